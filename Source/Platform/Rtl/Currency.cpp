@@ -1,0 +1,75 @@
+#include "Platform/Rtl/Currency.h"
+
+#include <cmath>
+
+Currency Currency::FromDouble(double value)
+{
+    return FromRaw(std::llround(value * Scale));
+}
+
+bool Currency::TryParse(const QString &text, Currency &result)
+{
+    QString s = text.trimmed();
+    if (s.endsWith(u'€'))
+        s.chop(1);
+    s = s.trimmed();
+    if (s.isEmpty())
+        return false;
+    bool negative = false;
+    if (s.startsWith(u'-') || s.startsWith(u'+')) {
+        negative = s.startsWith(u'-');
+        s.remove(0, 1);
+    }
+    if (s.contains(u',')) {
+        s.remove(u'.');
+        s.replace(u',', u'.');
+    } else if (s.count(u'.') > 1) {
+        s.remove(u'.');
+    }
+    const qsizetype dot = s.indexOf(u'.');
+    const QString whole = dot < 0 ? s : s.left(dot);
+    QString frac = dot < 0 ? QString() : s.mid(dot + 1);
+    if ((whole.isEmpty() && frac.isEmpty()) || whole.size() > 14)
+        return false;
+    for (QChar c : whole + frac)
+        if (!c.isDigit() || c.unicode() > 127)
+            return false;
+    // fifth and further decimals round half away from zero
+    int64_t roundUp = 0;
+    if (frac.size() > 4) {
+        roundUp = frac.at(4).digitValue() >= 5 ? 1 : 0;
+        frac.truncate(4);
+    }
+    frac = frac.leftJustified(4, u'0');
+    const int64_t raw = (whole.isEmpty() ? 0 : whole.toLongLong()) * Scale + frac.toLongLong() + roundUp;
+    result = FromRaw(negative ? -raw : raw);
+    return true;
+}
+
+QString Currency::ToString(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, 4);
+    int64_t divisor = 1;
+    for (int i = decimals; i < 4; ++i)
+        divisor *= 10;
+    int64_t v = FValue;
+    const bool negative = v < 0;
+    uint64_t a = negative ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
+    a = (a + static_cast<uint64_t>(divisor / 2)) / static_cast<uint64_t>(divisor);   // half away from zero
+    uint64_t pow = 1;
+    for (int i = 0; i < decimals; ++i)
+        pow *= 10;
+    const QString whole = QString::number(a / pow);
+    QString grouped;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += u'.';
+        grouped += whole.at(i);
+    }
+    QString result = grouped;
+    if (decimals > 0)
+        result += u',' + QString::number(a % pow).rightJustified(decimals, u'0');
+    if (negative && a != 0)
+        result.prepend(u'-');
+    return result;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Money as a 64-bit fixed-point number with four decimals.
+#include <QMetaType>
+#include <QString>
+#include <compare>
+#include <cstdint>
+
+class Currency
+{
+public:
+    constexpr Currency() = default;
+    /// From whole units: Currency(12) is 12,0000.
+    constexpr explicit Currency(int units) : FValue(static_cast<int64_t>(units) * Scale) {}
+
+    static constexpr int64_t Scale = 10000;
+
+    static constexpr Currency FromRaw(int64_t raw)
+    {
+        Currency c;
+        c.FValue = raw;
+        return c;
+    }
+    /// Rounds to the nearest 1/10000, halves away from zero.
+    static Currency FromDouble(double value);
+    /// Parses "1234,56", "1.234,56", "-3" and "12.5" (a single point as the decimal sign);
+    /// returns false for anything else.
+    static bool TryParse(const QString &text, Currency &result);
+
+    constexpr int64_t Raw() const { return FValue; }
+    double ToDouble() const { return static_cast<double>(FValue) / Scale; }
+
+    constexpr Currency operator-() const { return FromRaw(-FValue); }
+    constexpr Currency operator+(Currency o) const { return FromRaw(FValue + o.FValue); }
+    constexpr Currency operator-(Currency o) const { return FromRaw(FValue - o.FValue); }
+    constexpr Currency &operator+=(Currency o) { FValue += o.FValue; return *this; }
+    constexpr Currency &operator-=(Currency o) { FValue -= o.FValue; return *this; }
+    constexpr Currency operator*(int64_t factor) const { return FromRaw(FValue * factor); }
+    constexpr auto operator<=>(const Currency &) const = default;
+    constexpr bool IsZero() const { return FValue == 0; }
+
+    /// German form with the given decimals, thousands point: "1.234,56".
+    QString ToString(int decimals = 2) const;
+
+private:
+    int64_t FValue = 0;
+};
+
+Q_DECLARE_METATYPE(Currency)

@@ -1,0 +1,118 @@
+#include "Platform/Rtl/DateTime.h"
+
+#include <cmath>
+
+namespace {
+
+const QDate BaseDate(1899, 12, 30);
+constexpr double MSecsPerDay = 86400000.0;
+
+std::function<TDateTime()> &clockOverride()
+{
+    static std::function<TDateTime()> c;
+    return c;
+}
+
+// Splits a day number into whole days and milliseconds of the day; negative
+// values carry the time as a positive fraction after the sign, as stored.
+void split(TDateTime value, qint64 &days, qint64 &msecs)
+{
+    days = static_cast<qint64>(std::trunc(value));
+    msecs = std::llround(std::fabs(value - static_cast<double>(days)) * MSecsPerDay);
+    if (msecs >= 86400000) {
+        msecs -= 86400000;
+        days += value < 0 ? -1 : 1;
+    }
+}
+
+} // namespace
+
+TDateTime EncodeDate(int year, int month, int day)
+{
+    const QDate d(year, month, day);
+    return d.isValid() ? static_cast<TDateTime>(BaseDate.daysTo(d)) : 0.0;
+}
+
+TDateTime EncodeTime(int hour, int minute, int second, int msec)
+{
+    return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / MSecsPerDay;
+}
+
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
+{
+    const TDateTime d = EncodeDate(year, month, day);
+    const TDateTime t = EncodeTime(hour, minute, second, msec);
+    return d < 0 ? d - t : d + t;
+}
+
+void DecodeDate(TDateTime value, int &year, int &month, int &day)
+{
+    qint64 days, msecs;
+    split(value, days, msecs);
+    BaseDate.addDays(days).getDate(&year, &month, &day);
+}
+
+void DecodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec)
+{
+    qint64 days, msecs;
+    split(value, days, msecs);
+    hour = static_cast<int>(msecs / 3600000);
+    minute = static_cast<int>(msecs / 60000 % 60);
+    second = static_cast<int>(msecs / 1000 % 60);
+    msec = static_cast<int>(msecs % 1000);
+}
+
+TDateTime DateOf(TDateTime value)
+{
+    return std::trunc(value);
+}
+
+TDateTime TimeOf(TDateTime value)
+{
+    return std::fabs(value - std::trunc(value));
+}
+
+QDate ToQDate(TDateTime value)
+{
+    qint64 days, msecs;
+    split(value, days, msecs);
+    return BaseDate.addDays(days);
+}
+
+QDateTime ToQDateTime(TDateTime value)
+{
+    qint64 days, msecs;
+    split(value, days, msecs);
+    return QDateTime(BaseDate.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)));
+}
+
+TDateTime FromQDate(const QDate &date)
+{
+    return date.isValid() ? static_cast<TDateTime>(BaseDate.daysTo(date)) : 0.0;
+}
+
+TDateTime FromQDateTime(const QDateTime &dateTime)
+{
+    if (!dateTime.isValid())
+        return 0.0;
+    const QTime t = dateTime.time();
+    const QDate d = dateTime.date();
+    return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+}
+
+TDateTime Now()
+{
+    if (clockOverride())
+        return clockOverride()();
+    return FromQDateTime(QDateTime::currentDateTime());
+}
+
+TDateTime Today()
+{
+    return DateOf(Now());
+}
+
+void SetClock(std::function<TDateTime()> c)
+{
+    clockOverride() = std::move(c);
+}
