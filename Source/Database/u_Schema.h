@@ -1,0 +1,17 @@
+#pragma once
+// Creating a database of the program's schema.
+#include "Platform/Persistence/FbDatabase.h"
+
+#include <QStringList>
+
+inline constexpr int SchemaVersion = 6;
+
+/// The statements of the schema in the order they are applied.
+QStringList SchemaStatements();
+/// Splits a script at its terminators, honouring SET TERM; comments and blank statements are dropped.
+QStringList SplitSqlScript(const QString &script);
+/// Creates the database file and applies the schema with its change counters.
+/// A half-created file is removed again when a step fails.
+void CreateSchemaDatabase(const TFbConnectParams &params);
+/// A digest of the schema, so that prepared copies can tell whether they are current.
+QString SchemaDigest();

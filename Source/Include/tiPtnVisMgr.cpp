@@ -1,0 +1,184 @@
+#include "Include/tiPtnVisMgr.h"
+
+#include "Platform/Persistence/Log.h"
+#include "Platform/Persistence/PerMgr.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+bool onMainThread()
+{
+    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+} // namespace
+
+TtiVisMgr::TtiVisMgr() = default;
+TtiVisMgr::~TtiVisMgr() = default;
+
+void TtiVisMgr::RegisterVisitor(const QString &groupName, const TVisitorClass *visitorClass)
+{
+    QMutexLocker lock(&FMutex);
+    FMappings.push_back({groupName.toUpper(), visitorClass});
+    FIndexDirty = true;
+}
+
+QList<const TVisitorClass *> TtiVisMgr::VisitorClasses(const QString &groupName)
+{
+    QMutexLocker lock(&FMutex);
+    if (FIndexDirty) {
+        FIndex.clear();
+        FIndex.reserve(static_cast<qsizetype>(FMappings.size()));
+        for (const TVisMapping &m : FMappings)
+            FIndex[m.GroupName].append(m.VisitorClass);
+        FIndexDirty = false;
+    }
+    return FIndex.value(groupName.toUpper());
+}
+
+std::vector<std::unique_ptr<TVisitorAbs>> TtiVisMgr::GetVisitors(const QString &groupName)
+{
+    std::vector<std::unique_ptr<TVisitorAbs>> visitors;
+    try {
+        for (const TVisitorClass *cls : VisitorClasses(groupName))
+            visitors.push_back(cls->Create());
+    } catch (...) {
+        EVisitorError::Rethrow(QStringLiteral("TtiVisMgr.GetVisitors"));
+    }
+    return visitors;
+}
+
+void TtiVisMgr::RegisterThread()
+{
+    if (onMainThread())
+        return;
+    if (!FThreadListMutex.tryLock(60000)) {
+        LogError(QStringLiteral("Timed out waiting for a PooledItem."));
+        throw EDatabaseError(QStringLiteral("Timed out waiting for a PooledItem."));
+    }
+    FThreadList.insert(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    FThreadListMutex.unlock();
+}
+
+void TtiVisMgr::UnregisterThread()
+{
+    if (onMainThread() || gTIPerMgr().Terminated())
+        return;
+    if (!FThreadListMutex.tryLock(60000)) {
+        LogError(QStringLiteral("Timed out waiting for a PooledItem."));
+        return;
+    }
+    FThreadList.remove(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    FThreadListMutex.unlock();
+}
+
+void TtiVisMgr::ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, const QString &dbConnectionName,
+                               const QString &perLayerName)
+{
+    TtiPerMgr &mgr = gTIPerMgr();
+    if (mgr.Terminated())
+        return;
+    RegisterThread();
+    struct Unregister
+    {
+        TtiVisMgr *mgr;
+        ~Unregister() { mgr->UnregisterThread(); }
+    } unregister{this};
+
+    Log(QStringLiteral("About to process visitors for <%1>").arg(groupName), TLogSeverity::Visitor);
+    const QString layer = perLayerName.isEmpty() ? mgr.DefaultPerLayerName() : perLayerName;
+    const QString db = dbConnectionName.isEmpty() ? mgr.DefaultDBConnectionName() : dbConnectionName;
+
+    const bool busy = onMainThread();
+    if (busy)
+        mgr.BeginBusy();
+    try {
+        ProcessVisitors(groupName, visited, layer, db);
+    } catch (const EVisitorError &e) {
+        if (busy)
+            mgr.EndBusy();
+        LogError(e.FormattedText());
+        Log(QStringLiteral("Finished process visitors for <%1>").arg(groupName), TLogSeverity::Visitor);
+        throw;
+    } catch (...) {
+        if (busy)
+            mgr.EndBusy();
+        throw;
+    }
+    if (busy)
+        mgr.EndBusy();
+    Log(QStringLiteral("Finished process visitors for <%1>").arg(groupName), TLogSeverity::Visitor);
+}
+
+QString TtiVisMgr::Execute(const QString &groupName, TPerObjAbs *visited, const QString &dbConnectionName,
+                           const QString &perLayerName)
+{
+    try {
+        ExecuteOrRaise(groupName, visited, dbConnectionName, perLayerName);
+    } catch (const EVisitorError &e) {
+        return e.FormattedText();
+    }
+    return {};
+}
+
+void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, const QString &perLayerName,
+                                const QString &dbConnectionName)
+{
+    TtiPerMgr &mgr = gTIPerMgr();
+    const std::vector<std::unique_ptr<TVisitorAbs>> visitors = GetVisitors(groupName);
+    Log(QStringLiteral("Visitor count: %1 VisitorMgr count: %2").arg(visitors.size()).arg(visitors.empty() ? 0 : 1),
+        TLogSeverity::Visitor);
+    if (visitors.empty())
+        return;   // an unregistered group reads and writes nothing
+    if (perLayerName.isEmpty())
+        throw EVisitorError(QStringLiteral("tiOPF Internal Error: Object.TestValid failed"),
+                            {QStringLiteral("TtiVisMgr.Execute")});
+    if (dbConnectionName.isEmpty())
+        throw EVisitorError(QStringLiteral("Either the gTIPerMgr.DefaultDBConnectionName must be set, or the "
+                                           "DBConnectionName must be passed as a parameter to gVisMgr.Execute( )"),
+                            {QStringLiteral("TtiVisMgr.Execute")});
+
+    TFbDatabase *connection = nullptr;
+    try {
+        connection = mgr.LockConnection(dbConnectionName);
+        TFbTransaction transaction(*connection);
+        for (const auto &visitor : visitors) {
+            if (mgr.Terminated())
+                break;
+            auto *sqlVisitor = dynamic_cast<TtiPerObjVisitor *>(visitor.get());
+            if (sqlVisitor)
+                sqlVisitor->Attach(connection, &transaction);
+            try {
+                if (visited)
+                    visited->Iterate(*visitor);
+                else
+                    visitor->Execute(nullptr);
+            } catch (...) {
+                if (sqlVisitor)
+                    sqlVisitor->Detach();
+                EVisitorError::Rethrow(visited ? QStringLiteral("TtiVisMgr._RunIterate")
+                                               : QStringLiteral("TtiVisMgr._RunExecute"),
+                                       visited ? QStringLiteral("Visited: %1\nVisitor: %2")
+                                                     .arg(visited->ClassName(), visitor->ClassName())
+                                               : QString());
+            }
+            if (sqlVisitor)
+                sqlVisitor->Detach();
+            if (!visitor->ContinueVisiting())
+                break;
+        }
+        transaction.Commit();
+        for (const auto &visitor : visitors) {
+            for (TPerObjAbs *obj : visitor->Accepted()) {
+                visitor->SetVisited(obj);
+                visitor->Final();
+                visitor->SetVisited(nullptr);
+            }
+        }
+    } catch (...) {
+        if (connection)
+            mgr.UnlockConnection(connection);
+        EVisitorError::Rethrow(QStringLiteral("TtiVisMgr.ProcessVisitors"));
+    }
+    mgr.UnlockConnection(connection);
+}

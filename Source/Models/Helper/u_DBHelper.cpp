@@ -1,0 +1,58 @@
+#include "Models/Helper/u_DBHelper.h"
+
+namespace {
+bool runHelper(TCustomDBObject &helper, const QString &group)
+{
+    helper.SetObjectState(posEmpty);
+    ExecuteVisitorGroup(group, &helper);
+    return helper.ObjectState() == posClean;
+}
+} // namespace
+
+bool TBaseHelper::Execute()
+{
+    return runHelper(*this, GetVisitorName());
+}
+
+TVersionGenerator::TVersionGenerator(const QString &name, QObject *owner)
+    : TBaseHelper(owner), FGeneratorName(QStringLiteral("VER_%1").arg(name.toUpper()))
+{
+}
+
+bool THelperDBVersion::Execute()
+{
+    return runHelper(*this, QStringLiteral("HelperDBVersion"));
+}
+
+TCustomHelper::TCustomHelper(const QString &tableName, const QVariant &fieldValue, const QString &fieldName,
+                             QObject *owner)
+    : TCustomDBObject(owner), FTableName(tableName), FFieldValue(fieldValue), FFieldName(fieldName)
+{
+}
+
+bool TCustomHelper::Execute()
+{
+    return runHelper(*this, GetVisitorName());
+}
+
+TCustomObjectHelper::TCustomObjectHelper(const QString &tableName, const QVariant &fieldValue,
+                                         const QString &fieldName, const QString &oid, QObject *owner)
+    : TCustomHelper(tableName, fieldValue, fieldName, owner)
+{
+    OID().SetAsString(oid);
+}
+
+int GetTableRowCount(const QString &tableName)
+{
+    // compares 1 with "1": every row
+    return CountRows(tableName, QStringLiteral("1"), QStringLiteral("1"));
+}
+
+int CountRows(const QString &tableName, const QString &fieldName, const QVariant &value)
+{
+    THelperRowCount helper(tableName, value, fieldName);
+    if (!helper.Execute())
+        throw EDatabaseError(QStringLiteral("Die Anzahl der Datensätze in \"%1\" konnte nicht ermittelt werden.")
+                                 .arg(tableName));
+    return helper.Count();
+}

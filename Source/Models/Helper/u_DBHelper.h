@@ -1,0 +1,147 @@
+#pragma once
+// Small objects that run one named visitor group and carry its result.
+#include "Models/u_CustomObjects.h"
+
+#include <QVariant>
+
+class TBaseHelper : public TCustomDBObject
+{
+    Q_OBJECT
+public:
+    using TCustomDBObject::TCustomDBObject;
+    virtual QString GetVisitorName() const = 0;
+    /// Runs the group from a fresh state; true when it committed. A failed run raises.
+    bool Execute();
+};
+
+class TVersionGenerator : public TBaseHelper
+{
+    Q_OBJECT
+    Q_PROPERTY(int Count READ Count)
+public:
+    /// Reads the generator "VER_" + the upper-cased name.
+    explicit TVersionGenerator(const QString &name, QObject *owner = nullptr);
+    QString GetVisitorName() const override { return QStringLiteral("GeneratorCount"); }
+    const QString &GeneratorName() const { return FGeneratorName; }
+    int Count() const { return FCount; }
+    void SetCount(int value) { FCount = value; }
+
+private:
+    QString FGeneratorName;
+    int FCount = -1;
+};
+
+class THelperDBVersion : public TCustomDBObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int DBVersion READ DBVersion)
+public:
+    using TCustomDBObject::TCustomDBObject;
+    bool Execute();
+    int DBVersion() const { return FDBVersion; }
+    void SetDBVersion(int value) { FDBVersion = value; }
+
+private:
+    int FDBVersion = 0;
+};
+
+class THelperStandardBerichtVersion : public TBaseHelper
+{
+    Q_OBJECT
+public:
+    explicit THelperStandardBerichtVersion(int reportNumber, QObject *owner = nullptr)
+        : TBaseHelper(owner), FReportNumber(reportNumber) {}
+    QString GetVisitorName() const override { return QStringLiteral("HelperStandardBerichtVersion"); }
+    int ReportNumber() const { return FReportNumber; }
+    int ReportVersion() const { return FReportVersion; }
+    void SetReportVersion(int value) { FReportVersion = value; }
+
+private:
+    int FReportNumber;
+    int FReportVersion = 0;
+};
+
+/// A helper over one table, one column and one value. Table and column names come
+/// from the program's own constants, never from outside input.
+class TCustomHelper : public TCustomDBObject
+{
+    Q_OBJECT
+public:
+    TCustomHelper(const QString &tableName, const QVariant &fieldValue, const QString &fieldName,
+                  QObject *owner = nullptr);
+    virtual QString GetVisitorName() const = 0;
+    bool Execute();
+    const QString &TableName() const { return FTableName; }
+    const QString &FieldName() const { return FFieldName; }
+    const QVariant &FieldValue() const { return FFieldValue; }
+
+private:
+    QString FTableName;
+    QVariant FFieldValue;
+    QString FFieldName;
+};
+
+class TCustomObjectHelper : public TCustomHelper
+{
+    Q_OBJECT
+public:
+    TCustomObjectHelper(const QString &tableName, const QVariant &fieldValue, const QString &fieldName,
+                        const QString &oid, QObject *owner = nullptr);
+};
+
+class THelperRowCount : public TCustomHelper
+{
+    Q_OBJECT
+    Q_PROPERTY(int Count READ Count)
+public:
+    THelperRowCount(const QString &tableName, const QVariant &fieldValue, const QString &fieldName,
+                    QObject *owner = nullptr)
+        : TCustomHelper(tableName, fieldValue, fieldName, owner) {}
+    QString GetVisitorName() const override { return QStringLiteral("HelperRowCount"); }
+    int Count() const { return FCount; }
+    void SetCount(int value) { FCount = value; }
+
+private:
+    int FCount = -1;
+};
+
+class THelperMaxResult : public TBaseHelper
+{
+    Q_OBJECT
+public:
+    THelperMaxResult(const QString &tableName, const QString &fieldName, QObject *owner = nullptr)
+        : TBaseHelper(owner), FTableName(tableName), FFieldName(fieldName) {}
+    QString GetVisitorName() const override { return QStringLiteral("HelperMaxResult"); }
+    const QString &TableName() const { return FTableName; }
+    const QString &FieldName() const { return FFieldName; }
+    int Maximum() const { return FMaximum; }
+    void SetMaximum(int value) { FMaximum = value; }
+
+private:
+    QString FTableName;
+    QString FFieldName;
+    int FMaximum = 0;
+};
+
+class THelperUpdateValue : public TCustomObjectHelper
+{
+    Q_OBJECT
+public:
+    /// Sets the column AKTIV of the row with that OID.
+    THelperUpdateValue(const QString &tableName, bool value, const QString &oid, QObject *owner = nullptr)
+        : TCustomObjectHelper(tableName, value, QStringLiteral("AKTIV"), oid, owner) {}
+    QString GetVisitorName() const override { return QStringLiteral("HelperUpdateValue"); }
+};
+
+class THelperUpdateAktiv : public THelperUpdateValue
+{
+    Q_OBJECT
+public:
+    using THelperUpdateValue::THelperUpdateValue;
+};
+
+/// The number of rows of a table; raises when it cannot be counted.
+int GetTableRowCount(const QString &tableName);
+/// The number of rows whose column equals value; raises when it cannot be counted, so that
+/// no delete guard lets a delete through because the database could not answer.
+int CountRows(const QString &tableName, const QString &fieldName, const QVariant &value);

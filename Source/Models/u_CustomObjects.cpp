@@ -1,0 +1,374 @@
+#include "Models/u_CustomObjects.h"
+
+#include "Models/Helper/u_DBHelper.h"
+#include "Platform/Persistence/PerMgr.h"
+#include "u_ExportManager.h"
+#include "u_Utilities.h"
+
+// --- business object -------------------------------------------------------------------
+
+TCustomDBObject::TCustomDBObject(QObject *owner) : TPerObjAbs(owner) {}
+
+void TCustomDBObject::Read()
+{
+    ExecuteVisitorGroup(ClassName() + QStringLiteral("_Read"), this);
+}
+
+void TCustomDBObject::Save()
+{
+    ExecuteVisitorGroup(ClassName() + QStringLiteral("_Save"), this);
+}
+
+void TCustomDBObject::WriteObject(TComponentWriter *writer) const
+{
+    if (!writer)
+        return;
+    writer->WriteListBegin();
+    writer->WriteString(ClassName());
+    writer->WriteProperties(*this);
+    WriteDefinedProperties(*writer);
+    writer->WriteListEnd();
+}
+
+void TCustomDBObject::WriteDefinedProperties(TComponentWriter &writer) const
+{
+    writer.WritePropName(QStringLiteral("ObjectOID"));
+    writer.WriteString(OIDAsString());
+}
+
+// --- list ------------------------------------------------------------------------------
+
+TCustomDBObjectList::TCustomDBObjectList(QObject *owner) : TPerObjList(owner) {}
+
+void TCustomDBObjectList::Read()
+{
+    const int before = Count();
+    try {
+        ExecuteVisitorGroup(ClassName() + QStringLiteral("_Read"), this);
+    } catch (...) {
+        Truncate(before);   // the next read must not find half a result
+        throw;
+    }
+}
+
+void TCustomDBObjectList::Save()
+{
+    const QMetaObject *itemClass = GetItemClass();
+    if (!itemClass)
+        return;
+    ExecuteVisitorGroup(QString::fromLatin1(itemClass->className()) + QStringLiteral("_Save"), this);
+}
+
+void TCustomDBObjectList::Clear()
+{
+    TPerObjList::Clear();
+    SetObjectState(posEmpty);
+}
+
+const QMetaObject *TCustomDBObjectList::GetItemClass() const
+{
+    return IsEmpty() ? nullptr : Items(0)->metaObject();
+}
+
+int TCustomDBObjectList::GetTableVersion() const
+{
+    const QString name = GetVersionName();
+    if (name.isEmpty())
+        return -1;
+    TVersionGenerator generator(name);
+    try {
+        return generator.Execute() ? generator.Count() : -1;
+    } catch (const Exception &) {
+        return -1;   // an unknown version only means "compare nothing"
+    }
+}
+
+// --- registration ------------------------------------------------------------------------
+
+void RegisterVisitor(const QString &groupName, const TVisitorClass *visitorClass)
+{
+    if (groupName.isEmpty() || !visitorClass)
+        return;
+    gTIPerMgr().VisMgr().RegisterVisitor(groupName, visitorClass);
+}
+
+void RegisterReadVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass)
+{
+    if (objectClass)
+        RegisterVisitor(QString::fromLatin1(objectClass->className()) + QStringLiteral("_Read"), visitorClass);
+}
+
+void RegisterSaveVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass)
+{
+    if (objectClass)
+        RegisterVisitor(QString::fromLatin1(objectClass->className()) + QStringLiteral("_Save"), visitorClass);
+}
+
+void RegisterFullReplicationVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass)
+{
+    RegisterVisitor(FullReplicationVisitorName(objectClass), visitorClass);
+}
+
+void ExecuteVisitorGroup(const QString &groupName, TPerObjAbs *visited)
+{
+    gTIPerMgr().VisMgr().ExecuteOrRaise(groupName, visited);
+}
+
+// --- u_Utilities: helpers that need the object base ----------------------------------------
+
+bool SameOID(const TPerObjAbs *a, const TPerObjAbs *b)
+{
+    return a && b && EqualStr(a->OID().AsString(), b->OID().AsString());
+}
+
+void EnsureRead(TPerObjAbs *obj)
+{
+    if (obj && (obj->ObjectState() == posEmpty || obj->ObjectState() == posPK))
+        obj->Read();
+}
+
+// --- text-streamable -------------------------------------------------------------------------
+
+void JoinQuotedValues(const QStringList &values, QString &text)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            text += u',';
+        text += u'"' + values.at(i) + u'"';
+    }
+}
+
+void SplitValues(const QString &text, QStringList &fields)
+{
+    if (text.isEmpty())
+        return;
+    fields = text.split(u',', Qt::KeepEmptyParts);
+}
+
+void UnquoteValue(const QString &value, QString &text)
+{
+    if (value.isEmpty())
+        return;
+    // trimmed of blanks and control characters
+    qsizetype b = 0, e = value.size();
+    while (b < e && value.at(b).unicode() <= 32)
+        ++b;
+    while (e > b && value.at(e - 1).unicode() <= 32)
+        --e;
+    QString s = value.mid(b, e - b);
+    if (s.size() > 1 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front())
+        s = s.mid(1, s.size() - 2);
+    text = s;
+}
+
+void GetFieldValue(const QStringList &fields, int index, QString &text)
+{
+    if (index < 0 || index >= fields.size())
+        return;
+    const QString &piece = fields.at(index);
+    if (piece.isEmpty()) {
+        text.clear();
+        return;
+    }
+    UnquoteValue(piece, text);
+}
+
+void TCustomStrStreamableObject::SetAsString(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    ReadFields(text, 1);
+    SetObjectState(posClean);
+}
+
+QString TCustomStrStreamableObject::GetAsString()
+{
+    QString text;
+    WriteFields(text);
+    SetObjectState(posClean);
+    return text;
+}
+
+void TCustomStrStreamableObjectEx::SetAsString(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const qsizetype colon = text.indexOf(u':');
+    const QString v = colon < 0 ? text : text.left(colon);
+    if (v.isEmpty())
+        return;
+    bool ok = false;
+    const int version = v.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(v));
+    const QString rest = colon < 0 ? QString() : text.mid(colon + 1);
+    if (rest.isEmpty())
+        return;
+    ReadFields(rest, version);
+    SetObjectState(posClean);
+}
+
+QString TCustomStrStreamableObjectEx::GetAsString()
+{
+    QString fields;
+    WriteFields(fields);
+    SetObjectState(posClean);
+    return fields.isEmpty() ? QString() : QString::number(GetStreamVersion()) + u':' + fields;
+}
+
+void TCustomStrStreamableList::GetAsString(QString &text)
+{
+    if (IsEmpty())
+        return;
+    QStringList parts;
+    for (TPerObjAbs *item : ItemList()) {
+        auto *s = qobject_cast<TCustomStrStreamableObject *>(item);
+        if (!s)
+            throw EConvertError(QStringLiteral("Ungültige Typumwandlung"));
+        const QString t = s->GetAsString();
+        if (!t.isEmpty())
+            parts << t;
+    }
+    text = parts.join(u'|');
+}
+
+void TCustomStrStreamableList::SetAsString(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    Clear();
+    for (const QString &piece : text.split(u'|', Qt::KeepEmptyParts)) {
+        TCustomStrStreamableObject *item = CreateItem();
+        Add(item);
+        item->SetAsString(piece);
+    }
+}
+
+// --- binary-streamable ---------------------------------------------------------------------
+
+void TCustomBinStreamableObject::ReadData(TComponentReader *reader)
+{
+    if (!reader)
+        return;
+    const int version = static_cast<int>(reader->ReadInteger());
+    ReadFields(*reader, version);
+    SetObjectState(posClean);
+}
+
+void TCustomBinStreamableObject::WriteData(TComponentWriter *writer)
+{
+    if (!writer)
+        return;
+    writer->WriteInteger(GetStreamVersion());
+    WriteFields(*writer);
+    SetObjectState(posClean);
+}
+
+void TCustomBinStreamableObject::SaveToStream(QByteArray &stream)
+{
+    TComponentWriter writer(stream);
+    writer.WriteSignature();
+    WriteData(&writer);
+}
+
+void TCustomBinStreamableObject::LoadFromStream(const QByteArray &stream)
+{
+    TComponentReader reader(stream);
+    reader.ReadSignature();
+    ReadData(&reader);
+}
+
+QByteArray TCustomBinStreamableObject::GetAsBinString()
+{
+    QByteArray data;
+    SaveToStream(data);
+    return data;
+}
+
+void TCustomBinStreamableObject::SetAsBinString(const QByteArray &data)
+{
+    if (!data.isEmpty())
+        LoadFromStream(data);
+}
+
+QString TCustomBinStreamableObject::GetAsEncodedString()
+{
+    return EncodeBase64Lines(GetAsBinString());
+}
+
+void TCustomBinStreamableObject::SetAsEncodedString(const QString &text)
+{
+    SetAsBinString(DecodeBase64Lenient(text));
+}
+
+void TCustomBinStreamableList::ReadData(TComponentReader *reader)
+{
+    Clear();
+    if (!reader)
+        return;
+    reader->ReadListBegin();
+    while (!reader->EndOfList()) {
+        TCustomBinStreamableObject *item = CreateItem();
+        Add(item);
+        item->ReadData(reader);
+    }
+    reader->ReadListEnd();
+    SetObjectState(posClean);
+}
+
+void TCustomBinStreamableList::WriteData(TComponentWriter *writer)
+{
+    if (!writer)
+        return;
+    writer->WriteListBegin();
+    try {
+        for (TPerObjAbs *item : ItemList()) {
+            auto *b = qobject_cast<TCustomBinStreamableObject *>(item);
+            if (!b)
+                throw EConvertError(QStringLiteral("Ungültige Typumwandlung"));
+            b->WriteData(writer);
+        }
+    } catch (...) {
+        writer->WriteListEnd();
+        throw;
+    }
+    writer->WriteListEnd();
+    SetObjectState(posClean);
+}
+
+void TCustomBinStreamableList::SaveToStream(QByteArray &stream)
+{
+    TComponentWriter writer(stream);
+    writer.WriteSignature();
+    WriteData(&writer);
+}
+
+void TCustomBinStreamableList::LoadFromStream(const QByteArray &stream)
+{
+    TComponentReader reader(stream);
+    reader.ReadSignature();
+    ReadData(&reader);
+}
+
+QByteArray TCustomBinStreamableList::GetAsBinString()
+{
+    QByteArray data;
+    SaveToStream(data);
+    return data;
+}
+
+void TCustomBinStreamableList::SetAsBinString(const QByteArray &data)
+{
+    if (!data.isEmpty())
+        LoadFromStream(data);
+}
+
+QString TCustomBinStreamableList::GetAsEncodedString()
+{
+    return EncodeBase64Lines(GetAsBinString());
+}
+
+void TCustomBinStreamableList::SetAsEncodedString(const QString &text)
+{
+    SetAsBinString(DecodeBase64Lenient(text));
+}

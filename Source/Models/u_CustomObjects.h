@@ -1,0 +1,159 @@
+#pragma once
+// Base classes of all business objects and their lists, the visitor registration
+// helpers, and the objects that store themselves as one text or binary value.
+#include "Include/tiPtnVisMgr.h"
+#include "Platform/Persistence/PerObj.h"
+#include "Platform/Rtl/ComponentStream.h"
+
+#include <QStringList>
+
+class TCustomDBObject : public TPerObjAbs
+{
+    Q_OBJECT
+    Q_PROPERTY(QString OIDAsString READ OIDAsString)
+public:
+    Q_INVOKABLE explicit TCustomDBObject(QObject *owner = nullptr);
+
+    QString OIDAsString() const { return OID().AsString(); }
+    /// Sets the OID text with the length check.
+    void SetOIDAsString(const QString &text) { OID().SetAsString(text); }
+
+    /// Runs the group "<class>_Read"; a failed run raises and leaves the state as it was.
+    void Read() override;
+    /// Runs the group "<class>_Save"; a failed run raises and leaves the state as it was.
+    void Save() override;
+
+    /// The exchange record: list begin, class name, published properties, defined properties, list end.
+    virtual void WriteObject(TComponentWriter *writer) const;
+
+protected:
+    /// The streamed, not published properties: "ObjectOID", then those of subclasses.
+    virtual void WriteDefinedProperties(TComponentWriter &writer) const;
+};
+
+class TCustomDBObjectList : public TPerObjList
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TCustomDBObjectList(QObject *owner = nullptr);
+
+    /// Runs "<list class>_Read". A failed run raises and removes the items it appended.
+    void Read() override;
+    /// Runs "<item class>_Save" over the list; nothing for a list without item class.
+    void Save() override;
+    /// Frees the items; the list becomes posEmpty and is read again on its next EnsureRead.
+    void Clear() override;
+    /// The class of the first item, nil for an empty list; lists with a fixed item class override it.
+    virtual const QMetaObject *GetItemClass() const;
+    /// The name of the table whose change counter the list follows; empty for none.
+    virtual QString GetVersionName() const { return {}; }
+    /// The current value of the counter "VER_<name>", -1 without name or when it cannot be read.
+    int GetTableVersion() const;
+};
+
+// --- visitor registration ----------------------------------------------------------
+
+void RegisterVisitor(const QString &groupName, const TVisitorClass *visitorClass);
+void RegisterReadVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass);
+void RegisterSaveVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass);
+void RegisterFullReplicationVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass);
+
+template <class V> void RegisterVisitor(const QString &groupName) { RegisterVisitor(groupName, VisitorClassOf<V>()); }
+template <class O, class V> void RegisterReadVisitor() { RegisterReadVisitor(&O::staticMetaObject, VisitorClassOf<V>()); }
+template <class O, class V> void RegisterSaveVisitor() { RegisterSaveVisitor(&O::staticMetaObject, VisitorClassOf<V>()); }
+template <class O, class V> void RegisterFullReplicationVisitor()
+{
+    RegisterFullReplicationVisitor(&O::staticMetaObject, VisitorClassOf<V>());
+}
+
+/// Runs a named group over visited; a failed run raises.
+void ExecuteVisitorGroup(const QString &groupName, TPerObjAbs *visited);
+
+// --- text-streamable objects ---------------------------------------------------------
+
+/// Appends each value in double quotes, separated by commas.
+void JoinQuotedValues(const QStringList &values, QString &text);
+/// The pieces between commas, empty pieces kept; nothing for an empty text.
+void SplitValues(const QString &text, QStringList &fields);
+/// The trimmed, unquoted piece at index; text stays unchanged when there is none.
+void GetFieldValue(const QStringList &fields, int index, QString &text);
+void UnquoteValue(const QString &value, QString &text);
+
+class TCustomStrStreamableObject : public TCustomDBObject
+{
+    Q_OBJECT
+public:
+    using TCustomDBObject::TCustomDBObject;
+    virtual quint8 GetStreamVersion() const { return 1; }
+    virtual void ReadFields(const QString &text, int version) = 0;
+    virtual void WriteFields(QString &text) const = 0;
+    virtual void SetAsString(const QString &text);
+    virtual QString GetAsString();
+};
+
+/// The text form with the stream version and a colon in front.
+class TCustomStrStreamableObjectEx : public TCustomStrStreamableObject
+{
+    Q_OBJECT
+public:
+    using TCustomStrStreamableObject::TCustomStrStreamableObject;
+    void SetAsString(const QString &text) override;
+    QString GetAsString() override;
+};
+
+/// Items joined with "|"; items with an empty text are left out.
+class TCustomStrStreamableList : public TCustomDBObjectList
+{
+    Q_OBJECT
+public:
+    using TCustomDBObjectList::TCustomDBObjectList;
+    virtual TCustomStrStreamableObject *CreateItem() = 0;
+    /// Leaves text unchanged for an empty list.
+    void GetAsString(QString &text);
+    QString AsString()
+    {
+        QString s;
+        GetAsString(s);
+        return s;
+    }
+    /// Nothing for an empty text; else the list is replaced by one item per piece.
+    void SetAsString(const QString &text);
+};
+
+// --- binary-streamable objects -------------------------------------------------------
+
+class TCustomBinStreamableObject : public TCustomDBObject
+{
+    Q_OBJECT
+public:
+    using TCustomDBObject::TCustomDBObject;
+    virtual quint8 GetStreamVersion() const { return 1; }
+    virtual void ReadFields(TComponentReader &reader, int version) = 0;
+    virtual void WriteFields(TComponentWriter &writer) const = 0;
+    virtual void ReadData(TComponentReader *reader);
+    virtual void WriteData(TComponentWriter *writer);
+
+    void SaveToStream(QByteArray &stream);
+    void LoadFromStream(const QByteArray &stream);
+    QByteArray GetAsBinString();
+    void SetAsBinString(const QByteArray &data);
+    QString GetAsEncodedString();
+    void SetAsEncodedString(const QString &text);
+};
+
+class TCustomBinStreamableList : public TCustomDBObjectList
+{
+    Q_OBJECT
+public:
+    using TCustomDBObjectList::TCustomDBObjectList;
+    virtual TCustomBinStreamableObject *CreateItem() = 0;
+    virtual void ReadData(TComponentReader *reader);
+    virtual void WriteData(TComponentWriter *writer);
+
+    void SaveToStream(QByteArray &stream);
+    void LoadFromStream(const QByteArray &stream);
+    QByteArray GetAsBinString();
+    void SetAsBinString(const QByteArray &data);
+    QString GetAsEncodedString();
+    void SetAsEncodedString(const QString &text);
+};

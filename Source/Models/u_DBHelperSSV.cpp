@@ -1,0 +1,209 @@
+#include "Models/u_DBHelperSSV.h"
+
+#include "Models/Helper/u_DBHelper.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr auto SqlGeneratorCount = "SELECT GEN_ID(\"%1\", 0) as COUNT_RESULT FROM RDB$DATABASE";
+constexpr auto SqlDBVersion = "select DB_TABELLEN_VERSION from DBEXTRA";
+constexpr auto SqlStandardBerichtVersion = "select BERICHT_VERSION from BERICHT where OID = :OID";
+constexpr auto SqlRowCount = "select count(*) as COUNT_RESULT from %1 where %2 = :FIELDVALUE";
+constexpr auto SqlMaxResult = "select max(%1) as MAX_RESULT from %2";
+constexpr auto SqlUpdateValue = "update %1 set %2 = :FIELDVALUE where OID = :OID";
+
+[[noreturn]] void assertionFailed()
+{
+    throw Exception(QStringLiteral("Assertion fehlges"));
+}
+
+// Names pasted into SQL text: plain identifiers (or the literal 1 of the row count) only.
+QString identifier(const QString &name)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_$]+$"));
+    if (name.isEmpty() || !valid.match(name).hasMatch())
+        assertionFailed();
+    return name;
+}
+
+QString sql(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void bindFieldValue(TFbQuery &query, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+        query.ParamAsInteger(QStringLiteral("FIELDVALUE"), value.toLongLong());
+        break;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        query.ParamAsFloat(QStringLiteral("FIELDVALUE"), value.toDouble());
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        query.ParamAsDateTime(QStringLiteral("FIELDVALUE"), FromQDateTime(value.toDateTime()));
+        break;
+    case QMetaType::Bool:
+        query.ParamAsBoolTF(QStringLiteral("FIELDVALUE"), value.toBool());
+        break;
+    case QMetaType::QString:
+        query.ParamAsString(QStringLiteral("FIELDVALUE"), value.toString());
+        break;
+    default:
+        if (value.metaType() == QMetaType::fromType<Currency>())
+            query.ParamAsCurrency(QStringLiteral("FIELDVALUE"), value.value<Currency>());
+        break;
+    }
+}
+
+class TVisVersionGenerator : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return qobject_cast<TVersionGenerator *>(Visited()) != nullptr; }
+    void Init() override
+    {
+        const auto &g = Visited<TVersionGenerator>();
+        if (g.GeneratorName().isEmpty())
+            assertionFailed();
+        SetSQL(sql(SqlGeneratorCount).arg(identifier(g.GeneratorName())));
+    }
+    void MapRowToObject() override
+    {
+        auto &g = Visited<TVersionGenerator>();
+        g.SetCount(static_cast<int>(Query().FieldAsInteger(QStringLiteral("COUNT_RESULT"))));
+        g.SetObjectState(posClean);
+    }
+};
+
+class TVisHelperDBVersion : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<THelperDBVersion>(posEmpty); }
+    void Init() override { SetSQL(SqlDBVersion); }
+    void MapRowToObject() override
+    {
+        auto &h = Visited<THelperDBVersion>();
+        h.SetDBVersion(static_cast<int>(Query().FieldAsInteger(QStringLiteral("DB_TABELLEN_VERSION"))));
+        h.SetObjectState(posClean);
+    }
+};
+
+class TVisHelperStandardBerichtVersion : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<THelperStandardBerichtVersion>(posEmpty); }
+    void Init() override { SetSQL(SqlStandardBerichtVersion); }
+    void SetupParams() override
+    {
+        const auto &h = Visited<THelperStandardBerichtVersion>();
+        Query().ParamAsString(QStringLiteral("OID"),
+                              QStringLiteral("DEF%1").arg(h.ReportNumber(), 13, 10, QLatin1Char('0')));
+    }
+    void MapRowToObject() override
+    {
+        auto &h = Visited<THelperStandardBerichtVersion>();
+        h.SetReportVersion(static_cast<int>(Query().FieldAsInteger(QStringLiteral("BERICHT_VERSION"))));
+        h.SetObjectState(posClean);
+    }
+};
+
+bool acceptCustomHelper(const TPerObjAbs *visited)
+{
+    const auto *h = qobject_cast<const TCustomHelper *>(visited);
+    if (!h)
+        return false;
+    if (h->TableName().isEmpty() || h->FieldName().isEmpty() || !h->FieldValue().isValid() ||
+        h->FieldValue().isNull() || h->FieldValue().toString().isEmpty())
+        assertionFailed();
+    return true;
+}
+
+class TVisHelperRowCount : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return qobject_cast<THelperRowCount *>(Visited()) && acceptCustomHelper(Visited()); }
+    void Init() override
+    {
+        const auto &h = Visited<THelperRowCount>();
+        SetSQL(sql(SqlRowCount).arg(identifier(h.TableName()), identifier(h.FieldName())));
+    }
+    void SetupParams() override { bindFieldValue(Query(), Visited<THelperRowCount>().FieldValue()); }
+    void MapRowToObject() override
+    {
+        auto &h = Visited<THelperRowCount>();
+        h.SetCount(static_cast<int>(Query().FieldAsInteger(QStringLiteral("COUNT_RESULT"))));
+        h.SetObjectState(posClean);
+    }
+};
+
+class TVisHelperMaxResult : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override
+    {
+        const auto *h = qobject_cast<THelperMaxResult *>(Visited());
+        if (h && (h->TableName().isEmpty() || h->FieldName().isEmpty()))
+            assertionFailed();
+        return h != nullptr;
+    }
+    void Init() override
+    {
+        const auto &h = Visited<THelperMaxResult>();
+        SetSQL(sql(SqlMaxResult).arg(identifier(h.FieldName()), identifier(h.TableName())));
+    }
+    void MapRowToObject() override
+    {
+        auto &h = Visited<THelperMaxResult>();
+        h.SetMaximum(static_cast<int>(Query().FieldAsInteger(QStringLiteral("MAX_RESULT"))));
+        h.SetObjectState(posClean);
+    }
+};
+
+// Runs its update through the reading path; the statement returns no rows.
+class TVisHelperUpdateValue : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override
+    {
+        const auto *h = qobject_cast<TCustomObjectHelper *>(Visited());
+        if (!h || !acceptCustomHelper(h))
+            return false;
+        if (h->OID().IsNull())
+            assertionFailed();
+        return true;
+    }
+    void Init() override
+    {
+        const auto &h = Visited<TCustomObjectHelper>();
+        SetSQL(sql(SqlUpdateValue).arg(identifier(h.TableName()), identifier(h.FieldName())));
+    }
+    void SetupParams() override
+    {
+        const auto &h = Visited<TCustomObjectHelper>();
+        bindFieldValue(Query(), h.FieldValue());
+        Query().ParamAsString(QStringLiteral("OID"), h.OID().AsString());
+    }
+    void OpenQuery() override { Query().ExecSQL(); }
+};
+
+} // namespace
+
+void RegisterDBHelperVisitors()
+{
+    RegisterVisitor<TVisVersionGenerator>(QStringLiteral("GeneratorCount"));
+    RegisterVisitor<TVisHelperDBVersion>(QStringLiteral("HelperDBVersion"));
+    RegisterVisitor<TVisHelperStandardBerichtVersion>(QStringLiteral("HelperStandardBerichtVersion"));
+    RegisterVisitor<TVisHelperRowCount>(QStringLiteral("HelperRowCount"));
+    RegisterVisitor<TVisHelperMaxResult>(QStringLiteral("HelperMaxResult"));
+    RegisterVisitor<TVisHelperUpdateValue>(QStringLiteral("HelperUpdateValue"));
+}

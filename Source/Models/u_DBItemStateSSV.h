@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers "DBItemState_Read"; called once at start.
+void RegisterDBItemStateVisitors();

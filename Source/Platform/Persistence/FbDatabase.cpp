@@ -1,0 +1,931 @@
+#include "Platform/Persistence/FbDatabase.h"
+
+#include "Platform/Rtl/Exception.h"
+
+#include <firebird/Interface.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace Firebird;
+
+namespace {
+
+IMaster *master()
+{
+    static IMaster *m = fb_get_master_interface();
+    return m;
+}
+
+// A status wrapper that throws FbException and is disposed with its scope.
+class Status
+{
+public:
+    Status() : FWrapper(master()->getStatus()) {}
+    ~Status() { FWrapper.dispose(); }
+    ThrowStatusWrapper *operator&() { return &FWrapper; }
+
+private:
+    ThrowStatusWrapper FWrapper;
+};
+
+QString errorText(const FbException &e)
+{
+    char buffer[2048];
+    master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, e.getStatus());
+    return QString::fromUtf8(buffer);
+}
+
+[[noreturn]] void raise(const FbException &e, const QString &context)
+{
+    throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
+}
+
+template <class F>
+auto guarded(const QString &context, F &&f)
+{
+    try {
+        return f();
+    } catch (const FbException &e) {
+        raise(e, context);
+    }
+}
+
+constexpr int CharsetUtf8 = 4;
+constexpr int DateOffset = 15018;           // 30 Dec 1899 as a Firebird day number
+constexpr double TimeUnitsPerDay = 864000000.0;
+
+ISC_TIMESTAMP toTimestamp(TDateTime value)
+{
+    qint64 days = static_cast<qint64>(std::trunc(value));
+    qint64 units = std::llround(std::fabs(value - static_cast<double>(days)) * TimeUnitsPerDay);
+    if (units >= static_cast<qint64>(TimeUnitsPerDay)) {
+        units -= static_cast<qint64>(TimeUnitsPerDay);
+        days += value < 0 ? -1 : 1;
+    }
+    ISC_TIMESTAMP ts;
+    ts.timestamp_date = static_cast<ISC_DATE>(days + DateOffset);
+    ts.timestamp_time = static_cast<ISC_TIME>(units);
+    return ts;
+}
+
+TDateTime fromDateAndTime(ISC_DATE date, ISC_TIME time)
+{
+    const double days = static_cast<double>(date) - DateOffset;
+    const double fraction = static_cast<double>(time) / TimeUnitsPerDay;
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+qint64 pow10(int n)
+{
+    qint64 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+// Rescales an integer with scale `from` (negative: decimals) to `to`, rounding halves away from zero.
+qint64 rescale(qint64 value, int from, int to)
+{
+    if (from == to)
+        return value;
+    if (from > to)
+        return value * pow10(from - to);
+    const qint64 d = pow10(to - from);
+    const qint64 q = value / d;
+    const qint64 r = value % d;
+    if (2 * std::llabs(r) >= d)
+        return value < 0 ? q - 1 : q + 1;
+    return q;
+}
+
+} // namespace
+
+// --- database ------------------------------------------------------------------
+
+namespace {
+
+IXpbBuilder *makeDpb(Status &status, const TFbConnectParams &params)
+{
+    IXpbBuilder *dpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+    if (!params.UserName.isEmpty())
+        dpb->insertString(&status, isc_dpb_user_name, params.UserName.toUtf8().constData());
+    if (!params.Password.isEmpty())
+        dpb->insertString(&status, isc_dpb_password, params.Password.toUtf8().constData());
+    dpb->insertTag(&status, isc_dpb_utf8_filename);
+    return dpb;
+}
+
+} // namespace
+
+TFbDatabase::TFbDatabase() = default;
+
+TFbDatabase::~TFbDatabase()
+{
+    try {
+        Disconnect();
+    } catch (...) {
+    }
+}
+
+void TFbDatabase::CreateDatabase(const TFbConnectParams &params, int pageSize)
+{
+    guarded(QStringLiteral("CreateDatabase"), [&] {
+        Status status;
+        IXpbBuilder *dpb = makeDpb(status, params);
+        dpb->insertInt(&status, isc_dpb_page_size, pageSize);
+        dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
+        IAttachment *att = master()->getDispatcher()->createDatabase(
+            &status, params.DatabaseName.toUtf8().constData(), dpb->getBufferLength(&status),
+            dpb->getBuffer(&status));
+        dpb->dispose();
+        att->detach(&status);
+    });
+}
+
+void TFbDatabase::Connect(const TFbConnectParams &params)
+{
+    Disconnect();
+    guarded(QStringLiteral("Connect"), [&] {
+        Status status;
+        IXpbBuilder *dpb = makeDpb(status, params);
+        IProvider *provider = master()->getDispatcher();
+        try {
+            FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
+                                                   dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        } catch (...) {
+            dpb->dispose();
+            provider->release();
+            throw;
+        }
+        dpb->dispose();
+        provider->release();
+    });
+    FDatabaseName = params.DatabaseName;
+}
+
+void TFbDatabase::Disconnect()
+{
+    if (!FAttachment)
+        return;
+    IAttachment *att = FAttachment;
+    FAttachment = nullptr;
+    guarded(QStringLiteral("Disconnect"), [&] {
+        Status status;
+        try {
+            att->detach(&status);
+        } catch (...) {
+            att->release();
+            throw;
+        }
+    });
+}
+
+// --- transaction ----------------------------------------------------------------
+
+TFbTransaction::TFbTransaction(TFbDatabase &db) : FDatabase(db)
+{
+    if (!db.Connected())
+        throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank."), QStringLiteral("StartTransaction"));
+    guarded(QStringLiteral("StartTransaction"), [&] {
+        Status status;
+        IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&status, isc_tpb_write);
+        tpb->insertTag(&status, isc_tpb_read_committed);
+        tpb->insertTag(&status, isc_tpb_rec_version);
+        tpb->insertTag(&status, isc_tpb_wait);
+        tpb->insertInt(&status, isc_tpb_lock_timeout, 30);
+        try {
+            FTransaction = db.Attachment()->startTransaction(&status, tpb->getBufferLength(&status),
+                                                             tpb->getBuffer(&status));
+        } catch (...) {
+            tpb->dispose();
+            throw;
+        }
+        tpb->dispose();
+    });
+}
+
+TFbTransaction::~TFbTransaction()
+{
+    try {
+        Rollback();
+    } catch (...) {
+    }
+}
+
+void TFbTransaction::Commit()
+{
+    if (!FTransaction)
+        return;
+    guarded(QStringLiteral("Commit"), [&] {
+        Status status;
+        FTransaction->commit(&status);
+    });
+    FTransaction = nullptr;
+}
+
+void TFbTransaction::Rollback()
+{
+    if (!FTransaction)
+        return;
+    ITransaction *t = FTransaction;
+    FTransaction = nullptr;
+    guarded(QStringLiteral("Rollback"), [&] {
+        Status status;
+        try {
+            t->rollback(&status);
+        } catch (...) {
+            t->release();
+            throw;
+        }
+    });
+}
+
+void TFbTransaction::ExecuteImmediate(const QString &sql)
+{
+    guarded(QStringLiteral("ExecuteImmediate"), [&] {
+        Status status;
+        const QByteArray text = sql.toUtf8();
+        FDatabase.Attachment()->execute(&status, FTransaction, static_cast<unsigned>(text.size()),
+                                        text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+// --- query ------------------------------------------------------------------------
+
+struct TFbQuery::Param
+{
+    enum Kind { Null, String, Int, Float, Curr, Date, Bool, Bytes } kind = Null;
+    QString s;
+    QByteArray b;
+    qint64 i = 0;
+    double d = 0;
+};
+
+struct TFbQuery::Column
+{
+    QString name;
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned charSet = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
+TFbQuery::TFbQuery(TFbDatabase &db, TFbTransaction &transaction) : FDatabase(db), FTransaction(transaction) {}
+
+TFbQuery::~TFbQuery()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+    if (FInMeta)
+        FInMeta->release();
+    if (FOutMeta)
+        FOutMeta->release();
+    if (FStatement) {
+        try {
+            Status status;
+            FStatement->free(&status);
+        } catch (...) {
+            FStatement->release();
+        }
+    }
+}
+
+void TFbQuery::SetSQLText(const QString &sql)
+{
+    if (sql == FSQL)
+        return;
+    Close();
+    FSQL = sql;
+    if (FOutMeta) {
+        FOutMeta->release();
+        FOutMeta = nullptr;
+    }
+    FColumns.clear();
+    FColumnIndex.clear();
+    if (FStatement) {
+        IStatement *statement = FStatement;
+        FStatement = nullptr;
+        guarded(QStringLiteral("SetSQLText"), [&] {
+            Status status;
+            statement->free(&status);
+        });
+    }
+    // Markers are replaced outside literals, quoted identifiers and comments.
+    FPositions.clear();
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? n : end + 1;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            const qsizetype stop = end < 0 ? n : end;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == u':' && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == u'_')) {
+            qsizetype j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$'))
+                ++j;
+            FPositions.push_back(sql.mid(i + 1, j - i - 1).toUpper());
+            out += u'?';
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    FPreparedSQL = out.toUtf8();
+}
+
+QStringList TFbQuery::ParamNames() const
+{
+    QStringList names;
+    for (const QString &p : FPositions)
+        if (!names.contains(p))
+            names << p;
+    return names;
+}
+
+namespace {
+template <class T>
+std::shared_ptr<T> &slot(QHash<QString, std::shared_ptr<T>> &params, const QString &name)
+{
+    auto &p = params[name.toUpper()];
+    if (!p)
+        p = std::make_shared<T>();
+    return p;
+}
+} // namespace
+
+void TFbQuery::ParamAsString(const QString &name, const QString &value)
+{
+    auto &p = slot(FParams, name);
+    p->kind = Param::String;
+    p->s = value;
+}
+
+void TFbQuery::ParamAsInteger(const QString &name, qint64 value)
+{
+    auto &p = slot(FParams, name);
+    p->kind = Param::Int;
+    p->i = value;
+}
+
+void TFbQuery::ParamAsFloat(const QString &name, double value)
+{
+    auto &p = slot(FParams, name);
+    p->kind = Param::Float;
+    p->d = value;
+}
+
+void TFbQuery::ParamAsCurrency(const QString &name, Currency value)
+{
+    auto &p = slot(FParams, name);
+    p->kind = Param::Curr;
+    p->i = value.Raw();
+}
+
+void TFbQuery::ParamAsDateTime(const QString &name, TDateTime value)
+{
+    auto &p = slot(FParams, name);
+    p->kind = Param::Date;
+    p->d = value;
+}
+
+void TFbQuery::ParamAsBoolean(const QString &name, bool value)
+{
+    auto &p = slot(FParams, name);
+    p->kind = Param::Bool;
+    p->i = value ? 1 : 0;
+}
+
+void TFbQuery::ParamAsBytes(const QString &name, const QByteArray &value)
+{
+    auto &p = slot(FParams, name);
+    p->kind = Param::Bytes;
+    p->b = value;
+}
+
+void TFbQuery::ParamIsNull(const QString &name)
+{
+    slot(FParams, name)->kind = Param::Null;
+}
+
+void TFbQuery::ClearParams()
+{
+    FParams.clear();
+}
+
+void TFbQuery::Prepare()
+{
+    if (FStatement)
+        return;
+    if (FPreparedSQL.isEmpty())
+        throw EDatabaseError(QStringLiteral("Die Abfrage hat keinen SQL-Text."), QStringLiteral("Prepare"));
+    guarded(QStringLiteral("Prepare"), [&] {
+        Status status;
+        FStatement = FDatabase.Attachment()->prepare(&status, FTransaction.Handle(),
+                                                    static_cast<unsigned>(FPreparedSQL.size()),
+                                                    FPreparedSQL.constData(), SQL_DIALECT_V6,
+                                                    IStatement::PREPARE_PREFETCH_METADATA);
+    });
+}
+
+void TFbQuery::BuildInput()
+{
+    if (FInMeta) {
+        FInMeta->release();
+        FInMeta = nullptr;
+    }
+    FInBuffer.clear();
+    if (FPositions.empty())
+        return;
+    guarded(QStringLiteral("SetupParams"), [&] {
+        Status status;
+        IMessageMetadata *server = FStatement->getInputMetadata(&status);
+        IMetadataBuilder *builder = server->getBuilder(&status);
+        const unsigned count = server->getCount(&status);
+        std::vector<QByteArray> texts(count);
+        std::vector<const Param *> values(count, nullptr);
+        for (unsigned i = 0; i < count && i < FPositions.size(); ++i) {
+            const auto it = FParams.constFind(FPositions[i]);
+            const Param *p = it == FParams.constEnd() ? nullptr : it->get();
+            values[i] = p;
+            const bool isBlob = server->getType(&status, i) == SQL_BLOB;
+            if (!p || p->kind == Param::Null || isBlob)
+                continue;   // NULL and blobs keep the server's description
+            // The builder keeps the server's length unless told: set type, length and scale together.
+            auto describe = [&](unsigned type, unsigned length, int scale = 0, unsigned charSet = 0) {
+                builder->setType(&status, i, type);
+                builder->setLength(&status, i, length);
+                builder->setScale(&status, i, scale);
+                builder->setSubType(&status, i, 0);
+                builder->setCharSet(&status, i, charSet);
+            };
+            switch (p->kind) {
+            case Param::String:
+                texts[i] = p->s.toUtf8();
+                describe(SQL_VARYING, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)), 0, CharsetUtf8);
+                break;
+            case Param::Bytes:
+                texts[i] = p->b;
+                describe(SQL_VARYING, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)), 0, 1);   // OCTETS
+                break;
+            case Param::Int:
+                describe(SQL_INT64, sizeof(qint64));
+                break;
+            case Param::Curr:
+                describe(SQL_INT64, sizeof(qint64), -4);
+                break;
+            case Param::Float:
+                describe(SQL_DOUBLE, sizeof(double));
+                break;
+            case Param::Date:
+                describe(SQL_TIMESTAMP, sizeof(ISC_TIMESTAMP));
+                break;
+            case Param::Bool:
+                describe(SQL_BOOLEAN, 1);
+                break;
+            case Param::Null:
+                break;
+            }
+        }
+        FInMeta = builder->getMetadata(&status);
+        builder->release();
+        server->release();
+
+        FInBuffer.assign(FInMeta->getMessageLength(&status), 0);
+        unsigned char *buf = FInBuffer.data();
+        for (unsigned i = 0; i < count; ++i) {
+            const Param *p = values[i];
+            auto *data = buf + FInMeta->getOffset(&status, i);
+            auto *null = reinterpret_cast<short *>(buf + FInMeta->getNullOffset(&status, i));
+            if (!p || p->kind == Param::Null) {
+                *null = -1;
+                continue;
+            }
+            *null = 0;
+            if (FInMeta->getType(&status, i) == SQL_BLOB) {
+                const QByteArray bytes = p->kind == Param::Bytes ? p->b
+                    : p->kind == Param::String                  ? p->s.toUtf8()
+                                                                : QByteArray();
+                ISC_QUAD id;
+                IBlob *blob = FDatabase.Attachment()->createBlob(&status, FTransaction.Handle(), &id, 0, nullptr);
+                for (qsizetype pos = 0; pos < bytes.size(); pos += 32768) {
+                    const auto len = static_cast<unsigned>(std::min<qsizetype>(32768, bytes.size() - pos));
+                    blob->putSegment(&status, len, bytes.constData() + pos);
+                }
+                blob->close(&status);
+                std::memcpy(data, &id, sizeof id);
+                continue;
+            }
+            switch (p->kind) {
+            case Param::String:
+            case Param::Bytes: {
+                const auto len = static_cast<unsigned short>(texts[i].size());
+                std::memcpy(data, &len, sizeof len);
+                std::memcpy(data + sizeof len, texts[i].constData(), len);
+                break;
+            }
+            case Param::Int:
+            case Param::Curr:
+                std::memcpy(data, &p->i, sizeof(qint64));
+                break;
+            case Param::Float:
+                std::memcpy(data, &p->d, sizeof(double));
+                break;
+            case Param::Date: {
+                const ISC_TIMESTAMP ts = toTimestamp(p->d);
+                std::memcpy(data, &ts, sizeof ts);
+                break;
+            }
+            case Param::Bool:
+                *data = p->i ? 1 : 0;
+                break;
+            case Param::Null:
+                break;
+            }
+        }
+    });
+}
+
+void TFbQuery::PrepareOutput()
+{
+    if (FOutMeta)
+        return;
+    guarded(QStringLiteral("Describe"), [&] {
+        Status status;
+        FOutMeta = FStatement->getOutputMetadata(&status);
+        const unsigned count = FOutMeta->getCount(&status);
+        FColumns.clear();
+        FColumnIndex.clear();
+        FColumns.reserve(count);
+        for (unsigned i = 0; i < count; ++i) {
+            Column c;
+            c.name = QString::fromUtf8(FOutMeta->getAlias(&status, i));
+            c.type = FOutMeta->getType(&status, i);
+            c.subType = FOutMeta->getSubType(&status, i);
+            c.scale = FOutMeta->getScale(&status, i);
+            c.length = FOutMeta->getLength(&status, i);
+            c.charSet = FOutMeta->getCharSet(&status, i);
+            c.offset = FOutMeta->getOffset(&status, i);
+            c.nullOffset = FOutMeta->getNullOffset(&status, i);
+            FColumnIndex.insert(c.name.toUpper(), static_cast<int>(i));
+            FColumns.push_back(std::move(c));
+        }
+        FOutBuffer.assign(FOutMeta->getMessageLength(&status), 0);
+    });
+}
+
+void TFbQuery::Open()
+{
+    Close();
+    Prepare();
+    BuildInput();
+    PrepareOutput();
+    guarded(QStringLiteral("Open"), [&] {
+        Status status;
+        FResultSet = FStatement->openCursor(&status, FTransaction.Handle(), FInMeta,
+                                            FInBuffer.empty() ? nullptr : FInBuffer.data(), FOutMeta, 0);
+    });
+    FEof = false;
+    Fetch();
+}
+
+void TFbQuery::Fetch()
+{
+    guarded(QStringLiteral("Next"), [&] {
+        Status status;
+        FEof = FResultSet->fetchNext(&status, FOutBuffer.data()) != IStatus::RESULT_OK;
+    });
+}
+
+void TFbQuery::Next()
+{
+    if (!FResultSet || FEof)
+        return;
+    Fetch();
+}
+
+void TFbQuery::ExecSQL()
+{
+    Close();
+    Prepare();
+    BuildInput();
+    PrepareOutput();
+    guarded(QStringLiteral("ExecSQL"), [&] {
+        Status status;
+        FStatement->execute(&status, FTransaction.Handle(), FInMeta, FInBuffer.empty() ? nullptr : FInBuffer.data(),
+                            FColumns.empty() ? nullptr : FOutMeta,
+                            FColumns.empty() ? nullptr : FOutBuffer.data());
+        FRowsAffected = static_cast<qint64>(FStatement->getAffectedRecords(&status));
+    });
+    FEof = FColumns.empty();
+}
+
+void TFbQuery::Close()
+{
+    if (!FResultSet)
+        return;
+    IResultSet *rs = FResultSet;
+    FResultSet = nullptr;
+    FEof = true;
+    guarded(QStringLiteral("Close"), [&] {
+        Status status;
+        try {
+            rs->close(&status);
+        } catch (...) {
+            rs->release();
+            throw;
+        }
+    });
+}
+
+int TFbQuery::FieldCount() const
+{
+    return static_cast<int>(FColumns.size());
+}
+
+QString TFbQuery::FieldName(int index) const
+{
+    return FColumns.at(static_cast<size_t>(index)).name;
+}
+
+int TFbQuery::FieldIndex(const QString &name) const
+{
+    return FColumnIndex.value(name.toUpper(), -1);
+}
+
+int TFbQuery::RequireField(const QString &name) const
+{
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw EDatabaseError(QStringLiteral("Das Feld \"%1\" ist in der Abfrage nicht enthalten.").arg(name),
+                             QStringLiteral("FieldByName"));
+    return i;
+}
+
+const unsigned char *TFbQuery::Data(int index) const
+{
+    return FOutBuffer.data() + FColumns.at(static_cast<size_t>(index)).offset;
+}
+
+bool TFbQuery::FieldIsNull(int index) const
+{
+    const Column &c = FColumns.at(static_cast<size_t>(index));
+    short n;
+    std::memcpy(&n, FOutBuffer.data() + c.nullOffset, sizeof n);
+    return n != 0;
+}
+
+QByteArray TFbQuery::FieldAsBytes(int index) const
+{
+    if (FieldIsNull(index))
+        return {};
+    const Column &c = FColumns.at(static_cast<size_t>(index));
+    const unsigned char *d = Data(index);
+    switch (c.type) {
+    case SQL_TEXT:
+        return QByteArray(reinterpret_cast<const char *>(d), c.length);
+    case SQL_VARYING: {
+        unsigned short len;
+        std::memcpy(&len, d, sizeof len);
+        return QByteArray(reinterpret_cast<const char *>(d + sizeof len), len);
+    }
+    case SQL_BLOB:
+        return guarded(QStringLiteral("ReadBlob"), [&] {
+            Status status;
+            ISC_QUAD id;
+            std::memcpy(&id, d, sizeof id);
+            IBlob *blob = FDatabase.Attachment()->openBlob(&status, FTransaction.Handle(), &id, 0, nullptr);
+            QByteArray out;
+            char chunk[32768];
+            for (;;) {
+                unsigned got = 0;
+                const int r = blob->getSegment(&status, sizeof chunk, chunk, &got);
+                if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+                    out.append(chunk, got);
+                else
+                    break;
+            }
+            blob->close(&status);
+            return out;
+        });
+    default:
+        return FieldAsString(index).toUtf8();
+    }
+}
+
+QString TFbQuery::FieldAsString(int index) const
+{
+    if (FieldIsNull(index))
+        return {};
+    const Column &c = FColumns.at(static_cast<size_t>(index));
+    switch (c.type) {
+    case SQL_TEXT: {
+        // A CHAR(n) value arrives padded to its byte length: keep its n characters.
+        const QByteArray raw = FieldAsBytes(index);
+        if (c.charSet == 1)
+            return QString::fromLatin1(raw);
+        QString s = QString::fromUtf8(raw);
+        const unsigned chars = c.charSet == CharsetUtf8 ? c.length / 4 : c.length;
+        if (static_cast<unsigned>(s.size()) > chars)
+            s.truncate(chars);
+        return s;
+    }
+    case SQL_VARYING:
+    case SQL_BLOB: {
+        const QByteArray raw = FieldAsBytes(index);
+        return c.charSet == 1 || (c.type == SQL_BLOB && c.subType != 1) ? QString::fromLatin1(raw)
+                                                                         : QString::fromUtf8(raw);
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if (c.scale == 0)
+            return QString::number(FieldAsInteger(index));
+        return QString::number(FieldAsFloat(index), 'f', -c.scale);
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return QString::number(FieldAsFloat(index), 'g', 15);
+    case SQL_BOOLEAN:
+        return FieldAsBoolean(index) ? QStringLiteral("T") : QStringLiteral("F");
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        return ToQDateTime(FieldAsDateTime(index)).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    default:
+        return {};
+    }
+}
+
+namespace {
+// The scaled integer of a numeric column together with its scale.
+bool scaledInteger(unsigned type, const unsigned char *d, qint64 &value)
+{
+    switch (type) {
+    case SQL_SHORT: {
+        qint16 v;
+        std::memcpy(&v, d, sizeof v);
+        value = v;
+        return true;
+    }
+    case SQL_LONG: {
+        qint32 v;
+        std::memcpy(&v, d, sizeof v);
+        value = v;
+        return true;
+    }
+    case SQL_INT64:
+        std::memcpy(&value, d, sizeof value);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+qint64 TFbQuery::FieldAsInteger(int index) const
+{
+    if (FieldIsNull(index))
+        return 0;
+    const Column &c = FColumns.at(static_cast<size_t>(index));
+    qint64 v;
+    if (scaledInteger(c.type, Data(index), v))
+        return rescale(v, c.scale, 0);
+    switch (c.type) {
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return std::llround(FieldAsFloat(index));
+    case SQL_BOOLEAN:
+        return FieldAsBoolean(index) ? 1 : 0;
+    default: {
+        bool ok = false;
+        const qint64 r = FieldAsString(index).trimmed().toLongLong(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(FieldAsString(index)),
+                                c.name);
+        return r;
+    }
+    }
+}
+
+double TFbQuery::FieldAsFloat(int index) const
+{
+    if (FieldIsNull(index))
+        return 0;
+    const Column &c = FColumns.at(static_cast<size_t>(index));
+    const unsigned char *d = Data(index);
+    qint64 v;
+    if (scaledInteger(c.type, d, v))
+        return static_cast<double>(v) / static_cast<double>(pow10(-std::min(c.scale, 0))) *
+            static_cast<double>(pow10(std::max(c.scale, 0)));
+    switch (c.type) {
+    case SQL_FLOAT: {
+        float f;
+        std::memcpy(&f, d, sizeof f);
+        return f;
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double f;
+        std::memcpy(&f, d, sizeof f);
+        return f;
+    }
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        return FieldAsDateTime(index);
+    case SQL_BOOLEAN:
+        return FieldAsBoolean(index) ? 1 : 0;
+    default: {
+        bool ok = false;
+        const double r = FieldAsString(index).trimmed().toDouble(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(FieldAsString(index)),
+                                c.name);
+        return r;
+    }
+    }
+}
+
+Currency TFbQuery::FieldAsCurrency(int index) const
+{
+    if (FieldIsNull(index))
+        return {};
+    const Column &c = FColumns.at(static_cast<size_t>(index));
+    qint64 v;
+    if (scaledInteger(c.type, Data(index), v))
+        return Currency::FromRaw(rescale(v, c.scale, -4));
+    return Currency::FromDouble(FieldAsFloat(index));
+}
+
+TDateTime TFbQuery::FieldAsDateTime(int index) const
+{
+    if (FieldIsNull(index))
+        return 0;
+    const Column &c = FColumns.at(static_cast<size_t>(index));
+    const unsigned char *d = Data(index);
+    switch (c.type) {
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, d, sizeof ts);
+        return fromDateAndTime(ts.timestamp_date, ts.timestamp_time);
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE date;
+        std::memcpy(&date, d, sizeof date);
+        return fromDateAndTime(date, 0);
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME time;
+        std::memcpy(&time, d, sizeof time);
+        return static_cast<double>(time) / TimeUnitsPerDay;
+    }
+    default:
+        return FieldAsFloat(index);
+    }
+}
+
+bool TFbQuery::FieldAsBoolean(int index) const
+{
+    if (FieldIsNull(index))
+        return false;
+    const Column &c = FColumns.at(static_cast<size_t>(index));
+    if (c.type == SQL_BOOLEAN)
+        return *Data(index) != 0;
+    qint64 v;
+    if (scaledInteger(c.type, Data(index), v))
+        return v != 0;
+    const QString s = FieldAsString(index).trimmed().toUpper();
+    return s == u"T" || s == u"1" || s == u"Y" || s == u"J" || s == u"TRUE";
+}
+
+bool TFbQuery::FieldIsNull(const QString &name) const { return FieldIsNull(RequireField(name)); }
+QString TFbQuery::FieldAsString(const QString &name) const { return FieldAsString(RequireField(name)); }
+qint64 TFbQuery::FieldAsInteger(const QString &name) const { return FieldAsInteger(RequireField(name)); }
+double TFbQuery::FieldAsFloat(const QString &name) const { return FieldAsFloat(RequireField(name)); }
+Currency TFbQuery::FieldAsCurrency(const QString &name) const { return FieldAsCurrency(RequireField(name)); }
+TDateTime TFbQuery::FieldAsDateTime(const QString &name) const { return FieldAsDateTime(RequireField(name)); }
+bool TFbQuery::FieldAsBoolean(const QString &name) const { return FieldAsBoolean(RequireField(name)); }
+QByteArray TFbQuery::FieldAsBytes(const QString &name) const { return FieldAsBytes(RequireField(name)); }

@@ -1,0 +1,168 @@
+#pragma once
+// A thin layer over the Firebird client's object-oriented API: one attachment,
+// transactions, and queries with :Name parameters. It owns every conversion
+// between the database's types and the program's (TDateTime, Currency, texts).
+#include "Platform/Rtl/Currency.h"
+#include "Platform/Rtl/DateTime.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+} // namespace Firebird
+
+/// Connection parameters of one database; the password is never logged.
+struct TFbConnectParams
+{
+    QString DatabaseName;   ///< a file path (embedded engine) or "host:/path", "host/port:/path"
+    QString UserName;
+    QString Password;
+};
+
+class TFbDatabase
+{
+public:
+    TFbDatabase();
+    ~TFbDatabase();
+    TFbDatabase(const TFbDatabase &) = delete;
+    TFbDatabase &operator=(const TFbDatabase &) = delete;
+
+    /// Creates a new, empty database with UTF8 as its default character set and leaves it closed.
+    static void CreateDatabase(const TFbConnectParams &params, int pageSize = 8192);
+
+    void Connect(const TFbConnectParams &params);
+    void Disconnect();
+    bool Connected() const { return FAttachment != nullptr; }
+    const QString &DatabaseName() const { return FDatabaseName; }
+
+    Firebird::IAttachment *Attachment() const { return FAttachment; }
+
+private:
+    Firebird::IAttachment *FAttachment = nullptr;
+    QString FDatabaseName;
+};
+
+/// A transaction that rolls back when it goes out of scope without Commit.
+class TFbTransaction
+{
+public:
+    explicit TFbTransaction(TFbDatabase &db);
+    ~TFbTransaction();
+    TFbTransaction(const TFbTransaction &) = delete;
+    TFbTransaction &operator=(const TFbTransaction &) = delete;
+
+    void Commit();
+    void Rollback();
+    bool Active() const { return FTransaction != nullptr; }
+
+    /// Runs one statement without parameters and without result (DDL, PSQL blocks).
+    void ExecuteImmediate(const QString &sql);
+
+    TFbDatabase &Database() const { return FDatabase; }
+    Firebird::ITransaction *Handle() const { return FTransaction; }
+
+private:
+    TFbDatabase &FDatabase;
+    Firebird::ITransaction *FTransaction = nullptr;
+};
+
+/// A query with :Name parameters. Parameter names are compared without regard to case;
+/// a parameter that was given no value is NULL. Field names are the column aliases,
+/// also compared without regard to case.
+class TFbQuery
+{
+public:
+    TFbQuery(TFbDatabase &db, TFbTransaction &transaction);
+    ~TFbQuery();
+    TFbQuery(const TFbQuery &) = delete;
+    TFbQuery &operator=(const TFbQuery &) = delete;
+
+    void SetSQLText(const QString &sql);
+    const QString &SQLText() const { return FSQL; }
+    /// The parameter names in the order of their first appearance.
+    QStringList ParamNames() const;
+
+    void ParamAsString(const QString &name, const QString &value);
+    void ParamAsInteger(const QString &name, qint64 value);
+    void ParamAsFloat(const QString &name, double value);
+    void ParamAsCurrency(const QString &name, Currency value);
+    void ParamAsDateTime(const QString &name, TDateTime value);
+    void ParamAsBoolean(const QString &name, bool value);
+    /// Booleans stored as "T" / "F".
+    void ParamAsBoolTF(const QString &name, bool value) { ParamAsString(name, value ? QStringLiteral("T") : QStringLiteral("F")); }
+    void ParamAsBytes(const QString &name, const QByteArray &value);
+    void ParamIsNull(const QString &name);
+    void ClearParams();
+
+    /// Opens a selecting statement and moves to its first row.
+    void Open();
+    /// Executes a statement that returns no rows (or one row of returned values).
+    void ExecSQL();
+    void Close();
+    bool Active() const { return FResultSet != nullptr; }
+    bool Eof() const { return FEof; }
+    void Next();
+    /// Rows changed by the last ExecSQL.
+    qint64 RowsAffected() const { return FRowsAffected; }
+
+    int FieldCount() const;
+    QString FieldName(int index) const;
+    /// -1 when the statement has no such column.
+    int FieldIndex(const QString &name) const;
+    bool FieldIsNull(const QString &name) const;
+    QString FieldAsString(const QString &name) const;
+    qint64 FieldAsInteger(const QString &name) const;
+    double FieldAsFloat(const QString &name) const;
+    Currency FieldAsCurrency(const QString &name) const;
+    TDateTime FieldAsDateTime(const QString &name) const;
+    /// SQL booleans, and texts "T"/"F" (also "1", "Y", "J") as stored by the program.
+    bool FieldAsBoolean(const QString &name) const;
+    QByteArray FieldAsBytes(const QString &name) const;
+
+    bool FieldIsNull(int index) const;
+    QString FieldAsString(int index) const;
+    qint64 FieldAsInteger(int index) const;
+    double FieldAsFloat(int index) const;
+    Currency FieldAsCurrency(int index) const;
+    TDateTime FieldAsDateTime(int index) const;
+    bool FieldAsBoolean(int index) const;
+    QByteArray FieldAsBytes(int index) const;
+
+    TFbDatabase &Database() const { return FDatabase; }
+
+private:
+    struct Param;
+    struct Column;
+    void Prepare();
+    void BuildInput();
+    void PrepareOutput();
+    void Fetch();
+    int RequireField(const QString &name) const;
+    const unsigned char *Data(int index) const;
+
+    TFbDatabase &FDatabase;
+    TFbTransaction &FTransaction;
+    QString FSQL;
+    QByteArray FPreparedSQL;                 // the SQL with positional markers
+    std::vector<QString> FPositions;         // upper-cased parameter name per marker
+    QHash<QString, std::shared_ptr<Param>> FParams;
+    Firebird::IStatement *FStatement = nullptr;
+    Firebird::IMessageMetadata *FInMeta = nullptr;
+    Firebird::IMessageMetadata *FOutMeta = nullptr;
+    Firebird::IResultSet *FResultSet = nullptr;
+    std::vector<unsigned char> FInBuffer;
+    std::vector<unsigned char> FOutBuffer;
+    std::vector<Column> FColumns;
+    QHash<QString, int> FColumnIndex;
+    bool FEof = true;
+    qint64 FRowsAffected = 0;
+};

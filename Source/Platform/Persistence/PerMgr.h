@@ -1,0 +1,63 @@
+#pragma once
+// The persistence manager: the database connection of the persistence layer, its pool
+// of connections, and the visitor manager.
+#include "Platform/Persistence/FbDatabase.h"
+
+#include <QMutex>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TtiVisMgr;
+
+class TtiPerMgr
+{
+public:
+    static TtiPerMgr &Instance();
+    ~TtiPerMgr();
+
+    /// Connects the persistence layer to a database: checks the connection at once
+    /// (raising on failure) and makes it the default connection.
+    void ConnectDatabase(const QString &perLayerName, const TFbConnectParams &params);
+    void DisconnectDatabase(const QString &databaseName = {});
+    bool Connected() const;
+
+    QString DefaultPerLayerName() const { return FDefaultPerLayerName; }
+    QString DefaultDBConnectionName() const { return FParams.DatabaseName; }
+
+    /// A connection of the pool for the run of one visitor group; nested runs get their own.
+    TFbDatabase *LockConnection(const QString &databaseName);
+    void UnlockConnection(TFbDatabase *connection);
+
+    /// While shutting down the visitor manager does nothing.
+    bool Terminated() const { return FTerminated; }
+    void Terminate() { FTerminated = true; }
+
+    TtiVisMgr &VisMgr();
+
+    /// Called around the outermost visitor run on the main thread (busy cursor).
+    void SetBusyHooks(std::function<void()> begin, std::function<void()> end);
+    void BeginBusy();
+    void EndBusy();
+
+private:
+    TtiPerMgr();
+    struct Pooled
+    {
+        std::unique_ptr<TFbDatabase> Database;
+        bool Locked = false;
+    };
+    QMutex FMutex;
+    TFbConnectParams FParams;
+    QString FDefaultPerLayerName;
+    std::vector<Pooled> FPool;
+    bool FTerminated = false;
+    std::unique_ptr<TtiVisMgr> FVisMgr;
+    std::function<void()> FBusyBegin, FBusyEnd;
+    int FBusyCount = 0;
+};
+
+inline TtiPerMgr &gTIPerMgr()
+{
+    return TtiPerMgr::Instance();
+}

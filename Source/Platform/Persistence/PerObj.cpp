@@ -1,0 +1,222 @@
+#include "Platform/Persistence/PerObj.h"
+
+#include "Platform/Persistence/Visitor.h"
+
+#include <QHash>
+#include <QMetaEnum>
+#include <QMetaProperty>
+
+namespace {
+
+// Indexes of the published properties that hold QObject pointers, per class.
+const QList<int> &objectProperties(const QMetaObject *mo)
+{
+    static QHash<const QMetaObject *, QList<int>> cache;
+    auto it = cache.constFind(mo);
+    if (it != cache.constEnd())
+        return *it;
+    QList<int> indexes;
+    for (int i = 0; i < mo->propertyCount(); ++i)
+        if (mo->property(i).metaType().flags() & QMetaType::PointerToQObject)
+            indexes << i;
+    return *cache.insert(mo, indexes);
+}
+
+// The owned persistent objects held by the published object properties of obj.
+template <class F>
+void forOwnedProperties(const TPerObjAbs *obj, F &&f)
+{
+    const QMetaObject *mo = obj->metaObject();
+    for (int i : objectProperties(mo)) {
+        auto *held = qobject_cast<TPerObjAbs *>(mo->property(i).read(obj).value<QObject *>());
+        if (held && held->parent() == obj)
+            if (!f(held))
+                return;
+    }
+}
+
+} // namespace
+
+TPerObjAbs::TPerObjAbs(QObject *owner) : QObject(owner) {}
+
+TPerObjAbs::~TPerObjAbs() = default;
+
+QString TPerObjAbs::ObjectStateAsString() const
+{
+    return QString::fromLatin1(QMetaEnum::fromType<TPerObjectState>().valueToKey(FObjectState));
+}
+
+TPerObjAbs *TPerObjAbs::Owner() const
+{
+    return qobject_cast<TPerObjAbs *>(parent());
+}
+
+bool TPerObjAbs::Dirty() const
+{
+    if (FObjectState == posCreate || FObjectState == posUpdate || FObjectState == posDelete)
+        return true;
+    bool dirty = false;
+    forOwnedProperties(this, [&](TPerObjAbs *held) {
+        dirty = held->Dirty();
+        return !dirty;
+    });
+    return dirty;
+}
+
+void TPerObjAbs::SetDirty(bool value)
+{
+    if (!value) {
+        FObjectState = posClean;
+        return;
+    }
+    switch (FObjectState) {
+    case posEmpty:
+        FObjectState = posCreate;
+        break;
+    case posPK:
+    case posClean:
+        FObjectState = posUpdate;
+        break;
+    default:
+        break;
+    }
+}
+
+void TPerObjAbs::SetDeleted(bool value)
+{
+    if (!value || FObjectState == posDeleted)
+        return;
+    FObjectState = posDelete;
+    forOwnedProperties(this, [](TPerObjAbs *held) {
+        held->SetDeleted(true);
+        return true;
+    });
+}
+
+QString TPerObjAbs::Caption() const
+{
+    return ClassName();
+}
+
+void TPerObjAbs::IterateOwnedProperties(TVisitorAbs &visitor)
+{
+    forOwnedProperties(this, [&](TPerObjAbs *held) {
+        held->Iterate(visitor);
+        return visitor.ContinueVisiting();
+    });
+}
+
+void TPerObjAbs::Iterate(TVisitorAbs &visitor)
+{
+    if (!visitor.ContinueVisiting())
+        return;
+    visitor.Execute(this);
+    if (visitor.ContinueVisiting())
+        IterateOwnedProperties(visitor);
+}
+
+void TPerObjAbs::Assign(const TPerObjAbs &source)
+{
+    FOID.Assign(source.FOID);
+    const QMetaObject *mo = metaObject();
+    const QMetaObject *smo = source.metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (!p.isWritable() || (p.metaType().flags() & QMetaType::PointerToQObject))
+            continue;
+        const int si = smo->indexOfProperty(p.name());
+        if (si >= 0)
+            p.write(this, smo->property(si).read(&source));
+    }
+}
+
+// --- list ---------------------------------------------------------------------------------
+
+TPerObjList::TPerObjList(QObject *owner) : TPerObjAbs(owner) {}
+
+TPerObjList::~TPerObjList()
+{
+    if (FOwnsObjects) {
+        const QList<TPerObjAbs *> items = std::exchange(FItems, {});
+        for (TPerObjAbs *item : items)
+            delete item;
+    }
+}
+
+void TPerObjList::Add(TPerObjAbs *item)
+{
+    if (FOwnsObjects)
+        item->setParent(this);
+    FItems.append(item);
+}
+
+void TPerObjList::Insert(int index, TPerObjAbs *item)
+{
+    if (FOwnsObjects)
+        item->setParent(this);
+    FItems.insert(index, item);
+}
+
+void TPerObjList::Remove(TPerObjAbs *item)
+{
+    if (FItems.removeOne(item) && FOwnsObjects)
+        delete item;
+}
+
+TPerObjAbs *TPerObjList::Extract(TPerObjAbs *item)
+{
+    if (!FItems.removeOne(item))
+        return nullptr;
+    if (item->parent() == this)
+        item->setParent(nullptr);
+    return item;
+}
+
+void TPerObjList::Clear()
+{
+    Truncate(0);
+}
+
+void TPerObjList::Truncate(int count)
+{
+    if (count >= FItems.size())
+        return;
+    const QList<TPerObjAbs *> removed = FItems.mid(count);
+    FItems.resize(count);
+    if (FOwnsObjects)
+        for (TPerObjAbs *item : removed)
+            delete item;
+}
+
+TPerObjAbs *TPerObjList::Find(const QString &oid) const
+{
+    for (TPerObjAbs *item : FItems)
+        if (item->OID().AsString() == oid)
+            return item;
+    return nullptr;
+}
+
+bool TPerObjList::Dirty() const
+{
+    if (TPerObjAbs::Dirty())
+        return true;
+    for (const TPerObjAbs *item : FItems)
+        if (item->Dirty())
+            return true;
+    return false;
+}
+
+void TPerObjList::SetDeleted(bool value)
+{
+    TPerObjAbs::SetDeleted(value);
+    for (TPerObjAbs *item : FItems)
+        item->SetDeleted(value);
+}
+
+void TPerObjList::Iterate(TVisitorAbs &visitor)
+{
+    TPerObjAbs::Iterate(visitor);
+    // by index: a reading visitor may append items while the list is walked
+    for (int i = 0; i < FItems.size() && visitor.ContinueVisiting(); ++i)
+        FItems.at(i)->Iterate(visitor);
+}

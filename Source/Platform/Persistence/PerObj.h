@@ -1,0 +1,111 @@
+#pragma once
+// The persistent object base: OID, object state, owner and dirty flag, and the
+// top-down iteration that the visitors walk. Lists own their items.
+#include "Include/tiPerObjOIDUUID.h"
+
+#include <QList>
+#include <QObject>
+
+class TVisitorAbs;
+
+class TPerObjAbs : public QObject
+{
+    Q_OBJECT
+public:
+    enum TPerObjectState { posEmpty, posPK, posCreate, posUpdate, posDelete, posDeleted, posClean };
+    Q_ENUM(TPerObjectState)
+
+    /// owner becomes the Qt parent: an object dies with its owner.
+    Q_INVOKABLE explicit TPerObjAbs(QObject *owner = nullptr);
+    ~TPerObjAbs() override;
+
+    QString ClassName() const { return QString::fromLatin1(metaObject()->className()); }
+
+    TOIDUuid &OID() { return FOID; }
+    const TOIDUuid &OID() const { return FOID; }
+
+    TPerObjectState ObjectState() const { return FObjectState; }
+    void SetObjectState(TPerObjectState state) { FObjectState = state; }
+    QString ObjectStateAsString() const;
+
+    /// The owning object or list, nil for a free object.
+    TPerObjAbs *Owner() const;
+    void SetOwner(TPerObjAbs *owner) { setParent(owner); }
+
+    /// True when this object or an owned object must be written.
+    virtual bool Dirty() const;
+    /// True: posEmpty becomes posCreate, posPK and posClean become posUpdate. False: posClean.
+    void SetDirty(bool value);
+    bool Deleted() const { return FObjectState == posDelete || FObjectState == posDeleted; }
+    /// Marks the object (and what it owns) for deletion by the next save.
+    virtual void SetDeleted(bool value);
+
+    /// The display text; the class name unless overridden.
+    virtual QString Caption() const;
+
+    virtual void Read() {}
+    virtual void Save() {}
+
+    /// Executes visitor on this object, then on the objects held by its published object
+    /// properties that it owns, in declaration order; lists go on with their items.
+    virtual void Iterate(TVisitorAbs &visitor);
+
+    /// Copies the published, writable properties and the OID; the state is not copied.
+    virtual void Assign(const TPerObjAbs &source);
+
+protected:
+    void IterateOwnedProperties(TVisitorAbs &visitor);
+
+private:
+    TOIDUuid FOID;
+    TPerObjectState FObjectState = posEmpty;
+};
+
+using TPerObjectState = TPerObjAbs::TPerObjectState;
+inline constexpr TPerObjectState posEmpty = TPerObjAbs::posEmpty;
+inline constexpr TPerObjectState posPK = TPerObjAbs::posPK;
+inline constexpr TPerObjectState posCreate = TPerObjAbs::posCreate;
+inline constexpr TPerObjectState posUpdate = TPerObjAbs::posUpdate;
+inline constexpr TPerObjectState posDelete = TPerObjAbs::posDelete;
+inline constexpr TPerObjectState posDeleted = TPerObjAbs::posDeleted;
+inline constexpr TPerObjectState posClean = TPerObjAbs::posClean;
+
+/// A list of persistent objects that owns its items (unless told otherwise).
+class TPerObjList : public TPerObjAbs
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TPerObjList(QObject *owner = nullptr);
+    ~TPerObjList() override;
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    bool IsEmpty() const { return FItems.isEmpty(); }
+    TPerObjAbs *Items(int index) const { return FItems.at(index); }
+    template <class T> T *ItemAs(int index) const { return qobject_cast<T *>(FItems.at(index)); }
+    const QList<TPerObjAbs *> &ItemList() const { return FItems; }
+
+    /// Appends item; an owning list becomes its owner.
+    void Add(TPerObjAbs *item);
+    void Insert(int index, TPerObjAbs *item);
+    /// Removes and frees item (owning list).
+    void Remove(TPerObjAbs *item);
+    /// Removes item without freeing it; the caller takes it over.
+    TPerObjAbs *Extract(TPerObjAbs *item);
+    int IndexOf(const TPerObjAbs *item) const { return static_cast<int>(FItems.indexOf(const_cast<TPerObjAbs *>(item))); }
+    /// Frees the items of an owning list.
+    virtual void Clear();
+    /// Removes and frees the items from index on.
+    void Truncate(int count);
+    TPerObjAbs *Find(const QString &oid) const;
+
+    bool OwnsObjects() const { return FOwnsObjects; }
+    void SetOwnsObjects(bool value) { FOwnsObjects = value; }
+
+    bool Dirty() const override;
+    void SetDeleted(bool value) override;
+    void Iterate(TVisitorAbs &visitor) override;
+
+private:
+    QList<TPerObjAbs *> FItems;
+    bool FOwnsObjects = true;
+};

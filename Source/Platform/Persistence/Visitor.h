@@ -1,0 +1,137 @@
+#pragma once
+// Visitors of persistent objects and the SQL visitor bases. A visitor executes once
+// per visited object; SQL visitors accept an object by class and state, set their
+// SQL text and parameters, and map rows back.
+#include "Platform/Persistence/FbDatabase.h"
+#include "Platform/Persistence/PerObj.h"
+#include "Platform/Rtl/Exception.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TVisitorAbs;
+
+/// A visitor class: its name and how to make one (the virtual constructor).
+struct TVisitorClass
+{
+    QString Name;
+    std::function<std::unique_ptr<TVisitorAbs>()> Create;
+};
+
+QString DemangledTypeName(const char *mangled);
+
+template <class V>
+const TVisitorClass *VisitorClassOf()
+{
+    static const TVisitorClass cls{DemangledTypeName(typeid(V).name()),
+                                   [] { return std::unique_ptr<TVisitorAbs>(std::make_unique<V>()); }};
+    return &cls;
+}
+
+class TVisitorAbs
+{
+public:
+    virtual ~TVisitorAbs();
+
+    QString ClassName() const { return DemangledTypeName(typeid(*this).name()); }
+
+    /// Called once per visited object by the iteration.
+    virtual void Execute(TPerObjAbs *visited);
+    /// Asked twice per object: must have no side effects.
+    virtual bool AcceptVisitor() { return true; }
+    /// After the commit, once per accepted object: posDelete becomes posDeleted,
+    /// every other state but posDeleted becomes posClean.
+    virtual void Final();
+
+    /// Clearing it stops the iteration and the remaining visitors of the run.
+    bool ContinueVisiting() const { return FContinueVisiting; }
+    void SetContinueVisiting(bool value) { FContinueVisiting = value; }
+
+    TPerObjAbs *Visited() const { return FVisited; }
+    void SetVisited(TPerObjAbs *visited) { FVisited = visited; }
+    template <class T> T &Visited() const { return *static_cast<T *>(FVisited); }
+    /// True when the visited object is a T in one of the given states.
+    template <class T, class... S> bool VisitedIs(S... states) const
+    {
+        const auto *obj = qobject_cast<const T *>(FVisited);
+        return obj && ((obj->ObjectState() == states) || ...);
+    }
+
+    const std::vector<TPerObjAbs *> &Accepted() const { return FAccepted; }
+
+protected:
+    void RememberVisited(TPerObjAbs *visited);
+
+private:
+    TPerObjAbs *FVisited = nullptr;
+    std::vector<TPerObjAbs *> FAccepted;
+    bool FContinueVisiting = true;
+};
+
+/// A visitor that works on the database connection of its run.
+class TtiPerObjVisitor : public TVisitorAbs
+{
+public:
+    /// Set by the run: the locked connection and its transaction.
+    void Attach(TFbDatabase *database, TFbTransaction *transaction);
+    void Detach();
+    TFbDatabase &Database() const;
+    TFbTransaction &Transaction() const;
+    TFbQuery &Query() const;
+
+    virtual void Init() {}
+    virtual void SetupParams() {}
+    virtual void MapRowToObject();
+
+protected:
+    void SetSQL(const QString &sql) { Query().SetSQLText(sql); }
+    void SetSQL(const char *sql) { Query().SetSQLText(QString::fromUtf8(sql)); }
+    /// Rethrows the current exception with the visited object's details.
+    [[noreturn]] void RaiseWithDetails(const QString &operation) const;
+
+private:
+    TFbDatabase *FDatabase = nullptr;
+    TFbTransaction *FTransaction = nullptr;
+    std::unique_ptr<TFbQuery> FQuery;
+};
+
+/// Reading visitor: Init, SetupParams, open, MapRowToObject per row.
+class TVisOwnedQrySelect : public TtiPerObjVisitor
+{
+public:
+    void Execute(TPerObjAbs *visited) override;
+    bool ContinueScan() const { return FContinueScan; }
+    void SetContinueScan(bool value) { FContinueScan = value; }
+
+protected:
+    virtual void OpenQuery();
+
+private:
+    bool FContinueScan = true;
+};
+
+/// Writing visitor: Init, SetupParams, execute. A new object gets its OID here.
+class TVisOwnedQryUpdate : public TtiPerObjVisitor
+{
+public:
+    void Execute(TPerObjAbs *visited) override;
+};
+
+/// An error inside a visitor run: the message for the user and the chain of
+/// operations it passed through, for the log and the formatted error text.
+class EVisitorError : public EDatabaseError
+{
+public:
+    EVisitorError(const QString &message, QStringList callStack)
+        : EDatabaseError(message), FCallStack(std::move(callStack)) {}
+    const QStringList &CallStack() const { return FCallStack; }
+    /// The framework's formatted error text with its marker lines.
+    QString FormattedText() const;
+
+    /// Rethrows the exception in flight as an EVisitorError with one more call-stack entry.
+    [[noreturn]] static void Rethrow(const QString &context, const QString &detail = {});
+
+private:
+    QStringList FCallStack;
+};

@@ -1,0 +1,542 @@
+#include "Platform/Rtl/ComponentStream.h"
+
+#include "Platform/Rtl/Ansi.h"
+#include "Platform/Rtl/Exception.h"
+
+#include <QMetaProperty>
+#include <QObject>
+#include <cstring>
+
+// --- extended floats -----------------------------------------------------------
+
+void DoubleToExtended(double value, unsigned char out[10])
+{
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const quint16 sign = (bits >> 63) ? 0x8000 : 0;
+    const int exp = static_cast<int>((bits >> 52) & 0x7FF);
+    const quint64 frac = bits & 0xFFFFFFFFFFFFFull;
+    quint64 mantissa = 0;
+    quint16 e = 0;
+    if (exp == 0x7FF) {                       // infinity, NaN
+        e = 0x7FFF;
+        mantissa = 0x8000000000000000ull | (frac << 11);
+    } else if (exp == 0) {
+        if (frac != 0) {                      // subnormal double: normalise
+            int shift = 0;
+            quint64 m = frac;
+            while (!(m & (1ull << 52))) {
+                m <<= 1;
+                ++shift;
+            }
+            e = static_cast<quint16>(1 - 1023 - shift + 16383);
+            mantissa = m << 11;
+        }
+    } else {
+        e = static_cast<quint16>(exp - 1023 + 16383);
+        mantissa = 0x8000000000000000ull | (frac << 11);
+    }
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<unsigned char>(mantissa >> (8 * i));
+    const quint16 se = sign | e;
+    out[8] = static_cast<unsigned char>(se & 0xFF);
+    out[9] = static_cast<unsigned char>(se >> 8);
+}
+
+double ExtendedToDouble(const unsigned char in[10])
+{
+    quint64 mantissa = 0;
+    for (int i = 7; i >= 0; --i)
+        mantissa = (mantissa << 8) | in[i];
+    const quint16 se = static_cast<quint16>(in[8] | (in[9] << 8));
+    const quint64 sign = (se & 0x8000) ? 1ull << 63 : 0;
+    const int e = se & 0x7FFF;
+    quint64 bits;
+    if (e == 0x7FFF) {
+        const quint64 frac = (mantissa << 1) >> 12;   // drop the explicit bit
+        bits = sign | (0x7FFull << 52) | (frac ? (frac | (1ull << 51)) : 0);
+    } else if (mantissa == 0) {
+        bits = sign;
+    } else {
+        // normalise (unnormal extended values have no explicit integer bit)
+        int exp = e - 16383;
+        while (!(mantissa & 0x8000000000000000ull)) {
+            mantissa <<= 1;
+            --exp;
+        }
+        int dexp = exp + 1023;
+        int shift = 11;                         // 64 -> 53 significant bits
+        if (dexp <= 0) {                        // subnormal result
+            shift += 1 - dexp;
+            dexp = 0;
+        }
+        quint64 m;
+        if (shift >= 64) {
+            m = 0;
+            if (shift == 64 && mantissa > 0x8000000000000000ull)
+                m = 1;
+        } else {
+            m = mantissa >> shift;
+            const quint64 rest = mantissa & ((1ull << shift) - 1);
+            const quint64 half = 1ull << (shift - 1);
+            if (rest > half || (rest == half && (m & 1)))
+                ++m;                            // round to nearest, ties to even
+        }
+        if (dexp == 0) {
+            bits = sign | m;                    // may carry into the smallest normal: still right
+        } else {
+            if (m & (1ull << 53)) {
+                m >>= 1;
+                ++dexp;
+            }
+            if (dexp >= 0x7FF)
+                bits = sign | (0x7FFull << 52);
+            else
+                bits = sign | (static_cast<quint64>(dexp) << 52) | (m & 0xFFFFFFFFFFFFFull);
+        }
+    }
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// --- Base64 --------------------------------------------------------------------------
+
+QString EncodeBase64Lines(const QByteArray &data)
+{
+    const QByteArray plain = data.toBase64();
+    QString out;
+    out.reserve(plain.size() + plain.size() / 76 * 2);
+    for (qsizetype i = 0; i < plain.size(); i += 76) {
+        if (i > 0)
+            out += QStringLiteral("\r\n");
+        out += QString::fromLatin1(plain.mid(i, 76));
+    }
+    return out;
+}
+
+QByteArray DecodeBase64Lenient(const QString &text)
+{
+    QByteArray out;
+    quint32 acc = 0;
+    int bits = 0;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        int v;
+        if (c >= u'A' && c <= u'Z')
+            v = c - u'A';
+        else if (c >= u'a' && c <= u'z')
+            v = c - u'a' + 26;
+        else if (c >= u'0' && c <= u'9')
+            v = c - u'0' + 52;
+        else if (c == u'+')
+            v = 62;
+        else if (c == u'/')
+            v = 63;
+        else
+            continue;
+        acc = (acc << 6) | static_cast<quint32>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(static_cast<char>((acc >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// --- writer ------------------------------------------------------------------------------
+
+template <class T>
+void TComponentWriter::Raw(T value)
+{
+    char buf[sizeof(T)];
+    std::memcpy(buf, &value, sizeof(T));   // little-endian host
+    FTarget.append(buf, sizeof(T));
+}
+
+void TComponentWriter::WriteSignature()
+{
+    FTarget.append("TPF0", 4);
+}
+
+void TComponentWriter::WriteListBegin()
+{
+    Tag(TValueType::vaList);
+}
+
+void TComponentWriter::WriteListEnd()
+{
+    Tag(TValueType::vaNull);
+}
+
+void TComponentWriter::WriteInteger(qint64 value)
+{
+    if (value >= -128 && value <= 127) {
+        Tag(TValueType::vaInt8);
+        Raw(static_cast<qint8>(value));
+    } else if (value >= -32768 && value <= 32767) {
+        Tag(TValueType::vaInt16);
+        Raw(static_cast<qint16>(value));
+    } else if (value >= INT32_MIN && value <= INT32_MAX) {
+        Tag(TValueType::vaInt32);
+        Raw(static_cast<qint32>(value));
+    } else {
+        Tag(TValueType::vaInt64);
+        Raw(value);
+    }
+}
+
+void TComponentWriter::WriteBoolean(bool value)
+{
+    Tag(value ? TValueType::vaTrue : TValueType::vaFalse);
+}
+
+void TComponentWriter::WriteFloat(double value)
+{
+    Tag(TValueType::vaExtended);
+    unsigned char ext[10];
+    DoubleToExtended(value, ext);
+    FTarget.append(reinterpret_cast<const char *>(ext), 10);
+}
+
+void TComponentWriter::WriteCurrency(Currency value)
+{
+    Tag(TValueType::vaCurrency);
+    Raw(static_cast<qint64>(value.Raw()));
+}
+
+void TComponentWriter::WriteDate(TDateTime value)
+{
+    Tag(TValueType::vaDate);
+    Raw(value);
+}
+
+void TComponentWriter::WriteString(const QString &value)
+{
+    bool ascii = true;
+    for (QChar c : value)
+        if (c.unicode() > 127) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        const QByteArray utf8 = value.toUtf8();
+        Tag(TValueType::vaUTF8String);
+        Raw(static_cast<qint32>(utf8.size()));
+        FTarget.append(utf8);
+        return;
+    }
+    const QByteArray bytes = value.toLatin1();
+    if (bytes.size() > 255) {
+        Tag(TValueType::vaLString);
+        Raw(static_cast<qint32>(bytes.size()));
+    } else {
+        Tag(TValueType::vaString);
+        Raw(static_cast<quint8>(bytes.size()));
+    }
+    FTarget.append(bytes);
+}
+
+void TComponentWriter::WriteWideString(const QString &value)
+{
+    Tag(TValueType::vaWString);
+    Raw(static_cast<qint32>(value.size()));
+    for (QChar c : value)
+        Raw(static_cast<quint16>(c.unicode()));
+}
+
+void TComponentWriter::WriteIdent(const QString &ident)
+{
+    Tag(TValueType::vaIdent);
+    WritePropName(ident);
+}
+
+void TComponentWriter::WritePropName(const QString &name)
+{
+    const QByteArray bytes = ToAnsi(name).left(255);
+    Raw(static_cast<quint8>(bytes.size()));
+    FTarget.append(bytes);
+}
+
+void TComponentWriter::WriteProperties(const QObject &object)
+{
+    const QMetaObject *mo = object.metaObject();
+    // QObject's own objectName is not a published property of ours
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (!p.isWritable() || !p.isStored())
+            continue;
+        const QVariant v = p.read(&object);
+        const QMetaType type = p.metaType();
+        const QByteArray name = p.name();
+        if (p.isEnumType()) {
+            const QMetaEnum e = p.enumerator();
+            WritePropName(QString::fromLatin1(name));
+            WriteIdent(QString::fromLatin1(e.valueToKey(v.toInt())));
+            continue;
+        }
+        switch (type.id()) {
+        case QMetaType::Bool:
+            WritePropName(QString::fromLatin1(name));
+            WriteBoolean(v.toBool());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::SChar:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            WritePropName(QString::fromLatin1(name));
+            WriteInteger(v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (v.toDouble() != 0.0) {
+                WritePropName(QString::fromLatin1(name));
+                WriteFloat(v.toDouble());
+            }
+            break;
+        case QMetaType::QString: {
+            const QString s = v.toString();
+            if (s.isEmpty())
+                break;
+            WritePropName(QString::fromLatin1(name));
+            if (s.toUtf8().size() < 2 * s.size())
+                WriteString(s);
+            else
+                WriteWideString(s);
+            break;
+        }
+        default:
+            if (type == QMetaType::fromType<Currency>()) {
+                const auto c = v.value<Currency>();
+                if (!c.IsZero()) {
+                    WritePropName(QString::fromLatin1(name));
+                    WriteFloat(c.ToDouble());
+                }
+            }
+            break;   // object and other properties are not part of the record
+        }
+    }
+}
+
+// --- reader ------------------------------------------------------------------------------
+
+void TComponentReader::Invalid() const
+{
+    throw EReadError(QStringLiteral("Ungültiger Eigenschaftswert"));
+}
+
+QByteArray TComponentReader::Take(qsizetype count)
+{
+    if (count < 0 || FPos + count > FSource.size())
+        throw EReadError(QStringLiteral("Lesefehler im Stream"));
+    const QByteArray r = FSource.mid(FPos, count);
+    FPos += count;
+    return r;
+}
+
+template <class T>
+T TComponentReader::Raw()
+{
+    const QByteArray b = Take(sizeof(T));
+    T v;
+    std::memcpy(&v, b.constData(), sizeof(T));
+    return v;
+}
+
+void TComponentReader::ReadSignature()
+{
+    if (FPos + 4 > FSource.size() || FSource.mid(FPos, 4) != "TPF0")
+        throw EReadError(QStringLiteral("Ungültiges Stream-Format"));
+    FPos += 4;
+}
+
+TValueType TComponentReader::NextValue() const
+{
+    if (FPos >= FSource.size())
+        throw EReadError(QStringLiteral("Lesefehler im Stream"));
+    return static_cast<TValueType>(static_cast<quint8>(FSource.at(FPos)));
+}
+
+TValueType TComponentReader::ReadTag()
+{
+    const TValueType t = NextValue();
+    ++FPos;
+    return t;
+}
+
+void TComponentReader::ReadListBegin()
+{
+    if (ReadTag() != TValueType::vaList)
+        Invalid();
+}
+
+void TComponentReader::ReadListEnd()
+{
+    if (ReadTag() != TValueType::vaNull)
+        Invalid();
+}
+
+qint64 TComponentReader::ReadInteger()
+{
+    switch (ReadTag()) {
+    case TValueType::vaInt8:
+        return Raw<qint8>();
+    case TValueType::vaInt16:
+        return Raw<qint16>();
+    case TValueType::vaInt32:
+        return Raw<qint32>();
+    case TValueType::vaInt64:
+        return Raw<qint64>();
+    default:
+        Invalid();
+    }
+}
+
+bool TComponentReader::ReadBoolean()
+{
+    switch (ReadTag()) {
+    case TValueType::vaTrue:
+        return true;
+    case TValueType::vaFalse:
+        return false;
+    default:
+        Invalid();
+    }
+}
+
+double TComponentReader::ReadFloat()
+{
+    switch (ReadTag()) {
+    case TValueType::vaExtended: {
+        const QByteArray b = Take(10);
+        return ExtendedToDouble(reinterpret_cast<const unsigned char *>(b.constData()));
+    }
+    case TValueType::vaDate:
+        return Raw<double>();
+    case TValueType::vaCurrency:
+        return static_cast<double>(Raw<qint64>()) / 10000.0;
+    case TValueType::vaInt8:
+        return Raw<qint8>();
+    case TValueType::vaInt16:
+        return Raw<qint16>();
+    case TValueType::vaInt32:
+        return Raw<qint32>();
+    case TValueType::vaInt64:
+        return static_cast<double>(Raw<qint64>());
+    default:
+        Invalid();
+    }
+}
+
+Currency TComponentReader::ReadCurrency()
+{
+    if (NextValue() == TValueType::vaCurrency) {
+        ++FPos;
+        return Currency::FromRaw(Raw<qint64>());
+    }
+    return Currency::FromDouble(ReadFloat());
+}
+
+TDateTime TComponentReader::ReadDate()
+{
+    if (NextValue() == TValueType::vaDate) {
+        ++FPos;
+        return Raw<double>();
+    }
+    return ReadFloat();
+}
+
+QString TComponentReader::ReadString()
+{
+    switch (ReadTag()) {
+    case TValueType::vaString:
+        return FromAnsi(Take(Raw<quint8>()));
+    case TValueType::vaLString:
+        return FromAnsi(Take(Raw<qint32>()));
+    case TValueType::vaUTF8String:
+        return QString::fromUtf8(Take(Raw<qint32>()));
+    case TValueType::vaWString: {
+        const qint32 n = Raw<qint32>();
+        if (n < 0)
+            Invalid();
+        const QByteArray b = Take(static_cast<qsizetype>(n) * 2);
+        QString s(n, Qt::Uninitialized);
+        for (qint32 i = 0; i < n; ++i)
+            s[i] = QChar(static_cast<char16_t>(static_cast<quint8>(b[2 * i]) | (static_cast<quint8>(b[2 * i + 1]) << 8)));
+        return s;
+    }
+    default:
+        Invalid();
+    }
+}
+
+QString TComponentReader::ReadIdent()
+{
+    switch (ReadTag()) {
+    case TValueType::vaIdent:
+        return ReadPropName();
+    case TValueType::vaFalse:
+        return QStringLiteral("False");
+    case TValueType::vaTrue:
+        return QStringLiteral("True");
+    case TValueType::vaNil:
+        return QStringLiteral("nil");
+    case TValueType::vaNull:
+        return QStringLiteral("Null");
+    default:
+        Invalid();
+    }
+}
+
+QString TComponentReader::ReadPropName()
+{
+    return FromAnsi(Take(Raw<quint8>()));
+}
+
+void TComponentReader::SkipValue()
+{
+    switch (NextValue()) {
+    case TValueType::vaList:
+        ++FPos;
+        while (!EndOfList())
+            SkipValue();
+        ++FPos;
+        break;
+    case TValueType::vaInt8:
+    case TValueType::vaInt16:
+    case TValueType::vaInt32:
+    case TValueType::vaInt64:
+        ReadInteger();
+        break;
+    case TValueType::vaExtended:
+    case TValueType::vaDate:
+        ReadFloat();
+        break;
+    case TValueType::vaCurrency:
+        ReadCurrency();
+        break;
+    case TValueType::vaString:
+    case TValueType::vaLString:
+    case TValueType::vaUTF8String:
+    case TValueType::vaWString:
+        ReadString();
+        break;
+    case TValueType::vaIdent:
+    case TValueType::vaFalse:
+    case TValueType::vaTrue:
+    case TValueType::vaNil:
+    case TValueType::vaNull:
+        ReadIdent();
+        break;
+    default:
+        Invalid();
+    }
+}

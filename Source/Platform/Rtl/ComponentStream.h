@@ -1,0 +1,105 @@
+#pragma once
+// The component-stream value encoding: one tag byte per value, little-endian payloads.
+// Binary-streamable objects and exchange records are written in it.
+#include "Platform/Rtl/Currency.h"
+#include "Platform/Rtl/DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QObject;
+
+enum class TValueType : quint8 {
+    vaNull = 0x00,
+    vaList = 0x01,
+    vaInt8 = 0x02,
+    vaInt16 = 0x03,
+    vaInt32 = 0x04,
+    vaExtended = 0x05,
+    vaString = 0x06,
+    vaIdent = 0x07,
+    vaFalse = 0x08,
+    vaTrue = 0x09,
+    vaLString = 0x0C,
+    vaNil = 0x0D,
+    vaCurrency = 0x10,
+    vaDate = 0x11,
+    vaWString = 0x12,
+    vaInt64 = 0x13,
+    vaUTF8String = 0x14,
+};
+
+/// The 80-bit extended form of a double, and back (written by hand, no long double).
+void DoubleToExtended(double value, unsigned char out[10]);
+double ExtendedToDouble(const unsigned char in[10]);
+
+/// MIME Base64 in lines of 76 characters separated by CR LF.
+QString EncodeBase64Lines(const QByteArray &data);
+/// Ignores every character outside the alphabet; a final group of 2 or 3 characters gives 1 or 2 bytes.
+QByteArray DecodeBase64Lenient(const QString &text);
+
+class TComponentWriter
+{
+public:
+    explicit TComponentWriter(QByteArray &target) : FTarget(target) {}
+
+    void WriteSignature();   // "TPF0"
+    void WriteListBegin();
+    void WriteListEnd();
+    void WriteInteger(qint64 value);   // shortest of 8, 16, 32 bits; 64 bits outside the 32-bit range
+    void WriteBoolean(bool value);
+    void WriteFloat(double value);     // extended
+    void WriteCurrency(Currency value);
+    void WriteDate(TDateTime value);
+    /// A text written directly: UTF-8 (14) when it holds non-ASCII characters, else 06 or 0C.
+    void WriteString(const QString &value);
+    void WriteWideString(const QString &value);
+    void WriteIdent(const QString &ident);
+    /// A property name: one length byte and the characters, without a tag.
+    void WritePropName(const QString &name);
+    void WriteRaw(const QByteArray &bytes) { FTarget.append(bytes); }
+
+    /// The published, writable properties of object in declaration order, by the
+    /// component writer's rules: empty texts and zero floats/dates/currencies are skipped,
+    /// integers, enumerations and Booleans always written, floats as extended values.
+    void WriteProperties(const QObject &object);
+
+private:
+    void Tag(TValueType t) { FTarget.append(static_cast<char>(t)); }
+    template <class T> void Raw(T value);
+    QByteArray &FTarget;
+};
+
+/// Reads what TComponentWriter writes. Errors raise EReadError with the class library's texts.
+class TComponentReader
+{
+public:
+    explicit TComponentReader(const QByteArray &source, qsizetype position = 0)
+        : FSource(source), FPos(position) {}
+
+    void ReadSignature();
+    TValueType NextValue() const;
+    bool EndOfList() const { return NextValue() == TValueType::vaNull; }
+    void ReadListBegin();
+    void ReadListEnd();
+    qint64 ReadInteger();
+    qint64 ReadInt64() { return ReadInteger(); }
+    bool ReadBoolean();
+    double ReadFloat();
+    Currency ReadCurrency();
+    TDateTime ReadDate();
+    QString ReadString();
+    QString ReadIdent();
+    QString ReadPropName();
+    void SkipValue();
+    qsizetype Position() const { return FPos; }
+    bool AtEnd() const { return FPos >= FSource.size(); }
+
+private:
+    TValueType ReadTag();
+    QByteArray Take(qsizetype count);
+    template <class T> T Raw();
+    [[noreturn]] void Invalid() const;
+    const QByteArray &FSource;
+    qsizetype FPos;
+};

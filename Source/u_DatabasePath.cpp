@@ -1,0 +1,70 @@
+#include "u_DatabasePath.h"
+
+#include "Platform/Rtl/DateTime.h"
+#include "u_FileUtils.h"
+
+#include <QFileInfo>
+
+namespace {
+std::function<TDatabaseSettings()> &provider()
+{
+    static std::function<TDatabaseSettings()> p;
+    return p;
+}
+
+const TDatabaseSettings &settings()
+{
+    static const TDatabaseSettings s = [] {
+        TDatabaseSettings v = provider() ? provider()() : TDatabaseSettings{};
+        if (v.DatabaseName.isEmpty())
+            v.DatabaseName = JoinPath(JoinPath(GetAppDataFolder(), QStringLiteral("Daten")), QStringLiteral("Daten.fdb"));
+        if (v.UserName.isEmpty())
+            v.UserName = QString::fromLatin1(DefaultDatabaseUserName);
+        if (v.Password.isEmpty())
+            v.Password = QString::fromLatin1(DefaultDatabasePassword);
+        return v;
+    }();
+    return s;
+}
+} // namespace
+
+void SetDatabaseSettingsProvider(std::function<TDatabaseSettings()> p)
+{
+    provider() = std::move(p);
+}
+
+QString GetDatabaseFileName()
+{
+    return settings().DatabaseName;
+}
+
+QString GetDatabaseUserName()
+{
+    return settings().UserName;
+}
+
+QString GetDatabasePassword()
+{
+    return settings().Password;
+}
+
+QString GetBackupFolder()
+{
+    return IncludeTrailingSeparator(JoinPath(GetAppDataFolder(), QStringLiteral("Backup")));
+}
+
+QString BuildBackupFileName(const QString &folder, const QString &name)
+{
+    if (name.isEmpty() || !QFileInfo(folder).isDir())
+        return {};
+    const QString base = JoinPath(folder, name + u'_' + ToQDate(Today()).toString(QStringLiteral("ddMMyyyy")));
+    QString candidate = base + QStringLiteral(".fdk");
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = base + u'_' + QString::number(n) + QStringLiteral(".fdk");
+    return candidate;
+}
+
+QString GetDefaultBackupFileName(const QString &name)
+{
+    return BuildBackupFileName(GetBackupFolder(), name);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The database file, its account and the backup files.
+#include <QString>
+#include <functional>
+
+/// The data folder joined with "Daten" and "Daten.fdb", unless the settings name
+/// another database (a file or a server's "host:/path").
+QString GetDatabaseFileName();
+/// The database account; "SYSDBA" unless the settings say otherwise.
+QString GetDatabaseUserName();
+/// The account's password; a setting whose default is the built-in one. Never logged.
+QString GetDatabasePassword();
+QString GetBackupFolder();
+/// A backup file name that no file has yet: Name_ddmmyyyy.fdk, else Name_ddmmyyyy_1.fdk, ...
+/// Empty for an empty name or a folder that does not exist.
+QString BuildBackupFileName(const QString &folder, const QString &name);
+QString GetDefaultBackupFileName(const QString &name);
+
+/// The configured database values; an empty value falls back to the default.
+struct TDatabaseSettings
+{
+    QString DatabaseName;
+    QString UserName;
+    QString Password;
+};
+/// The settings store installs where the configured values come from; asked on first use.
+void SetDatabaseSettingsProvider(std::function<TDatabaseSettings()> provider);
+inline constexpr auto DefaultDatabaseUserName = "SYSDBA";
+inline constexpr auto DefaultDatabasePassword = "pondraker";

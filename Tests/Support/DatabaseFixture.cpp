@@ -1,0 +1,106 @@
+#include "DatabaseFixture.h"
+
+#include "Database/u_Schema.h"
+#include "Models/u_RegisterVisitors.h"
+#include "Platform/Persistence/PerMgr.h"
+#include "Platform/Rtl/Currency.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+
+namespace {
+TFbConnectParams paramsFor(const QString &path)
+{
+    return {path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
+}
+} // namespace
+
+QString TemplateDatabase()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    const QString folder = QStringLiteral(LENZORA_BINARY_DIR "/test-template");
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("/Daten-%1.fdb").arg(SchemaDigest());
+    QLockFile lock(target + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        throw std::runtime_error("template database lock failed");
+    if (!QFile::exists(target)) {
+        const QString building = target + QStringLiteral(".tmp");
+        QFile::remove(building);
+        CreateSchemaDatabase(paramsFor(building));
+        QFile::rename(building, target);
+    }
+    path = target;
+    return path;
+}
+
+void DatabaseFixture::SetUp()
+{
+    RegisterAllVisitors();
+    ASSERT_TRUE(FDir.isValid());
+    FDatabaseName = FDir.filePath(QStringLiteral("Daten.fdb"));
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), FDatabaseName));
+    QFile::setPermissions(FDatabaseName, QFile::ReadOwner | QFile::WriteOwner);
+    gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"), paramsFor(FDatabaseName));
+}
+
+void DatabaseFixture::TearDown()
+{
+    gTIPerMgr().DisconnectDatabase();
+}
+
+void BindParams(TFbQuery &query, const QVariantList &params)
+{
+    const QStringList names = query.ParamNames();
+    for (qsizetype i = 0; i < params.size() && i < names.size(); ++i) {
+        const QVariant &v = params.at(i);
+        const QString &n = names.at(i);
+        if (v.isNull())
+            query.ParamIsNull(n);
+        else if (v.metaType() == QMetaType::fromType<Currency>())
+            query.ParamAsCurrency(n, v.value<Currency>());
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+            query.ParamAsInteger(n, v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            query.ParamAsFloat(n, v.toDouble());
+        else if (v.typeId() == QMetaType::Bool)
+            query.ParamAsBoolean(n, v.toBool());
+        else
+            query.ParamAsString(n, v.toString());
+    }
+}
+
+void DatabaseFixture::Exec(const QString &sql, const QVariantList &params)
+{
+    TFbDatabase db;
+    db.Connect(paramsFor(FDatabaseName));
+    TFbTransaction tr(db);
+    {
+        TFbQuery q(db, tr);
+        q.SetSQLText(sql);
+        BindParams(q, params);
+        q.ExecSQL();
+    }
+    tr.Commit();
+}
+
+QString DatabaseFixture::Scalar(const QString &sql, const QVariantList &params)
+{
+    TFbDatabase db;
+    db.Connect(paramsFor(FDatabaseName));
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(sql);
+    BindParams(q, params);
+    q.Open();
+    return q.Eof() ? QString() : q.FieldAsString(0);
+}
+
+qint64 DatabaseFixture::Count(const QString &table)
+{
+    return Scalar(QStringLiteral("select count(*) from ") + table).toLongLong();
+}

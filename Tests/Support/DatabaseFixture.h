@@ -1,0 +1,36 @@
+#pragma once
+// Each test gets its own copy of a prepared empty database in a temporary folder,
+// connected as the program's default database; tests run in parallel and in any order.
+#include "Platform/Persistence/FbDatabase.h"
+
+#include <QTemporaryDir>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+class DatabaseFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// The path of this test's database.
+    const QString &DatabaseName() const { return FDatabaseName; }
+    const QTemporaryDir &TempDir() const { return FDir; }
+
+    /// Runs sql on its own connection and transaction; params bind in order to :P1, :P2, ...
+    /// or by the names of a QVariantMap.
+    void Exec(const QString &sql, const QVariantList &params = {});
+    /// The first column of the first row as text (empty when there is no row).
+    QString Scalar(const QString &sql, const QVariantList &params = {});
+    QString Scalar(const QString &sql, const QString &param) { return Scalar(sql, QVariantList{param}); }
+    qint64 Count(const QString &table);
+
+private:
+    QTemporaryDir FDir;
+    QString FDatabaseName;
+};
+
+/// The prepared empty database of the current schema (built once for all test processes).
+QString TemplateDatabase();
+/// Binds QVariant values to the named parameters of a query, in order of appearance.
+void BindParams(TFbQuery &query, const QVariantList &params);
