@@ -10,11 +10,11 @@
 
 using namespace Qt::StringLiterals;
 
-class TfrmMain : public QWidget
+class TfrmKasse : public QWidget
 {
     Q_OBJECT
 };
-class TfmCustomModule : public QWidget
+class TfmTestModule : public QWidget
 {
     Q_OBJECT
 };
@@ -42,11 +42,11 @@ TEST(FileUtils, PathsAndNames)
     EXPECT_EQ(JoinPath(u"/a"_s, u""_s), u"/a"_s);
     EXPECT_EQ(ChangeFileExt(u"/opt/X.exe"_s, u".ini"_s), u"/opt/X.ini"_s);
     EXPECT_EQ(ChangeFileExt(u"/opt.d/lenzora"_s, u".wnd"_s), u"/opt.d/lenzora.wnd"_s);
-    TfrmMain main;
-    TfmCustomModule frame;
+    TfrmKasse main;
+    TfmTestModule frame;
     TFormX other;
-    EXPECT_EQ(GetFormIdent(&main), u"Main"_s);
-    EXPECT_EQ(GetFormIdent(&frame), u"TfmCustomModule"_s);
+    EXPECT_EQ(GetFormIdent(&main), u"Kasse"_s);
+    EXPECT_EQ(GetFormIdent(&frame), u"TfmTestModule"_s);
     EXPECT_EQ(GetFormIdent(&other), u"TFormX"_s);
     EXPECT_EQ(GetFormIdent(nullptr), QString());
     EXPECT_TRUE(GetHelpFileName().endsWith(u".chm"_s));

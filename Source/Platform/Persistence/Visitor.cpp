@@ -11,7 +11,9 @@ QString DemangledTypeName(const char *mangled)
     char *name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     QString result = QString::fromLatin1(status == 0 && name ? name : mangled);
     std::free(name);
-    return result;
+    // visitors live in anonymous namespaces of their units: the class name is the last part
+    const qsizetype colons = result.lastIndexOf(QStringLiteral("::"));
+    return colons < 0 ? result : result.mid(colons + 2);
 }
 
 // --- errors ---------------------------------------------------------------------------

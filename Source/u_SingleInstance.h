@@ -1,0 +1,46 @@
+#pragma once
+// The program's start guards: one instance per user, and none while a companion
+// program holds the database.
+#include <QObject>
+#include <QStringList>
+
+class QLocalServer;
+class QWidget;
+
+/// Command-line switches are introduced by "-" and compared without regard to case.
+bool HasSwitch(const QStringList &arguments, const QString &name);
+bool HasMdbSwitch(const QStringList &arguments);
+bool MutexExists(const QString &name);
+
+/// True when a companion program holds the database: the report manager unless "mdb"
+/// was given, the administrator tool, the backup tool, the program updater or the
+/// database updater.
+bool CompanionProgramBlocks(const QStringList &arguments);
+
+inline constexpr auto CompanionBlockedMessage = "Es läuft schon ein Programm, das auf die Datenbank zugreift...";
+inline constexpr auto MainMutexName = "Lenzora_Main";
+inline constexpr auto DatabaseUpdaterMutexName = "Lenzora_DatenbankUpdater";
+
+/// Asks the running instance to bring its window to the front. False when none answered.
+bool ActivateRunningInstance();
+
+/// Listens for ActivateRunningInstance of later starts and brings the window to the
+/// front: restored when minimised, or its open modal dialog instead.
+class TInstanceServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TInstanceServer(QObject *parent = nullptr);
+    ~TInstanceServer() override;
+    bool Listening() const;
+    /// The window to activate; the application's main window.
+    void SetWindow(QWidget *window) { FWindow = window; }
+
+private:
+    void Activate();
+    QLocalServer *FServer;
+    QWidget *FWindow = nullptr;
+};
+
+/// The name under which the running instance listens (per user).
+QString InstanceServerName();

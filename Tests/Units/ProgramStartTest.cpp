@@ -1,0 +1,144 @@
+#include "DatabaseFixture.h"
+
+#include "Platform/Windows/NamedMutex.h"
+#include "dm_DataBase.h"
+#include "u_SingleInstance.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QThread>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <future>
+
+using namespace Qt::StringLiterals;
+
+class ProgramStart : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        qputenv("USER", ("lenzora-test-" + QByteArray::number(QCoreApplication::applicationPid())));
+    }
+    QTemporaryDir runtime;
+};
+
+TEST_F(ProgramStart, SwitchesIgnoreCaseAndNeedADash)
+{
+    const QStringList args{u"lenzora"_s, u"-LV"_s, u"/mdb"_s, u"l"_s};
+    EXPECT_TRUE(HasSwitch(args, u"lv"_s));
+    EXPECT_FALSE(HasSwitch(args, u"l"_s));
+    EXPECT_FALSE(HasMdbSwitch(args));
+    EXPECT_TRUE(HasMdbSwitch({u"lenzora"_s, u"-Mdb"_s}));
+    EXPECT_FALSE(HasSwitch({u"-l"_s}, u"l"_s));   // the program's own name is no switch
+}
+
+TEST_F(ProgramStart, CompanionProgramsBlockTheStart)
+{
+    const QStringList plain{u"lenzora"_s};
+    const QStringList mdb{u"lenzora"_s, u"-mdb"_s};
+    EXPECT_FALSE(CompanionProgramBlocks(plain));
+    const struct { const char *mutex; bool blocksPlain, blocksWithMdb; } cases[] = {
+        {"Lenzora_Berichtmanager", true, false},  {"Lenzora_Administrator", true, true},
+        {"Lenzora_Datensicherung", true, true},   {"Lenzora_ProgrammUpdater", true, true},
+        {"Lenzora_DatenbankUpdater", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mutex);
+        TNamedMutex held(QString::fromLatin1(c.mutex));
+        ASSERT_TRUE(held.Held());
+        EXPECT_EQ(CompanionProgramBlocks(plain), c.blocksPlain);
+        EXPECT_EQ(CompanionProgramBlocks(mdb), c.blocksWithMdb);
+    }
+    EXPECT_FALSE(CompanionProgramBlocks(plain));   // released again
+}
+
+TEST_F(ProgramStart, NamedMutexIsHeldOnlyOnce)
+{
+    TNamedMutex first(u"Lenzora_Main"_s);
+    EXPECT_TRUE(first.Held());
+    EXPECT_TRUE(TNamedMutex::Exists(u"Lenzora_Main"_s));
+    TNamedMutex second(u"Lenzora_Main"_s);
+    EXPECT_FALSE(second.Held());
+    first.Release();
+    EXPECT_FALSE(TNamedMutex::Exists(u"Lenzora_Main"_s));
+}
+
+TEST_F(ProgramStart, SecondStartBringsTheRunningWindowToTheFront)
+{
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listening());
+    QWidget window;
+    server.SetWindow(&window);
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    auto answered = std::async(std::launch::async, [] { return ActivateRunningInstance(); });
+    for (int i = 0; i < 500 && answered.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_TRUE(answered.get());
+    EXPECT_FALSE(window.isMinimized());
+}
+
+TEST_F(ProgramStart, NoRunningInstanceAnswersNothing)
+{
+    EXPECT_FALSE(ActivateRunningInstance());
+}
+
+// The real programs: set-up creates folder and database, the program starts on them,
+// and a second start hands over to the first and ends.
+TEST_F(ProgramStart, SetupThenProgramThenSecondStart)
+{
+    QTemporaryDir data;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_DATA_HOME"_s, data.path());
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"USER"_s, qEnvironmentVariable("USER"));
+    const QString bin = QStringLiteral(LENZORA_BINARY_DIR);
+
+    QProcess setup;
+    setup.setProcessEnvironment(env);
+    setup.start(bin + u"/lenzora-setup"_s);
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    EXPECT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    EXPECT_TRUE(QFile::exists(data.path() + u"/Brevanto/Lenzora/1.0/Daten/Daten.fdb"_s));
+    EXPECT_TRUE(QFileInfo(data.path() + u"/Brevanto/Lenzora/1.0/Backup"_s).isDir());
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(bin + u"/lenzora"_s);
+    ASSERT_TRUE(first.waitForStarted());
+    const QString lock = runtime.path() + u"/Lenzora_Main.lock"_s;
+    for (int i = 0; i < 200 && !QFile::exists(lock); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(lock));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(bin + u"/lenzora"_s);
+    EXPECT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+class DBVersionCheck : public DatabaseFixture
+{
+};
+
+TEST_F(DBVersionCheck, OnlySchemaVersionSixIsAccepted)
+{
+    TdmDataBase dm;
+    EXPECT_TRUE(dm.DBVersionOk());
+    for (int version : {5, 7}) {
+        Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, {version});
+        EXPECT_EQ(dm.GetDBVersion(), version);
+        EXPECT_FALSE(dm.DBVersionOk());
+    }
+    Exec(u"drop table DBEXTRA"_s);
+    EXPECT_EQ(dm.GetDBVersion(), 0);
+}
