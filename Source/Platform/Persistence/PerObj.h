@@ -11,6 +11,7 @@ class TVisitorAbs;
 class TPerObjAbs : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption)
 public:
     enum TPerObjectState { posEmpty, posPK, posCreate, posUpdate, posDelete, posDeleted, posClean };
     Q_ENUM(TPerObjectState)
