@@ -94,6 +94,28 @@ QString TdmDataBase::CachedCaption(const QMetaObject *listClass, const QString &
     return obj ? obj->Caption() : QString();
 }
 
+TCustomDBObjectList *TdmDataBase::CachedList(const QString &listClassName) const
+{
+    for (const Slot &s : FLists)
+        if (QLatin1String(s.ListClass->className()) == listClassName)
+            return s.List;
+    return nullptr;
+}
+
+TPerObjAbs *TdmDataBase::FindCached(const QString &listClassName, const QString &oid) const
+{
+    if (IsNullOID(oid))
+        return nullptr;
+    const TCustomDBObjectList *list = CachedList(listClassName);
+    return list ? list->Find(oid) : nullptr;
+}
+
+QString TdmDataBase::CachedCaption(const QString &listClassName, const QString &oid) const
+{
+    const TPerObjAbs *obj = FindCached(listClassName, oid);
+    return obj ? obj->Caption() : QString();
+}
+
 void TdmDataBase::Connect()
 {
     gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"),

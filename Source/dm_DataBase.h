@@ -56,6 +56,10 @@ public:
     TPerObjAbs *FindCached(const QMetaObject *listClass, const QString &oid) const;
     /// The caption of that item; empty when it is not found.
     QString CachedCaption(const QMetaObject *listClass, const QString &oid) const;
+    /// The same by the list's class name, for units that do not depend on the list's class.
+    TCustomDBObjectList *CachedList(const QString &listClassName) const;
+    TPerObjAbs *FindCached(const QString &listClassName, const QString &oid) const;
+    QString CachedCaption(const QString &listClassName, const QString &oid) const;
 
     // Static lookups, filled with their fixed entries at creation.
     TLkpFahrzeugtypList &LkpFahrzeugtyp() const { return *FLkpFahrzeugtyp; }
