@@ -25,6 +25,13 @@ const std::array<QString, 7> LongDayNames = {
 };
 const std::array<QString, 7> ShortDayNames = {u"So"_s, u"Mo"_s, u"Di"_s, u"Mi"_s, u"Do"_s, u"Fr"_s, u"Sa"_s};
 
+// The name for a number counted from 1; empty outside.
+template <size_t N>
+QString nameAt(const std::array<QString, N> &names, int number)
+{
+    return number >= 1 && number <= static_cast<int>(N) ? names[static_cast<size_t>(number - 1)] : QString();
+}
+
 QString pad(qint64 value, int digits)
 {
     const QString s = QString::number(value < 0 ? -value : value).rightJustified(digits, u'0');
@@ -308,22 +315,22 @@ bool isNumeric(const QVariant &v)
 
 QString LongMonthName(int month)
 {
-    return month >= 1 && month <= 12 ? LongMonthNames[static_cast<size_t>(month - 1)] : QString();
+    return nameAt(LongMonthNames, month);
 }
 
 QString ShortMonthName(int month)
 {
-    return month >= 1 && month <= 12 ? ShortMonthNames[static_cast<size_t>(month - 1)] : QString();
+    return nameAt(ShortMonthNames, month);
 }
 
 QString LongDayName(int dayOfWeek)
 {
-    return dayOfWeek >= 1 && dayOfWeek <= 7 ? LongDayNames[static_cast<size_t>(dayOfWeek - 1)] : QString();
+    return nameAt(LongDayNames, dayOfWeek);
 }
 
 QString ShortDayName(int dayOfWeek)
 {
-    return dayOfWeek >= 1 && dayOfWeek <= 7 ? ShortDayNames[static_cast<size_t>(dayOfWeek - 1)] : QString();
+    return nameAt(ShortDayNames, dayOfWeek);
 }
 
 QString FormatDateTime(const QString &format, TDateTime value)

@@ -190,17 +190,24 @@ qsizetype TIniFile::sectionEnd(qsizetype header) const
     return static_cast<qsizetype>(i);
 }
 
-qsizetype TIniFile::findEntry(const QString &section, const QString &key) const
+std::vector<qsizetype> TIniFile::entriesOf(const QString &section) const
 {
+    std::vector<qsizetype> entries;
     const qsizetype header = findSection(section);
     if (header < 0)
-        return -1;
+        return entries;
     const qsizetype end = sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const Line &line = FLines[static_cast<size_t>(i)];
-        if (line.kind == Line::Entry && sameName(line.name, key))
+    for (qsizetype i = header + 1; i < end; ++i)
+        if (FLines[static_cast<size_t>(i)].kind == Line::Entry)
+            entries.push_back(i);
+    return entries;
+}
+
+qsizetype TIniFile::findEntry(const QString &section, const QString &key) const
+{
+    for (const qsizetype i : entriesOf(section))
+        if (sameName(FLines[static_cast<size_t>(i)].name, key))
             return i;
-    }
     return -1;
 }
 
@@ -226,28 +233,16 @@ QStringList TIniFile::ReadSections() const
 QStringList TIniFile::ReadSection(const QString &section) const
 {
     QStringList keys;
-    const qsizetype header = findSection(section);
-    if (header < 0)
-        return keys;
-    const qsizetype end = sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i)
-        if (FLines[static_cast<size_t>(i)].kind == Line::Entry)
-            keys << FLines[static_cast<size_t>(i)].name;
+    for (const qsizetype i : entriesOf(section))
+        keys << FLines[static_cast<size_t>(i)].name;
     return keys;
 }
 
 QStringList TIniFile::ReadSectionValues(const QString &section) const
 {
     QStringList values;
-    const qsizetype header = findSection(section);
-    if (header < 0)
-        return values;
-    const qsizetype end = sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const Line &line = FLines[static_cast<size_t>(i)];
-        if (line.kind == Line::Entry)
-            values << line.name + u'=' + line.value;
-    }
+    for (const qsizetype i : entriesOf(section))
+        values << FLines[static_cast<size_t>(i)].name + u'=' + FLines[static_cast<size_t>(i)].value;
     return values;
 }
 
@@ -332,11 +327,8 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         header = static_cast<qsizetype>(FLines.size()) - 1;
     }
     // after the section's last entry, so that blank lines and comments stay at its end
-    qsizetype insertAt = header + 1;
-    const qsizetype end = sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i)
-        if (FLines[static_cast<size_t>(i)].kind == Line::Entry)
-            insertAt = i + 1;
+    const std::vector<qsizetype> entries = entriesOf(section);
+    const qsizetype insertAt = entries.empty() ? header + 1 : entries.back() + 1;
     FLines.insert(FLines.begin() + insertAt, std::move(entry));
     FModified = true;
 }

@@ -84,6 +84,8 @@ private:
     qsizetype findSection(const QString &section) const;
     qsizetype sectionEnd(qsizetype header) const;
     qsizetype findEntry(const QString &section, const QString &key) const;
+    /// Line numbers of the entries of the first section of that name, in file order.
+    std::vector<qsizetype> entriesOf(const QString &section) const;
     void read();
 
     QString FFileName;
