@@ -252,16 +252,26 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
     return i < 0 ? defaultValue : FLines[static_cast<size_t>(i)].value;
 }
 
+namespace {
+
+// The key's text through parse; defaultValue when it is missing or cannot be read.
+template <class T, class Parse>
+T readParsed(const TIniFile &ini, const QString &section, const QString &key, T defaultValue, Parse parse)
+{
+    T value;
+    return parse(ini.ReadString(section, key, QString()), value) ? value : defaultValue;
+}
+
+} // namespace
+
 int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
 {
-    int value;
-    return TryStrToInt(ReadString(section, key, QString()), value) ? value : defaultValue;
+    return readParsed(*this, section, key, defaultValue, TryStrToInt);
 }
 
 qint64 TIniFile::ReadInt64(const QString &section, const QString &key, qint64 defaultValue) const
 {
-    qint64 value;
-    return TryStrToInt64(ReadString(section, key, QString()), value) ? value : defaultValue;
+    return readParsed(*this, section, key, defaultValue, TryStrToInt64);
 }
 
 bool TIniFile::ReadBool(const QString &section, const QString &key, bool defaultValue) const
@@ -271,26 +281,26 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool default
 
 double TIniFile::ReadFloat(const QString &section, const QString &key, double defaultValue) const
 {
-    double value;
-    return TryStrToFloat(ReadString(section, key, QString()), value) ? value : defaultValue;
+    return readParsed(*this, section, key, defaultValue, TryStrToFloat);
 }
 
 TDateTime TIniFile::ReadDate(const QString &section, const QString &key, TDateTime defaultValue) const
 {
-    TDateTime value;
-    return TryStrToDateTime(ReadString(section, key, QString()), value) ? DateOf(value) : defaultValue;
+    return readParsed(*this, section, key, defaultValue, [](const QString &text, TDateTime &value) {
+        const bool ok = TryStrToDateTime(text, value);
+        value = DateOf(value);
+        return ok;
+    });
 }
 
 TDateTime TIniFile::ReadTime(const QString &section, const QString &key, TDateTime defaultValue) const
 {
-    TDateTime value;
-    return TryStrToTime(ReadString(section, key, QString()), value) ? value : defaultValue;
+    return readParsed(*this, section, key, defaultValue, TryStrToTime);
 }
 
 TColor TIniFile::ReadColor(const QString &section, const QString &key, TColor defaultValue) const
 {
-    TColor value;
-    return TryStringToColor(ReadString(section, key, QString()), value) ? value : defaultValue;
+    return readParsed(*this, section, key, defaultValue, TryStringToColor);
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
