@@ -258,7 +258,7 @@ namespace {
 template <class T, class Parse>
 T readParsed(const TIniFile &ini, const QString &section, const QString &key, T defaultValue, Parse parse)
 {
-    T value;
+    T value{};
     return parse(ini.ReadString(section, key, QString()), value) ? value : defaultValue;
 }
 
