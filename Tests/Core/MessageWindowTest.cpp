@@ -150,6 +150,7 @@ TEST(MessageWindow, DialogsCarryKindButtonsAndDefaults)
         EXPECT_EQ(r.Icon, c.type);
         EXPECT_EQ(r.Buttons, c.shown);
         EXPECT_EQ(r.EscapeButton, c.escapeButton);
+        EXPECT_EQ(r.Owner, nullptr);   // no active window: centred on the screen
     }
     EXPECT_EQ(ShowInfoMessage(u"Fertig"_s), mrOk);
     EXPECT_EQ(presenter.Requests().last().Icon, mtCustom);

@@ -155,6 +155,7 @@ TEST_F(OptionsTest, LoadingKeepsTheDefaultOfEveryMissingOrUnreadableKey)
                                  "LFDRechnungsnummer=41\n"
                                  "StandortBreite=48.5\n"        // a point is read as well
                                  "StandortLaenge=östlich\n"
+                                 "MaxDropDownRows=3\n"          // transient: no key changes it
                                  "[Alpha]\nWert=viele\n"
                                  "[Beta.Farben]\nFarbe=$000000FF\n");
     TTestOptions options;
@@ -164,6 +165,7 @@ TEST_F(OptionsTest, LoadingKeepsTheDefaultOfEveryMissingOrUnreadableKey)
     EXPECT_EQ(options.StandortLaenge(), 10.196388);
     EXPECT_EQ(options.Alpha()->Wert(), 1);
     EXPECT_EQ(options.Beta()->Farben()->Farbe(), clRed);
+    EXPECT_EQ(options.MaxDropDownRows, 15);
     EXPECT_FALSE(options.isChanged());
     for (TCustomSettings *section : options.Sections())
         EXPECT_FALSE(section->isChanged()) << section->GetSectionName().toStdString();
