@@ -4,6 +4,7 @@
 #include "Models/u_DBItemStateBOM.h"
 #include "Models/u_DBItemStateSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
+#include "u_KlassenManager.h"
 #include "u_StaticLookups.h"
 
 void RegisterAllVisitors()
@@ -16,4 +17,5 @@ void RegisterAllVisitors()
     RegisterDBItemStateVisitors();
     RegisterPerObjClass(&TDBItemState::staticMetaObject);
     RegisterStaticLookupClasses();
+    RegisterKlassenClasses();
 }
