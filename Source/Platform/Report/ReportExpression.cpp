@@ -61,17 +61,39 @@ bool condition(const TReportValue &v)
     return v.AsBoolean();
 }
 
-qint64 checkedInteger(bool overflow, qint64 value)
+[[noreturn]] void tooLarge()
 {
-    if (overflow)
-        fail(u"Das Ergebnis ist zu groß."_s);
-    return value;
+    fail(u"Das Ergebnis ist zu groß."_s);
+}
+
+qint64 checkedAdd(qint64 x, qint64 y)
+{
+    qint64 r = 0;
+    if (__builtin_add_overflow(x, y, &r))
+        tooLarge();
+    return r;
+}
+
+qint64 checkedSub(qint64 x, qint64 y)
+{
+    qint64 r = 0;
+    if (__builtin_sub_overflow(x, y, &r))
+        tooLarge();
+    return r;
+}
+
+qint64 checkedMul(qint64 x, qint64 y)
+{
+    qint64 r = 0;
+    if (__builtin_mul_overflow(x, y, &r))
+        tooLarge();
+    return r;
 }
 
 Currency currencyFromDouble(double d)
 {
     if (!std::isfinite(d) || std::fabs(d) >= 9.2e14)
-        fail(u"Das Ergebnis ist zu groß."_s);
+        tooLarge();
     return Currency::FromDouble(d);
 }
 
@@ -107,7 +129,7 @@ TReportValue arithmetic(Op op, const TReportValue &a, const TReportValue &b)
         if (y == 0)
             fail(u"Division durch Null."_s);
         if (x == std::numeric_limits<qint64>::min() && y == -1)
-            fail(u"Das Ergebnis ist zu groß."_s);
+            tooLarge();
         return TReportValue::FromInteger(op == Op::IntDiv ? x / y : x % y);
     }
 
@@ -131,14 +153,13 @@ TReportValue arithmetic(Op op, const TReportValue &a, const TReportValue &b)
     if (ka == Kind::Integer && kb == Kind::Integer) {
         const qint64 x = a.AsInteger();
         const qint64 y = b.AsInteger();
-        qint64 r = 0;
         switch (op) {
         case Op::Add:
-            return TReportValue::FromInteger(checkedInteger(__builtin_add_overflow(x, y, &r), r));
+            return TReportValue::FromInteger(checkedAdd(x, y));
         case Op::Subtract:
-            return TReportValue::FromInteger(checkedInteger(__builtin_sub_overflow(x, y, &r), r));
+            return TReportValue::FromInteger(checkedSub(x, y));
         case Op::Multiply:
-            return TReportValue::FromInteger(checkedInteger(__builtin_mul_overflow(x, y, &r), r));
+            return TReportValue::FromInteger(checkedMul(x, y));
         default:
             checkDivisor(b);
             return floatResult(static_cast<double>(x) / static_cast<double>(y));
@@ -151,16 +172,11 @@ TReportValue arithmetic(Op op, const TReportValue &a, const TReportValue &b)
         case Op::Subtract: {
             const qint64 x = a.AsCurrency().Raw();
             const qint64 y = b.AsCurrency().Raw();
-            qint64 r = 0;
-            const bool overflow = op == Op::Add ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r);
-            return TReportValue::FromCurrency(Currency::FromRaw(checkedInteger(overflow, r)));
+            return TReportValue::FromCurrency(Currency::FromRaw(op == Op::Add ? checkedAdd(x, y) : checkedSub(x, y)));
         }
         case Op::Multiply:
-            if (ka == Kind::Currency && kb == Kind::Integer) {
-                qint64 r = 0;
-                return TReportValue::FromCurrency(Currency::FromRaw(
-                    checkedInteger(__builtin_mul_overflow(a.AsCurrency().Raw(), b.AsInteger(), &r), r)));
-            }
+            if (ka == Kind::Currency && kb == Kind::Integer)
+                return TReportValue::FromCurrency(Currency::FromRaw(checkedMul(a.AsCurrency().Raw(), b.AsInteger())));
             if (ka == Kind::Integer && kb == Kind::Currency)
                 return arithmetic(op, b, a);
             return TReportValue::FromCurrency(currencyFromDouble(a.AsFloat() * b.AsFloat()));
@@ -254,10 +270,8 @@ TReportValue Node::Evaluate(const TReportEvalContext &context) const
         const TReportValue v = args[0]->Evaluate(context);
         if (v.IsNull())
             return v;
-        if (v.GetKind() == TReportValue::Kind::Integer) {
-            qint64 r = 0;
-            return TReportValue::FromInteger(checkedInteger(__builtin_sub_overflow(qint64(0), v.AsInteger(), &r), r));
-        }
+        if (v.GetKind() == TReportValue::Kind::Integer)
+            return TReportValue::FromInteger(checkedSub(0, v.AsInteger()));
         if (v.GetKind() == TReportValue::Kind::Currency)
             return TReportValue::FromCurrency(-v.AsCurrency());
         if (v.GetKind() == TReportValue::Kind::Float)

@@ -136,7 +136,8 @@ QString FormatDateTime(const QString &format, TDateTime value)
             out += c;
             ++i;
         }
-        if (lc != u' ')
+        // Only letters count as the previous specifier, as in the Pascal run-time library.
+        if (lc >= u'a' && lc <= u'z')
             afterHour = wasHour;
     }
     return out;
