@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -29,14 +30,10 @@ TReportValue TFixedContext::Aggregate(const TReportAggregate &) const
     throw EReportError(u"Keine Summen in diesem Test."_s);
 }
 
-QString PdfText(const QByteArray &pdf, bool layout)
+QString PdfText(const QByteArray &pdf)
 {
     QProcess process;
-    QStringList args{u"-enc"_s, u"UTF-8"_s, u"-nopgbrk"_s};
-    if (layout)
-        args << u"-layout"_s;
-    args << u"-"_s << u"-"_s;
-    process.start(u"pdftotext"_s, args);
+    process.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, u"-layout"_s, u"-"_s, u"-"_s});
     if (!process.waitForStarted(10000)) {
         ADD_FAILURE() << "pdftotext does not start";
         return {};
@@ -47,7 +44,24 @@ QString PdfText(const QByteArray &pdf, bool layout)
         ADD_FAILURE() << "pdftotext failed: " << process.readAllStandardError().toStdString();
         return {};
     }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    static const QRegularExpression blanks(u" {2,}"_s);
+    QStringList out;
+    for (const QString &page : pages) {
+        QStringList lines;
+        for (QString line : page.split(u'\n')) {
+            line = line.trimmed().replace(blanks, u"  "_s);
+            if (line.isEmpty() && (lines.isEmpty() || lines.last().isEmpty()))
+                continue;
+            lines.append(line);
+        }
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        out.append(lines.join(u'\n'));
+    }
+    return out.join(u"\n--- Seitenwechsel ---\n"_s) + u'\n';
 }
 
 void ExpectGoldenText(const QString &name, const QString &text)

@@ -36,8 +36,10 @@ public:
     int Line() const override { return LineNo; }
 };
 
-/// The text of a PDF as pdftotext gives it (UTF-8, reading order, no page-break characters).
-QString PdfText(const QByteArray &pdf, bool layout = false);
+/// The text of a PDF by pdftotext -layout, made independent of exact glyph widths: lines
+/// without leading blanks, runs of blanks inside a line shortened to two, at most one
+/// empty line in a row, and the line "--- Seitenwechsel ---" between pages.
+QString PdfText(const QByteArray &pdf);
 
 /// Compares text with Tests/Report/Expected/<name>.txt and fails with both texts when they
 /// differ or the reference is missing. With LENZORA_WRITE_REFERENCES=1 it writes the

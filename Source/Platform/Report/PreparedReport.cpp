@@ -50,6 +50,8 @@ QFont ToQFont(const TReportFont &font, double scale)
     f.setUnderline(font.Underline);
     // Unhinted outlines scale linearly, so widths measured at the reference match every device.
     f.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures: "Offen" stays searchable and copyable as typed in PDF copies.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

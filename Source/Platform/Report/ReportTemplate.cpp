@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QImageReader>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -270,10 +271,15 @@ private:
             break;
         }
         case VT::Date: {
-            const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-            const QDate d = QDate::fromString(s, Qt::ISODate);
-            ok = dt.isValid() || d.isValid();
-            value = TReportValue::FromDateTime(d.isValid() ? FromQDate(d) : FromQDateTime(dt));
+            if (s.contains(u'T')) {
+                const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+                ok = dt.isValid();
+                value = TReportValue::FromDateTime(FromQDateTime(dt));
+            } else {
+                const QDate d = QDate::fromString(s, Qt::ISODate);
+                ok = d.isValid();
+                value = TReportValue::FromDateTime(FromQDate(d));
+            }
             break;
         }
         case VT::Boolean:
@@ -565,7 +571,6 @@ public:
 
     void Write(const TReportTemplate &t)
     {
-        FXml.writeStartDocument();
         FXml.writeStartElement(u"report"_s);
         FXml.writeAttribute(u"version"_s, QString::number(FormatVersion));
         optional(u"title"_s, t.Title);
@@ -619,7 +624,7 @@ private:
             break;
         case K::Float:
             FXml.writeAttribute(u"type"_s, u"float"_s);
-            FXml.writeCharacters(QString::number(value.AsFloat(), 'g', 17));
+            FXml.writeCharacters(QString::number(value.AsFloat(), 'g', QLocale::FloatingPointShortest));
             break;
         case K::Currency: {
             FXml.writeAttribute(u"type"_s, u"currency"_s);
@@ -729,10 +734,11 @@ private:
     void writeItemGeometry(const TReportItem &item)
     {
         writeObject(item);
-        number(u"left"_s, item.Left, 0);
-        number(u"top"_s, item.Top, 0);
-        number(u"width"_s, item.Width, 0);
-        number(u"height"_s, item.Height, 0);
+        // The geometry is always written: templates are read and written by people.
+        FXml.writeAttribute(u"left"_s, mm(item.Left));
+        FXml.writeAttribute(u"top"_s, mm(item.Top));
+        FXml.writeAttribute(u"width"_s, mm(item.Width));
+        FXml.writeAttribute(u"height"_s, mm(item.Height));
         flag(u"printable"_s, item.Printable, true);
     }
 
@@ -875,7 +881,9 @@ TReportTemplate TReportTemplate::FromXml(const QString &text)
 
 QString TReportTemplate::ToXml() const
 {
-    QString out;
+    // Written by hand: a writer on a QString leaves the encoding out of the declaration.
+    // The auto-formatting writer puts the line break before the root element.
+    QString out = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"_s;
     TTemplateWriter(&out).Write(*this);
     return out;
 }
