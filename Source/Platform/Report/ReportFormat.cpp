@@ -216,4 +216,11 @@ QString FormatNumber(double value, int decimals)
     return grouped;
 }
 
+QString RemoveLineEndsAtEnd(QString text)
+{
+    while (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n'))
+        text.chop(1);
+    return text;
+}
+
 } // namespace ReportFormat

@@ -39,4 +39,7 @@ QString FormatTimeValue(const QString &format, TDateTime value);
 /// FormatNumber(1234.565, 2) is "1.234,57".
 QString FormatNumber(double value, int decimals);
 
+/// The text without carriage returns and line feeds at its end.
+QString RemoveLineEndsAtEnd(QString text);
+
 } // namespace ReportFormat

@@ -11,13 +11,6 @@ namespace {
 
 using Args = QList<TReportValue>;
 
-QString removeCrLfFromEnd(QString text)
-{
-    while (!text.isEmpty() && (text.back() == u'\r' || text.back() == u'\n'))
-        text.chop(1);
-    return text;
-}
-
 QString strTrimQuotes(const QString &text)
 {
     if (text.size() >= 2 && text.front() == text.back() && (text.front() == u'\'' || text.front() == u'"'))
@@ -94,7 +87,7 @@ TReportFunctions::TReportFunctions()
     Register({u"StrTrimQuotes"_s, 1, 1,
               [](const Args &a) { return TReportValue::FromText(strTrimQuotes(TextArg(a, 0))); }});
     Register({u"RemoveCRLFFromEnd"_s, 1, 1,
-              [](const Args &a) { return TReportValue::FromText(removeCrLfFromEnd(TextArg(a, 0))); }});
+              [](const Args &a) { return TReportValue::FromText(ReportFormat::RemoveLineEndsAtEnd(TextArg(a, 0))); }});
     Register({u"FormatNumber"_s, 2, 2, [](const Args &a) {
                   const qint64 decimals = IntegerArg(u"FormatNumber"_s, a, 1);
                   if (a.at(0).GetKind() == TReportValue::Kind::Currency && decimals <= 4)
