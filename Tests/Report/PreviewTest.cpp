@@ -204,6 +204,27 @@ TEST_F(ReportPreviewTest, EditsTextsInPlace)
     EXPECT_EQ(preview.Report().PageTexts(0).at(1), u"Geändert"_s);
 }
 
+TEST_F(ReportPreviewTest, FindsTextsPageByPage)
+{
+    TReportPreview preview;
+    preview.SetReport(threePages());
+    EXPECT_TRUE(preview.FindNext(u"fest"_s));
+    EXPECT_EQ(preview.FoundItem(), qMakePair(0, 1));
+    EXPECT_TRUE(preview.FindNext(u"fest"_s));
+    EXPECT_EQ(preview.FoundItem(), qMakePair(1, 1));
+    EXPECT_EQ(preview.PageText(), u"Seite 2 von 3"_s);
+    EXPECT_TRUE(preview.FindNext(u"Zeile 3"_s));
+    EXPECT_EQ(preview.FoundItem(), qMakePair(2, 0));
+    EXPECT_TRUE(preview.FindNext(u"fest 1"_s));   // starts again at the first page
+    EXPECT_EQ(preview.FoundItem(), qMakePair(0, 1));
+    EXPECT_FALSE(preview.FindNext(u"Rechnung"_s));
+    EXPECT_EQ(preview.FoundItem().first, -1);
+    bool shown = false;
+    for (auto *label : preview.findChildren<QLabel *>())
+        shown = shown || label->text() == u"Nicht gefunden"_s;
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(ReportPreviewTest, ModalPreviewGoesThroughTheServices)
 {
     const TPreparedReport pages = threePages();

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -95,6 +96,11 @@ protected:
             p.translate(r.topLeft());
             p.setClipRect(QRect(QPoint(), r.size()));
             PaintPreparedPage(p, FPreview->FReport.Pages.at(i), options);
+            if (FPreview->FFound.first == i) {
+                const QRectF found = FPreview->FReport.Pages.at(i).Items[FPreview->FFound.second].Rect;
+                const double ppm = pixelsPerMm();
+                p.fillRect(QRectF(found.topLeft() * ppm, found.size() * ppm), QColor(255, 210, 0, 90));
+            }
             p.restore();
         }
     }
@@ -144,6 +150,12 @@ TReportPreview::TReportPreview(QWidget *parent) : QWidget(parent)
         FZoomBox->addItem(QString::fromUtf16(choice.text));
     FPageLabel = new QLabel(this);
     FPageLabel->setMinimumWidth(fontMetrics().horizontalAdvance(u"Seite 9999 von 9999"_s));
+    FFindText = new QLineEdit(this);
+    FFindText->setPlaceholderText(u"Suchen"_s);
+    FFindText->setClearButtonEnabled(true);
+    FFindText->setMaximumWidth(200);
+    FFind = toolButton(u"Weitersuchen"_s, u"Nächste Stelle mit diesem Text zeigen"_s);
+    FFindResult = new QLabel(this);
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(4, 4, 4, 4);
@@ -157,6 +169,10 @@ TReportPreview::TReportPreview(QWidget *parent) : QWidget(parent)
     bar->addWidget(FLast);
     bar->addSpacing(12);
     bar->addWidget(FZoomBox);
+    bar->addSpacing(12);
+    bar->addWidget(FFindText);
+    bar->addWidget(FFind);
+    bar->addWidget(FFindResult);
     bar->addStretch();
 
     FScroll = new QScrollArea(this);
@@ -179,6 +195,9 @@ TReportPreview::TReportPreview(QWidget *parent) : QWidget(parent)
     connect(FNext, &QToolButton::clicked, this, [this] { SetCurrentPage(FCurrentPage + 1); });
     connect(FLast, &QToolButton::clicked, this, [this] { SetCurrentPage(PageCount() - 1); });
     connect(FZoomBox, &QComboBox::activated, this, &TReportPreview::zoomChosen);
+    auto find = [this] { FindNext(FFindText->text()); };
+    connect(FFindText, &QLineEdit::returnPressed, this, find);
+    connect(FFind, &QToolButton::clicked, this, find);
     connect(FScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TReportPreview::pageScrolled);
     FZoomBox->setCurrentIndex(4);   // 100 %
     updateState();
@@ -190,6 +209,8 @@ void TReportPreview::SetReport(const TPreparedReport &report, const TPreviewOpti
 {
     FReport = report;
     FOptions = options;
+    FFound = {-1, -1};
+    FFindResult->clear();
     FCurrentPage = FReport.PageCount() > 0 ? 0 : -1;
     FCanvas->relayout();
     FScroll->verticalScrollBar()->setValue(0);
@@ -305,6 +326,43 @@ QString TReportPreview::PageText() const
     if (PageCount() == 0)
         return {};
     return u"Seite %1 von %2"_s.arg(FCurrentPage + 1).arg(PageCount());
+}
+
+bool TReportPreview::FindNext(const QString &text)
+{
+    FFindResult->clear();
+    if (text.isEmpty() || PageCount() == 0)
+        return false;
+    // Starts behind the last item found.
+    int page = FFound.first < 0 ? 0 : FFound.first;
+    int item = FFound.first < 0 ? -1 : FFound.second;
+    qsizetype total = 0;
+    for (const auto &p : FReport.Pages)
+        total += static_cast<qsizetype>(p.Items.size());
+    // Every item once, plus one step per page change.
+    for (qsizetype step = 0; step <= total + PageCount(); ++step) {
+        ++item;
+        if (item >= static_cast<int>(FReport.Pages.at(page).Items.size())) {
+            item = -1;
+            page = (page + 1) % PageCount();
+            continue;
+        }
+        const TPreparedItem &it = FReport.Pages.at(page).Items[item];
+        if (it.ItemType == TPreparedItem::Type::Text && it.Lines.join(u' ').contains(text, Qt::CaseInsensitive)) {
+            FFound = {page, item};
+            SetCurrentPage(page);
+            const QRect r = FCanvas->pageRect(page);
+            const double ppm = FCanvas->pixelsPerMm();
+            FScroll->ensureVisible(r.left() + qRound(it.Rect.center().x() * ppm),
+                                   r.top() + qRound(it.Rect.center().y() * ppm), 50, 80);
+            FCanvas->update();
+            return true;
+        }
+    }
+    FFound = {-1, -1};
+    FFindResult->setText(u"Nicht gefunden"_s);
+    FCanvas->update();
+    return false;
 }
 
 bool TReportPreview::EditAt(const QPoint &canvasPos, bool doubleClick)

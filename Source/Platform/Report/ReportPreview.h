@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QToolButton;
 class TReportPreviewCanvas;
@@ -48,6 +49,13 @@ public:
     /// "Seite 2 von 5"; empty without pages.
     QString PageText() const;
 
+    /// Finds the next text item containing text (case-insensitive) after the last one found,
+    /// starting again at the first page after the last; shows and marks it. False when no
+    /// text contains it.
+    bool FindNext(const QString &text);
+    /// The page and item of the last find; page -1 when none.
+    QPair<int, int> FoundItem() const { return FFound; }
+
     /// Opens the in-place editor for the text item at a point of the view (canvas
     /// coordinates); double: a double click. True when an editor opened.
     bool EditAt(const QPoint &canvasPos, bool doubleClick);
@@ -74,6 +82,10 @@ private:
     QToolButton *FLast = nullptr;
     QComboBox *FZoomBox = nullptr;
     QLabel *FPageLabel = nullptr;
+    QLineEdit *FFindText = nullptr;
+    QToolButton *FFind = nullptr;
+    QLabel *FFindResult = nullptr;
+    QPair<int, int> FFound{-1, -1};
 
     void updateState();
     void pageScrolled();
