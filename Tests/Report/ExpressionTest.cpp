@@ -107,12 +107,7 @@ TEST(ReportExpression, RejectsFaultyExpressionsWithGermanMessages)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            eval(c.source, context);
-            ADD_FAILURE() << "no error";
-        } catch (const EReportError &e) {
-            EXPECT_TRUE(e.Message().contains(c.message)) << e.what();
-        }
+        ExpectReportError([&] { eval(c.source, context); }, c.message);
     }
 }
 

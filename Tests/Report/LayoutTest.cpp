@@ -245,12 +245,7 @@ TEST(ReportLayout, PreparationErrorsNameTheExpression)
         TReport report;
         report.LoadFromText(minimalTemplate(c.body));
         report.BindDataset(&t);
-        try {
-            report.Prepare();
-            ADD_FAILURE() << "no error";
-        } catch (const EReportError &e) {
-            EXPECT_TRUE(e.Message().contains(c.message)) << e.what();
-        }
+        ExpectReportError([&] { report.Prepare(); }, c.message);
     }
 }
 

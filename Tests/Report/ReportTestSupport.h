@@ -46,5 +46,24 @@ QString PdfText(const QByteArray &pdf);
 /// reference instead (the one explicit command for new references).
 void ExpectGoldenText(const QString &name, const QString &text);
 
+/// Runs f and expects an EReportError whose message contains message.
+template<typename F>
+void ExpectReportError(F f, const QString &message);
+
 /// A file of Tests/Report/Templates/.
 QString TestTemplate(const QString &fileName);
+
+#include "Platform/Report/ReportError.h"
+
+#include <gtest/gtest.h>
+
+template<typename F>
+void ExpectReportError(F f, const QString &message)
+{
+    try {
+        f();
+        ADD_FAILURE() << "no error, expected: " << message.toStdString();
+    } catch (const EReportError &e) {
+        EXPECT_TRUE(e.Message().contains(message)) << e.what();
+    }
+}

@@ -99,12 +99,7 @@ TEST(ReportTemplate, RefusesFaultyTemplatesAndKeepsThePreviousOne)
     report.LoadFromText(page(u"<band name=\"Bleibt\"/>"_s));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            report.LoadFromText(c.text);
-            ADD_FAILURE() << "no error";
-        } catch (const EReportError &e) {
-            EXPECT_TRUE(e.Message().contains(c.message)) << e.what();
-        }
+        ExpectReportError([&] { report.LoadFromText(c.text); }, c.message);
         EXPECT_NE(report.FindObject(u"Bleibt"_s), nullptr);
     }
 }
@@ -126,15 +121,9 @@ TEST(ReportTemplate, RefusesPictureNamesThatLeaveThePictureFolder)
         SCOPED_TRACE(c.name);
         TReport report;
         const QString text = page(u"<band><picture %1/></band>"_s.arg(c.attributes));
-        if (c.accepted) {
+        if (c.accepted)
             EXPECT_NO_THROW(report.LoadFromText(text));
-        } else {
-            try {
-                report.LoadFromText(text);
-                ADD_FAILURE() << "accepted";
-            } catch (const EReportError &e) {
-                EXPECT_TRUE(e.Message().contains(u"ist nicht erlaubt"_s)) << e.what();
-            }
-        }
+        else
+            ExpectReportError([&] { report.LoadFromText(text); }, u"ist nicht erlaubt"_s);
     }
 }

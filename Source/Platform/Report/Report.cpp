@@ -43,33 +43,34 @@ TReportDataset *TReport::Dataset(const QString &name) const
     return FDatasets.value(name.toLower());
 }
 
+qsizetype TReport::variableIndex(const QString &name) const
+{
+    for (qsizetype i = 0; i < FTemplate.Variables.size(); ++i)
+        if (FTemplate.Variables.at(i).first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 void TReport::SetVariable(const QString &name, const TReportValue &value)
 {
     if (name.isEmpty())
         return;
-    for (auto &variable : FTemplate.Variables) {
-        if (variable.first.compare(name, Qt::CaseInsensitive) == 0) {
-            variable.second = value;
-            return;
-        }
-    }
-    FTemplate.Variables.append({name, value});
+    const qsizetype i = variableIndex(name);
+    if (i >= 0)
+        FTemplate.Variables[i].second = value;
+    else
+        FTemplate.Variables.append({name, value});
 }
 
 TReportValue TReport::Variable(const QString &name) const
 {
-    for (const auto &variable : FTemplate.Variables)
-        if (variable.first.compare(name, Qt::CaseInsensitive) == 0)
-            return variable.second;
-    return {};
+    const qsizetype i = variableIndex(name);
+    return i >= 0 ? FTemplate.Variables.at(i).second : TReportValue();
 }
 
 bool TReport::HasVariable(const QString &name) const
 {
-    for (const auto &variable : FTemplate.Variables)
-        if (variable.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return variableIndex(name) >= 0;
 }
 
 QStringList TReport::VariableNames() const

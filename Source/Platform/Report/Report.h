@@ -42,7 +42,8 @@ public:
     bool HasReportPage() const { return !FTemplate.Pages.empty(); }
     TReportTemplate &Template() { return FTemplate; }
     const TReportTemplate &Template() const { return FTemplate; }
-    /// Any object of the template by name (case-insensitive); nullptr when none.
+    /// Any object of the template by name (case-insensitive); nullptr when none. Valid until
+    /// the next LoadFromText or Clear.
     TReportObject *FindObject(const QString &name) const { return FTemplate.FindObject(name); }
 
     // --- datasets
@@ -76,6 +77,8 @@ public:
     TPreparedReport Prepare();
 
 private:
+    qsizetype variableIndex(const QString &name) const;
+
     TReportTemplate FTemplate;
     QHash<QString, TReportDataset *> FDatasets;   // by lower-case name
     TReportPictureFolders FPictures;

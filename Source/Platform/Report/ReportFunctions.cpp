@@ -26,16 +26,24 @@ int monthArg(const QString &function, const Args &args)
     return static_cast<int>(month);
 }
 
-double numberArg(const QString &function, const Args &args, int index)
+// The argument when it is a number or a day number; nullptr for null. expected names the
+// kind for the message ("eine Zahl").
+const TReportValue *numericArg(const QString &function, const Args &args, int index, const QString &expected)
 {
     const TReportValue &v = args.at(index);
     if (v.IsNull())
-        return 0;
+        return nullptr;
     if (!v.IsNumeric())
-        throw EReportError(
-            u"%1: Das %2. Argument muss eine Zahl sein, nicht %3."_s.arg(function).arg(index + 1).arg(
-                TReportValue::KindName(v.GetKind())));
-    return v.AsFloat();
+        throw EReportError(u"%1: Das %2. Argument muss %3 sein, nicht %4."_s.arg(function)
+                               .arg(index + 1)
+                               .arg(expected, TReportValue::KindName(v.GetKind())));
+    return &v;
+}
+
+double numberArg(const QString &function, const Args &args, int index)
+{
+    const TReportValue *v = numericArg(function, args, index, u"eine Zahl"_s);
+    return v ? v->AsFloat() : 0;
 }
 
 QString formatMoney(const TReportValue &v, const QString &function, const Args &args)
@@ -113,25 +121,14 @@ const TReportFunction *TReportFunctions::Find(const QString &name) const
 
 TDateTime TReportFunctions::DayNumberArg(const QString &function, const QList<TReportValue> &args, int index)
 {
-    const TReportValue &v = args.at(index);
-    if (v.IsNull())
-        return 0;
-    if (!v.IsNumeric())
-        throw EReportError(u"%1: Das %2. Argument muss ein Datum sein, nicht %3."_s.arg(function).arg(index + 1).arg(
-            TReportValue::KindName(v.GetKind())));
-    return v.AsFloat();
+    const TReportValue *v = numericArg(function, args, index, u"ein Datum"_s);
+    return v ? v->AsFloat() : 0;
 }
 
 qint64 TReportFunctions::IntegerArg(const QString &function, const QList<TReportValue> &args, int index)
 {
-    const TReportValue &v = args.at(index);
-    if (v.IsNull())
-        return 0;
-    if (!v.IsNumeric())
-        throw EReportError(
-            u"%1: Das %2. Argument muss eine ganze Zahl sein, nicht %3."_s.arg(function).arg(index + 1).arg(
-                TReportValue::KindName(v.GetKind())));
-    return v.AsInteger();
+    const TReportValue *v = numericArg(function, args, index, u"eine ganze Zahl"_s);
+    return v ? v->AsInteger() : 0;
 }
 
 QString TReportFunctions::TextArg(const QList<TReportValue> &args, int index)

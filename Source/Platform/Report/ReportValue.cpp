@@ -10,44 +10,32 @@ using namespace Qt::StringLiterals;
 
 TReportValue TReportValue::FromText(const QString &value)
 {
-    TReportValue v;
-    v.FData = value;
-    return v;
+    return Make(value);
 }
 
 TReportValue TReportValue::FromInteger(qint64 value)
 {
-    TReportValue v;
-    v.FData = value;
-    return v;
+    return Make(value);
 }
 
 TReportValue TReportValue::FromFloat(double value)
 {
-    TReportValue v;
-    v.FData = value;
-    return v;
+    return Make(value);
 }
 
 TReportValue TReportValue::FromCurrency(Currency value)
 {
-    TReportValue v;
-    v.FData = value;
-    return v;
+    return Make(value);
 }
 
 TReportValue TReportValue::FromDateTime(TDateTime value)
 {
-    TReportValue v;
-    v.FData = DayNumber{value};
-    return v;
+    return Make(DayNumber{value});
 }
 
 TReportValue TReportValue::FromBoolean(bool value)
 {
-    TReportValue v;
-    v.FData = value;
-    return v;
+    return Make(value);
 }
 
 TReportValue TReportValue::FromVariant(const QVariant &value)

@@ -55,4 +55,12 @@ private:
         bool operator==(const DayNumber &) const = default;
     };
     std::variant<std::monostate, QString, qint64, double, Currency, DayNumber, bool> FData;
+
+    template<typename T>
+    static TReportValue Make(T value)
+    {
+        TReportValue v;
+        v.FData = std::move(value);
+        return v;
+    }
 };
