@@ -94,6 +94,7 @@ TEST(ReportExpression, RejectsFaultyExpressionsWithGermanMessages)
         {"nested sums", u"SUM(SUM(Posten.Betrag))"_s, u"nicht ineinander verschachteln"_s},
         {"band name not a text", u"SUM(Posten.Betrag, Posten)"_s, u"muss als Text in Hochkommas stehen"_s},
         {"deep nesting", QString(300, u'(') + u"1"_s + QString(300, u')'), u"zu tief verschachtelt"_s},
+        {"long chain", u"1"_s + QString(u"+1"_s).repeated(5000), u"zu lang"_s},
         {"division by zero", u"1 / Zaehler"_s, u"Division durch Null"_s},
         {"div by zero", u"1 div Zaehler"_s, u"Division durch Null"_s},
         {"integer overflow", u"9223372036854775807 + 1"_s, u"zu groß"_s},

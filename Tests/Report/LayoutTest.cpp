@@ -228,6 +228,25 @@ TEST(ReportLayout, BandTallerThanThePageGetsAPageOfItsOwn)
     EXPECT_EQ(report.Prepare().PageCount(), 3);
 }
 
+TEST(ReportLayout, DatasetWithoutEndStopsAtThePageLimit)
+{
+    class TEndless : public TReportDataset
+    {
+    public:
+        TEndless() : TReportDataset(u"Endlos"_s) {}
+        QStringList FieldNames() const override { return {}; }
+        void First() override {}
+        void Next() override {}
+        bool Eof() const override { return false; }
+        int RecNo() const override { return 0; }
+        TReportValue FieldValue(const QString &) const override { return {}; }
+    } endless;
+    TReport report;
+    report.LoadFromText(minimalTemplate(u"<data dataset=\"Endlos\"><row height=\"300\"/></data>"_s));
+    report.BindDataset(&endless);
+    ExpectReportError([&] { report.Prepare(); }, u"mehr als 10000 Seiten"_s);
+}
+
 TEST(ReportLayout, PreparationErrorsNameTheExpression)
 {
     const struct { const char *name; QString body; QString message; } cases[] = {

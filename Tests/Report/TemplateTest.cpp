@@ -93,6 +93,8 @@ TEST(ReportTemplate, RefusesFaultyTemplatesAndKeepsThePreviousOne)
         {"sum in a group condition", page(u"<data dataset=\"D\"><group condition=\"SUM(D.A)\"/><row/></data>"_s),
          u"keine Summen erlaubt"_s},
         {"broken picture data", page(u"<band><picture name=\"Logo\">AAAA</picture></band>"_s), u"lassen sich nicht lesen"_s},
+        {"sub-reports nested too deep", page(QString(u"<subreport>"_s).repeated(100) + QString(u"</subreport>"_s).repeated(100)),
+         u"zu tief ineinander verschachtelt"_s},
         {"not Base64", page(u"<band><picture name=\"Logo\">**</picture></band>"_s), u"kein gültiges Base64"_s},
     };
     TReport report;

@@ -346,6 +346,7 @@ private:
     qsizetype FPos = 0;
     Token FToken;
     int FDepth = 0;
+    int FNodes = 0;
     bool FInAggregate = false;
 
     [[noreturn]] void error(const QString &message) const
@@ -484,9 +485,18 @@ private:
         FToken.value = TReportValue::FromText(value);
     }
 
+    // Every node is made here: the count bounds evaluation depth for hostile templates
+    // ("1+1+1+..." builds a chain as deep as it is long).
+    std::shared_ptr<Node> makeNode()
+    {
+        if (++FNodes > 2000)
+            error(u"Der Ausdruck ist zu lang."_s);
+        return std::make_shared<Node>();
+    }
+
     std::shared_ptr<Node> binary(Op op, std::shared_ptr<const Node> left, std::shared_ptr<const Node> right)
     {
-        auto n = std::make_shared<Node>();
+        auto n = makeNode();
         n->kind = Node::Kind::Binary;
         n->op = op;
         n->args = {std::move(left), std::move(right)};
@@ -517,7 +527,7 @@ private:
     {
         if (isKeyword(u"not")) {
             next();
-            auto n = std::make_shared<Node>();
+            auto n = makeNode();
             n->kind = Node::Kind::Not;
             n->args = {nested([this] { return parseNot(); })};
             return n;
@@ -592,7 +602,7 @@ private:
     {
         if (isSymbol(u"-")) {
             next();
-            auto n = std::make_shared<Node>();
+            auto n = makeNode();
             n->kind = Node::Kind::Negate;
             n->args = {nested([this] { return parseUnary(); })};
             return n;
@@ -606,7 +616,7 @@ private:
 
     std::shared_ptr<const Node> literal(TReportValue value)
     {
-        auto n = std::make_shared<Node>();
+        auto n = makeNode();
         n->literal = std::move(value);
         next();
         return n;
@@ -650,7 +660,7 @@ private:
             next();
             if (FToken.type != T::Name && FToken.type != T::QuotedName)
                 error(u"Nach dem Punkt fehlt der Feldname."_s);
-            auto n = std::make_shared<Node>();
+            auto n = makeNode();
             n->kind = Node::Kind::Field;
             n->name = nameToken.text;
             n->field = FToken.text;
@@ -658,7 +668,7 @@ private:
             next();
             return n;
         }
-        auto n = std::make_shared<Node>();
+        auto n = makeNode();
         n->kind = Node::Kind::Variable;
         n->name = nameToken.text;
         return n;
@@ -695,7 +705,7 @@ private:
         if (isAggregate)
             FInAggregate = false;
         const auto argCount = static_cast<int>(args.size());
-        auto n = std::make_shared<Node>();
+        auto n = makeNode();
         n->name = nameToken.text;
         auto requireArgs = [&](int min, int max) {
             if (argCount < min || argCount > max) {

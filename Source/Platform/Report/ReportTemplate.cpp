@@ -56,6 +56,7 @@ private:
     QXmlStreamReader FXml;
     QXmlStreamAttributes FAttrs;
     QSet<QString> FUsed;
+    int FDepth = 0;
 
     [[noreturn]] void error(const QString &message) const
     {
@@ -197,10 +198,14 @@ private:
     template<typename F>
     void children(F f)
     {
+        // Bounds the reader's recursion for hostile templates (sub-reports in sub-reports ...).
+        if (++FDepth > 64)
+            error(u"Die Elemente sind zu tief ineinander verschachtelt."_s);
         while (FXml.readNextStartElement())
             f(FXml.name().toString());
         if (FXml.hasError())
             xmlError();
+        --FDepth;
     }
 
     void readReport(TReportTemplate &t)
