@@ -19,24 +19,32 @@ TReportValue money(int64_t cents)
 std::unique_ptr<TMemoryDataset> invoiceItems()
 {
     auto ds = std::make_unique<TMemoryDataset>(
-        u"Rechnungsposten"_s, QStringList{u"Kategorie"_s, u"Buchtext"_s, u"Betrag"_s, u"MwStSatz"_s});
-    const struct { const char16_t *kategorie; const char16_t *text; int64_t cents; } rows[] = {
-        {u"G", u"Grundbetrag für die Klasse(n) B", 35000},
-        {u"F", u"Übungsfahrt für Klasse B am 05.03.2024 Dauer: 1 Std. (55,00 €/Std.)", 5500},
-        {u"F", u"Überlandfahrt für Klasse B am 12.03.2024 Dauer: 2:10 Std. (65,00 €/Std.), mit einem Text, "
-               u"der so lang ist, dass er umbrechen muss und die Zeile wächst", 14083},
-        {u"P", u"Prüfungsgebühr Theorie", 9000},
+        u"Rechnungsposten"_s, QStringList { u"Kategorie"_s, u"Buchtext"_s, u"Betrag"_s, u"MwStSatz"_s });
+    const struct
+    {
+        const char16_t *kategorie;
+        const char16_t *text;
+        int64_t cents;
+    } rows[] = {
+        { u"G", u"Grundbetrag für die Klasse(n) B", 35000 },
+        { u"F", u"Übungsfahrt für Klasse B am 05.03.2024 Dauer: 1 Std. (55,00 €/Std.)", 5500 },
+        { u"F",
+            u"Überlandfahrt für Klasse B am 12.03.2024 Dauer: 2:10 Std. (65,00 €/Std.), mit einem Text, "
+            u"der so lang ist, dass er umbrechen muss und die Zeile wächst",
+            14083 },
+        { u"P", u"Prüfungsgebühr Theorie", 9000 },
     };
     for (const auto &r : rows)
-        ds->AppendRow({TReportValue::FromText(QString::fromUtf16(r.kategorie)), TReportValue::FromText(QString::fromUtf16(r.text)),
-                       money(r.cents), TReportValue::FromFloat(19)});
+        ds->AppendRow({ TReportValue::FromText(QString::fromUtf16(r.kategorie)),
+            TReportValue::FromText(QString::fromUtf16(r.text)), money(r.cents),
+            TReportValue::FromFloat(19) });
     return ds;
 }
 
 QByteArray pdfOf(const TPreparedReport &prepared)
 {
     QBuffer buffer;
-    ExportReportPdf(prepared, &buffer, {.Title = prepared.Title});
+    ExportReportPdf(prepared, &buffer, { .Title = prepared.Title });
     return buffer.data();
 }
 
@@ -142,7 +150,7 @@ TEST(ReportLayout, EmptyAndUnboundDatasetsPrintNothing)
         "<data dataset=\"Fehlt\"><row height=\"5\"><text width=\"50\" height=\"5\">Zeile</text></row></data>"_s);
     TReport report;
     report.LoadFromText(text);
-    TMemoryDataset empty(u"Leer"_s, {u"A"_s});
+    TMemoryDataset empty(u"Leer"_s, { u"A"_s });
     report.BindDataset(&empty);
     EXPECT_EQ(allTexts(report.Prepare()), u"Anfang"_s);
 }
@@ -153,8 +161,12 @@ TEST(ReportLayout, DetailsRunPerMasterRowAndFootersSeeTheLastRow)
     class TDetail : public TReportDataset
     {
     public:
-        TDetail(const TReportDataset &master) : TReportDataset(u"Stunden"_s), FMaster(master) {}
-        QStringList FieldNames() const override { return {u"Datum"_s}; }
+        TDetail(const TReportDataset &master)
+            : TReportDataset(u"Stunden"_s)
+            , FMaster(master)
+        {
+        }
+        QStringList FieldNames() const override { return { u"Datum"_s }; }
         void First() override
         {
             FRows.clear();
@@ -176,19 +188,22 @@ TEST(ReportLayout, DetailsRunPerMasterRowAndFootersSeeTheLastRow)
         QList<TDateTime> FRows;
         qsizetype FRecNo = 0;
     };
-    TMemoryDataset master(u"Schüler"_s, {u"Name"_s, u"Anzahl"_s});
-    master.AppendRow({TReportValue::FromText(u"Anna"_s), TReportValue::FromInteger(2)});
-    master.AppendRow({TReportValue::FromText(u"Ben"_s), TReportValue::FromInteger(0)});
-    master.AppendRow({TReportValue::FromText(u"Cem"_s), TReportValue::FromInteger(1)});
+    TMemoryDataset master(u"Schüler"_s, { u"Name"_s, u"Anzahl"_s });
+    master.AppendRow({ TReportValue::FromText(u"Anna"_s), TReportValue::FromInteger(2) });
+    master.AppendRow({ TReportValue::FromText(u"Ben"_s), TReportValue::FromInteger(0) });
+    master.AppendRow({ TReportValue::FromText(u"Cem"_s), TReportValue::FromInteger(1) });
     TDetail detail(master);
     const QString text = minimalTemplate(
         u"<data name=\"M\" dataset=\"Schüler\">"
         "<row height=\"5\"><text width=\"80\" height=\"5\">[LINE()]. [Schüler.Name]</text></row>"
         "<data name=\"D\" dataset=\"Stunden\">"
-        "<row height=\"5\"><text left=\"10\" width=\"80\" height=\"5\">[LINE()]) [SaveDateToStr(Stunden.Datum)]</text></row>"
-        "<footer height=\"5\"><text left=\"10\" width=\"80\" height=\"5\">[COUNT()] Stunden, zuletzt [SaveDateToStr(Stunden.Datum)]</text></footer>"
+        "<row height=\"5\"><text left=\"10\" width=\"80\" height=\"5\">[LINE()]) "
+        "[SaveDateToStr(Stunden.Datum)]</text></row>"
+        "<footer height=\"5\"><text left=\"10\" width=\"80\" height=\"5\">[COUNT()] Stunden, zuletzt "
+        "[SaveDateToStr(Stunden.Datum)]</text></footer>"
         "</data>"
-        "<footer height=\"5\"><text width=\"80\" height=\"5\">Letzter: [Schüler.Name], [COUNT('D')] Stunden</text></footer>"
+        "<footer height=\"5\"><text width=\"80\" height=\"5\">Letzter: [Schüler.Name], [COUNT('D')] "
+        "Stunden</text></footer>"
         "</data>"
         "<band height=\"5\"><text width=\"80\" height=\"5\">Danach: [Schüler.Name] [SUM(Schüler.Anzahl, 'M')]</text></band>"_s);
     TReport report;
@@ -196,14 +211,15 @@ TEST(ReportLayout, DetailsRunPerMasterRowAndFootersSeeTheLastRow)
     report.BindDataset(&master);
     report.BindDataset(&detail);
     EXPECT_EQ(allTexts(report.Prepare()),
-              u"1. Anna\n1) 01.03.2024\n2) 02.03.2024\n2 Stunden, zuletzt 02.03.2024\n2. Ben\n3. Cem\n"
-              "1) 01.03.2024\n1 Stunden, zuletzt 01.03.2024\nLetzter: Cem, 3 Stunden\nDanach: Cem 3"_s);
+        u"1. Anna\n1) 01.03.2024\n2) 02.03.2024\n2 Stunden, zuletzt 02.03.2024\n2. Ben\n3. Cem\n"
+        "1) 01.03.2024\n1 Stunden, zuletzt 01.03.2024\nLetzter: Cem, 3 Stunden\nDanach: Cem 3"_s);
 }
 
 TEST(ReportLayout, GrowingTextPushesTheFollowingBandsDown)
 {
     const QString text = minimalTemplate(
-        u"<band height=\"5\"><text width=\"20\" height=\"5\" wrap=\"true\" grow=\"true\">eins zwei drei vier fünf sechs sieben</text></band>"
+        u"<band height=\"5\"><text width=\"20\" height=\"5\" wrap=\"true\" grow=\"true\">eins zwei drei vier "
+        u"fünf sechs sieben</text></band>"
         "<band height=\"5\"><text name=\"Danach\" width=\"20\" height=\"5\">danach</text></band>"_s);
     TReport report;
     report.LoadFromText(text);
@@ -219,9 +235,9 @@ TEST(ReportLayout, BandTallerThanThePageGetsAPageOfItsOwn)
 {
     const QString text = minimalTemplate(
         u"<data dataset=\"T\"><row height=\"400\"><text width=\"50\" height=\"5\">[T.A]</text></row></data>"_s);
-    TMemoryDataset rows(u"T"_s, {u"A"_s});
+    TMemoryDataset rows(u"T"_s, { u"A"_s });
     for (int i = 0; i < 3; ++i)
-        rows.AppendRow({TReportValue::FromInteger(i)});
+        rows.AppendRow({ TReportValue::FromInteger(i) });
     TReport report;
     report.LoadFromText(text);
     report.BindDataset(&rows);
@@ -233,10 +249,13 @@ TEST(ReportLayout, DatasetWithoutEndStopsAtThePageLimit)
     class TEndless : public TReportDataset
     {
     public:
-        TEndless() : TReportDataset(u"Endlos"_s) {}
+        TEndless()
+            : TReportDataset(u"Endlos"_s)
+        {
+        }
         QStringList FieldNames() const override { return {}; }
-        void First() override {}
-        void Next() override {}
+        void First() override { }
+        void Next() override { }
         bool Eof() const override { return false; }
         int RecNo() const override { return 0; }
         TReportValue FieldValue(const QString &) const override { return {}; }
@@ -249,16 +268,21 @@ TEST(ReportLayout, DatasetWithoutEndStopsAtThePageLimit)
 
 TEST(ReportLayout, PreparationErrorsNameTheExpression)
 {
-    const struct { const char *name; QString body; QString message; } cases[] = {
-        {"unknown variable", u"<band height=\"5\"><text width=\"9\" height=\"5\">[Fehlt]</text></band>"_s,
-         u"Der Ausdruck „Fehlt“ lässt sich nicht berechnen: Die Variable „Fehlt“ gibt es nicht."_s},
-        {"unknown field", u"<band height=\"5\"><text width=\"9\" height=\"5\">[T.B]</text></band>"_s,
-         u"Das Feld „B“ gibt es im Datensatz „T“ nicht."_s},
-        {"unknown dataset", u"<band height=\"5\"><text width=\"9\" height=\"5\">[X.B]</text></band>"_s,
-         u"Den Datensatz „X“ gibt es nicht."_s},
-        {"condition not Boolean", u"<band height=\"5\" printIf=\"1\"/>"_s, u"keinen Wahrheitswert"_s},
+    const struct
+    {
+        const char *name;
+        QString body;
+        QString message;
+    } cases[] = {
+        { "unknown variable", u"<band height=\"5\"><text width=\"9\" height=\"5\">[Fehlt]</text></band>"_s,
+            u"Der Ausdruck „Fehlt“ lässt sich nicht berechnen: Die Variable „Fehlt“ gibt es nicht."_s },
+        { "unknown field", u"<band height=\"5\"><text width=\"9\" height=\"5\">[T.B]</text></band>"_s,
+            u"Das Feld „B“ gibt es im Datensatz „T“ nicht."_s },
+        { "unknown dataset", u"<band height=\"5\"><text width=\"9\" height=\"5\">[X.B]</text></band>"_s,
+            u"Den Datensatz „X“ gibt es nicht."_s },
+        { "condition not Boolean", u"<band height=\"5\" printIf=\"1\"/>"_s, u"keinen Wahrheitswert"_s },
     };
-    TMemoryDataset t(u"T"_s, {u"A"_s});
+    TMemoryDataset t(u"T"_s, { u"A"_s });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TReport report;
@@ -271,10 +295,10 @@ TEST(ReportLayout, PreparationErrorsNameTheExpression)
 TEST(ReportDatasets, ObjectListReadsPublishedProperties)
 {
     const auto list = people(4);
-    list[3]->Notizen = {u"x"_s};
-    EXPECT_EQ(TObjectListDataset::PublishedFieldNames(TTestPerson::staticMetaObject, {u"Caption"_s}),
-              (QStringList{u"Nachname"_s, u"Vorname"_s, u"Geburtsdatum"_s, u"Stunden"_s, u"Offen"_s, u"Sehtest"_s,
-                           u"Klasse"_s}));
+    list[3]->Notizen = { u"x"_s };
+    EXPECT_EQ(TObjectListDataset::PublishedFieldNames(TTestPerson::staticMetaObject, { u"Caption"_s }),
+        (QStringList { u"Nachname"_s, u"Vorname"_s, u"Geburtsdatum"_s, u"Stunden"_s, u"Offen"_s, u"Sehtest"_s,
+            u"Klasse"_s }));
     TObjectListDataset ds(u"Fahrschüler"_s);
     ds.BindList(objects(list));
     ds.Next();

@@ -43,10 +43,11 @@ protected:
     }
 };
 
-const QString LogoTemplate = u"<report version=\"1\"><page><band height=\"20\">"
-                             "<picture name=\"Logo\" left=\"0\" top=\"0\" width=\"20\" height=\"20\"/>"
-                             "<picture name=\"Unterschrift\" left=\"30\" top=\"0\" width=\"20\" height=\"20\"/>"
-                             "</band></page></report>"_s;
+const QString LogoTemplate
+    = u"<report version=\"1\"><page><band height=\"20\">"
+      "<picture name=\"Logo\" left=\"0\" top=\"0\" width=\"20\" height=\"20\"/>"
+      "<picture name=\"Unterschrift\" left=\"30\" top=\"0\" width=\"20\" height=\"20\"/>"
+      "</band></page></report>"_s;
 
 } // namespace
 
@@ -56,7 +57,7 @@ TEST_F(ReportPictures, DataFolderWinsOverProgramFolder)
     writeImage(FProgram + u"/logo.bmp"_s, Qt::blue, "BMP");
     writeImage(FProgram + u"/UNTERSCHRIFT.png"_s, Qt::green, "PNG");
     TReport report;
-    report.SetPictureFolders({FData, FProgram});
+    report.SetPictureFolders({ FData, FProgram });
     report.LoadFromText(LogoTemplate);
     const TPreparedReport prepared = report.Prepare();
     EXPECT_EQ(pictureColor(prepared, u"Logo"_s), QColor(Qt::red));
@@ -66,7 +67,7 @@ TEST_F(ReportPictures, DataFolderWinsOverProgramFolder)
 TEST_F(ReportPictures, FilesAddedBetweenRunsAreFound)
 {
     TReport report;
-    report.SetPictureFolders({FData, FProgram, FRoot.filePath(u"fehlt"_s)});
+    report.SetPictureFolders({ FData, FProgram, FRoot.filePath(u"fehlt"_s) });
     report.LoadFromText(LogoTemplate);
     EXPECT_FALSE(pictureColor(report.Prepare(), u"Logo"_s).isValid());
     writeImage(FProgram + u"/Logo.jpg"_s, Qt::white, "JPG");
@@ -82,14 +83,14 @@ TEST_F(ReportPictures, PictureStoredInTheTemplateIsKept)
     png.open(QIODevice::WriteOnly);
     image.save(&png, "PNG");
     TReport report;
-    report.SetPictureFolders({FData});
+    report.SetPictureFolders({ FData });
     report.LoadFromText(u"<report version=\"1\"><page><band height=\"20\">"
                         "<picture name=\"Logo\" left=\"0\" top=\"0\" width=\"20\" height=\"20\">%1</picture>"
                         "</band></page></report>"_s.arg(QString::fromLatin1(png.data().toBase64())));
     EXPECT_EQ(pictureColor(report.Prepare(), u"Logo"_s), QColor(Qt::yellow));
     // Saved and loaded again, the picture stays in the template.
     TReport again;
-    again.SetPictureFolders({FData});
+    again.SetPictureFolders({ FData });
     again.LoadFromText(report.SaveToText());
     EXPECT_EQ(pictureColor(again.Prepare(), u"Logo"_s), QColor(Qt::yellow));
 }
@@ -98,8 +99,9 @@ TEST_F(ReportPictures, NamesThatLeaveTheFolderFindNothing)
 {
     writeImage(FRoot.filePath(u"Daten/Geheim.png"_s), Qt::red, "PNG");
     TReportPictureFolders folders;
-    folders.SetFolders({FData});
-    const QString names[] = {u"../Geheim"_s, u"..\\Geheim"_s, FRoot.filePath(u"Daten/Geheim"_s), u""_s, u".."_s};
+    folders.SetFolders({ FData });
+    const QString names[]
+        = { u"../Geheim"_s, u"..\\Geheim"_s, FRoot.filePath(u"Daten/Geheim"_s), u""_s, u".."_s };
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(folders.FindFile(name).isEmpty());

@@ -70,15 +70,17 @@ protected:
 
     static TPreparedReport threePages()
     {
-        TMemoryDataset rows(u"Zeilen"_s, {u"Nr"_s});
+        TMemoryDataset rows(u"Zeilen"_s, { u"Nr"_s });
         for (int i = 1; i <= 3; ++i)
-            rows.AppendRow({TReportValue::FromInteger(i)});
+            rows.AppendRow({ TReportValue::FromInteger(i) });
         TReport report;
-        report.LoadFromText(u"<report version=\"1\" title=\"Vorschautest\"><page>"
-                            "<data dataset=\"Zeilen\"><row height=\"250\">"
-                            "<text name=\"Feld\" left=\"10\" top=\"10\" width=\"80\" height=\"10\" edit=\"line\" editWidth=\"200\">Zeile [Zeilen.Nr]</text>"
-                            "<text name=\"Fest\" left=\"10\" top=\"40\" width=\"80\" height=\"10\">Fest [Zeilen.Nr]</text>"
-                            "</row></data></page></report>"_s);
+        report.LoadFromText(
+            u"<report version=\"1\" title=\"Vorschautest\"><page>"
+            "<data dataset=\"Zeilen\"><row height=\"250\">"
+            "<text name=\"Feld\" left=\"10\" top=\"10\" width=\"80\" height=\"10\" edit=\"line\" "
+            "editWidth=\"200\">Zeile [Zeilen.Nr]</text>"
+            "<text name=\"Fest\" left=\"10\" top=\"40\" width=\"80\" height=\"10\">Fest [Zeilen.Nr]</text>"
+            "</row></data></page></report>"_s);
         report.BindDataset(&rows);
         return report.Prepare();
     }
@@ -100,7 +102,8 @@ protected:
         for (const auto &item : preview.Report().Pages.at(0).Items)
             if (item.Name == name) {
                 const int left = (canvas->width() - qRound(preview.Report().Pages.at(0).Width * ppm)) / 2;
-                return QPoint(left + qRound(item.Rect.center().x() * ppm), 12 + qRound(item.Rect.center().y() * ppm));
+                return QPoint(
+                    left + qRound(item.Rect.center().x() * ppm), 12 + qRound(item.Rect.center().y() * ppm));
             }
         return {};
     }
@@ -139,7 +142,7 @@ TEST_F(ReportPreviewTest, PrintsThroughTheServiceAndRunsAfterPrint)
 {
     TReportPreview preview;
     TPreviewOptions options;
-    options.Print = {.OffsetTop = 3, .OffsetLeft = -2, .Copies = 2};
+    options.Print = { .OffsetTop = 3, .OffsetLeft = -2, .Copies = 2 };
     QStringList printed;
     options.AfterPrint = [&](const TPreparedReport &r) { printed.append(r.Title); };
     preview.SetReport(threePages(), options);
@@ -148,9 +151,9 @@ TEST_F(ReportPreviewTest, PrintsThroughTheServiceAndRunsAfterPrint)
     EXPECT_EQ(FServices->PrintOptions.OffsetTop, 3);
     EXPECT_EQ(FServices->PrintOptions.OffsetLeft, -2);
     EXPECT_EQ(FServices->PrintOptions.Copies, 2);
-    EXPECT_EQ(printed, QStringList{u"Vorschautest"_s});
+    EXPECT_EQ(printed, QStringList { u"Vorschautest"_s });
 
-    FServices->PrintResult = false;   // cancelled: no print copy
+    FServices->PrintResult = false; // cancelled: no print copy
     EXPECT_FALSE(preview.Print());
     EXPECT_EQ(printed.size(), 1);
 }
@@ -170,9 +173,10 @@ TEST_F(ReportPreviewTest, ExportsPdfOrReportsWhyNot)
     FServices->PdfFileName = dir.filePath(u"fehlt/Bericht.pdf"_s);
     EXPECT_FALSE(preview.ExportPdf());
     ASSERT_EQ(FServices->Errors.size(), 1);
-    EXPECT_TRUE(FServices->Errors.first().contains(u"lässt sich nicht anlegen"_s)) << FServices->Errors.first().toStdString();
+    EXPECT_TRUE(FServices->Errors.first().contains(u"lässt sich nicht anlegen"_s))
+        << FServices->Errors.first().toStdString();
 
-    FServices->PdfFileName.clear();   // cancelled
+    FServices->PdfFileName.clear(); // cancelled
     EXPECT_FALSE(preview.ExportPdf());
     EXPECT_EQ(FServices->Errors.size(), 1);
 }
@@ -215,7 +219,7 @@ TEST_F(ReportPreviewTest, FindsTextsPageByPage)
     EXPECT_EQ(preview.PageText(), u"Seite 2 von 3"_s);
     EXPECT_TRUE(preview.FindNext(u"Zeile 3"_s));
     EXPECT_EQ(preview.FoundItem(), qMakePair(2, 0));
-    EXPECT_TRUE(preview.FindNext(u"fest 1"_s));   // starts again at the first page
+    EXPECT_TRUE(preview.FindNext(u"fest 1"_s)); // starts again at the first page
     EXPECT_EQ(preview.FoundItem(), qMakePair(0, 1));
     EXPECT_FALSE(preview.FindNext(u"Rechnung"_s));
     EXPECT_EQ(preview.FoundItem().first, -1);
@@ -253,7 +257,7 @@ TEST(ReportPreviewDialog, ClosesWithSchliessen)
     TPreparedReport report;
     report.Title = u"Leer"_s;
     report.Pages.append(TPreparedPage());
-    ShowReportPreview(report);   // returns once "Schließen" was clicked
+    ShowReportPreview(report); // returns once "Schließen" was clicked
     EXPECT_TRUE(sawDialog);
 }
 
@@ -262,11 +266,16 @@ TEST(ReportEditors, KeepTheEditorOnTheScreen)
     const QRect workArea(0, 0, 1920, 1040);
     const QSize frame(320, 90);
     const QPoint editOffset(10, 30);
-    const struct { const char *name; QPoint click; QPoint expected; } cases[] = {
-        {"edit field at the click", QPoint(500, 400), QPoint(490, 370)},
-        {"near the right edge", QPoint(1900, 400), QPoint(1600, 370)},
-        {"near the bottom edge", QPoint(500, 1030), QPoint(490, 950)},
-        {"near the top left", QPoint(3, 5), QPoint(0, 0)},
+    const struct
+    {
+        const char *name;
+        QPoint click;
+        QPoint expected;
+    } cases[] = {
+        { "edit field at the click", QPoint(500, 400), QPoint(490, 370) },
+        { "near the right edge", QPoint(1900, 400), QPoint(1600, 370) },
+        { "near the bottom edge", QPoint(500, 1030), QPoint(490, 950) },
+        { "near the top left", QPoint(3, 5), QPoint(0, 0) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,10 +285,17 @@ TEST(ReportEditors, KeepTheEditorOnTheScreen)
 
 TEST(ReportEditors, CancelKeepsTheTextWithoutLineBreaksAtItsEnd)
 {
-    const struct { const char *name; TReportEditMode mode; bool accept; QString typed; QString expected; } cases[] = {
-        {"line cancelled", TReportEditMode::Line, false, u""_s, u"Alter Text"_s},
-        {"line accepted", TReportEditMode::Line, true, u"Neu"_s, u"Neu"_s},
-        {"memo accepted", TReportEditMode::Memo, true, u"Zwei\nZeilen"_s, u"Zwei\nZeilen"_s},
+    const struct
+    {
+        const char *name;
+        TReportEditMode mode;
+        bool accept;
+        QString typed;
+        QString expected;
+    } cases[] = {
+        { "line cancelled", TReportEditMode::Line, false, u""_s, u"Alter Text"_s },
+        { "line accepted", TReportEditMode::Line, true, u"Neu"_s, u"Neu"_s },
+        { "memo accepted", TReportEditMode::Memo, true, u"Zwei\nZeilen"_s, u"Zwei\nZeilen"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,9 +17,9 @@ namespace {
 
 TPreparedReport threePages(const QString &pageAttributes = {})
 {
-    TMemoryDataset rows(u"Zeilen"_s, {u"Nr"_s});
+    TMemoryDataset rows(u"Zeilen"_s, { u"Nr"_s });
     for (int i = 1; i <= 3; ++i)
-        rows.AppendRow({TReportValue::FromInteger(i)});
+        rows.AppendRow({ TReportValue::FromInteger(i) });
     TReport report;
     report.LoadFromText(u"<report version=\"1\" title=\"Drei Seiten\"><page%1>"
                         "<data dataset=\"Zeilen\"><row height=\"250\">"
@@ -40,8 +40,9 @@ QString run(const QString &program, const QStringList &args)
 // Position in points of the first word "Markierung" on each page, from pdftotext -bbox.
 QList<QPointF> markerPositions(const QString &pdfPath)
 {
-    const QString html = run(u"pdftotext"_s, {u"-bbox"_s, pdfPath, u"-"_s});
-    static const QRegularExpression word(u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Markierung</word>"_s);
+    const QString html = run(u"pdftotext"_s, { u"-bbox"_s, pdfPath, u"-"_s });
+    static const QRegularExpression word(
+        u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Markierung</word>"_s);
     QList<QPointF> out;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
@@ -59,16 +60,18 @@ QByteArray readFile(const QString &path)
 // pdfinfo's line "key: value" holds value.
 bool hasInfo(const QString &info, const QString &key, const QString &value)
 {
-    return QRegularExpression(u"(^|\\n)%1:\\s+%2\\n"_s.arg(key, QRegularExpression::escape(value))).match(info).hasMatch();
+    return QRegularExpression(u"(^|\\n)%1:\\s+%2\\n"_s.arg(key, QRegularExpression::escape(value)))
+        .match(info)
+        .hasMatch();
 }
 
 QString pdfInfo(const QString &path, bool meta = false)
 {
-    return meta ? run(u"pdfinfo"_s, {u"-meta"_s, path}) : run(u"pdfinfo"_s, {path});
+    return meta ? run(u"pdfinfo"_s, { u"-meta"_s, path }) : run(u"pdfinfo"_s, { path });
 }
 
 void printToPdf(const TPreparedReport &prepared, const QString &path, const TPrintOptions &options,
-                int copies = 1, int from = 0, int to = 0)
+    int copies = 1, int from = 0, int to = 0)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -90,7 +93,7 @@ TEST(ReportPrint, OffsetsMoveThePrintButNotThePdfExport)
     const QString plain = dir.filePath(u"plain.pdf"_s);
     const QString shifted = dir.filePath(u"shifted.pdf"_s);
     printToPdf(prepared, plain, {});
-    printToPdf(prepared, shifted, {.OffsetTop = 10, .OffsetLeft = -5});
+    printToPdf(prepared, shifted, { .OffsetTop = 10, .OffsetLeft = -5 });
     const auto a = markerPositions(plain);
     const auto b = markerPositions(shifted);
     ASSERT_EQ(a.size(), 3);
@@ -120,7 +123,8 @@ TEST(ReportPrint, CopiesAndPageRange)
     QPrinter probe(QPrinter::HighResolution);
     probe.setOutputFormat(QPrinter::PdfFormat);
     const int expectedPages = probe.supportsMultipleCopies() ? 3 : 6;
-    EXPECT_TRUE(hasInfo(pdfInfo(copies), u"Pages"_s, QString::number(expectedPages))) << pdfInfo(copies).toStdString();
+    EXPECT_TRUE(hasInfo(pdfInfo(copies), u"Pages"_s, QString::number(expectedPages)))
+        << pdfInfo(copies).toStdString();
 
     const QString range = dir.filePath(u"range.pdf"_s);
     printToPdf(prepared, range, {}, 1, 2, 3);
@@ -132,9 +136,9 @@ TEST(ReportPdf, WritesPageSizeAndDocumentInformation)
     QTemporaryDir dir;
     const TPreparedReport prepared = threePages(u" width=\"297\" height=\"210\""_s);
     const QString path = dir.filePath(u"info.pdf"_s);
-    QFile file(path);   // closed: the export opens it
-    ExportReportPdf(prepared, &file, {.Title = u"Drei Seiten"_s, .Author = u"Fahrschule Müller"_s,
-                                      .Subject = u"Lenzora PDF-Export"_s});
+    QFile file(path); // closed: the export opens it
+    ExportReportPdf(prepared, &file,
+        { .Title = u"Drei Seiten"_s, .Author = u"Fahrschule Müller"_s, .Subject = u"Lenzora PDF-Export"_s });
     file.close();
     const QString info = pdfInfo(path);
     EXPECT_TRUE(hasInfo(info, u"Title"_s, u"Drei Seiten"_s)) << info.toStdString();

@@ -33,7 +33,7 @@ TReportValue TFixedContext::Aggregate(const TReportAggregate &) const
 QString PdfText(const QByteArray &pdf)
 {
     QProcess process;
-    process.start(u"pdftotext"_s, {u"-enc"_s, u"UTF-8"_s, u"-layout"_s, u"-"_s, u"-"_s});
+    process.start(u"pdftotext"_s, { u"-enc"_s, u"UTF-8"_s, u"-layout"_s, u"-"_s, u"-"_s });
     if (!process.waitForStarted(10000)) {
         ADD_FAILURE() << "pdftotext does not start";
         return {};

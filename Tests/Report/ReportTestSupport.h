@@ -22,8 +22,8 @@ inline void PrintTo(const TReportValue &v, std::ostream *os)
 class TFixedContext : public TReportEvalContext
 {
 public:
-    QHash<QString, TReportValue> Variables;   // by lower-case name
-    QHash<QString, TReportValue> Fields;      // by lower-case "dataset.field"
+    QHash<QString, TReportValue> Variables; // by lower-case name
+    QHash<QString, TReportValue> Fields; // by lower-case "dataset.field"
     int PageNo = 1;
     int Pages = 1;
     int LineNo = 0;
@@ -47,8 +47,7 @@ QString PdfText(const QByteArray &pdf);
 void ExpectGoldenText(const QString &name, const QString &text);
 
 /// Runs f and expects an EReportError whose message contains message.
-template<typename F>
-void ExpectReportError(F f, const QString &message);
+template <typename F> void ExpectReportError(F f, const QString &message);
 
 /// A file of Tests/Report/Templates/.
 QString TestTemplate(const QString &fileName);
@@ -57,8 +56,7 @@ QString TestTemplate(const QString &fileName);
 
 #include <gtest/gtest.h>
 
-template<typename F>
-void ExpectReportError(F f, const QString &message)
+template <typename F> void ExpectReportError(F f, const QString &message)
 {
     try {
         f();

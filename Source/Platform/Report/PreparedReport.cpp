@@ -124,10 +124,11 @@ void TPreparedReport::SetItemText(int page, int item, const QString &text)
     if (page < 0 || page >= Pages.size())
         return;
     auto &items = Pages[page].Items;
-    if (item < 0 || item >= static_cast<int>(items.size()) || items[item].ItemType != TPreparedItem::Type::Text)
+    if (item < 0 || item >= static_cast<int>(items.size())
+        || items[item].ItemType != TPreparedItem::Type::Text)
         return;
     TPreparedItem &it = items[item];
     it.Text = text;
-    it.Lines = ReportTextMetrics::BreakLines(text, it.Font, it.Rect.width() - 2 * ReportTextMetrics::PaddingX,
-                                             it.WordWrap);
+    it.Lines = ReportTextMetrics::BreakLines(
+        text, it.Font, it.Rect.width() - 2 * ReportTextMetrics::PaddingX, it.WordWrap);
 }

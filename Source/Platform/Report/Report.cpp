@@ -59,7 +59,7 @@ void TReport::SetVariable(const QString &name, const TReportValue &value)
     if (i >= 0)
         FTemplate.Variables[i].second = value;
     else
-        FTemplate.Variables.append({name, value});
+        FTemplate.Variables.append({ name, value });
 }
 
 TReportValue TReport::Variable(const QString &name) const

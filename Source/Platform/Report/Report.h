@@ -80,6 +80,6 @@ private:
     qsizetype variableIndex(const QString &name) const;
 
     TReportTemplate FTemplate;
-    QHash<QString, TReportDataset *> FDatasets;   // by lower-case name
+    QHash<QString, TReportDataset *> FDatasets; // by lower-case name
     TReportPictureFolders FPictures;
 };

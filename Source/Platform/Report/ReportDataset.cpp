@@ -69,7 +69,7 @@ void TObjectListDataset::BindList(const QList<QObject *> &items, ValueGetter get
 
 void TObjectListDataset::BindObject(QObject *item, ValueGetter getter)
 {
-    BindList(item ? QList<QObject *>{item} : QList<QObject *>{}, std::move(getter));
+    BindList(item ? QList<QObject *> { item } : QList<QObject *> {}, std::move(getter));
 }
 
 QObject *TObjectListDataset::CurrentItem() const
@@ -114,8 +114,8 @@ TReportValue TObjectListDataset::PropertyValue(const QObject *item, const QStrin
     const QMetaObject &mo = *item->metaObject();
     const int index = findProperty(mo, name);
     if (index < 0)
-        throw EReportError(
-            u"Das Objekt der Klasse „%1“ hat kein Feld „%2“."_s.arg(QString::fromLatin1(mo.className()), name));
+        throw EReportError(u"Das Objekt der Klasse „%1“ hat kein Feld „%2“."_s.arg(
+            QString::fromLatin1(mo.className()), name));
     const QMetaProperty p = mo.property(index);
     const QVariant value = p.read(item);
     if (p.isEnumType()) {
@@ -145,7 +145,8 @@ QStringList TObjectListDataset::PublishedFieldNames(const QMetaObject &metaObjec
 // --- TMemoryDataset ------------------------------------------------------------------------
 
 TMemoryDataset::TMemoryDataset(const QString &name, const QStringList &fieldNames)
-    : TReportDataset(name), FFieldNames(fieldNames)
+    : TReportDataset(name)
+    , FFieldNames(fieldNames)
 {
 }
 

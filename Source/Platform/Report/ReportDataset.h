@@ -13,7 +13,10 @@
 class TReportDataset
 {
 public:
-    explicit TReportDataset(const QString &name = {}) : FName(name) {}
+    explicit TReportDataset(const QString &name = {})
+        : FName(name)
+    {
+    }
     virtual ~TReportDataset() = default;
     TReportDataset(const TReportDataset &) = delete;
     TReportDataset &operator=(const TReportDataset &) = delete;

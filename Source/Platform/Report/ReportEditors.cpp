@@ -12,7 +12,8 @@
 using namespace Qt::StringLiterals;
 
 TfrmCustomReportEditor::TfrmCustomReportEditor(QWidget *previewWindow)
-    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), PreviewWindow(previewWindow)
+    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , PreviewWindow(previewWindow)
 {
     setWindowTitle(u"Text bearbeiten"_s);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -58,7 +59,8 @@ void TfrmCustomReportEditor::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-TfrmReportTextEditor::TfrmReportTextEditor(QWidget *previewWindow) : TfrmCustomReportEditor(previewWindow)
+TfrmReportTextEditor::TfrmReportTextEditor(QWidget *previewWindow)
+    : TfrmCustomReportEditor(previewWindow)
 {
     Initialize();
 }
@@ -80,7 +82,8 @@ void TfrmReportTextEditor::SetEditText(const QString &text)
     FLine->setText(text);
 }
 
-TfrmReportMemoEditor::TfrmReportMemoEditor(QWidget *previewWindow) : TfrmCustomReportEditor(previewWindow)
+TfrmReportMemoEditor::TfrmReportMemoEditor(QWidget *previewWindow)
+    : TfrmCustomReportEditor(previewWindow)
 {
     Initialize();
 }
@@ -102,8 +105,8 @@ void TfrmReportMemoEditor::SetEditText(const QString &text)
     FMemo->setPlainText(text);
 }
 
-QPoint ReportEditorPosition(const QPoint &click, const QPoint &editOffset, const QSize &frameSize,
-                            const QRect &workArea)
+QPoint ReportEditorPosition(
+    const QPoint &click, const QPoint &editOffset, const QSize &frameSize, const QRect &workArea)
 {
     int x = click.x() - editOffset.x();
     int y = click.y() - editOffset.y();
@@ -111,7 +114,7 @@ QPoint ReportEditorPosition(const QPoint &click, const QPoint &editOffset, const
         x = std::max(std::min(x, workArea.right() + 1 - frameSize.width()), workArea.left());
         y = std::max(std::min(y, workArea.bottom() + 1 - frameSize.height()), workArea.top());
     }
-    return {x, y};
+    return { x, y };
 }
 
 QString ExecuteReportEditor(const TEditRequest &request)

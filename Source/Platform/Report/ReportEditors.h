@@ -72,8 +72,8 @@ private:
 
 /// The top-left corner of the editor window such that its edit field (at editOffset
 /// inside the window frame) lies at click, moved inside workArea where it would stick out.
-QPoint ReportEditorPosition(const QPoint &click, const QPoint &editOffset, const QSize &frameSize,
-                            const QRect &workArea);
+QPoint ReportEditorPosition(
+    const QPoint &click, const QPoint &editOffset, const QSize &frameSize, const QRect &workArea);
 
 /// Shows the editor for the request modally. Returns the edited text after OK, otherwise
 /// the given text without carriage returns and line feeds at its end.

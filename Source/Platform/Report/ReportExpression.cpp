@@ -12,17 +12,41 @@ using namespace Qt::StringLiterals;
 namespace ReportExpressionDetail {
 
 enum class Op {
-    Add, Subtract, Multiply, Divide, IntDiv, Mod,
-    Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual,
-    And, Or,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    IntDiv,
+    Mod,
+    Equal,
+    NotEqual,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    And,
+    Or,
 };
 
 struct Node
 {
-    enum class Kind { Literal, Variable, Field, Negate, Not, Binary, Call, IIf, Aggregate, Page, TotalPages, Line };
+    enum class Kind {
+        Literal,
+        Variable,
+        Field,
+        Negate,
+        Not,
+        Binary,
+        Call,
+        IIf,
+        Aggregate,
+        Page,
+        TotalPages,
+        Line
+    };
     Kind kind = Kind::Literal;
     TReportValue literal;
-    QString name;    // variable, dataset, function
+    QString name; // variable, dataset, function
     QString field;
     Op op = Op::Add;
     std::vector<std::shared_ptr<const Node>> args;
@@ -57,7 +81,8 @@ bool condition(const TReportValue &v)
     if (v.IsNull())
         return false;
     if (v.GetKind() != Kind::Boolean)
-        fail(u"Die Bedingung liefert keinen Wahrheitswert, sondern %1."_s.arg(TReportValue::KindName(v.GetKind())));
+        fail(u"Die Bedingung liefert keinen Wahrheitswert, sondern %1."_s.arg(
+            TReportValue::KindName(v.GetKind())));
     return v.AsBoolean();
 }
 
@@ -119,7 +144,8 @@ TReportValue arithmetic(Op op, const TReportValue &a, const TReportValue &b)
     if (ka == Kind::Null || kb == Kind::Null)
         return {};
     if (ka == Kind::Boolean || kb == Kind::Boolean || ka == Kind::Text || kb == Kind::Text)
-        fail(u"Mit %1 und %2 lässt sich nicht rechnen."_s.arg(TReportValue::KindName(ka), TReportValue::KindName(kb)));
+        fail(u"Mit %1 und %2 lässt sich nicht rechnen."_s.arg(
+            TReportValue::KindName(ka), TReportValue::KindName(kb)));
 
     if (op == Op::IntDiv || op == Op::Mod) {
         if (ka != Kind::Integer || kb != Kind::Integer)
@@ -172,11 +198,13 @@ TReportValue arithmetic(Op op, const TReportValue &a, const TReportValue &b)
         case Op::Subtract: {
             const qint64 x = a.AsCurrency().Raw();
             const qint64 y = b.AsCurrency().Raw();
-            return TReportValue::FromCurrency(Currency::FromRaw(op == Op::Add ? checkedAdd(x, y) : checkedSub(x, y)));
+            return TReportValue::FromCurrency(
+                Currency::FromRaw(op == Op::Add ? checkedAdd(x, y) : checkedSub(x, y)));
         }
         case Op::Multiply:
             if (ka == Kind::Currency && kb == Kind::Integer)
-                return TReportValue::FromCurrency(Currency::FromRaw(checkedMul(a.AsCurrency().Raw(), b.AsInteger())));
+                return TReportValue::FromCurrency(
+                    Currency::FromRaw(checkedMul(a.AsCurrency().Raw(), b.AsInteger())));
             if (ka == Kind::Integer && kb == Kind::Currency)
                 return arithmetic(op, b, a);
             return TReportValue::FromCurrency(currencyFromDouble(a.AsFloat() * b.AsFloat()));
@@ -254,7 +282,8 @@ int CompareReportValues(const TReportValue &a, const TReportValue &b)
     }
     if (ka == Kind::Boolean && kb == Kind::Boolean)
         return int(a.AsBoolean()) - int(b.AsBoolean());
-    fail(u"%1 und %2 lassen sich nicht vergleichen."_s.arg(TReportValue::KindName(ka), TReportValue::KindName(kb)));
+    fail(u"%1 und %2 lassen sich nicht vergleichen."_s.arg(
+        TReportValue::KindName(ka), TReportValue::KindName(kb)));
 }
 
 TReportValue Node::Evaluate(const TReportEvalContext &context) const
@@ -282,11 +311,11 @@ TReportValue Node::Evaluate(const TReportEvalContext &context) const
         return TReportValue::FromBoolean(!condition(args[0]->Evaluate(context)));
     case Kind::Binary: {
         if (op == Op::And)
-            return TReportValue::FromBoolean(condition(args[0]->Evaluate(context))
-                                             && condition(args[1]->Evaluate(context)));
+            return TReportValue::FromBoolean(
+                condition(args[0]->Evaluate(context)) && condition(args[1]->Evaluate(context)));
         if (op == Op::Or)
-            return TReportValue::FromBoolean(condition(args[0]->Evaluate(context))
-                                             || condition(args[1]->Evaluate(context)));
+            return TReportValue::FromBoolean(
+                condition(args[0]->Evaluate(context)) || condition(args[1]->Evaluate(context)));
         const TReportValue a = args[0]->Evaluate(context);
         const TReportValue b = args[1]->Evaluate(context);
         if (op >= Op::Equal && op <= Op::GreaterEqual)
@@ -301,7 +330,8 @@ TReportValue Node::Evaluate(const TReportEvalContext &context) const
         return function(values);
     }
     case Kind::IIf:
-        return condition(args[0]->Evaluate(context)) ? args[1]->Evaluate(context) : args[2]->Evaluate(context);
+        return condition(args[0]->Evaluate(context)) ? args[1]->Evaluate(context)
+                                                     : args[2]->Evaluate(context);
     case Kind::Aggregate:
         return context.Aggregate(*aggregate);
     case Kind::Page:
@@ -319,13 +349,17 @@ TReportValue Node::Evaluate(const TReportEvalContext &context) const
 class TReportExpressionParser
 {
 public:
-    explicit TReportExpressionParser(TReportExpression &target) : FTarget(target), FText(target.FSource) {}
+    explicit TReportExpressionParser(TReportExpression &target)
+        : FTarget(target)
+        , FText(target.FSource)
+    {
+    }
 
     void Parse()
     {
         next();
         if (FToken.type == T::End)
-            return;   // an empty expression evaluates to null
+            return; // an empty expression evaluates to null
         FTarget.FRoot = parseOr();
         if (FToken.type != T::End)
             error(u"Nach dem Ausdruck steht noch %1."_s.arg(describe()));
@@ -372,7 +406,10 @@ private:
     {
         return FToken.type == T::Name && FToken.text.compare(QStringView(word), Qt::CaseInsensitive) == 0;
     }
-    bool isSymbol(const char16_t *symbol) const { return FToken.type == T::Symbol && FToken.text == QStringView(symbol); }
+    bool isSymbol(const char16_t *symbol) const
+    {
+        return FToken.type == T::Symbol && FToken.text == QStringView(symbol);
+    }
 
     void expectSymbol(const char16_t *symbol)
     {
@@ -401,7 +438,7 @@ private:
             FToken.type = T::Name;
             FToken.text = FText.mid(start, FPos - start);
         } else {
-            static const char16_t *const twoChar[] = {u"<>", u"<=", u">="};
+            static const char16_t *const twoChar[] = { u"<>", u"<=", u">=" };
             FToken.type = T::Symbol;
             for (const char16_t *s : twoChar) {
                 if (QStringView(FText).mid(FPos, 2) == QStringView(s)) {
@@ -499,7 +536,7 @@ private:
         auto n = makeNode();
         n->kind = Node::Kind::Binary;
         n->op = op;
-        n->args = {std::move(left), std::move(right)};
+        n->args = { std::move(left), std::move(right) };
         return n;
     }
 
@@ -529,7 +566,7 @@ private:
             next();
             auto n = makeNode();
             n->kind = Node::Kind::Not;
-            n->args = {nested([this] { return parseNot(); })};
+            n->args = { nested([this] { return parseNot(); }) };
             return n;
         }
         return parseCompare();
@@ -538,9 +575,17 @@ private:
     std::shared_ptr<const Node> parseCompare()
     {
         auto left = parseSum();
-        static const struct { const char16_t *symbol; Op op; } ops[] = {
-            {u"=", Op::Equal},   {u"<>", Op::NotEqual},   {u"<", Op::Less},
-            {u"<=", Op::LessEqual}, {u">", Op::Greater}, {u">=", Op::GreaterEqual},
+        static const struct
+        {
+            const char16_t *symbol;
+            Op op;
+        } ops[] = {
+            { u"=", Op::Equal },
+            { u"<>", Op::NotEqual },
+            { u"<", Op::Less },
+            { u"<=", Op::LessEqual },
+            { u">", Op::Greater },
+            { u">=", Op::GreaterEqual },
         };
         for (const auto &o : ops) {
             if (isSymbol(o.symbol)) {
@@ -587,8 +632,7 @@ private:
         }
     }
 
-    template<typename F>
-    std::shared_ptr<const Node> nested(F parse)
+    template <typename F> std::shared_ptr<const Node> nested(F parse)
     {
         // Bounds the recursion for hostile templates ("((((...").
         if (++FDepth > 200)
@@ -604,7 +648,7 @@ private:
             next();
             auto n = makeNode();
             n->kind = Node::Kind::Negate;
-            n->args = {nested([this] { return parseUnary(); })};
+            n->args = { nested([this] { return parseUnary(); }) };
             return n;
         }
         if (isSymbol(u"+")) {
@@ -645,7 +689,7 @@ private:
                 return literal(TReportValue::FromBoolean(false));
             if (isKeyword(u"null"))
                 return literal(TReportValue());
-            for (const char16_t *reserved : {u"and", u"or", u"not", u"div", u"mod"})
+            for (const char16_t *reserved : { u"and", u"or", u"not", u"div", u"mod" })
                 if (isKeyword(reserved))
                     error(u"Unerwartet: %1."_s.arg(describe()));
             [[fallthrough]];
@@ -664,7 +708,7 @@ private:
             n->kind = Node::Kind::Field;
             n->name = nameToken.text;
             n->field = FToken.text;
-            FTarget.FFields.append({n->name, n->field});
+            FTarget.FFields.append({ n->name, n->field });
             next();
             return n;
         }
@@ -677,7 +721,7 @@ private:
     std::vector<std::shared_ptr<const Node>> parseArguments()
     {
         std::vector<std::shared_ptr<const Node>> args;
-        next();   // "("
+        next(); // "("
         if (isSymbol(u")")) {
             next();
             return args;
@@ -696,8 +740,8 @@ private:
     {
         const QString upper = nameToken.text.toUpper();
         const qsizetype callPos = nameToken.pos;
-        const bool isAggregate = upper == u"SUM" || upper == u"COUNT" || upper == u"AVG" || upper == u"MIN"
-            || upper == u"MAX";
+        const bool isAggregate
+            = upper == u"SUM" || upper == u"COUNT" || upper == u"AVG" || upper == u"MIN" || upper == u"MAX";
         if (isAggregate && FInAggregate)
             error(u"Summen lassen sich nicht ineinander verschachteln."_s);
         FInAggregate = FInAggregate || isAggregate;
@@ -710,17 +754,25 @@ private:
         auto requireArgs = [&](int min, int max) {
             if (argCount < min || argCount > max) {
                 FToken.pos = callPos;
-                error(min == max ? u"%1 erwartet %2 Argument(e), nicht %3."_s.arg(nameToken.text).arg(min).arg(argCount)
+                error(min == max ? u"%1 erwartet %2 Argument(e), nicht %3."_s.arg(nameToken.text)
+                                       .arg(min)
+                                       .arg(argCount)
                                  : u"%1 erwartet %2 bis %3 Argumente, nicht %4."_s.arg(nameToken.text)
                                        .arg(min)
                                        .arg(max)
                                        .arg(argCount));
             }
         };
-        static const struct { const char16_t *name; TReportAggregate::Function function; } aggregates[] = {
-            {u"SUM", TReportAggregate::Function::Sum}, {u"COUNT", TReportAggregate::Function::Count},
-            {u"AVG", TReportAggregate::Function::Avg}, {u"MIN", TReportAggregate::Function::Min},
-            {u"MAX", TReportAggregate::Function::Max},
+        static const struct
+        {
+            const char16_t *name;
+            TReportAggregate::Function function;
+        } aggregates[] = {
+            { u"SUM", TReportAggregate::Function::Sum },
+            { u"COUNT", TReportAggregate::Function::Count },
+            { u"AVG", TReportAggregate::Function::Avg },
+            { u"MIN", TReportAggregate::Function::Min },
+            { u"MAX", TReportAggregate::Function::Max },
         };
         for (const auto &a : aggregates) {
             if (upper != QStringView(a.name))
@@ -734,7 +786,8 @@ private:
                 const Node &band = *args[bandIndex];
                 if (band.kind != Node::Kind::Literal || band.literal.GetKind() != TReportValue::Kind::Text) {
                     FToken.pos = callPos;
-                    error(u"Der Datenbereich von %1 muss als Text in Hochkommas stehen."_s.arg(nameToken.text));
+                    error(
+                        u"Der Datenbereich von %1 muss als Text in Hochkommas stehen."_s.arg(nameToken.text));
                 }
                 aggregate->FBand = band.literal.AsText();
             }
@@ -750,7 +803,9 @@ private:
             n->kind = Node::Kind::IIf;
         } else if (upper == u"PAGE" || upper == u"TOTALPAGES" || upper == u"LINE") {
             requireArgs(0, 0);
-            n->kind = upper == u"PAGE" ? Node::Kind::Page : upper == u"LINE" ? Node::Kind::Line : Node::Kind::TotalPages;
+            n->kind = upper == u"PAGE" ? Node::Kind::Page
+                : upper == u"LINE"     ? Node::Kind::Line
+                                       : Node::Kind::TotalPages;
             if (n->kind == Node::Kind::TotalPages)
                 FTarget.FUsesTotalPages = true;
         } else {
@@ -791,10 +846,10 @@ void TAggregateAccumulator::Add(TReportAggregate::Function function, const TRepo
         if (!value.IsNumeric())
             fail(u"Summen lassen sich nur über Zahlen bilden, nicht über %1."_s.arg(
                 TReportValue::KindName(value.GetKind())));
-        FTotal = FValues == 0 ? (value.GetKind() == Kind::DateTime ? TReportValue::FromFloat(value.AsFloat()) : value)
-                              : arithmetic(Op::Add, FTotal, value.GetKind() == Kind::DateTime
-                                                                ? TReportValue::FromFloat(value.AsFloat())
-                                                                : value);
+        FTotal = FValues == 0
+            ? (value.GetKind() == Kind::DateTime ? TReportValue::FromFloat(value.AsFloat()) : value)
+            : arithmetic(Op::Add, FTotal,
+                value.GetKind() == Kind::DateTime ? TReportValue::FromFloat(value.AsFloat()) : value);
         break;
     case TReportAggregate::Function::Min:
         if (FValues == 0 || CompareReportValues(value, FTotal) < 0)
@@ -843,8 +898,9 @@ TReportValue TReportExpression::Evaluate(const TReportEvalContext &context) cons
     try {
         return FRoot->Evaluate(context);
     } catch (const EReportError &e) {
-        throw EReportError(u"Der Ausdruck %1 lässt sich nicht berechnen: %2"_s.arg(quoted(FSource), e.Message()),
-                           e.Context());
+        throw EReportError(
+            u"Der Ausdruck %1 lässt sich nicht berechnen: %2"_s.arg(quoted(FSource), e.Message()),
+            e.Context());
     }
 }
 
@@ -856,7 +912,8 @@ bool TReportExpression::EvaluateCondition(const TReportEvalContext &context) con
     try {
         return condition(v);
     } catch (const EReportError &e) {
-        throw EReportError(u"Der Ausdruck %1 lässt sich nicht berechnen: %2"_s.arg(quoted(FSource), e.Message()));
+        throw EReportError(
+            u"Der Ausdruck %1 lässt sich nicht berechnen: %2"_s.arg(quoted(FSource), e.Message()));
     }
 }
 
@@ -904,7 +961,9 @@ TReportText TReportText::Compile(const QString &source)
             ++j;
         }
         if (j >= n)
-            throw EReportError(u"Im Text %1 fehlt zu „[“ an Stelle %2 die schließende „]“."_s.arg(quoted(source)).arg(i + 1));
+            throw EReportError(
+                u"Im Text %1 fehlt zu „[“ an Stelle %2 die schließende „]“."_s.arg(quoted(source))
+                    .arg(i + 1));
         t.FLiterals.append(literal);
         literal.clear();
         t.FExpressions.append(TReportExpression::Compile(source.mid(i + 1, j - i - 1)));

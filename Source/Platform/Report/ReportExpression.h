@@ -85,7 +85,7 @@ public:
 private:
     qint64 FRows = 0;
     qint64 FValues = 0;
-    TReportValue FTotal;   // sum, or the extreme value for MIN/MAX
+    TReportValue FTotal; // sum, or the extreme value for MIN/MAX
 };
 
 /// One compiled expression.
@@ -137,7 +137,7 @@ public:
 
 private:
     QString FSource;
-    QStringList FLiterals;                    // one more than expressions
+    QStringList FLiterals; // one more than expressions
     QList<TReportExpression> FExpressions;
 };
 

@@ -9,14 +9,13 @@ namespace ReportFormat {
 
 namespace {
 
-const char16_t *const LongMonths[] = {u"Januar", u"Februar", u"März", u"April", u"Mai", u"Juni",
-                                      u"Juli", u"August", u"September", u"Oktober", u"November",
-                                      u"Dezember"};
-const char16_t *const ShortMonths[] = {u"Jan", u"Feb", u"Mrz", u"Apr", u"Mai", u"Jun",
-                                       u"Jul", u"Aug", u"Sep", u"Okt", u"Nov", u"Dez"};
-const char16_t *const LongDays[] = {u"Sonntag", u"Montag", u"Dienstag", u"Mittwoch",
-                                    u"Donnerstag", u"Freitag", u"Samstag"};
-const char16_t *const ShortDays[] = {u"So", u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa"};
+const char16_t *const LongMonths[] = { u"Januar", u"Februar", u"März", u"April", u"Mai", u"Juni", u"Juli",
+    u"August", u"September", u"Oktober", u"November", u"Dezember" };
+const char16_t *const ShortMonths[]
+    = { u"Jan", u"Feb", u"Mrz", u"Apr", u"Mai", u"Jun", u"Jul", u"Aug", u"Sep", u"Okt", u"Nov", u"Dez" };
+const char16_t *const LongDays[]
+    = { u"Sonntag", u"Montag", u"Dienstag", u"Mittwoch", u"Donnerstag", u"Freitag", u"Samstag" };
+const char16_t *const ShortDays[] = { u"So", u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa" };
 
 QString twoDigits(int v)
 {
@@ -63,7 +62,7 @@ QString FormatDateTime(const QString &format, TDateTime value)
     const int dayOfWeek = ToQDate(value).dayOfWeek() % 7 + 1;
 
     QString out;
-    bool afterHour = false;   // "m" right after "h" means minutes
+    bool afterHour = false; // "m" right after "h" means minutes
     qsizetype i = 0;
     while (i < format.size()) {
         const QChar c = format.at(i);
@@ -89,8 +88,8 @@ QString FormatDateTime(const QString &format, TDateTime value)
             else if (n == 5)
                 out += ShortDate(value);
             else
-                out += LongDayName(dayOfWeek) + u", "_s + QString::number(day) + u". "_s + LongMonthName(month)
-                    + u' ' + QString::number(year);
+                out += LongDayName(dayOfWeek) + u", "_s + QString::number(day) + u". "_s
+                    + LongMonthName(month) + u' ' + QString::number(year);
             i += n;
         } else if (lc == u'm') {
             const int take = std::min(n, 4);

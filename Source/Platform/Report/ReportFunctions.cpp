@@ -34,9 +34,8 @@ const TReportValue *numericArg(const QString &function, const Args &args, int in
     if (v.IsNull())
         return nullptr;
     if (!v.IsNumeric())
-        throw EReportError(u"%1: Das %2. Argument muss %3 sein, nicht %4."_s.arg(function)
-                               .arg(index + 1)
-                               .arg(expected, TReportValue::KindName(v.GetKind())));
+        throw EReportError(u"%1: Das %2. Argument muss %3 sein, nicht %4."_s.arg(function).arg(index + 1).arg(
+            expected, TReportValue::KindName(v.GetKind())));
     return &v;
 }
 
@@ -63,49 +62,53 @@ TReportFunctions &TReportFunctions::Instance()
 
 TReportFunctions::TReportFunctions()
 {
-    Register({u"IsNullDate"_s, 1, 1, [](const Args &a) {
+    Register({ u"IsNullDate"_s, 1, 1, [](const Args &a) {
                   return TReportValue::FromBoolean(std::trunc(DayNumberArg(u"IsNullDate"_s, a, 0)) == 0);
-              }});
-    Register({u"IsNullTime"_s, 1, 1, [](const Args &a) {
-                  return TReportValue::FromBoolean(ReportFormat::IsZeroDateTime(DayNumberArg(u"IsNullTime"_s, a, 0)));
-              }});
-    Register({u"SaveDateToStr"_s, 1, 1, [](const Args &a) {
+              } });
+    Register({ u"IsNullTime"_s, 1, 1, [](const Args &a) {
+                  return TReportValue::FromBoolean(
+                      ReportFormat::IsZeroDateTime(DayNumberArg(u"IsNullTime"_s, a, 0)));
+              } });
+    Register({ u"SaveDateToStr"_s, 1, 1, [](const Args &a) {
                   const TDateTime d = DayNumberArg(u"SaveDateToStr"_s, a, 0);
                   return TReportValue::FromText(std::trunc(d) == 0 ? QString() : ReportFormat::ShortDate(d));
-              }});
-    Register({u"SaveTimeToStr"_s, 1, 1, [](const Args &a) {
+              } });
+    Register({ u"SaveTimeToStr"_s, 1, 1, [](const Args &a) {
                   const TDateTime t = DayNumberArg(u"SaveTimeToStr"_s, a, 0);
-                  return TReportValue::FromText(ReportFormat::IsZeroDateTime(t) ? QString() : ReportFormat::LongTime(t));
-              }});
-    Register({u"SaveFormatDate"_s, 2, 2, [](const Args &a) {
+                  return TReportValue::FromText(
+                      ReportFormat::IsZeroDateTime(t) ? QString() : ReportFormat::LongTime(t));
+              } });
+    Register({ u"SaveFormatDate"_s, 2, 2, [](const Args &a) {
                   return TReportValue::FromText(
                       ReportFormat::FormatDateValue(TextArg(a, 0), DayNumberArg(u"SaveFormatDate"_s, a, 1)));
-              }});
-    Register({u"SaveFormatTime"_s, 2, 2, [](const Args &a) {
+              } });
+    Register({ u"SaveFormatTime"_s, 2, 2, [](const Args &a) {
                   return TReportValue::FromText(
                       ReportFormat::FormatTimeValue(TextArg(a, 0), DayNumberArg(u"SaveFormatTime"_s, a, 1)));
-              }});
-    Register({u"MonthIndexToName"_s, 1, 1, [](const Args &a) {
-                  return TReportValue::FromText(ReportFormat::LongMonthName(monthArg(u"MonthIndexToName"_s, a)));
-              }});
-    Register({u"MonthIndexToShortName"_s, 1, 1, [](const Args &a) {
+              } });
+    Register({ u"MonthIndexToName"_s, 1, 1, [](const Args &a) {
+                  return TReportValue::FromText(
+                      ReportFormat::LongMonthName(monthArg(u"MonthIndexToName"_s, a)));
+              } });
+    Register({ u"MonthIndexToShortName"_s, 1, 1, [](const Args &a) {
                   return TReportValue::FromText(
                       ReportFormat::ShortMonthName(monthArg(u"MonthIndexToShortName"_s, a)));
-              }});
-    Register({u"StrTrimQuotes"_s, 1, 1,
-              [](const Args &a) { return TReportValue::FromText(strTrimQuotes(TextArg(a, 0))); }});
-    Register({u"RemoveCRLFFromEnd"_s, 1, 1,
-              [](const Args &a) { return TReportValue::FromText(ReportFormat::RemoveLineEndsAtEnd(TextArg(a, 0))); }});
-    Register({u"FormatNumber"_s, 2, 2, [](const Args &a) {
-                  const qint64 decimals = IntegerArg(u"FormatNumber"_s, a, 1);
-                  if (a.at(0).GetKind() == TReportValue::Kind::Currency && decimals <= 4)
-                      return TReportValue::FromText(a.at(0).AsCurrency().ToString(static_cast<int>(decimals)));
-                  return TReportValue::FromText(ReportFormat::FormatNumber(
-                      numberArg(u"FormatNumber"_s, a, 0), static_cast<int>(std::clamp<qint64>(decimals, 0, 10))));
-              }});
-    Register({u"FormatMoney"_s, 1, 1, [](const Args &a) {
-                  return TReportValue::FromText(formatMoney(a.at(0), u"FormatMoney"_s, a));
-              }});
+              } });
+    Register({ u"StrTrimQuotes"_s, 1, 1,
+        [](const Args &a) { return TReportValue::FromText(strTrimQuotes(TextArg(a, 0))); } });
+    Register({ u"RemoveCRLFFromEnd"_s, 1, 1, [](const Args &a) {
+                  return TReportValue::FromText(ReportFormat::RemoveLineEndsAtEnd(TextArg(a, 0)));
+              } });
+    Register(
+        { u"FormatNumber"_s, 2, 2, [](const Args &a) {
+             const qint64 decimals = IntegerArg(u"FormatNumber"_s, a, 1);
+             if (a.at(0).GetKind() == TReportValue::Kind::Currency && decimals <= 4)
+                 return TReportValue::FromText(a.at(0).AsCurrency().ToString(static_cast<int>(decimals)));
+             return TReportValue::FromText(ReportFormat::FormatNumber(
+                 numberArg(u"FormatNumber"_s, a, 0), static_cast<int>(std::clamp<qint64>(decimals, 0, 10))));
+         } });
+    Register({ u"FormatMoney"_s, 1, 1,
+        [](const Args &a) { return TReportValue::FromText(formatMoney(a.at(0), u"FormatMoney"_s, a)); } });
 }
 
 void TReportFunctions::Register(const TReportFunction &function)

@@ -58,5 +58,5 @@ public:
 
 private:
     TReportFunctions();
-    QHash<QString, TReportFunction> FFunctions;   // key: lower-case name
+    QHash<QString, TReportFunction> FFunctions; // key: lower-case name
 };

@@ -18,40 +18,38 @@ struct BandPlace
 {
     const TReportBand *Band = nullptr;
     const TReportPage *Page = nullptr;
-    const TReportData *Data = nullptr;     // the data band it belongs to
-    const TReportGroup *Group = nullptr;   // the group it belongs to
+    const TReportData *Data = nullptr; // the data band it belongs to
+    const TReportGroup *Group = nullptr; // the group it belongs to
 };
 
 void forEachSectionBand(const TReportPage &page, const std::vector<std::unique_ptr<TReportObject>> &sections,
-                        const std::function<void(const BandPlace &)> &f,
-                        const std::function<void(const TReportData &)> &onData);
+    const std::function<void(const BandPlace &)> &f, const std::function<void(const TReportData &)> &onData);
 
-void forEachDataBand(const TReportPage &page, const TReportData &data, const std::function<void(const BandPlace &)> &f,
-                     const std::function<void(const TReportData &)> &onData)
+void forEachDataBand(const TReportPage &page, const TReportData &data,
+    const std::function<void(const BandPlace &)> &f, const std::function<void(const TReportData &)> &onData)
 {
     onData(data);
     if (data.Header)
-        f({data.Header.get(), &page, &data, nullptr});
+        f({ data.Header.get(), &page, &data, nullptr });
     for (const auto &g : data.Groups) {
         if (g->Header)
-            f({g->Header.get(), &page, &data, g.get()});
+            f({ g->Header.get(), &page, &data, g.get() });
         if (g->Footer)
-            f({g->Footer.get(), &page, &data, g.get()});
+            f({ g->Footer.get(), &page, &data, g.get() });
     }
-    f({data.Row.get(), &page, &data, nullptr});
+    f({ data.Row.get(), &page, &data, nullptr });
     for (const auto &d : data.Details)
         forEachDataBand(page, *d, f, onData);
     if (data.Footer)
-        f({data.Footer.get(), &page, &data, nullptr});
+        f({ data.Footer.get(), &page, &data, nullptr });
 }
 
 void forEachSectionBand(const TReportPage &page, const std::vector<std::unique_ptr<TReportObject>> &sections,
-                        const std::function<void(const BandPlace &)> &f,
-                        const std::function<void(const TReportData &)> &onData)
+    const std::function<void(const BandPlace &)> &f, const std::function<void(const TReportData &)> &onData)
 {
     for (const auto &s : sections) {
         if (s->GetType() == TReportObject::Type::Band)
-            f({static_cast<const TReportBand *>(s.get()), &page, nullptr, nullptr});
+            f({ static_cast<const TReportBand *>(s.get()), &page, nullptr, nullptr });
         else if (s->GetType() == TReportObject::Type::Data)
             forEachDataBand(page, static_cast<const TReportData &>(*s), f, onData);
         else
@@ -60,21 +58,22 @@ void forEachSectionBand(const TReportPage &page, const std::vector<std::unique_p
 }
 
 /// Every band of the template with its place; onData sees every data band first.
-void forEachBand(const TReportTemplate &t, const std::function<void(const BandPlace &)> &f,
-                 const std::function<void(const TReportData &)> &onData = [](const TReportData &) {})
+void forEachBand(
+    const TReportTemplate &t, const std::function<void(const BandPlace &)> &f,
+    const std::function<void(const TReportData &)> &onData = [](const TReportData &) {})
 {
     for (const auto &page : t.Pages) {
         if (page->PageHeader)
-            f({page->PageHeader.get(), page.get(), nullptr, nullptr});
+            f({ page->PageHeader.get(), page.get(), nullptr, nullptr });
         if (page->PageFooter)
-            f({page->PageFooter.get(), page.get(), nullptr, nullptr});
+            f({ page->PageFooter.get(), page.get(), nullptr, nullptr });
         forEachSectionBand(*page, page->Sections, f, onData);
     }
 }
 
 QList<const TReportExpression *> bandExpressions(const TReportBand &band)
 {
-    QList<const TReportExpression *> out{&band.PrintIf};
+    QList<const TReportExpression *> out { &band.PrintIf };
     for (const auto &item : band.Items) {
         out.append(&item->PrintIf);
         if (item->GetType() == TReportObject::Type::Text)
@@ -87,7 +86,7 @@ QList<const TReportExpression *> bandExpressions(const TReportBand &band)
 /// Conditions outside bands: data bands' printIf and group conditions.
 QList<const TReportExpression *> dataExpressions(const TReportData &data)
 {
-    QList<const TReportExpression *> out{&data.PrintIf};
+    QList<const TReportExpression *> out { &data.PrintIf };
     for (const auto &g : data.Groups)
         out.append(&g->Condition);
     return out;
@@ -109,21 +108,24 @@ struct AggregateBinding
 {
     const TReportData *Target = nullptr;
     Scope ResetScope = Scope::Never;
-    const void *Owner = nullptr;   // the page, data band or group that resets it
+    const void *Owner = nullptr; // the page, data band or group that resets it
 };
 
 // Resolves the data band and reset scope of every aggregate; raises EReportError.
 QHash<const TReportAggregate *, AggregateBinding> bindAggregates(const TReportTemplate &t)
 {
     QHash<QString, const TReportData *> dataByName;
-    forEachBand(t, [](const BandPlace &) {}, [&](const TReportData &d) {
-        if (!d.Name.isEmpty() && !dataByName.contains(d.Name.toLower()))
-            dataByName.insert(d.Name.toLower(), &d);
-        for (const TReportExpression *e : dataExpressions(d))
-            if (!e->Aggregates().isEmpty())
-                throw EReportError(u"Im Ausdruck „%1“ sind keine Summen erlaubt: Bedingungen von Gruppen und "
-                                   u"Datenbereichen gelten für eine Zeile."_s.arg(e->Source()));
-    });
+    forEachBand(
+        t, [](const BandPlace &) {},
+        [&](const TReportData &d) {
+            if (!d.Name.isEmpty() && !dataByName.contains(d.Name.toLower()))
+                dataByName.insert(d.Name.toLower(), &d);
+            for (const TReportExpression *e : dataExpressions(d))
+                if (!e->Aggregates().isEmpty())
+                    throw EReportError(
+                        u"Im Ausdruck „%1“ sind keine Summen erlaubt: Bedingungen von Gruppen und "
+                        u"Datenbereichen gelten für eine Zeile."_s.arg(e->Source()));
+        });
     QHash<const TReportAggregate *, AggregateBinding> bindings;
     forEachBand(t, [&](const BandPlace &place) {
         AggregateBinding b;
@@ -154,11 +156,13 @@ QHash<const TReportAggregate *, AggregateBinding> bindAggregates(const TReportTe
                 if (!aggregate->Band().isEmpty()) {
                     own.Target = dataByName.value(aggregate->Band().toLower());
                     if (!own.Target)
-                        throw EReportError(u"Der Ausdruck „%1“ nennt den Datenbereich „%2“, den es nicht gibt."_s.arg(
-                            e->Source(), aggregate->Band()));
+                        throw EReportError(
+                            u"Der Ausdruck „%1“ nennt den Datenbereich „%2“, den es nicht gibt."_s.arg(
+                                e->Source(), aggregate->Band()));
                 } else if (!own.Target) {
                     throw EReportError(
-                        u"Der Ausdruck „%1“ bildet eine Summe, aber die Seite hat keinen Datenbereich."_s.arg(e->Source()));
+                        u"Der Ausdruck „%1“ bildet eine Summe, aber die Seite hat keinen Datenbereich."_s.arg(
+                            e->Source()));
                 }
                 bindings.insert(aggregate.get(), own);
             }
@@ -176,26 +180,29 @@ struct BuiltBand
 struct DatasetState
 {
     TReportDataset *Dataset = nullptr;
-    QHash<QString, QString> Fields;           // lower-case → name as the dataset spells it
-    QSet<QString> Referenced;                 // lower-case names the template reads
-    QHash<QString, TReportValue> Row;         // lower-case → value of the current row
+    QHash<QString, QString> Fields; // lower-case → name as the dataset spells it
+    QSet<QString> Referenced; // lower-case names the template reads
+    QHash<QString, TReportValue> Row; // lower-case → value of the current row
 };
 
 class TLayoutEngine final : public TReportEvalContext
 {
 public:
-    explicit TLayoutEngine(const TReportRunInput &input) : FIn(input), FTemplate(*input.Template)
+    explicit TLayoutEngine(const TReportRunInput &input)
+        : FIn(input)
+        , FTemplate(*input.Template)
     {
         const auto bindings = bindAggregates(FTemplate);
         for (auto it = bindings.cbegin(); it != bindings.cend(); ++it) {
-            FAggregates.insert(it.key(), {it.value(), {}});
+            FAggregates.insert(it.key(), { it.value(), {} });
             FByTarget[it.value().Target].append(it.key());
             if (it.value().Owner)
                 FByOwner[it.value().Owner].append(it.key());
         }
         QList<const TReportExpression *> all;
-        forEachBand(FTemplate, [&](const BandPlace &p) { all += bandExpressions(*p.Band); },
-                    [&](const TReportData &d) { all += dataExpressions(d); });
+        forEachBand(
+            FTemplate, [&](const BandPlace &p) { all += bandExpressions(*p.Band); },
+            [&](const TReportData &d) { all += dataExpressions(d); });
         for (const TReportExpression *e : all) {
             FUsesTotalPages = FUsesTotalPages || e->UsesTotalPages();
             for (const auto &[dataset, field] : e->Fields())
@@ -338,7 +345,8 @@ private:
     void finishPage(bool last)
     {
         const TReportBand *footer = FPage->PageFooter.get();
-        if (!footer || !footer->Visible || (last && !footer->OnLastPage) || !footer->PrintIf.EvaluateCondition(*this))
+        if (!footer || !footer->Visible || (last && !footer->OnLastPage)
+            || !footer->PrintIf.EvaluateCondition(*this))
             return;
         FY = FFooterTop;
         put(build(*footer));
@@ -380,8 +388,8 @@ private:
                 p.Edit = t.Edit;
                 p.EditWidth = t.EditWidth;
                 p.EditHeight = t.EditHeight;
-                p.Lines = ReportTextMetrics::BreakLines(p.Text, t.Font, t.Width - 2 * ReportTextMetrics::PaddingX,
-                                                        t.WordWrap);
+                p.Lines = ReportTextMetrics::BreakLines(
+                    p.Text, t.Font, t.Width - 2 * ReportTextMetrics::PaddingX, t.WordWrap);
                 if (t.Grow) {
                     const double needed = p.Lines.size() * ReportTextMetrics::LineHeight(t.Font);
                     p.Rect.setHeight(std::max(t.Height, needed));
@@ -427,7 +435,8 @@ private:
     }
 
     /// Places a band, on a new page when it does not fit; afterBreak runs once the page is settled.
-    void placeBand(const TReportBand &band, bool mayBreak = true, const std::function<void()> &afterBreak = {})
+    void placeBand(
+        const TReportBand &band, bool mayBreak = true, const std::function<void()> &afterBreak = {})
     {
         if (!band.Visible || !band.PrintIf.EvaluateCondition(*this)) {
             if (afterBreak)
@@ -437,7 +446,7 @@ private:
         BuiltBand built = build(band);
         if (mayBreak && !fits(built)) {
             newPage();
-            built = build(band);   // again: the page number has changed
+            built = build(band); // again: the page number has changed
         }
         if (afterBreak)
             afterBreak();

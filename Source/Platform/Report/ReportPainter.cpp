@@ -16,7 +16,7 @@ namespace {
 QPen penFor(const QColor &color, double widthMm, double pixelsPerMm)
 {
     QPen pen(color);
-    pen.setWidthF(widthMm * pixelsPerMm);   // 0: one device pixel (hairline)
+    pen.setWidthF(widthMm * pixelsPerMm); // 0: one device pixel (hairline)
     pen.setCapStyle(Qt::FlatCap);
     return pen;
 }
@@ -37,7 +37,7 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
             top += (item.Rect.height() - total) / 2;
         else if (item.VAlign == TReportVAlign::Bottom)
             top = item.Rect.bottom() - total;
-        const double dx = rect.left() - item.Rect.left() * ppm;   // the page's offset in pixels
+        const double dx = rect.left() - item.Rect.left() * ppm; // the page's offset in pixels
         const double dy = rect.top() - item.Rect.top() * ppm;
         p.save();
         p.setClipRect(rect);
@@ -164,7 +164,7 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
         if (options.Printing && !item.Printable)
             continue;
         const QRectF rect(item.Rect.left() * ppm + offset.x(), item.Rect.top() * ppm + offset.y(),
-                          item.Rect.width() * ppm, item.Rect.height() * ppm);
+            item.Rect.width() * ppm, item.Rect.height() * ppm);
         switch (item.ItemType) {
         case TPreparedItem::Type::Text:
             paintText(painter, item, options, rect);
@@ -187,7 +187,7 @@ QPageLayout PreparedPageLayout(const TPreparedPage &page)
     const QSizeF portrait(std::min(page.Width, page.Height), std::max(page.Width, page.Height));
     const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
     return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                       QPageLayout::Millimeter);
+        QPageLayout::Millimeter);
 }
 
 void ExportReportPdf(const TPreparedReport &report, QIODevice *device, const TPdfOptions &options)

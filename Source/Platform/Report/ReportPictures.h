@@ -27,6 +27,6 @@ public:
 private:
     QStringList FFolders;
     QList<QFileInfo> FEntries;
-    QHash<QString, QImage> FLoaded;   // by file path
+    QHash<QString, QImage> FLoaded; // by file path
     bool FScanned = false;
 };

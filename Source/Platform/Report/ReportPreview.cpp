@@ -22,16 +22,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Gap = 12;   // pixels around and between pages
+constexpr int Gap = 12; // pixels around and between pages
 
 struct ZoomChoice
 {
     const char16_t *text;
-    double zoom;   // 0: page width, -1: whole page
+    double zoom; // 0: page width, -1: whole page
 };
 const ZoomChoice ZoomChoices[] = {
-    {u"Ganze Seite", -1}, {u"Seitenbreite", 0}, {u"50 %", 0.5}, {u"75 %", 0.75},
-    {u"100 %", 1.0},      {u"150 %", 1.5},      {u"200 %", 2.0},
+    { u"Ganze Seite", -1 },
+    { u"Seitenbreite", 0 },
+    { u"50 %", 0.5 },
+    { u"75 %", 0.75 },
+    { u"100 %", 1.0 },
+    { u"150 %", 1.5 },
+    { u"200 %", 2.0 },
 };
 
 } // namespace
@@ -40,7 +45,9 @@ const ZoomChoice ZoomChoices[] = {
 class TReportPreviewCanvas : public QWidget
 {
 public:
-    explicit TReportPreviewCanvas(TReportPreview *preview) : QWidget(nullptr), FPreview(preview)
+    explicit TReportPreviewCanvas(TReportPreview *preview)
+        : QWidget(nullptr)
+        , FPreview(preview)
     {
         setAutoFillBackground(false);
         setMouseTracking(false);
@@ -123,9 +130,11 @@ private:
     TReportPreview *FPreview;
 };
 
-TReportPreview::TReportPreview(QWidget *parent) : QWidget(parent)
+TReportPreview::TReportPreview(QWidget *parent)
+    : QWidget(parent)
 {
-    auto toolButton = [this](const QString &text, const QString &tip, QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
+    auto toolButton = [this](const QString &text, const QString &tip,
+                          QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
         auto *b = new QToolButton(this);
         b->setText(text);
         b->setToolTip(tip);
@@ -199,7 +208,7 @@ TReportPreview::TReportPreview(QWidget *parent) : QWidget(parent)
     connect(FFindText, &QLineEdit::returnPressed, this, find);
     connect(FFind, &QToolButton::clicked, this, find);
     connect(FScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TReportPreview::pageScrolled);
-    FZoomBox->setCurrentIndex(4);   // 100 %
+    FZoomBox->setCurrentIndex(4); // 100 %
     updateState();
 }
 
@@ -209,7 +218,7 @@ void TReportPreview::SetReport(const TPreparedReport &report, const TPreviewOpti
 {
     FReport = report;
     FOptions = options;
-    FFound = {-1, -1};
+    FFound = { -1, -1 };
     FFindResult->clear();
     FCurrentPage = FReport.PageCount() > 0 ? 0 : -1;
     FCanvas->relayout();
@@ -250,7 +259,8 @@ void TReportPreview::ZoomToPageWidth()
     if (PageCount() == 0)
         return;
     const double widthMm = FReport.Pages.at(std::max(0, FCurrentPage)).Width;
-    const int available = FScroll->viewport()->width() - 2 * Gap - FScroll->verticalScrollBar()->sizeHint().width();
+    const int available
+        = FScroll->viewport()->width() - 2 * Gap - FScroll->verticalScrollBar()->sizeHint().width();
     SetZoom(available / (widthMm * logicalDpiX() / 25.4));
 }
 
@@ -306,13 +316,15 @@ bool TReportPreview::ExportPdf()
     QSaveFile file(fileName);
     try {
         if (!file.open(QIODevice::WriteOnly))
-            throw EReportError(u"Die Datei „%1“ lässt sich nicht anlegen: %2"_s.arg(fileName, file.errorString()));
+            throw EReportError(
+                u"Die Datei „%1“ lässt sich nicht anlegen: %2"_s.arg(fileName, file.errorString()));
         TPdfOptions pdf = FOptions.Pdf;
         if (pdf.Title.isEmpty())
             pdf.Title = FReport.Title;
         ExportReportPdf(FReport, &file, pdf);
         if (!file.commit())
-            throw EReportError(u"Die Datei „%1“ lässt sich nicht schreiben: %2"_s.arg(fileName, file.errorString()));
+            throw EReportError(
+                u"Die Datei „%1“ lässt sich nicht schreiben: %2"_s.arg(fileName, file.errorString()));
     } catch (const EReportError &e) {
         file.cancelWriting();
         ReportServices().ShowError(this, e.Message());
@@ -348,18 +360,19 @@ bool TReportPreview::FindNext(const QString &text)
             continue;
         }
         const TPreparedItem &it = FReport.Pages.at(page).Items[item];
-        if (it.ItemType == TPreparedItem::Type::Text && it.Lines.join(u' ').contains(text, Qt::CaseInsensitive)) {
-            FFound = {page, item};
+        if (it.ItemType == TPreparedItem::Type::Text
+            && it.Lines.join(u' ').contains(text, Qt::CaseInsensitive)) {
+            FFound = { page, item };
             SetCurrentPage(page);
             const QRect r = FCanvas->pageRect(page);
             const double ppm = FCanvas->pixelsPerMm();
             FScroll->ensureVisible(r.left() + qRound(it.Rect.center().x() * ppm),
-                                   r.top() + qRound(it.Rect.center().y() * ppm), 50, 80);
+                r.top() + qRound(it.Rect.center().y() * ppm), 50, 80);
             FCanvas->update();
             return true;
         }
     }
-    FFound = {-1, -1};
+    FFound = { -1, -1 };
     FFindResult->setText(u"Nicht gefunden"_s);
     FCanvas->update();
     return false;
@@ -402,7 +415,7 @@ bool TReportPreview::EditAt(const QPoint &canvasPos, bool doubleClick)
 void TReportPreview::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    FCanvas->relayout();   // keeps the pages centred
+    FCanvas->relayout(); // keeps the pages centred
 }
 
 void TReportPreview::pageScrolled()
@@ -434,7 +447,8 @@ void TReportPreview::updateState()
     FPageLabel->setText(PageText());
 }
 
-TReportPreviewDialog::TReportPreviewDialog(QWidget *parent) : QDialog(parent)
+TReportPreviewDialog::TReportPreviewDialog(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(u"PreviewForm"_s);
     setWindowTitle(u"Vorschau"_s);

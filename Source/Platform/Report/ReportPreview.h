@@ -85,7 +85,7 @@ private:
     QLineEdit *FFindText = nullptr;
     QToolButton *FFind = nullptr;
     QLabel *FFindResult = nullptr;
-    QPair<int, int> FFound{-1, -1};
+    QPair<int, int> FFound { -1, -1 };
 
     void updateState();
     void pageScrolled();

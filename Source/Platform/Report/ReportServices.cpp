@@ -22,7 +22,8 @@ std::unique_ptr<TReportServices> &installed()
 
 } // namespace
 
-void TReportServices::ShowPreview(const TPreparedReport &report, const TPreviewOptions &options, QWidget *parent)
+void TReportServices::ShowPreview(
+    const TPreparedReport &report, const TPreviewOptions &options, QWidget *parent)
 {
     TReportPreviewDialog dialog(parent);
     if (!report.Title.isEmpty())
@@ -59,8 +60,8 @@ bool TReportServices::Print(const TPreparedReport &report, const TPrintOptions &
 
 QString TReportServices::AskPdfFileName(QWidget *parent, const QString &suggestedName)
 {
-    QString name = QFileDialog::getSaveFileName(parent, u"Als PDF-Datei speichern"_s, suggestedName,
-                                                u"PDF-Dateien (*.pdf)"_s);
+    QString name = QFileDialog::getSaveFileName(
+        parent, u"Als PDF-Datei speichern"_s, suggestedName, u"PDF-Dateien (*.pdf)"_s);
     if (!name.isEmpty() && !name.endsWith(u".pdf"_s, Qt::CaseInsensitive))
         name += u".pdf"_s;
     return name;

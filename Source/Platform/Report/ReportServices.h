@@ -59,4 +59,5 @@ TReportServices &ReportServices();
 void SetReportServices(std::unique_ptr<TReportServices> services);
 
 /// Shows prepared pages in the modal preview through ReportServices().
-void ShowReportPreview(const TPreparedReport &report, const TPreviewOptions &options = {}, QWidget *parent = nullptr);
+void ShowReportPreview(
+    const TPreparedReport &report, const TPreviewOptions &options = {}, QWidget *parent = nullptr);

@@ -17,14 +17,17 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int FormatVersion = 1;
-constexpr double MaxLength = 10000;   // mm; anything larger is a typing error
+constexpr double MaxLength = 10000; // mm; anything larger is a typing error
 
 // --- reading -------------------------------------------------------------------------------
 
 class TTemplateReader
 {
 public:
-    explicit TTemplateReader(const QString &text) : FXml(text) {}
+    explicit TTemplateReader(const QString &text)
+        : FXml(text)
+    {
+    }
 
     TReportTemplate Read()
     {
@@ -82,8 +85,8 @@ private:
     {
         for (const auto &a : FAttrs)
             if (!FUsed.contains(a.name().toString()))
-                error(u"Das Element „%1“ kennt das Attribut „%2“ nicht."_s.arg(FXml.name().toString(),
-                                                                                  a.name().toString()));
+                error(u"Das Element „%1“ kennt das Attribut „%2“ nicht."_s.arg(
+                    FXml.name().toString(), a.name().toString()));
     }
 
     bool has(const QString &name) const { return FAttrs.hasAttribute(name); }
@@ -109,7 +112,7 @@ private:
         }
         const QString s = text(name);
         bool ok = false;
-        const double v = s.trimmed().toDouble(&ok);   // C locale: the point is the decimal sign
+        const double v = s.trimmed().toDouble(&ok); // C locale: the point is the decimal sign
         if (!ok || !std::isfinite(v) || v < min || v > MaxLength)
             error(u"Der Wert „%1“ des Attributs „%2“ ist keine erlaubte Zahl."_s.arg(s, name));
         return v;
@@ -150,11 +153,12 @@ private:
             return {};
         static const QRegularExpression hex(u"^#[0-9a-fA-F]{6}$"_s);
         if (!hex.match(s).hasMatch())
-            error(u"Die Farbe „%1“ des Attributs „%2“ ist nicht in der Form #rrggbb angegeben."_s.arg(s, name));
+            error(
+                u"Die Farbe „%1“ des Attributs „%2“ ist nicht in der Form #rrggbb angegeben."_s.arg(s, name));
         return QColor::fromRgb(s.mid(1).toUInt(nullptr, 16));
     }
 
-    template<typename E>
+    template <typename E>
     E choice(const QString &name, E fallback, std::initializer_list<std::pair<const char16_t *, E>> values)
     {
         if (!has(name)) {
@@ -195,8 +199,7 @@ private:
     }
 
     // Walks the child elements of the current element; f gets each start element's name.
-    template<typename F>
-    void children(F f)
+    template <typename F> void children(F f)
     {
         // Bounds the reader's recursion for hostile templates (sub-reports in sub-reports ...).
         if (++FDepth > 64)
@@ -211,12 +214,14 @@ private:
     void readReport(TReportTemplate &t)
     {
         if (FXml.name() != u"report")
-            error(u"Eine Berichtsvorlage beginnt mit dem Element „report“, nicht mit „%1“."_s.arg(FXml.name().toString()));
+            error(u"Eine Berichtsvorlage beginnt mit dem Element „report“, nicht mit „%1“."_s.arg(
+                FXml.name().toString()));
         beginAttributes();
         required(u"version"_s);
         const int version = integer(u"version"_s, 0, 0, 1000000);
         if (version != FormatVersion)
-            error(u"Die Vorlage hat die Version %1; dieses Programm liest Version %2."_s.arg(version).arg(FormatVersion));
+            error(u"Die Vorlage hat die Version %1; dieses Programm liest Version %2."_s.arg(version).arg(
+                FormatVersion));
         t.Title = text(u"title"_s);
         endAttributes();
         children([&](const QString &name) {
@@ -237,18 +242,15 @@ private:
             error(u"Eine Variable braucht einen Namen."_s);
         enum class VT { Null, Text, Integer, Float, Currency, Date, Boolean };
         const VT type = choice<VT>(u"type"_s, VT::Null,
-                                   {{u"text", VT::Text},
-                                    {u"integer", VT::Integer},
-                                    {u"float", VT::Float},
-                                    {u"currency", VT::Currency},
-                                    {u"date", VT::Date},
-                                    {u"boolean", VT::Boolean}});
+            { { u"text", VT::Text }, { u"integer", VT::Integer }, { u"float", VT::Float },
+                { u"currency", VT::Currency }, { u"date", VT::Date }, { u"boolean", VT::Boolean } });
         endAttributes();
         const QString raw = FXml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (FXml.hasError())
             xmlError();
         const QString s = raw.trimmed();
-        auto bad = [&]() { error(u"Der Wert „%1“ passt nicht zum Typ der Variablen „%2“."_s.arg(raw, name)); };
+        auto bad
+            = [&]() { error(u"Der Wert „%1“ passt nicht zum Typ der Variablen „%2“."_s.arg(raw, name)); };
         TReportValue value;
         bool ok = true;
         switch (type) {
@@ -294,7 +296,7 @@ private:
         }
         if (!ok)
             bad();
-        t.Variables.append({name, value});
+        t.Variables.append({ name, value });
     }
 
     std::unique_ptr<TReportPage> readPage()
@@ -382,7 +384,8 @@ private:
                 unexpected(element);
         });
         if (!data->Row)
-            error(u"Dem Datenbereich „%1“ fehlt das Element „row“."_s.arg(data->Name.isEmpty() ? data->Dataset : data->Name));
+            error(u"Dem Datenbereich „%1“ fehlt das Element „row“."_s.arg(
+                data->Name.isEmpty() ? data->Dataset : data->Name));
         return data;
     }
 
@@ -458,22 +461,19 @@ private:
         t->Color = color(u"color"_s, Qt::black);
         t->Fill = color(u"fill"_s, QColor());
         t->Align = choice<TReportAlign>(u"align"_s, TReportAlign::Left,
-                                        {{u"left", TReportAlign::Left},
-                                         {u"center", TReportAlign::Center},
-                                         {u"right", TReportAlign::Right}});
+            { { u"left", TReportAlign::Left }, { u"center", TReportAlign::Center },
+                { u"right", TReportAlign::Right } });
         t->VAlign = choice<TReportVAlign>(u"valign"_s, TReportVAlign::Top,
-                                          {{u"top", TReportVAlign::Top},
-                                           {u"center", TReportVAlign::Center},
-                                           {u"bottom", TReportVAlign::Bottom}});
+            { { u"top", TReportVAlign::Top }, { u"center", TReportVAlign::Center },
+                { u"bottom", TReportVAlign::Bottom } });
         t->WordWrap = boolean(u"wrap"_s, false);
         t->Grow = boolean(u"grow"_s, false);
         t->Frame = frame(text(u"frame"_s));
         t->FrameWidth = number(u"frameWidth"_s, 0.2, 0);
         t->FrameColor = color(u"frameColor"_s, Qt::black);
         t->Edit = choice<TReportEditMode>(u"edit"_s, TReportEditMode::None,
-                                          {{u"none", TReportEditMode::None},
-                                           {u"line", TReportEditMode::Line},
-                                           {u"memo", TReportEditMode::Memo}});
+            { { u"none", TReportEditMode::None }, { u"line", TReportEditMode::Line },
+                { u"memo", TReportEditMode::Memo } });
         t->EditWidth = integer(u"editWidth"_s, 300, 20, 4000);
         t->EditHeight = integer(u"editHeight"_s, 120, 20, 4000);
         endAttributes();
@@ -505,7 +505,9 @@ private:
             else if (part == u"bottom")
                 sides |= ReportFrame::Bottom;
             else
-                error(u"Der Rahmen „%1“ ist unbekannt; erlaubt sind „all“, „none“ oder „left top right bottom“."_s.arg(part));
+                error(
+                    u"Der Rahmen „%1“ ist unbekannt; erlaubt sind „all“, „none“ oder „left top right bottom“."_s
+                        .arg(part));
         }
         return sides;
     }
@@ -529,19 +531,21 @@ private:
         readItem(*p);
         p->PictureName = text(u"picture"_s);
         p->Fit = choice<TReportFit>(u"fit"_s, TReportFit::Keep,
-                                    {{u"keep", TReportFit::Keep},
-                                     {u"stretch", TReportFit::Stretch},
-                                     {u"center", TReportFit::Center}});
+            { { u"keep", TReportFit::Keep }, { u"stretch", TReportFit::Stretch },
+                { u"center", TReportFit::Center } });
         endAttributes();
         const QString lookup = p->LookupName();
         if (!lookup.isEmpty() && !IsValidPictureName(lookup))
-            error(u"Der Bildname „%1“ ist nicht erlaubt: Bilder werden nur mit ihrem Namen aus dem Bilderordner geladen."_s.arg(lookup));
+            error(
+                u"Der Bildname „%1“ ist nicht erlaubt: Bilder werden nur mit ihrem Namen aus dem Bilderordner geladen."_s
+                    .arg(lookup));
         QString data = FXml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (FXml.hasError())
             xmlError();
         data.remove(QRegularExpression(u"\\s"_s));
         if (!data.isEmpty()) {
-            const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            const auto decoded
+                = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 error(u"Die Bilddaten von „%1“ sind kein gültiges Base64."_s.arg(p->Name));
             p->ImageData = *decoded;
@@ -549,7 +553,8 @@ private:
             QImageReader reader(&buffer);
             p->Image = reader.read();
             if (p->Image.isNull())
-                error(u"Die Bilddaten von „%1“ lassen sich nicht lesen: %2"_s.arg(p->Name, reader.errorString()));
+                error(u"Die Bilddaten von „%1“ lassen sich nicht lesen: %2"_s.arg(
+                    p->Name, reader.errorString()));
         }
         return p;
     }
@@ -568,7 +573,8 @@ QString mm(double v)
 class TTemplateWriter
 {
 public:
-    explicit TTemplateWriter(QString *out) : FXml(out)
+    explicit TTemplateWriter(QString *out)
+        : FXml(out)
     {
         FXml.setAutoFormatting(true);
         FXml.setAutoFormattingIndent(2);
@@ -636,7 +642,7 @@ private:
             const qint64 raw = value.AsCurrency().Raw();
             const quint64 a = raw < 0 ? quint64(-(raw + 1)) + 1 : quint64(raw);
             FXml.writeCharacters((raw < 0 ? u"-"_s : QString()) + QString::number(a / 10000) + u'.'
-                                 + QString::number(a % 10000).rightJustified(4, u'0'));
+                + QString::number(a % 10000).rightJustified(4, u'0'));
             break;
         }
         case K::DateTime: {
@@ -830,7 +836,8 @@ private:
     }
 };
 
-void collectSections(const std::vector<std::unique_ptr<TReportObject>> &sections, QList<TReportObject *> &out);
+void collectSections(
+    const std::vector<std::unique_ptr<TReportObject>> &sections, QList<TReportObject *> &out);
 
 void collectBand(TReportBand *band, QList<TReportObject *> &out)
 {

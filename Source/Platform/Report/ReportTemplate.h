@@ -22,7 +22,10 @@ class TReportObject
 public:
     enum class Type { Page, SubReport, Band, Data, Group, Text, Line, Picture };
 
-    explicit TReportObject(Type type) : FType(type) {}
+    explicit TReportObject(Type type)
+        : FType(type)
+    {
+    }
     virtual ~TReportObject() = default;
     TReportObject(const TReportObject &) = delete;
     TReportObject &operator=(const TReportObject &) = delete;
@@ -43,7 +46,7 @@ struct TReportFont
 {
     static constexpr const char16_t *DefaultFamily = u"DejaVu Sans";
     QString Family = QString::fromUtf16(DefaultFamily);
-    double Size = 10;   // points
+    double Size = 10; // points
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
@@ -76,7 +79,10 @@ public:
 class TReportTextItem : public TReportItem
 {
 public:
-    TReportTextItem() : TReportItem(Type::Text) {}
+    TReportTextItem()
+        : TReportItem(Type::Text)
+    {
+    }
 
     /// Compiles the text; raises EReportError and keeps the old text for a faulty one.
     void SetText(const QString &source) { Text = TReportText::Compile(source); }
@@ -84,17 +90,17 @@ public:
     TReportText Text;
     TReportFont Font;
     QColor Color = Qt::black;
-    QColor Fill;   // invalid: transparent
+    QColor Fill; // invalid: transparent
     TReportAlign Align = TReportAlign::Left;
     TReportVAlign VAlign = TReportVAlign::Top;
     bool WordWrap = false;
     /// Grows downwards (and its band with it) to hold all lines of the text.
     bool Grow = false;
-    int Frame = 0;   // ReportFrame sides
+    int Frame = 0; // ReportFrame sides
     double FrameWidth = 0.2;
     QColor FrameColor = Qt::black;
     TReportEditMode Edit = TReportEditMode::None;
-    int EditWidth = 300;    // pixels of the editor
+    int EditWidth = 300; // pixels of the editor
     int EditHeight = 120;
 };
 
@@ -102,7 +108,10 @@ public:
 class TReportLineItem : public TReportItem
 {
 public:
-    TReportLineItem() : TReportItem(Type::Line) {}
+    TReportLineItem()
+        : TReportItem(Type::Line)
+    {
+    }
     QColor Color = Qt::black;
     double LineWidth = 0.2;
 };
@@ -110,7 +119,10 @@ public:
 class TReportPictureItem : public TReportItem
 {
 public:
-    TReportPictureItem() : TReportItem(Type::Picture) {}
+    TReportPictureItem()
+        : TReportItem(Type::Picture)
+    {
+    }
     /// The picture file's name without extension in the picture folders; empty: Name.
     QString PictureName;
     /// The name looked up: PictureName, else Name.
@@ -124,9 +136,22 @@ public:
 class TReportBand : public TReportObject
 {
 public:
-    enum class Kind { PageHeader, PageFooter, Static, DataHeader, DataRow, DataFooter, GroupHeader, GroupFooter };
+    enum class Kind {
+        PageHeader,
+        PageFooter,
+        Static,
+        DataHeader,
+        DataRow,
+        DataFooter,
+        GroupHeader,
+        GroupFooter
+    };
 
-    explicit TReportBand(Kind kind) : TReportObject(Type::Band), BandKind(kind) {}
+    explicit TReportBand(Kind kind)
+        : TReportObject(Type::Band)
+        , BandKind(kind)
+    {
+    }
 
     Kind BandKind;
     double Height = 0;
@@ -143,7 +168,10 @@ public:
 class TReportGroup : public TReportObject
 {
 public:
-    TReportGroup() : TReportObject(Type::Group) {}
+    TReportGroup()
+        : TReportObject(Type::Group)
+    {
+    }
     TReportExpression Condition;
     std::unique_ptr<TReportBand> Header;
     std::unique_ptr<TReportBand> Footer;
@@ -153,7 +181,10 @@ public:
 class TReportData : public TReportObject
 {
 public:
-    TReportData() : TReportObject(Type::Data) {}
+    TReportData()
+        : TReportObject(Type::Data)
+    {
+    }
     QString Dataset;
     std::unique_ptr<TReportBand> Header;
     std::vector<std::unique_ptr<TReportGroup>> Groups;
@@ -167,7 +198,10 @@ public:
 class TReportSubReport : public TReportObject
 {
 public:
-    TReportSubReport() : TReportObject(Type::SubReport) {}
+    TReportSubReport()
+        : TReportObject(Type::SubReport)
+    {
+    }
     /// TReportBand (static), TReportData or TReportSubReport, printed in order.
     std::vector<std::unique_ptr<TReportObject>> Sections;
 };
@@ -175,7 +209,10 @@ public:
 class TReportPage : public TReportObject
 {
 public:
-    TReportPage() : TReportObject(Type::Page) {}
+    TReportPage()
+        : TReportObject(Type::Page)
+    {
+    }
     double Width = 210;
     double Height = 297;
     double MarginLeft = 10;

@@ -30,7 +30,7 @@ TReportValue TReportValue::FromCurrency(Currency value)
 
 TReportValue TReportValue::FromDateTime(TDateTime value)
 {
-    return Make(DayNumber{value});
+    return Make(DayNumber { value });
 }
 
 TReportValue TReportValue::FromBoolean(bool value)

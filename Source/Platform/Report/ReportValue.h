@@ -29,13 +29,13 @@ public:
 
     Kind GetKind() const { return static_cast<Kind>(FData.index()); }
     bool IsNull() const { return GetKind() == Kind::Null; }
-    bool IsNumeric() const;   // integer, float, currency or day number
+    bool IsNumeric() const; // integer, float, currency or day number
 
-    QString AsText() const;          // the text of a Text value, else DisplayText()
-    qint64 AsInteger() const;        // numbers truncated towards zero, Booleans 0/1, else 0
-    double AsFloat() const;          // any number or day number; Booleans 0/1; else 0
-    Currency AsCurrency() const;     // numbers rounded to four decimals
-    bool AsBoolean() const;          // Boolean values only; everything else is false
+    QString AsText() const; // the text of a Text value, else DisplayText()
+    qint64 AsInteger() const; // numbers truncated towards zero, Booleans 0/1, else 0
+    double AsFloat() const; // any number or day number; Booleans 0/1; else 0
+    Currency AsCurrency() const; // numbers rounded to four decimals
+    bool AsBoolean() const; // Boolean values only; everything else is false
 
     /// The German display form: "" for null, "1.234,56" for money, "7,5" for 7.5,
     /// "24.12.2020" / "12:30:00" / both for day numbers ("" for 0), "True"/"False".
@@ -56,8 +56,7 @@ private:
     };
     std::variant<std::monostate, QString, qint64, double, Currency, DayNumber, bool> FData;
 
-    template<typename T>
-    static TReportValue Make(T value)
+    template <typename T> static TReportValue Make(T value)
     {
         TReportValue v;
         v.FData = std::move(value);
