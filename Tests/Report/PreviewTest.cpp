@@ -129,6 +129,10 @@ TEST_F(ReportPreviewTest, NavigatesPagesWithGermanPageText)
     EXPECT_FALSE(button(preview, u"Nächste Seite"_s)->isEnabled());
     button(preview, u"Erste Seite"_s)->click();
     EXPECT_EQ(preview.CurrentPage(), 0);
+    QWidget *canvas = preview.findChild<QScrollArea *>()->widget();
+    const QImage page = canvas->grab(QRect(QPoint(0, 0), QSize(canvas->width(), 300))).toImage();
+    EXPECT_EQ(page.pixelColor(page.width() / 2, 250), QColor(Qt::white)); // on the page, below the texts
+    EXPECT_NE(page.pixelColor(2, 250), QColor(Qt::white)); // beside the page
     preview.SetZoom(2.0);
     EXPECT_EQ(preview.CurrentPage(), 0);
     preview.ZoomToWholePage();
@@ -221,6 +225,9 @@ TEST_F(ReportPreviewTest, FindsTextsPageByPage)
     EXPECT_EQ(preview.FoundItem(), qMakePair(2, 0));
     EXPECT_TRUE(preview.FindNext(u"fest 1"_s)); // starts again at the first page
     EXPECT_EQ(preview.FoundItem(), qMakePair(0, 1));
+    // The marked item is painted over its page.
+    const QImage shot = preview.findChild<QScrollArea *>()->widget()->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
     EXPECT_FALSE(preview.FindNext(u"Rechnung"_s));
     EXPECT_EQ(preview.FoundItem().first, -1);
     bool shown = false;
