@@ -1,0 +1,259 @@
+#include "Platform/Report/ReportPainter.h"
+
+#include "Platform/Report/ReportError.h"
+
+#include <QFontMetricsF>
+#include <QIODevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QXmlStreamWriter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPen penFor(const QColor &color, double widthMm, double pixelsPerMm)
+{
+    QPen pen(color);
+    pen.setWidthF(widthMm * pixelsPerMm); // 0: one device pixel (hairline)
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, const QRectF &rect)
+{
+    const double ppm = o.PixelsPerMm;
+    if (item.Fill.isValid())
+        p.fillRect(rect, item.Fill);
+    if (!item.Lines.isEmpty() && !(item.Lines.size() == 1 && item.Lines.first().isEmpty())) {
+        const QFont font = ReportTextMetrics::ToQFont(item.Font, o.FontScale);
+        const QFontMetricsF fm(font, p.device());
+        const double lineHeight = ReportTextMetrics::LineHeight(item.Font);
+        const double ascent = ReportTextMetrics::Ascent(item.Font);
+        const double total = item.Lines.size() * lineHeight;
+        double top = item.Rect.top();
+        if (item.VAlign == TReportVAlign::Center)
+            top += (item.Rect.height() - total) / 2;
+        else if (item.VAlign == TReportVAlign::Bottom)
+            top = item.Rect.bottom() - total;
+        const double dx = rect.left() - item.Rect.left() * ppm; // the page's offset in pixels
+        const double dy = rect.top() - item.Rect.top() * ppm;
+        p.save();
+        p.setClipRect(rect);
+        p.setFont(font);
+        p.setPen(item.Color);
+        for (qsizetype i = 0; i < item.Lines.size(); ++i) {
+            const QString &line = item.Lines.at(i);
+            const double width = fm.horizontalAdvance(line);
+            double x = 0;
+            switch (item.Align) {
+            case TReportAlign::Left:
+                x = (item.Rect.left() + ReportTextMetrics::PaddingX) * ppm;
+                break;
+            case TReportAlign::Right:
+                x = (item.Rect.right() - ReportTextMetrics::PaddingX) * ppm - width;
+                break;
+            case TReportAlign::Center:
+                x = item.Rect.center().x() * ppm - width / 2;
+                break;
+            }
+            const double baseline = (top + i * lineHeight + ascent) * ppm;
+            p.drawText(QPointF(x + dx, baseline + dy), line);
+        }
+        p.restore();
+    }
+    if (item.Frame != 0) {
+        p.setPen(penFor(item.FrameColor, item.FrameWidth, ppm));
+        if (item.Frame & ReportFrame::Left)
+            p.drawLine(rect.topLeft(), rect.bottomLeft());
+        if (item.Frame & ReportFrame::Top)
+            p.drawLine(rect.topLeft(), rect.topRight());
+        if (item.Frame & ReportFrame::Right)
+            p.drawLine(rect.topRight(), rect.bottomRight());
+        if (item.Frame & ReportFrame::Bottom)
+            p.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+}
+
+void paintPicture(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, const QRectF &rect)
+{
+    if (item.Image.isNull() || rect.isEmpty())
+        return;
+    const QSizeF imageSize = item.Image.size();
+    QRectF target = rect;
+    if (item.Fit == TReportFit::Keep) {
+        const QSizeF scaled = imageSize.scaled(rect.size(), Qt::KeepAspectRatio);
+        target = QRectF(QPointF(), scaled);
+        target.moveCenter(rect.center());
+    } else if (item.Fit == TReportFit::Center) {
+        // Natural size from the picture's resolution (96 dpi when it has none).
+        const double dpm = item.Image.dotsPerMeterX() > 0 ? item.Image.dotsPerMeterX() : 96 / 0.0254;
+        const double mmPerPixel = 1000.0 / dpm;
+        target = QRectF(QPointF(), imageSize * mmPerPixel * o.PixelsPerMm);
+        target.moveCenter(rect.center());
+    }
+    p.save();
+    p.setClipRect(rect);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, item.Image);
+    p.restore();
+}
+
+QString xmpMetadata(const TPdfOptions &o)
+{
+    QString xml;
+    QXmlStreamWriter w(&xml);
+    w.writeProcessingInstruction(u"xpacket"_s, u"begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\""_s);
+    w.writeStartElement(u"x:xmpmeta"_s);
+    w.writeAttribute(u"xmlns:x"_s, u"adobe:ns:meta/"_s);
+    w.writeStartElement(u"rdf:RDF"_s);
+    w.writeAttribute(u"xmlns:rdf"_s, u"http://www.w3.org/1999/02/22-rdf-syntax-ns#"_s);
+    w.writeStartElement(u"rdf:Description"_s);
+    w.writeAttribute(u"rdf:about"_s, QString());
+    w.writeAttribute(u"xmlns:dc"_s, u"http://purl.org/dc/elements/1.1/"_s);
+    w.writeAttribute(u"xmlns:xmp"_s, u"http://ns.adobe.com/xap/1.0/"_s);
+    auto alt = [&](const QString &element, const QString &value) {
+        if (value.isEmpty())
+            return;
+        w.writeStartElement(element);
+        w.writeStartElement(u"rdf:Alt"_s);
+        w.writeStartElement(u"rdf:li"_s);
+        w.writeAttribute(u"xml:lang"_s, u"x-default"_s);
+        w.writeCharacters(value);
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndElement();
+    };
+    alt(u"dc:title"_s, o.Title);
+    if (!o.Author.isEmpty()) {
+        w.writeStartElement(u"dc:creator"_s);
+        w.writeStartElement(u"rdf:Seq"_s);
+        w.writeTextElement(u"rdf:li"_s, o.Author);
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+    alt(u"dc:description"_s, o.Subject);
+    if (!o.Creator.isEmpty())
+        w.writeTextElement(u"xmp:CreatorTool"_s, o.Creator);
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeProcessingInstruction(u"xpacket"_s, u"end=\"w\""_s);
+    return xml;
+}
+
+} // namespace
+
+TPaintOptions TPaintOptions::ForDevice(const QPaintDevice &device, double zoom)
+{
+    TPaintOptions o;
+    o.PixelsPerMm = device.logicalDpiX() * zoom / 25.4;
+    o.FontScale = zoom;
+    return o;
+}
+
+void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPaintOptions &options)
+{
+    const double ppm = options.PixelsPerMm;
+    const QPointF offset(options.OffsetLeft * ppm, options.OffsetTop * ppm);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const TPreparedItem &item : page.Items) {
+        if (options.Printing && !item.Printable)
+            continue;
+        const QRectF rect(item.Rect.left() * ppm + offset.x(), item.Rect.top() * ppm + offset.y(),
+            item.Rect.width() * ppm, item.Rect.height() * ppm);
+        switch (item.ItemType) {
+        case TPreparedItem::Type::Text:
+            paintText(painter, item, options, rect);
+            break;
+        case TPreparedItem::Type::Line:
+            painter.setPen(penFor(item.Color, item.LineWidth, ppm));
+            painter.drawLine(rect.topLeft(), rect.topLeft() + QPointF(rect.width(), rect.height()));
+            break;
+        case TPreparedItem::Type::Picture:
+            paintPicture(painter, item, options, rect);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+QPageLayout PreparedPageLayout(const TPreparedPage &page)
+{
+    const bool landscape = page.Width > page.Height;
+    const QSizeF portrait(std::min(page.Width, page.Height), std::max(page.Width, page.Height));
+    const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+        QPageLayout::Millimeter);
+}
+
+void ExportReportPdf(const TPreparedReport &report, QIODevice *device, const TPdfOptions &options)
+{
+    if (report.Pages.isEmpty())
+        throw EReportError(u"Der Bericht hat keine Seiten."_s);
+    if (!device)
+        throw EReportError(u"Für die PDF-Datei fehlt das Ziel."_s);
+    if (!device->isOpen() && !device->open(QIODevice::WriteOnly))
+        throw EReportError(u"Die PDF-Datei lässt sich nicht öffnen: %1"_s.arg(device->errorString()));
+    if (!device->isWritable())
+        throw EReportError(u"In die PDF-Datei lässt sich nicht schreiben."_s);
+
+    QPdfWriter writer(device);
+    writer.setResolution(1200);
+    writer.setCreator(options.Creator);
+    writer.setTitle(options.Title);
+    writer.setDocumentXmpMetadata(xmpMetadata(options).toUtf8());
+    writer.setPageLayout(PreparedPageLayout(report.Pages.first()));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw EReportError(u"Die PDF-Datei lässt sich nicht schreiben."_s);
+    TPaintOptions paint = TPaintOptions::ForDevice(writer);
+    paint.Printing = true;
+    for (qsizetype i = 0; i < report.Pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(PreparedPageLayout(report.Pages.at(i)));
+            writer.newPage();
+        }
+        PaintPreparedPage(painter, report.Pages.at(i), paint);
+    }
+    painter.end();
+}
+
+void PrintPreparedReport(const TPreparedReport &report, QPrinter &printer, const TPrintOptions &options)
+{
+    if (report.Pages.isEmpty())
+        return;
+    printer.setFullPage(true);
+    if (!options.DocumentName.isEmpty())
+        printer.setDocName(options.DocumentName);
+    int first = 0;
+    int last = report.PageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::clamp(printer.fromPage() - 1, 0, last);
+        last = std::clamp(printer.toPage() > 0 ? printer.toPage() - 1 : last, first, last);
+    }
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    printer.setPageLayout(PreparedPageLayout(report.Pages.at(first)));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw EReportError(u"Der Drucker „%1“ lässt sich nicht ansprechen."_s.arg(printer.printerName()));
+    TPaintOptions paint = TPaintOptions::ForDevice(printer);
+    paint.Printing = true;
+    paint.OffsetLeft = options.OffsetLeft;
+    paint.OffsetTop = options.OffsetTop;
+    bool firstSheet = true;
+    for (int copy = 0; copy < copies; ++copy) {
+        for (int i = first; i <= last; ++i) {
+            if (!firstSheet) {
+                printer.setPageLayout(PreparedPageLayout(report.Pages.at(i)));
+                printer.newPage();
+            }
+            firstSheet = false;
+            PaintPreparedPage(painter, report.Pages.at(i), paint);
+        }
+    }
+    painter.end();
+}
