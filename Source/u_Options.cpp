@@ -141,6 +141,13 @@ void TIniKeys::String(const QString &key, QString &value)
 
 TCustomSettings::TCustomSettings(QObject *owner) : TPerObjAbs(owner) {}
 
+QString TCustomSettings::GetSectionName() const
+{
+    const int index = metaObject()->indexOfClassInfo("SectionName");
+    Q_ASSERT_X(index >= 0, "TCustomSettings::GetSectionName", "a settings class without a section name");
+    return index < 0 ? QString() : QString::fromLatin1(metaObject()->classInfo(index).value());
+}
+
 void TCustomSettings::LoadFromIni(TIniFile *ini)
 {
     if (!ini)
@@ -211,13 +218,6 @@ bool SaveSection(TIniFile *ini, TCustomSettings *section)
 
 // --- Buchhaltung --------------------------------------------------------------------
 
-TBuchhaltungFarbenSettings::TBuchhaltungFarbenSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TBuchhaltungFarbenSettings::GetSectionName() const
-{
-    return u"Buchhaltung.Farben"_s;
-}
-
 void TBuchhaltungFarbenSettings::TransferKeys(TIniKeys &keys)
 {
     keys.Bool(u"BandFarbe"_s, FBandFarbe);
@@ -225,16 +225,6 @@ void TBuchhaltungFarbenSettings::TransferKeys(TIniKeys &keys)
     keys.Color(u"BandAusgabe2"_s, FBandAusgabe2);
     keys.Color(u"BandEinnahme1"_s, FBandEinnahme1);
     keys.Color(u"BandEinnahme2"_s, FBandEinnahme2);
-}
-
-TBuchhaltungSettings::TBuchhaltungSettings(QObject *owner)
-    : TCustomSettings(owner), FFarben(new TBuchhaltungFarbenSettings(this))
-{
-}
-
-QString TBuchhaltungSettings::GetSectionName() const
-{
-    return u"Buchhaltung"_s;
 }
 
 void TBuchhaltungSettings::TransferKeys(TIniKeys &keys)
@@ -251,13 +241,6 @@ void TBuchhaltungSettings::TransferKeys(TIniKeys &keys)
 
 // --- Planung ------------------------------------------------------------------------
 
-TPlanungFarbenSettings::TPlanungFarbenSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TPlanungFarbenSettings::GetSectionName() const
-{
-    return u"Planung.Farben"_s;
-}
-
 void TPlanungFarbenSettings::TransferKeys(TIniKeys &keys)
 {
     keys.Bool(u"BandFarbe"_s, FBandFarbe);
@@ -268,15 +251,6 @@ void TPlanungFarbenSettings::TransferKeys(TIniKeys &keys)
     keys.Color(u"EintragFarbe"_s, FEintragFarbe);
     keys.Color(u"EintragKopfFarbe"_s, FEintragKopfFarbe);
     keys.Color(u"EintragGruppenFarbe"_s, FEintragGruppenFarbe);
-}
-
-TPlanungSettings::TPlanungSettings(QObject *owner) : TCustomSettings(owner), FFarben(new TPlanungFarbenSettings(this))
-{
-}
-
-QString TPlanungSettings::GetSectionName() const
-{
-    return u"Planung"_s;
 }
 
 void TPlanungSettings::TransferKeys(TIniKeys &keys)
@@ -299,13 +273,6 @@ namespace {
 // The section that held the practical-lesson colours before they had their own.
 const QString OldPraxisFarbenSection = u"Schuelerverwaltung"_s;
 } // namespace
-
-TAusbildungPraxisFarbenSettings::TAusbildungPraxisFarbenSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TAusbildungPraxisFarbenSettings::GetSectionName() const
-{
-    return u"Ausbildung.PraxisFarben"_s;
-}
 
 void TAusbildungPraxisFarbenSettings::TransferKeys(TIniKeys &keys)
 {
@@ -335,29 +302,12 @@ void TAusbildungPraxisFarbenSettings::LoadFromIni(TIniFile *ini)
     SaveToIni(ini);
 }
 
-TAusbildungSettings::TAusbildungSettings(QObject *owner)
-    : TCustomSettings(owner), FPraxisFarben(new TAusbildungPraxisFarbenSettings(this))
-{
-}
-
-QString TAusbildungSettings::GetSectionName() const
-{
-    return u"Ausbildung"_s;
-}
-
 void TAusbildungSettings::TransferKeys(TIniKeys &keys)
 {
     keys.Bool(u"BemerkungInUebersichtAnzeigen"_s, FBemerkungInUebersichtAnzeigen);
 }
 
 // --- Options.* ----------------------------------------------------------------------
-
-TOptionsFragenSettings::TOptionsFragenSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TOptionsFragenSettings::GetSectionName() const
-{
-    return u"Options.Fragen"_s;
-}
 
 void TOptionsFragenSettings::TransferKeys(TIniKeys &keys)
 {
@@ -367,13 +317,6 @@ void TOptionsFragenSettings::TransferKeys(TIniKeys &keys)
     keys.Bool(u"AskCanDeleteItemAusGdrRechnung"_s, FAskCanDeleteItemAusGdrRechnung);
     keys.Bool(u"AskBeforePrintABFormularOhneKlassenangabe"_s, FAskBeforePrintABFormularOhneKlassenangabe);
     keys.Bool(u"AskBeforeFastTerminate"_s, FAskBeforeFastTerminate);
-}
-
-TOptionsFarbenSettings::TOptionsFarbenSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TOptionsFarbenSettings::GetSectionName() const
-{
-    return u"Options.Farben"_s;
 }
 
 void TOptionsFarbenSettings::TransferKeys(TIniKeys &keys)
@@ -395,23 +338,9 @@ void TOptionsFarbenSettings::TransferKeys(TIniKeys &keys)
     keys.Color(u"DifferentSortColumnColor"_s, FDifferentSortColumnColor);
 }
 
-TOptionsWarnungenSettings::TOptionsWarnungenSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TOptionsWarnungenSettings::GetSectionName() const
-{
-    return u"Options.Warnungen"_s;
-}
-
 void TOptionsWarnungenSettings::TransferKeys(TIniKeys &keys)
 {
     keys.Bool(u"NichtAktivenEintragBearbeiten"_s, FNichtAktivenEintragBearbeiten);
-}
-
-TOptionsWebUpdateSettings::TOptionsWebUpdateSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TOptionsWebUpdateSettings::GetSectionName() const
-{
-    return u"Options.WebUpdate"_s;
 }
 
 void TOptionsWebUpdateSettings::TransferKeys(TIniKeys &keys)
@@ -423,13 +352,6 @@ void TOptionsWebUpdateSettings::TransferKeys(TIniKeys &keys)
 
 // --- Druckkopien, Warnfristen -------------------------------------------------------
 
-TDruckkopienSettings::TDruckkopienSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TDruckkopienSettings::GetSectionName() const
-{
-    return u"Druckkopien"_s;
-}
-
 void TDruckkopienSettings::TransferKeys(TIniKeys &keys)
 {
     keys.Bool(u"SavePrintCopyRechnung"_s, FSavePrintCopyRechnung);
@@ -440,26 +362,12 @@ void TDruckkopienSettings::TransferKeys(TIniKeys &keys)
     keys.String(u"PrintCopiesFilePathPatternAusbildungsnachweis"_s, FPrintCopiesFilePathPatternAusbildungsnachweis);
 }
 
-TWarnfristenSettings::TWarnfristenSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TWarnfristenSettings::GetSectionName() const
-{
-    return u"Warnfristen"_s;
-}
-
 void TWarnfristenSettings::TransferKeys(TIniKeys &keys)
 {
     keys.Integer(u"Landratsamtsantrag"_s, FLandratsamtsantrag);
 }
 
 // --- Fuehrerscheinklasse ------------------------------------------------------------
-
-TFuehrerscheinklasseFarbenSettings::TFuehrerscheinklasseFarbenSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TFuehrerscheinklasseFarbenSettings::GetSectionName() const
-{
-    return u"Fuehrerscheinklasse.Farben"_s;
-}
 
 void TFuehrerscheinklasseFarbenSettings::TransferKeys(TIniKeys &keys)
 {
@@ -468,29 +376,12 @@ void TFuehrerscheinklasseFarbenSettings::TransferKeys(TIniKeys &keys)
     keys.Color(u"Einschluss"_s, FEinschluss);
 }
 
-TFuehrerscheinklasseSettings::TFuehrerscheinklasseSettings(QObject *owner)
-    : TCustomSettings(owner), FFarben(new TFuehrerscheinklasseFarbenSettings(this))
-{
-}
-
-QString TFuehrerscheinklasseSettings::GetSectionName() const
-{
-    return u"Fuehrerscheinklasse"_s;
-}
-
 void TFuehrerscheinklasseSettings::TransferKeys(TIniKeys &keys)
 {
     keys.Bool(u"AutomatischePruefung"_s, FAutomatischePruefung);
 }
 
 // --- Tagesnachweis, Statistik -------------------------------------------------------
-
-TTagesnachweisSettings::TTagesnachweisSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TTagesnachweisSettings::GetSectionName() const
-{
-    return u"Tagesnachweis"_s;
-}
 
 void TTagesnachweisSettings::TransferKeys(TIniKeys &keys)
 {
@@ -503,13 +394,6 @@ void TTagesnachweisSettings::TransferKeys(TIniKeys &keys)
     keys.Bool(u"Unterrichtstunden"_s, FUnterrichtstunden);
 }
 
-TStatistikSettings::TStatistikSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TStatistikSettings::GetSectionName() const
-{
-    return u"Statistik"_s;
-}
-
 void TStatistikSettings::TransferKeys(TIniKeys &keys)
 {
     keys.Integer(u"Zurechnungsschwelle"_s, FZurechnungsschwelle);
@@ -517,27 +401,10 @@ void TStatistikSettings::TransferKeys(TIniKeys &keys)
 
 // --- DatenBackup --------------------------------------------------------------------
 
-TDBBackupverwaltungSettings::TDBBackupverwaltungSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TDBBackupverwaltungSettings::GetSectionName() const
-{
-    return u"DatenBackup.Verwaltung"_s;
-}
-
 void TDBBackupverwaltungSettings::TransferKeys(TIniKeys &keys)
 {
     keys.Bool(u"MoveBackupFileToRecycleBin"_s, FMoveBackupFileToRecycleBin);
     keys.Integer(u"NumberOfProtectedBackupDates"_s, FNumberOfProtectedBackupDates);
-}
-
-TDBBackupSettings::TDBBackupSettings(QObject *owner)
-    : TCustomSettings(owner), FVerwaltung(new TDBBackupverwaltungSettings(this))
-{
-}
-
-QString TDBBackupSettings::GetSectionName() const
-{
-    return u"DatenBackup"_s;
 }
 
 void TDBBackupSettings::TransferKeys(TIniKeys &keys)
@@ -558,24 +425,10 @@ void TDBBackupSettings::TransferKeys(TIniKeys &keys)
 
 // --- Berichte, Theoriethemen --------------------------------------------------------
 
-TBerichteSettings::TBerichteSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TBerichteSettings::GetSectionName() const
-{
-    return u"Berichte"_s;
-}
-
 void TBerichteSettings::TransferKeys(TIniKeys &keys)
 {
     keys.Bool(u"PrintDatumLetzteTheoriestunde"_s, FPrintDatumLetzteTheoriestunde);
     keys.Bool(u"PrintDatumLetztePraxisstunde"_s, FPrintDatumLetztePraxisstunde);
-}
-
-TTheoriethemenSettings::TTheoriethemenSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TTheoriethemenSettings::GetSectionName() const
-{
-    return u"Theoriethemen"_s;
 }
 
 void TTheoriethemenSettings::TransferKeys(TIniKeys &keys)
@@ -591,13 +444,6 @@ void TTheoriethemenSettings::TransferKeys(TIniKeys &keys)
 }
 
 // --- Datenbank ----------------------------------------------------------------------
-
-TDatenbankSettings::TDatenbankSettings(QObject *owner) : TCustomSettings(owner) {}
-
-QString TDatenbankSettings::GetSectionName() const
-{
-    return u"Datenbank"_s;
-}
 
 void TDatenbankSettings::SaveToIni(TIniFile *) {}
 
@@ -633,11 +479,6 @@ TOptions::TOptions(QObject *owner) : TCustomSettings(owner), FInstallationsDatum
 }
 
 TOptions::~TOptions() = default;
-
-QString TOptions::GetSectionName() const
-{
-    return u"Options"_s;
-}
 
 void TOptions::TransferKeys(TIniKeys &keys)
 {

@@ -56,7 +56,8 @@ class TCustomSettings : public TPerObjAbs
 public:
     explicit TCustomSettings(QObject *owner = nullptr);
 
-    virtual QString GetSectionName() const = 0;
+    /// The ini section: the class info "SectionName" that every section class declares.
+    virtual QString GetSectionName() const;
     /// Reads every key, then the sub-section's keys; does nothing without a file.
     virtual void LoadFromIni(TIniFile *ini);
     /// Writes every key, then the sub-section's keys; does nothing without a file.
@@ -118,20 +119,20 @@ private:                                                                        
 /// marks both clean; returns whether it wrote. Nothing happens when either is missing.
 bool SaveSection(TIniFile *ini, TCustomSettings *section);
 
-// --- the sections, in their fixed order -------------------------------------------------
+// --- the sections (each sub-section before its owner) ---------------------------------
 
 /// "Buchhaltung.Farben": row colours of the journal, alternating (1) and (2) per kind.
 class TBuchhaltungFarbenSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Buchhaltung.Farben")
     LZ_SETTING(bool, BandFarbe, true)
     LZ_SETTING(TColor, BandAusgabe1, TColor(0x00FFE4E1))
     LZ_SETTING(TColor, BandAusgabe2, TColor(0x00FFDAB9))
     LZ_SETTING(TColor, BandEinnahme1, TColor(0x00B0E0E6))
     LZ_SETTING(TColor, BandEinnahme2, TColor(0x00B0C4DE))
 public:
-    Q_INVOKABLE explicit TBuchhaltungFarbenSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TBuchhaltungFarbenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -141,6 +142,7 @@ protected:
 class TBuchhaltungSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Buchhaltung")
     /// OID of the default client (key "DefaultMandant").
     LZ_SETTING(QString, DefaultMandantOID, QString())
     /// Visible columns of the journal grid (key "TabellenSpalten").
@@ -156,8 +158,7 @@ class TBuchhaltungSettings : public TCustomSettings
     /// Loaded and saved only; no behaviour depends on it.
     LZ_SETTING(bool, NurBuchungenAktuellerMonat, true)
 public:
-    Q_INVOKABLE explicit TBuchhaltungSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TBuchhaltungSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
     TCustomSettings *subSection() const override { return FFarben; }
     TBuchhaltungFarbenSettings *Farben() const { return FFarben; }
 
@@ -168,13 +169,14 @@ protected:
     void TransferKeys(TIniKeys &keys) override;
 
 private:
-    TBuchhaltungFarbenSettings *FFarben;
+    TBuchhaltungFarbenSettings *FFarben = new TBuchhaltungFarbenSettings(this);
 };
 
 /// "Planung.Farben": colours of the planners.
 class TPlanungFarbenSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Planung.Farben")
     LZ_SETTING(bool, BandFarbe, true)
     LZ_SETTING(TColor, BandFarbeAktiv1, TColor(0x00FEE7CB))
     LZ_SETTING(TColor, BandFarbeAktiv2, TColor(0x00FAD9AF))
@@ -184,8 +186,7 @@ class TPlanungFarbenSettings : public TCustomSettings
     LZ_SETTING(TColor, EintragKopfFarbe, clWhite)
     LZ_SETTING(TColor, EintragGruppenFarbe, clYellow)
 public:
-    Q_INVOKABLE explicit TPlanungFarbenSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TPlanungFarbenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -195,6 +196,7 @@ protected:
 class TPlanungSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Planung")
     LZ_SETTING(int, DefaultFahrstundendauer, 90)
     LZ_SETTING(int, DefaultUnterrichtsdauer, 90)
     LZ_SETTING(int, DefaultPruefungsdauer, 30)
@@ -209,8 +211,7 @@ class TPlanungSettings : public TCustomSettings
     /// Lesson lengths must be multiples of TOptions::NormalFahrstundendauer.
     LZ_SETTING(bool, NurMultNormalFahrstundendauer, true)
 public:
-    Q_INVOKABLE explicit TPlanungSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TPlanungSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
     TCustomSettings *subSection() const override { return FFarben; }
     TPlanungFarbenSettings *Farben() const { return FFarben; }
 
@@ -221,21 +222,21 @@ protected:
     void TransferKeys(TIniKeys &keys) override;
 
 private:
-    TPlanungFarbenSettings *FFarben;
+    TPlanungFarbenSettings *FFarben = new TPlanungFarbenSettings(this);
 };
 
 /// "Ausbildung.PraxisFarben": row colours of the practical-lesson list by kind of drive.
 class TAusbildungPraxisFarbenSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Ausbildung.PraxisFarben")
     LZ_SETTING(bool, BandFarbe, true)
     LZ_SETTING(TColor, BandUebungsfahrt, TColor(0x00FFE4E1))
     LZ_SETTING(TColor, BandAutobahnfahrt, TColor(0x00FFDAB9))
     LZ_SETTING(TColor, BandUeberlandfahrt, TColor(0x00B0E0E6))
     LZ_SETTING(TColor, BandNachtfahrt, TColor(0x00B0C4DE))
 public:
-    Q_INVOKABLE explicit TAusbildungPraxisFarbenSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TAusbildungPraxisFarbenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
     /// Takes over the keys of the old section "Schuelerverwaltung" when the file still
     /// has it: erases that section and writes the values into its own section at once.
     void LoadFromIni(TIniFile *ini) override;
@@ -248,11 +249,11 @@ protected:
 class TAusbildungSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Ausbildung")
     /// The remark field is shown in the learner overview.
     LZ_SETTING(bool, BemerkungInUebersichtAnzeigen, false)
 public:
-    Q_INVOKABLE explicit TAusbildungSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TAusbildungSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
     TCustomSettings *subSection() const override { return FPraxisFarben; }
     TAusbildungPraxisFarbenSettings *PraxisFarben() const { return FPraxisFarben; }
 
@@ -260,13 +261,14 @@ protected:
     void TransferKeys(TIniKeys &keys) override;
 
 private:
-    TAusbildungPraxisFarbenSettings *FPraxisFarben;
+    TAusbildungPraxisFarbenSettings *FPraxisFarben = new TAusbildungPraxisFarbenSettings(this);
 };
 
 /// "Options.Fragen": which questions the program asks.
 class TOptionsFragenSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Options.Fragen")
     LZ_SETTING(bool, AskAufgabeLoeschenWennErledigt, false)
     LZ_SETTING(bool, AskCanEditGedruckteRechnung, true)
     LZ_SETTING(bool, AskCanSaveGedruckteRechnung, true)
@@ -274,8 +276,7 @@ class TOptionsFragenSettings : public TCustomSettings
     LZ_SETTING(bool, AskBeforePrintABFormularOhneKlassenangabe, true)
     LZ_SETTING(bool, AskBeforeFastTerminate, true)
 public:
-    Q_INVOKABLE explicit TOptionsFragenSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TOptionsFragenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -285,6 +286,7 @@ protected:
 class TOptionsFarbenSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Options.Farben")
     LZ_SETTING(bool, BandFarbe, true)
     LZ_SETTING(TColor, BandFarbe1, clWhite)
     LZ_SETTING(TColor, BandFarbe2, TColor(0x00F7F7F7))
@@ -301,8 +303,7 @@ class TOptionsFarbenSettings : public TCustomSettings
     LZ_SETTING(TColor, HomeFahrschuleColor, TColor(0x00436BFF))
     LZ_SETTING(TColor, DifferentSortColumnColor, TColor(0x00F7F7F7))
 public:
-    Q_INVOKABLE explicit TOptionsFarbenSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TOptionsFarbenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -312,11 +313,11 @@ protected:
 class TOptionsWarnungenSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Options.Warnungen")
     /// Opening an inactive training for editing shows a hint first.
     LZ_SETTING(bool, NichtAktivenEintragBearbeiten, true)
 public:
-    Q_INVOKABLE explicit TOptionsWarnungenSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TOptionsWarnungenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -326,13 +327,13 @@ protected:
 class TOptionsWebUpdateSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Options.WebUpdate")
     LZ_SETTING(bool, IsNewLzrModulsReminding, true)
     /// Days between two searches at start.
     LZ_SETTING(int, NewLzrModulsRemindInterval, 14)
     LZ_SETTING(TDateTime, NewLzrModulsLastRemindDate, 0.0)
 public:
-    Q_INVOKABLE explicit TOptionsWebUpdateSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TOptionsWebUpdateSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -342,6 +343,7 @@ protected:
 class TDruckkopienSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Druckkopien")
     LZ_SETTING(bool, SavePrintCopyRechnung, false)
     LZ_SETTING(bool, SavePrintCopyAusbildungsnachweis, false)
     LZ_SETTING(QString, PrintCopiesFileNamePatternRechnung,
@@ -351,8 +353,7 @@ class TDruckkopienSettings : public TCustomSettings
                QStringLiteral("<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"))
     LZ_SETTING(QString, PrintCopiesFilePathPatternAusbildungsnachweis, QStringLiteral("<BV-Ausbildungsnachweise>"))
 public:
-    Q_INVOKABLE explicit TDruckkopienSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TDruckkopienSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -362,11 +363,11 @@ protected:
 class TWarnfristenSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Warnfristen")
     /// Days before an authority application expires from which it is marked.
     LZ_SETTING(int, Landratsamtsantrag, 60)
 public:
-    Q_INVOKABLE explicit TWarnfristenSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TWarnfristenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -376,12 +377,12 @@ protected:
 class TFuehrerscheinklasseFarbenSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Fuehrerscheinklasse.Farben")
     LZ_SETTING(TColor, Beantragt, clYellow)
     LZ_SETTING(TColor, Vorhanden, clGreen)
     LZ_SETTING(TColor, Einschluss, clBtnFace)
 public:
-    Q_INVOKABLE explicit TFuehrerscheinklasseFarbenSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TFuehrerscheinklasseFarbenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -391,11 +392,11 @@ protected:
 class TFuehrerscheinklasseSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Fuehrerscheinklasse")
     /// Class dependencies are checked when licence classes are chosen.
     LZ_SETTING(bool, AutomatischePruefung, true)
 public:
-    Q_INVOKABLE explicit TFuehrerscheinklasseSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TFuehrerscheinklasseSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
     TCustomSettings *subSection() const override { return FFarben; }
     TFuehrerscheinklasseFarbenSettings *Farben() const { return FFarben; }
 
@@ -403,13 +404,14 @@ protected:
     void TransferKeys(TIniKeys &keys) override;
 
 private:
-    TFuehrerscheinklasseFarbenSettings *FFarben;
+    TFuehrerscheinklasseFarbenSettings *FFarben = new TFuehrerscheinklasseFarbenSettings(this);
 };
 
 /// "Tagesnachweis": presets of the instructors' daily record.
 class TTagesnachweisSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Tagesnachweis")
     /// Rows of the printed daily record; empty rows fill it up.
     LZ_SETTING(int, Zeilenzahl, 17)
     LZ_SETTING(int, ZeitraumDauer, 90)
@@ -422,8 +424,7 @@ class TTagesnachweisSettings : public TCustomSettings
     /// Minutes of driving lessons per day above which printing asks first; fixed.
     Q_PROPERTY(int MaxZeitFahrunterricht READ MaxZeitFahrunterricht CONSTANT)
 public:
-    Q_INVOKABLE explicit TTagesnachweisSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TTagesnachweisSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
     int MaxZeitFahrunterricht() const { return 495; }
 
 protected:
@@ -434,11 +435,11 @@ protected:
 class TStatistikSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Statistik")
     /// Attribution threshold of the instructor training statistics, percent.
     LZ_SETTING(int, Zurechnungsschwelle, 70)
 public:
-    Q_INVOKABLE explicit TStatistikSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TStatistikSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -448,12 +449,12 @@ protected:
 class TDBBackupverwaltungSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "DatenBackup.Verwaltung")
     LZ_SETTING(bool, MoveBackupFileToRecycleBin, true)
     /// The backup files of this many most recent backup days cannot be deleted.
     LZ_SETTING(int, NumberOfProtectedBackupDates, 10)
 public:
-    Q_INVOKABLE explicit TDBBackupverwaltungSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TDBBackupverwaltungSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -463,6 +464,7 @@ protected:
 class TDBBackupSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "DatenBackup")
     LZ_SETTING(TDateTime, LastBackup, 0.0)
     LZ_SETTING(bool, AutoBackup, false)
     LZ_SETTING(bool, BackupAfterStart, false)
@@ -477,8 +479,7 @@ class TDBBackupSettings : public TCustomSettings
     LZ_SETTING(bool, BackupExternalStoreReminding, false)
     LZ_SETTING(int, BackupExternalStoreRemindInterval, 7)
 public:
-    Q_INVOKABLE explicit TDBBackupSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TDBBackupSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
     TCustomSettings *subSection() const override { return FVerwaltung; }
     TDBBackupverwaltungSettings *Verwaltung() const { return FVerwaltung; }
 
@@ -486,13 +487,14 @@ protected:
     void TransferKeys(TIniKeys &keys) override;
 
 private:
-    TDBBackupverwaltungSettings *FVerwaltung;
+    TDBBackupverwaltungSettings *FVerwaltung = new TDBBackupverwaltungSettings(this);
 };
 
 /// "Berichte".
 class TBerichteSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Berichte")
     LZ_SETTING(bool, PrintDatumLetzteTheoriestunde, true)
     LZ_SETTING(bool, PrintDatumLetztePraxisstunde, true)
     /// The least number of rows of the lists of the training record; fixed.
@@ -502,8 +504,7 @@ class TBerichteSettings : public TCustomSettings
     Q_PROPERTY(int ABN_MinCountTheorieKlassenstoff READ ABN_MinCountTheorieKlassenstoff CONSTANT)
     Q_PROPERTY(int ABN_MinCountFahrstunden READ ABN_MinCountFahrstunden CONSTANT)
 public:
-    Q_INVOKABLE explicit TBerichteSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TBerichteSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
     int ABN_MinCountFahrzeugliste() const { return 8; }
     int ABN_MinCountFahrlehrerliste() const { return 8; }
     int ABN_MinCountTheorieGrundstoff() const { return 16; }
@@ -518,13 +519,13 @@ protected:
 class TTheoriethemenSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Theoriethemen")
     /// Prefix and title of a theory topic shown together.
     LZ_SETTING(bool, ShowThemaPrefix, true)
     /// The curriculum options below replace those of the database.
     LZ_SETTING(bool, UseLocalRahmenplanOptions, false)
 public:
-    Q_INVOKABLE explicit TTheoriethemenSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TTheoriethemenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 
     /// The local filter of the built-in curriculum (key "LocalRahmenplanOptions", JSON).
     const TRahmenplanOptionen &LocalRahmenplanOptions() const { return FLocalRahmenplanOptions; }
@@ -544,9 +545,9 @@ private:
 class TDatenbankSettings : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Datenbank")
 public:
-    Q_INVOKABLE explicit TDatenbankSettings(QObject *owner = nullptr);
-    QString GetSectionName() const override;
+    Q_INVOKABLE explicit TDatenbankSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
     void SaveToIni(TIniFile *ini) override;
 
     /// A database file or a server's "host:/path".
@@ -577,6 +578,7 @@ struct TConfirmation
 class TOptions : public TCustomSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("SectionName", "Options")
     // Published so that the clone an option page edits carries the current values.
     /// OID text of the default guide template.
     LZ_SETTING(QString, DefaultLeitfaden, QString())
@@ -594,8 +596,6 @@ class TOptions : public TCustomSettings
 public:
     Q_INVOKABLE explicit TOptions(QObject *owner = nullptr);
     ~TOptions() override;
-
-    QString GetSectionName() const override;
 
     /// Reads the file: every section in the fixed order, then "Options". A missing file
     /// leaves the defaults. The file name is kept for the immediate saves of the
