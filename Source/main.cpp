@@ -8,7 +8,9 @@
 #include "Platform/Windows/CrashReport.h"
 #include "Platform/Windows/NamedMutex.h"
 #include "dm_DataBase.h"
+#include "u_DatabasePath.h"
 #include "u_FileUtils.h"
+#include "u_Options.h"
 #include "u_SingleInstance.h"
 
 #include <QApplication>
@@ -81,6 +83,10 @@ int main(int argc, char *argv[])
     ShowSplashForm();
     QApplication::setApplicationName(QStringLiteral("Lenzora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Lenzora"));
+
+    // The settings name the database and its account, so they are known before connecting.
+    setOptionsFileName(GetIniFileName());
+    SetDatabaseSettingsProvider(DatabaseSettingsFromOptions);
 
     RegisterAllVisitors();
     TdmDataBase dmDataBase;

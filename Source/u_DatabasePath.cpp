@@ -4,6 +4,7 @@
 #include "u_FileUtils.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 std::function<TDatabaseSettings()> &provider()
@@ -12,9 +13,18 @@ std::function<TDatabaseSettings()> &provider()
     return p;
 }
 
+// The answer of the provider, asked once: connecting and disconnecting must name the
+// same database. Installing a provider asks again.
+std::optional<TDatabaseSettings> &cachedSettings()
+{
+    static std::optional<TDatabaseSettings> s;
+    return s;
+}
+
 const TDatabaseSettings &settings()
 {
-    static const TDatabaseSettings s = [] {
+    auto &cached = cachedSettings();
+    if (!cached) {
         TDatabaseSettings v = provider() ? provider()() : TDatabaseSettings{};
         if (v.DatabaseName.isEmpty())
             v.DatabaseName = JoinPath(JoinPath(GetAppDataFolder(), QStringLiteral("Daten")), QStringLiteral("Daten.fdb"));
@@ -22,15 +32,16 @@ const TDatabaseSettings &settings()
             v.UserName = QString::fromLatin1(DefaultDatabaseUserName);
         if (v.Password.isEmpty())
             v.Password = QString::fromLatin1(DefaultDatabasePassword);
-        return v;
-    }();
-    return s;
+        cached = std::move(v);
+    }
+    return *cached;
 }
 } // namespace
 
 void SetDatabaseSettingsProvider(std::function<TDatabaseSettings()> p)
 {
     provider() = std::move(p);
+    cachedSettings().reset();
 }
 
 QString GetDatabaseFileName()
