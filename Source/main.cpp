@@ -110,5 +110,10 @@ int main(int argc, char *argv[])
 
     const int result = QApplication::exec();
     gTIPerMgr().SetBusyHooks({}, {});
+    try {
+        GetOptions().SaveToFile(GetIniFileName());
+    } catch (const Exception &e) {
+        WriteBugReport(e.Message());
+    }
     return result;
 }
