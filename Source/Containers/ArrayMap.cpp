@@ -1,0 +1,121 @@
+#include "Containers/ArrayMap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+TArrayMap::~TArrayMap()
+{
+    Clear();
+    std::free(FItems);
+}
+
+void TArrayMap::SetCapacity(int n)
+{
+    n = std::max(n, FCount);
+    if (n == FCapacity)
+        return;
+    void *items = std::realloc(FItems, sizeof(Pair) * std::size_t(std::max(n, 1)));
+    if (!items)
+        throw std::bad_alloc();
+    FItems = static_cast<Pair *>(items);
+    FCapacity = n;
+}
+
+bool TArrayMap::Find(const TVarRec &key, TMapNode &node)
+{
+    CheckKey(key);
+    int pos = 0;
+    const bool found = SortedSearch(FCount, [this](int i) -> const TVarRec & { return FItems[i].Key; }, key, pos);
+    node = FCursor = pos;
+    return found;
+}
+
+TMapNode TArrayMap::Add(const TVarRec &key, const TVarRec &datum, bool copy)
+{
+    CheckKey(key);
+    CheckDatum(datum);
+    TMapNode pos;
+    if (Find(key, pos) && !FDuplicates) {
+        ApplyKeyPolicy(FItems[pos].Datum, key, datum, copy);
+        return FKeyPolicy == kpReplace ? pos : -1;
+    }
+    Pair pair;
+    Store(pair.Key, key, copy);
+    try {
+        Store(pair.Datum, datum, copy);
+        if (FCount == FCapacity)
+            SetCapacity(FCapacity <= 8 ? FCapacity + 4 : FCapacity <= 64 ? FCapacity + 16 : FCapacity + FCapacity / 4);
+    } catch (...) {
+        if (copy) {
+            FreeVarRec(pair.Key);
+            FreeVarRec(pair.Datum);
+        }
+        throw;
+    }
+    std::memmove(FItems + pos + 1, FItems + pos, sizeof(Pair) * std::size_t(FCount - pos));
+    FItems[pos] = pair;
+    ++FCount;
+    return pos;
+}
+
+TMapNode TArrayMap::Insert(const TVarRec &key, const TVarRec &datum)
+{
+    return Add(key, datum, true);
+}
+
+TMapNode TArrayMap::InsertRaw(const TVarRec &key, const TVarRec &datum)
+{
+    return Add(key, datum, false);
+}
+
+void TArrayMap::Clear()
+{
+    for (int i = 0; i < FCount; ++i) {
+        Release(FItems[i].Key);
+        Release(FItems[i].Datum);
+    }
+    FCount = 0;
+    FCursor = -1;
+    ForgetKinds();
+}
+
+void TArrayMap::Delete(TMapNode &node)
+{
+    if (!IsValid(node))
+        return;
+    Release(FItems[node].Key);
+    Release(FItems[node].Datum);
+    std::memmove(FItems + node, FItems + node + 1, sizeof(Pair) * std::size_t(FCount - node - 1));
+    --FCount;
+    node = -1;
+}
+
+void TArrayMap::Remove(const TVarRec &key)
+{
+    TMapNode node;
+    if (Find(key, node))
+        Delete(node);
+}
+
+void TArrayMap::RemoveDatum(const TVarRec &datum)
+{
+    TMapNode node = FindDatum(datum);
+    Delete(node);
+}
+
+bool TArrayMap::FindNext(const TVarRec &, TMapNode &node)
+{
+    node = -1;
+    return false;
+}
+
+void TArrayMap::SetDatumRaw(TMapNode node, const TVarRec &datum)
+{
+    ChangeDatum(FItems[node].Datum, datum, false);
+}
+
+void TArrayMap::SetDatum(TMapNode node, const TVarRec &datum)
+{
+    ChangeDatum(FItems[node].Datum, datum, true);
+}

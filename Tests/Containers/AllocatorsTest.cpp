@@ -1,0 +1,5 @@
+#include "Containers/Allocators.h"
+
+#include <gtest/gtest.h>
+
+TEST(Allocator, Dummy) {}
