@@ -1,4 +1,5 @@
 #include "Containers/VarRecHash.h"
+#include "ContainersTestSupport.h"
 
 #include "Platform/Rtl/Ansi.h"
 

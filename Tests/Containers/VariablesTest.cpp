@@ -1,4 +1,5 @@
 #include "Containers/Variables.h"
+#include "ContainersTestSupport.h"
 
 #include <QBuffer>
 #include <QPointer>
