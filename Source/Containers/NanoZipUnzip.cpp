@@ -509,7 +509,8 @@ void TNanoZip::StoreContent(TNanoContent *content, TNanoAddRecord &progress, boo
             if (OnProgress) {
                 progress.LastRead = got;
                 progress.Done += got;
-                progress.Percent = Percent(progress.Done, progress.Total);
+                // Later parts add to what the first part's size promised.
+                progress.Percent = std::min(100, Percent(progress.Done, progress.Total));
                 if (progress.Percent != progress.LastPercent) {
                     progress.LastPercent = progress.Percent;
                     Progress(progress.Name, progress.Percent);
