@@ -23,6 +23,7 @@ constexpr uint16_t FlagEncrypted = 0x0001;
 constexpr uint16_t FlagDataDescriptor = 0x0008;
 constexpr uint16_t FlagUtf8 = 0x0800;
 constexpr qint64 MaxField32 = 0xFFFFFFFFLL;
+constexpr uint16_t MadeByNtfs = 11 << 8;
 
 const QString SizeLimits = u"Container exceeds the limits of the ZIP format"_s;
 
@@ -406,7 +407,10 @@ void TNanoZip::BeginEntry(TNanoContent *content, TNanoAddRecord &progress)
 
     QByteArray &record = progress.DirectoryRecord;
     Put32(record, DirectoryMagic);
-    Put16(record, 0); // made by: MS-DOS, as the program always wrote
+    // Made by MS-DOS, as the program always wrote; entries with UTF-8 names claim
+    // NTFS, as Windows tools do, because Info-ZIP's unzip reads the names of MS-DOS
+    // entries as code page 437 even when they are flagged UTF-8.
+    Put16(record, utf8 ? MadeByNtfs : 0);
     Put16(record, VersionNeededToExtract);
     Put16(record, flags);
     Put16(record, FMethod);

@@ -242,6 +242,7 @@ TEST(NanoZip, NonAsciiNamesAreUtf8WithTheLanguageFlag)
     const QByteArray archive = Zip({{u"Prüfung/Größe €.txt"_s, "x", u"Bemerkung: ä"_s}, {u"plain"_s, "y"}});
     EXPECT_EQ(Get16(archive, 6), 0x0802);
     EXPECT_EQ(archive.mid(30, Get16(archive, 26)), u"Prüfung/Größe €.txt"_s.toUtf8());
+    EXPECT_EQ(Get16(archive, DirectoryStart(archive) + 4), 0x0B00); // made by NTFS
     const qsizetype second = 30 + Get16(archive, 26) + Get32(archive, 18);
     EXPECT_EQ(Get16(archive, second + 6), 0x0002); // ASCII names stay as they were
     const auto entries = Unzip(archive);
