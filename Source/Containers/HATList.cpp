@@ -1,7 +1,6 @@
 #include "Containers/HATList.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -27,6 +26,7 @@ THATList::~THATList()
 {
     FreeLeaves();
     delete[] FTop;
+    delete[] FStart;
 }
 
 void THATList::FreeLeaves()
@@ -55,39 +55,36 @@ void THATList::SetCapacity(int n)
         return;
 
     const int leafSize = 1 << p;
-    const int oldLeafSize = FLeafSize;
-    auto top = std::make_unique<Item *[]>(leafSize);
-    int leaves = 0;
-    if (FCount > 0) {
-        // All new leaves first, so that a failed allocation leaves the list as it was.
-        leaves = (FCount - 1) / leafSize + 1;
-        try {
-            for (int k = 0; k < leaves; ++k)
-                top[k] = new Item[leafSize]();
-        } catch (...) {
-            for (int k = 0; k < leaves; ++k)
-                delete[] top[k];
-            throw;
-        }
-        // Items move in runs; each old leaf is freed as soon as it is copied.
-        const int oldMask = oldLeafSize - 1;
-        for (int i = 0; i < FCount;) {
-            const int run = std::min({oldLeafSize - (i & oldMask), leafSize - (i & (leafSize - 1)), FCount - i});
-            std::memcpy(top[i >> p] + (i & (leafSize - 1)), FTop[i >> FPower] + (i & oldMask), sizeof(Item) * run);
-            i += run;
-            if ((i & oldMask) == 0 || i == FCount) {
-                delete[] FTop[(i - 1) >> FPower];
-                FTop[(i - 1) >> FPower] = nullptr;
-            }
+    auto top = std::make_unique<Item *[]>(std::size_t(leafSize));
+    auto start = std::make_unique<int[]>(std::size_t(leafSize));
+    const int leaves = FCount > 0 ? (FCount - 1) / leafSize + 1 : 0;
+    // All new leaves first, so that a failed allocation leaves the list as it was.
+    try {
+        for (int k = 0; k < leaves; ++k)
+            top[std::size_t(k)] = new Item[std::size_t(leafSize)]();
+    } catch (...) {
+        for (int k = 0; k < leaves; ++k)
+            delete[] top[std::size_t(k)];
+        throw;
+    }
+    // The items move in order into rings that start at 0; each old leaf is freed as
+    // soon as its items are copied.
+    for (int i = 0; i < FCount; ++i) {
+        top[std::size_t(i >> p)][i & (leafSize - 1)] = Get(i);
+        if (((i + 1) & FLeafMask) == 0 || i + 1 == FCount) {
+            delete[] FTop[i >> FPower];
+            FTop[i >> FPower] = nullptr;
         }
     }
     delete[] FTop;
+    delete[] FStart;
     FTop = top.release();
+    FStart = start.release();
     FLeavesInUse = leaves;
     FPower = p;
     FLeafSize = leafSize;
     FLeafMask = leafSize - 1;
-    FCapacity = static_cast<int>(capacity);
+    FCapacity = int(capacity);
 }
 
 void THATList::Grow()
@@ -99,34 +96,39 @@ void THATList::Insert(int index, Item item)
 {
     if (FCount == FCapacity)
         Grow();
-    if (FCount % FLeafSize == 0)
-        FTop[FLeavesInUse++] = new Item[FLeafSize]();
-
-    const int leaf = index >> FPower;
-    const int slot = index & FLeafMask;
-    const int lastLeaf = (FCount) >> FPower; // the leaf that receives the new last item
-    for (int k = lastLeaf; k > leaf; --k) {
-        Item *cur = FTop[k];
-        std::memmove(cur + 1, cur, sizeof(Item) * (FLeafSize - 1));
-        cur[0] = FTop[k - 1][FLeafSize - 1];
+    if (FCount % FLeafSize == 0) {
+        FTop[FLeavesInUse] = new Item[std::size_t(FLeafSize)]();
+        FStart[FLeavesInUse] = 0;
+        ++FLeavesInUse;
     }
-    Item *own = FTop[leaf];
-    std::memmove(own + slot + 1, own + slot, sizeof(Item) * (FLeafSize - 1 - slot));
-    own[slot] = item;
+    const int leaf = index >> FPower;
+    const int local = index & FLeafMask;
+    const int lastLeaf = FCount >> FPower; // the leaf that receives the new last item
+    // Every following leaf turns its ring back by one and takes the last item of the
+    // leaf before it as its first.
+    for (int k = lastLeaf; k > leaf; --k) {
+        FStart[k] = (FStart[k] - 1) & FLeafMask;
+        LeafSlot(k, 0) = LeafSlot(k - 1, FLeafMask);
+    }
+    const int used = std::min(FLeafSize, FCount - (leaf << FPower) + 1);
+    for (int i = used - 1; i > local; --i)
+        LeafSlot(leaf, i) = LeafSlot(leaf, i - 1);
+    LeafSlot(leaf, local) = item;
     ++FCount;
 }
 
 void THATList::Delete(int index)
 {
     const int leaf = index >> FPower;
-    const int slot = index & FLeafMask;
+    const int local = index & FLeafMask;
     const int lastLeaf = (FCount - 1) >> FPower;
-    Item *own = FTop[leaf];
-    std::memmove(own + slot, own + slot + 1, sizeof(Item) * (FLeafSize - 1 - slot));
+    const int used = std::min(FLeafSize, FCount - (leaf << FPower));
+    for (int i = local; i + 1 < used; ++i)
+        LeafSlot(leaf, i) = LeafSlot(leaf, i + 1);
+    // Every following leaf gives its first item to the end of the leaf before it.
     for (int k = leaf + 1; k <= lastLeaf; ++k) {
-        Item *cur = FTop[k];
-        FTop[k - 1][FLeafSize - 1] = cur[0];
-        std::memmove(cur, cur + 1, sizeof(Item) * (FLeafSize - 1));
+        LeafSlot(k - 1, FLeafMask) = LeafSlot(k, 0);
+        FStart[k] = (FStart[k] + 1) & FLeafMask;
     }
     --FCount;
     const int neededLeaves = FCount == 0 ? 0 : (FCount - 1) / FLeafSize + 1;
@@ -139,13 +141,11 @@ void THATList::Delete(int index)
 
 void THATList::Exchange(int i, int j)
 {
-    Item &a = FTop[i >> FPower][i & FLeafMask];
-    Item &b = FTop[j >> FPower][j & FLeafMask];
-    std::swap(a, b);
+    std::swap(Slot(i), Slot(j));
 }
 
 int THATList::UsagePercent() const
 {
-    return static_cast<int>(static_cast<long long>(FCount) * 100
-                            / (static_cast<long long>(FLeavesInUse) * FLeafSize + FLeafSize));
+    return int(static_cast<long long>(FCount) * 100
+               / (static_cast<long long>(FLeavesInUse) * FLeafSize + FLeafSize));
 }

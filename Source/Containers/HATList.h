@@ -1,7 +1,9 @@
 #pragma once
 // A list of untyped items stored as a hashed array tree: a top array of pointers to
 // leaves of 2^p items each, p growing with the capacity 4^p. Growing never copies the
-// whole list into one new block, and at most about one leaf stays unused.
+// whole list into one new block, and at most about one leaf stays unused. Each leaf is
+// a ring with its own start, so that an insert or delete moves at most one leaf's
+// worth of items plus one item per following leaf.
 #include "Platform/Rtl/Exception.h"
 
 #include <cstddef>
@@ -33,8 +35,8 @@ public:
     // No index checks: callers keep indexes in 0..Count() - 1.
     void Delete(int index);
     void Exchange(int i, int j);
-    Item Get(int index) const { return FTop[index >> FPower][index & FLeafMask]; }
-    void Put(int index, Item item) { FTop[index >> FPower][index & FLeafMask] = item; }
+    Item Get(int index) const { return const_cast<THATList *>(this)->Slot(index); }
+    void Put(int index, Item item) { Slot(index) = item; }
 
     void Clear();
     /// The capacity becomes the smallest power of 4 (at least 4) above n; a result
@@ -48,6 +50,12 @@ protected:
     virtual void Grow();
 
 private:
+    Item &Slot(int index)
+    {
+        const int leaf = index >> FPower;
+        return FTop[leaf][(FStart[leaf] + index) & FLeafMask];
+    }
+    Item &LeafSlot(int leaf, int local) { return FTop[leaf][(FStart[leaf] + local) & FLeafMask]; }
     void FreeLeaves();
 
     int FCount = 0;
@@ -56,5 +64,6 @@ private:
     int FLeafSize = 2;
     int FLeafMask = 1;
     Item **FTop = nullptr;
+    int *FStart = nullptr; // ring start of each leaf
     int FLeavesInUse = 0;
 };

@@ -262,7 +262,8 @@ void TNanoContent::Flush(bool start, bool finish)
 // --- TNanoZip -----------------------------------------------------------------------
 
 TNanoZip::TNanoZip(QObject *owner)
-    : TNanoComponent(owner), FInput(BlockSize), FOutput(BlockSize), FDeflate(std::make_unique<z_stream_s>())
+    : TNanoComponent(owner), FInput(new char[BlockSize]), FOutput(new char[BlockSize]),
+      FDeflate(std::make_unique<z_stream_s>())
 {
 }
 
@@ -462,7 +463,7 @@ void TNanoZip::BeginEntry(TNanoContent *content, TNanoAddRecord &progress)
 // Every write is checked: a short one would leave an archive whose directory lies.
 void TNanoZip::WriteOutput()
 {
-    if (FOutWaiting > 0 && FContainer->write(FOutput.data(), FOutWaiting) != FOutWaiting)
+    if (FOutWaiting > 0 && FContainer->write(FOutput.get(), FOutWaiting) != FOutWaiting)
         throw EInvalidStream(u"Unable to Write to stream"_s);
     FOut += FOutWaiting;
     FOutWaiting = 0;
@@ -481,21 +482,21 @@ void TNanoZip::StoreContent(TNanoContent *content, TNanoAddRecord &progress, boo
         QBuffer *stream = content->Stream();
         stream->seek(0);
         for (;;) {
-            const qint64 got = stream->read(FInput.data(), BlockSize);
+            const qint64 got = stream->read(FInput.get(), BlockSize);
             if (got <= 0)
                 break;
             if (FIn + got > MaxField32)
                 throw EInvalidContainer(SizeLimits);
-            FCrc = uint32_t(crc32(FCrc, reinterpret_cast<const Bytef *>(FInput.data()), uInt(got)));
+            FCrc = uint32_t(crc32(FCrc, reinterpret_cast<const Bytef *>(FInput.get()), uInt(got)));
             FIn += got;
             if (FMethod == cmDeflated) {
                 z_stream_s &z = *FDeflate;
-                z.next_in = reinterpret_cast<Bytef *>(FInput.data());
+                z.next_in = reinterpret_cast<Bytef *>(FInput.get());
                 z.avail_in = uInt(got);
                 while (z.avail_in > 0) {
                     if (FOutWaiting == BlockSize)
                         WriteOutput();
-                    z.next_out = reinterpret_cast<Bytef *>(FOutput.data() + FOutWaiting);
+                    z.next_out = reinterpret_cast<Bytef *>(FOutput.get() + FOutWaiting);
                     z.avail_out = uInt(BlockSize - FOutWaiting);
                     deflate(&z, Z_NO_FLUSH);
                     FOutWaiting = BlockSize - z.avail_out;
@@ -505,7 +506,7 @@ void TNanoZip::StoreContent(TNanoContent *content, TNanoAddRecord &progress, boo
                     if (FOutWaiting == BlockSize)
                         WriteOutput();
                     const qint64 n = std::min(got - done, BlockSize - FOutWaiting);
-                    std::memcpy(FOutput.data() + FOutWaiting, FInput.data() + done, std::size_t(n));
+                    std::memcpy(FOutput.get() + FOutWaiting, FInput.get() + done, std::size_t(n));
                     FOutWaiting += n;
                     done += n;
                 }
@@ -545,7 +546,7 @@ void TNanoZip::FinishEntry(TNanoContent *, TNanoAddRecord &progress)
             do {
                 if (FOutWaiting == BlockSize)
                     WriteOutput();
-                z.next_out = reinterpret_cast<Bytef *>(FOutput.data() + FOutWaiting);
+                z.next_out = reinterpret_cast<Bytef *>(FOutput.get() + FOutWaiting);
                 z.avail_out = uInt(BlockSize - FOutWaiting);
                 result = deflate(&z, Z_FINISH);
                 FOutWaiting = BlockSize - z.avail_out;
@@ -596,7 +597,8 @@ void TNanoZip::RecordEntry(TNanoAddRecord &progress)
 // --- TNanoUnZip ---------------------------------------------------------------------
 
 TNanoUnZip::TNanoUnZip(QObject *owner)
-    : TNanoComponent(owner), FInput(BlockSize), FTransfer(BlockSize), FInflate(std::make_unique<z_stream_s>())
+    : TNanoComponent(owner), FInput(new char[BlockSize]), FTransfer(new char[BlockSize]),
+      FInflate(std::make_unique<z_stream_s>())
 {
 }
 
@@ -737,7 +739,7 @@ qint64 TNanoUnZip::ReadEntry(char *data, qint64 size)
             if (FRemainingIn == 0)
                 throw EEndOfStream(u"Premature end of stream"_s);
             const qint64 ask = std::min(FRemainingIn, BlockSize);
-            const qint64 got = FContainer->seek(FDataPosition) ? FContainer->read(FInput.data(), ask) : -1;
+            const qint64 got = FContainer->seek(FDataPosition) ? FContainer->read(FInput.get(), ask) : -1;
             if (got > 0) {
                 FDataPosition += got;
                 FRemainingIn -= got;
@@ -747,7 +749,7 @@ qint64 TNanoUnZip::ReadEntry(char *data, qint64 size)
             if (got < ask)
                 break; // the container ends early: this read ends with what it has
         }
-        const char *in = FInput.data() + FInputStart;
+        const char *in = FInput.get() + FInputStart;
         qint64 produced = 0, consumed = 0;
         if (FMethod == cmStored) {
             produced = consumed = std::min(FInputAvailable, wanted - delivered);
@@ -832,10 +834,10 @@ void TNanoUnZip::GetContent(int index, TNanoContent *content)
         int lastPercent = 0;
         qint64 total = 0;
         for (;;) {
-            const qint64 got = ReadEntry(FTransfer.data(), BlockSize);
+            const qint64 got = ReadEntry(FTransfer.get(), BlockSize);
             if (got <= 0)
                 break;
-            if (out->write(FTransfer.data(), got) != got)
+            if (out->write(FTransfer.get(), got) != got)
                 throw EInvalidStream(u"Unable to Write to stream"_s);
             total += got;
             const int percent = Percent(total, entry.UncompressedSize);

@@ -196,8 +196,8 @@ private:
     bool FEntryOpen = false;
     QSet<QString> FNames; // case-folded "/" names this writer has added
     QByteArray FDirectory;
-    std::vector<char> FInput;
-    std::vector<char> FOutput;
+    std::unique_ptr<char[]> FInput;
+    std::unique_ptr<char[]> FOutput;
     std::unique_ptr<z_stream_s> FDeflate;
     bool FDeflating = false;
     uint32_t FCrc = 0;
@@ -273,10 +273,10 @@ private:
     qint64 FRemainingIn = 0;
     qint64 FRemainingOut = 0;
     qint64 FDataPosition = 0;
-    std::vector<char> FInput;
+    std::unique_ptr<char[]> FInput;
     qint64 FInputStart = 0;
     qint64 FInputAvailable = 0;
-    std::vector<char> FTransfer;
+    std::unique_ptr<char[]> FTransfer;
     std::unique_ptr<z_stream_s> FInflate;
     bool FInflating = false;
 };
