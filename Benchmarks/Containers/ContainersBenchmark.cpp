@@ -58,9 +58,9 @@ struct ZipFixture
         for (int i = 0; i < 20; ++i) { // text-like: exchange records, reports
             QByteArray text;
             while (text.size() < 1000000)
-                text += "Fahrschüler " + QByteArray::number(uint32_t(random()) % 100000) + "; Klasse B; Fahrstunde "
-                        + QByteArray::number(uint32_t(random()) % 90) + " Minuten; Betrag "
-                        + QByteArray::number(uint32_t(random()) % 10000) + ",00 EUR\n";
+                text += "Fahrschüler " + QByteArray::number(uint32_t(random()) % 100000)
+                    + "; Klasse B; Fahrstunde " + QByteArray::number(uint32_t(random()) % 90)
+                    + " Minuten; Betrag " + QByteArray::number(uint32_t(random()) % 10000) + ",00 EUR\n";
             write(u"Text/Datei %1.txt"_s.arg(i), text);
         }
         for (int i = 0; i < 10; ++i) { // already compressed: pictures, PDF streams
@@ -70,7 +70,7 @@ struct ZipFixture
             write(u"Binär/Bild %1.jpg"_s.arg(i), data);
         }
         for (int i = 0; i < 30; ++i)
-            write(u"klein %1.txt"_s.arg(i), QByteArray("Kurzer Eintrag ") .repeated(600));
+            write(u"klein %1.txt"_s.arg(i), QByteArray("Kurzer Eintrag ").repeated(600));
     }
 };
 
@@ -82,7 +82,7 @@ ZipFixture &Zip()
 
 QString Tool(const QString &name)
 {
-    QString path = QStandardPaths::findExecutable(name, {u"/usr/bin"_s, u"/bin"_s});
+    QString path = QStandardPaths::findExecutable(name, { u"/usr/bin"_s, u"/bin"_s });
     return path.isEmpty() ? QStandardPaths::findExecutable(name) : path;
 }
 
@@ -129,7 +129,7 @@ void ZipWriteInfoZip(benchmark::State &state, const QString &level)
     const QString archive = Zip().Path(u"infozip.zip"_s);
     for (auto _ : state) {
         QFile::remove(archive);
-        if (!RunTool(u"zip"_s, QStringList{u"-q"_s, level, archive} + Zip().Files, Zip().Input()))
+        if (!RunTool(u"zip"_s, QStringList { u"-q"_s, level, archive } + Zip().Files, Zip().Input()))
             state.SkipWithError("zip failed");
     }
     state.SetBytesProcessed(state.iterations() * Zip().Bytes);
@@ -173,7 +173,7 @@ void ZipReadInfoZip(benchmark::State &state)
 {
     const QString output = Zip().Path(u"aus-infozip"_s);
     for (auto _ : state)
-        if (!RunTool(u"unzip"_s, {u"-q"_s, u"-o"_s, ReadArchive(), u"-d"_s, output}, Zip().Dir.path()))
+        if (!RunTool(u"unzip"_s, { u"-q"_s, u"-o"_s, ReadArchive(), u"-d"_s, output }, Zip().Dir.path()))
             state.SkipWithError("unzip failed");
     state.SetBytesProcessed(state.iterations() * Zip().Bytes);
 }
@@ -254,7 +254,8 @@ void MapFind(benchmark::State &state, const MapFactory &make, Order fillOrder, s
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
-void MapErase(benchmark::State &state, const MapFactory &make, Order fillOrder, Order eraseOrder, std::size_t count)
+void MapErase(
+    benchmark::State &state, const MapFactory &make, Order fillOrder, Order eraseOrder, std::size_t count)
 {
     const std::vector<int32_t> keys = InOrder(eraseOrder, count);
     for (auto _ : state) {
@@ -340,16 +341,18 @@ std::vector<Kind> Kinds()
         return std::unique_ptr<TMap>(std::move(map));
     };
     return {
-        {"ListMap", [] { return std::make_unique<TListMap>(); }, Order::Random, Sample, Order::Random, Sample},
-        {"ArrayMap", [] { return std::make_unique<TArrayMap>(); }, Order::Ascending, KeyCount, Order::Descending,
-         KeyCount},
-        {"HATMap", [] { return std::make_unique<THATMap>(); }, Order::Random, Sample, Order::Random, Sample},
-        {"HATMapSorted", sortedHat},
-        {"HashMap", [] { return std::make_unique<THashMap>(); }},
-        {"TreeMap", [] { return std::make_unique<TTreeMap>(); }},
-        {"TreapMap", [] { return std::make_unique<TTreapMap>(); }},
-        {"SplayMap", [] { return std::make_unique<TSplayMap>(); }},
-        {"AVLMap", [] { return std::make_unique<TAVLMap>(); }},
+        { "ListMap", [] { return std::make_unique<TListMap>(); }, Order::Random, Sample, Order::Random,
+            Sample },
+        { "ArrayMap", [] { return std::make_unique<TArrayMap>(); }, Order::Ascending, KeyCount,
+            Order::Descending, KeyCount },
+        { "HATMap", [] { return std::make_unique<THATMap>(); }, Order::Random, Sample, Order::Random,
+            Sample },
+        { "HATMapSorted", sortedHat },
+        { "HashMap", [] { return std::make_unique<THashMap>(); } },
+        { "TreeMap", [] { return std::make_unique<TTreeMap>(); } },
+        { "TreapMap", [] { return std::make_unique<TTreapMap>(); } },
+        { "SplayMap", [] { return std::make_unique<TSplayMap>(); } },
+        { "AVLMap", [] { return std::make_unique<TAVLMap>(); } },
     };
 }
 
@@ -370,37 +373,74 @@ std::string Label(const char *operation, const char *kind, Order order, std::siz
 
 int main(int argc, char **argv)
 {
-    using benchmark::RegisterBenchmark;
     using benchmark::kMillisecond;
+    using benchmark::RegisterBenchmark;
 
-    RegisterBenchmark("ZipWrite/Nano/deflate-level8", ZipWriteNano, cmDeflated)->Unit(kMillisecond)->UseRealTime()->Iterations(3);
-    RegisterBenchmark("ZipWrite/InfoZip/deflate-level8", ZipWriteInfoZip, u"-8"_s)->Unit(kMillisecond)->UseRealTime()->Iterations(3);
-    RegisterBenchmark("ZipWrite/Nano/stored", ZipWriteNano, cmStored)->Unit(kMillisecond)->UseRealTime()->Iterations(3);
-    RegisterBenchmark("ZipWrite/InfoZip/stored", ZipWriteInfoZip, u"-0"_s)->Unit(kMillisecond)->UseRealTime()->Iterations(3);
+    RegisterBenchmark("ZipWrite/Nano/deflate-level8", ZipWriteNano, cmDeflated)
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    RegisterBenchmark("ZipWrite/InfoZip/deflate-level8", ZipWriteInfoZip, u"-8"_s)
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    RegisterBenchmark("ZipWrite/Nano/stored", ZipWriteNano, cmStored)
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+    RegisterBenchmark("ZipWrite/InfoZip/stored", ZipWriteInfoZip, u"-0"_s)
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
     RegisterBenchmark("ZipRead/Nano/extract", ZipReadNano)->Unit(kMillisecond)->UseRealTime()->Iterations(3);
-    RegisterBenchmark("ZipRead/InfoZip/extract", ZipReadInfoZip)->Unit(kMillisecond)->UseRealTime()->Iterations(3);
+    RegisterBenchmark("ZipRead/InfoZip/extract", ZipReadInfoZip)
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
 
     const std::vector<Kind> kinds = Kinds();
-    RegisterBenchmark("Insert/std::map/random", StdInsert<std::map<int32_t, int32_t>>)->Unit(kMillisecond)->UseRealTime()->Iterations(1);
+    RegisterBenchmark("Insert/std::map/random", StdInsert<std::map<int32_t, int32_t>>)
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     RegisterBenchmark("Insert/std::unordered_map/random", StdInsert<std::unordered_map<int32_t, int32_t>>)
-        ->Unit(kMillisecond)->UseRealTime()->Iterations(1);
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     for (const Kind &k : kinds)
-        RegisterBenchmark(Label("Insert", k.Name, k.InsertOrder, KeyCount).c_str(), MapInsert, k.Make, k.InsertOrder)
-            ->Unit(kMillisecond)->UseRealTime()->Iterations(1);
-    RegisterBenchmark("Find/std::map/random", StdFind<std::map<int32_t, int32_t>>)->Unit(kMillisecond)->UseRealTime()->Iterations(1);
+        RegisterBenchmark(
+            Label("Insert", k.Name, k.InsertOrder, KeyCount).c_str(), MapInsert, k.Make, k.InsertOrder)
+            ->Unit(kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    RegisterBenchmark("Find/std::map/random", StdFind<std::map<int32_t, int32_t>>)
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     RegisterBenchmark("Find/std::unordered_map/random", StdFind<std::unordered_map<int32_t, int32_t>>)
-        ->Unit(kMillisecond)->UseRealTime()->Iterations(1);
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     for (const Kind &k : kinds)
-        RegisterBenchmark(Label("Find", k.Name, Order::Random, k.FindCount).c_str(), MapFind, k.Make, k.InsertOrder,
-                          k.FindCount)
-            ->Unit(kMillisecond)->UseRealTime()->Iterations(1);
-    RegisterBenchmark("Erase/std::map/random", StdErase<std::map<int32_t, int32_t>>)->Unit(kMillisecond)->UseRealTime()->Iterations(1);
+        RegisterBenchmark(Label("Find", k.Name, Order::Random, k.FindCount).c_str(), MapFind, k.Make,
+            k.InsertOrder, k.FindCount)
+            ->Unit(kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    RegisterBenchmark("Erase/std::map/random", StdErase<std::map<int32_t, int32_t>>)
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     RegisterBenchmark("Erase/std::unordered_map/random", StdErase<std::unordered_map<int32_t, int32_t>>)
-        ->Unit(kMillisecond)->UseRealTime()->Iterations(1);
+        ->Unit(kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1);
     for (const Kind &k : kinds)
-        RegisterBenchmark(Label("Erase", k.Name, k.EraseOrder, k.EraseCount).c_str(), MapErase, k.Make, k.InsertOrder,
-                          k.EraseOrder, k.EraseCount)
-            ->Unit(kMillisecond)->UseRealTime()->Iterations(1);
+        RegisterBenchmark(Label("Erase", k.Name, k.EraseOrder, k.EraseCount).c_str(), MapErase, k.Make,
+            k.InsertOrder, k.EraseOrder, k.EraseCount)
+            ->Unit(kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -26,7 +26,8 @@ bool TArrayMap::Find(const TVarRec &key, TMapNode &node)
 {
     CheckKey(key);
     int pos = 0;
-    const bool found = SortedSearch(FCount, [this](int i) -> const TVarRec & { return FItems[i].Key; }, key, pos);
+    const bool found = SortedSearch(
+        FCount, [this](int i) -> const TVarRec & { return FItems[i].Key; }, key, pos);
     node = FCursor = pos;
     return found;
 }
@@ -45,7 +46,9 @@ TMapNode TArrayMap::Add(const TVarRec &key, const TVarRec &datum, bool copy)
     try {
         Store(pair.Datum, datum, copy);
         if (FCount == FCapacity)
-            SetCapacity(FCapacity <= 8 ? FCapacity + 4 : FCapacity <= 64 ? FCapacity + 16 : FCapacity + FCapacity / 4);
+            SetCapacity(FCapacity <= 8 ? FCapacity + 4
+                    : FCapacity <= 64  ? FCapacity + 16
+                                       : FCapacity + FCapacity / 4);
     } catch (...) {
         if (copy) {
             FreeVarRec(pair.Key);

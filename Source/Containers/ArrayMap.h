@@ -23,8 +23,8 @@ public:
     void GetKey(TMapNode node, TVarRec &key) const override { key = FItems[node].Key; }
     void GetDatum(TMapNode node, TVarRec &datum) const override { datum = FItems[node].Datum; }
     /// Keys stay where the order put them.
-    void SetKeyRaw(TMapNode, const TVarRec &) override {}
-    void SetKey(TMapNode, const TVarRec &) override {}
+    void SetKeyRaw(TMapNode, const TVarRec &) override { }
+    void SetKey(TMapNode, const TVarRec &) override { }
     void SetDatumRaw(TMapNode node, const TVarRec &datum) override;
     void SetDatum(TMapNode node, const TVarRec &datum) override;
 

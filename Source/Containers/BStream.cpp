@@ -6,7 +6,8 @@
 using namespace Qt::StringLiterals;
 
 TBufferedStream::TBufferedStream(QIODevice *stream, int bufferSize)
-    : FStream(stream), FBuffer(static_cast<std::size_t>(std::max(bufferSize, 1)))
+    : FStream(stream)
+    , FBuffer(static_cast<std::size_t>(std::max(bufferSize, 1)))
 {
     const OpenMode mode = stream->isOpen() ? stream->openMode() & (ReadWrite | Append) : ReadWrite;
     open(mode | Unbuffered);

@@ -47,6 +47,6 @@ private:
     QIODevice *FStream;
     std::vector<char> FBuffer;
     qint64 FCurrent = 0; // next byte to read, or bytes waiting to be written
-    qint64 FEnd = 0;     // end of the read-ahead
+    qint64 FEnd = 0; // end of the read-ahead
     Mode FMode = Mode::Idle;
 };

@@ -147,5 +147,5 @@ void THATList::Exchange(int i, int j)
 int THATList::UsagePercent() const
 {
     return int(static_cast<long long>(FCount) * 100
-               / (static_cast<long long>(FLeavesInUse) * FLeafSize + FLeafSize));
+        / (static_cast<long long>(FLeavesInUse) * FLeafSize + FLeafSize));
 }

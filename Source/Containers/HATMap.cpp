@@ -28,7 +28,8 @@ bool THATMap::Find(const TVarRec &key, TMapNode &node)
     CheckKey(key);
     if (FSorted) {
         int pos = 0;
-        const bool found = SortedSearch(FCount, [this](int i) -> const TVarRec & { return KeyAt(i); }, key, pos);
+        const bool found = SortedSearch(
+            FCount, [this](int i) -> const TVarRec & { return KeyAt(i); }, key, pos);
         node = FCursor = pos;
         return found;
     }

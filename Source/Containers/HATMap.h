@@ -51,7 +51,7 @@ private:
     void QuickSort(int lo, int hi);
     void InsertionSort(int lo, int hi);
 
-    TAllocator FNodes{sizeof(Node)};
+    TAllocator FNodes { sizeof(Node) };
     THATList FList;
     bool FSorted = false;
 };

@@ -2,9 +2,15 @@
 
 #include <cmath>
 
-THashMap::THashMap() : THashMap(16) {}
+THashMap::THashMap()
+    : THashMap(16)
+{
+}
 
-THashMap::THashMap(int n) : FBuckets(std::size_t(BucketCountFor(n)), 0) {}
+THashMap::THashMap(int n)
+    : FBuckets(std::size_t(BucketCountFor(n)), 0)
+{
+}
 
 THashMap::~THashMap()
 {

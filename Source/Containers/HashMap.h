@@ -40,8 +40,8 @@ public:
     void GetDatum(TMapNode node, TVarRec &datum) const override { datum = N(node)->Datum; }
     void SetEnd(TMapNode &node) const override { node = 0; }
     /// Keys stay in the bucket their hash chose.
-    void SetKeyRaw(TMapNode, const TVarRec &) override {}
-    void SetKey(TMapNode, const TVarRec &) override {}
+    void SetKeyRaw(TMapNode, const TVarRec &) override { }
+    void SetKey(TMapNode, const TVarRec &) override { }
     void SetDatumRaw(TMapNode node, const TVarRec &datum) override;
     void SetDatum(TMapNode node, const TVarRec &datum) override;
     bool IsValid(TMapNode node) const override { return node != 0; }
@@ -65,6 +65,6 @@ private:
     TMapNode Add(const TVarRec &key, const TVarRec &datum, bool copy);
     Node *Search(uintptr_t link, const TVarRec &key) const;
 
-    TAllocator FNodes{sizeof(Node)};
+    TAllocator FNodes { sizeof(Node) };
     std::vector<uintptr_t> FBuckets; // 0 for an empty bucket
 };

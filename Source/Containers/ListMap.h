@@ -11,8 +11,8 @@ public:
     ~TListMap() override;
 
     int Capacity() const override { return -1; }
-    void SetCapacity(int) override {}
-    void SetDuplicates(bool) override {}
+    void SetCapacity(int) override { }
+    void SetDuplicates(bool) override { }
     TMapNode Insert(const TVarRec &key, const TVarRec &datum) override;
     TMapNode InsertRaw(const TVarRec &key, const TVarRec &datum) override;
     void Clear() override;
@@ -49,7 +49,7 @@ private:
     TMapNode Add(const TVarRec &key, const TVarRec &datum, bool copy);
     bool Search(Node *from, const TVarRec &key, TMapNode &node);
 
-    TAllocator FNodes{sizeof(Node)};
+    TAllocator FNodes { sizeof(Node) };
     Node *FHead = nullptr;
     Node *FTail = nullptr;
 };

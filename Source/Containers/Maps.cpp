@@ -18,7 +18,11 @@ const QString StreamSignature = u"TMAP"_s;
 
 const char *TMap::ClipboardFormat = "application/x-lenzora-map";
 
-TMap::TMap() : FCompare(CompareFuncs[3]), FHash(HashFuncs[3]) {}
+TMap::TMap()
+    : FCompare(CompareFuncs[3])
+    , FHash(HashFuncs[3])
+{
+}
 
 TMap::~TMap() = default;
 
@@ -27,7 +31,9 @@ int TMap::UsagePercent()
     return 100;
 }
 
-void TMap::SetDuplicates(bool) {}
+void TMap::SetDuplicates(bool)
+{
+}
 
 bool TMap::FindFirst(const TVarRec &key, TMapNode &node)
 {
@@ -175,15 +181,16 @@ TMapNode TMap::FindDatum(const TVarRec &datum)
 void TMap::SetCompare(TCompareFunc func)
 {
     const int index = int(FLocale) * 2 + int(FCaseSensitive);
-    FStandardCompare = !func || std::find(std::begin(CompareFuncs), std::end(CompareFuncs), func)
-                                    != std::end(CompareFuncs);
+    FStandardCompare = !func
+        || std::find(std::begin(CompareFuncs), std::end(CompareFuncs), func) != std::end(CompareFuncs);
     FCompare = FStandardCompare ? CompareFuncs[index] : func;
 }
 
 void TMap::SetHash(THashFunc func)
 {
     const int index = int(FLocale) * 2 + int(FCaseSensitive);
-    FStandardHash = !func || std::find(std::begin(HashFuncs), std::end(HashFuncs), func) != std::end(HashFuncs);
+    FStandardHash
+        = !func || std::find(std::begin(HashFuncs), std::end(HashFuncs), func) != std::end(HashFuncs);
     FHash = FStandardHash ? HashFuncs[index] : func;
 }
 
@@ -291,16 +298,17 @@ void TMap::AssignTo(QStringList &lines, QList<void *> *objects)
         GetDatum(node, datum);
         lines.append(VarRecToString(key));
         if (objects)
-            objects->append(datum.VType == vtInteger  ? reinterpret_cast<void *>(intptr_t(datum.VInteger))
-                            : datum.VType == vtObject ? static_cast<void *>(datum.VObject)
-                                                      : nullptr);
+            objects->append(datum.VType == vtInteger ? reinterpret_cast<void *>(intptr_t(datum.VInteger))
+                    : datum.VType == vtObject        ? static_cast<void *>(datum.VObject)
+                                                     : nullptr);
     }
 }
 
 namespace {
 QClipboard *Clipboard()
 {
-    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                         : nullptr;
 }
 } // namespace
 

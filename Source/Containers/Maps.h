@@ -30,9 +30,9 @@ using TMapNode = intptr_t;
 
 /// What inserting a key that is present does when duplicates are not allowed.
 enum TKeyPolicy : uint8_t {
-    kpKeep = 0,    // the existing entry stays as it is
+    kpKeep = 0, // the existing entry stays as it is
     kpReplace = 1, // its datum is replaced
-    kpError = 2,   // "The key is already present"
+    kpError = 2, // "The key is already present"
 };
 
 class TMap

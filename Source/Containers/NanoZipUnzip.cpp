@@ -130,7 +130,7 @@ QByteArray ReadDirectoryRecord(QIODevice *stream)
     if (Get32(record.constData()) != DirectoryMagic)
         throw EInvalidRepository(u"Invalid Repository Header Magic"_s);
     const qint64 variable = qint64(Get16(record.constData() + 28)) + Get16(record.constData() + 30)
-                            + Get16(record.constData() + 32);
+        + Get16(record.constData() + 32);
     const QByteArray rest = stream->read(variable);
     if (rest.size() != variable)
         throw EInvalidStream(u"Invalid Data Read From Stream"_s);
@@ -203,7 +203,7 @@ void TNanoContent::Unbind()
 
 void TNanoContent::EmptyStream()
 {
-    FStream.buffer().clear();
+    FStream.buffer().resize(0); // keeps the memory for the next entry
     FStream.seek(0);
 }
 
@@ -262,8 +262,10 @@ void TNanoContent::Flush(bool start, bool finish)
 // --- TNanoZip -----------------------------------------------------------------------
 
 TNanoZip::TNanoZip(QObject *owner)
-    : TNanoComponent(owner), FInput(new char[BlockSize]), FOutput(new char[BlockSize]),
-      FDeflate(std::make_unique<z_stream_s>())
+    : TNanoComponent(owner)
+    , FInput(new char[BlockSize])
+    , FOutput(new char[BlockSize])
+    , FDeflate(std::make_unique<z_stream_s>())
 {
 }
 
@@ -597,8 +599,10 @@ void TNanoZip::RecordEntry(TNanoAddRecord &progress)
 // --- TNanoUnZip ---------------------------------------------------------------------
 
 TNanoUnZip::TNanoUnZip(QObject *owner)
-    : TNanoComponent(owner), FInput(new char[BlockSize]), FTransfer(new char[BlockSize]),
-      FInflate(std::make_unique<z_stream_s>())
+    : TNanoComponent(owner)
+    , FInput(new char[BlockSize])
+    , FTransfer(new char[BlockSize])
+    , FInflate(std::make_unique<z_stream_s>())
 {
 }
 
@@ -777,7 +781,8 @@ qint64 TNanoUnZip::ReadEntry(char *data, qint64 size)
             }
             // Damaged data, or no way on: an input chunk that only completes a block
             // header legitimately produces nothing and is not an error.
-            if ((result != Z_OK && result != Z_BUF_ERROR) || (produced == 0 && consumed == 0 && FInputAvailable > 0))
+            if ((result != Z_OK && result != Z_BUF_ERROR)
+                || (produced == 0 && consumed == 0 && FInputAvailable > 0))
                 throw EInvalidCRC(u"Invalid CRC"_s);
             continue;
         }

@@ -85,7 +85,7 @@ QString NanoUnicodePath(const QByteArray &extraField, const QByteArray &rawName)
             break;
         if (id == 0x7075 && length >= 5 && p[i + 4] == 1) {
             const uint32_t crc = uint32_t(p[i + 5]) | uint32_t(p[i + 6]) << 8 | uint32_t(p[i + 7]) << 16
-                                 | uint32_t(p[i + 8]) << 24;
+                | uint32_t(p[i + 8]) << 24;
             const auto nameCrc = uint32_t(
                 crc32(0, reinterpret_cast<const Bytef *>(rawName.constData()), uInt(rawName.size())));
             if (crc == nameCrc)

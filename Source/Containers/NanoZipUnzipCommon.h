@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the ZIP codec: its exceptions (fixed English messages), the
+// What the ZIP reader and writer share: their exceptions (fixed English messages), the
 // compression options, entry names and DOS time stamps.
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Rtl/Exception.h"
@@ -8,11 +8,11 @@
 #include <QString>
 #include <cstdint>
 
-#define LENZORA_NANO_EXCEPTION(Name)                                                                           \
-    class Name : public Exception                                                                              \
-    {                                                                                                          \
-    public:                                                                                                    \
-        using Exception::Exception;                                                                            \
+#define LENZORA_NANO_EXCEPTION(Name)                                                                         \
+    class Name : public Exception                                                                            \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using Exception::Exception;                                                                          \
     };
 
 LENZORA_NANO_EXCEPTION(EEndOfStream)

@@ -558,8 +558,8 @@ TAbstractTree::Node *TAVLMap::DoInsert(const TVarRec &key, const TVarRec &datum,
     return InsertAt(FRoot, key, datum, copy, grown);
 }
 
-TAbstractTree::Node *TAVLMap::InsertAt(Node *&p, const TVarRec &key, const TVarRec &datum, bool copy,
-                                        bool &grown)
+TAbstractTree::Node *TAVLMap::InsertAt(
+    Node *&p, const TVarRec &key, const TVarRec &datum, bool copy, bool &grown)
 {
     if (p == FSentinel) {
         p = NewNode(key, datum, copy);

@@ -30,7 +30,7 @@ private:
         Cell *Link;
         void *Node;
     };
-    TAllocator FCells{sizeof(Cell)};
+    TAllocator FCells { sizeof(Cell) };
     Cell *FTop = nullptr;
     int FCount = 0;
 };
@@ -44,8 +44,8 @@ public:
     int Capacity() const override { return -1; }
     /// Round(log2(n / 4) × n × 100 / D), D the sum of the node depths; 100 while D is 0.
     int UsagePercent() override;
-    void SetCapacity(int) override {}
-    void SetDuplicates(bool) override {}
+    void SetCapacity(int) override { }
+    void SetDuplicates(bool) override { }
     TMapNode Insert(const TVarRec &key, const TVarRec &datum) override;
     TMapNode InsertRaw(const TVarRec &key, const TVarRec &datum) override;
     void Clear() override;
@@ -60,8 +60,8 @@ public:
     void GetKey(TMapNode node, TVarRec &key) const override { key = N(node)->Key; }
     void GetDatum(TMapNode node, TVarRec &datum) const override { datum = N(node)->Datum; }
     void SetEnd(TMapNode &node) const override { node = reinterpret_cast<TMapNode>(FSentinel); }
-    void SetKeyRaw(TMapNode, const TVarRec &) override {}
-    void SetKey(TMapNode, const TVarRec &) override {}
+    void SetKeyRaw(TMapNode, const TVarRec &) override { }
+    void SetKey(TMapNode, const TVarRec &) override { }
     void SetDatumRaw(TMapNode node, const TVarRec &datum) override;
     void SetDatum(TMapNode node, const TVarRec &datum) override;
     bool IsValid(TMapNode node) const override { return node && N(node) != FSentinel; }
@@ -96,7 +96,7 @@ protected:
     static void RotateRight(Node *&top);
     static void RotateLeft(Node *&top);
 
-    TAllocator FNodes{sizeof(Node)};
+    TAllocator FNodes { sizeof(Node) };
     Node *FSentinel;
     Node *FRoot;
 

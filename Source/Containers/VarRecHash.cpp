@@ -15,8 +15,8 @@ uint32_t HashBytes(const void *data, std::size_t length)
     uint32_t h = 0x9E3779B9u;
     std::size_t i = 0;
     for (; i + 4 <= length; i += 4) {
-        const uint32_t w = uint32_t(p[i]) | uint32_t(p[i + 1]) << 8 | uint32_t(p[i + 2]) << 16
-                           | uint32_t(p[i + 3]) << 24;
+        const uint32_t w
+            = uint32_t(p[i]) | uint32_t(p[i + 1]) << 8 | uint32_t(p[i + 2]) << 16 | uint32_t(p[i + 3]) << 24;
         h -= w * 1640531527u;
     }
     if (i < length) {
@@ -34,13 +34,26 @@ namespace {
 
 struct Weight
 {
-    uint16_t Primary[2] = {0, 0}; // a second weight for ß, æ, œ ("ss", "ae", "oe")
-    uint8_t Secondary = 0;        // the accent
-    uint8_t Tertiary = 0;         // 1 for upper case
-    bool Ignorable = false;       // hyphen, apostrophe, soft hyphen
+    uint16_t Primary[2] = { 0, 0 }; // a second weight for ß, æ, œ ("ss", "ae", "oe")
+    uint8_t Secondary = 0; // the accent
+    uint8_t Tertiary = 0; // 1 for upper case
+    bool Ignorable = false; // hyphen, apostrophe, soft hyphen
 };
 
-enum Accent : uint8_t { None, Acute, Grave, Circumflex, Diaeresis, Tilde, Ring, Caron, Cedilla, Hook, Ligature, Stroke };
+enum Accent : uint8_t {
+    None,
+    Acute,
+    Grave,
+    Circumflex,
+    Diaeresis,
+    Tilde,
+    Ring,
+    Caron,
+    Cedilla,
+    Hook,
+    Ligature,
+    Stroke
+};
 
 constexpr uint16_t LetterWeight(char letter)
 {
@@ -50,7 +63,7 @@ constexpr uint16_t LetterWeight(char letter)
 const std::array<Weight, 256> &Weights()
 {
     static const std::array<Weight, 256> table = [] {
-        std::array<Weight, 256> t{};
+        std::array<Weight, 256> t {};
         for (int b = 0; b < 256; ++b)
             t[b].Primary[0] = uint16_t(b < 0x20 || b == 0x7F ? 1 + b : 100 + b); // controls, then symbols
         for (int d = 0; d < 10; ++d)
@@ -60,10 +73,10 @@ const std::array<Weight, 256> &Weights()
             t[uint8_t(c - 32)].Primary[0] = LetterWeight(c);
             t[uint8_t(c - 32)].Tertiary = 1;
         }
-        for (int b : {0x27, 0x2D, 0xAD})
-            t[b] = Weight{{0, 0}, 0, 0, true};
+        for (int b : { 0x27, 0x2D, 0xAD })
+            t[b] = Weight { { 0, 0 }, 0, 0, true };
         auto letter = [&t](int upper, int lower, char base, Accent accent) {
-            for (int b : {upper, lower}) {
+            for (int b : { upper, lower }) {
                 if (b < 0)
                     continue;
                 t[b].Primary[0] = LetterWeight(base);
@@ -73,7 +86,7 @@ const std::array<Weight, 256> &Weights()
             }
         };
         auto ligature = [&t](int upper, int lower, char first, char second) {
-            for (int b : {upper, lower}) {
+            for (int b : { upper, lower }) {
                 if (b < 0)
                     continue;
                 t[b].Primary[0] = LetterWeight(first);
@@ -87,7 +100,7 @@ const std::array<Weight, 256> &Weights()
         ligature(0x8C, 0x9C, 'o', 'e');
         letter(0x8E, 0x9E, 'z', Caron);
         letter(0x9F, 0xFF, 'y', Diaeresis);
-        const Accent vowels[] = {Grave, Acute, Circumflex, Tilde, Diaeresis, Ring};
+        const Accent vowels[] = { Grave, Acute, Circumflex, Tilde, Diaeresis, Ring };
         for (int k = 0; k < 6; ++k)
             letter(0xC0 + k, 0xE0 + k, 'a', vowels[k]);
         ligature(0xC6, 0xE6, 'a', 'e');
@@ -103,7 +116,7 @@ const std::array<Weight, 256> &Weights()
             letter(0xD2 + k, 0xF2 + k, 'o', vowels[k]);
         letter(0xD8, 0xF8, 'o', Stroke);
         letter(0xDD, 0xFD, 'y', Acute);
-        for (int b : {0xDE, 0xFE}) { // thorn: a letter of its own after z
+        for (int b : { 0xDE, 0xFE }) { // thorn: a letter of its own after z
             t[b].Primary[0] = uint16_t(LetterWeight('z') + 10);
             t[b].Tertiary = b == 0xDE ? 1 : 0;
         }
@@ -118,7 +131,8 @@ class WeightCursor
 {
 public:
     explicit WeightCursor(const QByteArray &text)
-        : FP(reinterpret_cast<const unsigned char *>(text.constData())), FEnd(FP + text.size())
+        : FP(reinterpret_cast<const unsigned char *>(text.constData()))
+        , FEnd(FP + text.size())
     {
     }
 
@@ -327,10 +341,11 @@ int CompareOther(const TVarRec &a, const TVarRec &b)
         return CompareValues(a.VInteger, b.VInteger);
     case vtObject:
     case vtClass:
-        return CompareValues(reinterpret_cast<uintptr_t>(a.VPointer), reinterpret_cast<uintptr_t>(b.VPointer));
+        return CompareValues(
+            reinterpret_cast<uintptr_t>(a.VPointer), reinterpret_cast<uintptr_t>(b.VPointer));
     case vtInterface:
-        return CompareValues(reinterpret_cast<uintptr_t>(InterfaceTarget(a)),
-                             reinterpret_cast<uintptr_t>(InterfaceTarget(b)));
+        return CompareValues(
+            reinterpret_cast<uintptr_t>(InterfaceTarget(a)), reinterpret_cast<uintptr_t>(InterfaceTarget(b)));
     case vtBoolean:
         return int(a.VBoolean) - int(b.VBoolean);
     case vtChar:
@@ -450,5 +465,6 @@ template <int Index> uint32_t HashVarRec(const TVarRec &v)
 
 } // namespace
 
-const TCompareFunc CompareFuncs[4] = {&CompareVarRec<0>, &CompareVarRec<1>, &CompareVarRec<2>, &CompareVarRec<3>};
-const THashFunc HashFuncs[4] = {&HashVarRec<0>, &HashVarRec<1>, &HashVarRec<2>, &HashVarRec<1>};
+const TCompareFunc CompareFuncs[4]
+    = { &CompareVarRec<0>, &CompareVarRec<1>, &CompareVarRec<2>, &CompareVarRec<3> };
+const THashFunc HashFuncs[4] = { &HashVarRec<0>, &HashVarRec<1>, &HashVarRec<2>, &HashVarRec<1> };

@@ -39,8 +39,9 @@ void FreeMemBlock(void *block)
 
 std::size_t MemBlockSize(const void *block)
 {
-    return block ? *reinterpret_cast<const std::size_t *>(static_cast<const unsigned char *>(block) - BlockHeader)
-                 : 0;
+    return block
+        ? *reinterpret_cast<const std::size_t *>(static_cast<const unsigned char *>(block) - BlockHeader)
+        : 0;
 }
 
 // --- extended floats --------------------------------------------------------------
@@ -376,7 +377,8 @@ Currency VarRecAsCurrency(const TVarRec &v)
 
 // --- TVarValue --------------------------------------------------------------------
 
-TVarValue::TVarValue(const TVarValue &other) : FOwned(other.FOwned)
+TVarValue::TVarValue(const TVarValue &other)
+    : FOwned(other.FOwned)
 {
     if (FOwned)
         CopyVarRec(other.FRec, FRec);
@@ -384,7 +386,9 @@ TVarValue::TVarValue(const TVarValue &other) : FOwned(other.FOwned)
         FRec = other.FRec;
 }
 
-TVarValue::TVarValue(TVarValue &&other) noexcept : FRec(other.FRec), FOwned(other.FOwned)
+TVarValue::TVarValue(TVarValue &&other) noexcept
+    : FRec(other.FRec)
+    , FOwned(other.FOwned)
 {
     other.FRec = TVarRec();
     other.FOwned = false;
@@ -632,7 +636,10 @@ enum : uint8_t {
 class ComponentWriter
 {
 public:
-    explicit ComponentWriter(QIODevice *out) : FOut(out) {}
+    explicit ComponentWriter(QIODevice *out)
+        : FOut(out)
+    {
+    }
 
     void WriteRoot(const QObject *root)
     {
@@ -790,7 +797,10 @@ private:
 class ComponentReader
 {
 public:
-    explicit ComponentReader(QIODevice *in) : FIn(in) {}
+    explicit ComponentReader(QIODevice *in)
+        : FIn(in)
+    {
+    }
 
     /// Reads into root, or creates the object the stream names when root is null.
     QObject *ReadRoot(QObject *root)
@@ -874,55 +884,55 @@ private:
     {
         switch (Byte()) {
         case vaInt8:
-            return {Number<int8_t>()};
+            return { Number<int8_t>() };
         case vaInt16:
-            return {Number<int16_t>()};
+            return { Number<int16_t>() };
         case vaInt32:
-            return {Number<int32_t>()};
+            return { Number<int32_t>() };
         case vaInt64:
-            return {QVariant::fromValue(Number<int64_t>())};
+            return { QVariant::fromValue(Number<int64_t>()) };
         case vaExtended: {
             unsigned char bytes[10];
             Raw(bytes, 10);
-            return {static_cast<double>(ExtendedFromBytes(bytes))};
+            return { static_cast<double>(ExtendedFromBytes(bytes)) };
         }
         case vaSingle:
-            return {static_cast<double>(Number<float>())};
+            return { static_cast<double>(Number<float>()) };
         case vaDouble:
         case vaDate:
-            return {Number<double>()};
+            return { Number<double>() };
         case vaString:
-            return {FromAnsi(Short())};
+            return { FromAnsi(Short()) };
         case vaLString:
-            return {FromAnsi(Long())};
+            return { FromAnsi(Long()) };
         case vaUTF8String:
-            return {QString::fromUtf8(Long())};
+            return { QString::fromUtf8(Long()) };
         case vaWString: {
             const auto count = Number<int32_t>();
             if (count < 0 || (!FIn->isSequential() && qint64(count) * 2 > FIn->size() - FIn->pos()))
                 StreamReadError();
             QString s(count, Qt::Uninitialized);
             Raw(s.data(), qint64(count) * 2);
-            return {s};
+            return { s };
         }
         case vaIdent:
-            return {QString::fromLatin1(Short()), true};
+            return { QString::fromLatin1(Short()), true };
         case vaFalse:
-            return {false};
+            return { false };
         case vaTrue:
-            return {true};
+            return { true };
         case vaBinary:
-            return {Long()};
+            return { Long() };
         case vaSet: {
             QStringList keys;
             for (QByteArray key = Short(); !key.isEmpty(); key = Short())
                 keys << QString::fromLatin1(key);
-            return {keys, true};
+            return { keys, true };
         }
         case vaNil:
             return {};
         case vaCurrency:
-            return {QVariant::fromValue(Currency::FromRaw(Number<int64_t>()))};
+            return { QVariant::fromValue(Currency::FromRaw(Number<int64_t>())) };
         default:
             throw EReadError(u"Ungültiger Eigenschaftswert"_s);
         }
@@ -948,8 +958,8 @@ private:
             const QMetaEnum e = prop.enumerator();
             bool ok = true;
             const QByteArray keys = read.Value.typeId() == QMetaType::QStringList
-                                        ? read.Value.toStringList().join(u'|').toLatin1()
-                                        : read.Value.toString().toLatin1();
+                ? read.Value.toStringList().join(u'|').toLatin1()
+                : read.Value.toString().toLatin1();
             value = keys.isEmpty() ? 0 : e.keysToValue(keys.constData(), &ok);
             if (!ok)
                 throw EReadError(u"Ungültiger Eigenschaftswert"_s);
@@ -972,7 +982,10 @@ private:
 
 // --- TVariableStream: primitives ---------------------------------------------------
 
-TVariableStream::TVariableStream(QIODevice *stream) : FStream(stream) {}
+TVariableStream::TVariableStream(QIODevice *stream)
+    : FStream(stream)
+{
+}
 
 TVariableStream::~TVariableStream() = default;
 
@@ -988,7 +1001,9 @@ qint64 TVariableStream::Write(const void *buffer, qint64 count)
 
 qint64 TVariableStream::Seek(qint64 offset, int origin)
 {
-    const qint64 target = origin == 0 ? offset : origin == 1 ? FStream->pos() + offset : FStream->size() + offset;
+    const qint64 target = origin == 0 ? offset
+        : origin == 1                 ? FStream->pos() + offset
+                                      : FStream->size() + offset;
     FStream->seek(target);
     return FStream->pos();
 }

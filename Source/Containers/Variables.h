@@ -53,17 +53,17 @@ struct TVarRec
 {
     union {
         int32_t VInteger;
-        uint8_t VBoolean;                // 0 or 1
-        char VChar;                      // one Windows-1252 byte
-        long double *VExtended;          // 80-bit extended float
-        unsigned char *VString;          // short string: length byte and up to 255 bytes
-        void *VPointer;                  // block from AllocMemBlock
-        char *VPChar;                    // zero-terminated Windows-1252 text
+        uint8_t VBoolean; // 0 or 1
+        char VChar; // one Windows-1252 byte
+        long double *VExtended; // 80-bit extended float
+        unsigned char *VString; // short string: length byte and up to 255 bytes
+        void *VPointer; // block from AllocMemBlock
+        char *VPChar; // zero-terminated Windows-1252 text
         QObject *VObject;
         const QMetaObject *VClass;
         char16_t VWideChar;
-        char16_t *VPWideChar;            // zero-terminated UTF-16 text
-        QByteArray *VAnsiString;         // Windows-1252 bytes
+        char16_t *VPWideChar; // zero-terminated UTF-16 text
+        QByteArray *VAnsiString; // Windows-1252 bytes
         Currency *VCurrency;
         QVariant *VVariant;
         TInterfaceRef *VInterface;
@@ -73,7 +73,10 @@ struct TVarRec
     };
     uint8_t VType = vtVoid;
 
-    TVarRec() : VPayload(-1) {}
+    TVarRec()
+        : VPayload(-1)
+    {
+    }
     bool IsVoid() const { return VType == vtVoid; }
 };
 
@@ -154,8 +157,8 @@ TVarValue VarRecOf(const TInterfaceRef &ref);
 struct TVariantArray
 {
     int Dimensions = 1;
-    int Low[2] = {0, 0};
-    int High[2] = {-1, 0};
+    int Low[2] = { 0, 0 };
+    int High[2] = { -1, 0 };
     QVariantList Elements;
 
     qint64 ElementCount() const;
@@ -304,7 +307,10 @@ class TPC : public QObject
     Q_OBJECT
     Q_PROPERTY(QObject *Carried READ Carried WRITE SetCarried)
 public:
-    Q_INVOKABLE explicit TPC(QObject *owner = nullptr) : QObject(owner) {}
+    Q_INVOKABLE explicit TPC(QObject *owner = nullptr)
+        : QObject(owner)
+    {
+    }
     QObject *Carried() const { return FCarried; }
     void SetCarried(QObject *value) { FCarried = value; }
 

@@ -55,9 +55,10 @@ TEST(HATList, GrowsByPowersOfFour)
 {
     THATList list;
     EXPECT_EQ(list.Capacity(), 4);
-    const struct {
+    const struct
+    {
         int items, capacity, leaf;
-    } steps[] = {{4, 4, 2}, {5, 16, 4}, {16, 16, 4}, {17, 64, 8}, {65, 256, 16}};
+    } steps[] = { { 4, 4, 2 }, { 5, 16, 4 }, { 16, 16, 4 }, { 17, 64, 8 }, { 65, 256, 16 } };
     int n = 0;
     for (const auto &step : steps) {
         SCOPED_TRACE(step.items);

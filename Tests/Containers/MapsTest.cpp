@@ -29,21 +29,21 @@ struct MapKind
 };
 
 const MapKind Kinds[] = {
-    {"ListMap", [] { return std::make_unique<TListMap>(); }, false},
-    {"ArrayMap", [] { return std::make_unique<TArrayMap>(); }, true},
-    {"HATMap", [] { return std::make_unique<THATMap>(); }, false},
-    {"HATMapSorted",
-     [] {
-         auto map = std::make_unique<THATMap>();
-         map->SetDuplicates(false);
-         return map;
-     },
-     true},
-    {"HashMap", [] { return std::make_unique<THashMap>(); }, false},
-    {"TreeMap", [] { return std::make_unique<TTreeMap>(); }, false},
-    {"TreapMap", [] { return std::make_unique<TTreapMap>(); }, true},
-    {"SplayMap", [] { return std::make_unique<TSplayMap>(); }, true},
-    {"AVLMap", [] { return std::make_unique<TAVLMap>(); }, true},
+    { "ListMap", [] { return std::make_unique<TListMap>(); }, false },
+    { "ArrayMap", [] { return std::make_unique<TArrayMap>(); }, true },
+    { "HATMap", [] { return std::make_unique<THATMap>(); }, false },
+    { "HATMapSorted",
+        [] {
+            auto map = std::make_unique<THATMap>();
+            map->SetDuplicates(false);
+            return map;
+        },
+        true },
+    { "HashMap", [] { return std::make_unique<THashMap>(); }, false },
+    { "TreeMap", [] { return std::make_unique<TTreeMap>(); }, false },
+    { "TreapMap", [] { return std::make_unique<TTreapMap>(); }, true },
+    { "SplayMap", [] { return std::make_unique<TSplayMap>(); }, true },
+    { "AVLMap", [] { return std::make_unique<TAVLMap>(); }, true },
 };
 
 QString Oid(int n)
@@ -82,7 +82,7 @@ std::vector<std::pair<QString, int>> Sorted(std::vector<std::pair<QString, int>>
 
 std::vector<std::pair<QString, int>> Expected(const std::map<QString, int> &reference)
 {
-    return {reference.begin(), reference.end()};
+    return { reference.begin(), reference.end() };
 }
 
 QString ErrorOf(const std::function<void()> &action)
@@ -174,7 +174,7 @@ TEST_P(MapKindTest, OperationsAgreeWithAReferenceMap)
 TEST_P(MapKindTest, StreamAndFileRoundTrips)
 {
     auto map = Make();
-    for (int n : {5, 3, 9, 1, 7})
+    for (int n : { 5, 3, 9, 1, 7 })
         map->Insert(VarRecOf(Oid(n)), VarRecOf(int32_t(n * 10)));
     const auto before = Walk(*map);
 
@@ -193,15 +193,18 @@ TEST_P(MapKindTest, StreamAndFileRoundTrips)
     fromFile->LoadFromFile(file);
     EXPECT_EQ(Sorted(Walk(*fromFile)), Sorted(before));
 
-    EXPECT_EQ(ErrorOf([&] { Load(*copy, QByteArray::fromHex("0b04000000") + "TMAX" + QByteArray::fromHex("0100")); }),
-              QString::fromLatin1(GetParam().Name).remove(u"Sorted"_s) + u": Wrong kind of stream"_s);
+    EXPECT_EQ(ErrorOf([&] {
+        Load(*copy, QByteArray::fromHex("0b04000000") + "TMAX" + QByteArray::fromHex("0100"));
+    }),
+        QString::fromLatin1(GetParam().Name).remove(u"Sorted"_s) + u": Wrong kind of stream"_s);
     EXPECT_EQ(Sorted(Walk(*copy)), Sorted(before));
 }
 
 TEST_P(MapKindTest, EmptyMapStreamsAsSignatureAndAnEmptyList)
 {
     auto map = Make();
-    EXPECT_EQ(Saved(*map).toHex(' '), (QByteArray::fromHex("0b04000000") + "TMAP" + QByteArray::fromHex("0100")).toHex(' '));
+    EXPECT_EQ(Saved(*map).toHex(' '),
+        (QByteArray::fromHex("0b04000000") + "TMAP" + QByteArray::fromHex("0100")).toHex(' '));
     EXPECT_FALSE(map->IsValid(map->First()));
     EXPECT_FALSE(map->IsValid(map->Last()));
 }
@@ -214,9 +217,9 @@ TEST_P(MapKindTest, KeysAndDataKeepTheirFirstKind)
     const QString prefix = QString::fromLatin1(GetParam().Name).remove(u"Sorted"_s) + u": "_s;
     map->Insert(VarRecOf(u"eins"_s), VarRecOf(int32_t(1)));
     EXPECT_EQ(ErrorOf([&] { map->Insert(VarRecOf(int32_t(2)), VarRecOf(int32_t(2))); }),
-              prefix + u"Key is wrong type for Map"_s);
+        prefix + u"Key is wrong type for Map"_s);
     EXPECT_EQ(ErrorOf([&] { map->Insert(VarRecOf(u"zwei"_s), VarRecOf(2.0L)); }),
-              prefix + u"Datum is wrong type for Map"_s);
+        prefix + u"Datum is wrong type for Map"_s);
     map->Clear();
     EXPECT_EQ(map->Count(), 0);
     map->Insert(VarRecOf(int32_t(2)), VarRecOf(2.0L));
@@ -226,10 +229,11 @@ TEST_P(MapKindTest, KeysAndDataKeepTheirFirstKind)
 TEST_P(MapKindTest, ProgramUseSumsAmountsPerVatRate)
 {
     auto map = Make();
-    const struct {
+    const struct
+    {
         double rate;
         int64_t cents;
-    } items[] = {{19.0, 10000}, {7.0, 250}, {19.0, 5000}, {0.0, 99}, {7.0, 1}};
+    } items[] = { { 19.0, 10000 }, { 7.0, 250 }, { 19.0, 5000 }, { 0.0, 99 }, { 7.0, 1 } };
     for (const auto &item : items) {
         const TVarValue key = VarRecOf(item.rate);
         const Currency amount = Currency::FromRaw(item.cents * 100);
@@ -239,7 +243,7 @@ TEST_P(MapKindTest, ProgramUseSumsAmountsPerVatRate)
             map->GetDatum(node, sum);
             map->SetDatum(node, VarRecOf(VarRecAsCurrency(sum) + amount));
         } else {
-            map->InsertPairs({key}, {VarRecOf(amount)});
+            map->InsertPairs({ key }, { VarRecOf(amount) });
         }
     }
     std::map<QString, QString> sums;
@@ -249,7 +253,8 @@ TEST_P(MapKindTest, ProgramUseSumsAmountsPerVatRate)
         map->GetDatum(node, datum);
         sums[VarRecToString(key)] = VarRecToString(datum);
     }
-    const std::map<QString, QString> expected = {{u"0"_s, u"0,99"_s}, {u"7"_s, u"2,51"_s}, {u"19"_s, u"150"_s}};
+    const std::map<QString, QString> expected
+        = { { u"0"_s, u"0,99"_s }, { u"7"_s, u"2,51"_s }, { u"19"_s, u"150"_s } };
     EXPECT_EQ(sums, expected);
 }
 
@@ -297,7 +302,8 @@ TEST_P(MapKindTest, AssignCopiesAndAssignToListsTheEntries)
     map->AssignTo(lines, &objects);
     ASSERT_EQ(lines.size(), 2);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(objects[i], lines[i] == u"1"_s ? static_cast<void *>(&first) : static_cast<void *>(&second));
+        EXPECT_EQ(
+            objects[i], lines[i] == u"1"_s ? static_cast<void *>(&first) : static_cast<void *>(&second));
 
     auto copy = Make();
     copy->SetOwnsData(false);
@@ -315,7 +321,7 @@ TEST_P(MapKindTest, ClipboardRoundTrip)
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         GTEST_SKIP() << "no GUI application";
     auto map = Make();
-    map->InsertPairs({VarRecOf(u"a"_s), VarRecOf(u"b"_s)}, {VarRecOf(int32_t(1)), VarRecOf(int32_t(2))});
+    map->InsertPairs({ VarRecOf(u"a"_s), VarRecOf(u"b"_s) }, { VarRecOf(int32_t(1)), VarRecOf(int32_t(2)) });
     map->CopyToClipboard();
     auto pasted = Make();
     pasted->PasteFromClipboard();
@@ -323,30 +329,31 @@ TEST_P(MapKindTest, ClipboardRoundTrip)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, MapKindTest, ::testing::ValuesIn(Kinds),
-                         [](const ::testing::TestParamInfo<MapKind> &info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<MapKind> &info) { return std::string(info.param.Name); });
 
 // --- existing keys ---------------------------------------------------------------
 
 TEST(MapKeyPolicy, ExistingKeysByPolicyAndKind)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         std::function<std::unique_ptr<TMap>()> make;
         bool returnsExisting;
     } kinds[] = {
-        {"array", [] { return std::make_unique<TArrayMap>(); }, false},
-        {"HAT without duplicates",
-         [] {
-             auto m = std::make_unique<THATMap>();
-             m->SetDuplicates(false);
-             return m;
-         },
-         false},
-        {"hash", [] { return std::make_unique<THashMap>(); }, false},
-        {"tree", [] { return std::make_unique<TTreeMap>(); }, true},
-        {"treap", [] { return std::make_unique<TTreapMap>(); }, true},
-        {"splay", [] { return std::make_unique<TSplayMap>(); }, true},
-        {"AVL", [] { return std::make_unique<TAVLMap>(); }, true},
+        { "array", [] { return std::make_unique<TArrayMap>(); }, false },
+        { "HAT without duplicates",
+            [] {
+                auto m = std::make_unique<THATMap>();
+                m->SetDuplicates(false);
+                return m;
+            },
+            false },
+        { "hash", [] { return std::make_unique<THashMap>(); }, false },
+        { "tree", [] { return std::make_unique<TTreeMap>(); }, true },
+        { "treap", [] { return std::make_unique<TTreapMap>(); }, true },
+        { "splay", [] { return std::make_unique<TSplayMap>(); }, true },
+        { "AVL", [] { return std::make_unique<TAVLMap>(); }, true },
     };
     for (const auto &kind : kinds) {
         SCOPED_TRACE(kind.name);
@@ -385,12 +392,12 @@ TEST(MapKeyPolicy, AKeptRawInsertReleasesWhatTheMapWasGiven)
 TEST(ListMap, NewestFirstWithDuplicates)
 {
     TListMap map;
-    for (int n : {1, 2, 3})
+    for (int n : { 1, 2, 3 })
         map.Insert(VarRecOf(int32_t(n)), VarRecOf(int32_t(n * 10)));
     map.Insert(VarRecOf(int32_t(2)), VarRecOf(int32_t(21)));
     QStringList keys;
     map.AssignTo(keys);
-    EXPECT_EQ(keys, (QStringList{u"2"_s, u"3"_s, u"2"_s, u"1"_s}));
+    EXPECT_EQ(keys, (QStringList { u"2"_s, u"3"_s, u"2"_s, u"1"_s }));
     TMapNode node;
     ASSERT_TRUE(map.Find(VarRecOf(int32_t(2)), node));
     EXPECT_EQ(DatumOf(map, node), 21);
@@ -419,7 +426,7 @@ TEST(ArrayMap, CapacityGrowsInSteps)
         if (capacities.empty() || capacities.back() != map.Capacity())
             capacities.push_back(map.Capacity());
     }
-    EXPECT_EQ(capacities, (std::vector<int>{4, 8, 12, 28, 44, 60, 76, 95}));
+    EXPECT_EQ(capacities, (std::vector<int> { 4, 8, 12, 28, 44, 60, 76, 95 }));
 }
 
 TEST(ArrayMap, FindGivesTheInsertionPlaceAndNeverAnotherMatch)
@@ -428,7 +435,7 @@ TEST(ArrayMap, FindGivesTheInsertionPlaceAndNeverAnotherMatch)
     TMapNode node;
     EXPECT_FALSE(map.Find(VarRecOf(int32_t(5)), node));
     EXPECT_EQ(node, 0);
-    for (int n : {10, 30, 20})
+    for (int n : { 10, 30, 20 })
         map.Insert(VarRecOf(int32_t(n)), VarRecOf(int32_t(n)));
     EXPECT_FALSE(map.Find(VarRecOf(int32_t(25)), node));
     EXPECT_EQ(node, 2);
@@ -468,9 +475,11 @@ TEST(HATMap, SwitchingDuplicatesOffSorts)
 
 TEST(HashMap, BucketCounts)
 {
-    const struct {
+    const struct
+    {
         int wanted, buckets;
-    } cases[] = {{0, 16}, {15, 16}, {16, 16}, {17, 32}, {31, 32}, {32, 64}, {64, 64}, {65, 128}, {127, 128}};
+    } cases[] = { { 0, 16 }, { 15, 16 }, { 16, 16 }, { 17, 32 }, { 31, 32 }, { 32, 64 }, { 64, 64 },
+        { 65, 128 }, { 127, 128 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.wanted);
         EXPECT_EQ(THashMap::BucketCountFor(c.wanted), c.buckets);

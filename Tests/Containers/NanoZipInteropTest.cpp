@@ -6,11 +6,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ struct Result
 Result RunTool(const QString &program, const QStringList &arguments, const QString &folder)
 {
     // The system's own tools first: version managers' shims start slowly.
-    QString path = QStandardPaths::findExecutable(program, {u"/usr/bin"_s, u"/bin"_s});
+    QString path = QStandardPaths::findExecutable(program, { u"/usr/bin"_s, u"/bin"_s });
     if (path.isEmpty())
         path = QStandardPaths::findExecutable(program);
     EXPECT_FALSE(path.isEmpty()) << program.toStdString() << " is not installed (scripts/install-deps.sh)";
@@ -43,7 +43,7 @@ Result RunTool(const QString &program, const QStringList &arguments, const QStri
     process.setWorkingDirectory(folder);
     process.start(path, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
 }
 
 QByteArray Sample(int size, char seed)
@@ -79,9 +79,9 @@ QString Sha(const QByteArray &bytes)
 const std::map<QString, QByteArray> &Written()
 {
     static const std::map<QString, QByteArray> entries = {
-        {u"Prüfung/Größe Übersicht.txt"_s, Sample(300000, 3)},
-        {u"daten.bin"_s, Binary(70000)},
-        {u"Header"_s, "Kopfdaten"},
+        { u"Prüfung/Größe Übersicht.txt"_s, Sample(300000, 3) },
+        { u"daten.bin"_s, Binary(70000) },
+        { u"Header"_s, "Kopfdaten" },
     };
     return entries;
 }
@@ -95,7 +95,7 @@ void WriteOurArchive(const QString &path)
         TNanoZip zip;
         zip.SetContainer(&file);
         TNanoContent content;
-        for (const QString &name : {u"Prüfung/Größe Übersicht.txt"_s, u"Header"_s}) {
+        for (const QString &name : { u"Prüfung/Größe Übersicht.txt"_s, u"Header"_s }) {
             content.SetName(name);
             content.Stream()->write(Written().at(name));
             zip.AddContent(&content);
@@ -115,7 +115,8 @@ void WriteOurArchive(const QString &path)
     zip.SetContainer(nullptr);
 }
 
-std::map<QString, QByteArray> ReadWithOurReader(const QString &path, std::map<QString, uint16_t> *methods = nullptr)
+std::map<QString, QByteArray> ReadWithOurReader(
+    const QString &path, std::map<QString, uint16_t> *methods = nullptr)
 {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -149,19 +150,20 @@ TEST_F(ZipInterop, InfoZipTestsListsAndExtractsOurArchives)
 {
     WriteOurArchive(Path(u"unser.zip"_s));
 
-    const Result test = RunTool(u"unzip"_s, {u"-t"_s, u"unser.zip"_s}, Folder());
+    const Result test = RunTool(u"unzip"_s, { u"-t"_s, u"unser.zip"_s }, Folder());
     EXPECT_EQ(test.ExitCode, 0) << test.Out.toStdString() << test.Err.toStdString();
     EXPECT_TRUE(test.Out.contains("No errors detected")) << test.Out.toStdString();
 
-    const Result info = RunTool(u"zipinfo"_s, {u"unser.zip"_s}, Folder());
+    const Result info = RunTool(u"zipinfo"_s, { u"unser.zip"_s }, Folder());
     EXPECT_EQ(info.ExitCode, 0) << info.Err.toStdString();
     const QString listing = QString::fromUtf8(info.Out);
     EXPECT_TRUE(listing.contains(u"3 files"_s)) << listing.toStdString();
-    EXPECT_TRUE(listing.contains(QRegularExpression(u"defX.*Prüfung/Größe Übersicht\\.txt"_s))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QRegularExpression(u"defX.*Prüfung/Größe Übersicht\\.txt"_s)))
+        << listing.toStdString();
     EXPECT_TRUE(listing.contains(QRegularExpression(u"stor.*daten\\.bin"_s))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(u"leer.txt"_s));
 
-    const Result extract = RunTool(u"unzip"_s, {u"-q"_s, u"unser.zip"_s, u"-d"_s, u"aus"_s}, Folder());
+    const Result extract = RunTool(u"unzip"_s, { u"-q"_s, u"unser.zip"_s, u"-d"_s, u"aus"_s }, Folder());
     EXPECT_EQ(extract.ExitCode, 0) << extract.Err.toStdString();
     for (const auto &[name, data] : Written()) {
         SCOPED_TRACE(name.toStdString());
@@ -175,14 +177,14 @@ TEST_F(ZipInterop, PythonReadsOurArchives)
 {
     WriteOurArchive(Path(u"unser.zip"_s));
     const Result python = RunTool(u"python3"_s,
-                              {u"-c"_s, uR"(
+        { u"-c"_s, uR"(
 import hashlib, json, sys, zipfile
 with zipfile.ZipFile(sys.argv[1]) as z:
     assert z.testzip() is None
     print(json.dumps({i.filename: [hashlib.sha256(z.read(i)).hexdigest(), i.compress_type] for i in z.infolist()}))
 )"_s,
-                               u"unser.zip"_s},
-                              Folder());
+            u"unser.zip"_s },
+        Folder());
     ASSERT_EQ(python.ExitCode, 0) << python.Err.toStdString();
     const QJsonObject seen = QJsonDocument::fromJson(python.Out).object();
     ASSERT_EQ(seen.size(), 3) << python.Out.toStdString();
@@ -198,23 +200,23 @@ TEST_F(ZipInterop, WeReadInfoZipArchives)
 {
     QDir(Folder()).mkpath(u"ein/Ordner"_s);
     const std::map<QString, QByteArray> files = {
-        {u"ein/Ordner/Müller.txt"_s, Sample(200000, 5)},
-        {u"ein/leer.txt"_s, {}},
-        {u"ein/roh.bin"_s, Binary(50000)},
+        { u"ein/Ordner/Müller.txt"_s, Sample(200000, 5) },
+        { u"ein/leer.txt"_s, {} },
+        { u"ein/roh.bin"_s, Binary(50000) },
     };
     for (const auto &[name, data] : files) {
         QFile file(Path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(data);
     }
-    const Result deflated =
-        RunTool(u"zip"_s, {u"-q"_s, u"-X"_s, u"def.zip"_s, u"ein/Ordner/Müller.txt"_s, u"ein/leer.txt"_s, u"ein/roh.bin"_s},
-            Folder());
+    const Result deflated = RunTool(u"zip"_s,
+        { u"-q"_s, u"-X"_s, u"def.zip"_s, u"ein/Ordner/Müller.txt"_s, u"ein/leer.txt"_s, u"ein/roh.bin"_s },
+        Folder());
     ASSERT_EQ(deflated.ExitCode, 0) << deflated.Err.toStdString();
-    const Result stored = RunTool(u"zip"_s, {u"-q"_s, u"-0"_s, u"stor.zip"_s, u"-r"_s, u"ein"_s}, Folder());
+    const Result stored = RunTool(u"zip"_s, { u"-q"_s, u"-0"_s, u"stor.zip"_s, u"-r"_s, u"ein"_s }, Folder());
     ASSERT_EQ(stored.ExitCode, 0) << stored.Err.toStdString();
 
-    for (const QString &archive : {u"def.zip"_s, u"stor.zip"_s}) {
+    for (const QString &archive : { u"def.zip"_s, u"stor.zip"_s }) {
         SCOPED_TRACE(archive.toStdString());
         std::map<QString, uint16_t> methods;
         const auto entries = ReadWithOurReader(Path(archive), &methods);
@@ -232,8 +234,7 @@ TEST_F(ZipInterop, WeReadInfoZipArchives)
 
 TEST_F(ZipInterop, WeReadPythonArchivesWithAndWithoutDataDescriptors)
 {
-    const Result python = RunTool(u"python3"_s,
-                              {u"-c"_s, uR"(
+    const Result python = RunTool(u"python3"_s, { u"-c"_s, uR"(
 import io, zipfile
 texts = {'Größe/ä.txt': b'Umlaute ' * 5000, 'leer': b'', 'roh.bin': bytes(range(256)) * 300}
 with zipfile.ZipFile('py.zip', 'w') as z:
@@ -248,18 +249,19 @@ with open('strom.zip', 'wb') as f, zipfile.ZipFile(Unseekable(f), 'w', zipfile.Z
     for name, data in texts.items():
         with z.open(name, 'w') as e:
             e.write(data)
-)"_s},
-                              Folder());
+)"_s },
+        Folder());
     ASSERT_EQ(python.ExitCode, 0) << python.Err.toStdString();
     const std::map<QString, QByteArray> expected = {
-        {u"Größe\\ä.txt"_s, QByteArray("Umlaute ").repeated(5000)},
-        {u"leer"_s, {}},
-        {u"roh.bin"_s, [] {
-             QByteArray b;
-             for (int i = 0; i < 256; ++i)
-                 b += char(i);
-             return b.repeated(300);
-         }()},
+        { u"Größe\\ä.txt"_s, QByteArray("Umlaute ").repeated(5000) },
+        { u"leer"_s, {} },
+        { u"roh.bin"_s,
+            [] {
+                QByteArray b;
+                for (int i = 0; i < 256; ++i)
+                    b += char(i);
+                return b.repeated(300);
+            }() },
     };
     EXPECT_EQ(ReadWithOurReader(Path(u"py.zip"_s)), expected);
     QFile streamed(Path(u"strom.zip"_s));

@@ -69,7 +69,8 @@ QString ErrorOf(const std::function<void()> &action)
     try {
         action();
     } catch (const Exception &e) {
-        return QString::fromLatin1(typeid(e).name()).remove(QRegularExpression(u"^\\d+"_s)) + u": "_s + e.Message();
+        return QString::fromLatin1(typeid(e).name()).remove(QRegularExpression(u"^\\d+"_s)) + u": "_s
+            + e.Message();
     }
     return u"<none>"_s;
 }
@@ -131,19 +132,21 @@ QByteArray RandomBytes(qsizetype size, unsigned seed)
 
 TEST(NanoZip, GoldenBytesOfAStoredEntry)
 {
-    const QByteArray archive = Zip({{u"a.txt"_s, "abc"}}, [](TNanoZip &zip) { zip.SetCompressionMethod(cmStored); });
-    const QByteArray expected = QByteArray::fromHex(
-                                    // local header: version 20, flags 2 (clTightest), stored, 13:45:30 29.02.2024
-                                    "504b0304 1400 0200 0000 af6d 5d58 c2412435 03000000 03000000 0500 0000")
-                                + "a.txt" + "abc"
-                                + QByteArray::fromHex(
-                                    // directory record: made by 0, needs 20, no extra, comment or attributes
-                                    "504b0102 0000 1400 0200 0000 af6d 5d58 c2412435 03000000 03000000 0500 0000 "
-                                    "0000 0000 0000 00000000 00000000")
-                                + "a.txt"
-                                + QByteArray::fromHex(
-                                    // end record: one entry, directory of 51 bytes at 38
-                                    "504b0506 0000 0000 0100 0100 33000000 26000000 0000");
+    const QByteArray archive
+        = Zip({ { u"a.txt"_s, "abc" } }, [](TNanoZip &zip) { zip.SetCompressionMethod(cmStored); });
+    const QByteArray expected
+        = QByteArray::fromHex(
+              // local header: version 20, flags 2 (clTightest), stored, 13:45:30 29.02.2024
+              "504b0304 1400 0200 0000 af6d 5d58 c2412435 03000000 03000000 0500 0000")
+        + "a.txt" + "abc"
+        + QByteArray::fromHex(
+            // directory record: made by 0, needs 20, no extra, comment or attributes
+            "504b0102 0000 1400 0200 0000 af6d 5d58 c2412435 03000000 03000000 0500 0000 "
+            "0000 0000 0000 00000000 00000000")
+        + "a.txt"
+        + QByteArray::fromHex(
+            // end record: one entry, directory of 51 bytes at 38
+            "504b0506 0000 0000 0100 0100 33000000 26000000 0000");
     EXPECT_EQ(archive.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
 }
 
@@ -157,26 +160,28 @@ TEST(NanoZip, EmptyArchiveIsTheEndRecordAndIsRefusedByTheReader)
 TEST(NanoZip, RoundTripsByMethodAndLevel)
 {
     const QByteArray data = RandomBytes(50000, 1);
-    const struct {
+    const struct
+    {
         const char *name;
         TNanoCompressionMethod method;
         TNanoCompressionLevel level;
         uint16_t flags;
     } cases[] = {
-        {"deflated, tightest", cmDeflated, clTightest, 2},
-        {"deflated, fastest", cmDeflated, clFastest, 6},
-        {"deflated, faster", cmDeflated, clFaster, 4},
-        {"deflated, normal", cmDeflated, clNormal, 0},
-        {"deflated, level 0", cmDeflated, clDefault, 0},
-        {"deflated, level 9", cmDeflated, clNone, 0},
-        {"stored keeps the level's flags", cmStored, clFastest, 6},
+        { "deflated, tightest", cmDeflated, clTightest, 2 },
+        { "deflated, fastest", cmDeflated, clFastest, 6 },
+        { "deflated, faster", cmDeflated, clFaster, 4 },
+        { "deflated, normal", cmDeflated, clNormal, 0 },
+        { "deflated, level 0", cmDeflated, clDefault, 0 },
+        { "deflated, level 9", cmDeflated, clNone, 0 },
+        { "stored keeps the level's flags", cmStored, clFastest, 6 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray archive = Zip({{u"daten.bin"_s, data}, {u"klein.txt"_s, "x"}}, [&](TNanoZip &zip) {
-            zip.SetCompressionMethod(c.method);
-            zip.SetCompressionLevel(c.level);
-        });
+        const QByteArray archive
+            = Zip({ { u"daten.bin"_s, data }, { u"klein.txt"_s, "x" } }, [&](TNanoZip &zip) {
+                  zip.SetCompressionMethod(c.method);
+                  zip.SetCompressionLevel(c.level);
+              });
         EXPECT_EQ(Get16(archive, 6), c.flags);
         EXPECT_EQ(Get16(archive, 8), c.method);
         const uint32_t compressed = Get32(archive, 18);
@@ -196,9 +201,9 @@ TEST(NanoZip, RoundTripsByMethodAndLevel)
 TEST(NanoZip, DeflateRunsWithTheLevelOrdinalAndRawStreams)
 {
     const QByteArray data = RandomBytes(20000, 2);
-    const QByteArray archive = Zip({{u"d"_s, data}});
+    const QByteArray archive = Zip({ { u"d"_s, data } });
     // The same bytes as raw deflate at level 8 with the default parameters.
-    z_stream z{};
+    z_stream z {};
     deflateInit2(&z, 8, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     QByteArray expected(int(deflateBound(&z, uLong(data.size()))), Qt::Uninitialized);
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
@@ -213,7 +218,7 @@ TEST(NanoZip, DeflateRunsWithTheLevelOrdinalAndRawStreams)
 
 TEST(NanoZip, NamesKeepSlashesInTheHeadersAndBackslashesOutside)
 {
-    QByteArray archive = Zip({{u"a\\b.txt"_s, "1"}, {u"z"_s, "2"}});
+    QByteArray archive = Zip({ { u"a\\b.txt"_s, "1" }, { u"z"_s, "2" } });
     EXPECT_EQ(archive.mid(30, 7), QByteArray("a/b.txt"));
     const qsizetype directory = DirectoryStart(archive);
     EXPECT_EQ(archive.mid(directory + 46, 7), QByteArray("a/b.txt"));
@@ -239,7 +244,8 @@ TEST(NanoZip, NamesKeepSlashesInTheHeadersAndBackslashesOutside)
 
 TEST(NanoZip, NonAsciiNamesAreUtf8WithTheLanguageFlag)
 {
-    const QByteArray archive = Zip({{u"Prüfung/Größe €.txt"_s, "x", u"Bemerkung: ä"_s}, {u"plain"_s, "y"}});
+    const QByteArray archive
+        = Zip({ { u"Prüfung/Größe €.txt"_s, "x", u"Bemerkung: ä"_s }, { u"plain"_s, "y" } });
     EXPECT_EQ(Get16(archive, 6), 0x0802);
     EXPECT_EQ(archive.mid(30, Get16(archive, 26)), u"Prüfung/Größe €.txt"_s.toUtf8());
     EXPECT_EQ(Get16(archive, DirectoryStart(archive) + 4), 0x0B00); // made by NTFS
@@ -253,8 +259,9 @@ TEST(NanoZip, NamesOfOtherWritersAreDecoded)
 {
     // One stored entry whose name bytes, flags, host system and extra field vary.
     auto archiveWith = [](const QByteArray &name, uint16_t flags, uint16_t madeBy, const QByteArray &extra) {
-        QByteArray local = QByteArray::fromHex("504b0304 1400") + QByteArray(2, '\0') + QByteArray::fromHex("0000 0000 0000")
-                           + QByteArray::fromHex("00000000 00000000 00000000") + QByteArray(4, '\0') + name;
+        QByteArray local = QByteArray::fromHex("504b0304 1400") + QByteArray(2, '\0')
+            + QByteArray::fromHex("0000 0000 0000") + QByteArray::fromHex("00000000 00000000 00000000")
+            + QByteArray(4, '\0') + name;
         Put16(local, 6, flags);
         Put16(local, 26, uint16_t(name.size()));
         QByteArray central = QByteArray::fromHex("504b0102") + QByteArray(42, '\0') + name + extra;
@@ -268,18 +275,22 @@ TEST(NanoZip, NamesOfOtherWritersAreDecoded)
         return local + central + end;
     };
     const QByteArray utf8 = u"Müller.txt"_s.toUtf8();
-    QByteArray unicodePath = QByteArray::fromHex("7570") + QByteArray(2, '\0') + char(1) + QByteArray(4, '\0') + utf8;
+    QByteArray unicodePath
+        = QByteArray::fromHex("7570") + QByteArray(2, '\0') + char(1) + QByteArray(4, '\0') + utf8;
     Put16(unicodePath, 2, uint16_t(5 + utf8.size()));
-    const QByteArray legacy = "M\xFC" "ller.txt";
-    Put32(unicodePath, 5, uint32_t(crc32(0, reinterpret_cast<const Bytef *>(legacy.constData()), uInt(legacy.size()))));
-    const struct {
+    const QByteArray legacy = "M\xFC"
+                              "ller.txt";
+    Put32(unicodePath, 5,
+        uint32_t(crc32(0, reinterpret_cast<const Bytef *>(legacy.constData()), uInt(legacy.size()))));
+    const struct
+    {
         const char *name;
         QByteArray archive;
     } cases[] = {
-        {"flagged UTF-8", archiveWith(utf8, 0x0800, 0x0014, {})},
-        {"Windows-1252 of the program's own archives", archiveWith(legacy, 0, 0x0014, {})},
-        {"UTF-8 of Info-ZIP on Unix", archiveWith(utf8, 0, 0x031E, {})},
-        {"Info-ZIP Unicode path field", archiveWith(legacy, 0, 0x0014, unicodePath)},
+        { "flagged UTF-8", archiveWith(utf8, 0x0800, 0x0014, {}) },
+        { "Windows-1252 of the program's own archives", archiveWith(legacy, 0, 0x0014, {}) },
+        { "UTF-8 of Info-ZIP on Unix", archiveWith(utf8, 0, 0x031E, {}) },
+        { "Info-ZIP Unicode path field", archiveWith(legacy, 0, 0x0014, unicodePath) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,46 +305,54 @@ TEST(NanoZip, WriterRefusals)
     QBuffer container, other;
     container.open(QIODevice::ReadWrite);
     other.open(QIODevice::ReadWrite);
-    const struct {
+    const struct
+    {
         const char *name;
         std::function<void(TNanoZip &, TNanoContent &)> action;
         QString error;
     } cases[] = {
-        {"no entry", [](auto &zip, auto &) { zip.AddContentPart(nullptr, true, true); },
-         u"EInvalidContent: Content event must be assigned"_s},
-        {"blank name", [](auto &zip, auto &c) {
-             c.SetName(u"  "_s);
-             c.Stream()->write("x");
-             zip.AddContent(&c);
-         },
-         u"EInvalidContent: Content name can not be blank"_s},
-        {"wildcard", [](auto &, auto &c) { c.SetName(u"a*b"_s); }, u"EInvalidContent: Invalid Content name: a*b"_s},
-        {"colon", [](auto &, auto &c) { c.SetName(u"C:\\x"_s); }, u"EInvalidContent: Invalid Content name: C:\\x"_s},
-        {"question mark", [](auto &, auto &c) { c.SetName(u"wer?"_s); }, u"EInvalidContent: Invalid Content name: wer?"_s},
-        {"control character", [](auto &, auto &c) { c.SetName(u"a\tb"_s); },
-         u"EInvalidContent: Invalid Content name: a\tb"_s},
-        {"name added before", [](auto &zip, auto &c) {
-             c.SetName(u"Header"_s);
-             c.Stream()->write("x");
-             zip.AddContent(&c);
-             c.SetName(u"HEADER"_s);
-             c.Stream()->write("y");
-             zip.AddContent(&c);
-         },
-         u"EInvalidContent: Content already in the Container"_s},
-        {"renaming a bound entry to an added name", [](auto &zip, auto &c) {
-             c.SetName(u"Info"_s);
-             c.Stream()->write("x");
-             zip.AddContent(&c);
-             c.SetName(u"teil"_s);
-             c.Stream()->write("x");
-             zip.AddContentPart(&c, true, false);
-             c.SetName(u"info"_s);
-         },
-         u"EInvalidContent: Content already in the Container"_s},
-        {"another container", [&](auto &zip, auto &) { zip.SetContainer(&other); }, u"EInvalidContent: Contains Data"_s},
-        {"method 6", [](auto &zip, auto &) { zip.SetCompressionMethod(cmImploded); },
-         u"EInvalidCompressionMethod: Invalid Compression Compression Method"_s},
+        { "no entry", [](auto &zip, auto &) { zip.AddContentPart(nullptr, true, true); },
+            u"EInvalidContent: Content event must be assigned"_s },
+        { "blank name",
+            [](auto &zip, auto &c) {
+                c.SetName(u"  "_s);
+                c.Stream()->write("x");
+                zip.AddContent(&c);
+            },
+            u"EInvalidContent: Content name can not be blank"_s },
+        { "wildcard", [](auto &, auto &c) { c.SetName(u"a*b"_s); },
+            u"EInvalidContent: Invalid Content name: a*b"_s },
+        { "colon", [](auto &, auto &c) { c.SetName(u"C:\\x"_s); },
+            u"EInvalidContent: Invalid Content name: C:\\x"_s },
+        { "question mark", [](auto &, auto &c) { c.SetName(u"wer?"_s); },
+            u"EInvalidContent: Invalid Content name: wer?"_s },
+        { "control character", [](auto &, auto &c) { c.SetName(u"a\tb"_s); },
+            u"EInvalidContent: Invalid Content name: a\tb"_s },
+        { "name added before",
+            [](auto &zip, auto &c) {
+                c.SetName(u"Header"_s);
+                c.Stream()->write("x");
+                zip.AddContent(&c);
+                c.SetName(u"HEADER"_s);
+                c.Stream()->write("y");
+                zip.AddContent(&c);
+            },
+            u"EInvalidContent: Content already in the Container"_s },
+        { "renaming a bound entry to an added name",
+            [](auto &zip, auto &c) {
+                c.SetName(u"Info"_s);
+                c.Stream()->write("x");
+                zip.AddContent(&c);
+                c.SetName(u"teil"_s);
+                c.Stream()->write("x");
+                zip.AddContentPart(&c, true, false);
+                c.SetName(u"info"_s);
+            },
+            u"EInvalidContent: Content already in the Container"_s },
+        { "another container", [&](auto &zip, auto &) { zip.SetContainer(&other); },
+            u"EInvalidContent: Contains Data"_s },
+        { "method 6", [](auto &zip, auto &) { zip.SetCompressionMethod(cmImploded); },
+            u"EInvalidCompressionMethod: Invalid Compression Compression Method"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,7 +424,7 @@ TEST(NanoZip, ALargeEntryInPartsWithProgress)
         zip.AddContentPart(&content, false, true);
         zip.SetContainer(nullptr);
     }
-    EXPECT_EQ(written, (std::vector<int>{0, 70, 100, 100})); // per part: blocks of 1 MiB
+    EXPECT_EQ(written, (std::vector<int> { 0, 70, 100, 100 })); // per part: blocks of 1 MiB
     std::vector<int> read;
     QByteArray archive = container.data();
     QBuffer input(&archive);
@@ -416,12 +435,12 @@ TEST(NanoZip, ALargeEntryInPartsWithProgress)
     TNanoContent content;
     unzip.GetContent(0, &content);
     EXPECT_EQ(content.Stream()->readAll(), first + second);
-    EXPECT_EQ(read, (std::vector<int>{0, 44, 87, 100, 100}));
+    EXPECT_EQ(read, (std::vector<int> { 0, 44, 87, 100, 100 }));
 }
 
 TEST(NanoZip, ExtractingIntoAFullerStreamLeavesTheSurplusAndRewinds)
 {
-    const QByteArray archive = Zip({{u"kurz"_s, "neu"}});
+    const QByteArray archive = Zip({ { u"kurz"_s, "neu" } });
     QByteArray copy = archive;
     QBuffer container(&copy);
     container.open(QIODevice::ReadOnly);
@@ -439,8 +458,8 @@ TEST(NanoZip, ExtractingIntoAFullerStreamLeavesTheSurplusAndRewinds)
 
 TEST(NanoZip, AppendingKeepsTheOldEntriesByteForByte)
 {
-    const QByteArray original = Zip({{u"Header"_s, "h"}, {u"DF1"_s, "eins"}},
-                                    [](TNanoZip &zip) { zip.SetComment(u"Austausch"_s); });
+    const QByteArray original = Zip({ { u"Header"_s, "h" }, { u"DF1"_s, "eins" } },
+        [](TNanoZip &zip) { zip.SetComment(u"Austausch"_s); });
     QBuffer container;
     container.setData(original);
     container.open(QIODevice::ReadWrite);
@@ -459,7 +478,8 @@ TEST(NanoZip, AppendingKeepsTheOldEntriesByteForByte)
     EXPECT_EQ(appended.left(oldDirectory), original.left(oldDirectory));
     const qsizetype newDirectory = DirectoryStart(appended);
     EXPECT_EQ(appended.mid(newDirectory, original.size() - 22 - oldDirectory - 9),
-              original.mid(oldDirectory, original.size() - 22 - oldDirectory - 9)); // old records, minus the comment
+        original.mid(
+            oldDirectory, original.size() - 22 - oldDirectory - 9)); // old records, minus the comment
     const auto entries = Unzip(appended);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[2], std::make_pair(u"DF1"_s, QByteArray("zwei")));
@@ -467,7 +487,7 @@ TEST(NanoZip, AppendingKeepsTheOldEntriesByteForByte)
 
 TEST(NanoZip, ArchivesBehindOtherDataAreRead)
 {
-    const QByteArray archive = QByteArray(100, 'P') + Zip({{u"x"_s, "daten"}, {u"y"_s, "mehr"}});
+    const QByteArray archive = QByteArray(100, 'P') + Zip({ { u"x"_s, "daten" }, { u"y"_s, "mehr" } });
     const auto entries = Unzip(archive);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].second, QByteArray("mehr"));
@@ -488,7 +508,7 @@ TEST(NanoZip, ArchivesBehindOtherDataAreRead)
 
 TEST(NanoZip, DataDescriptorFlagSkipsTheLocalHeaderChecks)
 {
-    QByteArray archive = Zip({{u"d"_s, RandomBytes(3000, 5)}});
+    QByteArray archive = Zip({ { u"d"_s, RandomBytes(3000, 5) } });
     Put16(archive, 6, Get16(archive, 6) | 0x0008);
     Put32(archive, 14, 0);
     Put32(archive, 18, 0);
@@ -498,72 +518,75 @@ TEST(NanoZip, DataDescriptorFlagSkipsTheLocalHeaderChecks)
 
 TEST(NanoZip, DamagedArchivesAndEntriesRaise)
 {
-    const QByteArray stored = Zip({{u"a.txt"_s, "abcdefghij"}}, [](TNanoZip &z) { z.SetCompressionMethod(cmStored); });
-    const QByteArray deflated = Zip({{u"d.bin"_s, RandomBytes(200000, 6)}});
+    const QByteArray stored
+        = Zip({ { u"a.txt"_s, "abcdefghij" } }, [](TNanoZip &z) { z.SetCompressionMethod(cmStored); });
+    const QByteArray deflated = Zip({ { u"d.bin"_s, RandomBytes(200000, 6) } });
     const qsizetype dir = DirectoryStart(stored), end = stored.size() - 22;
     const qsizetype dDir = DirectoryStart(deflated);
     auto patched = [](QByteArray bytes, const std::function<void(QByteArray &)> &patch) {
         patch(bytes);
         return bytes;
     };
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray archive;
         QString error;
     } cases[] = {
-        {"four bytes", QByteArray("PK\x05\x06"), u"EEndOfStream: Does not have enough data"_s},
-        {"no end record", QByteArray(5000, 'x'), u"EInvalidRepository: Invalid Repository Position"_s},
-        {"spanned, this disk", patched(stored, [&](auto &b) { Put16(b, end + 4, 1); }),
-         u"EInvalidRepository: Invalid Repository Current Disk Index. Spanning is not supported"_s},
-        {"spanned, directory disk", patched(stored, [&](auto &b) { Put16(b, end + 6, 1); }),
-         u"EInvalidRepository: Invalid Repository Disk Index. Spanning is not supported"_s},
-        {"entry counts differ", patched(stored, [&](auto &b) { Put16(b, end + 10, 2); }),
-         u"EInvalidRepository: Container: Invalid Repository Entry Count"_s},
-        {"directory beyond the end record", patched(stored, [&](auto &b) { Put32(b, end + 12, 500); }),
-         u"EInvalidRepository: Container: Invalid  Repository Position"_s},
-        {"directory record signature", patched(stored, [&](auto &b) { b[dir + 1] = 'X'; }),
-         u"EInvalidRepository: Invalid Repository Header Magic"_s},
-        {"directory name cut short", patched(stored, [&](auto &b) { Put16(b, dir + 28, 900); }),
-         u"EInvalidStream: Invalid Data Read From Stream"_s},
-        {"local header signature", patched(stored, [&](auto &b) { b[2] = 'X'; }),
-         u"EInvalidMagic: Invalid Container Magic"_s},
-        {"local CRC", patched(stored, [&](auto &b) { Put32(b, 14, 1); }), u"EInvalidCRC: Invalid CRC"_s},
-        {"local compressed size", patched(stored, [&](auto &b) { Put32(b, 18, 9); }),
-         u"EInvalidContainer: Invalid Compressed Size"_s},
-        {"local uncompressed size", patched(stored, [&](auto &b) { Put32(b, 22, 9); }),
-         u"EInvalidContainer: Invalid Uncompressed Size"_s},
-        {"local name length", patched(stored, [&](auto &b) { Put16(b, 26, 4); }),
-         u"EInvalidContainer: Invalid Filename Size"_s},
-        {"directory method", patched(stored, [&](auto &b) { Put16(b, dir + 10, 12); }),
-         u"EInvalidCompressionMethod: Invalid Compression Compression Method"_s},
-        {"local method", patched(stored, [&](auto &b) { Put16(b, 8, 8); }),
-         u"EInvalidCompressionMethod: Invalid Compression Compression Method"_s},
-        {"stored data changed", patched(stored, [&](auto &b) { b[35 + 3] = 'X'; }), u"EInvalidCRC: Invalid CRC"_s},
-        {"deflated, CRC of other data",
-         patched(deflated,
-                 [&](auto &b) {
-                     Put32(b, 14, Get32(b, 14) ^ 1);
-                     Put32(b, dDir + 16, Get32(b, dDir + 16) ^ 1);
-                 }),
-         u"EInvalidCRC: Invalid CRC"_s},
-        {"encrypted", patched(deflated, [&](auto &b) { Put16(b, dDir + 8, Get16(b, dDir + 8) | 1); }),
-         u"EInvalidPassword: Encrypted data is not supported"_s},
-        {"sizes claim more than the deflate stream holds",
-         patched(deflated,
-                 [&](auto &b) {
-                     Put32(b, 22, Get32(b, 22) + 10);
-                     Put32(b, dDir + 24, Get32(b, dDir + 24) + 10);
-                 }),
-         u"EEndOfStream: Premature end of stream"_s},
-        {"compressed data cut short",
-         patched(deflated,
-                 [&](auto &b) {
-                     Put32(b, 18, Get32(b, 18) / 2);
-                     Put32(b, dDir + 20, Get32(b, dDir + 20) / 2);
-                 }),
-         u"EEndOfStream: Premature end of stream"_s},
-        {"stored name with a wildcard", patched(stored, [&](auto &b) { b[dir + 46 + 1] = '*'; }),
-         u"EInvalidContent: Invalid Content name: a*txt"_s},
+        { "four bytes", QByteArray("PK\x05\x06"), u"EEndOfStream: Does not have enough data"_s },
+        { "no end record", QByteArray(5000, 'x'), u"EInvalidRepository: Invalid Repository Position"_s },
+        { "spanned, this disk", patched(stored, [&](auto &b) { Put16(b, end + 4, 1); }),
+            u"EInvalidRepository: Invalid Repository Current Disk Index. Spanning is not supported"_s },
+        { "spanned, directory disk", patched(stored, [&](auto &b) { Put16(b, end + 6, 1); }),
+            u"EInvalidRepository: Invalid Repository Disk Index. Spanning is not supported"_s },
+        { "entry counts differ", patched(stored, [&](auto &b) { Put16(b, end + 10, 2); }),
+            u"EInvalidRepository: Container: Invalid Repository Entry Count"_s },
+        { "directory beyond the end record", patched(stored, [&](auto &b) { Put32(b, end + 12, 500); }),
+            u"EInvalidRepository: Container: Invalid  Repository Position"_s },
+        { "directory record signature", patched(stored, [&](auto &b) { b[dir + 1] = 'X'; }),
+            u"EInvalidRepository: Invalid Repository Header Magic"_s },
+        { "directory name cut short", patched(stored, [&](auto &b) { Put16(b, dir + 28, 900); }),
+            u"EInvalidStream: Invalid Data Read From Stream"_s },
+        { "local header signature", patched(stored, [&](auto &b) { b[2] = 'X'; }),
+            u"EInvalidMagic: Invalid Container Magic"_s },
+        { "local CRC", patched(stored, [&](auto &b) { Put32(b, 14, 1); }), u"EInvalidCRC: Invalid CRC"_s },
+        { "local compressed size", patched(stored, [&](auto &b) { Put32(b, 18, 9); }),
+            u"EInvalidContainer: Invalid Compressed Size"_s },
+        { "local uncompressed size", patched(stored, [&](auto &b) { Put32(b, 22, 9); }),
+            u"EInvalidContainer: Invalid Uncompressed Size"_s },
+        { "local name length", patched(stored, [&](auto &b) { Put16(b, 26, 4); }),
+            u"EInvalidContainer: Invalid Filename Size"_s },
+        { "directory method", patched(stored, [&](auto &b) { Put16(b, dir + 10, 12); }),
+            u"EInvalidCompressionMethod: Invalid Compression Compression Method"_s },
+        { "local method", patched(stored, [&](auto &b) { Put16(b, 8, 8); }),
+            u"EInvalidCompressionMethod: Invalid Compression Compression Method"_s },
+        { "stored data changed", patched(stored, [&](auto &b) { b[35 + 3] = 'X'; }),
+            u"EInvalidCRC: Invalid CRC"_s },
+        { "deflated, CRC of other data",
+            patched(deflated,
+                [&](auto &b) {
+                    Put32(b, 14, Get32(b, 14) ^ 1);
+                    Put32(b, dDir + 16, Get32(b, dDir + 16) ^ 1);
+                }),
+            u"EInvalidCRC: Invalid CRC"_s },
+        { "encrypted", patched(deflated, [&](auto &b) { Put16(b, dDir + 8, Get16(b, dDir + 8) | 1); }),
+            u"EInvalidPassword: Encrypted data is not supported"_s },
+        { "sizes claim more than the deflate stream holds",
+            patched(deflated,
+                [&](auto &b) {
+                    Put32(b, 22, Get32(b, 22) + 10);
+                    Put32(b, dDir + 24, Get32(b, dDir + 24) + 10);
+                }),
+            u"EEndOfStream: Premature end of stream"_s },
+        { "compressed data cut short",
+            patched(deflated,
+                [&](auto &b) {
+                    Put32(b, 18, Get32(b, 18) / 2);
+                    Put32(b, dDir + 20, Get32(b, dDir + 20) / 2);
+                }),
+            u"EEndOfStream: Premature end of stream"_s },
+        { "stored name with a wildcard", patched(stored, [&](auto &b) { b[dir + 46 + 1] = '*'; }),
+            u"EInvalidContent: Invalid Content name: a*txt"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -574,20 +597,21 @@ TEST(NanoZip, DamagedArchivesAndEntriesRaise)
 TEST(NanoZip, ChangedDeflateDataNeverReadsAsWhole)
 {
     const QByteArray data = RandomBytes(200000, 8);
-    const QByteArray deflated = Zip({{u"d.bin"_s, data}});
+    const QByteArray deflated = Zip({ { u"d.bin"_s, data } });
     const uint32_t compressed = Get32(deflated, 18);
     for (uint32_t at = 0; at < compressed; at += compressed / 25) {
         SCOPED_TRACE(at);
         QByteArray damaged = deflated;
         damaged[30 + 5 + at] = char(damaged[30 + 5 + at] ^ 0x5A);
         const QString error = ExtractError(damaged);
-        EXPECT_TRUE(error.startsWith(u"EInvalidCRC"_s) || error.startsWith(u"EEndOfStream"_s)) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(u"EInvalidCRC"_s) || error.startsWith(u"EEndOfStream"_s))
+            << error.toStdString();
     }
 }
 
 TEST(NanoZip, AContainerThatEndsEarlyIsNotReadAsAWholeEntry)
 {
-    QByteArray archive = Zip({{u"d.bin"_s, RandomBytes(300000, 7)}});
+    QByteArray archive = Zip({ { u"d.bin"_s, RandomBytes(300000, 7) } });
     QBuffer container(&archive);
     container.open(QIODevice::ReadOnly);
     TNanoUnZip unzip;
@@ -600,28 +624,36 @@ TEST(NanoZip, AContainerThatEndsEarlyIsNotReadAsAWholeEntry)
 
 TEST(NanoZip, ReaderRefusals)
 {
-    QByteArray archive = Zip({{u"x"_s, "1"}});
+    QByteArray archive = Zip({ { u"x"_s, "1" } });
     QBuffer container(&archive);
     container.open(QIODevice::ReadOnly);
     TNanoUnZip unzip;
     TNanoContent content;
-    const struct {
+    const struct
+    {
         const char *name;
         std::function<void()> action;
         QString error;
     } cases[] = {
-        {"lookup without container", [&] { unzip.IndexOfContent(u"x"_s); },
-         u"EInvalidContainer: Container must be assigned"_s},
-        {"extract without container", [&] { unzip.GetContent(0, &content); },
-         u"EInvalidContainer: Container must be assigned"_s},
-        {"index past the end", [&] { unzip.SetContainer(&container); unzip.GetContent(1, &content); },
-         u"EInvalidIndex: Invalid Index"_s},
-        {"negative index", [&] { unzip.GetContent(-1, &content); }, u"EInvalidIndex: Invalid Index"_s},
-        {"no entry object", [&] { unzip.GetContent(0, nullptr); }, u"EInvalidContent: Content must be assigned"_s},
-        {"blank lookup", [&] { unzip.IndexOfContent(u" "_s); }, u"EInvalidContent: Content name can not be blank"_s},
-        {"lookup of 257 characters", [&] { unzip.IndexOfContent(QString(257, u'n')); },
-         u"EInvalidContent: Content name can not be longer than 256 characters"_s},
-        {"lookup of 256 characters", [&] { ASSERT_EQ(unzip.IndexOfContent(QString(256, u'n')), -1); }, u"<none>"_s},
+        { "lookup without container", [&] { unzip.IndexOfContent(u"x"_s); },
+            u"EInvalidContainer: Container must be assigned"_s },
+        { "extract without container", [&] { unzip.GetContent(0, &content); },
+            u"EInvalidContainer: Container must be assigned"_s },
+        { "index past the end",
+            [&] {
+                unzip.SetContainer(&container);
+                unzip.GetContent(1, &content);
+            },
+            u"EInvalidIndex: Invalid Index"_s },
+        { "negative index", [&] { unzip.GetContent(-1, &content); }, u"EInvalidIndex: Invalid Index"_s },
+        { "no entry object", [&] { unzip.GetContent(0, nullptr); },
+            u"EInvalidContent: Content must be assigned"_s },
+        { "blank lookup", [&] { unzip.IndexOfContent(u" "_s); },
+            u"EInvalidContent: Content name can not be blank"_s },
+        { "lookup of 257 characters", [&] { unzip.IndexOfContent(QString(257, u'n')); },
+            u"EInvalidContent: Content name can not be longer than 256 characters"_s },
+        { "lookup of 256 characters", [&] { ASSERT_EQ(unzip.IndexOfContent(QString(256, u'n')), -1); },
+            u"<none>"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -632,7 +664,7 @@ TEST(NanoZip, ReaderRefusals)
 TEST(NanoZip, LongNamesAreWrittenAndExtractedByIndex)
 {
     const QString name = QString(300, u'l');
-    const auto entries = Unzip(Zip({{name, "lang"}}));
+    const auto entries = Unzip(Zip({ { name, "lang" } }));
     EXPECT_EQ(entries.at(0).first, name);
 }
 
@@ -640,22 +672,23 @@ TEST(NanoZip, DosStampsAreRepaired)
 {
     SetClock([] { return EncodeDateTime(2025, 6, 1, 8, 0); });
     const auto dos = [](int year, int month, int day, int hour, int minute, int second) {
-        return uint32_t(year - 1980) << 25 | uint32_t(month) << 21 | uint32_t(day) << 16 | uint32_t(hour) << 11
-               | uint32_t(minute) << 5 | uint32_t(second / 2);
+        return uint32_t(year - 1980) << 25 | uint32_t(month) << 21 | uint32_t(day) << 16
+            | uint32_t(hour) << 11 | uint32_t(minute) << 5 | uint32_t(second / 2);
     };
-    const struct {
+    const struct
+    {
         const char *name;
         uint32_t stamp;
         TDateTime expected;
     } cases[] = {
-        {"ordinary", dos(2024, 2, 29, 13, 45, 30), Stamp()},
-        {"day and month 0", dos(2001, 0, 0, 10, 0, 0), EncodeDateTime(2001, 1, 1, 10, 0)},
-        {"day beyond the month", dos(2023, 2, 31, 0, 0, 0), EncodeDate(2023, 2, 28)},
-        {"month 13", dos(2023, 13, 5, 0, 0, 0), EncodeDate(2023, 12, 5)},
-        {"minute 60, second 62", dos(2023, 5, 5, 10, 60, 62), EncodeDateTime(2023, 5, 5, 10, 59, 59)},
-        {"hour 25", dos(2023, 5, 5, 25, 1, 0), EncodeDateTime(2023, 5, 5, 0, 1)},
-        {"24:00:00 is the moment of reading", dos(2023, 5, 5, 24, 0, 0), EncodeDateTime(2025, 6, 1, 8, 0)},
-        {"year 2044 and later", dos(2100, 12, 31, 23, 59, 58), EncodeDateTime(2100, 12, 31, 23, 59, 58)},
+        { "ordinary", dos(2024, 2, 29, 13, 45, 30), Stamp() },
+        { "day and month 0", dos(2001, 0, 0, 10, 0, 0), EncodeDateTime(2001, 1, 1, 10, 0) },
+        { "day beyond the month", dos(2023, 2, 31, 0, 0, 0), EncodeDate(2023, 2, 28) },
+        { "month 13", dos(2023, 13, 5, 0, 0, 0), EncodeDate(2023, 12, 5) },
+        { "minute 60, second 62", dos(2023, 5, 5, 10, 60, 62), EncodeDateTime(2023, 5, 5, 10, 59, 59) },
+        { "hour 25", dos(2023, 5, 5, 25, 1, 0), EncodeDateTime(2023, 5, 5, 0, 1) },
+        { "24:00:00 is the moment of reading", dos(2023, 5, 5, 24, 0, 0), EncodeDateTime(2025, 6, 1, 8, 0) },
+        { "year 2044 and later", dos(2100, 12, 31, 23, 59, 58), EncodeDateTime(2100, 12, 31, 23, 59, 58) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

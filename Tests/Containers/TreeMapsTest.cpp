@@ -49,7 +49,8 @@ struct Checked
 // Walks the whole tree and checks the invariants every kind keeps, plus the kind's own.
 enum class Invariant { SearchOrder, HashOrder, Heap, AvlBalance };
 
-Checked Check(const TAbstractTree &tree, TMapNode node, Invariant kind, const TVarRec *low, const TVarRec *high)
+Checked Check(
+    const TAbstractTree &tree, TMapNode node, Invariant kind, const TVarRec *low, const TVarRec *high)
 {
     if (!tree.IsValid(node))
         return {};
@@ -71,7 +72,8 @@ Checked Check(const TAbstractTree &tree, TMapNode node, Invariant kind, const TV
             TVarRec ka, kb;
             tree.GetKey(a, ka);
             tree.GetKey(b, kb);
-            return tree.FieldOf(a) < tree.FieldOf(b) || (tree.FieldOf(a) == tree.FieldOf(b) && compare(ka, kb) < 0);
+            return tree.FieldOf(a) < tree.FieldOf(b)
+                || (tree.FieldOf(a) == tree.FieldOf(b) && compare(ka, kb) < 0);
         };
         EXPECT_EQ(tree.FieldOf(node), tree.HashFunc()(key));
         if (tree.IsValid(l)) {
@@ -96,7 +98,7 @@ Checked Check(const TAbstractTree &tree, TMapNode node, Invariant kind, const TV
         const uint32_t balance = left.Height > right.Height ? 0 : left.Height == right.Height ? 1 : 2;
         EXPECT_EQ(tree.FieldOf(node), balance) << "at " << key.VInteger;
     }
-    return {std::max(left.Height, right.Height) + 1, left.Nodes + right.Nodes + 1};
+    return { std::max(left.Height, right.Height) + 1, left.Nodes + right.Nodes + 1 };
 }
 
 struct TreeKind
@@ -107,10 +109,10 @@ struct TreeKind
 };
 
 const TreeKind TreeKinds[] = {
-    {"TreeMap", [] { return std::make_unique<TTreeMap>(); }, Invariant::HashOrder},
-    {"TreapMap", [] { return std::make_unique<TTreapMap>(); }, Invariant::Heap},
-    {"SplayMap", [] { return std::make_unique<TSplayMap>(); }, Invariant::SearchOrder},
-    {"AVLMap", [] { return std::make_unique<TAVLMap>(); }, Invariant::AvlBalance},
+    { "TreeMap", [] { return std::make_unique<TTreeMap>(); }, Invariant::HashOrder },
+    { "TreapMap", [] { return std::make_unique<TTreapMap>(); }, Invariant::Heap },
+    { "SplayMap", [] { return std::make_unique<TSplayMap>(); }, Invariant::SearchOrder },
+    { "AVLMap", [] { return std::make_unique<TAVLMap>(); }, Invariant::AvlBalance },
 };
 
 } // namespace
@@ -160,7 +162,7 @@ TEST_P(TreeKindTest, InvariantsHoldUnderRandomInsertsAndRemovals)
 TEST_P(TreeKindTest, ExistingKeyReturnsTheExistingNodeAndDeleteLeavesTheSentinel)
 {
     auto tree = GetParam().Make();
-    for (int key : {5, 2, 8})
+    for (int key : { 5, 2, 8 })
         tree->Insert(VarRecOf(int32_t(key)), VarRecOf(int32_t(key * 10)));
     TMapNode node;
     ASSERT_TRUE(tree->Find(VarRecOf(int32_t(2)), node));
@@ -194,7 +196,7 @@ TEST_P(TreeKindTest, WalksMayTurnAround)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTrees, TreeKindTest, ::testing::ValuesIn(TreeKinds),
-                         [](const ::testing::TestParamInfo<TreeKind> &info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TreeKind> &info) { return std::string(info.param.Name); });
 
 TEST(AVLMap, AscendingKeysGiveAPerfectTree)
 {
@@ -202,7 +204,7 @@ TEST(AVLMap, AscendingKeysGiveAPerfectTree)
     for (int key = 1; key <= 7; ++key)
         tree.Insert(VarRecOf(int32_t(key)), VarRecOf(int32_t(key)));
     EXPECT_EQ(Shape(tree, tree.Root()), u"4(2(1,3),6(5,7))"_s);
-    EXPECT_EQ(WalkKeys(tree), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(WalkKeys(tree), (std::vector<int> { 1, 2, 3, 4, 5, 6, 7 }));
     EXPECT_EQ(tree.UsagePercent(), int(std::lround(std::log2(7.0 / 4) * 7 * 100 / 10)));
 }
 
@@ -223,8 +225,10 @@ TEST(AVLMap, TheProgramsOidIndex)
     std::vector<std::unique_ptr<QObject>> objects;
     for (int n = 0; n < 100; ++n) {
         objects.push_back(std::make_unique<QObject>());
-        const QString oid = QStringLiteral("%1").arg(quint64(n) * 0x9E3779B97F4A7C15ULL, 16, 16, QLatin1Char('0')).toUpper();
-        index.InsertPairs({VarRecOf(oid)}, {VarRecOf(int32_t(n))});
+        const QString oid = QStringLiteral("%1")
+                                .arg(quint64(n) * 0x9E3779B97F4A7C15ULL, 16, 16, QLatin1Char('0'))
+                                .toUpper();
+        index.InsertPairs({ VarRecOf(oid) }, { VarRecOf(int32_t(n)) });
     }
     EXPECT_EQ(index.Count(), 100);
     QString previous;
@@ -253,8 +257,8 @@ TEST(TreeMap, WalksInHashOrder)
 TEST(TreapMap, SameKeysInTheSameOrderGiveTheSameShape)
 {
     TTreapMap a, b;
-    for (int key : {50, 20, 80, 10, 30, 70, 90, 60, 40})
-        for (TTreapMap *tree : {&a, &b})
+    for (int key : { 50, 20, 80, 10, 30, 70, 90, 60, 40 })
+        for (TTreapMap *tree : { &a, &b })
             tree->Insert(VarRecOf(int32_t(key)), VarRecOf(int32_t(key)));
     EXPECT_EQ(Shape(a, a.Root()), Shape(b, b.Root()));
     EXPECT_EQ(a.FieldOf(a.NodeOf(VarRecOf(int32_t(50)))), 16807u); // the first draw from seed 1
@@ -265,7 +269,7 @@ TEST(SplayMap, AFoundEntryBecomesTheRoot)
     TSplayMap tree;
     for (int key = 1; key <= 10; ++key)
         tree.Insert(VarRecOf(int32_t(key)), VarRecOf(int32_t(key)));
-    for (int key : {3, 9, 1, 5}) {
+    for (int key : { 3, 9, 1, 5 }) {
         TMapNode node;
         ASSERT_TRUE(tree.Find(VarRecOf(int32_t(key)), node));
         EXPECT_EQ(tree.Root(), node);

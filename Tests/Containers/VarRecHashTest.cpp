@@ -26,7 +26,7 @@ TEST(HashBytes, GoldenValues)
     EXPECT_EQ(HashBytes(nullptr, 0), RotateRight15(0x9E3779B9u));
     const unsigned char one = 1;
     EXPECT_EQ(HashBytes(&one, 1), RotateRight15(0x9E3779B9u - 1640531527u));
-    const unsigned char five[] = {1, 0, 0, 0, 2};
+    const unsigned char five[] = { 1, 0, 0, 0, 2 };
     EXPECT_EQ(HashBytes(five, 5), RotateRight15(0x9E3779B9u - 1640531527u - 2u * 1640531527u));
 }
 
@@ -34,10 +34,11 @@ TEST(CompareAndHash, CaseBySwitches)
 {
     const TVarValue lower = VarRecOf(u"abc"_s), upper = VarRecOf(u"ABC"_s);
     const TVarValue ae = VarRecOf(u"ä"_s), AE = VarRecOf(u"Ä"_s);
-    const struct {
+    const struct
+    {
         int index;
         bool asciiEqual, umlautEqual;
-    } cases[] = {{0, true, false}, {1, false, false}, {2, true, true}, {3, false, false}};
+    } cases[] = { { 0, true, false }, { 1, false, false }, { 2, true, true }, { 3, false, false } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(CompareFuncs[c.index](lower, upper) == 0, c.asciiEqual);
@@ -61,7 +62,7 @@ TEST(CompareAndHash, ExtendedComparesByItsTopBits)
 TEST(CompareAndHash, VoidEqualsAnything)
 {
     const TVarValue v;
-    for (const TVarValue &other : {VarRecOf(int32_t(1)), VarRecOf(u"x"_s), VarRecOf(2.0L), TVarValue()}) {
+    for (const TVarValue &other : { VarRecOf(int32_t(1)), VarRecOf(u"x"_s), VarRecOf(2.0L), TVarValue() }) {
         EXPECT_EQ(CompareFuncs[3](v, other), 0);
         EXPECT_EQ(CompareFuncs[3](other, v), 0);
     }
@@ -73,16 +74,18 @@ TEST(CompareAndHash, NonTextKindsOrderTotally)
     void *small = AllocMemBlock(2), *big = AllocMemBlock(2);
     std::memcpy(small, "\x01\x02", 2);
     std::memcpy(big, "\x01\x03", 2);
-    const struct {
+    const struct
+    {
         const char *name;
         TVarValue less, greater;
     } cases[] = {
-        {"integer extremes", VarRecOf(INT32_MIN), VarRecOf(INT32_MAX)},
-        {"int64 beyond 32 bits", VarRecOf(int64_t(1) << 32), VarRecOf((int64_t(1) << 32) + 1)},
-        {"currency beyond 32 bits", VarRecOf(Currency::FromRaw(-(int64_t(1) << 40))), VarRecOf(Currency(1))},
-        {"memory blocks of one size", VarRecOfBlock(small), VarRecOfBlock(big)},
-        {"booleans", VarRecOf(false), VarRecOf(true)},
-        {"variants by value", VarRecOf(QVariant(1)), VarRecOf(QVariant(3))},
+        { "integer extremes", VarRecOf(INT32_MIN), VarRecOf(INT32_MAX) },
+        { "int64 beyond 32 bits", VarRecOf(int64_t(1) << 32), VarRecOf((int64_t(1) << 32) + 1) },
+        { "currency beyond 32 bits", VarRecOf(Currency::FromRaw(-(int64_t(1) << 40))),
+            VarRecOf(Currency(1)) },
+        { "memory blocks of one size", VarRecOfBlock(small), VarRecOfBlock(big) },
+        { "booleans", VarRecOf(false), VarRecOf(true) },
+        { "variants by value", VarRecOf(QVariant(1)), VarRecOf(QVariant(3)) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,15 +101,14 @@ TEST(CompareAndHash, NonTextKindsOrderTotally)
 
 TEST(CompareAndHash, GermanCollation)
 {
-    QStringList words = {u"Zebra"_s,   u"Äpfel"_s,  u"Straße"_s, u"apfel"_s,  u"co-op"_s,
-                         u"Müller"_s,  u"Apfel"_s,  u"9"_s,      u"Mueller"_s, u"Strasse"_s,
-                         u"Aachen"_s,  u"coop"_s,   u"10"_s,     u" x"_s,      u"Muller"_s};
-    std::sort(words.begin(), words.end(), [](const QString &a, const QString &b) {
-        return CompareFuncs[3](VarRecOf(a), VarRecOf(b)) < 0;
-    });
-    const QStringList expected = {u" x"_s,      u"10"_s,     u"9"_s,      u"Aachen"_s, u"apfel"_s,
-                                  u"Apfel"_s,   u"Äpfel"_s,  u"coop"_s,   u"co-op"_s,  u"Mueller"_s,
-                                  u"Muller"_s,  u"Müller"_s, u"Strasse"_s, u"Straße"_s, u"Zebra"_s};
+    QStringList words
+        = { u"Zebra"_s, u"Äpfel"_s, u"Straße"_s, u"apfel"_s, u"co-op"_s, u"Müller"_s, u"Apfel"_s, u"9"_s,
+              u"Mueller"_s, u"Strasse"_s, u"Aachen"_s, u"coop"_s, u"10"_s, u" x"_s, u"Muller"_s };
+    std::sort(words.begin(), words.end(),
+        [](const QString &a, const QString &b) { return CompareFuncs[3](VarRecOf(a), VarRecOf(b)) < 0; });
+    const QStringList expected
+        = { u" x"_s, u"10"_s, u"9"_s, u"Aachen"_s, u"apfel"_s, u"Apfel"_s, u"Äpfel"_s, u"coop"_s, u"co-op"_s,
+              u"Mueller"_s, u"Muller"_s, u"Müller"_s, u"Strasse"_s, u"Straße"_s, u"Zebra"_s };
     EXPECT_EQ(words, expected);
 }
 
@@ -123,10 +125,8 @@ TEST(CompareAndHash, EqualValuesHashAlikeUnderEveryIndex)
     };
     for (int round = 0; round < 4000; ++round) {
         const QString a = text(), b = text();
-        const TVarValue pairs[][2] = {{VarRecOf(a), VarRecOf(b)},
-                                      {VarRecOfWide(a), VarRecOfWide(b)},
-                                      {VarRecOfShortString(a), VarRecOfShortString(b)},
-                                      {VarRecOfPChar(a), VarRecOfPChar(b)}};
+        const TVarValue pairs[][2] = { { VarRecOf(a), VarRecOf(b) }, { VarRecOfWide(a), VarRecOfWide(b) },
+            { VarRecOfShortString(a), VarRecOfShortString(b) }, { VarRecOfPChar(a), VarRecOfPChar(b) } };
         for (const auto &pair : pairs)
             for (int index = 0; index < 4; ++index) {
                 const int ab = CompareFuncs[index](pair[0], pair[1]);
