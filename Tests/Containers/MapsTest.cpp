@@ -211,15 +211,15 @@ TEST_P(MapKindTest, EmptyMapStreamsAsSignatureAndAnEmptyList)
 
 TEST_P(MapKindTest, KeysAndDataKeepTheirFirstKind)
 {
-    if (QByteArray(GetParam().Name) == "ListMap")
-        GTEST_SKIP() << "a list map checks kinds only when a key or datum is replaced";
     auto map = Make();
     const QString prefix = QString::fromLatin1(GetParam().Name).remove(u"Sorted"_s) + u": "_s;
+    // A list map checks kinds only when a key or datum is replaced in place.
+    const bool checksInserts = QByteArray(GetParam().Name) != "ListMap";
+    const QString keyError = checksInserts ? prefix + u"Key is wrong type for Map"_s : u"<none>"_s;
+    const QString datumError = checksInserts ? prefix + u"Datum is wrong type for Map"_s : u"<none>"_s;
     map->Insert(VarRecOf(u"eins"_s), VarRecOf(int32_t(1)));
-    EXPECT_EQ(ErrorOf([&] { map->Insert(VarRecOf(int32_t(2)), VarRecOf(int32_t(2))); }),
-        prefix + u"Key is wrong type for Map"_s);
-    EXPECT_EQ(ErrorOf([&] { map->Insert(VarRecOf(u"zwei"_s), VarRecOf(2.0L)); }),
-        prefix + u"Datum is wrong type for Map"_s);
+    EXPECT_EQ(ErrorOf([&] { map->Insert(VarRecOf(int32_t(2)), VarRecOf(int32_t(2))); }), keyError);
+    EXPECT_EQ(ErrorOf([&] { map->Insert(VarRecOf(u"zwei"_s), VarRecOf(2.0L)); }), datumError);
     map->Clear();
     EXPECT_EQ(map->Count(), 0);
     map->Insert(VarRecOf(int32_t(2)), VarRecOf(2.0L));
