@@ -15,10 +15,10 @@ void TArrayMap::SetCapacity(int n)
     n = std::max(n, FCount);
     if (n == FCapacity)
         return;
-    void *items = std::realloc(FItems, sizeof(Pair) * std::size_t(std::max(n, 1)));
+    void *items = std::realloc(FItems, sizeof(TMapEntry) * std::size_t(std::max(n, 1)));
     if (!items)
         throw std::bad_alloc();
-    FItems = static_cast<Pair *>(items);
+    FItems = static_cast<TMapEntry *>(items);
     FCapacity = n;
 }
 
@@ -41,43 +41,22 @@ TMapNode TArrayMap::Add(const TVarRec &key, const TVarRec &datum, bool copy)
         ApplyKeyPolicy(FItems[pos].Datum, key, datum, copy);
         return FKeyPolicy == kpReplace ? pos : -1;
     }
-    Pair pair;
-    Store(pair.Key, key, copy);
-    try {
-        Store(pair.Datum, datum, copy);
-        if (FCount == FCapacity)
-            SetCapacity(FCapacity <= 8 ? FCapacity + 4
-                    : FCapacity <= 64  ? FCapacity + 16
-                                       : FCapacity + FCapacity / 4);
-    } catch (...) {
-        if (copy) {
-            FreeVarRec(pair.Key);
-            FreeVarRec(pair.Datum);
-        }
-        throw;
-    }
-    std::memmove(FItems + pos + 1, FItems + pos, sizeof(Pair) * std::size_t(FCount - pos));
+    if (FCount == FCapacity)
+        SetCapacity(FCapacity <= 8 ? FCapacity + 4
+                : FCapacity <= 64  ? FCapacity + 16
+                                   : FCapacity + FCapacity / 4);
+    TMapEntry pair;
+    StorePair(pair, key, datum, copy);
+    std::memmove(FItems + pos + 1, FItems + pos, sizeof(TMapEntry) * std::size_t(FCount - pos));
     FItems[pos] = pair;
     ++FCount;
     return pos;
 }
 
-TMapNode TArrayMap::Insert(const TVarRec &key, const TVarRec &datum)
-{
-    return Add(key, datum, true);
-}
-
-TMapNode TArrayMap::InsertRaw(const TVarRec &key, const TVarRec &datum)
-{
-    return Add(key, datum, false);
-}
-
 void TArrayMap::Clear()
 {
-    for (int i = 0; i < FCount; ++i) {
-        Release(FItems[i].Key);
-        Release(FItems[i].Datum);
-    }
+    for (int i = 0; i < FCount; ++i)
+        ReleaseEntry(FItems[i]);
     FCount = 0;
     FCursor = -1;
     ForgetKinds();
@@ -87,38 +66,14 @@ void TArrayMap::Delete(TMapNode &node)
 {
     if (!IsValid(node))
         return;
-    Release(FItems[node].Key);
-    Release(FItems[node].Datum);
-    std::memmove(FItems + node, FItems + node + 1, sizeof(Pair) * std::size_t(FCount - node - 1));
+    ReleaseEntry(FItems[node]);
+    std::memmove(FItems + node, FItems + node + 1, sizeof(TMapEntry) * std::size_t(FCount - node - 1));
     --FCount;
     node = -1;
-}
-
-void TArrayMap::Remove(const TVarRec &key)
-{
-    TMapNode node;
-    if (Find(key, node))
-        Delete(node);
-}
-
-void TArrayMap::RemoveDatum(const TVarRec &datum)
-{
-    TMapNode node = FindDatum(datum);
-    Delete(node);
 }
 
 bool TArrayMap::FindNext(const TVarRec &, TMapNode &node)
 {
     node = -1;
     return false;
-}
-
-void TArrayMap::SetDatumRaw(TMapNode node, const TVarRec &datum)
-{
-    ChangeDatum(FItems[node].Datum, datum, false);
-}
-
-void TArrayMap::SetDatum(TMapNode node, const TVarRec &datum)
-{
-    ChangeDatum(FItems[node].Datum, datum, true);
 }

@@ -62,10 +62,8 @@ TMapNode THATMap::Add(const TVarRec &key, const TVarRec &datum, bool copy)
         ApplyKeyPolicy(At(pos)->Datum, key, datum, copy);
         return FKeyPolicy == kpReplace ? pos : -1;
     }
-    auto *n = static_cast<Node *>(FNodes.New());
+    Node *n = NewEntry<Node>(FNodes, key, datum, copy);
     try {
-        Store(n->Key, key, copy);
-        Store(n->Datum, datum, copy);
         FList.Insert(int(pos), n);
     } catch (...) {
         if (copy) {
@@ -79,22 +77,11 @@ TMapNode THATMap::Add(const TVarRec &key, const TVarRec &datum, bool copy)
     return pos;
 }
 
-TMapNode THATMap::Insert(const TVarRec &key, const TVarRec &datum)
-{
-    return Add(key, datum, true);
-}
-
-TMapNode THATMap::InsertRaw(const TVarRec &key, const TVarRec &datum)
-{
-    return Add(key, datum, false);
-}
-
 void THATMap::Clear()
 {
     for (int i = 0; i < FCount; ++i) {
         Node *n = At(i);
-        Release(n->Key);
-        Release(n->Datum);
+        ReleaseEntry(*n);
         FNodes.Dispose(n);
     }
     FList.Clear();
@@ -108,45 +95,11 @@ void THATMap::Delete(TMapNode &node)
     if (!IsValid(node))
         return;
     Node *n = At(node);
-    Release(n->Key);
-    Release(n->Datum);
+    ReleaseEntry(*n);
     FNodes.Dispose(n);
     FList.Delete(int(node));
     --FCount;
     node = -1;
-}
-
-void THATMap::Remove(const TVarRec &key)
-{
-    TMapNode node;
-    if (Find(key, node))
-        Delete(node);
-}
-
-void THATMap::RemoveDatum(const TVarRec &datum)
-{
-    TMapNode node = FindDatum(datum);
-    Delete(node);
-}
-
-void THATMap::SetKeyRaw(TMapNode node, const TVarRec &key)
-{
-    ChangeKey(At(node)->Key, key, false);
-}
-
-void THATMap::SetKey(TMapNode node, const TVarRec &key)
-{
-    ChangeKey(At(node)->Key, key, true);
-}
-
-void THATMap::SetDatumRaw(TMapNode node, const TVarRec &datum)
-{
-    ChangeDatum(At(node)->Datum, datum, false);
-}
-
-void THATMap::SetDatum(TMapNode node, const TVarRec &datum)
-{
-    ChangeDatum(At(node)->Datum, datum, true);
 }
 
 void THATMap::Sort()

@@ -83,31 +83,12 @@ TMapNode THashMap::Add(const TVarRec &key, const TVarRec &datum, bool copy)
         ApplyKeyPolicy(present->Datum, key, datum, copy);
         return FKeyPolicy == kpReplace ? reinterpret_cast<TMapNode>(present) : 0;
     }
-    auto *n = static_cast<Node *>(FNodes.New());
-    try {
-        Store(n->Key, key, copy);
-        Store(n->Datum, datum, copy);
-    } catch (...) {
-        if (copy)
-            FreeVarRec(n->Key);
-        FNodes.Dispose(n);
-        throw;
-    }
+    Node *n = NewEntry<Node>(FNodes, key, datum, copy);
     PushFront(bucket, n);
     ++FCount;
     if (!present && FCount > int(FBuckets.size()))
         SetCapacity(int(FBuckets.size()) + 1);
     return reinterpret_cast<TMapNode>(n);
-}
-
-TMapNode THashMap::Insert(const TVarRec &key, const TVarRec &datum)
-{
-    return Add(key, datum, true);
-}
-
-TMapNode THashMap::InsertRaw(const TVarRec &key, const TVarRec &datum)
-{
-    return Add(key, datum, false);
 }
 
 void THashMap::SetCapacity(int n)
@@ -135,8 +116,7 @@ void THashMap::Clear()
         for (uintptr_t link = head; link && !IsEnd(link);) {
             auto *n = reinterpret_cast<Node *>(link);
             link = n->Link;
-            Release(n->Key);
-            Release(n->Datum);
+            ReleaseEntry(*n);
             FNodes.Dispose(n);
         }
         head = 0;
@@ -158,8 +138,7 @@ void THashMap::Delete(TMapNode &node)
         link = &reinterpret_cast<Node *>(*link)->Link;
     // The predecessor takes over the link, or the bucket empties.
     *link = (link == &FBuckets[bucket] && IsEnd(n->Link)) ? 0 : n->Link;
-    Release(n->Key);
-    Release(n->Datum);
+    ReleaseEntry(*n);
     FNodes.Dispose(n);
     --FCount;
     if (FCursor == node)
@@ -170,19 +149,6 @@ void THashMap::Delete(TMapNode &node)
     const int buckets = int(FBuckets.size());
     if (buckets > 16 && FCount < buckets / 4)
         SetCapacity(buckets / 2 - 1);
-}
-
-void THashMap::Remove(const TVarRec &key)
-{
-    TMapNode node;
-    if (Find(key, node))
-        Delete(node);
-}
-
-void THashMap::RemoveDatum(const TVarRec &datum)
-{
-    TMapNode node = FindDatum(datum);
-    Delete(node);
 }
 
 TMapNode THashMap::First()
@@ -242,14 +208,4 @@ int THashMap::UsagePercent()
         probes += length * (length + 1) / 2;
     }
     return probes == 0 ? 100 : int(std::lround(double(FCount) * 100.0 / double(probes)));
-}
-
-void THashMap::SetDatumRaw(TMapNode node, const TVarRec &datum)
-{
-    ChangeDatum(N(node)->Datum, datum, false);
-}
-
-void THashMap::SetDatum(TMapNode node, const TVarRec &datum)
-{
-    ChangeDatum(N(node)->Datum, datum, true);
 }

@@ -24,36 +24,25 @@ public:
     void SetDuplicates(bool allow) override { FDuplicates = allow; }
     /// Rebuilds the table with BucketCountFor(n) buckets; nodes keep their storage.
     void SetCapacity(int n) override;
-    TMapNode Insert(const TVarRec &key, const TVarRec &datum) override;
-    TMapNode InsertRaw(const TVarRec &key, const TVarRec &datum) override;
     void Clear() override;
     void Delete(TMapNode &node) override;
-    void Remove(const TVarRec &key) override;
-    void RemoveDatum(const TVarRec &datum) override;
     bool Find(const TVarRec &key, TMapNode &node) override;
     bool FindNext(const TVarRec &key, TMapNode &node) override;
     TMapNode First() override;
     TMapNode Last() override;
     TMapNode Next() override;
     TMapNode Prior() override;
-    void GetKey(TMapNode node, TVarRec &key) const override { key = N(node)->Key; }
-    void GetDatum(TMapNode node, TVarRec &datum) const override { datum = N(node)->Datum; }
     void SetEnd(TMapNode &node) const override { node = 0; }
-    /// Keys stay in the bucket their hash chose.
-    void SetKeyRaw(TMapNode, const TVarRec &) override { }
-    void SetKey(TMapNode, const TVarRec &) override { }
-    void SetDatumRaw(TMapNode node, const TVarRec &datum) override;
-    void SetDatum(TMapNode node, const TVarRec &datum) override;
     bool IsValid(TMapNode node) const override { return node != 0; }
 
 protected:
     QString ClassName() const override { return QStringLiteral("THashMap"); }
+    TMapNode Add(const TVarRec &key, const TVarRec &datum, bool copy) override;
+    TMapEntry &EntryOf(TMapNode node) const override { return *N(node); }
 
 private:
-    struct Node
+    struct Node : TMapEntry
     {
-        TVarRec Key;
-        TVarRec Datum;
         uintptr_t Link; // the next node, or bucket × 2 + 1 at the chain's end
     };
     static Node *N(TMapNode node) { return reinterpret_cast<Node *>(node); }
@@ -62,7 +51,6 @@ private:
     std::size_t BucketOfNode(const Node *n) const;
     Node *LastInChain(std::size_t bucket) const;
     void PushFront(std::size_t bucket, Node *n);
-    TMapNode Add(const TVarRec &key, const TVarRec &datum, bool copy);
     Node *Search(uintptr_t link, const TVarRec &key) const;
 
     TAllocator FNodes { sizeof(Node) };

@@ -12,17 +12,7 @@ TListMap::~TListMap()
 
 TMapNode TListMap::Add(const TVarRec &key, const TVarRec &datum, bool copy)
 {
-    // No search and no kind check: a list map takes every pair.
-    auto *n = static_cast<Node *>(FNodes.New());
-    try {
-        Store(n->Key, key, copy);
-        Store(n->Datum, datum, copy);
-    } catch (...) {
-        if (copy)
-            FreeVarRec(n->Key);
-        FNodes.Dispose(n);
-        throw;
-    }
+    Node *n = NewEntry<Node>(FNodes, key, datum, copy);
     n->Prev = nullptr;
     n->Next = FHead;
     if (FHead)
@@ -34,22 +24,11 @@ TMapNode TListMap::Add(const TVarRec &key, const TVarRec &datum, bool copy)
     return reinterpret_cast<TMapNode>(n);
 }
 
-TMapNode TListMap::Insert(const TVarRec &key, const TVarRec &datum)
-{
-    return Add(key, datum, true);
-}
-
-TMapNode TListMap::InsertRaw(const TVarRec &key, const TVarRec &datum)
-{
-    return Add(key, datum, false);
-}
-
 void TListMap::Clear()
 {
     for (Node *n = FHead; n;) {
         Node *next = n->Next;
-        Release(n->Key);
-        Release(n->Datum);
+        ReleaseEntry(*n);
         FNodes.Dispose(n);
         n = next;
     }
@@ -66,27 +45,12 @@ void TListMap::Delete(TMapNode &node)
         return;
     (n->Prev ? n->Prev->Next : FHead) = n->Next;
     (n->Next ? n->Next->Prev : FTail) = n->Prev;
-    Release(n->Key);
-    Release(n->Datum);
+    ReleaseEntry(*n);
     FNodes.Dispose(n);
     --FCount;
     if (FCursor == node)
         FCursor = 0;
     node = 0;
-}
-
-void TListMap::Remove(const TVarRec &key)
-{
-    TMapNode node;
-    if (Find(key, node))
-        Delete(node);
-}
-
-void TListMap::RemoveDatum(const TVarRec &datum)
-{
-    TMapNode node = FindDatum(datum);
-    if (node)
-        Delete(node);
 }
 
 bool TListMap::Search(Node *from, const TVarRec &key, TMapNode &node)
@@ -126,34 +90,4 @@ TMapNode TListMap::Next()
 TMapNode TListMap::Prior()
 {
     return FCursor = FCursor ? reinterpret_cast<TMapNode>(N(FCursor)->Prev) : 0;
-}
-
-void TListMap::GetKey(TMapNode node, TVarRec &key) const
-{
-    key = N(node)->Key;
-}
-
-void TListMap::GetDatum(TMapNode node, TVarRec &datum) const
-{
-    datum = N(node)->Datum;
-}
-
-void TListMap::SetKeyRaw(TMapNode node, const TVarRec &key)
-{
-    ChangeKey(N(node)->Key, key, false);
-}
-
-void TListMap::SetKey(TMapNode node, const TVarRec &key)
-{
-    ChangeKey(N(node)->Key, key, true);
-}
-
-void TListMap::SetDatumRaw(TMapNode node, const TVarRec &datum)
-{
-    ChangeDatum(N(node)->Datum, datum, false);
-}
-
-void TListMap::SetDatum(TMapNode node, const TVarRec &datum)
-{
-    ChangeDatum(N(node)->Datum, datum, true);
 }

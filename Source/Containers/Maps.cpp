@@ -112,19 +112,90 @@ void TMap::ReplaceDatum(TVarRec &slot, const TVarRec &datum, bool copy)
     slot = fresh;
 }
 
-void TMap::ChangeKey(TVarRec &slot, const TVarRec &key, bool copy)
+void TMap::StorePair(TMapEntry &entry, const TVarRec &key, const TVarRec &datum, bool copy)
 {
-    CheckKey(key);
-    TVarRec fresh;
-    Store(fresh, key, copy);
-    Release(slot);
-    slot = fresh;
+    Store(entry.Key, key, copy);
+    try {
+        Store(entry.Datum, datum, copy);
+    } catch (...) {
+        if (copy)
+            FreeVarRec(entry.Key);
+        throw;
+    }
 }
 
-void TMap::ChangeDatum(TVarRec &slot, const TVarRec &datum, bool copy)
+void TMap::ReleaseEntry(TMapEntry &entry) const
+{
+    Release(entry.Key);
+    Release(entry.Datum);
+}
+
+TMapNode TMap::Insert(const TVarRec &key, const TVarRec &datum)
+{
+    return Add(key, datum, true);
+}
+
+TMapNode TMap::InsertRaw(const TVarRec &key, const TVarRec &datum)
+{
+    return Add(key, datum, false);
+}
+
+void TMap::Remove(const TVarRec &key)
+{
+    TMapNode node;
+    if (Find(key, node))
+        Delete(node);
+}
+
+void TMap::RemoveDatum(const TVarRec &datum)
+{
+    TMapNode node = FindDatum(datum);
+    if (IsValid(node))
+        Delete(node);
+}
+
+void TMap::GetKey(TMapNode node, TVarRec &key) const
+{
+    key = EntryOf(node).Key;
+}
+
+void TMap::GetDatum(TMapNode node, TVarRec &datum) const
+{
+    datum = EntryOf(node).Datum;
+}
+
+void TMap::SetKeyRaw(TMapNode node, const TVarRec &key)
+{
+    if (!KeysReplaceable())
+        return;
+    CheckKey(key);
+    TVarRec &slot = EntryOf(node).Key;
+    Release(slot);
+    slot = key;
+}
+
+void TMap::SetKey(TMapNode node, const TVarRec &key)
+{
+    if (!KeysReplaceable())
+        return;
+    CheckKey(key);
+    TVarRec copy;
+    CopyVarRec(key, copy);
+    TVarRec &slot = EntryOf(node).Key;
+    Release(slot);
+    slot = copy;
+}
+
+void TMap::SetDatumRaw(TMapNode node, const TVarRec &datum)
 {
     CheckDatum(datum);
-    ReplaceDatum(slot, datum, copy);
+    ReplaceDatum(EntryOf(node).Datum, datum, false);
+}
+
+void TMap::SetDatum(TMapNode node, const TVarRec &datum)
+{
+    CheckDatum(datum);
+    ReplaceDatum(EntryOf(node).Datum, datum, true);
 }
 
 void TMap::ApplyKeyPolicy(TVarRec &existingDatum, const TVarRec &key, const TVarRec &datum, bool copy)

@@ -7,6 +7,7 @@
 // values over as they are; with OwnsData (the default) everything a map holds is
 // released with FreeVarRec when it leaves the map. One cursor per map serves
 // First/Next/Last/Prior; changing a map during a walk leaves the walk undefined.
+#include "Containers/Allocators.h"
 #include "Containers/VarRecHash.h"
 #include "Containers/Variables.h"
 #include "Platform/Rtl/Exception.h"
@@ -27,6 +28,13 @@ public:
 /// An entry: its address for list, hash and tree maps, its index for array and HAT
 /// maps. Each kind has an end marker (IsValid tells it apart).
 using TMapNode = intptr_t;
+
+/// Key and datum: how every kind's entry begins.
+struct TMapEntry
+{
+    TVarRec Key;
+    TVarRec Datum;
+};
 
 /// What inserting a key that is present does when duplicates are not allowed.
 enum TKeyPolicy : uint8_t {
@@ -50,16 +58,17 @@ public:
     virtual void SetDuplicates(bool allow);
     virtual void SetCapacity(int n) = 0;
 
-    virtual TMapNode Insert(const TVarRec &key, const TVarRec &datum) = 0;
+    /// Stores copies of key and datum.
+    virtual TMapNode Insert(const TVarRec &key, const TVarRec &datum);
     /// The map takes over what key and datum own (and, when it owns data, releases
     /// whatever of them it does not keep).
-    virtual TMapNode InsertRaw(const TVarRec &key, const TVarRec &datum) = 0;
+    virtual TMapNode InsertRaw(const TVarRec &key, const TVarRec &datum);
     virtual void Clear() = 0;
     /// Removes the entry and sets node to the end marker.
     virtual void Delete(TMapNode &node) = 0;
-    virtual void Remove(const TVarRec &key) = 0;
+    virtual void Remove(const TVarRec &key);
     /// Removes the first entry, in iteration order, whose datum compares equal.
-    virtual void RemoveDatum(const TVarRec &datum) = 0;
+    virtual void RemoveDatum(const TVarRec &datum);
     virtual bool Find(const TVarRec &key, TMapNode &node) = 0;
     virtual bool FindFirst(const TVarRec &key, TMapNode &node);
     /// The next entry with the same key, for kinds with duplicates.
@@ -67,10 +76,10 @@ public:
     virtual bool FindAgain(const TVarRec &key, TMapNode &node);
     virtual TMapNode First() = 0;
     /// Shallow: the result shares the map's storage.
-    virtual void GetKey(TMapNode node, TVarRec &key) const = 0;
+    virtual void GetKey(TMapNode node, TVarRec &key) const;
     /// Deep: the result is the caller's.
     virtual void CopyKey(TMapNode node, TVarRec &key) const;
-    virtual void GetDatum(TMapNode node, TVarRec &datum) const = 0;
+    virtual void GetDatum(TMapNode node, TVarRec &datum) const;
     virtual void CopyDatum(TMapNode node, TVarRec &datum) const;
     virtual void SetEnd(TMapNode &node) const = 0;
     virtual TMapNode Last() = 0;
@@ -78,11 +87,11 @@ public:
     virtual void LoadFromStream(QIODevice *stream);
     virtual TMapNode Next() = 0;
     virtual TMapNode Prior() = 0;
-    /// Replaces the key in place, where the kind allows it.
-    virtual void SetKeyRaw(TMapNode node, const TVarRec &key) = 0;
-    virtual void SetKey(TMapNode node, const TVarRec &key) = 0;
-    virtual void SetDatumRaw(TMapNode node, const TVarRec &datum) = 0;
-    virtual void SetDatum(TMapNode node, const TVarRec &datum) = 0;
+    /// Replaces the key in place, where the kind allows it (else nothing happens).
+    virtual void SetKeyRaw(TMapNode node, const TVarRec &key);
+    virtual void SetKey(TMapNode node, const TVarRec &key);
+    virtual void SetDatumRaw(TMapNode node, const TVarRec &datum);
+    virtual void SetDatum(TMapNode node, const TVarRec &datum);
     /// Replaces the file only when the whole map was written.
     virtual void SaveToFile(const QString &fileName);
     virtual void SaveToStream(QIODevice *stream);
@@ -123,6 +132,28 @@ public:
 
 protected:
     virtual QString ClassName() const = 0;
+    /// Inserts by the kind's rules: copies, or the given values themselves.
+    virtual TMapNode Add(const TVarRec &key, const TVarRec &datum, bool copy) = 0;
+    /// The entry behind a valid handle.
+    virtual TMapEntry &EntryOf(TMapNode node) const = 0;
+    /// Whether keys may change in place without breaking the kind's order.
+    virtual bool KeysReplaceable() const { return false; }
+    /// A node of the kind's allocator holding the pair; nothing is left over on failure.
+    template <typename Node>
+    Node *NewEntry(TAllocator &nodes, const TVarRec &key, const TVarRec &datum, bool copy)
+    {
+        auto *node = static_cast<Node *>(nodes.New());
+        try {
+            StorePair(*node, key, datum, copy);
+        } catch (...) {
+            nodes.Dispose(node);
+            throw;
+        }
+        return node;
+    }
+    static void StorePair(TMapEntry &entry, const TVarRec &key, const TVarRec &datum, bool copy);
+    /// Releases the key and datum of an entry the map owns.
+    void ReleaseEntry(TMapEntry &entry) const;
     [[noreturn]] void Error(const QString &message) const;
     void CheckKey(const TVarRec &key);
     void CheckDatum(const TVarRec &datum);
@@ -133,9 +164,6 @@ protected:
     static void Store(TVarRec &slot, const TVarRec &value, bool copy);
     /// Replaces a stored datum (no kind check).
     void ReplaceDatum(TVarRec &slot, const TVarRec &datum, bool copy);
-    /// Replaces a stored key or datum in place, after the kind check.
-    void ChangeKey(TVarRec &slot, const TVarRec &key, bool copy);
-    void ChangeDatum(TVarRec &slot, const TVarRec &datum, bool copy);
     /// Inserting a key that is present while duplicates are not allowed: keeps the
     /// entry, replaces its datum or raises, as the policy says; a raw insert's values
     /// that the map does not keep are released when it owns data.

@@ -121,6 +121,15 @@ EndRecord ReadEndRecord(QIODevice *stream)
     return end;
 }
 
+// The end record, with the stream at the first directory record.
+EndRecord SeekDirectory(QIODevice *stream)
+{
+    const EndRecord end = ReadEndRecord(stream);
+    if (!stream->seek(qint64(end.DirectoryOffset) + end.Bias))
+        throw EInvalidStream(u"Invalid Data Read From Stream"_s);
+    return end;
+}
+
 // One directory record at the stream's position: the fixed part and the raw record.
 QByteArray ReadDirectoryRecord(QIODevice *stream)
 {
@@ -352,13 +361,11 @@ void TNanoZip::SetContainer(QIODevice *stream)
 
 void TNanoZip::OpenForAppending()
 {
-    const EndRecord end = ReadEndRecord(FContainer);
+    const EndRecord end = SeekDirectory(FContainer);
     FComment = FromAnsi(end.Comment);
     FBias = end.Bias;
     FCount = 0;
     FDirectory.clear();
-    if (!FContainer->seek(qint64(end.DirectoryOffset) + FBias))
-        throw EInvalidStream(u"Invalid Data Read From Stream"_s);
     for (int i = 0; i < end.Count; ++i) {
         FDirectory += ReadDirectoryRecord(FContainer);
         ++FCount;
@@ -640,10 +647,8 @@ void TNanoUnZip::SetContainer(QIODevice *stream)
 
 void TNanoUnZip::ReadDirectory()
 {
-    const EndRecord end = ReadEndRecord(FContainer);
+    const EndRecord end = SeekDirectory(FContainer);
     FBias = end.Bias;
-    if (!FContainer->seek(qint64(end.DirectoryOffset) + FBias))
-        throw EInvalidStream(u"Invalid Data Read From Stream"_s);
     FEntries.reserve(end.Count);
     for (int i = 0; i < end.Count; ++i) {
         const QByteArray raw = ReadDirectoryRecord(FContainer);

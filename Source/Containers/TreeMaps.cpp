@@ -60,16 +60,7 @@ TAbstractTree::~TAbstractTree()
 
 TAbstractTree::Node *TAbstractTree::NewNode(const TVarRec &key, const TVarRec &datum, bool copy)
 {
-    auto *n = static_cast<Node *>(FNodes.New());
-    try {
-        Store(n->Key, key, copy);
-        Store(n->Datum, datum, copy);
-    } catch (...) {
-        if (copy)
-            FreeVarRec(n->Key);
-        FNodes.Dispose(n);
-        throw;
-    }
+    Node *n = NewEntry<Node>(FNodes, key, datum, copy);
     n->Left = n->Right = FSentinel;
     n->Field = 0;
     ++FCount;
@@ -78,16 +69,14 @@ TAbstractTree::Node *TAbstractTree::NewNode(const TVarRec &key, const TVarRec &d
 
 void TAbstractTree::FreeNode(Node *node)
 {
-    Release(node->Key);
-    Release(node->Datum);
+    ReleaseEntry(*node);
     FNodes.Dispose(node);
     --FCount;
 }
 
 void TAbstractTree::MoveValues(Node *to, Node *from)
 {
-    Release(to->Key);
-    Release(to->Datum);
+    ReleaseEntry(*to);
     to->Key = from->Key;
     to->Datum = from->Datum;
 }
@@ -108,18 +97,11 @@ void TAbstractTree::RotateLeft(Node *&top)
     top = r;
 }
 
-TMapNode TAbstractTree::Insert(const TVarRec &key, const TVarRec &datum)
+TMapNode TAbstractTree::Add(const TVarRec &key, const TVarRec &datum, bool copy)
 {
     CheckKey(key);
     CheckDatum(datum);
-    return reinterpret_cast<TMapNode>(DoInsert(key, datum, true));
-}
-
-TMapNode TAbstractTree::InsertRaw(const TVarRec &key, const TVarRec &datum)
-{
-    CheckKey(key);
-    CheckDatum(datum);
-    return reinterpret_cast<TMapNode>(DoInsert(key, datum, false));
+    return reinterpret_cast<TMapNode>(DoInsert(key, datum, copy));
 }
 
 void TAbstractTree::Clear()
@@ -155,26 +137,10 @@ void TAbstractTree::Delete(TMapNode &node)
     node = reinterpret_cast<TMapNode>(FSentinel);
 }
 
-void TAbstractTree::RemoveDatum(const TVarRec &datum)
-{
-    TMapNode node = FindDatum(datum);
-    Delete(node);
-}
-
 bool TAbstractTree::FindNext(const TVarRec &, TMapNode &node)
 {
     node = reinterpret_cast<TMapNode>(FSentinel);
     return false;
-}
-
-void TAbstractTree::SetDatumRaw(TMapNode node, const TVarRec &datum)
-{
-    ChangeDatum(N(node)->Datum, datum, false);
-}
-
-void TAbstractTree::SetDatum(TMapNode node, const TVarRec &datum)
-{
-    ChangeDatum(N(node)->Datum, datum, true);
 }
 
 int TAbstractTree::CompareToNode(const Node *probe, const Node *node) const
@@ -577,156 +543,83 @@ TAbstractTree::Node *TAVLMap::InsertAt(
     if (c < 0) {
         result = InsertAt(p->Left, key, datum, copy, grown);
         if (grown)
-            LeftGrown(p, grown);
+            Grown(p, true, grown);
     } else {
         result = InsertAt(p->Right, key, datum, copy, grown);
         if (grown)
-            RightGrown(p, grown);
+            Grown(p, false, grown);
     }
     return result;
 }
 
-void TAVLMap::LeftGrown(Node *&p, bool &grown)
+void TAVLMap::Grown(Node *&p, bool left, bool &grown)
 {
-    switch (p->Field) {
-    case RightHigher:
+    Node *Node::*const near = left ? &Node::Left : &Node::Right;
+    Node *Node::*const far = left ? &Node::Right : &Node::Left;
+    const uint32_t nearHigher = left ? LeftHigher : RightHigher;
+    const uint32_t farHigher = left ? RightHigher : LeftHigher;
+    if (p->Field == farHigher) {
         p->Field = Even;
         grown = false;
         return;
-    case Even:
-        p->Field = LeftHigher;
-        return;
-    default:
-        break;
     }
-    Node *l = p->Left;
-    if (l->Field == LeftHigher) {
-        p->Left = l->Right;
-        l->Right = p;
+    if (p->Field == Even) {
+        p->Field = nearHigher;
+        return;
+    }
+    Node *c = p->*near;
+    if (c->Field == nearHigher) { // single rotation
+        p->*near = c->*far;
+        c->*far = p;
         p->Field = Even;
-        p = l;
-    } else {
-        Node *n = l->Right;
-        l->Right = n->Left;
-        n->Left = l;
-        p->Left = n->Right;
-        n->Right = p;
-        p->Field = n->Field == LeftHigher ? RightHigher : Even;
-        l->Field = n->Field == RightHigher ? LeftHigher : Even;
+        p = c;
+    } else { // double rotation through the child's inner grandchild
+        Node *n = c->*far;
+        c->*far = n->*near;
+        n->*near = c;
+        p->*near = n->*far;
+        n->*far = p;
+        p->Field = n->Field == nearHigher ? farHigher : Even;
+        c->Field = n->Field == farHigher ? nearHigher : Even;
         p = n;
     }
     p->Field = Even;
     grown = false;
 }
 
-void TAVLMap::RightGrown(Node *&p, bool &grown)
+void TAVLMap::Shrunk(Node *&p, bool left, bool &shrunk)
 {
-    switch (p->Field) {
-    case LeftHigher:
+    Node *Node::*const near = left ? &Node::Left : &Node::Right;
+    Node *Node::*const far = left ? &Node::Right : &Node::Left;
+    const uint32_t nearHigher = left ? LeftHigher : RightHigher;
+    const uint32_t farHigher = left ? RightHigher : LeftHigher;
+    if (p->Field == nearHigher) {
         p->Field = Even;
-        grown = false;
         return;
-    case Even:
-        p->Field = RightHigher;
-        return;
-    default:
-        break;
     }
-    Node *r = p->Right;
-    if (r->Field == RightHigher) {
-        p->Right = r->Left;
-        r->Left = p;
-        p->Field = Even;
-        p = r;
-    } else {
-        Node *n = r->Left;
-        r->Left = n->Right;
-        n->Right = r;
-        p->Right = n->Left;
-        n->Left = p;
-        p->Field = n->Field == RightHigher ? LeftHigher : Even;
-        r->Field = n->Field == LeftHigher ? RightHigher : Even;
-        p = n;
-    }
-    p->Field = Even;
-    grown = false;
-}
-
-void TAVLMap::LeftShrunk(Node *&p, bool &shrunk)
-{
-    switch (p->Field) {
-    case LeftHigher:
-        p->Field = Even;
-        return;
-    case Even:
-        p->Field = RightHigher;
+    if (p->Field == Even) {
+        p->Field = farHigher;
         shrunk = false;
         return;
-    default:
-        break;
     }
-    Node *r = p->Right;
-    if (r->Field == Even) {
-        p->Right = r->Left;
-        r->Left = p;
-        p->Field = RightHigher;
-        r->Field = LeftHigher;
-        p = r;
-        shrunk = false;
-    } else if (r->Field == RightHigher) {
-        p->Right = r->Left;
-        r->Left = p;
-        p->Field = Even;
-        r->Field = Even;
-        p = r;
-    } else {
-        Node *n = r->Left;
-        r->Left = n->Right;
-        n->Right = r;
-        p->Right = n->Left;
-        n->Left = p;
-        p->Field = n->Field == RightHigher ? LeftHigher : Even;
-        r->Field = n->Field == LeftHigher ? RightHigher : Even;
-        n->Field = Even;
-        p = n;
-    }
-}
-
-void TAVLMap::RightShrunk(Node *&p, bool &shrunk)
-{
-    switch (p->Field) {
-    case RightHigher:
-        p->Field = Even;
-        return;
-    case Even:
-        p->Field = LeftHigher;
-        shrunk = false;
-        return;
-    default:
-        break;
-    }
-    Node *l = p->Left;
-    if (l->Field == Even) {
-        p->Left = l->Right;
-        l->Right = p;
-        p->Field = LeftHigher;
-        l->Field = RightHigher;
-        p = l;
-        shrunk = false;
-    } else if (l->Field == LeftHigher) {
-        p->Left = l->Right;
-        l->Right = p;
-        p->Field = Even;
-        l->Field = Even;
-        p = l;
-    } else {
-        Node *n = l->Right;
-        l->Right = n->Left;
-        n->Left = l;
-        p->Left = n->Right;
-        n->Right = p;
-        p->Field = n->Field == LeftHigher ? RightHigher : Even;
-        l->Field = n->Field == RightHigher ? LeftHigher : Even;
+    Node *c = p->*far;
+    if (c->Field == Even || c->Field == farHigher) { // single rotation
+        const bool even = c->Field == Even;
+        p->*far = c->*near;
+        c->*near = p;
+        p->Field = even ? farHigher : Even;
+        c->Field = even ? nearHigher : Even;
+        p = c;
+        if (even)
+            shrunk = false; // the height stays
+    } else { // double rotation through the child's inner grandchild
+        Node *n = c->*near;
+        c->*near = n->*far;
+        n->*far = c;
+        p->*far = n->*near;
+        n->*near = p;
+        p->Field = n->Field == farHigher ? nearHigher : Even;
+        c->Field = n->Field == nearHigher ? farHigher : Even;
         n->Field = Even;
         p = n;
     }
@@ -745,12 +638,8 @@ void TAVLMap::RemoveExtreme(Node *&p, Node *target, bool largest, bool &shrunk)
     Node *&next = largest ? p->Right : p->Left;
     if (next != FSentinel) {
         RemoveExtreme(next, target, largest, shrunk);
-        if (shrunk) {
-            if (largest)
-                RightShrunk(p, shrunk);
-            else
-                LeftShrunk(p, shrunk);
-        }
+        if (shrunk)
+            Shrunk(p, !largest, shrunk);
         return;
     }
     Node *extreme = p;
@@ -770,12 +659,8 @@ bool TAVLMap::RemoveAt(Node *&p, const TVarRec &key, bool &shrunk)
     const int c = FCompare(key, p->Key);
     if (c != 0) {
         const bool found = RemoveAt(c < 0 ? p->Left : p->Right, key, shrunk);
-        if (shrunk) {
-            if (c < 0)
-                LeftShrunk(p, shrunk);
-            else
-                RightShrunk(p, shrunk);
-        }
+        if (shrunk)
+            Shrunk(p, c < 0, shrunk);
         return found;
     }
     Node *n = p;
@@ -789,11 +674,11 @@ bool TAVLMap::RemoveAt(Node *&p, const TVarRec &key, bool &shrunk)
     if (!FAlternate) {
         RemoveExtreme(n->Left, n, true, shrunk);
         if (shrunk)
-            LeftShrunk(p, shrunk);
+            Shrunk(p, true, shrunk);
     } else {
         RemoveExtreme(n->Right, n, false, shrunk);
         if (shrunk)
-            RightShrunk(p, shrunk);
+            Shrunk(p, false, shrunk);
     }
     return true;
 }

@@ -7,9 +7,7 @@
 // duplicates; keys cannot change in place.
 #include "Containers/Allocators.h"
 #include "Containers/Maps.h"
-
 #include <cstdint>
-
 /// A stack of node addresses whose cells come from its own allocator.
 class TPStack
 {
@@ -18,7 +16,6 @@ public:
     ~TPStack() { Clear(); }
     TPStack(const TPStack &) = delete;
     TPStack &operator=(const TPStack &) = delete;
-
     void Push(void *node);
     void *Pop();
     void Clear();
@@ -34,38 +31,26 @@ private:
     Cell *FTop = nullptr;
     int FCount = 0;
 };
-
 class TAbstractTree : public TMap
 {
 public:
     TAbstractTree();
     ~TAbstractTree() override;
-
     int Capacity() const override { return -1; }
     /// Round(log2(n / 4) × n × 100 / D), D the sum of the node depths; 100 while D is 0.
     int UsagePercent() override;
     void SetCapacity(int) override { }
     void SetDuplicates(bool) override { }
-    TMapNode Insert(const TVarRec &key, const TVarRec &datum) override;
-    TMapNode InsertRaw(const TVarRec &key, const TVarRec &datum) override;
     void Clear() override;
     /// Removes the entry by its key; node becomes the sentinel.
     void Delete(TMapNode &node) override;
-    void RemoveDatum(const TVarRec &datum) override;
     bool FindNext(const TVarRec &key, TMapNode &node) override;
     TMapNode First() override;
     TMapNode Last() override;
     TMapNode Next() override;
     TMapNode Prior() override;
-    void GetKey(TMapNode node, TVarRec &key) const override { key = N(node)->Key; }
-    void GetDatum(TMapNode node, TVarRec &datum) const override { datum = N(node)->Datum; }
     void SetEnd(TMapNode &node) const override { node = reinterpret_cast<TMapNode>(FSentinel); }
-    void SetKeyRaw(TMapNode, const TVarRec &) override { }
-    void SetKey(TMapNode, const TVarRec &) override { }
-    void SetDatumRaw(TMapNode node, const TVarRec &datum) override;
-    void SetDatum(TMapNode node, const TVarRec &datum) override;
     bool IsValid(TMapNode node) const override { return node && N(node) != FSentinel; }
-
     // The shape of the tree, for checks: the root, the children (the end marker for a
     // missing one) and the kind's 32-bit field (hash, priority or balance).
     TMapNode Root() const { return reinterpret_cast<TMapNode>(FRoot); }
@@ -74,16 +59,16 @@ public:
     uint32_t FieldOf(TMapNode node) const { return N(node)->Field; }
 
 protected:
-    struct Node
+    struct Node : TMapEntry
     {
-        TVarRec Key;
-        TVarRec Datum;
         Node *Left;
         Node *Right;
         uint32_t Field; // hash (TTreeMap), priority (TTreapMap), balance (TAVLMap)
     };
     static Node *N(TMapNode node) { return reinterpret_cast<Node *>(node); }
-
+    /// The kind checks, then the kind's own insert.
+    TMapNode Add(const TVarRec &key, const TVarRec &datum, bool copy) final;
+    TMapEntry &EntryOf(TMapNode node) const override { return *N(node); }
     /// Inserts by the kind's rules; returns the node that holds the key.
     virtual Node *DoInsert(const TVarRec &key, const TVarRec &datum, bool copy) = 0;
     /// Order of a key against a node for walks that restart from a node.
@@ -95,7 +80,6 @@ protected:
     void MoveValues(Node *to, Node *from);
     static void RotateRight(Node *&top);
     static void RotateLeft(Node *&top);
-
     TAllocator FNodes { sizeof(Node) };
     Node *FSentinel;
     Node *FRoot;
@@ -104,12 +88,10 @@ private:
     void PushSpine(Node *node, bool forward);
     void RestartFrom(Node *node, bool forward);
     TMapNode Step(bool forward);
-
     TPStack FStack;
     Node *FWalked = nullptr; // the node the walk returned last
     bool FForward = true;
 };
-
 class TTreeMap : public TAbstractTree
 {
 public:
@@ -125,7 +107,6 @@ protected:
 private:
     int Order(uint32_t hash, const TVarRec &key, const Node *node) const;
 };
-
 class TTreapMap : public TAbstractTree
 {
 public:
@@ -141,10 +122,8 @@ protected:
 private:
     Node *InsertAt(Node *&top, const TVarRec &key, const TVarRec &datum, bool copy);
     uint32_t NextPriority();
-
     uint32_t FSeed = 1; // the Park–Miller generator, seeded alike in every run
 };
-
 class TSplayMap : public TAbstractTree
 {
 public:
@@ -160,10 +139,8 @@ protected:
 
 private:
     void Splay(const TVarRec &key);
-
     Node *FHeader;
 };
-
 class TAVLMap : public TAbstractTree
 {
 public:
@@ -181,10 +158,8 @@ private:
     Node *InsertAt(Node *&p, const TVarRec &key, const TVarRec &datum, bool copy, bool &grown);
     bool RemoveAt(Node *&p, const TVarRec &key, bool &shrunk);
     void RemoveExtreme(Node *&p, Node *target, bool largest, bool &shrunk);
-    static void LeftGrown(Node *&p, bool &grown);
-    static void RightGrown(Node *&p, bool &grown);
-    static void LeftShrunk(Node *&p, bool &shrunk);
-    static void RightShrunk(Node *&p, bool &shrunk);
-
+    /// Rebalances p after its left (or right) subtree grew or shrank.
+    static void Grown(Node *&p, bool left, bool &grown);
+    static void Shrunk(Node *&p, bool left, bool &shrunk);
     bool FAlternate = false;
 };

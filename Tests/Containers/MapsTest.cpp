@@ -85,16 +85,6 @@ std::vector<std::pair<QString, int>> Expected(const std::map<QString, int> &refe
     return { reference.begin(), reference.end() };
 }
 
-QString ErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return u"<none>"_s;
-}
-
 QByteArray Saved(TMap &map)
 {
     QBuffer buffer;

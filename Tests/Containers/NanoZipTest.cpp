@@ -64,7 +64,7 @@ std::vector<std::pair<QString, QByteArray>> Unzip(QByteArray archive)
     return entries;
 }
 
-QString ErrorOf(const std::function<void()> &action)
+QString TypedErrorOf(const std::function<void()> &action)
 {
     try {
         action();
@@ -77,7 +77,7 @@ QString ErrorOf(const std::function<void()> &action)
 
 QString ExtractError(QByteArray archive, int index = 0)
 {
-    return ErrorOf([&] {
+    return TypedErrorOf([&] {
         QBuffer container(&archive);
         container.open(QIODevice::ReadOnly);
         TNanoUnZip unzip;
@@ -154,7 +154,7 @@ TEST(NanoZip, EmptyArchiveIsTheEndRecordAndIsRefusedByTheReader)
 {
     const QByteArray archive = Zip({}, [](TNanoZip &zip) { zip.SetComment(u"leer"_s); });
     EXPECT_EQ(archive, QByteArray::fromHex("504b0506 0000 0000 0000 0000 00000000 00000000 0400") + "leer");
-    EXPECT_EQ(ErrorOf([&] { Unzip(archive); }), u"EInvalidRepository: Invalid Repository Position"_s);
+    EXPECT_EQ(TypedErrorOf([&] { Unzip(archive); }), u"EInvalidRepository: Invalid Repository Position"_s);
 }
 
 TEST(NanoZip, RoundTripsByMethodAndLevel)
@@ -361,8 +361,8 @@ TEST(NanoZip, WriterRefusals)
         TNanoZip zip;
         zip.SetContainer(&container);
         TNanoContent content;
-        EXPECT_EQ(ErrorOf([&] { c.action(zip, content); }), c.error);
-        ErrorOf([&] { zip.SetContainer(nullptr); });
+        EXPECT_EQ(TypedErrorOf([&] { c.action(zip, content); }), c.error);
+        TypedErrorOf([&] { zip.SetContainer(nullptr); });
     }
 }
 
@@ -376,7 +376,7 @@ TEST(NanoZip, FinishingWithAnOpenEntryDropsTheContainerWithoutDirectory)
     content.SetName(u"teil"_s);
     content.Stream()->write("erster Teil");
     zip.AddContentPart(&content, true, false);
-    EXPECT_EQ(ErrorOf([&] { zip.SetContainer(nullptr); }), u"EInvalidContent: Content Contains Data"_s);
+    EXPECT_EQ(TypedErrorOf([&] { zip.SetContainer(nullptr); }), u"EInvalidContent: Content Contains Data"_s);
     EXPECT_EQ(zip.Container(), nullptr);
     EXPECT_EQ(zip.ContentCount(), -1);
     EXPECT_FALSE(container.data().contains(QByteArray::fromHex("504b0506")));
@@ -618,7 +618,8 @@ TEST(NanoZip, AContainerThatEndsEarlyIsNotReadAsAWholeEntry)
     unzip.SetContainer(&container);
     archive.truncate(30 + 5 + 1000); // the file is cut after its directory was read
     TNanoContent content;
-    EXPECT_EQ(ErrorOf([&] { unzip.GetContent(0, &content); }), u"EEndOfStream: Premature end of stream"_s);
+    EXPECT_EQ(
+        TypedErrorOf([&] { unzip.GetContent(0, &content); }), u"EEndOfStream: Premature end of stream"_s);
     EXPECT_EQ(content.Stream()->pos(), 0);
 }
 
@@ -657,7 +658,7 @@ TEST(NanoZip, ReaderRefusals)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ErrorOf(c.action), c.error);
+        EXPECT_EQ(TypedErrorOf(c.action), c.error);
     }
 }
 

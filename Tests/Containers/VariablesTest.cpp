@@ -77,16 +77,6 @@ void ReadAll(const QByteArray &bytes, const std::function<void(TVariableStream &
     EXPECT_TRUE(buffer.atEnd());
 }
 
-QString ErrorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return u"<none>"_s;
-}
-
 } // namespace
 
 TEST(ValueStream, GoldenBytesOfEveryWriter)
