@@ -137,6 +137,26 @@ void TAbstractTree::Delete(TMapNode &node)
     node = reinterpret_cast<TMapNode>(FSentinel);
 }
 
+bool TAbstractTree::Find(const TVarRec &key, TMapNode &node)
+{
+    CheckKey(key);
+    Node **link = LinkTo(key);
+    node = reinterpret_cast<TMapNode>(*link);
+    return *link != FSentinel;
+}
+
+TAbstractTree::Node **TAbstractTree::LinkTo(const TVarRec &key)
+{
+    Node **link = &FRoot;
+    while (*link != FSentinel) {
+        const int c = FCompare(key, (*link)->Key);
+        if (c == 0)
+            break;
+        link = c < 0 ? &(*link)->Left : &(*link)->Right;
+    }
+    return link;
+}
+
 bool TAbstractTree::FindNext(const TVarRec &, TMapNode &node)
 {
     node = reinterpret_cast<TMapNode>(FSentinel);
@@ -352,30 +372,10 @@ TAbstractTree::Node *TTreapMap::DoInsert(const TVarRec &key, const TVarRec &datu
     return InsertAt(FRoot, key, datum, copy);
 }
 
-bool TTreapMap::Find(const TVarRec &key, TMapNode &node)
-{
-    CheckKey(key);
-    Node *n = FRoot;
-    while (n != FSentinel) {
-        const int c = FCompare(key, n->Key);
-        if (c == 0)
-            break;
-        n = c < 0 ? n->Left : n->Right;
-    }
-    node = reinterpret_cast<TMapNode>(n);
-    return n != FSentinel;
-}
-
 void TTreapMap::Remove(const TVarRec &key)
 {
     CheckKey(key);
-    Node **link = &FRoot;
-    while (*link != FSentinel) {
-        const int c = FCompare(key, (*link)->Key);
-        if (c == 0)
-            break;
-        link = c < 0 ? &(*link)->Left : &(*link)->Right;
-    }
+    Node **link = LinkTo(key);
     Node *n = *link;
     if (n == FSentinel)
         return;
@@ -503,20 +503,6 @@ void TSplayMap::Remove(const TVarRec &key)
 }
 
 // --- TAVLMap ----------------------------------------------------------------------
-
-bool TAVLMap::Find(const TVarRec &key, TMapNode &node)
-{
-    CheckKey(key);
-    Node *n = FRoot;
-    while (n != FSentinel) {
-        const int c = FCompare(key, n->Key);
-        if (c == 0)
-            break;
-        n = c < 0 ? n->Left : n->Right;
-    }
-    node = reinterpret_cast<TMapNode>(n);
-    return n != FSentinel;
-}
 
 TAbstractTree::Node *TAVLMap::DoInsert(const TVarRec &key, const TVarRec &datum, bool copy)
 {

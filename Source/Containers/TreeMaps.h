@@ -44,6 +44,8 @@ public:
     void Clear() override;
     /// Removes the entry by its key; node becomes the sentinel.
     void Delete(TMapNode &node) override;
+    /// A plain descent by the comparison function.
+    bool Find(const TVarRec &key, TMapNode &node) override;
     bool FindNext(const TVarRec &key, TMapNode &node) override;
     TMapNode First() override;
     TMapNode Last() override;
@@ -78,6 +80,8 @@ protected:
     void FreeNode(Node *node);
     /// Moves the key and datum of from into to, whose own values are released.
     void MoveValues(Node *to, Node *from);
+    /// The link that holds the key's node, or the sentinel where it would hang.
+    Node **LinkTo(const TVarRec &key);
     static void RotateRight(Node *&top);
     static void RotateLeft(Node *&top);
     TAllocator FNodes { sizeof(Node) };
@@ -112,7 +116,6 @@ class TTreapMap : public TAbstractTree
 public:
     TTreapMap();
     ~TTreapMap() override = default;
-    bool Find(const TVarRec &key, TMapNode &node) override;
     void Remove(const TVarRec &key) override;
 
 protected:
@@ -145,7 +148,6 @@ class TAVLMap : public TAbstractTree
 {
 public:
     ~TAVLMap() override = default;
-    bool Find(const TVarRec &key, TMapNode &node) override;
     /// A node with two children takes the values of its successor and of its
     /// predecessor in turn.
     void Remove(const TVarRec &key) override;
