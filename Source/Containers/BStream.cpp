@@ -67,6 +67,14 @@ void TBufferedStream::MoveTo(qint64 target)
 {
     if (target == LogicalPosition())
         return; // the buffer stays
+    if (FMode == Mode::Reading) {
+        // Within the read-ahead (a peek steps back this way) the buffer stays as well.
+        const qint64 bufferStart = FStream->pos() - FEnd;
+        if (target >= bufferStart && target <= FStream->pos()) {
+            FCurrent = target - bufferStart;
+            return;
+        }
+    }
     if (FMode == Mode::Writing && !Flush())
         Error(u"Serious problem with the buffered stream"_s);
     FStream->seek(target);
@@ -89,7 +97,7 @@ qint64 TBufferedStream::Seek(qint64 offset, int origin)
         target = offset;
         break;
     case 1:
-        target = LogicalPosition() + offset;
+        target = pos() + offset;
         break;
     case 2:
         target = size() - offset;

@@ -14,7 +14,7 @@ public:
 
 /// Buffers reads (read-ahead) or writes (write-behind) of a wrapped stream that stays
 /// the caller's. Position and size are logical: they count the bytes still waiting in
-/// the buffer. The destructor writes what waits.
+/// the buffer. Seeking within the read-ahead keeps it; the destructor writes what waits.
 class TBufferedStream : public QIODevice
 {
 public:

@@ -129,3 +129,36 @@ TEST(BufferedStream, SizeCountsBytesWaitingBehindTheEnd)
     EXPECT_EQ(stream.Seek(2, 2), 5); // counts from the logical end
     EXPECT_EQ(wrapped.data(), QByteArray("abcdefg"));
 }
+
+TEST(BufferedStream, PeekingAndShortSeeksKeepTheReadAhead)
+{
+    CountingBuffer wrapped;
+    OpenWith(wrapped, QByteArray("0123456789").repeated(10));
+    TBufferedStream stream(&wrapped, 64);
+    char c;
+    ASSERT_EQ(stream.read(&c, 1), 1);
+    ASSERT_EQ(stream.peek(&c, 1), 1);
+    EXPECT_EQ(c, '1');
+    EXPECT_EQ(stream.pos(), 1);
+    stream.Seek(-1, 1);
+    EXPECT_EQ(stream.read(3), QByteArray("012"));
+    EXPECT_EQ(wrapped.Reads, 1);
+    EXPECT_EQ(stream.Seek(70, 0), 70); // beyond the read-ahead: read again from there
+    EXPECT_EQ(stream.read(2), QByteArray("01"));
+    EXPECT_EQ(wrapped.Reads, 2);
+}
+
+TEST(BufferedStream, WritingAfterAPeekWritesAtThePosition)
+{
+    CountingBuffer wrapped;
+    OpenWith(wrapped, "abcdef");
+    {
+        TBufferedStream stream(&wrapped, 64);
+        char c;
+        stream.read(&c, 1);
+        stream.peek(&c, 1);
+        stream.write("X", 1);
+        EXPECT_EQ(stream.pos(), 2);
+    }
+    EXPECT_EQ(wrapped.data(), QByteArray("aXcdef"));
+}
