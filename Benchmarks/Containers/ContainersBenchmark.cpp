@@ -196,9 +196,14 @@ const std::vector<int32_t> &Keys()
 
 enum class Order { Random, Ascending, Descending };
 
+// The keys in the order of an operation; a random order is another shuffle than the
+// one the maps were filled in, so that a sample does not hit the first entries only.
 std::vector<int32_t> InOrder(Order order, std::size_t count = KeyCount)
 {
-    std::vector<int32_t> keys(Keys().begin(), Keys().begin() + std::ptrdiff_t(count));
+    std::vector<int32_t> keys = Keys();
+    if (order == Order::Random)
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(2));
+    keys.resize(count);
     if (order == Order::Ascending)
         std::sort(keys.begin(), keys.end());
     else if (order == Order::Descending)
@@ -210,7 +215,7 @@ using MapFactory = std::function<std::unique_ptr<TMap>()>;
 
 void Fill(TMap &map, Order order)
 {
-    for (int32_t k : InOrder(order)) {
+    for (int32_t k : order == Order::Random ? Keys() : InOrder(order)) {
         TVarRec key, datum;
         key.VType = datum.VType = vtInteger;
         key.VInteger = k;
@@ -309,13 +314,14 @@ template <typename Std> void StdFind(benchmark::State &state)
 
 template <typename Std> void StdErase(benchmark::State &state)
 {
+    const std::vector<int32_t> keys = InOrder(Order::Random);
     for (auto _ : state) {
         state.PauseTiming();
         Std map;
         for (int32_t k : Keys())
             map.emplace(k, k);
         state.ResumeTiming();
-        for (int32_t k : Keys())
+        for (int32_t k : keys)
             map.erase(k);
         benchmark::DoNotOptimize(map.size());
     }
