@@ -1,0 +1,58 @@
+#pragma once
+// A map with chained hashing over a power-of-two bucket table. The last node of a
+// chain links to its bucket (index × 2 + 1, odd where node addresses are even), so a
+// node finds its bucket without hashing its key again.
+#include "Containers/Allocators.h"
+#include "Containers/Maps.h"
+
+#include <vector>
+
+class THashMap : public TMap
+{
+public:
+    THashMap();
+    /// Sets up the bucket table for n entries.
+    explicit THashMap(int n);
+    ~THashMap() override;
+
+    /// The bucket count for n wanted entries: 16 below 16, else 2^round(log2(n) + 0.5)
+    /// with halves to even (17..31 give 32, 32..64 give 64).
+    static int BucketCountFor(int n);
+
+    int Capacity() const override { return int(FBuckets.size()); }
+    int UsagePercent() override;
+    void SetDuplicates(bool allow) override { FDuplicates = allow; }
+    /// Rebuilds the table with BucketCountFor(n) buckets; nodes keep their storage.
+    void SetCapacity(int n) override;
+    void Clear() override;
+    void Delete(TMapNode &node) override;
+    bool Find(const TVarRec &key, TMapNode &node) override;
+    bool FindNext(const TVarRec &key, TMapNode &node) override;
+    TMapNode First() override;
+    TMapNode Last() override;
+    TMapNode Next() override;
+    TMapNode Prior() override;
+    void SetEnd(TMapNode &node) const override { node = 0; }
+    bool IsValid(TMapNode node) const override { return node != 0; }
+
+protected:
+    QString ClassName() const override { return QStringLiteral("THashMap"); }
+    TMapNode Add(const TVarRec &key, const TVarRec &datum, bool copy) override;
+    TMapEntry &EntryOf(TMapNode node) const override { return *N(node); }
+
+private:
+    struct Node : TMapEntry
+    {
+        uintptr_t Link; // the next node, or bucket × 2 + 1 at the chain's end
+    };
+    static Node *N(TMapNode node) { return reinterpret_cast<Node *>(node); }
+    static bool IsEnd(uintptr_t link) { return link & 1; }
+    std::size_t BucketOf(const TVarRec &key) const { return FHash(key) & (FBuckets.size() - 1); }
+    std::size_t BucketOfNode(const Node *n) const;
+    Node *LastInChain(std::size_t bucket) const;
+    void PushFront(std::size_t bucket, Node *n);
+    Node *Search(uintptr_t link, const TVarRec &key) const;
+
+    TAllocator FNodes { sizeof(Node) };
+    std::vector<uintptr_t> FBuckets; // 0 for an empty bucket
+};
