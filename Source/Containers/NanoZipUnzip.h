@@ -187,7 +187,7 @@ private:
     void Reset();
 
     QString FComment;
-    TNanoCompressionLevel FLevel = clTightest;
+    TNanoCompressionLevel FLevel = TNanoCompressionLevel::clTightest;
     TNanoCompressionMethod FMethod = cmDeflated;
     QByteArray FExtraField;
 

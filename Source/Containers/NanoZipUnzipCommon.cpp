@@ -11,11 +11,11 @@ using namespace Qt::StringLiterals;
 uint16_t NanoLevelFlags(TNanoCompressionLevel level)
 {
     switch (level) {
-    case clFastest:
+    case TNanoCompressionLevel::clFastest:
         return 6;
-    case clFaster:
+    case TNanoCompressionLevel::clFaster:
         return 4;
-    case clTightest:
+    case TNanoCompressionLevel::clTightest:
         return 2;
     default:
         return 0;

@@ -46,7 +46,8 @@ enum TNanoCompressionMethod : uint16_t {
 
 /// The ordinal goes to deflate unchanged as its level (so clDefault is level 0, a
 /// deflate stream of stored blocks, and clNone level 9).
-enum TNanoCompressionLevel : uint8_t {
+// Scoped: the colour constants clNone and clDefault share these names.
+enum class TNanoCompressionLevel : uint8_t {
     clDefault = 0,
     clFastest = 1,
     clFaster = 2,

@@ -136,7 +136,7 @@ TEST(NanoZip, GoldenBytesOfAStoredEntry)
         = Zip({ { u"a.txt"_s, "abc" } }, [](TNanoZip &zip) { zip.SetCompressionMethod(cmStored); });
     const QByteArray expected
         = QByteArray::fromHex(
-              // local header: version 20, flags 2 (clTightest), stored, 13:45:30 29.02.2024
+              // local header: version 20, flags 2 (TNanoCompressionLevel::clTightest), stored, 13:45:30 29.02.2024
               "504b0304 1400 0200 0000 af6d 5d58 c2412435 03000000 03000000 0500 0000")
         + "a.txt" + "abc"
         + QByteArray::fromHex(
@@ -167,13 +167,13 @@ TEST(NanoZip, RoundTripsByMethodAndLevel)
         TNanoCompressionLevel level;
         uint16_t flags;
     } cases[] = {
-        { "deflated, tightest", cmDeflated, clTightest, 2 },
-        { "deflated, fastest", cmDeflated, clFastest, 6 },
-        { "deflated, faster", cmDeflated, clFaster, 4 },
-        { "deflated, normal", cmDeflated, clNormal, 0 },
-        { "deflated, level 0", cmDeflated, clDefault, 0 },
-        { "deflated, level 9", cmDeflated, clNone, 0 },
-        { "stored keeps the level's flags", cmStored, clFastest, 6 },
+        { "deflated, tightest", cmDeflated, TNanoCompressionLevel::clTightest, 2 },
+        { "deflated, fastest", cmDeflated, TNanoCompressionLevel::clFastest, 6 },
+        { "deflated, faster", cmDeflated, TNanoCompressionLevel::clFaster, 4 },
+        { "deflated, normal", cmDeflated, TNanoCompressionLevel::clNormal, 0 },
+        { "deflated, level 0", cmDeflated, TNanoCompressionLevel::clDefault, 0 },
+        { "deflated, level 9", cmDeflated, TNanoCompressionLevel::clNone, 0 },
+        { "stored keeps the level's flags", cmStored, TNanoCompressionLevel::clFastest, 6 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,7 +187,7 @@ TEST(NanoZip, RoundTripsByMethodAndLevel)
         const uint32_t compressed = Get32(archive, 18);
         if (c.method == cmStored)
             EXPECT_EQ(compressed, uint32_t(data.size()));
-        else if (c.level == clDefault) // deflate level 0: stored blocks inside the deflate stream
+        else if (c.level == TNanoCompressionLevel::clDefault) // deflate level 0: stored blocks inside the deflate stream
             EXPECT_GT(compressed, uint32_t(data.size()));
         else
             EXPECT_LT(compressed, uint32_t(data.size()));
@@ -413,7 +413,7 @@ TEST(NanoZip, ALargeEntryInPartsWithProgress)
             EXPECT_EQ(name, u"gross\\daten"_s);
             written.push_back(percent);
         };
-        zip.SetCompressionLevel(clFastest);
+        zip.SetCompressionLevel(TNanoCompressionLevel::clFastest);
         zip.SetContainer(&container);
         TNanoContent content;
         content.SetName(u"gross/daten"_s);

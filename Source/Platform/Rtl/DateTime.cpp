@@ -4,7 +4,9 @@
 
 namespace {
 
-const QDate BaseDate(1899, 12, 30);
+// 30 Dec 1899 as a Julian day: a constant, so day numbers are right even during static initialisation.
+constexpr qint64 BaseJulianDay = 2415019;
+constexpr QDate BaseDate = QDate::fromJulianDay(BaseJulianDay);
 constexpr double MSecsPerDay = 86400000.0;
 
 std::function<TDateTime()> &clockOverride()
