@@ -1,5 +1,7 @@
 #include "Models/u_RegisterVisitors.h"
 
+#include "Models/u_BVBenutzerSSV.h"
+#include "Models/u_BVBenutzerrechtSSV.h"
 #include "Models/u_DBHelperSSV.h"
 #include "Models/u_DBItemStateBOM.h"
 #include "Models/u_DBItemStateSSV.h"
@@ -16,4 +18,8 @@ void RegisterAllVisitors()
     RegisterDBItemStateVisitors();
     RegisterPerObjClass(&TDBItemState::staticMetaObject);
     RegisterStaticLookupClasses();
+
+    // Verwaltung: users and rights, reports, planning, guides, office items, statistics
+    RegisterBVBenutzerVisitors();
+    RegisterBVBenutzerrechtVisitors();
 }
