@@ -2,9 +2,11 @@
 
 #include "Models/u_BVBenutzerSSV.h"
 #include "Models/u_BVBenutzerrechtSSV.h"
+#include "Models/u_BerichtSSV.h"
 #include "Models/u_DBHelperSSV.h"
 #include "Models/u_DBItemStateBOM.h"
 #include "Models/u_DBItemStateSSV.h"
+#include "Models/u_DruckausrichtungSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "u_StaticLookups.h"
 
@@ -22,4 +24,6 @@ void RegisterAllVisitors()
     // Verwaltung: users and rights, reports, planning, guides, office items, statistics
     RegisterBVBenutzerVisitors();
     RegisterBVBenutzerrechtVisitors();
+    RegisterBerichtVisitors();
+    RegisterDruckausrichtungVisitors();
 }
