@@ -1,5 +1,6 @@
 #include "Models/u_RegisterVisitors.h"
 
+#include "Models/u_AufgabeSSV.h"
 #include "Models/u_BVBenutzerSSV.h"
 #include "Models/u_BVBenutzerrechtSSV.h"
 #include "Models/u_BerichtSSV.h"
@@ -7,6 +8,8 @@
 #include "Models/u_DBItemStateBOM.h"
 #include "Models/u_DBItemStateSSV.h"
 #include "Models/u_DruckausrichtungSSV.h"
+#include "Models/u_NotizSSV.h"
+#include "Models/u_TerminSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "u_StaticLookups.h"
 
@@ -26,4 +29,7 @@ void RegisterAllVisitors()
     RegisterBVBenutzerrechtVisitors();
     RegisterBerichtVisitors();
     RegisterDruckausrichtungVisitors();
+    RegisterNotizVisitors();
+    RegisterTerminVisitors();
+    RegisterAufgabeVisitors();
 }
