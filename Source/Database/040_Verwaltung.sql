@@ -65,6 +65,29 @@ CREATE TABLE AUFGABE (
     CONSTRAINT PK_AUFGABE PRIMARY KEY (OID)
 );
 
+-- QUELLLINK_OID names the training of a practical item ("F") or the topic of a theory
+-- item ("U"); the vehicle, kind and class are empty for theory items. START is a keyword
+-- of Firebird: the column is written in double quotes everywhere.
+CREATE TABLE PLANUNG (
+    OID CHAR(16) NOT NULL,
+    FAHRSCHULE_OID CHAR(16),
+    FAHRLEHRER_OID CHAR(16),
+    QUELLLINK_OID CHAR(16),
+    FAHRZEUG_OID CHAR(16),
+    FAHRTART VARCHAR(1),
+    KLASSE INTEGER,
+    DATUM TIMESTAMP,
+    "START" TIMESTAMP,
+    DAUER INTEGER DEFAULT 0 NOT NULL,
+    BEMERKUNG BLOB SUB_TYPE TEXT,
+    ITEMSTATUS VARCHAR(1) DEFAULT 'O' NOT NULL,
+    ITEMTYP VARCHAR(1) NOT NULL,
+    CONSTRAINT PK_PLANUNG PRIMARY KEY (OID)
+);
+
+CREATE INDEX IX_PLANUNG_DATUM ON PLANUNG (DATUM);
+CREATE INDEX IX_PLANUNG_FAHRLEHRER ON PLANUNG (FAHRLEHRER_OID, DATUM);
+
 SET TERM ^ ;
 
 -- One active definition per report id: the chosen one, every other of its id inactive.

@@ -9,7 +9,12 @@
 #include "Models/u_DBItemStateSSV.h"
 #include "Models/u_DruckausrichtungSSV.h"
 #include "Models/u_NotizSSV.h"
+#include "Models/u_PlanungSSV.h"
 #include "Models/u_TerminSSV.h"
+#include "Models/u_ViewPlanFahrlehrerEinteilungenSSV.h"
+#include "Models/u_ViewPlanFahrlehrerFahrstundenSSV.h"
+#include "Models/u_ViewPlanFahrstundeBuchenDatumSSV.h"
+#include "Models/u_ViewPlanFahrstundeOffenSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "u_StaticLookups.h"
 
@@ -32,4 +37,9 @@ void RegisterAllVisitors()
     RegisterNotizVisitors();
     RegisterTerminVisitors();
     RegisterAufgabeVisitors();
+    RegisterPlanungVisitors();
+    RegisterViewPlanFahrlehrerFahrstundenVisitors();
+    RegisterViewPlanFahrstundeBuchenDatumVisitors();
+    RegisterViewPlanFahrstundeOffenVisitors();
+    RegisterViewPlanFahrlehrerEinteilungenVisitors();
 }
