@@ -118,4 +118,82 @@ BEGIN
     SUSPEND;
 END^
 
+-- The statistics read the journal, the accounts and the lessons of the other areas.
+-- Those tables are defined in files of their own areas; the procedures reach them through
+-- EXECUTE STATEMENT with bound parameters, so that this file compiles on its own.
+
+-- Turnover of one client per booking day of the period (whole days, both ends included),
+-- on cash basis as the journal shows it: EINNAHMEN sums the positive gross amounts,
+-- GEWINN all gross amounts, i.e. income minus expenses. Transfers between the client's own
+-- cash and bank accounts (counter account of kind "F") are neither and are left out.
+CREATE PROCEDURE GET_TAGESUMSATZ (MANDANT_OID CHAR(16), DATUM_VON TIMESTAMP, DATUM_BIS TIMESTAMP)
+RETURNS (BUCHUNGSJAHR SMALLINT, BUCHUNGSMONAT SMALLINT, EINNAHMEN NUMERIC(18,4), GEWINN NUMERIC(18,4))
+AS
+DECLARE VARIABLE VON DATE;
+DECLARE VARIABLE BIS DATE;
+BEGIN
+  VON = CAST(DATUM_VON AS DATE);
+  BIS = DATEADD(1 DAY TO CAST(DATUM_BIS AS DATE));
+  FOR EXECUTE STATEMENT (
+    'select extract(year from TAG), extract(month from TAG), sum(EINNAHME), sum(BETRAG) from (
+       select cast(j.BELEGDATUM as date) as TAG,
+              iif(j.BRUTTOBETRAG > 0, j.BRUTTOBETRAG, 0) as EINNAHME,
+              j.BRUTTOBETRAG as BETRAG
+       from JOURNAL j left join KONTO k on k.OID = j.GEGENKONTO_OID
+       where j.MANDANT_OID = :MANDANT_OID
+         and j.BELEGDATUM >= :VON and j.BELEGDATUM < :BIS
+         and coalesce(k.KONTOTYP, '''') <> ''F'')
+     group by TAG
+     order by TAG')
+    (MANDANT_OID := :MANDANT_OID, VON := :VON, BIS := :BIS)
+    INTO :BUCHUNGSJAHR, :BUCHUNGSMONAT, :EINNAHMEN, :GEWINN
+  DO
+    SUSPEND;
+END^
+
+-- Practical minutes per month, vehicle and kind of lesson, of the lessons dated in the
+-- period (whole days) that name a vehicle.
+CREATE PROCEDURE GET_STATISTIK_FAHRZEUG (DATUM_VON TIMESTAMP, DATUM_BIS TIMESTAMP)
+RETURNS (DATUM_JAHR SMALLINT, DATUM_MONAT SMALLINT, FAHRZEUG_OID CHAR(16), FAHRTART VARCHAR(1), DAUER INTEGER)
+AS
+DECLARE VARIABLE VON DATE;
+DECLARE VARIABLE BIS DATE;
+BEGIN
+  VON = CAST(DATUM_VON AS DATE);
+  BIS = DATEADD(1 DAY TO CAST(DATUM_BIS AS DATE));
+  FOR EXECUTE STATEMENT (
+    'select extract(year from p.DATUM), extract(month from p.DATUM), p.FAHRZEUG_OID, p.FAHRTART, sum(p.DAUER)
+     from PRAXISFAHRSTUNDE p
+     where p.DATUM >= :VON and p.DATUM < :BIS
+       and p.FAHRZEUG_OID is not null and p.FAHRZEUG_OID <> ''''
+     group by 1, 2, 3, 4')
+    (VON := :VON, BIS := :BIS)
+    INTO :DATUM_JAHR, :DATUM_MONAT, :FAHRZEUG_OID, :FAHRTART, :DAUER
+  DO
+    SUSPEND;
+END^
+
+-- Practical minutes an instructor gave in a training and class, of the lessons dated in the
+-- period (whole days) that belong to a training; lessons without instructor give a row with
+-- an empty FAHRLEHRER_OID, so that their minutes count in the training's total.
+CREATE PROCEDURE GET_STATISTIK_FAHRLEHRER (DATUM_VON TIMESTAMP, DATUM_BIS TIMESTAMP)
+RETURNS (AUSBILDUNG_OID CHAR(16), FAHRLEHRER_OID CHAR(16), KLASSE INTEGER, DAUER INTEGER)
+AS
+DECLARE VARIABLE VON DATE;
+DECLARE VARIABLE BIS DATE;
+BEGIN
+  VON = CAST(DATUM_VON AS DATE);
+  BIS = DATEADD(1 DAY TO CAST(DATUM_BIS AS DATE));
+  FOR EXECUTE STATEMENT (
+    'select p.AUSBILDUNG_OID, p.FAHRLEHRER_OID, p.KLASSE, sum(p.DAUER)
+     from PRAXISFAHRSTUNDE p
+     where p.DATUM >= :VON and p.DATUM < :BIS
+       and p.AUSBILDUNG_OID is not null and p.AUSBILDUNG_OID <> ''''
+     group by p.AUSBILDUNG_OID, p.FAHRLEHRER_OID, p.KLASSE')
+    (VON := :VON, BIS := :BIS)
+    INTO :AUSBILDUNG_OID, :FAHRLEHRER_OID, :KLASSE, :DAUER
+  DO
+    SUSPEND;
+END^
+
 SET TERM ; ^

@@ -10,6 +10,16 @@
 #include "Models/u_DruckausrichtungSSV.h"
 #include "Models/u_NotizSSV.h"
 #include "Models/u_PlanungSSV.h"
+#include "Models/u_RDOStatistikAusbildungSSV.h"
+#include "Models/u_RDOStatistikFahrlehrerFahrstundeSSV.h"
+#include "Models/u_RDOStatistikFahrlehrerSchulungSSV.h"
+#include "Models/u_RDOStatistikFahrlehrerUnterrichtSSV.h"
+#include "Models/u_RDOStatistikFahrstundennachweisSSV.h"
+#include "Models/u_RDOStatistikFahrstundennachweisFahrzeugIdxSSV.h"
+#include "Models/u_RDOStatistikFahrzeugSSV.h"
+#include "Models/u_RDOStatistikPrueferSSV.h"
+#include "Models/u_RDOStatistikUebersichtAusbildungSSV.h"
+#include "Models/u_RDOStatistikUmsatzSSV.h"
 #include "Models/u_TerminSSV.h"
 #include "Models/u_ViewPlanFahrlehrerEinteilungenSSV.h"
 #include "Models/u_ViewPlanFahrlehrerFahrstundenSSV.h"
@@ -42,4 +52,14 @@ void RegisterAllVisitors()
     RegisterViewPlanFahrstundeBuchenDatumVisitors();
     RegisterViewPlanFahrstundeOffenVisitors();
     RegisterViewPlanFahrlehrerEinteilungenVisitors();
+    RegisterRDOStatistikPrueferVisitors();
+    RegisterRDOStatistikUmsatzVisitors();
+    RegisterRDOStatistikFahrzeugVisitors();
+    RegisterRDOStatistikFahrlehrerSchulungVisitors();
+    RegisterRDOStatistikFahrlehrerFahrstundeVisitors();
+    RegisterRDOStatistikFahrlehrerUnterrichtVisitors();
+    RegisterRDOStatistikAusbildungVisitors();
+    RegisterRDOStatistikUebersichtAusbildungVisitors();
+    RegisterRDOStatistikFahrstundennachweisVisitors();
+    RegisterRDOStatistikFahrstundennachweisFahrzeugIdxVisitors();
 }

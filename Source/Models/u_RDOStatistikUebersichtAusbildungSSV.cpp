@@ -1,0 +1,50 @@
+#include "Models/u_RDOStatistikUebersichtAusbildungSSV.h"
+
+#include "Models/u_RDOStatistikAuswahl.h"
+#include "Models/u_RDOStatistikUebersichtAusbildung.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "u_Utilities.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlHead =
+    "select   a.OID,   f.VORNAME,   f.NACHNAME,   f.STRASSE,   f.STRASSEZUSATZ,   f.PLZ,   f.ORT,   f.GEBURTSDATUM,"
+    "   f.GEBURTSORT,   a.KLASSENBEANTRAGT,   a.ANMELDEDATUM,   a.ABSCHLUSSDATUM,   t.NAME as AUSBILDUNGSART_NAME from"
+    "   AUSBILDUNG a   left join FAHRSCHUELER f on a.FAHRSCHUELER_OID = f.OID   left join AUSBILDUNGSART t on"
+    " a.AUSBILDUNGSART_OID = t.OID where   (a.FAHRSCHULE_OID = :FAHRSCHULE_OID)     and (a.ANMELDEDATUM between"
+    " :DATUM_VON and :DATUM_BIS)     and ";
+constexpr auto SqlAuswahlColumn = "a.AUSBILDUNGSART_OID";
+constexpr auto SqlTail = " order by   t.NAME, f.NACHNAME, f.VORNAME, f.GEBURTSDATUM;";
+
+class TVisRDOStatistikUebersichtAusbildung_Read
+    : public TVisCustomAuswahlRead<TRDOStatistikUebersichtAusbildungList, TRDOStatistikUebersichtAusbildung>
+{
+protected:
+    const char *Head() const override { return SqlHead; }
+    const char *AuswahlColumn() const override { return SqlAuswahlColumn; }
+    const char *Tail() const override { return SqlTail; }
+    void MapRow(TRDOStatistikUebersichtAusbildung &row) override
+    {
+        const TFbQuery &q = Query();
+        row.Ausbildungsart = q.FieldAsString(u"AUSBILDUNGSART_NAME"_s);
+        row.SchuelerVorname = q.FieldAsString(u"VORNAME"_s);
+        row.SchuelerNachname = q.FieldAsString(u"NACHNAME"_s);
+        row.SchuelerAnschrift = FormatAnschrift(q.FieldAsString(u"STRASSE"_s), q.FieldAsString(u"STRASSEZUSATZ"_s),
+                                                q.FieldAsString(u"PLZ"_s), q.FieldAsString(u"ORT"_s));
+        row.SchuelerGeburtsdatum = q.FieldAsDateTime(u"GEBURTSDATUM"_s);
+        row.SchuelerGeburtsort = q.FieldAsString(u"GEBURTSORT"_s);
+        row.KlassenBeantragt = static_cast<int>(q.FieldAsInteger(u"KLASSENBEANTRAGT"_s));
+        row.Anmeldedatum = q.FieldAsDateTime(u"ANMELDEDATUM"_s);
+        row.Abschlussdatum = q.FieldAsDateTime(u"ABSCHLUSSDATUM"_s);
+    }
+};
+
+} // namespace
+
+void RegisterRDOStatistikUebersichtAusbildungVisitors()
+{
+    RegisterPerObjClass(&TRDOStatistikUebersichtAusbildung::staticMetaObject);
+    RegisterVisitor<TVisRDOStatistikUebersichtAusbildung_Read>(u"Read_StatistikUebersichtAusbildung"_s);
+}
