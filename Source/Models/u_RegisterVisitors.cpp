@@ -8,6 +8,7 @@
 #include "Models/u_DBItemStateBOM.h"
 #include "Models/u_DBItemStateSSV.h"
 #include "Models/u_DruckausrichtungSSV.h"
+#include "Models/u_LeitfadenSSV.h"
 #include "Models/u_NotizSSV.h"
 #include "Models/u_PlanungSSV.h"
 #include "Models/u_RDOStatistikAusbildungSSV.h"
@@ -48,6 +49,7 @@ void RegisterAllVisitors()
     RegisterTerminVisitors();
     RegisterAufgabeVisitors();
     RegisterPlanungVisitors();
+    RegisterLeitfadenVisitors();
     RegisterViewPlanFahrlehrerFahrstundenVisitors();
     RegisterViewPlanFahrstundeBuchenDatumVisitors();
     RegisterViewPlanFahrstundeOffenVisitors();
