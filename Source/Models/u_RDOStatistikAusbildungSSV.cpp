@@ -1,9 +1,8 @@
 #include "Models/u_RDOStatistikAusbildungSSV.h"
 
 #include "Models/u_RDOStatistikAusbildung.h"
-#include "Models/u_RDOStatistikAuswahl.h"
+#include "Models/u_RDOStatistikSSVBase.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,14 +28,8 @@ protected:
     void MapRow(TRDOStatistikAusbildung &row) override
     {
         const TFbQuery &q = Query();
-        row.Ausbildungsart = q.FieldAsString(u"AUSBILDUNGSART_NAME"_s);
+        MapAusbildungSchueler(q, row);
         row.AusbildungOID = q.FieldAsString(u"AUSBILDUNG_OID"_s);
-        row.SchuelerVorname = q.FieldAsString(u"VORNAME"_s);
-        row.SchuelerNachname = q.FieldAsString(u"NACHNAME"_s);
-        row.SchuelerAnschrift = FormatAnschrift(q.FieldAsString(u"STRASSE"_s), q.FieldAsString(u"STRASSEZUSATZ"_s),
-                                                q.FieldAsString(u"PLZ"_s), q.FieldAsString(u"ORT"_s));
-        row.SchuelerGeburtsdatum = q.FieldAsDateTime(u"GEBURTSDATUM"_s);
-        row.Anmeldedatum = q.FieldAsDateTime(u"ANMELDEDATUM"_s);
         row.Klasse = static_cast<int>(q.FieldAsInteger(u"KLASSE"_s));
         row.Dauer = static_cast<int>(q.FieldAsInteger(u"DAUER"_s));
     }

@@ -1,7 +1,7 @@
 #include "Models/u_RDOStatistikFahrlehrerFahrstundeSSV.h"
 
 #include "Models/u_RDOStatistikFahrlehrerFahrstunde.h"
-#include "Models/u_VisCustomSSV.h"
+#include "Models/u_RDOStatistikSSVBase.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -13,16 +13,10 @@ constexpr auto Sql = "select   FAHRLEHRER_OID,   KLASSE,   sum(DAUER) as DAUER f
                      "group by   FAHRLEHRER_OID, KLASSE order by   KLASSE, FAHRLEHRER_OID;";
 
 class TVisRDOStatistikFahrlehrerFahrstunde_Read
-    : public TVisCustomReadList<TRDOStatistikFahrlehrerFahrstundeList, TRDOStatistikFahrlehrerFahrstunde>
+    : public TVisCustomMonatRead<TRDOStatistikFahrlehrerFahrstundeList, TRDOStatistikFahrlehrerFahrstunde>
 {
 public:
     void Init() override { SetSQL(Sql); }
-    void SetupParams() override
-    {
-        const auto &list = Visited<TRDOStatistikFahrlehrerFahrstundeList>();
-        Query().ParamAsInteger(u"DATUM_JAHR"_s, list.Jahr);
-        Query().ParamAsInteger(u"DATUM_MONAT"_s, list.Monat);
-    }
 
 protected:
     void MapRow(TRDOStatistikFahrlehrerFahrstunde &row) override

@@ -1,7 +1,7 @@
 #include "Models/u_RDOStatistikFahrlehrerUnterrichtSSV.h"
 
 #include "Models/u_RDOStatistikFahrlehrerUnterricht.h"
-#include "Models/u_VisCustomSSV.h"
+#include "Models/u_RDOStatistikSSVBase.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -16,16 +16,10 @@ constexpr auto Sql =
     "group by   TU.FAHRLEHRER_OID;";
 
 class TVisRDOStatistikFahrlehrerUnterricht_Read
-    : public TVisCustomReadList<TRDOStatistikFahrlehrerUnterrichtList, TRDOStatistikFahrlehrerUnterricht>
+    : public TVisCustomMonatRead<TRDOStatistikFahrlehrerUnterrichtList, TRDOStatistikFahrlehrerUnterricht>
 {
 public:
     void Init() override { SetSQL(Sql); }
-    void SetupParams() override
-    {
-        const auto &list = Visited<TRDOStatistikFahrlehrerUnterrichtList>();
-        Query().ParamAsInteger(u"DATUM_JAHR"_s, list.Jahr);
-        Query().ParamAsInteger(u"DATUM_MONAT"_s, list.Monat);
-    }
 
 protected:
     void MapRow(TRDOStatistikFahrlehrerUnterricht &row) override

@@ -1,6 +1,6 @@
 #include "Models/u_RDOStatistikFahrstundennachweisFahrzeugIdxSSV.h"
 
-#include "Models/u_RDOStatistikAuswahl.h"
+#include "Models/u_RDOStatistikSSVBase.h"
 #include "Models/u_RDOStatistikFahrstundennachweis.h"
 #include "Platform/Persistence/ClassRegistry.h"
 

@@ -1,6 +1,6 @@
 #include "Models/u_RDOStatistikFahrstundennachweisSSV.h"
 
-#include "Models/u_RDOStatistikAuswahl.h"
+#include "Models/u_RDOStatistikSSVBase.h"
 #include "Models/u_RDOStatistikFahrstundennachweis.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "u_StaticLookups.h"

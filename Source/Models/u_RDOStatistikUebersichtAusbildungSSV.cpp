@@ -1,9 +1,8 @@
 #include "Models/u_RDOStatistikUebersichtAusbildungSSV.h"
 
-#include "Models/u_RDOStatistikAuswahl.h"
+#include "Models/u_RDOStatistikSSVBase.h"
 #include "Models/u_RDOStatistikUebersichtAusbildung.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,15 +27,9 @@ protected:
     void MapRow(TRDOStatistikUebersichtAusbildung &row) override
     {
         const TFbQuery &q = Query();
-        row.Ausbildungsart = q.FieldAsString(u"AUSBILDUNGSART_NAME"_s);
-        row.SchuelerVorname = q.FieldAsString(u"VORNAME"_s);
-        row.SchuelerNachname = q.FieldAsString(u"NACHNAME"_s);
-        row.SchuelerAnschrift = FormatAnschrift(q.FieldAsString(u"STRASSE"_s), q.FieldAsString(u"STRASSEZUSATZ"_s),
-                                                q.FieldAsString(u"PLZ"_s), q.FieldAsString(u"ORT"_s));
-        row.SchuelerGeburtsdatum = q.FieldAsDateTime(u"GEBURTSDATUM"_s);
+        MapAusbildungSchueler(q, row);
         row.SchuelerGeburtsort = q.FieldAsString(u"GEBURTSORT"_s);
         row.KlassenBeantragt = static_cast<int>(q.FieldAsInteger(u"KLASSENBEANTRAGT"_s));
-        row.Anmeldedatum = q.FieldAsDateTime(u"ANMELDEDATUM"_s);
         row.Abschlussdatum = q.FieldAsDateTime(u"ABSCHLUSSDATUM"_s);
     }
 };

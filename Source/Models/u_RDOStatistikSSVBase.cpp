@@ -1,4 +1,4 @@
-#include "Models/u_RDOStatistikAuswahl.h"
+#include "Models/u_RDOStatistikSSVBase.h"
 
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Rtl/Exception.h"
