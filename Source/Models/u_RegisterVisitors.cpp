@@ -1,12 +1,16 @@
 #include "Models/u_RegisterVisitors.h"
 
+#include "Models/u_DBHelperSSV.h"
+#include "Models/u_DBItemStateBOM.h"
+#include "Models/u_DBItemStateSSV.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "u_StaticLookups.h"
+
+// Verwaltung
 #include "Models/u_AufgabeSSV.h"
 #include "Models/u_BVBenutzerSSV.h"
 #include "Models/u_BVBenutzerrechtSSV.h"
 #include "Models/u_BerichtSSV.h"
-#include "Models/u_DBHelperSSV.h"
-#include "Models/u_DBItemStateBOM.h"
-#include "Models/u_DBItemStateSSV.h"
 #include "Models/u_DruckausrichtungSSV.h"
 #include "Models/u_LeitfadenSSV.h"
 #include "Models/u_NotizSSV.h"
@@ -15,8 +19,8 @@
 #include "Models/u_RDOStatistikFahrlehrerFahrstundeSSV.h"
 #include "Models/u_RDOStatistikFahrlehrerSchulungSSV.h"
 #include "Models/u_RDOStatistikFahrlehrerUnterrichtSSV.h"
-#include "Models/u_RDOStatistikFahrstundennachweisSSV.h"
 #include "Models/u_RDOStatistikFahrstundennachweisFahrzeugIdxSSV.h"
+#include "Models/u_RDOStatistikFahrstundennachweisSSV.h"
 #include "Models/u_RDOStatistikFahrzeugSSV.h"
 #include "Models/u_RDOStatistikPrueferSSV.h"
 #include "Models/u_RDOStatistikUebersichtAusbildungSSV.h"
@@ -26,8 +30,6 @@
 #include "Models/u_ViewPlanFahrlehrerFahrstundenSSV.h"
 #include "Models/u_ViewPlanFahrstundeBuchenDatumSSV.h"
 #include "Models/u_ViewPlanFahrstundeOffenSSV.h"
-#include "Platform/Persistence/ClassRegistry.h"
-#include "u_StaticLookups.h"
 
 void RegisterAllVisitors()
 {
