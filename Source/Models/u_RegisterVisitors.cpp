@@ -7,6 +7,31 @@
 #include "u_KlassenManager.h"
 #include "u_StaticLookups.h"
 
+// Verwaltung
+#include "Models/u_AufgabeSSV.h"
+#include "Models/u_BVBenutzerSSV.h"
+#include "Models/u_BVBenutzerrechtSSV.h"
+#include "Models/u_BerichtSSV.h"
+#include "Models/u_DruckausrichtungSSV.h"
+#include "Models/u_LeitfadenSSV.h"
+#include "Models/u_NotizSSV.h"
+#include "Models/u_PlanungSSV.h"
+#include "Models/u_RDOStatistikAusbildungSSV.h"
+#include "Models/u_RDOStatistikFahrlehrerFahrstundeSSV.h"
+#include "Models/u_RDOStatistikFahrlehrerSchulungSSV.h"
+#include "Models/u_RDOStatistikFahrlehrerUnterrichtSSV.h"
+#include "Models/u_RDOStatistikFahrstundennachweisFahrzeugIdxSSV.h"
+#include "Models/u_RDOStatistikFahrstundennachweisSSV.h"
+#include "Models/u_RDOStatistikFahrzeugSSV.h"
+#include "Models/u_RDOStatistikPrueferSSV.h"
+#include "Models/u_RDOStatistikUebersichtAusbildungSSV.h"
+#include "Models/u_RDOStatistikUmsatzSSV.h"
+#include "Models/u_TerminSSV.h"
+#include "Models/u_ViewPlanFahrlehrerEinteilungenSSV.h"
+#include "Models/u_ViewPlanFahrlehrerFahrstundenSSV.h"
+#include "Models/u_ViewPlanFahrstundeBuchenDatumSSV.h"
+#include "Models/u_ViewPlanFahrstundeOffenSSV.h"
+
 void RegisterAllVisitors()
 {
     static bool done = false;
@@ -18,4 +43,29 @@ void RegisterAllVisitors()
     RegisterPerObjClass(&TDBItemState::staticMetaObject);
     RegisterStaticLookupClasses();
     RegisterKlassenClasses();
+
+    // Verwaltung: users and rights, reports, planning, guides, office items, statistics
+    RegisterBVBenutzerVisitors();
+    RegisterBVBenutzerrechtVisitors();
+    RegisterBerichtVisitors();
+    RegisterDruckausrichtungVisitors();
+    RegisterNotizVisitors();
+    RegisterTerminVisitors();
+    RegisterAufgabeVisitors();
+    RegisterPlanungVisitors();
+    RegisterLeitfadenVisitors();
+    RegisterViewPlanFahrlehrerFahrstundenVisitors();
+    RegisterViewPlanFahrstundeBuchenDatumVisitors();
+    RegisterViewPlanFahrstundeOffenVisitors();
+    RegisterViewPlanFahrlehrerEinteilungenVisitors();
+    RegisterRDOStatistikPrueferVisitors();
+    RegisterRDOStatistikUmsatzVisitors();
+    RegisterRDOStatistikFahrzeugVisitors();
+    RegisterRDOStatistikFahrlehrerSchulungVisitors();
+    RegisterRDOStatistikFahrlehrerFahrstundeVisitors();
+    RegisterRDOStatistikFahrlehrerUnterrichtVisitors();
+    RegisterRDOStatistikAusbildungVisitors();
+    RegisterRDOStatistikUebersichtAusbildungVisitors();
+    RegisterRDOStatistikFahrstundennachweisVisitors();
+    RegisterRDOStatistikFahrstundennachweisFahrzeugIdxVisitors();
 }

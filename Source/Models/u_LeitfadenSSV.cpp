@@ -1,0 +1,205 @@
+#include "Models/u_LeitfadenSSV.h"
+
+#include "Models/u_LeitfadenBOM.h"
+#include "Models/u_VisCustomSSV.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_DataBase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlReadList = "select   OID,   NAME,   KLASSEN,   BEMERKUNG from   LEITFADEN";
+constexpr auto SqlCreate =
+    "insert into LEITFADEN (OID, NAME, KLASSEN, BEMERKUNG) values (:OID, :NAME, :KLASSEN, :BEMERKUNG)";
+constexpr auto SqlUpdate =
+    "update LEITFADEN set   NAME = :NAME,   KLASSEN = :KLASSEN,   BEMERKUNG = :BEMERKUNG where   OID = :OID";
+constexpr auto SqlDelete = "delete from LEITFADEN where   OID = :OID";
+constexpr auto SqlReadLayoutSource = "select   LAYOUTSOURCE from   LEITFADEN where   (OID = :OID);";
+constexpr auto SqlUpdateLayoutSource = "update LEITFADEN set   LAYOUTSOURCE = :LAYOUTSOURCE where   (OID = :OID);";
+constexpr auto SqlFullReplication = "select * from LEITFADEN";
+
+constexpr auto SqlPunktReadList =
+    "select   OID,   LEITFADENPUNKT_OID,   FAHRLEHRER_OID,   DATUM from   LEITFADENPUNKT where"
+    "       (LEITFADEN_OID = :LEITFADEN_OID)   and (AUSBILDUNG_OID = :AUSBILDUNG_OID)";
+constexpr auto SqlPunktCreate =
+    "insert into LEITFADENPUNKT (OID, LEITFADEN_OID, LEITFADENPUNKT_OID, AUSBILDUNG_OID, FAHRLEHRER_OID, DATUM) "
+    "values (:OID, :LEITFADEN_OID, :LEITFADENPUNKT_OID, :AUSBILDUNG_OID, :FAHRLEHRER_OID, :DATUM)";
+constexpr auto SqlPunktUpdate =
+    "update LEITFADENPUNKT set   FAHRLEHRER_OID = :FAHRLEHRER_OID,   DATUM = :DATUM where   OID = :OID";
+constexpr auto SqlPunktDelete = "delete from LEITFADENPUNKT where   OID = :OID";
+
+void mapLeitfaden(const TFbQuery &q, TLeitfaden &l)
+{
+    l.OID().AssignFromQuery(u"OID"_s, q);
+    l.SetName(q.FieldAsString(u"NAME"_s));
+    l.SetKlassen(static_cast<int>(q.FieldAsInteger(u"KLASSEN"_s)));
+    l.SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));
+}
+
+class TVisLeitfaden_ReadList : public TVisCustomReadList<TLeitfadenList, TLeitfaden>
+{
+public:
+    void Init() override { SetSQL(SqlReadList); }
+
+protected:
+    void MapRow(TLeitfaden &item) override { mapLeitfaden(Query(), item); }
+};
+
+class TVisLeitfaden_Write : public TVisOwnedQryUpdate
+{
+public:
+    void SetupParams() override
+    {
+        const auto &l = Visited<TLeitfaden>();
+        Query().ParamAsString(u"OID"_s, l.OIDAsString());
+        Query().ParamAsString(u"NAME"_s, l.Name());
+        Query().ParamAsInteger(u"KLASSEN"_s, l.Klassen());
+        Query().ParamAsString(u"BEMERKUNG"_s, l.Bemerkung());
+    }
+};
+
+class TVisLeitfaden_Create : public TVisLeitfaden_Write
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLeitfaden>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+};
+
+class TVisLeitfaden_Update : public TVisLeitfaden_Write
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLeitfaden>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+};
+
+class TVisLeitfaden_Delete : public TVisCustomDeleteByOID<TLeitfaden>
+{
+public:
+    void Init() override { SetSQL(SqlDelete); }
+};
+
+class TVisLeitfaden_ReadLayoutSource : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLeitfaden>(posEmpty, posPK, posClean); }
+    void Init() override { SetSQL(SqlReadLayoutSource); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TLeitfaden>().OIDAsString()); }
+    void MapRowToObject() override
+    {
+        Visited<TLeitfaden>().SetLayoutSourceEncoded(Query().FieldAsString(u"LAYOUTSOURCE"_s));
+        Visited<TLeitfaden>().SetObjectState(posClean);
+    }
+};
+
+class TVisLeitfaden_UpdateLayoutSource : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLeitfaden>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdateLayoutSource); }
+    void SetupParams() override
+    {
+        const auto &l = Visited<TLeitfaden>();
+        Query().ParamAsString(u"OID"_s, l.OIDAsString());
+        Query().ParamAsString(u"LAYOUTSOURCE"_s, l.GetLayoutSourceEncoded());
+    }
+};
+
+class TVisLeitfaden_ReadFullReplication : public TVisCustomFullReplication<TLeitfaden>
+{
+public:
+    void Init() override { SetSQL(SqlFullReplication); }
+
+protected:
+    void MapRow(TLeitfaden &row) override
+    {
+        mapLeitfaden(Query(), row);
+        row.SetLayoutSourceEncoded(Query().FieldAsString(u"LAYOUTSOURCE"_s));
+    }
+};
+
+// Both criteria are always bound: marks of another guide or training are never read.
+class TVisLeitfadenPunkt_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLeitfadenPunktList>(posEmpty); }
+    void Init() override { SetSQL(SqlPunktReadList); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"LEITFADEN_OID"_s, List().LeitfadenOID);
+        Query().ParamAsString(u"AUSBILDUNG_OID"_s, List().AusbildungOID);
+    }
+    void MapRowToObject() override
+    {
+        auto *punkt = new TLeitfadenPunkt;
+        punkt->SetLeitfadenOID(List().LeitfadenOID);
+        punkt->SetAusbildungOID(List().AusbildungOID);
+        punkt->SetLeitfadenPunktOID(Query().FieldAsString(u"LEITFADENPUNKT_OID"_s));
+        punkt->SetFahrlehrerOID(Query().FieldAsString(u"FAHRLEHRER_OID"_s));
+        punkt->SetDatum(Query().FieldAsDateTime(u"DATUM"_s));
+        punkt->OID().AssignFromQuery(u"OID"_s, Query());
+        punkt->SetObjectState(posClean);
+        List().Add(punkt);
+        List().IndexPunkt(punkt);
+    }
+
+private:
+    TLeitfadenPunktList &List() const { return Visited<TLeitfadenPunktList>(); }
+};
+
+class TVisLeitfadenPunkt_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLeitfadenPunkt>(posCreate); }
+    void Init() override { SetSQL(SqlPunktCreate); }
+    void SetupParams() override
+    {
+        const auto &p = Visited<TLeitfadenPunkt>();
+        Query().ParamAsString(u"OID"_s, p.OIDAsString());
+        Query().ParamAsString(u"LEITFADEN_OID"_s, p.LeitfadenOID());
+        Query().ParamAsString(u"LEITFADENPUNKT_OID"_s, p.LeitfadenPunktOID());
+        Query().ParamAsString(u"AUSBILDUNG_OID"_s, p.AusbildungOID());
+        Query().ParamAsString(u"FAHRLEHRER_OID"_s, p.FahrlehrerOID());
+        Query().ParamAsDateTime(u"DATUM"_s, p.Datum());
+    }
+};
+
+class TVisLeitfadenPunkt_Update : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLeitfadenPunkt>(posUpdate); }
+    void Init() override { SetSQL(SqlPunktUpdate); }
+    void SetupParams() override
+    {
+        const auto &p = Visited<TLeitfadenPunkt>();
+        Query().ParamAsString(u"OID"_s, p.OIDAsString());
+        Query().ParamAsString(u"FAHRLEHRER_OID"_s, p.FahrlehrerOID());
+        Query().ParamAsDateTime(u"DATUM"_s, p.Datum());
+    }
+};
+
+class TVisLeitfadenPunkt_Delete : public TVisCustomDeleteByOID<TLeitfadenPunkt>
+{
+public:
+    void Init() override { SetSQL(SqlPunktDelete); }
+};
+
+} // namespace
+
+void RegisterLeitfadenVisitors()
+{
+    RegisterPerObjClass(&TLeitfaden::staticMetaObject);
+    RegisterPerObjClass(&TLeitfadenPunkt::staticMetaObject);
+    RegisterReadVisitor<TLeitfadenList, TVisLeitfaden_ReadList>();
+    RegisterSaveVisitor<TLeitfaden, TVisLeitfaden_Create>();
+    RegisterSaveVisitor<TLeitfaden, TVisLeitfaden_Update>();
+    RegisterSaveVisitor<TLeitfaden, TVisLeitfaden_Delete>();
+    RegisterVisitor<TVisLeitfaden_ReadLayoutSource>(u"ReadLeitfadenLayoutSource"_s);
+    RegisterVisitor<TVisLeitfaden_UpdateLayoutSource>(u"UpdateLeitfadenLayoutSource"_s);
+    RegisterFullReplicationVisitor<TLeitfaden, TVisLeitfaden_ReadFullReplication>();
+    RegisterReadVisitor<TLeitfadenPunktList, TVisLeitfadenPunkt_ReadList>();
+    RegisterSaveVisitor<TLeitfadenPunkt, TVisLeitfadenPunkt_Create>();
+    RegisterSaveVisitor<TLeitfadenPunkt, TVisLeitfadenPunkt_Update>();
+    RegisterSaveVisitor<TLeitfadenPunkt, TVisLeitfadenPunkt_Delete>();
+    TdmDataBase::RegisterCachedList<TLeitfadenList>();
+}

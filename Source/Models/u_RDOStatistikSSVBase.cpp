@@ -1,0 +1,43 @@
+#include "Models/u_RDOStatistikSSVBase.h"
+
+#include "Platform/Persistence/FbDatabase.h"
+#include "Platform/Rtl/Exception.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int MaxListSize = 1000;   // Firebird takes at most 1500 values in one IN list
+
+QString parameterName(int index)
+{
+    return u"AUSWAHL_%1"_s.arg(index);
+}
+
+} // namespace
+
+QString AuswahlCondition(const QString &column, int count)
+{
+    const int n = std::max(count, 1);
+    QStringList lists;
+    for (int first = 0; first < n; first += MaxListSize) {
+        QStringList params;
+        for (int i = first; i < std::min(n, first + MaxListSize); ++i)
+            params << u":"_s + parameterName(i);
+        lists << u"%1 in (%2)"_s.arg(column, params.join(u", "_s));
+    }
+    return u"("_s + lists.join(u" or "_s) + u")"_s;
+}
+
+void BindAuswahl(TFbQuery &query, const QStringList &oids)
+{
+    if (oids.isEmpty()) {
+        query.ParamIsNull(parameterName(0));
+        return;
+    }
+    for (int i = 0; i < oids.size(); ++i) {
+        if (oids.at(i).size() != 16)
+            throw EDatabaseError(u"Die Auswahl enthält einen ungültigen Schlüssel: \"%1\"."_s.arg(oids.at(i)));
+        query.ParamAsString(parameterName(i), oids.at(i));
+    }
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The SQL visitor of the statistic UebersichtAusbildung.
+
+/// Registers the statistic's read group and its result classes; called once at start.
+void RegisterRDOStatistikUebersichtAusbildungVisitors();
