@@ -1,8 +1,10 @@
 #include "Models/u_RegisterVisitors.h"
 
+#include "Models/u_AusbildungsartSSV.h"
 #include "Models/u_DBHelperSSV.h"
 #include "Models/u_DBItemStateBOM.h"
 #include "Models/u_DBItemStateSSV.h"
+#include "Models/u_Preis_PreislisteSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "u_StaticLookups.h"
 
@@ -16,4 +18,7 @@ void RegisterAllVisitors()
     RegisterDBItemStateVisitors();
     RegisterPerObjClass(&TDBItemState::staticMetaObject);
     RegisterStaticLookupClasses();
+    // Ausbildung: learners, trainings and what belongs to them
+    RegisterAusbildungsartVisitors();
+    RegisterPreislisteVisitors();
 }

@@ -1,0 +1,36 @@
+#pragma once
+// Visitor shapes that many tables share: delete by OID and the full-replication read of
+// the exchange export. A unit derives its named visitor and gives the SQL and the mapping.
+#include "Models/u_CustomObjects.h"
+#include "u_ExportManager.h"
+
+/// Deletes the row of a T in posDelete by its OID; the derived class sets the SQL.
+template <class T>
+class TVisDeleteByOID : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<T>(posDelete); }
+    void SetupParams() override { Query().ParamAsString(QStringLiteral("OID"), Visited<T>().OIDAsString()); }
+};
+
+/// Accepts the export's helper while its writer is assigned; every row becomes a
+/// temporary T that writes its exchange record.
+template <class T>
+class TVisFullReplication : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override
+    {
+        const auto *h = qobject_cast<const TFullReplicationHelper *>(Visited());
+        return h && h->Writer();
+    }
+    void MapRowToObject() override
+    {
+        T obj;
+        MapRow(Query(), obj);
+        obj.WriteObject(Visited<TFullReplicationHelper>().Writer());
+    }
+
+protected:
+    virtual void MapRow(const TFbQuery &query, T &obj) = 0;
+};
