@@ -3,6 +3,13 @@
 // the exchange export. A unit derives its named visitor and gives the SQL and the mapping.
 #include "Models/u_CustomObjects.h"
 #include "u_ExportManager.h"
+#include "u_Utilities.h"
+
+/// A date parameter; the editors' empty date is stored as 0, as a timestamp column cannot hold it.
+inline void ParamAsStoredDate(TFbQuery &query, const QString &name, TDateTime value)
+{
+    query.ParamAsDateTime(name, NullDateToZero(value));
+}
 
 /// Deletes the row of a T in posDelete by its OID; the derived class sets the SQL.
 template <class T>

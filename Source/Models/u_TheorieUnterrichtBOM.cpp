@@ -1,0 +1,21 @@
+#include "Models/u_TheorieUnterrichtBOM.h"
+
+#include <cmath>
+
+bool TTheorieUnterrichtUebersichtList::IsInZeitraum(TDateTime datum) const
+{
+    if (std::fabs(FDatumVon) < 1e-7 || std::fabs(FDatumBis) < 1e-7)
+        return false;
+    return FDatumVon <= datum && datum <= FDatumBis;
+}
+
+void TTheorieUnterrichtUebersichtList::Read()
+{
+    const int before = Count();
+    try {
+        ExecuteVisitorGroup(QStringLiteral("READ_THEORIEUNTERRICHT_UEBERSICHT"), this);
+    } catch (...) {
+        Truncate(before);
+        throw;
+    }
+}
