@@ -322,8 +322,10 @@ TEST_F(AusbildungDB, PracticalMinutesAndLastLessonPerClass)
 
 TEST_F(AusbildungDB, PaymentsOfATrainingFromTheJournal)
 {
+    // the journal belongs to the accounting schema; a table of the columns read stands in for it
     if (Scalar(u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'JOURNAL'"_s) != u"1"_s)
-        GTEST_SKIP() << "the journal table belongs to the accounting schema";
+        Exec(u"create table JOURNAL (OID char(16) not null primary key, GEGENKONTO_OID char(16), "
+             "AUSBILDUNG_OID char(16), BRUTTOBETRAG numeric(18,4))"_s);
     TFahrschueler *f = Schueler(u"Max"_s, u"Muster"_s);
     TAusbildung *a = Ausbildung(f);
     TAusbildung *andere = Ausbildung(f);
