@@ -6,6 +6,7 @@
 #include "Models/u_DBItemStateSSV.h"
 #include "Models/u_HelperAusbildungSummeZahlungen.h"
 #include "Models/u_HelperFahrschuelerAnzahlAusbildungen.h"
+#include "Models/u_LandratsamtsantragSSV.h"
 #include "Models/u_Main_AusbildungSSV.h"
 #include "Models/u_Main_FahrschuelerSSV.h"
 #include "Models/u_Main_KostenpostenSSV.h"
@@ -14,6 +15,9 @@
 #include "Models/u_Main_RechnungSSV.h"
 #include "Models/u_Main_TheorieunterrichtSSV.h"
 #include "Models/u_Preis_PreislisteSSV.h"
+#include "Models/u_PruefungsvorschlagSSV.h"
+#include "Models/u_RDOPruefungAusbildungsabschlussSSV.h"
+#include "Models/u_RDOPruefungsvorschlagSSV.h"
 #include "Models/u_ViewFahrschuelerAusbildungenSSV.h"
 #include "Models/u_ViewSucheFahrschuelerSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
@@ -43,4 +47,8 @@ void RegisterAllVisitors()
     RegisterAusbildungVisitors();   // after the details: its delete ends the run that deletes them
     RegisterViewFahrschuelerAusbildungenVisitors();
     RegisterHelperAusbildungSummeZahlungenVisitors();
+    RegisterLandratsamtsantragVisitors();
+    RegisterPruefungsvorschlagVisitors();
+    RegisterRDOPruefungsvorschlagVisitors();
+    RegisterRDOPruefungAusbildungsabschlussVisitors();
 }

@@ -1,5 +1,7 @@
 #include "Models/u_TheorieUnterrichtBOM.h"
 
+#include "Models/u_VisitorTemplates.h"
+
 #include <cmath>
 
 bool TTheorieUnterrichtUebersichtList::IsInZeitraum(TDateTime datum) const
@@ -11,11 +13,5 @@ bool TTheorieUnterrichtUebersichtList::IsInZeitraum(TDateTime datum) const
 
 void TTheorieUnterrichtUebersichtList::Read()
 {
-    const int before = Count();
-    try {
-        ExecuteVisitorGroup(QStringLiteral("READ_THEORIEUNTERRICHT_UEBERSICHT"), this);
-    } catch (...) {
-        Truncate(before);
-        throw;
-    }
+    ReadListByGroup(*this, QStringLiteral("READ_THEORIEUNTERRICHT_UEBERSICHT"));
 }

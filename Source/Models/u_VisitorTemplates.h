@@ -1,6 +1,6 @@
 #pragma once
-// Visitor shapes that many tables share: delete by OID and the full-replication read of
-// the exchange export. A unit derives its named visitor and gives the SQL and the mapping.
+// Visitor shapes that many tables share: lists read by a named group, delete by OID and the
+// full-replication read of the exchange export. A unit derives its named visitor and gives the SQL and the mapping.
 #include "Models/u_CustomObjects.h"
 #include "u_ExportManager.h"
 #include "u_Utilities.h"
@@ -9,6 +9,18 @@
 inline void ParamAsStoredDate(TFbQuery &query, const QString &name, TDateTime value)
 {
     query.ParamAsDateTime(name, NullDateToZero(value));
+}
+
+/// Runs a named read group over list; a failed run raises and removes the items it appended.
+inline void ReadListByGroup(TPerObjList &list, const QString &groupName)
+{
+    const int before = list.Count();
+    try {
+        ExecuteVisitorGroup(groupName, &list);
+    } catch (...) {
+        list.Truncate(before);
+        throw;
+    }
 }
 
 /// Deletes the row of a T in posDelete by its OID; the derived class sets the SQL.
