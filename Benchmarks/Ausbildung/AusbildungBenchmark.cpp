@@ -22,13 +22,13 @@ constexpr int TrainingsPerLearner = 3;
 // detail tables are not trivially small.
 constexpr int BusyTrainings = 300;
 
-const QString Nachnamen[] = {u"Müller"_s,  u"Schmidt"_s, u"Schneider"_s, u"Fischer"_s, u"Weber"_s,
-                             u"Meyer"_s,   u"Wagner"_s,  u"Becker"_s,    u"Schulz"_s,  u"Hoffmann"_s,
-                             u"Schäfer"_s, u"Koch"_s,    u"Bauer"_s,     u"Richter"_s, u"Klein"_s,
-                             u"Wolf"_s,    u"Schröder"_s, u"Neumann"_s,  u"Özdemir"_s, u"Braun"_s};
-const QString Vornamen[] = {u"Anna"_s, u"Ben"_s,   u"Clara"_s, u"David"_s, u"Emma"_s, u"Felix"_s, u"Greta"_s,
-                            u"Hannes"_s, u"Ida"_s, u"Jonas"_s, u"Lena"_s,  u"Lukas"_s, u"Mia"_s,  u"Noah"_s};
-const QString Orte[] = {u"Würzburg"_s, u"Kitzingen"_s, u"Ochsenfurt"_s, u"Marktheidenfeld"_s, u"Karlstadt"_s};
+const QString Nachnamen[] = { u"Müller"_s, u"Schmidt"_s, u"Schneider"_s, u"Fischer"_s, u"Weber"_s, u"Meyer"_s,
+    u"Wagner"_s, u"Becker"_s, u"Schulz"_s, u"Hoffmann"_s, u"Schäfer"_s, u"Koch"_s, u"Bauer"_s, u"Richter"_s,
+    u"Klein"_s, u"Wolf"_s, u"Schröder"_s, u"Neumann"_s, u"Özdemir"_s, u"Braun"_s };
+const QString Vornamen[] = { u"Anna"_s, u"Ben"_s, u"Clara"_s, u"David"_s, u"Emma"_s, u"Felix"_s, u"Greta"_s,
+    u"Hannes"_s, u"Ida"_s, u"Jonas"_s, u"Lena"_s, u"Lukas"_s, u"Mia"_s, u"Noah"_s };
+const QString Orte[]
+    = { u"Würzburg"_s, u"Kitzingen"_s, u"Ochsenfurt"_s, u"Marktheidenfeld"_s, u"Karlstadt"_s };
 
 QString databaseName;
 QString measuredTraining;
@@ -42,7 +42,7 @@ void prepare()
 {
     static QTemporaryDir dir;
     databaseName = dir.filePath(u"bench.fdb"_s);
-    const TFbConnectParams params{databaseName, u"SYSDBA"_s, {}};
+    const TFbConnectParams params { databaseName, u"SYSDBA"_s, {} };
     CreateSchemaDatabase(params);
     TFbDatabase db;
     db.Connect(params);
@@ -51,12 +51,13 @@ void prepare()
     {
         TFbTransaction tr(db);
         TFbQuery q(db, tr);
-        q.SetSQLText(u"insert into FAHRSCHUELER (OID, AKTIV, VORNAME, NACHNAME, STRASSE, PLZ, ORT, GEBURTSDATUM, "
-                     "TELEFON1) values (:OID, :AKTIV, :VORNAME, :NACHNAME, :STRASSE, :PLZ, :ORT, :GEBURTSDATUM, "
-                     ":TELEFON1)"_s);
+        q.SetSQLText(
+            u"insert into FAHRSCHUELER (OID, AKTIV, VORNAME, NACHNAME, STRASSE, PLZ, ORT, GEBURTSDATUM, "
+            "TELEFON1) values (:OID, :AKTIV, :VORNAME, :NACHNAME, :STRASSE, :PLZ, :ORT, :GEBURTSDATUM, "
+            ":TELEFON1)"_s);
         for (int i = 0; i < Learners; ++i) {
             q.ParamAsString(u"OID"_s, oid(1, i));
-            q.ParamAsBoolTF(u"AKTIV"_s, i % 4 != 0);   // a quarter are former learners
+            q.ParamAsBoolTF(u"AKTIV"_s, i % 4 != 0); // a quarter are former learners
             q.ParamAsString(u"VORNAME"_s, Vornamen[i % 14]);
             q.ParamAsString(u"NACHNAME"_s, Nachnamen[(i / 14) % 20] + (i % 3 ? QString() : u"-Lang"_s));
             q.ParamAsString(u"STRASSE"_s, u"Hauptstraße %1"_s.arg(i % 200 + 1));
@@ -70,7 +71,7 @@ void prepare()
                      "values (:OID, :AKTIV, :FAHRSCHUELER_OID, :KLASSENBEANTRAGT, :ANMELDEDATUM)"_s);
         for (int i = 0; i < Learners * TrainingsPerLearner; ++i) {
             q.ParamAsString(u"OID"_s, oid(2, i));
-            q.ParamAsBoolTF(u"AKTIV"_s, i % TrainingsPerLearner == 0);   // the newest is active
+            q.ParamAsBoolTF(u"AKTIV"_s, i % TrainingsPerLearner == 0); // the newest is active
             q.ParamAsString(u"FAHRSCHUELER_OID"_s, oid(1, i / TrainingsPerLearner));
             q.ParamAsInteger(u"KLASSENBEANTRAGT"_s, 1 << (5 + i % 2));
             q.ParamAsDateTime(u"ANMELDEDATUM"_s, EncodeDate(2020 + i % 5, 1 + i % 12, 1 + i % 28));
@@ -81,21 +82,24 @@ void prepare()
     {
         TFbTransaction tr(db);
         TFbQuery lesson(db, tr);
-        lesson.SetSQLText(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRTART, KLASSE, DATUM, \"START\", "
-                          "DAUER) values (:OID, :AUSBILDUNG_OID, :FAHRTART, 5, :DATUM, :START, 90)"_s);
+        lesson.SetSQLText(
+            u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRTART, KLASSE, DATUM, \"START\", "
+            "DAUER) values (:OID, :AUSBILDUNG_OID, :FAHRTART, 5, :DATUM, :START, 90)"_s);
         TFbQuery exam(db, tr);
-        exam.SetSQLText(u"insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, DATUM, KLASSE, PRUEFART, ERGEBNIS) "
-                        "values (:OID, :AUSBILDUNG_OID, :DATUM, 5, :PRUEFART, 'O')"_s);
+        exam.SetSQLText(
+            u"insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, DATUM, KLASSE, PRUEFART, ERGEBNIS) "
+            "values (:OID, :AUSBILDUNG_OID, :DATUM, 5, :PRUEFART, 'O')"_s);
         TFbQuery cost(db, tr);
-        cost.SetSQLText(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, QUELLLINK_OID, KATEGORIE, BUCHTEXT, BETRAG, "
-                        "STEUERSATZ, POSINDEX) values (:OID, :AUSBILDUNG_OID, :QUELLLINK_OID, :KATEGORIE, :BUCHTEXT, "
-                        ":BETRAG, 19, :POSINDEX)"_s);
+        cost.SetSQLText(
+            u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, QUELLLINK_OID, KATEGORIE, BUCHTEXT, BETRAG, "
+            "STEUERSATZ, POSINDEX) values (:OID, :AUSBILDUNG_OID, :QUELLLINK_OID, :KATEGORIE, :BUCHTEXT, "
+            ":BETRAG, 19, :POSINDEX)"_s);
         TFbQuery theory(db, tr);
         theory.SetSQLText(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, DATUM, DAUER) "
                           "values (:OID, :AUSBILDUNG_OID, :DATUM, 90)"_s);
         int lessons = 0, exams = 0, costs = 0, theories = 0;
         for (int t = 0; t <= BusyTrainings; ++t) {
-            const QString training = oid(2, t * TrainingsPerLearner);   // active trainings
+            const QString training = oid(2, t * TrainingsPerLearner); // active trainings
             for (int i = 0; i < 60; ++i) {
                 const TDateTime datum = EncodeDate(2024, 1, 1) + i;
                 lesson.ParamAsString(u"OID"_s, oid(3, lessons++));
@@ -124,7 +128,7 @@ void prepare()
                 exam.ParamAsString(u"PRUEFART"_s, i % 2 ? u"P"_s : u"T"_s);
                 exam.ExecSQL();
             }
-            for (int i = 0; i < 20; ++i) {   // base fee, exams and other costs: 80 items in all
+            for (int i = 0; i < 20; ++i) { // base fee, exams and other costs: 80 items in all
                 cost.ParamAsString(u"OID"_s, oid(4, costs++));
                 cost.ParamAsString(u"AUSBILDUNG_OID"_s, training);
                 cost.ParamAsString(u"QUELLLINK_OID"_s, QString(16, u' '));
@@ -139,7 +143,7 @@ void prepare()
     }
     measuredTraining = oid(2, BusyTrainings / 2 * TrainingsPerLearner);
     std::printf("Prepared %d learners, %d trainings, %d trainings with details in %lld ms\n", Learners,
-                Learners * TrainingsPerLearner, BusyTrainings + 1, static_cast<long long>(timer.elapsed()));
+        Learners * TrainingsPerLearner, BusyTrainings + 1, static_cast<long long>(timer.elapsed()));
     RegisterAllVisitors();
     gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
 }
@@ -196,8 +200,8 @@ void ReadOneTraining(benchmark::State &state)
         a.Kostenposten().Read();
         a.Rechnungen().Read();
         a.Kostenposten().SortIfChanged();
-        if (a.Praxisfahrstunden().Count() != 60 || a.Pruefungstermine().Count() != 4 ||
-            a.Kostenposten().Count() != 80)
+        if (a.Praxisfahrstunden().Count() != 60 || a.Pruefungstermine().Count() != 4
+            || a.Kostenposten().Count() != 80)
             state.SkipWithError("wrong detail count");
     }
 }

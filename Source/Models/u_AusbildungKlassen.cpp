@@ -6,12 +6,24 @@ namespace AusbildungKlassen {
 
 const QList<TKlasseRegel> &Katalog()
 {
-    static const QList<TKlasseRegel> katalog{
-        {18, "Mofa", 15, 3, 1}, {1, "AM", 16, 3, 1},  {2, "A1", 16, 3, 1},  {3, "A2", 18, 3, 1},
-        {4, "A", 24, 3, 1},     {5, "B", 18, 3, 1},   {6, "BE", 18, 0, 1},  {7, "C1", 18, 3, 1},
-        {8, "C1E", 18, 0, 1},   {9, "C", 21, 3, 1},   {10, "CE", 21, 3, 1}, {11, "D1", 21, 3, 1},
-        {12, "D1E", 21, 0, 1},  {13, "D", 24, 3, 1},  {14, "DE", 24, 3, 1}, {15, "L", 16, 3, 0},
-        {16, "T", 16, 3, 1},
+    static const QList<TKlasseRegel> katalog {
+        { 18, "Mofa", 15, 3, 1 },
+        { 1, "AM", 16, 3, 1 },
+        { 2, "A1", 16, 3, 1 },
+        { 3, "A2", 18, 3, 1 },
+        { 4, "A", 24, 3, 1 },
+        { 5, "B", 18, 3, 1 },
+        { 6, "BE", 18, 0, 1 },
+        { 7, "C1", 18, 3, 1 },
+        { 8, "C1E", 18, 0, 1 },
+        { 9, "C", 21, 3, 1 },
+        { 10, "CE", 21, 3, 1 },
+        { 11, "D1", 21, 3, 1 },
+        { 12, "D1E", 21, 0, 1 },
+        { 13, "D", 24, 3, 1 },
+        { 14, "DE", 24, 3, 1 },
+        { 15, "L", 16, 3, 0 },
+        { 16, "T", 16, 3, 1 },
     };
     return katalog;
 }
@@ -53,7 +65,7 @@ int CountCommonKlassen(int a, int b)
 TDateTime IncYearMonth(TDateTime date, int years, int months)
 {
     const TDateTime day = std::trunc(date);
-    const QDate d = ToQDate(day).addYears(years).addMonths(months);   // Qt clamps to the month's last day
+    const QDate d = ToQDate(day).addYears(years).addMonths(months); // Qt clamps to the month's last day
     return FromQDate(d) + (date - day);
 }
 

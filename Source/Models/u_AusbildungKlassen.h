@@ -10,7 +10,17 @@
 namespace AusbildungKlassen {
 
 /// Class ordinals (stored values) of the classes the trainings use by name.
-enum : int { fskNone = 0, fskAM = 1, fskA1 = 2, fskA2 = 3, fskA = 4, fskB = 5, fskBE = 6, fskS = 17, fskMofa = 18 };
+enum : int {
+    fskNone = 0,
+    fskAM = 1,
+    fskA1 = 2,
+    fskA2 = 3,
+    fskA = 4,
+    fskB = 5,
+    fskBE = 6,
+    fskS = 17,
+    fskMofa = 18
+};
 
 /// The catalogue entry of a class: name, minimum age and the exam lead months.
 struct TKlasseRegel

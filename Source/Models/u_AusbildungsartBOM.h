@@ -20,7 +20,8 @@ class TAusbildungsart : public TCustomDBObject
     Q_PROPERTY(bool ViewUebersichtPraxis READ ViewUebersichtPraxis WRITE SetViewUebersichtPraxis)
     Q_PROPERTY(bool ViewUebersichtTheorie READ ViewUebersichtTheorie WRITE SetViewUebersichtTheorie)
     Q_PROPERTY(bool ViewUebersichtPruefung READ ViewUebersichtPruefung WRITE SetViewUebersichtPruefung)
-    Q_PROPERTY(bool IsVisibleInFahrausbildung READ IsVisibleInFahrausbildung WRITE SetIsVisibleInFahrausbildung)
+    Q_PROPERTY(
+        bool IsVisibleInFahrausbildung READ IsVisibleInFahrausbildung WRITE SetIsVisibleInFahrausbildung)
     Q_PROPERTY(QString Bemerkung READ Bemerkung WRITE SetBemerkung)
     Q_PROPERTY(int PosIndex READ PosIndex WRITE SetPosIndex)
 public:
@@ -89,7 +90,10 @@ class TAusbildungsartList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TAusbildungsartList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TAusbildungsartList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TAusbildungsart *Items(int index) const { return ItemAs<TAusbildungsart>(index); }
     void Add(TAusbildungsart *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TAusbildungsart::staticMetaObject; }

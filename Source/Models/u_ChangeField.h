@@ -4,8 +4,7 @@
 #include "Platform/Persistence/PerObj.h"
 
 /// Stores value in field and marks obj dirty when it differs; true when it changed.
-template <class T, class U>
-bool ChangeField(TPerObjAbs &obj, T &field, const U &value)
+template <class T, class U> bool ChangeField(TPerObjAbs &obj, T &field, const U &value)
 {
     if (field == value)
         return false;

@@ -27,7 +27,7 @@ public:
     void MapRowToObject() override
     {
         auto &h = Visited<THelperAusbildungSummeZahlungen>();
-        h.SetSumme(Query().FieldAsCurrency(u"SUMME"_s));   // an empty sum reads as 0
+        h.SetSumme(Query().FieldAsCurrency(u"SUMME"_s)); // an empty sum reads as 0
         h.SetObjectState(posClean);
     }
 };

@@ -7,9 +7,13 @@ class THelperAusbildungSummeZahlungen : public TCustomDBObject
 {
     Q_OBJECT
 public:
-    THelperAusbildungSummeZahlungen(const QString &gegenkontoOID, const QString &ausbildungOID,
-                                    QObject *owner = nullptr)
-        : TCustomDBObject(owner), FGegenkontoOID(gegenkontoOID), FAusbildungOID(ausbildungOID) {}
+    THelperAusbildungSummeZahlungen(
+        const QString &gegenkontoOID, const QString &ausbildungOID, QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+        , FGegenkontoOID(gegenkontoOID)
+        , FAusbildungOID(ausbildungOID)
+    {
+    }
 
     /// The sum of the bookings; 0 when either OID is not valid or nothing is booked.
     /// A sum that fails raises rather than passing for 0.

@@ -6,8 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlCount =
-    "select count(*) as COUNT_RESULT from AUSBILDUNG where (FAHRSCHUELER_OID = :FAHRSCHUELER_OID)";
+constexpr auto SqlCount
+    = "select count(*) as COUNT_RESULT from AUSBILDUNG where (FAHRSCHUELER_OID = :FAHRSCHUELER_OID)";
 
 class TVisHelperFahrschuelerAnzahlAusbildungen : public TVisOwnedQrySelect
 {
@@ -20,7 +20,8 @@ public:
     void Init() override { SetSQL(SqlCount); }
     void SetupParams() override
     {
-        Query().ParamAsString(u"FAHRSCHUELER_OID"_s, Visited<THelperFahrschuelerAnzahlAusbildungen>().FahrschuelerOID());
+        Query().ParamAsString(
+            u"FAHRSCHUELER_OID"_s, Visited<THelperFahrschuelerAnzahlAusbildungen>().FahrschuelerOID());
     }
     void MapRowToObject() override
     {

@@ -7,7 +7,10 @@ class THelperFahrschuelerAnzahlAusbildungen : public TCustomDBObject
     Q_OBJECT
 public:
     explicit THelperFahrschuelerAnzahlAusbildungen(const QString &fahrschuelerOID, QObject *owner = nullptr)
-        : TCustomDBObject(owner), FFahrschuelerOID(fahrschuelerOID) {}
+        : TCustomDBObject(owner)
+        , FFahrschuelerOID(fahrschuelerOID)
+    {
+    }
 
     /// The number of trainings of the learner; 0 for an OID that is not valid. A count
     /// that fails raises: no caller may take an unanswered count for none.

@@ -3,7 +3,9 @@
 #include "Platform/Rtl/ComponentStream.h"
 
 TKlasseVorhanden::TKlasseVorhanden(QObject *owner)
-    : TPerObjAbs(owner), FErteiltAm(DateOf(Today())), FProbezeitEnde(DateOf(Today()))
+    : TPerObjAbs(owner)
+    , FErteiltAm(DateOf(Today()))
+    , FProbezeitEnde(DateOf(Today()))
 {
 }
 
@@ -93,7 +95,7 @@ void TKlasseVorhandenList::LoadFromStream(const QByteArray &stream)
     Clear();
     TComponentReader reader(stream);
     reader.ReadSignature();
-    reader.ReadInteger();   // the format version: every version has the same six fields
+    reader.ReadInteger(); // the format version: every version has the same six fields
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
         auto *item = new TKlasseVorhanden;

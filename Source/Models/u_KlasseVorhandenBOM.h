@@ -49,7 +49,10 @@ class TKlasseVorhandenList : public TPerObjList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseVorhandenList(QObject *owner = nullptr) : TPerObjList(owner) {}
+    Q_INVOKABLE explicit TKlasseVorhandenList(QObject *owner = nullptr)
+        : TPerObjList(owner)
+    {
+    }
     TKlasseVorhanden *Items(int index) const { return ItemAs<TKlasseVorhanden>(index); }
     void Add(TKlasseVorhanden *item) { TPerObjList::Add(item); }
     /// Frees the items; the list becomes posEmpty.

@@ -5,7 +5,9 @@
 #include "dm_DataBase.h"
 
 TLandratsamtsantrag::TLandratsamtsantrag(QObject *owner)
-    : TCustomDBObject(owner), FAbgabedatum(Today()), FGenehmigungsdatum(Today())
+    : TCustomDBObject(owner)
+    , FAbgabedatum(Today())
+    , FGenehmigungsdatum(Today())
 {
 }
 
@@ -29,7 +31,19 @@ void TLandratsamtsantrag::SetAusbildungOID(const QString &v)
         FAusbildung.clear();
 }
 
-void TLandratsamtsantrag::SetKlassen(int v) { ChangeField(*this, FKlassen, v); }
-void TLandratsamtsantrag::SetAbgabedatum(TDateTime v) { ChangeField(*this, FAbgabedatum, v); }
-void TLandratsamtsantrag::SetGenehmigungsdatum(TDateTime v) { ChangeField(*this, FGenehmigungsdatum, v); }
-void TLandratsamtsantrag::SetBemerkung(const QString &v) { ChangeField(*this, FBemerkung, v); }
+void TLandratsamtsantrag::SetKlassen(int v)
+{
+    ChangeField(*this, FKlassen, v);
+}
+void TLandratsamtsantrag::SetAbgabedatum(TDateTime v)
+{
+    ChangeField(*this, FAbgabedatum, v);
+}
+void TLandratsamtsantrag::SetGenehmigungsdatum(TDateTime v)
+{
+    ChangeField(*this, FGenehmigungsdatum, v);
+}
+void TLandratsamtsantrag::SetBemerkung(const QString &v)
+{
+    ChangeField(*this, FBemerkung, v);
+}

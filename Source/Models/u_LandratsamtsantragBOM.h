@@ -47,7 +47,10 @@ class TLandratsamtsantragList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLandratsamtsantragList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TLandratsamtsantragList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TLandratsamtsantrag *Items(int index) const { return ItemAs<TLandratsamtsantrag>(index); }
     void Add(TLandratsamtsantrag *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TLandratsamtsantrag::staticMetaObject; }

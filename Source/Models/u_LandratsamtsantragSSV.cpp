@@ -10,12 +10,14 @@ namespace {
 
 constexpr auto SqlReadList = "select OID, AUSBILDUNG_OID, KLASSEN, ABGABEDATUM, GENEHMIGUNGSDATUM, BEMERKUNG "
                              "from LANDRATSAMTSANTRAG where ABGABEDATUM between :DATUM_VON and :DATUM_BIS";
-constexpr auto SqlCreate = "insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID, KLASSEN, ABGABEDATUM, "
-                           "GENEHMIGUNGSDATUM, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, :KLASSEN, :ABGABEDATUM, "
-                           ":GENEHMIGUNGSDATUM, :BEMERKUNG)";
-constexpr auto SqlUpdate = "update LANDRATSAMTSANTRAG set AUSBILDUNG_OID = :AUSBILDUNG_OID, KLASSEN = :KLASSEN, "
-                           "ABGABEDATUM = :ABGABEDATUM, GENEHMIGUNGSDATUM = :GENEHMIGUNGSDATUM, "
-                           "BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlCreate
+    = "insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID, KLASSEN, ABGABEDATUM, "
+      "GENEHMIGUNGSDATUM, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, :KLASSEN, :ABGABEDATUM, "
+      ":GENEHMIGUNGSDATUM, :BEMERKUNG)";
+constexpr auto SqlUpdate
+    = "update LANDRATSAMTSANTRAG set AUSBILDUNG_OID = :AUSBILDUNG_OID, KLASSEN = :KLASSEN, "
+      "ABGABEDATUM = :ABGABEDATUM, GENEHMIGUNGSDATUM = :GENEHMIGUNGSDATUM, "
+      "BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlDelete = "delete from LANDRATSAMTSANTRAG where OID = :OID";
 constexpr auto SqlReadFullReplication = "select * from LANDRATSAMTSANTRAG";
 

@@ -52,6 +52,15 @@ TAusbildung *ausbildungOf(const QObject *obj, const QString &ausbildungOID)
     return dm ? dm->FindAusbildung(ausbildungOID) : nullptr;
 }
 
+// The stored training OID, or the owning training's when none is stored.
+QString storedOrOwningAusbildungOID(const QObject *obj, const QString &stored)
+{
+    if (IsNullOID(stored))
+        if (const TAusbildung *a = owningAusbildung(obj))
+            return a->OIDAsString();
+    return stored;
+}
+
 TDateTime wholeDay(TDateTime value)
 {
     return std::trunc(value);
@@ -100,7 +109,8 @@ Currency fahrstundeBetrag(Currency preis, int dauer, int normaldauer)
 }
 
 // Runs a save group over objects in one transaction; a failed run calls undo and raises.
-void saveTogether(const QString &groupName, const QList<TPerObjAbs *> &objects, const std::function<void()> &undo)
+void saveTogether(
+    const QString &groupName, const QList<TPerObjAbs *> &objects, const std::function<void()> &undo)
 {
     TPerObjList batch;
     batch.SetOwnsObjects(false);
@@ -134,7 +144,10 @@ int KostenpostenPosIndex(TDateTime datum)
 
 // --- learner -------------------------------------------------------------------------------
 
-TFahrschueler::TFahrschueler(QObject *owner) : TCustomDBObject(owner) {}
+TFahrschueler::TFahrschueler(QObject *owner)
+    : TCustomDBObject(owner)
+{
+}
 
 TFahrschueler::~TFahrschueler() = default;
 
@@ -214,48 +227,174 @@ QString TFahrschueler::GetAktiveAusbildungOID()
     return a ? a->OIDAsString() : QString();
 }
 
-void TFahrschueler::SetAktiv(bool v) { ChangeField(*this, FAktiv, v); }
-void TFahrschueler::SetAnrede(const QString &v) { ChangeField(*this, FAnrede, v); }
-void TFahrschueler::SetVorname(const QString &v) { ChangeField(*this, FVorname, v); }
-void TFahrschueler::SetNachname(const QString &v) { ChangeField(*this, FNachname, v); }
-void TFahrschueler::SetGeburtsname(const QString &v) { ChangeField(*this, FGeburtsname, v); }
-void TFahrschueler::SetSpitzName(const QString &v) { ChangeField(*this, FSpitzName, v); }
-void TFahrschueler::SetStrasse(const QString &v) { ChangeField(*this, FStrasse, v); }
-void TFahrschueler::SetStrasseZusatz(const QString &v) { ChangeField(*this, FStrasseZusatz, v); }
-void TFahrschueler::SetPLZ(const QString &v) { ChangeField(*this, FPLZ, v); }
-void TFahrschueler::SetOrt(const QString &v) { ChangeField(*this, FOrt, v); }
-void TFahrschueler::SetGeburtsdatum(TDateTime v) { ChangeField(*this, FGeburtsdatum, v); }
-void TFahrschueler::SetGeburtsort(const QString &v) { ChangeField(*this, FGeburtsort, v); }
-void TFahrschueler::SetGeschlecht(const QString &v) { ChangeField(*this, FGeschlecht, v); }
-void TFahrschueler::SetFamilienstand(const QString &v) { ChangeField(*this, FFamilienstand, v); }
-void TFahrschueler::SetStaatsangehoerigkeit(const QString &v) { ChangeField(*this, FStaatsangehoerigkeit, v); }
-void TFahrschueler::SetBeruf(const QString &v) { ChangeField(*this, FBeruf, v); }
-void TFahrschueler::SetTelefon1(const QString &v) { ChangeField(*this, FTelefon1, v); }
-void TFahrschueler::SetTelefon2(const QString &v) { ChangeField(*this, FTelefon2, v); }
-void TFahrschueler::SetMobiltelefon(const QString &v) { ChangeField(*this, FMobiltelefon, v); }
-void TFahrschueler::SetTelefax(const QString &v) { ChangeField(*this, FTelefax, v); }
-void TFahrschueler::SetEMail(const QString &v) { ChangeField(*this, FEMail, v); }
-void TFahrschueler::SetSehhilfe(bool v) { ChangeField(*this, FSehhilfe, v); }
-void TFahrschueler::SetErsteHilfe(TDateTime v) { ChangeField(*this, FErsteHilfe, v); }
-void TFahrschueler::SetSofortmassnahmen(TDateTime v) { ChangeField(*this, FSofortmassnahmen, v); }
-void TFahrschueler::SetKK_Kartentyp(const QString &v) { ChangeField(*this, FKK_Kartentyp, v); }
-void TFahrschueler::SetKK_Kartennummer(const QString &v) { ChangeField(*this, FKK_Kartennummer, v); }
-void TFahrschueler::SetKK_GueltigBis(TDateTime v) { ChangeField(*this, FKK_GueltigBis, v); }
-void TFahrschueler::SetKK_Inhaber(const QString &v) { ChangeField(*this, FKK_Inhaber, v); }
-void TFahrschueler::SetKK_Strasse(const QString &v) { ChangeField(*this, FKK_Strasse, v); }
-void TFahrschueler::SetKK_PLZ(const QString &v) { ChangeField(*this, FKK_PLZ, v); }
-void TFahrschueler::SetKK_Ort(const QString &v) { ChangeField(*this, FKK_Ort, v); }
-void TFahrschueler::SetLS_Inhaber(const QString &v) { ChangeField(*this, FLS_Inhaber, v); }
-void TFahrschueler::SetLS_Strasse(const QString &v) { ChangeField(*this, FLS_Strasse, v); }
-void TFahrschueler::SetLS_PLZ(const QString &v) { ChangeField(*this, FLS_PLZ, v); }
-void TFahrschueler::SetLS_Ort(const QString &v) { ChangeField(*this, FLS_Ort, v); }
-void TFahrschueler::SetLS_Kreditinstitut(const QString &v) { ChangeField(*this, FLS_Kreditinstitut, v); }
-void TFahrschueler::SetLS_Kontonummer(const QString &v) { ChangeField(*this, FLS_Kontonummer, v); }
-void TFahrschueler::SetLS_BLZ(const QString &v) { ChangeField(*this, FLS_BLZ, v); }
-void TFahrschueler::SetAnlegedatum(TDateTime v) { ChangeField(*this, FAnlegedatum, v); }
-void TFahrschueler::SetFahrschuleOID(const QString &v) { ChangeField(*this, FFahrschuleOID, v); }
-void TFahrschueler::SetKlassenVorhanden(const QString &v) { ChangeField(*this, FKlassenVorhanden, v); }
-void TFahrschueler::SetBemerkung(const QString &v) { ChangeField(*this, FBemerkung, v); }
+void TFahrschueler::SetAktiv(bool v)
+{
+    ChangeField(*this, FAktiv, v);
+}
+void TFahrschueler::SetAnrede(const QString &v)
+{
+    ChangeField(*this, FAnrede, v);
+}
+void TFahrschueler::SetVorname(const QString &v)
+{
+    ChangeField(*this, FVorname, v);
+}
+void TFahrschueler::SetNachname(const QString &v)
+{
+    ChangeField(*this, FNachname, v);
+}
+void TFahrschueler::SetGeburtsname(const QString &v)
+{
+    ChangeField(*this, FGeburtsname, v);
+}
+void TFahrschueler::SetSpitzName(const QString &v)
+{
+    ChangeField(*this, FSpitzName, v);
+}
+void TFahrschueler::SetStrasse(const QString &v)
+{
+    ChangeField(*this, FStrasse, v);
+}
+void TFahrschueler::SetStrasseZusatz(const QString &v)
+{
+    ChangeField(*this, FStrasseZusatz, v);
+}
+void TFahrschueler::SetPLZ(const QString &v)
+{
+    ChangeField(*this, FPLZ, v);
+}
+void TFahrschueler::SetOrt(const QString &v)
+{
+    ChangeField(*this, FOrt, v);
+}
+void TFahrschueler::SetGeburtsdatum(TDateTime v)
+{
+    ChangeField(*this, FGeburtsdatum, v);
+}
+void TFahrschueler::SetGeburtsort(const QString &v)
+{
+    ChangeField(*this, FGeburtsort, v);
+}
+void TFahrschueler::SetGeschlecht(const QString &v)
+{
+    ChangeField(*this, FGeschlecht, v);
+}
+void TFahrschueler::SetFamilienstand(const QString &v)
+{
+    ChangeField(*this, FFamilienstand, v);
+}
+void TFahrschueler::SetStaatsangehoerigkeit(const QString &v)
+{
+    ChangeField(*this, FStaatsangehoerigkeit, v);
+}
+void TFahrschueler::SetBeruf(const QString &v)
+{
+    ChangeField(*this, FBeruf, v);
+}
+void TFahrschueler::SetTelefon1(const QString &v)
+{
+    ChangeField(*this, FTelefon1, v);
+}
+void TFahrschueler::SetTelefon2(const QString &v)
+{
+    ChangeField(*this, FTelefon2, v);
+}
+void TFahrschueler::SetMobiltelefon(const QString &v)
+{
+    ChangeField(*this, FMobiltelefon, v);
+}
+void TFahrschueler::SetTelefax(const QString &v)
+{
+    ChangeField(*this, FTelefax, v);
+}
+void TFahrschueler::SetEMail(const QString &v)
+{
+    ChangeField(*this, FEMail, v);
+}
+void TFahrschueler::SetSehhilfe(bool v)
+{
+    ChangeField(*this, FSehhilfe, v);
+}
+void TFahrschueler::SetErsteHilfe(TDateTime v)
+{
+    ChangeField(*this, FErsteHilfe, v);
+}
+void TFahrschueler::SetSofortmassnahmen(TDateTime v)
+{
+    ChangeField(*this, FSofortmassnahmen, v);
+}
+void TFahrschueler::SetKK_Kartentyp(const QString &v)
+{
+    ChangeField(*this, FKK_Kartentyp, v);
+}
+void TFahrschueler::SetKK_Kartennummer(const QString &v)
+{
+    ChangeField(*this, FKK_Kartennummer, v);
+}
+void TFahrschueler::SetKK_GueltigBis(TDateTime v)
+{
+    ChangeField(*this, FKK_GueltigBis, v);
+}
+void TFahrschueler::SetKK_Inhaber(const QString &v)
+{
+    ChangeField(*this, FKK_Inhaber, v);
+}
+void TFahrschueler::SetKK_Strasse(const QString &v)
+{
+    ChangeField(*this, FKK_Strasse, v);
+}
+void TFahrschueler::SetKK_PLZ(const QString &v)
+{
+    ChangeField(*this, FKK_PLZ, v);
+}
+void TFahrschueler::SetKK_Ort(const QString &v)
+{
+    ChangeField(*this, FKK_Ort, v);
+}
+void TFahrschueler::SetLS_Inhaber(const QString &v)
+{
+    ChangeField(*this, FLS_Inhaber, v);
+}
+void TFahrschueler::SetLS_Strasse(const QString &v)
+{
+    ChangeField(*this, FLS_Strasse, v);
+}
+void TFahrschueler::SetLS_PLZ(const QString &v)
+{
+    ChangeField(*this, FLS_PLZ, v);
+}
+void TFahrschueler::SetLS_Ort(const QString &v)
+{
+    ChangeField(*this, FLS_Ort, v);
+}
+void TFahrschueler::SetLS_Kreditinstitut(const QString &v)
+{
+    ChangeField(*this, FLS_Kreditinstitut, v);
+}
+void TFahrschueler::SetLS_Kontonummer(const QString &v)
+{
+    ChangeField(*this, FLS_Kontonummer, v);
+}
+void TFahrschueler::SetLS_BLZ(const QString &v)
+{
+    ChangeField(*this, FLS_BLZ, v);
+}
+void TFahrschueler::SetAnlegedatum(TDateTime v)
+{
+    ChangeField(*this, FAnlegedatum, v);
+}
+void TFahrschueler::SetFahrschuleOID(const QString &v)
+{
+    ChangeField(*this, FFahrschuleOID, v);
+}
+void TFahrschueler::SetKlassenVorhanden(const QString &v)
+{
+    ChangeField(*this, FKlassenVorhanden, v);
+}
+void TFahrschueler::SetBemerkung(const QString &v)
+{
+    ChangeField(*this, FBemerkung, v);
+}
 
 const QMetaObject *TFahrschuelerList::GetItemClass() const
 {
@@ -284,17 +423,35 @@ TAusbildung *TTheorieunterricht::GetAusbildung() const
 
 bool TTheorieunterricht::IsSameAs(const TTheorieunterricht *other) const
 {
-    return other && EqualStr(FTheoriethemaOID, other->FTheoriethemaOID) &&
-           EqualStr(FFahrschuleOID, other->FFahrschuleOID) && EqualStr(FFahrlehrerOID, other->FFahrlehrerOID) &&
-           FDatum == other->FDatum && FDauer == other->FDauer;
+    return other && EqualStr(FTheoriethemaOID, other->FTheoriethemaOID)
+        && EqualStr(FFahrschuleOID, other->FFahrschuleOID) && EqualStr(FFahrlehrerOID, other->FFahrlehrerOID)
+        && FDatum == other->FDatum && FDauer == other->FDauer;
 }
 
-void TTheorieunterricht::SetAusbildungOID(const QString &v) { ChangeField(*this, FAusbildungOID, v); }
-void TTheorieunterricht::SetTheoriethemaOID(const QString &v) { ChangeField(*this, FTheoriethemaOID, v); }
-void TTheorieunterricht::SetFahrlehrerOID(const QString &v) { ChangeField(*this, FFahrlehrerOID, v); }
-void TTheorieunterricht::SetFahrschuleOID(const QString &v) { ChangeField(*this, FFahrschuleOID, v); }
-void TTheorieunterricht::SetDatum(TDateTime v) { ChangeField(*this, FDatum, v); }
-void TTheorieunterricht::SetDauer(int v) { ChangeField(*this, FDauer, v); }
+void TTheorieunterricht::SetAusbildungOID(const QString &v)
+{
+    ChangeField(*this, FAusbildungOID, v);
+}
+void TTheorieunterricht::SetTheoriethemaOID(const QString &v)
+{
+    ChangeField(*this, FTheoriethemaOID, v);
+}
+void TTheorieunterricht::SetFahrlehrerOID(const QString &v)
+{
+    ChangeField(*this, FFahrlehrerOID, v);
+}
+void TTheorieunterricht::SetFahrschuleOID(const QString &v)
+{
+    ChangeField(*this, FFahrschuleOID, v);
+}
+void TTheorieunterricht::SetDatum(TDateTime v)
+{
+    ChangeField(*this, FDatum, v);
+}
+void TTheorieunterricht::SetDauer(int v)
+{
+    ChangeField(*this, FDauer, v);
+}
 
 TTheorieunterricht *TTheorieunterrichtList::FindSame(const TTheorieunterricht *lesson) const
 {
@@ -309,7 +466,9 @@ TTheorieunterricht *TTheorieunterrichtList::FindSame(const TTheorieunterricht *l
 // --- practical lessons -----------------------------------------------------------------------
 
 TPraxisfahrstunde::TPraxisfahrstunde(QObject *owner)
-    : TCustomDBObject(owner), FDatum(Today()), FDauer(DefaultFahrstundendauer())
+    : TCustomDBObject(owner)
+    , FDatum(Today())
+    , FDauer(DefaultFahrstundendauer())
 {
 }
 
@@ -320,20 +479,44 @@ TAusbildung *TPraxisfahrstunde::GetAusbildung() const
 
 bool TPraxisfahrstunde::IsSameAs(const TPraxisfahrstunde *other) const
 {
-    return other && EqualStr(FAusbildungOID, other->FAusbildungOID) &&
-           EqualStr(FFahrlehrerOID, other->FFahrlehrerOID) && EqualStr(FFahrzeugOID, other->FFahrzeugOID) &&
-           FFahrtart == other->FFahrtart && FKlasse == other->FKlasse && FDatum == other->FDatum &&
-           FStart == other->FStart && FDauer == other->FDauer;
+    return other && EqualStr(FAusbildungOID, other->FAusbildungOID)
+        && EqualStr(FFahrlehrerOID, other->FFahrlehrerOID) && EqualStr(FFahrzeugOID, other->FFahrzeugOID)
+        && FFahrtart == other->FFahrtart && FKlasse == other->FKlasse && FDatum == other->FDatum
+        && FStart == other->FStart && FDauer == other->FDauer;
 }
 
-void TPraxisfahrstunde::SetAusbildungOID(const QString &v) { ChangeField(*this, FAusbildungOID, v); }
-void TPraxisfahrstunde::SetFahrlehrerOID(const QString &v) { ChangeField(*this, FFahrlehrerOID, v); }
-void TPraxisfahrstunde::SetFahrzeugOID(const QString &v) { ChangeField(*this, FFahrzeugOID, v); }
-void TPraxisfahrstunde::SetFahrtart(const QString &v) { ChangeField(*this, FFahrtart, v); }
-void TPraxisfahrstunde::SetKlasse(int v) { ChangeField(*this, FKlasse, v); }
-void TPraxisfahrstunde::SetDatum(TDateTime v) { ChangeField(*this, FDatum, v); }
-void TPraxisfahrstunde::SetStart(TDateTime v) { ChangeField(*this, FStart, v); }
-void TPraxisfahrstunde::SetDauer(int v) { ChangeField(*this, FDauer, v); }
+void TPraxisfahrstunde::SetAusbildungOID(const QString &v)
+{
+    ChangeField(*this, FAusbildungOID, v);
+}
+void TPraxisfahrstunde::SetFahrlehrerOID(const QString &v)
+{
+    ChangeField(*this, FFahrlehrerOID, v);
+}
+void TPraxisfahrstunde::SetFahrzeugOID(const QString &v)
+{
+    ChangeField(*this, FFahrzeugOID, v);
+}
+void TPraxisfahrstunde::SetFahrtart(const QString &v)
+{
+    ChangeField(*this, FFahrtart, v);
+}
+void TPraxisfahrstunde::SetKlasse(int v)
+{
+    ChangeField(*this, FKlasse, v);
+}
+void TPraxisfahrstunde::SetDatum(TDateTime v)
+{
+    ChangeField(*this, FDatum, v);
+}
+void TPraxisfahrstunde::SetStart(TDateTime v)
+{
+    ChangeField(*this, FStart, v);
+}
+void TPraxisfahrstunde::SetDauer(int v)
+{
+    ChangeField(*this, FDauer, v);
+}
 
 TPraxisfahrstunde *TPraxisfahrstundeList::FindByOID(const QString &oid) const
 {
@@ -371,7 +554,11 @@ bool TPraxisfahrstundeList::HasOverlap(int dauer, TDateTime datum, TDateTime sta
 
 // --- exams -----------------------------------------------------------------------------------
 
-TPruefungstermin::TPruefungstermin(QObject *owner) : TCustomDBObject(owner), FDatum(Today()) {}
+TPruefungstermin::TPruefungstermin(QObject *owner)
+    : TCustomDBObject(owner)
+    , FDatum(Today())
+{
+}
 
 TAusbildung *TPruefungstermin::GetAusbildung() const
 {
@@ -392,24 +579,52 @@ QString TPruefungstermin::AusbildungCaption() const
 
 bool TPruefungstermin::IsSameAs(const TPruefungstermin *other) const
 {
-    return other && EqualStr(FAusbildungOID, other->FAusbildungOID) &&
-           EqualStr(FFahrprueferOID, other->FFahrprueferOID) && FDatum == other->FDatum &&
-           FKlasse == other->FKlasse && FPruefart == other->FPruefart && FErgebnis == other->FErgebnis &&
-           FBemerkung == other->FBemerkung && FFehlerzahl == other->FFehlerzahl;
+    return other && EqualStr(FAusbildungOID, other->FAusbildungOID)
+        && EqualStr(FFahrprueferOID, other->FFahrprueferOID) && FDatum == other->FDatum
+        && FKlasse == other->FKlasse && FPruefart == other->FPruefart && FErgebnis == other->FErgebnis
+        && FBemerkung == other->FBemerkung && FFehlerzahl == other->FFehlerzahl;
 }
 
-void TPruefungstermin::SetAusbildungOID(const QString &v) { ChangeField(*this, FAusbildungOID, v); }
-void TPruefungstermin::SetFahrprueferOID(const QString &v) { ChangeField(*this, FFahrprueferOID, v); }
-void TPruefungstermin::SetDatum(TDateTime v) { ChangeField(*this, FDatum, v); }
-void TPruefungstermin::SetKlasse(int v) { ChangeField(*this, FKlasse, v); }
-void TPruefungstermin::SetPruefart(const QString &v) { ChangeField(*this, FPruefart, v); }
-void TPruefungstermin::SetErgebnis(const QString &v) { ChangeField(*this, FErgebnis, v); }
-void TPruefungstermin::SetFehlerzahl(int v) { ChangeField(*this, FFehlerzahl, v); }
-void TPruefungstermin::SetBemerkung(const QString &v) { ChangeField(*this, FBemerkung, v); }
+void TPruefungstermin::SetAusbildungOID(const QString &v)
+{
+    ChangeField(*this, FAusbildungOID, v);
+}
+void TPruefungstermin::SetFahrprueferOID(const QString &v)
+{
+    ChangeField(*this, FFahrprueferOID, v);
+}
+void TPruefungstermin::SetDatum(TDateTime v)
+{
+    ChangeField(*this, FDatum, v);
+}
+void TPruefungstermin::SetKlasse(int v)
+{
+    ChangeField(*this, FKlasse, v);
+}
+void TPruefungstermin::SetPruefart(const QString &v)
+{
+    ChangeField(*this, FPruefart, v);
+}
+void TPruefungstermin::SetErgebnis(const QString &v)
+{
+    ChangeField(*this, FErgebnis, v);
+}
+void TPruefungstermin::SetFehlerzahl(int v)
+{
+    ChangeField(*this, FFehlerzahl, v);
+}
+void TPruefungstermin::SetBemerkung(const QString &v)
+{
+    ChangeField(*this, FBemerkung, v);
+}
 
 // --- cost items ------------------------------------------------------------------------------
 
-TKostenposten::TKostenposten(QObject *owner) : TCustomDBObject(owner), FSteuersatz(DefaultMwStSatz()) {}
+TKostenposten::TKostenposten(QObject *owner)
+    : TCustomDBObject(owner)
+    , FSteuersatz(DefaultMwStSatz())
+{
+}
 
 TAusbildung *TKostenposten::GetAusbildung() const
 {
@@ -418,10 +633,7 @@ TAusbildung *TKostenposten::GetAusbildung() const
 
 QString TKostenposten::AusbildungOID() const
 {
-    if (IsNullOID(FAusbildungOID))
-        if (const TAusbildung *a = owningAusbildung(this))
-            return a->OIDAsString();
-    return FAusbildungOID;
+    return storedOrOwningAusbildungOID(this, FAusbildungOID);
 }
 
 void TKostenposten::SetBuchtext(const QString &v)
@@ -429,13 +641,34 @@ void TKostenposten::SetBuchtext(const QString &v)
     ChangeField(*this, FBuchtext, v.left(80));
 }
 
-void TKostenposten::SetAusbildungOID(const QString &v) { ChangeField(*this, FAusbildungOID, v); }
-void TKostenposten::SetRechnungOID(const QString &v) { ChangeField(*this, FRechnungOID, v); }
-void TKostenposten::SetKategorie(const QString &v) { ChangeField(*this, FKategorie, v); }
-void TKostenposten::SetBetrag(Currency v) { ChangeField(*this, FBetrag, v); }
-void TKostenposten::SetSteuersatz(double v) { ChangeField(*this, FSteuersatz, v); }
-void TKostenposten::SetQuellLinkOID(const QString &v) { ChangeField(*this, FQuellLinkOID, v); }
-void TKostenposten::SetPosIndex(int v) { ChangeField(*this, FPosIndex, v); }
+void TKostenposten::SetAusbildungOID(const QString &v)
+{
+    ChangeField(*this, FAusbildungOID, v);
+}
+void TKostenposten::SetRechnungOID(const QString &v)
+{
+    ChangeField(*this, FRechnungOID, v);
+}
+void TKostenposten::SetKategorie(const QString &v)
+{
+    ChangeField(*this, FKategorie, v);
+}
+void TKostenposten::SetBetrag(Currency v)
+{
+    ChangeField(*this, FBetrag, v);
+}
+void TKostenposten::SetSteuersatz(double v)
+{
+    ChangeField(*this, FSteuersatz, v);
+}
+void TKostenposten::SetQuellLinkOID(const QString &v)
+{
+    ChangeField(*this, FQuellLinkOID, v);
+}
+void TKostenposten::SetPosIndex(int v)
+{
+    ChangeField(*this, FPosIndex, v);
+}
 
 void TKostenpostenList::Add(TKostenposten *item)
 {
@@ -525,10 +758,7 @@ TAusbildung *TRechnung::GetAusbildung() const
 
 QString TRechnung::AusbildungOID() const
 {
-    if (IsNullOID(FAusbildungOID))
-        if (const TAusbildung *a = owningAusbildung(this))
-            return a->OIDAsString();
-    return FAusbildungOID;
+    return storedOrOwningAusbildungOID(this, FAusbildungOID);
 }
 
 QString TRechnung::GetAusbildungCaption() const
@@ -582,23 +812,41 @@ void TRechnung::CalcBetraege()
     }
 }
 
-void TRechnung::SetAusbildungOID(const QString &v) { ChangeField(*this, FAusbildungOID, v); }
-void TRechnung::SetRechnungsnummer(const QString &v) { ChangeField(*this, FRechnungsnummer, v); }
-void TRechnung::SetRechnungsdatum(TDateTime v) { ChangeField(*this, FRechnungsdatum, v); }
-void TRechnung::SetDruckdatum(TDateTime v) { ChangeField(*this, FDruckdatum, v); }
-void TRechnung::SetBuchdatum(TDateTime v) { ChangeField(*this, FBuchdatum, v); }
-void TRechnung::SetBemerkung(const QString &v) { ChangeField(*this, FBemerkung, v); }
+void TRechnung::SetAusbildungOID(const QString &v)
+{
+    ChangeField(*this, FAusbildungOID, v);
+}
+void TRechnung::SetRechnungsnummer(const QString &v)
+{
+    ChangeField(*this, FRechnungsnummer, v);
+}
+void TRechnung::SetRechnungsdatum(TDateTime v)
+{
+    ChangeField(*this, FRechnungsdatum, v);
+}
+void TRechnung::SetDruckdatum(TDateTime v)
+{
+    ChangeField(*this, FDruckdatum, v);
+}
+void TRechnung::SetBuchdatum(TDateTime v)
+{
+    ChangeField(*this, FBuchdatum, v);
+}
+void TRechnung::SetBemerkung(const QString &v)
+{
+    ChangeField(*this, FBemerkung, v);
+}
 
 // --- training --------------------------------------------------------------------------------
 
 TAusbildung::TAusbildung(QObject *owner)
-    : TCustomDBObject(owner),
-      FAnmeldedatum(Today()),
-      FTheorieunterricht(new TTheorieunterrichtList(this)),
-      FPraxisfahrstunden(new TPraxisfahrstundeList(this)),
-      FPruefungstermine(new TPruefungsterminList(this)),
-      FKostenposten(new TKostenpostenList(this)),
-      FRechnungen(new TRechnungList(this))
+    : TCustomDBObject(owner)
+    , FAnmeldedatum(Today())
+    , FTheorieunterricht(new TTheorieunterrichtList(this))
+    , FPraxisfahrstunden(new TPraxisfahrstundeList(this))
+    , FPruefungstermine(new TPruefungsterminList(this))
+    , FKostenposten(new TKostenpostenList(this))
+    , FRechnungen(new TRechnungList(this))
 {
 }
 
@@ -620,10 +868,10 @@ void TAusbildung::Assign(const TPerObjAbs &source)
     const auto *s = qobject_cast<const TAusbildung *>(&source);
     if (!s)
         return;
-    const std::pair<TAusbildungDetailList *, const TAusbildungDetailList *> lists[] = {
-        {FTheorieunterricht, s->FTheorieunterricht}, {FPraxisfahrstunden, s->FPraxisfahrstunden},
-        {FPruefungstermine, s->FPruefungstermine},   {FKostenposten, s->FKostenposten},
-        {FRechnungen, s->FRechnungen}};
+    const std::pair<TAusbildungDetailList *, const TAusbildungDetailList *> lists[]
+        = { { FTheorieunterricht, s->FTheorieunterricht }, { FPraxisfahrstunden, s->FPraxisfahrstunden },
+              { FPruefungstermine, s->FPruefungstermine }, { FKostenposten, s->FKostenposten },
+              { FRechnungen, s->FRechnungen } };
     for (const auto &[target, from] : lists) {
         target->Clear();
         for (int i = 0; i < from->Count(); ++i) {
@@ -640,20 +888,62 @@ void TAusbildung::Assign(const TPerObjAbs &source)
     }
 }
 
-void TAusbildung::SetAktiv(bool v) { ChangeField(*this, FAktiv, v); }
-void TAusbildung::SetFahrschuleOID(const QString &v) { ChangeField(*this, FFahrschuleOID, v); }
-void TAusbildung::SetPreislisteOID(const QString &v) { ChangeField(*this, FPreislisteOID, v); }
-void TAusbildung::SetKlassenBeantragt(int v) { ChangeField(*this, FKlassenBeantragt, v); }
-void TAusbildung::SetSehtest(bool v) { ChangeField(*this, FSehtest, v); }
-void TAusbildung::SetLichtbild(bool v) { ChangeField(*this, FLichtbild, v); }
-void TAusbildung::SetErsteHilfe(TDateTime v) { ChangeField(*this, FErsteHilfe, v); }
-void TAusbildung::SetSofortmassnahmen(TDateTime v) { ChangeField(*this, FSofortmassnahmen, v); }
-void TAusbildung::SetAugenarztZeugnis(TDateTime v) { ChangeField(*this, FAugenarztZeugnis, v); }
-void TAusbildung::SetBeArMedGutachten(TDateTime v) { ChangeField(*this, FBeArMedGutachten, v); }
-void TAusbildung::SetAnmeldedatum(TDateTime v) { ChangeField(*this, FAnmeldedatum, v); }
-void TAusbildung::SetAbschlussdatum(TDateTime v) { ChangeField(*this, FAbschlussdatum, v); }
-void TAusbildung::SetZahlweise(const QString &v) { ChangeField(*this, FZahlweise, v); }
-void TAusbildung::SetBemerkung(const QString &v) { ChangeField(*this, FBemerkung, v); }
+void TAusbildung::SetAktiv(bool v)
+{
+    ChangeField(*this, FAktiv, v);
+}
+void TAusbildung::SetFahrschuleOID(const QString &v)
+{
+    ChangeField(*this, FFahrschuleOID, v);
+}
+void TAusbildung::SetPreislisteOID(const QString &v)
+{
+    ChangeField(*this, FPreislisteOID, v);
+}
+void TAusbildung::SetKlassenBeantragt(int v)
+{
+    ChangeField(*this, FKlassenBeantragt, v);
+}
+void TAusbildung::SetSehtest(bool v)
+{
+    ChangeField(*this, FSehtest, v);
+}
+void TAusbildung::SetLichtbild(bool v)
+{
+    ChangeField(*this, FLichtbild, v);
+}
+void TAusbildung::SetErsteHilfe(TDateTime v)
+{
+    ChangeField(*this, FErsteHilfe, v);
+}
+void TAusbildung::SetSofortmassnahmen(TDateTime v)
+{
+    ChangeField(*this, FSofortmassnahmen, v);
+}
+void TAusbildung::SetAugenarztZeugnis(TDateTime v)
+{
+    ChangeField(*this, FAugenarztZeugnis, v);
+}
+void TAusbildung::SetBeArMedGutachten(TDateTime v)
+{
+    ChangeField(*this, FBeArMedGutachten, v);
+}
+void TAusbildung::SetAnmeldedatum(TDateTime v)
+{
+    ChangeField(*this, FAnmeldedatum, v);
+}
+void TAusbildung::SetAbschlussdatum(TDateTime v)
+{
+    ChangeField(*this, FAbschlussdatum, v);
+}
+void TAusbildung::SetZahlweise(const QString &v)
+{
+    ChangeField(*this, FZahlweise, v);
+}
+void TAusbildung::SetBemerkung(const QString &v)
+{
+    ChangeField(*this, FBemerkung, v);
+}
 
 void TAusbildung::SetFahrschuelerOID(const QString &v)
 {
@@ -709,7 +999,7 @@ TAusbildungsart *TAusbildung::GetAusbildungsart() const
     try {
         EnsureRead(dm->Cached<TAusbildungsartList>());
     } catch (const Exception &) {
-        return nullptr;   // an unread list finds nothing; the reader reported its error
+        return nullptr; // an unread list finds nothing; the reader reported its error
     }
     FAusbildungsart = dm->FindAusbildungsart(FAusbildungsartOID);
     return FAusbildungsart.data();
@@ -731,14 +1021,15 @@ bool TAusbildung::IsEmpty()
 {
     if (FKlassenBeantragt != 0)
         return false;
-    for (TDateTime d : {FErsteHilfe, FSofortmassnahmen, FAugenarztZeugnis, FBeArMedGutachten, FAbschlussdatum})
+    for (TDateTime d :
+        { FErsteHilfe, FSofortmassnahmen, FAugenarztZeugnis, FBeArMedGutachten, FAbschlussdatum })
         if (wholeDay(d) != 0)
             return false;
     if (!FBemerkung.isEmpty())
         return false;
-    for (TAusbildungDetailList *list : {static_cast<TAusbildungDetailList *>(FTheorieunterricht),
-                                        static_cast<TAusbildungDetailList *>(FPraxisfahrstunden),
-                                        static_cast<TAusbildungDetailList *>(FPruefungstermine)}) {
+    for (TAusbildungDetailList *list : { static_cast<TAusbildungDetailList *>(FTheorieunterricht),
+             static_cast<TAusbildungDetailList *>(FPraxisfahrstunden),
+             static_cast<TAusbildungDetailList *>(FPruefungstermine) }) {
         EnsureRead(list);
         if (!list->IsEmpty())
             return false;
@@ -752,8 +1043,8 @@ bool TAusbildung::IsEmpty()
 
 void TAusbildung::DeleteWithDetails()
 {
-    TAusbildungDetailList *lists[] = {FTheorieunterricht, FPraxisfahrstunden, FPruefungstermine, FKostenposten,
-                                      FRechnungen};
+    TAusbildungDetailList *lists[]
+        = { FTheorieunterricht, FPraxisfahrstunden, FPruefungstermine, FKostenposten, FRechnungen };
     for (TAusbildungDetailList *list : lists)
         EnsureRead(list);
     QList<TPerObjAbs *> objects;
@@ -772,7 +1063,8 @@ void TAusbildung::DeleteWithDetails()
     });
 }
 
-bool TAusbildung::pruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum, bool praxis) const
+bool TAusbildung::pruefungErlaubt(
+    int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum, bool praxis) const
 {
     const TAusbildungsart *art = GetAusbildungsart();
     if (art && art->VorgabenAktiv()) {
@@ -809,8 +1101,9 @@ QString TAusbildung::mindestalterHinweis(int klasse, TDateTime geburtsdatum, boo
     }
     const TDateTime fruehestens = AusbildungKlassen::IncYearMonth(geburtsdatum, jahre, -monate);
     return u"Die Prüfung darf frühestens %1 Monate vor erreichen des Mindestalters\r\n"
-           "von %2 Jahren gemacht werden. Sie müssen bis zum %3 warten!"_s.arg(monate).arg(jahre).arg(
-               DateToStr(fruehestens));
+           "von %2 Jahren gemacht werden. Sie müssen bis zum %3 warten!"_s.arg(monate)
+               .arg(jahre)
+               .arg(DateToStr(fruehestens));
 }
 
 QString TAusbildung::GetMindestalterHinweisPraxis(int klasse, TDateTime geburtsdatum) const
@@ -864,7 +1157,8 @@ TKostenposten *TAusbildung::AddGrundbetragPosten()
     if (!dm || !dm->GetGrundbetragPreis(FPreislisteOID, FKlassenBeantragt, false, preis))
         return nullptr;
     auto item = newPosten(OIDAsString(), u"G"_s);
-    item->SetBuchtext(u"Grundbetrag für die Klasse(n) %1"_s.arg(AusbildungKlassen::KlassenAsText(FKlassenBeantragt)));
+    item->SetBuchtext(
+        u"Grundbetrag für die Klasse(n) %1"_s.arg(AusbildungKlassen::KlassenAsText(FKlassenBeantragt)));
     item->SetBetrag(preis.Betrag);
     item->SetSteuersatz(preis.MwStSatz);
     item->SetQuellLinkOID(NullOIDString());
@@ -876,14 +1170,15 @@ std::unique_ptr<TKostenposten> TAusbildung::CreateFahrstundePosten(const TPraxis
 {
     const TdmDataBase *dm = TdmDataBase::Instance();
     TPreisWert preis;
-    if (!lesson || !dm || !dm->GetFahrstundePreis(FPreislisteOID, lesson->Klasse(), lesson->Fahrtart(), preis))
+    if (!lesson || !dm
+        || !dm->GetFahrstundePreis(FPreislisteOID, lesson->Klasse(), lesson->Fahrtart(), preis))
         return nullptr;
     auto item = newPosten(OIDAsString(), u"F"_s);
     QString fahrtart;
     dm->GetPraxisFahrtartName(lesson->Fahrtart(), fahrtart);
     item->SetBuchtext(Format(u"%s für Klasse %s am %s Dauer: %s Std. (%m/Std.)"_s,
-                             {fahrtart, AusbildungKlassen::GetKlasseName(lesson->Klasse()), DateToStr(lesson->Datum()),
-                              FormatPraxisStunden(lesson->Dauer()), QVariant::fromValue(preis.Betrag)}));
+        { fahrtart, AusbildungKlassen::GetKlasseName(lesson->Klasse()), DateToStr(lesson->Datum()),
+            FormatPraxisStunden(lesson->Dauer()), QVariant::fromValue(preis.Betrag) }));
     item->SetBetrag(fahrstundeBetrag(preis.Betrag, lesson->Dauer(), GetOptions().NormalFahrstundendauer));
     item->SetSteuersatz(preis.MwStSatz);
     item->SetQuellLinkOID(lesson->OIDAsString());
@@ -906,7 +1201,8 @@ std::unique_ptr<TKostenposten> TAusbildung::CreatePruefungPosten(const TPruefung
     auto item = newPosten(OIDAsString(), u"P"_s);
     QString pruefart;
     dm->LkpPruefart().GetNameByKey(exam->Pruefart(), pruefart);
-    item->SetBuchtext(u"Vorstellungsentgeld zur %1en Prüfung am %2"_s.arg(pruefart, DateToStr(exam->Datum())));
+    item->SetBuchtext(
+        u"Vorstellungsentgeld zur %1en Prüfung am %2"_s.arg(pruefart, DateToStr(exam->Datum())));
     item->SetBetrag(preis.Betrag);
     item->SetSteuersatz(preis.MwStSatz);
     item->SetQuellLinkOID(exam->OIDAsString());
@@ -951,7 +1247,7 @@ void TAusbildung::DeleteKostenposten(TKostenposten *item)
     try {
         item->Save();
     } catch (...) {
-        item->SetObjectState(before);   // the item stays, as it was
+        item->SetObjectState(before); // the item stays, as it was
         throw;
     }
     FKostenposten->Remove(item);

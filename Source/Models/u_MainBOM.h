@@ -232,7 +232,10 @@ class TFahrschuelerList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFahrschuelerList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TFahrschuelerList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TFahrschueler *Items(int index) const { return ItemAs<TFahrschueler>(index); }
     void Add(TFahrschueler *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override;
@@ -245,7 +248,10 @@ class TAusbildungDetailList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TAusbildungDetailList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TAusbildungDetailList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     /// The owner's OID when the list has an owner, else its own.
     QString ListOID() const;
 };
@@ -260,7 +266,10 @@ class TTheorieunterricht : public TCustomDBObject
     Q_PROPERTY(TDateTime Datum READ Datum WRITE SetDatum)
     Q_PROPERTY(int Dauer READ Dauer WRITE SetDauer)
 public:
-    Q_INVOKABLE explicit TTheorieunterricht(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TTheorieunterricht(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
     /// The owning training, else the cached training with AusbildungOID; nil when none.
     TAusbildung *GetAusbildung() const;
     /// Same topic, branch, instructor, start and length; the training is not compared.
@@ -291,7 +300,10 @@ class TTheorieunterrichtList : public TAusbildungDetailList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TTheorieunterrichtList(QObject *owner = nullptr) : TAusbildungDetailList(owner) {}
+    Q_INVOKABLE explicit TTheorieunterrichtList(QObject *owner = nullptr)
+        : TAusbildungDetailList(owner)
+    {
+    }
     TTheorieunterricht *Items(int index) const { return ItemAs<TTheorieunterricht>(index); }
     void Add(TTheorieunterricht *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TTheorieunterricht::staticMetaObject; }
@@ -346,7 +358,10 @@ class TPraxisfahrstundeList : public TAusbildungDetailList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TPraxisfahrstundeList(QObject *owner = nullptr) : TAusbildungDetailList(owner) {}
+    Q_INVOKABLE explicit TPraxisfahrstundeList(QObject *owner = nullptr)
+        : TAusbildungDetailList(owner)
+    {
+    }
     TPraxisfahrstunde *Items(int index) const { return ItemAs<TPraxisfahrstunde>(index); }
     void Add(TPraxisfahrstunde *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TPraxisfahrstunde::staticMetaObject; }
@@ -410,7 +425,10 @@ class TPruefungsterminList : public TAusbildungDetailList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TPruefungsterminList(QObject *owner = nullptr) : TAusbildungDetailList(owner) {}
+    Q_INVOKABLE explicit TPruefungsterminList(QObject *owner = nullptr)
+        : TAusbildungDetailList(owner)
+    {
+    }
     TPruefungstermin *Items(int index) const { return ItemAs<TPruefungstermin>(index); }
     void Add(TPruefungstermin *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TPruefungstermin::staticMetaObject; }
@@ -464,7 +482,10 @@ class TKostenpostenList : public TAusbildungDetailList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKostenpostenList(QObject *owner = nullptr) : TAusbildungDetailList(owner) {}
+    Q_INVOKABLE explicit TKostenpostenList(QObject *owner = nullptr)
+        : TAusbildungDetailList(owner)
+    {
+    }
     TKostenposten *Items(int index) const { return ItemAs<TKostenposten>(index); }
     /// Appends and raises the change counter.
     void Add(TKostenposten *item);
@@ -499,7 +520,10 @@ class TRechnung : public TCustomDBObject
     Q_PROPERTY(TDateTime Buchdatum READ Buchdatum WRITE SetBuchdatum)
     Q_PROPERTY(QString Bemerkung READ Bemerkung WRITE SetBemerkung)
 public:
-    Q_INVOKABLE explicit TRechnung(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TRechnung(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
     TAusbildung *GetAusbildung() const;
     /// The training's caption, or "<keine Ausbildung>".
     QString GetAusbildungCaption() const;
@@ -545,7 +569,10 @@ class TRechnungList : public TAusbildungDetailList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TRechnungList(QObject *owner = nullptr) : TAusbildungDetailList(owner) {}
+    Q_INVOKABLE explicit TRechnungList(QObject *owner = nullptr)
+        : TAusbildungDetailList(owner)
+    {
+    }
     TRechnung *Items(int index) const { return ItemAs<TRechnung>(index); }
     void Add(TRechnung *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TRechnung::staticMetaObject; }
@@ -703,7 +730,10 @@ class TAusbildungList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TAusbildungList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TAusbildungList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TAusbildung *Items(int index) const { return ItemAs<TAusbildung>(index); }
     void Add(TAusbildung *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TAusbildung::staticMetaObject; }

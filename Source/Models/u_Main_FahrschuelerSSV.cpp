@@ -11,45 +11,45 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The list read brings what lists and captions need; the rest is read when a learner is opened.
-constexpr auto SqlReadListBasic =
-    "select "
-    "OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, GEBURTSDATUM, GESCHLECHT, TELEFON1, "
-    "MOBILTELEFON, KLASSENVORHANDEN"
-    " from FAHRSCHUELER where AKTIV = :AKTIV order by NACHNAME";
-constexpr auto SqlReadDetail =
-    "select "
-    "STRASSE, STRASSEZUSATZ, PLZ, ORT, GEBURTSORT, FAMILIENSTAND, STAATSANGEHOERIGKEIT, BERUF, TELEFON2, "
-    "TELEFAX, EMAIL, SEHHILFE, ERSTEHILFE, SOFORTMASSNAHMEN, KK_KARTENTYP, KK_KARTENNUMMER, "
-    "KK_GUELTIGBIS, KK_INHABER, KK_STRASSE, KK_PLZ, KK_ORT, LS_INHABER, LS_STRASSE, LS_PLZ, LS_ORT, "
-    "LS_KREDITINSTITUT, LS_KONTONUMMER, LS_BLZ, ANLEGEDATUM, FAHRSCHULE_OID, BEMERKUNG"
-    " from FAHRSCHUELER where OID = :OID";
+constexpr auto SqlReadListBasic
+    = "select "
+      "OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, GEBURTSDATUM, GESCHLECHT, TELEFON1, "
+      "MOBILTELEFON, KLASSENVORHANDEN"
+      " from FAHRSCHUELER where AKTIV = :AKTIV order by NACHNAME";
+constexpr auto SqlReadDetail
+    = "select "
+      "STRASSE, STRASSEZUSATZ, PLZ, ORT, GEBURTSORT, FAMILIENSTAND, STAATSANGEHOERIGKEIT, BERUF, TELEFON2, "
+      "TELEFAX, EMAIL, SEHHILFE, ERSTEHILFE, SOFORTMASSNAHMEN, KK_KARTENTYP, KK_KARTENNUMMER, "
+      "KK_GUELTIGBIS, KK_INHABER, KK_STRASSE, KK_PLZ, KK_ORT, LS_INHABER, LS_STRASSE, LS_PLZ, LS_ORT, "
+      "LS_KREDITINSTITUT, LS_KONTONUMMER, LS_BLZ, ANLEGEDATUM, FAHRSCHULE_OID, BEMERKUNG"
+      " from FAHRSCHUELER where OID = :OID";
 // The card check code is never written: the insert leaves it empty, the update clears it.
-constexpr auto SqlCreate =
-    "insert into FAHRSCHUELER (OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, STRASSE, "
-    "STRASSEZUSATZ, PLZ, ORT, GEBURTSDATUM, GEBURTSORT, GESCHLECHT, FAMILIENSTAND, STAATSANGEHOERIGKEIT, "
-    "BERUF, TELEFON1, TELEFON2, MOBILTELEFON, TELEFAX, EMAIL, SEHHILFE, ERSTEHILFE, SOFORTMASSNAHMEN, "
-    "KK_KARTENTYP, KK_KARTENNUMMER, KK_PRUEFNUMMER, KK_GUELTIGBIS, KK_INHABER, KK_STRASSE, KK_PLZ, "
-    "KK_ORT, LS_INHABER, LS_STRASSE, LS_PLZ, LS_ORT, LS_KREDITINSTITUT, LS_KONTONUMMER, LS_BLZ, "
-    "ANLEGEDATUM, FAHRSCHULE_OID, KLASSENVORHANDEN, BEMERKUNG) values (:OID, :AKTIV, :ANREDE, :VORNAME, "
-    ":NACHNAME, :GEBURTSNAME, :SPITZNAME, :STRASSE, :STRASSEZUSATZ, :PLZ, :ORT, :GEBURTSDATUM, "
-    ":GEBURTSORT, :GESCHLECHT, :FAMILIENSTAND, :STAATSANGEHOERIGKEIT, :BERUF, :TELEFON1, :TELEFON2, "
-    ":MOBILTELEFON, :TELEFAX, :EMAIL, :SEHHILFE, :ERSTEHILFE, :SOFORTMASSNAHMEN, :KK_KARTENTYP, "
-    ":KK_KARTENNUMMER, NULL, :KK_GUELTIGBIS, :KK_INHABER, :KK_STRASSE, :KK_PLZ, :KK_ORT, :LS_INHABER, "
-    ":LS_STRASSE, :LS_PLZ, :LS_ORT, :LS_KREDITINSTITUT, :LS_KONTONUMMER, :LS_BLZ, :ANLEGEDATUM, "
-    ":FAHRSCHULE_OID, :KLASSENVORHANDEN, :BEMERKUNG)";
-constexpr auto SqlUpdate =
-    "update FAHRSCHUELER set AKTIV = :AKTIV, ANREDE = :ANREDE, VORNAME = :VORNAME, NACHNAME = :NACHNAME, "
-    "GEBURTSNAME = :GEBURTSNAME, SPITZNAME = :SPITZNAME, STRASSE = :STRASSE, STRASSEZUSATZ = "
-    ":STRASSEZUSATZ, PLZ = :PLZ, ORT = :ORT, GEBURTSDATUM = :GEBURTSDATUM, GEBURTSORT = :GEBURTSORT, "
-    "GESCHLECHT = :GESCHLECHT, FAMILIENSTAND = :FAMILIENSTAND, STAATSANGEHOERIGKEIT = "
-    ":STAATSANGEHOERIGKEIT, BERUF = :BERUF, TELEFON1 = :TELEFON1, TELEFON2 = :TELEFON2, MOBILTELEFON = "
-    ":MOBILTELEFON, TELEFAX = :TELEFAX, EMAIL = :EMAIL, SEHHILFE = :SEHHILFE, ERSTEHILFE = :ERSTEHILFE, "
-    "SOFORTMASSNAHMEN = :SOFORTMASSNAHMEN, KK_KARTENTYP = :KK_KARTENTYP, KK_KARTENNUMMER = "
-    ":KK_KARTENNUMMER, KK_PRUEFNUMMER = NULL, KK_GUELTIGBIS = :KK_GUELTIGBIS, KK_INHABER = :KK_INHABER, "
-    "KK_STRASSE = :KK_STRASSE, KK_PLZ = :KK_PLZ, KK_ORT = :KK_ORT, LS_INHABER = :LS_INHABER, LS_STRASSE = "
-    ":LS_STRASSE, LS_PLZ = :LS_PLZ, LS_ORT = :LS_ORT, LS_KREDITINSTITUT = :LS_KREDITINSTITUT, "
-    "LS_KONTONUMMER = :LS_KONTONUMMER, LS_BLZ = :LS_BLZ, ANLEGEDATUM = :ANLEGEDATUM, FAHRSCHULE_OID = "
-    ":FAHRSCHULE_OID, KLASSENVORHANDEN = :KLASSENVORHANDEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlCreate
+    = "insert into FAHRSCHUELER (OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, STRASSE, "
+      "STRASSEZUSATZ, PLZ, ORT, GEBURTSDATUM, GEBURTSORT, GESCHLECHT, FAMILIENSTAND, STAATSANGEHOERIGKEIT, "
+      "BERUF, TELEFON1, TELEFON2, MOBILTELEFON, TELEFAX, EMAIL, SEHHILFE, ERSTEHILFE, SOFORTMASSNAHMEN, "
+      "KK_KARTENTYP, KK_KARTENNUMMER, KK_PRUEFNUMMER, KK_GUELTIGBIS, KK_INHABER, KK_STRASSE, KK_PLZ, "
+      "KK_ORT, LS_INHABER, LS_STRASSE, LS_PLZ, LS_ORT, LS_KREDITINSTITUT, LS_KONTONUMMER, LS_BLZ, "
+      "ANLEGEDATUM, FAHRSCHULE_OID, KLASSENVORHANDEN, BEMERKUNG) values (:OID, :AKTIV, :ANREDE, :VORNAME, "
+      ":NACHNAME, :GEBURTSNAME, :SPITZNAME, :STRASSE, :STRASSEZUSATZ, :PLZ, :ORT, :GEBURTSDATUM, "
+      ":GEBURTSORT, :GESCHLECHT, :FAMILIENSTAND, :STAATSANGEHOERIGKEIT, :BERUF, :TELEFON1, :TELEFON2, "
+      ":MOBILTELEFON, :TELEFAX, :EMAIL, :SEHHILFE, :ERSTEHILFE, :SOFORTMASSNAHMEN, :KK_KARTENTYP, "
+      ":KK_KARTENNUMMER, NULL, :KK_GUELTIGBIS, :KK_INHABER, :KK_STRASSE, :KK_PLZ, :KK_ORT, :LS_INHABER, "
+      ":LS_STRASSE, :LS_PLZ, :LS_ORT, :LS_KREDITINSTITUT, :LS_KONTONUMMER, :LS_BLZ, :ANLEGEDATUM, "
+      ":FAHRSCHULE_OID, :KLASSENVORHANDEN, :BEMERKUNG)";
+constexpr auto SqlUpdate
+    = "update FAHRSCHUELER set AKTIV = :AKTIV, ANREDE = :ANREDE, VORNAME = :VORNAME, NACHNAME = :NACHNAME, "
+      "GEBURTSNAME = :GEBURTSNAME, SPITZNAME = :SPITZNAME, STRASSE = :STRASSE, STRASSEZUSATZ = "
+      ":STRASSEZUSATZ, PLZ = :PLZ, ORT = :ORT, GEBURTSDATUM = :GEBURTSDATUM, GEBURTSORT = :GEBURTSORT, "
+      "GESCHLECHT = :GESCHLECHT, FAMILIENSTAND = :FAMILIENSTAND, STAATSANGEHOERIGKEIT = "
+      ":STAATSANGEHOERIGKEIT, BERUF = :BERUF, TELEFON1 = :TELEFON1, TELEFON2 = :TELEFON2, MOBILTELEFON = "
+      ":MOBILTELEFON, TELEFAX = :TELEFAX, EMAIL = :EMAIL, SEHHILFE = :SEHHILFE, ERSTEHILFE = :ERSTEHILFE, "
+      "SOFORTMASSNAHMEN = :SOFORTMASSNAHMEN, KK_KARTENTYP = :KK_KARTENTYP, KK_KARTENNUMMER = "
+      ":KK_KARTENNUMMER, KK_PRUEFNUMMER = NULL, KK_GUELTIGBIS = :KK_GUELTIGBIS, KK_INHABER = :KK_INHABER, "
+      "KK_STRASSE = :KK_STRASSE, KK_PLZ = :KK_PLZ, KK_ORT = :KK_ORT, LS_INHABER = :LS_INHABER, LS_STRASSE = "
+      ":LS_STRASSE, LS_PLZ = :LS_PLZ, LS_ORT = :LS_ORT, LS_KREDITINSTITUT = :LS_KREDITINSTITUT, "
+      "LS_KONTONUMMER = :LS_KONTONUMMER, LS_BLZ = :LS_BLZ, ANLEGEDATUM = :ANLEGEDATUM, FAHRSCHULE_OID = "
+      ":FAHRSCHULE_OID, KLASSENVORHANDEN = :KLASSENVORHANDEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlDelete = "delete from FAHRSCHUELER where OID = :OID";
 constexpr auto SqlReadData = "select * from FAHRSCHUELER where OID = :OID";
 constexpr auto SqlReadFullReplication = "select * from FAHRSCHUELER";
@@ -151,48 +151,48 @@ public:
         const auto &f = Visited<TFahrschueler>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, f.OIDAsString());
-    q.ParamAsBoolTF(u"AKTIV"_s, f.Aktiv());
-    q.ParamAsString(u"ANREDE"_s, f.Anrede());
-    q.ParamAsString(u"VORNAME"_s, f.Vorname());
-    q.ParamAsString(u"NACHNAME"_s, f.Nachname());
-    q.ParamAsString(u"GEBURTSNAME"_s, f.Geburtsname());
-    q.ParamAsString(u"SPITZNAME"_s, f.SpitzName());
-    q.ParamAsString(u"STRASSE"_s, f.Strasse());
-    q.ParamAsString(u"STRASSEZUSATZ"_s, f.StrasseZusatz());
-    q.ParamAsString(u"PLZ"_s, f.PLZ());
-    q.ParamAsString(u"ORT"_s, f.Ort());
-    ParamAsStoredDate(q, u"GEBURTSDATUM"_s, f.Geburtsdatum());
-    q.ParamAsString(u"GEBURTSORT"_s, f.Geburtsort());
-    q.ParamAsString(u"GESCHLECHT"_s, f.Geschlecht());
-    q.ParamAsString(u"FAMILIENSTAND"_s, f.Familienstand());
-    q.ParamAsString(u"STAATSANGEHOERIGKEIT"_s, f.Staatsangehoerigkeit());
-    q.ParamAsString(u"BERUF"_s, f.Beruf());
-    q.ParamAsString(u"TELEFON1"_s, f.Telefon1());
-    q.ParamAsString(u"TELEFON2"_s, f.Telefon2());
-    q.ParamAsString(u"MOBILTELEFON"_s, f.Mobiltelefon());
-    q.ParamAsString(u"TELEFAX"_s, f.Telefax());
-    q.ParamAsString(u"EMAIL"_s, f.EMail());
-    q.ParamAsBoolTF(u"SEHHILFE"_s, f.Sehhilfe());
-    ParamAsStoredDate(q, u"ERSTEHILFE"_s, f.ErsteHilfe());
-    ParamAsStoredDate(q, u"SOFORTMASSNAHMEN"_s, f.Sofortmassnahmen());
-    q.ParamAsString(u"KK_KARTENTYP"_s, f.KK_Kartentyp());
-    q.ParamAsString(u"KK_KARTENNUMMER"_s, f.KK_Kartennummer());
-    ParamAsStoredDate(q, u"KK_GUELTIGBIS"_s, f.KK_GueltigBis());
-    q.ParamAsString(u"KK_INHABER"_s, f.KK_Inhaber());
-    q.ParamAsString(u"KK_STRASSE"_s, f.KK_Strasse());
-    q.ParamAsString(u"KK_PLZ"_s, f.KK_PLZ());
-    q.ParamAsString(u"KK_ORT"_s, f.KK_Ort());
-    q.ParamAsString(u"LS_INHABER"_s, f.LS_Inhaber());
-    q.ParamAsString(u"LS_STRASSE"_s, f.LS_Strasse());
-    q.ParamAsString(u"LS_PLZ"_s, f.LS_PLZ());
-    q.ParamAsString(u"LS_ORT"_s, f.LS_Ort());
-    q.ParamAsString(u"LS_KREDITINSTITUT"_s, f.LS_Kreditinstitut());
-    q.ParamAsString(u"LS_KONTONUMMER"_s, f.LS_Kontonummer());
-    q.ParamAsString(u"LS_BLZ"_s, f.LS_BLZ());
-    ParamAsStoredDate(q, u"ANLEGEDATUM"_s, f.Anlegedatum());
-    q.ParamAsString(u"FAHRSCHULE_OID"_s, f.FahrschuleOID());
-    q.ParamAsString(u"KLASSENVORHANDEN"_s, f.KlassenVorhanden());
-    q.ParamAsString(u"BEMERKUNG"_s, f.Bemerkung());
+        q.ParamAsBoolTF(u"AKTIV"_s, f.Aktiv());
+        q.ParamAsString(u"ANREDE"_s, f.Anrede());
+        q.ParamAsString(u"VORNAME"_s, f.Vorname());
+        q.ParamAsString(u"NACHNAME"_s, f.Nachname());
+        q.ParamAsString(u"GEBURTSNAME"_s, f.Geburtsname());
+        q.ParamAsString(u"SPITZNAME"_s, f.SpitzName());
+        q.ParamAsString(u"STRASSE"_s, f.Strasse());
+        q.ParamAsString(u"STRASSEZUSATZ"_s, f.StrasseZusatz());
+        q.ParamAsString(u"PLZ"_s, f.PLZ());
+        q.ParamAsString(u"ORT"_s, f.Ort());
+        ParamAsStoredDate(q, u"GEBURTSDATUM"_s, f.Geburtsdatum());
+        q.ParamAsString(u"GEBURTSORT"_s, f.Geburtsort());
+        q.ParamAsString(u"GESCHLECHT"_s, f.Geschlecht());
+        q.ParamAsString(u"FAMILIENSTAND"_s, f.Familienstand());
+        q.ParamAsString(u"STAATSANGEHOERIGKEIT"_s, f.Staatsangehoerigkeit());
+        q.ParamAsString(u"BERUF"_s, f.Beruf());
+        q.ParamAsString(u"TELEFON1"_s, f.Telefon1());
+        q.ParamAsString(u"TELEFON2"_s, f.Telefon2());
+        q.ParamAsString(u"MOBILTELEFON"_s, f.Mobiltelefon());
+        q.ParamAsString(u"TELEFAX"_s, f.Telefax());
+        q.ParamAsString(u"EMAIL"_s, f.EMail());
+        q.ParamAsBoolTF(u"SEHHILFE"_s, f.Sehhilfe());
+        ParamAsStoredDate(q, u"ERSTEHILFE"_s, f.ErsteHilfe());
+        ParamAsStoredDate(q, u"SOFORTMASSNAHMEN"_s, f.Sofortmassnahmen());
+        q.ParamAsString(u"KK_KARTENTYP"_s, f.KK_Kartentyp());
+        q.ParamAsString(u"KK_KARTENNUMMER"_s, f.KK_Kartennummer());
+        ParamAsStoredDate(q, u"KK_GUELTIGBIS"_s, f.KK_GueltigBis());
+        q.ParamAsString(u"KK_INHABER"_s, f.KK_Inhaber());
+        q.ParamAsString(u"KK_STRASSE"_s, f.KK_Strasse());
+        q.ParamAsString(u"KK_PLZ"_s, f.KK_PLZ());
+        q.ParamAsString(u"KK_ORT"_s, f.KK_Ort());
+        q.ParamAsString(u"LS_INHABER"_s, f.LS_Inhaber());
+        q.ParamAsString(u"LS_STRASSE"_s, f.LS_Strasse());
+        q.ParamAsString(u"LS_PLZ"_s, f.LS_PLZ());
+        q.ParamAsString(u"LS_ORT"_s, f.LS_Ort());
+        q.ParamAsString(u"LS_KREDITINSTITUT"_s, f.LS_Kreditinstitut());
+        q.ParamAsString(u"LS_KONTONUMMER"_s, f.LS_Kontonummer());
+        q.ParamAsString(u"LS_BLZ"_s, f.LS_BLZ());
+        ParamAsStoredDate(q, u"ANLEGEDATUM"_s, f.Anlegedatum());
+        q.ParamAsString(u"FAHRSCHULE_OID"_s, f.FahrschuleOID());
+        q.ParamAsString(u"KLASSENVORHANDEN"_s, f.KlassenVorhanden());
+        q.ParamAsString(u"BEMERKUNG"_s, f.Bemerkung());
     }
 };
 

@@ -8,16 +8,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead = "select OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
-                         "STEUERSATZ, POSINDEX from KOSTENPOSTEN where OID = :OID";
-constexpr auto SqlReadList = "select OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
-                             "STEUERSATZ, POSINDEX from KOSTENPOSTEN where AUSBILDUNG_OID = :AUSBILDUNG_OID";
-constexpr auto SqlCreate = "insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, "
-                           "BUCHTEXT, BETRAG, STEUERSATZ, POSINDEX) values (:OID, :AUSBILDUNG_OID, :QUELLLINK_OID, "
-                           ":RECHNUNG_OID, :KATEGORIE, :BUCHTEXT, :BETRAG, :STEUERSATZ, :POSINDEX)";
-constexpr auto SqlUpdate = "update KOSTENPOSTEN set AUSBILDUNG_OID = :AUSBILDUNG_OID, QUELLLINK_OID = :QUELLLINK_OID, "
-                           "RECHNUNG_OID = :RECHNUNG_OID, KATEGORIE = :KATEGORIE, BUCHTEXT = :BUCHTEXT, "
-                           "BETRAG = :BETRAG, STEUERSATZ = :STEUERSATZ, POSINDEX = :POSINDEX where OID = :OID";
+constexpr auto SqlRead
+    = "select OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
+      "STEUERSATZ, POSINDEX from KOSTENPOSTEN where OID = :OID";
+constexpr auto SqlReadList
+    = "select OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
+      "STEUERSATZ, POSINDEX from KOSTENPOSTEN where AUSBILDUNG_OID = :AUSBILDUNG_OID";
+constexpr auto SqlCreate
+    = "insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, "
+      "BUCHTEXT, BETRAG, STEUERSATZ, POSINDEX) values (:OID, :AUSBILDUNG_OID, :QUELLLINK_OID, "
+      ":RECHNUNG_OID, :KATEGORIE, :BUCHTEXT, :BETRAG, :STEUERSATZ, :POSINDEX)";
+constexpr auto SqlUpdate
+    = "update KOSTENPOSTEN set AUSBILDUNG_OID = :AUSBILDUNG_OID, QUELLLINK_OID = :QUELLLINK_OID, "
+      "RECHNUNG_OID = :RECHNUNG_OID, KATEGORIE = :KATEGORIE, BUCHTEXT = :BUCHTEXT, "
+      "BETRAG = :BETRAG, STEUERSATZ = :STEUERSATZ, POSINDEX = :POSINDEX where OID = :OID";
 constexpr auto SqlDelete = "delete from KOSTENPOSTEN where OID = :OID";
 constexpr auto SqlReadFullReplication = "select * from KOSTENPOSTEN";
 
@@ -49,7 +53,10 @@ class TVisKostenposten_ReadList : public TVisKostenposten_Read
 public:
     bool AcceptVisitor() override { return VisitedIs<TKostenpostenList>(posEmpty); }
     void Init() override { SetSQL(SqlReadList); }
-    void SetupParams() override { Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TKostenpostenList>().ListOID()); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TKostenpostenList>().ListOID());
+    }
     void MapRowToObject() override
     {
         auto *k = new TKostenposten;
@@ -68,7 +75,7 @@ public:
         const auto &k = Visited<TKostenposten>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, k.OIDAsString());
-        q.ParamAsString(u"AUSBILDUNG_OID"_s, k.AusbildungOID());   // the owning training's when none is stored
+        q.ParamAsString(u"AUSBILDUNG_OID"_s, k.AusbildungOID()); // the owning training's when none is stored
         q.ParamAsString(u"QUELLLINK_OID"_s, k.QuellLinkOID());
         q.ParamAsString(u"RECHNUNG_OID"_s, k.RechnungOID());
         q.ParamAsString(u"KATEGORIE"_s, k.Kategorie());

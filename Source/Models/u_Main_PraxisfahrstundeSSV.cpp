@@ -9,14 +9,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // START is a reserved word of the database: the column is named in quotes.
-constexpr auto SqlReadList = "select OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, FAHRTART, KLASSE, DATUM, "
-                             "\"START\", DAUER from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :AUSBILDUNG_OID";
+constexpr auto SqlReadList
+    = "select OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, FAHRTART, KLASSE, DATUM, "
+      "\"START\", DAUER from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :AUSBILDUNG_OID";
 constexpr auto SqlCreate = "insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, "
                            "FAHRTART, KLASSE, DATUM, \"START\", DAUER) values (:OID, :AUSBILDUNG_OID, "
                            ":FAHRLEHRER_OID, :FAHRZEUG_OID, :FAHRTART, :KLASSE, :DATUM, :START, :DAUER)";
-constexpr auto SqlUpdate = "update PRAXISFAHRSTUNDE set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
-                           "FAHRLEHRER_OID = :FAHRLEHRER_OID, FAHRZEUG_OID = :FAHRZEUG_OID, FAHRTART = :FAHRTART, "
-                           "KLASSE = :KLASSE, DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER where OID = :OID";
+constexpr auto SqlUpdate
+    = "update PRAXISFAHRSTUNDE set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
+      "FAHRLEHRER_OID = :FAHRLEHRER_OID, FAHRZEUG_OID = :FAHRZEUG_OID, FAHRTART = :FAHRTART, "
+      "KLASSE = :KLASSE, DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER where OID = :OID";
 constexpr auto SqlDelete = "delete from PRAXISFAHRSTUNDE where OID = :OID";
 constexpr auto SqlReadFullReplication = "select * from PRAXISFAHRSTUNDE";
 

@@ -8,12 +8,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, PRUEFART, ERGEBNIS, "
-                             "FEHLERZAHL, BEMERKUNG from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :AUSBILDUNG_OID "
-                             "order by DATUM";
-constexpr auto SqlCreate = "insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, "
-                           "PRUEFART, ERGEBNIS, FEHLERZAHL, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, "
-                           ":FAHRPRUEFER_OID, :DATUM, :KLASSE, :PRUEFART, :ERGEBNIS, :FEHLERZAHL, :BEMERKUNG)";
+constexpr auto SqlReadList
+    = "select OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, PRUEFART, ERGEBNIS, "
+      "FEHLERZAHL, BEMERKUNG from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :AUSBILDUNG_OID "
+      "order by DATUM";
+constexpr auto SqlCreate
+    = "insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, "
+      "PRUEFART, ERGEBNIS, FEHLERZAHL, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, "
+      ":FAHRPRUEFER_OID, :DATUM, :KLASSE, :PRUEFART, :ERGEBNIS, :FEHLERZAHL, :BEMERKUNG)";
 constexpr auto SqlUpdate = "update PRUEFUNGSTERMIN set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
                            "FAHRPRUEFER_OID = :FAHRPRUEFER_OID, DATUM = :DATUM, KLASSE = :KLASSE, "
                            "PRUEFART = :PRUEFART, ERGEBNIS = :ERGEBNIS, FEHLERZAHL = :FEHLERZAHL, "

@@ -8,16 +8,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead = "select OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, BUCHDATUM, BEMERKUNG "
-                         "from RECHNUNG where OID = :OID";
-constexpr auto SqlReadList = "select OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, BUCHDATUM, "
-                             "BEMERKUNG from RECHNUNG where AUSBILDUNG_OID = :AUSBILDUNG_OID";
-constexpr auto SqlCreate = "insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, "
-                           "BUCHDATUM, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, :RECHNUNGNUMMER, :RECHNUNGDATUM, "
-                           ":DRUCKDATUM, :BUCHDATUM, :BEMERKUNG)";
-constexpr auto SqlUpdate = "update RECHNUNG set AUSBILDUNG_OID = :AUSBILDUNG_OID, RECHNUNGNUMMER = :RECHNUNGNUMMER, "
-                           "RECHNUNGDATUM = :RECHNUNGDATUM, DRUCKDATUM = :DRUCKDATUM, BUCHDATUM = :BUCHDATUM, "
-                           "BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlRead
+    = "select OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, BUCHDATUM, BEMERKUNG "
+      "from RECHNUNG where OID = :OID";
+constexpr auto SqlReadList
+    = "select OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, BUCHDATUM, "
+      "BEMERKUNG from RECHNUNG where AUSBILDUNG_OID = :AUSBILDUNG_OID";
+constexpr auto SqlCreate
+    = "insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, "
+      "BUCHDATUM, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, :RECHNUNGNUMMER, :RECHNUNGDATUM, "
+      ":DRUCKDATUM, :BUCHDATUM, :BEMERKUNG)";
+constexpr auto SqlUpdate
+    = "update RECHNUNG set AUSBILDUNG_OID = :AUSBILDUNG_OID, RECHNUNGNUMMER = :RECHNUNGNUMMER, "
+      "RECHNUNGDATUM = :RECHNUNGDATUM, DRUCKDATUM = :DRUCKDATUM, BUCHDATUM = :BUCHDATUM, "
+      "BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlDelete = "delete from RECHNUNG where OID = :OID";
 constexpr auto SqlReadFullReplication = "select * from RECHNUNG";
 
@@ -47,7 +51,10 @@ class TVisRechnung_ReadList : public TVisRechnung_Read
 public:
     bool AcceptVisitor() override { return VisitedIs<TRechnungList>(posEmpty); }
     void Init() override { SetSQL(SqlReadList); }
-    void SetupParams() override { Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TRechnungList>().ListOID()); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TRechnungList>().ListOID());
+    }
     void MapRowToObject() override
     {
         auto *r = new TRechnung;

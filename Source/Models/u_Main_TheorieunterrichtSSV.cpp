@@ -9,18 +9,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, "
-                             "DAUER from THEORIEUNTERRICHT where AUSBILDUNG_OID = :AUSBILDUNG_OID order by DATUM";
-constexpr auto SqlCreate = "insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, "
-                           "FAHRSCHULE_OID, DATUM, DAUER) values (:OID, :AUSBILDUNG_OID, :THEORIETHEMA_OID, "
-                           ":FAHRLEHRER_OID, :FAHRSCHULE_OID, :DATUM, :DAUER)";
-constexpr auto SqlUpdate = "update THEORIEUNTERRICHT set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
-                           "THEORIETHEMA_OID = :THEORIETHEMA_OID, FAHRLEHRER_OID = :FAHRLEHRER_OID, "
-                           "FAHRSCHULE_OID = :FAHRSCHULE_OID, DATUM = :DATUM, DAUER = :DAUER where OID = :OID";
+constexpr auto SqlReadList
+    = "select OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, "
+      "DAUER from THEORIEUNTERRICHT where AUSBILDUNG_OID = :AUSBILDUNG_OID order by DATUM";
+constexpr auto SqlCreate
+    = "insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, "
+      "FAHRSCHULE_OID, DATUM, DAUER) values (:OID, :AUSBILDUNG_OID, :THEORIETHEMA_OID, "
+      ":FAHRLEHRER_OID, :FAHRSCHULE_OID, :DATUM, :DAUER)";
+constexpr auto SqlUpdate
+    = "update THEORIEUNTERRICHT set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
+      "THEORIETHEMA_OID = :THEORIETHEMA_OID, FAHRLEHRER_OID = :FAHRLEHRER_OID, "
+      "FAHRSCHULE_OID = :FAHRSCHULE_OID, DATUM = :DATUM, DAUER = :DAUER where OID = :OID";
 constexpr auto SqlDelete = "delete from THEORIEUNTERRICHT where OID = :OID";
-constexpr auto SqlUebersicht =
-    "select distinct THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, DAUER from THEORIEUNTERRICHT "
-    "where DATUM between :DATUM_VON and :DATUM_BIS order by DATUM desc, THEORIETHEMA_OID";
+constexpr auto SqlUebersicht
+    = "select distinct THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, DAUER from THEORIEUNTERRICHT "
+      "where DATUM between :DATUM_VON and :DATUM_BIS order by DATUM desc, THEORIETHEMA_OID";
 constexpr auto SqlReadFullReplication = "select * from THEORIEUNTERRICHT";
 
 // The lesson without its OID and training: what the overview shows.

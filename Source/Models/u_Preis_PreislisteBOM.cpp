@@ -10,35 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The price of a code among five, in the order of the codes.
-bool preisByCode(const TPreisWert (&preise)[5], const char *codes, const QString &code, TPreisWert &preis)
-{
-    if (code.size() != 1)
-        return false;
-    for (int i = 0; i < 5; ++i)
-        if (code.at(0) == QLatin1Char(codes[i])) {
-            preis = preise[i];
-            return true;
-        }
-    return false;
-}
-
-void readPreise(TComponentReader &reader, TPreisWert (&preise)[5])
-{
-    for (TPreisWert &p : preise) {
-        p.Betrag = reader.ReadCurrency();
-        p.MwStSatz = reader.ReadSingle();
-    }
-}
-
-void writePreise(TComponentWriter &writer, const TPreisWert (&preise)[5])
-{
-    for (const TPreisWert &p : preise) {
-        writer.WriteCurrency(p.Betrag);
-        writer.WriteSingle(p.MwStSatz);
-    }
-}
-
 bool klasseInSet(int klassen, int klasse)
 {
     return klasse >= 0 && klasse <= 31 && (static_cast<quint32>(klassen) & (1u << klasse));
@@ -104,7 +75,8 @@ void TAusnahmePreisList::Assign(const TPerObjAbs &source)
 // --- basic fee -----------------------------------------------------------------------------
 
 TGrundbetragPreis::TGrundbetragPreis(QObject *owner)
-    : TCustomBinStreamableObject(owner), FAusnahmen(new TAusnahmePreisList(this))
+    : TCustomBinStreamableObject(owner)
+    , FAusnahmen(new TAusnahmePreisList(this))
 {
 }
 
@@ -139,54 +111,45 @@ void TGrundbetragPreis::WriteFields(TComponentWriter &writer) const
 
 // --- lesson prices and exam fees -----------------------------------------------------------
 
-bool TFahrstundePreis::GetPreis(const QString &fahrtart, TPreisWert &preis) const
+bool TKlassenPreis::GetPreisByCode(const char (&codes)[6], const QString &code, TPreisWert &preis) const
 {
-    return preisByCode(FPreise, "WFAUN", fahrtart, preis);
+    if (code.size() != 1)
+        return false;
+    for (int i = 0; i < 5; ++i)
+        if (code.at(0) == QLatin1Char(codes[i])) {
+            preis = FPreise[i];
+            return true;
+        }
+    return false;
 }
 
-void TFahrstundePreis::ClearPreise()
+void TKlassenPreis::ClearPreise()
 {
     for (TPreisWert &p : FPreise)
         p = TPreisWert();
 }
 
-void TFahrstundePreis::ReadFields(TComponentReader &reader, int)
+void TKlassenPreis::ReadFields(TComponentReader &reader, int)
 {
     FKlasse = static_cast<int>(reader.ReadInteger());
-    readPreise(reader, FPreise);
+    for (TPreisWert &p : FPreise) {
+        p.Betrag = reader.ReadCurrency();
+        p.MwStSatz = reader.ReadSingle();
+    }
 }
 
-void TFahrstundePreis::WriteFields(TComponentWriter &writer) const
+void TKlassenPreis::WriteFields(TComponentWriter &writer) const
 {
     writer.WriteInteger(FKlasse);
-    writePreise(writer, FPreise);
-}
-
-bool TPruefungPreis::GetPreis(const QString &pruefart, TPreisWert &preis) const
-{
-    return preisByCode(FPreise, "TPFAV", pruefart, preis);
-}
-
-void TPruefungPreis::ClearPreise()
-{
-    for (TPreisWert &p : FPreise)
-        p = TPreisWert();
-}
-
-void TPruefungPreis::ReadFields(TComponentReader &reader, int)
-{
-    FKlasse = static_cast<int>(reader.ReadInteger());
-    readPreise(reader, FPreise);
-}
-
-void TPruefungPreis::WriteFields(TComponentWriter &writer) const
-{
-    writer.WriteInteger(FKlasse);
-    writePreise(writer, FPreise);
+    for (const TPreisWert &p : FPreise) {
+        writer.WriteCurrency(p.Betrag);
+        writer.WriteSingle(p.MwStSatz);
+    }
 }
 
 template <class E>
-TKlassenPreisList<E>::TKlassenPreisList(QObject *owner) : TCustomBinStreamableList(owner)
+TKlassenPreisList<E>::TKlassenPreisList(QObject *owner)
+    : TCustomBinStreamableList(owner)
 {
     for (const AusbildungKlassen::TKlasseRegel &r : AusbildungKlassen::Katalog()) {
         auto *entry = new E;
@@ -195,8 +158,7 @@ TKlassenPreisList<E>::TKlassenPreisList(QObject *owner) : TCustomBinStreamableLi
     }
 }
 
-template <class E>
-E *TKlassenPreisList<E>::FindByKlasse(int klasse) const
+template <class E> E *TKlassenPreisList<E>::FindByKlasse(int klasse) const
 {
     for (int i = 0; i < Count(); ++i)
         if (Items(i)->Klasse() == klasse)
@@ -204,8 +166,7 @@ E *TKlassenPreisList<E>::FindByKlasse(int klasse) const
     return nullptr;
 }
 
-template <class E>
-void TKlassenPreisList<E>::Add(E *item)
+template <class E> void TKlassenPreisList<E>::Add(E *item)
 {
     Q_ASSERT(item);
     std::unique_ptr<E> owned(item);
@@ -213,15 +174,13 @@ void TKlassenPreisList<E>::Add(E *item)
         entry->Assign(*item);
 }
 
-template <class E>
-void TKlassenPreisList<E>::Clear()
+template <class E> void TKlassenPreisList<E>::Clear()
 {
     for (int i = 0; i < Count(); ++i)
         Items(i)->ClearPreise();
 }
 
-template <class E>
-void TKlassenPreisList<E>::Assign(const TPerObjAbs &source)
+template <class E> void TKlassenPreisList<E>::Assign(const TPerObjAbs &source)
 {
     const auto *s = dynamic_cast<const TKlassenPreisList<E> *>(&source);
     if (!s)
@@ -231,8 +190,7 @@ void TKlassenPreisList<E>::Assign(const TPerObjAbs &source)
             entry->Assign(*s->Items(i));
 }
 
-template <class E>
-void TKlassenPreisList<E>::ReadData(TComponentReader *reader)
+template <class E> void TKlassenPreisList<E>::ReadData(TComponentReader *reader)
 {
     Clear();
     if (!reader)
@@ -258,10 +216,10 @@ template class TKlassenPreisList<TPruefungPreis>;
 // --- price data ----------------------------------------------------------------------------
 
 TPreisDaten::TPreisDaten(QObject *owner)
-    : TCustomBinStreamableObject(owner),
-      FGrundbetragPreis(new TGrundbetragPreis(this)),
-      FFahrstundePreise(new TFahrstundePreisList(this)),
-      FPruefungPreise(new TPruefungPreisList(this))
+    : TCustomBinStreamableObject(owner)
+    , FGrundbetragPreis(new TGrundbetragPreis(this))
+    , FFahrstundePreise(new TFahrstundePreisList(this))
+    , FPruefungPreise(new TPruefungPreisList(this))
 {
 }
 
@@ -287,8 +245,9 @@ bool TPreisDaten::GetGrundbetragPreis(int klassen, bool wiederholung, TPreisWert
         const double divisor = std::fabs(static_cast<double>(g.WiederholungDivisor()));
         if (divisor < 1e-7)
             betrag = g.WiederholungFestpreis();
-        else   // four decimals, halves to even
-            betrag = Currency::FromRaw(static_cast<int64_t>(std::nearbyint(static_cast<double>(betrag.Raw()) / divisor)));
+        else // four decimals, halves to even
+            betrag = Currency::FromRaw(
+                static_cast<int64_t>(std::nearbyint(static_cast<double>(betrag.Raw()) / divisor)));
     }
     preis.Betrag = betrag;
     preis.MwStSatz = g.MwStSatz();
@@ -352,7 +311,11 @@ void TPreisDaten::WriteFields(TComponentWriter &writer) const
 
 // --- price list ----------------------------------------------------------------------------
 
-TPreisliste::TPreisliste(QObject *owner) : TCustomDBObject(owner), FPreisDaten(new TPreisDaten(this)) {}
+TPreisliste::TPreisliste(QObject *owner)
+    : TCustomDBObject(owner)
+    , FPreisDaten(new TPreisDaten(this))
+{
+}
 
 void TPreisliste::Assign(const TPerObjAbs &source)
 {
@@ -361,9 +324,18 @@ void TPreisliste::Assign(const TPerObjAbs &source)
         FPreisDaten->Assign(*s->FPreisDaten);
 }
 
-void TPreisliste::SetAktiv(bool v) { ChangeField(*this, FAktiv, v); }
-void TPreisliste::SetName(const QString &v) { ChangeField(*this, FName, v); }
-void TPreisliste::SetBemerkung(const QString &v) { ChangeField(*this, FBemerkung, v); }
+void TPreisliste::SetAktiv(bool v)
+{
+    ChangeField(*this, FAktiv, v);
+}
+void TPreisliste::SetName(const QString &v)
+{
+    ChangeField(*this, FName, v);
+}
+void TPreisliste::SetBemerkung(const QString &v)
+{
+    ChangeField(*this, FBemerkung, v);
+}
 
 void TPreisliste::WriteDefinedProperties(TComponentWriter &writer) const
 {
@@ -377,14 +349,14 @@ void TPreisliste::WriteDefinedProperties(TComponentWriter &writer) const
 namespace {
 const TPreisDaten *cachedPreisDaten(const TdmDataBase &dm, const QString &preislisteOID)
 {
-    const auto *liste =
-        static_cast<const TPreisliste *>(dm.FindCached(&TPreislisteList::staticMetaObject, preislisteOID));
+    const auto *liste
+        = static_cast<const TPreisliste *>(dm.FindCached(&TPreislisteList::staticMetaObject, preislisteOID));
     return liste ? &liste->PreisDaten() : nullptr;
 }
 } // namespace
 
-bool TdmDataBase::GetGrundbetragPreis(const QString &preislisteOID, int klassen, bool wiederholung,
-                                      TPreisWert &preis) const
+bool TdmDataBase::GetGrundbetragPreis(
+    const QString &preislisteOID, int klassen, bool wiederholung, TPreisWert &preis) const
 {
     const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
     return daten && daten->GetGrundbetragPreis(klassen, wiederholung, preis);
@@ -396,27 +368,29 @@ Currency TdmDataBase::GetGrundbetrag(const QString &preislisteOID, int klassen, 
     return daten ? daten->GetGrundbetrag(klassen, wiederholung) : Currency();
 }
 
-bool TdmDataBase::GetFahrstundePreis(const QString &preislisteOID, int klasse, const QString &fahrtart,
-                                     TPreisWert &preis) const
+bool TdmDataBase::GetFahrstundePreis(
+    const QString &preislisteOID, int klasse, const QString &fahrtart, TPreisWert &preis) const
 {
     const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
     return daten && daten->GetFahrstundePreis(klasse, fahrtart, preis);
 }
 
-Currency TdmDataBase::GetFahrstundeBetrag(const QString &preislisteOID, int klasse, const QString &fahrtart) const
+Currency TdmDataBase::GetFahrstundeBetrag(
+    const QString &preislisteOID, int klasse, const QString &fahrtart) const
 {
     const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
     return daten ? daten->GetFahrstundeBetrag(klasse, fahrtart) : Currency();
 }
 
-bool TdmDataBase::GetPruefungPreis(const QString &preislisteOID, int klasse, const QString &pruefart,
-                                   TPreisWert &preis) const
+bool TdmDataBase::GetPruefungPreis(
+    const QString &preislisteOID, int klasse, const QString &pruefart, TPreisWert &preis) const
 {
     const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
     return daten && daten->GetPruefungPreis(klasse, pruefart, preis);
 }
 
-Currency TdmDataBase::GetPruefungBetrag(const QString &preislisteOID, int klasse, const QString &pruefart) const
+Currency TdmDataBase::GetPruefungBetrag(
+    const QString &preislisteOID, int klasse, const QString &pruefart) const
 {
     const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
     return daten ? daten->GetPruefungBetrag(klasse, pruefart) : Currency();

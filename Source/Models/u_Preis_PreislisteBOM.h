@@ -17,7 +17,10 @@ class TAusnahmePreis : public TCustomBinStreamableObject
     Q_OBJECT
     Q_PROPERTY(Currency Grundbetrag READ Grundbetrag WRITE SetGrundbetrag)
 public:
-    Q_INVOKABLE explicit TAusnahmePreis(QObject *owner = nullptr) : TCustomBinStreamableObject(owner) {}
+    Q_INVOKABLE explicit TAusnahmePreis(QObject *owner = nullptr)
+        : TCustomBinStreamableObject(owner)
+    {
+    }
     int Klassen() const { return FKlassen; }
     void SetKlassen(int v) { FKlassen = v; }
     Currency Grundbetrag() const { return FGrundbetrag; }
@@ -38,7 +41,10 @@ class TAusnahmePreisList : public TCustomBinStreamableList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TAusnahmePreisList(QObject *owner = nullptr) : TCustomBinStreamableList(owner) {}
+    Q_INVOKABLE explicit TAusnahmePreisList(QObject *owner = nullptr)
+        : TCustomBinStreamableList(owner)
+    {
+    }
     TAusnahmePreis *Items(int index) const { return ItemAs<TAusnahmePreis>(index); }
     TCustomBinStreamableObject *CreateItem() override { return new TAusnahmePreis; }
     const QMetaObject *GetItemClass() const override { return &TAusnahmePreis::staticMetaObject; }
@@ -58,7 +64,8 @@ class TGrundbetragPreis : public TCustomBinStreamableObject
     Q_PROPERTY(Currency Mehrfachaufschlag READ Mehrfachaufschlag WRITE SetMehrfachaufschlag)
     Q_PROPERTY(float WiederholungDivisor READ WiederholungDivisor WRITE SetWiederholungDivisor)
     Q_PROPERTY(Currency WiederholungFestpreis READ WiederholungFestpreis WRITE SetWiederholungFestpreis)
-    Q_PROPERTY(bool WiederholungFestpreisAktiv READ WiederholungFestpreisAktiv WRITE SetWiederholungFestpreisAktiv)
+    Q_PROPERTY(
+        bool WiederholungFestpreisAktiv READ WiederholungFestpreisAktiv WRITE SetWiederholungFestpreisAktiv)
     Q_PROPERTY(float MwStSatz READ MwStSatz WRITE SetMwStSatz)
 public:
     Q_INVOKABLE explicit TGrundbetragPreis(QObject *owner = nullptr);
@@ -91,11 +98,38 @@ private:
     TAusnahmePreisList *FAusnahmen;
 };
 
-/// Lesson prices of one class: the price of one normal lesson per kind of drive.
-class TFahrstundePreis : public TCustomBinStreamableObject
+/// The prices of one licence class: five amounts with their VAT rates, picked by a
+/// one-letter code.
+class TKlassenPreis : public TCustomBinStreamableObject
 {
     Q_OBJECT
     Q_PROPERTY(int Klasse READ Klasse WRITE SetKlasse)
+public:
+    Q_INVOKABLE explicit TKlassenPreis(QObject *owner = nullptr)
+        : TCustomBinStreamableObject(owner)
+    {
+    }
+
+    int Klasse() const { return FKlasse; }
+    void SetKlasse(int v) { FKlasse = v; }
+    void ClearPreise();
+    /// Klasse, then the five amount/rate pairs in declaration order.
+    void ReadFields(TComponentReader &reader, int version) override;
+    void WriteFields(TComponentWriter &writer) const override;
+
+protected:
+    /// The price of the code at the same position in codes (exact, case-sensitive); false for others.
+    bool GetPreisByCode(const char (&codes)[6], const QString &code, TPreisWert &preis) const;
+    TPreisWert FPreise[5];
+
+private:
+    int FKlasse = 0;
+};
+
+/// Lesson prices of one class: the price of one normal lesson per kind of drive.
+class TFahrstundePreis : public TKlassenPreis
+{
+    Q_OBJECT
     Q_PROPERTY(Currency Unterweisung READ Unterweisung WRITE SetUnterweisung)
     Q_PROPERTY(float UnterweisungMwStSatz READ UnterweisungMwStSatz WRITE SetUnterweisungMwStSatz)
     Q_PROPERTY(Currency Uebungsfahrt READ Uebungsfahrt WRITE SetUebungsfahrt)
@@ -107,10 +141,11 @@ class TFahrstundePreis : public TCustomBinStreamableObject
     Q_PROPERTY(Currency Nachtfahrt READ Nachtfahrt WRITE SetNachtfahrt)
     Q_PROPERTY(float NachtfahrtMwStSatz READ NachtfahrtMwStSatz WRITE SetNachtfahrtMwStSatz)
 public:
-    Q_INVOKABLE explicit TFahrstundePreis(QObject *owner = nullptr) : TCustomBinStreamableObject(owner) {}
+    Q_INVOKABLE explicit TFahrstundePreis(QObject *owner = nullptr)
+        : TKlassenPreis(owner)
+    {
+    }
 
-    int Klasse() const { return FKlasse; }
-    void SetKlasse(int v) { FKlasse = v; }
     Currency Unterweisung() const { return FPreise[0].Betrag; }
     void SetUnterweisung(Currency v) { FPreise[0].Betrag = v; }
     float UnterweisungMwStSatz() const { return FPreise[0].MwStSatz; }
@@ -133,21 +168,16 @@ public:
     void SetNachtfahrtMwStSatz(float v) { FPreise[4].MwStSatz = v; }
 
     /// The price of a lesson code "W", "F", "A", "U", "N" (case-sensitive); false for others.
-    bool GetPreis(const QString &fahrtart, TPreisWert &preis) const;
-    void ClearPreise();
-    void ReadFields(TComponentReader &reader, int version) override;
-    void WriteFields(TComponentWriter &writer) const override;
-
-private:
-    int FKlasse = 0;
-    TPreisWert FPreise[5];
+    bool GetPreis(const QString &fahrtart, TPreisWert &preis) const
+    {
+        return GetPreisByCode("WFAUN", fahrtart, preis);
+    }
 };
 
 /// Exam fees of one class per kind of exam.
-class TPruefungPreis : public TCustomBinStreamableObject
+class TPruefungPreis : public TKlassenPreis
 {
     Q_OBJECT
-    Q_PROPERTY(int Klasse READ Klasse WRITE SetKlasse)
     Q_PROPERTY(Currency Theoriepruefung READ Theoriepruefung WRITE SetTheoriepruefung)
     Q_PROPERTY(float TheoriepruefungMwStSatz READ TheoriepruefungMwStSatz WRITE SetTheoriepruefungMwStSatz)
     Q_PROPERTY(Currency Praxispruefung READ Praxispruefung WRITE SetPraxispruefung)
@@ -159,10 +189,11 @@ class TPruefungPreis : public TCustomBinStreamableObject
     Q_PROPERTY(Currency TeilpruefungVT READ TeilpruefungVT WRITE SetTeilpruefungVT)
     Q_PROPERTY(float TeilpruefungVTMwStSatz READ TeilpruefungVTMwStSatz WRITE SetTeilpruefungVTMwStSatz)
 public:
-    Q_INVOKABLE explicit TPruefungPreis(QObject *owner = nullptr) : TCustomBinStreamableObject(owner) {}
+    Q_INVOKABLE explicit TPruefungPreis(QObject *owner = nullptr)
+        : TKlassenPreis(owner)
+    {
+    }
 
-    int Klasse() const { return FKlasse; }
-    void SetKlasse(int v) { FKlasse = v; }
     Currency Theoriepruefung() const { return FPreise[0].Betrag; }
     void SetTheoriepruefung(Currency v) { FPreise[0].Betrag = v; }
     float TheoriepruefungMwStSatz() const { return FPreise[0].MwStSatz; }
@@ -185,21 +216,16 @@ public:
     void SetTeilpruefungVTMwStSatz(float v) { FPreise[4].MwStSatz = v; }
 
     /// The fee of an exam code "T", "P", "F", "A", "V" (case-sensitive); false for others.
-    bool GetPreis(const QString &pruefart, TPreisWert &preis) const;
-    void ClearPreise();
-    void ReadFields(TComponentReader &reader, int version) override;
-    void WriteFields(TComponentWriter &writer) const override;
-
-private:
-    int FKlasse = 0;
-    TPreisWert FPreise[5];
+    bool GetPreis(const QString &pruefart, TPreisWert &preis) const
+    {
+        return GetPreisByCode("TPFAV", pruefart, preis);
+    }
 };
 
 /// One entry per catalogue class, in catalogue order, whatever a stream holds: entries
 /// are never removed; Clear sets their prices to 0 and Add merges into the entry of the
 /// same class.
-template <class E>
-class TKlassenPreisList : public TCustomBinStreamableList
+template <class E> class TKlassenPreisList : public TCustomBinStreamableList
 {
 public:
     explicit TKlassenPreisList(QObject *owner = nullptr);
@@ -219,14 +245,20 @@ class TFahrstundePreisList : public TKlassenPreisList<TFahrstundePreis>
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFahrstundePreisList(QObject *owner = nullptr) : TKlassenPreisList(owner) {}
+    Q_INVOKABLE explicit TFahrstundePreisList(QObject *owner = nullptr)
+        : TKlassenPreisList(owner)
+    {
+    }
 };
 
 class TPruefungPreisList : public TKlassenPreisList<TPruefungPreis>
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TPruefungPreisList(QObject *owner = nullptr) : TKlassenPreisList(owner) {}
+    Q_INVOKABLE explicit TPruefungPreisList(QObject *owner = nullptr)
+        : TKlassenPreisList(owner)
+    {
+    }
 };
 
 /// All prices of a price list.
@@ -293,7 +325,10 @@ class TPreislisteList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TPreislisteList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TPreislisteList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TPreisliste *Items(int index) const { return ItemAs<TPreisliste>(index); }
     void Add(TPreisliste *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TPreisliste::staticMetaObject; }

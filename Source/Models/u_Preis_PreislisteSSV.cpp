@@ -12,8 +12,9 @@ namespace {
 constexpr auto SqlReadList = "select OID, AKTIV, NAME, BEMERKUNG, PREISDATEN from PREIS_PREISLISTE";
 constexpr auto SqlCreate = "insert into PREIS_PREISLISTE (OID, AKTIV, NAME, BEMERKUNG, PREISDATEN) "
                            "values (:OID, :AKTIV, :NAME, :BEMERKUNG, :PREISDATEN)";
-constexpr auto SqlUpdate = "update PREIS_PREISLISTE set AKTIV = :AKTIV, NAME = :NAME, BEMERKUNG = :BEMERKUNG, "
-                           "PREISDATEN = :PREISDATEN where OID = :OID";
+constexpr auto SqlUpdate
+    = "update PREIS_PREISLISTE set AKTIV = :AKTIV, NAME = :NAME, BEMERKUNG = :BEMERKUNG, "
+      "PREISDATEN = :PREISDATEN where OID = :OID";
 constexpr auto SqlDelete = "delete from PREIS_PREISLISTE where OID = :OID";
 constexpr auto SqlReadFullReplication = "select * from PREIS_PREISLISTE";
 
@@ -73,7 +74,7 @@ class TVisPreisliste_ReadFullReplication : public TVisFullReplication<TPreislist
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }
-    void Final() override {}
+    void Final() override { }
 
 protected:
     void MapRow(const TFbQuery &query, TPreisliste &obj) override { mapRow(query, obj); }
@@ -88,9 +89,9 @@ void RegisterPreislisteVisitors()
     RegisterSaveVisitor<TPreisliste, TVisPreisliste_Update>();
     RegisterSaveVisitor<TPreisliste, TVisPreisliste_Delete>();
     RegisterFullReplicationVisitor<TPreisliste, TVisPreisliste_ReadFullReplication>();
-    for (const QMetaObject *cls : {&TPreisliste::staticMetaObject, &TAusnahmePreis::staticMetaObject,
-                                   &TAusnahmePreisList::staticMetaObject, &TGrundbetragPreis::staticMetaObject,
-                                   &TFahrstundePreis::staticMetaObject, &TPruefungPreis::staticMetaObject})
+    for (const QMetaObject *cls : { &TPreisliste::staticMetaObject, &TAusnahmePreis::staticMetaObject,
+             &TAusnahmePreisList::staticMetaObject, &TGrundbetragPreis::staticMetaObject,
+             &TFahrstundePreis::staticMetaObject, &TPruefungPreis::staticMetaObject })
         RegisterPerObjClass(cls);
     TdmDataBase::RegisterCachedList<TPreislisteList>();
 }

@@ -4,13 +4,15 @@
 
 QString PruefartFilterToCode(quint8 filter)
 {
-    static const char *const codes[] = {"T", "P", "F", "A", "V"};
+    static const char *const codes[] = { "T", "P", "F", "A", "V" };
     const int value = filter % 128;
     return value >= 1 && value <= 5 ? QString::fromLatin1(codes[value - 1]) : QString();
 }
 
 TPruefungsvorschlagList::TPruefungsvorschlagList(QObject *owner)
-    : TCustomDBObjectList(owner), FDatumVon(Today()), FDatumBis(Today())
+    : TCustomDBObjectList(owner)
+    , FDatumVon(Today())
+    , FDatumBis(Today())
 {
 }
 

@@ -13,7 +13,10 @@ class TPruefungsvorschlag : public TCustomDBObject
     Q_PROPERTY(TDateTime Datum READ Datum WRITE SetDatum)
     Q_PROPERTY(int Anzahl READ Anzahl WRITE SetAnzahl)
 public:
-    Q_INVOKABLE explicit TPruefungsvorschlag(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TPruefungsvorschlag(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
     TDateTime Datum() const { return FDatum; }
     void SetDatum(TDateTime v) { FDatum = v; }
     int Anzahl() const { return FAnzahl; }

@@ -29,7 +29,7 @@ public:
         const auto &list = Visited<TPruefungsvorschlagList>();
         ParamAsStoredDate(Query(), u"DATUM_VON"_s, list.DatumVon());
         ParamAsStoredDate(Query(), u"DATUM_BIS"_s, list.DatumBis());
-        Query().ParamAsString(u"ERGEBNIS"_s, u"O"_s);   // open exams only
+        Query().ParamAsString(u"ERGEBNIS"_s, u"O"_s); // open exams only
         if (list.PruefartFilter() != 0)
             Query().ParamAsString(u"PRUEFART"_s, PruefartFilterToCode(list.PruefartFilter()));
     }

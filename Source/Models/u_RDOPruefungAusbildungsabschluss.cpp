@@ -15,7 +15,8 @@ void TRDOPruefungAusbildungsabschluss::AddKlasse(int klasse)
 }
 
 TRDOPruefungAusbildungsabschlussList::TRDOPruefungAusbildungsabschlussList(QObject *owner)
-    : TCustomDBObjectList(owner), FDatum(Today())
+    : TCustomDBObjectList(owner)
+    , FDatum(Today())
 {
 }
 

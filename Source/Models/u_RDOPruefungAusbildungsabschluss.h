@@ -9,11 +9,15 @@ class TRDOPruefungAusbildungsabschluss : public TPerObjAbs
     Q_PROPERTY(QString FahrschuelerVorname READ FahrschuelerVorname WRITE SetFahrschuelerVorname)
     Q_PROPERTY(QString FahrschuelerNachname READ FahrschuelerNachname WRITE SetFahrschuelerNachname)
     Q_PROPERTY(QString FahrschuelerSpitzname READ FahrschuelerSpitzname WRITE SetFahrschuelerSpitzname)
-    Q_PROPERTY(TDateTime FahrschuelerGeburtsdatum READ FahrschuelerGeburtsdatum WRITE SetFahrschuelerGeburtsdatum)
+    Q_PROPERTY(
+        TDateTime FahrschuelerGeburtsdatum READ FahrschuelerGeburtsdatum WRITE SetFahrschuelerGeburtsdatum)
     Q_PROPERTY(TDateTime Abschlussdatum READ Abschlussdatum WRITE SetAbschlussdatum)
     Q_PROPERTY(QString Klassen READ Klassen)
 public:
-    Q_INVOKABLE explicit TRDOPruefungAusbildungsabschluss(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOPruefungAusbildungsabschluss(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
 
     const QString &FahrschuelerVorname() const { return FFahrschuelerVorname; }
     void SetFahrschuelerVorname(const QString &v) { FFahrschuelerVorname = v; }
@@ -51,7 +55,10 @@ class TRDOPruefungAusbildungsabschlussList : public TCustomDBObjectList
 public:
     /// The exam date starts today, the exam kind at 0.
     Q_INVOKABLE explicit TRDOPruefungAusbildungsabschlussList(QObject *owner = nullptr);
-    TRDOPruefungAusbildungsabschluss *Items(int index) const { return ItemAs<TRDOPruefungAusbildungsabschluss>(index); }
+    TRDOPruefungAusbildungsabschluss *Items(int index) const
+    {
+        return ItemAs<TRDOPruefungAusbildungsabschluss>(index);
+    }
     void Add(TRDOPruefungAusbildungsabschluss *item) { TPerObjList::Add(item); }
     /// Runs "RDOPruefungAusbildungsabschluss_Read"; a failed read raises and leaves the list as it was.
     void Read() override;

@@ -8,7 +8,9 @@ QString TRDOPruefungsvorschlag::FahrschuelerName() const
     return FormatNameCaption(FFahrschuelerVorname, FFahrschuelerNachname, FFahrschuelerSpitzname);
 }
 
-TRDOPruefungsvorschlagList::TRDOPruefungsvorschlagList(QObject *owner) : TCustomDBObjectList(owner), FDatum(Today())
+TRDOPruefungsvorschlagList::TRDOPruefungsvorschlagList(QObject *owner)
+    : TCustomDBObjectList(owner)
+    , FDatum(Today())
 {
 }
 
@@ -23,8 +25,8 @@ void TRDOPruefungsvorschlagList::MergeDuplicates()
         TRDOPruefungsvorschlag *row = Items(i);
         for (int j = Count() - 1; j > i; --j) {
             TRDOPruefungsvorschlag *dup = Items(j);
-            if (dup->OID().AsString() != row->OID().AsString() ||
-                dup->Klasse().compare(row->Klasse(), Qt::CaseInsensitive) != 0)
+            if (dup->OID().AsString() != row->OID().AsString()
+                || dup->Klasse().compare(row->Klasse(), Qt::CaseInsensitive) != 0)
                 continue;
             row->SetIsTheoriepruefung(row->IsTheoriepruefung() || dup->IsTheoriepruefung());
             row->SetIsPraxispruefung(row->IsPraxispruefung() || dup->IsPraxispruefung());
@@ -33,8 +35,8 @@ void TRDOPruefungsvorschlagList::MergeDuplicates()
             row->SetIsTeilpruefungVT(row->IsTeilpruefungVT() || dup->IsTeilpruefungVT());
             if (!dup->Bemerkung().isEmpty())
                 row->SetBemerkung(row->Bemerkung().isEmpty()
-                                      ? dup->Bemerkung()
-                                      : QStringLiteral("%1  ::  %2").arg(row->Bemerkung(), dup->Bemerkung()));
+                        ? dup->Bemerkung()
+                        : QStringLiteral("%1  ::  %2").arg(row->Bemerkung(), dup->Bemerkung()));
             Remove(dup);
         }
     }

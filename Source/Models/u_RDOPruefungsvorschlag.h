@@ -10,7 +10,8 @@ class TRDOPruefungsvorschlag : public TPerObjAbs
     Q_PROPERTY(QString FahrschuelerVorname READ FahrschuelerVorname WRITE SetFahrschuelerVorname)
     Q_PROPERTY(QString FahrschuelerNachname READ FahrschuelerNachname WRITE SetFahrschuelerNachname)
     Q_PROPERTY(QString FahrschuelerSpitzname READ FahrschuelerSpitzname WRITE SetFahrschuelerSpitzname)
-    Q_PROPERTY(TDateTime FahrschuelerGeburtsdatum READ FahrschuelerGeburtsdatum WRITE SetFahrschuelerGeburtsdatum)
+    Q_PROPERTY(
+        TDateTime FahrschuelerGeburtsdatum READ FahrschuelerGeburtsdatum WRITE SetFahrschuelerGeburtsdatum)
     Q_PROPERTY(QString Klasse READ Klasse WRITE SetKlasse)
     Q_PROPERTY(bool IsTheoriepruefung READ IsTheoriepruefung WRITE SetIsTheoriepruefung)
     Q_PROPERTY(bool IsPraxispruefung READ IsPraxispruefung WRITE SetIsPraxispruefung)
@@ -20,7 +21,10 @@ class TRDOPruefungsvorschlag : public TPerObjAbs
     Q_PROPERTY(QString Ergebnis READ Ergebnis WRITE SetErgebnis)
     Q_PROPERTY(QString Bemerkung READ Bemerkung WRITE SetBemerkung)
 public:
-    Q_INVOKABLE explicit TRDOPruefungsvorschlag(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOPruefungsvorschlag(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
 
     /// "Nachname, Vorname (Spitzname)".
     QString FahrschuelerName() const;

@@ -9,12 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead =
-    "select a.OID, f.VORNAME, f.NACHNAME, f.SPITZNAME, f.GEBURTSDATUM, p.KLASSE, p.PRUEFART, p.ERGEBNIS, "
-    "p.BEMERKUNG from PRUEFUNGSTERMIN p left outer join AUSBILDUNG a on p.AUSBILDUNG_OID = a.OID "
-    "left outer join FAHRSCHUELER f on a.FAHRSCHUELER_OID = f.OID "
-    "where (a.AKTIV = :AKTIV) and (p.DATUM = :DATUM) and (p.ERGEBNIS = :ERGEBNIS) "
-    "order by f.NACHNAME, f.VORNAME, f.GEBURTSDATUM";
+constexpr auto SqlRead
+    = "select a.OID, f.VORNAME, f.NACHNAME, f.SPITZNAME, f.GEBURTSDATUM, p.KLASSE, p.PRUEFART, p.ERGEBNIS, "
+      "p.BEMERKUNG from PRUEFUNGSTERMIN p left outer join AUSBILDUNG a on p.AUSBILDUNG_OID = a.OID "
+      "left outer join FAHRSCHUELER f on a.FAHRSCHUELER_OID = f.OID "
+      "where (a.AKTIV = :AKTIV) and (p.DATUM = :DATUM) and (p.ERGEBNIS = :ERGEBNIS) "
+      "order by f.NACHNAME, f.VORNAME, f.GEBURTSDATUM";
 
 class TVisRDOPruefungsvorschlag_Read : public TVisOwnedQrySelect
 {

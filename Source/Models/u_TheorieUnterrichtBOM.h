@@ -6,7 +6,10 @@ class TTheorieUnterrichtUebersichtList : public TTheorieunterrichtList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TTheorieUnterrichtUebersichtList(QObject *owner = nullptr) : TTheorieunterrichtList(owner) {}
+    Q_INVOKABLE explicit TTheorieUnterrichtUebersichtList(QObject *owner = nullptr)
+        : TTheorieunterrichtList(owner)
+    {
+    }
 
     TDateTime DatumVon() const { return FDatumVon; }
     void SetDatumVon(TDateTime v) { FDatumVon = v; }

@@ -13,7 +13,10 @@ class TViewFahrschuelerAusbildungen : public TCustomDBObject
     Q_PROPERTY(TDateTime Anmeldedatum READ Anmeldedatum WRITE SetAnmeldedatum)
     Q_PROPERTY(TDateTime Abschlussdatum READ Abschlussdatum WRITE SetAbschlussdatum)
 public:
-    Q_INVOKABLE explicit TViewFahrschuelerAusbildungen(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TViewFahrschuelerAusbildungen(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     bool Aktiv() const { return FAktiv; }
     void SetAktiv(bool v) { FAktiv = v; }
@@ -41,8 +44,14 @@ class TViewFahrschuelerAusbildungenList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TViewFahrschuelerAusbildungenList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
-    TViewFahrschuelerAusbildungen *Items(int index) const { return ItemAs<TViewFahrschuelerAusbildungen>(index); }
+    Q_INVOKABLE explicit TViewFahrschuelerAusbildungenList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
+    TViewFahrschuelerAusbildungen *Items(int index) const
+    {
+        return ItemAs<TViewFahrschuelerAusbildungen>(index);
+    }
     void Add(TViewFahrschuelerAusbildungen *item) { TPerObjList::Add(item); }
     /// The learner whose trainings are read; set before the read.
     const QString &FahrschuelerOID() const { return FFahrschuelerOID; }

@@ -7,8 +7,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead = "select OID, AKTIV, FAHRSCHULE_OID, AUSBILDUNGSART_OID, KLASSENBEANTRAGT, ANMELDEDATUM, "
-                         "ABSCHLUSSDATUM from AUSBILDUNG where FAHRSCHUELER_OID = :FAHRSCHUELER_OID";
+constexpr auto SqlRead
+    = "select OID, AKTIV, FAHRSCHULE_OID, AUSBILDUNGSART_OID, KLASSENBEANTRAGT, ANMELDEDATUM, "
+      "ABSCHLUSSDATUM from AUSBILDUNG where FAHRSCHUELER_OID = :FAHRSCHUELER_OID";
 
 class TVisViewFahrschuelerAusbildungen_Read : public TVisOwnedQrySelect
 {
@@ -17,7 +18,8 @@ public:
     void Init() override { SetSQL(SqlRead); }
     void SetupParams() override
     {
-        Query().ParamAsString(u"FAHRSCHUELER_OID"_s, Visited<TViewFahrschuelerAusbildungenList>().FahrschuelerOID());
+        Query().ParamAsString(
+            u"FAHRSCHUELER_OID"_s, Visited<TViewFahrschuelerAusbildungenList>().FahrschuelerOID());
     }
     void MapRowToObject() override
     {

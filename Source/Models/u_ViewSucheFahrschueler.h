@@ -13,7 +13,10 @@ class TTreffer : public TCustomDBObject
     Q_PROPERTY(QString PLZ READ PLZ WRITE SetPLZ)
     Q_PROPERTY(QString Ort READ Ort WRITE SetOrt)
 public:
-    Q_INVOKABLE explicit TTreffer(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TTreffer(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
     /// "Nachname, Vorname (Spitzname)".
     QString Caption() const override;
 
@@ -48,11 +51,25 @@ class TTrefferList : public TCustomDBObjectList
 public:
     /// The fields searched, bit 0 to 12 in the order of the search dialog.
     enum TSuchfeld {
-        sfVorname, sfNachname, sfGeburtsname, sfStrasse, sfStrasseZusatz, sfPLZ, sfOrt, sfBeruf,
-        sfTelefon1, sfTelefon2, sfMobiltelefon, sfTelefax, sfEMail
+        sfVorname,
+        sfNachname,
+        sfGeburtsname,
+        sfStrasse,
+        sfStrasseZusatz,
+        sfPLZ,
+        sfOrt,
+        sfBeruf,
+        sfTelefon1,
+        sfTelefon2,
+        sfMobiltelefon,
+        sfTelefax,
+        sfEMail
     };
 
-    Q_INVOKABLE explicit TTrefferList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TTrefferList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TTreffer *Items(int index) const { return ItemAs<TTreffer>(index); }
     void Add(TTreffer *item) { TPerObjList::Add(item); }
 

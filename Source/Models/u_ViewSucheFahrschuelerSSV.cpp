@@ -9,12 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlBase = "select OID, AKTIV, VORNAME, NACHNAME, SPITZNAME, STRASSE, PLZ, ORT from FAHRSCHUELER";
+constexpr auto SqlBase
+    = "select OID, AKTIV, VORNAME, NACHNAME, SPITZNAME, STRASSE, PLZ, ORT from FAHRSCHUELER";
 constexpr auto SqlOrder = " order by NACHNAME";
 // The searched columns by field bit; the search text itself is always a parameter.
-constexpr std::array<const char *, 13> SuchSpalten{
-    "VORNAME", "NACHNAME", "GEBURTSNAME", "STRASSE", "STRASSEZUSATZ", "PLZ", "ORT",
-    "BERUF", "TELEFON1", "TELEFON2", "MOBILTELEFON", "TELEFAX", "EMAIL"};
+constexpr std::array<const char *, 13> SuchSpalten { "VORNAME", "NACHNAME", "GEBURTSNAME", "STRASSE",
+    "STRASSEZUSATZ", "PLZ", "ORT", "BERUF", "TELEFON1", "TELEFON2", "MOBILTELEFON", "TELEFAX", "EMAIL" };
 
 class TVisTreffer_Read : public TVisOwnedQrySelect
 {
@@ -34,7 +34,7 @@ public:
             sql += u" where ((AKTIV = :AKTIV) and (%1))"_s.arg(conditions.join(u" or "_s));
         else if (FSuchen)
             sql += u" where (%1)"_s.arg(conditions.join(u" or "_s));
-        else if (list.NurAktive())   // "only active" holds without a search text too
+        else if (list.NurAktive()) // "only active" holds without a search text too
             sql += u" where (AKTIV = :AKTIV)"_s;
         SetSQL(sql + QLatin1String(SqlOrder));
     }

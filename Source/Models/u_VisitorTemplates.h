@@ -1,6 +1,7 @@
 #pragma once
 // Visitor shapes that many tables share: lists read by a named group, delete by OID and the
-// full-replication read of the exchange export. A unit derives its named visitor and gives the SQL and the mapping.
+// full-replication read of the exchange export. A unit derives its named visitor and gives the SQL and the
+// mapping.
 #include "Models/u_CustomObjects.h"
 #include "u_ExportManager.h"
 #include "u_Utilities.h"
@@ -24,8 +25,7 @@ inline void ReadListByGroup(TPerObjList &list, const QString &groupName)
 }
 
 /// Deletes the row of a T in posDelete by its OID; the derived class sets the SQL.
-template <class T>
-class TVisDeleteByOID : public TVisOwnedQryUpdate
+template <class T> class TVisDeleteByOID : public TVisOwnedQryUpdate
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<T>(posDelete); }
@@ -34,8 +34,7 @@ public:
 
 /// Accepts the export's helper while its writer is assigned; every row becomes a
 /// temporary T that writes its exchange record.
-template <class T>
-class TVisFullReplication : public TVisOwnedQrySelect
+template <class T> class TVisFullReplication : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override

@@ -14,18 +14,26 @@ constexpr int KlasseB = 5, KlasseBE = 6;
 
 TEST(Antrag, PublishedPropertiesInDeclarationOrder)
 {
-    const struct { const char *name; const QMetaObject *cls; const QMetaObject *base; QStringList expected; } cases[] = {
-        {"application", &TLandratsamtsantrag::staticMetaObject, &TCustomDBObject::staticMetaObject,
-         {u"AusbildungOID"_s, u"Klassen"_s, u"Abgabedatum"_s, u"Genehmigungsdatum"_s, u"Bemerkung"_s}},
-        {"proposal", &TPruefungsvorschlag::staticMetaObject, &TCustomDBObject::staticMetaObject,
-         {u"Datum"_s, u"Anzahl"_s}},
-        {"proposal report row", &TRDOPruefungsvorschlag::staticMetaObject, &TPerObjAbs::staticMetaObject,
-         {u"FahrschuelerName"_s, u"FahrschuelerVorname"_s, u"FahrschuelerNachname"_s, u"FahrschuelerSpitzname"_s,
-          u"FahrschuelerGeburtsdatum"_s, u"Klasse"_s, u"IsTheoriepruefung"_s, u"IsPraxispruefung"_s,
-          u"IsTeilpruefungPF"_s, u"IsTeilpruefungAH"_s, u"IsTeilpruefungVT"_s, u"Ergebnis"_s, u"Bemerkung"_s}},
-        {"completion report row", &TRDOPruefungAusbildungsabschluss::staticMetaObject, &TPerObjAbs::staticMetaObject,
-         {u"FahrschuelerVorname"_s, u"FahrschuelerNachname"_s, u"FahrschuelerSpitzname"_s,
-          u"FahrschuelerGeburtsdatum"_s, u"Abschlussdatum"_s, u"Klassen"_s}},
+    const struct
+    {
+        const char *name;
+        const QMetaObject *cls;
+        const QMetaObject *base;
+        QStringList expected;
+    } cases[] = {
+        { "application", &TLandratsamtsantrag::staticMetaObject, &TCustomDBObject::staticMetaObject,
+            { u"AusbildungOID"_s, u"Klassen"_s, u"Abgabedatum"_s, u"Genehmigungsdatum"_s, u"Bemerkung"_s } },
+        { "proposal", &TPruefungsvorschlag::staticMetaObject, &TCustomDBObject::staticMetaObject,
+            { u"Datum"_s, u"Anzahl"_s } },
+        { "proposal report row", &TRDOPruefungsvorschlag::staticMetaObject, &TPerObjAbs::staticMetaObject,
+            { u"FahrschuelerName"_s, u"FahrschuelerVorname"_s, u"FahrschuelerNachname"_s,
+                u"FahrschuelerSpitzname"_s, u"FahrschuelerGeburtsdatum"_s, u"Klasse"_s,
+                u"IsTheoriepruefung"_s, u"IsPraxispruefung"_s, u"IsTeilpruefungPF"_s, u"IsTeilpruefungAH"_s,
+                u"IsTeilpruefungVT"_s, u"Ergebnis"_s, u"Bemerkung"_s } },
+        { "completion report row", &TRDOPruefungAusbildungsabschluss::staticMetaObject,
+            &TPerObjAbs::staticMetaObject,
+            { u"FahrschuelerVorname"_s, u"FahrschuelerNachname"_s, u"FahrschuelerSpitzname"_s,
+                u"FahrschuelerGeburtsdatum"_s, u"Abschlussdatum"_s, u"Klassen"_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -35,8 +43,21 @@ TEST(Antrag, PublishedPropertiesInDeclarationOrder)
 
 TEST(Antrag, ExamKindFilterCodes)
 {
-    const struct { quint8 filter; const char *code; } cases[] = {
-        {0, ""}, {1, "T"}, {2, "P"}, {3, "F"}, {4, "A"}, {5, "V"}, {6, ""}, {129, "T"}, {133, "V"}, {255, ""},
+    const struct
+    {
+        quint8 filter;
+        const char *code;
+    } cases[] = {
+        { 0, "" },
+        { 1, "T" },
+        { 2, "P" },
+        { 3, "F" },
+        { 4, "A" },
+        { 5, "V" },
+        { 6, "" },
+        { 129, "T" },
+        { 133, "V" },
+        { 255, "" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.filter);
@@ -47,10 +68,18 @@ TEST(Antrag, ExamKindFilterCodes)
 TEST(Antrag, ProposalRowsOfATrainingAndClassAreMerged)
 {
     TRDOPruefungsvorschlagList list;
-    const struct { const char *oid; const char *klasse; char art; const char *bemerkung; } rows[] = {
-        {"A000000000000001", "B", 'T', "a"},   {"A000000000000001", "BE", 'P', ""},
-        {"A000000000000001", "b", 'P', ""},    {"A000000000000002", "B", 'T', "fremd"},
-        {"A000000000000001", "B", 'T', "c"},
+    const struct
+    {
+        const char *oid;
+        const char *klasse;
+        char art;
+        const char *bemerkung;
+    } rows[] = {
+        { "A000000000000001", "B", 'T', "a" },
+        { "A000000000000001", "BE", 'P', "" },
+        { "A000000000000001", "b", 'P', "" },
+        { "A000000000000002", "B", 'T', "fremd" },
+        { "A000000000000001", "B", 'T', "c" },
     };
     for (const auto &r : rows) {
         auto *row = new TRDOPruefungsvorschlag;
@@ -80,8 +109,8 @@ TEST(Antrag, ProposalRowsOfATrainingAndClassAreMerged)
 TEST(Antrag, CompletionRowsCollectTheClassesOfATraining)
 {
     TRDOPruefungAusbildungsabschlussList list;
-    for (auto [oid, klasse] : {std::pair{"A000000000000001", KlasseBE}, {"A000000000000002", KlasseB},
-                               {"A000000000000001", KlasseB}, {"A000000000000001", 18}}) {
+    for (auto [oid, klasse] : { std::pair { "A000000000000001", KlasseBE }, { "A000000000000002", KlasseB },
+             { "A000000000000001", KlasseB }, { "A000000000000001", 18 } }) {
         auto *row = new TRDOPruefungAusbildungsabschluss;
         row->OID().SetAsString(QString::fromLatin1(oid));
         row->SetKlasse(static_cast<quint8>(klasse));
@@ -90,7 +119,7 @@ TEST(Antrag, CompletionRowsCollectTheClassesOfATraining)
     }
     list.MergeClasses();
     ASSERT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.Items(0)->Klassen(), u"Mofa, B, BE"_s);   // catalogue order
+    EXPECT_EQ(list.Items(0)->Klassen(), u"Mofa, B, BE"_s); // catalogue order
     EXPECT_EQ(list.Items(1)->Klassen(), u"B"_s);
     TRDOPruefungAusbildungsabschluss row;
     row.AddKlasse(40);
@@ -115,7 +144,7 @@ protected:
         return a.OIDAsString();
     }
     void Pruefung(const QString &ausbildung, TDateTime datum, const char *art, const char *ergebnis,
-                  int klasse = KlasseB, const QString &bemerkung = {})
+        int klasse = KlasseB, const QString &bemerkung = {})
     {
         TPruefungstermin p;
         p.SetAusbildungOID(ausbildung);
@@ -131,8 +160,8 @@ protected:
 TEST_F(AntragDB, ApplicationsOfAPeriod)
 {
     const QString ausbildung = Ausbildung(u"Muster"_s);
-    for (TDateTime abgabe : {EncodeDate(2024, 2, 29), EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31),
-                             EncodeDateTime(2024, 3, 31, 9, 0)}) {
+    for (TDateTime abgabe : { EncodeDate(2024, 2, 29), EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31),
+             EncodeDateTime(2024, 3, 31, 9, 0) }) {
         TLandratsamtsantrag antrag;
         EXPECT_EQ(antrag.Abgabedatum(), EncodeDate(2024, 3, 15));
         EXPECT_EQ(antrag.Genehmigungsdatum(), EncodeDate(2024, 3, 15));
@@ -146,11 +175,11 @@ TEST_F(AntragDB, ApplicationsOfAPeriod)
     list.SetDatumVon(EncodeDate(2024, 3, 1));
     list.SetDatumBis(EncodeDate(2024, 3, 31));
     list.Read();
-    ASSERT_EQ(list.Count(), 2);   // both ends without time; a time of day on the last day is after it
+    ASSERT_EQ(list.Count(), 2); // both ends without time; a time of day on the last day is after it
     TLandratsamtsantrag &a = *list.Items(0);
     EXPECT_EQ(a.Klassen(), 96);
     EXPECT_EQ(a.Bemerkung(), u"Eilt"_s);
-    EXPECT_EQ(a.Caption(), QString());   // the training is not cached
+    EXPECT_EQ(a.Caption(), QString()); // the training is not cached
 
     Module().Cached<TFahrschuelerList>()->Read();
     Module().Cached<TAusbildungList>()->Read();
@@ -171,17 +200,24 @@ TEST_F(AntragDB, ProposalsCountOpenExamsPerDay)
         Pruefung(ausbildung, maerz5, "T", "O");
     Pruefung(ausbildung, maerz5, "P", "O");
     Pruefung(ausbildung, maerz6, "T", "B");
-    Pruefung(ausbildung, EncodeDate(2026, 3, 6), "T", "O");   // outside the range
+    Pruefung(ausbildung, EncodeDate(2026, 3, 6), "T", "O"); // outside the range
 
-    const struct { const char *name; quint8 filter; int anzahl; } cases[] = {
-        {"every kind", 0, 4}, {"theory", 1, 3}, {"practical", 2, 1},
+    const struct
+    {
+        const char *name;
+        quint8 filter;
+        int anzahl;
+    } cases[] = {
+        { "every kind", 0, 4 },
+        { "theory", 1, 3 },
+        { "practical", 2, 1 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TPruefungsvorschlagList list;
         EXPECT_EQ(list.DatumVon(), EncodeDate(2024, 3, 15));
         list.SetDatumVon(EncodeDate(2024, 3, 1));
-        list.SetDatumBis(EncodeDate(2026, 3, 1));   // the dialog reads two years ahead
+        list.SetDatumBis(EncodeDate(2026, 3, 1)); // the dialog reads two years ahead
         list.SetPruefartFilter(c.filter);
         list.Read();
         ASSERT_EQ(list.Count(), 1);
@@ -213,21 +249,21 @@ TEST_F(AntragDB, ReportListsOfAnExamDay)
     TRDOPruefungsvorschlagList vorschlag;
     vorschlag.SetDatum(tag);
     vorschlag.Read();
-    ASSERT_EQ(vorschlag.Count(), 3);   // open exams of active trainings, by surname
+    ASSERT_EQ(vorschlag.Count(), 3); // open exams of active trainings, by surname
     EXPECT_EQ(vorschlag.Items(0)->FahrschuelerNachname(), u"Adler"_s);
     EXPECT_TRUE(vorschlag.Items(0)->IsTeilpruefungVT());
     EXPECT_FALSE(vorschlag.Items(0)->IsTheoriepruefung());
     EXPECT_EQ(vorschlag.Items(0)->OID().AsString(), adler);
     EXPECT_EQ(vorschlag.Items(1)->FahrschuelerGeburtsdatum(), EncodeDate(2006, 7, 1));
-    QStringList klassen{vorschlag.Items(1)->Klasse(), vorschlag.Items(2)->Klasse()};
+    QStringList klassen { vorschlag.Items(1)->Klasse(), vorschlag.Items(2)->Klasse() };
     klassen.sort();
-    EXPECT_EQ(klassen, (QStringList{u"B"_s, u"BE"_s}));
+    EXPECT_EQ(klassen, (QStringList { u"B"_s, u"BE"_s }));
     EXPECT_EQ(vorschlag.Items(1)->Ergebnis(), u"O"_s);
 
     TRDOPruefungAusbildungsabschlussList abschluss;
     abschluss.SetDatum(tag);
     abschluss.Read();
-    EXPECT_EQ(abschluss.Count(), 0);   // kind 0 matches no exam
+    EXPECT_EQ(abschluss.Count(), 0); // kind 0 matches no exam
     abschluss.SetPruefart(1);
     abschluss.Clear();
     abschluss.Read();
@@ -245,5 +281,5 @@ TEST_F(AntragDB, ReportListsOfAnExamDay)
     ohneTheorie.Read();
     ASSERT_EQ(ohneTheorie.Count(), 3);
     EXPECT_EQ(ohneTheorie.Items(0)->FahrschuelerNachname(), u"Adler"_s);
-    EXPECT_EQ(ohneTheorie.Items(0)->Abschlussdatum(), 0);   // no theory lesson yet
+    EXPECT_EQ(ohneTheorie.Items(0)->Abschlussdatum(), 0); // no theory lesson yet
 }

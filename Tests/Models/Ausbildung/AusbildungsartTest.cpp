@@ -14,14 +14,13 @@ const QString Typ1 = u"A000000000000001"_s;
 TEST(Ausbildungsart, PublishedPropertiesInExchangeOrder)
 {
     EXPECT_EQ(DeclaredProperties(TAusbildungsart::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"Aktiv"_s, u"Name"_s, u"Mindestalter"_s, u"Praxisvorlauf"_s, u"Theorievorlauf"_s,
-                           u"VorgabenAktiv"_s, u"AusbildungsvertragOID"_s, u"Zusatzvertrag1OID"_s,
-                           u"Zusatzvertrag2OID"_s, u"ViewUebersichtStatus"_s, u"ViewUebersichtPraxis"_s,
-                           u"ViewUebersichtTheorie"_s, u"ViewUebersichtPruefung"_s, u"IsVisibleInFahrausbildung"_s,
-                           u"Bemerkung"_s, u"PosIndex"_s}));
+        (QStringList { u"Aktiv"_s, u"Name"_s, u"Mindestalter"_s, u"Praxisvorlauf"_s, u"Theorievorlauf"_s,
+            u"VorgabenAktiv"_s, u"AusbildungsvertragOID"_s, u"Zusatzvertrag1OID"_s, u"Zusatzvertrag2OID"_s,
+            u"ViewUebersichtStatus"_s, u"ViewUebersichtPraxis"_s, u"ViewUebersichtTheorie"_s,
+            u"ViewUebersichtPruefung"_s, u"IsVisibleInFahrausbildung"_s, u"Bemerkung"_s, u"PosIndex"_s }));
     TAusbildungsart neu;
-    EXPECT_TRUE(neu.ViewUebersichtStatus() && neu.ViewUebersichtPraxis() && neu.ViewUebersichtTheorie() &&
-                neu.ViewUebersichtPruefung() && neu.IsVisibleInFahrausbildung());
+    EXPECT_TRUE(neu.ViewUebersichtStatus() && neu.ViewUebersichtPraxis() && neu.ViewUebersichtTheorie()
+        && neu.ViewUebersichtPruefung() && neu.IsVisibleInFahrausbildung());
     neu.SetName(u"B17"_s);
     EXPECT_EQ(neu.Caption(), u"B17"_s);
 }
@@ -32,7 +31,7 @@ protected:
     void insertAusbildung(const QString &oid, const QString &artOID, bool aktiv)
     {
         Exec(u"insert into AUSBILDUNG (OID, AKTIV, AUSBILDUNGSART_OID) values (:P1, :P2, :P3)"_s,
-             {oid, aktiv ? u"T"_s : u"F"_s, artOID});
+            { oid, aktiv ? u"T"_s : u"F"_s, artOID });
     }
 };
 
@@ -49,7 +48,7 @@ TEST_F(AusbildungsartDB, SaveReadUpdateDeleteKeepsEveryColumn)
     art.SetZusatzvertrag1OID(u"DEF0000000030101"_s);
     art.SetBemerkung(u"Begleitetes Fahren\nab 17"_s);
     art.SetPosIndex(7);
-    art.SetViewUebersichtPraxis(false);   // held in memory only
+    art.SetViewUebersichtPraxis(false); // held in memory only
     art.SetIsVisibleInFahrausbildung(false);
     EXPECT_EQ(art.ObjectState(), posCreate);
     art.Save();
@@ -70,10 +69,10 @@ TEST_F(AusbildungsartDB, SaveReadUpdateDeleteKeepsEveryColumn)
     EXPECT_TRUE(gelesen.Aktiv());
     EXPECT_EQ(gelesen.AusbildungsvertragOID(), u"DEF0000000030100"_s);
     EXPECT_EQ(gelesen.Zusatzvertrag1OID(), u"DEF0000000030101"_s);
-    EXPECT_EQ(gelesen.Zusatzvertrag2OID(), QString(16, u' '));   // an empty reference reads as the null OID
+    EXPECT_EQ(gelesen.Zusatzvertrag2OID(), QString(16, u' ')); // an empty reference reads as the null OID
     EXPECT_EQ(gelesen.Bemerkung(), art.Bemerkung());
     EXPECT_EQ(gelesen.PosIndex(), 7);
-    EXPECT_TRUE(gelesen.ViewUebersichtPraxis());   // the view flags come back True
+    EXPECT_TRUE(gelesen.ViewUebersichtPraxis()); // the view flags come back True
     EXPECT_TRUE(gelesen.IsVisibleInFahrausbildung());
     EXPECT_EQ(Scalar(u"select VORGABEN_AKTIV from AUSBILDUNGSART"_s), u"T"_s);
 
@@ -92,7 +91,7 @@ TEST_F(AusbildungsartDB, SaveReadUpdateDeleteKeepsEveryColumn)
 
 TEST_F(AusbildungsartDB, ListReadKeepsDatabaseOrderNotPosIndex)
 {
-    for (int i : {3, 1, 2}) {
+    for (int i : { 3, 1, 2 }) {
         TAusbildungsart art;
         art.SetName(u"Art %1"_s.arg(i));
         art.SetPosIndex(i);
@@ -110,7 +109,7 @@ TEST_F(AusbildungsartDB, ListReadKeepsDatabaseOrderNotPosIndex)
 
 TEST_F(AusbildungsartDB, TypeInUseByActiveAndPassiveTrainingsCannotBeDeleted)
 {
-    Exec(u"insert into AUSBILDUNGSART (OID, NAME) values (:P1, 'B17')"_s, {Typ1});
+    Exec(u"insert into AUSBILDUNGSART (OID, NAME) values (:P1, 'B17')"_s, { Typ1 });
     insertAusbildung(u"B000000000000001"_s, Typ1, true);
     insertAusbildung(u"B000000000000002"_s, Typ1, false);
     TAusbildungsartList list;
@@ -123,7 +122,7 @@ TEST_F(AusbildungsartDB, TypeInUseByActiveAndPassiveTrainingsCannotBeDeleted)
     EXPECT_FALSE(art.CanDelete(true));
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(messages.Requests().at(0).Text,
-              u"Die Ausbildungsart kann nicht gelöscht werden!\r\nEs gibt 2 Ausbildungen mit dieser Ausbildungsart."_s);
+        u"Die Ausbildungsart kann nicht gelöscht werden!\r\nEs gibt 2 Ausbildungen mit dieser Ausbildungsart."_s);
     EXPECT_EQ(messages.Requests().at(0).Icon, mtError);
 }
 
@@ -139,12 +138,12 @@ TEST_F(AusbildungsartDB, AnUnansweredCountRefusesWithoutMessage)
 
 TEST_F(AusbildungsartDB, FullReplicationWritesOneRecordPerRow)
 {
-    Exec(u"insert into AUSBILDUNGSART (OID, NAME, MINDESTALTER) values (:P1, 'Normal', 18)"_s, {Typ1});
+    Exec(u"insert into AUSBILDUNGSART (OID, NAME, MINDESTALTER) values (:P1, 'Normal', 18)"_s, { Typ1 });
     QByteArray data;
     TComponentWriter writer(data);
     TFullReplicationHelper helper;
     ExecuteVisitorGroup(FullReplicationVisitorName(&TAusbildungsart::staticMetaObject), &helper);
-    EXPECT_TRUE(data.isEmpty());   // without a writer nothing is accepted
+    EXPECT_TRUE(data.isEmpty()); // without a writer nothing is accepted
     helper.SetWriter(&writer);
     ExecuteVisitorGroup(u"Ausbildungsart_ReadFullReplication"_s, &helper);
 

@@ -13,21 +13,20 @@ using namespace Qt::StringLiterals;
 TEST(Fahrschueler, PublishedPropertiesInExchangeOrder)
 {
     EXPECT_EQ(DeclaredProperties(TFahrschueler::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"Aktiv"_s, u"Anrede"_s, u"Vorname"_s, u"Nachname"_s, u"Geburtsname"_s, u"SpitzName"_s,
-                           u"Strasse"_s, u"StrasseZusatz"_s, u"PLZ"_s, u"Ort"_s, u"Geburtsdatum"_s, u"Geburtsort"_s,
-                           u"Geschlecht"_s, u"Familienstand"_s, u"Staatsangehoerigkeit"_s, u"Beruf"_s,
-                           u"Telefon1"_s, u"Telefon2"_s, u"Mobiltelefon"_s, u"Telefax"_s, u"EMail"_s, u"Sehhilfe"_s,
-                           u"ErsteHilfe"_s, u"Sofortmassnahmen"_s, u"KK_Kartentyp"_s, u"KK_Kartennummer"_s,
-                           u"KK_Pruefnummer"_s, u"KK_GueltigBis"_s, u"KK_Inhaber"_s, u"KK_Strasse"_s, u"KK_PLZ"_s,
-                           u"KK_Ort"_s, u"LS_Inhaber"_s, u"LS_Strasse"_s, u"LS_PLZ"_s, u"LS_Ort"_s,
-                           u"LS_Kreditinstitut"_s, u"LS_Kontonummer"_s, u"LS_BLZ"_s, u"Anlegedatum"_s,
-                           u"FahrschuleOID"_s, u"KlassenVorhanden"_s, u"Bemerkung"_s}));
+        (QStringList { u"Aktiv"_s, u"Anrede"_s, u"Vorname"_s, u"Nachname"_s, u"Geburtsname"_s, u"SpitzName"_s,
+            u"Strasse"_s, u"StrasseZusatz"_s, u"PLZ"_s, u"Ort"_s, u"Geburtsdatum"_s, u"Geburtsort"_s,
+            u"Geschlecht"_s, u"Familienstand"_s, u"Staatsangehoerigkeit"_s, u"Beruf"_s, u"Telefon1"_s,
+            u"Telefon2"_s, u"Mobiltelefon"_s, u"Telefax"_s, u"EMail"_s, u"Sehhilfe"_s, u"ErsteHilfe"_s,
+            u"Sofortmassnahmen"_s, u"KK_Kartentyp"_s, u"KK_Kartennummer"_s, u"KK_Pruefnummer"_s,
+            u"KK_GueltigBis"_s, u"KK_Inhaber"_s, u"KK_Strasse"_s, u"KK_PLZ"_s, u"KK_Ort"_s, u"LS_Inhaber"_s,
+            u"LS_Strasse"_s, u"LS_PLZ"_s, u"LS_Ort"_s, u"LS_Kreditinstitut"_s, u"LS_Kontonummer"_s,
+            u"LS_BLZ"_s, u"Anlegedatum"_s, u"FahrschuleOID"_s, u"KlassenVorhanden"_s, u"Bemerkung"_s }));
     EXPECT_EQ(DeclaredProperties(TKlasseVorhanden::staticMetaObject, TPerObjAbs::staticMetaObject),
-              (QStringList{u"Klasse"_s, u"Behoerde"_s, u"ErteiltAm"_s, u"ListenNummer"_s, u"ScheinNummer"_s,
-                           u"ProbezeitEnde"_s}));
+        (QStringList { u"Klasse"_s, u"Behoerde"_s, u"ErteiltAm"_s, u"ListenNummer"_s, u"ScheinNummer"_s,
+            u"ProbezeitEnde"_s }));
     EXPECT_EQ(DeclaredProperties(TTreffer::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"Aktiv"_s, u"Vorname"_s, u"Nachname"_s, u"Spitzname"_s, u"Strasse"_s, u"PLZ"_s,
-                           u"Ort"_s}));
+        (QStringList {
+            u"Aktiv"_s, u"Vorname"_s, u"Nachname"_s, u"Spitzname"_s, u"Strasse"_s, u"PLZ"_s, u"Ort"_s }));
     TFahrschueler neu;
     EXPECT_TRUE(neu.Aktiv());
     EXPECT_EQ(neu.Geschlecht(), u"N"_s);
@@ -36,11 +35,15 @@ TEST(Fahrschueler, PublishedPropertiesInExchangeOrder)
 
 TEST(Fahrschueler, CaptionAndName)
 {
-    const struct { const char *name; QString vorname, nachname, spitzname, caption, fullName; } cases[] = {
-        {"both names", u"Max"_s, u"Muster"_s, {}, u"Muster, Max"_s, u"Muster, Max"_s},
-        {"with nickname", u"Max"_s, u"Muster"_s, u"Mu"_s, u"Muster, Max (Mu)"_s, u"Muster, Max"_s},
-        {"no first name", {}, u"Muster"_s, {}, u"Muster"_s, u"Muster"_s},
-        {"no surname", u"Max"_s, {}, {}, u"Max"_s, u"Max"_s},
+    const struct
+    {
+        const char *name;
+        QString vorname, nachname, spitzname, caption, fullName;
+    } cases[] = {
+        { "both names", u"Max"_s, u"Muster"_s, {}, u"Muster, Max"_s, u"Muster, Max"_s },
+        { "with nickname", u"Max"_s, u"Muster"_s, u"Mu"_s, u"Muster, Max (Mu)"_s, u"Muster, Max"_s },
+        { "no first name", {}, u"Muster"_s, {}, u"Muster"_s, u"Muster"_s },
+        { "no surname", u"Max"_s, {}, {}, u"Max"_s, u"Max"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,12 +69,12 @@ TEST(KlasseVorhanden, HeldClassesStreamHasTheDocumentedBytes)
     QByteArray stream;
     list.SaveToStream(stream);
     const QByteArray expected = QByteArray::fromHex("54504630 0201 01"
-                                                    "0205"                                    // Klasse 5
-                                                    "14 0D000000 4C52412057C3BC727A62757267"  // Behoerde
-                                                    "11 00000000C077E540"                     // ErteiltAm
-                                                    "0600"                                    // ListenNummer
-                                                    "0604 42313233"                           // ScheinNummer
-                                                    "11 0000000000D3E540"                     // ProbezeitEnde
+                                                    "0205" // Klasse 5
+                                                    "14 0D000000 4C52412057C3BC727A62757267" // Behoerde
+                                                    "11 00000000C077E540" // ErteiltAm
+                                                    "0600" // ListenNummer
+                                                    "0604 42313233" // ScheinNummer
+                                                    "11 0000000000D3E540" // ProbezeitEnde
                                                     "00");
     EXPECT_EQ(stream.toHex(' '), expected.toHex(' '));
 
@@ -89,26 +92,26 @@ TEST(KlasseVorhanden, ClassSetsAndEmptyTexts)
 {
     SetClock([] { return EncodeDateTime(2024, 3, 15, 10, 30); });
     TKlasseVorhandenList list;
-    for (int k : {5, 6, 24}) {
+    for (int k : { 5, 6, 24 }) {
         auto *item = new TKlasseVorhanden;
-        EXPECT_EQ(item->ErteiltAm(), EncodeDate(2024, 3, 15));   // today, without time
+        EXPECT_EQ(item->ErteiltAm(), EncodeDate(2024, 3, 15)); // today, without time
         item->SetKlasse(k);
         list.Add(item);
     }
     SetClock({});
-    EXPECT_EQ(list.GetKlassen(), 96);   // B and BE; a class above 23 adds nothing
+    EXPECT_EQ(list.GetKlassen(), 96); // B and BE; a class above 23 adds nothing
     EXPECT_EQ(list.FindKlasse(6), list.Items(1));
     EXPECT_EQ(list.FindKlasse(7), nullptr);
 
     QString text = u"unverändert"_s;
     TKlasseVorhandenList leer;
     leer.SaveToString(text);
-    EXPECT_EQ(text, u"unverändert"_s);   // an empty list leaves the text alone
+    EXPECT_EQ(text, u"unverändert"_s); // an empty list leaves the text alone
     list.LoadFromString(QString());
-    EXPECT_EQ(list.Count(), 3);   // loading the empty text changes nothing
+    EXPECT_EQ(list.Count(), 3); // loading the empty text changes nothing
 
     EXPECT_THROW(list.LoadFromString(u"QUJDRA=="_s), EReadError);
-    EXPECT_EQ(list.Count(), 0);   // cleared before the signature was read
+    EXPECT_EQ(list.Count(), 0); // cleared before the signature was read
     EXPECT_EQ(list.ObjectState(), posEmpty);
 }
 
@@ -193,10 +196,11 @@ TEST_F(FahrschuelerDB, EveryColumnRoundTripsAndTheCardCheckCodeIsNeverStored)
     EXPECT_EQ(g.Vorname(), f.Vorname());
     EXPECT_EQ(g.Geburtsdatum(), EncodeDate(2008, 2, 29));
     EXPECT_EQ(g.KlassenVorhanden(), f.KlassenVorhanden());
-    EXPECT_EQ(g.Ort(), QString());   // a detail column
+    EXPECT_EQ(g.Ort(), QString()); // a detail column
     g.Read();
     EXPECT_EQ(g.ObjectState(), posClean);
-    for (int i = TCustomDBObject::staticMetaObject.propertyCount(); i < g.metaObject()->propertyCount(); ++i) {
+    for (int i = TCustomDBObject::staticMetaObject.propertyCount(); i < g.metaObject()->propertyCount();
+         ++i) {
         const QMetaProperty p = g.metaObject()->property(i);
         SCOPED_TRACE(p.name());
         if (QByteArray(p.name()) == "KK_Pruefnummer")
@@ -206,13 +210,14 @@ TEST_F(FahrschuelerDB, EveryColumnRoundTripsAndTheCardCheckCodeIsNeverStored)
     }
     g.SetOrt(u"geändert"_s);
     g.SetObjectState(posClean);
-    g.Read();   // a clean learner is not read again
+    g.Read(); // a clean learner is not read again
     EXPECT_EQ(g.Ort(), u"geändert"_s);
 
     f.SetKK_Pruefnummer(u"999"_s);
     f.SetTelefon1(u"0931 99999"_s);
     f.Save();
-    EXPECT_EQ(Scalar(u"select coalesce(KK_PRUEFNUMMER, 'leer') || TELEFON1 from FAHRSCHUELER"_s), u"leer0931 99999"_s);
+    EXPECT_EQ(Scalar(u"select coalesce(KK_PRUEFNUMMER, 'leer') || TELEFON1 from FAHRSCHUELER"_s),
+        u"leer0931 99999"_s);
 
     TFahrschueler data;
     data.SetOIDAsString(f.OIDAsString());
@@ -274,15 +279,22 @@ TEST_F(FahrschuelerDB, LearnerSearch)
     };
     const quint16 nachname = 1u << TTrefferList::sfNachname;
     const quint16 plz = 1u << TTrefferList::sfPLZ;
-    const struct { const char *name; quint16 felder; QString text; bool nurAktive; QStringList expected; } cases[] = {
-        {"any case of an umlaut", nachname, u"mül"_s, true, {u"Anna"_s, u"Bernd"_s}},
-        {"former learners too", nachname, u"mül"_s, false, {u"Anna"_s, u"Bernd"_s, u"Dora"_s}},
-        {"postcode field only", plz, u"970"_s, false, {u"Dora"_s}},
-        {"a field that is not chosen", plz, u"mül"_s, false, {}},
-        {"no text: every learner", nachname, {}, false, {u"Anna"_s, u"Bernd"_s, u"Carl"_s, u"Dora"_s}},
-        {"no text, only active", nachname, {}, true, {u"Anna"_s, u"Bernd"_s, u"Carl"_s}},
-        {"no field, only active", 0, u"mül"_s, true, {u"Anna"_s, u"Bernd"_s, u"Carl"_s}},
-        {"quotes are text, not SQL", nachname, u"x' or '1'='1"_s, false, {}},
+    const struct
+    {
+        const char *name;
+        quint16 felder;
+        QString text;
+        bool nurAktive;
+        QStringList expected;
+    } cases[] = {
+        { "any case of an umlaut", nachname, u"mül"_s, true, { u"Anna"_s, u"Bernd"_s } },
+        { "former learners too", nachname, u"mül"_s, false, { u"Anna"_s, u"Bernd"_s, u"Dora"_s } },
+        { "postcode field only", plz, u"970"_s, false, { u"Dora"_s } },
+        { "a field that is not chosen", plz, u"mül"_s, false, {} },
+        { "no text: every learner", nachname, {}, false, { u"Anna"_s, u"Bernd"_s, u"Carl"_s, u"Dora"_s } },
+        { "no text, only active", nachname, {}, true, { u"Anna"_s, u"Bernd"_s, u"Carl"_s } },
+        { "no field, only active", 0, u"mül"_s, true, { u"Anna"_s, u"Bernd"_s, u"Carl"_s } },
+        { "quotes are text, not SQL", nachname, u"x' or '1'='1"_s, false, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,14 +313,14 @@ TEST_F(FahrschuelerDB, LearnerSearch)
 TEST_F(FahrschuelerDB, TrainingsCountedInDatabaseAndInCache)
 {
     TFahrschueler *f = NeuerSchueler(u"Max"_s, u"Muster"_s);
-    for (bool aktiv : {true, false, true}) {
+    for (bool aktiv : { true, false, true }) {
         TAusbildung a;
         a.SetFahrschuelerOID(f->OIDAsString());
         a.SetAktiv(aktiv);
         a.Save();
     }
     EXPECT_EQ(f->CountAusbildungenInDB(), 3);
-    EXPECT_EQ(f->CountAusbildungenInList(), 0);   // the cache is not read for it
+    EXPECT_EQ(f->CountAusbildungenInList(), 0); // the cache is not read for it
     Module().Cached<TAusbildungList>()->Read();
     EXPECT_EQ(f->CountAusbildungenInList(), 2);
     EXPECT_EQ(THelperFahrschuelerAnzahlAusbildungen::GetAnzahl(QString(16, u' ')), 0);

@@ -23,11 +23,11 @@ QString Oid(quint32 sekunden, quint32 zufall)
 TEST(Kosten, PublishedPropertiesInExchangeOrder)
 {
     EXPECT_EQ(DeclaredProperties(TKostenposten::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"AusbildungOID"_s, u"RechnungOID"_s, u"Kategorie"_s, u"Buchtext"_s, u"Betrag"_s,
-                           u"Steuersatz"_s, u"QuellLinkOID"_s, u"PosIndex"_s}));
+        (QStringList { u"AusbildungOID"_s, u"RechnungOID"_s, u"Kategorie"_s, u"Buchtext"_s, u"Betrag"_s,
+            u"Steuersatz"_s, u"QuellLinkOID"_s, u"PosIndex"_s }));
     EXPECT_EQ(DeclaredProperties(TRechnung::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"AusbildungOID"_s, u"Rechnungsnummer"_s, u"Rechnungsdatum"_s, u"Bruttobetrag"_s,
-                           u"Nettobetrag"_s, u"Druckdatum"_s, u"Buchdatum"_s, u"Bemerkung"_s}));
+        (QStringList { u"AusbildungOID"_s, u"Rechnungsnummer"_s, u"Rechnungsdatum"_s, u"Bruttobetrag"_s,
+            u"Nettobetrag"_s, u"Druckdatum"_s, u"Buchdatum"_s, u"Bemerkung"_s }));
     TKostenposten k;
     EXPECT_EQ(k.Steuersatz(), 19.0);
     k.SetBuchtext(QString(100, u'ß'));
@@ -37,9 +37,19 @@ TEST(Kosten, PublishedPropertiesInExchangeOrder)
 TEST(Kosten, AccountOrder)
 {
     TKostenpostenList list;
-    const struct { const char *kategorie; int posIndex; QString oid; } items[] = {
-        {"K", 1, Oid(100, 1)}, {"P", 1, Oid(100, 2)}, {"F", 1, Oid(300, 3)}, {"F", 1, Oid(200, 4)},
-        {"G", 0, Oid(100, 5)}, {"F", 0, Oid(100, 6)}, {"X", 5, Oid(100, 7)},
+    const struct
+    {
+        const char *kategorie;
+        int posIndex;
+        QString oid;
+    } items[] = {
+        { "K", 1, Oid(100, 1) },
+        { "P", 1, Oid(100, 2) },
+        { "F", 1, Oid(300, 3) },
+        { "F", 1, Oid(200, 4) },
+        { "G", 0, Oid(100, 5) },
+        { "F", 0, Oid(100, 6) },
+        { "X", 5, Oid(100, 7) },
     };
     for (const auto &i : items) {
         auto *k = new TKostenposten;
@@ -55,18 +65,24 @@ TEST(Kosten, AccountOrder)
     for (int i = 0; i < list.Count(); ++i)
         order << list.Items(i)->Kategorie() + QString::number(HexOIDHighPart(list.Items(i)->OIDAsString()));
     // base fee, an unknown category by its day alone, lessons by day and creation, exams, other costs
-    EXPECT_EQ(order, (QStringList{u"G100"_s, u"X100"_s, u"F100"_s, u"F200"_s, u"F300"_s, u"P100"_s, u"K100"_s}));
+    EXPECT_EQ(
+        order, (QStringList { u"G100"_s, u"X100"_s, u"F100"_s, u"F200"_s, u"F300"_s, u"P100"_s, u"K100"_s }));
     EXPECT_EQ(list.Items(0)->Owner(), &list);
     EXPECT_EQ(KostenpostenPosIndex(EncodeDateTime(2000, 1, 1, 12, 0)), 1);
 }
 
 TEST(Kosten, InvoiceStates)
 {
-    const struct { const char *name; TDateTime druck, buch; bool gedruckt, gebucht, gebuchtOderIgnoriert; } cases[] = {
-        {"new", 0, 0, false, false, false},
-        {"only a time of day", 0.5, 0.5, false, false, false},
-        {"printed and booked", EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2), true, true, true},
-        {"ignored counts as booked", 0, 500000.0, false, true, true},
+    const struct
+    {
+        const char *name;
+        TDateTime druck, buch;
+        bool gedruckt, gebucht, gebuchtOderIgnoriert;
+    } cases[] = {
+        { "new", 0, 0, false, false, false },
+        { "only a time of day", 0.5, 0.5, false, false, false },
+        { "printed and booked", EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2), true, true, true },
+        { "ignored counts as booked", 0, 500000.0, false, true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,13 +100,18 @@ TEST(Kosten, InvoiceStates)
 TEST(Kosten, InvoiceTotalsByVatRate)
 {
     const QString rechnung = u"R000000000000001"_s;
-    const struct { const char *name; QList<std::pair<Currency, double>> items; Currency brutto, netto; } cases[] = {
-        {"19 and 7 percent", {{Euro(119), 19}, {Euro(10.70), 7}}, Euro(129.70), Euro(110)},
-        {"0 percent: the full amount", {{Euro(50), 0}, {Euro(119), 19}}, Euro(169), Euro(150)},
-        {"net rounded once per rate", {{Euro(0.10), 19}, {Euro(0.10), 19}, {Euro(0.10), 19}}, Euro(0.30),
-         Euro(0.25)},
-        {"credits reduce the totals", {{Euro(119), 19}, {Euro(-23.80), 19}}, Euro(95.20), Euro(80)},
-        {"no items", {}, Currency(), Currency()},
+    const struct
+    {
+        const char *name;
+        QList<std::pair<Currency, double>> items;
+        Currency brutto, netto;
+    } cases[] = {
+        { "19 and 7 percent", { { Euro(119), 19 }, { Euro(10.70), 7 } }, Euro(129.70), Euro(110) },
+        { "0 percent: the full amount", { { Euro(50), 0 }, { Euro(119), 19 } }, Euro(169), Euro(150) },
+        { "net rounded once per rate", { { Euro(0.10), 19 }, { Euro(0.10), 19 }, { Euro(0.10), 19 } },
+            Euro(0.30), Euro(0.25) },
+        { "credits reduce the totals", { { Euro(119), 19 }, { Euro(-23.80), 19 } }, Euro(95.20), Euro(80) },
+        { "no items", {}, Currency(), Currency() },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +126,7 @@ TEST(Kosten, InvoiceTotalsByVatRate)
             k->SetSteuersatz(satz);
             a.Kostenposten().Add(k);
         }
-        auto *fremd = new TKostenposten;   // on another invoice
+        auto *fremd = new TKostenposten; // on another invoice
         fremd->SetRechnungOID(u"R000000000000002"_s);
         fremd->SetBetrag(Euro(1000));
         a.Kostenposten().Add(fremd);
@@ -133,7 +154,7 @@ protected:
         b.SetUeberlandfahrtMwStSatz(19);
         b.SetUebungsfahrt(Euro(55));
         b.SetUebungsfahrtMwStSatz(19);
-        b.SetAutobahnfahrt(Currency::FromRaw(6250));   // 0,625 per lesson
+        b.SetAutobahnfahrt(Currency::FromRaw(6250)); // 0,625 per lesson
         TPruefungPreis &pb = *d.PruefungPreise().FindByKlasse(KlasseB);
         pb.SetTheoriepruefung(Euro(85));
         pb.SetTheoriepruefungMwStSatz(7);
@@ -164,7 +185,7 @@ protected:
     void Reconnect()
     {
         gTIPerMgr().DisconnectDatabase();
-        gTIPerMgr().ConnectDatabase(u"IBX"_s, {DatabaseName(), u"SYSDBA"_s, u"masterkey"_s});
+        gTIPerMgr().ConnectDatabase(u"IBX"_s, { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
     }
 
 private:
@@ -173,12 +194,20 @@ private:
 
 TEST_F(KostenDB, ItemsOfLessonsAreReckonedInNormalLessons)
 {
-    const struct { const char *name; QString art; int dauer; Currency betrag; QString text; } cases[] = {
-        {"two normal lessons", u"U"_s, 90, Euro(120),
-         u"Überlandfahrt für Klasse B am 15.03.2024 Dauer: 2 Std. (60,00 €/Std.)"_s},
-        {"a rest of minutes", u"U"_s, 100, Euro(133.33),
-         u"Überlandfahrt für Klasse B am 15.03.2024 Dauer: 2:10 Std. (60,00 €/Std.)"_s},
-        {"the third decimal dropped", u"F"_s, 50, Euro(61.11), u"Übungsstunde für Klasse B am 15.03.2024 Dauer: 1:05 Std. (55,00 €/Std.)"_s},
+    const struct
+    {
+        const char *name;
+        QString art;
+        int dauer;
+        Currency betrag;
+        QString text;
+    } cases[] = {
+        { "two normal lessons", u"U"_s, 90, Euro(120),
+            u"Überlandfahrt für Klasse B am 15.03.2024 Dauer: 2 Std. (60,00 €/Std.)"_s },
+        { "a rest of minutes", u"U"_s, 100, Euro(133.33),
+            u"Überlandfahrt für Klasse B am 15.03.2024 Dauer: 2:10 Std. (60,00 €/Std.)"_s },
+        { "the third decimal dropped", u"F"_s, 50, Euro(61.11),
+            u"Übungsstunde für Klasse B am 15.03.2024 Dauer: 1:05 Std. (55,00 €/Std.)"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,13 +219,14 @@ TEST_F(KostenDB, ItemsOfLessonsAreReckonedInNormalLessons)
         EXPECT_EQ(k->Kategorie(), u"F"_s);
         EXPECT_EQ(k->Steuersatz(), 19.0);
         EXPECT_EQ(k->QuellLinkOID(), f->OIDAsString());
-        EXPECT_EQ(k->PosIndex(), 8841);   // days since 31.12.1999
+        EXPECT_EQ(k->PosIndex(), 8841); // days since 31.12.1999
         EXPECT_EQ(k->ObjectState(), posCreate);
         EXPECT_FALSE(k->OID().IsNull());
     }
     // 9 / 45 × 0,625 = 0,125: a half cent goes away from zero
-    EXPECT_EQ(A().CreateFahrstundePosten(Fahrstunde(u"A"_s, 9, EncodeDate(2024, 3, 15)))->Betrag(), Euro(0.13));
-    EXPECT_EQ(A().Kostenposten().Count(), 0);   // built, not added
+    EXPECT_EQ(
+        A().CreateFahrstundePosten(Fahrstunde(u"A"_s, 9, EncodeDate(2024, 3, 15)))->Betrag(), Euro(0.13));
+    EXPECT_EQ(A().Kostenposten().Count(), 0); // built, not added
     EXPECT_EQ(A().CreateFahrstundePosten(Fahrstunde(u"P"_s, 45, EncodeDate(2024, 3, 15))), nullptr);
     EXPECT_EQ(A().CreateFahrstundePosten(nullptr), nullptr);
 }
@@ -204,7 +234,7 @@ TEST_F(KostenDB, ItemsOfLessonsAreReckonedInNormalLessons)
 TEST_F(KostenDB, UpdateAddsWhatIsMissingOnce)
 {
     Fahrstunde(u"U"_s, 90, EncodeDate(2024, 3, 15));
-    Fahrstunde(u"P"_s, 45, EncodeDate(2024, 3, 16));   // no price for an exam drive
+    Fahrstunde(u"P"_s, 45, EncodeDate(2024, 3, 16)); // no price for an exam drive
     auto *p = new TPruefungstermin;
     p->SetAusbildungOID(A().OIDAsString());
     p->SetKlasse(KlasseB);
@@ -229,14 +259,14 @@ TEST_F(KostenDB, UpdateAddsWhatIsMissingOnce)
     EXPECT_EQ(pruefung->Steuersatz(), 7.0);
     EXPECT_EQ(A().FindKostenpostenByQuellLink(QString(16, u' ')), nullptr);
 
-    A().UpdateKostenposten();   // nothing new, the exam drive still has no price
+    A().UpdateKostenposten(); // nothing new, the exam drive still has no price
     EXPECT_EQ(A().Kostenposten().Count(), 3);
     EXPECT_EQ(Count(u"KOSTENPOSTEN"_s), 3);
 
     TAusbildung gelesen;
     gelesen.SetOIDAsString(A().OIDAsString());
     gelesen.Kostenposten().Read();
-    EXPECT_EQ(gelesen.Kostenposten().ChangeCount(), 4);   // three adds and the read
+    EXPECT_EQ(gelesen.Kostenposten().ChangeCount(), 4); // three adds and the read
     gelesen.Kostenposten().SortIfChanged();
     EXPECT_EQ(gelesen.Kostenposten().Items(0)->Kategorie(), u"G"_s);
     EXPECT_EQ(gelesen.Kostenposten().Items(2)->Kategorie(), u"P"_s);
@@ -244,7 +274,7 @@ TEST_F(KostenDB, UpdateAddsWhatIsMissingOnce)
 
 TEST_F(KostenDB, AmountsAndTheTrainingOfAnItemAreStored)
 {
-    auto *k = new TKostenposten;   // no training OID of its own
+    auto *k = new TKostenposten; // no training OID of its own
     k->SetKategorie(u"K"_s);
     k->SetBetrag(Euro(133.33));
     k->SetSteuersatz(7.5);
@@ -317,7 +347,7 @@ TEST_F(KostenDB, InvoicesReadWithoutTotals)
 TEST_F(KostenDB, ReleasingAnInvoiceIsOneRun)
 {
     const QString rechnung = u"R000000000000001"_s;
-    for (const char *text : {"Fahrstunde", "gesperrt", "Prüfung"}) {
+    for (const char *text : { "Fahrstunde", "gesperrt", "Prüfung" }) {
         auto *k = new TKostenposten;
         k->SetRechnungOID(rechnung);
         k->SetBuchtext(QString::fromUtf8(text));
@@ -358,7 +388,8 @@ TEST_F(KostenDB, AFailedDeleteKeepsTheItem)
     k->SetDirty(true);
     k->Save();
     Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
-    Exec(u"create trigger TR_KOSTEN_GESPERRT for KOSTENPOSTEN before delete as begin exception E_GESPERRT; end"_s);
+    Exec(
+        u"create trigger TR_KOSTEN_GESPERRT for KOSTENPOSTEN before delete as begin exception E_GESPERRT; end"_s);
     Reconnect();
     EXPECT_THROW(A().DeleteKostenposten(k), EDatabaseError);
     ASSERT_EQ(A().Kostenposten().Count(), 1);

@@ -21,23 +21,33 @@ QByteArray hex(const char *text)
 
 TEST(Preisliste, PublishedPropertiesInDeclarationOrder)
 {
-    const struct { const char *name; const QMetaObject *cls; const QMetaObject *base; QStringList expected; } cases[] = {
-        {"TPreisliste", &TPreisliste::staticMetaObject, &TCustomDBObject::staticMetaObject,
-         {u"Aktiv"_s, u"Name"_s, u"Bemerkung"_s}},
-        {"TGrundbetragPreis", &TGrundbetragPreis::staticMetaObject, &TCustomBinStreamableObject::staticMetaObject,
-         {u"Grundbetrag"_s, u"Mehrfachaufschlag"_s, u"WiederholungDivisor"_s, u"WiederholungFestpreis"_s,
-          u"WiederholungFestpreisAktiv"_s, u"MwStSatz"_s}},
-        {"TAusnahmePreis", &TAusnahmePreis::staticMetaObject, &TCustomBinStreamableObject::staticMetaObject,
-         {u"Grundbetrag"_s}},
-        {"TFahrstundePreis", &TFahrstundePreis::staticMetaObject, &TCustomBinStreamableObject::staticMetaObject,
-         {u"Klasse"_s, u"Unterweisung"_s, u"UnterweisungMwStSatz"_s, u"Uebungsfahrt"_s, u"UebungsfahrtMwStSatz"_s,
-          u"Autobahnfahrt"_s, u"AutobahnfahrtMwStSatz"_s, u"Ueberlandfahrt"_s, u"UeberlandfahrtMwStSatz"_s,
-          u"Nachtfahrt"_s, u"NachtfahrtMwStSatz"_s}},
-        {"TPruefungPreis", &TPruefungPreis::staticMetaObject, &TCustomBinStreamableObject::staticMetaObject,
-         {u"Klasse"_s, u"Theoriepruefung"_s, u"TheoriepruefungMwStSatz"_s, u"Praxispruefung"_s,
-          u"PraxispruefungMwStSatz"_s, u"TeilpruefungPF"_s, u"TeilpruefungPFMwStSatz"_s, u"TeilpruefungAH"_s,
-          u"TeilpruefungAHMwStSatz"_s, u"TeilpruefungVT"_s, u"TeilpruefungVTMwStSatz"_s}},
-        {"TPreisDaten", &TPreisDaten::staticMetaObject, &TCustomBinStreamableObject::staticMetaObject, {}},
+    const struct
+    {
+        const char *name;
+        const QMetaObject *cls;
+        const QMetaObject *base;
+        QStringList expected;
+    } cases[] = {
+        { "TPreisliste", &TPreisliste::staticMetaObject, &TCustomDBObject::staticMetaObject,
+            { u"Aktiv"_s, u"Name"_s, u"Bemerkung"_s } },
+        { "TGrundbetragPreis", &TGrundbetragPreis::staticMetaObject,
+            &TCustomBinStreamableObject::staticMetaObject,
+            { u"Grundbetrag"_s, u"Mehrfachaufschlag"_s, u"WiederholungDivisor"_s, u"WiederholungFestpreis"_s,
+                u"WiederholungFestpreisAktiv"_s, u"MwStSatz"_s } },
+        { "TAusnahmePreis", &TAusnahmePreis::staticMetaObject, &TCustomBinStreamableObject::staticMetaObject,
+            { u"Grundbetrag"_s } },
+        { "TFahrstundePreis", &TFahrstundePreis::staticMetaObject,
+            &TCustomBinStreamableObject::staticMetaObject,
+            { u"Klasse"_s, u"Unterweisung"_s, u"UnterweisungMwStSatz"_s, u"Uebungsfahrt"_s,
+                u"UebungsfahrtMwStSatz"_s, u"Autobahnfahrt"_s, u"AutobahnfahrtMwStSatz"_s,
+                u"Ueberlandfahrt"_s, u"UeberlandfahrtMwStSatz"_s, u"Nachtfahrt"_s,
+                u"NachtfahrtMwStSatz"_s } },
+        { "TPruefungPreis", &TPruefungPreis::staticMetaObject, &TCustomBinStreamableObject::staticMetaObject,
+            { u"Klasse"_s, u"Theoriepruefung"_s, u"TheoriepruefungMwStSatz"_s, u"Praxispruefung"_s,
+                u"PraxispruefungMwStSatz"_s, u"TeilpruefungPF"_s, u"TeilpruefungPFMwStSatz"_s,
+                u"TeilpruefungAH"_s, u"TeilpruefungAHMwStSatz"_s, u"TeilpruefungVT"_s,
+                u"TeilpruefungVTMwStSatz"_s } },
+        { "TPreisDaten", &TPreisDaten::staticMetaObject, &TCustomBinStreamableObject::staticMetaObject, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,12 +62,12 @@ TEST(Preisliste, NewListHasOneZeroEntryPerCatalogueClass)
     const TPreisDaten &d = liste.PreisDaten();
     ASSERT_EQ(d.FahrstundePreise().Count(), 17);
     ASSERT_EQ(d.PruefungPreise().Count(), 17);
-    const QList<int> order{18, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const QList<int> order { 18, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 };
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(d.FahrstundePreise().Items(i)->Klasse(), order.at(i));
         EXPECT_EQ(d.PruefungPreise().Items(i)->Klasse(), order.at(i));
     }
-    EXPECT_EQ(d.FahrstundePreise().FindByKlasse(17), nullptr);   // S has no entry
+    EXPECT_EQ(d.FahrstundePreise().FindByKlasse(17), nullptr); // S has no entry
     EXPECT_EQ(d.GrundbetragPreis().Ausnahmen().Count(), 0);
 }
 
@@ -70,12 +80,17 @@ TEST(Preisliste, BasicFeeRules)
     g.SetMwStSatz(19);
     TPreisWert preis;
 
-    const struct { const char *name; int klassen; Currency expected; } plain[] = {
-        {"B and BE: one surcharge", KlasseB | KlasseBE, Euro(600)},
-        {"B alone", KlasseB, Euro(500)},
-        {"empty set", 0, Euro(500)},
-        {"Mofa counts as a class", KlasseMofa | KlasseB, Euro(600)},
-        {"ordinal 0 does not count", 1 | KlasseB, Euro(500)},
+    const struct
+    {
+        const char *name;
+        int klassen;
+        Currency expected;
+    } plain[] = {
+        { "B and BE: one surcharge", KlasseB | KlasseBE, Euro(600) },
+        { "B alone", KlasseB, Euro(500) },
+        { "empty set", 0, Euro(500) },
+        { "Mofa counts as a class", KlasseMofa | KlasseB, Euro(600) },
+        { "ordinal 0 does not count", 1 | KlasseB, Euro(500) },
     };
     for (const auto &c : plain) {
         SCOPED_TRACE(c.name);
@@ -92,31 +107,45 @@ TEST(Preisliste, BasicFeeRules)
     be->SetKlassen(KlasseBE);
     be->SetGrundbetrag(Euro(200));
     g.Ausnahmen().Add(be);
-    const struct { const char *name; int klassen; Currency expected; } ausnahmen[] = {
-        {"A and B: the exception plus one surcharge, no plain fee", KlasseA | KlasseB, Euro(800)},
-        {"BE alone", KlasseBE, Euro(200)},
-        {"no class with an exception", KlasseB, Euro(500)},
+    const struct
+    {
+        const char *name;
+        int klassen;
+        Currency expected;
+    } ausnahmen[] = {
+        { "A and B: the exception plus one surcharge, no plain fee", KlasseA | KlasseB, Euro(800) },
+        { "BE alone", KlasseBE, Euro(200) },
+        { "no class with an exception", KlasseB, Euro(500) },
     };
     for (const auto &c : ausnahmen) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(d.GetGrundbetrag(c.klassen, false), c.expected);
     }
     d.GetGrundbetragPreis(KlasseBE, false, preis);
-    EXPECT_EQ(preis.MwStSatz, 19.0f);   // exceptions carry the rule's rate
+    EXPECT_EQ(preis.MwStSatz, 19.0f); // exceptions carry the rule's rate
 }
 
 TEST(Preisliste, RepeatedTrainings)
 {
     TPreisDaten d;
     TGrundbetragPreis &g = d.GrundbetragPreis();
-    const struct { const char *name; Currency fee; float divisor; Currency fest; int klassen; Currency expected; } cases[] = {
-        {"divisor 3", Euro(100), 3, {}, KlasseB, Currency::FromRaw(333333)},
-        {"negative divisor counts by its size", Euro(100), -4, {}, KlasseB, Euro(25)},
-        {"half of a ten-thousandth goes to even, down", Currency::FromRaw(1000001), 2, {}, KlasseB,
-         Currency::FromRaw(500000)},
-        {"half of a ten-thousandth goes to even, up", Currency::FromRaw(1000003), 2, {}, KlasseB,
-         Currency::FromRaw(500002)},
-        {"divisor 0: the fixed price whatever the classes", Euro(100), 0, Euro(250), KlasseB | KlasseBE, Euro(250)},
+    const struct
+    {
+        const char *name;
+        Currency fee;
+        float divisor;
+        Currency fest;
+        int klassen;
+        Currency expected;
+    } cases[] = {
+        { "divisor 3", Euro(100), 3, {}, KlasseB, Currency::FromRaw(333333) },
+        { "negative divisor counts by its size", Euro(100), -4, {}, KlasseB, Euro(25) },
+        { "half of a ten-thousandth goes to even, down", Currency::FromRaw(1000001), 2, {}, KlasseB,
+            Currency::FromRaw(500000) },
+        { "half of a ten-thousandth goes to even, up", Currency::FromRaw(1000003), 2, {}, KlasseB,
+            Currency::FromRaw(500002) },
+        { "divisor 0: the fixed price whatever the classes", Euro(100), 0, Euro(250), KlasseB | KlasseBE,
+            Euro(250) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,9 +171,9 @@ TEST(Preisliste, LessonAndExamLookupsByExactCode)
     EXPECT_EQ(preis.Betrag, Euro(55));
     EXPECT_EQ(preis.MwStSatz, 19.0f);
     EXPECT_EQ(d.GetFahrstundeBetrag(5, u"N"_s), Euro(65));
-    EXPECT_FALSE(d.GetFahrstundePreis(5, u"f"_s, preis));   // codes are case-sensitive
-    EXPECT_FALSE(d.GetFahrstundePreis(5, u"P"_s, preis));   // an exam drive has no lesson price
-    EXPECT_FALSE(d.GetFahrstundePreis(17, u"F"_s, preis));  // S has no entry
+    EXPECT_FALSE(d.GetFahrstundePreis(5, u"f"_s, preis)); // codes are case-sensitive
+    EXPECT_FALSE(d.GetFahrstundePreis(5, u"P"_s, preis)); // an exam drive has no lesson price
+    EXPECT_FALSE(d.GetFahrstundePreis(17, u"F"_s, preis)); // S has no entry
     EXPECT_EQ(d.GetFahrstundeBetrag(17, u"F"_s), Currency());
     EXPECT_TRUE(d.GetPruefungPreis(5, u"V"_s, preis));
     EXPECT_EQ(preis.Betrag, Euro(40));
@@ -168,24 +197,24 @@ TEST(Preisliste, StoredPriceDataHasTheDocumentedBytes)
 
     const QByteArray bytes = d.GetAsBinString();
     const QByteArray head = hex("54504630 0201 0201"
-                                " 10 404B4C0000000000"     // Grundbetrag 500,00
-                                " 10 40420F0000000000"     // Mehrfachaufschlag 100,00
-                                " 0F 00000000"             // WiederholungDivisor 0 (single)
-                                " 10 0000000000000000"     // WiederholungFestpreis
-                                " 08"                      // WiederholungFestpreisAktiv False
-                                " 0F 00009841"             // MwStSatz 19 (single)
-                                " 01 0201 0210 10 C0CF6A0000000000 00"   // exception A: 700,00
-                                " 01 0201 0212");          // lesson prices, first entry Mofa (18)
+                                " 10 404B4C0000000000" // Grundbetrag 500,00
+                                " 10 40420F0000000000" // Mehrfachaufschlag 100,00
+                                " 0F 00000000" // WiederholungDivisor 0 (single)
+                                " 10 0000000000000000" // WiederholungFestpreis
+                                " 08" // WiederholungFestpreisAktiv False
+                                " 0F 00009841" // MwStSatz 19 (single)
+                                " 01 0201 0210 10 C0CF6A0000000000 00" // exception A: 700,00
+                                " 01 0201 0212"); // lesson prices, first entry Mofa (18)
     EXPECT_EQ(bytes.left(head.size()).toHex(' '), head.toHex(' '));
     // 17 entries of version, class and five amount/rate pairs, in two lists
     constexpr int entry = 2 + 2 + 5 * (9 + 5);
     EXPECT_EQ(bytes.size(), 61 + 2 * (2 + 17 * entry));
-    const qsizetype b = 62 + 5 * entry;   // the sixth lesson entry is class B
+    const qsizetype b = 62 + 5 * entry; // the sixth lesson entry is class B
     EXPECT_EQ(bytes.mid(b, 4 + 3 * 14 + 9).toHex(' '),
-              hex("0201 0205"
-                  " 10 0000000000000000 0F 00000000 10 0000000000000000 0F 00000000"
-                  " 10 0000000000000000 0F 00000000 10 C027090000000000")
-                  .toHex(' '));
+        hex("0201 0205"
+            " 10 0000000000000000 0F 00000000 10 0000000000000000 0F 00000000"
+            " 10 0000000000000000 0F 00000000 10 C027090000000000")
+            .toHex(' '));
     EXPECT_EQ(bytes.right(1), QByteArray(1, '\0'));
     EXPECT_TRUE(d.GetAsEncodedString().startsWith(u"VFBGMA"_s));
 }
@@ -195,7 +224,7 @@ TEST(Preisliste, ReadingMergesStreamedEntriesIntoTheCatalogue)
     QByteArray data;
     TComponentWriter w(data);
     w.WriteSignature();
-    w.WriteInteger(7);   // any version is read the same way
+    w.WriteInteger(7); // any version is read the same way
     w.WriteInteger(3);
     w.WriteCurrency(Euro(450));
     w.WriteCurrency(Euro(90));
@@ -214,15 +243,15 @@ TEST(Preisliste, ReadingMergesStreamedEntriesIntoTheCatalogue)
         }
     };
     w.WriteListBegin();
-    lessonEntry(hex("03 0500"), Euro(50));       // B, as a 16-bit integer
-    lessonEntry(hex("04 11000000"), Euro(99));   // S, as a 32-bit integer: not in the catalogue
-    lessonEntry(hex("02 05"), Euro(55));         // B again: the later values win
+    lessonEntry(hex("03 0500"), Euro(50)); // B, as a 16-bit integer
+    lessonEntry(hex("04 11000000"), Euro(99)); // S, as a 32-bit integer: not in the catalogue
+    lessonEntry(hex("02 05"), Euro(55)); // B again: the later values win
     w.WriteListEnd();
     w.WriteListBegin();
     w.WriteListEnd();
 
     TPreisDaten d;
-    d.FahrstundePreise().FindByKlasse(6)->SetUebungsfahrt(Euro(1));   // cleared by the read
+    d.FahrstundePreise().FindByKlasse(6)->SetUebungsfahrt(Euro(1)); // cleared by the read
     d.SetAsBinString(data);
     EXPECT_EQ(d.GrundbetragPreis().Grundbetrag(), Euro(450));
     EXPECT_EQ(d.GrundbetragPreis().WiederholungDivisor(), 2.0f);
@@ -240,7 +269,7 @@ TEST(Preisliste, BrokenPriceDataRaisesTheStreamError)
     EXPECT_THROW(d.SetAsEncodedString(u"AAAAAAAA"_s), EReadError);
     const QString truncated = EncodeBase64Lines(TPreisDaten().GetAsBinString().left(40));
     EXPECT_THROW(d.SetAsEncodedString(truncated), EReadError);
-    d.SetAsEncodedString(QString());   // an empty text leaves the defaults
+    d.SetAsEncodedString(QString()); // an empty text leaves the defaults
     EXPECT_EQ(d.FahrstundePreise().Count(), 17);
 }
 
@@ -262,7 +291,9 @@ TEST(Preisliste, AssignCopiesEveryPrice)
     EXPECT_TRUE(kopie.PreisDaten().GrundbetragPreis().Ausnahmen().Items(0)->Equals(a));
 }
 
-class PreislisteDB : public AusbildungFixture {};
+class PreislisteDB : public AusbildungFixture
+{
+};
 
 TEST_F(PreislisteDB, PricesTravelInTheTextColumnAndTheExchangeRecord)
 {
@@ -278,7 +309,7 @@ TEST_F(PreislisteDB, PricesTravelInTheTextColumnAndTheExchangeRecord)
     auto *cached = Module().Cached<TPreislisteList>();
     ASSERT_NE(cached, nullptr);
     TPreisWert preis;
-    EXPECT_FALSE(Module().GetFahrstundePreis(liste.OIDAsString(), 5, u"U"_s, preis));   // not read yet
+    EXPECT_FALSE(Module().GetFahrstundePreis(liste.OIDAsString(), 5, u"U"_s, preis)); // not read yet
     cached->Read();
     ASSERT_EQ(cached->Count(), 1);
     EXPECT_EQ(cached->Items(0)->Bemerkung(), u"gültig ab März"_s);
@@ -295,7 +326,7 @@ TEST_F(PreislisteDB, PricesTravelInTheTextColumnAndTheExchangeRecord)
     const qsizetype objectOID = record.indexOf("ObjectOID");
     const qsizetype preisDaten = record.indexOf("PreisDaten");
     EXPECT_GT(objectOID, 0);
-    EXPECT_GT(preisDaten, objectOID);   // the price data follow the OID
+    EXPECT_GT(preisDaten, objectOID); // the price data follow the OID
 
     liste.SetDeleted(true);
     liste.Save();
@@ -305,7 +336,8 @@ TEST_F(PreislisteDB, PricesTravelInTheTextColumnAndTheExchangeRecord)
 TEST_F(PreislisteDB, ABrokenPriceColumnFailsTheListRead)
 {
     Exec(u"insert into PREIS_PREISLISTE (OID, NAME, PREISDATEN) values ('A000000000000001', 'gut', '')"_s);
-    Exec(u"insert into PREIS_PREISLISTE (OID, NAME, PREISDATEN) values ('A000000000000002', 'kaputt', 'QUJD')"_s);
+    Exec(
+        u"insert into PREIS_PREISLISTE (OID, NAME, PREISDATEN) values ('A000000000000002', 'kaputt', 'QUJD')"_s);
     TPreislisteList list;
     EXPECT_THROW(list.Read(), EDatabaseError);
     EXPECT_EQ(list.Count(), 0);

@@ -8,15 +8,21 @@ using namespace Qt::StringLiterals;
 
 TEST(Termine, PublishedPropertiesInExchangeOrder)
 {
-    const struct { const char *name; const QMetaObject *cls; QStringList expected; } cases[] = {
-        {"theory lesson", &TTheorieunterricht::staticMetaObject,
-         {u"AusbildungOID"_s, u"TheoriethemaOID"_s, u"FahrlehrerOID"_s, u"FahrschuleOID"_s, u"Datum"_s, u"Dauer"_s}},
-        {"practical lesson", &TPraxisfahrstunde::staticMetaObject,
-         {u"AusbildungOID"_s, u"FahrlehrerOID"_s, u"FahrzeugOID"_s, u"Fahrtart"_s, u"Klasse"_s, u"Datum"_s,
-          u"Start"_s, u"Dauer"_s}},
-        {"exam", &TPruefungstermin::staticMetaObject,
-         {u"AusbildungOID"_s, u"FahrprueferOID"_s, u"Datum"_s, u"Klasse"_s, u"Pruefart"_s, u"Ergebnis"_s,
-          u"Fehlerzahl"_s, u"Bemerkung"_s, u"AusbildungCaption"_s}},
+    const struct
+    {
+        const char *name;
+        const QMetaObject *cls;
+        QStringList expected;
+    } cases[] = {
+        { "theory lesson", &TTheorieunterricht::staticMetaObject,
+            { u"AusbildungOID"_s, u"TheoriethemaOID"_s, u"FahrlehrerOID"_s, u"FahrschuleOID"_s, u"Datum"_s,
+                u"Dauer"_s } },
+        { "practical lesson", &TPraxisfahrstunde::staticMetaObject,
+            { u"AusbildungOID"_s, u"FahrlehrerOID"_s, u"FahrzeugOID"_s, u"Fahrtart"_s, u"Klasse"_s,
+                u"Datum"_s, u"Start"_s, u"Dauer"_s } },
+        { "exam", &TPruefungstermin::staticMetaObject,
+            { u"AusbildungOID"_s, u"FahrprueferOID"_s, u"Datum"_s, u"Klasse"_s, u"Pruefart"_s, u"Ergebnis"_s,
+                u"Fehlerzahl"_s, u"Bemerkung"_s, u"AusbildungCaption"_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,15 +56,22 @@ TEST(Termine, OverlapOfPracticalLessons)
     erste->SetDauer(90);
     list.Add(erste);
 
-    const struct { const char *name; TDateTime datum; TDateTime start; int dauer; bool overlap; } cases[] = {
-        {"starts when the first ends", tag, EncodeTime(9, 30), 45, false},
-        {"a minute earlier", tag, EncodeTime(9, 29), 45, true},
-        {"within the 5-second tolerance", tag, EncodeTime(9, 29, 56), 45, false},
-        {"ends when the first starts", tag, EncodeTime(7, 15), 45, false},
-        {"inside the first", tag, EncodeTime(8, 15), 30, true},
-        {"around the first", tag, EncodeTime(7, 0), 240, true},
-        {"same times on another day", tag + 1, EncodeTime(8, 0), 90, false},
-        {"same day with a time of day in the date", tag + 0.75, EncodeTime(8, 30), 45, true},
+    const struct
+    {
+        const char *name;
+        TDateTime datum;
+        TDateTime start;
+        int dauer;
+        bool overlap;
+    } cases[] = {
+        { "starts when the first ends", tag, EncodeTime(9, 30), 45, false },
+        { "a minute earlier", tag, EncodeTime(9, 29), 45, true },
+        { "within the 5-second tolerance", tag, EncodeTime(9, 29, 56), 45, false },
+        { "ends when the first starts", tag, EncodeTime(7, 15), 45, false },
+        { "inside the first", tag, EncodeTime(8, 15), 30, true },
+        { "around the first", tag, EncodeTime(7, 0), 240, true },
+        { "same times on another day", tag + 1, EncodeTime(8, 0), 90, false },
+        { "same day with a time of day in the date", tag + 0.75, EncodeTime(8, 30), 45, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,13 +83,13 @@ TEST(Termine, OverlapOfPracticalLessons)
         EXPECT_EQ(list.HasOverlapWith(&neu), c.overlap);
     }
 
-    EXPECT_FALSE(list.HasOverlapWith(erste));   // not against itself
+    EXPECT_FALSE(list.HasOverlapWith(erste)); // not against itself
     TPraxisfahrstunde kopie;
     kopie.Assign(*erste);
-    EXPECT_FALSE(list.HasOverlapWith(&kopie));   // the same lesson by OID
+    EXPECT_FALSE(list.HasOverlapWith(&kopie)); // the same lesson by OID
     EXPECT_FALSE(list.HasOverlapWith(nullptr));
 
-    auto *ungespeichert = new TPraxisfahrstunde;   // two new lessons without OIDs are two lessons
+    auto *ungespeichert = new TPraxisfahrstunde; // two new lessons without OIDs are two lessons
     ungespeichert->SetDatum(tag);
     ungespeichert->SetStart(EncodeTime(12, 0));
     ungespeichert->SetDauer(45);
@@ -104,14 +117,14 @@ TEST(Termine, SameLessonsAndPeriods)
     TTheorieunterricht bernd;
     bernd.Assign(*anna);
     bernd.SetAusbildungOID(u"A000000000000002"_s);
-    EXPECT_EQ(list.FindSame(&bernd), anna);   // another learner in the same lesson
+    EXPECT_EQ(list.FindSame(&bernd), anna); // another learner in the same lesson
     bernd.SetDauer(45);
     EXPECT_EQ(list.FindSame(&bernd), nullptr);
     EXPECT_EQ(list.FindSame(nullptr), nullptr);
 
     TTheorieUnterrichtUebersichtList uebersicht;
     uebersicht.SetDatumVon(EncodeDate(2024, 3, 1));
-    EXPECT_FALSE(uebersicht.IsInZeitraum(EncodeDate(2024, 3, 10)));   // no end yet
+    EXPECT_FALSE(uebersicht.IsInZeitraum(EncodeDate(2024, 3, 10))); // no end yet
     uebersicht.SetDatumBis(EncodeDate(2024, 3, 31));
     EXPECT_TRUE(uebersicht.IsInZeitraum(EncodeDate(2024, 3, 1)));
     EXPECT_TRUE(uebersicht.IsInZeitraum(EncodeDate(2024, 3, 31)));
@@ -123,7 +136,7 @@ TEST(Termine, SameLessonsAndPeriods)
     p2.Assign(p1);
     EXPECT_TRUE(p1.IsSameAs(&p2));
     p2.SetBemerkung(u"a"_s);
-    EXPECT_FALSE(p1.IsSameAs(&p2));   // remarks compare with case
+    EXPECT_FALSE(p1.IsSameAs(&p2)); // remarks compare with case
     TPraxisfahrstunde f1;
     TPraxisfahrstunde f2;
     f2.Assign(f1);
@@ -133,12 +146,14 @@ TEST(Termine, SameLessonsAndPeriods)
     EXPECT_FALSE(f1.IsSameAs(&f2));
 }
 
-class TermineDB : public AusbildungFixture {};
+class TermineDB : public AusbildungFixture
+{
+};
 
 TEST_F(TermineDB, EventsOfATrainingRoundTrip)
 {
     TAusbildung a;
-    a.SetDirty(true);   // a new object is written once it is marked
+    a.SetDirty(true); // a new object is written once it is marked
     a.Save();
     auto *t = new TTheorieunterricht;
     t->SetAusbildungOID(a.OIDAsString());
@@ -158,7 +173,7 @@ TEST_F(TermineDB, EventsOfATrainingRoundTrip)
     f->SetStart(EncodeTime(20, 15));
     f->SetDauer(135);
     a.Praxisfahrstunden().Add(f);
-    for (TDateTime d : {EncodeDate(2024, 4, 10), EncodeDate(2024, 4, 2)}) {
+    for (TDateTime d : { EncodeDate(2024, 4, 10), EncodeDate(2024, 4, 2) }) {
         auto *p = new TPruefungstermin;
         p->SetAusbildungOID(a.OIDAsString());
         p->SetDatum(d);
@@ -168,9 +183,8 @@ TEST_F(TermineDB, EventsOfATrainingRoundTrip)
         p->SetBemerkung(u"Vorfahrt übersehen"_s);
         a.Pruefungstermine().Add(p);
     }
-    for (TCustomDBObjectList *l : std::initializer_list<TCustomDBObjectList *>{&a.Theorieunterricht(),
-                                                                             &a.Praxisfahrstunden(),
-                                                                             &a.Pruefungstermine()}) {
+    for (TCustomDBObjectList *l : std::initializer_list<TCustomDBObjectList *> {
+             &a.Theorieunterricht(), &a.Praxisfahrstunden(), &a.Pruefungstermine() }) {
         for (int i = 0; i < l->Count(); ++i)
             l->Items(i)->SetDirty(true);
         l->Save();
@@ -189,26 +203,29 @@ TEST_F(TermineDB, EventsOfATrainingRoundTrip)
     EXPECT_TRUE(gelesen.Praxisfahrstunden().Items(0)->IsSameAs(f));
     EXPECT_EQ(gelesen.Praxisfahrstunden().FindByOID(f->OIDAsString()), gelesen.Praxisfahrstunden().Items(0));
     ASSERT_EQ(gelesen.Pruefungstermine().Count(), 2);
-    EXPECT_EQ(gelesen.Pruefungstermine().Items(0)->Datum(), EncodeDate(2024, 4, 2));   // by date
+    EXPECT_EQ(gelesen.Pruefungstermine().Items(0)->Datum(), EncodeDate(2024, 4, 2)); // by date
     EXPECT_EQ(gelesen.Pruefungstermine().Items(0)->Bemerkung(), u"Vorfahrt übersehen"_s);
     EXPECT_EQ(gelesen.Pruefungstermine().Items(0)->AusbildungCaption(), u"---"_s);
 
     TPruefungstermin *erste = gelesen.Pruefungstermine().Items(0);
     erste->SetErgebnis(u"B"_s);
     erste->Save();
-    EXPECT_EQ(Scalar(u"select ERGEBNIS from PRUEFUNGSTERMIN where OID = :P1"_s, erste->OIDAsString()), u"B"_s);
+    EXPECT_EQ(
+        Scalar(u"select ERGEBNIS from PRUEFUNGSTERMIN where OID = :P1"_s, erste->OIDAsString()), u"B"_s);
     erste->SetDeleted(true);
     erste->Save();
-    EXPECT_EQ(Count(u"PRUEFUNGSTERMIN"_s), 1);   // only the exam's row
+    EXPECT_EQ(Count(u"PRUEFUNGSTERMIN"_s), 1); // only the exam's row
     EXPECT_EQ(Count(u"AUSBILDUNG"_s), 1);
 }
 
 TEST_F(TermineDB, TheoryOverviewListsDistinctLessons)
 {
     auto besuch = [&](const QString &oid, const QString &ausbildung, TDateTime datum, int dauer) {
-        Exec(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, "
-             "DATUM, DAUER) values (:P1, :P2, 'DEF000000A000001', 'B000000000000001', 'DEF0000000000001', :P3, :P4)"_s,
-             {oid, ausbildung, ToQDateTime(datum).toString(u"yyyy-MM-dd hh:mm:ss"_s), dauer});
+        Exec(
+            u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, "
+            u"FAHRSCHULE_OID, "
+            "DATUM, DAUER) values (:P1, :P2, 'DEF000000A000001', 'B000000000000001', 'DEF0000000000001', :P3, :P4)"_s,
+            { oid, ausbildung, ToQDateTime(datum).toString(u"yyyy-MM-dd hh:mm:ss"_s), dauer });
     };
     const TDateTime abend = EncodeDateTime(2024, 3, 31, 18, 30);
     besuch(u"T000000000000001"_s, u"A000000000000001"_s, EncodeDateTime(2024, 3, 5, 18, 30), 90);
@@ -220,10 +237,10 @@ TEST_F(TermineDB, TheoryOverviewListsDistinctLessons)
 
     TTheorieUnterrichtUebersichtList list;
     list.SetDatumVon(EncodeDate(2024, 3, 1));
-    list.SetDatumBis(EncodeDate(2024, 3, 31));   // midnight: the evening lesson of that day is outside
+    list.SetDatumBis(EncodeDate(2024, 3, 31)); // midnight: the evening lesson of that day is outside
     list.Read();
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.Items(0)->Datum(), EncodeDateTime(2024, 3, 5, 18, 30));   // newest first
+    EXPECT_EQ(list.Items(0)->Datum(), EncodeDateTime(2024, 3, 5, 18, 30)); // newest first
     EXPECT_EQ(list.Items(2)->Datum(), EncodeDate(2024, 3, 1));
     EXPECT_TRUE(list.Items(0)->OID().IsNull());
     EXPECT_EQ(list.Items(0)->AusbildungOID(), QString());
@@ -234,7 +251,7 @@ TEST_F(TermineDB, ALessonWithoutDateIsStoredWithoutDate)
     TTheorieunterricht t;
     t.SetAusbildungOID(u"A000000000000001"_s);
     ASSERT_EQ(t.Datum(), NoDate);
-    t.Save();   // the editors' empty date has no timestamp: it is stored as 0
+    t.Save(); // the editors' empty date has no timestamp: it is stored as 0
     TTheorieunterrichtList list;
     list.OID().SetAsString(u"A000000000000001"_s);
     list.Read();
