@@ -328,6 +328,15 @@ TEST_F(PreislisteDB, PricesTravelInTheTextColumnAndTheExchangeRecord)
     EXPECT_GT(objectOID, 0);
     EXPECT_GT(preisDaten, objectOID); // the price data follow the OID
 
+    liste.SetName(u"Preise 2025"_s);
+    liste.PreisDaten().FahrstundePreise().FindByKlasse(5)->SetUeberlandfahrt(Euro(64.5));
+    liste.Save();
+    TPreislisteList wieder;
+    wieder.Read();
+    ASSERT_EQ(wieder.Count(), 1);
+    EXPECT_EQ(wieder.Items(0)->Name(), u"Preise 2025"_s);
+    EXPECT_EQ(wieder.Items(0)->PreisDaten().GetFahrstundeBetrag(5, u"U"_s), Euro(64.5));
+
     liste.SetDeleted(true);
     liste.Save();
     EXPECT_EQ(Count(u"PREIS_PREISLISTE"_s), 0);

@@ -207,6 +207,15 @@ TEST_F(TermineDB, EventsOfATrainingRoundTrip)
     EXPECT_EQ(gelesen.Pruefungstermine().Items(0)->Bemerkung(), u"Vorfahrt übersehen"_s);
     EXPECT_EQ(gelesen.Pruefungstermine().Items(0)->AusbildungCaption(), u"---"_s);
 
+    TTheorieunterricht *theorie = gelesen.Theorieunterricht().Items(0);
+    theorie->SetDauer(45);
+    theorie->Save();
+    TPraxisfahrstunde *praxis = gelesen.Praxisfahrstunden().Items(0);
+    praxis->SetStart(EncodeTime(21, 0));
+    praxis->Save();
+    EXPECT_EQ(Scalar(u"select DAUER from THEORIEUNTERRICHT"_s), u"45"_s);
+    EXPECT_EQ(Scalar(u"select extract(hour from \"START\") from PRAXISFAHRSTUNDE"_s), u"21"_s);
+
     TPruefungstermin *erste = gelesen.Pruefungstermine().Items(0);
     erste->SetErgebnis(u"B"_s);
     erste->Save();
