@@ -24,6 +24,7 @@ class TTheoriethema;
 class TMandant;
 class TBuchkonto;
 class TKonto;
+struct TPreisWert;
 
 /// Which group of the module a cached list belongs to: master data and accounting are
 /// cleared around a data import, dynamic lookups are loaded and closed on their own.
@@ -106,6 +107,15 @@ public:
     TMandant *FindMandant(const QString &oid) const;
     TBuchkonto *FindBuchkonto(const QString &oid) const;
     TKonto *FindKonto(const QString &oid) const;
+
+    // Prices from the cached price list with that OID; false or 0 when it is not cached
+    // (or has no such price). Defined in the price-list unit.
+    bool GetGrundbetragPreis(const QString &preislisteOID, int klassen, bool wiederholung, TPreisWert &preis) const;
+    Currency GetGrundbetrag(const QString &preislisteOID, int klassen, bool wiederholung) const;
+    bool GetFahrstundePreis(const QString &preislisteOID, int klasse, const QString &fahrtart, TPreisWert &preis) const;
+    Currency GetFahrstundeBetrag(const QString &preislisteOID, int klasse, const QString &fahrtart) const;
+    bool GetPruefungPreis(const QString &preislisteOID, int klasse, const QString &pruefart, TPreisWert &preis) const;
+    Currency GetPruefungBetrag(const QString &preislisteOID, int klasse, const QString &pruefart) const;
 
 private:
     struct Slot

@@ -200,6 +200,12 @@ void TComponentWriter::WriteFloat(double value)
     FTarget.append(reinterpret_cast<const char *>(ext), 10);
 }
 
+void TComponentWriter::WriteSingle(float value)
+{
+    Tag(TValueType::vaSingle);
+    Raw(value);
+}
+
 void TComponentWriter::WriteCurrency(Currency value)
 {
     Tag(TValueType::vaCurrency);
@@ -421,6 +427,8 @@ double TComponentReader::ReadFloat()
     }
     case TValueType::vaDate:
         return Raw<double>();
+    case TValueType::vaSingle:
+        return Raw<float>();
     case TValueType::vaCurrency:
         return static_cast<double>(Raw<qint64>()) / 10000.0;
     case TValueType::vaInt8:
@@ -434,6 +442,15 @@ double TComponentReader::ReadFloat()
     default:
         Invalid();
     }
+}
+
+float TComponentReader::ReadSingle()
+{
+    if (NextValue() == TValueType::vaSingle) {
+        ++FPos;
+        return Raw<float>();
+    }
+    return static_cast<float>(ReadInteger());
 }
 
 Currency TComponentReader::ReadCurrency()
@@ -518,6 +535,7 @@ void TComponentReader::SkipValue()
         break;
     case TValueType::vaExtended:
     case TValueType::vaDate:
+    case TValueType::vaSingle:
         ReadFloat();
         break;
     case TValueType::vaCurrency:

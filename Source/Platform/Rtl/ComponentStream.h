@@ -22,6 +22,7 @@ enum class TValueType : quint8 {
     vaTrue = 0x09,
     vaLString = 0x0C,
     vaNil = 0x0D,
+    vaSingle = 0x0F,
     vaCurrency = 0x10,
     vaDate = 0x11,
     vaWString = 0x12,
@@ -49,6 +50,7 @@ public:
     void WriteInteger(qint64 value);   // shortest of 8, 16, 32 bits; 64 bits outside the 32-bit range
     void WriteBoolean(bool value);
     void WriteFloat(double value);     // extended
+    void WriteSingle(float value);     // 4-byte IEEE single
     void WriteCurrency(Currency value);
     void WriteDate(TDateTime value);
     /// A text written directly: UTF-8 (14) when it holds non-ASCII characters, else 06 or 0C.
@@ -86,6 +88,8 @@ public:
     qint64 ReadInt64() { return ReadInteger(); }
     bool ReadBoolean();
     double ReadFloat();
+    /// A single value; integers are read as the class library's reader does.
+    float ReadSingle();
     Currency ReadCurrency();
     TDateTime ReadDate();
     QString ReadString();

@@ -1,0 +1,80 @@
+#include "Models/u_AusbildungsartBOM.h"
+
+#include "Models/Helper/u_DBHelper.h"
+#include "Models/u_ChangeField.h"
+#include "dm_DataBase.h"
+#include "u_MessageWindow.h"
+
+using namespace Qt::StringLiterals;
+
+TAusbildungsart::TAusbildungsart(QObject *owner)
+    : TCustomDBObject(owner)
+{
+}
+
+bool TAusbildungsart::CanDelete(bool showMessage) const
+{
+    int count = 0;
+    try {
+        count = CountRows(u"AUSBILDUNG"_s, u"AUSBILDUNGSART_OID"_s, OIDAsString());
+    } catch (const Exception &) {
+        return false; // an unanswered count never lets a delete through
+    }
+    if (count <= 0)
+        return true;
+    if (showMessage)
+        ShowMessageDlg(u"Die Ausbildungsart kann nicht gelöscht werden!\r\n"
+                       "Es gibt %1 Ausbildungen mit dieser Ausbildungsart."_s.arg(count),
+            mtError, mbOK);
+    return false;
+}
+
+void TAusbildungsart::SetAktiv(bool v)
+{
+    ChangeField(*this, FAktiv, v);
+}
+void TAusbildungsart::SetName(const QString &v)
+{
+    ChangeField(*this, FName, v);
+}
+void TAusbildungsart::SetMindestalter(int v)
+{
+    ChangeField(*this, FMindestalter, v);
+}
+void TAusbildungsart::SetPraxisvorlauf(int v)
+{
+    ChangeField(*this, FPraxisvorlauf, v);
+}
+void TAusbildungsart::SetTheorievorlauf(int v)
+{
+    ChangeField(*this, FTheorievorlauf, v);
+}
+void TAusbildungsart::SetVorgabenAktiv(bool v)
+{
+    ChangeField(*this, FVorgabenAktiv, v);
+}
+void TAusbildungsart::SetAusbildungsvertragOID(const QString &v)
+{
+    ChangeField(*this, FAusbildungsvertragOID, v);
+}
+void TAusbildungsart::SetZusatzvertrag1OID(const QString &v)
+{
+    ChangeField(*this, FZusatzvertrag1OID, v);
+}
+void TAusbildungsart::SetZusatzvertrag2OID(const QString &v)
+{
+    ChangeField(*this, FZusatzvertrag2OID, v);
+}
+void TAusbildungsart::SetBemerkung(const QString &v)
+{
+    ChangeField(*this, FBemerkung, v);
+}
+void TAusbildungsart::SetPosIndex(int v)
+{
+    ChangeField(*this, FPosIndex, v);
+}
+
+TAusbildungsart *TdmDataBase::FindAusbildungsart(const QString &oid) const
+{
+    return static_cast<TAusbildungsart *>(FindCached(&TAusbildungsartList::staticMetaObject, oid));
+}

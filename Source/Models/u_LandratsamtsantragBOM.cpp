@@ -1,0 +1,49 @@
+#include "Models/u_LandratsamtsantragBOM.h"
+
+#include "Models/u_ChangeField.h"
+#include "Models/u_MainBOM.h"
+#include "dm_DataBase.h"
+
+TLandratsamtsantrag::TLandratsamtsantrag(QObject *owner)
+    : TCustomDBObject(owner)
+    , FAbgabedatum(Today())
+    , FGenehmigungsdatum(Today())
+{
+}
+
+QString TLandratsamtsantrag::Caption() const
+{
+    const TAusbildung *a = GetAusbildung();
+    return a ? a->FahrschuelerCaption() : QString();
+}
+
+TAusbildung *TLandratsamtsantrag::GetAusbildung() const
+{
+    if (!FAusbildung)
+        if (const TdmDataBase *dm = TdmDataBase::Instance())
+            FAusbildung = dm->FindAusbildung(FAusbildungOID);
+    return FAusbildung.data();
+}
+
+void TLandratsamtsantrag::SetAusbildungOID(const QString &v)
+{
+    if (ChangeField(*this, FAusbildungOID, v))
+        FAusbildung.clear();
+}
+
+void TLandratsamtsantrag::SetKlassen(int v)
+{
+    ChangeField(*this, FKlassen, v);
+}
+void TLandratsamtsantrag::SetAbgabedatum(TDateTime v)
+{
+    ChangeField(*this, FAbgabedatum, v);
+}
+void TLandratsamtsantrag::SetGenehmigungsdatum(TDateTime v)
+{
+    ChangeField(*this, FGenehmigungsdatum, v);
+}
+void TLandratsamtsantrag::SetBemerkung(const QString &v)
+{
+    ChangeField(*this, FBemerkung, v);
+}

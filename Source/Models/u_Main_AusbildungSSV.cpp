@@ -1,0 +1,155 @@
+#include "Models/u_Main_AusbildungSSV.h"
+
+#include "Models/u_MainBOM.h"
+#include "Models/u_VisitorTemplates.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_DataBase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlColumns
+    = "OID, AKTIV, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, PREISLISTE_OID, KLASSENBEANTRAGT, "
+      "SEHTEST, LICHTBILD, ERSTEHILFE, SOFORTMASSNAHMEN, AUGENARZTZEUGNIS, BEARMEDGUTACHTEN, ANMELDEDATUM, "
+      "ABSCHLUSSDATUM, ZAHLWEISE, BEMERKUNG";
+constexpr auto SqlRead = "select %1 from AUSBILDUNG where OID = :OID";
+constexpr auto SqlReadList = "select %1 from AUSBILDUNG where AKTIV = :AKTIV";
+constexpr auto SqlCreate
+    = "insert into AUSBILDUNG (OID, AKTIV, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, "
+      "PREISLISTE_OID, "
+      "KLASSENBEANTRAGT, SEHTEST, LICHTBILD, ERSTEHILFE, SOFORTMASSNAHMEN, AUGENARZTZEUGNIS, "
+      "BEARMEDGUTACHTEN, "
+      "ANMELDEDATUM, ABSCHLUSSDATUM, ZAHLWEISE, BEMERKUNG) values (:OID, :AKTIV, :FAHRSCHULE_OID, "
+      ":FAHRSCHUELER_OID, :AUSBILDUNGSART_OID, :PREISLISTE_OID, :KLASSENBEANTRAGT, :SEHTEST, :LICHTBILD, "
+      ":ERSTEHILFE, :SOFORTMASSNAHMEN, :AUGENARZTZEUGNIS, :BEARMEDGUTACHTEN, :ANMELDEDATUM, :ABSCHLUSSDATUM, "
+      ":ZAHLWEISE, :BEMERKUNG)";
+constexpr auto SqlUpdate
+    = "update AUSBILDUNG set AKTIV = :AKTIV, FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRSCHUELER_OID = "
+      ":FAHRSCHUELER_OID, "
+      "AUSBILDUNGSART_OID = :AUSBILDUNGSART_OID, PREISLISTE_OID = :PREISLISTE_OID, "
+      "KLASSENBEANTRAGT = :KLASSENBEANTRAGT, SEHTEST = :SEHTEST, LICHTBILD = :LICHTBILD, ERSTEHILFE = "
+      ":ERSTEHILFE, "
+      "SOFORTMASSNAHMEN = :SOFORTMASSNAHMEN, AUGENARZTZEUGNIS = :AUGENARZTZEUGNIS, "
+      "BEARMEDGUTACHTEN = :BEARMEDGUTACHTEN, ANMELDEDATUM = :ANMELDEDATUM, ABSCHLUSSDATUM = :ABSCHLUSSDATUM, "
+      "ZAHLWEISE = :ZAHLWEISE, BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlDelete = "delete from AUSBILDUNG where OID = :OID";
+constexpr auto SqlReadFullReplication = "select * from AUSBILDUNG";
+
+QString withColumns(const char *sql)
+{
+    return QString::fromLatin1(sql).arg(QLatin1String(SqlColumns));
+}
+
+void mapRow(const TFbQuery &q, TAusbildung &a)
+{
+    a.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    a.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
+    a.SetFahrschuleOID(q.FieldAsString(u"FAHRSCHULE_OID"_s));
+    a.SetFahrschuelerOID(q.FieldAsString(u"FAHRSCHUELER_OID"_s));
+    a.SetAusbildungsartOID(q.FieldAsString(u"AUSBILDUNGSART_OID"_s));
+    a.SetPreislisteOID(q.FieldAsString(u"PREISLISTE_OID"_s));
+    a.SetKlassenBeantragt(static_cast<int>(q.FieldAsInteger(u"KLASSENBEANTRAGT"_s)));
+    a.SetSehtest(q.FieldAsBoolean(u"SEHTEST"_s));
+    a.SetLichtbild(q.FieldAsBoolean(u"LICHTBILD"_s));
+    a.SetErsteHilfe(q.FieldAsDateTime(u"ERSTEHILFE"_s));
+    a.SetSofortmassnahmen(q.FieldAsDateTime(u"SOFORTMASSNAHMEN"_s));
+    a.SetAugenarztZeugnis(q.FieldAsDateTime(u"AUGENARZTZEUGNIS"_s));
+    a.SetBeArMedGutachten(q.FieldAsDateTime(u"BEARMEDGUTACHTEN"_s));
+    a.SetAnmeldedatum(q.FieldAsDateTime(u"ANMELDEDATUM"_s));
+    a.SetAbschlussdatum(q.FieldAsDateTime(u"ABSCHLUSSDATUM"_s));
+    a.SetZahlweise(q.FieldAsString(u"ZAHLWEISE"_s));
+    a.SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));
+    a.SetObjectState(posClean);
+}
+
+class TVisAusbildung_Read : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posEmpty); }
+    void Init() override { SetSQL(withColumns(SqlRead)); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TAusbildung>().OIDAsString()); }
+    void MapRowToObject() override { mapRow(Query(), Visited<TAusbildung>()); }
+};
+
+class TVisAusbildung_ReadList : public TVisAusbildung_Read
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TAusbildungList>(posEmpty); }
+    void Init() override { SetSQL(withColumns(SqlReadList)); }
+    void SetupParams() override { Query().ParamAsBoolTF(u"AKTIV"_s, true); }
+    void MapRowToObject() override
+    {
+        auto *a = new TAusbildung;
+        mapRow(Query(), *a);
+        Visited<TAusbildungList>().Add(a);
+    }
+};
+
+class TVisAusbildung_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override
+    {
+        const auto &a = Visited<TAusbildung>();
+        TFbQuery &q = Query();
+        q.ParamAsString(u"OID"_s, a.OIDAsString());
+        q.ParamAsBoolTF(u"AKTIV"_s, a.Aktiv());
+        q.ParamAsString(u"FAHRSCHULE_OID"_s, a.FahrschuleOID());
+        q.ParamAsString(u"FAHRSCHUELER_OID"_s, a.FahrschuelerOID());
+        q.ParamAsString(u"AUSBILDUNGSART_OID"_s, a.AusbildungsartOID());
+        q.ParamAsString(u"PREISLISTE_OID"_s, a.PreislisteOID());
+        q.ParamAsInteger(u"KLASSENBEANTRAGT"_s, a.KlassenBeantragt());
+        q.ParamAsBoolTF(u"SEHTEST"_s, a.Sehtest());
+        q.ParamAsBoolTF(u"LICHTBILD"_s, a.Lichtbild());
+        ParamAsStoredDate(q, u"ERSTEHILFE"_s, a.ErsteHilfe());
+        ParamAsStoredDate(q, u"SOFORTMASSNAHMEN"_s, a.Sofortmassnahmen());
+        ParamAsStoredDate(q, u"AUGENARZTZEUGNIS"_s, a.AugenarztZeugnis());
+        ParamAsStoredDate(q, u"BEARMEDGUTACHTEN"_s, a.BeArMedGutachten());
+        ParamAsStoredDate(q, u"ANMELDEDATUM"_s, a.Anmeldedatum());
+        ParamAsStoredDate(q, u"ABSCHLUSSDATUM"_s, a.Abschlussdatum());
+        q.ParamAsString(u"ZAHLWEISE"_s, a.Zahlweise());
+        q.ParamAsString(u"BEMERKUNG"_s, a.Bemerkung());
+    }
+};
+
+class TVisAusbildung_Update : public TVisAusbildung_Create
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+};
+
+class TVisAusbildung_Delete : public TVisDeleteByOID<TAusbildung>
+{
+public:
+    void Init() override { SetSQL(SqlDelete); }
+};
+
+class TVisAusbildung_ReadFullReplication : public TVisFullReplication<TAusbildung>
+{
+public:
+    void Init() override { SetSQL(SqlReadFullReplication); }
+
+protected:
+    void MapRow(const TFbQuery &query, TAusbildung &obj) override { mapRow(query, obj); }
+};
+
+} // namespace
+
+void RegisterAusbildungVisitors()
+{
+    RegisterReadVisitor<TAusbildung, TVisAusbildung_Read>();
+    RegisterVisitor<TVisAusbildung_Read>(u"READ_AUSBILDUNG_DATA"_s);
+    RegisterReadVisitor<TAusbildungList, TVisAusbildung_ReadList>();
+    RegisterSaveVisitor<TAusbildung, TVisAusbildung_Create>();
+    RegisterSaveVisitor<TAusbildung, TVisAusbildung_Update>();
+    RegisterSaveVisitor<TAusbildung, TVisAusbildung_Delete>();
+    RegisterFullReplicationVisitor<TAusbildung, TVisAusbildung_ReadFullReplication>();
+    // the training's own row goes last in the run that deletes it with its details
+    RegisterVisitor<TVisAusbildung_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterPerObjClass(&TAusbildung::staticMetaObject);
+    TdmDataBase::RegisterCachedList<TAusbildungList>();
+}

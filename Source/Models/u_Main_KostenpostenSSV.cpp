@@ -1,0 +1,123 @@
+#include "Models/u_Main_KostenpostenSSV.h"
+
+#include "Models/u_MainBOM.h"
+#include "Models/u_VisitorTemplates.h"
+#include "Platform/Persistence/ClassRegistry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlRead
+    = "select OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
+      "STEUERSATZ, POSINDEX from KOSTENPOSTEN where OID = :OID";
+constexpr auto SqlReadList
+    = "select OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
+      "STEUERSATZ, POSINDEX from KOSTENPOSTEN where AUSBILDUNG_OID = :AUSBILDUNG_OID";
+constexpr auto SqlCreate
+    = "insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, "
+      "BUCHTEXT, BETRAG, STEUERSATZ, POSINDEX) values (:OID, :AUSBILDUNG_OID, :QUELLLINK_OID, "
+      ":RECHNUNG_OID, :KATEGORIE, :BUCHTEXT, :BETRAG, :STEUERSATZ, :POSINDEX)";
+constexpr auto SqlUpdate
+    = "update KOSTENPOSTEN set AUSBILDUNG_OID = :AUSBILDUNG_OID, QUELLLINK_OID = :QUELLLINK_OID, "
+      "RECHNUNG_OID = :RECHNUNG_OID, KATEGORIE = :KATEGORIE, BUCHTEXT = :BUCHTEXT, "
+      "BETRAG = :BETRAG, STEUERSATZ = :STEUERSATZ, POSINDEX = :POSINDEX where OID = :OID";
+constexpr auto SqlDelete = "delete from KOSTENPOSTEN where OID = :OID";
+constexpr auto SqlReadFullReplication = "select * from KOSTENPOSTEN";
+
+void mapRow(const TFbQuery &q, TKostenposten &k)
+{
+    k.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    k.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
+    k.SetQuellLinkOID(q.FieldAsString(u"QUELLLINK_OID"_s));
+    k.SetRechnungOID(q.FieldAsString(u"RECHNUNG_OID"_s));
+    k.SetKategorie(q.FieldAsString(u"KATEGORIE"_s));
+    k.SetBuchtext(q.FieldAsString(u"BUCHTEXT"_s));
+    k.SetBetrag(q.FieldAsCurrency(u"BETRAG"_s));
+    k.SetSteuersatz(q.FieldAsFloat(u"STEUERSATZ"_s));
+    k.SetPosIndex(static_cast<int>(q.FieldAsInteger(u"POSINDEX"_s)));
+    k.SetObjectState(posClean);
+}
+
+class TVisKostenposten_Read : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TKostenposten>(posEmpty); }
+    void Init() override { SetSQL(SqlRead); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TKostenposten>().OIDAsString()); }
+    void MapRowToObject() override { mapRow(Query(), Visited<TKostenposten>()); }
+};
+
+class TVisKostenposten_ReadList : public TVisKostenposten_Read
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TKostenpostenList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TKostenpostenList>().ListOID());
+    }
+    void MapRowToObject() override
+    {
+        auto *k = new TKostenposten;
+        mapRow(Query(), *k);
+        Visited<TKostenpostenList>().Add(k);
+    }
+};
+
+class TVisKostenposten_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TKostenposten>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override
+    {
+        const auto &k = Visited<TKostenposten>();
+        TFbQuery &q = Query();
+        q.ParamAsString(u"OID"_s, k.OIDAsString());
+        q.ParamAsString(u"AUSBILDUNG_OID"_s, k.AusbildungOID()); // the owning training's when none is stored
+        q.ParamAsString(u"QUELLLINK_OID"_s, k.QuellLinkOID());
+        q.ParamAsString(u"RECHNUNG_OID"_s, k.RechnungOID());
+        q.ParamAsString(u"KATEGORIE"_s, k.Kategorie());
+        q.ParamAsString(u"BUCHTEXT"_s, k.Buchtext());
+        q.ParamAsCurrency(u"BETRAG"_s, k.Betrag());
+        q.ParamAsFloat(u"STEUERSATZ"_s, k.Steuersatz());
+        q.ParamAsInteger(u"POSINDEX"_s, k.PosIndex());
+    }
+};
+
+class TVisKostenposten_Update : public TVisKostenposten_Create
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TKostenposten>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+};
+
+class TVisKostenposten_Delete : public TVisDeleteByOID<TKostenposten>
+{
+public:
+    void Init() override { SetSQL(SqlDelete); }
+};
+
+class TVisKostenposten_ReadFullReplication : public TVisFullReplication<TKostenposten>
+{
+public:
+    void Init() override { SetSQL(SqlReadFullReplication); }
+
+protected:
+    void MapRow(const TFbQuery &query, TKostenposten &obj) override { mapRow(query, obj); }
+};
+
+} // namespace
+
+void RegisterKostenpostenVisitors()
+{
+    RegisterReadVisitor<TKostenposten, TVisKostenposten_Read>();
+    RegisterReadVisitor<TKostenpostenList, TVisKostenposten_ReadList>();
+    RegisterSaveVisitor<TKostenposten, TVisKostenposten_Create>();
+    RegisterSaveVisitor<TKostenposten, TVisKostenposten_Update>();
+    RegisterSaveVisitor<TKostenposten, TVisKostenposten_Delete>();
+    RegisterFullReplicationVisitor<TKostenposten, TVisKostenposten_ReadFullReplication>();
+    RegisterVisitor<TVisKostenposten_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterPerObjClass(&TKostenposten::staticMetaObject);
+}

@@ -1,0 +1,110 @@
+#include "Models/u_Main_PraxisfahrstundeSSV.h"
+
+#include "Models/u_MainBOM.h"
+#include "Models/u_VisitorTemplates.h"
+#include "Platform/Persistence/ClassRegistry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// START is a reserved word of the database: the column is named in quotes.
+constexpr auto SqlReadList
+    = "select OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, FAHRTART, KLASSE, DATUM, "
+      "\"START\", DAUER from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :AUSBILDUNG_OID";
+constexpr auto SqlCreate = "insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, "
+                           "FAHRTART, KLASSE, DATUM, \"START\", DAUER) values (:OID, :AUSBILDUNG_OID, "
+                           ":FAHRLEHRER_OID, :FAHRZEUG_OID, :FAHRTART, :KLASSE, :DATUM, :START, :DAUER)";
+constexpr auto SqlUpdate
+    = "update PRAXISFAHRSTUNDE set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
+      "FAHRLEHRER_OID = :FAHRLEHRER_OID, FAHRZEUG_OID = :FAHRZEUG_OID, FAHRTART = :FAHRTART, "
+      "KLASSE = :KLASSE, DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER where OID = :OID";
+constexpr auto SqlDelete = "delete from PRAXISFAHRSTUNDE where OID = :OID";
+constexpr auto SqlReadFullReplication = "select * from PRAXISFAHRSTUNDE";
+
+void mapRow(const TFbQuery &q, TPraxisfahrstunde &f)
+{
+    f.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    f.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
+    f.SetFahrlehrerOID(q.FieldAsString(u"FAHRLEHRER_OID"_s));
+    f.SetFahrzeugOID(q.FieldAsString(u"FAHRZEUG_OID"_s));
+    f.SetFahrtart(q.FieldAsString(u"FAHRTART"_s));
+    f.SetKlasse(static_cast<int>(q.FieldAsInteger(u"KLASSE"_s)));
+    f.SetDatum(q.FieldAsDateTime(u"DATUM"_s));
+    f.SetStart(q.FieldAsDateTime(u"START"_s));
+    f.SetDauer(static_cast<int>(q.FieldAsInteger(u"DAUER"_s)));
+    f.SetObjectState(posClean);
+}
+
+class TVisPraxisfahrstunde_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstundeList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TPraxisfahrstundeList>().ListOID());
+    }
+    void MapRowToObject() override
+    {
+        auto *f = new TPraxisfahrstunde;
+        mapRow(Query(), *f);
+        Visited<TPraxisfahrstundeList>().Add(f);
+    }
+};
+
+class TVisPraxisfahrstunde_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstunde>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override
+    {
+        const auto &f = Visited<TPraxisfahrstunde>();
+        TFbQuery &q = Query();
+        q.ParamAsString(u"OID"_s, f.OIDAsString());
+        q.ParamAsString(u"AUSBILDUNG_OID"_s, f.AusbildungOID());
+        q.ParamAsString(u"FAHRLEHRER_OID"_s, f.FahrlehrerOID());
+        q.ParamAsString(u"FAHRZEUG_OID"_s, f.FahrzeugOID());
+        q.ParamAsString(u"FAHRTART"_s, f.Fahrtart());
+        q.ParamAsInteger(u"KLASSE"_s, f.Klasse());
+        ParamAsStoredDate(q, u"DATUM"_s, f.Datum());
+        ParamAsStoredDate(q, u"START"_s, f.Start());
+        q.ParamAsInteger(u"DAUER"_s, f.Dauer());
+    }
+};
+
+class TVisPraxisfahrstunde_Update : public TVisPraxisfahrstunde_Create
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstunde>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+};
+
+class TVisPraxisfahrstunde_Delete : public TVisDeleteByOID<TPraxisfahrstunde>
+{
+public:
+    void Init() override { SetSQL(SqlDelete); }
+};
+
+class TVisPraxisfahrstunde_ReadFullReplication : public TVisFullReplication<TPraxisfahrstunde>
+{
+public:
+    void Init() override { SetSQL(SqlReadFullReplication); }
+
+protected:
+    void MapRow(const TFbQuery &query, TPraxisfahrstunde &obj) override { mapRow(query, obj); }
+};
+
+} // namespace
+
+void RegisterPraxisfahrstundeVisitors()
+{
+    RegisterReadVisitor<TPraxisfahrstundeList, TVisPraxisfahrstunde_ReadList>();
+    RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Create>();
+    RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Update>();
+    RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Delete>();
+    RegisterFullReplicationVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_ReadFullReplication>();
+    RegisterVisitor<TVisPraxisfahrstunde_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterPerObjClass(&TPraxisfahrstunde::staticMetaObject);
+}

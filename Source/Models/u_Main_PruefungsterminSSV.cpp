@@ -1,0 +1,111 @@
+#include "Models/u_Main_PruefungsterminSSV.h"
+
+#include "Models/u_MainBOM.h"
+#include "Models/u_VisitorTemplates.h"
+#include "Platform/Persistence/ClassRegistry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlReadList
+    = "select OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, PRUEFART, ERGEBNIS, "
+      "FEHLERZAHL, BEMERKUNG from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :AUSBILDUNG_OID "
+      "order by DATUM";
+constexpr auto SqlCreate
+    = "insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, "
+      "PRUEFART, ERGEBNIS, FEHLERZAHL, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, "
+      ":FAHRPRUEFER_OID, :DATUM, :KLASSE, :PRUEFART, :ERGEBNIS, :FEHLERZAHL, :BEMERKUNG)";
+constexpr auto SqlUpdate = "update PRUEFUNGSTERMIN set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
+                           "FAHRPRUEFER_OID = :FAHRPRUEFER_OID, DATUM = :DATUM, KLASSE = :KLASSE, "
+                           "PRUEFART = :PRUEFART, ERGEBNIS = :ERGEBNIS, FEHLERZAHL = :FEHLERZAHL, "
+                           "BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlDelete = "delete from PRUEFUNGSTERMIN where OID = :OID";
+constexpr auto SqlReadFullReplication = "select * from PRUEFUNGSTERMIN";
+
+void mapRow(const TFbQuery &q, TPruefungstermin &p)
+{
+    p.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    p.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
+    p.SetFahrprueferOID(q.FieldAsString(u"FAHRPRUEFER_OID"_s));
+    p.SetDatum(q.FieldAsDateTime(u"DATUM"_s));
+    p.SetKlasse(static_cast<int>(q.FieldAsInteger(u"KLASSE"_s)));
+    p.SetPruefart(q.FieldAsString(u"PRUEFART"_s));
+    p.SetErgebnis(q.FieldAsString(u"ERGEBNIS"_s));
+    p.SetFehlerzahl(static_cast<int>(q.FieldAsInteger(u"FEHLERZAHL"_s)));
+    p.SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));
+    p.SetObjectState(posClean);
+}
+
+class TVisPruefungstermin_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPruefungsterminList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TPruefungsterminList>().ListOID());
+    }
+    void MapRowToObject() override
+    {
+        auto *p = new TPruefungstermin;
+        mapRow(Query(), *p);
+        Visited<TPruefungsterminList>().Add(p);
+    }
+};
+
+class TVisPruefungstermin_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPruefungstermin>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override
+    {
+        const auto &p = Visited<TPruefungstermin>();
+        TFbQuery &q = Query();
+        q.ParamAsString(u"OID"_s, p.OIDAsString());
+        q.ParamAsString(u"AUSBILDUNG_OID"_s, p.AusbildungOID());
+        q.ParamAsString(u"FAHRPRUEFER_OID"_s, p.FahrprueferOID());
+        ParamAsStoredDate(q, u"DATUM"_s, p.Datum());
+        q.ParamAsInteger(u"KLASSE"_s, p.Klasse());
+        q.ParamAsString(u"PRUEFART"_s, p.Pruefart());
+        q.ParamAsString(u"ERGEBNIS"_s, p.Ergebnis());
+        q.ParamAsInteger(u"FEHLERZAHL"_s, p.Fehlerzahl());
+        q.ParamAsString(u"BEMERKUNG"_s, p.Bemerkung());
+    }
+};
+
+class TVisPruefungstermin_Update : public TVisPruefungstermin_Create
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPruefungstermin>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+};
+
+class TVisPruefungstermin_Delete : public TVisDeleteByOID<TPruefungstermin>
+{
+public:
+    void Init() override { SetSQL(SqlDelete); }
+};
+
+class TVisPruefungstermin_ReadFullReplication : public TVisFullReplication<TPruefungstermin>
+{
+public:
+    void Init() override { SetSQL(SqlReadFullReplication); }
+
+protected:
+    void MapRow(const TFbQuery &query, TPruefungstermin &obj) override { mapRow(query, obj); }
+};
+
+} // namespace
+
+void RegisterPruefungsterminVisitors()
+{
+    RegisterReadVisitor<TPruefungsterminList, TVisPruefungstermin_ReadList>();
+    RegisterSaveVisitor<TPruefungstermin, TVisPruefungstermin_Create>();
+    RegisterSaveVisitor<TPruefungstermin, TVisPruefungstermin_Update>();
+    RegisterSaveVisitor<TPruefungstermin, TVisPruefungstermin_Delete>();
+    RegisterFullReplicationVisitor<TPruefungstermin, TVisPruefungstermin_ReadFullReplication>();
+    RegisterVisitor<TVisPruefungstermin_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterPerObjClass(&TPruefungstermin::staticMetaObject);
+}

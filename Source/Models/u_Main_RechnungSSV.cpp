@@ -1,0 +1,119 @@
+#include "Models/u_Main_RechnungSSV.h"
+
+#include "Models/u_MainBOM.h"
+#include "Models/u_VisitorTemplates.h"
+#include "Platform/Persistence/ClassRegistry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlRead
+    = "select OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, BUCHDATUM, BEMERKUNG "
+      "from RECHNUNG where OID = :OID";
+constexpr auto SqlReadList
+    = "select OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, BUCHDATUM, "
+      "BEMERKUNG from RECHNUNG where AUSBILDUNG_OID = :AUSBILDUNG_OID";
+constexpr auto SqlCreate
+    = "insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, "
+      "BUCHDATUM, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, :RECHNUNGNUMMER, :RECHNUNGDATUM, "
+      ":DRUCKDATUM, :BUCHDATUM, :BEMERKUNG)";
+constexpr auto SqlUpdate
+    = "update RECHNUNG set AUSBILDUNG_OID = :AUSBILDUNG_OID, RECHNUNGNUMMER = :RECHNUNGNUMMER, "
+      "RECHNUNGDATUM = :RECHNUNGDATUM, DRUCKDATUM = :DRUCKDATUM, BUCHDATUM = :BUCHDATUM, "
+      "BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlDelete = "delete from RECHNUNG where OID = :OID";
+constexpr auto SqlReadFullReplication = "select * from RECHNUNG";
+
+void mapRow(const TFbQuery &q, TRechnung &r)
+{
+    r.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    r.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
+    r.SetRechnungsnummer(q.FieldAsString(u"RECHNUNGNUMMER"_s));
+    r.SetRechnungsdatum(q.FieldAsDateTime(u"RECHNUNGDATUM"_s));
+    r.SetDruckdatum(q.FieldAsDateTime(u"DRUCKDATUM"_s));
+    r.SetBuchdatum(q.FieldAsDateTime(u"BUCHDATUM"_s));
+    r.SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));
+    r.SetObjectState(posClean);
+}
+
+class TVisRechnung_Read : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TRechnung>(posEmpty); }
+    void Init() override { SetSQL(SqlRead); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TRechnung>().OIDAsString()); }
+    void MapRowToObject() override { mapRow(Query(), Visited<TRechnung>()); }
+};
+
+class TVisRechnung_ReadList : public TVisRechnung_Read
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TRechnungList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TRechnungList>().ListOID());
+    }
+    void MapRowToObject() override
+    {
+        auto *r = new TRechnung;
+        mapRow(Query(), *r);
+        Visited<TRechnungList>().Add(r);
+    }
+};
+
+class TVisRechnung_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TRechnung>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override
+    {
+        const auto &r = Visited<TRechnung>();
+        TFbQuery &q = Query();
+        q.ParamAsString(u"OID"_s, r.OIDAsString());
+        q.ParamAsString(u"AUSBILDUNG_OID"_s, r.AusbildungOID());
+        q.ParamAsString(u"RECHNUNGNUMMER"_s, r.Rechnungsnummer());
+        ParamAsStoredDate(q, u"RECHNUNGDATUM"_s, r.Rechnungsdatum());
+        ParamAsStoredDate(q, u"DRUCKDATUM"_s, r.Druckdatum());
+        ParamAsStoredDate(q, u"BUCHDATUM"_s, r.Buchdatum());
+        q.ParamAsString(u"BEMERKUNG"_s, r.Bemerkung());
+    }
+};
+
+class TVisRechnung_Update : public TVisRechnung_Create
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TRechnung>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+};
+
+class TVisRechnung_Delete : public TVisDeleteByOID<TRechnung>
+{
+public:
+    void Init() override { SetSQL(SqlDelete); }
+};
+
+class TVisRechnung_ReadFullReplication : public TVisFullReplication<TRechnung>
+{
+public:
+    void Init() override { SetSQL(SqlReadFullReplication); }
+
+protected:
+    void MapRow(const TFbQuery &query, TRechnung &obj) override { mapRow(query, obj); }
+};
+
+} // namespace
+
+void RegisterRechnungVisitors()
+{
+    RegisterReadVisitor<TRechnung, TVisRechnung_Read>();
+    RegisterReadVisitor<TRechnungList, TVisRechnung_ReadList>();
+    RegisterSaveVisitor<TRechnung, TVisRechnung_Create>();
+    RegisterSaveVisitor<TRechnung, TVisRechnung_Update>();
+    RegisterSaveVisitor<TRechnung, TVisRechnung_Delete>();
+    RegisterFullReplicationVisitor<TRechnung, TVisRechnung_ReadFullReplication>();
+    RegisterVisitor<TVisRechnung_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterPerObjClass(&TRechnung::staticMetaObject);
+}

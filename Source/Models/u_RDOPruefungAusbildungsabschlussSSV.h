@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers "RDOPruefungAusbildungsabschluss_Read" and the row class; called once at start.
+void RegisterRDOPruefungAusbildungsabschlussVisitors();

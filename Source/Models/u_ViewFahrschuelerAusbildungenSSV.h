@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers "ViewFahrschuelerAusbildungen_Read" and the row class; called once at start.
+void RegisterViewFahrschuelerAusbildungenVisitors();

@@ -1,0 +1,8 @@
+#include "Models/u_ViewSucheFahrschueler.h"
+
+#include "u_Utilities.h"
+
+QString TTreffer::Caption() const
+{
+    return FormatNameCaption(FVorname, FNachname, FSpitzname);
+}
