@@ -6,6 +6,12 @@
 #include "Platform/Persistence/ClassRegistry.h"
 #include "u_StaticLookups.h"
 
+// Stammdaten
+#include "Models/u_FahrlehrerSSV.h"
+#include "Models/u_FahrprueferSSV.h"
+#include "Models/u_FahrschuleSSV.h"
+#include "Models/u_FahrzeugSSV.h"
+
 void RegisterAllVisitors()
 {
     static bool done = false;
@@ -16,4 +22,9 @@ void RegisterAllVisitors()
     RegisterDBItemStateVisitors();
     RegisterPerObjClass(&TDBItemState::staticMetaObject);
     RegisterStaticLookupClasses();
+    // Stammdaten: instructors, vehicles, examiners, branches, theory topics, accounting lists, lookups
+    RegisterFahrzeugVisitors();
+    RegisterFahrlehrerVisitors();
+    RegisterFahrschuleVisitors();
+    RegisterFahrprueferVisitors();
 }
