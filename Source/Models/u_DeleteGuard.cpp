@@ -2,6 +2,7 @@
 
 #include "Models/Helper/u_DBHelper.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Rtl/Format.h"
 #include "u_MessageWindow.h"
 #include "u_Utilities.h"
 
@@ -16,6 +17,17 @@ int GuardCount(const QString &table, const QString &field, const QString &oid, b
         RefuseDelete(showMessage, {heading, e.Message()});
         return -1;
     }
+}
+
+bool CanDeleteUnlessNamed(const QString &table, const QString &field, const QString &oid, bool showMessage,
+                          const QString &heading, const QString &countLine)
+{
+    const int count = GuardCount(table, field, oid, showMessage, heading);
+    if (count < 0)
+        return false;
+    if (count == 0)
+        return true;
+    return RefuseDelete(showMessage, {heading, Format(countLine, {count})});
 }
 
 bool RefuseDelete(bool showMessage, const QStringList &lines)

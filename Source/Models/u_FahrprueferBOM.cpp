@@ -1,7 +1,6 @@
 #include "Models/u_FahrprueferBOM.h"
 
 #include "Models/u_DeleteGuard.h"
-#include "Platform/Rtl/Format.h"
 #include "dm_DataBase.h"
 #include "u_Utilities.h"
 
@@ -14,14 +13,9 @@ QString TFahrpruefer::Caption() const
 
 bool TFahrpruefer::CanDelete(bool showMessage) const
 {
-    const QString heading = u"Der Fahrprüfer kann nicht gelöscht werden!"_s;
-    const int count = GuardCount(u"PRUEFUNGSTERMIN"_s, u"FAHRPRUEFER_OID"_s, OIDAsString(), showMessage, heading);
-    if (count < 0)
-        return false;
-    if (count == 0)
-        return true;
-    return RefuseDelete(
-        showMessage, {heading, Format(u"In den Prüfungsterminen gibt es %d Einträge für diesen Fahrprüfer."_s, {count})});
+    return CanDeleteUnlessNamed(u"PRUEFUNGSTERMIN"_s, u"FAHRPRUEFER_OID"_s, OIDAsString(), showMessage,
+                                u"Der Fahrprüfer kann nicht gelöscht werden!"_s,
+                                u"In den Prüfungsterminen gibt es %d Einträge für diesen Fahrprüfer."_s);
 }
 
 TFahrpruefer *TdmDataBase::FindFahrpruefer(const QString &oid) const

@@ -2,7 +2,6 @@
 
 #include "Models/u_DeleteGuard.h"
 #include "Models/u_FahrlehrerBOM.h"
-#include "Platform/Rtl/Format.h"
 #include "dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
@@ -21,14 +20,9 @@ int TFahrzeug::GetNextIdxNummer()
 
 bool TFahrzeug::CanDelete(bool showMessage) const
 {
-    const QString heading = u"Das Fahrzeug kann nicht gelöscht werden!"_s;
-    const int count = GuardCount(u"PRAXISFAHRSTUNDE"_s, u"FAHRZEUG_OID"_s, OIDAsString(), showMessage, heading);
-    if (count < 0)
-        return false;
-    if (count == 0)
-        return true;
-    return RefuseDelete(showMessage,
-                        {heading, Format(u"In den Fahrstunden gibt es %d Einträge für dieses Fahrzeug."_s, {count})});
+    return CanDeleteUnlessNamed(u"PRAXISFAHRSTUNDE"_s, u"FAHRZEUG_OID"_s, OIDAsString(), showMessage,
+                                u"Das Fahrzeug kann nicht gelöscht werden!"_s,
+                                u"In den Fahrstunden gibt es %d Einträge für dieses Fahrzeug."_s);
 }
 
 void TFahrzeugList::SortByIdxNummer()

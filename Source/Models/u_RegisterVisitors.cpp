@@ -7,10 +7,18 @@
 #include "u_StaticLookups.h"
 
 // Stammdaten
+#include "Models/u_BuchkontoSSV.h"
+#include "Models/u_BuchungSSV.h"
+#include "Models/u_BuchungskreisBOM.h"
 #include "Models/u_FahrlehrerSSV.h"
 #include "Models/u_FahrprueferSSV.h"
 #include "Models/u_FahrschuleSSV.h"
 #include "Models/u_FahrzeugSSV.h"
+#include "Models/u_HelperMandantAnzahlKontobuchungen.h"
+#include "Models/u_KontoSSV.h"
+#include "Models/u_MandantSSV.h"
+#include "Models/u_MwStSatzBOM.h"
+#include "Models/u_Preis_ZusatzkostenSSV.h"
 
 void RegisterAllVisitors()
 {
@@ -27,4 +35,12 @@ void RegisterAllVisitors()
     RegisterFahrlehrerVisitors();
     RegisterFahrschuleVisitors();
     RegisterFahrprueferVisitors();
+    RegisterZusatzkostenVisitors();
+    RegisterKontoVisitors();
+    RegisterMandantVisitors();
+    RegisterBuchkontoVisitors();
+    RegisterBuchungVisitors();
+    RegisterHelperMandantAnzahlKontobuchungenVisitors();
+    RegisterBuchungskreisClasses();
+    RegisterMwStSatzClasses();
 }
