@@ -5,6 +5,7 @@
 #include "Models/u_BuchungskreisBOM.h"
 #include "Models/u_HelperMandantAnzahlKontobuchungen.h"
 #include "Models/u_MandantBOM.h"
+#include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "dm_DataBase.h"
 #include "u_MessageWindow.h"
@@ -64,7 +65,9 @@ TEST(Buchung, NextNumberWithinABookingCircle)
 
 TEST(Buchung, NewCircleStartsAtTheStartNumberOfTheCachedCircles)
 {
+    RegisterAllVisitors();   // the units plug their cached lists in
     TdmDataBase dm;
+    ASSERT_NE(dm.Cached<TBuchungskreisList>(), nullptr);
     dm.Cached<TBuchungskreisList>()->SetAsString(u"1:\"RE\",\"1000\"|1:\"KA\",\"1\""_s);
     TBuchungList list;
     EXPECT_EQ(list.GetNextBuchungsnummer(u"re"_s), 1000);
