@@ -10,15 +10,18 @@
 #include "Models/u_BuchkontoSSV.h"
 #include "Models/u_BuchungSSV.h"
 #include "Models/u_BuchungskreisBOM.h"
+#include "Models/u_DynamicLookupsSSV.h"
 #include "Models/u_FahrlehrerSSV.h"
 #include "Models/u_FahrprueferSSV.h"
 #include "Models/u_FahrschuleSSV.h"
 #include "Models/u_FahrzeugSSV.h"
 #include "Models/u_HelperMandantAnzahlKontobuchungen.h"
 #include "Models/u_KontoSSV.h"
+#include "Models/u_LkpPostleitzahlSSV.h"
 #include "Models/u_MandantSSV.h"
 #include "Models/u_MwStSatzBOM.h"
 #include "Models/u_Preis_ZusatzkostenSSV.h"
+#include "Models/u_TheoriethemaSSV.h"
 
 void RegisterAllVisitors()
 {
@@ -35,6 +38,7 @@ void RegisterAllVisitors()
     RegisterFahrlehrerVisitors();
     RegisterFahrschuleVisitors();
     RegisterFahrprueferVisitors();
+    RegisterTheoriethemaVisitors();
     RegisterZusatzkostenVisitors();
     RegisterKontoVisitors();
     RegisterMandantVisitors();
@@ -43,4 +47,6 @@ void RegisterAllVisitors()
     RegisterHelperMandantAnzahlKontobuchungenVisitors();
     RegisterBuchungskreisClasses();
     RegisterMwStSatzClasses();
+    RegisterLkpPostleitzahlVisitors();
+    RegisterDynamicLookupsVisitors();
 }
