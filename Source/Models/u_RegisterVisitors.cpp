@@ -21,6 +21,7 @@
 #include "Models/u_MandantSSV.h"
 #include "Models/u_MwStSatzBOM.h"
 #include "Models/u_Preis_ZusatzkostenSSV.h"
+#include "Models/u_RDOFinanzenKontenstatusSSV.h"
 #include "Models/u_TheoriethemaSSV.h"
 
 void RegisterAllVisitors()
@@ -49,4 +50,5 @@ void RegisterAllVisitors()
     RegisterMwStSatzClasses();
     RegisterLkpPostleitzahlVisitors();
     RegisterDynamicLookupsVisitors();
+    RegisterRDOFinanzenKontenstatusVisitors();
 }
