@@ -42,9 +42,9 @@ void RegisterAllVisitors()
     RegisterTheoriethemaVisitors();
     RegisterZusatzkostenVisitors();
     RegisterKontoVisitors();
+    RegisterBuchungVisitors();
     RegisterMandantVisitors();
     RegisterBuchkontoVisitors();
-    RegisterBuchungVisitors();
     RegisterHelperMandantAnzahlKontobuchungenVisitors();
     RegisterBuchungskreisClasses();
     RegisterMwStSatzClasses();
