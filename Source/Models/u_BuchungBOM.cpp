@@ -31,7 +31,8 @@ int TBuchungList::GetNextBuchungsnummer(const QString &buchungskreis, int startn
     int highest = -1;
     for (int i = 0; i < Count(); ++i) {
         const TBuchung *b = GetItems(i);
-        if (b->Buchungsnummer() >= 0 && QString::compare(b->Buchungskreis(), buchungskreis, Qt::CaseInsensitive) == 0)
+        const bool sameKreis = QString::compare(b->Buchungskreis(), buchungskreis, Qt::CaseInsensitive) == 0;
+        if (sameKreis && b->Buchungsnummer() >= 0)
             highest = std::max(highest, b->Buchungsnummer());
     }
     return highest < 0 ? startnummer : highest + 1;

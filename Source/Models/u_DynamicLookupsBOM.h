@@ -59,7 +59,10 @@ class TLkpStaatsangehoerigkeitList : public TLkpCustomDynamicItemList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpStaatsangehoerigkeitList(QObject *owner = nullptr) : TLkpCustomDynamicItemList(owner) {}
+    Q_INVOKABLE explicit TLkpStaatsangehoerigkeitList(QObject *owner = nullptr)
+        : TLkpCustomDynamicItemList(owner)
+    {
+    }
     const QMetaObject *GetItemClass() const override { return &TLkpStaatsangehoerigkeit::staticMetaObject; }
 };
 

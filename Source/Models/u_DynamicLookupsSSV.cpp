@@ -39,7 +39,10 @@ public:
         return VisitedIs<TLkpCustomDynamicItemList>(posEmpty) &&
                !Visited<TLkpCustomDynamicItemList>().GetVersionName().isEmpty();
     }
-    void Init() override { SetSQL(sqlFor(SqlReadList, Visited<TLkpCustomDynamicItemList>().GetVersionName())); }
+    void Init() override
+    {
+        SetSQL(sqlFor(SqlReadList, Visited<TLkpCustomDynamicItemList>().GetVersionName()));
+    }
     void MapRowToObject() override
     {
         auto &list = Visited<TLkpCustomDynamicItemList>();
@@ -57,7 +60,8 @@ class TVisLkpDynamic_Write : public TVisOwnedQryUpdate
 public:
     bool AcceptVisitor() override
     {
-        return VisitedIs<TLkpCustomDynamicItem>(State) && !Visited<TLkpCustomDynamicItem>().TableName().isEmpty();
+        return VisitedIs<TLkpCustomDynamicItem>(State) &&
+               !Visited<TLkpCustomDynamicItem>().TableName().isEmpty();
     }
 
 protected:
@@ -135,7 +139,8 @@ void RegisterDynamicLookupsVisitors()
     RegisterVisitor<TVisLkpDynamic_ReadList>(QString::fromLatin1(ReadLookupDynamicGroup));
     registerSaveVisitors<TLkpStaatsangehoerigkeit>();
     registerSaveVisitors<TLkpBeruf>();
-    RegisterFullReplicationVisitor<TLkpStaatsangehoerigkeit, TVisLkpStaatsangehoerigkeit_ReadFullReplication>();
+    RegisterFullReplicationVisitor<TLkpStaatsangehoerigkeit,
+                                   TVisLkpStaatsangehoerigkeit_ReadFullReplication>();
     RegisterFullReplicationVisitor<TLkpBeruf, TVisLkpBeruf_ReadFullReplication>();
     RegisterPerObjClass(&TLkpStaatsangehoerigkeit::staticMetaObject);
     RegisterPerObjClass(&TLkpBeruf::staticMetaObject);

@@ -1,8 +1,8 @@
 #pragma once
 // Driving instructors. The list read brings the columns that lists and planners show
 // (state posPK); an instructor's own read brings the rest (posClean).
-#include "Models/u_CustomObjects.h"
 #include "Models/u_BOMSupport.h"
+#include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/DateTime.h"
 
 class TFahrlehrer : public TCustomDBObject

@@ -11,8 +11,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlReadList = "select OID, AKTIV, BEZEICHNUNG, KENNZEICHEN, KLASSEN, IDXNUMMER from FAHRZEUG";
-constexpr auto SqlReadDetail =
-    "select HERSTELLER, FAHRZEUGTYP, SCHLUESSELNR, FAHRGESTELLNR, ERSTZULASSUNG from FAHRZEUG where OID = :OID";
+constexpr auto SqlReadDetail = "select HERSTELLER, FAHRZEUGTYP, SCHLUESSELNR, FAHRGESTELLNR, ERSTZULASSUNG "
+                               "from FAHRZEUG where OID = :OID";
 constexpr auto SqlCreate =
     "insert into FAHRZEUG (OID, AKTIV, BEZEICHNUNG, HERSTELLER, FAHRZEUGTYP, KENNZEICHEN, SCHLUESSELNR, "
     "FAHRGESTELLNR, ERSTZULASSUNG, KLASSEN, IDXNUMMER) values (:OID, :AKTIV, :BEZEICHNUNG, :HERSTELLER, "
@@ -20,8 +20,8 @@ constexpr auto SqlCreate =
 constexpr auto SqlUpdate =
     "update FAHRZEUG set AKTIV = :AKTIV, BEZEICHNUNG = :BEZEICHNUNG, HERSTELLER = :HERSTELLER, "
     "FAHRZEUGTYP = :FAHRZEUGTYP, KENNZEICHEN = :KENNZEICHEN, SCHLUESSELNR = :SCHLUESSELNR, "
-    "FAHRGESTELLNR = :FAHRGESTELLNR, ERSTZULASSUNG = :ERSTZULASSUNG, KLASSEN = :KLASSEN, IDXNUMMER = :IDXNUMMER "
-    "where OID = :OID";
+    "FAHRGESTELLNR = :FAHRGESTELLNR, ERSTZULASSUNG = :ERSTZULASSUNG, KLASSEN = :KLASSEN, "
+    "IDXNUMMER = :IDXNUMMER where OID = :OID";
 constexpr auto SqlDelete = "delete from FAHRZEUG where OID = :OID";
 constexpr auto SqlFullReplication = "select * from FAHRZEUG";
 

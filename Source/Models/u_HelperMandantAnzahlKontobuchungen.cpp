@@ -35,8 +35,8 @@ public:
 
 } // namespace
 
-THelperMandantAnzahlKontobuchungen::THelperMandantAnzahlKontobuchungen(const QString &mandantOID,
-                                                                       const QString &buchkontoOID, QObject *owner)
+THelperMandantAnzahlKontobuchungen::THelperMandantAnzahlKontobuchungen(
+    const QString &mandantOID, const QString &buchkontoOID, QObject *owner)
     : TCustomDBObject(owner), MandantOID(mandantOID), BuchkontoOID(buchkontoOID)
 {
 }

@@ -59,7 +59,8 @@ bool TKonto::CanDelete(bool showMessage) const
         if (learners < 0)
             return false;
         if (learners > 0)
-            return RefuseDelete(showMessage, {heading, u"Schülerkonten werden vom Programm automatisch verwaltet."_s});
+            return RefuseDelete(showMessage,
+                                {heading, u"Schülerkonten werden vom Programm automatisch verwaltet."_s});
     }
     return CanDeleteUnlessNamed(u"JOURNAL"_s, u"GEGENKONTO_OID"_s, OIDAsString(), showMessage, heading,
                                 u"Im Journal gibt es %d Buchung(en) mit diesem Konto."_s);
@@ -118,7 +119,8 @@ TKonto *TKontoList::CreateSchuelerkonto(const TPerObjAbs *fahrschueler, bool int
     return konto;
 }
 
-TKonto *TKontoList::UpdateSchuelerkonto(const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv)
+TKonto *TKontoList::UpdateSchuelerkonto(const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand,
+                                        bool interaktiv)
 {
     if (!fahrschueler || !alterStand)
         return nullptr;
@@ -145,7 +147,8 @@ TKonto *TKontoList::UpdateSchuelerkonto(const TPerObjAbs *fahrschueler, const TP
         return CreateSchuelerkonto(fahrschueler, interaktiv);
 
     const TdmDataBase *dm = TdmDataBase::Instance();
-    const QString fahrschule = dm ? dm->CachedCaption(&TFahrschuleList::staticMetaObject, fahrschuleOID) : QString();
+    const QString fahrschule =
+        dm ? dm->CachedCaption(&TFahrschuleList::staticMetaObject, fahrschuleOID) : QString();
     ShowMessageDlg(QStringList{u"Es wurde kein Konto für diesen Fahrschüler gefunden!"_s,
                                u"Ein Konto kann nur auf dem Rechner (Filiale) erzeugt werden,"_s,
                                u"auf dem der Fahrschüler angelegt wurde. Sie müssen es hier"_s,

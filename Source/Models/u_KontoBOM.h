@@ -88,9 +88,11 @@ public:
     /// Brings the learner account in step after the learner was edited (alterStand is the
     /// learner before the edit); the account to save, or nil when nothing changed or it
     /// cannot be made here.
-    TKonto *UpdateSchuelerkonto(const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv);
+    TKonto *UpdateSchuelerkonto(const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand,
+                                bool interaktiv);
     void CreateSchuelerkontoAndSave(const TPerObjAbs *fahrschueler, bool interaktiv);
-    void UpdateSchuelerkontoAndSave(const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv);
+    void UpdateSchuelerkontoAndSave(const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand,
+                                    bool interaktiv);
     /// Deletes the account with that OID when its guard allows it (the learner is gone and
     /// no booking names it); a guarded account stays.
     void DeleteSchuelerkonto(const QString &oid);

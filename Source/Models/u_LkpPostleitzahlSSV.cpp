@@ -64,7 +64,10 @@ class TVisLkpPostleitzahl_Delete : public TVisOwnedQryUpdate
 public:
     bool AcceptVisitor() override { return VisitedIs<TLkpPostleitzahl>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TLkpPostleitzahl>().OIDAsString()); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"OID"_s, Visited<TLkpPostleitzahl>().OIDAsString());
+    }
 };
 
 class TVisLkpPostleitzahl_ReadFullReplication : public TVisFullReplication

@@ -7,8 +7,9 @@ using namespace Qt::StringLiterals;
 
 bool TMandant::CanDelete(bool showMessage) const
 {
-    return CanDeleteUnlessNamed(u"JOURNAL"_s, u"MANDANT_OID"_s, OIDAsString(), showMessage, u"Der Mandant kann nicht gelöscht werden!"_s,
-                        u"Im Journal gibt es %d Buchung(en) für diesen Mandanten."_s);
+    return CanDeleteUnlessNamed(u"JOURNAL"_s, u"MANDANT_OID"_s, OIDAsString(), showMessage,
+                                u"Der Mandant kann nicht gelöscht werden!"_s,
+                                u"Im Journal gibt es %d Buchung(en) für diesen Mandanten."_s);
 }
 
 TMandant *TdmDataBase::FindMandant(const QString &oid) const

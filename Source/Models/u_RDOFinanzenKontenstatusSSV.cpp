@@ -15,7 +15,8 @@ namespace {
 constexpr auto SqlForderungen =
     "select a.OID, f.VORNAME, f.NACHNAME, f.SPITZNAME, t.NAME as AUSBILDUNGART_NAME, "
     "sum(k.BETRAG) as FORDERUNG_SUMME, count(k.BETRAG) as FORDERUNG_ANZAHL, "
-    "sum(case when coalesce(trim(k.RECHNUNG_OID), '') = '' then k.BETRAG else 0 end) as FORDERUNG_SUMME_OFFEN, "
+    "sum(case when coalesce(trim(k.RECHNUNG_OID), '') = '' then k.BETRAG else 0 end) "
+    "as FORDERUNG_SUMME_OFFEN, "
     "sum(case when coalesce(trim(k.RECHNUNG_OID), '') = '' then 1 else 0 end) as FORDERUNG_ANZAHL_OFFEN "
     "from KOSTENPOSTEN k "
     "join AUSBILDUNG a on a.OID = k.AUSBILDUNG_OID "
@@ -43,7 +44,8 @@ public:
         auto *row = new TRDOFinanzenKontenstatus;
         row->OID().SetAsVariant(q.FieldAsString(u"OID"_s));
         row->SetAusbildungsart(q.FieldAsString(u"AUSBILDUNGART_NAME"_s));
-        row->SetFahrschuelerName(FormatNameCaption(q.FieldAsString(u"VORNAME"_s), q.FieldAsString(u"NACHNAME"_s),
+        row->SetFahrschuelerName(FormatNameCaption(q.FieldAsString(u"VORNAME"_s),
+                                                   q.FieldAsString(u"NACHNAME"_s),
                                                    q.FieldAsString(u"SPITZNAME"_s)));
         row->SetForderungSumme(q.FieldAsCurrency(u"FORDERUNG_SUMME"_s));
         row->SetForderungAnzahl(static_cast<int>(q.FieldAsInteger(u"FORDERUNG_ANZAHL"_s)));

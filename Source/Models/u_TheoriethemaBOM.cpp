@@ -31,8 +31,9 @@ bool klassenOverlap(int a, int b)
 QString klassenAsText(int klassen)
 {
     static const struct { int ordinal; const char *name; } catalogue[] = {
-        {18, "Mofa"}, {1, "AM"}, {2, "A1"},  {3, "A2"},  {4, "A"},   {5, "B"},  {6, "BE"}, {7, "C1"}, {8, "C1E"},
-        {9, "C"},     {10, "CE"}, {11, "D1"}, {12, "D1E"}, {13, "D"}, {14, "DE"}, {15, "L"}, {16, "T"}};
+        {18, "Mofa"}, {1, "AM"},   {2, "A1"},  {3, "A2"},  {4, "A"},   {5, "B"},
+        {6, "BE"},    {7, "C1"},   {8, "C1E"}, {9, "C"},   {10, "CE"}, {11, "D1"},
+        {12, "D1E"},  {13, "D"},   {14, "DE"}, {15, "L"},  {16, "T"}};
     QStringList names;
     for (const auto &k : catalogue)
         if (klassen & (1 << k.ordinal))

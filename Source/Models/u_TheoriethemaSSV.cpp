@@ -9,12 +9,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA where OID = :OID";
-constexpr auto SqlReadList = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA order by THEMA";
+constexpr auto SqlRead =
+    "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA where OID = :OID";
+constexpr auto SqlReadList =
+    "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA order by THEMA";
 constexpr auto SqlCreate = "insert into THEORIETHEMA (OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG) "
                            "values (:OID, :THEMA, :KLASSEN, :IDXNUMMER, :BEMERKUNG)";
-constexpr auto SqlUpdate = "update THEORIETHEMA set THEMA = :THEMA, KLASSEN = :KLASSEN, IDXNUMMER = :IDXNUMMER, "
-                           "BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlUpdate = "update THEORIETHEMA set THEMA = :THEMA, KLASSEN = :KLASSEN, "
+                           "IDXNUMMER = :IDXNUMMER, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlDelete = "delete from THEORIETHEMA where OID = :OID";
 constexpr auto SqlFullReplication = "select * from THEORIETHEMA";
 
