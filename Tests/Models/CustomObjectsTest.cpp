@@ -1,20 +1,10 @@
 #include "Models/u_CustomObjects.h"
+#include "Models/u_DynamicLookupsBOM.h"
 #include "u_ExportManager.h"
 
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
-
-class TLkpBeruf : public TCustomDBObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-public:
-    using TCustomDBObject::TCustomDBObject;
-    QString Name() const { return FName; }
-    void SetName(const QString &v) { FName = v; }
-    QString FName;
-};
 
 class TExchangeSample : public TCustomDBObject
 {

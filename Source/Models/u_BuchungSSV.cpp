@@ -1,0 +1,146 @@
+#include "Models/u_BuchungSSV.h"
+
+#include "Models/u_BuchungBOM.h"
+#include "Models/u_FullReplicationVisitor.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_DataBase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlReadList =
+    "select OID, MANDANT_OID, BUCHKONTO_OID, GEGENKONTO_OID, AUSBILDUNG_OID, RECHNUNG_OID, BELEGDATUM, "
+    "BUCHUNGSKREIS, BUCHUNGSNUMMER, BUCHUNGSTEXT, BRUTTOBETRAG, NETTOBETRAG, STEUERSATZ from JOURNAL "
+    "where (extract(YEAR from BELEGDATUM) = :BUCHUNGSJAHR) and (MANDANT_OID = :MANDANT_OID)";
+constexpr auto SqlReadGegenkonto =
+    "select OID, MANDANT_OID, BUCHKONTO_OID, GEGENKONTO_OID, AUSBILDUNG_OID, RECHNUNG_OID, BELEGDATUM, "
+    "BUCHUNGSKREIS, BUCHUNGSNUMMER, BUCHUNGSTEXT, BRUTTOBETRAG, NETTOBETRAG, STEUERSATZ from JOURNAL "
+    "where GEGENKONTO_OID = :GEGENKONTO_OID";
+constexpr auto SqlCreate =
+    "insert into JOURNAL (OID, MANDANT_OID, BUCHKONTO_OID, GEGENKONTO_OID, AUSBILDUNG_OID, RECHNUNG_OID, "
+    "BELEGDATUM, BUCHUNGSKREIS, BUCHUNGSNUMMER, BUCHUNGSTEXT, BRUTTOBETRAG, NETTOBETRAG, STEUERSATZ) "
+    "values (:OID, :MANDANT_OID, :BUCHKONTO_OID, :GEGENKONTO_OID, :AUSBILDUNG_OID, :RECHNUNG_OID, "
+    ":BELEGDATUM, :BUCHUNGSKREIS, :BUCHUNGSNUMMER, :BUCHUNGSTEXT, :BRUTTOBETRAG, :NETTOBETRAG, :STEUERSATZ)";
+constexpr auto SqlUpdate =
+    "update JOURNAL set MANDANT_OID = :MANDANT_OID, BUCHKONTO_OID = :BUCHKONTO_OID, "
+    "GEGENKONTO_OID = :GEGENKONTO_OID, AUSBILDUNG_OID = :AUSBILDUNG_OID, RECHNUNG_OID = :RECHNUNG_OID, "
+    "BELEGDATUM = :BELEGDATUM, BUCHUNGSKREIS = :BUCHUNGSKREIS, BUCHUNGSNUMMER = :BUCHUNGSNUMMER, "
+    "BUCHUNGSTEXT = :BUCHUNGSTEXT, BRUTTOBETRAG = :BRUTTOBETRAG, NETTOBETRAG = :NETTOBETRAG, "
+    "STEUERSATZ = :STEUERSATZ where OID = :OID";
+constexpr auto SqlDelete = "delete from JOURNAL where OID = :OID";
+constexpr auto SqlFullReplication = "select * from JOURNAL";
+
+void mapColumns(const TFbQuery &q, TBuchung &b)
+{
+    b.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    b.SetMandantOID(q.FieldAsString(u"MANDANT_OID"_s));
+    b.SetBuchkontoOID(q.FieldAsString(u"BUCHKONTO_OID"_s));
+    b.SetGegenkontoOID(q.FieldAsString(u"GEGENKONTO_OID"_s));
+    b.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
+    b.SetRechnungOID(q.FieldAsString(u"RECHNUNG_OID"_s));
+    b.SetBelegdatum(q.FieldAsDateTime(u"BELEGDATUM"_s));
+    b.SetBuchungskreis(q.FieldAsString(u"BUCHUNGSKREIS"_s));
+    b.SetBuchungsnummer(static_cast<int>(q.FieldAsInteger(u"BUCHUNGSNUMMER"_s)));
+    b.SetBuchungstext(q.FieldAsString(u"BUCHUNGSTEXT"_s));
+    b.SetBruttobetrag(q.FieldAsCurrency(u"BRUTTOBETRAG"_s));
+    b.SetNettobetrag(q.FieldAsCurrency(u"NETTOBETRAG"_s));
+    b.SetSteuersatz(q.FieldAsFloat(u"STEUERSATZ"_s));
+}
+
+void bindColumns(TFbQuery &q, const TBuchung &b)
+{
+    q.ParamAsString(u"OID"_s, b.OIDAsString());
+    q.ParamAsString(u"MANDANT_OID"_s, b.MandantOID());
+    q.ParamAsString(u"BUCHKONTO_OID"_s, b.BuchkontoOID());
+    q.ParamAsString(u"GEGENKONTO_OID"_s, b.GegenkontoOID());
+    q.ParamAsString(u"AUSBILDUNG_OID"_s, b.AusbildungOID());
+    q.ParamAsString(u"RECHNUNG_OID"_s, b.RechnungOID());
+    q.ParamAsDateTime(u"BELEGDATUM"_s, b.Belegdatum());
+    q.ParamAsString(u"BUCHUNGSKREIS"_s, b.Buchungskreis());
+    q.ParamAsInteger(u"BUCHUNGSNUMMER"_s, b.Buchungsnummer());
+    q.ParamAsString(u"BUCHUNGSTEXT"_s, b.Buchungstext());
+    q.ParamAsCurrency(u"BRUTTOBETRAG"_s, b.Bruttobetrag());
+    q.ParamAsCurrency(u"NETTOBETRAG"_s, b.Nettobetrag());
+    q.ParamAsFloat(u"STEUERSATZ"_s, b.Steuersatz());
+}
+
+class TVisBuchung_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TBuchungList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void SetupParams() override
+    {
+        const auto &list = Visited<TBuchungList>();
+        Query().ParamAsString(u"MANDANT_OID"_s, list.MandantOID);
+        Query().ParamAsInteger(u"BUCHUNGSJAHR"_s, list.Buchungsjahr);
+    }
+    void MapRowToObject() override
+    {
+        auto *b = new TBuchung;
+        mapColumns(Query(), *b);
+        b->SetObjectState(posClean);
+        Visited<TBuchungList>().Add(b);
+    }
+};
+
+class TVisBuchung_ReadGegenkonto : public TVisBuchung_ReadList
+{
+public:
+    void Init() override { SetSQL(SqlReadGegenkonto); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"GEGENKONTO_OID"_s, Visited<TBuchungList>().GegenkontoOID);
+    }
+};
+
+class TVisBuchung_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TBuchung>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TBuchung>()); }
+};
+
+class TVisBuchung_Update : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TBuchung>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TBuchung>()); }
+};
+
+class TVisBuchung_Delete : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TBuchung>(posDelete); }
+    void Init() override { SetSQL(SqlDelete); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TBuchung>().OIDAsString()); }
+};
+
+class TVisBuchung_ReadFullReplication : public TVisFullReplication
+{
+public:
+    void Init() override { SetSQL(SqlFullReplication); }
+    void MapRowToObject() override
+    {
+        TBuchung b;
+        mapColumns(Query(), b);
+        WriteRecord(b);
+    }
+};
+
+} // namespace
+
+void RegisterBuchungVisitors()
+{
+    RegisterReadVisitor<TBuchungList, TVisBuchung_ReadList>();
+    RegisterVisitor<TVisBuchung_ReadGegenkonto>(u"READ_GEGENKONTO"_s);
+    RegisterSaveVisitor<TBuchung, TVisBuchung_Create>();
+    RegisterSaveVisitor<TBuchung, TVisBuchung_Update>();
+    RegisterSaveVisitor<TBuchung, TVisBuchung_Delete>();
+    RegisterFullReplicationVisitor<TBuchung, TVisBuchung_ReadFullReplication>();
+    RegisterPerObjClass(&TBuchung::staticMetaObject);
+    TdmDataBase::RegisterCachedList<TBuchungList>();
+}

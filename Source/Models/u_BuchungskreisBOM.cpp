@@ -1,0 +1,57 @@
+#include "Models/u_BuchungskreisBOM.h"
+
+#include "Platform/Persistence/ClassRegistry.h"
+#include "Platform/Rtl/Format.h"
+#include "dm_DataBase.h"
+
+using namespace Qt::StringLiterals;
+
+QString TBuchungskreis::CheckName(const QString &name)
+{
+    const bool quoted = name.size() > 1 && name.front() == u'\'' && name.back() == u'\'';
+    if (name.contains(u',') || name.contains(u'|') || name.contains(u'"') || quoted)
+        return u"Der Name eines Buchungskreises darf kein Komma, keinen senkrechten Strich und kein "
+               u"Anführungszeichen enthalten und nicht in Apostrophe eingeschlossen sein."_s;
+    return {};
+}
+
+void TBuchungskreis::ReadFields(const QString &text, int version)
+{
+    if (text.isEmpty())
+        return;
+    if (version != 1)
+        throw EReadError(u"Unbekanntes Speicherformat!"_s);
+    QStringList fields;
+    SplitValues(text, fields);
+    QString name;
+    GetFieldValue(fields, 0, name);
+    QString number;
+    GetFieldValue(fields, 1, number);
+    int startnummer = 0;
+    if (!TryStrToInt(number, startnummer))
+        throw EConvertError(u"'%1' ist kein gültiger Integerwert"_s.arg(number));
+    FName = name;
+    FStartnummer = startnummer;
+}
+
+void TBuchungskreis::WriteFields(QString &text) const
+{
+    const QString error = CheckName(FName);
+    if (!error.isEmpty())
+        throw EConvertError(error);
+    JoinQuotedValues({FName, QString::number(FStartnummer)}, text);
+}
+
+TBuchungskreis *TBuchungskreisList::FindByName(const QString &name) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (QString::compare(GetItems(i)->Name(), name, Qt::CaseInsensitive) == 0)
+            return GetItems(i);
+    return nullptr;
+}
+
+void RegisterBuchungskreisClasses()
+{
+    RegisterPerObjClass(&TBuchungskreis::staticMetaObject);
+    TdmDataBase::RegisterCachedList<TBuchungskreisList>();
+}

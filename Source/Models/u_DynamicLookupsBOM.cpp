@@ -1,0 +1,29 @@
+#include "Models/u_DynamicLookupsBOM.h"
+
+#include <QMetaClassInfo>
+
+QString TLkpCustomDynamicItem::GetTableName(const QMetaObject *itemClass)
+{
+    if (!itemClass)
+        return {};
+    const int index = itemClass->indexOfClassInfo("TableName");
+    return index < 0 ? QString() : QString::fromLatin1(itemClass->classInfo(index).value());
+}
+
+TLkpCustomDynamicItem *TLkpCustomDynamicItemList::CreateItem() const
+{
+    const QMetaObject *itemClass = GetItemClass();
+    QObject *item = itemClass ? itemClass->newInstance() : nullptr;
+    return item ? qobject_cast<TLkpCustomDynamicItem *>(item) : nullptr;
+}
+
+void TLkpCustomDynamicItemList::Read()
+{
+    const int before = Count();
+    try {
+        ExecuteVisitorGroup(QString::fromLatin1(ReadLookupDynamicGroup), this);
+    } catch (...) {
+        Truncate(before);   // the next read must not find half a result
+        throw;
+    }
+}

@@ -1,0 +1,149 @@
+#include "Models/u_DynamicLookupsSSV.h"
+
+#include "Models/u_DynamicLookupsBOM.h"
+#include "Models/u_FullReplicationVisitor.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_DataBase.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlReadList = "select * from %1";
+constexpr auto SqlCreate = "insert into %1 (OID, NAME) values (:OID, :NAME)";
+constexpr auto SqlUpdate = "update %1 set NAME = :NAME where OID = :OID";
+constexpr auto SqlDelete = "delete from %1 where OID = :OID";
+
+// The table names come from the item classes; checked all the same before they enter SQL.
+QString sqlFor(const char *sql, const QString &table)
+{
+    static const QRegularExpression identifier(u"^[A-Z][A-Z0-9_]*$"_s);
+    if (!identifier.match(table).hasMatch())
+        throw EDatabaseError(u"Ungültiger Tabellenname \"%1\"."_s.arg(table));
+    return QString::fromUtf8(sql).arg(table);
+}
+
+void mapColumns(const TFbQuery &q, TLkpCustomDynamicItem &item)
+{
+    item.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    item.SetName(q.FieldAsString(u"NAME"_s));
+}
+
+class TVisLkpDynamic_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override
+    {
+        return VisitedIs<TLkpCustomDynamicItemList>(posEmpty) &&
+               !Visited<TLkpCustomDynamicItemList>().GetVersionName().isEmpty();
+    }
+    void Init() override
+    {
+        SetSQL(sqlFor(SqlReadList, Visited<TLkpCustomDynamicItemList>().GetVersionName()));
+    }
+    void MapRowToObject() override
+    {
+        auto &list = Visited<TLkpCustomDynamicItemList>();
+        TLkpCustomDynamicItem *item = list.CreateItem();
+        mapColumns(Query(), *item);
+        item->SetObjectState(posClean);
+        list.Add(item);
+    }
+};
+
+// Accepts an item of a class with a table in one state.
+template <TPerObjectState State>
+class TVisLkpDynamic_Write : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override
+    {
+        return VisitedIs<TLkpCustomDynamicItem>(State) &&
+               !Visited<TLkpCustomDynamicItem>().TableName().isEmpty();
+    }
+
+protected:
+    void SetSQLFor(const char *sql) { SetSQL(sqlFor(sql, Visited<TLkpCustomDynamicItem>().TableName())); }
+    void BindOID() { Query().ParamAsString(u"OID"_s, Visited<TLkpCustomDynamicItem>().OIDAsString()); }
+    void BindAll()
+    {
+        BindOID();
+        Query().ParamAsString(u"NAME"_s, Visited<TLkpCustomDynamicItem>().Name());
+    }
+};
+
+class TVisLkpDynamic_Create : public TVisLkpDynamic_Write<posCreate>
+{
+public:
+    void Init() override { SetSQLFor(SqlCreate); }
+    void SetupParams() override { BindAll(); }
+};
+
+class TVisLkpDynamic_Update : public TVisLkpDynamic_Write<posUpdate>
+{
+public:
+    void Init() override { SetSQLFor(SqlUpdate); }
+    void SetupParams() override { BindAll(); }
+};
+
+class TVisLkpDynamic_Delete : public TVisLkpDynamic_Write<posDelete>
+{
+public:
+    void Init() override { SetSQLFor(SqlDelete); }
+    void SetupParams() override { BindOID(); }
+};
+
+// Writes every row of the table of its item class.
+class TVisLkpDynamic_ReadFullReplication : public TVisFullReplication
+{
+public:
+    void Init() override { SetSQL(sqlFor(SqlReadList, TLkpCustomDynamicItem::GetTableName(ItemClass()))); }
+    void MapRowToObject() override
+    {
+        std::unique_ptr<QObject> object(ItemClass()->newInstance());
+        auto *item = qobject_cast<TLkpCustomDynamicItem *>(object.get());
+        mapColumns(Query(), *item);
+        WriteRecord(*item);
+    }
+
+protected:
+    virtual const QMetaObject *ItemClass() const = 0;
+};
+
+class TVisLkpStaatsangehoerigkeit_ReadFullReplication : public TVisLkpDynamic_ReadFullReplication
+{
+protected:
+    const QMetaObject *ItemClass() const override { return &TLkpStaatsangehoerigkeit::staticMetaObject; }
+};
+
+class TVisLkpBeruf_ReadFullReplication : public TVisLkpDynamic_ReadFullReplication
+{
+protected:
+    const QMetaObject *ItemClass() const override { return &TLkpBeruf::staticMetaObject; }
+};
+
+template <class Item>
+void registerSaveVisitors()
+{
+    RegisterSaveVisitor<Item, TVisLkpDynamic_Create>();
+    RegisterSaveVisitor<Item, TVisLkpDynamic_Update>();
+    RegisterSaveVisitor<Item, TVisLkpDynamic_Delete>();
+}
+
+} // namespace
+
+void RegisterDynamicLookupsVisitors()
+{
+    RegisterVisitor<TVisLkpDynamic_ReadList>(QString::fromLatin1(ReadLookupDynamicGroup));
+    registerSaveVisitors<TLkpStaatsangehoerigkeit>();
+    registerSaveVisitors<TLkpBeruf>();
+    RegisterFullReplicationVisitor<TLkpStaatsangehoerigkeit,
+                                   TVisLkpStaatsangehoerigkeit_ReadFullReplication>();
+    RegisterFullReplicationVisitor<TLkpBeruf, TVisLkpBeruf_ReadFullReplication>();
+    RegisterPerObjClass(&TLkpStaatsangehoerigkeit::staticMetaObject);
+    RegisterPerObjClass(&TLkpBeruf::staticMetaObject);
+    TdmDataBase::RegisterCachedList<TLkpStaatsangehoerigkeitList>(TCachedListGroup::DynamicLookup);
+    TdmDataBase::RegisterCachedList<TLkpBerufList>(TCachedListGroup::DynamicLookup);
+}

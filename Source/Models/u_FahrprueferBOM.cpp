@@ -1,0 +1,24 @@
+#include "Models/u_FahrprueferBOM.h"
+
+#include "Models/u_DeleteGuard.h"
+#include "dm_DataBase.h"
+#include "u_Utilities.h"
+
+using namespace Qt::StringLiterals;
+
+QString TFahrpruefer::Caption() const
+{
+    return FormatNameCaption(FVorname, FNachname, QString());
+}
+
+bool TFahrpruefer::CanDelete(bool showMessage) const
+{
+    return CanDeleteUnlessNamed(u"PRUEFUNGSTERMIN"_s, u"FAHRPRUEFER_OID"_s, OIDAsString(), showMessage,
+                                u"Der Fahrprüfer kann nicht gelöscht werden!"_s,
+                                u"In den Prüfungsterminen gibt es %d Einträge für diesen Fahrprüfer."_s);
+}
+
+TFahrpruefer *TdmDataBase::FindFahrpruefer(const QString &oid) const
+{
+    return static_cast<TFahrpruefer *>(FindCached(&TFahrprueferList::staticMetaObject, oid));
+}

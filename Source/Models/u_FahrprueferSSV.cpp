@@ -1,0 +1,117 @@
+#include "Models/u_FahrprueferSSV.h"
+
+#include "Models/u_FahrprueferBOM.h"
+#include "Models/u_FullReplicationVisitor.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_DataBase.h"
+#include "u_Utilities.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlReadList =
+    "select OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, EMAIL, KLASSEN, BEMERKUNG "
+    "from FAHRPRUEFER order by NACHNAME, VORNAME";
+constexpr auto SqlCreate =
+    "insert into FAHRPRUEFER (OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, EMAIL, "
+    "KLASSEN, BEMERKUNG) values (:OID, :VORNAME, :NACHNAME, :GEBURTSDATUM, :TELEFON, :MOBILTELEFON, "
+    ":TELEFAX, :EMAIL, :KLASSEN, :BEMERKUNG)";
+constexpr auto SqlUpdate =
+    "update FAHRPRUEFER set VORNAME = :VORNAME, NACHNAME = :NACHNAME, GEBURTSDATUM = :GEBURTSDATUM, "
+    "TELEFON = :TELEFON, MOBILTELEFON = :MOBILTELEFON, TELEFAX = :TELEFAX, EMAIL = :EMAIL, "
+    "KLASSEN = :KLASSEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlDelete = "delete from FAHRPRUEFER where OID = :OID";
+constexpr auto SqlFullReplication = "select * from FAHRPRUEFER";
+
+void mapColumns(const TFbQuery &q, TFahrpruefer &f)
+{
+    f.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    f.SetVorname(q.FieldAsString(u"VORNAME"_s));
+    f.SetNachname(q.FieldAsString(u"NACHNAME"_s));
+    f.SetGeburtsdatum(q.FieldAsDateTime(u"GEBURTSDATUM"_s));
+    f.SetTelefon(q.FieldAsString(u"TELEFON"_s));
+    f.SetMobiltelefon(q.FieldAsString(u"MOBILTELEFON"_s));
+    f.SetTelefax(q.FieldAsString(u"TELEFAX"_s));
+    f.SetEMail(q.FieldAsString(u"EMAIL"_s));
+    f.SetKlassen(static_cast<int>(q.FieldAsInteger(u"KLASSEN"_s)));
+    f.SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));
+}
+
+void bindColumns(TFbQuery &q, const TFahrpruefer &f)
+{
+    q.ParamAsString(u"OID"_s, f.OIDAsString());
+    q.ParamAsString(u"VORNAME"_s, f.Vorname());
+    q.ParamAsString(u"NACHNAME"_s, f.Nachname());
+    // the date editors' empty value is no date, not the year -16
+    q.ParamAsDateTime(u"GEBURTSDATUM"_s, NullDateToZero(f.Geburtsdatum()));
+    q.ParamAsString(u"TELEFON"_s, f.Telefon());
+    q.ParamAsString(u"MOBILTELEFON"_s, f.Mobiltelefon());
+    q.ParamAsString(u"TELEFAX"_s, f.Telefax());
+    q.ParamAsString(u"EMAIL"_s, f.EMail());
+    q.ParamAsInteger(u"KLASSEN"_s, f.Klassen());
+    q.ParamAsString(u"BEMERKUNG"_s, f.Bemerkung());
+}
+
+class TVisFahrpruefer_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrprueferList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void MapRowToObject() override
+    {
+        auto *f = new TFahrpruefer;
+        mapColumns(Query(), *f);
+        f->SetObjectState(posClean);
+        Visited<TFahrprueferList>().Add(f);
+    }
+};
+
+class TVisFahrpruefer_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrpruefer>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TFahrpruefer>()); }
+};
+
+class TVisFahrpruefer_Update : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrpruefer>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TFahrpruefer>()); }
+};
+
+class TVisFahrpruefer_Delete : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrpruefer>(posDelete); }
+    void Init() override { SetSQL(SqlDelete); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TFahrpruefer>().OIDAsString()); }
+};
+
+class TVisFahrpruefer_ReadFullReplication : public TVisFullReplication
+{
+public:
+    void Init() override { SetSQL(SqlFullReplication); }
+    void MapRowToObject() override
+    {
+        TFahrpruefer f;
+        mapColumns(Query(), f);
+        WriteRecord(f);
+    }
+};
+
+} // namespace
+
+void RegisterFahrprueferVisitors()
+{
+    RegisterReadVisitor<TFahrprueferList, TVisFahrpruefer_ReadList>();
+    RegisterSaveVisitor<TFahrpruefer, TVisFahrpruefer_Create>();
+    RegisterSaveVisitor<TFahrpruefer, TVisFahrpruefer_Update>();
+    RegisterSaveVisitor<TFahrpruefer, TVisFahrpruefer_Delete>();
+    RegisterFullReplicationVisitor<TFahrpruefer, TVisFahrpruefer_ReadFullReplication>();
+    RegisterPerObjClass(&TFahrpruefer::staticMetaObject);
+    TdmDataBase::RegisterCachedList<TFahrprueferList>();
+}

@@ -1,0 +1,50 @@
+#include "Models/u_FahrschuleBOM.h"
+
+#include "dm_DataBase.h"
+#include "u_Options.h"
+#include "u_Utilities.h"
+
+using namespace Qt::StringLiterals;
+
+QString TFahrschule::Caption() const
+{
+    return u"%1 (%2 %3)"_s.arg(FName, FPLZ, FOrt);
+}
+
+QString TFahrschule::GetNameMitAnschrift() const
+{
+    QString text = FName + u", "_s;
+    if (!FStrasse.isEmpty())
+        text += FStrasseZusatz.isEmpty() ? FStrasse + u", "_s : u"%1 (%2), "_s.arg(FStrasse, FStrasseZusatz);
+    return text + FPLZ + u' ' + FOrt;
+}
+
+void TFahrschuleList::Read()
+{
+    AddInstallationBranch();
+    TCustomDBObjectList::Read();
+}
+
+TFahrschule *TFahrschuleList::AddBranch(const QString &oid, const QString &name)
+{
+    if (auto *existing = qobject_cast<TFahrschule *>(Find(oid)))
+        return existing;
+    auto *branch = new TFahrschule;
+    branch->SetOIDAsString(oid);
+    branch->SetName(name);
+    branch->SetObjectState(posEmpty);
+    Add(branch);
+    return branch;
+}
+
+void TFahrschuleList::AddInstallationBranch()
+{
+    const TOptions &options = GetOptions();
+    if (IsValidOID(options.FahrschuleOID()))
+        AddBranch(options.FahrschuleOID(), options.FahrschuleName());
+}
+
+TFahrschule *TdmDataBase::FindFahrschule(const QString &oid) const
+{
+    return static_cast<TFahrschule *>(FindCached(&TFahrschuleList::staticMetaObject, oid));
+}

@@ -1,0 +1,150 @@
+#include "Models/u_FahrschuleSSV.h"
+
+#include "Models/u_FahrschuleBOM.h"
+#include "Models/u_FullReplicationVisitor.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_DataBase.h"
+#include "u_Utilities.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlReadList = "select OID, TELEFON1, MOBILTELEFON from FAHRSCHULE";
+constexpr auto SqlReadDetail =
+    "select TELEFON2, TELEFAX, EMAIL, HOMEPAGE, KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER "
+    "from FAHRSCHULE where OID = :OID";
+constexpr auto SqlCreate =
+    "insert into FAHRSCHULE (OID, TELEFON1, TELEFON2, MOBILTELEFON, TELEFAX, EMAIL, HOMEPAGE, "
+    "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, ZENTRALE, AKTIV) "
+    "values (:OID, :TELEFON1, :TELEFON2, :MOBILTELEFON, :TELEFAX, :EMAIL, :HOMEPAGE, :KREDITINSTITUT, "
+    ":ZWEIGSTELLE, :BANKLEITZAHL, :KONTONUMMER, :ZENTRALE, :AKTIV)";
+constexpr auto SqlUpdate =
+    "update FAHRSCHULE set TELEFON1 = :TELEFON1, TELEFON2 = :TELEFON2, MOBILTELEFON = :MOBILTELEFON, "
+    "TELEFAX = :TELEFAX, EMAIL = :EMAIL, HOMEPAGE = :HOMEPAGE, KREDITINSTITUT = :KREDITINSTITUT, "
+    "ZWEIGSTELLE = :ZWEIGSTELLE, BANKLEITZAHL = :BANKLEITZAHL, KONTONUMMER = :KONTONUMMER, "
+    "ZENTRALE = :ZENTRALE, AKTIV = :AKTIV where OID = :OID";
+constexpr auto SqlDelete = "delete from FAHRSCHULE where OID = :OID";
+constexpr auto SqlFullReplication = "select * from FAHRSCHULE";
+
+void mapListColumns(const TFbQuery &q, TFahrschule &f)
+{
+    f.SetTelefon1(q.FieldAsString(u"TELEFON1"_s));
+    f.SetMobiltelefon(q.FieldAsString(u"MOBILTELEFON"_s));
+}
+
+void mapDetailColumns(const TFbQuery &q, TFahrschule &f)
+{
+    f.SetTelefon2(q.FieldAsString(u"TELEFON2"_s));
+    f.SetTelefax(q.FieldAsString(u"TELEFAX"_s));
+    f.SetEMail(q.FieldAsString(u"EMAIL"_s));
+    f.SetHomepage(q.FieldAsString(u"HOMEPAGE"_s));
+    f.SetKreditinstitut(q.FieldAsString(u"KREDITINSTITUT"_s));
+    f.SetZweigstelle(q.FieldAsString(u"ZWEIGSTELLE"_s));
+    f.SetBankleitzahl(q.FieldAsString(u"BANKLEITZAHL"_s));
+    f.SetKontonummer(q.FieldAsString(u"KONTONUMMER"_s));
+}
+
+void bindColumns(TFbQuery &q, const TFahrschule &f)
+{
+    q.ParamAsString(u"OID"_s, f.OIDAsString());
+    q.ParamAsString(u"TELEFON1"_s, f.Telefon1());
+    q.ParamAsString(u"TELEFON2"_s, f.Telefon2());
+    q.ParamAsString(u"MOBILTELEFON"_s, f.Mobiltelefon());
+    q.ParamAsString(u"TELEFAX"_s, f.Telefax());
+    q.ParamAsString(u"EMAIL"_s, f.EMail());
+    q.ParamAsString(u"HOMEPAGE"_s, f.Homepage());
+    q.ParamAsString(u"KREDITINSTITUT"_s, f.Kreditinstitut());
+    q.ParamAsString(u"ZWEIGSTELLE"_s, f.Zweigstelle());
+    q.ParamAsString(u"BANKLEITZAHL"_s, f.Bankleitzahl());
+    q.ParamAsString(u"KONTONUMMER"_s, f.Kontonummer());
+    q.ParamAsBoolTF(u"ZENTRALE"_s, f.Zentrale());
+    q.ParamAsBoolTF(u"AKTIV"_s, f.Aktiv());
+}
+
+// Completes the entries the list holds; rows of branches it does not know are skipped.
+class TVisFahrschule_ReadListBasic : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrschuleList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void MapRowToObject() override
+    {
+        const QString oid = Query().FieldAsString(u"OID"_s);
+        if (IsNullOID(oid))
+            return;
+        auto *branch = qobject_cast<TFahrschule *>(Visited<TFahrschuleList>().Find(oid));
+        if (!branch)
+            return;
+        mapListColumns(Query(), *branch);
+        branch->SetObjectState(posPK);
+    }
+};
+
+class TVisFahrschule_ReadDetail : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrschule>(posPK); }
+    void Init() override { SetSQL(SqlReadDetail); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TFahrschule>().OIDAsString()); }
+    void MapRowToObject() override
+    {
+        auto &f = Visited<TFahrschule>();
+        mapDetailColumns(Query(), f);
+        f.SetObjectState(posClean);
+    }
+};
+
+class TVisFahrschule_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrschule>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TFahrschule>()); }
+};
+
+class TVisFahrschule_Update : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrschule>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TFahrschule>()); }
+};
+
+class TVisFahrschule_Delete : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrschule>(posDelete); }
+    void Init() override { SetSQL(SqlDelete); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TFahrschule>().OIDAsString()); }
+};
+
+// Name and address are not stored: the record carries them empty.
+class TVisFahrschule_ReadFullReplication : public TVisFullReplication
+{
+public:
+    void Init() override { SetSQL(SqlFullReplication); }
+    void MapRowToObject() override
+    {
+        TFahrschule f;
+        f.OID().SetAsVariant(Query().FieldAsString(u"OID"_s));
+        mapListColumns(Query(), f);
+        mapDetailColumns(Query(), f);
+        WriteRecord(f);
+    }
+};
+
+} // namespace
+
+void RegisterFahrschuleVisitors()
+{
+    RegisterReadVisitor<TFahrschuleList, TVisFahrschule_ReadListBasic>();
+    RegisterReadVisitor<TFahrschule, TVisFahrschule_ReadDetail>();
+    RegisterSaveVisitor<TFahrschule, TVisFahrschule_Create>();
+    RegisterSaveVisitor<TFahrschule, TVisFahrschule_Update>();
+    RegisterSaveVisitor<TFahrschule, TVisFahrschule_Delete>();
+    RegisterFullReplicationVisitor<TFahrschule, TVisFahrschule_ReadFullReplication>();
+    RegisterPerObjClass(&TFahrschule::staticMetaObject);
+    RegisterPerObjClass(&TFahrschuleList::staticMetaObject);
+    TdmDataBase::RegisterCachedList<TFahrschuleList>();
+}

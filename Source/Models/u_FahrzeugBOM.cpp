@@ -1,0 +1,40 @@
+#include "Models/u_FahrzeugBOM.h"
+
+#include "Models/u_DeleteGuard.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "dm_DataBase.h"
+
+using namespace Qt::StringLiterals;
+
+TFahrzeug::TFahrzeug(QObject *owner) : TCustomDBObject(owner), FFahrzeugtyp(u"P"_s) {}
+
+QString TFahrzeug::Caption() const
+{
+    return FKennzeichen.isEmpty() ? FBezeichnung : u"%1 (%2)"_s.arg(FBezeichnung, FKennzeichen);
+}
+
+int TFahrzeug::GetNextIdxNummer()
+{
+    return NextIdxNummer(u"FAHRZEUG"_s);
+}
+
+bool TFahrzeug::CanDelete(bool showMessage) const
+{
+    return CanDeleteUnlessNamed(u"PRAXISFAHRSTUNDE"_s, u"FAHRZEUG_OID"_s, OIDAsString(), showMessage,
+                                u"Das Fahrzeug kann nicht gelöscht werden!"_s,
+                                u"In den Fahrstunden gibt es %d Einträge für dieses Fahrzeug."_s);
+}
+
+void TFahrzeugList::SortByIdxNummer()
+{
+    SortPerObjList<TFahrzeug>(*this, [](const TFahrzeug *a, const TFahrzeug *b) {
+        const int byNumber = CompareIdxNummer(a->IdxNummer(), b->IdxNummer());
+        return byNumber != 0 ? byNumber
+                             : QString::compare(a->Bezeichnung(), b->Bezeichnung(), Qt::CaseInsensitive);
+    });
+}
+
+TFahrzeug *TdmDataBase::FindFahrzeug(const QString &oid) const
+{
+    return static_cast<TFahrzeug *>(FindCached(&TFahrzeugList::staticMetaObject, oid));
+}

@@ -1,0 +1,106 @@
+#include "Models/u_KontoSSV.h"
+
+#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_KontoBOM.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_DataBase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlReadList =
+    "select OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV from KONTO";
+constexpr auto SqlCreate =
+    "insert into KONTO (OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV) "
+    "values (:OID, :FAHRSCHULE_OID, :ERSTELLDATUM, :KONTONAME, :STEUERSATZ, :KONTOTYP, :AKTIV)";
+constexpr auto SqlUpdate =
+    "update KONTO set FAHRSCHULE_OID = :FAHRSCHULE_OID, ERSTELLDATUM = :ERSTELLDATUM, "
+    "KONTONAME = :KONTONAME, STEUERSATZ = :STEUERSATZ, KONTOTYP = :KONTOTYP, AKTIV = :AKTIV where OID = :OID";
+constexpr auto SqlDelete = "delete from KONTO where OID = :OID";
+constexpr auto SqlFullReplication = "select * from KONTO";
+
+void mapColumns(const TFbQuery &q, TKonto &k)
+{
+    k.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    k.SetFahrschuleOID(q.FieldAsString(u"FAHRSCHULE_OID"_s));
+    k.SetErstelldatum(q.FieldAsDateTime(u"ERSTELLDATUM"_s));
+    k.SetKontoname(q.FieldAsString(u"KONTONAME"_s));
+    k.SetSteuersatz(q.FieldAsFloat(u"STEUERSATZ"_s));
+    k.SetKontotyp(q.FieldAsString(u"KONTOTYP"_s));
+    k.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
+}
+
+void bindColumns(TFbQuery &q, const TKonto &k)
+{
+    q.ParamAsString(u"OID"_s, k.OIDAsString());
+    q.ParamAsString(u"FAHRSCHULE_OID"_s, k.FahrschuleOID());
+    q.ParamAsDateTime(u"ERSTELLDATUM"_s, k.Erstelldatum());
+    q.ParamAsString(u"KONTONAME"_s, k.Kontoname());
+    q.ParamAsFloat(u"STEUERSATZ"_s, k.Steuersatz());
+    q.ParamAsString(u"KONTOTYP"_s, k.Kontotyp());
+    q.ParamAsBoolTF(u"AKTIV"_s, k.Aktiv());
+}
+
+class TVisKonto_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TKontoList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void MapRowToObject() override
+    {
+        auto *k = new TKonto;
+        mapColumns(Query(), *k);
+        k->SetObjectState(posClean);
+        Visited<TKontoList>().Add(k);
+    }
+};
+
+class TVisKonto_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TKonto>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TKonto>()); }
+};
+
+class TVisKonto_Update : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TKonto>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TKonto>()); }
+};
+
+class TVisKonto_Delete : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TKonto>(posDelete); }
+    void Init() override { SetSQL(SqlDelete); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TKonto>().OIDAsString()); }
+};
+
+class TVisKonto_ReadFullReplication : public TVisFullReplication
+{
+public:
+    void Init() override { SetSQL(SqlFullReplication); }
+    void MapRowToObject() override
+    {
+        TKonto k;
+        mapColumns(Query(), k);
+        WriteRecord(k);
+    }
+};
+
+} // namespace
+
+void RegisterKontoVisitors()
+{
+    RegisterReadVisitor<TKontoList, TVisKonto_ReadList>();
+    RegisterSaveVisitor<TKonto, TVisKonto_Create>();
+    RegisterSaveVisitor<TKonto, TVisKonto_Update>();
+    RegisterSaveVisitor<TKonto, TVisKonto_Delete>();
+    RegisterFullReplicationVisitor<TKonto, TVisKonto_ReadFullReplication>();
+    RegisterPerObjClass(&TKonto::staticMetaObject);
+    TdmDataBase::RegisterCachedList<TKontoList>();
+}

@@ -1,0 +1,97 @@
+#include "Models/u_LkpPostleitzahlSSV.h"
+
+#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_LkpPostleitzahlBOM.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_DataBase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlReadList = "select OID, PLZ, ORT from LKP_POSTLEITZAHL";
+constexpr auto SqlCreate = "insert into LKP_POSTLEITZAHL (OID, PLZ, ORT) values (:OID, :PLZ, :ORT)";
+constexpr auto SqlUpdate = "update LKP_POSTLEITZAHL set PLZ = :PLZ, ORT = :ORT where OID = :OID";
+constexpr auto SqlDelete = "delete from LKP_POSTLEITZAHL where OID = :OID";
+constexpr auto SqlFullReplication = "select * from LKP_POSTLEITZAHL";
+
+void mapColumns(const TFbQuery &q, TLkpPostleitzahl &p)
+{
+    p.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    p.SetPLZ(q.FieldAsString(u"PLZ"_s));
+    p.SetOrt(q.FieldAsString(u"ORT"_s));
+}
+
+void bindColumns(TFbQuery &q, const TLkpPostleitzahl &p)
+{
+    q.ParamAsString(u"OID"_s, p.OIDAsString());
+    q.ParamAsString(u"PLZ"_s, p.PLZ());
+    q.ParamAsString(u"ORT"_s, p.Ort());
+}
+
+class TVisLkpPostleitzahl_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLkpPostleitzahlList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void MapRowToObject() override
+    {
+        auto *p = new TLkpPostleitzahl;
+        mapColumns(Query(), *p);
+        p->SetObjectState(posClean);
+        Visited<TLkpPostleitzahlList>().Add(p);
+    }
+};
+
+class TVisLkpPostleitzahl_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLkpPostleitzahl>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TLkpPostleitzahl>()); }
+};
+
+class TVisLkpPostleitzahl_Update : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLkpPostleitzahl>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TLkpPostleitzahl>()); }
+};
+
+class TVisLkpPostleitzahl_Delete : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TLkpPostleitzahl>(posDelete); }
+    void Init() override { SetSQL(SqlDelete); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"OID"_s, Visited<TLkpPostleitzahl>().OIDAsString());
+    }
+};
+
+class TVisLkpPostleitzahl_ReadFullReplication : public TVisFullReplication
+{
+public:
+    void Init() override { SetSQL(SqlFullReplication); }
+    void MapRowToObject() override
+    {
+        TLkpPostleitzahl p;
+        mapColumns(Query(), p);
+        WriteRecord(p);
+    }
+};
+
+} // namespace
+
+void RegisterLkpPostleitzahlVisitors()
+{
+    RegisterReadVisitor<TLkpPostleitzahlList, TVisLkpPostleitzahl_ReadList>();
+    RegisterSaveVisitor<TLkpPostleitzahl, TVisLkpPostleitzahl_Create>();
+    RegisterSaveVisitor<TLkpPostleitzahl, TVisLkpPostleitzahl_Update>();
+    RegisterSaveVisitor<TLkpPostleitzahl, TVisLkpPostleitzahl_Delete>();
+    RegisterFullReplicationVisitor<TLkpPostleitzahl, TVisLkpPostleitzahl_ReadFullReplication>();
+    RegisterPerObjClass(&TLkpPostleitzahl::staticMetaObject);
+    RegisterPerObjClass(&TLkpPostleitzahlList::staticMetaObject);
+    TdmDataBase::RegisterCachedList<TLkpPostleitzahlList>(TCachedListGroup::DynamicLookup);
+}

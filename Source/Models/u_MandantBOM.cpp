@@ -1,0 +1,18 @@
+#include "Models/u_MandantBOM.h"
+
+#include "Models/u_DeleteGuard.h"
+#include "dm_DataBase.h"
+
+using namespace Qt::StringLiterals;
+
+bool TMandant::CanDelete(bool showMessage) const
+{
+    return CanDeleteUnlessNamed(u"JOURNAL"_s, u"MANDANT_OID"_s, OIDAsString(), showMessage,
+                                u"Der Mandant kann nicht gelöscht werden!"_s,
+                                u"Im Journal gibt es %d Buchung(en) für diesen Mandanten."_s);
+}
+
+TMandant *TdmDataBase::FindMandant(const QString &oid) const
+{
+    return static_cast<TMandant *>(FindCached(&TMandantList::staticMetaObject, oid));
+}

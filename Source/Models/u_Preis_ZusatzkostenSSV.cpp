@@ -1,0 +1,97 @@
+#include "Models/u_Preis_ZusatzkostenSSV.h"
+
+#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_Preis_ZusatzkostenBOM.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_DataBase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlReadList = "select OID, BUCHTEXT, BETRAG, STEUERSATZ from PREIS_ZUSATZKOSTEN";
+constexpr auto SqlCreate = "insert into PREIS_ZUSATZKOSTEN (OID, BUCHTEXT, BETRAG, STEUERSATZ) "
+                           "values (:OID, :BUCHTEXT, :BETRAG, :STEUERSATZ)";
+constexpr auto SqlUpdate = "update PREIS_ZUSATZKOSTEN set BUCHTEXT = :BUCHTEXT, BETRAG = :BETRAG, "
+                           "STEUERSATZ = :STEUERSATZ where OID = :OID";
+constexpr auto SqlDelete = "delete from PREIS_ZUSATZKOSTEN where OID = :OID";
+constexpr auto SqlFullReplication = "select * from PREIS_ZUSATZKOSTEN";
+
+void mapColumns(const TFbQuery &q, TZusatzkosten &z)
+{
+    z.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    z.SetBuchtext(q.FieldAsString(u"BUCHTEXT"_s));
+    z.SetBetrag(q.FieldAsCurrency(u"BETRAG"_s));
+    z.SetSteuersatz(q.FieldAsFloat(u"STEUERSATZ"_s));
+}
+
+void bindColumns(TFbQuery &q, const TZusatzkosten &z)
+{
+    q.ParamAsString(u"OID"_s, z.OIDAsString());
+    q.ParamAsString(u"BUCHTEXT"_s, z.Buchtext());
+    q.ParamAsCurrency(u"BETRAG"_s, z.Betrag());
+    q.ParamAsFloat(u"STEUERSATZ"_s, z.Steuersatz());
+}
+
+class TVisZusatzkosten_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TZusatzkostenList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void MapRowToObject() override
+    {
+        auto *z = new TZusatzkosten;
+        mapColumns(Query(), *z);
+        z->SetObjectState(posClean);
+        Visited<TZusatzkostenList>().Add(z);
+    }
+};
+
+class TVisZusatzkosten_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TZusatzkosten>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TZusatzkosten>()); }
+};
+
+class TVisZusatzkosten_Update : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TZusatzkosten>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TZusatzkosten>()); }
+};
+
+class TVisZusatzkosten_Delete : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TZusatzkosten>(posDelete); }
+    void Init() override { SetSQL(SqlDelete); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TZusatzkosten>().OIDAsString()); }
+};
+
+class TVisZusatzkosten_ReadFullReplication : public TVisFullReplication
+{
+public:
+    void Init() override { SetSQL(SqlFullReplication); }
+    void MapRowToObject() override
+    {
+        TZusatzkosten z;
+        mapColumns(Query(), z);
+        WriteRecord(z);
+    }
+};
+
+} // namespace
+
+void RegisterZusatzkostenVisitors()
+{
+    RegisterReadVisitor<TZusatzkostenList, TVisZusatzkosten_ReadList>();
+    RegisterSaveVisitor<TZusatzkosten, TVisZusatzkosten_Create>();
+    RegisterSaveVisitor<TZusatzkosten, TVisZusatzkosten_Update>();
+    RegisterSaveVisitor<TZusatzkosten, TVisZusatzkosten_Delete>();
+    RegisterFullReplicationVisitor<TZusatzkosten, TVisZusatzkosten_ReadFullReplication>();
+    RegisterPerObjClass(&TZusatzkosten::staticMetaObject);
+    TdmDataBase::RegisterCachedList<TZusatzkostenList>();
+}

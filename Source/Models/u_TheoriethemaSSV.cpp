@@ -1,0 +1,143 @@
+#include "Models/u_TheoriethemaSSV.h"
+
+#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_TheoriethemaBOM.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_DataBase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlRead =
+    "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA where OID = :OID";
+constexpr auto SqlReadList =
+    "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA order by THEMA";
+constexpr auto SqlCreate = "insert into THEORIETHEMA (OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG) "
+                           "values (:OID, :THEMA, :KLASSEN, :IDXNUMMER, :BEMERKUNG)";
+constexpr auto SqlUpdate = "update THEORIETHEMA set THEMA = :THEMA, KLASSEN = :KLASSEN, "
+                           "IDXNUMMER = :IDXNUMMER, BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlDelete = "delete from THEORIETHEMA where OID = :OID";
+constexpr auto SqlFullReplication = "select * from THEORIETHEMA";
+
+// The column mapping that the reads and the full replication share.
+void mapColumns(const TFbQuery &q, TTheoriethema &t)
+{
+    t.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    t.SetThema(q.FieldAsString(u"THEMA"_s));
+    t.SetKlassen(static_cast<int>(q.FieldAsInteger(u"KLASSEN"_s)));
+    t.SetIdxNummer(static_cast<int>(q.FieldAsInteger(u"IDXNUMMER"_s)));
+    t.SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));
+}
+
+class TVisTheoriethema_Read : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TTheoriethema>(posEmpty); }
+    void Init() override { SetSQL(SqlRead); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TTheoriethema>().OIDAsString()); }
+    void MapRowToObject() override
+    {
+        auto &t = Visited<TTheoriethema>();
+        mapColumns(Query(), t);
+        t.SetObjectState(posClean);
+    }
+    /// A topic without a row stays posEmpty, so that marking it dirty makes it posCreate.
+    void Final() override
+    {
+        if (Visited()->ObjectState() != posEmpty)
+            TVisOwnedQrySelect::Final();
+    }
+};
+
+class TVisTheoriethema_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TTheoriethemaList>(posEmpty); }
+    void Init() override { SetSQL(SqlReadList); }
+    void MapRowToObject() override
+    {
+        auto *t = new TTheoriethema;
+        mapColumns(Query(), *t);
+        if (t->IsOptionenZeile()) {
+            RahmenplanOptionsFromJson(FOptionen, t->Thema());
+            delete t;
+            return;
+        }
+        t->SetObjectState(posClean);
+        Visited<TTheoriethemaList>().Add(t);
+    }
+    void Final() override
+    {
+        auto &list = Visited<TTheoriethemaList>();
+        if (UseLocalRahmenplanOptions())
+            FOptionen = LocalRahmenplanOptions();
+        if (FOptionen.Grundstoff || FOptionen.Klassen != 0)
+            list.AddRahmenplanThemen(FOptionen);
+        list.SortByHerkunft();
+        TVisOwnedQrySelect::Final();
+    }
+
+private:
+    TRahmenplanOptionen FOptionen;   // of this run: from the options row
+};
+
+void bindColumns(TFbQuery &q, const TTheoriethema &t)
+{
+    q.ParamAsString(u"OID"_s, t.OIDAsString());
+    q.ParamAsString(u"THEMA"_s, t.Thema());
+    q.ParamAsInteger(u"KLASSEN"_s, t.Klassen());
+    q.ParamAsInteger(u"IDXNUMMER"_s, t.IdxNummer());
+    q.ParamAsString(u"BEMERKUNG"_s, t.Bemerkung());
+}
+
+class TVisTheoriethema_Create : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TTheoriethema>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TTheoriethema>()); }
+};
+
+class TVisTheoriethema_Update : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TTheoriethema>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+    void SetupParams() override { bindColumns(Query(), Visited<TTheoriethema>()); }
+};
+
+class TVisTheoriethema_Delete : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TTheoriethema>(posDelete); }
+    void Init() override { SetSQL(SqlDelete); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TTheoriethema>().OIDAsString()); }
+};
+
+// The options row is exported like any row.
+class TVisTheoriethema_ReadFullReplication : public TVisFullReplication
+{
+public:
+    void Init() override { SetSQL(SqlFullReplication); }
+    void MapRowToObject() override
+    {
+        TTheoriethema t;
+        mapColumns(Query(), t);
+        WriteRecord(t);
+    }
+};
+
+} // namespace
+
+void RegisterTheoriethemaVisitors()
+{
+    RegisterReadVisitor<TTheoriethema, TVisTheoriethema_Read>();
+    RegisterReadVisitor<TTheoriethemaList, TVisTheoriethema_ReadList>();
+    RegisterSaveVisitor<TTheoriethema, TVisTheoriethema_Create>();
+    RegisterSaveVisitor<TTheoriethema, TVisTheoriethema_Update>();
+    RegisterSaveVisitor<TTheoriethema, TVisTheoriethema_Delete>();
+    RegisterFullReplicationVisitor<TTheoriethema, TVisTheoriethema_ReadFullReplication>();
+    RegisterPerObjClass(&TTheoriethema::staticMetaObject);
+    TdmDataBase::RegisterCachedList<TTheoriethemaList>();
+}

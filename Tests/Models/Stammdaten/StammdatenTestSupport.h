@@ -1,0 +1,34 @@
+#pragma once
+// Shared helpers of the master-data and accounting tests.
+#include "DatabaseFixture.h"
+
+#include <QMap>
+#include <QStringList>
+#include <QVariant>
+
+class QMetaObject;
+class TPerObjAbs;
+
+/// The published property names a class adds after its base class, in declaration order.
+QStringList PublishedNamesAfter(const QMetaObject &cls, const QMetaObject &base);
+
+/// One exchange record read back: its class name and its values by property name.
+struct TExchangeRecord
+{
+    QString ClassName;
+    QMap<QString, QVariant> Values;
+};
+/// Runs the full-replication group of cls and reads back the records it wrote.
+QList<TExchangeRecord> ReadFullReplication(const QMetaObject &cls);
+
+/// A database fixture that also knows whether tables of other areas are in the schema.
+class StammdatenFixture : public DatabaseFixture
+{
+protected:
+    bool TableExists(const QString &table);
+};
+
+/// Skips the test while a table of another area's schema is not there yet.
+#define SKIP_UNLESS_TABLE(table)                                                                        \
+    if (!TableExists(QStringLiteral(table)))                                                             \
+    GTEST_SKIP() << "waits for the table " table " of another area"
