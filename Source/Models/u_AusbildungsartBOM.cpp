@@ -1,7 +1,7 @@
 #include "Models/u_AusbildungsartBOM.h"
 
 #include "Models/Helper/u_DBHelper.h"
-#include "Models/u_ChangeField.h"
+#include "Models/u_DirtyField.h"
 #include "dm_DataBase.h"
 #include "u_MessageWindow.h"
 
@@ -31,47 +31,47 @@ bool TAusbildungsart::CanDelete(bool showMessage) const
 
 void TAusbildungsart::SetAktiv(bool v)
 {
-    ChangeField(*this, FAktiv, v);
+    SetDirtyField(*this, FAktiv, v);
 }
 void TAusbildungsart::SetName(const QString &v)
 {
-    ChangeField(*this, FName, v);
+    SetDirtyField(*this, FName, v);
 }
 void TAusbildungsart::SetMindestalter(int v)
 {
-    ChangeField(*this, FMindestalter, v);
+    SetDirtyField(*this, FMindestalter, v);
 }
 void TAusbildungsart::SetPraxisvorlauf(int v)
 {
-    ChangeField(*this, FPraxisvorlauf, v);
+    SetDirtyField(*this, FPraxisvorlauf, v);
 }
 void TAusbildungsart::SetTheorievorlauf(int v)
 {
-    ChangeField(*this, FTheorievorlauf, v);
+    SetDirtyField(*this, FTheorievorlauf, v);
 }
 void TAusbildungsart::SetVorgabenAktiv(bool v)
 {
-    ChangeField(*this, FVorgabenAktiv, v);
+    SetDirtyField(*this, FVorgabenAktiv, v);
 }
 void TAusbildungsart::SetAusbildungsvertragOID(const QString &v)
 {
-    ChangeField(*this, FAusbildungsvertragOID, v);
+    SetDirtyField(*this, FAusbildungsvertragOID, v);
 }
 void TAusbildungsart::SetZusatzvertrag1OID(const QString &v)
 {
-    ChangeField(*this, FZusatzvertrag1OID, v);
+    SetDirtyField(*this, FZusatzvertrag1OID, v);
 }
 void TAusbildungsart::SetZusatzvertrag2OID(const QString &v)
 {
-    ChangeField(*this, FZusatzvertrag2OID, v);
+    SetDirtyField(*this, FZusatzvertrag2OID, v);
 }
 void TAusbildungsart::SetBemerkung(const QString &v)
 {
-    ChangeField(*this, FBemerkung, v);
+    SetDirtyField(*this, FBemerkung, v);
 }
 void TAusbildungsart::SetPosIndex(int v)
 {
-    ChangeField(*this, FPosIndex, v);
+    SetDirtyField(*this, FPosIndex, v);
 }
 
 TAusbildungsart *TdmDataBase::FindAusbildungsart(const QString &oid) const

@@ -1,18 +1,8 @@
 #pragma once
 // Small helpers of the business-object units.
-#include "Platform/Persistence/PerObj.h"
+#include "Models/u_DirtyField.h"
 
 #include <algorithm>
-
-/// The setters of published properties: a different value is stored and marks the object dirty.
-template <class T, class V>
-void SetDirtyField(TPerObjAbs &obj, T &field, const V &value)
-{
-    if (field == value)
-        return;
-    field = value;
-    obj.SetDirty(true);
-}
 
 /// Sorts the items in place with a three-way comparison (negative: a first); equal items
 /// keep their order. The list keeps its state and its ownership of the items.

@@ -1,11 +1,14 @@
 #pragma once
-// The setter of a published property: stores a changed value and marks its object dirty.
+// The setter step every business object shares: store a changed value and mark the
+// object dirty, so that its next save writes it.
 #include "Platform/Persistence/PerObj.h"
 
-template <class T, class V> void SetDirtyField(TPerObjAbs &object, T &field, const V &value)
+/// Stores value in field and marks object dirty when it differs; true when it changed.
+template <class T, class V> bool SetDirtyField(TPerObjAbs &object, T &field, const V &value)
 {
     if (field == value)
-        return;
+        return false;
     field = value;
     object.SetDirty(true);
+    return true;
 }

@@ -1,6 +1,6 @@
 #include "Models/u_LandratsamtsantragBOM.h"
 
-#include "Models/u_ChangeField.h"
+#include "Models/u_DirtyField.h"
 #include "Models/u_MainBOM.h"
 #include "dm_DataBase.h"
 
@@ -27,23 +27,23 @@ TAusbildung *TLandratsamtsantrag::GetAusbildung() const
 
 void TLandratsamtsantrag::SetAusbildungOID(const QString &v)
 {
-    if (ChangeField(*this, FAusbildungOID, v))
+    if (SetDirtyField(*this, FAusbildungOID, v))
         FAusbildung.clear();
 }
 
 void TLandratsamtsantrag::SetKlassen(int v)
 {
-    ChangeField(*this, FKlassen, v);
+    SetDirtyField(*this, FKlassen, v);
 }
 void TLandratsamtsantrag::SetAbgabedatum(TDateTime v)
 {
-    ChangeField(*this, FAbgabedatum, v);
+    SetDirtyField(*this, FAbgabedatum, v);
 }
 void TLandratsamtsantrag::SetGenehmigungsdatum(TDateTime v)
 {
-    ChangeField(*this, FGenehmigungsdatum, v);
+    SetDirtyField(*this, FGenehmigungsdatum, v);
 }
 void TLandratsamtsantrag::SetBemerkung(const QString &v)
 {
-    ChangeField(*this, FBemerkung, v);
+    SetDirtyField(*this, FBemerkung, v);
 }

@@ -2,7 +2,7 @@
 
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_AusbildungsartBOM.h"
-#include "Models/u_ChangeField.h"
+#include "Models/u_DirtyField.h"
 #include "Models/u_HelperAusbildungSummeZahlungen.h"
 #include "Models/u_HelperFahrschuelerAnzahlAusbildungen.h"
 #include "Models/u_KlasseVorhandenBOM.h"
@@ -229,171 +229,171 @@ QString TFahrschueler::GetAktiveAusbildungOID()
 
 void TFahrschueler::SetAktiv(bool v)
 {
-    ChangeField(*this, FAktiv, v);
+    SetDirtyField(*this, FAktiv, v);
 }
 void TFahrschueler::SetAnrede(const QString &v)
 {
-    ChangeField(*this, FAnrede, v);
+    SetDirtyField(*this, FAnrede, v);
 }
 void TFahrschueler::SetVorname(const QString &v)
 {
-    ChangeField(*this, FVorname, v);
+    SetDirtyField(*this, FVorname, v);
 }
 void TFahrschueler::SetNachname(const QString &v)
 {
-    ChangeField(*this, FNachname, v);
+    SetDirtyField(*this, FNachname, v);
 }
 void TFahrschueler::SetGeburtsname(const QString &v)
 {
-    ChangeField(*this, FGeburtsname, v);
+    SetDirtyField(*this, FGeburtsname, v);
 }
 void TFahrschueler::SetSpitzName(const QString &v)
 {
-    ChangeField(*this, FSpitzName, v);
+    SetDirtyField(*this, FSpitzName, v);
 }
 void TFahrschueler::SetStrasse(const QString &v)
 {
-    ChangeField(*this, FStrasse, v);
+    SetDirtyField(*this, FStrasse, v);
 }
 void TFahrschueler::SetStrasseZusatz(const QString &v)
 {
-    ChangeField(*this, FStrasseZusatz, v);
+    SetDirtyField(*this, FStrasseZusatz, v);
 }
 void TFahrschueler::SetPLZ(const QString &v)
 {
-    ChangeField(*this, FPLZ, v);
+    SetDirtyField(*this, FPLZ, v);
 }
 void TFahrschueler::SetOrt(const QString &v)
 {
-    ChangeField(*this, FOrt, v);
+    SetDirtyField(*this, FOrt, v);
 }
 void TFahrschueler::SetGeburtsdatum(TDateTime v)
 {
-    ChangeField(*this, FGeburtsdatum, v);
+    SetDirtyField(*this, FGeburtsdatum, v);
 }
 void TFahrschueler::SetGeburtsort(const QString &v)
 {
-    ChangeField(*this, FGeburtsort, v);
+    SetDirtyField(*this, FGeburtsort, v);
 }
 void TFahrschueler::SetGeschlecht(const QString &v)
 {
-    ChangeField(*this, FGeschlecht, v);
+    SetDirtyField(*this, FGeschlecht, v);
 }
 void TFahrschueler::SetFamilienstand(const QString &v)
 {
-    ChangeField(*this, FFamilienstand, v);
+    SetDirtyField(*this, FFamilienstand, v);
 }
 void TFahrschueler::SetStaatsangehoerigkeit(const QString &v)
 {
-    ChangeField(*this, FStaatsangehoerigkeit, v);
+    SetDirtyField(*this, FStaatsangehoerigkeit, v);
 }
 void TFahrschueler::SetBeruf(const QString &v)
 {
-    ChangeField(*this, FBeruf, v);
+    SetDirtyField(*this, FBeruf, v);
 }
 void TFahrschueler::SetTelefon1(const QString &v)
 {
-    ChangeField(*this, FTelefon1, v);
+    SetDirtyField(*this, FTelefon1, v);
 }
 void TFahrschueler::SetTelefon2(const QString &v)
 {
-    ChangeField(*this, FTelefon2, v);
+    SetDirtyField(*this, FTelefon2, v);
 }
 void TFahrschueler::SetMobiltelefon(const QString &v)
 {
-    ChangeField(*this, FMobiltelefon, v);
+    SetDirtyField(*this, FMobiltelefon, v);
 }
 void TFahrschueler::SetTelefax(const QString &v)
 {
-    ChangeField(*this, FTelefax, v);
+    SetDirtyField(*this, FTelefax, v);
 }
 void TFahrschueler::SetEMail(const QString &v)
 {
-    ChangeField(*this, FEMail, v);
+    SetDirtyField(*this, FEMail, v);
 }
 void TFahrschueler::SetSehhilfe(bool v)
 {
-    ChangeField(*this, FSehhilfe, v);
+    SetDirtyField(*this, FSehhilfe, v);
 }
 void TFahrschueler::SetErsteHilfe(TDateTime v)
 {
-    ChangeField(*this, FErsteHilfe, v);
+    SetDirtyField(*this, FErsteHilfe, v);
 }
 void TFahrschueler::SetSofortmassnahmen(TDateTime v)
 {
-    ChangeField(*this, FSofortmassnahmen, v);
+    SetDirtyField(*this, FSofortmassnahmen, v);
 }
 void TFahrschueler::SetKK_Kartentyp(const QString &v)
 {
-    ChangeField(*this, FKK_Kartentyp, v);
+    SetDirtyField(*this, FKK_Kartentyp, v);
 }
 void TFahrschueler::SetKK_Kartennummer(const QString &v)
 {
-    ChangeField(*this, FKK_Kartennummer, v);
+    SetDirtyField(*this, FKK_Kartennummer, v);
 }
 void TFahrschueler::SetKK_GueltigBis(TDateTime v)
 {
-    ChangeField(*this, FKK_GueltigBis, v);
+    SetDirtyField(*this, FKK_GueltigBis, v);
 }
 void TFahrschueler::SetKK_Inhaber(const QString &v)
 {
-    ChangeField(*this, FKK_Inhaber, v);
+    SetDirtyField(*this, FKK_Inhaber, v);
 }
 void TFahrschueler::SetKK_Strasse(const QString &v)
 {
-    ChangeField(*this, FKK_Strasse, v);
+    SetDirtyField(*this, FKK_Strasse, v);
 }
 void TFahrschueler::SetKK_PLZ(const QString &v)
 {
-    ChangeField(*this, FKK_PLZ, v);
+    SetDirtyField(*this, FKK_PLZ, v);
 }
 void TFahrschueler::SetKK_Ort(const QString &v)
 {
-    ChangeField(*this, FKK_Ort, v);
+    SetDirtyField(*this, FKK_Ort, v);
 }
 void TFahrschueler::SetLS_Inhaber(const QString &v)
 {
-    ChangeField(*this, FLS_Inhaber, v);
+    SetDirtyField(*this, FLS_Inhaber, v);
 }
 void TFahrschueler::SetLS_Strasse(const QString &v)
 {
-    ChangeField(*this, FLS_Strasse, v);
+    SetDirtyField(*this, FLS_Strasse, v);
 }
 void TFahrschueler::SetLS_PLZ(const QString &v)
 {
-    ChangeField(*this, FLS_PLZ, v);
+    SetDirtyField(*this, FLS_PLZ, v);
 }
 void TFahrschueler::SetLS_Ort(const QString &v)
 {
-    ChangeField(*this, FLS_Ort, v);
+    SetDirtyField(*this, FLS_Ort, v);
 }
 void TFahrschueler::SetLS_Kreditinstitut(const QString &v)
 {
-    ChangeField(*this, FLS_Kreditinstitut, v);
+    SetDirtyField(*this, FLS_Kreditinstitut, v);
 }
 void TFahrschueler::SetLS_Kontonummer(const QString &v)
 {
-    ChangeField(*this, FLS_Kontonummer, v);
+    SetDirtyField(*this, FLS_Kontonummer, v);
 }
 void TFahrschueler::SetLS_BLZ(const QString &v)
 {
-    ChangeField(*this, FLS_BLZ, v);
+    SetDirtyField(*this, FLS_BLZ, v);
 }
 void TFahrschueler::SetAnlegedatum(TDateTime v)
 {
-    ChangeField(*this, FAnlegedatum, v);
+    SetDirtyField(*this, FAnlegedatum, v);
 }
 void TFahrschueler::SetFahrschuleOID(const QString &v)
 {
-    ChangeField(*this, FFahrschuleOID, v);
+    SetDirtyField(*this, FFahrschuleOID, v);
 }
 void TFahrschueler::SetKlassenVorhanden(const QString &v)
 {
-    ChangeField(*this, FKlassenVorhanden, v);
+    SetDirtyField(*this, FKlassenVorhanden, v);
 }
 void TFahrschueler::SetBemerkung(const QString &v)
 {
-    ChangeField(*this, FBemerkung, v);
+    SetDirtyField(*this, FBemerkung, v);
 }
 
 const QMetaObject *TFahrschuelerList::GetItemClass() const
@@ -430,27 +430,27 @@ bool TTheorieunterricht::IsSameAs(const TTheorieunterricht *other) const
 
 void TTheorieunterricht::SetAusbildungOID(const QString &v)
 {
-    ChangeField(*this, FAusbildungOID, v);
+    SetDirtyField(*this, FAusbildungOID, v);
 }
 void TTheorieunterricht::SetTheoriethemaOID(const QString &v)
 {
-    ChangeField(*this, FTheoriethemaOID, v);
+    SetDirtyField(*this, FTheoriethemaOID, v);
 }
 void TTheorieunterricht::SetFahrlehrerOID(const QString &v)
 {
-    ChangeField(*this, FFahrlehrerOID, v);
+    SetDirtyField(*this, FFahrlehrerOID, v);
 }
 void TTheorieunterricht::SetFahrschuleOID(const QString &v)
 {
-    ChangeField(*this, FFahrschuleOID, v);
+    SetDirtyField(*this, FFahrschuleOID, v);
 }
 void TTheorieunterricht::SetDatum(TDateTime v)
 {
-    ChangeField(*this, FDatum, v);
+    SetDirtyField(*this, FDatum, v);
 }
 void TTheorieunterricht::SetDauer(int v)
 {
-    ChangeField(*this, FDauer, v);
+    SetDirtyField(*this, FDauer, v);
 }
 
 TTheorieunterricht *TTheorieunterrichtList::FindSame(const TTheorieunterricht *lesson) const
@@ -487,35 +487,35 @@ bool TPraxisfahrstunde::IsSameAs(const TPraxisfahrstunde *other) const
 
 void TPraxisfahrstunde::SetAusbildungOID(const QString &v)
 {
-    ChangeField(*this, FAusbildungOID, v);
+    SetDirtyField(*this, FAusbildungOID, v);
 }
 void TPraxisfahrstunde::SetFahrlehrerOID(const QString &v)
 {
-    ChangeField(*this, FFahrlehrerOID, v);
+    SetDirtyField(*this, FFahrlehrerOID, v);
 }
 void TPraxisfahrstunde::SetFahrzeugOID(const QString &v)
 {
-    ChangeField(*this, FFahrzeugOID, v);
+    SetDirtyField(*this, FFahrzeugOID, v);
 }
 void TPraxisfahrstunde::SetFahrtart(const QString &v)
 {
-    ChangeField(*this, FFahrtart, v);
+    SetDirtyField(*this, FFahrtart, v);
 }
 void TPraxisfahrstunde::SetKlasse(int v)
 {
-    ChangeField(*this, FKlasse, v);
+    SetDirtyField(*this, FKlasse, v);
 }
 void TPraxisfahrstunde::SetDatum(TDateTime v)
 {
-    ChangeField(*this, FDatum, v);
+    SetDirtyField(*this, FDatum, v);
 }
 void TPraxisfahrstunde::SetStart(TDateTime v)
 {
-    ChangeField(*this, FStart, v);
+    SetDirtyField(*this, FStart, v);
 }
 void TPraxisfahrstunde::SetDauer(int v)
 {
-    ChangeField(*this, FDauer, v);
+    SetDirtyField(*this, FDauer, v);
 }
 
 TPraxisfahrstunde *TPraxisfahrstundeList::FindByOID(const QString &oid) const
@@ -587,35 +587,35 @@ bool TPruefungstermin::IsSameAs(const TPruefungstermin *other) const
 
 void TPruefungstermin::SetAusbildungOID(const QString &v)
 {
-    ChangeField(*this, FAusbildungOID, v);
+    SetDirtyField(*this, FAusbildungOID, v);
 }
 void TPruefungstermin::SetFahrprueferOID(const QString &v)
 {
-    ChangeField(*this, FFahrprueferOID, v);
+    SetDirtyField(*this, FFahrprueferOID, v);
 }
 void TPruefungstermin::SetDatum(TDateTime v)
 {
-    ChangeField(*this, FDatum, v);
+    SetDirtyField(*this, FDatum, v);
 }
 void TPruefungstermin::SetKlasse(int v)
 {
-    ChangeField(*this, FKlasse, v);
+    SetDirtyField(*this, FKlasse, v);
 }
 void TPruefungstermin::SetPruefart(const QString &v)
 {
-    ChangeField(*this, FPruefart, v);
+    SetDirtyField(*this, FPruefart, v);
 }
 void TPruefungstermin::SetErgebnis(const QString &v)
 {
-    ChangeField(*this, FErgebnis, v);
+    SetDirtyField(*this, FErgebnis, v);
 }
 void TPruefungstermin::SetFehlerzahl(int v)
 {
-    ChangeField(*this, FFehlerzahl, v);
+    SetDirtyField(*this, FFehlerzahl, v);
 }
 void TPruefungstermin::SetBemerkung(const QString &v)
 {
-    ChangeField(*this, FBemerkung, v);
+    SetDirtyField(*this, FBemerkung, v);
 }
 
 // --- cost items ------------------------------------------------------------------------------
@@ -638,36 +638,36 @@ QString TKostenposten::AusbildungOID() const
 
 void TKostenposten::SetBuchtext(const QString &v)
 {
-    ChangeField(*this, FBuchtext, v.left(80));
+    SetDirtyField(*this, FBuchtext, v.left(80));
 }
 
 void TKostenposten::SetAusbildungOID(const QString &v)
 {
-    ChangeField(*this, FAusbildungOID, v);
+    SetDirtyField(*this, FAusbildungOID, v);
 }
 void TKostenposten::SetRechnungOID(const QString &v)
 {
-    ChangeField(*this, FRechnungOID, v);
+    SetDirtyField(*this, FRechnungOID, v);
 }
 void TKostenposten::SetKategorie(const QString &v)
 {
-    ChangeField(*this, FKategorie, v);
+    SetDirtyField(*this, FKategorie, v);
 }
 void TKostenposten::SetBetrag(Currency v)
 {
-    ChangeField(*this, FBetrag, v);
+    SetDirtyField(*this, FBetrag, v);
 }
 void TKostenposten::SetSteuersatz(double v)
 {
-    ChangeField(*this, FSteuersatz, v);
+    SetDirtyField(*this, FSteuersatz, v);
 }
 void TKostenposten::SetQuellLinkOID(const QString &v)
 {
-    ChangeField(*this, FQuellLinkOID, v);
+    SetDirtyField(*this, FQuellLinkOID, v);
 }
 void TKostenposten::SetPosIndex(int v)
 {
-    ChangeField(*this, FPosIndex, v);
+    SetDirtyField(*this, FPosIndex, v);
 }
 
 void TKostenpostenList::Add(TKostenposten *item)
@@ -814,27 +814,27 @@ void TRechnung::CalcBetraege()
 
 void TRechnung::SetAusbildungOID(const QString &v)
 {
-    ChangeField(*this, FAusbildungOID, v);
+    SetDirtyField(*this, FAusbildungOID, v);
 }
 void TRechnung::SetRechnungsnummer(const QString &v)
 {
-    ChangeField(*this, FRechnungsnummer, v);
+    SetDirtyField(*this, FRechnungsnummer, v);
 }
 void TRechnung::SetRechnungsdatum(TDateTime v)
 {
-    ChangeField(*this, FRechnungsdatum, v);
+    SetDirtyField(*this, FRechnungsdatum, v);
 }
 void TRechnung::SetDruckdatum(TDateTime v)
 {
-    ChangeField(*this, FDruckdatum, v);
+    SetDirtyField(*this, FDruckdatum, v);
 }
 void TRechnung::SetBuchdatum(TDateTime v)
 {
-    ChangeField(*this, FBuchdatum, v);
+    SetDirtyField(*this, FBuchdatum, v);
 }
 void TRechnung::SetBemerkung(const QString &v)
 {
-    ChangeField(*this, FBemerkung, v);
+    SetDirtyField(*this, FBemerkung, v);
 }
 
 // --- training --------------------------------------------------------------------------------
@@ -890,70 +890,70 @@ void TAusbildung::Assign(const TPerObjAbs &source)
 
 void TAusbildung::SetAktiv(bool v)
 {
-    ChangeField(*this, FAktiv, v);
+    SetDirtyField(*this, FAktiv, v);
 }
 void TAusbildung::SetFahrschuleOID(const QString &v)
 {
-    ChangeField(*this, FFahrschuleOID, v);
+    SetDirtyField(*this, FFahrschuleOID, v);
 }
 void TAusbildung::SetPreislisteOID(const QString &v)
 {
-    ChangeField(*this, FPreislisteOID, v);
+    SetDirtyField(*this, FPreislisteOID, v);
 }
 void TAusbildung::SetKlassenBeantragt(int v)
 {
-    ChangeField(*this, FKlassenBeantragt, v);
+    SetDirtyField(*this, FKlassenBeantragt, v);
 }
 void TAusbildung::SetSehtest(bool v)
 {
-    ChangeField(*this, FSehtest, v);
+    SetDirtyField(*this, FSehtest, v);
 }
 void TAusbildung::SetLichtbild(bool v)
 {
-    ChangeField(*this, FLichtbild, v);
+    SetDirtyField(*this, FLichtbild, v);
 }
 void TAusbildung::SetErsteHilfe(TDateTime v)
 {
-    ChangeField(*this, FErsteHilfe, v);
+    SetDirtyField(*this, FErsteHilfe, v);
 }
 void TAusbildung::SetSofortmassnahmen(TDateTime v)
 {
-    ChangeField(*this, FSofortmassnahmen, v);
+    SetDirtyField(*this, FSofortmassnahmen, v);
 }
 void TAusbildung::SetAugenarztZeugnis(TDateTime v)
 {
-    ChangeField(*this, FAugenarztZeugnis, v);
+    SetDirtyField(*this, FAugenarztZeugnis, v);
 }
 void TAusbildung::SetBeArMedGutachten(TDateTime v)
 {
-    ChangeField(*this, FBeArMedGutachten, v);
+    SetDirtyField(*this, FBeArMedGutachten, v);
 }
 void TAusbildung::SetAnmeldedatum(TDateTime v)
 {
-    ChangeField(*this, FAnmeldedatum, v);
+    SetDirtyField(*this, FAnmeldedatum, v);
 }
 void TAusbildung::SetAbschlussdatum(TDateTime v)
 {
-    ChangeField(*this, FAbschlussdatum, v);
+    SetDirtyField(*this, FAbschlussdatum, v);
 }
 void TAusbildung::SetZahlweise(const QString &v)
 {
-    ChangeField(*this, FZahlweise, v);
+    SetDirtyField(*this, FZahlweise, v);
 }
 void TAusbildung::SetBemerkung(const QString &v)
 {
-    ChangeField(*this, FBemerkung, v);
+    SetDirtyField(*this, FBemerkung, v);
 }
 
 void TAusbildung::SetFahrschuelerOID(const QString &v)
 {
-    if (ChangeField(*this, FFahrschuelerOID, v))
+    if (SetDirtyField(*this, FFahrschuelerOID, v))
         FFahrschueler.clear();
 }
 
 void TAusbildung::SetAusbildungsartOID(const QString &v)
 {
-    if (ChangeField(*this, FAusbildungsartOID, v))
+    if (SetDirtyField(*this, FAusbildungsartOID, v))
         FAusbildungsart.clear();
 }
 

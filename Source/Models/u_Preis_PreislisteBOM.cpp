@@ -1,7 +1,7 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 
 #include "Models/u_AusbildungKlassen.h"
-#include "Models/u_ChangeField.h"
+#include "Models/u_DirtyField.h"
 #include "dm_DataBase.h"
 
 #include <cmath>
@@ -326,15 +326,15 @@ void TPreisliste::Assign(const TPerObjAbs &source)
 
 void TPreisliste::SetAktiv(bool v)
 {
-    ChangeField(*this, FAktiv, v);
+    SetDirtyField(*this, FAktiv, v);
 }
 void TPreisliste::SetName(const QString &v)
 {
-    ChangeField(*this, FName, v);
+    SetDirtyField(*this, FName, v);
 }
 void TPreisliste::SetBemerkung(const QString &v)
 {
-    ChangeField(*this, FBemerkung, v);
+    SetDirtyField(*this, FBemerkung, v);
 }
 
 void TPreisliste::WriteDefinedProperties(TComponentWriter &writer) const
