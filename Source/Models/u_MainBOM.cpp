@@ -19,15 +19,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Settings of the planning and accounting sections, read here until those sections exist.
 double DefaultMwStSatz()
 {
-    return 19.0;
+    return GetOptions().GetDefaultMwStSatz();
 }
 
 int DefaultFahrstundendauer()
 {
-    return 90;
+    return GetOptions().Planung()->DefaultFahrstundendauer();
 }
 
 [[noreturn]] void assertionFailed()

@@ -3,14 +3,13 @@
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Rtl/Format.h"
 #include "dm_DataBase.h"
+#include "u_Options.h"
 
 using namespace Qt::StringLiterals;
 
-// The accounting section of the settings (DefaultMwStSatz) is not in the settings store yet:
-// its catalogue default stands here until it is.
 double DefaultMwStSatz()
 {
-    return 19.0;
+    return GetOptions().GetDefaultMwStSatz();
 }
 
 TMwStSatz::TMwStSatz(QObject *owner) : TCustomStrStreamableObject(owner), FMwStSatz(DefaultMwStSatz()) {}

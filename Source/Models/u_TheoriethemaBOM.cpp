@@ -1,3 +1,4 @@
+#include "u_Options.h"
 #include "Models/u_TheoriethemaBOM.h"
 
 #include "dm_DataBase.h"
@@ -43,21 +44,19 @@ QString klassenAsText(int klassen)
 
 } // namespace
 
-// The section "Theoriethemen" of the settings is not in the settings store yet: its
-// catalogue defaults stand here until it is.
 bool ShowThemaPrefix()
 {
-    return true;
+    return GetOptions().Theoriethemen()->ShowThemaPrefix();
 }
 
 bool UseLocalRahmenplanOptions()
 {
-    return false;
+    return GetOptions().Theoriethemen()->UseLocalRahmenplanOptions();
 }
 
 TRahmenplanOptionen LocalRahmenplanOptions()
 {
-    return {};
+    return GetOptions().Theoriethemen()->LocalRahmenplanOptions();
 }
 
 QString TTheoriethema::Caption() const
