@@ -1,30 +1,30 @@
 #include "Models/u_AusbildungKlassen.h"
 
+#include "u_KlassenManager.h"
+
 #include <cmath>
 
 namespace AusbildungKlassen {
 
+// The rules come from the licence-class catalogue; this view keeps the training units'
+// plain-integer interface.
 const QList<TKlasseRegel> &Katalog()
 {
-    static const QList<TKlasseRegel> katalog {
-        { 18, "Mofa", 15, 3, 1 },
-        { 1, "AM", 16, 3, 1 },
-        { 2, "A1", 16, 3, 1 },
-        { 3, "A2", 18, 3, 1 },
-        { 4, "A", 24, 3, 1 },
-        { 5, "B", 18, 3, 1 },
-        { 6, "BE", 18, 0, 1 },
-        { 7, "C1", 18, 3, 1 },
-        { 8, "C1E", 18, 0, 1 },
-        { 9, "C", 21, 3, 1 },
-        { 10, "CE", 21, 3, 1 },
-        { 11, "D1", 21, 3, 1 },
-        { 12, "D1E", 21, 0, 1 },
-        { 13, "D", 24, 3, 1 },
-        { 14, "DE", 24, 3, 1 },
-        { 15, "L", 16, 3, 0 },
-        { 16, "T", 16, 3, 1 },
-    };
+    static const QList<TKlasseRegel> katalog = [] {
+        static QList<QByteArray> names;   // the entries point into these
+        QList<TKlasseRegel> list;
+        const TKlasseList *klassen = KlassenManager().Klassen();
+        for (int i = 0; i < klassen->Count(); ++i) {
+            const TKlasse *k = klassen->GetKlasse(i);
+            names << k->Name().toLatin1();
+        }
+        for (int i = 0; i < klassen->Count(); ++i) {
+            const TKlasse *k = klassen->GetKlasse(i);
+            list.append({static_cast<int>(k->KlasseTyp()), names.at(i).constData(), k->Mindestalter(),
+                         k->TheoriePruefungsvorlauf(), k->PraxisPruefungsvorlauf()});
+        }
+        return list;
+    }();
     return katalog;
 }
 
@@ -38,28 +38,19 @@ const TKlasseRegel *FindKlasse(int klasse)
 
 QString GetKlasseName(int klasse)
 {
-    const TKlasseRegel *r = FindKlasse(klasse);
-    return r ? QString::fromLatin1(r->Name) : QString();
+    QString name;
+    KlassenManager().GetKlasseName(static_cast<TFSKlasse>(klasse), name);
+    return name;
 }
 
 QString KlassenAsText(int klassen)
 {
-    QStringList names;
-    for (const TKlasseRegel &r : Katalog())
-        if (klassen & (1 << r.Klasse))
-            names << QString::fromLatin1(r.Name);
-    return names.join(QStringLiteral(", "));
+    return KlassenManager().GetKlassenText(klassen);
 }
 
 int CountCommonKlassen(int a, int b)
 {
-    if (a == 0)
-        return 0;
-    int n = 0;
-    for (int i = 0; i <= 18; ++i)
-        if ((a & b) & (1 << i))
-            ++n;
-    return n;
+    return ::CountCommonKlassen(a, b);
 }
 
 TDateTime IncYearMonth(TDateTime date, int years, int months)
@@ -69,25 +60,14 @@ TDateTime IncYearMonth(TDateTime date, int years, int months)
     return FromQDate(d) + (date - day);
 }
 
-namespace {
-bool pruefungAllowed(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum, bool praxis)
-{
-    const TKlasseRegel *r = FindKlasse(klasse);
-    if (!r)
-        return false;
-    const int vorlauf = praxis ? r->PraxisPruefungsvorlauf : r->TheoriePruefungsvorlauf;
-    return IncYearMonth(geburtsdatum, r->Mindestalter, -vorlauf) <= pruefungsdatum;
-}
-} // namespace
-
 bool IsPraxisPruefungAllowed(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum)
 {
-    return pruefungAllowed(klasse, pruefungsdatum, geburtsdatum, true);
+    return KlassenManager().IsPraxisPruefungAllowed(static_cast<TFSKlasse>(klasse), pruefungsdatum, geburtsdatum);
 }
 
 bool IsTheoriePruefungAllowed(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum)
 {
-    return pruefungAllowed(klasse, pruefungsdatum, geburtsdatum, false);
+    return KlassenManager().IsTheoriePruefungAllowed(static_cast<TFSKlasse>(klasse), pruefungsdatum, geburtsdatum);
 }
 
 } // namespace AusbildungKlassen

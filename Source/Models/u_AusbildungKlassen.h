@@ -1,7 +1,6 @@
 #pragma once
-// The few licence-class facts the training units need: class names, the catalogue order
-// and the exam-age rule. A bridge to the licence-class catalogue, which owns these rules;
-// nothing here is stored.
+// The licence-class facts the training units need, over plain class ordinals: class names,
+// the catalogue order and the exam-age rule, all answered by the licence-class catalogue.
 #include "Platform/Rtl/DateTime.h"
 
 #include <QList>

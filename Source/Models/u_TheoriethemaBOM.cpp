@@ -1,3 +1,4 @@
+#include "u_KlassenManager.h"
 #include "u_Options.h"
 #include "Models/u_TheoriethemaBOM.h"
 
@@ -20,27 +21,6 @@ static void initRahmenplanResource()
 namespace {
 
 const QString RahmenplanResource = u":/IDS_THEORIETHEMEN_RAHMENPLAN"_s;
-
-// The licence-class catalogue is not part of this build yet; these stand in for its
-// KlassenOverlap and TKlassenManager::KlassenAsText.
-bool klassenOverlap(int a, int b)
-{
-    constexpr int AllKlassen = (1 << 19) - 1;   // ordinals 0 to 18
-    return (a & b & AllKlassen) != 0;
-}
-
-QString klassenAsText(int klassen)
-{
-    static const struct { int ordinal; const char *name; } catalogue[] = {
-        {18, "Mofa"}, {1, "AM"},   {2, "A1"},  {3, "A2"},  {4, "A"},   {5, "B"},
-        {6, "BE"},    {7, "C1"},   {8, "C1E"}, {9, "C"},   {10, "CE"}, {11, "D1"},
-        {12, "D1E"},  {13, "D"},   {14, "DE"}, {15, "L"},  {16, "T"}};
-    QStringList names;
-    for (const auto &k : catalogue)
-        if (klassen & (1 << k.ordinal))
-            names << QString::fromLatin1(k.name);
-    return names.join(u", "_s);
-}
 
 } // namespace
 
@@ -66,7 +46,7 @@ QString TTheoriethema::Caption() const
 
 QString TTheoriethema::KlassenAsString() const
 {
-    return FKlassen == 0 ? u"Grundstoff"_s : klassenAsText(FKlassen);
+    return FKlassen == 0 ? u"Grundstoff"_s : KlassenManager().GetKlassenText(FKlassen);
 }
 
 void TTheoriethemaList::SortByHerkunft()
@@ -88,7 +68,7 @@ void TTheoriethemaList::AddRahmenplanThemen(const TRahmenplanOptionen &options)
     for (const QJsonValue &value : document.array()) {
         const QJsonObject o = value.toObject();
         const int klassen = o.value(u"Klassen"_s).toInt();
-        if (klassen == 0 ? !options.Grundstoff : !klassenOverlap(klassen, options.Klassen))
+        if (klassen == 0 ? !options.Grundstoff : !KlassenOverlap(klassen, options.Klassen))
             continue;
         auto *thema = new TTheoriethema(TTheoriethema::HerkunftRahmenplan, nullptr);
         thema->OID().SetAsVariant(o.value(u"OID"_s).toString());
