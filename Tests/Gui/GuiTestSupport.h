@@ -13,6 +13,18 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace GuiTestSupport {
+// The offscreen platform reports every size hint of a top-level window it cannot pass on.
+inline const bool QuietPlatform = [] {
+    static QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (!message.startsWith(QStringLiteral("This plugin does not support")))
+                previous(type, context, message);
+        });
+    return true;
+}();
+} // namespace GuiTestSupport
+
 class TTestKunde : public TCustomDBObject
 {
     Q_OBJECT
