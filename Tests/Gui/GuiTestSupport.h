@@ -15,7 +15,7 @@
 
 namespace GuiTestSupport {
 // The offscreen platform reports every size hint of a top-level window it cannot pass on.
-inline const bool QuietPlatform = [] {
+[[maybe_unused]] inline const bool QuietPlatform = [] {
     static QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
             if (!message.startsWith(QStringLiteral("This plugin does not support")))
