@@ -43,6 +43,15 @@ TAction *TActionList::Add(const QString &caption, const QString &hint, int image
     return action;
 }
 
+TAction *TActionList::AddNamed(const QString &name, const QString &caption, const QString &hint, int imageIndex,
+                               const QString &category)
+{
+    TAction *a = Add(caption, hint, imageIndex, {}, {});
+    a->setObjectName(name);
+    a->Category = category;
+    return a;
+}
+
 TAction *TActionList::Find(const QString &objectName) const
 {
     for (TAction *a : FActions)

@@ -489,12 +489,19 @@ void TtiVTListView::AddObject(TPerObjAbs *obj)
     SetFocusedObject(obj, true);
 }
 
-void TtiVTListView::RemoveObject(TPerObjAbs *obj)
+void TtiVTListView::RemoveObjects(const QList<TPerObjAbs *> &objects)
 {
-    if (!Data() || !obj)
+    TPerObjList *list = Data();
+    if (!list)
         return;
-    Data()->Remove(obj);
+    const bool owns = list->OwnsObjects();
+    QList<TPerObjAbs *> removed;
+    for (TPerObjAbs *obj : objects)
+        if (obj && list->IndexOf(obj) >= 0 && list->Extract(obj))
+            removed.append(obj);
     Refresh();
+    if (owns)
+        qDeleteAll(removed);
 }
 
 void TtiVTListView::DoInsert()

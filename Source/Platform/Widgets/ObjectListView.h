@@ -169,7 +169,10 @@ public:
     /// Appends obj to the list, shows it and makes it the focused, selected row.
     void AddObject(TPerObjAbs *obj);
     /// Removes obj from the list (an owning list frees it).
-    void RemoveObject(TPerObjAbs *obj);
+    void RemoveObject(TPerObjAbs *obj) { RemoveObjects({obj}); }
+    /// Removes the objects that are in the list; an owning list frees them once the rows
+    /// are gone.
+    void RemoveObjects(const QList<TPerObjAbs *> &objects);
 
     /// Fires OnItemInsert when editable.
     void DoInsert();
