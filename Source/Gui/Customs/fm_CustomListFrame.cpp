@@ -41,7 +41,7 @@ bool ConfirmDelete(int count)
     return ShowMessageDlg(question, mtConfirmation, mbYes | mbNo) == mrYes;
 }
 
-void DeleteObjectsOfList(TPerObjList *list, const QList<TPerObjAbs *> &objects)
+void DeleteObjectsOf(TPerObjAbs *target, const QList<TPerObjAbs *> &objects)
 {
     // The states before, of the objects and of what they own, for a failed save.
     QList<QPair<QPointer<TPerObjAbs>, TPerObjectState>> states;
@@ -52,10 +52,10 @@ void DeleteObjectsOfList(TPerObjList *list, const QList<TPerObjAbs *> &objects)
     }
     for (TPerObjAbs *obj : objects)
         obj->SetDeleted(true);
-    if (!list)
+    if (!target)
         return;
     try {
-        list->Save();
+        target->Save();
     } catch (...) {
         // Nothing was deleted (the run rolled back): the rows stay what they were, and a
         // later save of the list must not delete them behind the user's back.
@@ -179,7 +179,7 @@ void TfmCustomListFrame::DeleteSelectedItems(bool &deleted)
         return;
     const QList<TPerObjAbs *> objects = vlvList->SelectedObjects();
     TPerObjList *list = AsPerObjList(DataObject());
-    DeleteObjectsOfList(list, objects);
+    DeleteObjectsOf(list, objects);
     vlvList->RemoveObjects(objects);
     deleted = true;
 }

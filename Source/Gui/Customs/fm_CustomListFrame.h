@@ -62,8 +62,9 @@ TPerObjList *AsPerObjList(QObject *obj);
 /// Loads a list the way list screens do before showing it: saved when dirty, cleared
 /// unless lists are kept loaded, read when empty.
 void PrepareListForView(TPerObjList *list);
-/// Marks objects deleted and saves list once, which deletes them in the database. A
-/// failed save raises, and the objects (with what they own) get their states back.
-void DeleteObjectsOfList(TPerObjList *list, const QList<TPerObjAbs *> &objects);
+/// Marks objects deleted and saves target once (their list, or the object itself), which
+/// deletes them in the database in one run. A failed save raises, and the objects (with
+/// what they own) get their states back: nothing was deleted.
+void DeleteObjectsOf(TPerObjAbs *target, const QList<TPerObjAbs *> &objects);
 /// The delete question for count selected rows; true for yes (or when not asked).
 bool ConfirmDelete(int count);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -32,6 +33,20 @@ const QCollator &collator()
     }();
     return c;
 }
+
+// Rows a few pixels higher than the font: the dots of capital umlauts ("Ü") reach above
+// the font's ascent and would be cut off.
+class RowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), option.fontMetrics.height()) + 4);
+        return size;
+    }
+};
 
 int compareValues(const QVariant &a, const QVariant &b)
 {
@@ -272,6 +287,7 @@ TtiVTListView::TtiVTListView(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FTree);
     FTree->setModel(FModel);
+    FTree->setItemDelegate(new RowDelegate(FTree));
     FTree->setRootIsDecorated(false);
     FTree->setUniformRowHeights(true);
     FTree->setAllColumnsShowFocus(true);
