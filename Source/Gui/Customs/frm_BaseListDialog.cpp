@@ -43,7 +43,7 @@ void TfrmBaseListDialog::SetDataObject(QObject *value)
 void TfrmBaseListDialog::SetReadOnly(bool value)
 {
     TfrmCustomDialog::SetReadOnly(value);
-    vlvList->SetReadOnly(value);
+    vlvList->SetTreeReadOnly(value);
 }
 
 void TfrmBaseListDialog::DeleteFocusedItem()

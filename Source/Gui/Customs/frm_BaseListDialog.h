@@ -16,7 +16,7 @@ public:
     /// A list of business objects is saved when dirty, cleared unless lists are kept
     /// loaded, read when empty, and shown.
     void SetDataObject(QObject *value) override;
-    /// The list view's read-only option follows the flag.
+    /// The list view's read-only tree option follows the flag.
     void SetReadOnly(bool value) override;
 
     // The virtual operations added here, in their order.

@@ -9,10 +9,10 @@
 //         edtName->DataBinding()->Bind(EditCopy(), u"Name"_s);
 //     }
 #include "Gui/Customs/frm_CustomDialog.h"
+#include "Platform/Persistence/PerObj.h"
 
 #include <memory>
 
-class TPerObjAbs;
 class TcxCustomEdit;
 
 class TfrmCustomSimpleDialog : public TfrmCustomDialog

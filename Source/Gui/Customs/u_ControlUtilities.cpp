@@ -1,5 +1,7 @@
 #include "Gui/Customs/u_ControlUtilities.h"
 
+#include "Platform/Widgets/ObjectListView.h"
+
 #include <QRadioButton>
 
 namespace {
@@ -50,4 +52,10 @@ void SetComponentsReadOnly(QWidget *owner, bool readOnly)
             radio->setEnabled(!readOnly);
         return true;
     });
+}
+
+void SetListViewReadOnly(TtiVTListView *list, bool readOnly)
+{
+    if (list)
+        list->SetTreeReadOnly(readOnly);
 }

@@ -7,6 +7,7 @@
 #include "Platform/Widgets/Edits.h"
 
 class QWidget;
+class TtiVTListView;
 
 /// Sets (true) or clears flag bit 2 of the action's tag: the action is offered on the
 /// current screen. The tag keeps only its lowest byte.
@@ -16,3 +17,5 @@ bool IsActionAvailable(const TAction *action);
 /// Every editor of owner gets the read-only flag, every check-list box as well, every
 /// radio button is disabled while read-only. Frames and windows inside owner keep theirs.
 void SetComponentsReadOnly(QWidget *owner, bool readOnly);
+/// The list view's read-only tree option (no editing in place) follows the flag.
+void SetListViewReadOnly(TtiVTListView *list, bool readOnly);

@@ -183,6 +183,19 @@ void ApplyFormPosition(QWidget *form, TPosition position)
     }
 }
 
+void LayOutNow(QWidget *w)
+{
+    if (!w)
+        return;
+    if (QLayout *layout = w->layout()) {
+        layout->invalidate();
+        layout->setGeometry(w->rect());
+    }
+    for (QObject *child : w->children())
+        if (auto *cw = qobject_cast<QWidget *>(child); cw && !cw->isWindow())
+            LayOutNow(cw);
+}
+
 // --- event handlers -------------------------------------------------------------------
 
 bool RunGuarded(const std::function<void()> &handler)

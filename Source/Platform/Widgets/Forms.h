@@ -89,6 +89,10 @@ void SetMainForm(QWidget *form);
 /// poDesigned and the default positions leave it where it is.
 void ApplyFormPosition(QWidget *form, TPosition position);
 
+/// Places the children of w (and theirs) by their layouts now, also before w was ever
+/// shown, so that their sizes can be read.
+void LayOutNow(QWidget *w);
+
 // --- event handlers -------------------------------------------------------------------
 
 /// Runs handler; an exception it raises becomes an error box with its German message

@@ -133,6 +133,10 @@ public:
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
     bool IsEditable() const { return !FReadOnly; }
+    /// The tree's read-only option: no cell may be edited in place. The list's insert,
+    /// edit and delete events stay as they are.
+    bool TreeReadOnly() const { return FTreeReadOnly; }
+    void SetTreeReadOnly(bool value) { FTreeReadOnly = value; }
     /// Several rows may be selected.
     void SetMultiSelect(bool value);
 
@@ -210,6 +214,7 @@ private:
     TObjectListModel *FModel;
     int FAutoSizeColumn = -1;
     bool FReadOnly = false;
+    bool FTreeReadOnly = false;
     int FUpdateCount = 0;
     bool FRefreshPending = false;
     int FMouseRow = -1;
