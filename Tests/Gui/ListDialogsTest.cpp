@@ -158,11 +158,6 @@ D *as(QDialog &d)
     return qobject_cast<D *>(&d);
 }
 
-QString plateOf(const TtiVTListView *view, int row)
-{
-    return qobject_cast<TTestFahrzeug *>(view->ObjectAt(row))->Kennzeichen();
-}
-
 } // namespace
 
 TEST_F(ListDialogs, DemonstrationRendersAListOfARealTable)

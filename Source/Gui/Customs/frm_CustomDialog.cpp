@@ -95,6 +95,17 @@ void TfrmCustomDialog::AddStripButton(TcxButton *button)
     FButtonRow->insertWidget(FButtonRow->indexOf(btnCancel), button);
 }
 
+TcxButton *TfrmCustomDialog::AddStripButton(const QString &name, const QString &caption, std::function<void()> onClick,
+                                            bool isDefault)
+{
+    auto *button = new TcxButton(caption, pnlButtons);
+    button->setObjectName(name);
+    button->setDefault(isDefault);
+    button->OnClick = std::move(onClick);
+    AddStripButton(button);
+    return button;
+}
+
 void TfrmCustomDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -103,6 +103,10 @@ protected:
     virtual void FormCreate() {}
     /// Adds a button to the strip, left of the cancel button.
     void AddStripButton(TcxButton *button);
+    /// A new button of the strip (90 x 25), left of the cancel button; the form's default
+    /// button with isDefault.
+    TcxButton *AddStripButton(const QString &name, const QString &caption, std::function<void()> onClick,
+                              bool isDefault = false);
 
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

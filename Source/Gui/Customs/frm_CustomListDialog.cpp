@@ -56,15 +56,10 @@ TfrmCustomListDialog::TfrmCustomListDialog(QWidget *owner) : TfrmCustomDialog(ow
     connect(vlvList, &TtiVTListView::ListChanged, ActionList, &TActionList::ScheduleUpdate);
 }
 
-TfrmCustomListDialog::~TfrmCustomListDialog()
-{
-    StoreColumnWidths(FormStorage, vlvList);
-}
-
 void TfrmCustomListDialog::AfterConstruction()
 {
     TfrmCustomDialog::AfterConstruction();
-    DeclareColumnWidthValues(FormStorage, vlvList);
+    KeepColumnWidths(FormStorage, vlvList);
 }
 
 void TfrmCustomListDialog::SetDataObject(QObject *value)
@@ -114,7 +109,6 @@ void TfrmCustomListDialog::ListDblClick()
 void TfrmCustomListDialog::showEvent(QShowEvent *event)
 {
     TfrmCustomDialog::showEvent(event);
-    RestoreColumnWidths(FormStorage, vlvList);
     ListShown();
     if (!focusWidget())
         vlvList->setFocus();

@@ -17,9 +17,7 @@ class TfrmCustomListDialog : public TfrmCustomDialog
     Q_OBJECT
 public:
     explicit TfrmCustomListDialog(QWidget *owner = nullptr);
-    /// Stores the column widths.
-    ~TfrmCustomListDialog() override;
-    /// Declares the column widths' stored values (the columns exist now).
+    /// Keeps the column widths (the columns exist now).
     void AfterConstruction() override;
 
     /// A list is saved when dirty, cleared unless lists are kept loaded, read when empty

@@ -14,24 +14,15 @@ TfrmCustomSelectionDialog::TfrmCustomSelectionDialog(QWidget *owner) : TfrmCusto
     vlvList = parts.vlvList;
     vlvList->SetMultiSelect(false);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    btnOk = new TcxButton(u"&Ok"_s, this);
-    btnOk->setObjectName(u"btnOk"_s);
-    btnOk->setDefault(true);
-    AddStripButton(btnOk);
-    btnOk->OnClick = [this] { OkClick(); };
+    btnOk = AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true);
     btnCancel->setText(u"&Abbruch"_s);
     vlvList->OnDblClick = [this](TtiVTListView *) { ListDblClick(); };
-}
-
-TfrmCustomSelectionDialog::~TfrmCustomSelectionDialog()
-{
-    StoreColumnWidths(FormStorage, vlvList);
 }
 
 void TfrmCustomSelectionDialog::AfterConstruction()
 {
     TfrmCustomDialog::AfterConstruction();
-    DeclareColumnWidthValues(FormStorage, vlvList);
+    KeepColumnWidths(FormStorage, vlvList);
 }
 
 void TfrmCustomSelectionDialog::SetDataObject(QObject *value)
@@ -55,7 +46,6 @@ void TfrmCustomSelectionDialog::ListDblClick()
 void TfrmCustomSelectionDialog::showEvent(QShowEvent *event)
 {
     TfrmCustomDialog::showEvent(event);
-    RestoreColumnWidths(FormStorage, vlvList);
     if (!focusWidget())
         vlvList->setFocus();
 }

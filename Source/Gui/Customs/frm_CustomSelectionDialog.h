@@ -12,7 +12,6 @@ class TfrmCustomSelectionDialog : public TfrmCustomDialog
     Q_OBJECT
 public:
     explicit TfrmCustomSelectionDialog(QWidget *owner = nullptr);
-    ~TfrmCustomSelectionDialog() override;
     void AfterConstruction() override;
 
     /// A list is prepared and shown; anything else shows nothing.

@@ -11,16 +11,11 @@ using namespace Qt::StringLiterals;
 
 TfrmCustomSimpleDBDialog::TfrmCustomSimpleDBDialog(QWidget *owner)
     : TfrmCustomDialog(owner),
-      btnOk(new TcxButton(this)),
+      btnOk(AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true)),
       FDataSet(new TtiRecordDataSet(this)),
       FDataSource(new TDataSource(this))
 {
     FDataSource->SetDataSet(FDataSet);
-    btnOk->setObjectName(u"btnOk"_s);
-    btnOk->setText(u"&Ok"_s);
-    btnOk->setDefault(true);
-    AddStripButton(btnOk);
-    btnOk->OnClick = [this] { OkClick(); };
     btnCancel->setText(u"&Abbruch"_s);
 }
 

@@ -11,13 +11,9 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmCustomSimpleDialog::TfrmCustomSimpleDialog(QWidget *owner) : TfrmCustomDialog(owner), btnOk(new TcxButton(this))
+TfrmCustomSimpleDialog::TfrmCustomSimpleDialog(QWidget *owner)
+    : TfrmCustomDialog(owner), btnOk(AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true))
 {
-    btnOk->setObjectName(u"btnOk"_s);
-    btnOk->setText(u"&Ok"_s);
-    btnOk->setDefault(true);
-    AddStripButton(btnOk);
-    btnOk->OnClick = [this] { OkClick(); };
     btnCancel->setText(u"&Abbruch"_s);
 }
 

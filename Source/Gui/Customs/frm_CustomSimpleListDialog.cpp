@@ -36,15 +36,10 @@ TfrmCustomSimpleListDialog::TfrmCustomSimpleListDialog(QWidget *owner) : TfrmCus
     connect(vlvList, &TtiVTListView::ListChanged, ActionList, &TActionList::ScheduleUpdate);
 }
 
-TfrmCustomSimpleListDialog::~TfrmCustomSimpleListDialog()
-{
-    StoreColumnWidths(FormStorage, vlvList);
-}
-
 void TfrmCustomSimpleListDialog::AfterConstruction()
 {
     TfrmCustomDialog::AfterConstruction();
-    DeclareColumnWidthValues(FormStorage, vlvList);
+    KeepColumnWidths(FormStorage, vlvList);
 }
 
 bool TfrmCustomSimpleListDialog::HasCheckedItems() const
@@ -55,7 +50,6 @@ bool TfrmCustomSimpleListDialog::HasCheckedItems() const
 void TfrmCustomSimpleListDialog::showEvent(QShowEvent *event)
 {
     TfrmCustomDialog::showEvent(event);
-    RestoreColumnWidths(FormStorage, vlvList);
     ListShown();
     if (!focusWidget())
         vlvList->setFocus();

@@ -12,7 +12,6 @@ class TfrmCustomSimpleListDialog : public TfrmCustomDialog
     Q_OBJECT
 public:
     explicit TfrmCustomSimpleListDialog(QWidget *owner = nullptr);
-    ~TfrmCustomSimpleListDialog() override;
     void AfterConstruction() override;
 
     // The virtual operations added here, in their order.

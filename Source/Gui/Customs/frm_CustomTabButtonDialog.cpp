@@ -33,7 +33,7 @@ TfrmCustomTabButtonDialog::TfrmCustomTabButtonDialog(QWidget *owner)
       tbTabs(new QToolBar(ClientArea())),
       pnlTopSpacer(new QFrame(ClientArea())),
       pnlWorkingArea(new QWidget(ClientArea())),
-      btnOk(new TcxButton(u"&Ok"_s, this)),
+      btnOk(AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true)),
       FTabGroup(new QActionGroup(this))
 {
     auto *layout = new QVBoxLayout(ClientArea());
@@ -50,10 +50,6 @@ TfrmCustomTabButtonDialog::TfrmCustomTabButtonDialog(QWidget *owner)
     layout->addWidget(pnlWorkingArea, 1);
     FTabGroup->setExclusive(true);
 
-    btnOk->setObjectName(u"btnOk"_s);
-    btnOk->setDefault(true);
-    AddStripButton(btnOk);
-    btnOk->OnClick = [this] { OkClick(); };
     btnCancel->setText(u"&Abbruch"_s);
 }
 

@@ -59,8 +59,8 @@ TfrmCustomTreePaneDialog::TfrmCustomTreePaneDialog(QWidget *owner)
       pnlHeader(new QWidget(pnlClient)),
       lblHeaderText(CreateHeaderLabel(pnlHeader)),
       pnlWorkingArea(new QWidget(pnlClient)),
-      btnOk(new TcxButton(u"&Ok"_s, this)),
-      btnTake(new TcxButton(u"Ü&bernehmen"_s, this)),
+      btnOk(AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true)),
+      btnTake(AddStripButton(u"btnTake"_s, u"Ü&bernehmen"_s, [this] { ApplyChanges(); })),
       NavTimer(new QTimer(this))
 {
     auto *layout = new QHBoxLayout(ClientArea());
@@ -88,14 +88,7 @@ TfrmCustomTreePaneDialog::TfrmCustomTreePaneDialog(QWidget *owner)
     client->addWidget(pnlWorkingArea, 1);
     layout->addWidget(pnlClient, 1);
 
-    btnOk->setObjectName(u"btnOk"_s);
-    btnTake->setObjectName(u"btnTake"_s);
-    btnOk->setDefault(true);
-    AddStripButton(btnOk);
-    AddStripButton(btnTake);
     btnCancel->setText(u"&Abbruch"_s);
-    btnOk->OnClick = [this] { OkClick(); };
-    btnTake->OnClick = [this] { ApplyChanges(); };
 
     NavTimer->setObjectName(u"NavTimer"_s);
     NavTimer->setInterval(50);

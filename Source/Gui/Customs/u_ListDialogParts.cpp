@@ -2,6 +2,8 @@
 
 #include "Platform/Widgets/FormStorage.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -46,26 +48,61 @@ QString ColumnWidthValueName(int column)
     return u"WidthC%1"_s.arg(column, 2, 10, QChar(u'0'));
 }
 
-void DeclareColumnWidthValues(TFormStorage *storage, const TtiVTListView *list)
-{
-    for (int i = 0; i < list->ColumnCount() - 1; ++i)
-        storage->AddStoredValue(ColumnWidthValueName(i));
-}
+namespace {
 
-void RestoreColumnWidths(const TFormStorage *storage, TtiVTListView *list)
+class TColumnWidthKeeper : public QObject
 {
-    for (int i = 0; i < list->ColumnCount() - 1; ++i) {
-        const QString text = storage->StoredValue(ColumnWidthValueName(i));
-        bool ok = false;
-        const int width = text.toInt(&ok);
-        if (!text.isEmpty() && ok)
-            list->SetColumnWidth(i, width);
+public:
+    TColumnWidthKeeper(TFormStorage *storage, TtiVTListView *list)
+        : QObject(storage->Form()), FStorage(storage), FList(list)
+    {
+        for (int i = 0; i < columns(); ++i)
+            storage->AddStoredValue(ColumnWidthValueName(i));
+        storage->Form()->installEventFilter(this);
     }
-}
 
-void StoreColumnWidths(TFormStorage *storage, const TtiVTListView *list)
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (FStorage && FList && watched == FStorage->Form()) {
+            if (event->type() == QEvent::Show)
+                restore();
+            else if (event->type() == QEvent::Hide)
+                store();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int columns() const { return FList ? FList->ColumnCount() - 1 : 0; }
+    void restore()
+    {
+        // This filter runs before the storage's own one: read the values first.
+        FStorage->RestoreStoredValues();
+        for (int i = 0; i < columns(); ++i) {
+            const QString text = FStorage->StoredValue(ColumnWidthValueName(i));
+            bool ok = false;
+            const int width = text.toInt(&ok);
+            if (!text.isEmpty() && ok)
+                FList->SetColumnWidth(i, width);
+        }
+    }
+    void store()
+    {
+        for (int i = 0; i < columns(); ++i)
+            FStorage->SetStoredValue(ColumnWidthValueName(i), QString::number(FList->ColumnWidth(i)));
+        if (!FStorage->Active())   // an active storage saves them with the placement
+            FStorage->SaveStoredValues();
+    }
+
+    QPointer<TFormStorage> FStorage;
+    QPointer<TtiVTListView> FList;
+};
+
+} // namespace
+
+void KeepColumnWidths(TFormStorage *storage, TtiVTListView *list)
 {
-    for (int i = 0; i < list->ColumnCount() - 1; ++i)
-        storage->SetStoredValue(ColumnWidthValueName(i), QString::number(list->ColumnWidth(i)));
-    storage->SaveStoredValues();
+    if (storage && storage->Form() && list)
+        new TColumnWidthKeeper(storage, list);
 }

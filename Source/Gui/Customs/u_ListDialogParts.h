@@ -22,9 +22,8 @@ TListDialogParts BuildListArea(QWidget *clientArea, bool header, bool toolbar);
 
 /// "WidthC%.2d".
 QString ColumnWidthValueName(int column);
-/// Declares the stored values of the column widths (none with fewer than two columns).
-void DeclareColumnWidthValues(TFormStorage *storage, const TtiVTListView *list);
-/// Applies every stored width whose text is not empty.
-void RestoreColumnWidths(const TFormStorage *storage, TtiVTListView *list);
-/// Takes the current widths into the stored values and saves them at once.
-void StoreColumnWidths(TFormStorage *storage, const TtiVTListView *list);
+/// Keeps the widths of list's columns (all but the last; none with fewer than two) as
+/// stored values of storage: declared now, applied when the form is shown (after the
+/// storage restored its values) where the stored text is not empty, taken back and saved
+/// when the form is hidden. Call it once the columns exist.
+void KeepColumnWidths(TFormStorage *storage, TtiVTListView *list);

@@ -139,6 +139,8 @@ void TcxCustomEdit::Clear()
 void TcxCustomEdit::SetReadOnly(bool value)
 {
     FReadOnly = value;
+    for (QToolButton *button : std::as_const(FButtons))
+        button->setEnabled(!value);
     ApplyReadOnly(value);
 }
 
@@ -198,15 +200,22 @@ void TcxCustomEdit::SetInnerControl(QWidget *control)
         line->installEventFilter(this);
 }
 
-QToolButton *TcxCustomEdit::AddSideButton(const QString &caption, const QIcon &icon)
+int TcxCustomEdit::AddButton(const QString &caption, const QIcon &icon)
 {
     auto *button = new QToolButton(this);
     button->setText(caption);
     button->setIcon(icon);
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    button->setEnabled(!FReadOnly);
     FLayout->addWidget(button);
-    return button;
+    const int index = static_cast<int>(FButtons.size());
+    FButtons.append(button);
+    connect(button, &QToolButton::clicked, this, [this, index] {
+        if (OnButtonClick && !FReadOnly)
+            RunGuarded([&] { OnButtonClick(index); });
+    });
+    return index;
 }
 
 void TcxCustomEdit::UserChanged()
@@ -355,18 +364,6 @@ bool TcxCustomTextEdit::ValidateEdit()
     return true;
 }
 
-int TcxCustomTextEdit::AddButton(const QString &caption, const QIcon &icon)
-{
-    QToolButton *button = AddSideButton(caption, icon);
-    const int index = static_cast<int>(FButtons.size());
-    FButtons.append(button);
-    connect(button, &QToolButton::clicked, this, [this, index] {
-        if (OnButtonClick)
-            RunGuarded([&] { OnButtonClick(index); });
-    });
-    return index;
-}
-
 QVariant TcxCustomTextEdit::TextToValue(const QString &text, bool &ok) const
 {
     ok = true;
@@ -403,8 +400,6 @@ void TcxCustomTextEdit::SetValue(const QVariant &value)
 void TcxCustomTextEdit::ApplyReadOnly(bool readOnly)
 {
     FLineEdit->setReadOnly(readOnly);
-    for (QToolButton *button : FButtons)
-        button->setEnabled(!readOnly);
 }
 
 void TcxCustomTextEdit::FocusEntered()
@@ -1292,18 +1287,6 @@ QString TcxCheckComboBox::Text() const
         if (ItemChecked(i))
             checked << ItemDescription(i);
     return checked.isEmpty() ? EmptyText : checked.join(Delimiter);
-}
-
-int TcxCheckComboBox::AddButton(const QString &caption, const QIcon &icon)
-{
-    QToolButton *button = AddSideButton(caption, icon);
-    const int index = static_cast<int>(FButtons.size());
-    FButtons.append(button);
-    connect(button, &QToolButton::clicked, this, [this, index] {
-        if (OnButtonClick && !ReadOnly())
-            RunGuarded([&] { OnButtonClick(index); });
-    });
-    return index;
 }
 
 bool TcxCheckComboBox::IsDroppedDown() const

@@ -108,6 +108,12 @@ public:
     virtual void SelectAll() {}
     QWidget *InnerControl() const { return FInner; }
 
+    /// A button at the right of the editor; OnButtonClick gets its index. Read-only
+    /// editors disable their buttons.
+    int AddButton(const QString &caption, const QIcon &icon = {});
+    QToolButton *Button(int index) const { return FButtons.value(index); }
+    std::function<void(int index)> OnButtonClick;
+
     /// The key combination that empties an editor (the settings' clear key).
     static QKeySequence ClearKey();
     static void SetClearKey(const QKeySequence &key);
@@ -131,8 +137,6 @@ protected:
 
     /// Takes control into the editor's layout and event handling.
     void SetInnerControl(QWidget *control);
-    /// A button at the right of the inner control.
-    QToolButton *AddSideButton(const QString &caption, const QIcon &icon);
     /// Inner controls call it when the user changed the value.
     void UserChanged();
     bool IsSettingValue() const { return FSettingValue; }
@@ -147,6 +151,7 @@ private:
 
     QWidget *FInner = nullptr;
     QHBoxLayout *FLayout;
+    QList<QToolButton *> FButtons;
     std::unique_ptr<TcxEditDataBinding> FDataBinding;
     QString FValidationError;
     int FChangeLock = 0;
@@ -175,11 +180,6 @@ public:
     void SelectAll() override;
     bool ValidateEdit() override;
 
-    /// A button at the right; OnButtonClick gets its index.
-    int AddButton(const QString &caption, const QIcon &icon = {});
-    QToolButton *Button(int index) const { return FButtons.value(index); }
-    std::function<void(int index)> OnButtonClick;
-
 protected:
     /// The value of text; ok false when the text makes none.
     virtual QVariant TextToValue(const QString &text, bool &ok) const;
@@ -201,7 +201,6 @@ protected:
 private:
     QLineEdit *FLineEdit;
     QVariant FValue;   // the last value set or validated
-    QList<QToolButton *> FButtons;
 };
 
 class TcxTextEdit : public TcxCustomTextEdit
@@ -527,9 +526,6 @@ public:
     void SetDropDownRows(int rows);
     int DropDownRows() const;
     QString Text() const override;
-    /// A button beside the list (for example "mark all"); OnButtonClick gets its index.
-    int AddButton(const QString &caption, const QIcon &icon = {});
-    std::function<void(int index)> OnButtonClick;
     bool IsDroppedDown() const;
 
 protected:
@@ -542,7 +538,6 @@ private:
     void updateText();
     QComboBox *FCombo;
     QStandardItemModel *FModel;
-    QList<QToolButton *> FButtons;
 };
 
 /// Where a lookup combo box takes its entries from: a list of objects, the property that
