@@ -1,6 +1,7 @@
 #include "u_LetterFilterManager.h"
 
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ QAction *TLetterFilterManager::AddLetterButton(QChar tag, int imageIndex, const 
     a->setData(QVariant::fromValue(static_cast<int>(tag.unicode())));
     a->setProperty("ImageIndex", imageIndex);
     a->setVisible(false);
-    connect(a, &QAction::triggered, this, [this, a] { LetterClick(a); });
+    connect(a, &QAction::triggered, this, [this, a] { RunGuarded([this, a] { LetterClick(a); }); });
     const QList<QAction *> existing = FToolbar->actions();
     if (first && !existing.isEmpty())
         FToolbar->insertAction(existing.first(), a);

@@ -28,6 +28,21 @@ TTestKunde *addKunde(TPerObjList &list, const QString &name, TDateTime datum = 0
     return k;
 }
 
+// A list of customers by name shown in a one-column list view.
+struct NameList
+{
+    explicit NameList(std::initializer_list<QString> names)
+    {
+        for (const QString &name : names)
+            addKunde(list, name);
+        view.AddColumn(u"Name"_s, u"Name"_s, 120);
+        view.SetData(&list);
+    }
+    TTestKunde *Item(int index) const { return list.ItemAs<TTestKunde>(index); }
+    TPerObjList list;
+    TtiVTListView view;
+};
+
 QStringList shownNames(const TtiVTListView &view)
 {
     QStringList names;
@@ -93,13 +108,10 @@ TEST(ObjectListView, SortsByColumnAndKeepsTheSelection)
 
 TEST(ObjectListView, RefreshKeepsFocusAndDropsRowsOfDeletedObjects)
 {
-    TPerObjList list;
-    addKunde(list, u"Adler"_s);
-    TTestKunde *b = addKunde(list, u"Bach"_s);
-    TTestKunde *c = addKunde(list, u"Christ"_s);
-    TtiVTListView view;
-    view.AddColumn(u"Name"_s, u"Name"_s, 120);
-    view.SetData(&list);
+    NameList shown{u"Adler"_s, u"Bach"_s, u"Christ"_s};
+    TtiVTListView &view = shown.view;
+    TTestKunde *b = shown.Item(1);
+    TTestKunde *c = shown.Item(2);
     view.SetFocusedObject(c);
     b->SetObjectState(posDeleted);
     view.Refresh();
@@ -117,12 +129,8 @@ TEST(ObjectListView, RefreshKeepsFocusAndDropsRowsOfDeletedObjects)
 
 TEST(ViewManager, BandsAlternateAmongTheShownRows)
 {
-    TPerObjList list;
-    for (const auto &name : {u"Anton"_s, u"Bernd"_s, u"Anna"_s, u"Albert"_s})
-        addKunde(list, name);
-    TtiVTListView view;
-    view.AddColumn(u"Name"_s, u"Name"_s, 120);
-    view.SetData(&list);
+    NameList shown{u"Anton"_s, u"Bernd"_s, u"Anna"_s, u"Albert"_s};
+    TtiVTListView &view = shown.view;
     ViewManager().UseBandColors(&view);
     QToolBar toolbar;
     TVLVLetterFilterManager filter(&toolbar, &view);
@@ -181,12 +189,9 @@ TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)
 
 TEST(ViewManager, FocusFirstNodeOnlyWithoutAFocusedRow)
 {
-    TPerObjList list;
-    addKunde(list, u"Erster"_s);
-    TTestKunde *second = addKunde(list, u"Zweiter"_s);
-    TtiVTListView view;
-    view.AddColumn(u"Name"_s, u"Name"_s, 120);
-    view.SetData(&list);
+    NameList shown{u"Erster"_s, u"Zweiter"_s};
+    TtiVTListView &view = shown.view;
+    TTestKunde *second = shown.Item(1);
     ViewManager().FocusFirstNode(&view);
     EXPECT_EQ(view.FocusedRow(), 0);
     view.SetFocusedObject(second);
@@ -220,13 +225,8 @@ TEST(LetterFilter, MatchesUmlautsUnderTheirBaseLetter)
 
 TEST(LetterFilter, ButtonsFollowThePresentLetters)
 {
-    TPerObjList list;
-    addKunde(list, u"Ärztehaus"_s);
-    addKunde(list, u"Kohl"_s);
-    addKunde(list, u"kunz"_s);
-    TtiVTListView view;
-    view.AddColumn(u"Name"_s, u"Name"_s, 120);
-    view.SetData(&list);
+    NameList shown{u"Ärztehaus"_s, u"Kohl"_s, u"kunz"_s};
+    TtiVTListView &view = shown.view;
     QToolBar toolbar;
     TVLVLetterFilterManager filter(&toolbar, &view);
     filter.RebuildButtons();
@@ -248,12 +248,9 @@ TEST(LetterFilter, ButtonsFollowThePresentLetters)
 
 TEST(LetterFilter, ReloadAfterTheLastRowOfTheLetterWentFallsBackToAllLetters)
 {
-    TPerObjList list;
-    addKunde(list, u"Adler"_s);
-    TTestKunde *k = addKunde(list, u"Kranich"_s);
-    TtiVTListView view;
-    view.AddColumn(u"Name"_s, u"Name"_s, 120);
-    view.SetData(&list);
+    NameList shown{u"Adler"_s, u"Kranich"_s};
+    TtiVTListView &view = shown.view;
+    TTestKunde *k = shown.Item(1);
     QToolBar toolbar;
     TVLVLetterFilterManager filter(&toolbar, &view);
     filter.RebuildButtons();
@@ -272,12 +269,8 @@ TEST(LetterFilter, ReloadAfterTheLastRowOfTheLetterWentFallsBackToAllLetters)
 
 TEST(LetterFilter, DigitsOnlyHideTheToolbar)
 {
-    TPerObjList list;
-    addKunde(list, u"1. FC"_s);
-    addKunde(list, u"04 Schalke"_s);
-    TtiVTListView view;
-    view.AddColumn(u"Name"_s, u"Name"_s, 120);
-    view.SetData(&list);
+    NameList shown{u"1. FC"_s, u"04 Schalke"_s};
+    TtiVTListView &view = shown.view;
     QToolBar toolbar;
     toolbar.show();
     TVLVLetterFilterManager filter(&toolbar, &view);
@@ -289,13 +282,9 @@ TEST(LetterFilter, DigitsOnlyHideTheToolbar)
 
 TEST(LetterFilter, LetterChangeKeepsTheFocusedRowWhenItStaysVisible)
 {
-    TPerObjList list;
-    addKunde(list, u"Bäcker"_s);
-    TTestKunde *bauer = addKunde(list, u"Bauer"_s);
-    addKunde(list, u"Meier"_s);
-    TtiVTListView view;
-    view.AddColumn(u"Name"_s, u"Name"_s, 120);
-    view.SetData(&list);
+    NameList shown{u"Bäcker"_s, u"Bauer"_s, u"Meier"_s};
+    TtiVTListView &view = shown.view;
+    TTestKunde *bauer = shown.Item(1);
     QToolBar toolbar;
     TVLVLetterFilterManager filter(&toolbar, &view);
     filter.OnGetText = [](const TPerObjAbs *obj, QString &text) {

@@ -95,7 +95,7 @@ void TfrmCustomTabButtonDialog::CreateTabButtons()
                 tab->setChecked(true);
                 return;
             }
-            ShowModule(module);
+            RunGuarded([this, module] { ShowModule(module); });
             tab->setChecked(true);
             FCheckedTab = tab;
         });

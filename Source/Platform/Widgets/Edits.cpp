@@ -865,6 +865,7 @@ void TcxComboBox::SetDropDownListStyle(TcxDropDownListStyle style)
         FCombo->lineEdit()->installEventFilter(this);
         connect(FCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { UserChanged(); },
                 Qt::UniqueConnection);
+        FCombo->lineEdit()->setReadOnly(ReadOnly());
     }
     SetValue(text);
 }
@@ -900,6 +901,12 @@ void TcxComboBox::SelectAll()
 {
     if (FCombo->lineEdit())
         FCombo->lineEdit()->selectAll();
+}
+
+void TcxComboBox::ApplyReadOnly(bool readOnly)
+{
+    if (FCombo->lineEdit())
+        FCombo->lineEdit()->setReadOnly(readOnly);
 }
 
 QVariant TcxComboBox::GetValue() const

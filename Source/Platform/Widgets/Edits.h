@@ -396,6 +396,7 @@ public:
 protected:
     QVariant GetValue() const override;
     void SetValue(const QVariant &value) override;
+    void ApplyReadOnly(bool readOnly) override;
 
 private:
     QComboBox *FCombo;
