@@ -1,0 +1,203 @@
+#include "Gui/Customs/fm_CustomListFrame.h"
+
+#include "Gui/Customs/u_ControlUtilities.h"
+#include "Platform/Rtl/Format.h"
+#include "u_MessageWindow.h"
+#include "u_Options.h"
+
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TPerObjList *AsPerObjList(QObject *obj)
+{
+    return qobject_cast<TPerObjList *>(obj);
+}
+
+void PrepareListForView(TPerObjList *list)
+{
+    if (!list)
+        return;
+    if (list->Dirty())
+        list->Save();
+    if (!GetOptions().KeepListsLoaded) {
+        list->Clear();
+        list->SetObjectState(posEmpty);
+    }
+    if (list->ObjectState() == posEmpty)
+        list->Read();
+}
+
+bool ConfirmDelete(int count)
+{
+    if (!GetOptions().Confirmation().AskBeforeDelete)
+        return true;
+    const QString question = count == 1
+                                 ? u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s
+                                 : Format(u"Sind Sie sicher, dass Sie die %s Einträge löschen wollen?"_s,
+                                          {QString::number(count)});
+    return ShowMessageDlg(question, mtConfirmation, mbYes | mbNo) == mrYes;
+}
+
+void DeleteObjectsOf(TPerObjAbs *target, const QList<TPerObjAbs *> &objects)
+{
+    // The states before, of the objects and of what they own, for a failed save.
+    QList<QPair<QPointer<TPerObjAbs>, TPerObjectState>> states;
+    for (TPerObjAbs *obj : objects) {
+        states.append({obj, obj->ObjectState()});
+        for (TPerObjAbs *owned : obj->findChildren<TPerObjAbs *>())
+            states.append({owned, owned->ObjectState()});
+    }
+    for (TPerObjAbs *obj : objects)
+        obj->SetDeleted(true);
+    if (!target)
+        return;
+    try {
+        target->Save();
+    } catch (...) {
+        // Nothing was deleted (the run rolled back): the rows stay what they were, and a
+        // later save of the list must not delete them behind the user's back.
+        for (const auto &s : states)
+            if (s.first)
+                s.first->SetObjectState(s.second);
+        throw;
+    }
+}
+
+TfmCustomListFrame::TfmCustomListFrame(QWidget *parent)
+    : TfmCustomModule(parent),
+      pnlClient(new QFrame(this)),
+      vlvList(new TtiVTListView(pnlClient)),
+      tbToolbar(new QToolBar(this)),
+      ActionList(new TActionList(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    pnlClient->setObjectName(u"pnlClient"_s);
+    pnlClient->setFrameShape(QFrame::Panel);
+    pnlClient->setFrameShadow(QFrame::Sunken);
+    auto *client = new QVBoxLayout(pnlClient);
+    client->setContentsMargins(1, 1, 1, 1);
+    vlvList->setObjectName(u"vlvList"_s);
+    client->addWidget(vlvList);
+    layout->addWidget(pnlClient, 1);
+    tbToolbar->setObjectName(u"tbToolbar"_s);
+    tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(tbToolbar);
+
+    const QString category = u"CustomListFrame"_s;
+    actAddListItem = ActionList->AddNamed(u"actAddListItem"_s, u"&Hinzufügen"_s, u"Eintrag hinzufügen"_s, 0, category);
+    actEditListItem = ActionList->AddNamed(u"actEditListItem"_s, u"&Bearbeiten"_s, u"Daten bearbeiten"_s, 2, category);
+    actViewListItem = ActionList->AddNamed(u"actViewListItem"_s, u"A&nsicht..."_s, u"Daten ansehen"_s, 3, category);
+    actDeleteListItem = ActionList->AddNamed(u"actDeleteListItem"_s, u"&Löschen"_s, u"Eintrag löschen"_s, 1, category);
+    actPrintPreview =
+        ActionList->AddNamed(u"actPrintPreview"_s, u"Liste &drucken..."_s, u"Daten drucken"_s, 5, category);
+    actPrintPreview->setVisible(false);
+    tbToolbar->addAction(actAddListItem);
+    tbToolbar->addAction(actEditListItem);
+    tbToolbar->addAction(actViewListItem);
+    tbToolbar->addAction(actDeleteListItem);
+    tbToolbar->addSeparator();
+    tbToolbar->addAction(actPrintPreview);
+
+    actAddListItem->OnExecute = [this] { vlvList->DoInsert(); };
+    actEditListItem->OnExecute = [this] { vlvList->DoEdit(); };
+    actViewListItem->OnExecute = [this] { vlvList->DoEdit(); };
+    actDeleteListItem->OnExecute = [this] {
+        bool deleted = false;
+        DeleteSelectedItems(deleted);
+        if (deleted)
+            DoListChanged();
+    };
+    actAddListItem->OnUpdate = [this] { actAddListItem->setEnabled(vlvList->IsEditable()); };
+    const auto rowActionUpdate = [this](TAction *a) {
+        return [this, a] { a->setEnabled(vlvList->IsEditable() && vlvList->SelectedCount() > 0); };
+    };
+    actEditListItem->OnUpdate = rowActionUpdate(actEditListItem);
+    actViewListItem->OnUpdate = rowActionUpdate(actViewListItem);
+    actDeleteListItem->OnUpdate = rowActionUpdate(actDeleteListItem);
+    actPrintPreview->OnUpdate = [this] { actPrintPreview->setEnabled(vlvList->Data() && vlvList->Data()->Count() > 0); };
+
+    for (TAction *a : {actAddListItem, actEditListItem, actViewListItem, actDeleteListItem})
+        SetActionAvailable(a, true);
+    vlvList->OnDblClick = [this](TtiVTListView *) { ListDblClick(); };
+    connect(vlvList, &TtiVTListView::SelectionChanged, ActionList, &TActionList::ScheduleUpdate);
+    connect(vlvList, &TtiVTListView::ListChanged, ActionList, &TActionList::ScheduleUpdate);
+}
+
+void TfmCustomListFrame::SetDataObject(QObject *value)
+{
+    TfmCustomModule::SetDataObject(value);
+    TPerObjList *list = AsPerObjList(DataObject());
+    PrepareListForView(list);
+    vlvList->SetData(list);
+    ActionList->ScheduleUpdate();
+}
+
+void TfmCustomListFrame::SetReadOnly(bool value)
+{
+    TfmCustomModule::SetReadOnly(value);
+    actViewListItem->setVisible(IsActionAvailable(actViewListItem) && value);
+    actAddListItem->setVisible(IsActionAvailable(actAddListItem) && !value);
+    actEditListItem->setVisible(IsActionAvailable(actEditListItem) && !value);
+    actDeleteListItem->setVisible(IsActionAvailable(actDeleteListItem) && !value);
+    ActionList->ScheduleUpdate();
+}
+
+void TfmCustomListFrame::ModuleShown()
+{
+    TfmCustomModule::ModuleShown();
+    if (vlvList->isVisible() && vlvList->isEnabled())
+        vlvList->setFocus();
+    FocusFirstItem();
+    ActionList->UpdateActions();
+}
+
+void TfmCustomListFrame::ListDblClick()
+{
+    const int row = vlvList->RowAtMouse();
+    if (row < 0 || row != vlvList->FocusedRow())
+        return;
+    bool handled = false;
+    DoBeforeEditItem(vlvList->ObjectAt(row), handled);
+    if (handled)
+        return;
+    ActionList->UpdateActions();
+    if (actEditListItem->isVisible() && actEditListItem->isEnabled())
+        actEditListItem->Execute();
+    else if (actViewListItem->isVisible() && actViewListItem->isEnabled())
+        actViewListItem->Execute();
+}
+
+void TfmCustomListFrame::DeleteSelectedItems(bool &deleted)
+{
+    const int count = vlvList->SelectedCount();
+    if (count == 0 || !ConfirmDelete(count))
+        return;
+    const QList<TPerObjAbs *> objects = vlvList->SelectedObjects();
+    TPerObjList *list = AsPerObjList(DataObject());
+    DeleteObjectsOf(list, objects);
+    vlvList->RemoveObjects(objects);
+    deleted = true;
+}
+
+void TfmCustomListFrame::FocusFirstItem()
+{
+    if (vlvList->Tree()->hasFocus() && vlvList->FocusedRow() < 0 && vlvList->RowCount() > 0)
+        vlvList->SetFocusedObject(vlvList->ObjectAt(0), true);
+}
+
+void TfmCustomListFrame::DoListChanged()
+{
+    if (OnListChanged)
+        OnListChanged(this);
+}
+
+void TfmCustomListFrame::DoBeforeEditItem(TPerObjAbs *node, bool &handled)
+{
+    if (OnBeforeEditItem)
+        OnBeforeEditItem(node, handled);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The edit dialog that edits its object in place: the editors are bound to the fields of a
+// one-record dataset over the object; OK posts the record into the object, cancel
+// discards the record's pending edit.
+//
+//     void TfrmFahrzeug::SetDataObject(QObject *value)
+//     {
+//         TfrmCustomSimpleDBDialog::SetDataObject(value);
+//         BindEdit(edtKennzeichen, u"Kennzeichen"_s);
+//         BindLookup(lcbFahrlehrer, fahrlehrerList);
+//     }
+#include "Gui/Customs/frm_CustomDialog.h"
+#include "Platform/Widgets/ObjectDataSet.h"
+
+class TcxLookupComboBox;
+class TPerObjList;
+
+class TfrmCustomSimpleDBDialog : public TfrmCustomDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmCustomSimpleDBDialog(QWidget *owner = nullptr);
+
+    /// The object held by the record.
+    QObject *GetDataObject() const { return FDataSet->Object(); }
+    /// Reads an empty or key-only object, then shows it in the record (a record that held
+    /// another object posts that object's pending edit first).
+    void SetDataObject(QObject *value) override;
+    void SetReadOnly(bool value) override;
+    /// Discards the record's pending edit with change handlers quiet, then cancel.
+    void CancelClick() override;
+    /// Posts the editors into the record, validates, posts the record into the object, OK.
+    virtual void OkClick();
+
+    /// Binds an editor to a field (published property) of the record; nullptr is ignored.
+    void BindEdit(TcxCustomEdit *edit, const QString &fieldName);
+    /// Both names must be given (raises otherwise).
+    void BindLookupFields(TcxLookupComboBox *box, TPerObjList *listSource, const QString &keyField,
+                          const QString &listField);
+    /// Key "OIDAsString", shown "Caption": a list of business objects.
+    void BindLookup(TcxLookupComboBox *box, TPerObjList *listSource);
+    /// Key "InternalKey", shown "Name": the static lookups.
+    void BindNameLookup(TcxLookupComboBox *box, TPerObjList *listSource);
+
+    TtiRecordDataSet *RecordDataSet() const { return FDataSet; }
+    TDataSource *DataSource() const { return FDataSource; }
+    TcxButton *btnOk;
+
+private:
+    TtiRecordDataSet *FDataSet;
+    TDataSource *FDataSource;
+};

@@ -1,0 +1,341 @@
+#include "Gui/Customs/u_ControlUtilities.h"
+
+#include "Platform/Persistence/PerObj.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/ObjectListView.h"
+#include "Platform/Widgets/PublishedProperties.h"
+#include "dm_DataBase.h"
+#include "u_Options.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTreeView>
+#include <QTreeWidgetItem>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ActionAvailableFlag = 1 << 2;
+constexpr int NodeObjectRole = Qt::UserRole + 7;
+
+template <class F>
+void forOwnedWidgets(QWidget *owner, F &&f)
+{
+    for (QObject *child : owner->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || w->isWindow() || w->inherits("TfmCustomModule"))
+            continue;
+        if (f(w))
+            forOwnedWidgets(w, f);
+    }
+}
+
+int effectiveRows(int rows)
+{
+    const int max = GetOptions().MaxDropDownRows;
+    return rows == 0 || rows > max ? max : rows;
+}
+
+bool inSet(int set, int ordinal)
+{
+    return ordinal >= 0 && ordinal < 32 && (set & (1 << ordinal)) != 0;
+}
+
+// The active classes of the catalogue that are in klassen: ordinal and name.
+template <class F>
+void forCatalogueClasses(const TPerObjList *catalogue, int klassen, F &&f)
+{
+    if (!catalogue)
+        return;
+    for (const TPerObjAbs *rule : catalogue->ItemList()) {
+        const int ordinal = GetPropValue(rule, u"KlasseTyp"_s, false).toInt();
+        if (GetPropValue(rule, u"Aktiv"_s).toBool() && inSet(klassen, ordinal))
+            f(ordinal, GetPropValue(rule, u"Name"_s).toString());
+    }
+}
+
+} // namespace
+
+// --- actions and read-only switching ----------------------------------------------------------
+
+void SetActionAvailable(TAction *action, bool value)
+{
+    if (!action)
+        return;
+    const int flags = action->Tag & 0xFF;
+    action->Tag = value ? flags | ActionAvailableFlag : flags & ~ActionAvailableFlag;
+}
+
+bool IsActionAvailable(const TAction *action)
+{
+    return action && (action->Tag & ActionAvailableFlag) != 0;
+}
+
+void SetComponentsReadOnly(QWidget *owner, bool readOnly)
+{
+    if (!owner)
+        return;
+    forOwnedWidgets(owner, [readOnly](QWidget *w) {
+        if (auto *edit = qobject_cast<TcxCustomEdit *>(w)) {
+            edit->SetReadOnly(readOnly);
+            return false;
+        }
+        if (auto *list = qobject_cast<TcxCheckListBox *>(w)) {
+            list->SetReadOnly(readOnly);
+            return false;
+        }
+        if (auto *radio = qobject_cast<QRadioButton *>(w))
+            radio->setEnabled(!readOnly);
+        return true;
+    });
+}
+
+void SetListViewReadOnly(TtiVTListView *list, bool readOnly)
+{
+    if (list)
+        list->SetTreeReadOnly(readOnly);
+}
+
+// --- combo boxes ------------------------------------------------------------------------------
+
+void SetComboDropDownRows(TcxCustomEdit *combo, int rows)
+{
+    if (!combo)
+        return;
+    if (auto *box = qobject_cast<QComboBox *>(combo->InnerControl()))
+        box->setMaxVisibleItems(effectiveRows(rows));
+}
+
+void SetCheckComboDropDownRows(TcxCheckComboBox *checkCombo, int rows)
+{
+    if (checkCombo)
+        checkCombo->SetDropDownRows(effectiveRows(rows));
+}
+
+void FillKlassenComboBox(TcxImageComboBox *combo, int klassen, const TPerObjList *catalogue)
+{
+    if (!combo)
+        return;
+    combo->ClearItems();
+    forCatalogueClasses(catalogue, klassen, [&](int ordinal, const QString &name) { combo->AddItem(name, -1, ordinal); });
+}
+
+void FillAllKlassenComboBox(TcxImageComboBox *combo, const TPerObjList *catalogue)
+{
+    FillKlassenComboBox(combo, AllKlassen, catalogue);
+}
+
+int GetSelectedKlasse(const TcxImageComboBox *combo)
+{
+    if (!combo || combo->ItemIndex() < 0)
+        return 0;
+    return combo->EditValue().toInt();
+}
+
+void FillKlassenCheckComboBox(TcxCheckComboBox *checkCombo, int klassen, int disabled, const TPerObjList *catalogue)
+{
+    if (!checkCombo || klassen == 0)
+        return;
+    checkCombo->ClearItems();
+    forCatalogueClasses(catalogue, klassen, [&](int ordinal, const QString &name) {
+        checkCombo->AddItem(name, ordinal, !inSet(disabled, ordinal));
+    });
+}
+
+void FillAllKlassenCheckComboBox(TcxCheckComboBox *checkCombo, const TPerObjList *catalogue)
+{
+    FillKlassenCheckComboBox(checkCombo, AllKlassen, 0, catalogue);
+}
+
+int GetCheckedKlassen(const TcxCheckComboBox *checkCombo, bool onlyEnabled)
+{
+    int klassen = 0;
+    if (!checkCombo)
+        return klassen;
+    for (int i = 0; i < checkCombo->ItemCount(); ++i) {
+        const int ordinal = checkCombo->ItemTag(i).toInt();
+        if (checkCombo->ItemChecked(i) && ordinal >= 0 && ordinal < 24
+            && (!onlyEnabled || checkCombo->ItemEnabled(i)))
+            klassen |= 1 << ordinal;
+    }
+    return klassen;
+}
+
+void SetCheckedKlassen(TcxCheckComboBox *checkCombo, int klassen)
+{
+    if (!checkCombo)
+        return;
+    QVariantList checked;
+    for (int i = 0; i < checkCombo->ItemCount(); ++i)
+        if (inSet(klassen, checkCombo->ItemTag(i).toInt()))
+            checked.append(i);
+    checkCombo->SetEditValue(checked);
+}
+
+void FillCheckComboBoxFromList(TcxCheckComboBox *checkCombo, const TPerObjList *list, bool checkAll)
+{
+    if (!checkCombo)
+        return;
+    checkCombo->ClearItems();
+    if (list)
+        for (TPerObjAbs *obj : list->ItemList())
+            if (obj)
+                checkCombo->AddItem(obj->Caption(), QVariant::fromValue(static_cast<QObject *>(obj)));
+    if (checkAll)
+        checkCombo->SetAllChecked(true);
+}
+
+void FillMwStSatzImageComboBox(TcxImageComboBox *imageCombo, const TPerObjList *list)
+{
+    if (!imageCombo)
+        return;
+    imageCombo->setUpdatesEnabled(false);
+    imageCombo->ClearItems();
+    if (list)
+        for (TPerObjAbs *rate : list->ItemList())
+            imageCombo->AddItem(rate->Caption(), 0, GetPropValue(rate, u"MwStSatz"_s).toDouble());
+    imageCombo->setUpdatesEnabled(true);
+}
+
+int AddMarkItemsButton(TcxCheckComboBox *checkCombo, std::function<void(int index)> onClick)
+{
+    if (!checkCombo)
+        return -1;
+    const int index = checkCombo->AddButton({}, checkCombo->style()->standardIcon(QStyle::SP_DialogApplyButton));
+    checkCombo->OnButtonClick = std::move(onClick);
+    return index;
+}
+
+void CheckAllCheckComboItems(TcxCheckComboBox *checkCombo)
+{
+    if (checkCombo)
+        checkCombo->SetAllChecked(true);
+}
+
+void UncheckAllCheckComboItems(TcxCheckComboBox *checkCombo)
+{
+    if (checkCombo)
+        checkCombo->SetAllChecked(false);
+}
+
+int CountCheckedComboItems(const TcxCheckComboBox *checkCombo)
+{
+    int count = 0;
+    if (checkCombo)
+        for (int i = 0; i < checkCombo->ItemCount(); ++i)
+            count += checkCombo->ItemChecked(i) ? 1 : 0;
+    return count;
+}
+
+void PopupMenuBelowEdit(QWidget *edit, QMenu *menu)
+{
+    if (edit && menu)
+        menu->popup(edit->mapToGlobal(QPoint(0, edit->height())));
+}
+
+// --- lookup combo boxes -----------------------------------------------------------------------
+
+void SetupLookupComboBoxFields(TcxLookupComboBox *combo, TPerObjList *source, const QString &listField,
+                               const QString &keyField)
+{
+    if (!combo)
+        return;
+    TcxLookupComboBoxProperties &p = combo->Properties();
+    if (p.ListFieldNames.isEmpty())
+        p.ListFieldNames = listField;
+    if (p.KeyFieldNames.isEmpty())
+        p.KeyFieldNames = keyField;
+    combo->SetListSource(source);
+}
+
+void SetupLookupComboBox(TcxLookupComboBox *combo, TPerObjList *source)
+{
+    SetupLookupComboBoxFields(combo, source, u"Caption"_s, u"OIDAsString"_s);
+}
+
+void SetupStaticLookupComboBox(TcxLookupComboBox *combo, TPerObjList *source)
+{
+    SetupLookupComboBoxFields(combo, source, u"Name"_s, u"InternalKey"_s);
+}
+
+void SetupRepositoryLookupComboBox(TcxLookupComboBox *combo, TPerObjList *source,
+                                   TcxEditRepositoryLookupComboBoxItem *item)
+{
+    if (!combo || !source || !item)
+        throw Exception(u"Assertion fehlges"_s);
+    item->Properties.ListSource = source;
+    item->Properties.KeyFieldNames = u"OIDAsString"_s;
+    combo->SetRepositoryItem(item);
+}
+
+void SetDBLookupComboValue(TcxLookupComboBox *combo, const QVariant &value)
+{
+    if (!combo)
+        return;
+    combo->SetEditValue(value);
+    if (combo->DataBinding()->IsConnected())
+        combo->DataBinding()->UpdateDataValue();
+}
+
+// --- list views and trees ---------------------------------------------------------------------
+
+QString GetFocusedNodeOID(const TtiVTListView *tree)
+{
+    return tree ? tree->FocusedOID() : QString();
+}
+
+void SelectNodeByOID(TtiVTListView *list, const QString &oid, bool fallbackToFirst, bool)
+{
+    if (list)
+        list->SelectByOID(oid, fallbackToFirst);
+}
+
+void SelectTopNode(TtiVTListView *list)
+{
+    if (!list)
+        return;
+    const QModelIndex top = list->Tree()->indexAt(QPoint(1, 1));
+    if (TPerObjAbs *obj = list->ObjectAt(top.isValid() ? top.row() : 0)) {
+        list->ClearFocus();
+        list->SetFocusedObject(obj, true);
+    }
+}
+
+TPerObjAbs *GetNodeDataObject(const TtiVTListView *tree, int row)
+{
+    return tree ? tree->ObjectAt(row) : nullptr;
+}
+
+QObject *GetNodeDataObject(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, NodeObjectRole).value<QObject *>() : nullptr;
+}
+
+void SetNodeDataObject(QTreeWidgetItem *node, QObject *obj)
+{
+    if (node)
+        node->setData(0, NodeObjectRole, QVariant::fromValue(obj));
+}
+
+int CountCheckedNodes(const TtiVTListView *list)
+{
+    return list ? static_cast<int>(list->CheckedObjects().size()) : 0;
+}
+
+TPerObjList *FindModuleDataSet(const QString &moduleName, const QString &dataSetName)
+{
+    QList<QObject *> modules;
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        modules << dm;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        modules << app->children();
+    for (QObject *module : std::as_const(modules))
+        if (module && module->objectName().compare(moduleName, Qt::CaseInsensitive) == 0)
+            return module->findChild<TPerObjList *>(dataSetName);
+    return nullptr;
+}

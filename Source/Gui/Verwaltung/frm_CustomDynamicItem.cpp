@@ -1,0 +1,67 @@
+#include "Gui/Verwaltung/frm_CustomDynamicItem.h"
+
+#include "Platform/Widgets/PublishedProperties.h"
+#include "u_FileUtils.h"
+#include "u_MessageWindow.h"
+
+#include <QGridLayout>
+
+using namespace Qt::StringLiterals;
+
+TfrmCustomDynamicItem::TfrmCustomDynamicItem(QWidget *owner)
+    : TfrmCustomSimpleDialog(owner), lblName(new QLabel(u"&Name:"_s)), edtName(new TcxTIMaskEdit)
+{
+    auto *grid = new QGridLayout(ClientArea());
+    grid->setContentsMargins(8, 8, 8, 0);
+    lblName->setBuddy(edtName);
+    edtName->setObjectName(u"edtName"_s);
+    edtName->SetMaxLength(30);
+    grid->addWidget(lblName, 0, 0);
+    grid->addWidget(edtName, 0, 1);
+    grid->setRowStretch(1, 1);
+    resize(333, 86 + pnlButtons->height());
+}
+
+void TfrmCustomDynamicItem::FormCreate()
+{
+    StorePlacementIn(GetFormIdent(this));
+}
+
+void TfrmCustomDynamicItem::SetDataObject(QObject *value)
+{
+    TfrmCustomSimpleDialog::SetDataObject(value);
+    edtName->DataBinding()->Bind(EditCopy(), u"Name"_s);
+}
+
+bool TfrmCustomDynamicItem::ValidateInput()
+{
+    // The entry dialogs edit the dynamic lookup items, known by their name property.
+    QObject *item = EditCopy();
+    if (!HasPublishedProperty(item, u"Name"_s))
+        return true;
+    TMessageWindow msg;
+    msg.AddLine(QString::fromUtf16(InputErrorHeader));
+    if (GetPropValue(item, u"Name"_s).toString().trimmed().isEmpty())
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), {u"Name"_s});
+    if (msg.BulletCount() == 0)
+        return true;
+    msg.ShowError();
+    edtName->setFocus();
+    return false;
+}
+
+void TfrmCustomDynamicItem::showEvent(QShowEvent *event)
+{
+    TfrmCustomSimpleDialog::showEvent(event);
+    edtName->setFocus();
+}
+
+TfrmLkpBeruf::TfrmLkpBeruf(QWidget *owner) : TfrmCustomDynamicItem(owner)
+{
+    setWindowTitle(u"Dialog Beruf"_s);
+}
+
+TfrmLkpStaatsangehoerigkeit::TfrmLkpStaatsangehoerigkeit(QWidget *owner) : TfrmCustomDynamicItem(owner)
+{
+    setWindowTitle(u"Dialog Staatsangehörigkeit"_s);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The program's push button: a modal result that closes its dialog after the click
+// handler ran (the handler may keep the dialog open by setting the result back to 0),
+// a group index for buttons that stay down one at a time, and a drop-down kind whose
+// arrow opens a menu while the button itself keeps its click.
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <functional>
+
+class QToolButton;
+
+enum TcxButtonKind { cxbkStandard, cxbkDropDown, cxbkDropDownButton };
+
+class TcxButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit TcxButton(QWidget *parent = nullptr);
+    TcxButton(const QString &caption, QWidget *parent = nullptr);
+
+    /// Set on the window after a click, before OnClick runs; 0 for none.
+    int ModalResult = 0;
+    /// The click handler; its exceptions become the error box.
+    std::function<void()> OnClick;
+    /// Esc presses the cancel button of a dialog.
+    bool Cancel() const { return FCancel; }
+    void SetCancel(bool value);
+
+    /// Above 0: the button stays down when clicked and releases the other buttons of the
+    /// same window with the same index.
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int value);
+
+    TcxButtonKind Kind() const { return FKind; }
+    /// cxbkDropDownButton adds an arrow at the right that opens DropDownMenu.
+    void SetKind(TcxButtonKind kind);
+    QMenu *DropDownMenu() const { return FDropDownMenu; }
+    void SetDropDownMenu(QMenu *menu);
+    /// The arrow part of a drop-down button; nullptr for other kinds.
+    QToolButton *ArrowButton() const { return FArrow; }
+
+    /// Runs what a click does: modal result, then OnClick.
+    void Click();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void doClick();
+    void placeArrow();
+
+    bool FCancel = false;
+    int FGroupIndex = 0;
+    TcxButtonKind FKind = cxbkStandard;
+    QPointer<QMenu> FDropDownMenu;
+    QToolButton *FArrow = nullptr;
+};
+
+using TcxBtnArray = QList<TcxButton *>;
+
+/// The cancel button of the window of w (Esc presses it); nullptr when it has none.
+TcxButton *FindCancelButton(QWidget *w);

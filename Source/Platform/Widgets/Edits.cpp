@@ -1,0 +1,1484 @@
+#include "Platform/Widgets/Edits.h"
+
+#include "Platform/Persistence/PerObj.h"
+#include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/PublishedProperties.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCollator>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLocale germanLocale()
+{
+    return QLocale(QLocale::German, QLocale::Germany);
+}
+
+QKeySequence &clearKey()
+{
+    static QKeySequence key(Qt::CTRL | Qt::ALT | Qt::Key_X);
+    return key;
+}
+
+bool matchesClearKey(const QKeyEvent *event)
+{
+    const QKeySequence &key = clearKey();
+    return !key.isEmpty() && key[0] == QKeyCombination(event->modifiers(), Qt::Key(event->key()));
+}
+
+// A combo box that tells before its list opens and after it closed.
+class PopupComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> OnBeforePopup;
+    std::function<void()> OnAfterPopup;
+    void showPopup() override
+    {
+        if (OnBeforePopup)
+            OnBeforePopup();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (OnAfterPopup)
+            OnAfterPopup();
+    }
+};
+
+bool isNoDate(double value)
+{
+    return value <= NoDate + 1.0;   // -700000 and -699999 both stand for no date
+}
+
+Currency toCurrency(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return value.value<Currency>();
+    if (value.typeId() == QMetaType::QString) {
+        Currency c;
+        return Currency::TryParse(value.toString(), c) ? c : Currency();
+    }
+    return Currency::FromDouble(value.toDouble());
+}
+
+QIcon colorSwatch(TColor color)
+{
+    QPixmap pixmap(16, 12);
+    pixmap.fill(ColorToQColor(color));
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::gray);
+    painter.drawRect(0, 0, 15, 11);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+// --- the editor base -------------------------------------------------------------------------
+
+TcxCustomEdit::TcxCustomEdit(QWidget *parent)
+    : QWidget(parent), FLayout(new QHBoxLayout(this)), FDataBinding(std::make_unique<TcxEditDataBinding>(this))
+{
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->setSpacing(1);
+}
+
+TcxCustomEdit::~TcxCustomEdit() = default;
+
+QVariant TcxCustomEdit::EditValue() const
+{
+    return GetValue();
+}
+
+void TcxCustomEdit::SetEditValue(const QVariant &value)
+{
+    FSettingValue = true;
+    SetValue(value);
+    FSettingValue = false;
+    FEditModified = false;
+    markInvalid(false);
+    if (!ChangeEventsLocked())
+        Q_EMIT EditValueChanged();
+}
+
+QString TcxCustomEdit::Text() const
+{
+    return EditValue().toString();
+}
+
+void TcxCustomEdit::Clear()
+{
+    if (FReadOnly)
+        return;
+    FSettingValue = true;
+    SetValue(QVariant());
+    FSettingValue = false;
+    UserChanged();
+}
+
+void TcxCustomEdit::SetReadOnly(bool value)
+{
+    FReadOnly = value;
+    for (QToolButton *button : std::as_const(FButtons))
+        button->setEnabled(!value);
+    ApplyReadOnly(value);
+}
+
+void TcxCustomEdit::ApplyReadOnly(bool) {}
+
+bool TcxCustomEdit::ValidateEdit()
+{
+    FValidationError.clear();
+    return true;
+}
+
+bool TcxCustomEdit::PostEditValue()
+{
+    if (!FEditModified)
+        return true;
+    if (!ValidateEdit()) {
+        markInvalid(true);
+        return false;
+    }
+    markInvalid(false);
+    FDataBinding->UpdateDataValue();
+    FEditModified = false;
+    return true;
+}
+
+void TcxCustomEdit::SetDataBinding(std::unique_ptr<TcxEditDataBinding> binding)
+{
+    FDataBinding = binding ? std::move(binding) : std::make_unique<TcxEditDataBinding>(this);
+}
+
+void TcxCustomEdit::LockChangeEvents(bool lock)
+{
+    if (lock)
+        ++FChangeLock;
+    else if (FChangeLock > 0)
+        --FChangeLock;
+}
+
+QKeySequence TcxCustomEdit::ClearKey()
+{
+    return clearKey();
+}
+
+void TcxCustomEdit::SetClearKey(const QKeySequence &key)
+{
+    clearKey() = key;
+}
+
+void TcxCustomEdit::SetInnerControl(QWidget *control)
+{
+    FInner = control;
+    FLayout->insertWidget(0, control, 1);
+    setFocusProxy(control);
+    setSizePolicy(control->sizePolicy());
+    control->installEventFilter(this);
+    for (QLineEdit *line : control->findChildren<QLineEdit *>())
+        line->installEventFilter(this);
+}
+
+int TcxCustomEdit::AddButton(const QString &caption, const QIcon &icon)
+{
+    auto *button = new QToolButton(this);
+    button->setText(caption);
+    button->setIcon(icon);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    button->setEnabled(!FReadOnly);
+    FLayout->addWidget(button);
+    const int index = static_cast<int>(FButtons.size());
+    FButtons.append(button);
+    connect(button, &QToolButton::clicked, this, [this, index] {
+        if (OnButtonClick && !FReadOnly)
+            RunGuarded([&] { OnButtonClick(index); });
+    });
+    return index;
+}
+
+void TcxCustomEdit::UserChanged()
+{
+    if (FSettingValue)
+        return;
+    if (!FEditModified) {
+        FEditModified = true;
+        FDataBinding->SetModified();
+    }
+    if (FImmediatePost)
+        RunGuarded([this] { PostEditValue(); });
+    if (!ChangeEventsLocked())
+        Q_EMIT EditValueChanged();
+}
+
+void TcxCustomEdit::markInvalid(bool invalid)
+{
+    if (!FInner)
+        return;
+    if (invalid) {
+        QPalette p = FInner->palette();
+        p.setColor(QPalette::Text, Qt::red);
+        FInner->setPalette(p);
+        FInner->setToolTip(FValidationError);
+    } else if (!FInner->toolTip().isEmpty() || FInner->testAttribute(Qt::WA_SetPalette)) {
+        FInner->setPalette(QPalette());
+        FInner->setToolTip(QString());
+    }
+}
+
+bool TcxCustomEdit::isReadOnlyBlockedEvent(QEvent *event) const
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        return key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape && key != Qt::Key_Return
+               && key != Qt::Key_Enter;
+    }
+    default: return false;
+    }
+}
+
+bool TcxCustomEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (!FEditModified)
+            FDataBinding->UpdateDisplayValue();
+        FocusEntered();
+        break;
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+            FocusLeaving();
+            RunGuarded([this] { PostEditValue(); });
+            FocusLeft();
+        }
+        break;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && FEditModified && FDataBinding->Reset()) {
+            FEditModified = false;
+            markInvalid(false);
+            SelectAll();
+            return true;
+        }
+        if (matchesClearKey(key)) {
+            Clear();
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    // Controls without a read-only mode of their own ignore the user while read-only.
+    if (FReadOnly && watched == FInner && !qobject_cast<QLineEdit *>(FInner)
+        && !qobject_cast<QPlainTextEdit *>(FInner) && !qobject_cast<QAbstractSpinBox *>(FInner)
+        && isReadOnlyBlockedEvent(event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TcxCustomEdit::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!FShownOnce) {
+        FShownOnce = true;
+        if (!FEditModified)
+            FDataBinding->UpdateDisplayValue();
+    }
+}
+
+// --- text editors ------------------------------------------------------------------------------
+
+TcxCustomTextEdit::TcxCustomTextEdit(QWidget *parent) : TcxCustomEdit(parent), FLineEdit(new QLineEdit(this))
+{
+    SetInnerControl(FLineEdit);
+    connect(FLineEdit, &QLineEdit::textEdited, this, [this] { UserChanged(); });
+}
+
+QString TcxCustomTextEdit::Text() const
+{
+    return FLineEdit->text();
+}
+
+void TcxCustomTextEdit::SetText(const QString &text)
+{
+    bool ok = false;
+    const QVariant value = TextToValue(text, ok);
+    SetEditValue(ok ? value : QVariant());
+}
+
+int TcxCustomTextEdit::MaxLength() const
+{
+    return FLineEdit->maxLength();
+}
+
+void TcxCustomTextEdit::SetMaxLength(int value)
+{
+    FLineEdit->setMaxLength(value > 0 ? value : 32767);
+}
+
+void TcxCustomTextEdit::SelectAll()
+{
+    FLineEdit->selectAll();
+}
+
+bool TcxCustomTextEdit::ValidateEdit()
+{
+    SetValidationError(QString());
+    if (!EditModified())
+        return true;
+    bool ok = false;
+    const QVariant value = TextToValue(FLineEdit->text(), ok);
+    if (!ok) {
+        SetValidationError(InvalidTextMessage(FLineEdit->text()));
+        return false;
+    }
+    FValue = value;
+    return true;
+}
+
+QVariant TcxCustomTextEdit::TextToValue(const QString &text, bool &ok) const
+{
+    ok = true;
+    return text;
+}
+
+QString TcxCustomTextEdit::ValueToEditText(const QVariant &value) const
+{
+    return value.toString();
+}
+
+QString TcxCustomTextEdit::InvalidTextMessage(const QString &text) const
+{
+    return Format(u"Die Eingabe \"%s\" ist ungültig."_s, {text});
+}
+
+QVariant TcxCustomTextEdit::GetValue() const
+{
+    if (EditModified()) {
+        bool ok = false;
+        const QVariant value = TextToValue(FLineEdit->text(), ok);
+        if (ok)
+            return value;
+    }
+    return FValue;
+}
+
+void TcxCustomTextEdit::SetValue(const QVariant &value)
+{
+    FValue = NormalizeValue(value);
+    FLineEdit->setText(FLineEdit->hasFocus() ? ValueToEditText(FValue) : ValueToDisplayText(FValue));
+}
+
+void TcxCustomTextEdit::ApplyReadOnly(bool readOnly)
+{
+    FLineEdit->setReadOnly(readOnly);
+}
+
+void TcxCustomTextEdit::FocusEntered()
+{
+    if (!EditModified()) {
+        const QString text = ValueToEditText(FValue);
+        if (text != FLineEdit->text())
+            FLineEdit->setText(text);
+    }
+}
+
+void TcxCustomTextEdit::FocusLeft()
+{
+    if (!EditModified()) {
+        const QString text = ValueToDisplayText(FValue);
+        if (text != FLineEdit->text())
+            FLineEdit->setText(text);
+    }
+}
+
+void TcxTextEdit::SetPasswordMode(bool value)
+{
+    LineEdit()->setEchoMode(value ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+// --- masks ---------------------------------------------------------------------------------------
+
+QString MaskToRegularExpression(TcxEditMaskKind kind, const QString &mask)
+{
+    QString re;
+    if (kind == emkStandard) {
+        // Options after the mask ("…;1;_") are cut off; an escaped ";" is part of the mask.
+        for (qsizetype i = 0; i < mask.size(); ++i) {
+            const QChar c = mask.at(i);
+            switch (c.unicode()) {
+            case u'\\':
+                if (i + 1 < mask.size())
+                    re += QRegularExpression::escape(QString(mask.at(++i)));
+                break;
+            case u';': return re;
+            case u'!':
+            case u'>':
+            case u'<': break;
+            case u'L': re += u"\\p{L}"_s; break;
+            case u'l': re += u"\\p{L}?"_s; break;
+            case u'A': re += u"[\\p{L}\\d]"_s; break;
+            case u'a': re += u"[\\p{L}\\d]?"_s; break;
+            case u'C': re += u"."_s; break;
+            case u'c': re += u".?"_s; break;
+            case u'0': re += u"\\d"_s; break;
+            case u'9': re += u"\\d?"_s; break;
+            case u'#': re += u"[\\d+\\-]?"_s; break;
+            case u'/': re += u"\\."_s; break;   // the German date separator
+            default: re += QRegularExpression::escape(QString(c)); break;
+            }
+        }
+        return re;
+    }
+    bool quoted = false;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+        } else if (quoted) {
+            re += QRegularExpression::escape(QString(c));
+        } else if (c == u'\\' && i + 1 < mask.size()) {
+            re += c;
+            re += mask.at(++i);
+        } else {
+            re += c;
+        }
+    }
+    return re;
+}
+
+TcxMaskValidator::TcxMaskValidator(TcxEditMaskKind kind, const QString &mask, QObject *parent)
+    : QValidator(parent),
+      FExpression(u"\\A(?:"_s + MaskToRegularExpression(kind, mask) + u")\\z"_s,
+                  QRegularExpression::UseUnicodePropertiesOption)
+{
+    if (kind == emkStandard) {
+        const QString options = mask.section(u';', 0, 0);
+        if (options.contains(u"<>"_s))
+            FCaseConversion = 0;
+        else if (options.contains(u'>'))
+            FCaseConversion = 1;
+        else if (options.contains(u'<'))
+            FCaseConversion = -1;
+    }
+}
+
+QValidator::State TcxMaskValidator::validate(QString &input, int &) const
+{
+    if (FCaseConversion > 0)
+        input = input.toUpper();
+    else if (FCaseConversion < 0)
+        input = input.toLower();
+    if (input.isEmpty())
+        return Intermediate;
+    const QRegularExpressionMatch m = FExpression.match(input, 0, QRegularExpression::PartialPreferCompleteMatch);
+    if (m.hasMatch())
+        return Acceptable;
+    if (m.hasPartialMatch())
+        return Intermediate;
+    if (BeepOnError)
+        QApplication::beep();
+    return Invalid;
+}
+
+bool TcxMaskValidator::IsComplete(const QString &text) const
+{
+    return FExpression.match(text).hasMatch();
+}
+
+void TcxMaskEdit::SetMaskKind(TcxEditMaskKind kind)
+{
+    FMaskKind = kind;
+    applyMask();
+}
+
+void TcxMaskEdit::SetEditMask(const QString &mask)
+{
+    FEditMask = mask;
+    applyMask();
+}
+
+void TcxMaskEdit::SetBeepOnError(bool value)
+{
+    FBeepOnError = value;
+    if (FValidator)
+        FValidator->BeepOnError = value;
+}
+
+void TcxMaskEdit::applyMask()
+{
+    delete FValidator;
+    if (FEditMask.isEmpty()) {
+        LineEdit()->setValidator(nullptr);
+        return;
+    }
+    FValidator = new TcxMaskValidator(FMaskKind, FEditMask, this);
+    FValidator->BeepOnError = FBeepOnError;
+    LineEdit()->setValidator(FValidator);
+}
+
+QVariant TcxMaskEdit::TextToValue(const QString &text, bool &ok) const
+{
+    ok = text.isEmpty() || !FValidator || FValidator->IsComplete(text);
+    return text;
+}
+
+QString TcxMaskEdit::InvalidTextMessage(const QString &text) const
+{
+    return Format(u"Die Eingabe \"%s\" ist unvollständig."_s, {text});
+}
+
+// --- numbers, money, dates -------------------------------------------------------------------------
+
+TcxCalcEdit::TcxCalcEdit(QWidget *parent) : TcxCustomTextEdit(parent)
+{
+    LineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QVariant TcxCalcEdit::TextToValue(const QString &text, bool &ok) const
+{
+    if (text.trimmed().isEmpty()) {
+        ok = true;
+        return {};
+    }
+    double value = 0;
+    ok = TryStrToFloat(text.trimmed(), value);
+    return value;
+}
+
+QString TcxCalcEdit::ValueToEditText(const QVariant &value) const
+{
+    return value.isValid() ? FloatToStr(value.toDouble()) : QString();
+}
+
+QString TcxCalcEdit::InvalidTextMessage(const QString &text) const
+{
+    return Format(u"\"%s\" ist keine gültige Zahl."_s, {text});
+}
+
+TcxCurrencyEdit::TcxCurrencyEdit(QWidget *parent) : TcxCustomTextEdit(parent)
+{
+    LineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QVariant TcxCurrencyEdit::TextToValue(const QString &text, bool &ok) const
+{
+    QString t = text;
+    t.remove(u'€');
+    t = t.trimmed();
+    if (t.isEmpty()) {
+        ok = true;
+        return {};
+    }
+    Currency c;
+    ok = Currency::TryParse(t, c);
+    return QVariant::fromValue(c);
+}
+
+QString TcxCurrencyEdit::ValueToEditText(const QVariant &value) const
+{
+    return value.isValid() ? toCurrency(value).ToString(DecimalPlaces) : QString();
+}
+
+QString TcxCurrencyEdit::ValueToDisplayText(const QVariant &value) const
+{
+    const QString text = ValueToEditText(value);
+    return text.isEmpty() || !ShowCurrencySymbol ? text : text + u" €"_s;
+}
+
+QString TcxCurrencyEdit::InvalidTextMessage(const QString &text) const
+{
+    return Format(u"\"%s\" ist kein gültiger Betrag."_s, {text});
+}
+
+QVariant TcxCurrencyEdit::NormalizeValue(const QVariant &value) const
+{
+    return value.isValid() ? QVariant::fromValue(toCurrency(value)) : QVariant();
+}
+
+TcxDateEdit::TcxDateEdit(QWidget *parent) : TcxCustomTextEdit(parent)
+{
+    LineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9.:\\- ]{0,19}"_s), LineEdit()));
+    AddButton(QString(), style()->standardIcon(QStyle::SP_ArrowDown));
+    OnButtonClick = [this](int) { DropDown(); };
+    SetValue(NoDate);
+}
+
+TDateTime TcxDateEdit::Date() const
+{
+    return EditValue().toDouble();
+}
+
+void TcxDateEdit::SetDate(TDateTime value)
+{
+    SetEditValue(value);
+}
+
+QVariant TcxDateEdit::TextToValue(const QString &text, bool &ok) const
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        ok = true;
+        return NoDate;
+    }
+    TDateTime value = 0;
+    ok = ShowTime ? TryStrToDateTime(t, value) : TryStrToDate(t, value);
+    return ShowTime ? value : DateOf(value);
+}
+
+QString TcxDateEdit::ValueToEditText(const QVariant &value) const
+{
+    const double v = value.toDouble();
+    if (!value.isValid() || isNoDate(v))
+        return {};
+    return ShowTime ? FormatDateTime(u"dd.mm.yyyy hh:nn"_s, v) : DateToStr(v);
+}
+
+QString TcxDateEdit::InvalidTextMessage(const QString &text) const
+{
+    return Format(u"\"%s\" ist kein gültiges Datum."_s, {text});
+}
+
+QVariant TcxDateEdit::NormalizeValue(const QVariant &value) const
+{
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return ok && !isNoDate(v) ? v : NoDate;
+}
+
+void TcxDateEdit::FocusLeaving()
+{
+    if (!EditModified() || DateOnError == deNoChange)
+        return;
+    bool ok = false;
+    TextToValue(LineEdit()->text(), ok);
+    if (!ok)
+        LineEdit()->setText(DateOnError == deToday ? DateToStr(Today()) : QString());
+}
+
+void TcxDateEdit::DropDown()
+{
+    if (ReadOnly())
+        return;
+    auto *popup = new QFrame(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(popup);
+    auto *calendar = new QCalendarWidget(popup);
+    calendar->setLocale(germanLocale());
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setGridVisible(true);
+    const double current = Date();
+    calendar->setSelectedDate(ToQDate(isNoDate(current) ? Today() : current));
+    layout->addWidget(calendar);
+    auto *buttons = new QHBoxLayout;
+    auto *today = new QPushButton(u"Heute"_s, popup);
+    auto *clear = new QPushButton(u"Löschen"_s, popup);
+    buttons->addWidget(today);
+    buttons->addStretch();
+    buttons->addWidget(clear);
+    layout->addLayout(buttons);
+    auto choose = [this, popup](TDateTime value) {
+        const double old = Date();
+        const double time = ShowTime && !isNoDate(old) ? TimeOf(old) : 0.0;
+        popup->close();
+        LineEdit()->setText(ValueToEditText(isNoDate(value) ? NoDate : value + time));
+        UserChanged();
+    };
+    connect(calendar, &QCalendarWidget::clicked, popup, [choose](QDate d) { choose(FromQDate(d)); });
+    connect(calendar, &QCalendarWidget::activated, popup, [choose](QDate d) { choose(FromQDate(d)); });
+    connect(today, &QPushButton::clicked, popup, [choose] { choose(Today()); });
+    connect(clear, &QPushButton::clicked, popup, [choose] { choose(NoDate); });
+    popup->adjustSize();
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+    calendar->setFocus();
+}
+
+// --- other editors --------------------------------------------------------------------------
+
+TcxMemo::TcxMemo(QWidget *parent) : TcxCustomEdit(parent), FMemo(new QPlainTextEdit(this))
+{
+    FMemo->setTabChangesFocus(true);
+    SetInnerControl(FMemo);
+    connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
+        if (IsSettingValue())
+            return;
+        if (MaxLength > 0 && FMemo->toPlainText().size() > MaxLength) {
+            QTextCursor cursor = FMemo->textCursor();
+            const QSignalBlocker block(FMemo);
+            FMemo->setPlainText(FMemo->toPlainText().left(MaxLength));
+            cursor.setPosition(MaxLength);
+            FMemo->setTextCursor(cursor);
+            QApplication::beep();
+        }
+        UserChanged();
+    });
+}
+
+QString TcxMemo::Text() const
+{
+    return FMemo->toPlainText();
+}
+
+void TcxMemo::SelectAll()
+{
+    FMemo->selectAll();
+}
+
+QVariant TcxMemo::GetValue() const
+{
+    return FMemo->toPlainText();
+}
+
+void TcxMemo::SetValue(const QVariant &value)
+{
+    FMemo->setPlainText(value.toString());
+}
+
+void TcxMemo::ApplyReadOnly(bool readOnly)
+{
+    FMemo->setReadOnly(readOnly);
+}
+
+TcxCheckBox::TcxCheckBox(QWidget *parent) : TcxCheckBox(QString(), parent) {}
+
+TcxCheckBox::TcxCheckBox(const QString &caption, QWidget *parent)
+    : TcxCustomEdit(parent), FCheckBox(new QCheckBox(caption, this))
+{
+    SetInnerControl(FCheckBox);
+    connect(FCheckBox, &QCheckBox::clicked, this, [this] {
+        FNull = false;
+        UserChanged();
+    });
+}
+
+QString TcxCheckBox::Caption() const
+{
+    return FCheckBox->text();
+}
+
+void TcxCheckBox::SetCaption(const QString &caption)
+{
+    FCheckBox->setText(caption);
+}
+
+bool TcxCheckBox::Checked() const
+{
+    return FCheckBox->isChecked();
+}
+
+void TcxCheckBox::SetChecked(bool value)
+{
+    SetEditValue(value);
+}
+
+QVariant TcxCheckBox::GetValue() const
+{
+    return FNull ? QVariant() : QVariant(FCheckBox->isChecked());
+}
+
+void TcxCheckBox::SetValue(const QVariant &value)
+{
+    FNull = !value.isValid();
+    FCheckBox->setChecked(value.toBool());
+}
+
+TcxComboBox::TcxComboBox(QWidget *parent) : TcxCustomEdit(parent), FCombo(new QComboBox(this))
+{
+    FCombo->setEditable(true);
+    FCombo->setInsertPolicy(QComboBox::NoInsert);
+    SetInnerControl(FCombo);
+    connect(FCombo, &QComboBox::activated, this, [this] { UserChanged(); });
+    connect(FCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { UserChanged(); });
+}
+
+QString TcxComboBox::Text() const
+{
+    return FCombo->currentText();
+}
+
+void TcxComboBox::SetItems(const QStringList &items)
+{
+    const QString text = FCombo->currentText();
+    const QSignalBlocker block(FCombo);
+    FCombo->clear();
+    FCombo->addItems(items);
+    FCombo->setCurrentIndex(FCombo->findText(text));
+    if (FCombo->isEditable())
+        FCombo->setEditText(text);
+}
+
+QStringList TcxComboBox::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < FCombo->count(); ++i)
+        items << FCombo->itemText(i);
+    return items;
+}
+
+int TcxComboBox::ItemIndex() const
+{
+    return FCombo->findText(FCombo->currentText());
+}
+
+void TcxComboBox::SetItemIndex(int index)
+{
+    SetEditValue(index >= 0 && index < FCombo->count() ? FCombo->itemText(index) : QString());
+}
+
+void TcxComboBox::SetDropDownListStyle(TcxDropDownListStyle style)
+{
+    FStyle = style;
+    const QString text = FCombo->currentText();
+    FCombo->setEditable(style != lsFixedList);
+    if (FCombo->lineEdit()) {
+        FCombo->lineEdit()->installEventFilter(this);
+        connect(FCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { UserChanged(); },
+                Qt::UniqueConnection);
+        FCombo->lineEdit()->setReadOnly(ReadOnly());
+    }
+    SetValue(text);
+}
+
+void TcxComboBox::SetDropDownRows(int rows)
+{
+    FCombo->setMaxVisibleItems(rows);
+}
+
+int TcxComboBox::DropDownRows() const
+{
+    return FCombo->maxVisibleItems();
+}
+
+void TcxComboBox::SetMaxLength(int value)
+{
+    if (FCombo->lineEdit())
+        FCombo->lineEdit()->setMaxLength(value > 0 ? value : 32767);
+}
+
+bool TcxComboBox::ValidateEdit()
+{
+    SetValidationError(QString());
+    const QString text = FCombo->currentText();
+    if (FStyle == lsEditFixedList && !text.isEmpty() && FCombo->findText(text, Qt::MatchFixedString) < 0) {
+        SetValidationError(Format(u"\"%s\" ist kein Eintrag der Liste."_s, {text}));
+        return false;
+    }
+    return true;
+}
+
+void TcxComboBox::SelectAll()
+{
+    if (FCombo->lineEdit())
+        FCombo->lineEdit()->selectAll();
+}
+
+void TcxComboBox::ApplyReadOnly(bool readOnly)
+{
+    if (FCombo->lineEdit())
+        FCombo->lineEdit()->setReadOnly(readOnly);
+}
+
+QVariant TcxComboBox::GetValue() const
+{
+    return FCombo->currentText();
+}
+
+void TcxComboBox::SetValue(const QVariant &value)
+{
+    const QString text = value.toString();
+    const int index = FCombo->findText(text);
+    FCombo->setCurrentIndex(index);
+    if (FCombo->isEditable())
+        FCombo->setEditText(text);
+}
+
+TcxSpinEdit::TcxSpinEdit(QWidget *parent) : TcxCustomEdit(parent), FSpin(new QDoubleSpinBox(this))
+{
+    FSpin->setLocale(germanLocale());
+    FSpin->setDecimals(0);
+    FSpin->setRange(-2147483647.0, 2147483647.0);
+    FSpin->setGroupSeparatorShown(false);
+    SetInnerControl(FSpin);
+    connect(FSpin, &QDoubleSpinBox::valueChanged, this, [this] { UserChanged(); });
+}
+
+void TcxSpinEdit::SetValueType(TcxSpinEditValueType type)
+{
+    FValueType = type;
+    if (type == vtInt)
+        FSpin->setDecimals(0);
+    else if (FSpin->decimals() == 0)
+        FSpin->setDecimals(2);
+}
+
+void TcxSpinEdit::SetRange(double minValue, double maxValue)
+{
+    FSpin->setRange(minValue, maxValue);
+}
+
+void TcxSpinEdit::SetIncrement(double value)
+{
+    FSpin->setSingleStep(value);
+}
+
+void TcxSpinEdit::SetDecimals(int value)
+{
+    FSpin->setDecimals(value);
+}
+
+void TcxSpinEdit::SetSuffix(const QString &suffix)
+{
+    FSpin->setSuffix(suffix);
+}
+
+double TcxSpinEdit::Value() const
+{
+    return FSpin->value();
+}
+
+QString TcxSpinEdit::Text() const
+{
+    return FSpin->text();
+}
+
+QVariant TcxSpinEdit::GetValue() const
+{
+    if (FValueType == vtInt)
+        return qRound(FSpin->value());
+    return FSpin->value();
+}
+
+void TcxSpinEdit::SetValue(const QVariant &value)
+{
+    FSpin->setValue(value.toDouble());
+}
+
+void TcxSpinEdit::ApplyReadOnly(bool readOnly)
+{
+    FSpin->setReadOnly(readOnly);
+}
+
+TcxTimeEdit::TcxTimeEdit(QWidget *parent) : TcxCustomEdit(parent), FTime(new QTimeEdit(this))
+{
+    FTime->setLocale(germanLocale());
+    FTime->setDisplayFormat(u"HH:mm"_s);
+    SetInnerControl(FTime);
+    connect(FTime, &QTimeEdit::timeChanged, this, [this] { UserChanged(); });
+}
+
+void TcxTimeEdit::SetShowSeconds(bool value)
+{
+    FTime->setDisplayFormat(value ? u"HH:mm:ss"_s : u"HH:mm"_s);
+}
+
+QString TcxTimeEdit::Text() const
+{
+    return FTime->text();
+}
+
+QVariant TcxTimeEdit::GetValue() const
+{
+    const QTime t = FTime->time();
+    return EncodeTime(t.hour(), t.minute(), t.second());
+}
+
+void TcxTimeEdit::SetValue(const QVariant &value)
+{
+    int h = 0, m = 0, s = 0, ms = 0;
+    DecodeTime(TimeOf(value.toDouble()), h, m, s, ms);
+    FTime->setTime(QTime(h, m, s));
+}
+
+void TcxTimeEdit::ApplyReadOnly(bool readOnly)
+{
+    FTime->setReadOnly(readOnly);
+}
+
+TcxImageComboBox::TcxImageComboBox(QWidget *parent) : TcxCustomEdit(parent), FCombo(new QComboBox(this))
+{
+    SetInnerControl(FCombo);
+    connect(FCombo, &QComboBox::activated, this, [this] { UserChanged(); });
+}
+
+void TcxImageComboBox::SetImages(const QList<QIcon> &images)
+{
+    FImages = images;
+    for (int i = 0; i < FItems.size(); ++i)
+        FCombo->setItemIcon(i, FImages.value(FItems.at(i).ImageIndex));
+}
+
+void TcxImageComboBox::ClearItems()
+{
+    const QSignalBlocker block(FCombo);
+    FItems.clear();
+    FCombo->clear();
+}
+
+void TcxImageComboBox::AddItem(const QString &description, int imageIndex, const QVariant &value)
+{
+    const QSignalBlocker block(FCombo);
+    FItems.append({description, imageIndex, value});
+    FCombo->addItem(FImages.value(imageIndex), description);
+    FCombo->setCurrentIndex(-1);
+}
+
+int TcxImageComboBox::ItemIndex() const
+{
+    return FCombo->currentIndex();
+}
+
+void TcxImageComboBox::SetItemIndex(int index)
+{
+    SetEditValue(index >= 0 && index < FItems.size() ? FItems.at(index).Value : QVariant());
+}
+
+QString TcxImageComboBox::Text() const
+{
+    return FCombo->currentText();
+}
+
+void TcxImageComboBox::SetDropDownRows(int rows)
+{
+    FCombo->setMaxVisibleItems(rows);
+}
+
+QVariant TcxImageComboBox::GetValue() const
+{
+    const int index = FCombo->currentIndex();
+    return index >= 0 && index < FItems.size() ? FItems.at(index).Value : QVariant();
+}
+
+void TcxImageComboBox::SetValue(const QVariant &value)
+{
+    int found = -1;
+    if (value.isValid())
+        for (int i = 0; i < FItems.size() && found < 0; ++i)
+            if (FItems.at(i).Value == value || FItems.at(i).Value.toString() == value.toString())
+                found = i;
+    FCombo->setCurrentIndex(found);
+}
+
+namespace {
+
+struct NamedColor
+{
+    TColor Color;
+    const char16_t *Name;
+};
+
+constexpr NamedColor standardColors[] = {
+    {clBlack, u"Schwarz"},       {clMaroon, u"Kastanienbraun"}, {clGreen, u"Grün"},
+    {clOlive, u"Olivgrün"},      {clNavy, u"Marineblau"},       {clPurple, u"Violett"},
+    {clTeal, u"Blaugrün"},       {clGray, u"Grau"},             {clSilver, u"Silber"},
+    {clRed, u"Rot"},             {clLime, u"Hellgrün"},         {clYellow, u"Gelb"},
+    {clBlue, u"Blau"},           {clFuchsia, u"Fuchsienrot"},   {clAqua, u"Türkis"},
+    {clWhite, u"Weiß"},          {clMoneyGreen, u"Geldgrün"},   {clSkyBlue, u"Himmelblau"},
+    {clCream, u"Creme"},         {clMedGray, u"Mittelgrau"},
+};
+
+constexpr int CustomColorRole = Qt::UserRole + 1;   // the entry that opens the colour dialog
+
+} // namespace
+
+TcxColorComboBox::TcxColorComboBox(QWidget *parent) : TcxCustomEdit(parent), FCombo(new QComboBox(this))
+{
+    for (const NamedColor &c : standardColors)
+        addColor(c.Color, QString::fromUtf16(c.Name));
+    FCombo->addItem(u"Benutzerdefiniert..."_s);
+    FCombo->setItemData(FCombo->count() - 1, true, CustomColorRole);
+    FCombo->setCurrentIndex(-1);
+    SetInnerControl(FCombo);
+    connect(FCombo, &QComboBox::activated, this, [this](int index) {
+        if (FCombo->itemData(index, CustomColorRole).toBool()) {
+            const QVariant old = FCombo->property("lzLastColor");
+            const QColor chosen = QColorDialog::getColor(old.isValid() ? ColorToQColor(old.toInt()) : Qt::white, this);
+            const QSignalBlocker block(FCombo);
+            if (!chosen.isValid()) {
+                FCombo->setCurrentIndex(old.isValid() ? indexOfColor(old.toInt()) : -1);
+                return;
+            }
+            const TColor color = QColorToColor(chosen);
+            int i = indexOfColor(color);
+            if (i < 0)
+                i = addColor(color, ColorToString(color));
+            FCombo->setCurrentIndex(i);
+        }
+        FCombo->setProperty("lzLastColor", FCombo->currentData());
+        UserChanged();
+    });
+}
+
+int TcxColorComboBox::indexOfColor(TColor color) const
+{
+    for (int i = 0; i < FCombo->count(); ++i) {
+        const QVariant data = FCombo->itemData(i);
+        if (data.isValid() && data.toInt() == color)
+            return i;
+    }
+    return -1;
+}
+
+int TcxColorComboBox::addColor(TColor color, const QString &name)
+{
+    // Custom colours go before the entry that opens the colour dialog.
+    int at = FCombo->count();
+    if (at > 0 && FCombo->itemData(at - 1, CustomColorRole).toBool())
+        --at;
+    FCombo->insertItem(at, colorSwatch(color), name, color);
+    return at;
+}
+
+TColor TcxColorComboBox::ColorValue() const
+{
+    return EditValue().toInt();
+}
+
+void TcxColorComboBox::SetColorValue(TColor color)
+{
+    SetEditValue(color);
+}
+
+QString TcxColorComboBox::Text() const
+{
+    return FCombo->currentText();
+}
+
+QVariant TcxColorComboBox::GetValue() const
+{
+    return FCombo->currentIndex() >= 0 ? FCombo->currentData() : QVariant();
+}
+
+void TcxColorComboBox::SetValue(const QVariant &value)
+{
+    if (!value.isValid()) {
+        FCombo->setCurrentIndex(-1);
+        return;
+    }
+    const TColor color = value.toInt();
+    int i = indexOfColor(color);
+    if (i < 0)
+        i = addColor(color, ColorToString(color));
+    FCombo->setCurrentIndex(i);
+    FCombo->setProperty("lzLastColor", color);
+}
+
+// --- check combo box ----------------------------------------------------------------------
+
+namespace {
+constexpr int TagRole = Qt::UserRole + 1;
+}
+
+TcxCheckComboBox::TcxCheckComboBox(QWidget *parent)
+    : TcxCustomEdit(parent), FCombo(new PopupComboBox(this)), FModel(new QStandardItemModel(this))
+{
+    FCombo->setModel(FModel);
+    FCombo->setEditable(true);
+    FCombo->lineEdit()->setReadOnly(true);
+    FCombo->setInsertPolicy(QComboBox::NoInsert);
+    FCombo->view()->viewport()->installEventFilter(this);
+    static_cast<PopupComboBox *>(FCombo)->OnAfterPopup = [this] { updateText(); };
+    SetInnerControl(FCombo);
+    updateText();
+}
+
+void TcxCheckComboBox::ClearItems()
+{
+    FModel->clear();
+    updateText();
+}
+
+int TcxCheckComboBox::AddItem(const QString &description, const QVariant &tag, bool enabled)
+{
+    auto *item = new QStandardItem(description);
+    item->setData(tag, TagRole);
+    item->setFlags(enabled ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled : Qt::ItemIsUserCheckable);
+    item->setData(Qt::Unchecked, Qt::CheckStateRole);
+    FModel->appendRow(item);
+    updateText();
+    return FModel->rowCount() - 1;
+}
+
+int TcxCheckComboBox::ItemCount() const
+{
+    return FModel->rowCount();
+}
+
+QString TcxCheckComboBox::ItemDescription(int index) const
+{
+    const QStandardItem *item = FModel->item(index);
+    return item ? item->text() : QString();
+}
+
+QVariant TcxCheckComboBox::ItemTag(int index) const
+{
+    const QStandardItem *item = FModel->item(index);
+    return item ? item->data(TagRole) : QVariant();
+}
+
+bool TcxCheckComboBox::ItemEnabled(int index) const
+{
+    const QStandardItem *item = FModel->item(index);
+    return item && item->isEnabled();
+}
+
+bool TcxCheckComboBox::ItemChecked(int index) const
+{
+    const QStandardItem *item = FModel->item(index);
+    return item && item->checkState() == Qt::Checked;
+}
+
+void TcxCheckComboBox::SetItemChecked(int index, bool checked)
+{
+    QVariantList value = GetValue().toList();
+    value.removeAll(index);
+    if (checked)
+        value.append(index);
+    SetEditValue(value);
+}
+
+void TcxCheckComboBox::SetAllChecked(bool checked)
+{
+    QVariantList value;
+    if (checked)
+        for (int i = 0; i < ItemCount(); ++i)
+            value.append(i);
+    SetEditValue(value);
+    FCombo->view()->viewport()->update();
+}
+
+void TcxCheckComboBox::SetDropDownRows(int rows)
+{
+    FCombo->setMaxVisibleItems(rows);
+}
+
+int TcxCheckComboBox::DropDownRows() const
+{
+    return FCombo->maxVisibleItems();
+}
+
+QString TcxCheckComboBox::Text() const
+{
+    QStringList checked;
+    for (int i = 0; i < ItemCount(); ++i)
+        if (ItemChecked(i))
+            checked << ItemDescription(i);
+    return checked.isEmpty() ? EmptyText : checked.join(Delimiter);
+}
+
+bool TcxCheckComboBox::IsDroppedDown() const
+{
+    return FCombo->view()->isVisible();
+}
+
+QVariant TcxCheckComboBox::GetValue() const
+{
+    QVariantList checked;
+    for (int i = 0; i < ItemCount(); ++i)
+        if (ItemChecked(i))
+            checked.append(i);
+    return checked;
+}
+
+void TcxCheckComboBox::SetValue(const QVariant &value)
+{
+    QList<int> checked;
+    for (const QVariant &v : value.toList())
+        checked.append(v.toInt());
+    for (int i = 0; i < ItemCount(); ++i)
+        FModel->item(i)->setCheckState(checked.contains(i) ? Qt::Checked : Qt::Unchecked);
+    updateText();
+}
+
+bool TcxCheckComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FCombo->view()->viewport()
+        && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)) {
+        // A click toggles the item and keeps the list open.
+        const QModelIndex index = FCombo->view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (index.isValid() && !ReadOnly()) {
+            QStandardItem *item = FModel->itemFromIndex(index);
+            if (item && item->isEnabled()) {
+                item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                updateText();
+                UserChanged();
+            }
+        }
+        return true;
+    }
+    if (watched == FCombo->lineEdit() && event->type() == QEvent::MouseButtonPress && !ReadOnly()) {
+        FCombo->showPopup();
+        return true;
+    }
+    return TcxCustomEdit::eventFilter(watched, event);
+}
+
+void TcxCheckComboBox::updateText()
+{
+    FCombo->setCurrentIndex(-1);
+    FCombo->lineEdit()->setText(Text());
+}
+
+// --- lookup combo box ---------------------------------------------------------------------
+
+TcxLookupComboBox::TcxLookupComboBox(QWidget *parent) : TcxCustomEdit(parent), FCombo(new PopupComboBox(this))
+{
+    static_cast<PopupComboBox *>(FCombo)->OnBeforePopup = [this] { RefreshList(); };
+    SetInnerControl(FCombo);
+    connect(FCombo, &QComboBox::activated, this, [this](int index) {
+        const TPerObjAbs *obj = FObjects.value(index);
+        FValue = obj ? GetPropValue(obj, ActiveProperties().KeyFieldNames.section(u';', 0, 0)) : QVariant();
+        UserChanged();
+    });
+}
+
+const TcxLookupComboBoxProperties &TcxLookupComboBox::ActiveProperties() const
+{
+    return FRepositoryItem ? FRepositoryItem->Properties : FProperties;
+}
+
+void TcxLookupComboBox::SetRepositoryItem(TcxEditRepositoryLookupComboBoxItem *item)
+{
+    FRepositoryItem = item;
+    RefreshList();
+}
+
+void TcxLookupComboBox::SetListSource(TPerObjList *list)
+{
+    FProperties.ListSource = list;
+    RefreshList();
+}
+
+void TcxLookupComboBox::RefreshList()
+{
+    const TcxLookupComboBoxProperties &p = ActiveProperties();
+    const QString keyField = p.KeyFieldNames.section(u';', 0, 0);
+    const QString listField = p.ListFieldNames.section(u';', 0, 0);
+    struct Entry
+    {
+        QString Text;
+        TPerObjAbs *Object;
+    };
+    QList<Entry> entries;
+    if (p.ListSource && !listField.isEmpty())
+        for (TPerObjAbs *obj : p.ListSource->ItemList())
+            if (!obj->Deleted())
+                entries.append({GetPropValue(obj, listField).toString(), obj});
+    if (p.Sorted) {
+        QCollator collator(germanLocale());
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const Entry &a, const Entry &b) { return collator.compare(a.Text, b.Text) < 0; });
+    }
+    const QSignalBlocker block(FCombo);
+    FCombo->clear();
+    FObjects.clear();
+    int current = -1;
+    for (const Entry &e : entries) {
+        FCombo->addItem(e.Text);
+        FObjects.append(e.Object);
+        if (current < 0 && FValue.isValid() && !keyField.isEmpty()
+            && GetPropValue(e.Object, keyField).toString() == FValue.toString())
+            current = FCombo->count() - 1;
+    }
+    FCombo->setCurrentIndex(current);
+}
+
+TPerObjAbs *TcxLookupComboBox::SelectedObject() const
+{
+    const int index = FCombo->currentIndex();
+    return index >= 0 ? FObjects.value(index).data() : nullptr;
+}
+
+void TcxLookupComboBox::SetDropDownRows(int rows)
+{
+    FCombo->setMaxVisibleItems(rows);
+}
+
+QString TcxLookupComboBox::Text() const
+{
+    return FCombo->currentText();
+}
+
+QVariant TcxLookupComboBox::GetValue() const
+{
+    return FValue;
+}
+
+void TcxLookupComboBox::SetValue(const QVariant &value)
+{
+    FValue = value.isValid() && !value.toString().isEmpty() ? value : QVariant();
+    RefreshList();
+}
+
+// --- check list box ------------------------------------------------------------------------
+
+void TcxCheckListBox::SetReadOnly(bool value)
+{
+    FReadOnly = value;
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem *it = item(i);
+        it->setFlags(value ? it->flags() & ~Qt::ItemIsUserCheckable : it->flags() | Qt::ItemIsUserCheckable);
+    }
+}
+
+QListWidgetItem *TcxCheckListBox::AddItem(const QString &text, bool checked)
+{
+    auto *it = new QListWidgetItem(text, this);
+    it->setFlags(FReadOnly ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                           : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return it;
+}
+
+bool TcxCheckListBox::Checked(int index) const
+{
+    const QListWidgetItem *it = item(index);
+    return it && it->checkState() == Qt::Checked;
+}
+
+void TcxCheckListBox::SetChecked(int index, bool checked)
+{
+    if (QListWidgetItem *it = item(index))
+        it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+TcxCustomEdit *PostOwnedEditValues(QWidget *owner)
+{
+    if (!owner)
+        return nullptr;
+    TcxCustomEdit *invalid = nullptr;
+    for (TcxCustomEdit *edit : owner->findChildren<TcxCustomEdit *>())
+        if (!edit->PostEditValue() && !invalid)
+            invalid = edit;
+    return invalid;
+}

@@ -1,0 +1,616 @@
+#pragma once
+// The program's editors: one family over Qt widgets with a common value interface
+// (EditValue), read-only switch, validation of typed text, and a replaceable data
+// binding that connects an editor to where its value is stored (a published property,
+// a record of an object dataset). Every form uses these editors, never the bare Qt
+// controls, so that binding, posting and read-only switching work the same everywhere.
+#include "Platform/Rtl/Color.h"
+#include "Platform/Rtl/Currency.h"
+#include "Platform/Rtl/DateTime.h"
+
+#include <QIcon>
+#include <QKeySequence>
+#include <QList>
+#include <QListWidget>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QString>
+#include <QValidator>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QHBoxLayout;
+class QLineEdit;
+class QPlainTextEdit;
+class QStandardItemModel;
+class QTimeEdit;
+class QToolButton;
+class TcxCustomEdit;
+class TPerObjList;
+class TPerObjAbs;
+
+// --- data binding -------------------------------------------------------------------------
+
+/// Where an editor's value is stored. The base binding is connected to nothing: the editor
+/// keeps its value itself.
+class TcxEditDataBinding
+{
+public:
+    explicit TcxEditDataBinding(TcxCustomEdit *edit) : FEdit(edit) {}
+    virtual ~TcxEditDataBinding() = default;
+    TcxEditDataBinding(const TcxEditDataBinding &) = delete;
+    TcxEditDataBinding &operator=(const TcxEditDataBinding &) = delete;
+
+    TcxCustomEdit *Edit() const { return FEdit; }
+    virtual bool IsConnected() const { return false; }
+    /// The user started to change the editor's value.
+    virtual void SetModified() {}
+    virtual bool Modified() const { return false; }
+    /// Shows the stored value in the editor.
+    virtual void RefreshEditor() {}
+    /// Writes the editor's (validated) value to the storage.
+    virtual void UpdateDataValue() {}
+    /// The editor was placed on a parent or took the focus.
+    virtual void UpdateDisplayValue() {}
+    /// Escape in a modified editor: back to the stored value; true when it did so.
+    virtual bool Reset() { return false; }
+
+private:
+    TcxCustomEdit *FEdit;
+};
+
+// --- the editor base -------------------------------------------------------------------------
+
+class TcxCustomEdit : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TcxCustomEdit(QWidget *parent = nullptr);
+    ~TcxCustomEdit() override;
+
+    /// The value the editor holds: a null QVariant for an empty editor.
+    QVariant EditValue() const;
+    /// Shows value; clears EditModified. Fires EditValueChanged unless change events are locked.
+    void SetEditValue(const QVariant &value);
+    /// The text the editor shows.
+    virtual QString Text() const;
+    /// Empties the editor as if the user did (EditModified, posting).
+    void Clear();
+
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+    /// Post to the binding after every change by the user, not only when leaving the editor.
+    bool ImmediatePost() const { return FImmediatePost; }
+    void SetImmediatePost(bool value) { FImmediatePost = value; }
+
+    /// The user changed the value since the last SetEditValue.
+    bool EditModified() const { return FEditModified; }
+    /// Whether the typed text makes a value; ValidationError then says why not (German).
+    virtual bool ValidateEdit();
+    QString ValidationError() const { return FValidationError; }
+    /// Validates and writes the value to the binding. False when the text is invalid:
+    /// nothing is written and the editor keeps the text.
+    bool PostEditValue();
+
+    TcxEditDataBinding *DataBinding() const { return FDataBinding.get(); }
+    /// Replaces the binding (nullptr: the unconnected base binding).
+    void SetDataBinding(std::unique_ptr<TcxEditDataBinding> binding);
+
+    /// While locked, no EditValueChanged is fired. Calls nest.
+    void LockChangeEvents(bool lock);
+    bool ChangeEventsLocked() const { return FChangeLock > 0; }
+
+    virtual void SelectAll() {}
+    QWidget *InnerControl() const { return FInner; }
+
+    /// A button at the right of the editor; OnButtonClick gets its index. Read-only
+    /// editors disable their buttons.
+    int AddButton(const QString &caption, const QIcon &icon = {});
+    QToolButton *Button(int index) const { return FButtons.value(index); }
+    std::function<void(int index)> OnButtonClick;
+
+    /// The key combination that empties an editor (the settings' clear key).
+    static QKeySequence ClearKey();
+    static void SetClearKey(const QKeySequence &key);
+
+Q_SIGNALS:
+    /// After every change of the value, by the user or the program.
+    void EditValueChanged();
+
+protected:
+    /// The value of the inner control.
+    virtual QVariant GetValue() const = 0;
+    /// Puts value into the inner control.
+    virtual void SetValue(const QVariant &value) = 0;
+    virtual void ApplyReadOnly(bool readOnly);
+    /// The editor took the focus: text editors show their edit text.
+    virtual void FocusEntered() {}
+    /// The focus leaves, before the value is posted.
+    virtual void FocusLeaving() {}
+    /// The focus left and the value was posted (or found invalid).
+    virtual void FocusLeft() {}
+
+    /// Takes control into the editor's layout and event handling.
+    void SetInnerControl(QWidget *control);
+    /// Inner controls call it when the user changed the value.
+    void UserChanged();
+    bool IsSettingValue() const { return FSettingValue; }
+    void SetValidationError(const QString &text) { FValidationError = text; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void markInvalid(bool invalid);
+    bool isReadOnlyBlockedEvent(QEvent *event) const;
+
+    QWidget *FInner = nullptr;
+    QHBoxLayout *FLayout;
+    QList<QToolButton *> FButtons;
+    std::unique_ptr<TcxEditDataBinding> FDataBinding;
+    QString FValidationError;
+    int FChangeLock = 0;
+    bool FReadOnly = false;
+    bool FImmediatePost = false;
+    bool FEditModified = false;
+    bool FSettingValue = false;
+    bool FShownOnce = false;
+};
+
+// --- text editors ------------------------------------------------------------------------------
+
+/// A one-line editor whose value is made from its text.
+class TcxCustomTextEdit : public TcxCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxCustomTextEdit(QWidget *parent = nullptr);
+
+    QLineEdit *LineEdit() const { return FLineEdit; }
+    QString Text() const override;
+    /// Sets the text as if typed, without marking the editor modified.
+    void SetText(const QString &text);
+    int MaxLength() const;
+    void SetMaxLength(int value);
+    void SelectAll() override;
+    bool ValidateEdit() override;
+
+protected:
+    /// The value of text; ok false when the text makes none.
+    virtual QVariant TextToValue(const QString &text, bool &ok) const;
+    /// The text shown while editing.
+    virtual QString ValueToEditText(const QVariant &value) const;
+    /// The text shown without focus; the edit text unless the editor formats it.
+    virtual QString ValueToDisplayText(const QVariant &value) const { return ValueToEditText(value); }
+    /// The German message for text that makes no value.
+    virtual QString InvalidTextMessage(const QString &text) const;
+
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &value) override;
+    void ApplyReadOnly(bool readOnly) override;
+    void FocusEntered() override;
+    void FocusLeft() override;
+    /// The form in which the editor keeps a value set from outside.
+    virtual QVariant NormalizeValue(const QVariant &value) const { return value; }
+
+private:
+    QLineEdit *FLineEdit;
+    QVariant FValue;   // the last value set or validated
+};
+
+class TcxTextEdit : public TcxCustomTextEdit
+{
+    Q_OBJECT
+public:
+    using TcxCustomTextEdit::TcxCustomTextEdit;
+    /// Shows stars in place of the characters.
+    void SetPasswordMode(bool value);
+};
+
+class TcxButtonEdit : public TcxTextEdit
+{
+    Q_OBJECT
+public:
+    using TcxTextEdit::TcxTextEdit;
+};
+
+enum TcxEditMaskKind { emkStandard, emkRegExpr, emkRegExprEx };
+
+/// The regular expression of a mask: a standard edit mask ("0" digit, "9" optional digit,
+/// "L" letter, "l" optional letter, "A" letter or digit, "a" optional one, "C" any
+/// character, "c" optional one, "#" optional digit or sign, "\" literal next character,
+/// ">" and "<" upper and lower case, everything after ";" options), or a regular
+/// expression in which text between single quotes is literal. Letters are every Unicode
+/// letter, so umlauts and "ß" pass.
+QString MaskToRegularExpression(TcxEditMaskKind kind, const QString &mask);
+
+/// Accepts text that matches the mask or can still become a match.
+class TcxMaskValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    TcxMaskValidator(TcxEditMaskKind kind, const QString &mask, QObject *parent = nullptr);
+    State validate(QString &input, int &pos) const override;
+    bool IsComplete(const QString &text) const;
+    bool BeepOnError = false;
+
+private:
+    QRegularExpression FExpression;
+    int FCaseConversion = 0;   // 1 upper, -1 lower (standard masks)
+};
+
+/// A text editor whose input is restricted by a mask; keys that break the mask are refused.
+class TcxMaskEdit : public TcxTextEdit
+{
+    Q_OBJECT
+public:
+    using TcxTextEdit::TcxTextEdit;
+    TcxEditMaskKind MaskKind() const { return FMaskKind; }
+    void SetMaskKind(TcxEditMaskKind kind);
+    const QString &EditMask() const { return FEditMask; }
+    /// An empty mask leaves the input unrestricted.
+    void SetEditMask(const QString &mask);
+    void SetBeepOnError(bool value);
+
+protected:
+    QString InvalidTextMessage(const QString &text) const override;
+    QVariant TextToValue(const QString &text, bool &ok) const override;
+
+private:
+    void applyMask();
+    TcxEditMaskKind FMaskKind = emkStandard;
+    QString FEditMask;
+    bool FBeepOnError = false;
+    QPointer<TcxMaskValidator> FValidator;
+};
+
+/// Floating point with a decimal comma.
+class TcxCalcEdit : public TcxCustomTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxCalcEdit(QWidget *parent = nullptr);
+
+protected:
+    QVariant TextToValue(const QString &text, bool &ok) const override;
+    QString ValueToEditText(const QVariant &value) const override;
+    QString InvalidTextMessage(const QString &text) const override;
+};
+
+/// Money: the value is a Currency; without focus the text shows the thousands point and
+/// the euro sign.
+class TcxCurrencyEdit : public TcxCustomTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxCurrencyEdit(QWidget *parent = nullptr);
+    int DecimalPlaces = 2;
+    bool ShowCurrencySymbol = true;
+    Currency Value() const { return EditValue().value<Currency>(); }
+
+protected:
+    QVariant TextToValue(const QString &text, bool &ok) const override;
+    QString ValueToEditText(const QVariant &value) const override;
+    QString ValueToDisplayText(const QVariant &value) const override;
+    QString InvalidTextMessage(const QString &text) const override;
+    QVariant NormalizeValue(const QVariant &value) const override;
+};
+
+enum TDateOnError { deNoChange, deToday, deNull };
+
+/// A date (optionally with time) as a day number; NoDate is the empty editor. A calendar
+/// button opens a month view with a "Heute" button.
+class TcxDateEdit : public TcxCustomTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxDateEdit(QWidget *parent = nullptr);
+    /// NoDate when empty.
+    TDateTime Date() const;
+    void SetDate(TDateTime value);
+    /// Show and read a time after the date.
+    bool ShowTime = false;
+    /// What an entry that is no date becomes when the editor is left.
+    TDateOnError DateOnError = deNoChange;
+    void DropDown();
+
+protected:
+    QVariant TextToValue(const QString &text, bool &ok) const override;
+    QString ValueToEditText(const QVariant &value) const override;
+    QString InvalidTextMessage(const QString &text) const override;
+    QVariant NormalizeValue(const QVariant &value) const override;
+    void FocusLeaving() override;
+};
+
+// --- other editors --------------------------------------------------------------------------
+
+class TcxMemo : public TcxCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxMemo(QWidget *parent = nullptr);
+    QPlainTextEdit *Memo() const { return FMemo; }
+    QString Text() const override;
+    /// 0: unlimited.
+    int MaxLength = 0;
+    void SelectAll() override;
+
+protected:
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &value) override;
+    void ApplyReadOnly(bool readOnly) override;
+
+private:
+    QPlainTextEdit *FMemo;
+};
+
+class TcxCheckBox : public TcxCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxCheckBox(QWidget *parent = nullptr);
+    explicit TcxCheckBox(const QString &caption, QWidget *parent = nullptr);
+    QCheckBox *CheckBox() const { return FCheckBox; }
+    QString Caption() const;
+    void SetCaption(const QString &caption);
+    bool Checked() const;
+    void SetChecked(bool value);
+    QString Text() const override { return Caption(); }
+
+protected:
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &value) override;
+
+private:
+    QCheckBox *FCheckBox;
+    bool FNull = false;
+};
+
+enum TcxDropDownListStyle { lsEditList, lsEditFixedList, lsFixedList };
+
+/// A list of texts; the value is the text.
+class TcxComboBox : public TcxCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxComboBox(QWidget *parent = nullptr);
+    QComboBox *Combo() const { return FCombo; }
+    QString Text() const override;
+    void SetItems(const QStringList &items);
+    QStringList Items() const;
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    void SetDropDownListStyle(TcxDropDownListStyle style);
+    TcxDropDownListStyle DropDownListStyle() const { return FStyle; }
+    void SetDropDownRows(int rows);
+    int DropDownRows() const;
+    void SetMaxLength(int value);
+    bool ValidateEdit() override;
+    void SelectAll() override;
+
+protected:
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &value) override;
+    void ApplyReadOnly(bool readOnly) override;
+
+private:
+    QComboBox *FCombo;
+    TcxDropDownListStyle FStyle = lsEditList;
+};
+
+enum TcxSpinEditValueType { vtInt, vtFloat };
+
+class TcxSpinEdit : public TcxCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxSpinEdit(QWidget *parent = nullptr);
+    QDoubleSpinBox *SpinBox() const { return FSpin; }
+    void SetValueType(TcxSpinEditValueType type);
+    void SetRange(double minValue, double maxValue);
+    void SetIncrement(double value);
+    void SetDecimals(int value);
+    void SetSuffix(const QString &suffix);
+    double Value() const;
+    QString Text() const override;
+
+protected:
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &value) override;
+    void ApplyReadOnly(bool readOnly) override;
+
+private:
+    QDoubleSpinBox *FSpin;
+    TcxSpinEditValueType FValueType = vtInt;
+};
+
+/// A time of day as the fraction of a day number.
+class TcxTimeEdit : public TcxCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxTimeEdit(QWidget *parent = nullptr);
+    QTimeEdit *TimeEdit() const { return FTime; }
+    void SetShowSeconds(bool value);
+    QString Text() const override;
+
+protected:
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &value) override;
+    void ApplyReadOnly(bool readOnly) override;
+
+private:
+    QTimeEdit *FTime;
+};
+
+/// Items with a text, an image and a value; the editor's value is the chosen item's value.
+class TcxImageComboBox : public TcxCustomEdit
+{
+    Q_OBJECT
+public:
+    struct Item
+    {
+        QString Description;
+        int ImageIndex = -1;
+        QVariant Value;
+    };
+    explicit TcxImageComboBox(QWidget *parent = nullptr);
+    QComboBox *Combo() const { return FCombo; }
+    void SetImages(const QList<QIcon> &images);
+    void ClearItems();
+    void AddItem(const QString &description, int imageIndex, const QVariant &value);
+    int ItemCount() const { return static_cast<int>(FItems.size()); }
+    const Item &ItemAt(int index) const { return FItems.at(index); }
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    QString Text() const override;
+    void SetDropDownRows(int rows);
+
+protected:
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &value) override;
+
+private:
+    QComboBox *FCombo;
+    QList<Item> FItems;
+    QList<QIcon> FImages;
+};
+
+/// A colour chooser: the standard colours with German names and a custom colour.
+class TcxColorComboBox : public TcxCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxColorComboBox(QWidget *parent = nullptr);
+    QComboBox *Combo() const { return FCombo; }
+    TColor ColorValue() const;
+    void SetColorValue(TColor color);
+    QString Text() const override;
+
+protected:
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &value) override;
+
+private:
+    int indexOfColor(TColor color) const;
+    int addColor(TColor color, const QString &name);
+    QComboBox *FCombo;
+};
+
+/// Items with check boxes in a drop-down list; the text lists the checked items.
+class TcxCheckComboBox : public TcxCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxCheckComboBox(QWidget *parent = nullptr);
+    QComboBox *Combo() const { return FCombo; }
+
+    void ClearItems();
+    /// Appends an item; tag identifies it (a class ordinal, an object).
+    int AddItem(const QString &description, const QVariant &tag, bool enabled = true);
+    int ItemCount() const;
+    QString ItemDescription(int index) const;
+    QVariant ItemTag(int index) const;
+    bool ItemEnabled(int index) const;
+    bool ItemChecked(int index) const;
+    /// Checks or unchecks as the program; fires EditValueChanged.
+    void SetItemChecked(int index, bool checked);
+    void SetAllChecked(bool checked);
+    /// Shown when nothing is checked.
+    QString EmptyText = QStringLiteral("[keine Auswahl]");
+    QString Delimiter = QStringLiteral("; ");
+    void SetDropDownRows(int rows);
+    int DropDownRows() const;
+    QString Text() const override;
+    bool IsDroppedDown() const;
+
+protected:
+    /// The indexes of the checked items, as a list of integers.
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &value) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateText();
+    QComboBox *FCombo;
+    QStandardItemModel *FModel;
+};
+
+/// Where a lookup combo box takes its entries from: a list of objects, the property that
+/// is the key (the editor's value) and the one that is shown.
+struct TcxLookupComboBoxProperties
+{
+    QPointer<TPerObjList> ListSource;
+    QString KeyFieldNames;
+    QString ListFieldNames;
+    bool Sorted = false;
+};
+
+/// Properties shared by several lookup combo boxes (the repository items of the forms).
+class TcxEditRepositoryLookupComboBoxItem : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    TcxLookupComboBoxProperties Properties;
+};
+
+/// Chooses one object of a list; the value is the chosen object's key property (as a rule
+/// "OIDAsString"), the text its list property ("Caption", "Name").
+class TcxLookupComboBox : public TcxCustomEdit
+{
+    Q_OBJECT
+public:
+    explicit TcxLookupComboBox(QWidget *parent = nullptr);
+    QComboBox *Combo() const { return FCombo; }
+
+    /// The editor's own properties.
+    TcxLookupComboBoxProperties &Properties() { return FProperties; }
+    /// The repository item's properties when one is set, else the own.
+    const TcxLookupComboBoxProperties &ActiveProperties() const;
+    TcxEditRepositoryLookupComboBoxItem *RepositoryItem() const { return FRepositoryItem; }
+    void SetRepositoryItem(TcxEditRepositoryLookupComboBoxItem *item);
+    void SetListSource(TPerObjList *list);
+    /// Reads the entries again from the list source (the list changed).
+    void RefreshList();
+    /// The object of the chosen entry; nullptr when none.
+    TPerObjAbs *SelectedObject() const;
+    void SetDropDownRows(int rows);
+    QString Text() const override;
+
+protected:
+    QVariant GetValue() const override;
+    void SetValue(const QVariant &value) override;
+
+private:
+    QComboBox *FCombo;
+    TcxLookupComboBoxProperties FProperties;
+    QPointer<TcxEditRepositoryLookupComboBoxItem> FRepositoryItem;
+    QVariant FValue;
+    QList<QPointer<TPerObjAbs>> FObjects;
+};
+
+/// A list of texts with check boxes.
+class TcxCheckListBox : public QListWidget
+{
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+    QListWidgetItem *AddItem(const QString &text, bool checked = false);
+    bool Checked(int index) const;
+    void SetChecked(int index, bool checked);
+
+private:
+    bool FReadOnly = false;
+};
+
+/// Posts the pending value of every editor below owner (in creation order); returns the
+/// first editor whose text is invalid, nullptr when all were posted.
+TcxCustomEdit *PostOwnedEditValues(QWidget *owner);

@@ -1,0 +1,572 @@
+#include "Platform/Widgets/ObjectListView.h"
+
+#include "Platform/Rtl/Currency.h"
+#include "Platform/Rtl/DateTime.h"
+#include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/PublishedProperties.h"
+
+#include <QCollator>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isCurrency(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<Currency>();
+}
+
+const QCollator &collator()
+{
+    static const QCollator c = [] {
+        QCollator col(QLocale(QLocale::German, QLocale::Germany));
+        col.setCaseSensitivity(Qt::CaseInsensitive);
+        col.setNumericMode(true);
+        return col;
+    }();
+    return c;
+}
+
+// Rows a few pixels higher than the font: the dots of capital umlauts ("Ü") reach above
+// the font's ascent and would be cut off.
+class RowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), option.fontMetrics.height()) + 4);
+        return size;
+    }
+};
+
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    if (isCurrency(a) && isCurrency(b)) {
+        const int64_t x = a.value<Currency>().Raw(), y = b.value<Currency>().Raw();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const auto numeric = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool: return true;
+        default: return (v.metaType().flags() & QMetaType::IsEnumeration) != 0;
+        }
+    };
+    if (numeric(a) && numeric(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return collator().compare(a.toString(), b.toString());
+}
+
+} // namespace
+
+// --- model -------------------------------------------------------------------------------------
+
+TObjectListModel::TObjectListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void TObjectListModel::SetList(TPerObjList *list)
+{
+    FList = list;
+    FChecked.clear();
+    Refresh();
+}
+
+int TObjectListModel::AddColumn(const TListColumn &column)
+{
+    beginResetModel();
+    FColumns.append(column);
+    endResetModel();
+    return static_cast<int>(FColumns.size()) - 1;
+}
+
+QList<TPerObjAbs *> TObjectListModel::AllObjects() const
+{
+    QList<TPerObjAbs *> all;
+    if (FList)
+        for (TPerObjAbs *obj : FList->ItemList())
+            if (obj->ObjectState() != posDeleted)
+                all.append(obj);
+    return all;
+}
+
+QList<TPerObjAbs *> TObjectListModel::rows() const
+{
+    QList<TPerObjAbs *> result;
+    for (TPerObjAbs *obj : AllObjects())
+        if (!FFilter || FFilter(obj))
+            result.append(obj);
+    sortRows(result);
+    return result;
+}
+
+void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
+{
+    if (FSortColumn < 0 || FSortColumn >= FColumns.size())
+        return;
+    const TListColumn &c = FColumns.at(FSortColumn);
+    auto key = [&](const TPerObjAbs *obj) -> QVariant {
+        if (c.Derive || c.FieldName.isEmpty())
+            return CellText(obj, FSortColumn);
+        return GetPropValue(obj, c.FieldName, false);
+    };
+    QList<std::pair<QVariant, TPerObjAbs *>> keyed;
+    keyed.reserve(rows.size());
+    for (TPerObjAbs *obj : rows)
+        keyed.append({key(obj), obj});
+    const bool descending = FSortOrder == Qt::DescendingOrder;
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
+        const int r = compareValues(a.first, b.first);
+        return descending ? r > 0 : r < 0;
+    });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        rows[i] = keyed[i].second;
+}
+
+void TObjectListModel::Refresh()
+{
+    beginResetModel();
+    FRows = rows();
+    endResetModel();
+}
+
+QString TObjectListModel::CellText(const TPerObjAbs *obj, int column) const
+{
+    if (!obj || column < 0 || column >= FColumns.size())
+        return {};
+    const TListColumn &c = FColumns.at(column);
+    if (c.Derive)
+        return c.Derive(obj);
+    if (c.FieldName.isEmpty())
+        return {};
+    const QVariant value = GetPropValue(obj, c.FieldName, true);
+    switch (c.Kind) {
+    case lckDate: {
+        const double d = value.toDouble();
+        if (static_cast<long long>(d) == 0 || d <= NoDate + 1.0)
+            return {};
+        return FormatDateTime(c.DisplayMask.isEmpty() ? u"dd.mm.yyyy"_s : c.DisplayMask, d);
+    }
+    case lckFloat: return FloatToStr(value.toDouble());
+    case lckCurrency:
+        return (isCurrency(value) ? value.value<Currency>() : Currency::FromDouble(value.toDouble())).ToString(2);
+    case lckAuto: break;
+    }
+    if (isCurrency(value))
+        return value.value<Currency>().ToString(2);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? u"Ja"_s : u"Nein"_s;
+    if (value.typeId() == QMetaType::Double)
+        return FloatToStr(value.toDouble());
+    return value.toString();
+}
+
+void TObjectListModel::SetSort(int column, Qt::SortOrder order)
+{
+    FSortColumn = column;
+    FSortOrder = order;
+    sort(column, order);
+}
+
+void TObjectListModel::SetFilter(std::function<bool(const TPerObjAbs *)> filter)
+{
+    FFilter = std::move(filter);
+}
+
+void TObjectListModel::SetCheckable(bool value)
+{
+    beginResetModel();
+    FCheckable = value;
+    endResetModel();
+}
+
+void TObjectListModel::SetChecked(const TPerObjAbs *obj, bool checked)
+{
+    if (checked)
+        FChecked.insert(obj);
+    else
+        FChecked.remove(obj);
+    const int row = RowOf(obj);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+}
+
+int TObjectListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : RowCount();
+}
+
+int TObjectListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(FColumns.size());
+}
+
+QVariant TObjectListModel::data(const QModelIndex &index, int role) const
+{
+    const TPerObjAbs *obj = ObjectAt(index.row());
+    if (!obj)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return CellText(obj, index.column());
+    case Qt::TextAlignmentRole: return QVariant::fromValue(FColumns.at(index.column()).Alignment);
+    case Qt::BackgroundRole:
+        if (RowColor) {
+            const QColor color = RowColor(index.row(), obj);
+            if (color.isValid())
+                return color;
+        }
+        return {};
+    case Qt::CheckStateRole:
+        if (FCheckable && index.column() == 0)
+            return IsChecked(obj) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    default: return {};
+    }
+}
+
+bool TObjectListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !FCheckable || index.column() != 0)
+        return false;
+    SetChecked(ObjectAt(index.row()), value.toInt() == Qt::Checked);
+    return true;
+}
+
+QVariant TObjectListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < FColumns.size())
+        return FColumns.at(section).Caption;
+    return {};
+}
+
+Qt::ItemFlags TObjectListModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (FCheckable && index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void TObjectListModel::sort(int column, Qt::SortOrder order)
+{
+    FSortColumn = column;
+    FSortOrder = order;
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    const QList<TPerObjAbs *> old = FRows;
+    sortRows(FRows);
+    // Selection and focus stay with their objects.
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(RowOf(old.value(i.row())), i.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// --- view --------------------------------------------------------------------------------------
+
+TtiVTListView::TtiVTListView(QWidget *parent)
+    : QWidget(parent), FTree(new QTreeView(this)), FModel(new TObjectListModel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FTree);
+    FTree->setModel(FModel);
+    FTree->setItemDelegate(new RowDelegate(FTree));
+    FTree->setRootIsDecorated(false);
+    FTree->setUniformRowHeights(true);
+    FTree->setAllColumnsShowFocus(true);
+    FTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTree->setSortingEnabled(false);
+    FTree->header()->setSectionsClickable(true);
+    FTree->header()->setSortIndicatorShown(true);
+    FTree->header()->setStretchLastSection(false);
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    FTree->viewport()->installEventFilter(this);
+    setFocusProxy(FTree);
+    FModel->RowColor = [this](int row, const TPerObjAbs *obj) {
+        return OnBeforeItemErase ? OnBeforeItemErase(this, row, obj) : QColor();
+    };
+    connect(FTree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const Qt::SortOrder order = FModel->SortColumn() == section && FModel->SortOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        FModel->SetSort(section, order);
+        FTree->header()->setSortIndicator(section, order);
+    });
+    connect(FTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { Q_EMIT SelectionChanged(); });
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Q_EMIT FocusChanged(); });
+    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!OnGetPopupMenu)
+            return;
+        if (QMenu *menu = OnGetPopupMenu(this))
+            menu->popup(FTree->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TtiVTListView::SetData(TPerObjList *list)
+{
+    FModel->SetList(list);
+    Q_EMIT ListChanged();
+}
+
+int TtiVTListView::AddColumn(const QString &caption, const QString &fieldName, int width, TListColumnKind kind,
+                             const QString &displayMask)
+{
+    TListColumn c;
+    c.Caption = caption;
+    c.FieldName = fieldName;
+    c.Width = width;
+    c.Kind = kind;
+    c.DisplayMask = displayMask;
+    return AddColumn(c);
+}
+
+int TtiVTListView::AddColumn(const TListColumn &column)
+{
+    const int index = FModel->AddColumn(column);
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const TListColumn &c = FModel->Columns().at(i);
+        FTree->header()->setSectionResizeMode(i, i == FAutoSizeColumn ? QHeaderView::Stretch
+                                                 : c.Resizable         ? QHeaderView::Interactive
+                                                                       : QHeaderView::Fixed);
+        if (i != FAutoSizeColumn)
+            FTree->header()->resizeSection(i, c.Width);
+    }
+    return index;
+}
+
+int TtiVTListView::ColumnWidth(int column) const
+{
+    return FTree->header()->sectionSize(column);
+}
+
+void TtiVTListView::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= ColumnCount())
+        return;
+    FModel->Columns()[column].Width = width;
+    FTree->header()->resizeSection(column, width);
+}
+
+bool TtiVTListView::ColumnResizable(int column) const
+{
+    return column >= 0 && column < ColumnCount() && FModel->Columns().at(column).Resizable;
+}
+
+void TtiVTListView::SetAutoSizeColumn(int column)
+{
+    FAutoSizeColumn = column;
+    for (int i = 0; i < ColumnCount(); ++i)
+        FTree->header()->setSectionResizeMode(i, i == column                            ? QHeaderView::Stretch
+                                                 : FModel->Columns().at(i).Resizable ? QHeaderView::Interactive
+                                                                                     : QHeaderView::Fixed);
+}
+
+void TtiVTListView::SetReadOnly(bool value)
+{
+    FReadOnly = value;
+}
+
+void TtiVTListView::SetMultiSelect(bool value)
+{
+    FTree->setSelectionMode(value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TtiVTListView::Refresh()
+{
+    if (FUpdateCount > 0) {
+        FRefreshPending = true;
+        return;
+    }
+    FRefreshPending = false;
+    const TPerObjAbs *focused = FocusedObject();
+    const QList<TPerObjAbs *> selected = SelectedObjects();
+    FModel->Refresh();
+    QItemSelection selection;
+    for (const TPerObjAbs *obj : selected) {
+        const int row = FModel->RowOf(obj);
+        if (row >= 0)
+            selection.select(FModel->index(row, 0), FModel->index(row, std::max(0, ColumnCount() - 1)));
+    }
+    const int focusRow = FModel->RowOf(focused);
+    if (focusRow >= 0)
+        FTree->selectionModel()->setCurrentIndex(FModel->index(focusRow, 0), QItemSelectionModel::NoUpdate);
+    FTree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    Q_EMIT ListChanged();
+}
+
+void TtiVTListView::Resort()
+{
+    if (FModel->SortColumn() >= 0)
+        FModel->sort(FModel->SortColumn(), FModel->SortOrder());
+}
+
+void TtiVTListView::EndUpdate()
+{
+    if (FUpdateCount > 0 && --FUpdateCount == 0 && FRefreshPending)
+        Refresh();
+}
+
+TPerObjAbs *TtiVTListView::FocusedObject() const
+{
+    return FModel->ObjectAt(FocusedRow());
+}
+
+int TtiVTListView::FocusedRow() const
+{
+    const QModelIndex current = FTree->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TtiVTListView::SetFocusedObject(const TPerObjAbs *obj, bool select)
+{
+    const int row = FModel->RowOf(obj);
+    if (row < 0)
+        return;
+    const QModelIndex index = FModel->index(row, 0);
+    FTree->selectionModel()->setCurrentIndex(
+        index, select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    FTree->scrollTo(index);
+}
+
+void TtiVTListView::ClearFocus()
+{
+    FTree->selectionModel()->clear();
+}
+
+QList<TPerObjAbs *> TtiVTListView::SelectedObjects() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : FTree->selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    QList<TPerObjAbs *> objects;
+    for (const int row : rows)
+        if (TPerObjAbs *obj = FModel->ObjectAt(row))
+            objects.append(obj);
+    return objects;
+}
+
+int TtiVTListView::SelectedCount() const
+{
+    return static_cast<int>(FTree->selectionModel()->selectedRows().size());
+}
+
+QString TtiVTListView::FocusedOID() const
+{
+    const TPerObjAbs *obj = FocusedObject();
+    return obj ? obj->OID().AsString() : QString();
+}
+
+void TtiVTListView::SelectByOID(const QString &oid, bool fallbackToFirst)
+{
+    const TPerObjAbs *found = nullptr;
+    if (!oid.trimmed().isEmpty())
+        for (int row = 0; row < RowCount() && !found; ++row)
+            if (FModel->ObjectAt(row)->OID().AsString() == oid)
+                found = FModel->ObjectAt(row);
+    if (!found && fallbackToFirst)
+        found = FModel->ObjectAt(0);
+    FTree->selectionModel()->clear();
+    if (found)
+        SetFocusedObject(found, true);
+}
+
+int TtiVTListView::RowAt(const QPoint &viewportPos) const
+{
+    const QModelIndex index = FTree->indexAt(viewportPos);
+    return index.isValid() ? index.row() : -1;
+}
+
+void TtiVTListView::AddObject(TPerObjAbs *obj)
+{
+    if (!Data() || !obj)
+        return;
+    Data()->Add(obj);
+    Refresh();
+    SetFocusedObject(obj, true);
+}
+
+void TtiVTListView::RemoveObjects(const QList<TPerObjAbs *> &objects)
+{
+    TPerObjList *list = Data();
+    if (!list)
+        return;
+    const bool owns = list->OwnsObjects();
+    QList<TPerObjAbs *> removed;
+    for (TPerObjAbs *obj : objects)
+        if (obj && list->IndexOf(obj) >= 0 && list->Extract(obj))
+            removed.append(obj);
+    Refresh();
+    if (owns)
+        qDeleteAll(removed);
+}
+
+void TtiVTListView::DoInsert()
+{
+    if (IsEditable() && OnItemInsert)
+        OnItemInsert(this);
+}
+
+void TtiVTListView::DoEdit()
+{
+    TPerObjAbs *obj = FocusedObject();
+    if (!obj || !OnItemEdit)
+        return;
+    OnItemEdit(this, obj);
+    Resort();
+    FTree->viewport()->update();
+}
+
+void TtiVTListView::DoDelete()
+{
+    TPerObjAbs *obj = FocusedObject();
+    if (obj && IsEditable() && OnItemDelete)
+        OnItemDelete(this, obj);
+}
+
+void TtiVTListView::SetAllChecked(bool checked)
+{
+    for (int row = 0; row < RowCount(); ++row)
+        FModel->SetChecked(FModel->ObjectAt(row), checked);
+}
+
+QList<TPerObjAbs *> TtiVTListView::CheckedObjects() const
+{
+    QList<TPerObjAbs *> checked;
+    for (int row = 0; row < RowCount(); ++row)
+        if (FModel->IsChecked(FModel->ObjectAt(row)))
+            checked.append(FModel->ObjectAt(row));
+    return checked;
+}
+
+bool TtiVTListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FTree->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            FMouseRow = RowAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (event->type() == QEvent::MouseButtonDblClick && OnDblClick) {
+            RunGuarded([this] { OnDblClick(this); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The one list view of the program over lists of business objects: columns bound to
+// published properties by name, sorting by a column, a row filter (the letter filter),
+// row colours from a handler (the banded rows), optional check boxes, and the insert,
+// edit and delete events that the list screens answer.
+#include "Platform/Persistence/PerObj.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+
+class QMenu;
+class QTreeView;
+class TtiVTListView;
+
+/// How a column turns its property's value into text.
+enum TListColumnKind {
+    lckAuto,       // by the value's type: Currency with 2 decimals, Booleans "Ja"/"Nein", enumerations by name
+    lckDate,       // a day number as DisplayMask ("dd.mm.yyyy" unless given); 0 and NoDate are empty
+    lckFloat,      // a decimal comma
+    lckCurrency,   // "1.234,56"
+};
+
+struct TListColumn
+{
+    QString Caption;
+    /// The published property shown; empty for a derived column.
+    QString FieldName;
+    int Width = 100;
+    TListColumnKind Kind = lckAuto;
+    /// The date pattern of a date column ("dd.mm.yyyy - hh:nn").
+    QString DisplayMask;
+    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool Resizable = true;
+    /// The text of a derived column (in place of the property).
+    std::function<QString(const TPerObjAbs *)> Derive;
+};
+
+/// The table model behind the list view. Rows are the list's objects that pass the
+/// filter, in the order of the sort column; objects whose deletion is stored are left out.
+class TObjectListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TObjectListModel(QObject *parent = nullptr);
+
+    TPerObjList *List() const { return FList; }
+    /// Shows list (not owned); nullptr shows nothing.
+    void SetList(TPerObjList *list);
+
+    QList<TListColumn> &Columns() { return FColumns; }
+    const QList<TListColumn> &Columns() const { return FColumns; }
+    int AddColumn(const TListColumn &column);
+
+    /// Rebuilds the rows from the list (filter and order applied).
+    void Refresh();
+    int RowCount() const { return static_cast<int>(FRows.size()); }
+    TPerObjAbs *ObjectAt(int row) const { return FRows.value(row); }
+    int RowOf(const TPerObjAbs *obj) const { return static_cast<int>(FRows.indexOf(const_cast<TPerObjAbs *>(obj))); }
+    /// The objects of the list that are shown when no filter applies.
+    QList<TPerObjAbs *> AllObjects() const;
+
+    /// The text of a cell as shown.
+    QString CellText(const TPerObjAbs *obj, int column) const;
+
+    int SortColumn() const { return FSortColumn; }
+    Qt::SortOrder SortOrder() const { return FSortOrder; }
+    /// -1 keeps the list's order.
+    void SetSort(int column, Qt::SortOrder order);
+
+    /// Rows for which filter is false are left out; an empty function shows every row.
+    void SetFilter(std::function<bool(const TPerObjAbs *)> filter);
+    bool HasFilter() const { return static_cast<bool>(FFilter); }
+
+    /// The background of a row; invalid colour: the view's own.
+    std::function<QColor(int row, const TPerObjAbs *obj)> RowColor;
+
+    bool Checkable() const { return FCheckable; }
+    void SetCheckable(bool value);
+    bool IsChecked(const TPerObjAbs *obj) const { return FChecked.contains(obj); }
+    void SetChecked(const TPerObjAbs *obj, bool checked);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    QList<TPerObjAbs *> rows() const;
+    void sortRows(QList<TPerObjAbs *> &rows) const;
+
+    QPointer<TPerObjList> FList;
+    QList<TListColumn> FColumns;
+    QList<TPerObjAbs *> FRows;
+    std::function<bool(const TPerObjAbs *)> FFilter;
+    int FSortColumn = -1;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+    bool FCheckable = false;
+    QSet<const TPerObjAbs *> FChecked;
+};
+
+class TtiVTListView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TtiVTListView(QWidget *parent = nullptr);
+
+    QTreeView *Tree() const { return FTree; }
+    TObjectListModel *Model() const { return FModel; }
+
+    TPerObjList *Data() const { return FModel->List(); }
+    /// Shows list (not owned).
+    void SetData(TPerObjList *list);
+
+    int AddColumn(const QString &caption, const QString &fieldName, int width,
+                  TListColumnKind kind = lckAuto, const QString &displayMask = {});
+    int AddColumn(const TListColumn &column);
+    int ColumnCount() const { return static_cast<int>(FModel->Columns().size()); }
+    int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+    bool ColumnResizable(int column) const;
+    /// The column that fills the free width (-1: none); the header's auto-resize option.
+    int AutoSizeColumn() const { return FAutoSizeColumn; }
+    void SetAutoSizeColumn(int column);
+
+    /// Read-only: the insert, edit and delete events are not fired.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+    bool IsEditable() const { return !FReadOnly; }
+    /// The tree's read-only option: no cell may be edited in place. The list's insert,
+    /// edit and delete events stay as they are.
+    bool TreeReadOnly() const { return FTreeReadOnly; }
+    void SetTreeReadOnly(bool value) { FTreeReadOnly = value; }
+    /// Several rows may be selected.
+    void SetMultiSelect(bool value);
+
+    /// Rebuilds the rows from the list and keeps the focused and selected objects.
+    void Refresh();
+    /// Sorts the rows again by the sort column.
+    void Resort();
+    /// While updating, refreshes wait for the last EndUpdate.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    bool IsUpdating() const { return FUpdateCount > 0; }
+
+    int RowCount() const { return FModel->RowCount(); }
+    TPerObjAbs *ObjectAt(int row) const { return FModel->ObjectAt(row); }
+    TPerObjAbs *FocusedObject() const;
+    int FocusedRow() const;
+    /// Focuses the object's row, scrolls to it and, with select, makes it the only selected one.
+    void SetFocusedObject(const TPerObjAbs *obj, bool select = true);
+    /// No row focused, none selected.
+    void ClearFocus();
+    /// The selected objects in row order.
+    QList<TPerObjAbs *> SelectedObjects() const;
+    int SelectedCount() const;
+    /// The OID of the focused object; empty when none.
+    QString FocusedOID() const;
+    /// Focuses the first row (among the shown) whose object has oid; when none or oid is
+    /// null, the first row with fallbackToFirst, else no row.
+    void SelectByOID(const QString &oid, bool fallbackToFirst);
+    /// The row under a point of the list area; -1 below the rows.
+    int RowAt(const QPoint &viewportPos) const;
+    /// The row under the mouse at the last click or double click.
+    int RowAtMouse() const { return FMouseRow; }
+
+    /// Appends obj to the list, shows it and makes it the focused, selected row.
+    void AddObject(TPerObjAbs *obj);
+    /// Removes obj from the list (an owning list frees it).
+    void RemoveObject(TPerObjAbs *obj) { RemoveObjects({obj}); }
+    /// Removes the objects that are in the list; an owning list frees them once the rows
+    /// are gone.
+    void RemoveObjects(const QList<TPerObjAbs *> &objects);
+
+    /// Fires OnItemInsert when editable.
+    void DoInsert();
+    /// Fires OnItemEdit with the focused object, then sorts again.
+    void DoEdit();
+    /// Fires OnItemDelete with the focused object when editable.
+    void DoDelete();
+
+    std::function<void(TtiVTListView *)> OnItemInsert;
+    std::function<void(TtiVTListView *, TPerObjAbs *)> OnItemEdit;
+    std::function<void(TtiVTListView *, TPerObjAbs *)> OnItemDelete;
+    /// A double click anywhere in the list area (also below the rows).
+    std::function<void(TtiVTListView *)> OnDblClick;
+    /// The row colour (the view manager's banded rows).
+    std::function<QColor(TtiVTListView *, int row, const TPerObjAbs *)> OnBeforeItemErase;
+    /// The menu of a right click; nullptr: none.
+    std::function<QMenu *(TtiVTListView *)> OnGetPopupMenu;
+
+    void SetCheckBoxes(bool value) { FModel->SetCheckable(value); }
+    bool IsChecked(const TPerObjAbs *obj) const { return FModel->IsChecked(obj); }
+    void SetChecked(const TPerObjAbs *obj, bool checked) { FModel->SetChecked(obj, checked); }
+    void SetAllChecked(bool checked);
+    QList<TPerObjAbs *> CheckedObjects() const;
+
+Q_SIGNALS:
+    void SelectionChanged();
+    void FocusChanged();
+    void ListChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QTreeView *FTree;
+    TObjectListModel *FModel;
+    int FAutoSizeColumn = -1;
+    bool FReadOnly = false;
+    bool FTreeReadOnly = false;
+    int FUpdateCount = 0;
+    bool FRefreshPending = false;
+    int FMouseRow = -1;
+};

@@ -1,0 +1,302 @@
+#include "GuiTestSupport.h"
+#include "Platform/Rtl/IniFile.h"
+#include "Platform/Widgets/ObjectListView.h"
+#include "u_FileUtils.h"
+#include "u_LetterFilterManager.h"
+#include "u_ViewManager.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QToolBar>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TTestKunde *addKunde(TPerObjList &list, const QString &name, TDateTime datum = 0, double guthaben = 0)
+{
+    auto *k = new TTestKunde;
+    k->SetName(name);
+    k->SetGeburtsdatum(datum);
+    k->SetGuthaben(Currency::FromDouble(guthaben));
+    k->OID().GetNextValue();
+    k->SetObjectState(posClean);
+    list.Add(k);
+    return k;
+}
+
+// A list of customers by name shown in a one-column list view.
+struct NameList
+{
+    explicit NameList(std::initializer_list<QString> names)
+    {
+        for (const QString &name : names)
+            addKunde(list, name);
+        view.AddColumn(u"Name"_s, u"Name"_s, 120);
+        view.SetData(&list);
+    }
+    TTestKunde *Item(int index) const { return list.ItemAs<TTestKunde>(index); }
+    TPerObjList list;
+    TtiVTListView view;
+};
+
+QStringList shownNames(const TtiVTListView &view)
+{
+    QStringList names;
+    for (int row = 0; row < view.RowCount(); ++row)
+        names << qobject_cast<TTestKunde *>(view.ObjectAt(row))->Name();
+    return names;
+}
+
+} // namespace
+
+TEST(ObjectListView, ColumnsShowPropertiesByName)
+{
+    TPerObjList list;
+    TTestKunde *k = addKunde(list, u"Öztürk"_s, EncodeDate(2008, 2, 29), 1234.5);
+    k->SetAktiv(true);
+    k->SetArt(TTestKunde::artFirma);
+    TTestKunde *leer = addKunde(list, u"Ohne Datum"_s);
+    leer->SetGeburtsdatum(0);
+
+    TtiVTListView view;
+    view.AddColumn(u"Name"_s, u"Name"_s, 120);
+    view.AddColumn(u"Geburtsdatum"_s, u"Geburtsdatum"_s, 90, lckDate);
+    view.AddColumn(u"Guthaben"_s, u"Guthaben"_s, 80);
+    view.AddColumn(u"Aktiv"_s, u"Aktiv"_s, 50);
+    view.AddColumn(u"Art"_s, u"Art"_s, 50);
+    TListColumn derived;
+    derived.Caption = u"Anzeige"_s;
+    derived.Derive = [](const TPerObjAbs *obj) { return u"<"_s + obj->Caption() + u">"_s; };
+    view.AddColumn(derived);
+    view.SetData(&list);
+
+    const TObjectListModel *m = view.Model();
+    EXPECT_EQ(m->CellText(k, 0), u"Öztürk"_s);
+    EXPECT_EQ(m->CellText(k, 1), u"29.02.2008"_s);
+    EXPECT_EQ(m->CellText(k, 2), u"1.234,50"_s);
+    EXPECT_EQ(m->CellText(k, 3), u"Ja"_s);
+    EXPECT_EQ(m->CellText(k, 4), u"artFirma"_s);
+    EXPECT_EQ(m->CellText(k, 5), u"<Öztürk>"_s);
+    EXPECT_EQ(m->CellText(leer, 1), QString());   // no date
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), u"Geburtsdatum"_s);
+}
+
+TEST(ObjectListView, SortsByColumnAndKeepsTheSelection)
+{
+    TPerObjList list;
+    addKunde(list, u"Zimmermann"_s, EncodeDate(1990, 1, 1), 5);
+    TTestKunde *aepfel = addKunde(list, u"Äpfelbaum"_s, EncodeDate(1985, 1, 1), -20);
+    addKunde(list, u"apel"_s, EncodeDate(2001, 1, 1), 300);
+    addKunde(list, u"Berg"_s, EncodeDate(1970, 1, 1), 0.5);
+    TtiVTListView view;
+    view.AddColumn(u"Name"_s, u"Name"_s, 120);
+    view.AddColumn(u"Guthaben"_s, u"Guthaben"_s, 80);
+    view.SetData(&list);
+    view.SetFocusedObject(aepfel);
+
+    view.Model()->SetSort(0, Qt::AscendingOrder);
+    EXPECT_EQ(shownNames(view), (QStringList{u"apel"_s, u"Äpfelbaum"_s, u"Berg"_s, u"Zimmermann"_s}));
+    view.Model()->SetSort(1, Qt::DescendingOrder);   // money by value, not by text
+    EXPECT_EQ(shownNames(view), (QStringList{u"apel"_s, u"Zimmermann"_s, u"Berg"_s, u"Äpfelbaum"_s}));
+    EXPECT_EQ(view.FocusedObject(), aepfel);
+    EXPECT_EQ(view.SelectedObjects(), QList<TPerObjAbs *>{aepfel});
+}
+
+TEST(ObjectListView, RefreshKeepsFocusAndDropsRowsOfDeletedObjects)
+{
+    NameList shown{u"Adler"_s, u"Bach"_s, u"Christ"_s};
+    TtiVTListView &view = shown.view;
+    TTestKunde *b = shown.Item(1);
+    TTestKunde *c = shown.Item(2);
+    view.SetFocusedObject(c);
+    b->SetObjectState(posDeleted);
+    view.Refresh();
+    EXPECT_EQ(shownNames(view), (QStringList{u"Adler"_s, u"Christ"_s}));
+    EXPECT_EQ(view.FocusedObject(), c);
+    EXPECT_EQ(view.FocusedOID(), c->OIDAsString());
+
+    view.SelectByOID(u"GIBTESNICHT00000"_s, false);
+    EXPECT_EQ(view.FocusedObject(), nullptr);
+    view.SelectByOID(u"GIBTESNICHT00000"_s, true);
+    EXPECT_EQ(view.FocusedRow(), 0);
+}
+
+// --- view manager ------------------------------------------------------------------------------
+
+TEST(ViewManager, BandsAlternateAmongTheShownRows)
+{
+    NameList shown{u"Anton"_s, u"Bernd"_s, u"Anna"_s, u"Albert"_s};
+    TtiVTListView &view = shown.view;
+    ViewManager().UseBandColors(&view);
+    QToolBar toolbar;
+    TVLVLetterFilterManager filter(&toolbar, &view);
+    filter.RebuildButtons();
+    filter.SelectLetter(u'A');
+    filter.ApplyFilter();
+    ASSERT_EQ(view.RowCount(), 3);
+
+    auto background = [&](int row) { return view.Model()->data(view.Model()->index(row, 0), Qt::BackgroundRole); };
+    EXPECT_EQ(background(0).value<QColor>(), ColorToQColor(clWhite));
+    EXPECT_EQ(background(1).value<QColor>(), ColorToQColor(0x00F7F7F7));
+    EXPECT_EQ(background(2).value<QColor>(), ColorToQColor(clWhite));
+
+    TViewManager::SetBandColorSource([] { return TBandColors{false, clWhite, clRed}; });
+    EXPECT_FALSE(background(1).isValid());
+    TViewManager::SetBandColorSource([] { return TBandColors{true, clYellow, clRed}; });
+    EXPECT_EQ(background(1).value<QColor>(), ColorToQColor(clRed));
+    TViewManager::SetBandColorSource({});
+}
+
+TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)
+{
+    TtiVTListView view;
+    view.AddColumn(u"Name"_s, u"Name"_s, 120);
+    view.AddColumn(u"Datum"_s, u"Geburtsdatum"_s, 90);
+    TListColumn fixed;
+    fixed.Caption = u"Fest"_s;
+    fixed.FieldName = u"Aktiv"_s;
+    fixed.Width = 40;
+    fixed.Resizable = false;
+    view.AddColumn(fixed);
+    view.AddColumn(u"Notiz"_s, u"Notiz"_s, 150);
+    view.SetColumnWidth(0, 133);
+    view.SetColumnWidth(3, 171);
+    ViewManager().ListView().SaveColumnWidths(&view, u"Fahrzeuge"_s, u"Base"_s);
+
+    const TIniFile ini(GetWindowStateFileName());
+    EXPECT_EQ(ini.ReadInteger(u"Fahrzeuge"_s, u"Base_WidthC00"_s, 0), 133);
+    EXPECT_EQ(ini.ReadInteger(u"Fahrzeuge"_s, u"Base_WidthC01"_s, 0), 90);
+    EXPECT_FALSE(ini.ValueExists(u"Fahrzeuge"_s, u"Base_WidthC02"_s));   // not resizable
+    EXPECT_EQ(ini.ReadInteger(u"Fahrzeuge"_s, u"Base_WidthC03"_s, 0), 171);
+
+    TtiVTListView restored;
+    restored.AddColumn(u"Name"_s, u"Name"_s, 120);
+    restored.AddColumn(u"Datum"_s, u"Geburtsdatum"_s, 90);
+    restored.AddColumn(fixed);
+    restored.AddColumn(u"Notiz"_s, u"Notiz"_s, 150);
+    ViewManager().ListView().LoadColumnWidths(&restored, u"Fahrzeuge"_s, u"Base"_s);
+    EXPECT_EQ(restored.ColumnWidth(0), 133);
+    EXPECT_EQ(restored.ColumnWidth(2), 40);
+    EXPECT_EQ(restored.ColumnWidth(3), 171);
+
+    EXPECT_THROW(ViewManager().ListView().SaveColumnWidths(&view, QString(), u"Base"_s), Exception);
+    EXPECT_EQ(ColumnWidthKey(u"BBE"_s, 12), u"BBE_WidthC12"_s);
+}
+
+TEST(ViewManager, FocusFirstNodeOnlyWithoutAFocusedRow)
+{
+    NameList shown{u"Erster"_s, u"Zweiter"_s};
+    TtiVTListView &view = shown.view;
+    TTestKunde *second = shown.Item(1);
+    ViewManager().FocusFirstNode(&view);
+    EXPECT_EQ(view.FocusedRow(), 0);
+    view.SetFocusedObject(second);
+    ViewManager().FocusFirstNode(&view);
+    EXPECT_EQ(view.FocusedObject(), second);
+    ViewManager().FocusFirstNode(nullptr);
+}
+
+// --- letter filter -------------------------------------------------------------------------------
+
+TEST(LetterFilter, MatchesUmlautsUnderTheirBaseLetter)
+{
+    QToolBar toolbar;
+    TLetterFilterManager filter(&toolbar);
+    filter.RebuildButtons();
+    const struct {
+        char16_t letter;
+        QString text;
+        bool matches;
+    } cases[] = {
+        {u'A', u"Ärger"_s, true},  {u'A', u"ärger"_s, true},  {u'A', u"Anton"_s, true}, {u'A', u"anton"_s, true},
+        {u'A', u"Otto"_s, false},  {u'O', u"Öztürk"_s, true}, {u'U', u"über"_s, true},  {u'U', u"Anna"_s, false},
+        {u'A', QString(), false},  {u'[', u"123"_s, true},    {u'[', QString(), false}, {u'S', u"ßler"_s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((QString(QChar(c.letter)) + u" / "_s + c.text).toStdString());
+        filter.SelectLetter(QChar(c.letter));
+        EXPECT_EQ(filter.MatchesFilter(c.text), c.matches);
+    }
+}
+
+TEST(LetterFilter, ButtonsFollowThePresentLetters)
+{
+    NameList shown{u"Ärztehaus"_s, u"Kohl"_s, u"kunz"_s};
+    TtiVTListView &view = shown.view;
+    QToolBar toolbar;
+    TVLVLetterFilterManager filter(&toolbar, &view);
+    filter.RebuildButtons();
+    ASSERT_EQ(toolbar.actions().size(), 27);
+    EXPECT_EQ(toolbar.actions().first()->data().toInt(), int(u'['));   // the all-letters button first
+
+    filter.Reload();
+    EXPECT_TRUE(filter.LetterPresent(u'A'));
+    EXPECT_TRUE(filter.LetterPresent(u'K'));
+    EXPECT_FALSE(filter.LetterPresent(u'B'));
+    EXPECT_TRUE(filter.LetterButton(u'K')->isVisible());
+    EXPECT_FALSE(filter.LetterButton(u'B')->isVisible());
+    EXPECT_TRUE(filter.LetterButton(u'[')->isVisible());
+
+    filter.LetterButton(u'K')->trigger();
+    EXPECT_EQ(filter.SelectedLetter(), QChar(u'K'));
+    EXPECT_EQ(shownNames(view), (QStringList{u"Kohl"_s, u"kunz"_s}));
+}
+
+TEST(LetterFilter, ReloadAfterTheLastRowOfTheLetterWentFallsBackToAllLetters)
+{
+    NameList shown{u"Adler"_s, u"Kranich"_s};
+    TtiVTListView &view = shown.view;
+    TTestKunde *k = shown.Item(1);
+    QToolBar toolbar;
+    TVLVLetterFilterManager filter(&toolbar, &view);
+    filter.RebuildButtons();
+    filter.Reload();
+    filter.LetterButton(u'K')->trigger();
+    ASSERT_EQ(view.RowCount(), 1);
+
+    view.RemoveObject(k);
+    filter.ReloadFilter(0);   // mode 0 keeps the letter even without rows
+    EXPECT_EQ(filter.SelectedLetter(), QChar(u'K'));
+    EXPECT_EQ(view.RowCount(), 0);
+    filter.Reload();          // mode 1 falls back to all letters
+    EXPECT_EQ(filter.SelectedLetter(), QChar(AllLettersTag));
+    EXPECT_EQ(shownNames(view), QStringList{u"Adler"_s});
+}
+
+TEST(LetterFilter, DigitsOnlyHideTheToolbar)
+{
+    NameList shown{u"1. FC"_s, u"04 Schalke"_s};
+    TtiVTListView &view = shown.view;
+    QToolBar toolbar;
+    toolbar.show();
+    TVLVLetterFilterManager filter(&toolbar, &view);
+    filter.RebuildButtons();
+    filter.Reload();
+    EXPECT_TRUE(toolbar.isHidden());
+    EXPECT_EQ(view.RowCount(), 2);
+}
+
+TEST(LetterFilter, LetterChangeKeepsTheFocusedRowWhenItStaysVisible)
+{
+    NameList shown{u"Bäcker"_s, u"Bauer"_s, u"Meier"_s};
+    TtiVTListView &view = shown.view;
+    TTestKunde *bauer = shown.Item(1);
+    QToolBar toolbar;
+    TVLVLetterFilterManager filter(&toolbar, &view);
+    filter.OnGetText = [](const TPerObjAbs *obj, QString &text) {
+        text = qobject_cast<const TTestKunde *>(obj)->Name();
+    };
+    filter.RebuildButtons();
+    filter.Reload();
+    view.SetFocusedObject(bauer);
+    filter.LetterButton(u'B')->trigger();
+    EXPECT_EQ(view.FocusedObject(), bauer);
+    filter.LetterButton(u'M')->trigger();
+    EXPECT_EQ(view.FocusedObject(), nullptr);   // no fallback to the first row
+    EXPECT_THROW(TVLVLetterFilterManager(&toolbar, nullptr), Exception);
+    EXPECT_THROW(TLetterFilterManager(nullptr), Exception);
+}
