@@ -1,0 +1,7 @@
+#include "Models/u_AufgabeBOM.h"
+
+TAufgabe::TAufgabe(QObject *owner)
+    : TCustomDBObject(owner), FErstelltAm(Now()), FGeaendertAm(FErstelltAm), FFaelligkeitAm(FErstelltAm),
+      FBeginnVorlage(FErstelltAm)
+{
+}

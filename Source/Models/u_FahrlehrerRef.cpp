@@ -1,0 +1,34 @@
+#include "Models/u_FahrlehrerRef.h"
+
+#include "dm_DataBase.h"
+#include "u_Utilities.h"
+
+using namespace Qt::StringLiterals;
+
+bool TFahrlehrerRef::SetOID(const QString &oid)
+{
+    if (FOID == oid)
+        return false;
+    FOID = oid;
+    FFahrlehrer.clear();
+    return true;
+}
+
+TPerObjAbs *TFahrlehrerRef::Fahrlehrer() const
+{
+    if (!FFahrlehrer && !IsNullOID(FOID) && TdmDataBase::Instance())
+        FFahrlehrer = TdmDataBase::Instance()->FindCached(u"TFahrlehrerList"_s, FOID);
+    return FFahrlehrer;
+}
+
+QString TFahrlehrerRef::Caption() const
+{
+    const TPerObjAbs *f = Fahrlehrer();
+    return f ? f->Caption() : QString();
+}
+
+QString TFahrlehrerRef::Name() const
+{
+    const TPerObjAbs *f = Fahrlehrer();
+    return f ? f->property("Name").toString() : QString();
+}

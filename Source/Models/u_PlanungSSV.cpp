@@ -1,0 +1,251 @@
+#include "Models/u_PlanungSSV.h"
+
+#include "Models/u_PlanungBOM.h"
+#include "Models/u_VisCustomSSV.h"
+#include "Platform/Persistence/ClassRegistry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The thirteen columns, in this order in every select and in the insert of practical items.
+// START is a keyword of Firebird: the column is quoted.
+#define PLANUNG_COLUMNS                                                                                       \
+    "OID, FAHRSCHULE_OID, FAHRLEHRER_OID, QUELLLINK_OID, FAHRZEUG_OID, FAHRTART, KLASSE, DATUM, \"START\", DAUER, " \
+    "BEMERKUNG, ITEMSTATUS, ITEMTYP"
+
+constexpr auto SqlReadBranchRange = "select " PLANUNG_COLUMNS " from PLANUNG "
+                                    "where (FAHRSCHULE_OID = :FAHRSCHULE_OID) and (DATUM between :DATUM_VON and :DATUM_BIS)";
+constexpr auto SqlReadEinteilungen = "select " PLANUNG_COLUMNS " from PLANUNG "
+                                     "where (DATUM = :DATUM) and (FAHRLEHRER_OID = :FAHRLEHRER_OID) order by \"START\"";
+constexpr auto SqlReadFahrstunden =
+    "select " PLANUNG_COLUMNS " from PLANUNG "
+    "where ((DATUM = :DATUM) and (FAHRLEHRER_OID = :FAHRLEHRER_OID) and (ITEMTYP = :ITEMTYP)) order by \"START\"";
+constexpr auto SqlCreateFahrstunde =
+    "insert into PLANUNG (" PLANUNG_COLUMNS ") values (:OID, :FAHRSCHULE_OID, :FAHRLEHRER_OID, :QUELLLINK_OID, "
+    ":FAHRZEUG_OID, :FAHRTART, :KLASSE, :DATUM, :START, :DAUER, :BEMERKUNG, :ITEMSTATUS, :ITEMTYP)";
+constexpr auto SqlCreateUnterricht =
+    "insert into PLANUNG (OID, FAHRSCHULE_OID, FAHRLEHRER_OID, QUELLLINK_OID, DATUM, \"START\", DAUER, BEMERKUNG, "
+    "ITEMSTATUS, ITEMTYP) values (:OID, :FAHRSCHULE_OID, :FAHRLEHRER_OID, :QUELLLINK_OID, :DATUM, :START, :DAUER, "
+    ":BEMERKUNG, :ITEMSTATUS, :ITEMTYP)";
+constexpr auto SqlUpdateFahrstunde =
+    "update PLANUNG set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRLEHRER_OID = :FAHRLEHRER_OID, "
+    "QUELLLINK_OID = :QUELLLINK_OID, FAHRZEUG_OID = :FAHRZEUG_OID, FAHRTART = :FAHRTART, KLASSE = :KLASSE, "
+    "DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER, BEMERKUNG = :BEMERKUNG, ITEMSTATUS = :ITEMSTATUS "
+    "where OID = :OID";
+constexpr auto SqlUpdateUnterricht =
+    "update PLANUNG set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRLEHRER_OID = :FAHRLEHRER_OID, "
+    "QUELLLINK_OID = :QUELLLINK_OID, DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER, BEMERKUNG = :BEMERKUNG, "
+    "ITEMSTATUS = :ITEMSTATUS where OID = :OID";
+constexpr auto SqlDelete = "delete from PLANUNG where   OID = :OID";
+constexpr auto SqlUpdateStatus = "update PLANUNG set   ITEMSTATUS = :ITEMSTATUS where   OID = :OID";
+
+#undef PLANUNG_COLUMNS
+
+const auto SaveListGroup = u"TPlanungItemList_SaveList"_s;
+
+// Shared by every planning read; the four readers add their statement and parameters.
+class TVisCustomPlanungItem_ReadList : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPlanungItemList>(posEmpty); }
+    void MapRowToObject() override
+    {
+        const TFbQuery &q = Query();
+        const QString typ = q.FieldAsString(u"ITEMTYP"_s);
+        std::unique_ptr<TCustomPlanungItem> item;
+        if (typ == u"F"_s) {
+            auto fahrstunde = std::make_unique<TPlanungFahrstundeItem>();
+            fahrstunde->SetAusbildungOID(q.FieldAsString(u"QUELLLINK_OID"_s));
+            fahrstunde->SetFahrzeugOID(q.FieldAsString(u"FAHRZEUG_OID"_s));
+            fahrstunde->SetFahrtart(q.FieldAsString(u"FAHRTART"_s));
+            fahrstunde->SetKlasse(static_cast<int>(q.FieldAsInteger(u"KLASSE"_s)));
+            item = std::move(fahrstunde);
+        } else if (typ == u"U"_s) {
+            auto unterricht = std::make_unique<TPlanungUnterrichtItem>();
+            unterricht->SetTheoriethemaOID(q.FieldAsString(u"QUELLLINK_OID"_s));
+            item = std::move(unterricht);
+        } else {
+            return;   // neither kind: not loaded
+        }
+        item->OID().AssignFromQuery(u"OID"_s, q);
+        item->SetFahrschuleOID(q.FieldAsString(u"FAHRSCHULE_OID"_s));
+        item->SetFahrlehrerOID(q.FieldAsString(u"FAHRLEHRER_OID"_s));
+        item->SetDatum(q.FieldAsDateTime(u"DATUM"_s));
+        item->SetStart(q.FieldAsDateTime(u"START"_s));
+        item->SetDauer(static_cast<int>(q.FieldAsInteger(u"DAUER"_s)));
+        item->SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));
+        item->SetItemStatusText(q.FieldAsString(u"ITEMSTATUS"_s));
+        item->SetObjectState(posClean);
+        Visited<TPlanungItemList>().Add(item.release());
+    }
+
+protected:
+    const TPlanungItemList &List() const { return Visited<TPlanungItemList>(); }
+};
+
+// Day and week planners: every item of a branch in a date range, unsorted.
+class TVisTPlanFahrlehrer_ReadList : public TVisCustomPlanungItem_ReadList
+{
+public:
+    void Init() override { SetSQL(SqlReadBranchRange); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"FAHRSCHULE_OID"_s, List().FahrschuleOID);
+        Query().ParamAsDateTime(u"DATUM_VON"_s, List().DatumVon);
+        Query().ParamAsDateTime(u"DATUM_BIS"_s, List().DatumBis);
+    }
+};
+
+class TVisWPlanFahrlehrer_ReadList : public TVisTPlanFahrlehrer_ReadList
+{
+};
+
+// Daily record: every item of one instructor on one day, by start time.
+class TVisPlanungFahrlehrerEinteilungen_ReadList : public TVisCustomPlanungItem_ReadList
+{
+public:
+    void Init() override { SetSQL(SqlReadEinteilungen); }
+    void SetupParams() override
+    {
+        Query().ParamAsDateTime(u"DATUM"_s, List().DatumVon);
+        Query().ParamAsString(u"FAHRLEHRER_OID"_s, List().FahrlehrerOID);
+    }
+};
+
+// Lesson booking: the practical items of one instructor on one day, by start time.
+class TVisPlanungFahrlehrerFahrstunden_ReadList : public TVisCustomPlanungItem_ReadList
+{
+public:
+    void Init() override { SetSQL(SqlReadFahrstunden); }
+    void SetupParams() override
+    {
+        Query().ParamAsDateTime(u"DATUM"_s, List().DatumVon);
+        Query().ParamAsString(u"FAHRLEHRER_OID"_s, List().FahrlehrerOID);
+        Query().ParamAsString(u"ITEMTYP"_s, u"F"_s);
+    }
+};
+
+void bindCommon(TFbQuery &q, const TCustomPlanungItem &item)
+{
+    q.ParamAsString(u"OID"_s, item.OIDAsString());
+    q.ParamAsString(u"FAHRSCHULE_OID"_s, item.FahrschuleOID());
+    q.ParamAsString(u"FAHRLEHRER_OID"_s, item.FahrlehrerOID());
+    q.ParamAsDateTime(u"DATUM"_s, item.Datum());
+    q.ParamAsDateTime(u"START"_s, item.Start());
+    q.ParamAsInteger(u"DAUER"_s, item.Dauer());
+    q.ParamAsString(u"BEMERKUNG"_s, item.Bemerkung());
+    q.ParamAsString(u"ITEMSTATUS"_s, item.GetItemStatusText());
+}
+
+class TVisPlanungFahrstundeItem_Write : public TVisOwnedQryUpdate
+{
+public:
+    void SetupParams() override
+    {
+        const auto &item = Visited<TPlanungFahrstundeItem>();
+        bindCommon(Query(), item);
+        Query().ParamAsString(u"QUELLLINK_OID"_s, item.AusbildungOID());
+        Query().ParamAsString(u"FAHRZEUG_OID"_s, item.FahrzeugOID());
+        Query().ParamAsString(u"FAHRTART"_s, item.Fahrtart());
+        Query().ParamAsInteger(u"KLASSE"_s, item.Klasse());
+    }
+};
+
+class TVisPlanungFahrstundeItem_Create : public TVisPlanungFahrstundeItem_Write
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPlanungFahrstundeItem>(posCreate); }
+    void Init() override { SetSQL(SqlCreateFahrstunde); }
+    void SetupParams() override
+    {
+        TVisPlanungFahrstundeItem_Write::SetupParams();
+        Query().ParamAsString(u"ITEMTYP"_s, u"F"_s);
+    }
+};
+
+class TVisPlanungFahrstundeItem_Update : public TVisPlanungFahrstundeItem_Write
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPlanungFahrstundeItem>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdateFahrstunde); }
+};
+
+class TVisPlanungUnterrichtItem_Write : public TVisOwnedQryUpdate
+{
+public:
+    void SetupParams() override
+    {
+        const auto &item = Visited<TPlanungUnterrichtItem>();
+        bindCommon(Query(), item);
+        Query().ParamAsString(u"QUELLLINK_OID"_s, item.TheoriethemaOID());
+    }
+};
+
+class TVisPlanungUnterrichtItem_Create : public TVisPlanungUnterrichtItem_Write
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPlanungUnterrichtItem>(posCreate); }
+    void Init() override { SetSQL(SqlCreateUnterricht); }
+    void SetupParams() override
+    {
+        TVisPlanungUnterrichtItem_Write::SetupParams();
+        Query().ParamAsString(u"ITEMTYP"_s, u"U"_s);
+    }
+};
+
+class TVisPlanungUnterrichtItem_Update : public TVisPlanungUnterrichtItem_Write
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TPlanungUnterrichtItem>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdateUnterricht); }
+};
+
+class TVisPlanungItem_Delete : public TVisCustomDeleteByOID<TCustomPlanungItem>
+{
+public:
+    void Init() override { SetSQL(SqlDelete); }
+};
+
+// Booking the marked lessons of a day: only the status of the changed items is written.
+class TVisPlanungFahrstundeItemStatus_Update : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TCustomPlanungItem>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdateStatus); }
+    void SetupParams() override
+    {
+        const auto &item = Visited<TCustomPlanungItem>();
+        Query().ParamAsString(u"OID"_s, item.OIDAsString());
+        Query().ParamAsString(u"ITEMSTATUS"_s, item.GetItemStatusText());
+    }
+};
+
+} // namespace
+
+void RegisterPlanungVisitors()
+{
+    RegisterPerObjClass(&TCustomPlanungItem::staticMetaObject);
+    RegisterPerObjClass(&TPlanungFahrstundeItem::staticMetaObject);
+    RegisterPerObjClass(&TPlanungUnterrichtItem::staticMetaObject);
+
+    RegisterVisitor<TVisTPlanFahrlehrer_ReadList>(u"TPlanFahrlehrer_ReadList"_s);
+    RegisterVisitor<TVisWPlanFahrlehrer_ReadList>(u"WPlanFahrlehrer_ReadList"_s);
+    RegisterVisitor<TVisPlanungFahrlehrerEinteilungen_ReadList>(u"PlanungFahrlehrerEinteilungen_ReadList"_s);
+    RegisterVisitor<TVisPlanungFahrlehrerFahrstunden_ReadList>(u"PlanungFahrlehrerFahrstunden_ReadList"_s);
+
+    RegisterVisitor<TVisPlanungFahrstundeItem_Create>(SaveListGroup);
+    RegisterVisitor<TVisPlanungUnterrichtItem_Create>(SaveListGroup);
+    RegisterVisitor<TVisPlanungFahrstundeItem_Update>(SaveListGroup);
+    RegisterVisitor<TVisPlanungUnterrichtItem_Update>(SaveListGroup);
+    RegisterVisitor<TVisPlanungItem_Delete>(SaveListGroup);
+
+    RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungFahrstundeItem_Create>();
+    RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungFahrstundeItem_Update>();
+    RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungItem_Delete>();
+    RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungUnterrichtItem_Create>();
+    RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungUnterrichtItem_Update>();
+    RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungItem_Delete>();
+
+    RegisterVisitor<TVisPlanungFahrstundeItemStatus_Update>(u"PlanungFahrstundeItemStatus_Update"_s);
+}

@@ -1,0 +1,6 @@
+#include "Models/u_ViewPlanFahrstundeBuchenDatum.h"
+
+TViewPlanFahrstundeBuchenDatumList::TViewPlanFahrstundeBuchenDatumList(QObject *owner)
+    : TCustomDBObjectList(owner), DatumVon(Today()), DatumBis(DatumVon)
+{
+}
