@@ -16,6 +16,7 @@
 #include "Models/u_ViewPlanFahrstundeBuchenDatumSSV.h"
 #include "Models/u_ViewPlanFahrstundeOffenSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
+#include "dm_ReportData.h"
 #include "u_KlassenManager.h"
 #include "u_StaticLookups.h"
 
@@ -44,4 +45,7 @@ void RegisterAllVisitors()
     RegisterViewPlanFahrstundeBuchenDatumVisitors();
     RegisterViewPlanFahrstundeOffenVisitors();
     RegisterViewPlanFahrlehrerEinteilungenVisitors();
+
+    // Reports: report data objects and the program's report functions
+    RegisterReportDataClasses();
 }

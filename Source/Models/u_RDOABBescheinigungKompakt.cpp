@@ -1,0 +1,3 @@
+#include "Models/u_RDOABBescheinigungKompakt.h"
+
+TRDOABBescheinigungKompakt::TRDOABBescheinigungKompakt(QObject *owner) : TRDOCustomABBescheinigung(owner) {}

@@ -1,0 +1,3 @@
+#include "Models/u_RDOABBescheinigungMofa.h"
+
+TRDOABBescheinigungMofa::TRDOABBescheinigungMofa(QObject *owner) : TRDOCustomABBescheinigung(owner) {}

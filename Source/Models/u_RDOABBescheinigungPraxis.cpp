@@ -1,0 +1,3 @@
+#include "Models/u_RDOABBescheinigungPraxis.h"
+
+TRDOABBescheinigungPraxis::TRDOABBescheinigungPraxis(QObject *owner) : TRDOCustomABBescheinigung(owner) {}

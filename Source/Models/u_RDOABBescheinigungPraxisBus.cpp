@@ -1,0 +1,3 @@
+#include "Models/u_RDOABBescheinigungPraxisBus.h"
+
+TRDOABBescheinigungPraxisBus::TRDOABBescheinigungPraxisBus(QObject *owner) : TRDOCustomABBescheinigung(owner) {}

@@ -1,0 +1,3 @@
+#include "Models/u_RDOABBescheinigungTheorie.h"
+
+TRDOABBescheinigungTheorie::TRDOABBescheinigungTheorie(QObject *owner) : TRDOCustomABBescheinigung(owner) {}

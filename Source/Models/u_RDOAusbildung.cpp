@@ -1,0 +1,3 @@
+#include "Models/u_RDOAusbildung.h"
+
+TRDOAusbildung::TRDOAusbildung(QObject *owner) : TPerObjAbs(owner) {}

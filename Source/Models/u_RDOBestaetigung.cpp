@@ -1,0 +1,3 @@
+#include "Models/u_RDOBestaetigung.h"
+
+TRDOBestaetigung::TRDOBestaetigung(QObject *owner) : TPerObjAbs(owner) {}

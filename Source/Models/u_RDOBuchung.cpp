@@ -1,0 +1,3 @@
+#include "Models/u_RDOBuchung.h"
+
+TRDOBuchung::TRDOBuchung(QObject *owner) : TPerObjAbs(owner) {}

@@ -1,0 +1,3 @@
+#include "Models/u_RDOFahrschuelerPruefung.h"
+
+TRDOFahrschuelerPruefung::TRDOFahrschuelerPruefung(QObject *owner) : TPerObjAbs(owner) {}

@@ -1,0 +1,3 @@
+#include "Models/u_RDOLandratsamtsantrag.h"
+
+TRDOLandratsamtsantrag::TRDOLandratsamtsantrag(QObject *owner) : TPerObjAbs(owner) {}

@@ -1,0 +1,3 @@
+#include "Models/u_RDOMisc.h"
+
+TRDOStringItem::TRDOStringItem(QObject *owner) : TPerObjAbs(owner) {}

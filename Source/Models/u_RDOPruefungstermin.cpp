@@ -1,0 +1,3 @@
+#include "Models/u_RDOPruefungstermin.h"
+
+TRDOPruefungstermin::TRDOPruefungstermin(QObject *owner) : TPerObjAbs(owner) {}

@@ -1,0 +1,3 @@
+#include "Models/u_RDOTagesnachweis.h"
+
+TRDOTagesnachweis::TRDOTagesnachweis(QObject *owner) : TPerObjAbs(owner) {}

@@ -1,0 +1,3 @@
+#include "Models/u_RDOTeilnahmebescheinigungEH.h"
+
+TRDOTeilnahmebescheinigungEH::TRDOTeilnahmebescheinigungEH(QObject *owner) : TPerObjAbs(owner) {}

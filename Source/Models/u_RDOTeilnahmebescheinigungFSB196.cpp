@@ -1,0 +1,3 @@
+#include "Models/u_RDOTeilnahmebescheinigungFSB196.h"
+
+TRDOTeilnahmebescheinigungFSB196::TRDOTeilnahmebescheinigungFSB196(QObject *owner) : TPerObjAbs(owner) {}

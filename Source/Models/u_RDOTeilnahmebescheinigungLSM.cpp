@@ -1,0 +1,3 @@
+#include "Models/u_RDOTeilnahmebescheinigungLSM.h"
+
+TRDOTeilnahmebescheinigungLSM::TRDOTeilnahmebescheinigungLSM(QObject *owner) : TPerObjAbs(owner) {}

@@ -1,0 +1,3 @@
+#include "Models/u_RDOTheorieunterricht.h"
+
+TRDOTheorieunterricht::TRDOTheorieunterricht(QObject *owner) : TPerObjAbs(owner) {}
