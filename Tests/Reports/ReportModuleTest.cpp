@@ -69,6 +69,17 @@ protected:
     TdmReport FModule { &FData };
 };
 
+// A saved print alignment; its OID.
+QString ausrichtung(const QString &name, double oben, double links)
+{
+    TDruckausrichtung a;
+    a.SetName(name);
+    a.SetVersatzOben(oben);
+    a.SetVersatzLinks(links);
+    a.Save();
+    return a.OIDAsString();
+}
+
 TTermin *termin(TPerObjList &list, TDateTime datum, const QString &betreff)
 {
     auto *t = new TTermin;
@@ -270,17 +281,8 @@ TEST_F(ReportModuleTest, LargeTemplatesAreStoredCompressed)
 
 TEST_F(ReportModuleTest, PrintAlignmentOfTheTemplate)
 {
-    TDruckausrichtung eigene;
-    eigene.SetName(u"Drucker Büro"_s);
-    eigene.SetVersatzOben(2.5);
-    eigene.SetVersatzLinks(-1.25);
-    eigene.Save();
-    TDruckausrichtung vorgabe;
-    vorgabe.SetName(u"Vorgabe"_s);
-    vorgabe.SetVersatzOben(-3);
-    vorgabe.SetVersatzLinks(4);
-    vorgabe.Save();
-    GetOptions().SetDefaultDruckausrichtung(vorgabe.OIDAsString());
+    const QString eigene = ausrichtung(u"Drucker Büro"_s, 2.5, -1.25);
+    GetOptions().SetDefaultDruckausrichtung(ausrichtung(u"Vorgabe"_s, -3, 4));
 
     const struct {
         const char *name;
@@ -288,7 +290,7 @@ TEST_F(ReportModuleTest, PrintAlignmentOfTheTemplate)
         double top;
         double left;
     } cases[] = {
-        { "own alignment", eigene.OIDAsString(), 2.5, -1.25 },
+        { "own alignment", eigene, 2.5, -1.25 },
         { "placeholder of the default alignment", QString::fromLatin1(DefaultDruckausrichtungOID), -3, 4 },
         { "no alignment", QString(), 0, 0 },
         { "blank alignment", QString(16, u' '), 0, 0 },
@@ -312,12 +314,7 @@ TEST_F(ReportModuleTest, PrintAlignmentOfTheTemplate)
 
 TEST_F(ReportModuleTest, PrintFromThePreviewIsMovedByTheAlignment)
 {
-    TDruckausrichtung ausrichtung;
-    ausrichtung.SetName(u"Versatz"_s);
-    ausrichtung.SetVersatzOben(10);
-    ausrichtung.SetVersatzLinks(-5);
-    ausrichtung.Save();
-    StoreBericht(17700, mini(u"A"_s, u"Markierung"_s), true, ausrichtung.OIDAsString());
+    StoreBericht(17700, mini(u"A"_s, u"Markierung"_s), true, ausrichtung(u"Versatz"_s, 10, -5));
     // The "user" prints from the preview on a PDF printer, and exports the preview as PDF.
     const QString printed = TempDir().filePath(u"gedruckt.pdf"_s);
     QByteArray exported;
