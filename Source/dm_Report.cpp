@@ -353,18 +353,26 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
     QBuffer pdf;
     ExportReportPdf(report, &pdf, document);
 
+    const auto failed = [](const QString &name, const QString &reason) {
+        return Exception(u"Die Druckkopie „%1“ kann nicht gespeichert werden:\n%2"_s.arg(
+            QDir::toNativeSeparators(name), reason));
+    };
     QBuffer archive;
     archive.open(QIODevice::ReadWrite);
-    TNanoZip zip;
-    zip.SetCompressionMethod(cmDeflated);
-    zip.SetCompressionLevel(TNanoCompressionLevel::clTight); // deflate level 6
-    zip.SetContainer(&archive);
-    TNanoContent content;
-    content.SetName(ChangeFileExt(target.fileName(), u".pdf"_s));
-    content.SetDateTime(Now());
-    content.Stream()->write(pdf.data());
-    zip.AddContent(&content);
-    zip.SetContainer(nullptr);
+    try {
+        TNanoZip zip;
+        zip.SetCompressionMethod(cmDeflated);
+        zip.SetCompressionLevel(TNanoCompressionLevel::clTight); // deflate level 6
+        zip.SetContainer(&archive);
+        TNanoContent content;
+        content.SetName(ChangeFileExt(target.fileName(), u".pdf"_s));
+        content.SetDateTime(Now());
+        content.Stream()->write(pdf.data());
+        zip.AddContent(&content);
+        zip.SetContainer(nullptr);
+    } catch (const EInvalidContent &) {
+        throw failed(target.filePath(), u"Der Dateiname enthält Zeichen, die ein ZIP-Archiv nicht aufnimmt (: * ?)."_s);
+    }
 
     // A new file only: an archive that appears meanwhile under the chosen name is never
     // overwritten, the next free name is taken instead.
@@ -375,15 +383,13 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo::exists(name))
                 continue;
-            throw Exception(u"Die Druckkopie „%1“ kann nicht gespeichert werden:\n%2"_s.arg(
-                QDir::toNativeSeparators(name), file.errorString()));
+            throw failed(name, file.errorString());
         }
         if (file.write(archive.data()) != archive.size() || !file.flush()) {
             const QString error = file.errorString();
             file.close();
             file.remove();
-            throw Exception(u"Die Druckkopie „%1“ kann nicht gespeichert werden:\n%2"_s.arg(
-                QDir::toNativeSeparators(name), error));
+            throw failed(name, error);
         }
         return name;
     }

@@ -15,6 +15,7 @@
 
 #include <QMetaProperty>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -151,6 +152,7 @@ TEST_F(ReportDataTest, EveryReportIdWithItsDatasets)
         EXPECT_FALSE(fields.contains(u"OIDAsString"_s));
     }
     EXPECT_EQ(TdmReportData::KnownRIDs(), rids) << "the table holds exactly these report ids";
+    pending.removeDuplicates();
     if (!pending.isEmpty())
         std::cout << "[ info ] classes not in the program yet: " << pending.join(u", "_s).toStdString() << '\n';
 }

@@ -421,6 +421,43 @@ TEST_F(ReportModuleTest, PrintCopyWithoutFolderOrNameIsSkipped)
     }
 }
 
+TEST_F(ReportModuleTest, PrintCopyWithANameZipRefusesIsReported)
+{
+    StoreBericht(17700, mini(u"R"_s, u"Text"_s));
+    QString message;
+    FServices->OnPreview = [&](const TPreparedReport &report, const TPreviewOptions &options) {
+        try {
+            options.AfterPrint(report);
+        } catch (const Exception &e) {
+            message = e.Message();
+        }
+    };
+    ASSERT_TRUE(FModule.PrepareReportByRID(17700, nullptr));
+    FModule.ShowPreparedReportWithPrintCopy(TempDir().filePath(u"Kopie 12:30"_s));
+    EXPECT_TRUE(message.startsWith(u"Die Druckkopie „"_s)) << message.toStdString();
+    EXPECT_TRUE(message.contains(u"nicht aufnimmt"_s));
+    EXPECT_TRUE(QDir(TempDir().path()).entryList({ u"*.zip"_s }, QDir::Files).isEmpty());
+}
+
+TEST_F(ReportModuleTest, PrintCopyIsStoredWhenTheCallersHandlerFails)
+{
+    StoreBericht(17700, mini(u"R"_s, u"Text"_s));
+    FModule.OnAfterPrintReport = [] { throw Exception(u"Die Rechnung konnte nicht gespeichert werden."_s); };
+    QString message;
+    FServices->OnPreview = [&](const TPreparedReport &report, const TPreviewOptions &options) {
+        try {
+            options.AfterPrint(report);
+        } catch (const Exception &e) {
+            message = e.Message();
+        }
+    };
+    ASSERT_TRUE(FModule.PrepareReportByRID(17700, nullptr));
+    FModule.ShowPreparedReportWithPrintCopy(TempDir().filePath(u"Kopie"_s));
+    FModule.OnAfterPrintReport = nullptr;
+    EXPECT_EQ(message, u"Die Rechnung konnte nicht gespeichert werden."_s);
+    EXPECT_TRUE(QFileInfo::exists(TempDir().filePath(u"Kopie.zip"_s)));
+}
+
 TEST_F(ReportModuleTest, PrintCopyArchiveNames)
 {
     const QString dir = TempDir().path();
