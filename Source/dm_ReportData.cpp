@@ -223,7 +223,7 @@ enum class TBinding {
     None // no dataset
 };
 
-struct TDatasetSpec
+struct TDatasetEntry
 {
     int Index;
     const char *ClassName;
@@ -232,33 +232,33 @@ struct TDatasetSpec
     QStringList Append;
 };
 
-struct TReportSpec
+struct TReportEntry
 {
     int RID;
-    QList<TDatasetSpec> Datasets;
+    QList<TDatasetEntry> Datasets;
     TBinding Binding = TBinding::List;
     TGetter Getter = TGetter::Standard;
 };
 
-const std::vector<TReportSpec> &reportTable()
+const std::vector<TReportEntry> &reportTable()
 {
-    static const std::vector<TReportSpec> table = [] {
+    static const std::vector<TReportEntry> table = [] {
         const QStringList noCaption { u"Caption"_s };
         const auto main = [&](const char *cls, const QString &name, QStringList exclude = { u"Caption"_s },
                               QStringList append = {}) {
-            return QList<TDatasetSpec> { { 0, cls, name, std::move(exclude), std::move(append) } };
+            return QList<TDatasetEntry> { { 0, cls, name, std::move(exclude), std::move(append) } };
         };
         const QStringList allFields;
-        const QList<TDatasetSpec> fahrschueler = main("TFahrschueler", u"Fahrschüler"_s, { u"FahrschuleOID"_s });
-        const QList<TDatasetSpec> fahrschule = main("TFahrschule", u"Fahrschule"_s, { u"Aktiv"_s, u"Caption"_s });
-        const QList<TDatasetSpec> fahrlehrer = main("TFahrlehrer", u"Fahrlehrer"_s, allFields);
-        const QList<TDatasetSpec> fahrzeug = main("TFahrzeug", u"Fahrzeug"_s, allFields);
+        const QList<TDatasetEntry> fahrschueler = main("TFahrschueler", u"Fahrschüler"_s, { u"FahrschuleOID"_s });
+        const QList<TDatasetEntry> fahrschule = main("TFahrschule", u"Fahrschule"_s, { u"Aktiv"_s, u"Caption"_s });
+        const QList<TDatasetEntry> fahrlehrer = main("TFahrlehrer", u"Fahrlehrer"_s, allFields);
+        const QList<TDatasetEntry> fahrzeug = main("TFahrzeug", u"Fahrzeug"_s, allFields);
         const QStringList preisExclude { u"Caption"_s, u"FahrschuleOID"_s };
         const char *posten = "TRDORechnungsposten";
         const char *nachweisTheorie = "TRDOABNachweisTheorie";
         using B = TBinding;
         using G = TGetter;
-        return std::vector<TReportSpec> {
+        return std::vector<TReportEntry> {
             { 10100, main("TRDOPlanungItem", u"Tagesplanung"_s) },
             { 10200, main("TRDOPlanungItem", u"Wochenplanung"_s) },
             { 11100, fahrschueler, B::List, G::Fahrschueler },
@@ -343,11 +343,11 @@ const std::vector<TReportSpec> &reportTable()
     return table;
 }
 
-const TReportSpec *findSpec(int rid)
+const TReportEntry *findEntry(int rid)
 {
-    for (const TReportSpec &spec : reportTable())
-        if (spec.RID == rid)
-            return &spec;
+    for (const TReportEntry &entry : reportTable())
+        if (entry.RID == rid)
+            return &entry;
     return nullptr;
 }
 
@@ -429,10 +429,10 @@ void TdmReportData::DisableDatasets()
 bool TdmReportData::SelectDatasets(int rid, TPerObjAbs *data)
 {
     DisableDatasets();
-    const TReportSpec *spec = findSpec(rid);
-    if (!spec)
+    const TReportEntry *entry = findEntry(rid);
+    if (!entry)
         return false;
-    for (const TDatasetSpec &ds : spec->Datasets) {
+    for (const TDatasetEntry &ds : entry->Datasets) {
         TSlot &slot = FSlots[ds.Index];
         slot.Enabled = true;
         slot.Dataset->SetName(ds.UserName);
@@ -446,8 +446,8 @@ bool TdmReportData::SelectDatasets(int rid, TPerObjAbs *data)
         setUpFields(slot, cls);
     }
     auto *list = qobject_cast<TPerObjList *>(data);
-    const TValueGetter getter = valueGetter(spec->Getter);
-    switch (spec->Binding) {
+    const TValueGetter getter = valueGetter(entry->Getter);
+    switch (entry->Binding) {
     case TBinding::List:
         if (list)
             BindList(xdsMain(), list, getter);
@@ -515,15 +515,15 @@ QStringList TdmReportData::FillFieldList(const QMetaObject &cls, const QStringLi
 QList<int> TdmReportData::KnownRIDs()
 {
     QList<int> rids;
-    for (const TReportSpec &spec : reportTable())
-        rids.append(spec.RID);
+    for (const TReportEntry &entry : reportTable())
+        rids.append(entry.RID);
     std::sort(rids.begin(), rids.end());
     return rids;
 }
 
 bool TdmReportData::IsKnownRID(int rid)
 {
-    return findSpec(rid) != nullptr;
+    return findEntry(rid) != nullptr;
 }
 
 TReportValue TdmReportData::StandardValue(const TObjectListDataset &dataset, const QString &field)
