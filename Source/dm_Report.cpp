@@ -78,32 +78,50 @@ QStringList eigeneVariablen(int rid)
     static const QStringList rechnung { u"Anrede"_s, u"Caption"_s, u"Vorname"_s, u"Nachname"_s,
         u"Geburtsname"_s, u"Strasse"_s, u"StrasseZusatz"_s, u"PLZ"_s, u"Ort"_s, u"Anmeldedatum"_s,
         u"Rechnungsdatum"_s, u"Rechnungsnummer"_s, u"FilialeBV_Institut"_s, u"FilialeBV_Zeigstelle"_s,
-        u"FilialeBV_Bankleitzahl"_s, u"FilialeBV_Kontonummer"_s, u"Bemerkung"_s, u"DruckKontodatenFiliale"_s };
+        u"FilialeBV_Bankleitzahl"_s, u"FilialeBV_Kontonummer"_s, u"Bemerkung"_s,
+        u"DruckKontodatenFiliale"_s };
     switch (rid) {
-    case 10100: return { u"Fahrschule"_s, u"Datum"_s };
-    case 10200: return { u"Fahrschule"_s, u"DatumVon"_s, u"DatumBis"_s };
-    case 11110: return { u"Fahrlehrerzuordnung"_s, u"BemerkungKopfzeile"_s };
-    case 12200: return { u"Name"_s, u"Bemerkung"_s };
-    case 13100: return { u"LeitfadenName"_s, u"Fahrschüler"_s };
-    case 13200: return { u"LeitfadenName"_s };
+    case 10100:
+        return { u"Fahrschule"_s, u"Datum"_s };
+    case 10200:
+        return { u"Fahrschule"_s, u"DatumVon"_s, u"DatumBis"_s };
+    case 11110:
+        return { u"Fahrlehrerzuordnung"_s, u"BemerkungKopfzeile"_s };
+    case 12200:
+        return { u"Name"_s, u"Bemerkung"_s };
+    case 13100:
+        return { u"LeitfadenName"_s, u"Fahrschüler"_s };
+    case 13200:
+        return { u"LeitfadenName"_s };
     case 14100:
     case 15300:
     case 16400:
-    case 16402: return { u"DatumVon"_s, u"DatumBis"_s };
-    case 14200: return { u"Datum"_s };
-    case 14300: return { u"Fahrschulname"_s, u"Fahrschulnummer"_s, u"Pruefungsart"_s, u"Pruefungsdatum"_s };
-    case 15200: return { u"Datum"_s, u"Fahrschule"_s, u"Fahrlehrer"_s, u"Theoriethema"_s };
+    case 16402:
+        return { u"DatumVon"_s, u"DatumBis"_s };
+    case 14200:
+        return { u"Datum"_s };
+    case 14300:
+        return { u"Fahrschulname"_s, u"Fahrschulnummer"_s, u"Pruefungsart"_s, u"Pruefungsdatum"_s };
+    case 15200:
+        return { u"Datum"_s, u"Fahrschule"_s, u"Fahrlehrer"_s, u"Theoriethema"_s };
     case 16200:
     case 16202:
-    case 16204: return { u"FahrschuelerName"_s };
-    case 16206: return rechnung;
-    case 16207: return rechnung + QStringList { u"SummeGesamtrechnung"_s, u"SummeTeilzahlungen"_s, u"SummeMwSteuer"_s };
-    case 16300: return { u"Jahr"_s, u"Monat"_s, u"Mandant"_s, u"Buchkonto"_s, u"Gegenkonto"_s };
-    case 17300: return { u"Datum"_s, u"Fahrschule"_s, u"Fahrlehrer"_s, u"IsStunden"_s, u"IsZeitraum"_s };
+    case 16204:
+        return { u"FahrschuelerName"_s };
+    case 16206:
+        return rechnung;
+    case 16207:
+        return rechnung
+            + QStringList { u"SummeGesamtrechnung"_s, u"SummeTeilzahlungen"_s, u"SummeMwSteuer"_s };
+    case 16300:
+        return { u"Jahr"_s, u"Monat"_s, u"Mandant"_s, u"Buchkonto"_s, u"Gegenkonto"_s };
+    case 17300:
+        return { u"Datum"_s, u"Fahrschule"_s, u"Fahrlehrer"_s, u"IsStunden"_s, u"IsZeitraum"_s };
     case 17500:
         return { u"Fahrerlaubnisklasse"_s, u"SchuelerverzeichnisNr"_s, u"DatumLetzteStundeTheorie"_s,
             u"DatumLetzteStundePraxis"_s };
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -117,11 +135,13 @@ QString EncodeBerichtSource(const QString &templateText)
     uLongf size = compressBound(static_cast<uLong>(utf8.size()));
     QByteArray packed(static_cast<qsizetype>(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
-                  reinterpret_cast<const Bytef *>(utf8.constData()), static_cast<uLong>(utf8.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
+            reinterpret_cast<const Bytef *>(utf8.constData()), static_cast<uLong>(utf8.size()),
+            Z_BEST_COMPRESSION)
+        != Z_OK)
         return templateText;
     packed.truncate(static_cast<qsizetype>(size));
-    const QString encoded = QLatin1StringView(CompressedBerichtSourcePrefix) + QString::fromLatin1(packed.toBase64());
+    const QString encoded
+        = QLatin1StringView(CompressedBerichtSourcePrefix) + QString::fromLatin1(packed.toBase64());
     return encoded.size() < templateText.size() ? encoded : templateText;
 }
 
@@ -140,11 +160,12 @@ QString DecodeBerichtSource(const QString &stored)
 // --- the module ---------------------------------------------------------------------------
 
 TdmReport::TdmReport(TdmReportData *reportData, QObject *owner)
-    : QObject(owner), FReportData(reportData ? reportData : TdmReportData::Instance())
+    : QObject(owner)
+    , FReportData(reportData ? reportData : TdmReportData::Instance())
 {
     Q_ASSERT_X(FReportData, "TdmReport", "the dataset module is created first");
     FReport.SetPictureFolders({ JoinPath(GetAppDataFolder(), u"Bilder"_s),
-                                JoinPath(QCoreApplication::applicationDirPath(), u"Bilder"_s) });
+        JoinPath(QCoreApplication::applicationDirPath(), u"Bilder"_s) });
     instance() = this;
 }
 
@@ -176,7 +197,8 @@ bool TdmReport::PrepareReport(TBericht *bericht, TPerObjAbs *data)
         return false;
     // A chosen definition (OID set) other than the loaded one of the same id is loaded too.
     bool loaded = true;
-    if (FLoadedRID != bericht->BerichtRID() || (!IsNullOID(bericht->OIDAsString()) && bericht->OIDAsString() != FLoadedOID))
+    if (FLoadedRID != bericht->BerichtRID()
+        || (!IsNullOID(bericht->OIDAsString()) && bericht->OIDAsString() != FLoadedOID))
         loaded = loadTemplate(bericht);
     const bool bound = FReportData->SelectDatasets(bericht->BerichtRID(), data);
     FReport.ClearDatasets();
@@ -244,8 +266,8 @@ void TdmReport::readPrintAlignment()
         return;
     TDruckausrichtung ausrichtung;
     ausrichtung.SetOIDAsString(FAlignmentOID == QLatin1StringView(DefaultDruckausrichtungOID)
-                                   ? GetOptions().DefaultDruckausrichtung()
-                                   : FAlignmentOID);
+            ? GetOptions().DefaultDruckausrichtung()
+            : FAlignmentOID);
     try {
         ausrichtung.Read();
     } catch (const Exception &) {
@@ -371,7 +393,8 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
         zip.AddContent(&content);
         zip.SetContainer(nullptr);
     } catch (const EInvalidContent &) {
-        throw failed(target.filePath(), u"Der Dateiname enthält Zeichen, die ein ZIP-Archiv nicht aufnimmt (: * ?)."_s);
+        throw failed(target.filePath(),
+            u"Der Dateiname enthält Zeichen, die ein ZIP-Archiv nicht aufnimmt (: * ?)."_s);
     }
 
     // A new file only: an archive that appears meanwhile under the chosen name is never

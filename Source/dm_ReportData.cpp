@@ -181,16 +181,26 @@ std::optional<TReportValue> specialValue(TGetter getter, const QObject *item, co
 const char *getterClassName(TGetter getter)
 {
     switch (getter) {
-    case TGetter::Standard: return nullptr;
-    case TGetter::Fahrschueler: return "TFahrschueler";
-    case TGetter::Fahrlehrer: return "TFahrlehrer";
-    case TGetter::Fahrzeug: return "TFahrzeug";
-    case TGetter::Fahrpruefer: return "TFahrpruefer";
-    case TGetter::Theoriethema: return "TTheoriethema";
-    case TGetter::Buchkonto: return "TBuchkonto";
-    case TGetter::Konto: return "TKonto";
-    case TGetter::Rechnung: return "TRechnung";
-    case TGetter::Landratsamtsantrag: return "TLandratsamtsantrag";
+    case TGetter::Standard:
+        return nullptr;
+    case TGetter::Fahrschueler:
+        return "TFahrschueler";
+    case TGetter::Fahrlehrer:
+        return "TFahrlehrer";
+    case TGetter::Fahrzeug:
+        return "TFahrzeug";
+    case TGetter::Fahrpruefer:
+        return "TFahrpruefer";
+    case TGetter::Theoriethema:
+        return "TTheoriethema";
+    case TGetter::Buchkonto:
+        return "TBuchkonto";
+    case TGetter::Konto:
+        return "TKonto";
+    case TGetter::Rechnung:
+        return "TRechnung";
+    case TGetter::Landratsamtsantrag:
+        return "TLandratsamtsantrag";
     }
     return nullptr;
 }
@@ -249,8 +259,10 @@ const std::vector<TReportEntry> &reportTable()
             return QList<TDatasetEntry> { { 0, cls, name, std::move(exclude), std::move(append) } };
         };
         const QStringList allFields;
-        const QList<TDatasetEntry> fahrschueler = main("TFahrschueler", u"Fahrschüler"_s, { u"FahrschuleOID"_s });
-        const QList<TDatasetEntry> fahrschule = main("TFahrschule", u"Fahrschule"_s, { u"Aktiv"_s, u"Caption"_s });
+        const QList<TDatasetEntry> fahrschueler
+            = main("TFahrschueler", u"Fahrschüler"_s, { u"FahrschuleOID"_s });
+        const QList<TDatasetEntry> fahrschule
+            = main("TFahrschule", u"Fahrschule"_s, { u"Aktiv"_s, u"Caption"_s });
         const QList<TDatasetEntry> fahrlehrer = main("TFahrlehrer", u"Fahrlehrer"_s, allFields);
         const QList<TDatasetEntry> fahrzeug = main("TFahrzeug", u"Fahrzeug"_s, allFields);
         const QStringList preisExclude { u"Caption"_s, u"FahrschuleOID"_s };
@@ -271,17 +283,20 @@ const std::vector<TReportEntry> &reportTable()
             { 11400, fahrzeug, B::List, G::Fahrzeug },
             { 11402, fahrzeug, B::Object, G::Fahrzeug },
             { 11500, main("TFahrpruefer", u"Fahrprüfer"_s, allFields), B::List, G::Fahrpruefer },
-            { 11600, main("TTheoriethema", u"Theoriethema"_s, { u"KlassenAsString"_s }), B::List, G::Theoriethema },
+            { 11600, main("TTheoriethema", u"Theoriethema"_s, { u"KlassenAsString"_s }), B::List,
+                G::Theoriethema },
             { 12100, main("TMandant", u"Buchhaltung Mandant"_s, allFields) },
-            { 12102, main("TBuchkonto", u"Buchhaltung Buchkonto"_s, { u"MandantOID"_s }, { u"Mandant"_s }), B::List,
-              G::Buchkonto },
+            { 12102, main("TBuchkonto", u"Buchhaltung Buchkonto"_s, { u"MandantOID"_s }, { u"Mandant"_s }),
+                B::List, G::Buchkonto },
             { 12104, main("TKonto", u"Buchhaltung Konto"_s, preisExclude), B::List, G::Konto },
             { 12200,
-              { { 0, "TGrundbetragPreis", u"Grundbetrag"_s, preisExclude + QStringList { u"AusnahmenAsString"_s }, {} },
-                { 1, "TAusnahmePreis", u"Grundbetrag Ausnahmen"_s, { u"Caption"_s, u"Klassen"_s }, { u"Klassen"_s } },
-                { 2, "TFahrstundePreis", u"Praxisfahrstundenpreis"_s, preisExclude, {} },
-                { 3, "TPruefungPreis", u"Prüfungspreis"_s, preisExclude, {} } },
-              B::Caller },
+                { { 0, "TGrundbetragPreis", u"Grundbetrag"_s,
+                      preisExclude + QStringList { u"AusnahmenAsString"_s }, {} },
+                    { 1, "TAusnahmePreis", u"Grundbetrag Ausnahmen"_s, { u"Caption"_s, u"Klassen"_s },
+                        { u"Klassen"_s } },
+                    { 2, "TFahrstundePreis", u"Praxisfahrstundenpreis"_s, preisExclude, {} },
+                    { 3, "TPruefungPreis", u"Prüfungspreis"_s, preisExclude, {} } },
+                B::Caller },
             { 13100, main("TRDOLeitfadenFSItem", u"Leitfaden Fahrschüler"_s, allFields) },
             { 13200, main("TRDOLeitfadenVLItem", u"Leitfaden Vorlage"_s, allFields) },
             { 14100, main("TRDOPruefungstermin", u"Prüfungstermin"_s, allFields) },
@@ -293,21 +308,21 @@ const std::vector<TReportEntry> &reportTable()
             { 16202, main("TRDOTheorieunterricht", u"Theorieunterrichtstunden"_s) },
             { 16204, main("TRDOFahrschuelerPruefung", u"Prüfungen"_s) },
             { 16206,
-              { { 0, posten, u"Rechnungsposten"_s, noCaption, {} },
-                { 1, posten, u"RechnungspostenFSKurz"_s, noCaption, {} },
-                { 2, "TRDOMwSteuer", u"Mehrwertsteuer"_s, noCaption, {} } },
-              B::Caller },
+                { { 0, posten, u"Rechnungsposten"_s, noCaption, {} },
+                    { 1, posten, u"RechnungspostenFSKurz"_s, noCaption, {} },
+                    { 2, "TRDOMwSteuer", u"Mehrwertsteuer"_s, noCaption, {} } },
+                B::Caller },
             { 16207,
-              { { 0, posten, u"Rechnungsposten"_s, noCaption, {} },
-                { 1, posten, u"RechnungspostenKompakt"_s, noCaption, {} },
-                { 3, posten, u"Teilzahlungen"_s, noCaption, {} },
-                { 2, "TRDOMwSteuer", u"Mehrwertsteuer"_s, noCaption, {} } },
-              B::Caller },
+                { { 0, posten, u"Rechnungsposten"_s, noCaption, {} },
+                    { 1, posten, u"RechnungspostenKompakt"_s, noCaption, {} },
+                    { 3, posten, u"Teilzahlungen"_s, noCaption, {} },
+                    { 2, "TRDOMwSteuer", u"Mehrwertsteuer"_s, noCaption, {} } },
+                B::Caller },
             { 16300, main("TRDOBuchung", u"Journal"_s) },
             { 16302,
-              main("TRechnung", u"Offene Rechnungen"_s, { u"Caption"_s, u"AusbildungOID"_s, u"Buchdatum"_s },
-                   { u"Ausbildung"_s }),
-              B::List, G::Rechnung },
+                main("TRechnung", u"Offene Rechnungen"_s,
+                    { u"Caption"_s, u"AusbildungOID"_s, u"Buchdatum"_s }, { u"Ausbildung"_s }),
+                B::List, G::Rechnung },
             { 16400, main("TTermin", u"Termine"_s) },
             { 16402, main("TAufgabe", u"Aufgaben"_s) },
             { 17100, main("TRDOABBescheinigungPraxis", u"Bescheinigung"_s), B::Object },
@@ -318,12 +333,12 @@ const std::vector<TReportEntry> &reportTable()
             { 17130, main("TRDOAusbildung", u"Ausbildung"_s), B::ListOrObject },
             { 17300, main("TRDOTagesnachweis", u"Tagesnachweis"_s) },
             { 17500,
-              { { 0, "TRDOAusbildungsnachweis", u"Allgemeindaten"_s, noCaption, {} },
-                { 1, nachweisTheorie, u"Theorie_Grundstoff"_s, noCaption, {} },
-                { 2, nachweisTheorie, u"Theorie_Klassenstoff"_s, noCaption, {} },
-                { 3, "TRDOABNachweisPraxis", u"Praxisfahrstunden"_s, noCaption, {} },
-                { 4, "TRDOABNachweisFahrlehrer", u"Fahrlehrer"_s, noCaption, {} } },
-              B::Caller },
+                { { 0, "TRDOAusbildungsnachweis", u"Allgemeindaten"_s, noCaption, {} },
+                    { 1, nachweisTheorie, u"Theorie_Grundstoff"_s, noCaption, {} },
+                    { 2, nachweisTheorie, u"Theorie_Klassenstoff"_s, noCaption, {} },
+                    { 3, "TRDOABNachweisPraxis", u"Praxisfahrstunden"_s, noCaption, {} },
+                    { 4, "TRDOABNachweisFahrlehrer", u"Fahrlehrer"_s, noCaption, {} } },
+                B::Caller },
             { 17600, main("TRDOBestaetigung", u"Bestätigung"_s), B::Object },
             { 17700, {}, B::None },
             { 17800, main("TRDOTeilnahmebescheinigungEH", u"TeilnahmebescheinigungEH"_s), B::Object },
@@ -332,9 +347,9 @@ const std::vector<TReportEntry> &reportTable()
             { 17806, main("TRDOTeilnahmebescheinigungFSB196", u"TeilnahmebescheinigungFSB196"_s), B::Object },
             { 17807, main("TRDOTeilnahmebescheinigungFSB197", u"TeilnahmebescheinigungFSB197"_s), B::Object },
             { 18100,
-              main("TLandratsamtsantrag", u"Landratsamtsanträge"_s, { u"Caption"_s, u"AusbildungOID"_s },
-                   { u"Ausbildung"_s }),
-              B::List, G::Landratsamtsantrag },
+                main("TLandratsamtsantrag", u"Landratsamtsanträge"_s, { u"Caption"_s, u"AusbildungOID"_s },
+                    { u"Ausbildung"_s }),
+                B::List, G::Landratsamtsantrag },
             { 19100, main("TRDOFinanzenKontenstatus", u"Kontenstatus"_s) },
             { 30100, main("TRDOAusbildungsvertrag", u"Ausbildungsvertrag"_s), B::Object },
             { 30200, main("TRDOLandratsamtsantrag", u"Landratsamtsantrag"_s), B::Object },
@@ -384,10 +399,11 @@ QList<QObject *> itemsOf(const TPerObjList &list)
 
 } // namespace
 
-TdmReportData::TdmReportData(QObject *owner) : QObject(owner)
+TdmReportData::TdmReportData(QObject *owner)
+    : QObject(owner)
 {
     static const char *const names[DatasetCount] = { "xdsMain", "xdsSub1", "xdsSub2", "xdsSub3", "xdsSub4",
-                                                     "xdsSub5", "xdsSub6", "xdsSub7", "xdsSub8" };
+        "xdsSub5", "xdsSub6", "xdsSub7", "xdsSub8" };
     for (int i = 0; i < DatasetCount; ++i)
         FSlots[i].Dataset = std::make_unique<TObjectListDataset>(QString::fromLatin1(names[i]));
     instance() = this;
@@ -483,8 +499,8 @@ void TdmReportData::BindList(TObjectListDataset *dataset, TPerObjList *list, TVa
         bindItems(dataset, itemsOf(*list), std::move(getter), dataClass(list));
 }
 
-void TdmReportData::bindItems(
-    TObjectListDataset *dataset, const QList<QObject *> &items, TValueGetter getter, const QMetaObject *itemClass)
+void TdmReportData::bindItems(TObjectListDataset *dataset, const QList<QObject *> &items, TValueGetter getter,
+    const QMetaObject *itemClass)
 {
     dataset->BindList(items, std::move(getter));
     // A class that is not registered: its field list comes from the objects bound.

@@ -83,7 +83,7 @@ private:
     TSlot *slotOf(const TObjectListDataset *dataset);
     void setUpFields(TSlot &slot, const QMetaObject *cls);
     void bindItems(TObjectListDataset *dataset, const QList<QObject *> &items, TValueGetter getter,
-                   const QMetaObject *itemClass);
+        const QMetaObject *itemClass);
 
     std::array<TSlot, DatasetCount> FSlots;
 };

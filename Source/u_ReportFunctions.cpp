@@ -18,6 +18,7 @@ void RegisterReportFunctions()
                         } });
     functions.Register({ u"KlassenToString"_s, 1, 1, [](const Args &a) {
                             const qint64 klassen = TReportFunctions::IntegerArg(u"KlassenToString"_s, a, 0);
-                            return TReportValue::FromText(KlassenManager().GetKlassenText(static_cast<int>(klassen)));
+                            return TReportValue::FromText(
+                                KlassenManager().GetKlassenText(static_cast<int>(klassen)));
                         } });
 }

@@ -1,3 +1,6 @@
 #include "Models/u_RDOABBescheinigungMofa.h"
 
-TRDOABBescheinigungMofa::TRDOABBescheinigungMofa(QObject *owner) : TRDOCustomABBescheinigung(owner) {}
+TRDOABBescheinigungMofa::TRDOABBescheinigungMofa(QObject *owner)
+    : TRDOCustomABBescheinigung(owner)
+{
+}

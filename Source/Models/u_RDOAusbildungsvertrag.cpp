@@ -1,3 +1,6 @@
 #include "Models/u_RDOAusbildungsvertrag.h"
 
-TRDOAusbildungsvertrag::TRDOAusbildungsvertrag(QObject *owner) : TPerObjAbs(owner) {}
+TRDOAusbildungsvertrag::TRDOAusbildungsvertrag(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

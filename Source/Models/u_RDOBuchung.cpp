@@ -1,3 +1,6 @@
 #include "Models/u_RDOBuchung.h"
 
-TRDOBuchung::TRDOBuchung(QObject *owner) : TPerObjAbs(owner) {}
+TRDOBuchung::TRDOBuchung(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

@@ -2,7 +2,10 @@
 
 #include "u_Utilities.h"
 
-TRDOCustomABBescheinigung::TRDOCustomABBescheinigung(QObject *owner) : TPerObjAbs(owner) {}
+TRDOCustomABBescheinigung::TRDOCustomABBescheinigung(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}
 
 QString TRDOCustomABBescheinigung::SchuelerAnschrift() const
 {

@@ -2,7 +2,10 @@
 
 #include "dm_DataBase.h"
 
-TRDOFahrschuelerPraxis::TRDOFahrschuelerPraxis(QObject *owner) : TPerObjAbs(owner) {}
+TRDOFahrschuelerPraxis::TRDOFahrschuelerPraxis(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}
 
 QString TRDOFahrschuelerPraxis::FahrtartName() const
 {

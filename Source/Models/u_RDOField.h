@@ -7,6 +7,7 @@
 #include "Platform/Rtl/DateTime.h"
 
 /// Leaves the class at "private:".
+// clang-format off
 #define LZ_RDO_FIELD(Type, Name)                                                            \
     Q_PROPERTY(Type Name READ Name WRITE Set##Name)                                          \
 public:                                                                                      \
@@ -15,3 +16,4 @@ public:                                                                         
                                                                                              \
 private:                                                                                     \
     Type F##Name{};
+// clang-format on

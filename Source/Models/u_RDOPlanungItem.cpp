@@ -1,3 +1,6 @@
 #include "Models/u_RDOPlanungItem.h"
 
-TRDOPlanungItem::TRDOPlanungItem(QObject *owner) : TPerObjAbs(owner) {}
+TRDOPlanungItem::TRDOPlanungItem(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

@@ -1,3 +1,6 @@
 #include "Models/u_RDOPruefungstermin.h"
 
-TRDOPruefungstermin::TRDOPruefungstermin(QObject *owner) : TPerObjAbs(owner) {}
+TRDOPruefungstermin::TRDOPruefungstermin(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

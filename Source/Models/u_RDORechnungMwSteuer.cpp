@@ -4,14 +4,20 @@
 
 #include <cmath>
 
-TRDOMwSteuer::TRDOMwSteuer(QObject *owner) : TPerObjAbs(owner) {}
+TRDOMwSteuer::TRDOMwSteuer(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}
 
 Currency TRDOMwSteuer::MwStBetrag() const
 {
     return FBruttobetrag - NettoFromBrutto(FBruttobetrag, FMwStSatz);
 }
 
-TRDOMwSteuerList::TRDOMwSteuerList(QObject *owner) : TPerObjList(owner) {}
+TRDOMwSteuerList::TRDOMwSteuerList(QObject *owner)
+    : TPerObjList(owner)
+{
+}
 
 namespace {
 

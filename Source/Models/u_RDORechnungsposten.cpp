@@ -4,9 +4,15 @@
 
 using namespace Qt::StringLiterals;
 
-TRDORechnungsposten::TRDORechnungsposten(QObject *owner) : TPerObjAbs(owner) {}
+TRDORechnungsposten::TRDORechnungsposten(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}
 
-TRDORechnungspostenList::TRDORechnungspostenList(QObject *owner) : TPerObjList(owner) {}
+TRDORechnungspostenList::TRDORechnungspostenList(QObject *owner)
+    : TPerObjList(owner)
+{
+}
 
 int RechnungspostenKategorieSortOffset(const QString &kategorie)
 {
@@ -31,7 +37,7 @@ void TRDORechnungspostenList::Sort()
     while (!IsEmpty())
         lines.append(static_cast<TRDORechnungsposten *>(Extract(Items(0))));
     std::stable_sort(lines.begin(), lines.end(),
-                     [&](const TRDORechnungsposten *a, const TRDORechnungsposten *b) { return key(a) < key(b); });
+        [&](const TRDORechnungsposten *a, const TRDORechnungsposten *b) { return key(a) < key(b); });
     for (TRDORechnungsposten *line : lines)
         Add(line);
 }

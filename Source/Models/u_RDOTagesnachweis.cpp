@@ -1,3 +1,6 @@
 #include "Models/u_RDOTagesnachweis.h"
 
-TRDOTagesnachweis::TRDOTagesnachweis(QObject *owner) : TPerObjAbs(owner) {}
+TRDOTagesnachweis::TRDOTagesnachweis(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

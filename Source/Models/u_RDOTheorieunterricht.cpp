@@ -1,3 +1,6 @@
 #include "Models/u_RDOTheorieunterricht.h"
 
-TRDOTheorieunterricht::TRDOTheorieunterricht(QObject *owner) : TPerObjAbs(owner) {}
+TRDOTheorieunterricht::TRDOTheorieunterricht(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

@@ -69,16 +69,19 @@ QString expected(const char *fields)
     return QString::fromLatin1(fields).simplified().replace(u":D"_s, u":F"_s);
 }
 
-const char *const CustomAB =
-    "FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S SchuelerVorname:S SchuelerNachname:S "
-    "SchuelerStrasse:S SchuelerStrasseZusatz:S SchuelerPLZ:S SchuelerOrt:S SchuelerGeburtsdatum:D VorlageDatum:D "
-    "VorlageOrt:S SchuelerAnschrift:S SchuelerStrasseKomplett:S ";
+const char *const CustomAB = "FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S "
+                             "SchuelerVorname:S SchuelerNachname:S "
+                             "SchuelerStrasse:S SchuelerStrasseZusatz:S SchuelerPLZ:S SchuelerOrt:S "
+                             "SchuelerGeburtsdatum:D VorlageDatum:D "
+                             "VorlageOrt:S SchuelerAnschrift:S SchuelerStrasseKomplett:S ";
 
 QString kl(const QString &p)
 {
     return u"%1_Beantragt:I %1_Grundbetrag:C %1_Grundbetrag2:C %1_FahrstundeUB:C %1_FahrstundeUL:C "
-           "%1_FahrstundeAB:C %1_FahrstundeNF:C %1_Unterweisung:C %1_VEntgeltTheorie:C %1_VEntgeltPraxisKomplett:C "
-           "%1_VEntgeltTeilPrakFahren:C %1_VEntgeltTeilAbKontr_HandKtn:C %1_VEntgeltTeilVerbindenTrennen:C "_s.arg(p);
+           "%1_FahrstundeAB:C %1_FahrstundeNF:C %1_Unterweisung:C %1_VEntgeltTheorie:C "
+           "%1_VEntgeltPraxisKomplett:C "
+           "%1_VEntgeltTeilPrakFahren:C %1_VEntgeltTeilAbKontr_HandKtn:C %1_VEntgeltTeilVerbindenTrennen:C "_s
+               .arg(p);
 }
 
 QString vklasse(const QString &p)
@@ -97,102 +100,117 @@ QString bus(const QString &p)
 
 TEST(ReportDataObjects, FieldsInDeclarationOrder)
 {
-    const QString ausbildungsvertrag =
-        u"Anmeldedatum:D Vorname:S Nachname:S Geburtsname:S Strasse:S PLZ:S Ort:S Geburtsdatum:D Geburtsort:S "
-        "Telefon:S Staatsangehoerigkeit:S KlassenVorhanden:S Sehhilfe:B "_s + kl(u"KL1"_s) + kl(u"KL2"_s);
-    QString antrag = u"Vorname:S Nachname:S Geburtsname:S Geburtstag:D Geburtsort:S Strasse:S PLZ:S Ort:S Telefon:S "_s;
-    for (const char *k : { "M", "A1", "A", "A_Direkt", "B", "BE", "C1", "C1E", "C", "CE", "D1", "D1E", "D", "DE",
-             "L", "T", "S" })
+    const QString ausbildungsvertrag = u"Anmeldedatum:D Vorname:S Nachname:S Geburtsname:S Strasse:S PLZ:S "
+                                       u"Ort:S Geburtsdatum:D Geburtsort:S "
+                                       "Telefon:S Staatsangehoerigkeit:S KlassenVorhanden:S Sehhilfe:B "_s
+        + kl(u"KL1"_s) + kl(u"KL2"_s);
+    QString antrag
+        = u"Vorname:S Nachname:S Geburtsname:S Geburtstag:D Geburtsort:S Strasse:S PLZ:S Ort:S Telefon:S "_s;
+    for (const char *k : { "M", "A1", "A", "A_Direkt", "B", "BE", "C1", "C1E", "C", "CE", "D1", "D1E", "D",
+             "DE", "L", "T", "S" })
         antrag += u"Klasse_%1:B "_s.arg(QLatin1StringView(k));
     antrag += vklasse(u"VKlasse1"_s) + vklasse(u"VKlasse2"_s)
         + u"Antragsart_Erstmalig:B Antragsart_Erweiterung:B Antragsart_Wiedererteilung:B "
           "Antragsart_Dienstfahrerlaubnis:B Antragsart_AuslandFahrerlaubnis:B DoppelklasseArt_Alle:B "
-          "DoppelklasseArt_Gesondert:B DoppelklasseArt_Befristet:B Doppelklasse_Klasse1:S Doppelklasse_Klasse2:S "
+          "DoppelklasseArt_Gesondert:B DoppelklasseArt_Befristet:B Doppelklasse_Klasse1:S "
+          "Doppelklasse_Klasse2:S "
           "Sehhilfe:B KKGMaengel:B KGMaengelText:S PruefungAutomatik:B Pruefungsort:S PruefungsortText:S "
           "IsLichtbild:B IsUnterschrift:B IsSehtestbescheinigung:B IsSehtestzeugnis1:B IsSehtestzeugnis2:B "
           "IsEignungszeugnis:B IsBetriebMedGutachten:B IsSofortmassnahmen:B IsErsteHilfe:B "
           "IsDienstfahrerlaubnis:B IsPass:B IsAusland_Gueltigkeit:B IsAusland_Wohnsitznachweis:B "
           "IsAuslandFuehrerschein_Uebersetzung:B IsAuslandFuehrerschein_Original:B"_s;
 
-    const struct {
+    const struct
+    {
         const QMetaObject *cls;
         QString fields;
     } cases[] = {
         { &TRDOStringItem::staticMetaObject, u"Name:S"_s },
         { &TRDOBuchung::staticMetaObject,
-          u"KasseBank:S Belegdatum:D Belegnummer:S Buchungstext:S Gegenkonto:S MwStSatz:F MwStBetrag:C "
-          "Nettobetrag:C Bruttobetrag:C Saldo:C"_s },
+            u"KasseBank:S Belegdatum:D Belegnummer:S Buchungstext:S Gegenkonto:S MwStSatz:F MwStBetrag:C "
+            "Nettobetrag:C Bruttobetrag:C Saldo:C"_s },
         { &TRDOLeitfadenVLItem::staticMetaObject, u"Gruppe:S PunktName:S Bemerkung:S"_s },
         { &TRDOLeitfadenFSItem::staticMetaObject,
-          u"Gruppe:S PunktName:S Fahrlehrer:S IsErledigt:B ErledigtDatum:D"_s },
+            u"Gruppe:S PunktName:S Fahrlehrer:S IsErledigt:B ErledigtDatum:D"_s },
         { &TRDOPruefungstermin::staticMetaObject,
-          u"Datum:D FahrschuelerName:S FahrschuelerGeburtsdatum:S FahrschuelerTelefon:S Klasse:S Pruefart:S "
-          "FahrprueferName:S"_s },
+            u"Datum:D FahrschuelerName:S FahrschuelerGeburtsdatum:S FahrschuelerTelefon:S Klasse:S "
+            u"Pruefart:S "
+            "FahrprueferName:S"_s },
         { &TRDOPlanungItem::staticMetaObject,
-          u"Fahrlehrer:S Datum:D ZeitVon:D ZeitBis:D FahrstundeFahrschueler:S FahrstundeFahrzeug:S "
-          "FahrstundeFahrtart:S FahrstundeKlasse:S UnterrichtThema:S Bemerkung:S IsFahrstunde:B IsUnterricht:B"_s },
+            u"Fahrlehrer:S Datum:D ZeitVon:D ZeitBis:D FahrstundeFahrschueler:S FahrstundeFahrzeug:S "
+            "FahrstundeFahrtart:S FahrstundeKlasse:S UnterrichtThema:S Bemerkung:S IsFahrstunde:B IsUnterricht:B"_s },
         { &TRDOTagesnachweis::staticMetaObject,
-          u"Fahrschueler:S ZeitVon:S ZeitBis:S Taetigkeit:S Klasse:S Dauer:I DauerSonstiges:I"_s },
+            u"Fahrschueler:S ZeitVon:S ZeitBis:S Taetigkeit:S Klasse:S Dauer:I DauerSonstiges:I"_s },
         { &TRDOTheorieunterricht::staticMetaObject,
-          u"Theoriethema:S Fahrlehrer:S Fahrschule:S Datum:D Dauer:I"_s },
+            u"Theoriethema:S Fahrlehrer:S Fahrschule:S Datum:D Dauer:I"_s },
         { &TRDORechnungsposten::staticMetaObject, u"Kategorie:S Buchtext:S Betrag:C MwStSatz:F"_s },
         { &TRDOMwSteuer::staticMetaObject, u"Gruppe:I MwStSatz:F MwStBetrag:C"_s },
         { &TRDOAusbildungsvertrag::staticMetaObject, ausbildungsvertrag },
         { &TRDOLandratsamtsantrag::staticMetaObject, antrag },
         { &TRDOFahrschuelerPraxis::staticMetaObject,
-          u"Datum:D Start:D Dauer:S Fahrlehrer:S Fahrzeug:S FahrtartName:S FahrtartKurzname:S Klasse:S"_s },
-        { &TRDOFahrschuelerPruefung::staticMetaObject, u"Datum:D Klasse:S Pruefart:S Fahrpruefer:S Ergebnis:S"_s },
+            u"Datum:D Start:D Dauer:S Fahrlehrer:S Fahrzeug:S FahrtartName:S FahrtartKurzname:S Klasse:S"_s },
+        { &TRDOFahrschuelerPruefung::staticMetaObject,
+            u"Datum:D Klasse:S Pruefart:S Fahrpruefer:S Ergebnis:S"_s },
         { &TRDOCustomABBescheinigung::staticMetaObject, QString::fromLatin1(CustomAB) },
         { &TRDOABBescheinigungPraxis::staticMetaObject,
-          QString::fromLatin1(CustomAB) + u"KlassenBeantragt:S KlassenVorhanden:S Klasse:S"_s },
+            QString::fromLatin1(CustomAB) + u"KlassenBeantragt:S KlassenVorhanden:S Klasse:S"_s },
         { &TRDOABBescheinigungPraxisBus::staticMetaObject,
-          QString::fromLatin1(CustomAB) + u"KlassenBeantragt:S KlassenVorhanden:S "_s + bus(u"Klasse1"_s)
-              + bus(u"Klasse2"_s) },
+            QString::fromLatin1(CustomAB) + u"KlassenBeantragt:S KlassenVorhanden:S "_s + bus(u"Klasse1"_s)
+                + bus(u"Klasse2"_s) },
         { &TRDOABBescheinigungTheorie::staticMetaObject,
-          QString::fromLatin1(CustomAB) + u"KlassenBeantragt:S KlassenVorhanden:S Klasse:S"_s },
+            QString::fromLatin1(CustomAB) + u"KlassenBeantragt:S KlassenVorhanden:S Klasse:S"_s },
         { &TRDOABBescheinigungKompakt::staticMetaObject,
-          QString::fromLatin1(CustomAB)
-              + u"Fahrerlaubnisklasse:S PruefungsdatumTheorie:D AusreichendTheorie:B PruefungsdatumPraxis:D "
-                "AusreichendPraxis:B"_s },
+            QString::fromLatin1(CustomAB)
+                + u"Fahrerlaubnisklasse:S PruefungsdatumTheorie:D AusreichendTheorie:B "
+                  u"PruefungsdatumPraxis:D "
+                  "AusreichendPraxis:B"_s },
         { &TRDOABBescheinigungMofa::staticMetaObject, QString::fromLatin1(CustomAB) },
         { &TRDOTeilnahmebescheinigungEH::staticMetaObject,
-          u"SchuelerAnrede:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D Ausbildungsleiter:S "
-          "DatumVon:D DatumBis:D Lehrgangsdatum:D Lehrgangsort:S"_s },
+            u"SchuelerAnrede:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D "
+            u"Ausbildungsleiter:S "
+            "DatumVon:D DatumBis:D Lehrgangsdatum:D Lehrgangsort:S"_s },
         { &TRDOTeilnahmebescheinigungLSM::staticMetaObject,
-          u"SchuelerAnrede:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D Ausbildungsleiter:S "
-          "Lehrgangsdatum:D Lehrgangsort:S"_s },
+            u"SchuelerAnrede:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D "
+            u"Ausbildungsleiter:S "
+            "Lehrgangsdatum:D Lehrgangsort:S"_s },
         { &TRDOTeilnahmebescheinigungFSB96::staticMetaObject,
-          u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D SchuelerGeburtsort:S "
-          "DatumVon:D DatumBis:D Aushaendigungsort:S Aushaendigungsdatum:D"_s },
+            u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D "
+            u"SchuelerGeburtsort:S "
+            "DatumVon:D DatumBis:D Aushaendigungsort:S Aushaendigungsdatum:D"_s },
         { &TRDOTeilnahmebescheinigungFSB196::staticMetaObject,
-          u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D SchuelerGeburtsort:S "
-          "DatumVon:D DatumBis:D FuehrerscheinNr:S Aushaendigungsort:S Aushaendigungsdatum:D"_s },
+            u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D "
+            u"SchuelerGeburtsort:S "
+            "DatumVon:D DatumBis:D FuehrerscheinNr:S Aushaendigungsort:S Aushaendigungsdatum:D"_s },
         { &TRDOTeilnahmebescheinigungFSB197::staticMetaObject,
-          u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D SchuelerGeburtsort:S "
-          "DatumAusbildungVon:D DatumAusbildungBis:D Theoriestunden:I DatumPraxisfahrt:D Aushaendigungsort:S "
-          "Aushaendigungsdatum:D"_s },
+            u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D "
+            u"SchuelerGeburtsort:S "
+            "DatumAusbildungVon:D DatumAusbildungBis:D Theoriestunden:I DatumPraxisfahrt:D "
+            "Aushaendigungsort:S "
+            "Aushaendigungsdatum:D"_s },
         { &TRDOAusbildungsnachweis::staticMetaObject,
-          u"FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S SchuelerVorname:S "
-          "SchuelerNachname:S SchuelerAnschrift:S SchuelerGeburtsdatum:D SchuelerKlassenBeantragt:S "
-          "SchuelerKlassenVorhanden:S IsKooperation:B IsKoopAuftragGebend:B IsKoopAuftragNehmend:B "
-          "KoopFahrschuleAnschrift:S VorlageDatum:D VorlageOrt:S"_s },
+            u"FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S SchuelerVorname:S "
+            "SchuelerNachname:S SchuelerAnschrift:S SchuelerGeburtsdatum:D SchuelerKlassenBeantragt:S "
+            "SchuelerKlassenVorhanden:S IsKooperation:B IsKoopAuftragGebend:B IsKoopAuftragNehmend:B "
+            "KoopFahrschuleAnschrift:S VorlageDatum:D VorlageOrt:S"_s },
         { &TRDOABCustomNachweis::staticMetaObject, u"IsDatensatz:B"_s },
         { &TRDOABNachweisTheorie::staticMetaObject,
-          u"IsDatensatz:B Datum:D Dauer:I ThemaIdx:I FahrlehrerIdx:I"_s },
+            u"IsDatensatz:B Datum:D Dauer:I ThemaIdx:I FahrlehrerIdx:I"_s },
         { &TRDOABNachweisPraxis::staticMetaObject,
-          u"IsDatensatz:B Datum:D Start:D Dauer:I Fahrtart:S FahrlehrerIdx:I"_s },
+            u"IsDatensatz:B Datum:D Start:D Dauer:I Fahrtart:S FahrlehrerIdx:I"_s },
         { &TRDOABNachweisFahrlehrer::staticMetaObject, u"IsDatensatz:B Name:S IdxNummer:I"_s },
         { &TRDOFahrschuelerKontakt::staticMetaObject,
-          u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerAnschrift:S SchuelerGeburtstag:S "
-          "SchuelerTelefon:S SchuelerMobiltelefon:S SchuelerKlassenBeantragt:S Anmeldedatum:D Ausbildungsart:S"_s },
+            u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerAnschrift:S SchuelerGeburtstag:S "
+            "SchuelerTelefon:S SchuelerMobiltelefon:S SchuelerKlassenBeantragt:S Anmeldedatum:D Ausbildungsart:S"_s },
         { &TRDOBestaetigung::staticMetaObject,
-          u"Anrede:S Vorname:S Nachname:S Geburtsname:S Strasse:S StrasseZusatz:S PLZ:S Ort:S Geburtsdatum:D "
-          "Datum:D ZeitVon:D ZeitBis:D Klassen:I"_s },
+            u"Anrede:S Vorname:S Nachname:S Geburtsname:S Strasse:S StrasseZusatz:S PLZ:S Ort:S "
+            u"Geburtsdatum:D "
+            "Datum:D ZeitVon:D ZeitBis:D Klassen:I"_s },
         { &TRDOAusbildung::staticMetaObject,
-          u"SchuelerAnrede:S SchuelerCaption:S SchuelerVorname:S SchuelerNachname:S SchuelerSpitzname:S "
-          "SchuelerGeburtsdatum:D SchuelerTelefon:S SchuelerMobiltelefon:S KlassenBeantragt:I Ausbildungsart:S "
-          "Sehtest:B Lichtbild:B ErsteHilfe:D Sofortmassnahmen:D AugenarztZeugnis:D Anmeldedatum:D "
-          "Abschlussdatum:D"_s },
+            u"SchuelerAnrede:S SchuelerCaption:S SchuelerVorname:S SchuelerNachname:S SchuelerSpitzname:S "
+            "SchuelerGeburtsdatum:D SchuelerTelefon:S SchuelerMobiltelefon:S KlassenBeantragt:I "
+            "Ausbildungsart:S "
+            "Sehtest:B Lichtbild:B ErsteHilfe:D Sofortmassnahmen:D AugenarztZeugnis:D Anmeldedatum:D "
+            "Abschlussdatum:D"_s },
     };
     RegisterReportDataClasses();
     for (const auto &c : cases) {
@@ -242,7 +260,8 @@ TEST(ReportDataObjects, FahrtartNamesFromTheLookup)
 
 TEST(ReportDataObjects, MwStBetragIsTheTaxInTheGrossSum)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         Currency brutto;
         double satz;
@@ -284,13 +303,18 @@ TEST(ReportDataObjects, RechnungspostenSortAndSum)
 {
     TRDORechnungspostenList list;
     EXPECT_EQ(list.SummeBetrag(), Currency());
-    const struct {
+    const struct
+    {
         const char *kategorie;
         int posIndex;
         double betrag;
     } lines[] = {
-        { "K", 5, 10.00 }, { "F", 9000, 45.50 }, { "Teilzahlung", 150000, -100.00 }, { "G", 20, 250.00 },
-        { "P", 1, 120.00 }, { "Teilzahlung", 10, -50.00 },
+        { "K", 5, 10.00 },
+        { "F", 9000, 45.50 },
+        { "Teilzahlung", 150000, -100.00 },
+        { "G", 20, 250.00 },
+        { "P", 1, 120.00 },
+        { "Teilzahlung", 10, -50.00 },
     };
     for (const auto &l : lines) {
         auto *p = new TRDORechnungsposten;

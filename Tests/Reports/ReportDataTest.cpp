@@ -65,7 +65,8 @@ std::unique_ptr<TPerObjAbs> create(const char *className)
 
 TEST_F(ReportDataTest, EveryReportIdWithItsDatasets)
 {
-    const struct {
+    const struct
+    {
         int rid;
         const char *datasets; // "index:user name | ..."
         const char *mainClass; // class of xdsMain
@@ -88,7 +89,7 @@ TEST_F(ReportDataTest, EveryReportIdWithItsDatasets)
         { 12102, "0:Buchhaltung Buchkonto", "TBuchkonto", true },
         { 12104, "0:Buchhaltung Konto", "TKonto", false },
         { 12200, "0:Grundbetrag | 1:Grundbetrag Ausnahmen | 2:Praxisfahrstundenpreis | 3:Prüfungspreis",
-          "TGrundbetragPreis", false },
+            "TGrundbetragPreis", false },
         { 13100, "0:Leitfaden Fahrschüler", "TRDOLeitfadenFSItem", true },
         { 13200, "0:Leitfaden Vorlage", "TRDOLeitfadenVLItem", true },
         { 14100, "0:Prüfungstermin", "TRDOPruefungstermin", true },
@@ -99,9 +100,10 @@ TEST_F(ReportDataTest, EveryReportIdWithItsDatasets)
         { 16200, "0:Praxisfahrstunden", "TRDOFahrschuelerPraxis", false },
         { 16202, "0:Theorieunterrichtstunden", "TRDOTheorieunterricht", false },
         { 16204, "0:Prüfungen", "TRDOFahrschuelerPruefung", false },
-        { 16206, "0:Rechnungsposten | 1:RechnungspostenFSKurz | 2:Mehrwertsteuer", "TRDORechnungsposten", false },
+        { 16206, "0:Rechnungsposten | 1:RechnungspostenFSKurz | 2:Mehrwertsteuer", "TRDORechnungsposten",
+            false },
         { 16207, "0:Rechnungsposten | 1:RechnungspostenKompakt | 2:Mehrwertsteuer | 3:Teilzahlungen",
-          "TRDORechnungsposten", false },
+            "TRDORechnungsposten", false },
         { 16300, "0:Journal", "TRDOBuchung", false },
         { 16302, "0:Offene Rechnungen", "TRechnung", false },
         { 16400, "0:Termine", "TTermin", false },
@@ -114,8 +116,9 @@ TEST_F(ReportDataTest, EveryReportIdWithItsDatasets)
         { 17130, "0:Ausbildung", "TRDOAusbildung", false },
         { 17300, "0:Tagesnachweis", "TRDOTagesnachweis", false },
         { 17500,
-          "0:Allgemeindaten | 1:Theorie_Grundstoff | 2:Theorie_Klassenstoff | 3:Praxisfahrstunden | 4:Fahrlehrer",
-          "TRDOAusbildungsnachweis", false },
+            "0:Allgemeindaten | 1:Theorie_Grundstoff | 2:Theorie_Klassenstoff | 3:Praxisfahrstunden | "
+            "4:Fahrlehrer",
+            "TRDOAusbildungsnachweis", false },
         { 17600, "0:Bestätigung", "TRDOBestaetigung", false },
         { 17700, "", nullptr, false },
         { 17800, "0:TeilnahmebescheinigungEH", "TRDOTeilnahmebescheinigungEH", false },
@@ -154,7 +157,8 @@ TEST_F(ReportDataTest, EveryReportIdWithItsDatasets)
     EXPECT_EQ(TdmReportData::KnownRIDs(), rids) << "the table holds exactly these report ids";
     pending.removeDuplicates();
     if (!pending.isEmpty())
-        std::cout << "[ info ] classes not in the program yet: " << pending.join(u", "_s).toStdString() << '\n';
+        std::cout << "[ info ] classes not in the program yet: " << pending.join(u", "_s).toStdString()
+                  << '\n';
 }
 
 TEST_F(ReportDataTest, UnknownReportIdSwitchesEverythingOff)
@@ -175,7 +179,8 @@ TEST_F(ReportDataTest, BindingOfTheCallersData)
     auto leer = rowsOf<TRDOPlanungItem>(0);
     auto ausbildungen = rowsOf<TRDOAusbildung>(2);
     TRDOAusbildung ausbildung;
-    const struct {
+    const struct
+    {
         const char *name;
         int rid;
         TPerObjAbs *data;
@@ -211,7 +216,8 @@ TEST_F(ReportDataTest, CallersBindTheirOwnDatasetsWithTheirGetters)
     });
     EXPECT_EQ(value(u"Buchtext"_s, 0), u"Grundbetrag Klasse B"_s);
     EXPECT_EQ(value(u"Buchtext"_s, 1), u"Zeile 1"_s);
-    EXPECT_EQ(FData.xdsSub1()->FieldNames(), (QStringList { u"Kategorie"_s, u"Buchtext"_s, u"Betrag"_s, u"MwStSatz"_s }));
+    EXPECT_EQ(FData.xdsSub1()->FieldNames(),
+        (QStringList { u"Kategorie"_s, u"Buchtext"_s, u"Betrag"_s, u"MwStSatz"_s }));
     // A new selection drops the rows of the last one: they belong to objects freed since.
     ASSERT_TRUE(FData.SelectDatasets(16206, nullptr));
     EXPECT_EQ(rows(0), 0);
@@ -223,8 +229,8 @@ TEST_F(ReportDataTest, FieldListsOfBusinessObjects)
     // A class of this area: the appointments of 16400, without Caption.
     ASSERT_TRUE(FData.SelectDatasets(16400, nullptr));
     EXPECT_EQ(FData.xdsMain()->FieldNames(),
-              (QStringList { u"BeginnDatum"_s, u"BeginnZeit"_s, u"EndeDatum"_s, u"EndeZeit"_s, u"Betreff"_s,
-                             u"Bemerkung"_s }));
+        (QStringList { u"BeginnDatum"_s, u"BeginnZeit"_s, u"EndeDatum"_s, u"EndeZeit"_s, u"Betreff"_s,
+            u"Bemerkung"_s }));
     // Open invoices: the training's caption instead of its OID, the booking date left out.
     if (!FindPerObjClass(u"TRechnung"_s))
         GTEST_SKIP() << "TRechnung is not in the program yet";
@@ -247,7 +253,8 @@ TEST_F(ReportDataTest, BooleansReachTheTemplateAsTrueOrFalse)
 TEST_F(ReportDataTest, RowsOfAnotherClassInBusinessObjectReports)
 {
     auto strings = rowsOf<TRDOStringItem>(1);
-    const struct {
+    const struct
+    {
         int rid;
         const char *field;
         const char *value;
@@ -273,7 +280,8 @@ TEST_F(ReportDataTest, RowsOfAnotherClassInBusinessObjectReports)
 TEST_F(ReportDataTest, ClassNamesOfMasterData)
 {
     const int bBE = KlasseBit(fskB) | KlasseBit(fskBE);
-    const struct {
+    const struct
+    {
         int rid;
         const char *cls;
         int klassen;

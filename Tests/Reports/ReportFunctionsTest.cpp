@@ -22,22 +22,16 @@ QString eval(const QString &source)
 
 TEST(ReportFunctionsKlassen, NamesOfClassesAndClassSets)
 {
-    const struct {
+    const struct
+    {
         const char *source;
         const char *result;
     } cases[] = {
-        { "KlasseToString(5)", "B" },
-        { "klassetostring(1)", "AM" },
-        { "KlasseToString(18)", "Mofa" },
-        { "KlasseToString(0)", "" },
-        { "KlasseToString(17)", "" }, // S has no name of its own
-        { "KlasseToString(19)", "" },
-        { "KlasseToString(-1)", "" },
-        { "KlasseToString(null)", "" },
-        { "KlassenToString(Klassen)", "B, BE" },
-        { "KlassenToString(0)", "" },
-        { "KlassenToString(null)", "" },
-        { "KlassenToString(4 + 16)", "A1, A" }, // bits 2 and 4
+        { "KlasseToString(5)", "B" }, { "klassetostring(1)", "AM" }, { "KlasseToString(18)", "Mofa" },
+        { "KlasseToString(0)", "" }, { "KlasseToString(17)", "" }, // S has no name of its own
+        { "KlasseToString(19)", "" }, { "KlasseToString(-1)", "" }, { "KlasseToString(null)", "" },
+        { "KlassenToString(Klassen)", "B, BE" }, { "KlassenToString(0)", "" },
+        { "KlassenToString(null)", "" }, { "KlassenToString(4 + 16)", "A1, A" }, // bits 2 and 4
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.source);

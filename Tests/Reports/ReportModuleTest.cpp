@@ -159,7 +159,8 @@ TEST_F(ReportModuleTest, ShowReportByRIDShowsNothingWithoutTemplateOrKnownId)
 {
     StoreBericht(20000, mini(u"Unbekannt"_s, u"nicht in der Tabelle"_s)); // no report id of the table
     TPerObjList leer;
-    const struct {
+    const struct
+    {
         const char *name;
         int rid;
     } cases[] = {
@@ -224,8 +225,9 @@ TEST_F(ReportModuleTest, ChosenDefinitionOfAReportId)
 
 TEST_F(ReportModuleTest, OwnVariablesAreResetByThePreparation)
 {
-    StoreBericht(16206, u"<report version=\"1\"><variable name=\"Rechnungsnummer\" type=\"text\">R-1</variable>"
-                        "<variable name=\"Extra\" type=\"text\">bleibt</variable><page/></report>"_s);
+    StoreBericht(16206,
+        u"<report version=\"1\"><variable name=\"Rechnungsnummer\" type=\"text\">R-1</variable>"
+        "<variable name=\"Extra\" type=\"text\">bleibt</variable><page/></report>"_s);
     ASSERT_TRUE(FModule.PrepareReportByRID(16206, nullptr));
     const QStringList names = FModule.Report().VariableNames();
     // The template's own declaration keeps its place; the others follow in the table's order.
@@ -258,18 +260,22 @@ TEST_F(ReportModuleTest, LargeTemplatesAreStoredCompressed)
     ASSERT_TRUE(FModule.PrepareReportByRID(17700, nullptr));
     FModule.ShowPreparedReport(false);
     ASSERT_EQ(FServices->Shown.size(), 1);
-    EXPECT_TRUE(FServices->Shown[0].Report.PageTexts(0).join(u""_s).startsWith(u"Zeile 0 mit Umlauten äöüß;"_s));
+    EXPECT_TRUE(
+        FServices->Shown[0].Report.PageTexts(0).join(u""_s).startsWith(u"Zeile 0 mit Umlauten äöüß;"_s));
 
     // Small templates stay plain text.
     EXPECT_EQ(EncodeBerichtSource(MiniTemplate), MiniTemplate);
     // A damaged compressed text is an error of the template, nothing is loaded.
-    const struct {
+    const struct
+    {
         const char *name;
         QString text;
     } damaged[] = {
         { "cut short", stored.left(stored.size() / 2) },
         { "not Base64", QLatin1StringView(CompressedBerichtSourcePrefix) + u"***"_s },
-        { "not zlib", QLatin1StringView(CompressedBerichtSourcePrefix) + QString::fromLatin1(QByteArray("xyz").toBase64()) },
+        { "not zlib",
+            QLatin1StringView(CompressedBerichtSourcePrefix)
+                + QString::fromLatin1(QByteArray("xyz").toBase64()) },
     };
     for (const auto &d : damaged) {
         SCOPED_TRACE(d.name);
@@ -284,7 +290,8 @@ TEST_F(ReportModuleTest, PrintAlignmentOfTheTemplate)
     const QString eigene = ausrichtung(u"Drucker Büro"_s, 2.5, -1.25);
     GetOptions().SetDefaultDruckausrichtung(ausrichtung(u"Vorgabe"_s, -3, 4));
 
-    const struct {
+    const struct
+    {
         const char *name;
         QString alignment;
         double top;
@@ -331,7 +338,8 @@ TEST_F(ReportModuleTest, PrintFromThePreviewIsMovedByTheAlignment)
     exportFile.write(exported);
     exportFile.close();
 
-    static const QRegularExpression word(u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Markierung</word>"_s);
+    static const QRegularExpression word(
+        u"<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>Markierung</word>"_s);
     const auto position = [](const QString &path) {
         const auto m = word.match(run(u"pdftotext"_s, { u"-bbox"_s, path, u"-"_s }));
         return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
@@ -365,11 +373,12 @@ TEST_F(ReportModuleTest, PrintCopiesIntoNewZipArchives)
     FModule.OnAfterPrintReport = nullptr;
 
     // The caller's handler runs first, then the copy is stored.
-    EXPECT_EQ(events, (QStringList { u"Rechnung gedruckt"_s, u"Müller_Hans_G01012000_20240229.zip"_s,
-                                     u"Rechnung gedruckt"_s }));
+    EXPECT_EQ(events,
+        (QStringList {
+            u"Rechnung gedruckt"_s, u"Müller_Hans_G01012000_20240229.zip"_s, u"Rechnung gedruckt"_s }));
     const QStringList archives = QDir(TempDir().filePath(u"Kopien"_s)).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(archives, (QStringList { u"Müller_Hans_G01012000_20240229.zip"_s,
-                                       u"Müller_Hans_G01012000_20240229_1.zip"_s }));
+    EXPECT_EQ(archives,
+        (QStringList { u"Müller_Hans_G01012000_20240229.zip"_s, u"Müller_Hans_G01012000_20240229_1.zip"_s }));
     for (const QString &archive : archives) {
         SCOPED_TRACE(archive.toStdString());
         const QString path = TempDir().filePath(u"Kopien/"_s + archive);
@@ -378,8 +387,10 @@ TEST_F(ReportModuleTest, PrintCopiesIntoNewZipArchives)
         EXPECT_EQ(exitCode, 0);
         EXPECT_EQ(run(u"unzip"_s, { u"-Z1"_s, path }), u"Müller_Hans_G01012000_20240229.pdf\n"_s);
         const QString check = run(u"python3"_s,
-            { u"-c"_s, u"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); i = z.infolist()[0]; "
-                       "print(z.testzip(), i.compress_type == zipfile.ZIP_DEFLATED)"_s, path });
+            { u"-c"_s,
+                u"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); i = z.infolist()[0]; "
+                "print(z.testzip(), i.compress_type == zipfile.ZIP_DEFLATED)"_s,
+                path });
         EXPECT_EQ(check, u"None True\n"_s);
         QProcess unzip;
         unzip.start(u"unzip"_s, { u"-p"_s, path });
@@ -399,7 +410,8 @@ TEST_F(ReportModuleTest, PrintCopiesIntoNewZipArchives)
 TEST_F(ReportModuleTest, PrintCopyWithoutFolderOrNameIsSkipped)
 {
     StoreBericht(17700, mini(u"R"_s, u"Text"_s));
-    const struct {
+    const struct
+    {
         const char *name;
         QString copyName;
     } cases[] = {
@@ -486,9 +498,10 @@ TEST_F(ReportModuleTest, PicturesOfTheDataFolderComeFirst)
     ASSERT_TRUE(red.save(data + u"/Logo.png"_s));
     ASSERT_TRUE(blue.save(program + u"/logo.bmp"_s));
     FModule.SetPictureFolders({ data, program });
-    StoreBericht(17700, u"<report version=\"1\"><page><band height=\"30\">"
-                        "<picture name=\"Logo\" left=\"0\" top=\"0\" width=\"20\" height=\"20\"/>"
-                        "</band></page></report>"_s);
+    StoreBericht(17700,
+        u"<report version=\"1\"><page><band height=\"30\">"
+        "<picture name=\"Logo\" left=\"0\" top=\"0\" width=\"20\" height=\"20\"/>"
+        "</band></page></report>"_s);
     FModule.ShowReportByRID(17700, nullptr);
     ASSERT_EQ(FServices->Shown.size(), 1);
     const TPreparedPage &page = FServices->Shown[0].Report.Pages.at(0);

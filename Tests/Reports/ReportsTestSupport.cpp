@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-void TTestReportServices::ShowPreview(const TPreparedReport &report, const TPreviewOptions &options, QWidget *)
+void TTestReportServices::ShowPreview(
+    const TPreparedReport &report, const TPreviewOptions &options, QWidget *)
 {
     Shown.append({ report, options });
     if (OnPreview)
@@ -26,7 +27,8 @@ TScopedReportServices::~TScopedReportServices()
     SetReportServices(nullptr);
 }
 
-QString StoreBericht(int rid, const QString &templateText, bool active, const QString &alignmentOID, int copies)
+QString StoreBericht(
+    int rid, const QString &templateText, bool active, const QString &alignmentOID, int copies)
 {
     TBericht bericht;
     bericht.SetBerichtRID(rid);

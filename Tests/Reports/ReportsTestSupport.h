@@ -45,7 +45,7 @@ private:
 /// Saves a new report definition of rid with the template text (stored as the program
 /// stores it) and, when active, makes it the active one of its id. Returns its OID.
 QString StoreBericht(int rid, const QString &templateText, bool active = true,
-                     const QString &alignmentOID = {}, int copies = 1);
+    const QString &alignmentOID = {}, int copies = 1);
 
 /// The PDF of prepared pages.
 QByteArray PdfOf(const TPreparedReport &report);
