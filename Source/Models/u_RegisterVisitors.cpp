@@ -65,6 +65,10 @@
 #include "Models/u_Preis_ZusatzkostenSSV.h"
 #include "Models/u_RDOFinanzenKontenstatusSSV.h"
 #include "Models/u_TheoriethemaSSV.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "dm_ReportData.h"
+#include "u_KlassenManager.h"
+#include "u_StaticLookups.h"
 
 void RegisterAllVisitors()
 {
@@ -137,4 +141,7 @@ void RegisterAllVisitors()
     RegisterLkpPostleitzahlVisitors();
     RegisterDynamicLookupsVisitors();
     RegisterRDOFinanzenKontenstatusVisitors();
+
+    // Reports: report data objects and the program's report functions
+    RegisterReportDataClasses();
 }

@@ -1,0 +1,6 @@
+#include "Models/u_RDOABBescheinigungKompakt.h"
+
+TRDOABBescheinigungKompakt::TRDOABBescheinigungKompakt(QObject *owner)
+    : TRDOCustomABBescheinigung(owner)
+{
+}

@@ -1,0 +1,6 @@
+#include "Models/u_RDOABBescheinigungMofa.h"
+
+TRDOABBescheinigungMofa::TRDOABBescheinigungMofa(QObject *owner)
+    : TRDOCustomABBescheinigung(owner)
+{
+}

@@ -1,0 +1,6 @@
+#include "Models/u_RDOABBescheinigungPraxis.h"
+
+TRDOABBescheinigungPraxis::TRDOABBescheinigungPraxis(QObject *owner)
+    : TRDOCustomABBescheinigung(owner)
+{
+}

@@ -1,0 +1,6 @@
+#include "Models/u_RDOABBescheinigungPraxisBus.h"
+
+TRDOABBescheinigungPraxisBus::TRDOABBescheinigungPraxisBus(QObject *owner)
+    : TRDOCustomABBescheinigung(owner)
+{
+}

@@ -1,0 +1,6 @@
+#include "Models/u_RDOABBescheinigungTheorie.h"
+
+TRDOABBescheinigungTheorie::TRDOABBescheinigungTheorie(QObject *owner)
+    : TRDOCustomABBescheinigung(owner)
+{
+}

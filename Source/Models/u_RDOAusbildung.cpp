@@ -1,0 +1,6 @@
+#include "Models/u_RDOAusbildung.h"
+
+TRDOAusbildung::TRDOAusbildung(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

@@ -1,0 +1,6 @@
+#include "Models/u_RDOAusbildungsvertrag.h"
+
+TRDOAusbildungsvertrag::TRDOAusbildungsvertrag(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

@@ -1,0 +1,6 @@
+#include "Models/u_RDOBestaetigung.h"
+
+TRDOBestaetigung::TRDOBestaetigung(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

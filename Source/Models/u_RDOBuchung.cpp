@@ -1,0 +1,6 @@
+#include "Models/u_RDOBuchung.h"
+
+TRDOBuchung::TRDOBuchung(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

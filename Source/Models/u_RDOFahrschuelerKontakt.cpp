@@ -1,0 +1,6 @@
+#include "Models/u_RDOFahrschuelerKontakt.h"
+
+TRDOFahrschuelerKontakt::TRDOFahrschuelerKontakt(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

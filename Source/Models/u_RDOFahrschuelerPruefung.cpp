@@ -1,0 +1,6 @@
+#include "Models/u_RDOFahrschuelerPruefung.h"
+
+TRDOFahrschuelerPruefung::TRDOFahrschuelerPruefung(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

@@ -1,0 +1,6 @@
+#include "Models/u_RDOLandratsamtsantrag.h"
+
+TRDOLandratsamtsantrag::TRDOLandratsamtsantrag(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

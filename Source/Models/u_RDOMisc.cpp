@@ -1,0 +1,6 @@
+#include "Models/u_RDOMisc.h"
+
+TRDOStringItem::TRDOStringItem(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

@@ -1,0 +1,6 @@
+#include "Models/u_RDOPlanungItem.h"
+
+TRDOPlanungItem::TRDOPlanungItem(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

@@ -1,0 +1,6 @@
+#include "Models/u_RDOPruefungstermin.h"
+
+TRDOPruefungstermin::TRDOPruefungstermin(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

@@ -1,0 +1,6 @@
+#include "Models/u_RDOTagesnachweis.h"
+
+TRDOTagesnachweis::TRDOTagesnachweis(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

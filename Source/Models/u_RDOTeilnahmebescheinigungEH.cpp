@@ -1,0 +1,6 @@
+#include "Models/u_RDOTeilnahmebescheinigungEH.h"
+
+TRDOTeilnahmebescheinigungEH::TRDOTeilnahmebescheinigungEH(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

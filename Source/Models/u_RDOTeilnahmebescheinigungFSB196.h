@@ -1,0 +1,20 @@
+#pragma once
+// The participation certificate of the instruction course B196.
+#include "Models/u_RDOField.h"
+
+class TRDOTeilnahmebescheinigungFSB196 : public TPerObjAbs
+{
+    Q_OBJECT
+    LZ_RDO_FIELD(QString, SchuelerName)
+    LZ_RDO_FIELD(QString, SchuelerVorname)
+    LZ_RDO_FIELD(QString, SchuelerNachname)
+    LZ_RDO_FIELD(TDateTime, SchuelerGeburtsdatum)
+    LZ_RDO_FIELD(QString, SchuelerGeburtsort)
+    LZ_RDO_FIELD(TDateTime, DatumVon)
+    LZ_RDO_FIELD(TDateTime, DatumBis)
+    LZ_RDO_FIELD(QString, FuehrerscheinNr)
+    LZ_RDO_FIELD(QString, Aushaendigungsort)
+    LZ_RDO_FIELD(TDateTime, Aushaendigungsdatum)
+public:
+    Q_INVOKABLE explicit TRDOTeilnahmebescheinigungFSB196(QObject *owner = nullptr);
+};

@@ -1,0 +1,6 @@
+#include "Models/u_RDOTeilnahmebescheinigungLSM.h"
+
+TRDOTeilnahmebescheinigungLSM::TRDOTeilnahmebescheinigungLSM(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

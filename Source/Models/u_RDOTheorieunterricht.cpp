@@ -1,0 +1,6 @@
+#include "Models/u_RDOTheorieunterricht.h"
+
+TRDOTheorieunterricht::TRDOTheorieunterricht(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}

@@ -1,0 +1,421 @@
+#include "dm_Report.h"
+
+#include "Containers/NanoZipUnzip.h"
+#include "Models/u_BerichtBOM.h"
+#include "Models/u_DruckausrichtungBOM.h"
+#include "Platform/Report/ReportError.h"
+#include "Platform/Report/ReportServices.h"
+#include "dm_DataBase.h"
+#include "dm_ReportData.h"
+#include "u_FileUtils.h"
+#include "u_Options.h"
+#include "u_Utilities.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <zlib.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPointer<TdmReport> &instance()
+{
+    static QPointer<TdmReport> module;
+    return module;
+}
+
+// --- stored template text --------------------------------------------------------------
+// Templates holding pictures grow large; zlib (linked for the ZIP codec) shrinks such XML
+// to a fraction. Base64 keeps the column a text column, which the exchange files and the
+// database tools handle as they are.
+
+// A corrupt or hostile text must not exhaust memory while it is inflated.
+constexpr qsizetype MaxTemplateBytes = 64 * 1024 * 1024;
+
+[[noreturn]] void damagedTemplate()
+{
+    throw EReportError(u"Die gespeicherte Berichtsvorlage ist beschädigt und kann nicht gelesen werden."_s);
+}
+
+QByteArray inflateTemplate(const QByteArray &packed)
+{
+    z_stream zs {};
+    if (inflateInit(&zs) != Z_OK)
+        damagedTemplate();
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+    zs.avail_in = static_cast<uInt>(packed.size());
+    QByteArray out;
+    char chunk[64 * 1024];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        zs.next_out = reinterpret_cast<Bytef *>(chunk);
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        // Z_BUF_ERROR: no progress possible, the text ends before the stream does.
+        if ((rc != Z_OK && rc != Z_STREAM_END) || out.size() > MaxTemplateBytes) {
+            inflateEnd(&zs);
+            damagedTemplate();
+        }
+        out.append(chunk, static_cast<qsizetype>(sizeof chunk - zs.avail_out));
+    }
+    const bool trailing = zs.avail_in != 0;
+    inflateEnd(&zs);
+    if (trailing)
+        damagedTemplate();
+    return out;
+}
+
+// --- the report's own variables ---------------------------------------------------------
+
+QStringList eigeneVariablen(int rid)
+{
+    static const QStringList rechnung { u"Anrede"_s, u"Caption"_s, u"Vorname"_s, u"Nachname"_s,
+        u"Geburtsname"_s, u"Strasse"_s, u"StrasseZusatz"_s, u"PLZ"_s, u"Ort"_s, u"Anmeldedatum"_s,
+        u"Rechnungsdatum"_s, u"Rechnungsnummer"_s, u"FilialeBV_Institut"_s, u"FilialeBV_Zeigstelle"_s,
+        u"FilialeBV_Bankleitzahl"_s, u"FilialeBV_Kontonummer"_s, u"Bemerkung"_s,
+        u"DruckKontodatenFiliale"_s };
+    switch (rid) {
+    case 10100:
+        return { u"Fahrschule"_s, u"Datum"_s };
+    case 10200:
+        return { u"Fahrschule"_s, u"DatumVon"_s, u"DatumBis"_s };
+    case 11110:
+        return { u"Fahrlehrerzuordnung"_s, u"BemerkungKopfzeile"_s };
+    case 12200:
+        return { u"Name"_s, u"Bemerkung"_s };
+    case 13100:
+        return { u"LeitfadenName"_s, u"Fahrschüler"_s };
+    case 13200:
+        return { u"LeitfadenName"_s };
+    case 14100:
+    case 15300:
+    case 16400:
+    case 16402:
+        return { u"DatumVon"_s, u"DatumBis"_s };
+    case 14200:
+        return { u"Datum"_s };
+    case 14300:
+        return { u"Fahrschulname"_s, u"Fahrschulnummer"_s, u"Pruefungsart"_s, u"Pruefungsdatum"_s };
+    case 15200:
+        return { u"Datum"_s, u"Fahrschule"_s, u"Fahrlehrer"_s, u"Theoriethema"_s };
+    case 16200:
+    case 16202:
+    case 16204:
+        return { u"FahrschuelerName"_s };
+    case 16206:
+        return rechnung;
+    case 16207:
+        return rechnung
+            + QStringList { u"SummeGesamtrechnung"_s, u"SummeTeilzahlungen"_s, u"SummeMwSteuer"_s };
+    case 16300:
+        return { u"Jahr"_s, u"Monat"_s, u"Mandant"_s, u"Buchkonto"_s, u"Gegenkonto"_s };
+    case 17300:
+        return { u"Datum"_s, u"Fahrschule"_s, u"Fahrlehrer"_s, u"IsStunden"_s, u"IsZeitraum"_s };
+    case 17500:
+        return { u"Fahrerlaubnisklasse"_s, u"SchuelerverzeichnisNr"_s, u"DatumLetzteStundeTheorie"_s,
+            u"DatumLetzteStundePraxis"_s };
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QString EncodeBerichtSource(const QString &templateText)
+{
+    const QByteArray utf8 = templateText.toUtf8();
+    if (utf8.size() <= BerichtSourceCompressThreshold)
+        return templateText;
+    uLongf size = compressBound(static_cast<uLong>(utf8.size()));
+    QByteArray packed(static_cast<qsizetype>(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+            reinterpret_cast<const Bytef *>(utf8.constData()), static_cast<uLong>(utf8.size()),
+            Z_BEST_COMPRESSION)
+        != Z_OK)
+        return templateText;
+    packed.truncate(static_cast<qsizetype>(size));
+    const QString encoded
+        = QLatin1StringView(CompressedBerichtSourcePrefix) + QString::fromLatin1(packed.toBase64());
+    return encoded.size() < templateText.size() ? encoded : templateText;
+}
+
+QString DecodeBerichtSource(const QString &stored)
+{
+    const QLatin1StringView prefix(CompressedBerichtSourcePrefix);
+    if (!stored.startsWith(prefix))
+        return stored;
+    const auto base64 = QByteArray::fromBase64Encoding(
+        QStringView(stored).mid(prefix.size()).trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!base64)
+        damagedTemplate();
+    return QString::fromUtf8(inflateTemplate(*base64));
+}
+
+// --- the module ---------------------------------------------------------------------------
+
+TdmReport::TdmReport(TdmReportData *reportData, QObject *owner)
+    : QObject(owner)
+    , FReportData(reportData ? reportData : TdmReportData::Instance())
+{
+    Q_ASSERT_X(FReportData, "TdmReport", "the dataset module is created first");
+    FReport.SetPictureFolders({ JoinPath(GetAppDataFolder(), u"Bilder"_s),
+        JoinPath(QCoreApplication::applicationDirPath(), u"Bilder"_s) });
+    instance() = this;
+}
+
+TdmReport::~TdmReport() = default;
+
+TdmReport *TdmReport::Instance()
+{
+    return instance();
+}
+
+void TdmReport::ShowReportByRID(int rid, TPerObjAbs *data)
+{
+    if (loadTemplateByRID(rid) && PrepareReportByRID(rid, data))
+        ShowPreparedReport(false);
+}
+
+bool TdmReport::PrepareReportByRID(int rid, TPerObjAbs *data)
+{
+    if (rid <= 0)
+        return false;
+    TBericht bericht;
+    bericht.SetBerichtRID(rid);
+    return PrepareReport(&bericht, data);
+}
+
+bool TdmReport::PrepareReport(TBericht *bericht, TPerObjAbs *data)
+{
+    if (!bericht)
+        return false;
+    // A chosen definition (OID set) other than the loaded one of the same id is loaded too.
+    bool loaded = true;
+    if (FLoadedRID != bericht->BerichtRID()
+        || (!IsNullOID(bericht->OIDAsString()) && bericht->OIDAsString() != FLoadedOID))
+        loaded = loadTemplate(bericht);
+    const bool bound = FReportData->SelectDatasets(bericht->BerichtRID(), data);
+    FReport.ClearDatasets();
+    for (TObjectListDataset *dataset : FReportData->EnabledDatasets())
+        FReport.BindDataset(dataset);
+    declareVariables(bericht->BerichtRID());
+    return loaded && bound;
+}
+
+void TdmReport::declareVariables(int rid)
+{
+    for (const QString &name : eigeneVariablen(rid))
+        FReport.SetVariable(name, TReportValue());
+}
+
+void TdmReport::SetVariable(const QString &name, const TReportValue &value)
+{
+    FReport.SetVariable(name, value);
+}
+
+void TdmReport::SetStringVariable(const QString &name, const QString &value)
+{
+    FReport.SetVariable(name, TReportValue::FromText(value));
+}
+
+bool TdmReport::loadTemplateByRID(int rid)
+{
+    if (rid <= 0)
+        return false;
+    TBericht bericht;
+    bericht.SetBerichtRID(rid);
+    return loadTemplate(&bericht);
+}
+
+bool TdmReport::loadTemplate(TBericht *bericht)
+{
+    if (!bericht)
+        return false;
+    ExecuteVisitorGroup(u"LoadBerichtBerichtSource"_s, bericht);
+    return loadTemplateFromBericht(*bericht);
+}
+
+bool TdmReport::loadTemplateFromBericht(const TBericht &bericht)
+{
+    if (bericht.BerichtSource().isEmpty())
+        return false;
+    FReport.LoadFromText(DecodeBerichtSource(bericht.BerichtSource()));
+    FLoadedRID = bericht.BerichtRID();
+    FLoadedOID = bericht.OIDAsString();
+    FAlignmentOID = bericht.DruckausrichtungOID();
+    FCopies = std::max(1, bericht.Kopienanzahl());
+    return true;
+}
+
+TReportPage *TdmReport::GetFirstReportPage() const
+{
+    return FReport.HasReportPage() ? FReport.Template().Pages.front().get() : nullptr;
+}
+
+void TdmReport::readPrintAlignment()
+{
+    FOffsetTop = 0;
+    FOffsetLeft = 0;
+    if (!IsValidOID(FAlignmentOID))
+        return;
+    TDruckausrichtung ausrichtung;
+    ausrichtung.SetOIDAsString(FAlignmentOID == QLatin1StringView(DefaultDruckausrichtungOID)
+            ? GetOptions().DefaultDruckausrichtung()
+            : FAlignmentOID);
+    try {
+        ausrichtung.Read();
+    } catch (const Exception &) {
+        return; // an alignment that cannot be read prints without offsets
+    }
+    if (ausrichtung.ObjectState() != posClean)
+        return;
+    FOffsetTop = ausrichtung.VersatzOben();
+    FOffsetLeft = ausrichtung.VersatzLinks();
+}
+
+void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
+{
+    if (!GetFirstReportPage())
+        return;
+    // Also when preparing or the preview fails: the next preparation starts afresh.
+    struct TReset
+    {
+        TdmReport *Module;
+        ~TReset() { Module->resetTemplate(); }
+    } reset { this };
+
+    readPrintAlignment();
+    TPreparedReport pages = FReport.Prepare();
+    TPreviewOptions options;
+    options.AllowEdit = allowPreviewEdit;
+    options.Print.OffsetTop = FOffsetTop;
+    options.Print.OffsetLeft = FOffsetLeft;
+    options.Print.Copies = FCopies;
+    options.Print.DocumentName = pages.Title;
+    options.Pdf.Title = pages.Title;
+    options.Pdf.Author = u"Lenzora"_s;
+    options.Pdf.Subject = u"Lenzora PDF-Export"_s;
+    options.AfterPrint = [this](const TPreparedReport &printed) { afterPrint(printed); };
+    ShowReportPreview(pages, options, QApplication::activeWindow());
+}
+
+void TdmReport::ShowPreparedReportWithPrintCopy(const QString &printCopyFileName)
+{
+    FPrintCopyFileName = printCopyFileName;
+    struct TForget
+    {
+        QString &Name;
+        ~TForget() { Name.clear(); }
+    } forget { FPrintCopyFileName };
+    ShowPreparedReport(false);
+}
+
+void TdmReport::afterPrint(const TPreparedReport &printed)
+{
+    // The copy of what was printed is stored even when the caller's handler fails.
+    std::exception_ptr failure;
+    if (OnAfterPrintReport) {
+        try {
+            OnAfterPrintReport();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!FPrintCopyFileName.isEmpty())
+        SavePrintCopy(printed, FPrintCopyFileName);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TdmReport::resetTemplate()
+{
+    FLoadedRID = 0;
+    FLoadedOID.clear();
+    FAlignmentOID.clear();
+    FCopies = 1;
+    FOffsetTop = 0;
+    FOffsetLeft = 0;
+    // The bound objects belong to the caller, who frees them after the preview.
+    FReportData->DisableDatasets();
+    FReport.ClearDatasets();
+}
+
+// --- print copies ---------------------------------------------------------------------------
+
+QString TdmReport::PrintCopyAuthor()
+{
+    return u"Lenzora"_s;
+}
+
+QString TdmReport::PrintCopyArchiveName(const QString &printCopyFileName)
+{
+    const QString base = ChangeFileExt(printCopyFileName, {});
+    QString name = base + u".zip"_s;
+    for (int i = 1; QFileInfo::exists(name); ++i)
+        name = u"%1_%2.zip"_s.arg(base).arg(i);
+    return name;
+}
+
+QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &printCopyFileName)
+{
+    const QFileInfo target(QDir::fromNativeSeparators(printCopyFileName));
+    if (target.fileName().isEmpty() || !target.dir().exists())
+        return {};
+
+    TPdfOptions document;
+    document.Title = report.Title;
+    document.Author = PrintCopyAuthor();
+    document.Subject = u"Lenzora PDF-Export"_s;
+    QBuffer pdf;
+    ExportReportPdf(report, &pdf, document);
+
+    const auto failed = [](const QString &name, const QString &reason) {
+        return Exception(u"Die Druckkopie „%1“ kann nicht gespeichert werden:\n%2"_s.arg(
+            QDir::toNativeSeparators(name), reason));
+    };
+    QBuffer archive;
+    archive.open(QIODevice::ReadWrite);
+    try {
+        TNanoZip zip;
+        zip.SetCompressionMethod(cmDeflated);
+        zip.SetCompressionLevel(TNanoCompressionLevel::clTight); // deflate level 6
+        zip.SetContainer(&archive);
+        TNanoContent content;
+        content.SetName(ChangeFileExt(target.fileName(), u".pdf"_s));
+        content.SetDateTime(Now());
+        content.Stream()->write(pdf.data());
+        zip.AddContent(&content);
+        zip.SetContainer(nullptr);
+    } catch (const EInvalidContent &) {
+        throw failed(target.filePath(),
+            u"Der Dateiname enthält Zeichen, die ein ZIP-Archiv nicht aufnimmt (: * ?)."_s);
+    }
+
+    // A new file only: an archive that appears meanwhile under the chosen name is never
+    // overwritten, the next free name is taken instead.
+    const QString fileName = target.filePath();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name = PrintCopyArchiveName(fileName);
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(name))
+                continue;
+            throw failed(name, file.errorString());
+        }
+        if (file.write(archive.data()) != archive.size() || !file.flush()) {
+            const QString error = file.errorString();
+            file.close();
+            file.remove();
+            throw failed(name, error);
+        }
+        return name;
+    }
+    throw Exception(u"Für die Druckkopie „%1“ ist kein freier Dateiname zu finden."_s.arg(
+        QDir::toNativeSeparators(fileName)));
+}

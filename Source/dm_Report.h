@@ -1,0 +1,125 @@
+#pragma once
+// The report module: the one way from the program to the report engine. It loads the
+// template stored for a report id, has the datasets of TdmReportData bound, declares the
+// report's own variables, shows the modal preview, moves prints by the template's print
+// alignment and stores PDF copies of prints in ZIP archives.
+//
+//   if (dmReport.PrepareReportByRID(16300, &rows)) {       // template, datasets, variables
+//       dmReport.SetStringVariable(u"Mandant"_s, mandant); // a plain value, never quoted
+//       dmReport.SetVariable(u"Jahr"_s, TReportValue::FromInteger(2024));
+//       dmReport.ShowPreparedReport(false);                // modal; forgets the template
+//   }
+//
+// One report is prepared and shown at a time; the objects bound to the datasets must live
+// until the preview has closed. Main thread only.
+#include "Platform/Report/Report.h"
+
+#include <QObject>
+#include <functional>
+
+class TBericht;
+class TdmReportData;
+class TPerObjAbs;
+
+/// The text stored in BERICHT.BERICHTSOURCE for a template: the template itself, or, when
+/// that is large and compresses, CompressedBerichtSourcePrefix followed by the Base64 text
+/// of its UTF-8 bytes in zlib format. The column stays text that every tool can show.
+QString EncodeBerichtSource(const QString &templateText);
+/// The template of a stored text, either form. Raises EReportError for a damaged
+/// compressed text.
+QString DecodeBerichtSource(const QString &stored);
+/// No template starts like this: XML begins with "<", blanks or a byte-order mark.
+inline constexpr auto CompressedBerichtSourcePrefix = "zlib+base64:";
+/// Templates above this many UTF-8 bytes are stored compressed.
+inline constexpr int BerichtSourceCompressThreshold = 64 * 1024;
+
+class TdmReport : public QObject
+{
+    Q_OBJECT
+public:
+    /// reportData: the dataset module (default: TdmReportData::Instance()).
+    explicit TdmReport(TdmReportData *reportData = nullptr, QObject *owner = nullptr);
+    ~TdmReport() override;
+
+    /// The module of the running program (the most recently created one).
+    static TdmReport *Instance();
+
+    /// Loads, prepares and shows the report of rid with data (a list, one object or nil).
+    /// Shows and says nothing when there is no template or the id is not known.
+    void ShowReportByRID(int rid, TPerObjAbs *data);
+    /// PrepareReport with the active template of rid; False for rid <= 0.
+    bool PrepareReportByRID(int rid, TPerObjAbs *data);
+    /// Loads the template of bericht (the very definition when its OID is set, else the
+    /// active one of its BerichtRID) unless it is loaded already, binds the datasets of the
+    /// report id with data and declares the report's own variables (Null). True when a
+    /// template is loaded and the report id is known. A faulty template raises EReportError.
+    bool PrepareReport(TBericht *bericht, TPerObjAbs *data);
+
+    /// Sets a report variable; a new name is appended; an empty name is ignored.
+    void SetVariable(const QString &name, const TReportValue &value);
+    /// A text variable. The value is plain: "O'Brien" prints as O'Brien.
+    void SetStringVariable(const QString &name, const QString &value);
+
+    /// Shows the prepared report in the modal preview; allowPreviewEdit lets the user change
+    /// any text of the pages. Prints from the preview are moved by the print alignment.
+    /// Afterwards, also after an error, the template is forgotten (the next preparation
+    /// loads it again). Nothing happens for a template without a page.
+    void ShowPreparedReport(bool allowPreviewEdit);
+    /// As ShowPreparedReport(false); every print from this preview also stores a PDF copy
+    /// of the printed pages in a new ZIP archive beside printCopyFileName (see SavePrintCopy).
+    /// An empty name: no copy.
+    void ShowPreparedReportWithPrintCopy(const QString &printCopyFileName);
+
+    /// The first page of the loaded template; nil when there is none.
+    TReportPage *GetFirstReportPage() const;
+    /// The engine: switch sub-reports and items by name before the show (FindObject).
+    TReport &Report() { return FReport; }
+
+    /// Runs after each print from the preview, before the print copy is stored; callers
+    /// save and restore it around a show.
+    std::function<void()> OnAfterPrintReport;
+
+    /// Report id of the loaded template; 0 = none.
+    int LoadedRID() const { return FLoadedRID; }
+    /// DruckausrichtungOID of the loaded template.
+    const QString &AlignmentOID() const { return FAlignmentOID; }
+    /// The print alignment of the current show, in millimetres.
+    double OffsetTop() const { return FOffsetTop; }
+    double OffsetLeft() const { return FOffsetLeft; }
+    /// The print copy of the current show; empty = none.
+    const QString &PrintCopyFileName() const { return FPrintCopyFileName; }
+
+    /// The picture folders, the data folder's "Bilder" before the program folder's.
+    QStringList PictureFolders() const { return FReport.PictureFolders(); }
+    void SetPictureFolders(const QStringList &folders) { FReport.SetPictureFolders(folders); }
+
+    /// The archive name of a print copy: the name with the extension ".zip", and "_1",
+    /// "_2", ... before it while such a file exists.
+    static QString PrintCopyArchiveName(const QString &printCopyFileName);
+    /// The author text of the PDF print copies.
+    static QString PrintCopyAuthor();
+    /// Stores report as PDF, the entry "<name>.pdf" deflated at level 6, in a new archive
+    /// (PrintCopyArchiveName); never overwrites a file. Nothing for a name without file
+    /// part or whose folder does not exist. Returns the archive's path, empty when none was
+    /// written; raises Exception when the archive cannot be written (nothing is left behind).
+    static QString SavePrintCopy(const TPreparedReport &report, const QString &printCopyFileName);
+
+private:
+    bool loadTemplateByRID(int rid);
+    bool loadTemplate(TBericht *bericht);
+    bool loadTemplateFromBericht(const TBericht &bericht);
+    void declareVariables(int rid);
+    void readPrintAlignment();
+    void afterPrint(const TPreparedReport &printed);
+    void resetTemplate();
+
+    TdmReportData *FReportData;
+    TReport FReport;
+    int FLoadedRID = 0;
+    QString FLoadedOID;
+    QString FAlignmentOID;
+    int FCopies = 1;
+    double FOffsetTop = 0;
+    double FOffsetLeft = 0;
+    QString FPrintCopyFileName;
+};
