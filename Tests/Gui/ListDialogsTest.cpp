@@ -13,7 +13,6 @@
 #include "u_MessageWindow.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QImage>
@@ -162,8 +161,8 @@ D *as(QDialog &d)
 
 TEST_F(ListDialogs, DemonstrationRendersAListOfARealTable)
 {
-    const QString png = QDir(qEnvironmentVariable("LENZORA_TEST_BUILD_DIR", TempDir().path()))
-                            .filePath(u"Fahrzeugliste.png"_s);
+    // Kept in the build folder for a look at it.
+    const QString png = QStringLiteral(LENZORA_BINARY_DIR "/Fahrzeugliste.png");
     QFile::remove(png);
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto *dlg = as<TTestFahrzeugListDialog>(d);

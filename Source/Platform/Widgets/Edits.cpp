@@ -819,6 +819,7 @@ TcxComboBox::TcxComboBox(QWidget *parent) : TcxCustomEdit(parent), FCombo(new QC
     FCombo->setInsertPolicy(QComboBox::NoInsert);
     SetInnerControl(FCombo);
     connect(FCombo, &QComboBox::activated, this, [this] { UserChanged(); });
+    FCombo->lineEdit()->setProperty("lzWired", true);
     connect(FCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { UserChanged(); });
 }
 
@@ -861,12 +862,14 @@ void TcxComboBox::SetDropDownListStyle(TcxDropDownListStyle style)
     FStyle = style;
     const QString text = FCombo->currentText();
     FCombo->setEditable(style != lsFixedList);
-    if (FCombo->lineEdit()) {
+    // Turning editable gives the combo box a new line edit, which needs our wiring.
+    if (FCombo->lineEdit() && FCombo->lineEdit()->property("lzWired").isNull()) {
+        FCombo->lineEdit()->setProperty("lzWired", true);
         FCombo->lineEdit()->installEventFilter(this);
-        connect(FCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { UserChanged(); },
-                Qt::UniqueConnection);
-        FCombo->lineEdit()->setReadOnly(ReadOnly());
+        connect(FCombo->lineEdit(), &QLineEdit::textEdited, this, [this] { UserChanged(); });
     }
+    if (FCombo->lineEdit())
+        FCombo->lineEdit()->setReadOnly(ReadOnly());
     SetValue(text);
 }
 
