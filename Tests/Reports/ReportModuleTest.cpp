@@ -58,6 +58,24 @@ protected:
         DatabaseFixture::TearDown();
     }
 
+    // Prepares the template of 17700, prints once from its preview with a print copy under
+    // copyName; the message of the print's error, empty when there was none.
+    QString printOnceWithCopy(const QString &copyName)
+    {
+        QString message;
+        FServices->OnPreview = [&](const TPreparedReport &report, const TPreviewOptions &options) {
+            try {
+                options.AfterPrint(report);
+            } catch (const Exception &e) {
+                message = e.Message();
+            }
+        };
+        EXPECT_TRUE(FModule.PrepareReportByRID(17700, nullptr));
+        FModule.ShowPreparedReportWithPrintCopy(copyName);
+        FServices->OnPreview = nullptr;
+        return message;
+    }
+
     // The text of the last preview's pages, as pdftotext reads their PDF.
     QString shownText() const
     {
@@ -436,16 +454,7 @@ TEST_F(ReportModuleTest, PrintCopyWithoutFolderOrNameIsSkipped)
 TEST_F(ReportModuleTest, PrintCopyWithANameZipRefusesIsReported)
 {
     StoreBericht(17700, mini(u"R"_s, u"Text"_s));
-    QString message;
-    FServices->OnPreview = [&](const TPreparedReport &report, const TPreviewOptions &options) {
-        try {
-            options.AfterPrint(report);
-        } catch (const Exception &e) {
-            message = e.Message();
-        }
-    };
-    ASSERT_TRUE(FModule.PrepareReportByRID(17700, nullptr));
-    FModule.ShowPreparedReportWithPrintCopy(TempDir().filePath(u"Kopie 12:30"_s));
+    const QString message = printOnceWithCopy(TempDir().filePath(u"Kopie 12:30"_s));
     EXPECT_TRUE(message.startsWith(u"Die Druckkopie „"_s)) << message.toStdString();
     EXPECT_TRUE(message.contains(u"nicht aufnimmt"_s));
     EXPECT_TRUE(QDir(TempDir().path()).entryList({ u"*.zip"_s }, QDir::Files).isEmpty());
@@ -455,16 +464,7 @@ TEST_F(ReportModuleTest, PrintCopyIsStoredWhenTheCallersHandlerFails)
 {
     StoreBericht(17700, mini(u"R"_s, u"Text"_s));
     FModule.OnAfterPrintReport = [] { throw Exception(u"Die Rechnung konnte nicht gespeichert werden."_s); };
-    QString message;
-    FServices->OnPreview = [&](const TPreparedReport &report, const TPreviewOptions &options) {
-        try {
-            options.AfterPrint(report);
-        } catch (const Exception &e) {
-            message = e.Message();
-        }
-    };
-    ASSERT_TRUE(FModule.PrepareReportByRID(17700, nullptr));
-    FModule.ShowPreparedReportWithPrintCopy(TempDir().filePath(u"Kopie"_s));
+    const QString message = printOnceWithCopy(TempDir().filePath(u"Kopie"_s));
     FModule.OnAfterPrintReport = nullptr;
     EXPECT_EQ(message, u"Die Rechnung konnte nicht gespeichert werden."_s);
     EXPECT_TRUE(QFileInfo::exists(TempDir().filePath(u"Kopie.zip"_s)));
