@@ -2,7 +2,6 @@
 
 #include "Models/Helper/u_DBHelper.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -21,8 +20,7 @@ constexpr auto SqlUpdateValue = "update %1 set %2 = :FIELDVALUE where OID = :OID
 // Names pasted into SQL text: plain identifiers (or the literal 1 of the row count) only.
 QString identifier(const QString &name)
 {
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_$]+$"));
-    if (name.isEmpty() || !valid.match(name).hasMatch())
+    if (!IsPlainSqlIdentifier(name))
         assertionFailed();
     return name;
 }

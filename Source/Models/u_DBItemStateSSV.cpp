@@ -2,7 +2,6 @@
 
 #include "Models/u_DBItemStateBOM.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -17,8 +16,7 @@ public:
         const QString table = Visited<TDBItemStateList>().TableName();
         if (table.isEmpty())
             return;   // no SQL text: nothing is read
-        static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_$]+$"));
-        if (!valid.match(table).hasMatch())
+        if (!IsPlainSqlIdentifier(table))
             throw Exception(QStringLiteral("Assertion fehlges"));
         SetSQL(QString::fromUtf8(SqlReadOIDs).arg(table));
     }

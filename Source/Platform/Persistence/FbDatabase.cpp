@@ -101,6 +101,16 @@ qint64 rescale(qint64 value, int from, int to)
 
 } // namespace
 
+bool IsPlainSqlIdentifier(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_' && c != u'$')
+            return false;
+    return true;
+}
+
 // --- database ------------------------------------------------------------------
 
 namespace {

@@ -20,6 +20,9 @@ class IResultSet;
 class IMessageMetadata;
 } // namespace Firebird
 
+/// True for a name that may stand in SQL text as a table or column name: letters, digits, "_" and "$".
+bool IsPlainSqlIdentifier(const QString &name);
+
 /// Connection parameters of one database; the password is never logged.
 struct TFbConnectParams
 {
