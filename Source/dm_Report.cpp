@@ -303,6 +303,7 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
     options.Pdf.Author = u"Lenzora"_s;
     options.Pdf.Subject = u"Lenzora PDF-Export"_s;
     options.AfterPrint = [this](const TPreparedReport &printed) { afterPrint(printed); };
+    options.PlacementFileName = GetWindowStateFileName();
     ShowReportPreview(pages, options, QApplication::activeWindow());
 }
 
