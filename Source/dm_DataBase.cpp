@@ -251,11 +251,13 @@ QString TdmDataBase::CachedCaption(const QString &listClassName, const QString &
 void TdmDataBase::Connect()
 {
     FConnectError.clear();
+    const QString databaseName = GetDatabaseFileName();
     try {
         gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"),
-                                    {GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword()});
+                                    {databaseName, GetDatabaseUserName(), GetDatabasePassword()});
     } catch (const Exception &e) {
-        FConnectError = e.Message();
+        // The version check names the database that was tried, not one configured later.
+        FConnectError = QString::fromUtf8(DBUnreachableMessage).arg(databaseName, e.Message());
         throw;
     }
 }
@@ -300,9 +302,9 @@ bool TdmDataBase::CheckDBVersion()
     QString message;
     TtiPerMgr &perMgr = gTIPerMgr();
     if (!perMgr.Connected()) {
-        message = QString::fromUtf8(DBUnreachableMessage)
-                      .arg(GetDatabaseFileName(),
-                           FConnectError.isEmpty() ? u"Keine Verbindung zur Datenbank."_s : FConnectError);
+        message = !FConnectError.isEmpty() ? FConnectError
+                                           : QString::fromUtf8(DBUnreachableMessage)
+                                                 .arg(GetDatabaseFileName(), u"Keine Verbindung zur Datenbank."_s);
     } else {
         try {
             perMgr.UnlockConnection(perMgr.LockConnection(perMgr.DefaultDBConnectionName()));
