@@ -43,21 +43,9 @@ QString run(const QString &program, const QStringList &args, int *exitCode = nul
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-class ReportModuleTest : public DatabaseFixture
+class ReportModuleTest : public ReportModuleFixture
 {
 protected:
-    void SetUp() override
-    {
-        DatabaseFixture::SetUp();
-        setOptionsFileName(TempDir().filePath(u"Lenzora.ini"_s));
-        FModule.SetPictureFolders({});
-    }
-    void TearDown() override
-    {
-        freeOptions();
-        DatabaseFixture::TearDown();
-    }
-
     // Prepares the template of 17700, prints once from its preview with a print copy under
     // copyName; the message of the print's error, empty when there was none.
     QString printOnceWithCopy(const QString &copyName)
@@ -81,10 +69,6 @@ protected:
     {
         return FServices->Shown.isEmpty() ? QString() : PdfText(PdfOf(FServices->Shown.last().Report));
     }
-
-    TScopedReportServices FServices;
-    TdmReportData FData;
-    TdmReport FModule { &FData };
 };
 
 // A saved print alignment; its OID.

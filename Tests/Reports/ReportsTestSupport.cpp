@@ -2,6 +2,7 @@
 
 #include "Models/u_BerichtBOM.h"
 #include "dm_Report.h"
+#include "u_Options.h"
 
 #include <QBuffer>
 
@@ -25,6 +26,19 @@ TScopedReportServices::TScopedReportServices()
 TScopedReportServices::~TScopedReportServices()
 {
     SetReportServices(nullptr);
+}
+
+void ReportModuleFixture::SetUp()
+{
+    DatabaseFixture::SetUp();
+    setOptionsFileName(TempDir().filePath(u"Lenzora.ini"_s));
+    FModule.SetPictureFolders({});
+}
+
+void ReportModuleFixture::TearDown()
+{
+    freeOptions();
+    DatabaseFixture::TearDown();
 }
 
 QString StoreBericht(

@@ -1,7 +1,10 @@
 #pragma once
 // Helpers of the report module tests: services that record the preview instead of
 // showing it, and report definitions stored in the test database.
+#include "DatabaseFixture.h"
 #include "Platform/Report/ReportServices.h"
+#include "dm_Report.h"
+#include "dm_ReportData.h"
 
 #include <QList>
 #include <QString>
@@ -40,6 +43,19 @@ public:
 
 private:
     TTestReportServices *FServices;
+};
+
+/// A test database with the settings file in its folder, the recording services and the
+/// report modules (the dataset module first), the picture folders empty.
+class ReportModuleFixture : public DatabaseFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TScopedReportServices FServices;
+    TdmReportData FData;
+    TdmReport FModule { &FData };
 };
 
 /// Saves a new report definition of rid with the template text (stored as the program

@@ -21,29 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class StandardReportsTest : public DatabaseFixture
+class StandardReportsTest : public ReportModuleFixture
 {
 protected:
-    void SetUp() override
-    {
-        DatabaseFixture::SetUp();
-        setOptionsFileName(TempDir().filePath(u"Lenzora.ini"_s));
-        FModule.SetPictureFolders({});
-    }
-    void TearDown() override
-    {
-        freeOptions();
-        DatabaseFixture::TearDown();
-    }
-
     QString column(const QString &column, int rid)
     {
         return Scalar(u"select %1 from BERICHT where OID = :OID"_s.arg(column), StandardBerichtOID(rid));
     }
-
-    TScopedReportServices FServices;
-    TdmReportData FData;
-    TdmReport FModule { &FData };
 };
 
 // Rows of a class with every text field set to its own name, so the page shows them.
