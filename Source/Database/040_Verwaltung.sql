@@ -142,9 +142,8 @@ BEGIN
     SUSPEND;
 END^
 
--- The statistics read the journal, the accounts and the lessons of the other areas.
--- Those tables are defined in files of their own areas; the procedures reach them through
--- EXECUTE STATEMENT with bound parameters, so that this file compiles on its own.
+-- The statistics read the journal, the accounts and the lessons of the other areas, whose
+-- files come first. Every statement is static: the values arrive as the procedures' inputs.
 
 -- Turnover of one client per booking day of the period (whole days, both ends included),
 -- on cash basis as the journal shows it: EINNAHMEN sums the positive gross amounts,
@@ -158,19 +157,17 @@ DECLARE VARIABLE BIS DATE;
 BEGIN
   VON = CAST(DATUM_VON AS DATE);
   BIS = DATEADD(1 DAY TO CAST(DATUM_BIS AS DATE));
-  FOR EXECUTE STATEMENT (
-    'select extract(year from TAG), extract(month from TAG), sum(EINNAHME), sum(BETRAG) from (
-       select cast(j.BELEGDATUM as date) as TAG,
-              iif(j.BRUTTOBETRAG > 0, j.BRUTTOBETRAG, 0) as EINNAHME,
-              j.BRUTTOBETRAG as BETRAG
-       from JOURNAL j left join KONTO k on k.OID = j.GEGENKONTO_OID
-       where j.MANDANT_OID = :MANDANT_OID
-         and j.BELEGDATUM >= :VON and j.BELEGDATUM < :BIS
-         and coalesce(k.KONTOTYP, '''') <> ''F'')
-     group by TAG
-     order by TAG')
-    (MANDANT_OID := :MANDANT_OID, VON := :VON, BIS := :BIS)
-    INTO :BUCHUNGSJAHR, :BUCHUNGSMONAT, :EINNAHMEN, :GEWINN
+  FOR SELECT EXTRACT(YEAR FROM d.TAG), EXTRACT(MONTH FROM d.TAG), SUM(d.EINNAHME), SUM(d.BETRAG)
+      FROM (SELECT CAST(j.BELEGDATUM AS DATE) AS TAG,
+                   IIF(j.BRUTTOBETRAG > 0, j.BRUTTOBETRAG, 0) AS EINNAHME,
+                   j.BRUTTOBETRAG AS BETRAG
+            FROM JOURNAL j LEFT JOIN KONTO k ON k.OID = j.GEGENKONTO_OID
+            WHERE j.MANDANT_OID = :MANDANT_OID
+              AND j.BELEGDATUM >= :VON AND j.BELEGDATUM < :BIS
+              AND COALESCE(k.KONTOTYP, '') <> 'F') d
+      GROUP BY d.TAG
+      ORDER BY d.TAG
+      INTO :BUCHUNGSJAHR, :BUCHUNGSMONAT, :EINNAHMEN, :GEWINN
   DO
     SUSPEND;
 END^
@@ -185,14 +182,12 @@ DECLARE VARIABLE BIS DATE;
 BEGIN
   VON = CAST(DATUM_VON AS DATE);
   BIS = DATEADD(1 DAY TO CAST(DATUM_BIS AS DATE));
-  FOR EXECUTE STATEMENT (
-    'select extract(year from p.DATUM), extract(month from p.DATUM), p.FAHRZEUG_OID, p.FAHRTART, sum(p.DAUER)
-     from PRAXISFAHRSTUNDE p
-     where p.DATUM >= :VON and p.DATUM < :BIS
-       and p.FAHRZEUG_OID is not null and p.FAHRZEUG_OID <> ''''
-     group by 1, 2, 3, 4')
-    (VON := :VON, BIS := :BIS)
-    INTO :DATUM_JAHR, :DATUM_MONAT, :FAHRZEUG_OID, :FAHRTART, :DAUER
+  FOR SELECT EXTRACT(YEAR FROM p.DATUM), EXTRACT(MONTH FROM p.DATUM), p.FAHRZEUG_OID, p.FAHRTART, SUM(p.DAUER)
+      FROM PRAXISFAHRSTUNDE p
+      WHERE p.DATUM >= :VON AND p.DATUM < :BIS
+        AND p.FAHRZEUG_OID IS NOT NULL AND p.FAHRZEUG_OID <> ''
+      GROUP BY 1, 2, 3, 4
+      INTO :DATUM_JAHR, :DATUM_MONAT, :FAHRZEUG_OID, :FAHRTART, :DAUER
   DO
     SUSPEND;
 END^
@@ -208,14 +203,12 @@ DECLARE VARIABLE BIS DATE;
 BEGIN
   VON = CAST(DATUM_VON AS DATE);
   BIS = DATEADD(1 DAY TO CAST(DATUM_BIS AS DATE));
-  FOR EXECUTE STATEMENT (
-    'select p.AUSBILDUNG_OID, p.FAHRLEHRER_OID, p.KLASSE, sum(p.DAUER)
-     from PRAXISFAHRSTUNDE p
-     where p.DATUM >= :VON and p.DATUM < :BIS
-       and p.AUSBILDUNG_OID is not null and p.AUSBILDUNG_OID <> ''''
-     group by p.AUSBILDUNG_OID, p.FAHRLEHRER_OID, p.KLASSE')
-    (VON := :VON, BIS := :BIS)
-    INTO :AUSBILDUNG_OID, :FAHRLEHRER_OID, :KLASSE, :DAUER
+  FOR SELECT p.AUSBILDUNG_OID, p.FAHRLEHRER_OID, p.KLASSE, SUM(p.DAUER)
+      FROM PRAXISFAHRSTUNDE p
+      WHERE p.DATUM >= :VON AND p.DATUM < :BIS
+        AND p.AUSBILDUNG_OID IS NOT NULL AND p.AUSBILDUNG_OID <> ''
+      GROUP BY p.AUSBILDUNG_OID, p.FAHRLEHRER_OID, p.KLASSE
+      INTO :AUSBILDUNG_OID, :FAHRLEHRER_OID, :KLASSE, :DAUER
   DO
     SUSPEND;
 END^

@@ -93,7 +93,7 @@ public:
     void Init() override { SetSQL(SqlUpdate); }
 };
 
-class TVisAufgabe_Delete : public TVisCustomDeleteByOID<TAufgabe>
+class TVisAufgabe_Delete : public TVisDeleteByOID<TAufgabe>
 {
 public:
     void Init() override { SetSQL(SqlDelete); }

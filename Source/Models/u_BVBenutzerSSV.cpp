@@ -77,7 +77,7 @@ public:
     void Init() override { SetSQL(SqlUpdate); }
 };
 
-class TVisBenutzer_Delete : public TVisCustomDeleteByOID<TBenutzer>
+class TVisBenutzer_Delete : public TVisDeleteByOID<TBenutzer>
 {
 public:
     void Init() override { SetSQL(SqlDelete); }

@@ -72,7 +72,7 @@ public:
     void Init() override { SetSQL(SqlUpdate); }
 };
 
-class TVisBenutzerrecht_Delete : public TVisCustomDeleteByOID<TBenutzerrecht>
+class TVisBenutzerrecht_Delete : public TVisDeleteByOID<TBenutzerrecht>
 {
 public:
     void Init() override { SetSQL(SqlDelete); }

@@ -120,7 +120,7 @@ public:
     void Init() override { SetSQL(SqlUpdate); }
 };
 
-class TVisBericht_Delete : public TVisCustomDeleteByOID<TBericht>
+class TVisBericht_Delete : public TVisDeleteByOID<TBericht>
 {
 public:
     void Init() override { SetSQL(SqlDelete); }

@@ -72,7 +72,7 @@ public:
     void Init() override { SetSQL(SqlUpdate); }
 };
 
-class TVisDruckausrichtung_Delete : public TVisCustomDeleteByOID<TDruckausrichtung>
+class TVisDruckausrichtung_Delete : public TVisDeleteByOID<TDruckausrichtung>
 {
 public:
     void Init() override { SetSQL(SqlDelete); }

@@ -1,5 +1,6 @@
 #include "Models/u_LeitfadenBOM.h"
 
+#include "Containers/TreeMaps.h"
 #include "Platform/Rtl/Ansi.h"
 
 using namespace Qt::StringLiterals;
@@ -32,4 +33,58 @@ void TLeitfaden::ReadLayoutSource()
 void TLeitfaden::UpdateLayoutSource()
 {
     ExecuteVisitorGroup(u"UpdateLeitfadenLayoutSource"_s, this);
+}
+
+// --- the point index -----------------------------------------------------------------------------
+
+TLeitfadenPunktList::TLeitfadenPunktList(QObject *owner) : TCustomDBObjectList(owner), FIndex(std::make_unique<TAVLMap>())
+{
+    // the data are the list's points: the map must not free (or copy) them, so it owns
+    // nothing and its string keys are released by ClearPunktIndex
+    FIndex->SetOwnsData(false);
+}
+
+TLeitfadenPunktList::~TLeitfadenPunktList()
+{
+    ClearPunktIndex();
+}
+
+void TLeitfadenPunktList::IndexPunkt(TLeitfadenPunkt *punkt)
+{
+    TVarValue key = VarRecOf(punkt->LeitfadenPunktOID());
+    const TVarValue datum = VarRecOf(static_cast<QObject *>(punkt));
+    TMapNode node;
+    if (FIndex->Find(key, node))
+        FIndex->SetDatumRaw(node, datum);
+    else
+        FIndex->InsertRaw(key.Release(), datum);
+}
+
+TLeitfadenPunkt *TLeitfadenPunktList::FindPunkt(const QString &leitfadenPunktOID) const
+{
+    TMapNode node;
+    if (!FIndex->Find(VarRecOf(leitfadenPunktOID), node))
+        return nullptr;
+    TVarRec datum;
+    FIndex->GetDatum(node, datum);
+    return static_cast<TLeitfadenPunkt *>(datum.VObject);
+}
+
+int TLeitfadenPunktList::PunktIndexCount() const
+{
+    return FIndex->Count();
+}
+
+void TLeitfadenPunktList::ClearPunktIndex()
+{
+    // the keys are freed only after the walk and the clear, which may still compare them
+    QList<TVarRec> keys;
+    for (TMapNode node = FIndex->First(); FIndex->IsValid(node); node = FIndex->Next()) {
+        TVarRec key;
+        FIndex->GetKey(node, key);
+        keys << key;
+    }
+    FIndex->Clear();
+    for (TVarRec &key : keys)
+        FreeVarRec(key);
 }

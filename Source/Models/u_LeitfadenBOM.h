@@ -5,7 +5,9 @@
 #include "Models/u_DirtyField.h"
 #include "Models/u_FahrlehrerRef.h"
 
-#include <QMap>
+#include <memory>
+
+class TAVLMap;
 
 class TLeitfaden : public TCustomDBObject
 {
@@ -120,25 +122,27 @@ class TLeitfadenPunktList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLeitfadenPunktList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TLeitfadenPunktList(QObject *owner = nullptr);
+    ~TLeitfadenPunktList() override;
     TLeitfadenPunkt *GetItems(int index) const { return ItemAs<TLeitfadenPunkt>(index); }
     void Add(TLeitfadenPunkt *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TLeitfadenPunkt::staticMetaObject; }
 
     /// Empties the index; the read fills it again.
-    void BeginPunktIndex() { FIndex.clear(); }
+    void BeginPunktIndex() { ClearPunktIndex(); }
     /// Empties the index after the points are matched to the tree.
-    void EndPunktIndex() { FIndex.clear(); }
-    /// Enters a point read from the table.
-    void IndexPunkt(TLeitfadenPunkt *punkt) { FIndex.insert(punkt->LeitfadenPunktOID(), punkt); }
+    void EndPunktIndex() { ClearPunktIndex(); }
+    /// Enters a point read from the table; a second point of the same identifier takes its place.
+    void IndexPunkt(TLeitfadenPunkt *punkt);
     /// The indexed point of that identifier; nil when none.
-    TLeitfadenPunkt *FindPunkt(const QString &leitfadenPunktOID) const { return FIndex.value(leitfadenPunktOID); }
-    int PunktIndexCount() const { return static_cast<int>(FIndex.size()); }
+    TLeitfadenPunkt *FindPunkt(const QString &leitfadenPunktOID) const;
+    int PunktIndexCount() const;
 
     QString LeitfadenOID;
     QString AusbildungOID;
 
 private:
-    // an ordered map by string key; the container library's tree map once it is at hand
-    QMap<QString, TLeitfadenPunkt *> FIndex;
+    void ClearPunktIndex();
+    // Ordered by the point's identifier; it refers to the points, which the list owns.
+    std::unique_ptr<TAVLMap> FIndex;
 };

@@ -73,7 +73,7 @@ public:
     void Init() override { SetSQL(SqlUpdate); }
 };
 
-class TVisLeitfaden_Delete : public TVisCustomDeleteByOID<TLeitfaden>
+class TVisLeitfaden_Delete : public TVisDeleteByOID<TLeitfaden>
 {
 public:
     void Init() override { SetSQL(SqlDelete); }
@@ -178,7 +178,7 @@ public:
     }
 };
 
-class TVisLeitfadenPunkt_Delete : public TVisCustomDeleteByOID<TLeitfadenPunkt>
+class TVisLeitfadenPunkt_Delete : public TVisDeleteByOID<TLeitfadenPunkt>
 {
 public:
     void Init() override { SetSQL(SqlPunktDelete); }

@@ -98,6 +98,11 @@ protected:
 
 } // namespace
 
+void MapPraxisfahrstundeRow(const TFbQuery &query, TPraxisfahrstunde &lesson)
+{
+    mapRow(query, lesson);
+}
+
 void RegisterPraxisfahrstundeVisitors()
 {
     RegisterReadVisitor<TPraxisfahrstundeList, TVisPraxisfahrstunde_ReadList>();

@@ -86,7 +86,7 @@ public:
     void Init() override { SetSQL(Visited<TNotiz>().IsNotiztextLoaded() ? SqlUpdate : SqlUpdateWithoutText); }
 };
 
-class TVisNotiz_Delete : public TVisCustomDeleteByOID<TNotiz>
+class TVisNotiz_Delete : public TVisDeleteByOID<TNotiz>
 {
 public:
     void Init() override { SetSQL(SqlDelete); }

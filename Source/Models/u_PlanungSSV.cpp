@@ -201,7 +201,7 @@ public:
     void Init() override { SetSQL(SqlUpdateUnterricht); }
 };
 
-class TVisPlanungItem_Delete : public TVisCustomDeleteByOID<TCustomPlanungItem>
+class TVisPlanungItem_Delete : public TVisDeleteByOID<TCustomPlanungItem>
 {
 public:
     void Init() override { SetSQL(SqlDelete); }

@@ -47,6 +47,7 @@
 #include "Models/u_ViewPlanFahrlehrerEinteilungenSSV.h"
 #include "Models/u_ViewPlanFahrlehrerFahrstundenSSV.h"
 #include "Models/u_ViewPlanFahrstundeBuchenDatumSSV.h"
+#include "Models/u_ViewPlanFahrstundeBuchenKladdeSSV.h"
 #include "Models/u_ViewPlanFahrstundeOffenSSV.h"
 // Stammdaten
 #include "Models/u_BuchkontoSSV.h"
@@ -94,6 +95,7 @@ void RegisterAllVisitors()
     RegisterLeitfadenVisitors();
     RegisterViewPlanFahrlehrerFahrstundenVisitors();
     RegisterViewPlanFahrstundeBuchenDatumVisitors();
+    RegisterViewPlanFahrstundeBuchenKladdeVisitors();
     RegisterViewPlanFahrstundeOffenVisitors();
     RegisterViewPlanFahrlehrerEinteilungenVisitors();
     RegisterRDOStatistikPrueferVisitors();

@@ -72,7 +72,7 @@ public:
     void Init() override { SetSQL(SqlUpdate); }
 };
 
-class TVisTermin_Delete : public TVisCustomDeleteByOID<TTermin>
+class TVisTermin_Delete : public TVisDeleteByOID<TTermin>
 {
 public:
     void Init() override { SetSQL(SqlDelete); }

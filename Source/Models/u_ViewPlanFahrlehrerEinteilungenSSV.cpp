@@ -2,6 +2,7 @@
 
 #include "Models/u_ViewPlanFahrlehrerEinteilungen.h"
 #include "Models/u_VisCustomSSV.h"
+#include "Platform/Persistence/ClassRegistry.h"
 
 #include <cmath>
 
@@ -40,5 +41,6 @@ protected:
 
 void RegisterViewPlanFahrlehrerEinteilungenVisitors()
 {
+    RegisterPerObjClass(&TViewPlanFahrlehrerEinteilungen::staticMetaObject);
     RegisterVisitor<TVisViewPlanFahrlehrerEinteilungen_Read>(u"ViewPlanFahrlehrerEinteilungen_Read"_s);
 }

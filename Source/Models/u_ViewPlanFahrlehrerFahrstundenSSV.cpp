@@ -2,6 +2,7 @@
 
 #include "Models/u_ViewPlanFahrlehrerFahrstunden.h"
 #include "Models/u_VisCustomSSV.h"
+#include "Platform/Persistence/ClassRegistry.h"
 #include "u_Utilities.h"
 
 using namespace Qt::StringLiterals;
@@ -47,5 +48,6 @@ private:
 
 void RegisterViewPlanFahrlehrerFahrstundenVisitors()
 {
+    RegisterPerObjClass(&TViewPlanFahrlehrerFahrstunden::staticMetaObject);
     RegisterVisitor<TVisViewPlanFahrlehrerFahrstunden_Read>(u"ViewPlanFahrlehrerFahrstunden_Read"_s);
 }

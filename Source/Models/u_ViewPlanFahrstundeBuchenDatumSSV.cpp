@@ -2,6 +2,7 @@
 
 #include "Models/u_ViewPlanFahrstundeBuchenDatum.h"
 #include "Models/u_VisCustomSSV.h"
+#include "Platform/Persistence/ClassRegistry.h"
 #include "u_Utilities.h"
 
 using namespace Qt::StringLiterals;
@@ -38,5 +39,6 @@ private:
 
 void RegisterViewPlanFahrstundeBuchenDatumVisitors()
 {
+    RegisterPerObjClass(&TViewPlanFahrstundeBuchenDatum::staticMetaObject);
     RegisterVisitor<TVisViewPlanFahrstundeBuchenDatum_Read>(u"ViewPlanFahrstundeBuchenDatum_Read"_s);
 }

@@ -2,6 +2,7 @@
 
 #include "Models/u_ViewPlanFahrstundeOffen.h"
 #include "Models/u_VisCustomSSV.h"
+#include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,5 +37,6 @@ protected:
 
 void RegisterViewPlanFahrstundeOffenVisitors()
 {
+    RegisterPerObjClass(&TViewPlanFahrstundeOffenDatum::staticMetaObject);
     RegisterVisitor<TVisViewPlanFahrstundeOffenDatum_Read>(u"ViewPlanFahrstundeOffenDatum_Read"_s);
 }

@@ -201,3 +201,29 @@ TEST_F(LeitfadenDB, DoneMarksOfOneGuideAndTraining)
     liste.Save();
     EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 3);
 }
+
+TEST(Leitfaden, PunktIndexFindsPointsByIdentifierWithoutOwningThem)
+{
+    TLeitfadenPunktList liste;
+    const char *ids[] = {"00000000000000P3", "00000000000000P1", "00000000000000P2", "00000000000000P1"};
+    QList<TLeitfadenPunkt *> punkte;
+    for (const char *id : ids) {
+        auto *p = new TLeitfadenPunkt;
+        p->SetLeitfadenPunktOID(QString::fromLatin1(id));
+        liste.Add(p);
+        liste.IndexPunkt(p);
+        punkte << p;
+    }
+    EXPECT_EQ(liste.PunktIndexCount(), 3);
+    EXPECT_EQ(liste.FindPunkt(u"00000000000000P3"_s), punkte.at(0));
+    EXPECT_EQ(liste.FindPunkt(u"00000000000000P2"_s), punkte.at(2));
+    EXPECT_EQ(liste.FindPunkt(u"00000000000000P1"_s), punkte.at(3));   // the later of two takes the place
+    EXPECT_EQ(liste.FindPunkt(u"00000000000000p1"_s), nullptr);       // identifiers are exact
+
+    liste.BeginPunktIndex();
+    EXPECT_EQ(liste.PunktIndexCount(), 0);
+    EXPECT_EQ(liste.FindPunkt(u"00000000000000P3"_s), nullptr);
+    EXPECT_EQ(liste.Count(), 4);   // the points stay in the list
+    liste.IndexPunkt(punkte.at(1));
+    EXPECT_EQ(liste.FindPunkt(u"00000000000000P1"_s), punkte.at(1));
+}

@@ -5,6 +5,7 @@
 #include "Models/u_ViewPlanFahrlehrerEinteilungen.h"
 #include "Models/u_ViewPlanFahrlehrerFahrstunden.h"
 #include "Models/u_ViewPlanFahrstundeBuchenDatum.h"
+#include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
 #include "Models/u_ViewPlanFahrstundeOffen.h"
 #include "u_Utilities.h"
 
@@ -312,4 +313,60 @@ TEST_F(PlanungDB, InstructorsWithEntriesOnADay)
     EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerA)->Anzahl(), 4);
     EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerB)->Anzahl(), 1);   // theory only, yet listed
     EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerB)->Caption(), u"---"_s);
+}
+
+TEST(Planung, KladdeRowIsALessonWithItsBestandFlag)
+{
+    EXPECT_EQ(PublishedNamesAfter(&TViewPlanFahrstundeBuchenKladde::staticMetaObject,
+                                  &TPraxisfahrstunde::staticMetaObject),
+              QStringList{u"Bestand"_s});
+    TViewPlanFahrstundeBuchenKladde neu;
+    EXPECT_FALSE(neu.Bestand());   // added in the booking dialog
+    TViewPlanFahrstundeBuchenKladdeList liste;
+    EXPECT_EQ(liste.Datum, Today());
+    EXPECT_EQ(liste.GetItemClass(), &TViewPlanFahrstundeBuchenKladde::staticMetaObject);
+}
+
+TEST_F(PlanungDB, KladdeHoldsTheRecordedLessonsOfAnInstructorOnADay)
+{
+    const auto lesson = [this](const QString &oid, const QString &lehrer, const QString &datum, const QString &start) {
+        Exec(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, FAHRTART, KLASSE, "
+             "DATUM, \"START\", DAUER) values (:P1, :P2, :P3, :P4, 'U', 5, :P5, :P6, 45)"_s,
+             {oid, Ausbildung, lehrer, u"EEEEEEEEEEEE0001"_s, datum, u"1899-12-30 "_s + start});
+    };
+    lesson(u"PPPPPPPPPPPP0001"_s, LehrerA, u"2024-03-04"_s, u"14:00"_s);
+    lesson(u"PPPPPPPPPPPP0002"_s, LehrerA, u"2024-03-04"_s, u"08:00"_s);
+    lesson(u"PPPPPPPPPPPP0003"_s, LehrerB, u"2024-03-04"_s, u"09:00"_s);   // another instructor
+    lesson(u"PPPPPPPPPPPP0004"_s, LehrerA, u"2024-03-05"_s, u"09:00"_s);   // another day
+
+    TViewPlanFahrstundeBuchenKladdeList kladde;
+    kladde.Datum = day(4);
+    kladde.FahrlehrerOID = LehrerA;
+    ExecuteVisitorGroup(u"ViewPlanFahrstundeBuchenKladde_Read"_s, &kladde);
+    ASSERT_EQ(kladde.Count(), 2);
+    QStringList oids;
+    for (int i = 0; i < kladde.Count(); ++i) {
+        const TViewPlanFahrstundeBuchenKladde *row = kladde.GetItems(i);
+        oids << row->OIDAsString();
+        EXPECT_TRUE(row->Bestand());
+        EXPECT_EQ(row->ObjectState(), posClean);
+        EXPECT_EQ(row->AusbildungOID(), Ausbildung);
+        EXPECT_EQ(row->FahrlehrerOID(), LehrerA);
+        EXPECT_EQ(row->FahrzeugOID(), u"EEEEEEEEEEEE0001"_s);
+        EXPECT_EQ(row->Fahrtart(), u"U"_s);
+        EXPECT_EQ(row->Klasse(), 5);
+        EXPECT_EQ(row->Datum(), day(4));
+        EXPECT_EQ(row->Dauer(), 45);
+    }
+    oids.sort();
+    EXPECT_EQ(oids, (QStringList{u"PPPPPPPPPPPP0001"_s, u"PPPPPPPPPPPP0002"_s}));
+    // the overlap test of the booking dialog works on the rows read
+    EXPECT_TRUE(kladde.HasOverlap(45, day(4), EncodeTime(14, 30)));
+    EXPECT_FALSE(kladde.HasOverlap(45, day(4), EncodeTime(12, 0)));
+
+    // the instructor is always bound: none chosen, no lesson read
+    TViewPlanFahrstundeBuchenKladdeList ohneLehrer;
+    ohneLehrer.Datum = day(4);
+    ExecuteVisitorGroup(u"ViewPlanFahrstundeBuchenKladde_Read"_s, &ohneLehrer);
+    EXPECT_EQ(ohneLehrer.Count(), 0);
 }

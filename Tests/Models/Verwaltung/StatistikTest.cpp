@@ -52,16 +52,14 @@ QStringList sorted(QStringList list)
 
 } // namespace
 
-// The statistics read tables of the learner and master-data areas. Until those areas' schema
-// files are part of this branch, the tests create the tables they read here, with the columns
-// the statistics read (and the key); a table that already exists is left as it is.
+// The statistics read tables of the learner and master-data areas; the fixture writes only the
+// columns they read.
 class StatistikDB : public DatabaseFixture
 {
 protected:
     void SetUp() override
     {
         DatabaseFixture::SetUp();
-        CreateForeignTablesIfMissing();
         FConnection.Connect({DatabaseName(), u"SYSDBA"_s, u"masterkey"_s});
         FTransaction = std::make_unique<TFbTransaction>(FConnection);
     }
@@ -90,46 +88,6 @@ protected:
     {
         Commit();
         ExecuteVisitorGroup(group, list);
-    }
-
-    void CreateForeignTablesIfMissing()
-    {
-        const std::pair<const char *, const char *> tables[] = {
-            {"PRUEFUNGSTERMIN", "OID CHAR(16) NOT NULL PRIMARY KEY, FAHRPRUEFER_OID CHAR(16), DATUM TIMESTAMP, "
-                                "ERGEBNIS VARCHAR(1)"},
-            {"PRAXISFAHRSTUNDE", "OID CHAR(16) NOT NULL PRIMARY KEY, AUSBILDUNG_OID CHAR(16), FAHRLEHRER_OID CHAR(16), "
-                                 "FAHRZEUG_OID CHAR(16), FAHRTART VARCHAR(1), KLASSE INTEGER DEFAULT 0 NOT NULL, "
-                                 "DATUM TIMESTAMP, \"START\" TIMESTAMP, DAUER INTEGER DEFAULT 0 NOT NULL"},
-            {"THEORIEUNTERRICHT", "OID CHAR(16) NOT NULL PRIMARY KEY, THEORIETHEMA_OID CHAR(16), "
-                                  "FAHRLEHRER_OID CHAR(16), DATUM TIMESTAMP, DAUER INTEGER DEFAULT 0 NOT NULL"},
-            {"THEORIETHEMA", "OID CHAR(16) NOT NULL PRIMARY KEY, KLASSEN INTEGER DEFAULT 0"},
-            {"AUSBILDUNG", "OID CHAR(16) NOT NULL PRIMARY KEY, FAHRSCHULE_OID CHAR(16), FAHRSCHUELER_OID CHAR(16), "
-                           "AUSBILDUNGSART_OID CHAR(16), KLASSENBEANTRAGT INTEGER DEFAULT 0 NOT NULL, "
-                           "ANMELDEDATUM TIMESTAMP, ABSCHLUSSDATUM TIMESTAMP"},
-            {"AUSBILDUNGSART", "OID CHAR(16) NOT NULL PRIMARY KEY, NAME VARCHAR(40)"},
-            {"FAHRSCHUELER", "OID CHAR(16) NOT NULL PRIMARY KEY, VORNAME VARCHAR(40), NACHNAME VARCHAR(40), "
-                             "STRASSE VARCHAR(60), STRASSEZUSATZ VARCHAR(60), PLZ VARCHAR(10), ORT VARCHAR(40), "
-                             "GEBURTSDATUM TIMESTAMP, GEBURTSORT VARCHAR(40)"},
-            {"FAHRLEHRER", "OID CHAR(16) NOT NULL PRIMARY KEY, VORNAME VARCHAR(40), NACHNAME VARCHAR(40), "
-                           "IDXNUMMER INTEGER DEFAULT 0"},
-            {"FAHRZEUG", "OID CHAR(16) NOT NULL PRIMARY KEY, BEZEICHNUNG VARCHAR(40), KENNZEICHEN VARCHAR(20), "
-                         "IDXNUMMER INTEGER DEFAULT 0"},
-            {"JOURNAL", "OID CHAR(16) NOT NULL PRIMARY KEY, MANDANT_OID CHAR(16), GEGENKONTO_OID CHAR(16), "
-                        "BELEGDATUM TIMESTAMP, BRUTTOBETRAG NUMERIC(18,4) DEFAULT 0"},
-            {"KONTO", "OID CHAR(16) NOT NULL PRIMARY KEY, KONTOTYP VARCHAR(1)"},
-        };
-        TFbDatabase db;
-        db.Connect({DatabaseName(), u"SYSDBA"_s, u"masterkey"_s});
-        TFbTransaction tr(db);
-        for (const auto &[name, columns] : tables) {
-            TFbQuery exists(db, tr);
-            exists.SetSQLText(u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :N"_s);
-            exists.ParamAsString(u"N"_s, QString::fromLatin1(name));
-            exists.Open();
-            if (exists.FieldAsInteger(0) == 0)
-                tr.ExecuteImmediate(u"create table %1 (%2)"_s.arg(QString::fromLatin1(name), QString::fromLatin1(columns)));
-        }
-        tr.Commit();
     }
 
     QString NextOID(QChar prefix) { return QString(prefix) + u"%1"_s.arg(++FNext, 15, 10, QLatin1Char('0')); }

@@ -1,0 +1,6 @@
+#include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
+
+TViewPlanFahrstundeBuchenKladdeList::TViewPlanFahrstundeBuchenKladdeList(QObject *owner)
+    : TPraxisfahrstundeList(owner), Datum(Today())
+{
+}
