@@ -81,10 +81,14 @@ TcxTISpinEdit *TfmEnOptionen::addCoordinateRow(const QString &caption, const QSt
 void TfmEnOptionen::InitModule()
 {
     TfmCustomOptionFrame::InitModule();
+    // A coordinate whose degrees, minutes and seconds were not changed keeps its stored
+    // value with the fraction of a second that the page does not show.
     OnApplyData = [this](QObject *target) {
         if (auto *options = qobject_cast<TOptions *>(target)) {
-            options->SetStandortBreite(FBreite->Decimal());
-            options->SetStandortLaenge(FLaenge->Decimal());
+            if (!FBreite->SameAs(options->StandortBreite()))
+                options->SetStandortBreite(FBreite->Decimal());
+            if (!FLaenge->SameAs(options->StandortLaenge()))
+                options->SetStandortLaenge(FLaenge->Decimal());
         }
     };
     // Equal while the stored values show the same degrees, minutes and seconds: leaving

@@ -72,7 +72,7 @@ TcxTIImageComboBox *TfmEnPlanung::addHalfHours(const QString &name, const QStrin
     auto *combo = new TcxTIImageComboBox(this);
     combo->setObjectName(name);
     for (int i = 0; i <= 48; ++i)
-        combo->AddItem(u"%1:%2"_s.arg(i / 2, 2, 10, u'0').arg(i % 2 * 30, 2, 10, u'0'), i, i * 30);
+        combo->AddItem(QString::asprintf("%02d:%02d", i / 2, i % 2 * 30), i, i * 30);
     AddBinding(combo, property);
     AddRow(caption, combo);
     return combo;
