@@ -114,6 +114,16 @@ function(_lenzora_unity_names file out)
         list(APPEND names "${n}")
     endforeach()
 
+    # Further declarators of one declaration: `constexpr int A = 1, B = 2;`
+    string(REGEX MATCHALL "\n[A-Za-z_][^\n(]*=[^\n]*" inits "${text}")
+    foreach(m IN LISTS inits)
+        string(REGEX MATCHALL ", *[A-Za-z_][A-Za-z0-9_]* *=" more "${m}")
+        foreach(d IN LISTS more)
+            string(REGEX REPLACE "^, *([A-Za-z_][A-Za-z0-9_]*) *=$" "\\1" n "${d}")
+            list(APPEND names "${n}")
+        endforeach()
+    endforeach()
+
     list(REMOVE_DUPLICATES names)
     list(REMOVE_ITEM names ${_LENZORA_UNITY_HARMLESS_NAMES})
     set(${out} "${names}" PARENT_SCOPE)
