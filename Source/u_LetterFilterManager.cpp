@@ -2,6 +2,7 @@
 
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QAction>
@@ -52,6 +53,7 @@ QAction *TLetterFilterManager::AddLetterButton(QChar tag, int imageIndex, const 
     a->setCheckable(true);
     a->setData(QVariant::fromValue(static_cast<int>(tag.unicode())));
     a->setProperty("ImageIndex", imageIndex);
+    a->setIcon(LettersFilterImages().value(imageIndex));
     a->setVisible(false);
     connect(a, &QAction::triggered, this, [this, a] { RunGuarded([this, a] { LetterClick(a); }); });
     const QList<QAction *> existing = FToolbar->actions();

@@ -5,11 +5,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QToolBar>
 #include <functional>
 
 class QAction;
 class QActionGroup;
-#include <QToolBar>
 class TPerObjAbs;
 class TtiVTListView;
 
@@ -28,7 +28,9 @@ public:
     /// (first), and selects all letters.
     void RebuildButtons();
 
+    /// A to Z with the images 0 to 25 of the letter images.
     virtual void CreateLetterButtons();
+    /// The button for all letters, image 26, placed first.
     virtual void CreateAllButton();
     /// A button that was not checked becomes checked and its letter selected; then
     /// OnLetterChanged.

@@ -3,9 +3,12 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/IniFile.h"
+#include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/FormStorage.h"
+#include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "u_FileUtils.h"
+#include "u_Options.h"
 
 using namespace Qt::StringLiterals;
 
@@ -125,4 +128,15 @@ TViewManager &ViewManager()
 {
     static TViewManager manager;
     return manager;
+}
+
+void ApplyOptionsToUserInterface(QWidget *mainForm)
+{
+    TViewManager::SetBandColorSource([] {
+        const TOptionsFarbenSettings &farben = *GetOptions().Farben();
+        return TBandColors{farben.BandFarbe(), farben.BandFarbe1(), farben.BandFarbe2()};
+    });
+    TcxCustomEdit::SetClearKey(GetOptions().ClearKey);
+    if (mainForm)
+        SetMainForm(mainForm);
 }

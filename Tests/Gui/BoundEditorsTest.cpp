@@ -2,6 +2,7 @@
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/cxTIExtEdits.h"
 #include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QCheckBox>
@@ -107,6 +108,73 @@ TEST(BoundEditors, CheckBoxWritesTrueOrFalseAndFollowsTheProperty)
     onText.CheckBox()->click();
     onText.PostEditValue();
     EXPECT_EQ(other.Notiz(), u"False"_s);
+}
+
+TEST(BoundEditors, CheckBoxPropertiesOfABoundCheckBox)
+{
+    TcxTICheckBox check(u"Aktiv"_s);
+    const TcxTICheckBoxProperties &p = check.Properties();
+    EXPECT_FALSE(p.AllowGrayed());
+    EXPECT_EQ(p.NullStyle(), nssInactive);
+    EXPECT_FALSE(check.CheckBox()->isTristate());
+
+    // Not connected: no value, shown as an unchecked box with the grayed display text.
+    EXPECT_FALSE(check.EditValue().isValid());
+    EXPECT_EQ(check.CheckBox()->checkState(), Qt::Unchecked);
+    EXPECT_EQ(check.DisplayText(), QString());
+    TTestKunde kunde;
+    kunde.SetAktiv(true);
+    check.DataBinding()->Bind(&kunde, u"Aktiv"_s);
+    EXPECT_EQ(check.DisplayText(), u"Wahr"_s);
+    kunde.SetAktiv(false);
+    check.DataBinding()->RefreshEditor();
+    EXPECT_EQ(check.DisplayText(), u"Falsch"_s);
+}
+
+TEST(BoundEditors, AssigningCheckBoxPropertiesCopiesEverythingInOneUpdate)
+{
+    TcxCheckBoxProperties source;
+    source.SetAllowGrayed(true);
+    source.SetDisplayChecked(u"ja"_s);
+    source.SetDisplayGrayed(u"weiß nicht"_s);
+    source.SetDisplayUnchecked(u"nein"_s);
+    source.SetFullFocusRect(true);
+    source.SetGlyph(LoadResourceBitmap(u"IDS_FLATCHECK"_s));
+    source.SetGlyphCount(3);
+    source.SetMultiLine(true);
+    source.SetNullStyle(nssGrayedChecked);
+
+    TcxTICheckBoxProperties target;
+    int changes = 0;
+    target.OnChanged = [&] { ++changes; };
+    target.Assign(source);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(target.AllowGrayed());
+    EXPECT_EQ(target.DisplayChecked(), u"ja"_s);
+    EXPECT_EQ(target.DisplayGrayed(), u"weiß nicht"_s);
+    EXPECT_EQ(target.DisplayUnchecked(), u"nein"_s);
+    EXPECT_TRUE(target.FullFocusRect());
+    EXPECT_EQ(target.Glyph().cacheKey(), source.Glyph().cacheKey());
+    EXPECT_EQ(target.GlyphCount(), 3);
+    EXPECT_TRUE(target.MultiLine());
+    EXPECT_EQ(target.NullStyle(), nssGrayedChecked);
+    target.Assign(source);
+    EXPECT_EQ(changes, 1);   // nothing changed, nothing reported
+
+    // On an editor the copied values take effect: the grayed state becomes clickable
+    // and stands for no value.
+    TcxTICheckBox check(u"Aktiv"_s);
+    check.Properties().Assign(source);
+    EXPECT_TRUE(check.CheckBox()->isTristate());
+    check.SetEditValue(QVariant());
+    EXPECT_EQ(check.CheckBox()->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(check.DisplayText(), u"weiß nicht"_s);
+    check.SetChecked(false);
+    check.CheckBox()->click();   // unchecked -> grayed
+    EXPECT_FALSE(check.EditValue().isValid());
+    check.CheckBox()->click();   // grayed -> checked
+    EXPECT_EQ(check.EditValue(), QVariant(true));
+    EXPECT_EQ(check.DisplayText(), u"ja"_s);
 }
 
 TEST(BoundEditors, CurrencyAndNumbersConvertToThePropertyType)

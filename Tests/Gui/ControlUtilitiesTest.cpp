@@ -3,6 +3,7 @@
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Widgets/ObjectDataSet.h"
 #include "Platform/Widgets/ObjectListView.h"
+#include "u_KlassenManager.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -128,6 +129,31 @@ TEST(ControlUtilities, LicenceClassCombos)
     UncheckAllCheckComboItems(&check);
     EXPECT_EQ(GetCheckedKlassen(&check, false), 0);
     EXPECT_EQ(GetCheckedKlassen(nullptr, false), 0);
+}
+
+TEST(ControlUtilities, LicenceClassCombosOfTheProgramsCatalogue)
+{
+    // Without a catalogue argument the routines take the program's own.
+    TcxImageComboBox combo;
+    FillKlassenComboBox(&combo, KlasseBit(fskBE) | KlasseBit(fskB) | KlasseBit(fskMofa));
+    ASSERT_EQ(combo.ItemCount(), 3);
+    const QStringList names = {combo.ItemAt(0).Description, combo.ItemAt(1).Description, combo.ItemAt(2).Description};
+    EXPECT_EQ(names, (QStringList{KlassenManager().GetKlasseName(fskMofa), KlassenManager().GetKlasseName(fskB),
+                                  KlassenManager().GetKlasseName(fskBE)}));   // catalogue order
+    combo.SetItemIndex(1);
+    EXPECT_EQ(GetSelectedKlasse(&combo), int(fskB));
+    FillAllKlassenComboBox(&combo);
+    EXPECT_EQ(combo.ItemCount(), KlassenManager().Klassen()->Count());
+
+    TcxCheckComboBox check;
+    FillKlassenCheckComboBox(&check, KlasseBit(fskA) | KlasseBit(fskT), KlasseBit(fskT));
+    ASSERT_EQ(check.ItemCount(), 2);
+    EXPECT_TRUE(check.ItemEnabled(0));
+    EXPECT_FALSE(check.ItemEnabled(1));
+    FillAllKlassenCheckComboBox(&check);
+    ASSERT_EQ(check.ItemCount(), KlassenManager().Klassen()->Count());
+    SetCheckedKlassen(&check, KlasseBit(fskC) | KlasseBit(fskCE));
+    EXPECT_EQ(GetCheckedKlassen(&check, true), KlasseBit(fskC) | KlasseBit(fskCE));
 }
 
 TEST(ControlUtilities, ListsAndRatesInCombos)

@@ -2,7 +2,9 @@
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "u_FileUtils.h"
+#include "Platform/Widgets/Forms.h"
 #include "u_LetterFilterManager.h"
+#include "u_Options.h"
 #include "u_ViewManager.h"
 
 #include <QAction>
@@ -149,6 +151,37 @@ TEST(ViewManager, BandsAlternateAmongTheShownRows)
     TViewManager::SetBandColorSource([] { return TBandColors{true, clYellow, clRed}; });
     EXPECT_EQ(background(1).value<QColor>(), ColorToQColor(clRed));
     TViewManager::SetBandColorSource({});
+}
+
+TEST(ViewManager, TheProgramConnectsViewsAndEditorsToTheSettings)
+{
+    TOptionsFarbenSettings &farben = *GetOptions().Farben();
+    const TColor band2 = farben.BandFarbe2();
+    const QKeySequence clearKey = GetOptions().ClearKey;
+    QWidget mainWindow;
+
+    GetOptions().ClearKey = QKeySequence(u"Ctrl+Alt+X"_s);
+    ApplyOptionsToUserInterface(&mainWindow);
+    EXPECT_EQ(TcxCustomEdit::ClearKey(), QKeySequence(u"Ctrl+Alt+X"_s));
+    EXPECT_EQ(MainForm(), &mainWindow);
+
+    // The band colours are read at every paint: a changed setting shows without a new call.
+    NameList shown{u"Anton"_s, u"Bernd"_s};
+    ViewManager().UseBandColors(&shown.view);
+    auto background = [&](int row) {
+        return shown.view.Model()->data(shown.view.Model()->index(row, 0), Qt::BackgroundRole);
+    };
+    farben.SetBandFarbe2(clRed);
+    EXPECT_EQ(background(1).value<QColor>(), ColorToQColor(clRed));
+    farben.SetBandFarbe(false);
+    EXPECT_FALSE(background(1).isValid());
+
+    farben.SetBandFarbe(true);
+    farben.SetBandFarbe2(band2);
+    GetOptions().ClearKey = clearKey;
+    TcxCustomEdit::SetClearKey(clearKey);
+    TViewManager::SetBandColorSource({});
+    SetMainForm(nullptr);
 }
 
 TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)

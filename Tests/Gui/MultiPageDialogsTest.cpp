@@ -7,6 +7,7 @@
 #include "Gui/Verwaltung/frm_CustomDynamicItem.h"
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "u_MessageWindow.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,7 @@ public:
 protected:
     void FormCreate() override
     {
+        Images = {ListWorkingImages()[0], ListWorkingImages()[1]};
         ModuleManager->AddModule<TTestPage>(u"Daten"_s, 0, 579, 550);
         ModuleManager->AddModule<TTestPage>(u"Bemerkung"_s, 1, 300, 416);
     }
@@ -97,6 +99,9 @@ TEST(TabButtonDialog, TheWorkingAreaTakesTheLargestPage)
     for (QAction *a : dlg->tbTabs->actions())
         tabs << (a->isSeparator() ? u"|"_s : a->text());
     EXPECT_EQ(tabs, (QStringList{u"Daten"_s, u"|"_s, u"Bemerkung"_s, u"|"_s}));
+    // Each tab shows the image of its module's index.
+    EXPECT_EQ(dlg->tbTabs->actions()[0]->icon().cacheKey(), ListWorkingImages()[0].cacheKey());
+    EXPECT_EQ(dlg->tbTabs->actions()[2]->icon().cacheKey(), ListWorkingImages()[1].cacheKey());
 }
 
 TEST(TabButtonDialog, SelectTabCountsButtonsFromOne)

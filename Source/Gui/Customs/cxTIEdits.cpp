@@ -204,9 +204,22 @@ TcxTITextEditDataBinding *TcxTIComboBox::DataBinding() const
 
 TcxTICheckBox::TcxTICheckBox(QWidget *parent) : TcxTICheckBox(QString(), parent) {}
 
+TcxTICheckBoxProperties::TcxTICheckBoxProperties()
+{
+    SetAllowGrayed(false);
+    SetNullStyle(nssInactive);
+}
+
 TcxTICheckBox::TcxTICheckBox(const QString &caption, QWidget *parent) : TcxCheckBox(caption, parent)
 {
+    SetProperties(std::make_unique<TcxTICheckBoxProperties>());
     SetDataBinding(std::make_unique<TcxTICheckBoxDataBinding>(this));
+    DataBinding()->RefreshEditor();   // bound to nothing yet: no value, drawn inactive
+}
+
+TcxTICheckBoxProperties &TcxTICheckBox::Properties() const
+{
+    return static_cast<TcxTICheckBoxProperties &>(TcxCheckBox::Properties());
 }
 
 TcxTICheckBoxDataBinding *TcxTICheckBox::DataBinding() const

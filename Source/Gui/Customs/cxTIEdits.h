@@ -129,6 +129,15 @@ public:
     TcxTITextEditDataBinding *DataBinding() const;
 };
 
+/// The properties of a bound check box: no grayed state, and a property without a value
+/// drawn inactive. Assign takes over the display texts, focus rectangle, glyph, glyph
+/// count, multi-line and null style with the rest, in one update.
+class TcxTICheckBoxProperties : public TcxCheckBoxProperties
+{
+public:
+    TcxTICheckBoxProperties();
+};
+
 class TcxTICheckBox : public TcxCheckBox
 {
     Q_OBJECT
@@ -136,6 +145,7 @@ public:
     explicit TcxTICheckBox(QWidget *parent = nullptr);
     explicit TcxTICheckBox(const QString &caption, QWidget *parent = nullptr);
     TcxTICheckBoxDataBinding *DataBinding() const;
+    TcxTICheckBoxProperties &Properties() const;
 };
 
 class TcxTIDateEdit : public TcxDateEdit

@@ -2,6 +2,7 @@
 
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "u_MessageWindow.h"
 #include "u_Options.h"
 
@@ -88,6 +89,7 @@ TfmCustomListFrame::TfmCustomListFrame(QWidget *parent)
     tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(tbToolbar);
 
+    ActionList->SetImages(ListWorkingImages());
     const QString category = u"CustomListFrame"_s;
     actAddListItem = ActionList->AddNamed(u"actAddListItem"_s, u"&Hinzufügen"_s, u"Eintrag hinzufügen"_s, 0, category);
     actEditListItem = ActionList->AddNamed(u"actEditListItem"_s, u"&Bearbeiten"_s, u"Daten bearbeiten"_s, 2, category);

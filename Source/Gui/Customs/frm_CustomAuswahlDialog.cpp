@@ -1,5 +1,7 @@
 #include "Gui/Customs/frm_CustomAuswahlDialog.h"
 
+#include "Platform/Widgets/Glyphs.h"
+
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,7 @@ TfrmCustomAuswahlDialog::TfrmCustomAuswahlDialog(QWidget *owner)
     pnlTopArea->setObjectName(u"pnlTopArea"_s);
     pnlTopArea->setFixedHeight(30);
     clbAuswahl->setObjectName(u"clbAuswahl"_s);
+    clbAuswahl->SetCheckGlyph(LoadResourceBitmap(u"IDS_FLATCHECK"_s), 3);
     layout->addWidget(pnlTopArea);
     layout->addWidget(clbAuswahl, 1);
 

@@ -10,7 +10,8 @@ TfrmCustomFilteredListDialog::TfrmCustomFilteredListDialog(QWidget *owner)
 {
     tbLettersFilter->setObjectName(u"tbLettersFilter"_s);
     tbLettersFilter->setFixedHeight(22);
-    tbLettersFilter->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbLettersFilter->setToolButtonStyle(Qt::ToolButtonIconOnly);   // the letter images; the text is the tooltip
+    tbLettersFilter->setIconSize(QSize(16, 16));
     // Above the working area, below the header.
     auto *layout = static_cast<QVBoxLayout *>(ClientArea()->layout());
     layout->insertWidget(layout->indexOf(pnlWorkingArea), tbLettersFilter);

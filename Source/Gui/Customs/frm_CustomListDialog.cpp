@@ -1,6 +1,7 @@
 #include "Gui/Customs/frm_CustomListDialog.h"
 
 #include "Gui/Customs/fm_CustomListFrame.h"
+#include "Platform/Widgets/Glyphs.h"
 
 #include <QToolBar>
 
@@ -17,6 +18,7 @@ TfrmCustomListDialog::TfrmCustomListDialog(QWidget *owner) : TfrmCustomDialog(ow
     btnCancel->setText(u"&Schließen"_s);
     btnCancel->setDefault(true);
 
+    ActionList->SetImages(ListWorkingImages());
     const QString category = u"CustomListDlg"_s;
     actAddItem = ActionList->AddNamed(u"actAddItem"_s, u"&Hinzufügen..."_s, u"Eintrag hinzufügen"_s, 0, category);
     actEditItem = ActionList->AddNamed(u"actEditItem"_s, u"&Bearbeiten..."_s, u"Daten bearbeiten"_s, 2, category);

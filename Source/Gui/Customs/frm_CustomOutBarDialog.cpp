@@ -68,6 +68,7 @@ void TfrmCustomOutBarDialog::BuildSideBar()
             auto *item = new QListWidgetItem(module->Caption, group);
             item->setData(ModuleRole, QVariant::fromValue(static_cast<void *>(module)));
             item->setData(Qt::UserRole + 2, module->ImageIndex);
+            item->setIcon(Images.value(module->ImageIndex));
         }
         connect(group, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
             if (auto *module = static_cast<TModuleInfo *>(item->data(ModuleRole).value<void *>()))

@@ -5,6 +5,9 @@
 #include "Gui/Customs/u_ModuleManager.h"
 #include "Platform/Widgets/Labels.h"
 
+#include <QIcon>
+#include <QList>
+
 class QListWidget;
 class QToolBox;
 
@@ -32,6 +35,8 @@ public:
     void ClickItem(TModuleInfo *module);
 
     TModuleManager *ModuleManager;
+    /// The images of the side-bar items by the modules' ImageIndex; filled in FormCreate.
+    QList<QIcon> Images;
     QToolBox *SideBar;
     QWidget *pnlClient;
     TcxLabel *lblHeaderText;

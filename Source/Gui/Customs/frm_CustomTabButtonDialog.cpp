@@ -90,6 +90,7 @@ void TfrmCustomTabButtonDialog::CreateTabButtons()
         auto *tab = new QAction(module->Caption, FTabGroup);
         tab->setCheckable(true);
         tab->setProperty("ImageIndex", module->ImageIndex);
+        tab->setIcon(Images.value(module->ImageIndex));
         connect(tab, &QAction::triggered, this, [this, tab, module] {
             if (tab == FCheckedTab) {
                 tab->setChecked(true);

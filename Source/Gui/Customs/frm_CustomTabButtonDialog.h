@@ -11,6 +11,9 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ModuleManager.h"
 
+#include <QIcon>
+#include <QList>
+
 class QActionGroup;
 class QToolBar;
 
@@ -39,6 +42,8 @@ public:
     void SelectTab(int index);
 
     TModuleManager *ModuleManager;
+    /// The images of the tab buttons by the modules' ImageIndex; filled in FormCreate.
+    QList<QIcon> Images;
     QToolBar *tbTabs;
     QFrame *pnlTopSpacer;
     QWidget *pnlWorkingArea;

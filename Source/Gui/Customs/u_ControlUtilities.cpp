@@ -2,9 +2,11 @@
 
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/PublishedProperties.h"
 #include "dm_DataBase.h"
+#include "u_KlassenManager.h"
 #include "u_Options.h"
 
 #include <QAbstractItemView>
@@ -12,7 +14,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QRadioButton>
-#include <QStyle>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidgetItem>
 
@@ -152,6 +154,26 @@ void FillAllKlassenCheckComboBox(TcxCheckComboBox *checkCombo, const TPerObjList
     FillKlassenCheckComboBox(checkCombo, AllKlassen, 0, catalogue);
 }
 
+void FillKlassenComboBox(TcxImageComboBox *combo, int klassen)
+{
+    FillKlassenComboBox(combo, klassen, KlassenManager().Klassen());
+}
+
+void FillAllKlassenComboBox(TcxImageComboBox *combo)
+{
+    FillAllKlassenComboBox(combo, KlassenManager().Klassen());
+}
+
+void FillKlassenCheckComboBox(TcxCheckComboBox *checkCombo, int klassen, int disabled)
+{
+    FillKlassenCheckComboBox(checkCombo, klassen, disabled, KlassenManager().Klassen());
+}
+
+void FillAllKlassenCheckComboBox(TcxCheckComboBox *checkCombo)
+{
+    FillAllKlassenCheckComboBox(checkCombo, KlassenManager().Klassen());
+}
+
 int GetCheckedKlassen(const TcxCheckComboBox *checkCombo, bool onlyEnabled)
 {
     int klassen = 0;
@@ -206,7 +228,10 @@ int AddMarkItemsButton(TcxCheckComboBox *checkCombo, std::function<void(int inde
 {
     if (!checkCombo)
         return -1;
-    const int index = checkCombo->AddButton({}, checkCombo->style()->standardIcon(QStyle::SP_DialogApplyButton));
+    const int index = checkCombo->AddButton({}, QIcon(LoadResourceBitmap(u"IDS_MARK_ITEMS"_s)));
+    QToolButton *button = checkCombo->Button(index);
+    const int side = checkCombo->Combo()->sizeHint().height();   // as wide as it is high
+    button->setFixedSize(side, side);
     checkCombo->OnButtonClick = std::move(onClick);
     return index;
 }

@@ -52,12 +52,19 @@ void FillAllKlassenCheckComboBox(TcxCheckComboBox *checkCombo, const TPerObjList
 /// onlyEnabled; empty for no control.
 int GetCheckedKlassen(const TcxCheckComboBox *checkCombo, bool onlyEnabled);
 void SetCheckedKlassen(TcxCheckComboBox *checkCombo, int klassen);
+// The same four with the program's catalogue (KlassenManager().Klassen()), as the forms
+// use them.
+void FillKlassenComboBox(TcxImageComboBox *combo, int klassen);
+void FillAllKlassenComboBox(TcxImageComboBox *combo);
+void FillKlassenCheckComboBox(TcxCheckComboBox *checkCombo, int klassen, int disabled);
+void FillAllKlassenCheckComboBox(TcxCheckComboBox *checkCombo);
 /// One item per object of list, its caption as text and the object as tag; all checked
 /// with checkAll.
 void FillCheckComboBoxFromList(TcxCheckComboBox *checkCombo, const TPerObjList *list, bool checkAll);
 /// One item per VAT rate of list: its caption, image 0, the rate ("MwStSatz") as value.
 void FillMwStSatzImageComboBox(TcxImageComboBox *imageCombo, const TPerObjList *list);
-/// A button beside the check combo box that marks items; its index.
+/// A button beside the check combo box, with the glyph "IDS_MARK_ITEMS" and as wide as it
+/// is high, whose click goes to onClick; its index.
 int AddMarkItemsButton(TcxCheckComboBox *checkCombo, std::function<void(int index)> onClick);
 void CheckAllCheckComboItems(TcxCheckComboBox *checkCombo);
 void UncheckAllCheckComboItems(TcxCheckComboBox *checkCombo);

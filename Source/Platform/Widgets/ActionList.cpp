@@ -39,6 +39,7 @@ TAction *TActionList::Add(const QString &caption, const QString &hint, int image
     auto *action = new TAction(caption, hint, imageIndex, this);
     action->OnExecute = std::move(onExecute);
     action->OnUpdate = std::move(onUpdate);
+    applyImage(action);
     FActions.append(action);
     return action;
 }
@@ -58,6 +59,18 @@ TAction *TActionList::Find(const QString &objectName) const
         if (a->objectName() == objectName)
             return a;
     return nullptr;
+}
+
+void TActionList::SetImages(const QList<QIcon> &images)
+{
+    FImages = images;
+    for (TAction *a : std::as_const(FActions))
+        applyImage(a);
+}
+
+void TActionList::applyImage(TAction *action) const
+{
+    action->setIcon(action->ImageIndex >= 0 ? FImages.value(action->ImageIndex) : QIcon());
 }
 
 void TActionList::UpdateActions()

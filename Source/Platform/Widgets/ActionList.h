@@ -3,6 +3,7 @@
 // an explicit request, coalesced: every change that may alter them asks for an update,
 // and one pass runs when control returns to the event loop.
 #include <QAction>
+#include <QIcon>
 #include <QList>
 #include <functional>
 
@@ -40,6 +41,9 @@ public:
                       const QString &category = {});
     const QList<TAction *> &Actions() const { return FActions; }
     TAction *Find(const QString &objectName) const;
+    /// The images of the actions by their ImageIndex; actions added later take theirs too.
+    void SetImages(const QList<QIcon> &images);
+    const QList<QIcon> &Images() const { return FImages; }
 
     /// Runs OnUpdate of the list, then of every visible action.
     void UpdateActions();
@@ -51,6 +55,9 @@ public:
     std::function<void()> OnUpdate;
 
 private:
+    void applyImage(TAction *action) const;
+
     QList<TAction *> FActions;
+    QList<QIcon> FImages;
     bool FPending = false;
 };

@@ -3,6 +3,7 @@
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QAbstractItemView>
@@ -770,16 +771,108 @@ void TcxMemo::ApplyReadOnly(bool readOnly)
     FMemo->setReadOnly(readOnly);
 }
 
+// --- check box ---------------------------------------------------------------------------------
+
+void TcxCheckBoxProperties::Assign(const TcxCheckBoxProperties &source)
+{
+    if (&source == this)
+        return;
+    BeginUpdate();
+    SetAllowGrayed(source.AllowGrayed());
+    SetDisplayChecked(source.DisplayChecked());
+    SetDisplayGrayed(source.DisplayGrayed());
+    SetDisplayUnchecked(source.DisplayUnchecked());
+    SetFullFocusRect(source.FullFocusRect());
+    SetGlyph(source.Glyph());
+    SetGlyphCount(source.GlyphCount());
+    SetMultiLine(source.MultiLine());
+    SetNullStyle(source.NullStyle());
+    EndUpdate();
+}
+
+void TcxCheckBoxProperties::EndUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    if (--FUpdateCount == 0 && FChangedInUpdate) {
+        FChangedInUpdate = false;
+        Changed();
+    }
+}
+
+void TcxCheckBoxProperties::Changed()
+{
+    if (FUpdateCount > 0) {
+        FChangedInUpdate = true;
+        return;
+    }
+    if (OnChanged)
+        OnChanged();
+}
+
+void TcxCheckBoxProperties::SetGlyph(const QPixmap &value)
+{
+    if (FGlyph.cacheKey() == value.cacheKey())
+        return;
+    FGlyph = value;
+    Changed();
+}
+
 TcxCheckBox::TcxCheckBox(QWidget *parent) : TcxCheckBox(QString(), parent) {}
 
 TcxCheckBox::TcxCheckBox(const QString &caption, QWidget *parent)
     : TcxCustomEdit(parent), FCheckBox(new QCheckBox(caption, this))
 {
     SetInnerControl(FCheckBox);
+    SetProperties(std::make_unique<TcxCheckBoxProperties>());
     connect(FCheckBox, &QCheckBox::clicked, this, [this] {
-        FNull = false;
+        FNull = FCheckBox->checkState() == Qt::PartiallyChecked;
+        showState();
         UserChanged();
     });
+}
+
+TcxCheckBox::~TcxCheckBox() = default;
+
+void TcxCheckBox::SetProperties(std::unique_ptr<TcxCheckBoxProperties> properties)
+{
+    FProperties = std::move(properties);
+    FProperties->OnChanged = [this] { applyProperties(); };
+    applyProperties();
+}
+
+void TcxCheckBox::applyProperties()
+{
+    FCheckBox->setTristate(FProperties->AllowGrayed());
+    SetCheckGlyphs(FCheckBox, FProperties->Glyph(), FProperties->GlyphCount());
+    showState();
+}
+
+// A null value: grayed when the null style or AllowGrayed says so, else unchecked; the
+// inactive style draws the unchecked box with the colours of a disabled one.
+void TcxCheckBox::showState()
+{
+    const bool grayed = FNull && (FProperties->AllowGrayed() || FProperties->NullStyle() == nssGrayedChecked);
+    if (FNull) {
+        FCheckBox->setCheckState(grayed ? Qt::PartiallyChecked : Qt::Unchecked);
+        FCheckBox->setTristate(FProperties->AllowGrayed());   // showing grayed switched it on
+    }
+    if (FNull && FProperties->NullStyle() == nssInactive && !grayed) {
+        QPalette palette = this->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Text, QPalette::WindowText})
+                palette.setColor(group, role, palette.color(QPalette::Disabled, role));
+        FCheckBox->setPalette(palette);
+    } else {
+        FCheckBox->setPalette(QPalette());   // the inherited colours again
+    }
+}
+
+QString TcxCheckBox::DisplayText() const
+{
+    if (FNull)
+        return FProperties->DisplayGrayed();
+    return Checked() ? FProperties->DisplayChecked() : FProperties->DisplayUnchecked();
 }
 
 QString TcxCheckBox::Caption() const
@@ -804,13 +897,14 @@ void TcxCheckBox::SetChecked(bool value)
 
 QVariant TcxCheckBox::GetValue() const
 {
-    return FNull ? QVariant() : QVariant(FCheckBox->isChecked());
+    return FNull ? QVariant() : QVariant(FCheckBox->checkState() == Qt::Checked);
 }
 
 void TcxCheckBox::SetValue(const QVariant &value)
 {
     FNull = !value.isValid();
-    FCheckBox->setChecked(value.toBool());
+    FCheckBox->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
+    showState();
 }
 
 TcxComboBox::TcxComboBox(QWidget *parent) : TcxCustomEdit(parent), FCombo(new QComboBox(this))
@@ -1304,6 +1398,11 @@ bool TcxCheckComboBox::IsDroppedDown() const
     return FCombo->view()->isVisible();
 }
 
+void TcxCheckComboBox::SetCheckGlyph(const QPixmap &glyph, int glyphCount)
+{
+    SetCheckGlyphs(FCombo->view(), glyph, glyphCount);
+}
+
 QVariant TcxCheckComboBox::GetValue() const
 {
     QVariantList checked;
@@ -1473,6 +1572,11 @@ void TcxCheckListBox::SetChecked(int index, bool checked)
 {
     if (QListWidgetItem *it = item(index))
         it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TcxCheckListBox::SetCheckGlyph(const QPixmap &glyph, int glyphCount)
+{
+    SetCheckGlyphs(this, glyph, glyphCount);
 }
 
 TcxCustomEdit *PostOwnedEditValues(QWidget *owner)

@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QString>
@@ -349,25 +350,108 @@ private:
     QPlainTextEdit *FMemo;
 };
 
+/// How a check box without a value (null) is drawn.
+enum TcxCheckBoxNullValueShowingStyle { nssUnchecked, nssInactive, nssGrayedChecked };
+
+/// The settings of a check box. Each change reaches the editor at once; changes inside a
+/// BeginUpdate/EndUpdate bracket reach it once, at the end.
+class TcxCheckBoxProperties
+{
+public:
+    TcxCheckBoxProperties() = default;
+    virtual ~TcxCheckBoxProperties() = default;
+    TcxCheckBoxProperties(const TcxCheckBoxProperties &) = delete;
+    TcxCheckBoxProperties &operator=(const TcxCheckBoxProperties &) = delete;
+
+    /// Takes over every value of source inside one update.
+    virtual void Assign(const TcxCheckBoxProperties &source);
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+
+    /// The user may click the box into the grayed (null) state.
+    bool AllowGrayed() const { return FAllowGrayed; }
+    void SetAllowGrayed(bool value) { change(FAllowGrayed, value); }
+    /// The texts that stand for the three states where the value is shown as text.
+    const QString &DisplayChecked() const { return FDisplayChecked; }
+    void SetDisplayChecked(const QString &value) { change(FDisplayChecked, value); }
+    const QString &DisplayGrayed() const { return FDisplayGrayed; }
+    void SetDisplayGrayed(const QString &value) { change(FDisplayGrayed, value); }
+    const QString &DisplayUnchecked() const { return FDisplayUnchecked; }
+    void SetDisplayUnchecked(const QString &value) { change(FDisplayUnchecked, value); }
+    bool FullFocusRect() const { return FFullFocusRect; }
+    void SetFullFocusRect(bool value) { change(FFullFocusRect, value); }
+    /// A strip of GlyphCount check glyphs (unchecked, checked, grayed) that replaces the
+    /// style's indicator; a null pixmap keeps the style's.
+    const QPixmap &Glyph() const { return FGlyph; }
+    void SetGlyph(const QPixmap &value);
+    int GlyphCount() const { return FGlyphCount; }
+    void SetGlyphCount(int value) { change(FGlyphCount, value); }
+    bool MultiLine() const { return FMultiLine; }
+    void SetMultiLine(bool value) { change(FMultiLine, value); }
+    TcxCheckBoxNullValueShowingStyle NullStyle() const { return FNullStyle; }
+    void SetNullStyle(TcxCheckBoxNullValueShowingStyle value) { change(FNullStyle, value); }
+
+    /// Called after each change (or once after an update bracket); the editor hooks it.
+    std::function<void()> OnChanged;
+
+protected:
+    void Changed();
+
+private:
+    template <class T> void change(T &field, const T &value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Changed();
+    }
+
+    bool FAllowGrayed = false;
+    QString FDisplayChecked = QStringLiteral("Wahr");
+    QString FDisplayGrayed;
+    QString FDisplayUnchecked = QStringLiteral("Falsch");
+    bool FFullFocusRect = false;
+    QPixmap FGlyph;
+    int FGlyphCount = 3;
+    bool FMultiLine = false;
+    TcxCheckBoxNullValueShowingStyle FNullStyle = nssUnchecked;
+    int FUpdateCount = 0;
+    bool FChangedInUpdate = false;
+};
+
+/// A Boolean; with AllowGrayed also null (grayed).
 class TcxCheckBox : public TcxCustomEdit
 {
     Q_OBJECT
 public:
     explicit TcxCheckBox(QWidget *parent = nullptr);
     explicit TcxCheckBox(const QString &caption, QWidget *parent = nullptr);
+    ~TcxCheckBox() override;
     QCheckBox *CheckBox() const { return FCheckBox; }
     QString Caption() const;
     void SetCaption(const QString &caption);
     bool Checked() const;
     void SetChecked(bool value);
     QString Text() const override { return Caption(); }
+    /// The display text of the state: DisplayChecked, DisplayUnchecked or, for null,
+    /// DisplayGrayed.
+    QString DisplayText() const;
+
+    TcxCheckBoxProperties &Properties() const { return *FProperties; }
 
 protected:
+    /// Replaces the properties (bound check boxes bring their own class), keeping nothing
+    /// of the old ones.
+    void SetProperties(std::unique_ptr<TcxCheckBoxProperties> properties);
     QVariant GetValue() const override;
     void SetValue(const QVariant &value) override;
 
 private:
+    void applyProperties();
+    void showState();
+
     QCheckBox *FCheckBox;
+    std::unique_ptr<TcxCheckBoxProperties> FProperties;
     bool FNull = false;
 };
 
@@ -528,6 +612,9 @@ public:
     int DropDownRows() const;
     QString Text() const override;
     bool IsDroppedDown() const;
+    /// Draws the items' check boxes with a strip of glyphCount glyphs (unchecked, checked,
+    /// grayed), as from the resource "IDS_FLATCHECK".
+    void SetCheckGlyph(const QPixmap &glyph, int glyphCount);
 
 protected:
     /// The indexes of the checked items, as a list of integers.
@@ -606,6 +693,8 @@ public:
     QListWidgetItem *AddItem(const QString &text, bool checked = false);
     bool Checked(int index) const;
     void SetChecked(int index, bool checked);
+    /// Draws the check boxes with a strip of glyphCount glyphs (unchecked, checked, grayed).
+    void SetCheckGlyph(const QPixmap &glyph, int glyphCount);
 
 private:
     bool FReadOnly = false;
