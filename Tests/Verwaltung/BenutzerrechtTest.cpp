@@ -135,7 +135,8 @@ TEST_F(Benutzerrecht, ALevelIsChosenInPlaceFromTheAllowedOnes)
             QTreeWidgetItem *row = rightRow(dlg, c.group, c.right);
             ASSERT_NE(row, nullptr);
             dlg.EditRow(row);
-            auto *combo = dlg.vstRechte->viewport()->findChild<QComboBox *>();
+            ASSERT_NE(dlg.ActiveEditLink(), nullptr);
+            QComboBox *combo = dlg.ActiveEditLink()->Combo();
             ASSERT_NE(combo, nullptr);
             ASSERT_TRUE(combo->isVisible());
             QStringList items;
@@ -162,7 +163,7 @@ TEST_F(Benutzerrecht, ReadOnlyOffersNoChange)
     EXPECT_FALSE(runEditor(recht, true, [](TfrmBenutzerrecht &dlg) {
         EXPECT_EQ(dlg.GroupMenuFor(groupRow(dlg, u"Datei"_s)), nullptr);
         dlg.EditRow(rightRow(dlg, u"Datei"_s, u"Backup"_s));
-        EXPECT_EQ(dlg.vstRechte->viewport()->findChild<QComboBox *>(), nullptr);
+        EXPECT_EQ(dlg.ActiveEditLink(), nullptr);
         EXPECT_FALSE(dlg.btnAllItemsRights->isEnabled());
         EXPECT_FALSE(dlg.btnOk->isVisible());
     }));

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -36,6 +37,13 @@ inline void TypeInto(TcxCustomTextEdit *edit, const QString &text)
 inline void Toggle(TcxCheckBox *box)
 {
     box->CheckBox()->click();
+}
+
+/// Picks an item of a combo box as the user does.
+inline void Choose(TcxComboBox *combo, int index)
+{
+    combo->Combo()->setCurrentIndex(index);
+    Q_EMIT combo->Combo()->activated(index);
 }
 
 /// The texts of the messages shown so far.

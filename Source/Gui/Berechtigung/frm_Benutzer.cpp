@@ -116,6 +116,7 @@ void TfrmBenutzer::SetDataObject(QObject *value)
     chkAktiv->DataBinding()->Bind(benutzer, u"Aktiv"_s);
     edtPasswort1->SetEditValue(benutzer->PasswortHash());
     edtPasswort2->SetEditValue(benutzer->PasswortHash());
+    FShownPasswort = edtPasswort1->Text();
     if (dmBerechtigung)
         dmBerechtigung->FillBenutzerrechtCombo(cbBenutzerrecht);
     showProfile(this, cbBenutzerrecht);
@@ -139,7 +140,8 @@ void TfrmBenutzer::OkClick()
         ShowMessageDlg(u"Die Eingabe in den Passwort-Feldern ist nicht identisch!"_s, mtError, mbOK);
         return;
     }
-    if (edtPasswort1->EditModified()) {
+    // A password typed anew: the editor no longer shows the stored digest.
+    if (edtPasswort1->Text() != FShownPasswort) {
         QString hash = copy()->PasswortHash();
         TBenutzer::CalcPasswortHash(edtPasswort1->Text(), hash);
         copy()->SetPasswortHash(hash);

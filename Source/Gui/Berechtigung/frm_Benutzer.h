@@ -36,6 +36,8 @@ protected:
 
 private:
     TBenutzer *copy() const;
+    /// What the first password editor showed when the user was set: the digest's text.
+    QString FShownPasswort;
 };
 
 /// Only the rights profile of a user.

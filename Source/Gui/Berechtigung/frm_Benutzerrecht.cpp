@@ -344,10 +344,16 @@ void TfrmBenutzerrecht::endEdit()
     }
 }
 
+TRightsEditLink *TfrmBenutzerrecht::ActiveEditLink() const
+{
+    return qobject_cast<TRightsEditLink *>(FDelegate->ActiveLink());
+}
+
 void TfrmBenutzerrecht::EditRow(QTreeWidgetItem *row)
 {
     if (!row || !groupOf(row) || ReadOnly())
         return;
+    endEdit();
     vstRechte->setCurrentItem(row, 1);
     vstRechte->edit(vstRechte->indexFromItem(row, 1));
 }

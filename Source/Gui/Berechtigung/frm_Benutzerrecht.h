@@ -62,6 +62,8 @@ public:
     void EditRow(QTreeWidgetItem *row);
     /// The group menu for row; nullptr for a right row or in a read-only dialog.
     QMenu *GroupMenuFor(QTreeWidgetItem *row);
+    /// The cell editor of the edit in progress; nullptr when none.
+    TRightsEditLink *ActiveEditLink() const;
 
     TcxTITextEdit *edtName;
     TcxTITextEdit *edtAnmerkung;
