@@ -2,13 +2,125 @@
 
 #include "Database/u_Schema.h"
 #include "Models/Helper/u_DBHelper.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_BuchkontoBOM.h"
+#include "Models/u_BuchungskreisBOM.h"
+#include "Models/u_DynamicLookupsBOM.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrprueferBOM.h"
+#include "Models/u_FahrschuleBOM.h"
+#include "Models/u_FahrzeugBOM.h"
+#include "Models/u_KontoBOM.h"
+#include "Models/u_LkpPostleitzahlBOM.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_MandantBOM.h"
+#include "Models/u_MwStSatzBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+#include "Models/u_Preis_ZusatzkostenBOM.h"
+#include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "u_DatabasePath.h"
+#include "u_MessageWindow.h"
+#include "u_Options.h"
 #include "u_Utilities.h"
 
 #include <QPointer>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr const char *LookupDataSetNames[LookupDataSetCount] = {
+    "Ausbildungsart", "Ausbildung", "Fahrschueler", "Fahrlehrer", "Fahrzeug", "Fahrschule",
+    "Fahrpruefer", "Theoriethema", "Zusatzkosten", "Mandant", "Buchkonto", "Konto",
+    "Preisliste", "Fahrzeugtyp", "Familienstand", "PraxisFahrtart", "Pruefart",
+    "Pruefergebnis", "Zahlweise", "Kontotyp", "Postleitzahl", "Staatsangehoerigkeit", "Beruf"};
+
+constexpr TLookupDataSet FirstStammdaten = lkpAusbildungsart;
+constexpr TLookupDataSet LastStammdaten = lkpPreisliste;
+constexpr TLookupDataSet FirstStatic = lkpFahrzeugtyp;
+constexpr TLookupDataSet LastStatic = lkpKontotyp;
+
+/// A master-data dataset: its list and the fields beyond OIDAsString and Caption.
+struct StammdatenBinding
+{
+    TLookupDataSet Which;
+    const QMetaObject *ObjectClass;
+    const QMetaObject *ListClass;
+    QList<TFieldDef> ExtraFields;
+};
+
+const StammdatenBinding &stammdatenBinding(int index)
+{
+    using enum TFieldType;
+    static const StammdatenBinding bindings[] = {
+        {lkpAusbildungsart, &TAusbildungsart::staticMetaObject, &TAusbildungsartList::staticMetaObject, {}},
+        {lkpAusbildung, &TAusbildung::staticMetaObject, &TAusbildungList::staticMetaObject,
+         {{u"FahrschuelerCaption"_s, ftString, 80}, {u"FahrschuelerGeburtsdatum"_s, ftDateTime, 0}}},
+        {lkpFahrschueler, &TFahrschueler::staticMetaObject, &TFahrschuelerList::staticMetaObject,
+         {{u"Geburtsdatum"_s, ftDateTime, 0}}},
+        {lkpFahrlehrer, &TFahrlehrer::staticMetaObject, &TFahrlehrerList::staticMetaObject,
+         {{u"Klassen"_s, ftInteger, 0}}},
+        {lkpFahrzeug, &TFahrzeug::staticMetaObject, &TFahrzeugList::staticMetaObject,
+         {{u"Bezeichnung"_s, ftString, 40}}},
+        {lkpFahrschule, &TFahrschule::staticMetaObject, &TFahrschuleList::staticMetaObject, {}},
+        {lkpFahrpruefer, &TFahrpruefer::staticMetaObject, &TFahrprueferList::staticMetaObject, {}},
+        {lkpTheoriethema, &TTheoriethema::staticMetaObject, &TTheoriethemaList::staticMetaObject,
+         {{u"Klassen"_s, ftInteger, 0}}},
+        {lkpZusatzkosten, &TZusatzkosten::staticMetaObject, &TZusatzkostenList::staticMetaObject, {}},
+        {lkpMandant, &TMandant::staticMetaObject, &TMandantList::staticMetaObject, {}},
+        {lkpBuchkonto, &TBuchkonto::staticMetaObject, &TBuchkontoList::staticMetaObject, {}},
+        {lkpKonto, &TKonto::staticMetaObject, &TKontoList::staticMetaObject, {}},
+        {lkpPreisliste, &TPreisliste::staticMetaObject, &TPreislisteList::staticMetaObject, {}},
+    };
+    return bindings[index];
+}
+
+std::function<void()> &terminationHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+[[noreturn]] void terminateAtOnce()
+{
+    std::_Exit(1);
+}
+
+QString className(const QMetaObject *cls)
+{
+    return QString::fromLatin1(cls->className());
+}
+
+template <class T> void captionOf(const T *obj, QString &text)
+{
+    text = obj ? obj->Caption() : QString();
+}
+
+template <class T> void filterAktiv(const TPerObjAbs *data, bool &include)
+{
+    include = false;
+    if (const auto *obj = qobject_cast<const T *>(data))
+        include = obj->Aktiv();
+}
+
+/// Replaces the list's items by those of the settings value; an unreadable value
+/// leaves the list empty and raises, naming the key.
+void fillFromSetting(TCustomStrStreamableList *list, const QString &text, const QString &key)
+{
+    if (!list)
+        return;
+    list->Clear();
+    try {
+        list->SetAsString(text);
+    } catch (const Exception &e) {
+        list->Clear();
+        throw EConvertError(u"Der Wert \"%1\" im Abschnitt \"Buchhaltung\" der Einstellungen ist ungültig: %2"_s.arg(
+            key, e.Message()));
+    }
+    list->SetObjectState(posClean);
+}
 
 struct Registration
 {
@@ -51,12 +163,32 @@ TdmDataBase::TdmDataBase(QObject *owner)
 {
     for (const Registration &r : registrations())
         FLists.push_back({r.ListClass, r.Group, r.Factory(this)});
+    for (int i = 0; i < LookupDataSetCount; ++i) {
+        auto *dataSet = new TtiDataSet(this);
+        dataSet->setObjectName(u"tblLkp"_s + QLatin1String(LookupDataSetNames[i]));
+        auto *source = new TtiDataSource(dataSet, this);
+        source->setObjectName(u"dsLkp"_s + QLatin1String(LookupDataSetNames[i]));
+        source->SetAutoEdit(false);
+        FDataSets[i] = {dataSet, source};
+    }
+    // Fields fixed at design time: those of the static lookups, the extra costs and the
+    // nationalities and occupations.
+    for (int i = FirstStatic; i <= LastStatic; ++i) {
+        FDataSets[i].DataSet->AddFieldDef(u"InternalKey"_s, TFieldType::ftString, 1);
+        FDataSets[i].DataSet->AddFieldDef(u"Name"_s, TFieldType::ftString);
+    }
+    tblLkpZusatzkosten().AddFieldDef(u"SelfOID"_s, TFieldType::ftString, 16);
+    tblLkpZusatzkosten().AddFieldDef(u"Caption"_s, TFieldType::ftString);
+    tblLkpZusatzkosten().AddFieldDef(u"Buchtext"_s, TFieldType::ftString);
+    tblLkpStaatsangehoerigkeit().AddFieldDef(u"Name"_s, TFieldType::ftString);
+    tblLkpBeruf().AddFieldDef(u"Name"_s, TFieldType::ftString);
     instance() = this;
 }
 
 TdmDataBase::~TdmDataBase()
 {
     Disconnect();
+    closeDataSets(lkpAusbildungsart, lkpBeruf);
 }
 
 TdmDataBase *TdmDataBase::Instance()
@@ -118,8 +250,14 @@ QString TdmDataBase::CachedCaption(const QString &listClassName, const QString &
 
 void TdmDataBase::Connect()
 {
-    gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"),
-                                {GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword()});
+    FConnectError.clear();
+    try {
+        gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"),
+                                    {GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword()});
+    } catch (const Exception &e) {
+        FConnectError = e.Message();
+        throw;
+    }
 }
 
 void TdmDataBase::Disconnect()
@@ -152,6 +290,124 @@ int TdmDataBase::GetStandardBerichtVersion() const
     }
 }
 
+void TdmDataBase::SetTerminationHandler(std::function<void()> handler)
+{
+    terminationHandler() = std::move(handler);
+}
+
+bool TdmDataBase::CheckDBVersion()
+{
+    QString message;
+    TtiPerMgr &perMgr = gTIPerMgr();
+    if (!perMgr.Connected()) {
+        message = QString::fromUtf8(DBUnreachableMessage)
+                      .arg(GetDatabaseFileName(),
+                           FConnectError.isEmpty() ? u"Keine Verbindung zur Datenbank."_s : FConnectError);
+    } else {
+        try {
+            perMgr.UnlockConnection(perMgr.LockConnection(perMgr.DefaultDBConnectionName()));
+        } catch (const Exception &e) {
+            message = QString::fromUtf8(DBUnreachableMessage).arg(perMgr.DefaultDBConnectionName(), e.Message());
+        }
+    }
+    if (message.isEmpty() && GetDBVersion() == SchemaVersion)
+        return true;
+    if (message.isEmpty())
+        message = QString::fromUtf8(WrongDBVersionMessage);
+    ShowMessageDlg(message, mtError, mbOK);
+    if (terminationHandler())
+        terminationHandler()();
+    else
+        terminateAtOnce();
+    return false;
+}
+
+void TdmDataBase::AddLookupFieldDefs(TtiDataSet &dataSet)
+{
+    dataSet.ClearFieldDefs();
+    dataSet.AddFieldDef(u"OIDAsString"_s, TFieldType::ftString, 16);
+    dataSet.AddFieldDef(u"Caption"_s, TFieldType::ftString);
+}
+
+void TdmDataBase::RefreshDataSetIfActive(TtiDataSet *dataSet)
+{
+    if (dataSet && dataSet->Active())
+        dataSet->Refresh();
+}
+
+void TdmDataBase::bindDataSet(TLookupDataSet which, const QString &className, TPerObjList *list)
+{
+    TtiDataSet &dataSet = LookupDataSet(which);
+    dataSet.SetObjectClassName(className);
+    dataSet.SetObjectList(list);
+}
+
+void TdmDataBase::closeDataSets(TLookupDataSet first, TLookupDataSet last)
+{
+    for (int i = first; i <= last; ++i)
+        FDataSets[i].DataSet->Close();
+}
+
+void TdmDataBase::BindStammdatenDatasets()
+{
+    for (int i = 0; i <= LastStammdaten - FirstStammdaten; ++i) {
+        const StammdatenBinding &b = stammdatenBinding(i);
+        bindDataSet(b.Which, className(b.ObjectClass), CachedList(b.ListClass));
+        if (b.Which == lkpZusatzkosten)
+            continue;   // its fields are fixed
+        TtiDataSet &dataSet = LookupDataSet(b.Which);
+        AddLookupFieldDefs(dataSet);
+        for (const TFieldDef &field : b.ExtraFields)
+            dataSet.AddFieldDef(field.Name, field.DataType, field.Size);
+    }
+}
+
+void TdmDataBase::OpenStaticLookups()
+{
+    TPerObjList *lists[] = {FLkpFahrzeugtyp, FLkpFamilienstand, FLkpPraxisFahrtart, FLkpPruefart,
+                            FLkpPruefergebnis, FLkpZahlweise, FLkpKontotyp};
+    for (int i = FirstStatic; i <= LastStatic; ++i) {
+        TPerObjList *list = lists[i - FirstStatic];
+        // The item class of a static lookup list is its name without the suffix "List".
+        bindDataSet(static_cast<TLookupDataSet>(i), list->ClassName().chopped(4), list);
+        LookupDataSet(static_cast<TLookupDataSet>(i)).Open();
+    }
+}
+
+void TdmDataBase::LoadDynamicLookups()
+{
+    auto *postleitzahlen = Cached<TLkpPostleitzahlList>();
+    auto *staatsangehoerigkeiten = Cached<TLkpStaatsangehoerigkeitList>();
+    auto *berufe = Cached<TLkpBerufList>();
+    if (postleitzahlen)
+        postleitzahlen->Read();
+    ExecuteVisitor(QString::fromLatin1(ReadLookupDynamicGroup), staatsangehoerigkeiten);
+    ExecuteVisitor(QString::fromLatin1(ReadLookupDynamicGroup), berufe);
+
+    bindDataSet(lkpPostleitzahl, className(&TLkpPostleitzahl::staticMetaObject), postleitzahlen);
+    TtiDataSet &plz = tblLkpPostleitzahl();
+    plz.ClearFieldDefs();
+    plz.AddFieldDef(u"OIDAsString"_s, TFieldType::ftString, 16);
+    plz.AddFieldDef(u"PLZ"_s, TFieldType::ftString, 8);
+    plz.AddFieldDef(u"Ort"_s, TFieldType::ftString, 40);
+    bindDataSet(lkpStaatsangehoerigkeit, className(&TLkpStaatsangehoerigkeit::staticMetaObject), staatsangehoerigkeiten);
+    bindDataSet(lkpBeruf, className(&TLkpBeruf::staticMetaObject), berufe);
+    for (TLookupDataSet which : {lkpPostleitzahl, lkpStaatsangehoerigkeit, lkpBeruf})
+        if (LookupDataSet(which).ObjectList())
+            LookupDataSet(which).Open();
+}
+
+void TdmDataBase::LoadBuchhaltungLists()
+{
+    if (auto *preislisten = Cached<TPreislisteList>())
+        preislisten->Read();
+    if (auto *zusatzkosten = Cached<TZusatzkostenList>())
+        zusatzkosten->Read();
+    const TBuchhaltungSettings &settings = *GetOptions().Buchhaltung();
+    fillFromSetting(Cached<TMwStSatzList>(), settings.MwStSatzValues(), u"MwStSatzValues"_s);
+    fillFromSetting(Cached<TBuchungskreisList>(), settings.BuchungskreisValues(), u"Buchungskreise"_s);
+}
+
 void TdmDataBase::ExecuteVisitor(const QString &groupName, TPerObjAbs *visited)
 {
     if (visited)
@@ -166,6 +422,7 @@ void TdmDataBase::ExecuteVisitorIfNamed(const QString &groupName, TPerObjAbs *vi
 
 void TdmDataBase::CloseStammdaten()
 {
+    closeDataSets(FirstStammdaten, LastStammdaten);
     for (const Slot &s : FLists)
         if (s.Group == TCachedListGroup::Stammdaten)
             s.List->Clear();
@@ -173,6 +430,7 @@ void TdmDataBase::CloseStammdaten()
 
 void TdmDataBase::CloseDynamicLookups()
 {
+    closeDataSets(lkpPostleitzahl, lkpBeruf);
     for (const Slot &s : FLists)
         if (s.Group == TCachedListGroup::DynamicLookup)
             s.List->Clear();
@@ -186,4 +444,115 @@ void TdmDataBase::GetPraxisFahrtartName(const QString &key, QString &name) const
 void TdmDataBase::GetPraxisFahrtartShortName(const QString &key, QString &shortName) const
 {
     FLkpPraxisFahrtart->GetShortNameByKey(key, shortName);
+}
+
+// --- texts by OID ---------------------------------------------------------------------------
+
+void TdmDataBase::GetAusbildungCaption(const QString &oid, QString &caption) const
+{
+    captionOf(FindAusbildung(oid), caption);
+}
+
+void TdmDataBase::GetAusbildungsartCaption(const QString &oid, QString &caption) const
+{
+    captionOf(FindAusbildungsart(oid), caption);
+}
+
+void TdmDataBase::GetFahrprueferCaption(const QString &oid, QString &caption) const
+{
+    captionOf(FindFahrpruefer(oid), caption);
+}
+
+void TdmDataBase::GetFahrlehrerCaption(const QString &oid, QString &caption) const
+{
+    captionOf(FindFahrlehrer(oid), caption);
+}
+
+void TdmDataBase::GetFahrschuleCaption(const QString &oid, QString &caption) const
+{
+    captionOf(FindFahrschule(oid), caption);
+}
+
+void TdmDataBase::GetFahrzeugCaption(const QString &oid, QString &caption) const
+{
+    captionOf(FindFahrzeug(oid), caption);
+}
+
+void TdmDataBase::GetTheoriethemaCaption(const QString &oid, QString &caption) const
+{
+    captionOf(FindTheoriethema(oid), caption);
+}
+
+void TdmDataBase::GetMandantCaption(const QString &oid, QString &caption) const
+{
+    captionOf(FindMandant(oid), caption);
+}
+
+void TdmDataBase::GetBuchkontoCaption(const QString &oid, QString &caption) const
+{
+    captionOf(FindBuchkonto(oid), caption);
+}
+
+void TdmDataBase::GetKontoCaption(const QString &oid, QString &caption) const
+{
+    captionOf(FindKonto(oid), caption);
+}
+
+void TdmDataBase::GetFahrlehrerName(const QString &oid, QString &name) const
+{
+    const TFahrlehrer *fahrlehrer = FindFahrlehrer(oid);
+    name = fahrlehrer ? fahrlehrer->Name() : QString();
+}
+
+void TdmDataBase::GetFahrschuleNameMitAnschrift(const QString &oid, QString &text) const
+{
+    const TFahrschule *fahrschule = FindFahrschule(oid);
+    text = fahrschule ? fahrschule->GetNameMitAnschrift() : QString();
+}
+
+void TdmDataBase::GetFahrschuleOrt(const QString &oid, QString &ort) const
+{
+    const TFahrschule *fahrschule = FindFahrschule(oid);
+    ort = fahrschule ? fahrschule->Ort() : QString();
+}
+
+int TdmDataBase::GetFahrlehrerIdxNummer(const QString &oid) const
+{
+    const TFahrlehrer *fahrlehrer = FindFahrlehrer(oid);
+    return fahrlehrer ? fahrlehrer->IdxNummer() : -1;
+}
+
+// --- filters --------------------------------------------------------------------------------
+
+void TdmDataBase::FilterVisibleAusbildung(const TPerObjAbs *data, bool &include)
+{
+    include = false;
+    if (const auto *ausbildung = qobject_cast<const TAusbildung *>(data))
+        if (const TAusbildungsart *art = ausbildung->GetAusbildungsart())
+            include = art->IsVisibleInFahrausbildung();
+}
+
+void TdmDataBase::FilterRecordVisibleAusbildung(const TtiDataSet &dataSet, bool &accept)
+{
+    FilterVisibleAusbildung(dataSet.CurrentObject(), accept);
+}
+
+void TdmDataBase::FilterAktivFahrschueler(const TPerObjAbs *data, bool &include)
+{
+    filterAktiv<TFahrschueler>(data, include);
+}
+
+void TdmDataBase::FilterAktivFahrlehrer(const TPerObjAbs *data, bool &include)
+{
+    filterAktiv<TFahrlehrer>(data, include);
+}
+
+void TdmDataBase::FilterAktivFahrzeug(const TPerObjAbs *data, bool &include)
+{
+    filterAktiv<TFahrzeug>(data, include);
+}
+
+void TdmDataBase::FilterAktivFahrschule(const TPerObjAbs *data, bool &include)
+{
+    filterAktiv<TFahrschule>(data, include);
 }

@@ -6,6 +6,7 @@
 // with RegisterCachedList from its visitor-registration function, and defines the
 // typed finders and caption getters of its classes declared below in its own .cpp.
 #include "Models/u_CustomObjects.h"
+#include "Platform/Widgets/tiDataSet.h"
 #include "u_StaticLookups.h"
 
 #include <QObject>
@@ -29,6 +30,40 @@ struct TPreisWert;
 /// Which group of the module a cached list belongs to: master data and accounting are
 /// cleared around a data import, dynamic lookups are loaded and closed on their own.
 enum class TCachedListGroup { Stammdaten, DynamicLookup };
+
+/// The lookup datasets of the module, in the order they are bound: master data first
+/// (up to lkpPreisliste), then the static lookups, then the dynamic ones.
+enum TLookupDataSet {
+    lkpAusbildungsart,
+    lkpAusbildung,
+    lkpFahrschueler,
+    lkpFahrlehrer,
+    lkpFahrzeug,
+    lkpFahrschule,
+    lkpFahrpruefer,
+    lkpTheoriethema,
+    lkpZusatzkosten,
+    lkpMandant,
+    lkpBuchkonto,
+    lkpKonto,
+    lkpPreisliste,
+    lkpFahrzeugtyp,
+    lkpFamilienstand,
+    lkpPraxisFahrtart,
+    lkpPruefart,
+    lkpPruefergebnis,
+    lkpZahlweise,
+    lkpKontotyp,
+    lkpPostleitzahl,
+    lkpStaatsangehoerigkeit,
+    lkpBeruf,
+    LookupDataSetCount
+};
+
+// tblLkp<Name>() is the lookup dataset, dsLkp<Name>() its data source (no automatic edit).
+#define LZ_LOOKUP_DATASET(Name)                                                          \
+    TtiDataSet &tblLkp##Name() const { return LookupDataSet(lkp##Name); }                \
+    TtiDataSource &dsLkp##Name() const { return LookupDataSource(lkp##Name); }
 
 class TdmDataBase : public QObject
 {
@@ -71,7 +106,34 @@ public:
     TLkpZahlweiseList &LkpZahlweise() const { return *FLkpZahlweise; }
     TLkpKontotypList &LkpKontotyp() const { return *FLkpKontotyp; }
 
-    /// Connects layer "IBX" to the configured database; raises on failure.
+    TtiDataSet &LookupDataSet(TLookupDataSet which) const { return *FDataSets[which].DataSet; }
+    TtiDataSource &LookupDataSource(TLookupDataSet which) const { return *FDataSets[which].Source; }
+    LZ_LOOKUP_DATASET(Ausbildungsart)
+    LZ_LOOKUP_DATASET(Ausbildung)
+    LZ_LOOKUP_DATASET(Fahrschueler)
+    LZ_LOOKUP_DATASET(Fahrlehrer)
+    LZ_LOOKUP_DATASET(Fahrzeug)
+    LZ_LOOKUP_DATASET(Fahrschule)
+    LZ_LOOKUP_DATASET(Fahrpruefer)
+    LZ_LOOKUP_DATASET(Theoriethema)
+    LZ_LOOKUP_DATASET(Zusatzkosten)
+    LZ_LOOKUP_DATASET(Mandant)
+    LZ_LOOKUP_DATASET(Buchkonto)
+    LZ_LOOKUP_DATASET(Konto)
+    LZ_LOOKUP_DATASET(Preisliste)
+    LZ_LOOKUP_DATASET(Fahrzeugtyp)
+    LZ_LOOKUP_DATASET(Familienstand)
+    LZ_LOOKUP_DATASET(PraxisFahrtart)
+    LZ_LOOKUP_DATASET(Pruefart)
+    LZ_LOOKUP_DATASET(Pruefergebnis)
+    LZ_LOOKUP_DATASET(Zahlweise)
+    LZ_LOOKUP_DATASET(Kontotyp)
+    LZ_LOOKUP_DATASET(Postleitzahl)
+    LZ_LOOKUP_DATASET(Staatsangehoerigkeit)
+    LZ_LOOKUP_DATASET(Beruf)
+
+    /// Connects layer "IBX" to the configured database; raises on failure and keeps the
+    /// reason for the version check.
     void Connect();
     void Disconnect();
     /// The schema version in DBEXTRA; 0 when it cannot be read.
@@ -81,15 +143,41 @@ public:
     /// The version of the standard report 17300; 0 when it cannot be read or is missing.
     int GetStandardBerichtVersion() const;
 
+    // The steps of the main window's first show, in this order.
+    /// True when the database is reachable and of the schema version of this program.
+    /// Otherwise an error message (one for a database that cannot be reached, one for a
+    /// wrong or unreadable version) and then the termination handler, which by default
+    /// ends the process at once without shutting anything down.
+    bool CheckDBVersion();
+    /// Gives the thirteen master-data datasets their class, list and fields; they stay closed.
+    void BindStammdatenDatasets();
+    /// Binds and opens the seven static lookup datasets.
+    void OpenStaticLookups();
+    /// Reads the postcodes, nationalities and occupations and opens their datasets.
+    /// A failed read raises (EDatabaseError) and leaves that list empty.
+    void LoadDynamicLookups();
+    /// Reads the price lists and extra costs and fills the VAT rates and booking circles
+    /// from the accounting settings. A failed read raises; a settings value that cannot be
+    /// read raises EConvertError naming the key and leaves its list empty.
+    void LoadBuchhaltungLists();
+
+    /// What CheckDBVersion calls after its message; tests replace it. Empty: the default.
+    static void SetTerminationHandler(std::function<void()> handler);
+
+    /// Clears the field definitions and adds OIDAsString (text, 16) and Caption (text).
+    static void AddLookupFieldDefs(TtiDataSet &dataSet);
+    /// Takes the records again when the dataset exists and is open.
+    static void RefreshDataSetIfActive(TtiDataSet *dataSet);
+
     /// Runs a group over visited; nothing for nil. A failed run raises.
     void ExecuteVisitor(const QString &groupName, TPerObjAbs *visited);
     /// As ExecuteVisitor, also nothing for an empty group name.
     void ExecuteVisitorIfNamed(const QString &groupName, TPerObjAbs *visited);
 
-    /// Before a data import: clears every cached master list (empty and posEmpty,
-    /// read again on next use).
+    /// Before a data import: closes the master-data datasets and clears every cached
+    /// master list (empty and posEmpty, read again on next use).
     void CloseStammdaten();
-    /// Clears the dynamic lookup lists.
+    /// Closes the dynamic lookup datasets and clears their lists.
     void CloseDynamicLookups();
 
     void GetPraxisFahrtartName(const QString &key, QString &name) const;
@@ -108,6 +196,35 @@ public:
     TBuchkonto *FindBuchkonto(const QString &oid) const;
     TKonto *FindKonto(const QString &oid) const;
 
+    // Texts by OID: out text empty first, filled when the object is cached.
+    void GetAusbildungCaption(const QString &oid, QString &caption) const;
+    void GetAusbildungsartCaption(const QString &oid, QString &caption) const;
+    void GetFahrprueferCaption(const QString &oid, QString &caption) const;
+    void GetFahrlehrerCaption(const QString &oid, QString &caption) const;
+    void GetFahrschuleCaption(const QString &oid, QString &caption) const;
+    void GetFahrzeugCaption(const QString &oid, QString &caption) const;
+    void GetTheoriethemaCaption(const QString &oid, QString &caption) const;
+    void GetMandantCaption(const QString &oid, QString &caption) const;
+    void GetBuchkontoCaption(const QString &oid, QString &caption) const;
+    void GetKontoCaption(const QString &oid, QString &caption) const;
+    /// "Nachname, Vorname".
+    void GetFahrlehrerName(const QString &oid, QString &name) const;
+    void GetFahrschuleNameMitAnschrift(const QString &oid, QString &text) const;
+    void GetFahrschuleOrt(const QString &oid, QString &ort) const;
+    /// −1 when the instructor is not cached.
+    int GetFahrlehrerIdxNummer(const QString &oid) const;
+
+    // Filters of list views (data: the row's object) and of datasets (their current
+    // object); each sets its result to false first.
+    /// A training whose training type is found and has IsVisibleInFahrausbildung.
+    static void FilterVisibleAusbildung(const TPerObjAbs *data, bool &include);
+    static void FilterRecordVisibleAusbildung(const TtiDataSet &dataSet, bool &accept);
+    /// An object of that class whose Aktiv is set.
+    static void FilterAktivFahrschueler(const TPerObjAbs *data, bool &include);
+    static void FilterAktivFahrlehrer(const TPerObjAbs *data, bool &include);
+    static void FilterAktivFahrzeug(const TPerObjAbs *data, bool &include);
+    static void FilterAktivFahrschule(const TPerObjAbs *data, bool &include);
+
     // Prices from the cached price list with that OID; false or 0 when it is not cached
     // (or has no such price). Defined in the price-list unit.
     bool GetGrundbetragPreis(const QString &preislisteOID, int klassen, bool wiederholung, TPreisWert &preis) const;
@@ -124,7 +241,16 @@ private:
         TCachedListGroup Group;
         TCustomDBObjectList *List;
     };
+    struct LookupSlot
+    {
+        TtiDataSet *DataSet;
+        TtiDataSource *Source;
+    };
+    void bindDataSet(TLookupDataSet which, const QString &className, TPerObjList *list);
+    void closeDataSets(TLookupDataSet first, TLookupDataSet last);
     std::vector<Slot> FLists;
+    LookupSlot FDataSets[LookupDataSetCount];
+    QString FConnectError;
     TLkpFahrzeugtypList *FLkpFahrzeugtyp;
     TLkpFamilienstandList *FLkpFamilienstand;
     TLkpPraxisFahrtartList *FLkpPraxisFahrtart;
@@ -134,6 +260,12 @@ private:
     TLkpKontotypList *FLkpKontotyp;
 };
 
+#undef LZ_LOOKUP_DATASET
+
 inline constexpr auto WrongDBVersionMessage =
     "Die Datenbank ist mit dieser Version des Programms nicht lauffähig.\n"
+    "Wenden Sie sich bitte an den Administrator.\n\nDas Programm wird beendet...";
+/// %1: the database, %2: why the connection failed.
+inline constexpr auto DBUnreachableMessage =
+    "Die Datenbank \"%1\" ist nicht erreichbar:\n%2\n\n"
     "Wenden Sie sich bitte an den Administrator.\n\nDas Programm wird beendet...";

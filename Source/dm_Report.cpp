@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <zlib.h>
 
@@ -302,6 +303,7 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
     options.Pdf.Author = u"Lenzora"_s;
     options.Pdf.Subject = u"Lenzora PDF-Export"_s;
     options.AfterPrint = [this](const TPreparedReport &printed) { afterPrint(printed); };
+    options.PlacementFileName = GetWindowStateFileName();
     ShowReportPreview(pages, options, QApplication::activeWindow());
 }
 
@@ -350,7 +352,7 @@ void TdmReport::resetTemplate()
 
 QString TdmReport::PrintCopyAuthor()
 {
-    return u"Lenzora"_s;
+    return GetOptions().Druckkopien()->PrintCopyAuthor();
 }
 
 QString TdmReport::PrintCopyArchiveName(const QString &printCopyFileName)
@@ -418,4 +420,79 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
     }
     throw Exception(u"Für die Druckkopie „%1“ ist kein freier Dateiname zu finden."_s.arg(
         QDir::toNativeSeparators(fileName)));
+}
+
+// --- standard templates -----------------------------------------------------------------
+
+QList<TStandardBerichtTemplate> StandardBerichtTemplates()
+{
+    static const QRegularExpression fileName(u"^([0-9]{5})_.+\\.xml$"_s);
+    QList<TStandardBerichtTemplate> templates;
+    const QDir dir(u":/reports"_s);
+    for (const QString &name : dir.entryList({ u"*.xml"_s }, QDir::Files, QDir::Name)) {
+        const QRegularExpressionMatch m = fileName.match(name);
+        if (!m.hasMatch())
+            continue;
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EReportError(u"Die Standardvorlage „%1“ kann nicht gelesen werden."_s.arg(name));
+        TStandardBerichtTemplate t;
+        t.RID = m.captured(1).toInt();
+        t.Text = QString::fromUtf8(file.readAll());
+        t.FileName = name;
+        TReport check;
+        try {
+            check.LoadFromText(t.Text);
+        } catch (const EReportError &e) {
+            throw EReportError(u"Die Standardvorlage „%1“ ist fehlerhaft: %2"_s.arg(name, e.Message()));
+        }
+        t.Name = check.Template().Title.isEmpty() ? name : check.Template().Title;
+        templates.append(t);
+    }
+    return templates;
+}
+
+QString StandardBerichtOID(int rid)
+{
+    return u"DEF%1"_s.arg(rid, 13, 10, QChar(u'0'));
+}
+
+int InstallStandardBerichte(const QList<TStandardBerichtTemplate> &templates, int version)
+{
+    int changed = 0;
+    for (const TStandardBerichtTemplate &t : templates) {
+        // The definitions of the id: a single read leaves a missing row looking read.
+        TBerichtList stored;
+        stored.BerichtRID = t.RID;
+        stored.Read();
+        const QString oid = StandardBerichtOID(t.RID);
+        const TBericht *installed = nullptr;
+        for (int i = 0; i < stored.Count(); ++i)
+            if (stored.GetItems(i)->OIDAsString() == oid)
+                installed = stored.GetItems(i);
+        const bool missing = installed == nullptr;
+        if (!missing && installed->BerichtVersion() >= version)
+            continue;
+        TBericht bericht;
+        bericht.SetOIDAsString(oid);
+        if (!missing) {
+            bericht.Read();
+            bericht.SetObjectState(posClean);
+        }
+        bericht.SetBerichtRID(t.RID);
+        bericht.SetBerichtVersion(version);
+        bericht.SetName(t.Name);
+        bericht.SetBerichtSource(EncodeBerichtSource(t.Text));
+        if (missing) {
+            bericht.Save();
+            // The template has a group of its own: the save never writes it.
+            bericht.SetObjectState(posUpdate);
+            ExecuteVisitorGroup(u"SaveBerichtBerichtSource"_s, &bericht);
+            bericht.MakeAktiv();
+        } else {
+            ExecuteVisitorGroup(u"SystemUpdateStandardBericht"_s, &bericht);
+        }
+        ++changed;
+    }
+    return changed;
 }

@@ -33,6 +33,36 @@ inline constexpr auto CompressedBerichtSourcePrefix = "zlib+base64:";
 /// Templates above this many UTF-8 bytes are stored compressed.
 inline constexpr int BerichtSourceCompressThreshold = 64 * 1024;
 
+/// A standard report template packed into the program from Reports/<rid>_<name>.xml.
+struct TStandardBerichtTemplate
+{
+    int RID = 0;
+    /// The report's title: the name of its definition.
+    QString Name;
+    QString Text;
+    QString FileName;
+};
+
+/// The version of the packed standard templates; a database whose standard definitions
+/// are older gets them anew. Raise it with every change of a file under Reports/.
+inline constexpr int StandardBerichteVersion = 1;
+
+/// The standard templates packed into the program, by report id. Raises EReportError for
+/// a template that cannot be read (a build without the report files has none).
+QList<TStandardBerichtTemplate> StandardBerichtTemplates();
+
+/// The OID of the standard definition of a report id: "DEF" and the id in 13 digits.
+QString StandardBerichtOID(int rid);
+
+/// Installs the packed standard templates into BERICHT as the import of a standard-report
+/// package does: a missing definition is created with its template and made the active
+/// one of its id; one of an older version gets version, name and template anew and keeps
+/// its other columns (print alignment, copies, activation). The user's own definitions are
+/// left alone. Returns the number of definitions created or updated; raises when a save
+/// fails.
+int InstallStandardBerichte(const QList<TStandardBerichtTemplate> &templates = StandardBerichtTemplates(),
+    int version = StandardBerichteVersion);
+
 class TdmReport : public QObject
 {
     Q_OBJECT
@@ -96,7 +126,7 @@ public:
     /// The archive name of a print copy: the name with the extension ".zip", and "_1",
     /// "_2", ... before it while such a file exists.
     static QString PrintCopyArchiveName(const QString &printCopyFileName);
-    /// The author text of the PDF print copies.
+    /// The author text of the PDF print copies: the setting "Druckkopien" PrintCopyAuthor.
     static QString PrintCopyAuthor();
     /// Stores report as PDF, the entry "<name>.pdf" deflated at level 6, in a new archive
     /// (PrintCopyArchiveName); never overwrites a file. Nothing for a name without file

@@ -1,6 +1,8 @@
 #include "dm_ReportData.h"
 
 #include "Models/u_CustomObjects.h"
+#include "Models/u_KlasseVorhandenBOM.h"
+#include "Models/u_MainBOM.h"
 #include "Models/u_RDOABBescheinigungKompakt.h"
 #include "Models/u_RDOABBescheinigungMofa.h"
 #include "Models/u_RDOABBescheinigungPraxis.h"
@@ -30,7 +32,6 @@
 #include "Models/u_RDOTeilnahmebescheinigungLSM.h"
 #include "Models/u_RDOTheorieunterricht.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "Platform/Rtl/ComponentStream.h"
 #include "dm_DataBase.h"
 #include "u_KlassenManager.h"
 #include "u_ReportFunctions.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -81,29 +83,15 @@ QString klassenText(const QObject *item)
     return KlassenManager().GetKlassenText(item->property("Klassen").toInt());
 }
 
-// The class set of the held classes, from the Base64 component stream the learner stores
-// them in: signature, format version, then a list of entries of six values each.
-int heldKlassen(const QString &stored)
+// The class set of the classes a learner already holds; its held-classes list is loaded
+// from the stored text first.
+int heldKlassen(const QObject *item)
 {
-    if (stored.isEmpty())
+    auto *fahrschueler = qobject_cast<TFahrschueler *>(const_cast<QObject *>(item));
+    if (!fahrschueler)
         return 0;
-    TComponentReader reader(DecodeBase64Lenient(stored));
-    reader.ReadSignature();
-    reader.ReadInteger();
-    reader.ReadListBegin();
-    int klassen = 0;
-    while (!reader.EndOfList()) {
-        const qint64 klasse = reader.ReadInteger();
-        reader.ReadString(); // authority
-        reader.ReadDate(); // issued
-        reader.ReadString(); // list number
-        reader.ReadString(); // licence number
-        reader.ReadDate(); // end of probation
-        if (klasse >= 0 && klasse <= MaxKlasseOrdinal)
-            klassen |= 1 << klasse;
-    }
-    reader.ReadListEnd();
-    return klassen;
+    fahrschueler->LoadKlassenVorhanden();
+    return fahrschueler->GetKlassenVorhandenList().GetKlassen();
 }
 
 template <class TLookup> QString lookupName(TLookup &(TdmDataBase::*lookup)() const, const QString &key)
@@ -133,7 +121,7 @@ std::optional<TReportValue> specialValue(TGetter getter, const QObject *item, co
         break;
     case TGetter::Fahrschueler:
         if (isField(field, u"KlassenVorhanden"))
-            return text(KlassenManager().GetKlassenText(heldKlassen(textProperty(item, "KlassenVorhanden"))));
+            return text(KlassenManager().GetKlassenText(heldKlassen(item)));
         if (isField(field, u"Familienstand"))
             return text(lookupName(&TdmDataBase::LkpFamilienstand, textProperty(item, "Familienstand")));
         break;
@@ -418,10 +406,8 @@ TdmReportData *TdmReportData::Instance()
 
 bool TdmReportData::IsEnabled(const TObjectListDataset *dataset) const
 {
-    for (const TSlot &slot : FSlots)
-        if (slot.Dataset.get() == dataset)
-            return slot.Enabled;
-    return false;
+    const TSlot *slot = slotOf(dataset);
+    return slot && slot->Enabled;
 }
 
 QList<TObjectListDataset *> TdmReportData::EnabledDatasets() const
@@ -431,6 +417,12 @@ QList<TObjectListDataset *> TdmReportData::EnabledDatasets() const
         if (slot.Enabled)
             out.append(slot.Dataset.get());
     return out;
+}
+
+QString TdmReportData::DatasetClassName(const TObjectListDataset *dataset) const
+{
+    const TSlot *slot = slotOf(dataset);
+    return slot && slot->Enabled ? slot->ClassName : QString();
 }
 
 void TdmReportData::DisableDatasets()
@@ -509,12 +501,17 @@ void TdmReportData::bindItems(TObjectListDataset *dataset, const QList<QObject *
         setUpFields(*slot, namedBase(itemClass, slot->ClassName));
 }
 
-TdmReportData::TSlot *TdmReportData::slotOf(const TObjectListDataset *dataset)
+const TdmReportData::TSlot *TdmReportData::slotOf(const TObjectListDataset *dataset) const
 {
-    for (TSlot &slot : FSlots)
+    for (const TSlot &slot : FSlots)
         if (slot.Dataset.get() == dataset)
             return &slot;
     return nullptr;
+}
+
+TdmReportData::TSlot *TdmReportData::slotOf(const TObjectListDataset *dataset)
+{
+    return const_cast<TSlot *>(std::as_const(*this).slotOf(dataset));
 }
 
 void TdmReportData::setUpFields(TSlot &slot, const QMetaObject *cls)

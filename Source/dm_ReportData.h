@@ -48,6 +48,8 @@ public:
     bool IsEnabled(const TObjectListDataset *dataset) const;
     /// The switched-on datasets, xdsMain first.
     QList<TObjectListDataset *> EnabledDatasets() const;
+    /// The class whose objects feed a switched-on dataset; empty for others.
+    QString DatasetClassName(const TObjectListDataset *dataset) const;
 
     /// Switches every dataset off and drops its rows, then sets up the datasets of the
     /// report id and binds data to xdsMain as the id says (a list, one object, or nothing
@@ -80,6 +82,7 @@ private:
         bool FieldsKnown = false;
     };
 
+    const TSlot *slotOf(const TObjectListDataset *dataset) const;
     TSlot *slotOf(const TObjectListDataset *dataset);
     void setUpFields(TSlot &slot, const QMetaObject *cls);
     void bindItems(TObjectListDataset *dataset, const QList<QObject *> &items, TValueGetter getter,

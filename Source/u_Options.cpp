@@ -360,6 +360,7 @@ void TDruckkopienSettings::TransferKeys(TIniKeys &keys)
     keys.String(u"PrintCopiesFilePathPatternRechnung"_s, FPrintCopiesFilePathPatternRechnung);
     keys.String(u"PrintCopiesFileNamePatternAusbildungsnachweis"_s, FPrintCopiesFileNamePatternAusbildungsnachweis);
     keys.String(u"PrintCopiesFilePathPatternAusbildungsnachweis"_s, FPrintCopiesFilePathPatternAusbildungsnachweis);
+    keys.String(u"PrintCopyAuthor"_s, FPrintCopyAuthor);
 }
 
 void TWarnfristenSettings::TransferKeys(TIniKeys &keys)

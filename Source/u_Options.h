@@ -352,6 +352,8 @@ class TDruckkopienSettings : public TCustomSettings
     LZ_SETTING(QString, PrintCopiesFileNamePatternAusbildungsnachweis,
                QStringLiteral("<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"))
     LZ_SETTING(QString, PrintCopiesFilePathPatternAusbildungsnachweis, QStringLiteral("<BV-Ausbildungsnachweise>"))
+    // The author text of the PDF print copies.
+    LZ_SETTING(QString, PrintCopyAuthor, QStringLiteral("Lenzora"))
 public:
     Q_INVOKABLE explicit TDruckkopienSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
 

@@ -1,8 +1,8 @@
 #include "Models/u_RDORechnungsposten.h"
 
-#include <algorithm>
+#include "Models/u_MainBOM.h"
 
-using namespace Qt::StringLiterals;
+#include <algorithm>
 
 TRDORechnungsposten::TRDORechnungsposten(QObject *owner)
     : TPerObjAbs(owner)
@@ -14,23 +14,10 @@ TRDORechnungspostenList::TRDORechnungspostenList(QObject *owner)
 {
 }
 
-int RechnungspostenKategorieSortOffset(const QString &kategorie)
-{
-    if (kategorie == u"G"_s)
-        return 0;
-    if (kategorie == u"F"_s)
-        return 100000;
-    if (kategorie == u"P"_s)
-        return 200000;
-    if (kategorie == u"K"_s)
-        return 300000;
-    return 0;
-}
-
 void TRDORechnungspostenList::Sort()
 {
     const auto key = [](const TRDORechnungsposten *p) {
-        return qint64(RechnungspostenKategorieSortOffset(p->Kategorie())) + p->PosIndex();
+        return qint64(KostenpostenKategorieSortOffset(p->Kategorie())) + p->PosIndex();
     };
     QList<TRDORechnungsposten *> lines;
     lines.reserve(Count());

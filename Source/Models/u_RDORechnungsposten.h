@@ -30,12 +30,9 @@ public:
     TRDORechnungsposten *Items(int index) const { return ItemAs<TRDORechnungsposten>(index); }
     /// Appends without sorting.
     void Add(TRDORechnungsposten *line) { TPerObjList::Add(line); }
-    /// By category offset ("G" 0, "F" 100000, "P" 200000, "K" 300000, other texts 0) plus
-    /// PosIndex, ascending; equal keys keep their order.
+    /// By the cost-item category offset (KostenpostenKategorieSortOffset) plus PosIndex,
+    /// ascending; equal keys keep their order.
     void Sort();
     /// The sum of Betrag; 0 for an empty list.
     Currency SummeBetrag() const;
 };
-
-/// The sort offset of a cost-item category; 0 for any other text.
-int RechnungspostenKategorieSortOffset(const QString &kategorie);

@@ -268,6 +268,32 @@ TEST(ReportPreviewDialog, ClosesWithSchliessen)
     EXPECT_TRUE(sawDialog);
 }
 
+TEST(ReportPreviewDialog, KeepsItsPlacementInTheWindowStateFile)
+{
+    SetReportServices(nullptr);
+    QTemporaryDir dir;
+    TPreviewOptions options;
+    options.PlacementFileName = dir.filePath(u"Fenster.ini"_s);
+    TPreparedReport report;
+    report.Pages.append(TPreparedPage());
+    const auto showAnd = [&](const std::function<void(TReportPreviewDialog &)> &step) {
+        QTimer::singleShot(0, [&] {
+            if (auto *dialog = qobject_cast<TReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                step(*dialog);
+                dialog->reject();
+            }
+        });
+        ShowReportPreview(report, options);
+    };
+    showAnd([](TReportPreviewDialog &dialog) { dialog.resize(640, 480); });
+    QSize restored;
+    showAnd([&](TReportPreviewDialog &dialog) { restored = dialog.size(); });
+    EXPECT_EQ(restored, QSize(640, 480));
+    QFile ini(options.PlacementFileName);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("[PreviewForm]"));
+}
+
 TEST(ReportEditors, KeepTheEditorOnTheScreen)
 {
     const QRect workArea(0, 0, 1920, 1040);

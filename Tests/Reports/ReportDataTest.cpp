@@ -15,7 +15,6 @@
 
 #include <QMetaProperty>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -54,8 +53,7 @@ template <class T> std::unique_ptr<TPerObjList> rowsOf(int count)
     return list;
 }
 
-// A business object of another area by its registered class name; nil while that area's
-// classes are not part of the program yet.
+// A business object by its registered class name.
 std::unique_ptr<TPerObjAbs> create(const char *className)
 {
     return std::unique_ptr<TPerObjAbs>(CreatePerObj(QString::fromLatin1(className)));
@@ -132,7 +130,6 @@ TEST_F(ReportDataTest, EveryReportIdWithItsDatasets)
         { 30200, "0:Landratsamtsantrag", "TRDOLandratsamtsantrag", false },
     };
     QList<int> rids;
-    QStringList pending;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rid);
         rids << c.rid;
@@ -142,23 +139,15 @@ TEST_F(ReportDataTest, EveryReportIdWithItsDatasets)
             EXPECT_TRUE(ds->Items().isEmpty()) << "nothing bound without data";
         if (!c.mainClass)
             continue;
+        // Every class of the table is part of the program and registered by name.
         const QMetaObject *cls = FindPerObjClass(QString::fromLatin1(c.mainClass));
-        if (!cls) {
-            // A class of another area that is not linked in: no field list until data is bound.
-            EXPECT_EQ(FData.xdsMain()->FieldNames(), QStringList());
-            pending << QString::fromLatin1(c.mainClass);
-            continue;
-        }
+        ASSERT_NE(cls, nullptr) << c.mainClass;
         const QStringList fields = FData.xdsMain()->FieldNames();
         EXPECT_FALSE(fields.isEmpty());
         EXPECT_EQ(fields.contains(u"Caption"_s), c.caption);
         EXPECT_FALSE(fields.contains(u"OIDAsString"_s));
     }
     EXPECT_EQ(TdmReportData::KnownRIDs(), rids) << "the table holds exactly these report ids";
-    pending.removeDuplicates();
-    if (!pending.isEmpty())
-        std::cout << "[ info ] classes not in the program yet: " << pending.join(u", "_s).toStdString()
-                  << '\n';
 }
 
 TEST_F(ReportDataTest, UnknownReportIdSwitchesEverythingOff)
@@ -232,8 +221,6 @@ TEST_F(ReportDataTest, FieldListsOfBusinessObjects)
         (QStringList { u"BeginnDatum"_s, u"BeginnZeit"_s, u"EndeDatum"_s, u"EndeZeit"_s, u"Betreff"_s,
             u"Bemerkung"_s }));
     // Open invoices: the training's caption instead of its OID, the booking date left out.
-    if (!FindPerObjClass(u"TRechnung"_s))
-        GTEST_SKIP() << "TRechnung is not in the program yet";
     ASSERT_TRUE(FData.SelectDatasets(16302, nullptr));
     const QStringList fields = FData.xdsMain()->FieldNames();
     EXPECT_EQ(fields.last(), u"Ausbildung"_s);
@@ -293,13 +280,10 @@ TEST_F(ReportDataTest, ClassNamesOfMasterData)
         { 11400, "TFahrzeug", KlasseBit(fskA) | KlasseBit(fskAM), "AM, A" },
         { 11500, "TFahrpruefer", 0, "" },
     };
-    int tested = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.cls);
         auto item = create(c.cls);
-        if (!item)
-            continue;
-        ++tested;
+        ASSERT_TRUE(item);
         item->setProperty("Klassen", c.klassen);
         TPerObjList list;
         list.SetOwnsObjects(false);
@@ -308,15 +292,12 @@ TEST_F(ReportDataTest, ClassNamesOfMasterData)
         EXPECT_EQ(value(u"Klassen"_s), QString::fromUtf8(c.text));
         EXPECT_EQ(value(u"klassen"_s), QString::fromUtf8(c.text)) << "field names ignore letter case";
     }
-    if (tested == 0)
-        GTEST_SKIP() << "the master-data classes are not in the program yet";
 }
 
 TEST_F(ReportDataTest, LookupNamesAndHeldClassesOfLearners)
 {
     auto fahrschueler = create("TFahrschueler");
-    if (!fahrschueler)
-        GTEST_SKIP() << "TFahrschueler is not in the program yet";
+    ASSERT_TRUE(fahrschueler);
     TdmDataBase db; // the static lookups
     // The held classes as the learner stores them: A and B, written in the other order.
     QByteArray stream;

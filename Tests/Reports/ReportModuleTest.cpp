@@ -425,6 +425,25 @@ TEST_F(ReportModuleTest, PrintCopiesIntoNewZipArchives)
     }
 }
 
+TEST_F(ReportModuleTest, PrintCopyAuthorIsTheSetting)
+{
+    EXPECT_EQ(TdmReport::PrintCopyAuthor(), u"Lenzora"_s); // the default
+    GetOptions().Druckkopien()->SetPrintCopyAuthor(u"Fahrschule Sonnenschein & Söhne"_s);
+    TReport report;
+    report.LoadFromText(mini(u"Rechnung"_s, u"Text"_s));
+    const QString archive = TdmReport::SavePrintCopy(report.Prepare(), TempDir().filePath(u"Kopie"_s));
+    ASSERT_FALSE(archive.isEmpty());
+    QProcess unzip;
+    unzip.start(u"unzip"_s, { u"-p"_s, archive });
+    unzip.waitForFinished(30000);
+    QFile pdfFile(TempDir().filePath(u"kopie.pdf"_s));
+    ASSERT_TRUE(pdfFile.open(QIODevice::WriteOnly));
+    pdfFile.write(unzip.readAllStandardOutput());
+    pdfFile.close();
+    const QString meta = run(u"pdfinfo"_s, { u"-meta"_s, pdfFile.fileName() });
+    EXPECT_TRUE(meta.contains(u"<rdf:li>Fahrschule Sonnenschein &amp; Söhne</rdf:li>"_s)) << meta.toStdString();
+}
+
 TEST_F(ReportModuleTest, PrintCopyWithoutFolderOrNameIsSkipped)
 {
     StoreBericht(17700, mini(u"R"_s, u"Text"_s));

@@ -181,6 +181,23 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
     painter.restore();
 }
 
+QImage RenderPreparedPage(const TPreparedPage &page, double dpi)
+{
+    const double dotsPerMm = dpi / 25.4;
+    QImage image(qMax(1, qRound(page.Width * dotsPerMm)), qMax(1, qRound(page.Height * dotsPerMm)),
+        QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+    image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    TPaintOptions options = TPaintOptions::ForDevice(image);
+    options.Printing = true;
+    PaintPreparedPage(painter, page, options);
+    return image;
+}
+
 QPageLayout PreparedPageLayout(const TPreparedPage &page)
 {
     const bool landscape = page.Width > page.Height;

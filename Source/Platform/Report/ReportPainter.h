@@ -3,6 +3,7 @@
 // printer and PDF all draw through PaintPreparedPage, so they show the same.
 #include "Platform/Report/PreparedReport.h"
 
+#include <QImage>
 #include <QPageLayout>
 #include <QString>
 
@@ -29,6 +30,9 @@ struct TPaintOptions
 
 /// Draws one page with its top-left corner at the painter's origin.
 void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPaintOptions &options);
+
+/// One page as a picture of dpi dots per inch on white paper, drawn as for print and PDF.
+QImage RenderPreparedPage(const TPreparedPage &page, double dpi = 100);
 
 /// The page size of a prepared page (standard sizes recognised, so printers pick their paper).
 QPageLayout PreparedPageLayout(const TPreparedPage &page);

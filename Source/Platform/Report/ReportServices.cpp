@@ -3,6 +3,7 @@
 #include "Platform/Report/ReportEditors.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportPreview.h"
+#include "Platform/Widgets/FormStorage.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -26,6 +27,12 @@ void TReportServices::ShowPreview(
     const TPreparedReport &report, const TPreviewOptions &options, QWidget *parent)
 {
     TReportPreviewDialog dialog(parent);
+    if (!options.PlacementFileName.isEmpty()) {
+        auto *placement = new TFormStorage(&dialog);
+        placement->IniFileName = options.PlacementFileName;
+        placement->IniSection = dialog.objectName();
+        placement->SetActive(true);
+    }
     if (!report.Title.isEmpty())
         dialog.setWindowTitle(u"Vorschau – %1"_s.arg(report.Title));
     dialog.Preview()->SetReport(report, options);

@@ -22,6 +22,9 @@ struct TPreviewOptions
     TPdfOptions Pdf;
     /// Runs after each print from the preview with the pages as printed (print copies).
     std::function<void(const TPreparedReport &)> AfterPrint;
+    /// The ini file in which the modal preview keeps its position and size (section
+    /// "PreviewForm"); empty: not kept.
+    QString PlacementFileName;
 };
 
 /// What the in-place editor needs: where the user clicked and what to edit.

@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -240,63 +241,19 @@ private:
         const QString name = required(u"name"_s);
         if (name.trimmed().isEmpty())
             error(u"Eine Variable braucht einen Namen."_s);
-        enum class VT { Null, Text, Integer, Float, Currency, Date, Boolean };
-        const VT type = choice<VT>(u"type"_s, VT::Null,
-            { { u"text", VT::Text }, { u"integer", VT::Integer }, { u"float", VT::Float },
-                { u"currency", VT::Currency }, { u"date", VT::Date }, { u"boolean", VT::Boolean } });
+        const QString type = text(u"type"_s);
+        if (!type.isEmpty() && !ReportValueTypes().contains(type))
+            error(u"Das Attribut „type“ erlaubt „%1“, nicht „%2“."_s.arg(ReportValueTypes().join(u"“, „"_s), type));
         endAttributes();
         const QString raw = FXml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (FXml.hasError())
             xmlError();
-        const QString s = raw.trimmed();
-        auto bad
-            = [&]() { error(u"Der Wert „%1“ passt nicht zum Typ der Variablen „%2“."_s.arg(raw, name)); };
-        TReportValue value;
-        bool ok = true;
-        switch (type) {
-        case VT::Null:
-            if (!s.isEmpty())
-                error(u"Die Variable „%1“ hat einen Wert, aber keinen Typ."_s.arg(name));
-            break;
-        case VT::Text:
-            value = TReportValue::FromText(raw);
-            break;
-        case VT::Integer:
-            value = TReportValue::FromInteger(s.toLongLong(&ok));
-            break;
-        case VT::Float: {
-            const double d = s.toDouble(&ok);
-            ok = ok && std::isfinite(d);
-            value = TReportValue::FromFloat(d);
-            break;
-        }
-        case VT::Currency: {
-            static const QRegularExpression plain(u"^-?[0-9]{1,14}(\\.[0-9]{1,4})?$"_s);
-            Currency c;
-            ok = plain.match(s).hasMatch() && Currency::TryParse(s, c);
-            value = TReportValue::FromCurrency(c);
-            break;
-        }
-        case VT::Date: {
-            if (s.contains(u'T')) {
-                const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
-                ok = dt.isValid();
-                value = TReportValue::FromDateTime(FromQDateTime(dt));
-            } else {
-                const QDate d = QDate::fromString(s, Qt::ISODate);
-                ok = d.isValid();
-                value = TReportValue::FromDateTime(FromQDate(d));
-            }
-            break;
-        }
-        case VT::Boolean:
-            ok = s == u"true" || s == u"false";
-            value = TReportValue::FromBoolean(s == u"true");
-            break;
-        }
-        if (!ok)
-            bad();
-        t.Variables.append({ name, value });
+        if (type.isEmpty() && !raw.trimmed().isEmpty())
+            error(u"Die Variable „%1“ hat einen Wert, aber keinen Typ."_s.arg(name));
+        const std::optional<TReportValue> value = ParseTypedReportValue(type, raw);
+        if (!value)
+            error(u"Der Wert „%1“ passt nicht zum Typ der Variablen „%2“."_s.arg(raw, name));
+        t.Variables.append({ name, *value });
     }
 
     std::unique_ptr<TReportPage> readPage()
@@ -930,4 +887,50 @@ bool IsValidPictureName(const QString &name)
         if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
             return false;
     return true;
+}
+
+const QStringList &ReportValueTypes()
+{
+    static const QStringList types { u"text"_s, u"integer"_s, u"float"_s, u"currency"_s, u"date"_s,
+        u"boolean"_s };
+    return types;
+}
+
+std::optional<TReportValue> ParseTypedReportValue(const QString &type, const QString &text)
+{
+    const QString s = text.trimmed();
+    bool ok = true;
+    TReportValue value;
+    if (type.isEmpty()) {
+        ok = s.isEmpty();
+    } else if (type == u"text") {
+        value = TReportValue::FromText(text);
+    } else if (type == u"integer") {
+        value = TReportValue::FromInteger(s.toLongLong(&ok));
+    } else if (type == u"float") {
+        const double d = s.toDouble(&ok);
+        ok = ok && std::isfinite(d);
+        value = TReportValue::FromFloat(d);
+    } else if (type == u"currency") {
+        static const QRegularExpression plain(u"^-?[0-9]{1,14}(\\.[0-9]{1,4})?$"_s);
+        Currency c;
+        ok = plain.match(s).hasMatch() && Currency::TryParse(s, c);
+        value = TReportValue::FromCurrency(c);
+    } else if (type == u"date") {
+        if (s.contains(u'T')) {
+            const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+            ok = dt.isValid();
+            value = TReportValue::FromDateTime(FromQDateTime(dt));
+        } else {
+            const QDate d = QDate::fromString(s, Qt::ISODate);
+            ok = d.isValid();
+            value = TReportValue::FromDateTime(FromQDate(d));
+        }
+    } else if (type == u"boolean") {
+        ok = s == u"true" || s == u"false";
+        value = TReportValue::FromBoolean(s == u"true");
+    } else {
+        ok = false;
+    }
+    return ok ? std::optional(value) : std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TReportData;
@@ -251,3 +252,11 @@ public:
 /// True for a picture name that names a file directly inside a picture folder:
 /// not empty, no path separators, no "..", no drive colon, no control characters.
 bool IsValidPictureName(const QString &name);
+
+/// The type names of typed values in templates and sample data.
+const QStringList &ReportValueTypes();
+/// A value from its text form: "text" (the text as it is), "integer", "float" (7.5),
+/// "currency" (-1234.5600), "date" (2024-02-29 or 2024-02-29T13:05:00), "boolean"
+/// (true, false); the empty type is null and takes only an empty text. nullopt for a text
+/// that does not fit its type or an unknown type.
+std::optional<TReportValue> ParseTypedReportValue(const QString &type, const QString &text);
