@@ -7,6 +7,7 @@
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Platform/Widgets/Forms.h"
+#include "u_BenutzerManager.h"
 
 #include <QComboBox>
 
@@ -291,4 +292,63 @@ TEST_F(Berechtigung, ReadOnlyPagesOnlyShow)
             EXPECT_FALSE(page->actDeleteListItem->isVisible());
         }
     });
+}
+
+// Logs the user of oid in for the lifetime of the scope.
+class LoggedInAs
+{
+public:
+    explicit LoggedInAs(const QString &oid)
+    {
+        auto b = readBenutzer(oid);
+        BenutzerManager().Login(b.get());
+        BenutzerManager().SetLoggedIn(true);
+    }
+    ~LoggedInAs() { BenutzerManager().SetLoggedIn(false); }
+};
+
+TEST_F(Berechtigung, NobodyDeletesDeactivatesOrReassignsHimself)
+{
+    const QString ich = storeBenutzer(u"Adler"_s, u"adler"_s, QString::fromLatin1(AdministratorRechtOID));
+    storeBenutzer(u"Bauer"_s, u"bauer"_s, {});
+    LoggedInAs login(ich);
+    runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
+        auto *benutzer = pageOf<TfmBerechtigungBenutzer>(dlg, u"Benutzer"_s);
+        focusRow(benutzer->vlvList, u"Adler"_s);
+        EXPECT_FALSE(enabled(benutzer, benutzer->actDeleteListItem));
+        ScopedModalPresenter eigener([&](QDialog &d) {
+            auto &b = dynamic_cast<TfrmBenutzer &>(d);
+            EXPECT_FALSE(b.cbBenutzerrecht->isEnabled());
+            EXPECT_FALSE(b.chkAktiv->isEnabled());
+        });
+        run(benutzer, benutzer->actEditListItem);
+        EXPECT_EQ(eigener.Count(), 1);
+        focusRow(benutzer->vlvList, u"Bauer"_s);
+        EXPECT_TRUE(enabled(benutzer, benutzer->actDeleteListItem));
+
+        auto *uebersicht = pageOf<TfmBerechtigungRechteuebersicht>(dlg, u"Übersicht der Benutzerrechte"_s);
+        focusRow(uebersicht->vlvList, u"Adler"_s);
+        EXPECT_FALSE(enabled(uebersicht, uebersicht->actEditListItem));
+        focusRow(uebersicht->vlvList, u"Bauer"_s);
+        EXPECT_TRUE(enabled(uebersicht, uebersicht->actEditListItem));
+    });
+}
+
+TEST_F(Berechtigung, ChangingOnesOwnProfileTakesEffectAfterARestart)
+{
+    const QString buero = storeProfil(u"Büro"_s);
+    LoggedInAs login(storeBenutzer(u"Adler"_s, u"adler"_s, buero));
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
+        auto *page = pageOf<TfmBerechtigungBenutzerrechte>(dlg, u"Benutzerrechte"_s);
+        focusRow(page->vlvList, u"Büro"_s);
+        ScopedModalPresenter editor([&](QDialog &d) {
+            auto &r = dynamic_cast<TfrmBenutzerrecht &>(d);
+            r.SetRights(nullptr, arRead);
+            r.btnOk->click();
+        });
+        run(page, page->actEditListItem);
+    });
+    EXPECT_EQ(Texts(messages), QStringList{u"Die Änderungen im aktiven Benutzerrecht werden erst\r\n"
+                                           u"nach dem nächsten Neustart des Programms aktiv!"_s});
 }

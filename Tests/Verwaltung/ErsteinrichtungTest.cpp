@@ -37,6 +37,14 @@ void enterPasswords(TfrmErsteinrichtung &wizard, const QString &p1, const QStrin
     TypeInto(admin->edtPasswort2, p2);
 }
 
+// From the start page over a valid administrator page to the theory page.
+void passAdminPage(TfrmErsteinrichtung &wizard)
+{
+    wizard.NextButton->click();
+    enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
+    wizard.NextButton->click();
+}
+
 } // namespace
 
 class Ersteinrichtung : public DatabaseFixture
@@ -175,9 +183,7 @@ TEST_F(Ersteinrichtung, DefaultsStoreEveryClassAndBothTrainingTypes)
 {
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
-        wizard.NextButton->click();
-        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
-        wizard.NextButton->click();
+        passAdminPage(wizard);
         wizard.BackButton->click();   // back and forth keeps the pages
         wizard.NextButton->click();
         wizard.NextButton->click();
@@ -197,9 +203,7 @@ TEST_F(Ersteinrichtung, UntickedPagesAreNeitherCheckedNorSaved)
 {
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
-        wizard.NextButton->click();
-        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
-        wizard.NextButton->click();
+        passAdminPage(wizard);
         auto *theorie = page<TfmEETheoriethemen>(wizard, 2);
         Toggle(theorie->chkSaveSettings);
         EXPECT_FALSE(theorie->EditorGroup->isEnabled());
@@ -220,9 +224,7 @@ TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
 {
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
-        wizard.NextButton->click();
-        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
-        wizard.NextButton->click();
+        passAdminPage(wizard);
         wizard.NextButton->click();
         wizard.AdminBenutzer->SetSaveSettings(false);
         wizard.FinishButton->click();
@@ -240,9 +242,7 @@ TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
     QList<int> answers{mrNo, mrYes};
     ScopedMessagePresenter messages([&](const MessageRequest &) { return answers.takeFirst(); });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
-        wizard.NextButton->click();
-        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
-        wizard.NextButton->click();
+        passAdminPage(wizard);
         auto *cancel = wizard.findChild<TcxButton *>(u"btnBarBtnCancel"_s);
         ASSERT_NE(cancel, nullptr);
         cancel->click();

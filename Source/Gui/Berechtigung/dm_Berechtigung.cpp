@@ -1,6 +1,7 @@
 #include "Gui/Berechtigung/dm_Berechtigung.h"
 
 #include "Platform/Widgets/Edits.h"
+#include "u_BenutzerManager.h"
 #include "u_Utilities.h"
 
 #include <QComboBox>
@@ -94,10 +95,10 @@ QString ChosenBenutzerrechtOID(const TcxComboBox *combo)
 
 QString AngemeldeterBenutzerOID()
 {
-    return {};
+    return BenutzerManager().BenutzerOID();
 }
 
 QString AngemeldetesBenutzerrechtOID()
 {
-    return {};
+    return BenutzerManager().BenutzerrechtOID();
 }

@@ -37,6 +37,16 @@ TcxTextEdit *passwordEdit(const QString &name, QWidget *parent)
     return edit;
 }
 
+// Closes the frame group; the layout fills the dialog's client area.
+void finishLayout(QWidget *clientArea, ILayoutBuilder &b)
+{
+    b.EndGroup();
+    b.FormSizeable();
+    auto *layout = new QVBoxLayout(clientArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(b.LayoutControl());
+}
+
 // The user's profile follows the combo: an item with a profile sets it, the first empties it.
 void connectProfileCombo(TfrmCustomSimpleDialog *dialog, TcxComboBox *combo)
 {
@@ -85,11 +95,7 @@ TfrmBenutzer::TfrmBenutzer(QWidget *owner)
     b->AddItem(chkAktiv, {});
     FitCheckBoxWidth(chkAktiv);
     b->AddItem(memBemerkung, u"Bemerkung:"_s).CaptionTop().ControlHeight(60).AlignVertClient();
-    b->EndGroup();
-    b->FormSizeable();
-    auto *layout = new QVBoxLayout(ClientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(b->LayoutControl());
+    finishLayout(ClientArea(), *b);
     connectProfileCombo(this, cbBenutzerrecht);
 }
 
@@ -181,11 +187,7 @@ TfrmBVLinkBenutzerrecht::TfrmBVLinkBenutzerrecht(QWidget *owner)
     b->BeginFrame();
     b->AddItem(edtName, u"Benutzer:"_s).ControlWidth(220);
     b->AddItem(cbBenutzerrecht, u"Benutzerrecht:"_s).ControlWidth(220);
-    b->EndGroup();
-    b->FormSizeable();
-    auto *layout = new QVBoxLayout(ClientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(b->LayoutControl());
+    finishLayout(ClientArea(), *b);
     connectProfileCombo(this, cbBenutzerrecht);
 }
 
