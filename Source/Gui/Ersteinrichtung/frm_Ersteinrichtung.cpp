@@ -1,0 +1,315 @@
+#include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+
+#include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/Ersteinrichtung/u_ErsteinrichtungWSD.h"
+#include "Models/Helper/u_DBHelper.h"
+#include "Platform/Widgets/Forms.h"
+#include "u_MessageWindow.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTextBrowser>
+
+using namespace Qt::StringLiterals;
+
+// The information texts are resources of the program: linked from the static library
+// only when something refers to their initialisation.
+static void initErsteinrichtungResource()
+{
+    Q_INIT_RESOURCE(Ersteinrichtung);
+}
+
+namespace {
+
+QString infoText(const QString &resource)
+{
+    initErsteinrichtungResource();
+    QFile file(u":/"_s + resource);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TcxTICheckBox *boundCheckBox(const QString &caption, QWidget *parent)
+{
+    auto *box = new TcxTICheckBox(caption, parent);
+    box->SetImmediatePost(true);
+    return box;
+}
+
+TcxTITextEdit *nameEdit(QWidget *parent)
+{
+    auto *edit = new TcxTITextEdit(parent);
+    edit->SetMaxLength(25);
+    return edit;
+}
+
+QLabel *wrappedText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+// --- pages ------------------------------------------------------------------------------------
+
+TfmEECustomPage::TfmEECustomPage(QWidget *parent, const QString &header, const QString &infoResource,
+                                 QSize infoSize, bool withSaveSettings)
+    : TCustomWizardPage(parent), InfoBox(new QTextBrowser(this)), FHeader(header), FInfoSize(infoSize)
+{
+    InfoBox->setObjectName(u"InfoBox"_s);
+    InfoBox->setOpenLinks(false);
+    InfoBox->setHtml(infoText(infoResource));
+    if (withSaveSettings) {
+        chkSaveSettings = boundCheckBox(u"Die Einstellungen dieser Seite prüfen und speichern"_s, this);
+        chkSaveSettings->setObjectName(u"chkSaveSettings"_s);
+        connect(chkSaveSettings, &TcxCustomEdit::EditValueChanged, this, [this] { UpdateActions(); });
+    }
+}
+
+void TfmEECustomPage::BuildLayout()
+{
+    auto b = CreateLayoutBuilder(LayoutControl);
+    b->BeginHeader(FHeader).EndGroup();
+    b->BeginFrame();
+    b->AddItem(InfoBox, {}).ControlWidth(FInfoSize.width()).ControlHeight(FInfoSize.height());
+    if (chkSaveSettings) {
+        EditorGroup = b->BeginColGroup().Group()->Widget();
+        BuildEditors(*b);
+        b->EndGroup();
+        b->AddSeparator();
+        b->AddItem(chkSaveSettings, {});
+        FitCheckBoxWidth(chkSaveSettings);
+    }
+    b->EndGroup();
+    b->FormSizeable();
+    UpdateActions();
+}
+
+void TfmEECustomPage::LoadSourceData()
+{
+    if (chkSaveSettings)
+        chkSaveSettings->DataBinding()->Bind(SourceData(), u"SaveSettings"_s);
+    BindEditors();
+    UpdateActions();
+}
+
+void TfmEECustomPage::UpdateActions()
+{
+    if (EditorGroup && SourceData())
+        EditorGroup->setEnabled(SourceData()->SaveSettings());
+}
+
+TfmEEStartseite::TfmEEStartseite(QWidget *parent)
+    : TfmEECustomPage(parent, u"(Seite 1/4) - Startseite"_s, u"IDS_INFO_ERSTEINRICHTUNG_STARTPAGE"_s, {500, 400},
+                      false)
+{
+}
+
+TfmEEAdminBenutzer::TfmEEAdminBenutzer(QWidget *parent)
+    : TfmEECustomPage(parent, u"(Seite 2/4) - Benutzer Administrator anlegen..."_s,
+                      u"IDS_INFO_ERSTEINRICHTUNG_ADMINBENUTZER"_s, {480, 150}, true),
+      lblNachname(new QLabel(this)),
+      lblAnmeldename(new QLabel(this)),
+      lblBenutzerrecht(new QLabel(this)),
+      edtPasswort1(new TcxTITextEdit(this)),
+      edtPasswort2(new TcxTITextEdit(this)),
+      chkPasswordPlainText(new TcxCheckBox(u"Passwort im Klartext anzeigen"_s, this))
+{
+    edtPasswort1->setObjectName(u"edtPasswort1"_s);
+    edtPasswort2->setObjectName(u"edtPasswort2"_s);
+    chkPasswordPlainText->setObjectName(u"chkPasswordPlainText"_s);
+    edtPasswort1->SetPasswordMode(true);
+    edtPasswort2->SetPasswordMode(true);
+    connect(chkPasswordPlainText, &TcxCustomEdit::EditValueChanged, this,
+            [this] { chkPasswordPlainTextEditValueChanged(); });
+    // Without the administrator nobody could log in: this page is always saved.
+    chkSaveSettings->setEnabled(false);
+}
+
+void TfmEEAdminBenutzer::chkPasswordPlainTextEditValueChanged()
+{
+    const bool plain = chkPasswordPlainText->Checked();
+    edtPasswort1->SetPasswordMode(!plain);
+    edtPasswort2->SetPasswordMode(!plain);
+}
+
+void TfmEEAdminBenutzer::BuildEditors(ILayoutBuilder &b)
+{
+    b.AddItem(lblNachname, u"Name:"_s);
+    b.AddItem(lblAnmeldename, u"Anmeldename:"_s);
+    b.AddItem(lblBenutzerrecht, u"Benutzerrecht:"_s);
+    b.AddItem(edtPasswort1, u"Passwort:"_s).ControlWidth(200);
+    b.AddItem(edtPasswort2, u"Passwort wiederholen"_s).ControlWidth(200);
+    b.AddItem(chkPasswordPlainText, {});
+    FitCheckBoxWidth(chkPasswordPlainText);
+}
+
+void TfmEEAdminBenutzer::BindEditors()
+{
+    auto *data = static_cast<TWSDAdminBenutzer *>(SourceData());
+    lblNachname->setText(data->Nachname());
+    lblAnmeldename->setText(data->Anmeldename());
+    lblBenutzerrecht->setText(data->BenutzerrechtName());
+    edtPasswort1->DataBinding()->Bind(data, u"Passwort1"_s);
+    edtPasswort2->DataBinding()->Bind(data, u"Passwort2"_s);
+}
+
+TfmEETheoriethemen::TfmEETheoriethemen(QWidget *parent)
+    : TfmEECustomPage(parent, u"(Seite 3/4) - Rahmenplan Theoriethemen konfigurieren..."_s,
+                      u"IDS_INFO_ERSTEINRICHTUNG_THEORIETHEMEN"_s, {480, 150}, true),
+      chkGrundstoff(boundCheckBox(u"für alle Klassen"_s, this))
+{
+    chkGrundstoff->setObjectName(u"chkGrundstoff"_s);
+    for (const auto &gruppe : TWSDTheoriethemen::KlassenGruppen) {
+        auto *box = boundCheckBox(QString::fromUtf16(gruppe.Caption), this);
+        box->setObjectName(u"chk"_s + QString::fromLatin1(gruppe.Property));
+        chkKlassen << box;
+    }
+}
+
+void TfmEETheoriethemen::BuildEditors(ILayoutBuilder &b)
+{
+    b.AddItem(chkGrundstoff, u"Grundstoff:"_s);
+    FitCheckBoxWidth(chkGrundstoff);
+    for (int i = 0; i < chkKlassen.size(); ++i) {
+        b.AddItem(chkKlassen.at(i), i == 0 ? u"Klassenstoff:"_s : u" "_s);
+        FitCheckBoxWidth(chkKlassen.at(i));
+    }
+}
+
+void TfmEETheoriethemen::BindEditors()
+{
+    chkGrundstoff->DataBinding()->Bind(SourceData(), u"Grundstoff"_s);
+    for (int i = 0; i < chkKlassen.size(); ++i)
+        chkKlassen.at(i)->DataBinding()->Bind(SourceData(),
+                                              QString::fromLatin1(TWSDTheoriethemen::KlassenGruppen[i].Property));
+}
+
+TfmEEAusbildungsarten::TfmEEAusbildungsarten(QWidget *parent)
+    : TfmEECustomPage(parent, u"(Seite 4/4) - Ausbildungsarten erstellen..."_s,
+                      u"IDS_INFO_ERSTEINRICHTUNG_AUSBILDUNGSARTEN"_s, {480, 150}, true),
+      edtAA1_Name(nameEdit(this)),
+      chkAA1_SaveSetting(boundCheckBox(u"Ausbildungsart anlegen"_s, this)),
+      edtAA2_Name(nameEdit(this)),
+      chkAA2_SaveSetting(boundCheckBox(u"Ausbildungsart anlegen"_s, this))
+{
+    edtAA1_Name->setObjectName(u"edtAA1_Name"_s);
+    chkAA1_SaveSetting->setObjectName(u"chkAA1_SaveSetting"_s);
+    edtAA2_Name->setObjectName(u"edtAA2_Name"_s);
+    chkAA2_SaveSetting->setObjectName(u"chkAA2_SaveSetting"_s);
+}
+
+void TfmEEAusbildungsarten::BuildEditors(ILayoutBuilder &b)
+{
+    const struct
+    {
+        const char16_t *Text;
+        TcxTITextEdit *Name;
+        TcxTICheckBox *Save;
+    } vorlagen[] = {
+        {u"Diese universelle Ausbildungsart kann durch die gewählten Vorgaben (Mindestalter, Theorie- und "
+         u"Praxisvorlauf) für z.B. die Klasse B, A2, usw. verwendet werden.",
+         edtAA1_Name, chkAA1_SaveSetting},
+        {u"Diese Ausbildungsart hat die Vorgaben, die für B17 benötigt werden.", edtAA2_Name, chkAA2_SaveSetting},
+    };
+    for (const auto &v : vorlagen) {
+        b.AddItem(wrappedText(QString::fromUtf16(v.Text), EditorGroup), {}).ControlWidth(480).TopOffset(6);
+        b.AddItem(v.Name, u"Name:"_s).ControlWidth(200);
+        b.AddItem(v.Save, {});
+        FitCheckBoxWidth(v.Save);
+    }
+}
+
+void TfmEEAusbildungsarten::BindEditors()
+{
+    edtAA1_Name->DataBinding()->Bind(SourceData(), u"AA1_Name"_s);
+    chkAA1_SaveSetting->DataBinding()->Bind(SourceData(), u"AA1_SaveSetting"_s);
+    edtAA2_Name->DataBinding()->Bind(SourceData(), u"AA2_Name"_s);
+    chkAA2_SaveSetting->DataBinding()->Bind(SourceData(), u"AA2_SaveSetting"_s);
+}
+
+// --- the wizard -----------------------------------------------------------------------------------
+
+TfrmErsteinrichtung::TfrmErsteinrichtung(QWidget *parent)
+    : TCustomWizardForm(parent),
+      AdminBenutzer(new TWSDAdminBenutzer(this)),
+      Theoriethemen(new TWSDTheoriethemen(this)),
+      Ausbildungsarten(new TWSDAusbildungsarten(this))
+{
+    setWindowTitle(u"Ersteinrichtung Lenzora"_s);
+    SetFormBorderStyle(this, bsDialog);
+    AddPageCreated<TfmEEStartseite>(nullptr);
+    AddPage<TfmEEAdminBenutzer>(AdminBenutzer);
+    // The theory page is the tallest: created at once, the wizard sizes itself to it.
+    AddPageCreated<TfmEETheoriethemen>(Theoriethemen);
+    AddPage<TfmEEAusbildungsarten>(Ausbildungsarten);
+}
+
+TfrmErsteinrichtung::~TfrmErsteinrichtung() = default;
+
+bool TfrmErsteinrichtung::Execute()
+{
+    for (const auto *table : {u"BENUTZER", u"THEORIETHEMA", u"AUSBILDUNGSART"})
+        if (GetTableRowCount(QString::fromUtf16(table)) > 0)
+            return false;
+    TfrmErsteinrichtung wizard;
+    return ShowModal(wizard) == mrOk;
+}
+
+void TfrmErsteinrichtung::showEvent(QShowEvent *event)
+{
+    TCustomWizardForm::showEvent(event);
+    ApplyFormPosition(this, poMainFormCenter);
+}
+
+bool TfrmErsteinrichtung::currentPageValid()
+{
+    const int index = PageControl->ActivePageIndex();
+    if (index < 0 || index >= PageCount())
+        return true;
+    if (TCustomWizardPage *page = Pages.at(index).Page)
+        if (TcxCustomEdit *invalid = PostOwnedEditValues(page)) {
+            ShowMessageDlg(invalid->ValidationError(), mtError, mbOK);
+            invalid->setFocus();
+            return false;
+        }
+    TBaseWizardSourceData *data = Pages.at(index).SourceData;
+    return !data || data->IsValid();
+}
+
+void TfrmErsteinrichtung::PageChanging(int, bool &allowChange)
+{
+    allowChange = currentPageValid();
+}
+
+void TfrmErsteinrichtung::OkClick()
+{
+    // The wizard closes only when everything below went through.
+    SetFormModalResult(this, mrNone);
+    if (!currentPageValid())
+        return;
+    if (!AdminBenutzer->SaveSettings() && GetTableRowCount(u"BENUTZER"_s) == 0) {
+        ShowMessageDlg(u"Ohne den Benutzer \"Administrator\" kann sich niemand am Programm anmelden.\r\n"
+                       u"Bitte lassen Sie die Einstellungen der Seite 2 prüfen und speichern."_s,
+                       mtError, mbOK);
+        return;
+    }
+    for (const TWizardPageRec &rec : std::as_const(Pages)) {
+        auto *data = qobject_cast<TWSDErsteinrichtung *>(rec.SourceData);
+        if (!data || !rec.Page || !rec.Page->Visited || !data->SaveSettings() || data->Saved)
+            continue;
+        data->SaveData();   // a failure raises: its message is shown and the wizard stays open
+        data->Saved = true;
+    }
+    SetFormModalResult(this, mrOk);
+}
+
+void TfrmErsteinrichtung::CancelClick()
+{
+    if (ShowMessageDlg(u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
+                       u"Wenn Sie den Dialog abbrechen, werden keine Einstellungen gespeichert."_s,
+                       mtWarning, mbYes | mbNo)
+        != mrYes)
+        SetFormModalResult(this, mrNone);
+}

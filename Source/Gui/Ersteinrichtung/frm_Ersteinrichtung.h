@@ -1,0 +1,128 @@
+#pragma once
+// The first-run wizard: on an empty database it creates the administrator, stores which
+// topics of the built-in theory curriculum the school uses and creates two sample
+// training types. It can only finish with an administrator who can log in.
+#include "Gui/Customs/cxTIEdits.h"
+#include "Gui/Customs/u_CustomWizard.h"
+
+class QLabel;
+class QTextBrowser;
+class TWSDAdminBenutzer;
+class TWSDAusbildungsarten;
+class TWSDTheoriethemen;
+
+/// A page of the wizard: a header line, an information text (an HTML resource) and, on
+/// the pages with data, the page's editors followed by "Die Einstellungen dieser Seite
+/// prüfen und speichern"; the editors are enabled only while that box is ticked.
+class TfmEECustomPage : public TCustomWizardPage
+{
+    Q_OBJECT
+public:
+    TfmEECustomPage(QWidget *parent, const QString &header, const QString &infoResource, QSize infoSize,
+                    bool withSaveSettings);
+    void BuildLayout() override;
+    /// Binds chkSaveSettings, then the page's editors (BindEditors).
+    void LoadSourceData() override;
+    /// The editor group follows chkSaveSettings.
+    virtual void UpdateActions();
+
+    QTextBrowser *InfoBox;
+    TcxTICheckBox *chkSaveSettings = nullptr;
+    QWidget *EditorGroup = nullptr;
+
+protected:
+    /// Adds the page's editors between the information text and chkSaveSettings.
+    virtual void BuildEditors(class ILayoutBuilder &b) {}
+    virtual void BindEditors() {}
+
+private:
+    QString FHeader;
+    QSize FInfoSize;
+};
+
+class TfmEEStartseite : public TfmEECustomPage
+{
+    Q_OBJECT
+public:
+    explicit TfmEEStartseite(QWidget *parent = nullptr);
+};
+
+class TfmEEAdminBenutzer : public TfmEECustomPage
+{
+    Q_OBJECT
+public:
+    explicit TfmEEAdminBenutzer(QWidget *parent = nullptr);
+    /// Ticked: both passwords in plain text; unticked: masked.
+    void chkPasswordPlainTextEditValueChanged();
+
+    QLabel *lblNachname;
+    QLabel *lblAnmeldename;
+    QLabel *lblBenutzerrecht;
+    TcxTITextEdit *edtPasswort1;
+    TcxTITextEdit *edtPasswort2;
+    TcxCheckBox *chkPasswordPlainText;
+
+protected:
+    void BuildEditors(ILayoutBuilder &b) override;
+    void BindEditors() override;
+};
+
+class TfmEETheoriethemen : public TfmEECustomPage
+{
+    Q_OBJECT
+public:
+    explicit TfmEETheoriethemen(QWidget *parent = nullptr);
+    TcxTICheckBox *chkGrundstoff;
+    /// In the order of TWSDTheoriethemen::KlassenGruppen.
+    QList<TcxTICheckBox *> chkKlassen;
+
+protected:
+    void BuildEditors(ILayoutBuilder &b) override;
+    void BindEditors() override;
+};
+
+class TfmEEAusbildungsarten : public TfmEECustomPage
+{
+    Q_OBJECT
+public:
+    explicit TfmEEAusbildungsarten(QWidget *parent = nullptr);
+    TcxTITextEdit *edtAA1_Name;
+    TcxTICheckBox *chkAA1_SaveSetting;
+    TcxTITextEdit *edtAA2_Name;
+    TcxTICheckBox *chkAA2_SaveSetting;
+
+protected:
+    void BuildEditors(ILayoutBuilder &b) override;
+    void BindEditors() override;
+};
+
+class TfrmErsteinrichtung : public TCustomWizardForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmErsteinrichtung(QWidget *parent = nullptr);
+    ~TfrmErsteinrichtung() override;
+
+    /// Shows the wizard only while the tables of users, theory topics and training types
+    /// are all empty; true when it closed with OK.
+    static bool Execute();
+
+    /// Posts and checks the current page, then saves every visited page whose settings
+    /// are ticked; the wizard stays open when something is refused or fails.
+    void OkClick() override;
+    /// Asks; "Nein" keeps the wizard open.
+    void CancelClick() override;
+    /// Posts the current page's editors; the change needs the page's data to be valid.
+    void PageChanging(int newPage, bool &allowChange) override;
+
+    TWSDAdminBenutzer *AdminBenutzer;
+    TWSDTheoriethemen *Theoriethemen;
+    TWSDAusbildungsarten *Ausbildungsarten;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    /// Posts the editors of the current page and checks its data.
+    bool currentPageValid();
+};

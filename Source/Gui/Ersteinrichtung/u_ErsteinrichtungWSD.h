@@ -1,0 +1,149 @@
+#pragma once
+// The data of the first-run wizard's pages: the administrator, the options of the built-in
+// theory curriculum and the two sample training types. Each validates itself (showing
+// its problems as one list) and writes itself to the database.
+#include "Gui/Customs/u_CustomWizard.h"
+
+#include <QStringList>
+
+/// The common part: the problems a page collects, shown under one header.
+class TWSDErsteinrichtung : public TBaseWizardSourceData
+{
+    Q_OBJECT
+public:
+    using TBaseWizardSourceData::TBaseWizardSourceData;
+    /// Shows the problems of CollectProblems as an error list; true when there are none.
+    bool Validate() override;
+    /// The German problems of the page; empty when it is valid.
+    virtual QStringList CollectProblems() const { return {}; }
+    /// SaveData ran through; the wizard does not save the page twice.
+    bool Saved = false;
+};
+
+class TWSDAdminBenutzer : public TWSDErsteinrichtung
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Passwort1 READ Passwort1 WRITE SetPasswort1)
+    Q_PROPERTY(QString Passwort2 READ Passwort2 WRITE SetPasswort2)
+public:
+    /// The OID of the administrator the wizard creates.
+    static constexpr auto AdminBenutzerOID = u"DEF000000B000101";
+
+    explicit TWSDAdminBenutzer(QObject *parent = nullptr);
+    const QString &Nachname() const { return FNachname; }
+    const QString &Anmeldename() const { return FAnmeldename; }
+    const QString &Passwort1() const { return FPasswort1; }
+    void SetPasswort1(const QString &value) { FPasswort1 = value; }
+    const QString &Passwort2() const { return FPasswort2; }
+    void SetPasswort2(const QString &value) { FPasswort2 = value; }
+    const QString &BenutzerrechtName() const { return FBenutzerrechtName; }
+    const QString &BenutzerrechtOID() const { return FBenutzerrechtOID; }
+
+    QStringList CollectProblems() const override;
+    /// The user "Administrator" with the administrator profile and the digest of Passwort1.
+    void SaveData() override;
+
+private:
+    QString FNachname;
+    QString FAnmeldename;
+    QString FPasswort1;
+    QString FPasswort2;
+    QString FBenutzerrechtName;
+    QString FBenutzerrechtOID;
+};
+
+class TWSDTheoriethemen : public TWSDErsteinrichtung
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Grundstoff READ Grundstoff WRITE SetGrundstoff)
+    Q_PROPERTY(bool KlasseAx12M READ KlasseAx12M WRITE SetKlasseAx12M)
+    Q_PROPERTY(bool KlasseB READ KlasseB WRITE SetKlasseB)
+    Q_PROPERTY(bool KlasseCx1 READ KlasseCx1 WRITE SetKlasseCx1)
+    Q_PROPERTY(bool KlasseCE READ KlasseCE WRITE SetKlasseCE)
+    Q_PROPERTY(bool KlasseDx1 READ KlasseDx1 WRITE SetKlasseDx1)
+    Q_PROPERTY(bool KlasseL READ KlasseL WRITE SetKlasseL)
+    Q_PROPERTY(bool KlasseT READ KlasseT WRITE SetKlasseT)
+public:
+    /// One class check box: its property, caption and the classes (bits) it stands for.
+    struct TKlassenGruppe
+    {
+        const char *Property;
+        const char16_t *Caption;
+        int Klassen;
+    };
+    static const TKlassenGruppe KlassenGruppen[7];
+
+    using TWSDErsteinrichtung::TWSDErsteinrichtung;
+    bool Grundstoff() const { return FGrundstoff; }
+    void SetGrundstoff(bool value) { FGrundstoff = value; }
+    bool KlasseAx12M() const { return FKlasseAx12M; }
+    void SetKlasseAx12M(bool value) { FKlasseAx12M = value; }
+    bool KlasseB() const { return FKlasseB; }
+    void SetKlasseB(bool value) { FKlasseB = value; }
+    bool KlasseCx1() const { return FKlasseCx1; }
+    void SetKlasseCx1(bool value) { FKlasseCx1 = value; }
+    bool KlasseCE() const { return FKlasseCE; }
+    void SetKlasseCE(bool value) { FKlasseCE = value; }
+    bool KlasseDx1() const { return FKlasseDx1; }
+    void SetKlasseDx1(bool value) { FKlasseDx1 = value; }
+    bool KlasseL() const { return FKlasseL; }
+    void SetKlasseL(bool value) { FKlasseL = value; }
+    bool KlasseT() const { return FKlasseT; }
+    void SetKlasseT(bool value) { FKlasseT = value; }
+
+    /// The classes of every ticked class box.
+    int Klassen() const;
+    /// Stores {Grundstoff, Klassen} in the options row of the theory topics.
+    void SaveData() override;
+
+private:
+    bool FGrundstoff = true;
+    bool FKlasseAx12M = true;
+    bool FKlasseB = true;
+    bool FKlasseCx1 = true;
+    bool FKlasseCE = true;
+    bool FKlasseDx1 = true;
+    bool FKlasseL = true;
+    bool FKlasseT = true;
+};
+
+class TWSDAusbildungsarten : public TWSDErsteinrichtung
+{
+    Q_OBJECT
+    Q_PROPERTY(QString AA1_Name READ AA1_Name WRITE SetAA1_Name)
+    Q_PROPERTY(bool AA1_SaveSetting READ AA1_SaveSetting WRITE SetAA1_SaveSetting)
+    Q_PROPERTY(QString AA2_Name READ AA2_Name WRITE SetAA2_Name)
+    Q_PROPERTY(bool AA2_SaveSetting READ AA2_SaveSetting WRITE SetAA2_SaveSetting)
+public:
+    /// The fixed values of a sample training type.
+    struct TVorlage
+    {
+        const char16_t *Name;
+        int Mindestalter;
+        int Praxisvorlauf;
+        int Theorievorlauf;
+        const char16_t *AusbildungsvertragOID;
+        const char16_t *Zusatzvertrag1OID;
+        const char16_t *OID;
+    };
+    static const TVorlage Vorlagen[2];
+
+    explicit TWSDAusbildungsarten(QObject *parent = nullptr);
+    const QString &AA1_Name() const { return FName[0]; }
+    void SetAA1_Name(const QString &value) { FName[0] = value; }
+    bool AA1_SaveSetting() const { return FSave[0]; }
+    void SetAA1_SaveSetting(bool value) { FSave[0] = value; }
+    const QString &AA2_Name() const { return FName[1]; }
+    void SetAA2_Name(const QString &value) { FName[1] = value; }
+    bool AA2_SaveSetting() const { return FSave[1]; }
+    void SetAA2_SaveSetting(bool value) { FSave[1] = value; }
+
+    /// Both names are tested, whether their type is to be created or not.
+    QStringList CollectProblems() const override;
+    /// Creates the ticked types in one run.
+    void SaveData() override;
+
+private:
+    QString FName[2];
+    bool FSave[2] = {true, true};
+};
