@@ -50,6 +50,20 @@ std::function<bool(const QString &)> &urlOpener()
 // Rights of the main modules: group 9, index = tag.
 constexpr int GruppeHauptpunkte = 9;
 
+// The lists of theory topics and guide templates open on the database module's cached list.
+QObject *cachedListOf(const TMainMenuItem &item)
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    const QStringView component(item.Component);
+    if (!dm)
+        return nullptr;
+    if (component == u"btnStammdaten_Theoriethemen")
+        return dm->Cached<TTheoriethemaList>();
+    if (component == u"btnLeitfaden_Vorlage")
+        return dm->Cached<TLeitfadenList>();
+    return nullptr;
+}
+
 } // namespace
 
 const QStringList &MainSubmenus()
@@ -84,9 +98,11 @@ const std::vector<TMainMenuItem> &MainMenuItems()
          u"TfrmFahrschuleList"},
         {u"&Stammdaten", u"Fahr&pruefer...", u"btnStammdaten_Fahrpruefer", 3, 5, E::NotNone, true,
          u"TfrmFahrprueferList"},
-        {u"&Stammdaten", u"&Theoriethemen...", u"btnStammdaten_Theoriethemen", 3, 6, E::NotNone, true, nullptr},
+        {u"&Stammdaten", u"&Theoriethemen...", u"btnStammdaten_Theoriethemen", 3, 6, E::NotNone, true,
+         u"TfrmTheoriethemaList"},
         {u"&Stammdaten", u"&Neue Ausbildung...", u"btnStammdaten_NeueAusbildung", 3, 0, E::ReadWrite, true, nullptr},
-        {u"&Leitfaden", u"Leitfaden / &Vorlagendesign...", u"btnLeitfaden_Vorlage", 4, 1, E::NotNone, false, nullptr},
+        {u"&Leitfaden", u"Leitfaden / &Vorlagendesign...", u"btnLeitfaden_Vorlage", 4, 1, E::NotNone, false,
+         u"TfrmLeitfadenVorlageList"},
         {u"&Leitfaden", u"&Leitfaden...", u"btnLeitfaden_Formular", 4, 0, E::NotNone, true, nullptr},
         {u"&Leitfaden", u"&Standard Leitfaden...", u"btnLeitfaden_Standard", 4, 0, E::NotNone, false, nullptr},
         {u"&Planung", u"&Tagesplan Fahrlehrer...", u"btnTagesplan_Fahrlehrer", 5, 0, E::NotNone, false,
@@ -422,7 +438,8 @@ void TfrmMain::runTarget(const TMainMenuItem &item)
     } else {
         RequireAccess(r);
     }
-    RunShellFunction(QString::fromUtf16(item.Target), nullptr, !item.NeverReadOnly && IsAccessReadOnly(r));
+    RunShellFunction(QString::fromUtf16(item.Target), cachedListOf(item),
+                     !item.NeverReadOnly && IsAccessReadOnly(r));
 }
 
 void TfrmMain::menuClick(const TMainMenuItem &item)
@@ -438,18 +455,8 @@ void TfrmMain::menuClick(const TMainMenuItem &item)
         close();
     } else if (component == u"btnDatei_Import") {
         btnDatei_ImportClick();
-    } else if (component == u"btnStammdaten_Theoriethemen") {
-        const TAccessRight r = RequireAccess(BenutzerManager().Recht(item.Gruppe, item.Index));
-        TdmDataBase *dm = TdmDataBase::Instance();
-        RunShellFunction(u"TfrmTheoriethemaList"_s, dm ? dm->Cached<TTheoriethemaList>() : nullptr,
-                         IsAccessReadOnly(r));
     } else if (component == u"btnStammdaten_NeueAusbildung") {
         btnStammdaten_NeueAusbildungClick();
-    } else if (component == u"btnLeitfaden_Vorlage") {
-        const TAccessRight r = RequireAccess(BenutzerManager().Recht(item.Gruppe, item.Index));
-        TdmDataBase *dm = TdmDataBase::Instance();
-        RunShellFunction(u"TfrmLeitfadenVorlageList"_s, dm ? dm->Cached<TLeitfadenList>() : nullptr,
-                         IsAccessReadOnly(r));
     } else if (component == u"btnLeitfaden_Formular") {
         btnLeitfaden_FormularClick();
     } else if (component == u"btnLeitfaden_Standard") {

@@ -276,10 +276,7 @@ TEST_F(MainControllerDB, CloseScenarios)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.rights)
-            LoginWithRights(*c.rights);
-        else
-            BenutzerManager().LoginMasterAdmin();
+        LoginAs(c.rights);
         GetOptions().SetInstallationsDatum(EncodeDate(2026, 1, 1));
         GetOptions().Fragen()->SetAskBeforeFastTerminate(c.askSetting);
         auto *backup = GetOptions().DatenBackup();
@@ -335,10 +332,7 @@ TEST_F(MainControllerDB, BackupStoreAfterTheReminder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.rights)
-            LoginWithRights(*c.rights);
-        else
-            BenutzerManager().LoginMasterAdmin();
+        LoginAs(c.rights);
         TTestSteps steps;
         ScopedMessagePresenter messages(TAnswers{{{u"Wollen Sie das Programm Lenzora jetzt beenden?"_s, c.answer}}});
         TMainController controller(steps.Make());

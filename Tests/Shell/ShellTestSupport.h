@@ -76,3 +76,14 @@ inline void LoginWithRights(TRechte &rechte, bool confirm = true)
     if (confirm)
         BenutzerManager().SetLoggedIn(true);
 }
+
+/// Logs in a user with rights, or the master administrator for none; confirmed.
+inline void LoginAs(TRechte *rights)
+{
+    if (rights) {
+        LoginWithRights(*rights);
+    } else {
+        BenutzerManager().LoginMasterAdmin();
+        BenutzerManager().SetLoggedIn(true);
+    }
+}
