@@ -1,15 +1,18 @@
 // The program block: start guards, log switches, splash, data modules, main window.
 #include "Gui/frm_Main.h"
 #include "Gui/frm_Splash.h"
+#include "Gui/u_ProgramStart.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Windows/CrashReport.h"
+#include "Platform/Widgets/Forms.h"
 #include "Platform/Windows/NamedMutex.h"
 #include "dm_DataBase.h"
 #include "u_DatabasePath.h"
 #include "u_FileUtils.h"
+#include "u_MessageWindow.h"
 #include "u_Options.h"
 #include "u_SingleInstance.h"
 
@@ -90,25 +93,27 @@ int main(int argc, char *argv[])
 
     RegisterAllVisitors();
     TdmDataBase dmDataBase;
-    try {
-        dmDataBase.Connect();
-    } catch (const Exception &e) {
-        WriteBugReport(e.Message());
-        QMessageBox::critical(nullptr, QStringLiteral("Fehler"), e.Message());
-    }
-
-    TfrmMain frmMain;
-    instanceServer.SetWindow(&frmMain);
-    gTIPerMgr().SetBusyHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
-                             [] { QApplication::restoreOverrideCursor(); });
-    frmMain.show();
-    FreeSplashForm();
-    if (!dmDataBase.DBVersionOk()) {
-        QMessageBox::critical(&frmMain, QStringLiteral("Fehler"), QString::fromUtf8(WrongDBVersionMessage));
+    // A database that cannot be reached, is of another version or has no installation
+    // identity ends the program after its message.
+    if (!PrepareProgram(dmDataBase)) {
+        FreeSplashForm();
         terminateNow();
     }
 
+    TfrmMain frmMain;
+    SetMainForm(&frmMain);
+    instanceServer.SetWindow(&frmMain);
+    // The end of the desktop session closes without the closing question.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &frmMain, [&frmMain] {
+        frmMain.CloseWithoutAsking = true;
+        frmMain.close();
+    });
+    gTIPerMgr().SetBusyHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
+                             [] { QApplication::restoreOverrideCursor(); });
+    frmMain.show();
+
     const int result = QApplication::exec();
+    SetMainForm(nullptr);
     gTIPerMgr().SetBusyHooks({}, {});
     try {
         GetOptions().SaveToFile(GetIniFileName());

@@ -24,6 +24,9 @@
 #include "u_KlassenManager.h"
 #include "u_StaticLookups.h"
 
+// Installation identity
+#include "Models/u_InstallationSSV.h"
+
 // Verwaltung
 #include "Models/u_AufgabeSSV.h"
 #include "Models/u_BVBenutzerSSV.h"
@@ -146,4 +149,7 @@ void RegisterAllVisitors()
 
     // Reports: report data objects and the program's report functions
     RegisterReportDataClasses();
+
+    // Installation identity
+    RegisterInstallationVisitors();
 }

@@ -1,7 +1,10 @@
 // The set-up companion: creates the user's data folder and, when there is none yet,
-// an empty database of the current schema. Holds the database-updater lock meanwhile,
-// so the program does not start beside it.
+// an empty database of the current schema, and gives a new installation its identity.
+// Holds the database-updater lock meanwhile, so the program does not start beside it.
 #include "Database/u_Schema.h"
+#include "Models/u_InstallationBOM.h"
+#include "Models/u_RegisterVisitors.h"
+#include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Windows/NamedMutex.h"
 #include "u_DatabasePath.h"
@@ -38,18 +41,30 @@ int main(int argc, char *argv[])
             say(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(dir));
             return 1;
         }
+    const TFbConnectParams params{database, GetDatabaseUserName(), GetDatabasePassword()};
     if (QFileInfo::exists(database)) {
         say(QStringLiteral("Datenbank vorhanden: %1").arg(database));
-        return 0;
+    } else {
+        say(QStringLiteral("Die Datenbank wird angelegt: %1").arg(database));
+        try {
+            CreateSchemaDatabase(params);
+        } catch (const Exception &e) {
+            say(QStringLiteral("Die Datenbank konnte nicht angelegt werden: %1").arg(e.Message()));
+            return 1;
+        }
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        say(QStringLiteral("Die Datenbank ist eingerichtet."));
     }
-    say(QStringLiteral("Die Datenbank wird angelegt: %1").arg(database));
     try {
-        CreateSchemaDatabase({database, GetDatabaseUserName(), GetDatabasePassword()});
+        RegisterAllVisitors();
+        gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"), params);
+        TInstallation installation;
+        if (EnsureInstallation(installation))
+            say(QStringLiteral("Die Installation ist eingerichtet: %1").arg(installation.HauptOID()));
+        gTIPerMgr().DisconnectDatabase();
     } catch (const Exception &e) {
-        say(QStringLiteral("Die Datenbank konnte nicht angelegt werden: %1").arg(e.Message()));
+        say(QStringLiteral("Die Installationsdaten konnten nicht angelegt werden: %1").arg(e.Message()));
         return 1;
     }
-    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
-    say(QStringLiteral("Die Datenbank ist eingerichtet."));
     return 0;
 }

@@ -1,0 +1,72 @@
+#include "Gui/frm_About.h"
+
+#include "Gui/frm_InfoText.h"
+#include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Labels.h"
+#include "dm_DataBase.h"
+#include "u_FileUtils.h"
+
+#include <QGridLayout>
+#include <QSysInfo>
+
+using namespace Qt::StringLiterals;
+
+QString ProgramFileVersion()
+{
+    QStringList parts = QStringLiteral(LENZORA_VERSION).split(u'.');
+    while (parts.size() < 4)
+        parts << u"0"_s;
+    return parts.mid(0, 4).join(u'.');
+}
+
+QString AboutVersionLine(const QString &fileVersion, int dbVersion)
+{
+    return u"Version: %1%2  (DB %3)"_s.arg(fileVersion, QString()).arg(dbVersion);
+}
+
+TfrmAbout::TfrmAbout(QWidget *owner)
+    : TfrmCustomDialog(owner), lblAppName(new TcxLabel(ClientArea())), lblVersion(new TcxLabel(ClientArea())),
+      lblWinVersion(new TcxLabel(ClientArea())), lblWindowsVersion(new TcxLabel(ClientArea())),
+      btnInfos(new TcxButton(ClientArea()))
+{
+    setWindowTitle(u"Info über Lenzora"_s);
+    lblAppName->setObjectName(u"lblAppName"_s);
+    lblAppName->SetFullText(u"Lenzora"_s);
+    QFont big = lblAppName->font();
+    big.setPixelSize(32);
+    big.setBold(true);
+    lblAppName->setFont(big);
+    lblAppName->setMinimumHeight(40);
+    lblVersion->setObjectName(u"lblVersion"_s);
+    lblWinVersion->setObjectName(u"lblWinVersion"_s);
+    lblWinVersion->SetFullText(u"Betriebssystem:"_s);
+    lblWindowsVersion->setObjectName(u"lblWindowsVersion"_s);
+    btnInfos->setObjectName(u"btnInfos"_s);
+    btnInfos->setText(u"&Komponenten..."_s);
+    btnInfos->setFixedSize(115, 25);
+    connect(btnInfos, &QPushButton::clicked, this, Guarded([] { TfrmInfoText::ShowResource(u"IDS_ABOUT_INFOS"_s); }));
+
+    auto *grid = new QGridLayout(ClientArea());
+    grid->addWidget(lblAppName, 0, 0, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(lblVersion, 1, 0, 1, 2, Qt::AlignHCenter);
+    grid->addWidget(lblWinVersion, 2, 0);
+    grid->addWidget(lblWindowsVersion, 2, 1);
+    grid->addWidget(btnInfos, 3, 0, 1, 2, Qt::AlignHCenter);
+    grid->setRowStretch(4, 1);
+    btnCancel->setText(u"&Schließen"_s);
+    resize(324, 369);
+}
+
+void TfrmAbout::FormCreate()
+{
+    StorePlacementIn(GetFormIdent(this));
+}
+
+void TfrmAbout::showEvent(QShowEvent *event)
+{
+    const TdmDataBase *dm = TdmDataBase::Instance();
+    lblVersion->SetFullText(AboutVersionLine(ProgramFileVersion(), dm ? dm->GetDBVersion() : 0));
+    const QString name = QSysInfo::prettyProductName();
+    lblWindowsVersion->SetFullText(name.isEmpty() ? u"..."_s : name);
+    TfrmCustomDialog::showEvent(event);
+}

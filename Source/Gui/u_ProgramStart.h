@@ -1,0 +1,13 @@
+#pragma once
+// The part of the program's start between the guards and the main window: the database
+// connection, the refusals of a database this program cannot work with, the installation
+// identity, and the settings that editors and lists take from the settings object.
+#include <QString>
+
+class TdmDataBase;
+
+/// Connects dm and loads what the main window needs before it is first shown. A failure
+/// is shown as the German error message; then false, and the program ends.
+bool PrepareProgram(TdmDataBase &dm);
+/// Connects the program-wide settings to the editors' clear key and the lists' band colours.
+void WireSettings();

@@ -1,0 +1,178 @@
+#include "Gui/u_ShellFunctions.h"
+
+#include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/Verwaltung/frm_LookupManager.h"
+#include "Gui/frm_About.h"
+#include "Gui/frm_CustomMainModule.h"
+#include "u_MessageWindow.h"
+
+#include <QHash>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class D> bool dialog(TShellCall &call)
+{
+    return TfrmCustomDialog::Execute<D>(call.Data, call.ReadOnly);
+}
+
+// An empty function: not available yet.
+QHash<QString, TShellFunction> &functions()
+{
+    static QHash<QString, TShellFunction> table = {
+        // Built in parallel with the main window; wired when their branches are merged.
+        {u"TfrmErsteinrichtung"_s, {}},         // first-run wizard: Execute (shows itself on an empty database)
+        {u"TfrmBerechtigung"_s, {}},            // user and rights administration
+        {u"TfrmEinstellungen"_s, {}},           // settings dialog
+        {u"WebUpdate.Check"_s, {}},             // interactive update check: true when a new version exists
+        {u"WebUpdate.StartBackground"_s, {}},   // background update check of the start-up reminder
+        {u"WebUpdate.NewVersionNotice"_s, {}},  // "Eine neue Version des Programms ist verfügbar!"
+
+        // Backup and data exchange.
+        {u"TBackupManager"_s, {}},   // backup with progress window: true when a backup file was written
+        {u"TfrmIBBackup"_s, {}},
+        {u"TfrmDBBackupverwaltung"_s, {}},
+        {u"TfrmDBBackupsicherung"_s, {}},
+        {u"TfrmDBExport"_s, {}},
+        {u"TfrmDBImport"_s, {}},
+        {u"StandardBerichte.Import"_s, {}},   // imports the standard-report package: true when completed
+
+        // Learner drivers and master data.
+        {u"TfrmFahrlehrerList"_s, {}},
+        {u"TfrmFahrzeugList"_s, {}},
+        {u"TfrmFahrschuelerList"_s, {}},
+        {u"TfrmFahrschuleList"_s, {}},
+        {u"TfrmFahrprueferList"_s, {}},
+        {u"TfrmAusbildung"_s, {}},
+        {u"TfrmMandantList"_s, {}},
+        {u"TfrmAusbildungsartList"_s, {}},
+
+        // Lessons, exams and planning.
+        {u"TfrmTheorieunterrichtList"_s, {}},
+        {u"TfrmPruefungsterminList"_s, {}},
+        {u"TfrmLandratsamtsantragList"_s, {}},
+        {u"TfrmTheoriethemaList"_s, {}},
+        {u"TfrmLeitfadenVorlageList"_s, {}},
+        {u"TfrmLeitfadenSelection"_s, {}},   // sets Selected on OK
+        {u"TfrmLeitfadenErledigt"_s, {}},
+        {u"TfrmTPlanFahrlehrer"_s, {}},
+        {u"TfrmWPlanFahrlehrer"_s, {}},
+        {u"TfrmPlanFahrstundeOffenList"_s, {}},
+        {u"TfrmPlanFahrstundeBuchenList"_s, {}},
+        {u"TfrmTagesnachweisList"_s, {}},
+
+        // Accounting and prices.
+        {u"TfrmPreislisteList"_s, {}},
+        {u"TfrmZusatzkostenList"_s, {}},
+        {u"TfrmKontoList"_s, {}},
+        {u"TfrmBuchkontoList"_s, {}},
+
+        // Reports and printing.
+        {u"TfrmDruckAusbildungList"_s, {}},
+        {u"TfrmDruckABBescheinigungMofa"_s, {}},
+        {u"TfrmDruckABBescheinigungPraxis"_s, {}},
+        {u"TfrmDruckABBescheinigungPraxisBus"_s, {}},
+        {u"TfrmDruckABBescheinigungTheorie"_s, {}},
+        {u"TfrmDruckABBescheinigungKompakt"_s, {}},
+        {u"TfrmDruckTeilnahmebescheinigungFSB96"_s, {}},
+        {u"TfrmDruckTeilnahmebescheinigungFSB196"_s, {}},
+        {u"TfrmDruckTeilnahmebescheinigungFSB197"_s, {}},
+        {u"TfrmDruckTeilnahmebescheinigungLSM"_s, {}},
+        {u"TfrmDruckTeilnahmebescheinigungEH"_s, {}},
+        {u"TfrmDruckAusbildungsnachweis"_s, {}},
+        {u"TfrmDruckBestaetigung"_s, {}},
+        {u"TfrmDruckausrichtungList"_s, {}},   // opened with adding and deleting hidden
+
+        // Help.
+        {u"Hilfe.Inhalt"_s, {}},
+        {u"Hilfe.Direkthilfe"_s, {}},
+
+        // The shell's own.
+        {u"TfrmLookupManager"_s, dialog<TfrmLookupManager>},
+        {u"TfrmAbout"_s, dialog<TfrmAbout>},
+    };
+    return table;
+}
+
+// The side-bar modules by tag; an empty class is not available yet.
+struct ModuleEntry
+{
+    const char16_t *Name;
+    TMainModuleClass Class;
+};
+
+std::array<ModuleEntry, 7> &modules()
+{
+    static std::array<ModuleEntry, 7> table = {{
+        {u"TfrmTerminuebersicht", {}},
+        {u"TfrmUebersicht", {}},
+        {u"TfrmBuchhaltung", {}},
+        {u"TfrmTermine", {}},
+        {u"TfrmAufgaben", {}},
+        {u"TfrmNotizen", {}},
+        {u"TfrmStatistik", {}},
+    }};
+    return table;
+}
+
+void notAvailable()
+{
+    ShowMessageDlg(QString::fromUtf16(MsgNotAvailable), mtInformation, mbOK);
+}
+
+} // namespace
+
+bool IsShellFunctionAvailable(const QString &name)
+{
+    return bool(functions().value(name));
+}
+
+bool RunShellFunction(const QString &name, TShellCall &call)
+{
+    const TShellFunction function = functions().value(name);
+    if (!function) {
+        notAvailable();
+        return false;
+    }
+    return function(call);
+}
+
+bool RunShellFunction(const QString &name, QObject *data, bool readOnly)
+{
+    TShellCall call{data, readOnly, nullptr};
+    return RunShellFunction(name, call);
+}
+
+TMainModuleClass MainModuleClass(int tag)
+{
+    return tag >= 0 && tag < 7 ? modules()[tag].Class : TMainModuleClass();
+}
+
+QString MainModuleClassName(int tag)
+{
+    return tag >= 0 && tag < 7 ? QString::fromUtf16(modules()[tag].Name) : QString();
+}
+
+ScopedShellFunction::ScopedShellFunction(const QString &name, TShellFunction function)
+    : FName(name), FPrevious(functions().value(name))
+{
+    functions()[name] = std::move(function);
+}
+
+ScopedShellFunction::~ScopedShellFunction()
+{
+    functions()[FName] = std::move(FPrevious);
+}
+
+ScopedMainModuleClass::ScopedMainModuleClass(int tag, TMainModuleClass moduleClass)
+    : FTag(tag), FPrevious(MainModuleClass(tag))
+{
+    modules()[tag].Class = std::move(moduleClass);
+}
+
+ScopedMainModuleClass::~ScopedMainModuleClass()
+{
+    modules()[FTag].Class = std::move(FPrevious);
+}

@@ -1,0 +1,64 @@
+#include "Models/u_InstallationBOM.h"
+
+#include "Include/tiPerObjOIDUUID.h"
+#include "Models/u_BVBenutzerBOM.h"
+#include "Platform/Rtl/Exception.h"
+#include "u_Options.h"
+
+TInstallation::TInstallation(QObject *owner) : TCustomDBObject(owner) {}
+
+void TInstallation::SetMasterPasswort(const QString &password)
+{
+    QString hash;
+    TBenutzer::CalcPasswortHash(password, hash);
+    SetMasterPasswortHash(hash);
+}
+
+void TInstallation::InitNew()
+{
+    OID().GetNextValue();
+    TOIDUuid branch;
+    branch.GetNextValue();
+    SetFahrschuleOID(branch.AsString());
+    SetInstallationsDatum(Today());
+    SetFahrschuleName(QString());
+    SetFahrschuleCaption(QString());
+    SetMasterPasswortHash(QString());
+    SetObjectState(posCreate);
+}
+
+bool EnsureInstallation(TInstallation &installation)
+{
+    installation.Read();
+    // a read without a row leaves the OID empty
+    if (!installation.OID().IsNull())
+        return false;
+    installation.InitNew();
+    installation.Save();
+    return true;
+}
+
+void LoadInstallationIntoOptions()
+{
+    TInstallation installation;
+    installation.Read();
+    if (installation.OID().IsNull())
+        throw Exception(QString::fromUtf16(MsgNoInstallation));
+    TOptions &o = GetOptions();
+    o.SetHauptOID(installation.HauptOID());
+    o.SetFahrschuleOID(installation.FahrschuleOID());
+    o.SetFahrschuleName(installation.FahrschuleName());
+    o.SetFahrschuleCaption(installation.FahrschuleCaption());
+    o.SetInstallationsDatum(installation.InstallationsDatum());
+    o.SetMasterPasswort(installation.MasterPasswortHash());
+}
+
+bool CheckMasterPasswort(const QString &password)
+{
+    const QString &digest = GetOptions().MasterPasswort();
+    if (digest.isEmpty() || password.isEmpty())
+        return false;
+    TBenutzer probe;
+    probe.SetPasswortHash(digest);
+    return probe.CheckPasswort(password);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The installation identity: the main OID, the own branch's OID, name and caption, the
+// start date of the year lists and the digest of the master password. Kept in the
+// database (one row), so that every workstation of an installation shares it; created
+// by the set-up companion and loaded into the settings before the main window shows.
+#include "Models/u_CustomObjects.h"
+#include "Models/u_DirtyField.h"
+#include "Platform/Rtl/DateTime.h"
+
+class TInstallation : public TCustomDBObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString FahrschuleOID READ FahrschuleOID WRITE SetFahrschuleOID)
+    Q_PROPERTY(QString FahrschuleName READ FahrschuleName WRITE SetFahrschuleName)
+    Q_PROPERTY(QString FahrschuleCaption READ FahrschuleCaption WRITE SetFahrschuleCaption)
+    Q_PROPERTY(TDateTime InstallationsDatum READ InstallationsDatum WRITE SetInstallationsDatum)
+public:
+    Q_INVOKABLE explicit TInstallation(QObject *owner = nullptr);
+
+    /// The main OID is the object's OID.
+    QString HauptOID() const { return OIDAsString(); }
+    const QString &FahrschuleOID() const { return FFahrschuleOID; }
+    void SetFahrschuleOID(const QString &value) { SetDirtyField(*this, FFahrschuleOID, value); }
+    const QString &FahrschuleName() const { return FFahrschuleName; }
+    void SetFahrschuleName(const QString &value) { SetDirtyField(*this, FFahrschuleName, value); }
+    const QString &FahrschuleCaption() const { return FFahrschuleCaption; }
+    void SetFahrschuleCaption(const QString &value) { SetDirtyField(*this, FFahrschuleCaption, value); }
+    TDateTime InstallationsDatum() const { return FInstallationsDatum; }
+    void SetInstallationsDatum(TDateTime value) { SetDirtyField(*this, FInstallationsDatum, value); }
+
+    /// The salted digest of the master password; empty when none is set. Never published,
+    /// so no exchange record or report carries it.
+    const QString &MasterPasswortHash() const { return FMasterPasswortHash; }
+    void SetMasterPasswortHash(const QString &value) { SetDirtyField(*this, FMasterPasswortHash, value); }
+    /// Stores a new digest of password; an empty password removes the master login.
+    void SetMasterPasswort(const QString &password);
+
+    /// A new identity: main and branch OID generated, start date today, names and
+    /// master password empty.
+    void InitNew();
+
+private:
+    QString FFahrschuleOID;
+    QString FFahrschuleName;
+    QString FFahrschuleCaption;
+    TDateTime FInstallationsDatum = 0;
+    QString FMasterPasswortHash;
+};
+
+/// Reads the identity; creates and saves a new one when the database has none. True when
+/// it was created. Raises when the database cannot be read or written.
+bool EnsureInstallation(TInstallation &installation);
+/// Reads the identity into the settings object (the settings hold the digest of the
+/// master password, never the password). Raises Exception MsgNoInstallation when the
+/// database holds none, or the read error.
+void LoadInstallationIntoOptions();
+/// True when password matches the master password digest of the settings; never for
+/// an empty digest or an empty password.
+bool CheckMasterPasswort(const QString &password);
+
+inline constexpr auto MsgNoInstallation =
+    u"Die Datenbank enthält keine Installationsdaten.\n"
+    "Bitte richten Sie die Installation mit \"lenzora-setup\" ein.";

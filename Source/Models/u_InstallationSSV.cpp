@@ -1,0 +1,79 @@
+#include "Models/u_InstallationSSV.h"
+
+#include "Models/u_InstallationBOM.h"
+#include "Models/u_VisCustomSSV.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SqlRead =
+    "select first 1 OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, MASTERPASSWORT "
+    "from INSTALLATION order by OID";
+constexpr auto SqlCreate =
+    "insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, "
+    "MASTERPASSWORT) values (:OID, :FAHRSCHULE_OID, :FAHRSCHULE_NAME, :FAHRSCHULE_CAPTION, :INSTALLATIONSDATUM, "
+    ":MASTERPASSWORT)";
+constexpr auto SqlUpdate =
+    "update INSTALLATION set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRSCHULE_NAME = :FAHRSCHULE_NAME, "
+    "FAHRSCHULE_CAPTION = :FAHRSCHULE_CAPTION, INSTALLATIONSDATUM = :INSTALLATIONSDATUM, "
+    "MASTERPASSWORT = :MASTERPASSWORT where OID = :OID";
+
+// The one row; none leaves the object empty.
+class TVisInstallation_Read : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TInstallation>(posEmpty); }
+    void Init() override { SetSQL(SqlRead); }
+    void MapRowToObject() override
+    {
+        auto &i = Visited<TInstallation>();
+        i.OID().AssignFromQuery(u"OID"_s, Query());
+        i.SetFahrschuleOID(Query().FieldAsString(u"FAHRSCHULE_OID"_s));
+        i.SetFahrschuleName(Query().FieldAsString(u"FAHRSCHULE_NAME"_s));
+        i.SetFahrschuleCaption(Query().FieldAsString(u"FAHRSCHULE_CAPTION"_s));
+        i.SetInstallationsDatum(Query().FieldIsNull(u"INSTALLATIONSDATUM"_s)
+                                    ? 0
+                                    : Query().FieldAsDateTime(u"INSTALLATIONSDATUM"_s));
+        i.SetMasterPasswortHash(Query().FieldAsString(u"MASTERPASSWORT"_s));
+        i.SetObjectState(posClean);
+    }
+};
+
+class TVisInstallation_Write : public TVisOwnedQryUpdate
+{
+public:
+    void SetupParams() override
+    {
+        const auto &i = Visited<TInstallation>();
+        Query().ParamAsString(u"OID"_s, i.OIDAsString());
+        Query().ParamAsString(u"FAHRSCHULE_OID"_s, i.FahrschuleOID());
+        Query().ParamAsString(u"FAHRSCHULE_NAME"_s, i.FahrschuleName());
+        Query().ParamAsString(u"FAHRSCHULE_CAPTION"_s, i.FahrschuleCaption());
+        Query().ParamAsDateTime(u"INSTALLATIONSDATUM"_s, i.InstallationsDatum());
+        Query().ParamAsString(u"MASTERPASSWORT"_s, i.MasterPasswortHash());
+    }
+};
+
+class TVisInstallation_Create : public TVisInstallation_Write
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TInstallation>(posCreate); }
+    void Init() override { SetSQL(SqlCreate); }
+};
+
+class TVisInstallation_Update : public TVisInstallation_Write
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TInstallation>(posUpdate); }
+    void Init() override { SetSQL(SqlUpdate); }
+};
+
+} // namespace
+
+void RegisterInstallationVisitors()
+{
+    RegisterReadVisitor<TInstallation, TVisInstallation_Read>();
+    RegisterSaveVisitor<TInstallation, TVisInstallation_Create>();
+    RegisterSaveVisitor<TInstallation, TVisInstallation_Update>();
+}

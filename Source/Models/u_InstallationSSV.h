@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers the read and save visitors of the installation identity.
+void RegisterInstallationVisitors();

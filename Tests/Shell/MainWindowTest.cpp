@@ -1,0 +1,347 @@
+#include "ShellTestSupport.h"
+
+#include "Gui/frm_CustomMainModule.h"
+#include "Gui/frm_Main.h"
+#include "Gui/u_ShellFunctions.h"
+#include "Models/u_LeitfadenBOM.h"
+#include "Models/u_TheoriethemaBOM.h"
+#include "Platform/Widgets/Forms.h"
+#include "dm_DataBase.h"
+#include "u_MessageWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The menu as the program offers it: component, right (group, index), how the right
+// enables it, the function a click opens, and whether it opens read-only for arRead.
+enum class TTestEnable { Always, Never, NotNone, ReadWrite };
+enum class TTestRO { FromRight, Never, Always };
+struct TTestMenuRow
+{
+    const char *Component;
+    int Gruppe, Index;
+    TTestEnable Enable;
+    const char16_t *Opens;
+    TTestRO ReadOnly;
+};
+
+using TE = TTestEnable;
+using TR = TTestRO;
+const TTestMenuRow MenuRows[] = {
+    {"btnDatei_Backup", 1, 0, TE::ReadWrite, u"TfrmIBBackup", TR::FromRight},
+    {"btnDatei_Backupverwaltung", 1, 1, TE::ReadWrite, u"TfrmDBBackupverwaltung", TR::FromRight},
+    {"btnDatei_Export", 1, 3, TE::ReadWrite, u"TfrmDBExport", TR::FromRight},
+    {"btnDatei_Import", 1, 4, TE::ReadWrite, u"TfrmDBImport", TR::FromRight},
+    {"btnFahrschueler_Theorieunterricht", 2, 0, TE::NotNone, u"TfrmTheorieunterrichtList", TR::FromRight},
+    {"btnFahrschueler_Pruefungstermine", 2, 1, TE::NotNone, u"TfrmPruefungsterminList", TR::FromRight},
+    {"btnFahrschueler_Landratsamtsantraege", 2, 2, TE::NotNone, u"TfrmLandratsamtsantragList", TR::FromRight},
+    {"btnStammdaten_Fahrlehrer", 3, 3, TE::NotNone, u"TfrmFahrlehrerList", TR::FromRight},
+    {"btnStammdaten_Fahrzeuge", 3, 4, TE::NotNone, u"TfrmFahrzeugList", TR::FromRight},
+    {"btnStammdaten_Fahrschueler", 3, 2, TE::NotNone, u"TfrmFahrschuelerList", TR::FromRight},
+    {"btnStammdaten_Fahrschulen", 3, 1, TE::NotNone, u"TfrmFahrschuleList", TR::FromRight},
+    {"btnStammdaten_Fahrpruefer", 3, 5, TE::NotNone, u"TfrmFahrprueferList", TR::FromRight},
+    {"btnStammdaten_Theoriethemen", 3, 6, TE::NotNone, u"TfrmTheoriethemaList", TR::FromRight},
+    {"btnStammdaten_NeueAusbildung", 3, 0, TE::ReadWrite, u"TfrmAusbildung", TR::FromRight},
+    {"btnLeitfaden_Vorlage", 4, 1, TE::NotNone, u"TfrmLeitfadenVorlageList", TR::FromRight},
+    {"btnLeitfaden_Formular", 4, 0, TE::NotNone, u"TfrmLeitfadenSelection", TR::Always},
+    {"btnTagesplan_Fahrlehrer", 5, 0, TE::NotNone, u"TfrmTPlanFahrlehrer", TR::FromRight},
+    {"btnWochenplan_Fahrlehrer", 5, 2, TE::NotNone, u"TfrmWPlanFahrlehrer", TR::FromRight},
+    {"btnPlanung_FahrstundeOffenList", 5, 4, TE::NotNone, u"TfrmPlanFahrstundeOffenList", TR::FromRight},
+    {"btnPlanung_FahrstundeBuchenList", 5, 4, TE::NotNone, u"TfrmPlanFahrstundeBuchenList", TR::FromRight},
+    {"btnPlanung_Tagesnachweis", 5, 5, TE::NotNone, u"TfrmTagesnachweisList", TR::FromRight},
+    {"btnBericht_AusbildungList", 6, 0, TE::NotNone, u"TfrmDruckAusbildungList", TR::Never},
+    {"btnBericht_BescheinigungMofa", 6, 1, TE::NotNone, u"TfrmDruckABBescheinigungMofa", TR::Never},
+    {"btnBericht_BescheinigungPraxis", 6, 2, TE::NotNone, u"TfrmDruckABBescheinigungPraxis", TR::Never},
+    {"btnBericht_BescheinigungPraxisBus", 6, 3, TE::NotNone, u"TfrmDruckABBescheinigungPraxisBus", TR::Never},
+    {"btnBericht_BescheinigungTheorie", 6, 4, TE::NotNone, u"TfrmDruckABBescheinigungTheorie", TR::Never},
+    {"btnBericht_BescheinigungKompakt", 6, 5, TE::NotNone, u"TfrmDruckABBescheinigungKompakt", TR::Never},
+    {"btnBericht_TeilnahmebescheinigungFSB96", 6, 6, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungFSB96", TR::Never},
+    {"btnBericht_TeilnahmebescheinigungFSB196", 6, 7, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungFSB196",
+     TR::Never},
+    {"btnBericht_TeilnahmebescheinigungFSB197", 6, 12, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungFSB197",
+     TR::Never},
+    {"btnBericht_TeilnahmebescheinigungLSM", 6, 8, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungLSM", TR::Never},
+    {"btnBericht_TeilnahmebescheinigungEH", 6, 9, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungEH", TR::Never},
+    {"btnBericht_Ausbildungsnachweis", 6, 10, TE::NotNone, u"TfrmDruckAusbildungsnachweis", TR::Never},
+    {"btnBericht_Bestaetigung", 6, 11, TE::NotNone, u"TfrmDruckBestaetigung", TR::Never},
+    {"btnExtras_Benutzerverwaltung", 7, 0, TE::NotNone, u"TfrmBerechtigung", TR::FromRight},
+    {"btnExtras_Preisverwaltung", 7, 3, TE::NotNone, u"TfrmPreislisteList", TR::FromRight},
+    {"btnExtras_ZusatzkostenList", 7, 4, TE::NotNone, u"TfrmZusatzkostenList", TR::FromRight},
+    {"btnExtras_Lookupverwaltung", 7, 2, TE::NotNone, u"TfrmLookupManager", TR::FromRight},
+    {"btnExtras_KontoList", 7, 5, TE::NotNone, u"TfrmKontoList", TR::FromRight},
+    {"btnExtras_BuchkontoList", 7, 6, TE::NotNone, u"TfrmBuchkontoList", TR::FromRight},
+    {"btnExtras_MandantList", 7, 7, TE::NotNone, u"TfrmMandantList", TR::FromRight},
+    {"btnExtras_AusbildungsartList", 7, 8, TE::NotNone, u"TfrmAusbildungsartList", TR::FromRight},
+    {"btnExtras_Druckeinstellungen", 7, 9, TE::NotNone, u"TfrmDruckausrichtungList", TR::FromRight},
+    {"btnExtras_Einstellungen", 7, 10, TE::NotNone, u"TfrmEinstellungen", TR::FromRight},
+};
+
+// Records what a menu click opened.
+struct TOpened
+{
+    int Count = 0;
+    bool ReadOnly = false;
+    QObject *Data = nullptr;
+};
+
+class TTestMainModule : public TfrmCustomMainModule
+{
+    Q_OBJECT
+public:
+    using TfrmCustomMainModule::TfrmCustomMainModule;
+    static inline int Created = 0;
+    static inline int Destroyed = 0;
+    QStringList Calls;
+    ~TTestMainModule() override { ++Destroyed; }
+    void InitMainModule() override { ++Created; }
+    void SetReadOnly(bool value) override
+    {
+        TfrmCustomMainModule::SetReadOnly(value);
+        Calls << (value ? u"read-only"_s : u"editable"_s);
+    }
+    void MainModuleShowing() override { Calls << u"showing"_s; }
+    void MainModuleShown() override { Calls << u"shown"_s; }
+    void MainModuleHiding() override { Calls << u"hiding"_s; }
+};
+
+class MainWindowDB : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        dm = std::make_unique<TdmDataBase>();
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        DatabaseFixture::TearDown();
+    }
+    TTestSettings Settings;
+    std::unique_ptr<TdmDataBase> dm;
+};
+
+QStringList texts(const ScopedMessagePresenter &messages)
+{
+    QStringList result;
+    for (const auto &r : messages.Requests())
+        result << r.Text;
+    return result;
+}
+
+} // namespace
+
+TEST(MainMenu, MenusInTheirOrder)
+{
+    TTestSettings settings;
+    TfrmMain form;
+    QStringList titles;
+    for (QAction *a : form.menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{u"&Datei"_s, u"&Fahrschüler"_s, u"&Stammdaten"_s, u"&Leitfaden"_s, u"&Planung"_s,
+                                   u"&Berichte"_s, u"E&xtras"_s, u"&Hilfe"_s}));
+    EXPECT_EQ(form.MenuAction(u"btnBericht_BescheinigungKompakt"_s)->toolTip(),
+              u"Ausbildungsbescheinigung Kompaktausbildung"_s);
+    EXPECT_EQ(form.MenuAction(u"btnStammdaten_Fahrlehrer"_s)->toolTip(), u"Fahrlehrer"_s);
+    EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Neu anmelden..."_s);
+}
+
+// Every menu item against every level of its right: enabled as its rule says, refused
+// below it, and opened read-only exactly for a read right.
+TEST_F(MainWindowDB, EveryMenuItemFollowsItsRight)
+{
+    TfrmMain form;
+    // The default guide is set, so that the standard guide follows its right alone here.
+    GetOptions().SetDefaultLeitfaden(u"A1B2C3D4E5F6AAAA"_s);
+    for (const TTestMenuRow &row : MenuRows) {
+        for (TAccessRight level : {arNone, arRead, arReadWrite}) {
+            SCOPED_TRACE(std::string(row.Component) + " level " + std::to_string(level));
+            TRechte rechte;
+            rechte.Gruppe(row.Gruppe)->SetAccessRight(row.Index, level);
+            LoginWithRights(rechte);
+            form.UpdateActions();
+            const bool enabled = row.Enable == TE::NotNone ? level != arNone : level == arReadWrite;
+            QAction *action = form.MenuAction(QString::fromLatin1(row.Component));
+            ASSERT_TRUE(action);
+            EXPECT_EQ(action->isEnabled(), enabled);
+
+            TOpened opened;
+            ScopedShellFunction recorder(QString::fromUtf16(row.Opens), [&opened](TShellCall &call) {
+                ++opened.Count;
+                opened.ReadOnly = call.ReadOnly;
+                opened.Data = call.Data;
+                return false;
+            });
+            ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+            form.ClickMenuItem(QString::fromLatin1(row.Component));
+            if (!enabled) {
+                EXPECT_EQ(opened.Count, 0);   // a user without the right cannot open it
+                EXPECT_TRUE(texts(messages).contains(u"Kein ausreichendes Benutzerrecht!"_s));
+                continue;
+            }
+            EXPECT_EQ(opened.Count, 1);
+            const bool readOnly = row.ReadOnly == TR::Always || (row.ReadOnly == TR::FromRight && level == arRead);
+            EXPECT_EQ(opened.ReadOnly, readOnly);
+        }
+    }
+}
+
+TEST_F(MainWindowDB, ItemsWithoutARight)
+{
+    TfrmMain form;
+    const struct {
+        const char *name;
+        bool admin;
+    } cases[] = {{"nobody logged in", false}, {"master administrator", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BenutzerManager().Logout();
+        if (c.admin) {
+            BenutzerManager().LoginMasterAdmin();
+            BenutzerManager().SetLoggedIn(true);
+        }
+        GetOptions().SetDefaultLeitfaden(QString());
+        form.UpdateActions();
+        for (const char *always : {"btnDatei_LogInOut", "btnDatei_Terminate", "btnHilfe_Hilfe", "btnHilfe_Direkt",
+                                   "btnHilfe_Homepage", "btnHilfe_FehlerSenden", "btnHilfe_CheckNewLzrModulsAvailable",
+                                   "btnHilfe_Info"})
+            EXPECT_TRUE(form.MenuAction(QString::fromLatin1(always))->isEnabled()) << always;
+        EXPECT_FALSE(form.MenuAction(u"btnExtras_WebModulverwaltung"_s)->isEnabled());
+        // no default guide: disabled even for the administrator
+        EXPECT_FALSE(form.MenuAction(u"btnLeitfaden_Standard"_s)->isEnabled());
+        EXPECT_EQ(form.MenuAction(u"btnStammdaten_Fahrlehrer"_s)->isEnabled(), c.admin);
+        EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), c.admin ? u"Abmelden..."_s : u"Neu anmelden..."_s);
+    }
+}
+
+TEST_F(MainWindowDB, FunctionsNotBuiltYetSayItAndReportNoSuccess)
+{
+    TfrmMain form;
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
+    form.UpdateActions();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    form.ClickMenuItem(u"btnStammdaten_Fahrlehrer"_s);
+    form.ClickMenuItem(u"btnDatei_Import"_s);   // nothing closed, nothing asked
+    EXPECT_EQ(texts(messages), (QStringList{QString::fromUtf16(MsgNotAvailable), QString::fromUtf16(MsgNotAvailable)}));
+    EXPECT_FALSE(IsShellFunctionAvailable(u"TBackupManager"_s));
+    EXPECT_TRUE(IsShellFunctionAvailable(u"TfrmAbout"_s));
+}
+
+TEST_F(MainWindowDB, HomepageAndMailFailuresAreReported)
+{
+    TfrmMain form;
+    QStringList urls;
+    SetUrlOpener([&urls](const QString &url) {
+        urls << url;
+        return false;
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    form.ClickMenuItem(u"btnHilfe_Homepage"_s);
+    form.ClickMenuItem(u"btnHilfe_FehlerSenden"_s);
+    SetUrlOpener({});
+    EXPECT_EQ(urls, (QStringList{ProduktHomepage(), u"mailto:"_s + SupportMailAdresse()}));
+    EXPECT_EQ(texts(messages),
+              (QStringList{ProduktHomepage() + u" kann nicht ausgeführt werden!\r\nKein Internet-Browser gefunden!"_s,
+                           u"mailto:"_s + SupportMailAdresse() +
+                               u" kann nicht ausgeführt werden!\r\nKein E-Mail Programm gefunden!"_s}));
+}
+
+TEST_F(MainWindowDB, SideBarFollowsTheRightsAndKeepsModules)
+{
+    TfrmMain form;
+    EXPECT_FALSE(form.SideBar->isEnabled());
+    EXPECT_EQ(form.lblWorkingArea->text(), u"Es ist kein Benutzer angemeldet..."_s);
+
+    TRechte rechte;
+    rechte.RechteHauptpunkte()->SetUebersicht(arRead);
+    rechte.RechteHauptpunkte()->SetAusbildung(arReadWrite);
+    LoginWithRights(rechte);
+    form.UpdateActions();
+    form.UpdateWorkingAreaCaption();
+    EXPECT_TRUE(form.SideBar->isEnabled());
+    for (int tag = 0; tag < 7; ++tag)
+        EXPECT_EQ(bool(form.SideBar->item(tag)->flags() & Qt::ItemIsEnabled), tag <= 1) << tag;
+    EXPECT_EQ(form.lblWorkingArea->text(), u"<-- Wählen Sie ein Arbeitsblatt aus..."_s);
+
+    TTestMainModule::Created = TTestMainModule::Destroyed = 0;
+    const TMainModuleClass make = [](QWidget *area) { return TfrmCustomMainModule::Create<TTestMainModule>(area); };
+    ScopedMainModuleClass m0(0, make);
+    ScopedMainModuleClass m1(1, make);
+    form.SideBarItemClick(0);
+    auto *uebersicht = qobject_cast<TTestMainModule *>(form.CurrentModule());
+    ASSERT_TRUE(uebersicht);
+    EXPECT_EQ(uebersicht->Calls, (QStringList{u"read-only"_s, u"showing"_s, u"shown"_s}));
+    EXPECT_EQ(uebersicht->parentWidget(), form.pnlWorkingArea);
+    EXPECT_EQ(form.lblWorkingArea->text(), u"..."_s);
+
+    form.SideBarItemClick(0);   // the current item again: nothing
+    EXPECT_EQ(uebersicht->Calls.size(), 3);
+
+    form.SideBarItemClick(1);
+    auto *ausbildungen = qobject_cast<TTestMainModule *>(form.CurrentModule());
+    ASSERT_TRUE(ausbildungen);
+    EXPECT_EQ(ausbildungen->Calls, (QStringList{u"editable"_s, u"showing"_s, u"shown"_s}));
+    EXPECT_EQ(uebersicht->Calls.last(), u"hiding"_s);
+    EXPECT_FALSE(uebersicht->IsShownModule());
+
+    form.SideBarItemClick(0);   // the same instance comes back
+    EXPECT_EQ(form.CurrentModule(), uebersicht);
+    EXPECT_EQ(TTestMainModule::Created, 2);
+
+    {
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        RunGuarded([&form] { form.SideBarItemClick(2); });   // right arNone: refused, working area empty
+        EXPECT_EQ(texts(messages), QStringList{u"Kein ausreichendes Benutzerrecht!"_s});
+    }
+    EXPECT_EQ(form.CurrentModule(), nullptr);
+    EXPECT_EQ(form.lblWorkingArea->text(), u"<-- Wählen Sie ein Arbeitsblatt aus..."_s);
+
+    // logout frees every module; the next login creates them anew
+    {
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        form.ClickMenuItem(u"btnDatei_LogInOut"_s);
+    }
+    EXPECT_EQ(TTestMainModule::Destroyed, 2);
+    EXPECT_EQ(form.Module(0), nullptr);
+    EXPECT_EQ(form.CurrentModuleTag(), -1);
+    EXPECT_FALSE(form.SideBar->isEnabled());
+    EXPECT_EQ(form.lblWorkingArea->text(), u"Es ist kein Benutzer angemeldet..."_s);
+    EXPECT_TRUE(form.StatusPanels[1]->text().isEmpty());
+    LoginWithRights(rechte);
+    form.SideBarItemClick(0);
+    EXPECT_EQ(TTestMainModule::Created, 3);
+}
+
+TEST_F(MainWindowDB, UnbuiltModuleSaysSo)
+{
+    TfrmMain form;
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    form.SideBarItemClick(6);
+    EXPECT_EQ(texts(messages), QStringList{QString::fromUtf16(MsgNotAvailable)});
+    EXPECT_EQ(form.CurrentModule(), nullptr);
+}
+
+TEST_F(MainWindowDB, TheoryTopicsOpenWithTheCachedList)
+{
+    TfrmMain form;
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
+    QObject *data = nullptr;
+    ScopedShellFunction recorder(u"TfrmTheoriethemaList"_s, [&data](TShellCall &call) {
+        data = call.Data;
+        return false;
+    });
+    form.ClickMenuItem(u"btnStammdaten_Theoriethemen"_s);
+    EXPECT_EQ(data, dm->Cached<TTheoriethemaList>());
+}
+
+#include "MainWindowTest.moc"

@@ -1,0 +1,119 @@
+#include "ShellTestSupport.h"
+
+#include "Gui/frm_LoginDialog.h"
+#include "Gui/frm_Main.h"
+#include "Gui/u_ProgramStart.h"
+#include "Gui/u_ShellFunctions.h"
+#include "Models/u_InstallationBOM.h"
+#include "Models/u_RegisterVisitors.h"
+#include "Platform/Persistence/PerMgr.h"
+#include "Platform/Widgets/Forms.h"
+#include "dm_DataBase.h"
+#include "u_DatabasePath.h"
+#include "u_MessageWindow.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString runSetup(const QString &dataHome, const QString &runtime, int &exitCode)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_DATA_HOME"_s, dataHome);
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    QProcess setup;
+    setup.setProcessEnvironment(env);
+    setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s);
+    if (!setup.waitForFinished(120000))
+        return u"timeout"_s;
+    exitCode = setup.exitCode();
+    return QString::fromLocal8Bit(setup.readAll());
+}
+
+} // namespace
+
+// The way the run script starts the program on an empty data folder: the set-up companion
+// creates folder, database and identity; the program starts on them, runs the first-run
+// wizard, asks for the login and shows the main window with its menus and side bar.
+TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
+{
+    QTemporaryDir data;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(data.isValid() && runtime.isValid());
+    int exitCode = -1;
+    const QString first = runSetup(data.path(), runtime.path(), exitCode);
+    ASSERT_EQ(exitCode, 0) << first.toStdString();
+    EXPECT_TRUE(first.contains(u"Die Installation ist eingerichtet"_s)) << first.toStdString();
+    const QString database = data.path() + u"/Brevanto/Lenzora/1.0/Daten/Daten.fdb"_s;
+    ASSERT_TRUE(QFile::exists(database));
+    // a second run keeps the identity it made
+    const QString second = runSetup(data.path(), runtime.path(), exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(second.contains(u"Die Installation ist eingerichtet"_s));
+
+    TTestSettings settings;
+    SetDatabaseSettingsProvider([database] { return TDatabaseSettings{database, {}, {}}; });
+    RegisterAllVisitors();
+    {
+        TdmDataBase dm;
+        ASSERT_TRUE(PrepareProgram(dm));
+        EXPECT_TRUE(IsValidOID(GetOptions().HauptOID()));
+        EXPECT_TRUE(IsValidOID(GetOptions().FahrschuleOID()));
+
+        int wizardRuns = 0;
+        // The wizard stands in with what it saves: the administrator of the built-in profile.
+        ScopedShellFunction wizard(u"TfrmErsteinrichtung"_s, [&wizardRuns](TShellCall &) {
+            ++wizardRuns;
+            MakeTestUser(u"DEF000000B000101"_s, u"Administrator"_s, QString::fromLatin1(AdministratorRechtOID),
+                         u"Admin#2026"_s)
+                ->Save();
+            return true;
+        });
+        int logins = 0;
+        ScopedModalPresenter drive([&logins](QDialog &dialog) {
+            auto *login = qobject_cast<TfrmLoginDialog *>(&dialog);
+            if (!login)
+                return;
+            ++logins;
+            login->cbBenutzer->SetItemIndex(login->cbBenutzer->Items().indexOf(u"Administrator"_s));
+            login->edtLoginName->SetText(u"Admin#2026"_s);
+            login->btnOk->click();
+        });
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+
+        {
+            TfrmMain form;
+            SetMainForm(&form);
+            form.show();
+            for (int i = 0; i < 200 && !BenutzerManager().LoggedIn(); ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(wizardRuns, 1);
+            EXPECT_EQ(logins, 1);
+            EXPECT_TRUE(BenutzerManager().LoggedIn());
+            EXPECT_EQ(form.StatusPanels[1]->text(), u"Administrator"_s);
+            EXPECT_EQ(form.windowTitle(), u" Lenzora 1.0  -  "_s);
+            EXPECT_TRUE(form.SideBar->isEnabled());
+            EXPECT_TRUE(form.MenuAction(u"btnStammdaten_Fahrlehrer"_s)->isEnabled());
+            EXPECT_TRUE(form.MenuAction(u"btnExtras_Einstellungen"_s)->isEnabled());
+            EXPECT_FALSE(form.MenuAction(u"btnExtras_WebModulverwaltung"_s)->isEnabled());
+            EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Abmelden..."_s);
+            // the first side-bar module was asked for; its module is not built yet
+            EXPECT_EQ(form.CurrentModuleTag(), 0);
+            form.CloseWithoutAsking = true;
+            GetOptions().DatenBackup()->SetBackupReminding(false);
+            form.close();
+            SetMainForm(nullptr);
+        }
+    }
+    gTIPerMgr().DisconnectDatabase();
+}
