@@ -10,6 +10,8 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Windows/NamedMutex.h"
 #include "dm_DataBase.h"
+#include "dm_Report.h"
+#include "dm_ReportData.h"
 #include "u_DatabasePath.h"
 #include "u_FileUtils.h"
 #include "u_MessageWindow.h"
@@ -99,6 +101,9 @@ int main(int argc, char *argv[])
         FreeSplashForm();
         terminateNow();
     }
+
+    TdmReportData dmReportData;
+    TdmReport dmReport(&dmReportData);
 
     TfrmMain frmMain;
     SetMainForm(&frmMain);

@@ -35,9 +35,8 @@ set(LENZORA_UNITY_EXCLUDE
 
 # Pairs "a.h|b.h" of headers that declare the same name in different ways: a file that
 # includes the one never shares a batch with a file that includes the other.
-set(LENZORA_UNITY_RIVAL_HEADERS
-    "Models/u_VisitorTemplates.h|Models/u_FullReplicationVisitor.h"   # TVisFullReplication
-)
+# Only direct includes are seen, so renaming one of the two names is the safer cure.
+set(LENZORA_UNITY_RIVAL_HEADERS)
 
 # Names that every file may declare without clashing (forward declarations and the like).
 set(_LENZORA_UNITY_HARMLESS_NAMES main operator)

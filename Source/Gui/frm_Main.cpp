@@ -4,6 +4,7 @@
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Splash.h"
 #include "Gui/u_ShellFunctions.h"
+#include "Gui/u_WebUpdate.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_MainBOM.h"
@@ -202,7 +203,8 @@ QString SupportMailAdresse()
 
 TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent), SideBar(new QListWidget), pnlWorkingArea(new QWidget),
-      lblWorkingArea(new QLabel(pnlWorkingArea)), FController(TMainSteps{}), FTimer(new QTimer(this))
+      lblWorkingArea(new QLabel(pnlWorkingArea)), FController(TMainSteps{}), FTimer(new QTimer(this)),
+      FWebUpdateManager(new TWebUpdateManager(this))
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"Lenzora"_s);
@@ -271,19 +273,14 @@ TMainSteps TfrmMain::steps()
 {
     TMainSteps s;
     s.FreeSplash = [] { FreeSplashForm(); };
-    s.StartUpdateCheck = [] {
-        if (IsShellFunctionAvailable(u"WebUpdate.StartBackground"_s))
-            RunShellFunction(u"WebUpdate.StartBackground"_s);
+    s.StartUpdateCheck = [this] {
+        FWebUpdateManager->StartNewVersionCheck([this](bool found) {
+            if (found)
+                FController.SetNewVersionFound(1);
+        });
     };
-    s.FirstRunWizard = [] {
-        // The wizard shows itself only on an empty database; until it is built in, that
-        // state is only reported.
-        const QString wizard = u"TfrmErsteinrichtung"_s;
-        if (IsShellFunctionAvailable(wizard) ||
-            (GetTableRowCount(u"BENUTZER"_s) == 0 && GetTableRowCount(u"THEORIETHEMA"_s) == 0 &&
-             GetTableRowCount(u"AUSBILDUNGSART"_s) == 0))
-            RunShellFunction(wizard);
-    };
+    // The wizard shows itself only on an empty database.
+    s.FirstRunWizard = [] { RunShellFunction(u"TfrmErsteinrichtung"_s); };
     s.LoginDialog = [this] {
         std::unique_ptr<TfrmLoginDialog> dialog(TBaseForm::Create<TfrmLoginDialog>(this));
         return ShowModal(*dialog) == mrOk;
@@ -498,9 +495,11 @@ void TfrmMain::btnDatei_ImportClick()
         }
     }
     RunShellFunction(u"TfrmDBImport"_s);
-    // The database module's show-time steps "load the dynamic lookups" and "load the
-    // accounting lists" run here again once the module offers them; the cleared master
-    // lists are read again on their next use.
+    // The cleared master lists are read again on their next use.
+    if (dm) {
+        dm->LoadDynamicLookups();
+        dm->LoadBuchhaltungLists();
+    }
 }
 
 void TfrmMain::btnStammdaten_NeueAusbildungClick()
@@ -690,10 +689,16 @@ void TfrmMain::showEvent(QShowEvent *event)
 
 void TfrmMain::FormShow()
 {
-    // The installation identity was loaded into the settings before the window was made.
-    // The database module's show-time steps run here, in this order, once it offers
-    // them: bind the master-data datasets, open the static lookups, load the dynamic
-    // lookups, load the accounting lists. (Its version check ran before the window.)
+    // The installation identity was loaded into the settings before the window was made,
+    // and the database version was checked before it, too.
+    if (TdmDataBase *dm = TdmDataBase::Instance()) {
+        RunGuarded([dm] {
+            dm->BindStammdatenDatasets();
+            dm->OpenStaticLookups();
+            dm->LoadDynamicLookups();
+            dm->LoadBuchhaltungLists();
+        });
+    }
     setWindowTitle(TMainController::MainCaption(QStringLiteral(LENZORA_VERSION), GetOptions().FahrschuleCaption()));
     QMetaObject::invokeMethod(this, [this] { FController.Startup(); UpdateActions(); }, Qt::QueuedConnection);
 }

@@ -52,6 +52,8 @@ struct TSideBarItem
 };
 const std::array<TSideBarItem, 7> &SideBarItems();
 
+class TWebUpdateManager;
+
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -120,6 +122,7 @@ private:
     int FCurrentModuleTag = -1;
     std::array<TfrmCustomMainModule *, 7> FModules{};
     QTimer *FTimer;
+    TWebUpdateManager *FWebUpdateManager;
     bool FShown = false;
 };
 

@@ -3,7 +3,6 @@
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
-#include "Platform/Widgets/Edits.h"
 #include "dm_DataBase.h"
 #include "u_MessageWindow.h"
 #include "u_Options.h"
@@ -11,28 +10,16 @@
 
 using namespace Qt::StringLiterals;
 
-void WireSettings()
-{
-    TViewManager::SetBandColorSource([] {
-        const auto *farben = GetOptions().Farben();
-        return TBandColors{farben->BandFarbe(), farben->BandFarbe1(), farben->BandFarbe2()};
-    });
-    TcxCustomEdit::SetClearKey(GetOptions().ClearKey);
-}
-
 bool PrepareProgram(TdmDataBase &dm)
 {
     try {
         dm.Connect();
     } catch (const Exception &e) {
+        // the version check tells the user that the database cannot be reached
         LogError(e.Message());
-        ShowMessageDlg(e.Message(), mtError, mbOK);
-        return false;
     }
-    if (!dm.DBVersionOk()) {
-        ShowMessageDlg(QString::fromUtf8(WrongDBVersionMessage), mtError, mbOK);
+    if (!dm.CheckDBVersion())
         return false;
-    }
     try {
         LoadInstallationIntoOptions();
     } catch (const Exception &e) {
@@ -40,6 +27,6 @@ bool PrepareProgram(TdmDataBase &dm)
         ShowMessageDlg(e.Message(), mtError, mbOK);
         return false;
     }
-    WireSettings();
+    ApplyOptionsToUserInterface(nullptr);
     return true;
 }

@@ -9,5 +9,3 @@ class TdmDataBase;
 /// Connects dm and loads what the main window needs before it is first shown. A failure
 /// is shown as the German error message; then false, and the program ends.
 bool PrepareProgram(TdmDataBase &dm);
-/// Connects the program-wide settings to the editors' clear key and the lists' band colours.
-void WireSettings();

@@ -1,10 +1,15 @@
 #include "Gui/u_ShellFunctions.h"
 
+#include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/Einstellungen/frm_Einstellungen.h"
+#include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/u_WebUpdate.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
 #include "u_MessageWindow.h"
+#include "u_ViewManager.h"
 
 #include <QHash>
 #include <array>
@@ -22,13 +27,18 @@ template <class D> bool dialog(TShellCall &call)
 QHash<QString, TShellFunction> &functions()
 {
     static QHash<QString, TShellFunction> table = {
-        // Built in parallel with the main window; wired when their branches are merged.
-        {u"TfrmErsteinrichtung"_s, {}},         // first-run wizard: Execute (shows itself on an empty database)
-        {u"TfrmBerechtigung"_s, {}},            // user and rights administration
-        {u"TfrmEinstellungen"_s, {}},           // settings dialog
-        {u"WebUpdate.Check"_s, {}},             // interactive update check: true when a new version exists
-        {u"WebUpdate.StartBackground"_s, {}},   // background update check of the start-up reminder
-        {u"WebUpdate.NewVersionNotice"_s, {}},  // "Eine neue Version des Programms ist verfügbar!"
+        // First-run wizard: shows itself only on an empty database.
+        {u"TfrmErsteinrichtung"_s, [](TShellCall &) { return TfrmErsteinrichtung::Execute(); }},
+        {u"TfrmBerechtigung"_s, [](TShellCall &call) { TfrmBerechtigung::Execute(call.ReadOnly); return true; }},
+        {u"TfrmEinstellungen"_s, [](TShellCall &call) {
+             if (!TfrmEinstellungen::Execute(call.ReadOnly))
+                 return false;
+             ApplyOptionsToUserInterface(nullptr);
+             return true;
+         }},
+        // Interactive update check: true when a new version exists.
+        {u"WebUpdate.Check"_s, [](TShellCall &) { return TWebUpdateManager().CheckForNewVersion(); }},
+        {u"WebUpdate.NewVersionNotice"_s, [](TShellCall &) { ShowNewVersionNotice(); return true; }},
 
         // Backup and data exchange.
         {u"TBackupManager"_s, {}},   // backup with progress window: true when a backup file was written

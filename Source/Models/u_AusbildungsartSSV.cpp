@@ -95,7 +95,7 @@ public:
     void Init() override { SetSQL(SqlDelete); }
 };
 
-class TVisAusbildungsart_ReadFullReplication : public TVisFullReplication<TAusbildungsart>
+class TVisAusbildungsart_ReadFullReplication : public TVisFullReplicationOf<TAusbildungsart>
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }

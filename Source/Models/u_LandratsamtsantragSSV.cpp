@@ -82,7 +82,7 @@ public:
     void Init() override { SetSQL(SqlDelete); }
 };
 
-class TVisLandratsamtsantrag_ReadFullReplication : public TVisFullReplication<TLandratsamtsantrag>
+class TVisLandratsamtsantrag_ReadFullReplication : public TVisFullReplicationOf<TLandratsamtsantrag>
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }

@@ -128,7 +128,7 @@ public:
     void Init() override { SetSQL(SqlDelete); }
 };
 
-class TVisAusbildung_ReadFullReplication : public TVisFullReplication<TAusbildung>
+class TVisAusbildung_ReadFullReplication : public TVisFullReplicationOf<TAusbildung>
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }

@@ -218,7 +218,7 @@ public:
     void MapRowToObject() override { mapAll(Query(), Visited<TFahrschueler>()); }
 };
 
-class TVisFahrschueler_ReadFullReplication : public TVisFullReplication<TFahrschueler>
+class TVisFahrschueler_ReadFullReplication : public TVisFullReplicationOf<TFahrschueler>
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }

@@ -99,7 +99,7 @@ public:
     void Init() override { SetSQL(SqlDelete); }
 };
 
-class TVisKostenposten_ReadFullReplication : public TVisFullReplication<TKostenposten>
+class TVisKostenposten_ReadFullReplication : public TVisFullReplicationOf<TKostenposten>
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }

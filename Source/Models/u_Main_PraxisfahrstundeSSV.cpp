@@ -87,7 +87,7 @@ public:
     void Init() override { SetSQL(SqlDelete); }
 };
 
-class TVisPraxisfahrstunde_ReadFullReplication : public TVisFullReplication<TPraxisfahrstunde>
+class TVisPraxisfahrstunde_ReadFullReplication : public TVisFullReplicationOf<TPraxisfahrstunde>
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }

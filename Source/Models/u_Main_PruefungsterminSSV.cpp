@@ -88,7 +88,7 @@ public:
     void Init() override { SetSQL(SqlDelete); }
 };
 
-class TVisPruefungstermin_ReadFullReplication : public TVisFullReplication<TPruefungstermin>
+class TVisPruefungstermin_ReadFullReplication : public TVisFullReplicationOf<TPruefungstermin>
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }

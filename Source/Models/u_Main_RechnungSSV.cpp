@@ -95,7 +95,7 @@ public:
     void Init() override { SetSQL(SqlDelete); }
 };
 
-class TVisRechnung_ReadFullReplication : public TVisFullReplication<TRechnung>
+class TVisRechnung_ReadFullReplication : public TVisFullReplicationOf<TRechnung>
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }

@@ -112,7 +112,7 @@ public:
     }
 };
 
-class TVisTheorieunterricht_ReadFullReplication : public TVisFullReplication<TTheorieunterricht>
+class TVisTheorieunterricht_ReadFullReplication : public TVisFullReplicationOf<TTheorieunterricht>
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }

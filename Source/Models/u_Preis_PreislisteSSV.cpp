@@ -70,7 +70,7 @@ public:
     void Init() override { SetSQL(SqlDelete); }
 };
 
-class TVisPreisliste_ReadFullReplication : public TVisFullReplication<TPreisliste>
+class TVisPreisliste_ReadFullReplication : public TVisFullReplicationOf<TPreisliste>
 {
 public:
     void Init() override { SetSQL(SqlReadFullReplication); }

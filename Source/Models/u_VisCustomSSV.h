@@ -21,7 +21,7 @@ protected:
 };
 
 /// Full replication whose subclass maps the row from its own query.
-template <class T> class TVisCustomFullReplication : public TVisFullReplication<T>
+template <class T> class TVisCustomFullReplication : public TVisFullReplicationOf<T>
 {
 public:
     /// The helper keeps its state: the export runs it once per class.

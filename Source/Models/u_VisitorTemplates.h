@@ -34,7 +34,7 @@ public:
 
 /// Accepts the export's helper while its writer is assigned; every row becomes a
 /// temporary T that writes its exchange record.
-template <class T> class TVisFullReplication : public TVisOwnedQrySelect
+template <class T> class TVisFullReplicationOf : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override

@@ -201,7 +201,9 @@ TEST_F(KontenstatusDb, AFailedReadRaisesAndLeavesNoRows)
     schueler(u"S000000000000001"_s, u"Muster"_s, u"Max"_s);
     ausbildung(u"A000000000000001"_s, u"S000000000000001"_s, u"T000000000000001"_s);
     posten(u"A000000000000001"_s, Currency(100), Offen);
-    Exec(u"drop table JOURNAL"_s);   // the payments cannot be read
+    // the payments cannot be read (the turnover procedure reads the table too)
+    Exec(u"drop procedure GET_TAGESUMSATZ"_s);
+    Exec(u"drop table JOURNAL"_s);
     TRDOFinanzenKontenstatusList list;
     EXPECT_THROW(list.Read(), EDatabaseError);
     EXPECT_EQ(list.Count(), 0);
