@@ -12,6 +12,7 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
+#include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Forms.h"
 #include "dm_DataBase.h"
 #include "u_BenutzerManager.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
@@ -189,14 +191,26 @@ void SetUrlOpener(std::function<bool(const QString &url)> opener)
     urlOpener() = std::move(opener);
 }
 
+// Addresses of the installation, read from the settings file's section "Options"; the
+// program has no built-in ones.
+namespace {
+QString installationAddress(const QString &key)
+{
+    const QString fileName = GetOptions().FileName();
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return {};
+    return TIniFile(fileName).ReadString(u"Options"_s, key, {}).trimmed();
+}
+} // namespace
+
 QString ProduktHomepage()
 {
-    return u"https://www.brevanto.de/lenzora"_s;
+    return installationAddress(u"ProduktHomepage"_s);
 }
 
 QString SupportMailAdresse()
 {
-    return u"support@brevanto.de"_s;
+    return installationAddress(u"SupportMailAdresse"_s);
 }
 
 // --- construction ---------------------------------------------------------------------

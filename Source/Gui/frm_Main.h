@@ -128,6 +128,7 @@ private:
 
 /// Opens an address with the desktop's program; replaceable (tests). False on failure.
 void SetUrlOpener(std::function<bool(const QString &url)> opener);
-/// The product homepage and the support mail address of the installation.
+/// The product homepage and the support mail address of the installation: the keys
+/// "ProduktHomepage" and "SupportMailAdresse" of the settings file's section "Options".
 QString ProduktHomepage();
 QString SupportMailAdresse();
