@@ -569,3 +569,11 @@ TDatabaseSettings DatabaseSettingsFromOptions()
     const TDatenbankSettings &d = *GetOptions().Datenbank();
     return {d.Datenbankname(), d.Benutzer(), d.Passwort()};
 }
+
+QString ReadUnlistedSetting(const QString &section, const QString &key)
+{
+    const QString fileName = GetOptions().FileName();
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return {};
+    return TIniFile(fileName).ReadString(section, key, {}).trimmed();
+}

@@ -725,6 +725,9 @@ TOptions &GetOptions();
 void setOptionsFileName(const QString &fileName);
 /// Frees the singleton without saving (unit shutdown; tests start afresh with it).
 void freeOptions();
+/// A key of the settings file that the catalogue does not list (an installation's own
+/// addresses), trimmed; empty when the file or the key is missing.
+QString ReadUnlistedSetting(const QString &section, const QString &key);
 /// The values of the section "Datenbank"; the database paths ask it through
 /// SetDatabaseSettingsProvider.
 TDatabaseSettings DatabaseSettingsFromOptions();

@@ -12,7 +12,6 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
-#include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Forms.h"
 #include "dm_DataBase.h"
 #include "u_BenutzerManager.h"
@@ -23,7 +22,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
@@ -39,6 +37,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The hourglass while it lives.
+struct TWaitCursor
+{
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
 
 using E = TMenuEnable;
 
@@ -191,26 +198,14 @@ void SetUrlOpener(std::function<bool(const QString &url)> opener)
     urlOpener() = std::move(opener);
 }
 
-// Addresses of the installation, read from the settings file's section "Options"; the
-// program has no built-in ones.
-namespace {
-QString installationAddress(const QString &key)
-{
-    const QString fileName = GetOptions().FileName();
-    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
-        return {};
-    return TIniFile(fileName).ReadString(u"Options"_s, key, {}).trimmed();
-}
-} // namespace
-
 QString ProduktHomepage()
 {
-    return installationAddress(u"ProduktHomepage"_s);
+    return ReadUnlistedSetting(u"Options"_s, u"ProduktHomepage"_s);
 }
 
 QString SupportMailAdresse()
 {
-    return installationAddress(u"SupportMailAdresse"_s);
+    return ReadUnlistedSetting(u"Options"_s, u"SupportMailAdresse"_s);
 }
 
 // --- construction ---------------------------------------------------------------------
@@ -308,8 +303,7 @@ TMainSteps TfrmMain::steps()
     // exchange-file unit; until it exists no package is known.
     s.AvailableReportVersion = [] { return -1; };
     s.ImportStandardReports = [] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
+        const TWaitCursor waitCursor;
         return RunShellFunction(u"StandardBerichte.Import"_s);
     };
     s.OpenFirstModule = [this] {
@@ -501,8 +495,7 @@ void TfrmMain::btnDatei_ImportClick()
     CloseAllMainModules();
     TdmDataBase *dm = TdmDataBase::Instance();
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore { ~Restore() { QApplication::restoreOverrideCursor(); } } restore;
+        const TWaitCursor waitCursor;
         if (dm) {
             dm->CloseStammdaten();
             dm->CloseDynamicLookups();

@@ -1,12 +1,10 @@
 #include "Gui/u_WebUpdate.h"
 
-#include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Forms.h"
 #include "u_MessageWindow.h"
 #include "u_Options.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -20,10 +18,7 @@ bool IsBetaChannel()
 
 QString UpdateServerSetting()
 {
-    const QString fileName = GetOptions().FileName();
-    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
-        return {};
-    return TIniFile(fileName).ReadString(u"Options.WebUpdate"_s, u"Server"_s, {}).trimmed();
+    return ReadUnlistedSetting(u"Options.WebUpdate"_s, u"Server"_s);
 }
 
 void ShowNewVersionNotice()
