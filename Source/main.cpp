@@ -9,14 +9,14 @@
 #include "Platform/Windows/CrashReport.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Windows/NamedMutex.h"
-#include "dm_DataBase.h"
-#include "dm_Report.h"
-#include "dm_ReportData.h"
-#include "u_DatabasePath.h"
-#include "u_FileUtils.h"
-#include "u_MessageWindow.h"
-#include "u_Options.h"
-#include "u_SingleInstance.h"
+#include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
+#include "Core/u_DatabasePath.h"
+#include "Core/u_FileUtils.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Options.h"
+#include "Core/u_SingleInstance.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

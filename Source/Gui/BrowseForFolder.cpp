@@ -1,7 +1,7 @@
 #include "Gui/BrowseForFolder.h"
 
 #include "Platform/Widgets/Forms.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

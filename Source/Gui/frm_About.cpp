@@ -3,8 +3,8 @@
 #include "Gui/frm_InfoText.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Labels.h"
-#include "dm_DataBase.h"
-#include "u_FileUtils.h"
+#include "DataModules/dm_DataBase.h"
+#include "Core/u_FileUtils.h"
 
 #include <QGridLayout>
 #include <QSysInfo>

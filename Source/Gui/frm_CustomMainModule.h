@@ -3,7 +3,7 @@
 // area: embedded without border, created on first use, parked out of sight (not freed)
 // while another module is shown.
 #include "Gui/Customs/u_ModuleManager.h"
-#include "u_ObserverManager.h"
+#include "Core/u_ObserverManager.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "Gui/frm_InfoText.h"
 
-#include "u_FileUtils.h"
+#include "Core/u_FileUtils.h"
 
 #include <QFile>
 #include <QTextBrowser>

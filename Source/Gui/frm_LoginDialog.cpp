@@ -4,8 +4,8 @@
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
-#include "u_BenutzerManager.h"
-#include "u_MessageWindow.h"
+#include "Models/u_BenutzerManager.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -13,12 +13,12 @@
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Forms.h"
-#include "dm_DataBase.h"
-#include "u_BenutzerManager.h"
-#include "u_MessageWindow.h"
-#include "u_ObserverManager.h"
-#include "u_Options.h"
-#include "u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Models/u_BenutzerManager.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_ObserverManager.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 
 #include <QApplication>
 #include <QCloseEvent>

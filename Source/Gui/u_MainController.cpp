@@ -1,9 +1,9 @@
 #include "Gui/u_MainController.h"
 
 #include "Platform/Widgets/Forms.h"
-#include "u_BenutzerManager.h"
-#include "u_MessageWindow.h"
-#include "u_Options.h"
+#include "Models/u_BenutzerManager.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Options.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
-#include "dm_DataBase.h"
-#include "u_MessageWindow.h"
-#include "u_Options.h"
-#include "u_ViewManager.h"
+#include "DataModules/dm_DataBase.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Options.h"
+#include "Core/u_ViewManager.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,8 +8,8 @@
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
-#include "u_MessageWindow.h"
-#include "u_ViewManager.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_ViewManager.h"
 
 #include <QHash>
 #include <array>

@@ -1,8 +1,8 @@
 #include "Gui/u_WebUpdate.h"
 
 #include "Platform/Widgets/Forms.h"
-#include "u_MessageWindow.h"
-#include "u_Options.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Options.h"
 
 #include <QCoreApplication>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Models/u_AusbildungKlassen.h"
 
-#include "u_KlassenManager.h"
+#include "Models/u_KlassenManager.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_DirtyField.h"
-#include "dm_DataBase.h"
-#include "u_MessageWindow.h"
+#include "DataModules/dm_DataBase.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Rtl/Ansi.h"
 #include "Platform/Rtl/Exception.h"
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -1,6 +1,6 @@
 #include "Models/u_BerichtBOM.h"
 
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 #include <algorithm>
 

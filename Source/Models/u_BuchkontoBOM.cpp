@@ -1,7 +1,7 @@
 #include "Models/u_BuchkontoBOM.h"
 
 #include "Models/u_DeleteGuard.h"
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

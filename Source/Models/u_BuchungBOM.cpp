@@ -1,7 +1,7 @@
 #include "Models/u_BuchungBOM.h"
 
 #include "Models/u_BuchungskreisBOM.h"
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Rtl/Format.h"
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,8 @@
 
 #include "Models/Helper/u_DBHelper.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "u_ExportManager.h"
-#include "u_Utilities.h"
+#include "Core/u_ExportManager.h"
+#include "Core/u_Utilities.h"
 
 // --- business object -------------------------------------------------------------------
 

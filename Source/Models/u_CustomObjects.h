@@ -1,7 +1,7 @@
 #pragma once
 // Base classes of all business objects and their lists, the visitor registration
 // helpers, and the objects that store themselves as one text or binary value.
-#include "Include/tiPtnVisMgr.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Rtl/ComponentStream.h"
 

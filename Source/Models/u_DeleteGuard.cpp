@@ -3,8 +3,8 @@
 #include "Models/Helper/u_DBHelper.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
-#include "u_MessageWindow.h"
-#include "u_Utilities.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Utilities.h"
 
 int GuardCount(const QString &table, const QString &field, const QString &oid, bool showMessage,
                const QString &heading)

@@ -1,7 +1,7 @@
 #include "Models/u_DruckausrichtungBOM.h"
 
 #include "Models/Helper/u_DBHelper.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,8 @@
 
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_DeleteGuard.h"
-#include "dm_DataBase.h"
-#include "u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FullReplicationVisitor.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "dm_DataBase.h"
-#include "u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "Models/u_FahrprueferBOM.h"
 
 #include "Models/u_DeleteGuard.h"
-#include "dm_DataBase.h"
-#include "u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "Models/u_DeleteGuard.h"
 #include "Models/u_FahrlehrerBOM.h"
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "Models/u_FullReplicationVisitor.h"
 
-#include "u_ExportManager.h"
+#include "Core/u_ExportManager.h"
 
 bool TVisFullReplication::AcceptVisitor()
 {

@@ -1,9 +1,9 @@
 #include "Models/u_InstallationBOM.h"
 
-#include "Include/tiPerObjOIDUUID.h"
+#include "Platform/Persistence/tiPerObjOIDUUID.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Platform/Rtl/Exception.h"
-#include "u_Options.h"
+#include "Core/u_Options.h"
 
 TInstallation::TInstallation(QObject *owner) : TCustomDBObject(owner) {}
 

@@ -4,10 +4,10 @@
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_MwStSatzBOM.h"
 #include "Platform/Rtl/Format.h"
-#include "dm_DataBase.h"
-#include "u_MessageWindow.h"
-#include "u_Options.h"
-#include "u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "Models/u_DirtyField.h"
 #include "Models/u_MainBOM.h"
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 TLandratsamtsantrag::TLandratsamtsantrag(QObject *owner)
     : TCustomDBObject(owner)

@@ -3,7 +3,7 @@
 #include "Models/u_FullReplicationVisitor.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

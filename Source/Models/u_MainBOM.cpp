@@ -6,11 +6,12 @@
 #include "Models/u_HelperAusbildungSummeZahlungen.h"
 #include "Models/u_HelperFahrschuelerAnzahlAusbildungen.h"
 #include "Models/u_KlasseVorhandenBOM.h"
+#include "Models/u_MwStSatzBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Rtl/Format.h"
-#include "dm_DataBase.h"
-#include "u_Options.h"
-#include "u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double DefaultMwStSatz()
-{
-    return GetOptions().GetDefaultMwStSatz();
-}
 
 int DefaultFahrstundendauer()
 {

@@ -2,8 +2,8 @@
 
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Rtl/Format.h"
-#include "dm_DataBase.h"
-#include "u_Options.h"
+#include "DataModules/dm_DataBase.h"
+#include "Core/u_Options.h"
 
 using namespace Qt::StringLiterals;
 

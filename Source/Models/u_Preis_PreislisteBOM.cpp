@@ -2,7 +2,7 @@
 
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_DirtyField.h"
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 #include <cmath>
 

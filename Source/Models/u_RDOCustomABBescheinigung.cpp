@@ -1,6 +1,6 @@
 #include "Models/u_RDOCustomABBescheinigung.h"
 
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 TRDOCustomABBescheinigung::TRDOCustomABBescheinigung(QObject *owner)
     : TPerObjAbs(owner)

@@ -1,6 +1,6 @@
 #include "Models/u_RDOFahrschuelerPraxis.h"
 
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 TRDOFahrschuelerPraxis::TRDOFahrschuelerPraxis(QObject *owner)
     : TPerObjAbs(owner)

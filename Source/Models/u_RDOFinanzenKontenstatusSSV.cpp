@@ -3,7 +3,7 @@
 #include "Models/u_CustomObjects.h"
 #include "Models/u_RDOFinanzenKontenstatus.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 #include <QHash>
 

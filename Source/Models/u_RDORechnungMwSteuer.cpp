@@ -1,6 +1,6 @@
 #include "Models/u_RDORechnungMwSteuer.h"
 
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #include "Models/u_RDOStatistikSSVBase.h"
 #include "Models/u_RDOStatistikFahrstundennachweis.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "u_StaticLookups.h"
-#include "u_Utilities.h"
+#include "Core/u_StaticLookups.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 // and the learner columns of the training statistics.
 #include "Models/u_RDOStatistikBase.h"
 #include "Models/u_VisCustomSSV.h"
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 #include <QString>
 #include <QStringList>

@@ -21,8 +21,8 @@
 #include "Models/u_ViewFahrschuelerAusbildungenSSV.h"
 #include "Models/u_ViewSucheFahrschuelerSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "u_KlassenManager.h"
-#include "u_StaticLookups.h"
+#include "Models/u_KlassenManager.h"
+#include "Core/u_StaticLookups.h"
 
 // Installation identity
 #include "Models/u_InstallationSSV.h"
@@ -70,9 +70,9 @@
 #include "Models/u_RDOFinanzenKontenstatusSSV.h"
 #include "Models/u_TheoriethemaSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "dm_ReportData.h"
-#include "u_KlassenManager.h"
-#include "u_StaticLookups.h"
+#include "DataModules/dm_ReportData.h"
+#include "Models/u_KlassenManager.h"
+#include "Core/u_StaticLookups.h"
 
 void RegisterAllVisitors()
 {

@@ -1,8 +1,8 @@
-#include "u_KlassenManager.h"
-#include "u_Options.h"
+#include "Models/u_KlassenManager.h"
+#include "Core/u_Options.h"
 #include "Models/u_TheoriethemaBOM.h"
 
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 #include <QFile>
 #include <QJsonArray>

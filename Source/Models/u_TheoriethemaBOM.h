@@ -4,7 +4,7 @@
 // The options live in the row DEF000001A000000 of the table, or locally in the settings.
 #include "Models/u_BOMSupport.h"
 #include "Models/u_CustomObjects.h"
-#include "RahmenplanOptionen.h"
+#include "Core/RahmenplanOptionen.h"
 
 class TTheoriethema : public TCustomDBObject
 {

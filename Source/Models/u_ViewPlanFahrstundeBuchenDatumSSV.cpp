@@ -3,7 +3,7 @@
 #include "Models/u_ViewPlanFahrstundeBuchenDatum.h"
 #include "Models/u_VisCustomSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

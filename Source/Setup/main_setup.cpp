@@ -7,9 +7,9 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Windows/NamedMutex.h"
-#include "u_DatabasePath.h"
-#include "u_FileUtils.h"
-#include "u_SingleInstance.h"
+#include "Core/u_DatabasePath.h"
+#include "Core/u_FileUtils.h"
+#include "Core/u_SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

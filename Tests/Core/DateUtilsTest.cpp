@@ -1,4 +1,4 @@
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "AwDialogs.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/AwDialogs.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 #include "Platform/Rtl/Exception.h"
 #include "TestFiles.h"
-#include "u_DatabasePath.h"
-#include "u_FileUtils.h"
-#include "u_Options.h"
+#include "Core/u_DatabasePath.h"
+#include "Core/u_FileUtils.h"
+#include "Core/u_Options.h"
 
 #include <QDir>
 #include <QMetaProperty>

@@ -1,7 +1,7 @@
 #include "Platform/Rtl/IniFile.h"
 #include "TestFiles.h"
-#include "u_Options.h"
-#include "u_Utilities.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Widgets/ObjectDataSet.h"
 #include "Platform/Widgets/ObjectListView.h"
-#include "u_KlassenManager.h"
+#include "Models/u_KlassenManager.h"
 
 #include <QComboBox>
 #include <QRadioButton>

@@ -2,7 +2,7 @@
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/frm_CustomSimpleDBDialog.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -6,8 +6,8 @@
 #include "Gui/Customs/u_CustomWizard.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Platform/Rtl/IniFile.h"
-#include "u_FileUtils.h"
-#include "u_MessageWindow.h"
+#include "Core/u_FileUtils.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

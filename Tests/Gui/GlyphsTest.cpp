@@ -3,7 +3,7 @@
 #include "Gui/Customs/frm_CustomFilteredListDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Widgets/Glyphs.h"
-#include "u_LetterFilterManager.h"
+#include "Core/u_LetterFilterManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "Platform/Rtl/Color.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QDialog>

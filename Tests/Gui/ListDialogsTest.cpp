@@ -9,8 +9,8 @@
 #include "Gui/Customs/frm_CustomSimpleListDialog.h"
 #include "Platform/Rtl/IniFile.h"
 #include "TestFahrzeug.h"
-#include "u_FileUtils.h"
-#include "u_MessageWindow.h"
+#include "Core/u_FileUtils.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "TestFahrzeug.h"
-#include "u_MessageWindow.h"
-#include "u_Options.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Options.h"
 
 #include <QTreeView>
 #include <gtest/gtest.h>

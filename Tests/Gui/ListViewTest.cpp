@@ -1,11 +1,11 @@
 #include "GuiTestSupport.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/ObjectListView.h"
-#include "u_FileUtils.h"
+#include "Core/u_FileUtils.h"
 #include "Platform/Widgets/Forms.h"
-#include "u_LetterFilterManager.h"
-#include "u_Options.h"
-#include "u_ViewManager.h"
+#include "Core/u_LetterFilterManager.h"
+#include "Core/u_Options.h"
+#include "Core/u_ViewManager.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -8,7 +8,7 @@
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Platform/Widgets/Glyphs.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QCoreApplication>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #include "TestFahrzeug.h"
 
-#include "Include/tiPtnVisMgr.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "Models/u_CustomObjects.h"
 #include "Models/u_DynamicLookupsBOM.h"
-#include "u_ExportManager.h"
+#include "Core/u_ExportManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "OptionenTestSupport.h"
 #include "Platform/Widgets/Forms.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>

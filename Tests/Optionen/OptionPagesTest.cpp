@@ -6,7 +6,7 @@
 #include "Models/u_BuchungskreisBOM.h"
 #include "OptionenTestSupport.h"
 #include "Platform/Widgets/Forms.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDir>
 #include <QLabel>

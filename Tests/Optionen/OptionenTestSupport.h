@@ -4,7 +4,7 @@
 #include "Gui/Einstellungen/fm_CustomOptionFrame.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Platform/Rtl/IniFile.h"
-#include "u_Options.h"
+#include "Core/u_Options.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "Gui/u_WebUpdate.h"
 #include "OptionenTestSupport.h"
 #include "Platform/WebUpdate/WebUpdateCheck.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

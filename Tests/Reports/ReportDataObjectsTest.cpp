@@ -30,8 +30,8 @@
 #include "Models/u_RDOTheorieunterricht.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "ReportTestSupport.h"
-#include "dm_DataBase.h"
-#include "dm_ReportData.h"
+#include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_ReportData.h"
 
 #include <QMetaProperty>
 #include <gtest/gtest.h>

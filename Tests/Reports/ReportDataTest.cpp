@@ -9,9 +9,9 @@
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Rtl/ComponentStream.h"
 #include "ReportTestSupport.h"
-#include "dm_DataBase.h"
-#include "dm_ReportData.h"
-#include "u_KlassenManager.h"
+#include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_ReportData.h"
+#include "Models/u_KlassenManager.h"
 
 #include <QMetaProperty>
 #include <gtest/gtest.h>

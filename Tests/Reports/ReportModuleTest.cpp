@@ -9,9 +9,9 @@
 #include "Platform/Report/ReportError.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
-#include "dm_Report.h"
-#include "dm_ReportData.h"
-#include "u_Options.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
+#include "Core/u_Options.h"
 
 #include <QFile>
 #include <QImage>

@@ -3,8 +3,8 @@
 // showing it, and report definitions stored in the test database.
 #include "DatabaseFixture.h"
 #include "Platform/Report/ReportServices.h"
-#include "dm_Report.h"
-#include "dm_ReportData.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
 
 #include <QList>
 #include <QString>

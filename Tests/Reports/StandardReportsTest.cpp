@@ -7,9 +7,9 @@
 #include "Platform/Persistence/ClassRegistry.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
-#include "dm_Report.h"
-#include "dm_ReportData.h"
-#include "u_Options.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
+#include "Core/u_Options.h"
 
 #include <QFile>
 #include <QImage>

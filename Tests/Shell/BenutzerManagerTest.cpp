@@ -3,7 +3,7 @@
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Platform/Rtl/Exception.h"
-#include "u_BenutzerManager.h"
+#include "Models/u_BenutzerManager.h"
 
 using namespace Qt::StringLiterals;
 

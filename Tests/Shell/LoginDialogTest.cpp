@@ -3,7 +3,7 @@
 #include "Gui/frm_LoginDialog.h"
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Widgets/Forms.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
 

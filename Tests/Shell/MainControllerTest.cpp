@@ -2,7 +2,7 @@
 
 #include "Gui/u_MainController.h"
 #include "Platform/Rtl/Exception.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
 

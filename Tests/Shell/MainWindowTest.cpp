@@ -6,8 +6,8 @@
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Widgets/Forms.h"
-#include "dm_DataBase.h"
-#include "u_MessageWindow.h"
+#include "DataModules/dm_DataBase.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QAction>
 #include <QLabel>

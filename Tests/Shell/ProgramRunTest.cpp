@@ -8,9 +8,9 @@
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Forms.h"
-#include "dm_DataBase.h"
-#include "u_DatabasePath.h"
-#include "u_MessageWindow.h"
+#include "DataModules/dm_DataBase.h"
+#include "Core/u_DatabasePath.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -6,9 +6,9 @@
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Platform/Rtl/DateTime.h"
-#include "u_BenutzerManager.h"
-#include "u_Options.h"
-#include "u_Utilities.h"
+#include "Models/u_BenutzerManager.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 
 #include <QTemporaryDir>
 

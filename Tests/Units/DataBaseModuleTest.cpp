@@ -1,4 +1,4 @@
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 #include "DatabaseFixture.h"
 #include "Database/u_Schema.h"
@@ -16,9 +16,9 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Edits.h"
 #include "Gui/Customs/u_ControlUtilities.h"
-#include "u_DatabasePath.h"
-#include "u_MessageWindow.h"
-#include "u_Options.h"
+#include "Core/u_DatabasePath.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Options.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Platform/Rtl/DateTime.h"
-#include "u_DatabasePath.h"
-#include "u_FileUtils.h"
+#include "Core/u_DatabasePath.h"
+#include "Core/u_FileUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "DatabaseFixture.h"
 
 #include "Platform/Windows/NamedMutex.h"
-#include "dm_DataBase.h"
-#include "u_SingleInstance.h"
+#include "DataModules/dm_DataBase.h"
+#include "Core/u_SingleInstance.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "u_StaticLookups.h"
+#include "Core/u_StaticLookups.h"
 
 #include <gtest/gtest.h>
 

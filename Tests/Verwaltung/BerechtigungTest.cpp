@@ -7,7 +7,7 @@
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Platform/Widgets/Forms.h"
-#include "u_BenutzerManager.h"
+#include "Models/u_BenutzerManager.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Acting on the administration's dialogs as a user does.
 #include "Platform/Widgets/Edits.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -18,9 +18,9 @@
 #include "Platform/Report/ReportPainter.h"
 #include "Platform/Report/ReportSampleData.h"
 #include "Platform/Rtl/Exception.h"
-#include "dm_Report.h"
-#include "u_DatabasePath.h"
-#include "u_ReportFunctions.h"
+#include "DataModules/dm_Report.h"
+#include "Core/u_DatabasePath.h"
+#include "DataModules/u_ReportFunctions.h"
 
 #include <QFile>
 #include <QFileInfo>

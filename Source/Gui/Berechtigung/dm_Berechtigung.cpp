@@ -1,8 +1,8 @@
 #include "Gui/Berechtigung/dm_Berechtigung.h"
 
 #include "Platform/Widgets/Edits.h"
-#include "u_BenutzerManager.h"
-#include "u_Utilities.h"
+#include "Models/u_BenutzerManager.h"
+#include "Core/u_Utilities.h"
 
 #include <QComboBox>
 #include <algorithm>

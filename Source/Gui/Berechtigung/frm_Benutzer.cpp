@@ -3,7 +3,7 @@
 #include "Gui/Berechtigung/dm_Berechtigung.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_BVBenutzerBOM.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QVBoxLayout>
 

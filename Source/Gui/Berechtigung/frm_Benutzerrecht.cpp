@@ -4,7 +4,7 @@
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_BVRechteBOM.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -4,8 +4,8 @@
 #include "Gui/Berechtigung/frm_Benutzer.h"
 #include "Gui/Berechtigung/frm_Benutzerrecht.h"
 #include "Gui/Customs/u_ControlUtilities.h"
-#include "u_MessageWindow.h"
-#include "u_ViewManager.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_ViewManager.h"
 
 #include <QListWidget>
 

@@ -3,8 +3,8 @@
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Glyphs.h"
-#include "u_MessageWindow.h"
-#include "u_Options.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Options.h"
 
 #include <QToolBar>
 #include <QTreeView>

@@ -4,7 +4,7 @@
 // construction hooks), hands it its data object and read-only flag, shows and hides it,
 // and asks it to commit its edits on OK.
 #include "Platform/Widgets/ActionList.h"
-#include "u_ObserverManager.h"
+#include "Core/u_ObserverManager.h"
 
 #include <QFrame>
 #include <QPointer>

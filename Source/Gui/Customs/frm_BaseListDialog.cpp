@@ -2,7 +2,7 @@
 
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Models/u_CustomObjects.h"
-#include "u_ViewManager.h"
+#include "Core/u_ViewManager.h"
 
 using namespace Qt::StringLiterals;
 

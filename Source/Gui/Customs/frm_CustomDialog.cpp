@@ -1,6 +1,6 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 
-#include "u_FileUtils.h"
+#include "Core/u_FileUtils.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

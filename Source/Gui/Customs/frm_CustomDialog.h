@@ -12,8 +12,8 @@
 #include "Platform/Widgets/Button.h"
 #include "Platform/Widgets/FormStorage.h"
 #include "Platform/Widgets/Forms.h"
-#include "u_MessageWindow.h"
-#include "u_ObserverManager.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_ObserverManager.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -2,7 +2,7 @@
 // The list dialog with a row of first-letter buttons above the list (the learner and the
 // account lists).
 #include "Gui/Customs/frm_CustomListDialog.h"
-#include "u_LetterFilterManager.h"
+#include "Core/u_LetterFilterManager.h"
 
 #include <memory>
 

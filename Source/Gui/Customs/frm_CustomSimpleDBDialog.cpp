@@ -5,7 +5,7 @@
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Rtl/Exception.h"
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

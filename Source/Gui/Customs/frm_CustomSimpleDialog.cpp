@@ -4,8 +4,8 @@
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/PublishedProperties.h"
-#include "u_MessageWindow.h"
-#include "u_Utilities.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Utilities.h"
 
 #include <QLayout>
 

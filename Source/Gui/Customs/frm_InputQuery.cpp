@@ -1,7 +1,7 @@
 #include "Gui/Customs/frm_InputQuery.h"
 
 #include "Gui/Customs/u_LayoutBuilder.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "Gui/Customs/u_BaseForm.h"
 
 #include "Platform/Widgets/Edits.h"
-#include "u_FileUtils.h"
+#include "Core/u_FileUtils.h"
 
 #include <limits>
 

@@ -5,9 +5,9 @@
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/PublishedProperties.h"
-#include "dm_DataBase.h"
-#include "u_KlassenManager.h"
-#include "u_Options.h"
+#include "DataModules/dm_DataBase.h"
+#include "Models/u_KlassenManager.h"
+#include "Core/u_Options.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
 #include <algorithm>

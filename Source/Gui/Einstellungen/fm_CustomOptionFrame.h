@@ -6,7 +6,7 @@
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/cxTIExtEdits.h"
 #include "Gui/Customs/fm_CustomTreePaneFrame.h"
-#include "u_Options.h"
+#include "Core/u_Options.h"
 
 #include <QStringList>
 #include <memory>

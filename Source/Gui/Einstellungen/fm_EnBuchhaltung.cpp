@@ -3,7 +3,7 @@
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Models/u_BuchungskreisBOM.h"
 #include "Models/u_MwStSatzBOM.h"
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

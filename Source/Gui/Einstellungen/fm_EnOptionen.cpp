@@ -1,7 +1,7 @@
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 
 #include "Gui/BrowseForFolder.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDir>
 #include <QGridLayout>

@@ -6,9 +6,9 @@
 #include "Gui/Einstellungen/fm_EnFuehrerscheinklasse.h"
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Gui/Einstellungen/fm_EnPlanung.h"
-#include "u_FileUtils.h"
-#include "u_MessageWindow.h"
-#include "u_Options.h"
+#include "Core/u_FileUtils.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Options.h"
 
 #include <QTimer>
 #include <QTreeWidget>

@@ -4,7 +4,7 @@
 #include "Gui/Ersteinrichtung/u_ErsteinrichtungWSD.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Platform/Widgets/Forms.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QFile>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
-#include "RahmenplanOptionen.h"
-#include "u_MessageWindow.h"
+#include "Core/RahmenplanOptionen.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
 

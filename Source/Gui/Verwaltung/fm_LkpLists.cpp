@@ -5,7 +5,7 @@
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "u_ViewManager.h"
+#include "Core/u_ViewManager.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "Gui/Verwaltung/frm_CustomDynamicItem.h"
 
 #include "Platform/Widgets/PublishedProperties.h"
-#include "u_FileUtils.h"
-#include "u_MessageWindow.h"
+#include "Core/u_FileUtils.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QGridLayout>
 

@@ -1,8 +1,8 @@
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 
 #include "Platform/Widgets/PublishedProperties.h"
-#include "u_MessageWindow.h"
-#include "u_Utilities.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Utilities.h"
 
 #include <QGridLayout>
 

@@ -1,8 +1,8 @@
 #include "Gui/Verwaltung/frm_LookupManager.h"
 
 #include "Gui/Verwaltung/fm_LkpLists.h"
-#include "dm_DataBase.h"
-#include "u_MessageWindow.h"
+#include "DataModules/dm_DataBase.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QTimer>
 #include <QTreeWidget>

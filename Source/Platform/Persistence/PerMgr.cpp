@@ -1,6 +1,6 @@
 #include "Platform/Persistence/PerMgr.h"
 
-#include "Include/tiPtnVisMgr.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rtl/Exception.h"
 
 TtiPerMgr &TtiPerMgr::Instance()

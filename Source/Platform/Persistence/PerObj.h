@@ -1,7 +1,7 @@
 #pragma once
 // The persistent object base: OID, object state, owner and dirty flag, and the
 // top-down iteration that the visitors walk. Lists own their items.
-#include "Include/tiPerObjOIDUUID.h"
+#include "Platform/Persistence/tiPerObjOIDUUID.h"
 
 #include <QList>
 #include <QObject>

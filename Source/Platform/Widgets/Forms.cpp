@@ -1,10 +1,10 @@
 #include "Platform/Widgets/Forms.h"
 
-#include "AwDialogs.h"
+#include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Windows/CrashReport.h"
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,8 +2,8 @@
 // Shared helpers of the training-area tests.
 #include "DatabaseFixture.h"
 #include "Platform/Rtl/DateTime.h"
-#include "dm_DataBase.h"
-#include "u_Options.h"
+#include "DataModules/dm_DataBase.h"
+#include "Core/u_Options.h"
 
 #include <QMetaProperty>
 #include <QStringList>

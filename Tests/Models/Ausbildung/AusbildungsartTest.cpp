@@ -2,8 +2,8 @@
 
 #include "Models/u_AusbildungsartBOM.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "u_ExportManager.h"
-#include "u_MessageWindow.h"
+#include "Core/u_ExportManager.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Rtl/ComponentStream.h"
-#include "u_ExportManager.h"
+#include "Core/u_ExportManager.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include "Models/u_ViewSucheFahrschueler.h"
 #include "Platform/Rtl/ComponentStream.h"
 #include "Platform/Rtl/Exception.h"
-#include "u_ExportManager.h"
+#include "Core/u_ExportManager.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 #include "Models/u_FahrlehrerBOM.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "u_MessageWindow.h"
-#include "u_Utilities.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

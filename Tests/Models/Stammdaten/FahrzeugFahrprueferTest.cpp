@@ -2,8 +2,8 @@
 
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_FahrzeugBOM.h"
-#include "u_MessageWindow.h"
-#include "u_Utilities.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

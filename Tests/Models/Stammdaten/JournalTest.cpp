@@ -7,8 +7,8 @@
 #include "Models/u_MandantBOM.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "dm_DataBase.h"
-#include "u_MessageWindow.h"
+#include "DataModules/dm_DataBase.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 
 #include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/ComponentStream.h"
-#include "u_ExportManager.h"
+#include "Core/u_ExportManager.h"
 
 #include <QMetaObject>
 #include <QMetaProperty>

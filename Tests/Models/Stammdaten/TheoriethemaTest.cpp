@@ -1,7 +1,7 @@
 #include "StammdatenTestSupport.h"
 
 #include "Models/u_TheoriethemaBOM.h"
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,7 +5,7 @@
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Platform/Rtl/Exception.h"
-#include "u_ExportManager.h"
+#include "Core/u_ExportManager.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,8 +3,8 @@
 
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_DruckausrichtungBOM.h"
-#include "u_ExportManager.h"
-#include "u_MessageWindow.h"
+#include "Core/u_ExportManager.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
 

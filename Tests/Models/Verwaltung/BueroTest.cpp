@@ -4,7 +4,7 @@
 #include "Models/u_AufgabeBOM.h"
 #include "Models/u_NotizBOM.h"
 #include "Models/u_TerminBOM.h"
-#include "u_ExportManager.h"
+#include "Core/u_ExportManager.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 
 #include "Models/u_LeitfadenBOM.h"
 #include "Platform/Rtl/Ansi.h"
-#include "u_ExportManager.h"
+#include "Core/u_ExportManager.h"
 
 #include <QtEndian>
 

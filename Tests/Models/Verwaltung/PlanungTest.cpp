@@ -7,7 +7,7 @@
 #include "Models/u_ViewPlanFahrstundeBuchenDatum.h"
 #include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
 #include "Models/u_ViewPlanFahrstundeOffen.h"
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

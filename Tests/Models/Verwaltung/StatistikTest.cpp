@@ -12,7 +12,7 @@
 #include "Models/u_RDOStatistikUmsatz.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/Exception.h"
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

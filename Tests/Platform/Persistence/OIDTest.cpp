@@ -1,7 +1,7 @@
-#include "Include/tiPerObjOIDUUID.h"
+#include "Platform/Persistence/tiPerObjOIDUUID.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Rtl/Exception.h"
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "DatabaseFixture.h"
 
-#include "Include/tiPtnVisMgr.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "dm_DataBase.h"
+#include "DataModules/dm_DataBase.h"
 
 #include "Database/u_Schema.h"
 #include "Models/Helper/u_DBHelper.h"
@@ -19,10 +19,10 @@
 #include "Models/u_Preis_ZusatzkostenBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "u_DatabasePath.h"
-#include "u_MessageWindow.h"
-#include "u_Options.h"
-#include "u_Utilities.h"
+#include "Core/u_DatabasePath.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 
 #include <QPointer>
 #include <cstdlib>

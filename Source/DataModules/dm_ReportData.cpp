@@ -1,4 +1,4 @@
-#include "dm_ReportData.h"
+#include "DataModules/dm_ReportData.h"
 
 #include "Models/u_CustomObjects.h"
 #include "Models/u_KlasseVorhandenBOM.h"
@@ -32,10 +32,10 @@
 #include "Models/u_RDOTeilnahmebescheinigungLSM.h"
 #include "Models/u_RDOTheorieunterricht.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "dm_DataBase.h"
-#include "u_KlassenManager.h"
-#include "u_ReportFunctions.h"
-#include "u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Models/u_KlassenManager.h"
+#include "DataModules/u_ReportFunctions.h"
+#include "Core/u_Utilities.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "Include/tiPtnVisMgr.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"

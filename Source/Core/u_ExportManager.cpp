@@ -1,4 +1,4 @@
-#include "u_ExportManager.h"
+#include "Core/u_ExportManager.h"
 
 QString FullReplicationVisitorName(const QMetaObject *objectClass)
 {

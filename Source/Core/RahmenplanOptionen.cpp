@@ -1,4 +1,4 @@
-#include "RahmenplanOptionen.h"
+#include "Core/RahmenplanOptionen.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

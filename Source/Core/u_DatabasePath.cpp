@@ -1,7 +1,7 @@
-#include "u_DatabasePath.h"
+#include "Core/u_DatabasePath.h"
 
 #include "Platform/Rtl/DateTime.h"
-#include "u_FileUtils.h"
+#include "Core/u_FileUtils.h"
 
 #include <QFileInfo>
 #include <optional>

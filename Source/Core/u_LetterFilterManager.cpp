@@ -1,4 +1,4 @@
-#include "u_LetterFilterManager.h"
+#include "Core/u_LetterFilterManager.h"
 
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Forms.h"

@@ -1,4 +1,4 @@
-#include "u_KlassenManager.h"
+#include "Models/u_KlassenManager.h"
 
 #include "Platform/Persistence/ClassRegistry.h"
 

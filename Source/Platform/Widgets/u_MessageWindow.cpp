@@ -1,6 +1,6 @@
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
-#include "AwDialogs.h"
+#include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Rtl/Format.h"
 
 #include <QAbstractButton>

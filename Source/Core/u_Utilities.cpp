@@ -1,8 +1,8 @@
-#include "u_Utilities.h"
+#include "Core/u_Utilities.h"
 
 #include "Platform/Rtl/Format.h"
 #include "Platform/Rtl/IniFile.h"
-#include "u_Options.h"
+#include "Core/u_Options.h"
 
 #include <QComboBox>
 #include <QFile>

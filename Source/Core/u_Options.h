@@ -5,8 +5,8 @@
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Rtl/IniFile.h"
-#include "RahmenplanOptionen.h"
-#include "u_DatabasePath.h"
+#include "Core/RahmenplanOptionen.h"
+#include "Core/u_DatabasePath.h"
 
 #include <QKeySequence>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "AwDialogs.h"
+#include "Platform/Widgets/AwDialogs.h"
 
-#include "u_MessageWindow.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "u_Options.h"
+#include "Core/u_Options.h"
 
 #include "Platform/Rtl/Exception.h"
 

@@ -1,4 +1,4 @@
-#include "u_ObserverManager.h"
+#include "Core/u_ObserverManager.h"
 
 #include <algorithm>
 

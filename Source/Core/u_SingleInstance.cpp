@@ -1,4 +1,4 @@
-#include "u_SingleInstance.h"
+#include "Core/u_SingleInstance.h"
 
 #include "Platform/Windows/NamedMutex.h"
 

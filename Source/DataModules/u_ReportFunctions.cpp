@@ -1,7 +1,7 @@
-#include "u_ReportFunctions.h"
+#include "DataModules/u_ReportFunctions.h"
 
 #include "Platform/Report/ReportFunctions.h"
-#include "u_KlassenManager.h"
+#include "Models/u_KlassenManager.h"
 
 using namespace Qt::StringLiterals;
 

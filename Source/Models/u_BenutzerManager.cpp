@@ -1,4 +1,4 @@
-#include "u_BenutzerManager.h"
+#include "Models/u_BenutzerManager.h"
 
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"

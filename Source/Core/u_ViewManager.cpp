@@ -1,4 +1,4 @@
-#include "u_ViewManager.h"
+#include "Core/u_ViewManager.h"
 
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
@@ -7,8 +7,8 @@
 #include "Platform/Widgets/FormStorage.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
-#include "u_FileUtils.h"
-#include "u_Options.h"
+#include "Core/u_FileUtils.h"
+#include "Core/u_Options.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "u_FileUtils.h"
+#include "Core/u_FileUtils.h"
 
 #include <QCoreApplication>
 #include <QDir>

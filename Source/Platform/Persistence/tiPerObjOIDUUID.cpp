@@ -1,4 +1,4 @@
-#include "Include/tiPerObjOIDUUID.h"
+#include "Platform/Persistence/tiPerObjOIDUUID.h"
 
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Rtl/DateTime.h"

@@ -7,7 +7,7 @@
 // typed finders and caption getters of its classes declared below in its own .cpp.
 #include "Models/u_CustomObjects.h"
 #include "Platform/Widgets/tiDataSet.h"
-#include "u_StaticLookups.h"
+#include "Core/u_StaticLookups.h"
 
 #include <QObject>
 #include <functional>
