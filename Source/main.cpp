@@ -1,4 +1,11 @@
 // The program block: start guards, log switches, splash, data modules, main window.
+#include "Core/u_DatabasePath.h"
+#include "Core/u_FileUtils.h"
+#include "Core/u_Options.h"
+#include "Core/u_SingleInstance.h"
+#include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
 #include "Gui/frm_Main.h"
 #include "Gui/frm_Splash.h"
 #include "Gui/u_ProgramStart.h"
@@ -6,17 +13,10 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
-#include "Platform/Windows/CrashReport.h"
 #include "Platform/Widgets/Forms.h"
-#include "Platform/Windows/NamedMutex.h"
-#include "DataModules/dm_DataBase.h"
-#include "DataModules/dm_Report.h"
-#include "DataModules/dm_ReportData.h"
-#include "Core/u_DatabasePath.h"
-#include "Core/u_FileUtils.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Options.h"
-#include "Core/u_SingleInstance.h"
+#include "Platform/Windows/CrashReport.h"
+#include "Platform/Windows/NamedMutex.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -56,7 +56,10 @@ void startLog(const QStringList &arguments)
         view->show();
         TLog::Instance().SetSink([view = QPointer<QPlainTextEdit>(view)](const QString &line) {
             if (view)
-                QMetaObject::invokeMethod(view, [view, line] { if (view) view->appendPlainText(line); });
+                QMetaObject::invokeMethod(view, [view, line] {
+                    if (view)
+                        view->appendPlainText(line);
+                });
         });
     }
 }
@@ -114,7 +117,7 @@ int main(int argc, char *argv[])
         frmMain.close();
     });
     gTIPerMgr().SetBusyHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
-                             [] { QApplication::restoreOverrideCursor(); });
+        [] { QApplication::restoreOverrideCursor(); });
     frmMain.show();
 
     const int result = QApplication::exec();

@@ -62,7 +62,7 @@ void prepare()
 {
     static QTemporaryDir dir;
     databaseName = dir.filePath(u"bench.fdb"_s);
-    const TFbConnectParams params{databaseName, u"SYSDBA"_s, {}};
+    const TFbConnectParams params { databaseName, u"SYSDBA"_s, {} };
     CreateSchemaDatabase(params);
     TFbDatabase db;
     db.Connect(params);
@@ -112,8 +112,8 @@ void RawClientRead(benchmark::State &state)
     dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
     dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
     const QByteArray path = databaseName.toUtf8();
-    IAttachment *att = provider->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status),
-                                                dpb->getBuffer(&status));
+    IAttachment *att = provider->attachDatabase(
+        &status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
     for (auto _ : state) {
         ITransaction *tra = att->startTransaction(&status, 0, nullptr);
         IStatement *stmt = att->prepare(&status, tra, 0, SqlSelect, 3, IStatement::PREPARE_PREFETCH_METADATA);

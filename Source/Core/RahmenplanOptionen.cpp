@@ -13,7 +13,7 @@ const QString KeyKlassen = u"KS"_s;
 QString RahmenplanOptionsToJson(const TRahmenplanOptionen &options)
 {
     // QJsonObject orders its keys by name, which is the stored order "GS", "KS".
-    const QJsonObject json{{KeyGrundstoff, options.Grundstoff}, {KeyKlassen, options.Klassen}};
+    const QJsonObject json { { KeyGrundstoff, options.Grundstoff }, { KeyKlassen, options.Klassen } };
     return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
 }
 

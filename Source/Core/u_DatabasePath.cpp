@@ -1,7 +1,7 @@
 #include "Core/u_DatabasePath.h"
 
-#include "Platform/Rtl/DateTime.h"
 #include "Core/u_FileUtils.h"
+#include "Platform/Rtl/DateTime.h"
 
 #include <QFileInfo>
 #include <optional>
@@ -25,9 +25,10 @@ const TDatabaseSettings &settings()
 {
     auto &cached = cachedSettings();
     if (!cached) {
-        TDatabaseSettings v = provider() ? provider()() : TDatabaseSettings{};
+        TDatabaseSettings v = provider() ? provider()() : TDatabaseSettings {};
         if (v.DatabaseName.isEmpty())
-            v.DatabaseName = JoinPath(JoinPath(GetAppDataFolder(), QStringLiteral("Daten")), QStringLiteral("Daten.fdb"));
+            v.DatabaseName = JoinPath(
+                JoinPath(GetAppDataFolder(), QStringLiteral("Daten")), QStringLiteral("Daten.fdb"));
         if (v.UserName.isEmpty())
             v.UserName = QString::fromLatin1(DefaultDatabaseUserName);
         if (v.Password.isEmpty())
@@ -68,7 +69,8 @@ QString BuildBackupFileName(const QString &folder, const QString &name)
 {
     if (name.isEmpty() || !QFileInfo(folder).isDir())
         return {};
-    const QString base = JoinPath(folder, name + u'_' + ToQDate(Today()).toString(QStringLiteral("ddMMyyyy")));
+    const QString base
+        = JoinPath(folder, name + u'_' + ToQDate(Today()).toString(QStringLiteral("ddMMyyyy")));
     QString candidate = base + QStringLiteral(".fdk");
     for (int n = 1; QFileInfo::exists(candidate); ++n)
         candidate = base + u'_' + QString::number(n) + QStringLiteral(".fdk");

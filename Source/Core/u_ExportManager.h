@@ -15,7 +15,10 @@ class TFullReplicationHelper : public TPerObjAbs
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFullReplicationHelper(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TFullReplicationHelper(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     TComponentWriter *Writer() const { return FWriter; }
     void SetWriter(TComponentWriter *writer) { FWriter = writer; }
 

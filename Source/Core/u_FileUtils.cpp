@@ -43,9 +43,10 @@ QString UserAppDataFolder()
     return JoinPath(base, RelativeDataPath);
 }
 
-QString ChooseAppDataFolder(const QString &userDataDir, const QString &commonDataDir, const QString &programDir)
+QString ChooseAppDataFolder(
+    const QString &userDataDir, const QString &commonDataDir, const QString &programDir)
 {
-    for (const QString &base : {userDataDir, commonDataDir}) {
+    for (const QString &base : { userDataDir, commonDataDir }) {
         const QString candidate = JoinPath(base, RelativeDataPath);
         if (!base.isEmpty() && QFileInfo(candidate).isDir())
             return IncludeTrailingSeparator(candidate);
@@ -60,8 +61,8 @@ QString GetAppDataFolder()
         QString user = qEnvironmentVariable("XDG_DATA_HOME");
         if (user.isEmpty())
             user = JoinPath(QDir::homePath(), QStringLiteral(".local/share"));
-        folder = ChooseAppDataFolder(user, QStringLiteral("/var/lib"),
-                                     QFileInfo(ProgramFileName()).absolutePath());
+        folder = ChooseAppDataFolder(
+            user, QStringLiteral("/var/lib"), QFileInfo(ProgramFileName()).absolutePath());
     }
     return folder;
 }

@@ -14,7 +14,8 @@ QString IncludeTrailingSeparator(const QString &path);
 /// exists, else the common one (/var/lib/...), else the program's folder. Computed once.
 QString GetAppDataFolder();
 /// The rule of GetAppDataFolder over given folders (no caching).
-QString ChooseAppDataFolder(const QString &userDataDir, const QString &commonDataDir, const QString &programDir);
+QString ChooseAppDataFolder(
+    const QString &userDataDir, const QString &commonDataDir, const QString &programDir);
 /// The user's candidate, which the set-up companion creates.
 QString UserAppDataFolder();
 

@@ -16,17 +16,23 @@ namespace {
 QChar baseLetter(QChar c)
 {
     switch (c.unicode()) {
-    case u'Ä': return u'A';
-    case u'Ö': return u'O';
-    case u'Ü': return u'U';
-    default: return c;
+    case u'Ä':
+        return u'A';
+    case u'Ö':
+        return u'O';
+    case u'Ü':
+        return u'U';
+    default:
+        return c;
     }
 }
 
 } // namespace
 
 TLetterFilterManager::TLetterFilterManager(QToolBar *toolbar, QObject *parent)
-    : QObject(parent), FToolbar(toolbar), FGroup(new QActionGroup(this))
+    : QObject(parent)
+    , FToolbar(toolbar)
+    , FGroup(new QActionGroup(this))
 {
     if (!toolbar)
         throw Exception(u"Assertion fehlgeschlagen: Der Buchstabenfilter braucht eine Werkzeugleiste."_s);
@@ -88,7 +94,7 @@ void TLetterFilterManager::LetterClick(QAction *sender)
     if (!sender)
         return;
     const QChar tag(static_cast<char16_t>(sender->data().toInt()));
-    if (tag == FSelected) {   // already chosen: stays down
+    if (tag == FSelected) { // already chosen: stays down
         sender->setChecked(true);
         return;
     }
@@ -160,7 +166,8 @@ void TLetterFilterManager::CollectLetter(const QString &text)
 // --- list views --------------------------------------------------------------------------------
 
 TVLVLetterFilterManager::TVLVLetterFilterManager(QToolBar *toolbar, TtiVTListView *listView, QObject *parent)
-    : TLetterFilterManager(toolbar, parent), FListView(listView)
+    : TLetterFilterManager(toolbar, parent)
+    , FListView(listView)
 {
     if (!listView)
         throw Exception(u"Assertion fehlgeschlagen: Der Buchstabenfilter braucht eine Liste."_s);

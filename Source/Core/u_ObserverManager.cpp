@@ -27,7 +27,7 @@ void TCustomSubject::NotifyChange(ChangeKind kind)
     {
         TCustomSubject *subject;
         ~Reset() { subject->ResetChange(); }
-    } reset{this};
+    } reset { this };
     const std::vector<SubjectObserver *> observers = Observers();
     for (SubjectObserver *observer : observers)
         if (observer && IsAttached(observer))
@@ -41,19 +41,19 @@ void TCustomSubject::ResetChange()
 }
 
 TObserverManager::TObserverManager()
-    : FTheorieunterricht(std::make_unique<TCustomSubject>()),
-      FPraxisfahrstunde(std::make_unique<TCustomSubject>()),
-      FPruefungstermin(std::make_unique<TCustomSubject>()),
-      FKostenposten(std::make_unique<TSubjectKostenposten>()),
-      FFahrschueler(std::make_unique<TSubjectFahrschueler>()),
-      FAusbildung(std::make_unique<TSubjectAusbildung>()),
-      FFahrlehrer(std::make_unique<TSubjectFahrlehrer>()),
-      FKonto(std::make_unique<TSubjectKonto>()),
-      FBuchkonto(std::make_unique<TSubjectBuchkonto>()),
-      FBuchung(std::make_unique<TSubjectBuchung>()),
-      FTermin(std::make_unique<TSubjectTermin>()),
-      FAufgabe(std::make_unique<TSubjectAufgabe>()),
-      FBenutzerrecht(std::make_unique<TSubjectBenutzerrecht>())
+    : FTheorieunterricht(std::make_unique<TCustomSubject>())
+    , FPraxisfahrstunde(std::make_unique<TCustomSubject>())
+    , FPruefungstermin(std::make_unique<TCustomSubject>())
+    , FKostenposten(std::make_unique<TSubjectKostenposten>())
+    , FFahrschueler(std::make_unique<TSubjectFahrschueler>())
+    , FAusbildung(std::make_unique<TSubjectAusbildung>())
+    , FFahrlehrer(std::make_unique<TSubjectFahrlehrer>())
+    , FKonto(std::make_unique<TSubjectKonto>())
+    , FBuchkonto(std::make_unique<TSubjectBuchkonto>())
+    , FBuchung(std::make_unique<TSubjectBuchung>())
+    , FTermin(std::make_unique<TSubjectTermin>())
+    , FAufgabe(std::make_unique<TSubjectAufgabe>())
+    , FBenutzerrecht(std::make_unique<TSubjectBenutzerrecht>())
 {
 }
 

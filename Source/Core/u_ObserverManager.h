@@ -85,16 +85,36 @@ private:
 };
 
 // The class tells an observer which subject called it.
-class TSubjectKostenposten : public TCustomSubject {};
-class TSubjectFahrschueler : public TCustomSubject {};
-class TSubjectAusbildung : public TCustomSubject {};
-class TSubjectFahrlehrer : public TCustomSubject {};
-class TSubjectKonto : public TCustomSubject {};
-class TSubjectBuchkonto : public TCustomSubject {};
-class TSubjectBuchung : public TCustomSubject {};
-class TSubjectTermin : public TCustomSubject {};
-class TSubjectAufgabe : public TCustomSubject {};
-class TSubjectBenutzerrecht : public TCustomSubject {};
+class TSubjectKostenposten : public TCustomSubject
+{
+};
+class TSubjectFahrschueler : public TCustomSubject
+{
+};
+class TSubjectAusbildung : public TCustomSubject
+{
+};
+class TSubjectFahrlehrer : public TCustomSubject
+{
+};
+class TSubjectKonto : public TCustomSubject
+{
+};
+class TSubjectBuchkonto : public TCustomSubject
+{
+};
+class TSubjectBuchung : public TCustomSubject
+{
+};
+class TSubjectTermin : public TCustomSubject
+{
+};
+class TSubjectAufgabe : public TCustomSubject
+{
+};
+class TSubjectBenutzerrecht : public TCustomSubject
+{
+};
 
 /// Owns one subject per kind of object.
 class TObserverManager

@@ -47,8 +47,7 @@ bool isSimpleProperty(const QMetaProperty &property)
     }
 }
 
-template <class F>
-void forSimpleProperties(const QObject &object, F &&f)
+template <class F> void forSimpleProperties(const QObject &object, F &&f)
 {
     const QMetaObject *mo = object.metaObject();
     for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i)
@@ -67,8 +66,8 @@ void updateSettingsFile(TIniFile &ini)
     bool created = false;
     if (!fileName.isEmpty() && !QFileInfo::exists(fileName)) {
         QFile placeholder(fileName);
-        created = placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        created = placeholder.open(
+            QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     try {
         ini.UpdateFile();
@@ -84,7 +83,9 @@ void updateSettingsFile(TIniFile &ini)
 // --- keys ---------------------------------------------------------------------------
 
 TIniKeys::TIniKeys(TIniFile &ini, QString section, TDirection direction)
-    : FIni(ini), FSection(std::move(section)), FDirection(direction)
+    : FIni(ini)
+    , FSection(std::move(section))
+    , FDirection(direction)
 {
 }
 
@@ -139,7 +140,10 @@ void TIniKeys::String(const QString &key, QString &value)
 
 // --- base ---------------------------------------------------------------------------
 
-TCustomSettings::TCustomSettings(QObject *owner) : TPerObjAbs(owner) {}
+TCustomSettings::TCustomSettings(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}
 
 QString TCustomSettings::GetSectionName() const
 {
@@ -168,7 +172,9 @@ void TCustomSettings::SaveToIni(TIniFile *ini)
         sub->SaveToIni(ini);
 }
 
-void TCustomSettings::TransferKeys(TIniKeys &) {}
+void TCustomSettings::TransferKeys(TIniKeys &)
+{
+}
 
 void TCustomSettings::Assign(const TPerObjAbs &source)
 {
@@ -358,8 +364,10 @@ void TDruckkopienSettings::TransferKeys(TIniKeys &keys)
     keys.Bool(u"SavePrintCopyAusbildungsnachweis"_s, FSavePrintCopyAusbildungsnachweis);
     keys.String(u"PrintCopiesFileNamePatternRechnung"_s, FPrintCopiesFileNamePatternRechnung);
     keys.String(u"PrintCopiesFilePathPatternRechnung"_s, FPrintCopiesFilePathPatternRechnung);
-    keys.String(u"PrintCopiesFileNamePatternAusbildungsnachweis"_s, FPrintCopiesFileNamePatternAusbildungsnachweis);
-    keys.String(u"PrintCopiesFilePathPatternAusbildungsnachweis"_s, FPrintCopiesFilePathPatternAusbildungsnachweis);
+    keys.String(
+        u"PrintCopiesFileNamePatternAusbildungsnachweis"_s, FPrintCopiesFileNamePatternAusbildungsnachweis);
+    keys.String(
+        u"PrintCopiesFilePathPatternAusbildungsnachweis"_s, FPrintCopiesFilePathPatternAusbildungsnachweis);
     keys.String(u"PrintCopyAuthor"_s, FPrintCopyAuthor);
 }
 
@@ -446,7 +454,9 @@ void TTheoriethemenSettings::TransferKeys(TIniKeys &keys)
 
 // --- Datenbank ----------------------------------------------------------------------
 
-void TDatenbankSettings::SaveToIni(TIniFile *) {}
+void TDatenbankSettings::SaveToIni(TIniFile *)
+{
+}
 
 void TDatenbankSettings::TransferKeys(TIniKeys &keys)
 {
@@ -457,7 +467,9 @@ void TDatenbankSettings::TransferKeys(TIniKeys &keys)
 
 // --- TOptions -----------------------------------------------------------------------
 
-TOptions::TOptions(QObject *owner) : TCustomSettings(owner), FInstallationsDatum(Today())
+TOptions::TOptions(QObject *owner)
+    : TCustomSettings(owner)
+    , FInstallationsDatum(Today())
 {
     ClearKey = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_X);
     // The fixed order of loading and saving.
@@ -567,7 +579,7 @@ void freeOptions()
 TDatabaseSettings DatabaseSettingsFromOptions()
 {
     const TDatenbankSettings &d = *GetOptions().Datenbank();
-    return {d.Datenbankname(), d.Benutzer(), d.Passwort()};
+    return { d.Datenbankname(), d.Benutzer(), d.Passwort() };
 }
 
 QString ReadUnlistedSetting(const QString &section, const QString &key)

@@ -1,12 +1,12 @@
 #pragma once
 // The settings of the workstation: one ini file, one object per ini section, all owned
 // by the singleton TOptions that GetOptions hands out.
+#include "Core/RahmenplanOptionen.h"
+#include "Core/u_DatabasePath.h"
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Rtl/IniFile.h"
-#include "Core/RahmenplanOptionen.h"
-#include "Core/u_DatabasePath.h"
 
 #include <QKeySequence>
 #include <QString>
@@ -93,8 +93,7 @@ protected:
     virtual void TransferKeys(TIniKeys &keys);
 
     /// Assigns a stored value; a different value marks the section changed.
-    template <class T>
-    void setStored(T &field, const T &value)
+    template <class T> void setStored(T &field, const T &value)
     {
         if (field != value) {
             field = value;
@@ -106,13 +105,19 @@ protected:
 /// One stored value of a section: a published property Name with the getter Name(), the
 /// setter SetName() that marks the section changed on a different value, and the field
 /// FName with its default. Leaves the class at "private:".
-#define LZ_SETTING(Type, Name, ...)                                                          \
-    Q_PROPERTY(Type Name READ Name WRITE Set##Name)                                          \
-public:                                                                                      \
-    Type Name() const { return F##Name; }                                                    \
-    void Set##Name(const Type &value) { setStored(F##Name, value); }                         \
-                                                                                             \
-private:                                                                                     \
+#define LZ_SETTING(Type, Name, ...)                                                                          \
+    Q_PROPERTY(Type Name READ Name WRITE Set##Name)                                                          \
+public:                                                                                                      \
+    Type Name() const                                                                                        \
+    {                                                                                                        \
+        return F##Name;                                                                                      \
+    }                                                                                                        \
+    void Set##Name(const Type &value)                                                                        \
+    {                                                                                                        \
+        setStored(F##Name, value);                                                                           \
+    }                                                                                                        \
+                                                                                                             \
+private:                                                                                                     \
     Type F##Name = __VA_ARGS__;
 
 /// Saves section (with its sub-section) into ini when either is marked changed, then
@@ -132,7 +137,10 @@ class TBuchhaltungFarbenSettings : public TCustomSettings
     LZ_SETTING(TColor, BandEinnahme1, TColor(0x00B0E0E6))
     LZ_SETTING(TColor, BandEinnahme2, TColor(0x00B0C4DE))
 public:
-    Q_INVOKABLE explicit TBuchhaltungFarbenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TBuchhaltungFarbenSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -158,7 +166,10 @@ class TBuchhaltungSettings : public TCustomSettings
     /// Loaded and saved only; no behaviour depends on it.
     LZ_SETTING(bool, NurBuchungenAktuellerMonat, true)
 public:
-    Q_INVOKABLE explicit TBuchhaltungSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TBuchhaltungSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
     TCustomSettings *subSection() const override { return FFarben; }
     TBuchhaltungFarbenSettings *Farben() const { return FFarben; }
 
@@ -186,7 +197,10 @@ class TPlanungFarbenSettings : public TCustomSettings
     LZ_SETTING(TColor, EintragKopfFarbe, clWhite)
     LZ_SETTING(TColor, EintragGruppenFarbe, clYellow)
 public:
-    Q_INVOKABLE explicit TPlanungFarbenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TPlanungFarbenSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -211,7 +225,10 @@ class TPlanungSettings : public TCustomSettings
     /// Lesson lengths must be multiples of TOptions::NormalFahrstundendauer.
     LZ_SETTING(bool, NurMultNormalFahrstundendauer, true)
 public:
-    Q_INVOKABLE explicit TPlanungSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TPlanungSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
     TCustomSettings *subSection() const override { return FFarben; }
     TPlanungFarbenSettings *Farben() const { return FFarben; }
 
@@ -236,7 +253,10 @@ class TAusbildungPraxisFarbenSettings : public TCustomSettings
     LZ_SETTING(TColor, BandUeberlandfahrt, TColor(0x00B0E0E6))
     LZ_SETTING(TColor, BandNachtfahrt, TColor(0x00B0C4DE))
 public:
-    Q_INVOKABLE explicit TAusbildungPraxisFarbenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TAusbildungPraxisFarbenSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
     /// Takes over the keys of the old section "Schuelerverwaltung" when the file still
     /// has it: erases that section and writes the values into its own section at once.
     void LoadFromIni(TIniFile *ini) override;
@@ -253,7 +273,10 @@ class TAusbildungSettings : public TCustomSettings
     /// The remark field is shown in the learner overview.
     LZ_SETTING(bool, BemerkungInUebersichtAnzeigen, false)
 public:
-    Q_INVOKABLE explicit TAusbildungSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TAusbildungSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
     TCustomSettings *subSection() const override { return FPraxisFarben; }
     TAusbildungPraxisFarbenSettings *PraxisFarben() const { return FPraxisFarben; }
 
@@ -276,7 +299,10 @@ class TOptionsFragenSettings : public TCustomSettings
     LZ_SETTING(bool, AskBeforePrintABFormularOhneKlassenangabe, true)
     LZ_SETTING(bool, AskBeforeFastTerminate, true)
 public:
-    Q_INVOKABLE explicit TOptionsFragenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TOptionsFragenSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -303,7 +329,10 @@ class TOptionsFarbenSettings : public TCustomSettings
     LZ_SETTING(TColor, HomeFahrschuleColor, TColor(0x00436BFF))
     LZ_SETTING(TColor, DifferentSortColumnColor, TColor(0x00F7F7F7))
 public:
-    Q_INVOKABLE explicit TOptionsFarbenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TOptionsFarbenSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -317,7 +346,10 @@ class TOptionsWarnungenSettings : public TCustomSettings
     /// Opening an inactive training for editing shows a hint first.
     LZ_SETTING(bool, NichtAktivenEintragBearbeiten, true)
 public:
-    Q_INVOKABLE explicit TOptionsWarnungenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TOptionsWarnungenSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -333,7 +365,10 @@ class TOptionsWebUpdateSettings : public TCustomSettings
     LZ_SETTING(int, NewLzrModulsRemindInterval, 14)
     LZ_SETTING(TDateTime, NewLzrModulsLastRemindDate, 0.0)
 public:
-    Q_INVOKABLE explicit TOptionsWebUpdateSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TOptionsWebUpdateSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -347,15 +382,19 @@ class TDruckkopienSettings : public TCustomSettings
     LZ_SETTING(bool, SavePrintCopyRechnung, false)
     LZ_SETTING(bool, SavePrintCopyAusbildungsnachweis, false)
     LZ_SETTING(QString, PrintCopiesFileNamePatternRechnung,
-               QStringLiteral("<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"))
+        QStringLiteral("<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"))
     LZ_SETTING(QString, PrintCopiesFilePathPatternRechnung, QStringLiteral("<BV-Rechnungen>"))
     LZ_SETTING(QString, PrintCopiesFileNamePatternAusbildungsnachweis,
-               QStringLiteral("<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"))
-    LZ_SETTING(QString, PrintCopiesFilePathPatternAusbildungsnachweis, QStringLiteral("<BV-Ausbildungsnachweise>"))
+        QStringLiteral("<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"))
+    LZ_SETTING(
+        QString, PrintCopiesFilePathPatternAusbildungsnachweis, QStringLiteral("<BV-Ausbildungsnachweise>"))
     // The author text of the PDF print copies.
     LZ_SETTING(QString, PrintCopyAuthor, QStringLiteral("Lenzora"))
 public:
-    Q_INVOKABLE explicit TDruckkopienSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TDruckkopienSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -369,7 +408,10 @@ class TWarnfristenSettings : public TCustomSettings
     /// Days before an authority application expires from which it is marked.
     LZ_SETTING(int, Landratsamtsantrag, 60)
 public:
-    Q_INVOKABLE explicit TWarnfristenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TWarnfristenSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -384,7 +426,10 @@ class TFuehrerscheinklasseFarbenSettings : public TCustomSettings
     LZ_SETTING(TColor, Vorhanden, clGreen)
     LZ_SETTING(TColor, Einschluss, clBtnFace)
 public:
-    Q_INVOKABLE explicit TFuehrerscheinklasseFarbenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TFuehrerscheinklasseFarbenSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -398,7 +443,10 @@ class TFuehrerscheinklasseSettings : public TCustomSettings
     /// Class dependencies are checked when licence classes are chosen.
     LZ_SETTING(bool, AutomatischePruefung, true)
 public:
-    Q_INVOKABLE explicit TFuehrerscheinklasseSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TFuehrerscheinklasseSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
     TCustomSettings *subSection() const override { return FFarben; }
     TFuehrerscheinklasseFarbenSettings *Farben() const { return FFarben; }
 
@@ -426,7 +474,10 @@ class TTagesnachweisSettings : public TCustomSettings
     /// Minutes of driving lessons per day above which printing asks first; fixed.
     Q_PROPERTY(int MaxZeitFahrunterricht READ MaxZeitFahrunterricht CONSTANT)
 public:
-    Q_INVOKABLE explicit TTagesnachweisSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TTagesnachweisSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
     int MaxZeitFahrunterricht() const { return 495; }
 
 protected:
@@ -441,7 +492,10 @@ class TStatistikSettings : public TCustomSettings
     /// Attribution threshold of the instructor training statistics, percent.
     LZ_SETTING(int, Zurechnungsschwelle, 70)
 public:
-    Q_INVOKABLE explicit TStatistikSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TStatistikSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -456,7 +510,10 @@ class TDBBackupverwaltungSettings : public TCustomSettings
     /// The backup files of this many most recent backup days cannot be deleted.
     LZ_SETTING(int, NumberOfProtectedBackupDates, 10)
 public:
-    Q_INVOKABLE explicit TDBBackupverwaltungSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TDBBackupverwaltungSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -481,7 +538,10 @@ class TDBBackupSettings : public TCustomSettings
     LZ_SETTING(bool, BackupExternalStoreReminding, false)
     LZ_SETTING(int, BackupExternalStoreRemindInterval, 7)
 public:
-    Q_INVOKABLE explicit TDBBackupSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TDBBackupSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
     TCustomSettings *subSection() const override { return FVerwaltung; }
     TDBBackupverwaltungSettings *Verwaltung() const { return FVerwaltung; }
 
@@ -506,7 +566,10 @@ class TBerichteSettings : public TCustomSettings
     Q_PROPERTY(int ABN_MinCountTheorieKlassenstoff READ ABN_MinCountTheorieKlassenstoff CONSTANT)
     Q_PROPERTY(int ABN_MinCountFahrstunden READ ABN_MinCountFahrstunden CONSTANT)
 public:
-    Q_INVOKABLE explicit TBerichteSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TBerichteSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
     int ABN_MinCountFahrzeugliste() const { return 8; }
     int ABN_MinCountFahrlehrerliste() const { return 8; }
     int ABN_MinCountTheorieGrundstoff() const { return 16; }
@@ -527,11 +590,17 @@ class TTheoriethemenSettings : public TCustomSettings
     /// The curriculum options below replace those of the database.
     LZ_SETTING(bool, UseLocalRahmenplanOptions, false)
 public:
-    Q_INVOKABLE explicit TTheoriethemenSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TTheoriethemenSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
 
     /// The local filter of the built-in curriculum (key "LocalRahmenplanOptions", JSON).
     const TRahmenplanOptionen &LocalRahmenplanOptions() const { return FLocalRahmenplanOptions; }
-    void SetLocalRahmenplanOptions(const TRahmenplanOptionen &value) { setStored(FLocalRahmenplanOptions, value); }
+    void SetLocalRahmenplanOptions(const TRahmenplanOptionen &value)
+    {
+        setStored(FLocalRahmenplanOptions, value);
+    }
 
 protected:
     void TransferKeys(TIniKeys &keys) override;
@@ -549,7 +618,10 @@ class TDatenbankSettings : public TCustomSettings
     Q_OBJECT
     Q_CLASSINFO("SectionName", "Datenbank")
 public:
-    Q_INVOKABLE explicit TDatenbankSettings(QObject *owner = nullptr) : TCustomSettings(owner) {}
+    Q_INVOKABLE explicit TDatenbankSettings(QObject *owner = nullptr)
+        : TCustomSettings(owner)
+    {
+    }
     void SaveToIni(TIniFile *ini) override;
 
     /// A database file or a server's "host:/path".

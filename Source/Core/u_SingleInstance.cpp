@@ -29,10 +29,11 @@ bool MutexExists(const QString &name)
 
 bool CompanionProgramBlocks(const QStringList &arguments)
 {
-    return (!HasMdbSwitch(arguments) && MutexExists(QStringLiteral("Lenzora_Berichtmanager"))) ||
-        MutexExists(QStringLiteral("Lenzora_Administrator")) || MutexExists(QStringLiteral("Lenzora_Datensicherung")) ||
-        MutexExists(QStringLiteral("Lenzora_ProgrammUpdater")) ||
-        MutexExists(QString::fromLatin1(DatabaseUpdaterMutexName));
+    return (!HasMdbSwitch(arguments) && MutexExists(QStringLiteral("Lenzora_Berichtmanager")))
+        || MutexExists(QStringLiteral("Lenzora_Administrator"))
+        || MutexExists(QStringLiteral("Lenzora_Datensicherung"))
+        || MutexExists(QStringLiteral("Lenzora_ProgrammUpdater"))
+        || MutexExists(QString::fromLatin1(DatabaseUpdaterMutexName));
 }
 
 QString InstanceServerName()
@@ -48,13 +49,15 @@ bool ActivateRunningInstance()
         return false;
     socket.write("activate\n");
     socket.waitForBytesWritten(2000);
-    socket.waitForReadyRead(2000);   // the instance answers once its window is in front
+    socket.waitForReadyRead(2000); // the instance answers once its window is in front
     return true;
 }
 
-TInstanceServer::TInstanceServer(QObject *parent) : QObject(parent), FServer(new QLocalServer(this))
+TInstanceServer::TInstanceServer(QObject *parent)
+    : QObject(parent)
+    , FServer(new QLocalServer(this))
 {
-    QLocalServer::removeServer(InstanceServerName());   // a socket left by a process that died
+    QLocalServer::removeServer(InstanceServerName()); // a socket left by a process that died
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
     FServer->listen(InstanceServerName());
     connect(FServer, &QLocalServer::newConnection, this, [this] {

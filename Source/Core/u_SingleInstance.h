@@ -17,7 +17,8 @@ bool MutexExists(const QString &name);
 /// database updater.
 bool CompanionProgramBlocks(const QStringList &arguments);
 
-inline constexpr auto CompanionBlockedMessage = "Es läuft schon ein Programm, das auf die Datenbank zugreift...";
+inline constexpr auto CompanionBlockedMessage
+    = "Es läuft schon ein Programm, das auf die Datenbank zugreift...";
 inline constexpr auto MainMutexName = "Lenzora_Main";
 inline constexpr auto DatabaseUpdaterMutexName = "Lenzora_DatenbankUpdater";
 

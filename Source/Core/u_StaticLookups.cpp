@@ -81,10 +81,17 @@ void TLkpKontotypList::FillItems()
 
 void TLkpPraxisFahrtartList::FillItems()
 {
-    const struct { const char16_t *key, *name, *shortName; int index; } kinds[] = {
-        {u"F", u"Übungsstunde", u"Üst", 1},  {u"U", u"Überlandfahrt", u"ÜL", 2},
-        {u"A", u"Autobahnfahrt", u"AB", 3},  {u"N", u"Nachtfahrt", u"NF", 4},
-        {u"W", u"Unterweisung", u"Uw", 5},   {u"P", u"Prüfungsfahrt", u"PF", 6},
+    const struct
+    {
+        const char16_t *key, *name, *shortName;
+        int index;
+    } kinds[] = {
+        { u"F", u"Übungsstunde", u"Üst", 1 },
+        { u"U", u"Überlandfahrt", u"ÜL", 2 },
+        { u"A", u"Autobahnfahrt", u"AB", 3 },
+        { u"N", u"Nachtfahrt", u"NF", 4 },
+        { u"W", u"Unterweisung", u"Uw", 5 },
+        { u"P", u"Prüfungsfahrt", u"PF", 6 },
     };
     for (const auto &k : kinds) {
         auto *item = AddEntry<TLkpPraxisFahrtart>(QString::fromUtf16(k.key), QString::fromUtf16(k.name));

@@ -9,7 +9,10 @@ class TLkpCustomItem : public TPerObjAbs
     Q_PROPERTY(QString InternalKey READ InternalKey WRITE SetInternalKey)
     Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
-    Q_INVOKABLE explicit TLkpCustomItem(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TLkpCustomItem(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     const QString &InternalKey() const { return FInternalKey; }
     void SetInternalKey(const QString &value) { FInternalKey = value; }
     const QString &Name() const { return FName; }
@@ -25,7 +28,10 @@ class TLkpCustomItems : public TPerObjList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpCustomItems(QObject *owner = nullptr) : TPerObjList(owner) {}
+    Q_INVOKABLE explicit TLkpCustomItems(QObject *owner = nullptr)
+        : TPerObjList(owner)
+    {
+    }
     /// The first entry with that key (letter case ignored); nil for an empty key or none.
     TLkpCustomItem *FindByKey(const QString &key) const;
     /// name stays unchanged when no entry has the key.
@@ -33,7 +39,7 @@ public:
     /// key stays unchanged when no entry has that whole name.
     void GetKeyByName(const QString &name, QString &key) const;
     TLkpCustomItem *Items(int index) const { return ItemAs<TLkpCustomItem>(index); }
-    virtual void FillItems() {}
+    virtual void FillItems() { }
 
 protected:
     template <class T> T *AddEntry(const QString &key, const QString &name)
@@ -50,14 +56,20 @@ class TLkpFahrzeugtyp : public TLkpCustomItem
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpFahrzeugtyp(QObject *owner = nullptr) : TLkpCustomItem(owner) {}
+    Q_INVOKABLE explicit TLkpFahrzeugtyp(QObject *owner = nullptr)
+        : TLkpCustomItem(owner)
+    {
+    }
 };
 
 class TLkpFahrzeugtypList : public TLkpCustomItems
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpFahrzeugtypList(QObject *owner = nullptr) : TLkpCustomItems(owner) {}
+    Q_INVOKABLE explicit TLkpFahrzeugtypList(QObject *owner = nullptr)
+        : TLkpCustomItems(owner)
+    {
+    }
     void FillItems() override;
 };
 
@@ -65,14 +77,20 @@ class TLkpFamilienstand : public TLkpCustomItem
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpFamilienstand(QObject *owner = nullptr) : TLkpCustomItem(owner) {}
+    Q_INVOKABLE explicit TLkpFamilienstand(QObject *owner = nullptr)
+        : TLkpCustomItem(owner)
+    {
+    }
 };
 
 class TLkpFamilienstandList : public TLkpCustomItems
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpFamilienstandList(QObject *owner = nullptr) : TLkpCustomItems(owner) {}
+    Q_INVOKABLE explicit TLkpFamilienstandList(QObject *owner = nullptr)
+        : TLkpCustomItems(owner)
+    {
+    }
     void FillItems() override;
 };
 
@@ -80,14 +98,20 @@ class TLkpPruefart : public TLkpCustomItem
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpPruefart(QObject *owner = nullptr) : TLkpCustomItem(owner) {}
+    Q_INVOKABLE explicit TLkpPruefart(QObject *owner = nullptr)
+        : TLkpCustomItem(owner)
+    {
+    }
 };
 
 class TLkpPruefartList : public TLkpCustomItems
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpPruefartList(QObject *owner = nullptr) : TLkpCustomItems(owner) {}
+    Q_INVOKABLE explicit TLkpPruefartList(QObject *owner = nullptr)
+        : TLkpCustomItems(owner)
+    {
+    }
     void FillItems() override;
 };
 
@@ -95,14 +119,20 @@ class TLkpZahlweise : public TLkpCustomItem
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpZahlweise(QObject *owner = nullptr) : TLkpCustomItem(owner) {}
+    Q_INVOKABLE explicit TLkpZahlweise(QObject *owner = nullptr)
+        : TLkpCustomItem(owner)
+    {
+    }
 };
 
 class TLkpZahlweiseList : public TLkpCustomItems
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpZahlweiseList(QObject *owner = nullptr) : TLkpCustomItems(owner) {}
+    Q_INVOKABLE explicit TLkpZahlweiseList(QObject *owner = nullptr)
+        : TLkpCustomItems(owner)
+    {
+    }
     void FillItems() override;
 };
 
@@ -110,30 +140,41 @@ class TLkpKontotyp : public TLkpCustomItem
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpKontotyp(QObject *owner = nullptr) : TLkpCustomItem(owner) {}
+    Q_INVOKABLE explicit TLkpKontotyp(QObject *owner = nullptr)
+        : TLkpCustomItem(owner)
+    {
+    }
 };
 
 class TLkpKontotypList : public TLkpCustomItems
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpKontotypList(QObject *owner = nullptr) : TLkpCustomItems(owner) {}
+    Q_INVOKABLE explicit TLkpKontotypList(QObject *owner = nullptr)
+        : TLkpCustomItems(owner)
+    {
+    }
     void FillItems() override;
 };
-
 
 class TLkpPruefergebnis : public TLkpCustomItem
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpPruefergebnis(QObject *owner = nullptr) : TLkpCustomItem(owner) {}
+    Q_INVOKABLE explicit TLkpPruefergebnis(QObject *owner = nullptr)
+        : TLkpCustomItem(owner)
+    {
+    }
 };
 
 class TLkpPruefergebnisList : public TLkpCustomItems
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpPruefergebnisList(QObject *owner = nullptr) : TLkpCustomItems(owner) {}
+    Q_INVOKABLE explicit TLkpPruefergebnisList(QObject *owner = nullptr)
+        : TLkpCustomItems(owner)
+    {
+    }
     void FillItems() override;
     TLkpPruefergebnis *Items(int index) const { return ItemAs<TLkpPruefergebnis>(index); }
 };
@@ -144,7 +185,10 @@ class TLkpPraxisFahrtart : public TLkpCustomItem
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
     Q_PROPERTY(QString ShortName READ ShortName WRITE SetShortName)
 public:
-    Q_INVOKABLE explicit TLkpPraxisFahrtart(QObject *owner = nullptr) : TLkpCustomItem(owner) {}
+    Q_INVOKABLE explicit TLkpPraxisFahrtart(QObject *owner = nullptr)
+        : TLkpCustomItem(owner)
+    {
+    }
     int ItemIndex() const { return FItemIndex; }
     void SetItemIndex(int value) { FItemIndex = value; }
     const QString &ShortName() const { return FShortName; }
@@ -159,7 +203,10 @@ class TLkpPraxisFahrtartList : public TLkpCustomItems
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpPraxisFahrtartList(QObject *owner = nullptr) : TLkpCustomItems(owner) {}
+    Q_INVOKABLE explicit TLkpPraxisFahrtartList(QObject *owner = nullptr)
+        : TLkpCustomItems(owner)
+    {
+    }
     void FillItems() override;
     /// -1 when no kind has the key.
     int GetItemIndexByKey(const QString &key) const;

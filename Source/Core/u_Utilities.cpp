@@ -1,8 +1,8 @@
 #include "Core/u_Utilities.h"
 
+#include "Core/u_Options.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Rtl/IniFile.h"
-#include "Core/u_Options.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -54,8 +54,8 @@ struct PatternPart
 {
     enum Kind { Literal, Day, Month, YearLong, YearShort, Number };
     Kind kind = Literal;
-    QString text;    // literal text
-    int width = 0;   // characters of a date part, least digits of the running number
+    QString text; // literal text
+    int width = 0; // characters of a date part, least digits of the running number
 };
 
 std::vector<PatternPart> splitPattern(const QString &pattern)
@@ -67,16 +67,19 @@ std::vector<PatternPart> splitPattern(const QString &pattern)
         int width;
     };
     static constexpr Placeholder placeholders[] = {
-        {u"<TAG>", PatternPart::Day, 2},          {u"<MONAT>", PatternPart::Month, 2},
-        {u"<JAHR_LANG>", PatternPart::YearLong, 4}, {u"<JAHR_KURZ>", PatternPart::YearShort, 2},
-        {u"<LFDNR_FMT3>", PatternPart::Number, 3}, {u"<LFDNR_FMT4>", PatternPart::Number, 4},
-        {u"<LFDNR_FMT5>", PatternPart::Number, 5},
+        { u"<TAG>", PatternPart::Day, 2 },
+        { u"<MONAT>", PatternPart::Month, 2 },
+        { u"<JAHR_LANG>", PatternPart::YearLong, 4 },
+        { u"<JAHR_KURZ>", PatternPart::YearShort, 2 },
+        { u"<LFDNR_FMT3>", PatternPart::Number, 3 },
+        { u"<LFDNR_FMT4>", PatternPart::Number, 4 },
+        { u"<LFDNR_FMT5>", PatternPart::Number, 5 },
     };
     std::vector<PatternPart> parts;
     QString literal;
     const auto flush = [&] {
         if (!literal.isEmpty())
-            parts.push_back({PatternPart::Literal, literal, 0});
+            parts.push_back({ PatternPart::Literal, literal, 0 });
         literal.clear();
     };
     qsizetype i = 0;
@@ -88,7 +91,7 @@ std::vector<PatternPart> splitPattern(const QString &pattern)
                     found = &p;
         if (found) {
             flush();
-            parts.push_back({found->kind, QString(), found->width});
+            parts.push_back({ found->kind, QString(), found->width });
             i += found->name.size();
         } else {
             literal += pattern[i++];
@@ -106,7 +109,7 @@ bool sameText(QStringView a, const QString &b)
 // Matches the whole number against the parts from part k on. Every running-number
 // part must hold the same value; canonical accepts only the digits the format writes.
 bool matchParts(const std::vector<PatternPart> &parts, size_t k, const QString &s, qsizetype pos,
-                bool canonical, int &value)
+    bool canonical, int &value)
 {
     if (k == parts.size())
         return pos == s.size();
@@ -116,7 +119,8 @@ bool matchParts(const std::vector<PatternPart> &parts, size_t k, const QString &
             && matchParts(parts, k + 1, s, pos + part.text.size(), canonical, value);
     }
     if (part.kind != PatternPart::Number)
-        return pos + part.width <= s.size() && matchParts(parts, k + 1, s, pos + part.width, canonical, value);
+        return pos + part.width <= s.size()
+            && matchParts(parts, k + 1, s, pos + part.width, canonical, value);
     qsizetype run = 0;
     while (pos + run < s.size() && isAsciiDigit(s[pos + run]))
         ++run;
@@ -144,12 +148,24 @@ QString FormatRechnungsnummer(const QString &pattern, int lfdNr)
     QString result;
     for (const PatternPart &part : splitPattern(pattern)) {
         switch (part.kind) {
-        case PatternPart::Literal: result += part.text; break;
-        case PatternPart::Day: result += zeroPadded(day, 2); break;
-        case PatternPart::Month: result += zeroPadded(month, 2); break;
-        case PatternPart::YearLong: result += zeroPadded(year, 4); break;
-        case PatternPart::YearShort: result += zeroPadded(year, 4).mid(2, 2); break;
-        case PatternPart::Number: result += zeroPadded(lfdNr, part.width); break;
+        case PatternPart::Literal:
+            result += part.text;
+            break;
+        case PatternPart::Day:
+            result += zeroPadded(day, 2);
+            break;
+        case PatternPart::Month:
+            result += zeroPadded(month, 2);
+            break;
+        case PatternPart::YearLong:
+            result += zeroPadded(year, 4);
+            break;
+        case PatternPart::YearShort:
+            result += zeroPadded(year, 4).mid(2, 2);
+            break;
+        case PatternPart::Number:
+            result += zeroPadded(lfdNr, part.width);
+            break;
         }
     }
     return result;
@@ -160,13 +176,13 @@ int ParseRechnungsnummer(const QString &nummer, const QString &pattern)
     if (nummer.isEmpty() || pattern.isEmpty())
         return -1;
     const std::vector<PatternPart> parts = splitPattern(pattern);
-    const auto firstNumber = std::find_if(parts.begin(), parts.end(),
-                                          [](const PatternPart &p) { return p.kind == PatternPart::Number; });
+    const auto firstNumber = std::find_if(
+        parts.begin(), parts.end(), [](const PatternPart &p) { return p.kind == PatternPart::Number; });
     if (firstNumber == parts.end())
         return -1;
     // The whole number against the whole pattern: first with the digits exactly as the
     // format writes them, then with any run of digits (typed by hand).
-    for (const bool canonical : {true, false}) {
+    for (const bool canonical : { true, false }) {
         int value = -1;
         if (matchParts(parts, 0, nummer, 0, canonical, value))
             return value;
@@ -199,7 +215,7 @@ double RoundDecimals(double value, int digits)
     const long double scaled = static_cast<long double>(value) * factor;
     const long double rounded = value > 0 ? std::trunc(scaled + 0.5L) : std::trunc(scaled - 0.5L);
     const auto result = static_cast<double>(rounded / factor);
-    return result == 0 ? 0.0 : result;   // no "-0"
+    return result == 0 ? 0.0 : result; // no "-0"
 }
 
 Currency NettoFromBrutto(Currency brutto, double mwStSatz)
@@ -226,14 +242,15 @@ bool IsValidPLZ(const QVariant &value)
 
 QString FormatNameCaption(const QString &vorname, const QString &nachname, const QString &spitzname)
 {
-    QString caption = !nachname.isEmpty() && !vorname.isEmpty() ? nachname + u", "_s + vorname : nachname + vorname;
+    QString caption
+        = !nachname.isEmpty() && !vorname.isEmpty() ? nachname + u", "_s + vorname : nachname + vorname;
     if (!spitzname.isEmpty())
         caption += u" ("_s + spitzname + u')';
     return caption;
 }
 
-QString FormatAnschrift(const QString &strasse, const QString &strasseZusatz, const QString &plz,
-                        const QString &ort)
+QString FormatAnschrift(
+    const QString &strasse, const QString &strasseZusatz, const QString &plz, const QString &ort)
 {
     QString text = strasse;
     if (!strasse.isEmpty() && !strasseZusatz.isEmpty())
@@ -253,7 +270,8 @@ QString QuotedStringList(const QStringList &list)
     QStringList quoted;
     quoted.reserve(list.size());
     for (const QString &item : list)
-        quoted << (item.startsWith(u'\'') ? QString() : u"'"_s) + item + (item.endsWith(u'\'') ? QString() : u"'"_s);
+        quoted << (item.startsWith(u'\'') ? QString() : u"'"_s) + item
+                + (item.endsWith(u'\'') ? QString() : u"'"_s);
     return quoted.join(u',');
 }
 
@@ -345,7 +363,8 @@ TAnonymousThread *TAnonymousThread::Create(std::function<void()> method)
     return new TAnonymousThread(std::move(method));
 }
 
-TAnonymousThread::TAnonymousThread(std::function<void()> method) : FMethod(std::move(method))
+TAnonymousThread::TAnonymousThread(std::function<void()> method)
+    : FMethod(std::move(method))
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
@@ -462,7 +481,7 @@ bool IsAnniversaryInPeriod(TDateTime date, TDateTime from, TDateTime to)
     const int md = monthDay(date), fromMd = monthDay(from), toMd = monthDay(to);
     if (fromYear == toYear)
         return fromMd <= md && md <= toMd;
-    if (toYear - fromYear >= 2)   // the period holds a whole calendar year
+    if (toYear - fromYear >= 2) // the period holds a whole calendar year
         return true;
     return md >= fromMd || md <= toMd;
 }

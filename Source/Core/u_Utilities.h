@@ -58,8 +58,8 @@ bool IsValidPLZ(const QVariant &value);
 QString FormatNameCaption(const QString &vorname, const QString &nachname, const QString &spitzname);
 /// "Strasse (Zusatz), PLZ Ort"; the addition only with a street, no separators for
 /// missing parts.
-QString FormatAnschrift(const QString &strasse, const QString &strasseZusatz, const QString &plz,
-                        const QString &ort);
+QString FormatAnschrift(
+    const QString &strasse, const QString &strasseZusatz, const QString &plz, const QString &ort);
 /// The items in single quotes (a quote is added only on a side that lacks one), joined
 /// by ","; '' for an empty list. A display text: SQL takes such lists as parameters.
 QString QuotedStringList(const QStringList &list);

@@ -1,5 +1,7 @@
 #include "Core/u_ViewManager.h"
 
+#include "Core/u_FileUtils.h"
+#include "Core/u_Options.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/IniFile.h"
@@ -7,8 +9,6 @@
 #include "Platform/Widgets/FormStorage.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
-#include "Core/u_FileUtils.h"
-#include "Core/u_Options.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,14 +33,15 @@ QString ColumnWidthKey(const QString &prefix, int column)
     return u"%1_WidthC%2"_s.arg(prefix).arg(column, 2, 10, QChar(u'0'));
 }
 
-void TViewManagerListView::LoadColumnWidthsFromStorage(TtiVTListView *tree, const TFormStorage *storage,
-                                                       const QString &prefix)
+void TViewManagerListView::LoadColumnWidthsFromStorage(
+    TtiVTListView *tree, const TFormStorage *storage, const QString &prefix)
 {
     if (tree && storage)
         LoadColumnWidths(tree, storage->IniSection, prefix);
 }
 
-void TViewManagerListView::LoadColumnWidths(TtiVTListView *tree, const QString &section, const QString &prefix)
+void TViewManagerListView::LoadColumnWidths(
+    TtiVTListView *tree, const QString &section, const QString &prefix)
 {
     requireSection(section);
     if (!tree)
@@ -59,14 +60,15 @@ void TViewManagerListView::LoadColumnWidths(TtiVTListView *tree, const QString &
         apply(autoSize);
 }
 
-void TViewManagerListView::SaveColumnWidthsToStorage(TtiVTListView *tree, const TFormStorage *storage,
-                                                     const QString &prefix)
+void TViewManagerListView::SaveColumnWidthsToStorage(
+    TtiVTListView *tree, const TFormStorage *storage, const QString &prefix)
 {
     if (tree && storage)
         SaveColumnWidths(tree, storage->IniSection, prefix);
 }
 
-void TViewManagerListView::SaveColumnWidths(TtiVTListView *tree, const QString &section, const QString &prefix)
+void TViewManagerListView::SaveColumnWidths(
+    TtiVTListView *tree, const QString &section, const QString &prefix)
 {
     requireSection(section);
     if (!tree)
@@ -78,11 +80,14 @@ void TViewManagerListView::SaveColumnWidths(TtiVTListView *tree, const QString &
                 ini.WriteInteger(section, ColumnWidthKey(prefix, i), tree->ColumnWidth(i));
         ini.UpdateFile();
     } catch (const Exception &e) {
-        LogError(e.Message());   // column widths are not worth an error box
+        LogError(e.Message()); // column widths are not worth an error box
     }
 }
 
-TViewManager::TViewManager() : FListView(std::make_unique<TViewManagerListView>()) {}
+TViewManager::TViewManager()
+    : FListView(std::make_unique<TViewManagerListView>())
+{
+}
 
 TViewManager::~TViewManager() = default;
 
@@ -134,7 +139,7 @@ void ApplyOptionsToUserInterface(QWidget *mainForm)
 {
     TViewManager::SetBandColorSource([] {
         const TOptionsFarbenSettings &farben = *GetOptions().Farben();
-        return TBandColors{farben.BandFarbe(), farben.BandFarbe1(), farben.BandFarbe2()};
+        return TBandColors { farben.BandFarbe(), farben.BandFarbe1(), farben.BandFarbe2() };
     });
     TcxCustomEdit::SetClearKey(GetOptions().ClearKey);
     if (mainForm)

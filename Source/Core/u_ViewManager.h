@@ -17,8 +17,8 @@ class TtiVTListView;
 struct TBandColors
 {
     bool Enabled = true;
-    TColor Color1 = clWhite;      // even rows
-    TColor Color2 = 0x00F7F7F7;   // odd rows
+    TColor Color1 = clWhite; // even rows
+    TColor Color2 = 0x00F7F7F7; // odd rows
 };
 
 /// Column widths in the window-state file: one integer key per column, "<prefix>_WidthC03".
@@ -27,11 +27,13 @@ class TViewManagerListView
 public:
     virtual ~TViewManagerListView() = default;
     /// Nothing for a missing list or storage; else LoadColumnWidths with the storage's section.
-    virtual void LoadColumnWidthsFromStorage(TtiVTListView *tree, const TFormStorage *storage, const QString &prefix);
+    virtual void LoadColumnWidthsFromStorage(
+        TtiVTListView *tree, const TFormStorage *storage, const QString &prefix);
     /// Applies the stored width (above 0) to every resizable column with a width above 0;
     /// the column the header auto-sizes gets its width last. Raises for an empty section.
     virtual void LoadColumnWidths(TtiVTListView *tree, const QString &section, const QString &prefix);
-    virtual void SaveColumnWidthsToStorage(TtiVTListView *tree, const TFormStorage *storage, const QString &prefix);
+    virtual void SaveColumnWidthsToStorage(
+        TtiVTListView *tree, const TFormStorage *storage, const QString &prefix);
     /// Writes the width of every resizable column with a width above 0. Raises for an empty section.
     virtual void SaveColumnWidths(TtiVTListView *tree, const QString &section, const QString &prefix);
 };

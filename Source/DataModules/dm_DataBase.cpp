@@ -1,5 +1,8 @@
 #include "DataModules/dm_DataBase.h"
 
+#include "Core/u_DatabasePath.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 #include "Database/u_Schema.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_AusbildungsartBOM.h"
@@ -19,10 +22,7 @@
 #include "Models/u_Preis_ZusatzkostenBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "Core/u_DatabasePath.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Options.h"
-#include "Core/u_Utilities.h"
 
 #include <QPointer>
 #include <cstdlib>
@@ -31,11 +31,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr const char *LookupDataSetNames[LookupDataSetCount] = {
-    "Ausbildungsart", "Ausbildung", "Fahrschueler", "Fahrlehrer", "Fahrzeug", "Fahrschule",
-    "Fahrpruefer", "Theoriethema", "Zusatzkosten", "Mandant", "Buchkonto", "Konto",
-    "Preisliste", "Fahrzeugtyp", "Familienstand", "PraxisFahrtart", "Pruefart",
-    "Pruefergebnis", "Zahlweise", "Kontotyp", "Postleitzahl", "Staatsangehoerigkeit", "Beruf"};
+constexpr const char *LookupDataSetNames[LookupDataSetCount] = { "Ausbildungsart", "Ausbildung",
+    "Fahrschueler", "Fahrlehrer", "Fahrzeug", "Fahrschule", "Fahrpruefer", "Theoriethema", "Zusatzkosten",
+    "Mandant", "Buchkonto", "Konto", "Preisliste", "Fahrzeugtyp", "Familienstand", "PraxisFahrtart",
+    "Pruefart", "Pruefergebnis", "Zahlweise", "Kontotyp", "Postleitzahl", "Staatsangehoerigkeit", "Beruf" };
 
 constexpr TLookupDataSet FirstStammdaten = lkpAusbildungsart;
 constexpr TLookupDataSet LastStammdaten = lkpPreisliste;
@@ -55,24 +54,25 @@ const StammdatenBinding &stammdatenBinding(int index)
 {
     using enum TFieldType;
     static const StammdatenBinding bindings[] = {
-        {lkpAusbildungsart, &TAusbildungsart::staticMetaObject, &TAusbildungsartList::staticMetaObject, {}},
-        {lkpAusbildung, &TAusbildung::staticMetaObject, &TAusbildungList::staticMetaObject,
-         {{u"FahrschuelerCaption"_s, ftString, 80}, {u"FahrschuelerGeburtsdatum"_s, ftDateTime, 0}}},
-        {lkpFahrschueler, &TFahrschueler::staticMetaObject, &TFahrschuelerList::staticMetaObject,
-         {{u"Geburtsdatum"_s, ftDateTime, 0}}},
-        {lkpFahrlehrer, &TFahrlehrer::staticMetaObject, &TFahrlehrerList::staticMetaObject,
-         {{u"Klassen"_s, ftInteger, 0}}},
-        {lkpFahrzeug, &TFahrzeug::staticMetaObject, &TFahrzeugList::staticMetaObject,
-         {{u"Bezeichnung"_s, ftString, 40}}},
-        {lkpFahrschule, &TFahrschule::staticMetaObject, &TFahrschuleList::staticMetaObject, {}},
-        {lkpFahrpruefer, &TFahrpruefer::staticMetaObject, &TFahrprueferList::staticMetaObject, {}},
-        {lkpTheoriethema, &TTheoriethema::staticMetaObject, &TTheoriethemaList::staticMetaObject,
-         {{u"Klassen"_s, ftInteger, 0}}},
-        {lkpZusatzkosten, &TZusatzkosten::staticMetaObject, &TZusatzkostenList::staticMetaObject, {}},
-        {lkpMandant, &TMandant::staticMetaObject, &TMandantList::staticMetaObject, {}},
-        {lkpBuchkonto, &TBuchkonto::staticMetaObject, &TBuchkontoList::staticMetaObject, {}},
-        {lkpKonto, &TKonto::staticMetaObject, &TKontoList::staticMetaObject, {}},
-        {lkpPreisliste, &TPreisliste::staticMetaObject, &TPreislisteList::staticMetaObject, {}},
+        { lkpAusbildungsart, &TAusbildungsart::staticMetaObject, &TAusbildungsartList::staticMetaObject, {} },
+        { lkpAusbildung, &TAusbildung::staticMetaObject, &TAusbildungList::staticMetaObject,
+            { { u"FahrschuelerCaption"_s, ftString, 80 },
+                { u"FahrschuelerGeburtsdatum"_s, ftDateTime, 0 } } },
+        { lkpFahrschueler, &TFahrschueler::staticMetaObject, &TFahrschuelerList::staticMetaObject,
+            { { u"Geburtsdatum"_s, ftDateTime, 0 } } },
+        { lkpFahrlehrer, &TFahrlehrer::staticMetaObject, &TFahrlehrerList::staticMetaObject,
+            { { u"Klassen"_s, ftInteger, 0 } } },
+        { lkpFahrzeug, &TFahrzeug::staticMetaObject, &TFahrzeugList::staticMetaObject,
+            { { u"Bezeichnung"_s, ftString, 40 } } },
+        { lkpFahrschule, &TFahrschule::staticMetaObject, &TFahrschuleList::staticMetaObject, {} },
+        { lkpFahrpruefer, &TFahrpruefer::staticMetaObject, &TFahrprueferList::staticMetaObject, {} },
+        { lkpTheoriethema, &TTheoriethema::staticMetaObject, &TTheoriethemaList::staticMetaObject,
+            { { u"Klassen"_s, ftInteger, 0 } } },
+        { lkpZusatzkosten, &TZusatzkosten::staticMetaObject, &TZusatzkostenList::staticMetaObject, {} },
+        { lkpMandant, &TMandant::staticMetaObject, &TMandantList::staticMetaObject, {} },
+        { lkpBuchkonto, &TBuchkonto::staticMetaObject, &TBuchkontoList::staticMetaObject, {} },
+        { lkpKonto, &TKonto::staticMetaObject, &TKontoList::staticMetaObject, {} },
+        { lkpPreisliste, &TPreisliste::staticMetaObject, &TPreislisteList::staticMetaObject, {} },
     };
     return bindings[index];
 }
@@ -116,8 +116,9 @@ void fillFromSetting(TCustomStrStreamableList *list, const QString &text, const 
         list->SetAsString(text);
     } catch (const Exception &e) {
         list->Clear();
-        throw EConvertError(u"Der Wert \"%1\" im Abschnitt \"Buchhaltung\" der Einstellungen ist ungültig: %2"_s.arg(
-            key, e.Message()));
+        throw EConvertError(
+            u"Der Wert \"%1\" im Abschnitt \"Buchhaltung\" der Einstellungen ist ungültig: %2"_s.arg(
+                key, e.Message()));
     }
     list->SetObjectState(posClean);
 }
@@ -141,8 +142,7 @@ QPointer<TdmDataBase> &instance()
     return i;
 }
 
-template <class L>
-L *filled(QObject *owner)
+template <class L> L *filled(QObject *owner)
 {
     auto *list = new L(owner);
     list->FillItems();
@@ -152,24 +152,24 @@ L *filled(QObject *owner)
 } // namespace
 
 TdmDataBase::TdmDataBase(QObject *owner)
-    : QObject(owner),
-      FLkpFahrzeugtyp(filled<TLkpFahrzeugtypList>(this)),
-      FLkpFamilienstand(filled<TLkpFamilienstandList>(this)),
-      FLkpPraxisFahrtart(filled<TLkpPraxisFahrtartList>(this)),
-      FLkpPruefart(filled<TLkpPruefartList>(this)),
-      FLkpPruefergebnis(filled<TLkpPruefergebnisList>(this)),
-      FLkpZahlweise(filled<TLkpZahlweiseList>(this)),
-      FLkpKontotyp(filled<TLkpKontotypList>(this))
+    : QObject(owner)
+    , FLkpFahrzeugtyp(filled<TLkpFahrzeugtypList>(this))
+    , FLkpFamilienstand(filled<TLkpFamilienstandList>(this))
+    , FLkpPraxisFahrtart(filled<TLkpPraxisFahrtartList>(this))
+    , FLkpPruefart(filled<TLkpPruefartList>(this))
+    , FLkpPruefergebnis(filled<TLkpPruefergebnisList>(this))
+    , FLkpZahlweise(filled<TLkpZahlweiseList>(this))
+    , FLkpKontotyp(filled<TLkpKontotypList>(this))
 {
     for (const Registration &r : registrations())
-        FLists.push_back({r.ListClass, r.Group, r.Factory(this)});
+        FLists.push_back({ r.ListClass, r.Group, r.Factory(this) });
     for (int i = 0; i < LookupDataSetCount; ++i) {
         auto *dataSet = new TtiDataSet(this);
         dataSet->setObjectName(u"tblLkp"_s + QLatin1String(LookupDataSetNames[i]));
         auto *source = new TtiDataSource(dataSet, this);
         source->setObjectName(u"dsLkp"_s + QLatin1String(LookupDataSetNames[i]));
         source->SetAutoEdit(false);
-        FDataSets[i] = {dataSet, source};
+        FDataSets[i] = { dataSet, source };
     }
     // Fields fixed at design time: those of the static lookups, the extra costs and the
     // nationalities and occupations.
@@ -196,12 +196,13 @@ TdmDataBase *TdmDataBase::Instance()
     return instance().data();
 }
 
-void TdmDataBase::RegisterCachedList(const QMetaObject *listClass, TListFactory factory, TCachedListGroup group)
+void TdmDataBase::RegisterCachedList(
+    const QMetaObject *listClass, TListFactory factory, TCachedListGroup group)
 {
     for (const Registration &r : registrations())
         if (r.ListClass == listClass)
             return;
-    registrations().push_back({listClass, std::move(factory), group});
+    registrations().push_back({ listClass, std::move(factory), group });
 }
 
 TCustomDBObjectList *TdmDataBase::CachedList(const QMetaObject *listClass) const
@@ -253,8 +254,8 @@ void TdmDataBase::Connect()
     FConnectError.clear();
     const QString databaseName = GetDatabaseFileName();
     try {
-        gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"),
-                                    {databaseName, GetDatabaseUserName(), GetDatabasePassword()});
+        gTIPerMgr().ConnectDatabase(
+            QStringLiteral("IBX"), { databaseName, GetDatabaseUserName(), GetDatabasePassword() });
     } catch (const Exception &e) {
         // The version check names the database that was tried, not one configured later.
         FConnectError = QString::fromUtf8(DBUnreachableMessage).arg(databaseName, e.Message());
@@ -302,14 +303,16 @@ bool TdmDataBase::CheckDBVersion()
     QString message;
     TtiPerMgr &perMgr = gTIPerMgr();
     if (!perMgr.Connected()) {
-        message = !FConnectError.isEmpty() ? FConnectError
-                                           : QString::fromUtf8(DBUnreachableMessage)
-                                                 .arg(GetDatabaseFileName(), u"Keine Verbindung zur Datenbank."_s);
+        message = !FConnectError.isEmpty()
+            ? FConnectError
+            : QString::fromUtf8(DBUnreachableMessage)
+                  .arg(GetDatabaseFileName(), u"Keine Verbindung zur Datenbank."_s);
     } else {
         try {
             perMgr.UnlockConnection(perMgr.LockConnection(perMgr.DefaultDBConnectionName()));
         } catch (const Exception &e) {
-            message = QString::fromUtf8(DBUnreachableMessage).arg(perMgr.DefaultDBConnectionName(), e.Message());
+            message
+                = QString::fromUtf8(DBUnreachableMessage).arg(perMgr.DefaultDBConnectionName(), e.Message());
         }
     }
     if (message.isEmpty() && GetDBVersion() == SchemaVersion)
@@ -356,7 +359,7 @@ void TdmDataBase::BindStammdatenDatasets()
         const StammdatenBinding &b = stammdatenBinding(i);
         bindDataSet(b.Which, className(b.ObjectClass), CachedList(b.ListClass));
         if (b.Which == lkpZusatzkosten)
-            continue;   // its fields are fixed
+            continue; // its fields are fixed
         TtiDataSet &dataSet = LookupDataSet(b.Which);
         AddLookupFieldDefs(dataSet);
         for (const TFieldDef &field : b.ExtraFields)
@@ -366,8 +369,8 @@ void TdmDataBase::BindStammdatenDatasets()
 
 void TdmDataBase::OpenStaticLookups()
 {
-    TPerObjList *lists[] = {FLkpFahrzeugtyp, FLkpFamilienstand, FLkpPraxisFahrtart, FLkpPruefart,
-                            FLkpPruefergebnis, FLkpZahlweise, FLkpKontotyp};
+    TPerObjList *lists[] = { FLkpFahrzeugtyp, FLkpFamilienstand, FLkpPraxisFahrtart, FLkpPruefart,
+        FLkpPruefergebnis, FLkpZahlweise, FLkpKontotyp };
     for (int i = FirstStatic; i <= LastStatic; ++i) {
         TPerObjList *list = lists[i - FirstStatic];
         // The item class of a static lookup list is its name without the suffix "List".
@@ -392,9 +395,10 @@ void TdmDataBase::LoadDynamicLookups()
     plz.AddFieldDef(u"OIDAsString"_s, TFieldType::ftString, 16);
     plz.AddFieldDef(u"PLZ"_s, TFieldType::ftString, 8);
     plz.AddFieldDef(u"Ort"_s, TFieldType::ftString, 40);
-    bindDataSet(lkpStaatsangehoerigkeit, className(&TLkpStaatsangehoerigkeit::staticMetaObject), staatsangehoerigkeiten);
+    bindDataSet(lkpStaatsangehoerigkeit, className(&TLkpStaatsangehoerigkeit::staticMetaObject),
+        staatsangehoerigkeiten);
     bindDataSet(lkpBeruf, className(&TLkpBeruf::staticMetaObject), berufe);
-    for (TLookupDataSet which : {lkpPostleitzahl, lkpStaatsangehoerigkeit, lkpBeruf})
+    for (TLookupDataSet which : { lkpPostleitzahl, lkpStaatsangehoerigkeit, lkpBeruf })
         if (LookupDataSet(which).ObjectList())
             LookupDataSet(which).Open();
 }

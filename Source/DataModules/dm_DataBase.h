@@ -5,9 +5,9 @@
 // The business-object units plug their cached lists in: each registers its list class
 // with RegisterCachedList from its visitor-registration function, and defines the
 // typed finders and caption getters of its classes declared below in its own .cpp.
+#include "Core/u_StaticLookups.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Widgets/tiDataSet.h"
-#include "Core/u_StaticLookups.h"
 
 #include <QObject>
 #include <functional>
@@ -61,9 +61,15 @@ enum TLookupDataSet {
 };
 
 // tblLkp<Name>() is the lookup dataset, dsLkp<Name>() its data source (no automatic edit).
-#define LZ_LOOKUP_DATASET(Name)                                                          \
-    TtiDataSet &tblLkp##Name() const { return LookupDataSet(lkp##Name); }                \
-    TtiDataSource &dsLkp##Name() const { return LookupDataSource(lkp##Name); }
+#define LZ_LOOKUP_DATASET(Name)                                                                              \
+    TtiDataSet &tblLkp##Name() const                                                                         \
+    {                                                                                                        \
+        return LookupDataSet(lkp##Name);                                                                     \
+    }                                                                                                        \
+    TtiDataSource &dsLkp##Name() const                                                                       \
+    {                                                                                                        \
+        return LookupDataSource(lkp##Name);                                                                  \
+    }
 
 class TdmDataBase : public QObject
 {
@@ -78,10 +84,11 @@ public:
     using TListFactory = std::function<TCustomDBObjectList *(QObject *owner)>;
     /// Lists are created in registration order when a module is created.
     static void RegisterCachedList(const QMetaObject *listClass, TListFactory factory,
-                                   TCachedListGroup group = TCachedListGroup::Stammdaten);
+        TCachedListGroup group = TCachedListGroup::Stammdaten);
     template <class L> static void RegisterCachedList(TCachedListGroup group = TCachedListGroup::Stammdaten)
     {
-        RegisterCachedList(&L::staticMetaObject, [](QObject *owner) { return new L(owner); }, group);
+        RegisterCachedList(
+            &L::staticMetaObject, [](QObject *owner) { return new L(owner); }, group);
     }
 
     /// The cached list of that class; nil when no unit registered it.
@@ -227,11 +234,14 @@ public:
 
     // Prices from the cached price list with that OID; false or 0 when it is not cached
     // (or has no such price). Defined in the price-list unit.
-    bool GetGrundbetragPreis(const QString &preislisteOID, int klassen, bool wiederholung, TPreisWert &preis) const;
+    bool GetGrundbetragPreis(
+        const QString &preislisteOID, int klassen, bool wiederholung, TPreisWert &preis) const;
     Currency GetGrundbetrag(const QString &preislisteOID, int klassen, bool wiederholung) const;
-    bool GetFahrstundePreis(const QString &preislisteOID, int klasse, const QString &fahrtart, TPreisWert &preis) const;
+    bool GetFahrstundePreis(
+        const QString &preislisteOID, int klasse, const QString &fahrtart, TPreisWert &preis) const;
     Currency GetFahrstundeBetrag(const QString &preislisteOID, int klasse, const QString &fahrtart) const;
-    bool GetPruefungPreis(const QString &preislisteOID, int klasse, const QString &pruefart, TPreisWert &preis) const;
+    bool GetPruefungPreis(
+        const QString &preislisteOID, int klasse, const QString &pruefart, TPreisWert &preis) const;
     Currency GetPruefungBetrag(const QString &preislisteOID, int klasse, const QString &pruefart) const;
 
 private:
@@ -262,10 +272,10 @@ private:
 
 #undef LZ_LOOKUP_DATASET
 
-inline constexpr auto WrongDBVersionMessage =
-    "Die Datenbank ist mit dieser Version des Programms nicht lauffähig.\n"
-    "Wenden Sie sich bitte an den Administrator.\n\nDas Programm wird beendet...";
+inline constexpr auto WrongDBVersionMessage
+    = "Die Datenbank ist mit dieser Version des Programms nicht lauffähig.\n"
+      "Wenden Sie sich bitte an den Administrator.\n\nDas Programm wird beendet...";
 /// %1: the database, %2: why the connection failed.
-inline constexpr auto DBUnreachableMessage =
-    "Die Datenbank \"%1\" ist nicht erreichbar:\n%2\n\n"
-    "Wenden Sie sich bitte an den Administrator.\n\nDas Programm wird beendet...";
+inline constexpr auto DBUnreachableMessage
+    = "Die Datenbank \"%1\" ist nicht erreichbar:\n%2\n\n"
+      "Wenden Sie sich bitte an den Administrator.\n\nDas Programm wird beendet...";

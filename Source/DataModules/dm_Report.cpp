@@ -1,15 +1,15 @@
 #include "DataModules/dm_Report.h"
 
 #include "Containers/NanoZipUnzip.h"
+#include "Core/u_FileUtils.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_ReportData.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_DruckausrichtungBOM.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportServices.h"
-#include "DataModules/dm_DataBase.h"
-#include "DataModules/dm_ReportData.h"
-#include "Core/u_FileUtils.h"
-#include "Core/u_Options.h"
-#include "Core/u_Utilities.h"
 
 #include <QApplication>
 #include <QBuffer>

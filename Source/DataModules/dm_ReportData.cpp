@@ -1,7 +1,11 @@
 #include "DataModules/dm_ReportData.h"
 
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "DataModules/u_ReportFunctions.h"
 #include "Models/u_CustomObjects.h"
 #include "Models/u_KlasseVorhandenBOM.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_RDOABBescheinigungKompakt.h"
 #include "Models/u_RDOABBescheinigungMofa.h"
@@ -32,10 +36,6 @@
 #include "Models/u_RDOTeilnahmebescheinigungLSM.h"
 #include "Models/u_RDOTheorieunterricht.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
-#include "Models/u_KlassenManager.h"
-#include "DataModules/u_ReportFunctions.h"
-#include "Core/u_Utilities.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "DataModules/u_ReportFunctions.h"
 
-#include "Platform/Report/ReportFunctions.h"
 #include "Models/u_KlassenManager.h"
+#include "Platform/Report/ReportFunctions.h"
 
 using namespace Qt::StringLiterals;
 

@@ -13,7 +13,7 @@ const QString ResourceFolder = QStringLiteral(":/schema");
 
 QStringList scriptFiles()
 {
-    QStringList files = QDir(ResourceFolder).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    QStringList files = QDir(ResourceFolder).entryList({ QStringLiteral("*.sql") }, QDir::Files, QDir::Name);
     for (QString &f : files)
         f = ResourceFolder + u'/' + f;
     return files;
@@ -34,7 +34,7 @@ QString stripComments(const QString &statement)
 QStringList tablesOf(const QStringList &statements)
 {
     static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+([A-Za-z0-9_$]+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption);
     QStringList tables;
     for (const QString &s : statements) {
         const auto m = createTable.match(s);
@@ -48,8 +48,9 @@ QStringList changeCounterStatements(const QString &table)
 {
     return {
         QStringLiteral("CREATE SEQUENCE VER_%1").arg(table),
-        QStringLiteral("CREATE TRIGGER TV_%1 FOR %1 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
-                       "DECLARE VARIABLE V BIGINT;\nBEGIN\n  V = GEN_ID(VER_%1, 1);\nEND")
+        QStringLiteral(
+            "CREATE TRIGGER TV_%1 FOR %1 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
+            "DECLARE VARIABLE V BIGINT;\nBEGIN\n  V = GEN_ID(VER_%1, 1);\nEND")
             .arg(table),
     };
 }
@@ -94,7 +95,8 @@ QStringList SchemaStatements()
     for (const QString &path : scriptFiles()) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("Das Datenbankschema \"%1\" kann nicht gelesen werden.").arg(path));
+            throw Exception(
+                QStringLiteral("Das Datenbankschema \"%1\" kann nicht gelesen werden.").arg(path));
         statements << SplitSqlScript(QString::fromUtf8(f.readAll()));
     }
     for (const QString &table : tablesOf(statements))
@@ -123,7 +125,7 @@ void CreateSchemaDatabase(const TFbConnectParams &params)
                 transaction.ExecuteImmediate(statement);
             } catch (const Exception &e) {
                 throw EDatabaseError(e.Message() + QStringLiteral("\n\n") + statement.left(200),
-                                     QStringLiteral("CreateSchemaDatabase"));
+                    QStringLiteral("CreateSchemaDatabase"));
             }
             transaction.Commit();
         }

@@ -16,16 +16,17 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmBrowseForFolder::TfrmBrowseForFolder(const QString &caption, const QString &root, int options, QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint),
-      lblCaption(new QLabel(caption, this)),
-      tvFolders(new QTreeView(this)),
-      Model(new QFileSystemModel(this)),
-      edtFolder(new QLineEdit(this)),
-      btnNewFolder(new QPushButton(u"&Neuen Ordner erstellen"_s, this)),
-      btnOk(new QPushButton(u"OK"_s, this)),
-      btnCancel(new QPushButton(u"Abbrechen"_s, this)),
-      FOptions(options)
+TfrmBrowseForFolder::TfrmBrowseForFolder(
+    const QString &caption, const QString &root, int options, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    , lblCaption(new QLabel(caption, this))
+    , tvFolders(new QTreeView(this))
+    , Model(new QFileSystemModel(this))
+    , edtFolder(new QLineEdit(this))
+    , btnNewFolder(new QPushButton(u"&Neuen Ordner erstellen"_s, this))
+    , btnOk(new QPushButton(u"OK"_s, this))
+    , btnCancel(new QPushButton(u"Abbrechen"_s, this))
+    , FOptions(options)
 {
     setWindowTitle(u"Ordner suchen"_s);
     setObjectName(u"frmBrowseForFolder"_s);
@@ -46,7 +47,9 @@ TfrmBrowseForFolder::TfrmBrowseForFolder(const QString &caption, const QString &
     for (int c = 1; c < Model->columnCount(); ++c)
         tvFolders->hideColumn(c);
     connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) { edtFolder->setText(QDir::toNativeSeparators(Model->filePath(current))); });
+        [this](const QModelIndex &current) {
+            edtFolder->setText(QDir::toNativeSeparators(Model->filePath(current)));
+        });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblCaption);
@@ -113,11 +116,12 @@ void TfrmBrowseForFolder::accept()
         return;
     }
     if (folder.isEmpty())
-        return;   // nothing chosen yet
+        return; // nothing chosen yet
     QDialog::accept();
 }
 
-bool BrowseForFolder(const QString &caption, const QString &root, QString &directory, QWidget *owner, int options)
+bool BrowseForFolder(
+    const QString &caption, const QString &root, QString &directory, QWidget *owner, int options)
 {
     if (!QFileInfo(directory).isDir())
         directory.clear();

@@ -15,12 +15,12 @@ class QTreeView;
 
 /// Options of BrowseForFolder (bits).
 enum TBrowseForFolderOption {
-    bifNewFolderButton = 1,    // offer a button for a new folder
-    bifEditBox = 2,            // an edit box for typing a path
-    bifShowShares = 4,         // network shares (only without bifNewDialogStyle; none here)
-    bifNewDialogStyle = 8,     // the sizeable dialog
-    bifIncludeFiles = 16,      // list files too
-    bifValidate = 32,          // a typed path must name an existing folder
+    bifNewFolderButton = 1, // offer a button for a new folder
+    bifEditBox = 2, // an edit box for typing a path
+    bifShowShares = 4, // network shares (only without bifNewDialogStyle; none here)
+    bifNewDialogStyle = 8, // the sizeable dialog
+    bifIncludeFiles = 16, // list files too
+    bifValidate = 32, // a typed path must name an existing folder
 };
 
 class TfrmBrowseForFolder : public QDialog
@@ -57,5 +57,5 @@ private:
 /// (cleared when it names no existing folder), out the chosen folder; owner: the control
 /// over whose form the dialog is centred (nullptr: the main window); options: the
 /// TBrowseForFolderOption bits. False when the user cancelled.
-bool BrowseForFolder(const QString &caption, const QString &root, QString &directory, QWidget *owner = nullptr,
-                     int options = 0);
+bool BrowseForFolder(const QString &caption, const QString &root, QString &directory,
+    QWidget *owner = nullptr, int options = 0);

@@ -1,10 +1,10 @@
 #include "Gui/frm_About.h"
 
+#include "Core/u_FileUtils.h"
+#include "DataModules/dm_DataBase.h"
 #include "Gui/frm_InfoText.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Labels.h"
-#include "DataModules/dm_DataBase.h"
-#include "Core/u_FileUtils.h"
 
 #include <QGridLayout>
 #include <QSysInfo>
@@ -25,9 +25,12 @@ QString AboutVersionLine(const QString &fileVersion, int dbVersion)
 }
 
 TfrmAbout::TfrmAbout(QWidget *owner)
-    : TfrmCustomDialog(owner), lblAppName(new TcxLabel(ClientArea())), lblVersion(new TcxLabel(ClientArea())),
-      lblWinVersion(new TcxLabel(ClientArea())), lblWindowsVersion(new TcxLabel(ClientArea())),
-      btnInfos(new TcxButton(ClientArea()))
+    : TfrmCustomDialog(owner)
+    , lblAppName(new TcxLabel(ClientArea()))
+    , lblVersion(new TcxLabel(ClientArea()))
+    , lblWinVersion(new TcxLabel(ClientArea()))
+    , lblWindowsVersion(new TcxLabel(ClientArea()))
+    , btnInfos(new TcxButton(ClientArea()))
 {
     setWindowTitle(u"Info über Lenzora"_s);
     lblAppName->setObjectName(u"lblAppName"_s);
@@ -44,7 +47,8 @@ TfrmAbout::TfrmAbout(QWidget *owner)
     btnInfos->setObjectName(u"btnInfos"_s);
     btnInfos->setText(u"&Komponenten..."_s);
     btnInfos->setFixedSize(115, 25);
-    connect(btnInfos, &QPushButton::clicked, this, Guarded([] { TfrmInfoText::ShowResource(u"IDS_ABOUT_INFOS"_s); }));
+    connect(btnInfos, &QPushButton::clicked, this,
+        Guarded([] { TfrmInfoText::ShowResource(u"IDS_ABOUT_INFOS"_s); }));
 
     auto *grid = new QGridLayout(ClientArea());
     grid->addWidget(lblAppName, 0, 0, 1, 2, Qt::AlignHCenter);

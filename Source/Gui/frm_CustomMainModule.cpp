@@ -1,7 +1,8 @@
 #include "Gui/frm_CustomMainModule.h"
 
 TfrmCustomMainModule::TfrmCustomMainModule(QWidget *owner)
-    : QWidget(owner), FModuleManager(new TModuleManager(this))
+    : QWidget(owner)
+    , FModuleManager(new TModuleManager(this))
 {
 }
 

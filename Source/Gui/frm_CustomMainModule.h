@@ -2,8 +2,8 @@
 // The base of the main modules that the side bar of the main window shows in its working
 // area: embedded without border, created on first use, parked out of sight (not freed)
 // while another module is shown.
-#include "Gui/Customs/u_ModuleManager.h"
 #include "Core/u_ObserverManager.h"
+#include "Gui/Customs/u_ModuleManager.h"
 
 #include <QWidget>
 
@@ -27,16 +27,16 @@ public:
     }
 
     // The virtual operations, in their order.
-    virtual void InitMainModule() {}
+    virtual void InitMainModule() { }
     virtual void SetReadOnly(bool value) { FReadOnly = value; }
     virtual bool IsUpdating() const { return FUpdateCount > 0; }
     /// Right after the main window showed the module.
-    virtual void MainModuleShown() {}
+    virtual void MainModuleShown() { }
     /// After parenting, before showing.
-    virtual void MainModuleShowing() {}
+    virtual void MainModuleShowing() { }
     /// Before the module is parked.
-    virtual void MainModuleHiding() {}
-    void SubjectChanged(TCustomSubject *subject) override {}
+    virtual void MainModuleHiding() { }
+    void SubjectChanged(TCustomSubject *subject) override { }
 
     /// False while the module is parked; observers put off refreshing a hidden module.
     bool IsShownModule() const { return x() != ParkedLeft; }

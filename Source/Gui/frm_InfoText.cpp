@@ -16,7 +16,9 @@ static void initShellResource()
     Q_INIT_RESOURCE(Shell);
 }
 
-TfrmInfoText::TfrmInfoText(QWidget *owner) : TfrmCustomDialog(owner), TextLabel(new QTextBrowser(ClientArea()))
+TfrmInfoText::TfrmInfoText(QWidget *owner)
+    : TfrmCustomDialog(owner)
+    , TextLabel(new QTextBrowser(ClientArea()))
 {
     setWindowTitle(u"Informationen"_s);
     TextLabel->setObjectName(u"TextLabel"_s);

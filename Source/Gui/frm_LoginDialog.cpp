@@ -1,10 +1,10 @@
 #include "Gui/frm_LoginDialog.h"
 
 #include "Models/u_BVBenutzerBOM.h"
+#include "Models/u_BenutzerManager.h"
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
-#include "Models/u_BenutzerManager.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
@@ -16,9 +16,13 @@
 using namespace Qt::StringLiterals;
 
 TfrmLoginDialog::TfrmLoginDialog(QWidget *owner)
-    : TBaseForm(owner), lblBenutzer(new TcxLabel(this)), cbBenutzer(new TcxComboBox(this)),
-      lblLoginName(new TcxLabel(this)), edtLoginName(new TcxTextEdit(this)),
-      btnOk(new TcxButton(u"&Ok"_s, this)), btnCancel(new TcxButton(u"&Abbruch"_s, this))
+    : TBaseForm(owner)
+    , lblBenutzer(new TcxLabel(this))
+    , cbBenutzer(new TcxComboBox(this))
+    , lblLoginName(new TcxLabel(this))
+    , edtLoginName(new TcxTextEdit(this))
+    , btnOk(new TcxButton(u"&Ok"_s, this))
+    , btnCancel(new TcxButton(u"&Abbruch"_s, this))
 {
     setObjectName(u"frmLoginDialog"_s);
     setWindowTitle(u"Passwort Dialog"_s);

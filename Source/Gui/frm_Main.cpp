@@ -1,11 +1,16 @@
 #include "Gui/frm_Main.h"
 
+#include "Core/u_ObserverManager.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Gui/frm_CustomMainModule.h"
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Splash.h"
 #include "Gui/u_ShellFunctions.h"
 #include "Gui/u_WebUpdate.h"
 #include "Models/Helper/u_DBHelper.h"
+#include "Models/u_BenutzerManager.h"
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
@@ -13,12 +18,7 @@
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Forms.h"
-#include "DataModules/dm_DataBase.h"
-#include "Models/u_BenutzerManager.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_ObserverManager.h"
-#include "Core/u_Options.h"
-#include "Core/u_Utilities.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,9 +51,8 @@ using E = TMenuEnable;
 
 std::function<bool(const QString &)> &urlOpener()
 {
-    static std::function<bool(const QString &)> opener = [](const QString &url) {
-        return QDesktopServices::openUrl(QUrl(url));
-    };
+    static std::function<bool(const QString &)> opener
+        = [](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); };
     return opener;
 }
 
@@ -78,118 +77,128 @@ QObject *cachedListOf(const TMainMenuItem &item)
 
 const QStringList &MainSubmenus()
 {
-    static const QStringList submenus{u"&Datei"_s,    u"&Fahrschüler"_s, u"&Stammdaten"_s, u"&Leitfaden"_s,
-                                      u"&Planung"_s,  u"&Berichte"_s,    u"E&xtras"_s,     u"&Hilfe"_s};
+    static const QStringList submenus { u"&Datei"_s, u"&Fahrschüler"_s, u"&Stammdaten"_s, u"&Leitfaden"_s,
+        u"&Planung"_s, u"&Berichte"_s, u"E&xtras"_s, u"&Hilfe"_s };
     return submenus;
 }
 
 const std::vector<TMainMenuItem> &MainMenuItems()
 {
     static const std::vector<TMainMenuItem> items = {
-        {u"&Datei", u"Neu anmelden...", u"btnDatei_LogInOut", 0, 0, E::Always, false, nullptr},
-        {u"&Datei", u"B&ackup...", u"btnDatei_Backup", 1, 0, E::ReadWrite, true, u"TfrmIBBackup"},
-        {u"&Datei", u"Backup-Verwaltung...", u"btnDatei_Backupverwaltung", 1, 1, E::ReadWrite, false,
-         u"TfrmDBBackupverwaltung"},
-        {u"&Datei", u"&Export...", u"btnDatei_Export", 1, 3, E::ReadWrite, true, u"TfrmDBExport"},
-        {u"&Datei", u"&Import...", u"btnDatei_Import", 1, 4, E::ReadWrite, false, nullptr},
-        {u"&Datei", u"&Beenden", u"btnDatei_Terminate", 0, 0, E::Always, true, nullptr},
-        {u"&Fahrschüler", u"&Theorieunterricht...", u"btnFahrschueler_Theorieunterricht", 2, 0, E::NotNone, false,
-         u"TfrmTheorieunterrichtList"},
-        {u"&Fahrschüler", u"&Prüfungstermine...", u"btnFahrschueler_Pruefungstermine", 2, 1, E::NotNone, true,
-         u"TfrmPruefungsterminList"},
-        {u"&Fahrschüler", u"&Landratsamtsanträge...", u"btnFahrschueler_Landratsamtsantraege", 2, 2, E::NotNone,
-         true, u"TfrmLandratsamtsantragList"},
-        {u"&Stammdaten", u"Fahr&lehrer...", u"btnStammdaten_Fahrlehrer", 3, 3, E::NotNone, false,
-         u"TfrmFahrlehrerList"},
-        {u"&Stammdaten", u"Fahr&zeuge...", u"btnStammdaten_Fahrzeuge", 3, 4, E::NotNone, false, u"TfrmFahrzeugList"},
-        {u"&Stammdaten", u"&Fahrschüler...", u"btnStammdaten_Fahrschueler", 3, 2, E::NotNone, false,
-         u"TfrmFahrschuelerList"},
-        {u"&Stammdaten", u"Fahr&schulen...", u"btnStammdaten_Fahrschulen", 3, 1, E::NotNone, false,
-         u"TfrmFahrschuleList"},
-        {u"&Stammdaten", u"Fahr&pruefer...", u"btnStammdaten_Fahrpruefer", 3, 5, E::NotNone, true,
-         u"TfrmFahrprueferList"},
-        {u"&Stammdaten", u"&Theoriethemen...", u"btnStammdaten_Theoriethemen", 3, 6, E::NotNone, true,
-         u"TfrmTheoriethemaList"},
-        {u"&Stammdaten", u"&Neue Ausbildung...", u"btnStammdaten_NeueAusbildung", 3, 0, E::ReadWrite, true, nullptr},
-        {u"&Leitfaden", u"Leitfaden / &Vorlagendesign...", u"btnLeitfaden_Vorlage", 4, 1, E::NotNone, false,
-         u"TfrmLeitfadenVorlageList"},
-        {u"&Leitfaden", u"&Leitfaden...", u"btnLeitfaden_Formular", 4, 0, E::NotNone, true, nullptr},
-        {u"&Leitfaden", u"&Standard Leitfaden...", u"btnLeitfaden_Standard", 4, 0, E::NotNone, false, nullptr},
-        {u"&Planung", u"&Tagesplan Fahrlehrer...", u"btnTagesplan_Fahrlehrer", 5, 0, E::NotNone, false,
-         u"TfrmTPlanFahrlehrer"},
-        {u"&Planung", u"&Wochenplan Fahrlehrer...", u"btnWochenplan_Fahrlehrer", 5, 2, E::NotNone, false,
-         u"TfrmWPlanFahrlehrer"},
-        {u"&Planung", u"&Offene Fahrstunden...", u"btnPlanung_FahrstundeOffenList", 5, 4, E::NotNone, true,
-         u"TfrmPlanFahrstundeOffenList"},
-        {u"&Planung", u"&Fahrstunden verbuchen...", u"btnPlanung_FahrstundeBuchenList", 5, 4, E::NotNone, false,
-         u"TfrmPlanFahrstundeBuchenList"},
-        {u"&Planung", u"Tages&nachweis...", u"btnPlanung_Tagesnachweis", 5, 5, E::NotNone, true,
-         u"TfrmTagesnachweisList"},
-        {u"&Berichte", u"&Ausbildungen...", u"btnBericht_AusbildungList", 6, 0, E::NotNone, false,
-         u"TfrmDruckAusbildungList", true},
-        {u"&Berichte", u"Ausbildungsbescheinigung &Mofa...", u"btnBericht_BescheinigungMofa", 6, 1, E::NotNone, true,
-         u"TfrmDruckABBescheinigungMofa", true},
-        {u"&Berichte", u"Ausbildungsbescheinigung &Praxis...", u"btnBericht_BescheinigungPraxis", 6, 2, E::NotNone,
-         false, u"TfrmDruckABBescheinigungPraxis", true},
-        {u"&Berichte", u"Ausbildungsbescheinigung Praxis &Bus...", u"btnBericht_BescheinigungPraxisBus", 6, 3,
-         E::NotNone, false, u"TfrmDruckABBescheinigungPraxisBus", true},
-        {u"&Berichte", u"Ausbildungsbescheinigung &Theorie...", u"btnBericht_BescheinigungTheorie", 6, 4, E::NotNone,
-         false, u"TfrmDruckABBescheinigungTheorie", true},
-        {u"&Berichte", u"Ausbildungsbescheinigung &Kompakt...", u"btnBericht_BescheinigungKompakt", 6, 5, E::NotNone,
-         false, u"TfrmDruckABBescheinigungKompakt", true},
-        {u"&Berichte", u"&Teilnahmebescheinigung Schulung B96...", u"btnBericht_TeilnahmebescheinigungFSB96", 6, 6,
-         E::NotNone, true, u"TfrmDruckTeilnahmebescheinigungFSB96", true},
-        {u"&Berichte", u"Teilnahmebescheinigung S&chulung B196...", u"btnBericht_TeilnahmebescheinigungFSB196", 6, 7,
-         E::NotNone, false, u"TfrmDruckTeilnahmebescheinigungFSB196", true},
-        {u"&Berichte", u"Teilnahmebescheinigung Sch&ulung B197...", u"btnBericht_TeilnahmebescheinigungFSB197", 6,
-         12, E::NotNone, false, u"TfrmDruckTeilnahmebescheinigungFSB197", true},
-        {u"&Berichte", u"Teilnahmebescheinigung &LSM...", u"btnBericht_TeilnahmebescheinigungLSM", 6, 8, E::NotNone,
-         false, u"TfrmDruckTeilnahmebescheinigungLSM", true},
-        {u"&Berichte", u"Teilnahmebescheinigung &EH...", u"btnBericht_TeilnahmebescheinigungEH", 6, 9, E::NotNone,
-         false, u"TfrmDruckTeilnahmebescheinigungEH", true},
-        {u"&Berichte", u"Ausbildungs&nachweis...", u"btnBericht_Ausbildungsnachweis", 6, 10, E::NotNone, true,
-         u"TfrmDruckAusbildungsnachweis", true},
-        {u"&Berichte", u"Bestätigung &Schule...", u"btnBericht_Bestaetigung", 6, 11, E::NotNone, true,
-         u"TfrmDruckBestaetigung", true},
-        {u"E&xtras", u"Benutzer&verwaltung...", u"btnExtras_Benutzerverwaltung", 7, 0, E::NotNone, false,
-         u"TfrmBerechtigung"},
-        {u"E&xtras", u"WebModul-Verwaltung...", u"btnExtras_WebModulverwaltung", 7, 1, E::Never, false, nullptr},
-        {u"E&xtras", u"&Preislisten...", u"btnExtras_Preisverwaltung", 7, 3, E::NotNone, true, u"TfrmPreislisteList"},
-        {u"E&xtras", u"&Zusatzkosten...", u"btnExtras_ZusatzkostenList", 7, 4, E::NotNone, false,
-         u"TfrmZusatzkostenList"},
-        {u"E&xtras", u"&Nachschlagelisten...", u"btnExtras_Lookupverwaltung", 7, 2, E::NotNone, true,
-         u"TfrmLookupManager"},
-        {u"E&xtras", u"&Kontenliste...", u"btnExtras_KontoList", 7, 5, E::NotNone, true, u"TfrmKontoList"},
-        {u"E&xtras", u"&Buchkontoliste...", u"btnExtras_BuchkontoList", 7, 6, E::NotNone, false, u"TfrmBuchkontoList"},
-        {u"E&xtras", u"&Mandantenliste...", u"btnExtras_MandantList", 7, 7, E::NotNone, false, u"TfrmMandantList"},
-        {u"E&xtras", u"&Ausbildungsarten...", u"btnExtras_AusbildungsartList", 7, 8, E::NotNone, true,
-         u"TfrmAusbildungsartList"},
-        {u"E&xtras", u"&Druckausrichtungen...", u"btnExtras_Druckeinstellungen", 7, 9, E::NotNone, true,
-         u"TfrmDruckausrichtungList"},
-        {u"E&xtras", u"&Einstellungen...", u"btnExtras_Einstellungen", 7, 10, E::NotNone, false,
-         u"TfrmEinstellungen"},
-        {u"&Hilfe", u"&Hilfethemen", u"btnHilfe_Hilfe", 0, 0, E::Always, false, u"Hilfe.Inhalt"},
-        {u"&Hilfe", u"&Direkthilfe", u"btnHilfe_Direkt", 0, 0, E::Always, false, u"Hilfe.Direkthilfe"},
-        {u"&Hilfe", u"&Produkt Homepage", u"btnHilfe_Homepage", 0, 0, E::Always, true, nullptr},
-        {u"&Hilfe", u"&Sende Fehlerbeschreibung zu", u"btnHilfe_FehlerSenden", 0, 0, E::Always, false, nullptr},
-        {u"&Hilfe", u"Auf neue Programm-Updates prüfen", u"btnHilfe_CheckNewLzrModulsAvailable", 0, 0, E::Always,
-         true, nullptr},
-        {u"&Hilfe", u"&Info...", u"btnHilfe_Info", 0, 0, E::Always, true, u"TfrmAbout", true},
+        { u"&Datei", u"Neu anmelden...", u"btnDatei_LogInOut", 0, 0, E::Always, false, nullptr },
+        { u"&Datei", u"B&ackup...", u"btnDatei_Backup", 1, 0, E::ReadWrite, true, u"TfrmIBBackup" },
+        { u"&Datei", u"Backup-Verwaltung...", u"btnDatei_Backupverwaltung", 1, 1, E::ReadWrite, false,
+            u"TfrmDBBackupverwaltung" },
+        { u"&Datei", u"&Export...", u"btnDatei_Export", 1, 3, E::ReadWrite, true, u"TfrmDBExport" },
+        { u"&Datei", u"&Import...", u"btnDatei_Import", 1, 4, E::ReadWrite, false, nullptr },
+        { u"&Datei", u"&Beenden", u"btnDatei_Terminate", 0, 0, E::Always, true, nullptr },
+        { u"&Fahrschüler", u"&Theorieunterricht...", u"btnFahrschueler_Theorieunterricht", 2, 0, E::NotNone,
+            false, u"TfrmTheorieunterrichtList" },
+        { u"&Fahrschüler", u"&Prüfungstermine...", u"btnFahrschueler_Pruefungstermine", 2, 1, E::NotNone,
+            true, u"TfrmPruefungsterminList" },
+        { u"&Fahrschüler", u"&Landratsamtsanträge...", u"btnFahrschueler_Landratsamtsantraege", 2, 2,
+            E::NotNone, true, u"TfrmLandratsamtsantragList" },
+        { u"&Stammdaten", u"Fahr&lehrer...", u"btnStammdaten_Fahrlehrer", 3, 3, E::NotNone, false,
+            u"TfrmFahrlehrerList" },
+        { u"&Stammdaten", u"Fahr&zeuge...", u"btnStammdaten_Fahrzeuge", 3, 4, E::NotNone, false,
+            u"TfrmFahrzeugList" },
+        { u"&Stammdaten", u"&Fahrschüler...", u"btnStammdaten_Fahrschueler", 3, 2, E::NotNone, false,
+            u"TfrmFahrschuelerList" },
+        { u"&Stammdaten", u"Fahr&schulen...", u"btnStammdaten_Fahrschulen", 3, 1, E::NotNone, false,
+            u"TfrmFahrschuleList" },
+        { u"&Stammdaten", u"Fahr&pruefer...", u"btnStammdaten_Fahrpruefer", 3, 5, E::NotNone, true,
+            u"TfrmFahrprueferList" },
+        { u"&Stammdaten", u"&Theoriethemen...", u"btnStammdaten_Theoriethemen", 3, 6, E::NotNone, true,
+            u"TfrmTheoriethemaList" },
+        { u"&Stammdaten", u"&Neue Ausbildung...", u"btnStammdaten_NeueAusbildung", 3, 0, E::ReadWrite, true,
+            nullptr },
+        { u"&Leitfaden", u"Leitfaden / &Vorlagendesign...", u"btnLeitfaden_Vorlage", 4, 1, E::NotNone, false,
+            u"TfrmLeitfadenVorlageList" },
+        { u"&Leitfaden", u"&Leitfaden...", u"btnLeitfaden_Formular", 4, 0, E::NotNone, true, nullptr },
+        { u"&Leitfaden", u"&Standard Leitfaden...", u"btnLeitfaden_Standard", 4, 0, E::NotNone, false,
+            nullptr },
+        { u"&Planung", u"&Tagesplan Fahrlehrer...", u"btnTagesplan_Fahrlehrer", 5, 0, E::NotNone, false,
+            u"TfrmTPlanFahrlehrer" },
+        { u"&Planung", u"&Wochenplan Fahrlehrer...", u"btnWochenplan_Fahrlehrer", 5, 2, E::NotNone, false,
+            u"TfrmWPlanFahrlehrer" },
+        { u"&Planung", u"&Offene Fahrstunden...", u"btnPlanung_FahrstundeOffenList", 5, 4, E::NotNone, true,
+            u"TfrmPlanFahrstundeOffenList" },
+        { u"&Planung", u"&Fahrstunden verbuchen...", u"btnPlanung_FahrstundeBuchenList", 5, 4, E::NotNone,
+            false, u"TfrmPlanFahrstundeBuchenList" },
+        { u"&Planung", u"Tages&nachweis...", u"btnPlanung_Tagesnachweis", 5, 5, E::NotNone, true,
+            u"TfrmTagesnachweisList" },
+        { u"&Berichte", u"&Ausbildungen...", u"btnBericht_AusbildungList", 6, 0, E::NotNone, false,
+            u"TfrmDruckAusbildungList", true },
+        { u"&Berichte", u"Ausbildungsbescheinigung &Mofa...", u"btnBericht_BescheinigungMofa", 6, 1,
+            E::NotNone, true, u"TfrmDruckABBescheinigungMofa", true },
+        { u"&Berichte", u"Ausbildungsbescheinigung &Praxis...", u"btnBericht_BescheinigungPraxis", 6, 2,
+            E::NotNone, false, u"TfrmDruckABBescheinigungPraxis", true },
+        { u"&Berichte", u"Ausbildungsbescheinigung Praxis &Bus...", u"btnBericht_BescheinigungPraxisBus", 6,
+            3, E::NotNone, false, u"TfrmDruckABBescheinigungPraxisBus", true },
+        { u"&Berichte", u"Ausbildungsbescheinigung &Theorie...", u"btnBericht_BescheinigungTheorie", 6, 4,
+            E::NotNone, false, u"TfrmDruckABBescheinigungTheorie", true },
+        { u"&Berichte", u"Ausbildungsbescheinigung &Kompakt...", u"btnBericht_BescheinigungKompakt", 6, 5,
+            E::NotNone, false, u"TfrmDruckABBescheinigungKompakt", true },
+        { u"&Berichte", u"&Teilnahmebescheinigung Schulung B96...", u"btnBericht_TeilnahmebescheinigungFSB96",
+            6, 6, E::NotNone, true, u"TfrmDruckTeilnahmebescheinigungFSB96", true },
+        { u"&Berichte", u"Teilnahmebescheinigung S&chulung B196...",
+            u"btnBericht_TeilnahmebescheinigungFSB196", 6, 7, E::NotNone, false,
+            u"TfrmDruckTeilnahmebescheinigungFSB196", true },
+        { u"&Berichte", u"Teilnahmebescheinigung Sch&ulung B197...",
+            u"btnBericht_TeilnahmebescheinigungFSB197", 6, 12, E::NotNone, false,
+            u"TfrmDruckTeilnahmebescheinigungFSB197", true },
+        { u"&Berichte", u"Teilnahmebescheinigung &LSM...", u"btnBericht_TeilnahmebescheinigungLSM", 6, 8,
+            E::NotNone, false, u"TfrmDruckTeilnahmebescheinigungLSM", true },
+        { u"&Berichte", u"Teilnahmebescheinigung &EH...", u"btnBericht_TeilnahmebescheinigungEH", 6, 9,
+            E::NotNone, false, u"TfrmDruckTeilnahmebescheinigungEH", true },
+        { u"&Berichte", u"Ausbildungs&nachweis...", u"btnBericht_Ausbildungsnachweis", 6, 10, E::NotNone,
+            true, u"TfrmDruckAusbildungsnachweis", true },
+        { u"&Berichte", u"Bestätigung &Schule...", u"btnBericht_Bestaetigung", 6, 11, E::NotNone, true,
+            u"TfrmDruckBestaetigung", true },
+        { u"E&xtras", u"Benutzer&verwaltung...", u"btnExtras_Benutzerverwaltung", 7, 0, E::NotNone, false,
+            u"TfrmBerechtigung" },
+        { u"E&xtras", u"WebModul-Verwaltung...", u"btnExtras_WebModulverwaltung", 7, 1, E::Never, false,
+            nullptr },
+        { u"E&xtras", u"&Preislisten...", u"btnExtras_Preisverwaltung", 7, 3, E::NotNone, true,
+            u"TfrmPreislisteList" },
+        { u"E&xtras", u"&Zusatzkosten...", u"btnExtras_ZusatzkostenList", 7, 4, E::NotNone, false,
+            u"TfrmZusatzkostenList" },
+        { u"E&xtras", u"&Nachschlagelisten...", u"btnExtras_Lookupverwaltung", 7, 2, E::NotNone, true,
+            u"TfrmLookupManager" },
+        { u"E&xtras", u"&Kontenliste...", u"btnExtras_KontoList", 7, 5, E::NotNone, true, u"TfrmKontoList" },
+        { u"E&xtras", u"&Buchkontoliste...", u"btnExtras_BuchkontoList", 7, 6, E::NotNone, false,
+            u"TfrmBuchkontoList" },
+        { u"E&xtras", u"&Mandantenliste...", u"btnExtras_MandantList", 7, 7, E::NotNone, false,
+            u"TfrmMandantList" },
+        { u"E&xtras", u"&Ausbildungsarten...", u"btnExtras_AusbildungsartList", 7, 8, E::NotNone, true,
+            u"TfrmAusbildungsartList" },
+        { u"E&xtras", u"&Druckausrichtungen...", u"btnExtras_Druckeinstellungen", 7, 9, E::NotNone, true,
+            u"TfrmDruckausrichtungList" },
+        { u"E&xtras", u"&Einstellungen...", u"btnExtras_Einstellungen", 7, 10, E::NotNone, false,
+            u"TfrmEinstellungen" },
+        { u"&Hilfe", u"&Hilfethemen", u"btnHilfe_Hilfe", 0, 0, E::Always, false, u"Hilfe.Inhalt" },
+        { u"&Hilfe", u"&Direkthilfe", u"btnHilfe_Direkt", 0, 0, E::Always, false, u"Hilfe.Direkthilfe" },
+        { u"&Hilfe", u"&Produkt Homepage", u"btnHilfe_Homepage", 0, 0, E::Always, true, nullptr },
+        { u"&Hilfe", u"&Sende Fehlerbeschreibung zu", u"btnHilfe_FehlerSenden", 0, 0, E::Always, false,
+            nullptr },
+        { u"&Hilfe", u"Auf neue Programm-Updates prüfen", u"btnHilfe_CheckNewLzrModulsAvailable", 0, 0,
+            E::Always, true, nullptr },
+        { u"&Hilfe", u"&Info...", u"btnHilfe_Info", 0, 0, E::Always, true, u"TfrmAbout", true },
     };
     return items;
 }
 
 const std::array<TSideBarItem, 7> &SideBarItems()
 {
-    static const std::array<TSideBarItem, 7> items = {{
-        {u"Übersicht", 0},
-        {u"Ausbildungen", 1},
-        {u"Buchhaltung", 3},
-        {u"Termine", 4},
-        {u"Aufgaben", 5},
-        {u"Notizen", 6},
-        {u"Statistik", 7},
-    }};
+    static const std::array<TSideBarItem, 7> items = { {
+        { u"Übersicht", 0 },
+        { u"Ausbildungen", 1 },
+        { u"Buchhaltung", 3 },
+        { u"Termine", 4 },
+        { u"Aufgaben", 5 },
+        { u"Notizen", 6 },
+        { u"Statistik", 7 },
+    } };
     return items;
 }
 
@@ -211,9 +220,13 @@ QString SupportMailAdresse()
 // --- construction ---------------------------------------------------------------------
 
 TfrmMain::TfrmMain(QWidget *parent)
-    : QMainWindow(parent), SideBar(new QListWidget), pnlWorkingArea(new QWidget),
-      lblWorkingArea(new QLabel(pnlWorkingArea)), FController(TMainSteps{}), FTimer(new QTimer(this)),
-      FWebUpdateManager(new TWebUpdateManager(this))
+    : QMainWindow(parent)
+    , SideBar(new QListWidget)
+    , pnlWorkingArea(new QWidget)
+    , lblWorkingArea(new QLabel(pnlWorkingArea))
+    , FController(TMainSteps {})
+    , FTimer(new QTimer(this))
+    , FWebUpdateManager(new TWebUpdateManager(this))
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"Lenzora"_s);
@@ -253,7 +266,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
 
-    const int widths[4] = {25, 140, 0, 60};
+    const int widths[4] = { 25, 140, 0, 60 };
     for (int i = 0; i < 4; ++i) {
         StatusPanels[i] = new QLabel;
         StatusPanels[i]->setObjectName(u"StatusPanel%1"_s.arg(i));
@@ -318,13 +331,13 @@ TMainSteps TfrmMain::steps()
         UpdateActions();
     };
     s.PostBackupStore = [this] {
-        QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { FController.BackupStore(); }); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RunGuarded([this] { FController.BackupStore(); }); }, Qt::QueuedConnection);
     };
     s.BackupStoreDialog = [] { RunShellFunction(u"TfrmDBBackupsicherung"_s); };
     s.PostNewVersion = [this] {
-        QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { FController.NewVersionMessage(); }); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RunGuarded([this] { FController.NewVersionMessage(); }); }, Qt::QueuedConnection);
     };
     s.NewVersionNotice = [] { RunShellFunction(u"WebUpdate.NewVersionNotice"_s); };
     s.Terminate = [this] {
@@ -360,7 +373,8 @@ void TfrmMain::createMenus()
             action->setShortcut(QKeySequence(Qt::Key_F1));
         if (action->objectName() == u"btnDatei_LogInOut"_s)
             FLogInOut = action;
-        connect(action, &QAction::triggered, this, [this, p = &item] { RunGuarded([this, p] { menuClick(*p); }); });
+        connect(action, &QAction::triggered, this,
+            [this, p = &item] { RunGuarded([this, p] { menuClick(*p); }); });
         FMenuActions.emplace_back(&item, action);
     }
 }
@@ -398,7 +412,8 @@ bool TfrmMain::menuItemEnabled(const TMainMenuItem &item) const
     case E::Never:
         return false;
     case E::NotNone:
-        if (QStringView(item.Component) == u"btnLeitfaden_Standard" && IsNullOID(GetOptions().DefaultLeitfaden()))
+        if (QStringView(item.Component) == u"btnLeitfaden_Standard"
+            && IsNullOID(GetOptions().DefaultLeitfaden()))
             return false;
         return !IsAccessNone(r);
     case E::ReadWrite:
@@ -443,14 +458,18 @@ void TfrmMain::runTarget(const TMainMenuItem &item)
     } else {
         RequireAccess(r);
     }
-    RunShellFunction(QString::fromUtf16(item.Target), cachedListOf(item),
-                     !item.NeverReadOnly && IsAccessReadOnly(r));
+    RunShellFunction(
+        QString::fromUtf16(item.Target), cachedListOf(item), !item.NeverReadOnly && IsAccessReadOnly(r));
 }
 
 void TfrmMain::menuClick(const TMainMenuItem &item)
 {
     const QStringView component(item.Component);
-    struct Update { TfrmMain *Form; ~Update() { Form->UpdateActions(); } } update{this};
+    struct Update
+    {
+        TfrmMain *Form;
+        ~Update() { Form->UpdateActions(); }
+    } update { this };
     if (item.Enable == E::Never)
         return;
     if (component == u"btnDatei_LogInOut") {
@@ -470,7 +489,7 @@ void TfrmMain::menuClick(const TMainMenuItem &item)
         openUrl(ProduktHomepage(), u"%1 kann nicht ausgeführt werden!\r\nKein Internet-Browser gefunden!"_s);
     } else if (component == u"btnHilfe_FehlerSenden") {
         openUrl(u"mailto:"_s + SupportMailAdresse(),
-                u"%1 kann nicht ausgeführt werden!\r\nKein E-Mail Programm gefunden!"_s);
+            u"%1 kann nicht ausgeführt werden!\r\nKein E-Mail Programm gefunden!"_s);
     } else if (component == u"btnHilfe_CheckNewLzrModulsAvailable") {
         btnHilfe_CheckNewLzrModulsAvailableClick();
     } else if (item.Target) {
@@ -490,7 +509,8 @@ void TfrmMain::btnDatei_ImportClick()
     if (ShowMessageDlg(u"Vor dem Import von Daten werden alle Fenster geschlossen.\r\n"
                        "Nicht gespeicherte Daten gehen verloren.\r\n\r\n"
                        "Wollen Sie mit dem Import weiter machen?\r\n"_s,
-                       mtWarning, TMsgDlgButtons(mbYes) | mbNo) != mrYes)
+            mtWarning, TMsgDlgButtons(mbYes) | mbNo)
+        != mrYes)
         return;
     CloseAllMainModules();
     TdmDataBase *dm = TdmDataBase::Instance();
@@ -526,7 +546,7 @@ void TfrmMain::btnStammdaten_NeueAusbildungClick()
         try {
             neu->Save();
         } catch (...) {
-            list->Remove(neu);   // no half-added training stays in the list
+            list->Remove(neu); // no half-added training stays in the list
             throw;
         }
     } else {
@@ -545,7 +565,7 @@ void TfrmMain::btnLeitfaden_FormularClick()
     TLeitfadenList *list = dm ? dm->Cached<TLeitfadenList>() : nullptr;
     if (list)
         EnsureRead(list);
-    TShellCall selection{list, true, nullptr};
+    TShellCall selection { list, true, nullptr };
     if (!RunShellFunction(u"TfrmLeitfadenSelection"_s, selection))
         return;
     if (auto *leitfaden = qobject_cast<TLeitfaden *>(selection.Selected))
@@ -572,8 +592,9 @@ void TfrmMain::btnHilfe_CheckNewLzrModulsAvailableClick()
     if (!RunShellFunction(u"WebUpdate.Check"_s))
         return;
     GetOptions().WebUpdate()->SetNewLzrModulsLastRemindDate(Today());
-    if (ShowMessageDlg(u"Wollen Sie das Programm jetzt beenden?"_s, mtConfirmation, TMsgDlgButtons(mbYes) | mbNo) ==
-        mrYes) {
+    if (ShowMessageDlg(
+            u"Wollen Sie das Programm jetzt beenden?"_s, mtConfirmation, TMsgDlgButtons(mbYes) | mbNo)
+        == mrYes) {
         CloseWithoutAsking = true;
         close();
     }
@@ -592,7 +613,15 @@ void TfrmMain::SideBarItemClick(int tag)
     if (!IsLoggedIn() || tag == FCurrentModuleTag)
         return;
     pnlWorkingArea->setUpdatesEnabled(false);
-    struct Unlock { TfrmMain *Form; ~Unlock() { Form->pnlWorkingArea->setUpdatesEnabled(true); Form->UpdateWorkingAreaCaption(); } } unlock{this};
+    struct Unlock
+    {
+        TfrmMain *Form;
+        ~Unlock()
+        {
+            Form->pnlWorkingArea->setUpdatesEnabled(true);
+            Form->UpdateWorkingAreaCaption();
+        }
+    } unlock { this };
     FCurrentModuleTag = tag;
     if (FCurrentModule) {
         FCurrentModule->MainModuleHiding();
@@ -636,7 +665,7 @@ void TfrmMain::CloseAllMainModules()
     }
     FCurrentModuleTag = -1;
     // the order in which the modules are freed
-    for (int tag : {0, 1, 2, 4, 3, 5, 6}) {
+    for (int tag : { 0, 1, 2, 4, 3, 5, 6 }) {
         delete FModules[tag];
         FModules[tag] = nullptr;
     }
@@ -706,8 +735,15 @@ void TfrmMain::FormShow()
             dm->LoadBuchhaltungLists();
         });
     }
-    setWindowTitle(TMainController::MainCaption(QStringLiteral(LENZORA_VERSION), GetOptions().FahrschuleCaption()));
-    QMetaObject::invokeMethod(this, [this] { FController.Startup(); UpdateActions(); }, Qt::QueuedConnection);
+    setWindowTitle(
+        TMainController::MainCaption(QStringLiteral(LENZORA_VERSION), GetOptions().FahrschuleCaption()));
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FController.Startup();
+            UpdateActions();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmMain::TimerTick()

@@ -91,7 +91,7 @@ public:
     QWidget *pnlWorkingArea;
     QLabel *lblWorkingArea;
     /// Status panels 0 to 3: login indicator, user, training, clock.
-    std::array<QLabel *, 4> StatusPanels{};
+    std::array<QLabel *, 4> StatusPanels {};
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -120,7 +120,7 @@ private:
     QAction *FLogInOut = nullptr;
     TfrmCustomMainModule *FCurrentModule = nullptr;
     int FCurrentModuleTag = -1;
-    std::array<TfrmCustomMainModule *, 7> FModules{};
+    std::array<TfrmCustomMainModule *, 7> FModules {};
     QTimer *FTimer;
     TWebUpdateManager *FWebUpdateManager;
     bool FShown = false;

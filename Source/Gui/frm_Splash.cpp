@@ -28,8 +28,8 @@ QPixmap splashImage()
 } // namespace
 
 TfrmSplash::TfrmSplash(QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::SplashScreen),
-      imgSplash(new QLabel(this))
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::SplashScreen)
+    , imgSplash(new QLabel(this))
 {
     setFixedSize(320, 200);
     setStyleSheet(QStringLiteral("background: black"));

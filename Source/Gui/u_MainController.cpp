@@ -1,9 +1,9 @@
 #include "Gui/u_MainController.h"
 
-#include "Platform/Widgets/Forms.h"
-#include "Models/u_BenutzerManager.h"
-#include "Platform/Widgets/u_MessageWindow.h"
 #include "Core/u_Options.h"
+#include "Models/u_BenutzerManager.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <cmath>
 
@@ -35,7 +35,10 @@ bool isDue(TDateTime last, int intervalDays, TDateTime installationsDatum)
 
 } // namespace
 
-TMainController::TMainController(TMainSteps steps) : FSteps(std::move(steps)) {}
+TMainController::TMainController(TMainSteps steps)
+    : FSteps(std::move(steps))
+{
+}
 
 QString TMainController::MainCaption(const QString &version, const QString &fahrschuleCaption)
 {
@@ -62,8 +65,8 @@ void TMainController::Startup()
 {
     run(FSteps.FreeSplash);
     auto *webUpdate = GetOptions().WebUpdate();
-    if (webUpdate->IsNewLzrModulsReminding() &&
-        Today() > webUpdate->NewLzrModulsLastRemindDate() + webUpdate->NewLzrModulsRemindInterval()) {
+    if (webUpdate->IsNewLzrModulsReminding()
+        && Today() > webUpdate->NewLzrModulsLastRemindDate() + webUpdate->NewLzrModulsRemindInterval()) {
         run(FSteps.StartUpdateCheck);
         webUpdate->SetNewLzrModulsLastRemindDate(Today());
     }
@@ -114,17 +117,18 @@ void TMainController::CheckStandardReports()
              "Wollen Sie die neue Version jetzt installieren?\r\n"
              "Dieser Vorgang kann einige Minuten dauern..."_s.arg(installed)
                  .arg(available),
-             mtConfirmation))
+            mtConfirmation))
         return;
     if (ask(FSteps.ImportStandardReports))
-        ShowMessageDlg(u"Das Update der Standard-Berichte auf Version %1 wurde durchgeführt."_s.arg(available),
-                       mtInformation, mbOK);
+        ShowMessageDlg(
+            u"Das Update der Standard-Berichte auf Version %1 wurde durchgeführt."_s.arg(available),
+            mtInformation, mbOK);
 }
 
 bool TMainController::CloseQuery(bool closeWithoutAsking)
 {
-    if (!closeWithoutAsking && GetOptions().Fragen()->AskBeforeFastTerminate() &&
-        !yes(u"Sind Sie sicher, dass Sie Lenzora verlassen wollen?"_s, mtConfirmation))
+    if (!closeWithoutAsking && GetOptions().Fragen()->AskBeforeFastTerminate()
+        && !yes(u"Sind Sie sicher, dass Sie Lenzora verlassen wollen?"_s, mtConfirmation))
         return false;
 
     const TDateTime installiert = GetOptions().InstallationsDatum();
@@ -133,7 +137,8 @@ bool TMainController::CloseQuery(bool closeWithoutAsking)
     if (backup->AutoBackup() && backup->BackupBeforeClose())
         RunGuarded([this] { RunBackup(); });
 
-    if (backup->BackupReminding() && isDue(backup->LastBackup(), backup->BackupRemindInterval(), installiert)) {
+    if (backup->BackupReminding()
+        && isDue(backup->LastBackup(), backup->BackupRemindInterval(), installiert)) {
         const int days = DaysSince(backup->LastBackup(), Now(), installiert);
         if (yes(u"Das letzte Datenbank Backup liegt schon %1 Tage zurück.\r\n\r\n"
                 "Wollen Sie jetzt das Backup starten?\r\n"_s.arg(days),
@@ -141,8 +146,9 @@ bool TMainController::CloseQuery(bool closeWithoutAsking)
             RunGuarded([this] { RunBackup(); });
     }
 
-    if (backup->BackupExternalStoreReminding() &&
-        isDue(backup->BackupLastExternalStoreDate(), backup->BackupExternalStoreRemindInterval(), installiert)) {
+    if (backup->BackupExternalStoreReminding()
+        && isDue(backup->BackupLastExternalStoreDate(), backup->BackupExternalStoreRemindInterval(),
+            installiert)) {
         const int days = DaysSince(backup->BackupLastExternalStoreDate(), Now(), installiert);
         if (IsAccessReadWrite(BenutzerManager().Rechte().RechteDatei()->BackupVerwaltung())) {
             if (yes(u"Die letzte externe Sicherung einer Backup-Datei liegt schon %1 Tage zurück.\r\n\r\n"
@@ -152,11 +158,12 @@ bool TMainController::CloseQuery(bool closeWithoutAsking)
                 return false;
             }
         } else {
-            ShowMessageDlg(u"Die letzte externe Sicherung einer Backup-Datei liegt schon %1 Tage zurück.\r\n"
-                           "Sie haben kein ausreichendes Benutzerrecht um die Backup-Verwaltung zu starten.\r\n\r\n"
-                           "Bitte informieren Sie einen Benutzer, der die externe Sicherung vornehmen kann.\r\n"_s
-                               .arg(days),
-                           mtInformation, mbOK);
+            ShowMessageDlg(
+                u"Die letzte externe Sicherung einer Backup-Datei liegt schon %1 Tage zurück.\r\n"
+                "Sie haben kein ausreichendes Benutzerrecht um die Backup-Verwaltung zu starten.\r\n\r\n"
+                "Bitte informieren Sie einen Benutzer, der die externe Sicherung vornehmen kann.\r\n"_s.arg(
+                    days),
+                mtInformation, mbOK);
         }
     }
     return true;

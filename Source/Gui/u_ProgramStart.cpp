@@ -1,12 +1,12 @@
 #include "Gui/u_ProgramStart.h"
 
+#include "Core/u_Options.h"
+#include "Core/u_ViewManager.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
-#include "DataModules/dm_DataBase.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Options.h"
-#include "Core/u_ViewManager.h"
 
 using namespace Qt::StringLiterals;
 

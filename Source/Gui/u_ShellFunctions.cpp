@@ -1,15 +1,15 @@
 #include "Gui/u_ShellFunctions.h"
 
+#include "Core/u_ViewManager.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
-#include "Gui/u_WebUpdate.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
+#include "Gui/u_WebUpdate.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_ViewManager.h"
 
 #include <QHash>
 #include <array>
@@ -28,80 +28,89 @@ QHash<QString, TShellFunction> &functions()
 {
     static QHash<QString, TShellFunction> table = {
         // First-run wizard: shows itself only on an empty database.
-        {u"TfrmErsteinrichtung"_s, [](TShellCall &) { return TfrmErsteinrichtung::Execute(); }},
-        {u"TfrmBerechtigung"_s, [](TShellCall &call) { TfrmBerechtigung::Execute(call.ReadOnly); return true; }},
-        {u"TfrmEinstellungen"_s, [](TShellCall &call) {
-             if (!TfrmEinstellungen::Execute(call.ReadOnly))
-                 return false;
-             ApplyOptionsToUserInterface(nullptr);
-             return true;
-         }},
+        { u"TfrmErsteinrichtung"_s, [](TShellCall &) { return TfrmErsteinrichtung::Execute(); } },
+        { u"TfrmBerechtigung"_s,
+            [](TShellCall &call) {
+                TfrmBerechtigung::Execute(call.ReadOnly);
+                return true;
+            } },
+        { u"TfrmEinstellungen"_s,
+            [](TShellCall &call) {
+                if (!TfrmEinstellungen::Execute(call.ReadOnly))
+                    return false;
+                ApplyOptionsToUserInterface(nullptr);
+                return true;
+            } },
         // Interactive update check: true when a new version exists.
-        {u"WebUpdate.Check"_s, [](TShellCall &) { return TWebUpdateManager().CheckForNewVersion(); }},
-        {u"WebUpdate.NewVersionNotice"_s, [](TShellCall &) { ShowNewVersionNotice(); return true; }},
+        { u"WebUpdate.Check"_s, [](TShellCall &) { return TWebUpdateManager().CheckForNewVersion(); } },
+        { u"WebUpdate.NewVersionNotice"_s,
+            [](TShellCall &) {
+                ShowNewVersionNotice();
+                return true;
+            } },
 
         // Backup and data exchange.
-        {u"TBackupManager"_s, {}},   // backup with progress window: true when a backup file was written
-        {u"TfrmIBBackup"_s, {}},
-        {u"TfrmDBBackupverwaltung"_s, {}},
-        {u"TfrmDBBackupsicherung"_s, {}},
-        {u"TfrmDBExport"_s, {}},
-        {u"TfrmDBImport"_s, {}},
-        {u"StandardBerichte.Import"_s, {}},   // imports the standard-report package: true when completed
+        { u"TBackupManager"_s, {} }, // backup with progress window: true when a backup file was written
+        { u"TfrmIBBackup"_s, {} },
+        { u"TfrmDBBackupverwaltung"_s, {} },
+        { u"TfrmDBBackupsicherung"_s, {} },
+        { u"TfrmDBExport"_s, {} },
+        { u"TfrmDBImport"_s, {} },
+        { u"StandardBerichte.Import"_s, {} }, // imports the standard-report package: true when completed
 
         // Learner drivers and master data.
-        {u"TfrmFahrlehrerList"_s, {}},
-        {u"TfrmFahrzeugList"_s, {}},
-        {u"TfrmFahrschuelerList"_s, {}},
-        {u"TfrmFahrschuleList"_s, {}},
-        {u"TfrmFahrprueferList"_s, {}},
-        {u"TfrmAusbildung"_s, {}},
-        {u"TfrmMandantList"_s, {}},
-        {u"TfrmAusbildungsartList"_s, {}},
+        { u"TfrmFahrlehrerList"_s, {} },
+        { u"TfrmFahrzeugList"_s, {} },
+        { u"TfrmFahrschuelerList"_s, {} },
+        { u"TfrmFahrschuleList"_s, {} },
+        { u"TfrmFahrprueferList"_s, {} },
+        { u"TfrmAusbildung"_s, {} },
+        { u"TfrmMandantList"_s, {} },
+        { u"TfrmAusbildungsartList"_s, {} },
 
         // Lessons, exams and planning.
-        {u"TfrmTheorieunterrichtList"_s, {}},
-        {u"TfrmPruefungsterminList"_s, {}},
-        {u"TfrmLandratsamtsantragList"_s, {}},
-        {u"TfrmTheoriethemaList"_s, {}},
-        {u"TfrmLeitfadenVorlageList"_s, {}},
-        {u"TfrmLeitfadenSelection"_s, {}},   // sets Selected on OK
-        {u"TfrmLeitfadenErledigt"_s, {}},
-        {u"TfrmTPlanFahrlehrer"_s, {}},
-        {u"TfrmWPlanFahrlehrer"_s, {}},
-        {u"TfrmPlanFahrstundeOffenList"_s, {}},
-        {u"TfrmPlanFahrstundeBuchenList"_s, {}},
-        {u"TfrmTagesnachweisList"_s, {}},
+        { u"TfrmTheorieunterrichtList"_s, {} },
+        { u"TfrmPruefungsterminList"_s, {} },
+        { u"TfrmLandratsamtsantragList"_s, {} },
+        { u"TfrmTheoriethemaList"_s, {} },
+        { u"TfrmLeitfadenVorlageList"_s, {} },
+        { u"TfrmLeitfadenSelection"_s, {} }, // sets Selected on OK
+        { u"TfrmLeitfadenErledigt"_s, {} },
+        { u"TfrmTPlanFahrlehrer"_s, {} },
+        { u"TfrmWPlanFahrlehrer"_s, {} },
+        { u"TfrmPlanFahrstundeOffenList"_s, {} },
+        { u"TfrmPlanFahrstundeBuchenList"_s, {} },
+        { u"TfrmTagesnachweisList"_s, {} },
 
         // Accounting and prices.
-        {u"TfrmPreislisteList"_s, {}},
-        {u"TfrmZusatzkostenList"_s, {}},
-        {u"TfrmKontoList"_s, {}},
-        {u"TfrmBuchkontoList"_s, {}},
+        { u"TfrmPreislisteList"_s, {} },
+        { u"TfrmZusatzkostenList"_s, {} },
+        { u"TfrmKontoList"_s, {} },
+        { u"TfrmBuchkontoList"_s, {} },
 
         // Reports and printing.
-        {u"TfrmDruckAusbildungList"_s, {}},
-        {u"TfrmDruckABBescheinigungMofa"_s, {}},
-        {u"TfrmDruckABBescheinigungPraxis"_s, {}},
-        {u"TfrmDruckABBescheinigungPraxisBus"_s, {}},
-        {u"TfrmDruckABBescheinigungTheorie"_s, {}},
-        {u"TfrmDruckABBescheinigungKompakt"_s, {}},
-        {u"TfrmDruckTeilnahmebescheinigungFSB96"_s, {}},
-        {u"TfrmDruckTeilnahmebescheinigungFSB196"_s, {}},
-        {u"TfrmDruckTeilnahmebescheinigungFSB197"_s, {}},
-        {u"TfrmDruckTeilnahmebescheinigungLSM"_s, {}},
-        {u"TfrmDruckTeilnahmebescheinigungEH"_s, {}},
-        {u"TfrmDruckAusbildungsnachweis"_s, {}},
-        {u"TfrmDruckBestaetigung"_s, {}},
-        {u"TfrmDruckausrichtungList"_s, {}},   // opened with adding and deleting hidden
+        { u"TfrmDruckAusbildungList"_s, {} },
+        { u"TfrmDruckABBescheinigungMofa"_s, {} },
+        { u"TfrmDruckABBescheinigungPraxis"_s, {} },
+        { u"TfrmDruckABBescheinigungPraxisBus"_s, {} },
+        { u"TfrmDruckABBescheinigungTheorie"_s, {} },
+        { u"TfrmDruckABBescheinigungKompakt"_s, {} },
+        { u"TfrmDruckTeilnahmebescheinigungFSB96"_s, {} },
+        { u"TfrmDruckTeilnahmebescheinigungFSB196"_s, {} },
+        { u"TfrmDruckTeilnahmebescheinigungFSB197"_s, {} },
+        { u"TfrmDruckTeilnahmebescheinigungLSM"_s, {} },
+        { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
+        { u"TfrmDruckAusbildungsnachweis"_s, {} },
+        { u"TfrmDruckBestaetigung"_s, {} },
+        { u"TfrmDruckausrichtungList"_s, {} }, // opened with adding and deleting hidden
 
         // Help.
-        {u"Hilfe.Inhalt"_s, {}},
-        {u"Hilfe.Direkthilfe"_s, {}},
+        { u"Hilfe.Inhalt"_s, {} },
+        { u"Hilfe.Direkthilfe"_s, {} },
 
         // The shell's own.
-        {u"TfrmLookupManager"_s, dialog<TfrmLookupManager>},
-        {u"TfrmAbout"_s, dialog<TfrmAbout>},
+        { u"TfrmLookupManager"_s, dialog<TfrmLookupManager> },
+        { u"TfrmAbout"_s, dialog<TfrmAbout> },
     };
     return table;
 }
@@ -115,15 +124,15 @@ struct ModuleEntry
 
 std::array<ModuleEntry, 7> &modules()
 {
-    static std::array<ModuleEntry, 7> table = {{
-        {u"TfrmTerminuebersicht", {}},
-        {u"TfrmUebersicht", {}},
-        {u"TfrmBuchhaltung", {}},
-        {u"TfrmTermine", {}},
-        {u"TfrmAufgaben", {}},
-        {u"TfrmNotizen", {}},
-        {u"TfrmStatistik", {}},
-    }};
+    static std::array<ModuleEntry, 7> table = { {
+        { u"TfrmTerminuebersicht", {} },
+        { u"TfrmUebersicht", {} },
+        { u"TfrmBuchhaltung", {} },
+        { u"TfrmTermine", {} },
+        { u"TfrmAufgaben", {} },
+        { u"TfrmNotizen", {} },
+        { u"TfrmStatistik", {} },
+    } };
     return table;
 }
 
@@ -151,7 +160,7 @@ bool RunShellFunction(const QString &name, TShellCall &call)
 
 bool RunShellFunction(const QString &name, QObject *data, bool readOnly)
 {
-    TShellCall call{data, readOnly, nullptr};
+    TShellCall call { data, readOnly, nullptr };
     return RunShellFunction(name, call);
 }
 
@@ -166,7 +175,8 @@ QString MainModuleClassName(int tag)
 }
 
 ScopedShellFunction::ScopedShellFunction(const QString &name, TShellFunction function)
-    : FName(name), FPrevious(functions().value(name))
+    : FName(name)
+    , FPrevious(functions().value(name))
 {
     functions()[name] = std::move(function);
 }
@@ -177,7 +187,8 @@ ScopedShellFunction::~ScopedShellFunction()
 }
 
 ScopedMainModuleClass::ScopedMainModuleClass(int tag, TMainModuleClass moduleClass)
-    : FTag(tag), FPrevious(MainModuleClass(tag))
+    : FTag(tag)
+    , FPrevious(MainModuleClass(tag))
 {
     modules()[tag].Class = std::move(moduleClass);
 }

@@ -1,8 +1,8 @@
 #include "Gui/u_WebUpdate.h"
 
+#include "Core/u_Options.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Options.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -24,18 +24,18 @@ QString UpdateServerSetting()
 void ShowNewVersionNotice()
 {
     MessageDlgCentered(MainForm(),
-                       u"Eine neue Version des Programms ist verfügbar!\n\n"
-                       u"Um die neue Version zu installieren, müssen Sie das Programm\n"
-                       u"beenden und das Programm LzraWebUpdater starten."_s,
-                       mtInformation, mbOK);
+        u"Eine neue Version des Programms ist verfügbar!\n\n"
+        u"Um die neue Version zu installieren, müssen Sie das Programm\n"
+        u"beenden und das Programm LzraWebUpdater starten."_s,
+        mtInformation, mbOK);
 }
 
 TWebUpdateManager::TWebUpdateManager(QObject *parent)
-    : QObject(parent),
-      InstalledVersion(QString::fromLatin1(LENZORA_VERSION)),
-      Server(UpdateServerSetting()),
-      FInteractive(new TVersionCheck(this)),
-      FBackground(new TVersionCheck(this))
+    : QObject(parent)
+    , InstalledVersion(QString::fromLatin1(LENZORA_VERSION))
+    , Server(UpdateServerSetting())
+    , FInteractive(new TVersionCheck(this))
+    , FBackground(new TVersionCheck(this))
 {
 }
 
@@ -69,25 +69,26 @@ bool TWebUpdateManager::CheckForNewVersion()
         return true;
     }
     case TCheckStatus::UpToDate:
-        ShowMessageDlg(u"Es wurde keine Produktaktualisierung gefunden.\nIhr Programm ist auf dem aktuellen Stand!"_s,
-                       mtInformation, mbOK);
+        ShowMessageDlg(
+            u"Es wurde keine Produktaktualisierung gefunden.\nIhr Programm ist auf dem aktuellen Stand!"_s,
+            mtInformation, mbOK);
         return false;
     case TCheckStatus::NoServer:
         ShowMessageDlg(u"Für die Suche nach Programm-Updates ist kein Server eingerichtet.\n"
                        u"Tragen Sie die Adresse des Servers unter \"Server\" im Abschnitt "
                        u"\"Options.WebUpdate\" der Einstellungsdatei ein."_s,
-                       mtError, mbOK);
+            mtError, mbOK);
         return false;
     case TCheckStatus::NoConnection:
         ShowMessageDlg(u"Es besteht keine Verbindung zum Internet! Um nach einer neuen Version\n"
                        u"zu suchen, müssen Sie zuerst eine Internetverbindung herstellen.\n\n"
                        u"Verbinden Sie sich jetzt mit dem Internet und starten die Suche erneut."_s,
-                       mtError, mbOK);
+            mtError, mbOK);
         return false;
     case TCheckStatus::InvalidFile:
         ShowMessageDlg(u"Die Versionsangaben des Update-Servers können nicht gelesen werden.\n%1\n\n"
                        u"Bitte versuchen Sie es später noch einmal."_s.arg(result.Error),
-                       mtError, mbOK);
+            mtError, mbOK);
         return false;
     }
     return false;
@@ -96,7 +97,7 @@ bool TWebUpdateManager::CheckForNewVersion()
 void TWebUpdateManager::StartNewVersionCheck(std::function<void(bool newVersion)> onResult)
 {
     if (FBackground->IsRunning())
-        FRunning = std::max(0, FRunning - 1);   // the running check is replaced
+        FRunning = std::max(0, FRunning - 1); // the running check is replaced
     ++FRunning;
     FBackground->Start(ControlFileAddress(), InstalledVersion, [this, onResult](const TCheckResult &result) {
         FRunning = std::max(0, FRunning - 1);
@@ -106,11 +107,12 @@ void TWebUpdateManager::StartNewVersionCheck(std::function<void(bool newVersion)
 }
 
 bool StartReminderCheck(TWebUpdateManager &manager, TOptionsWebUpdateSettings &settings, TDateTime today,
-                        std::function<void(bool newVersion)> onResult)
+    std::function<void(bool newVersion)> onResult)
 {
     if (!settings.IsNewLzrModulsReminding())
         return false;
-    const double due = std::floor(settings.NewLzrModulsLastRemindDate()) + settings.NewLzrModulsRemindInterval();
+    const double due
+        = std::floor(settings.NewLzrModulsLastRemindDate()) + settings.NewLzrModulsRemindInterval();
     if (!(std::floor(today) > due))
         return false;
     manager.StartNewVersionCheck(std::move(onResult));

@@ -65,4 +65,4 @@ void ShowNewVersionNotice();
 /// passed since the last reminder, starts the background check with onResult and sets
 /// the last reminder date to today (whatever the check finds). True when it started.
 bool StartReminderCheck(TWebUpdateManager &manager, TOptionsWebUpdateSettings &settings, TDateTime today,
-                        std::function<void(bool newVersion)> onResult);
+    std::function<void(bool newVersion)> onResult);

@@ -51,7 +51,10 @@ class TAufgabeList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TAufgabeList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TAufgabeList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TAufgabe *GetItems(int index) const { return ItemAs<TAufgabe>(index); }
     void Add(TAufgabe *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TAufgabe::staticMetaObject; }

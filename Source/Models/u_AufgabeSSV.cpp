@@ -1,9 +1,9 @@
 #include "Models/u_AufgabeSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_AufgabeBOM.h"
 #include "Models/u_VisCustomSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 #include <cmath>
 
@@ -11,17 +11,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select   OID,   BETREFF,   ERLEDIGT,   BEMERKUNG,   ERSTELLT_AM,   GEAENDERT_AM,"
-                             "   FAELLIGKEIT_AM,   BEGINN_VORLAGE from   AUFGABE ";
+constexpr auto SqlReadList
+    = "select   OID,   BETREFF,   ERLEDIGT,   BEMERKUNG,   ERSTELLT_AM,   GEAENDERT_AM,"
+      "   FAELLIGKEIT_AM,   BEGINN_VORLAGE from   AUFGABE ";
 constexpr auto SqlReadListFrom = "where   not (FAELLIGKEIT_AM < :STARTDATUM) ";
 constexpr auto SqlReadListOrder = "order by   FAELLIGKEIT_AM";
-constexpr auto SqlCreate =
-    "insert into AUFGABE (OID, BETREFF, ERLEDIGT, BEMERKUNG, ERSTELLT_AM, GEAENDERT_AM, FAELLIGKEIT_AM, "
-    "BEGINN_VORLAGE) values (:OID, :BETREFF, :ERLEDIGT, :BEMERKUNG, :ERSTELLT_AM, :GEAENDERT_AM, :FAELLIGKEIT_AM, "
-    ":BEGINN_VORLAGE)";
-constexpr auto SqlUpdate =
-    "update AUFGABE set BETREFF = :BETREFF, ERLEDIGT = :ERLEDIGT, BEMERKUNG = :BEMERKUNG, ERSTELLT_AM = :ERSTELLT_AM, "
-    "GEAENDERT_AM = :GEAENDERT_AM, FAELLIGKEIT_AM = :FAELLIGKEIT_AM, BEGINN_VORLAGE = :BEGINN_VORLAGE where OID = :OID";
+constexpr auto SqlCreate
+    = "insert into AUFGABE (OID, BETREFF, ERLEDIGT, BEMERKUNG, ERSTELLT_AM, GEAENDERT_AM, FAELLIGKEIT_AM, "
+      "BEGINN_VORLAGE) values (:OID, :BETREFF, :ERLEDIGT, :BEMERKUNG, :ERSTELLT_AM, :GEAENDERT_AM, "
+      ":FAELLIGKEIT_AM, "
+      ":BEGINN_VORLAGE)";
+constexpr auto SqlUpdate = "update AUFGABE set BETREFF = :BETREFF, ERLEDIGT = :ERLEDIGT, BEMERKUNG = "
+                           ":BEMERKUNG, ERSTELLT_AM = :ERSTELLT_AM, "
+                           "GEAENDERT_AM = :GEAENDERT_AM, FAELLIGKEIT_AM = :FAELLIGKEIT_AM, BEGINN_VORLAGE = "
+                           ":BEGINN_VORLAGE where OID = :OID";
 constexpr auto SqlDelete = "delete from AUFGABE where   OID = :OID";
 constexpr auto SqlFullReplication = "select * from AUFGABE";
 

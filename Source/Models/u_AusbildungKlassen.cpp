@@ -11,7 +11,7 @@ namespace AusbildungKlassen {
 const QList<TKlasseRegel> &Katalog()
 {
     static const QList<TKlasseRegel> katalog = [] {
-        static QList<QByteArray> names;   // the entries point into these
+        static QList<QByteArray> names; // the entries point into these
         QList<TKlasseRegel> list;
         const TKlasseList *klassen = KlassenManager().Klassen();
         for (int i = 0; i < klassen->Count(); ++i) {
@@ -20,8 +20,8 @@ const QList<TKlasseRegel> &Katalog()
         }
         for (int i = 0; i < klassen->Count(); ++i) {
             const TKlasse *k = klassen->GetKlasse(i);
-            list.append({static_cast<int>(k->KlasseTyp()), names.at(i).constData(), k->Mindestalter(),
-                         k->TheoriePruefungsvorlauf(), k->PraxisPruefungsvorlauf()});
+            list.append({ static_cast<int>(k->KlasseTyp()), names.at(i).constData(), k->Mindestalter(),
+                k->TheoriePruefungsvorlauf(), k->PraxisPruefungsvorlauf() });
         }
         return list;
     }();
@@ -62,12 +62,14 @@ TDateTime IncYearMonth(TDateTime date, int years, int months)
 
 bool IsPraxisPruefungAllowed(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum)
 {
-    return KlassenManager().IsPraxisPruefungAllowed(static_cast<TFSKlasse>(klasse), pruefungsdatum, geburtsdatum);
+    return KlassenManager().IsPraxisPruefungAllowed(
+        static_cast<TFSKlasse>(klasse), pruefungsdatum, geburtsdatum);
 }
 
 bool IsTheoriePruefungAllowed(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum)
 {
-    return KlassenManager().IsTheoriePruefungAllowed(static_cast<TFSKlasse>(klasse), pruefungsdatum, geburtsdatum);
+    return KlassenManager().IsTheoriePruefungAllowed(
+        static_cast<TFSKlasse>(klasse), pruefungsdatum, geburtsdatum);
 }
 
 } // namespace AusbildungKlassen

@@ -1,8 +1,8 @@
 #include "Models/u_AusbildungsartBOM.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_DirtyField.h"
-#include "DataModules/dm_DataBase.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;

@@ -1,9 +1,9 @@
 #include "Models/u_AusbildungsartSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,8 +6,7 @@
 
 /// Sorts the items in place with a three-way comparison (negative: a first); equal items
 /// keep their order. The list keeps its state and its ownership of the items.
-template <class Item, class Compare>
-void SortPerObjList(TPerObjList &list, Compare compare)
+template <class Item, class Compare> void SortPerObjList(TPerObjList &list, Compare compare)
 {
     QList<TPerObjAbs *> items = list.ItemList();
     std::stable_sort(items.begin(), items.end(), [&](TPerObjAbs *a, TPerObjAbs *b) {

@@ -1,8 +1,8 @@
 #include "Models/u_BVBenutzerBOM.h"
 
+#include "Core/u_Utilities.h"
 #include "Platform/Rtl/Ansi.h"
 #include "Platform/Rtl/Exception.h"
-#include "Core/u_Utilities.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -26,15 +26,17 @@ QByteArray pbkdf2(const QString &password, const QByteArray &salt, int iteration
     const QByteArray secret = password.toUtf8();
     QByteArray key(KeySize, '\0');
     if (PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
-                          reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), KeySize, reinterpret_cast<unsigned char *>(key.data())) != 1)
+            reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
+            iterations, EVP_sha256(), KeySize, reinterpret_cast<unsigned char *>(key.data()))
+        != 1)
         throw Exception(u"Das Passwort kann nicht verschlüsselt werden."_s);
     return key;
 }
 
 bool equalConstantTime(const QByteArray &a, const QByteArray &b)
 {
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+    return a.size() == b.size()
+        && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
 // "$pbkdf2-sha256$<rounds>$<salt>$<key>"
@@ -54,8 +56,10 @@ bool parseDigest(const QString &hash, ParsedDigest &parsed)
     parsed.Iterations = parts.at(2).toInt(&ok);
     if (!ok || parsed.Iterations < MinIterations || parsed.Iterations > MaxIterations)
         return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    const auto key = QByteArray::fromBase64Encoding(parts.at(4).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt
+        = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key
+        = QByteArray::fromBase64Encoding(parts.at(4).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() != KeySize)
         return false;
     parsed.Salt = salt.decoded;
@@ -65,7 +69,10 @@ bool parseDigest(const QString &hash, ParsedDigest &parsed)
 
 } // namespace
 
-TBenutzer::TBenutzer(QObject *owner) : TCustomDBObject(owner) {}
+TBenutzer::TBenutzer(QObject *owner)
+    : TCustomDBObject(owner)
+{
+}
 
 QString TBenutzer::Caption() const
 {
@@ -80,7 +87,8 @@ QString TBenutzer::MakePasswortHash(const QString &password, const QByteArray &s
 {
     return u"$%1$%2$%3$%4"_s.arg(DigestScheme)
         .arg(iterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(pbkdf2(password, salt, iterations).toBase64()));
+        .arg(QString::fromLatin1(salt.toBase64()),
+            QString::fromLatin1(pbkdf2(password, salt, iterations).toBase64()));
 }
 
 void TBenutzer::CalcPasswortHash(const QString &password, QString &hash)
@@ -98,9 +106,11 @@ QString TBenutzer::CalcLegacyPasswortHash(const QString &password)
     const QByteArray bytes = ToAnsi(password);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_md5(), nullptr) != 1)
+    if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_md5(), nullptr)
+        != 1)
         throw Exception(u"Das Passwort kann nicht geprüft werden."_s);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), static_cast<qsizetype>(length)).toBase64());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(digest), static_cast<qsizetype>(length)).toBase64());
 }
 
 bool TBenutzer::IsLegacyPasswortHash() const
@@ -140,11 +150,12 @@ quint32 TBenutzer::CalcPruefsumme() const
     if (OID().IsNull())
         throw Exception(u"Der Benutzer hat noch keine OID (u_BVBenutzerBOM)."_s);
     // the marks keep the parts apart, so that no two different records give the same text
-    const QByteArray text = u"LzBenutzer[%1][%2][%3][%4]"_s
-                                .arg(OIDAsString(), FBenutzerrechtOID, FPasswortHash, FAktiv ? u"T"_s : u"F"_s)
-                                .toUtf8();
+    const QByteArray text
+        = u"LzBenutzer[%1][%2][%3][%4]"_s
+              .arg(OIDAsString(), FBenutzerrechtOID, FPasswortHash, FAktiv ? u"T"_s : u"F"_s)
+              .toUtf8();
     return static_cast<quint32>(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(text.constData()),
-                                      static_cast<uInt>(text.size())));
+        static_cast<uInt>(text.size())));
 }
 
 void TBenutzer::UpdatePruefsumme()
@@ -166,9 +177,9 @@ bool TBenutzer::HasBenutzerrecht() const
 bool TBenutzer::Equals(const TPerObjAbs *other) const
 {
     const auto *o = qobject_cast<const TBenutzer *>(other);
-    return o && FAktiv == o->FAktiv && FVorname == o->FVorname && FNachname == o->FNachname &&
-        FAnmeldename == o->FAnmeldename && FPasswortHash == o->FPasswortHash && FBemerkung == o->FBemerkung &&
-        FBenutzerrechtOID == o->FBenutzerrechtOID && FPruefsummeDBF == o->FPruefsummeDBF;
+    return o && FAktiv == o->FAktiv && FVorname == o->FVorname && FNachname == o->FNachname
+        && FAnmeldename == o->FAnmeldename && FPasswortHash == o->FPasswortHash && FBemerkung == o->FBemerkung
+        && FBenutzerrechtOID == o->FBenutzerrechtOID && FPruefsummeDBF == o->FPruefsummeDBF;
 }
 
 void TBenutzer::WriteDefinedProperties(TComponentWriter &writer) const

@@ -88,7 +88,10 @@ class TBenutzerList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TBenutzerList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TBenutzerList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TBenutzer *GetItems(int index) const { return ItemAs<TBenutzer>(index); }
     void Add(TBenutzer *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TBenutzer::staticMetaObject; }

@@ -7,7 +7,10 @@ bool IsAdministratorRechtOID(const QString &oid)
     return oid == QLatin1StringView(AdministratorRechtOID);
 }
 
-TBenutzerrecht::TBenutzerrecht(QObject *owner) : TCustomDBObject(owner) {}
+TBenutzerrecht::TBenutzerrecht(QObject *owner)
+    : TCustomDBObject(owner)
+{
+}
 
 std::unique_ptr<TBenutzerrecht> TBenutzerrecht::CreateAdministrator()
 {

@@ -41,7 +41,10 @@ class TBenutzerrechtList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TBenutzerrechtList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TBenutzerrechtList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TBenutzerrecht *GetItems(int index) const { return ItemAs<TBenutzerrecht>(index); }
     void Add(TBenutzerrecht *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TBenutzerrecht::staticMetaObject; }

@@ -10,10 +10,10 @@ namespace {
 
 constexpr auto SqlReadList = "select OID, NAME, BEMERKUNG, RECHTESTREAM from BENUTZERRECHT";
 constexpr auto SqlReadRecht = "select OID, NAME, BEMERKUNG, RECHTESTREAM from BENUTZERRECHT where OID = :OID";
-constexpr auto SqlCreate =
-    "insert into BENUTZERRECHT (OID, NAME, BEMERKUNG, RECHTESTREAM) values (:OID, :NAME, :BEMERKUNG, :RECHTESTREAM)";
-constexpr auto SqlUpdate =
-    "update BENUTZERRECHT set NAME = :NAME, BEMERKUNG = :BEMERKUNG, RECHTESTREAM = :RECHTESTREAM where OID = :OID";
+constexpr auto SqlCreate = "insert into BENUTZERRECHT (OID, NAME, BEMERKUNG, RECHTESTREAM) values (:OID, "
+                           ":NAME, :BEMERKUNG, :RECHTESTREAM)";
+constexpr auto SqlUpdate = "update BENUTZERRECHT set NAME = :NAME, BEMERKUNG = :BEMERKUNG, RECHTESTREAM = "
+                           ":RECHTESTREAM where OID = :OID";
 constexpr auto SqlDelete = "delete from BENUTZERRECHT where   OID = :OID";
 constexpr auto SqlFullReplication = "select * from BENUTZERRECHT";
 

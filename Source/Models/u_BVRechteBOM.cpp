@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int BlockHeaderSize = 12;   // 64-bit payload length, 32-bit Adler-32
+constexpr int BlockHeaderSize = 12; // 64-bit payload length, 32-bit Adler-32
 // A profile's payload is 525 bytes; a recorded length far beyond is damage, not data.
 constexpr qint64 MaxPayloadSize = 1 << 20;
 constexpr int Version1Groups = 12;
@@ -21,8 +21,8 @@ constexpr int Version1Groups = 12;
 
 quint32 adler32Of(const QByteArray &data)
 {
-    return static_cast<quint32>(adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
-                                        static_cast<uInt>(data.size())));
+    return static_cast<quint32>(adler32(adler32(0L, Z_NULL, 0),
+        reinterpret_cast<const Bytef *>(data.constData()), static_cast<uInt>(data.size())));
 }
 
 template <class T> void appendLE(QByteArray &out, T value)
@@ -44,7 +44,8 @@ template <class T> T readLE(const QByteArray &in, int offset)
 // --- one group ---------------------------------------------------------------------------
 
 TCustomRechte::TCustomRechte(QObject *owner)
-    : TCustomBinStreamableObject(owner), FRights(GetMaxIndex() + 1, char(arNone))
+    : TCustomBinStreamableObject(owner)
+    , FRights(GetMaxIndex() + 1, char(arNone))
 {
 }
 
@@ -101,7 +102,8 @@ void TCustomRechte::WriteFields(TComponentWriter &writer) const
 
 // --- all groups ----------------------------------------------------------------------------
 
-TRechte::TRechte(QObject *owner) : TCustomRechte(owner)
+TRechte::TRechte(QObject *owner)
+    : TCustomRechte(owner)
 {
     CreateGroups();
 }
@@ -110,21 +112,14 @@ TRechte::~TRechte() = default;
 
 void TRechte::CreateGroups()
 {
-    FGroups = {std::make_unique<TRechteDatei>(),
-               std::make_unique<TRechteFahrschueler>(),
-               std::make_unique<TRechteStammdaten>(),
-               std::make_unique<TRechteLeitfaden>(),
-               std::make_unique<TRechtePlanung>(),
-               std::make_unique<TRechteBerichte>(),
-               std::make_unique<TRechteExtras>(),
-               std::make_unique<TRechteFahrschuelerInfo>(),
-               std::make_unique<TRechteHauptpunkte>(),
-               std::make_unique<TRechteBerichtmanager>(),
-               std::make_unique<TRechteDummyObject>(),
-               std::make_unique<TRechteDummyObject>(),
-               std::make_unique<TRechteDummyObject>(),
-               std::make_unique<TRechteDummyObject>(),
-               std::make_unique<TRechteDummyObject>()};
+    FGroups = { std::make_unique<TRechteDatei>(), std::make_unique<TRechteFahrschueler>(),
+        std::make_unique<TRechteStammdaten>(), std::make_unique<TRechteLeitfaden>(),
+        std::make_unique<TRechtePlanung>(), std::make_unique<TRechteBerichte>(),
+        std::make_unique<TRechteExtras>(), std::make_unique<TRechteFahrschuelerInfo>(),
+        std::make_unique<TRechteHauptpunkte>(), std::make_unique<TRechteBerichtmanager>(),
+        std::make_unique<TRechteDummyObject>(), std::make_unique<TRechteDummyObject>(),
+        std::make_unique<TRechteDummyObject>(), std::make_unique<TRechteDummyObject>(),
+        std::make_unique<TRechteDummyObject>() };
 }
 
 void TRechte::Reset()
@@ -139,18 +134,42 @@ TCustomRechte *TRechte::Gruppe(int number) const
     return FGroups.at(static_cast<size_t>(number - 1)).get();
 }
 
-TRechteDatei *TRechte::RechteDatei() const { return static_cast<TRechteDatei *>(Gruppe(1)); }
-TRechteFahrschueler *TRechte::RechteFahrschueler() const { return static_cast<TRechteFahrschueler *>(Gruppe(2)); }
-TRechteStammdaten *TRechte::RechteStammdaten() const { return static_cast<TRechteStammdaten *>(Gruppe(3)); }
-TRechteLeitfaden *TRechte::RechteLeitfaden() const { return static_cast<TRechteLeitfaden *>(Gruppe(4)); }
-TRechtePlanung *TRechte::RechtePlanung() const { return static_cast<TRechtePlanung *>(Gruppe(5)); }
-TRechteBerichte *TRechte::RechteBerichte() const { return static_cast<TRechteBerichte *>(Gruppe(6)); }
-TRechteExtras *TRechte::RechteExtras() const { return static_cast<TRechteExtras *>(Gruppe(7)); }
+TRechteDatei *TRechte::RechteDatei() const
+{
+    return static_cast<TRechteDatei *>(Gruppe(1));
+}
+TRechteFahrschueler *TRechte::RechteFahrschueler() const
+{
+    return static_cast<TRechteFahrschueler *>(Gruppe(2));
+}
+TRechteStammdaten *TRechte::RechteStammdaten() const
+{
+    return static_cast<TRechteStammdaten *>(Gruppe(3));
+}
+TRechteLeitfaden *TRechte::RechteLeitfaden() const
+{
+    return static_cast<TRechteLeitfaden *>(Gruppe(4));
+}
+TRechtePlanung *TRechte::RechtePlanung() const
+{
+    return static_cast<TRechtePlanung *>(Gruppe(5));
+}
+TRechteBerichte *TRechte::RechteBerichte() const
+{
+    return static_cast<TRechteBerichte *>(Gruppe(6));
+}
+TRechteExtras *TRechte::RechteExtras() const
+{
+    return static_cast<TRechteExtras *>(Gruppe(7));
+}
 TRechteFahrschuelerInfo *TRechte::RechteFahrschuelerInfo() const
 {
     return static_cast<TRechteFahrschuelerInfo *>(Gruppe(8));
 }
-TRechteHauptpunkte *TRechte::RechteHauptpunkte() const { return static_cast<TRechteHauptpunkte *>(Gruppe(9)); }
+TRechteHauptpunkte *TRechte::RechteHauptpunkte() const
+{
+    return static_cast<TRechteHauptpunkte *>(Gruppe(9));
+}
 TRechteBerichtmanager *TRechte::RechteBerichtmanager() const
 {
     return static_cast<TRechteBerichtmanager *>(Gruppe(10));
@@ -197,7 +216,7 @@ QByteArray TRechte::PackBlock(const QByteArray &payload)
     appendLE<qint64>(block, payload.size());
     appendLE<quint32>(block, adler32Of(payload));
 
-    z_stream zs{};
+    z_stream zs {};
     if (deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw Exception(u"Die Rechte können nicht komprimiert werden."_s);
     QByteArray out(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(payload.size()))), '\0');
@@ -218,14 +237,14 @@ QByteArray TRechte::UnpackBlock(const QByteArray &block)
 {
     if (block.size() < BlockHeaderSize + 1)
         return {};
-    const qint64 length = readLE<qint32>(block, 0);   // the low four bytes are the length read
+    const qint64 length = readLE<qint32>(block, 0); // the low four bytes are the length read
     if (length < 0 || length > MaxPayloadSize)
         return {};
     const quint32 checksum = readLE<quint32>(block, 8);
 
     // one byte more than recorded: a stream that inflates beyond its length is damaged
     QByteArray payload(static_cast<qsizetype>(length) + 1, '\0');
-    z_stream zs{};
+    z_stream zs {};
     if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
         return {};
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block.constData() + BlockHeaderSize));

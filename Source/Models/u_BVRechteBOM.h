@@ -39,7 +39,7 @@ protected:
         int Rights;
         int Reserve;
     };
-    virtual TVersion1Layout Version1Layout() const { return {0, 9}; }
+    virtual TVersion1Layout Version1Layout() const { return { 0, 9 }; }
 
 private:
     QByteArray FRights;
@@ -51,9 +51,15 @@ inline constexpr TAccessRight arRead = TCustomRechte::arRead;
 inline constexpr TAccessRight arReadWrite = TCustomRechte::arReadWrite;
 
 // The accessors of one published right at its fixed index.
-#define LENZORA_ACCESS_RIGHT(Name, Index)                                                                     \
-    TAccessRight Name() const { return GetAccessRight(Index); }                                              \
-    void Set##Name(TAccessRight value) { SetAccessRight(Index, value); }
+#define LENZORA_ACCESS_RIGHT(Name, Index)                                                                    \
+    TAccessRight Name() const                                                                                \
+    {                                                                                                        \
+        return GetAccessRight(Index);                                                                        \
+    }                                                                                                        \
+    void Set##Name(TAccessRight value)                                                                       \
+    {                                                                                                        \
+        SetAccessRight(Index, value);                                                                        \
+    }
 
 class TRechteDatei : public TCustomRechte
 {
@@ -64,7 +70,10 @@ class TRechteDatei : public TCustomRechte
     Q_PROPERTY(TCustomRechte::TAccessRight DBExport READ DBExport WRITE SetDBExport)
     Q_PROPERTY(TCustomRechte::TAccessRight DBImport READ DBImport WRITE SetDBImport)
 public:
-    Q_INVOKABLE explicit TRechteDatei(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechteDatei(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
     LENZORA_ACCESS_RIGHT(Backup, 0)
     LENZORA_ACCESS_RIGHT(BackupVerwaltung, 1)
     LENZORA_ACCESS_RIGHT(Restore, 2)
@@ -72,23 +81,28 @@ public:
     LENZORA_ACCESS_RIGHT(DBImport, 4)
 
 protected:
-    TVersion1Layout Version1Layout() const override { return {5, 2}; }
+    TVersion1Layout Version1Layout() const override { return { 5, 2 }; }
 };
 
 class TRechteFahrschueler : public TCustomRechte
 {
     Q_OBJECT
-    Q_PROPERTY(TCustomRechte::TAccessRight Theorieunterricht READ Theorieunterricht WRITE SetTheorieunterricht)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight Theorieunterricht READ Theorieunterricht WRITE SetTheorieunterricht)
     Q_PROPERTY(TCustomRechte::TAccessRight Pruefungstermine READ Pruefungstermine WRITE SetPruefungstermine)
-    Q_PROPERTY(TCustomRechte::TAccessRight Landratsamtsantraege READ Landratsamtsantraege WRITE SetLandratsamtsantraege)
+    Q_PROPERTY(TCustomRechte::TAccessRight Landratsamtsantraege READ Landratsamtsantraege WRITE
+            SetLandratsamtsantraege)
 public:
-    Q_INVOKABLE explicit TRechteFahrschueler(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechteFahrschueler(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
     LENZORA_ACCESS_RIGHT(Theorieunterricht, 0)
     LENZORA_ACCESS_RIGHT(Pruefungstermine, 1)
     LENZORA_ACCESS_RIGHT(Landratsamtsantraege, 2)
 
 protected:
-    TVersion1Layout Version1Layout() const override { return {3, 3}; }
+    TVersion1Layout Version1Layout() const override { return { 3, 3 }; }
 };
 
 class TRechteStammdaten : public TCustomRechte
@@ -102,7 +116,10 @@ class TRechteStammdaten : public TCustomRechte
     Q_PROPERTY(TCustomRechte::TAccessRight Fahrpruefer READ Fahrpruefer WRITE SetFahrpruefer)
     Q_PROPERTY(TCustomRechte::TAccessRight Theoriethema READ Theoriethema WRITE SetTheoriethema)
 public:
-    Q_INVOKABLE explicit TRechteStammdaten(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechteStammdaten(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
     LENZORA_ACCESS_RIGHT(Ausbildung, 0)
     LENZORA_ACCESS_RIGHT(Fahrschule, 1)
     LENZORA_ACCESS_RIGHT(Fahrschueler, 2)
@@ -112,7 +129,7 @@ public:
     LENZORA_ACCESS_RIGHT(Theoriethema, 6)
 
 protected:
-    TVersion1Layout Version1Layout() const override { return {7, 3}; }
+    TVersion1Layout Version1Layout() const override { return { 7, 3 }; }
 };
 
 class TRechteLeitfaden : public TCustomRechte
@@ -120,28 +137,39 @@ class TRechteLeitfaden : public TCustomRechte
     Q_OBJECT
     Q_PROPERTY(TCustomRechte::TAccessRight Leitfaden READ Leitfaden WRITE SetLeitfaden)
     Q_PROPERTY(TCustomRechte::TAccessRight LeitfadenVorlage READ LeitfadenVorlage WRITE SetLeitfadenVorlage)
-    Q_PROPERTY(TCustomRechte::TAccessRight LeitfadenVorlageDesign READ LeitfadenVorlageDesign WRITE SetLeitfadenVorlageDesign)
+    Q_PROPERTY(TCustomRechte::TAccessRight LeitfadenVorlageDesign READ LeitfadenVorlageDesign WRITE
+            SetLeitfadenVorlageDesign)
 public:
-    Q_INVOKABLE explicit TRechteLeitfaden(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechteLeitfaden(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
     LENZORA_ACCESS_RIGHT(Leitfaden, 0)
     LENZORA_ACCESS_RIGHT(LeitfadenVorlage, 1)
     LENZORA_ACCESS_RIGHT(LeitfadenVorlageDesign, 2)
 
 protected:
-    TVersion1Layout Version1Layout() const override { return {3, 3}; }
+    TVersion1Layout Version1Layout() const override { return { 3, 3 }; }
 };
 
 class TRechtePlanung : public TCustomRechte
 {
     Q_OBJECT
-    Q_PROPERTY(TCustomRechte::TAccessRight TagesplanFahrlehrer READ TagesplanFahrlehrer WRITE SetTagesplanFahrlehrer)
-    Q_PROPERTY(TCustomRechte::TAccessRight TagesplanFahrzeug READ TagesplanFahrzeug WRITE SetTagesplanFahrzeug)
-    Q_PROPERTY(TCustomRechte::TAccessRight WochenplanFahrlehrer READ WochenplanFahrlehrer WRITE SetWochenplanFahrlehrer)
-    Q_PROPERTY(TCustomRechte::TAccessRight WochenplanFahrzeug READ WochenplanFahrzeug WRITE SetWochenplanFahrzeug)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight TagesplanFahrlehrer READ TagesplanFahrlehrer WRITE SetTagesplanFahrlehrer)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight TagesplanFahrzeug READ TagesplanFahrzeug WRITE SetTagesplanFahrzeug)
+    Q_PROPERTY(TCustomRechte::TAccessRight WochenplanFahrlehrer READ WochenplanFahrlehrer WRITE
+            SetWochenplanFahrlehrer)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight WochenplanFahrzeug READ WochenplanFahrzeug WRITE SetWochenplanFahrzeug)
     Q_PROPERTY(TCustomRechte::TAccessRight FahrstundeBuchen READ FahrstundeBuchen WRITE SetFahrstundeBuchen)
     Q_PROPERTY(TCustomRechte::TAccessRight Tagesnachweis READ Tagesnachweis WRITE SetTagesnachweis)
 public:
-    Q_INVOKABLE explicit TRechtePlanung(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechtePlanung(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
     LENZORA_ACCESS_RIGHT(TagesplanFahrlehrer, 0)
     LENZORA_ACCESS_RIGHT(TagesplanFahrzeug, 1)
     LENZORA_ACCESS_RIGHT(WochenplanFahrlehrer, 2)
@@ -150,27 +178,42 @@ public:
     LENZORA_ACCESS_RIGHT(Tagesnachweis, 5)
 
 protected:
-    TVersion1Layout Version1Layout() const override { return {6, 3}; }
+    TVersion1Layout Version1Layout() const override { return { 6, 3 }; }
 };
 
 class TRechteBerichte : public TCustomRechte
 {
     Q_OBJECT
     Q_PROPERTY(TCustomRechte::TAccessRight AusbildungList READ AusbildungList WRITE SetAusbildungList)
-    Q_PROPERTY(TCustomRechte::TAccessRight ABBescheinigungMofa READ ABBescheinigungMofa WRITE SetABBescheinigungMofa)
-    Q_PROPERTY(TCustomRechte::TAccessRight ABBescheinigungPraxis READ ABBescheinigungPraxis WRITE SetABBescheinigungPraxis)
-    Q_PROPERTY(TCustomRechte::TAccessRight ABBescheinigungPraxisBus READ ABBescheinigungPraxisBus WRITE SetABBescheinigungPraxisBus)
-    Q_PROPERTY(TCustomRechte::TAccessRight ABBescheinigungTheorie READ ABBescheinigungTheorie WRITE SetABBescheinigungTheorie)
-    Q_PROPERTY(TCustomRechte::TAccessRight ABBescheinigungKompakt READ ABBescheinigungKompakt WRITE SetABBescheinigungKompakt)
-    Q_PROPERTY(TCustomRechte::TAccessRight TeilnahmebescheinigungFSB96 READ TeilnahmebescheinigungFSB96 WRITE SetTeilnahmebescheinigungFSB96)
-    Q_PROPERTY(TCustomRechte::TAccessRight TeilnahmebescheinigungFSB196 READ TeilnahmebescheinigungFSB196 WRITE SetTeilnahmebescheinigungFSB196)
-    Q_PROPERTY(TCustomRechte::TAccessRight TeilnahmebescheinigungFSB197 READ TeilnahmebescheinigungFSB197 WRITE SetTeilnahmebescheinigungFSB197)
-    Q_PROPERTY(TCustomRechte::TAccessRight TeilnahmebescheinigungLSM READ TeilnahmebescheinigungLSM WRITE SetTeilnahmebescheinigungLSM)
-    Q_PROPERTY(TCustomRechte::TAccessRight TeilnahmebescheinigungEH READ TeilnahmebescheinigungEH WRITE SetTeilnahmebescheinigungEH)
-    Q_PROPERTY(TCustomRechte::TAccessRight Ausbildungsnachweis READ Ausbildungsnachweis WRITE SetAusbildungsnachweis)
-    Q_PROPERTY(TCustomRechte::TAccessRight BestaetigungSchule READ BestaetigungSchule WRITE SetBestaetigungSchule)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight ABBescheinigungMofa READ ABBescheinigungMofa WRITE SetABBescheinigungMofa)
+    Q_PROPERTY(TCustomRechte::TAccessRight ABBescheinigungPraxis READ ABBescheinigungPraxis WRITE
+            SetABBescheinigungPraxis)
+    Q_PROPERTY(TCustomRechte::TAccessRight ABBescheinigungPraxisBus READ ABBescheinigungPraxisBus WRITE
+            SetABBescheinigungPraxisBus)
+    Q_PROPERTY(TCustomRechte::TAccessRight ABBescheinigungTheorie READ ABBescheinigungTheorie WRITE
+            SetABBescheinigungTheorie)
+    Q_PROPERTY(TCustomRechte::TAccessRight ABBescheinigungKompakt READ ABBescheinigungKompakt WRITE
+            SetABBescheinigungKompakt)
+    Q_PROPERTY(TCustomRechte::TAccessRight TeilnahmebescheinigungFSB96 READ TeilnahmebescheinigungFSB96 WRITE
+            SetTeilnahmebescheinigungFSB96)
+    Q_PROPERTY(TCustomRechte::TAccessRight TeilnahmebescheinigungFSB196 READ TeilnahmebescheinigungFSB196
+            WRITE SetTeilnahmebescheinigungFSB196)
+    Q_PROPERTY(TCustomRechte::TAccessRight TeilnahmebescheinigungFSB197 READ TeilnahmebescheinigungFSB197
+            WRITE SetTeilnahmebescheinigungFSB197)
+    Q_PROPERTY(TCustomRechte::TAccessRight TeilnahmebescheinigungLSM READ TeilnahmebescheinigungLSM WRITE
+            SetTeilnahmebescheinigungLSM)
+    Q_PROPERTY(TCustomRechte::TAccessRight TeilnahmebescheinigungEH READ TeilnahmebescheinigungEH WRITE
+            SetTeilnahmebescheinigungEH)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight Ausbildungsnachweis READ Ausbildungsnachweis WRITE SetAusbildungsnachweis)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight BestaetigungSchule READ BestaetigungSchule WRITE SetBestaetigungSchule)
 public:
-    Q_INVOKABLE explicit TRechteBerichte(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechteBerichte(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
     LENZORA_ACCESS_RIGHT(AusbildungList, 0)
     LENZORA_ACCESS_RIGHT(ABBescheinigungMofa, 1)
     LENZORA_ACCESS_RIGHT(ABBescheinigungPraxis, 2)
@@ -187,25 +230,32 @@ public:
     LENZORA_ACCESS_RIGHT(TeilnahmebescheinigungFSB197, 12)
 
 protected:
-    TVersion1Layout Version1Layout() const override { return {12, 1}; }
+    TVersion1Layout Version1Layout() const override { return { 12, 1 }; }
 };
 
 class TRechteExtras : public TCustomRechte
 {
     Q_OBJECT
-    Q_PROPERTY(TCustomRechte::TAccessRight Benutzerverwaltung READ Benutzerverwaltung WRITE SetBenutzerverwaltung)
-    Q_PROPERTY(TCustomRechte::TAccessRight WebModulVerwaltung READ WebModulVerwaltung WRITE SetWebModulVerwaltung)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight Benutzerverwaltung READ Benutzerverwaltung WRITE SetBenutzerverwaltung)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight WebModulVerwaltung READ WebModulVerwaltung WRITE SetWebModulVerwaltung)
     Q_PROPERTY(TCustomRechte::TAccessRight Lookupverwaltung READ Lookupverwaltung WRITE SetLookupverwaltung)
     Q_PROPERTY(TCustomRechte::TAccessRight Preisverwaltung READ Preisverwaltung WRITE SetPreisverwaltung)
     Q_PROPERTY(TCustomRechte::TAccessRight ZusatzkostenList READ ZusatzkostenList WRITE SetZusatzkostenList)
     Q_PROPERTY(TCustomRechte::TAccessRight KontoList READ KontoList WRITE SetKontoList)
     Q_PROPERTY(TCustomRechte::TAccessRight BuchkontoList READ BuchkontoList WRITE SetBuchkontoList)
     Q_PROPERTY(TCustomRechte::TAccessRight MandantenList READ MandantenList WRITE SetMandantenList)
-    Q_PROPERTY(TCustomRechte::TAccessRight AusbildungsartList READ AusbildungsartList WRITE SetAusbildungsartList)
-    Q_PROPERTY(TCustomRechte::TAccessRight Druckeinstellungen READ Druckeinstellungen WRITE SetDruckeinstellungen)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight AusbildungsartList READ AusbildungsartList WRITE SetAusbildungsartList)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight Druckeinstellungen READ Druckeinstellungen WRITE SetDruckeinstellungen)
     Q_PROPERTY(TCustomRechte::TAccessRight Einstellungen READ Einstellungen WRITE SetEinstellungen)
 public:
-    Q_INVOKABLE explicit TRechteExtras(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechteExtras(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
     LENZORA_ACCESS_RIGHT(Benutzerverwaltung, 0)
     LENZORA_ACCESS_RIGHT(WebModulVerwaltung, 1)
     LENZORA_ACCESS_RIGHT(Lookupverwaltung, 2)
@@ -219,7 +269,7 @@ public:
     LENZORA_ACCESS_RIGHT(Einstellungen, 10)
 
 protected:
-    TVersion1Layout Version1Layout() const override { return {11, 2}; }
+    TVersion1Layout Version1Layout() const override { return { 11, 2 }; }
 };
 
 class TRechteFahrschuelerInfo : public TCustomRechte
@@ -232,7 +282,10 @@ class TRechteFahrschuelerInfo : public TCustomRechte
     Q_PROPERTY(TCustomRechte::TAccessRight Pruefung READ Pruefung WRITE SetPruefung)
     Q_PROPERTY(TCustomRechte::TAccessRight Konto READ Konto WRITE SetKonto)
 public:
-    Q_INVOKABLE explicit TRechteFahrschuelerInfo(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechteFahrschuelerInfo(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
     LENZORA_ACCESS_RIGHT(Allgemein, 0)
     LENZORA_ACCESS_RIGHT(Status, 1)
     LENZORA_ACCESS_RIGHT(Praxis, 2)
@@ -241,7 +294,7 @@ public:
     LENZORA_ACCESS_RIGHT(Konto, 5)
 
 protected:
-    TVersion1Layout Version1Layout() const override { return {6, 3}; }
+    TVersion1Layout Version1Layout() const override { return { 6, 3 }; }
 };
 
 class TRechteHauptpunkte : public TCustomRechte
@@ -255,7 +308,10 @@ class TRechteHauptpunkte : public TCustomRechte
     Q_PROPERTY(TCustomRechte::TAccessRight Notizen READ Notizen WRITE SetNotizen)
     Q_PROPERTY(TCustomRechte::TAccessRight Statistik READ Statistik WRITE SetStatistik)
 public:
-    Q_INVOKABLE explicit TRechteHauptpunkte(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechteHauptpunkte(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
     LENZORA_ACCESS_RIGHT(Uebersicht, 0)
     LENZORA_ACCESS_RIGHT(Ausbildung, 1)
     LENZORA_ACCESS_RIGHT(Buchhaltung, 2)
@@ -265,23 +321,28 @@ public:
     LENZORA_ACCESS_RIGHT(Statistik, 6)
 
 protected:
-    TVersion1Layout Version1Layout() const override { return {7, 3}; }
+    TVersion1Layout Version1Layout() const override { return { 7, 3 }; }
 };
 
 class TRechteBerichtmanager : public TCustomRechte
 {
     Q_OBJECT
     Q_PROPERTY(TCustomRechte::TAccessRight Standard READ Standard WRITE SetStandard)
-    Q_PROPERTY(TCustomRechte::TAccessRight Ausbildungsvertrag READ Ausbildungsvertrag WRITE SetAusbildungsvertrag)
-    Q_PROPERTY(TCustomRechte::TAccessRight Landratsamtsantrag READ Landratsamtsantrag WRITE SetLandratsamtsantrag)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight Ausbildungsvertrag READ Ausbildungsvertrag WRITE SetAusbildungsvertrag)
+    Q_PROPERTY(
+        TCustomRechte::TAccessRight Landratsamtsantrag READ Landratsamtsantrag WRITE SetLandratsamtsantrag)
 public:
-    Q_INVOKABLE explicit TRechteBerichtmanager(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechteBerichtmanager(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
     LENZORA_ACCESS_RIGHT(Standard, 0)
     LENZORA_ACCESS_RIGHT(Ausbildungsvertrag, 1)
     LENZORA_ACCESS_RIGHT(Landratsamtsantrag, 2)
 
 protected:
-    TVersion1Layout Version1Layout() const override { return {3, 3}; }
+    TVersion1Layout Version1Layout() const override { return { 3, 3 }; }
 };
 
 #undef LENZORA_ACCESS_RIGHT
@@ -291,7 +352,10 @@ class TRechteDummyObject : public TCustomRechte
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TRechteDummyObject(QObject *owner = nullptr) : TCustomRechte(owner) {}
+    Q_INVOKABLE explicit TRechteDummyObject(QObject *owner = nullptr)
+        : TCustomRechte(owner)
+    {
+    }
 };
 
 /// All rights of a profile: the ten groups, then five reserve groups. Streamed as a whole.

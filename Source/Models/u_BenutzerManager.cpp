@@ -34,7 +34,10 @@ void RaiseNoAccess()
     throw Exception(QString::fromUtf16(NoAccessMessage));
 }
 
-TBenutzerManager::TBenutzerManager() : FRechte(std::make_unique<TRechte>()) {}
+TBenutzerManager::TBenutzerManager()
+    : FRechte(std::make_unique<TRechte>())
+{
+}
 
 TBenutzerManager::~TBenutzerManager() = default;
 
@@ -63,7 +66,7 @@ void TBenutzerManager::GrantAllRights()
 {
     FRechte->Reset();
     // the highest index of each of the ten groups; every index up to it is granted
-    static constexpr int lastIndex[10] = {4, 2, 6, 2, 5, 12, 10, 5, 6, 2};
+    static constexpr int lastIndex[10] = { 4, 2, 6, 2, 5, 12, 10, 5, 6, 2 };
     for (int gruppe = 1; gruppe <= 10; ++gruppe)
         for (int index = 0; index <= lastIndex[gruppe - 1]; ++index)
             FRechte->Gruppe(gruppe)->SetAccessRight(index, arReadWrite);

@@ -11,7 +11,10 @@ bool IsRefusedBerichtOID(const QString &oid)
     return oid.compare(u"DEF0000003030200"_s, Qt::CaseInsensitive) == 0;
 }
 
-TBericht::TBericht(QObject *owner) : TCustomDBObject(owner) {}
+TBericht::TBericht(QObject *owner)
+    : TCustomDBObject(owner)
+{
+}
 
 QString TBericht::Caption() const
 {

@@ -87,7 +87,10 @@ class TBerichtList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TBerichtList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TBerichtList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TBericht *GetItems(int index) const { return ItemAs<TBericht>(index); }
     void Add(TBericht *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TBericht::staticMetaObject; }

@@ -1,36 +1,41 @@
 #include "Models/u_BerichtSSV.h"
 
+#include "Core/u_Utilities.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_VisCustomSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead =
-    "select   OID,   DRUCKAUSRICHTUNG_OID,   BERICHT_RID,   BERICHT_AKTIV,   BERICHT_VERSION,   NAME,   BEMERKUNG,"
-    "   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX from   BERICHT where   (OID = :OID);";
-constexpr auto SqlReadListByRID =
-    "select   OID,   DRUCKAUSRICHTUNG_OID,   BERICHT_RID,   BERICHT_AKTIV,   BERICHT_VERSION,   NAME,   BEMERKUNG,"
-    "   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX from   BERICHT where   (BERICHT_RID = :BERICHT_RID);";
-constexpr auto SqlCreate =
-    "insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID, BERICHT_RID, BERICHT_VERSION, NAME, BEMERKUNG, KOPIENANZAHL, "
-    "DRUCKHINTERGRUND, DRUCKDOTMATRIX) values (:OID, :DRUCKAUSRICHTUNG_OID, :BERICHT_RID, :BERICHT_VERSION, :NAME, "
-    ":BEMERKUNG, :KOPIENANZAHL, :DRUCKHINTERGRUND, :DRUCKDOTMATRIX)";
-constexpr auto SqlUpdate =
-    "update BERICHT set DRUCKAUSRICHTUNG_OID = :DRUCKAUSRICHTUNG_OID, BERICHT_RID = :BERICHT_RID, "
-    "BERICHT_VERSION = :BERICHT_VERSION, NAME = :NAME, BEMERKUNG = :BEMERKUNG, KOPIENANZAHL = :KOPIENANZAHL, "
-    "DRUCKHINTERGRUND = :DRUCKHINTERGRUND, DRUCKDOTMATRIX = :DRUCKDOTMATRIX where (OID = :OID)";
+constexpr auto SqlRead
+    = "select   OID,   DRUCKAUSRICHTUNG_OID,   BERICHT_RID,   BERICHT_AKTIV,   BERICHT_VERSION,   NAME,   "
+      "BEMERKUNG,"
+      "   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX from   BERICHT where   (OID = :OID);";
+constexpr auto SqlReadListByRID = "select   OID,   DRUCKAUSRICHTUNG_OID,   BERICHT_RID,   BERICHT_AKTIV,   "
+                                  "BERICHT_VERSION,   NAME,   BEMERKUNG,"
+                                  "   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX from   BERICHT "
+                                  "where   (BERICHT_RID = :BERICHT_RID);";
+constexpr auto SqlCreate = "insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID, BERICHT_RID, BERICHT_VERSION, "
+                           "NAME, BEMERKUNG, KOPIENANZAHL, "
+                           "DRUCKHINTERGRUND, DRUCKDOTMATRIX) values (:OID, :DRUCKAUSRICHTUNG_OID, "
+                           ":BERICHT_RID, :BERICHT_VERSION, :NAME, "
+                           ":BEMERKUNG, :KOPIENANZAHL, :DRUCKHINTERGRUND, :DRUCKDOTMATRIX)";
+constexpr auto SqlUpdate
+    = "update BERICHT set DRUCKAUSRICHTUNG_OID = :DRUCKAUSRICHTUNG_OID, BERICHT_RID = :BERICHT_RID, "
+      "BERICHT_VERSION = :BERICHT_VERSION, NAME = :NAME, BEMERKUNG = :BEMERKUNG, KOPIENANZAHL = "
+      ":KOPIENANZAHL, "
+      "DRUCKHINTERGRUND = :DRUCKHINTERGRUND, DRUCKDOTMATRIX = :DRUCKDOTMATRIX where (OID = :OID)";
 constexpr auto SqlDelete = "delete from BERICHT where   (OID = :OID);";
-constexpr auto SqlReadBerichtSource =
-    "select   DRUCKAUSRICHTUNG_OID,   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX,   BERICHTSOURCE from"
-    "   BERICHT where   (OID = :OID);";
-constexpr auto SqlUpdateBerichtSource = "update BERICHT set   BERICHTSOURCE = :BERICHTSOURCE where   (OID = :OID);";
-constexpr auto SqlSystemUpdateStandardBericht =
-    "update BERICHT set   BERICHT_VERSION = :BERICHT_VERSION,   NAME = :NAME,   BERICHTSOURCE = :BERICHTSOURCE "
-    "where   (OID = :OID);";
+constexpr auto SqlReadBerichtSource = "select   DRUCKAUSRICHTUNG_OID,   KOPIENANZAHL,   DRUCKHINTERGRUND,   "
+                                      "DRUCKDOTMATRIX,   BERICHTSOURCE from"
+                                      "   BERICHT where   (OID = :OID);";
+constexpr auto SqlUpdateBerichtSource
+    = "update BERICHT set   BERICHTSOURCE = :BERICHTSOURCE where   (OID = :OID);";
+constexpr auto SqlSystemUpdateStandardBericht = "update BERICHT set   BERICHT_VERSION = :BERICHT_VERSION,   "
+                                                "NAME = :NAME,   BERICHTSOURCE = :BERICHTSOURCE "
+                                                "where   (OID = :OID);";
 constexpr auto SqlMakeBerichtAktiv = "execute procedure SET_BERICHT_AKTIV(:OID);";
 constexpr auto SqlReadAktivBerichtOID = "select * from GET_AKTIV_BERICHT_OID(:BERICHT_RID);";
 constexpr auto SqlFullReplication = "select * from BERICHT";
@@ -76,7 +81,10 @@ class TVisBericht_ReadListByRID : public TVisOwnedQrySelect
 public:
     bool AcceptVisitor() override { return VisitedIs<TBerichtList>(posEmpty); }
     void Init() override { SetSQL(SqlReadListByRID); }
-    void SetupParams() override { Query().ParamAsInteger(u"BERICHT_RID"_s, Visited<TBerichtList>().BerichtRID); }
+    void SetupParams() override
+    {
+        Query().ParamAsInteger(u"BERICHT_RID"_s, Visited<TBerichtList>().BerichtRID);
+    }
     void MapRowToObject() override
     {
         auto bericht = std::make_unique<TBericht>();
@@ -133,8 +141,8 @@ class TVisBericht_ReadBerichtSource : public TVisOwnedQrySelect
 public:
     bool AcceptVisitor() override
     {
-        return VisitedIs<TBericht>(posEmpty, posPK, posClean) &&
-            !IsRefusedBerichtOID(Visited<TBericht>().OIDAsString());
+        return VisitedIs<TBericht>(posEmpty, posPK, posClean)
+            && !IsRefusedBerichtOID(Visited<TBericht>().OIDAsString());
     }
     void Init() override { SetSQL(SqlReadBerichtSource); }
     void SetupParams() override
@@ -142,7 +150,8 @@ public:
         auto &b = Visited<TBericht>();
         b.ReadAktivBerichtOID();
         // the refused definition stays unread also when it is the active one
-        Query().ParamAsString(u"OID"_s, IsRefusedBerichtOID(b.OIDAsString()) ? NullOIDString() : b.OIDAsString());
+        Query().ParamAsString(
+            u"OID"_s, IsRefusedBerichtOID(b.OIDAsString()) ? NullOIDString() : b.OIDAsString());
     }
     void MapRowToObject() override
     {
@@ -192,7 +201,7 @@ public:
     void Init() override { SetSQL(SqlMakeBerichtAktiv); }
     void SetupParams() override { bindOID(Query(), Visited<TBericht>()); }
     void OpenQuery() override { Query().ExecSQL(); }
-    void Final() override {}
+    void Final() override { }
 };
 
 class TVisBericht_ReadAktivBerichtOID : public TVisOwnedQrySelect
@@ -200,9 +209,12 @@ class TVisBericht_ReadAktivBerichtOID : public TVisOwnedQrySelect
 public:
     bool AcceptVisitor() override { return qobject_cast<TBericht *>(Visited()) != nullptr; }
     void Init() override { SetSQL(SqlReadAktivBerichtOID); }
-    void SetupParams() override { Query().ParamAsInteger(u"BERICHT_RID"_s, Visited<TBericht>().BerichtRID()); }
+    void SetupParams() override
+    {
+        Query().ParamAsInteger(u"BERICHT_RID"_s, Visited<TBericht>().BerichtRID());
+    }
     void MapRowToObject() override { Visited<TBericht>().OID().AssignFromQuery(u"OID"_s, Query()); }
-    void Final() override {}
+    void Final() override { }
 };
 
 class TVisBericht_ReadFullReplication : public TVisCustomFullReplication<TBericht>

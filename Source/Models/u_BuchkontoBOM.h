@@ -9,7 +9,10 @@ class TBuchkonto : public TCustomDBObject
     Q_PROPERTY(QString MandantOID READ MandantOID WRITE SetMandantOID)
     Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
-    Q_INVOKABLE explicit TBuchkonto(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TBuchkonto(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     QString Caption() const override { return FName; }
     /// False while bookings name the ledger account, or when that cannot be counted.
@@ -29,7 +32,10 @@ class TBuchkontoList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TBuchkontoList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TBuchkontoList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     TBuchkonto *GetItems(int index) const { return ItemAs<TBuchkonto>(index); }
     const QMetaObject *GetItemClass() const override { return &TBuchkonto::staticMetaObject; }

@@ -1,17 +1,17 @@
 #include "Models/u_BuchkontoSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_BuchkontoBOM.h"
 #include "Models/u_FullReplicationVisitor.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr auto SqlReadList = "select OID, MANDANT_OID, NAME from BUCHKONTO";
-constexpr auto SqlCreate =
-    "insert into BUCHKONTO (OID, MANDANT_OID, NAME) values (:OID, :MANDANT_OID, :NAME)";
+constexpr auto SqlCreate
+    = "insert into BUCHKONTO (OID, MANDANT_OID, NAME) values (:OID, :MANDANT_OID, :NAME)";
 constexpr auto SqlUpdate = "update BUCHKONTO set MANDANT_OID = :MANDANT_OID, NAME = :NAME where OID = :OID";
 constexpr auto SqlDelete = "delete from BUCHKONTO where OID = :OID";
 constexpr auto SqlFullReplication = "select * from BUCHKONTO";

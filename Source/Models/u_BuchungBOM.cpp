@@ -1,7 +1,7 @@
 #include "Models/u_BuchungBOM.h"
 
-#include "Models/u_BuchungskreisBOM.h"
 #include "DataModules/dm_DataBase.h"
+#include "Models/u_BuchungskreisBOM.h"
 
 #include <algorithm>
 
@@ -14,7 +14,8 @@ QString TBuchung::Belegnummer() const
 }
 
 TBuchungList::TBuchungList(QObject *owner)
-    : TCustomDBObjectList(owner), Buchungsjahr(static_cast<quint16>(ToQDate(Today()).year()))
+    : TCustomDBObjectList(owner)
+    , Buchungsjahr(static_cast<quint16>(ToQDate(Today()).year()))
 {
 }
 

@@ -23,7 +23,10 @@ class TBuchung : public TCustomDBObject
     Q_PROPERTY(Currency Nettobetrag READ Nettobetrag WRITE SetNettobetrag)
     Q_PROPERTY(double Steuersatz READ Steuersatz WRITE SetSteuersatz)
 public:
-    Q_INVOKABLE explicit TBuchung(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TBuchung(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     /// The voucher number: "17", or "RE 17" with a booking circle.
     QString Belegnummer() const;

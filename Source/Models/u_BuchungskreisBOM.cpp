@@ -1,8 +1,8 @@
 #include "Models/u_BuchungskreisBOM.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Rtl/Format.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +39,7 @@ void TBuchungskreis::WriteFields(QString &text) const
     const QString error = CheckName(FName);
     if (!error.isEmpty())
         throw EConvertError(error);
-    JoinQuotedValues({FName, QString::number(FStartnummer)}, text);
+    JoinQuotedValues({ FName, QString::number(FStartnummer) }, text);
 }
 
 TBuchungskreis *TBuchungskreisList::FindByName(const QString &name) const

@@ -10,7 +10,10 @@ class TBuchungskreis : public TCustomStrStreamableObjectEx
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(int Startnummer READ Startnummer WRITE SetStartnummer)
 public:
-    Q_INVOKABLE explicit TBuchungskreis(QObject *owner = nullptr) : TCustomStrStreamableObjectEx(owner) {}
+    Q_INVOKABLE explicit TBuchungskreis(QObject *owner = nullptr)
+        : TCustomStrStreamableObjectEx(owner)
+    {
+    }
 
     /// Why name cannot be stored in the text form (which has no escaping); empty when it can.
     static QString CheckName(const QString &name);
@@ -35,7 +38,10 @@ class TBuchungskreisList : public TCustomStrStreamableList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TBuchungskreisList(QObject *owner = nullptr) : TCustomStrStreamableList(owner) {}
+    Q_INVOKABLE explicit TBuchungskreisList(QObject *owner = nullptr)
+        : TCustomStrStreamableList(owner)
+    {
+    }
 
     TCustomStrStreamableObject *CreateItem() override { return new TBuchungskreis; }
     TBuchungskreis *GetItems(int index) const { return ItemAs<TBuchungskreis>(index); }

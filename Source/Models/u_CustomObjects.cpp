@@ -1,13 +1,16 @@
 #include "Models/u_CustomObjects.h"
 
-#include "Models/Helper/u_DBHelper.h"
-#include "Platform/Persistence/PerMgr.h"
 #include "Core/u_ExportManager.h"
 #include "Core/u_Utilities.h"
+#include "Models/Helper/u_DBHelper.h"
+#include "Platform/Persistence/PerMgr.h"
 
 // --- business object -------------------------------------------------------------------
 
-TCustomDBObject::TCustomDBObject(QObject *owner) : TPerObjAbs(owner) {}
+TCustomDBObject::TCustomDBObject(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}
 
 void TCustomDBObject::Read()
 {
@@ -38,7 +41,10 @@ void TCustomDBObject::WriteDefinedProperties(TComponentWriter &writer) const
 
 // --- list ------------------------------------------------------------------------------
 
-TCustomDBObjectList::TCustomDBObjectList(QObject *owner) : TPerObjList(owner) {}
+TCustomDBObjectList::TCustomDBObjectList(QObject *owner)
+    : TPerObjList(owner)
+{
+}
 
 void TCustomDBObjectList::Read()
 {
@@ -46,7 +52,7 @@ void TCustomDBObjectList::Read()
     try {
         ExecuteVisitorGroup(ClassName() + QStringLiteral("_Read"), this);
     } catch (...) {
-        Truncate(before);   // the next read must not find half a result
+        Truncate(before); // the next read must not find half a result
         throw;
     }
 }
@@ -79,7 +85,7 @@ int TCustomDBObjectList::GetTableVersion() const
     try {
         return generator.Execute() ? generator.Count() : -1;
     } catch (const Exception &) {
-        return -1;   // an unknown version only means "compare nothing"
+        return -1; // an unknown version only means "compare nothing"
     }
 }
 
@@ -95,13 +101,15 @@ void RegisterVisitor(const QString &groupName, const TVisitorClass *visitorClass
 void RegisterReadVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass)
 {
     if (objectClass)
-        RegisterVisitor(QString::fromLatin1(objectClass->className()) + QStringLiteral("_Read"), visitorClass);
+        RegisterVisitor(
+            QString::fromLatin1(objectClass->className()) + QStringLiteral("_Read"), visitorClass);
 }
 
 void RegisterSaveVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass)
 {
     if (objectClass)
-        RegisterVisitor(QString::fromLatin1(objectClass->className()) + QStringLiteral("_Save"), visitorClass);
+        RegisterVisitor(
+            QString::fromLatin1(objectClass->className()) + QStringLiteral("_Save"), visitorClass);
 }
 
 void RegisterFullReplicationVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass)

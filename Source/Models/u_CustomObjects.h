@@ -1,8 +1,8 @@
 #pragma once
 // Base classes of all business objects and their lists, the visitor registration
 // helpers, and the objects that store themselves as one text or binary value.
-#include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Persistence/PerObj.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rtl/ComponentStream.h"
 
 #include <QStringList>
@@ -58,9 +58,18 @@ void RegisterReadVisitor(const QMetaObject *objectClass, const TVisitorClass *vi
 void RegisterSaveVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass);
 void RegisterFullReplicationVisitor(const QMetaObject *objectClass, const TVisitorClass *visitorClass);
 
-template <class V> void RegisterVisitor(const QString &groupName) { RegisterVisitor(groupName, VisitorClassOf<V>()); }
-template <class O, class V> void RegisterReadVisitor() { RegisterReadVisitor(&O::staticMetaObject, VisitorClassOf<V>()); }
-template <class O, class V> void RegisterSaveVisitor() { RegisterSaveVisitor(&O::staticMetaObject, VisitorClassOf<V>()); }
+template <class V> void RegisterVisitor(const QString &groupName)
+{
+    RegisterVisitor(groupName, VisitorClassOf<V>());
+}
+template <class O, class V> void RegisterReadVisitor()
+{
+    RegisterReadVisitor(&O::staticMetaObject, VisitorClassOf<V>());
+}
+template <class O, class V> void RegisterSaveVisitor()
+{
+    RegisterSaveVisitor(&O::staticMetaObject, VisitorClassOf<V>());
+}
 template <class O, class V> void RegisterFullReplicationVisitor()
 {
     RegisterFullReplicationVisitor(&O::staticMetaObject, VisitorClassOf<V>());

@@ -2,7 +2,6 @@
 
 #include "Models/Helper/u_DBHelper.h"
 
-
 namespace {
 
 constexpr auto SqlGeneratorCount = "SELECT GEN_ID(\"%1\", 0) as COUNT_RESULT FROM RDB$DATABASE";
@@ -104,8 +103,8 @@ public:
     void SetupParams() override
     {
         const auto &h = Visited<THelperStandardBerichtVersion>();
-        Query().ParamAsString(QStringLiteral("OID"),
-                              QStringLiteral("DEF%1").arg(h.ReportNumber(), 13, 10, QLatin1Char('0')));
+        Query().ParamAsString(
+            QStringLiteral("OID"), QStringLiteral("DEF%1").arg(h.ReportNumber(), 13, 10, QLatin1Char('0')));
     }
     void MapRowToObject() override
     {
@@ -120,8 +119,8 @@ bool acceptCustomHelper(const TPerObjAbs *visited)
     const auto *h = qobject_cast<const TCustomHelper *>(visited);
     if (!h)
         return false;
-    if (h->TableName().isEmpty() || h->FieldName().isEmpty() || !h->FieldValue().isValid() ||
-        h->FieldValue().isNull() || h->FieldValue().toString().isEmpty())
+    if (h->TableName().isEmpty() || h->FieldName().isEmpty() || !h->FieldValue().isValid()
+        || h->FieldValue().isNull() || h->FieldValue().toString().isEmpty())
         assertionFailed();
     return true;
 }
@@ -129,7 +128,10 @@ bool acceptCustomHelper(const TPerObjAbs *visited)
 class TVisHelperRowCount : public TVisOwnedQrySelect
 {
 public:
-    bool AcceptVisitor() override { return qobject_cast<THelperRowCount *>(Visited()) && acceptCustomHelper(Visited()); }
+    bool AcceptVisitor() override
+    {
+        return qobject_cast<THelperRowCount *>(Visited()) && acceptCustomHelper(Visited());
+    }
     void Init() override
     {
         const auto &h = Visited<THelperRowCount>();

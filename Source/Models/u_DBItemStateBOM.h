@@ -7,7 +7,10 @@ class TDBItemState : public TPerObjAbs
     Q_OBJECT
     Q_PROPERTY(QString ExportOption READ ExportOption WRITE SetExportOption)
 public:
-    Q_INVOKABLE explicit TDBItemState(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TDBItemState(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     void SetOIDAsString(const QString &text) { OID().SetAsString(text); }
     const QString &ExportOption() const { return FExportOption; }
     void SetExportOption(const QString &value) { FExportOption = value; }
@@ -20,7 +23,10 @@ class TDBItemStateList : public TPerObjList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TDBItemStateList(QObject *owner = nullptr) : TPerObjList(owner) {}
+    Q_INVOKABLE explicit TDBItemStateList(QObject *owner = nullptr)
+        : TPerObjList(owner)
+    {
+    }
     TDBItemState *Items(int index) const { return ItemAs<TDBItemState>(index); }
     /// The table whose rows are read; a program constant.
     const QString &TableName() const { return FTableName; }

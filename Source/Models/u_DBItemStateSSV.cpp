@@ -2,7 +2,6 @@
 
 #include "Models/u_DBItemStateBOM.h"
 
-
 namespace {
 
 constexpr auto SqlReadOIDs = "select OID from %1";
@@ -15,7 +14,7 @@ public:
     {
         const QString table = Visited<TDBItemStateList>().TableName();
         if (table.isEmpty())
-            return;   // no SQL text: nothing is read
+            return; // no SQL text: nothing is read
         if (!IsPlainSqlIdentifier(table))
             throw Exception(QStringLiteral("Assertion fehlges"));
         SetSQL(QString::fromUtf8(SqlReadOIDs).arg(table));

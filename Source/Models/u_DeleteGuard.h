@@ -7,11 +7,11 @@
 
 /// The rows of table whose field equals oid; -1 when they could not be counted. With
 /// showMessage a failed count is shown as an error under heading (the guard's first line).
-int GuardCount(const QString &table, const QString &field, const QString &oid, bool showMessage,
-               const QString &heading);
+int GuardCount(
+    const QString &table, const QString &field, const QString &oid, bool showMessage, const QString &heading);
 /// The guard of one referring table: true when no row of table names oid; otherwise false
 /// and, with showMessage, heading and countLine (its %d filled with the count) shown as an error.
 bool CanDeleteUnlessNamed(const QString &table, const QString &field, const QString &oid, bool showMessage,
-                          const QString &heading, const QString &countLine);
+    const QString &heading, const QString &countLine);
 /// Shows the lines, joined by CR LF, as an error with OK when showMessage is set; always false.
 bool RefuseDelete(bool showMessage, const QStringList &lines);

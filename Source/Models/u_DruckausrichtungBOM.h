@@ -11,7 +11,10 @@ class TDruckausrichtung : public TCustomDBObject
     Q_PROPERTY(double VersatzOben READ VersatzOben WRITE SetVersatzOben)
     Q_PROPERTY(double VersatzLinks READ VersatzLinks WRITE SetVersatzLinks)
 public:
-    Q_INVOKABLE explicit TDruckausrichtung(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TDruckausrichtung(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     const QString &Name() const { return FName; }
     void SetName(const QString &value) { SetDirtyField(*this, FName, value); }
@@ -38,7 +41,10 @@ class TDruckausrichtungList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TDruckausrichtungList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TDruckausrichtungList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TDruckausrichtung *GetItems(int index) const { return ItemAs<TDruckausrichtung>(index); }
     void Add(TDruckausrichtung *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TDruckausrichtung::staticMetaObject; }

@@ -8,8 +8,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead =
-    "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS from   DRUCKAUSRICHTUNG where   OID = :OID";
+constexpr auto SqlRead
+    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS from   DRUCKAUSRICHTUNG where   OID = :OID";
 constexpr auto SqlReadList = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS from   DRUCKAUSRICHTUNG";
 constexpr auto SqlCreate = "insert into DRUCKAUSRICHTUNG (OID, NAME, VERSATZ_OBEN, VERSATZ_LINKS) "
                            "values (:OID, :NAME, :VERSATZ_OBEN, :VERSATZ_LINKS)";
@@ -32,7 +32,10 @@ class TVisDruckausrichtung_Read : public TVisOwnedQrySelect
 public:
     bool AcceptVisitor() override { return VisitedIs<TDruckausrichtung>(posEmpty); }
     void Init() override { SetSQL(SqlRead); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TDruckausrichtung>().OIDAsString()); }
+    void SetupParams() override
+    {
+        Query().ParamAsString(u"OID"_s, Visited<TDruckausrichtung>().OIDAsString());
+    }
     void MapRowToObject() override { mapDruckausrichtung(Query(), Visited<TDruckausrichtung>()); }
 };
 

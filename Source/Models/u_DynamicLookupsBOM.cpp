@@ -23,7 +23,7 @@ void TLkpCustomDynamicItemList::Read()
     try {
         ExecuteVisitorGroup(QString::fromLatin1(ReadLookupDynamicGroup), this);
     } catch (...) {
-        Truncate(before);   // the next read must not find half a result
+        Truncate(before); // the next read must not find half a result
         throw;
     }
 }

@@ -9,7 +9,10 @@ class TLkpCustomDynamicItem : public TCustomDBObject
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
-    Q_INVOKABLE explicit TLkpCustomDynamicItem(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TLkpCustomDynamicItem(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     /// The table of an item class; empty for the base class.
     static QString GetTableName(const QMetaObject *itemClass);
@@ -29,7 +32,10 @@ class TLkpStaatsangehoerigkeit : public TLkpCustomDynamicItem
     Q_OBJECT
     Q_CLASSINFO("TableName", "LKP_STAATSANGEHOERIGKEIT")
 public:
-    Q_INVOKABLE explicit TLkpStaatsangehoerigkeit(QObject *owner = nullptr) : TLkpCustomDynamicItem(owner) {}
+    Q_INVOKABLE explicit TLkpStaatsangehoerigkeit(QObject *owner = nullptr)
+        : TLkpCustomDynamicItem(owner)
+    {
+    }
 };
 
 class TLkpBeruf : public TLkpCustomDynamicItem
@@ -37,7 +43,10 @@ class TLkpBeruf : public TLkpCustomDynamicItem
     Q_OBJECT
     Q_CLASSINFO("TableName", "LKP_BERUF")
 public:
-    Q_INVOKABLE explicit TLkpBeruf(QObject *owner = nullptr) : TLkpCustomDynamicItem(owner) {}
+    Q_INVOKABLE explicit TLkpBeruf(QObject *owner = nullptr)
+        : TLkpCustomDynamicItem(owner)
+    {
+    }
 };
 
 /// A list of one item class, read by the group "READ_LOOKUP_DYNAMIC" (also by its Read).
@@ -45,7 +54,10 @@ class TLkpCustomDynamicItemList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpCustomDynamicItemList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TLkpCustomDynamicItemList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     /// A new item of the list's item class, not yet in the list.
     TLkpCustomDynamicItem *CreateItem() const;
@@ -70,7 +82,10 @@ class TLkpBerufList : public TLkpCustomDynamicItemList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpBerufList(QObject *owner = nullptr) : TLkpCustomDynamicItemList(owner) {}
+    Q_INVOKABLE explicit TLkpBerufList(QObject *owner = nullptr)
+        : TLkpCustomDynamicItemList(owner)
+    {
+    }
     const QMetaObject *GetItemClass() const override { return &TLkpBeruf::staticMetaObject; }
 };
 

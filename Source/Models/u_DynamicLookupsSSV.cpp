@@ -1,9 +1,9 @@
 #include "Models/u_DynamicLookupsSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_DynamicLookupsBOM.h"
 #include "Models/u_FullReplicationVisitor.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 #include <QRegularExpression>
 
@@ -36,8 +36,8 @@ class TVisLkpDynamic_ReadList : public TVisOwnedQrySelect
 public:
     bool AcceptVisitor() override
     {
-        return VisitedIs<TLkpCustomDynamicItemList>(posEmpty) &&
-               !Visited<TLkpCustomDynamicItemList>().GetVersionName().isEmpty();
+        return VisitedIs<TLkpCustomDynamicItemList>(posEmpty)
+            && !Visited<TLkpCustomDynamicItemList>().GetVersionName().isEmpty();
     }
     void Init() override
     {
@@ -54,14 +54,13 @@ public:
 };
 
 // Accepts an item of a class with a table in one state.
-template <TPerObjectState State>
-class TVisLkpDynamic_Write : public TVisOwnedQryUpdate
+template <TPerObjectState State> class TVisLkpDynamic_Write : public TVisOwnedQryUpdate
 {
 public:
     bool AcceptVisitor() override
     {
-        return VisitedIs<TLkpCustomDynamicItem>(State) &&
-               !Visited<TLkpCustomDynamicItem>().TableName().isEmpty();
+        return VisitedIs<TLkpCustomDynamicItem>(State)
+            && !Visited<TLkpCustomDynamicItem>().TableName().isEmpty();
     }
 
 protected:
@@ -124,8 +123,7 @@ protected:
     const QMetaObject *ItemClass() const override { return &TLkpBeruf::staticMetaObject; }
 };
 
-template <class Item>
-void registerSaveVisitors()
+template <class Item> void registerSaveVisitors()
 {
     RegisterSaveVisitor<Item, TVisLkpDynamic_Create>();
     RegisterSaveVisitor<Item, TVisLkpDynamic_Update>();
@@ -140,7 +138,7 @@ void RegisterDynamicLookupsVisitors()
     registerSaveVisitors<TLkpStaatsangehoerigkeit>();
     registerSaveVisitors<TLkpBeruf>();
     RegisterFullReplicationVisitor<TLkpStaatsangehoerigkeit,
-                                   TVisLkpStaatsangehoerigkeit_ReadFullReplication>();
+        TVisLkpStaatsangehoerigkeit_ReadFullReplication>();
     RegisterFullReplicationVisitor<TLkpBeruf, TVisLkpBeruf_ReadFullReplication>();
     RegisterPerObjClass(&TLkpStaatsangehoerigkeit::staticMetaObject);
     RegisterPerObjClass(&TLkpBeruf::staticMetaObject);

@@ -1,9 +1,9 @@
 #include "Models/u_FahrlehrerBOM.h"
 
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_DeleteGuard.h"
-#include "DataModules/dm_DataBase.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +14,9 @@ const QString GuideMarksTable = u"LEITFADENPUNKT"_s;
 } // namespace
 
 TFahrlehrer::TFahrlehrer(QObject *owner)
-    : TCustomDBObject(owner), FAnrede(u"Herr"_s), FFamilienstand(u"L"_s)
+    : TCustomDBObject(owner)
+    , FAnrede(u"Herr"_s)
+    , FFamilienstand(u"L"_s)
 {
 }
 
@@ -36,14 +38,14 @@ int TFahrlehrer::GetNextIdxNummer()
 bool TFahrlehrer::CanDelete(bool showMessage) const
 {
     const QString heading = u"Der Fahrlehrer kann nicht gelöscht werden!"_s;
-    for (const QString &table : {u"PRAXISFAHRSTUNDE"_s, u"THEORIEUNTERRICHT"_s, GuideMarksTable}) {
+    for (const QString &table : { u"PRAXISFAHRSTUNDE"_s, u"THEORIEUNTERRICHT"_s, GuideMarksTable }) {
         const int count = GuardCount(table, u"FAHRLEHRER_OID"_s, OIDAsString(), showMessage, heading);
         if (count < 0)
             return false;
         if (count > 0)
             return RefuseDelete(showMessage,
-                                {heading, u"Es wurden die Fahrstunden, der Theorieunterricht und Punkte im"_s,
-                                 u"Leitfaden überprüft. Für den Fahrlehrer wurden Einträge gefunden!"_s});
+                { heading, u"Es wurden die Fahrstunden, der Theorieunterricht und Punkte im"_s,
+                    u"Leitfaden überprüft. Für den Fahrlehrer wurden Einträge gefunden!"_s });
     }
     return true;
 }
@@ -54,7 +56,7 @@ int NextIdxNummer(const QString &table)
     try {
         return helper.Execute() ? helper.Maximum() + 1 : 0;
     } catch (const Exception &) {
-        return 0;   // no proposal; the user types a number
+        return 0; // no proposal; the user types a number
     }
 }
 

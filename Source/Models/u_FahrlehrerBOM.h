@@ -142,7 +142,10 @@ class TFahrlehrerList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFahrlehrerList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TFahrlehrerList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     TFahrlehrer *GetItems(int index) const { return ItemAs<TFahrlehrer>(index); }
     const QMetaObject *GetItemClass() const override { return &TFahrlehrer::staticMetaObject; }

@@ -1,7 +1,7 @@
 #include "Models/u_FahrlehrerRef.h"
 
-#include "DataModules/dm_DataBase.h"
 #include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

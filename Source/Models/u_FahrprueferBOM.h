@@ -17,7 +17,10 @@ class TFahrpruefer : public TCustomDBObject
     Q_PROPERTY(int Klassen READ Klassen WRITE SetKlassen)
     Q_PROPERTY(QString Bemerkung READ Bemerkung WRITE SetBemerkung)
 public:
-    Q_INVOKABLE explicit TFahrpruefer(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TFahrpruefer(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     /// "Nachname, Vorname", or the one that is set.
     QString Caption() const override;
@@ -59,7 +62,10 @@ class TFahrprueferList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFahrprueferList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TFahrprueferList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     TFahrpruefer *GetItems(int index) const { return ItemAs<TFahrpruefer>(index); }
     const QMetaObject *GetItemClass() const override { return &TFahrpruefer::staticMetaObject; }

@@ -1,26 +1,26 @@
 #include "Models/u_FahrprueferSSV.h"
 
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_FullReplicationVisitor.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList =
-    "select OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, EMAIL, KLASSEN, BEMERKUNG "
-    "from FAHRPRUEFER order by NACHNAME, VORNAME";
-constexpr auto SqlCreate =
-    "insert into FAHRPRUEFER (OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, EMAIL, "
-    "KLASSEN, BEMERKUNG) values (:OID, :VORNAME, :NACHNAME, :GEBURTSDATUM, :TELEFON, :MOBILTELEFON, "
-    ":TELEFAX, :EMAIL, :KLASSEN, :BEMERKUNG)";
-constexpr auto SqlUpdate =
-    "update FAHRPRUEFER set VORNAME = :VORNAME, NACHNAME = :NACHNAME, GEBURTSDATUM = :GEBURTSDATUM, "
-    "TELEFON = :TELEFON, MOBILTELEFON = :MOBILTELEFON, TELEFAX = :TELEFAX, EMAIL = :EMAIL, "
-    "KLASSEN = :KLASSEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlReadList = "select OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, "
+                             "EMAIL, KLASSEN, BEMERKUNG "
+                             "from FAHRPRUEFER order by NACHNAME, VORNAME";
+constexpr auto SqlCreate
+    = "insert into FAHRPRUEFER (OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, EMAIL, "
+      "KLASSEN, BEMERKUNG) values (:OID, :VORNAME, :NACHNAME, :GEBURTSDATUM, :TELEFON, :MOBILTELEFON, "
+      ":TELEFAX, :EMAIL, :KLASSEN, :BEMERKUNG)";
+constexpr auto SqlUpdate
+    = "update FAHRPRUEFER set VORNAME = :VORNAME, NACHNAME = :NACHNAME, GEBURTSDATUM = :GEBURTSDATUM, "
+      "TELEFON = :TELEFON, MOBILTELEFON = :MOBILTELEFON, TELEFAX = :TELEFAX, EMAIL = :EMAIL, "
+      "KLASSEN = :KLASSEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlDelete = "delete from FAHRPRUEFER where OID = :OID";
 constexpr auto SqlFullReplication = "select * from FAHRPRUEFER";
 

@@ -1,8 +1,8 @@
 #include "Models/u_FahrschuleBOM.h"
 
-#include "DataModules/dm_DataBase.h"
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

@@ -26,7 +26,10 @@ class TFahrschule : public TCustomDBObject
     Q_PROPERTY(QString Kontonummer READ Kontonummer WRITE SetKontonummer)
     Q_PROPERTY(bool Zentrale READ Zentrale WRITE SetZentrale)
 public:
-    Q_INVOKABLE explicit TFahrschule(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TFahrschule(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     /// "Name (PLZ Ort)", also when parts are empty.
     QString Caption() const override;
@@ -92,13 +95,16 @@ class TFahrschuleList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFahrschuleList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TFahrschuleList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     TFahrschule *GetItems(int index) const { return ItemAs<TFahrschule>(index); }
     const QMetaObject *GetItemClass() const override { return &TFahrschule::staticMetaObject; }
 
     /// Keeps the entries and the state: names and addresses cannot be read again.
-    void Clear() override {}
+    void Clear() override { }
     /// Takes in the installation's own branch, then completes the entries from the table.
     void Read() override;
 

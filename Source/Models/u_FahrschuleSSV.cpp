@@ -1,29 +1,29 @@
 #include "Models/u_FahrschuleSSV.h"
 
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_FullReplicationVisitor.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr auto SqlReadList = "select OID, TELEFON1, MOBILTELEFON from FAHRSCHULE";
-constexpr auto SqlReadDetail =
-    "select TELEFON2, TELEFAX, EMAIL, HOMEPAGE, KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER "
-    "from FAHRSCHULE where OID = :OID";
-constexpr auto SqlCreate =
-    "insert into FAHRSCHULE (OID, TELEFON1, TELEFON2, MOBILTELEFON, TELEFAX, EMAIL, HOMEPAGE, "
-    "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, ZENTRALE, AKTIV) "
-    "values (:OID, :TELEFON1, :TELEFON2, :MOBILTELEFON, :TELEFAX, :EMAIL, :HOMEPAGE, :KREDITINSTITUT, "
-    ":ZWEIGSTELLE, :BANKLEITZAHL, :KONTONUMMER, :ZENTRALE, :AKTIV)";
-constexpr auto SqlUpdate =
-    "update FAHRSCHULE set TELEFON1 = :TELEFON1, TELEFON2 = :TELEFON2, MOBILTELEFON = :MOBILTELEFON, "
-    "TELEFAX = :TELEFAX, EMAIL = :EMAIL, HOMEPAGE = :HOMEPAGE, KREDITINSTITUT = :KREDITINSTITUT, "
-    "ZWEIGSTELLE = :ZWEIGSTELLE, BANKLEITZAHL = :BANKLEITZAHL, KONTONUMMER = :KONTONUMMER, "
-    "ZENTRALE = :ZENTRALE, AKTIV = :AKTIV where OID = :OID";
+constexpr auto SqlReadDetail
+    = "select TELEFON2, TELEFAX, EMAIL, HOMEPAGE, KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER "
+      "from FAHRSCHULE where OID = :OID";
+constexpr auto SqlCreate
+    = "insert into FAHRSCHULE (OID, TELEFON1, TELEFON2, MOBILTELEFON, TELEFAX, EMAIL, HOMEPAGE, "
+      "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, ZENTRALE, AKTIV) "
+      "values (:OID, :TELEFON1, :TELEFON2, :MOBILTELEFON, :TELEFAX, :EMAIL, :HOMEPAGE, :KREDITINSTITUT, "
+      ":ZWEIGSTELLE, :BANKLEITZAHL, :KONTONUMMER, :ZENTRALE, :AKTIV)";
+constexpr auto SqlUpdate
+    = "update FAHRSCHULE set TELEFON1 = :TELEFON1, TELEFON2 = :TELEFON2, MOBILTELEFON = :MOBILTELEFON, "
+      "TELEFAX = :TELEFAX, EMAIL = :EMAIL, HOMEPAGE = :HOMEPAGE, KREDITINSTITUT = :KREDITINSTITUT, "
+      "ZWEIGSTELLE = :ZWEIGSTELLE, BANKLEITZAHL = :BANKLEITZAHL, KONTONUMMER = :KONTONUMMER, "
+      "ZENTRALE = :ZENTRALE, AKTIV = :AKTIV where OID = :OID";
 constexpr auto SqlDelete = "delete from FAHRSCHULE where OID = :OID";
 constexpr auto SqlFullReplication = "select * from FAHRSCHULE";
 

@@ -1,12 +1,16 @@
 #include "Models/u_FahrzeugBOM.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_DeleteGuard.h"
 #include "Models/u_FahrlehrerBOM.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 
-TFahrzeug::TFahrzeug(QObject *owner) : TCustomDBObject(owner), FFahrzeugtyp(u"P"_s) {}
+TFahrzeug::TFahrzeug(QObject *owner)
+    : TCustomDBObject(owner)
+    , FFahrzeugtyp(u"P"_s)
+{
+}
 
 QString TFahrzeug::Caption() const
 {
@@ -21,8 +25,8 @@ int TFahrzeug::GetNextIdxNummer()
 bool TFahrzeug::CanDelete(bool showMessage) const
 {
     return CanDeleteUnlessNamed(u"PRAXISFAHRSTUNDE"_s, u"FAHRZEUG_OID"_s, OIDAsString(), showMessage,
-                                u"Das Fahrzeug kann nicht gelöscht werden!"_s,
-                                u"In den Fahrstunden gibt es %d Einträge für dieses Fahrzeug."_s);
+        u"Das Fahrzeug kann nicht gelöscht werden!"_s,
+        u"In den Fahrstunden gibt es %d Einträge für dieses Fahrzeug."_s);
 }
 
 void TFahrzeugList::SortByIdxNummer()

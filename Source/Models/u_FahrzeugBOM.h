@@ -69,7 +69,10 @@ class TFahrzeugList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFahrzeugList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TFahrzeugList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     TFahrzeug *GetItems(int index) const { return ItemAs<TFahrzeug>(index); }
     const QMetaObject *GetItemClass() const override { return &TFahrzeug::staticMetaObject; }

@@ -1,10 +1,10 @@
 #include "Models/u_FahrzeugSSV.h"
 
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_FullReplicationVisitor.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,15 +13,15 @@ namespace {
 constexpr auto SqlReadList = "select OID, AKTIV, BEZEICHNUNG, KENNZEICHEN, KLASSEN, IDXNUMMER from FAHRZEUG";
 constexpr auto SqlReadDetail = "select HERSTELLER, FAHRZEUGTYP, SCHLUESSELNR, FAHRGESTELLNR, ERSTZULASSUNG "
                                "from FAHRZEUG where OID = :OID";
-constexpr auto SqlCreate =
-    "insert into FAHRZEUG (OID, AKTIV, BEZEICHNUNG, HERSTELLER, FAHRZEUGTYP, KENNZEICHEN, SCHLUESSELNR, "
-    "FAHRGESTELLNR, ERSTZULASSUNG, KLASSEN, IDXNUMMER) values (:OID, :AKTIV, :BEZEICHNUNG, :HERSTELLER, "
-    ":FAHRZEUGTYP, :KENNZEICHEN, :SCHLUESSELNR, :FAHRGESTELLNR, :ERSTZULASSUNG, :KLASSEN, :IDXNUMMER)";
-constexpr auto SqlUpdate =
-    "update FAHRZEUG set AKTIV = :AKTIV, BEZEICHNUNG = :BEZEICHNUNG, HERSTELLER = :HERSTELLER, "
-    "FAHRZEUGTYP = :FAHRZEUGTYP, KENNZEICHEN = :KENNZEICHEN, SCHLUESSELNR = :SCHLUESSELNR, "
-    "FAHRGESTELLNR = :FAHRGESTELLNR, ERSTZULASSUNG = :ERSTZULASSUNG, KLASSEN = :KLASSEN, "
-    "IDXNUMMER = :IDXNUMMER where OID = :OID";
+constexpr auto SqlCreate
+    = "insert into FAHRZEUG (OID, AKTIV, BEZEICHNUNG, HERSTELLER, FAHRZEUGTYP, KENNZEICHEN, SCHLUESSELNR, "
+      "FAHRGESTELLNR, ERSTZULASSUNG, KLASSEN, IDXNUMMER) values (:OID, :AKTIV, :BEZEICHNUNG, :HERSTELLER, "
+      ":FAHRZEUGTYP, :KENNZEICHEN, :SCHLUESSELNR, :FAHRGESTELLNR, :ERSTZULASSUNG, :KLASSEN, :IDXNUMMER)";
+constexpr auto SqlUpdate
+    = "update FAHRZEUG set AKTIV = :AKTIV, BEZEICHNUNG = :BEZEICHNUNG, HERSTELLER = :HERSTELLER, "
+      "FAHRZEUGTYP = :FAHRZEUGTYP, KENNZEICHEN = :KENNZEICHEN, SCHLUESSELNR = :SCHLUESSELNR, "
+      "FAHRGESTELLNR = :FAHRGESTELLNR, ERSTZULASSUNG = :ERSTZULASSUNG, KLASSEN = :KLASSEN, "
+      "IDXNUMMER = :IDXNUMMER where OID = :OID";
 constexpr auto SqlDelete = "delete from FAHRZEUG where OID = :OID";
 constexpr auto SqlFullReplication = "select * from FAHRZEUG";
 

@@ -8,7 +8,7 @@ class TVisFullReplication : public TVisOwnedQrySelect
 public:
     bool AcceptVisitor() override;
     /// The helper's state is not the run's business.
-    void Final() override {}
+    void Final() override { }
 
 protected:
     /// Writes obj's exchange record through the helper's writer.

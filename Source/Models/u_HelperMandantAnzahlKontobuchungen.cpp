@@ -37,14 +37,16 @@ public:
 
 THelperMandantAnzahlKontobuchungen::THelperMandantAnzahlKontobuchungen(
     const QString &mandantOID, const QString &buchkontoOID, QObject *owner)
-    : TCustomDBObject(owner), MandantOID(mandantOID), BuchkontoOID(buchkontoOID)
+    : TCustomDBObject(owner)
+    , MandantOID(mandantOID)
+    , BuchkontoOID(buchkontoOID)
 {
 }
 
 int THelperMandantAnzahlKontobuchungen::GetAnzahl(const QString &mandantOID, const QString &buchkontoOID)
 {
     if (!IsValidOID(mandantOID) || !IsValidOID(buchkontoOID))
-        return 0;   // nothing to count: the visitor would not accept the helper either
+        return 0; // nothing to count: the visitor would not accept the helper either
     THelperMandantAnzahlKontobuchungen helper(mandantOID, buchkontoOID);
     ExecuteVisitorGroup(GroupName, &helper);
     return helper.Anzahl;

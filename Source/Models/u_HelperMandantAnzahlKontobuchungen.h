@@ -7,8 +7,8 @@ class THelperMandantAnzahlKontobuchungen : public TCustomDBObject
 {
     Q_OBJECT
 public:
-    THelperMandantAnzahlKontobuchungen(const QString &mandantOID, const QString &buchkontoOID,
-                                       QObject *owner = nullptr);
+    THelperMandantAnzahlKontobuchungen(
+        const QString &mandantOID, const QString &buchkontoOID, QObject *owner = nullptr);
 
     /// The number of bookings; 0 when either OID is not a valid OID. A count that fails
     /// raises EDatabaseError: a move must not pass because the database could not answer.

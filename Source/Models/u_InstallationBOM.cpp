@@ -1,11 +1,14 @@
 #include "Models/u_InstallationBOM.h"
 
-#include "Platform/Persistence/tiPerObjOIDUUID.h"
-#include "Models/u_BVBenutzerBOM.h"
-#include "Platform/Rtl/Exception.h"
 #include "Core/u_Options.h"
+#include "Models/u_BVBenutzerBOM.h"
+#include "Platform/Persistence/tiPerObjOIDUUID.h"
+#include "Platform/Rtl/Exception.h"
 
-TInstallation::TInstallation(QObject *owner) : TCustomDBObject(owner) {}
+TInstallation::TInstallation(QObject *owner)
+    : TCustomDBObject(owner)
+{
+}
 
 void TInstallation::SetMasterPasswort(const QString &password)
 {

@@ -58,6 +58,5 @@ void LoadInstallationIntoOptions();
 /// an empty digest or an empty password.
 bool CheckMasterPasswort(const QString &password);
 
-inline constexpr auto MsgNoInstallation =
-    u"Die Datenbank enthält keine Installationsdaten.\n"
-    "Bitte richten Sie die Installation mit \"lenzora-setup\" ein.";
+inline constexpr auto MsgNoInstallation = u"Die Datenbank enthält keine Installationsdaten.\n"
+                                          "Bitte richten Sie die Installation mit \"lenzora-setup\" ein.";

@@ -7,17 +7,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead =
-    "select first 1 OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, MASTERPASSWORT "
-    "from INSTALLATION order by OID";
-constexpr auto SqlCreate =
-    "insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, "
-    "MASTERPASSWORT) values (:OID, :FAHRSCHULE_OID, :FAHRSCHULE_NAME, :FAHRSCHULE_CAPTION, :INSTALLATIONSDATUM, "
-    ":MASTERPASSWORT)";
-constexpr auto SqlUpdate =
-    "update INSTALLATION set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRSCHULE_NAME = :FAHRSCHULE_NAME, "
-    "FAHRSCHULE_CAPTION = :FAHRSCHULE_CAPTION, INSTALLATIONSDATUM = :INSTALLATIONSDATUM, "
-    "MASTERPASSWORT = :MASTERPASSWORT where OID = :OID";
+constexpr auto SqlRead = "select first 1 OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, "
+                         "INSTALLATIONSDATUM, MASTERPASSWORT "
+                         "from INSTALLATION order by OID";
+constexpr auto SqlCreate = "insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, "
+                           "FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, "
+                           "MASTERPASSWORT) values (:OID, :FAHRSCHULE_OID, :FAHRSCHULE_NAME, "
+                           ":FAHRSCHULE_CAPTION, :INSTALLATIONSDATUM, "
+                           ":MASTERPASSWORT)";
+constexpr auto SqlUpdate
+    = "update INSTALLATION set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRSCHULE_NAME = :FAHRSCHULE_NAME, "
+      "FAHRSCHULE_CAPTION = :FAHRSCHULE_CAPTION, INSTALLATIONSDATUM = :INSTALLATIONSDATUM, "
+      "MASTERPASSWORT = :MASTERPASSWORT where OID = :OID";
 
 // The one row; none leaves the object empty.
 class TVisInstallation_Read : public TVisOwnedQrySelect
@@ -33,8 +34,8 @@ public:
         i.SetFahrschuleName(Query().FieldAsString(u"FAHRSCHULE_NAME"_s));
         i.SetFahrschuleCaption(Query().FieldAsString(u"FAHRSCHULE_CAPTION"_s));
         i.SetInstallationsDatum(Query().FieldIsNull(u"INSTALLATIONSDATUM"_s)
-                                    ? 0
-                                    : Query().FieldAsDateTime(u"INSTALLATIONSDATUM"_s));
+                ? 0
+                : Query().FieldAsDateTime(u"INSTALLATIONSDATUM"_s));
         i.SetMasterPasswortHash(Query().FieldAsString(u"MASTERPASSWORT"_s));
         i.SetObjectState(posClean);
     }

@@ -44,65 +44,71 @@ constexpr int bits(std::initializer_list<TFSKlasse> klassen)
 }
 
 constexpr QStringView KraftraederText = u"Krafträder, auch mit Beiwagen";
-constexpr QStringView PersonenbefoerderungText = u"Kraftfahrzeuge - außer Krafträder - zur Personenbeförderung";
+constexpr QStringView PersonenbefoerderungText
+    = u"Kraftfahrzeuge - außer Krafträder - zur Personenbeförderung";
 
 // Theory exam, first licence basic / class, extension basic / class, theory lead;
 // practical exam, basic training, cross-country, motorway, night, practical lead.
-constexpr TKlasse::TAnforderungen KeineAnforderungen {true, 0, 0, 0, 0, 0, true, 0, 0, 0, 0, 0};
-constexpr TKlasse::TAnforderungen AnforderungenA2 {true, 1080, 360, 540, 360, 3, true, 0, 225, 180, 135, 1};
+constexpr TKlasse::TAnforderungen KeineAnforderungen { true, 0, 0, 0, 0, 0, true, 0, 0, 0, 0, 0 };
+constexpr TKlasse::TAnforderungen AnforderungenA2 { true, 1080, 360, 540, 360, 3, true, 0, 225, 180, 135, 1 };
 
 // Indexed by ordinal; fskNone is the plain TKlasse.
-constexpr std::array<TKatalogZeile, MaxKlasseOrdinal + 1> Katalog {{
-    {u"", fskNone, 0, 0, u"", KeineAnforderungen},
-    {u"AM", fskNone, 0, 16,
-     u"Kleinkrafträder, Fahrräder mit Hilfsmotor, Lastendreiräder bis 150 kg Leermasse",
-     {true, 1080, 180, 540, 180, 3, true, 0, 0, 0, 0, 1}},
-    {u"A1", fskNone, bits({fskAM}), 16, u"Leichtkrafträder",
-     {true, 1080, 360, 540, 360, 3, true, 0, 225, 180, 135, 1}},
-    {u"A2", fskNone, bits({fskAM, fskA1}), 18, KraftraederText, AnforderungenA2},
-    {u"A", fskNone, bits({fskAM, fskA1, fskA2}), 24, KraftraederText, AnforderungenA2},
-    {u"B", fskNone, bits({fskAM, fskL}), 18, u"Kraftfahrzeuge - außer Krafträder - bis 3500 kg zul. Gesamtmasse",
-     {true, 1080, 180, 540, 180, 3, true, 0, 225, 180, 135, 1}},
-    {u"BE", fskB, 0, 18, u"Kombinationen aus Zugfahrzeug der Klasse B und einem Anhänger",
-     {false, 0, 0, 0, 0, 0, true, 0, 135, 45, 45, 1}},
-    {u"C1", fskB, 0, 18,
-     u"Kraftfahrzeuge - außer Krafträder - mit mehr als 3500 kg aber weniger als 7500 kg zul. Gesamtmasse",
-     {true, 0, 0, 540, 540, 3, true, 0, 135, 45, 45, 1}},
-    {u"C1E", fskC1, bits({fskBE}), 18,
-     u"Kombination aus Zugfahrzeug der Klasse C1 und Anhänger über 750 kg zul. Gesamtmasse",
-     {false, 0, 0, 0, 0, 0, true, 0, 135, 45, 45, 1}},
-    {u"C", fskB, bits({fskC1}), 21, u"Kraftfahrzeuge - außer Krafträder - mit mehr als 3500 kg zul. Gesamtmasse",
-     {true, 0, 0, 540, 900, 3, true, 0, 225, 90, 135, 1}},
-    {u"CE", fskC, bits({fskBE, fskC1E, fskT}), 21, u"Lastzüge mit Sattelkraftfahrzeugen",
-     {true, 0, 0, 540, 360, 3, true, 0, 225, 90, 135, 1}},
-    {u"D1", fskB, 0, 21, PersonenbefoerderungText, {true, 0, 0, 540, 900, 3, true, 1845, 855, 540, 315, 1}},
+constexpr std::array<TKatalogZeile, MaxKlasseOrdinal + 1> Katalog { {
+    { u"", fskNone, 0, 0, u"", KeineAnforderungen },
+    { u"AM", fskNone, 0, 16,
+        u"Kleinkrafträder, Fahrräder mit Hilfsmotor, Lastendreiräder bis 150 kg Leermasse",
+        { true, 1080, 180, 540, 180, 3, true, 0, 0, 0, 0, 1 } },
+    { u"A1", fskNone, bits({ fskAM }), 16, u"Leichtkrafträder",
+        { true, 1080, 360, 540, 360, 3, true, 0, 225, 180, 135, 1 } },
+    { u"A2", fskNone, bits({ fskAM, fskA1 }), 18, KraftraederText, AnforderungenA2 },
+    { u"A", fskNone, bits({ fskAM, fskA1, fskA2 }), 24, KraftraederText, AnforderungenA2 },
+    { u"B", fskNone, bits({ fskAM, fskL }), 18,
+        u"Kraftfahrzeuge - außer Krafträder - bis 3500 kg zul. Gesamtmasse",
+        { true, 1080, 180, 540, 180, 3, true, 0, 225, 180, 135, 1 } },
+    { u"BE", fskB, 0, 18, u"Kombinationen aus Zugfahrzeug der Klasse B und einem Anhänger",
+        { false, 0, 0, 0, 0, 0, true, 0, 135, 45, 45, 1 } },
+    { u"C1", fskB, 0, 18,
+        u"Kraftfahrzeuge - außer Krafträder - mit mehr als 3500 kg aber weniger als 7500 kg zul. Gesamtmasse",
+        { true, 0, 0, 540, 540, 3, true, 0, 135, 45, 45, 1 } },
+    { u"C1E", fskC1, bits({ fskBE }), 18,
+        u"Kombination aus Zugfahrzeug der Klasse C1 und Anhänger über 750 kg zul. Gesamtmasse",
+        { false, 0, 0, 0, 0, 0, true, 0, 135, 45, 45, 1 } },
+    { u"C", fskB, bits({ fskC1 }), 21,
+        u"Kraftfahrzeuge - außer Krafträder - mit mehr als 3500 kg zul. Gesamtmasse",
+        { true, 0, 0, 540, 900, 3, true, 0, 225, 90, 135, 1 } },
+    { u"CE", fskC, bits({ fskBE, fskC1E, fskT }), 21, u"Lastzüge mit Sattelkraftfahrzeugen",
+        { true, 0, 0, 540, 360, 3, true, 0, 225, 90, 135, 1 } },
+    { u"D1", fskB, 0, 21, PersonenbefoerderungText,
+        { true, 0, 0, 540, 900, 3, true, 1845, 855, 540, 315, 1 } },
     // D1E keeps its theory exam flag with no theory minutes: catalogue data.
-    {u"D1E", fskD1, bits({fskBE}), 21,
-     u"Kombinationen aus einem Zugfahrzeug der Klasse D1 und einem Anhänger über 750 kg zul. Gesamtmasse",
-     {true, 0, 0, 0, 0, 0, true, 180, 135, 45, 45, 1}},
-    {u"D", fskB, bits({fskD1}), 24, PersonenbefoerderungText,
-     {true, 0, 0, 540, 1620, 3, true, 2025, 990, 630, 360, 1}},
+    { u"D1E", fskD1, bits({ fskBE }), 21,
+        u"Kombinationen aus einem Zugfahrzeug der Klasse D1 und einem Anhänger über 750 kg zul. Gesamtmasse",
+        { true, 0, 0, 0, 0, 0, true, 180, 135, 45, 45, 1 } },
+    { u"D", fskB, bits({ fskD1 }), 24, PersonenbefoerderungText,
+        { true, 0, 0, 540, 1620, 3, true, 2025, 990, 630, 360, 1 } },
     // DE keeps a theory lead without a theory exam: catalogue data.
-    {u"DE", fskD, bits({fskBE, fskD1E}), 24,
-     u"Kombinationen aus einem Zugfahrzeug der Klasse D und einem Anhänger über 750 kg zul. Gesamtmasse",
-     {false, 0, 0, 0, 0, 3, true, 180, 135, 45, 45, 1}},
-    {u"L", fskNone, 0, 16,
-     u"Zugmaschinen für land- oder forstwirtschaftliche sowie gartenbauliche Zwecke, selbstfahrende "
-     u"Arbeitsmachinen, Stapler",
-     {true, 1080, 180, 540, 180, 3, false, 0, 0, 0, 0, 0}},
-    {u"T", fskNone, bits({fskAM, fskL}), 16, u"Zugmaschinen für land- oder forstwirtschaftliche Zwecke",
-     {true, 1080, 540, 540, 540, 3, true, 0, 0, 0, 0, 1}},
-    {u"S", fskNone, 0, 0, u"Dreirädrige Kleinkrafträder und vierrädrige Leichtkraftfahrzeuge", KeineAnforderungen},
-    {u"Mofa", fskNone, 0, 15, u"Max. 25 km/h, einsitzig, Elektro- oder Verbrennungsmotor bis 50 ccm Hubraum",
-     {true, 540, 0, 0, 0, 3, false, 90, 0, 0, 0, 1}},
-}};
+    { u"DE", fskD, bits({ fskBE, fskD1E }), 24,
+        u"Kombinationen aus einem Zugfahrzeug der Klasse D und einem Anhänger über 750 kg zul. Gesamtmasse",
+        { false, 0, 0, 0, 0, 3, true, 180, 135, 45, 45, 1 } },
+    { u"L", fskNone, 0, 16,
+        u"Zugmaschinen für land- oder forstwirtschaftliche sowie gartenbauliche Zwecke, selbstfahrende "
+        u"Arbeitsmachinen, Stapler",
+        { true, 1080, 180, 540, 180, 3, false, 0, 0, 0, 0, 0 } },
+    { u"T", fskNone, bits({ fskAM, fskL }), 16, u"Zugmaschinen für land- oder forstwirtschaftliche Zwecke",
+        { true, 1080, 540, 540, 540, 3, true, 0, 0, 0, 0, 1 } },
+    { u"S", fskNone, 0, 0, u"Dreirädrige Kleinkrafträder und vierrädrige Leichtkraftfahrzeuge",
+        KeineAnforderungen },
+    { u"Mofa", fskNone, 0, 15, u"Max. 25 km/h, einsitzig, Elektro- oder Verbrennungsmotor bis 50 ccm Hubraum",
+        { true, 540, 0, 0, 0, 3, false, 90, 0, 0, 0, 1 } },
+} };
 
 const TKatalogZeile &katalogZeile(TFSKlasse klasse)
 {
     return Katalog.at(static_cast<std::size_t>(klasse));
 }
 
-bool pruefungErlaubt(const TKlasse &klasse, int vorlaufMonate, TDateTime pruefungsdatum, TDateTime geburtsdatum)
+bool pruefungErlaubt(
+    const TKlasse &klasse, int vorlaufMonate, TDateTime pruefungsdatum, TDateTime geburtsdatum)
 {
     return IncMonth(IncYear(geburtsdatum, klasse.Mindestalter()), -vorlaufMonate) <= pruefungsdatum;
 }
@@ -142,9 +148,14 @@ void KlassenToArray(int Klassen, TKlasseArray &Arr)
 
 // --- TKlasse --------------------------------------------------------------------------------
 
-TKlasse::TKlasse(QObject *owner) : TKlasse(fskNone, owner) {}
+TKlasse::TKlasse(QObject *owner)
+    : TKlasse(fskNone, owner)
+{
+}
 
-TKlasse::TKlasse(TFSKlasse klasseTyp, QObject *owner) : TPerObjAbs(owner), FKlasseTyp(klasseTyp)
+TKlasse::TKlasse(TFSKlasse klasseTyp, QObject *owner)
+    : TPerObjAbs(owner)
+    , FKlasseTyp(klasseTyp)
 {
     const TKatalogZeile &zeile = katalogZeile(klasseTyp);
     FName = zeile.name.toString();
@@ -363,7 +374,8 @@ TKlasse *TKlasseList::FindKlasse(TFSKlasse KlasseTyp) const
 
 // --- TKlassenManager ------------------------------------------------------------------------
 
-TKlassenManager::TKlassenManager() : FKlassen(std::make_unique<TKlasseList>())
+TKlassenManager::TKlassenManager()
+    : FKlassen(std::make_unique<TKlasseList>())
 {
     FillCatalogue();
 }
@@ -422,18 +434,19 @@ QString TKlassenManager::GetKlasseName(TFSKlasse Klasse) const
     return name;
 }
 
-bool TKlassenManager::IsPraxisPruefungAllowed(TFSKlasse Klasse, TDateTime Pruefungsdatum,
-                                              TDateTime Geburtsdatum) const
+bool TKlassenManager::IsPraxisPruefungAllowed(
+    TFSKlasse Klasse, TDateTime Pruefungsdatum, TDateTime Geburtsdatum) const
 {
     const TKlasse *klasse = FKlassen->FindKlasse(Klasse);
     return klasse && pruefungErlaubt(*klasse, klasse->PraxisPruefungsvorlauf(), Pruefungsdatum, Geburtsdatum);
 }
 
-bool TKlassenManager::IsTheoriePruefungAllowed(TFSKlasse Klasse, TDateTime Pruefungsdatum,
-                                               TDateTime Geburtsdatum) const
+bool TKlassenManager::IsTheoriePruefungAllowed(
+    TFSKlasse Klasse, TDateTime Pruefungsdatum, TDateTime Geburtsdatum) const
 {
     const TKlasse *klasse = FKlassen->FindKlasse(Klasse);
-    return klasse && pruefungErlaubt(*klasse, klasse->TheoriePruefungsvorlauf(), Pruefungsdatum, Geburtsdatum);
+    return klasse
+        && pruefungErlaubt(*klasse, klasse->TheoriePruefungsvorlauf(), Pruefungsdatum, Geburtsdatum);
 }
 
 int TKlassenManager::GetBeantragteKlassen() const

@@ -151,8 +151,8 @@ public:
     /// ORs further included classes into Klassen, depending on the other rules' state.
     virtual void AddDependentKlassen(int &Klassen) const { Q_UNUSED(Klassen) }
     /// Lower the requirements by the classes held or applied for.
-    virtual void ApplyTheorieReductions() {}
-    virtual void ApplyPraxisReductions() {}
+    virtual void ApplyTheorieReductions() { }
+    virtual void ApplyPraxisReductions() { }
 
     /// The catalogue list that owns the rule; nil for a free rule.
     TKlasseList *GetKlasseList() const;
@@ -197,40 +197,58 @@ class TKlasseMofa : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseMofa(QObject *owner = nullptr) : TKlasse(fskMofa, owner) {}
+    Q_INVOKABLE explicit TKlasseMofa(QObject *owner = nullptr)
+        : TKlasse(fskMofa, owner)
+    {
+    }
 };
 
 class TKlasseAM : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseAM(QObject *owner = nullptr) : TKlasse(fskAM, owner) {}
+    Q_INVOKABLE explicit TKlasseAM(QObject *owner = nullptr)
+        : TKlasse(fskAM, owner)
+    {
+    }
 };
 
 class TKlasseA1 : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseA1(QObject *owner = nullptr) : TKlasse(fskA1, owner) {}
+    Q_INVOKABLE explicit TKlasseA1(QObject *owner = nullptr)
+        : TKlasse(fskA1, owner)
+    {
+    }
 };
 
 class TKlasseA2 : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseA2(QObject *owner = nullptr) : TKlasse(fskA2, owner) {}
+    Q_INVOKABLE explicit TKlasseA2(QObject *owner = nullptr)
+        : TKlasse(fskA2, owner)
+    {
+    }
     void ApplyTheorieReductions() override;
     void ApplyPraxisReductions() override;
 
 protected:
-    TKlasseA2(TFSKlasse klasseTyp, QObject *owner) : TKlasse(klasseTyp, owner) {}
+    TKlasseA2(TFSKlasse klasseTyp, QObject *owner)
+        : TKlasse(klasseTyp, owner)
+    {
+    }
 };
 
 class TKlasseA : public TKlasseA2
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseA(QObject *owner = nullptr) : TKlasseA2(fskA, owner) {}
+    Q_INVOKABLE explicit TKlasseA(QObject *owner = nullptr)
+        : TKlasseA2(fskA, owner)
+    {
+    }
     void ApplyTheorieReductions() override;
     void ApplyPraxisReductions() override;
 };
@@ -239,21 +257,30 @@ class TKlasseB : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseB(QObject *owner = nullptr) : TKlasse(fskB, owner) {}
+    Q_INVOKABLE explicit TKlasseB(QObject *owner = nullptr)
+        : TKlasse(fskB, owner)
+    {
+    }
 };
 
 class TKlasseBE : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseBE(QObject *owner = nullptr) : TKlasse(fskBE, owner) {}
+    Q_INVOKABLE explicit TKlasseBE(QObject *owner = nullptr)
+        : TKlasse(fskBE, owner)
+    {
+    }
 };
 
 class TKlasseC1 : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseC1(QObject *owner = nullptr) : TKlasse(fskC1, owner) {}
+    Q_INVOKABLE explicit TKlasseC1(QObject *owner = nullptr)
+        : TKlasse(fskC1, owner)
+    {
+    }
     void ApplyTheorieReductions() override;
     void ApplyPraxisReductions() override;
 };
@@ -262,7 +289,10 @@ class TKlasseC1E : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseC1E(QObject *owner = nullptr) : TKlasse(fskC1E, owner) {}
+    Q_INVOKABLE explicit TKlasseC1E(QObject *owner = nullptr)
+        : TKlasse(fskC1E, owner)
+    {
+    }
     void AddDependentKlassen(int &Klassen) const override;
     void ApplyPraxisReductions() override;
 };
@@ -271,7 +301,10 @@ class TKlasseC : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseC(QObject *owner = nullptr) : TKlasse(fskC, owner) {}
+    Q_INVOKABLE explicit TKlasseC(QObject *owner = nullptr)
+        : TKlasse(fskC, owner)
+    {
+    }
     void ApplyTheorieReductions() override;
     void ApplyPraxisReductions() override;
 };
@@ -280,7 +313,10 @@ class TKlasseCE : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseCE(QObject *owner = nullptr) : TKlasse(fskCE, owner) {}
+    Q_INVOKABLE explicit TKlasseCE(QObject *owner = nullptr)
+        : TKlasse(fskCE, owner)
+    {
+    }
     void AddDependentKlassen(int &Klassen) const override;
 };
 
@@ -288,7 +324,10 @@ class TKlasseD1 : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseD1(QObject *owner = nullptr) : TKlasse(fskD1, owner) {}
+    Q_INVOKABLE explicit TKlasseD1(QObject *owner = nullptr)
+        : TKlasse(fskD1, owner)
+    {
+    }
     void ApplyTheorieReductions() override;
     void ApplyPraxisReductions() override;
 };
@@ -297,7 +336,10 @@ class TKlasseD1E : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseD1E(QObject *owner = nullptr) : TKlasse(fskD1E, owner) {}
+    Q_INVOKABLE explicit TKlasseD1E(QObject *owner = nullptr)
+        : TKlasse(fskD1E, owner)
+    {
+    }
     void AddDependentKlassen(int &Klassen) const override;
 };
 
@@ -305,7 +347,10 @@ class TKlasseD : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseD(QObject *owner = nullptr) : TKlasse(fskD, owner) {}
+    Q_INVOKABLE explicit TKlasseD(QObject *owner = nullptr)
+        : TKlasse(fskD, owner)
+    {
+    }
     void ApplyTheorieReductions() override;
     void ApplyPraxisReductions() override;
 };
@@ -314,7 +359,10 @@ class TKlasseDE : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseDE(QObject *owner = nullptr) : TKlasse(fskDE, owner) {}
+    Q_INVOKABLE explicit TKlasseDE(QObject *owner = nullptr)
+        : TKlasse(fskDE, owner)
+    {
+    }
     void AddDependentKlassen(int &Klassen) const override;
 };
 
@@ -322,14 +370,20 @@ class TKlasseL : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseL(QObject *owner = nullptr) : TKlasse(fskL, owner) {}
+    Q_INVOKABLE explicit TKlasseL(QObject *owner = nullptr)
+        : TKlasse(fskL, owner)
+    {
+    }
 };
 
 class TKlasseT : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseT(QObject *owner = nullptr) : TKlasse(fskT, owner) {}
+    Q_INVOKABLE explicit TKlasseT(QObject *owner = nullptr)
+        : TKlasse(fskT, owner)
+    {
+    }
 };
 
 /// Not part of the catalogue list: name and description only, no requirements.
@@ -337,7 +391,10 @@ class TKlasseS : public TKlasse
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseS(QObject *owner = nullptr) : TKlasse(fskS, owner) {}
+    Q_INVOKABLE explicit TKlasseS(QObject *owner = nullptr)
+        : TKlasse(fskS, owner)
+    {
+    }
 };
 
 /// The rules in catalogue order; owns them.
@@ -345,7 +402,10 @@ class TKlasseList : public TPerObjList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKlasseList(QObject *owner = nullptr) : TPerObjList(owner) {}
+    Q_INVOKABLE explicit TKlasseList(QObject *owner = nullptr)
+        : TPerObjList(owner)
+    {
+    }
 
     /// The rule at index (0 to Count() - 1): walks the catalogue in catalogue order.
     TKlasse *GetKlasse(int Index) const { return ItemAs<TKlasse>(Index); }

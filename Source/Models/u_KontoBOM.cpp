@@ -1,13 +1,13 @@
 #include "Models/u_KontoBOM.h"
 
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_DeleteGuard.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_MwStSatzBOM.h"
 #include "Platform/Rtl/Format.h"
-#include "DataModules/dm_DataBase.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Options.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,8 +46,8 @@ QString TKonto::GetAktiveAusbildungOID() const
     QString oid;
     // the learner's unit offers it as an invokable method
     if (fahrschueler && fahrschueler->metaObject()->indexOfMethod("GetAktiveAusbildungOID()") >= 0)
-        QMetaObject::invokeMethod(fahrschueler, "GetAktiveAusbildungOID", Qt::DirectConnection,
-                                  Q_RETURN_ARG(QString, oid));
+        QMetaObject::invokeMethod(
+            fahrschueler, "GetAktiveAusbildungOID", Qt::DirectConnection, Q_RETURN_ARG(QString, oid));
     return oid;
 }
 
@@ -59,11 +59,11 @@ bool TKonto::CanDelete(bool showMessage) const
         if (learners < 0)
             return false;
         if (learners > 0)
-            return RefuseDelete(showMessage,
-                                {heading, u"Schülerkonten werden vom Programm automatisch verwaltet."_s});
+            return RefuseDelete(
+                showMessage, { heading, u"Schülerkonten werden vom Programm automatisch verwaltet."_s });
     }
     return CanDeleteUnlessNamed(u"JOURNAL"_s, u"GEGENKONTO_OID"_s, OIDAsString(), showMessage, heading,
-                                u"Im Journal gibt es %d Buchung(en) mit diesem Konto."_s);
+        u"Im Journal gibt es %d Buchung(en) mit diesem Konto."_s);
 }
 
 void TKontoList::SetKontonameDialog(TKontonameDialog dialog)
@@ -119,13 +119,13 @@ TKonto *TKontoList::CreateSchuelerkonto(const TPerObjAbs *fahrschueler, bool int
     return konto;
 }
 
-TKonto *TKontoList::UpdateSchuelerkonto(const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand,
-                                        bool interaktiv)
+TKonto *TKontoList::UpdateSchuelerkonto(
+    const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv)
 {
     if (!fahrschueler || !alterStand)
         return nullptr;
     bool nameChanged = false;
-    for (const char *property : {"Vorname", "Nachname", "SpitzName"})
+    for (const char *property : { "Vorname", "Nachname", "SpitzName" })
         nameChanged = nameChanged || text(fahrschueler, property) != text(alterStand, property);
     const bool aktivChanged = aktiv(fahrschueler) != aktiv(alterStand);
     if (!nameChanged && !aktivChanged)
@@ -147,14 +147,14 @@ TKonto *TKontoList::UpdateSchuelerkonto(const TPerObjAbs *fahrschueler, const TP
         return CreateSchuelerkonto(fahrschueler, interaktiv);
 
     const TdmDataBase *dm = TdmDataBase::Instance();
-    const QString fahrschule =
-        dm ? dm->CachedCaption(&TFahrschuleList::staticMetaObject, fahrschuleOID) : QString();
-    ShowMessageDlg(QStringList{u"Es wurde kein Konto für diesen Fahrschüler gefunden!"_s,
-                               u"Ein Konto kann nur auf dem Rechner (Filiale) erzeugt werden,"_s,
-                               u"auf dem der Fahrschüler angelegt wurde. Sie müssen es hier"_s,
-                               Format(u"%s anlegen."_s, {fahrschule})}
+    const QString fahrschule
+        = dm ? dm->CachedCaption(&TFahrschuleList::staticMetaObject, fahrschuleOID) : QString();
+    ShowMessageDlg(QStringList { u"Es wurde kein Konto für diesen Fahrschüler gefunden!"_s,
+                       u"Ein Konto kann nur auf dem Rechner (Filiale) erzeugt werden,"_s,
+                       u"auf dem der Fahrschüler angelegt wurde. Sie müssen es hier"_s,
+                       Format(u"%s anlegen."_s, { fahrschule }) }
                        .join(u"\r\n"_s),
-                   mtError, mbOK);
+        mtError, mbOK);
     return nullptr;
 }
 
@@ -173,8 +173,8 @@ void TKontoList::CreateSchuelerkontoAndSave(const TPerObjAbs *fahrschueler, bool
     markAndSave(CreateSchuelerkonto(fahrschueler, interaktiv));
 }
 
-void TKontoList::UpdateSchuelerkontoAndSave(const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand,
-                                            bool interaktiv)
+void TKontoList::UpdateSchuelerkontoAndSave(
+    const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv)
 {
     markAndSave(UpdateSchuelerkonto(fahrschueler, alterStand, interaktiv));
 }

@@ -22,7 +22,10 @@ class TKonto : public TCustomDBObject
     Q_PROPERTY(double Steuersatz READ Steuersatz WRITE SetSteuersatz)
     Q_PROPERTY(QString Kontotyp READ Kontotyp WRITE SetKontotyp)
 public:
-    Q_INVOKABLE explicit TKonto(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TKonto(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     QString Caption() const override { return FKontoname; }
 
@@ -66,7 +69,10 @@ class TKontoList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TKontoList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TKontoList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     /// The account-name dialog: shows the learner, returns true with the name the user took.
     using TKontonameDialog = std::function<bool(const TPerObjAbs *fahrschueler, QString &name)>;
@@ -88,11 +94,11 @@ public:
     /// Brings the learner account in step after the learner was edited (alterStand is the
     /// learner before the edit); the account to save, or nil when nothing changed or it
     /// cannot be made here.
-    TKonto *UpdateSchuelerkonto(const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand,
-                                bool interaktiv);
+    TKonto *UpdateSchuelerkonto(
+        const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv);
     void CreateSchuelerkontoAndSave(const TPerObjAbs *fahrschueler, bool interaktiv);
-    void UpdateSchuelerkontoAndSave(const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand,
-                                    bool interaktiv);
+    void UpdateSchuelerkontoAndSave(
+        const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv);
     /// Deletes the account with that OID when its guard allows it (the learner is gone and
     /// no booking names it); a guarded account stays.
     void DeleteSchuelerkonto(const QString &oid);

@@ -1,22 +1,22 @@
 #include "Models/u_KontoSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_FullReplicationVisitor.h"
 #include "Models/u_KontoBOM.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList =
-    "select OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV from KONTO";
-constexpr auto SqlCreate =
-    "insert into KONTO (OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV) "
-    "values (:OID, :FAHRSCHULE_OID, :ERSTELLDATUM, :KONTONAME, :STEUERSATZ, :KONTOTYP, :AKTIV)";
-constexpr auto SqlUpdate =
-    "update KONTO set FAHRSCHULE_OID = :FAHRSCHULE_OID, ERSTELLDATUM = :ERSTELLDATUM, "
-    "KONTONAME = :KONTONAME, STEUERSATZ = :STEUERSATZ, KONTOTYP = :KONTOTYP, AKTIV = :AKTIV where OID = :OID";
+constexpr auto SqlReadList
+    = "select OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV from KONTO";
+constexpr auto SqlCreate
+    = "insert into KONTO (OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV) "
+      "values (:OID, :FAHRSCHULE_OID, :ERSTELLDATUM, :KONTONAME, :STEUERSATZ, :KONTOTYP, :AKTIV)";
+constexpr auto SqlUpdate = "update KONTO set FAHRSCHULE_OID = :FAHRSCHULE_OID, ERSTELLDATUM = :ERSTELLDATUM, "
+                           "KONTONAME = :KONTONAME, STEUERSATZ = :STEUERSATZ, KONTOTYP = :KONTOTYP, AKTIV = "
+                           ":AKTIV where OID = :OID";
 constexpr auto SqlDelete = "delete from KONTO where OID = :OID";
 constexpr auto SqlFullReplication = "select * from KONTO";
 

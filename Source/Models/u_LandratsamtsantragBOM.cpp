@@ -1,8 +1,8 @@
 #include "Models/u_LandratsamtsantragBOM.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_DirtyField.h"
 #include "Models/u_MainBOM.h"
-#include "DataModules/dm_DataBase.h"
 
 TLandratsamtsantrag::TLandratsamtsantrag(QObject *owner)
     : TCustomDBObject(owner)

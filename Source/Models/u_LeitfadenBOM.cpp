@@ -37,7 +37,9 @@ void TLeitfaden::UpdateLayoutSource()
 
 // --- the point index -----------------------------------------------------------------------------
 
-TLeitfadenPunktList::TLeitfadenPunktList(QObject *owner) : TCustomDBObjectList(owner), FIndex(std::make_unique<TAVLMap>())
+TLeitfadenPunktList::TLeitfadenPunktList(QObject *owner)
+    : TCustomDBObjectList(owner)
+    , FIndex(std::make_unique<TAVLMap>())
 {
     // the data are the list's points: the map must not free (or copy) them, so it owns
     // nothing and its string keys are released by ClearPunktIndex

@@ -18,7 +18,10 @@ class TLeitfaden : public TCustomDBObject
     Q_PROPERTY(QString Bemerkung READ Bemerkung WRITE SetBemerkung)
     Q_PROPERTY(QString LayoutSource READ LayoutSource WRITE SetLayoutSource)
 public:
-    Q_INVOKABLE explicit TLeitfaden(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TLeitfaden(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     const QString &Name() const { return FName; }
     void SetName(const QString &value) { SetDirtyField(*this, FName, value); }
@@ -56,7 +59,10 @@ class TLeitfadenList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLeitfadenList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TLeitfadenList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TLeitfaden *GetItems(int index) const { return ItemAs<TLeitfaden>(index); }
     void Add(TLeitfaden *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TLeitfaden::staticMetaObject; }
@@ -75,7 +81,10 @@ class TLeitfadenPunkt : public TCustomDBObject
     Q_PROPERTY(QString FahrlehrerOID READ FahrlehrerOID WRITE SetFahrlehrerOID)
     Q_PROPERTY(TDateTime Datum READ Datum WRITE SetDatum)
 public:
-    Q_INVOKABLE explicit TLeitfadenPunkt(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TLeitfadenPunkt(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     /// The point's name from the guide's tree; not stored.
     const QString &Name() const { return FName; }

@@ -1,32 +1,34 @@
 #include "Models/u_LeitfadenSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_VisCustomSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr auto SqlReadList = "select   OID,   NAME,   KLASSEN,   BEMERKUNG from   LEITFADEN";
-constexpr auto SqlCreate =
-    "insert into LEITFADEN (OID, NAME, KLASSEN, BEMERKUNG) values (:OID, :NAME, :KLASSEN, :BEMERKUNG)";
-constexpr auto SqlUpdate =
-    "update LEITFADEN set   NAME = :NAME,   KLASSEN = :KLASSEN,   BEMERKUNG = :BEMERKUNG where   OID = :OID";
+constexpr auto SqlCreate
+    = "insert into LEITFADEN (OID, NAME, KLASSEN, BEMERKUNG) values (:OID, :NAME, :KLASSEN, :BEMERKUNG)";
+constexpr auto SqlUpdate = "update LEITFADEN set   NAME = :NAME,   KLASSEN = :KLASSEN,   BEMERKUNG = "
+                           ":BEMERKUNG where   OID = :OID";
 constexpr auto SqlDelete = "delete from LEITFADEN where   OID = :OID";
 constexpr auto SqlReadLayoutSource = "select   LAYOUTSOURCE from   LEITFADEN where   (OID = :OID);";
-constexpr auto SqlUpdateLayoutSource = "update LEITFADEN set   LAYOUTSOURCE = :LAYOUTSOURCE where   (OID = :OID);";
+constexpr auto SqlUpdateLayoutSource
+    = "update LEITFADEN set   LAYOUTSOURCE = :LAYOUTSOURCE where   (OID = :OID);";
 constexpr auto SqlFullReplication = "select * from LEITFADEN";
 
-constexpr auto SqlPunktReadList =
-    "select   OID,   LEITFADENPUNKT_OID,   FAHRLEHRER_OID,   DATUM from   LEITFADENPUNKT where"
-    "       (LEITFADEN_OID = :LEITFADEN_OID)   and (AUSBILDUNG_OID = :AUSBILDUNG_OID)";
-constexpr auto SqlPunktCreate =
-    "insert into LEITFADENPUNKT (OID, LEITFADEN_OID, LEITFADENPUNKT_OID, AUSBILDUNG_OID, FAHRLEHRER_OID, DATUM) "
-    "values (:OID, :LEITFADEN_OID, :LEITFADENPUNKT_OID, :AUSBILDUNG_OID, :FAHRLEHRER_OID, :DATUM)";
-constexpr auto SqlPunktUpdate =
-    "update LEITFADENPUNKT set   FAHRLEHRER_OID = :FAHRLEHRER_OID,   DATUM = :DATUM where   OID = :OID";
+constexpr auto SqlPunktReadList
+    = "select   OID,   LEITFADENPUNKT_OID,   FAHRLEHRER_OID,   DATUM from   LEITFADENPUNKT where"
+      "       (LEITFADEN_OID = :LEITFADEN_OID)   and (AUSBILDUNG_OID = :AUSBILDUNG_OID)";
+constexpr auto SqlPunktCreate
+    = "insert into LEITFADENPUNKT (OID, LEITFADEN_OID, LEITFADENPUNKT_OID, AUSBILDUNG_OID, FAHRLEHRER_OID, "
+      "DATUM) "
+      "values (:OID, :LEITFADEN_OID, :LEITFADENPUNKT_OID, :AUSBILDUNG_OID, :FAHRLEHRER_OID, :DATUM)";
+constexpr auto SqlPunktUpdate
+    = "update LEITFADENPUNKT set   FAHRLEHRER_OID = :FAHRLEHRER_OID,   DATUM = :DATUM where   OID = :OID";
 constexpr auto SqlPunktDelete = "delete from LEITFADENPUNKT where   OID = :OID";
 
 void mapLeitfaden(const TFbQuery &q, TLeitfaden &l)

@@ -9,7 +9,10 @@ class TLkpPostleitzahl : public TCustomDBObject
     Q_PROPERTY(QString PLZ READ PLZ WRITE SetPLZ)
     Q_PROPERTY(QString Ort READ Ort WRITE SetOrt)
 public:
-    Q_INVOKABLE explicit TLkpPostleitzahl(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TLkpPostleitzahl(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     const QString &PLZ() const { return FPLZ; }
     void SetPLZ(const QString &v) { SetDirtyField(*this, FPLZ, v); }
@@ -25,7 +28,10 @@ class TLkpPostleitzahlList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TLkpPostleitzahlList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TLkpPostleitzahlList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     TLkpPostleitzahl *GetItems(int index) const { return ItemAs<TLkpPostleitzahl>(index); }
     const QMetaObject *GetItemClass() const override { return &TLkpPostleitzahl::staticMetaObject; }

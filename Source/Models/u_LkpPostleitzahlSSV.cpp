@@ -1,9 +1,9 @@
 #include "Models/u_LkpPostleitzahlSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_FullReplicationVisitor.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

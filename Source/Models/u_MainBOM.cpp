@@ -1,5 +1,8 @@
 #include "Models/u_MainBOM.h"
 
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_DirtyField.h"
@@ -9,9 +12,6 @@
 #include "Models/u_MwStSatzBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Rtl/Format.h"
-#include "DataModules/dm_DataBase.h"
-#include "Core/u_Options.h"
-#include "Core/u_Utilities.h"
 
 #include <algorithm>
 #include <cmath>

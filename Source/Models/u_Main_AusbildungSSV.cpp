@@ -1,9 +1,9 @@
 #include "Models/u_Main_AusbildungSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

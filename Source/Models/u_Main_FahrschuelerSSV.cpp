@@ -1,10 +1,10 @@
 #include "Models/u_Main_FahrschuelerSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

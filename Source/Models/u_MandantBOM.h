@@ -8,7 +8,10 @@ class TMandant : public TCustomDBObject
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
-    Q_INVOKABLE explicit TMandant(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TMandant(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     QString Caption() const override { return FName; }
     /// False while bookings name the client, or when that cannot be counted.
@@ -25,7 +28,10 @@ class TMandantList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TMandantList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TMandantList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     TMandant *GetItems(int index) const { return ItemAs<TMandant>(index); }
     const QMetaObject *GetItemClass() const override { return &TMandant::staticMetaObject; }

@@ -1,9 +1,9 @@
 #include "Models/u_MandantSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_FullReplicationVisitor.h"
 #include "Models/u_MandantBOM.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "Models/u_MwStSatzBOM.h"
 
+#include "Core/u_Options.h"
+#include "DataModules/dm_DataBase.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Rtl/Format.h"
-#include "DataModules/dm_DataBase.h"
-#include "Core/u_Options.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,7 +12,11 @@ double DefaultMwStSatz()
     return GetOptions().GetDefaultMwStSatz();
 }
 
-TMwStSatz::TMwStSatz(QObject *owner) : TCustomStrStreamableObject(owner), FMwStSatz(DefaultMwStSatz()) {}
+TMwStSatz::TMwStSatz(QObject *owner)
+    : TCustomStrStreamableObject(owner)
+    , FMwStSatz(DefaultMwStSatz())
+{
+}
 
 QString TMwStSatz::Caption() const
 {
@@ -36,7 +40,7 @@ void TMwStSatz::ReadFields(const QString &text, int)
 
 void TMwStSatz::WriteFields(QString &text) const
 {
-    JoinQuotedValues({MwStSatzAsString()}, text);
+    JoinQuotedValues({ MwStSatzAsString() }, text);
 }
 
 TMwStSatz *TMwStSatzList::FindByMwStSatz(double rate) const

@@ -36,7 +36,10 @@ class TMwStSatzList : public TCustomStrStreamableList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TMwStSatzList(QObject *owner = nullptr) : TCustomStrStreamableList(owner) {}
+    Q_INVOKABLE explicit TMwStSatzList(QObject *owner = nullptr)
+        : TCustomStrStreamableList(owner)
+    {
+    }
 
     TCustomStrStreamableObject *CreateItem() override { return new TMwStSatz; }
     TMwStSatz *GetItems(int index) const { return ItemAs<TMwStSatz>(index); }

@@ -1,6 +1,11 @@
 #include "Models/u_NotizBOM.h"
 
-TNotiz::TNotiz(QObject *owner) : TCustomDBObject(owner), FErstelltAm(Now()), FGeaendertAm(FErstelltAm) {}
+TNotiz::TNotiz(QObject *owner)
+    : TCustomDBObject(owner)
+    , FErstelltAm(Now())
+    , FGeaendertAm(FErstelltAm)
+{
+}
 
 void TNotiz::SetNotiztext(const QString &value)
 {

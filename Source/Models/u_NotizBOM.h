@@ -49,7 +49,10 @@ class TNotizList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TNotizList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TNotizList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TNotiz *GetItems(int index) const { return ItemAs<TNotiz>(index); }
     void Add(TNotiz *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TNotiz::staticMetaObject; }

@@ -1,9 +1,9 @@
 #include "Models/u_NotizSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_NotizBOM.h"
 #include "Models/u_VisCustomSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,11 +13,12 @@ constexpr auto SqlReadListBasic = "select   OID,   BETREFF,   ERSTELLT_AM,   GEA
 constexpr auto SqlReadDetail = "select   NOTIZTEXT from   NOTIZ where   OID = :OID";
 constexpr auto SqlCreate = "insert into NOTIZ (OID, BETREFF, NOTIZTEXT, ERSTELLT_AM, GEAENDERT_AM) "
                            "values (:OID, :BETREFF, :NOTIZTEXT, :ERSTELLT_AM, :GEAENDERT_AM)";
-constexpr auto SqlUpdate = "update NOTIZ set BETREFF = :BETREFF, NOTIZTEXT = :NOTIZTEXT, ERSTELLT_AM = :ERSTELLT_AM, "
-                           "GEAENDERT_AM = :GEAENDERT_AM where OID = :OID";
+constexpr auto SqlUpdate
+    = "update NOTIZ set BETREFF = :BETREFF, NOTIZTEXT = :NOTIZTEXT, ERSTELLT_AM = :ERSTELLT_AM, "
+      "GEAENDERT_AM = :GEAENDERT_AM where OID = :OID";
 // A note of the list that was never opened: its stored text stays as it is.
-constexpr auto SqlUpdateWithoutText =
-    "update NOTIZ set BETREFF = :BETREFF, ERSTELLT_AM = :ERSTELLT_AM, GEAENDERT_AM = :GEAENDERT_AM where OID = :OID";
+constexpr auto SqlUpdateWithoutText = "update NOTIZ set BETREFF = :BETREFF, ERSTELLT_AM = :ERSTELLT_AM, "
+                                      "GEAENDERT_AM = :GEAENDERT_AM where OID = :OID";
 constexpr auto SqlDelete = "delete from NOTIZ where   OID = :OID";
 constexpr auto SqlFullReplication = "select * from NOTIZ";
 
@@ -39,7 +40,7 @@ public:
         auto *n = new TNotiz;
         mapNotizBasic(Query(), *n);
         n->SetNotiztextUnloaded();
-        n->SetObjectState(posPK);   // the text is read when the note is opened
+        n->SetObjectState(posPK); // the text is read when the note is opened
         Visited<TNotizList>().Add(n);
     }
 };

@@ -21,7 +21,10 @@ public:
     Q_ENUM(TPlanungItemStatus)
 
     /// A new item is open.
-    Q_INVOKABLE explicit TCustomPlanungItem(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TCustomPlanungItem(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     const QString &FahrschuleOID() const { return FFahrschuleOID; }
     void SetFahrschuleOID(const QString &value) { SetDirtyField(*this, FFahrschuleOID, value); }
@@ -73,7 +76,10 @@ class TPlanungFahrstundeItem : public TCustomPlanungItem
     Q_PROPERTY(QString Fahrtart READ Fahrtart WRITE SetFahrtart)
     Q_PROPERTY(int Klasse READ Klasse WRITE SetKlasse)
 public:
-    Q_INVOKABLE explicit TPlanungFahrstundeItem(QObject *owner = nullptr) : TCustomPlanungItem(owner) {}
+    Q_INVOKABLE explicit TPlanungFahrstundeItem(QObject *owner = nullptr)
+        : TCustomPlanungItem(owner)
+    {
+    }
 
     const QString &AusbildungOID() const { return FAusbildungOID; }
     void SetAusbildungOID(const QString &value) { SetDirtyField(*this, FAusbildungOID, value); }
@@ -99,7 +105,10 @@ class TPlanungUnterrichtItem : public TCustomPlanungItem
     Q_OBJECT
     Q_PROPERTY(QString TheoriethemaOID READ TheoriethemaOID WRITE SetTheoriethemaOID)
 public:
-    Q_INVOKABLE explicit TPlanungUnterrichtItem(QObject *owner = nullptr) : TCustomPlanungItem(owner) {}
+    Q_INVOKABLE explicit TPlanungUnterrichtItem(QObject *owner = nullptr)
+        : TCustomPlanungItem(owner)
+    {
+    }
 
     const QString &TheoriethemaOID() const { return FTheoriethemaOID; }
     void SetTheoriethemaOID(const QString &value) { SetDirtyField(*this, FTheoriethemaOID, value); }
@@ -113,7 +122,10 @@ class TPlanungItemList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TPlanungItemList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TPlanungItemList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     TCustomPlanungItem *GetItems(int index) const { return ItemAs<TCustomPlanungItem>(index); }
     void Add(TCustomPlanungItem *item) { TCustomDBObjectList::Add(item); }
     /// Writes every created, changed and deleted item in one transaction ("TPlanungItemList_SaveList").

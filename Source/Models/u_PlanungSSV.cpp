@@ -10,33 +10,39 @@ namespace {
 
 // The thirteen columns, in this order in every select and in the insert of practical items.
 // START is a keyword of Firebird: the column is quoted.
-#define PLANUNG_COLUMNS                                                                                       \
-    "OID, FAHRSCHULE_OID, FAHRLEHRER_OID, QUELLLINK_OID, FAHRZEUG_OID, FAHRTART, KLASSE, DATUM, \"START\", DAUER, " \
+#define PLANUNG_COLUMNS                                                                                      \
+    "OID, FAHRSCHULE_OID, FAHRLEHRER_OID, QUELLLINK_OID, FAHRZEUG_OID, FAHRTART, KLASSE, DATUM, \"START\", " \
+    "DAUER, "                                                                                                \
     "BEMERKUNG, ITEMSTATUS, ITEMTYP"
 
-constexpr auto SqlReadBranchRange = "select " PLANUNG_COLUMNS " from PLANUNG "
-                                    "where (FAHRSCHULE_OID = :FAHRSCHULE_OID) and (DATUM between :DATUM_VON and :DATUM_BIS)";
-constexpr auto SqlReadEinteilungen = "select " PLANUNG_COLUMNS " from PLANUNG "
-                                     "where (DATUM = :DATUM) and (FAHRLEHRER_OID = :FAHRLEHRER_OID) order by \"START\"";
-constexpr auto SqlReadFahrstunden =
-    "select " PLANUNG_COLUMNS " from PLANUNG "
-    "where ((DATUM = :DATUM) and (FAHRLEHRER_OID = :FAHRLEHRER_OID) and (ITEMTYP = :ITEMTYP)) order by \"START\"";
-constexpr auto SqlCreateFahrstunde =
-    "insert into PLANUNG (" PLANUNG_COLUMNS ") values (:OID, :FAHRSCHULE_OID, :FAHRLEHRER_OID, :QUELLLINK_OID, "
-    ":FAHRZEUG_OID, :FAHRTART, :KLASSE, :DATUM, :START, :DAUER, :BEMERKUNG, :ITEMSTATUS, :ITEMTYP)";
-constexpr auto SqlCreateUnterricht =
-    "insert into PLANUNG (OID, FAHRSCHULE_OID, FAHRLEHRER_OID, QUELLLINK_OID, DATUM, \"START\", DAUER, BEMERKUNG, "
-    "ITEMSTATUS, ITEMTYP) values (:OID, :FAHRSCHULE_OID, :FAHRLEHRER_OID, :QUELLLINK_OID, :DATUM, :START, :DAUER, "
-    ":BEMERKUNG, :ITEMSTATUS, :ITEMTYP)";
-constexpr auto SqlUpdateFahrstunde =
-    "update PLANUNG set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRLEHRER_OID = :FAHRLEHRER_OID, "
-    "QUELLLINK_OID = :QUELLLINK_OID, FAHRZEUG_OID = :FAHRZEUG_OID, FAHRTART = :FAHRTART, KLASSE = :KLASSE, "
-    "DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER, BEMERKUNG = :BEMERKUNG, ITEMSTATUS = :ITEMSTATUS "
-    "where OID = :OID";
-constexpr auto SqlUpdateUnterricht =
-    "update PLANUNG set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRLEHRER_OID = :FAHRLEHRER_OID, "
-    "QUELLLINK_OID = :QUELLLINK_OID, DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER, BEMERKUNG = :BEMERKUNG, "
-    "ITEMSTATUS = :ITEMSTATUS where OID = :OID";
+constexpr auto SqlReadBranchRange
+    = "select " PLANUNG_COLUMNS " from PLANUNG "
+      "where (FAHRSCHULE_OID = :FAHRSCHULE_OID) and (DATUM between :DATUM_VON and :DATUM_BIS)";
+constexpr auto SqlReadEinteilungen
+    = "select " PLANUNG_COLUMNS " from PLANUNG "
+      "where (DATUM = :DATUM) and (FAHRLEHRER_OID = :FAHRLEHRER_OID) order by \"START\"";
+constexpr auto SqlReadFahrstunden = "select " PLANUNG_COLUMNS " from PLANUNG "
+                                    "where ((DATUM = :DATUM) and (FAHRLEHRER_OID = :FAHRLEHRER_OID) and "
+                                    "(ITEMTYP = :ITEMTYP)) order by \"START\"";
+constexpr auto SqlCreateFahrstunde
+    = "insert into PLANUNG (" PLANUNG_COLUMNS
+      ") values (:OID, :FAHRSCHULE_OID, :FAHRLEHRER_OID, :QUELLLINK_OID, "
+      ":FAHRZEUG_OID, :FAHRTART, :KLASSE, :DATUM, :START, :DAUER, :BEMERKUNG, :ITEMSTATUS, :ITEMTYP)";
+constexpr auto SqlCreateUnterricht = "insert into PLANUNG (OID, FAHRSCHULE_OID, FAHRLEHRER_OID, "
+                                     "QUELLLINK_OID, DATUM, \"START\", DAUER, BEMERKUNG, "
+                                     "ITEMSTATUS, ITEMTYP) values (:OID, :FAHRSCHULE_OID, :FAHRLEHRER_OID, "
+                                     ":QUELLLINK_OID, :DATUM, :START, :DAUER, "
+                                     ":BEMERKUNG, :ITEMSTATUS, :ITEMTYP)";
+constexpr auto SqlUpdateFahrstunde
+    = "update PLANUNG set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRLEHRER_OID = :FAHRLEHRER_OID, "
+      "QUELLLINK_OID = :QUELLLINK_OID, FAHRZEUG_OID = :FAHRZEUG_OID, FAHRTART = :FAHRTART, KLASSE = :KLASSE, "
+      "DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER, BEMERKUNG = :BEMERKUNG, ITEMSTATUS = :ITEMSTATUS "
+      "where OID = :OID";
+constexpr auto SqlUpdateUnterricht
+    = "update PLANUNG set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRLEHRER_OID = :FAHRLEHRER_OID, "
+      "QUELLLINK_OID = :QUELLLINK_OID, DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER, BEMERKUNG = "
+      ":BEMERKUNG, "
+      "ITEMSTATUS = :ITEMSTATUS where OID = :OID";
 constexpr auto SqlDelete = "delete from PLANUNG where   OID = :OID";
 constexpr auto SqlUpdateStatus = "update PLANUNG set   ITEMSTATUS = :ITEMSTATUS where   OID = :OID";
 
@@ -66,7 +72,7 @@ public:
             unterricht->SetTheoriethemaOID(q.FieldAsString(u"QUELLLINK_OID"_s));
             item = std::move(unterricht);
         } else {
-            return;   // neither kind: not loaded
+            return; // neither kind: not loaded
         }
         item->OID().AssignFromQuery(u"OID"_s, q);
         item->SetFahrschuleOID(q.FieldAsString(u"FAHRSCHULE_OID"_s));

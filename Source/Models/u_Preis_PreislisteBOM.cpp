@@ -1,8 +1,8 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_DirtyField.h"
-#include "DataModules/dm_DataBase.h"
 
 #include <cmath>
 

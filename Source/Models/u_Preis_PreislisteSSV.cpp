@@ -1,9 +1,9 @@
 #include "Models/u_Preis_PreislisteSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,9 +5,13 @@
 
 using namespace Qt::StringLiterals;
 
-TZusatzkosten::TZusatzkosten(QObject *owner) : TCustomDBObject(owner), FSteuersatz(DefaultMwStSatz()) {}
+TZusatzkosten::TZusatzkosten(QObject *owner)
+    : TCustomDBObject(owner)
+    , FSteuersatz(DefaultMwStSatz())
+{
+}
 
 QString TZusatzkosten::Caption() const
 {
-    return Format(u"%s (%m)"_s, {FBuchtext, QVariant::fromValue(FBetrag)});
+    return Format(u"%s (%m)"_s, { FBuchtext, QVariant::fromValue(FBetrag) });
 }

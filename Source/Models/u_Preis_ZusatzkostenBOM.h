@@ -35,7 +35,10 @@ class TZusatzkostenList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TZusatzkostenList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TZusatzkostenList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     TZusatzkosten *GetItems(int index) const { return ItemAs<TZusatzkosten>(index); }
     const QMetaObject *GetItemClass() const override { return &TZusatzkosten::staticMetaObject; }

@@ -20,7 +20,10 @@ class TRDOFinanzenKontenstatus : public TPerObjAbs
     Q_PROPERTY(TDateTime ZahlungDatumLetzte READ ZahlungDatumLetzte WRITE SetZahlungDatumLetzte)
     Q_PROPERTY(Currency Saldo READ Saldo)
 public:
-    Q_INVOKABLE explicit TRDOFinanzenKontenstatus(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOFinanzenKontenstatus(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
 
     /// Paid minus charged.
     Currency Saldo() const { return FZahlungSumme - FForderungSumme; }
@@ -60,7 +63,10 @@ class TRDOFinanzenKontenstatusList : public TPerObjList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TRDOFinanzenKontenstatusList(QObject *owner = nullptr) : TPerObjList(owner) {}
+    Q_INVOKABLE explicit TRDOFinanzenKontenstatusList(QObject *owner = nullptr)
+        : TPerObjList(owner)
+    {
+    }
 
     TRDOFinanzenKontenstatus *GetItems(int index) const { return ItemAs<TRDOFinanzenKontenstatus>(index); }
 

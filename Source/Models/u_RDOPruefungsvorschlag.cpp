@@ -1,7 +1,7 @@
 #include "Models/u_RDOPruefungsvorschlag.h"
 
-#include "Models/u_VisitorTemplates.h"
 #include "Core/u_Utilities.h"
+#include "Models/u_VisitorTemplates.h"
 
 QString TRDOPruefungsvorschlag::FahrschuelerName() const
 {

@@ -16,7 +16,10 @@ class TRDOStatistikAusbildung : public TPerObjAbs
     Q_PROPERTY(int Klasse MEMBER Klasse)
     Q_PROPERTY(int Dauer MEMBER Dauer)
 public:
-    Q_INVOKABLE explicit TRDOStatistikAusbildung(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikAusbildung(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     QString AusbildungOID;
     /// The training type's name.
     QString Ausbildungsart;
@@ -37,7 +40,10 @@ class TRDOStatistikAusbildungList : public TRDOCustomAuswahlList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TRDOStatistikAusbildungList(QObject *owner = nullptr) : TRDOCustomAuswahlList(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikAusbildungList(QObject *owner = nullptr)
+        : TRDOCustomAuswahlList(owner)
+    {
+    }
     TRDOStatistikAusbildung *Items(int index) const { return RowAt<TRDOStatistikAusbildung>(index); }
     void Add(TRDOStatistikAusbildung *row) { TPerObjList::Add(row); }
 };

@@ -8,18 +8,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlHead =
-    "select   t.NAME as AUSBILDUNGSART_NAME,   p.AUSBILDUNG_OID,   p.KLASSE,   f.VORNAME,   f.NACHNAME,   f.STRASSE,"
-    "   f.STRASSEZUSATZ,   f.PLZ,   f.ORT,   f.GEBURTSDATUM,   a.ANMELDEDATUM,   sum(p.DAUER) as DAUER from"
-    "   PRAXISFAHRSTUNDE p   left join AUSBILDUNG a on p.AUSBILDUNG_OID = a.OID   left join FAHRSCHUELER f on"
-    " a.FAHRSCHUELER_OID = f.OID   left join AUSBILDUNGSART t on a.AUSBILDUNGSART_OID = t.OID where"
-    "   (a.FAHRSCHULE_OID = :FAHRSCHULE_OID)     and (p.DATUM between :DATUM_VON and :DATUM_BIS)     and ";
+constexpr auto SqlHead
+    = "select   t.NAME as AUSBILDUNGSART_NAME,   p.AUSBILDUNG_OID,   p.KLASSE,   f.VORNAME,   f.NACHNAME,   "
+      "f.STRASSE,"
+      "   f.STRASSEZUSATZ,   f.PLZ,   f.ORT,   f.GEBURTSDATUM,   a.ANMELDEDATUM,   sum(p.DAUER) as DAUER from"
+      "   PRAXISFAHRSTUNDE p   left join AUSBILDUNG a on p.AUSBILDUNG_OID = a.OID   left join FAHRSCHUELER f "
+      "on"
+      " a.FAHRSCHUELER_OID = f.OID   left join AUSBILDUNGSART t on a.AUSBILDUNGSART_OID = t.OID where"
+      "   (a.FAHRSCHULE_OID = :FAHRSCHULE_OID)     and (p.DATUM between :DATUM_VON and :DATUM_BIS)     and ";
 constexpr auto SqlAuswahlColumn = "a.AUSBILDUNGSART_OID";
-constexpr auto SqlTail =
-    " group by   t.NAME, p.AUSBILDUNG_OID, p.KLASSE, f.VORNAME, f.NACHNAME, f.STRASSE, f.STRASSEZUSATZ, f.PLZ, f.ORT,"
-    " f.GEBURTSDATUM, a.ANMELDEDATUM order by   t.NAME, p.AUSBILDUNG_OID, p.KLASSE;";
+constexpr auto SqlTail = " group by   t.NAME, p.AUSBILDUNG_OID, p.KLASSE, f.VORNAME, f.NACHNAME, f.STRASSE, "
+                         "f.STRASSEZUSATZ, f.PLZ, f.ORT,"
+                         " f.GEBURTSDATUM, a.ANMELDEDATUM order by   t.NAME, p.AUSBILDUNG_OID, p.KLASSE;";
 
-class TVisRDOStatistikAusbildung_Read : public TVisCustomAuswahlRead<TRDOStatistikAusbildungList, TRDOStatistikAusbildung>
+class TVisRDOStatistikAusbildung_Read
+    : public TVisCustomAuswahlRead<TRDOStatistikAusbildungList, TRDOStatistikAusbildung>
 {
 protected:
     const char *Head() const override { return SqlHead; }

@@ -10,7 +10,10 @@ class TRDOCustomStatistikList : public TPerObjList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TRDOCustomStatistikList(QObject *owner = nullptr) : TPerObjList(owner) {}
+    Q_INVOKABLE explicit TRDOCustomStatistikList(QObject *owner = nullptr)
+        : TPerObjList(owner)
+    {
+    }
     /// Frees the rows; the list is empty again, as its reading visitor requires.
     void Clear() override
     {
@@ -31,7 +34,10 @@ class TRDOCustomAuswahlList : public TRDOCustomStatistikList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TRDOCustomAuswahlList(QObject *owner = nullptr) : TRDOCustomStatistikList(owner) {}
+    Q_INVOKABLE explicit TRDOCustomAuswahlList(QObject *owner = nullptr)
+        : TRDOCustomStatistikList(owner)
+    {
+    }
 
     QString FahrschuleOID;
     /// The chosen training types or instructors; none chosen, nothing listed.

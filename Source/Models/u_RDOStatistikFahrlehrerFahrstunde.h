@@ -9,7 +9,10 @@ class TRDOStatistikFahrlehrerFahrstunde : public TPerObjAbs
     Q_PROPERTY(int Klasse MEMBER Klasse)
     Q_PROPERTY(int Dauer MEMBER Dauer)
 public:
-    Q_INVOKABLE explicit TRDOStatistikFahrlehrerFahrstunde(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikFahrlehrerFahrstunde(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     QString FahrlehrerOID;
     /// The licence-class ordinal.
     int Klasse = 0;
@@ -22,8 +25,13 @@ class TRDOStatistikFahrlehrerFahrstundeList : public TRDOCustomStatistikList
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TRDOStatistikFahrlehrerFahrstundeList(QObject *owner = nullptr)
-        : TRDOCustomStatistikList(owner) {}
-    TRDOStatistikFahrlehrerFahrstunde *Items(int index) const { return RowAt<TRDOStatistikFahrlehrerFahrstunde>(index); }
+        : TRDOCustomStatistikList(owner)
+    {
+    }
+    TRDOStatistikFahrlehrerFahrstunde *Items(int index) const
+    {
+        return RowAt<TRDOStatistikFahrlehrerFahrstunde>(index);
+    }
     void Add(TRDOStatistikFahrlehrerFahrstunde *row) { TPerObjList::Add(row); }
 
     int Jahr = 0;

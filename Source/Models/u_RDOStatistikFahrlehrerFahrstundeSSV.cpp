@@ -8,9 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql = "select   FAHRLEHRER_OID,   KLASSE,   sum(DAUER) as DAUER from   PRAXISFAHRSTUNDE where"
-                     "   (extract(YEAR from DATUM) = :DATUM_JAHR)     and (extract(MONTH from DATUM) = :DATUM_MONAT) "
-                     "group by   FAHRLEHRER_OID, KLASSE order by   KLASSE, FAHRLEHRER_OID;";
+constexpr auto Sql
+    = "select   FAHRLEHRER_OID,   KLASSE,   sum(DAUER) as DAUER from   PRAXISFAHRSTUNDE where"
+      "   (extract(YEAR from DATUM) = :DATUM_JAHR)     and (extract(MONTH from DATUM) = :DATUM_MONAT) "
+      "group by   FAHRLEHRER_OID, KLASSE order by   KLASSE, FAHRLEHRER_OID;";
 
 class TVisRDOStatistikFahrlehrerFahrstunde_Read
     : public TVisCustomMonatRead<TRDOStatistikFahrlehrerFahrstundeList, TRDOStatistikFahrlehrerFahrstunde>

@@ -1,7 +1,7 @@
 #include "Models/u_RDOStatistikFahrlehrerSchulung.h"
 
-TRDOStatistikFahrlehrerSchulung *TRDOStatistikFahrlehrerSchulungList::FindOrAdd(const QString &fahrlehrerOID,
-                                                                               int klasse)
+TRDOStatistikFahrlehrerSchulung *TRDOStatistikFahrlehrerSchulungList::FindOrAdd(
+    const QString &fahrlehrerOID, int klasse)
 {
     for (int i = 0; i < Count(); ++i) {
         TRDOStatistikFahrlehrerSchulung *row = Items(i);

@@ -9,7 +9,10 @@ class TRDOStatistikFahrlehrerSchulung : public TPerObjAbs
     Q_PROPERTY(int Klasse MEMBER Klasse)
     Q_PROPERTY(int Anzahl MEMBER Anzahl)
 public:
-    Q_INVOKABLE explicit TRDOStatistikFahrlehrerSchulung(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikFahrlehrerSchulung(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     /// Empty: the trainings that no single instructor carried.
     QString FahrlehrerOID;
     /// The licence-class ordinal.
@@ -22,8 +25,13 @@ class TRDOStatistikFahrlehrerSchulungList : public TRDOCustomStatistikList
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TRDOStatistikFahrlehrerSchulungList(QObject *owner = nullptr)
-        : TRDOCustomStatistikList(owner) {}
-    TRDOStatistikFahrlehrerSchulung *Items(int index) const { return RowAt<TRDOStatistikFahrlehrerSchulung>(index); }
+        : TRDOCustomStatistikList(owner)
+    {
+    }
+    TRDOStatistikFahrlehrerSchulung *Items(int index) const
+    {
+        return RowAt<TRDOStatistikFahrlehrerSchulung>(index);
+    }
     void Add(TRDOStatistikFahrlehrerSchulung *row) { TPerObjList::Add(row); }
     /// The row of that instructor and class, added with Anzahl 0 when there is none.
     TRDOStatistikFahrlehrerSchulung *FindOrAdd(const QString &fahrlehrerOID, int klasse);

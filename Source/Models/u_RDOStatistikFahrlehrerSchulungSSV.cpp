@@ -1,15 +1,16 @@
 #include "Models/u_RDOStatistikFahrlehrerSchulungSSV.h"
 
+#include "Models/u_CustomObjects.h"
 #include "Models/u_RDOStatistikFahrlehrerSchulung.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "Models/u_CustomObjects.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql = "select   AUSBILDUNG_OID,   FAHRLEHRER_OID,   KLASSE,   DAUER from"
-                     "   GET_STATISTIK_FAHRLEHRER(:DATUM_VON, :DATUM_BIS) order by   KLASSE, AUSBILDUNG_OID, FAHRLEHRER_OID";
+constexpr auto Sql
+    = "select   AUSBILDUNG_OID,   FAHRLEHRER_OID,   KLASSE,   DAUER from"
+      "   GET_STATISTIK_FAHRLEHRER(:DATUM_VON, :DATUM_BIS) order by   KLASSE, AUSBILDUNG_OID, FAHRLEHRER_OID";
 
 // Counts each training once per class: for the instructor who gave more than the
 // threshold's share of its minutes, else in the class's row without instructor. The rows
@@ -51,7 +52,10 @@ public:
     }
 
 private:
-    TRDOStatistikFahrlehrerSchulungList &List() const { return Visited<TRDOStatistikFahrlehrerSchulungList>(); }
+    TRDOStatistikFahrlehrerSchulungList &List() const
+    {
+        return Visited<TRDOStatistikFahrlehrerSchulungList>();
+    }
     void CloseGroup()
     {
         const int schwelle = List().Zurechnungsschwelle;
@@ -59,7 +63,7 @@ private:
             return;
         const bool zugerechnet = FMaximum > static_cast<double>(FSumme) * schwelle / 100.0;
         List().FindOrAdd(zugerechnet ? FFahrlehrer : QString(), FKlasse)->Anzahl += 1;
-        FSumme = 0;   // a group counts once, also when Final closes it again
+        FSumme = 0; // a group counts once, also when Final closes it again
     }
 
     QString FAusbildung;

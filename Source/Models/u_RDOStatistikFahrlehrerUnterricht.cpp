@@ -11,11 +11,10 @@ void TRDOStatistikFahrlehrerUnterrichtList::SortByFahrlehrerName()
         auto *row = static_cast<TRDOStatistikFahrlehrerUnterricht *>(Extract(TPerObjList::Items(0)));
         TFahrlehrerRef fahrlehrer;
         fahrlehrer.SetOID(row->FahrlehrerOID);
-        rows.append({fahrlehrer.Name(), row});
+        rows.append({ fahrlehrer.Name(), row });
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const auto &a, const auto &b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
     for (const auto &row : rows)
         TPerObjList::Add(row.second);
 }

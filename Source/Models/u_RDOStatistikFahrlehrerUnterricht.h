@@ -10,7 +10,10 @@ class TRDOStatistikFahrlehrerUnterricht : public TPerObjAbs
     Q_PROPERTY(int DauerGrundstoff MEMBER DauerGrundstoff)
     Q_PROPERTY(int DauerKlassenstoff MEMBER DauerKlassenstoff)
 public:
-    Q_INVOKABLE explicit TRDOStatistikFahrlehrerUnterricht(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikFahrlehrerUnterricht(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     QString FahrlehrerOID;
     /// All theory minutes; lessons whose topic is gone count only here.
     int Dauer = 0;
@@ -25,8 +28,13 @@ class TRDOStatistikFahrlehrerUnterrichtList : public TRDOCustomStatistikList
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TRDOStatistikFahrlehrerUnterrichtList(QObject *owner = nullptr)
-        : TRDOCustomStatistikList(owner) {}
-    TRDOStatistikFahrlehrerUnterricht *Items(int index) const { return RowAt<TRDOStatistikFahrlehrerUnterricht>(index); }
+        : TRDOCustomStatistikList(owner)
+    {
+    }
+    TRDOStatistikFahrlehrerUnterricht *Items(int index) const
+    {
+        return RowAt<TRDOStatistikFahrlehrerUnterricht>(index);
+    }
     void Add(TRDOStatistikFahrlehrerUnterricht *row) { TPerObjList::Add(row); }
     /// By the instructor's name in the cached instructor list, letter case ignored.
     void SortByFahrlehrerName();

@@ -17,7 +17,10 @@ class TRDOStatistikFahrstundennachweis : public TPerObjAbs
     Q_PROPERTY(QString FahrschuelerName MEMBER FahrschuelerName)
     Q_PROPERTY(int FahrzeugIndex MEMBER FahrzeugIndex)
 public:
-    Q_INVOKABLE explicit TRDOStatistikFahrstundennachweis(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikFahrstundennachweis(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     QString FahrlehrerOID;
     QString FahrschuelerOID;
     /// The short name of the kind of lesson; empty for a key that is not in the lookup.
@@ -39,8 +42,13 @@ class TRDOStatistikFahrstundennachweisList : public TRDOCustomAuswahlList
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TRDOStatistikFahrstundennachweisList(QObject *owner = nullptr)
-        : TRDOCustomAuswahlList(owner) {}
-    TRDOStatistikFahrstundennachweis *Items(int index) const { return RowAt<TRDOStatistikFahrstundennachweis>(index); }
+        : TRDOCustomAuswahlList(owner)
+    {
+    }
+    TRDOStatistikFahrstundennachweis *Items(int index) const
+    {
+        return RowAt<TRDOStatistikFahrstundennachweis>(index);
+    }
     void Add(TRDOStatistikFahrstundennachweis *row) { TPerObjList::Add(row); }
 };
 
@@ -51,7 +59,10 @@ class TRDOStatistikFahrstundennachweisFahrzeugIdx : public TPerObjAbs
     Q_PROPERTY(QString Bezeichnung MEMBER Bezeichnung)
     Q_PROPERTY(QString Kennzeichen MEMBER Kennzeichen)
 public:
-    Q_INVOKABLE explicit TRDOStatistikFahrstundennachweisFahrzeugIdx(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikFahrstundennachweisFahrzeugIdx(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     int IdxNummer = 0;
     QString Bezeichnung;
     QString Kennzeichen;
@@ -62,7 +73,9 @@ class TRDOStatistikFahrstundennachweisFahrzeugIdxList : public TRDOCustomAuswahl
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TRDOStatistikFahrstundennachweisFahrzeugIdxList(QObject *owner = nullptr)
-        : TRDOCustomAuswahlList(owner) {}
+        : TRDOCustomAuswahlList(owner)
+    {
+    }
     TRDOStatistikFahrstundennachweisFahrzeugIdx *Items(int index) const
     {
         return RowAt<TRDOStatistikFahrstundennachweisFahrzeugIdx>(index);

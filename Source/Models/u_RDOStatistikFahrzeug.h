@@ -11,7 +11,10 @@ class TRDOStatistikFahrzeug : public TPerObjAbs
     Q_PROPERTY(QString Fahrtart MEMBER Fahrtart)
     Q_PROPERTY(int Dauer MEMBER Dauer)
 public:
-    Q_INVOKABLE explicit TRDOStatistikFahrzeug(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikFahrzeug(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     quint16 DatumJahr = 0;
     quint16 DatumMonat = 0;
     QString FahrzeugOID;
@@ -25,7 +28,10 @@ class TRDOStatistikFahrzeugList : public TRDOCustomStatistikList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TRDOStatistikFahrzeugList(QObject *owner = nullptr) : TRDOCustomStatistikList(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikFahrzeugList(QObject *owner = nullptr)
+        : TRDOCustomStatistikList(owner)
+    {
+    }
     TRDOStatistikFahrzeug *Items(int index) const { return RowAt<TRDOStatistikFahrzeug>(index); }
     void Add(TRDOStatistikFahrzeug *row) { TPerObjList::Add(row); }
 

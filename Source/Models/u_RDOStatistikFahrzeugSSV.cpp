@@ -8,11 +8,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql = "select   DATUM_JAHR,   DATUM_MONAT,   FAHRZEUG_OID,   FAHRTART,   sum(DAUER) as DAUER from"
-                     "   GET_STATISTIK_FAHRZEUG(:DATUM_VON, :DATUM_BIS) group by   DATUM_JAHR, DATUM_MONAT, FAHRZEUG_OID,"
-                     " FAHRTART order by   DATUM_JAHR, DATUM_MONAT";
+constexpr auto Sql
+    = "select   DATUM_JAHR,   DATUM_MONAT,   FAHRZEUG_OID,   FAHRTART,   sum(DAUER) as DAUER from"
+      "   GET_STATISTIK_FAHRZEUG(:DATUM_VON, :DATUM_BIS) group by   DATUM_JAHR, DATUM_MONAT, FAHRZEUG_OID,"
+      " FAHRTART order by   DATUM_JAHR, DATUM_MONAT";
 
-class TVisRDOStatistikFahrzeug_Read : public TVisCustomReadList<TRDOStatistikFahrzeugList, TRDOStatistikFahrzeug>
+class TVisRDOStatistikFahrzeug_Read
+    : public TVisCustomReadList<TRDOStatistikFahrzeugList, TRDOStatistikFahrzeug>
 {
 public:
     void Init() override { SetSQL(Sql); }

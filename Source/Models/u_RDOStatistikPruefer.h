@@ -9,7 +9,10 @@ class TRDOStatistikFahrpruefer : public TPerObjAbs
     Q_PROPERTY(int Gesamtzahl MEMBER Gesamtzahl)
     Q_PROPERTY(int Bestanden MEMBER Bestanden)
 public:
-    Q_INVOKABLE explicit TRDOStatistikFahrpruefer(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikFahrpruefer(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     QString FahrprueferOID;
     /// Exams passed ("B") or failed ("D").
     int Gesamtzahl = 0;
@@ -20,7 +23,10 @@ class TRDOStatistikFahrprueferList : public TRDOCustomStatistikList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TRDOStatistikFahrprueferList(QObject *owner = nullptr) : TRDOCustomStatistikList(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikFahrprueferList(QObject *owner = nullptr)
+        : TRDOCustomStatistikList(owner)
+    {
+    }
     TRDOStatistikFahrpruefer *Items(int index) const { return RowAt<TRDOStatistikFahrpruefer>(index); }
     void Add(TRDOStatistikFahrpruefer *row) { TPerObjList::Add(row); }
 

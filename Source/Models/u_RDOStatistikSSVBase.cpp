@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int MaxListSize = 1000;   // Firebird takes at most 1500 values in one IN list
+constexpr int MaxListSize = 1000; // Firebird takes at most 1500 values in one IN list
 
 QString parameterName(int index)
 {
@@ -37,7 +37,8 @@ void BindAuswahl(TFbQuery &query, const QStringList &oids)
     }
     for (int i = 0; i < oids.size(); ++i) {
         if (oids.at(i).size() != 16)
-            throw EDatabaseError(u"Die Auswahl enthält einen ungültigen Schlüssel: \"%1\"."_s.arg(oids.at(i)));
+            throw EDatabaseError(
+                u"Die Auswahl enthält einen ungültigen Schlüssel: \"%1\"."_s.arg(oids.at(i)));
         query.ParamAsString(parameterName(i), oids.at(i));
     }
 }

@@ -2,9 +2,9 @@
 // What the statistics visitors share: the chosen OIDs in the SQL (one parameter per OID,
 // never pasted text), the bases of the visitors by month and by branch, period and choice,
 // and the learner columns of the training statistics.
+#include "Core/u_Utilities.h"
 #include "Models/u_RDOStatistikBase.h"
 #include "Models/u_VisCustomSSV.h"
-#include "Core/u_Utilities.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,9 +36,10 @@ template <class L, class T> class TVisCustomAuswahlRead : public TVisCustomReadL
 public:
     void Init() override
     {
-        this->SetSQL(QString::fromUtf8(Head()) + AuswahlCondition(QString::fromUtf8(AuswahlColumn()),
-                                                                  static_cast<int>(List().AuswahlOIDs.size())) +
-                     QString::fromUtf8(Tail()));
+        this->SetSQL(QString::fromUtf8(Head())
+            + AuswahlCondition(
+                QString::fromUtf8(AuswahlColumn()), static_cast<int>(List().AuswahlOIDs.size()))
+            + QString::fromUtf8(Tail()));
     }
     void SetupParams() override
     {
@@ -63,9 +64,9 @@ template <class R> void MapAusbildungSchueler(const TFbQuery &q, R &row)
     row.Ausbildungsart = q.FieldAsString(QStringLiteral("AUSBILDUNGSART_NAME"));
     row.SchuelerVorname = q.FieldAsString(QStringLiteral("VORNAME"));
     row.SchuelerNachname = q.FieldAsString(QStringLiteral("NACHNAME"));
-    row.SchuelerAnschrift =
-        FormatAnschrift(q.FieldAsString(QStringLiteral("STRASSE")), q.FieldAsString(QStringLiteral("STRASSEZUSATZ")),
-                        q.FieldAsString(QStringLiteral("PLZ")), q.FieldAsString(QStringLiteral("ORT")));
+    row.SchuelerAnschrift = FormatAnschrift(q.FieldAsString(QStringLiteral("STRASSE")),
+        q.FieldAsString(QStringLiteral("STRASSEZUSATZ")), q.FieldAsString(QStringLiteral("PLZ")),
+        q.FieldAsString(QStringLiteral("ORT")));
     row.SchuelerGeburtsdatum = q.FieldAsDateTime(QStringLiteral("GEBURTSDATUM"));
     row.Anmeldedatum = q.FieldAsDateTime(QStringLiteral("ANMELDEDATUM"));
 }

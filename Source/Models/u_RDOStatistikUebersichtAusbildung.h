@@ -14,7 +14,10 @@ class TRDOStatistikUebersichtAusbildung : public TPerObjAbs
     Q_PROPERTY(TDateTime Anmeldedatum MEMBER Anmeldedatum)
     Q_PROPERTY(TDateTime Abschlussdatum MEMBER Abschlussdatum)
 public:
-    Q_INVOKABLE explicit TRDOStatistikUebersichtAusbildung(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikUebersichtAusbildung(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     QString Ausbildungsart;
     QString SchuelerVorname;
     QString SchuelerNachname;
@@ -32,7 +35,12 @@ class TRDOStatistikUebersichtAusbildungList : public TRDOCustomAuswahlList
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TRDOStatistikUebersichtAusbildungList(QObject *owner = nullptr)
-        : TRDOCustomAuswahlList(owner) {}
-    TRDOStatistikUebersichtAusbildung *Items(int index) const { return RowAt<TRDOStatistikUebersichtAusbildung>(index); }
+        : TRDOCustomAuswahlList(owner)
+    {
+    }
+    TRDOStatistikUebersichtAusbildung *Items(int index) const
+    {
+        return RowAt<TRDOStatistikUebersichtAusbildung>(index);
+    }
     void Add(TRDOStatistikUebersichtAusbildung *row) { TPerObjList::Add(row); }
 };

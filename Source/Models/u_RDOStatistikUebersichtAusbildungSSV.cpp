@@ -8,12 +8,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlHead =
-    "select   a.OID,   f.VORNAME,   f.NACHNAME,   f.STRASSE,   f.STRASSEZUSATZ,   f.PLZ,   f.ORT,   f.GEBURTSDATUM,"
-    "   f.GEBURTSORT,   a.KLASSENBEANTRAGT,   a.ANMELDEDATUM,   a.ABSCHLUSSDATUM,   t.NAME as AUSBILDUNGSART_NAME from"
-    "   AUSBILDUNG a   left join FAHRSCHUELER f on a.FAHRSCHUELER_OID = f.OID   left join AUSBILDUNGSART t on"
-    " a.AUSBILDUNGSART_OID = t.OID where   (a.FAHRSCHULE_OID = :FAHRSCHULE_OID)     and (a.ANMELDEDATUM between"
-    " :DATUM_VON and :DATUM_BIS)     and ";
+constexpr auto SqlHead = "select   a.OID,   f.VORNAME,   f.NACHNAME,   f.STRASSE,   f.STRASSEZUSATZ,   "
+                         "f.PLZ,   f.ORT,   f.GEBURTSDATUM,"
+                         "   f.GEBURTSORT,   a.KLASSENBEANTRAGT,   a.ANMELDEDATUM,   a.ABSCHLUSSDATUM,   "
+                         "t.NAME as AUSBILDUNGSART_NAME from"
+                         "   AUSBILDUNG a   left join FAHRSCHUELER f on a.FAHRSCHUELER_OID = f.OID   left "
+                         "join AUSBILDUNGSART t on"
+                         " a.AUSBILDUNGSART_OID = t.OID where   (a.FAHRSCHULE_OID = :FAHRSCHULE_OID)     and "
+                         "(a.ANMELDEDATUM between"
+                         " :DATUM_VON and :DATUM_BIS)     and ";
 constexpr auto SqlAuswahlColumn = "a.AUSBILDUNGSART_OID";
 constexpr auto SqlTail = " order by   t.NAME, f.NACHNAME, f.VORNAME, f.GEBURTSDATUM;";
 

@@ -11,7 +11,10 @@ class TRDOStatistikUmsatz : public TPerObjAbs
     Q_PROPERTY(Currency Einnahmen MEMBER Einnahmen)
     Q_PROPERTY(Currency Gewinn MEMBER Gewinn)
 public:
-    Q_INVOKABLE explicit TRDOStatistikUmsatz(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikUmsatz(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
     quint16 Buchungsjahr = 0;
     quint16 Buchungsmonat = 0;
     Currency Einnahmen;
@@ -23,7 +26,10 @@ class TRDOStatistikUmsatzList : public TRDOCustomStatistikList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TRDOStatistikUmsatzList(QObject *owner = nullptr) : TRDOCustomStatistikList(owner) {}
+    Q_INVOKABLE explicit TRDOStatistikUmsatzList(QObject *owner = nullptr)
+        : TRDOCustomStatistikList(owner)
+    {
+    }
     TRDOStatistikUmsatz *Items(int index) const { return RowAt<TRDOStatistikUmsatz>(index); }
     void Add(TRDOStatistikUmsatz *row) { TPerObjList::Add(row); }
 

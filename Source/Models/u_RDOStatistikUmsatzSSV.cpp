@@ -8,9 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql = "select   BUCHUNGSJAHR,   BUCHUNGSMONAT,   sum(EINNAHMEN) as EINNAHMEN,   sum(GEWINN) as GEWINN from"
-                     "   GET_TAGESUMSATZ(:MANDANT_OID, :DATUM_VON, :DATUM_BIS) group by   BUCHUNGSJAHR, BUCHUNGSMONAT "
-                     "order by   BUCHUNGSJAHR, BUCHUNGSMONAT";
+constexpr auto Sql
+    = "select   BUCHUNGSJAHR,   BUCHUNGSMONAT,   sum(EINNAHMEN) as EINNAHMEN,   sum(GEWINN) as GEWINN from"
+      "   GET_TAGESUMSATZ(:MANDANT_OID, :DATUM_VON, :DATUM_BIS) group by   BUCHUNGSJAHR, BUCHUNGSMONAT "
+      "order by   BUCHUNGSJAHR, BUCHUNGSMONAT";
 
 class TVisRDOStatistikUmsatz_Read : public TVisCustomReadList<TRDOStatistikUmsatzList, TRDOStatistikUmsatz>
 {

@@ -1,11 +1,13 @@
 #include "Models/u_RegisterVisitors.h"
 
+#include "Core/u_StaticLookups.h"
 #include "Models/u_AusbildungsartSSV.h"
 #include "Models/u_DBHelperSSV.h"
 #include "Models/u_DBItemStateBOM.h"
 #include "Models/u_DBItemStateSSV.h"
 #include "Models/u_HelperAusbildungSummeZahlungen.h"
 #include "Models/u_HelperFahrschuelerAnzahlAusbildungen.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_LandratsamtsantragSSV.h"
 #include "Models/u_Main_AusbildungSSV.h"
 #include "Models/u_Main_FahrschuelerSSV.h"
@@ -21,8 +23,6 @@
 #include "Models/u_ViewFahrschuelerAusbildungenSSV.h"
 #include "Models/u_ViewSucheFahrschuelerSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "Models/u_KlassenManager.h"
-#include "Core/u_StaticLookups.h"
 
 // Installation identity
 #include "Models/u_InstallationSSV.h"
@@ -53,6 +53,8 @@
 #include "Models/u_ViewPlanFahrstundeBuchenKladdeSSV.h"
 #include "Models/u_ViewPlanFahrstundeOffenSSV.h"
 // Stammdaten
+#include "Core/u_StaticLookups.h"
+#include "DataModules/dm_ReportData.h"
 #include "Models/u_BuchkontoSSV.h"
 #include "Models/u_BuchungSSV.h"
 #include "Models/u_BuchungskreisBOM.h"
@@ -62,6 +64,7 @@
 #include "Models/u_FahrschuleSSV.h"
 #include "Models/u_FahrzeugSSV.h"
 #include "Models/u_HelperMandantAnzahlKontobuchungen.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_KontoSSV.h"
 #include "Models/u_LkpPostleitzahlSSV.h"
 #include "Models/u_MandantSSV.h"
@@ -70,9 +73,6 @@
 #include "Models/u_RDOFinanzenKontenstatusSSV.h"
 #include "Models/u_TheoriethemaSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_ReportData.h"
-#include "Models/u_KlassenManager.h"
-#include "Core/u_StaticLookups.h"
 
 void RegisterAllVisitors()
 {
@@ -122,7 +122,7 @@ void RegisterAllVisitors()
     RegisterPruefungsterminVisitors();
     RegisterKostenpostenVisitors();
     RegisterRechnungVisitors();
-    RegisterAusbildungVisitors();   // after the details: its delete ends the run that deletes them
+    RegisterAusbildungVisitors(); // after the details: its delete ends the run that deletes them
     RegisterViewFahrschuelerAusbildungenVisitors();
     RegisterHelperAusbildungSummeZahlungenVisitors();
     RegisterLandratsamtsantragVisitors();

@@ -1,23 +1,23 @@
 #include "Models/u_TerminSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_TerminBOM.h"
 #include "Models/u_VisCustomSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList =
-    "select   OID,   BEGINN_DATUM,   BEGINN_ZEIT,   ENDE_DATUM,   ENDE_ZEIT,   BETREFF,   BEMERKUNG from   TERMIN "
-    "where   ENDE_DATUM >= :DATUM_VON order by   BEGINN_DATUM";
-constexpr auto SqlCreate =
-    "insert into TERMIN (OID, BEGINN_DATUM, BEGINN_ZEIT, ENDE_DATUM, ENDE_ZEIT, BETREFF, BEMERKUNG) "
-    "values (:OID, :BEGINN_DATUM, :BEGINN_ZEIT, :ENDE_DATUM, :ENDE_ZEIT, :BETREFF, :BEMERKUNG)";
-constexpr auto SqlUpdate =
-    "update TERMIN set BEGINN_DATUM = :BEGINN_DATUM, BEGINN_ZEIT = :BEGINN_ZEIT, ENDE_DATUM = :ENDE_DATUM, "
-    "ENDE_ZEIT = :ENDE_ZEIT, BETREFF = :BETREFF, BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlReadList = "select   OID,   BEGINN_DATUM,   BEGINN_ZEIT,   ENDE_DATUM,   ENDE_ZEIT,   "
+                             "BETREFF,   BEMERKUNG from   TERMIN "
+                             "where   ENDE_DATUM >= :DATUM_VON order by   BEGINN_DATUM";
+constexpr auto SqlCreate
+    = "insert into TERMIN (OID, BEGINN_DATUM, BEGINN_ZEIT, ENDE_DATUM, ENDE_ZEIT, BETREFF, BEMERKUNG) "
+      "values (:OID, :BEGINN_DATUM, :BEGINN_ZEIT, :ENDE_DATUM, :ENDE_ZEIT, :BETREFF, :BEMERKUNG)";
+constexpr auto SqlUpdate
+    = "update TERMIN set BEGINN_DATUM = :BEGINN_DATUM, BEGINN_ZEIT = :BEGINN_ZEIT, ENDE_DATUM = :ENDE_DATUM, "
+      "ENDE_ZEIT = :ENDE_ZEIT, BETREFF = :BETREFF, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlDelete = "delete from TERMIN where   OID = :OID";
 constexpr auto SqlFullReplication = "select * from TERMIN";
 

@@ -1,6 +1,6 @@
-#include "Models/u_KlassenManager.h"
-#include "Core/u_Options.h"
 #include "Models/u_TheoriethemaBOM.h"
+#include "Core/u_Options.h"
+#include "Models/u_KlassenManager.h"
 
 #include "DataModules/dm_DataBase.h"
 

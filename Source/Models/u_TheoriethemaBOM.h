@@ -2,9 +2,9 @@
 // Theory topics: the school's own topics (table THEORIETHEMA) and the topics of the
 // built-in framework curriculum, which the list read adds as the curriculum options say.
 // The options live in the row DEF000001A000000 of the table, or locally in the settings.
+#include "Core/RahmenplanOptionen.h"
 #include "Models/u_BOMSupport.h"
 #include "Models/u_CustomObjects.h"
-#include "Core/RahmenplanOptionen.h"
 
 class TTheoriethema : public TCustomDBObject
 {
@@ -22,8 +22,15 @@ public:
     /// The OID of the row that holds the curriculum options.
     static constexpr auto OptionenOID = u"DEF000001A000000";
 
-    Q_INVOKABLE explicit TTheoriethema(QObject *owner = nullptr) : TCustomDBObject(owner) {}
-    TTheoriethema(quint8 herkunft, QObject *owner) : TCustomDBObject(owner), FHerkunft(herkunft) {}
+    Q_INVOKABLE explicit TTheoriethema(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
+    TTheoriethema(quint8 herkunft, QObject *owner)
+        : TCustomDBObject(owner)
+        , FHerkunft(herkunft)
+    {
+    }
 
     /// "Präfix: Thema" when the topic has a prefix and the settings show prefixes, else the title.
     QString Caption() const override;
@@ -59,7 +66,10 @@ class TTheoriethemaList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TTheoriethemaList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TTheoriethemaList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
 
     TTheoriethema *GetItems(int index) const { return ItemAs<TTheoriethema>(index); }
     const QMetaObject *GetItemClass() const override { return &TTheoriethema::staticMetaObject; }

@@ -1,18 +1,18 @@
 #include "Models/u_TheoriethemaSSV.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_FullReplicationVisitor.h"
 #include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead =
-    "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA where OID = :OID";
-constexpr auto SqlReadList =
-    "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA order by THEMA";
+constexpr auto SqlRead
+    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA where OID = :OID";
+constexpr auto SqlReadList
+    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA order by THEMA";
 constexpr auto SqlCreate = "insert into THEORIETHEMA (OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG) "
                            "values (:OID, :THEMA, :KLASSEN, :IDXNUMMER, :BEMERKUNG)";
 constexpr auto SqlUpdate = "update THEORIETHEMA set THEMA = :THEMA, KLASSEN = :KLASSEN, "
@@ -79,7 +79,7 @@ public:
     }
 
 private:
-    TRahmenplanOptionen FOptionen;   // of this run: from the options row
+    TRahmenplanOptionen FOptionen; // of this run: from the options row
 };
 
 void bindColumns(TFbQuery &q, const TTheoriethema &t)

@@ -10,7 +10,10 @@ class TCustomViewPlanFahrlehrer : public TCustomDBObject
     Q_PROPERTY(QString FahrlehrerOID READ FahrlehrerOID WRITE SetFahrlehrerOID)
     Q_PROPERTY(int Anzahl READ Anzahl WRITE SetAnzahl)
 public:
-    Q_INVOKABLE explicit TCustomViewPlanFahrlehrer(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TCustomViewPlanFahrlehrer(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     const QString &FahrlehrerOID() const { return FFahrlehrer.OID(); }
     /// A different OID drops the instructor found so far.
@@ -36,7 +39,10 @@ class TCustomViewPlanFahrlehrerList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TCustomViewPlanFahrlehrerList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TCustomViewPlanFahrlehrerList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     /// The row of that instructor (exact comparison); nil when none.
     TCustomViewPlanFahrlehrer *FindByFahrlehrerOID(const QString &oid) const;
 

@@ -6,7 +6,10 @@ class TViewPlanFahrlehrerEinteilungen : public TCustomViewPlanFahrlehrer
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TViewPlanFahrlehrerEinteilungen(QObject *owner = nullptr) : TCustomViewPlanFahrlehrer(owner) {}
+    Q_INVOKABLE explicit TViewPlanFahrlehrerEinteilungen(QObject *owner = nullptr)
+        : TCustomViewPlanFahrlehrer(owner)
+    {
+    }
 };
 
 /// Read only once its Datum is set.
@@ -15,7 +18,12 @@ class TViewPlanFahrlehrerEinteilungenList : public TCustomViewPlanFahrlehrerList
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TViewPlanFahrlehrerEinteilungenList(QObject *owner = nullptr)
-        : TCustomViewPlanFahrlehrerList(owner) {}
-    TViewPlanFahrlehrerEinteilungen *GetItems(int index) const { return ItemAs<TViewPlanFahrlehrerEinteilungen>(index); }
+        : TCustomViewPlanFahrlehrerList(owner)
+    {
+    }
+    TViewPlanFahrlehrerEinteilungen *GetItems(int index) const
+    {
+        return ItemAs<TViewPlanFahrlehrerEinteilungen>(index);
+    }
     void Add(TViewPlanFahrlehrerEinteilungen *row) { TCustomDBObjectList::Add(row); }
 };

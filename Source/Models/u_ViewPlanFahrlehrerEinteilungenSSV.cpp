@@ -10,8 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql = "select distinct   FAHRLEHRER_OID,   count(*) as ANZAHL from   PLANUNG where   DATUM = :DATUM "
-                     "group by   FAHRLEHRER_OID";
+constexpr auto Sql
+    = "select distinct   FAHRLEHRER_OID,   count(*) as ANZAHL from   PLANUNG where   DATUM = :DATUM "
+      "group by   FAHRLEHRER_OID";
 
 class TVisViewPlanFahrlehrerEinteilungen_Read
     : public TVisCustomReadList<TViewPlanFahrlehrerEinteilungenList, TViewPlanFahrlehrerEinteilungen>
@@ -20,8 +21,8 @@ public:
     // without a day there is nothing to count: the list stays empty
     bool AcceptVisitor() override
     {
-        return TVisCustomReadList::AcceptVisitor() &&
-            std::trunc(Visited<TViewPlanFahrlehrerEinteilungenList>().Datum) != 0;
+        return TVisCustomReadList::AcceptVisitor()
+            && std::trunc(Visited<TViewPlanFahrlehrerEinteilungenList>().Datum) != 0;
     }
     void Init() override { SetSQL(Sql); }
     void SetupParams() override

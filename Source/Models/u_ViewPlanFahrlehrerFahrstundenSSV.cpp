@@ -1,22 +1,24 @@
 #include "Models/u_ViewPlanFahrlehrerFahrstundenSSV.h"
 
+#include "Core/u_Utilities.h"
 #include "Models/u_ViewPlanFahrlehrerFahrstunden.h"
 #include "Models/u_VisCustomSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlAll =
-    "select distinct   FAHRLEHRER_OID,   count(*) as ANZAHL,   sum(case ITEMSTATUS     when :STATUS_OFFEN then 1"
-    "     else 0   end) as OFFEN from   PLANUNG where   ((DATUM = :DATUM)   and (ITEMTYP = :ITEMTYP)) group by"
-    "   FAHRLEHRER_OID";
-constexpr auto SqlOne =
-    "select distinct   FAHRLEHRER_OID,   count(*) as ANZAHL,   sum(case ITEMSTATUS     when :STATUS_OFFEN then 1"
-    "     else 0   end) as OFFEN from   PLANUNG where   ((DATUM = :DATUM)   and (FAHRLEHRER_OID = :FAHRLEHRER_OID)"
-    "   and (ITEMTYP = :ITEMTYP)) group by   FAHRLEHRER_OID";
+constexpr auto SqlAll = "select distinct   FAHRLEHRER_OID,   count(*) as ANZAHL,   sum(case ITEMSTATUS     "
+                        "when :STATUS_OFFEN then 1"
+                        "     else 0   end) as OFFEN from   PLANUNG where   ((DATUM = :DATUM)   and (ITEMTYP "
+                        "= :ITEMTYP)) group by"
+                        "   FAHRLEHRER_OID";
+constexpr auto SqlOne = "select distinct   FAHRLEHRER_OID,   count(*) as ANZAHL,   sum(case ITEMSTATUS     "
+                        "when :STATUS_OFFEN then 1"
+                        "     else 0   end) as OFFEN from   PLANUNG where   ((DATUM = :DATUM)   and "
+                        "(FAHRLEHRER_OID = :FAHRLEHRER_OID)"
+                        "   and (ITEMTYP = :ITEMTYP)) group by   FAHRLEHRER_OID";
 
 class TVisViewPlanFahrlehrerFahrstunden_Read
     : public TVisCustomReadList<TViewPlanFahrlehrerFahrstundenList, TViewPlanFahrlehrerFahrstunden>
@@ -41,7 +43,10 @@ protected:
     }
 
 private:
-    const TViewPlanFahrlehrerFahrstundenList &List() const { return Visited<TViewPlanFahrlehrerFahrstundenList>(); }
+    const TViewPlanFahrlehrerFahrstundenList &List() const
+    {
+        return Visited<TViewPlanFahrlehrerFahrstundenList>();
+    }
 };
 
 } // namespace

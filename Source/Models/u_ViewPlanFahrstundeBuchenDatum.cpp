@@ -1,6 +1,8 @@
 #include "Models/u_ViewPlanFahrstundeBuchenDatum.h"
 
 TViewPlanFahrstundeBuchenDatumList::TViewPlanFahrstundeBuchenDatumList(QObject *owner)
-    : TCustomDBObjectList(owner), DatumVon(Today()), DatumBis(DatumVon)
+    : TCustomDBObjectList(owner)
+    , DatumVon(Today())
+    , DatumBis(DatumVon)
 {
 }

@@ -8,7 +8,10 @@ class TViewPlanFahrstundeBuchenDatum : public TCustomDBObject
     Q_OBJECT
     Q_PROPERTY(TDateTime Datum READ Datum WRITE SetDatum)
 public:
-    Q_INVOKABLE explicit TViewPlanFahrstundeBuchenDatum(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TViewPlanFahrstundeBuchenDatum(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
     TDateTime Datum() const { return FDatum; }
     void SetDatum(TDateTime value) { SetDirtyField(*this, FDatum, value); }
 
@@ -22,7 +25,10 @@ class TViewPlanFahrstundeBuchenDatumList : public TCustomDBObjectList
 public:
     /// The range is today.
     Q_INVOKABLE explicit TViewPlanFahrstundeBuchenDatumList(QObject *owner = nullptr);
-    TViewPlanFahrstundeBuchenDatum *GetItems(int index) const { return ItemAs<TViewPlanFahrstundeBuchenDatum>(index); }
+    TViewPlanFahrstundeBuchenDatum *GetItems(int index) const
+    {
+        return ItemAs<TViewPlanFahrstundeBuchenDatum>(index);
+    }
     void Add(TViewPlanFahrstundeBuchenDatum *row) { TCustomDBObjectList::Add(row); }
 
     TDateTime DatumVon;

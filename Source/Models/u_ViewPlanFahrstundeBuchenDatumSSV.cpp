@@ -1,18 +1,20 @@
 #include "Models/u_ViewPlanFahrstundeBuchenDatumSSV.h"
 
+#include "Core/u_Utilities.h"
 #include "Models/u_ViewPlanFahrstundeBuchenDatum.h"
 #include "Models/u_VisCustomSSV.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlAll = "select distinct   DATUM from   PLANUNG where   ((DATUM between :DATUM_VON and :DATUM_BIS)"
-                        "   and (ITEMTYP = :ITEMTYP)) order by  DATUM";
-constexpr auto SqlOne = "select distinct   DATUM from   PLANUNG where   ((DATUM between :DATUM_VON and :DATUM_BIS)"
-                        "   and (FAHRLEHRER_OID = :FAHRLEHRER_OID)   and (ITEMTYP = :ITEMTYP)) order by  DATUM";
+constexpr auto SqlAll
+    = "select distinct   DATUM from   PLANUNG where   ((DATUM between :DATUM_VON and :DATUM_BIS)"
+      "   and (ITEMTYP = :ITEMTYP)) order by  DATUM";
+constexpr auto SqlOne
+    = "select distinct   DATUM from   PLANUNG where   ((DATUM between :DATUM_VON and :DATUM_BIS)"
+      "   and (FAHRLEHRER_OID = :FAHRLEHRER_OID)   and (ITEMTYP = :ITEMTYP)) order by  DATUM";
 
 class TVisViewPlanFahrstundeBuchenDatum_Read
     : public TVisCustomReadList<TViewPlanFahrstundeBuchenDatumList, TViewPlanFahrstundeBuchenDatum>
@@ -29,10 +31,16 @@ public:
     }
 
 protected:
-    void MapRow(TViewPlanFahrstundeBuchenDatum &row) override { row.SetDatum(Query().FieldAsDateTime(u"DATUM"_s)); }
+    void MapRow(TViewPlanFahrstundeBuchenDatum &row) override
+    {
+        row.SetDatum(Query().FieldAsDateTime(u"DATUM"_s));
+    }
 
 private:
-    const TViewPlanFahrstundeBuchenDatumList &List() const { return Visited<TViewPlanFahrstundeBuchenDatumList>(); }
+    const TViewPlanFahrstundeBuchenDatumList &List() const
+    {
+        return Visited<TViewPlanFahrstundeBuchenDatumList>();
+    }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
 
 TViewPlanFahrstundeBuchenKladdeList::TViewPlanFahrstundeBuchenKladdeList(QObject *owner)
-    : TPraxisfahrstundeList(owner), Datum(Today())
+    : TPraxisfahrstundeList(owner)
+    , Datum(Today())
 {
 }

@@ -9,7 +9,10 @@ class TViewPlanFahrstundeBuchenKladde : public TPraxisfahrstunde
     Q_OBJECT
     Q_PROPERTY(bool Bestand READ Bestand WRITE SetBestand)
 public:
-    Q_INVOKABLE explicit TViewPlanFahrstundeBuchenKladde(QObject *owner = nullptr) : TPraxisfahrstunde(owner) {}
+    Q_INVOKABLE explicit TViewPlanFahrstundeBuchenKladde(QObject *owner = nullptr)
+        : TPraxisfahrstunde(owner)
+    {
+    }
     /// True for a lesson read from the table, i.e. already recorded in its training.
     bool Bestand() const { return FBestand; }
     void SetBestand(bool value) { SetDirtyField(*this, FBestand, value); }
@@ -24,8 +27,14 @@ class TViewPlanFahrstundeBuchenKladdeList : public TPraxisfahrstundeList
 public:
     /// The day is today.
     Q_INVOKABLE explicit TViewPlanFahrstundeBuchenKladdeList(QObject *owner = nullptr);
-    TViewPlanFahrstundeBuchenKladde *GetItems(int index) const { return ItemAs<TViewPlanFahrstundeBuchenKladde>(index); }
-    const QMetaObject *GetItemClass() const override { return &TViewPlanFahrstundeBuchenKladde::staticMetaObject; }
+    TViewPlanFahrstundeBuchenKladde *GetItems(int index) const
+    {
+        return ItemAs<TViewPlanFahrstundeBuchenKladde>(index);
+    }
+    const QMetaObject *GetItemClass() const override
+    {
+        return &TViewPlanFahrstundeBuchenKladde::staticMetaObject;
+    }
 
     TDateTime Datum;
     QString FahrlehrerOID;

@@ -10,9 +10,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // START is a keyword of Firebird: the column is quoted.
-constexpr auto SqlRead = "select   OID,   AUSBILDUNG_OID,   FAHRLEHRER_OID,   FAHRZEUG_OID,   FAHRTART,   KLASSE,"
-                         "   DATUM,   \"START\",   DAUER from   PRAXISFAHRSTUNDE where   (DATUM = :DATUM)"
-                         "   and (FAHRLEHRER_OID = :FAHRLEHRER_OID)";
+constexpr auto SqlRead
+    = "select   OID,   AUSBILDUNG_OID,   FAHRLEHRER_OID,   FAHRZEUG_OID,   FAHRTART,   KLASSE,"
+      "   DATUM,   \"START\",   DAUER from   PRAXISFAHRSTUNDE where   (DATUM = :DATUM)"
+      "   and (FAHRLEHRER_OID = :FAHRLEHRER_OID)";
 
 // The instructor is always bound: an empty one matches no lesson rather than all.
 class TVisViewPlanFahrstundeBuchenKladde_Read
@@ -31,7 +32,7 @@ protected:
     void MapRow(TViewPlanFahrstundeBuchenKladde &row) override
     {
         MapPraxisfahrstundeRow(Query(), row);
-        row.SetBestand(true);   // already recorded in its training
+        row.SetBestand(true); // already recorded in its training
     }
 };
 

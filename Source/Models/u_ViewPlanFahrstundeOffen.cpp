@@ -1,6 +1,8 @@
 #include "Models/u_ViewPlanFahrstundeOffen.h"
 
 TViewPlanFahrstundeOffenDatumList::TViewPlanFahrstundeOffenDatumList(QObject *owner)
-    : TCustomDBObjectList(owner), DatumVon(Today()), DatumBis(DatumVon)
+    : TCustomDBObjectList(owner)
+    , DatumVon(Today())
+    , DatumBis(DatumVon)
 {
 }

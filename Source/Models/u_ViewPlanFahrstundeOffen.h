@@ -9,7 +9,10 @@ class TViewPlanFahrstundeOffenDatum : public TCustomDBObject
     Q_PROPERTY(TDateTime Datum READ Datum WRITE SetDatum)
     Q_PROPERTY(int Anzahl READ Anzahl WRITE SetAnzahl)
 public:
-    Q_INVOKABLE explicit TViewPlanFahrstundeOffenDatum(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TViewPlanFahrstundeOffenDatum(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
     TDateTime Datum() const { return FDatum; }
     void SetDatum(TDateTime value) { SetDirtyField(*this, FDatum, value); }
     int Anzahl() const { return FAnzahl; }
@@ -26,7 +29,10 @@ class TViewPlanFahrstundeOffenDatumList : public TCustomDBObjectList
 public:
     /// The range is today.
     Q_INVOKABLE explicit TViewPlanFahrstundeOffenDatumList(QObject *owner = nullptr);
-    TViewPlanFahrstundeOffenDatum *GetItems(int index) const { return ItemAs<TViewPlanFahrstundeOffenDatum>(index); }
+    TViewPlanFahrstundeOffenDatum *GetItems(int index) const
+    {
+        return ItemAs<TViewPlanFahrstundeOffenDatum>(index);
+    }
     void Add(TViewPlanFahrstundeOffenDatum *row) { TCustomDBObjectList::Add(row); }
 
     TDateTime DatumVon;

@@ -8,8 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql = "select   DATUM,   count(DATUM) as ANZAHL from   PLANUNG where   ((DATUM between :DATUM_VON and"
-                     " :DATUM_BIS)   and (ITEMSTATUS <> :ITEMSTATUS)   and (ITEMTYP = :ITEMTYP)) group by   DATUM";
+constexpr auto Sql
+    = "select   DATUM,   count(DATUM) as ANZAHL from   PLANUNG where   ((DATUM between :DATUM_VON and"
+      " :DATUM_BIS)   and (ITEMSTATUS <> :ITEMSTATUS)   and (ITEMTYP = :ITEMTYP)) group by   DATUM";
 
 class TVisViewPlanFahrstundeOffenDatum_Read
     : public TVisCustomReadList<TViewPlanFahrstundeOffenDatumList, TViewPlanFahrstundeOffenDatum>

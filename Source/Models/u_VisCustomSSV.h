@@ -25,7 +25,7 @@ template <class T> class TVisCustomFullReplication : public TVisFullReplicationO
 {
 public:
     /// The helper keeps its state: the export runs it once per class.
-    void Final() override {}
+    void Final() override { }
 
 protected:
     virtual void MapRow(T &row) = 0;

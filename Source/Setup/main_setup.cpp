@@ -1,15 +1,15 @@
 // The set-up companion: creates the user's data folder and, when there is none yet,
 // an empty database of the current schema, and gives a new installation its identity.
 // Holds the database-updater lock meanwhile, so the program does not start beside it.
+#include "Core/u_DatabasePath.h"
+#include "Core/u_FileUtils.h"
+#include "Core/u_SingleInstance.h"
 #include "Database/u_Schema.h"
 #include "Models/u_InstallationBOM.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Windows/NamedMutex.h"
-#include "Core/u_DatabasePath.h"
-#include "Core/u_FileUtils.h"
-#include "Core/u_SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,12 +36,12 @@ int main(int argc, char *argv[])
     const QString folder = UserAppDataFolder();
     const QString databaseFolder = JoinPath(folder, QStringLiteral("Daten"));
     const QString database = JoinPath(databaseFolder, QStringLiteral("Daten.fdb"));
-    for (const QString &dir : {folder, databaseFolder, JoinPath(folder, QStringLiteral("Backup"))})
+    for (const QString &dir : { folder, databaseFolder, JoinPath(folder, QStringLiteral("Backup")) })
         if (!QDir().mkpath(dir)) {
             say(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(dir));
             return 1;
         }
-    const TFbConnectParams params{database, GetDatabaseUserName(), GetDatabasePassword()};
+    const TFbConnectParams params { database, GetDatabaseUserName(), GetDatabasePassword() };
     if (QFileInfo::exists(database)) {
         say(QStringLiteral("Datenbank vorhanden: %1").arg(database));
     } else {

@@ -134,10 +134,10 @@ TEST(NanoZip, GoldenBytesOfAStoredEntry)
 {
     const QByteArray archive
         = Zip({ { u"a.txt"_s, "abc" } }, [](TNanoZip &zip) { zip.SetCompressionMethod(cmStored); });
-    const QByteArray expected
-        = QByteArray::fromHex(
-              // local header: version 20, flags 2 (TNanoCompressionLevel::clTightest), stored, 13:45:30 29.02.2024
-              "504b0304 1400 0200 0000 af6d 5d58 c2412435 03000000 03000000 0500 0000")
+    const QByteArray expected = QByteArray::fromHex(
+                                    // local header: version 20, flags 2 (TNanoCompressionLevel::clTightest),
+                                    // stored, 13:45:30 29.02.2024
+                                    "504b0304 1400 0200 0000 af6d 5d58 c2412435 03000000 03000000 0500 0000")
         + "a.txt" + "abc"
         + QByteArray::fromHex(
             // directory record: made by 0, needs 20, no extra, comment or attributes
@@ -187,7 +187,8 @@ TEST(NanoZip, RoundTripsByMethodAndLevel)
         const uint32_t compressed = Get32(archive, 18);
         if (c.method == cmStored)
             EXPECT_EQ(compressed, uint32_t(data.size()));
-        else if (c.level == TNanoCompressionLevel::clDefault) // deflate level 0: stored blocks inside the deflate stream
+        else if (c.level
+            == TNanoCompressionLevel::clDefault) // deflate level 0: stored blocks inside the deflate stream
             EXPECT_GT(compressed, uint32_t(data.size()));
         else
             EXPECT_LT(compressed, uint32_t(data.size()));

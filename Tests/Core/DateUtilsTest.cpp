@@ -23,20 +23,20 @@ TEST(DateUtils, ArithmeticOfTimes)
         const char *name;
         TDateTime actual, expected;
     } cases[] = {
-        {"minus 30 minutes from 00:15 without a day wraps to 23:45 of day 0",
-         IncTimeMinutes(-30, EncodeTime(0, 15)), EncodeTime(23, 45)},
-        {"minus 30 minutes from 00:15 of a date is 23:45 of the day before",
-         IncTimeMinutes(-30, at(2024, 3, 5, 0, 15)), at(2024, 3, 4, 23, 45)},
-        {"hours beyond a day add days", IncTime(26, 30, at(2024, 3, 5, 10, 0)), at(2024, 3, 6, 12, 30)},
-        {"midnight", MinutesToTime(0), 0.0},
-        {"01:30", MinutesToTime(90), EncodeTime(1, 30)},
-        {"the end of the day", MinutesToTime(1440), 1.0},
-        {"a zero time gets one second", NonZeroTime(0.0), EncodeTime(0, 0, 1)},
-        {"a real time stays", NonZeroTime(EncodeTime(8, 0)), EncodeTime(8, 0)},
-        {"date part toward zero", DatePartOf(at(2024, 3, 5, 18, 0)), at(2024, 3, 5)},
-        {"zero to the empty value", ZeroToNullDate(0.0), NoDate},
-        {"the empty value to zero", NullDateToZero(NoDate), 0.0},
-        {"a date stays", NullDateToZero(at(2024, 3, 5)), at(2024, 3, 5)},
+        { "minus 30 minutes from 00:15 without a day wraps to 23:45 of day 0",
+            IncTimeMinutes(-30, EncodeTime(0, 15)), EncodeTime(23, 45) },
+        { "minus 30 minutes from 00:15 of a date is 23:45 of the day before",
+            IncTimeMinutes(-30, at(2024, 3, 5, 0, 15)), at(2024, 3, 4, 23, 45) },
+        { "hours beyond a day add days", IncTime(26, 30, at(2024, 3, 5, 10, 0)), at(2024, 3, 6, 12, 30) },
+        { "midnight", MinutesToTime(0), 0.0 },
+        { "01:30", MinutesToTime(90), EncodeTime(1, 30) },
+        { "the end of the day", MinutesToTime(1440), 1.0 },
+        { "a zero time gets one second", NonZeroTime(0.0), EncodeTime(0, 0, 1) },
+        { "a real time stays", NonZeroTime(EncodeTime(8, 0)), EncodeTime(8, 0) },
+        { "date part toward zero", DatePartOf(at(2024, 3, 5, 18, 0)), at(2024, 3, 5) },
+        { "zero to the empty value", ZeroToNullDate(0.0), NoDate },
+        { "the empty value to zero", NullDateToZero(NoDate), 0.0 },
+        { "a date stays", NullDateToZero(at(2024, 3, 5)), at(2024, 3, 5) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,15 +84,16 @@ TEST(DateUtils, PeriodsAndAnniversaries)
         TDateTime date, from, to;
         bool inPeriod, anniversaryInPeriod;
     } cases[] = {
-        {"inside", at(2024, 3, 5), at(2024, 3, 1), at(2024, 3, 31), true, true},
-        {"first day with a time", at(2024, 3, 1, 8, 0), at(2024, 3, 1, 12, 0), at(2024, 3, 31), true, true},
-        {"from is the zero date", at(2024, 3, 5), 0.0, at(2024, 3, 31), false, true},
-        {"to is the zero date", at(2024, 3, 5), at(2024, 3, 1), 0.0, false, false},
-        {"anniversary across new year", at(1990, 1, 2), at(2023, 12, 20), at(2024, 1, 10), false, true},
-        {"anniversary outside across new year", at(1990, 2, 2), at(2023, 12, 20), at(2024, 1, 10), false, false},
-        {"a period of more than a year holds every anniversary", at(1990, 4, 1), at(2020, 6, 1),
-         at(2022, 3, 1), false, true},
-        {"from after to", at(2024, 3, 5), at(2024, 3, 31), at(2024, 3, 1), false, false},
+        { "inside", at(2024, 3, 5), at(2024, 3, 1), at(2024, 3, 31), true, true },
+        { "first day with a time", at(2024, 3, 1, 8, 0), at(2024, 3, 1, 12, 0), at(2024, 3, 31), true, true },
+        { "from is the zero date", at(2024, 3, 5), 0.0, at(2024, 3, 31), false, true },
+        { "to is the zero date", at(2024, 3, 5), at(2024, 3, 1), 0.0, false, false },
+        { "anniversary across new year", at(1990, 1, 2), at(2023, 12, 20), at(2024, 1, 10), false, true },
+        { "anniversary outside across new year", at(1990, 2, 2), at(2023, 12, 20), at(2024, 1, 10), false,
+            false },
+        { "a period of more than a year holds every anniversary", at(1990, 4, 1), at(2020, 6, 1),
+            at(2022, 3, 1), false, true },
+        { "from after to", at(2024, 3, 5), at(2024, 3, 31), at(2024, 3, 1), false, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,9 +109,9 @@ TEST(DateUtils, PeriodsAndAnniversaries)
     EXPECT_EQ(AnniversaryInYear(2023, leapBirthday), at(2023, 3, 1));
     EXPECT_EQ(AnniversaryInYear(0, leapBirthday), 0.0);
     EXPECT_EQ(AnniversaryInYear(10000, leapBirthday), 0.0);
-    EXPECT_EQ(AnniversaryInYear(2024, 0.75), 0.0);   // no day part
+    EXPECT_EQ(AnniversaryInYear(2024, 0.75), 0.0); // no day part
 
-    EXPECT_EQ(AgeInYears(at(2024, 3, 4), at(2006, 3, 5)), 17);   // the day before the birthday
+    EXPECT_EQ(AgeInYears(at(2024, 3, 4), at(2006, 3, 5)), 17); // the day before the birthday
     EXPECT_EQ(AgeInYears(at(2024, 3, 5), at(2006, 3, 5)), 18);
     EXPECT_EQ(AgeInYears(at(2024, 3, 5), 0.0), 0);
 }
@@ -122,16 +123,17 @@ TEST(DateUtils, DisplayTexts)
         const char *name;
         QString actual, expected;
     } cases[] = {
-        {"no date", DateToDisplayStr(0.0), QString()},
-        {"no date with a time", DateToDisplayStr(0.5), QString()},
-        {"open period begin", DateToDisplayStr(1.0), u"--"_s},
-        {"open period end", DateToDisplayStr(109574.0), u"--"_s},
-        {"a date", DateToDisplayStr(at(2024, 3, 5, 10, 0)), u"05.03.2024"_s},
-        {"formatted date", FormatDateValue(u"dddd, d. mmmm"_s, at(2024, 3, 5, 10, 0)), u"Dienstag, 5. März"_s},
-        {"formatted open period", FormatDateValue(u"yyyy"_s, 109574.5), u"--"_s},
-        {"zero time", FormatTimeValue(u"hh:nn"_s, 0.0), QString()},
-        {"time of a date", FormatTimeValue(u"hh:nn"_s, at(2024, 3, 5, 10, 30)), u"10:30"_s},
-        {"midnight of a date is a time", FormatTimeValue(u"hh:nn"_s, at(2024, 3, 5)), u"00:00"_s},
+        { "no date", DateToDisplayStr(0.0), QString() },
+        { "no date with a time", DateToDisplayStr(0.5), QString() },
+        { "open period begin", DateToDisplayStr(1.0), u"--"_s },
+        { "open period end", DateToDisplayStr(109574.0), u"--"_s },
+        { "a date", DateToDisplayStr(at(2024, 3, 5, 10, 0)), u"05.03.2024"_s },
+        { "formatted date", FormatDateValue(u"dddd, d. mmmm"_s, at(2024, 3, 5, 10, 0)),
+            u"Dienstag, 5. März"_s },
+        { "formatted open period", FormatDateValue(u"yyyy"_s, 109574.5), u"--"_s },
+        { "zero time", FormatTimeValue(u"hh:nn"_s, 0.0), QString() },
+        { "time of a date", FormatTimeValue(u"hh:nn"_s, at(2024, 3, 5, 10, 30)), u"10:30"_s },
+        { "midnight of a date is a time", FormatTimeValue(u"hh:nn"_s, at(2024, 3, 5)), u"00:00"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,12 +149,12 @@ TEST(DateUtils, CreatedAndChangedText)
         TDateTime created, changed;
         QString expected;
     } cases[] = {
-        {"changed later that day", at(2024, 3, 5, 10, 0), at(2024, 3, 5, 10, 30),
-         u"Erstellt am: 05.03.2024 - 10:00      Geändert um: 10:30"_s},
-        {"changed on another day", at(2024, 3, 5, 10, 0), at(2024, 3, 7, 10, 0),
-         u"Erstellt am: 05.03.2024      Geändert am: 07.03.2024"_s},
-        {"not changed after creation", at(2024, 3, 5, 10, 0), at(2024, 3, 5, 10, 0) + 30.0 / 86400,
-         u"Erstellt am: 05.03.2024"_s},
+        { "changed later that day", at(2024, 3, 5, 10, 0), at(2024, 3, 5, 10, 30),
+            u"Erstellt am: 05.03.2024 - 10:00      Geändert um: 10:30"_s },
+        { "changed on another day", at(2024, 3, 5, 10, 0), at(2024, 3, 7, 10, 0),
+            u"Erstellt am: 05.03.2024      Geändert am: 07.03.2024"_s },
+        { "not changed after creation", at(2024, 3, 5, 10, 0), at(2024, 3, 5, 10, 0) + 30.0 / 86400,
+            u"Erstellt am: 05.03.2024"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-#include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/IniFile.h"
+#include "Platform/Rtl/Exception.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -26,19 +26,13 @@ TEST_F(IniFileTest, ValuesSurviveCommasQuotesBlanksAndUmlauts)
         const char *key;
         QString value;
     } cases[] = {
-        {"Kommas", u"a,b, c"_s},
-        {"MwSt", u"19 | 7 | 0"_s},
-        {"QuotesInside", u"Fahrschule \"Am Markt\", Inh. O'Neill"_s},
-        {"DoubleQuoted", u"\"zitiert\""_s},
-        {"SingleQuoted", u"'x'"_s},
-        {"OneQuote", u"\""_s},
-        {"Blanks", u"  eingerückt  "_s},
-        {"Umlauts", u"Müller & Söhne – 5 €"_s},
-        {"EqualsAndSemicolon", u"a=b;c"_s},
-        {"Brackets", u"[kein Abschnitt]"_s},
-        {"Empty", QString()},
-        {"Json", u"{\"GS\":true,\"KS\":[1,2]}"_s},
-        {"Long", QString(5000, u'x')},   // far beyond the old 2047 characters
+        { "Kommas", u"a,b, c"_s }, { "MwSt", u"19 | 7 | 0"_s },
+        { "QuotesInside", u"Fahrschule \"Am Markt\", Inh. O'Neill"_s }, { "DoubleQuoted", u"\"zitiert\""_s },
+        { "SingleQuoted", u"'x'"_s }, { "OneQuote", u"\""_s }, { "Blanks", u"  eingerückt  "_s },
+        { "Umlauts", u"Müller & Söhne – 5 €"_s }, { "EqualsAndSemicolon", u"a=b;c"_s },
+        { "Brackets", u"[kein Abschnitt]"_s }, { "Empty", QString() },
+        { "Json", u"{\"GS\":true,\"KS\":[1,2]}"_s },
+        { "Long", QString(5000, u'x') }, // far beyond the old 2047 characters
     };
     {
         TIniFile ini(path(u"werte.ini"_s));
@@ -75,8 +69,9 @@ TEST_F(IniFileTest, WritingTouchesOnlyTheLinesOfTheKeysWritten)
                                 "Unbekannt=bleibt\r\n"
                                 "\r\n"
                                 "[Adresse]\r\n"
-                                "Ort=M\xFCnchen\r\n"                 // Windows-1252
-                                "Strasse=Hauptstra\xC3\x9F" "e\r\n";   // UTF-8
+                                "Ort=M\xFCnchen\r\n" // Windows-1252
+                                "Strasse=Hauptstra\xC3\x9F"
+                                "e\r\n"; // UTF-8
     WriteBytes(path(u"alt.ini"_s), original);
     {
         TIniFile ini(path(u"alt.ini"_s));
@@ -88,18 +83,21 @@ TEST_F(IniFileTest, WritingTouchesOnlyTheLinesOfTheKeysWritten)
         ini.WriteString(u"Neu"_s, u"Text"_s, u"Grüße"_s);
         ini.UpdateFile();
     }
-    EXPECT_EQ(ReadBytes(path(u"alt.ini"_s)), QByteArray("; von Hand gepflegt\r\n"
-                                                         "[Planung]\r\n"
-                                                         "DefaultFahrstundendauer=90\r\n"
-                                                         "Unbekannt=bleibt\r\n"
-                                                         "DefaultPruefungsdauer=30\r\n"
-                                                         "\r\n"
-                                                         "[Adresse]\r\n"
-                                                         "Ort=M\xFCnchen\r\n"
-                                                         "Strasse=Hauptstra\xC3\x9F" "e\r\n"
-                                                         "\r\n"
-                                                         "[Neu]\r\n"
-                                                         "Text=Gr\xC3\xBC\xC3\x9F" "e\r\n"));
+    EXPECT_EQ(ReadBytes(path(u"alt.ini"_s)),
+        QByteArray("; von Hand gepflegt\r\n"
+                   "[Planung]\r\n"
+                   "DefaultFahrstundendauer=90\r\n"
+                   "Unbekannt=bleibt\r\n"
+                   "DefaultPruefungsdauer=30\r\n"
+                   "\r\n"
+                   "[Adresse]\r\n"
+                   "Ort=M\xFCnchen\r\n"
+                   "Strasse=Hauptstra\xC3\x9F"
+                   "e\r\n"
+                   "\r\n"
+                   "[Neu]\r\n"
+                   "Text=Gr\xC3\xBC\xC3\x9F"
+                   "e\r\n"));
 }
 
 TEST_F(IniFileTest, AnUnchangedFileIsNotWritten)
@@ -107,7 +105,7 @@ TEST_F(IniFileTest, AnUnchangedFileIsNotWritten)
     const QByteArray original = "[A]\nx = 1\n";
     WriteBytes(path(u"a.ini"_s), original);
     TIniFile ini(path(u"a.ini"_s));
-    ini.WriteString(u"A"_s, u"X"_s, u"1"_s);   // the same value
+    ini.WriteString(u"A"_s, u"X"_s, u"1"_s); // the same value
     EXPECT_FALSE(ini.Modified());
     ini.UpdateFile();
     EXPECT_EQ(ReadBytes(path(u"a.ini"_s)), original);
@@ -119,14 +117,15 @@ TEST_F(IniFileTest, AnUnchangedFileIsNotWritten)
 
 TEST_F(IniFileTest, TypedValuesAreReadTolerantly)
 {
-    WriteBytes(path(u"t.ini"_s), "[S]\n"
-                                 "Eins=1\nNull=0\nMinus=-1\nHexNull=0x0\nText=ja\nLeer=\n"
-                                 "Dollar=$10\nHex=0x10\nNurPrefix=0x\n"
-                                 "Komma=7,5\nPunkt=7.5\n"
-                                 "Datum=05.03.2024\nDatumKurz=5.3.24\nNullDatum=30.12.1899\nDatumZeit=05.03.2024 10:30:00\n"
-                                 "Zeit=06:00:00\nZeitKurz=22:00\n"
-                                 "Weiss=clWhite\nWeissHex=$00FFFFFF\nWeissDezimal=16777215\nFace=clbtnface\nFarbeFalsch=clRosa\n"
-                                 "Gross=4294967296\n");
+    WriteBytes(path(u"t.ini"_s),
+        "[S]\n"
+        "Eins=1\nNull=0\nMinus=-1\nHexNull=0x0\nText=ja\nLeer=\n"
+        "Dollar=$10\nHex=0x10\nNurPrefix=0x\n"
+        "Komma=7,5\nPunkt=7.5\n"
+        "Datum=05.03.2024\nDatumKurz=5.3.24\nNullDatum=30.12.1899\nDatumZeit=05.03.2024 10:30:00\n"
+        "Zeit=06:00:00\nZeitKurz=22:00\n"
+        "Weiss=clWhite\nWeissHex=$00FFFFFF\nWeissDezimal=16777215\nFace=clbtnface\nFarbeFalsch=clRosa\n"
+        "Gross=4294967296\n");
     const TIniFile ini(path(u"t.ini"_s));
     const QString s = u"S"_s;
     const struct
@@ -135,8 +134,14 @@ TEST_F(IniFileTest, TypedValuesAreReadTolerantly)
         bool defaultValue;
         bool expected;
     } bools[] = {
-        {"Eins", false, true},   {"Null", true, false}, {"Minus", false, true}, {"HexNull", true, false},
-        {"Text", true, true},    {"Text", false, false}, {"Leer", true, true},   {"Fehlt", true, true},
+        { "Eins", false, true },
+        { "Null", true, false },
+        { "Minus", false, true },
+        { "HexNull", true, false },
+        { "Text", true, true },
+        { "Text", false, false },
+        { "Leer", true, true },
+        { "Fehlt", true, true },
     };
     for (const auto &c : bools) {
         SCOPED_TRACE(c.key);
@@ -183,13 +188,14 @@ TEST_F(IniFileTest, TypedValuesAreWrittenInTheFixedGermanForms)
         ini.WriteInt64(s, u"CRC"_s, 4294967295LL);
         ini.UpdateFile();
     }
-    EXPECT_EQ(ReadBytes(path(u"w.ini"_s)), QByteArray("[S]\n"
-                                                       "Ja=1\nNein=0\n"
-                                                       "MwSt=19\nErmaessigt=7,5\nBreite=49,778611\n"
-                                                       "NieGesetzt=30.12.1899\nSchalttag=29.02.2024\n"
-                                                       "Start=06:00:00\n"
-                                                       "Weiss=clWhite\nBand=$00FFE4E1\nFace=clBtnFace\n"
-                                                       "CRC=4294967295\n"));
+    EXPECT_EQ(ReadBytes(path(u"w.ini"_s)),
+        QByteArray("[S]\n"
+                   "Ja=1\nNein=0\n"
+                   "MwSt=19\nErmaessigt=7,5\nBreite=49,778611\n"
+                   "NieGesetzt=30.12.1899\nSchalttag=29.02.2024\n"
+                   "Start=06:00:00\n"
+                   "Weiss=clWhite\nBand=$00FFE4E1\nFace=clBtnFace\n"
+                   "CRC=4294967295\n"));
 }
 
 TEST_F(IniFileTest, SectionsAndKeysIgnoreCaseAndTheFirstOneCounts)
@@ -197,9 +203,9 @@ TEST_F(IniFileTest, SectionsAndKeysIgnoreCaseAndTheFirstOneCounts)
     WriteBytes(path(u"c.ini"_s), "[Options]\nKey=erster\nkey=zweiter\n[options]\nKey=dritter\n");
     TIniFile ini(path(u"c.ini"_s));
     EXPECT_EQ(ini.ReadString(u"OPTIONS"_s, u"KEY"_s, {}), u"erster"_s);
-    EXPECT_EQ(ini.ReadSection(u"Options"_s), (QStringList{u"Key"_s, u"key"_s}));
-    EXPECT_EQ(ini.ReadSectionValues(u"Options"_s), (QStringList{u"Key=erster"_s, u"key=zweiter"_s}));
-    ini.EraseSection(u"OPTIONS"_s);   // every section of that name
+    EXPECT_EQ(ini.ReadSection(u"Options"_s), (QStringList { u"Key"_s, u"key"_s }));
+    EXPECT_EQ(ini.ReadSectionValues(u"Options"_s), (QStringList { u"Key=erster"_s, u"key=zweiter"_s }));
+    ini.EraseSection(u"OPTIONS"_s); // every section of that name
     EXPECT_FALSE(ini.SectionExists(u"Options"_s));
     ini.WriteString(u"Rest"_s, u"a"_s, u"1"_s);
     ini.DeleteKey(u"Rest"_s, u"A"_s);
@@ -226,11 +232,12 @@ TEST_F(IniFileTest, AFailedWriteRaisesTheGermanMessageAndKeepsTheChanges)
         ini.UpdateFile();
         FAIL() << "no exception";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), u"In %1 kann nicht geschrieben werden"_s.arg(QDir::toNativeSeparators(unreachable)));
+        EXPECT_EQ(
+            e.Message(), u"In %1 kann nicht geschrieben werden"_s.arg(QDir::toNativeSeparators(unreachable)));
     }
     EXPECT_TRUE(ini.Modified());
     ASSERT_TRUE(QDir(FDir.path()).mkdir(u"fehlt"_s));
-    ini.UpdateFile();   // a later try succeeds
+    ini.UpdateFile(); // a later try succeeds
     EXPECT_EQ(ReadBytes(unreachable), QByteArray("[S]\na=1\n"));
 }
 
@@ -252,11 +259,11 @@ TEST_F(IniFileTest, ColoursHaveNamesOrEightHexDigits)
         TColor color;
         QString text;
     } cases[] = {
-        {"named", clWhite, u"clWhite"_s},
-        {"named system colour", clBtnFace, u"clBtnFace"_s},
-        {"without a name", 0x00FFE4E1, u"$00FFE4E1"_s},
-        {"system range without a name", static_cast<TColor>(0xFF000099u), u"$FF000099"_s},
-        {"clNone", clNone, u"clNone"_s},
+        { "named", clWhite, u"clWhite"_s },
+        { "named system colour", clBtnFace, u"clBtnFace"_s },
+        { "without a name", 0x00FFE4E1, u"$00FFE4E1"_s },
+        { "system range without a name", static_cast<TColor>(0xFF000099u), u"$FF000099"_s },
+        { "clNone", clNone, u"clNone"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,6 +273,6 @@ TEST_F(IniFileTest, ColoursHaveNamesOrEightHexDigits)
         EXPECT_EQ(back, c.color);
     }
     EXPECT_EQ(ColorToQColor(RGBColor(0x11, 0x22, 0x33)), QColor(0x11, 0x22, 0x33));
-    EXPECT_EQ(ColorToQColor(0x00FFE4E1), QColor(0xE1, 0xE4, 0xFF));   // stored blue-green-red
+    EXPECT_EQ(ColorToQColor(0x00FFE4E1), QColor(0xE1, 0xE4, 0xFF)); // stored blue-green-red
     EXPECT_FALSE(ColorToQColor(clNone).isValid());
 }

@@ -16,8 +16,7 @@ namespace {
 
 // Runs action on the first visible message box or dialog once the modal loop shows it.
 // A second timer closes whatever is still open, so that a broken test cannot hang.
-template <class Widget>
-void whenShown(std::function<void(Widget *)> action)
+template <class Widget> void whenShown(std::function<void(Widget *)> action)
 {
     auto *poll = new QTimer;
     poll->setInterval(5);
@@ -49,21 +48,21 @@ TEST(MessageWindow, CollectsLinesAndBullets)
 {
     ScopedMessagePresenter presenter([](const MessageRequest &) { return mrOk; });
     TMessageWindow msg;
-    msg.ShowError();   // without lines nothing is shown
+    msg.ShowError(); // without lines nothing is shown
     EXPECT_TRUE(presenter.Requests().isEmpty());
 
     msg.AddLine(u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s);
     msg.AddBullet(u"- bereits mit Strich"_s);
     msg.AddBullet(u"Nachname fehlt"_s);
     msg.AddBullet(QString());
-    msg.AddBulletFmt(u"Das Eingabefeld \"%s\" muß einen Wert zwischen %d und %d haben."_s,
-                     {u"PLZ"_s, 1000, 99999});
-    msg.AddLineFmt(u"%d Fehler"_s, {4});
+    msg.AddBulletFmt(
+        u"Das Eingabefeld \"%s\" muß einen Wert zwischen %d und %d haben."_s, { u"PLZ"_s, 1000, 99999 });
+    msg.AddLineFmt(u"%d Fehler"_s, { 4 });
     EXPECT_EQ(msg.BulletCount(), 4);
-    EXPECT_EQ(msg.Lines(), (QStringList{u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
-                                        u"- bereits mit Strich"_s, u"- Nachname fehlt"_s, QString(),
-                                        u"- Das Eingabefeld \"PLZ\" muß einen Wert zwischen 1000 und 99999 haben."_s,
-                                        u"4 Fehler"_s}));
+    EXPECT_EQ(msg.Lines(),
+        (QStringList { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
+            u"- bereits mit Strich"_s, u"- Nachname fehlt"_s, QString(),
+            u"- Das Eingabefeld \"PLZ\" muß einen Wert zwischen 1000 und 99999 haben."_s, u"4 Fehler"_s }));
     msg.Clear();
     EXPECT_EQ(msg.BulletCount(), 0);
     EXPECT_TRUE(msg.Lines().isEmpty());
@@ -89,7 +88,7 @@ TEST(MessageWindow, ShowsAllLinesEndingWithAnEmptyLine)
     EXPECT_EQ(error.Text, u"eins\nzwei\n\n"_s);
     EXPECT_EQ(error.Caption, u"Fehler"_s);
     EXPECT_EQ(error.Icon, mtError);
-    EXPECT_EQ(error.Buttons, QList<int>{mrOk});
+    EXPECT_EQ(error.Buttons, QList<int> { mrOk });
     EXPECT_EQ(presenter.Requests()[1].Text, u"eins\n\n"_s);
     EXPECT_EQ(presenter.Requests()[1].Caption, u"Warnung"_s);
     EXPECT_EQ(presenter.Requests()[2].Caption, u"Informationen"_s);
@@ -103,9 +102,9 @@ TEST(MessageWindow, QuestionsAreTrueOnlyForYes)
         int answer;
         bool expected;
     } cases[] = {
-        {"yes", mrYes, true},
-        {"no", mrNo, false},
-        {"window closed", mrCancel, false},
+        { "yes", mrYes, true },
+        { "no", mrNo, false },
+        { "window closed", mrCancel, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,10 +113,10 @@ TEST(MessageWindow, QuestionsAreTrueOnlyForYes)
         msg.AddLine(u"Trotzdem speichern?"_s);
         EXPECT_EQ(msg.AskWarningYesNo(), c.expected);
         EXPECT_EQ(msg.AskErrorYesNo(), c.expected);
-        EXPECT_EQ(presenter.Requests().first().Buttons, (QList<int>{mrYes, mrNo}));
+        EXPECT_EQ(presenter.Requests().first().Buttons, (QList<int> { mrYes, mrNo }));
     }
     ScopedMessagePresenter presenter([](const MessageRequest &) { return mrYes; });
-    EXPECT_FALSE(TMessageWindow().AskWarningYesNo());   // without lines nothing is asked
+    EXPECT_FALSE(TMessageWindow().AskWarningYesNo()); // without lines nothing is asked
     EXPECT_TRUE(presenter.Requests().isEmpty());
 }
 
@@ -134,13 +133,14 @@ TEST(MessageWindow, DialogsCarryKindButtonsAndDefaults)
         QList<int> shown;
         int defaultButton, escapeButton;
     } cases[] = {
-        {"question", mtConfirmation, mbYes | mbNo, u"Bestätigen"_s, {mrYes, mrNo}, mrYes, mrNo},
-        {"ok and cancel", mtWarning, mbOK | mbCancel, u"Warnung"_s, {mrOk, mrCancel}, mrOk, mrCancel},
-        {"three answers in the library's order", mtConfirmation, mbCancel | mbNo | mbYes, u"Bestätigen"_s,
-         {mrYes, mrNo, mrCancel}, mrYes, mrCancel},
-        {"retry", mtError, mbAbort | mbRetry | mbIgnore, u"Fehler"_s, {mrAbort, mrRetry, mrIgnore}, mrRetry, mrNone},
-        {"plain message", mtCustom, mbOK, u"Lenzora"_s, {mrOk}, mrOk, mrOk},
-        {"no buttons still gives OK", mtInformation, {}, u"Informationen"_s, {mrOk}, mrOk, mrOk},
+        { "question", mtConfirmation, mbYes | mbNo, u"Bestätigen"_s, { mrYes, mrNo }, mrYes, mrNo },
+        { "ok and cancel", mtWarning, mbOK | mbCancel, u"Warnung"_s, { mrOk, mrCancel }, mrOk, mrCancel },
+        { "three answers in the library's order", mtConfirmation, mbCancel | mbNo | mbYes, u"Bestätigen"_s,
+            { mrYes, mrNo, mrCancel }, mrYes, mrCancel },
+        { "retry", mtError, mbAbort | mbRetry | mbIgnore, u"Fehler"_s, { mrAbort, mrRetry, mrIgnore },
+            mrRetry, mrNone },
+        { "plain message", mtCustom, mbOK, u"Lenzora"_s, { mrOk }, mrOk, mrOk },
+        { "no buttons still gives OK", mtInformation, {}, u"Informationen"_s, { mrOk }, mrOk, mrOk },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +150,7 @@ TEST(MessageWindow, DialogsCarryKindButtonsAndDefaults)
         EXPECT_EQ(r.Icon, c.type);
         EXPECT_EQ(r.Buttons, c.shown);
         EXPECT_EQ(r.EscapeButton, c.escapeButton);
-        EXPECT_EQ(r.Owner, nullptr);   // no active window: centred on the screen
+        EXPECT_EQ(r.Owner, nullptr); // no active window: centred on the screen
     }
     EXPECT_EQ(ShowInfoMessage(u"Fertig"_s), mrOk);
     EXPECT_EQ(presenter.Requests().last().Icon, mtCustom);
@@ -168,13 +168,14 @@ TEST(MessageWindow, MessageBoxesReadTheirFlags)
         int defaultButton;
         TMsgDlgType icon;
     } cases[] = {
-        {"yes/no, second default", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO, mtConfirmation},
-        {"ok", MB_OK | MB_ICONWARNING, {IDOK}, IDOK, mtWarning},
-        {"yes/no/cancel", MB_YESNOCANCEL | MB_ICONERROR, {IDYES, IDNO, IDCANCEL}, IDYES, mtError},
-        {"cancel/try/continue, third", MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, {IDCANCEL, IDTRYAGAIN, IDCONTINUE},
-         IDCONTINUE, mtCustom},
-        {"default beyond the buttons", MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON4, {IDOK, IDCANCEL}, IDOK,
-         mtInformation},
+        { "yes/no, second default", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, { IDYES, IDNO }, IDNO,
+            mtConfirmation },
+        { "ok", MB_OK | MB_ICONWARNING, { IDOK }, IDOK, mtWarning },
+        { "yes/no/cancel", MB_YESNOCANCEL | MB_ICONERROR, { IDYES, IDNO, IDCANCEL }, IDYES, mtError },
+        { "cancel/try/continue, third", MB_CANCELTRYCONTINUE | MB_DEFBUTTON3,
+            { IDCANCEL, IDTRYAGAIN, IDCONTINUE }, IDCONTINUE, mtCustom },
+        { "default beyond the buttons", MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON4, { IDOK, IDCANCEL },
+            IDOK, mtInformation },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,7 +188,8 @@ TEST(MessageWindow, MessageBoxesReadTheirFlags)
     ShowMessageBoxCaption(u"Text"_s, u"Application.Title"_s, MB_OK, nullptr);
     EXPECT_EQ(presenter.Requests().last().Caption, u"Lenzora"_s);
 
-    ScopedMessagePresenter failing([](const MessageRequest &) -> int { throw std::runtime_error("kein Fenster"); });
+    ScopedMessagePresenter failing(
+        [](const MessageRequest &) -> int { throw std::runtime_error("kein Fenster"); });
     EXPECT_EQ(ShowMessageBox(u"Text"_s, mtError, MB_OK), 0);
 }
 
@@ -212,7 +214,7 @@ TEST(MessageWindow, TheRealBoxHasGermanButtonsAndAClosedWindowIsCancel)
     EXPECT_EQ(title, u"Bestätigen"_s);
     EXPECT_EQ(text, u"<b>Müller</b> löschen?"_s);
     buttons.sort();
-    EXPECT_EQ(buttons, (QStringList{u"Ja"_s, u"Nein"_s}));
+    EXPECT_EQ(buttons, (QStringList { u"Ja"_s, u"Nein"_s }));
     EXPECT_EQ(boxCentre, owner.frameGeometry().center());
 
     whenShown<QMessageBox>([](QMessageBox *box) { box->close(); });
@@ -239,12 +241,16 @@ TEST(MessageWindow, WindowsAreCentredInsideTheWorkArea)
         QRect workArea;
         QPoint expected;
     } cases[] = {
-        {"centred", {100, 100, 800, 600}, {200, 100}, screen, {400, 350}},
-        {"owner near the left edge: left 0, not negative", {-300, 100, 400, 300}, {300, 100}, screen, {0, 200}},
-        {"larger than the work area sticks to left and top", {0, 0, 800, 600}, {2000, 1200}, screen, {0, 0}},
-        {"moved back inside right and bottom", {1700, 900, 200, 150}, {400, 300}, screen, {1520, 780}},
-        {"offsets divide toward zero", {0, 0, 101, 101}, {200, 200}, {-1000, -1000, 3000, 3000}, {-49, -49}},
-        {"second monitor", {1900, 100, 100, 100}, {300, 100}, {1920, 0, 1920, 1080}, {1920, 100}},
+        { "centred", { 100, 100, 800, 600 }, { 200, 100 }, screen, { 400, 350 } },
+        { "owner near the left edge: left 0, not negative", { -300, 100, 400, 300 }, { 300, 100 }, screen,
+            { 0, 200 } },
+        { "larger than the work area sticks to left and top", { 0, 0, 800, 600 }, { 2000, 1200 }, screen,
+            { 0, 0 } },
+        { "moved back inside right and bottom", { 1700, 900, 200, 150 }, { 400, 300 }, screen,
+            { 1520, 780 } },
+        { "offsets divide toward zero", { 0, 0, 101, 101 }, { 200, 200 }, { -1000, -1000, 3000, 3000 },
+            { -49, -49 } },
+        { "second monitor", { 1900, 100, 100, 100 }, { 300, 100 }, { 1920, 0, 1920, 1080 }, { 1920, 100 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

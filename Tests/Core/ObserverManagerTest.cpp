@@ -20,7 +20,7 @@ class RecordingObserver : public SubjectObserver
 public:
     void SubjectChanged(TCustomSubject *subject) override
     {
-        FSeen.push_back({subject, subject->Kind(), subject->ChangedObject(), subject->OID()});
+        FSeen.push_back({ subject, subject->Kind(), subject->ChangedObject(), subject->OID() });
         if (FOnChange)
             FOnChange();
     }
@@ -51,7 +51,7 @@ TEST(ObserverManager, ObserversHearTheKindObjectAndOIDInAttachmentOrder)
     EXPECT_EQ(frame.FSeen[0].kind, ChangeKind::Added);
     EXPECT_EQ(frame.FSeen[0].object, &learner);
     EXPECT_EQ(frame.FSeen[0].oid, u"00A1B2C3D4E5F607"_s);
-    EXPECT_EQ(order, (std::vector<const RecordingObserver *>{&frame, &dialog}));
+    EXPECT_EQ(order, (std::vector<const RecordingObserver *> { &frame, &dialog }));
     // the payload is reset afterwards, the kind stays readable
     EXPECT_EQ(subject->ChangedObject(), nullptr);
     EXPECT_TRUE(subject->OID().isEmpty());
@@ -62,21 +62,21 @@ TEST(ObserverManager, AttachingAndDetaching)
 {
     TCustomSubject subject;
     RecordingObserver twice, never;
-    subject.Notify();   // no observers: stores kind 0 and resets the payload
+    subject.Notify(); // no observers: stores kind 0 and resets the payload
     EXPECT_EQ(subject.Kind(), ChangeKind::General);
 
     subject.AttachMainModule(&twice);
     subject.AttachMainModule(&twice);
     subject.NotifyChange(ChangeKind::Changed);
-    EXPECT_EQ(twice.FSeen.size(), 2u);   // attached twice, called twice
+    EXPECT_EQ(twice.FSeen.size(), 2u); // attached twice, called twice
 
-    subject.DetachMainModule(&never);   // never attached: nothing changes
+    subject.DetachMainModule(&never); // never attached: nothing changes
     EXPECT_EQ(subject.ObserverCount(), 2);
-    subject.DetachMainModule(&twice);   // the first occurrence only
+    subject.DetachMainModule(&twice); // the first occurrence only
     subject.Notify();
     EXPECT_EQ(twice.FSeen.size(), 3u);
     EXPECT_EQ(twice.FSeen.back().kind, ChangeKind::General);
-    subject.AttachModule(nullptr);   // empty entries are skipped
+    subject.AttachModule(nullptr); // empty entries are skipped
     subject.NotifyChange(ChangeKind::Deleted);
     EXPECT_EQ(twice.FSeen.size(), 4u);
 }
@@ -86,7 +86,7 @@ TEST(ObserverManager, TheWalkGoesOverTheObserversAttachedAtItsStart)
     TCustomSubject subject;
     RecordingObserver first, second, late;
     first.FOnChange = [&] {
-        subject.DetachModule(&second);   // a frame that closes another one
+        subject.DetachModule(&second); // a frame that closes another one
         subject.AttachModule(&late);
     };
     subject.AttachModule(&first);
@@ -113,10 +113,18 @@ TEST(ObserverManager, TheManagerHoldsOneSubjectPerKind)
     TObserverManager &manager = ObserverManager();
     EXPECT_EQ(&manager, &ObserverManager());
     const std::vector<TCustomSubject *> subjects = {
-        manager.SubjectTheorieunterricht(), manager.SubjectPraxisfahrstunde(), manager.SubjectPruefungstermin(),
-        manager.SubjectKostenposten(),      manager.SubjectFahrschueler(),     manager.SubjectAusbildung(),
-        manager.SubjectFahrlehrer(),        manager.SubjectKonto(),            manager.SubjectBuchkonto(),
-        manager.SubjectBuchung(),           manager.SubjectTermin(),           manager.SubjectAufgabe(),
+        manager.SubjectTheorieunterricht(),
+        manager.SubjectPraxisfahrstunde(),
+        manager.SubjectPruefungstermin(),
+        manager.SubjectKostenposten(),
+        manager.SubjectFahrschueler(),
+        manager.SubjectAusbildung(),
+        manager.SubjectFahrlehrer(),
+        manager.SubjectKonto(),
+        manager.SubjectBuchkonto(),
+        manager.SubjectBuchung(),
+        manager.SubjectTermin(),
+        manager.SubjectAufgabe(),
         manager.SubjectBenutzerrecht(),
     };
     for (size_t i = 0; i < subjects.size(); ++i) {
@@ -124,6 +132,7 @@ TEST(ObserverManager, TheManagerHoldsOneSubjectPerKind)
         for (size_t j = i + 1; j < subjects.size(); ++j)
             EXPECT_NE(subjects[i], subjects[j]);
     }
-    EXPECT_NE(dynamic_cast<TSubjectAufgabe *>(static_cast<TCustomSubject *>(manager.SubjectAufgabe())), nullptr);
+    EXPECT_NE(
+        dynamic_cast<TSubjectAufgabe *>(static_cast<TCustomSubject *>(manager.SubjectAufgabe())), nullptr);
     EXPECT_EQ(dynamic_cast<TSubjectKonto *>(manager.SubjectTheorieunterricht()), nullptr);
 }

@@ -1,8 +1,8 @@
-#include "Platform/Rtl/Exception.h"
-#include "TestFiles.h"
 #include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
+#include "Platform/Rtl/Exception.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QMetaProperty>
@@ -16,13 +16,17 @@ namespace {
 
 ino_t inodeOf(const QString &fileName)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 mode_t permissionsOf(const QString &fileName)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
@@ -121,69 +125,74 @@ TEST_F(OptionsTest, EverySectionWritesItsKeysWithTheirDefaults)
         const char *section;
         QStringList lines;
     } cases[] = {
-        {"Buchhaltung",
-         {u"DefaultMandant="_s, u"TabellenSpalten="_s, u"Buchungskreise="_s, u"MwStSatzValues=19 | 7 | 0"_s,
-          u"DefaultMwStSatz=19"_s, u"NurAktiveKonten=1"_s, u"NurHomeFahrschuleKonten=1"_s,
-          u"NurBuchungenAktuellerMonat=1"_s}},
-        {"Buchhaltung.Farben",
-         {u"BandFarbe=1"_s, u"BandAusgabe1=$00FFE4E1"_s, u"BandAusgabe2=$00FFDAB9"_s, u"BandEinnahme1=$00B0E0E6"_s,
-          u"BandEinnahme2=$00B0C4DE"_s}},
-        {"Planung",
-         {u"DefaultFahrstundendauer=90"_s, u"DefaultUnterrichtsdauer=90"_s, u"DefaultPruefungsdauer=30"_s,
-          u"EinteilungBeginn=360"_s, u"EinteilungEnde=1200"_s, u"MarkierungAktivSRSS=1"_s,
-          u"MarkierungAktivBeginn=8"_s, u"MarkierungAktivEnde=56"_s, u"AskLoescheFahrstunde=1"_s,
-          u"NurMultNormalFahrstundendauer=1"_s}},
-        {"Planung.Farben",
-         {u"BandFarbe=1"_s, u"BandFarbeAktiv1=$00FEE7CB"_s, u"BandFarbeAktiv2=$00FAD9AF"_s,
-          u"BandFarbeNichtAktiv1=clSilver"_s, u"BandFarbeNichtAktiv2=$00A8A8A8"_s, u"EintragFarbe=clWhite"_s,
-          u"EintragKopfFarbe=clWhite"_s, u"EintragGruppenFarbe=clYellow"_s}},
-        {"Ausbildung", {u"BemerkungInUebersichtAnzeigen=0"_s}},
-        {"Ausbildung.PraxisFarben",
-         {u"BandFarbe=1"_s, u"BandUebungsfahrt=$00FFE4E1"_s, u"BandAutobahnfahrt=$00FFDAB9"_s,
-          u"BandUeberlandfahrt=$00B0E0E6"_s, u"BandNachtfahrt=$00B0C4DE"_s}},
-        {"Options.Fragen",
-         {u"AskAufgabeLoeschenWennErledigt=0"_s, u"AskCanEditGedruckteRechnung=1"_s,
-          u"AskCanSaveGedruckteRechnung=1"_s, u"AskCanDeleteItemAusGdrRechnung=1"_s,
-          u"AskBeforePrintABFormularOhneKlassenangabe=1"_s, u"AskBeforeFastTerminate=1"_s}},
-        {"Options.Farben",
-         {u"BandFarbe=1"_s, u"BandFarbe1=clWhite"_s, u"BandFarbe2=$00F7F7F7"_s, u"FarbeRot=clRed"_s,
-          u"FarbeGelb=clYellow"_s, u"FarbeGruen=clGreen"_s, u"InfoFarbeRot=$009999FF"_s,
-          u"InfoFarbeGelb=$0099FFFF"_s, u"InfoFarbeGruen=$0099FF99"_s, u"Eingabefehler=clRed"_s,
-          u"GroupHeaderColor=$00E0E0E0"_s, u"NoActiveItemColor=$0049DDEF"_s, u"MainFahrschuleColor=$0070A33F"_s,
-          u"HomeFahrschuleColor=$00436BFF"_s, u"DifferentSortColumnColor=$00F7F7F7"_s}},
-        {"Options.Warnungen", {u"NichtAktivenEintragBearbeiten=1"_s}},
-        {"Options.WebUpdate",
-         {u"IsNewLzrModulsReminding=1"_s, u"NewLzrModulsRemindInterval=14"_s,
-          u"NewLzrModulsLastRemindDate=30.12.1899"_s}},
-        {"Druckkopien",
-         {u"SavePrintCopyRechnung=0"_s, u"SavePrintCopyAusbildungsnachweis=0"_s,
-          u"PrintCopiesFileNamePatternRechnung=<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"_s,
-          u"PrintCopiesFilePathPatternRechnung=<BV-Rechnungen>"_s,
-          u"PrintCopiesFileNamePatternAusbildungsnachweis=<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"_s,
-          u"PrintCopiesFilePathPatternAusbildungsnachweis=<BV-Ausbildungsnachweise>"_s,
-          u"PrintCopyAuthor=Lenzora"_s}},
-        {"Warnfristen", {u"Landratsamtsantrag=60"_s}},
-        {"Fuehrerscheinklasse", {u"AutomatischePruefung=1"_s}},
-        {"Fuehrerscheinklasse.Farben", {u"Beantragt=clYellow"_s, u"Vorhanden=clGreen"_s, u"Einschluss=clBtnFace"_s}},
-        {"Tagesnachweis",
-         {u"Zeilenzahl=17"_s, u"ZeitraumDauer=90"_s, u"ZeitraumStart=06:00:00"_s, u"ZeitraumEnde=22:00:00"_s,
-          u"FahrstundeEinzeln=1"_s, u"UnterrichtEinzeln=0"_s, u"Unterrichtstunden=1"_s}},
-        {"Statistik", {u"Zurechnungsschwelle=70"_s}},
-        {"DatenBackup",
-         {u"LastBackup=30.12.1899"_s, u"AutoBackup=0"_s, u"BackupAfterStart=0"_s, u"BackupBeforeClose=0"_s,
-          u"BackupReminding=1"_s, u"BackupRemindInterval=7"_s, u"BackupLastExternalStoreDate=30.12.1899"_s,
-          u"BackupLastExternalStoreFile="_s, u"BackupLastExternalStoreFileCRC32=0"_s,
-          u"BackupLastExternalStoreDirectory="_s, u"BackupExternalStoreReminding=0"_s,
-          u"BackupExternalStoreRemindInterval=7"_s}},
-        {"DatenBackup.Verwaltung", {u"MoveBackupFileToRecycleBin=1"_s, u"NumberOfProtectedBackupDates=10"_s}},
-        {"Berichte", {u"PrintDatumLetzteTheoriestunde=1"_s, u"PrintDatumLetztePraxisstunde=1"_s}},
-        {"Theoriethemen",
-         {u"ShowThemaPrefix=1"_s, u"LocalRahmenplanOptions={\"GS\":false,\"KS\":0}"_s,
-          u"UseLocalRahmenplanOptions=0"_s}},
-        {"Options",
-         {u"DefaultLeitfaden="_s, u"DefaultAusbildungsart="_s, u"DefaultDruckausrichtung="_s,
-          u"DefaultRechnungsPattern=<JAHR_KURZ><MONAT><LFDNR_FMT3>-01"_s, u"LFDRechnungsnummer=0"_s,
-          u"StandortBreite=49,778611"_s, u"StandortLaenge=10,196388"_s}},
+        { "Buchhaltung",
+            { u"DefaultMandant="_s, u"TabellenSpalten="_s, u"Buchungskreise="_s,
+                u"MwStSatzValues=19 | 7 | 0"_s, u"DefaultMwStSatz=19"_s, u"NurAktiveKonten=1"_s,
+                u"NurHomeFahrschuleKonten=1"_s, u"NurBuchungenAktuellerMonat=1"_s } },
+        { "Buchhaltung.Farben",
+            { u"BandFarbe=1"_s, u"BandAusgabe1=$00FFE4E1"_s, u"BandAusgabe2=$00FFDAB9"_s,
+                u"BandEinnahme1=$00B0E0E6"_s, u"BandEinnahme2=$00B0C4DE"_s } },
+        { "Planung",
+            { u"DefaultFahrstundendauer=90"_s, u"DefaultUnterrichtsdauer=90"_s, u"DefaultPruefungsdauer=30"_s,
+                u"EinteilungBeginn=360"_s, u"EinteilungEnde=1200"_s, u"MarkierungAktivSRSS=1"_s,
+                u"MarkierungAktivBeginn=8"_s, u"MarkierungAktivEnde=56"_s, u"AskLoescheFahrstunde=1"_s,
+                u"NurMultNormalFahrstundendauer=1"_s } },
+        { "Planung.Farben",
+            { u"BandFarbe=1"_s, u"BandFarbeAktiv1=$00FEE7CB"_s, u"BandFarbeAktiv2=$00FAD9AF"_s,
+                u"BandFarbeNichtAktiv1=clSilver"_s, u"BandFarbeNichtAktiv2=$00A8A8A8"_s,
+                u"EintragFarbe=clWhite"_s, u"EintragKopfFarbe=clWhite"_s,
+                u"EintragGruppenFarbe=clYellow"_s } },
+        { "Ausbildung", { u"BemerkungInUebersichtAnzeigen=0"_s } },
+        { "Ausbildung.PraxisFarben",
+            { u"BandFarbe=1"_s, u"BandUebungsfahrt=$00FFE4E1"_s, u"BandAutobahnfahrt=$00FFDAB9"_s,
+                u"BandUeberlandfahrt=$00B0E0E6"_s, u"BandNachtfahrt=$00B0C4DE"_s } },
+        { "Options.Fragen",
+            { u"AskAufgabeLoeschenWennErledigt=0"_s, u"AskCanEditGedruckteRechnung=1"_s,
+                u"AskCanSaveGedruckteRechnung=1"_s, u"AskCanDeleteItemAusGdrRechnung=1"_s,
+                u"AskBeforePrintABFormularOhneKlassenangabe=1"_s, u"AskBeforeFastTerminate=1"_s } },
+        { "Options.Farben",
+            { u"BandFarbe=1"_s, u"BandFarbe1=clWhite"_s, u"BandFarbe2=$00F7F7F7"_s, u"FarbeRot=clRed"_s,
+                u"FarbeGelb=clYellow"_s, u"FarbeGruen=clGreen"_s, u"InfoFarbeRot=$009999FF"_s,
+                u"InfoFarbeGelb=$0099FFFF"_s, u"InfoFarbeGruen=$0099FF99"_s, u"Eingabefehler=clRed"_s,
+                u"GroupHeaderColor=$00E0E0E0"_s, u"NoActiveItemColor=$0049DDEF"_s,
+                u"MainFahrschuleColor=$0070A33F"_s, u"HomeFahrschuleColor=$00436BFF"_s,
+                u"DifferentSortColumnColor=$00F7F7F7"_s } },
+        { "Options.Warnungen", { u"NichtAktivenEintragBearbeiten=1"_s } },
+        { "Options.WebUpdate",
+            { u"IsNewLzrModulsReminding=1"_s, u"NewLzrModulsRemindInterval=14"_s,
+                u"NewLzrModulsLastRemindDate=30.12.1899"_s } },
+        { "Druckkopien",
+            { u"SavePrintCopyRechnung=0"_s, u"SavePrintCopyAusbildungsnachweis=0"_s,
+                u"PrintCopiesFileNamePatternRechnung=<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"_s,
+                u"PrintCopiesFilePathPatternRechnung=<BV-Rechnungen>"_s,
+                u"PrintCopiesFileNamePatternAusbildungsnachweis=<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"_s,
+                u"PrintCopiesFilePathPatternAusbildungsnachweis=<BV-Ausbildungsnachweise>"_s,
+                u"PrintCopyAuthor=Lenzora"_s } },
+        { "Warnfristen", { u"Landratsamtsantrag=60"_s } },
+        { "Fuehrerscheinklasse", { u"AutomatischePruefung=1"_s } },
+        { "Fuehrerscheinklasse.Farben",
+            { u"Beantragt=clYellow"_s, u"Vorhanden=clGreen"_s, u"Einschluss=clBtnFace"_s } },
+        { "Tagesnachweis",
+            { u"Zeilenzahl=17"_s, u"ZeitraumDauer=90"_s, u"ZeitraumStart=06:00:00"_s,
+                u"ZeitraumEnde=22:00:00"_s, u"FahrstundeEinzeln=1"_s, u"UnterrichtEinzeln=0"_s,
+                u"Unterrichtstunden=1"_s } },
+        { "Statistik", { u"Zurechnungsschwelle=70"_s } },
+        { "DatenBackup",
+            { u"LastBackup=30.12.1899"_s, u"AutoBackup=0"_s, u"BackupAfterStart=0"_s,
+                u"BackupBeforeClose=0"_s, u"BackupReminding=1"_s, u"BackupRemindInterval=7"_s,
+                u"BackupLastExternalStoreDate=30.12.1899"_s, u"BackupLastExternalStoreFile="_s,
+                u"BackupLastExternalStoreFileCRC32=0"_s, u"BackupLastExternalStoreDirectory="_s,
+                u"BackupExternalStoreReminding=0"_s, u"BackupExternalStoreRemindInterval=7"_s } },
+        { "DatenBackup.Verwaltung",
+            { u"MoveBackupFileToRecycleBin=1"_s, u"NumberOfProtectedBackupDates=10"_s } },
+        { "Berichte", { u"PrintDatumLetzteTheoriestunde=1"_s, u"PrintDatumLetztePraxisstunde=1"_s } },
+        { "Theoriethemen",
+            { u"ShowThemaPrefix=1"_s, u"LocalRahmenplanOptions={\"GS\":false,\"KS\":0}"_s,
+                u"UseLocalRahmenplanOptions=0"_s } },
+        { "Options",
+            { u"DefaultLeitfaden="_s, u"DefaultAusbildungsart="_s, u"DefaultDruckausrichtung="_s,
+                u"DefaultRechnungsPattern=<JAHR_KURZ><MONAT><LFDNR_FMT3>-01"_s, u"LFDRechnungsnummer=0"_s,
+                u"StandortBreite=49,778611"_s, u"StandortLaenge=10,196388"_s } },
     };
 
     TOptions options;
@@ -209,7 +218,7 @@ TEST_F(OptionsTest, EveryKeyRoundTripsThroughTheFile)
     changed.LoadFromFile(path(u"r.ini"_s));
     for (TCustomSettings *section : allSections(changed))
         changeEveryProperty(*section);
-    changed.Theoriethemen()->SetLocalRahmenplanOptions({true, 32 | 512});
+    changed.Theoriethemen()->SetLocalRahmenplanOptions({ true, 32 | 512 });
     changed.SetLFDRechnungsnummer(417);
     changed.SaveToFile(path(u"r.ini"_s));
 
@@ -222,11 +231,11 @@ TEST_F(OptionsTest, EveryKeyRoundTripsThroughTheFile)
     for (size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(read[i]->GetSectionName().toStdString());
         EXPECT_TRUE(read[i]->Equals(*written[i]));
-        if (qobject_cast<TDatenbankSettings *>(read[i]) == nullptr)   // no published values
+        if (qobject_cast<TDatenbankSettings *>(read[i]) == nullptr) // no published values
             EXPECT_FALSE(read[i]->Equals(*fresh[i]));
         EXPECT_FALSE(read[i]->isChanged());
     }
-    EXPECT_EQ(reread.Theoriethemen()->LocalRahmenplanOptions(), (TRahmenplanOptionen{true, 544}));
+    EXPECT_EQ(reread.Theoriethemen()->LocalRahmenplanOptions(), (TRahmenplanOptionen { true, 544 }));
     EXPECT_EQ(reread.LFDRechnungsnummer(), 417);
     EXPECT_EQ(reread.Buchhaltung()->MwStSatzValues(), u"19 | 7 | 0 Müller, \"Zitat\" | 1;2"_s);
 }
@@ -250,23 +259,24 @@ TEST_F(OptionsTest, AFileWithOneKeyKeepsEveryOtherDefault)
 
 TEST_F(OptionsTest, UnreadableValuesKeepTheirDefaultsAndLoadingGoesOn)
 {
-    WriteBytes(path(u"u.ini"_s), "[Buchhaltung]\n"
-                                 "NurAktiveKonten=viele\n"
-                                 "NurHomeFahrschuleKonten=0x0\n"
-                                 "DefaultMwStSatz=neunzehn\n"
-                                 "[DatenBackup]\n"
-                                 "LastBackup=gestern\n"
-                                 "BackupLastExternalStoreFileCRC32=\n"
-                                 "BackupLastExternalStoreDirectory=/media/usb\n"
-                                 "[Tagesnachweis]\n"
-                                 "ZeitraumStart=25:99\n"
-                                 "ZeitraumEnde=21:30\n"
-                                 "[Options.Farben]\n"
-                                 "BandFarbe1=clNichtDa\n"
-                                 "[Options]\n"
-                                 "StandortBreite=48.5\n"        // a point is read as well
-                                 "StandortLaenge=östlich\n"
-                                 "MaxDropDownRows=3\n");        // transient: no key changes it
+    WriteBytes(path(u"u.ini"_s),
+        "[Buchhaltung]\n"
+        "NurAktiveKonten=viele\n"
+        "NurHomeFahrschuleKonten=0x0\n"
+        "DefaultMwStSatz=neunzehn\n"
+        "[DatenBackup]\n"
+        "LastBackup=gestern\n"
+        "BackupLastExternalStoreFileCRC32=\n"
+        "BackupLastExternalStoreDirectory=/media/usb\n"
+        "[Tagesnachweis]\n"
+        "ZeitraumStart=25:99\n"
+        "ZeitraumEnde=21:30\n"
+        "[Options.Farben]\n"
+        "BandFarbe1=clNichtDa\n"
+        "[Options]\n"
+        "StandortBreite=48.5\n" // a point is read as well
+        "StandortLaenge=östlich\n"
+        "MaxDropDownRows=3\n"); // transient: no key changes it
     TOptions options;
     options.LoadFromFile(path(u"u.ini"_s));
     EXPECT_TRUE(options.Buchhaltung()->NurAktiveKonten());
@@ -287,13 +297,14 @@ TEST_F(OptionsTest, UnreadableValuesKeepTheirDefaultsAndLoadingGoesOn)
 
 TEST_F(OptionsTest, ColoursAreReadByNameAndByNumber)
 {
-    WriteBytes(path(u"c.ini"_s), "[Fuehrerscheinklasse.Farben]\n"
-                                 "Beantragt=clWhite\n"
-                                 "Vorhanden=$00FFFFFF\n"
-                                 "Einschluss=clbtnface\n"
-                                 "[Options.Farben]\n"
-                                 "BandFarbe2=16777215\n"
-                                 "FarbeRot=0x000000FF\n");
+    WriteBytes(path(u"c.ini"_s),
+        "[Fuehrerscheinklasse.Farben]\n"
+        "Beantragt=clWhite\n"
+        "Vorhanden=$00FFFFFF\n"
+        "Einschluss=clbtnface\n"
+        "[Options.Farben]\n"
+        "BandFarbe2=16777215\n"
+        "FarbeRot=0x000000FF\n");
     TOptions options;
     options.LoadFromFile(path(u"c.ini"_s));
     EXPECT_EQ(options.Fuehrerscheinklasse()->Farben()->Beantragt(), clWhite);
@@ -307,7 +318,7 @@ TEST_F(OptionsTest, ColoursAreReadByNameAndByNumber)
     options.SaveToFile(path(u"c.ini"_s));
     const TIniFile ini(path(u"c.ini"_s));
     EXPECT_EQ(ini.ReadSectionValues(u"Fuehrerscheinklasse.Farben"_s),
-              QStringList({u"Beantragt=$00563412"_s, u"Vorhanden=clWhite"_s, u"Einschluss=clBtnFace"_s}));
+        QStringList({ u"Beantragt=$00563412"_s, u"Vorhanden=clWhite"_s, u"Einschluss=clBtnFace"_s }));
 }
 
 TEST_F(OptionsTest, VatRatesAreStoredExactly)
@@ -315,24 +326,25 @@ TEST_F(OptionsTest, VatRatesAreStoredExactly)
     TOptions options;
     options.LoadFromFile(path(u"v.ini"_s));
     options.Buchhaltung()->SetDefaultMwStSatz(7.5);
-    options.Buchhaltung()->SetMwStSatzValues(u" 19 | 7 | 0 "_s);   // blanks at both ends as typed
+    options.Buchhaltung()->SetMwStSatzValues(u" 19 | 7 | 0 "_s); // blanks at both ends as typed
     options.SaveToFile(path(u"v.ini"_s));
-    EXPECT_EQ(ReadBytes(path(u"v.ini"_s)), "[Buchhaltung]\n"
-                                           "DefaultMandant=\n"
-                                           "TabellenSpalten=\n"
-                                           "Buchungskreise=\n"
-                                           "MwStSatzValues=\" 19 | 7 | 0 \"\n"
-                                           "DefaultMwStSatz=7,5\n"
-                                           "NurAktiveKonten=1\n"
-                                           "NurHomeFahrschuleKonten=1\n"
-                                           "NurBuchungenAktuellerMonat=1\n"
-                                           "\n"
-                                           "[Buchhaltung.Farben]\n"
-                                           "BandFarbe=1\n"
-                                           "BandAusgabe1=$00FFE4E1\n"
-                                           "BandAusgabe2=$00FFDAB9\n"
-                                           "BandEinnahme1=$00B0E0E6\n"
-                                           "BandEinnahme2=$00B0C4DE\n");
+    EXPECT_EQ(ReadBytes(path(u"v.ini"_s)),
+        "[Buchhaltung]\n"
+        "DefaultMandant=\n"
+        "TabellenSpalten=\n"
+        "Buchungskreise=\n"
+        "MwStSatzValues=\" 19 | 7 | 0 \"\n"
+        "DefaultMwStSatz=7,5\n"
+        "NurAktiveKonten=1\n"
+        "NurHomeFahrschuleKonten=1\n"
+        "NurBuchungenAktuellerMonat=1\n"
+        "\n"
+        "[Buchhaltung.Farben]\n"
+        "BandFarbe=1\n"
+        "BandAusgabe1=$00FFE4E1\n"
+        "BandAusgabe2=$00FFDAB9\n"
+        "BandEinnahme1=$00B0E0E6\n"
+        "BandEinnahme2=$00B0C4DE\n");
     TOptions reread;
     reread.LoadFromFile(path(u"v.ini"_s));
     EXPECT_EQ(reread.GetDefaultMwStSatz(), 7.5);
@@ -346,16 +358,17 @@ TEST_F(OptionsTest, VatRatesAreStoredExactly)
 
 TEST_F(OptionsTest, TheOldStudentSectionIsTakenOverAndRemoved)
 {
-    WriteBytes(path(u"o.ini"_s), "[Planung]\n"
-                                 "DefaultFahrstundendauer=45\n"
-                                 "\n"
-                                 "[Schuelerverwaltung]\n"
-                                 "PraxisFarben.BandFarbe=0\n"
-                                 "PraxisFarben.BandNachtfahrt=clRed\n"
-                                 "PraxisFarben.BandUebungsfahrt=unlesbar\n"
-                                 "\n"
-                                 "[Ausbildung.PraxisFarben]\n"
-                                 "BandAutobahnfahrt=clLime\n");   // not read: the old section wins
+    WriteBytes(path(u"o.ini"_s),
+        "[Planung]\n"
+        "DefaultFahrstundendauer=45\n"
+        "\n"
+        "[Schuelerverwaltung]\n"
+        "PraxisFarben.BandFarbe=0\n"
+        "PraxisFarben.BandNachtfahrt=clRed\n"
+        "PraxisFarben.BandUebungsfahrt=unlesbar\n"
+        "\n"
+        "[Ausbildung.PraxisFarben]\n"
+        "BandAutobahnfahrt=clLime\n"); // not read: the old section wins
     TOptions options;
     options.LoadFromFile(path(u"o.ini"_s));
     const TAusbildungPraxisFarbenSettings *farben = options.Ausbildung()->PraxisFarben();
@@ -364,17 +377,18 @@ TEST_F(OptionsTest, TheOldStudentSectionIsTakenOverAndRemoved)
     EXPECT_EQ(farben->BandUebungsfahrt(), TColor(0x00FFE4E1));
     EXPECT_EQ(farben->BandAutobahnfahrt(), TColor(0x00FFDAB9));
     EXPECT_FALSE(farben->isChanged());
-    EXPECT_EQ(ReadBytes(path(u"o.ini"_s)), "[Planung]\n"
-                                           "DefaultFahrstundendauer=45\n"
-                                           "\n"
-                                           "[Ausbildung.PraxisFarben]\n"
-                                           "BandAutobahnfahrt=$00FFDAB9\n"
-                                           "BandFarbe=0\n"
-                                           "BandUebungsfahrt=$00FFE4E1\n"
-                                           "BandUeberlandfahrt=$00B0E0E6\n"
-                                           "BandNachtfahrt=clRed\n");
+    EXPECT_EQ(ReadBytes(path(u"o.ini"_s)),
+        "[Planung]\n"
+        "DefaultFahrstundendauer=45\n"
+        "\n"
+        "[Ausbildung.PraxisFarben]\n"
+        "BandAutobahnfahrt=$00FFDAB9\n"
+        "BandFarbe=0\n"
+        "BandUebungsfahrt=$00FFE4E1\n"
+        "BandUeberlandfahrt=$00B0E0E6\n"
+        "BandNachtfahrt=clRed\n");
 
-    TOptions reread;   // the next start reads its own section
+    TOptions reread; // the next start reads its own section
     reread.LoadFromFile(path(u"o.ini"_s));
     EXPECT_TRUE(reread.Ausbildung()->PraxisFarben()->Equals(*farben));
 }
@@ -395,45 +409,46 @@ TEST_F(OptionsTest, OnlyChangedSectionsAreWrittenAndEveryOtherByteStays)
     TOptions options;
     options.LoadFromFile(path(u"s.ini"_s));
 
-    options.SaveToFile(path(u"s.ini"_s));   // right after loading: nothing to write
+    options.SaveToFile(path(u"s.ini"_s)); // right after loading: nothing to write
     EXPECT_EQ(ReadBytes(path(u"s.ini"_s)), original);
 
-    options.Planung()->SetDefaultFahrstundendauer(60);   // the same value marks nothing
+    options.Planung()->SetDefaultFahrstundendauer(60); // the same value marks nothing
     EXPECT_FALSE(options.Planung()->isChanged());
-    options.Buchhaltung()->Farben()->SetBandAusgabe1(clYellow);   // only the colour page applied
+    options.Buchhaltung()->Farben()->SetBandAusgabe1(clYellow); // only the colour page applied
     const ino_t before = inodeOf(path(u"s.ini"_s));
     options.SaveToFile(path(u"s.ini"_s));
-    EXPECT_EQ(ReadBytes(path(u"s.ini"_s)), "[Buchhaltung]\n"
-                                           "NurAktiveKonten = 0\n"
-                                           "; Kommentar\n"
-                                           "Unbekannt=bleibt\n"
-                                           "DefaultMandant=\n"
-                                           "TabellenSpalten=\n"
-                                           "Buchungskreise=\n"
-                                           "MwStSatzValues=19 | 7 | 0\n"
-                                           "DefaultMwStSatz=19\n"
-                                           "NurHomeFahrschuleKonten=1\n"
-                                           "NurBuchungenAktuellerMonat=1\n"
-                                           "[Planung]\n"
-                                           "DefaultFahrstundendauer=0x3C\n"
-                                           "[Fremd]\n"
-                                           "X=\"mit, Komma\"\n"
-                                           "[Options]\n"
-                                           "LFDRechnungsnummer=3\n"
-                                           "\n"
-                                           "[Buchhaltung.Farben]\n"
-                                           "BandFarbe=1\n"
-                                           "BandAusgabe1=clYellow\n"
-                                           "BandAusgabe2=$00FFDAB9\n"
-                                           "BandEinnahme1=$00B0E0E6\n"
-                                           "BandEinnahme2=$00B0C4DE\n");
-    EXPECT_NE(inodeOf(path(u"s.ini"_s)), before);   // replaced by a rename, not rewritten in place
+    EXPECT_EQ(ReadBytes(path(u"s.ini"_s)),
+        "[Buchhaltung]\n"
+        "NurAktiveKonten = 0\n"
+        "; Kommentar\n"
+        "Unbekannt=bleibt\n"
+        "DefaultMandant=\n"
+        "TabellenSpalten=\n"
+        "Buchungskreise=\n"
+        "MwStSatzValues=19 | 7 | 0\n"
+        "DefaultMwStSatz=19\n"
+        "NurHomeFahrschuleKonten=1\n"
+        "NurBuchungenAktuellerMonat=1\n"
+        "[Planung]\n"
+        "DefaultFahrstundendauer=0x3C\n"
+        "[Fremd]\n"
+        "X=\"mit, Komma\"\n"
+        "[Options]\n"
+        "LFDRechnungsnummer=3\n"
+        "\n"
+        "[Buchhaltung.Farben]\n"
+        "BandFarbe=1\n"
+        "BandAusgabe1=clYellow\n"
+        "BandAusgabe2=$00FFDAB9\n"
+        "BandEinnahme1=$00B0E0E6\n"
+        "BandEinnahme2=$00B0C4DE\n");
+    EXPECT_NE(inodeOf(path(u"s.ini"_s)), before); // replaced by a rename, not rewritten in place
     EXPECT_FALSE(options.Buchhaltung()->isChanged());
     EXPECT_FALSE(options.Buchhaltung()->Farben()->isChanged());
 
     const ino_t unchanged = inodeOf(path(u"s.ini"_s));
     options.SaveToFile(path(u"s.ini"_s));
-    EXPECT_EQ(inodeOf(path(u"s.ini"_s)), unchanged);   // nothing changed: the file is not touched
+    EXPECT_EQ(inodeOf(path(u"s.ini"_s)), unchanged); // nothing changed: the file is not touched
 }
 
 TEST_F(OptionsTest, ASectionGoesFromEmptyToCreatedAndFromCleanToChanged)
@@ -450,7 +465,7 @@ TEST_F(OptionsTest, ASectionGoesFromEmptyToCreatedAndFromCleanToChanged)
     statistik->SetZurechnungsschwelle(70);
     EXPECT_EQ(statistik->ObjectState(), posUpdate);
     EXPECT_TRUE(statistik->isChanged());
-    options.Warnfristen()->markChanged();   // the settings dialog marks what it applied
+    options.Warnfristen()->markChanged(); // the settings dialog marks what it applied
     EXPECT_TRUE(options.Warnfristen()->isChanged());
 }
 
@@ -458,20 +473,21 @@ TEST_F(OptionsTest, TheRunningInvoiceNumberIsWrittenAsSoonAsItAdvances)
 {
     TOptions options;
     options.LoadFromFile(path(u"n.ini"_s));
-    options.Statistik()->SetZurechnungsschwelle(50);   // changed, but not written by the immediate save
+    options.Statistik()->SetZurechnungsschwelle(50); // changed, but not written by the immediate save
     options.SetLFDRechnungsnummer(1);
-    EXPECT_EQ(ReadBytes(path(u"n.ini"_s)), "[Options]\n"
-                                           "DefaultLeitfaden=\n"
-                                           "DefaultAusbildungsart=\n"
-                                           "DefaultDruckausrichtung=\n"
-                                           "DefaultRechnungsPattern=<JAHR_KURZ><MONAT><LFDNR_FMT3>-01\n"
-                                           "LFDRechnungsnummer=1\n"
-                                           "StandortBreite=49,778611\n"
-                                           "StandortLaenge=10,196388\n");
+    EXPECT_EQ(ReadBytes(path(u"n.ini"_s)),
+        "[Options]\n"
+        "DefaultLeitfaden=\n"
+        "DefaultAusbildungsart=\n"
+        "DefaultDruckausrichtung=\n"
+        "DefaultRechnungsPattern=<JAHR_KURZ><MONAT><LFDNR_FMT3>-01\n"
+        "LFDRechnungsnummer=1\n"
+        "StandortBreite=49,778611\n"
+        "StandortLaenge=10,196388\n");
     EXPECT_FALSE(options.isChanged());
     EXPECT_TRUE(options.Statistik()->isChanged());
 
-    options.SetLFDRechnungsnummer(0);   // set back by hand: saved with the settings, not at once
+    options.SetLFDRechnungsnummer(0); // set back by hand: saved with the settings, not at once
     EXPECT_TRUE(options.isChanged());
     TOptions reread;
     reread.LoadFromFile(path(u"n.ini"_s));
@@ -518,7 +534,7 @@ TEST_F(OptionsTest, AFailedSaveLeavesEveryChangedSectionChanged)
     options.SaveToFile(path(u"f.ini"_s));
     const TIniFile ini(path(u"f.ini"_s));
     EXPECT_EQ(ini.ReadSections(),
-              QStringList({u"Warnfristen"_s, u"DatenBackup"_s, u"DatenBackup.Verwaltung"_s, u"Options"_s}));
+        QStringList({ u"Warnfristen"_s, u"DatenBackup"_s, u"DatenBackup.Verwaltung"_s, u"Options"_s }));
     EXPECT_EQ(ini.ReadString(u"DatenBackup.Verwaltung"_s, u"NumberOfProtectedBackupDates"_s, {}), u"3"_s);
     EXPECT_EQ(ini.ReadString(u"Options"_s, u"StandortBreite"_s, {}), u"50,5"_s);
 }
@@ -533,8 +549,8 @@ TEST_F(OptionsTest, ASettingsFileThatTheProgramCreatesIsReadableByItsOwnerOnly)
 
     // a file that exists keeps its permissions when it is rewritten
     WriteBytes(path(u"alt.ini"_s), "[Statistik]\nZurechnungsschwelle=70\n");
-    QFile::setPermissions(path(u"alt.ini"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ReadGroup);
+    QFile::setPermissions(
+        path(u"alt.ini"_s), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     options.LoadFromFile(path(u"alt.ini"_s));
     options.Statistik()->SetZurechnungsschwelle(65);
     options.SaveToFile(path(u"alt.ini"_s));
@@ -590,9 +606,9 @@ TEST_F(OptionsTest, CloneAssignAndCompareCoverThePublishedValues)
     page->SetBuchungskreisValues(u"1:\"Kasse\",1000|1:\"Bank\",5000"_s);
     page->Farben()->SetBandFarbe(false);
     EXPECT_FALSE(page->Equals(*buchhaltung));
-    EXPECT_FALSE(page->Equals(*options.Planung()));   // another class is never equal
+    EXPECT_FALSE(page->Equals(*options.Planung())); // another class is never equal
 
-    options.Buchhaltung()->Farben()->SetBandAusgabe1(clAqua);   // applied on the colour page
+    options.Buchhaltung()->Farben()->SetBandAusgabe1(clAqua); // applied on the colour page
     buchhaltung->Assign(*page);
     EXPECT_TRUE(buchhaltung->isChanged());
     EXPECT_TRUE(buchhaltung->Equals(*page));
@@ -621,7 +637,7 @@ TEST_F(OptionsTest, GetOptionsLoadsTheSettingsFileOnceAndKeepsItsObject)
     EXPECT_EQ(&options, &GetOptions());
     EXPECT_EQ(options.DefaultRechnungsPattern(), u"RE <JAHR_LANG>-<LFDNR_FMT5>"_s);
     EXPECT_EQ(options.FileName(), path(u"g.ini"_s));
-    options.NormalFahrstundendauer = 60;   // transient: never stored
+    options.NormalFahrstundendauer = 60; // transient: never stored
     options.SetLFDRechnungsnummer(12);
     freeOptions();
     EXPECT_EQ(GetOptions().LFDRechnungsnummer(), 12);

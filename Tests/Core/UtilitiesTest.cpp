@@ -1,7 +1,7 @@
-#include "Platform/Rtl/IniFile.h"
-#include "TestFiles.h"
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "Platform/Rtl/IniFile.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -24,11 +24,11 @@ TEST(Utilities, RoundingAndNetAmounts)
         int digits;
         double expected;
     } rounding[] = {
-        {"half up", 2.345, 2, 2.35},
-        {"half away from zero when negative", -2.345, 2, -2.35},
-        {"below half", 2.344, 2, 2.34},
-        {"whole numbers", 2.5, 0, 3},
-        {"zero stays zero", 0, 2, 0},
+        { "half up", 2.345, 2, 2.35 },
+        { "half away from zero when negative", -2.345, 2, -2.35 },
+        { "below half", 2.344, 2, 2.34 },
+        { "whole numbers", 2.5, 0, 3 },
+        { "zero stays zero", 0, 2, 0 },
     };
     for (const auto &c : rounding) {
         SCOPED_TRACE(c.name);
@@ -43,11 +43,12 @@ TEST(Utilities, RoundingAndNetAmounts)
         double mwSt;
         Currency expected;
     } netto[] = {
-        {"19 percent", Currency(119), 19, Currency(100)},
-        {"no VAT", Currency(10), 0, Currency(10)},
-        {"rate below the smallest non-zero value", Currency::FromRaw(123456), 1e-8, Currency::FromRaw(123456)},
-        {"rounded to cents", Currency(10), 7, Currency::FromRaw(93500)},   // 9,345794… -> 9,35
-        {"negative gross", Currency(-119), 19, Currency(-100)},
+        { "19 percent", Currency(119), 19, Currency(100) },
+        { "no VAT", Currency(10), 0, Currency(10) },
+        { "rate below the smallest non-zero value", Currency::FromRaw(123456), 1e-8,
+            Currency::FromRaw(123456) },
+        { "rounded to cents", Currency(10), 7, Currency::FromRaw(93500) }, // 9,345794… -> 9,35
+        { "negative gross", Currency(-119), 19, Currency(-100) },
     };
     for (const auto &c : netto) {
         SCOPED_TRACE(c.name);
@@ -63,11 +64,18 @@ TEST(Utilities, PostcodesAreWholeNumbersFrom1000To99998)
         QVariant value;
         bool expected;
     } cases[] = {
-        {"999", u"999"_s, false},        {"1000", u"1000"_s, true},     {"leading zero", u"01067"_s, true},
-        {"99998", u"99998"_s, true},     {"99999", u"99999"_s, false},  {"100000", u"100000"_s, false},
-        {"letter among digits", u"97O70"_s, false}, {"empty text", u""_s, false}, {"no value", QVariant(), false},
-        {"an integer", 97070, true},     {"hexadecimal is no postcode", u"$3E8"_s, false},
-        {"decimal", u"1000,5"_s, false},
+        { "999", u"999"_s, false },
+        { "1000", u"1000"_s, true },
+        { "leading zero", u"01067"_s, true },
+        { "99998", u"99998"_s, true },
+        { "99999", u"99999"_s, false },
+        { "100000", u"100000"_s, false },
+        { "letter among digits", u"97O70"_s, false },
+        { "empty text", u""_s, false },
+        { "no value", QVariant(), false },
+        { "an integer", 97070, true },
+        { "hexadecimal is no postcode", u"$3E8"_s, false },
+        { "decimal", u"1000,5"_s, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,11 +90,11 @@ TEST(Utilities, NameAndAddressCaptions)
         const char *name;
         QString vorname, nachname, spitzname, expected;
     } names[] = {
-        {"both names", u"Anna"_s, u"Müller"_s, {}, u"Müller, Anna"_s},
-        {"surname only", {}, u"Müller"_s, {}, u"Müller"_s},
-        {"first name only", u"Anna"_s, {}, {}, u"Anna"_s},
-        {"with nickname", u"Anna"_s, u"Müller"_s, u"Änni"_s, u"Müller, Anna (Änni)"_s},
-        {"nickname alone", {}, {}, u"Änni"_s, u" (Änni)"_s},
+        { "both names", u"Anna"_s, u"Müller"_s, {}, u"Müller, Anna"_s },
+        { "surname only", {}, u"Müller"_s, {}, u"Müller"_s },
+        { "first name only", u"Anna"_s, {}, {}, u"Anna"_s },
+        { "with nickname", u"Anna"_s, u"Müller"_s, u"Änni"_s, u"Müller, Anna (Änni)"_s },
+        { "nickname alone", {}, {}, u"Änni"_s, u" (Änni)"_s },
     };
     for (const auto &c : names) {
         SCOPED_TRACE(c.name);
@@ -97,12 +105,12 @@ TEST(Utilities, NameAndAddressCaptions)
         const char *name;
         QString strasse, zusatz, plz, ort, expected;
     } addresses[] = {
-        {"full", u"Hauptstraße 1"_s, u"Hinterhaus"_s, u"97070"_s, u"Würzburg"_s,
-         u"Hauptstraße 1 (Hinterhaus), 97070 Würzburg"_s},
-        {"postcode and town only", {}, {}, u"97070"_s, u"Würzburg"_s, u"97070 Würzburg"_s},
-        {"addition without street is not shown", {}, u"Hinterhaus"_s, {}, u"Würzburg"_s, u"Würzburg"_s},
-        {"street only", u"Hauptstraße 1"_s, {}, {}, {}, u"Hauptstraße 1"_s},
-        {"street and town", u"Hauptstraße 1"_s, {}, {}, u"Würzburg"_s, u"Hauptstraße 1, Würzburg"_s},
+        { "full", u"Hauptstraße 1"_s, u"Hinterhaus"_s, u"97070"_s, u"Würzburg"_s,
+            u"Hauptstraße 1 (Hinterhaus), 97070 Würzburg"_s },
+        { "postcode and town only", {}, {}, u"97070"_s, u"Würzburg"_s, u"97070 Würzburg"_s },
+        { "addition without street is not shown", {}, u"Hinterhaus"_s, {}, u"Würzburg"_s, u"Würzburg"_s },
+        { "street only", u"Hauptstraße 1"_s, {}, {}, {}, u"Hauptstraße 1"_s },
+        { "street and town", u"Hauptstraße 1"_s, {}, {}, u"Würzburg"_s, u"Hauptstraße 1, Würzburg"_s },
     };
     for (const auto &c : addresses) {
         SCOPED_TRACE(c.name);
@@ -112,12 +120,12 @@ TEST(Utilities, NameAndAddressCaptions)
 
 TEST(Utilities, QuotedListsAndComparisons)
 {
-    EXPECT_EQ(QuotedStringList({u"A"_s, u"'B"_s}), u"'A','B'"_s);
-    EXPECT_EQ(QuotedStringList({u"C'"_s, u"'D'"_s}), u"'C','D'"_s);
+    EXPECT_EQ(QuotedStringList({ u"A"_s, u"'B"_s }), u"'A','B'"_s);
+    EXPECT_EQ(QuotedStringList({ u"C'"_s, u"'D'"_s }), u"'C','D'"_s);
     EXPECT_EQ(QuotedStringList({}), u"''"_s);
     EXPECT_EQ(IfThenStr(true, u"ja"_s, u"nein"_s), u"ja"_s);
     EXPECT_EQ(CompareIntValues(3, 5), -2);
-    EXPECT_LT(CompareIntValues(INT_MIN, 1), 0);   // a - b would overflow
+    EXPECT_LT(CompareIntValues(INT_MIN, 1), 0); // a - b would overflow
     EXPECT_GT(CompareIntValues(INT_MAX, -1), 0);
 }
 
@@ -129,12 +137,12 @@ TEST(Utilities, LessonLengthsAsUnits)
         int minutes;
         QString einheiten, stunden, praxis;
     } cases[] = {
-        {"two double lessons", 180, u"4"_s, u"2"_s, u"4"_s},
-        {"odd units", 135, u"3"_s, u"1 (Std.: 3)"_s, u"3"_s},
-        {"minutes remain", 100, u"2:10"_s, u"1 (Std.: 2:10)"_s, u"2:10"_s},
-        {"practical rest padded", 95, u"2:5"_s, u"1 (Std.: 2:5)"_s, u"2:05"_s},
-        {"two practical units", 90, u"2"_s, u"1"_s, u"2"_s},
-        {"nothing", 0, u"0"_s, u"0"_s, u"0"_s},
+        { "two double lessons", 180, u"4"_s, u"2"_s, u"4"_s },
+        { "odd units", 135, u"3"_s, u"1 (Std.: 3)"_s, u"3"_s },
+        { "minutes remain", 100, u"2:10"_s, u"1 (Std.: 2:10)"_s, u"2:10"_s },
+        { "practical rest padded", 95, u"2:5"_s, u"1 (Std.: 2:5)"_s, u"2:05"_s },
+        { "two practical units", 90, u"2"_s, u"1"_s, u"2"_s },
+        { "nothing", 0, u"0"_s, u"0"_s, u"0"_s },
     };
     freeOptions();
     for (const auto &c : cases) {
@@ -167,28 +175,29 @@ TEST(Utilities, IniListsAndFileChecksums)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"liste.ini"_s);
-    WriteStringListToIni(file, u"Spalten"_s, {u"Name"_s, u"Vorname, Ort"_s});
-    EXPECT_FALSE(QFile::exists(file));   // only into an existing file
+    WriteStringListToIni(file, u"Spalten"_s, { u"Name"_s, u"Vorname, Ort"_s });
+    EXPECT_FALSE(QFile::exists(file)); // only into an existing file
     WriteBytes(file, "[Andere]\nx=1\n");
-    WriteStringListToIni(file, QString(), {u"a"_s});
-    WriteStringListToIni(file, u"Spalten"_s, {u"Name"_s, u"Vorname, Ort"_s});
-    QStringList values{u"alt"_s};
+    WriteStringListToIni(file, QString(), { u"a"_s });
+    WriteStringListToIni(file, u"Spalten"_s, { u"Name"_s, u"Vorname, Ort"_s });
+    QStringList values { u"alt"_s };
     ReadIniSectionValues(file, u"Spalten"_s, values);
-    EXPECT_EQ(values, (QStringList{u"00=Name"_s, u"01=Vorname, Ort"_s}));
-    QStringList untouched{u"alt"_s};
+    EXPECT_EQ(values, (QStringList { u"00=Name"_s, u"01=Vorname, Ort"_s }));
+    QStringList untouched { u"alt"_s };
     ReadIniSectionValues(dir.filePath(u"fehlt.ini"_s), u"Spalten"_s, untouched);
-    EXPECT_EQ(untouched, QStringList{u"alt"_s});
+    EXPECT_EQ(untouched, QStringList { u"alt"_s });
     EXPECT_EQ(TIniFile(file).ReadString(u"Andere"_s, u"x"_s, {}), u"1"_s);
 
     const QString data = dir.filePath(u"daten.bin"_s);
     WriteBytes(data, "123456789");
-    EXPECT_EQ(CalcFileCRC32(data), 0xCBF43926u);   // the CRC-32 check value
-    QByteArray big(100000, 'x');                    // several blocks
+    EXPECT_EQ(CalcFileCRC32(data), 0xCBF43926u); // the CRC-32 check value
+    QByteArray big(100000, 'x'); // several blocks
     for (int i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 7);
     WriteBytes(data, big);
-    EXPECT_EQ(CalcFileCRC32(data), static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef *>(big.constData()),
-                                                                static_cast<uInt>(big.size()))));
+    EXPECT_EQ(CalcFileCRC32(data),
+        static_cast<quint32>(
+            crc32(0, reinterpret_cast<const Bytef *>(big.constData()), static_cast<uInt>(big.size()))));
     EXPECT_EQ(CalcFileCRC32(dir.filePath(u"fehlt.bin"_s)), 0u);
 }
 
@@ -197,7 +206,7 @@ TEST(Utilities, TheAnonymousThreadRunsItsFunctionAndFreesItself)
     std::atomic<bool> ran = false;
     QPointer<TAnonymousThread> thread = TAnonymousThread::Create([&] { ran = true; });
     ASSERT_TRUE(thread);
-    EXPECT_FALSE(thread->isRunning());   // made suspended
+    EXPECT_FALSE(thread->isRunning()); // made suspended
     thread->start();
     ASSERT_TRUE(thread->wait(10000));
     EXPECT_TRUE(ran);
@@ -208,8 +217,8 @@ TEST(Utilities, TheAnonymousThreadRunsItsFunctionAndFreesItself)
     EXPECT_FALSE(thread);
 
     // an exception inside does not take the process down
-    QPointer<TAnonymousThread> failing =
-        TAnonymousThread::Create([] { throw std::runtime_error("Anmeldung fehlgeschlagen"); });
+    QPointer<TAnonymousThread> failing
+        = TAnonymousThread::Create([] { throw std::runtime_error("Anmeldung fehlgeschlagen"); });
     failing->start();
     ASSERT_TRUE(failing->wait(10000));
     for (int i = 0; i < 100 && failing; ++i) {

@@ -1,6 +1,6 @@
-#include "GuiTestSupport.h"
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/cxTIExtEdits.h"
+#include "GuiTestSupport.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/PublishedProperties.h"
@@ -23,7 +23,7 @@ TEST(BoundEditors, TextEditShowsAndWritesThePropertyByName)
     EXPECT_EQ(edit.Text(), u"Müller"_s);
 
     TypeInto(&edit, u"Weiß-Öztürk"_s);
-    EXPECT_EQ(kunde.Name(), u"Müller"_s);   // written when the editor is left
+    EXPECT_EQ(kunde.Name(), u"Müller"_s); // written when the editor is left
     LeaveEditor(&edit);
     EXPECT_EQ(kunde.Name(), u"Weiß-Öztürk"_s);
 }
@@ -33,17 +33,18 @@ TEST(BoundEditors, DatesUseZeroForNoDate)
     TTestKunde kunde;
     TcxTIDateEdit edit;
     edit.DataBinding()->Bind(&kunde, u"Geburtsdatum"_s);
-    EXPECT_EQ(edit.Date(), NoDate);   // the property's 0 is an empty editor
+    EXPECT_EQ(edit.Date(), NoDate); // the property's 0 is an empty editor
     EXPECT_EQ(edit.Text(), QString());
 
-    const struct {
+    const struct
+    {
         const char *name;
         QString typed;
         TDateTime stored;
     } cases[] = {
-        {"leap day", u"29.02.2008"_s, EncodeDate(2008, 2, 29)},
-        {"two-digit year", u"1.3.07"_s, EncodeDate(2007, 3, 1)},
-        {"cleared", QString(), 0},
+        { "leap day", u"29.02.2008"_s, EncodeDate(2008, 2, 29) },
+        { "two-digit year", u"1.3.07"_s, EncodeDate(2007, 3, 1) },
+        { "cleared", QString(), 0 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,7 +58,7 @@ TEST(BoundEditors, DatesUseZeroForNoDate)
     }
 
     // The values the editor uses for no date are both stored as 0.
-    for (const double empty : {NoDate, NoDate + 1.0}) {
+    for (const double empty : { NoDate, NoDate + 1.0 }) {
         kunde.SetGeburtsdatum(EncodeDate(2000, 1, 1));
         edit.DataBinding()->SetStoredValue(empty);
         EXPECT_EQ(kunde.Geburtsdatum(), 0);
@@ -76,7 +77,7 @@ TEST(BoundEditors, AnInvalidDateIsNotWrittenAndTheTextStays)
     EXPECT_EQ(kunde.Geburtsdatum(), EncodeDate(1990, 5, 17));
     EXPECT_EQ(edit.Text(), u"31.02.2020"_s);
 
-    edit.DateOnError = deToday;   // the editors of the booking dialogs turn it into today
+    edit.DateOnError = deToday; // the editors of the booking dialogs turn it into today
     SetClock([] { return EncodeDateTime(2024, 6, 3, 10, 0); });
     LeaveEditor(&edit);
     SetClock({});
@@ -159,7 +160,7 @@ TEST(BoundEditors, AssigningCheckBoxPropertiesCopiesEverythingInOneUpdate)
     EXPECT_TRUE(target.MultiLine());
     EXPECT_EQ(target.NullStyle(), nssGrayedChecked);
     target.Assign(source);
-    EXPECT_EQ(changes, 1);   // nothing changed, nothing reported
+    EXPECT_EQ(changes, 1); // nothing changed, nothing reported
 
     // On an editor the copied values take effect: the grayed state becomes clickable
     // and stands for no value.
@@ -170,9 +171,9 @@ TEST(BoundEditors, AssigningCheckBoxPropertiesCopiesEverythingInOneUpdate)
     EXPECT_EQ(check.CheckBox()->checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(check.DisplayText(), u"weiß nicht"_s);
     check.SetChecked(false);
-    check.CheckBox()->click();   // unchecked -> grayed
+    check.CheckBox()->click(); // unchecked -> grayed
     EXPECT_FALSE(check.EditValue().isValid());
-    check.CheckBox()->click();   // grayed -> checked
+    check.CheckBox()->click(); // grayed -> checked
     EXPECT_EQ(check.EditValue(), QVariant(true));
     EXPECT_EQ(check.DisplayText(), u"ja"_s);
 }
@@ -190,7 +191,7 @@ TEST(BoundEditors, CurrencyAndNumbersConvertToThePropertyType)
     EXPECT_EQ(kunde.Guthaben(), Currency::FromRaw(-25007500));
     EXPECT_EQ(betrag.Text(), u"-2.500,75 €"_s);
 
-    TcxTICurrencyEdit rabatt;   // a money editor on a floating-point property
+    TcxTICurrencyEdit rabatt; // a money editor on a floating-point property
     rabatt.DataBinding()->Bind(&kunde, u"Rabatt"_s);
     TypeInto(&rabatt, u"12,5"_s);
     LeaveEditor(&rabatt);
@@ -216,7 +217,7 @@ TEST(BoundEditors, ColourAndEnumerationProperties)
     kunde.SetFarbe(0x00F7F7F7);
     TcxTIColorComboBox farbe;
     farbe.DataBinding()->Bind(&kunde, u"Farbe"_s);
-    EXPECT_EQ(farbe.ColorValue(), 0x00F7F7F7);   // a colour without a name is added to the list
+    EXPECT_EQ(farbe.ColorValue(), 0x00F7F7F7); // a colour without a name is added to the list
     EXPECT_EQ(farbe.Text(), u"$00F7F7F7"_s);
 
     const int red = farbe.Combo()->findText(u"Rot"_s);
@@ -229,7 +230,7 @@ TEST(BoundEditors, ColourAndEnumerationProperties)
     // Enumerations come back as their element names and are written by name.
     kunde.SetArt(TTestKunde::artFirma);
     TcxTIComboBox art;
-    art.SetItems({u"artPrivat"_s, u"artFirma"_s});
+    art.SetItems({ u"artPrivat"_s, u"artFirma"_s });
     art.SetDropDownListStyle(lsFixedList);
     art.DataBinding()->Bind(&kunde, u"Art"_s);
     EXPECT_EQ(art.Text(), u"artFirma"_s);
@@ -254,7 +255,7 @@ TEST(BoundEditors, BindingWithoutFieldNameDisconnectsAndEmptiesTheEditor)
 
     TypeInto(&edit, u"Meier"_s);
     LeaveEditor(&edit);
-    EXPECT_EQ(kunde.Name(), u"Schulz"_s);   // nothing is written without a connection
+    EXPECT_EQ(kunde.Name(), u"Schulz"_s); // nothing is written without a connection
 }
 
 TEST(BoundEditors, AnUnknownPropertyRaisesOnTheFirstRefresh)
@@ -343,7 +344,7 @@ TEST(BoundEditors, MemoAndSpinAndTimeEditors)
     memo.MaxLength = 20;
     memo.DataBinding()->Bind(&kunde, u"Notiz"_s);
     EXPECT_EQ(memo.Memo()->toPlainText(), u"Zeile 1\nZeile 2"_s);
-    memo.Memo()->setPlainText(QString(25, u'ä'));   // as pasted: cut to the limit
+    memo.Memo()->setPlainText(QString(25, u'ä')); // as pasted: cut to the limit
     memo.PostEditValue();
     EXPECT_EQ(kunde.Notiz(), QString(20, u'ä'));
 
@@ -361,7 +362,7 @@ TEST(MaskEdit, RegularExpressionMasksAcceptUmlautsAndRefuseOtherKeys)
     edit.SetMaskKind(emkRegExprEx);
     edit.SetEditMask(u"[\\w\\s\\-@#&+,:]+"_s);
     TypeInto(&edit, u"Müller & Söhne: Straße!"_s);
-    EXPECT_EQ(edit.Text(), u"Müller & Söhne: Straße"_s);   // the "!" was refused
+    EXPECT_EQ(edit.Text(), u"Müller & Söhne: Straße"_s); // the "!" was refused
 }
 
 TEST(MaskEdit, PostcodeMaskRefusesLettersAndASixthDigit)
@@ -375,7 +376,7 @@ TEST(MaskEdit, PostcodeMaskRefusesLettersAndASixthDigit)
 
     TTestKunde kunde;
     edit.DataBinding()->Bind(&kunde, u"Name"_s);
-    TypeInto(&edit, u"970"_s);   // incomplete: not written
+    TypeInto(&edit, u"970"_s); // incomplete: not written
     EXPECT_FALSE(edit.PostEditValue());
     EXPECT_EQ(edit.ValidationError(), u"Die Eingabe \"970\" ist unvollständig."_s);
     TypeInto(&edit, u"9708"_s);
@@ -385,17 +386,18 @@ TEST(MaskEdit, PostcodeMaskRefusesLettersAndASixthDigit)
 
 TEST(MaskEdit, MasksTranslateToRegularExpressions)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         TcxEditMaskKind kind;
         QString mask;
         QString accepted;
         QString refused;
     } cases[] = {
-        {"quoted literal blank", emkRegExpr, u"(\\d\\d?' '?\\|' '?)+"_s, u"7 | 19|"_s, u"7 x"_s},
-        {"standard letters take umlauts", emkStandard, u">LL-0000;1;_"_s, u"ÄÖ-1234"_s, u"A1-1234"_s},
-        {"standard optional digit", emkStandard, u"09:00"_s, u"7:30"_s, u"7:3x"_s},
-        {"escaped literal", emkStandard, u"\\A00"_s, u"A12"_s, u"B12"_s},
+        { "quoted literal blank", emkRegExpr, u"(\\d\\d?' '?\\|' '?)+"_s, u"7 | 19|"_s, u"7 x"_s },
+        { "standard letters take umlauts", emkStandard, u">LL-0000;1;_"_s, u"ÄÖ-1234"_s, u"A1-1234"_s },
+        { "standard optional digit", emkStandard, u"09:00"_s, u"7:30"_s, u"7:3x"_s },
+        { "escaped literal", emkStandard, u"\\A00"_s, u"A12"_s, u"B12"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,7 +418,7 @@ TEST(MaskEdit, MasksTranslateToRegularExpressions)
 TEST(LookupComboBox, ShowsTheListFieldAndHoldsTheKey)
 {
     TPerObjList list;
-    for (const auto &name : {u"Zander"_s, u"Ahrens"_s, u"Özdemir"_s}) {
+    for (const auto &name : { u"Zander"_s, u"Ahrens"_s, u"Özdemir"_s }) {
         auto *k = new TTestKunde;
         k->SetName(name);
         k->OID().GetNextValue();
@@ -430,7 +432,7 @@ TEST(LookupComboBox, ShowsTheListFieldAndHoldsTheKey)
     QStringList shown;
     for (int i = 0; i < box.Combo()->count(); ++i)
         shown << box.Combo()->itemText(i);
-    EXPECT_EQ(shown, (QStringList{u"Ahrens"_s, u"Özdemir"_s, u"Zander"_s}));
+    EXPECT_EQ(shown, (QStringList { u"Ahrens"_s, u"Özdemir"_s, u"Zander"_s }));
 
     const QString oid = list.ItemAs<TTestKunde>(0)->OIDAsString();
     box.SetEditValue(oid);
@@ -452,7 +454,7 @@ TEST(CheckComboBox, ListsTheCheckedItems)
     box.SetItemChecked(0, true);
     box.SetItemChecked(2, true);
     EXPECT_EQ(box.Text(), u"B; C1"_s);
-    EXPECT_EQ(box.EditValue().toList(), (QVariantList{0, 2}));
+    EXPECT_EQ(box.EditValue().toList(), (QVariantList { 0, 2 }));
     box.SetAllChecked(false);
     EXPECT_EQ(box.Text(), u"[keine Auswahl]"_s);
     EXPECT_FALSE(box.ItemEnabled(1));

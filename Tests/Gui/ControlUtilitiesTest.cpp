@@ -1,9 +1,9 @@
-#include "GuiTestSupport.h"
 #include "Gui/Customs/fm_CustomModule.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "GuiTestSupport.h"
+#include "Models/u_KlassenManager.h"
 #include "Platform/Widgets/ObjectDataSet.h"
 #include "Platform/Widgets/ObjectListView.h"
-#include "Models/u_KlassenManager.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -20,7 +20,12 @@ class TTestKlasse : public TPerObjAbs
     Q_PROPERTY(QString Name READ Name)
     Q_PROPERTY(int KlasseTyp READ KlasseTyp)
 public:
-    TTestKlasse(int typ, const QString &name, bool aktiv = true) : FTyp(typ), FName(name), FAktiv(aktiv) {}
+    TTestKlasse(int typ, const QString &name, bool aktiv = true)
+        : FTyp(typ)
+        , FName(name)
+        , FAktiv(aktiv)
+    {
+    }
     bool Aktiv() const { return FAktiv; }
     const QString &Name() const { return FName; }
     int KlasseTyp() const { return FTyp; }
@@ -36,7 +41,10 @@ class TTestMwStSatz : public TPerObjAbs
     Q_OBJECT
     Q_PROPERTY(double MwStSatz READ MwStSatz)
 public:
-    explicit TTestMwStSatz(double satz) : FSatz(satz) {}
+    explicit TTestMwStSatz(double satz)
+        : FSatz(satz)
+    {
+    }
     double MwStSatz() const { return FSatz; }
     QString Caption() const override { return QString::number(FSatz) + u" %"_s; }
 
@@ -80,10 +88,11 @@ TEST(ControlUtilities, ActionTagsKeepTheLowByteOnly)
 
 TEST(ControlUtilities, DropDownRowsAreLimitedByTheSettings)
 {
-    const struct {
+    const struct
+    {
         int rows;
         int expected;
-    } cases[] = {{0, 15}, {100, 15}, {8, 8}, {15, 15}};
+    } cases[] = { { 0, 15 }, { 100, 15 }, { 8, 8 }, { 15, 15 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rows);
         TcxComboBox combo;
@@ -102,14 +111,14 @@ TEST(ControlUtilities, LicenceClassCombos)
 
     TcxImageComboBox combo;
     FillKlassenComboBox(&combo, bit(5) | bit(6) | bit(7), &catalogue);
-    ASSERT_EQ(combo.ItemCount(), 2);   // C1 is not active
+    ASSERT_EQ(combo.ItemCount(), 2); // C1 is not active
     EXPECT_EQ(combo.ItemAt(0).Description, u"B"_s);
     EXPECT_EQ(GetSelectedKlasse(&combo), 0);
     combo.SetItemIndex(1);
     EXPECT_EQ(GetSelectedKlasse(&combo), 6);
     FillAllKlassenComboBox(&combo, &catalogue);
     EXPECT_EQ(combo.ItemCount(), 5);
-    EXPECT_EQ(combo.ItemAt(0).Description, u"Mofa"_s);   // catalogue order
+    EXPECT_EQ(combo.ItemAt(0).Description, u"Mofa"_s); // catalogue order
 
     TcxCheckComboBox check;
     FillKlassenCheckComboBox(&check, bit(1) | bit(5) | bit(16), bit(16), &catalogue);
@@ -120,7 +129,7 @@ TEST(ControlUtilities, LicenceClassCombos)
     EXPECT_EQ(GetCheckedKlassen(&check, true), bit(5));
     EXPECT_EQ(CountCheckedComboItems(&check), 2);
 
-    FillKlassenCheckComboBox(&check, 0, 0, &catalogue);   // an empty set leaves the items
+    FillKlassenCheckComboBox(&check, 0, 0, &catalogue); // an empty set leaves the items
     EXPECT_EQ(check.ItemCount(), 3);
     FillAllKlassenCheckComboBox(&check, &catalogue);
     EXPECT_EQ(check.ItemCount(), 5);
@@ -137,9 +146,11 @@ TEST(ControlUtilities, LicenceClassCombosOfTheProgramsCatalogue)
     TcxImageComboBox combo;
     FillKlassenComboBox(&combo, KlasseBit(fskBE) | KlasseBit(fskB) | KlasseBit(fskMofa));
     ASSERT_EQ(combo.ItemCount(), 3);
-    const QStringList names = {combo.ItemAt(0).Description, combo.ItemAt(1).Description, combo.ItemAt(2).Description};
-    EXPECT_EQ(names, (QStringList{KlassenManager().GetKlasseName(fskMofa), KlassenManager().GetKlasseName(fskB),
-                                  KlassenManager().GetKlasseName(fskBE)}));   // catalogue order
+    const QStringList names
+        = { combo.ItemAt(0).Description, combo.ItemAt(1).Description, combo.ItemAt(2).Description };
+    EXPECT_EQ(names,
+        (QStringList { KlassenManager().GetKlasseName(fskMofa), KlassenManager().GetKlasseName(fskB),
+            KlassenManager().GetKlasseName(fskBE) })); // catalogue order
     combo.SetItemIndex(1);
     EXPECT_EQ(GetSelectedKlasse(&combo), int(fskB));
     FillAllKlassenComboBox(&combo);
@@ -159,7 +170,7 @@ TEST(ControlUtilities, LicenceClassCombosOfTheProgramsCatalogue)
 TEST(ControlUtilities, ListsAndRatesInCombos)
 {
     TPerObjList kunden;
-    for (const auto &name : {u"Berger"_s, u"Çelik"_s}) {
+    for (const auto &name : { u"Berger"_s, u"Çelik"_s }) {
         auto *k = new TTestKunde;
         k->SetName(name);
         kunden.Add(k);
@@ -234,7 +245,7 @@ TEST(ControlUtilities, LookupValueGoesThroughTheRecord)
 TEST(ControlUtilities, ListViewRowsByOID)
 {
     TPerObjList list;
-    for (const auto &name : {u"Adam"_s, u"Bea"_s, u"Cem"_s}) {
+    for (const auto &name : { u"Adam"_s, u"Bea"_s, u"Cem"_s }) {
         auto *k = new TTestKunde;
         k->SetName(name);
         k->OID().GetNextValue();
@@ -248,7 +259,7 @@ TEST(ControlUtilities, ListViewRowsByOID)
     EXPECT_EQ(GetFocusedNodeOID(&view), QString());
     SelectNodeByOID(&view, list.ItemAs<TTestKunde>(2)->OIDAsString(), false, true);
     EXPECT_EQ(GetFocusedNodeOID(&view), list.ItemAs<TTestKunde>(2)->OIDAsString());
-    SelectNodeByOID(&view, QString(16, u' '), true, true);   // a null OID with fallback: the first row
+    SelectNodeByOID(&view, QString(16, u' '), true, true); // a null OID with fallback: the first row
     EXPECT_EQ(view.FocusedRow(), 0);
     view.resize(200, 200);
     view.show();
@@ -279,7 +290,7 @@ TEST(ControlUtilities, ReadOnlySwitchStopsAtFrames)
     EXPECT_TRUE(edit->ReadOnly());
     EXPECT_FALSE(radio->isEnabled());
     EXPECT_TRUE(checks->ReadOnly());
-    EXPECT_FALSE(inFrame->ReadOnly());   // the frame switches its own editors
+    EXPECT_FALSE(inFrame->ReadOnly()); // the frame switches its own editors
     SetComponentsReadOnly(&form, false);
     EXPECT_TRUE(radio->isEnabled());
 }

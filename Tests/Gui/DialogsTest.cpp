@@ -1,7 +1,7 @@
-#include "GuiTestSupport.h"
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/frm_CustomSimpleDBDialog.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
+#include "GuiTestSupport.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,9 @@ class TTestPlainDialog : public TfrmCustomDialog
 {
     Q_OBJECT
 public:
-    explicit TTestPlainDialog(QWidget *owner = nullptr) : TfrmCustomDialog(owner), btnOk(new TcxButton(u"&Ok"_s))
+    explicit TTestPlainDialog(QWidget *owner = nullptr)
+        : TfrmCustomDialog(owner)
+        , btnOk(new TcxButton(u"&Ok"_s))
     {
         btnOk->setObjectName(u"btnOk"_s);
         btnOk->ModalResult = mrOk;
@@ -55,7 +57,9 @@ class TTestKundeDialog : public TfrmCustomSimpleDialog
     Q_OBJECT
 public:
     explicit TTestKundeDialog(QWidget *owner = nullptr)
-        : TfrmCustomSimpleDialog(owner), edtName(new TcxTITextEdit), edtDatum(new TcxTIDateEdit)
+        : TfrmCustomSimpleDialog(owner)
+        , edtName(new TcxTITextEdit)
+        , edtDatum(new TcxTIDateEdit)
     {
         auto *l = new QVBoxLayout(ClientArea());
         l->addWidget(edtName);
@@ -75,7 +79,7 @@ public:
         TMessageWindow msg;
         msg.AddLine(QString::fromUtf16(InputErrorHeader));
         if (kunde->Name().trimmed().isEmpty())
-            msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), {u"Name"_s});
+            msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Name"_s });
         if (msg.BulletCount() == 0)
             return true;
         msg.ShowError();
@@ -89,7 +93,9 @@ class TTestKundeDBDialog : public TfrmCustomSimpleDBDialog
 {
     Q_OBJECT
 public:
-    explicit TTestKundeDBDialog(QWidget *owner = nullptr) : TfrmCustomSimpleDBDialog(owner), edtName(new TcxTextEdit)
+    explicit TTestKundeDBDialog(QWidget *owner = nullptr)
+        : TfrmCustomSimpleDBDialog(owner)
+        , edtName(new TcxTextEdit)
     {
         (new QVBoxLayout(ClientArea()))->addWidget(edtName);
     }
@@ -114,18 +120,19 @@ void clickNamed(QDialog &d, const QString &name)
 
 TEST(CustomDialog, ResultsOfTheClassLevelOperations)
 {
-    const struct {
+    const struct
+    {
         const char *name;
-        QString button;   // empty: the window is closed without a button
+        QString button; // empty: the window is closed without a button
         bool readOnly;
         bool execute;
         int modal;
     } cases[] = {
-        {"ok", u"btnOk"_s, false, true, mrOk},
-        {"ok, read-only", u"btnOk"_s, true, false, mrOk},
-        {"cancel", u"btnCancel"_s, false, false, mrCancel},
-        {"cancel, read-only", u"btnCancel"_s, true, false, mrCancel},
-        {"window closed", QString(), false, false, mrCancel},
+        { "ok", u"btnOk"_s, false, true, mrOk },
+        { "ok, read-only", u"btnOk"_s, true, false, mrOk },
+        { "cancel", u"btnCancel"_s, false, false, mrCancel },
+        { "cancel, read-only", u"btnCancel"_s, true, false, mrCancel },
+        { "window closed", QString(), false, false, mrCancel },
     };
     TTestKunde data;
     for (const auto &c : cases) {
@@ -154,7 +161,7 @@ TEST(CustomDialog, ReleasedAfterTheShowAndDataSetBeforeReadOnly)
     EXPECT_EQ(seen, &data);
     ASSERT_TRUE(TTestPlainDialog::Last);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(TTestPlainDialog::Last);   // released through the event queue
+    EXPECT_FALSE(TTestPlainDialog::Last); // released through the event queue
 }
 
 TEST(CustomDialog, AnErrorWhileFillingReachesTheCallerAndReleasesTheDialog)
@@ -199,7 +206,7 @@ namespace {
 
 struct KundeEdit
 {
-    QString name;       // typed into the name editor; empty: untouched
+    QString name; // typed into the name editor; empty: untouched
     bool clearName = false;
 };
 
@@ -222,13 +229,14 @@ int runKundeDialog(TTestKunde &kunde, const KundeEdit &edit, bool &stayedOpen, b
 
 TEST(CustomSimpleDialog, OkOnAnUnchangedObject)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         TPerObjectState state;
         int expected;
     } cases[] = {
-        {"stored object: nothing to save", posClean, mrCancel},
-        {"new object: still to be stored", posCreate, mrOk},
+        { "stored object: nothing to save", posClean, mrCancel },
+        { "new object: still to be stored", posCreate, mrOk },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,7 +258,7 @@ TEST(CustomSimpleDialog, OkCopiesAChangeBackAndMarksTheObjectDirty)
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TTestKundeDialog &>(d);
         TypeInto(dlg.edtName, u"Vögele"_s);
-        EXPECT_EQ(kunde.Name(), u"Vogel"_s);   // the editors work on the copy
+        EXPECT_EQ(kunde.Name(), u"Vogel"_s); // the editors work on the copy
         clickNamed(d, u"btnOk"_s);
     });
     EXPECT_TRUE(TfrmCustomDialog::Execute<TTestKundeDialog>(&kunde, false));
@@ -265,15 +273,15 @@ TEST(CustomSimpleDialog, ValidationErrorKeepsTheDialogOpenAndTheObjectUnchanged)
     kunde.SetObjectState(posClean);
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     bool stayedOpen = false;
-    EXPECT_EQ(runKundeDialog(kunde, {{}, true}, stayedOpen), mrCancel);   // closed by the test afterwards
+    EXPECT_EQ(runKundeDialog(kunde, { {}, true }, stayedOpen), mrCancel); // closed by the test afterwards
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(kunde.Name(), u"Vogel"_s);
     EXPECT_EQ(kunde.ObjectState(), posClean);
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(messages.Requests()[0].Icon, mtError);
     EXPECT_EQ(messages.Requests()[0].Text.trimmed().toStdString(),
-              "Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:\n"
-              "- Das Eingabefeld \"Name\" darf nicht leer sein.");
+        "Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:\n"
+        "- Das Eingabefeld \"Name\" darf nicht leer sein.");
 }
 
 TEST(CustomSimpleDialog, InvalidEditorTextKeepsTheDialogOpen)
@@ -307,7 +315,7 @@ TEST(CustomSimpleDialog, ReadOnlyHidesOkAndLocksTheEditorsOnce)
     EXPECT_TRUE(dlg->edtDatum->ReadOnly());
 
     dlg->edtName->SetReadOnly(false);
-    dlg->SetReadOnly(true);   // unchanged: the editors are not touched again
+    dlg->SetReadOnly(true); // unchanged: the editors are not touched again
     EXPECT_FALSE(dlg->edtName->ReadOnly());
 
     dlg->SetReadOnly(false);
@@ -339,14 +347,15 @@ TEST(CustomSimpleDialog, ButtonsSitWhereTheyWereDesignedAndMakeCloseButtonKeepsT
 
 TEST(CustomSimpleDBDialog, OkPostsTheRecordAndCancelDiscardsIt)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString button;
         QString expected;
         bool result;
     } cases[] = {
-        {"ok", u"btnOk"_s, u"Jäger"_s, true},
-        {"cancel", u"btnCancel"_s, u"Vogel"_s, false},
+        { "ok", u"btnOk"_s, u"Jäger"_s, true },
+        { "cancel", u"btnCancel"_s, u"Vogel"_s, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,7 +367,7 @@ TEST(CustomSimpleDBDialog, OkPostsTheRecordAndCancelDiscardsIt)
             EXPECT_EQ(dlg.edtName->Text(), u"Vogel"_s);
             TypeInto(dlg.edtName, u"Jäger"_s);
             LeaveEditor(dlg.edtName);
-            EXPECT_EQ(kunde.Name(), u"Vogel"_s);   // pending in the record
+            EXPECT_EQ(kunde.Name(), u"Vogel"_s); // pending in the record
             EXPECT_EQ(dlg.RecordDataSet()->State(), TtiRecordDataSet::dsEdit);
             clickNamed(d, c.button);
         });

@@ -1,12 +1,12 @@
-#include "GuiTestSupport.h"
+#include "Core/u_FileUtils.h"
 #include "Gui/Berichte/u_PrintBtnPopupMenu.h"
 #include "Gui/Customs/CustomEditLink.h"
 #include "Gui/Customs/frm_InputQuery.h"
 #include "Gui/Customs/u_BaseForm.h"
 #include "Gui/Customs/u_CustomWizard.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "GuiTestSupport.h"
 #include "Platform/Rtl/IniFile.h"
-#include "Core/u_FileUtils.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
@@ -56,14 +56,14 @@ TEST(BaseForm, AFormWithoutPlacementCentresItselfAndIsRestoredNextTime)
     QPoint moved;
     {
         std::unique_ptr<TTestBaseLayoutForm> form(TBaseForm::Create<TTestBaseLayoutForm>());
-        EXPECT_EQ(form->Placement->IniSection, u"TTestBaseLayoutForm"_s);   // no "Tfrm" to take off
+        EXPECT_EQ(form->Placement->IniSection, u"TTestBaseLayoutForm"_s); // no "Tfrm" to take off
         form->show();
         EXPECT_TRUE(form->PositionForced());
         EXPECT_EQ(form->Position(), poMainFormCenter);
         EXPECT_TRUE(form->UsesStoredPlacement());
         form->hide();
         form->show();
-        EXPECT_EQ(form->Builds, 1);   // the layout is built once
+        EXPECT_EQ(form->Builds, 1); // the layout is built once
         form->move(123, 77);
         form->hide();
         moved = form->pos();
@@ -86,7 +86,7 @@ TEST(BaseForm, UpdateCounterAndReadOnlyEditors)
     EXPECT_TRUE(form->IsUpdating());
     TcxTextEdit edit;
     QLabel label;
-    TBaseForm::SetEditsReadOnly({&edit, &label, nullptr}, true);
+    TBaseForm::SetEditsReadOnly({ &edit, &label, nullptr }, true);
     EXPECT_TRUE(edit.ReadOnly());
 }
 
@@ -94,16 +94,18 @@ TEST(BaseForm, UpdateCounterAndReadOnlyEditors)
 
 TEST(InputQuery, OkTakesTheTextAndCancelLeavesTheValue)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString mask;
         QString typed;
         bool ok;
         QString result;
     } cases[] = {
-        {"mask refuses keys", u"[\\w\\s\\-@#&+,:]+"_s, u"Fahrstunden Köln/Süd"_s, true, u"Fahrstunden KölnSüd"_s},
-        {"no mask", QString(), u"alles / erlaubt!"_s, true, u"alles / erlaubt!"_s},
-        {"cancel", QString(), u"verworfen"_s, false, u"Vorgabe"_s},
+        { "mask refuses keys", u"[\\w\\s\\-@#&+,:]+"_s, u"Fahrstunden Köln/Süd"_s, true,
+            u"Fahrstunden KölnSüd"_s },
+        { "no mask", QString(), u"alles / erlaubt!"_s, true, u"alles / erlaubt!"_s },
+        { "cancel", QString(), u"verworfen"_s, false, u"Vorgabe"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,27 +119,28 @@ TEST(InputQuery, OkTakesTheTextAndCancelLeavesTheValue)
             TypeInto(form.edtInputValue, c.typed);
             form.findChild<TcxButton *>(c.ok ? u"btnBarBtnOk"_s : u"btnBarBtnCancel"_s)->click();
         });
-        EXPECT_EQ(TfrmInputQuery::Execute(nullptr, u"Auswahl speichern"_s, 250, c.mask, value,
-                                          u"Name für die Auswahl:"_s),
-                  c.ok);
+        EXPECT_EQ(TfrmInputQuery::Execute(
+                      nullptr, u"Auswahl speichern"_s, 250, c.mask, value, u"Name für die Auswahl:"_s),
+            c.ok);
         EXPECT_EQ(value, c.result);
     }
     const TIniFile ini(GetWindowStateFileName());
-    EXPECT_FALSE(ini.SectionExists(u"InputQuery"_s));   // centred on its owner: never stored
+    EXPECT_FALSE(ini.SectionExists(u"InputQuery"_s)); // centred on its owner: never stored
 }
 
 // --- print-button menu ---------------------------------------------------------------------------
 
 TEST(PrintBtnPopupMenu, MenuTextAndWhatEachPartPrints)
 {
-    const struct {
+    const struct
+    {
         QString caption;
         QString text;
     } cases[] = {
-        {QString(), u"Bericht ohne Daten (leer) drucken..."_s},
-        {u"*Bescheinigung*"_s, u"Bescheinigung ohne Daten (leer) drucken..."_s},
-        {u"Bescheinigung"_s, u"Bescheinigung"_s},
-        {u"*"_s, u" ohne Daten (leer) drucken..."_s},
+        { QString(), u"Bericht ohne Daten (leer) drucken..."_s },
+        { u"*Bescheinigung*"_s, u"Bescheinigung ohne Daten (leer) drucken..."_s },
+        { u"Bescheinigung"_s, u"Bescheinigung"_s },
+        { u"*"_s, u" ohne Daten (leer) drucken..."_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
@@ -150,10 +153,10 @@ TEST(PrintBtnPopupMenu, MenuTextAndWhatEachPartPrints)
         EXPECT_EQ(button.DropDownMenu(), menu.Menu());
         button.click();
         menu.Item()->trigger();
-        EXPECT_EQ(printed, (QList<bool>{true, false}));
+        EXPECT_EQ(printed, (QList<bool> { true, false }));
     }
     TPrintBtnPopupMenu unattached;
-    unattached.ButtonClick(unattached.Item());   // no handler: nothing
+    unattached.ButtonClick(unattached.Item()); // no handler: nothing
     EXPECT_THROW(unattached.AttachToButton(nullptr, {}, {}), Exception);
 }
 
@@ -176,7 +179,10 @@ class TTestWizardPage : public TCustomWizardPage
 {
     Q_OBJECT
 public:
-    explicit TTestWizardPage(QWidget *parent = nullptr) : TCustomWizardPage(parent) {}
+    explicit TTestWizardPage(QWidget *parent = nullptr)
+        : TCustomWizardPage(parent)
+    {
+    }
     void BuildLayout() override
     {
         auto b = CreateLayoutBuilder(LayoutControl);
@@ -193,7 +199,11 @@ class TTestWidePage : public TTestWizardPage
 {
     Q_OBJECT
 public:
-    explicit TTestWidePage(QWidget *parent = nullptr) : TTestWizardPage(parent) { Width = 420; }
+    explicit TTestWidePage(QWidget *parent = nullptr)
+        : TTestWizardPage(parent)
+    {
+        Width = 420;
+    }
 };
 
 class TTestWizard : public TCustomWizardForm
@@ -208,10 +218,13 @@ public:
     }
     void OkClick() override
     {
-        ForEachPage(0, [](void *, TCustomWizardPage *page, TBaseWizardSourceData *data, bool &, int) {
-            if (page && page->Visited && data)
-                data->SaveData();
-        }, nullptr);
+        ForEachPage(
+            0,
+            [](void *, TCustomWizardPage *page, TBaseWizardSourceData *data, bool &, int) {
+                if (page && page->Visited && data)
+                    data->SaveData();
+            },
+            nullptr);
     }
 };
 
@@ -228,27 +241,27 @@ TEST(Wizard, BackNextAndFinishFollowThePage)
 
     ScopedModalPresenter presenter([&](QDialog &) {
         auto state = [&] {
-            return QList<bool>{wizard->BackButton->isEnabled(), wizard->NextButton->isEnabled(),
-                               wizard->FinishButton->isEnabled()};
+            return QList<bool> { wizard->BackButton->isEnabled(), wizard->NextButton->isEnabled(),
+                wizard->FinishButton->isEnabled() };
         };
         EXPECT_EQ(wizard->PageControl->ActivePageIndex(), 0);
-        EXPECT_EQ(state(), (QList<bool>{false, true, false}));
+        EXPECT_EQ(state(), (QList<bool> { false, true, false }));
 
         wizard->NextButton->click();
         wizard->NextButton->click();
         EXPECT_TRUE(wizard->IsLastPage());
-        EXPECT_EQ(state(), (QList<bool>{true, false, true}));
+        EXPECT_EQ(state(), (QList<bool> { true, false, true }));
         wizard->BackButton->click();
         wizard->BackButton->click();
         wizard->NextButton->click();
-        EXPECT_EQ(wizardPagesLoaded, 3);   // no page made or filled twice
+        EXPECT_EQ(wizardPagesLoaded, 3); // no page made or filled twice
 
         // A refused change keeps the page; the target exists and counts as visited.
         fahrschule.Valid = false;
         wizard->NextButton->click();
         EXPECT_EQ(wizard->PageControl->ActivePageIndex(), 1);
         EXPECT_TRUE(wizard->Pages[2].Page->Visited);
-        fahrschule.SetSaveSettings(false);   // settings switched off: never refused
+        fahrschule.SetSaveSettings(false); // settings switched off: never refused
         wizard->NextButton->click();
         EXPECT_EQ(wizard->PageControl->ActivePageIndex(), 2);
 
@@ -273,7 +286,7 @@ TEST(Wizard, OnePageEnablesOnlyFinish)
         EXPECT_EQ(wizard.Previous(), nullptr);
     });
     EXPECT_EQ(ShowModal(wizard), mrCancel);
-    EXPECT_THROW(wizard.Pages[0].Page->SetSourceData(&data), Exception);   // only once
+    EXPECT_THROW(wizard.Pages[0].Page->SetSourceData(&data), Exception); // only once
     EXPECT_THROW(wizard.AddPage(TWizardPageClass(), &data), Exception);
 }
 
@@ -283,13 +296,16 @@ class TTestComboLink : public TCustomEditLink
 {
     Q_OBJECT
 public:
-    explicit TTestComboLink(bool giveEditor) : FGiveEditor(giveEditor) {}
+    explicit TTestComboLink(bool giveEditor)
+        : FGiveEditor(giveEditor)
+    {
+    }
     QWidget *CreateEditor() override
     {
         if (!FGiveEditor)
             return nullptr;
         auto *combo = new QComboBox;
-        combo->addItems({u"bestanden"_s, u"nicht bestanden"_s});
+        combo->addItems({ u"bestanden"_s, u"nicht bestanden"_s });
         return combo;
     }
     void PrepareEdit() override
@@ -316,7 +332,7 @@ protected:
     void SetUp() override
     {
         TTestComboLink::Applied = 0;
-        for (const auto &text : {u"bestanden"_s, u"nicht bestanden"_s, u"bestanden"_s})
+        for (const auto &text : { u"bestanden"_s, u"nicht bestanden"_s, u"bestanden"_s })
             model.appendRow(new QStandardItem(text));
         delegate = new TEditLinkDelegate(&tree);
         delegate->OnCreateEditLink = [this](QAbstractItemView *, const QModelIndex &) {
@@ -343,7 +359,7 @@ TEST_F(EditLink, DownWithTheListClosedEndsTheEditAndMovesOn)
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->currentText(), u"bestanden"_s);
     combo->setCurrentIndex(1);
-    QTest::keyClick(combo, Qt::Key_Down);   // posted to the tree
+    QTest::keyClick(combo, Qt::Key_Down); // posted to the tree
     QCoreApplication::processEvents();
     EXPECT_EQ(tree.currentIndex().row(), 1);
     EXPECT_EQ(model.item(0)->text(), u"nicht bestanden"_s);

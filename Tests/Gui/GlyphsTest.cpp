@@ -1,9 +1,9 @@
-#include "GuiTestSupport.h"
+#include "Platform/Widgets/Glyphs.h"
+#include "Core/u_LetterFilterManager.h"
 #include "Gui/Customs/frm_CustomAuswahlDialog.h"
 #include "Gui/Customs/frm_CustomFilteredListDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
-#include "Platform/Widgets/Glyphs.h"
-#include "Core/u_LetterFilterManager.h"
+#include "GuiTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +56,7 @@ TEST(Glyphs, ResourceBitmapsAreDrawnForTheNamesFormsUse)
     ASSERT_EQ(check.size(), QSize(39, 13));
     const QList<QPixmap> glyphs = SplitGlyphs(check, 3);
     ASSERT_EQ(glyphs.size(), 3);
-    EXPECT_NE(glyphs[0].toImage(), glyphs[1].toImage());   // unchecked, checked, grayed differ
+    EXPECT_NE(glyphs[0].toImage(), glyphs[1].toImage()); // unchecked, checked, grayed differ
     EXPECT_NE(glyphs[1].toImage(), glyphs[2].toImage());
     EXPECT_NE(glyphs[0].toImage(), glyphs[2].toImage());
 
@@ -83,7 +83,7 @@ TEST(Glyphs, ImageListsOfTheLetterFilterAndTheListActions)
 
     const QList<QIcon> &actions = ListWorkingImages();
     ASSERT_EQ(actions.size(), 6);
-    for (const int index : {0, 1, 2, 3, 5}) {
+    for (const int index : { 0, 1, 2, 3, 5 }) {
         SCOPED_TRACE(index);
         EXPECT_FALSE(actions[index].isNull());
     }
@@ -98,9 +98,9 @@ TEST(Glyphs, CheckIndicatorsAreDrawnWithTheGivenGlyphs)
         Qt::CheckState state;
         QRgb drawn;
     } cases[] = {
-        {"unchecked", Qt::Unchecked, qRgb(255, 0, 0)},
-        {"checked", Qt::Checked, qRgb(0, 255, 0)},
-        {"grayed", Qt::PartiallyChecked, qRgb(0, 0, 255)},
+        { "unchecked", Qt::Unchecked, qRgb(255, 0, 0) },
+        { "checked", Qt::Checked, qRgb(0, 255, 0) },
+        { "grayed", Qt::PartiallyChecked, qRgb(0, 0, 255) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +151,8 @@ TEST(Glyphs, FormsUseTheirImages)
     EXPECT_EQ(clicked, index);
 
     // Letter buttons and list actions show the images of their index.
-    std::unique_ptr<TfrmCustomFilteredListDialog> liste(TfrmCustomDialog::Create<TfrmCustomFilteredListDialog>());
+    std::unique_ptr<TfrmCustomFilteredListDialog> liste(
+        TfrmCustomDialog::Create<TfrmCustomFilteredListDialog>());
     QAction *k = liste->LetterFilter()->LetterButton(u'K');
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->icon().cacheKey(), LettersFilterImages()[10].cacheKey());

@@ -44,7 +44,10 @@ private:
     Q_PROPERTY(QString Notiz READ Notiz WRITE SetNotiz)
 
 public:
-    Q_INVOKABLE explicit TTestKunde(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TTestKunde(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
 
     QString Caption() const override { return FName; }
     const QString &Name() const { return FName; }

@@ -29,11 +29,13 @@ TcxButton *closeButtonBuilt(QDialog &form, int width)
 
 TEST(LayoutBuilder, CloseBarButtonWidths)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         int width;
         int expected;
-    } cases[] = {{"negative: 100", -1, 100}, {"0 keeps the created 100", 0, 100}, {"explicit", 120, 120}};
+    } cases[]
+        = { { "negative: 100", -1, 100 }, { "0 keeps the created 100", 0, 100 }, { "explicit", 120, 120 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDialog form;
@@ -54,13 +56,13 @@ TEST(LayoutBuilder, AfterEndGroupThereIsNoCurrentItem)
     auto b = CreateLayoutControl(&form);
     auto *edit = new TcxTextEdit;
     b->BeginFrame();
-    EXPECT_EQ(b->ItemAccess().Item(), nullptr);   // opening a group clears it
+    EXPECT_EQ(b->ItemAccess().Item(), nullptr); // opening a group clears it
     TdxLayoutItem *item = b->AddItem(edit, u"Name:"_s).ControlWidth(250).Item();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->ControlWidth(), 250);
     b->EndGroup();
     EXPECT_EQ(b->ItemAccess().Item(), nullptr);
-    b->ItemAccess().ControlWidth(99).CaptionWidth(10);   // no item: nothing happens
+    b->ItemAccess().ControlWidth(99).CaptionWidth(10); // no item: nothing happens
     EXPECT_EQ(item->ControlWidth(), 250);
     EXPECT_EQ(item->CaptionWidth(), 0);
     EXPECT_EQ(b->GroupAccess().Group(), b->LayoutControl()->Root());
@@ -92,7 +94,7 @@ TEST(LayoutBuilder, FormAutoFollowsTheBorderStyle)
     EXPECT_GE(sizeable.width(), 250);
     EXPECT_EQ(FormBorderStyle(&sizeable), bsSizeable);
 
-    QWidget orphan;   // a layout control without a parent form: no form mode
+    QWidget orphan; // a layout control without a parent form: no form mode
     auto *control = new TdxLayoutControl;
     {
         auto b = CreateLayoutBuilder(control);
@@ -112,7 +114,7 @@ TEST(LayoutBuilder, FormBarPutsRightControlsAtTheRight)
         b->BeginFrame();
         b->AddItem(new TcxTextEdit, u"Name:"_s);
         b->EndGroup();
-        b->AddFormBar({left}, {right}, -1, 120).EndGroup();
+        b->AddFormBar({ left }, { right }, -1, 120).EndGroup();
         b->FormSizeable();
     }
     form.resize(500, form.height());
@@ -123,7 +125,7 @@ TEST(LayoutBuilder, FormBarPutsRightControlsAtTheRight)
     EXPECT_EQ(left->width(), 100);
     EXPECT_EQ(right->width(), 120);
     EXPECT_LT(l.x(), r.x());
-    EXPECT_GT(r.x() + right->width(), form.width() - 20);   // the right margin is 8 plus the offsets
+    EXPECT_GT(r.x() + right->width(), form.width() - 20); // the right margin is 8 plus the offsets
     EXPECT_LT(l.x(), 20);
 }
 
@@ -148,15 +150,16 @@ TEST(LayoutBuilder, HeaderLabelUsesTheHeaderLook)
 
 TEST(LayoutBuilder, OkCancelBarButtonsCloseWithTheirModalResults)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString button;
         bool keepOpen;
         int expected;
     } cases[] = {
-        {"ok", u"btnBarBtnOk"_s, false, mrOk},
-        {"cancel", u"btnBarBtnCancel"_s, false, mrCancel},
-        {"ok handler keeps the form open", u"btnBarBtnOk"_s, true, mrCancel},
+        { "ok", u"btnBarBtnOk"_s, false, mrOk },
+        { "cancel", u"btnBarBtnCancel"_s, false, mrCancel },
+        { "ok handler keeps the form open", u"btnBarBtnOk"_s, true, mrCancel },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,11 +168,14 @@ TEST(LayoutBuilder, OkCancelBarButtonsCloseWithTheirModalResults)
         TcxBtnArray buttons;
         {
             auto b = CreateLayoutControl(&form);
-            b->AddOkCancelBar(0, buttons, [&] {
-                ++okClicks;
-                if (c.keepOpen)
-                    SetFormModalResult(&form, mrNone);
-            }, {}).EndGroup();
+            b->AddOkCancelBar(0, buttons,
+                 [&] {
+                     ++okClicks;
+                     if (c.keepOpen)
+                         SetFormModalResult(&form, mrNone);
+                 },
+                 {})
+                .EndGroup();
             b->FormAutoSize();
         }
         ASSERT_EQ(buttons.size(), 2);
@@ -208,7 +214,7 @@ TEST(LayoutBuilder, PagesCallTheirHandlerAfterASwitch)
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(1), u"Bemerkung"_s);
     tabs->setCurrentIndex(1);
-    EXPECT_EQ(switched, QList<int>{1});
+    EXPECT_EQ(switched, QList<int> { 1 });
 }
 
 TEST(LayoutBuilder, GroupKindsAndBars)
@@ -218,17 +224,17 @@ TEST(LayoutBuilder, GroupKindsAndBars)
     EXPECT_EQ(LayoutGroupKindName(lgkVertBtnBar), u"VertBtnBar"_s);
 
     QDialog form;
-    TcxBtnArray buttons{new TcxButton(u"A"_s), nullptr, new TcxButton(u"B"_s)};
+    TcxBtnArray buttons { new TcxButton(u"A"_s), nullptr, new TcxButton(u"B"_s) };
     TdxLayoutGroup *bar = nullptr;
     {
         auto b = CreateLayoutControl(&form);
         bar = b->BeginToolbar(buttons, 80).Group();
         b->EndGroup();
-        TcxBtnArray tabs{new TcxButton(u"1"_s), new TcxButton(u"2"_s)};
+        TcxBtnArray tabs { new TcxButton(u"1"_s), new TcxButton(u"2"_s) };
         b->BeginHorzBtnBar(tabs, 0, 7, false).EndGroup();
         tabs[0]->click();
         tabs[1]->click();
-        EXPECT_FALSE(tabs[0]->isChecked());   // one button of a group stays down
+        EXPECT_FALSE(tabs[0]->isChecked()); // one button of a group stays down
         EXPECT_TRUE(tabs[1]->isChecked());
     }
     EXPECT_TRUE(buttons[0]->isFlat());

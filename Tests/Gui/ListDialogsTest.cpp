@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "Core/u_FileUtils.h"
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/frm_BaseListDialog.h"
 #include "Gui/Customs/frm_CustomAuswahlDialog.h"
@@ -7,10 +7,10 @@
 #include "Gui/Customs/frm_CustomSelectionDialog.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Customs/frm_CustomSimpleListDialog.h"
+#include "GuiTestSupport.h"
 #include "Platform/Rtl/IniFile.h"
-#include "TestFahrzeug.h"
-#include "Core/u_FileUtils.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "TestFahrzeug.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -27,10 +27,10 @@ class TTestFahrzeugDialog : public TfrmCustomSimpleDialog
     Q_OBJECT
 public:
     explicit TTestFahrzeugDialog(QWidget *owner = nullptr)
-        : TfrmCustomSimpleDialog(owner),
-          edtKennzeichen(new TcxTITextEdit),
-          edtHersteller(new TcxTITextEdit),
-          edtErstzulassung(new TcxTIDateEdit)
+        : TfrmCustomSimpleDialog(owner)
+        , edtKennzeichen(new TcxTITextEdit)
+        , edtHersteller(new TcxTITextEdit)
+        , edtErstzulassung(new TcxTIDateEdit)
     {
         setWindowTitle(u"Fahrzeug"_s);
         auto *form = new QFormLayout(ClientArea());
@@ -52,7 +52,7 @@ public:
             return true;
         TMessageWindow msg;
         msg.AddLine(QString::fromUtf16(InputErrorHeader));
-        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), {u"Kennzeichen"_s});
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Kennzeichen"_s });
         msg.ShowError();
         return false;
     }
@@ -66,7 +66,8 @@ class TTestFahrzeugListDialog : public TfrmCustomListDialog
 {
     Q_OBJECT
 public:
-    explicit TTestFahrzeugListDialog(QWidget *owner = nullptr) : TfrmCustomListDialog(owner)
+    explicit TTestFahrzeugListDialog(QWidget *owner = nullptr)
+        : TfrmCustomListDialog(owner)
     {
         setWindowTitle(u"Fahrzeuge"_s);
         vlvList->AddColumn(u"Kennzeichen"_s, u"Kennzeichen"_s, 110);
@@ -75,7 +76,7 @@ public:
         vlvList->Model()->SetSort(0, Qt::AscendingOrder);
         vlvList->OnItemInsert = [this](TtiVTListView *list) {
             auto *f = new TTestFahrzeug;
-            f->SetObjectState(posCreate);   // a new object, to be inserted
+            f->SetObjectState(posCreate); // a new object, to be inserted
             if (TfrmCustomDialog::Execute<TTestFahrzeugDialog>(f, false)) {
                 f->Save();
                 list->AddObject(f);
@@ -105,7 +106,8 @@ class TTestFahrzeugFilteredDialog : public TfrmCustomFilteredListDialog
 {
     Q_OBJECT
 public:
-    explicit TTestFahrzeugFilteredDialog(QWidget *owner = nullptr) : TfrmCustomFilteredListDialog(owner)
+    explicit TTestFahrzeugFilteredDialog(QWidget *owner = nullptr)
+        : TfrmCustomFilteredListDialog(owner)
     {
         vlvList->AddColumn(u"Kennzeichen"_s, u"Kennzeichen"_s, 110);
         vlvList->Model()->SetSort(0, Qt::AscendingOrder);
@@ -116,7 +118,8 @@ class TTestFahrzeugSelection : public TfrmCustomSelectionDialog
 {
     Q_OBJECT
 public:
-    explicit TTestFahrzeugSelection(QWidget *owner = nullptr) : TfrmCustomSelectionDialog(owner)
+    explicit TTestFahrzeugSelection(QWidget *owner = nullptr)
+        : TfrmCustomSelectionDialog(owner)
     {
         vlvList->AddColumn(u"Kennzeichen"_s, u"Kennzeichen"_s, 110);
     }
@@ -126,7 +129,8 @@ class TTestFahrzeugBaseList : public TfrmBaseListDialog
 {
     Q_OBJECT
 public:
-    explicit TTestFahrzeugBaseList(QWidget *owner = nullptr) : TfrmBaseListDialog(owner)
+    explicit TTestFahrzeugBaseList(QWidget *owner = nullptr)
+        : TfrmBaseListDialog(owner)
     {
         vlvList->AddColumn(u"Kennzeichen"_s, u"Kennzeichen"_s, 110);
         vlvList->AddColumn(u"Hersteller"_s, u"Hersteller"_s, 160);
@@ -151,8 +155,7 @@ protected:
 
 namespace {
 
-template <class D>
-D *as(QDialog &d)
+template <class D> D *as(QDialog &d)
 {
     return qobject_cast<D *>(&d);
 }
@@ -170,7 +173,7 @@ TEST_F(ListDialogs, DemonstrationRendersAListOfARealTable)
         dlg->resize(528, 389);
         QCoreApplication::processEvents();
         dlg->vlvList->SetFocusedObject(dlg->vlvList->ObjectAt(1));
-        QCoreApplication::processEvents();   // the coalesced action update
+        QCoreApplication::processEvents(); // the coalesced action update
         EXPECT_TRUE(dlg->actEditItem->isEnabled());
         ASSERT_TRUE(dlg->grab().save(png));
         dlg->btnCancel->click();
@@ -187,7 +190,7 @@ TEST_F(ListDialogs, DemonstrationRendersAListOfARealTable)
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
             colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 3);   // header, list, bands and text: not a blank picture
+    EXPECT_GT(colours.size(), 3); // header, list, bands and text: not a blank picture
 }
 
 TEST_F(ListDialogs, AddEditAndDeleteRowsOfARealTable)
@@ -209,12 +212,12 @@ TEST_F(ListDialogs, AddEditAndDeleteRowsOfARealTable)
         EXPECT_EQ(dlg->vlvList->RowCount(), 4);
         EXPECT_EQ(qobject_cast<TTestFahrzeug *>(dlg->vlvList->FocusedObject())->Kennzeichen(), u"MSP-Ö 55"_s);
 
-        dlg->vlvList->SetFocusedObject(dlg->vlvList->ObjectAt(0));   // KT-FS 7
+        dlg->vlvList->SetFocusedObject(dlg->vlvList->ObjectAt(0)); // KT-FS 7
         dlg->ActionList->UpdateActions();
         dlg->actEditItem->trigger();
         EXPECT_EQ(dlg->Edits, 1);
 
-        dlg->vlvList->SetFocusedObject(dlg->vlvList->ObjectAt(3));   // WÜ-LZ 100
+        dlg->vlvList->SetFocusedObject(dlg->vlvList->ObjectAt(3)); // WÜ-LZ 100
         dlg->ActionList->UpdateActions();
         dlg->actDeleteItem->trigger();
         EXPECT_EQ(dlg->vlvList->RowCount(), 3);
@@ -223,8 +226,10 @@ TEST_F(ListDialogs, AddEditAndDeleteRowsOfARealTable)
     TfrmCustomDialog::Execute<TTestFahrzeugListDialog>(&list, false);
 
     EXPECT_EQ(Count(u"TESTFAHRZEUG"_s), 3);
-    EXPECT_EQ(Scalar(u"select HERSTELLER from TESTFAHRZEUG where KENNZEICHEN = :P1"_s, u"MSP-Ö 55"_s), u"Škoda"_s);
-    EXPECT_EQ(Scalar(u"select HERSTELLER from TESTFAHRZEUG where KENNZEICHEN = :P1"_s, u"KT-FS 7"_s), u"Škoda"_s);
+    EXPECT_EQ(
+        Scalar(u"select HERSTELLER from TESTFAHRZEUG where KENNZEICHEN = :P1"_s, u"MSP-Ö 55"_s), u"Škoda"_s);
+    EXPECT_EQ(
+        Scalar(u"select HERSTELLER from TESTFAHRZEUG where KENNZEICHEN = :P1"_s, u"KT-FS 7"_s), u"Škoda"_s);
     EXPECT_EQ(Scalar(u"select count(*) from TESTFAHRZEUG where KENNZEICHEN = :P1"_s, u"WÜ-LZ 100"_s), u"0"_s);
     ASSERT_EQ(answers.Requests().size(), 1);
     EXPECT_EQ(answers.Requests()[0].Text, u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s);
@@ -238,7 +243,7 @@ TEST_F(ListDialogs, DecliningADeleteDeletesNothing)
         dlg->vlvList->Tree()->selectAll();
         dlg->ActionList->UpdateActions();
         dlg->actDeleteItem->trigger();
-        EXPECT_EQ(dlg->OwnDeletes, 0);   // the list view's own delete does not run after a no
+        EXPECT_EQ(dlg->OwnDeletes, 0); // the list view's own delete does not run after a no
         EXPECT_EQ(dlg->vlvList->RowCount(), 3);
         dlg->btnCancel->click();
     });
@@ -287,11 +292,11 @@ TEST_F(ListDialogs, ReadOnlyOffersTheViewAndADoubleClickOpensIt)
         QCoreApplication::processEvents();
         QTreeView *tree = dlg->vlvList->Tree();
         const QPoint row2 = tree->visualRect(dlg->vlvList->Model()->index(2, 0)).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row2);   // the first click focuses the row
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row2); // the first click focuses the row
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, row2);
         EXPECT_EQ(editDialogs, 1);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 3));
-        EXPECT_EQ(editDialogs, 1);   // below the rows: nothing
+        EXPECT_EQ(editDialogs, 1); // below the rows: nothing
         dlg->btnCancel->click();
     });
     TfrmCustomDialog::Execute<TTestFahrzeugListDialog>(&list, true);
@@ -311,7 +316,7 @@ TEST_F(ListDialogs, ColumnWidthsAreKeptForAllButTheLastColumn)
 {
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto *dlg = as<TTestFahrzeugListDialog>(d);
-        EXPECT_EQ(dlg->FormStorage->StoredValueNames(), (QStringList{u"WidthC00"_s, u"WidthC01"_s}));
+        EXPECT_EQ(dlg->FormStorage->StoredValueNames(), (QStringList { u"WidthC00"_s, u"WidthC01"_s }));
         dlg->vlvList->SetColumnWidth(0, 141);
         dlg->vlvList->SetColumnWidth(1, 99);
         d.close();
@@ -332,7 +337,8 @@ TEST_F(ListDialogs, ColumnWidthsAreKeptForAllButTheLastColumn)
     });
     TfrmCustomDialog::Execute<TTestFahrzeugListDialog>(&list, false);
 
-    std::unique_ptr<TTestFahrzeugFilteredDialog> oneColumn(TfrmCustomDialog::Create<TTestFahrzeugFilteredDialog>());
+    std::unique_ptr<TTestFahrzeugFilteredDialog> oneColumn(
+        TfrmCustomDialog::Create<TTestFahrzeugFilteredDialog>());
     EXPECT_TRUE(oneColumn->FormStorage->StoredValueNames().isEmpty());
 }
 
@@ -348,7 +354,7 @@ TEST_F(ListDialogs, TheFilteredListShowsTheLettersOfItsRows)
         const QString focused = dlg->vlvList->FocusedOID();
         filter->LetterButton(u'W')->trigger();
         EXPECT_EQ(dlg->vlvList->RowCount(), 1);
-        EXPECT_EQ(dlg->vlvList->FocusedOID(), focused);   // still shown: still focused
+        EXPECT_EQ(dlg->vlvList->FocusedOID(), focused); // still shown: still focused
         filter->LetterButton(u'K')->trigger();
         EXPECT_EQ(dlg->vlvList->FocusedObject(), nullptr);
         d.close();
@@ -361,7 +367,8 @@ TEST_F(ListDialogs, SelectionReturnsTheFocusedObjectOnlyOnOk)
     list.Read();
     TPerObjAbs *selected = list.Items(2);
     {
-        ScopedModalPresenter cancel([](QDialog &d) { qobject_cast<TfrmCustomDialog *>(&d)->btnCancel->click(); });
+        ScopedModalPresenter cancel(
+            [](QDialog &d) { qobject_cast<TfrmCustomDialog *>(&d)->btnCancel->click(); });
         EXPECT_FALSE(TfrmCustomSelectionDialog::SelectItem<TTestFahrzeugSelection>(&list, selected));
         EXPECT_EQ(selected, list.Items(2));
     }
@@ -372,7 +379,7 @@ TEST_F(ListDialogs, SelectionReturnsTheFocusedObjectOnlyOnOk)
             dlg->vlvList->SetFocusedObject(list.Items(1));
             // A double click anywhere, here below the rows, chooses.
             QTest::mouseDClick(dlg->vlvList->Tree()->viewport(), Qt::LeftButton, {},
-                               QPoint(5, dlg->vlvList->Tree()->viewport()->height() - 3));
+                QPoint(5, dlg->vlvList->Tree()->viewport()->height() - 3));
         });
         EXPECT_TRUE(TfrmCustomSelectionDialog::SelectItem<TTestFahrzeugSelection>(&list, selected));
         EXPECT_EQ(selected, list.Items(1));
@@ -385,7 +392,7 @@ TEST_F(ListDialogs, TheBaseListDeletesTheFocusedRowAndKeepsItsLayout)
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto *dlg = as<TTestFahrzeugBaseList>(d);
         EXPECT_EQ(dlg->btnCancel->text(), u"&Schließen"_s);
-        dlg->DeleteFocusedItem();   // no focused row: nothing
+        dlg->DeleteFocusedItem(); // no focused row: nothing
         EXPECT_TRUE(answers.Requests().isEmpty());
         dlg->vlvList->SetFocusedObject(dlg->vlvList->ObjectAt(0));
         dlg->DeleteFocusedItem();
@@ -403,7 +410,7 @@ TEST_F(ListDialogs, TheBaseListDeletesTheFocusedRowAndKeepsItsLayout)
 TEST(SimpleListDialogs, MarkAndUnmarkAllRows)
 {
     TPerObjList list;
-    for (const auto &name : {u"Herr Keller"_s, u"Frau Ünal"_s}) {
+    for (const auto &name : { u"Herr Keller"_s, u"Frau Ünal"_s }) {
         auto *k = new TTestKunde;
         k->SetName(name);
         list.Add(k);

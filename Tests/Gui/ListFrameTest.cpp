@@ -1,9 +1,9 @@
-#include "GuiTestSupport.h"
+#include "Core/u_Options.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ControlUtilities.h"
-#include "TestFahrzeug.h"
+#include "GuiTestSupport.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Options.h"
+#include "TestFahrzeug.h"
 
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         FahrzeugDatabase::SetUp();
-        for (const auto &k : {u"WÜ-AB 12"_s, u"KT-Z 9"_s, u"SW-L 400"_s, u"MSP-X 1"_s})
+        for (const auto &k : { u"WÜ-AB 12"_s, u"KT-Z 9"_s, u"SW-L 400"_s, u"MSP-X 1"_s })
             oids << InsertFahrzeug(k);
         frame.reset(TfmCustomModule::Create<TfmCustomListFrame>());
         frame->vlvList->AddColumn(u"Kennzeichen"_s, u"Kennzeichen"_s, 120);
@@ -35,8 +35,8 @@ protected:
         QItemSelection selection;
         for (int row : rows)
             selection.select(frame->vlvList->Model()->index(row, 0), frame->vlvList->Model()->index(row, 0));
-        frame->vlvList->Tree()->selectionModel()->select(selection,
-                                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        frame->vlvList->Tree()->selectionModel()->select(
+            selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         frame->UpdateActions();
     }
 
@@ -53,7 +53,7 @@ TEST_F(ListFrame, ShowsTheListReadFromTheDatabase)
     EXPECT_EQ(frame->vlvList->Model()->CellText(frame->vlvList->ObjectAt(0), 0), u"KT-Z 9"_s);
     frame->UpdateActions();
     EXPECT_TRUE(frame->actAddListItem->isEnabled());
-    EXPECT_FALSE(frame->actDeleteListItem->isEnabled());   // nothing selected
+    EXPECT_FALSE(frame->actDeleteListItem->isEnabled()); // nothing selected
     EXPECT_FALSE(frame->actPrintPreview->isVisible());
     bool deleted = false;
     frame->DeleteSelectedItems(deleted);
@@ -64,7 +64,7 @@ TEST_F(ListFrame, DeletingSeveralRowsAsksOnceAndDeletesThemInOneRun)
 {
     int changed = 0;
     frame->OnListChanged = [&](TfmCustomListFrame *) { ++changed; };
-    selectRows({0, 1, 3});
+    selectRows({ 0, 1, 3 });
 
     ScopedMessagePresenter no([](const MessageRequest &) { return mrNo; });
     frame->actDeleteListItem->Execute();
@@ -85,7 +85,7 @@ TEST_F(ListFrame, DeletingSeveralRowsAsksOnceAndDeletesThemInOneRun)
 
 TEST_F(ListFrame, OneRowAsksTheSingleQuestion)
 {
-    selectRows({2});
+    selectRows({ 2 });
     ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
     frame->actDeleteListItem->Execute();
     ASSERT_EQ(yes.Requests().size(), 1);
@@ -95,17 +95,17 @@ TEST_F(ListFrame, OneRowAsksTheSingleQuestion)
 
 TEST_F(ListFrame, AFailedDeleteKeepsTheRowsAndShowsTheError)
 {
-    InsertFahrt(oids[1]);   // "KT-Z 9" is in use
-    selectRows({0, 1});
+    InsertFahrt(oids[1]); // "KT-Z 9" is in use
+    selectRows({ 0, 1 });
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
     frame->actDeleteListItem->Execute();
     ASSERT_EQ(messages.Requests().size(), 2);
     EXPECT_EQ(messages.Requests()[1].Icon, mtError);
-    EXPECT_EQ(Count(u"TESTFAHRZEUG"_s), 4);   // one run: nothing deleted
+    EXPECT_EQ(Count(u"TESTFAHRZEUG"_s), 4); // one run: nothing deleted
     EXPECT_EQ(frame->vlvList->RowCount(), 4);
     for (TPerObjAbs *obj : list.ItemList())
         EXPECT_EQ(obj->ObjectState(), posClean);
-    list.Save();   // a later save deletes nothing behind the user's back
+    list.Save(); // a later save deletes nothing behind the user's back
     EXPECT_EQ(Count(u"TESTFAHRZEUG"_s), 4);
 }
 
@@ -122,13 +122,13 @@ TEST_F(ListFrame, ReadOnlyOffersTheViewInPlaceOfAddEditAndDelete)
     frame->resize(480, 375);
     frame->show();
     QTest::mouseDClick(frame->vlvList->Tree()->viewport(), Qt::LeftButton, {},
-                       frame->vlvList->Tree()->visualRect(frame->vlvList->Model()->index(1, 0)).center());
+        frame->vlvList->Tree()->visualRect(frame->vlvList->Model()->index(1, 0)).center());
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited[0], frame->vlvList->ObjectAt(1));
 
     // A double click below the rows does nothing.
     QTest::mouseDClick(frame->vlvList->Tree()->viewport(), Qt::LeftButton, {},
-                       QPoint(10, frame->vlvList->Tree()->viewport()->height() - 2));
+        QPoint(10, frame->vlvList->Tree()->viewport()->height() - 2));
     EXPECT_EQ(edited.size(), 1);
 
     // A frame that does not offer the view shows none, even read-only.
@@ -144,14 +144,14 @@ TEST_F(ListFrame, TheOwnerCanTakeOverADoubleClick)
     frame->vlvList->SetFocusedObject(frame->vlvList->ObjectAt(0));
     frame->show();
     QTest::mouseDClick(frame->vlvList->Tree()->viewport(), Qt::LeftButton, {},
-                       frame->vlvList->Tree()->visualRect(frame->vlvList->Model()->index(0, 0)).center());
+        frame->vlvList->Tree()->visualRect(frame->vlvList->Model()->index(0, 0)).center());
     EXPECT_TRUE(edited.isEmpty());
 }
 
 TEST_F(ListFrame, ListsAreReadAgainUnlessKeptLoaded)
 {
     TPerObjAbs *before = list.Items(0);
-    frame->SetDataObject(&list);   // kept loaded: the same objects
+    frame->SetDataObject(&list); // kept loaded: the same objects
     EXPECT_EQ(list.Items(0), before);
 
     InsertFahrzeug(u"N-EU 1"_s);
@@ -164,6 +164,7 @@ TEST_F(ListFrame, ListsAreReadAgainUnlessKeptLoaded)
     // A dirty list is saved before it is shown.
     list.Items(0)->SetKennzeichen(u"GEÄNDERT 1"_s);
     frame->SetDataObject(&list);
-    EXPECT_EQ(Scalar(u"select count(*) from TESTFAHRZEUG where KENNZEICHEN = :P1"_s, u"GEÄNDERT 1"_s), u"1"_s);
+    EXPECT_EQ(
+        Scalar(u"select count(*) from TESTFAHRZEUG where KENNZEICHEN = :P1"_s, u"GEÄNDERT 1"_s), u"1"_s);
     EXPECT_FALSE(list.Dirty());
 }

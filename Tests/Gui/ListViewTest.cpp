@@ -1,11 +1,11 @@
-#include "GuiTestSupport.h"
-#include "Platform/Rtl/IniFile.h"
-#include "Platform/Widgets/ObjectListView.h"
 #include "Core/u_FileUtils.h"
-#include "Platform/Widgets/Forms.h"
 #include "Core/u_LetterFilterManager.h"
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
+#include "GuiTestSupport.h"
+#include "Platform/Rtl/IniFile.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ObjectListView.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -83,7 +83,7 @@ TEST(ObjectListView, ColumnsShowPropertiesByName)
     EXPECT_EQ(m->CellText(k, 3), u"Ja"_s);
     EXPECT_EQ(m->CellText(k, 4), u"artFirma"_s);
     EXPECT_EQ(m->CellText(k, 5), u"<Öztürk>"_s);
-    EXPECT_EQ(m->CellText(leer, 1), QString());   // no date
+    EXPECT_EQ(m->CellText(leer, 1), QString()); // no date
     EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), u"Geburtsdatum"_s);
 }
 
@@ -101,23 +101,23 @@ TEST(ObjectListView, SortsByColumnAndKeepsTheSelection)
     view.SetFocusedObject(aepfel);
 
     view.Model()->SetSort(0, Qt::AscendingOrder);
-    EXPECT_EQ(shownNames(view), (QStringList{u"apel"_s, u"Äpfelbaum"_s, u"Berg"_s, u"Zimmermann"_s}));
-    view.Model()->SetSort(1, Qt::DescendingOrder);   // money by value, not by text
-    EXPECT_EQ(shownNames(view), (QStringList{u"apel"_s, u"Zimmermann"_s, u"Berg"_s, u"Äpfelbaum"_s}));
+    EXPECT_EQ(shownNames(view), (QStringList { u"apel"_s, u"Äpfelbaum"_s, u"Berg"_s, u"Zimmermann"_s }));
+    view.Model()->SetSort(1, Qt::DescendingOrder); // money by value, not by text
+    EXPECT_EQ(shownNames(view), (QStringList { u"apel"_s, u"Zimmermann"_s, u"Berg"_s, u"Äpfelbaum"_s }));
     EXPECT_EQ(view.FocusedObject(), aepfel);
-    EXPECT_EQ(view.SelectedObjects(), QList<TPerObjAbs *>{aepfel});
+    EXPECT_EQ(view.SelectedObjects(), QList<TPerObjAbs *> { aepfel });
 }
 
 TEST(ObjectListView, RefreshKeepsFocusAndDropsRowsOfDeletedObjects)
 {
-    NameList shown{u"Adler"_s, u"Bach"_s, u"Christ"_s};
+    NameList shown { u"Adler"_s, u"Bach"_s, u"Christ"_s };
     TtiVTListView &view = shown.view;
     TTestKunde *b = shown.Item(1);
     TTestKunde *c = shown.Item(2);
     view.SetFocusedObject(c);
     b->SetObjectState(posDeleted);
     view.Refresh();
-    EXPECT_EQ(shownNames(view), (QStringList{u"Adler"_s, u"Christ"_s}));
+    EXPECT_EQ(shownNames(view), (QStringList { u"Adler"_s, u"Christ"_s }));
     EXPECT_EQ(view.FocusedObject(), c);
     EXPECT_EQ(view.FocusedOID(), c->OIDAsString());
 
@@ -131,7 +131,7 @@ TEST(ObjectListView, RefreshKeepsFocusAndDropsRowsOfDeletedObjects)
 
 TEST(ViewManager, BandsAlternateAmongTheShownRows)
 {
-    NameList shown{u"Anton"_s, u"Bernd"_s, u"Anna"_s, u"Albert"_s};
+    NameList shown { u"Anton"_s, u"Bernd"_s, u"Anna"_s, u"Albert"_s };
     TtiVTListView &view = shown.view;
     ViewManager().UseBandColors(&view);
     QToolBar toolbar;
@@ -141,14 +141,15 @@ TEST(ViewManager, BandsAlternateAmongTheShownRows)
     filter.ApplyFilter();
     ASSERT_EQ(view.RowCount(), 3);
 
-    auto background = [&](int row) { return view.Model()->data(view.Model()->index(row, 0), Qt::BackgroundRole); };
+    auto background
+        = [&](int row) { return view.Model()->data(view.Model()->index(row, 0), Qt::BackgroundRole); };
     EXPECT_EQ(background(0).value<QColor>(), ColorToQColor(clWhite));
     EXPECT_EQ(background(1).value<QColor>(), ColorToQColor(0x00F7F7F7));
     EXPECT_EQ(background(2).value<QColor>(), ColorToQColor(clWhite));
 
-    TViewManager::SetBandColorSource([] { return TBandColors{false, clWhite, clRed}; });
+    TViewManager::SetBandColorSource([] { return TBandColors { false, clWhite, clRed }; });
     EXPECT_FALSE(background(1).isValid());
-    TViewManager::SetBandColorSource([] { return TBandColors{true, clYellow, clRed}; });
+    TViewManager::SetBandColorSource([] { return TBandColors { true, clYellow, clRed }; });
     EXPECT_EQ(background(1).value<QColor>(), ColorToQColor(clRed));
     TViewManager::SetBandColorSource({});
 }
@@ -166,7 +167,7 @@ TEST(ViewManager, TheProgramConnectsViewsAndEditorsToTheSettings)
     EXPECT_EQ(MainForm(), &mainWindow);
 
     // The band colours are read at every paint: a changed setting shows without a new call.
-    NameList shown{u"Anton"_s, u"Bernd"_s};
+    NameList shown { u"Anton"_s, u"Bernd"_s };
     ViewManager().UseBandColors(&shown.view);
     auto background = [&](int row) {
         return shown.view.Model()->data(shown.view.Model()->index(row, 0), Qt::BackgroundRole);
@@ -203,7 +204,7 @@ TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)
     const TIniFile ini(GetWindowStateFileName());
     EXPECT_EQ(ini.ReadInteger(u"Fahrzeuge"_s, u"Base_WidthC00"_s, 0), 133);
     EXPECT_EQ(ini.ReadInteger(u"Fahrzeuge"_s, u"Base_WidthC01"_s, 0), 90);
-    EXPECT_FALSE(ini.ValueExists(u"Fahrzeuge"_s, u"Base_WidthC02"_s));   // not resizable
+    EXPECT_FALSE(ini.ValueExists(u"Fahrzeuge"_s, u"Base_WidthC02"_s)); // not resizable
     EXPECT_EQ(ini.ReadInteger(u"Fahrzeuge"_s, u"Base_WidthC03"_s, 0), 171);
 
     TtiVTListView restored;
@@ -222,7 +223,7 @@ TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)
 
 TEST(ViewManager, FocusFirstNodeOnlyWithoutAFocusedRow)
 {
-    NameList shown{u"Erster"_s, u"Zweiter"_s};
+    NameList shown { u"Erster"_s, u"Zweiter"_s };
     TtiVTListView &view = shown.view;
     TTestKunde *second = shown.Item(1);
     ViewManager().FocusFirstNode(&view);
@@ -240,14 +241,24 @@ TEST(LetterFilter, MatchesUmlautsUnderTheirBaseLetter)
     QToolBar toolbar;
     TLetterFilterManager filter(&toolbar);
     filter.RebuildButtons();
-    const struct {
+    const struct
+    {
         char16_t letter;
         QString text;
         bool matches;
     } cases[] = {
-        {u'A', u"Ärger"_s, true},  {u'A', u"ärger"_s, true},  {u'A', u"Anton"_s, true}, {u'A', u"anton"_s, true},
-        {u'A', u"Otto"_s, false},  {u'O', u"Öztürk"_s, true}, {u'U', u"über"_s, true},  {u'U', u"Anna"_s, false},
-        {u'A', QString(), false},  {u'[', u"123"_s, true},    {u'[', QString(), false}, {u'S', u"ßler"_s, false},
+        { u'A', u"Ärger"_s, true },
+        { u'A', u"ärger"_s, true },
+        { u'A', u"Anton"_s, true },
+        { u'A', u"anton"_s, true },
+        { u'A', u"Otto"_s, false },
+        { u'O', u"Öztürk"_s, true },
+        { u'U', u"über"_s, true },
+        { u'U', u"Anna"_s, false },
+        { u'A', QString(), false },
+        { u'[', u"123"_s, true },
+        { u'[', QString(), false },
+        { u'S', u"ßler"_s, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((QString(QChar(c.letter)) + u" / "_s + c.text).toStdString());
@@ -258,13 +269,13 @@ TEST(LetterFilter, MatchesUmlautsUnderTheirBaseLetter)
 
 TEST(LetterFilter, ButtonsFollowThePresentLetters)
 {
-    NameList shown{u"Ärztehaus"_s, u"Kohl"_s, u"kunz"_s};
+    NameList shown { u"Ärztehaus"_s, u"Kohl"_s, u"kunz"_s };
     TtiVTListView &view = shown.view;
     QToolBar toolbar;
     TVLVLetterFilterManager filter(&toolbar, &view);
     filter.RebuildButtons();
     ASSERT_EQ(toolbar.actions().size(), 27);
-    EXPECT_EQ(toolbar.actions().first()->data().toInt(), int(u'['));   // the all-letters button first
+    EXPECT_EQ(toolbar.actions().first()->data().toInt(), int(u'[')); // the all-letters button first
 
     filter.Reload();
     EXPECT_TRUE(filter.LetterPresent(u'A'));
@@ -276,12 +287,12 @@ TEST(LetterFilter, ButtonsFollowThePresentLetters)
 
     filter.LetterButton(u'K')->trigger();
     EXPECT_EQ(filter.SelectedLetter(), QChar(u'K'));
-    EXPECT_EQ(shownNames(view), (QStringList{u"Kohl"_s, u"kunz"_s}));
+    EXPECT_EQ(shownNames(view), (QStringList { u"Kohl"_s, u"kunz"_s }));
 }
 
 TEST(LetterFilter, ReloadAfterTheLastRowOfTheLetterWentFallsBackToAllLetters)
 {
-    NameList shown{u"Adler"_s, u"Kranich"_s};
+    NameList shown { u"Adler"_s, u"Kranich"_s };
     TtiVTListView &view = shown.view;
     TTestKunde *k = shown.Item(1);
     QToolBar toolbar;
@@ -292,17 +303,17 @@ TEST(LetterFilter, ReloadAfterTheLastRowOfTheLetterWentFallsBackToAllLetters)
     ASSERT_EQ(view.RowCount(), 1);
 
     view.RemoveObject(k);
-    filter.ReloadFilter(0);   // mode 0 keeps the letter even without rows
+    filter.ReloadFilter(0); // mode 0 keeps the letter even without rows
     EXPECT_EQ(filter.SelectedLetter(), QChar(u'K'));
     EXPECT_EQ(view.RowCount(), 0);
-    filter.Reload();          // mode 1 falls back to all letters
+    filter.Reload(); // mode 1 falls back to all letters
     EXPECT_EQ(filter.SelectedLetter(), QChar(AllLettersTag));
-    EXPECT_EQ(shownNames(view), QStringList{u"Adler"_s});
+    EXPECT_EQ(shownNames(view), QStringList { u"Adler"_s });
 }
 
 TEST(LetterFilter, DigitsOnlyHideTheToolbar)
 {
-    NameList shown{u"1. FC"_s, u"04 Schalke"_s};
+    NameList shown { u"1. FC"_s, u"04 Schalke"_s };
     TtiVTListView &view = shown.view;
     QToolBar toolbar;
     toolbar.show();
@@ -315,21 +326,20 @@ TEST(LetterFilter, DigitsOnlyHideTheToolbar)
 
 TEST(LetterFilter, LetterChangeKeepsTheFocusedRowWhenItStaysVisible)
 {
-    NameList shown{u"Bäcker"_s, u"Bauer"_s, u"Meier"_s};
+    NameList shown { u"Bäcker"_s, u"Bauer"_s, u"Meier"_s };
     TtiVTListView &view = shown.view;
     TTestKunde *bauer = shown.Item(1);
     QToolBar toolbar;
     TVLVLetterFilterManager filter(&toolbar, &view);
-    filter.OnGetText = [](const TPerObjAbs *obj, QString &text) {
-        text = qobject_cast<const TTestKunde *>(obj)->Name();
-    };
+    filter.OnGetText
+        = [](const TPerObjAbs *obj, QString &text) { text = qobject_cast<const TTestKunde *>(obj)->Name(); };
     filter.RebuildButtons();
     filter.Reload();
     view.SetFocusedObject(bauer);
     filter.LetterButton(u'B')->trigger();
     EXPECT_EQ(view.FocusedObject(), bauer);
     filter.LetterButton(u'M')->trigger();
-    EXPECT_EQ(view.FocusedObject(), nullptr);   // no fallback to the first row
+    EXPECT_EQ(view.FocusedObject(), nullptr); // no fallback to the first row
     EXPECT_THROW(TVLVLetterFilterManager(&toolbar, nullptr), Exception);
     EXPECT_THROW(TLetterFilterManager(nullptr), Exception);
 }

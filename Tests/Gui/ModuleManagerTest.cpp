@@ -1,5 +1,5 @@
-#include "GuiTestSupport.h"
 #include "Gui/Customs/u_ModuleManager.h"
+#include "GuiTestSupport.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -64,8 +64,9 @@ TEST_F(ModuleManager, FramesAreCreatedOnFirstUseAndKeptWhenHidden)
     manager.SetReadOnly(true);
 
     manager.ActivateModule(a, &panel);
-    EXPECT_EQ(calls, (QStringList{u"Init"_s, u"SetDataObject"_s, u"SetReadOnly(true)"_s, u"UpdateReadOnly"_s,
-                                  u"Shown"_s}));
+    EXPECT_EQ(calls,
+        (QStringList {
+            u"Init"_s, u"SetDataObject"_s, u"SetReadOnly(true)"_s, u"UpdateReadOnly"_s, u"Shown"_s }));
     EXPECT_EQ(a->Frame->DataObject(), &data);
     EXPECT_EQ(a->Frame->parentWidget(), &panel);
     EXPECT_EQ(manager.ActiveModule(), a);
@@ -74,14 +75,14 @@ TEST_F(ModuleManager, FramesAreCreatedOnFirstUseAndKeptWhenHidden)
     manager.ActivateModule(b, &panel);
     TfmCustomModule *frameA = a->Frame;
     EXPECT_FALSE(frameA->isVisible());
-    EXPECT_EQ(frameA->parentWidget(), nullptr);   // parked, not freed
+    EXPECT_EQ(frameA->parentWidget(), nullptr); // parked, not freed
     calls.clear();
     manager.ActivateModule(a, &panel);
     EXPECT_EQ(a->Frame, frameA);
-    EXPECT_EQ(calls, (QStringList{u"Hiding"_s, u"Refresh"_s, u"UpdateReadOnly"_s, u"Shown"_s}));
+    EXPECT_EQ(calls, (QStringList { u"Hiding"_s, u"Refresh"_s, u"UpdateReadOnly"_s, u"Shown"_s }));
 
     calls.clear();
-    manager.ActivateModule(a, &panel);   // the active module again: nothing
+    manager.ActivateModule(a, &panel); // the active module again: nothing
     manager.ActivateModule(nullptr, &panel);
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_EQ(manager.ActiveModule(), a);
@@ -98,7 +99,7 @@ TEST_F(ModuleManager, CommitSkipsModulesThatWereNeverShown)
     manager.FindModule(u"Dritte"_s)->Frame->setObjectName(u"Dritte"_s);
     calls.clear();
     manager.CommitModules(&panel);
-    EXPECT_EQ(calls, (QStringList{u"Commit:Erste"_s, u"Commit:Dritte"_s}));
+    EXPECT_EQ(calls, (QStringList { u"Commit:Erste"_s, u"Commit:Dritte"_s }));
 }
 
 TEST_F(ModuleManager, CaptionsAreUnique)
@@ -148,8 +149,9 @@ TEST_F(ModuleManager, AFrameDestroyedElsewhereIsCreatedAnew)
     EXPECT_TRUE(a->Frame.isNull());
     calls.clear();
     manager.ActivateModule(a, &panel);
-    EXPECT_EQ(calls, (QStringList{u"Hiding"_s, u"Init"_s, u"SetDataObject"_s, u"SetReadOnly(false)"_s,
-                                  u"UpdateReadOnly"_s, u"Shown"_s}));
+    EXPECT_EQ(calls,
+        (QStringList { u"Hiding"_s, u"Init"_s, u"SetDataObject"_s, u"SetReadOnly(false)"_s,
+            u"UpdateReadOnly"_s, u"Shown"_s }));
     EXPECT_FALSE(calls.contains(u"Refresh"_s));
 }
 
@@ -160,7 +162,7 @@ TEST_F(ModuleManager, FreeingTheManagerEndsItsFrames)
     owned->ActivateModule(owned->FindModule(u"A"_s), &panel);
     calls.clear();
     owned.reset();
-    EXPECT_EQ(calls, QStringList{u"Done"_s});
+    EXPECT_EQ(calls, QStringList { u"Done"_s });
     EXPECT_TRUE(panel.findChildren<TfmCustomModule *>().isEmpty());
 }
 

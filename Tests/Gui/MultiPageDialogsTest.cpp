@@ -1,4 +1,3 @@
-#include "GuiTestSupport.h"
 #include "Gui/Customs/fm_CustomDBModule.h"
 #include "Gui/Customs/frm_CustomOutBarDialog.h"
 #include "Gui/Customs/frm_CustomTabButtonDialog.h"
@@ -7,13 +6,14 @@
 #include "Gui/Verwaltung/frm_CustomDynamicItem.h"
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
+#include "GuiTestSupport.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -29,7 +29,11 @@ class TTestPage : public TfmCustomModule
 {
     Q_OBJECT
 public:
-    explicit TTestPage(QWidget *parent = nullptr) : TfmCustomModule(parent) { ++framesCreated; }
+    explicit TTestPage(QWidget *parent = nullptr)
+        : TfmCustomModule(parent)
+    {
+        ++framesCreated;
+    }
 };
 
 class TTestTabDialog : public TfrmCustomTabButtonDialog
@@ -41,7 +45,7 @@ public:
 protected:
     void FormCreate() override
     {
-        Images = {ListWorkingImages()[0], ListWorkingImages()[1]};
+        Images = { ListWorkingImages()[0], ListWorkingImages()[1] };
         ModuleManager->AddModule<TTestPage>(u"Daten"_s, 0, 579, 550);
         ModuleManager->AddModule<TTestPage>(u"Bemerkung"_s, 1, 300, 416);
     }
@@ -58,7 +62,7 @@ protected:
     {
         const int optionen = ModuleManager->AddCategory(u"Optionen"_s, 0);
         const int planung = ModuleManager->AddCategory(u"Planung"_s, 1);
-        for (const auto &caption : {u"Allgemein"_s, u"Farben (Infos)"_s, u"Farben (Listen)"_s}) {
+        for (const auto &caption : { u"Allgemein"_s, u"Farben (Infos)"_s, u"Farben (Listen)"_s }) {
             auto info = std::make_unique<TModuleInfo>(FrameClassOf<TTestPage>(), caption);
             info->HeaderText = caption + u" bearbeiten..."_s;
             ModuleManager->GetCategory(optionen)->AddModuleInfo(std::move(info));
@@ -94,11 +98,11 @@ TEST(TabButtonDialog, TheWorkingAreaTakesTheLargestPage)
     EXPECT_EQ(dlg->pnlWorkingArea->size(), QSize(550, 579));
     dlg->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(dlg->pnlWorkingArea->size(), QSize(550, 579));   // also as laid out on the screen
+    EXPECT_EQ(dlg->pnlWorkingArea->size(), QSize(550, 579)); // also as laid out on the screen
     QStringList tabs;
     for (QAction *a : dlg->tbTabs->actions())
         tabs << (a->isSeparator() ? u"|"_s : a->text());
-    EXPECT_EQ(tabs, (QStringList{u"Daten"_s, u"|"_s, u"Bemerkung"_s, u"|"_s}));
+    EXPECT_EQ(tabs, (QStringList { u"Daten"_s, u"|"_s, u"Bemerkung"_s, u"|"_s }));
     // Each tab shows the image of its module's index.
     EXPECT_EQ(dlg->tbTabs->actions()[0]->icon().cacheKey(), ListWorkingImages()[0].cacheKey());
     EXPECT_EQ(dlg->tbTabs->actions()[2]->icon().cacheKey(), ListWorkingImages()[1].cacheKey());
@@ -108,12 +112,12 @@ TEST(TabButtonDialog, SelectTabCountsButtonsFromOne)
 {
     framesCreated = 0;
     std::unique_ptr<TTestTabDialog> dlg(TfrmCustomDialog::Create<TTestTabDialog>());
-    for (const int outOfRange : {0, 3, -1})
+    for (const int outOfRange : { 0, 3, -1 })
         dlg->SelectTab(outOfRange);
     EXPECT_EQ(dlg->ModuleManager->ActiveModule(), nullptr);
     dlg->SelectTab(2);
     EXPECT_EQ(dlg->ModuleManager->ActiveModule()->Caption, u"Bemerkung"_s);
-    dlg->SelectTab(2);   // the checked tab again: nothing new
+    dlg->SelectTab(2); // the checked tab again: nothing new
     dlg->SelectTab(1);
     EXPECT_EQ(dlg->ModuleManager->ActiveModule()->Caption, u"Daten"_s);
     EXPECT_EQ(framesCreated, 2);
@@ -136,14 +140,14 @@ TEST(TreePaneDialog, TheTreeShowsCategoriesAndTheirPages)
     EXPECT_TRUE(optionen->isExpanded());
     EXPECT_EQ(TfrmCustomTreePaneDialog::NodeModule(optionen), nullptr);
 
-    dlg->SelectModule(u"farben (listen)"_s);   // no module of exactly that caption
+    dlg->SelectModule(u"farben (listen)"_s); // no module of exactly that caption
     EXPECT_EQ(dlg->ModuleManager->ActiveModule(), nullptr);
     dlg->SelectModule(u"Farben (Listen)"_s);
     EXPECT_EQ(dlg->ModuleManager->ActiveModule()->Caption, u"Farben (Listen)"_s);
     EXPECT_EQ(dlg->lblHeaderText->FullText(), u"Farben (Listen) bearbeiten..."_s);
     EXPECT_EQ(dlg->vstNavBar->currentItem()->text(0), u"Farben (Listen)"_s);
 
-    dlg->vstNavBar->setCurrentItem(optionen);   // a category node clears the page
+    dlg->vstNavBar->setCurrentItem(optionen); // a category node clears the page
     dlg->ShowFocusedModule();
     EXPECT_EQ(dlg->ModuleManager->ActiveModule(), nullptr);
     EXPECT_EQ(dlg->lblHeaderText->FullText(), QString());
@@ -163,7 +167,7 @@ TEST(TreePaneDialog, HoldingAKeyBuildsNoPagesUntilItIsReleased)
     dlg->vstNavBar->setCurrentItem(dlg->vstNavBar->topLevelItem(0));
     dlg->ShowFocusedModule();
 
-    for (int i = 0; i < 3; ++i) {   // three steps down with the key held
+    for (int i = 0; i < 3; ++i) { // three steps down with the key held
         QTest::keyPress(dlg->vstNavBar, Qt::Key_Down);
         now += 300;
         dlg->NavTimerTick();
@@ -187,7 +191,7 @@ TEST(TreePaneDialog, HoldingAKeyBuildsNoPagesUntilItIsReleased)
     EXPECT_EQ(dlg->vstNavBar->currentItem()->text(0), u"Farben (Listen)"_s);
     QTest::keyClick(dlg->vstNavBar, Qt::Key_Down);
     QTest::keyClick(dlg->vstNavBar, Qt::Key_Down);
-    QTest::keyClick(dlg->vstNavBar, Qt::Key_Return);   // Enter shows the page at once
+    QTest::keyClick(dlg->vstNavBar, Qt::Key_Return); // Enter shows the page at once
     ASSERT_NE(dlg->ModuleManager->ActiveModule(), nullptr);
     EXPECT_EQ(dlg->ModuleManager->ActiveModule()->Caption, u"Tagesplan"_s);
 }
@@ -241,7 +245,10 @@ class TTestLkpName : public TCustomDBObject
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
-    Q_INVOKABLE explicit TTestLkpName(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TTestLkpName(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
     QString Caption() const override { return FName; }
     const QString &Name() const { return FName; }
     void SetName(const QString &v)
@@ -260,7 +267,10 @@ class TTestLkpPlz : public TCustomDBObject
     Q_PROPERTY(QString PLZ READ PLZ WRITE SetPLZ)
     Q_PROPERTY(QString Ort READ Ort WRITE SetOrt)
 public:
-    Q_INVOKABLE explicit TTestLkpPlz(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TTestLkpPlz(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
     const QString &PLZ() const { return FPLZ; }
     void SetPLZ(const QString &v)
     {
@@ -284,7 +294,11 @@ class TTestLkpList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    explicit TTestLkpList(const QMetaObject *itemClass) : FItemClass(itemClass) { SetObjectState(posClean); }
+    explicit TTestLkpList(const QMetaObject *itemClass)
+        : FItemClass(itemClass)
+    {
+        SetObjectState(posClean);
+    }
     const QMetaObject *GetItemClass() const override { return FItemClass; }
     void Save() override
     {
@@ -334,8 +348,8 @@ protected:
         TTestLookupManager::Berufe = &berufe;
         TTestLookupManager::Postleitzahlen = &plz;
     }
-    TTestLkpList berufe{&TTestLkpName::staticMetaObject};
-    TTestLkpList plz{&TTestLkpPlz::staticMetaObject};
+    TTestLkpList berufe { &TTestLkpName::staticMetaObject };
+    TTestLkpList plz { &TTestLkpPlz::staticMetaObject };
 };
 
 TEST_F(LookupManager, ChangesAreAskedForWhenThePageChangesAndSavedOnOk)
@@ -355,7 +369,7 @@ TEST_F(LookupManager, ChangesAreAskedForWhenThePageChangesAndSavedOnOk)
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), u"Nachschlagelisten"_s);
         EXPECT_EQ(dlg->vstNavBar->topLevelItemCount(), 3);
-        QCoreApplication::processEvents();   // the first page opens once the window shows
+        QCoreApplication::processEvents(); // the first page opens once the window shows
         TModuleInfo *active = dlg->ModuleManager->ActiveModule();
         ASSERT_NE(active, nullptr);
         EXPECT_EQ(active->Caption, u"Beruf"_s);
@@ -369,7 +383,7 @@ TEST_F(LookupManager, ChangesAreAskedForWhenThePageChangesAndSavedOnOk)
         QCoreApplication::processEvents();
         EXPECT_TRUE(dlg->btnTake->isEnabled());
 
-        dlg->vstNavBar->setCurrentItem(dlg->vstNavBar->topLevelItem(1));   // "Postleitzahl"; answered no
+        dlg->vstNavBar->setCurrentItem(dlg->vstNavBar->topLevelItem(1)); // "Postleitzahl"; answered no
         EXPECT_TRUE(berufe.Dirty());
         EXPECT_EQ(berufe.Saves, 0);
         dlg->btnOk->click();
@@ -378,7 +392,7 @@ TEST_F(LookupManager, ChangesAreAskedForWhenThePageChangesAndSavedOnOk)
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0], u"Es wurden Daten geändert!\nWollen Sie die Änderungen speichern?"_s);
     EXPECT_EQ(berufe.Saves, 1);
-    EXPECT_EQ(plz.Saves, 0);   // unchanged lists are not saved
+    EXPECT_EQ(plz.Saves, 0); // unchanged lists are not saved
     EXPECT_FALSE(berufe.Dirty());
 }
 
@@ -395,7 +409,8 @@ TEST_F(LookupManager, ReadOnlyShowsNeitherOkNorTakeAndOpensEntriesReadOnly)
         EXPECT_TRUE(dlg->btnOk->isHidden());
         EXPECT_TRUE(dlg->btnTake->isHidden());
         dlg->SelectModule(u"Postleitzahl"_s);
-        auto *frame = qobject_cast<TfmLkpPostleitzahlList *>(dlg->ModuleManager->ActiveModule()->Frame.data());
+        auto *frame
+            = qobject_cast<TfmLkpPostleitzahlList *>(dlg->ModuleManager->ActiveModule()->Frame.data());
         EXPECT_TRUE(frame->actViewListItem->isVisible());
         frame->vlvList->SetFocusedObject(frame->vlvList->ObjectAt(0));
         frame->UpdateActions();
@@ -408,18 +423,19 @@ TEST_F(LookupManager, ReadOnlyShowsNeitherOkNorTakeAndOpensEntriesReadOnly)
 
 TEST(LookupEntryDialogs, PostcodeChecks)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString plz, ort;
         QStringList bullets;
     } cases[] = {
-        {"both empty", {}, {},
-         {u"- Das Eingabefeld \"Postleitzahl\" darf nicht leer sein."_s,
-          u"- Das Eingabefeld \"Postleitzahl\" muß einen Wert zwischen 1000 und 99999 haben."_s,
-          u"- Das Eingabefeld \"Ort\" darf nicht leer sein."_s}},
-        {"too small", u"999"_s, u"Irgendwo"_s,
-         {u"- Das Eingabefeld \"Postleitzahl\" muß einen Wert zwischen 1000 und 99999 haben."_s}},
-        {"valid", u"97070"_s, u"Würzburg"_s, {}},
+        { "both empty", {}, {},
+            { u"- Das Eingabefeld \"Postleitzahl\" darf nicht leer sein."_s,
+                u"- Das Eingabefeld \"Postleitzahl\" muß einen Wert zwischen 1000 und 99999 haben."_s,
+                u"- Das Eingabefeld \"Ort\" darf nicht leer sein."_s } },
+        { "too small", u"999"_s, u"Irgendwo"_s,
+            { u"- Das Eingabefeld \"Postleitzahl\" muß einen Wert zwischen 1000 und 99999 haben."_s } },
+        { "valid", u"97070"_s, u"Würzburg"_s, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,8 +454,9 @@ TEST(LookupEntryDialogs, PostcodeChecks)
             EXPECT_TRUE(lines.isEmpty());
             continue;
         }
-        QStringList expected{u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s};
-        expected << c.bullets << QString() << u"Der Eintrag kann nicht in die Vorschlagsliste aufgenommen werden!"_s;
+        QStringList expected { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s };
+        expected << c.bullets << QString()
+                 << u"Der Eintrag kann nicht in die Vorschlagsliste aufgenommen werden!"_s;
         EXPECT_EQ(lines, expected);
     }
 }

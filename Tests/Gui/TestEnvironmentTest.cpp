@@ -11,5 +11,6 @@ TEST(TestEnvironment, CtestPassesEveryVariable)
     EXPECT_EQ(qEnvironmentVariable("QT_QPA_PLATFORM"), QLatin1String("offscreen"));
     const QString buildDir = qEnvironmentVariable("LENZORA_TEST_BUILD_DIR");
     ASSERT_FALSE(buildDir.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(QDir(buildDir).filePath(QStringLiteral("CMakeCache.txt")))) << buildDir.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(buildDir).filePath(QStringLiteral("CMakeCache.txt"))))
+        << buildDir.toStdString();
 }

@@ -102,7 +102,8 @@ void FahrzeugDatabase::SetUp()
          "FAHRZEUG_OID char(16) not null references TESTFAHRZEUG (OID))"_s);
 }
 
-QString FahrzeugDatabase::InsertFahrzeug(const QString &kennzeichen, const QString &hersteller, TDateTime zulassung)
+QString FahrzeugDatabase::InsertFahrzeug(
+    const QString &kennzeichen, const QString &hersteller, TDateTime zulassung)
 {
     TTestFahrzeug f;
     f.SetKennzeichen(kennzeichen);
@@ -116,5 +117,5 @@ void FahrzeugDatabase::InsertFahrt(const QString &fahrzeugOID)
 {
     static int n = 0;
     Exec(u"insert into TESTFAHRT (OID, FAHRZEUG_OID) values (:P1, :P2)"_s,
-         {u"FAHRT%1"_s.arg(++n, 11, 10, QChar(u'0')), fahrzeugOID});
+        { u"FAHRT%1"_s.arg(++n, 11, 10, QChar(u'0')), fahrzeugOID });
 }

@@ -12,7 +12,10 @@ class TTestFahrzeug : public TCustomDBObject
     Q_PROPERTY(QString Hersteller READ Hersteller WRITE SetHersteller)
     Q_PROPERTY(TDateTime Erstzulassung READ Erstzulassung WRITE SetErstzulassung)
 public:
-    Q_INVOKABLE explicit TTestFahrzeug(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TTestFahrzeug(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
     QString Caption() const override { return FKennzeichen; }
     const QString &Kennzeichen() const { return FKennzeichen; }
     void SetKennzeichen(const QString &v) { set(FKennzeichen, v); }
@@ -38,7 +41,10 @@ class TTestFahrzeugList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TTestFahrzeugList(QObject *owner = nullptr) : TCustomDBObjectList(owner) {}
+    Q_INVOKABLE explicit TTestFahrzeugList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+    }
     const QMetaObject *GetItemClass() const override { return &TTestFahrzeug::staticMetaObject; }
     TTestFahrzeug *Items(int index) const { return ItemAs<TTestFahrzeug>(index); }
 };
@@ -49,7 +55,8 @@ class FahrzeugDatabase : public DatabaseFixture
 protected:
     void SetUp() override;
     /// Stores a vehicle; its OID.
-    QString InsertFahrzeug(const QString &kennzeichen, const QString &hersteller = {}, TDateTime zulassung = 0);
+    QString InsertFahrzeug(
+        const QString &kennzeichen, const QString &hersteller = {}, TDateTime zulassung = 0);
     /// A trip with that vehicle, so that the vehicle cannot be deleted.
     void InsertFahrt(const QString &fahrzeugOID);
 };

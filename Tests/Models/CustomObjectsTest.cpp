@@ -1,6 +1,6 @@
+#include "Core/u_ExportManager.h"
 #include "Models/u_CustomObjects.h"
 #include "Models/u_DynamicLookupsBOM.h"
-#include "Core/u_ExportManager.h"
 
 #include <gtest/gtest.h>
 
@@ -48,17 +48,17 @@ TEST(ExchangeRecord, LookupRecordHasTheDocumentedBytes)
     QByteArray out;
     TComponentWriter w(out);
     beruf.WriteObject(&w);
-    const QByteArray expected = QByteArray::fromHex("01") + QByteArray::fromHex("0609") + "TLkpBeruf" +
-        QByteArray::fromHex("04") + "Name" + QByteArray::fromHex("0606") + "Maurer" +
-        QByteArray::fromHex("09") + "ObjectOID" + QByteArray::fromHex("0610") + "00A1B2C3D4E5F607" +
-        QByteArray::fromHex("00");
+    const QByteArray expected = QByteArray::fromHex("01") + QByteArray::fromHex("0609") + "TLkpBeruf"
+        + QByteArray::fromHex("04") + "Name" + QByteArray::fromHex("0606") + "Maurer"
+        + QByteArray::fromHex("09") + "ObjectOID" + QByteArray::fromHex("0610") + "00A1B2C3D4E5F607"
+        + QByteArray::fromHex("00");
     EXPECT_EQ(out.toHex(' ').toStdString(), expected.toHex(' ').toStdString());
-    beruf.WriteObject(nullptr);   // no writer: nothing
+    beruf.WriteObject(nullptr); // no writer: nothing
 }
 
 TEST(ExchangeRecord, WriterRulesForPropertyKinds)
 {
-    TExchangeSample s;   // empty OID, zero values
+    TExchangeSample s; // empty OID, zero values
     s.FJapanisch = u"日本"_s;
     QByteArray out;
     TComponentWriter w(out);
@@ -79,14 +79,17 @@ TEST(ExchangeRecord, WriterRulesForPropertyKinds)
     out.clear();
     TComponentWriter w2(out);
     s.WriteObject(&w2);
-    EXPECT_TRUE(out.contains(QByteArray::fromHex("06") + "Betrag" + QByteArray::fromHex("050000000000000080FF3F")));
-    EXPECT_TRUE(out.contains(QByteArray::fromHex("05") + "Preis" + QByteArray::fromHex("0500000000000000A00040")));
+    EXPECT_TRUE(
+        out.contains(QByteArray::fromHex("06") + "Betrag" + QByteArray::fromHex("050000000000000080FF3F")));
+    EXPECT_TRUE(
+        out.contains(QByteArray::fromHex("05") + "Preis" + QByteArray::fromHex("0500000000000000A00040")));
 }
 
 TEST(FullReplication, NameDropsEveryLeadingT)
 {
     EXPECT_EQ(FullReplicationVisitorName(&TLkpBeruf::staticMetaObject), u"LkpBeruf_ReadFullReplication"_s);
-    EXPECT_EQ(FullReplicationVisitorName(&TExchangeSample::staticMetaObject), u"ExchangeSample_ReadFullReplication"_s);
+    EXPECT_EQ(FullReplicationVisitorName(&TExchangeSample::staticMetaObject),
+        u"ExchangeSample_ReadFullReplication"_s);
     EXPECT_EQ(FullReplicationVisitorName(nullptr), QString());
     EXPECT_EQ(FullReplicationVisitorName(&TTTestthema::staticMetaObject), u"estthema_ReadFullReplication"_s);
 }

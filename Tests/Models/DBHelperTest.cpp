@@ -20,13 +20,13 @@ TEST_F(DBHelperTest, CountsAndMaximaOfTables)
     EXPECT_EQ(GetTableRowCount(u"THING"_s), 0);
     THelperMaxResult max(u"THING"_s, u"NR"_s);
     EXPECT_TRUE(max.Execute());
-    EXPECT_EQ(max.Maximum(), 0);   // null maximum of an empty table
+    EXPECT_EQ(max.Maximum(), 0); // null maximum of an empty table
     Exec(u"insert into THING values ('A000000000000001', 'T', 7)"_s);
     Exec(u"insert into THING values ('A000000000000002', 'F', 41)"_s);
     EXPECT_EQ(GetTableRowCount(u"THING"_s), 2);
     EXPECT_EQ(CountRows(u"THING"_s, u"AKTIV"_s, u"T"_s), 1);
     EXPECT_EQ(CountRows(u"THING"_s, u"NR"_s, 41), 1);
-    EXPECT_TRUE(max.Execute());   // executing again reads again
+    EXPECT_TRUE(max.Execute()); // executing again reads again
     EXPECT_EQ(max.Maximum(), 41);
 }
 
@@ -34,7 +34,7 @@ TEST_F(DBHelperTest, ACountThatFailsIsAnErrorNotZero)
 {
     EXPECT_THROW(GetTableRowCount(u"GIBTESNICHT"_s), EDatabaseError);
     THelperRowCount bad(u"THING; drop table THING"_s, u"x"_s, u"OID"_s);
-    EXPECT_THROW(bad.Execute(), EDatabaseError);   // names are plain identifiers only
+    EXPECT_THROW(bad.Execute(), EDatabaseError); // names are plain identifiers only
     EXPECT_EQ(bad.Count(), -1);
     EXPECT_EQ(Count(u"THING"_s), 0);
 }
@@ -46,7 +46,7 @@ TEST_F(DBHelperTest, UpdateOfAktivByOID)
     EXPECT_TRUE(off.Execute());
     EXPECT_EQ(Scalar(u"select AKTIV from THING"_s), u"F"_s);
     THelperUpdateAktiv none(u"THING"_s, false, u"B000000000000001"_s);
-    EXPECT_TRUE(none.Execute());   // no such row: no error, nothing changed
+    EXPECT_TRUE(none.Execute()); // no such row: no error, nothing changed
 }
 
 TEST_F(DBHelperTest, VersionsAndGenerators)
@@ -67,7 +67,7 @@ TEST_F(DBHelperTest, VersionsAndGenerators)
     EXPECT_EQ(lower.GeneratorName(), u"VER_BERICHT"_s);
     EXPECT_TRUE(lower.Execute());
     EXPECT_GE(lower.Count(), 1);
-    TVersionGenerator unknown(u"thing"_s);   // a table made outside the schema has no counter
+    TVersionGenerator unknown(u"thing"_s); // a table made outside the schema has no counter
     EXPECT_THROW(unknown.Execute(), EDatabaseError);
     EXPECT_EQ(unknown.Count(), -1);
 }

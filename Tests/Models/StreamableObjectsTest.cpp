@@ -23,7 +23,7 @@ public:
     void WriteFields(QString &text) const override
     {
         if (!A.isEmpty() || !B.isEmpty())
-            JoinQuotedValues({A, B}, text);
+            JoinQuotedValues({ A, B }, text);
     }
 };
 
@@ -41,7 +41,7 @@ public:
         GetFieldValue(fields, 0, A);
         Version = version;
     }
-    void WriteFields(QString &text) const override { JoinQuotedValues({A, u"A"_s}, text); }
+    void WriteFields(QString &text) const override { JoinQuotedValues({ A, u"A"_s }, text); }
 };
 
 class TPairList : public TCustomStrStreamableList
@@ -58,8 +58,8 @@ class TBinItem : public TCustomBinStreamableObject
     Q_OBJECT
 public:
     using TCustomBinStreamableObject::TCustomBinStreamableObject;
-    void ReadFields(TComponentReader &, int) override {}
-    void WriteFields(TComponentWriter &) const override {}
+    void ReadFields(TComponentReader &, int) override { }
+    void WriteFields(TComponentWriter &) const override { }
 };
 
 class TBinPerson : public TCustomBinStreamableObject
@@ -102,7 +102,7 @@ TEST(StrStreamable, QuotedValuesAndTheVersionPrefix)
     ex.A = u"19"_s;
     EXPECT_EQ(ex.GetAsString(), u"1:\"19\",\"A\""_s);
 
-    ex.SetAsString(u"1:"_s);   // version only: nothing read
+    ex.SetAsString(u"1:"_s); // version only: nothing read
     EXPECT_EQ(ex.A, u"19"_s);
     EXPECT_EQ(ex.Version, 0);
     ex.SetAsString(u"3:\"x\""_s);
@@ -118,12 +118,17 @@ TEST(StrStreamable, QuotedValuesAndTheVersionPrefix)
 
 TEST(StrStreamable, FieldValuesAreTrimmedAndUnquoted)
 {
-    const struct { const char *name; QString text; QString a, b; } cases[] = {
-        {"comma inside a value splits it", u"\"a,b\""_s, u"\"a"_s, u"b\""_s},
-        {"single quotes", u"'x' , \" y \""_s, u"x"_s, u" y "_s},
-        {"lone quote stays", u"',z"_s, u"'"_s, u"z"_s},
-        {"missing field keeps default", u"\"nur\""_s, u"nur"_s, u"def"_s},
-        {"empty field clears", u",\"b\""_s, u""_s, u"b"_s},
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString a, b;
+    } cases[] = {
+        { "comma inside a value splits it", u"\"a,b\""_s, u"\"a"_s, u"b\""_s },
+        { "single quotes", u"'x' , \" y \""_s, u"x"_s, u" y "_s },
+        { "lone quote stays", u"',z"_s, u"'"_s, u"z"_s },
+        { "missing field keeps default", u"\"nur\""_s, u"nur"_s, u"def"_s },
+        { "empty field clears", u",\"b\""_s, u""_s, u"b"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +142,7 @@ TEST(StrStreamable, FieldValuesAreTrimmedAndUnquoted)
 TEST(StrStreamable, ListsJoinWithBarAndDropEmptyItems)
 {
     TPairList list;
-    for (const QString &a : {u"1"_s, u""_s, u"3"_s}) {
+    for (const QString &a : { u"1"_s, u""_s, u"3"_s }) {
         auto *p = new TPair;
         p->A = a;
         p->B = a;
@@ -152,7 +157,7 @@ TEST(StrStreamable, ListsJoinWithBarAndDropEmptyItems)
 
     back.SetAsString(u"\"a\"||\"c\""_s);
     ASSERT_EQ(back.Count(), 3);
-    EXPECT_EQ(back.At(1)->A, u"def"_s);   // empty piece: defaults
+    EXPECT_EQ(back.At(1)->A, u"def"_s); // empty piece: defaults
     EXPECT_EQ(back.At(2)->A, u"c"_s);
 
     TPairList empty;
@@ -160,7 +165,7 @@ TEST(StrStreamable, ListsJoinWithBarAndDropEmptyItems)
     empty.GetAsString(keep);
     EXPECT_EQ(keep, u"keep"_s);
     back.SetAsString(QString());
-    EXPECT_EQ(back.Count(), 3);   // an empty text leaves the list alone
+    EXPECT_EQ(back.Count(), 3); // an empty text leaves the list alone
 }
 
 TEST(BinStreamable, ObjectsAndListsHaveTheirBytes)
@@ -174,8 +179,9 @@ TEST(BinStreamable, ObjectsAndListsHaveTheirBytes)
     p.Name = u"Müller"_s;
     p.Nummer = 1000;
     const QByteArray bytes = p.GetAsBinString();
-    EXPECT_EQ(bytes, QByteArray("TPF0") + QByteArray::fromHex("0202") + QByteArray::fromHex("1407000000") +
-                         u"Müller"_s.toUtf8() + QByteArray::fromHex("03E803"));
+    EXPECT_EQ(bytes,
+        QByteArray("TPF0") + QByteArray::fromHex("0202") + QByteArray::fromHex("1407000000")
+            + u"Müller"_s.toUtf8() + QByteArray::fromHex("03E803"));
     TBinPerson back;
     back.SetAsEncodedString(p.GetAsEncodedString());
     EXPECT_EQ(back.Name, u"Müller"_s);

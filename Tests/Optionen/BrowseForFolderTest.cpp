@@ -96,7 +96,8 @@ TEST_F(BrowseForFolderTest, TheNewFolderButtonMakesANumberedFolder)
         browse.btnOk->click();
     });
     QString directory = Folder(u"Sicherung"_s);
-    EXPECT_TRUE(BrowseForFolder(u"Ordner wählen"_s, {}, directory, nullptr, bifNewFolderButton | bifNewDialogStyle));
+    EXPECT_TRUE(
+        BrowseForFolder(u"Ordner wählen"_s, {}, directory, nullptr, bifNewFolderButton | bifNewDialogStyle));
     EXPECT_EQ(directory, Folder(u"Sicherung/Neuer Ordner (2)"_s));
     EXPECT_TRUE(QFileInfo(directory).isDir());
 }

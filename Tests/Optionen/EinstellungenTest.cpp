@@ -11,7 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Einstellungen : public SettingsFixture {};
+class Einstellungen : public SettingsFixture
+{
+};
 
 TEST_F(Einstellungen, EveryPageOpensWithItsHeaderAndTheValuesOfItsSection)
 {
@@ -30,31 +32,35 @@ TEST_F(Einstellungen, EveryPageOpensWithItsHeaderAndTheValuesOfItsSection)
         const char16_t *caption;
         int occurrence;
         const char16_t *header;
-        const char16_t *editor;   // an editor of the page and the text it shows
+        const char16_t *editor; // an editor of the page and the text it shows
         const char16_t *text;
     } pages[] = {
-        {u"Optionen", 0, u"Allgemeine Einstellungen bearbeiten...", u"edtNG", u"49"},
-        {u"Farben (Infos)", 0, u"Farben bearbeiten...", u"cbxInfoFarbeRot", u"$009999FF"},
-        {u"Farben (Listen)", 0, u"Farben bearbeiten...", u"cbxBandFarbe1", u"Weiß"},
-        {u"Abfragen", 0, u"Abfrage Einstellungen bearbeiten...", u"chkAskBeforeFastTerminate", nullptr},
-        {u"Druckkopien", 0, u"Druckkopie Einstellungen bearbeiten...", u"edtPrintCopiesFilePathRechnung",
-         u"<BV-Rechnungen>"},
-        {u"WebUpdate", 0, u"WebUpdate Einstellungen bearbeiten...", u"edtNewLzrModulsRemindInterval", u"14"},
-        {u"Daten-Backup", 0, u"Allgemeine Einstellungen bearbeiten...", u"edtBackupRemindInterval", u"7"},
-        {u"Verwaltung", 0, u"Verwaltungseinstellungen bearbeiten...", u"edtProtectedBackupDates", u"10"},
-        {u"Ausbildung", 0, u"Allgemeine Einstellungen bearbeiten...", u"chkBemerkungInUebersichtAnzeigen", nullptr},
-        {u"Farben (Praxis)", 0, u"Farben der Praxisliste bearbeiten...", u"cbxBandNachtfahrt", u"$00B0C4DE"},
-        {u"Buchhaltung", 0, u"Allgemeine Einstellungen bearbeiten...", u"chkNurAktiveKonten", nullptr},
-        {u"Farben", 0, u"Farben bearbeiten...", u"cbxBandAusgabe1", u"Gelb"},
-        {u"Steuersätze", 0, u"Steuersätze bearbeiten...", u"edtMwStSatzList", u"19 | 7 | 0"},
-        {u"Buchungskreise", 0, u"Buchungskreis hinzufügen, bearbeiten oder löschen...", u"fmBuchungskreis",
-         nullptr},
-        {u"Rechnungsnummer", 0, u"Vorlage Rechnungsnummer bearbeiten...", u"edtPattern",
-         u"<JAHR_KURZ><MONAT><LFDNR_FMT3>-01"},
-        {u"Planung", 0, u"Allgemeine Einstellungen bearbeiten...", u"edtDefaultPruefungsdauer", u"45"},
-        {u"Farben", 1, u"Farben des Plantools bearbeiten...", u"cbxEintragGruppenFarbe", u"Gelb"},
-        {u"Führerscheinklasse", 0, u"Allgemeine Einstellungen bearbeiten...", u"chkAutomatischePruefung", nullptr},
-        {u"Farben", 2, u"Farben der Führerscheinklasse bearbeiten...", u"cbxVorhanden", u"Grün"},
+        { u"Optionen", 0, u"Allgemeine Einstellungen bearbeiten...", u"edtNG", u"49" },
+        { u"Farben (Infos)", 0, u"Farben bearbeiten...", u"cbxInfoFarbeRot", u"$009999FF" },
+        { u"Farben (Listen)", 0, u"Farben bearbeiten...", u"cbxBandFarbe1", u"Weiß" },
+        { u"Abfragen", 0, u"Abfrage Einstellungen bearbeiten...", u"chkAskBeforeFastTerminate", nullptr },
+        { u"Druckkopien", 0, u"Druckkopie Einstellungen bearbeiten...", u"edtPrintCopiesFilePathRechnung",
+            u"<BV-Rechnungen>" },
+        { u"WebUpdate", 0, u"WebUpdate Einstellungen bearbeiten...", u"edtNewLzrModulsRemindInterval",
+            u"14" },
+        { u"Daten-Backup", 0, u"Allgemeine Einstellungen bearbeiten...", u"edtBackupRemindInterval", u"7" },
+        { u"Verwaltung", 0, u"Verwaltungseinstellungen bearbeiten...", u"edtProtectedBackupDates", u"10" },
+        { u"Ausbildung", 0, u"Allgemeine Einstellungen bearbeiten...", u"chkBemerkungInUebersichtAnzeigen",
+            nullptr },
+        { u"Farben (Praxis)", 0, u"Farben der Praxisliste bearbeiten...", u"cbxBandNachtfahrt",
+            u"$00B0C4DE" },
+        { u"Buchhaltung", 0, u"Allgemeine Einstellungen bearbeiten...", u"chkNurAktiveKonten", nullptr },
+        { u"Farben", 0, u"Farben bearbeiten...", u"cbxBandAusgabe1", u"Gelb" },
+        { u"Steuersätze", 0, u"Steuersätze bearbeiten...", u"edtMwStSatzList", u"19 | 7 | 0" },
+        { u"Buchungskreise", 0, u"Buchungskreis hinzufügen, bearbeiten oder löschen...", u"fmBuchungskreis",
+            nullptr },
+        { u"Rechnungsnummer", 0, u"Vorlage Rechnungsnummer bearbeiten...", u"edtPattern",
+            u"<JAHR_KURZ><MONAT><LFDNR_FMT3>-01" },
+        { u"Planung", 0, u"Allgemeine Einstellungen bearbeiten...", u"edtDefaultPruefungsdauer", u"45" },
+        { u"Farben", 1, u"Farben des Plantools bearbeiten...", u"cbxEintragGruppenFarbe", u"Gelb" },
+        { u"Führerscheinklasse", 0, u"Allgemeine Einstellungen bearbeiten...", u"chkAutomatischePruefung",
+            nullptr },
+        { u"Farben", 2, u"Farben der Führerscheinklasse bearbeiten...", u"cbxVorhanden", u"Grün" },
     };
     int shown = 0;
     for (const auto &p : pages) {
@@ -72,7 +78,7 @@ TEST_F(Einstellungen, EveryPageOpensWithItsHeaderAndTheValuesOfItsSection)
         if (p.text)
             if (auto *edit = qobject_cast<TcxCustomEdit *>(editor))
                 EXPECT_EQ(edit->Text(), QString::fromUtf16(p.text));
-        EXPECT_FALSE(TakeEnabled());   // showing a page changes nothing
+        EXPECT_FALSE(TakeEnabled()); // showing a page changes nothing
     }
     EXPECT_EQ(shown, 19);
     auto *fragen = Show<TfmCustomOptionFrame>(u"Abfragen"_s);
@@ -86,11 +92,11 @@ TEST_F(Einstellungen, OkWritesOnlyTheChangedSection)
     auto *fragen = Show<TfmCustomOptionFrame>(u"Abfragen"_s);
     Toggle(fragen->findChild<TcxCheckBox *>(u"chkAskBeforeFastTerminate"_s));
     EXPECT_TRUE(TakeEnabled());
-    EXPECT_TRUE(GetOptions().Fragen()->AskBeforeFastTerminate());   // only the copy so far
+    EXPECT_TRUE(GetOptions().Fragen()->AskBeforeFastTerminate()); // only the copy so far
     dlg.btnOk->click();
     EXPECT_EQ(dlg.ModalResult(), mrOk);
     EXPECT_FALSE(GetOptions().Fragen()->AskBeforeFastTerminate());
-    EXPECT_EQ(FileSections(), QStringList{u"Options.Fragen"_s});
+    EXPECT_EQ(FileSections(), QStringList { u"Options.Fragen"_s });
     EXPECT_EQ(FileValue(u"Options.Fragen"_s, u"AskBeforeFastTerminate"_s), u"0"_s);
 }
 
@@ -131,7 +137,7 @@ TEST_F(Einstellungen, ApplyingOneColourPageLeavesTheValuesOfTheOther)
     auto *info = Show<TfmCustomOptionFrame>(u"Farben (Infos)"_s);
     PickColor(info->findChild<TcxColorComboBox *>(u"cbxInfoFarbeRot"_s), clRed);
     EXPECT_TRUE(TakeEnabled());
-    auto *listen = Show<TfmCustomOptionFrame>(u"Farben (Listen)"_s);   // answered no
+    auto *listen = Show<TfmCustomOptionFrame>(u"Farben (Listen)"_s); // answered no
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0], u"Es wurden Einstellungen geändert!\nWollen Sie die Änderungen speichern?"_s);
     EXPECT_FALSE(TakeEnabled());
@@ -142,7 +148,7 @@ TEST_F(Einstellungen, ApplyingOneColourPageLeavesTheValuesOfTheOther)
 
     EXPECT_EQ(GetOptions().Farben()->BandFarbe1(), clAqua);
     EXPECT_EQ(GetOptions().Farben()->InfoFarbeRot(), TColor(0x009999FF));
-    EXPECT_EQ(FileSections(), QStringList{u"Options.Farben"_s});
+    EXPECT_EQ(FileSections(), QStringList { u"Options.Farben"_s });
     EXPECT_EQ(FileValue(u"Options.Farben"_s, u"InfoFarbeRot"_s), u"$009999FF"_s);
     EXPECT_EQ(FileValue(u"Options.Farben"_s, u"BandFarbe1"_s), ColorToString(clAqua));
 
@@ -189,7 +195,7 @@ TEST_F(Einstellungen, ChangesAnsweredYesAreAppliedWhenThePageIsLeft)
     Show<TfmCustomOptionFrame>(u"Abfragen"_s);
     EXPECT_FALSE(GetOptions().Fuehrerscheinklasse()->AutomatischePruefung());
     // A section is written with its sub-section.
-    EXPECT_EQ(FileSections(), (QStringList{u"Fuehrerscheinklasse"_s, u"Fuehrerscheinklasse.Farben"_s}));
+    EXPECT_EQ(FileSections(), (QStringList { u"Fuehrerscheinklasse"_s, u"Fuehrerscheinklasse.Farben"_s }));
 }
 
 TEST_F(Einstellungen, ReadOnlyShowsOnlyCancelAndLocksEveryEditor)
@@ -198,7 +204,7 @@ TEST_F(Einstellungen, ReadOnlyShowsOnlyCancelAndLocksEveryEditor)
     EXPECT_FALSE(dlg.btnOk->isVisible());
     EXPECT_FALSE(dlg.btnTake->isVisible());
     EXPECT_TRUE(dlg.btnCancel->isVisible());
-    for (const char16_t *caption : {u"Optionen", u"Abfragen", u"Planung", u"Steuersätze", u"Druckkopien"}) {
+    for (const char16_t *caption : { u"Optionen", u"Abfragen", u"Planung", u"Steuersätze", u"Druckkopien" }) {
         SCOPED_TRACE(QString::fromUtf16(caption).toStdString());
         auto *frame = Show<TfmCustomOptionFrame>(QString::fromUtf16(caption));
         ASSERT_NE(frame, nullptr);
@@ -217,7 +223,7 @@ TEST_F(Einstellungen, ApplyWritesAtOnceAndASecondApplyWritesNothing)
     EXPECT_TRUE(TakeEnabled());
     dlg.btnTake->click();
     EXPECT_EQ(FileValue(u"DatenBackup.Verwaltung"_s, u"NumberOfProtectedBackupDates"_s), u"12"_s);
-    EXPECT_EQ(FileSections(), (QStringList{u"DatenBackup"_s, u"DatenBackup.Verwaltung"_s}));
+    EXPECT_EQ(FileSections(), (QStringList { u"DatenBackup"_s, u"DatenBackup.Verwaltung"_s }));
     ASSERT_TRUE(QFile::remove(IniPath()));
     dlg.ApplyChanges();
     EXPECT_FALSE(QFile::exists(IniPath()));
@@ -230,12 +236,13 @@ TEST_F(Einstellungen, InvalidInputIsReportedAndKeepsTheDialogOpen)
     auto *page = Show<TfmCustomOptionFrame>(u"Steuersätze"_s);
     auto *list = page->findChild<TcxMaskEdit *>(u"edtMwStSatzList"_s);
     list->LineEdit()->selectAll();
-    QTest::keyClicks(list->LineEdit(), u"19 |"_s);   // a rate must follow the bar
+    QTest::keyClicks(list->LineEdit(), u"19 |"_s); // a rate must follow the bar
     dlg.btnOk->click();
     EXPECT_EQ(dlg.ModalResult(), mrNone);
     ASSERT_EQ(answers.Requests().size(), 1);
     EXPECT_EQ(answers.Requests()[0].Icon, mtError);
-    EXPECT_TRUE(answers.Requests()[0].Text.startsWith(u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s));
+    EXPECT_TRUE(answers.Requests()[0].Text.startsWith(
+        u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s));
     EXPECT_TRUE(answers.Requests()[0].Text.contains(u"Die Eingabe \"19 |\" ist unvollständig."_s));
     EXPECT_FALSE(QFile::exists(IniPath()));
     EXPECT_EQ(GetOptions().Buchhaltung()->MwStSatzValues(), u"19 | 7 | 0"_s);

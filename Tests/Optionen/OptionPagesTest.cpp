@@ -20,7 +20,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class OptionPages : public SettingsFixture {};
+class OptionPages : public SettingsFixture
+{
+};
 
 // --- coordinates ---------------------------------------------------------------------------
 
@@ -29,7 +31,7 @@ TEST(Koordinaten, EveryDegreeMinuteAndSecondRoundTrips)
     TKoordinaten joined;
     TKoordinaten split;
     int mismatches = 0;
-    for (int grad : {0, 1, 9, 10, 49, 88, 89, 179}) {
+    for (int grad : { 0, 1, 9, 10, 49, 88, 89, 179 }) {
         for (int minuten = 0; minuten < 60; ++minuten) {
             for (int sekunden = 0; sekunden < 60; ++sekunden) {
                 joined.SetGrad(grad);
@@ -38,8 +40,9 @@ TEST(Koordinaten, EveryDegreeMinuteAndSecondRoundTrips)
                 split.SetDecimal(joined.Decimal());
                 if (split.Grad() != grad || split.Minuten() != minuten || split.Sekunden() != sekunden) {
                     if (++mismatches <= 5)
-                        ADD_FAILURE() << grad << "° " << minuten << "' " << sekunden << "'' came back as "
-                                      << split.Grad() << "° " << split.Minuten() << "' " << split.Sekunden() << "''";
+                        ADD_FAILURE()
+                            << grad << "° " << minuten << "' " << sekunden << "'' came back as "
+                            << split.Grad() << "° " << split.Minuten() << "' " << split.Sekunden() << "''";
                 }
                 EXPECT_TRUE(joined.SameAs(joined.Decimal()));
             }
@@ -56,11 +59,11 @@ TEST(Koordinaten, DecimalDegreesAreCutToWholeSeconds)
         double degrees;
         int grad, minuten, sekunden;
     } cases[] = {
-        {"default latitude", 49.778611, 49, 46, 42},
-        {"default longitude", 10.196388, 10, 11, 46},
-        {"whole degree", 12.0, 12, 0, 0},
-        {"just below a second", 0.5 / 3600 + 0.999 / 3600, 0, 0, 1},
-        {"zero", 0.0, 0, 0, 0},
+        { "default latitude", 49.778611, 49, 46, 42 },
+        { "default longitude", 10.196388, 10, 11, 46 },
+        { "whole degree", 12.0, 12, 0, 0 },
+        { "just below a second", 0.5 / 3600 + 0.999 / 3600, 0, 0, 1 },
+        { "zero", 0.0, 0, 0, 0 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,23 +80,27 @@ TEST_F(OptionPages, LocationShowsTheDefaultAndStoresAChangedSecond)
     TfrmEinstellungen &dlg = Open();
     auto *page = Show<TfmEnOptionen>(u"Optionen"_s);
     ASSERT_NE(page, nullptr);
-    const struct { TcxSpinEdit *edit; int value; } shown[] = {{page->edtNG, 49}, {page->edtNM, 46}, {page->edtNS, 42},
-                                                              {page->edtEG, 10}, {page->edtEM, 11}, {page->edtES, 46}};
+    const struct
+    {
+        TcxSpinEdit *edit;
+        int value;
+    } shown[] = { { page->edtNG, 49 }, { page->edtNM, 46 }, { page->edtNS, 42 }, { page->edtEG, 10 },
+        { page->edtEM, 11 }, { page->edtES, 46 } };
     for (const auto &s : shown)
         EXPECT_EQ(s.edit->Value(), s.value) << s.edit->objectName().toStdString();
     EXPECT_FALSE(TakeEnabled());
     // South and west cannot be entered.
-    for (TcxSpinEdit *e : {page->edtNG, page->edtNM, page->edtNS, page->edtEG, page->edtEM, page->edtES})
+    for (TcxSpinEdit *e : { page->edtNG, page->edtNM, page->edtNS, page->edtEG, page->edtEM, page->edtES })
         EXPECT_EQ(e->SpinBox()->minimum(), 0);
     EXPECT_EQ(page->edtNG->SpinBox()->maximum(), 89);
     EXPECT_EQ(page->edtEG->SpinBox()->maximum(), 179);
 
     SpinTo(page->edtNS, 43);
-    EXPECT_TRUE(TakeEnabled());   // one second of arc is a change
+    EXPECT_TRUE(TakeEnabled()); // one second of arc is a change
     dlg.btnOk->click();
     EXPECT_DOUBLE_EQ(GetOptions().StandortBreite(), 49 + 46 / 60.0 + 43 / 3600.0);
-    EXPECT_DOUBLE_EQ(GetOptions().StandortLaenge(), 10.196388);   // untouched
-    EXPECT_EQ(FileSections(), QStringList{u"Options"_s});
+    EXPECT_DOUBLE_EQ(GetOptions().StandortLaenge(), 10.196388); // untouched
+    EXPECT_EQ(FileSections(), QStringList { u"Options"_s });
 
     // After a restart the page shows the new seconds and no change.
     FDialog.reset();
@@ -128,7 +135,7 @@ TEST_F(OptionPages, BackupSwitchesEnableTheirOptionsAndKeepTheirValues)
     EXPECT_FALSE(page->chkBackupAfterStart->isEnabled());
     EXPECT_FALSE(page->chkBackupBeforeClose->isEnabled());
     EXPECT_TRUE(page->chkBackupAfterStart->Checked());
-    EXPECT_FALSE(page->edtBackupExternalStoreRemindInterval->isEnabled());   // reminder off by default
+    EXPECT_FALSE(page->edtBackupExternalStoreRemindInterval->isEnabled()); // reminder off by default
     Toggle(page->chkBackupExternalStoreReminding);
     EXPECT_TRUE(page->edtBackupExternalStoreRemindInterval->isEnabled());
     // No interval below one day.
@@ -158,10 +165,10 @@ TEST_F(OptionPages, LessonLengthsThatAreNoMultipleOfTheUnitAreMarked)
         bool fahrstundeMarked;
         bool unterrichtMarked;
     } cases[] = {
-        {"60 minutes", 60, 90, true, false},
-        {"90 minutes", 90, 90, false, false},
-        {"theory of 0 minutes", 45, 0, false, false},
-        {"theory of 50 minutes", 135, 50, false, true},
+        { "60 minutes", 60, 90, true, false },
+        { "90 minutes", 90, 90, false, false },
+        { "theory of 0 minutes", 45, 0, false, false },
+        { "theory of 50 minutes", 135, 50, false, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +195,8 @@ TEST_F(OptionPages, VatListTakesNoLettersAndMayBeEmptied)
 {
     TfrmEinstellungen &dlg = Open();
     auto *page = Show<TfmEnBuchhaltungSteuersatz>(u"Steuersätze"_s);
-    EXPECT_EQ(page->lblInfo->text(), u"Geben Sie die MwSt.-Sätze getrennt durch ein Pipe ein.\nBeispiel: 19 | 7 | 0"_s);
+    EXPECT_EQ(page->lblInfo->text(),
+        u"Geben Sie die MwSt.-Sätze getrennt durch ein Pipe ein.\nBeispiel: 19 | 7 | 0"_s);
     QLineEdit *line = page->edtMwStSatzList->LineEdit();
     line->setFocus();
     line->end(false);
@@ -242,13 +250,14 @@ TEST_F(OptionPages, InvoiceNumberPatternOffersEachPlaceholderOnce)
     auto *page = Show<TfmEnBuchhaltungRechnungsnummer>(u"Rechnungsnummer"_s);
     const auto enabled = [&] {
         QString s;
-        for (TcxButton *b : {page->btnT2, page->btnM2, page->btnJ2, page->btnJ4, page->btnN3, page->btnN4, page->btnN5})
+        for (TcxButton *b :
+            { page->btnT2, page->btnM2, page->btnJ2, page->btnJ4, page->btnN3, page->btnN4, page->btnN5 })
             s += b->isEnabled() ? u'1' : u'0';
         return s;
     };
-    EXPECT_EQ(enabled(), u"1000000"_s);   // only the day is missing
-    const char16_t *steps[] = {u"<JAHR_KURZ><MONAT><LFDNR_FMT3>-0", u"<JAHR_KURZ><MONAT><LFDNR_FMT3>-",
-                               u"<JAHR_KURZ><MONAT><LFDNR_FMT3>", u"<JAHR_KURZ><MONAT>"};
+    EXPECT_EQ(enabled(), u"1000000"_s); // only the day is missing
+    const char16_t *steps[] = { u"<JAHR_KURZ><MONAT><LFDNR_FMT3>-0", u"<JAHR_KURZ><MONAT><LFDNR_FMT3>-",
+        u"<JAHR_KURZ><MONAT><LFDNR_FMT3>", u"<JAHR_KURZ><MONAT>" };
     for (const char16_t *expected : steps) {
         page->btnDeleteLast->click();
         EXPECT_EQ(page->Pattern(), QString::fromUtf16(expected));
@@ -273,7 +282,7 @@ TEST_F(OptionPages, InvoiceNumberPatternOffersEachPlaceholderOnce)
     EXPECT_TRUE(TakeEnabled());
     dlg.btnOk->click();
     EXPECT_EQ(GetOptions().DefaultRechnungsPattern(), u"<TAG><LFDNR_FMT4>"_s);
-    EXPECT_EQ(FileSections(), QStringList{u"Options"_s});
+    EXPECT_EQ(FileSections(), QStringList { u"Options"_s });
 }
 
 // --- print copies --------------------------------------------------------------------------
@@ -286,7 +295,7 @@ TEST_F(OptionPages, AChosenFolderReplacesThePatternByAPlainPath)
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &browse = dynamic_cast<TfrmBrowseForFolder &>(d);
         caption = browse.lblCaption->text();
-        EXPECT_EQ(browse.SelectedFolder(), QString());   // a pattern is no start folder
+        EXPECT_EQ(browse.SelectedFolder(), QString()); // a pattern is no start folder
         browse.SelectFolder(folder);
         browse.btnOk->click();
     });
@@ -298,8 +307,10 @@ TEST_F(OptionPages, AChosenFolderReplacesThePatternByAPlainPath)
     EXPECT_EQ(page->edtPrintCopiesFilePathRechnung->Text(), QDir::toNativeSeparators(folder));
     EXPECT_TRUE(TakeEnabled());
     dlg.btnTake->click();
-    EXPECT_EQ(GetOptions().Druckkopien()->PrintCopiesFilePathPatternRechnung(), QDir::toNativeSeparators(folder));
-    EXPECT_EQ(GetOptions().Druckkopien()->PrintCopiesFilePathPatternAusbildungsnachweis(), u"<BV-Ausbildungsnachweise>"_s);
+    EXPECT_EQ(
+        GetOptions().Druckkopien()->PrintCopiesFilePathPatternRechnung(), QDir::toNativeSeparators(folder));
+    EXPECT_EQ(GetOptions().Druckkopien()->PrintCopiesFilePathPatternAusbildungsnachweis(),
+        u"<BV-Ausbildungsnachweise>"_s);
 }
 
 } // namespace

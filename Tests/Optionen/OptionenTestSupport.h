@@ -1,10 +1,10 @@
 #pragma once
 // The settings dialog on the settings of a temporary folder, shown without a modal loop,
 // and helpers that act on its editors as a user does.
+#include "Core/u_Options.h"
 #include "Gui/Einstellungen/fm_CustomOptionFrame.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Platform/Rtl/IniFile.h"
-#include "Core/u_Options.h"
 
 #include <QCheckBox>
 #include <QComboBox>

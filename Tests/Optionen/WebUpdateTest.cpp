@@ -44,9 +44,9 @@ private:
         if (!buffer.contains("\r\n\r\n"))
             return;
         Requests << QString::fromLatin1(buffer.left(buffer.indexOf("\r\n")));
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(FStatus) + (FStatus == 200 ? " OK" : " Not Found")
-                              + "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(FBody.size())
-                              + "\r\nConnection: close\r\n\r\n" + FBody;
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(FStatus)
+            + (FStatus == 200 ? " OK" : " Not Found") + "\r\nContent-Type: text/plain\r\nContent-Length: "
+            + QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n" + FBody;
         socket->write(response);
         socket->disconnectFromHost();
     }
@@ -69,7 +69,7 @@ QString UnreachableAddress()
 QByteArray ControlFile(const QByteArray &version)
 {
     return "; Lenzora update control file\r\n[Lenzora]\r\nVersion=" + version
-           + "\r\nDatum=14.12.2026\r\nHinweis=Neue Formulare f\xC3\xBCr 2027\r\n";
+        + "\r\nDatum=14.12.2026\r\nHinweis=Neue Formulare f\xC3\xBCr 2027\r\n";
 }
 
 TEST(WebUpdateControlFile, ParsesVersionAndOptionalValues)
@@ -82,18 +82,21 @@ TEST(WebUpdateControlFile, ParsesVersionAndOptionalValues)
         const char16_t *version;
         const char16_t *error;
     } cases[] = {
-        {"full file", ControlFile("1.2.0"), true, u"1.2.0", nullptr},
-        {"only the version, other sections", "[Sonstiges]\nX=1\n[Lenzora]\nVersion=2\n", true, u"2", nullptr},
-        {"empty", "", false, nullptr, u"Der Abschnitt \"[Lenzora]\" fehlt."},
-        {"html error page", "<html><body>404</body></html>", false, nullptr, u"Der Abschnitt \"[Lenzora]\" fehlt."},
-        {"no version", "[Lenzora]\nDatum=1.1.2027\n", false, nullptr, u"Die Angabe \"Version\" fehlt."},
-        {"letters in the version", "[Lenzora]\nVersion=1.2a\n", false, nullptr,
-         u"Die Angabe \"Version=1.2a\" ist keine gültige Versionsnummer."},
-        {"five numbers", "[Lenzora]\nVersion=1.2.3.4.5\n", false, nullptr,
-         u"Die Angabe \"Version=1.2.3.4.5\" ist keine gültige Versionsnummer."},
-        {"binary", QByteArray("[Lenzora]\nVersion=1\n\0\0", 21), false, nullptr, u"Die Datei ist keine Textdatei."},
-        {"too large", "[Lenzora]\nVersion=1\n" + QByteArray(MaxControlFileSize, ';'), false, nullptr,
-         u"Die Datei ist zu groß."},
+        { "full file", ControlFile("1.2.0"), true, u"1.2.0", nullptr },
+        { "only the version, other sections", "[Sonstiges]\nX=1\n[Lenzora]\nVersion=2\n", true, u"2",
+            nullptr },
+        { "empty", "", false, nullptr, u"Der Abschnitt \"[Lenzora]\" fehlt." },
+        { "html error page", "<html><body>404</body></html>", false, nullptr,
+            u"Der Abschnitt \"[Lenzora]\" fehlt." },
+        { "no version", "[Lenzora]\nDatum=1.1.2027\n", false, nullptr, u"Die Angabe \"Version\" fehlt." },
+        { "letters in the version", "[Lenzora]\nVersion=1.2a\n", false, nullptr,
+            u"Die Angabe \"Version=1.2a\" ist keine gültige Versionsnummer." },
+        { "five numbers", "[Lenzora]\nVersion=1.2.3.4.5\n", false, nullptr,
+            u"Die Angabe \"Version=1.2.3.4.5\" ist keine gültige Versionsnummer." },
+        { "binary", QByteArray("[Lenzora]\nVersion=1\n\0\0", 21), false, nullptr,
+            u"Die Datei ist keine Textdatei." },
+        { "too large", "[Lenzora]\nVersion=1\n" + QByteArray(MaxControlFileSize, ';'), false, nullptr,
+            u"Die Datei ist zu groß." },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,8 +124,12 @@ TEST(WebUpdateControlFile, VersionsCompareNumberByNumber)
         const char16_t *b;
         int expected;
     } cases[] = {
-        {u"1.0.0", u"1.0.0", 0}, {u"1.2", u"1.2.0.0", 0}, {u"1.10", u"1.9", 1},
-        {u"2", u"1.99.99", 1},   {u"1.0.0", u"1.0.1", -1}, {u"0.9", u"1", -1},
+        { u"1.0.0", u"1.0.0", 0 },
+        { u"1.2", u"1.2.0.0", 0 },
+        { u"1.10", u"1.9", 1 },
+        { u"2", u"1.99.99", 1 },
+        { u"1.0.0", u"1.0.1", -1 },
+        { u"0.9", u"1", -1 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.a).toStdString() + " vs " + QString::fromUtf16(c.b).toStdString());
@@ -133,9 +140,9 @@ TEST(WebUpdateControlFile, VersionsCompareNumberByNumber)
 TEST(WebUpdateControlFile, AddressAndBetaChannel)
 {
     EXPECT_EQ(ControlFileUrl(u"https://download.example.de"_s, false).toString(),
-              u"https://download.example.de/download/webupdate/LzraCheckVersion.INF"_s);
+        u"https://download.example.de/download/webupdate/LzraCheckVersion.INF"_s);
     EXPECT_EQ(ControlFileUrl(u"https://download.example.de:8443/"_s, true).toString(),
-              u"https://download.example.de:8443/download/webupdate/beta-channel/LzraCheckVersion.INF"_s);
+        u"https://download.example.de:8443/download/webupdate/beta-channel/LzraCheckVersion.INF"_s);
     EXPECT_TRUE(ControlFileUrl({}, false).isEmpty());
     EXPECT_TRUE(ControlFileUrl(u"ftp://download.example.de"_s, false).isEmpty());
     EXPECT_TRUE(ControlFileUrl(u"download.example.de"_s, false).isEmpty());
@@ -146,12 +153,12 @@ TEST(WebUpdateControlFile, AddressAndBetaChannel)
         QStringList arguments;
         bool beta;
     } cases[] = {
-        {"lower case with slash", {u"lenzora"_s, u"/betachannel"_s}, true},
-        {"dash", {u"lenzora"_s, u"-l"_s, u"-BetaChannel"_s}, true},
-        {"value ignored", {u"lenzora"_s, u"-BetaChannel=0"_s}, true},
-        {"without prefix", {u"lenzora"_s, u"BetaChannel"_s}, false},
-        {"program name only", {u"/usr/bin/BetaChannel"_s}, false},
-        {"none", {u"lenzora"_s}, false},
+        { "lower case with slash", { u"lenzora"_s, u"/betachannel"_s }, true },
+        { "dash", { u"lenzora"_s, u"-l"_s, u"-BetaChannel"_s }, true },
+        { "value ignored", { u"lenzora"_s, u"-BetaChannel=0"_s }, true },
+        { "without prefix", { u"lenzora"_s, u"BetaChannel"_s }, false },
+        { "program name only", { u"/usr/bin/BetaChannel"_s }, false },
+        { "none", { u"lenzora"_s }, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,7 +213,7 @@ TEST_F(WebUpdateCheck, ANewerVersionIsReportedAndRemembered)
     UseServer(Server.Address());
     MessageRequest shown;
     EXPECT_TRUE(Check(shown));
-    EXPECT_EQ(Server.Requests, QStringList{u"GET /download/webupdate/LzraCheckVersion.INF HTTP/1.1"_s});
+    EXPECT_EQ(Server.Requests, QStringList { u"GET /download/webupdate/LzraCheckVersion.INF HTTP/1.1"_s });
     EXPECT_EQ(shown.Icon, mtInformation);
     EXPECT_TRUE(shown.Text.startsWith(u"Eine neue Version des Programms ist verfügbar!"_s));
     EXPECT_TRUE(shown.Text.contains(u"Version 1.1.0 vom 14.12.2026"_s));
@@ -216,13 +223,14 @@ TEST_F(WebUpdateCheck, ANewerVersionIsReportedAndRemembered)
 
 TEST_F(WebUpdateCheck, TheSameOrAnOlderVersionIsUpToDate)
 {
-    for (const QByteArray version : {QByteArray("1.0.0"), QByteArray("1.0"), QByteArray("0.9.9")}) {
+    for (const QByteArray version : { QByteArray("1.0.0"), QByteArray("1.0"), QByteArray("0.9.9") }) {
         SCOPED_TRACE(version.toStdString());
         Server.Respond(200, ControlFile(version));
         UseServer(Server.Address());
         MessageRequest shown;
         EXPECT_FALSE(Check(shown));
-        EXPECT_EQ(shown.Text, u"Es wurde keine Produktaktualisierung gefunden.\nIhr Programm ist auf dem aktuellen Stand!"_s);
+        EXPECT_EQ(shown.Text,
+            u"Es wurde keine Produktaktualisierung gefunden.\nIhr Programm ist auf dem aktuellen Stand!"_s);
         EXPECT_EQ(GetOptions().WebUpdate()->NewLzrModulsLastRemindDate(), 0.0);
     }
 }
@@ -238,20 +246,20 @@ TEST_F(WebUpdateCheck, FailuresGiveAClearMessageAndNoNewVersion)
         bool noServer;
         const char16_t *text;
     } cases[] = {
-        {"malformed file", 200, "Version 2.0 ist da!", false, false,
-         u"Die Versionsangaben des Update-Servers können nicht gelesen werden.\n"
-         u"Der Abschnitt \"[Lenzora]\" fehlt.\n\nBitte versuchen Sie es später noch einmal."},
-        {"missing file", 404, "not found", false, false,
-         u"Die Versionsangaben des Update-Servers können nicht gelesen werden.\n"
-         u"Der Server meldet den Fehler 404.\n\nBitte versuchen Sie es später noch einmal."},
-        {"unreachable server", 200, {}, true, false,
-         u"Es besteht keine Verbindung zum Internet! Um nach einer neuen Version\n"
-         u"zu suchen, müssen Sie zuerst eine Internetverbindung herstellen.\n\n"
-         u"Verbinden Sie sich jetzt mit dem Internet und starten die Suche erneut."},
-        {"no server", 200, {}, false, true,
-         u"Für die Suche nach Programm-Updates ist kein Server eingerichtet.\n"
-         u"Tragen Sie die Adresse des Servers unter \"Server\" im Abschnitt \"Options.WebUpdate\" der "
-         u"Einstellungsdatei ein."},
+        { "malformed file", 200, "Version 2.0 ist da!", false, false,
+            u"Die Versionsangaben des Update-Servers können nicht gelesen werden.\n"
+            u"Der Abschnitt \"[Lenzora]\" fehlt.\n\nBitte versuchen Sie es später noch einmal." },
+        { "missing file", 404, "not found", false, false,
+            u"Die Versionsangaben des Update-Servers können nicht gelesen werden.\n"
+            u"Der Server meldet den Fehler 404.\n\nBitte versuchen Sie es später noch einmal." },
+        { "unreachable server", 200, {}, true, false,
+            u"Es besteht keine Verbindung zum Internet! Um nach einer neuen Version\n"
+            u"zu suchen, müssen Sie zuerst eine Internetverbindung herstellen.\n\n"
+            u"Verbinden Sie sich jetzt mit dem Internet und starten die Suche erneut." },
+        { "no server", 200, {}, false, true,
+            u"Für die Suche nach Programm-Updates ist kein Server eingerichtet.\n"
+            u"Tragen Sie die Adresse des Servers unter \"Server\" im Abschnitt \"Options.WebUpdate\" der "
+            u"Einstellungsdatei ein." },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,10 +281,10 @@ TEST_F(WebUpdateCheck, TheBackgroundCheckAnswersOnTheMainThreadWithoutMessages)
         bool unreachable;
         bool expected;
     } cases[] = {
-        {"newer", ControlFile("3.0"), false, true},
-        {"same", ControlFile("1.0.0"), false, false},
-        {"malformed", "<html/>", false, false},
-        {"unreachable", {}, true, false},
+        { "newer", ControlFile("3.0"), false, true },
+        { "same", ControlFile("1.0.0"), false, false },
+        { "malformed", "<html/>", false, false },
+        { "unreachable", {}, true, false },
     };
     ScopedMessagePresenter answers([](const MessageRequest &) { return mrOk; });
     for (const auto &c : cases) {
@@ -320,10 +328,10 @@ TEST_F(WebUpdateCheck, TheStartReminderRunsWhenItsIntervalHasPassed)
         int daysAgo;
         bool runs;
     } cases[] = {
-        {"14 days ago", true, 14, false},
-        {"15 days ago", true, 15, true},
-        {"never", true, 46370, true},
-        {"switched off", false, 100, false},
+        { "14 days ago", true, 14, false },
+        { "15 days ago", true, 15, true },
+        { "never", true, 46370, true },
+        { "switched off", false, 100, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 // The report data objects: their fields in declaration order (the templates' contract),
 // the computed fields and the invoice lists.
+#include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_ReportData.h"
 #include "Models/u_RDOABBescheinigungKompakt.h"
 #include "Models/u_RDOABBescheinigungMofa.h"
 #include "Models/u_RDOABBescheinigungPraxis.h"
@@ -30,8 +32,6 @@
 #include "Models/u_RDOTheorieunterricht.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "ReportTestSupport.h"
-#include "DataModules/dm_DataBase.h"
-#include "DataModules/dm_ReportData.h"
 
 #include <QMetaProperty>
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 // The report datasets: every report id with its dataset names, classes and fields, the
 // binding of the caller's data, and the value getters of the business-object reports.
+#include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_ReportData.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_RDOAusbildung.h"
 #include "Models/u_RDOMisc.h"
 #include "Models/u_RDOPlanungItem.h"
@@ -9,9 +12,6 @@
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Rtl/ComponentStream.h"
 #include "ReportTestSupport.h"
-#include "DataModules/dm_DataBase.h"
-#include "DataModules/dm_ReportData.h"
-#include "Models/u_KlassenManager.h"
 
 #include <QMetaProperty>
 #include <gtest/gtest.h>

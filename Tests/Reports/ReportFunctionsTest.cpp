@@ -1,8 +1,8 @@
 // The report functions of the licence-class catalogue.
+#include "DataModules/u_ReportFunctions.h"
+#include "Models/u_KlassenManager.h"
 #include "Platform/Report/ReportError.h"
 #include "ReportTestSupport.h"
-#include "Models/u_KlassenManager.h"
-#include "DataModules/u_ReportFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 // The report module on a real database: templates stored in BERICHT, loaded by report id,
 // bound to business objects and report data objects, rendered to PDF and read back; the
 // print alignment, the PDF print copies in ZIP archives and the picture folders.
+#include "Core/u_Options.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
 #include "DatabaseFixture.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_DruckausrichtungBOM.h"
@@ -9,9 +12,6 @@
 #include "Platform/Report/ReportError.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
-#include "DataModules/dm_Report.h"
-#include "DataModules/dm_ReportData.h"
-#include "Core/u_Options.h"
 
 #include <QFile>
 #include <QImage>
@@ -425,7 +425,8 @@ TEST_F(ReportModuleTest, PrintCopyAuthorIsTheSetting)
     pdfFile.write(unzip.readAllStandardOutput());
     pdfFile.close();
     const QString meta = run(u"pdfinfo"_s, { u"-meta"_s, pdfFile.fileName() });
-    EXPECT_TRUE(meta.contains(u"<rdf:li>Fahrschule Sonnenschein &amp; Söhne</rdf:li>"_s)) << meta.toStdString();
+    EXPECT_TRUE(meta.contains(u"<rdf:li>Fahrschule Sonnenschein &amp; Söhne</rdf:li>"_s))
+        << meta.toStdString();
 }
 
 TEST_F(ReportModuleTest, PrintCopyWithoutFolderOrNameIsSkipped)

@@ -1,8 +1,8 @@
 #include "ReportsTestSupport.h"
 
-#include "Models/u_BerichtBOM.h"
-#include "DataModules/dm_Report.h"
 #include "Core/u_Options.h"
+#include "DataModules/dm_Report.h"
+#include "Models/u_BerichtBOM.h"
 
 #include <QBuffer>
 

@@ -1,10 +1,10 @@
 #pragma once
 // Helpers of the report module tests: services that record the preview instead of
 // showing it, and report definitions stored in the test database.
-#include "DatabaseFixture.h"
-#include "Platform/Report/ReportServices.h"
 #include "DataModules/dm_Report.h"
 #include "DataModules/dm_ReportData.h"
+#include "DatabaseFixture.h"
+#include "Platform/Report/ReportServices.h"
 
 #include <QList>
 #include <QString>

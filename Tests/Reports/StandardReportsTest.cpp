@@ -1,15 +1,15 @@
 // The standard templates under Reports/: installed into BERICHT as the standard definitions
 // and rendered, each with rows of the classes its report id binds; and the report tool,
 // which renders a template with sample data to PDF and PNG.
-#include "DatabaseFixture.h"
-#include "Models/u_BerichtBOM.h"
-#include "Platform/Report/ReportError.h"
-#include "Platform/Persistence/ClassRegistry.h"
-#include "ReportTestSupport.h"
-#include "ReportsTestSupport.h"
+#include "Core/u_Options.h"
 #include "DataModules/dm_Report.h"
 #include "DataModules/dm_ReportData.h"
-#include "Core/u_Options.h"
+#include "DatabaseFixture.h"
+#include "Models/u_BerichtBOM.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "Platform/Report/ReportError.h"
+#include "ReportTestSupport.h"
+#include "ReportsTestSupport.h"
 
 #include <QFile>
 #include <QImage>
@@ -45,8 +45,8 @@ std::unique_ptr<TPerObjList> sampleRows(const QString &className, int count)
             const QMetaProperty prop = cls->property(p);
             // OIDs and the learner's held classes (a stream of its own) stay empty.
             const QByteArrayView name(prop.name());
-            if (prop.isWritable() && prop.metaType() == QMetaType::fromType<QString>() && !name.endsWith("OID")
-                && name != "KlassenVorhanden")
+            if (prop.isWritable() && prop.metaType() == QMetaType::fromType<QString>()
+                && !name.endsWith("OID") && name != "KlassenVorhanden")
                 prop.write(item, QString::fromLatin1(prop.name()));
         }
         list->Add(item);
@@ -224,8 +224,10 @@ TEST(ReportTool, RefusesFaultyInputWithAGermanMessage)
         QString message;
     } cases[] = {
         { "no command", {}, 2, u"Aufruf:"_s },
-        { "unknown option", { u"render"_s, standardFile(u"16400_Termine.xml"_s), u"--pfd"_s, pdf }, 2, u"Aufruf:"_s },
-        { "missing template", { u"render"_s, dir.filePath(u"fehlt.xml"_s) }, 1, u"kann nicht gelesen werden"_s },
+        { "unknown option", { u"render"_s, standardFile(u"16400_Termine.xml"_s), u"--pfd"_s, pdf }, 2,
+            u"Aufruf:"_s },
+        { "missing template", { u"render"_s, dir.filePath(u"fehlt.xml"_s) }, 1,
+            u"kann nicht gelesen werden"_s },
         { "sample value of the wrong type",
             { u"render"_s, standardFile(u"16400_Termine.xml"_s), u"--data"_s, badData, u"--pdf"_s, pdf }, 1,
             u"ist kein Wert vom Typ „date“"_s },

@@ -29,9 +29,10 @@ TEST(About, ShowsVersionAndComponents)
             components = info->TextLabel->toPlainText();
         }
     });
-    EXPECT_FALSE(TfrmCustomDialog::Execute<TfrmAbout>(nullptr, false));   // closed, not confirmed
+    EXPECT_FALSE(TfrmCustomDialog::Execute<TfrmAbout>(nullptr, false)); // closed, not confirmed
     EXPECT_EQ(presenter.Count(), 2);
-    EXPECT_TRUE(version.startsWith(u"Version: "_s + ProgramFileVersion() + u"  (DB "_s)) << version.toStdString();
+    EXPECT_TRUE(version.startsWith(u"Version: "_s + ProgramFileVersion() + u"  (DB "_s))
+        << version.toStdString();
     EXPECT_TRUE(components.contains(u"Firebird"_s));
 }
 
@@ -42,7 +43,7 @@ TEST(InfoText, MissingOrEmptyResources)
     ScopedModalPresenter presenter([&](QDialog &) { ++shown; });
     TfrmInfoText::ShowResource(QString());
     EXPECT_EQ(shown, 0);
-    TfrmInfoText::ShowResource(u"IDS_GIBT_ES_NICHT"_s);   // the window shows, the text stays empty
+    TfrmInfoText::ShowResource(u"IDS_GIBT_ES_NICHT"_s); // the window shows, the text stays empty
     EXPECT_EQ(shown, 1);
     std::unique_ptr<TfrmInfoText> form(TfrmCustomDialog::Create<TfrmInfoText>());
     form->LoadFromResource(u"IDS_GIBT_ES_NICHT"_s);

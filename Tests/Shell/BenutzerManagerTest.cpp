@@ -2,8 +2,8 @@
 
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
-#include "Platform/Rtl/Exception.h"
 #include "Models/u_BenutzerManager.h"
+#include "Platform/Rtl/Exception.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +21,7 @@ std::unique_ptr<TBenutzer> makeUser(const QString &rechtOID)
 }
 
 // The highest index of each of the ten groups.
-constexpr int LastIndex[10] = {4, 2, 6, 2, 5, 12, 10, 5, 6, 2};
+constexpr int LastIndex[10] = { 4, 2, 6, 2, 5, 12, 10, 5, 6, 2 };
 
 // Every right of the ten groups and the reserve groups as one text, for comparisons.
 void expectEveryRight(const TBenutzerManager &m, TAccessRight expected, bool webModulExcepted)
@@ -43,14 +43,15 @@ void expectEveryRight(const TBenutzerManager &m, TAccessRight expected, bool web
 
 TEST(AccessRights, TestsAndRefusal)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         TAccessRight right;
         bool none, readOnly, readWrite;
     } cases[] = {
-        {"none", arNone, true, false, false},
-        {"read", arRead, false, true, false},
-        {"read and write", arReadWrite, false, false, true},
+        { "none", arNone, true, false, false },
+        { "read", arRead, false, true, false },
+        { "read and write", arReadWrite, false, false, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +96,7 @@ TEST(BenutzerManager, AdministratorProfileGetsEveryRightButTheWebModulesWithoutT
     EXPECT_EQ(m.Anmeldename(), u"jweiss"_s);
     EXPECT_EQ(m.BenutzerOID(), u"00000000000000B1"_s);
     EXPECT_EQ(m.BenutzerrechtOID(), QString::fromLatin1(AdministratorRechtOID));
-    EXPECT_FALSE(m.LoggedIn());   // only the confirmation counts
+    EXPECT_FALSE(m.LoggedIn()); // only the confirmation counts
     m.SetLoggedIn(true);
     EXPECT_TRUE(m.LoggedIn());
 }
@@ -113,10 +114,11 @@ TEST(BenutzerManager, MasterAdministrator)
 
 TEST(BenutzerManager, LogoutClearsEverything)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         bool bySetLoggedIn;
-    } cases[] = {{"Logout", false}, {"SetLoggedIn(false)", true}};
+    } cases[] = { { "Logout", false }, { "SetLoggedIn(false)", true } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TBenutzerManager m;
@@ -159,7 +161,7 @@ TEST_F(BenutzerManagerDB, ProfileRightsAreReadForTheLogin)
     TRechte rechte;
     rechte.RechteStammdaten()->SetFahrlehrer(arRead);
     rechte.RechteHauptpunkte()->SetStatistik(arReadWrite);
-    rechte.RechteExtras()->SetWebModulVerwaltung(arReadWrite);   // a profile may grant it
+    rechte.RechteExtras()->SetWebModulVerwaltung(arReadWrite); // a profile may grant it
     saveProfile(rechte.GetAsEncodedString());
 
     TBenutzerManager m;
@@ -180,17 +182,18 @@ TEST_F(BenutzerManagerDB, ProfileRightsAreReadForTheLogin)
 
 TEST_F(BenutzerManagerDB, UnreadableProfilesGiveNoRights)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         bool saved;
         QString stream;
         QString rechtOID;
     } cases[] = {
-        {"no row", false, QString(), ProfilOID},
-        {"empty stream", true, QString(), ProfilOID},
-        {"damaged stream", true, u"VFBGMAAAAAAAAAAAAAAAAAAAAAAA"_s, ProfilOID},
-        {"not Base64 of a stream", true, u"%%%%"_s, ProfilOID},
-        {"malformed profile OID", false, QString(), u"ZU-KURZ"_s},
+        { "no row", false, QString(), ProfilOID },
+        { "empty stream", true, QString(), ProfilOID },
+        { "damaged stream", true, u"VFBGMAAAAAAAAAAAAAAAAAAAAAAA"_s, ProfilOID },
+        { "not Base64 of a stream", true, u"%%%%"_s, ProfilOID },
+        { "malformed profile OID", false, QString(), u"ZU-KURZ"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +205,7 @@ TEST_F(BenutzerManagerDB, UnreadableProfilesGiveNoRights)
         const auto user = makeUser(c.rechtOID);
         m.Login(user.get());
         expectEveryRight(m, arNone, false);
-        EXPECT_EQ(m.Anmeldename(), u"jweiss"_s);   // logged in, but can open nothing protected
+        EXPECT_EQ(m.Anmeldename(), u"jweiss"_s); // logged in, but can open nothing protected
     }
 }
 

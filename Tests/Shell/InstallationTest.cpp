@@ -32,10 +32,11 @@ TEST_F(InstallationDB, ANewInstallationGetsItsIdentityOnce)
 
 TEST_F(InstallationDB, LoadedIntoTheSettingsWithTheDigestOnly)
 {
-    Exec(u"insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, "
+    Exec(u"insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, "
+         u"INSTALLATIONSDATUM, "
          "MASTERPASSWORT) values (:P1, :P2, :P3, :P4, :P5, :P6)"_s,
-         {u"00000000000000A1"_s, u"00000000000000B2"_s, QString(100, u'Ü'), u"Fahrschule Weiß – Süd"_s,
-          u"2024-02-29 00:00:00"_s, QString()});
+        { u"00000000000000A1"_s, u"00000000000000B2"_s, QString(100, u'Ü'), u"Fahrschule Weiß – Süd"_s,
+            u"2024-02-29 00:00:00"_s, QString() });
     TInstallation installation;
     installation.Read();
     installation.SetMasterPasswort(u"Geheim123"_s);
@@ -52,15 +53,16 @@ TEST_F(InstallationDB, LoadedIntoTheSettingsWithTheDigestOnly)
     EXPECT_EQ(o.InstallationsDatum(), EncodeDate(2024, 2, 29));
     EXPECT_NE(o.MasterPasswort(), u"Geheim123"_s);
 
-    const struct {
+    const struct
+    {
         const char *name;
         QString typed;
         bool accepted;
     } cases[] = {
-        {"right", u"Geheim123"_s, true},
-        {"letter case counts", u"geheim123"_s, false},
-        {"empty", QString(), false},
-        {"the digest itself", o.MasterPasswort(), false},
+        { "right", u"Geheim123"_s, true },
+        { "letter case counts", u"geheim123"_s, false },
+        { "empty", QString(), false },
+        { "the digest itself", o.MasterPasswort(), false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,7 +34,7 @@ protected:
         inaktiv->Save();
         // the rights profile moved outside the program: the check value no longer fits
         Exec(u"update BENUTZER set BENUTZERRECHT_OID = :P1 where OID = '00000000000000A5'"_s,
-             {u"A1B2C3D4E5F6FFFF"_s});
+            { u"A1B2C3D4E5F6FFFF"_s });
         TRechte rechte;
         rechte.RechteStammdaten()->SetFahrlehrer(arRead);
         TBenutzerrecht profil;
@@ -69,8 +69,9 @@ TEST_F(LoginDialogDB, OffersTheActiveUsersAfterTheEmptyEntry)
     std::unique_ptr<TfrmLoginDialog> dialog(TBaseForm::Create<TfrmLoginDialog>());
     dialog->show();
     EXPECT_EQ(dialog->windowTitle(), u"Passwort Dialog"_s);
-    EXPECT_EQ(dialog->cbBenutzer->Items(), (QStringList{QString(), u"admin"_s, u"büro"_s, u"ohnepw"_s,
-                                                        u"ohnerecht"_s, u"verschoben"_s, u"alt"_s}));
+    EXPECT_EQ(dialog->cbBenutzer->Items(),
+        (QStringList {
+            QString(), u"admin"_s, u"büro"_s, u"ohnepw"_s, u"ohnerecht"_s, u"verschoben"_s, u"alt"_s }));
     EXPECT_EQ(dialog->cbBenutzer->ItemIndex(), 0);
     EXPECT_EQ(dialog->UserAt(0), nullptr);
 }
@@ -78,28 +79,30 @@ TEST_F(LoginDialogDB, OffersTheActiveUsersAfterTheEmptyEntry)
 TEST_F(LoginDialogDB, LoginCases)
 {
     const QString wrong = u"Falsches Passwort!"_s;
-    const struct {
+    const struct
+    {
         const char *name;
-        QString master;   // the installation's master password
-        QString user;     // empty: the master administrator's entry
+        QString master; // the installation's master password
+        QString user; // empty: the master administrator's entry
         QString typed;
         int result;
         QString message;
         QString loggedInAs;
     } cases[] = {
-        {"administrator profile", QString(), u"admin"_s, u"Start123"_s, mrOk, QString(), u"admin"_s},
-        {"wrong password", QString(), u"admin"_s, u"start123"_s, mrNone, wrong, QString()},
-        {"profile user", QString(), u"büro"_s, u"Büro!"_s, mrOk, QString(), u"büro"_s},
-        {"empty digest, empty password", QString(), u"ohnepw"_s, QString(), mrOk, QString(), u"ohnepw"_s},
-        {"empty digest, a password", QString(), u"ohnepw"_s, u"x"_s, mrNone, wrong, QString()},
-        {"no rights profile: the password is not tested", QString(), u"ohnerecht"_s, u"pw"_s, mrNone,
-         u"Kein gültiges Benutzerrecht vorhanden!\r\nDie Anmeldung wird abgebrochen..."_s, QString()},
-        {"record changed outside", QString(), u"verschoben"_s, u"pw"_s, mrNone,
-         u"Der Datensatz wurde manipuliert!\r\nDie Anmeldung wird abgebrochen..."_s, QString()},
-        {"no master password: empty input", QString(), QString(), QString(), mrNone, wrong, QString()},
-        {"no master password: any input", QString(), QString(), u"Start123"_s, mrNone, wrong, QString()},
-        {"master password", u"Meister#1"_s, QString(), u"Meister#1"_s, mrOk, QString(), u"Master-Admin"_s},
-        {"master password, wrong case", u"Meister#1"_s, QString(), u"meister#1"_s, mrNone, wrong, QString()},
+        { "administrator profile", QString(), u"admin"_s, u"Start123"_s, mrOk, QString(), u"admin"_s },
+        { "wrong password", QString(), u"admin"_s, u"start123"_s, mrNone, wrong, QString() },
+        { "profile user", QString(), u"büro"_s, u"Büro!"_s, mrOk, QString(), u"büro"_s },
+        { "empty digest, empty password", QString(), u"ohnepw"_s, QString(), mrOk, QString(), u"ohnepw"_s },
+        { "empty digest, a password", QString(), u"ohnepw"_s, u"x"_s, mrNone, wrong, QString() },
+        { "no rights profile: the password is not tested", QString(), u"ohnerecht"_s, u"pw"_s, mrNone,
+            u"Kein gültiges Benutzerrecht vorhanden!\r\nDie Anmeldung wird abgebrochen..."_s, QString() },
+        { "record changed outside", QString(), u"verschoben"_s, u"pw"_s, mrNone,
+            u"Der Datensatz wurde manipuliert!\r\nDie Anmeldung wird abgebrochen..."_s, QString() },
+        { "no master password: empty input", QString(), QString(), QString(), mrNone, wrong, QString() },
+        { "no master password: any input", QString(), QString(), u"Start123"_s, mrNone, wrong, QString() },
+        { "master password", u"Meister#1"_s, QString(), u"Meister#1"_s, mrOk, QString(), u"Master-Admin"_s },
+        { "master password, wrong case", u"Meister#1"_s, QString(), u"meister#1"_s, mrNone, wrong,
+            QString() },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +117,7 @@ TEST_F(LoginDialogDB, LoginCases)
         EXPECT_EQ(FormModalResult(dialog.get()), c.result);
         EXPECT_EQ(messages.Requests().isEmpty() ? QString() : messages.Requests().first().Text, c.message);
         EXPECT_EQ(BenutzerManager().Anmeldename(), c.loggedInAs);
-        EXPECT_FALSE(BenutzerManager().LoggedIn());   // the main window confirms
+        EXPECT_FALSE(BenutzerManager().LoggedIn()); // the main window confirms
     }
 }
 

@@ -15,7 +15,7 @@ struct TTestSteps
 {
     QStringList Trace;
     bool LoginOk = true;
-    TRechte *LoginRights = nullptr;   // nil: the master administrator
+    TRechte *LoginRights = nullptr; // nil: the master administrator
     bool BackupOk = true;
     bool BackupRaises = false;
     int Installed = 5;
@@ -90,14 +90,15 @@ class MainControllerDB : public DatabaseFixture
 {
 protected:
     TTestSettings Settings;
-    TTestClock Clock{Heute};
+    TTestClock Clock { Heute };
 };
 
 } // namespace
 
 TEST(MainController, Captions)
 {
-    EXPECT_EQ(TMainController::MainCaption(u"4.2.0"_s, u"Fahrschule Süd"_s), u" Lenzora 4.2  -  Fahrschule Süd"_s);
+    EXPECT_EQ(
+        TMainController::MainCaption(u"4.2.0"_s, u"Fahrschule Süd"_s), u" Lenzora 4.2  -  Fahrschule Süd"_s);
     EXPECT_EQ(TMainController::MainCaption(u"1.0.0"_s, QString()), u" Lenzora 1.0  -  "_s);
     EXPECT_EQ(TMainController::WorkingAreaCaption(false, false), u"Es ist kein Benutzer angemeldet..."_s);
     EXPECT_EQ(TMainController::WorkingAreaCaption(true, true), u"..."_s);
@@ -109,14 +110,15 @@ TEST(MainController, WholeDaysSinceADate)
     const TDateTime installiert = EncodeDate(2026, 1, 1);
     EXPECT_EQ(TMainController::DaysSince(Heute - 10.3, Heute, installiert), 10);
     EXPECT_EQ(TMainController::DaysSince(Heute - 0.5, Heute, installiert), 0);
-    EXPECT_EQ(TMainController::DaysSince(0, Heute, installiert), 70);   // never: since the installation
+    EXPECT_EQ(TMainController::DaysSince(0, Heute, installiert), 70); // never: since the installation
 }
 
 TEST_F(MainControllerDB, StartupScenarios)
 {
     TRechte ohneUebersicht;
     ohneUebersicht.RechteHauptpunkte()->SetAusbildung(arReadWrite);
-    const struct {
+    const struct
+    {
         const char *name;
         bool loginOk;
         TRechte *rights;
@@ -127,42 +129,62 @@ TEST_F(MainControllerDB, StartupScenarios)
         bool lastBackupSet;
         QStringList messages;
     } cases[] = {
-        {"login cancelled: nothing but the timer", false, nullptr, true, true, true, false, 9, mrYes,
-         {u"splash"_s, u"wizard"_s, u"login"_s, u"timer"_s}, false, {}},
-        {"administrator without settings opens the first module", true, nullptr, false, false, true, false, -1, mrYes,
-         {u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s}, false, {}},
-        {"no right for the first module: empty working area", true, &ohneUebersicht, false, false, true, false, -1,
-         mrYes, {u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"timer"_s}, false, {}},
-        {"backup after start written", true, nullptr, true, true, true, false, -1, mrYes,
-         {u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"backup"_s, u"first module"_s, u"timer"_s},
-         true, {}},
-        {"backup after start not written: no backup date", true, nullptr, true, true, false, false, -1, mrYes,
-         {u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"backup"_s, u"first module"_s, u"timer"_s},
-         false, {}},
-        {"backup after start fails: reported, start goes on", true, nullptr, true, true, true, true, -1, mrYes,
-         {u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"backup"_s, u"first module"_s, u"timer"_s},
-         false, {u"Kein gültiger Backup Dateiname!"_s}},
-        {"automatic backup without after-start", true, nullptr, true, false, true, false, -1, mrYes,
-         {u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s}, false, {}},
-        {"newer reports installed on Ja", true, nullptr, false, false, true, false, 7, mrYes,
-         {u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"import"_s, u"first module"_s, u"timer"_s},
-         false,
-         {u"Die installierte Version 5 der Standard-Berichte ist veraltet!\r\nEin Update auf Version 7 ist auf Ihrem "
-          "Computer vorhanden.\r\n\r\nWollen Sie die neue Version jetzt installieren?\r\nDieser Vorgang kann einige "
-          "Minuten dauern..."_s,
-          u"Das Update der Standard-Berichte auf Version 7 wurde durchgeführt."_s}},
-        {"newer reports refused", true, nullptr, false, false, true, false, 7, mrNo,
-         {u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s}, false,
-         {u"Die installierte Version 5 der Standard-Berichte ist veraltet!\r\nEin Update auf Version 7 ist auf Ihrem "
-          "Computer vorhanden.\r\n\r\nWollen Sie die neue Version jetzt installieren?\r\nDieser Vorgang kann einige "
-          "Minuten dauern..."_s}},
-        {"question closed without an answer: no import", true, nullptr, false, false, true, false, 7, mrCancel,
-         {u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s}, false,
-         {u"Die installierte Version 5 der Standard-Berichte ist veraltet!\r\nEin Update auf Version 7 ist auf Ihrem "
-          "Computer vorhanden.\r\n\r\nWollen Sie die neue Version jetzt installieren?\r\nDieser Vorgang kann einige "
-          "Minuten dauern..."_s}},
-        {"package not newer: nothing offered", true, nullptr, false, false, true, false, 5, mrYes,
-         {u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s}, false, {}},
+        { "login cancelled: nothing but the timer", false, nullptr, true, true, true, false, 9, mrYes,
+            { u"splash"_s, u"wizard"_s, u"login"_s, u"timer"_s }, false, {} },
+        { "administrator without settings opens the first module", true, nullptr, false, false, true, false,
+            -1, mrYes,
+            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s },
+            false, {} },
+        { "no right for the first module: empty working area", true, &ohneUebersicht, false, false, true,
+            false, -1, mrYes, { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"timer"_s }, false,
+            {} },
+        { "backup after start written", true, nullptr, true, true, true, false, -1, mrYes,
+            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"backup"_s, u"first module"_s,
+                u"timer"_s },
+            true, {} },
+        { "backup after start not written: no backup date", true, nullptr, true, true, false, false, -1,
+            mrYes,
+            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"backup"_s, u"first module"_s,
+                u"timer"_s },
+            false, {} },
+        { "backup after start fails: reported, start goes on", true, nullptr, true, true, true, true, -1,
+            mrYes,
+            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"backup"_s, u"first module"_s,
+                u"timer"_s },
+            false, { u"Kein gültiger Backup Dateiname!"_s } },
+        { "automatic backup without after-start", true, nullptr, true, false, true, false, -1, mrYes,
+            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s },
+            false, {} },
+        { "newer reports installed on Ja", true, nullptr, false, false, true, false, 7, mrYes,
+            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"import"_s, u"first module"_s,
+                u"timer"_s },
+            false,
+            { u"Die installierte Version 5 der Standard-Berichte ist veraltet!\r\nEin Update auf Version 7 "
+              u"ist auf Ihrem "
+              "Computer vorhanden.\r\n\r\nWollen Sie die neue Version jetzt installieren?\r\nDieser Vorgang "
+              "kann einige "
+              "Minuten dauern..."_s,
+                u"Das Update der Standard-Berichte auf Version 7 wurde durchgeführt."_s } },
+        { "newer reports refused", true, nullptr, false, false, true, false, 7, mrNo,
+            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s },
+            false,
+            { u"Die installierte Version 5 der Standard-Berichte ist veraltet!\r\nEin Update auf Version 7 "
+              u"ist auf Ihrem "
+              "Computer vorhanden.\r\n\r\nWollen Sie die neue Version jetzt installieren?\r\nDieser Vorgang "
+              "kann einige "
+              "Minuten dauern..."_s } },
+        { "question closed without an answer: no import", true, nullptr, false, false, true, false, 7,
+            mrCancel,
+            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s },
+            false,
+            { u"Die installierte Version 5 der Standard-Berichte ist veraltet!\r\nEin Update auf Version 7 "
+              u"ist auf Ihrem "
+              "Computer vorhanden.\r\n\r\nWollen Sie die neue Version jetzt installieren?\r\nDieser Vorgang "
+              "kann einige "
+              "Minuten dauern..."_s } },
+        { "package not newer: nothing offered", true, nullptr, false, false, true, false, 5, mrYes,
+            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s },
+            false, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +200,7 @@ TEST_F(MainControllerDB, StartupScenarios)
         steps.BackupOk = c.backupOk;
         steps.BackupRaises = c.backupRaises;
         steps.Available = c.available;
-        ScopedMessagePresenter messages(TAnswers{{{u"Die installierte Version"_s, c.reportAnswer}}});
+        ScopedMessagePresenter messages(TAnswers { { { u"Die installierte Version"_s, c.reportAnswer } } });
         TMainController controller(steps.Make());
         controller.Startup();
         EXPECT_EQ(steps.Trace, c.trace);
@@ -190,15 +212,16 @@ TEST_F(MainControllerDB, StartupScenarios)
 
 TEST_F(MainControllerDB, UpdateReminderRunsWhenItsIntervalHasPassed)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         bool reminding;
         TDateTime lastRemind;
         bool started;
     } cases[] = {
-        {"due", true, DateOf(Heute) - 15, true},
-        {"on the last day of the interval", true, DateOf(Heute) - 14, false},
-        {"switched off", false, DateOf(Heute) - 100, false},
+        { "due", true, DateOf(Heute) - 15, true },
+        { "on the last day of the interval", true, DateOf(Heute) - 14, false },
+        { "switched off", false, DateOf(Heute) - 100, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +231,7 @@ TEST_F(MainControllerDB, UpdateReminderRunsWhenItsIntervalHasPassed)
         web->SetNewLzrModulsLastRemindDate(c.lastRemind);
         TTestSteps steps;
         steps.LoginOk = false;
-        ScopedMessagePresenter messages(TAnswers{});
+        ScopedMessagePresenter messages(TAnswers {});
         TMainController controller(steps.Make());
         controller.Startup();
         EXPECT_EQ(steps.Trace.contains(u"update check"_s), c.started);
@@ -220,16 +243,18 @@ TEST_F(MainControllerDB, CloseScenarios)
 {
     TRechte lesen;
     lesen.RechteDatei()->SetBackupVerwaltung(arRead);
-    const QString backupReminder10 =
-        u"Das letzte Datenbank Backup liegt schon 10 Tage zurück.\r\n\r\nWollen Sie jetzt das Backup starten?\r\n"_s;
-    const QString externalAsk = u"Die letzte externe Sicherung einer Backup-Datei liegt schon 20 Tage zurück.\r\n\r\n"
-                                "Wollen Sie jetzt die Backup-Verwaltung starten?\r\n"_s;
-    const QString externalTell =
-        u"Die letzte externe Sicherung einer Backup-Datei liegt schon 20 Tage zurück.\r\n"
-        "Sie haben kein ausreichendes Benutzerrecht um die Backup-Verwaltung zu starten.\r\n\r\n"
-        "Bitte informieren Sie einen Benutzer, der die externe Sicherung vornehmen kann.\r\n"_s;
+    const QString backupReminder10
+        = u"Das letzte Datenbank Backup liegt schon 10 Tage zurück.\r\n\r\nWollen Sie jetzt das Backup starten?\r\n"_s;
+    const QString externalAsk
+        = u"Die letzte externe Sicherung einer Backup-Datei liegt schon 20 Tage zurück.\r\n\r\n"
+          "Wollen Sie jetzt die Backup-Verwaltung starten?\r\n"_s;
+    const QString externalTell
+        = u"Die letzte externe Sicherung einer Backup-Datei liegt schon 20 Tage zurück.\r\n"
+          "Sie haben kein ausreichendes Benutzerrecht um die Backup-Verwaltung zu starten.\r\n\r\n"
+          "Bitte informieren Sie einen Benutzer, der die externe Sicherung vornehmen kann.\r\n"_s;
     const QString leave = u"Sind Sie sicher, dass Sie Lenzora verlassen wollen?"_s;
-    const struct {
+    const struct
+    {
         const char *name;
         bool withoutAsking, askSetting;
         int leaveAnswer;
@@ -238,41 +263,41 @@ TEST_F(MainControllerDB, CloseScenarios)
         TDateTime lastBackup;
         int backupAnswer;
         bool external;
-        TRechte *rights;   // nil: all rights
+        TRechte *rights; // nil: all rights
         int externalAnswer;
         bool canClose;
         QStringList trace;
         QStringList messages;
         bool lastBackupSet;
     } cases[] = {
-        {"question off: nothing asked", false, false, mrYes, false, true, false, 0, mrNo, false, nullptr, mrNo, true,
-         {}, {}, false},
-        {"question answered No keeps the program", false, true, mrNo, true, true, true, Heute - 10.2, mrYes, true,
-         nullptr, mrYes, false, {}, {leave}, false},
-        {"question answered Ja", false, true, mrYes, false, true, false, 0, mrNo, false, nullptr, mrNo, true, {},
-         {leave}, false},
-        {"menu Beenden never asks", true, true, mrNo, false, true, false, 0, mrNo, false, nullptr, mrNo, true, {}, {},
-         false},
-        {"backup before close written", true, true, mrNo, true, true, false, 0, mrNo, false, nullptr, mrNo, true,
-         {u"backup"_s}, {}, true},
-        {"backup before close not written", true, true, mrNo, true, false, false, 0, mrNo, false, nullptr, mrNo, true,
-         {u"backup"_s}, {}, false},
-        {"reminder counts whole days; Ja backs up", true, true, mrNo, false, true, true, Heute - 10.2, mrYes, false,
-         nullptr, mrNo, true, {u"backup"_s}, {backupReminder10}, true},
-        {"reminder answered No", true, true, mrNo, false, true, true, Heute - 10.2, mrNo, false, nullptr, mrNo, true,
-         {}, {backupReminder10}, false},
-        {"reminder not yet due", true, true, mrNo, false, true, true, Heute - 6.9, mrYes, false, nullptr, mrNo, true,
-         {}, {}, false},
-        {"never backed up: counted from the installation", true, true, mrNo, false, true, true, 0, mrNo, false,
-         nullptr, mrNo, true, {},
-         {u"Das letzte Datenbank Backup liegt schon 70 Tage zurück.\r\n\r\nWollen Sie jetzt das Backup starten?\r\n"_s},
-         false},
-        {"external copy: Ja keeps the program open", true, true, mrNo, false, true, false, 0, mrNo, true, nullptr,
-         mrYes, false, {u"post backup store"_s}, {externalAsk}, false},
-        {"external copy: No closes", true, true, mrNo, false, true, false, 0, mrNo, true, nullptr, mrNo, true, {},
-         {externalAsk}, false},
-        {"external copy without the right: told, closes", true, true, mrNo, false, true, false, 0, mrNo, true, &lesen,
-         mrYes, true, {}, {externalTell}, false},
+        { "question off: nothing asked", false, false, mrYes, false, true, false, 0, mrNo, false, nullptr,
+            mrNo, true, {}, {}, false },
+        { "question answered No keeps the program", false, true, mrNo, true, true, true, Heute - 10.2, mrYes,
+            true, nullptr, mrYes, false, {}, { leave }, false },
+        { "question answered Ja", false, true, mrYes, false, true, false, 0, mrNo, false, nullptr, mrNo, true,
+            {}, { leave }, false },
+        { "menu Beenden never asks", true, true, mrNo, false, true, false, 0, mrNo, false, nullptr, mrNo,
+            true, {}, {}, false },
+        { "backup before close written", true, true, mrNo, true, true, false, 0, mrNo, false, nullptr, mrNo,
+            true, { u"backup"_s }, {}, true },
+        { "backup before close not written", true, true, mrNo, true, false, false, 0, mrNo, false, nullptr,
+            mrNo, true, { u"backup"_s }, {}, false },
+        { "reminder counts whole days; Ja backs up", true, true, mrNo, false, true, true, Heute - 10.2, mrYes,
+            false, nullptr, mrNo, true, { u"backup"_s }, { backupReminder10 }, true },
+        { "reminder answered No", true, true, mrNo, false, true, true, Heute - 10.2, mrNo, false, nullptr,
+            mrNo, true, {}, { backupReminder10 }, false },
+        { "reminder not yet due", true, true, mrNo, false, true, true, Heute - 6.9, mrYes, false, nullptr,
+            mrNo, true, {}, {}, false },
+        { "never backed up: counted from the installation", true, true, mrNo, false, true, true, 0, mrNo,
+            false, nullptr, mrNo, true, {},
+            { u"Das letzte Datenbank Backup liegt schon 70 Tage zurück.\r\n\r\nWollen Sie jetzt das Backup starten?\r\n"_s },
+            false },
+        { "external copy: Ja keeps the program open", true, true, mrNo, false, true, false, 0, mrNo, true,
+            nullptr, mrYes, false, { u"post backup store"_s }, { externalAsk }, false },
+        { "external copy: No closes", true, true, mrNo, false, true, false, 0, mrNo, true, nullptr, mrNo,
+            true, {}, { externalAsk }, false },
+        { "external copy without the right: told, closes", true, true, mrNo, false, true, false, 0, mrNo,
+            true, &lesen, mrYes, true, {}, { externalTell }, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,9 +315,9 @@ TEST_F(MainControllerDB, CloseScenarios)
         backup->SetBackupLastExternalStoreDate(Heute - 20.5);
         TTestSteps steps;
         steps.BackupOk = c.backupOk;
-        ScopedMessagePresenter messages(TAnswers{{{u"Sind Sie sicher"_s, c.leaveAnswer},
-                                                  {u"Das letzte Datenbank Backup"_s, c.backupAnswer},
-                                                  {u"Die letzte externe Sicherung"_s, c.externalAnswer}}});
+        ScopedMessagePresenter messages(TAnswers {
+            { { u"Sind Sie sicher"_s, c.leaveAnswer }, { u"Das letzte Datenbank Backup"_s, c.backupAnswer },
+                { u"Die letzte externe Sicherung"_s, c.externalAnswer } } });
         TMainController controller(steps.Make());
         EXPECT_EQ(controller.CloseQuery(c.withoutAsking), c.canClose);
         EXPECT_EQ(steps.Trace, c.trace);
@@ -310,31 +335,33 @@ TEST_F(MainControllerDB, FailedBackupBeforeCloseDoesNotKeepTheProgramOpen)
     GetOptions().DatenBackup()->SetBackupReminding(false);
     TTestSteps steps;
     steps.BackupRaises = true;
-    ScopedMessagePresenter messages(TAnswers{});
+    ScopedMessagePresenter messages(TAnswers {});
     TMainController controller(steps.Make());
     EXPECT_TRUE(controller.CloseQuery(false));
-    EXPECT_EQ(texts(messages), QStringList{u"Kein gültiger Backup Dateiname!"_s});
+    EXPECT_EQ(texts(messages), QStringList { u"Kein gültiger Backup Dateiname!"_s });
 }
 
 TEST_F(MainControllerDB, BackupStoreAfterTheReminder)
 {
     TRechte lesen;
     lesen.RechteDatei()->SetBackupVerwaltung(arRead);
-    const struct {
+    const struct
+    {
         const char *name;
         TRechte *rights;
         int answer;
         QStringList trace;
     } cases[] = {
-        {"copy, then end", nullptr, mrYes, {u"backup store dialog"_s, u"terminate"_s}},
-        {"copy, keep running", nullptr, mrNo, {u"backup store dialog"_s}},
-        {"right lost meanwhile", &lesen, mrYes, {}},
+        { "copy, then end", nullptr, mrYes, { u"backup store dialog"_s, u"terminate"_s } },
+        { "copy, keep running", nullptr, mrNo, { u"backup store dialog"_s } },
+        { "right lost meanwhile", &lesen, mrYes, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LoginAs(c.rights);
         TTestSteps steps;
-        ScopedMessagePresenter messages(TAnswers{{{u"Wollen Sie das Programm Lenzora jetzt beenden?"_s, c.answer}}});
+        ScopedMessagePresenter messages(
+            TAnswers { { { u"Wollen Sie das Programm Lenzora jetzt beenden?"_s, c.answer } } });
         TMainController controller(steps.Make());
         controller.BackupStore();
         EXPECT_EQ(steps.Trace, c.trace);
@@ -357,8 +384,8 @@ TEST_F(MainControllerDB, LogoutAsksAndClosesTheModules)
     controller.LogInOut();
     EXPECT_FALSE(BenutzerManager().LoggedIn());
     EXPECT_TRUE(BenutzerManager().Anmeldename().isEmpty());
-    EXPECT_EQ(steps.Trace, (QStringList{u"login changed"_s, u"close modules"_s}));
-    EXPECT_EQ(texts(messages), QStringList{u"Wollen Sie sich wirklich abmelden?"_s});
+    EXPECT_EQ(steps.Trace, (QStringList { u"login changed"_s, u"close modules"_s }));
+    EXPECT_EQ(texts(messages), QStringList { u"Wollen Sie sich wirklich abmelden?"_s });
 }
 
 TEST(MainController, NewVersionNoticeIsPostedOnce)
@@ -372,11 +399,11 @@ TEST(MainController, NewVersionNoticeIsPostedOnce)
     EXPECT_EQ(controller.NewVersionFound(), 0);
     EXPECT_TRUE(controller.MessagePending());
     controller.SetNewVersionFound(1);
-    controller.TimerTick();   // a notice is still pending
-    EXPECT_EQ(steps.Trace, QStringList{u"post new version"_s});
+    controller.TimerTick(); // a notice is still pending
+    EXPECT_EQ(steps.Trace, QStringList { u"post new version"_s });
     controller.NewVersionMessage();
     EXPECT_FALSE(controller.MessagePending());
     controller.TimerTick();
-    EXPECT_EQ(steps.Trace,
-              (QStringList{u"post new version"_s, u"new version notice"_s, u"post new version"_s}));
+    EXPECT_EQ(
+        steps.Trace, (QStringList { u"post new version"_s, u"new version notice"_s, u"post new version"_s }));
 }

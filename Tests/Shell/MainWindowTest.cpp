@@ -1,12 +1,12 @@
 #include "ShellTestSupport.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Gui/frm_CustomMainModule.h"
 #include "Gui/frm_Main.h"
 #include "Gui/u_ShellFunctions.h"
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Widgets/Forms.h"
-#include "DataModules/dm_DataBase.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QAction>
@@ -34,52 +34,57 @@ struct TTestMenuRow
 using TE = TTestEnable;
 using TR = TTestRO;
 const TTestMenuRow MenuRows[] = {
-    {"btnDatei_Backup", 1, 0, TE::ReadWrite, u"TfrmIBBackup", TR::FromRight},
-    {"btnDatei_Backupverwaltung", 1, 1, TE::ReadWrite, u"TfrmDBBackupverwaltung", TR::FromRight},
-    {"btnDatei_Export", 1, 3, TE::ReadWrite, u"TfrmDBExport", TR::FromRight},
-    {"btnDatei_Import", 1, 4, TE::ReadWrite, u"TfrmDBImport", TR::FromRight},
-    {"btnFahrschueler_Theorieunterricht", 2, 0, TE::NotNone, u"TfrmTheorieunterrichtList", TR::FromRight},
-    {"btnFahrschueler_Pruefungstermine", 2, 1, TE::NotNone, u"TfrmPruefungsterminList", TR::FromRight},
-    {"btnFahrschueler_Landratsamtsantraege", 2, 2, TE::NotNone, u"TfrmLandratsamtsantragList", TR::FromRight},
-    {"btnStammdaten_Fahrlehrer", 3, 3, TE::NotNone, u"TfrmFahrlehrerList", TR::FromRight},
-    {"btnStammdaten_Fahrzeuge", 3, 4, TE::NotNone, u"TfrmFahrzeugList", TR::FromRight},
-    {"btnStammdaten_Fahrschueler", 3, 2, TE::NotNone, u"TfrmFahrschuelerList", TR::FromRight},
-    {"btnStammdaten_Fahrschulen", 3, 1, TE::NotNone, u"TfrmFahrschuleList", TR::FromRight},
-    {"btnStammdaten_Fahrpruefer", 3, 5, TE::NotNone, u"TfrmFahrprueferList", TR::FromRight},
-    {"btnStammdaten_Theoriethemen", 3, 6, TE::NotNone, u"TfrmTheoriethemaList", TR::FromRight},
-    {"btnStammdaten_NeueAusbildung", 3, 0, TE::ReadWrite, u"TfrmAusbildung", TR::FromRight},
-    {"btnLeitfaden_Vorlage", 4, 1, TE::NotNone, u"TfrmLeitfadenVorlageList", TR::FromRight},
-    {"btnLeitfaden_Formular", 4, 0, TE::NotNone, u"TfrmLeitfadenSelection", TR::Always},
-    {"btnTagesplan_Fahrlehrer", 5, 0, TE::NotNone, u"TfrmTPlanFahrlehrer", TR::FromRight},
-    {"btnWochenplan_Fahrlehrer", 5, 2, TE::NotNone, u"TfrmWPlanFahrlehrer", TR::FromRight},
-    {"btnPlanung_FahrstundeOffenList", 5, 4, TE::NotNone, u"TfrmPlanFahrstundeOffenList", TR::FromRight},
-    {"btnPlanung_FahrstundeBuchenList", 5, 4, TE::NotNone, u"TfrmPlanFahrstundeBuchenList", TR::FromRight},
-    {"btnPlanung_Tagesnachweis", 5, 5, TE::NotNone, u"TfrmTagesnachweisList", TR::FromRight},
-    {"btnBericht_AusbildungList", 6, 0, TE::NotNone, u"TfrmDruckAusbildungList", TR::Never},
-    {"btnBericht_BescheinigungMofa", 6, 1, TE::NotNone, u"TfrmDruckABBescheinigungMofa", TR::Never},
-    {"btnBericht_BescheinigungPraxis", 6, 2, TE::NotNone, u"TfrmDruckABBescheinigungPraxis", TR::Never},
-    {"btnBericht_BescheinigungPraxisBus", 6, 3, TE::NotNone, u"TfrmDruckABBescheinigungPraxisBus", TR::Never},
-    {"btnBericht_BescheinigungTheorie", 6, 4, TE::NotNone, u"TfrmDruckABBescheinigungTheorie", TR::Never},
-    {"btnBericht_BescheinigungKompakt", 6, 5, TE::NotNone, u"TfrmDruckABBescheinigungKompakt", TR::Never},
-    {"btnBericht_TeilnahmebescheinigungFSB96", 6, 6, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungFSB96", TR::Never},
-    {"btnBericht_TeilnahmebescheinigungFSB196", 6, 7, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungFSB196",
-     TR::Never},
-    {"btnBericht_TeilnahmebescheinigungFSB197", 6, 12, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungFSB197",
-     TR::Never},
-    {"btnBericht_TeilnahmebescheinigungLSM", 6, 8, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungLSM", TR::Never},
-    {"btnBericht_TeilnahmebescheinigungEH", 6, 9, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungEH", TR::Never},
-    {"btnBericht_Ausbildungsnachweis", 6, 10, TE::NotNone, u"TfrmDruckAusbildungsnachweis", TR::Never},
-    {"btnBericht_Bestaetigung", 6, 11, TE::NotNone, u"TfrmDruckBestaetigung", TR::Never},
-    {"btnExtras_Benutzerverwaltung", 7, 0, TE::NotNone, u"TfrmBerechtigung", TR::FromRight},
-    {"btnExtras_Preisverwaltung", 7, 3, TE::NotNone, u"TfrmPreislisteList", TR::FromRight},
-    {"btnExtras_ZusatzkostenList", 7, 4, TE::NotNone, u"TfrmZusatzkostenList", TR::FromRight},
-    {"btnExtras_Lookupverwaltung", 7, 2, TE::NotNone, u"TfrmLookupManager", TR::FromRight},
-    {"btnExtras_KontoList", 7, 5, TE::NotNone, u"TfrmKontoList", TR::FromRight},
-    {"btnExtras_BuchkontoList", 7, 6, TE::NotNone, u"TfrmBuchkontoList", TR::FromRight},
-    {"btnExtras_MandantList", 7, 7, TE::NotNone, u"TfrmMandantList", TR::FromRight},
-    {"btnExtras_AusbildungsartList", 7, 8, TE::NotNone, u"TfrmAusbildungsartList", TR::FromRight},
-    {"btnExtras_Druckeinstellungen", 7, 9, TE::NotNone, u"TfrmDruckausrichtungList", TR::FromRight},
-    {"btnExtras_Einstellungen", 7, 10, TE::NotNone, u"TfrmEinstellungen", TR::FromRight},
+    { "btnDatei_Backup", 1, 0, TE::ReadWrite, u"TfrmIBBackup", TR::FromRight },
+    { "btnDatei_Backupverwaltung", 1, 1, TE::ReadWrite, u"TfrmDBBackupverwaltung", TR::FromRight },
+    { "btnDatei_Export", 1, 3, TE::ReadWrite, u"TfrmDBExport", TR::FromRight },
+    { "btnDatei_Import", 1, 4, TE::ReadWrite, u"TfrmDBImport", TR::FromRight },
+    { "btnFahrschueler_Theorieunterricht", 2, 0, TE::NotNone, u"TfrmTheorieunterrichtList", TR::FromRight },
+    { "btnFahrschueler_Pruefungstermine", 2, 1, TE::NotNone, u"TfrmPruefungsterminList", TR::FromRight },
+    { "btnFahrschueler_Landratsamtsantraege", 2, 2, TE::NotNone, u"TfrmLandratsamtsantragList",
+        TR::FromRight },
+    { "btnStammdaten_Fahrlehrer", 3, 3, TE::NotNone, u"TfrmFahrlehrerList", TR::FromRight },
+    { "btnStammdaten_Fahrzeuge", 3, 4, TE::NotNone, u"TfrmFahrzeugList", TR::FromRight },
+    { "btnStammdaten_Fahrschueler", 3, 2, TE::NotNone, u"TfrmFahrschuelerList", TR::FromRight },
+    { "btnStammdaten_Fahrschulen", 3, 1, TE::NotNone, u"TfrmFahrschuleList", TR::FromRight },
+    { "btnStammdaten_Fahrpruefer", 3, 5, TE::NotNone, u"TfrmFahrprueferList", TR::FromRight },
+    { "btnStammdaten_Theoriethemen", 3, 6, TE::NotNone, u"TfrmTheoriethemaList", TR::FromRight },
+    { "btnStammdaten_NeueAusbildung", 3, 0, TE::ReadWrite, u"TfrmAusbildung", TR::FromRight },
+    { "btnLeitfaden_Vorlage", 4, 1, TE::NotNone, u"TfrmLeitfadenVorlageList", TR::FromRight },
+    { "btnLeitfaden_Formular", 4, 0, TE::NotNone, u"TfrmLeitfadenSelection", TR::Always },
+    { "btnTagesplan_Fahrlehrer", 5, 0, TE::NotNone, u"TfrmTPlanFahrlehrer", TR::FromRight },
+    { "btnWochenplan_Fahrlehrer", 5, 2, TE::NotNone, u"TfrmWPlanFahrlehrer", TR::FromRight },
+    { "btnPlanung_FahrstundeOffenList", 5, 4, TE::NotNone, u"TfrmPlanFahrstundeOffenList", TR::FromRight },
+    { "btnPlanung_FahrstundeBuchenList", 5, 4, TE::NotNone, u"TfrmPlanFahrstundeBuchenList", TR::FromRight },
+    { "btnPlanung_Tagesnachweis", 5, 5, TE::NotNone, u"TfrmTagesnachweisList", TR::FromRight },
+    { "btnBericht_AusbildungList", 6, 0, TE::NotNone, u"TfrmDruckAusbildungList", TR::Never },
+    { "btnBericht_BescheinigungMofa", 6, 1, TE::NotNone, u"TfrmDruckABBescheinigungMofa", TR::Never },
+    { "btnBericht_BescheinigungPraxis", 6, 2, TE::NotNone, u"TfrmDruckABBescheinigungPraxis", TR::Never },
+    { "btnBericht_BescheinigungPraxisBus", 6, 3, TE::NotNone, u"TfrmDruckABBescheinigungPraxisBus",
+        TR::Never },
+    { "btnBericht_BescheinigungTheorie", 6, 4, TE::NotNone, u"TfrmDruckABBescheinigungTheorie", TR::Never },
+    { "btnBericht_BescheinigungKompakt", 6, 5, TE::NotNone, u"TfrmDruckABBescheinigungKompakt", TR::Never },
+    { "btnBericht_TeilnahmebescheinigungFSB96", 6, 6, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungFSB96",
+        TR::Never },
+    { "btnBericht_TeilnahmebescheinigungFSB196", 6, 7, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungFSB196",
+        TR::Never },
+    { "btnBericht_TeilnahmebescheinigungFSB197", 6, 12, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungFSB197",
+        TR::Never },
+    { "btnBericht_TeilnahmebescheinigungLSM", 6, 8, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungLSM",
+        TR::Never },
+    { "btnBericht_TeilnahmebescheinigungEH", 6, 9, TE::NotNone, u"TfrmDruckTeilnahmebescheinigungEH",
+        TR::Never },
+    { "btnBericht_Ausbildungsnachweis", 6, 10, TE::NotNone, u"TfrmDruckAusbildungsnachweis", TR::Never },
+    { "btnBericht_Bestaetigung", 6, 11, TE::NotNone, u"TfrmDruckBestaetigung", TR::Never },
+    { "btnExtras_Benutzerverwaltung", 7, 0, TE::NotNone, u"TfrmBerechtigung", TR::FromRight },
+    { "btnExtras_Preisverwaltung", 7, 3, TE::NotNone, u"TfrmPreislisteList", TR::FromRight },
+    { "btnExtras_ZusatzkostenList", 7, 4, TE::NotNone, u"TfrmZusatzkostenList", TR::FromRight },
+    { "btnExtras_Lookupverwaltung", 7, 2, TE::NotNone, u"TfrmLookupManager", TR::FromRight },
+    { "btnExtras_KontoList", 7, 5, TE::NotNone, u"TfrmKontoList", TR::FromRight },
+    { "btnExtras_BuchkontoList", 7, 6, TE::NotNone, u"TfrmBuchkontoList", TR::FromRight },
+    { "btnExtras_MandantList", 7, 7, TE::NotNone, u"TfrmMandantList", TR::FromRight },
+    { "btnExtras_AusbildungsartList", 7, 8, TE::NotNone, u"TfrmAusbildungsartList", TR::FromRight },
+    { "btnExtras_Druckeinstellungen", 7, 9, TE::NotNone, u"TfrmDruckausrichtungList", TR::FromRight },
+    { "btnExtras_Einstellungen", 7, 10, TE::NotNone, u"TfrmEinstellungen", TR::FromRight },
 };
 
 // Records what a menu click opened.
@@ -144,10 +149,11 @@ TEST(MainMenu, MenusInTheirOrder)
     QStringList titles;
     for (QAction *a : form.menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{u"&Datei"_s, u"&Fahrschüler"_s, u"&Stammdaten"_s, u"&Leitfaden"_s, u"&Planung"_s,
-                                   u"&Berichte"_s, u"E&xtras"_s, u"&Hilfe"_s}));
+    EXPECT_EQ(titles,
+        (QStringList { u"&Datei"_s, u"&Fahrschüler"_s, u"&Stammdaten"_s, u"&Leitfaden"_s, u"&Planung"_s,
+            u"&Berichte"_s, u"E&xtras"_s, u"&Hilfe"_s }));
     EXPECT_EQ(form.MenuAction(u"btnBericht_BescheinigungKompakt"_s)->toolTip(),
-              u"Ausbildungsbescheinigung Kompaktausbildung"_s);
+        u"Ausbildungsbescheinigung Kompaktausbildung"_s);
     EXPECT_EQ(form.MenuAction(u"btnStammdaten_Fahrlehrer"_s)->toolTip(), u"Fahrlehrer"_s);
     EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Neu anmelden..."_s);
 }
@@ -160,7 +166,7 @@ TEST_F(MainWindowDB, EveryMenuItemFollowsItsRight)
     // The default guide is set, so that the standard guide follows its right alone here.
     GetOptions().SetDefaultLeitfaden(u"A1B2C3D4E5F6AAAA"_s);
     for (const TTestMenuRow &row : MenuRows) {
-        for (TAccessRight level : {arNone, arRead, arReadWrite}) {
+        for (TAccessRight level : { arNone, arRead, arReadWrite }) {
             SCOPED_TRACE(std::string(row.Component) + " level " + std::to_string(level));
             TRechte rechte;
             rechte.Gruppe(row.Gruppe)->SetAccessRight(row.Index, level);
@@ -181,12 +187,13 @@ TEST_F(MainWindowDB, EveryMenuItemFollowsItsRight)
             ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
             form.ClickMenuItem(QString::fromLatin1(row.Component));
             if (!enabled) {
-                EXPECT_EQ(opened.Count, 0);   // a user without the right cannot open it
+                EXPECT_EQ(opened.Count, 0); // a user without the right cannot open it
                 EXPECT_TRUE(texts(messages).contains(u"Kein ausreichendes Benutzerrecht!"_s));
                 continue;
             }
             EXPECT_EQ(opened.Count, 1);
-            const bool readOnly = row.ReadOnly == TR::Always || (row.ReadOnly == TR::FromRight && level == arRead);
+            const bool readOnly
+                = row.ReadOnly == TR::Always || (row.ReadOnly == TR::FromRight && level == arRead);
             EXPECT_EQ(opened.ReadOnly, readOnly);
         }
     }
@@ -195,10 +202,11 @@ TEST_F(MainWindowDB, EveryMenuItemFollowsItsRight)
 TEST_F(MainWindowDB, ItemsWithoutARight)
 {
     TfrmMain form;
-    const struct {
+    const struct
+    {
         const char *name;
         bool admin;
-    } cases[] = {{"nobody logged in", false}, {"master administrator", true}};
+    } cases[] = { { "nobody logged in", false }, { "master administrator", true } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         BenutzerManager().Logout();
@@ -208,15 +216,16 @@ TEST_F(MainWindowDB, ItemsWithoutARight)
         }
         GetOptions().SetDefaultLeitfaden(QString());
         form.UpdateActions();
-        for (const char *always : {"btnDatei_LogInOut", "btnDatei_Terminate", "btnHilfe_Hilfe", "btnHilfe_Direkt",
-                                   "btnHilfe_Homepage", "btnHilfe_FehlerSenden", "btnHilfe_CheckNewLzrModulsAvailable",
-                                   "btnHilfe_Info"})
+        for (const char *always : { "btnDatei_LogInOut", "btnDatei_Terminate", "btnHilfe_Hilfe",
+                 "btnHilfe_Direkt", "btnHilfe_Homepage", "btnHilfe_FehlerSenden",
+                 "btnHilfe_CheckNewLzrModulsAvailable", "btnHilfe_Info" })
             EXPECT_TRUE(form.MenuAction(QString::fromLatin1(always))->isEnabled()) << always;
         EXPECT_FALSE(form.MenuAction(u"btnExtras_WebModulverwaltung"_s)->isEnabled());
         // no default guide: disabled even for the administrator
         EXPECT_FALSE(form.MenuAction(u"btnLeitfaden_Standard"_s)->isEnabled());
         EXPECT_EQ(form.MenuAction(u"btnStammdaten_Fahrlehrer"_s)->isEnabled(), c.admin);
-        EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), c.admin ? u"Abmelden..."_s : u"Neu anmelden..."_s);
+        EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(),
+            c.admin ? u"Abmelden..."_s : u"Neu anmelden..."_s);
     }
 }
 
@@ -228,8 +237,9 @@ TEST_F(MainWindowDB, FunctionsNotBuiltYetSayItAndReportNoSuccess)
     form.UpdateActions();
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     form.ClickMenuItem(u"btnStammdaten_Fahrlehrer"_s);
-    form.ClickMenuItem(u"btnDatei_Import"_s);   // nothing closed, nothing asked
-    EXPECT_EQ(texts(messages), (QStringList{QString::fromUtf16(MsgNotAvailable), QString::fromUtf16(MsgNotAvailable)}));
+    form.ClickMenuItem(u"btnDatei_Import"_s); // nothing closed, nothing asked
+    EXPECT_EQ(texts(messages),
+        (QStringList { QString::fromUtf16(MsgNotAvailable), QString::fromUtf16(MsgNotAvailable) }));
     EXPECT_FALSE(IsShellFunctionAvailable(u"TBackupManager"_s));
     EXPECT_TRUE(IsShellFunctionAvailable(u"TfrmAbout"_s));
 }
@@ -246,11 +256,12 @@ TEST_F(MainWindowDB, HomepageAndMailFailuresAreReported)
     form.ClickMenuItem(u"btnHilfe_Homepage"_s);
     form.ClickMenuItem(u"btnHilfe_FehlerSenden"_s);
     SetUrlOpener({});
-    EXPECT_EQ(urls, (QStringList{ProduktHomepage(), u"mailto:"_s + SupportMailAdresse()}));
+    EXPECT_EQ(urls, (QStringList { ProduktHomepage(), u"mailto:"_s + SupportMailAdresse() }));
     EXPECT_EQ(texts(messages),
-              (QStringList{ProduktHomepage() + u" kann nicht ausgeführt werden!\r\nKein Internet-Browser gefunden!"_s,
-                           u"mailto:"_s + SupportMailAdresse() +
-                               u" kann nicht ausgeführt werden!\r\nKein E-Mail Programm gefunden!"_s}));
+        (QStringList {
+            ProduktHomepage() + u" kann nicht ausgeführt werden!\r\nKein Internet-Browser gefunden!"_s,
+            u"mailto:"_s + SupportMailAdresse()
+                + u" kann nicht ausgeführt werden!\r\nKein E-Mail Programm gefunden!"_s }));
 }
 
 TEST_F(MainWindowDB, SideBarFollowsTheRightsAndKeepsModules)
@@ -271,34 +282,35 @@ TEST_F(MainWindowDB, SideBarFollowsTheRightsAndKeepsModules)
     EXPECT_EQ(form.lblWorkingArea->text(), u"<-- Wählen Sie ein Arbeitsblatt aus..."_s);
 
     TTestMainModule::Created = TTestMainModule::Destroyed = 0;
-    const TMainModuleClass make = [](QWidget *area) { return TfrmCustomMainModule::Create<TTestMainModule>(area); };
+    const TMainModuleClass make
+        = [](QWidget *area) { return TfrmCustomMainModule::Create<TTestMainModule>(area); };
     ScopedMainModuleClass m0(0, make);
     ScopedMainModuleClass m1(1, make);
     form.SideBarItemClick(0);
     auto *uebersicht = qobject_cast<TTestMainModule *>(form.CurrentModule());
     ASSERT_TRUE(uebersicht);
-    EXPECT_EQ(uebersicht->Calls, (QStringList{u"read-only"_s, u"showing"_s, u"shown"_s}));
+    EXPECT_EQ(uebersicht->Calls, (QStringList { u"read-only"_s, u"showing"_s, u"shown"_s }));
     EXPECT_EQ(uebersicht->parentWidget(), form.pnlWorkingArea);
     EXPECT_EQ(form.lblWorkingArea->text(), u"..."_s);
 
-    form.SideBarItemClick(0);   // the current item again: nothing
+    form.SideBarItemClick(0); // the current item again: nothing
     EXPECT_EQ(uebersicht->Calls.size(), 3);
 
     form.SideBarItemClick(1);
     auto *ausbildungen = qobject_cast<TTestMainModule *>(form.CurrentModule());
     ASSERT_TRUE(ausbildungen);
-    EXPECT_EQ(ausbildungen->Calls, (QStringList{u"editable"_s, u"showing"_s, u"shown"_s}));
+    EXPECT_EQ(ausbildungen->Calls, (QStringList { u"editable"_s, u"showing"_s, u"shown"_s }));
     EXPECT_EQ(uebersicht->Calls.last(), u"hiding"_s);
     EXPECT_FALSE(uebersicht->IsShownModule());
 
-    form.SideBarItemClick(0);   // the same instance comes back
+    form.SideBarItemClick(0); // the same instance comes back
     EXPECT_EQ(form.CurrentModule(), uebersicht);
     EXPECT_EQ(TTestMainModule::Created, 2);
 
     {
         ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-        RunGuarded([&form] { form.SideBarItemClick(2); });   // right arNone: refused, working area empty
-        EXPECT_EQ(texts(messages), QStringList{u"Kein ausreichendes Benutzerrecht!"_s});
+        RunGuarded([&form] { form.SideBarItemClick(2); }); // right arNone: refused, working area empty
+        EXPECT_EQ(texts(messages), QStringList { u"Kein ausreichendes Benutzerrecht!"_s });
     }
     EXPECT_EQ(form.CurrentModule(), nullptr);
     EXPECT_EQ(form.lblWorkingArea->text(), u"<-- Wählen Sie ein Arbeitsblatt aus..."_s);
@@ -326,7 +338,7 @@ TEST_F(MainWindowDB, UnbuiltModuleSaysSo)
     BenutzerManager().SetLoggedIn(true);
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     form.SideBarItemClick(6);
-    EXPECT_EQ(texts(messages), QStringList{QString::fromUtf16(MsgNotAvailable)});
+    EXPECT_EQ(texts(messages), QStringList { QString::fromUtf16(MsgNotAvailable) });
     EXPECT_EQ(form.CurrentModule(), nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include "Core/u_DatabasePath.h"
+#include "DataModules/dm_DataBase.h"
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
 #include "Gui/u_ProgramStart.h"
@@ -8,14 +10,12 @@
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Forms.h"
-#include "DataModules/dm_DataBase.h"
-#include "Core/u_DatabasePath.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -61,7 +61,7 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
     EXPECT_FALSE(second.contains(u"Die Installation ist eingerichtet"_s));
 
     TTestSettings settings;
-    SetDatabaseSettingsProvider([database] { return TDatabaseSettings{database, {}, {}}; });
+    SetDatabaseSettingsProvider([database] { return TDatabaseSettings { database, {}, {} }; });
     RegisterAllVisitors();
     {
         TdmDataBase dm;
@@ -73,8 +73,8 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
         // The wizard stands in with what it saves: the administrator of the built-in profile.
         ScopedShellFunction wizard(u"TfrmErsteinrichtung"_s, [&wizardRuns](TShellCall &) {
             ++wizardRuns;
-            MakeTestUser(u"DEF000000B000101"_s, u"Administrator"_s, QString::fromLatin1(AdministratorRechtOID),
-                         u"Admin#2026"_s)
+            MakeTestUser(u"DEF000000B000101"_s, u"Administrator"_s,
+                QString::fromLatin1(AdministratorRechtOID), u"Admin#2026"_s)
                 ->Save();
             return true;
         });

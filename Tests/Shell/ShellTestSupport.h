@@ -2,13 +2,13 @@
 // Helpers shared by the suites of the application shell.
 #include "DatabaseFixture.h"
 
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_BVRechteBOM.h"
-#include "Platform/Rtl/DateTime.h"
 #include "Models/u_BenutzerManager.h"
-#include "Core/u_Options.h"
-#include "Core/u_Utilities.h"
+#include "Platform/Rtl/DateTime.h"
 
 #include <QTemporaryDir>
 
@@ -16,7 +16,10 @@
 class TTestClock
 {
 public:
-    explicit TTestClock(TDateTime now) { SetClock([now] { return now; }); }
+    explicit TTestClock(TDateTime now)
+    {
+        SetClock([now] { return now; });
+    }
     ~TTestClock() { SetClock({}); }
 };
 
@@ -45,8 +48,8 @@ inline const QString TestProfilOID = QStringLiteral("A1B2C3D4E5F60001");
 
 /// A user of a fast digest (so the suites do not spend their time in key stretching)
 /// with a valid check value.
-inline std::unique_ptr<TBenutzer> MakeTestUser(const QString &oid, const QString &anmeldename,
-                                               const QString &rechtOID, const QString &password)
+inline std::unique_ptr<TBenutzer> MakeTestUser(
+    const QString &oid, const QString &anmeldename, const QString &rechtOID, const QString &password)
 {
     auto b = std::make_unique<TBenutzer>();
     b->SetOIDAsString(oid);
@@ -71,7 +74,8 @@ inline void LoginWithRights(TRechte &rechte, bool confirm = true)
     profil.SetRechteStream(rechte.GetAsEncodedString());
     profil.SetObjectState(exists ? posUpdate : posCreate);
     profil.Save();
-    const auto user = MakeTestUser(QStringLiteral("00000000000000C1"), QStringLiteral("tester"), TestProfilOID, {});
+    const auto user
+        = MakeTestUser(QStringLiteral("00000000000000C1"), QStringLiteral("tester"), TestProfilOID, {});
     BenutzerManager().Login(user.get());
     if (confirm)
         BenutzerManager().SetLoggedIn(true);

@@ -12,7 +12,7 @@
 namespace {
 TFbConnectParams paramsFor(const QString &path)
 {
-    return {path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
+    return { path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey") };
 }
 } // namespace
 

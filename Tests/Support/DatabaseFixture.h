@@ -22,7 +22,7 @@ protected:
     void Exec(const QString &sql, const QVariantList &params = {});
     /// The first column of the first row as text (empty when there is no row).
     QString Scalar(const QString &sql, const QVariantList &params = {});
-    QString Scalar(const QString &sql, const QString &param) { return Scalar(sql, QVariantList{param}); }
+    QString Scalar(const QString &sql, const QString &param) { return Scalar(sql, QVariantList { param }); }
     qint64 Count(const QString &table);
 
 private:

@@ -1,7 +1,10 @@
 #include "DataModules/dm_DataBase.h"
 
-#include "DatabaseFixture.h"
+#include "Core/u_DatabasePath.h"
+#include "Core/u_Options.h"
 #include "Database/u_Schema.h"
+#include "DatabaseFixture.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_BuchungskreisBOM.h"
 #include "Models/u_DynamicLookupsBOM.h"
@@ -15,10 +18,7 @@
 #include "Models/u_Preis_ZusatzkostenBOM.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Edits.h"
-#include "Gui/Customs/u_ControlUtilities.h"
-#include "Core/u_DatabasePath.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Options.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST(DataBaseModule, CachedListsPlugInAndAreFoundByOID)
     EXPECT_EQ(dm.CachedCaption(u"TModulTestList"_s, u"B000000000000001"_s), QString());
     EXPECT_EQ(dm.CachedList(u"TGibtEsNicht"_s), nullptr);
 
-    dm.CloseStammdaten();   // master lists only
+    dm.CloseStammdaten(); // master lists only
     EXPECT_EQ(list->Count(), 0);
     EXPECT_EQ(list->ObjectState(), posEmpty);
     EXPECT_EQ(dm.FindCached(&TModulTestList::staticMetaObject, u"A000000000000001"_s), nullptr);
@@ -106,7 +106,7 @@ TEST(ListDataSet, RecordsFollowTheListAndItsObjects)
     EXPECT_FALSE(dataSet.Active());
 
     TModulTestList list;
-    for (const char *oid : {"A000000000000001", "A000000000000002", "A000000000000003"}) {
+    for (const char *oid : { "A000000000000001", "A000000000000002", "A000000000000003" }) {
         auto *item = new TModulTestItem;
         item->SetOIDAsString(QString::fromLatin1(oid));
         list.Add(item);
@@ -118,7 +118,7 @@ TEST(ListDataSet, RecordsFollowTheListAndItsObjects)
     QObject::connect(&dataSet, &TtiDataSet::DataChanged, [&changes] { ++changes; });
     dataSet.Open();
     EXPECT_EQ(changes, 1);
-    ASSERT_EQ(dataSet.RecordCount(), 2);   // the object marked deleted is no record
+    ASSERT_EQ(dataSet.RecordCount(), 2); // the object marked deleted is no record
     EXPECT_EQ(dataSet.FieldValue(u"Caption"_s).toString(), u"Eintrag A000000000000001"_s);
     EXPECT_THROW(dataSet.FieldValue(u"Buchtext"_s), EDatabaseError);
     EXPECT_FALSE(dataSet.Locate(u"OIDAsString"_s, u"A000000000000002"_s));
@@ -134,7 +134,7 @@ TEST(ListDataSet, RecordsFollowTheListAndItsObjects)
     EXPECT_EQ(dataSet.FieldValue(u"Caption"_s), QVariant());
 
     dataSet.Close();
-    TdmDataBase::RefreshDataSetIfActive(&dataSet);   // closed: stays closed
+    TdmDataBase::RefreshDataSetIfActive(&dataSet); // closed: stays closed
     EXPECT_FALSE(dataSet.Active());
     TdmDataBase::RefreshDataSetIfActive(nullptr);
 }
@@ -154,7 +154,7 @@ QStringList fieldNames(const TtiDataSet &dataSet)
 /// Answers every message with OK and records the terminations instead of ending the process.
 struct VersionCheckProbe
 {
-    ScopedMessagePresenter Presenter{[](const MessageRequest &) { return mrOk; }};
+    ScopedMessagePresenter Presenter { [](const MessageRequest &) { return mrOk; } };
     int Terminations = 0;
     VersionCheckProbe()
     {
@@ -197,10 +197,10 @@ TEST_F(DataBaseModuleDb, VersionCheckAcceptsOnlySchemaVersionSix)
         QString sql;
         QVariantList params;
     } cases[] = {
-        {"version 5", u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, {5}},
-        {"version 7", u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, {7}},
-        {"no version row", u"delete from DBEXTRA"_s, {}},
-        {"no version table", u"drop table DBEXTRA"_s, {}},
+        { "version 5", u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, { 5 } },
+        { "version 7", u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, { 7 } },
+        { "no version row", u"delete from DBEXTRA"_s, {} },
+        { "no version table", u"drop table DBEXTRA"_s, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +211,7 @@ TEST_F(DataBaseModuleDb, VersionCheckAcceptsOnlySchemaVersionSix)
         const MessageRequest &r = probe.Presenter.Requests().first();
         EXPECT_EQ(r.Text, QString::fromUtf8(WrongDBVersionMessage));
         EXPECT_EQ(r.Icon, mtError);
-        EXPECT_EQ(r.Buttons, QList<int>{mrOk});
+        EXPECT_EQ(r.Buttons, QList<int> { mrOk });
         EXPECT_EQ(probe.Terminations, 1);
     }
 }
@@ -221,7 +221,7 @@ TEST_F(DataBaseModuleDb, VersionCheckTellsAnUnreachableDatabaseApart)
     TdmDataBase dm;
     gTIPerMgr().DisconnectDatabase();
     const QString missing = TempDir().path() + u"/fehlt/Daten.fdb"_s;
-    SetDatabaseSettingsProvider([missing] { return TDatabaseSettings{missing, {}, {}}; });
+    SetDatabaseSettingsProvider([missing] { return TDatabaseSettings { missing, {}, {} }; });
     EXPECT_THROW(dm.Connect(), EDatabaseError);
     SetDatabaseSettingsProvider({});
 
@@ -229,7 +229,8 @@ TEST_F(DataBaseModuleDb, VersionCheckTellsAnUnreachableDatabaseApart)
     EXPECT_FALSE(dm.CheckDBVersion());
     ASSERT_EQ(probe.Presenter.Requests().size(), 1);
     const QString text = probe.Presenter.Requests().first().Text;
-    EXPECT_TRUE(text.startsWith(u"Die Datenbank \""_s + missing + u"\" ist nicht erreichbar:\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"Die Datenbank \""_s + missing + u"\" ist nicht erreichbar:\n"_s))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith(u"Das Programm wird beendet..."_s));
     EXPECT_NE(text, QString::fromUtf8(WrongDBVersionMessage));
     EXPECT_EQ(probe.Presenter.Requests().first().Icon, mtError);
@@ -258,15 +259,21 @@ TEST_F(DataBaseModuleDb, MasterDataDatasetsAreBoundClosedWithTheirFields)
         QString className;
         QStringList fields;
     } cases[] = {
-        {"training types", dm.tblLkpAusbildungsart(), u"TAusbildungsart"_s, {u"OIDAsString"_s, u"Caption"_s}},
-        {"trainings", dm.tblLkpAusbildung(), u"TAusbildung"_s,
-         {u"OIDAsString"_s, u"Caption"_s, u"FahrschuelerCaption"_s, u"FahrschuelerGeburtsdatum"_s}},
-        {"learners", dm.tblLkpFahrschueler(), u"TFahrschueler"_s, {u"OIDAsString"_s, u"Caption"_s, u"Geburtsdatum"_s}},
-        {"instructors", dm.tblLkpFahrlehrer(), u"TFahrlehrer"_s, {u"OIDAsString"_s, u"Caption"_s, u"Klassen"_s}},
-        {"vehicles", dm.tblLkpFahrzeug(), u"TFahrzeug"_s, {u"OIDAsString"_s, u"Caption"_s, u"Bezeichnung"_s}},
-        {"theory topics", dm.tblLkpTheoriethema(), u"TTheoriethema"_s, {u"OIDAsString"_s, u"Caption"_s, u"Klassen"_s}},
-        {"extra costs", dm.tblLkpZusatzkosten(), u"TZusatzkosten"_s, {u"SelfOID"_s, u"Caption"_s, u"Buchtext"_s}},
-        {"price lists", dm.tblLkpPreisliste(), u"TPreisliste"_s, {u"OIDAsString"_s, u"Caption"_s}},
+        { "training types", dm.tblLkpAusbildungsart(), u"TAusbildungsart"_s,
+            { u"OIDAsString"_s, u"Caption"_s } },
+        { "trainings", dm.tblLkpAusbildung(), u"TAusbildung"_s,
+            { u"OIDAsString"_s, u"Caption"_s, u"FahrschuelerCaption"_s, u"FahrschuelerGeburtsdatum"_s } },
+        { "learners", dm.tblLkpFahrschueler(), u"TFahrschueler"_s,
+            { u"OIDAsString"_s, u"Caption"_s, u"Geburtsdatum"_s } },
+        { "instructors", dm.tblLkpFahrlehrer(), u"TFahrlehrer"_s,
+            { u"OIDAsString"_s, u"Caption"_s, u"Klassen"_s } },
+        { "vehicles", dm.tblLkpFahrzeug(), u"TFahrzeug"_s,
+            { u"OIDAsString"_s, u"Caption"_s, u"Bezeichnung"_s } },
+        { "theory topics", dm.tblLkpTheoriethema(), u"TTheoriethema"_s,
+            { u"OIDAsString"_s, u"Caption"_s, u"Klassen"_s } },
+        { "extra costs", dm.tblLkpZusatzkosten(), u"TZusatzkosten"_s,
+            { u"SelfOID"_s, u"Caption"_s, u"Buchtext"_s } },
+        { "price lists", dm.tblLkpPreisliste(), u"TPreisliste"_s, { u"OIDAsString"_s, u"Caption"_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,12 +293,12 @@ TEST_F(DataBaseModuleDb, StaticLookupsOpenWithKeyAndName)
 {
     TdmDataBase dm;
     dm.OpenStaticLookups();
-    for (TLookupDataSet which : {lkpFahrzeugtyp, lkpFamilienstand, lkpPraxisFahrtart, lkpPruefart,
-                                 lkpPruefergebnis, lkpZahlweise, lkpKontotyp}) {
+    for (TLookupDataSet which : { lkpFahrzeugtyp, lkpFamilienstand, lkpPraxisFahrtart, lkpPruefart,
+             lkpPruefergebnis, lkpZahlweise, lkpKontotyp }) {
         SCOPED_TRACE(dm.LookupDataSet(which).objectName().toStdString());
         EXPECT_TRUE(dm.LookupDataSet(which).Active());
         EXPECT_GT(dm.LookupDataSet(which).RecordCount(), 0);
-        EXPECT_EQ(fieldNames(dm.LookupDataSet(which)), (QStringList{u"InternalKey"_s, u"Name"_s}));
+        EXPECT_EQ(fieldNames(dm.LookupDataSet(which)), (QStringList { u"InternalKey"_s, u"Name"_s }));
     }
     TtiDataSet &fahrtart = dm.tblLkpPraxisFahrtart();
     EXPECT_EQ(fahrtart.ObjectClassName(), u"TLkpPraxisFahrtart"_s);
@@ -314,7 +321,7 @@ TEST_F(DataBaseModuleDb, DynamicLookupsAreReadAndOpened)
     TtiDataSet &plz = dm.tblLkpPostleitzahl();
     EXPECT_TRUE(plz.Active());
     EXPECT_EQ(plz.RecordCount(), 2);
-    EXPECT_EQ(fieldNames(plz), (QStringList{u"OIDAsString"_s, u"PLZ"_s, u"Ort"_s}));
+    EXPECT_EQ(fieldNames(plz), (QStringList { u"OIDAsString"_s, u"PLZ"_s, u"Ort"_s }));
     ASSERT_TRUE(plz.Locate(u"PLZ"_s, u"80331"_s));
     EXPECT_EQ(plz.FieldValue(u"Ort"_s).toString(), u"München"_s);
     EXPECT_EQ(plz.FieldValue(u"OIDAsString"_s).toString(), u"P000000000000002"_s);
@@ -339,7 +346,8 @@ TEST_F(DataBaseModuleDb, AccountingListsComeFromTablesAndSettings)
     Exec(u"insert into PREIS_ZUSATZKOSTEN (OID, BUCHTEXT, BETRAG, STEUERSATZ) "
          u"values ('Z000000000000001', 'Lehrmaterial', 25, 19)"_s);
     TBuchungskreisList kreise;
-    for (const auto &[name, start] : {std::pair{u"Rechnungen"_s, 1000}, std::pair{u"Quittungen Bar"_s, 1}}) {
+    for (const auto &[name, start] :
+        { std::pair { u"Rechnungen"_s, 1000 }, std::pair { u"Quittungen Bar"_s, 1 } }) {
         auto *kreis = new TBuchungskreis;
         kreis->SetName(name);
         kreis->SetStartnummer(start);
@@ -397,7 +405,7 @@ TEST_F(DataBaseModuleDb, AnUnreadableSettingRaisesNamingItsKey)
         EXPECT_TRUE(e.Message().contains(u"\"MwStSatzValues\""_s)) << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains(u"sieben"_s)) << e.Message().toStdString();
     }
-    EXPECT_EQ(dm.Cached<TMwStSatzList>()->Count(), 0);   // nothing half-read
+    EXPECT_EQ(dm.Cached<TMwStSatzList>()->Count(), 0); // nothing half-read
 }
 
 // --- finders, texts and filters over the cached lists ----------------------------------------
@@ -475,14 +483,14 @@ TEST_F(DataBaseModuleLists, ActiveFiltersTestClassAndFlag)
         const TPerObjAbs *data;
         bool expected;
     } cases[] = {
-        {"active instructor", &TdmDataBase::FilterAktivFahrlehrer, aktiv, true},
-        {"former instructor", &TdmDataBase::FilterAktivFahrlehrer, ehemalig, false},
-        {"vehicle is no instructor", &TdmDataBase::FilterAktivFahrlehrer, fahrzeug, false},
-        {"active vehicle", &TdmDataBase::FilterAktivFahrzeug, fahrzeug, true},
-        {"instructor is no learner", &TdmDataBase::FilterAktivFahrschueler, aktiv, false},
-        {"instructor is no branch", &TdmDataBase::FilterAktivFahrschule, aktiv, false},
-        {"nothing", &TdmDataBase::FilterAktivFahrzeug, nullptr, false},
-        {"instructor is no training", &TdmDataBase::FilterVisibleAusbildung, aktiv, false},
+        { "active instructor", &TdmDataBase::FilterAktivFahrlehrer, aktiv, true },
+        { "former instructor", &TdmDataBase::FilterAktivFahrlehrer, ehemalig, false },
+        { "vehicle is no instructor", &TdmDataBase::FilterAktivFahrlehrer, fahrzeug, false },
+        { "active vehicle", &TdmDataBase::FilterAktivFahrzeug, fahrzeug, true },
+        { "instructor is no learner", &TdmDataBase::FilterAktivFahrschueler, aktiv, false },
+        { "instructor is no branch", &TdmDataBase::FilterAktivFahrschule, aktiv, false },
+        { "nothing", &TdmDataBase::FilterAktivFahrzeug, nullptr, false },
+        { "instructor is no training", &TdmDataBase::FilterVisibleAusbildung, aktiv, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,10 +512,10 @@ TEST_F(DataBaseModuleLists, TrainingLookupShowsOnlyTrainingsOfVisibleTypes)
         const char *oid;
         const char *art;
     } trainings[] = {
-        {"T000000000000001", "A000000000000001"},
-        {"T000000000000002", "A000000000000002"},
-        {"T000000000000003", "A000000000000009"},   // its type is not there
-        {"T000000000000004", "A000000000000001"},
+        { "T000000000000001", "A000000000000001" },
+        { "T000000000000002", "A000000000000002" },
+        { "T000000000000003", "A000000000000009" }, // its type is not there
+        { "T000000000000004", "A000000000000001" },
     };
     for (const auto &t : trainings)
         addCached<TAusbildung, TAusbildungList>(dm, QString::fromLatin1(t.oid))

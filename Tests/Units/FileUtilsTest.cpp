@@ -1,6 +1,6 @@
-#include "Platform/Rtl/DateTime.h"
 #include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
+#include "Platform/Rtl/DateTime.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +29,11 @@ TEST(FileUtils, DataFolderCandidatesInOrder)
     const QString rel = u"Brevanto/Lenzora/1.0"_s;
     EXPECT_EQ(ChooseAppDataFolder(user.path(), common.path(), program.path()), program.path() + u'/');
     QDir(common.path()).mkpath(rel);
-    EXPECT_EQ(ChooseAppDataFolder(user.path(), common.path(), program.path()), common.path() + u'/' + rel + u'/');
+    EXPECT_EQ(
+        ChooseAppDataFolder(user.path(), common.path(), program.path()), common.path() + u'/' + rel + u'/');
     QDir(user.path()).mkpath(rel);
-    EXPECT_EQ(ChooseAppDataFolder(user.path(), common.path(), program.path()), user.path() + u'/' + rel + u'/');
+    EXPECT_EQ(
+        ChooseAppDataFolder(user.path(), common.path(), program.path()), user.path() + u'/' + rel + u'/');
 }
 
 TEST(FileUtils, PathsAndNames)
@@ -71,7 +73,7 @@ TEST(DatabasePath, BackupNamesAreFreeAndNumbered)
 
 TEST(DatabasePath, DefaultsComeFromSettingsWithBuiltInFallbacks)
 {
-    SetDatabaseSettingsProvider([] { return TDatabaseSettings{u"server:/data/Daten.fdb"_s, {}, {}}; });
+    SetDatabaseSettingsProvider([] { return TDatabaseSettings { u"server:/data/Daten.fdb"_s, {}, {} }; });
     EXPECT_EQ(GetDatabaseFileName(), u"server:/data/Daten.fdb"_s);
     EXPECT_EQ(GetDatabaseUserName(), u"SYSDBA"_s);
     EXPECT_EQ(GetDatabasePassword(), u"pondraker"_s);

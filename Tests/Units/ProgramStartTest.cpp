@@ -1,13 +1,13 @@
 #include "DatabaseFixture.h"
 
-#include "Platform/Windows/NamedMutex.h"
-#include "DataModules/dm_DataBase.h"
 #include "Core/u_SingleInstance.h"
+#include "DataModules/dm_DataBase.h"
+#include "Platform/Windows/NamedMutex.h"
 
 #include <QApplication>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <future>
 
@@ -27,23 +27,29 @@ protected:
 
 TEST_F(ProgramStart, SwitchesIgnoreCaseAndNeedADash)
 {
-    const QStringList args{u"lenzora"_s, u"-LV"_s, u"/mdb"_s, u"l"_s};
+    const QStringList args { u"lenzora"_s, u"-LV"_s, u"/mdb"_s, u"l"_s };
     EXPECT_TRUE(HasSwitch(args, u"lv"_s));
     EXPECT_FALSE(HasSwitch(args, u"l"_s));
     EXPECT_FALSE(HasMdbSwitch(args));
-    EXPECT_TRUE(HasMdbSwitch({u"lenzora"_s, u"-Mdb"_s}));
-    EXPECT_FALSE(HasSwitch({u"-l"_s}, u"l"_s));   // the program's own name is no switch
+    EXPECT_TRUE(HasMdbSwitch({ u"lenzora"_s, u"-Mdb"_s }));
+    EXPECT_FALSE(HasSwitch({ u"-l"_s }, u"l"_s)); // the program's own name is no switch
 }
 
 TEST_F(ProgramStart, CompanionProgramsBlockTheStart)
 {
-    const QStringList plain{u"lenzora"_s};
-    const QStringList mdb{u"lenzora"_s, u"-mdb"_s};
+    const QStringList plain { u"lenzora"_s };
+    const QStringList mdb { u"lenzora"_s, u"-mdb"_s };
     EXPECT_FALSE(CompanionProgramBlocks(plain));
-    const struct { const char *mutex; bool blocksPlain, blocksWithMdb; } cases[] = {
-        {"Lenzora_Berichtmanager", true, false},  {"Lenzora_Administrator", true, true},
-        {"Lenzora_Datensicherung", true, true},   {"Lenzora_ProgrammUpdater", true, true},
-        {"Lenzora_DatenbankUpdater", true, true},
+    const struct
+    {
+        const char *mutex;
+        bool blocksPlain, blocksWithMdb;
+    } cases[] = {
+        { "Lenzora_Berichtmanager", true, false },
+        { "Lenzora_Administrator", true, true },
+        { "Lenzora_Datensicherung", true, true },
+        { "Lenzora_ProgrammUpdater", true, true },
+        { "Lenzora_DatenbankUpdater", true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mutex);
@@ -52,7 +58,7 @@ TEST_F(ProgramStart, CompanionProgramsBlockTheStart)
         EXPECT_EQ(CompanionProgramBlocks(plain), c.blocksPlain);
         EXPECT_EQ(CompanionProgramBlocks(mdb), c.blocksWithMdb);
     }
-    EXPECT_FALSE(CompanionProgramBlocks(plain));   // released again
+    EXPECT_FALSE(CompanionProgramBlocks(plain)); // released again
 }
 
 TEST_F(ProgramStart, NamedMutexIsHeldOnlyOnce)
@@ -75,7 +81,8 @@ TEST_F(ProgramStart, SecondStartBringsTheRunningWindowToTheFront)
     window.showMinimized();
     ASSERT_TRUE(window.isMinimized());
     auto answered = std::async(std::launch::async, [] { return ActivateRunningInstance(); });
-    for (int i = 0; i < 500 && answered.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i)
+    for (int i = 0; i < 500 && answered.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;
+         ++i)
         QCoreApplication::processEvents();
     ASSERT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_TRUE(answered.get());
@@ -134,8 +141,8 @@ TEST_F(DBVersionCheck, OnlySchemaVersionSixIsAccepted)
 {
     TdmDataBase dm;
     EXPECT_TRUE(dm.DBVersionOk());
-    for (int version : {5, 7}) {
-        Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, {version});
+    for (int version : { 5, 7 }) {
+        Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, { version });
         EXPECT_EQ(dm.GetDBVersion(), version);
         EXPECT_FALSE(dm.DBVersionOk());
     }

@@ -41,12 +41,17 @@ TEST(StaticLookups, KeysAndNames)
 
 TEST(StaticLookups, EveryListHasItsEntries)
 {
-    const struct { const char *name; std::unique_ptr<TLkpCustomItems> list; QStringList keys; } cases[] = {
-        {"vehicle", std::make_unique<TLkpFahrzeugtypList>(), {u"P"_s, u"L"_s, u"B"_s, u"Z"_s}},
-        {"marital", std::make_unique<TLkpFamilienstandList>(), {u"L"_s, u"V"_s, u"G"_s, u"W"_s}},
-        {"exam kind", std::make_unique<TLkpPruefartList>(), {u"T"_s, u"P"_s}},
-        {"payment", std::make_unique<TLkpZahlweiseList>(), {u"B"_s, u"R"_s, u"K"_s, u"L"_s}},
-        {"account", std::make_unique<TLkpKontotypList>(), {u"F"_s, u"E"_s, u"A"_s, u"S"_s}},
+    const struct
+    {
+        const char *name;
+        std::unique_ptr<TLkpCustomItems> list;
+        QStringList keys;
+    } cases[] = {
+        { "vehicle", std::make_unique<TLkpFahrzeugtypList>(), { u"P"_s, u"L"_s, u"B"_s, u"Z"_s } },
+        { "marital", std::make_unique<TLkpFamilienstandList>(), { u"L"_s, u"V"_s, u"G"_s, u"W"_s } },
+        { "exam kind", std::make_unique<TLkpPruefartList>(), { u"T"_s, u"P"_s } },
+        { "payment", std::make_unique<TLkpZahlweiseList>(), { u"B"_s, u"R"_s, u"K"_s, u"L"_s } },
+        { "account", std::make_unique<TLkpKontotypList>(), { u"F"_s, u"E"_s, u"A"_s, u"S"_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,28 +80,29 @@ TEST_F(Benutzerrecht, GroupAndAllEntriesTakeTheLevelEachRightAllows)
         EXPECT_EQ(dlg.vstRechte->topLevelItemCount(), 10);
         EXPECT_EQ(groupRow(dlg, u"Berichte"_s)->childCount(), 13);
         EXPECT_EQ(rightRow(dlg, u"Extras"_s, u"Ausbildungsarten"_s)->data(0, TfrmBenutzerrecht::PropNameRole),
-                  u"AusbildungsartList"_s);
-        EXPECT_EQ(dlg.GroupMenuFor(rightRow(dlg, u"Datei"_s, u"Backup"_s)), nullptr);   // only on group rows
+            u"AusbildungsartList"_s);
+        EXPECT_EQ(dlg.GroupMenuFor(rightRow(dlg, u"Datei"_s, u"Backup"_s)), nullptr); // only on group rows
 
         QMenu *menu = dlg.GroupMenuFor(groupRow(dlg, u"Datei"_s));
         ASSERT_EQ(menu, dlg.pmGroupRights);
         QStringList texts;
         for (const QAction *a : menu->actions())
             texts << (a->isSeparator() ? u"-"_s : a->text());
-        EXPECT_EQ(texts, (QStringList{u"Gruppe: Nur Lesen"_s, u"Gruppe: Lesen und Schreiben"_s, u"-"_s,
-                                      u"Gruppe: -- Keine Rechte --"_s}));
+        EXPECT_EQ(texts,
+            (QStringList { u"Gruppe: Nur Lesen"_s, u"Gruppe: Lesen und Schreiben"_s, u"-"_s,
+                u"Gruppe: -- Keine Rechte --"_s }));
         menuItem(menu, u"Gruppe: Lesen und Schreiben"_s)->trigger();
         EXPECT_EQ(statusByGroup(dlg).first(), u"Datei: Lesen und Schreiben"_s);
         dlg.GroupMenuFor(groupRow(dlg, u"Datei"_s));
-        menuItem(menu, u"Gruppe: Nur Lesen"_s)->trigger();   // the file rights have no read-only level
+        menuItem(menu, u"Gruppe: Nur Lesen"_s)->trigger(); // the file rights have no read-only level
         EXPECT_EQ(statusByGroup(dlg).first(), u"Datei: -- Keine Rechte --"_s);
 
         menuItem(dlg.pmAllItemsRights, u"Nur Lesen"_s)->trigger();
         EXPECT_EQ(statusByGroup(dlg),
-                  (QStringList{u"Datei: -- Keine Rechte --"_s, u"Fahrschüler: Nur Lesen"_s, u"Stammdaten: Nur Lesen"_s,
-                               u"Leitfaden: Nur Lesen"_s, u"Planung: Nur Lesen"_s, u"Berichte: -- Keine Rechte --"_s,
-                               u"Extras: Nur Lesen"_s, u"Fahrschüler Info: Nur Lesen"_s,
-                               u"Hauptpunkte: Nur Lesen"_s, u"Berichtmanager: Nur Lesen"_s}));
+            (QStringList { u"Datei: -- Keine Rechte --"_s, u"Fahrschüler: Nur Lesen"_s,
+                u"Stammdaten: Nur Lesen"_s, u"Leitfaden: Nur Lesen"_s, u"Planung: Nur Lesen"_s,
+                u"Berichte: -- Keine Rechte --"_s, u"Extras: Nur Lesen"_s, u"Fahrschüler Info: Nur Lesen"_s,
+                u"Hauptpunkte: Nur Lesen"_s, u"Berichtmanager: Nur Lesen"_s }));
         dlg.GroupMenuFor(groupRow(dlg, u"Berichte"_s));
         menuItem(menu, u"Gruppe: Lesen und Schreiben"_s)->trigger();
         dlg.btnOk->click();
@@ -111,7 +112,7 @@ TEST_F(Benutzerrecht, GroupAndAllEntriesTakeTheLevelEachRightAllows)
     EXPECT_EQ(rechte->RechteBerichte()->BestaetigungSchule(), arReadWrite);
     EXPECT_EQ(rechte->RechteExtras()->Benutzerverwaltung(), arRead);
     EXPECT_EQ(rechte->RechteHauptpunkte()->Statistik(), arRead);
-    EXPECT_EQ(rechte->RechteExtras()->WebModulVerwaltung(), arNone);   // no row: never set
+    EXPECT_EQ(rechte->RechteExtras()->WebModulVerwaltung(), arNone); // no row: never set
 }
 
 TEST_F(Benutzerrecht, ALevelIsChosenInPlaceFromTheAllowedOnes)
@@ -126,9 +127,10 @@ TEST_F(Benutzerrecht, ALevelIsChosenInPlaceFromTheAllowedOnes)
             QStringList choices;
             int choose;
         } cases[] = {
-            {"file right", u"Datei"_s, u"Restore"_s, {u"-- Keine Rechte --"_s, u"Lesen und Schreiben"_s}, 1},
-            {"planning right", u"Planung"_s, u"Fahrstunde buchen"_s,
-             {u"-- Keine Rechte --"_s, u"Nur Lesen"_s, u"Lesen und Schreiben"_s}, 1},
+            { "file right", u"Datei"_s, u"Restore"_s, { u"-- Keine Rechte --"_s, u"Lesen und Schreiben"_s },
+                1 },
+            { "planning right", u"Planung"_s, u"Fahrstunde buchen"_s,
+                { u"-- Keine Rechte --"_s, u"Nur Lesen"_s, u"Lesen und Schreiben"_s }, 1 },
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(c.name);
@@ -147,7 +149,7 @@ TEST_F(Benutzerrecht, ALevelIsChosenInPlaceFromTheAllowedOnes)
             combo->setCurrentIndex(c.choose);
             EXPECT_EQ(row->text(1), c.choices.at(c.choose));
         }
-        dlg.btnOk->click();   // ends the open edit first
+        dlg.btnOk->click(); // ends the open edit first
     }));
     const auto rechte = rechteOf(recht);
     EXPECT_EQ(rechte->RechteDatei()->Restore(), arReadWrite);
@@ -208,9 +210,10 @@ TEST_F(Benutzerrecht, NamesMustBeGivenAndUnique)
         QString profilName;
         QString message;
     } cases[] = {
-        {"empty", {}, u"- Das Eingabefeld \"Name\" darf nicht leer sein."_s},
-        {"another profile's", u"Büro"_s, u"- Es gibt schon ein Benutzerrecht mit gleichen Namen!"_s},
-        {"the administrator's", u"[System] Administrator"_s, u"- Es gibt schon ein Benutzerrecht mit gleichen Namen!"_s},
+        { "empty", {}, u"- Das Eingabefeld \"Name\" darf nicht leer sein."_s },
+        { "another profile's", u"Büro"_s, u"- Es gibt schon ein Benutzerrecht mit gleichen Namen!"_s },
+        { "the administrator's", u"[System] Administrator"_s,
+            u"- Es gibt schon ein Benutzerrecht mit gleichen Namen!"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +227,7 @@ TEST_F(Benutzerrecht, NamesMustBeGivenAndUnique)
         }));
         ASSERT_EQ(messages.Requests().size(), 1);
         EXPECT_EQ(messages.Requests().first().Text.trimmed().split(u'\n'),
-                  (QStringList{u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s, c.message}));
+            (QStringList { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s, c.message }));
     }
     // The profile itself keeps its name.
     TBenutzerrecht *gelesen = dm.FindBenutzerrecht(buero.OIDAsString());

@@ -6,8 +6,8 @@
 #include "Gui/Berechtigung/frm_Benutzerrecht.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Models/u_BVRechteBOM.h"
-#include "Platform/Widgets/Forms.h"
 #include "Models/u_BenutzerManager.h"
+#include "Platform/Widgets/Forms.h"
 
 #include <QComboBox>
 
@@ -19,7 +19,7 @@ constexpr auto FastSalt = "fixed-salt-16byt";
 
 // A stored user with a fast digest, so the suite does not spend its time in key stretching.
 QString storeBenutzer(const QString &nachname, const QString &anmeldename, const QString &profilOID,
-                      const QString &passwort = u"alt"_s)
+    const QString &passwort = u"alt"_s)
 {
     TBenutzer b;
     b.SetNachname(nachname);
@@ -109,23 +109,24 @@ TEST_F(Berechtigung, ANewUserIsCheckedAndStoredWithTheDigestOfHisPassword)
         ScopedModalPresenter benutzerDialog([&](QDialog &d) {
             auto &b = dynamic_cast<TfrmBenutzer &>(d);
             EXPECT_EQ(b.cbBenutzerrecht->Items(),
-                      (QStringList{u"-- Keine Rechte --"_s, u"Büro"_s, u"[System] Administrator"_s}));
+                (QStringList { u"-- Keine Rechte --"_s, u"Büro"_s, u"[System] Administrator"_s }));
             EXPECT_EQ(b.cbBenutzerrecht->ItemIndex(), 0);
             b.btnOk->click();
             ASSERT_EQ(messages.Requests().size(), 1);
             EXPECT_EQ(messages.Requests().last().Text.trimmed().split(u'\n'),
-                      (QStringList{u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
-                                   u"- Das Eingabefeld \"Vorname\" darf nicht leer sein."_s,
-                                   u"- Das Eingabefeld \"Nachname\" darf nicht leer sein."_s,
-                                   u"- Das Eingabefeld \"Anmeldename\" darf nicht leer sein."_s,
-                                   u"- Das Eingabefeld \"Passwort\" darf nicht leer sein."_s}));
-            TypeInto(b.edtNachname, u"Weiß"_s);   // a last name alone is enough
+                (QStringList { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
+                    u"- Das Eingabefeld \"Vorname\" darf nicht leer sein."_s,
+                    u"- Das Eingabefeld \"Nachname\" darf nicht leer sein."_s,
+                    u"- Das Eingabefeld \"Anmeldename\" darf nicht leer sein."_s,
+                    u"- Das Eingabefeld \"Passwort\" darf nicht leer sein."_s }));
+            TypeInto(b.edtNachname, u"Weiß"_s); // a last name alone is enough
             TypeInto(b.edtAnmeldename, u"mweiss"_s);
             TypeInto(b.edtPasswort1, u"Sommer24"_s);
             TypeInto(b.edtPasswort2, u"Sommer25"_s);
             b.btnOk->click();
             ASSERT_EQ(messages.Requests().size(), 2);
-            EXPECT_EQ(messages.Requests().last().Text, u"Die Eingabe in den Passwort-Feldern ist nicht identisch!"_s);
+            EXPECT_EQ(messages.Requests().last().Text,
+                u"Die Eingabe in den Passwort-Feldern ist nicht identisch!"_s);
             EXPECT_TRUE(b.isVisible());
             TypeInto(b.edtPasswort2, u"Sommer24"_s);
             Choose(b.cbBenutzerrecht, 1);
@@ -133,7 +134,7 @@ TEST_F(Berechtigung, ANewUserIsCheckedAndStoredWithTheDigestOfHisPassword)
         });
         run(page, page->actAddListItem);
         EXPECT_EQ(benutzerDialog.Count(), 1);
-        EXPECT_EQ(column(page->vlvList, 1), QStringList{u"mweiss"_s});
+        EXPECT_EQ(column(page->vlvList, 1), QStringList { u"mweiss"_s });
     });
     EXPECT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u"|"_s).toStdString();
     TBenutzerList liste;
@@ -158,13 +159,14 @@ TEST_F(Berechtigung, EditingKeepsTheDigestUnlessANewPasswordIsTyped)
         ScopedModalPresenter onlyFirst([&](QDialog &d) {
             auto &b = dynamic_cast<TfrmBenutzer &>(d);
             EXPECT_EQ(b.cbBenutzerrecht->Text(), u"[System] Administrator"_s);
-            TypeInto(b.edtPasswort1, u"neu12345"_s);   // the second still holds the stored text
+            TypeInto(b.edtPasswort1, u"neu12345"_s); // the second still holds the stored text
             b.btnOk->click();
             EXPECT_TRUE(b.isVisible());
         });
         run(page, page->actEditListItem);
         ASSERT_EQ(messages.Requests().size(), 1);
-        EXPECT_EQ(messages.Requests().first().Text, u"Die Eingabe in den Passwort-Feldern ist nicht identisch!"_s);
+        EXPECT_EQ(
+            messages.Requests().first().Text, u"Die Eingabe in den Passwort-Feldern ist nicht identisch!"_s);
 
         ScopedModalPresenter namesOnly([&](QDialog &d) {
             auto &b = dynamic_cast<TfrmBenutzer &>(d);
@@ -172,7 +174,7 @@ TEST_F(Berechtigung, EditingKeepsTheDigestUnlessANewPasswordIsTyped)
             b.btnOk->click();
         });
         run(page, page->actEditListItem);
-        EXPECT_EQ(column(page->vlvList, 0), QStringList{u"Weiß, Maria"_s});
+        EXPECT_EQ(column(page->vlvList, 0), QStringList { u"Weiß, Maria"_s });
     });
     const auto b = readBenutzer(oid);
     EXPECT_EQ(b->Vorname(), u"Maria"_s);
@@ -188,11 +190,11 @@ TEST_F(Berechtigung, UsersAreDeletedAfterTheQuestion)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
     runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
         auto *page = pageOf<TfmBerechtigungBenutzer>(dlg, u"Benutzer"_s);
-        EXPECT_EQ(column(page->vlvList, 0), (QStringList{u"Weiß"_s, u"Yilmaz"_s}));
+        EXPECT_EQ(column(page->vlvList, 0), (QStringList { u"Weiß"_s, u"Yilmaz"_s }));
         focusRow(page->vlvList, u"Yilmaz"_s);
         ASSERT_TRUE(enabled(page, page->actDeleteListItem));
         run(page, page->actDeleteListItem);
-        EXPECT_EQ(column(page->vlvList, 0), QStringList{u"Weiß"_s});
+        EXPECT_EQ(column(page->vlvList, 0), QStringList { u"Weiß"_s });
     });
     EXPECT_EQ(Scalar(u"select list(ANMELDENAME) from BENUTZER"_s), u"mweiss"_s);
 }
@@ -213,9 +215,9 @@ TEST_F(Berechtigung, TheAdministratorProfileAndProfilesInUseStay)
             QString profil;
             bool edit, remove;
         } cases[] = {
-            {"unused", u"Aushilfe"_s, true, true},
-            {"in use", u"Büro"_s, true, false},
-            {"administrator", u"[System] Administrator"_s, false, false},
+            { "unused", u"Aushilfe"_s, true, true },
+            { "in use", u"Büro"_s, true, false },
+            { "administrator", u"[System] Administrator"_s, false, false },
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(c.name);
@@ -256,13 +258,14 @@ TEST_F(Berechtigung, TheOverviewNamesEachUsersProfile)
     const QString bauer = storeBenutzer(u"Bauer"_s, u"bauer"_s, buero);
     storeBenutzer(u"Cramer"_s, u"cramer"_s, weg);
     storeBenutzer(u"Dietz"_s, u"dietz"_s, QString::fromLatin1(AdministratorRechtOID));
-    Exec(u"delete from BENUTZERRECHT where OID = :P1"_s, {weg});   // outside the dialog
+    Exec(u"delete from BENUTZERRECHT where OID = :P1"_s, { weg }); // outside the dialog
     runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
         auto *page = pageOf<TfmBerechtigungRechteuebersicht>(dlg, u"Übersicht der Benutzerrechte"_s);
         EXPECT_FALSE(page->actAddListItem->isVisible());
         EXPECT_FALSE(page->actDeleteListItem->isVisible());
-        EXPECT_EQ(column(page->vlvList, 1), (QStringList{u"<Keine Rechte zugewiesen>"_s, u"Büro"_s, u"---"_s,
-                                                         u"[System] Administrator"_s}));
+        EXPECT_EQ(column(page->vlvList, 1),
+            (QStringList {
+                u"<Keine Rechte zugewiesen>"_s, u"Büro"_s, u"---"_s, u"[System] Administrator"_s }));
         focusRow(page->vlvList, u"Bauer"_s);
         ScopedModalPresenter link([&](QDialog &d) {
             auto &l = dynamic_cast<TfrmBVLinkBenutzerrecht &>(d);
@@ -283,7 +286,8 @@ TEST_F(Berechtigung, ReadOnlyPagesOnlyShow)
 {
     storeBenutzer(u"Weiß"_s, u"mweiss"_s, {});
     runBerechtigung(true, [&](TfrmBerechtigung &dlg) {
-        for (const QString &caption : {u"Benutzer"_s, u"Benutzerrechte"_s, u"Übersicht der Benutzerrechte"_s}) {
+        for (const QString &caption :
+            { u"Benutzer"_s, u"Benutzerrechte"_s, u"Übersicht der Benutzerrechte"_s }) {
             SCOPED_TRACE(caption.toStdString());
             auto *page = pageOf<TfmBerechtigungCustomList>(dlg, caption);
             ASSERT_NE(page, nullptr);
@@ -349,6 +353,7 @@ TEST_F(Berechtigung, ChangingOnesOwnProfileTakesEffectAfterARestart)
         });
         run(page, page->actEditListItem);
     });
-    EXPECT_EQ(Texts(messages), QStringList{u"Die Änderungen im aktiven Benutzerrecht werden erst\r\n"
-                                           u"nach dem nächsten Neustart des Programms aktiv!"_s});
+    EXPECT_EQ(Texts(messages),
+        QStringList { u"Die Änderungen im aktiven Benutzerrecht werden erst\r\n"
+                      u"nach dem nächsten Neustart des Programms aktiv!"_s });
 }

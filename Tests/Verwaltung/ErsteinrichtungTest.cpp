@@ -26,7 +26,8 @@ template <class P> P *page(TfrmErsteinrichtung &wizard, int index)
 // Runs the wizard through Execute; drive acts on it while it is shown.
 bool runWizard(const std::function<void(TfrmErsteinrichtung &)> &drive)
 {
-    ScopedModalPresenter presenter([&](QDialog &dialog) { drive(dynamic_cast<TfrmErsteinrichtung &>(dialog)); });
+    ScopedModalPresenter presenter(
+        [&](QDialog &dialog) { drive(dynamic_cast<TfrmErsteinrichtung &>(dialog)); });
     return TfrmErsteinrichtung::Execute();
 }
 
@@ -58,9 +59,11 @@ TEST_F(Ersteinrichtung, ShowsNothingWhenATableHasRows)
         const char *name;
         QString sql;
     } cases[] = {
-        {"a user", u"insert into BENUTZER (OID) values ('0000000000000001')"_s},
-        {"a theory topic", u"insert into THEORIETHEMA (OID, THEMA) values ('0000000000000001', 'Eigenes')"_s},
-        {"a training type", u"insert into AUSBILDUNGSART (OID, NAME) values ('0000000000000001', 'Normal')"_s},
+        { "a user", u"insert into BENUTZER (OID) values ('0000000000000001')"_s },
+        { "a theory topic",
+            u"insert into THEORIETHEMA (OID, THEMA) values ('0000000000000001', 'Eigenes')"_s },
+        { "a training type",
+            u"insert into AUSBILDUNGSART (OID, NAME) values ('0000000000000001', 'Normal')"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +71,7 @@ TEST_F(Ersteinrichtung, ShowsNothingWhenATableHasRows)
         ScopedModalPresenter presenter([](QDialog &) {});
         EXPECT_FALSE(TfrmErsteinrichtung::Execute());
         EXPECT_EQ(presenter.Count(), 0);
-        for (const auto *table : {"BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART"})
+        for (const auto *table : { "BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART" })
             Exec(u"delete from "_s + QString::fromLatin1(table));
     }
 }
@@ -93,12 +96,14 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
             QString p1, p2;
             QStringList problems;
         } refused[] = {
-            {"empty", {}, {}, {u"- Das Passwort muss mindestens 4 Zeichen lang sein."_s}},
-            {"three letters", u"abc"_s, u"abc"_s, {u"- Das Passwort muss mindestens 4 Zeichen lang sein."_s}},
-            {"different", u"geheim"_s, u"Geheim"_s, {u"- Das Passwort und die Wiederholung unterscheiden sich."_s}},
-            {"both", u"abc"_s, u"abd"_s,
-             {u"- Das Passwort muss mindestens 4 Zeichen lang sein."_s,
-              u"- Das Passwort und die Wiederholung unterscheiden sich."_s}},
+            { "empty", {}, {}, { u"- Das Passwort muss mindestens 4 Zeichen lang sein."_s } },
+            { "three letters", u"abc"_s, u"abc"_s,
+                { u"- Das Passwort muss mindestens 4 Zeichen lang sein."_s } },
+            { "different", u"geheim"_s, u"Geheim"_s,
+                { u"- Das Passwort und die Wiederholung unterscheiden sich."_s } },
+            { "both", u"abc"_s, u"abd"_s,
+                { u"- Das Passwort muss mindestens 4 Zeichen lang sein."_s,
+                    u"- Das Passwort und die Wiederholung unterscheiden sich."_s } },
         };
         for (const auto &c : refused) {
             SCOPED_TRACE(c.name);
@@ -109,7 +114,8 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
             ASSERT_EQ(messages.Requests().size(), before + 1);
             const MessageRequest &shown = messages.Requests().last();
             EXPECT_EQ(shown.Icon, mtError);
-            EXPECT_EQ(shown.Text.trimmed(), (QStringList{u"Auf der Seite sind Fehler aufgetreten:"_s} + c.problems).join(u"\n"_s));
+            EXPECT_EQ(shown.Text.trimmed(),
+                (QStringList { u"Auf der Seite sind Fehler aufgetreten:"_s } + c.problems).join(u"\n"_s));
         }
         // The plain-text box shows and masks both passwords.
         Toggle(admin->chkPasswordPlainText);
@@ -117,27 +123,27 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
         Toggle(admin->chkPasswordPlainText);
         EXPECT_EQ(admin->edtPasswort2->LineEdit()->echoMode(), QLineEdit::Password);
 
-        enterPasswords(wizard, u"Fahr"_s, u"Fahr"_s);   // four letters are enough
+        enterPasswords(wizard, u"Fahr"_s, u"Fahr"_s); // four letters are enough
         wizard.NextButton->click();
         ASSERT_EQ(wizard.PageControl->ActivePageIndex(), 2);
         auto *theorie = page<TfmEETheoriethemen>(wizard, 2);
-        Toggle(theorie->chkKlassen.last());   // no class T
+        Toggle(theorie->chkKlassen.last()); // no class T
         wizard.NextButton->click();
         ASSERT_EQ(wizard.PageControl->ActivePageIndex(), 3);
         EXPECT_TRUE(wizard.FinishButton->isEnabled());
 
         auto *arten = page<TfmEEAusbildungsarten>(wizard, 3);
         TypeInto(arten->edtAA1_Name, u"No"_s);
-        Toggle(arten->chkAA2_SaveSetting);   // a name too short is refused even for a type not created
+        Toggle(arten->chkAA2_SaveSetting); // a name too short is refused even for a type not created
         TypeInto(arten->edtAA2_Name, u"B1"_s);
         const auto before = messages.Requests().size();
         wizard.FinishButton->click();
         EXPECT_TRUE(wizard.isVisible());
         ASSERT_EQ(messages.Requests().size(), before + 1);
         EXPECT_EQ(messages.Requests().last().Text.trimmed(),
-                  u"Auf der Seite sind Fehler aufgetreten:\n"
-                  u"- Der Name für die Ausbildungsart \"Normal\" muss mindestens 3 Zeichen lang sein.\n"
-                  u"- Der Name für die Ausbildungsart \"B17\" muss mindestens 3 Zeichen lang sein."_s);
+            u"Auf der Seite sind Fehler aufgetreten:\n"
+            u"- Der Name für die Ausbildungsart \"Normal\" muss mindestens 3 Zeichen lang sein.\n"
+            u"- Der Name für die Ausbildungsart \"B17\" muss mindestens 3 Zeichen lang sein."_s);
         EXPECT_EQ(Count(u"BENUTZER"_s), 0);
 
         TypeInto(arten->edtAA1_Name, u"Klasse B"_s);
@@ -162,7 +168,7 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
     EXPECT_FALSE(admin->CheckPasswort(u"fahr"_s));
 
     EXPECT_EQ(Scalar(u"select THEMA from THEORIETHEMA where OID = 'DEF000001A000000'"_s),
-              u"{\"GS\":true,\"KS\":%1}"_s.arg(AlleKlassen & ~65536));
+        u"{\"GS\":true,\"KS\":%1}"_s.arg(AlleKlassen & ~65536));
     EXPECT_EQ(Count(u"AUSBILDUNGSART"_s), 1);
     TAusbildungsartList arten;
     arten.Read();
@@ -184,17 +190,17 @@ TEST_F(Ersteinrichtung, DefaultsStoreEveryClassAndBothTrainingTypes)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
-        wizard.BackButton->click();   // back and forth keeps the pages
+        wizard.BackButton->click(); // back and forth keeps the pages
         wizard.NextButton->click();
         wizard.NextButton->click();
         wizard.FinishButton->click();
     }));
     EXPECT_TRUE(messages.Requests().isEmpty());
     EXPECT_EQ(Scalar(u"select THEMA from THEORIETHEMA where OID = 'DEF000001A000000'"_s),
-              u"{\"GS\":true,\"KS\":%1}"_s.arg(AlleKlassen));
+        u"{\"GS\":true,\"KS\":%1}"_s.arg(AlleKlassen));
     EXPECT_EQ(Scalar(u"select list(NAME || ':' || MINDESTALTER, ',') from (select NAME, MINDESTALTER from "
                      u"AUSBILDUNGSART order by OID)"_s),
-              u"Normal:18,B17:17"_s);
+        u"Normal:18,B17:17"_s);
     EXPECT_EQ(Scalar(u"select OID from AUSBILDUNGSART where NAME = 'B17'"_s), u"DEF000000B000302"_s);
     EXPECT_EQ(Count(u"BENUTZER"_s), 1);
 }
@@ -233,28 +239,28 @@ TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_TRUE(messages.Requests().first().Text.startsWith(
         u"Ohne den Benutzer \"Administrator\" kann sich niemand am Programm anmelden."_s));
-    for (const auto *table : {"BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART"})
+    for (const auto *table : { "BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART" })
         EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
 }
 
 TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
 {
-    QList<int> answers{mrNo, mrYes};
+    QList<int> answers { mrNo, mrYes };
     ScopedMessagePresenter messages([&](const MessageRequest &) { return answers.takeFirst(); });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         auto *cancel = wizard.findChild<TcxButton *>(u"btnBarBtnCancel"_s);
         ASSERT_NE(cancel, nullptr);
         cancel->click();
-        EXPECT_TRUE(wizard.isVisible());   // "Nein" keeps it open
+        EXPECT_TRUE(wizard.isVisible()); // "Nein" keeps it open
         cancel->click();
         EXPECT_FALSE(wizard.isVisible());
     }));
     ASSERT_EQ(messages.Requests().size(), 2);
     EXPECT_EQ(messages.Requests().first().Text,
-              u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
-              u"Wenn Sie den Dialog abbrechen, werden keine Einstellungen gespeichert."_s);
+        u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
+        u"Wenn Sie den Dialog abbrechen, werden keine Einstellungen gespeichert."_s);
     EXPECT_EQ(messages.Requests().first().Icon, mtWarning);
-    for (const auto *table : {"BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART"})
+    for (const auto *table : { "BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART" })
         EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
 }

@@ -12,15 +12,15 @@
 //       user of the machine can read), else the program's setting.
 //
 // Exit codes: 0 done, 1 failed (the German message on stderr), 2 wrong call.
+#include "Core/u_DatabasePath.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/u_ReportFunctions.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Report/Report.h"
 #include "Platform/Report/ReportPainter.h"
 #include "Platform/Report/ReportSampleData.h"
 #include "Platform/Rtl/Exception.h"
-#include "DataModules/dm_Report.h"
-#include "Core/u_DatabasePath.h"
-#include "DataModules/u_ReportFunctions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -182,10 +182,11 @@ int install(const TArgs &args)
     gTIPerMgr().ConnectDatabase(u"IBX"_s,
         { database, args.Value(u"user"_s, GetDatabaseUserName()),
             qEnvironmentVariableIsSet("LENZORA_DB_PASSWORD") ? qEnvironmentVariable("LENZORA_DB_PASSWORD")
-                                                              : GetDatabasePassword() });
+                                                             : GetDatabasePassword() });
     const int changed = InstallStandardBerichte();
     gTIPerMgr().DisconnectDatabase();
-    out(u"%1 Standardberichte eingerichtet oder erneuert (Version %2)."_s.arg(changed).arg(StandardBerichteVersion));
+    out(u"%1 Standardberichte eingerichtet oder erneuert (Version %2)."_s.arg(changed).arg(
+        StandardBerichteVersion));
     return 0;
 }
 

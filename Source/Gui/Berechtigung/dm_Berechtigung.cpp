@@ -1,8 +1,8 @@
 #include "Gui/Berechtigung/dm_Berechtigung.h"
 
-#include "Platform/Widgets/Edits.h"
-#include "Models/u_BenutzerManager.h"
 #include "Core/u_Utilities.h"
+#include "Models/u_BenutzerManager.h"
+#include "Platform/Widgets/Edits.h"
 
 #include <QComboBox>
 #include <algorithm>
@@ -12,7 +12,9 @@ using namespace Qt::StringLiterals;
 TdmBerechtigung *dmBerechtigung = nullptr;
 
 TdmBerechtigung::TdmBerechtigung(QObject *owner)
-    : QObject(owner), Benutzer(new TBenutzerList(this)), Benutzerrechte(new TBenutzerrechtList(this))
+    : QObject(owner)
+    , Benutzer(new TBenutzerList(this))
+    , Benutzerrechte(new TBenutzerrechtList(this))
 {
     EnsureRead(Benutzer);
     EnsureRead(Benutzerrechte);
@@ -52,8 +54,8 @@ QString TdmBerechtigung::BenutzerrechtText(const TBenutzer *benutzer) const
 bool TdmBerechtigung::IsInUse(const TBenutzerrecht *recht) const
 {
     for (int i = 0; i < Benutzer->Count(); ++i)
-        if (Benutzer->GetItems(i)->ObjectState() != posDelete &&
-            Benutzer->GetItems(i)->BenutzerrechtOID() == recht->OIDAsString())
+        if (Benutzer->GetItems(i)->ObjectState() != posDelete
+            && Benutzer->GetItems(i)->BenutzerrechtOID() == recht->OIDAsString())
             return true;
     return false;
 }
@@ -65,7 +67,7 @@ void TdmBerechtigung::FillBenutzerrechtCombo(TcxComboBox *combo) const
         if (Benutzerrechte->GetItems(i)->ObjectState() != posDelete)
             rechte << Benutzerrechte->GetItems(i);
     std::stable_sort(rechte.begin(), rechte.end(),
-                     [](const TBenutzerrecht *a, const TBenutzerrecht *b) { return a->Name() < b->Name(); });
+        [](const TBenutzerrecht *a, const TBenutzerrecht *b) { return a->Name() < b->Name(); });
     combo->LockChangeEvents(true);
     QComboBox *box = combo->Combo();
     box->clear();

@@ -71,15 +71,15 @@ void showProfile(TfrmCustomSimpleDialog *dialog, TcxComboBox *combo)
 // --- user dialog ------------------------------------------------------------------------------
 
 TfrmBenutzer::TfrmBenutzer(QWidget *owner)
-    : TfrmCustomSimpleDialog(owner),
-      edtVorname(textEdit(u"edtVorname"_s, 25, this)),
-      edtNachname(textEdit(u"edtNachname"_s, 30, this)),
-      edtAnmeldename(textEdit(u"edtAnmeldename"_s, 25, this)),
-      memBemerkung(new TcxTIMemo(this)),
-      chkAktiv(new TcxTICheckBox(u"Benutzer ist aktiv"_s, this)),
-      edtPasswort1(passwordEdit(u"edtPasswort1"_s, this)),
-      edtPasswort2(passwordEdit(u"edtPasswort2"_s, this)),
-      cbBenutzerrecht(profileCombo(this))
+    : TfrmCustomSimpleDialog(owner)
+    , edtVorname(textEdit(u"edtVorname"_s, 25, this))
+    , edtNachname(textEdit(u"edtNachname"_s, 30, this))
+    , edtAnmeldename(textEdit(u"edtAnmeldename"_s, 25, this))
+    , memBemerkung(new TcxTIMemo(this))
+    , chkAktiv(new TcxTICheckBox(u"Benutzer ist aktiv"_s, this))
+    , edtPasswort1(passwordEdit(u"edtPasswort1"_s, this))
+    , edtPasswort2(passwordEdit(u"edtPasswort2"_s, this))
+    , cbBenutzerrecht(profileCombo(this))
 {
     setWindowTitle(u"Benutzer"_s);
     memBemerkung->setObjectName(u"memBemerkung"_s);
@@ -132,7 +132,8 @@ void TfrmBenutzer::showEvent(QShowEvent *event)
 {
     TfrmCustomSimpleDialog::showEvent(event);
     const auto *original = qobject_cast<const TBenutzer *>(DataObject());
-    const bool self = original && !original->OID().IsNull() && original->OIDAsString() == AngemeldeterBenutzerOID();
+    const bool self
+        = original && !original->OID().IsNull() && original->OIDAsString() == AngemeldeterBenutzerOID();
     cbBenutzerrecht->setEnabled(!self);
     chkAktiv->setEnabled(!self);
 }
@@ -162,13 +163,13 @@ bool TfrmBenutzer::ValidateInput()
     msg.AddLine(QString::fromUtf16(InputErrorHeader));
     const QString format = QString::fromUtf16(MsgFieldEmpty);
     if (benutzer->Vorname().isEmpty() && benutzer->Nachname().isEmpty()) {
-        msg.AddBulletFmt(format, {u"Vorname"_s});
-        msg.AddBulletFmt(format, {u"Nachname"_s});
+        msg.AddBulletFmt(format, { u"Vorname"_s });
+        msg.AddBulletFmt(format, { u"Nachname"_s });
     }
     if (benutzer->Anmeldename().isEmpty())
-        msg.AddBulletFmt(format, {u"Anmeldename"_s});
+        msg.AddBulletFmt(format, { u"Anmeldename"_s });
     if (benutzer->PasswortHash().isEmpty())
-        msg.AddBulletFmt(format, {u"Passwort"_s});
+        msg.AddBulletFmt(format, { u"Passwort"_s });
     if (msg.BulletCount() == 0)
         return true;
     msg.ShowError();
@@ -178,7 +179,9 @@ bool TfrmBenutzer::ValidateInput()
 // --- profile link -------------------------------------------------------------------------------
 
 TfrmBVLinkBenutzerrecht::TfrmBVLinkBenutzerrecht(QWidget *owner)
-    : TfrmCustomSimpleDialog(owner), edtName(new TcxTextEdit(this)), cbBenutzerrecht(profileCombo(this))
+    : TfrmCustomSimpleDialog(owner)
+    , edtName(new TcxTextEdit(this))
+    , cbBenutzerrecht(profileCombo(this))
 {
     setWindowTitle(u"Link Benutzerrecht"_s);
     edtName->setObjectName(u"edtName"_s);

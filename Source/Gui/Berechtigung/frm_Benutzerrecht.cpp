@@ -32,47 +32,54 @@ struct TRechteGruppe
 };
 
 const TRechteGruppe rechteBaum[] = {
-    {u"Datei", 1,
-     {u"Backup", u"Backup-Verwaltung|BackupVerwaltung", u"Restore", u"Datenbank Export|DBExport",
-      u"Datenbank Import|DBImport"},
-     LevelsNoneOrReadWrite},
-    {u"Fahrschüler", 2,
-     {u"Theorieunterricht", u"Prüfungstermine|Pruefungstermine", u"Landratsamtsanträge|Landratsamtsantraege"},
-     LevelsAll},
-    {u"Stammdaten", 3,
-     {u"Ausbildung", u"Fahrschule", u"Fahrschueler", u"Fahrlehrer", u"Fahrzeug", u"Fahrprüfer|Fahrpruefer",
-      u"Theoriethema"},
-     LevelsAll},
-    {u"Leitfaden", 4,
-     {u"Leitfaden", u"Leitfaden Vorlage|LeitfadenVorlage", u"Leitfaden Vorlage Design|LeitfadenVorlageDesign"},
-     LevelsAll},
-    {u"Planung", 5,
-     {u"Tagesplan Fahrlehrer|TagesplanFahrlehrer", u"Tagesplan Fahrzeug|TagesplanFahrzeug",
-      u"Wochenplan Fahrlehrer|WochenplanFahrlehrer", u"Wochenplan Fahrzeug|WochenplanFahrzeug",
-      u"Fahrstunde buchen|FahrstundeBuchen", u"Tagesnachweis"},
-     LevelsAll},
-    {u"Berichte", 6,
-     {u"Ausbildungsliste|AusbildungList", u"ABBescheinigung Mofa|ABBescheinigungMofa",
-      u"ABBescheinigung Praxis|ABBescheinigungPraxis", u"ABBescheinigung Praxis Bus|ABBescheinigungPraxisBus",
-      u"ABBescheinigung Theorie|ABBescheinigungTheorie", u"ABBescheinigung Kompakt|ABBescheinigungKompakt",
-      u"Teilnahmebescheinigung FS-B96|TeilnahmebescheinigungFSB96",
-      u"Teilnahmebescheinigung FS-B196|TeilnahmebescheinigungFSB196",
-      u"Teilnahmebescheinigung FS-B197|TeilnahmebescheinigungFSB197",
-      u"Teilnahmebescheinigung LSM|TeilnahmebescheinigungLSM", u"Teilnahmebescheinigung EH|TeilnahmebescheinigungEH",
-      u"Ausbildungsnachweis", u"Bestaetigung Schule|BestaetigungSchule"},
-     LevelsNoneOrReadWrite},
+    { u"Datei", 1,
+        { u"Backup", u"Backup-Verwaltung|BackupVerwaltung", u"Restore", u"Datenbank Export|DBExport",
+            u"Datenbank Import|DBImport" },
+        LevelsNoneOrReadWrite },
+    { u"Fahrschüler", 2,
+        { u"Theorieunterricht", u"Prüfungstermine|Pruefungstermine",
+            u"Landratsamtsanträge|Landratsamtsantraege" },
+        LevelsAll },
+    { u"Stammdaten", 3,
+        { u"Ausbildung", u"Fahrschule", u"Fahrschueler", u"Fahrlehrer", u"Fahrzeug",
+            u"Fahrprüfer|Fahrpruefer", u"Theoriethema" },
+        LevelsAll },
+    { u"Leitfaden", 4,
+        { u"Leitfaden", u"Leitfaden Vorlage|LeitfadenVorlage",
+            u"Leitfaden Vorlage Design|LeitfadenVorlageDesign" },
+        LevelsAll },
+    { u"Planung", 5,
+        { u"Tagesplan Fahrlehrer|TagesplanFahrlehrer", u"Tagesplan Fahrzeug|TagesplanFahrzeug",
+            u"Wochenplan Fahrlehrer|WochenplanFahrlehrer", u"Wochenplan Fahrzeug|WochenplanFahrzeug",
+            u"Fahrstunde buchen|FahrstundeBuchen", u"Tagesnachweis" },
+        LevelsAll },
+    { u"Berichte", 6,
+        { u"Ausbildungsliste|AusbildungList", u"ABBescheinigung Mofa|ABBescheinigungMofa",
+            u"ABBescheinigung Praxis|ABBescheinigungPraxis",
+            u"ABBescheinigung Praxis Bus|ABBescheinigungPraxisBus",
+            u"ABBescheinigung Theorie|ABBescheinigungTheorie",
+            u"ABBescheinigung Kompakt|ABBescheinigungKompakt",
+            u"Teilnahmebescheinigung FS-B96|TeilnahmebescheinigungFSB96",
+            u"Teilnahmebescheinigung FS-B196|TeilnahmebescheinigungFSB196",
+            u"Teilnahmebescheinigung FS-B197|TeilnahmebescheinigungFSB197",
+            u"Teilnahmebescheinigung LSM|TeilnahmebescheinigungLSM",
+            u"Teilnahmebescheinigung EH|TeilnahmebescheinigungEH", u"Ausbildungsnachweis",
+            u"Bestaetigung Schule|BestaetigungSchule" },
+        LevelsNoneOrReadWrite },
     // WebModulVerwaltung has no row: it keeps the value of the stream.
-    {u"Extras", 7,
-     {u"Benutzerverwaltung", u"Lookupverwaltung", u"Preisverwaltung", u"Zusatzkostenliste|ZusatzkostenList",
-      u"Kontoliste|KontoList", u"Buchkontoliste|BuchkontoList", u"Mandantenliste|MandantenList",
-      u"Ausbildungsarten|AusbildungsartList", u"Druckeinstellungen", u"Einstellungen"},
-     LevelsAll},
-    {u"Fahrschüler Info", 8,
-     {u"Allgemein", u"Status", u"Praxis", u"Theorie", u"Prüfung|Pruefung", u"Konto"}, LevelsAll},
-    {u"Hauptpunkte", 9,
-     {u"Übersicht|Uebersicht", u"Ausbildung", u"Buchhaltung", u"Termine", u"Aufgaben", u"Notizen", u"Statistik"},
-     LevelsAll},
-    {u"Berichtmanager", 10, {u"Standard", u"Ausbildungsvertrag", u"Landratsamtsantrag"}, LevelsAll},
+    { u"Extras", 7,
+        { u"Benutzerverwaltung", u"Lookupverwaltung", u"Preisverwaltung",
+            u"Zusatzkostenliste|ZusatzkostenList", u"Kontoliste|KontoList", u"Buchkontoliste|BuchkontoList",
+            u"Mandantenliste|MandantenList", u"Ausbildungsarten|AusbildungsartList", u"Druckeinstellungen",
+            u"Einstellungen" },
+        LevelsAll },
+    { u"Fahrschüler Info", 8,
+        { u"Allgemein", u"Status", u"Praxis", u"Theorie", u"Prüfung|Pruefung", u"Konto" }, LevelsAll },
+    { u"Hauptpunkte", 9,
+        { u"Übersicht|Uebersicht", u"Ausbildung", u"Buchhaltung", u"Termine", u"Aufgaben", u"Notizen",
+            u"Statistik" },
+        LevelsAll },
+    { u"Berichtmanager", 10, { u"Standard", u"Ausbildungsvertrag", u"Landratsamtsantrag" }, LevelsAll },
 };
 
 bool isAllowed(quint8 levels, int level)
@@ -106,7 +113,8 @@ quint8 levelsOf(const QTreeWidgetItem *row)
 // The images of the three levels: grey, amber, green.
 QIcon levelIcon(int level)
 {
-    static const QColor colours[] = {QColor(0xa0, 0xa0, 0xa0), QColor(0xe0, 0xa0, 0x20), QColor(0x30, 0xa0, 0x40)};
+    static const QColor colours[]
+        = { QColor(0xa0, 0xa0, 0xa0), QColor(0xe0, 0xa0, 0x20), QColor(0x30, 0xa0, 0x40) };
     QPixmap pixmap(12, 12);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -121,7 +129,10 @@ QIcon levelIcon(int level)
 
 // --- cell editor -------------------------------------------------------------------------------
 
-TRightsEditLink::TRightsEditLink(quint8 levels) : FLevels(levels) {}
+TRightsEditLink::TRightsEditLink(quint8 levels)
+    : FLevels(levels)
+{
+}
 
 QComboBox *TRightsEditLink::Combo() const
 {
@@ -177,15 +188,15 @@ void TRightsEditLink::ApplyValue(bool &changed)
 // --- dialog --------------------------------------------------------------------------------------
 
 TfrmBenutzerrecht::TfrmBenutzerrecht(QWidget *owner)
-    : TfrmCustomSimpleDialog(owner),
-      edtName(new TcxTITextEdit(this)),
-      edtAnmerkung(new TcxTITextEdit(this)),
-      vstRechte(new QTreeWidget(this)),
-      btnAllItemsRights(AddStripButton(u"btnAllItemsRights"_s, u"Alle &Einträge"_s, {})),
-      pmGroupRights(new QMenu(this)),
-      pmAllItemsRights(new QMenu(this)),
-      FRechte(std::make_unique<TRechte>()),
-      FDelegate(new TEditLinkDelegate(vstRechte))
+    : TfrmCustomSimpleDialog(owner)
+    , edtName(new TcxTITextEdit(this))
+    , edtAnmerkung(new TcxTITextEdit(this))
+    , vstRechte(new QTreeWidget(this))
+    , btnAllItemsRights(AddStripButton(u"btnAllItemsRights"_s, u"Alle &Einträge"_s, {}))
+    , pmGroupRights(new QMenu(this))
+    , pmAllItemsRights(new QMenu(this))
+    , FRechte(std::make_unique<TRechte>())
+    , FDelegate(new TEditLinkDelegate(vstRechte))
 {
     setWindowTitle(u"Benutzerrecht"_s);
     setMinimumSize(350, 200);
@@ -195,14 +206,15 @@ TfrmBenutzerrecht::TfrmBenutzerrecht(QWidget *owner)
     edtAnmerkung->SetMaxLength(256);
     vstRechte->setObjectName(u"vstRechte"_s);
     vstRechte->setColumnCount(2);
-    vstRechte->setHeaderLabels({u"Rechteeintrag"_s, u"Status"_s});
+    vstRechte->setHeaderLabels({ u"Rechteeintrag"_s, u"Status"_s });
     vstRechte->header()->resizeSection(0, 210);
     vstRechte->header()->resizeSection(1, 175);
     vstRechte->setAllColumnsShowFocus(true);
     vstRechte->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vstRechte->setContextMenuPolicy(Qt::CustomContextMenu);
     FDelegate->OnCreateEditLink = [](QAbstractItemView *, const QModelIndex &index) {
-        return std::make_unique<TRightsEditLink>(static_cast<quint8>(index.siblingAtColumn(0).data(LevelsRole).toUInt()));
+        return std::make_unique<TRightsEditLink>(
+            static_cast<quint8>(index.siblingAtColumn(0).data(LevelsRole).toUInt()));
     };
     vstRechte->setItemDelegateForColumn(1, FDelegate);
 
@@ -259,7 +271,7 @@ void TfrmBenutzerrecht::FormCreate()
 {
     StorePlacementIn(u"Benutzerrecht"_s);
     const auto addItems = [this](QMenu *menu, const QString &prefix) {
-        for (const int level : {1, 2, -1, 0}) {
+        for (const int level : { 1, 2, -1, 0 }) {
             if (level < 0) {
                 menu->addSeparator();
                 continue;
@@ -275,7 +287,7 @@ void TfrmBenutzerrecht::FormCreate()
             RunGuarded([&] { SetRights(FGroupMenuRow, action->data().toInt()); });
     });
     connect(pmAllItemsRights, &QMenu::triggered, this,
-            [this](QAction *action) { RunGuarded([&] { SetRights(nullptr, action->data().toInt()); }); });
+        [this](QAction *action) { RunGuarded([&] { SetRights(nullptr, action->data().toInt()); }); });
 }
 
 void TfrmBenutzerrecht::SetDataObject(QObject *value)
@@ -296,13 +308,13 @@ void TfrmBenutzerrecht::buildTree()
 {
     vstRechte->clear();
     for (const TRechteGruppe &g : rechteBaum) {
-        auto *groupRow = new QTreeWidgetItem(vstRechte, {QString::fromUtf16(g.Caption)});
+        auto *groupRow = new QTreeWidgetItem(vstRechte, { QString::fromUtf16(g.Caption) });
         for (int c = 0; c < 2; ++c)
             groupRow->setBackground(c, palette().button());
         TCustomRechte *group = FRechte->Gruppe(g.Gruppe);
         for (const char16_t *recht : g.Rechte) {
             const QStringList parts = QString::fromUtf16(recht).split(u'|');
-            auto *row = new QTreeWidgetItem(groupRow, {parts.first()});
+            auto *row = new QTreeWidgetItem(groupRow, { parts.first() });
             row->setData(0, PropNameRole, parts.last());
             row->setData(0, GroupRole, QVariant::fromValue(static_cast<void *>(group)));
             row->setData(0, LevelsRole, g.Levels);
@@ -382,7 +394,8 @@ void TfrmBenutzerrecht::SetRights(QTreeWidgetItem *groupRow, int level)
     for (QTreeWidgetItem *group : groups)
         for (int i = 0; i < group->childCount(); ++i) {
             QTreeWidgetItem *row = group->child(i);
-            groupOf(row)->setProperty(propNameOf(row).toLatin1().constData(), allowedLevel(levelsOf(row), level));
+            groupOf(row)->setProperty(
+                propNameOf(row).toLatin1().constData(), allowedLevel(levelsOf(row), level));
             refreshRow(row);
         }
     vstRechte->setUpdatesEnabled(true);
@@ -396,7 +409,7 @@ bool TfrmBenutzerrecht::ValidateInput()
     TMessageWindow msg;
     msg.AddLine(QString::fromUtf16(InputErrorHeader));
     if (recht->Name().isEmpty()) {
-        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), {u"Name"_s});
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Name"_s });
     } else if (dmBerechtigung) {
         const TBenutzerrechtList *liste = dmBerechtigung->Benutzerrechte;
         for (int i = 0; i < liste->Count(); ++i) {

@@ -1,11 +1,11 @@
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 
+#include "Core/u_ViewManager.h"
 #include "Gui/Berechtigung/dm_Berechtigung.h"
 #include "Gui/Berechtigung/frm_Benutzer.h"
 #include "Gui/Berechtigung/frm_Benutzerrecht.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_ViewManager.h"
 
 #include <QListWidget>
 
@@ -49,7 +49,8 @@ void saveBenutzer(TBenutzer *benutzer)
 // --- pages ---------------------------------------------------------------------------------------
 
 TfmBerechtigungCustomList::TfmBerechtigungCustomList(QWidget *parent, const QString &widthPrefix)
-    : TfmCustomListFrame(parent), FWidthPrefix(widthPrefix)
+    : TfmCustomListFrame(parent)
+    , FWidthPrefix(widthPrefix)
 {
 }
 
@@ -87,13 +88,14 @@ void TfmBerechtigungCustomList::RefreshModule(QObject *)
     ActionList->ScheduleUpdate();
 }
 
-TfmBerechtigungBenutzer::TfmBerechtigungBenutzer(QWidget *parent) : TfmBerechtigungCustomList(parent, u"BBE"_s)
+TfmBerechtigungBenutzer::TfmBerechtigungBenutzer(QWidget *parent)
+    : TfmBerechtigungCustomList(parent, u"BBE"_s)
 {
     vlvList->AddColumn(u"Name"_s, u"Caption"_s, 220);
     vlvList->AddColumn(u"Anmeldename"_s, u"Anmeldename"_s, 252);
     vlvList->OnItemInsert = [](TtiVTListView *list) {
         if (auto benutzer = insertWith<TBenutzer, TfrmBenutzer>()) {
-            saveBenutzer(benutzer.get());   // a failure raises: the list stays as it was
+            saveBenutzer(benutzer.get()); // a failure raises: the list stays as it was
             list->AddObject(benutzer.release());
         }
     };
@@ -104,8 +106,8 @@ TfmBerechtigungBenutzer::TfmBerechtigungBenutzer(QWidget *parent) : TfmBerechtig
     };
     // Nobody deletes himself.
     actDeleteListItem->OnUpdate = [this] {
-        actDeleteListItem->setEnabled(vlvList->IsEditable() && vlvList->SelectedCount() > 0 &&
-                                      !isAngemeldet(focusedAs<TBenutzer>(vlvList)));
+        actDeleteListItem->setEnabled(vlvList->IsEditable() && vlvList->SelectedCount() > 0
+            && !isAngemeldet(focusedAs<TBenutzer>(vlvList)));
     };
 }
 
@@ -159,7 +161,7 @@ TfmBerechtigungRechteuebersicht::TfmBerechtigungRechteuebersicht(QWidget *parent
         return benutzer && dmBerechtigung ? dmBerechtigung->BenutzerrechtText(benutzer) : QString();
     };
     vlvList->AddColumn(rechte);
-    for (TAction *action : {actAddListItem, actDeleteListItem}) {
+    for (TAction *action : { actAddListItem, actDeleteListItem }) {
         action->setVisible(false);
         SetActionAvailable(action, false);
     }
@@ -170,8 +172,8 @@ TfmBerechtigungRechteuebersicht::TfmBerechtigungRechteuebersicht(QWidget *parent
     };
     // Nobody re-assigns himself.
     actEditListItem->OnUpdate = [this] {
-        actEditListItem->setEnabled(vlvList->IsEditable() && vlvList->SelectedCount() > 0 &&
-                                    !isAngemeldet(focusedAs<TBenutzer>(vlvList)));
+        actEditListItem->setEnabled(vlvList->IsEditable() && vlvList->SelectedCount() > 0
+            && !isAngemeldet(focusedAs<TBenutzer>(vlvList)));
     };
 }
 
@@ -183,7 +185,8 @@ void TfmBerechtigungRechteuebersicht::SetReadOnly(bool value)
 
 // --- dialog ---------------------------------------------------------------------------------------
 
-TfrmBerechtigung::TfrmBerechtigung(QWidget *owner) : TfrmCustomOutBarDialog(owner)
+TfrmBerechtigung::TfrmBerechtigung(QWidget *owner)
+    : TfrmCustomOutBarDialog(owner)
 {
     setWindowTitle(u"Rechteverwaltung"_s);
     setMinimumSize(380, 250);
@@ -214,12 +217,12 @@ void TfrmBerechtigung::FormCreate()
         const char16_t *HeaderText;
         QObject *Data;
     } pages[] = {
-        {u"Benutzer", FrameClassOf<TfmBerechtigungBenutzer>(), u"Benutzer hinzufügen, bearbeiten oder löschen...",
-         FData->Benutzer},
-        {u"Benutzerrechte", FrameClassOf<TfmBerechtigungBenutzerrechte>(),
-         u"Benutzerrechte hinzufügen, bearbeiten oder löschen...", FData->Benutzerrechte},
-        {u"Übersicht der Benutzerrechte", FrameClassOf<TfmBerechtigungRechteuebersicht>(),
-         u"Benutzerrechte verwalten...", FData->Benutzer},
+        { u"Benutzer", FrameClassOf<TfmBerechtigungBenutzer>(),
+            u"Benutzer hinzufügen, bearbeiten oder löschen...", FData->Benutzer },
+        { u"Benutzerrechte", FrameClassOf<TfmBerechtigungBenutzerrechte>(),
+            u"Benutzerrechte hinzufügen, bearbeiten oder löschen...", FData->Benutzerrechte },
+        { u"Übersicht der Benutzerrechte", FrameClassOf<TfmBerechtigungRechteuebersicht>(),
+            u"Benutzerrechte verwalten...", FData->Benutzer },
     };
     int image = 0;
     for (const auto &page : pages) {

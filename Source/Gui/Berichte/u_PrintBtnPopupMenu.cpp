@@ -11,7 +11,9 @@ const QString PrintEmptyText = u"%s ohne Daten (leer) drucken..."_s;
 }
 
 TPrintBtnPopupMenu::TPrintBtnPopupMenu(QObject *owner)
-    : QObject(owner), FMenu(new QMenu), FItem(new QAction(this))
+    : QObject(owner)
+    , FMenu(new QMenu)
+    , FItem(new QAction(this))
 {
     connect(FItem, &QAction::triggered, this, [this] { RunGuarded([this] { ButtonClick(FItem); }); });
     FMenu->addAction(FItem);
@@ -31,9 +33,9 @@ void TPrintBtnPopupMenu::AttachToButton(TcxButton *button, const QString &captio
     button->OnClick = [this, button] { ButtonClick(button); };
     FOnPrint = std::move(onPrint);
     if (caption.isEmpty())
-        FItem->setText(Format(PrintEmptyText, {u"Bericht"_s}));
+        FItem->setText(Format(PrintEmptyText, { u"Bericht"_s }));
     else if (caption.startsWith(u'*') && caption.endsWith(u'*'))
-        FItem->setText(Format(PrintEmptyText, {caption.mid(1, caption.size() - 2)}));
+        FItem->setText(Format(PrintEmptyText, { caption.mid(1, caption.size() - 2) }));
     else
         FItem->setText(caption);
 }

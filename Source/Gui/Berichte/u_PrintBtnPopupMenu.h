@@ -3,7 +3,8 @@
 // print the same form empty, without data.
 //
 //     FPrintMenu = new TPrintBtnPopupMenu(this);
-//     FPrintMenu->AttachToButton(btnPreview, u"*Bescheinigung*"_s, [this](bool withData) { Print(withData); });
+//     FPrintMenu->AttachToButton(btnPreview, u"*Bescheinigung*"_s, [this](bool withData) { Print(withData);
+//     });
 #include "Platform/Widgets/Button.h"
 
 #include <QAction>

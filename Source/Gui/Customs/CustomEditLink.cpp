@@ -119,7 +119,8 @@ bool TCustomEditLink::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && FTree && FEditor) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const bool plain = (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+        const bool plain
+            = (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
         const bool moving = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
         if (plain && moving && !dropDownOpen(FEditor)) {
             // The tree moves to the next row, which ends the edit.
@@ -132,7 +133,8 @@ bool TCustomEditLink::eventFilter(QObject *watched, QEvent *event)
 
 // --- delegate ---------------------------------------------------------------------------------
 
-QWidget *TEditLinkDelegate::createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &index) const
+QWidget *TEditLinkDelegate::createEditor(
+    QWidget *, const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     auto *tree = qobject_cast<QAbstractItemView *>(parent());
     if (!OnCreateEditLink || !tree)
@@ -142,7 +144,8 @@ QWidget *TEditLinkDelegate::createEditor(QWidget *, const QStyleOptionViewItem &
         return nullptr;
     QWidget *editor = link->Editor();
     link->OnFinishEdit = [this, editor] {
-        Q_EMIT const_cast<TEditLinkDelegate *>(this)->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        Q_EMIT const_cast<TEditLinkDelegate *>(this)->closeEditor(
+            editor, QAbstractItemDelegate::RevertModelCache);
     };
     link->BeginEdit();
     FLink = std::move(link);
@@ -155,8 +158,8 @@ void TEditLinkDelegate::setModelData(QWidget *editor, QAbstractItemModel *, cons
         FLink->EndEdit();
 }
 
-void TEditLinkDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                                             const QModelIndex &) const
+void TEditLinkDelegate::updateEditorGeometry(
+    QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     if (FLink && FLink->Editor() == editor)
         FLink->SetBounds(option.rect);

@@ -32,11 +32,11 @@ public:
     // The virtual operations, in their order.
     /// The editor control, or nullptr (then the tree does not edit).
     virtual QWidget *CreateEditor() = 0;
-    virtual void ValidateEdit(bool &accept) {}
+    virtual void ValidateEdit(bool &accept) { }
     /// Writes the editor's value into the row's object; changed when it changed something.
-    virtual void ApplyValue(bool &changed) {}
+    virtual void ApplyValue(bool &changed) { }
     /// Puts the row's current value into the editor.
-    virtual void PrepareEdit() {}
+    virtual void PrepareEdit() { }
     /// Shows the editor and gives it the focus; false while stopping.
     virtual bool BeginEdit();
     /// Once: validates, applies, hides the editor and gives the tree the focus; the
@@ -92,12 +92,12 @@ public:
     /// The link of the edit in progress; nullptr when none.
     TCustomEditLink *ActiveLink() const { return FLink.get(); }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override {}
+    QWidget *createEditor(
+        QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override { }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                              const QModelIndex &index) const override;
+    void updateEditorGeometry(
+        QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
 private:

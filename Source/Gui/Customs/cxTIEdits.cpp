@@ -118,7 +118,8 @@ void TcxTIDateEditDataBinding::SetStoredValue(const QVariant &value)
 {
     bool ok = false;
     const double date = value.toDouble(&ok);
-    const bool empty = !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+    const bool empty
+        = !value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
     TcxTIEditDataBinding::SetStoredValue(empty || !ok || date <= NoDate + 1.0 ? 0.0 : date);
 }
 
@@ -145,14 +146,14 @@ TcxTIEditDataBinding *TIDataBinding(TcxCustomEdit *edit)
 // --- the bound editors ------------------------------------------------------------------------
 
 namespace {
-template <class B>
-B *bindingOf(const TcxCustomEdit *edit)
+template <class B> B *bindingOf(const TcxCustomEdit *edit)
 {
     return static_cast<B *>(edit->TcxCustomEdit::DataBinding());
 }
 } // namespace
 
-TcxTITextEdit::TcxTITextEdit(QWidget *parent) : TcxTextEdit(parent)
+TcxTITextEdit::TcxTITextEdit(QWidget *parent)
+    : TcxTextEdit(parent)
 {
     SetDataBinding(std::make_unique<TcxTITextEditDataBinding>(this));
 }
@@ -162,7 +163,8 @@ TcxTITextEditDataBinding *TcxTITextEdit::DataBinding() const
     return bindingOf<TcxTITextEditDataBinding>(this);
 }
 
-TcxTIMemo::TcxTIMemo(QWidget *parent) : TcxMemo(parent)
+TcxTIMemo::TcxTIMemo(QWidget *parent)
+    : TcxMemo(parent)
 {
     SetDataBinding(std::make_unique<TcxTITextEditDataBinding>(this));
 }
@@ -172,7 +174,8 @@ TcxTITextEditDataBinding *TcxTIMemo::DataBinding() const
     return bindingOf<TcxTITextEditDataBinding>(this);
 }
 
-TcxTIMaskEdit::TcxTIMaskEdit(QWidget *parent) : TcxMaskEdit(parent)
+TcxTIMaskEdit::TcxTIMaskEdit(QWidget *parent)
+    : TcxMaskEdit(parent)
 {
     SetDataBinding(std::make_unique<TcxTITextEditDataBinding>(this));
 }
@@ -182,7 +185,8 @@ TcxTITextEditDataBinding *TcxTIMaskEdit::DataBinding() const
     return bindingOf<TcxTITextEditDataBinding>(this);
 }
 
-TcxTIButtonEdit::TcxTIButtonEdit(QWidget *parent) : TcxButtonEdit(parent)
+TcxTIButtonEdit::TcxTIButtonEdit(QWidget *parent)
+    : TcxButtonEdit(parent)
 {
     SetDataBinding(std::make_unique<TcxTITextEditDataBinding>(this));
 }
@@ -192,7 +196,8 @@ TcxTITextEditDataBinding *TcxTIButtonEdit::DataBinding() const
     return bindingOf<TcxTITextEditDataBinding>(this);
 }
 
-TcxTIComboBox::TcxTIComboBox(QWidget *parent) : TcxComboBox(parent)
+TcxTIComboBox::TcxTIComboBox(QWidget *parent)
+    : TcxComboBox(parent)
 {
     SetDataBinding(std::make_unique<TcxTITextEditDataBinding>(this));
 }
@@ -202,7 +207,10 @@ TcxTITextEditDataBinding *TcxTIComboBox::DataBinding() const
     return bindingOf<TcxTITextEditDataBinding>(this);
 }
 
-TcxTICheckBox::TcxTICheckBox(QWidget *parent) : TcxTICheckBox(QString(), parent) {}
+TcxTICheckBox::TcxTICheckBox(QWidget *parent)
+    : TcxTICheckBox(QString(), parent)
+{
+}
 
 TcxTICheckBoxProperties::TcxTICheckBoxProperties()
 {
@@ -210,11 +218,12 @@ TcxTICheckBoxProperties::TcxTICheckBoxProperties()
     SetNullStyle(nssInactive);
 }
 
-TcxTICheckBox::TcxTICheckBox(const QString &caption, QWidget *parent) : TcxCheckBox(caption, parent)
+TcxTICheckBox::TcxTICheckBox(const QString &caption, QWidget *parent)
+    : TcxCheckBox(caption, parent)
 {
     SetProperties(std::make_unique<TcxTICheckBoxProperties>());
     SetDataBinding(std::make_unique<TcxTICheckBoxDataBinding>(this));
-    DataBinding()->RefreshEditor();   // bound to nothing yet: no value, drawn inactive
+    DataBinding()->RefreshEditor(); // bound to nothing yet: no value, drawn inactive
 }
 
 TcxTICheckBoxProperties &TcxTICheckBox::Properties() const
@@ -227,7 +236,8 @@ TcxTICheckBoxDataBinding *TcxTICheckBox::DataBinding() const
     return bindingOf<TcxTICheckBoxDataBinding>(this);
 }
 
-TcxTIDateEdit::TcxTIDateEdit(QWidget *parent) : TcxDateEdit(parent)
+TcxTIDateEdit::TcxTIDateEdit(QWidget *parent)
+    : TcxDateEdit(parent)
 {
     SetDataBinding(std::make_unique<TcxTIDateEditDataBinding>(this));
 }
@@ -237,7 +247,8 @@ TcxTIDateEditDataBinding *TcxTIDateEdit::DataBinding() const
     return bindingOf<TcxTIDateEditDataBinding>(this);
 }
 
-TcxTISpinEdit::TcxTISpinEdit(QWidget *parent) : TcxSpinEdit(parent)
+TcxTISpinEdit::TcxTISpinEdit(QWidget *parent)
+    : TcxSpinEdit(parent)
 {
     SetDataBinding(std::make_unique<TcxTIEditDataBinding>(this));
 }
@@ -247,7 +258,8 @@ TcxTIEditDataBinding *TcxTISpinEdit::DataBinding() const
     return bindingOf<TcxTIEditDataBinding>(this);
 }
 
-TcxTITimeEdit::TcxTITimeEdit(QWidget *parent) : TcxTimeEdit(parent)
+TcxTITimeEdit::TcxTITimeEdit(QWidget *parent)
+    : TcxTimeEdit(parent)
 {
     SetDataBinding(std::make_unique<TcxTIEditDataBinding>(this));
 }
@@ -257,7 +269,8 @@ TcxTIEditDataBinding *TcxTITimeEdit::DataBinding() const
     return bindingOf<TcxTIEditDataBinding>(this);
 }
 
-TcxTICalcEdit::TcxTICalcEdit(QWidget *parent) : TcxCalcEdit(parent)
+TcxTICalcEdit::TcxTICalcEdit(QWidget *parent)
+    : TcxCalcEdit(parent)
 {
     SetDataBinding(std::make_unique<TcxTIEditDataBinding>(this));
 }
@@ -267,7 +280,8 @@ TcxTIEditDataBinding *TcxTICalcEdit::DataBinding() const
     return bindingOf<TcxTIEditDataBinding>(this);
 }
 
-TcxTICurrencyEdit::TcxTICurrencyEdit(QWidget *parent) : TcxCurrencyEdit(parent)
+TcxTICurrencyEdit::TcxTICurrencyEdit(QWidget *parent)
+    : TcxCurrencyEdit(parent)
 {
     SetDataBinding(std::make_unique<TcxTIEditDataBinding>(this));
 }
@@ -277,7 +291,8 @@ TcxTIEditDataBinding *TcxTICurrencyEdit::DataBinding() const
     return bindingOf<TcxTIEditDataBinding>(this);
 }
 
-TcxTIImageComboBox::TcxTIImageComboBox(QWidget *parent) : TcxImageComboBox(parent)
+TcxTIImageComboBox::TcxTIImageComboBox(QWidget *parent)
+    : TcxImageComboBox(parent)
 {
     SetDataBinding(std::make_unique<TcxTIEditDataBinding>(this));
 }

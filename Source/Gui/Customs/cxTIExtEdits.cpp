@@ -1,6 +1,7 @@
 #include "Gui/Customs/cxTIExtEdits.h"
 
-TcxTIColorComboBox::TcxTIColorComboBox(QWidget *parent) : TcxColorComboBox(parent)
+TcxTIColorComboBox::TcxTIColorComboBox(QWidget *parent)
+    : TcxColorComboBox(parent)
 {
     SetDataBinding(std::make_unique<TcxTIEditDataBinding>(this));
 }

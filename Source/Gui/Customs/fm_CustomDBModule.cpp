@@ -2,7 +2,11 @@
 
 #include "Gui/Customs/u_ControlUtilities.h"
 
-TfmCustomDBModule::TfmCustomDBModule(QWidget *parent) : TfmCustomModule(parent), FDataSource(new TDataSource(this)) {}
+TfmCustomDBModule::TfmCustomDBModule(QWidget *parent)
+    : TfmCustomModule(parent)
+    , FDataSource(new TDataSource(this))
+{
+}
 
 void TfmCustomDBModule::SetReadOnly(bool value)
 {

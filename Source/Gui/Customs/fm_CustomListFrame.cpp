@@ -1,10 +1,10 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 
+#include "Core/u_Options.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Options.h"
 
 #include <QToolBar>
 #include <QTreeView>
@@ -36,9 +36,8 @@ bool ConfirmDelete(int count)
     if (!GetOptions().Confirmation().AskBeforeDelete)
         return true;
     const QString question = count == 1
-                                 ? u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s
-                                 : Format(u"Sind Sie sicher, dass Sie die %s Einträge löschen wollen?"_s,
-                                          {QString::number(count)});
+        ? u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s
+        : Format(u"Sind Sie sicher, dass Sie die %s Einträge löschen wollen?"_s, { QString::number(count) });
     return ShowMessageDlg(question, mtConfirmation, mbYes | mbNo) == mrYes;
 }
 
@@ -47,9 +46,9 @@ void DeleteObjectsOf(TPerObjAbs *target, const QList<TPerObjAbs *> &objects)
     // The states before, of the objects and of what they own, for a failed save.
     QList<QPair<QPointer<TPerObjAbs>, TPerObjectState>> states;
     for (TPerObjAbs *obj : objects) {
-        states.append({obj, obj->ObjectState()});
+        states.append({ obj, obj->ObjectState() });
         for (TPerObjAbs *owned : obj->findChildren<TPerObjAbs *>())
-            states.append({owned, owned->ObjectState()});
+            states.append({ owned, owned->ObjectState() });
     }
     for (TPerObjAbs *obj : objects)
         obj->SetDeleted(true);
@@ -68,11 +67,11 @@ void DeleteObjectsOf(TPerObjAbs *target, const QList<TPerObjAbs *> &objects)
 }
 
 TfmCustomListFrame::TfmCustomListFrame(QWidget *parent)
-    : TfmCustomModule(parent),
-      pnlClient(new QFrame(this)),
-      vlvList(new TtiVTListView(pnlClient)),
-      tbToolbar(new QToolBar(this)),
-      ActionList(new TActionList(this))
+    : TfmCustomModule(parent)
+    , pnlClient(new QFrame(this))
+    , vlvList(new TtiVTListView(pnlClient))
+    , tbToolbar(new QToolBar(this))
+    , ActionList(new TActionList(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,12 +90,16 @@ TfmCustomListFrame::TfmCustomListFrame(QWidget *parent)
 
     ActionList->SetImages(ListWorkingImages());
     const QString category = u"CustomListFrame"_s;
-    actAddListItem = ActionList->AddNamed(u"actAddListItem"_s, u"&Hinzufügen"_s, u"Eintrag hinzufügen"_s, 0, category);
-    actEditListItem = ActionList->AddNamed(u"actEditListItem"_s, u"&Bearbeiten"_s, u"Daten bearbeiten"_s, 2, category);
-    actViewListItem = ActionList->AddNamed(u"actViewListItem"_s, u"A&nsicht..."_s, u"Daten ansehen"_s, 3, category);
-    actDeleteListItem = ActionList->AddNamed(u"actDeleteListItem"_s, u"&Löschen"_s, u"Eintrag löschen"_s, 1, category);
-    actPrintPreview =
-        ActionList->AddNamed(u"actPrintPreview"_s, u"Liste &drucken..."_s, u"Daten drucken"_s, 5, category);
+    actAddListItem
+        = ActionList->AddNamed(u"actAddListItem"_s, u"&Hinzufügen"_s, u"Eintrag hinzufügen"_s, 0, category);
+    actEditListItem
+        = ActionList->AddNamed(u"actEditListItem"_s, u"&Bearbeiten"_s, u"Daten bearbeiten"_s, 2, category);
+    actViewListItem
+        = ActionList->AddNamed(u"actViewListItem"_s, u"A&nsicht..."_s, u"Daten ansehen"_s, 3, category);
+    actDeleteListItem
+        = ActionList->AddNamed(u"actDeleteListItem"_s, u"&Löschen"_s, u"Eintrag löschen"_s, 1, category);
+    actPrintPreview
+        = ActionList->AddNamed(u"actPrintPreview"_s, u"Liste &drucken..."_s, u"Daten drucken"_s, 5, category);
     actPrintPreview->setVisible(false);
     tbToolbar->addAction(actAddListItem);
     tbToolbar->addAction(actEditListItem);
@@ -121,9 +124,10 @@ TfmCustomListFrame::TfmCustomListFrame(QWidget *parent)
     actEditListItem->OnUpdate = rowActionUpdate(actEditListItem);
     actViewListItem->OnUpdate = rowActionUpdate(actViewListItem);
     actDeleteListItem->OnUpdate = rowActionUpdate(actDeleteListItem);
-    actPrintPreview->OnUpdate = [this] { actPrintPreview->setEnabled(vlvList->Data() && vlvList->Data()->Count() > 0); };
+    actPrintPreview->OnUpdate
+        = [this] { actPrintPreview->setEnabled(vlvList->Data() && vlvList->Data()->Count() > 0); };
 
-    for (TAction *a : {actAddListItem, actEditListItem, actViewListItem, actDeleteListItem})
+    for (TAction *a : { actAddListItem, actEditListItem, actViewListItem, actDeleteListItem })
         SetActionAvailable(a, true);
     vlvList->OnDblClick = [this](TtiVTListView *) { ListDblClick(); };
     connect(vlvList, &TtiVTListView::SelectionChanged, ActionList, &TActionList::ScheduleUpdate);

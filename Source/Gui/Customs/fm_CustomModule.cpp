@@ -2,7 +2,8 @@
 
 #include "Platform/Widgets/Forms.h"
 
-TfmCustomModule::TfmCustomModule(QWidget *parent) : QFrame(parent)
+TfmCustomModule::TfmCustomModule(QWidget *parent)
+    : QFrame(parent)
 {
     resize(480, 375);
 }
@@ -94,5 +95,5 @@ bool TfmCustomModule::HasActionHandler(const QAction *action) const
 
 void TfmCustomModule::RegisterActionHandler(QAction *action, std::function<void(QAction *)> handler)
 {
-    FActionHandlers.push_back({action, std::move(handler)});
+    FActionHandlers.push_back({ action, std::move(handler) });
 }

@@ -3,8 +3,8 @@
 // A module manager creates the frame on first use (through Create, which runs the
 // construction hooks), hands it its data object and read-only flag, shows and hides it,
 // and asks it to commit its edits on OK.
-#include "Platform/Widgets/ActionList.h"
 #include "Core/u_ObserverManager.h"
+#include "Platform/Widgets/ActionList.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -40,22 +40,22 @@ public:
     /// Stores value when it differs.
     virtual void SetDataObject(QObject *value);
     virtual void SetReadOnly(bool value);
-    virtual void BeforeInitModule() {}
+    virtual void BeforeInitModule() { }
     virtual bool IsUpdating() const { return FUpdateCount > 0; }
     /// After the manager showed the frame: set the first focus here.
-    virtual void ModuleShown() {}
+    virtual void ModuleShown() { }
     /// Before the manager hides the frame.
-    virtual void ModuleHiding() {}
+    virtual void ModuleHiding() { }
     /// Write the page's edits; the owning dialog calls it on OK through the manager.
-    virtual void CommitModule(QWidget *form) {}
+    virtual void CommitModule(QWidget *form) { }
     /// A frame that exists already is shown again.
-    virtual void RefreshModule(QObject *dataObject) {}
+    virtual void RefreshModule(QObject *dataObject) { }
     /// Before every showing: set the read-only flag from the user's rights.
-    virtual void UpdateReadOnly() {}
-    void SubjectChanged(TCustomSubject *subject) override {}
+    virtual void UpdateReadOnly() { }
+    void SubjectChanged(TCustomSubject *subject) override { }
     /// Every action of GetActionList is visible exactly when a handler is registered for it.
     virtual void HideUnhandledActions();
-    virtual void UpdateModuleState() {}
+    virtual void UpdateModuleState() { }
 
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate()

@@ -20,5 +20,5 @@ public:
     std::function<void(QObject *dataObject, bool &equal)> OnCompareData;
 
     /// Called by the dialog on the page right before it applies it; empty here.
-    virtual void BeforeApply() {}
+    virtual void BeforeApply() { }
 };

@@ -1,8 +1,8 @@
 #include "Gui/Customs/frm_BaseListDialog.h"
 
+#include "Core/u_ViewManager.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Models/u_CustomObjects.h"
-#include "Core/u_ViewManager.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,7 +10,8 @@ namespace {
 const QString LayoutPrefix = u"Base"_s;
 }
 
-TfrmBaseListDialog::TfrmBaseListDialog(QWidget *owner) : TfrmCustomDialog(owner)
+TfrmBaseListDialog::TfrmBaseListDialog(QWidget *owner)
+    : TfrmCustomDialog(owner)
 {
     const TListDialogParts parts = BuildListArea(ClientArea(), true, true);
     pnlHeader = parts.pnlHeader;
@@ -55,7 +56,7 @@ void TfrmBaseListDialog::DeleteFocusedItem()
     auto *obj = qobject_cast<TCustomDBObject *>(vlvList->FocusedObject());
     if (!obj)
         return;
-    DeleteObjectsOf(obj, {obj});
+    DeleteObjectsOf(obj, { obj });
     vlvList->RemoveObject(obj);
 }
 

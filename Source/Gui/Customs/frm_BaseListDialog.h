@@ -20,9 +20,9 @@ public:
     void SetReadOnly(bool value) override;
 
     // The virtual operations added here, in their order.
-    virtual void ListShown() {}
+    virtual void ListShown() { }
     /// A double click on the focused row; empty here.
-    virtual void ItemDblClick(TPerObjAbs *node) {}
+    virtual void ItemDblClick(TPerObjAbs *node) { }
     /// Asks, then deletes the focused object in the database and removes its row. A failed
     /// delete raises; the row then stays.
     virtual void DeleteFocusedItem();

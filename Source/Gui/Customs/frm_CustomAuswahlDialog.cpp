@@ -19,10 +19,10 @@ bool anyItem(const TcxCheckListBox *list, bool checked)
 } // namespace
 
 TfrmCustomAuswahlDialog::TfrmCustomAuswahlDialog(QWidget *owner)
-    : TfrmCustomDialog(owner),
-      pnlTopArea(new QWidget(ClientArea())),
-      clbAuswahl(new TcxCheckListBox(ClientArea())),
-      pmAuswahl(new QMenu(this))
+    : TfrmCustomDialog(owner)
+    , pnlTopArea(new QWidget(ClientArea()))
+    , clbAuswahl(new TcxCheckListBox(ClientArea()))
+    , pmAuswahl(new QMenu(this))
 {
     auto *layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +34,8 @@ TfrmCustomAuswahlDialog::TfrmCustomAuswahlDialog(QWidget *owner)
     layout->addWidget(clbAuswahl, 1);
 
     actMarkAllLBItems = ActionList->AddNamed(u"actMarkAllLBItems"_s, u"Alle Einträge markieren"_s, {}, -1);
-    actUnmarkAllLBItems = ActionList->AddNamed(u"actUnmarkAllLBItems"_s, u"Markierung(en) aufheben"_s, {}, -1);
+    actUnmarkAllLBItems
+        = ActionList->AddNamed(u"actUnmarkAllLBItems"_s, u"Markierung(en) aufheben"_s, {}, -1);
     actMarkAllLBItems->OnExecute = [this] {
         for (int i = 0; i < clbAuswahl->count(); ++i)
             if (!clbAuswahl->Checked(i))

@@ -8,14 +8,14 @@
 #include <QVBoxLayout>
 
 TfrmCustomDialog::TfrmCustomDialog(QWidget *owner)
-    : QDialog(owner),
-      pnlButtons(new QWidget(this)),
-      bvlBottom(new QFrame(pnlButtons)),
-      btnCancel(new TcxButton(pnlButtons)),
-      FormStorage(new TFormStorage(this)),
-      ActionList(new TActionList(this)),
-      FClientArea(new QWidget(this)),
-      FButtonRow(new QHBoxLayout)
+    : QDialog(owner)
+    , pnlButtons(new QWidget(this))
+    , bvlBottom(new QFrame(pnlButtons))
+    , btnCancel(new TcxButton(pnlButtons))
+    , FormStorage(new TFormStorage(this))
+    , ActionList(new TActionList(this))
+    , FClientArea(new QWidget(this))
+    , FButtonRow(new QHBoxLayout)
 {
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(2, 2, 2, 2);
@@ -79,7 +79,9 @@ void TfrmCustomDialog::SetDataObject(QObject *value)
     FDataObject = value;
 }
 
-void TfrmCustomDialog::SubjectChanged(TCustomSubject *) {}
+void TfrmCustomDialog::SubjectChanged(TCustomSubject *)
+{
+}
 
 void TfrmCustomDialog::StorePlacementIn(const QString &section)
 {
@@ -95,8 +97,8 @@ void TfrmCustomDialog::AddStripButton(TcxButton *button)
     FButtonRow->insertWidget(FButtonRow->indexOf(btnCancel), button);
 }
 
-TcxButton *TfrmCustomDialog::AddStripButton(const QString &name, const QString &caption, std::function<void()> onClick,
-                                            bool isDefault)
+TcxButton *TfrmCustomDialog::AddStripButton(
+    const QString &name, const QString &caption, std::function<void()> onClick, bool isDefault)
 {
     auto *button = new TcxButton(caption, pnlButtons);
     button->setObjectName(name);
@@ -133,7 +135,7 @@ int TfrmCustomDialog::RunModal(TfrmCustomDialog *dialog, QObject *data, bool rea
             Dialog->hide();
             Dialog->deleteLater();
         }
-    } release{dialog};
+    } release { dialog };
     dialog->SetDataObject(data);
     dialog->SetReadOnly(readOnly);
     const int result = ShowModal(*dialog);

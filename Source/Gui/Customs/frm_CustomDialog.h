@@ -8,12 +8,12 @@
 //
 //     if (TfrmCustomDialog::Execute<TfrmFahrzeug>(fahrzeug, readOnly))
 //         fahrzeug->Save();
+#include "Core/u_ObserverManager.h"
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/Button.h"
 #include "Platform/Widgets/FormStorage.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_ObserverManager.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -100,13 +100,13 @@ public:
 
 protected:
     /// The descendants' create handler.
-    virtual void FormCreate() {}
+    virtual void FormCreate() { }
     /// Adds a button to the strip, left of the cancel button.
     void AddStripButton(TcxButton *button);
     /// A new button of the strip (90 x 25), left of the cancel button; the form's default
     /// button with isDefault.
-    TcxButton *AddStripButton(const QString &name, const QString &caption, std::function<void()> onClick,
-                              bool isDefault = false);
+    TcxButton *AddStripButton(
+        const QString &name, const QString &caption, std::function<void()> onClick, bool isDefault = false);
 
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

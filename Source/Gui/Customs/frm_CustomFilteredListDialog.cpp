@@ -6,11 +6,12 @@
 using namespace Qt::StringLiterals;
 
 TfrmCustomFilteredListDialog::TfrmCustomFilteredListDialog(QWidget *owner)
-    : TfrmCustomListDialog(owner), tbLettersFilter(new QToolBar(ClientArea()))
+    : TfrmCustomListDialog(owner)
+    , tbLettersFilter(new QToolBar(ClientArea()))
 {
     tbLettersFilter->setObjectName(u"tbLettersFilter"_s);
     tbLettersFilter->setFixedHeight(22);
-    tbLettersFilter->setToolButtonStyle(Qt::ToolButtonIconOnly);   // the letter images; the text is the tooltip
+    tbLettersFilter->setToolButtonStyle(Qt::ToolButtonIconOnly); // the letter images; the text is the tooltip
     tbLettersFilter->setIconSize(QSize(16, 16));
     // Above the working area, below the header.
     auto *layout = static_cast<QVBoxLayout *>(ClientArea()->layout());

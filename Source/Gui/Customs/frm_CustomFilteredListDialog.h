@@ -1,8 +1,8 @@
 #pragma once
 // The list dialog with a row of first-letter buttons above the list (the learner and the
 // account lists).
-#include "Gui/Customs/frm_CustomListDialog.h"
 #include "Core/u_LetterFilterManager.h"
+#include "Gui/Customs/frm_CustomListDialog.h"
 
 #include <memory>
 
@@ -10,7 +10,8 @@ class TfrmCustomFilteredListDialog : public TfrmCustomListDialog
 {
     Q_OBJECT
 public:
-    using TLetterFilterClass = std::function<TVLVLetterFilterManager *(QToolBar *toolbar, TtiVTListView *list)>;
+    using TLetterFilterClass
+        = std::function<TVLVLetterFilterManager *(QToolBar *toolbar, TtiVTListView *list)>;
 
     explicit TfrmCustomFilteredListDialog(QWidget *owner = nullptr);
     ~TfrmCustomFilteredListDialog() override;

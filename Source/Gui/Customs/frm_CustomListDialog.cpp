@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmCustomListDialog::TfrmCustomListDialog(QWidget *owner) : TfrmCustomDialog(owner)
+TfrmCustomListDialog::TfrmCustomListDialog(QWidget *owner)
+    : TfrmCustomDialog(owner)
 {
     const TListDialogParts parts = BuildListArea(ClientArea(), true, true);
     pnlHeader = parts.pnlHeader;
@@ -20,16 +21,17 @@ TfrmCustomListDialog::TfrmCustomListDialog(QWidget *owner) : TfrmCustomDialog(ow
 
     ActionList->SetImages(ListWorkingImages());
     const QString category = u"CustomListDlg"_s;
-    actAddItem = ActionList->AddNamed(u"actAddItem"_s, u"&Hinzufügen..."_s, u"Eintrag hinzufügen"_s, 0, category);
-    actEditItem = ActionList->AddNamed(u"actEditItem"_s, u"&Bearbeiten..."_s, u"Daten bearbeiten"_s, 2, category);
+    actAddItem
+        = ActionList->AddNamed(u"actAddItem"_s, u"&Hinzufügen..."_s, u"Eintrag hinzufügen"_s, 0, category);
+    actEditItem
+        = ActionList->AddNamed(u"actEditItem"_s, u"&Bearbeiten..."_s, u"Daten bearbeiten"_s, 2, category);
     actViewItem = ActionList->AddNamed(u"actViewItem"_s, u"A&nsicht..."_s, u"Daten anzeigen"_s, 3, category);
-    actDeleteItem = ActionList->AddNamed(u"actDeleteItem"_s, u"&Löschen"_s, u"Eintrag löschen"_s, 1, category);
-    actPrintPreview =
-        ActionList->AddNamed(u"actPrintPreview"_s, u"Liste &drucken..."_s, u"Druckvorschau der Liste"_s, 5, category);
-    const QList<std::pair<const char *, TAction *>> buttons = {{"btnAddItem", actAddItem},
-                                                               {"btnEditItem", actEditItem},
-                                                               {"btnViewItem", actViewItem},
-                                                               {"btnDeleteItem", actDeleteItem}};
+    actDeleteItem
+        = ActionList->AddNamed(u"actDeleteItem"_s, u"&Löschen"_s, u"Eintrag löschen"_s, 1, category);
+    actPrintPreview = ActionList->AddNamed(
+        u"actPrintPreview"_s, u"Liste &drucken..."_s, u"Druckvorschau der Liste"_s, 5, category);
+    const QList<std::pair<const char *, TAction *>> buttons = { { "btnAddItem", actAddItem },
+        { "btnEditItem", actEditItem }, { "btnViewItem", actViewItem }, { "btnDeleteItem", actDeleteItem } };
     for (const auto &[name, action] : buttons) {
         tbToolbar->addAction(action);
         tbToolbar->widgetForAction(action)->setObjectName(QString::fromLatin1(name));
@@ -48,9 +50,10 @@ TfrmCustomListDialog::TfrmCustomListDialog(QWidget *owner) : TfrmCustomDialog(ow
             vlvList->DoDelete();
     };
     actAddItem->OnUpdate = [this] { actAddItem->setEnabled(vlvList->IsEditable()); };
-    for (TAction *a : {actEditItem, actViewItem, actDeleteItem})
+    for (TAction *a : { actEditItem, actViewItem, actDeleteItem })
         a->OnUpdate = [this, a] { a->setEnabled(vlvList->IsEditable() && vlvList->SelectedCount() > 0); };
-    actPrintPreview->OnUpdate = [this] { actPrintPreview->setEnabled(vlvList->Data() && vlvList->Data()->Count() > 0); };
+    actPrintPreview->OnUpdate
+        = [this] { actPrintPreview->setEnabled(vlvList->Data() && vlvList->Data()->Count() > 0); };
 
     vlvList->OnDblClick = [this](TtiVTListView *) { ListDblClick(); };
     connect(vlvList, &TtiVTListView::SelectionChanged, ActionList, &TActionList::ScheduleUpdate);
@@ -78,7 +81,7 @@ void TfrmCustomListDialog::SetReadOnly(bool value)
 {
     TfrmCustomDialog::SetReadOnly(value);
     actViewItem->setVisible(actViewItem->isVisible() && value);
-    for (TAction *a : {actAddItem, actEditItem, actDeleteItem})
+    for (TAction *a : { actAddItem, actEditItem, actDeleteItem })
         a->setVisible(a->isVisible() && !value);
     RequestActionUpdate();
 }

@@ -31,7 +31,7 @@ public:
     /// Asks, deletes the selected objects in one run and removes their rows; handled stays
     /// false only when nothing is selected. A failed delete raises; the rows then stay.
     virtual void DeleteSelectedItems(bool &handled);
-    virtual void ListShown() {}
+    virtual void ListShown() { }
     /// The focused row: view when read-only, else edit.
     virtual void ListDblClick();
 

@@ -13,18 +13,18 @@ constexpr int ModuleRole = Qt::UserRole + 1;
 }
 
 TfrmCustomOutBarDialog::TfrmCustomOutBarDialog(QWidget *owner)
-    : TfrmCustomDialog(owner),
-      ModuleManager(new TModuleManager(this)),
-      SideBar(new QToolBox(ClientArea())),
-      pnlClient(new QWidget(ClientArea())),
-      lblHeaderText(CreateHeaderLabel(pnlClient)),
-      pnlWorkingArea(new QWidget(pnlClient))
+    : TfrmCustomDialog(owner)
+    , ModuleManager(new TModuleManager(this))
+    , SideBar(new QToolBox(ClientArea()))
+    , pnlClient(new QWidget(ClientArea()))
+    , lblHeaderText(CreateHeaderLabel(pnlClient))
+    , pnlWorkingArea(new QWidget(pnlClient))
 {
     auto *layout = new QHBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     SideBar->setObjectName(u"SideBar"_s);
-    SideBar->setFixedWidth(95);   // the side bar keeps its width
+    SideBar->setFixedWidth(95); // the side bar keeps its width
     layout->addWidget(SideBar);
     pnlClient->setObjectName(u"pnlClient"_s);
     auto *client = new QVBoxLayout(pnlClient);

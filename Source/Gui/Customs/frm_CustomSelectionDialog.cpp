@@ -6,7 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmCustomSelectionDialog::TfrmCustomSelectionDialog(QWidget *owner) : TfrmCustomDialog(owner)
+TfrmCustomSelectionDialog::TfrmCustomSelectionDialog(QWidget *owner)
+    : TfrmCustomDialog(owner)
 {
     const TListDialogParts parts = BuildListArea(ClientArea(), true, false);
     pnlHeader = parts.pnlHeader;
@@ -14,7 +15,8 @@ TfrmCustomSelectionDialog::TfrmCustomSelectionDialog(QWidget *owner) : TfrmCusto
     vlvList = parts.vlvList;
     vlvList->SetMultiSelect(false);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    btnOk = AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true);
+    btnOk = AddStripButton(
+        u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true);
     btnCancel->setText(u"&Abbruch"_s);
     vlvList->OnDblClick = [this](TtiVTListView *) { ListDblClick(); };
 }
@@ -50,7 +52,8 @@ void TfrmCustomSelectionDialog::showEvent(QShowEvent *event)
         vlvList->setFocus();
 }
 
-bool TfrmCustomSelectionDialog::RunSelection(TfrmCustomSelectionDialog *dialog, QObject *list, TPerObjAbs *&selected)
+bool TfrmCustomSelectionDialog::RunSelection(
+    TfrmCustomSelectionDialog *dialog, QObject *list, TPerObjAbs *&selected)
 {
     struct Release
     {
@@ -60,7 +63,7 @@ bool TfrmCustomSelectionDialog::RunSelection(TfrmCustomSelectionDialog *dialog, 
             Dialog->hide();
             Dialog->deleteLater();
         }
-    } release{dialog};
+    } release { dialog };
     dialog->SetReadOnly(true);
     dialog->SetDataObject(list);
     const bool ok = ShowModal(*dialog) == mrOk;

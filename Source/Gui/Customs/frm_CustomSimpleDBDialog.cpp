@@ -1,19 +1,20 @@
 #include "Gui/Customs/frm_CustomSimpleDBDialog.h"
 
+#include "Core/u_Utilities.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Persistence/PerObj.h"
-#include "Platform/Widgets/Edits.h"
 #include "Platform/Rtl/Exception.h"
-#include "Core/u_Utilities.h"
+#include "Platform/Widgets/Edits.h"
 
 using namespace Qt::StringLiterals;
 
 TfrmCustomSimpleDBDialog::TfrmCustomSimpleDBDialog(QWidget *owner)
-    : TfrmCustomDialog(owner),
-      btnOk(AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true)),
-      FDataSet(new TtiRecordDataSet(this)),
-      FDataSource(new TDataSource(this))
+    : TfrmCustomDialog(owner)
+    , btnOk(AddStripButton(
+          u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true))
+    , FDataSet(new TtiRecordDataSet(this))
+    , FDataSource(new TDataSource(this))
 {
     FDataSource->SetDataSet(FDataSet);
     btnCancel->setText(u"&Abbruch"_s);
@@ -61,7 +62,8 @@ void TfrmCustomSimpleDBDialog::OkClick()
     if (!InputAccepted)
         return;
     if (DataObject()
-        && (FDataSet->State() == TtiRecordDataSet::dsEdit || FDataSet->State() == TtiRecordDataSet::dsInsert)) {
+        && (FDataSet->State() == TtiRecordDataSet::dsEdit
+            || FDataSet->State() == TtiRecordDataSet::dsInsert)) {
         FDataSet->Post();
     }
     SetModalResult(mrOk);
@@ -72,8 +74,8 @@ void TfrmCustomSimpleDBDialog::BindEdit(TcxCustomEdit *edit, const QString &fiel
     BindDBEdit(edit, FDataSource, fieldName);
 }
 
-void TfrmCustomSimpleDBDialog::BindLookupFields(TcxLookupComboBox *box, TPerObjList *listSource,
-                                                const QString &keyField, const QString &listField)
+void TfrmCustomSimpleDBDialog::BindLookupFields(
+    TcxLookupComboBox *box, TPerObjList *listSource, const QString &keyField, const QString &listField)
 {
     if (keyField.isEmpty() || listField.isEmpty())
         throw Exception(u"Assertion fehlgeschlagen: Schlüssel- und Anzeigefeld müssen angegeben sein."_s);

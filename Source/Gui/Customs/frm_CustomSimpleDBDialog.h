@@ -35,8 +35,8 @@ public:
     /// Binds an editor to a field (published property) of the record; nullptr is ignored.
     void BindEdit(TcxCustomEdit *edit, const QString &fieldName);
     /// Both names must be given (raises otherwise).
-    void BindLookupFields(TcxLookupComboBox *box, TPerObjList *listSource, const QString &keyField,
-                          const QString &listField);
+    void BindLookupFields(
+        TcxLookupComboBox *box, TPerObjList *listSource, const QString &keyField, const QString &listField);
     /// Key "OIDAsString", shown "Caption": a list of business objects.
     void BindLookup(TcxLookupComboBox *box, TPerObjList *listSource);
     /// Key "InternalKey", shown "Name": the static lookups.

@@ -1,18 +1,20 @@
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 
+#include "Core/u_Utilities.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Utilities.h"
 
 #include <QLayout>
 
 using namespace Qt::StringLiterals;
 
 TfrmCustomSimpleDialog::TfrmCustomSimpleDialog(QWidget *owner)
-    : TfrmCustomDialog(owner), btnOk(AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true))
+    : TfrmCustomDialog(owner)
+    , btnOk(AddStripButton(
+          u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true))
 {
     btnCancel->setText(u"&Abbruch"_s);
 }
@@ -91,7 +93,7 @@ void MakeCloseButton(TcxButton *button)
         return;
     const QWidget *parent = button->parentWidget();
     const bool laidOut = parent && parent->layout();
-    if (!laidOut)   // a layout keeps the right edge itself; a placed button is moved
+    if (!laidOut) // a layout keeps the right edge itself; a placed button is moved
         button->move(button->x() + button->width() - 100, button->y());
     button->setFixedWidth(100);
     button->setText(u"&Schließen"_s);

@@ -4,7 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmCustomSimpleListDialog::TfrmCustomSimpleListDialog(QWidget *owner) : TfrmCustomDialog(owner)
+TfrmCustomSimpleListDialog::TfrmCustomSimpleListDialog(QWidget *owner)
+    : TfrmCustomDialog(owner)
 {
     const TListDialogParts parts = BuildListArea(ClientArea(), false, false);
     vlvList = parts.vlvList;
@@ -16,11 +17,13 @@ TfrmCustomSimpleListDialog::TfrmCustomSimpleListDialog(QWidget *owner) : TfrmCus
 
     tbPopupMenu = new QMenu(this);
     tbPopupMenu->setObjectName(u"tbPopupMenu"_s);
-    actMarkAllListItems = ActionList->AddNamed(u"actMarkAllListItems"_s, u"Alle Einträge markieren"_s, {}, -1);
-    actUnmarkAllListItems = ActionList->AddNamed(u"actUnmarkAllListItems"_s, u"Markierung(en) aufheben"_s, {}, -1);
+    actMarkAllListItems
+        = ActionList->AddNamed(u"actMarkAllListItems"_s, u"Alle Einträge markieren"_s, {}, -1);
+    actUnmarkAllListItems
+        = ActionList->AddNamed(u"actUnmarkAllListItems"_s, u"Markierung(en) aufheben"_s, {}, -1);
     actMarkAllListItems->OnExecute = [this] { MarkAll(); };
     actUnmarkAllListItems->OnExecute = [this] { UnmarkAll(); };
-    for (TAction *a : {actMarkAllListItems, actUnmarkAllListItems}) {
+    for (TAction *a : { actMarkAllListItems, actUnmarkAllListItems }) {
         a->OnUpdate = [this, a] { a->setEnabled(vlvList->RowCount() > 0); };
         tbPopupMenu->addAction(a);
     }

@@ -15,9 +15,9 @@ public:
     void AfterConstruction() override;
 
     // The virtual operations added here, in their order.
-    virtual void ListShown() {}
+    virtual void ListShown() { }
     /// A double click on the focused row; empty here.
-    virtual void ItemDblClick(TPerObjAbs *node) {}
+    virtual void ItemDblClick(TPerObjAbs *node) { }
 
     bool HasCheckedItems() const;
     void MarkAll() { vlvList->SetAllChecked(true); }

@@ -7,7 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
-void ShowModuleLocked(QWidget *window, TCustomModuleManager *manager, TModuleInfo *module, QWidget *workingArea)
+void ShowModuleLocked(
+    QWidget *window, TCustomModuleManager *manager, TModuleInfo *module, QWidget *workingArea)
 {
     if (!manager)
         return;
@@ -20,7 +21,7 @@ void ShowModuleLocked(QWidget *window, TCustomModuleManager *manager, TModuleInf
             W->setUpdatesEnabled(true);
             W->update();
         }
-    } unlock{window};
+    } unlock { window };
     if (module)
         manager->ActivateModule(module, workingArea);
     else
@@ -28,13 +29,14 @@ void ShowModuleLocked(QWidget *window, TCustomModuleManager *manager, TModuleInf
 }
 
 TfrmCustomTabButtonDialog::TfrmCustomTabButtonDialog(QWidget *owner)
-    : TfrmCustomDialog(owner),
-      ModuleManager(new TModuleManager(this)),
-      tbTabs(new QToolBar(ClientArea())),
-      pnlTopSpacer(new QFrame(ClientArea())),
-      pnlWorkingArea(new QWidget(ClientArea())),
-      btnOk(AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true)),
-      FTabGroup(new QActionGroup(this))
+    : TfrmCustomDialog(owner)
+    , ModuleManager(new TModuleManager(this))
+    , tbTabs(new QToolBar(ClientArea()))
+    , pnlTopSpacer(new QFrame(ClientArea()))
+    , pnlWorkingArea(new QWidget(ClientArea()))
+    , btnOk(AddStripButton(
+          u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true))
+    , FTabGroup(new QActionGroup(this))
 {
     auto *layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);

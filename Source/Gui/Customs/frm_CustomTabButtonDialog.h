@@ -55,4 +55,5 @@ private:
 };
 
 /// Shows module in workingArea with the window's drawing held back, then redraws it.
-void ShowModuleLocked(QWidget *window, TCustomModuleManager *manager, TModuleInfo *module, QWidget *workingArea);
+void ShowModuleLocked(
+    QWidget *window, TCustomModuleManager *manager, TModuleInfo *module, QWidget *workingArea);

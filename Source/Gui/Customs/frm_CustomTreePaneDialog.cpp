@@ -33,8 +33,10 @@ bool treeHandlesKey(int key)
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
-    case Qt::Key_Down: return true;
-    default: return false;
+    case Qt::Key_Down:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -51,23 +53,24 @@ qint64 monotonicMilliseconds()
 } // namespace
 
 TfrmCustomTreePaneDialog::TfrmCustomTreePaneDialog(QWidget *owner)
-    : TfrmCustomDialog(owner),
-      TickCount(monotonicMilliseconds),
-      ModuleManager(new TModuleManager(this)),
-      vstNavBar(new QTreeWidget(ClientArea())),
-      pnlClient(new QWidget(ClientArea())),
-      pnlHeader(new QWidget(pnlClient)),
-      lblHeaderText(CreateHeaderLabel(pnlHeader)),
-      pnlWorkingArea(new QWidget(pnlClient)),
-      btnOk(AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true)),
-      btnTake(AddStripButton(u"btnTake"_s, u"Ü&bernehmen"_s, [this] { ApplyChanges(); })),
-      NavTimer(new QTimer(this))
+    : TfrmCustomDialog(owner)
+    , TickCount(monotonicMilliseconds)
+    , ModuleManager(new TModuleManager(this))
+    , vstNavBar(new QTreeWidget(ClientArea()))
+    , pnlClient(new QWidget(ClientArea()))
+    , pnlHeader(new QWidget(pnlClient))
+    , lblHeaderText(CreateHeaderLabel(pnlHeader))
+    , pnlWorkingArea(new QWidget(pnlClient))
+    , btnOk(AddStripButton(
+          u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true))
+    , btnTake(AddStripButton(u"btnTake"_s, u"Ü&bernehmen"_s, [this] { ApplyChanges(); }))
+    , NavTimer(new QTimer(this))
 {
     auto *layout = new QHBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     vstNavBar->setObjectName(u"vstNavBar"_s);
-    vstNavBar->setFixedWidth(140);   // the navigation bar keeps its width
+    vstNavBar->setFixedWidth(140); // the navigation bar keeps its width
     vstNavBar->setHeaderHidden(true);
     vstNavBar->setColumnCount(1);
     vstNavBar->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -93,13 +96,14 @@ TfrmCustomTreePaneDialog::TfrmCustomTreePaneDialog(QWidget *owner)
     NavTimer->setObjectName(u"NavTimer"_s);
     NavTimer->setInterval(50);
     connect(NavTimer, &QTimer::timeout, this, &TfrmCustomTreePaneDialog::NavTimerTick);
-    connect(vstNavBar, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
-        if (previous && current != previous)
-            RunGuarded([this] { PageChanging(); });
-        if (!NavTimer->isActive())
-            NavTimer->start();
-        FSwitchTime = std::max(FSwitchTime, TickCount());
-    });
+    connect(vstNavBar, &QTreeWidget::currentItemChanged, this,
+        [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
+            if (previous && current != previous)
+                RunGuarded([this] { PageChanging(); });
+            if (!NavTimer->isActive())
+                NavTimer->start();
+            FSwitchTime = std::max(FSwitchTime, TickCount());
+        });
 }
 
 TfrmCustomTreePaneDialog::~TfrmCustomTreePaneDialog()
@@ -113,8 +117,8 @@ void TfrmCustomTreePaneDialog::AfterConstruction()
     BuildNavTree();
 }
 
-QTreeWidgetItem *TfrmCustomTreePaneDialog::AddNavNode(QTreeWidgetItem *parent, const QString &caption,
-                                                      TModuleInfo *module)
+QTreeWidgetItem *TfrmCustomTreePaneDialog::AddNavNode(
+    QTreeWidgetItem *parent, const QString &caption, TModuleInfo *module)
 {
     auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(vstNavBar);
     node->setText(0, caption);

@@ -26,13 +26,13 @@ public:
     /// The tree keeps its width.
     virtual void NavBarCanResize(int &newSize, bool &accept);
     /// "Ü&bernehmen": empty here.
-    virtual void ApplyChanges() {}
+    virtual void ApplyChanges() { }
     /// Modal result OK.
     virtual void OkClick();
     /// Header text and page of module; nullptr clears the header and hides the page.
     virtual void ShowModule(TModuleInfo *module);
     /// The tree's selection is about to move to another node; empty here.
-    virtual void PageChanging() {}
+    virtual void PageChanging() { }
 
     /// Shows the page with exactly that caption and focuses its node.
     void SelectModule(const QString &moduleName);

@@ -7,13 +7,15 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmInputQuery::TfrmInputQuery(QWidget *owner) : TBaseLayoutForm(owner), edtInputValue(new TcxMaskEdit(this))
+TfrmInputQuery::TfrmInputQuery(QWidget *owner)
+    : TBaseLayoutForm(owner)
+    , edtInputValue(new TcxMaskEdit(this))
 {
     edtInputValue->setObjectName(u"edtInputValue"_s);
 }
 
 bool TfrmInputQuery::Execute(QWidget *owner, const QString &caption, int editWidth, const QString &mask,
-                             QString &value, const QString &prompt)
+    QString &value, const QString &prompt)
 {
     std::unique_ptr<TfrmInputQuery> form(Create<TfrmInputQuery>(owner));
     form->EditWidth = editWidth;

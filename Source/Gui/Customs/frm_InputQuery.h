@@ -14,8 +14,8 @@ public:
     explicit TfrmInputQuery(QWidget *owner = nullptr);
 
     /// Centred on owner; value changes only when the user confirms with OK.
-    static bool Execute(QWidget *owner, const QString &caption, int editWidth, const QString &mask, QString &value,
-                        const QString &prompt);
+    static bool Execute(QWidget *owner, const QString &caption, int editWidth, const QString &mask,
+        QString &value, const QString &prompt);
     void BuildLayout() override;
 
     TcxMaskEdit *edtInputValue;

@@ -1,13 +1,15 @@
 #include "Gui/Customs/u_BaseForm.h"
 
-#include "Platform/Widgets/Edits.h"
 #include "Core/u_FileUtils.h"
+#include "Platform/Widgets/Edits.h"
 
 #include <limits>
 
 using namespace Qt::StringLiterals;
 
-TBaseForm::TBaseForm(QWidget *owner) : QDialog(owner), Placement(new TFormStorage(this))
+TBaseForm::TBaseForm(QWidget *owner)
+    : QDialog(owner)
+    , Placement(new TFormStorage(this))
 {
     Placement->SetActive(false);
 }
@@ -33,8 +35,10 @@ bool TBaseForm::UsesStoredPlacement() const
     case poScreenCenter:
     case poDesktopCenter:
     case poMainFormCenter:
-    case poOwnerFormCenter: return false;
-    default: return true;
+    case poOwnerFormCenter:
+        return false;
+    default:
+        return true;
     }
 }
 
@@ -67,7 +71,9 @@ void TBaseForm::ShowStep()
     ApplyFormPosition(this, FPosition);
 }
 
-TBaseLayoutForm::TBaseLayoutForm(QWidget *owner) : TBaseForm(owner), LayoutControl(new TdxLayoutControl(this))
+TBaseLayoutForm::TBaseLayoutForm(QWidget *owner)
+    : TBaseForm(owner)
+    , LayoutControl(new TdxLayoutControl(this))
 {
     LayoutControl->move(0, 0);
 }

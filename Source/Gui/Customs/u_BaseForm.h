@@ -61,7 +61,7 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    virtual void FormCreate() {}
+    virtual void FormCreate() { }
     /// The form's part of showing: restore the placement or centre the form.
     virtual void ShowStep();
 
@@ -81,7 +81,7 @@ public:
 
     // The virtual operations added here, in their order.
     virtual void BuildLayout() = 0;
-    virtual void AfterBuildLayout() {}
+    virtual void AfterBuildLayout() { }
 
     TdxLayoutControl *LayoutControl;
     bool LayoutBuilt() const { return FLayoutBuilt; }

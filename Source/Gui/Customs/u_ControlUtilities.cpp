@@ -1,13 +1,13 @@
 #include "Gui/Customs/u_ControlUtilities.h"
 
+#include "Core/u_Options.h"
+#include "DataModules/dm_DataBase.h"
+#include "Models/u_KlassenManager.h"
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/PublishedProperties.h"
-#include "DataModules/dm_DataBase.h"
-#include "Models/u_KlassenManager.h"
-#include "Core/u_Options.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,8 +25,7 @@ namespace {
 constexpr int ActionAvailableFlag = 1 << 2;
 constexpr int NodeObjectRole = Qt::UserRole + 7;
 
-template <class F>
-void forOwnedWidgets(QWidget *owner, F &&f)
+template <class F> void forOwnedWidgets(QWidget *owner, F &&f)
 {
     for (QObject *child : owner->children()) {
         auto *w = qobject_cast<QWidget *>(child);
@@ -49,8 +48,7 @@ bool inSet(int set, int ordinal)
 }
 
 // The active classes of the catalogue that are in klassen: ordinal and name.
-template <class F>
-void forCatalogueClasses(const TPerObjList *catalogue, int klassen, F &&f)
+template <class F> void forCatalogueClasses(const TPerObjList *catalogue, int klassen, F &&f)
 {
     if (!catalogue)
         return;
@@ -124,7 +122,8 @@ void FillKlassenComboBox(TcxImageComboBox *combo, int klassen, const TPerObjList
     if (!combo)
         return;
     combo->ClearItems();
-    forCatalogueClasses(catalogue, klassen, [&](int ordinal, const QString &name) { combo->AddItem(name, -1, ordinal); });
+    forCatalogueClasses(
+        catalogue, klassen, [&](int ordinal, const QString &name) { combo->AddItem(name, -1, ordinal); });
 }
 
 void FillAllKlassenComboBox(TcxImageComboBox *combo, const TPerObjList *catalogue)
@@ -139,7 +138,8 @@ int GetSelectedKlasse(const TcxImageComboBox *combo)
     return combo->EditValue().toInt();
 }
 
-void FillKlassenCheckComboBox(TcxCheckComboBox *checkCombo, int klassen, int disabled, const TPerObjList *catalogue)
+void FillKlassenCheckComboBox(
+    TcxCheckComboBox *checkCombo, int klassen, int disabled, const TPerObjList *catalogue)
 {
     if (!checkCombo || klassen == 0)
         return;
@@ -230,7 +230,7 @@ int AddMarkItemsButton(TcxCheckComboBox *checkCombo, std::function<void(int inde
         return -1;
     const int index = checkCombo->AddButton({}, QIcon(LoadResourceBitmap(u"IDS_MARK_ITEMS"_s)));
     QToolButton *button = checkCombo->Button(index);
-    const int side = checkCombo->Combo()->sizeHint().height();   // as wide as it is high
+    const int side = checkCombo->Combo()->sizeHint().height(); // as wide as it is high
     button->setFixedSize(side, side);
     checkCombo->OnButtonClick = std::move(onClick);
     return index;
@@ -265,8 +265,8 @@ void PopupMenuBelowEdit(QWidget *edit, QMenu *menu)
 
 // --- lookup combo boxes -----------------------------------------------------------------------
 
-void SetupLookupComboBoxFields(TcxLookupComboBox *combo, TPerObjList *source, const QString &listField,
-                               const QString &keyField)
+void SetupLookupComboBoxFields(
+    TcxLookupComboBox *combo, TPerObjList *source, const QString &listField, const QString &keyField)
 {
     if (!combo)
         return;
@@ -288,8 +288,8 @@ void SetupStaticLookupComboBox(TcxLookupComboBox *combo, TPerObjList *source)
     SetupLookupComboBoxFields(combo, source, u"Name"_s, u"InternalKey"_s);
 }
 
-void SetupRepositoryLookupComboBox(TcxLookupComboBox *combo, TPerObjList *source,
-                                   TcxEditRepositoryLookupComboBoxItem *item)
+void SetupRepositoryLookupComboBox(
+    TcxLookupComboBox *combo, TPerObjList *source, TcxEditRepositoryLookupComboBoxItem *item)
 {
     if (!combo || !source || !item)
         throw Exception(u"Assertion fehlges"_s);

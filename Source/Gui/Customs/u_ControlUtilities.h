@@ -46,7 +46,8 @@ void FillAllKlassenComboBox(TcxImageComboBox *combo, const TPerObjList *catalogu
 int GetSelectedKlasse(const TcxImageComboBox *combo);
 /// Nothing at all for an empty set; else the active classes in klassen, tagged with their
 /// ordinals, enabled unless in disabled.
-void FillKlassenCheckComboBox(TcxCheckComboBox *checkCombo, int klassen, int disabled, const TPerObjList *catalogue);
+void FillKlassenCheckComboBox(
+    TcxCheckComboBox *checkCombo, int klassen, int disabled, const TPerObjList *catalogue);
 void FillAllKlassenCheckComboBox(TcxCheckComboBox *checkCombo, const TPerObjList *catalogue);
 /// The set of the checked items' ordinals (below 24); disabled items skipped with
 /// onlyEnabled; empty for no control.
@@ -75,21 +76,21 @@ void PopupMenuBelowEdit(QWidget *edit, QMenu *menu);
 // --- lookup combo boxes -----------------------------------------------------------------------
 
 /// List source := source; the list and key fields only where still empty.
-void SetupLookupComboBoxFields(TcxLookupComboBox *combo, TPerObjList *source, const QString &listField,
-                               const QString &keyField);
+void SetupLookupComboBoxFields(
+    TcxLookupComboBox *combo, TPerObjList *source, const QString &listField, const QString &keyField);
 /// "Caption" shown, "OIDAsString" the key (lists of business objects).
 void SetupLookupComboBox(TcxLookupComboBox *combo, TPerObjList *source);
 /// "Name" shown, "InternalKey" the key (the static lookups).
 void SetupStaticLookupComboBox(TcxLookupComboBox *combo, TPerObjList *source);
 /// All three must be given (raises "Assertion fehlges" otherwise): the combo takes the
 /// shared item, whose list is source and whose key is "OIDAsString".
-void SetupRepositoryLookupComboBox(TcxLookupComboBox *combo, TPerObjList *source,
-                                   TcxEditRepositoryLookupComboBoxItem *item);
+void SetupRepositoryLookupComboBox(
+    TcxLookupComboBox *combo, TPerObjList *source, TcxEditRepositoryLookupComboBoxItem *item);
 /// Sets the value and writes it through the editor's binding at once.
 void SetDBLookupComboValue(TcxLookupComboBox *combo, const QVariant &value);
 // The data-bound lookup combo boxes are the same editors with a record binding.
-inline void SetupDBLookupComboBoxFields(TcxLookupComboBox *combo, TPerObjList *source, const QString &listField,
-                                        const QString &keyField)
+inline void SetupDBLookupComboBoxFields(
+    TcxLookupComboBox *combo, TPerObjList *source, const QString &listField, const QString &keyField)
 {
     SetupLookupComboBoxFields(combo, source, listField, keyField);
 }
@@ -101,8 +102,8 @@ inline void SetupStaticDBLookupComboBox(TcxLookupComboBox *combo, TPerObjList *s
 {
     SetupStaticLookupComboBox(combo, source);
 }
-inline void SetupRepositoryDBLookupComboBox(TcxLookupComboBox *combo, TPerObjList *source,
-                                            TcxEditRepositoryLookupComboBoxItem *item)
+inline void SetupRepositoryDBLookupComboBox(
+    TcxLookupComboBox *combo, TPerObjList *source, TcxEditRepositoryLookupComboBoxItem *item)
 {
     SetupRepositoryLookupComboBox(combo, source, item);
 }

@@ -7,9 +7,14 @@
 
 using namespace Qt::StringLiterals;
 
-TBaseWizardSourceData::TBaseWizardSourceData(QObject *parent) : QObject(parent) {}
+TBaseWizardSourceData::TBaseWizardSourceData(QObject *parent)
+    : QObject(parent)
+{
+}
 
-TBaseWizardLayoutForm::TBaseWizardLayoutForm(QWidget *parent) : QDialog(parent), LayoutControl(new TdxLayoutControl(this))
+TBaseWizardLayoutForm::TBaseWizardLayoutForm(QWidget *parent)
+    : QDialog(parent)
+    , LayoutControl(new TdxLayoutControl(this))
 {
     LayoutControl->move(0, 0);
     LayoutControl->FocusControlOnItemCaptionClick = true;
@@ -24,7 +29,8 @@ void TBaseWizardLayoutForm::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-TCustomWizardPage::TCustomWizardPage(QWidget *parent) : TBaseWizardLayoutForm(parent)
+TCustomWizardPage::TCustomWizardPage(QWidget *parent)
+    : TBaseWizardLayoutForm(parent)
 {
     setWindowFlags(Qt::Widget);
 }
@@ -40,11 +46,11 @@ void TCustomWizardPage::SetSourceData(TBaseWizardSourceData *data)
 }
 
 TCustomWizardForm::TCustomWizardForm(QWidget *parent)
-    : TBaseWizardLayoutForm(parent),
-      PageControl(new TcxPageControl(this)),
-      BackButton(new TcxButton(u"<<  &Zurück"_s, this)),
-      NextButton(new TcxButton(u"&Weiter  >>"_s, this)),
-      ActionList(new TActionList(this))
+    : TBaseWizardLayoutForm(parent)
+    , PageControl(new TcxPageControl(this))
+    , BackButton(new TcxButton(u"<<  &Zurück"_s, this))
+    , NextButton(new TcxButton(u"&Weiter  >>"_s, this))
+    , ActionList(new TActionList(this))
 {
     PageControl->setObjectName(u"PageControl"_s);
     PageControl->SetHideTabs(true);
@@ -189,9 +195,10 @@ void TCustomWizardForm::BuildLayout()
     auto b = CreateLayoutBuilder(LayoutControl);
     b->AddItem(PageControl, {}).ControlHeight(MaxPageHeight()).ControlWidth(MaxPageWidth()).AlignVertClient();
     TcxBtnArray buttons;
-    CreateOkCancelButtonBar(this, true, buttons, [this] { OkClick(); }, [this] { CancelClick(); });
+    CreateOkCancelButtonBar(
+        this, true, buttons, [this] { OkClick(); }, [this] { CancelClick(); });
     FinishButton = buttons.value(0);
-    b->AddFormBar({BackButton, NextButton}, {buttons.value(0), buttons.value(1)}, 0, 0).EndGroup();
+    b->AddFormBar({ BackButton, NextButton }, { buttons.value(0), buttons.value(1) }, 0, 0).EndGroup();
     b->FormAuto();
 }
 

@@ -82,9 +82,9 @@ public:
     explicit TCustomWizardForm(QWidget *parent = nullptr);
 
     // The virtual operations added here, in their order (all empty here).
-    virtual void OkClick() {}
-    virtual void CancelClick() {}
-    virtual void PageChanging(int newPage, bool &allowChange) {}
+    virtual void OkClick() { }
+    virtual void CancelClick() { }
+    virtual void PageChanging(int newPage, bool &allowChange) { }
 
     /// Appends a page of class P (not yet created) for data.
     template <class P> void AddPage(TBaseWizardSourceData *data)
@@ -111,8 +111,8 @@ public:
     /// The largest minimum height and width of the created pages; 0 when none.
     int MaxPageHeight() const;
     int MaxPageWidth() const;
-    using TPageCallback = std::function<void(void *userData, TCustomWizardPage *page,
-                                             TBaseWizardSourceData *sourceData, bool &stop, int value)>;
+    using TPageCallback = std::function<void(
+        void *userData, TCustomWizardPage *page, TBaseWizardSourceData *sourceData, bool &stop, int value)>;
     /// callback for every page record in order, until it sets stop.
     void ForEachPage(int value, const TPageCallback &callback, void *userData);
 

@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 
 QString LayoutGroupKindName(TLayoutGroupKind kind)
 {
-    static const char *const names[] = {"None",   "Frame",    "ColGroup", "RowGroup", "Box",        "Page",
-                                        "PageTab", "Header", "FormBar",  "Toolbar",  "HorzBtnBar", "VertBtnBar"};
+    static const char *const names[] = { "None", "Frame", "ColGroup", "RowGroup", "Box", "Page", "PageTab",
+        "Header", "FormBar", "Toolbar", "HorzBtnBar", "VertBtnBar" };
     return QString::fromLatin1(names[kind]);
 }
 
@@ -26,7 +26,10 @@ class TLayoutBuilder;
 class TLayoutGroupAccess : public ILayoutGroupAccess
 {
 public:
-    explicit TLayoutGroupAccess(TLayoutBuilder &b) : B(b) {}
+    explicit TLayoutGroupAccess(TLayoutBuilder &b)
+        : B(b)
+    {
+    }
     TdxLayoutGroup *Group() override;
     ILayoutGroupAccess &AlignHorz(TdxLayoutAlignHorz value) override
     {
@@ -81,7 +84,10 @@ private:
 class TLayoutItemAccess : public ILayoutItemAccess
 {
 public:
-    explicit TLayoutItemAccess(TLayoutBuilder &b) : B(b) {}
+    explicit TLayoutItemAccess(TLayoutBuilder &b)
+        : B(b)
+    {
+    }
     TdxLayoutItem *Item() override;
     ILayoutItemAccess &AlignHorz(TdxLayoutAlignHorz value) override
     {
@@ -177,7 +183,9 @@ class TLayoutBuilder : public ILayoutBuilder
 {
 public:
     TLayoutBuilder(TdxLayoutControl *control, TdxLayoutLookAndFeel *lookAndFeel)
-        : FControl(control), FGroupAccess(*this), FItemAccess(*this)
+        : FControl(control)
+        , FGroupAccess(*this)
+        , FItemAccess(*this)
     {
         FControl->BeginUpdate();
         TdxLayoutLookAndFeel *lf = lookAndFeel;
@@ -220,7 +228,10 @@ public:
         push(ldHorizontal, true, {}, lgkRowGroup);
         return FGroupAccess;
     }
-    ILayoutGroupAccess &BeginPage(TTabChangedHandler onChange) override { return BeginPageEx(0, std::move(onChange)); }
+    ILayoutGroupAccess &BeginPage(TTabChangedHandler onChange) override
+    {
+        return BeginPageEx(0, std::move(onChange));
+    }
     ILayoutGroupAccess &BeginPageEx(int tabSize, TTabChangedHandler onChange) override
     {
         TdxLayoutGroup *g = push(ldTabbed, true, {}, lgkPage);
@@ -275,8 +286,8 @@ public:
         return FGroupAccess;
     }
 
-    ILayoutGroupAccess &AddFormBar(const QList<QWidget *> &leftControls, const QList<QWidget *> &rightControls,
-                                   int leftWidth, int rightWidth) override
+    ILayoutGroupAccess &AddFormBar(const QList<QWidget *> &leftControls,
+        const QList<QWidget *> &rightControls, int leftWidth, int rightWidth) override
     {
         TdxLayoutGroup *bar = push(ldVertical, true, {}, lgkFormBar);
         bar->SetAlignHorz(ahClient);
@@ -298,22 +309,22 @@ public:
         TcxBtnArray buttons;
         CreateCloseButtonBar(FControl->parentWidget(), true, buttons, std::move(onClick));
         button = buttons.value(0);
-        return AddFormBar({}, {button}, 0, width);
+        return AddFormBar({}, { button }, 0, width);
     }
     ILayoutGroupAccess &AddCloseBarSimple(int width, TNotifyHandler onClick) override
     {
         TcxButton *button = nullptr;
         return AddCloseBar(width, button, std::move(onClick));
     }
-    ILayoutGroupAccess &AddOkCancelBar(int width, TcxBtnArray &buttons, TNotifyHandler onOkClick,
-                                       TNotifyHandler onCancelClick) override
+    ILayoutGroupAccess &AddOkCancelBar(
+        int width, TcxBtnArray &buttons, TNotifyHandler onOkClick, TNotifyHandler onCancelClick) override
     {
-        CreateOkCancelButtonBar(FControl->parentWidget(), true, buttons, std::move(onOkClick),
-                                std::move(onCancelClick));
-        return AddFormBar({}, {buttons.value(0), buttons.value(1)}, 0, width);
+        CreateOkCancelButtonBar(
+            FControl->parentWidget(), true, buttons, std::move(onOkClick), std::move(onCancelClick));
+        return AddFormBar({}, { buttons.value(0), buttons.value(1) }, 0, width);
     }
-    ILayoutGroupAccess &AddOkCancelBarSimple(int width, TNotifyHandler onOkClick,
-                                             TNotifyHandler onCancelClick) override
+    ILayoutGroupAccess &AddOkCancelBarSimple(
+        int width, TNotifyHandler onOkClick, TNotifyHandler onCancelClick) override
     {
         TcxBtnArray buttons;
         return AddOkCancelBar(width, buttons, std::move(onOkClick), std::move(onCancelClick));
@@ -339,8 +350,8 @@ public:
         }
         return FGroupAccess;
     }
-    ILayoutGroupAccess &BeginHorzBtnBar(const TcxBtnArray &buttons, int buttonWidth, int groupIndex,
-                                        bool canBeFocused) override
+    ILayoutGroupAccess &BeginHorzBtnBar(
+        const TcxBtnArray &buttons, int buttonWidth, int groupIndex, bool canBeFocused) override
     {
         TdxLayoutGroup *bar = push(ldHorizontal, true, {}, lgkHorzBtnBar);
         bar->SetAlignHorz(ahClient);
@@ -349,8 +360,7 @@ public:
         return FGroupAccess;
     }
     ILayoutGroupAccess &BeginHorzBtnBarEx(const TcxBtnArray &leftButtons, const TcxBtnArray &rightButtons,
-                                          int leftWidth, int rightWidth, int leftGroupIndex, int rightGroupIndex,
-                                          bool canBeFocused) override
+        int leftWidth, int rightWidth, int leftGroupIndex, int rightGroupIndex, bool canBeFocused) override
     {
         TdxLayoutGroup *bar = push(ldHorizontal, true, {}, lgkHorzBtnBar);
         bar->SetAlignHorz(ahClient);
@@ -358,12 +368,12 @@ public:
         TdxLayoutGroup *right = bar->CreateGroup(ldHorizontal, true);
         right->SetAlignHorz(ahRight);
         placeButtons(right, rightButtons, rightWidth, rightGroupIndex, canBeFocused, 10);
-        placeButtons(bar->CreateGroup(ldHorizontal, true), leftButtons, leftWidth, leftGroupIndex, canBeFocused,
-                     10);
+        placeButtons(
+            bar->CreateGroup(ldHorizontal, true), leftButtons, leftWidth, leftGroupIndex, canBeFocused, 10);
         return FGroupAccess;
     }
-    ILayoutGroupAccess &BeginVertBtnBar(const TcxBtnArray &buttons, int buttonWidth, int groupIndex,
-                                        bool canBeFocused) override
+    ILayoutGroupAccess &BeginVertBtnBar(
+        const TcxBtnArray &buttons, int buttonWidth, int groupIndex, bool canBeFocused) override
     {
         TdxLayoutGroup *bar = push(ldVertical, true, {}, lgkVertBtnBar);
         bar->SetAlignVert(avClient);
@@ -409,7 +419,7 @@ public:
         return FItemAccess;
     }
 
-    void FinishLayout() override {}
+    void FinishLayout() override { }
     void FormSizeable() override { FFormMode = 1; }
     void FormAutoSize() override { FFormMode = 2; }
     void FormMinSize() override { FFormMode = 3; }
@@ -426,10 +436,11 @@ public:
     int FormMode() const override { return FFormMode; }
 
 private:
-    TdxLayoutGroup *push(TdxLayoutDirection direction, bool hidden, const QString &caption, TLayoutGroupKind kind)
+    TdxLayoutGroup *push(
+        TdxLayoutDirection direction, bool hidden, const QString &caption, TLayoutGroupKind kind)
     {
         TdxLayoutGroup *g = CurrentGroup()->CreateGroup(direction, hidden, caption);
-        FStack.append({g, kind});
+        FStack.append({ g, kind });
         FItem = nullptr;
         return g;
     }
@@ -488,7 +499,7 @@ private:
     }
 
     void placeButtons(TdxLayoutGroup *group, const TcxBtnArray &buttons, int buttonWidth, int groupIndex,
-                      bool canBeFocused, int separatorWidth)
+        bool canBeFocused, int separatorWidth)
     {
         for (TcxButton *button : buttons) {
             if (!button) {
@@ -561,8 +572,8 @@ TdxLayoutItem *TLayoutItemAccess::Item()
     return B.CurrentItem();
 }
 
-TcxButton *makeBarButton(QWidget *form, const QString &name, const QString &caption, int modalResult,
-                         TNotifyHandler onClick)
+TcxButton *makeBarButton(
+    QWidget *form, const QString &name, const QString &caption, int modalResult, TNotifyHandler onClick)
 {
     auto *button = new TcxButton(caption, form);
     button->setObjectName(name);
@@ -574,7 +585,8 @@ TcxButton *makeBarButton(QWidget *form, const QString &name, const QString &capt
 
 } // namespace
 
-std::unique_ptr<ILayoutBuilder> CreateLayoutBuilder(TdxLayoutControl *control, TdxLayoutLookAndFeel *lookAndFeel)
+std::unique_ptr<ILayoutBuilder> CreateLayoutBuilder(
+    TdxLayoutControl *control, TdxLayoutLookAndFeel *lookAndFeel)
 {
     return std::make_unique<TLayoutBuilder>(control, lookAndFeel);
 }
@@ -588,21 +600,23 @@ std::unique_ptr<ILayoutBuilder> CreateLayoutControl(QWidget *parent, TdxLayoutLo
 
 void CreateCloseButtonBar(QWidget *form, bool isDefault, TcxBtnArray &buttons, TNotifyHandler onClick)
 {
-    TcxButton *close = makeBarButton(form, u"btnBarBtnClose"_s, u"&Schließen"_s, mrCancel, std::move(onClick));
+    TcxButton *close
+        = makeBarButton(form, u"btnBarBtnClose"_s, u"&Schließen"_s, mrCancel, std::move(onClick));
     close->SetCancel(true);
     close->setDefault(isDefault);
-    buttons = {close};
+    buttons = { close };
 }
 
 void CreateOkCancelButtonBar(QWidget *form, bool okIsDefault, TcxBtnArray &buttons, TNotifyHandler onOkClick,
-                             TNotifyHandler onCancelClick)
+    TNotifyHandler onCancelClick)
 {
     TcxButton *ok = makeBarButton(form, u"btnBarBtnOk"_s, u"&Ok"_s, mrOk, std::move(onOkClick));
-    TcxButton *cancel = makeBarButton(form, u"btnBarBtnCancel"_s, u"&Abbruch"_s, mrCancel, std::move(onCancelClick));
+    TcxButton *cancel
+        = makeBarButton(form, u"btnBarBtnCancel"_s, u"&Abbruch"_s, mrCancel, std::move(onCancelClick));
     cancel->SetCancel(true);
     ok->setDefault(okIsDefault);
     cancel->setDefault(!okIsDefault);
-    buttons = {ok, cancel};
+    buttons = { ok, cancel };
 }
 
 void FitCheckBoxWidth(QWidget *checkBox)

@@ -21,8 +21,20 @@
 class QCheckBox;
 class QLabel;
 
-enum TLayoutGroupKind { lgkNone, lgkFrame, lgkColGroup, lgkRowGroup, lgkBox, lgkPage, lgkPageTab, lgkHeader,
-                        lgkFormBar, lgkToolbar, lgkHorzBtnBar, lgkVertBtnBar };
+enum TLayoutGroupKind {
+    lgkNone,
+    lgkFrame,
+    lgkColGroup,
+    lgkRowGroup,
+    lgkBox,
+    lgkPage,
+    lgkPageTab,
+    lgkHeader,
+    lgkFormBar,
+    lgkToolbar,
+    lgkHorzBtnBar,
+    lgkVertBtnBar
+};
 /// "None", "Frame", "ColGroup", … as the kinds are named.
 QString LayoutGroupKindName(TLayoutGroupKind kind);
 
@@ -109,23 +121,28 @@ public:
     /// the right; nullptr entries become separators. A width below 0 makes the controls
     /// 100 pixels wide, 0 keeps their width, any other sets it. Close it with EndGroup.
     virtual ILayoutGroupAccess &AddFormBar(const QList<QWidget *> &leftControls,
-                                           const QList<QWidget *> &rightControls, int leftWidth,
-                                           int rightWidth) = 0;
+        const QList<QWidget *> &rightControls, int leftWidth, int rightWidth)
+        = 0;
     virtual ILayoutGroupAccess &AddCloseBar(int width, TcxButton *&button, TNotifyHandler onClick) = 0;
     virtual ILayoutGroupAccess &AddCloseBarSimple(int width, TNotifyHandler onClick) = 0;
-    virtual ILayoutGroupAccess &AddOkCancelBar(int width, TcxBtnArray &buttons, TNotifyHandler onOkClick,
-                                               TNotifyHandler onCancelClick) = 0;
-    virtual ILayoutGroupAccess &AddOkCancelBarSimple(int width, TNotifyHandler onOkClick,
-                                                     TNotifyHandler onCancelClick) = 0;
+    virtual ILayoutGroupAccess &AddOkCancelBar(
+        int width, TcxBtnArray &buttons, TNotifyHandler onOkClick, TNotifyHandler onCancelClick)
+        = 0;
+    virtual ILayoutGroupAccess &AddOkCancelBarSimple(
+        int width, TNotifyHandler onOkClick, TNotifyHandler onCancelClick)
+        = 0;
     /// Flat buttons that never take the focus, in a row at the bottom of a full-width group.
     virtual ILayoutGroupAccess &BeginToolbar(const TcxBtnArray &buttons, int buttonWidth) = 0;
-    virtual ILayoutGroupAccess &BeginHorzBtnBar(const TcxBtnArray &buttons, int buttonWidth, int groupIndex,
-                                                bool canBeFocused) = 0;
-    virtual ILayoutGroupAccess &BeginHorzBtnBarEx(const TcxBtnArray &leftButtons, const TcxBtnArray &rightButtons,
-                                                  int leftWidth, int rightWidth, int leftGroupIndex,
-                                                  int rightGroupIndex, bool canBeFocused) = 0;
-    virtual ILayoutGroupAccess &BeginVertBtnBar(const TcxBtnArray &buttons, int buttonWidth, int groupIndex,
-                                                bool canBeFocused) = 0;
+    virtual ILayoutGroupAccess &BeginHorzBtnBar(
+        const TcxBtnArray &buttons, int buttonWidth, int groupIndex, bool canBeFocused)
+        = 0;
+    virtual ILayoutGroupAccess &BeginHorzBtnBarEx(const TcxBtnArray &leftButtons,
+        const TcxBtnArray &rightButtons, int leftWidth, int rightWidth, int leftGroupIndex,
+        int rightGroupIndex, bool canBeFocused)
+        = 0;
+    virtual ILayoutGroupAccess &BeginVertBtnBar(
+        const TcxBtnArray &buttons, int buttonWidth, int groupIndex, bool canBeFocused)
+        = 0;
     /// Clears the current item and removes the top of the group stack, whatever its kind;
     /// every group-opening call (also the bars) is paired with one EndGroup.
     virtual ILayoutGroupAccess &EndGroup() = 0;
@@ -154,10 +171,11 @@ public:
 
 /// A builder on control. Without a look-and-feel the builder gives the control a
 /// standard one (flat borders, root offsets 2 and 1, item offset 3).
-std::unique_ptr<ILayoutBuilder> CreateLayoutBuilder(TdxLayoutControl *control,
-                                                    TdxLayoutLookAndFeel *lookAndFeel = nullptr);
+std::unique_ptr<ILayoutBuilder> CreateLayoutBuilder(
+    TdxLayoutControl *control, TdxLayoutLookAndFeel *lookAndFeel = nullptr);
 /// A layout control placed in parent at left 0, top 0, and a builder on it.
-std::unique_ptr<ILayoutBuilder> CreateLayoutControl(QWidget *parent, TdxLayoutLookAndFeel *lookAndFeel = nullptr);
+std::unique_ptr<ILayoutBuilder> CreateLayoutControl(
+    QWidget *parent, TdxLayoutLookAndFeel *lookAndFeel = nullptr);
 
 /// One button on form: "btnBarBtnClose", "&Schließen", 100 x 25, cancel button, modal
 /// result cancel, default when isDefault.
@@ -166,6 +184,6 @@ void CreateCloseButtonBar(QWidget *form, bool isDefault, TcxBtnArray &buttons, T
 /// button, modal result cancel), 100 x 25 each; OK is the default when okIsDefault, else
 /// cancel.
 void CreateOkCancelButtonBar(QWidget *form, bool okIsDefault, TcxBtnArray &buttons, TNotifyHandler onOkClick,
-                             TNotifyHandler onCancelClick);
+    TNotifyHandler onCancelClick);
 /// The width of the caption in the check box's font plus 30 pixels; nothing for nullptr.
 void FitCheckBoxWidth(QWidget *checkBox);

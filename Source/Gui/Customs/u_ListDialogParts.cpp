@@ -54,7 +54,9 @@ class TColumnWidthKeeper : public QObject
 {
 public:
     TColumnWidthKeeper(TFormStorage *storage, TtiVTListView *list)
-        : QObject(storage->Form()), FStorage(storage), FList(list)
+        : QObject(storage->Form())
+        , FStorage(storage)
+        , FList(list)
     {
         for (int i = 0; i < columns(); ++i)
             storage->AddStoredValue(ColumnWidthValueName(i));
@@ -91,7 +93,7 @@ private:
     {
         for (int i = 0; i < columns(); ++i)
             FStorage->SetStoredValue(ColumnWidthValueName(i), QString::number(FList->ColumnWidth(i)));
-        if (!FStorage->Active())   // an active storage saves them with the placement
+        if (!FStorage->Active()) // an active storage saves them with the placement
             FStorage->SaveStoredValues();
     }
 

@@ -8,8 +8,13 @@
 
 using namespace Qt::StringLiterals;
 
-TModuleInfo::TModuleInfo(TModuleFrameClass frameClass, const QString &caption, int imageIndex, int height, int width)
-    : FrameClass(std::move(frameClass)), Caption(caption), ImageIndex(imageIndex), Width(width), Height(height)
+TModuleInfo::TModuleInfo(
+    TModuleFrameClass frameClass, const QString &caption, int imageIndex, int height, int width)
+    : FrameClass(std::move(frameClass))
+    , Caption(caption)
+    , ImageIndex(imageIndex)
+    , Width(width)
+    , Height(height)
 {
 }
 
@@ -19,7 +24,9 @@ TModuleInfo::~TModuleInfo()
 }
 
 TModuleCategory::TModuleCategory(TCustomModuleManager *manager, const QString &name, int index)
-    : FManager(manager), FName(name), FIndex(index)
+    : FManager(manager)
+    , FName(name)
+    , FIndex(index)
 {
 }
 
@@ -43,8 +50,8 @@ TCustomModuleManager::~TCustomModuleManager()
     FCategories.clear();
 }
 
-int TCustomModuleManager::AddModule(TModuleFrameClass frameClass, const QString &caption, int imageIndex, int height,
-                                    int width)
+int TCustomModuleManager::AddModule(
+    TModuleFrameClass frameClass, const QString &caption, int imageIndex, int height, int width)
 {
     CheckModuleName(caption);
     return DefaultCategory()->AddModuleInfo(
@@ -67,7 +74,7 @@ TModuleCategory *TCustomModuleManager::DefaultCategory()
 void TCustomModuleManager::CheckModuleName(const QString &caption) const
 {
     if (FindModule(caption))
-        throw Exception(Format(u"Ein Modul mit dem Namen \"%s\" existiert bereits!"_s, {caption}));
+        throw Exception(Format(u"Ein Modul mit dem Namen \"%s\" existiert bereits!"_s, { caption }));
 }
 
 TModuleCategory *TCustomModuleManager::FindCategory(const QString &name) const
@@ -122,7 +129,7 @@ void TCustomModuleManager::hideActive()
     frame->hide();
     if (QWidget *parent = frame->parentWidget(); parent && parent->layout())
         parent->layout()->removeWidget(frame);
-    frame->setParent(nullptr);   // kept alive, out of sight
+    frame->setParent(nullptr); // kept alive, out of sight
 }
 
 void TCustomModuleManager::ActivateModule(TModuleInfo *info, QWidget *parent)

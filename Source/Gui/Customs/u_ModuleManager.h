@@ -30,7 +30,7 @@ class TModuleInfo
 public:
     TModuleInfo() = default;
     TModuleInfo(TModuleFrameClass frameClass, const QString &caption, int imageIndex = -1, int height = 0,
-                int width = 0);
+        int width = 0);
     /// Frees the frame unless it is gone already.
     ~TModuleInfo();
     TModuleInfo(const TModuleInfo &) = delete;
@@ -78,8 +78,10 @@ public:
     ~TCustomModuleManager() override;
 
     /// CheckModuleName, then a new module in the default category; its index there.
-    int AddModule(TModuleFrameClass frameClass, const QString &caption, int imageIndex, int height, int width);
-    template <class F> int AddModule(const QString &caption, int imageIndex = -1, int height = 0, int width = 0)
+    int AddModule(
+        TModuleFrameClass frameClass, const QString &caption, int imageIndex, int height, int width);
+    template <class F>
+    int AddModule(const QString &caption, int imageIndex = -1, int height = 0, int width = 0)
     {
         return AddModule(FrameClassOf<F>(), caption, imageIndex, height, width);
     }

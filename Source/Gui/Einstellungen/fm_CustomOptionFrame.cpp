@@ -5,13 +5,15 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QGridLayout>
 #include <QLabel>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-TfmCustomOptionFrame::TfmCustomOptionFrame(QWidget *parent) : TfmCustomTreePaneFrame(parent), FGrid(new QGridLayout(this))
+TfmCustomOptionFrame::TfmCustomOptionFrame(QWidget *parent)
+    : TfmCustomTreePaneFrame(parent)
+    , FGrid(new QGridLayout(this))
 {
     FGrid->setContentsMargins(8, 8, 8, 8);
     FGrid->setHorizontalSpacing(6);
@@ -54,14 +56,16 @@ void TfmCustomOptionFrame::RestrictToProperties(const QStringList &names)
             return;
         // Through the setters: only a different value marks the section changed.
         for (const QString &name : names)
-            target->setProperty(name.toLatin1().constData(), FWorkingCopy->property(name.toLatin1().constData()));
+            target->setProperty(
+                name.toLatin1().constData(), FWorkingCopy->property(name.toLatin1().constData()));
     };
     OnCompareData = [this, names](QObject *target, bool &equal) {
         if (!FWorkingCopy || !target)
             return;
         equal = std::all_of(names.begin(), names.end(), [&](const QString &name) {
             const QByteArray n = name.toLatin1();
-            return target->property(n.constData()).toString() == FWorkingCopy->property(n.constData()).toString();
+            return target->property(n.constData()).toString()
+                == FWorkingCopy->property(n.constData()).toString();
         });
     };
 }
@@ -119,7 +123,7 @@ bool TfmCustomOptionFrame::ValidateInput()
 
 void TfmCustomOptionFrame::AddBinding(TcxCustomEdit *edit, const QString &property)
 {
-    FBindings.push_back({edit, property});
+    FBindings.push_back({ edit, property });
     WatchEditor(edit);
 }
 
@@ -135,7 +139,7 @@ void TfmCustomOptionFrame::AddRow(const QString &caption, QWidget *control, cons
         FGrid->addWidget(new QLabel(unit, this), FRow, 2);
     FGrid->setRowStretch(FRow, 0);
     ++FRow;
-    FGrid->setRowStretch(FRow, 1);   // the rows stay at the top
+    FGrid->setRowStretch(FRow, 1); // the rows stay at the top
 }
 
 void TfmCustomOptionFrame::AddFullRow(QWidget *control)
@@ -154,8 +158,8 @@ QLabel *TfmCustomOptionFrame::AddNote(const QString &text)
     return label;
 }
 
-TcxTICheckBox *TfmCustomOptionFrame::AddCheckBox(const QString &name, const QString &checkCaption,
-                                                 const QString &property, const QString &caption)
+TcxTICheckBox *TfmCustomOptionFrame::AddCheckBox(
+    const QString &name, const QString &checkCaption, const QString &property, const QString &caption)
 {
     auto *check = new TcxTICheckBox(checkCaption, this);
     check->setObjectName(name);
@@ -167,8 +171,8 @@ TcxTICheckBox *TfmCustomOptionFrame::AddCheckBox(const QString &name, const QStr
     return check;
 }
 
-TcxTISpinEdit *TfmCustomOptionFrame::AddSpinEdit(const QString &name, const QString &caption, const QString &property,
-                                                 int minValue, int maxValue, const QString &unit)
+TcxTISpinEdit *TfmCustomOptionFrame::AddSpinEdit(const QString &name, const QString &caption,
+    const QString &property, int minValue, int maxValue, const QString &unit)
 {
     auto *spin = new TcxTISpinEdit(this);
     spin->setObjectName(name);
@@ -179,8 +183,8 @@ TcxTISpinEdit *TfmCustomOptionFrame::AddSpinEdit(const QString &name, const QStr
     return spin;
 }
 
-TcxTIColorComboBox *TfmCustomOptionFrame::AddColorCombo(const QString &name, const QString &caption,
-                                                        const QString &property)
+TcxTIColorComboBox *TfmCustomOptionFrame::AddColorCombo(
+    const QString &name, const QString &caption, const QString &property)
 {
     auto *combo = new TcxTIColorComboBox(this);
     combo->setObjectName(name.isEmpty() ? u"cbx"_s + property : name);

@@ -3,10 +3,10 @@
 // settings section (WorkingCopy); nothing reaches the real settings until the dialog
 // applies the page. Pages list their editors once, with the property each is bound to,
 // through the Add… helpers, which also lay them out as rows: caption, editor, unit.
+#include "Core/u_Options.h"
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/cxTIExtEdits.h"
 #include "Gui/Customs/fm_CustomTreePaneFrame.h"
-#include "Core/u_Options.h"
 
 #include <QStringList>
 #include <memory>
@@ -64,9 +64,9 @@ protected:
     QLabel *AddNote(const QString &text);
     /// A check box over the editor column (or, with a caption, after it).
     TcxTICheckBox *AddCheckBox(const QString &name, const QString &checkCaption, const QString &property,
-                               const QString &caption = {});
-    TcxTISpinEdit *AddSpinEdit(const QString &name, const QString &caption, const QString &property, int minValue,
-                               int maxValue, const QString &unit = {});
+        const QString &caption = {});
+    TcxTISpinEdit *AddSpinEdit(const QString &name, const QString &caption, const QString &property,
+        int minValue, int maxValue, const QString &unit = {});
     /// Posts at once and offers no colour of its own.
     TcxTIColorComboBox *AddColorCombo(const QString &name, const QString &caption, const QString &property);
     /// Registers edit for BindEditors (and watches it).

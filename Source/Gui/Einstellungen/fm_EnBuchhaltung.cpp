@@ -1,9 +1,9 @@
 #include "Gui/Einstellungen/fm_EnBuchhaltung.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Models/u_BuchungskreisBOM.h"
 #include "Models/u_MwStSatzBOM.h"
-#include "DataModules/dm_DataBase.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,18 +15,20 @@
 
 using namespace Qt::StringLiterals;
 
-TfmEnBuchhaltung::TfmEnBuchhaltung(QWidget *parent) : TfmCustomOptionFrame(parent)
+TfmEnBuchhaltung::TfmEnBuchhaltung(QWidget *parent)
+    : TfmCustomOptionFrame(parent)
 {
-    chkNurAktiveKonten = AddCheckBox(u"chkNurAktiveKonten"_s, u"Nur aktive Konten anzeigen"_s, u"NurAktiveKonten"_s);
+    chkNurAktiveKonten
+        = AddCheckBox(u"chkNurAktiveKonten"_s, u"Nur aktive Konten anzeigen"_s, u"NurAktiveKonten"_s);
     chkNurHomeFahrschuleKonten = AddCheckBox(u"chkNurHomeFahrschuleKonten"_s,
-                                             u"Nur Konten meiner Fahrschule (Filiale) anzeigen"_s,
-                                             u"NurHomeFahrschuleKonten"_s);
-    chkNurBuchungenAktuellerMonat =
-        AddCheckBox(u"chkNurBuchungenAktuellerMonat"_s, {}, u"NurBuchungenAktuellerMonat"_s);
+        u"Nur Konten meiner Fahrschule (Filiale) anzeigen"_s, u"NurHomeFahrschuleKonten"_s);
+    chkNurBuchungenAktuellerMonat
+        = AddCheckBox(u"chkNurBuchungenAktuellerMonat"_s, {}, u"NurBuchungenAktuellerMonat"_s);
     chkNurBuchungenAktuellerMonat->setVisible(false);
 }
 
-TfmEnBuchhaltungFarben::TfmEnBuchhaltungFarben(QWidget *parent) : TfmCustomOptionFrame(parent)
+TfmEnBuchhaltungFarben::TfmEnBuchhaltungFarben(QWidget *parent)
+    : TfmCustomOptionFrame(parent)
 {
     AddCheckBox(u"chkBandFarbe"_s, u" (anzeigen)"_s, u"BandFarbe"_s, u"Bandfarbe:"_s);
     AddColorCombo({}, u"Bandfarbe Ausgabe (1):"_s, u"BandAusgabe1"_s);
@@ -37,9 +39,11 @@ TfmEnBuchhaltungFarben::TfmEnBuchhaltungFarben(QWidget *parent) : TfmCustomOptio
 
 // --- VAT rates ------------------------------------------------------------------------------
 
-TfmEnBuchhaltungSteuersatz::TfmEnBuchhaltungSteuersatz(QWidget *parent) : TfmCustomOptionFrame(parent)
+TfmEnBuchhaltungSteuersatz::TfmEnBuchhaltungSteuersatz(QWidget *parent)
+    : TfmCustomOptionFrame(parent)
 {
-    edtMwStSatz = AddSpinEdit(u"edtMwStSatz"_s, u"Standard MwSt.-Satz:"_s, u"DefaultMwStSatz"_s, 0, 30, u"[%]"_s);
+    edtMwStSatz
+        = AddSpinEdit(u"edtMwStSatz"_s, u"Standard MwSt.-Satz:"_s, u"DefaultMwStSatz"_s, 0, 30, u"[%]"_s);
     edtMwStSatzList = new TcxTIMaskEdit(this);
     edtMwStSatzList->setObjectName(u"edtMwStSatzList"_s);
     edtMwStSatzList->SetMaskKind(emkRegExprEx);
@@ -63,7 +67,7 @@ void TfmEnBuchhaltungSteuersatz::BeforeApply()
     const auto *copy = WorkingCopyAs<TBuchhaltungSettings>();
     TdmDataBase *dm = TdmDataBase::Instance();
     if (auto *rates = dm ? dm->Cached<TMwStSatzList>() : nullptr; rates && copy)
-        rates->SetAsString(copy->MwStSatzValues());   // nothing for an empty text
+        rates->SetAsString(copy->MwStSatzValues()); // nothing for an empty text
 }
 
 // --- booking circles --------------------------------------------------------------------------
@@ -78,9 +82,9 @@ void TfmBuchungskreisListe::DeleteSelectedItems(bool &deleted)
 }
 
 TfmEnBuchhaltungBuchungskreis::TfmEnBuchhaltungBuchungskreis(QWidget *parent)
-    : TfmCustomOptionFrame(parent),
-      fmBuchungskreis(TfmCustomModule::Create<TfmBuchungskreisListe>(this)),
-      FList(std::make_unique<TBuchungskreisList>())
+    : TfmCustomOptionFrame(parent)
+    , fmBuchungskreis(TfmCustomModule::Create<TfmBuchungskreisListe>(this))
+    , FList(std::make_unique<TBuchungskreisList>())
 {
     fmBuchungskreis->setObjectName(u"fmBuchungskreis"_s);
     fmBuchungskreis->vlvList->AddColumn(u"Name"_s, u"Name"_s, 308);
@@ -132,7 +136,7 @@ void TfmEnBuchhaltungBuchungskreis::BeforeApply()
     const auto *copy = WorkingCopyAs<TBuchhaltungSettings>();
     TdmDataBase *dm = TdmDataBase::Instance();
     if (auto *circles = dm ? dm->Cached<TBuchungskreisList>() : nullptr; circles && copy)
-        circles->SetAsString(copy->BuchungskreisValues());   // nothing for an empty text
+        circles->SetAsString(copy->BuchungskreisValues()); // nothing for an empty text
 }
 
 // --- invoice-number pattern -------------------------------------------------------------------
@@ -143,36 +147,44 @@ struct TToken
 {
     const char16_t *Name;
     const char16_t *Caption;
-    char16_t Kind;   // T day, M month, J year, N running number
+    char16_t Kind; // T day, M month, J year, N running number
     int Width;
 };
 
 constexpr TToken tokens[] = {
-    {u"btnT2", u"2-stllg", u'T', 2}, {u"btnM2", u"2-stllg", u'M', 2}, {u"btnJ2", u"2-stllg", u'J', 2},
-    {u"btnJ4", u"4-stllg", u'J', 4}, {u"btnN3", u"3-stllg", u'N', 3}, {u"btnN4", u"4-stllg", u'N', 4},
-    {u"btnN5", u"5-stllg", u'N', 5},
+    { u"btnT2", u"2-stllg", u'T', 2 },
+    { u"btnM2", u"2-stllg", u'M', 2 },
+    { u"btnJ2", u"2-stllg", u'J', 2 },
+    { u"btnJ4", u"4-stllg", u'J', 4 },
+    { u"btnN3", u"3-stllg", u'N', 3 },
+    { u"btnN4", u"4-stllg", u'N', 4 },
+    { u"btnN5", u"5-stllg", u'N', 5 },
 };
 
 QString placeholder(char16_t kind, int width)
 {
     switch (kind) {
-    case u'T': return u"<TAG>"_s;
-    case u'M': return u"<MONAT>"_s;
-    case u'J': return width == 2 ? u"<JAHR_KURZ>"_s : u"<JAHR_LANG>"_s;
-    default: return u"<LFDNR_FMT%1>"_s.arg(width);
+    case u'T':
+        return u"<TAG>"_s;
+    case u'M':
+        return u"<MONAT>"_s;
+    case u'J':
+        return width == 2 ? u"<JAHR_KURZ>"_s : u"<JAHR_LANG>"_s;
+    default:
+        return u"<LFDNR_FMT%1>"_s.arg(width);
     }
 }
 
 } // namespace
 
 TfmEnBuchhaltungRechnungsnummer::TfmEnBuchhaltungRechnungsnummer(QWidget *parent)
-    : TfmCustomOptionFrame(parent),
-      edtPattern(new TcxTextEdit(this)),
-      btnDeleteAll(new TcxButton(u"Vorlage löschen"_s, this)),
-      btnDeleteLast(new TcxButton(u"Letzte Eingabe löschen"_s, this)),
-      grpParameter(new QGroupBox(u" Parameter "_s, this)),
-      edtFreierText(new TcxTextEdit(grpParameter)),
-      btnAddFreierText(new TcxButton(u"Hinzufügen"_s, grpParameter))
+    : TfmCustomOptionFrame(parent)
+    , edtPattern(new TcxTextEdit(this))
+    , btnDeleteAll(new TcxButton(u"Vorlage löschen"_s, this))
+    , btnDeleteLast(new TcxButton(u"Letzte Eingabe löschen"_s, this))
+    , grpParameter(new QGroupBox(u" Parameter "_s, this))
+    , edtFreierText(new TcxTextEdit(grpParameter))
+    , btnAddFreierText(new TcxButton(u"Hinzufügen"_s, grpParameter))
 {
     edtPattern->setObjectName(u"edtPattern"_s);
     edtPattern->LineEdit()->setReadOnly(true);
@@ -190,10 +202,14 @@ TfmEnBuchhaltungRechnungsnummer::TfmEnBuchhaltungRechnungsnummer(QWidget *parent
     deleteRow->addStretch(1);
     AddFullRow(deletes);
 
-    TcxButton **targets[] = {&btnT2, &btnM2, &btnJ2, &btnJ4, &btnN3, &btnN4, &btnN5};
+    TcxButton **targets[] = { &btnT2, &btnM2, &btnJ2, &btnJ4, &btnN3, &btnN4, &btnN5 };
     auto *grid = new QGridLayout(grpParameter);
-    const struct { const char16_t *Caption; int First; int Count; } rows[] = {
-        {u"Tag:", 0, 1}, {u"Monat:", 1, 1}, {u"Jahr:", 2, 2}, {u"Lfd-Nummer:", 4, 3}};
+    const struct
+    {
+        const char16_t *Caption;
+        int First;
+        int Count;
+    } rows[] = { { u"Tag:", 0, 1 }, { u"Monat:", 1, 1 }, { u"Jahr:", 2, 2 }, { u"Lfd-Nummer:", 4, 3 } };
     int row = 0;
     for (const auto &r : rows) {
         grid->addWidget(new QLabel(QString::fromUtf16(r.Caption), grpParameter), row, 0);
@@ -234,8 +250,8 @@ void TfmEnBuchhaltungRechnungsnummer::InitModule()
 void TfmEnBuchhaltungRechnungsnummer::SetReadOnly(bool value)
 {
     TfmCustomOptionFrame::SetReadOnly(value);
-    for (QWidget *w : {static_cast<QWidget *>(btnDeleteAll), static_cast<QWidget *>(btnDeleteLast),
-                       static_cast<QWidget *>(grpParameter)})
+    for (QWidget *w : { static_cast<QWidget *>(btnDeleteAll), static_cast<QWidget *>(btnDeleteLast),
+             static_cast<QWidget *>(grpParameter) })
         w->setEnabled(!value);
 }
 
@@ -262,7 +278,8 @@ void TfmEnBuchhaltungRechnungsnummer::SetPattern(const QString &pattern)
 
 void TfmEnBuchhaltungRechnungsnummer::AddToken(TcxButton *button)
 {
-    SetPattern(Pattern() + placeholder(button->property("TokenKind").toChar().unicode(), button->property("Tag").toInt()));
+    SetPattern(Pattern()
+        + placeholder(button->property("TokenKind").toChar().unicode(), button->property("Tag").toInt()));
 }
 
 void TfmEnBuchhaltungRechnungsnummer::AddFreierText()
@@ -294,14 +311,14 @@ void TfmEnBuchhaltungRechnungsnummer::UpdateButtons()
     const QString pattern = Pattern();
     const auto holds = [&](std::initializer_list<const char16_t *> names) {
         return std::any_of(names.begin(), names.end(),
-                           [&](const char16_t *n) { return pattern.contains(QString::fromUtf16(n)); });
+            [&](const char16_t *n) { return pattern.contains(QString::fromUtf16(n)); });
     };
-    btnT2->setEnabled(!holds({u"<TAG>"}));
-    btnM2->setEnabled(!holds({u"<MONAT>"}));
-    const bool year = !holds({u"<JAHR_KURZ>", u"<JAHR_LANG>"});
+    btnT2->setEnabled(!holds({ u"<TAG>" }));
+    btnM2->setEnabled(!holds({ u"<MONAT>" }));
+    const bool year = !holds({ u"<JAHR_KURZ>", u"<JAHR_LANG>" });
     btnJ2->setEnabled(year);
     btnJ4->setEnabled(year);
-    const bool number = !holds({u"<LFDNR_FMT3>", u"<LFDNR_FMT4>", u"<LFDNR_FMT5>"});
-    for (TcxButton *b : {btnN3, btnN4, btnN5})
+    const bool number = !holds({ u"<LFDNR_FMT3>", u"<LFDNR_FMT4>", u"<LFDNR_FMT5>" });
+    for (TcxButton *b : { btnN3, btnN4, btnN5 })
         b->setEnabled(number);
 }

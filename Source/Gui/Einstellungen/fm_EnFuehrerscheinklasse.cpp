@@ -2,14 +2,15 @@
 
 using namespace Qt::StringLiterals;
 
-TfmEnFuehrerscheinklasse::TfmEnFuehrerscheinklasse(QWidget *parent) : TfmCustomOptionFrame(parent)
+TfmEnFuehrerscheinklasse::TfmEnFuehrerscheinklasse(QWidget *parent)
+    : TfmCustomOptionFrame(parent)
 {
     chkAutomatischePruefung = AddCheckBox(u"chkAutomatischePruefung"_s,
-                                          u"Automatische Prüfung der Klassenabhängigkeiten"_s,
-                                          u"AutomatischePruefung"_s);
+        u"Automatische Prüfung der Klassenabhängigkeiten"_s, u"AutomatischePruefung"_s);
 }
 
-TfmEnFuehrerscheinklasseFarben::TfmEnFuehrerscheinklasseFarben(QWidget *parent) : TfmCustomOptionFrame(parent)
+TfmEnFuehrerscheinklasseFarben::TfmEnFuehrerscheinklasseFarben(QWidget *parent)
+    : TfmCustomOptionFrame(parent)
 {
     AddColorCombo({}, u"Klasse beantragt:"_s, u"Beantragt"_s);
     AddColorCombo({}, u"Klasse vorhanden:"_s, u"Vorhanden"_s);

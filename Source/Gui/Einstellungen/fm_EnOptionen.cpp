@@ -44,7 +44,9 @@ bool TKoordinaten::SameAs(double degrees) const
 }
 
 TfmEnOptionen::TfmEnOptionen(QWidget *parent)
-    : TfmCustomOptionFrame(parent), FBreite(new TKoordinaten(this)), FLaenge(new TKoordinaten(this))
+    : TfmCustomOptionFrame(parent)
+    , FBreite(new TKoordinaten(this))
+    , FLaenge(new TKoordinaten(this))
 {
     AddNote(u"Standort Fahrschule:"_s);
     edtNG = addCoordinateRow(u"Geografische Breite (Nord)"_s, u"edtN"_s, 89);
@@ -61,13 +63,17 @@ TcxTISpinEdit *TfmEnOptionen::addCoordinateRow(const QString &caption, const QSt
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     TcxTISpinEdit *first = nullptr;
-    const struct { const char16_t *Suffix; int Max; const char16_t *Unit; } parts[] = {
-        {u"G", maxDegrees, u"°"}, {u"M", 59, u"'"}, {u"S", 59, u"''"}};
+    const struct
+    {
+        const char16_t *Suffix;
+        int Max;
+        const char16_t *Unit;
+    } parts[] = { { u"G", maxDegrees, u"°" }, { u"M", 59, u"'" }, { u"S", 59, u"''" } };
     for (const auto &part : parts) {
         auto *spin = new TcxTISpinEdit(row);
         spin->setObjectName(prefix + QString::fromUtf16(part.Suffix));
         spin->SetValueType(vtInt);
-        spin->SetRange(0, part.Max);   // south and west cannot be entered
+        spin->SetRange(0, part.Max); // south and west cannot be entered
         WatchEditor(spin);
         layout->addWidget(spin);
         layout->addWidget(new QLabel(QString::fromUtf16(part.Unit), row));
@@ -107,24 +113,31 @@ void TfmEnOptionen::BindEditors()
         return;
     FBreite->SetDecimal(copy->StandortBreite());
     FLaenge->SetDecimal(copy->StandortLaenge());
-    const struct { TcxTISpinEdit *Edit; TKoordinaten *Object; const char16_t *Property; } bindings[] = {
-        {edtNG, FBreite, u"Grad"}, {edtNM, FBreite, u"Minuten"}, {edtNS, FBreite, u"Sekunden"},
-        {edtEG, FLaenge, u"Grad"}, {edtEM, FLaenge, u"Minuten"}, {edtES, FLaenge, u"Sekunden"}};
+    const struct
+    {
+        TcxTISpinEdit *Edit;
+        TKoordinaten *Object;
+        const char16_t *Property;
+    } bindings[]
+        = { { edtNG, FBreite, u"Grad" }, { edtNM, FBreite, u"Minuten" }, { edtNS, FBreite, u"Sekunden" },
+              { edtEG, FLaenge, u"Grad" }, { edtEM, FLaenge, u"Minuten" }, { edtES, FLaenge, u"Sekunden" } };
     for (const auto &b : bindings)
         b.Edit->DataBinding()->Bind(b.Object, QString::fromUtf16(b.Property));
 }
 
 // --- colours and questions -----------------------------------------------------------------
 
-TfmEnOptionenFarbenInfo::TfmEnOptionenFarbenInfo(QWidget *parent) : TfmCustomOptionFrame(parent)
+TfmEnOptionenFarbenInfo::TfmEnOptionenFarbenInfo(QWidget *parent)
+    : TfmCustomOptionFrame(parent)
 {
     AddColorCombo({}, u"Infofarbe Fehler:"_s, u"InfoFarbeRot"_s);
     AddColorCombo({}, u"Infofarbe Warnung:"_s, u"InfoFarbeGelb"_s);
     AddColorCombo({}, u"Infofarbe alles in Ordnung:"_s, u"InfoFarbeGruen"_s);
-    RestrictToProperties({u"InfoFarbeRot"_s, u"InfoFarbeGelb"_s, u"InfoFarbeGruen"_s});
+    RestrictToProperties({ u"InfoFarbeRot"_s, u"InfoFarbeGelb"_s, u"InfoFarbeGruen"_s });
 }
 
-TfmEnOptionenFarbenLV::TfmEnOptionenFarbenLV(QWidget *parent) : TfmCustomOptionFrame(parent)
+TfmEnOptionenFarbenLV::TfmEnOptionenFarbenLV(QWidget *parent)
+    : TfmCustomOptionFrame(parent)
 {
     AddCheckBox(u"chkBandFarbe"_s, u" (anzeigen)"_s, u"BandFarbe"_s, u"Bandfarbe:"_s);
     AddColorCombo({}, u"Bandfarbe (1):"_s, u"BandFarbe1"_s);
@@ -134,39 +147,41 @@ TfmEnOptionenFarbenLV::TfmEnOptionenFarbenLV(QWidget *parent) : TfmCustomOptionF
     AddColorCombo({}, u"Markierung Hauptsitz:"_s, u"MainFahrschuleColor"_s);
     AddColorCombo({}, u"Markierung mein Standort:"_s, u"HomeFahrschuleColor"_s);
     AddColorCombo({}, u"Eigene Sortierrichtung:"_s, u"DifferentSortColumnColor"_s);
-    RestrictToProperties({u"BandFarbe"_s, u"BandFarbe1"_s, u"BandFarbe2"_s, u"GroupHeaderColor"_s,
-                          u"NoActiveItemColor"_s, u"MainFahrschuleColor"_s, u"HomeFahrschuleColor"_s,
-                          u"DifferentSortColumnColor"_s});
+    RestrictToProperties(
+        { u"BandFarbe"_s, u"BandFarbe1"_s, u"BandFarbe2"_s, u"GroupHeaderColor"_s, u"NoActiveItemColor"_s,
+            u"MainFahrschuleColor"_s, u"HomeFahrschuleColor"_s, u"DifferentSortColumnColor"_s });
 }
 
-TfmEnOptionenFragen::TfmEnOptionenFragen(QWidget *parent) : TfmCustomOptionFrame(parent)
+TfmEnOptionenFragen::TfmEnOptionenFragen(QWidget *parent)
+    : TfmCustomOptionFrame(parent)
 {
     AddCheckBox(u"chkAskAufgabeLoeschenWennErledigt"_s, u"Vor dem Löschen einer erledigten Aufgabe"_s,
-                u"AskAufgabeLoeschenWennErledigt"_s);
+        u"AskAufgabeLoeschenWennErledigt"_s);
     AddCheckBox(u"chkAskCanEditGedruckteRechnung"_s, u"Vor dem Bearbeiten einer gedruckten Rechung"_s,
-                u"AskCanEditGedruckteRechnung"_s);
+        u"AskCanEditGedruckteRechnung"_s);
     AddCheckBox(u"chkAskCanSaveGedruckteRechnung"_s,
-                u"Vor dem Speichern eines geänderten Rechnungsposten bei einer gedruckten Rechung"_s,
-                u"AskCanSaveGedruckteRechnung"_s);
+        u"Vor dem Speichern eines geänderten Rechnungsposten bei einer gedruckten Rechung"_s,
+        u"AskCanSaveGedruckteRechnung"_s);
     AddCheckBox(u"chkAskBeforeFastTerminate"_s, u"Vor dem Beenden des Programms mit dem Fensterknopf"_s,
-                u"AskBeforeFastTerminate"_s);
+        u"AskBeforeFastTerminate"_s);
     AddCheckBox(u"chkAskBeforePrintABFormularOhneKlassenangabe"_s,
-                u"Vor dem Ausdruck eines Ausbildungsformulars ohne Klassenangabe"_s,
-                u"AskBeforePrintABFormularOhneKlassenangabe"_s);
+        u"Vor dem Ausdruck eines Ausbildungsformulars ohne Klassenangabe"_s,
+        u"AskBeforePrintABFormularOhneKlassenangabe"_s);
 }
 
 // --- print copies --------------------------------------------------------------------------
 
-TfmEnDruckkopien::TfmEnDruckkopien(QWidget *parent) : TfmCustomOptionFrame(parent)
+TfmEnDruckkopien::TfmEnDruckkopien(QWidget *parent)
+    : TfmCustomOptionFrame(parent)
 {
     addGroup(u"Rechnung"_s, u"Rechnung"_s, edtPrintCopiesFilePathRechnung, edtPrintCopiesFileNameRechnung,
-             chkPrintCopyRechnung);
+        chkPrintCopyRechnung);
     addGroup(u"Ausbildungsnachweis"_s, u"Ausbildungsnachweis"_s, edtPrintCopiesFilePathAusbildungsnachweis,
-             edtPrintCopiesFileNameAusbildungsnachweis, chkPrintCopyAusbildungsnachweis);
+        edtPrintCopiesFileNameAusbildungsnachweis, chkPrintCopyAusbildungsnachweis);
 }
 
 void TfmEnDruckkopien::addGroup(const QString &caption, const QString &kind, TcxTIButtonEdit *&path,
-                                TcxTIButtonEdit *&name, TcxTICheckBox *&check)
+    TcxTIButtonEdit *&name, TcxTICheckBox *&check)
 {
     auto *box = new QGroupBox(caption, this);
     auto *grid = new QGridLayout(box);
@@ -175,7 +190,7 @@ void TfmEnDruckkopien::addGroup(const QString &caption, const QString &kind, Tcx
     const auto patternEdit = [&](const QString &editName) {
         auto *edit = new TcxTIButtonEdit(box);
         edit->setObjectName(editName);
-        edit->LineEdit()->setReadOnly(true);   // changed through the buttons only
+        edit->LineEdit()->setReadOnly(true); // changed through the buttons only
         edit->LineEdit()->setFont(patternFont);
         edit->AddButton(u"..."_s);
         return edit;
@@ -226,12 +241,12 @@ void TfmEnDruckkopien::ChooseFolder(TcxTIButtonEdit *edit, const QString &captio
 
 // --- update reminder -----------------------------------------------------------------------
 
-TfmEnOptionenWebUpdate::TfmEnOptionenWebUpdate(QWidget *parent) : TfmCustomOptionFrame(parent)
+TfmEnOptionenWebUpdate::TfmEnOptionenWebUpdate(QWidget *parent)
+    : TfmCustomOptionFrame(parent)
 {
     chkIsNewLzrModulsReminding = AddCheckBox(u"chkIsNewLzrModulsReminding"_s,
-                                             u"Suche nach neuen Module-Versionen beim Programmstart"_s,
-                                             u"IsNewLzrModulsReminding"_s);
-    edtNewLzrModulsRemindInterval = AddSpinEdit(u"edtNewLzrModulsRemindInterval"_s, {},
-                                                u"NewLzrModulsRemindInterval"_s, 0, 90, u"(alle ... Tage)"_s);
-    EnableWhileChecked(chkIsNewLzrModulsReminding, {edtNewLzrModulsRemindInterval});
+        u"Suche nach neuen Module-Versionen beim Programmstart"_s, u"IsNewLzrModulsReminding"_s);
+    edtNewLzrModulsRemindInterval = AddSpinEdit(
+        u"edtNewLzrModulsRemindInterval"_s, {}, u"NewLzrModulsRemindInterval"_s, 0, 90, u"(alle ... Tage)"_s);
+    EnableWhileChecked(chkIsNewLzrModulsReminding, { edtNewLzrModulsRemindInterval });
 }

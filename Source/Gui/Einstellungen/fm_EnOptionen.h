@@ -13,7 +13,10 @@ class TKoordinaten : public TPerObjAbs
     Q_PROPERTY(int Minuten READ Minuten WRITE SetMinuten)
     Q_PROPERTY(int Sekunden READ Sekunden WRITE SetSekunden)
 public:
-    Q_INVOKABLE explicit TKoordinaten(QObject *owner = nullptr) : TPerObjAbs(owner) {}
+    Q_INVOKABLE explicit TKoordinaten(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
 
     /// Splits decimal degrees into whole degrees, minutes and seconds, cutting the rest
     /// of a second. A value made by Decimal splits back into the same three numbers: the
@@ -103,7 +106,7 @@ public:
 
 private:
     void addGroup(const QString &caption, const QString &kind, TcxTIButtonEdit *&path, TcxTIButtonEdit *&name,
-                  TcxTICheckBox *&check);
+        TcxTICheckBox *&check);
 };
 
 /// "WebUpdate": the search for new versions at start.

@@ -1,14 +1,14 @@
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 
+#include "Core/u_FileUtils.h"
+#include "Core/u_Options.h"
 #include "Gui/Einstellungen/fm_EnAusbildung.h"
 #include "Gui/Einstellungen/fm_EnBuchhaltung.h"
 #include "Gui/Einstellungen/fm_EnDBBackup.h"
 #include "Gui/Einstellungen/fm_EnFuehrerscheinklasse.h"
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Gui/Einstellungen/fm_EnPlanung.h"
-#include "Core/u_FileUtils.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Options.h"
 
 #include <QTimer>
 #include <QTreeWidget>
@@ -19,7 +19,7 @@ namespace {
 
 struct TOptionPage
 {
-    const char16_t *Category;   // set on the first page of a category
+    const char16_t *Category; // set on the first page of a category
     const char16_t *Caption;
     const char16_t *HeaderText;
     TModuleFrameClass (*FrameClass)();
@@ -27,49 +27,55 @@ struct TOptionPage
 };
 
 const TOptionPage optionPages[] = {
-    {u"Optionen", u"Optionen", u"Allgemeine Einstellungen bearbeiten...", FrameClassOf<TfmEnOptionen>,
-     [](TOptions &o) -> TCustomSettings * { return &o; }},
-    {nullptr, u"Farben (Infos)", u"Farben bearbeiten...", FrameClassOf<TfmEnOptionenFarbenInfo>,
-     [](TOptions &o) -> TCustomSettings * { return o.Farben(); }},
-    {nullptr, u"Farben (Listen)", u"Farben bearbeiten...", FrameClassOf<TfmEnOptionenFarbenLV>,
-     [](TOptions &o) -> TCustomSettings * { return o.Farben(); }},
-    {nullptr, u"Abfragen", u"Abfrage Einstellungen bearbeiten...", FrameClassOf<TfmEnOptionenFragen>,
-     [](TOptions &o) -> TCustomSettings * { return o.Fragen(); }},
-    {nullptr, u"Druckkopien", u"Druckkopie Einstellungen bearbeiten...", FrameClassOf<TfmEnDruckkopien>,
-     [](TOptions &o) -> TCustomSettings * { return o.Druckkopien(); }},
-    {nullptr, u"WebUpdate", u"WebUpdate Einstellungen bearbeiten...", FrameClassOf<TfmEnOptionenWebUpdate>,
-     [](TOptions &o) -> TCustomSettings * { return o.WebUpdate(); }},
-    {u"Daten-Backup", u"Daten-Backup", u"Allgemeine Einstellungen bearbeiten...", FrameClassOf<TfmEnDBBackup>,
-     [](TOptions &o) -> TCustomSettings * { return o.DatenBackup(); }},
-    {nullptr, u"Verwaltung", u"Verwaltungseinstellungen bearbeiten...", FrameClassOf<TfmEnDBBackupverwaltung>,
-     [](TOptions &o) -> TCustomSettings * { return o.DatenBackup()->Verwaltung(); }},
-    {u"Ausbildung", u"Ausbildung", u"Allgemeine Einstellungen bearbeiten...", FrameClassOf<TfmEnAusbildung>,
-     [](TOptions &o) -> TCustomSettings * { return o.Ausbildung(); }},
-    {nullptr, u"Farben (Praxis)", u"Farben der Praxisliste bearbeiten...", FrameClassOf<TfmEnAusbildungPraxisFarben>,
-     [](TOptions &o) -> TCustomSettings * { return o.Ausbildung()->PraxisFarben(); }},
-    {u"Buchhaltung", u"Buchhaltung", u"Allgemeine Einstellungen bearbeiten...", FrameClassOf<TfmEnBuchhaltung>,
-     [](TOptions &o) -> TCustomSettings * { return o.Buchhaltung(); }},
-    {nullptr, u"Farben", u"Farben bearbeiten...", FrameClassOf<TfmEnBuchhaltungFarben>,
-     [](TOptions &o) -> TCustomSettings * { return o.Buchhaltung()->Farben(); }},
-    {nullptr, u"Steuersätze", u"Steuersätze bearbeiten...", FrameClassOf<TfmEnBuchhaltungSteuersatz>,
-     [](TOptions &o) -> TCustomSettings * { return o.Buchhaltung(); }},
-    {nullptr, u"Buchungskreise", u"Buchungskreis hinzufügen, bearbeiten oder löschen...",
-     FrameClassOf<TfmEnBuchhaltungBuchungskreis>, [](TOptions &o) -> TCustomSettings * { return o.Buchhaltung(); }},
-    {nullptr, u"Rechnungsnummer", u"Vorlage Rechnungsnummer bearbeiten...",
-     FrameClassOf<TfmEnBuchhaltungRechnungsnummer>, [](TOptions &o) -> TCustomSettings * { return &o; }},
-    {u"Planung", u"Planung", u"Allgemeine Einstellungen bearbeiten...", FrameClassOf<TfmEnPlanung>,
-     [](TOptions &o) -> TCustomSettings * { return o.Planung(); }},
-    {nullptr, u"Farben", u"Farben des Plantools bearbeiten...", FrameClassOf<TfmEnPlanungFarben>,
-     [](TOptions &o) -> TCustomSettings * { return o.Planung()->Farben(); }},
-    {u"Führerscheinklasse", u"Führerscheinklasse", u"Allgemeine Einstellungen bearbeiten...",
-     FrameClassOf<TfmEnFuehrerscheinklasse>, [](TOptions &o) -> TCustomSettings * { return o.Fuehrerscheinklasse(); }},
-    {nullptr, u"Farben", u"Farben der Führerscheinklasse bearbeiten...", FrameClassOf<TfmEnFuehrerscheinklasseFarben>,
-     [](TOptions &o) -> TCustomSettings * { return o.Fuehrerscheinklasse()->Farben(); }},
+    { u"Optionen", u"Optionen", u"Allgemeine Einstellungen bearbeiten...", FrameClassOf<TfmEnOptionen>,
+        [](TOptions &o) -> TCustomSettings * { return &o; } },
+    { nullptr, u"Farben (Infos)", u"Farben bearbeiten...", FrameClassOf<TfmEnOptionenFarbenInfo>,
+        [](TOptions &o) -> TCustomSettings * { return o.Farben(); } },
+    { nullptr, u"Farben (Listen)", u"Farben bearbeiten...", FrameClassOf<TfmEnOptionenFarbenLV>,
+        [](TOptions &o) -> TCustomSettings * { return o.Farben(); } },
+    { nullptr, u"Abfragen", u"Abfrage Einstellungen bearbeiten...", FrameClassOf<TfmEnOptionenFragen>,
+        [](TOptions &o) -> TCustomSettings * { return o.Fragen(); } },
+    { nullptr, u"Druckkopien", u"Druckkopie Einstellungen bearbeiten...", FrameClassOf<TfmEnDruckkopien>,
+        [](TOptions &o) -> TCustomSettings * { return o.Druckkopien(); } },
+    { nullptr, u"WebUpdate", u"WebUpdate Einstellungen bearbeiten...", FrameClassOf<TfmEnOptionenWebUpdate>,
+        [](TOptions &o) -> TCustomSettings * { return o.WebUpdate(); } },
+    { u"Daten-Backup", u"Daten-Backup", u"Allgemeine Einstellungen bearbeiten...",
+        FrameClassOf<TfmEnDBBackup>, [](TOptions &o) -> TCustomSettings * { return o.DatenBackup(); } },
+    { nullptr, u"Verwaltung", u"Verwaltungseinstellungen bearbeiten...",
+        FrameClassOf<TfmEnDBBackupverwaltung>,
+        [](TOptions &o) -> TCustomSettings * { return o.DatenBackup()->Verwaltung(); } },
+    { u"Ausbildung", u"Ausbildung", u"Allgemeine Einstellungen bearbeiten...", FrameClassOf<TfmEnAusbildung>,
+        [](TOptions &o) -> TCustomSettings * { return o.Ausbildung(); } },
+    { nullptr, u"Farben (Praxis)", u"Farben der Praxisliste bearbeiten...",
+        FrameClassOf<TfmEnAusbildungPraxisFarben>,
+        [](TOptions &o) -> TCustomSettings * { return o.Ausbildung()->PraxisFarben(); } },
+    { u"Buchhaltung", u"Buchhaltung", u"Allgemeine Einstellungen bearbeiten...",
+        FrameClassOf<TfmEnBuchhaltung>, [](TOptions &o) -> TCustomSettings * { return o.Buchhaltung(); } },
+    { nullptr, u"Farben", u"Farben bearbeiten...", FrameClassOf<TfmEnBuchhaltungFarben>,
+        [](TOptions &o) -> TCustomSettings * { return o.Buchhaltung()->Farben(); } },
+    { nullptr, u"Steuersätze", u"Steuersätze bearbeiten...", FrameClassOf<TfmEnBuchhaltungSteuersatz>,
+        [](TOptions &o) -> TCustomSettings * { return o.Buchhaltung(); } },
+    { nullptr, u"Buchungskreise", u"Buchungskreis hinzufügen, bearbeiten oder löschen...",
+        FrameClassOf<TfmEnBuchhaltungBuchungskreis>,
+        [](TOptions &o) -> TCustomSettings * { return o.Buchhaltung(); } },
+    { nullptr, u"Rechnungsnummer", u"Vorlage Rechnungsnummer bearbeiten...",
+        FrameClassOf<TfmEnBuchhaltungRechnungsnummer>, [](TOptions &o) -> TCustomSettings * { return &o; } },
+    { u"Planung", u"Planung", u"Allgemeine Einstellungen bearbeiten...", FrameClassOf<TfmEnPlanung>,
+        [](TOptions &o) -> TCustomSettings * { return o.Planung(); } },
+    { nullptr, u"Farben", u"Farben des Plantools bearbeiten...", FrameClassOf<TfmEnPlanungFarben>,
+        [](TOptions &o) -> TCustomSettings * { return o.Planung()->Farben(); } },
+    { u"Führerscheinklasse", u"Führerscheinklasse", u"Allgemeine Einstellungen bearbeiten...",
+        FrameClassOf<TfmEnFuehrerscheinklasse>,
+        [](TOptions &o) -> TCustomSettings * { return o.Fuehrerscheinklasse(); } },
+    { nullptr, u"Farben", u"Farben der Führerscheinklasse bearbeiten...",
+        FrameClassOf<TfmEnFuehrerscheinklasseFarben>,
+        [](TOptions &o) -> TCustomSettings * { return o.Fuehrerscheinklasse()->Farben(); } },
 };
 
 } // namespace
 
-TfrmEinstellungen::TfrmEinstellungen(QWidget *owner) : TfrmCustomTreePaneDialog(owner)
+TfrmEinstellungen::TfrmEinstellungen(QWidget *owner)
+    : TfrmCustomTreePaneDialog(owner)
 {
     setWindowTitle(u"Einstellungen"_s);
     resize(538, 419 + pnlButtons->height());
@@ -132,7 +138,8 @@ void TfrmEinstellungen::showEvent(QShowEvent *event)
 TfmCustomOptionFrame *TfrmEinstellungen::ActiveOptionFrame() const
 {
     const TModuleInfo *active = ModuleManager->ActiveModule();
-    return active && active->DataObject ? qobject_cast<TfmCustomOptionFrame *>(active->Frame.data()) : nullptr;
+    return active && active->DataObject ? qobject_cast<TfmCustomOptionFrame *>(active->Frame.data())
+                                        : nullptr;
 }
 
 bool TfrmEinstellungen::IsModified() const
@@ -181,9 +188,9 @@ void TfrmEinstellungen::OkClick()
 void TfrmEinstellungen::PageChanging()
 {
     if (!ReadOnly() && IsModified()
-        && ShowMessageDlg(u"Es wurden Einstellungen geändert!\nWollen Sie die Änderungen speichern?"_s, mtWarning,
-                          mbYes | mbNo)
-               == mrYes)
+        && ShowMessageDlg(u"Es wurden Einstellungen geändert!\nWollen Sie die Änderungen speichern?"_s,
+               mtWarning, mbYes | mbNo)
+            == mrYes)
         ApplyChanges();
 }
 

@@ -54,8 +54,11 @@ QLabel *wrappedText(const QString &text, QWidget *parent)
 // --- pages ------------------------------------------------------------------------------------
 
 TfmEECustomPage::TfmEECustomPage(QWidget *parent, const QString &header, const QString &infoResource,
-                                 QSize infoSize, bool withSaveSettings)
-    : TCustomWizardPage(parent), InfoBox(new QTextBrowser(this)), FHeader(header), FInfoSize(infoSize)
+    QSize infoSize, bool withSaveSettings)
+    : TCustomWizardPage(parent)
+    , InfoBox(new QTextBrowser(this))
+    , FHeader(header)
+    , FInfoSize(infoSize)
 {
     InfoBox->setObjectName(u"InfoBox"_s);
     InfoBox->setOpenLinks(false);
@@ -101,20 +104,20 @@ void TfmEECustomPage::UpdateActions()
 }
 
 TfmEEStartseite::TfmEEStartseite(QWidget *parent)
-    : TfmEECustomPage(parent, u"(Seite 1/4) - Startseite"_s, u"IDS_INFO_ERSTEINRICHTUNG_STARTPAGE"_s, {500, 400},
-                      false)
+    : TfmEECustomPage(
+        parent, u"(Seite 1/4) - Startseite"_s, u"IDS_INFO_ERSTEINRICHTUNG_STARTPAGE"_s, { 500, 400 }, false)
 {
 }
 
 TfmEEAdminBenutzer::TfmEEAdminBenutzer(QWidget *parent)
     : TfmEECustomPage(parent, u"(Seite 2/4) - Benutzer Administrator anlegen..."_s,
-                      u"IDS_INFO_ERSTEINRICHTUNG_ADMINBENUTZER"_s, {480, 150}, true),
-      lblNachname(new QLabel(this)),
-      lblAnmeldename(new QLabel(this)),
-      lblBenutzerrecht(new QLabel(this)),
-      edtPasswort1(new TcxTITextEdit(this)),
-      edtPasswort2(new TcxTITextEdit(this)),
-      chkPasswordPlainText(new TcxCheckBox(u"Passwort im Klartext anzeigen"_s, this))
+        u"IDS_INFO_ERSTEINRICHTUNG_ADMINBENUTZER"_s, { 480, 150 }, true)
+    , lblNachname(new QLabel(this))
+    , lblAnmeldename(new QLabel(this))
+    , lblBenutzerrecht(new QLabel(this))
+    , edtPasswort1(new TcxTITextEdit(this))
+    , edtPasswort2(new TcxTITextEdit(this))
+    , chkPasswordPlainText(new TcxCheckBox(u"Passwort im Klartext anzeigen"_s, this))
 {
     edtPasswort1->setObjectName(u"edtPasswort1"_s);
     edtPasswort2->setObjectName(u"edtPasswort2"_s);
@@ -122,7 +125,7 @@ TfmEEAdminBenutzer::TfmEEAdminBenutzer(QWidget *parent)
     edtPasswort1->SetPasswordMode(true);
     edtPasswort2->SetPasswordMode(true);
     connect(chkPasswordPlainText, &TcxCustomEdit::EditValueChanged, this,
-            [this] { chkPasswordPlainTextEditValueChanged(); });
+        [this] { chkPasswordPlainTextEditValueChanged(); });
     // Without the administrator nobody could log in: this page is always saved.
     chkSaveSettings->setEnabled(false);
 }
@@ -157,8 +160,8 @@ void TfmEEAdminBenutzer::BindEditors()
 
 TfmEETheoriethemen::TfmEETheoriethemen(QWidget *parent)
     : TfmEECustomPage(parent, u"(Seite 3/4) - Rahmenplan Theoriethemen konfigurieren..."_s,
-                      u"IDS_INFO_ERSTEINRICHTUNG_THEORIETHEMEN"_s, {480, 150}, true),
-      chkGrundstoff(boundCheckBox(u"für alle Klassen"_s, this))
+        u"IDS_INFO_ERSTEINRICHTUNG_THEORIETHEMEN"_s, { 480, 150 }, true)
+    , chkGrundstoff(boundCheckBox(u"für alle Klassen"_s, this))
 {
     chkGrundstoff->setObjectName(u"chkGrundstoff"_s);
     for (const auto &gruppe : TWSDTheoriethemen::KlassenGruppen) {
@@ -182,17 +185,17 @@ void TfmEETheoriethemen::BindEditors()
 {
     chkGrundstoff->DataBinding()->Bind(SourceData(), u"Grundstoff"_s);
     for (int i = 0; i < chkKlassen.size(); ++i)
-        chkKlassen.at(i)->DataBinding()->Bind(SourceData(),
-                                              QString::fromLatin1(TWSDTheoriethemen::KlassenGruppen[i].Property));
+        chkKlassen.at(i)->DataBinding()->Bind(
+            SourceData(), QString::fromLatin1(TWSDTheoriethemen::KlassenGruppen[i].Property));
 }
 
 TfmEEAusbildungsarten::TfmEEAusbildungsarten(QWidget *parent)
     : TfmEECustomPage(parent, u"(Seite 4/4) - Ausbildungsarten erstellen..."_s,
-                      u"IDS_INFO_ERSTEINRICHTUNG_AUSBILDUNGSARTEN"_s, {480, 150}, true),
-      edtAA1_Name(nameEdit(this)),
-      chkAA1_SaveSetting(boundCheckBox(u"Ausbildungsart anlegen"_s, this)),
-      edtAA2_Name(nameEdit(this)),
-      chkAA2_SaveSetting(boundCheckBox(u"Ausbildungsart anlegen"_s, this))
+        u"IDS_INFO_ERSTEINRICHTUNG_AUSBILDUNGSARTEN"_s, { 480, 150 }, true)
+    , edtAA1_Name(nameEdit(this))
+    , chkAA1_SaveSetting(boundCheckBox(u"Ausbildungsart anlegen"_s, this))
+    , edtAA2_Name(nameEdit(this))
+    , chkAA2_SaveSetting(boundCheckBox(u"Ausbildungsart anlegen"_s, this))
 {
     edtAA1_Name->setObjectName(u"edtAA1_Name"_s);
     chkAA1_SaveSetting->setObjectName(u"chkAA1_SaveSetting"_s);
@@ -208,10 +211,11 @@ void TfmEEAusbildungsarten::BuildEditors(ILayoutBuilder &b)
         TcxTITextEdit *Name;
         TcxTICheckBox *Save;
     } vorlagen[] = {
-        {u"Diese universelle Ausbildungsart kann durch die gewählten Vorgaben (Mindestalter, Theorie- und "
-         u"Praxisvorlauf) für z.B. die Klasse B, A2, usw. verwendet werden.",
-         edtAA1_Name, chkAA1_SaveSetting},
-        {u"Diese Ausbildungsart hat die Vorgaben, die für B17 benötigt werden.", edtAA2_Name, chkAA2_SaveSetting},
+        { u"Diese universelle Ausbildungsart kann durch die gewählten Vorgaben (Mindestalter, Theorie- und "
+          u"Praxisvorlauf) für z.B. die Klasse B, A2, usw. verwendet werden.",
+            edtAA1_Name, chkAA1_SaveSetting },
+        { u"Diese Ausbildungsart hat die Vorgaben, die für B17 benötigt werden.", edtAA2_Name,
+            chkAA2_SaveSetting },
     };
     for (const auto &v : vorlagen) {
         b.AddItem(wrappedText(QString::fromUtf16(v.Text), EditorGroup), {}).ControlWidth(480).TopOffset(6);
@@ -232,10 +236,10 @@ void TfmEEAusbildungsarten::BindEditors()
 // --- the wizard -----------------------------------------------------------------------------------
 
 TfrmErsteinrichtung::TfrmErsteinrichtung(QWidget *parent)
-    : TCustomWizardForm(parent),
-      AdminBenutzer(new TWSDAdminBenutzer(this)),
-      Theoriethemen(new TWSDTheoriethemen(this)),
-      Ausbildungsarten(new TWSDAusbildungsarten(this))
+    : TCustomWizardForm(parent)
+    , AdminBenutzer(new TWSDAdminBenutzer(this))
+    , Theoriethemen(new TWSDTheoriethemen(this))
+    , Ausbildungsarten(new TWSDAusbildungsarten(this))
 {
     setWindowTitle(u"Ersteinrichtung Lenzora"_s);
     SetFormBorderStyle(this, bsDialog);
@@ -250,7 +254,7 @@ TfrmErsteinrichtung::~TfrmErsteinrichtung() = default;
 
 bool TfrmErsteinrichtung::Execute()
 {
-    for (const auto *table : {u"BENUTZER", u"THEORIETHEMA", u"AUSBILDUNGSART"})
+    for (const auto *table : { u"BENUTZER", u"THEORIETHEMA", u"AUSBILDUNGSART" })
         if (GetTableRowCount(QString::fromUtf16(table)) > 0)
             return false;
     TfrmErsteinrichtung wizard;
@@ -292,14 +296,14 @@ void TfrmErsteinrichtung::OkClick()
     if (!AdminBenutzer->SaveSettings() && GetTableRowCount(u"BENUTZER"_s) == 0) {
         ShowMessageDlg(u"Ohne den Benutzer \"Administrator\" kann sich niemand am Programm anmelden.\r\n"
                        u"Bitte lassen Sie die Einstellungen der Seite 2 prüfen und speichern."_s,
-                       mtError, mbOK);
+            mtError, mbOK);
         return;
     }
     for (const TWizardPageRec &rec : std::as_const(Pages)) {
         auto *data = qobject_cast<TWSDErsteinrichtung *>(rec.SourceData);
         if (!data || !rec.Page || !rec.Page->Visited || !data->SaveSettings() || data->Saved)
             continue;
-        data->SaveData();   // a failure raises: its message is shown and the wizard stays open
+        data->SaveData(); // a failure raises: its message is shown and the wizard stays open
         data->Saved = true;
     }
     SetFormModalResult(this, mrOk);
@@ -309,7 +313,7 @@ void TfrmErsteinrichtung::CancelClick()
 {
     if (ShowMessageDlg(u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
                        u"Wenn Sie den Dialog abbrechen, werden keine Einstellungen gespeichert."_s,
-                       mtWarning, mbYes | mbNo)
+            mtWarning, mbYes | mbNo)
         != mrYes)
         SetFormModalResult(this, mrNone);
 }

@@ -19,7 +19,7 @@ class TfmEECustomPage : public TCustomWizardPage
     Q_OBJECT
 public:
     TfmEECustomPage(QWidget *parent, const QString &header, const QString &infoResource, QSize infoSize,
-                    bool withSaveSettings);
+        bool withSaveSettings);
     void BuildLayout() override;
     /// Binds chkSaveSettings, then the page's editors (BindEditors).
     void LoadSourceData() override;
@@ -32,8 +32,8 @@ public:
 
 protected:
     /// Adds the page's editors between the information text and chkSaveSettings.
-    virtual void BuildEditors(class ILayoutBuilder &b) {}
-    virtual void BindEditors() {}
+    virtual void BuildEditors(class ILayoutBuilder &b) { }
+    virtual void BindEditors() { }
 
 private:
     QString FHeader;

@@ -1,10 +1,10 @@
 #include "Gui/Ersteinrichtung/u_ErsteinrichtungWSD.h"
 
+#include "Core/RahmenplanOptionen.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
-#include "Core/RahmenplanOptionen.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
@@ -25,7 +25,9 @@ bool TWSDErsteinrichtung::Validate()
 // --- administrator ---------------------------------------------------------------------------
 
 TWSDAdminBenutzer::TWSDAdminBenutzer(QObject *parent)
-    : TWSDErsteinrichtung(parent), FNachname(u"Administrator"_s), FAnmeldename(u"Administrator"_s)
+    : TWSDErsteinrichtung(parent)
+    , FNachname(u"Administrator"_s)
+    , FAnmeldename(u"Administrator"_s)
 {
     const auto profil = TBenutzerrecht::CreateAdministrator();
     FBenutzerrechtName = profil->Name();
@@ -61,13 +63,13 @@ void TWSDAdminBenutzer::SaveData()
 // --- theory topics ------------------------------------------------------------------------------
 
 const TWSDTheoriethemen::TKlassenGruppe TWSDTheoriethemen::KlassenGruppen[7] = {
-    {"KlasseAx12M", u"A, A1, A2, AM, Mofa", 262174},   // AM, A1, A2, A, Mofa
-    {"KlasseB", u"B", 32},
-    {"KlasseCx1", u"C, C1", 640},       // C1, C
-    {"KlasseCE", u"CE", 1024},
-    {"KlasseDx1", u"D, D1", 10240},     // D1, D
-    {"KlasseL", u"L", 32768},
-    {"KlasseT", u"T", 65536},
+    { "KlasseAx12M", u"A, A1, A2, AM, Mofa", 262174 }, // AM, A1, A2, A, Mofa
+    { "KlasseB", u"B", 32 },
+    { "KlasseCx1", u"C, C1", 640 }, // C1, C
+    { "KlasseCE", u"CE", 1024 },
+    { "KlasseDx1", u"D, D1", 10240 }, // D1, D
+    { "KlasseL", u"L", 32768 },
+    { "KlasseT", u"T", 65536 },
 };
 
 int TWSDTheoriethemen::Klassen() const
@@ -83,7 +85,7 @@ void TWSDTheoriethemen::SaveData()
 {
     TTheoriethema optionen;
     optionen.SetOIDAsString(QString::fromUtf16(TTheoriethema::OptionenOID));
-    optionen.Read();   // stays empty without the row: saving then inserts it
+    optionen.Read(); // stays empty without the row: saving then inserts it
     TRahmenplanOptionen werte;
     werte.Grundstoff = FGrundstoff;
     werte.Klassen = Klassen();
@@ -95,11 +97,12 @@ void TWSDTheoriethemen::SaveData()
 // --- training types -----------------------------------------------------------------------------
 
 const TWSDAusbildungsarten::TVorlage TWSDAusbildungsarten::Vorlagen[2] = {
-    {u"Normal", 18, 1, 3, u"DEF0000002030100", u"DEF0000001030100", u"DEF000000B000301"},
-    {u"B17", 17, 1, 3, u"DEF0000002030100", u"DEF0000001030100", u"DEF000000B000302"},
+    { u"Normal", 18, 1, 3, u"DEF0000002030100", u"DEF0000001030100", u"DEF000000B000301" },
+    { u"B17", 17, 1, 3, u"DEF0000002030100", u"DEF0000001030100", u"DEF000000B000302" },
 };
 
-TWSDAusbildungsarten::TWSDAusbildungsarten(QObject *parent) : TWSDErsteinrichtung(parent)
+TWSDAusbildungsarten::TWSDAusbildungsarten(QObject *parent)
+    : TWSDErsteinrichtung(parent)
 {
     for (int i = 0; i < 2; ++i)
         FName[i] = QString::fromUtf16(Vorlagen[i].Name);
@@ -136,5 +139,5 @@ void TWSDAusbildungsarten::SaveData()
         arten.Add(art);
     }
     if (arten.Count() > 0)
-        arten.Save();   // both types in one transaction
+        arten.Save(); // both types in one transaction
 }

@@ -145,5 +145,5 @@ public:
 
 private:
     QString FName[2];
-    bool FSave[2] = {true, true};
+    bool FSave[2] = { true, true };
 };

@@ -1,15 +1,16 @@
 #include "Gui/Verwaltung/fm_LkpLists.h"
 
+#include "Core/u_ViewManager.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Verwaltung/frm_CustomDynamicItem.h"
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Persistence/ClassRegistry.h"
-#include "Core/u_ViewManager.h"
 
 using namespace Qt::StringLiterals;
 
-TfmLkpCustomList::TfmLkpCustomList(QWidget *parent) : TfmCustomListFrame(parent)
+TfmLkpCustomList::TfmLkpCustomList(QWidget *parent)
+    : TfmCustomListFrame(parent)
 {
     vlvList->OnItemInsert = [this](TtiVTListView *list) {
         TPerObjAbs *item = CreateItem();
@@ -60,14 +61,18 @@ void TfmLkpCustomList::focusInEvent(QFocusEvent *event)
     FocusFirstItem();
 }
 
-TfmLkpBeruf::TfmLkpBeruf(QWidget *parent) : TfmLkpCustomList(parent)
+TfmLkpBeruf::TfmLkpBeruf(QWidget *parent)
+    : TfmLkpCustomList(parent)
 {
     vlvList->AddColumn(u"Beruf"_s, u"Name"_s, 477);
     ItemClassName = u"TLkpBeruf"_s;
-    EntryDialog = [](QObject *item, bool readOnly) { return TfrmCustomDialog::Execute<TfrmLkpBeruf>(item, readOnly); };
+    EntryDialog = [](QObject *item, bool readOnly) {
+        return TfrmCustomDialog::Execute<TfrmLkpBeruf>(item, readOnly);
+    };
 }
 
-TfmLkpPostleitzahlList::TfmLkpPostleitzahlList(QWidget *parent) : TfmLkpCustomList(parent)
+TfmLkpPostleitzahlList::TfmLkpPostleitzahlList(QWidget *parent)
+    : TfmLkpCustomList(parent)
 {
     vlvList->AddColumn(u"Postleitzahl"_s, u"PLZ"_s, 100);
     vlvList->AddColumn(u"Ort"_s, u"Ort"_s, 377);
@@ -78,7 +83,8 @@ TfmLkpPostleitzahlList::TfmLkpPostleitzahlList(QWidget *parent) : TfmLkpCustomLi
     };
 }
 
-TfmLkpStaatsangehoerigkeit::TfmLkpStaatsangehoerigkeit(QWidget *parent) : TfmLkpCustomList(parent)
+TfmLkpStaatsangehoerigkeit::TfmLkpStaatsangehoerigkeit(QWidget *parent)
+    : TfmLkpCustomList(parent)
 {
     vlvList->AddColumn(u"Staatsangehörigkeit"_s, u"Name"_s, 477);
     ItemClassName = u"TLkpStaatsangehoerigkeit"_s;

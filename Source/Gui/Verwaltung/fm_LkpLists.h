@@ -17,7 +17,7 @@ public:
     /// Inherited; the list view follows the flag.
     void SetReadOnly(bool value) override;
     /// The navigation keeps the focus when the page is shown.
-    void ModuleShown() override {}
+    void ModuleShown() override { }
 
     /// A new item of the list's item class (or, for a list that does not name it, of
     /// ItemClassName), in the state of an object still to be stored; nullptr when none.

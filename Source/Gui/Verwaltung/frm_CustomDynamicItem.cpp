@@ -1,7 +1,7 @@
 #include "Gui/Verwaltung/frm_CustomDynamicItem.h"
 
-#include "Platform/Widgets/PublishedProperties.h"
 #include "Core/u_FileUtils.h"
+#include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QGridLayout>
@@ -9,7 +9,9 @@
 using namespace Qt::StringLiterals;
 
 TfrmCustomDynamicItem::TfrmCustomDynamicItem(QWidget *owner)
-    : TfrmCustomSimpleDialog(owner), lblName(new QLabel(u"&Name:"_s)), edtName(new TcxTIMaskEdit)
+    : TfrmCustomSimpleDialog(owner)
+    , lblName(new QLabel(u"&Name:"_s))
+    , edtName(new TcxTIMaskEdit)
 {
     auto *grid = new QGridLayout(ClientArea());
     grid->setContentsMargins(8, 8, 8, 0);
@@ -42,7 +44,7 @@ bool TfrmCustomDynamicItem::ValidateInput()
     TMessageWindow msg;
     msg.AddLine(QString::fromUtf16(InputErrorHeader));
     if (GetPropValue(item, u"Name"_s).toString().trimmed().isEmpty())
-        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), {u"Name"_s});
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Name"_s });
     if (msg.BulletCount() == 0)
         return true;
     msg.ShowError();
@@ -56,12 +58,14 @@ void TfrmCustomDynamicItem::showEvent(QShowEvent *event)
     edtName->setFocus();
 }
 
-TfrmLkpBeruf::TfrmLkpBeruf(QWidget *owner) : TfrmCustomDynamicItem(owner)
+TfrmLkpBeruf::TfrmLkpBeruf(QWidget *owner)
+    : TfrmCustomDynamicItem(owner)
 {
     setWindowTitle(u"Dialog Beruf"_s);
 }
 
-TfrmLkpStaatsangehoerigkeit::TfrmLkpStaatsangehoerigkeit(QWidget *owner) : TfrmCustomDynamicItem(owner)
+TfrmLkpStaatsangehoerigkeit::TfrmLkpStaatsangehoerigkeit(QWidget *owner)
+    : TfrmCustomDynamicItem(owner)
 {
     setWindowTitle(u"Dialog Staatsangehörigkeit"_s);
 }

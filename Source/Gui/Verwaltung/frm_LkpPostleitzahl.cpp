@@ -1,19 +1,19 @@
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 
+#include "Core/u_Utilities.h"
 #include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Utilities.h"
 
 #include <QGridLayout>
 
 using namespace Qt::StringLiterals;
 
 TfrmLkpPostleitzahl::TfrmLkpPostleitzahl(QWidget *owner)
-    : TfrmCustomSimpleDialog(owner),
-      lblPLZ(new QLabel(u"&Postleitzahl:"_s)),
-      lblOrt(new QLabel(u"&Ort:"_s)),
-      edtPLZ(new TcxTIMaskEdit),
-      edtOrt(new TcxTITextEdit)
+    : TfrmCustomSimpleDialog(owner)
+    , lblPLZ(new QLabel(u"&Postleitzahl:"_s))
+    , lblOrt(new QLabel(u"&Ort:"_s))
+    , edtPLZ(new TcxTIMaskEdit)
+    , edtOrt(new TcxTITextEdit)
 {
     setWindowTitle(u"Eintrag Postleitzahl"_s);
     auto *grid = new QGridLayout(ClientArea());
@@ -57,12 +57,12 @@ bool TfrmLkpPostleitzahl::ValidateInput()
     TMessageWindow msg;
     msg.AddLine(QString::fromUtf16(InputErrorHeader));
     if (plz.isEmpty())
-        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), {u"Postleitzahl"_s});
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Postleitzahl"_s });
     if (!IsValidPLZ(plz))
-        msg.AddBulletFmt(u"Das Eingabefeld \"%s\" muß einen Wert zwischen 1000 und 99999 haben."_s,
-                         {u"Postleitzahl"_s});
+        msg.AddBulletFmt(
+            u"Das Eingabefeld \"%s\" muß einen Wert zwischen 1000 und 99999 haben."_s, { u"Postleitzahl"_s });
     if (ort.isEmpty())
-        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), {u"Ort"_s});
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Ort"_s });
     if (msg.BulletCount() == 0)
         return true;
     msg.AddEmptyLine();

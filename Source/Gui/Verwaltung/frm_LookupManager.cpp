@@ -1,7 +1,7 @@
 #include "Gui/Verwaltung/frm_LookupManager.h"
 
-#include "Gui/Verwaltung/fm_LkpLists.h"
 #include "DataModules/dm_DataBase.h"
+#include "Gui/Verwaltung/fm_LkpLists.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QTimer>
@@ -20,16 +20,18 @@ struct TLookupPage
 };
 
 const TLookupPage lookupPages[] = {
-    {u"Beruf", u"Beruf hinzufügen, bearbeiten oder löschen...", FrameClassOf<TfmLkpBeruf>, u"TLkpBerufList"},
-    {u"Postleitzahl", u"Postleitzahl hinzufügen, bearbeiten oder löschen...", FrameClassOf<TfmLkpPostleitzahlList>,
-     u"TLkpPostleitzahlList"},
-    {u"Staatsangehörigkeit", u"Staatsangehörigkeit hinzufügen, bearbeiten oder löschen...",
-     FrameClassOf<TfmLkpStaatsangehoerigkeit>, u"TLkpStaatsangehoerigkeitList"},
+    { u"Beruf", u"Beruf hinzufügen, bearbeiten oder löschen...", FrameClassOf<TfmLkpBeruf>,
+        u"TLkpBerufList" },
+    { u"Postleitzahl", u"Postleitzahl hinzufügen, bearbeiten oder löschen...",
+        FrameClassOf<TfmLkpPostleitzahlList>, u"TLkpPostleitzahlList" },
+    { u"Staatsangehörigkeit", u"Staatsangehörigkeit hinzufügen, bearbeiten oder löschen...",
+        FrameClassOf<TfmLkpStaatsangehoerigkeit>, u"TLkpStaatsangehoerigkeitList" },
 };
 
 } // namespace
 
-TfrmLookupManager::TfrmLookupManager(QWidget *owner) : TfrmCustomTreePaneDialog(owner)
+TfrmLookupManager::TfrmLookupManager(QWidget *owner)
+    : TfrmCustomTreePaneDialog(owner)
 {
     setWindowTitle(u"Nachschlagelisten"_s);
     resize(488, 369 + pnlButtons->height());
@@ -93,7 +95,8 @@ void TfrmLookupManager::OkClick()
 {
     TModuleCategory *category = ModuleManager->DefaultCategory();
     for (int i = 0; i < category->ModuleCount(); ++i)
-        if (auto *list = qobject_cast<TPerObjList *>(category->GetModule(i)->DataObject.data()); list && list->Dirty())
+        if (auto *list = qobject_cast<TPerObjList *>(category->GetModule(i)->DataObject.data());
+            list && list->Dirty())
             list->Save();
     SetModalResult(mrOk);
 }
@@ -101,9 +104,9 @@ void TfrmLookupManager::OkClick()
 void TfrmLookupManager::PageChanging()
 {
     if (Modified()
-        && ShowMessageDlg(u"Es wurden Daten geändert!\nWollen Sie die Änderungen speichern?"_s, mtWarning,
-                          mbYes | mbNo)
-               == mrYes)
+        && ShowMessageDlg(
+               u"Es wurden Daten geändert!\nWollen Sie die Änderungen speichern?"_s, mtWarning, mbYes | mbNo)
+            == mrYes)
         ApplyChanges();
 }
 

@@ -15,7 +15,8 @@ bool TBaseHelper::Execute()
 }
 
 TVersionGenerator::TVersionGenerator(const QString &name, QObject *owner)
-    : TBaseHelper(owner), FGeneratorName(QStringLiteral("VER_%1").arg(name.toUpper()))
+    : TBaseHelper(owner)
+    , FGeneratorName(QStringLiteral("VER_%1").arg(name.toUpper()))
 {
 }
 
@@ -24,9 +25,12 @@ bool THelperDBVersion::Execute()
     return runHelper(*this, QStringLiteral("HelperDBVersion"));
 }
 
-TCustomHelper::TCustomHelper(const QString &tableName, const QVariant &fieldValue, const QString &fieldName,
-                             QObject *owner)
-    : TCustomDBObject(owner), FTableName(tableName), FFieldValue(fieldValue), FFieldName(fieldName)
+TCustomHelper::TCustomHelper(
+    const QString &tableName, const QVariant &fieldValue, const QString &fieldName, QObject *owner)
+    : TCustomDBObject(owner)
+    , FTableName(tableName)
+    , FFieldValue(fieldValue)
+    , FFieldName(fieldName)
 {
 }
 
@@ -36,7 +40,7 @@ bool TCustomHelper::Execute()
 }
 
 TCustomObjectHelper::TCustomObjectHelper(const QString &tableName, const QVariant &fieldValue,
-                                         const QString &fieldName, const QString &oid, QObject *owner)
+    const QString &fieldName, const QString &oid, QObject *owner)
     : TCustomHelper(tableName, fieldValue, fieldName, owner)
 {
     OID().SetAsString(oid);
@@ -52,7 +56,8 @@ int CountRows(const QString &tableName, const QString &fieldName, const QVariant
 {
     THelperRowCount helper(tableName, value, fieldName);
     if (!helper.Execute())
-        throw EDatabaseError(QStringLiteral("Die Anzahl der Datensätze in \"%1\" konnte nicht ermittelt werden.")
-                                 .arg(tableName));
+        throw EDatabaseError(
+            QStringLiteral("Die Anzahl der Datensätze in \"%1\" konnte nicht ermittelt werden.")
+                .arg(tableName));
     return helper.Count();
 }

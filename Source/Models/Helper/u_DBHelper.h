@@ -50,7 +50,10 @@ class THelperStandardBerichtVersion : public TBaseHelper
     Q_OBJECT
 public:
     explicit THelperStandardBerichtVersion(int reportNumber, QObject *owner = nullptr)
-        : TBaseHelper(owner), FReportNumber(reportNumber) {}
+        : TBaseHelper(owner)
+        , FReportNumber(reportNumber)
+    {
+    }
     QString GetVisitorName() const override { return QStringLiteral("HelperStandardBerichtVersion"); }
     int ReportNumber() const { return FReportNumber; }
     int ReportVersion() const { return FReportVersion; }
@@ -68,7 +71,7 @@ class TCustomHelper : public TCustomDBObject
     Q_OBJECT
 public:
     TCustomHelper(const QString &tableName, const QVariant &fieldValue, const QString &fieldName,
-                  QObject *owner = nullptr);
+        QObject *owner = nullptr);
     virtual QString GetVisitorName() const = 0;
     bool Execute();
     const QString &TableName() const { return FTableName; }
@@ -86,7 +89,7 @@ class TCustomObjectHelper : public TCustomHelper
     Q_OBJECT
 public:
     TCustomObjectHelper(const QString &tableName, const QVariant &fieldValue, const QString &fieldName,
-                        const QString &oid, QObject *owner = nullptr);
+        const QString &oid, QObject *owner = nullptr);
 };
 
 class THelperRowCount : public TCustomHelper
@@ -95,8 +98,10 @@ class THelperRowCount : public TCustomHelper
     Q_PROPERTY(int Count READ Count)
 public:
     THelperRowCount(const QString &tableName, const QVariant &fieldValue, const QString &fieldName,
-                    QObject *owner = nullptr)
-        : TCustomHelper(tableName, fieldValue, fieldName, owner) {}
+        QObject *owner = nullptr)
+        : TCustomHelper(tableName, fieldValue, fieldName, owner)
+    {
+    }
     QString GetVisitorName() const override { return QStringLiteral("HelperRowCount"); }
     int Count() const { return FCount; }
     void SetCount(int value) { FCount = value; }
@@ -110,7 +115,11 @@ class THelperMaxResult : public TBaseHelper
     Q_OBJECT
 public:
     THelperMaxResult(const QString &tableName, const QString &fieldName, QObject *owner = nullptr)
-        : TBaseHelper(owner), FTableName(tableName), FFieldName(fieldName) {}
+        : TBaseHelper(owner)
+        , FTableName(tableName)
+        , FFieldName(fieldName)
+    {
+    }
     QString GetVisitorName() const override { return QStringLiteral("HelperMaxResult"); }
     const QString &TableName() const { return FTableName; }
     const QString &FieldName() const { return FFieldName; }
@@ -129,7 +138,9 @@ class THelperUpdateValue : public TCustomObjectHelper
 public:
     /// Sets the column AKTIV of the row with that OID.
     THelperUpdateValue(const QString &tableName, bool value, const QString &oid, QObject *owner = nullptr)
-        : TCustomObjectHelper(tableName, value, QStringLiteral("AKTIV"), oid, owner) {}
+        : TCustomObjectHelper(tableName, value, QStringLiteral("AKTIV"), oid, owner)
+    {
+    }
     QString GetVisitorName() const override { return QStringLiteral("HelperUpdateValue"); }
 };
 

@@ -21,7 +21,10 @@ IMaster *master()
 class Status
 {
 public:
-    Status() : FWrapper(master()->getStatus()) {}
+    Status()
+        : FWrapper(master()->getStatus())
+    {
+    }
     ~Status() { FWrapper.dispose(); }
     ThrowStatusWrapper *operator&() { return &FWrapper; }
 
@@ -41,8 +44,7 @@ QString errorText(const FbException &e)
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
 }
 
-template <class F>
-auto guarded(const QString &context, F &&f)
+template <class F> auto guarded(const QString &context, F &&f)
 {
     try {
         return f();
@@ -52,7 +54,7 @@ auto guarded(const QString &context, F &&f)
 }
 
 constexpr int CharsetUtf8 = 4;
-constexpr int DateOffset = 15018;           // 30 Dec 1899 as a Firebird day number
+constexpr int DateOffset = 15018; // 30 Dec 1899 as a Firebird day number
 constexpr double TimeUnitsPerDay = 864000000.0;
 
 ISC_TIMESTAMP toTimestamp(TDateTime value)
@@ -146,9 +148,8 @@ void TFbDatabase::CreateDatabase(const TFbConnectParams &params, int pageSize)
         IXpbBuilder *dpb = makeDpb(status, params);
         dpb->insertInt(&status, isc_dpb_page_size, pageSize);
         dpb->insertString(&status, isc_dpb_set_db_charset, "UTF8");
-        IAttachment *att = master()->getDispatcher()->createDatabase(
-            &status, params.DatabaseName.toUtf8().constData(), dpb->getBufferLength(&status),
-            dpb->getBuffer(&status));
+        IAttachment *att = master()->getDispatcher()->createDatabase(&status,
+            params.DatabaseName.toUtf8().constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
         dpb->dispose();
         att->detach(&status);
     });
@@ -163,7 +164,7 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
         IProvider *provider = master()->getDispatcher();
         try {
             FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
-                                                   dpb->getBufferLength(&status), dpb->getBuffer(&status));
+                dpb->getBufferLength(&status), dpb->getBuffer(&status));
         } catch (...) {
             dpb->dispose();
             provider->release();
@@ -194,10 +195,12 @@ void TFbDatabase::Disconnect()
 
 // --- transaction ----------------------------------------------------------------
 
-TFbTransaction::TFbTransaction(TFbDatabase &db) : FDatabase(db)
+TFbTransaction::TFbTransaction(TFbDatabase &db)
+    : FDatabase(db)
 {
     if (!db.Connected())
-        throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank."), QStringLiteral("StartTransaction"));
+        throw EDatabaseError(
+            QStringLiteral("Keine Verbindung zur Datenbank."), QStringLiteral("StartTransaction"));
     guarded(QStringLiteral("StartTransaction"), [&] {
         Status status;
         IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
@@ -207,8 +210,8 @@ TFbTransaction::TFbTransaction(TFbDatabase &db) : FDatabase(db)
         tpb->insertTag(&status, isc_tpb_wait);
         tpb->insertInt(&status, isc_tpb_lock_timeout, 30);
         try {
-            FTransaction = db.Attachment()->startTransaction(&status, tpb->getBufferLength(&status),
-                                                             tpb->getBuffer(&status));
+            FTransaction = db.Attachment()->startTransaction(
+                &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
         } catch (...) {
             tpb->dispose();
             throw;
@@ -259,7 +262,7 @@ void TFbTransaction::ExecuteImmediate(const QString &sql)
         Status status;
         const QByteArray text = sql.toUtf8();
         FDatabase.Attachment()->execute(&status, FTransaction, static_cast<unsigned>(text.size()),
-                                        text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+            text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
     });
 }
 
@@ -286,7 +289,11 @@ struct TFbQuery::Column
     unsigned nullOffset = 0;
 };
 
-TFbQuery::TFbQuery(TFbDatabase &db, TFbTransaction &transaction) : FDatabase(db), FTransaction(transaction) {}
+TFbQuery::TFbQuery(TFbDatabase &db, TFbTransaction &transaction)
+    : FDatabase(db)
+    , FTransaction(transaction)
+{
+}
 
 TFbQuery::~TFbQuery()
 {
@@ -375,8 +382,7 @@ QStringList TFbQuery::ParamNames() const
 }
 
 namespace {
-template <class T>
-std::shared_ptr<T> &slot(QHash<QString, std::shared_ptr<T>> &params, const QString &name)
+template <class T> std::shared_ptr<T> &slot(QHash<QString, std::shared_ptr<T>> &params, const QString &name)
 {
     auto &p = params[name.toUpper()];
     if (!p)
@@ -453,9 +459,8 @@ void TFbQuery::Prepare()
     guarded(QStringLiteral("Prepare"), [&] {
         Status status;
         FStatement = FDatabase.Attachment()->prepare(&status, FTransaction.Handle(),
-                                                    static_cast<unsigned>(FPreparedSQL.size()),
-                                                    FPreparedSQL.constData(), SQL_DIALECT_V6,
-                                                    IStatement::PREPARE_PREFETCH_METADATA);
+            static_cast<unsigned>(FPreparedSQL.size()), FPreparedSQL.constData(), SQL_DIALECT_V6,
+            IStatement::PREPARE_PREFETCH_METADATA);
     });
 }
 
@@ -481,7 +486,7 @@ void TFbQuery::BuildInput()
             values[i] = p;
             const bool isBlob = server->getType(&status, i) == SQL_BLOB;
             if (!p || p->kind == Param::Null || isBlob)
-                continue;   // NULL and blobs keep the server's description
+                continue; // NULL and blobs keep the server's description
             // The builder keeps the server's length unless told: set type, length and scale together.
             auto describe = [&](unsigned type, unsigned length, int scale = 0, unsigned charSet = 0) {
                 builder->setType(&status, i, type);
@@ -493,11 +498,13 @@ void TFbQuery::BuildInput()
             switch (p->kind) {
             case Param::String:
                 texts[i] = p->s.toUtf8();
-                describe(SQL_VARYING, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)), 0, CharsetUtf8);
+                describe(SQL_VARYING, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)), 0,
+                    CharsetUtf8);
                 break;
             case Param::Bytes:
                 texts[i] = p->b;
-                describe(SQL_VARYING, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)), 0, 1);   // OCTETS
+                describe(SQL_VARYING, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)), 0,
+                    1); // OCTETS
                 break;
             case Param::Int:
                 describe(SQL_INT64, sizeof(qint64));
@@ -535,10 +542,11 @@ void TFbQuery::BuildInput()
             *null = 0;
             if (FInMeta->getType(&status, i) == SQL_BLOB) {
                 const QByteArray bytes = p->kind == Param::Bytes ? p->b
-                    : p->kind == Param::String                  ? p->s.toUtf8()
-                                                                : QByteArray();
+                    : p->kind == Param::String                   ? p->s.toUtf8()
+                                                                 : QByteArray();
                 ISC_QUAD id;
-                IBlob *blob = FDatabase.Attachment()->createBlob(&status, FTransaction.Handle(), &id, 0, nullptr);
+                IBlob *blob
+                    = FDatabase.Attachment()->createBlob(&status, FTransaction.Handle(), &id, 0, nullptr);
                 for (qsizetype pos = 0; pos < bytes.size(); pos += 32768) {
                     const auto len = static_cast<unsigned>(std::min<qsizetype>(32768, bytes.size() - pos));
                     blob->putSegment(&status, len, bytes.constData() + pos);
@@ -614,7 +622,7 @@ void TFbQuery::Open()
     guarded(QStringLiteral("Open"), [&] {
         Status status;
         FResultSet = FStatement->openCursor(&status, FTransaction.Handle(), FInMeta,
-                                            FInBuffer.empty() ? nullptr : FInBuffer.data(), FOutMeta, 0);
+            FInBuffer.empty() ? nullptr : FInBuffer.data(), FOutMeta, 0);
     });
     FEof = false;
     Fetch();
@@ -643,9 +651,9 @@ void TFbQuery::ExecSQL()
     PrepareOutput();
     guarded(QStringLiteral("ExecSQL"), [&] {
         Status status;
-        FStatement->execute(&status, FTransaction.Handle(), FInMeta, FInBuffer.empty() ? nullptr : FInBuffer.data(),
-                            FColumns.empty() ? nullptr : FOutMeta,
-                            FColumns.empty() ? nullptr : FOutBuffer.data());
+        FStatement->execute(&status, FTransaction.Handle(), FInMeta,
+            FInBuffer.empty() ? nullptr : FInBuffer.data(), FColumns.empty() ? nullptr : FOutMeta,
+            FColumns.empty() ? nullptr : FOutBuffer.data());
         FRowsAffected = static_cast<qint64>(FStatement->getAffectedRecords(&status));
     });
     FEof = FColumns.empty();
@@ -689,7 +697,7 @@ int TFbQuery::RequireField(const QString &name) const
     const int i = FieldIndex(name);
     if (i < 0)
         throw EDatabaseError(QStringLiteral("Das Feld \"%1\" ist in der Abfrage nicht enthalten.").arg(name),
-                             QStringLiteral("FieldByName"));
+            QStringLiteral("FieldByName"));
     return i;
 }
 
@@ -765,7 +773,7 @@ QString TFbQuery::FieldAsString(int index) const
     case SQL_BLOB: {
         const QByteArray raw = FieldAsBytes(index);
         return c.charSet == 1 || (c.type == SQL_BLOB && c.subType != 1) ? QString::fromLatin1(raw)
-                                                                         : QString::fromUtf8(raw);
+                                                                        : QString::fromUtf8(raw);
     }
     case SQL_SHORT:
     case SQL_LONG:
@@ -833,8 +841,8 @@ qint64 TFbQuery::FieldAsInteger(int index) const
         bool ok = false;
         const qint64 r = FieldAsString(index).trimmed().toLongLong(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(FieldAsString(index)),
-                                c.name);
+            throw EConvertError(
+                QStringLiteral("'%1' ist kein gültiger Integerwert").arg(FieldAsString(index)), c.name);
         return r;
     }
     }
@@ -848,8 +856,8 @@ double TFbQuery::FieldAsFloat(int index) const
     const unsigned char *d = Data(index);
     qint64 v;
     if (scaledInteger(c.type, d, v))
-        return static_cast<double>(v) / static_cast<double>(pow10(-std::min(c.scale, 0))) *
-            static_cast<double>(pow10(std::max(c.scale, 0)));
+        return static_cast<double>(v) / static_cast<double>(pow10(-std::min(c.scale, 0)))
+            * static_cast<double>(pow10(std::max(c.scale, 0)));
     switch (c.type) {
     case SQL_FLOAT: {
         float f;
@@ -872,8 +880,8 @@ double TFbQuery::FieldAsFloat(int index) const
         bool ok = false;
         const double r = FieldAsString(index).trimmed().toDouble(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(FieldAsString(index)),
-                                c.name);
+            throw EConvertError(
+                QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(FieldAsString(index)), c.name);
         return r;
     }
     }
@@ -931,11 +939,35 @@ bool TFbQuery::FieldAsBoolean(int index) const
     return s == u"T" || s == u"1" || s == u"Y" || s == u"J" || s == u"TRUE";
 }
 
-bool TFbQuery::FieldIsNull(const QString &name) const { return FieldIsNull(RequireField(name)); }
-QString TFbQuery::FieldAsString(const QString &name) const { return FieldAsString(RequireField(name)); }
-qint64 TFbQuery::FieldAsInteger(const QString &name) const { return FieldAsInteger(RequireField(name)); }
-double TFbQuery::FieldAsFloat(const QString &name) const { return FieldAsFloat(RequireField(name)); }
-Currency TFbQuery::FieldAsCurrency(const QString &name) const { return FieldAsCurrency(RequireField(name)); }
-TDateTime TFbQuery::FieldAsDateTime(const QString &name) const { return FieldAsDateTime(RequireField(name)); }
-bool TFbQuery::FieldAsBoolean(const QString &name) const { return FieldAsBoolean(RequireField(name)); }
-QByteArray TFbQuery::FieldAsBytes(const QString &name) const { return FieldAsBytes(RequireField(name)); }
+bool TFbQuery::FieldIsNull(const QString &name) const
+{
+    return FieldIsNull(RequireField(name));
+}
+QString TFbQuery::FieldAsString(const QString &name) const
+{
+    return FieldAsString(RequireField(name));
+}
+qint64 TFbQuery::FieldAsInteger(const QString &name) const
+{
+    return FieldAsInteger(RequireField(name));
+}
+double TFbQuery::FieldAsFloat(const QString &name) const
+{
+    return FieldAsFloat(RequireField(name));
+}
+Currency TFbQuery::FieldAsCurrency(const QString &name) const
+{
+    return FieldAsCurrency(RequireField(name));
+}
+TDateTime TFbQuery::FieldAsDateTime(const QString &name) const
+{
+    return FieldAsDateTime(RequireField(name));
+}
+bool TFbQuery::FieldAsBoolean(const QString &name) const
+{
+    return FieldAsBoolean(RequireField(name));
+}
+QByteArray TFbQuery::FieldAsBytes(const QString &name) const
+{
+    return FieldAsBytes(RequireField(name));
+}

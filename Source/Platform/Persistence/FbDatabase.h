@@ -26,7 +26,7 @@ bool IsPlainSqlIdentifier(const QString &name);
 /// Connection parameters of one database; the password is never logged.
 struct TFbConnectParams
 {
-    QString DatabaseName;   ///< a file path (embedded engine) or "host:/path", "host/port:/path"
+    QString DatabaseName; ///< a file path (embedded engine) or "host:/path", "host/port:/path"
     QString UserName;
     QString Password;
 };
@@ -101,7 +101,10 @@ public:
     void ParamAsDateTime(const QString &name, TDateTime value);
     void ParamAsBoolean(const QString &name, bool value);
     /// Booleans stored as "T" / "F".
-    void ParamAsBoolTF(const QString &name, bool value) { ParamAsString(name, value ? QStringLiteral("T") : QStringLiteral("F")); }
+    void ParamAsBoolTF(const QString &name, bool value)
+    {
+        ParamAsString(name, value ? QStringLiteral("T") : QStringLiteral("F"));
+    }
     void ParamAsBytes(const QString &name, const QByteArray &value);
     void ParamIsNull(const QString &name);
     void ClearParams();
@@ -155,8 +158,8 @@ private:
     TFbDatabase &FDatabase;
     TFbTransaction &FTransaction;
     QString FSQL;
-    QByteArray FPreparedSQL;                 // the SQL with positional markers
-    std::vector<QString> FPositions;         // upper-cased parameter name per marker
+    QByteArray FPreparedSQL; // the SQL with positional markers
+    std::vector<QString> FPositions; // upper-cased parameter name per marker
     QHash<QString, std::shared_ptr<Param>> FParams;
     Firebird::IStatement *FStatement = nullptr;
     Firebird::IMessageMetadata *FInMeta = nullptr;

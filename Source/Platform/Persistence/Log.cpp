@@ -65,10 +65,11 @@ void TLog::Write(const QString &text, TLogSeverity severity)
     QMutexLocker lock(&logMutex());
     if (FFileName.isEmpty() && !FSink)
         return;
-    const QString line = QStringLiteral("%1 %2 %3 %4")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")),
-                                  QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16),
-                                  QString::fromLatin1(severityName(severity)).leftJustified(5), text);
+    const QString line
+        = QStringLiteral("%1 %2 %3 %4")
+              .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")),
+                  QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16),
+                  QString::fromLatin1(severityName(severity)).leftJustified(5), text);
     if (!FFileName.isEmpty()) {
         QFile f(FFileName);
         if (f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))

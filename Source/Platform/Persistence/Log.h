@@ -8,7 +8,10 @@ enum class TLogSeverity { Normal, Visitor, QueryTiming, SQL, Error, Debug };
 
 /// Writes one line when logging is on. Callers never pass secrets.
 void Log(const QString &text, TLogSeverity severity = TLogSeverity::Normal);
-inline void LogError(const QString &text) { Log(text, TLogSeverity::Error); }
+inline void LogError(const QString &text)
+{
+    Log(text, TLogSeverity::Error);
+}
 
 class TLog
 {

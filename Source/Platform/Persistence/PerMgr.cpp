@@ -9,7 +9,10 @@ TtiPerMgr &TtiPerMgr::Instance()
     return mgr;
 }
 
-TtiPerMgr::TtiPerMgr() : FVisMgr(std::make_unique<TtiVisMgr>()) {}
+TtiPerMgr::TtiPerMgr()
+    : FVisMgr(std::make_unique<TtiVisMgr>())
+{
+}
 
 TtiPerMgr::~TtiPerMgr()
 {
@@ -25,7 +28,7 @@ void TtiPerMgr::ConnectDatabase(const QString &perLayerName, const TFbConnectPar
     FPool.clear();
     FParams = params;
     FDefaultPerLayerName = perLayerName;
-    FPool.push_back({std::move(db), false});
+    FPool.push_back({ std::move(db), false });
     FTerminated = false;
 }
 
@@ -48,7 +51,7 @@ TFbDatabase *TtiPerMgr::LockConnection(const QString &databaseName)
     QMutexLocker lock(&FMutex);
     if (databaseName != FParams.DatabaseName || FParams.DatabaseName.isEmpty())
         throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank \"%1\".").arg(databaseName),
-                             QStringLiteral("TtiPerMgr.LockConnection"));
+            QStringLiteral("TtiPerMgr.LockConnection"));
     for (Pooled &p : FPool)
         if (!p.Locked) {
             if (!p.Database->Connected())
@@ -58,7 +61,7 @@ TFbDatabase *TtiPerMgr::LockConnection(const QString &databaseName)
         }
     auto db = std::make_unique<TFbDatabase>();
     db->Connect(FParams);
-    FPool.push_back({std::move(db), true});
+    FPool.push_back({ std::move(db), true });
     return FPool.back().Database.get();
 }
 

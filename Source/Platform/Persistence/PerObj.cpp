@@ -23,8 +23,7 @@ const QList<int> &objectProperties(const QMetaObject *mo)
 }
 
 // The owned persistent objects held by the published object properties of obj.
-template <class F>
-void forOwnedProperties(const TPerObjAbs *obj, F &&f)
+template <class F> void forOwnedProperties(const TPerObjAbs *obj, F &&f)
 {
     const QMetaObject *mo = obj->metaObject();
     for (int i : objectProperties(mo)) {
@@ -37,7 +36,10 @@ void forOwnedProperties(const TPerObjAbs *obj, F &&f)
 
 } // namespace
 
-TPerObjAbs::TPerObjAbs(QObject *owner) : QObject(owner) {}
+TPerObjAbs::TPerObjAbs(QObject *owner)
+    : QObject(owner)
+{
+}
 
 TPerObjAbs::~TPerObjAbs() = default;
 
@@ -132,7 +134,10 @@ void TPerObjAbs::Assign(const TPerObjAbs &source)
 
 // --- list ---------------------------------------------------------------------------------
 
-TPerObjList::TPerObjList(QObject *owner) : TPerObjAbs(owner) {}
+TPerObjList::TPerObjList(QObject *owner)
+    : TPerObjAbs(owner)
+{
+}
 
 TPerObjList::~TPerObjList()
 {

@@ -44,8 +44,8 @@ public:
     /// The display text; the class name unless overridden.
     virtual QString Caption() const;
 
-    virtual void Read() {}
-    virtual void Save() {}
+    virtual void Read() { }
+    virtual void Save() { }
 
     /// Executes visitor on this object, then on the objects held by its published object
     /// properties that it owns, in declaration order; lists go on with their items.
@@ -92,7 +92,10 @@ public:
     void Remove(TPerObjAbs *item);
     /// Removes item without freeing it; the caller takes it over.
     TPerObjAbs *Extract(TPerObjAbs *item);
-    int IndexOf(const TPerObjAbs *item) const { return static_cast<int>(FItems.indexOf(const_cast<TPerObjAbs *>(item))); }
+    int IndexOf(const TPerObjAbs *item) const
+    {
+        return static_cast<int>(FItems.indexOf(const_cast<TPerObjAbs *>(item)));
+    }
     /// Frees the items of an owning list.
     virtual void Clear();
     /// Removes and frees the items from index on.

@@ -43,7 +43,7 @@ void EVisitorError::Rethrow(const QString &context, const QString &detail)
         stack << entry;
         throw EVisitorError(e.Message(), stack);
     } catch (const std::exception &e) {
-        throw EVisitorError(QString::fromLocal8Bit(e.what()), QStringList{entry});
+        throw EVisitorError(QString::fromLocal8Bit(e.what()), QStringList { entry });
     }
 }
 
@@ -113,7 +113,8 @@ TFbQuery &TtiPerObjVisitor::Query() const
 
 void TtiPerObjVisitor::MapRowToObject()
 {
-    throw EDatabaseError(QStringLiteral("MapRowToObject has not been overridden in the concrete: %1").arg(ClassName()));
+    throw EDatabaseError(
+        QStringLiteral("MapRowToObject has not been overridden in the concrete: %1").arg(ClassName()));
 }
 
 void TtiPerObjVisitor::RaiseWithDetails(const QString &operation) const
@@ -121,9 +122,10 @@ void TtiPerObjVisitor::RaiseWithDetails(const QString &operation) const
     const TPerObjAbs *v = Visited();
     QString detail;
     if (v)
-        detail = QStringLiteral("Visited:        %1\n  OID:          %2\n  ObjectState:  %3\n  DatabaseName: %4")
-                     .arg(v->ClassName(), v->OID().AsString(), v->ObjectStateAsString(),
-                          FDatabase ? FDatabase->DatabaseName() : QString());
+        detail
+            = QStringLiteral("Visited:        %1\n  OID:          %2\n  ObjectState:  %3\n  DatabaseName: %4")
+                  .arg(v->ClassName(), v->OID().AsString(), v->ObjectStateAsString(),
+                      FDatabase ? FDatabase->DatabaseName() : QString());
     EVisitorError::Rethrow(ClassName() + u'.' + operation, detail);
 }
 

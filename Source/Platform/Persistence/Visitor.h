@@ -21,11 +21,10 @@ struct TVisitorClass
 
 QString DemangledTypeName(const char *mangled);
 
-template <class V>
-const TVisitorClass *VisitorClassOf()
+template <class V> const TVisitorClass *VisitorClassOf()
 {
-    static const TVisitorClass cls{DemangledTypeName(typeid(V).name()),
-                                   [] { return std::unique_ptr<TVisitorAbs>(std::make_unique<V>()); }};
+    static const TVisitorClass cls { DemangledTypeName(typeid(V).name()),
+        [] { return std::unique_ptr<TVisitorAbs>(std::make_unique<V>()); } };
     return &cls;
 }
 
@@ -80,8 +79,8 @@ public:
     TFbTransaction &Transaction() const;
     TFbQuery &Query() const;
 
-    virtual void Init() {}
-    virtual void SetupParams() {}
+    virtual void Init() { }
+    virtual void SetupParams() { }
     virtual void MapRowToObject();
 
 protected:
@@ -124,7 +123,10 @@ class EVisitorError : public EDatabaseError
 {
 public:
     EVisitorError(const QString &message, QStringList callStack)
-        : EDatabaseError(message), FCallStack(std::move(callStack)) {}
+        : EDatabaseError(message)
+        , FCallStack(std::move(callStack))
+    {
+    }
     const QStringList &CallStack() const { return FCallStack; }
     /// The framework's formatted error text with its marker lines.
     QString FormattedText() const;

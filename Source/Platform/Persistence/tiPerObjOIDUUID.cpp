@@ -12,7 +12,7 @@ void TOIDUuid::SetAsString(const QString &text)
 {
     if (!text.isEmpty() && text.size() != 16)
         throw Exception(QStringLiteral("Es ist keine gültige OID (Länge <> 16 Byte)"),
-                        QStringLiteral("TOIDUuid.SetAsString"));
+            QStringLiteral("TOIDUuid.SetAsString"));
     FAsString = text;
 }
 
@@ -87,7 +87,7 @@ QString TNextOIDGeneratorUUID::FormatOID(quint32 random, quint32 seconds)
     static const char Hex[] = "0123456789ABCDEF";
     QString s;
     s.reserve(16);
-    for (quint32 v : {random, seconds})
+    for (quint32 v : { random, seconds })
         for (int i = 0; i < 4; ++i) {
             const quint32 b = (v >> (8 * i)) & 0xFF;
             s += QLatin1Char(Hex[b >> 4]);

@@ -35,7 +35,10 @@ private:
 class TRandGen
 {
 public:
-    explicit TRandGen(quint32 seed = 0) : FState(seed == 0 ? 1 : seed) {}
+    explicit TRandGen(quint32 seed = 0)
+        : FState(seed == 0 ? 1 : seed)
+    {
+    }
     /// Seeds from the operating system's strong random source, so that workstations
     /// starting in the same second do not generate the same sequence.
     void Randomize();

@@ -9,7 +9,8 @@
 namespace {
 bool onMainThread()
 {
-    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+    return !QCoreApplication::instance()
+        || QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 } // namespace
 
@@ -19,7 +20,7 @@ TtiVisMgr::~TtiVisMgr() = default;
 void TtiVisMgr::RegisterVisitor(const QString &groupName, const TVisitorClass *visitorClass)
 {
     QMutexLocker lock(&FMutex);
-    FMappings.push_back({groupName.toUpper(), visitorClass});
+    FMappings.push_back({ groupName.toUpper(), visitorClass });
     FIndexDirty = true;
 }
 
@@ -73,7 +74,7 @@ void TtiVisMgr::UnregisterThread()
 }
 
 void TtiVisMgr::ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, const QString &dbConnectionName,
-                               const QString &perLayerName)
+    const QString &perLayerName)
 {
     TtiPerMgr &mgr = gTIPerMgr();
     if (mgr.Terminated())
@@ -83,7 +84,7 @@ void TtiVisMgr::ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, co
     {
         TtiVisMgr *mgr;
         ~Unregister() { mgr->UnregisterThread(); }
-    } unregister{this};
+    } unregister { this };
 
     Log(QStringLiteral("About to process visitors for <%1>").arg(groupName), TLogSeverity::Visitor);
     const QString layer = perLayerName.isEmpty() ? mgr.DefaultPerLayerName() : perLayerName;
@@ -111,7 +112,7 @@ void TtiVisMgr::ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, co
 }
 
 QString TtiVisMgr::Execute(const QString &groupName, TPerObjAbs *visited, const QString &dbConnectionName,
-                           const QString &perLayerName)
+    const QString &perLayerName)
 {
     try {
         ExecuteOrRaise(groupName, visited, dbConnectionName, perLayerName);
@@ -122,21 +123,24 @@ QString TtiVisMgr::Execute(const QString &groupName, TPerObjAbs *visited, const 
 }
 
 void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, const QString &perLayerName,
-                                const QString &dbConnectionName)
+    const QString &dbConnectionName)
 {
     TtiPerMgr &mgr = gTIPerMgr();
     const std::vector<std::unique_ptr<TVisitorAbs>> visitors = GetVisitors(groupName);
-    Log(QStringLiteral("Visitor count: %1 VisitorMgr count: %2").arg(visitors.size()).arg(visitors.empty() ? 0 : 1),
+    Log(QStringLiteral("Visitor count: %1 VisitorMgr count: %2")
+            .arg(visitors.size())
+            .arg(visitors.empty() ? 0 : 1),
         TLogSeverity::Visitor);
     if (visitors.empty())
-        return;   // an unregistered group reads and writes nothing
+        return; // an unregistered group reads and writes nothing
     if (perLayerName.isEmpty())
         throw EVisitorError(QStringLiteral("tiOPF Internal Error: Object.TestValid failed"),
-                            {QStringLiteral("TtiVisMgr.Execute")});
+            { QStringLiteral("TtiVisMgr.Execute") });
     if (dbConnectionName.isEmpty())
-        throw EVisitorError(QStringLiteral("Either the gTIPerMgr.DefaultDBConnectionName must be set, or the "
-                                           "DBConnectionName must be passed as a parameter to gVisMgr.Execute( )"),
-                            {QStringLiteral("TtiVisMgr.Execute")});
+        throw EVisitorError(
+            QStringLiteral("Either the gTIPerMgr.DefaultDBConnectionName must be set, or the "
+                           "DBConnectionName must be passed as a parameter to gVisMgr.Execute( )"),
+            { QStringLiteral("TtiVisMgr.Execute") });
 
     TFbDatabase *connection = nullptr;
     try {
@@ -158,9 +162,9 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
                     sqlVisitor->Detach();
                 EVisitorError::Rethrow(visited ? QStringLiteral("TtiVisMgr._RunIterate")
                                                : QStringLiteral("TtiVisMgr._RunExecute"),
-                                       visited ? QStringLiteral("Visited: %1\nVisitor: %2")
-                                                     .arg(visited->ClassName(), visitor->ClassName())
-                                               : QString());
+                    visited ? QStringLiteral("Visited: %1\nVisitor: %2")
+                                  .arg(visited->ClassName(), visitor->ClassName())
+                            : QString());
             }
             if (sqlVisitor)
                 sqlVisitor->Detach();

@@ -20,10 +20,10 @@ public:
     /// Runs the group over visited (which may be nil). Returns empty after success, else
     /// the formatted error text; the run was rolled back and the objects keep their states.
     QString Execute(const QString &groupName, TPerObjAbs *visited, const QString &dbConnectionName = {},
-                    const QString &perLayerName = {});
+        const QString &perLayerName = {});
     /// As Execute, but a failed run raises EVisitorError (message for the user, call stack for the log).
     void ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, const QString &dbConnectionName = {},
-                        const QString &perLayerName = {});
+        const QString &perLayerName = {});
 
     /// The visitor classes registered under a name, in registration order.
     QList<const TVisitorClass *> VisitorClasses(const QString &groupName);
@@ -36,14 +36,14 @@ private:
     };
     std::vector<std::unique_ptr<TVisitorAbs>> GetVisitors(const QString &groupName);
     void ProcessVisitors(const QString &groupName, TPerObjAbs *visited, const QString &perLayerName,
-                         const QString &dbConnectionName);
+        const QString &dbConnectionName);
     void RegisterThread();
     void UnregisterThread();
 
-    QMutex FMutex;                                   // guards the mapping list and index
+    QMutex FMutex; // guards the mapping list and index
     std::vector<TVisMapping> FMappings;
     QHash<QString, QList<const TVisitorClass *>> FIndex;
     bool FIndexDirty = true;
-    QMutex FThreadListMutex;                         // guards the calling non-main threads
+    QMutex FThreadListMutex; // guards the calling non-main threads
     QSet<quintptr> FThreadList;
 };

@@ -38,7 +38,8 @@ TReportValue sampleValue(const QJsonValue &json, const QString &where)
     }
     case QJsonValue::Object: {
         const QJsonObject typed = json.toObject();
-        if (typed.size() != 1 || !ReportValueTypes().contains(typed.begin().key()) || !typed.begin()->isString())
+        if (typed.size() != 1 || !ReportValueTypes().contains(typed.begin().key())
+            || !typed.begin()->isString())
             fail(u"„%1“ braucht genau ein Element „%2“ mit dem Wert als Text."_s.arg(
                 where, ReportValueTypes().join(u"“, „"_s)));
         const std::optional<TReportValue> value

@@ -243,7 +243,8 @@ private:
             error(u"Eine Variable braucht einen Namen."_s);
         const QString type = text(u"type"_s);
         if (!type.isEmpty() && !ReportValueTypes().contains(type))
-            error(u"Das Attribut „type“ erlaubt „%1“, nicht „%2“."_s.arg(ReportValueTypes().join(u"“, „"_s), type));
+            error(u"Das Attribut „type“ erlaubt „%1“, nicht „%2“."_s.arg(
+                ReportValueTypes().join(u"“, „"_s), type));
         endAttributes();
         const QString raw = FXml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (FXml.hasError())

@@ -18,11 +18,11 @@ void DoubleToExtended(double value, unsigned char out[10])
     const quint64 frac = bits & 0xFFFFFFFFFFFFFull;
     quint64 mantissa = 0;
     quint16 e = 0;
-    if (exp == 0x7FF) {                       // infinity, NaN
+    if (exp == 0x7FF) { // infinity, NaN
         e = 0x7FFF;
         mantissa = 0x8000000000000000ull | (frac << 11);
     } else if (exp == 0) {
-        if (frac != 0) {                      // subnormal double: normalise
+        if (frac != 0) { // subnormal double: normalise
             int shift = 0;
             quint64 m = frac;
             while (!(m & (1ull << 52))) {
@@ -53,7 +53,7 @@ double ExtendedToDouble(const unsigned char in[10])
     const int e = se & 0x7FFF;
     quint64 bits;
     if (e == 0x7FFF) {
-        const quint64 frac = (mantissa << 1) >> 12;   // drop the explicit bit
+        const quint64 frac = (mantissa << 1) >> 12; // drop the explicit bit
         bits = sign | (0x7FFull << 52) | (frac ? (frac | (1ull << 51)) : 0);
     } else if (mantissa == 0) {
         bits = sign;
@@ -65,8 +65,8 @@ double ExtendedToDouble(const unsigned char in[10])
             --exp;
         }
         int dexp = exp + 1023;
-        int shift = 11;                         // 64 -> 53 significant bits
-        if (dexp <= 0) {                        // subnormal result
+        int shift = 11; // 64 -> 53 significant bits
+        if (dexp <= 0) { // subnormal result
             shift += 1 - dexp;
             dexp = 0;
         }
@@ -80,10 +80,10 @@ double ExtendedToDouble(const unsigned char in[10])
             const quint64 rest = mantissa & ((1ull << shift) - 1);
             const quint64 half = 1ull << (shift - 1);
             if (rest > half || (rest == half && (m & 1)))
-                ++m;                            // round to nearest, ties to even
+                ++m; // round to nearest, ties to even
         }
         if (dexp == 0) {
-            bits = sign | m;                    // may carry into the smallest normal: still right
+            bits = sign | m; // may carry into the smallest normal: still right
         } else {
             if (m & (1ull << 53)) {
                 m >>= 1;
@@ -147,11 +147,10 @@ QByteArray DecodeBase64Lenient(const QString &text)
 
 // --- writer ------------------------------------------------------------------------------
 
-template <class T>
-void TComponentWriter::Raw(T value)
+template <class T> void TComponentWriter::Raw(T value)
 {
     char buf[sizeof(T)];
-    std::memcpy(buf, &value, sizeof(T));   // little-endian host
+    std::memcpy(buf, &value, sizeof(T)); // little-endian host
     FTarget.append(buf, sizeof(T));
 }
 
@@ -327,7 +326,7 @@ void TComponentWriter::WriteProperties(const QObject &object)
                     WriteFloat(c.ToDouble());
                 }
             }
-            break;   // object and other properties are not part of the record
+            break; // object and other properties are not part of the record
         }
     }
 }
@@ -348,8 +347,7 @@ QByteArray TComponentReader::Take(qsizetype count)
     return r;
 }
 
-template <class T>
-T TComponentReader::Raw()
+template <class T> T TComponentReader::Raw()
 {
     const QByteArray b = Take(sizeof(T));
     T v;
@@ -487,7 +485,8 @@ QString TComponentReader::ReadString()
         const QByteArray b = Take(static_cast<qsizetype>(n) * 2);
         QString s(n, Qt::Uninitialized);
         for (qint32 i = 0; i < n; ++i)
-            s[i] = QChar(static_cast<char16_t>(static_cast<quint8>(b[2 * i]) | (static_cast<quint8>(b[2 * i + 1]) << 8)));
+            s[i] = QChar(static_cast<char16_t>(
+                static_cast<quint8>(b[2 * i]) | (static_cast<quint8>(b[2 * i + 1]) << 8)));
         return s;
     }
     default:

@@ -42,15 +42,18 @@ QByteArray DecodeBase64Lenient(const QString &text);
 class TComponentWriter
 {
 public:
-    explicit TComponentWriter(QByteArray &target) : FTarget(target) {}
+    explicit TComponentWriter(QByteArray &target)
+        : FTarget(target)
+    {
+    }
 
-    void WriteSignature();   // "TPF0"
+    void WriteSignature(); // "TPF0"
     void WriteListBegin();
     void WriteListEnd();
-    void WriteInteger(qint64 value);   // shortest of 8, 16, 32 bits; 64 bits outside the 32-bit range
+    void WriteInteger(qint64 value); // shortest of 8, 16, 32 bits; 64 bits outside the 32-bit range
     void WriteBoolean(bool value);
-    void WriteFloat(double value);     // extended
-    void WriteSingle(float value);     // 4-byte IEEE single
+    void WriteFloat(double value); // extended
+    void WriteSingle(float value); // 4-byte IEEE single
     void WriteCurrency(Currency value);
     void WriteDate(TDateTime value);
     /// A text written directly: UTF-8 (14) when it holds non-ASCII characters, else 06 or 0C.
@@ -77,7 +80,10 @@ class TComponentReader
 {
 public:
     explicit TComponentReader(const QByteArray &source, qsizetype position = 0)
-        : FSource(source), FPos(position) {}
+        : FSource(source)
+        , FPos(position)
+    {
+    }
 
     void ReadSignature();
     TValueType NextValue() const;

@@ -55,7 +55,7 @@ QString Currency::ToString(int decimals) const
     int64_t v = FValue;
     const bool negative = v < 0;
     uint64_t a = negative ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
-    a = (a + static_cast<uint64_t>(divisor / 2)) / static_cast<uint64_t>(divisor);   // half away from zero
+    a = (a + static_cast<uint64_t>(divisor / 2)) / static_cast<uint64_t>(divisor); // half away from zero
     uint64_t pow = 1;
     for (int i = 0; i < decimals; ++i)
         pow *= 10;

@@ -10,7 +10,10 @@ class Currency
 public:
     constexpr Currency() = default;
     /// From whole units: Currency(12) is 12,0000.
-    constexpr explicit Currency(int units) : FValue(static_cast<int64_t>(units) * Scale) {}
+    constexpr explicit Currency(int units)
+        : FValue(static_cast<int64_t>(units) * Scale)
+    {
+    }
 
     static constexpr int64_t Scale = 10000;
 
@@ -32,8 +35,16 @@ public:
     constexpr Currency operator-() const { return FromRaw(-FValue); }
     constexpr Currency operator+(Currency o) const { return FromRaw(FValue + o.FValue); }
     constexpr Currency operator-(Currency o) const { return FromRaw(FValue - o.FValue); }
-    constexpr Currency &operator+=(Currency o) { FValue += o.FValue; return *this; }
-    constexpr Currency &operator-=(Currency o) { FValue -= o.FValue; return *this; }
+    constexpr Currency &operator+=(Currency o)
+    {
+        FValue += o.FValue;
+        return *this;
+    }
+    constexpr Currency &operator-=(Currency o)
+    {
+        FValue -= o.FValue;
+        return *this;
+    }
     constexpr Currency operator*(int64_t factor) const { return FromRaw(FValue * factor); }
     constexpr auto operator<=>(const Currency &) const = default;
     constexpr bool IsZero() const { return FValue == 0; }

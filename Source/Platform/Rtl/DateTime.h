@@ -15,8 +15,8 @@ inline constexpr TDateTime NoDate = -700000.0;
 /// A whole-day number for the calendar date, 0 for an invalid date.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second = 0, int msec = 0);
-TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                         int msec = 0);
+TDateTime EncodeDateTime(
+    int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
 void DecodeDate(TDateTime value, int &year, int &month, int &day);
 void DecodeTime(TDateTime value, int &hour, int &minute, int &second, int &msec);
 
@@ -31,4 +31,4 @@ TDateTime FromQDateTime(const QDateTime &dateTime);
 /// Current local date and time; tests replace the clock with SetClock.
 TDateTime Now();
 TDateTime Today();
-void SetClock(std::function<TDateTime()> clock);   // empty function: the system clock
+void SetClock(std::function<TDateTime()> clock); // empty function: the system clock

@@ -13,21 +13,47 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const std::array<QString, 12> LongMonthNames = {
-    u"Januar"_s, u"Februar"_s, u"März"_s,     u"April"_s,   u"Mai"_s,      u"Juni"_s,
-    u"Juli"_s,   u"August"_s,  u"September"_s, u"Oktober"_s, u"November"_s, u"Dezember"_s,
+    u"Januar"_s,
+    u"Februar"_s,
+    u"März"_s,
+    u"April"_s,
+    u"Mai"_s,
+    u"Juni"_s,
+    u"Juli"_s,
+    u"August"_s,
+    u"September"_s,
+    u"Oktober"_s,
+    u"November"_s,
+    u"Dezember"_s,
 };
 const std::array<QString, 12> ShortMonthNames = {
-    u"Jan"_s, u"Feb"_s, u"Mrz"_s, u"Apr"_s, u"Mai"_s, u"Jun"_s,
-    u"Jul"_s, u"Aug"_s, u"Sep"_s, u"Okt"_s, u"Nov"_s, u"Dez"_s,
+    u"Jan"_s,
+    u"Feb"_s,
+    u"Mrz"_s,
+    u"Apr"_s,
+    u"Mai"_s,
+    u"Jun"_s,
+    u"Jul"_s,
+    u"Aug"_s,
+    u"Sep"_s,
+    u"Okt"_s,
+    u"Nov"_s,
+    u"Dez"_s,
 };
 const std::array<QString, 7> LongDayNames = {
-    u"Sonntag"_s, u"Montag"_s, u"Dienstag"_s, u"Mittwoch"_s, u"Donnerstag"_s, u"Freitag"_s, u"Samstag"_s,
+    u"Sonntag"_s,
+    u"Montag"_s,
+    u"Dienstag"_s,
+    u"Mittwoch"_s,
+    u"Donnerstag"_s,
+    u"Freitag"_s,
+    u"Samstag"_s,
 };
-const std::array<QString, 7> ShortDayNames = {u"So"_s, u"Mo"_s, u"Di"_s, u"Mi"_s, u"Do"_s, u"Fr"_s, u"Sa"_s};
+const std::array<QString, 7> ShortDayNames
+    = { u"So"_s, u"Mo"_s, u"Di"_s, u"Mi"_s, u"Do"_s, u"Fr"_s, u"Sa"_s };
 
 // The name for a number counted from 1; empty outside.
-template <size_t N>
-QString nameAt(const std::array<QString, N> &names, int number)
+template <size_t N> QString nameAt(const std::array<QString, N> &names, int number)
 {
     return number >= 1 && number <= static_cast<int>(N) ? names[static_cast<size_t>(number - 1)] : QString();
 }
@@ -55,7 +81,7 @@ DateParts decode(TDateTime value)
 
 void appendFormat(QString &out, QStringView format, const DateParts &p, int depth)
 {
-    if (depth > 2)   // the nested formats are fixed; this only stops a runaway recursion
+    if (depth > 2) // the nested formats are fixed; this only stops a runaway recursion
         return;
     QChar lastToken;
     qsizetype i = 0;
@@ -150,8 +176,7 @@ int expandYear(int twoDigits)
     return year;
 }
 
-template <class T>
-bool parseInteger(QString s, T &result, int maxHexDigits)
+template <class T> bool parseInteger(QString s, T &result, int maxHexDigits)
 {
     using U = std::make_unsigned_t<T>;
     s = s.trimmed();
@@ -180,7 +205,7 @@ bool parseInteger(QString s, T &result, int maxHexDigits)
         const U bits = static_cast<U>(s.toULongLong(&ok, 16));
         if (!ok)
             return false;
-        result = static_cast<T>(negative ? U(0) - bits : bits);   // wraps into the sign like the class library
+        result = static_cast<T>(negative ? U(0) - bits : bits); // wraps into the sign like the class library
         return true;
     }
     const qulonglong magnitude = s.toULongLong(&ok, 10);

@@ -28,21 +28,21 @@ int utf8SequenceLength(const QByteArray &bytes, qsizetype i)
     if (b < 0x80)
         return 1;
     int length;
-    unsigned char low = 0x80, high = 0xBF;   // allowed range of the second byte
+    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
     if (b >= 0xC2 && b <= 0xDF) {
         length = 2;
     } else if (b >= 0xE0 && b <= 0xEF) {
         length = 3;
         if (b == 0xE0)
-            low = 0xA0;   // no overlong forms
+            low = 0xA0; // no overlong forms
         else if (b == 0xED)
-            high = 0x9F;   // no surrogates
+            high = 0x9F; // no surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
         length = 4;
         if (b == 0xF0)
             low = 0x90;
         else if (b == 0xF4)
-            high = 0x8F;   // nothing above U+10FFFF
+            high = 0x8F; // nothing above U+10FFFF
     } else {
         return 0;
     }
@@ -109,8 +109,8 @@ void checkName(const QString &section, const QString &key)
     const bool badKey = key.isEmpty() || key.trimmed() != key || key.contains(u'=') || key.startsWith(u'[')
         || key.startsWith(u';') || hasLineBreak(key);
     if (badSection || badKey)
-        throw Exception(u"Der Schlüssel \"%1\" im Abschnitt [%2] kann nicht in einer Ini-Datei stehen."_s
-                            .arg(key, section));
+        throw Exception(u"Der Schlüssel \"%1\" im Abschnitt [%2] kann nicht in einer Ini-Datei stehen."_s.arg(
+            key, section));
 }
 
 bool sameName(const QString &a, const QString &b)
@@ -120,7 +120,8 @@ bool sameName(const QString &a, const QString &b)
 
 } // namespace
 
-TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName))
+TIniFile::TIniFile(QString fileName)
+    : FFileName(std::move(fileName))
 {
     read();
 }
@@ -258,7 +259,7 @@ namespace {
 template <class T, class Parse>
 T readParsed(const TIniFile &ini, const QString &section, const QString &key, T defaultValue, Parse parse)
 {
-    T value{};
+    T value {};
     return parse(ini.ReadString(section, key, QString()), value) ? value : defaultValue;
 }
 
@@ -328,7 +329,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     qsizetype header = findSection(section);
     if (header < 0) {
         if (!FLines.empty() && !FLines.back().raw.trimmed().isEmpty())
-            FLines.push_back(Line{});
+            FLines.push_back(Line {});
         Line head;
         head.kind = Line::Section;
         head.name = section;

@@ -75,10 +75,10 @@ private:
     struct Line
     {
         enum Kind { Other, Section, Entry };
-        QByteArray raw;   // as read; replaced only when the line is rewritten
+        QByteArray raw; // as read; replaced only when the line is rewritten
         Kind kind = Other;
-        QString name;     // section name or key
-        QString value;    // entries only
+        QString name; // section name or key
+        QString value; // entries only
     };
 
     qsizetype findSection(const QString &section) const;

@@ -46,8 +46,9 @@ bool ParseControlFile(const QByteArray &data, TControlFile &file, QString &error
     file.Datum = ini.ReadString(ControlSection, u"Datum"_s, {}).trimmed();
     file.Hinweis = ini.ReadString(ControlSection, u"Hinweis"_s, {}).trimmed();
     if (VersionNumbers(file.Version).isEmpty()) {
-        error = file.Version.isEmpty() ? u"Die Angabe \"Version\" fehlt."_s
-                                       : u"Die Angabe \"Version=%1\" ist keine gültige Versionsnummer."_s.arg(file.Version);
+        error = file.Version.isEmpty()
+            ? u"Die Angabe \"Version\" fehlt."_s
+            : u"Die Angabe \"Version=%1\" ist keine gültige Versionsnummer."_s.arg(file.Version);
         file = {};
         return false;
     }
@@ -85,7 +86,7 @@ QUrl ControlFileUrl(const QString &server, bool betaChannel)
         || (url.scheme() != u"https"_s && url.scheme() != u"http"_s))
         return {};
     url.setPath(u"/download/webupdate/"_s + (betaChannel ? u"beta-channel/"_s : QString())
-                + QString::fromLatin1(ControlFileName));
+        + QString::fromLatin1(ControlFileName));
     url.setQuery(QString());
     url.setFragment(QString());
     return url;
@@ -115,7 +116,11 @@ TCheckResult Evaluate(const QByteArray &data, const QString &installedVersion)
     return result;
 }
 
-TVersionCheck::TVersionCheck(QObject *parent) : QObject(parent), FNetwork(new QNetworkAccessManager(this)) {}
+TVersionCheck::TVersionCheck(QObject *parent)
+    : QObject(parent)
+    , FNetwork(new QNetworkAccessManager(this))
+{
+}
 
 TVersionCheck::~TVersionCheck()
 {
@@ -133,8 +138,8 @@ void TVersionCheck::Abort()
     }
 }
 
-void TVersionCheck::Start(const QUrl &url, const QString &installedVersion,
-                          std::function<void(const TCheckResult &)> done)
+void TVersionCheck::Start(
+    const QUrl &url, const QString &installedVersion, std::function<void(const TCheckResult &)> done)
 {
     Abort();
     FDone = std::move(done);
@@ -158,7 +163,7 @@ void TVersionCheck::Start(const QUrl &url, const QString &installedVersion,
     connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > MaxControlFileSize && FReply) {
             FTooLarge = true;
-            FReply->abort();   // finished reports it as invalid
+            FReply->abort(); // finished reports it as invalid
         }
     });
     connect(FReply, &QNetworkReply::finished, this, &TVersionCheck::finished);

@@ -74,7 +74,8 @@ public:
 
     /// Fetches url and compares its version with installedVersion; done runs once, later,
     /// also for an empty url (NoServer). A running check is aborted without an answer.
-    void Start(const QUrl &url, const QString &installedVersion, std::function<void(const TCheckResult &)> done);
+    void Start(
+        const QUrl &url, const QString &installedVersion, std::function<void(const TCheckResult &)> done);
     /// Start, waiting in a local loop that takes no user input.
     TCheckResult Run(const QUrl &url, const QString &installedVersion);
     /// Stops a running check; its done is not called.

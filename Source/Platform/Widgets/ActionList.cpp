@@ -5,12 +5,14 @@
 #include <QPointer>
 #include <QTimer>
 
-TAction::TAction(QObject *parent) : QAction(parent)
+TAction::TAction(QObject *parent)
+    : QAction(parent)
 {
     connect(this, &QAction::triggered, this, [this] { Execute(); });
 }
 
-TAction::TAction(const QString &caption, const QString &hint, int imageIndex, QObject *parent) : TAction(parent)
+TAction::TAction(const QString &caption, const QString &hint, int imageIndex, QObject *parent)
+    : TAction(parent)
 {
     setText(caption);
     setToolTip(hint);
@@ -34,7 +36,7 @@ void TAction::Update()
 }
 
 TAction *TActionList::Add(const QString &caption, const QString &hint, int imageIndex,
-                          std::function<void()> onExecute, std::function<void()> onUpdate)
+    std::function<void()> onExecute, std::function<void()> onUpdate)
 {
     auto *action = new TAction(caption, hint, imageIndex, this);
     action->OnExecute = std::move(onExecute);
@@ -44,8 +46,8 @@ TAction *TActionList::Add(const QString &caption, const QString &hint, int image
     return action;
 }
 
-TAction *TActionList::AddNamed(const QString &name, const QString &caption, const QString &hint, int imageIndex,
-                               const QString &category)
+TAction *TActionList::AddNamed(
+    const QString &name, const QString &caption, const QString &hint, int imageIndex, const QString &category)
 {
     TAction *a = Add(caption, hint, imageIndex, {}, {});
     a->setObjectName(name);

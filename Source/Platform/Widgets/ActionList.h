@@ -35,10 +35,10 @@ public:
     using QObject::QObject;
 
     TAction *Add(const QString &caption, const QString &hint, int imageIndex, std::function<void()> onExecute,
-                 std::function<void()> onUpdate);
+        std::function<void()> onUpdate);
     /// An action without handlers, found again by its object name.
     TAction *AddNamed(const QString &name, const QString &caption, const QString &hint, int imageIndex,
-                      const QString &category = {});
+        const QString &category = {});
     const QList<TAction *> &Actions() const { return FActions; }
     TAction *Find(const QString &objectName) const;
     /// The images of the actions by their ImageIndex; actions added later take theirs too.

@@ -16,13 +16,27 @@ QList<int> messageBoxButtons(unsigned flags)
 {
     QList<int> buttons;
     switch (flags & 0xF) {
-    case MB_OKCANCEL: buttons = {mrOk, mrCancel}; break;
-    case MB_ABORTRETRYIGNORE: buttons = {mrAbort, mrRetry, mrIgnore}; break;
-    case MB_YESNOCANCEL: buttons = {mrYes, mrNo, mrCancel}; break;
-    case MB_YESNO: buttons = {mrYes, mrNo}; break;
-    case MB_RETRYCANCEL: buttons = {mrRetry, mrCancel}; break;
-    case MB_CANCELTRYCONTINUE: buttons = {mrCancel, mrTryAgain, mrContinue}; break;
-    default: buttons = {mrOk}; break;
+    case MB_OKCANCEL:
+        buttons = { mrOk, mrCancel };
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = { mrAbort, mrRetry, mrIgnore };
+        break;
+    case MB_YESNOCANCEL:
+        buttons = { mrYes, mrNo, mrCancel };
+        break;
+    case MB_YESNO:
+        buttons = { mrYes, mrNo };
+        break;
+    case MB_RETRYCANCEL:
+        buttons = { mrRetry, mrCancel };
+        break;
+    case MB_CANCELTRYCONTINUE:
+        buttons = { mrCancel, mrTryAgain, mrContinue };
+        break;
+    default:
+        buttons = { mrOk };
+        break;
     }
     if (flags & MB_HELP)
         buttons << mrHelp;
@@ -32,11 +46,16 @@ QList<int> messageBoxButtons(unsigned flags)
 TMsgDlgType messageBoxIcon(unsigned flags)
 {
     switch (flags & 0xF0) {
-    case MB_ICONERROR: return mtError;
-    case MB_ICONQUESTION: return mtConfirmation;
-    case MB_ICONWARNING: return mtWarning;
-    case MB_ICONINFORMATION: return mtInformation;
-    default: return mtCustom;
+    case MB_ICONERROR:
+        return mtError;
+    case MB_ICONQUESTION:
+        return mtConfirmation;
+    case MB_ICONWARNING:
+        return mtWarning;
+    case MB_ICONINFORMATION:
+        return mtInformation;
+    default:
+        return mtCustom;
     }
 }
 
@@ -47,14 +66,14 @@ QPoint CenteredWindowPosition(const QRect &refRect, const QSize &size, const QRe
     int left = refRect.left() + (refRect.width() - size.width()) / 2;
     int top = refRect.top() + (refRect.height() - size.height()) / 2;
     if (!workArea.isValid())
-        return {left, top};
+        return { left, top };
     if (left + size.width() > workArea.left() + workArea.width())
         left = workArea.left() + workArea.width() - size.width();
     if (top + size.height() > workArea.top() + workArea.height())
         top = workArea.top() + workArea.height() - size.height();
     left = std::max(left, workArea.left());
     top = std::max(top, workArea.top());
-    return {left, top};
+    return { left, top };
 }
 
 void CenterWindowOver(QWidget *refWnd, QWidget *wnd)
@@ -65,7 +84,7 @@ void CenterWindowOver(QWidget *refWnd, QWidget *wnd)
     const QScreen *screen = ref->screen();
     const QRect workArea = screen ? screen->availableGeometry() : QRect();
     QSize size = wnd->frameGeometry().size();
-    if (size == wnd->size())   // frame not known before the first show: assume the owner's
+    if (size == wnd->size()) // frame not known before the first show: assume the owner's
         size += ref->frameGeometry().size() - ref->size();
     wnd->move(CenteredWindowPosition(ref->frameGeometry(), size, workArea));
 }
@@ -94,7 +113,7 @@ bool ExecuteDialogCentered(QDialog *dialog, QWidget *ownerWnd, bool useLatest)
             if (fileDialog)
                 fileDialog->setOption(QFileDialog::DontUseNativeDialog, wasQtDialog);
         }
-    } restore{fileDialog, wasQtDialog};
+    } restore { fileDialog, wasQtDialog };
     QWidget *owner = ownerWnd ? ownerWnd : GetDialogOwnerWindow();
     if (owner && owner != dialog) {
         dialog->adjustSize();
@@ -116,7 +135,7 @@ int ShowAwMessageBox(const QString &msg, unsigned flags, const QString &caption,
         request.DefaultButton = request.Buttons.value(defaultIndex, request.Buttons.first());
         if (request.Buttons.contains(mrCancel))
             request.EscapeButton = mrCancel;
-        else if (request.Buttons == QList<int>{mrOk})
+        else if (request.Buttons == QList<int> { mrOk })
             request.EscapeButton = mrOk;
         return messagePresenter().Execute(request);
     } catch (...) {

@@ -6,9 +6,13 @@
 #include <QMenu>
 #include <QToolButton>
 
-TcxButton::TcxButton(QWidget *parent) : TcxButton(QString(), parent) {}
+TcxButton::TcxButton(QWidget *parent)
+    : TcxButton(QString(), parent)
+{
+}
 
-TcxButton::TcxButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
+TcxButton::TcxButton(const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent)
 {
     // Enter presses only the default button, never the one that has the focus.
     setAutoDefault(false);

@@ -69,7 +69,7 @@ public:
 
 bool isNoDate(double value)
 {
-    return value <= NoDate + 1.0;   // -700000 and -699999 both stand for no date
+    return value <= NoDate + 1.0; // -700000 and -699999 both stand for no date
 }
 
 Currency toCurrency(const QVariant &value)
@@ -98,7 +98,9 @@ QIcon colorSwatch(TColor color)
 // --- the editor base -------------------------------------------------------------------------
 
 TcxCustomEdit::TcxCustomEdit(QWidget *parent)
-    : QWidget(parent), FLayout(new QHBoxLayout(this)), FDataBinding(std::make_unique<TcxEditDataBinding>(this))
+    : QWidget(parent)
+    , FLayout(new QHBoxLayout(this))
+    , FDataBinding(std::make_unique<TcxEditDataBinding>(this))
 {
     FLayout->setContentsMargins(0, 0, 0, 0);
     FLayout->setSpacing(1);
@@ -145,7 +147,9 @@ void TcxCustomEdit::SetReadOnly(bool value)
     ApplyReadOnly(value);
 }
 
-void TcxCustomEdit::ApplyReadOnly(bool) {}
+void TcxCustomEdit::ApplyReadOnly(bool)
+{
+}
 
 bool TcxCustomEdit::ValidateEdit()
 {
@@ -260,9 +264,10 @@ bool TcxCustomEdit::isReadOnlyBlockedEvent(QEvent *event) const
     case QEvent::KeyRelease: {
         const int key = static_cast<QKeyEvent *>(event)->key();
         return key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape && key != Qt::Key_Return
-               && key != Qt::Key_Enter;
+            && key != Qt::Key_Enter;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -295,7 +300,8 @@ bool TcxCustomEdit::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     // Controls without a read-only mode of their own ignore the user while read-only.
     if (FReadOnly && watched == FInner && !qobject_cast<QLineEdit *>(FInner)
@@ -317,7 +323,9 @@ void TcxCustomEdit::showEvent(QShowEvent *event)
 
 // --- text editors ------------------------------------------------------------------------------
 
-TcxCustomTextEdit::TcxCustomTextEdit(QWidget *parent) : TcxCustomEdit(parent), FLineEdit(new QLineEdit(this))
+TcxCustomTextEdit::TcxCustomTextEdit(QWidget *parent)
+    : TcxCustomEdit(parent)
+    , FLineEdit(new QLineEdit(this))
 {
     SetInnerControl(FLineEdit);
     connect(FLineEdit, &QLineEdit::textEdited, this, [this] { UserChanged(); });
@@ -378,7 +386,7 @@ QString TcxCustomTextEdit::ValueToEditText(const QVariant &value) const
 
 QString TcxCustomTextEdit::InvalidTextMessage(const QString &text) const
 {
-    return Format(u"Die Eingabe \"%s\" ist ungültig."_s, {text});
+    return Format(u"Die Eingabe \"%s\" ist ungültig."_s, { text });
 }
 
 QVariant TcxCustomTextEdit::GetValue() const
@@ -440,21 +448,45 @@ QString MaskToRegularExpression(TcxEditMaskKind kind, const QString &mask)
                 if (i + 1 < mask.size())
                     re += QRegularExpression::escape(QString(mask.at(++i)));
                 break;
-            case u';': return re;
+            case u';':
+                return re;
             case u'!':
             case u'>':
-            case u'<': break;
-            case u'L': re += u"\\p{L}"_s; break;
-            case u'l': re += u"\\p{L}?"_s; break;
-            case u'A': re += u"[\\p{L}\\d]"_s; break;
-            case u'a': re += u"[\\p{L}\\d]?"_s; break;
-            case u'C': re += u"."_s; break;
-            case u'c': re += u".?"_s; break;
-            case u'0': re += u"\\d"_s; break;
-            case u'9': re += u"\\d?"_s; break;
-            case u'#': re += u"[\\d+\\-]?"_s; break;
-            case u'/': re += u"\\."_s; break;   // the German date separator
-            default: re += QRegularExpression::escape(QString(c)); break;
+            case u'<':
+                break;
+            case u'L':
+                re += u"\\p{L}"_s;
+                break;
+            case u'l':
+                re += u"\\p{L}?"_s;
+                break;
+            case u'A':
+                re += u"[\\p{L}\\d]"_s;
+                break;
+            case u'a':
+                re += u"[\\p{L}\\d]?"_s;
+                break;
+            case u'C':
+                re += u"."_s;
+                break;
+            case u'c':
+                re += u".?"_s;
+                break;
+            case u'0':
+                re += u"\\d"_s;
+                break;
+            case u'9':
+                re += u"\\d?"_s;
+                break;
+            case u'#':
+                re += u"[\\d+\\-]?"_s;
+                break;
+            case u'/':
+                re += u"\\."_s;
+                break; // the German date separator
+            default:
+                re += QRegularExpression::escape(QString(c));
+                break;
             }
         }
         return re;
@@ -477,9 +509,9 @@ QString MaskToRegularExpression(TcxEditMaskKind kind, const QString &mask)
 }
 
 TcxMaskValidator::TcxMaskValidator(TcxEditMaskKind kind, const QString &mask, QObject *parent)
-    : QValidator(parent),
-      FExpression(u"\\A(?:"_s + MaskToRegularExpression(kind, mask) + u")\\z"_s,
-                  QRegularExpression::UseUnicodePropertiesOption)
+    : QValidator(parent)
+    , FExpression(u"\\A(?:"_s + MaskToRegularExpression(kind, mask) + u")\\z"_s,
+          QRegularExpression::UseUnicodePropertiesOption)
 {
     if (kind == emkStandard) {
         const QString options = mask.section(u';', 0, 0);
@@ -500,7 +532,8 @@ QValidator::State TcxMaskValidator::validate(QString &input, int &) const
         input = input.toLower();
     if (input.isEmpty())
         return Intermediate;
-    const QRegularExpressionMatch m = FExpression.match(input, 0, QRegularExpression::PartialPreferCompleteMatch);
+    const QRegularExpressionMatch m
+        = FExpression.match(input, 0, QRegularExpression::PartialPreferCompleteMatch);
     if (m.hasMatch())
         return Acceptable;
     if (m.hasPartialMatch())
@@ -554,12 +587,13 @@ QVariant TcxMaskEdit::TextToValue(const QString &text, bool &ok) const
 
 QString TcxMaskEdit::InvalidTextMessage(const QString &text) const
 {
-    return Format(u"Die Eingabe \"%s\" ist unvollständig."_s, {text});
+    return Format(u"Die Eingabe \"%s\" ist unvollständig."_s, { text });
 }
 
 // --- numbers, money, dates -------------------------------------------------------------------------
 
-TcxCalcEdit::TcxCalcEdit(QWidget *parent) : TcxCustomTextEdit(parent)
+TcxCalcEdit::TcxCalcEdit(QWidget *parent)
+    : TcxCustomTextEdit(parent)
 {
     LineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -582,10 +616,11 @@ QString TcxCalcEdit::ValueToEditText(const QVariant &value) const
 
 QString TcxCalcEdit::InvalidTextMessage(const QString &text) const
 {
-    return Format(u"\"%s\" ist keine gültige Zahl."_s, {text});
+    return Format(u"\"%s\" ist keine gültige Zahl."_s, { text });
 }
 
-TcxCurrencyEdit::TcxCurrencyEdit(QWidget *parent) : TcxCustomTextEdit(parent)
+TcxCurrencyEdit::TcxCurrencyEdit(QWidget *parent)
+    : TcxCustomTextEdit(parent)
 {
     LineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -617,7 +652,7 @@ QString TcxCurrencyEdit::ValueToDisplayText(const QVariant &value) const
 
 QString TcxCurrencyEdit::InvalidTextMessage(const QString &text) const
 {
-    return Format(u"\"%s\" ist kein gültiger Betrag."_s, {text});
+    return Format(u"\"%s\" ist kein gültiger Betrag."_s, { text });
 }
 
 QVariant TcxCurrencyEdit::NormalizeValue(const QVariant &value) const
@@ -625,7 +660,8 @@ QVariant TcxCurrencyEdit::NormalizeValue(const QVariant &value) const
     return value.isValid() ? QVariant::fromValue(toCurrency(value)) : QVariant();
 }
 
-TcxDateEdit::TcxDateEdit(QWidget *parent) : TcxCustomTextEdit(parent)
+TcxDateEdit::TcxDateEdit(QWidget *parent)
+    : TcxCustomTextEdit(parent)
 {
     LineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(u"[0-9.:\\- ]{0,19}"_s), LineEdit()));
@@ -666,7 +702,7 @@ QString TcxDateEdit::ValueToEditText(const QVariant &value) const
 
 QString TcxDateEdit::InvalidTextMessage(const QString &text) const
 {
-    return Format(u"\"%s\" ist kein gültiges Datum."_s, {text});
+    return Format(u"\"%s\" ist kein gültiges Datum."_s, { text });
 }
 
 QVariant TcxDateEdit::NormalizeValue(const QVariant &value) const
@@ -727,7 +763,9 @@ void TcxDateEdit::DropDown()
 
 // --- other editors --------------------------------------------------------------------------
 
-TcxMemo::TcxMemo(QWidget *parent) : TcxCustomEdit(parent), FMemo(new QPlainTextEdit(this))
+TcxMemo::TcxMemo(QWidget *parent)
+    : TcxCustomEdit(parent)
+    , FMemo(new QPlainTextEdit(this))
 {
     FMemo->setTabChangesFocus(true);
     SetInnerControl(FMemo);
@@ -818,10 +856,14 @@ void TcxCheckBoxProperties::SetGlyph(const QPixmap &value)
     Changed();
 }
 
-TcxCheckBox::TcxCheckBox(QWidget *parent) : TcxCheckBox(QString(), parent) {}
+TcxCheckBox::TcxCheckBox(QWidget *parent)
+    : TcxCheckBox(QString(), parent)
+{
+}
 
 TcxCheckBox::TcxCheckBox(const QString &caption, QWidget *parent)
-    : TcxCustomEdit(parent), FCheckBox(new QCheckBox(caption, this))
+    : TcxCustomEdit(parent)
+    , FCheckBox(new QCheckBox(caption, this))
 {
     SetInnerControl(FCheckBox);
     SetProperties(std::make_unique<TcxCheckBoxProperties>());
@@ -855,16 +897,17 @@ void TcxCheckBox::showState()
     const bool grayed = FNull && (FProperties->AllowGrayed() || FProperties->NullStyle() == nssGrayedChecked);
     if (FNull) {
         FCheckBox->setCheckState(grayed ? Qt::PartiallyChecked : Qt::Unchecked);
-        FCheckBox->setTristate(FProperties->AllowGrayed());   // showing grayed switched it on
+        FCheckBox->setTristate(FProperties->AllowGrayed()); // showing grayed switched it on
     }
     if (FNull && FProperties->NullStyle() == nssInactive && !grayed) {
         QPalette palette = this->palette();
-        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-            for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Text, QPalette::WindowText})
+        for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+            for (const QPalette::ColorRole role :
+                { QPalette::Base, QPalette::Window, QPalette::Text, QPalette::WindowText })
                 palette.setColor(group, role, palette.color(QPalette::Disabled, role));
         FCheckBox->setPalette(palette);
     } else {
-        FCheckBox->setPalette(QPalette());   // the inherited colours again
+        FCheckBox->setPalette(QPalette()); // the inherited colours again
     }
 }
 
@@ -907,7 +950,9 @@ void TcxCheckBox::SetValue(const QVariant &value)
     showState();
 }
 
-TcxComboBox::TcxComboBox(QWidget *parent) : TcxCustomEdit(parent), FCombo(new QComboBox(this))
+TcxComboBox::TcxComboBox(QWidget *parent)
+    : TcxCustomEdit(parent)
+    , FCombo(new QComboBox(this))
 {
     FCombo->setEditable(true);
     FCombo->setInsertPolicy(QComboBox::NoInsert);
@@ -988,7 +1033,7 @@ bool TcxComboBox::ValidateEdit()
     SetValidationError(QString());
     const QString text = FCombo->currentText();
     if (FStyle == lsEditFixedList && !text.isEmpty() && FCombo->findText(text, Qt::MatchFixedString) < 0) {
-        SetValidationError(Format(u"\"%s\" ist kein Eintrag der Liste."_s, {text}));
+        SetValidationError(Format(u"\"%s\" ist kein Eintrag der Liste."_s, { text }));
         return false;
     }
     return true;
@@ -1020,7 +1065,9 @@ void TcxComboBox::SetValue(const QVariant &value)
         FCombo->setEditText(text);
 }
 
-TcxSpinEdit::TcxSpinEdit(QWidget *parent) : TcxCustomEdit(parent), FSpin(new QDoubleSpinBox(this))
+TcxSpinEdit::TcxSpinEdit(QWidget *parent)
+    : TcxCustomEdit(parent)
+    , FSpin(new QDoubleSpinBox(this))
 {
     FSpin->setLocale(germanLocale());
     FSpin->setDecimals(0);
@@ -1086,7 +1133,9 @@ void TcxSpinEdit::ApplyReadOnly(bool readOnly)
     FSpin->setReadOnly(readOnly);
 }
 
-TcxTimeEdit::TcxTimeEdit(QWidget *parent) : TcxCustomEdit(parent), FTime(new QTimeEdit(this))
+TcxTimeEdit::TcxTimeEdit(QWidget *parent)
+    : TcxCustomEdit(parent)
+    , FTime(new QTimeEdit(this))
 {
     FTime->setLocale(germanLocale());
     FTime->setDisplayFormat(u"HH:mm"_s);
@@ -1122,7 +1171,9 @@ void TcxTimeEdit::ApplyReadOnly(bool readOnly)
     FTime->setReadOnly(readOnly);
 }
 
-TcxImageComboBox::TcxImageComboBox(QWidget *parent) : TcxCustomEdit(parent), FCombo(new QComboBox(this))
+TcxImageComboBox::TcxImageComboBox(QWidget *parent)
+    : TcxCustomEdit(parent)
+    , FCombo(new QComboBox(this))
 {
     SetInnerControl(FCombo);
     connect(FCombo, &QComboBox::activated, this, [this] { UserChanged(); });
@@ -1145,7 +1196,7 @@ void TcxImageComboBox::ClearItems()
 void TcxImageComboBox::AddItem(const QString &description, int imageIndex, const QVariant &value)
 {
     const QSignalBlocker block(FCombo);
-    FItems.append({description, imageIndex, value});
+    FItems.append({ description, imageIndex, value });
     FCombo->addItem(FImages.value(imageIndex), description);
     FCombo->setCurrentIndex(-1);
 }
@@ -1195,20 +1246,35 @@ struct NamedColor
 };
 
 constexpr NamedColor standardColors[] = {
-    {clBlack, u"Schwarz"},       {clMaroon, u"Kastanienbraun"}, {clGreen, u"Grün"},
-    {clOlive, u"Olivgrün"},      {clNavy, u"Marineblau"},       {clPurple, u"Violett"},
-    {clTeal, u"Blaugrün"},       {clGray, u"Grau"},             {clSilver, u"Silber"},
-    {clRed, u"Rot"},             {clLime, u"Hellgrün"},         {clYellow, u"Gelb"},
-    {clBlue, u"Blau"},           {clFuchsia, u"Fuchsienrot"},   {clAqua, u"Türkis"},
-    {clWhite, u"Weiß"},          {clMoneyGreen, u"Geldgrün"},   {clSkyBlue, u"Himmelblau"},
-    {clCream, u"Creme"},         {clMedGray, u"Mittelgrau"},
+    { clBlack, u"Schwarz" },
+    { clMaroon, u"Kastanienbraun" },
+    { clGreen, u"Grün" },
+    { clOlive, u"Olivgrün" },
+    { clNavy, u"Marineblau" },
+    { clPurple, u"Violett" },
+    { clTeal, u"Blaugrün" },
+    { clGray, u"Grau" },
+    { clSilver, u"Silber" },
+    { clRed, u"Rot" },
+    { clLime, u"Hellgrün" },
+    { clYellow, u"Gelb" },
+    { clBlue, u"Blau" },
+    { clFuchsia, u"Fuchsienrot" },
+    { clAqua, u"Türkis" },
+    { clWhite, u"Weiß" },
+    { clMoneyGreen, u"Geldgrün" },
+    { clSkyBlue, u"Himmelblau" },
+    { clCream, u"Creme" },
+    { clMedGray, u"Mittelgrau" },
 };
 
-constexpr int CustomColorRole = Qt::UserRole + 1;   // the entry that opens the colour dialog
+constexpr int CustomColorRole = Qt::UserRole + 1; // the entry that opens the colour dialog
 
 } // namespace
 
-TcxColorComboBox::TcxColorComboBox(QWidget *parent) : TcxCustomEdit(parent), FCombo(new QComboBox(this))
+TcxColorComboBox::TcxColorComboBox(QWidget *parent)
+    : TcxCustomEdit(parent)
+    , FCombo(new QComboBox(this))
 {
     for (const NamedColor &c : standardColors)
         addColor(c.Color, QString::fromUtf16(c.Name));
@@ -1219,7 +1285,8 @@ TcxColorComboBox::TcxColorComboBox(QWidget *parent) : TcxCustomEdit(parent), FCo
     connect(FCombo, &QComboBox::activated, this, [this](int index) {
         if (FCombo->itemData(index, CustomColorRole).toBool()) {
             const QVariant old = FCombo->property("lzLastColor");
-            const QColor chosen = QColorDialog::getColor(old.isValid() ? ColorToQColor(old.toInt()) : Qt::white, this);
+            const QColor chosen
+                = QColorDialog::getColor(old.isValid() ? ColorToQColor(old.toInt()) : Qt::white, this);
             const QSignalBlocker block(FCombo);
             if (!chosen.isValid()) {
                 FCombo->setCurrentIndex(old.isValid() ? indexOfColor(old.toInt()) : -1);
@@ -1297,7 +1364,9 @@ constexpr int TagRole = Qt::UserRole + 1;
 }
 
 TcxCheckComboBox::TcxCheckComboBox(QWidget *parent)
-    : TcxCustomEdit(parent), FCombo(new PopupComboBox(this)), FModel(new QStandardItemModel(this))
+    : TcxCustomEdit(parent)
+    , FCombo(new PopupComboBox(this))
+    , FModel(new QStandardItemModel(this))
 {
     FCombo->setModel(FModel);
     FCombo->setEditable(true);
@@ -1427,7 +1496,8 @@ bool TcxCheckComboBox::eventFilter(QObject *watched, QEvent *event)
     if (watched == FCombo->view()->viewport()
         && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)) {
         // A click toggles the item and keeps the list open.
-        const QModelIndex index = FCombo->view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        const QModelIndex index
+            = FCombo->view()->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         if (index.isValid() && !ReadOnly()) {
             QStandardItem *item = FModel->itemFromIndex(index);
             if (item && item->isEnabled()) {
@@ -1453,7 +1523,9 @@ void TcxCheckComboBox::updateText()
 
 // --- lookup combo box ---------------------------------------------------------------------
 
-TcxLookupComboBox::TcxLookupComboBox(QWidget *parent) : TcxCustomEdit(parent), FCombo(new PopupComboBox(this))
+TcxLookupComboBox::TcxLookupComboBox(QWidget *parent)
+    : TcxCustomEdit(parent)
+    , FCombo(new PopupComboBox(this))
 {
     static_cast<PopupComboBox *>(FCombo)->OnBeforePopup = [this] { RefreshList(); };
     SetInnerControl(FCombo);
@@ -1495,11 +1567,11 @@ void TcxLookupComboBox::RefreshList()
     if (p.ListSource && !listField.isEmpty())
         for (TPerObjAbs *obj : p.ListSource->ItemList())
             if (!obj->Deleted())
-                entries.append({GetPropValue(obj, listField).toString(), obj});
+                entries.append({ GetPropValue(obj, listField).toString(), obj });
     if (p.Sorted) {
         QCollator collator(germanLocale());
         std::stable_sort(entries.begin(), entries.end(),
-                         [&](const Entry &a, const Entry &b) { return collator.compare(a.Text, b.Text) < 0; });
+            [&](const Entry &a, const Entry &b) { return collator.compare(a.Text, b.Text) < 0; });
     }
     const QSignalBlocker block(FCombo);
     FCombo->clear();

@@ -42,7 +42,10 @@ class TPerObjAbs;
 class TcxEditDataBinding
 {
 public:
-    explicit TcxEditDataBinding(TcxCustomEdit *edit) : FEdit(edit) {}
+    explicit TcxEditDataBinding(TcxCustomEdit *edit)
+        : FEdit(edit)
+    {
+    }
     virtual ~TcxEditDataBinding() = default;
     TcxEditDataBinding(const TcxEditDataBinding &) = delete;
     TcxEditDataBinding &operator=(const TcxEditDataBinding &) = delete;
@@ -50,14 +53,14 @@ public:
     TcxCustomEdit *Edit() const { return FEdit; }
     virtual bool IsConnected() const { return false; }
     /// The user started to change the editor's value.
-    virtual void SetModified() {}
+    virtual void SetModified() { }
     virtual bool Modified() const { return false; }
     /// Shows the stored value in the editor.
-    virtual void RefreshEditor() {}
+    virtual void RefreshEditor() { }
     /// Writes the editor's (validated) value to the storage.
-    virtual void UpdateDataValue() {}
+    virtual void UpdateDataValue() { }
     /// The editor was placed on a parent or took the focus.
-    virtual void UpdateDisplayValue() {}
+    virtual void UpdateDisplayValue() { }
     /// Escape in a modified editor: back to the stored value; true when it did so.
     virtual bool Reset() { return false; }
 
@@ -106,7 +109,7 @@ public:
     void LockChangeEvents(bool lock);
     bool ChangeEventsLocked() const { return FChangeLock > 0; }
 
-    virtual void SelectAll() {}
+    virtual void SelectAll() { }
     QWidget *InnerControl() const { return FInner; }
 
     /// A button at the right of the editor; OnButtonClick gets its index. Read-only
@@ -130,11 +133,11 @@ protected:
     virtual void SetValue(const QVariant &value) = 0;
     virtual void ApplyReadOnly(bool readOnly);
     /// The editor took the focus: text editors show their edit text.
-    virtual void FocusEntered() {}
+    virtual void FocusEntered() { }
     /// The focus leaves, before the value is posted.
-    virtual void FocusLeaving() {}
+    virtual void FocusLeaving() { }
     /// The focus left and the value was posted (or found invalid).
-    virtual void FocusLeft() {}
+    virtual void FocusLeft() { }
 
     /// Takes control into the editor's layout and event handling.
     void SetInnerControl(QWidget *control);
@@ -201,7 +204,7 @@ protected:
 
 private:
     QLineEdit *FLineEdit;
-    QVariant FValue;   // the last value set or validated
+    QVariant FValue; // the last value set or validated
 };
 
 class TcxTextEdit : public TcxCustomTextEdit
@@ -242,7 +245,7 @@ public:
 
 private:
     QRegularExpression FExpression;
-    int FCaseConversion = 0;   // 1 upper, -1 lower (standard masks)
+    int FCaseConversion = 0; // 1 upper, -1 lower (standard masks)
 };
 
 /// A text editor whose input is restricted by a mask; keys that break the mask are refused.

@@ -32,7 +32,9 @@ bool onSomeScreen(const QRect &rect)
 
 } // namespace
 
-TFormStorage::TFormStorage(QWidget *form) : QObject(form), FForm(form)
+TFormStorage::TFormStorage(QWidget *form)
+    : QObject(form)
+    , FForm(form)
 {
     if (form)
         form->installEventFilter(this);
@@ -56,7 +58,7 @@ bool TFormStorage::PlacementStored() const
         return false;
     const TIniFile ini(IniFileName);
     return ini.ReadInteger(IniSection, FormVersionKey, std::numeric_limits<int>::min())
-           != std::numeric_limits<int>::min();
+        != std::numeric_limits<int>::min();
 }
 
 void TFormStorage::RestoreFormPlacement()
@@ -100,10 +102,13 @@ void TFormStorage::SaveFormPlacement()
         TIniFile ini(IniFileName);
         ini.WriteInteger(IniSection, FormVersionKey, Version);
         ini.WriteInteger(IniSection, ShowCmdKey, FForm->isMaximized() ? SwShowMaximized : SwShowNormal);
-        const QRect normal = FForm->isMaximized() ? FForm->normalGeometry() : QRect(FForm->pos(), FForm->size());
+        const QRect normal
+            = FForm->isMaximized() ? FForm->normalGeometry() : QRect(FForm->pos(), FForm->size());
         ini.WriteString(IniSection, NormPosKey,
-                        u"%1,%2,%3,%4"_s.arg(normal.left()).arg(normal.top()).arg(normal.left() + normal.width())
-                            .arg(normal.top() + normal.height()));
+            u"%1,%2,%3,%4"_s.arg(normal.left())
+                .arg(normal.top())
+                .arg(normal.left() + normal.width())
+                .arg(normal.top() + normal.height()));
         for (const QString &name : std::as_const(FNames))
             ini.WriteString(IniSection, name, FValues.value(name));
         ini.UpdateFile();

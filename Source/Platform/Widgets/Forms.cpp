@@ -1,10 +1,10 @@
 #include "Platform/Widgets/Forms.h"
 
-#include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
-#include "Platform/Windows/CrashReport.h"
+#include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "Platform/Windows/CrashReport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -70,7 +70,8 @@ void SetFormModalResult(QWidget *form, int modalResult)
         closeWithResult(window, modalResult);
 }
 
-ModalResultScope::ModalResultScope(QWidget *form) : FForm(form ? form->window() : nullptr)
+ModalResultScope::ModalResultScope(QWidget *form)
+    : FForm(form ? form->window() : nullptr)
 {
     if (FForm)
         FForm->setProperty(DeferProperty, FForm->property(DeferProperty).toInt() + 1);
@@ -101,7 +102,8 @@ int ShowModal(QDialog &dialog)
 }
 
 ScopedModalPresenter::ScopedModalPresenter(std::function<void(QDialog &)> drive)
-    : FDrive(std::move(drive)), FPrevious(currentPresenter())
+    : FDrive(std::move(drive))
+    , FPrevious(currentPresenter())
 {
     currentPresenter() = this;
 }
@@ -166,11 +168,17 @@ void ApplyFormPosition(QWidget *form, TPosition position)
     QWidget *window = form->window();
     QWidget *reference = nullptr;
     switch (position) {
-    case poMainFormCenter: reference = MainForm(); break;
-    case poOwnerFormCenter: reference = window->parentWidget() ? window->parentWidget()->window() : MainForm(); break;
+    case poMainFormCenter:
+        reference = MainForm();
+        break;
+    case poOwnerFormCenter:
+        reference = window->parentWidget() ? window->parentWidget()->window() : MainForm();
+        break;
     case poScreenCenter:
-    case poDesktopCenter: break;
-    default: return;
+    case poDesktopCenter:
+        break;
+    default:
+        return;
     }
     if (reference && reference != window) {
         CenterWindowOver(reference, window);

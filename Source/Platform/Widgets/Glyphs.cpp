@@ -1,12 +1,12 @@
 #include "Platform/Widgets/Glyphs.h"
 
 #include <QPainter>
-#include <functional>
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QWidget>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -100,18 +100,18 @@ QIcon paintedImage(const std::function<void(QPainter &)> &paint)
 QList<QIcon> makeListWorkingImages()
 {
     QList<QIcon> images;
-    images << paintedImage([](QPainter &p) {   // add: a green plus
+    images << paintedImage([](QPainter &p) { // add: a green plus
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x2E, 0x8B, 0x3A));
         p.drawRect(QRectF(6.5, 2.5, 3, 11));
         p.drawRect(QRectF(2.5, 6.5, 11, 3));
     });
-    images << paintedImage([](QPainter &p) {   // delete: a red cross
+    images << paintedImage([](QPainter &p) { // delete: a red cross
         p.setPen(QPen(QColor(0xC8, 0x28, 0x28), 2.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
         p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
     });
-    images << paintedImage([](QPainter &p) {   // edit: a pencil
+    images << paintedImage([](QPainter &p) { // edit: a pencil
         p.translate(8, 8);
         p.rotate(-45);
         p.setPen(QPen(QColor(0x60, 0x48, 0x10), 1));
@@ -125,7 +125,7 @@ QList<QIcon> makeListWorkingImages()
         p.setBrush(QColor(0x40, 0x40, 0x40));
         p.drawPath(tip);
     });
-    images << paintedImage([](QPainter &p) {   // view: a magnifier
+    images << paintedImage([](QPainter &p) { // view: a magnifier
         p.setPen(QPen(QColor(0x30, 0x50, 0x90), 1.6));
         p.setBrush(QColor(0xDD, 0xEB, 0xFF));
         p.drawEllipse(QRectF(2, 2, 8.5, 8.5));
@@ -133,7 +133,7 @@ QList<QIcon> makeListWorkingImages()
         p.drawLine(QPointF(9.5, 9.5), QPointF(13.5, 13.5));
     });
     images << QIcon();
-    images << paintedImage([](QPainter &p) {   // print: a printer with a sheet
+    images << paintedImage([](QPainter &p) { // print: a printer with a sheet
         p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
         p.setBrush(Qt::white);
         p.drawRect(QRectF(4.5, 1.5, 7, 5));
@@ -149,10 +149,13 @@ QList<QIcon> makeListWorkingImages()
 class CheckGlyphStyle : public QProxyStyle
 {
 public:
-    explicit CheckGlyphStyle(QList<QPixmap> glyphs) : FGlyphs(std::move(glyphs)) {}
+    explicit CheckGlyphStyle(QList<QPixmap> glyphs)
+        : FGlyphs(std::move(glyphs))
+    {
+    }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                       const QWidget *widget) const override
+        const QWidget *widget) const override
     {
         if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -164,7 +167,8 @@ public:
         QPixmap pixmap = FGlyphs.at(glyph);
         if (!(option->state & State_Enabled))
             pixmap = generatedIconPixmap(QIcon::Disabled, pixmap, option);
-        const QRect target = QStyle::alignedRect(option->direction, Qt::AlignCenter, pixmap.size(), option->rect);
+        const QRect target
+            = QStyle::alignedRect(option->direction, Qt::AlignCenter, pixmap.size(), option->rect);
         painter->drawPixmap(target, pixmap);
     }
 
@@ -231,7 +235,7 @@ void SetCheckGlyphs(QWidget *widget, const QPixmap &strip, int glyphCount)
     const bool ownedPrevious = previous && previous->objectName() == QLatin1String(GlyphStyleName);
     if (strip.isNull() || glyphCount < 2) {
         if (!ownedPrevious)
-            return;   // drawing with the style's own indicators already
+            return; // drawing with the style's own indicators already
         widget->setStyle(nullptr);
     } else {
         // Parented to the widget: it lives as long as the widget that draws with it.

@@ -2,7 +2,8 @@
 
 #include "Platform/Rtl/Color.h"
 
-TcxLabel::TcxLabel(QWidget *parent) : QLabel(parent)
+TcxLabel::TcxLabel(QWidget *parent)
+    : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
 }
@@ -16,7 +17,7 @@ void TcxLabel::SetFullText(const QString &text)
 
 QSize TcxLabel::minimumSizeHint() const
 {
-    return {10, QLabel::minimumSizeHint().height()};
+    return { 10, QLabel::minimumSizeHint().height() };
 }
 
 void TcxLabel::resizeEvent(QResizeEvent *event)

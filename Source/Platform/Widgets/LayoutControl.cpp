@@ -14,7 +14,11 @@ namespace {
 class SplitterHandle : public QWidget
 {
 public:
-    explicit SplitterHandle(QWidget *parent) : QWidget(parent) { setFixedSize(6, 6); }
+    explicit SplitterHandle(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(6, 6);
+    }
     std::function<void(int delta)> OnDrag;
     Qt::Orientation Orientation = Qt::Vertical;
 
@@ -84,10 +88,10 @@ void applySize(QWidget *w, int width, int height, bool clientHorz, bool clientVe
 // --- element ----------------------------------------------------------------------------------
 
 TdxLayoutElement::TdxLayoutElement(TdxLayoutControl *control, TdxLayoutGroup *parent, QWidget *widget)
-    : QObject(parent ? static_cast<QObject *>(parent) : static_cast<QObject *>(control)),
-      FControl(control),
-      FParentGroup(parent),
-      FWidget(widget)
+    : QObject(parent ? static_cast<QObject *>(parent) : static_cast<QObject *>(control))
+    , FControl(control)
+    , FParentGroup(parent)
+    , FWidget(widget)
 {
     // A widget without a parent would become a window of its own when shown.
     if (!widget->parentWidget())
@@ -164,11 +168,11 @@ void TdxLayoutElement::ApplyProperties()
 
 // --- item -------------------------------------------------------------------------------------
 
-TdxLayoutItem::TdxLayoutItem(TdxLayoutControl *control, TdxLayoutGroup *parent, TdxLayoutItemKind kind,
-                             QWidget *itemControl)
-    : TdxLayoutElement(control, parent, kind == likSplitter ? new SplitterHandle(nullptr) : new QWidget),
-      FKind(kind),
-      FItemControl(itemControl)
+TdxLayoutItem::TdxLayoutItem(
+    TdxLayoutControl *control, TdxLayoutGroup *parent, TdxLayoutItemKind kind, QWidget *itemControl)
+    : TdxLayoutElement(control, parent, kind == likSplitter ? new SplitterHandle(nullptr) : new QWidget)
+    , FKind(kind)
+    , FItemControl(itemControl)
 {
     if (kind == likControl || kind == likLabel) {
         FCaptionLabel = new QLabel(Widget());
@@ -288,12 +292,14 @@ void TdxLayoutItem::ApplyProperties()
     if (FLayout)
         FLayout->setContentsMargins(Offsets());
     if (auto *handle = dynamic_cast<SplitterHandle *>(Widget()))
-        handle->setOrientation(ParentGroup() && ParentGroup()->LayoutDirection() == ldHorizontal ? Qt::Horizontal
-                                                                                               : Qt::Vertical);
+        handle->setOrientation(ParentGroup() && ParentGroup()->LayoutDirection() == ldHorizontal
+                ? Qt::Horizontal
+                : Qt::Vertical);
     if (FKind == likSeparator) {
         auto *line = static_cast<QFrame *>(FItemControl.data());
-        line->setFrameShape(ParentGroup() && ParentGroup()->LayoutDirection() == ldHorizontal ? QFrame::VLine
-                                                                                             : QFrame::HLine);
+        line->setFrameShape(ParentGroup() && ParentGroup()->LayoutDirection() == ldHorizontal
+                ? QFrame::VLine
+                : QFrame::HLine);
     }
     if (FKind == likEmptySpace) {
         Widget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -331,11 +337,11 @@ bool TdxLayoutItem::eventFilter(QObject *watched, QEvent *event)
 
 // --- group -------------------------------------------------------------------------------------
 
-TdxLayoutGroup::TdxLayoutGroup(TdxLayoutControl *control, TdxLayoutGroup *parent, TdxLayoutDirection direction,
-                               bool hidden, const QString &caption)
-    : TdxLayoutElement(control, parent, groupWidget(direction, hidden, caption)),
-      FDirection(direction),
-      FHidden(hidden)
+TdxLayoutGroup::TdxLayoutGroup(TdxLayoutControl *control, TdxLayoutGroup *parent,
+    TdxLayoutDirection direction, bool hidden, const QString &caption)
+    : TdxLayoutElement(control, parent, groupWidget(direction, hidden, caption))
+    , FDirection(direction)
+    , FHidden(hidden)
 {
     TdxLayoutElement::SetCaption(caption);
     if (auto *tabs = TabWidget())
@@ -468,44 +474,59 @@ void TdxLayoutGroup::relayout()
 
     QWidget *w = Widget();
     delete w->layout();
-    auto *l = new QBoxLayout(FDirection == ldHorizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, w);
+    auto *l
+        = new QBoxLayout(FDirection == ldHorizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, w);
     const TdxLayoutLookAndFeel *lf = EffectiveLookAndFeel();
     l->setSpacing(lf ? lf->ItemOffset : 3);
     QMargins margins = Offsets();
     if (!ParentGroup() && lf)
         margins += QMargins(lf->ItemsAreaOffsetHorz, lf->ItemsAreaOffsetVert, lf->ItemsAreaOffsetHorz,
-                            lf->ItemsAreaOffsetVert);
+            lf->ItemsAreaOffsetVert);
     l->setContentsMargins(margins);
 
     const bool horizontal = FDirection == ldHorizontal;
     auto mainAxis = [horizontal](const TdxLayoutElement *e) {
         if (horizontal) {
             switch (e->EffectiveAlignHorz()) {
-            case ahClient: return 2;
-            case ahRight: return 1;
-            default: return 0;
+            case ahClient:
+                return 2;
+            case ahRight:
+                return 1;
+            default:
+                return 0;
             }
         }
         switch (e->EffectiveAlignVert()) {
-        case avClient: return 2;
-        case avBottom: return 1;
-        default: return 0;
+        case avClient:
+            return 2;
+        case avBottom:
+            return 1;
+        default:
+            return 0;
         }
     };
     auto crossAxis = [horizontal](const TdxLayoutElement *e) -> Qt::Alignment {
         if (horizontal) {
             switch (e->EffectiveAlignVert()) {
-            case avTop: return Qt::AlignTop;
-            case avCenter: return Qt::AlignVCenter;
-            case avBottom: return Qt::AlignBottom;
-            default: return {};
+            case avTop:
+                return Qt::AlignTop;
+            case avCenter:
+                return Qt::AlignVCenter;
+            case avBottom:
+                return Qt::AlignBottom;
+            default:
+                return {};
             }
         }
         switch (e->EffectiveAlignHorz()) {
-        case ahLeft: return Qt::AlignLeft;
-        case ahCenter: return Qt::AlignHCenter;
-        case ahRight: return Qt::AlignRight;
-        default: return {};
+        case ahLeft:
+            return Qt::AlignLeft;
+        case ahCenter:
+            return Qt::AlignHCenter;
+        case ahRight:
+            return Qt::AlignRight;
+        default:
+            return {};
         }
     };
 
@@ -538,7 +559,8 @@ void TdxLayoutGroup::relayout()
 // --- control -------------------------------------------------------------------------------------
 
 TdxLayoutControl::TdxLayoutControl(QWidget *parent)
-    : QWidget(parent), FLayout(new QBoxLayout(QBoxLayout::TopToBottom, this))
+    : QWidget(parent)
+    , FLayout(new QBoxLayout(QBoxLayout::TopToBottom, this))
 {
     FRoot = new TdxLayoutGroup(this, nullptr, ldVertical, true, QString());
     FLayout->setContentsMargins(0, 0, 0, 0);

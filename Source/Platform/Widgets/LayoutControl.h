@@ -122,7 +122,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TdxLayoutItem(TdxLayoutControl *control, TdxLayoutGroup *parent, TdxLayoutItemKind kind, QWidget *itemControl);
+    TdxLayoutItem(
+        TdxLayoutControl *control, TdxLayoutGroup *parent, TdxLayoutItemKind kind, QWidget *itemControl);
     friend class TdxLayoutGroup;
     void rebuild();
 
@@ -177,8 +178,8 @@ protected:
     void ApplyProperties() override;
 
 private:
-    TdxLayoutGroup(TdxLayoutControl *control, TdxLayoutGroup *parent, TdxLayoutDirection direction, bool hidden,
-                   const QString &caption);
+    TdxLayoutGroup(TdxLayoutControl *control, TdxLayoutGroup *parent, TdxLayoutDirection direction,
+        bool hidden, const QString &caption);
     friend class TdxLayoutControl;
     void relayout();
     void addChild(TdxLayoutElement *child);

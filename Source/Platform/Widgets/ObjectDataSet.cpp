@@ -46,7 +46,7 @@ void TtiRecordDataSet::SetFieldValue(const QString &name, const QVariant &value)
             p.second = value;
             return;
         }
-    FPending.append({name, value});
+    FPending.append({ name, value });
 }
 
 void TtiRecordDataSet::Edit()
@@ -94,7 +94,9 @@ void TDataSource::SetDataSet(TtiRecordDataSet *dataSet)
 }
 
 TcxDBEditDataBinding::TcxDBEditDataBinding(TcxCustomEdit *edit, TDataSource *source, const QString &fieldName)
-    : TcxEditDataBinding(edit), FSource(source), FField(fieldName)
+    : TcxEditDataBinding(edit)
+    , FSource(source)
+    , FField(fieldName)
 {
     if (source)
         connect(source, &TDataSource::DataSetChanged, this, [this] {
@@ -109,7 +111,8 @@ void TcxDBEditDataBinding::connectDataSet()
 {
     disconnect(FConnection);
     if (FSource && FSource->DataSet())
-        FConnection = connect(FSource->DataSet(), &TtiRecordDataSet::DataChanged, this, [this] { RefreshEditor(); });
+        FConnection
+            = connect(FSource->DataSet(), &TtiRecordDataSet::DataChanged, this, [this] { RefreshEditor(); });
 }
 
 bool TcxDBEditDataBinding::isDateEditor() const
@@ -120,7 +123,7 @@ bool TcxDBEditDataBinding::isDateEditor() const
 bool TcxDBEditDataBinding::IsConnected() const
 {
     return FSource && FSource->DataSet() && FSource->DataSet()->Active() && FSource->DataSet()->Object()
-           && !FField.isEmpty();
+        && !FField.isEmpty();
 }
 
 void TcxDBEditDataBinding::RefreshEditor()

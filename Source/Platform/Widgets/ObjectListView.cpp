@@ -62,8 +62,10 @@ int compareValues(const QVariant &a, const QVariant &b)
         case QMetaType::ULongLong:
         case QMetaType::Double:
         case QMetaType::Float:
-        case QMetaType::Bool: return true;
-        default: return (v.metaType().flags() & QMetaType::IsEnumeration) != 0;
+        case QMetaType::Bool:
+            return true;
+        default:
+            return (v.metaType().flags() & QMetaType::IsEnumeration) != 0;
         }
     };
     if (numeric(a) && numeric(b)) {
@@ -77,7 +79,10 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 // --- model -------------------------------------------------------------------------------------
 
-TObjectListModel::TObjectListModel(QObject *parent) : QAbstractTableModel(parent) {}
+TObjectListModel::TObjectListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 void TObjectListModel::SetList(TPerObjList *list)
 {
@@ -127,7 +132,7 @@ void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
     QList<std::pair<QVariant, TPerObjAbs *>> keyed;
     keyed.reserve(rows.size());
     for (TPerObjAbs *obj : rows)
-        keyed.append({key(obj), obj});
+        keyed.append({ key(obj), obj });
     const bool descending = FSortOrder == Qt::DescendingOrder;
     std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
         const int r = compareValues(a.first, b.first);
@@ -161,10 +166,13 @@ QString TObjectListModel::CellText(const TPerObjAbs *obj, int column) const
             return {};
         return FormatDateTime(c.DisplayMask.isEmpty() ? u"dd.mm.yyyy"_s : c.DisplayMask, d);
     }
-    case lckFloat: return FloatToStr(value.toDouble());
+    case lckFloat:
+        return FloatToStr(value.toDouble());
     case lckCurrency:
-        return (isCurrency(value) ? value.value<Currency>() : Currency::FromDouble(value.toDouble())).ToString(2);
-    case lckAuto: break;
+        return (isCurrency(value) ? value.value<Currency>() : Currency::FromDouble(value.toDouble()))
+            .ToString(2);
+    case lckAuto:
+        break;
     }
     if (isCurrency(value))
         return value.value<Currency>().ToString(2);
@@ -202,7 +210,7 @@ void TObjectListModel::SetChecked(const TPerObjAbs *obj, bool checked)
         FChecked.remove(obj);
     const int row = RowOf(obj);
     if (row >= 0)
-        Q_EMIT dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+        Q_EMIT dataChanged(index(row, 0), index(row, 0), { Qt::CheckStateRole });
 }
 
 int TObjectListModel::rowCount(const QModelIndex &parent) const
@@ -221,8 +229,10 @@ QVariant TObjectListModel::data(const QModelIndex &index, int role) const
     if (!obj)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return CellText(obj, index.column());
-    case Qt::TextAlignmentRole: return QVariant::fromValue(FColumns.at(index.column()).Alignment);
+    case Qt::DisplayRole:
+        return CellText(obj, index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(FColumns.at(index.column()).Alignment);
     case Qt::BackgroundRole:
         if (RowColor) {
             const QColor color = RowColor(index.row(), obj);
@@ -234,7 +244,8 @@ QVariant TObjectListModel::data(const QModelIndex &index, int role) const
         if (FCheckable && index.column() == 0)
             return IsChecked(obj) ? Qt::Checked : Qt::Unchecked;
         return {};
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -281,7 +292,9 @@ void TObjectListModel::sort(int column, Qt::SortOrder order)
 // --- view --------------------------------------------------------------------------------------
 
 TtiVTListView::TtiVTListView(QWidget *parent)
-    : QWidget(parent), FTree(new QTreeView(this)), FModel(new TObjectListModel(this))
+    : QWidget(parent)
+    , FTree(new QTreeView(this))
+    , FModel(new TObjectListModel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -305,14 +318,17 @@ TtiVTListView::TtiVTListView(QWidget *parent)
         return OnBeforeItemErase ? OnBeforeItemErase(this, row, obj) : QColor();
     };
     connect(FTree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        const Qt::SortOrder order = FModel->SortColumn() == section && FModel->SortOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
+        const Qt::SortOrder order
+            = FModel->SortColumn() == section && FModel->SortOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
         FModel->SetSort(section, order);
         FTree->header()->setSortIndicator(section, order);
     });
-    connect(FTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { Q_EMIT SelectionChanged(); });
-    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Q_EMIT FocusChanged(); });
+    connect(FTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] { Q_EMIT SelectionChanged(); });
+    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this] { Q_EMIT FocusChanged(); });
     connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (!OnGetPopupMenu)
             return;
@@ -327,8 +343,8 @@ void TtiVTListView::SetData(TPerObjList *list)
     Q_EMIT ListChanged();
 }
 
-int TtiVTListView::AddColumn(const QString &caption, const QString &fieldName, int width, TListColumnKind kind,
-                             const QString &displayMask)
+int TtiVTListView::AddColumn(const QString &caption, const QString &fieldName, int width,
+    TListColumnKind kind, const QString &displayMask)
 {
     TListColumn c;
     c.Caption = caption;
@@ -344,9 +360,10 @@ int TtiVTListView::AddColumn(const TListColumn &column)
     const int index = FModel->AddColumn(column);
     for (int i = 0; i < ColumnCount(); ++i) {
         const TListColumn &c = FModel->Columns().at(i);
-        FTree->header()->setSectionResizeMode(i, i == FAutoSizeColumn ? QHeaderView::Stretch
-                                                 : c.Resizable         ? QHeaderView::Interactive
-                                                                       : QHeaderView::Fixed);
+        FTree->header()->setSectionResizeMode(i,
+            i == FAutoSizeColumn ? QHeaderView::Stretch
+                : c.Resizable    ? QHeaderView::Interactive
+                                 : QHeaderView::Fixed);
         if (i != FAutoSizeColumn)
             FTree->header()->resizeSection(i, c.Width);
     }
@@ -375,9 +392,10 @@ void TtiVTListView::SetAutoSizeColumn(int column)
 {
     FAutoSizeColumn = column;
     for (int i = 0; i < ColumnCount(); ++i)
-        FTree->header()->setSectionResizeMode(i, i == column                            ? QHeaderView::Stretch
-                                                 : FModel->Columns().at(i).Resizable ? QHeaderView::Interactive
-                                                                                     : QHeaderView::Fixed);
+        FTree->header()->setSectionResizeMode(i,
+            i == column                             ? QHeaderView::Stretch
+                : FModel->Columns().at(i).Resizable ? QHeaderView::Interactive
+                                                    : QHeaderView::Fixed);
 }
 
 void TtiVTListView::SetReadOnly(bool value)
@@ -387,7 +405,8 @@ void TtiVTListView::SetReadOnly(bool value)
 
 void TtiVTListView::SetMultiSelect(bool value)
 {
-    FTree->setSelectionMode(value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    FTree->setSelectionMode(
+        value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 void TtiVTListView::Refresh()
@@ -442,8 +461,9 @@ void TtiVTListView::SetFocusedObject(const TPerObjAbs *obj, bool select)
     if (row < 0)
         return;
     const QModelIndex index = FModel->index(row, 0);
-    FTree->selectionModel()->setCurrentIndex(
-        index, select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    FTree->selectionModel()->setCurrentIndex(index,
+        select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+               : QItemSelectionModel::NoUpdate);
     FTree->scrollTo(index);
 }
 

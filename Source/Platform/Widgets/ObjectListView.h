@@ -18,10 +18,10 @@ class TtiVTListView;
 
 /// How a column turns its property's value into text.
 enum TListColumnKind {
-    lckAuto,       // by the value's type: Currency with 2 decimals, Booleans "Ja"/"Nein", enumerations by name
-    lckDate,       // a day number as DisplayMask ("dd.mm.yyyy" unless given); 0 and NoDate are empty
-    lckFloat,      // a decimal comma
-    lckCurrency,   // "1.234,56"
+    lckAuto, // by the value's type: Currency with 2 decimals, Booleans "Ja"/"Nein", enumerations by name
+    lckDate, // a day number as DisplayMask ("dd.mm.yyyy" unless given); 0 and NoDate are empty
+    lckFloat, // a decimal comma
+    lckCurrency, // "1.234,56"
 };
 
 struct TListColumn
@@ -59,7 +59,10 @@ public:
     void Refresh();
     int RowCount() const { return static_cast<int>(FRows.size()); }
     TPerObjAbs *ObjectAt(int row) const { return FRows.value(row); }
-    int RowOf(const TPerObjAbs *obj) const { return static_cast<int>(FRows.indexOf(const_cast<TPerObjAbs *>(obj))); }
+    int RowOf(const TPerObjAbs *obj) const
+    {
+        return static_cast<int>(FRows.indexOf(const_cast<TPerObjAbs *>(obj)));
+    }
     /// The objects of the list that are shown when no filter applies.
     QList<TPerObjAbs *> AllObjects() const;
 
@@ -118,8 +121,8 @@ public:
     /// Shows list (not owned).
     void SetData(TPerObjList *list);
 
-    int AddColumn(const QString &caption, const QString &fieldName, int width,
-                  TListColumnKind kind = lckAuto, const QString &displayMask = {});
+    int AddColumn(const QString &caption, const QString &fieldName, int width, TListColumnKind kind = lckAuto,
+        const QString &displayMask = {});
     int AddColumn(const TListColumn &column);
     int ColumnCount() const { return static_cast<int>(FModel->Columns().size()); }
     int ColumnWidth(int column) const;
@@ -173,7 +176,7 @@ public:
     /// Appends obj to the list, shows it and makes it the focused, selected row.
     void AddObject(TPerObjAbs *obj);
     /// Removes obj from the list (an owning list frees it).
-    void RemoveObject(TPerObjAbs *obj) { RemoveObjects({obj}); }
+    void RemoveObject(TPerObjAbs *obj) { RemoveObjects({ obj }); }
     /// Removes the objects that are in the list; an owning list frees them once the rows
     /// are gone.
     void RemoveObjects(const QList<TPerObjAbs *> &objects);

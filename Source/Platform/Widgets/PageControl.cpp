@@ -3,7 +3,10 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-TcxPageControl::TcxPageControl(QWidget *parent) : QTabWidget(parent) {}
+TcxPageControl::TcxPageControl(QWidget *parent)
+    : QTabWidget(parent)
+{
+}
 
 void TcxPageControl::SetHideTabs(bool value)
 {

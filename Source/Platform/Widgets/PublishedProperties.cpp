@@ -15,7 +15,7 @@ QMetaProperty requireProperty(const QObject *obj, const QString &name)
 {
     const QMetaProperty prop = FindPublishedProperty(obj, name);
     if (!prop.isValid())
-        throw EPropertyError(Format(u"Die Eigenschaft \"%s\" existiert nicht."_s, {name}));
+        throw EPropertyError(Format(u"Die Eigenschaft \"%s\" existiert nicht."_s, { name }));
     return prop;
 }
 
@@ -91,7 +91,7 @@ QVariant ConvertForProperty(const QMetaProperty &prop, const QVariant &value)
         return v.convert(target) ? v : QVariant();
     }
     if (!value.isValid())
-        return QVariant(target);   // a null value clears the property
+        return QVariant(target); // a null value clears the property
     QVariant v = value;
     return v.convert(target) ? v : QVariant();
 }
@@ -100,11 +100,11 @@ void SetPropValue(QObject *obj, const QString &name, const QVariant &value)
 {
     const QMetaProperty prop = requireProperty(obj, name);
     if (!prop.isWritable())
-        throw EPropertyError(Format(u"Die Eigenschaft \"%s\" kann nicht geschrieben werden."_s, {name}));
+        throw EPropertyError(Format(u"Die Eigenschaft \"%s\" kann nicht geschrieben werden."_s, { name }));
     const QVariant converted = ConvertForProperty(prop, value);
     if (!converted.isValid() || !prop.write(obj, converted))
-        throw EPropertyError(
-            Format(u"Der Wert \"%s\" ist für die Eigenschaft \"%s\" ungültig."_s, {value.toString(), name}));
+        throw EPropertyError(Format(
+            u"Der Wert \"%s\" ist für die Eigenschaft \"%s\" ungültig."_s, { value.toString(), name }));
 }
 
 bool SamePublishedValues(const QObject &a, const QObject &b)

@@ -5,14 +5,15 @@
 
 using namespace Qt::StringLiterals;
 
-TtiDataSet::TtiDataSet(QObject *owner) : QObject(owner)
+TtiDataSet::TtiDataSet(QObject *owner)
+    : QObject(owner)
 {
     FRecords.SetOwnsObjects(false);
 }
 
 TtiDataSet::~TtiDataSet()
 {
-    delete FRecordGuard;   // no drop notifications while the record list goes
+    delete FRecordGuard; // no drop notifications while the record list goes
     FRecordGuard = nullptr;
 }
 
@@ -24,7 +25,7 @@ void TtiDataSet::SetObjectList(TPerObjList *list)
 
 void TtiDataSet::AddFieldDef(const QString &name, TFieldType dataType, int size)
 {
-    FFieldDefs.append({name, dataType, size});
+    FFieldDefs.append({ name, dataType, size });
 }
 
 bool TtiDataSet::HasField(const QString &name) const

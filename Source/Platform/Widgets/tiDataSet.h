@@ -16,7 +16,7 @@ struct TFieldDef
 {
     QString Name;
     TFieldType DataType = TFieldType::ftString;
-    int Size = 0;   // characters of a text field; 0: unbounded
+    int Size = 0; // characters of a text field; 0: unbounded
 };
 
 class TtiDataSet : public QObject
@@ -83,7 +83,7 @@ private:
     QPointer<TPerObjList> FList;
     QList<TFieldDef> FFieldDefs;
     TPerObjList FRecords;
-    QObject *FRecordGuard = nullptr;   // holds the connections that drop freed objects
+    QObject *FRecordGuard = nullptr; // holds the connections that drop freed objects
     TFilterRecordEvent FOnFilterRecord;
     TPerObjAbs *FFilterObject = nullptr;
     bool FFiltered = false;
@@ -97,7 +97,11 @@ class TtiDataSource : public QObject
 {
     Q_OBJECT
 public:
-    explicit TtiDataSource(TtiDataSet *dataSet, QObject *owner = nullptr) : QObject(owner), FDataSet(dataSet) {}
+    explicit TtiDataSource(TtiDataSet *dataSet, QObject *owner = nullptr)
+        : QObject(owner)
+        , FDataSet(dataSet)
+    {
+    }
     TtiDataSet *DataSet() const { return FDataSet; }
     bool AutoEdit() const { return FAutoEdit; }
     void SetAutoEdit(bool value) { FAutoEdit = value; }

@@ -1,7 +1,7 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
-#include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/AwDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -37,25 +37,35 @@ QMessageBox::ButtonRole buttonRole(int modalResult)
 {
     switch (modalResult) {
     case mrYes:
-    case mrYesToAll: return QMessageBox::YesRole;
+    case mrYesToAll:
+        return QMessageBox::YesRole;
     case mrNo:
-    case mrNoToAll: return QMessageBox::NoRole;
+    case mrNoToAll:
+        return QMessageBox::NoRole;
     case mrCancel:
     case mrAbort:
-    case mrClose: return QMessageBox::RejectRole;
-    case mrHelp: return QMessageBox::HelpRole;
-    default: return QMessageBox::AcceptRole;
+    case mrClose:
+        return QMessageBox::RejectRole;
+    case mrHelp:
+        return QMessageBox::HelpRole;
+    default:
+        return QMessageBox::AcceptRole;
     }
 }
 
 QMessageBox::Icon boxIcon(TMsgDlgType icon)
 {
     switch (icon) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    default: return QMessageBox::NoIcon;
+    case mtWarning:
+        return QMessageBox::Warning;
+    case mtError:
+        return QMessageBox::Critical;
+    case mtInformation:
+        return QMessageBox::Information;
+    case mtConfirmation:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -66,7 +76,7 @@ public:
     {
         CenteredMessageBox box(request.Owner);
         box.setWindowTitle(request.Caption);
-        box.setTextFormat(Qt::PlainText);   // names and notes are never read as markup
+        box.setTextFormat(Qt::PlainText); // names and notes are never read as markup
         box.setText(request.Text);
         box.setIcon(boxIcon(request.Icon));
         std::map<QAbstractButton *, int> results;
@@ -99,9 +109,18 @@ struct ButtonResult
 
 // the class library's button order
 constexpr ButtonResult ButtonOrder[] = {
-    {mbYes, mrYes},         {mbNo, mrNo},       {mbOK, mrOk},         {mbCancel, mrCancel},
-    {mbAbort, mrAbort},     {mbRetry, mrRetry}, {mbIgnore, mrIgnore}, {mbAll, mrAll},
-    {mbNoToAll, mrNoToAll}, {mbYesToAll, mrYesToAll}, {mbHelp, mrHelp}, {mbClose, mrClose},
+    { mbYes, mrYes },
+    { mbNo, mrNo },
+    { mbOK, mrOk },
+    { mbCancel, mrCancel },
+    { mbAbort, mrAbort },
+    { mbRetry, mrRetry },
+    { mbIgnore, mrIgnore },
+    { mbAll, mrAll },
+    { mbNoToAll, mrNoToAll },
+    { mbYesToAll, mrYesToAll },
+    { mbHelp, mrHelp },
+    { mbClose, mrClose },
 };
 
 } // namespace
@@ -109,32 +128,50 @@ constexpr ButtonResult ButtonOrder[] = {
 QString MessageCaption(TMsgDlgType dlgType)
 {
     switch (dlgType) {
-    case mtWarning: return u"Warnung"_s;
-    case mtError: return u"Fehler"_s;
-    case mtInformation: return u"Informationen"_s;
-    case mtConfirmation: return u"Bestätigen"_s;
-    default: return QGuiApplication::applicationDisplayName();
+    case mtWarning:
+        return u"Warnung"_s;
+    case mtError:
+        return u"Fehler"_s;
+    case mtInformation:
+        return u"Informationen"_s;
+    case mtConfirmation:
+        return u"Bestätigen"_s;
+    default:
+        return QGuiApplication::applicationDisplayName();
     }
 }
 
 QString MessageButtonText(int modalResult)
 {
     switch (modalResult) {
-    case mrOk: return u"OK"_s;
+    case mrOk:
+        return u"OK"_s;
     case mrCancel:
-    case mrAbort: return u"Abbrechen"_s;
+    case mrAbort:
+        return u"Abbrechen"_s;
     case mrRetry:
-    case mrTryAgain: return u"Wiederholen"_s;
-    case mrIgnore: return u"Ignorieren"_s;
-    case mrYes: return u"Ja"_s;
-    case mrNo: return u"Nein"_s;
-    case mrClose: return u"Schließen"_s;
-    case mrHelp: return u"Hilfe"_s;
-    case mrContinue: return u"Weiter"_s;
-    case mrAll: return u"Alle"_s;
-    case mrNoToAll: return u"Nein für alle"_s;
-    case mrYesToAll: return u"Ja für alle"_s;
-    default: return QString();
+    case mrTryAgain:
+        return u"Wiederholen"_s;
+    case mrIgnore:
+        return u"Ignorieren"_s;
+    case mrYes:
+        return u"Ja"_s;
+    case mrNo:
+        return u"Nein"_s;
+    case mrClose:
+        return u"Schließen"_s;
+    case mrHelp:
+        return u"Hilfe"_s;
+    case mrContinue:
+        return u"Weiter"_s;
+    case mrAll:
+        return u"Alle"_s;
+    case mrNoToAll:
+        return u"Nein für alle"_s;
+    case mrYesToAll:
+        return u"Ja für alle"_s;
+    default:
+        return QString();
     }
 }
 
@@ -146,7 +183,8 @@ MessagePresenter &messagePresenter()
 }
 
 ScopedMessagePresenter::ScopedMessagePresenter(std::function<int(const MessageRequest &)> answer)
-    : FAnswer(std::move(answer)), FPrevious(replacedPresenter())
+    : FAnswer(std::move(answer))
+    , FPrevious(replacedPresenter())
 {
     replacedPresenter() = this;
 }
@@ -172,14 +210,14 @@ int MessageDlgCentered(QWidget *wnd, const QString &msg, TMsgDlgType dlgType, TM
     for (const auto &b : ButtonOrder)
         if (buttons.testFlag(b.button))
             request.Buttons << b.result;
-    if (request.Buttons.isEmpty())   // a message box without a button could not be left
+    if (request.Buttons.isEmpty()) // a message box without a button could not be left
         request.Buttons << mrOk;
-    for (const int candidate : {mrOk, mrYes, mrRetry})
+    for (const int candidate : { mrOk, mrYes, mrRetry })
         if (request.Buttons.contains(candidate)) {
             request.DefaultButton = candidate;
             break;
         }
-    for (const int candidate : {mrCancel, mrNo, mrOk})
+    for (const int candidate : { mrCancel, mrNo, mrOk })
         if (request.Buttons.contains(candidate)) {
             request.EscapeButton = candidate;
             break;

@@ -16,7 +16,7 @@ class QWidget;
 
 inline constexpr int mrNone = 0;
 inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;   // also a window closed without a button
+inline constexpr int mrCancel = 2; // also a window closed without a button
 inline constexpr int mrAbort = 3;
 inline constexpr int mrRetry = 4;
 inline constexpr int mrIgnore = 5;
@@ -95,13 +95,13 @@ QString MessageButtonText(int modalResult);
 /// One message to show: what a message box needs, independent of how it is shown.
 struct MessageRequest
 {
-    QWidget *Owner = nullptr;   // centred over it; nullptr: on the screen
+    QWidget *Owner = nullptr; // centred over it; nullptr: on the screen
     QString Caption;
     QString Text;
-    TMsgDlgType Icon = mtCustom;   // mtCustom: no icon
-    QList<int> Buttons;            // modal results, in the order shown
+    TMsgDlgType Icon = mtCustom; // mtCustom: no icon
+    QList<int> Buttons; // modal results, in the order shown
     int DefaultButton = mrNone;
-    int EscapeButton = mrNone;     // the button Escape presses; mrNone: none
+    int EscapeButton = mrNone; // the button Escape presses; mrNone: none
 };
 
 /// Shows a message and returns the modal result of the button chosen; a window closed

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 namespace {
-char bugFile[4096] = {0};
+char bugFile[4096] = { 0 };
 
 void writeRaw(const char *text)
 {
@@ -26,9 +26,9 @@ void writeRaw(const char *text)
 
 void onSignal(int sig)
 {
-    writeRaw(sig == SIGSEGV ? "Fataler Fehler: Speicherzugriffsverletzung\n"
-                            : sig == SIGABRT ? "Fataler Fehler: Programmabbruch\n"
-                                             : "Fataler Fehler\n");
+    writeRaw(sig == SIGSEGV  ? "Fataler Fehler: Speicherzugriffsverletzung\n"
+            : sig == SIGABRT ? "Fataler Fehler: Programmabbruch\n"
+                             : "Fataler Fehler\n");
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -65,6 +65,7 @@ void InstallCrashHandler()
 
 void WriteBugReport(const QString &text)
 {
-    const QString entry = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")) + text + u'\n';
+    const QString entry
+        = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss ")) + text + u'\n';
     writeRaw(entry.toUtf8().constData());
 }

@@ -8,14 +8,16 @@ QString TNamedMutex::LockFileName(const QString &name)
 {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath() + QStringLiteral("/lenzora-") + qEnvironmentVariable("USER", QStringLiteral("user"));
+        folder = QDir::tempPath() + QStringLiteral("/lenzora-")
+            + qEnvironmentVariable("USER", QStringLiteral("user"));
     QDir().mkpath(folder);
     return folder + u'/' + name + QStringLiteral(".lock");
 }
 
-TNamedMutex::TNamedMutex(const QString &name) : FLock(std::make_unique<QLockFile>(LockFileName(name)))
+TNamedMutex::TNamedMutex(const QString &name)
+    : FLock(std::make_unique<QLockFile>(LockFileName(name)))
 {
-    FLock->setStaleLockTime(0);   // only a dead owner makes a lock stale
+    FLock->setStaleLockTime(0); // only a dead owner makes a lock stale
     FHeld = FLock->tryLock(0);
 }
 

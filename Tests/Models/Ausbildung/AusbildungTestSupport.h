@@ -1,9 +1,9 @@
 #pragma once
 // Shared helpers of the training-area tests.
+#include "Core/u_Options.h"
+#include "DataModules/dm_DataBase.h"
 #include "DatabaseFixture.h"
 #include "Platform/Rtl/DateTime.h"
-#include "DataModules/dm_DataBase.h"
-#include "Core/u_Options.h"
 
 #include <QMetaProperty>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "AusbildungTestSupport.h"
 
+#include "Core/u_ExportManager.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "Core/u_ExportManager.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;

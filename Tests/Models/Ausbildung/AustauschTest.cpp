@@ -1,11 +1,11 @@
 #include "AusbildungTestSupport.h"
 
+#include "Core/u_ExportManager.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_LandratsamtsantragBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Rtl/ComponentStream.h"
-#include "Core/u_ExportManager.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,12 @@
 #include "AusbildungTestSupport.h"
 
+#include "Core/u_ExportManager.h"
 #include "Models/u_HelperFahrschuelerAnzahlAusbildungen.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_ViewSucheFahrschueler.h"
 #include "Platform/Rtl/ComponentStream.h"
 #include "Platform/Rtl/Exception.h"
-#include "Core/u_ExportManager.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "StammdatenTestSupport.h"
 
-#include "Models/u_FahrschuleBOM.h"
-#include "DataModules/dm_DataBase.h"
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Models/u_FahrschuleBOM.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,10 +24,9 @@ TFahrschule *addBranch(TFahrschuleList &list, const QString &oid, const QString 
 TEST(Fahrschule, PublishedPropertiesCaptionAndAddress)
 {
     EXPECT_EQ(PublishedNamesAfter(TFahrschule::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"Aktiv"_s, u"Name"_s, u"Strasse"_s, u"StrasseZusatz"_s, u"PLZ"_s, u"Ort"_s,
-                           u"Telefon1"_s, u"Telefon2"_s, u"Mobiltelefon"_s, u"Telefax"_s, u"EMail"_s, u"Homepage"_s,
-                           u"Kreditinstitut"_s, u"Zweigstelle"_s, u"Bankleitzahl"_s, u"Kontonummer"_s,
-                           u"Zentrale"_s}));
+        (QStringList { u"Aktiv"_s, u"Name"_s, u"Strasse"_s, u"StrasseZusatz"_s, u"PLZ"_s, u"Ort"_s,
+            u"Telefon1"_s, u"Telefon2"_s, u"Mobiltelefon"_s, u"Telefax"_s, u"EMail"_s, u"Homepage"_s,
+            u"Kreditinstitut"_s, u"Zweigstelle"_s, u"Bankleitzahl"_s, u"Kontonummer"_s, u"Zentrale"_s }));
     TFahrschule f;
     EXPECT_TRUE(f.Aktiv());
     EXPECT_FALSE(f.Zentrale());
@@ -58,10 +57,10 @@ TEST_F(FahrschuleDb, FirstSaveInsertsLaterSavesUpdate)
     TFahrschuleList list;
     TFahrschule *nord = addBranch(list, QString::fromUtf16(Nord), u"Filiale Nord"_s);
     EXPECT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.AddBranch(QString::fromUtf16(Nord), u"doppelt"_s), nord);   // one entry per branch
+    EXPECT_EQ(list.AddBranch(QString::fromUtf16(Nord), u"doppelt"_s), nord); // one entry per branch
 
     EnsureRead(&list);
-    EXPECT_EQ(nord->ObjectState(), posEmpty);   // no row yet
+    EXPECT_EQ(nord->ObjectState(), posEmpty); // no row yet
     EnsureRead(nord);
     EXPECT_EQ(nord->ObjectState(), posEmpty);
 
@@ -84,7 +83,7 @@ TEST_F(FahrschuleDb, ListReadCompletesKnownEntriesOnly)
 {
     Exec(u"insert into FAHRSCHULE (OID, TELEFON1, MOBILTELEFON, TELEFON2, EMAIL, KONTONUMMER) "
          u"values (:P1, '0931 1', '0170 1', '0931 2', 'nord@example.de', '123')"_s,
-         {QString::fromUtf16(Nord)});
+        { QString::fromUtf16(Nord) });
     Exec(u"insert into FAHRSCHULE (OID, TELEFON1) values ('F000000000000009', 'fremd')"_s);
     Exec(u"insert into FAHRSCHULE (OID, TELEFON1) values ('                ', 'leer')"_s);
 
@@ -92,7 +91,7 @@ TEST_F(FahrschuleDb, ListReadCompletesKnownEntriesOnly)
     TFahrschule *nord = addBranch(list, QString::fromUtf16(Nord), u"Filiale Nord"_s);
     TFahrschule *sued = addBranch(list, QString::fromUtf16(Sued), u"Filiale Süd"_s);
     list.Read();
-    EXPECT_EQ(list.Count(), 2);   // rows without an entry make none
+    EXPECT_EQ(list.Count(), 2); // rows without an entry make none
     EXPECT_EQ(nord->ObjectState(), posPK);
     EXPECT_EQ(nord->Telefon1(), u"0931 1"_s);
     EXPECT_EQ(nord->Mobiltelefon(), u"0170 1"_s);
@@ -120,8 +119,8 @@ TEST_F(FahrschuleDb, ClearingKeepsEntriesAndState)
     EXPECT_EQ(list->Count(), 1);
     EXPECT_EQ(list->ObjectState(), posClean);
     EXPECT_EQ(dm.FindFahrschule(QString::fromUtf16(Nord)), nord);
-    Exec(u"insert into FAHRSCHULE (OID, TELEFON1) values (:P1, 'neu')"_s, {QString::fromUtf16(Nord)});
-    EnsureRead(list);   // not read again
+    Exec(u"insert into FAHRSCHULE (OID, TELEFON1) values (:P1, 'neu')"_s, { QString::fromUtf16(Nord) });
+    EnsureRead(list); // not read again
     EXPECT_EQ(nord->Telefon1(), QString());
     EXPECT_EQ(dm.FindFahrschule(QString(16, u' ')), nullptr);
 }
@@ -130,7 +129,7 @@ TEST_F(FahrschuleDb, TheInstallationsOwnBranchIsTakenIntoTheList)
 {
     GetOptions().SetFahrschuleOID(QString::fromUtf16(Sued));
     GetOptions().SetFahrschuleName(u"Fahrschule Süd"_s);
-    Exec(u"insert into FAHRSCHULE (OID, TELEFON1) values (:P1, '0931 7')"_s, {QString::fromUtf16(Sued)});
+    Exec(u"insert into FAHRSCHULE (OID, TELEFON1) values (:P1, '0931 7')"_s, { QString::fromUtf16(Sued) });
     TFahrschuleList list;
     list.Read();
     ASSERT_EQ(list.Count(), 1);
@@ -144,7 +143,7 @@ TEST_F(FahrschuleDb, ExchangeRecordCarriesTheStoredColumns)
 {
     Exec(u"insert into FAHRSCHULE (OID, TELEFON1, MOBILTELEFON, HOMEPAGE, ZENTRALE, AKTIV) "
          u"values (:P1, '0931 1', '0170 1', 'https://example.de', 'T', 'F')"_s,
-         {QString::fromUtf16(Nord)});
+        { QString::fromUtf16(Nord) });
     const QList<TExchangeRecord> records = ReadFullReplication(TFahrschule::staticMetaObject);
     ASSERT_EQ(records.size(), 1);
     const auto &v = records[0].Values;
@@ -154,6 +153,6 @@ TEST_F(FahrschuleDb, ExchangeRecordCarriesTheStoredColumns)
     EXPECT_EQ(v.value(u"Mobiltelefon"_s).toString(), u"0170 1"_s);
     EXPECT_EQ(v.value(u"Homepage"_s).toString(), u"https://example.de"_s);
     EXPECT_FALSE(v.contains(u"Name"_s));
-    EXPECT_TRUE(v.value(u"Aktiv"_s).toBool());   // as a new entry has them: not read from the row
+    EXPECT_TRUE(v.value(u"Aktiv"_s).toBool()); // as a new entry has them: not read from the row
     EXPECT_FALSE(v.value(u"Zentrale"_s).toBool());
 }

@@ -1,17 +1,17 @@
 #include "StammdatenTestSupport.h"
 
+#include "Core/u_Utilities.h"
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
 TEST(Fahrzeug, PublishedPropertiesDefaultsAndCaption)
 {
     EXPECT_EQ(PublishedNamesAfter(TFahrzeug::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"Aktiv"_s, u"Bezeichnung"_s, u"Hersteller"_s, u"Fahrzeugtyp"_s, u"Kennzeichen"_s,
-                           u"SchluesselNr"_s, u"FahrgestellNr"_s, u"Erstzulassung"_s, u"Klassen"_s, u"IdxNummer"_s}));
+        (QStringList { u"Aktiv"_s, u"Bezeichnung"_s, u"Hersteller"_s, u"Fahrzeugtyp"_s, u"Kennzeichen"_s,
+            u"SchluesselNr"_s, u"FahrgestellNr"_s, u"Erstzulassung"_s, u"Klassen"_s, u"IdxNummer"_s }));
     TFahrzeug f;
     EXPECT_TRUE(f.Aktiv());
     EXPECT_EQ(f.Fahrzeugtyp(), u"P"_s);
@@ -24,12 +24,16 @@ TEST(Fahrzeug, PublishedPropertiesDefaultsAndCaption)
 TEST(Fahrzeug, SortByIdxNummerThenDesignation)
 {
     TFahrzeugList list;
-    const struct { const char *bezeichnung; int idx; } items[] = {
-        {"ohne Nummer", 0}, {"zeta", 5}, {"Letzte Nummer", 999999}, {"Alpha", 5}, {"beta", 5}};
+    const struct
+    {
+        const char *bezeichnung;
+        int idx;
+    } items[]
+        = { { "ohne Nummer", 0 }, { "zeta", 5 }, { "Letzte Nummer", 999999 }, { "Alpha", 5 }, { "beta", 5 } };
     for (const auto &i : items) {
         auto *f = new TFahrzeug;
         f->SetBezeichnung(QString::fromUtf8(i.bezeichnung));
-        f->SetKennzeichen(u"ZZ-A 1"_s);   // the caption is not the sort key
+        f->SetKennzeichen(u"ZZ-A 1"_s); // the caption is not the sort key
         f->SetIdxNummer(i.idx);
         list.Add(f);
     }
@@ -37,14 +41,15 @@ TEST(Fahrzeug, SortByIdxNummerThenDesignation)
     QStringList order;
     for (int i = 0; i < list.Count(); ++i)
         order << list.GetItems(i)->Bezeichnung();
-    EXPECT_EQ(order, (QStringList{u"Alpha"_s, u"beta"_s, u"zeta"_s, u"Letzte Nummer"_s, u"ohne Nummer"_s}));
+    EXPECT_EQ(
+        order, (QStringList { u"Alpha"_s, u"beta"_s, u"zeta"_s, u"Letzte Nummer"_s, u"ohne Nummer"_s }));
 }
 
 TEST(Fahrpruefer, PublishedPropertiesAndCaption)
 {
     EXPECT_EQ(PublishedNamesAfter(TFahrpruefer::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"Vorname"_s, u"Nachname"_s, u"Geburtsdatum"_s, u"Telefon"_s, u"Mobiltelefon"_s,
-                           u"Telefax"_s, u"EMail"_s, u"Klassen"_s, u"Bemerkung"_s}));
+        (QStringList { u"Vorname"_s, u"Nachname"_s, u"Geburtsdatum"_s, u"Telefon"_s, u"Mobiltelefon"_s,
+            u"Telefax"_s, u"EMail"_s, u"Klassen"_s, u"Bemerkung"_s }));
     TFahrpruefer p;
     p.SetNachname(u"Weber"_s);
     EXPECT_EQ(p.Caption(), u"Weber"_s);
@@ -102,14 +107,14 @@ TEST_F(FahrzeugDb, EmptyFirstRegistrationIsStoredAsNoDate)
 {
     TFahrzeug f;
     f.SetBezeichnung(u"Roller"_s);
-    f.SetErstzulassung(NoDate);   // the date editor left empty
+    f.SetErstzulassung(NoDate); // the date editor left empty
     f.Save();
     const QList<TExchangeRecord> records = ReadFullReplication(TFahrzeug::staticMetaObject);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].Values.value(u"ObjectOID"_s).toString(), f.OIDAsString());
     EXPECT_EQ(records[0].Values.value(u"Bezeichnung"_s).toString(), u"Roller"_s);
     EXPECT_EQ(records[0].Values.value(u"Fahrzeugtyp"_s).toString(), u"P"_s);
-    EXPECT_FALSE(records[0].Values.contains(u"Erstzulassung"_s));   // zero dates are not written
+    EXPECT_FALSE(records[0].Values.contains(u"Erstzulassung"_s)); // zero dates are not written
 }
 
 TEST_F(FahrzeugDb, DeleteGuardNamesTheNumberOfLessons)
@@ -121,12 +126,13 @@ TEST_F(FahrzeugDb, DeleteGuardNamesTheNumberOfLessons)
     EXPECT_TRUE(f.CanDelete(true));
     for (int i = 1; i <= 3; ++i)
         Exec(u"insert into PRAXISFAHRSTUNDE (OID, FAHRZEUG_OID) values (:P1, :P2)"_s,
-             {u"P00000000000000%1"_s.arg(i), f.OIDAsString()});
+            { u"P00000000000000%1"_s.arg(i), f.OIDAsString() });
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_FALSE(f.CanDelete(true));
     ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_EQ(messages.Requests()[0].Text, u"Das Fahrzeug kann nicht gelöscht werden!\r\n"
-                                           u"In den Fahrstunden gibt es 3 Einträge für dieses Fahrzeug."_s);
+    EXPECT_EQ(messages.Requests()[0].Text,
+        u"Das Fahrzeug kann nicht gelöscht werden!\r\n"
+        u"In den Fahrstunden gibt es 3 Einträge für dieses Fahrzeug."_s);
 }
 
 class FahrprueferDb : public StammdatenFixture
@@ -135,8 +141,10 @@ class FahrprueferDb : public StammdatenFixture
 
 TEST_F(FahrprueferDb, ListIsSortedByNameAndComplete)
 {
-    const struct { QString nachname, vorname; } names[] = {
-        {u"Weber"_s, u"Zoe"_s}, {u"Adam"_s, u"Ute"_s}, {u"Weber"_s, u"Anna"_s}};
+    const struct
+    {
+        QString nachname, vorname;
+    } names[] = { { u"Weber"_s, u"Zoe"_s }, { u"Adam"_s, u"Ute"_s }, { u"Weber"_s, u"Anna"_s } };
     for (const auto &n : names) {
         TFahrpruefer p;
         p.SetNachname(n.nachname);
@@ -155,7 +163,7 @@ TEST_F(FahrprueferDb, ListIsSortedByNameAndComplete)
         EXPECT_EQ(list.GetItems(i)->Geburtsdatum(), 0);
         order << list.GetItems(i)->Caption();
     }
-    EXPECT_EQ(order, (QStringList{u"Adam, Ute"_s, u"Weber, Anna"_s, u"Weber, Zoe"_s}));
+    EXPECT_EQ(order, (QStringList { u"Adam, Ute"_s, u"Weber, Anna"_s, u"Weber, Zoe"_s }));
 
     TFahrpruefer &p = *list.GetItems(0);
     p.SetTelefon(u"0931 5"_s);
@@ -175,10 +183,11 @@ TEST_F(FahrprueferDb, DeleteGuardCountsExams)
     p.Save();
     EXPECT_TRUE(p.CanDelete(true));
     Exec(u"insert into PRUEFUNGSTERMIN (OID, FAHRPRUEFER_OID) values ('E000000000000001', :P1)"_s,
-         {p.OIDAsString()});
+        { p.OIDAsString() });
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_FALSE(p.CanDelete(true));
     ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_EQ(messages.Requests()[0].Text, u"Der Fahrprüfer kann nicht gelöscht werden!\r\n"
-                                           u"In den Prüfungsterminen gibt es 1 Einträge für diesen Fahrprüfer."_s);
+    EXPECT_EQ(messages.Requests()[0].Text,
+        u"Der Fahrprüfer kann nicht gelöscht werden!\r\n"
+        u"In den Prüfungsterminen gibt es 1 Einträge für diesen Fahrprüfer."_s);
 }

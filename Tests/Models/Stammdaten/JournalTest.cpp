@@ -1,5 +1,6 @@
 #include "StammdatenTestSupport.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_BuchkontoBOM.h"
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_BuchungskreisBOM.h"
@@ -7,7 +8,6 @@
 #include "Models/u_MandantBOM.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "DataModules/dm_DataBase.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
@@ -32,14 +32,13 @@ TBuchung *booking(TBuchungList &list, const QString &kreis, int nummer)
 TEST(Buchung, PropertiesAndVoucherNumber)
 {
     EXPECT_EQ(PublishedNamesAfter(TBuchung::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"Belegnummer"_s, u"MandantOID"_s, u"BuchkontoOID"_s, u"GegenkontoOID"_s,
-                           u"AusbildungOID"_s, u"RechnungOID"_s, u"Belegdatum"_s, u"Buchungskreis"_s,
-                           u"Buchungsnummer"_s, u"Buchungstext"_s, u"Bruttobetrag"_s, u"Nettobetrag"_s,
-                           u"Steuersatz"_s}));
+        (QStringList { u"Belegnummer"_s, u"MandantOID"_s, u"BuchkontoOID"_s, u"GegenkontoOID"_s,
+            u"AusbildungOID"_s, u"RechnungOID"_s, u"Belegdatum"_s, u"Buchungskreis"_s, u"Buchungsnummer"_s,
+            u"Buchungstext"_s, u"Bruttobetrag"_s, u"Nettobetrag"_s, u"Steuersatz"_s }));
     EXPECT_EQ(PublishedNamesAfter(TMandant::staticMetaObject, TCustomDBObject::staticMetaObject),
-              QStringList{u"Name"_s});
+        QStringList { u"Name"_s });
     EXPECT_EQ(PublishedNamesAfter(TBuchkonto::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"MandantOID"_s, u"Name"_s}));
+        (QStringList { u"MandantOID"_s, u"Name"_s }));
     TBuchung b;
     b.SetBuchungsnummer(17);
     EXPECT_EQ(b.Belegnummer(), u"17"_s);
@@ -59,13 +58,13 @@ TEST(Buchung, NextNumberWithinABookingCircle)
     booking(list, u"KA"_s, -4);
     EXPECT_EQ(list.GetNextBuchungsnummer(u"RE"_s), 6);
     EXPECT_EQ(list.GetNextBuchungsnummer(u"BA"_s), 1);
-    EXPECT_EQ(list.GetNextBuchungsnummer(u"BA"_s, 500), 500);   // a new circle starts at its start number
+    EXPECT_EQ(list.GetNextBuchungsnummer(u"BA"_s, 500), 500); // a new circle starts at its start number
     EXPECT_EQ(list.GetNextBuchungsnummer(u"KA"_s, 500), 10);
 }
 
 TEST(Buchung, NewCircleStartsAtTheStartNumberOfTheCachedCircles)
 {
-    RegisterAllVisitors();   // the units plug their cached lists in
+    RegisterAllVisitors(); // the units plug their cached lists in
     TdmDataBase dm;
     ASSERT_NE(dm.Cached<TBuchungskreisList>(), nullptr);
     dm.Cached<TBuchungskreisList>()->SetAsString(u"1:\"RE\",\"1000\"|1:\"KA\",\"1\""_s);
@@ -81,7 +80,7 @@ class JournalDb : public StammdatenFixture
 {
 protected:
     TBuchung *save(const QString &mandant, const QString &buchkonto, TDateTime datum, const QString &text,
-                   Currency brutto = Currency(10))
+        Currency brutto = Currency(10))
     {
         auto *b = new TBuchung(&FOwner);
         b->SetMandantOID(mandant);
@@ -128,8 +127,8 @@ TEST_F(JournalDb, BookingRoundTripsWithExactAmounts)
     ASSERT_EQ(list.Count(), 1);
     const TBuchung &g = *list.GetItems(0);
     EXPECT_EQ(g.ObjectState(), posClean);
-    for (const char *name : {"MandantOID", "BuchkontoOID", "GegenkontoOID", "AusbildungOID", "RechnungOID",
-                             "Belegdatum", "Buchungskreis", "Buchungsnummer", "Buchungstext", "Steuersatz"}) {
+    for (const char *name : { "MandantOID", "BuchkontoOID", "GegenkontoOID", "AusbildungOID", "RechnungOID",
+             "Belegdatum", "Buchungskreis", "Buchungsnummer", "Buchungstext", "Steuersatz" }) {
         SCOPED_TRACE(name);
         EXPECT_EQ(g.property(name), b.property(name));
     }
@@ -149,14 +148,14 @@ TEST_F(JournalDb, JournalOfOneClientAndYear)
     list.MandantOID = Mandant1;
     list.Buchungsjahr = 2024;
     list.Read();
-    EXPECT_EQ(texts(list), (QStringList{u"Neujahr 2024"_s, u"Silvester 2024"_s}));
+    EXPECT_EQ(texts(list), (QStringList { u"Neujahr 2024"_s, u"Silvester 2024"_s }));
 
     list.Buchungsjahr = 2025;
-    list.Read();   // not posEmpty: nothing new
+    list.Read(); // not posEmpty: nothing new
     EXPECT_EQ(list.Count(), 2);
     list.Clear();
     list.Read();
-    EXPECT_EQ(texts(list), QStringList{u"Neujahr 2025"_s});
+    EXPECT_EQ(texts(list), QStringList { u"Neujahr 2025"_s });
 
     TBuchungList gegenkonto;
     gegenkonto.GegenkontoOID = Gegenkonto;
@@ -201,10 +200,12 @@ TEST_F(JournalDb, ClientsAndLedgerAccountsWithTheirGuards)
     EXPECT_FALSE(m.CanDelete(true));
     EXPECT_FALSE(k.CanDelete(true));
     ASSERT_EQ(messages.Requests().size(), 2);
-    EXPECT_EQ(messages.Requests()[0].Text, u"Der Mandant kann nicht gelöscht werden!\r\n"
-                                           u"Im Journal gibt es 3 Buchung(en) für diesen Mandanten."_s);
-    EXPECT_EQ(messages.Requests()[1].Text, u"Das Buchkonto kann nicht gelöscht werden!\r\n"
-                                           u"Im Journal gibt es 3 Buchung(en) für dieses Buchkonto."_s);
+    EXPECT_EQ(messages.Requests()[0].Text,
+        u"Der Mandant kann nicht gelöscht werden!\r\n"
+        u"Im Journal gibt es 3 Buchung(en) für diesen Mandanten."_s);
+    EXPECT_EQ(messages.Requests()[1].Text,
+        u"Das Buchkonto kann nicht gelöscht werden!\r\n"
+        u"Im Journal gibt es 3 Buchung(en) für dieses Buchkonto."_s);
 
     TMandantList mandanten;
     mandanten.Read();
@@ -239,7 +240,7 @@ TEST_F(JournalDb, BookingsOfAClientOnALedgerAccount)
     EXPECT_EQ(THelperMandantAnzahlKontobuchungen::GetAnzahl(Mandant1, Kasse), 2);
     EXPECT_EQ(THelperMandantAnzahlKontobuchungen::GetAnzahl(Mandant2, Bank), 0);
 
-    gTIPerMgr().DisconnectDatabase();   // invalid OIDs are answered without the database
+    gTIPerMgr().DisconnectDatabase(); // invalid OIDs are answered without the database
     EXPECT_EQ(THelperMandantAnzahlKontobuchungen::GetAnzahl(QString(16, u' '), Kasse), 0);
     EXPECT_EQ(THelperMandantAnzahlKontobuchungen::GetAnzahl(Mandant1, QString()), 0);
     EXPECT_EQ(THelperMandantAnzahlKontobuchungen::GetAnzahl(u"M1"_s, Kasse), 0);

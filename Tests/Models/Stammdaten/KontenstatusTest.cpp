@@ -7,16 +7,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString Offen;   // a cost item without invoice
+const QString Offen; // a cost item without invoice
 const QString Rechnung = u"R000000000000001"_s;
 } // namespace
 
 TEST(Kontenstatus, PublishedFieldsAndBalance)
 {
     EXPECT_EQ(PublishedNamesAfter(TRDOFinanzenKontenstatus::staticMetaObject, TPerObjAbs::staticMetaObject),
-              (QStringList{u"Ausbildungsart"_s, u"FahrschuelerName"_s, u"ForderungSumme"_s, u"ForderungAnzahl"_s,
-                           u"ForderungSummeOffen"_s, u"ForderungAnzahlOffen"_s, u"ZahlungSumme"_s, u"ZahlungAnzahl"_s,
-                           u"ZahlungDatumLetzte"_s, u"Saldo"_s}));
+        (QStringList { u"Ausbildungsart"_s, u"FahrschuelerName"_s, u"ForderungSumme"_s, u"ForderungAnzahl"_s,
+            u"ForderungSummeOffen"_s, u"ForderungAnzahlOffen"_s, u"ZahlungSumme"_s, u"ZahlungAnzahl"_s,
+            u"ZahlungDatumLetzte"_s, u"Saldo"_s }));
     TRDOFinanzenKontenstatus row;
     row.SetForderungSumme(Currency(300));
     row.SetZahlungSumme(Currency::FromRaw(1705000));
@@ -32,14 +32,20 @@ protected:
     void SetUp() override
     {
         StammdatenFixture::SetUp();
-        const struct { const char *table, *columns; } tables[] = {
-            {"AUSBILDUNGSART", "OID char(16) not null primary key, NAME varchar(60)"},
-            {"FAHRSCHUELER", "OID char(16) not null primary key, VORNAME varchar(40), NACHNAME varchar(40), "
-                             "SPITZNAME varchar(20)"},
-            {"AUSBILDUNG", "OID char(16) not null primary key, FAHRSCHUELER_OID char(16), "
-                           "AUSBILDUNGSART_OID char(16), AKTIV char(1)"},
-            {"KOSTENPOSTEN", "OID char(16) not null primary key, AUSBILDUNG_OID char(16), BETRAG numeric(18,4), "
-                             "RECHNUNG_OID char(16)"},
+        const struct
+        {
+            const char *table, *columns;
+        } tables[] = {
+            { "AUSBILDUNGSART", "OID char(16) not null primary key, NAME varchar(60)" },
+            { "FAHRSCHUELER",
+                "OID char(16) not null primary key, VORNAME varchar(40), NACHNAME varchar(40), "
+                "SPITZNAME varchar(20)" },
+            { "AUSBILDUNG",
+                "OID char(16) not null primary key, FAHRSCHUELER_OID char(16), "
+                "AUSBILDUNGSART_OID char(16), AKTIV char(1)" },
+            { "KOSTENPOSTEN",
+                "OID char(16) not null primary key, AUSBILDUNG_OID char(16), BETRAG numeric(18,4), "
+                "RECHNUNG_OID char(16)" },
         };
         for (const auto &t : tables)
             if (!TableExists(QString::fromLatin1(t.table)))
@@ -48,22 +54,26 @@ protected:
 
     void art(const QString &oid, const QString &name)
     {
-        Exec(u"insert into AUSBILDUNGSART (OID, NAME) values (:P1, :P2)"_s, {oid, name});
+        Exec(u"insert into AUSBILDUNGSART (OID, NAME) values (:P1, :P2)"_s, { oid, name });
     }
-    void schueler(const QString &oid, const QString &nachname, const QString &vorname, const QString &spitzname = {})
+    void schueler(
+        const QString &oid, const QString &nachname, const QString &vorname, const QString &spitzname = {})
     {
         Exec(u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME, SPITZNAME) values (:P1, :P2, :P3, :P4)"_s,
-             {oid, vorname, nachname, spitzname});
+            { oid, vorname, nachname, spitzname });
     }
     void ausbildung(const QString &oid, const QString &schueler, const QString &art, bool aktiv = true)
     {
-        Exec(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, AKTIV) values (:P1, :P2, :P3, :P4)"_s,
-             {oid, schueler, art, aktiv ? u"T"_s : u"F"_s});
+        Exec(
+            u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, AKTIV) values (:P1, :P2, :P3, :P4)"_s,
+            { oid, schueler, art, aktiv ? u"T"_s : u"F"_s });
     }
     void posten(const QString &ausbildung, Currency betrag, const QVariant &rechnung)
     {
-        Exec(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BETRAG, RECHNUNG_OID) values (:P1, :P2, :P3, :P4)"_s,
-             {u"K%1"_s.arg(++FPosten, 15, 10, QLatin1Char('0')), ausbildung, QVariant::fromValue(betrag), rechnung});
+        Exec(
+            u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BETRAG, RECHNUNG_OID) values (:P1, :P2, :P3, :P4)"_s,
+            { u"K%1"_s.arg(++FPosten, 15, 10, QLatin1Char('0')), ausbildung, QVariant::fromValue(betrag),
+                rechnung });
     }
     void zahlung(const QString &ausbildung, Currency betrag, TDateTime datum)
     {
@@ -78,7 +88,8 @@ protected:
     bool rechnungMayBeNull()
     {
         return Scalar(u"select coalesce(RDB$NULL_FLAG, 0) from RDB$RELATION_FIELDS "
-                      u"where RDB$RELATION_NAME = 'KOSTENPOSTEN' and RDB$FIELD_NAME = 'RECHNUNG_OID'"_s) == u"0"_s;
+                      u"where RDB$RELATION_NAME = 'KOSTENPOSTEN' and RDB$FIELD_NAME = 'RECHNUNG_OID'"_s)
+            == u"0"_s;
     }
 
     int FPosten = 0;
@@ -140,14 +151,15 @@ TEST_F(KontenstatusDb, ClaimsPaymentsAndBalancesPerActiveTraining)
         TDateTime letzte;
         Currency saldo;
     } expected[] = {
-        {"equal names (1)", u"Klasse A"_s, u"Schmidt, Anna"_s, Currency(10), 1, Currency(0), 0, Currency(0), 0, 0,
-         Currency(-10)},
-        {"equal names (2), item without invoice OID is open", u"Klasse A"_s, u"Schmidt, Anna"_s, Currency(25), 2,
-         Currency(5), 1, Currency(25), 1, EncodeDate(2024, 1, 2), Currency(0)},
-        {"no payment", u"Klasse B"_s, u"Adam, Eva (Evi)"_s, Currency::FromRaw(1001135), 2, Currency::FromRaw(1001135),
-         2, Currency(0), 0, 0, Currency::FromRaw(-1001135)},
-        {"invoiced and open items, two payments", u"Klasse B"_s, u"Muster, Max"_s, Currency(300), 3, Currency(200), 2,
-         Currency::FromRaw(1705000), 2, EncodeDateTime(2024, 5, 15, 14, 30), Currency::FromRaw(-1295000)},
+        { "equal names (1)", u"Klasse A"_s, u"Schmidt, Anna"_s, Currency(10), 1, Currency(0), 0, Currency(0),
+            0, 0, Currency(-10) },
+        { "equal names (2), item without invoice OID is open", u"Klasse A"_s, u"Schmidt, Anna"_s,
+            Currency(25), 2, Currency(5), 1, Currency(25), 1, EncodeDate(2024, 1, 2), Currency(0) },
+        { "no payment", u"Klasse B"_s, u"Adam, Eva (Evi)"_s, Currency::FromRaw(1001135), 2,
+            Currency::FromRaw(1001135), 2, Currency(0), 0, 0, Currency::FromRaw(-1001135) },
+        { "invoiced and open items, two payments", u"Klasse B"_s, u"Muster, Max"_s, Currency(300), 3,
+            Currency(200), 2, Currency::FromRaw(1705000), 2, EncodeDateTime(2024, 5, 15, 14, 30),
+            Currency::FromRaw(-1295000) },
     };
     ASSERT_EQ(list.Count(), static_cast<int>(std::size(expected)));
     QStringList oids;
@@ -169,8 +181,9 @@ TEST_F(KontenstatusDb, ClaimsPaymentsAndBalancesPerActiveTraining)
         EXPECT_EQ(row.ObjectState(), posPK);
     }
     oids.sort();
-    EXPECT_EQ(oids, (QStringList{u"A000000000000001"_s, u"A000000000000002"_s, u"A000000000000003"_s,
-                                 u"A000000000000004"_s}));
+    EXPECT_EQ(oids,
+        (QStringList {
+            u"A000000000000001"_s, u"A000000000000002"_s, u"A000000000000003"_s, u"A000000000000004"_s }));
 }
 
 TEST_F(KontenstatusDb, EachGroupAcceptsOnlyItsStage)
@@ -183,13 +196,13 @@ TEST_F(KontenstatusDb, EachGroupAcceptsOnlyItsStage)
 
     TRDOFinanzenKontenstatusList list;
     ExecuteVisitorGroup(QString::fromLatin1(RDOFinanzenKontenstatusZahlungenGroup), &list);
-    EXPECT_EQ(list.Count(), 0);   // posEmpty: the payments group does nothing
+    EXPECT_EQ(list.Count(), 0); // posEmpty: the payments group does nothing
     EXPECT_EQ(list.ObjectState(), posEmpty);
     ExecuteVisitorGroup(QString::fromLatin1(RDOFinanzenKontenstatusForderungenGroup), &list);
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list.ObjectState(), posPK);
     ExecuteVisitorGroup(QString::fromLatin1(RDOFinanzenKontenstatusForderungenGroup), &list);
-    EXPECT_EQ(list.Count(), 1);   // posPK: the claims group does nothing
+    EXPECT_EQ(list.Count(), 1); // posPK: the claims group does nothing
     ExecuteVisitorGroup(QString::fromLatin1(RDOFinanzenKontenstatusZahlungenGroup), &list);
     EXPECT_EQ(list.ObjectState(), posClean);
     EXPECT_EQ(list.GetItems(0)->ZahlungSumme(), Currency(40));

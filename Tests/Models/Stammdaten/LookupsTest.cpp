@@ -1,19 +1,19 @@
 #include "StammdatenTestSupport.h"
 
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_DynamicLookupsBOM.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "DataModules/dm_DataBase.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
 TEST(Lookups, PropertiesTablesAndItemClasses)
 {
     EXPECT_EQ(PublishedNamesAfter(TLkpPostleitzahl::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"PLZ"_s, u"Ort"_s}));
+        (QStringList { u"PLZ"_s, u"Ort"_s }));
     EXPECT_EQ(PublishedNamesAfter(TLkpBeruf::staticMetaObject, TCustomDBObject::staticMetaObject),
-              QStringList{u"Name"_s});
+        QStringList { u"Name"_s });
     EXPECT_EQ(TLkpCustomDynamicItem::GetTableName(&TLkpCustomDynamicItem::staticMetaObject), QString());
     TLkpBerufList berufe;
     TLkpStaatsangehoerigkeitList nationen;
@@ -26,15 +26,18 @@ TEST(Lookups, PropertiesTablesAndItemClasses)
 TEST(Lookups, PostcodeAndTownFindEachOther)
 {
     TLkpPostleitzahlList list;
-    const struct { const char *plz, *ort; } entries[] = {
-        {"97070", "Würzburg"}, {"97072", "Würzburg"}, {"97070", "Wuerzburg alt"}, {"12345", "Musterstadt"}};
+    const struct
+    {
+        const char *plz, *ort;
+    } entries[] = { { "97070", "Würzburg" }, { "97072", "Würzburg" }, { "97070", "Wuerzburg alt" },
+        { "12345", "Musterstadt" } };
     for (const auto &e : entries) {
         auto *p = new TLkpPostleitzahl;
         p->SetPLZ(QString::fromUtf8(e.plz));
         p->SetOrt(QString::fromUtf8(e.ort));
         list.Add(p);
     }
-    EXPECT_EQ(list.FindOrtByPLZ(u"97070"_s), u"Würzburg"_s);   // the entry read first
+    EXPECT_EQ(list.FindOrtByPLZ(u"97070"_s), u"Würzburg"_s); // the entry read first
     EXPECT_EQ(list.FindOrtByPLZ(u"99999"_s), QString());
     EXPECT_EQ(list.FindPLZByOrt(u"MUSTERSTADT"_s), u"12345"_s);
     EXPECT_EQ(list.FindPLZByOrt(u"würzburg"_s), u"97070"_s);
@@ -71,7 +74,7 @@ TEST_F(LookupsDb, PostcodesReadSaveAndExport)
 TEST_F(LookupsDb, OneImplementationWritesEachItemClassIntoItsTable)
 {
     EXPECT_EQ(gTIPerMgr().VisMgr().VisitorClasses(u"TLkpBeruf_Save"_s),
-              gTIPerMgr().VisMgr().VisitorClasses(u"TLkpStaatsangehoerigkeit_Save"_s));
+        gTIPerMgr().VisMgr().VisitorClasses(u"TLkpStaatsangehoerigkeit_Save"_s));
     TLkpStaatsangehoerigkeit nation;
     nation.SetName(u"türkisch"_s);
     nation.Save();
@@ -107,7 +110,7 @@ TEST_F(LookupsDb, DynamicListsAreReadOnceUntilClosed)
     EXPECT_EQ(berufe->GetItems(0)->ObjectState(), posClean);
 
     Exec(u"insert into LKP_BERUF (OID, NAME) values ('B000000000000002', 'Bäcker')"_s);
-    dm.ExecuteVisitor(u"READ_LOOKUP_DYNAMIC"_s, berufe);   // posClean: nothing read
+    dm.ExecuteVisitor(u"READ_LOOKUP_DYNAMIC"_s, berufe); // posClean: nothing read
     EXPECT_EQ(berufe->Count(), 1);
     dm.CloseDynamicLookups();
     EXPECT_EQ(berufe->Count(), 0);

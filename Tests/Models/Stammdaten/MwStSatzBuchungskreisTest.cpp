@@ -19,7 +19,7 @@ QStringList captions(const TMwStSatzList &list)
 TEST(MwStSatz, PublishedPropertiesAndDefault)
 {
     EXPECT_EQ(PublishedNamesAfter(TMwStSatz::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"MwStSatz"_s, u"MwStSatzAsString"_s}));
+        (QStringList { u"MwStSatz"_s, u"MwStSatzAsString"_s }));
     TMwStSatz m;
     EXPECT_EQ(m.MwStSatz(), 19.0);
     EXPECT_EQ(m.MwStSatzAsString(), u"19"_s);
@@ -29,11 +29,16 @@ TEST(MwStSatz, PublishedPropertiesAndDefault)
 
 TEST(MwStSatz, TypedAndWrittenListsReadBack)
 {
-    const struct { const char *name; QString text; QStringList expected; } cases[] = {
-        {"typed default", u"19 | 7 | 0"_s, {u"19 %"_s, u"7 %"_s, u"0 %"_s}},
-        {"two bars in a row: the default rate", u"19 || 7"_s, {u"19 %"_s, u"19 %"_s, u"7 %"_s}},
-        {"written form", u"\"16\"|\"7,5\""_s, {u"16 %"_s, u"7,5 %"_s}},
-        {"decimal point as typed", u"5.5"_s, {u"5,5 %"_s}},
+    const struct
+    {
+        const char *name;
+        QString text;
+        QStringList expected;
+    } cases[] = {
+        { "typed default", u"19 | 7 | 0"_s, { u"19 %"_s, u"7 %"_s, u"0 %"_s } },
+        { "two bars in a row: the default rate", u"19 || 7"_s, { u"19 %"_s, u"19 %"_s, u"7 %"_s } },
+        { "written form", u"\"16\"|\"7,5\""_s, { u"16 %"_s, u"7,5 %"_s } },
+        { "decimal point as typed", u"5.5"_s, { u"5,5 %"_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,7 +56,7 @@ TEST(MwStSatz, WrittenTextAndLookUp)
     EXPECT_EQ(list.FindByMwStSatz(16), nullptr);
     EXPECT_EQ(list.FindByMwStSatz(7.5), list.GetItems(1));
 
-    list.SetAsString(QString());   // an empty value leaves the list alone
+    list.SetAsString(QString()); // an empty value leaves the list alone
     EXPECT_EQ(list.Count(), 3);
 }
 
@@ -59,24 +64,30 @@ TEST(MwStSatz, ATextThatIsNoNumberIsRefused)
 {
     TMwStSatzList list;
     EXPECT_THROW(list.SetAsString(u"19 | sieben | 0"_s), EConvertError);
-    EXPECT_EQ(captions(list).first(), u"19 %"_s);   // the items read before the bad one
+    EXPECT_EQ(captions(list).first(), u"19 %"_s); // the items read before the bad one
 }
 
 TEST(Buchungskreis, TextFormReadsBack)
 {
     EXPECT_EQ(PublishedNamesAfter(TBuchungskreis::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"Name"_s, u"Startnummer"_s}));
+        (QStringList { u"Name"_s, u"Startnummer"_s }));
     TBuchungskreis k;
     EXPECT_EQ(k.Startnummer(), 1);
     k.SetName(u"RE"_s);
     k.SetStartnummer(1000);
     EXPECT_EQ(k.GetAsString(), u"1:\"RE\",\"1000\""_s);
 
-    const struct { const char *name; QString text; QString name_; int start; } cases[] = {
-        {"written form", u"1:\"RE\",\"1000\""_s, u"RE"_s, 1000},
-        {"comma after the last value", u"1:\"KA\",\"7\","_s, u"KA"_s, 7},
-        {"blanks and single quotes", u"1: 'Bank' , 12 "_s, u"Bank"_s, 12},
-        {"umlauts", u"1:\"Kasse Süd\",\"1\""_s, u"Kasse Süd"_s, 1},
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString name_;
+        int start;
+    } cases[] = {
+        { "written form", u"1:\"RE\",\"1000\""_s, u"RE"_s, 1000 },
+        { "comma after the last value", u"1:\"KA\",\"7\","_s, u"KA"_s, 7 },
+        { "blanks and single quotes", u"1: 'Bank' , 12 "_s, u"Bank"_s, 12 },
+        { "umlauts", u"1:\"Kasse Süd\",\"1\""_s, u"Kasse Süd"_s, 1 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,12 +114,12 @@ TEST(Buchungskreis, BadTextsAreRefused)
     TBuchungskreisList list;
     EXPECT_THROW(list.SetAsString(u"1:\"RE\",\"1\"|2:\"KA\",\"1\""_s), EReadError);
     ASSERT_GE(list.Count(), 1);
-    EXPECT_EQ(list.GetItems(0)->Name(), u"RE"_s);   // read before the bad one
+    EXPECT_EQ(list.GetItems(0)->Name(), u"RE"_s); // read before the bad one
 }
 
 TEST(Buchungskreis, NamesThatCannotBeReadBackAreNeverWritten)
 {
-    for (const QString &name : {u"RE,KA"_s, u"RE|KA"_s, u"\"RE\""_s, u"'RE'"_s}) {
+    for (const QString &name : { u"RE,KA"_s, u"RE|KA"_s, u"\"RE\""_s, u"'RE'"_s }) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(TBuchungskreis::CheckName(name).isEmpty());
         TBuchungskreisList list;

@@ -1,8 +1,8 @@
 #include "StammdatenTestSupport.h"
 
+#include "Core/u_ExportManager.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/ComponentStream.h"
-#include "Core/u_ExportManager.h"
 
 #include <QMetaObject>
 #include <QMetaProperty>
@@ -69,5 +69,6 @@ QList<TExchangeRecord> ReadFullReplication(const QMetaObject &cls)
 
 bool StammdatenFixture::TableExists(const QString &table)
 {
-    return Scalar(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :P1"), table) != QStringLiteral("0");
+    return Scalar(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :P1"), table)
+        != QStringLiteral("0");
 }

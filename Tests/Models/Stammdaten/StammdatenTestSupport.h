@@ -29,6 +29,6 @@ protected:
 };
 
 /// Skips the test while a table of another area's schema is not there yet.
-#define SKIP_UNLESS_TABLE(table)                                                                        \
-    if (!TableExists(QStringLiteral(table)))                                                             \
+#define SKIP_UNLESS_TABLE(table)                                                                             \
+    if (!TableExists(QStringLiteral(table)))                                                                 \
     GTEST_SKIP() << "waits for the table " table " of another area"

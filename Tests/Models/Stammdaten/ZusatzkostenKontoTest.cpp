@@ -1,13 +1,13 @@
 #include "StammdatenTestSupport.h"
 
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_KontoBOM.h"
 #include "Models/u_Preis_ZusatzkostenBOM.h"
-#include "DataModules/dm_DataBase.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Core/u_Options.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +22,11 @@ class TTestFahrschueler : public TCustomDBObject
     Q_PROPERTY(QString Strasse MEMBER FStrasse)
     Q_PROPERTY(QString FahrschuleOID MEMBER FFahrschuleOID)
 public:
-    TTestFahrschueler(const QString &oid, const QString &nachname, const QString &vorname,
-                      const QString &spitzname = {})
-        : FNachname(nachname), FVorname(vorname), FSpitzName(spitzname)
+    TTestFahrschueler(
+        const QString &oid, const QString &nachname, const QString &vorname, const QString &spitzname = {})
+        : FNachname(nachname)
+        , FVorname(vorname)
+        , FSpitzName(spitzname)
     {
         SetOIDAsString(oid);
     }
@@ -41,7 +43,7 @@ public:
 TEST(Zusatzkosten, PropertiesDefaultsAndCaption)
 {
     EXPECT_EQ(PublishedNamesAfter(TZusatzkosten::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"Buchtext"_s, u"Betrag"_s, u"Steuersatz"_s}));
+        (QStringList { u"Buchtext"_s, u"Betrag"_s, u"Steuersatz"_s }));
     TZusatzkosten z;
     EXPECT_EQ(z.Steuersatz(), 19.0);
     z.SetBuchtext(u"Erste-Hilfe-Kurs"_s);
@@ -57,7 +59,7 @@ class ZusatzkostenDb : public StammdatenFixture
 
 TEST_F(ZusatzkostenDb, AmountsKeepFourDecimals)
 {
-    const Currency amounts[] = {Currency::FromRaw(1235), Currency::FromRaw(-99999999), Currency(0)};
+    const Currency amounts[] = { Currency::FromRaw(1235), Currency::FromRaw(-99999999), Currency(0) };
     for (const Currency betrag : amounts) {
         TZusatzkosten z;
         z.SetBuchtext(u"Prüfungsgebühr TÜV"_s);
@@ -77,7 +79,8 @@ TEST_F(ZusatzkostenDb, AmountsKeepFourDecimals)
     TZusatzkosten &z = *list.GetItems(0);
     z.SetBuchtext(u"Sehtest"_s);
     z.Save();
-    EXPECT_EQ(Scalar(u"select BUCHTEXT from PREIS_ZUSATZKOSTEN where OID = :P1"_s, z.OIDAsString()), u"Sehtest"_s);
+    EXPECT_EQ(
+        Scalar(u"select BUCHTEXT from PREIS_ZUSATZKOSTEN where OID = :P1"_s, z.OIDAsString()), u"Sehtest"_s);
     EXPECT_EQ(ReadFullReplication(TZusatzkosten::staticMetaObject).size(), 3);
     z.SetDeleted(true);
     z.Save();
@@ -87,11 +90,15 @@ TEST_F(ZusatzkostenDb, AmountsKeepFourDecimals)
 TEST(Konto, PropertiesAndKinds)
 {
     EXPECT_EQ(PublishedNamesAfter(TKonto::staticMetaObject, TCustomDBObject::staticMetaObject),
-              (QStringList{u"Aktiv"_s, u"FahrschuleOID"_s, u"Erstelldatum"_s, u"Kontoname"_s, u"Steuersatz"_s,
-                           u"Kontotyp"_s}));
-    const struct { const char *typ; bool s, f, e, a; } cases[] = {
-        {"S", true, false, false, false}, {"F", false, true, false, false}, {"E", false, false, true, false},
-        {"A", false, false, false, true}, {"s", false, false, false, false}};
+        (QStringList { u"Aktiv"_s, u"FahrschuleOID"_s, u"Erstelldatum"_s, u"Kontoname"_s, u"Steuersatz"_s,
+            u"Kontotyp"_s }));
+    const struct
+    {
+        const char *typ;
+        bool s, f, e, a;
+    } cases[] = { { "S", true, false, false, false }, { "F", false, true, false, false },
+        { "E", false, false, true, false }, { "A", false, false, false, true },
+        { "s", false, false, false, false } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typ);
         TKonto k;
@@ -107,14 +114,19 @@ TEST(Konto, PropertiesAndKinds)
 TEST(Konto, AccountNamesOfLearnersFitIntoFortyCharacters)
 {
     const QString oid = u"S000000000000001"_s;
-    const struct { const char *name; QString nachname, vorname, spitzname, expected; } cases[] = {
-        {"caption fits, nickname included", u"Muster"_s, u"Max"_s, u"Mäxchen"_s, u"Muster, Max (Mäxchen)"_s},
-        {"34 characters and a shortened nickname", u"Müller-Lüdenscheidt"_s, u"Hanna-Lisbeth"_s, u"Lehrling"_s,
-         u"Müller-Lüdenscheidt, Hanna-Lisbeth (Leh)"_s},
-        {"38 characters without nickname", u"Müller-Lüdenscheidt"_s, u"Hanna-Lisbeth-Mar"_s, u"Li"_s,
-         u"Müller-Lüdenscheidt, Hanna-Lisbeth-Mar"_s},
-        {"41 characters cut to 40", u"Mustermann-Schmidt"_s, u"Maximiliane-Alexandra"_s, {},
-         u"Mustermann-Schmidt, Maximiliane-Alexandr"_s},
+    const struct
+    {
+        const char *name;
+        QString nachname, vorname, spitzname, expected;
+    } cases[] = {
+        { "caption fits, nickname included", u"Muster"_s, u"Max"_s, u"Mäxchen"_s,
+            u"Muster, Max (Mäxchen)"_s },
+        { "34 characters and a shortened nickname", u"Müller-Lüdenscheidt"_s, u"Hanna-Lisbeth"_s,
+            u"Lehrling"_s, u"Müller-Lüdenscheidt, Hanna-Lisbeth (Leh)"_s },
+        { "38 characters without nickname", u"Müller-Lüdenscheidt"_s, u"Hanna-Lisbeth-Mar"_s, u"Li"_s,
+            u"Müller-Lüdenscheidt, Hanna-Lisbeth-Mar"_s },
+        { "41 characters cut to 40", u"Mustermann-Schmidt"_s, u"Maximiliane-Alexandra"_s, {},
+            u"Mustermann-Schmidt, Maximiliane-Alexandr"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,13 +155,13 @@ TEST(Konto, InteractiveNamingTakesTheDialogsName)
     QString name;
     TKontoList::BuildKontoname(&f, true, name);
     EXPECT_EQ(name, u"Müller-L., Hanna (Lehrling)"_s);
-    take = false;   // cancelled: as without the dialog
+    take = false; // cancelled: as without the dialog
     TKontoList::BuildKontoname(&f, true, name);
     EXPECT_EQ(name, u"Müller-Lüdenscheidt, Hanna-Lisbeth (Leh)"_s);
     TKontoList::BuildKontoname(&f, false, name);
     EXPECT_EQ(shown, 2);
     TTestFahrschueler kurz(u"S000000000000002"_s, u"Kurz"_s, u"Ka"_s);
-    TKontoList::BuildKontoname(&kurz, true, name);   // fits: no dialog
+    TKontoList::BuildKontoname(&kurz, true, name); // fits: no dialog
     EXPECT_EQ(shown, 2);
     TKontoList::SetKontonameDialog({});
 }
@@ -171,7 +183,7 @@ protected:
     }
     void insertBooking(const QString &oid, const QString &gegenkonto)
     {
-        Exec(u"insert into JOURNAL (OID, GEGENKONTO_OID) values (:P1, :P2)"_s, {oid, gegenkonto});
+        Exec(u"insert into JOURNAL (OID, GEGENKONTO_OID) values (:P1, :P2)"_s, { oid, gegenkonto });
     }
 };
 
@@ -208,11 +220,11 @@ TEST_F(KontoDb, LearnerAccountFollowsNameAndState)
     TTestFahrschueler alt(u"S000000000000001"_s, u"Muster"_s, u"Max"_s);
     list.CreateSchuelerkontoAndSave(&alt, false);
 
-    TKontoList cached;   // as the data module holds it: read on demand
+    TKontoList cached; // as the data module holds it: read on demand
     TTestFahrschueler strasse(u"S000000000000001"_s, u"Muster"_s, u"Max"_s);
     strasse.FStrasse = u"Neue Straße 1"_s;
     EXPECT_EQ(cached.UpdateSchuelerkonto(&strasse, &alt, false), nullptr);
-    EXPECT_EQ(cached.ObjectState(), posEmpty);   // nothing was read
+    EXPECT_EQ(cached.ObjectState(), posEmpty); // nothing was read
 
     TTestFahrschueler neu(u"S000000000000001"_s, u"Muster"_s, u"Max"_s, u"Maxi"_s);
     neu.FAktiv = false;
@@ -221,7 +233,7 @@ TEST_F(KontoDb, LearnerAccountFollowsNameAndState)
     EXPECT_EQ(Scalar(u"select KONTONAME || '/' || AKTIV from KONTO"_s), u"Muster, Max (Maxi)/F"_s);
 
     TTestFahrschueler nameGleich(u"S000000000000001"_s, u"Muster"_s, u"Max"_s, u"Maxi"_s);
-    TKonto *k = cached.UpdateSchuelerkonto(&nameGleich, &neu, false);   // only the state changed
+    TKonto *k = cached.UpdateSchuelerkonto(&nameGleich, &neu, false); // only the state changed
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(k->Aktiv());
     EXPECT_EQ(k->Kontoname(), u"Muster, Max (Maxi)"_s);
@@ -239,7 +251,7 @@ TEST_F(KontoDb, MissingAccountIsMadeOnlyOnTheLearnersOwnBranch)
     TTestFahrschueler neu(u"S000000000000001"_s, u"Muster"_s, u"Moritz"_s);
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
 
-    TKonto *k = list.UpdateSchuelerkonto(&neu, &alt, false);   // own branch: created
+    TKonto *k = list.UpdateSchuelerkonto(&neu, &alt, false); // own branch: created
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->ObjectState(), posCreate);
     EXPECT_EQ(k->Kontoname(), u"Muster, Moritz"_s);
@@ -252,10 +264,11 @@ TEST_F(KontoDb, MissingAccountIsMadeOnlyOnTheLearnersOwnBranch)
     EXPECT_EQ(list.UpdateSchuelerkonto(&neuSued, &altSued, false), nullptr);
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(messages.Requests()[0].Icon, mtError);
-    EXPECT_EQ(messages.Requests()[0].Text, u"Es wurde kein Konto für diesen Fahrschüler gefunden!\r\n"
-                                           u"Ein Konto kann nur auf dem Rechner (Filiale) erzeugt werden,\r\n"
-                                           u"auf dem der Fahrschüler angelegt wurde. Sie müssen es hier\r\n"
-                                           u"Filiale Süd (12345 Musterstadt) anlegen."_s);
+    EXPECT_EQ(messages.Requests()[0].Text,
+        u"Es wurde kein Konto für diesen Fahrschüler gefunden!\r\n"
+        u"Ein Konto kann nur auf dem Rechner (Filiale) erzeugt werden,\r\n"
+        u"auf dem der Fahrschüler angelegt wurde. Sie müssen es hier\r\n"
+        u"Filiale Süd (12345 Musterstadt) anlegen."_s);
     EXPECT_EQ(list.Count(), 1);
 }
 
@@ -273,8 +286,9 @@ TEST_F(KontoDb, DeleteGuardOfOtherAccountsCountsBookings)
     EXPECT_TRUE(messages.Requests().isEmpty());
     EXPECT_FALSE(kasse.CanDelete(true));
     ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_EQ(messages.Requests()[0].Text, u"Das Konto kann nicht gelöscht werden!\r\n"
-                                           u"Im Journal gibt es 2 Buchung(en) mit diesem Konto."_s);
+    EXPECT_EQ(messages.Requests()[0].Text,
+        u"Das Konto kann nicht gelöscht werden!\r\n"
+        u"Im Journal gibt es 2 Buchung(en) mit diesem Konto."_s);
 }
 
 TEST_F(KontoDb, LearnerAccountIsDeletedOnlyWhenItsLearnerIsGoneAndNoBookingNamesIt)
@@ -287,15 +301,16 @@ TEST_F(KontoDb, LearnerAccountIsDeletedOnlyWhenItsLearnerIsGoneAndNoBookingNames
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_FALSE(list.GetItems(0)->CanDelete(true));
     ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_EQ(messages.Requests()[0].Text, u"Das Konto kann nicht gelöscht werden!\r\n"
-                                           u"Schülerkonten werden vom Programm automatisch verwaltet."_s);
+    EXPECT_EQ(messages.Requests()[0].Text,
+        u"Das Konto kann nicht gelöscht werden!\r\n"
+        u"Schülerkonten werden vom Programm automatisch verwaltet."_s);
     list.DeleteSchuelerkonto(u"S000000000000001"_s);
-    EXPECT_EQ(Count(u"KONTO"_s), 1);   // the learner still exists
+    EXPECT_EQ(Count(u"KONTO"_s), 1); // the learner still exists
 
     Exec(u"delete from FAHRSCHUELER"_s);
     insertBooking(u"J000000000000001"_s, u"S000000000000001"_s);
     list.DeleteSchuelerkonto(u"S000000000000001"_s);
-    EXPECT_EQ(Count(u"KONTO"_s), 1);   // a booking names it
+    EXPECT_EQ(Count(u"KONTO"_s), 1); // a booking names it
     EXPECT_EQ(messages.Requests().size(), 1);
 
     Exec(u"delete from JOURNAL"_s);

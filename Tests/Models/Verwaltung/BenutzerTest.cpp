@@ -1,11 +1,11 @@
 #include "DatabaseFixture.h"
 #include "VerwaltungTestSupport.h"
 
+#include "Core/u_ExportManager.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Platform/Rtl/Exception.h"
-#include "Core/u_ExportManager.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,23 +33,24 @@ std::unique_ptr<TBenutzer> makeUser(const QString &oid, const QString &password)
 TEST(Benutzer, PublishedProperties)
 {
     EXPECT_EQ(PublishedNamesAfter(&TBenutzer::staticMetaObject, &TCustomDBObject::staticMetaObject),
-              (QStringList{u"Aktiv"_s, u"Vorname"_s, u"Nachname"_s, u"Anmeldename"_s, u"PasswortHash"_s,
-                           u"Bemerkung"_s, u"BenutzerrechtOID"_s}));
+        (QStringList { u"Aktiv"_s, u"Vorname"_s, u"Nachname"_s, u"Anmeldename"_s, u"PasswortHash"_s,
+            u"Bemerkung"_s, u"BenutzerrechtOID"_s }));
     EXPECT_EQ(PublishedNamesAfter(&TBenutzerrecht::staticMetaObject, &TCustomDBObject::staticMetaObject),
-              (QStringList{u"Name"_s, u"Bemerkung"_s, u"RechteStream"_s}));
+        (QStringList { u"Name"_s, u"Bemerkung"_s, u"RechteStream"_s }));
     EXPECT_TRUE(TBenutzer().Aktiv());
 }
 
 TEST(Benutzer, Caption)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString vorname, nachname, caption;
     } cases[] = {
-        {"both", u"Jürgen"_s, u"Weiß"_s, u"Weiß, Jürgen"_s},
-        {"surname only", QString(), u"Weiß"_s, u"Weiß"_s},
-        {"first name only", u"Jürgen"_s, QString(), u"Jürgen"_s},
-        {"none", QString(), QString(), QString()},
+        { "both", u"Jürgen"_s, u"Weiß"_s, u"Weiß, Jürgen"_s },
+        { "surname only", QString(), u"Weiß"_s, u"Weiß"_s },
+        { "first name only", u"Jürgen"_s, QString(), u"Jürgen"_s },
+        { "none", QString(), QString(), QString() },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,17 +65,17 @@ TEST(Benutzer, SaltedDigestMatchesOnlyTheRightPassword)
 {
     // RFC test vector of PBKDF2-HMAC-SHA256 ("password", "salt", 4096 rounds)
     EXPECT_EQ(TBenutzer::MakePasswortHash(u"password"_s, "salt", 4096),
-              u"$pbkdf2-sha256$4096$c2FsdA==$xeR41ZKIyEGqUw22hFxMjZYok6ABzk4RpJY4c6qYE0o="_s);
+        u"$pbkdf2-sha256$4096$c2FsdA==$xeR41ZKIyEGqUw22hFxMjZYok6ABzk4RpJY4c6qYE0o="_s);
     // characters outside Windows-1252 count as themselves (UTF-8), umlauts too
     EXPECT_EQ(TBenutzer::MakePasswortHash(u"Fahrschüler"_s, "0123456789abcdef", 1000),
-              u"$pbkdf2-sha256$1000$MDEyMzQ1Njc4OWFiY2RlZg==$3QZ2E7JtMUk8vHGzEe6kOHliT1q2AWPG9aTeZ5eE8WY="_s);
+        u"$pbkdf2-sha256$1000$MDEyMzQ1Njc4OWFiY2RlZg==$3QZ2E7JtMUk8vHGzEe6kOHliT1q2AWPG9aTeZ5eE8WY="_s);
 
     QString first, second, untouched = u"alt"_s;
     TBenutzer::CalcPasswortHash(u"Geheim!1"_s, first);
     TBenutzer::CalcPasswortHash(u"Geheim!1"_s, second);
     TBenutzer::CalcPasswortHash(QString(), untouched);
     EXPECT_TRUE(first.startsWith(u"$pbkdf2-sha256$600000$"_s));
-    EXPECT_NE(first, second);   // a new salt every time
+    EXPECT_NE(first, second); // a new salt every time
     EXPECT_EQ(untouched, u"alt"_s);
 
     TBenutzer b;
@@ -88,20 +89,21 @@ TEST(Benutzer, SaltedDigestMatchesOnlyTheRightPassword)
 TEST(Benutzer, EmptyAndDamagedDigests)
 {
     TBenutzer b;
-    EXPECT_TRUE(b.CheckPasswort(QString()));   // empty digest: the empty password
+    EXPECT_TRUE(b.CheckPasswort(QString())); // empty digest: the empty password
     EXPECT_FALSE(b.CheckPasswort(u"x"_s));
 
     const QString good = TBenutzer::MakePasswortHash(u"pw"_s, "salt", 1000);
-    const struct {
+    const struct
+    {
         const char *name;
         QString hash;
     } damaged[] = {
-        {"unknown scheme", QString(good).replace(u"sha256"_s, u"sha1"_s)},
-        {"too few rounds", TBenutzer::MakePasswortHash(u"pw"_s, "salt", 999)},
-        {"too many rounds", QString(good).replace(u"$1000$"_s, u"$2000000000$"_s)},
-        {"salt not Base64", QString(good).replace(u"c2FsdA=="_s, u"c2F*dA=="_s)},
-        {"key cut", good.chopped(4)},
-        {"missing part", good.section(u'$', 0, 3)},
+        { "unknown scheme", QString(good).replace(u"sha256"_s, u"sha1"_s) },
+        { "too few rounds", TBenutzer::MakePasswortHash(u"pw"_s, "salt", 999) },
+        { "too many rounds", QString(good).replace(u"$1000$"_s, u"$2000000000$"_s) },
+        { "salt not Base64", QString(good).replace(u"c2FsdA=="_s, u"c2F*dA=="_s) },
+        { "key cut", good.chopped(4) },
+        { "missing part", good.section(u'$', 0, 3) },
     };
     for (const auto &c : damaged) {
         SCOPED_TRACE(c.name);
@@ -134,7 +136,7 @@ TEST(Benutzer, EarlierDigestIsAcceptedAndReplacedAtLogin)
     EXPECT_TRUE(b->CheckPasswort(u"Müller"_s));
     EXPECT_TRUE(b->IsPruefsummeGueltig());
     EXPECT_EQ(b->ObjectState(), posUpdate);
-    EXPECT_FALSE(b->UpgradePasswortHash(u"Müller"_s));   // once only
+    EXPECT_FALSE(b->UpgradePasswortHash(u"Müller"_s)); // once only
 }
 
 TEST(Benutzer, CheckValueCoversProfileDigestAndActiveFlag)
@@ -143,24 +145,31 @@ TEST(Benutzer, CheckValueCoversProfileDigestAndActiveFlag)
     ASSERT_TRUE(original->IsPruefsummeGueltig());
     EXPECT_EQ(static_cast<quint64>(original->PruefsummeDBF()) >> 32, 0u);
 
-    const struct {
+    const struct
+    {
         const char *name;
         std::function<void(TBenutzer &)> change;
         bool valid;
     } cases[] = {
-        {"other profile", [](TBenutzer &b) { b.SetBenutzerrechtOID(u"A1B2C3D4E5F60002"_s); }, false},
-        {"administrator profile",
-         [](TBenutzer &b) { b.SetBenutzerrechtOID(QString::fromLatin1(AdministratorRechtOID)); }, false},
-        {"digest cleared", [](TBenutzer &b) { b.SetPasswortHash(QString()); }, false},
-        {"deactivated", [](TBenutzer &b) { b.SetAktiv(false); }, false},
-        {"check value of another user",
-         [](TBenutzer &b) { b.SetPruefsummeDBF(makeUser(u"00000000000000A2"_s, u"pw"_s)->PruefsummeDBF()); }, false},
-        {"upper half set", [](TBenutzer &b) { b.SetPruefsummeDBF(b.PruefsummeDBF() | (qint64(1) << 40)); }, false},
-        {"names and remark", [](TBenutzer &b) {
-             b.SetNachname(u"Öztürk"_s);
-             b.SetAnmeldename(u"oe"_s);
-             b.SetBemerkung(u"neu"_s);
-         }, true},
+        { "other profile", [](TBenutzer &b) { b.SetBenutzerrechtOID(u"A1B2C3D4E5F60002"_s); }, false },
+        { "administrator profile",
+            [](TBenutzer &b) { b.SetBenutzerrechtOID(QString::fromLatin1(AdministratorRechtOID)); }, false },
+        { "digest cleared", [](TBenutzer &b) { b.SetPasswortHash(QString()); }, false },
+        { "deactivated", [](TBenutzer &b) { b.SetAktiv(false); }, false },
+        { "check value of another user",
+            [](TBenutzer &b) {
+                b.SetPruefsummeDBF(makeUser(u"00000000000000A2"_s, u"pw"_s)->PruefsummeDBF());
+            },
+            false },
+        { "upper half set", [](TBenutzer &b) { b.SetPruefsummeDBF(b.PruefsummeDBF() | (qint64(1) << 40)); },
+            false },
+        { "names and remark",
+            [](TBenutzer &b) {
+                b.SetNachname(u"Öztürk"_s);
+                b.SetAnmeldename(u"oe"_s);
+                b.SetBemerkung(u"neu"_s);
+            },
+            true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,22 +184,24 @@ TEST(Benutzer, CheckValueCoversProfileDigestAndActiveFlag)
 
 TEST(Benutzer, RightsProfileAndEquality)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString oid;
         bool has;
-    } cases[] = {{"empty", QString(), false}, {"16 blanks", QString(16, u' '), false}, {"set", ProfilOID, true}};
+    } cases[] = { { "empty", QString(), false }, { "16 blanks", QString(16, u' '), false },
+        { "set", ProfilOID, true } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TBenutzer b;
         b.SetBenutzerrechtOID(c.oid);
-        b.SetPruefsummeDBF(12345);   // a wrong check value is not looked at
+        b.SetPruefsummeDBF(12345); // a wrong check value is not looked at
         EXPECT_EQ(b.HasBenutzerrecht(), c.has);
     }
 
     auto a = makeUser(u"00000000000000A1"_s, u"pw"_s);
     auto b = makeUser(u"00000000000000A1"_s, u"pw"_s);
-    b->SetOIDAsString(u"00000000000000B1"_s);   // the OID is not compared
+    b->SetOIDAsString(u"00000000000000B1"_s); // the OID is not compared
     EXPECT_TRUE(a->Equals(b.get()));
     b->SetBenutzerrechtOID(ProfilOID.toLower());
     EXPECT_FALSE(a->Equals(b.get()));
@@ -213,7 +224,9 @@ TEST(Benutzerrecht, AdministratorProfileIsBuiltNotStored)
 
 // --- database ----------------------------------------------------------------------------
 
-class BenutzerDB : public DatabaseFixture {};
+class BenutzerDB : public DatabaseFixture
+{
+};
 
 TEST_F(BenutzerDB, UsersReadSaveAndDelete)
 {
@@ -251,7 +264,8 @@ TEST_F(BenutzerDB, UsersReadSaveAndDelete)
 
     neu->SetBemerkung(u"geändert"_s);
     neu->Save();
-    EXPECT_EQ(Scalar(u"select BEMERKUNG from BENUTZER where OID = :OID"_s, u"00000000000000A1"_s), u"geändert"_s);
+    EXPECT_EQ(
+        Scalar(u"select BEMERKUNG from BENUTZER where OID = :OID"_s, u"00000000000000A1"_s), u"geändert"_s);
     neu->SetDeleted(true);
     neu->Save();
     EXPECT_EQ(neu->ObjectState(), posDeleted);
@@ -270,16 +284,18 @@ TEST_F(BenutzerDB, FailedSaveRaisesAndKeepsTheUserDirty)
 TEST_F(BenutzerDB, RowsEditedInTheTableAreDetected)
 {
     makeUser(u"00000000000000A1"_s, u"pw"_s)->Save();
-    const struct {
+    const struct
+    {
         const char *name;
         QString sql;
         QVariantList params;
     } edits[] = {
-        {"digest cleared", u"update BENUTZER set PASSWORTHASH = ''"_s, {}},
-        {"digest of a known password", u"update BENUTZER set PASSWORTHASH = :H"_s,
-         {TBenutzer::CalcLegacyPasswortHash(u"bekannt"_s)}},
-        {"deactivated in the table", u"update BENUTZER set AKTIV = 'F'"_s, {}},
-        {"moved to the administrator profile", u"update BENUTZER set BENUTZERRECHT_OID = 'DEF0000000010101'"_s, {}},
+        { "digest cleared", u"update BENUTZER set PASSWORTHASH = ''"_s, {} },
+        { "digest of a known password", u"update BENUTZER set PASSWORTHASH = :H"_s,
+            { TBenutzer::CalcLegacyPasswortHash(u"bekannt"_s) } },
+        { "deactivated in the table", u"update BENUTZER set AKTIV = 'F'"_s, {} },
+        { "moved to the administrator profile",
+            u"update BENUTZER set BENUTZERRECHT_OID = 'DEF0000000010101'"_s, {} },
     };
     for (const auto &e : edits) {
         SCOPED_TRACE(e.name);
@@ -314,7 +330,7 @@ TEST_F(BenutzerDB, ProfilesAndTheLoginRead)
     login.SetOIDAsString(ProfilOID);
     ExecuteVisitorGroup(u"READ_RECHT"_s, &login);
     EXPECT_EQ(login.ObjectState(), posClean);
-    EXPECT_EQ(login.RechteStream(), profil.RechteStream());   // line breaks kept
+    EXPECT_EQ(login.RechteStream(), profil.RechteStream()); // line breaks kept
     TRechte geladen;
     geladen.SetAsEncodedString(login.RechteStream());
     EXPECT_EQ(geladen.RechteHauptpunkte()->Statistik(), arRead);
@@ -346,7 +362,7 @@ TEST_F(BenutzerDB, ExchangeRecordsCarryTheCheckValue)
     TComponentWriter writer(out);
     TFullReplicationHelper helper;
     ExecuteVisitorGroup(u"Benutzer_ReadFullReplication"_s, &helper);
-    EXPECT_TRUE(out.isEmpty());   // no writer: not accepted
+    EXPECT_TRUE(out.isEmpty()); // no writer: not accepted
     helper.SetWriter(&writer);
     ExecuteVisitorGroup(u"Benutzer_ReadFullReplication"_s, &helper);
     QByteArray expected;

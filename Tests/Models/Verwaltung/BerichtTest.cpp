@@ -1,9 +1,9 @@
 #include "DatabaseFixture.h"
 #include "VerwaltungTestSupport.h"
 
+#include "Core/u_ExportManager.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_DruckausrichtungBOM.h"
-#include "Core/u_ExportManager.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
@@ -26,23 +26,24 @@ std::unique_ptr<TBericht> makeBericht(const QString &oid, int rid, const QString
 TEST(Bericht, PropertiesCaptionAndKinds)
 {
     EXPECT_EQ(PublishedNamesAfter(&TBericht::staticMetaObject, &TCustomDBObject::staticMetaObject),
-              (QStringList{u"DruckausrichtungOID"_s, u"BerichtRID"_s, u"BerichtAktiv"_s, u"BerichtVersion"_s,
-                           u"Name"_s, u"Bemerkung"_s, u"Kopienanzahl"_s, u"Druckhintergrund"_s,
-                           u"DruckDotMatrix"_s, u"BerichtSource"_s, u"ExportOption"_s}));
+        (QStringList { u"DruckausrichtungOID"_s, u"BerichtRID"_s, u"BerichtAktiv"_s, u"BerichtVersion"_s,
+            u"Name"_s, u"Bemerkung"_s, u"Kopienanzahl"_s, u"Druckhintergrund"_s, u"DruckDotMatrix"_s,
+            u"BerichtSource"_s, u"ExportOption"_s }));
     EXPECT_EQ(PublishedNamesAfter(&TDruckausrichtung::staticMetaObject, &TCustomDBObject::staticMetaObject),
-              (QStringList{u"Name"_s, u"VersatzOben"_s, u"VersatzLinks"_s}));
+        (QStringList { u"Name"_s, u"VersatzOben"_s, u"VersatzLinks"_s }));
     EXPECT_EQ(TBericht().Kopienanzahl(), 1);
 
-    const struct {
+    const struct
+    {
         const char *name;
         QString oid;
         bool standard;
         QString caption;
     } kinds[] = {
-        {"standard report", u"DEF0000000016300"_s, true, u"[Vorgabe]  Journal"_s},
-        {"user copy", u"00A1B2C3D4E5F607"_s, false, u"Journal"_s},
-        {"prefix further on", u"XDEF00000016300X"_s, false, u"Journal"_s},
-        {"lower-case prefix", u"def0000000016300"_s, false, u"Journal"_s},
+        { "standard report", u"DEF0000000016300"_s, true, u"[Vorgabe]  Journal"_s },
+        { "user copy", u"00A1B2C3D4E5F607"_s, false, u"Journal"_s },
+        { "prefix further on", u"XDEF00000016300X"_s, false, u"Journal"_s },
+        { "lower-case prefix", u"def0000000016300"_s, false, u"Journal"_s },
     };
     for (const auto &k : kinds) {
         SCOPED_TRACE(k.name);
@@ -51,10 +52,11 @@ TEST(Bericht, PropertiesCaptionAndKinds)
         EXPECT_EQ(b->Caption(), k.caption);
     }
 
-    const struct {
+    const struct
+    {
         int rid;
         bool valid;
-    } ids[] = {{0, false}, {1, true}, {29999, true}, {30000, false}, {-5, false}};
+    } ids[] = { { 0, false }, { 1, true }, { 29999, true }, { 30000, false }, { -5, false } };
     for (const auto &i : ids) {
         SCOPED_TRACE(i.rid);
         TBericht b;
@@ -74,7 +76,7 @@ TEST(Bericht, SortPutsStandardReportsFirst)
     QStringList names;
     for (int i = 0; i < list.Count(); ++i)
         names << list.GetItems(i)->Name();
-    EXPECT_EQ(names, (QStringList{u"ausweis"_s, u"Zeugnis"_s, u"aaa"_s, u"Brief"_s}));
+    EXPECT_EQ(names, (QStringList { u"ausweis"_s, u"Zeugnis"_s, u"aaa"_s, u"Brief"_s }));
 }
 
 class BerichtDB : public DatabaseFixture
@@ -84,17 +86,22 @@ protected:
     {
         DatabaseFixture::SetUp();
         // three definitions of the journal, one of another id, one refused
-        for (const auto &[oid, rid, name] : {std::tuple{u"DEF0000000016300"_s, 16300, u"Journal"_s},
-                                             std::tuple{u"00A1B2C3D4E5F601"_s, 16300, u"Journal Kopie"_s},
-                                             std::tuple{u"00A1B2C3D4E5F602"_s, 16300, u"Journal quer"_s},
-                                             std::tuple{u"00A1B2C3D4E5F603"_s, 30100, u"Vertrag"_s},
-                                             std::tuple{Refused, 16300, u"Abgelehnt"_s}}) {
+        for (const auto &[oid, rid, name] : { std::tuple { u"DEF0000000016300"_s, 16300, u"Journal"_s },
+                 std::tuple { u"00A1B2C3D4E5F601"_s, 16300, u"Journal Kopie"_s },
+                 std::tuple { u"00A1B2C3D4E5F602"_s, 16300, u"Journal quer"_s },
+                 std::tuple { u"00A1B2C3D4E5F603"_s, 30100, u"Vertrag"_s },
+                 std::tuple { Refused, 16300, u"Abgelehnt"_s } }) {
             auto b = makeBericht(oid, rid, name);
             b->Save();
-            Exec(u"update BERICHT set BERICHTSOURCE = :S where OID = :OID"_s, {u"<Vorlage %1/>"_s.arg(name), oid});
+            Exec(u"update BERICHT set BERICHTSOURCE = :S where OID = :OID"_s,
+                { u"<Vorlage %1/>"_s.arg(name), oid });
         }
     }
-    QString aktivOID(int rid) { return Scalar(u"select OID from BERICHT where BERICHT_AKTIV = 'T' and BERICHT_RID = :R"_s, QVariantList{rid}); }
+    QString aktivOID(int rid)
+    {
+        return Scalar(u"select OID from BERICHT where BERICHT_AKTIV = 'T' and BERICHT_RID = :R"_s,
+            QVariantList { rid });
+    }
 };
 
 TEST_F(BerichtDB, SaveAndReadLeaveTemplateAndActiveFlagAlone)
@@ -109,24 +116,28 @@ TEST_F(BerichtDB, SaveAndReadLeaveTemplateAndActiveFlagAlone)
     b->SetBerichtSource(u"nicht gespeichert"_s);
     b->SetBerichtAktiv(true);
     b->Save();
-    EXPECT_EQ(Scalar(u"select coalesce(BERICHTSOURCE, '-') from BERICHT where OID = :OID"_s, b->OIDAsString()), u"-"_s);
+    EXPECT_EQ(
+        Scalar(u"select coalesce(BERICHTSOURCE, '-') from BERICHT where OID = :OID"_s, b->OIDAsString()),
+        u"-"_s);
     EXPECT_EQ(Scalar(u"select BERICHT_AKTIV from BERICHT where OID = :OID"_s, b->OIDAsString()), u"F"_s);
 
     TBericht gelesen;
     gelesen.SetOIDAsString(b->OIDAsString());
     gelesen.Read();
     EXPECT_EQ(gelesen.ObjectState(), posClean);
-    for (const char *p : {"DruckausrichtungOID", "BerichtRID", "BerichtVersion", "Name", "Bemerkung", "Kopienanzahl",
-                          "Druckhintergrund", "DruckDotMatrix"})
+    for (const char *p : { "DruckausrichtungOID", "BerichtRID", "BerichtVersion", "Name", "Bemerkung",
+             "Kopienanzahl", "Druckhintergrund", "DruckDotMatrix" })
         EXPECT_EQ(gelesen.property(p), b->property(p)) << p;
     EXPECT_FALSE(gelesen.BerichtAktiv());
     EXPECT_TRUE(gelesen.BerichtSource().isEmpty());
 
-    Exec(u"update BERICHT set BERICHTSOURCE = 'Vorlage', BERICHT_AKTIV = 'T' where OID = :OID"_s, {b->OIDAsString()});
+    Exec(u"update BERICHT set BERICHTSOURCE = 'Vorlage', BERICHT_AKTIV = 'T' where OID = :OID"_s,
+        { b->OIDAsString() });
     gelesen.SetName(u"Neu"_s);
     gelesen.Save();
-    EXPECT_EQ(Scalar(u"select BERICHTSOURCE || BERICHT_AKTIV || NAME from BERICHT where OID = :OID"_s, b->OIDAsString()),
-              u"VorlageTNeu"_s);
+    EXPECT_EQ(Scalar(u"select BERICHTSOURCE || BERICHT_AKTIV || NAME from BERICHT where OID = :OID"_s,
+                  b->OIDAsString()),
+        u"VorlageTNeu"_s);
 
     gelesen.SetDeleted(true);
     gelesen.Save();
@@ -142,7 +153,7 @@ TEST_F(BerichtDB, TheRefusedDefinitionIsNeverRead)
     for (int i = 0; i < liste.Count(); ++i)
         oids << liste.GetItems(i)->OIDAsString();
     oids.sort();
-    EXPECT_EQ(oids, (QStringList{u"00A1B2C3D4E5F601"_s, u"00A1B2C3D4E5F602"_s, u"DEF0000000016300"_s}));
+    EXPECT_EQ(oids, (QStringList { u"00A1B2C3D4E5F601"_s, u"00A1B2C3D4E5F602"_s, u"DEF0000000016300"_s }));
 
     TBericht single;
     single.SetOIDAsString(Refused.toLower());
@@ -165,7 +176,7 @@ TEST_F(BerichtDB, ActivationAndTheTemplateOfTheActiveDefinition)
     TBericht ohne;
     ohne.SetBerichtRID(16300);
     ExecuteVisitorGroup(u"LoadBerichtBerichtSource"_s, &ohne);
-    EXPECT_TRUE(ohne.BerichtSource().isEmpty());   // no active definition yet
+    EXPECT_TRUE(ohne.BerichtSource().isEmpty()); // no active definition yet
     EXPECT_TRUE(ohne.OID().IsNull());
 
     auto kopie = makeBericht(u"00A1B2C3D4E5F601"_s, 16300, u"Journal Kopie"_s);
@@ -173,7 +184,7 @@ TEST_F(BerichtDB, ActivationAndTheTemplateOfTheActiveDefinition)
     kopie->MakeAktiv();
     EXPECT_EQ(aktivOID(16300), u"00A1B2C3D4E5F601"_s);
     auto quer = makeBericht(u"00A1B2C3D4E5F602"_s, 16300, u"Journal quer"_s);
-    quer->SetKopienanzahl(2);   // a pending change stays pending
+    quer->SetKopienanzahl(2); // a pending change stays pending
     quer->MakeAktiv();
     EXPECT_EQ(quer->ObjectState(), posCreate);
     EXPECT_EQ(aktivOID(16300), u"00A1B2C3D4E5F602"_s);
@@ -190,9 +201,9 @@ TEST_F(BerichtDB, ActivationAndTheTemplateOfTheActiveDefinition)
     EXPECT_EQ(vorlage.ObjectState(), posClean);
 
     // ids outside 1..29999 are neither activated nor resolved
-    for (int rid : {0, 30000}) {
+    for (int rid : { 0, 30000 }) {
         SCOPED_TRACE(rid);
-        Exec(u"update BERICHT set BERICHT_RID = :R where OID = '00A1B2C3D4E5F603'"_s, {rid});
+        Exec(u"update BERICHT set BERICHT_RID = :R where OID = '00A1B2C3D4E5F603'"_s, { rid });
         auto b = makeBericht(u"00A1B2C3D4E5F603"_s, rid, u"Vertrag"_s);
         b->MakeAktiv();
         EXPECT_EQ(Scalar(u"select BERICHT_AKTIV from BERICHT where OID = '00A1B2C3D4E5F603'"_s), u"F"_s);
@@ -214,7 +225,7 @@ TEST_F(BerichtDB, TemplateGroupsWriteOnlyTheirColumns)
     b.SetName(u"nicht gespeichert"_s);
     ExecuteVisitorGroup(u"SaveBerichtBerichtSource"_s, &b);
     EXPECT_EQ(Scalar(u"select NAME || ':' || BERICHTSOURCE from BERICHT where OID = 'DEF0000000016300'"_s),
-              u"Journal:<neu/>"_s);
+        u"Journal:<neu/>"_s);
 
     b.SetBerichtVersion(13);
     b.SetName(u"Journal 2"_s);
@@ -223,15 +234,15 @@ TEST_F(BerichtDB, TemplateGroupsWriteOnlyTheirColumns)
     ExecuteVisitorGroup(u"SystemUpdateStandardBericht"_s, &b);
     EXPECT_EQ(Scalar(u"select BERICHT_VERSION || NAME || BERICHTSOURCE || KOPIENANZAHL from BERICHT "
                      "where OID = 'DEF0000000016300'"_s),
-              u"13Journal 2<v13/>1"_s);
+        u"13Journal 2<v13/>1"_s);
 
-    ExecuteVisitorGroup(u"SaveBerichtBerichtSource"_s, &b);   // clean now: nothing written
+    ExecuteVisitorGroup(u"SaveBerichtBerichtSource"_s, &b); // clean now: nothing written
     EXPECT_EQ(Scalar(u"select BERICHTSOURCE from BERICHT where OID = 'DEF0000000016300'"_s), u"<v13/>"_s);
 }
 
 TEST_F(BerichtDB, FullReplicationExportsEveryDefinition)
 {
-    Exec(u"update BERICHT set EXPORTOPTION = 'S', BERICHT_AKTIV = 'T' where OID = :OID"_s, {Refused});
+    Exec(u"update BERICHT set EXPORTOPTION = 'S', BERICHT_AKTIV = 'T' where OID = :OID"_s, { Refused });
     QByteArray out;
     TComponentWriter writer(out);
     TFullReplicationHelper helper;
@@ -265,13 +276,14 @@ TEST_F(BerichtDB, PrintAlignmentsAndTheirDeleteGuard)
 
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(d.CanDelete(true));
-    Exec(u"update BERICHT set DRUCKAUSRICHTUNG_OID = :D where BERICHT_RID = 16300"_s, {d.OIDAsString()});
+    Exec(u"update BERICHT set DRUCKAUSRICHTUNG_OID = :D where BERICHT_RID = 16300"_s, { d.OIDAsString() });
     EXPECT_FALSE(d.CanDelete(false));
     EXPECT_TRUE(messages.Requests().isEmpty());
     EXPECT_FALSE(d.CanDelete(true));
     ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_EQ(messages.Requests().at(0).Text, u"Die Druckausrichtung kann nicht gelöscht werden!\n"
-                                              "Es gibt 4 Bericht(e) mit dieser Druckausrichtung."_s);
+    EXPECT_EQ(messages.Requests().at(0).Text,
+        u"Die Druckausrichtung kann nicht gelöscht werden!\n"
+        "Es gibt 4 Bericht(e) mit dieser Druckausrichtung."_s);
     EXPECT_EQ(messages.Requests().at(0).Icon, mtError);
 
     QByteArray out;

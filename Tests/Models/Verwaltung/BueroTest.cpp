@@ -1,10 +1,10 @@
 #include "DatabaseFixture.h"
 #include "VerwaltungTestSupport.h"
 
+#include "Core/u_ExportManager.h"
 #include "Models/u_AufgabeBOM.h"
 #include "Models/u_NotizBOM.h"
 #include "Models/u_TerminBOM.h"
-#include "Core/u_ExportManager.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,23 +14,25 @@ namespace {
 class FixedClock
 {
 public:
-    explicit FixedClock(TDateTime now) { SetClock([now] { return now; }); }
+    explicit FixedClock(TDateTime now)
+    {
+        SetClock([now] { return now; });
+    }
     ~FixedClock() { SetClock({}); }
 };
-
 
 } // namespace
 
 TEST(Buero, PublishedPropertiesAndNewObjects)
 {
     EXPECT_EQ(PublishedNamesAfter(&TNotiz::staticMetaObject, &TCustomDBObject::staticMetaObject),
-              (QStringList{u"SelfOID"_s, u"Betreff"_s, u"Notiztext"_s, u"ErstelltAm"_s, u"GeaendertAm"_s}));
+        (QStringList { u"SelfOID"_s, u"Betreff"_s, u"Notiztext"_s, u"ErstelltAm"_s, u"GeaendertAm"_s }));
     EXPECT_EQ(PublishedNamesAfter(&TTermin::staticMetaObject, &TCustomDBObject::staticMetaObject),
-              (QStringList{u"BeginnDatum"_s, u"BeginnZeit"_s, u"EndeDatum"_s, u"EndeZeit"_s, u"Betreff"_s,
-                           u"Bemerkung"_s}));
+        (QStringList { u"BeginnDatum"_s, u"BeginnZeit"_s, u"EndeDatum"_s, u"EndeZeit"_s, u"Betreff"_s,
+            u"Bemerkung"_s }));
     EXPECT_EQ(PublishedNamesAfter(&TAufgabe::staticMetaObject, &TCustomDBObject::staticMetaObject),
-              (QStringList{u"Betreff"_s, u"Erledigt"_s, u"Bemerkung"_s, u"ErstelltAm"_s, u"GeaendertAm"_s,
-                           u"FaelligkeitAm"_s, u"BeginnVorlage"_s}));
+        (QStringList { u"Betreff"_s, u"Erledigt"_s, u"Bemerkung"_s, u"ErstelltAm"_s, u"GeaendertAm"_s,
+            u"FaelligkeitAm"_s, u"BeginnVorlage"_s }));
 
     const TDateTime Jetzt = EncodeDateTime(2024, 2, 29, 14, 30);
     FixedClock clock(Jetzt);
@@ -44,13 +46,16 @@ TEST(Buero, PublishedPropertiesAndNewObjects)
     EXPECT_EQ(TTerminList().DatumVon, EncodeDate(2024, 2, 29));
     TAufgabe aufgabe;
     EXPECT_FALSE(aufgabe.Erledigt());
-    for (TDateTime d : {aufgabe.ErstelltAm(), aufgabe.GeaendertAm(), aufgabe.FaelligkeitAm(), aufgabe.BeginnVorlage()})
+    for (TDateTime d :
+        { aufgabe.ErstelltAm(), aufgabe.GeaendertAm(), aufgabe.FaelligkeitAm(), aufgabe.BeginnVorlage() })
         EXPECT_EQ(d, Jetzt);
     EXPECT_EQ(TAufgabeList().StartDatum, 0);
     EXPECT_EQ(notiz.ObjectState(), posEmpty);
 }
 
-class BueroDB : public DatabaseFixture {};
+class BueroDB : public DatabaseFixture
+{
+};
 
 TEST_F(BueroDB, NotesListWithoutTextAndTheTextReadOnce)
 {
@@ -75,7 +80,7 @@ TEST_F(BueroDB, NotesListWithoutTextAndTheTextReadOnce)
     EXPECT_EQ(n->ObjectState(), posClean);
     EXPECT_EQ(n->Notiztext(), u"anders"_s);
     Exec(u"update NOTIZ set NOTIZTEXT = 'nicht mehr gelesen' where OID = '00000000000000N1'"_s);
-    n->Read();   // clean: not read again
+    n->Read(); // clean: not read again
     EXPECT_EQ(n->Notiztext(), u"anders"_s);
 
     n->SetNotiztext(QString());
@@ -88,7 +93,8 @@ TEST_F(BueroDB, NotesListWithoutTextAndTheTextReadOnce)
 
 TEST_F(BueroDB, SavingANoteWhoseTextWasNeverReadKeepsTheText)
 {
-    Exec(u"insert into NOTIZ (OID, BETREFF, NOTIZTEXT) values ('00000000000000N1', 'alt', 'Wichtiger Text')"_s);
+    Exec(
+        u"insert into NOTIZ (OID, BETREFF, NOTIZTEXT) values ('00000000000000N1', 'alt', 'Wichtiger Text')"_s);
     TNotizList liste;
     liste.Read();
     TNotiz *n = liste.GetItems(0);
@@ -102,15 +108,16 @@ TEST_F(BueroDB, SavingANoteWhoseTextWasNeverReadKeepsTheText)
 TEST_F(BueroDB, AppointmentsThatEndOnOrAfterTheDay)
 {
     const TDateTime tag = EncodeDate(2024, 3, 1);
-    const struct {
+    const struct
+    {
         const char *oid;
         TDateTime beginn, ende;
         bool listed;
     } cases[] = {
-        {"00000000000000T1", EncodeDate(2023, 12, 24), tag, true},                  // long ago, ends that day
-        {"00000000000000T2", EncodeDate(2024, 2, 28), EncodeDate(2024, 2, 29), false},
-        {"00000000000000T3", EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 5), true},
-        {"00000000000000T4", EncodeDate(2024, 2, 1), EncodeDate(2024, 3, 2), true},
+        { "00000000000000T1", EncodeDate(2023, 12, 24), tag, true }, // long ago, ends that day
+        { "00000000000000T2", EncodeDate(2024, 2, 28), EncodeDate(2024, 2, 29), false },
+        { "00000000000000T3", EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 5), true },
+        { "00000000000000T4", EncodeDate(2024, 2, 1), EncodeDate(2024, 3, 2), true },
     };
     for (const auto &c : cases) {
         TTermin t;
@@ -128,7 +135,7 @@ TEST_F(BueroDB, AppointmentsThatEndOnOrAfterTheDay)
     QStringList oids;
     for (int i = 0; i < liste.Count(); ++i)
         oids << liste.GetItems(i)->OIDAsString();
-    EXPECT_EQ(oids, (QStringList{u"00000000000000T1"_s, u"00000000000000T4"_s, u"00000000000000T3"_s}));
+    EXPECT_EQ(oids, (QStringList { u"00000000000000T1"_s, u"00000000000000T4"_s, u"00000000000000T3"_s }));
     EXPECT_EQ(liste.GetItems(0)->BeginnZeit(), EncodeTime(8, 15));
     EXPECT_EQ(liste.GetItems(0)->EndeZeit(), EncodeTime(17, 45));
 
@@ -143,14 +150,15 @@ TEST_F(BueroDB, AppointmentsThatEndOnOrAfterTheDay)
 
 TEST_F(BueroDB, TasksByDueDateFromTheStartDate)
 {
-    const struct {
+    const struct
+    {
         const char *oid;
         TDateTime faellig;
         bool erledigt;
     } tasks[] = {
-        {"00000000000000A3", EncodeDateTime(2024, 3, 1, 9, 0), false},
-        {"00000000000000A1", EncodeDateTime(2024, 2, 29, 23, 59), true},
-        {"00000000000000A2", EncodeDateTime(2024, 3, 1, 0, 0), false},
+        { "00000000000000A3", EncodeDateTime(2024, 3, 1, 9, 0), false },
+        { "00000000000000A1", EncodeDateTime(2024, 2, 29, 23, 59), true },
+        { "00000000000000A2", EncodeDateTime(2024, 3, 1, 0, 0), false },
     };
     for (const auto &c : tasks) {
         TAufgabe a;
@@ -171,13 +179,15 @@ TEST_F(BueroDB, TasksByDueDateFromTheStartDate)
     TAufgabeList alle;
     alle.Read();
     ASSERT_EQ(alle.Count(), 4);
-    EXPECT_EQ(oidsOf(alle).mid(1), (QStringList{u"00000000000000A1"_s, u"00000000000000A2"_s, u"00000000000000A3"_s}));
+    EXPECT_EQ(oidsOf(alle).mid(1),
+        (QStringList { u"00000000000000A1"_s, u"00000000000000A2"_s, u"00000000000000A3"_s }));
     EXPECT_TRUE(alle.GetItems(1)->Erledigt());
 
     TAufgabeList ab;
     ab.StartDatum = EncodeDateTime(2024, 3, 1, 0, 0);
     ab.Read();
-    EXPECT_EQ(oidsOf(ab), (QStringList{u"00000000000000A2"_s, u"00000000000000A3"_s}));   // due at the start counts
+    EXPECT_EQ(oidsOf(ab),
+        (QStringList { u"00000000000000A2"_s, u"00000000000000A3"_s })); // due at the start counts
 }
 
 TEST_F(BueroDB, ExchangeRecordsOfTheOfficeItems)
@@ -197,12 +207,12 @@ TEST_F(BueroDB, ExchangeRecordsOfTheOfficeItems)
     a.Save();
 
     // the export's group names: every leading "T" dropped, so TTermin's is "ermin_…"
-    const struct {
+    const struct
+    {
         const QMetaObject *cls;
         const char *text;
-    } groups[] = {{&TNotiz::staticMetaObject, "Der Text"},
-                  {&TTermin::staticMetaObject, "Prüfung"},
-                  {&TAufgabe::staticMetaObject, "Anrufen"}};
+    } groups[] = { { &TNotiz::staticMetaObject, "Der Text" }, { &TTermin::staticMetaObject, "Prüfung" },
+        { &TAufgabe::staticMetaObject, "Anrufen" } };
     for (const auto &g : groups) {
         SCOPED_TRACE(g.cls->className());
         QByteArray out;

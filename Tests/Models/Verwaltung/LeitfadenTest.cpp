@@ -1,9 +1,9 @@
 #include "DatabaseFixture.h"
 #include "VerwaltungTestSupport.h"
 
+#include "Core/u_ExportManager.h"
 #include "Models/u_LeitfadenBOM.h"
 #include "Platform/Rtl/Ansi.h"
-#include "Core/u_ExportManager.h"
 
 #include <QtEndian>
 
@@ -26,16 +26,16 @@ QByteArray record(const QString &oid, int knotentyp, const QString &name, const 
         const QByteArray bytes = ToAnsi(s);
         return QByteArray(1, '\x0B') + i32(static_cast<qint32>(bytes.size())) + bytes;
     };
-    return QByteArray(1, '\x05') + i32(1) + text(oid) + QByteArray(1, '\x05') + i32(knotentyp) + text(name) +
-        text(bemerkung);
+    return QByteArray(1, '\x05') + i32(1) + text(oid) + QByteArray(1, '\x05') + i32(knotentyp) + text(name)
+        + text(bemerkung);
 }
 
 QByteArray node(const QString &oid, int knotentyp, const QString &name, const QString &bemerkung,
-                const QList<QByteArray> &children, quint16 states)
+    const QList<QByteArray> &children, quint16 states)
 {
     const QByteArray kids = children.isEmpty() ? QByteArray() : children.join();
-    QByteArray base = i32(2) + i32(17 + static_cast<qint32>(kids.size())) + i32(static_cast<qint32>(children.size())) +
-        i32(18);
+    QByteArray base = i32(2) + i32(17 + static_cast<qint32>(kids.size()))
+        + i32(static_cast<qint32>(children.size())) + i32(18);
     base += char(states & 0xFF);
     base += char(states >> 8);
     base += QByteArray::fromHex("320000") + i32(0);
@@ -52,18 +52,19 @@ QByteArray node(const QString &oid, int knotentyp, const QString &name, const QS
 
 QByteArray sampleLayout()
 {
-    const QByteArray punkt = node(u"00000000000000P1"_s, 1, u"Anfahren am Berg"_s, u"Rückwärts €"_s, {}, 0x80);
-    const QByteArray stufe = node(u"00000000000000S1"_s, 0, u"Grundstufe"_s, u"Übungen"_s, {punkt}, 0xE0);
+    const QByteArray punkt
+        = node(u"00000000000000P1"_s, 1, u"Anfahren am Berg"_s, u"Rückwärts €"_s, {}, 0x80);
+    const QByteArray stufe = node(u"00000000000000S1"_s, 0, u"Grundstufe"_s, u"Übungen"_s, { punkt }, 0xE0);
     return QByteArray::fromHex("452056005400020020004620") + i32(1) + stufe;
 }
 
-const QString SampleEncoded =
-    u"RSBWAFQAAgAgAEYgAQAAAAEAAAAMAQAAAgAAAKYAAAABAAAAEgAAAOAAMgAAAAAAAAEAAACNAAAA\r\n"
-    "AgAAABEAAAAAAAAAEgAAAIAAMgAAAAAAAAQAAABEAAAABQEAAAALEAAAADAwMDAwMDAwMDAwMDAw\r\n"
-    "UDEFAQAAAAsQAAAAQW5mYWhyZW4gYW0gQmVyZwsLAAAAUvxja3fkcnRzIIADAAAAIAAAAEEAbgBm\r\n"
-    "AGEAaAByAGUAbgAgAGEAbQAgAEIAZQByAGcABAAAADoAAAAFAQAAAAsQAAAAMDAwMDAwMDAwMDAw\r\n"
-    "MDBTMQUAAAAACwoAAABHcnVuZHN0dWZlCwcAAADcYnVuZ2VuAwAAABQAAABHAHIAdQBuAGQAcwB0\r\n"
-    "AHUAZgBlAA=="_s;
+const QString SampleEncoded
+    = u"RSBWAFQAAgAgAEYgAQAAAAEAAAAMAQAAAgAAAKYAAAABAAAAEgAAAOAAMgAAAAAAAAEAAACNAAAA\r\n"
+      "AgAAABEAAAAAAAAAEgAAAIAAMgAAAAAAAAQAAABEAAAABQEAAAALEAAAADAwMDAwMDAwMDAwMDAw\r\n"
+      "UDEFAQAAAAsQAAAAQW5mYWhyZW4gYW0gQmVyZwsLAAAAUvxja3fkcnRzIIADAAAAIAAAAEEAbgBm\r\n"
+      "AGEAaAByAGUAbgAgAGEAbQAgAEIAZQByAGcABAAAADoAAAAFAQAAAAsQAAAAMDAwMDAwMDAwMDAw\r\n"
+      "MDBTMQUAAAAACwoAAABHcnVuZHN0dWZlCwcAAADcYnVuZ2VuAwAAABQAAABHAHIAdQBuAGQAcwB0\r\n"
+      "AHUAZgBlAA=="_s;
 
 const QString Guide = u"00000000000000L1"_s;
 const QString Training = u"00000000000000T1"_s;
@@ -73,26 +74,28 @@ const QString Training = u"00000000000000T1"_s;
 TEST(Leitfaden, PublishedPropertiesAndTheStoredLayoutText)
 {
     EXPECT_EQ(PublishedNamesAfter(&TLeitfaden::staticMetaObject, &TCustomDBObject::staticMetaObject),
-              (QStringList{u"Name"_s, u"Klassen"_s, u"Bemerkung"_s, u"LayoutSource"_s}));
+        (QStringList { u"Name"_s, u"Klassen"_s, u"Bemerkung"_s, u"LayoutSource"_s }));
     EXPECT_EQ(PublishedNamesAfter(&TLeitfadenPunkt::staticMetaObject, &TCustomDBObject::staticMetaObject),
-              (QStringList{u"Name"_s, u"OwnerOID"_s, u"LeitfadenOID"_s, u"LeitfadenPunktOID"_s, u"AusbildungOID"_s,
-                           u"FahrlehrerOID"_s, u"Datum"_s}));
+        (QStringList { u"Name"_s, u"OwnerOID"_s, u"LeitfadenOID"_s, u"LeitfadenPunktOID"_s,
+            u"AusbildungOID"_s, u"FahrlehrerOID"_s, u"Datum"_s }));
 
     TLeitfaden l;
     EXPECT_TRUE(l.GetLayoutSourceEncoded().isEmpty());
     const QByteArray layout = sampleLayout();
     ASSERT_EQ(layout.size(), 292);
     l.SetLayoutSourceBytes(layout);
-    EXPECT_EQ(l.GetLayoutSourceEncoded(), SampleEncoded);   // Base64 in lines of 76, CR LF between
+    EXPECT_EQ(l.GetLayoutSourceEncoded(), SampleEncoded); // Base64 in lines of 76, CR LF between
 
     TLeitfaden back;
     back.SetLayoutSourceEncoded(SampleEncoded);
-    EXPECT_EQ(back.LayoutSourceBytes(), layout);   // every byte, also those of 128 and above
+    EXPECT_EQ(back.LayoutSourceBytes(), layout); // every byte, also those of 128 and above
     l.SetName(u"Klasse B"_s);
     EXPECT_EQ(l.Caption(), u"Klasse B"_s);
 }
 
-class LeitfadenDB : public DatabaseFixture {};
+class LeitfadenDB : public DatabaseFixture
+{
+};
 
 TEST_F(LeitfadenDB, GuidesKeepTheirLayoutApartFromTheirFields)
 {
@@ -103,8 +106,9 @@ TEST_F(LeitfadenDB, GuidesKeepTheirLayoutApartFromTheirFields)
     neu.SetBemerkung(u"für alle"_s);
     neu.SetLayoutSourceBytes(sampleLayout());
     neu.Save();
-    EXPECT_EQ(Scalar(u"select coalesce(LAYOUTSOURCE, '-') from LEITFADEN"_s), u"-"_s);   // the save leaves it out
-    neu.UpdateLayoutSource();   // clean after the save: nothing written
+    EXPECT_EQ(
+        Scalar(u"select coalesce(LAYOUTSOURCE, '-') from LEITFADEN"_s), u"-"_s); // the save leaves it out
+    neu.UpdateLayoutSource(); // clean after the save: nothing written
     EXPECT_EQ(Scalar(u"select coalesce(LAYOUTSOURCE, '-') from LEITFADEN"_s), u"-"_s);
     neu.SetDirty(true);
     neu.UpdateLayoutSource();
@@ -117,10 +121,10 @@ TEST_F(LeitfadenDB, GuidesKeepTheirLayoutApartFromTheirFields)
     EXPECT_EQ(gelesen->Name(), neu.Name());
     EXPECT_EQ(gelesen->Klassen(), 96);
     EXPECT_EQ(gelesen->Bemerkung(), u"für alle"_s);
-    EXPECT_TRUE(gelesen->LayoutSource().isEmpty());   // not read with the list
+    EXPECT_TRUE(gelesen->LayoutSource().isEmpty()); // not read with the list
 
     gelesen->SetBemerkung(u"geändert"_s);
-    gelesen->Save();   // never clears the stored tree
+    gelesen->Save(); // never clears the stored tree
     EXPECT_EQ(Scalar(u"select LAYOUTSOURCE from LEITFADEN"_s), SampleEncoded);
 
     gelesen->ReadLayoutSource();
@@ -150,13 +154,15 @@ TEST_F(LeitfadenDB, GuidesKeepTheirLayoutApartFromTheirFields)
 
 TEST_F(LeitfadenDB, DoneMarksOfOneGuideAndTraining)
 {
-    const struct {
+    const struct
+    {
         const char *oid, *leitfaden, *punkt, *ausbildung;
     } marks[] = {
-        {"0000000000000M01", "00000000000000L1", "00000000000000P1", "00000000000000T1"},
-        {"0000000000000M02", "00000000000000L1", "00000000000000P2", "00000000000000T1"},
-        {"0000000000000M03", "00000000000000L2", "00000000000000P1", "00000000000000T1"},   // another guide
-        {"0000000000000M04", "00000000000000L1", "00000000000000P1", "00000000000000T2"},   // another training
+        { "0000000000000M01", "00000000000000L1", "00000000000000P1", "00000000000000T1" },
+        { "0000000000000M02", "00000000000000L1", "00000000000000P2", "00000000000000T1" },
+        { "0000000000000M03", "00000000000000L2", "00000000000000P1", "00000000000000T1" }, // another guide
+        { "0000000000000M04", "00000000000000L1", "00000000000000P1",
+            "00000000000000T2" }, // another training
     };
     for (const auto &m : marks) {
         TLeitfadenPunkt p;
@@ -195,8 +201,10 @@ TEST_F(LeitfadenDB, DoneMarksOfOneGuideAndTraining)
     p1->SetFahrlehrerOID(u"00000000000000F2"_s);
     p1->SetDatum(EncodeDate(2024, 3, 1));
     p1->Save();
-    EXPECT_EQ(Scalar(u"select LEITFADENPUNKT_OID || FAHRLEHRER_OID from LEITFADENPUNKT where OID = '0000000000000M01'"_s),
-              u"00000000000000P100000000000000F2"_s);
+    EXPECT_EQ(
+        Scalar(
+            u"select LEITFADENPUNKT_OID || FAHRLEHRER_OID from LEITFADENPUNKT where OID = '0000000000000M01'"_s),
+        u"00000000000000P100000000000000F2"_s);
     p1->SetDeleted(true);
     liste.Save();
     EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 3);
@@ -205,7 +213,7 @@ TEST_F(LeitfadenDB, DoneMarksOfOneGuideAndTraining)
 TEST(Leitfaden, PunktIndexFindsPointsByIdentifierWithoutOwningThem)
 {
     TLeitfadenPunktList liste;
-    const char *ids[] = {"00000000000000P3", "00000000000000P1", "00000000000000P2", "00000000000000P1"};
+    const char *ids[] = { "00000000000000P3", "00000000000000P1", "00000000000000P2", "00000000000000P1" };
     QList<TLeitfadenPunkt *> punkte;
     for (const char *id : ids) {
         auto *p = new TLeitfadenPunkt;
@@ -217,13 +225,13 @@ TEST(Leitfaden, PunktIndexFindsPointsByIdentifierWithoutOwningThem)
     EXPECT_EQ(liste.PunktIndexCount(), 3);
     EXPECT_EQ(liste.FindPunkt(u"00000000000000P3"_s), punkte.at(0));
     EXPECT_EQ(liste.FindPunkt(u"00000000000000P2"_s), punkte.at(2));
-    EXPECT_EQ(liste.FindPunkt(u"00000000000000P1"_s), punkte.at(3));   // the later of two takes the place
-    EXPECT_EQ(liste.FindPunkt(u"00000000000000p1"_s), nullptr);       // identifiers are exact
+    EXPECT_EQ(liste.FindPunkt(u"00000000000000P1"_s), punkte.at(3)); // the later of two takes the place
+    EXPECT_EQ(liste.FindPunkt(u"00000000000000p1"_s), nullptr); // identifiers are exact
 
     liste.BeginPunktIndex();
     EXPECT_EQ(liste.PunktIndexCount(), 0);
     EXPECT_EQ(liste.FindPunkt(u"00000000000000P3"_s), nullptr);
-    EXPECT_EQ(liste.Count(), 4);   // the points stay in the list
+    EXPECT_EQ(liste.Count(), 4); // the points stay in the list
     liste.IndexPunkt(punkte.at(1));
     EXPECT_EQ(liste.FindPunkt(u"00000000000000P1"_s), punkte.at(1));
 }

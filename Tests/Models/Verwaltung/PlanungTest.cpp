@@ -1,13 +1,13 @@
 #include "DatabaseFixture.h"
 #include "VerwaltungTestSupport.h"
 
+#include "Core/u_Utilities.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_ViewPlanFahrlehrerEinteilungen.h"
 #include "Models/u_ViewPlanFahrlehrerFahrstunden.h"
 #include "Models/u_ViewPlanFahrstundeBuchenDatum.h"
 #include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
 #include "Models/u_ViewPlanFahrstundeOffen.h"
-#include "Core/u_Utilities.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,8 +24,8 @@ TDateTime day(int d)
     return EncodeDate(2024, 3, d);
 }
 
-TPlanungFahrstundeItem *fahrstunde(TPlanungItemList &list, const QString &lehrer, int d, int hour,
-                                   TPlanungItemStatus status = pisOffen)
+TPlanungFahrstundeItem *fahrstunde(
+    TPlanungItemList &list, const QString &lehrer, int d, int hour, TPlanungItemStatus status = pisOffen)
 {
     auto *item = new TPlanungFahrstundeItem;
     item->SetFahrschuleOID(Filiale);
@@ -69,12 +69,14 @@ QStringList startTimes(const TPlanungItemList &list)
 TEST(Planung, ItemsAndTheirStatusLetters)
 {
     EXPECT_EQ(PublishedNamesAfter(&TCustomPlanungItem::staticMetaObject, &TCustomDBObject::staticMetaObject),
-              (QStringList{u"FahrschuleOID"_s, u"FahrlehrerOID"_s, u"Datum"_s, u"Start"_s, u"Dauer"_s,
-                           u"Bemerkung"_s, u"ItemStatus"_s}));
-    EXPECT_EQ(PublishedNamesAfter(&TPlanungFahrstundeItem::staticMetaObject, &TCustomPlanungItem::staticMetaObject),
-              (QStringList{u"AusbildungOID"_s, u"FahrzeugOID"_s, u"Fahrtart"_s, u"Klasse"_s}));
-    EXPECT_EQ(PublishedNamesAfter(&TPlanungUnterrichtItem::staticMetaObject, &TCustomPlanungItem::staticMetaObject),
-              QStringList{u"TheoriethemaOID"_s});
+        (QStringList { u"FahrschuleOID"_s, u"FahrlehrerOID"_s, u"Datum"_s, u"Start"_s, u"Dauer"_s,
+            u"Bemerkung"_s, u"ItemStatus"_s }));
+    EXPECT_EQ(
+        PublishedNamesAfter(&TPlanungFahrstundeItem::staticMetaObject, &TCustomPlanungItem::staticMetaObject),
+        (QStringList { u"AusbildungOID"_s, u"FahrzeugOID"_s, u"Fahrtart"_s, u"Klasse"_s }));
+    EXPECT_EQ(
+        PublishedNamesAfter(&TPlanungUnterrichtItem::staticMetaObject, &TCustomPlanungItem::staticMetaObject),
+        QStringList { u"TheoriethemaOID"_s });
 
     TPlanungFahrstundeItem f;
     TPlanungUnterrichtItem u;
@@ -84,11 +86,13 @@ TEST(Planung, ItemsAndTheirStatusLetters)
     EXPECT_TRUE(f.IsFahrstunde() && !f.IsUnterricht());
     EXPECT_TRUE(u.IsUnterricht() && !u.IsFahrstunde());
 
-    const struct {
+    const struct
+    {
         const char *text;
         TPlanungItemStatus from, to;
-    } letters[] = {{"G", pisOffen, pisGebucht}, {"m", pisOffen, pisMarkiert}, {"o", pisGebucht, pisOffen},
-                   {"X", pisMarkiert, pisMarkiert}, {"", pisGebucht, pisGebucht}, {"GG", pisOffen, pisOffen}};
+    } letters[] = { { "G", pisOffen, pisGebucht }, { "m", pisOffen, pisMarkiert },
+        { "o", pisGebucht, pisOffen }, { "X", pisMarkiert, pisMarkiert }, { "", pisGebucht, pisGebucht },
+        { "GG", pisOffen, pisOffen } };
     for (const auto &l : letters) {
         SCOPED_TRACE(l.text);
         TPlanungFahrstundeItem item;
@@ -130,29 +134,31 @@ TEST_F(PlanungDB, PlannerListsSaveAndReadBothKinds)
 {
     EXPECT_EQ(Count(u"PLANUNG"_s), 8);
     // a theory row leaves vehicle, kind and class empty
-    EXPECT_EQ(Scalar(u"select count(*) from PLANUNG where FAHRLEHRER_OID = :L and ITEMTYP = 'U' and ITEMSTATUS = 'O' "
-                     "and FAHRZEUG_OID is null and FAHRTART is null and KLASSE is null"_s,
-                     LehrerB),
-              u"1"_s);
+    EXPECT_EQ(
+        Scalar(
+            u"select count(*) from PLANUNG where FAHRLEHRER_OID = :L and ITEMTYP = 'U' and ITEMSTATUS = 'O' "
+            "and FAHRZEUG_OID is null and FAHRTART is null and KLASSE is null"_s,
+            LehrerB),
+        u"1"_s);
 
     Exec(u"insert into PLANUNG (OID, FAHRSCHULE_OID, FAHRLEHRER_OID, DATUM, ITEMTYP, ITEMSTATUS) values "
          "('XXXXXXXXXXXX0001', :F, :L, DATE '2024-03-04', 'f', 'O')"_s,
-         {Filiale, LehrerA});
+        { Filiale, LehrerA });
     Exec(u"insert into PLANUNG (OID, FAHRSCHULE_OID, FAHRLEHRER_OID, DATUM, ITEMTYP, ITEMSTATUS) values "
          "('XXXXXXXXXXXX0002', :F, :L, DATE '2024-03-04', '', 'O')"_s,
-         {Filiale, LehrerA});
+        { Filiale, LehrerA });
     Exec(u"insert into PLANUNG (OID, FAHRSCHULE_OID, FAHRLEHRER_OID, DATUM, ITEMTYP, ITEMSTATUS) values "
          "('XXXXXXXXXXXX0003', 'ANDERE FILIALE  ', :L, DATE '2024-03-04', 'F', 'O')"_s,
-         {LehrerA});
+        { LehrerA });
 
-    for (const char *group : {"TPlanFahrlehrer_ReadList", "WPlanFahrlehrer_ReadList"}) {
+    for (const char *group : { "TPlanFahrlehrer_ReadList", "WPlanFahrlehrer_ReadList" }) {
         SCOPED_TRACE(group);
         TPlanungItemList woche;
         woche.FahrschuleOID = Filiale;
         woche.DatumVon = day(4);
         woche.DatumBis = day(5);
         ExecuteVisitorGroup(QString::fromLatin1(group), &woche);
-        ASSERT_EQ(woche.Count(), 6);   // both instructors, both kinds, the odd rows skipped
+        ASSERT_EQ(woche.Count(), 6); // both instructors, both kinds, the odd rows skipped
         int theory = 0;
         for (int i = 0; i < woche.Count(); ++i) {
             TCustomPlanungItem *item = woche.GetItems(i);
@@ -179,14 +185,14 @@ TEST_F(PlanungDB, OneDayReadsOfAnInstructorAreSortedByStart)
     einteilung.FahrlehrerOID = LehrerA;
     einteilung.DatumVon = day(4);
     ExecuteVisitorGroup(u"PlanungFahrlehrerEinteilungen_ReadList"_s, &einteilung);
-    EXPECT_EQ(startTimes(einteilung), (QStringList{u"08:00"_s, u"11:00"_s, u"14:00"_s, u"18:30"_s}));
+    EXPECT_EQ(startTimes(einteilung), (QStringList { u"08:00"_s, u"11:00"_s, u"14:00"_s, u"18:30"_s }));
     EXPECT_EQ(einteilung.GetItems(0)->ItemStatus(), pisMarkiert);
 
     TPlanungItemList buchen;
     buchen.FahrlehrerOID = LehrerA;
     buchen.DatumVon = day(4);
     ExecuteVisitorGroup(u"PlanungFahrlehrerFahrstunden_ReadList"_s, &buchen);
-    EXPECT_EQ(startTimes(buchen), (QStringList{u"08:00"_s, u"11:00"_s, u"14:00"_s}));
+    EXPECT_EQ(startTimes(buchen), (QStringList { u"08:00"_s, u"11:00"_s, u"14:00"_s }));
 }
 
 TEST_F(PlanungDB, ChangesDeletesAndTheStatusUpdate)
@@ -205,22 +211,24 @@ TEST_F(PlanungDB, ChangesDeletesAndTheStatusUpdate)
     markiert->SetDauer(90);
     ExecuteVisitorGroup(u"PlanungFahrstundeItemStatus_Update"_s, &tag);
     EXPECT_EQ(Scalar(u"select ITEMSTATUS || DAUER from PLANUNG where OID = :OID"_s, markiert->OIDAsString()),
-              u"G45"_s);
+        u"G45"_s);
 
     theorie->SetDauer(60);
     tag.GetItems(1)->SetDeleted(true);
     tag.Save();
-    EXPECT_EQ(Scalar(u"select ITEMTYP || DAUER from PLANUNG where OID = :OID"_s, theorie->OIDAsString()), u"U60"_s);
+    EXPECT_EQ(
+        Scalar(u"select ITEMTYP || DAUER from PLANUNG where OID = :OID"_s, theorie->OIDAsString()), u"U60"_s);
     EXPECT_EQ(Count(u"PLANUNG"_s), 7);
     EXPECT_EQ(theorie->ObjectState(), posClean);
 
-    tag.Save();   // nothing to write: the group runs and writes nothing
+    tag.Save(); // nothing to write: the group runs and writes nothing
     EXPECT_EQ(Count(u"PLANUNG"_s), 7);
 
     // one item alone through its class's save group
     theorie->SetBemerkung(u"einzeln"_s);
     theorie->Save();
-    EXPECT_EQ(Scalar(u"select BEMERKUNG from PLANUNG where OID = :OID"_s, theorie->OIDAsString()), u"einzeln"_s);
+    EXPECT_EQ(
+        Scalar(u"select BEMERKUNG from PLANUNG where OID = :OID"_s, theorie->OIDAsString()), u"einzeln"_s);
 }
 
 TEST_F(PlanungDB, AFailedListSaveRaisesAndWritesNothing)
@@ -228,7 +236,7 @@ TEST_F(PlanungDB, AFailedListSaveRaisesAndWritesNothing)
     TPlanungItemList plan;
     fahrstunde(plan, LehrerA, 8, 8);
     TPlanungFahrstundeItem *falsch = fahrstunde(plan, LehrerA, 8, 9);
-    falsch->SetFahrtart(u"UL"_s);   // longer than the column
+    falsch->SetFahrtart(u"UL"_s); // longer than the column
     EXPECT_THROW(plan.Save(), EDatabaseError);
     EXPECT_EQ(Count(u"PLANUNG"_s), 8);
     EXPECT_EQ(plan.GetItems(0)->ObjectState(), posCreate);
@@ -237,20 +245,20 @@ TEST_F(PlanungDB, AFailedListSaveRaisesAndWritesNothing)
 
 TEST_F(PlanungDB, LessonCountsPerInstructorAndDay)
 {
-    for (const QString &alle : {QString(), QString(16, u' ')}) {
+    for (const QString &alle : { QString(), QString(16, u' ') }) {
         SCOPED_TRACE(alle.size());
         TViewPlanFahrlehrerFahrstundenList liste;
         EXPECT_EQ(liste.Datum, 0);
         liste.Datum = day(4);
         liste.FahrlehrerOID = alle;
         ExecuteVisitorGroup(u"ViewPlanFahrlehrerFahrstunden_Read"_s, &liste);
-        ASSERT_EQ(liste.Count(), 1);   // B has only theory on that day
+        ASSERT_EQ(liste.Count(), 1); // B has only theory on that day
         auto *a = static_cast<TViewPlanFahrlehrerFahrstunden *>(liste.FindByFahrlehrerOID(LehrerA));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->Anzahl(), 3);
         EXPECT_EQ(a->Offen(), 1);
         EXPECT_EQ(a->ObjectState(), posClean);
-        EXPECT_EQ(a->Caption(), u"---"_s);   // not in the cached instructor list
+        EXPECT_EQ(a->Caption(), u"---"_s); // not in the cached instructor list
         EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerA.toLower()), nullptr);
     }
 
@@ -279,14 +287,14 @@ TEST_F(PlanungDB, DaysWithLessonsAndDaysStillOpen)
     alle.DatumBis = day(31);
     alle.FahrlehrerOID = QString(16, u' ');
     ExecuteVisitorGroup(u"ViewPlanFahrstundeBuchenDatum_Read"_s, &alle);
-    EXPECT_EQ(days(alle), (QStringList{u"04.03.2024"_s, u"05.03.2024"_s, u"06.03.2024"_s}));
+    EXPECT_EQ(days(alle), (QStringList { u"04.03.2024"_s, u"05.03.2024"_s, u"06.03.2024"_s }));
 
     TViewPlanFahrstundeBuchenDatumList vonB;
     vonB.DatumVon = day(4);
     vonB.DatumBis = day(6);
     vonB.FahrlehrerOID = LehrerB;
     ExecuteVisitorGroup(u"ViewPlanFahrstundeBuchenDatum_Read"_s, &vonB);
-    EXPECT_EQ(days(vonB), (QStringList{u"05.03.2024"_s, u"06.03.2024"_s}));   // theory days don't count
+    EXPECT_EQ(days(vonB), (QStringList { u"05.03.2024"_s, u"06.03.2024"_s })); // theory days don't count
 
     TViewPlanFahrstundeOffenDatumList offen;
     offen.DatumVon = day(1);
@@ -296,7 +304,7 @@ TEST_F(PlanungDB, DaysWithLessonsAndDaysStillOpen)
     for (int i = 0; i < offen.Count(); ++i)
         anzahl[DateToDisplayStr(offen.GetItems(i)->Datum())] = offen.GetItems(i)->Anzahl();
     // the 5th has only a booked lesson: missing here, listed above
-    EXPECT_EQ(anzahl, (QMap<QString, int>{{u"04.03.2024"_s, 2}, {u"06.03.2024"_s, 2}}));
+    EXPECT_EQ(anzahl, (QMap<QString, int> { { u"04.03.2024"_s, 2 }, { u"06.03.2024"_s, 2 } }));
 }
 
 TEST_F(PlanungDB, InstructorsWithEntriesOnADay)
@@ -304,24 +312,24 @@ TEST_F(PlanungDB, InstructorsWithEntriesOnADay)
     TViewPlanFahrlehrerEinteilungenList ohneTag;
     ExecuteVisitorGroup(u"ViewPlanFahrlehrerEinteilungen_Read"_s, &ohneTag);
     EXPECT_EQ(ohneTag.Count(), 0);
-    EXPECT_EQ(ohneTag.ObjectState(), posEmpty);   // not read at all
+    EXPECT_EQ(ohneTag.ObjectState(), posEmpty); // not read at all
 
     TViewPlanFahrlehrerEinteilungenList liste;
     liste.Datum = day(4);
     ExecuteVisitorGroup(u"ViewPlanFahrlehrerEinteilungen_Read"_s, &liste);
     ASSERT_EQ(liste.Count(), 2);
     EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerA)->Anzahl(), 4);
-    EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerB)->Anzahl(), 1);   // theory only, yet listed
+    EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerB)->Anzahl(), 1); // theory only, yet listed
     EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerB)->Caption(), u"---"_s);
 }
 
 TEST(Planung, KladdeRowIsALessonWithItsBestandFlag)
 {
-    EXPECT_EQ(PublishedNamesAfter(&TViewPlanFahrstundeBuchenKladde::staticMetaObject,
-                                  &TPraxisfahrstunde::staticMetaObject),
-              QStringList{u"Bestand"_s});
+    EXPECT_EQ(PublishedNamesAfter(
+                  &TViewPlanFahrstundeBuchenKladde::staticMetaObject, &TPraxisfahrstunde::staticMetaObject),
+        QStringList { u"Bestand"_s });
     TViewPlanFahrstundeBuchenKladde neu;
-    EXPECT_FALSE(neu.Bestand());   // added in the booking dialog
+    EXPECT_FALSE(neu.Bestand()); // added in the booking dialog
     TViewPlanFahrstundeBuchenKladdeList liste;
     EXPECT_EQ(liste.Datum, Today());
     EXPECT_EQ(liste.GetItemClass(), &TViewPlanFahrstundeBuchenKladde::staticMetaObject);
@@ -329,15 +337,17 @@ TEST(Planung, KladdeRowIsALessonWithItsBestandFlag)
 
 TEST_F(PlanungDB, KladdeHoldsTheRecordedLessonsOfAnInstructorOnADay)
 {
-    const auto lesson = [this](const QString &oid, const QString &lehrer, const QString &datum, const QString &start) {
-        Exec(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, FAHRTART, KLASSE, "
-             "DATUM, \"START\", DAUER) values (:P1, :P2, :P3, :P4, 'U', 5, :P5, :P6, 45)"_s,
-             {oid, Ausbildung, lehrer, u"EEEEEEEEEEEE0001"_s, datum, u"1899-12-30 "_s + start});
-    };
+    const auto lesson
+        = [this](const QString &oid, const QString &lehrer, const QString &datum, const QString &start) {
+              Exec(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, "
+                   u"FAHRTART, KLASSE, "
+                   "DATUM, \"START\", DAUER) values (:P1, :P2, :P3, :P4, 'U', 5, :P5, :P6, 45)"_s,
+                  { oid, Ausbildung, lehrer, u"EEEEEEEEEEEE0001"_s, datum, u"1899-12-30 "_s + start });
+          };
     lesson(u"PPPPPPPPPPPP0001"_s, LehrerA, u"2024-03-04"_s, u"14:00"_s);
     lesson(u"PPPPPPPPPPPP0002"_s, LehrerA, u"2024-03-04"_s, u"08:00"_s);
-    lesson(u"PPPPPPPPPPPP0003"_s, LehrerB, u"2024-03-04"_s, u"09:00"_s);   // another instructor
-    lesson(u"PPPPPPPPPPPP0004"_s, LehrerA, u"2024-03-05"_s, u"09:00"_s);   // another day
+    lesson(u"PPPPPPPPPPPP0003"_s, LehrerB, u"2024-03-04"_s, u"09:00"_s); // another instructor
+    lesson(u"PPPPPPPPPPPP0004"_s, LehrerA, u"2024-03-05"_s, u"09:00"_s); // another day
 
     TViewPlanFahrstundeBuchenKladdeList kladde;
     kladde.Datum = day(4);
@@ -359,7 +369,7 @@ TEST_F(PlanungDB, KladdeHoldsTheRecordedLessonsOfAnInstructorOnADay)
         EXPECT_EQ(row->Dauer(), 45);
     }
     oids.sort();
-    EXPECT_EQ(oids, (QStringList{u"PPPPPPPPPPPP0001"_s, u"PPPPPPPPPPPP0002"_s}));
+    EXPECT_EQ(oids, (QStringList { u"PPPPPPPPPPPP0001"_s, u"PPPPPPPPPPPP0002"_s }));
     // the overlap test of the booking dialog works on the rows read
     EXPECT_TRUE(kladde.HasOverlap(45, day(4), EncodeTime(14, 30)));
     EXPECT_FALSE(kladde.HasOverlap(45, day(4), EncodeTime(12, 0)));

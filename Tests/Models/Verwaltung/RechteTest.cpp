@@ -32,7 +32,7 @@ QByteArray storedBlock(const QByteArray &payload)
 {
     // level 0: stored blocks, a different compressor output than the writer's
     QByteArray raw(static_cast<qsizetype>(payload.size() + 64), '\0');
-    z_stream zs{};
+    z_stream zs {};
     deflateInit2(&zs, 0, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(payload.constData()));
     zs.avail_in = static_cast<uInt>(payload.size());
@@ -59,53 +59,57 @@ void setSample(TRechte &r)
     r.RechteExtras()->SetBenutzerverwaltung(arReadWrite);
     r.RechteExtras()->SetWebModulVerwaltung(arRead);
     r.RechteBerichte()->SetTeilnahmebescheinigungFSB197(arReadWrite);
-    r.RechteStammdaten()->SetAccessRight(30, arRead);   // an index that no right uses
+    r.RechteStammdaten()->SetAccessRight(30, arRead); // an index that no right uses
 }
 
 } // namespace
 
 TEST(Rechte, GroupsPublishTheirRightsAtFixedIndexes)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         const QMetaObject *cls;
         QStringList rights;
         QList<int> indexes;
     } groups[] = {
-        {"Datei", &TRechteDatei::staticMetaObject,
-         {u"Backup"_s, u"BackupVerwaltung"_s, u"Restore"_s, u"DBExport"_s, u"DBImport"_s}, {0, 1, 2, 3, 4}},
-        {"Fahrschueler", &TRechteFahrschueler::staticMetaObject,
-         {u"Theorieunterricht"_s, u"Pruefungstermine"_s, u"Landratsamtsantraege"_s}, {0, 1, 2}},
-        {"Stammdaten", &TRechteStammdaten::staticMetaObject,
-         {u"Ausbildung"_s, u"Fahrschule"_s, u"Fahrschueler"_s, u"Fahrlehrer"_s, u"Fahrzeug"_s, u"Fahrpruefer"_s,
-          u"Theoriethema"_s},
-         {0, 1, 2, 3, 4, 5, 6}},
-        {"Leitfaden", &TRechteLeitfaden::staticMetaObject,
-         {u"Leitfaden"_s, u"LeitfadenVorlage"_s, u"LeitfadenVorlageDesign"_s}, {0, 1, 2}},
-        {"Planung", &TRechtePlanung::staticMetaObject,
-         {u"TagesplanFahrlehrer"_s, u"TagesplanFahrzeug"_s, u"WochenplanFahrlehrer"_s, u"WochenplanFahrzeug"_s,
-          u"FahrstundeBuchen"_s, u"Tagesnachweis"_s},
-         {0, 1, 2, 3, 4, 5}},
-        {"Berichte", &TRechteBerichte::staticMetaObject,
-         {u"AusbildungList"_s, u"ABBescheinigungMofa"_s, u"ABBescheinigungPraxis"_s, u"ABBescheinigungPraxisBus"_s,
-          u"ABBescheinigungTheorie"_s, u"ABBescheinigungKompakt"_s, u"TeilnahmebescheinigungFSB96"_s,
-          u"TeilnahmebescheinigungFSB196"_s, u"TeilnahmebescheinigungFSB197"_s, u"TeilnahmebescheinigungLSM"_s,
-          u"TeilnahmebescheinigungEH"_s, u"Ausbildungsnachweis"_s, u"BestaetigungSchule"_s},
-         {0, 1, 2, 3, 4, 5, 6, 7, 12, 8, 9, 10, 11}},
-        {"Extras", &TRechteExtras::staticMetaObject,
-         {u"Benutzerverwaltung"_s, u"WebModulVerwaltung"_s, u"Lookupverwaltung"_s, u"Preisverwaltung"_s,
-          u"ZusatzkostenList"_s, u"KontoList"_s, u"BuchkontoList"_s, u"MandantenList"_s, u"AusbildungsartList"_s,
-          u"Druckeinstellungen"_s, u"Einstellungen"_s},
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"FahrschuelerInfo", &TRechteFahrschuelerInfo::staticMetaObject,
-         {u"Allgemein"_s, u"Status"_s, u"Praxis"_s, u"Theorie"_s, u"Pruefung"_s, u"Konto"_s}, {0, 1, 2, 3, 4, 5}},
-        {"Hauptpunkte", &TRechteHauptpunkte::staticMetaObject,
-         {u"Uebersicht"_s, u"Ausbildung"_s, u"Buchhaltung"_s, u"Termine"_s, u"Aufgaben"_s, u"Notizen"_s,
-          u"Statistik"_s},
-         {0, 1, 2, 3, 4, 5, 6}},
-        {"Berichtmanager", &TRechteBerichtmanager::staticMetaObject,
-         {u"Standard"_s, u"Ausbildungsvertrag"_s, u"Landratsamtsantrag"_s}, {0, 1, 2}},
-        {"Reserve", &TRechteDummyObject::staticMetaObject, {}, {}},
+        { "Datei", &TRechteDatei::staticMetaObject,
+            { u"Backup"_s, u"BackupVerwaltung"_s, u"Restore"_s, u"DBExport"_s, u"DBImport"_s },
+            { 0, 1, 2, 3, 4 } },
+        { "Fahrschueler", &TRechteFahrschueler::staticMetaObject,
+            { u"Theorieunterricht"_s, u"Pruefungstermine"_s, u"Landratsamtsantraege"_s }, { 0, 1, 2 } },
+        { "Stammdaten", &TRechteStammdaten::staticMetaObject,
+            { u"Ausbildung"_s, u"Fahrschule"_s, u"Fahrschueler"_s, u"Fahrlehrer"_s, u"Fahrzeug"_s,
+                u"Fahrpruefer"_s, u"Theoriethema"_s },
+            { 0, 1, 2, 3, 4, 5, 6 } },
+        { "Leitfaden", &TRechteLeitfaden::staticMetaObject,
+            { u"Leitfaden"_s, u"LeitfadenVorlage"_s, u"LeitfadenVorlageDesign"_s }, { 0, 1, 2 } },
+        { "Planung", &TRechtePlanung::staticMetaObject,
+            { u"TagesplanFahrlehrer"_s, u"TagesplanFahrzeug"_s, u"WochenplanFahrlehrer"_s,
+                u"WochenplanFahrzeug"_s, u"FahrstundeBuchen"_s, u"Tagesnachweis"_s },
+            { 0, 1, 2, 3, 4, 5 } },
+        { "Berichte", &TRechteBerichte::staticMetaObject,
+            { u"AusbildungList"_s, u"ABBescheinigungMofa"_s, u"ABBescheinigungPraxis"_s,
+                u"ABBescheinigungPraxisBus"_s, u"ABBescheinigungTheorie"_s, u"ABBescheinigungKompakt"_s,
+                u"TeilnahmebescheinigungFSB96"_s, u"TeilnahmebescheinigungFSB196"_s,
+                u"TeilnahmebescheinigungFSB197"_s, u"TeilnahmebescheinigungLSM"_s,
+                u"TeilnahmebescheinigungEH"_s, u"Ausbildungsnachweis"_s, u"BestaetigungSchule"_s },
+            { 0, 1, 2, 3, 4, 5, 6, 7, 12, 8, 9, 10, 11 } },
+        { "Extras", &TRechteExtras::staticMetaObject,
+            { u"Benutzerverwaltung"_s, u"WebModulVerwaltung"_s, u"Lookupverwaltung"_s, u"Preisverwaltung"_s,
+                u"ZusatzkostenList"_s, u"KontoList"_s, u"BuchkontoList"_s, u"MandantenList"_s,
+                u"AusbildungsartList"_s, u"Druckeinstellungen"_s, u"Einstellungen"_s },
+            { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+        { "FahrschuelerInfo", &TRechteFahrschuelerInfo::staticMetaObject,
+            { u"Allgemein"_s, u"Status"_s, u"Praxis"_s, u"Theorie"_s, u"Pruefung"_s, u"Konto"_s },
+            { 0, 1, 2, 3, 4, 5 } },
+        { "Hauptpunkte", &TRechteHauptpunkte::staticMetaObject,
+            { u"Uebersicht"_s, u"Ausbildung"_s, u"Buchhaltung"_s, u"Termine"_s, u"Aufgaben"_s, u"Notizen"_s,
+                u"Statistik"_s },
+            { 0, 1, 2, 3, 4, 5, 6 } },
+        { "Berichtmanager", &TRechteBerichtmanager::staticMetaObject,
+            { u"Standard"_s, u"Ausbildungsvertrag"_s, u"Landratsamtsantrag"_s }, { 0, 1, 2 } },
+        { "Reserve", &TRechteDummyObject::staticMetaObject, {}, {} },
     };
     TRechte rechte;
     for (int g = 0; g < 11; ++g) {
@@ -122,7 +126,8 @@ TEST(Rechte, GroupsPublishTheirRightsAtFixedIndexes)
             EXPECT_EQ(group->GetAccessRight(c.indexes.at(i)), arReadWrite) << c.rights.at(i).toStdString();
         }
     }
-    EXPECT_EQ(PublishedNamesAfter(&TRechte::staticMetaObject, &TCustomDBObject::staticMetaObject), QStringList());
+    EXPECT_EQ(
+        PublishedNamesAfter(&TRechte::staticMetaObject, &TCustomDBObject::staticMetaObject), QStringList());
     for (int g = 12; g <= TRechte::GroupCount; ++g)
         EXPECT_EQ(rechte.Gruppe(g)->metaObject(), &TRechteDummyObject::staticMetaObject);
     EXPECT_EQ(rechte.Gruppe(0), nullptr);
@@ -152,10 +157,10 @@ TEST(Rechte, NewRightsGoldenBytes)
     TRechte rechte;
     const QByteArray stream = rechte.GetAsBinString();
     EXPECT_EQ(stream.toHex(' ').toStdString(),
-              QByteArray::fromHex("54504630020214230000000d020000000000006802c5bdc593636262e2809c67c3800fcb9c46"
-                                  "e280a2c592102500")
-                  .toHex(' ')
-                  .toStdString());
+        QByteArray::fromHex("54504630020214230000000d020000000000006802c5bdc593636262e2809c67c3800fcb9c46"
+                            "e280a2c592102500")
+            .toHex(' ')
+            .toStdString());
 
     TComponentReader reader(stream);
     reader.ReadSignature();
@@ -176,10 +181,10 @@ TEST(Rechte, ChosenRightsGoldenBytesAndRoundTrip)
     setSample(rechte);
     const QByteArray stream = rechte.GetAsBinString();
     EXPECT_EQ(stream.toHex(' ').toStdString(),
-              QByteArray::fromHex("54504630020214420000000d020000000000007002e280a6c2a8636262e2809c6762c3800bcb9c"
-                                  "e282ac4ac3b0c2ab20420923554cc38150e2809ac385c3a920254cc592c394c2b66844280100")
-                  .toHex(' ')
-                  .toStdString());
+        QByteArray::fromHex("54504630020214420000000d020000000000007002e280a6c2a8636262e2809c6762c3800bcb9c"
+                            "e282ac4ac3b0c2ab20420923554cc38150e2809ac385c3a920254cc592c394c2b66844280100")
+            .toHex(' ')
+            .toStdString());
 
     TRechte gelesen;
     gelesen.LoadFromStream(stream);
@@ -225,8 +230,8 @@ TEST(Rechte, ReaderTakesAnyRawDeflateAndLongerGroups)
 TEST(Rechte, Version1StreamFillsTheFirstTwelveGroups)
 {
     // rights and reserve Integers per group, in stream order
-    const int layout[12][2] = {{5, 2}, {3, 3}, {7, 3}, {3, 3}, {6, 3}, {12, 1},
-                               {11, 2}, {6, 3}, {7, 3}, {3, 3}, {0, 9}, {0, 9}};
+    const int layout[12][2] = { { 5, 2 }, { 3, 3 }, { 7, 3 }, { 3, 3 }, { 6, 3 }, { 12, 1 }, { 11, 2 },
+        { 6, 3 }, { 7, 3 }, { 3, 3 }, { 0, 9 }, { 0, 9 } };
     QByteArray stream;
     TComponentWriter w(stream);
     w.WriteSignature();
@@ -234,18 +239,18 @@ TEST(Rechte, Version1StreamFillsTheFirstTwelveGroups)
     for (const auto &g : layout) {
         w.WriteInteger(1);
         for (int i = 0; i < g[0]; ++i)
-            w.WriteInteger(i % 2 == 0 ? 2 : 0x101);   // only the low byte counts
+            w.WriteInteger(i % 2 == 0 ? 2 : 0x101); // only the low byte counts
         for (int i = 0; i < g[1]; ++i)
             w.WriteInteger(77);
     }
 
     TRechte rechte;
-    rechte.Gruppe(13)->SetAccessRight(0, arRead);   // groups 13 to 15 are not in the stream
+    rechte.Gruppe(13)->SetAccessRight(0, arRead); // groups 13 to 15 are not in the stream
     rechte.LoadFromStream(stream);
     EXPECT_EQ(rechte.RechteDatei()->Backup(), arReadWrite);
     EXPECT_EQ(rechte.RechteDatei()->BackupVerwaltung(), arRead);
     EXPECT_EQ(rechte.RechteDatei()->DBImport(), arReadWrite);
-    EXPECT_EQ(rechte.RechteDatei()->GetAccessRight(5), arNone);   // reserve dropped
+    EXPECT_EQ(rechte.RechteDatei()->GetAccessRight(5), arNone); // reserve dropped
     EXPECT_EQ(rechte.RechteBerichte()->BestaetigungSchule(), arRead);
     EXPECT_EQ(rechte.RechteBerichte()->TeilnahmebescheinigungFSB197(), arNone);
     EXPECT_EQ(rechte.RechteExtras()->Einstellungen(), arReadWrite);
@@ -266,20 +271,25 @@ TEST(Rechte, FailedReadsKeepEveryRight)
     QByteArray hugeLength = TRechte::PackBlock(payload);
     hugeLength[3] = char(0x7F);
     QByteArray unknownGroup = payload;
-    unknownGroup[35 * 4 + 1] = 3;   // group 5 says version 3
+    unknownGroup[35 * 4 + 1] = 3; // group 5 says version 3
 
-    const struct {
+    const struct
+    {
         const char *name;
         QByteArray stream;
         QString message;
     } cases[] = {
-        {"unknown stream version", QByteArray("TPF0") + QByteArray::fromHex("0203"), u"Unbekanntes Speicherformat!"_s},
-        {"block shorter than 13 bytes", streamAround(TRechte::PackBlock(payload).left(12)), u"Lesefehler im Stream"_s},
-        {"wrong Adler-32", streamAround(badAdler), u"Lesefehler im Stream"_s},
-        {"wrong length", streamAround(badLength), u"Lesefehler im Stream"_s},
-        {"absurd length", streamAround(hugeLength), u"Lesefehler im Stream"_s},
-        {"cut deflate data", streamAround(TRechte::PackBlock(payload).chopped(3)), u"Lesefehler im Stream"_s},
-        {"unknown group version", streamAround(TRechte::PackBlock(unknownGroup)), u"Unbekanntes Speicherformat!"_s},
+        { "unknown stream version", QByteArray("TPF0") + QByteArray::fromHex("0203"),
+            u"Unbekanntes Speicherformat!"_s },
+        { "block shorter than 13 bytes", streamAround(TRechte::PackBlock(payload).left(12)),
+            u"Lesefehler im Stream"_s },
+        { "wrong Adler-32", streamAround(badAdler), u"Lesefehler im Stream"_s },
+        { "wrong length", streamAround(badLength), u"Lesefehler im Stream"_s },
+        { "absurd length", streamAround(hugeLength), u"Lesefehler im Stream"_s },
+        { "cut deflate data", streamAround(TRechte::PackBlock(payload).chopped(3)),
+            u"Lesefehler im Stream"_s },
+        { "unknown group version", streamAround(TRechte::PackBlock(unknownGroup)),
+            u"Unbekanntes Speicherformat!"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,7 @@ protected:
         DatabaseFixture::SetUp();
         Exec(u"create table T (ID integer not null, KURZ char(4), NAME varchar(30), BETRAG numeric(18,4), "
              "ZEIT timestamp, TAG date, JA boolean, TEXT blob sub_type text, ZAHL double precision)"_s);
-        db.Connect({DatabaseName(), u"SYSDBA"_s, {}});
+        db.Connect({ DatabaseName(), u"SYSDBA"_s, {} });
     }
     void TearDown() override
     {
@@ -31,7 +31,7 @@ TEST_F(FbQueryTest, ValuesRoundTripThroughEveryColumnType)
         TFbQuery q(db, tr);
         q.SetSQLText(u"insert into T (ID, KURZ, NAME, BETRAG, ZEIT, TAG, JA, TEXT, ZAHL) values "
                      "(:ID, :KURZ, :NAME, :BETRAG, :ZEIT, :TAG, :JA, :TEXT, :ZAHL)"_s);
-        q.ParamAsInteger(u"id"_s, 1);   // names ignore case
+        q.ParamAsInteger(u"id"_s, 1); // names ignore case
         q.ParamAsString(u"KURZ"_s, u"Ö"_s);
         q.ParamAsString(u"NAME"_s, u"Müller-Lüdenscheidt ÄÖÜß €"_s);
         q.ParamAsCurrency(u"BETRAG"_s, Currency::FromRaw(-12345678));
@@ -52,7 +52,7 @@ TEST_F(FbQueryTest, ValuesRoundTripThroughEveryColumnType)
     q.SetSQLText(u"select * from T order by ID"_s);
     q.Open();
     ASSERT_FALSE(q.Eof());
-    EXPECT_EQ(q.FieldAsString(u"KURZ"_s), u"Ö   "_s);   // CHAR keeps its width in characters
+    EXPECT_EQ(q.FieldAsString(u"KURZ"_s), u"Ö   "_s); // CHAR keeps its width in characters
     EXPECT_EQ(q.FieldAsString(u"name"_s), u"Müller-Lüdenscheidt ÄÖÜß €"_s);
     EXPECT_EQ(q.FieldAsCurrency(u"BETRAG"_s).Raw(), -12345678);
     EXPECT_EQ(q.FieldAsDateTime(u"ZEIT"_s), EncodeDateTime(2024, 2, 29, 23, 59, 58, 500));
@@ -73,8 +73,9 @@ TEST_F(FbQueryTest, MarkersOnlyOutsideLiteralsAndRepeatedNamesShareOneValue)
 {
     TFbTransaction tr(db);
     TFbQuery q(db, tr);
-    q.SetSQLText(u"select ':NICHT' as A, cast(:X as varchar(20)) as B, cast(:x as varchar(20)) || '-' || cast(:X as varchar(20)) as C from RDB$DATABASE -- :KOMMENTAR"_s);
-    EXPECT_EQ(q.ParamNames(), QStringList{u"X"_s});
+    q.SetSQLText(
+        u"select ':NICHT' as A, cast(:X as varchar(20)) as B, cast(:x as varchar(20)) || '-' || cast(:X as varchar(20)) as C from RDB$DATABASE -- :KOMMENTAR"_s);
+    EXPECT_EQ(q.ParamNames(), QStringList { u"X"_s });
     q.ParamAsString(u"X"_s, u"o'Brien"_s);
     q.Open();
     EXPECT_EQ(q.FieldAsString(u"A"_s), u":NICHT"_s);
@@ -95,7 +96,7 @@ TEST_F(FbQueryTest, ErrorsRaiseGermanDatabaseErrors)
         EXPECT_TRUE(e.Message().contains(u"GIBTESNICHT"_s));
     }
     q.SetSQLText(u"insert into T (ID, NAME) values (1, :NAME)"_s);
-    q.ParamAsString(u"NAME"_s, QString(31, u'X'));   // longer than the column
+    q.ParamAsString(u"NAME"_s, QString(31, u'X')); // longer than the column
     EXPECT_THROW(q.ExecSQL(), EDatabaseError);
     q.SetSQLText(u"select ID from T"_s);
     q.Open();

@@ -1,7 +1,7 @@
+#include "Core/u_Utilities.h"
 #include "Platform/Persistence/tiPerObjOIDUUID.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Rtl/Exception.h"
-#include "Core/u_Utilities.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 TEST(RandGen, IsTheParkMillerMinimalStandardSequence)
 {
-    TRandGen zero(0);   // seed 0 becomes 1
+    TRandGen zero(0); // seed 0 becomes 1
     EXPECT_EQ(zero.Next(), 16807u);
     EXPECT_EQ(zero.Next(), 282475249u);
     EXPECT_EQ(zero.Next(), 1622650073u);
@@ -17,8 +17,8 @@ TEST(RandGen, IsTheParkMillerMinimalStandardSequence)
     quint32 v = 0;
     for (int i = 0; i < 10000; ++i)
         v = gen.Next();
-    EXPECT_EQ(v, 1043618065u);   // the published check value after 10,000 steps from seed 1
-    TRandGen high(0x7FFFFFFEu);   // the largest state: 16807 × a mod (2^31 − 1) without overflow
+    EXPECT_EQ(v, 1043618065u); // the published check value after 10,000 steps from seed 1
+    TRandGen high(0x7FFFFFFEu); // the largest state: 16807 × a mod (2^31 − 1) without overflow
     EXPECT_EQ(high.Next(), static_cast<quint32>((16807ull * 0x7FFFFFFEull) % 0x7FFFFFFFull));
     EXPECT_EQ(TRandGen(5).Random(0xFFFFFFFFu), TRandGen(5).Next());
 }
@@ -60,18 +60,23 @@ TEST(OID, TextChecksAndNullValues)
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), u"Es ist keine gültige OID (Länge <> 16 Byte)"_s);
     }
-    oid.SetAsVariant(u"kurz"_s);   // unchecked
+    oid.SetAsVariant(u"kurz"_s); // unchecked
     EXPECT_EQ(oid.AsString(), u"kurz"_s);
     oid.SetToNull();
     EXPECT_TRUE(oid.IsNull());
     EXPECT_EQ(oid.AsString(), QString(16, u' '));
 
-    const struct { const char *name; QString text; bool isNull, isValid; } cases[] = {
-        {"empty", u""_s, true, false},
-        {"16 blanks", QString(16, u' '), true, false},
-        {"shipped record", u"DEF0000000017300"_s, false, true},
-        {"15 characters", u"DEF000000001730"_s, false, false},
-        {"any 16 characters", u"xyz-ÄÖÜ-12345678"_s, false, true},
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool isNull, isValid;
+    } cases[] = {
+        { "empty", u""_s, true, false },
+        { "16 blanks", QString(16, u' '), true, false },
+        { "shipped record", u"DEF0000000017300"_s, false, true },
+        { "15 characters", u"DEF000000001730"_s, false, false },
+        { "any 16 characters", u"xyz-ÄÖÜ-12345678"_s, false, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +86,7 @@ TEST(OID, TextChecksAndNullValues)
     TOIDUuid x, y;
     x.SetAsString(u"A000000000000000"_s);
     y.SetAsString(u"a000000000000000"_s);
-    EXPECT_LT(x.Compare(y), 0);   // ordinal, case-sensitive
+    EXPECT_LT(x.Compare(y), 0); // ordinal, case-sensitive
     EXPECT_FALSE(EqualStr(x.AsString(), y.AsString()));
 }
 
@@ -93,6 +98,6 @@ TEST(OID, Int64Conversions)
     EXPECT_EQ(HexOIDToInt64(u"78563412000000G5"_s), 0);
     EXPECT_EQ(HexOIDToInt64(u"7856341200000"_s), 0);
     EXPECT_EQ(HexOIDHighPart(u"785634120000005F"_s), 0x5F000000u);
-    for (const QString &x : {u"00ff00ff00ff00ff"_s, u"FFFFFFFFFFFFFFFF"_s, u"0123456789abcdef"_s})
+    for (const QString &x : { u"00ff00ff00ff00ff"_s, u"FFFFFFFFFFFFFFFF"_s, u"0123456789abcdef"_s })
         EXPECT_EQ(Int64ToHexOID(HexOIDToInt64(x)), x.toUpper());
 }

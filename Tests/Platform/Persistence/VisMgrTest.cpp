@@ -1,9 +1,9 @@
 #include "DatabaseFixture.h"
 
-#include "Platform/Persistence/tiPtnVisMgr.h"
+#include "Core/u_Utilities.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Persistence/PerMgr.h"
-#include "Core/u_Utilities.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,7 +12,10 @@ class TTestPerson : public TCustomDBObject
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
-    Q_INVOKABLE explicit TTestPerson(QObject *owner = nullptr) : TCustomDBObject(owner) {}
+    Q_INVOKABLE explicit TTestPerson(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
     const QString &Name() const { return FName; }
     void SetName(const QString &v)
     {
@@ -27,7 +30,7 @@ class TTestPersonList : public TCustomDBObjectList
     Q_OBJECT
 public:
     using TCustomDBObjectList::TCustomDBObjectList;
-    int FailAfter = -1;   // the reader raises after this many rows
+    int FailAfter = -1; // the reader raises after this many rows
 };
 
 class TTestOther : public TCustomDBObject
@@ -39,7 +42,7 @@ public:
 
 namespace {
 
-int executed = 0;   // runs of TVisCounter
+int executed = 0; // runs of TVisCounter
 
 class TVisTestPerson_Read : public TVisOwnedQrySelect
 {
@@ -211,17 +214,17 @@ TEST_F(VisMgrTest, FailingVisitorRollsBackTheWholeRunAndKeepsStates)
     EXPECT_TRUE(error.contains(u"GIBTESNICHT"_s));
     EXPECT_TRUE(error.contains(u"TtiVisMgr.ProcessVisitors"_s));
     EXPECT_TRUE(error.endsWith(u"* * * End Call Stack * * *"_s));
-    EXPECT_EQ(Count(u"PERSON"_s), 0);          // the insert of the first visitor is gone
+    EXPECT_EQ(Count(u"PERSON"_s), 0); // the insert of the first visitor is gone
     EXPECT_EQ(p.ObjectState(), posCreate);
 
     EXPECT_FALSE(Mgr().Execute(u"ZWEI_FEHLER_VORN"_s, &p).isEmpty());
-    EXPECT_EQ(executed, 0);                    // the second visitor never ran
+    EXPECT_EQ(executed, 0); // the second visitor never ran
 }
 
 TEST_F(VisMgrTest, FailedSaveAndReadRaiseWithThePlainMessage)
 {
     TTestPerson p;
-    p.SetName(QString(31, u'X'));              // longer than the column
+    p.SetName(QString(31, u'X')); // longer than the column
     try {
         p.Save();
         FAIL() << "no error";
@@ -270,7 +273,7 @@ TEST_F(VisMgrTest, BusyCursorIsBalancedAfterFailureAsAfterSuccess)
 
 TEST_F(VisMgrTest, ListReadFailingHalfwayLeavesNoRowsBehind)
 {
-    for (const char16_t *n : {u"Anna", u"Bert", u"Carl"})
+    for (const char16_t *n : { u"Anna", u"Bert", u"Carl" })
         InsertPerson(QString::fromUtf16(n));
     TTestPersonList list;
     list.FailAfter = 2;
@@ -293,9 +296,18 @@ TEST_F(VisMgrTest, ListReadFailingHalfwayLeavesNoRowsBehind)
 TEST_F(VisMgrTest, EnsureReadReadsOnlyEmptyAndKeyOnlyObjects)
 {
     const QString oid = InsertPerson(u"Gelesen"_s);
-    const struct { const char *name; TPerObjectState state; bool reads; } cases[] = {
-        {"empty", posEmpty, true},   {"key only", posPK, true},    {"clean", posClean, false},
-        {"create", posCreate, false}, {"update", posUpdate, false}, {"delete", posDelete, false},
+    const struct
+    {
+        const char *name;
+        TPerObjectState state;
+        bool reads;
+    } cases[] = {
+        { "empty", posEmpty, true },
+        { "key only", posPK, true },
+        { "clean", posClean, false },
+        { "create", posCreate, false },
+        { "update", posUpdate, false },
+        { "delete", posDelete, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,7 +323,7 @@ TEST_F(VisMgrTest, EnsureReadReadsOnlyEmptyAndKeyOnlyObjects)
 TEST_F(VisMgrTest, ListSaveUsesTheFirstItemsClass)
 {
     TTestPersonList empty;
-    empty.Save();   // no item class: no group runs
+    empty.Save(); // no item class: no group runs
     EXPECT_EQ(empty.GetItemClass(), nullptr);
 
     TTestPersonList list;
@@ -324,7 +336,7 @@ TEST_F(VisMgrTest, ListSaveUsesTheFirstItemsClass)
     list.Save();
     EXPECT_EQ(Count(u"PERSON"_s), 1);
     EXPECT_EQ(a->ObjectState(), posClean);
-    EXPECT_EQ(other->ObjectState(), posCreate);   // no visitor of its own class ran
+    EXPECT_EQ(other->ObjectState(), posCreate); // no visitor of its own class ran
     EXPECT_EQ(a->Owner(), &list);
 }
 
@@ -336,7 +348,7 @@ TEST_F(VisMgrTest, TableVersionFollowsTheChangeCounter)
         QString Name;
         QString GetVersionName() const override { return Name; }
     } list;
-    EXPECT_EQ(list.GetTableVersion(), -1);   // no name: no database access
+    EXPECT_EQ(list.GetTableVersion(), -1); // no name: no database access
     list.Name = u"bericht"_s;
     const int before = list.GetTableVersion();
     EXPECT_GE(before, 0);

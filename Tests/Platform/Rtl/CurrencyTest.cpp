@@ -6,14 +6,20 @@ using namespace Qt::StringLiterals;
 
 TEST(Currency, ParsesGermanAndPlainForms)
 {
-    const struct { const char *name; QString text; bool ok; int64_t raw; } cases[] = {
-        {"decimal comma", u"1234,56"_s, true, 12345600},
-        {"thousands point", u"1.234,56 €"_s, true, 12345600},
-        {"negative whole", u"-3"_s, true, -30000},
-        {"single point is decimal", u"12.5"_s, true, 125000},
-        {"fifth decimal rounds up", u"0,00005"_s, true, 1},
-        {"letters", u"12a"_s, false, 0},
-        {"empty", u""_s, false, 0},
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool ok;
+        int64_t raw;
+    } cases[] = {
+        { "decimal comma", u"1234,56"_s, true, 12345600 },
+        { "thousands point", u"1.234,56 €"_s, true, 12345600 },
+        { "negative whole", u"-3"_s, true, -30000 },
+        { "single point is decimal", u"12.5"_s, true, 125000 },
+        { "fifth decimal rounds up", u"0,00005"_s, true, 1 },
+        { "letters", u"12a"_s, false, 0 },
+        { "empty", u""_s, false, 0 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

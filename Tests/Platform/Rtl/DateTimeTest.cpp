@@ -7,7 +7,7 @@ TEST(DateTime, DayNumbersMatchThePascalEpoch)
     EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
     EXPECT_EQ(EncodeDate(1900, 1, 1), 2.0);
     EXPECT_EQ(EncodeDate(2024, 2, 29), 45351.0);
-    EXPECT_EQ(EncodeDate(2023, 2, 29), 0.0);   // no such day
+    EXPECT_EQ(EncodeDate(2023, 2, 29), 0.0); // no such day
     EXPECT_EQ(ToQDate(45351.75), QDate(2024, 2, 29));
     int h, m, s, ms;
     DecodeTime(45351.75, h, m, s, ms);
