@@ -49,7 +49,6 @@ TfrmCustomDialog::TfrmCustomDialog(QWidget *owner)
 
     FormStorage->setObjectName(QStringLiteral("FormStorage"));
     ActionList->setObjectName(QStringLiteral("ActionList"));
-    resize(528, 389);
 }
 
 TfrmCustomDialog::~TfrmCustomDialog() = default;
@@ -121,6 +120,13 @@ void TfrmCustomDialog::keyPressEvent(QKeyEvent *event)
 
 void TfrmCustomDialog::showEvent(QShowEvent *event)
 {
+    // Never smaller than the content asks for: an unresized dialog already took its size
+    // hint; a designed or stored size grows where it would cut a control.
+    const QSize content = minimumSizeHint();
+    if (content.isValid()) {
+        setMinimumSize(minimumSize().expandedTo(content));
+        resize(size().expandedTo(content));
+    }
     QDialog::showEvent(event);
     ActionList->UpdateActions();
 }

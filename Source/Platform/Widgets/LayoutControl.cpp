@@ -322,8 +322,13 @@ void TdxLayoutItem::ApplyProperties()
             FItemControl->setMinimumWidth(FControlWidth);
             FItemControl->setMaximumWidth(client ? QWIDGETSIZE_MAX : FControlWidth);
         }
-        if (FControlHeight > 0)
+        // a control that stretches with its group keeps the height as its minimum
+        if (FControlHeight > 0 && EffectiveAlignVert() == avClient) {
+            FItemControl->setMinimumHeight(FControlHeight);
+            FItemControl->setMaximumHeight(QWIDGETSIZE_MAX);
+        } else if (FControlHeight > 0) {
             FItemControl->setFixedHeight(FControlHeight);
+        }
     }
 }
 
