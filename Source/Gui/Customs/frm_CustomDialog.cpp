@@ -121,12 +121,11 @@ void TfrmCustomDialog::keyPressEvent(QKeyEvent *event)
 void TfrmCustomDialog::showEvent(QShowEvent *event)
 {
     // Never smaller than the content asks for: an unresized dialog already took its size
-    // hint; a designed or stored size grows where it would cut a control.
+    // hint; a designed or stored size grows where it would cut a control. The minimum
+    // size stays the layout's, so that it follows texts set later.
     const QSize content = minimumSizeHint();
-    if (content.isValid()) {
-        setMinimumSize(minimumSize().expandedTo(content));
+    if (content.isValid())
         resize(size().expandedTo(content));
-    }
     QDialog::showEvent(event);
     ActionList->UpdateActions();
 }
