@@ -1,0 +1,316 @@
+#include "EinstellungenTestSupport.h"
+#include "Gui/BrowseForFolder.h"
+#include "Gui/Einstellungen/fm_EnBuchhaltung.h"
+#include "Gui/Einstellungen/fm_EnDBBackup.h"
+#include "Gui/Einstellungen/fm_EnOptionen.h"
+#include "Gui/Einstellungen/fm_EnPlanung.h"
+#include "Models/u_BuchungskreisBOM.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class OptionPages : public SettingsFixture
+{
+};
+
+// --- coordinates ---------------------------------------------------------------------------
+
+TEST(Koordinaten, EveryDegreeMinuteAndSecondRoundTrips)
+{
+    TKoordinaten joined;
+    TKoordinaten split;
+    int mismatches = 0;
+    for (int grad : { 0, 1, 9, 10, 49, 88, 89, 179 }) {
+        for (int minuten = 0; minuten < 60; ++minuten) {
+            for (int sekunden = 0; sekunden < 60; ++sekunden) {
+                joined.SetGrad(grad);
+                joined.SetMinuten(minuten);
+                joined.SetSekunden(sekunden);
+                split.SetDecimal(joined.Decimal());
+                if (split.Grad() != grad || split.Minuten() != minuten || split.Sekunden() != sekunden) {
+                    if (++mismatches <= 5)
+                        ADD_FAILURE()
+                            << grad << "° " << minuten << "' " << sekunden << "'' came back as "
+                            << split.Grad() << "° " << split.Minuten() << "' " << split.Sekunden() << "''";
+                }
+                EXPECT_TRUE(joined.SameAs(joined.Decimal()));
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Koordinaten, DecimalDegreesAreCutToWholeSeconds)
+{
+    const struct
+    {
+        const char *name;
+        double degrees;
+        int grad, minuten, sekunden;
+    } cases[] = {
+        { "default latitude", 49.778611, 49, 46, 42 },
+        { "default longitude", 10.196388, 10, 11, 46 },
+        { "whole degree", 12.0, 12, 0, 0 },
+        { "just below a second", 0.5 / 3600 + 0.999 / 3600, 0, 0, 1 },
+        { "zero", 0.0, 0, 0, 0 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TKoordinaten k;
+        k.SetDecimal(c.degrees);
+        EXPECT_EQ(k.Grad(), c.grad);
+        EXPECT_EQ(k.Minuten(), c.minuten);
+        EXPECT_EQ(k.Sekunden(), c.sekunden);
+    }
+}
+
+TEST_F(OptionPages, LocationShowsTheDefaultAndStoresAChangedSecond)
+{
+    TfrmEinstellungen &dlg = Open();
+    auto *page = Show<TfmEnOptionen>(u"Optionen"_s);
+    ASSERT_NE(page, nullptr);
+    const struct
+    {
+        TcxSpinEdit *edit;
+        int value;
+    } shown[] = { { page->edtNG, 49 }, { page->edtNM, 46 }, { page->edtNS, 42 }, { page->edtEG, 10 },
+        { page->edtEM, 11 }, { page->edtES, 46 } };
+    for (const auto &s : shown)
+        EXPECT_EQ(s.edit->Value(), s.value) << s.edit->objectName().toStdString();
+    EXPECT_FALSE(TakeEnabled());
+    // South and west cannot be entered.
+    for (TcxSpinEdit *e : { page->edtNG, page->edtNM, page->edtNS, page->edtEG, page->edtEM, page->edtES })
+        EXPECT_EQ(e->SpinBox()->minimum(), 0);
+    EXPECT_EQ(page->edtNG->SpinBox()->maximum(), 89);
+    EXPECT_EQ(page->edtEG->SpinBox()->maximum(), 179);
+
+    SpinTo(page->edtNS, 43);
+    EXPECT_TRUE(TakeEnabled()); // one second of arc is a change
+    dlg.btnOk->click();
+    EXPECT_DOUBLE_EQ(GetOptions().StandortBreite(), 49 + 46 / 60.0 + 43 / 3600.0);
+    EXPECT_DOUBLE_EQ(GetOptions().StandortLaenge(), 10.196388); // untouched
+    EXPECT_EQ(FileSections(), QStringList { u"Options"_s });
+
+    // After a restart the page shows the new seconds and no change.
+    FDialog.reset();
+    freeOptions();
+    Open();
+    page = Show<TfmEnOptionen>(u"Optionen"_s);
+    EXPECT_EQ(page->edtNS->Value(), 43);
+    EXPECT_EQ(page->edtNM->Value(), 46);
+    EXPECT_FALSE(TakeEnabled());
+}
+
+// --- pages whose controls follow values ----------------------------------------------------
+
+TEST_F(OptionPages, ReminderIntervalIsEnabledOnlyWhileTheSearchIsOn)
+{
+    Open();
+    auto *page = Show<TfmEnOptionenWebUpdate>(u"WebUpdate"_s);
+    EXPECT_TRUE(page->edtNewLzrModulsRemindInterval->isEnabled());
+    Toggle(page->chkIsNewLzrModulsReminding);
+    EXPECT_FALSE(page->edtNewLzrModulsRemindInterval->isEnabled());
+    EXPECT_EQ(page->edtNewLzrModulsRemindInterval->SpinBox()->maximum(), 90);
+}
+
+TEST_F(OptionPages, BackupSwitchesEnableTheirOptionsAndKeepTheirValues)
+{
+    GetOptions().DatenBackup()->SetAutoBackup(true);
+    GetOptions().DatenBackup()->SetBackupAfterStart(true);
+    TfrmEinstellungen &dlg = Open();
+    auto *page = Show<TfmEnDBBackup>(u"Daten-Backup"_s);
+    EXPECT_TRUE(page->chkBackupAfterStart->isEnabled());
+    Toggle(page->chkAutoBackup);
+    EXPECT_FALSE(page->chkBackupAfterStart->isEnabled());
+    EXPECT_FALSE(page->chkBackupBeforeClose->isEnabled());
+    EXPECT_TRUE(page->chkBackupAfterStart->Checked());
+    EXPECT_FALSE(page->edtBackupExternalStoreRemindInterval->isEnabled()); // reminder off by default
+    Toggle(page->chkBackupExternalStoreReminding);
+    EXPECT_TRUE(page->edtBackupExternalStoreRemindInterval->isEnabled());
+    // No interval below one day.
+    SpinTo(page->edtBackupRemindInterval, 0);
+    EXPECT_EQ(page->edtBackupRemindInterval->Value(), 1);
+    EXPECT_TRUE(TakeEnabled());
+    dlg.btnTake->click();
+    EXPECT_FALSE(GetOptions().DatenBackup()->AutoBackup());
+    EXPECT_TRUE(GetOptions().DatenBackup()->BackupAfterStart());
+    EXPECT_TRUE(GetOptions().DatenBackup()->BackupExternalStoreReminding());
+    EXPECT_EQ(GetOptions().DatenBackup()->BackupRemindInterval(), 1);
+    auto *verwaltung = Show<TfmEnDBBackupverwaltung>(u"Verwaltung"_s);
+    EXPECT_EQ(verwaltung->edtProtectedBackupDates->SpinBox()->minimum(), 1);
+}
+
+TEST_F(OptionPages, LessonLengthsThatAreNoMultipleOfTheUnitAreMarked)
+{
+    Open();
+    auto *page = Show<TfmEnPlanung>(u"Planung"_s);
+    const QColor warning = ColorToQColor(GetOptions().Farben()->InfoFarbeGelb());
+    const auto colour = [](TcxCustomEdit *e) { return e->InnerControl()->palette().color(QPalette::Base); };
+    const struct
+    {
+        const char *name;
+        int fahrstunde;
+        int unterricht;
+        bool fahrstundeMarked;
+        bool unterrichtMarked;
+    } cases[] = {
+        { "60 minutes", 60, 90, true, false },
+        { "90 minutes", 90, 90, false, false },
+        { "theory of 0 minutes", 45, 0, false, false },
+        { "theory of 50 minutes", 135, 50, false, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SpinTo(page->edtDefaultFahrstundendauer, c.fahrstunde);
+        SpinTo(page->edtDefaultUnterrichtsdauer, c.unterricht);
+        EXPECT_EQ(colour(page->edtDefaultFahrstundendauer) == warning, c.fahrstundeMarked);
+        EXPECT_EQ(page->chkNurMultNormalFahrstundendauer->isEnabled(), !c.fahrstundeMarked);
+        EXPECT_EQ(colour(page->edtDefaultUnterrichtsdauer) == warning, c.unterrichtMarked);
+    }
+    // The half-hour lists: 49 entries of minutes; "Aktive Einteilung SA/SU" ticked locks the
+    // active hours.
+    EXPECT_EQ(page->icbEinteilungBeginn->ItemCount(), 49);
+    EXPECT_EQ(page->icbEinteilungBeginn->Text(), u"06:00"_s);
+    EXPECT_EQ(page->icbEinteilungEnde->Text(), u"20:00"_s);
+    EXPECT_TRUE(page->chkMarkierungAktivSRSS->Checked());
+    EXPECT_FALSE(page->icbMarkierungAktivBeginn->isEnabled());
+    Toggle(page->chkMarkierungAktivSRSS);
+    EXPECT_TRUE(page->icbMarkierungAktivEnde->isEnabled());
+}
+
+// --- accounting ----------------------------------------------------------------------------
+
+TEST_F(OptionPages, VatListTakesNoLettersAndMayBeEmptied)
+{
+    TfrmEinstellungen &dlg = Open();
+    auto *page = Show<TfmEnBuchhaltungSteuersatz>(u"Steuersätze"_s);
+    EXPECT_EQ(page->lblInfo->text(),
+        u"Geben Sie die MwSt.-Sätze getrennt durch ein Pipe ein.\nBeispiel: 19 | 7 | 0"_s);
+    QLineEdit *line = page->edtMwStSatzList->LineEdit();
+    line->setFocus();
+    line->end(false);
+    QTest::keyClicks(line, u"x"_s);
+    EXPECT_EQ(line->text(), u"19 | 7 | 0"_s);
+    QTest::keyClicks(line, u" | 16"_s);
+    EXPECT_EQ(line->text(), u"19 | 7 | 0 | 16"_s);
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    page->edtMwStSatzList->PostEditValue();
+    EXPECT_TRUE(TakeEnabled());
+    dlg.btnTake->click();
+    EXPECT_EQ(GetOptions().Buchhaltung()->MwStSatzValues(), QString());
+    EXPECT_EQ(FileValue(u"Buchhaltung"_s, u"MwStSatzValues"_s), QString());
+}
+
+TEST_F(OptionPages, DeletedBookingCirclesLeaveTheStoredList)
+{
+    GetOptions().Buchhaltung()->SetBuchungskreisValues(u"1:\"RE\",\"1000\"|1:\"KA\",\"5000\""_s);
+    ScopedMessagePresenter answers([](const MessageRequest &) { return mrYes; });
+    TfrmEinstellungen &dlg = Open();
+    auto *page = Show<TfmEnBuchhaltungBuchungskreis>(u"Buchungskreise"_s);
+    TtiVTListView *list = page->fmBuchungskreis->vlvList;
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 0), u"RE"_s);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(1), 1), u"5000"_s);
+
+    // The booking-circle dialog is not there yet: adding says so and changes nothing.
+    page->fmBuchungskreis->UpdateActions();
+    page->fmBuchungskreis->actAddListItem->trigger();
+    ASSERT_EQ(answers.Requests().size(), 1);
+    EXPECT_EQ(answers.Requests()[0].Text, u"Diese Funktion ist noch nicht verfügbar."_s);
+    EXPECT_FALSE(TakeEnabled());
+
+    list->Tree()->setCurrentIndex(list->Tree()->model()->index(0, 0));
+    page->fmBuchungskreis->UpdateActions();
+    page->fmBuchungskreis->actDeleteListItem->trigger();
+    EXPECT_EQ(list->RowCount(), 1);
+    EXPECT_TRUE(TakeEnabled());
+    dlg.btnTake->click();
+    TBuchungskreisList stored;
+    stored.SetAsString(GetOptions().Buchhaltung()->BuchungskreisValues());
+    ASSERT_EQ(stored.Count(), 1);
+    EXPECT_EQ(stored.GetItems(0)->Name(), u"KA"_s);
+    EXPECT_EQ(stored.GetItems(0)->Startnummer(), 5000);
+}
+
+TEST_F(OptionPages, InvoiceNumberPatternOffersEachPlaceholderOnce)
+{
+    TfrmEinstellungen &dlg = Open();
+    auto *page = Show<TfmEnBuchhaltungRechnungsnummer>(u"Rechnungsnummer"_s);
+    const auto enabled = [&] {
+        QString s;
+        for (TcxButton *b :
+            { page->btnT2, page->btnM2, page->btnJ2, page->btnJ4, page->btnN3, page->btnN4, page->btnN5 })
+            s += b->isEnabled() ? u'1' : u'0';
+        return s;
+    };
+    EXPECT_EQ(enabled(), u"1000000"_s); // only the day is missing
+    const char16_t *steps[] = { u"<JAHR_KURZ><MONAT><LFDNR_FMT3>-0", u"<JAHR_KURZ><MONAT><LFDNR_FMT3>-",
+        u"<JAHR_KURZ><MONAT><LFDNR_FMT3>", u"<JAHR_KURZ><MONAT>" };
+    for (const char16_t *expected : steps) {
+        page->btnDeleteLast->click();
+        EXPECT_EQ(page->Pattern(), QString::fromUtf16(expected));
+    }
+    EXPECT_EQ(enabled(), u"1000111"_s);
+    page->btnN5->click();
+    page->edtFreierText->SetText(u"/a"_s);
+    page->btnAddFreierText->click();
+    EXPECT_EQ(page->Pattern(), u"<JAHR_KURZ><MONAT><LFDNR_FMT5>/a"_s);
+    EXPECT_EQ(page->edtFreierText->Text(), QString());
+    EXPECT_EQ(enabled(), u"1000000"_s);
+    page->btnDeleteAll->click();
+    EXPECT_EQ(page->Pattern(), QString());
+    page->btnDeleteLast->click();
+    EXPECT_EQ(page->Pattern(), QString());
+    EXPECT_EQ(enabled(), u"1111111"_s);
+
+    // A change of letter case only is no change.
+    page->SetPattern(u"<jahr_kurz><monat><lfdnr_fmt3>-01"_s);
+    EXPECT_FALSE(TakeEnabled());
+    page->SetPattern(u"<TAG><LFDNR_FMT4>"_s);
+    EXPECT_TRUE(TakeEnabled());
+    dlg.btnOk->click();
+    EXPECT_EQ(GetOptions().DefaultRechnungsPattern(), u"<TAG><LFDNR_FMT4>"_s);
+    EXPECT_EQ(FileSections(), QStringList { u"Options"_s });
+}
+
+// --- print copies --------------------------------------------------------------------------
+
+TEST_F(OptionPages, AChosenFolderReplacesThePatternByAPlainPath)
+{
+    ASSERT_TRUE(QDir(FDir.path()).mkpath(u"Kopien"_s));
+    const QString folder = FDir.filePath(u"Kopien"_s);
+    QString caption;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &browse = dynamic_cast<TfrmBrowseForFolder &>(d);
+        caption = browse.lblCaption->text();
+        EXPECT_EQ(browse.SelectedFolder(), QString()); // a pattern is no start folder
+        browse.SelectFolder(folder);
+        browse.btnOk->click();
+    });
+    TfrmEinstellungen &dlg = Open();
+    auto *page = Show<TfmEnDruckkopien>(u"Druckkopien"_s);
+    page->edtPrintCopiesFilePathRechnung->Button(1)->click();
+    EXPECT_EQ(presenter.Count(), 1);
+    EXPECT_EQ(caption, u"Verzeichnis Druckkopie - Rechnung"_s);
+    EXPECT_EQ(page->edtPrintCopiesFilePathRechnung->Text(), QDir::toNativeSeparators(folder));
+    EXPECT_TRUE(TakeEnabled());
+    dlg.btnTake->click();
+    EXPECT_EQ(
+        GetOptions().Druckkopien()->PrintCopiesFilePathPatternRechnung(), QDir::toNativeSeparators(folder));
+    EXPECT_EQ(GetOptions().Druckkopien()->PrintCopiesFilePathPatternAusbildungsnachweis(),
+        u"<BV-Ausbildungsnachweise>"_s);
+}
+
+} // namespace

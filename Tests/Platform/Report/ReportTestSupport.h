@@ -1,0 +1,67 @@
+#pragma once
+// Helpers of the report tests: an evaluation context with fixed values, PDF text
+// through pdftotext, and golden texts under Expected/.
+#include "Platform/Report/ReportExpression.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <ostream>
+
+// Readable QString and value output in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const TReportValue &v, std::ostream *os)
+{
+    *os << TReportValue::KindName(v.GetKind()).toStdString() << " \"" << v.DisplayText().toStdString() << '"';
+}
+
+/// Variables and fields from hash tables; aggregates are not available.
+class TFixedContext : public TReportEvalContext
+{
+public:
+    QHash<QString, TReportValue> Variables; // by lower-case name
+    QHash<QString, TReportValue> Fields; // by lower-case "dataset.field"
+    int PageNo = 1;
+    int Pages = 1;
+    int LineNo = 0;
+
+    TReportValue Variable(const QString &name) const override;
+    TReportValue Field(const QString &dataset, const QString &field) const override;
+    TReportValue Aggregate(const TReportAggregate &) const override;
+    int Page() const override { return PageNo; }
+    int TotalPages() const override { return Pages; }
+    int Line() const override { return LineNo; }
+};
+
+/// The text of a PDF by pdftotext -layout, made independent of exact glyph widths: lines
+/// without leading blanks, runs of blanks inside a line shortened to two, at most one
+/// empty line in a row, and the line "--- Seitenwechsel ---" between pages.
+QString PdfText(const QByteArray &pdf);
+
+/// Compares text with Expected/<name>.txt of the suite's folder and fails with both texts when they
+/// differ or the reference is missing. With LENZORA_WRITE_REFERENCES=1 it writes the
+/// reference instead (the one explicit command for new references).
+void ExpectGoldenText(const QString &name, const QString &text);
+
+/// Runs f and expects an EReportError whose message contains message.
+template <typename F> void ExpectReportError(F f, const QString &message);
+
+/// A file of Templates/ of the suite's folder.
+QString TestTemplate(const QString &fileName);
+
+#include "Platform/Report/ReportError.h"
+
+#include <gtest/gtest.h>
+
+template <typename F> void ExpectReportError(F f, const QString &message)
+{
+    try {
+        f();
+        ADD_FAILURE() << "no error, expected: " << message.toStdString();
+    } catch (const EReportError &e) {
+        EXPECT_TRUE(e.Message().contains(message)) << e.what();
+    }
+}
