@@ -6,10 +6,12 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_ReportData.h"
+#include "DataModules/u_ReportFunctions.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_DruckausrichtungBOM.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportServices.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -179,7 +181,14 @@ TdmReport *TdmReport::Instance()
 
 void TdmReport::ShowReportByRID(int rid, TPerObjAbs *data)
 {
-    if (loadTemplateByRID(rid) && PrepareReportByRID(rid, data))
+    if (rid <= 0)
+        return;
+    // Without a word the user would take the missing template for an empty report.
+    if (!loadTemplateByRID(rid)) {
+        ShowMessageDlg(u"Für den Bericht %1 ist keine Vorlage vorhanden."_s.arg(rid), mtWarning, mbOK);
+        return;
+    }
+    if (PrepareReportByRID(rid, data))
         ShowPreparedReport(false);
 }
 
@@ -427,6 +436,8 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
 QList<TStandardBerichtTemplate> StandardBerichtTemplates()
 {
     static const QRegularExpression fileName(u"^([0-9]{5})_.+\\.xml$"_s);
+    // The check below parses the templates' expressions, which call the program's functions.
+    RegisterReportFunctions();
     QList<TStandardBerichtTemplate> templates;
     const QDir dir(u":/reports"_s);
     for (const QString &name : dir.entryList({ u"*.xml"_s }, QDir::Files, QDir::Name)) {

@@ -75,7 +75,8 @@ public:
     static TdmReport *Instance();
 
     /// Loads, prepares and shows the report of rid with data (a list, one object or nil).
-    /// Shows and says nothing when there is no template or the id is not known.
+    /// Says so in a message when rid has no template; shows nothing for an id that is not
+    /// known or rid <= 0.
     void ShowReportByRID(int rid, TPerObjAbs *data);
     /// PrepareReport with the active template of rid; False for rid <= 0.
     bool PrepareReportByRID(int rid, TPerObjAbs *data);

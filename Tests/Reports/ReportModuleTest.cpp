@@ -10,6 +10,7 @@
 #include "Models/u_RDOBuchung.h"
 #include "Models/u_TerminBOM.h"
 #include "Platform/Report/ReportError.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
 
@@ -165,18 +166,32 @@ TEST_F(ReportModuleTest, ShowReportByRIDShowsNothingWithoutTemplateOrKnownId)
     {
         const char *name;
         int rid;
+        QString message;
     } cases[] = {
-        { "template of an unknown report id", 20000 },
-        { "known report id without template", 16400 },
-        { "no report id", 0 },
-        { "negative report id", -1 },
+        { "template of an unknown report id", 20000, {} },
+        { "known report id without template", 16400,
+            u"Für den Bericht 16400 ist keine Vorlage vorhanden."_s },
+        { "unknown report id without template", 20001,
+            u"Für den Bericht 20001 ist keine Vorlage vorhanden."_s },
+        { "no report id", 0, {} },
+        { "negative report id", -1, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
         FModule.ShowReportByRID(c.rid, &leer);
         EXPECT_TRUE(FServices->Shown.isEmpty());
         EXPECT_TRUE(FServices->Errors.isEmpty());
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.Requests().isEmpty());
+        } else {
+            ASSERT_EQ(messages.Requests().size(), 1);
+            EXPECT_EQ(messages.Requests()[0].Text, c.message);
+            EXPECT_EQ(messages.Requests()[0].Icon, mtWarning);
+        }
+        // The two-step way leaves the explanation to its caller.
         EXPECT_FALSE(FModule.PrepareReportByRID(c.rid, &leer));
+        EXPECT_EQ(messages.Requests().size(), c.message.isEmpty() ? 0 : 1);
     }
     // A template without page shows nothing either.
     StoreBericht(17700, u"<report version=\"1\"/>"_s);
