@@ -366,7 +366,8 @@ QString TdmReport::PrintCopyAuthor()
 
 QString TdmReport::PrintCopyArchiveName(const QString &printCopyFileName)
 {
-    const QString base = ChangeFileExt(printCopyFileName, {});
+    // The name comes without extension and may hold dots of its own ("Dr. Meier").
+    const QString &base = printCopyFileName;
     QString name = base + u".zip"_s;
     for (int i = 1; QFileInfo::exists(name); ++i)
         name = u"%1_%2.zip"_s.arg(base).arg(i);
@@ -398,7 +399,7 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
         zip.SetCompressionLevel(TNanoCompressionLevel::clTight); // deflate level 6
         zip.SetContainer(&archive);
         TNanoContent content;
-        content.SetName(ChangeFileExt(target.fileName(), u".pdf"_s));
+        content.SetName(target.fileName() + u".pdf"_s);
         content.SetDateTime(Now());
         content.Stream()->write(pdf.data());
         zip.AddContent(&content);

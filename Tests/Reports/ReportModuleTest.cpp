@@ -424,6 +424,18 @@ TEST_F(ReportModuleTest, PrintCopiesIntoNewZipArchives)
     }
 }
 
+TEST_F(ReportModuleTest, PrintCopyOfANameWithADotKeepsTheWholeName)
+{
+    TReport report;
+    report.LoadFromText(mini(u"Rechnung"_s, u"Text"_s));
+    const QString archive
+        = TdmReport::SavePrintCopy(report.Prepare(), TempDir().filePath(u"Dr. Meier_Hans_G01012000"_s));
+    EXPECT_EQ(archive, TempDir().filePath(u"Dr. Meier_Hans_G01012000.zip"_s));
+    EXPECT_EQ(run(u"unzip"_s, { u"-Z1"_s, archive }), u"Dr. Meier_Hans_G01012000.pdf\n"_s);
+    EXPECT_EQ(QDir(TempDir().path()).entryList({ u"*.zip"_s }, QDir::Files),
+        QStringList { u"Dr. Meier_Hans_G01012000.zip"_s });
+}
+
 TEST_F(ReportModuleTest, PrintCopyAuthorIsTheSetting)
 {
     EXPECT_EQ(TdmReport::PrintCopyAuthor(), u"Lenzora"_s); // the default
@@ -492,8 +504,22 @@ TEST_F(ReportModuleTest, PrintCopyIsStoredWhenTheCallersHandlerFails)
 TEST_F(ReportModuleTest, PrintCopyArchiveNames)
 {
     const QString dir = TempDir().path();
-    EXPECT_EQ(TdmReport::PrintCopyArchiveName(dir + u"/X"_s), dir + u"/X.zip"_s);
-    EXPECT_EQ(TdmReport::PrintCopyArchiveName(dir + u"/X.pdf"_s), dir + u"/X.zip"_s);
+    // Names come without extension; a dot belongs to the name.
+    const struct
+    {
+        const char *name;
+        QString copyName;
+        QString archive;
+    } cases[] = {
+        { "plain", u"X"_s, u"X.zip"_s },
+        { "title with a dot", u"Dr. Meier_Hans_G01012000"_s, u"Dr. Meier_Hans_G01012000.zip"_s },
+        { "ends in a dot", u"Meier jr."_s, u"Meier jr..zip"_s },
+        { "looks like an extension", u"X.pdf"_s, u"X.pdf.zip"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TdmReport::PrintCopyArchiveName(dir + u'/' + c.copyName), dir + u'/' + c.archive);
+    }
     QFile(dir + u"/X.zip"_s).open(QIODevice::WriteOnly);
     QFile(dir + u"/X_1.zip"_s).open(QIODevice::WriteOnly);
     EXPECT_EQ(TdmReport::PrintCopyArchiveName(dir + u"/X"_s), dir + u"/X_2.zip"_s);
