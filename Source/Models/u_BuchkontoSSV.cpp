@@ -2,7 +2,7 @@
 
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_BuchkontoBOM.h"
-#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -44,40 +44,37 @@ public:
     }
 };
 
-class TVisBuchkonto_Create : public TVisOwnedQryUpdate
+class TVisBuchkonto_Create : public TVisWriteOf<TBuchkonto>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TBuchkonto>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TBuchkonto>()); }
+    TVisBuchkonto_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+    {
+    }
 };
 
-class TVisBuchkonto_Update : public TVisOwnedQryUpdate
+class TVisBuchkonto_Update : public TVisWriteOf<TBuchkonto>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TBuchkonto>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TBuchkonto>()); }
+    TVisBuchkonto_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
 };
 
-class TVisBuchkonto_Delete : public TVisOwnedQryUpdate
+class TVisBuchkonto_Delete : public TVisDeleteByOID<TBuchkonto>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TBuchkonto>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TBuchkonto>().OIDAsString()); }
 };
 
-class TVisBuchkonto_ReadFullReplication : public TVisFullReplication
+class TVisBuchkonto_ReadFullReplication : public TVisFullReplicationOf<TBuchkonto>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
-    {
-        TBuchkonto b;
-        mapColumns(Query(), b);
-        WriteRecord(b);
-    }
+
+protected:
+    void MapRow(const TFbQuery &query, TBuchkonto &obj) override { mapColumns(query, obj); }
 };
 
 } // namespace

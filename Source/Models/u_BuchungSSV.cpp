@@ -2,7 +2,7 @@
 
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_BuchungBOM.h"
-#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -96,40 +96,37 @@ public:
     }
 };
 
-class TVisBuchung_Create : public TVisOwnedQryUpdate
+class TVisBuchung_Create : public TVisWriteOf<TBuchung>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TBuchung>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TBuchung>()); }
+    TVisBuchung_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+    {
+    }
 };
 
-class TVisBuchung_Update : public TVisOwnedQryUpdate
+class TVisBuchung_Update : public TVisWriteOf<TBuchung>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TBuchung>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TBuchung>()); }
+    TVisBuchung_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
 };
 
-class TVisBuchung_Delete : public TVisOwnedQryUpdate
+class TVisBuchung_Delete : public TVisDeleteByOID<TBuchung>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TBuchung>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TBuchung>().OIDAsString()); }
 };
 
-class TVisBuchung_ReadFullReplication : public TVisFullReplication
+class TVisBuchung_ReadFullReplication : public TVisFullReplicationOf<TBuchung>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
-    {
-        TBuchung b;
-        mapColumns(Query(), b);
-        WriteRecord(b);
-    }
+
+protected:
+    void MapRow(const TFbQuery &query, TBuchung &obj) override { mapColumns(query, obj); }
 };
 
 } // namespace

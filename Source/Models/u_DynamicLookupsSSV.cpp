@@ -2,7 +2,7 @@
 
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_DynamicLookupsBOM.h"
-#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 #include <QRegularExpression>
@@ -95,20 +95,19 @@ public:
 };
 
 // Writes every row of the table of its item class.
-class TVisLkpDynamic_ReadFullReplication : public TVisFullReplication
+class TVisLkpDynamic_ReadFullReplication : public TVisFullReplicationOf<TLkpCustomDynamicItem>
 {
 public:
     void Init() override { SetSQL(sqlFor(SqlReadList, TLkpCustomDynamicItem::GetTableName(ItemClass()))); }
-    void MapRowToObject() override
-    {
-        std::unique_ptr<QObject> object(ItemClass()->newInstance());
-        auto *item = qobject_cast<TLkpCustomDynamicItem *>(object.get());
-        mapColumns(Query(), *item);
-        WriteRecord(*item);
-    }
 
 protected:
     virtual const QMetaObject *ItemClass() const = 0;
+    std::unique_ptr<TLkpCustomDynamicItem> NewRow() const override
+    {
+        return std::unique_ptr<TLkpCustomDynamicItem>(
+            qobject_cast<TLkpCustomDynamicItem *>(ItemClass()->newInstance()));
+    }
+    void MapRow(const TFbQuery &query, TLkpCustomDynamicItem &obj) override { mapColumns(query, obj); }
 };
 
 class TVisLkpStaatsangehoerigkeit_ReadFullReplication : public TVisLkpDynamic_ReadFullReplication

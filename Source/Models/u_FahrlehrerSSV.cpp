@@ -3,7 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_FahrlehrerBOM.h"
-#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -141,40 +141,40 @@ void bindColumns(TFbQuery &q, const TFahrlehrer &f)
     q.ParamAsString(u"BEMERKUNG"_s, f.Bemerkung());
 }
 
-class TVisFahrlehrer_Create : public TVisOwnedQryUpdate
+class TVisFahrlehrer_Create : public TVisWriteOf<TFahrlehrer>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrlehrer>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TFahrlehrer>()); }
+    TVisFahrlehrer_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+    {
+    }
 };
 
-class TVisFahrlehrer_Update : public TVisOwnedQryUpdate
+class TVisFahrlehrer_Update : public TVisWriteOf<TFahrlehrer>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrlehrer>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TFahrlehrer>()); }
+    TVisFahrlehrer_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
 };
 
-class TVisFahrlehrer_Delete : public TVisOwnedQryUpdate
+class TVisFahrlehrer_Delete : public TVisDeleteByOID<TFahrlehrer>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrlehrer>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TFahrlehrer>().OIDAsString()); }
 };
 
-class TVisFahrlehrer_ReadFullReplication : public TVisFullReplication
+class TVisFahrlehrer_ReadFullReplication : public TVisFullReplicationOf<TFahrlehrer>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
+
+protected:
+    void MapRow(const TFbQuery &query, TFahrlehrer &obj) override
     {
-        TFahrlehrer f;
-        mapListColumns(Query(), f);
-        mapDetailColumns(Query(), f);
-        WriteRecord(f);
+        mapListColumns(query, obj);
+        mapDetailColumns(query, obj);
     }
 };
 

@@ -3,7 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_FahrprueferBOM.h"
-#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -67,40 +67,37 @@ public:
     }
 };
 
-class TVisFahrpruefer_Create : public TVisOwnedQryUpdate
+class TVisFahrpruefer_Create : public TVisWriteOf<TFahrpruefer>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrpruefer>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TFahrpruefer>()); }
+    TVisFahrpruefer_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+    {
+    }
 };
 
-class TVisFahrpruefer_Update : public TVisOwnedQryUpdate
+class TVisFahrpruefer_Update : public TVisWriteOf<TFahrpruefer>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrpruefer>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TFahrpruefer>()); }
+    TVisFahrpruefer_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
 };
 
-class TVisFahrpruefer_Delete : public TVisOwnedQryUpdate
+class TVisFahrpruefer_Delete : public TVisDeleteByOID<TFahrpruefer>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrpruefer>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TFahrpruefer>().OIDAsString()); }
 };
 
-class TVisFahrpruefer_ReadFullReplication : public TVisFullReplication
+class TVisFahrpruefer_ReadFullReplication : public TVisFullReplicationOf<TFahrpruefer>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
-    {
-        TFahrpruefer f;
-        mapColumns(Query(), f);
-        WriteRecord(f);
-    }
+
+protected:
+    void MapRow(const TFbQuery &query, TFahrpruefer &obj) override { mapColumns(query, obj); }
 };
 
 } // namespace

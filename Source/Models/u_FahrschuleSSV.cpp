@@ -3,7 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_FahrschuleBOM.h"
-#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -95,42 +95,42 @@ public:
     }
 };
 
-class TVisFahrschule_Create : public TVisOwnedQryUpdate
+class TVisFahrschule_Create : public TVisWriteOf<TFahrschule>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrschule>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TFahrschule>()); }
+    TVisFahrschule_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+    {
+    }
 };
 
-class TVisFahrschule_Update : public TVisOwnedQryUpdate
+class TVisFahrschule_Update : public TVisWriteOf<TFahrschule>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrschule>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TFahrschule>()); }
+    TVisFahrschule_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
 };
 
-class TVisFahrschule_Delete : public TVisOwnedQryUpdate
+class TVisFahrschule_Delete : public TVisDeleteByOID<TFahrschule>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrschule>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TFahrschule>().OIDAsString()); }
 };
 
 // Name and address are not stored: the record carries them empty.
-class TVisFahrschule_ReadFullReplication : public TVisFullReplication
+class TVisFahrschule_ReadFullReplication : public TVisFullReplicationOf<TFahrschule>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
+
+protected:
+    void MapRow(const TFbQuery &query, TFahrschule &obj) override
     {
-        TFahrschule f;
-        f.OID().SetAsVariant(Query().FieldAsString(u"OID"_s));
-        mapListColumns(Query(), f);
-        mapDetailColumns(Query(), f);
-        WriteRecord(f);
+        obj.OID().SetAsVariant(query.FieldAsString(u"OID"_s));
+        mapListColumns(query, obj);
+        mapDetailColumns(query, obj);
     }
 };
 

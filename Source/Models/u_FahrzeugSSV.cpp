@@ -3,7 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_FahrzeugBOM.h"
-#include "Models/u_FullReplicationVisitor.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -93,40 +93,40 @@ public:
     }
 };
 
-class TVisFahrzeug_Create : public TVisOwnedQryUpdate
+class TVisFahrzeug_Create : public TVisWriteOf<TFahrzeug>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrzeug>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TFahrzeug>()); }
+    TVisFahrzeug_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+    {
+    }
 };
 
-class TVisFahrzeug_Update : public TVisOwnedQryUpdate
+class TVisFahrzeug_Update : public TVisWriteOf<TFahrzeug>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrzeug>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TFahrzeug>()); }
+    TVisFahrzeug_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
 };
 
-class TVisFahrzeug_Delete : public TVisOwnedQryUpdate
+class TVisFahrzeug_Delete : public TVisDeleteByOID<TFahrzeug>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrzeug>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TFahrzeug>().OIDAsString()); }
 };
 
-class TVisFahrzeug_ReadFullReplication : public TVisFullReplication
+class TVisFahrzeug_ReadFullReplication : public TVisFullReplicationOf<TFahrzeug>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
+
+protected:
+    void MapRow(const TFbQuery &query, TFahrzeug &obj) override
     {
-        TFahrzeug f;
-        mapListColumns(Query(), f);
-        mapDetailColumns(Query(), f);
-        WriteRecord(f);
+        mapListColumns(query, obj);
+        mapDetailColumns(query, obj);
     }
 };
 

@@ -1,8 +1,8 @@
 #include "Models/u_KontoSSV.h"
 
 #include "DataModules/dm_DataBase.h"
-#include "Models/u_FullReplicationVisitor.h"
 #include "Models/u_KontoBOM.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -56,40 +56,37 @@ public:
     }
 };
 
-class TVisKonto_Create : public TVisOwnedQryUpdate
+class TVisKonto_Create : public TVisWriteOf<TKonto>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TKonto>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TKonto>()); }
+    TVisKonto_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+    {
+    }
 };
 
-class TVisKonto_Update : public TVisOwnedQryUpdate
+class TVisKonto_Update : public TVisWriteOf<TKonto>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TKonto>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TKonto>()); }
+    TVisKonto_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
 };
 
-class TVisKonto_Delete : public TVisOwnedQryUpdate
+class TVisKonto_Delete : public TVisDeleteByOID<TKonto>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TKonto>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TKonto>().OIDAsString()); }
 };
 
-class TVisKonto_ReadFullReplication : public TVisFullReplication
+class TVisKonto_ReadFullReplication : public TVisFullReplicationOf<TKonto>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
-    {
-        TKonto k;
-        mapColumns(Query(), k);
-        WriteRecord(k);
-    }
+
+protected:
+    void MapRow(const TFbQuery &query, TKonto &obj) override { mapColumns(query, obj); }
 };
 
 } // namespace

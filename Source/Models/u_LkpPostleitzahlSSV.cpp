@@ -1,8 +1,8 @@
 #include "Models/u_LkpPostleitzahlSSV.h"
 
 #include "DataModules/dm_DataBase.h"
-#include "Models/u_FullReplicationVisitor.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -43,43 +43,37 @@ public:
     }
 };
 
-class TVisLkpPostleitzahl_Create : public TVisOwnedQryUpdate
+class TVisLkpPostleitzahl_Create : public TVisWriteOf<TLkpPostleitzahl>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TLkpPostleitzahl>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TLkpPostleitzahl>()); }
-};
-
-class TVisLkpPostleitzahl_Update : public TVisOwnedQryUpdate
-{
-public:
-    bool AcceptVisitor() override { return VisitedIs<TLkpPostleitzahl>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TLkpPostleitzahl>()); }
-};
-
-class TVisLkpPostleitzahl_Delete : public TVisOwnedQryUpdate
-{
-public:
-    bool AcceptVisitor() override { return VisitedIs<TLkpPostleitzahl>(posDelete); }
-    void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override
+    TVisLkpPostleitzahl_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
     {
-        Query().ParamAsString(u"OID"_s, Visited<TLkpPostleitzahl>().OIDAsString());
     }
 };
 
-class TVisLkpPostleitzahl_ReadFullReplication : public TVisFullReplication
+class TVisLkpPostleitzahl_Update : public TVisWriteOf<TLkpPostleitzahl>
+{
+public:
+    TVisLkpPostleitzahl_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
+};
+
+class TVisLkpPostleitzahl_Delete : public TVisDeleteByOID<TLkpPostleitzahl>
+{
+public:
+    void Init() override { SetSQL(SqlDelete); }
+};
+
+class TVisLkpPostleitzahl_ReadFullReplication : public TVisFullReplicationOf<TLkpPostleitzahl>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
-    {
-        TLkpPostleitzahl p;
-        mapColumns(Query(), p);
-        WriteRecord(p);
-    }
+
+protected:
+    void MapRow(const TFbQuery &query, TLkpPostleitzahl &obj) override { mapColumns(query, obj); }
 };
 
 } // namespace

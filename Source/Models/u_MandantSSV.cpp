@@ -1,8 +1,8 @@
 #include "Models/u_MandantSSV.h"
 
 #include "DataModules/dm_DataBase.h"
-#include "Models/u_FullReplicationVisitor.h"
 #include "Models/u_MandantBOM.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -41,40 +41,37 @@ public:
     }
 };
 
-class TVisMandant_Create : public TVisOwnedQryUpdate
+class TVisMandant_Create : public TVisWriteOf<TMandant>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TMandant>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TMandant>()); }
+    TVisMandant_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+    {
+    }
 };
 
-class TVisMandant_Update : public TVisOwnedQryUpdate
+class TVisMandant_Update : public TVisWriteOf<TMandant>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TMandant>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TMandant>()); }
+    TVisMandant_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
 };
 
-class TVisMandant_Delete : public TVisOwnedQryUpdate
+class TVisMandant_Delete : public TVisDeleteByOID<TMandant>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TMandant>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TMandant>().OIDAsString()); }
 };
 
-class TVisMandant_ReadFullReplication : public TVisFullReplication
+class TVisMandant_ReadFullReplication : public TVisFullReplicationOf<TMandant>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
-    {
-        TMandant m;
-        mapColumns(Query(), m);
-        WriteRecord(m);
-    }
+
+protected:
+    void MapRow(const TFbQuery &query, TMandant &obj) override { mapColumns(query, obj); }
 };
 
 } // namespace

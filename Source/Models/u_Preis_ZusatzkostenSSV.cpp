@@ -1,8 +1,8 @@
 #include "Models/u_Preis_ZusatzkostenSSV.h"
 
 #include "DataModules/dm_DataBase.h"
-#include "Models/u_FullReplicationVisitor.h"
 #include "Models/u_Preis_ZusatzkostenBOM.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -47,40 +47,37 @@ public:
     }
 };
 
-class TVisZusatzkosten_Create : public TVisOwnedQryUpdate
+class TVisZusatzkosten_Create : public TVisWriteOf<TZusatzkosten>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TZusatzkosten>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TZusatzkosten>()); }
+    TVisZusatzkosten_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+    {
+    }
 };
 
-class TVisZusatzkosten_Update : public TVisOwnedQryUpdate
+class TVisZusatzkosten_Update : public TVisWriteOf<TZusatzkosten>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TZusatzkosten>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TZusatzkosten>()); }
+    TVisZusatzkosten_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
 };
 
-class TVisZusatzkosten_Delete : public TVisOwnedQryUpdate
+class TVisZusatzkosten_Delete : public TVisDeleteByOID<TZusatzkosten>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TZusatzkosten>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TZusatzkosten>().OIDAsString()); }
 };
 
-class TVisZusatzkosten_ReadFullReplication : public TVisFullReplication
+class TVisZusatzkosten_ReadFullReplication : public TVisFullReplicationOf<TZusatzkosten>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
-    {
-        TZusatzkosten z;
-        mapColumns(Query(), z);
-        WriteRecord(z);
-    }
+
+protected:
+    void MapRow(const TFbQuery &query, TZusatzkosten &obj) override { mapColumns(query, obj); }
 };
 
 } // namespace

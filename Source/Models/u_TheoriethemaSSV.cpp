@@ -1,8 +1,8 @@
 #include "Models/u_TheoriethemaSSV.h"
 
 #include "DataModules/dm_DataBase.h"
-#include "Models/u_FullReplicationVisitor.h"
 #include "Models/u_TheoriethemaBOM.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -91,41 +91,38 @@ void bindColumns(TFbQuery &q, const TTheoriethema &t)
     q.ParamAsString(u"BEMERKUNG"_s, t.Bemerkung());
 }
 
-class TVisTheoriethema_Create : public TVisOwnedQryUpdate
+class TVisTheoriethema_Create : public TVisWriteOf<TTheoriethema>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TTheoriethema>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TTheoriethema>()); }
+    TVisTheoriethema_Create()
+        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+    {
+    }
 };
 
-class TVisTheoriethema_Update : public TVisOwnedQryUpdate
+class TVisTheoriethema_Update : public TVisWriteOf<TTheoriethema>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TTheoriethema>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
-    void SetupParams() override { bindColumns(Query(), Visited<TTheoriethema>()); }
+    TVisTheoriethema_Update()
+        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+    {
+    }
 };
 
-class TVisTheoriethema_Delete : public TVisOwnedQryUpdate
+class TVisTheoriethema_Delete : public TVisDeleteByOID<TTheoriethema>
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TTheoriethema>(posDelete); }
     void Init() override { SetSQL(SqlDelete); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TTheoriethema>().OIDAsString()); }
 };
 
 // The options row is exported like any row.
-class TVisTheoriethema_ReadFullReplication : public TVisFullReplication
+class TVisTheoriethema_ReadFullReplication : public TVisFullReplicationOf<TTheoriethema>
 {
 public:
     void Init() override { SetSQL(SqlFullReplication); }
-    void MapRowToObject() override
-    {
-        TTheoriethema t;
-        mapColumns(Query(), t);
-        WriteRecord(t);
-    }
+
+protected:
+    void MapRow(const TFbQuery &query, TTheoriethema &obj) override { mapColumns(query, obj); }
 };
 
 } // namespace

@@ -23,10 +23,6 @@ protected:
 /// Full replication whose subclass maps the row from its own query.
 template <class T> class TVisCustomFullReplication : public TVisFullReplicationOf<T>
 {
-public:
-    /// The helper keeps its state: the export runs it once per class.
-    void Final() override { }
-
 protected:
     virtual void MapRow(T &row) = 0;
     void MapRow(const TFbQuery &, T &row) final { MapRow(row); }

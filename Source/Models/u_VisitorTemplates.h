@@ -6,6 +6,10 @@
 #include "Core/u_Utilities.h"
 #include "Models/u_CustomObjects.h"
 
+#include <QScopeGuard>
+#include <memory>
+#include <type_traits>
+
 /// A date parameter; the editors' empty date is stored as 0, as a timestamp column cannot hold it.
 inline void ParamAsStoredDate(TFbQuery &query, const QString &name, TDateTime value)
 {
@@ -16,13 +20,31 @@ inline void ParamAsStoredDate(TFbQuery &query, const QString &name, TDateTime va
 inline void ReadListByGroup(TPerObjList &list, const QString &groupName)
 {
     const int before = list.Count();
-    try {
-        ExecuteVisitorGroup(groupName, &list);
-    } catch (...) {
-        list.Truncate(before);
-        throw;
-    }
+    auto removeAppended = qScopeGuard([&] { list.Truncate(before); });
+    ExecuteVisitorGroup(groupName, &list);
+    removeAppended.dismiss();
 }
+
+/// Inserts or updates the row of a T in one state with the unit's statement and column binding.
+template <class T> class TVisWriteOf : public TVisOwnedQryUpdate
+{
+public:
+    using TBindColumns = void (*)(TFbQuery &, const T &);
+    TVisWriteOf(TPerObjectState state, const char *sql, TBindColumns bindColumns)
+        : FState(state)
+        , FSql(sql)
+        , FBindColumns(bindColumns)
+    {
+    }
+    bool AcceptVisitor() override { return VisitedIs<T>(FState); }
+    void Init() override { SetSQL(FSql); }
+    void SetupParams() override { FBindColumns(Query(), Visited<T>()); }
+
+private:
+    TPerObjectState FState;
+    const char *FSql;
+    TBindColumns FBindColumns;
+};
 
 /// Deletes the row of a T in posDelete by its OID; the derived class sets the SQL.
 template <class T> class TVisDeleteByOID : public TVisOwnedQryUpdate
@@ -33,7 +55,8 @@ public:
 };
 
 /// Accepts the export's helper while its writer is assigned; every row becomes a
-/// temporary T that writes its exchange record.
+/// temporary T that writes its exchange record. The helper keeps its state: the export runs it
+/// once per class.
 template <class T> class TVisFullReplicationOf : public TVisOwnedQrySelect
 {
 public:
@@ -42,13 +65,22 @@ public:
         const auto *h = qobject_cast<const TFullReplicationHelper *>(Visited());
         return h && h->Writer();
     }
+    void Final() override { }
     void MapRowToObject() override
     {
-        T obj;
-        MapRow(Query(), obj);
-        obj.WriteObject(Visited<TFullReplicationHelper>().Writer());
+        const std::unique_ptr<T> obj = NewRow();
+        MapRow(Query(), *obj);
+        obj->WriteObject(Visited<TFullReplicationHelper>().Writer());
     }
 
 protected:
+    /// The temporary object of one row; a T of a class chosen at run time overrides it.
+    virtual std::unique_ptr<T> NewRow() const
+    {
+        if constexpr (std::is_abstract_v<T>)
+            return nullptr;
+        else
+            return std::make_unique<T>();
+    }
     virtual void MapRow(const TFbQuery &query, T &obj) = 0;
 };

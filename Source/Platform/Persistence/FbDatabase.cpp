@@ -4,6 +4,7 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -321,6 +322,7 @@ void TFbQuery::SetSQLText(const QString &sql)
         return;
     Close();
     FSQL = sql;
+    FParams.clear(); // values belong to the statement they were given for
     if (FOutMeta) {
         FOutMeta->release();
         FOutMeta = nullptr;
@@ -381,68 +383,71 @@ QStringList TFbQuery::ParamNames() const
     return names;
 }
 
-namespace {
-template <class T> std::shared_ptr<T> &slot(QHash<QString, std::shared_ptr<T>> &params, const QString &name)
+std::shared_ptr<TFbQuery::Param> &TFbQuery::Slot(const QString &name)
 {
-    auto &p = params[name.toUpper()];
+    const QString key = name.toUpper();
+    // A misspelt name would otherwise leave its placeholder NULL without a word.
+    if (std::find(FPositions.cbegin(), FPositions.cend(), key) == FPositions.cend())
+        throw EDatabaseError(QStringLiteral("Die Abfrage hat keinen Parameter \"%1\".").arg(name),
+            QStringLiteral("SetupParams"));
+    auto &p = FParams[key];
     if (!p)
-        p = std::make_shared<T>();
+        p = std::make_shared<Param>();
     return p;
 }
-} // namespace
 
 void TFbQuery::ParamAsString(const QString &name, const QString &value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::String;
     p->s = value;
 }
 
 void TFbQuery::ParamAsInteger(const QString &name, qint64 value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Int;
     p->i = value;
 }
 
 void TFbQuery::ParamAsFloat(const QString &name, double value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Float;
     p->d = value;
 }
 
 void TFbQuery::ParamAsCurrency(const QString &name, Currency value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Curr;
     p->i = value.Raw();
 }
 
 void TFbQuery::ParamAsDateTime(const QString &name, TDateTime value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Date;
     p->d = value;
 }
 
 void TFbQuery::ParamAsBoolean(const QString &name, bool value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Bool;
     p->i = value ? 1 : 0;
 }
 
 void TFbQuery::ParamAsBytes(const QString &name, const QByteArray &value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Bytes;
     p->b = value;
 }
 
 void TFbQuery::ParamIsNull(const QString &name)
 {
-    slot(FParams, name)->kind = Param::Null;
+    Slot(name)->kind = Param::Null;
 }
 
 void TFbQuery::ClearParams()
@@ -473,6 +478,11 @@ void TFbQuery::BuildInput()
     FInBuffer.clear();
     if (FPositions.empty())
         return;
+    for (const QString &name : FPositions)
+        if (!FParams.contains(name))
+            throw EDatabaseError(
+                QStringLiteral("Der Parameter \"%1\" der Abfrage hat keinen Wert.").arg(name),
+                QStringLiteral("SetupParams"));
     guarded(QStringLiteral("SetupParams"), [&] {
         Status status;
         IMessageMetadata *server = FStatement->getInputMetadata(&status);

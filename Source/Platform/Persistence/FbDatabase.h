@@ -78,9 +78,10 @@ private:
     Firebird::ITransaction *FTransaction = nullptr;
 };
 
-/// A query with :Name parameters. Parameter names are compared without regard to case;
-/// a parameter that was given no value is NULL. Field names are the column aliases,
-/// also compared without regard to case.
+/// A query with :Name parameters. Parameter names are compared without regard to case.
+/// Setting a parameter the SQL text does not name raises, and so does executing while a
+/// placeholder has no value (ParamIsNull gives NULL); a new SQL text drops the values. Field names are the
+/// column aliases, also compared without regard to case.
 class TFbQuery
 {
 public:
@@ -148,6 +149,7 @@ public:
 private:
     struct Param;
     struct Column;
+    std::shared_ptr<Param> &Slot(const QString &name);
     void Prepare();
     void BuildInput();
     void PrepareOutput();

@@ -3,6 +3,7 @@
 #include "Platform/Persistence/Log.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <cxxabi.h>
 
 QString DemangledTypeName(const char *mangled)
@@ -143,7 +144,8 @@ void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
         Database();
         QElapsedTimer timer;
         timer.start();
-        try {
+        {
+            const auto close = qScopeGuard([this] { Query().Close(); });
             Init();
             SetupParams();
             OpenQuery();
@@ -151,11 +153,7 @@ void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
                 MapRowToObject();
                 Query().Next();
             }
-        } catch (...) {
-            Query().Close();
-            throw;
         }
-        Query().Close();
         Log(QStringLiteral("%1: %2 ms").arg(ClassName()).arg(timer.elapsed()), TLogSeverity::QueryTiming);
     } catch (...) {
         RaiseWithDetails(QStringLiteral("Execute"));

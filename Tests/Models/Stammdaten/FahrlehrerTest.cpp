@@ -77,7 +77,7 @@ TEST(Fahrlehrer, SortByIdxNummerPutsInstructorsWithoutNumberLast)
     EXPECT_EQ(list.GetItems(0)->parent(), &list);
 }
 
-class FahrlehrerDb : public StammdatenFixture
+class FahrlehrerDb : public DatabaseFixture
 {
 protected:
     static TFahrlehrer *fillAll(TFahrlehrer &f)
@@ -269,9 +269,6 @@ TEST_F(FahrlehrerDb, DeleteGuardRefusesWhenTheCountFails)
 
 TEST_F(FahrlehrerDb, DeleteGuardCountsLessonsTheoryLessonsAndGuideMarks)
 {
-    SKIP_UNLESS_TABLE("PRAXISFAHRSTUNDE");
-    SKIP_UNLESS_TABLE("THEORIEUNTERRICHT");
-    SKIP_UNLESS_TABLE("LEITFADENPUNKT");
     const QString expected = u"Der Fahrlehrer kann nicht gelöscht werden!\r\n"
                              u"Es wurden die Fahrstunden, der Theorieunterricht und Punkte im\r\n"
                              u"Leitfaden überprüft. Für den Fahrlehrer wurden Einträge gefunden!"_s;

@@ -42,13 +42,13 @@ TEST(Fahrschule, PublishedPropertiesCaptionAndAddress)
     EXPECT_EQ(f.GetNameMitAnschrift(), u"Filiale Nord, Hauptstr. 1 (Hof), 12345 Musterstadt"_s);
 }
 
-class FahrschuleDb : public StammdatenFixture
+class FahrschuleDb : public DatabaseFixture
 {
 protected:
     void TearDown() override
     {
         freeOptions();
-        StammdatenFixture::TearDown();
+        DatabaseFixture::TearDown();
     }
 };
 

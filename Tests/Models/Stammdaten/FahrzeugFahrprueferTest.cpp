@@ -57,7 +57,7 @@ TEST(Fahrpruefer, PublishedPropertiesAndCaption)
     EXPECT_EQ(p.Caption(), u"Weber, Anna"_s);
 }
 
-class FahrzeugDb : public StammdatenFixture
+class FahrzeugDb : public DatabaseFixture
 {
 };
 
@@ -119,7 +119,6 @@ TEST_F(FahrzeugDb, EmptyFirstRegistrationIsStoredAsNoDate)
 
 TEST_F(FahrzeugDb, DeleteGuardNamesTheNumberOfLessons)
 {
-    SKIP_UNLESS_TABLE("PRAXISFAHRSTUNDE");
     TFahrzeug f;
     f.SetBezeichnung(u"VW Golf"_s);
     f.Save();
@@ -135,7 +134,7 @@ TEST_F(FahrzeugDb, DeleteGuardNamesTheNumberOfLessons)
         u"In den Fahrstunden gibt es 3 Einträge für dieses Fahrzeug."_s);
 }
 
-class FahrprueferDb : public StammdatenFixture
+class FahrprueferDb : public DatabaseFixture
 {
 };
 
@@ -177,7 +176,6 @@ TEST_F(FahrprueferDb, ListIsSortedByNameAndComplete)
 
 TEST_F(FahrprueferDb, DeleteGuardCountsExams)
 {
-    SKIP_UNLESS_TABLE("PRUEFUNGSTERMIN");
     TFahrpruefer p;
     p.SetNachname(u"Weber"_s);
     p.Save();

@@ -76,7 +76,7 @@ TEST(Buchung, NewCircleStartsAtTheStartNumberOfTheCachedCircles)
     EXPECT_EQ(list.GetNextBuchungsnummer(QString()), 1);
 }
 
-class JournalDb : public StammdatenFixture
+class JournalDb : public DatabaseFixture
 {
 protected:
     TBuchung *save(const QString &mandant, const QString &buchkonto, TDateTime datum, const QString &text,

@@ -23,35 +23,10 @@ TEST(Kontenstatus, PublishedFieldsAndBalance)
     EXPECT_EQ(row.Saldo(), Currency::FromRaw(-1295000));
 }
 
-// Trainings, cost items and bookings. The tables of learners, trainings, training types and
-// cost items belong to another area: while they are not in the schema, the fixture makes
-// them with the columns the report reads.
-class KontenstatusDb : public StammdatenFixture
+// Trainings, cost items and bookings.
+class KontenstatusDb : public DatabaseFixture
 {
 protected:
-    void SetUp() override
-    {
-        StammdatenFixture::SetUp();
-        const struct
-        {
-            const char *table, *columns;
-        } tables[] = {
-            { "AUSBILDUNGSART", "OID char(16) not null primary key, NAME varchar(60)" },
-            { "FAHRSCHUELER",
-                "OID char(16) not null primary key, VORNAME varchar(40), NACHNAME varchar(40), "
-                "SPITZNAME varchar(20)" },
-            { "AUSBILDUNG",
-                "OID char(16) not null primary key, FAHRSCHUELER_OID char(16), "
-                "AUSBILDUNGSART_OID char(16), AKTIV char(1)" },
-            { "KOSTENPOSTEN",
-                "OID char(16) not null primary key, AUSBILDUNG_OID char(16), BETRAG numeric(18,4), "
-                "RECHNUNG_OID char(16)" },
-        };
-        for (const auto &t : tables)
-            if (!TableExists(QString::fromLatin1(t.table)))
-                Exec(u"create table %1 (%2)"_s.arg(QLatin1String(t.table), QLatin1String(t.columns)));
-    }
-
     void art(const QString &oid, const QString &name)
     {
         Exec(u"insert into AUSBILDUNGSART (OID, NAME) values (:P1, :P2)"_s, { oid, name });
@@ -85,13 +60,6 @@ protected:
         b.SetBuchungstext(u"Zahlung"_s);
         b.Save();
     }
-    bool rechnungMayBeNull()
-    {
-        return Scalar(u"select coalesce(RDB$NULL_FLAG, 0) from RDB$RELATION_FIELDS "
-                      u"where RDB$RELATION_NAME = 'KOSTENPOSTEN' and RDB$FIELD_NAME = 'RECHNUNG_OID'"_s)
-            == u"0"_s;
-    }
-
     int FPosten = 0;
 };
 
@@ -122,7 +90,7 @@ TEST_F(KontenstatusDb, ClaimsPaymentsAndBalancesPerActiveTraining)
     posten(u"A000000000000003"_s, Currency(10), Rechnung);
     ausbildung(u"A000000000000004"_s, u"S000000000000004"_s, u"T000000000000002"_s);
     posten(u"A000000000000004"_s, Currency(20), Rechnung);
-    posten(u"A000000000000004"_s, Currency(5), rechnungMayBeNull() ? QVariant() : QVariant(Offen));
+    posten(u"A000000000000004"_s, Currency(5), QVariant());
     zahlung(u"A000000000000004"_s, Currency(25), EncodeDate(2024, 1, 2));
     // payments of a training without cost items are dropped
     ausbildung(u"A000000000000005"_s, u"S000000000000005"_s, u"T000000000000001"_s);

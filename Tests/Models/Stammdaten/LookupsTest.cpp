@@ -43,7 +43,7 @@ TEST(Lookups, PostcodeAndTownFindEachOther)
     EXPECT_EQ(list.FindPLZByOrt(u"würzburg"_s), u"97070"_s);
 }
 
-class LookupsDb : public StammdatenFixture
+class LookupsDb : public DatabaseFixture
 {
 };
 

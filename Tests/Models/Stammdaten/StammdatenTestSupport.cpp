@@ -66,9 +66,3 @@ QList<TExchangeRecord> ReadFullReplication(const QMetaObject &cls)
     }
     return records;
 }
-
-bool StammdatenFixture::TableExists(const QString &table)
-{
-    return Scalar(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :P1"), table)
-        != QStringLiteral("0");
-}

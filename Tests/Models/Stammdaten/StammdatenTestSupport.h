@@ -20,15 +20,3 @@ struct TExchangeRecord
 };
 /// Runs the full-replication group of cls and reads back the records it wrote.
 QList<TExchangeRecord> ReadFullReplication(const QMetaObject &cls);
-
-/// A database fixture that also knows whether tables of other areas are in the schema.
-class StammdatenFixture : public DatabaseFixture
-{
-protected:
-    bool TableExists(const QString &table);
-};
-
-/// Skips the test while a table of another area's schema is not there yet.
-#define SKIP_UNLESS_TABLE(table)                                                                             \
-    if (!TableExists(QStringLiteral(table)))                                                                 \
-    GTEST_SKIP() << "waits for the table " table " of another area"

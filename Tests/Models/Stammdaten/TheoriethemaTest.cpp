@@ -152,7 +152,7 @@ TEST(Theoriethema, CurriculumGroupsHaveTheirClassSetsAndSources)
     }
 }
 
-class TheoriethemaDb : public StammdatenFixture
+class TheoriethemaDb : public DatabaseFixture
 {
 protected:
     void saveThema(const QString &thema, int klassen = 0)

@@ -53,7 +53,7 @@ TEST(Zusatzkosten, PropertiesDefaultsAndCaption)
     EXPECT_EQ(z.Caption(), u"Erste-Hilfe-Kurs (1.234,57 €)"_s);
 }
 
-class ZusatzkostenDb : public StammdatenFixture
+class ZusatzkostenDb : public DatabaseFixture
 {
 };
 
@@ -166,12 +166,12 @@ TEST(Konto, InteractiveNamingTakesTheDialogsName)
     TKontoList::SetKontonameDialog({});
 }
 
-class KontoDb : public StammdatenFixture
+class KontoDb : public DatabaseFixture
 {
 protected:
     void SetUp() override
     {
-        StammdatenFixture::SetUp();
+        DatabaseFixture::SetUp();
         SetClock([] { return EncodeDateTime(2024, 2, 29, 10, 30); });
         GetOptions().SetFahrschuleOID(u"F000000000000001"_s);
     }
@@ -179,7 +179,7 @@ protected:
     {
         SetClock({});
         freeOptions();
-        StammdatenFixture::TearDown();
+        DatabaseFixture::TearDown();
     }
     void insertBooking(const QString &oid, const QString &gegenkonto)
     {
@@ -293,7 +293,6 @@ TEST_F(KontoDb, DeleteGuardOfOtherAccountsCountsBookings)
 
 TEST_F(KontoDb, LearnerAccountIsDeletedOnlyWhenItsLearnerIsGoneAndNoBookingNamesIt)
 {
-    SKIP_UNLESS_TABLE("FAHRSCHUELER");
     TKontoList list;
     TTestFahrschueler f(u"S000000000000001"_s, u"Muster"_s, u"Max"_s);
     list.CreateSchuelerkontoAndSave(&f, false);

@@ -111,3 +111,45 @@ TEST_F(FbQueryTest, UncommittedTransactionRollsBackAtScopeEnd)
     }
     EXPECT_EQ(Count(u"T"_s), 0);
 }
+
+TEST_F(FbQueryTest, EveryPlaceholderNeedsAValueAndEveryValueAPlaceholder)
+{
+    const QString insert = u"insert into T (ID, NAME, KURZ) values (:ID, :NAME, :KURZ)"_s;
+    {
+        TFbTransaction tr(db);
+        TFbQuery q(db, tr);
+        q.SetSQLText(insert);
+        q.ParamAsInteger(u"ID"_s, 1);
+        q.ParamAsString(u"NAME"_s, u"Müller"_s);
+        try {
+            q.ParamAsString(u"KUZR"_s, u"M"_s); // misspelt
+            FAIL() << "a misspelt name was accepted";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), u"Die Abfrage hat keinen Parameter \"KUZR\"."_s);
+        }
+        try {
+            q.ExecSQL();
+            FAIL() << "an unbound placeholder was executed";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), u"Der Parameter \"KURZ\" der Abfrage hat keinen Wert."_s);
+        }
+        // Values of one statement do not carry over to the next.
+        q.SetSQLText(u"insert into T (ID, NAME) values (:ID, :NAME)"_s);
+        q.ParamAsInteger(u"ID"_s, 2);
+        EXPECT_THROW(q.ExecSQL(), EDatabaseError);
+        EXPECT_THROW(q.ParamAsInteger(u"KURZ"_s, 3), EDatabaseError);
+        tr.Commit();
+    }
+    EXPECT_EQ(Count(u"T"_s), 0);
+
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(insert);
+    q.ParamAsInteger(u"id"_s, 1);
+    q.ParamIsNull(u"NAME"_s); // an explicit NULL is a value
+    q.ParamAsString(u"Kurz"_s, u"M"_s);
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 1);
+    tr.Commit();
+    EXPECT_EQ(Scalar(u"select KURZ || coalesce(NAME, '-') from T where ID = 1"_s), u"M   -"_s);
+}

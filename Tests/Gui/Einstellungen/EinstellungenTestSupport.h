@@ -5,6 +5,7 @@
 #include "Gui/Einstellungen/fm_CustomOptionFrame.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Platform/Rtl/IniFile.h"
+#include "UserActions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,18 +17,6 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 #include <memory>
-
-namespace OptionenTest {
-// The offscreen platform reports every size hint of a top-level window it cannot pass on.
-[[maybe_unused]] inline const bool QuietPlatform = [] {
-    static QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (!message.startsWith(QStringLiteral("This plugin does not support")))
-                previous(type, context, message);
-        });
-    return true;
-}();
-} // namespace OptionenTest
 
 class SettingsFixture : public ::testing::Test
 {
@@ -98,24 +87,3 @@ protected:
     QTemporaryDir FDir;
     std::unique_ptr<TfrmEinstellungen> FDialog;
 };
-
-/// Clicks the check box as the user does.
-inline void Toggle(TcxCheckBox *check)
-{
-    check->CheckBox()->click();
-}
-
-/// Picks a colour in the combo as the user does.
-inline void PickColor(TcxColorComboBox *combo, TColor color)
-{
-    const int index = combo->Combo()->findData(color);
-    ASSERT_GE(index, 0);
-    combo->Combo()->setCurrentIndex(index);
-    Q_EMIT combo->Combo()->activated(index);
-}
-
-/// Sets a spin edit's value as the user does.
-inline void SpinTo(TcxSpinEdit *spin, double value)
-{
-    spin->SpinBox()->setValue(value);
-}

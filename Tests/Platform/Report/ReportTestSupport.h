@@ -41,7 +41,7 @@ public:
 /// empty line in a row, and the line "--- Seitenwechsel ---" between pages.
 QString PdfText(const QByteArray &pdf);
 
-/// Compares text with Tests/Report/Expected/<name>.txt and fails with both texts when they
+/// Compares text with Expected/<name>.txt of the suite's folder and fails with both texts when they
 /// differ or the reference is missing. With LENZORA_WRITE_REFERENCES=1 it writes the
 /// reference instead (the one explicit command for new references).
 void ExpectGoldenText(const QString &name, const QString &text);
@@ -49,7 +49,7 @@ void ExpectGoldenText(const QString &name, const QString &text);
 /// Runs f and expects an EReportError whose message contains message.
 template <typename F> void ExpectReportError(F f, const QString &message);
 
-/// A file of Tests/Report/Templates/.
+/// A file of Templates/ of the suite's folder.
 QString TestTemplate(const QString &fileName);
 
 #include "Platform/Report/ReportError.h"

@@ -1,26 +1,22 @@
 #pragma once
-// A small business object with one property of each kind the editors bind, and helpers
-// that act on widgets as a user does.
+// A small business object with one property of each kind the editors bind, in a private
+// data folder of the test process.
 #include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Widgets/Edits.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QFocusEvent>
-#include <QLineEdit>
-#include <QTest>
+#include <QDir>
+#include <QTemporaryDir>
 
 namespace GuiTestSupport {
-// The offscreen platform reports every size hint of a top-level window it cannot pass on.
-[[maybe_unused]] inline const bool QuietPlatform = [] {
-    static QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (!message.startsWith(QStringLiteral("This plugin does not support")))
-                previous(type, context, message);
-        });
+// The window-state file lives in the data folder; every test process gets its own, so
+// no test writes into the user's folder and tests run in parallel.
+[[maybe_unused]] inline const bool PrivateDataFolder = [] {
+    static QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("Brevanto/Lenzora/1.0"));
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     return true;
 }();
 } // namespace GuiTestSupport
@@ -92,29 +88,3 @@ private:
     int FAnzahl = 0;
     QString FNotiz;
 };
-
-/// Types text into an editor as the user does (it becomes modified).
-inline void TypeInto(TcxCustomEdit *edit, const QString &text, bool replace = true)
-{
-    QWidget *inner = edit->InnerControl();
-    if (auto *line = inner->findChild<QLineEdit *>(); line && !qobject_cast<QLineEdit *>(inner))
-        inner = line;
-    if (replace)
-        if (auto *line = qobject_cast<QLineEdit *>(inner))
-            line->selectAll();
-    // QTest::keyClicks takes ASCII only; umlauts go in as the text of unknown keys.
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, inner, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-/// The editor loses the focus (it posts its value).
-inline void LeaveEditor(TcxCustomEdit *edit)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(edit->InnerControl(), &out);
-}
-
-inline void PressKey(TcxCustomEdit *edit, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(edit->InnerControl(), key, modifiers);
-}

@@ -9,6 +9,7 @@
 #include "GuiTestSupport.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "UserActions.h"
 
 #include <QCoreApplication>
 #include <QListWidget>

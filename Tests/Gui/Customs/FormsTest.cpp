@@ -8,6 +8,7 @@
 #include "GuiTestSupport.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "UserActions.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

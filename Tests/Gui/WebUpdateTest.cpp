@@ -1,5 +1,5 @@
+#include "Einstellungen/EinstellungenTestSupport.h"
 #include "Gui/u_WebUpdate.h"
-#include "OptionenTestSupport.h"
 #include "Platform/WebUpdate/WebUpdateCheck.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 

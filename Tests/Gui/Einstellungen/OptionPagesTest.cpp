@@ -1,10 +1,10 @@
+#include "EinstellungenTestSupport.h"
 #include "Gui/BrowseForFolder.h"
 #include "Gui/Einstellungen/fm_EnBuchhaltung.h"
 #include "Gui/Einstellungen/fm_EnDBBackup.h"
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Gui/Einstellungen/fm_EnPlanung.h"
 #include "Models/u_BuchungskreisBOM.h"
-#include "OptionenTestSupport.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 

@@ -1,5 +1,5 @@
 #include "Gui/BrowseForFolder.h"
-#include "OptionenTestSupport.h"
+#include "Einstellungen/EinstellungenTestSupport.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 

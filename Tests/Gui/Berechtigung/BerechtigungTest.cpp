@@ -1,5 +1,5 @@
 #include "DatabaseFixture.h"
-#include "VerwaltungGuiSupport.h"
+#include "UserActions.h"
 
 #include "Gui/Berechtigung/dm_Berechtigung.h"
 #include "Gui/Berechtigung/frm_Benutzer.h"

@@ -1,5 +1,5 @@
+#include "EinstellungenTestSupport.h"
 #include "Gui/Einstellungen/fm_EnOptionen.h"
-#include "OptionenTestSupport.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 

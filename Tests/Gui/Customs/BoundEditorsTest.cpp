@@ -4,6 +4,7 @@
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/PublishedProperties.h"
+#include "UserActions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

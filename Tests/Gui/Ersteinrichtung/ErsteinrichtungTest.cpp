@@ -1,5 +1,5 @@
 #include "DatabaseFixture.h"
-#include "VerwaltungGuiSupport.h"
+#include "UserActions.h"
 
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
 #include "Gui/Ersteinrichtung/u_ErsteinrichtungWSD.h"

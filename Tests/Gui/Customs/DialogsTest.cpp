@@ -3,6 +3,7 @@
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "GuiTestSupport.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "UserActions.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -11,6 +11,7 @@
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "TestFahrzeug.h"
+#include "UserActions.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
