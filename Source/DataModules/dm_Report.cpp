@@ -167,6 +167,7 @@ TdmReport::TdmReport(TdmReportData *reportData, QObject *owner)
     , FReportData(reportData ? reportData : TdmReportData::Instance())
 {
     Q_ASSERT_X(FReportData, "TdmReport", "the dataset module is created first");
+    setObjectName(u"dmReport"_s);
     FReport.SetPictureFolders({ JoinPath(GetAppDataFolder(), u"Bilder"_s),
         JoinPath(QCoreApplication::applicationDirPath(), u"Bilder"_s) });
     instance() = this;
