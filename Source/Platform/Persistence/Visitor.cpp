@@ -75,15 +75,23 @@ bool isRowStatement(const QString &sql)
 {
     static const QRegularExpression row(
         QStringLiteral("^\\s*(update\\s+\\S+\\s+set\\s[\\s\\S]*|delete\\s+from\\s+\\S+\\s+)"
-                       "where\\s+OID\\s*=\\s*:OID\\s*$"),
+                       "where\\s*(\\(\\s*OID\\s*=\\s*:OID\\s*\\)|OID\\s*=\\s*:OID)\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     return row.match(sql).hasMatch();
+}
+
+QString withoutTerminator(QString sql)
+{
+    sql = sql.trimmed();
+    if (sql.endsWith(u';'))
+        sql.chop(1);
+    return sql;
 }
 
 /// A read of the visited object's row by its OID.
 bool isRowRead(const QString &sql)
 {
-    static const QRegularExpression row(QStringLiteral("\\bwhere\\s+(\\w+\\.)?OID\\s*=\\s*:OID\\b"),
+    static const QRegularExpression row(QStringLiteral("\\bwhere\\s*\\(?\\s*(\\w+\\.)?OID\\s*=\\s*:OID\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return row.match(sql).hasMatch();
 }
@@ -255,7 +263,7 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
             && isRowStatement(Query().SQLText());
         if (checked && visited->RecordVersion() != 0)
             // a row this transaction wrote already carries its number
-            Query().SetSQLText(Query().SQLText()
+            Query().SetSQLText(withoutTerminator(Query().SQLText())
                 + QStringLiteral(
                     " and (RDB$RECORD_VERSION = :%1 or RDB$RECORD_VERSION = CURRENT_TRANSACTION)")
                       .arg(VersionParam));
