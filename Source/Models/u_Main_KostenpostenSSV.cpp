@@ -65,13 +65,14 @@ public:
     }
 };
 
-class TVisKostenposten_Create : public TVisOwnedQryUpdate
+class TVisKostenposten_Create : public TVisAusbildungDetailWrite<TKostenposten>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TKostenposten>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &k = Visited<TKostenposten>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, k.OIDAsString());

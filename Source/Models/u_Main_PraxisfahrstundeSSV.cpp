@@ -53,13 +53,14 @@ public:
     }
 };
 
-class TVisPraxisfahrstunde_Create : public TVisOwnedQryUpdate
+class TVisPraxisfahrstunde_Create : public TVisAusbildungDetailWrite<TPraxisfahrstunde>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstunde>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &f = Visited<TPraxisfahrstunde>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, f.OIDAsString());

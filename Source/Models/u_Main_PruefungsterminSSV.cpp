@@ -54,13 +54,14 @@ public:
     }
 };
 
-class TVisPruefungstermin_Create : public TVisOwnedQryUpdate
+class TVisPruefungstermin_Create : public TVisAusbildungDetailWrite<TPruefungstermin>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPruefungstermin>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &p = Visited<TPruefungstermin>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, p.OIDAsString());

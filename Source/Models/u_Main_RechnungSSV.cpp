@@ -63,13 +63,14 @@ public:
     }
 };
 
-class TVisRechnung_Create : public TVisOwnedQryUpdate
+class TVisRechnung_Create : public TVisAusbildungDetailWrite<TRechnung>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TRechnung>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &r = Visited<TRechnung>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, r.OIDAsString());

@@ -62,13 +62,14 @@ public:
     }
 };
 
-class TVisTheorieunterricht_Create : public TVisOwnedQryUpdate
+class TVisTheorieunterricht_Create : public TVisAusbildungDetailWrite<TTheorieunterricht>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TTheorieunterricht>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &t = Visited<TTheorieunterricht>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, t.OIDAsString());
