@@ -396,11 +396,6 @@ const QMetaObject *TFahrschuelerList::GetItemClass() const
     return &TFahrschueler::staticMetaObject;
 }
 
-TFahrschueler *TdmDataBase::FindFahrschueler(const QString &oid) const
-{
-    return static_cast<TFahrschueler *>(FindCached(&TFahrschuelerList::staticMetaObject, oid));
-}
-
 // --- detail lists ----------------------------------------------------------------------------
 
 QString TAusbildungDetailList::ListOID() const
@@ -1273,9 +1268,4 @@ void TAusbildung::UpdateKostenposten()
             AddPruefungPosten(p);
     }
     FKostenposten->Save();
-}
-
-TAusbildung *TdmDataBase::FindAusbildung(const QString &oid) const
-{
-    return static_cast<TAusbildung *>(FindCached(&TAusbildungList::staticMetaObject, oid));
 }

@@ -1,6 +1,9 @@
 #include "Core/u_ExportManager.h"
 #include "Models/u_CustomObjects.h"
 #include "Models/u_DynamicLookupsBOM.h"
+#include "Models/u_RegisterVisitors.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "Platform/Persistence/PerMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -95,3 +98,88 @@ TEST(FullReplication, NameDropsEveryLeadingT)
 }
 
 #include "CustomObjectsTest.moc"
+
+TEST(VisitorRegistration, EveryBusinessObjectClassHasItsReadAndSaveGroups)
+{
+    RegisterAllVisitors();
+    // Read and save groups of each stored business-object class; empty save: only read.
+    struct Groups
+    {
+        QString read, save;
+    };
+    const auto own = [](const char *cls) {
+        const QString c = QString::fromLatin1(cls);
+        return std::pair { c, Groups { c + u"List_Read"_s, c + u"_Save"_s } };
+    };
+    QHash<QString, Groups> groups = {
+        own("TAufgabe"),
+        own("TAusbildung"),
+        own("TAusbildungsart"),
+        own("TBenutzer"),
+        own("TBenutzerrecht"),
+        own("TBericht"),
+        own("TBuchkonto"),
+        own("TBuchung"),
+        own("TDruckausrichtung"),
+        own("TFahrlehrer"),
+        own("TFahrpruefer"),
+        own("TFahrschueler"),
+        own("TFahrschule"),
+        own("TFahrzeug"),
+        own("TKonto"),
+        own("TKostenposten"),
+        own("TLandratsamtsantrag"),
+        own("TLeitfaden"),
+        own("TLeitfadenPunkt"),
+        own("TLkpPostleitzahl"),
+        own("TMandant"),
+        own("TNotiz"),
+        own("TPraxisfahrstunde"),
+        own("TPreisliste"),
+        own("TPruefungstermin"),
+        own("TRechnung"),
+        own("TTermin"),
+        own("TTheoriethema"),
+        own("TTheorieunterricht"),
+        own("TZusatzkosten"),
+        { u"TLkpBeruf"_s, { u"Read_Lookup_Dynamic"_s, u"TLkpBeruf_Save"_s } },
+        { u"TLkpStaatsangehoerigkeit"_s, { u"Read_Lookup_Dynamic"_s, u"TLkpStaatsangehoerigkeit_Save"_s } },
+        { u"TPlanungFahrstundeItem"_s,
+            { u"PlanungFahrlehrerFahrstunden_ReadList"_s, u"TPlanungFahrstundeItem_Save"_s } },
+        { u"TPlanungUnterrichtItem"_s,
+            { u"PlanungFahrlehrerEinteilungen_ReadList"_s, u"TPlanungUnterrichtItem_Save"_s } },
+        { u"TPruefungsvorschlag"_s, { u"Pruefungsvorschlag_ReadList"_s, {} } },
+        { u"TTreffer"_s, { u"SucheFahrschueler_Read"_s, {} } },
+        { u"TViewFahrschuelerAusbildungen"_s, { u"ViewFahrschuelerAusbildungen_Read"_s, {} } },
+        { u"TViewPlanFahrlehrerEinteilungen"_s, { u"ViewPlanFahrlehrerEinteilungen_Read"_s, {} } },
+        { u"TViewPlanFahrlehrerFahrstunden"_s, { u"ViewPlanFahrlehrerFahrstunden_Read"_s, {} } },
+        { u"TViewPlanFahrstundeBuchenDatum"_s, { u"ViewPlanFahrstundeBuchenDatum_Read"_s, {} } },
+        { u"TViewPlanFahrstundeBuchenKladde"_s, { u"ViewPlanFahrstundeBuchenKladde_Read"_s, {} } },
+        { u"TViewPlanFahrstundeOffenDatum"_s, { u"ViewPlanFahrstundeOffenDatum_Read"_s, {} } },
+    };
+    // Stored inside another object (price list, settings) or an abstract base.
+    const QStringList keptElsewhere = { u"TAusnahmePreis"_s, u"TBuchungskreis"_s, u"TCustomPlanungItem"_s,
+        u"TFahrstundePreis"_s, u"TGrundbetragPreis"_s, u"TMwStSatz"_s, u"TPruefungPreis"_s };
+
+    TtiVisMgr &visMgr = gTIPerMgr().VisMgr();
+    for (const QMetaObject *cls : RegisteredPerObjClasses()) {
+        if (!cls->inherits(&TCustomDBObject::staticMetaObject))
+            continue;
+        const QString name = QString::fromLatin1(cls->className());
+        SCOPED_TRACE(name.toStdString());
+        if (keptElsewhere.contains(name)) {
+            EXPECT_TRUE(visMgr.VisitorClasses(name + u"_Save"_s).isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(groups.contains(name)) << "a stored class without read and save groups in this table";
+        const Groups g = groups.take(name);
+        EXPECT_FALSE(visMgr.VisitorClasses(g.read).isEmpty()) << g.read.toStdString();
+        if (!g.save.isEmpty())
+            EXPECT_FALSE(visMgr.VisitorClasses(g.save).isEmpty()) << g.save.toStdString();
+        else
+            EXPECT_TRUE(visMgr.VisitorClasses(name + u"_Save"_s).isEmpty())
+                << "a saved class listed as read-only";
+    }
+    EXPECT_TRUE(groups.isEmpty()) << "classes missing from the class registry: "
+                                  << QStringList(groups.keys()).join(u", "_s).toStdString();
+}

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMetaObject>
+#include <algorithm>
 
 namespace {
 QHash<QString, const QMetaObject *> &registry()
@@ -22,6 +23,15 @@ void RegisterPerObjClass(const QMetaObject *cls)
 const QMetaObject *FindPerObjClass(const QString &className)
 {
     return registry().value(className, nullptr);
+}
+
+QList<const QMetaObject *> RegisteredPerObjClasses()
+{
+    QList<const QMetaObject *> classes = registry().values();
+    std::sort(classes.begin(), classes.end(), [](const QMetaObject *a, const QMetaObject *b) {
+        return qstrcmp(a->className(), b->className()) < 0;
+    });
+    return classes;
 }
 
 TPerObjAbs *CreatePerObj(const QString &className)

@@ -4,6 +4,7 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -369,12 +370,14 @@ void TFbQuery::SetSQLText(const QString &sql)
         return;
     Close();
     FSQL = sql;
+    FParams.clear(); // values belong to the statement they were given for
     if (FOutMeta) {
         FOutMeta->release();
         FOutMeta = nullptr;
     }
     FColumns.clear();
     FColumnIndex.clear();
+    FResolved.clear();
     if (FStatement) {
         IStatement *statement = FStatement;
         FStatement = nullptr;
@@ -429,68 +432,71 @@ QStringList TFbQuery::ParamNames() const
     return names;
 }
 
-namespace {
-template <class T> std::shared_ptr<T> &slot(QHash<QString, std::shared_ptr<T>> &params, const QString &name)
+std::shared_ptr<TFbQuery::Param> &TFbQuery::Slot(const QString &name)
 {
-    auto &p = params[name.toUpper()];
+    const QString key = name.toUpper();
+    // A misspelt name would otherwise leave its placeholder NULL without a word.
+    if (std::find(FPositions.cbegin(), FPositions.cend(), key) == FPositions.cend())
+        throw EDatabaseError(QStringLiteral("Die Abfrage hat keinen Parameter \"%1\".").arg(name),
+            QStringLiteral("SetupParams"));
+    auto &p = FParams[key];
     if (!p)
-        p = std::make_shared<T>();
+        p = std::make_shared<Param>();
     return p;
 }
-} // namespace
 
 void TFbQuery::ParamAsString(const QString &name, const QString &value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::String;
     p->s = value;
 }
 
 void TFbQuery::ParamAsInteger(const QString &name, qint64 value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Int;
     p->i = value;
 }
 
 void TFbQuery::ParamAsFloat(const QString &name, double value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Float;
     p->d = value;
 }
 
 void TFbQuery::ParamAsCurrency(const QString &name, Currency value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Curr;
     p->i = value.Raw();
 }
 
 void TFbQuery::ParamAsDateTime(const QString &name, TDateTime value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Date;
     p->d = value;
 }
 
 void TFbQuery::ParamAsBoolean(const QString &name, bool value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Bool;
     p->i = value ? 1 : 0;
 }
 
 void TFbQuery::ParamAsBytes(const QString &name, const QByteArray &value)
 {
-    auto &p = slot(FParams, name);
+    auto &p = Slot(name);
     p->kind = Param::Bytes;
     p->b = value;
 }
 
 void TFbQuery::ParamIsNull(const QString &name)
 {
-    slot(FParams, name)->kind = Param::Null;
+    Slot(name)->kind = Param::Null;
 }
 
 void TFbQuery::ClearParams()
@@ -521,6 +527,11 @@ void TFbQuery::BuildInput()
     FInBuffer.clear();
     if (FPositions.empty())
         return;
+    for (const QString &name : FPositions)
+        if (!FParams.contains(name))
+            throw EDatabaseError(
+                QStringLiteral("Der Parameter \"%1\" der Abfrage hat keinen Wert.").arg(name),
+                QStringLiteral("SetupParams"));
     guarded(QStringLiteral("SetupParams"), [&] {
         Status status;
         IMessageMetadata *server = FStatement->getInputMetadata(&status);
@@ -643,6 +654,7 @@ void TFbQuery::PrepareOutput()
         const unsigned count = FOutMeta->getCount(&status);
         FColumns.clear();
         FColumnIndex.clear();
+        FResolved.clear();
         FColumns.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             Column c;
@@ -678,8 +690,11 @@ void TFbQuery::Open()
 
 void TFbQuery::Fetch()
 {
+    FNextResolved = 0;
+    // One status object per thread for the row loop; the client clears it before each call.
+    static thread_local IStatus *const fetchStatus = master()->getStatus();
     guarded(QStringLiteral("Next"), [&] {
-        Status status;
+        ThrowStatusWrapper status(fetchStatus);
         FEof = FResultSet->fetchNext(&status, FOutBuffer.data()) != IStatus::RESULT_OK;
     });
 }
@@ -704,6 +719,7 @@ void TFbQuery::ExecSQL()
             FColumns.empty() ? nullptr : FOutBuffer.data());
         FRowsAffected = static_cast<qint64>(FStatement->getAffectedRecords(&status));
     });
+    FNextResolved = 0;
     FEof = FColumns.empty();
 }
 
@@ -737,7 +753,23 @@ QString TFbQuery::FieldName(int index) const
 
 int TFbQuery::FieldIndex(const QString &name) const
 {
-    return FColumnIndex.value(name.toUpper(), -1);
+    const std::size_t at = FNextResolved;
+    if (at < FResolved.size() && FResolved[at].Name == name) {
+        ++FNextResolved;
+        return FResolved[at].Index;
+    }
+    // Out of the usual order (a read left out or repeated): any remembered name, else the
+    // names' table, remembered at this position from now on.
+    for (std::size_t i = 0; i < FResolved.size(); ++i)
+        if (FResolved[i].Name == name) {
+            FNextResolved = i + 1;
+            return FResolved[i].Index;
+        }
+    const int index = FColumnIndex.value(name.toUpper(), -1);
+    FResolved.insert(FResolved.begin() + static_cast<std::ptrdiff_t>(std::min(at, FResolved.size())),
+        ResolvedName { name, index });
+    FNextResolved = at + 1;
+    return index;
 }
 
 int TFbQuery::RequireField(const QString &name) const
@@ -808,7 +840,7 @@ QString TFbQuery::FieldAsString(int index) const
     switch (c.type) {
     case SQL_TEXT: {
         // A CHAR(n) value arrives padded to its byte length: keep its n characters.
-        const QByteArray raw = FieldAsBytes(index);
+        const QByteArrayView raw(Data(index), c.length);
         if (c.charSet == 1)
             return QString::fromLatin1(raw);
         QString s = QString::fromUtf8(raw);
@@ -817,7 +849,12 @@ QString TFbQuery::FieldAsString(int index) const
             s.truncate(chars);
         return s;
     }
-    case SQL_VARYING:
+    case SQL_VARYING: {
+        unsigned short length;
+        std::memcpy(&length, Data(index), sizeof length);
+        const QByteArrayView raw(Data(index) + sizeof length, length);
+        return c.charSet == 1 ? QString::fromLatin1(raw) : QString::fromUtf8(raw);
+    }
     case SQL_BLOB: {
         const QByteArray raw = FieldAsBytes(index);
         return c.charSet == 1 || (c.type == SQL_BLOB && c.subType != 1) ? QString::fromLatin1(raw)

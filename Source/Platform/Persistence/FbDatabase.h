@@ -95,9 +95,10 @@ private:
     qint64 FId = 0;
 };
 
-/// A query with :Name parameters. Parameter names are compared without regard to case;
-/// a parameter that was given no value is NULL. Field names are the column aliases,
-/// also compared without regard to case.
+/// A query with :Name parameters. Parameter names are compared without regard to case.
+/// Setting a parameter the SQL text does not name raises, and so does executing while a
+/// placeholder has no value (ParamIsNull gives NULL); a new SQL text drops the values. Field names are the
+/// column aliases, also compared without regard to case.
 class TFbQuery
 {
 public:
@@ -165,6 +166,7 @@ public:
 private:
     struct Param;
     struct Column;
+    std::shared_ptr<Param> &Slot(const QString &name);
     void Prepare();
     void BuildInput();
     void PrepareOutput();
@@ -185,7 +187,17 @@ private:
     std::vector<unsigned char> FInBuffer;
     std::vector<unsigned char> FOutBuffer;
     std::vector<Column> FColumns;
-    QHash<QString, int> FColumnIndex;
+    QHash<QString, int> FColumnIndex; // upper-cased alias → column
+    // Names read so far in the order of a row's reads, with their columns: mapping a
+    // row reads the same names in the same order, so each read compares with the name
+    // remembered at its position instead of hashing an upper-cased copy.
+    struct ResolvedName
+    {
+        QString Name;
+        int Index;
+    };
+    mutable std::vector<ResolvedName> FResolved;
+    mutable std::size_t FNextResolved = 0;
     bool FEof = true;
     qint64 FRowsAffected = 0;
 };

@@ -37,6 +37,17 @@ QList<const TVisitorClass *> TtiVisMgr::VisitorClasses(const QString &groupName)
     return FIndex.value(groupName.toUpper());
 }
 
+QStringList TtiVisMgr::GroupNames()
+{
+    QMutexLocker lock(&FMutex);
+    QStringList names;
+    for (const TVisMapping &m : FMappings)
+        names << m.GroupName;
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
 std::vector<std::unique_ptr<TVisitorAbs>> TtiVisMgr::GetVisitors(const QString &groupName)
 {
     std::vector<std::unique_ptr<TVisitorAbs>> visitors;

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class TtiVisMgr
 {
@@ -19,14 +20,16 @@ public:
 
     /// Runs the group over visited (which may be nil). Returns empty after success, else
     /// the formatted error text; the run was rolled back and the objects keep their states.
-    QString Execute(const QString &groupName, TPerObjAbs *visited, const QString &dbConnectionName = {},
-        const QString &perLayerName = {});
+    [[nodiscard]] QString Execute(const QString &groupName, TPerObjAbs *visited,
+        const QString &dbConnectionName = {}, const QString &perLayerName = {});
     /// As Execute, but a failed run raises EVisitorError (message for the user, call stack for the log).
     void ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, const QString &dbConnectionName = {},
         const QString &perLayerName = {});
 
     /// The visitor classes registered under a name, in registration order.
     QList<const TVisitorClass *> VisitorClasses(const QString &groupName);
+    /// Every registered group name (upper-cased), sorted.
+    QStringList GroupNames();
 
 private:
     struct TVisMapping

@@ -111,3 +111,90 @@ TEST_F(FbQueryTest, UncommittedTransactionRollsBackAtScopeEnd)
     }
     EXPECT_EQ(Count(u"T"_s), 0);
 }
+
+// Reads by name find their columns however the names are spelled, ordered or built,
+// on every row and after the statement changed.
+TEST_F(FbQueryTest, FieldsByNameFoundInAnyOrderAndSpelling)
+{
+    {
+        TFbTransaction tr(db);
+        tr.ExecuteImmediate(u"insert into T (ID, NAME, BETRAG) values (1, 'Anna', 1.5)"_s);
+        tr.ExecuteImmediate(u"insert into T (ID, NAME, BETRAG) values (2, 'Bernd', 2.5)"_s);
+        tr.ExecuteImmediate(u"insert into T (ID, NAME, BETRAG) values (3, 'Clara', 3.5)"_s);
+        tr.Commit();
+    }
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"select ID, NAME, BETRAG as SUMME from T order by ID"_s);
+    q.Open();
+    const QStringList expectedNames { u"Anna"_s, u"Bernd"_s, u"Clara"_s };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_FALSE(q.Eof());
+        // Row 1 leaves a read out, row 2 reads in another order with names built at run time.
+        if (row == 1) {
+            EXPECT_EQ(q.FieldAsString(u"name"_s), expectedNames[row]);
+        } else if (row == 2) {
+            EXPECT_EQ(q.FieldAsCurrency(u"Sum"_s + u"me"_s).Raw(), 35000);
+            EXPECT_EQ(q.FieldAsString(QString(u"NAME"_s).toLower()), expectedNames[row]);
+            EXPECT_EQ(q.FieldAsInteger(u"Id"_s), row + 1);
+        } else {
+            EXPECT_EQ(q.FieldAsInteger(u"ID"_s), row + 1);
+            EXPECT_EQ(q.FieldAsString(u"NAME"_s), expectedNames[row]);
+            EXPECT_EQ(q.FieldAsCurrency(u"SUMME"_s).Raw(), 15000);
+        }
+        EXPECT_EQ(q.FieldIndex(u"BETRAG"_s), -1); // the alias hides the column name
+        EXPECT_THROW(q.FieldAsString(u"FEHLT"_s), EDatabaseError);
+        q.Next();
+    }
+    EXPECT_TRUE(q.Eof());
+
+    // The same names on another statement stand for other columns.
+    q.SetSQLText(u"select BETRAG as ID, ID as NAME from T where ID = 2"_s);
+    q.Open();
+    EXPECT_EQ(q.FieldAsString(u"ID"_s), u"2.5000"_s);
+    EXPECT_EQ(q.FieldAsInteger(u"NAME"_s), 2);
+    EXPECT_EQ(q.FieldIndex(u"SUMME"_s), -1);
+}
+
+TEST_F(FbQueryTest, EveryPlaceholderNeedsAValueAndEveryValueAPlaceholder)
+{
+    const QString insert = u"insert into T (ID, NAME, KURZ) values (:ID, :NAME, :KURZ)"_s;
+    {
+        TFbTransaction tr(db);
+        TFbQuery q(db, tr);
+        q.SetSQLText(insert);
+        q.ParamAsInteger(u"ID"_s, 1);
+        q.ParamAsString(u"NAME"_s, u"Müller"_s);
+        try {
+            q.ParamAsString(u"KUZR"_s, u"M"_s); // misspelt
+            FAIL() << "a misspelt name was accepted";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), u"Die Abfrage hat keinen Parameter \"KUZR\"."_s);
+        }
+        try {
+            q.ExecSQL();
+            FAIL() << "an unbound placeholder was executed";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), u"Der Parameter \"KURZ\" der Abfrage hat keinen Wert."_s);
+        }
+        // Values of one statement do not carry over to the next.
+        q.SetSQLText(u"insert into T (ID, NAME) values (:ID, :NAME)"_s);
+        q.ParamAsInteger(u"ID"_s, 2);
+        EXPECT_THROW(q.ExecSQL(), EDatabaseError);
+        EXPECT_THROW(q.ParamAsInteger(u"KURZ"_s, 3), EDatabaseError);
+        tr.Commit();
+    }
+    EXPECT_EQ(Count(u"T"_s), 0);
+
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(insert);
+    q.ParamAsInteger(u"id"_s, 1);
+    q.ParamIsNull(u"NAME"_s); // an explicit NULL is a value
+    q.ParamAsString(u"Kurz"_s, u"M"_s);
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 1);
+    tr.Commit();
+    EXPECT_EQ(Scalar(u"select KURZ || coalesce(NAME, '-') from T where ID = 1"_s), u"M   -"_s);
+}
