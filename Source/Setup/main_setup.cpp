@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TNamedMutex updater(QString::fromLatin1(DatabaseUpdaterMutexName));
     if (!updater.Held()) {
-        say(QStringLiteral("Die Einrichtung läuft bereits."));
+        say(updater.HeldElsewhere() ? QStringLiteral("Die Einrichtung läuft bereits.") : updater.ErrorText());
         return 1;
     }
     const QString folder = UserAppDataFolder();

@@ -49,7 +49,6 @@ TfrmCustomDialog::TfrmCustomDialog(QWidget *owner)
 
     FormStorage->setObjectName(QStringLiteral("FormStorage"));
     ActionList->setObjectName(QStringLiteral("ActionList"));
-    resize(528, 389);
 }
 
 TfrmCustomDialog::~TfrmCustomDialog() = default;
@@ -121,6 +120,12 @@ void TfrmCustomDialog::keyPressEvent(QKeyEvent *event)
 
 void TfrmCustomDialog::showEvent(QShowEvent *event)
 {
+    // Never smaller than the content asks for: an unresized dialog already took its size
+    // hint; a designed or stored size grows where it would cut a control. The minimum
+    // size stays the layout's, so that it follows texts set later.
+    const QSize content = minimumSizeHint();
+    if (content.isValid())
+        resize(size().expandedTo(content));
     QDialog::showEvent(event);
     ActionList->UpdateActions();
 }

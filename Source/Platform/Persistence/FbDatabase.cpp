@@ -329,6 +329,7 @@ void TFbQuery::SetSQLText(const QString &sql)
     }
     FColumns.clear();
     FColumnIndex.clear();
+    FResolved.clear();
     if (FStatement) {
         IStatement *statement = FStatement;
         FStatement = nullptr;
@@ -605,6 +606,7 @@ void TFbQuery::PrepareOutput()
         const unsigned count = FOutMeta->getCount(&status);
         FColumns.clear();
         FColumnIndex.clear();
+        FResolved.clear();
         FColumns.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             Column c;
@@ -640,8 +642,11 @@ void TFbQuery::Open()
 
 void TFbQuery::Fetch()
 {
+    FNextResolved = 0;
+    // One status object per thread for the row loop; the client clears it before each call.
+    static thread_local IStatus *const fetchStatus = master()->getStatus();
     guarded(QStringLiteral("Next"), [&] {
-        Status status;
+        ThrowStatusWrapper status(fetchStatus);
         FEof = FResultSet->fetchNext(&status, FOutBuffer.data()) != IStatus::RESULT_OK;
     });
 }
@@ -666,6 +671,7 @@ void TFbQuery::ExecSQL()
             FColumns.empty() ? nullptr : FOutBuffer.data());
         FRowsAffected = static_cast<qint64>(FStatement->getAffectedRecords(&status));
     });
+    FNextResolved = 0;
     FEof = FColumns.empty();
 }
 
@@ -699,7 +705,23 @@ QString TFbQuery::FieldName(int index) const
 
 int TFbQuery::FieldIndex(const QString &name) const
 {
-    return FColumnIndex.value(name.toUpper(), -1);
+    const std::size_t at = FNextResolved;
+    if (at < FResolved.size() && FResolved[at].Name == name) {
+        ++FNextResolved;
+        return FResolved[at].Index;
+    }
+    // Out of the usual order (a read left out or repeated): any remembered name, else the
+    // names' table, remembered at this position from now on.
+    for (std::size_t i = 0; i < FResolved.size(); ++i)
+        if (FResolved[i].Name == name) {
+            FNextResolved = i + 1;
+            return FResolved[i].Index;
+        }
+    const int index = FColumnIndex.value(name.toUpper(), -1);
+    FResolved.insert(FResolved.begin() + static_cast<std::ptrdiff_t>(std::min(at, FResolved.size())),
+        ResolvedName { name, index });
+    FNextResolved = at + 1;
+    return index;
 }
 
 int TFbQuery::RequireField(const QString &name) const
@@ -770,7 +792,7 @@ QString TFbQuery::FieldAsString(int index) const
     switch (c.type) {
     case SQL_TEXT: {
         // A CHAR(n) value arrives padded to its byte length: keep its n characters.
-        const QByteArray raw = FieldAsBytes(index);
+        const QByteArrayView raw(Data(index), c.length);
         if (c.charSet == 1)
             return QString::fromLatin1(raw);
         QString s = QString::fromUtf8(raw);
@@ -779,7 +801,12 @@ QString TFbQuery::FieldAsString(int index) const
             s.truncate(chars);
         return s;
     }
-    case SQL_VARYING:
+    case SQL_VARYING: {
+        unsigned short length;
+        std::memcpy(&length, Data(index), sizeof length);
+        const QByteArrayView raw(Data(index) + sizeof length, length);
+        return c.charSet == 1 ? QString::fromLatin1(raw) : QString::fromUtf8(raw);
+    }
     case SQL_BLOB: {
         const QByteArray raw = FieldAsBytes(index);
         return c.charSet == 1 || (c.type == SQL_BLOB && c.subType != 1) ? QString::fromLatin1(raw)

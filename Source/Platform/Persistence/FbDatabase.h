@@ -170,7 +170,17 @@ private:
     std::vector<unsigned char> FInBuffer;
     std::vector<unsigned char> FOutBuffer;
     std::vector<Column> FColumns;
-    QHash<QString, int> FColumnIndex;
+    QHash<QString, int> FColumnIndex; // upper-cased alias → column
+    // Names read so far in the order of a row's reads, with their columns: mapping a
+    // row reads the same names in the same order, so each read compares with the name
+    // remembered at its position instead of hashing an upper-cased copy.
+    struct ResolvedName
+    {
+        QString Name;
+        int Index;
+    };
+    mutable std::vector<ResolvedName> FResolved;
+    mutable std::size_t FNextResolved = 0;
     bool FEof = true;
     qint64 FRowsAffected = 0;
 };
