@@ -6,10 +6,12 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_ReportData.h"
+#include "DataModules/u_ReportFunctions.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_DruckausrichtungBOM.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportServices.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -165,6 +167,7 @@ TdmReport::TdmReport(TdmReportData *reportData, QObject *owner)
     , FReportData(reportData ? reportData : TdmReportData::Instance())
 {
     Q_ASSERT_X(FReportData, "TdmReport", "the dataset module is created first");
+    setObjectName(u"dmReport"_s);
     FReport.SetPictureFolders({ JoinPath(GetAppDataFolder(), u"Bilder"_s),
         JoinPath(QCoreApplication::applicationDirPath(), u"Bilder"_s) });
     instance() = this;
@@ -179,7 +182,14 @@ TdmReport *TdmReport::Instance()
 
 void TdmReport::ShowReportByRID(int rid, TPerObjAbs *data)
 {
-    if (loadTemplateByRID(rid) && PrepareReportByRID(rid, data))
+    if (rid <= 0)
+        return;
+    // Without a word the user would take the missing template for an empty report.
+    if (!loadTemplateByRID(rid)) {
+        ShowMessageDlg(u"Für den Bericht %1 ist keine Vorlage vorhanden."_s.arg(rid), mtWarning, mbOK);
+        return;
+    }
+    if (PrepareReportByRID(rid, data))
         ShowPreparedReport(false);
 }
 
@@ -357,7 +367,8 @@ QString TdmReport::PrintCopyAuthor()
 
 QString TdmReport::PrintCopyArchiveName(const QString &printCopyFileName)
 {
-    const QString base = ChangeFileExt(printCopyFileName, {});
+    // The name comes without extension and may hold dots of its own ("Dr. Meier").
+    const QString &base = printCopyFileName;
     QString name = base + u".zip"_s;
     for (int i = 1; QFileInfo::exists(name); ++i)
         name = u"%1_%2.zip"_s.arg(base).arg(i);
@@ -389,7 +400,7 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
         zip.SetCompressionLevel(TNanoCompressionLevel::clTight); // deflate level 6
         zip.SetContainer(&archive);
         TNanoContent content;
-        content.SetName(ChangeFileExt(target.fileName(), u".pdf"_s));
+        content.SetName(target.fileName() + u".pdf"_s);
         content.SetDateTime(Now());
         content.Stream()->write(pdf.data());
         zip.AddContent(&content);
@@ -427,6 +438,8 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
 QList<TStandardBerichtTemplate> StandardBerichtTemplates()
 {
     static const QRegularExpression fileName(u"^([0-9]{5})_.+\\.xml$"_s);
+    // The check below parses the templates' expressions, which call the program's functions.
+    RegisterReportFunctions();
     QList<TStandardBerichtTemplate> templates;
     const QDir dir(u":/reports"_s);
     for (const QString &name : dir.entryList({ u"*.xml"_s }, QDir::Files, QDir::Name)) {

@@ -4,6 +4,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_Report.h"
 #include "Gui/frm_CustomMainModule.h"
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Splash.h"
@@ -312,9 +313,8 @@ TMainSteps TfrmMain::steps()
         const TdmDataBase *dm = TdmDataBase::Instance();
         return dm ? dm->GetStandardBerichtVersion() : 0;
     };
-    // The version of a standard-report package beside the program is read by the
-    // exchange-file unit; until it exists no package is known.
-    s.AvailableReportVersion = [] { return -1; };
+    // The templates packaged into the program.
+    s.AvailableReportVersion = [] { return StandardBerichteVersion; };
     s.ImportStandardReports = [] {
         const TWaitCursor waitCursor;
         return RunShellFunction(u"StandardBerichte.Import"_s);
