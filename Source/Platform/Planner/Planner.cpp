@@ -217,6 +217,16 @@ void TPlanner::SelectItem(TPlannerItem *item)
     Changed();
 }
 
+void TPlanner::SetItemPopupMenu(QMenu *menu)
+{
+    FItemPopupMenu = menu;
+}
+
+QMenu *TPlanner::ItemPopupMenu() const
+{
+    return FItemPopupMenu;
+}
+
 void TPlanner::SelectCell(int position, int row)
 {
     FSelectedPosition = position;
