@@ -269,25 +269,29 @@ TReportPage *TdmReport::GetFirstReportPage() const
     return FReport.HasReportPage() ? FReport.Template().Pages.front().get() : nullptr;
 }
 
-void TdmReport::readPrintAlignment()
+bool TdmReport::readPrintAlignment()
 {
     FOffsetTop = 0;
     FOffsetLeft = 0;
     if (!IsValidOID(FAlignmentOID))
-        return;
+        return true;
     TDruckausrichtung ausrichtung;
     ausrichtung.SetOIDAsString(FAlignmentOID == QLatin1StringView(DefaultDruckausrichtungOID)
             ? GetOptions().DefaultDruckausrichtung()
             : FAlignmentOID);
     try {
         ausrichtung.Read();
-    } catch (const Exception &) {
-        return; // an alignment that cannot be read prints without offsets
+    } catch (const Exception &e) {
+        // Printed without its offsets, a pre-printed form would be filled in off its fields.
+        ReportServices().ShowError(QApplication::activeWindow(),
+            u"Die Druckausrichtung des Berichts kann nicht gelesen werden:\n"_s + e.Message());
+        return false;
     }
-    if (ausrichtung.ObjectState() != posClean)
-        return;
-    FOffsetTop = ausrichtung.VersatzOben();
-    FOffsetLeft = ausrichtung.VersatzLinks();
+    if (ausrichtung.ObjectState() == posClean) {
+        FOffsetTop = ausrichtung.VersatzOben();
+        FOffsetLeft = ausrichtung.VersatzLinks();
+    }
+    return true;
 }
 
 void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
@@ -301,7 +305,8 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
         ~TReset() { Module->resetTemplate(); }
     } reset { this };
 
-    readPrintAlignment();
+    if (!readPrintAlignment())
+        return;
     TPreparedReport pages = FReport.Prepare();
     TPreviewOptions options;
     options.AllowEdit = allowPreviewEdit;

@@ -544,17 +544,14 @@ void TfrmMain::btnStammdaten_NeueAusbildungClick()
     if (list) {
         list->Add(ausbildung.release());
         try {
-            neu->Save();
+            neu->SaveNewWithGrundbetrag();
         } catch (...) {
             list->Remove(neu); // no half-added training stays in the list
             throw;
         }
     } else {
-        neu->Save();
+        neu->SaveNewWithGrundbetrag();
     }
-    neu->Kostenposten().SetObjectState(posClean);
-    if (TKostenposten *grundbetrag = neu->AddGrundbetragPosten())
-        grundbetrag->Save();
     ObserverManager().SubjectAusbildung()->NotifyChange(ChangeKind::Added);
 }
 

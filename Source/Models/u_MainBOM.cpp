@@ -1053,6 +1053,25 @@ void TAusbildung::DeleteWithDetails()
     });
 }
 
+void TAusbildung::SaveNewWithGrundbetrag()
+{
+    const TPerObjectState state = ObjectState();
+    const TPerObjectState kostenState = FKostenposten->ObjectState();
+    if (OID().IsNull())
+        OID().GetNextValue(); // the fee refers to the training by its OID
+    FKostenposten->SetObjectState(posClean); // a new training has no stored cost items
+    TKostenposten *grundbetrag = AddGrundbetragPosten();
+    QList<TPerObjAbs *> objects { this };
+    if (grundbetrag)
+        objects << grundbetrag;
+    saveTogether(u"TAusbildung_SaveNewWithGrundbetrag"_s, objects, [&] {
+        if (grundbetrag)
+            FKostenposten->Remove(grundbetrag);
+        FKostenposten->SetObjectState(kostenState);
+        SetObjectState(state);
+    });
+}
+
 bool TAusbildung::pruefungErlaubt(
     int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum, bool praxis) const
 {

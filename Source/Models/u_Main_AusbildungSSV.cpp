@@ -150,6 +150,8 @@ void RegisterAusbildungVisitors()
     RegisterFullReplicationVisitor<TAusbildung, TVisAusbildung_ReadFullReplication>();
     // the training's own row goes last in the run that deletes it with its details
     RegisterVisitor<TVisAusbildung_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    // a new training first, then its base fee, in one run
+    RegisterVisitor<TVisAusbildung_Create>(u"TAusbildung_SaveNewWithGrundbetrag"_s);
     RegisterPerObjClass(&TAusbildung::staticMetaObject);
     TdmDataBase::RegisterCachedList<TAusbildungList>();
 }
