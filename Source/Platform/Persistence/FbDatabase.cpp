@@ -40,8 +40,23 @@ QString errorText(const FbException &e)
     return QString::fromUtf8(buffer);
 }
 
+// Another connection holds or has just changed the row: the engine's deadlock, update-conflict,
+// lock-conflict and lock-timeout codes.
+bool isLockConflict(const FbException &e)
+{
+    const intptr_t *v = e.getStatus()->getErrors();
+    for (; v && v[0] != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_gds
+            && (v[1] == isc_deadlock || v[1] == isc_update_conflict || v[1] == isc_lock_conflict
+                || v[1] == isc_lock_timeout))
+            return true;
+    return false;
+}
+
 [[noreturn]] void raise(const FbException &e, const QString &context)
 {
+    if (isLockConflict(e))
+        throw EDatabaseLockConflict(context);
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
 }
 
@@ -196,7 +211,16 @@ void TFbDatabase::Disconnect()
 
 // --- transaction ----------------------------------------------------------------
 
-TFbTransaction::TFbTransaction(TFbDatabase &db)
+EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
+    : EDatabaseError(
+        QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz gespeichert "
+                       "(gleichzeitige Änderung). Ihre Eingaben bleiben erhalten; bitte speichern "
+                       "Sie in einem Moment erneut."),
+        context)
+{
+}
+
+TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
     : FDatabase(db)
 {
     if (!db.Connected())
@@ -206,8 +230,12 @@ TFbTransaction::TFbTransaction(TFbDatabase &db)
         Status status;
         IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(&status, isc_tpb_write);
-        tpb->insertTag(&status, isc_tpb_read_committed);
-        tpb->insertTag(&status, isc_tpb_rec_version);
+        if (isolation == TFbIsolation::Snapshot) {
+            tpb->insertTag(&status, isc_tpb_concurrency);
+        } else {
+            tpb->insertTag(&status, isc_tpb_read_committed);
+            tpb->insertTag(&status, isc_tpb_rec_version);
+        }
         tpb->insertTag(&status, isc_tpb_wait);
         tpb->insertInt(&status, isc_tpb_lock_timeout, 30);
         try {
@@ -227,6 +255,26 @@ TFbTransaction::~TFbTransaction()
         Rollback();
     } catch (...) {
     }
+}
+
+qint64 TFbTransaction::Id()
+{
+    if (FId != 0 || !FTransaction)
+        return FId;
+    guarded(QStringLiteral("TransactionInfo"), [&] {
+        Status status;
+        const unsigned char items[] = { isc_info_tra_id, isc_info_end };
+        unsigned char buffer[32] = {};
+        FTransaction->getInfo(&status, sizeof items, items, sizeof buffer, buffer);
+        if (buffer[0] != isc_info_tra_id)
+            return;
+        const int length = buffer[1] | (buffer[2] << 8);
+        qint64 id = 0;
+        for (int i = length - 1; i >= 0 && 3 + i < static_cast<int>(sizeof buffer); --i)
+            id = (id << 8) | buffer[3 + i];
+        FId = id;
+    });
+    return FId;
 }
 
 void TFbTransaction::Commit()

@@ -156,7 +156,7 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
     TFbDatabase *connection = nullptr;
     try {
         connection = mgr.LockConnection(dbConnectionName);
-        TFbTransaction transaction(*connection);
+        TFbTransaction transaction(*connection, TFbIsolation::Snapshot);
         for (const auto &visitor : visitors) {
             if (mgr.Terminated())
                 break;
