@@ -120,6 +120,10 @@ void RegisterKostenpostenVisitors()
     RegisterSaveVisitor<TKostenposten, TVisKostenposten_Delete>();
     RegisterFullReplicationVisitor<TKostenposten, TVisKostenposten_ReadFullReplication>();
     RegisterVisitor<TVisKostenposten_Delete>(u"TAusbildung_DeleteWithDetails"_s);
-    RegisterVisitor<TVisKostenposten_Create>(u"TAusbildung_SaveNewWithGrundbetrag"_s);
     RegisterPerObjClass(&TKostenposten::staticMetaObject);
+}
+
+void RegisterKostenpostenCreateVisitor(const QString &groupName)
+{
+    RegisterVisitor<TVisKostenposten_Create>(groupName);
 }
