@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <QScopeGuard>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -299,11 +300,7 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
     if (!GetFirstReportPage())
         return;
     // Also when preparing or the preview fails: the next preparation starts afresh.
-    struct TReset
-    {
-        TdmReport *Module;
-        ~TReset() { Module->resetTemplate(); }
-    } reset { this };
+    const auto reset = qScopeGuard([this] { resetTemplate(); });
 
     if (!readPrintAlignment())
         return;
@@ -325,11 +322,7 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
 void TdmReport::ShowPreparedReportWithPrintCopy(const QString &printCopyFileName)
 {
     FPrintCopyFileName = printCopyFileName;
-    struct TForget
-    {
-        QString &Name;
-        ~TForget() { Name.clear(); }
-    } forget { FPrintCopyFileName };
+    const auto forget = qScopeGuard([this] { FPrintCopyFileName.clear(); });
     ShowPreparedReport(false);
 }
 

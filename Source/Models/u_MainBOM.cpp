@@ -13,6 +13,7 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Rtl/Format.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -111,12 +112,9 @@ void saveTogether(
     batch.SetOwnsObjects(false);
     for (TPerObjAbs *o : objects)
         batch.Add(o);
-    try {
-        ExecuteVisitorGroup(groupName, &batch);
-    } catch (...) {
-        undo();
-        throw;
-    }
+    auto undoOnFailure = qScopeGuard(undo);
+    ExecuteVisitorGroup(groupName, &batch);
+    undoOnFailure.dismiss();
 }
 
 } // namespace
@@ -1253,12 +1251,9 @@ void TAusbildung::DeleteKostenposten(TKostenposten *item)
         return;
     const TPerObjectState before = item->ObjectState();
     item->SetDeleted(true);
-    try {
-        item->Save();
-    } catch (...) {
-        item->SetObjectState(before); // the item stays, as it was
-        throw;
-    }
+    auto keep = qScopeGuard([&] { item->SetObjectState(before); }); // the item stays, as it was
+    item->Save();
+    keep.dismiss();
     FKostenposten->Remove(item);
 }
 
