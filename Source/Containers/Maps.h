@@ -13,6 +13,7 @@
 #include "Platform/Rtl/Exception.h"
 
 #include <QList>
+#include <QScopeGuard>
 #include <QStringList>
 #include <cstdint>
 #include <initializer_list>
@@ -143,12 +144,9 @@ protected:
     Node *NewEntry(TAllocator &nodes, const TVarRec &key, const TVarRec &datum, bool copy)
     {
         auto *node = static_cast<Node *>(nodes.New());
-        try {
-            StorePair(*node, key, datum, copy);
-        } catch (...) {
-            nodes.Dispose(node);
-            throw;
-        }
+        auto dispose = qScopeGuard([&] { nodes.Dispose(node); });
+        StorePair(*node, key, datum, copy);
+        dispose.dismiss();
         return node;
     }
     static void StorePair(TMapEntry &entry, const TVarRec &key, const TVarRec &datum, bool copy);

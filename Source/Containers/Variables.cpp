@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QMetaProperty>
 #include <QMutex>
+#include <QScopeGuard>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -1670,12 +1671,9 @@ void TVariableStream::ReadValue(TVarRec &value)
         const uint8_t size = ReadNumber<uint8_t>();
         auto *block = static_cast<unsigned char *>(AllocMemBlock(256));
         block[0] = size;
-        try {
-            ReadRaw(block + 1, size);
-        } catch (...) {
-            FreeMemBlock(block);
-            throw;
-        }
+        auto freeBlock = qScopeGuard([&] { FreeMemBlock(block); });
+        ReadRaw(block + 1, size);
+        freeBlock.dismiss();
         v.VString = block;
         v.VType = vtString;
         break;

@@ -4,6 +4,7 @@
 
 #include <firebird/Interface.h>
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,8 +41,23 @@ QString errorText(const FbException &e)
     return QString::fromUtf8(buffer);
 }
 
+// Another connection holds or has just changed the row: the engine's deadlock, update-conflict,
+// lock-conflict and lock-timeout codes.
+bool isLockConflict(const FbException &e)
+{
+    const intptr_t *v = e.getStatus()->getErrors();
+    for (; v && v[0] != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_gds
+            && (v[1] == isc_deadlock || v[1] == isc_update_conflict || v[1] == isc_lock_conflict
+                || v[1] == isc_lock_timeout))
+            return true;
+    return false;
+}
+
 [[noreturn]] void raise(const FbException &e, const QString &context)
 {
+    if (isLockConflict(e))
+        throw EDatabaseLockConflict(context);
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
 }
 
@@ -163,16 +179,12 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
         Status status;
         IXpbBuilder *dpb = makeDpb(status, params);
         IProvider *provider = master()->getDispatcher();
-        try {
-            FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
-                dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        } catch (...) {
+        const auto release = qScopeGuard([&] {
             dpb->dispose();
             provider->release();
-            throw;
-        }
-        dpb->dispose();
-        provider->release();
+        });
+        FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
+            dpb->getBufferLength(&status), dpb->getBuffer(&status));
     });
     FDatabaseName = params.DatabaseName;
 }
@@ -185,18 +197,25 @@ void TFbDatabase::Disconnect()
     FAttachment = nullptr;
     guarded(QStringLiteral("Disconnect"), [&] {
         Status status;
-        try {
-            att->detach(&status);
-        } catch (...) {
-            att->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { att->release(); });
+        att->detach(&status);
+        release.dismiss();
     });
 }
 
 // --- transaction ----------------------------------------------------------------
 
-TFbTransaction::TFbTransaction(TFbDatabase &db)
+EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
+    : EDatabaseError(
+        QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz gespeichert "
+                       "(gleichzeitige Änderung). Ihre Eingaben bleiben erhalten; bitte speichern "
+                       "Sie in einem Moment erneut."),
+        context)
+{
+}
+
+TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
     : FDatabase(db)
 {
     if (!db.Connected())
@@ -206,18 +225,17 @@ TFbTransaction::TFbTransaction(TFbDatabase &db)
         Status status;
         IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(&status, isc_tpb_write);
-        tpb->insertTag(&status, isc_tpb_read_committed);
-        tpb->insertTag(&status, isc_tpb_rec_version);
+        if (isolation == TFbIsolation::Snapshot) {
+            tpb->insertTag(&status, isc_tpb_concurrency);
+        } else {
+            tpb->insertTag(&status, isc_tpb_read_committed);
+            tpb->insertTag(&status, isc_tpb_rec_version);
+        }
         tpb->insertTag(&status, isc_tpb_wait);
         tpb->insertInt(&status, isc_tpb_lock_timeout, 30);
-        try {
-            FTransaction = db.Attachment()->startTransaction(
-                &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
-        } catch (...) {
-            tpb->dispose();
-            throw;
-        }
-        tpb->dispose();
+        const auto dispose = qScopeGuard([&] { tpb->dispose(); });
+        FTransaction = db.Attachment()->startTransaction(
+            &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
     });
 }
 
@@ -227,6 +245,26 @@ TFbTransaction::~TFbTransaction()
         Rollback();
     } catch (...) {
     }
+}
+
+qint64 TFbTransaction::Id()
+{
+    if (FId != 0 || !FTransaction)
+        return FId;
+    guarded(QStringLiteral("TransactionInfo"), [&] {
+        Status status;
+        const unsigned char items[] = { isc_info_tra_id, isc_info_end };
+        unsigned char buffer[32] = {};
+        FTransaction->getInfo(&status, sizeof items, items, sizeof buffer, buffer);
+        if (buffer[0] != isc_info_tra_id)
+            return;
+        const int length = buffer[1] | (buffer[2] << 8);
+        qint64 id = 0;
+        for (int i = length - 1; i >= 0 && 3 + i < static_cast<int>(sizeof buffer); --i)
+            id = (id << 8) | buffer[3 + i];
+        FId = id;
+    });
+    return FId;
 }
 
 void TFbTransaction::Commit()
@@ -248,12 +286,10 @@ void TFbTransaction::Rollback()
     FTransaction = nullptr;
     guarded(QStringLiteral("Rollback"), [&] {
         Status status;
-        try {
-            t->rollback(&status);
-        } catch (...) {
-            t->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { t->release(); });
+        t->rollback(&status);
+        release.dismiss();
     });
 }
 
@@ -684,12 +720,10 @@ void TFbQuery::Close()
     FEof = true;
     guarded(QStringLiteral("Close"), [&] {
         Status status;
-        try {
-            rs->close(&status);
-        } catch (...) {
-            rs->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { rs->release(); });
+        rs->close(&status);
+        release.dismiss();
     });
 }
 
