@@ -346,10 +346,11 @@ QString VarRecToString(const TVarRec &v)
         return v.VClass ? QString::fromLatin1(v.VClass->className()) : QString();
     case vtWideChar:
         return FromAnsi(QByteArray(1, static_cast<char>(v.VWideChar & 0xFF)));
+    // Wide texts as ANSI text: characters outside Windows-1252 become '?'.
     case vtPWideChar:
-        return QString::fromUtf16(v.VPWideChar);
+        return FromAnsi(ToAnsi(QString::fromUtf16(v.VPWideChar)));
     case vtWideString:
-        return *v.VWideString;
+        return FromAnsi(ToAnsi(*v.VWideString));
     case vtCurrency:
         return CurrencyText(*v.VCurrency);
     case vtVariant:
@@ -1333,6 +1334,19 @@ QByteArray TVariableStream::ReadBlock()
 
 // --- TVariableStream: objects -------------------------------------------------------
 
+TStreamKind StreamKindOf(const QMetaObject *cls)
+{
+    const int index = cls ? cls->indexOfClassInfo(StreamKindInfo) : -1;
+    if (index < 0)
+        return TStreamKind::Plain;
+    const QLatin1StringView kind(cls->classInfo(index).value());
+    if (kind == "Component"_L1)
+        return TStreamKind::Component;
+    if (kind == "Persistent"_L1)
+        return TStreamKind::Persistent;
+    return TStreamKind::Plain;
+}
+
 void TVariableStream::WriteObject(QObject *object)
 {
     WriteTag(tagObject);
@@ -1581,11 +1595,17 @@ void TVariableStream::WriteValue(const TVarRec &value)
         WritePChar(value.VPChar);
         break;
     case vtObject:
-        // Every QObject is a component here: it travels as its component stream.
-        if (value.VObject)
+        switch (value.VObject ? StreamKindOf(value.VObject->metaObject()) : TStreamKind::Plain) {
+        case TStreamKind::Component:
             WriteComponent(value.VObject);
-        else
-            WriteObject(nullptr);
+            break;
+        case TStreamKind::Persistent:
+            WritePersistent(value.VObject);
+            break;
+        case TStreamKind::Plain:
+            WriteObject(value.VObject);
+            break;
+        }
         break;
     case vtClass:
         WriteClass(value.VClass);
