@@ -161,6 +161,7 @@ TdmDataBase::TdmDataBase(QObject *owner)
     , FLkpZahlweise(filled<TLkpZahlweiseList>(this))
     , FLkpKontotyp(filled<TLkpKontotypList>(this))
 {
+    setObjectName(u"dmDataBase"_s); // the name FindModuleDataSet looks for
     for (const Registration &r : registrations())
         FLists.push_back({ r.ListClass, r.Group, r.Factory(this) });
     for (int i = 0; i < LookupDataSetCount; ++i) {

@@ -1,10 +1,12 @@
 #include "Gui/u_ShellFunctions.h"
 
 #include "Core/u_ViewManager.h"
+#include "DataModules/dm_Report.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/Notizen/frm_Notizen.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -21,6 +23,11 @@ namespace {
 template <class D> bool dialog(TShellCall &call)
 {
     return TfrmCustomDialog::Execute<D>(call.Data, call.ReadOnly);
+}
+
+template <class M> TfrmCustomMainModule *mainModule(QWidget *workingArea)
+{
+    return TfrmCustomMainModule::Create<M>(workingArea);
 }
 
 // An empty function: not available yet.
@@ -56,7 +63,12 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDBBackupsicherung"_s, {} },
         { u"TfrmDBExport"_s, {} },
         { u"TfrmDBImport"_s, {} },
-        { u"StandardBerichte.Import"_s, {} }, // imports the standard-report package: true when completed
+        // Installs the packaged standard templates: true when completed.
+        { u"StandardBerichte.Import"_s,
+            [](TShellCall &) {
+                InstallStandardBerichte();
+                return true;
+            } },
 
         // Learner drivers and master data.
         { u"TfrmFahrlehrerList"_s, {} },
@@ -130,7 +142,7 @@ std::array<ModuleEntry, 7> &modules()
         { u"TfrmBuchhaltung", {} },
         { u"TfrmTermine", {} },
         { u"TfrmAufgaben", {} },
-        { u"TfrmNotizen", {} },
+        { u"TfrmNotizen", mainModule<TfrmNotizen> },
         { u"TfrmStatistik", {} },
     } };
     return table;

@@ -217,6 +217,16 @@ void TPlanner::SelectItem(TPlannerItem *item)
     Changed();
 }
 
+void TPlanner::SetItemPopupMenu(QMenu *menu)
+{
+    FItemPopupMenu = menu;
+}
+
+QMenu *TPlanner::ItemPopupMenu() const
+{
+    return FItemPopupMenu;
+}
+
 void TPlanner::SelectCell(int position, int row)
 {
     FSelectedPosition = position;
@@ -318,8 +328,10 @@ void TPlanner::PaintItem(QPainter &painter, const TPlannerItem &item) const
     const QString time = TPlannerLayout::TimeText(item.StartMinute()) + QStringLiteral(" - ")
         + TPlannerLayout::TimeText(item.EndMinute());
     const int textRight = item.Attachment.isEmpty() ? r.right() - 3 : FLayout.AttachmentRect(item).left() - 2;
-    painter.drawText(QRect(QPoint(r.left() + 3, caption.top()), QPoint(textRight, caption.bottom())),
-        Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(time, Qt::ElideRight, textRight - r.left() - 3));
+    // An item of a few minutes is too low for its caption text.
+    if (r.height() >= fm.height())
+        painter.drawText(QRect(QPoint(r.left() + 3, caption.top()), QPoint(textRight, caption.bottom())),
+            Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(time, Qt::ElideRight, textRight - r.left() - 3));
 
     int y = caption.bottom() + 2;
     for (const QString &line : item.Text) {
@@ -330,7 +342,7 @@ void TPlanner::PaintItem(QPainter &painter, const TPlannerItem &item) const
         y += fm.height();
     }
 
-    if (!item.Attachment.isEmpty()) {
+    if (!item.Attachment.isEmpty() && FLayout.AttachmentRect(item).height() >= 4) {
         // A sheet with a folded corner.
         const QRect a = FLayout.AttachmentRect(item);
         const int fold = std::max(2, a.width() / 3);

@@ -79,8 +79,8 @@ public:
     void SelectCell(int position, int row);
 
     /// Shown for an item on a right click (not owned); none when nullptr.
-    void SetItemPopupMenu(QMenu *menu) { FItemPopupMenu = menu; }
-    QMenu *ItemPopupMenu() const { return FItemPopupMenu; }
+    void SetItemPopupMenu(QMenu *menu);
+    QMenu *ItemPopupMenu() const;
 
     // --- callbacks -----------------------------------------------------------------
     /// While an item is dragged: may it take this position and span? Unset: yes.

@@ -226,9 +226,10 @@ TPlannerHit TPlannerLayout::HitTest(QPoint point) const
         hit.Item = item;
         if (!item->Attachment.isEmpty() && AttachmentRect(*item).contains(point))
             hit.Area = TPlannerArea::Attachment;
-        else if (point.y() < r.top() + BorderGrip)
+        // A low item keeps most of its height for moving it.
+        else if (point.y() < r.top() + std::min(BorderGrip, r.height() / 4))
             hit.Area = TPlannerArea::ItemTop;
-        else if (point.y() > r.bottom() - BorderGrip)
+        else if (point.y() > r.bottom() - std::min(BorderGrip, r.height() / 4))
             hit.Area = TPlannerArea::ItemBottom;
         else
             hit.Area = TPlannerArea::Item;
