@@ -107,9 +107,8 @@ std::unique_ptr<TPerObjList> TfrmCustomPlanFahrlehrerauswahl::BuildReportRows() 
             rows.push_back(r);
         }
     }
-    std::stable_sort(rows.begin(), rows.end(), [this](const TRDOPlanungItem *a, const TRDOPlanungItem *b) {
-        return RowLess(a, b);
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+        [this](const TRDOPlanungItem *a, const TRDOPlanungItem *b) { return RowLess(a, b); });
     for (TRDOPlanungItem *r : rows)
         result->Add(r);
     return result;
@@ -156,7 +155,8 @@ QList<const TFahrlehrer *> TfrmTPlanFahrlehrerauswahl::ChosenFahrlehrer() const
     QList<const TFahrlehrer *> chosen;
     if (auto *manager = qobject_cast<TTPlanFahrlehrerManager *>(Manager()))
         for (int i = 0; i < manager->FahrlehrerMap().Count(); ++i)
-            if (const TFahrlehrerMapItem *item = manager->FahrlehrerMap().Items(i); item->Drucken && item->Fahrlehrer)
+            if (const TFahrlehrerMapItem *item = manager->FahrlehrerMap().Items(i);
+                item->Drucken && item->Fahrlehrer)
                 chosen << item->Fahrlehrer;
     return chosen;
 }

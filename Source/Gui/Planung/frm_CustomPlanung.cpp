@@ -9,8 +9,8 @@
 #include "Gui/Planung/frm_PlanEditPlannerItem.h"
 #include "Gui/Planung/u_PlanungPickers.h"
 #include "Models/u_AusbildungKlassen.h"
-#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
@@ -47,13 +47,11 @@ TtiVTListView *listView(const QString &name, QWidget *parent)
     return list;
 }
 
-// A page whose controls the builder lays out; the layout fills the page.
+// A tab sheet whose controls the builder lays out; the layout fills the sheet.
 std::unique_ptr<ILayoutBuilder> pageBuilder(QWidget *page)
 {
     auto b = CreateLayoutControl(page);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(b->LayoutControl());
+    page->layout()->addWidget(b->LayoutControl());
     return b;
 }
 
@@ -121,8 +119,7 @@ TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> mana
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(6, 4, 6, 4);
-    header->addWidget(lblHeaderText);
-    header->addStretch(1);
+    header->addWidget(lblHeaderText, 1);
     header->addWidget(lblSunRiseSet);
     Splitter->setObjectName(u"Splitter"_s);
     Splitter->setChildrenCollapsible(false);
@@ -135,7 +132,8 @@ TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> mana
     client->addLayout(header);
     client->addWidget(Splitter, 1);
 
-    btnDruckauswahl = AddStripButton(u"btnDruckauswahl"_s, u"&Druckauswahl..."_s, [this] { ExecutePrintDialog(); });
+    btnDruckauswahl
+        = AddStripButton(u"btnDruckauswahl"_s, u"&Druckauswahl..."_s, [this] { ExecutePrintDialog(); });
     btnDruckauswahl->setFixedWidth(110);
     btnTake = AddStripButton(u"btnTake"_s, u"Ü&bernehmen"_s, [this] { SaveItems(); });
     btnClose = btnCancel;
@@ -152,7 +150,8 @@ TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> mana
     pmDeletePlannerItem->setObjectName(u"pmDeletePlannerItem"_s);
     connect(pmEditPlannerItem, &QAction::triggered, this,
         Guarded([this] { EditPlannerItem(Planner->SelectedItem()); }));
-    connect(pmAddBemerkung, &QAction::triggered, this, Guarded([this] { EditBemerkung(Planner->SelectedItem()); }));
+    connect(pmAddBemerkung, &QAction::triggered, this,
+        Guarded([this] { EditBemerkung(Planner->SelectedItem()); }));
     connect(pmDeletePlannerItem, &QAction::triggered, this,
         Guarded([this] { DeletePlannerItem(Planner->SelectedItem()); }));
     Planner->SetItemPopupMenu(pmPlannerItem);
@@ -189,7 +188,7 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
     layout->addWidget(b->LayoutControl(), 0);
     b->BeginFrame();
     b->BeginBox(u"Auswahl"_s);
-    b->AddItem(lcbFahrschule, u"Fahrschule:"_s).ControlWidth(180);
+    b->AddItem(lcbFahrschule, u"Fahrschule:"_s).ControlWidth(230);
     addSelection(*b);
     b->EndGroup();
     b->EndGroup();
@@ -205,7 +204,7 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
     fb->AddItem(lcbFahrtart, u"Fahrtart:"_s).ControlWidth(160);
     fb->EndGroup();
     fb->AddItem(vlvAusbildung, {}).AlignVertClient().ControlHeight(200);
-    fb->AddItem(chkFilterAusbildungFS, {});
+    fb->AddItem(chkFilterAusbildungFS, {}).AlignHorz(ahLeft);
     FitCheckBoxWidth(chkFilterAusbildungFS);
     fb->EndGroup();
     fb->FinishLayout();
@@ -301,7 +300,8 @@ void TfrmCustomPlanung::FillPresetPickers()
         TdmDataBase::FilterVisibleAusbildung(a, visible);
         if (!visible || (a->KlassenBeantragt() & (1 << klasse)) == 0)
             return false;
-        return !GetOptions().Planung()->NurAusbildungVonAktiverFS || a->FahrschuleOID() == ShownFahrschuleOID();
+        return !GetOptions().Planung()->NurAusbildungVonAktiverFS
+            || a->FahrschuleOID() == ShownFahrschuleOID();
     });
     vlvAusbildung->Model()->SetSort(0, Qt::AscendingOrder);
     RefreshAusbildungList();
@@ -459,9 +459,8 @@ void TfrmCustomPlanung::startListDrag(TtiVTListView *list, const QString &kind)
 
 void TfrmCustomPlanung::connectPlanner()
 {
-    Planner->OnDragOver = [this](const QMimeData *data, int position, int row) {
-        return acceptDrop(data, position, row);
-    };
+    Planner->OnDragOver
+        = [this](const QMimeData *data, int position, int row) { return acceptDrop(data, position, row); };
     Planner->OnDragDrop = [this](const QMimeData *data, int position, int row) {
         RunGuarded([&] { drop(data, position, row); });
     };
@@ -469,8 +468,9 @@ void TfrmCustomPlanung::connectPlanner()
         return canMove(item, position, startMinute, endMinute);
     };
     Planner->OnItemMoved = [this](TPlannerItem *item, int fromPosition) { moved(item, fromPosition); };
-    Planner->OnItemSizing
-        = [this](TPlannerItem *item, int startMinute, int endMinute) { return canSize(item, startMinute, endMinute); };
+    Planner->OnItemSizing = [this](TPlannerItem *item, int startMinute, int endMinute) {
+        return canSize(item, startMinute, endMinute);
+    };
     Planner->OnItemSized = [this](TPlannerItem *item) { sized(item); };
     Planner->OnItemBalloon = [this](TPlannerItem *item, QString &text) { balloon(item, text); };
     Planner->OnAttachmentClick = [this](TPlannerItem *item) { RunGuarded([&] { EditBemerkung(item); }); };
@@ -638,8 +638,8 @@ void TfrmCustomPlanung::popup(TPlannerItem *item)
     const bool editable = entry && entry->IsFahrstunde() && entry->ItemStatus() == pisOffen
         && DateOf(entry->Datum()) + TimeOf(entry->Start()) > Now();
     pmEditPlannerItem->setEnabled(editable);
-    pmAddBemerkung->setText(
-        entry && !entry->Bemerkung().isEmpty() ? u"Bemerkung &bearbeiten..."_s : u"Bemerkung &hinzufügen..."_s);
+    pmAddBemerkung->setText(entry && !entry->Bemerkung().isEmpty() ? u"Bemerkung &bearbeiten..."_s
+                                                                   : u"Bemerkung &hinzufügen..."_s);
 }
 
 void TfrmCustomPlanung::fillItemText(TPlannerItem *gridItem, const TCustomPlanungItem *item)
@@ -695,7 +695,8 @@ void TfrmCustomPlanung::FillLessonItem(const TPlanungFahrstundeItem *item, QStri
     dm->GetAusbildungCaption(item->AusbildungOID(), ausbildung);
     dm->GetPraxisFahrtartShortName(item->Fahrtart(), fahrtart);
     dm->GetFahrzeugCaption(item->FahrzeugOID(), fahrzeug);
-    lines = QStringList { ausbildung, u"%1 (Kl. %2)"_s.arg(fahrtart, AusbildungKlassen::GetKlasseName(item->Klasse())), fahrzeug };
+    lines = QStringList { ausbildung,
+        u"%1 (Kl. %2)"_s.arg(fahrtart, AusbildungKlassen::GetKlasseName(item->Klasse())), fahrzeug };
 }
 
 void TfrmCustomPlanung::FillTheoryItem(const TPlanungUnterrichtItem *item, QStringList &lines)
@@ -709,9 +710,9 @@ void TfrmCustomPlanung::FillTheoryItem(const TPlanungUnterrichtItem *item, QStri
 
 void TfrmCustomPlanung::ShowSunRiseSet(TDateTime date)
 {
-    lblSunRiseSet->setText(u"SA %1  -  SU %2 "_s.arg(
-        FormatDateTime(u"hh:nn"_s, TCustomPlannerManager::GetSunRise(date)),
-        FormatDateTime(u"hh:nn"_s, TCustomPlannerManager::GetSunSet(date))));
+    lblSunRiseSet->setText(
+        u"SA %1  -  SU %2 "_s.arg(FormatDateTime(u"hh:nn"_s, TCustomPlannerManager::GetSunRise(date)),
+            FormatDateTime(u"hh:nn"_s, TCustomPlannerManager::GetSunSet(date))));
 }
 
 void TfrmCustomPlanung::MarkActiveRange(TDateTime date)
@@ -721,7 +722,8 @@ void TfrmCustomPlanung::MarkActiveRange(TDateTime date)
     if (planung.MarkierungAktivSRSS()) {
         const int sunrise = MinutesOfTime(TCustomPlannerManager::GetSunRise(date));
         const int sunset = MinutesOfTime(TCustomPlannerManager::GetSunSet(date));
-        Planner->SetActiveRange(sunrise / rowMinutes + (sunrise % rowMinutes != 0 ? 1 : 0), sunset / rowMinutes);
+        Planner->SetActiveRange(
+            sunrise / rowMinutes + (sunrise % rowMinutes != 0 ? 1 : 0), sunset / rowMinutes);
     } else {
         Planner->SetActiveRange(
             planung.MarkierungAktivBeginn() / rowMinutes, planung.MarkierungAktivEnde() / rowMinutes);
@@ -767,7 +769,8 @@ void TfrmCustomPlanung::AskSaveItems()
 {
     if (!HasUnsavedItems())
         return;
-    if (ShowMessageDlg(u"Es wurden noch nicht alle Einträge gespeichert!\r\nWollen Sie die Einträge speichern?"_s,
+    if (ShowMessageDlg(
+            u"Es wurden noch nicht alle Einträge gespeichert!\r\nWollen Sie die Einträge speichern?"_s,
             mtConfirmation, TMsgDlgButtons(mbYes) | mbNo)
         == mrYes)
         SaveItems();
@@ -834,8 +837,8 @@ void TfrmCustomPlanung::EditPlannerItem(TPlannerItem *item)
     if (!Manager()->CanMoveFahrstunde(InfoOf(fahrstunde))) {
         fahrstunde->Assign(kept);
         fahrstunde->SetObjectState(state);
-        ShowMessageDlg(u"Es gibt eine Doppelbelegung!\r\nDie Eingaben können nicht übernommen werden..."_s, mtError,
-            TMsgDlgButtons(mbOK));
+        ShowMessageDlg(u"Es gibt eine Doppelbelegung!\r\nDie Eingaben können nicht übernommen werden..."_s,
+            mtError, TMsgDlgButtons(mbOK));
         return;
     }
     fahrstunde->SetDirty(true);

@@ -24,9 +24,9 @@ class TtiVTListView;
 inline constexpr auto PlanDragAusbildung = u"Ausbildung";
 inline constexpr auto PlanDragTheoriethema = u"Theoriethema";
 
-inline constexpr auto MsgDoppelbelegung
-    = u"Für diesen Termin gibt es schon einen Eintrag (Doppelbelegung).\r\nDie Eingaben können nicht übernommen "
-      u"werden...";
+inline constexpr auto MsgDoppelbelegung = u"Für diesen Termin gibt es schon einen Eintrag "
+                                          u"(Doppelbelegung).\r\nDie Eingaben können nicht übernommen "
+                                          u"werden...";
 
 class TfrmCustomPlanung : public TfrmCustomDialog
 {
@@ -126,7 +126,8 @@ protected:
     /// Shows the trainings that pass the filter of the chosen class and branch.
     void RefreshAusbildungList();
     /// A new practical entry of the training at the position and time, with the presets.
-    std::unique_ptr<TPlanungFahrstundeItem> NewFahrstunde(const QString &ausbildungOID, int position, int minute) const;
+    std::unique_ptr<TPlanungFahrstundeItem> NewFahrstunde(
+        const QString &ausbildungOID, int position, int minute) const;
     /// Default length of a practical entry of that kind of drive.
     static int DefaultFahrstundeDauer(const QString &fahrtart);
     /// Adds an entry to the list and the grid at its position; the grid item or nullptr.

@@ -4,8 +4,8 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
-#include "Gui/Planung/frm_TPlanFahrlehrerQuickInsert.h"
 #include "Gui/Planung/frm_CustomPlanFahrlehrerauswahl.h"
+#include "Gui/Planung/frm_TPlanFahrlehrerQuickInsert.h"
 #include "Gui/Planung/u_PlanungPickers.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Platform/Planner/Planner.h"
@@ -24,7 +24,7 @@ TfrmTPlanFahrlehrer::TfrmTPlanFahrlehrer(QWidget *owner)
     setWindowTitle(u"Tagesplan"_s);
     lblHeaderText->setText(u"Tageplanung für die Fahrlehrer..."_s);
     edtDatum->setObjectName(u"edtDatum"_s);
-    BuildPropertiesPane([this](ILayoutBuilder &b) { b.AddItem(edtDatum, u"Datum:"_s).ControlWidth(180); });
+    BuildPropertiesPane([this](ILayoutBuilder &b) { b.AddItem(edtDatum, u"Datum:"_s).ControlWidth(230); });
     connect(edtDatum, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { datumChanged(); }));
     connect(lcbFahrschule, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { fahrschuleChanged(); }));
     vlvAusbildung->OnDblClick = [this](TtiVTListView *) { RunGuarded([this] { quickInsert(); }); };
@@ -152,7 +152,8 @@ int TfrmTPlanFahrlehrer::PositionOf(const TCustomPlanungItem *item) const
 {
     if (!IsSameCalendarDay(item->Datum(), FData->Datum()))
         return -1;
-    const TFahrlehrerMapItem *mapItem = PlanManager()->FahrlehrerMap().FindByFahrlehrerOID(item->FahrlehrerOID());
+    const TFahrlehrerMapItem *mapItem
+        = PlanManager()->FahrlehrerMap().FindByFahrlehrerOID(item->FahrlehrerOID());
     return mapItem ? mapItem->Position : -1;
 }
 
@@ -163,7 +164,8 @@ void TfrmTPlanFahrlehrer::quickInsert()
     if (ReadOnly() || !ausbildung || PositionFahrlehrerOID(position).isEmpty())
         return;
     const int minute = Planner->Layout().RowStartMinute(qMax(Planner->SelectedRow(), 0));
-    std::unique_ptr<TPlanungFahrstundeItem> item = NewFahrstunde(ausbildung->OID().AsString(), position, minute);
+    std::unique_ptr<TPlanungFahrstundeItem> item
+        = NewFahrstunde(ausbildung->OID().AsString(), position, minute);
     if (!TfrmCustomDialog::ExecuteOwned<TfrmTPlanFahrlehrerQuickInsert>(this, item.get(), false))
         return;
     TakeQuickInsert(std::move(item));

@@ -15,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,19 +43,19 @@ TfrmWPlanFahrlehrer::TfrmWPlanFahrlehrer(QWidget *owner)
 {
     setWindowTitle(u"Wochenplanung"_s);
     PopupEdit->setObjectName(u"PopupEdit"_s);
-    PopupEdit->SetReadOnly(true);
     PopupEdit->AddButton(u"..."_s);
+    // The week is chosen in the calendar only; the editor keeps its button enabled.
+    if (auto *line = qobject_cast<QLineEdit *>(PopupEdit->InnerControl()))
+        line->setReadOnly(true);
     pnlCalendar->setObjectName(u"pnlCalendar"_s);
     pnlCalendar->setFrameShape(QFrame::StyledPanel);
     DCCalendar->setObjectName(u"DCCalendar"_s);
+    DCCalendar->setLocale(QLocale(QLocale::German, QLocale::Germany));
     DCCalendar->setFirstDayOfWeek(Qt::Sunday);
     DCCalendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    DCCalendar->setLocale(QLocale(QLocale::German, QLocale::Germany));
     auto *calendarLayout = new QVBoxLayout(pnlCalendar);
     calendarLayout->setContentsMargins(1, 1, 1, 1);
     calendarLayout->addWidget(DCCalendar);
-    // A read-only editor still opens its popup.
-    PopupEdit->Button(0)->setEnabled(true);
     PopupEdit->OnButtonClick = [this](int) {
         DCCalendar->setSelectedDate(ToQDate(FData->StartDatum()));
         pnlCalendar->move(PopupEdit->mapToGlobal(QPoint(0, PopupEdit->height())));
@@ -72,12 +73,14 @@ TfrmWPlanFahrlehrer::TfrmWPlanFahrlehrer(QWidget *owner)
     }));
 
     BuildPropertiesPane([this](ILayoutBuilder &b) {
-        b.AddItem(PopupEdit, u"K.-Woche:"_s).ControlWidth(180);
-        b.AddItem(lcbFahrlehrer, u"Fahrlehrer:"_s).ControlWidth(180);
+        b.AddItem(PopupEdit, u"K.-Woche:"_s).ControlWidth(230);
+        b.AddItem(lcbFahrlehrer, u"Fahrlehrer:"_s).ControlWidth(230);
     });
     connect(lcbFahrschule, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { fahrschuleChanged(); }));
     connect(lcbFahrlehrer, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { fahrlehrerChanged(); }));
     vlvAusbildung->OnDblClick = [this](TtiVTListView *) { RunGuarded([this] { quickInsert(); }); };
+    // Room for the six days beside the pane.
+    resize(1200, 680);
 }
 
 TfrmWPlanFahrlehrer::~TfrmWPlanFahrlehrer() = default;
@@ -149,7 +152,8 @@ void TfrmWPlanFahrlehrer::BuildWeekPositions()
         TDatumMapItem *item = map.Add();
         item->Datum = FData->StartDatum() + i;
         item->Position = i;
-        captions << u"%1 %2"_s.arg(ShortDayName(ToQDate(item->Datum).dayOfWeek() % 7 + 1), DateToStr(item->Datum));
+        captions << u"%1 %2"_s.arg(
+            ShortDayName(ToQDate(item->Datum).dayOfWeek() % 7 + 1), DateToStr(item->Datum));
     }
     Planner->BeginUpdate();
     Planner->SetPositions(WeekDays);
@@ -253,7 +257,8 @@ void TfrmWPlanFahrlehrer::quickInsert()
     if (ReadOnly() || !ausbildung || !PositionDatum(position, datum) || FData->FahrlehrerOID().isEmpty())
         return;
     const int minute = Planner->Layout().RowStartMinute(qMax(Planner->SelectedRow(), 0));
-    std::unique_ptr<TPlanungFahrstundeItem> item = NewFahrstunde(ausbildung->OID().AsString(), position, minute);
+    std::unique_ptr<TPlanungFahrstundeItem> item
+        = NewFahrstunde(ausbildung->OID().AsString(), position, minute);
     if (!TfrmCustomDialog::ExecuteOwned<TfrmWPlanFahrlehrerQuickInsert>(this, item.get(), false))
         return;
     TakeQuickInsert(std::move(item));
