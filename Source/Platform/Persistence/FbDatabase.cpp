@@ -4,6 +4,7 @@
 
 #include <firebird/Interface.h>
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -178,16 +179,12 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
         Status status;
         IXpbBuilder *dpb = makeDpb(status, params);
         IProvider *provider = master()->getDispatcher();
-        try {
-            FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
-                dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        } catch (...) {
+        const auto release = qScopeGuard([&] {
             dpb->dispose();
             provider->release();
-            throw;
-        }
-        dpb->dispose();
-        provider->release();
+        });
+        FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
+            dpb->getBufferLength(&status), dpb->getBuffer(&status));
     });
     FDatabaseName = params.DatabaseName;
 }
@@ -200,12 +197,10 @@ void TFbDatabase::Disconnect()
     FAttachment = nullptr;
     guarded(QStringLiteral("Disconnect"), [&] {
         Status status;
-        try {
-            att->detach(&status);
-        } catch (...) {
-            att->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { att->release(); });
+        att->detach(&status);
+        release.dismiss();
     });
 }
 
@@ -238,14 +233,9 @@ TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
         }
         tpb->insertTag(&status, isc_tpb_wait);
         tpb->insertInt(&status, isc_tpb_lock_timeout, 30);
-        try {
-            FTransaction = db.Attachment()->startTransaction(
-                &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
-        } catch (...) {
-            tpb->dispose();
-            throw;
-        }
-        tpb->dispose();
+        const auto dispose = qScopeGuard([&] { tpb->dispose(); });
+        FTransaction = db.Attachment()->startTransaction(
+            &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
     });
 }
 
@@ -296,12 +286,10 @@ void TFbTransaction::Rollback()
     FTransaction = nullptr;
     guarded(QStringLiteral("Rollback"), [&] {
         Status status;
-        try {
-            t->rollback(&status);
-        } catch (...) {
-            t->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { t->release(); });
+        t->rollback(&status);
+        release.dismiss();
     });
 }
 
@@ -732,12 +720,10 @@ void TFbQuery::Close()
     FEof = true;
     guarded(QStringLiteral("Close"), [&] {
         Status status;
-        try {
-            rs->close(&status);
-        } catch (...) {
-            rs->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { rs->release(); });
+        rs->close(&status);
+        release.dismiss();
     });
 }
 
