@@ -219,7 +219,7 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
     vlvAusbildung->AddColumn(u"Fahrschüler"_s, u"FahrschuelerCaption"_s, 150);
     TListColumn geburt;
     geburt.Caption = u"Geburtsdatum"_s;
-    geburt.Width = 90;
+    geburt.Width = 110;
     geburt.Derive = [](const TPerObjAbs *obj) {
         const auto *ausbildung = qobject_cast<const TAusbildung *>(obj);
         return ausbildung ? DateToDisplayStr(ausbildung->FahrschuelerGeburtsdatum()) : QString();
