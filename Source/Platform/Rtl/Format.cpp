@@ -360,6 +360,8 @@ QString ShortDayName(int dayOfWeek)
 
 QString FormatDateTime(const QString &format, TDateTime value)
 {
+    if (!IsCalendarValue(value))
+        return u"--"_s;
     QString out;
     appendFormat(out, format, decode(value), 0);
     return out;

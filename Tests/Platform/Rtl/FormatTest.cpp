@@ -3,6 +3,7 @@
 #include "Platform/Rtl/Exception.h"
 
 #include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,8 @@ TEST(Format, DateTimePatternsAreGermanAndFixed)
         { "c at midnight shows the date only", u"c"_s, EncodeDate(2024, 2, 29), u"29.02.2024"_s },
         { "the day 0", u"ddddd"_s, 0.0, u"30.12.1899"_s },
         { "Sunday", u"dddd"_s, EncodeDate(2024, 3, 10), u"Sonntag"_s },
+        { "a stored value far outside the calendar", u"dd.mm.yyyy"_s, -7.5e303, u"--"_s },
+        { "not a number", u"dd.mm.yyyy"_s, std::nan(""), u"--"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
