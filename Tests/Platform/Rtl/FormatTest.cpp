@@ -232,4 +232,21 @@ TEST(Format, FormatFollowsTheClassLibrary)
     EXPECT_THROW(Format(u"%d"_s, { u"kein"_s }), EConvertError);
     EXPECT_THROW(Format(u"%s %s"_s, { u"eins"_s }), EConvertError);
     EXPECT_THROW(Format(u"%q"_s, { 1 }), EConvertError);
+    const struct
+    {
+        const char *name;
+        QString format;
+    } unbounded[] = {
+        { "width of two billion", u"%2000000000d"_s },
+        { "width beyond int", u"%99999999999s"_s },
+        { "precision of two billion", u"%.2000000000d"_s },
+        { "width from a huge argument", u"%*d"_s },
+        { "index from a negative argument", u"%*:d"_s },
+    };
+    for (const auto &c : unbounded) {
+        SCOPED_TRACE(c.name);
+        const int argument = c.format.contains(u':') ? -3 : 2000000000;
+        EXPECT_THROW(Format(c.format, { argument, 7 }), EConvertError);
+    }
+    EXPECT_EQ(Format(u"%4096d"_s, { 7 }).size(), 4096);
 }
