@@ -136,6 +136,11 @@ int main(int argc, char *argv[])
 
     TNamedMutex mainMutex(QString::fromLatin1(MainMutexName));
     if (!mainMutex.Held()) {
+        if (!mainMutex.HeldElsewhere()) {
+            QMessageBox::critical(
+                nullptr, QStringLiteral("Fehler"), MainLockFailureMessage(mainMutex.ErrorText()));
+            return 1;
+        }
         ActivateRunningInstance();
         return 0;
     }

@@ -22,3 +22,13 @@ function(lenzora_add_test name)
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
+
+# Adds every folder below the current one that has a CMakeLists.txt, so that a new folder of
+# suites cannot be left out.
+function(lenzora_add_test_folders)
+    file(GLOB children CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(child ${children})
+        get_filename_component(dir ${child} DIRECTORY)
+        add_subdirectory(${dir})
+    endforeach()
+endfunction()

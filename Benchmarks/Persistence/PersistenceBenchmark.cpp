@@ -1,5 +1,7 @@
-// Reading 10,000 rows into business objects through a visitor group, against the same
-// select read straight through the Firebird client.
+// Reading 10,000 rows into business objects through a visitor group, as the program's
+// visitors map them (fields by name), against the same select read straight through the
+// Firebird client into plain structs.
+#include "Common/AgainstPeer.h"
 #include "Database/u_Schema.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Persistence/PerMgr.h"
@@ -7,6 +9,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <firebird/Interface.h>
 
 using namespace Qt::StringLiterals;
@@ -46,11 +49,11 @@ public:
     void MapRowToObject() override
     {
         auto *row = new TBenchRow;
-        row->OID().SetAsVariant(Query().FieldAsString(0));
-        row->FName = Query().FieldAsString(1);
-        row->FNummer = static_cast<int>(Query().FieldAsInteger(2));
-        row->FBetrag = Query().FieldAsCurrency(3);
-        row->FDatum = Query().FieldAsDateTime(4);
+        row->OID().AssignFromQuery(u"OID"_s, Query());
+        row->FName = Query().FieldAsString(u"NAME"_s);
+        row->FNummer = static_cast<int>(Query().FieldAsInteger(u"NUMMER"_s));
+        row->FBetrag = Query().FieldAsCurrency(u"BETRAG"_s);
+        row->FDatum = Query().FieldAsDateTime(u"DATUM"_s);
         row->SetObjectState(posClean);
         Visited<TBenchRowList>().Add(row);
     }
@@ -88,60 +91,109 @@ void prepare()
     gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
 }
 
-void VisitorGroupRead(benchmark::State &state)
+int VisitorGroupRead()
 {
-    for (auto _ : state) {
-        TBenchRowList list;
-        list.Read();
-        if (list.Count() != Rows)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(list.Count());
-    }
-    state.SetItemsProcessed(state.iterations() * Rows);
+    TBenchRowList list;
+    list.Read();
+    return list.Count();
 }
 
-// The raw client: one attachment, one transaction, the server's own message layout.
-void RawClientRead(benchmark::State &state)
+struct PlainRow
 {
-    using namespace Firebird;
-    IMaster *master = fb_get_master_interface();
-    ThrowStatusWrapper status(master->getStatus());
-    IProvider *provider = master->getDispatcher();
-    IUtil *util = master->getUtilInterface();
-    IXpbBuilder *dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-    const QByteArray path = databaseName.toUtf8();
-    IAttachment *att = provider->attachDatabase(
-        &status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-    for (auto _ : state) {
-        ITransaction *tra = att->startTransaction(&status, 0, nullptr);
-        IStatement *stmt = att->prepare(&status, tra, 0, SqlSelect, 3, IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata *meta = stmt->getOutputMetadata(&status);
-        std::vector<unsigned char> buffer(meta->getMessageLength(&status));
-        IResultSet *rs = stmt->openCursor(&status, tra, nullptr, nullptr, meta, 0);
-        int count = 0;
-        while (rs->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
-            benchmark::DoNotOptimize(buffer.data());
-            ++count;
-        }
-        rs->close(&status);
-        meta->release();
-        stmt->free(&status);
-        tra->commit(&status);
-        if (count != Rows)
-            state.SkipWithError("wrong row count");
+    QString Oid;
+    QString Name;
+    int Nummer = 0;
+    qint64 Betrag = 0; // 1/10,000
+    double Datum = 0;
+};
+
+// The raw client: one attachment, one transaction per read, the server's own message
+// layout read by offsets into plain structs.
+class RawClient
+{
+public:
+    RawClient()
+    {
+        using namespace Firebird;
+        IMaster *master = fb_get_master_interface();
+        IProvider *provider = master->getDispatcher();
+        IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&FStatus, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&FStatus, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&FStatus, isc_dpb_lc_ctype, "UTF8");
+        const QByteArray path = databaseName.toUtf8();
+        FAttachment = provider->attachDatabase(
+            &FStatus, path.constData(), dpb->getBufferLength(&FStatus), dpb->getBuffer(&FStatus));
+        dpb->dispose();
+        provider->release();
     }
-    att->detach(&status);
-    dpb->dispose();
-    status.dispose();
+    ~RawClient()
+    {
+        FAttachment->detach(&FStatus);
+        FStatus.dispose();
+    }
+
+    std::size_t Read()
+    {
+        using namespace Firebird;
+        ITransaction *tra = FAttachment->startTransaction(&FStatus, 0, nullptr);
+        IStatement *stmt
+            = FAttachment->prepare(&FStatus, tra, 0, SqlSelect, 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata *meta = stmt->getOutputMetadata(&FStatus);
+        unsigned offsets[5], nulls[5];
+        for (unsigned i = 0; i < 5; ++i) {
+            offsets[i] = meta->getOffset(&FStatus, i);
+            nulls[i] = meta->getNullOffset(&FStatus, i);
+        }
+        std::vector<unsigned char> buffer(meta->getMessageLength(&FStatus));
+        IResultSet *rs = stmt->openCursor(&FStatus, tra, nullptr, nullptr, meta, 0);
+        std::vector<PlainRow> rows;
+        const unsigned char *b = buffer.data();
+        auto isNull = [&](int i) { return *reinterpret_cast<const short *>(b + nulls[i]) != 0; };
+        while (rs->fetchNext(&FStatus, buffer.data()) == IStatus::RESULT_OK) {
+            PlainRow &row = rows.emplace_back();
+            row.Oid = QString::fromLatin1(reinterpret_cast<const char *>(b + offsets[0]), 16);
+            if (!isNull(1)) {
+                unsigned short length;
+                std::memcpy(&length, b + offsets[1], sizeof length);
+                row.Name = QString::fromUtf8(reinterpret_cast<const char *>(b + offsets[1] + 2), length);
+            }
+            if (!isNull(2))
+                std::memcpy(&row.Nummer, b + offsets[2], sizeof row.Nummer);
+            if (!isNull(3))
+                std::memcpy(&row.Betrag, b + offsets[3], sizeof row.Betrag);
+            if (!isNull(4)) {
+                ISC_TIMESTAMP ts;
+                std::memcpy(&ts, b + offsets[4], sizeof ts);
+                row.Datum = double(ts.timestamp_date) - 15018 + double(ts.timestamp_time) / 864000000.0;
+            }
+        }
+        rs->close(&FStatus);
+        meta->release();
+        stmt->free(&FStatus);
+        tra->commit(&FStatus);
+        return rows.size();
+    }
+
+private:
+    Firebird::ThrowStatusWrapper FStatus { Firebird::fb_get_master_interface()->getStatus() };
+    Firebird::IAttachment *FAttachment = nullptr;
+};
+
+void VisitorReadAgainstRawClient(benchmark::State &state)
+{
+    RawClient raw;
+    bool right = true;
+    Bench::AgainstPeer(
+        state, [&] { right = VisitorGroupRead() == Rows && right; },
+        [&] { right = raw.Read() == Rows && right; });
+    if (!right)
+        state.SkipWithError("wrong row count");
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 
 } // namespace
 
-BENCHMARK(RawClientRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(VisitorGroupRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(VisitorReadAgainstRawClient)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {

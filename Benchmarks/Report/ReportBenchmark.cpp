@@ -1,12 +1,19 @@
 // A journal of 1,000 bookings printed as a list of 30 pages: the layout pass (two passes,
-// for the page totals) over report data objects read through their properties, and the
-// PDF of the prepared pages.
+// for the page totals) over report data objects read through their properties, against
+// the same rows laid out as an HTML table in a QTextDocument; and the PDF of the prepared
+// pages, against a plain QPainter drawing the same items on a QPdfWriter.
+#include "Common/AgainstPeer.h"
 #include "Models/u_RDOBuchung.h"
 #include "Platform/Report/Report.h"
+#include "Platform/Report/ReportFormat.h"
 #include "Platform/Report/ReportPainter.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -93,35 +100,133 @@ struct TJournalReport
     }
 };
 
-void BM_PrepareList(benchmark::State &state)
+// The peer of the layout: the same rows and columns as an HTML table whose header
+// repeats on every page, paginated by QTextDocument on A4.
+int TextDocumentPages()
+{
+    QString html;
+    html.reserve(Rows * 400);
+    html += u"<html><body><h3>Journal 2024</h3><table width=\"100%\" cellspacing=\"0\"><thead><tr>"
+            "<th align=\"left\">Datum</th><th align=\"left\">Beleg</th><th align=\"left\">Buchungstext</th>"
+            "<th align=\"right\">MwSt</th><th align=\"right\">Brutto</th><th align=\"right\">Saldo</th>"
+            "</tr></thead><tbody>"_s;
+    Currency sum;
+    for (const auto &b : bookings) {
+        html += u"<tr><td>"_s + ReportFormat::ShortDate(b->Belegdatum()) + u"</td><td>"_s + b->Belegnummer()
+            + u"</td><td>"_s + b->Buchungstext().toHtmlEscaped() + u"</td><td align=\"right\">"_s
+            + ReportFormat::FormatNumber(b->MwStSatz(), 0) + u"</td><td align=\"right\">"_s
+            + ReportFormat::FormatNumber(b->Bruttobetrag().ToDouble(), 2) + u" €</td><td align=\"right\">"_s
+            + ReportFormat::FormatNumber(b->Saldo().ToDouble(), 2) + u" €</td></tr>"_s;
+        sum += b->Bruttobetrag();
+    }
+    html += u"</tbody></table><p>Summe (%1 Buchungen): %2 €</p></body></html>"_s.arg(Rows).arg(
+        ReportFormat::FormatNumber(sum.ToDouble(), 2));
+    QTextDocument document;
+    document.setDefaultFont(QFont(u"DejaVu Sans"_s, 9));
+    document.setPageSize(QSizeF(595, 842)); // A4 in points
+    document.setHtml(html);
+    return document.pageCount();
+}
+
+void PrepareAgainstTextDocument(benchmark::State &state)
 {
     TJournalReport journal;
-    int pages = 0;
-    for (auto _ : state) {
-        journal.Journal.First();
-        const TPreparedReport prepared = journal.Report.Prepare();
-        pages = prepared.PageCount();
-        benchmark::DoNotOptimize(pages);
-    }
+    int pages = 0, documentPages = 0;
+    Bench::AgainstPeer(
+        state,
+        [&] {
+            journal.Journal.First();
+            pages = journal.Report.Prepare().PageCount();
+        },
+        [&] { documentPages = TextDocumentPages(); });
     state.counters["pages"] = pages;
-    state.counters["rows"] = Rows;
+    state.counters["peer_pages"] = documentPages;
 }
-BENCHMARK(BM_PrepareList)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrepareAgainstTextDocument)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_WritePdf(benchmark::State &state)
+// The peer of the PDF: the prepared items drawn as plainly as QPainter allows, one font
+// and its metrics made once per report font, no clipping.
+void PlainPdf(const TPreparedReport &prepared, QIODevice *device)
+{
+    QPdfWriter writer(device);
+    writer.setResolution(1200);
+    writer.setPageLayout(PreparedPageLayout(prepared.Pages.first()));
+    QPainter painter(&writer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double ppm = writer.logicalDpiX() / 25.4;
+    struct Font
+    {
+        TReportFont Report;
+        QFont Qt;
+        QFontMetricsF Metrics;
+    };
+    std::vector<Font> fonts;
+    auto fontFor = [&](const TReportFont &f) -> const Font & {
+        for (const Font &font : fonts)
+            if (font.Report == f)
+                return font;
+        const QFont qt = ReportTextMetrics::ToQFont(f);
+        return fonts.emplace_back(Font { f, qt, QFontMetricsF(qt, &writer) });
+    };
+    for (qsizetype page = 0; page < prepared.Pages.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        for (const TPreparedItem &item : prepared.Pages.at(page).Items) {
+            const QRectF r(item.Rect.left() * ppm, item.Rect.top() * ppm, item.Rect.width() * ppm,
+                item.Rect.height() * ppm);
+            if (item.ItemType == TPreparedItem::Type::Line) {
+                painter.setPen(QPen(item.Color, item.LineWidth * ppm));
+                painter.drawLine(r.topLeft(), r.bottomRight());
+                continue;
+            }
+            if (item.ItemType != TPreparedItem::Type::Text)
+                continue;
+            const Font &font = fontFor(item.Font);
+            painter.setFont(font.Qt);
+            painter.setPen(item.Color);
+            const double lineHeight = ReportTextMetrics::LineHeight(item.Font) * ppm;
+            const double ascent = ReportTextMetrics::Ascent(item.Font) * ppm;
+            const double padding = ReportTextMetrics::PaddingX * ppm;
+            for (qsizetype i = 0; i < item.Lines.size(); ++i) {
+                const QString &line = item.Lines.at(i);
+                double x = r.left() + padding;
+                if (item.Align == TReportAlign::Right)
+                    x = r.right() - padding - font.Metrics.horizontalAdvance(line);
+                else if (item.Align == TReportAlign::Center)
+                    x = r.center().x() - font.Metrics.horizontalAdvance(line) / 2;
+                painter.drawText(QPointF(x, r.top() + i * lineHeight + ascent), line);
+            }
+            if (item.Frame & ReportFrame::Bottom) {
+                painter.setPen(QPen(item.FrameColor, item.FrameWidth * ppm));
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+            }
+        }
+    }
+}
+
+void WritePdfAgainstPlainPainter(benchmark::State &state)
 {
     TJournalReport journal;
     const TPreparedReport prepared = journal.Report.Prepare();
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        QBuffer pdf;
-        ExportReportPdf(prepared, &pdf);
-        bytes = pdf.size();
-    }
+    qint64 ours = 0, peer = 0;
+    Bench::AgainstPeer(
+        state,
+        [&] {
+            QBuffer pdf;
+            ExportReportPdf(prepared, &pdf);
+            ours = pdf.size();
+        },
+        [&] {
+            QBuffer pdf;
+            pdf.open(QIODevice::WriteOnly);
+            PlainPdf(prepared, &pdf);
+            peer = pdf.size();
+        });
     state.counters["pages"] = prepared.PageCount();
-    state.counters["kB"] = static_cast<double>(bytes) / 1024;
+    state.counters["ours_kB"] = static_cast<double>(ours) / 1024;
+    state.counters["peer_kB"] = static_cast<double>(peer) / 1024;
 }
-BENCHMARK(BM_WritePdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(WritePdfAgainstPlainPainter)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QMetaProperty>
 #include <QMutex>
+#include <QScopeGuard>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -346,10 +347,11 @@ QString VarRecToString(const TVarRec &v)
         return v.VClass ? QString::fromLatin1(v.VClass->className()) : QString();
     case vtWideChar:
         return FromAnsi(QByteArray(1, static_cast<char>(v.VWideChar & 0xFF)));
+    // Wide texts as ANSI text: characters outside Windows-1252 become '?'.
     case vtPWideChar:
-        return QString::fromUtf16(v.VPWideChar);
+        return FromAnsi(ToAnsi(QString::fromUtf16(v.VPWideChar)));
     case vtWideString:
-        return *v.VWideString;
+        return FromAnsi(ToAnsi(*v.VWideString));
     case vtCurrency:
         return CurrencyText(*v.VCurrency);
     case vtVariant:
@@ -1339,6 +1341,19 @@ QByteArray TVariableStream::ReadBlock()
 
 // --- TVariableStream: objects -------------------------------------------------------
 
+TStreamKind StreamKindOf(const QMetaObject *cls)
+{
+    const int index = cls ? cls->indexOfClassInfo(StreamKindInfo) : -1;
+    if (index < 0)
+        return TStreamKind::Plain;
+    const QLatin1StringView kind(cls->classInfo(index).value());
+    if (kind == "Component"_L1)
+        return TStreamKind::Component;
+    if (kind == "Persistent"_L1)
+        return TStreamKind::Persistent;
+    return TStreamKind::Plain;
+}
+
 void TVariableStream::WriteObject(QObject *object)
 {
     WriteTag(tagObject);
@@ -1589,11 +1604,17 @@ void TVariableStream::WriteValue(const TVarRec &value)
         WritePChar(value.VPChar);
         break;
     case vtObject:
-        // Every QObject is a component here: it travels as its component stream.
-        if (value.VObject)
+        switch (value.VObject ? StreamKindOf(value.VObject->metaObject()) : TStreamKind::Plain) {
+        case TStreamKind::Component:
             WriteComponent(value.VObject);
-        else
-            WriteObject(nullptr);
+            break;
+        case TStreamKind::Persistent:
+            WritePersistent(value.VObject);
+            break;
+        case TStreamKind::Plain:
+            WriteObject(value.VObject);
+            break;
+        }
         break;
     case vtClass:
         WriteClass(value.VClass);
@@ -1659,12 +1680,9 @@ void TVariableStream::ReadValue(TVarRec &value)
         const uint8_t size = ReadNumber<uint8_t>();
         auto *block = static_cast<unsigned char *>(AllocMemBlock(256));
         block[0] = size;
-        try {
-            ReadRaw(block + 1, size);
-        } catch (...) {
-            FreeMemBlock(block);
-            throw;
-        }
+        auto freeBlock = qScopeGuard([&] { FreeMemBlock(block); });
+        ReadRaw(block + 1, size);
+        freeBlock.dismiss();
         v.VString = block;
         v.VType = vtString;
         break;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -69,23 +70,23 @@ void updateSettingsFile(TIniFile &ini)
         created = placeholder.open(
             QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    try {
-        ini.UpdateFile();
-    } catch (...) {
+    auto removeCreated = qScopeGuard([&] {
         if (created)
             QFile::remove(fileName);
-        throw;
-    }
+    });
+    ini.UpdateFile();
+    removeCreated.dismiss();
 }
 
 } // namespace
 
 // --- keys ---------------------------------------------------------------------------
 
-TIniKeys::TIniKeys(TIniFile &ini, QString section, TDirection direction)
+TIniKeys::TIniKeys(TIniFile &ini, QString section, TDirection direction, QString prefix)
     : FIni(ini)
     , FSection(std::move(section))
     , FDirection(direction)
+    , FPrefix(std::move(prefix))
 {
 }
 
@@ -93,9 +94,9 @@ template <class T, class Read, class Write>
 void TIniKeys::transfer(const QString &key, T &value, Read read, Write write)
 {
     if (FDirection == Load)
-        value = (FIni.*read)(FSection, key, value);
+        value = (FIni.*read)(FSection, FPrefix + key, value);
     else
-        (FIni.*write)(FSection, key, value);
+        (FIni.*write)(FSection, FPrefix + key, value);
 }
 
 void TIniKeys::Bool(const QString &key, bool &value)
@@ -172,8 +173,16 @@ void TCustomSettings::SaveToIni(TIniFile *ini)
         sub->SaveToIni(ini);
 }
 
-void TCustomSettings::TransferKeys(TIniKeys &)
+bool TCustomSettings::addKey(TKeyTransfer transfer)
 {
+    FKeys.push_back(std::move(transfer));
+    return true;
+}
+
+void TCustomSettings::TransferKeys(TIniKeys &keys)
+{
+    for (const TKeyTransfer &transfer : FKeys)
+        transfer(keys);
 }
 
 void TCustomSettings::Assign(const TPerObjAbs &source)
@@ -222,72 +231,12 @@ bool SaveSection(TIniFile *ini, TCustomSettings *section)
     return true;
 }
 
-// --- Buchhaltung --------------------------------------------------------------------
-
-void TBuchhaltungFarbenSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"BandFarbe"_s, FBandFarbe);
-    keys.Color(u"BandAusgabe1"_s, FBandAusgabe1);
-    keys.Color(u"BandAusgabe2"_s, FBandAusgabe2);
-    keys.Color(u"BandEinnahme1"_s, FBandEinnahme1);
-    keys.Color(u"BandEinnahme2"_s, FBandEinnahme2);
-}
-
-void TBuchhaltungSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.String(u"DefaultMandant"_s, FDefaultMandantOID);
-    keys.String(u"TabellenSpalten"_s, FVisibleGridColumns);
-    keys.String(u"Buchungskreise"_s, FBuchungskreisValues);
-    keys.String(u"MwStSatzValues"_s, FMwStSatzValues);
-    keys.Float(u"DefaultMwStSatz"_s, FDefaultMwStSatz);
-    keys.Bool(u"NurAktiveKonten"_s, FNurAktiveKonten);
-    keys.Bool(u"NurHomeFahrschuleKonten"_s, FNurHomeFahrschuleKonten);
-    keys.Bool(u"NurBuchungenAktuellerMonat"_s, FNurBuchungenAktuellerMonat);
-}
-
-// --- Planung ------------------------------------------------------------------------
-
-void TPlanungFarbenSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"BandFarbe"_s, FBandFarbe);
-    keys.Color(u"BandFarbeAktiv1"_s, FBandFarbeAktiv1);
-    keys.Color(u"BandFarbeAktiv2"_s, FBandFarbeAktiv2);
-    keys.Color(u"BandFarbeNichtAktiv1"_s, FBandFarbeNichtAktiv1);
-    keys.Color(u"BandFarbeNichtAktiv2"_s, FBandFarbeNichtAktiv2);
-    keys.Color(u"EintragFarbe"_s, FEintragFarbe);
-    keys.Color(u"EintragKopfFarbe"_s, FEintragKopfFarbe);
-    keys.Color(u"EintragGruppenFarbe"_s, FEintragGruppenFarbe);
-}
-
-void TPlanungSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Integer(u"DefaultFahrstundendauer"_s, FDefaultFahrstundendauer);
-    keys.Integer(u"DefaultUnterrichtsdauer"_s, FDefaultUnterrichtsdauer);
-    keys.Integer(u"DefaultPruefungsdauer"_s, FDefaultPruefungsdauer);
-    keys.Integer(u"EinteilungBeginn"_s, FEinteilungBeginn);
-    keys.Integer(u"EinteilungEnde"_s, FEinteilungEnde);
-    keys.Bool(u"MarkierungAktivSRSS"_s, FMarkierungAktivSRSS);
-    keys.Integer(u"MarkierungAktivBeginn"_s, FMarkierungAktivBeginn);
-    keys.Integer(u"MarkierungAktivEnde"_s, FMarkierungAktivEnde);
-    keys.Bool(u"AskLoescheFahrstunde"_s, FAskLoescheFahrstunde);
-    keys.Bool(u"NurMultNormalFahrstundendauer"_s, FNurMultNormalFahrstundendauer);
-}
-
 // --- Ausbildung ---------------------------------------------------------------------
 
 namespace {
 // The section that held the practical-lesson colours before they had their own.
 const QString OldPraxisFarbenSection = u"Schuelerverwaltung"_s;
 } // namespace
-
-void TAusbildungPraxisFarbenSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"BandFarbe"_s, FBandFarbe);
-    keys.Color(u"BandUebungsfahrt"_s, FBandUebungsfahrt);
-    keys.Color(u"BandAutobahnfahrt"_s, FBandAutobahnfahrt);
-    keys.Color(u"BandUeberlandfahrt"_s, FBandUeberlandfahrt);
-    keys.Color(u"BandNachtfahrt"_s, FBandNachtfahrt);
-}
 
 void TAusbildungPraxisFarbenSettings::LoadFromIni(TIniFile *ini)
 {
@@ -298,171 +247,28 @@ void TAusbildungPraxisFarbenSettings::LoadFromIni(TIniFile *ini)
         return;
     }
     // The old keys carry the prefix "PraxisFarben." and the same names as ours.
-    TIniKeys old(*ini, OldPraxisFarbenSection, TIniKeys::Load);
-    old.Bool(u"PraxisFarben.BandFarbe"_s, FBandFarbe);
-    old.Color(u"PraxisFarben.BandUebungsfahrt"_s, FBandUebungsfahrt);
-    old.Color(u"PraxisFarben.BandAutobahnfahrt"_s, FBandAutobahnfahrt);
-    old.Color(u"PraxisFarben.BandUeberlandfahrt"_s, FBandUeberlandfahrt);
-    old.Color(u"PraxisFarben.BandNachtfahrt"_s, FBandNachtfahrt);
+    TIniKeys old(*ini, OldPraxisFarbenSection, TIniKeys::Load, u"PraxisFarben."_s);
+    TransferKeys(old);
     ini->EraseSection(OldPraxisFarbenSection);
     SaveToIni(ini);
 }
 
-void TAusbildungSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"BemerkungInUebersichtAnzeigen"_s, FBemerkungInUebersichtAnzeigen);
-}
-
-// --- Options.* ----------------------------------------------------------------------
-
-void TOptionsFragenSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"AskAufgabeLoeschenWennErledigt"_s, FAskAufgabeLoeschenWennErledigt);
-    keys.Bool(u"AskCanEditGedruckteRechnung"_s, FAskCanEditGedruckteRechnung);
-    keys.Bool(u"AskCanSaveGedruckteRechnung"_s, FAskCanSaveGedruckteRechnung);
-    keys.Bool(u"AskCanDeleteItemAusGdrRechnung"_s, FAskCanDeleteItemAusGdrRechnung);
-    keys.Bool(u"AskBeforePrintABFormularOhneKlassenangabe"_s, FAskBeforePrintABFormularOhneKlassenangabe);
-    keys.Bool(u"AskBeforeFastTerminate"_s, FAskBeforeFastTerminate);
-}
-
-void TOptionsFarbenSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"BandFarbe"_s, FBandFarbe);
-    keys.Color(u"BandFarbe1"_s, FBandFarbe1);
-    keys.Color(u"BandFarbe2"_s, FBandFarbe2);
-    keys.Color(u"FarbeRot"_s, FFarbeRot);
-    keys.Color(u"FarbeGelb"_s, FFarbeGelb);
-    keys.Color(u"FarbeGruen"_s, FFarbeGruen);
-    keys.Color(u"InfoFarbeRot"_s, FInfoFarbeRot);
-    keys.Color(u"InfoFarbeGelb"_s, FInfoFarbeGelb);
-    keys.Color(u"InfoFarbeGruen"_s, FInfoFarbeGruen);
-    keys.Color(u"Eingabefehler"_s, FEingabefehler);
-    keys.Color(u"GroupHeaderColor"_s, FGroupHeaderColor);
-    keys.Color(u"NoActiveItemColor"_s, FNoActiveItemColor);
-    keys.Color(u"MainFahrschuleColor"_s, FMainFahrschuleColor);
-    keys.Color(u"HomeFahrschuleColor"_s, FHomeFahrschuleColor);
-    keys.Color(u"DifferentSortColumnColor"_s, FDifferentSortColumnColor);
-}
-
-void TOptionsWarnungenSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"NichtAktivenEintragBearbeiten"_s, FNichtAktivenEintragBearbeiten);
-}
-
-void TOptionsWebUpdateSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"IsNewLzrModulsReminding"_s, FIsNewLzrModulsReminding);
-    keys.Integer(u"NewLzrModulsRemindInterval"_s, FNewLzrModulsRemindInterval);
-    keys.Date(u"NewLzrModulsLastRemindDate"_s, FNewLzrModulsLastRemindDate);
-}
-
-// --- Druckkopien, Warnfristen -------------------------------------------------------
-
-void TDruckkopienSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"SavePrintCopyRechnung"_s, FSavePrintCopyRechnung);
-    keys.Bool(u"SavePrintCopyAusbildungsnachweis"_s, FSavePrintCopyAusbildungsnachweis);
-    keys.String(u"PrintCopiesFileNamePatternRechnung"_s, FPrintCopiesFileNamePatternRechnung);
-    keys.String(u"PrintCopiesFilePathPatternRechnung"_s, FPrintCopiesFilePathPatternRechnung);
-    keys.String(
-        u"PrintCopiesFileNamePatternAusbildungsnachweis"_s, FPrintCopiesFileNamePatternAusbildungsnachweis);
-    keys.String(
-        u"PrintCopiesFilePathPatternAusbildungsnachweis"_s, FPrintCopiesFilePathPatternAusbildungsnachweis);
-    keys.String(u"PrintCopyAuthor"_s, FPrintCopyAuthor);
-}
-
-void TWarnfristenSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Integer(u"Landratsamtsantrag"_s, FLandratsamtsantrag);
-}
-
-// --- Fuehrerscheinklasse ------------------------------------------------------------
-
-void TFuehrerscheinklasseFarbenSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Color(u"Beantragt"_s, FBeantragt);
-    keys.Color(u"Vorhanden"_s, FVorhanden);
-    keys.Color(u"Einschluss"_s, FEinschluss);
-}
-
-void TFuehrerscheinklasseSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"AutomatischePruefung"_s, FAutomatischePruefung);
-}
-
-// --- Tagesnachweis, Statistik -------------------------------------------------------
-
-void TTagesnachweisSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Integer(u"Zeilenzahl"_s, FZeilenzahl);
-    keys.Integer(u"ZeitraumDauer"_s, FZeitraumDauer);
-    keys.Time(u"ZeitraumStart"_s, FZeitraumStart);
-    keys.Time(u"ZeitraumEnde"_s, FZeitraumEnde);
-    keys.Bool(u"FahrstundeEinzeln"_s, FFahrstundeEinzeln);
-    keys.Bool(u"UnterrichtEinzeln"_s, FUnterrichtEinzeln);
-    keys.Bool(u"Unterrichtstunden"_s, FUnterrichtstunden);
-}
-
-void TStatistikSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Integer(u"Zurechnungsschwelle"_s, FZurechnungsschwelle);
-}
-
-// --- DatenBackup --------------------------------------------------------------------
-
-void TDBBackupverwaltungSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"MoveBackupFileToRecycleBin"_s, FMoveBackupFileToRecycleBin);
-    keys.Integer(u"NumberOfProtectedBackupDates"_s, FNumberOfProtectedBackupDates);
-}
-
-void TDBBackupSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Date(u"LastBackup"_s, FLastBackup);
-    keys.Bool(u"AutoBackup"_s, FAutoBackup);
-    keys.Bool(u"BackupAfterStart"_s, FBackupAfterStart);
-    keys.Bool(u"BackupBeforeClose"_s, FBackupBeforeClose);
-    keys.Bool(u"BackupReminding"_s, FBackupReminding);
-    keys.Integer(u"BackupRemindInterval"_s, FBackupRemindInterval);
-    keys.Date(u"BackupLastExternalStoreDate"_s, FBackupLastExternalStoreDate);
-    keys.String(u"BackupLastExternalStoreFile"_s, FBackupLastExternalStoreFile);
-    keys.Int64(u"BackupLastExternalStoreFileCRC32"_s, FBackupLastExternalStoreFileCRC32);
-    keys.String(u"BackupLastExternalStoreDirectory"_s, FBackupLastExternalStoreDirectory);
-    keys.Bool(u"BackupExternalStoreReminding"_s, FBackupExternalStoreReminding);
-    keys.Integer(u"BackupExternalStoreRemindInterval"_s, FBackupExternalStoreRemindInterval);
-}
-
 // --- Berichte, Theoriethemen --------------------------------------------------------
 
-void TBerichteSettings::TransferKeys(TIniKeys &keys)
+void TTheoriethemenSettings::transferLocalRahmenplanOptions(TIniKeys &keys)
 {
-    keys.Bool(u"PrintDatumLetzteTheoriestunde"_s, FPrintDatumLetzteTheoriestunde);
-    keys.Bool(u"PrintDatumLetztePraxisstunde"_s, FPrintDatumLetztePraxisstunde);
-}
-
-void TTheoriethemenSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.Bool(u"ShowThemaPrefix"_s, FShowThemaPrefix);
     // Read with the current options as default, so a missing key keeps them; an empty
     // text leaves them unchanged as well.
     QString json = RahmenplanOptionsToJson(FLocalRahmenplanOptions);
     keys.String(u"LocalRahmenplanOptions"_s, json);
     if (keys.Loading())
         RahmenplanOptionsFromJson(FLocalRahmenplanOptions, json);
-    keys.Bool(u"UseLocalRahmenplanOptions"_s, FUseLocalRahmenplanOptions);
 }
 
 // --- Datenbank ----------------------------------------------------------------------
 
 void TDatenbankSettings::SaveToIni(TIniFile *)
 {
-}
-
-void TDatenbankSettings::TransferKeys(TIniKeys &keys)
-{
-    keys.String(u"Datenbankname"_s, FDatenbankname);
-    keys.String(u"Benutzer"_s, FBenutzer);
-    keys.String(u"Passwort"_s, FPasswort);
 }
 
 // --- TOptions -----------------------------------------------------------------------
@@ -492,17 +298,6 @@ TOptions::TOptions(QObject *owner)
 }
 
 TOptions::~TOptions() = default;
-
-void TOptions::TransferKeys(TIniKeys &keys)
-{
-    keys.String(u"DefaultLeitfaden"_s, FDefaultLeitfaden);
-    keys.String(u"DefaultAusbildungsart"_s, FDefaultAusbildungsart);
-    keys.String(u"DefaultDruckausrichtung"_s, FDefaultDruckausrichtung);
-    keys.String(u"DefaultRechnungsPattern"_s, FDefaultRechnungsPattern);
-    keys.Integer(u"LFDRechnungsnummer"_s, FLFDRechnungsnummer);
-    keys.Float(u"StandortBreite"_s, FStandortBreite);
-    keys.Float(u"StandortLaenge"_s, FStandortLaenge);
-}
 
 void TOptions::LoadFromFile(const QString &fileName)
 {
@@ -548,12 +343,9 @@ void TOptions::SetLFDRechnungsnummer(int value)
         return;
     TIniFile ini(FFileName);
     SaveSection(&ini, this);
-    try {
-        updateSettingsFile(ini);
-    } catch (...) {
-        markChanged();
-        throw;
-    }
+    auto stayChanged = qScopeGuard([this] { markChanged(); });
+    updateSettingsFile(ini);
+    stayChanged.dismiss();
 }
 
 TOptions &GetOptions()

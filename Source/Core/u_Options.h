@@ -10,18 +10,20 @@
 
 #include <QKeySequence>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
-/// Reads or writes the keys of one ini section. A section lists its keys once, in file
-/// order, and the same list serves loading and saving: loading reads each key with the
-/// value held now as its default (so a missing or unreadable key keeps it), saving
-/// writes the value.
+/// Reads or writes the keys of one ini section. A section knows its keys once, in file
+/// order (the order its settings are declared in), and the same list serves loading and
+/// saving: loading reads each key with the value held now as its default (so a missing
+/// or unreadable key keeps it), saving writes the value.
 class TIniKeys
 {
 public:
     enum TDirection { Load, Save };
-    TIniKeys(TIniFile &ini, QString section, TDirection direction);
+    /// prefix goes before every key (the keys of an old section that held several).
+    TIniKeys(TIniFile &ini, QString section, TDirection direction, QString prefix = {});
 
     bool Loading() const { return FDirection == Load; }
 
@@ -41,6 +43,7 @@ private:
     TIniFile &FIni;
     QString FSection;
     TDirection FDirection;
+    QString FPrefix;
 };
 
 /// Base of every settings section. A section knows its ini section name and reads and
@@ -88,9 +91,13 @@ public:
     bool Equals(const TCustomSettings &other) const;
 
 protected:
-    /// Lists the section's own keys in file order; the default LoadFromIni and SaveToIni
-    /// run it in their direction.
-    virtual void TransferKeys(TIniKeys &keys);
+    /// Moves one key between the file and the section, in the direction of keys.
+    using TKeyTransfer = std::function<void(TIniKeys &keys)>;
+    /// Appends a key to the section's keys, kept in file order; the members that the
+    /// setting macros declare call it. Returns true, the value of such a member.
+    bool addKey(TKeyTransfer transfer);
+    /// Runs the section's own keys in file order in the direction of keys.
+    void TransferKeys(TIniKeys &keys);
 
     /// Assigns a stored value; a different value marks the section changed.
     template <class T> void setStored(T &field, const T &value)
@@ -100,12 +107,31 @@ protected:
             markChanged();
         }
     }
+
+private:
+    std::vector<TKeyTransfer> FKeys;
 };
 
-/// One stored value of a section: a published property Name with the getter Name(), the
-/// setter SetName() that marks the section changed on a different value, and the field
-/// FName with its default. Leaves the class at "private:".
-#define LZ_SETTING(Type, Name, ...)                                                                          \
+// The ini kind of each type a setting has; TColor and TDateTime name their own.
+#define LZ_INI_KIND_bool Bool
+#define LZ_INI_KIND_int Integer
+#define LZ_INI_KIND_qint64 Int64
+#define LZ_INI_KIND_double Float
+#define LZ_INI_KIND_TDateTime Date
+#define LZ_INI_KIND_TColor Color
+#define LZ_INI_KIND_QString String
+
+/// One stored value of a section, declared once: a published property Name with the
+/// getter Name(), the setter SetName() that marks the section changed on a different
+/// value, the field FName with its default, and the ini key Name, in declaration order
+/// (the file order). Leaves the class at "private:".
+#define LZ_SETTING(Type, Name, ...) LZ_SETTING_AS(LZ_INI_KIND_##Type, #Name, Type, Name, __VA_ARGS__)
+/// A setting whose ini key is not its name.
+#define LZ_SETTING_KEY(Type, Name, IniKey, ...)                                                              \
+    LZ_SETTING_AS(LZ_INI_KIND_##Type, IniKey, Type, Name, __VA_ARGS__)
+/// A time of day, stored as "hh:nn:ss".
+#define LZ_TIME_SETTING(Name, ...) LZ_SETTING_AS(Time, #Name, TDateTime, Name, __VA_ARGS__)
+#define LZ_SETTING_AS(Kind, IniKey, Type, Name, ...)                                                         \
     Q_PROPERTY(Type Name READ Name WRITE Set##Name)                                                          \
 public:                                                                                                      \
     Type Name() const                                                                                        \
@@ -118,7 +144,11 @@ public:                                                                         
     }                                                                                                        \
                                                                                                              \
 private:                                                                                                     \
-    Type F##Name = __VA_ARGS__;
+    Type F##Name = __VA_ARGS__;                                                                              \
+    bool F##Name##Key = addKey([this](TIniKeys &keys) { keys.Kind(QStringLiteral(IniKey), F##Name); });
+/// The ini key of a stored value that has no published property of its own.
+#define LZ_KEY(Kind, IniKey, Field)                                                                          \
+    bool Field##Key = addKey([this](TIniKeys &keys) { keys.Kind(QStringLiteral(IniKey), Field); });
 
 /// Saves section (with its sub-section) into ini when either is marked changed, then
 /// marks both clean; returns whether it wrote. Nothing happens when either is missing.
@@ -141,9 +171,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Buchhaltung": the accounting presets and lists.
@@ -151,12 +178,12 @@ class TBuchhaltungSettings : public TCustomSettings
 {
     Q_OBJECT
     Q_CLASSINFO("SectionName", "Buchhaltung")
-    /// OID of the default client (key "DefaultMandant").
-    LZ_SETTING(QString, DefaultMandantOID, QString())
-    /// Visible columns of the journal grid (key "TabellenSpalten").
-    LZ_SETTING(QString, VisibleGridColumns, QString())
-    /// The booking circles in the text form of streamable lists (key "Buchungskreise").
-    LZ_SETTING(QString, BuchungskreisValues, QString())
+    /// OID of the default client.
+    LZ_SETTING_KEY(QString, DefaultMandantOID, "DefaultMandant", QString())
+    /// Visible columns of the journal grid.
+    LZ_SETTING_KEY(QString, VisibleGridColumns, "TabellenSpalten", QString())
+    /// The booking circles in the text form of streamable lists.
+    LZ_SETTING_KEY(QString, BuchungskreisValues, "Buchungskreise", QString())
     /// The VAT rates offered in selections, as typed: rates separated by "|".
     LZ_SETTING(QString, MwStSatzValues, QStringLiteral("19 | 7 | 0"))
     /// VAT rate in percent preset for new cost items, bookings and price items.
@@ -175,9 +202,6 @@ public:
 
     /// Ledger account of the last booking, preset for the next one; not stored.
     QString LastBuchkontoOID;
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 
 private:
     TBuchhaltungFarbenSettings *FFarben = new TBuchhaltungFarbenSettings(this);
@@ -201,9 +225,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Planung": lengths of new entries and the hours of the planners, in minutes.
@@ -235,9 +256,6 @@ public:
     /// The planners offer only trainings of their branch; not stored.
     bool NurAusbildungVonAktiverFS = false;
 
-protected:
-    void TransferKeys(TIniKeys &keys) override;
-
 private:
     TPlanungFarbenSettings *FFarben = new TPlanungFarbenSettings(this);
 };
@@ -260,9 +278,6 @@ public:
     /// Takes over the keys of the old section "Schuelerverwaltung" when the file still
     /// has it: erases that section and writes the values into its own section at once.
     void LoadFromIni(TIniFile *ini) override;
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Ausbildung".
@@ -279,9 +294,6 @@ public:
     }
     TCustomSettings *subSection() const override { return FPraxisFarben; }
     TAusbildungPraxisFarbenSettings *PraxisFarben() const { return FPraxisFarben; }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 
 private:
     TAusbildungPraxisFarbenSettings *FPraxisFarben = new TAusbildungPraxisFarbenSettings(this);
@@ -303,9 +315,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Options.Farben": program-wide colours.
@@ -333,9 +342,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Options.Warnungen".
@@ -350,9 +356,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Options.WebUpdate": the update reminder at start.
@@ -369,9 +372,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Druckkopien": PDF copies of printed invoices and training records.
@@ -395,9 +395,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Warnfristen".
@@ -412,9 +409,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Fuehrerscheinklasse.Farben": colours of the licence-class choosers.
@@ -430,9 +424,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Fuehrerscheinklasse".
@@ -450,9 +441,6 @@ public:
     TCustomSettings *subSection() const override { return FFarben; }
     TFuehrerscheinklasseFarbenSettings *Farben() const { return FFarben; }
 
-protected:
-    void TransferKeys(TIniKeys &keys) override;
-
 private:
     TFuehrerscheinklasseFarbenSettings *FFarben = new TFuehrerscheinklasseFarbenSettings(this);
 };
@@ -466,8 +454,8 @@ class TTagesnachweisSettings : public TCustomSettings
     LZ_SETTING(int, Zeilenzahl, 17)
     LZ_SETTING(int, ZeitraumDauer, 90)
     /// Times of day.
-    LZ_SETTING(TDateTime, ZeitraumStart, 6.0 / 24)
-    LZ_SETTING(TDateTime, ZeitraumEnde, 22.0 / 24)
+    LZ_TIME_SETTING(ZeitraumStart, 6.0 / 24)
+    LZ_TIME_SETTING(ZeitraumEnde, 22.0 / 24)
     LZ_SETTING(bool, FahrstundeEinzeln, true)
     LZ_SETTING(bool, UnterrichtEinzeln, false)
     LZ_SETTING(bool, Unterrichtstunden, true)
@@ -479,9 +467,6 @@ public:
     {
     }
     int MaxZeitFahrunterricht() const { return 495; }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Statistik".
@@ -496,9 +481,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "DatenBackup.Verwaltung": the backup administration.
@@ -514,9 +496,6 @@ public:
         : TCustomSettings(owner)
     {
     }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "DatenBackup": automatic backups, reminders and the last external copy.
@@ -545,9 +524,6 @@ public:
     TCustomSettings *subSection() const override { return FVerwaltung; }
     TDBBackupverwaltungSettings *Verwaltung() const { return FVerwaltung; }
 
-protected:
-    void TransferKeys(TIniKeys &keys) override;
-
 private:
     TDBBackupverwaltungSettings *FVerwaltung = new TDBBackupverwaltungSettings(this);
 };
@@ -575,9 +551,6 @@ public:
     int ABN_MinCountTheorieGrundstoff() const { return 16; }
     int ABN_MinCountTheorieKlassenstoff() const { return 16; }
     int ABN_MinCountFahrstunden() const { return 35; }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 };
 
 /// "Theoriethemen".
@@ -587,6 +560,9 @@ class TTheoriethemenSettings : public TCustomSettings
     Q_CLASSINFO("SectionName", "Theoriethemen")
     /// Prefix and title of a theory topic shown together.
     LZ_SETTING(bool, ShowThemaPrefix, true)
+    /// The local filter of the built-in curriculum, as JSON.
+    bool FLocalRahmenplanOptionsKey
+        = addKey([this](TIniKeys &keys) { transferLocalRahmenplanOptions(keys); });
     /// The curriculum options below replace those of the database.
     LZ_SETTING(bool, UseLocalRahmenplanOptions, false)
 public:
@@ -595,17 +571,15 @@ public:
     {
     }
 
-    /// The local filter of the built-in curriculum (key "LocalRahmenplanOptions", JSON).
+    /// The local filter of the built-in curriculum.
     const TRahmenplanOptionen &LocalRahmenplanOptions() const { return FLocalRahmenplanOptions; }
     void SetLocalRahmenplanOptions(const TRahmenplanOptionen &value)
     {
         setStored(FLocalRahmenplanOptions, value);
     }
 
-protected:
-    void TransferKeys(TIniKeys &keys) override;
-
 private:
+    void transferLocalRahmenplanOptions(TIniKeys &keys);
     TRahmenplanOptionen FLocalRahmenplanOptions;
 };
 
@@ -629,13 +603,13 @@ public:
     const QString &Benutzer() const { return FBenutzer; }
     const QString &Passwort() const { return FPasswort; }
 
-protected:
-    void TransferKeys(TIniKeys &keys) override;
-
 private:
     QString FDatenbankname;
     QString FBenutzer;
     QString FPasswort;
+    LZ_KEY(String, "Datenbankname", FDatenbankname)
+    LZ_KEY(String, "Benutzer", FBenutzer)
+    LZ_KEY(String, "Passwort", FPasswort)
 };
 
 /// The confirmation switches; held while the program runs, never stored.
@@ -664,6 +638,7 @@ class TOptions : public TCustomSettings
     LZ_SETTING(QString, DefaultRechnungsPattern, QStringLiteral("<JAHR_KURZ><MONAT><LFDNR_FMT3>-01"))
     // Read-only here: assigning a page's copy back must never set the number back.
     Q_PROPERTY(int LFDRechnungsnummer READ LFDRechnungsnummer)
+    LZ_KEY(Integer, "LFDRechnungsnummer", FLFDRechnungsnummer)
     /// The school's latitude north and longitude east in decimal degrees.
     LZ_SETTING(double, StandortBreite, 49.778611)
     LZ_SETTING(double, StandortLaenge, 10.196388)
@@ -746,9 +721,6 @@ public:
     int MaxDropDownRows = 15;
 
     TConfirmation &Confirmation() { return FConfirmation; }
-
-protected:
-    void TransferKeys(TIniKeys &keys) override;
 
 private:
     /// A new section owned by this object, appended to the fixed order.

@@ -7,6 +7,9 @@
 #include <QLocalSocket>
 #include <QWidget>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 bool HasSwitch(const QStringList &arguments, const QString &name)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -38,13 +41,37 @@ bool CompanionProgramBlocks(const QStringList &arguments)
 
 QString InstanceServerName()
 {
-    return QStringLiteral("Lenzora_Main-") + qEnvironmentVariable("USER", QStringLiteral("user"));
+    const QString folder = TNamedMutex::RuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Lenzora_Main.socket");
 }
+
+QString MainLockFailureMessage(const QString &reason)
+{
+    return QStringLiteral("Lenzora kann nicht gestartet werden.\n\n") + reason;
+}
+
+namespace {
+
+// Only a socket of this user is removed: one left behind by an instance that died.
+void removeStaleSocket(const QString &path)
+{
+    struct stat st
+    {
+    };
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid())
+        ::unlink(native.constData());
+}
+
+} // namespace
 
 bool ActivateRunningInstance()
 {
+    const QString name = InstanceServerName();
+    if (name.isEmpty())
+        return false;
     QLocalSocket socket;
-    socket.connectToServer(InstanceServerName());
+    socket.connectToServer(name);
     if (!socket.waitForConnected(2000))
         return false;
     socket.write("activate\n");
@@ -57,9 +84,13 @@ TInstanceServer::TInstanceServer(QObject *parent)
     : QObject(parent)
     , FServer(new QLocalServer(this))
 {
-    QLocalServer::removeServer(InstanceServerName()); // a socket left by a process that died
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    FServer->listen(InstanceServerName());
+    const QString name = InstanceServerName();
+    if (!name.isEmpty()) {
+        removeStaleSocket(name);
+        // The folder is private already; access options would make Qt rename its socket
+        // over whatever lies at that path.
+        FServer->listen(name);
+    }
     connect(FServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = FServer->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
@@ -86,7 +117,8 @@ void TInstanceServer::Activate()
     if (!FWindow)
         return;
     if (FWindow->isMinimized())
-        FWindow->showNormal();
+        FWindow->setWindowState((FWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    FWindow->show();
     FWindow->activateWindow();
     QWidget *popup = QApplication::activeModalWidget();
     if (popup && popup != FWindow && popup->isVisible() && popup->isEnabled()) {

@@ -25,7 +25,8 @@ inline constexpr auto DatabaseUpdaterMutexName = "Lenzora_DatenbankUpdater";
 /// Asks the running instance to bring its window to the front. False when none answered.
 bool ActivateRunningInstance();
 
-/// Listens for ActivateRunningInstance of later starts and brings the window to the
+/// Listens for ActivateRunningInstance of later starts (create it only while holding the
+/// main lock: it replaces a socket that a dead instance left) and brings the window to the
 /// front: restored when minimised, or its open modal dialog instead.
 class TInstanceServer : public QObject
 {
@@ -43,5 +44,9 @@ private:
     QWidget *FWindow = nullptr;
 };
 
-/// The name under which the running instance listens (per user).
+/// The socket on which the running instance listens: beside the main lock in the user's
+/// runtime folder; empty when that folder cannot be used.
 QString InstanceServerName();
+/// The message shown when the main lock could not be taken for reason (not because
+/// another instance runs).
+QString MainLockFailureMessage(const QString &reason);

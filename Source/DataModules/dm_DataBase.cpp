@@ -161,6 +161,7 @@ TdmDataBase::TdmDataBase(QObject *owner)
     , FLkpZahlweise(filled<TLkpZahlweiseList>(this))
     , FLkpKontotyp(filled<TLkpKontotypList>(this))
 {
+    setObjectName(u"dmDataBase"_s); // the name FindModuleDataSet looks for
     for (const Registration &r : registrations())
         FLists.push_back({ r.ListClass, r.Group, r.Factory(this) });
     for (int i = 0; i < LookupDataSetCount; ++i) {
@@ -450,6 +451,115 @@ void TdmDataBase::GetPraxisFahrtartName(const QString &key, QString &name) const
 void TdmDataBase::GetPraxisFahrtartShortName(const QString &key, QString &shortName) const
 {
     FLkpPraxisFahrtart->GetShortNameByKey(key, shortName);
+}
+
+// --- finders by OID --------------------------------------------------------------------------
+
+TAusbildung *TdmDataBase::FindAusbildung(const QString &oid) const
+{
+    return static_cast<TAusbildung *>(FindCached(&TAusbildungList::staticMetaObject, oid));
+}
+
+TAusbildungsart *TdmDataBase::FindAusbildungsart(const QString &oid) const
+{
+    return static_cast<TAusbildungsart *>(FindCached(&TAusbildungsartList::staticMetaObject, oid));
+}
+
+TFahrschueler *TdmDataBase::FindFahrschueler(const QString &oid) const
+{
+    return static_cast<TFahrschueler *>(FindCached(&TFahrschuelerList::staticMetaObject, oid));
+}
+
+TFahrpruefer *TdmDataBase::FindFahrpruefer(const QString &oid) const
+{
+    return static_cast<TFahrpruefer *>(FindCached(&TFahrprueferList::staticMetaObject, oid));
+}
+
+TFahrlehrer *TdmDataBase::FindFahrlehrer(const QString &oid) const
+{
+    return static_cast<TFahrlehrer *>(FindCached(&TFahrlehrerList::staticMetaObject, oid));
+}
+
+TFahrschule *TdmDataBase::FindFahrschule(const QString &oid) const
+{
+    return static_cast<TFahrschule *>(FindCached(&TFahrschuleList::staticMetaObject, oid));
+}
+
+TFahrzeug *TdmDataBase::FindFahrzeug(const QString &oid) const
+{
+    return static_cast<TFahrzeug *>(FindCached(&TFahrzeugList::staticMetaObject, oid));
+}
+
+TTheoriethema *TdmDataBase::FindTheoriethema(const QString &oid) const
+{
+    return static_cast<TTheoriethema *>(FindCached(&TTheoriethemaList::staticMetaObject, oid));
+}
+
+TMandant *TdmDataBase::FindMandant(const QString &oid) const
+{
+    return static_cast<TMandant *>(FindCached(&TMandantList::staticMetaObject, oid));
+}
+
+TBuchkonto *TdmDataBase::FindBuchkonto(const QString &oid) const
+{
+    return static_cast<TBuchkonto *>(FindCached(&TBuchkontoList::staticMetaObject, oid));
+}
+
+TKonto *TdmDataBase::FindKonto(const QString &oid) const
+{
+    return static_cast<TKonto *>(FindCached(&TKontoList::staticMetaObject, oid));
+}
+
+// --- price lookups of the database module --------------------------------------------------
+
+namespace {
+const TPreisDaten *cachedPreisDaten(const TdmDataBase &dm, const QString &preislisteOID)
+{
+    const auto *liste
+        = static_cast<const TPreisliste *>(dm.FindCached(&TPreislisteList::staticMetaObject, preislisteOID));
+    return liste ? &liste->PreisDaten() : nullptr;
+}
+} // namespace
+
+bool TdmDataBase::GetGrundbetragPreis(
+    const QString &preislisteOID, int klassen, bool wiederholung, TPreisWert &preis) const
+{
+    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
+    return daten && daten->GetGrundbetragPreis(klassen, wiederholung, preis);
+}
+
+Currency TdmDataBase::GetGrundbetrag(const QString &preislisteOID, int klassen, bool wiederholung) const
+{
+    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
+    return daten ? daten->GetGrundbetrag(klassen, wiederholung) : Currency();
+}
+
+bool TdmDataBase::GetFahrstundePreis(
+    const QString &preislisteOID, int klasse, const QString &fahrtart, TPreisWert &preis) const
+{
+    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
+    return daten && daten->GetFahrstundePreis(klasse, fahrtart, preis);
+}
+
+Currency TdmDataBase::GetFahrstundeBetrag(
+    const QString &preislisteOID, int klasse, const QString &fahrtart) const
+{
+    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
+    return daten ? daten->GetFahrstundeBetrag(klasse, fahrtart) : Currency();
+}
+
+bool TdmDataBase::GetPruefungPreis(
+    const QString &preislisteOID, int klasse, const QString &pruefart, TPreisWert &preis) const
+{
+    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
+    return daten && daten->GetPruefungPreis(klasse, pruefart, preis);
+}
+
+Currency TdmDataBase::GetPruefungBetrag(
+    const QString &preislisteOID, int klasse, const QString &pruefart) const
+{
+    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
+    return daten ? daten->GetPruefungBetrag(klasse, pruefart) : Currency();
 }
 
 // --- texts by OID ---------------------------------------------------------------------------

@@ -190,7 +190,7 @@ public:
     void GetPraxisFahrtartName(const QString &key, QString &name) const;
     void GetPraxisFahrtartShortName(const QString &key, QString &shortName) const;
 
-    // Finders and captions by OID; each is defined in the unit of its business class.
+    // Finders by OID: nullptr when the object is not cached.
     TAusbildung *FindAusbildung(const QString &oid) const;
     TAusbildungsart *FindAusbildungsart(const QString &oid) const;
     TFahrschueler *FindFahrschueler(const QString &oid) const;
@@ -202,6 +202,18 @@ public:
     TMandant *FindMandant(const QString &oid) const;
     TBuchkonto *FindBuchkonto(const QString &oid) const;
     TKonto *FindKonto(const QString &oid) const;
+
+    // Prices from the cached price list with that OID; false or 0 when it is not cached
+    // (or has no such price).
+    bool GetGrundbetragPreis(
+        const QString &preislisteOID, int klassen, bool wiederholung, TPreisWert &preis) const;
+    Currency GetGrundbetrag(const QString &preislisteOID, int klassen, bool wiederholung) const;
+    bool GetFahrstundePreis(
+        const QString &preislisteOID, int klasse, const QString &fahrtart, TPreisWert &preis) const;
+    Currency GetFahrstundeBetrag(const QString &preislisteOID, int klasse, const QString &fahrtart) const;
+    bool GetPruefungPreis(
+        const QString &preislisteOID, int klasse, const QString &pruefart, TPreisWert &preis) const;
+    Currency GetPruefungBetrag(const QString &preislisteOID, int klasse, const QString &pruefart) const;
 
     // Texts by OID: out text empty first, filled when the object is cached.
     void GetAusbildungCaption(const QString &oid, QString &caption) const;
@@ -231,18 +243,6 @@ public:
     static void FilterAktivFahrlehrer(const TPerObjAbs *data, bool &include);
     static void FilterAktivFahrzeug(const TPerObjAbs *data, bool &include);
     static void FilterAktivFahrschule(const TPerObjAbs *data, bool &include);
-
-    // Prices from the cached price list with that OID; false or 0 when it is not cached
-    // (or has no such price). Defined in the price-list unit.
-    bool GetGrundbetragPreis(
-        const QString &preislisteOID, int klassen, bool wiederholung, TPreisWert &preis) const;
-    Currency GetGrundbetrag(const QString &preislisteOID, int klassen, bool wiederholung) const;
-    bool GetFahrstundePreis(
-        const QString &preislisteOID, int klasse, const QString &fahrtart, TPreisWert &preis) const;
-    Currency GetFahrstundeBetrag(const QString &preislisteOID, int klasse, const QString &fahrtart) const;
-    bool GetPruefungPreis(
-        const QString &preislisteOID, int klasse, const QString &pruefart, TPreisWert &preis) const;
-    Currency GetPruefungBetrag(const QString &preislisteOID, int klasse, const QString &pruefart) const;
 
 private:
     struct Slot

@@ -6,10 +6,12 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_ReportData.h"
+#include "DataModules/u_ReportFunctions.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_DruckausrichtungBOM.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportServices.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <QScopeGuard>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -165,6 +168,7 @@ TdmReport::TdmReport(TdmReportData *reportData, QObject *owner)
     , FReportData(reportData ? reportData : TdmReportData::Instance())
 {
     Q_ASSERT_X(FReportData, "TdmReport", "the dataset module is created first");
+    setObjectName(u"dmReport"_s);
     FReport.SetPictureFolders({ JoinPath(GetAppDataFolder(), u"Bilder"_s),
         JoinPath(QCoreApplication::applicationDirPath(), u"Bilder"_s) });
     instance() = this;
@@ -179,7 +183,14 @@ TdmReport *TdmReport::Instance()
 
 void TdmReport::ShowReportByRID(int rid, TPerObjAbs *data)
 {
-    if (loadTemplateByRID(rid) && PrepareReportByRID(rid, data))
+    if (rid <= 0)
+        return;
+    // Without a word the user would take the missing template for an empty report.
+    if (!loadTemplateByRID(rid)) {
+        ShowMessageDlg(u"Für den Bericht %1 ist keine Vorlage vorhanden."_s.arg(rid), mtWarning, mbOK);
+        return;
+    }
+    if (PrepareReportByRID(rid, data))
         ShowPreparedReport(false);
 }
 
@@ -259,25 +270,29 @@ TReportPage *TdmReport::GetFirstReportPage() const
     return FReport.HasReportPage() ? FReport.Template().Pages.front().get() : nullptr;
 }
 
-void TdmReport::readPrintAlignment()
+bool TdmReport::readPrintAlignment()
 {
     FOffsetTop = 0;
     FOffsetLeft = 0;
     if (!IsValidOID(FAlignmentOID))
-        return;
+        return true;
     TDruckausrichtung ausrichtung;
     ausrichtung.SetOIDAsString(FAlignmentOID == QLatin1StringView(DefaultDruckausrichtungOID)
             ? GetOptions().DefaultDruckausrichtung()
             : FAlignmentOID);
     try {
         ausrichtung.Read();
-    } catch (const Exception &) {
-        return; // an alignment that cannot be read prints without offsets
+    } catch (const Exception &e) {
+        // Printed without its offsets, a pre-printed form would be filled in off its fields.
+        ReportServices().ShowError(QApplication::activeWindow(),
+            u"Die Druckausrichtung des Berichts kann nicht gelesen werden:\n"_s + e.Message());
+        return false;
     }
-    if (ausrichtung.ObjectState() != posClean)
-        return;
-    FOffsetTop = ausrichtung.VersatzOben();
-    FOffsetLeft = ausrichtung.VersatzLinks();
+    if (ausrichtung.ObjectState() == posClean) {
+        FOffsetTop = ausrichtung.VersatzOben();
+        FOffsetLeft = ausrichtung.VersatzLinks();
+    }
+    return true;
 }
 
 void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
@@ -285,13 +300,10 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
     if (!GetFirstReportPage())
         return;
     // Also when preparing or the preview fails: the next preparation starts afresh.
-    struct TReset
-    {
-        TdmReport *Module;
-        ~TReset() { Module->resetTemplate(); }
-    } reset { this };
+    const auto reset = qScopeGuard([this] { resetTemplate(); });
 
-    readPrintAlignment();
+    if (!readPrintAlignment())
+        return;
     TPreparedReport pages = FReport.Prepare();
     TPreviewOptions options;
     options.AllowEdit = allowPreviewEdit;
@@ -310,11 +322,7 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
 void TdmReport::ShowPreparedReportWithPrintCopy(const QString &printCopyFileName)
 {
     FPrintCopyFileName = printCopyFileName;
-    struct TForget
-    {
-        QString &Name;
-        ~TForget() { Name.clear(); }
-    } forget { FPrintCopyFileName };
+    const auto forget = qScopeGuard([this] { FPrintCopyFileName.clear(); });
     ShowPreparedReport(false);
 }
 
@@ -357,7 +365,8 @@ QString TdmReport::PrintCopyAuthor()
 
 QString TdmReport::PrintCopyArchiveName(const QString &printCopyFileName)
 {
-    const QString base = ChangeFileExt(printCopyFileName, {});
+    // The name comes without extension and may hold dots of its own ("Dr. Meier").
+    const QString &base = printCopyFileName;
     QString name = base + u".zip"_s;
     for (int i = 1; QFileInfo::exists(name); ++i)
         name = u"%1_%2.zip"_s.arg(base).arg(i);
@@ -389,7 +398,7 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
         zip.SetCompressionLevel(TNanoCompressionLevel::clTight); // deflate level 6
         zip.SetContainer(&archive);
         TNanoContent content;
-        content.SetName(ChangeFileExt(target.fileName(), u".pdf"_s));
+        content.SetName(target.fileName() + u".pdf"_s);
         content.SetDateTime(Now());
         content.Stream()->write(pdf.data());
         zip.AddContent(&content);
@@ -427,6 +436,8 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
 QList<TStandardBerichtTemplate> StandardBerichtTemplates()
 {
     static const QRegularExpression fileName(u"^([0-9]{5})_.+\\.xml$"_s);
+    // The check below parses the templates' expressions, which call the program's functions.
+    RegisterReportFunctions();
     QList<TStandardBerichtTemplate> templates;
     const QDir dir(u":/reports"_s);
     for (const QString &name : dir.entryList({ u"*.xml"_s }, QDir::Files, QDir::Name)) {

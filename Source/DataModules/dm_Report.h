@@ -75,7 +75,8 @@ public:
     static TdmReport *Instance();
 
     /// Loads, prepares and shows the report of rid with data (a list, one object or nil).
-    /// Shows and says nothing when there is no template or the id is not known.
+    /// Says so in a message when rid has no template; shows nothing for an id that is not
+    /// known or rid <= 0.
     void ShowReportByRID(int rid, TPerObjAbs *data);
     /// PrepareReport with the active template of rid; False for rid <= 0.
     bool PrepareReportByRID(int rid, TPerObjAbs *data);
@@ -123,12 +124,13 @@ public:
     QStringList PictureFolders() const { return FReport.PictureFolders(); }
     void SetPictureFolders(const QStringList &folders) { FReport.SetPictureFolders(folders); }
 
-    /// The archive name of a print copy: the name with the extension ".zip", and "_1",
-    /// "_2", ... before it while such a file exists.
+    /// The archive name of a print copy: the name (given without extension; a dot in it
+    /// belongs to the name) with ".zip" appended, and "_1", "_2", ... before that while
+    /// such a file exists.
     static QString PrintCopyArchiveName(const QString &printCopyFileName);
     /// The author text of the PDF print copies: the setting "Druckkopien" PrintCopyAuthor.
     static QString PrintCopyAuthor();
-    /// Stores report as PDF, the entry "<name>.pdf" deflated at level 6, in a new archive
+    /// Stores report as PDF, the entry "<file name>.pdf" deflated at level 6, in a new archive
     /// (PrintCopyArchiveName); never overwrites a file. Nothing for a name without file
     /// part or whose folder does not exist. Returns the archive's path, empty when none was
     /// written; raises Exception when the archive cannot be written (nothing is left behind).
@@ -139,7 +141,9 @@ private:
     bool loadTemplate(TBericht *bericht);
     bool loadTemplateFromBericht(const TBericht &bericht);
     void declareVariables(int rid);
-    void readPrintAlignment();
+    /// Reads the offsets of the template's print alignment; false (after showing the
+    /// German message) when the alignment cannot be read.
+    bool readPrintAlignment();
     void afterPrint(const TPreparedReport &printed);
     void resetTemplate();
 

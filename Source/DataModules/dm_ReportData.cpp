@@ -390,6 +390,7 @@ QList<QObject *> itemsOf(const TPerObjList &list)
 TdmReportData::TdmReportData(QObject *owner)
     : QObject(owner)
 {
+    setObjectName(u"dmReportData"_s);
     static const char *const names[DatasetCount] = { "xdsMain", "xdsSub1", "xdsSub2", "xdsSub3", "xdsSub4",
         "xdsSub5", "xdsSub6", "xdsSub7", "xdsSub8" };
     for (int i = 0; i < DatasetCount; ++i)

@@ -2,11 +2,11 @@
 
 #include "Core/u_FileUtils.h"
 #include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/frm_InfoText.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Labels.h"
 
-#include <QGridLayout>
 #include <QSysInfo>
 
 using namespace Qt::StringLiterals;
@@ -50,15 +50,21 @@ TfrmAbout::TfrmAbout(QWidget *owner)
     connect(btnInfos, &QPushButton::clicked, this,
         Guarded([] { TfrmInfoText::ShowResource(u"IDS_ABOUT_INFOS"_s); }));
 
-    auto *grid = new QGridLayout(ClientArea());
-    grid->addWidget(lblAppName, 0, 0, 1, 2, Qt::AlignHCenter);
-    grid->addWidget(lblVersion, 1, 0, 1, 2, Qt::AlignHCenter);
-    grid->addWidget(lblWinVersion, 2, 0);
-    grid->addWidget(lblWindowsVersion, 2, 1);
-    grid->addWidget(btnInfos, 3, 0, 1, 2, Qt::AlignHCenter);
-    grid->setRowStretch(4, 1);
     btnCancel->setText(u"&Schließen"_s);
-    resize(324, 369);
+
+    auto b = CreateLayoutControl(ClientArea());
+    b->BeginFrame();
+    b->AddItem(lblAppName, {}).AlignHorz(ahCenter);
+    b->AddItem(lblVersion, {}).AlignHorz(ahCenter);
+    b->AddEmptySpace(0);
+    b->BeginRowGroup().AlignHorz(ahCenter);
+    b->AddItem(lblWinVersion, {});
+    b->AddItem(lblWindowsVersion, {});
+    b->EndGroup();
+    b->AddEmptySpace(0);
+    b->AddItem(btnInfos, {}).AlignHorz(ahCenter);
+    b->EndGroup();
+    b->FormSizeable();
 }
 
 void TfrmAbout::FormCreate()

@@ -4,6 +4,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_Report.h"
 #include "Gui/frm_CustomMainModule.h"
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Splash.h"
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QScopeGuard>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -312,9 +314,8 @@ TMainSteps TfrmMain::steps()
         const TdmDataBase *dm = TdmDataBase::Instance();
         return dm ? dm->GetStandardBerichtVersion() : 0;
     };
-    // The version of a standard-report package beside the program is read by the
-    // exchange-file unit; until it exists no package is known.
-    s.AvailableReportVersion = [] { return -1; };
+    // The templates packaged into the program.
+    s.AvailableReportVersion = [] { return StandardBerichteVersion; };
     s.ImportStandardReports = [] {
         const TWaitCursor waitCursor;
         return RunShellFunction(u"StandardBerichte.Import"_s);
@@ -465,11 +466,7 @@ void TfrmMain::runTarget(const TMainMenuItem &item)
 void TfrmMain::menuClick(const TMainMenuItem &item)
 {
     const QStringView component(item.Component);
-    struct Update
-    {
-        TfrmMain *Form;
-        ~Update() { Form->UpdateActions(); }
-    } update { this };
+    const auto update = qScopeGuard([this] { UpdateActions(); });
     if (item.Enable == E::Never)
         return;
     if (component == u"btnDatei_LogInOut") {
@@ -543,18 +540,12 @@ void TfrmMain::btnStammdaten_NeueAusbildungClick()
     TAusbildung *neu = ausbildung.get();
     if (list) {
         list->Add(ausbildung.release());
-        try {
-            neu->Save();
-        } catch (...) {
-            list->Remove(neu); // no half-added training stays in the list
-            throw;
-        }
+        auto remove = qScopeGuard([&] { list->Remove(neu); }); // no half-added training stays in the list
+        neu->SaveNewWithGrundbetrag();
+        remove.dismiss();
     } else {
-        neu->Save();
+        neu->SaveNewWithGrundbetrag();
     }
-    neu->Kostenposten().SetObjectState(posClean);
-    if (TKostenposten *grundbetrag = neu->AddGrundbetragPosten())
-        grundbetrag->Save();
     ObserverManager().SubjectAusbildung()->NotifyChange(ChangeKind::Added);
 }
 
@@ -613,15 +604,10 @@ void TfrmMain::SideBarItemClick(int tag)
     if (!IsLoggedIn() || tag == FCurrentModuleTag)
         return;
     pnlWorkingArea->setUpdatesEnabled(false);
-    struct Unlock
-    {
-        TfrmMain *Form;
-        ~Unlock()
-        {
-            Form->pnlWorkingArea->setUpdatesEnabled(true);
-            Form->UpdateWorkingAreaCaption();
-        }
-    } unlock { this };
+    const auto unlock = qScopeGuard([this] {
+        pnlWorkingArea->setUpdatesEnabled(true);
+        UpdateWorkingAreaCaption();
+    });
     FCurrentModuleTag = tag;
     if (FCurrentModule) {
         FCurrentModule->MainModuleHiding();

@@ -1,6 +1,7 @@
 #include "Gui/u_ShellFunctions.h"
 
 #include "Core/u_ViewManager.h"
+#include "DataModules/dm_Report.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
@@ -56,7 +57,12 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDBBackupsicherung"_s, {} },
         { u"TfrmDBExport"_s, {} },
         { u"TfrmDBImport"_s, {} },
-        { u"StandardBerichte.Import"_s, {} }, // imports the standard-report package: true when completed
+        // Installs the packaged standard templates: true when completed.
+        { u"StandardBerichte.Import"_s,
+            [](TShellCall &) {
+                InstallStandardBerichte();
+                return true;
+            } },
 
         // Learner drivers and master data.
         { u"TfrmFahrlehrerList"_s, {} },

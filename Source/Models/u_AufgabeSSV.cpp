@@ -13,7 +13,7 @@ namespace {
 
 constexpr auto SqlReadList
     = "select   OID,   BETREFF,   ERLEDIGT,   BEMERKUNG,   ERSTELLT_AM,   GEAENDERT_AM,"
-      "   FAELLIGKEIT_AM,   BEGINN_VORLAGE from   AUFGABE ";
+      "   FAELLIGKEIT_AM,   BEGINN_VORLAGE, RDB$RECORD_VERSION from   AUFGABE ";
 constexpr auto SqlReadListFrom = "where   not (FAELLIGKEIT_AM < :STARTDATUM) ";
 constexpr auto SqlReadListOrder = "order by   FAELLIGKEIT_AM";
 constexpr auto SqlCreate

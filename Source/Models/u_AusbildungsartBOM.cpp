@@ -1,6 +1,5 @@
 #include "Models/u_AusbildungsartBOM.h"
 
-#include "DataModules/dm_DataBase.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_DirtyField.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -72,9 +71,4 @@ void TAusbildungsart::SetBemerkung(const QString &v)
 void TAusbildungsart::SetPosIndex(int v)
 {
     SetDirtyField(*this, FPosIndex, v);
-}
-
-TAusbildungsart *TdmDataBase::FindAusbildungsart(const QString &oid) const
-{
-    return static_cast<TAusbildungsart *>(FindCached(&TAusbildungsartList::staticMetaObject, oid));
 }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr auto SqlReadList = "select OID, BENUTZERRECHT_OID, AKTIV, VORNAME, NACHNAME, ANMELDENAME, "
                              "PASSWORTHASH, PRUEFSUMME, BEMERKUNG "
-                             "from BENUTZER";
+                             ", RDB$RECORD_VERSION from BENUTZER";
 constexpr auto SqlCreate
     = "insert into BENUTZER (OID, BENUTZERRECHT_OID, AKTIV, VORNAME, NACHNAME, ANMELDENAME, PASSWORTHASH, "
       "PRUEFSUMME, BEMERKUNG) values (:OID, :BENUTZERRECHT_OID, :AKTIV, :VORNAME, :NACHNAME, :ANMELDENAME, "

@@ -8,8 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, NAME, BEMERKUNG, RECHTESTREAM from BENUTZERRECHT";
-constexpr auto SqlReadRecht = "select OID, NAME, BEMERKUNG, RECHTESTREAM from BENUTZERRECHT where OID = :OID";
+constexpr auto SqlReadList
+    = "select OID, NAME, BEMERKUNG, RECHTESTREAM, RDB$RECORD_VERSION from BENUTZERRECHT";
+constexpr auto SqlReadRecht
+    = "select OID, NAME, BEMERKUNG, RECHTESTREAM, RDB$RECORD_VERSION from BENUTZERRECHT where OID = :OID";
 constexpr auto SqlCreate = "insert into BENUTZERRECHT (OID, NAME, BEMERKUNG, RECHTESTREAM) values (:OID, "
                            ":NAME, :BEMERKUNG, :RECHTESTREAM)";
 constexpr auto SqlUpdate = "update BENUTZERRECHT set NAME = :NAME, BEMERKUNG = :BEMERKUNG, RECHTESTREAM = "

@@ -12,11 +12,13 @@ namespace {
 constexpr auto SqlRead
     = "select   OID,   DRUCKAUSRICHTUNG_OID,   BERICHT_RID,   BERICHT_AKTIV,   BERICHT_VERSION,   NAME,   "
       "BEMERKUNG,"
-      "   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX from   BERICHT where   (OID = :OID);";
-constexpr auto SqlReadListByRID = "select   OID,   DRUCKAUSRICHTUNG_OID,   BERICHT_RID,   BERICHT_AKTIV,   "
-                                  "BERICHT_VERSION,   NAME,   BEMERKUNG,"
-                                  "   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX from   BERICHT "
-                                  "where   (BERICHT_RID = :BERICHT_RID);";
+      "   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX, RDB$RECORD_VERSION from   BERICHT where   (OID "
+      "= :OID);";
+constexpr auto SqlReadListByRID
+    = "select   OID,   DRUCKAUSRICHTUNG_OID,   BERICHT_RID,   BERICHT_AKTIV,   "
+      "BERICHT_VERSION,   NAME,   BEMERKUNG,"
+      "   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX, RDB$RECORD_VERSION from   BERICHT "
+      "where   (BERICHT_RID = :BERICHT_RID);";
 constexpr auto SqlCreate = "insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID, BERICHT_RID, BERICHT_VERSION, "
                            "NAME, BEMERKUNG, KOPIENANZAHL, "
                            "DRUCKHINTERGRUND, DRUCKDOTMATRIX) values (:OID, :DRUCKAUSRICHTUNG_OID, "
@@ -29,7 +31,7 @@ constexpr auto SqlUpdate
       "DRUCKHINTERGRUND = :DRUCKHINTERGRUND, DRUCKDOTMATRIX = :DRUCKDOTMATRIX where (OID = :OID)";
 constexpr auto SqlDelete = "delete from BERICHT where   (OID = :OID);";
 constexpr auto SqlReadBerichtSource = "select   DRUCKAUSRICHTUNG_OID,   KOPIENANZAHL,   DRUCKHINTERGRUND,   "
-                                      "DRUCKDOTMATRIX,   BERICHTSOURCE from"
+                                      "DRUCKDOTMATRIX,   BERICHTSOURCE, RDB$RECORD_VERSION from"
                                       "   BERICHT where   (OID = :OID);";
 constexpr auto SqlUpdateBerichtSource
     = "update BERICHT set   BERICHTSOURCE = :BERICHTSOURCE where   (OID = :OID);";

@@ -1,6 +1,5 @@
 #include "Models/u_BuchkontoBOM.h"
 
-#include "DataModules/dm_DataBase.h"
 #include "Models/u_DeleteGuard.h"
 
 using namespace Qt::StringLiterals;
@@ -10,9 +9,4 @@ bool TBuchkonto::CanDelete(bool showMessage) const
     return CanDeleteUnlessNamed(u"JOURNAL"_s, u"BUCHKONTO_OID"_s, OIDAsString(), showMessage,
         u"Das Buchkonto kann nicht gelöscht werden!"_s,
         u"Im Journal gibt es %d Buchung(en) für dieses Buchkonto."_s);
-}
-
-TBuchkonto *TdmDataBase::FindBuchkonto(const QString &oid) const
-{
-    return static_cast<TBuchkonto *>(FindCached(&TBuchkontoList::staticMetaObject, oid));
 }

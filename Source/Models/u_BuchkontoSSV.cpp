@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, MANDANT_OID, NAME from BUCHKONTO";
+constexpr auto SqlReadList = "select OID, MANDANT_OID, NAME, RDB$RECORD_VERSION from BUCHKONTO";
 constexpr auto SqlCreate
     = "insert into BUCHKONTO (OID, MANDANT_OID, NAME) values (:OID, :MANDANT_OID, :NAME)";
 constexpr auto SqlUpdate = "update BUCHKONTO set MANDANT_OID = :MANDANT_OID, NAME = :NAME where OID = :OID";

@@ -5,6 +5,8 @@
 #include "Models/Helper/u_DBHelper.h"
 #include "Platform/Persistence/PerMgr.h"
 
+#include <QScopeGuard>
+
 // --- business object -------------------------------------------------------------------
 
 TCustomDBObject::TCustomDBObject(QObject *owner)
@@ -49,12 +51,9 @@ TCustomDBObjectList::TCustomDBObjectList(QObject *owner)
 void TCustomDBObjectList::Read()
 {
     const int before = Count();
-    try {
-        ExecuteVisitorGroup(ClassName() + QStringLiteral("_Read"), this);
-    } catch (...) {
-        Truncate(before); // the next read must not find half a result
-        throw;
-    }
+    auto truncate = qScopeGuard([&] { Truncate(before); }); // the next read must not find half a result
+    ExecuteVisitorGroup(ClassName() + QStringLiteral("_Read"), this);
+    truncate.dismiss();
 }
 
 void TCustomDBObjectList::Save()
@@ -329,18 +328,15 @@ void TCustomBinStreamableList::WriteData(TComponentWriter *writer)
     if (!writer)
         return;
     writer->WriteListBegin();
-    try {
+    {
+        const auto end = qScopeGuard([&] { writer->WriteListEnd(); });
         for (TPerObjAbs *item : ItemList()) {
             auto *b = qobject_cast<TCustomBinStreamableObject *>(item);
             if (!b)
                 throw EConvertError(QStringLiteral("Ungültige Typumwandlung"));
             b->WriteData(writer);
         }
-    } catch (...) {
-        writer->WriteListEnd();
-        throw;
     }
-    writer->WriteListEnd();
     SetObjectState(posClean);
 }
 

@@ -8,9 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead
-    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS from   DRUCKAUSRICHTUNG where   OID = :OID";
-constexpr auto SqlReadList = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS from   DRUCKAUSRICHTUNG";
+constexpr auto SqlRead = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, RDB$RECORD_VERSION from   "
+                         "DRUCKAUSRICHTUNG where   OID = :OID";
+constexpr auto SqlReadList
+    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, RDB$RECORD_VERSION from   DRUCKAUSRICHTUNG";
 constexpr auto SqlCreate = "insert into DRUCKAUSRICHTUNG (OID, NAME, VERSATZ_OBEN, VERSATZ_LINKS) "
                            "values (:OID, :NAME, :VERSATZ_OBEN, :VERSATZ_LINKS)";
 constexpr auto SqlUpdate = "update DRUCKAUSRICHTUNG set NAME = :NAME, VERSATZ_OBEN = :VERSATZ_OBEN, "

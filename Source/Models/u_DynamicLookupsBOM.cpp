@@ -1,6 +1,7 @@
 #include "Models/u_DynamicLookupsBOM.h"
 
 #include <QMetaClassInfo>
+#include <QScopeGuard>
 
 QString TLkpCustomDynamicItem::GetTableName(const QMetaObject *itemClass)
 {
@@ -20,10 +21,7 @@ TLkpCustomDynamicItem *TLkpCustomDynamicItemList::CreateItem() const
 void TLkpCustomDynamicItemList::Read()
 {
     const int before = Count();
-    try {
-        ExecuteVisitorGroup(QString::fromLatin1(ReadLookupDynamicGroup), this);
-    } catch (...) {
-        Truncate(before); // the next read must not find half a result
-        throw;
-    }
+    auto truncate = qScopeGuard([&] { Truncate(before); }); // the next read must not find half a result
+    ExecuteVisitorGroup(QString::fromLatin1(ReadLookupDynamicGroup), this);
+    truncate.dismiss();
 }

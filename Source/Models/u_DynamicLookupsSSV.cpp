@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select * from %1";
+constexpr auto SqlReadList = "select %1.*, RDB$RECORD_VERSION from %1";
 constexpr auto SqlCreate = "insert into %1 (OID, NAME) values (:OID, :NAME)";
 constexpr auto SqlUpdate = "update %1 set NAME = :NAME where OID = :OID";
 constexpr auto SqlDelete = "delete from %1 where OID = :OID";

@@ -1,7 +1,6 @@
 #include "Models/u_FahrlehrerBOM.h"
 
 #include "Core/u_Utilities.h"
-#include "DataModules/dm_DataBase.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_DeleteGuard.h"
 
@@ -72,9 +71,4 @@ void TFahrlehrerList::SortByIdxNummer()
         const int byNumber = CompareIdxNummer(a->IdxNummer(), b->IdxNummer());
         return byNumber != 0 ? byNumber : QString::compare(a->Caption(), b->Caption(), Qt::CaseInsensitive);
     });
-}
-
-TFahrlehrer *TdmDataBase::FindFahrlehrer(const QString &oid) const
-{
-    return static_cast<TFahrlehrer *>(FindCached(&TFahrlehrerList::staticMetaObject, oid));
 }

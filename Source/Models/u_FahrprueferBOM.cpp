@@ -1,7 +1,6 @@
 #include "Models/u_FahrprueferBOM.h"
 
 #include "Core/u_Utilities.h"
-#include "DataModules/dm_DataBase.h"
 #include "Models/u_DeleteGuard.h"
 
 using namespace Qt::StringLiterals;
@@ -16,9 +15,4 @@ bool TFahrpruefer::CanDelete(bool showMessage) const
     return CanDeleteUnlessNamed(u"PRUEFUNGSTERMIN"_s, u"FAHRPRUEFER_OID"_s, OIDAsString(), showMessage,
         u"Der Fahrprüfer kann nicht gelöscht werden!"_s,
         u"In den Prüfungsterminen gibt es %d Einträge für diesen Fahrprüfer."_s);
-}
-
-TFahrpruefer *TdmDataBase::FindFahrpruefer(const QString &oid) const
-{
-    return static_cast<TFahrpruefer *>(FindCached(&TFahrprueferList::staticMetaObject, oid));
 }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr auto SqlReadList = "select OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, "
                              "EMAIL, KLASSEN, BEMERKUNG "
-                             "from FAHRPRUEFER order by NACHNAME, VORNAME";
+                             ", RDB$RECORD_VERSION from FAHRPRUEFER order by NACHNAME, VORNAME";
 constexpr auto SqlCreate
     = "insert into FAHRPRUEFER (OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, EMAIL, "
       "KLASSEN, BEMERKUNG) values (:OID, :VORNAME, :NACHNAME, :GEBURTSDATUM, :TELEFON, :MOBILTELEFON, "

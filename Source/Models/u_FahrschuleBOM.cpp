@@ -2,7 +2,6 @@
 
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
-#include "DataModules/dm_DataBase.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,9 +41,4 @@ void TFahrschuleList::AddInstallationBranch()
     const TOptions &options = GetOptions();
     if (IsValidOID(options.FahrschuleOID()))
         AddBranch(options.FahrschuleOID(), options.FahrschuleName());
-}
-
-TFahrschule *TdmDataBase::FindFahrschule(const QString &oid) const
-{
-    return static_cast<TFahrschule *>(FindCached(&TFahrschuleList::staticMetaObject, oid));
 }

@@ -10,10 +10,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, TELEFON1, MOBILTELEFON from FAHRSCHULE";
+constexpr auto SqlReadList = "select OID, TELEFON1, MOBILTELEFON, RDB$RECORD_VERSION from FAHRSCHULE";
 constexpr auto SqlReadDetail
     = "select TELEFON2, TELEFAX, EMAIL, HOMEPAGE, KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER "
-      "from FAHRSCHULE where OID = :OID";
+      ", RDB$RECORD_VERSION from FAHRSCHULE where OID = :OID";
 constexpr auto SqlCreate
     = "insert into FAHRSCHULE (OID, TELEFON1, TELEFON2, MOBILTELEFON, TELEFAX, EMAIL, HOMEPAGE, "
       "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, ZENTRALE, AKTIV) "

@@ -1,6 +1,5 @@
 #include "Models/u_FahrzeugBOM.h"
 
-#include "DataModules/dm_DataBase.h"
 #include "Models/u_DeleteGuard.h"
 #include "Models/u_FahrlehrerBOM.h"
 
@@ -36,9 +35,4 @@ void TFahrzeugList::SortByIdxNummer()
         return byNumber != 0 ? byNumber
                              : QString::compare(a->Bezeichnung(), b->Bezeichnung(), Qt::CaseInsensitive);
     });
-}
-
-TFahrzeug *TdmDataBase::FindFahrzeug(const QString &oid) const
-{
-    return static_cast<TFahrzeug *>(FindCached(&TFahrzeugList::staticMetaObject, oid));
 }

@@ -10,9 +10,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, AKTIV, BEZEICHNUNG, KENNZEICHEN, KLASSEN, IDXNUMMER from FAHRZEUG";
+constexpr auto SqlReadList
+    = "select OID, AKTIV, BEZEICHNUNG, KENNZEICHEN, KLASSEN, IDXNUMMER, RDB$RECORD_VERSION from FAHRZEUG";
 constexpr auto SqlReadDetail = "select HERSTELLER, FAHRZEUGTYP, SCHLUESSELNR, FAHRGESTELLNR, ERSTZULASSUNG "
-                               "from FAHRZEUG where OID = :OID";
+                               ", RDB$RECORD_VERSION from FAHRZEUG where OID = :OID";
 constexpr auto SqlCreate
     = "insert into FAHRZEUG (OID, AKTIV, BEZEICHNUNG, HERSTELLER, FAHRZEUGTYP, KENNZEICHEN, SCHLUESSELNR, "
       "FAHRGESTELLNR, ERSTZULASSUNG, KLASSEN, IDXNUMMER) values (:OID, :AKTIV, :BEZEICHNUNG, :HERSTELLER, "

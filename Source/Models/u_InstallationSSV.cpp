@@ -9,7 +9,7 @@ namespace {
 
 constexpr auto SqlRead = "select first 1 OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, "
                          "INSTALLATIONSDATUM, MASTERPASSWORT "
-                         "from INSTALLATION order by OID";
+                         ", RDB$RECORD_VERSION from INSTALLATION order by OID";
 constexpr auto SqlCreate = "insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, "
                            "FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, "
                            "MASTERPASSWORT) values (:OID, :FAHRSCHULE_OID, :FAHRSCHULE_NAME, "

@@ -191,8 +191,3 @@ void TKontoList::DeleteSchuelerkonto(const QString &oid)
     konto->Save();
     Remove(konto);
 }
-
-TKonto *TdmDataBase::FindKonto(const QString &oid) const
-{
-    return static_cast<TKonto *>(FindCached(&TKontoList::staticMetaObject, oid));
-}

@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
-    = "select OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV from KONTO";
+constexpr auto SqlReadList = "select OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, "
+                             "AKTIV, RDB$RECORD_VERSION from KONTO";
 constexpr auto SqlCreate
     = "insert into KONTO (OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV) "
       "values (:OID, :FAHRSCHULE_OID, :ERSTELLDATUM, :KONTONAME, :STEUERSATZ, :KONTOTYP, :AKTIV)";

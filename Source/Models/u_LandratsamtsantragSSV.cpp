@@ -8,8 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, AUSBILDUNG_OID, KLASSEN, ABGABEDATUM, GENEHMIGUNGSDATUM, BEMERKUNG "
-                             "from LANDRATSAMTSANTRAG where ABGABEDATUM between :DATUM_VON and :DATUM_BIS";
+constexpr auto SqlReadList
+    = "select OID, AUSBILDUNG_OID, KLASSEN, ABGABEDATUM, GENEHMIGUNGSDATUM, BEMERKUNG "
+      ", RDB$RECORD_VERSION from LANDRATSAMTSANTRAG where ABGABEDATUM between :DATUM_VON and :DATUM_BIS";
 constexpr auto SqlCreate
     = "insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID, KLASSEN, ABGABEDATUM, "
       "GENEHMIGUNGSDATUM, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, :KLASSEN, :ABGABEDATUM, "

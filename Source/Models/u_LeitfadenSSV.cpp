@@ -9,19 +9,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select   OID,   NAME,   KLASSEN,   BEMERKUNG from   LEITFADEN";
+constexpr auto SqlReadList
+    = "select   OID,   NAME,   KLASSEN,   BEMERKUNG, RDB$RECORD_VERSION from   LEITFADEN";
 constexpr auto SqlCreate
     = "insert into LEITFADEN (OID, NAME, KLASSEN, BEMERKUNG) values (:OID, :NAME, :KLASSEN, :BEMERKUNG)";
 constexpr auto SqlUpdate = "update LEITFADEN set   NAME = :NAME,   KLASSEN = :KLASSEN,   BEMERKUNG = "
                            ":BEMERKUNG where   OID = :OID";
 constexpr auto SqlDelete = "delete from LEITFADEN where   OID = :OID";
-constexpr auto SqlReadLayoutSource = "select   LAYOUTSOURCE from   LEITFADEN where   (OID = :OID);";
+constexpr auto SqlReadLayoutSource
+    = "select   LAYOUTSOURCE, RDB$RECORD_VERSION from   LEITFADEN where   (OID = :OID);";
 constexpr auto SqlUpdateLayoutSource
     = "update LEITFADEN set   LAYOUTSOURCE = :LAYOUTSOURCE where   (OID = :OID);";
 constexpr auto SqlFullReplication = "select * from LEITFADEN";
 
 constexpr auto SqlPunktReadList
-    = "select   OID,   LEITFADENPUNKT_OID,   FAHRLEHRER_OID,   DATUM from   LEITFADENPUNKT where"
+    = "select   OID,   LEITFADENPUNKT_OID,   FAHRLEHRER_OID,   DATUM, RDB$RECORD_VERSION from   "
+      "LEITFADENPUNKT where"
       "       (LEITFADEN_OID = :LEITFADEN_OID)   and (AUSBILDUNG_OID = :AUSBILDUNG_OID)";
 constexpr auto SqlPunktCreate
     = "insert into LEITFADENPUNKT (OID, LEITFADEN_OID, LEITFADENPUNKT_OID, AUSBILDUNG_OID, FAHRLEHRER_OID, "

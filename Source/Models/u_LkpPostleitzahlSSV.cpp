@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, PLZ, ORT from LKP_POSTLEITZAHL";
+constexpr auto SqlReadList = "select OID, PLZ, ORT, RDB$RECORD_VERSION from LKP_POSTLEITZAHL";
 constexpr auto SqlCreate = "insert into LKP_POSTLEITZAHL (OID, PLZ, ORT) values (:OID, :PLZ, :ORT)";
 constexpr auto SqlUpdate = "update LKP_POSTLEITZAHL set PLZ = :PLZ, ORT = :ORT where OID = :OID";
 constexpr auto SqlDelete = "delete from LKP_POSTLEITZAHL where OID = :OID";

@@ -2,6 +2,7 @@
 
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_KostenpostenSSV.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
@@ -13,8 +14,8 @@ constexpr auto SqlColumns
     = "OID, AKTIV, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, PREISLISTE_OID, KLASSENBEANTRAGT, "
       "SEHTEST, LICHTBILD, ERSTEHILFE, SOFORTMASSNAHMEN, AUGENARZTZEUGNIS, BEARMEDGUTACHTEN, ANMELDEDATUM, "
       "ABSCHLUSSDATUM, ZAHLWEISE, BEMERKUNG";
-constexpr auto SqlRead = "select %1 from AUSBILDUNG where OID = :OID";
-constexpr auto SqlReadList = "select %1 from AUSBILDUNG where AKTIV = :AKTIV";
+constexpr auto SqlRead = "select %1, RDB$RECORD_VERSION from AUSBILDUNG where OID = :OID";
+constexpr auto SqlReadList = "select %1, RDB$RECORD_VERSION from AUSBILDUNG where AKTIV = :AKTIV";
 constexpr auto SqlCreate
     = "insert into AUSBILDUNG (OID, AKTIV, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, "
       "PREISLISTE_OID, "
@@ -35,6 +36,15 @@ constexpr auto SqlUpdate
       "ZAHLWEISE = :ZAHLWEISE, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlDelete = "delete from AUSBILDUNG where OID = :OID";
 constexpr auto SqlReadFullReplication = "select * from AUSBILDUNG";
+// Deleting a training takes every detail row with it, also rows another workstation added since
+// the details were read.
+constexpr const char *SqlDeleteDetailsByKey[] = {
+    "delete from THEORIEUNTERRICHT where AUSBILDUNG_OID = :OID",
+    "delete from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :OID",
+    "delete from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :OID",
+    "delete from KOSTENPOSTEN where AUSBILDUNG_OID = :OID",
+    "delete from RECHNUNG where AUSBILDUNG_OID = :OID",
+};
 
 QString withColumns(const char *sql)
 {
@@ -128,6 +138,12 @@ public:
     void Init() override { SetSQL(SqlDelete); }
 };
 
+template <int Table> class TVisAusbildung_DeleteDetailsByKey : public TVisDeleteByOID<TAusbildung>
+{
+public:
+    void Init() override { SetSQL(SqlDeleteDetailsByKey[Table]); }
+};
+
 class TVisAusbildung_ReadFullReplication : public TVisFullReplicationOf<TAusbildung>
 {
 public:
@@ -150,6 +166,14 @@ void RegisterAusbildungVisitors()
     RegisterFullReplicationVisitor<TAusbildung, TVisAusbildung_ReadFullReplication>();
     // the training's own row goes last in the run that deletes it with its details
     RegisterVisitor<TVisAusbildung_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<0>>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<1>>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<2>>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<3>>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<4>>(u"TAusbildung_DeleteWithDetails"_s);
+    // a new training first, then its base fee (which needs the training's row), in one run
+    RegisterVisitor<TVisAusbildung_Create>(u"TAusbildung_SaveNewWithGrundbetrag"_s);
+    RegisterKostenpostenCreateVisitor(u"TAusbildung_SaveNewWithGrundbetrag"_s);
     RegisterPerObjClass(&TAusbildung::staticMetaObject);
     TdmDataBase::RegisterCachedList<TAusbildungList>();
 }

@@ -15,14 +15,14 @@ constexpr auto SqlReadListBasic
     = "select "
       "OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, GEBURTSDATUM, GESCHLECHT, TELEFON1, "
       "MOBILTELEFON, KLASSENVORHANDEN"
-      " from FAHRSCHUELER where AKTIV = :AKTIV order by NACHNAME";
+      ", RDB$RECORD_VERSION from FAHRSCHUELER where AKTIV = :AKTIV order by NACHNAME";
 constexpr auto SqlReadDetail
     = "select "
       "STRASSE, STRASSEZUSATZ, PLZ, ORT, GEBURTSORT, FAMILIENSTAND, STAATSANGEHOERIGKEIT, BERUF, TELEFON2, "
       "TELEFAX, EMAIL, SEHHILFE, ERSTEHILFE, SOFORTMASSNAHMEN, KK_KARTENTYP, KK_KARTENNUMMER, "
       "KK_GUELTIGBIS, KK_INHABER, KK_STRASSE, KK_PLZ, KK_ORT, LS_INHABER, LS_STRASSE, LS_PLZ, LS_ORT, "
       "LS_KREDITINSTITUT, LS_KONTONUMMER, LS_BLZ, ANLEGEDATUM, FAHRSCHULE_OID, BEMERKUNG"
-      " from FAHRSCHUELER where OID = :OID";
+      ", RDB$RECORD_VERSION from FAHRSCHUELER where OID = :OID";
 // The card check code is never written: the insert leaves it empty, the update clears it.
 constexpr auto SqlCreate
     = "insert into FAHRSCHUELER (OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, STRASSE, "
@@ -51,7 +51,7 @@ constexpr auto SqlUpdate
       "LS_KONTONUMMER = :LS_KONTONUMMER, LS_BLZ = :LS_BLZ, ANLEGEDATUM = :ANLEGEDATUM, FAHRSCHULE_OID = "
       ":FAHRSCHULE_OID, KLASSENVORHANDEN = :KLASSENVORHANDEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlDelete = "delete from FAHRSCHUELER where OID = :OID";
-constexpr auto SqlReadData = "select * from FAHRSCHUELER where OID = :OID";
+constexpr auto SqlReadData = "select FAHRSCHUELER.*, RDB$RECORD_VERSION from FAHRSCHUELER where OID = :OID";
 constexpr auto SqlReadFullReplication = "select * from FAHRSCHUELER";
 
 void mapList(const TFbQuery &q, TFahrschueler &f)

@@ -10,10 +10,10 @@ namespace {
 
 constexpr auto SqlRead
     = "select OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
-      "STEUERSATZ, POSINDEX from KOSTENPOSTEN where OID = :OID";
+      "STEUERSATZ, POSINDEX, RDB$RECORD_VERSION from KOSTENPOSTEN where OID = :OID";
 constexpr auto SqlReadList
     = "select OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
-      "STEUERSATZ, POSINDEX from KOSTENPOSTEN where AUSBILDUNG_OID = :AUSBILDUNG_OID";
+      "STEUERSATZ, POSINDEX, RDB$RECORD_VERSION from KOSTENPOSTEN where AUSBILDUNG_OID = :AUSBILDUNG_OID";
 constexpr auto SqlCreate
     = "insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, "
       "BUCHTEXT, BETRAG, STEUERSATZ, POSINDEX) values (:OID, :AUSBILDUNG_OID, :QUELLLINK_OID, "
@@ -65,13 +65,14 @@ public:
     }
 };
 
-class TVisKostenposten_Create : public TVisOwnedQryUpdate
+class TVisKostenposten_Create : public TVisAusbildungDetailWrite<TKostenposten>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TKostenposten>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &k = Visited<TKostenposten>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, k.OIDAsString());
@@ -120,4 +121,9 @@ void RegisterKostenpostenVisitors()
     RegisterFullReplicationVisitor<TKostenposten, TVisKostenposten_ReadFullReplication>();
     RegisterVisitor<TVisKostenposten_Delete>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterPerObjClass(&TKostenposten::staticMetaObject);
+}
+
+void RegisterKostenpostenCreateVisitor(const QString &groupName)
+{
+    RegisterVisitor<TVisKostenposten_Create>(groupName);
 }

@@ -11,7 +11,7 @@ namespace {
 // START is a reserved word of the database: the column is named in quotes.
 constexpr auto SqlReadList
     = "select OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, FAHRTART, KLASSE, DATUM, "
-      "\"START\", DAUER from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :AUSBILDUNG_OID";
+      "\"START\", DAUER, RDB$RECORD_VERSION from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :AUSBILDUNG_OID";
 constexpr auto SqlCreate = "insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, "
                            "FAHRTART, KLASSE, DATUM, \"START\", DAUER) values (:OID, :AUSBILDUNG_OID, "
                            ":FAHRLEHRER_OID, :FAHRZEUG_OID, :FAHRTART, :KLASSE, :DATUM, :START, :DAUER)";
@@ -53,13 +53,14 @@ public:
     }
 };
 
-class TVisPraxisfahrstunde_Create : public TVisOwnedQryUpdate
+class TVisPraxisfahrstunde_Create : public TVisAusbildungDetailWrite<TPraxisfahrstunde>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstunde>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &f = Visited<TPraxisfahrstunde>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, f.OIDAsString());

@@ -10,7 +10,7 @@ namespace {
 
 constexpr auto SqlReadList
     = "select OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, PRUEFART, ERGEBNIS, "
-      "FEHLERZAHL, BEMERKUNG from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :AUSBILDUNG_OID "
+      "FEHLERZAHL, BEMERKUNG, RDB$RECORD_VERSION from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :AUSBILDUNG_OID "
       "order by DATUM";
 constexpr auto SqlCreate
     = "insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, "
@@ -54,13 +54,14 @@ public:
     }
 };
 
-class TVisPruefungstermin_Create : public TVisOwnedQryUpdate
+class TVisPruefungstermin_Create : public TVisAusbildungDetailWrite<TPruefungstermin>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPruefungstermin>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &p = Visited<TPruefungstermin>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, p.OIDAsString());

@@ -10,10 +10,10 @@ namespace {
 
 constexpr auto SqlRead
     = "select OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, BUCHDATUM, BEMERKUNG "
-      "from RECHNUNG where OID = :OID";
+      ", RDB$RECORD_VERSION from RECHNUNG where OID = :OID";
 constexpr auto SqlReadList
     = "select OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, BUCHDATUM, "
-      "BEMERKUNG from RECHNUNG where AUSBILDUNG_OID = :AUSBILDUNG_OID";
+      "BEMERKUNG, RDB$RECORD_VERSION from RECHNUNG where AUSBILDUNG_OID = :AUSBILDUNG_OID";
 constexpr auto SqlCreate
     = "insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, "
       "BUCHDATUM, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, :RECHNUNGNUMMER, :RECHNUNGDATUM, "
@@ -63,13 +63,14 @@ public:
     }
 };
 
-class TVisRechnung_Create : public TVisOwnedQryUpdate
+class TVisRechnung_Create : public TVisAusbildungDetailWrite<TRechnung>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TRechnung>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &r = Visited<TRechnung>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, r.OIDAsString());

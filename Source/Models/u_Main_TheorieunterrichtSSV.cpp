@@ -11,7 +11,8 @@ namespace {
 
 constexpr auto SqlReadList
     = "select OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, "
-      "DAUER from THEORIEUNTERRICHT where AUSBILDUNG_OID = :AUSBILDUNG_OID order by DATUM";
+      "DAUER, RDB$RECORD_VERSION from THEORIEUNTERRICHT where AUSBILDUNG_OID = :AUSBILDUNG_OID order by "
+      "DATUM";
 constexpr auto SqlCreate
     = "insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, "
       "FAHRSCHULE_OID, DATUM, DAUER) values (:OID, :AUSBILDUNG_OID, :THEORIETHEMA_OID, "
@@ -61,13 +62,14 @@ public:
     }
 };
 
-class TVisTheorieunterricht_Create : public TVisOwnedQryUpdate
+class TVisTheorieunterricht_Create : public TVisAusbildungDetailWrite<TTheorieunterricht>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TTheorieunterricht>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &t = Visited<TTheorieunterricht>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, t.OIDAsString());

@@ -1,6 +1,5 @@
 #include "Models/u_MandantBOM.h"
 
-#include "DataModules/dm_DataBase.h"
 #include "Models/u_DeleteGuard.h"
 
 using namespace Qt::StringLiterals;
@@ -10,9 +9,4 @@ bool TMandant::CanDelete(bool showMessage) const
     return CanDeleteUnlessNamed(u"JOURNAL"_s, u"MANDANT_OID"_s, OIDAsString(), showMessage,
         u"Der Mandant kann nicht gelöscht werden!"_s,
         u"Im Journal gibt es %d Buchung(en) für diesen Mandanten."_s);
-}
-
-TMandant *TdmDataBase::FindMandant(const QString &oid) const
-{
-    return static_cast<TMandant *>(FindCached(&TMandantList::staticMetaObject, oid));
 }

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, NAME from MANDANT";
+constexpr auto SqlReadList = "select OID, NAME, RDB$RECORD_VERSION from MANDANT";
 constexpr auto SqlCreate = "insert into MANDANT (OID, NAME) values (:OID, :NAME)";
 constexpr auto SqlUpdate = "update MANDANT set NAME = :NAME where OID = :OID";
 constexpr auto SqlDelete = "delete from MANDANT where OID = :OID";

@@ -9,8 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadListBasic = "select   OID,   BETREFF,   ERSTELLT_AM,   GEAENDERT_AM from   NOTIZ";
-constexpr auto SqlReadDetail = "select   NOTIZTEXT from   NOTIZ where   OID = :OID";
+constexpr auto SqlReadListBasic
+    = "select   OID,   BETREFF,   ERSTELLT_AM,   GEAENDERT_AM, RDB$RECORD_VERSION from   NOTIZ";
+constexpr auto SqlReadDetail = "select   NOTIZTEXT, RDB$RECORD_VERSION from   NOTIZ where   OID = :OID";
 constexpr auto SqlCreate = "insert into NOTIZ (OID, BETREFF, NOTIZTEXT, ERSTELLT_AM, GEAENDERT_AM) "
                            "values (:OID, :BETREFF, :NOTIZTEXT, :ERSTELLT_AM, :GEAENDERT_AM)";
 constexpr auto SqlUpdate

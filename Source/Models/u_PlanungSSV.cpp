@@ -16,12 +16,12 @@ namespace {
     "BEMERKUNG, ITEMSTATUS, ITEMTYP"
 
 constexpr auto SqlReadBranchRange
-    = "select " PLANUNG_COLUMNS " from PLANUNG "
+    = "select " PLANUNG_COLUMNS ", RDB$RECORD_VERSION from PLANUNG "
       "where (FAHRSCHULE_OID = :FAHRSCHULE_OID) and (DATUM between :DATUM_VON and :DATUM_BIS)";
 constexpr auto SqlReadEinteilungen
-    = "select " PLANUNG_COLUMNS " from PLANUNG "
+    = "select " PLANUNG_COLUMNS ", RDB$RECORD_VERSION from PLANUNG "
       "where (DATUM = :DATUM) and (FAHRLEHRER_OID = :FAHRLEHRER_OID) order by \"START\"";
-constexpr auto SqlReadFahrstunden = "select " PLANUNG_COLUMNS " from PLANUNG "
+constexpr auto SqlReadFahrstunden = "select " PLANUNG_COLUMNS ", RDB$RECORD_VERSION from PLANUNG "
                                     "where ((DATUM = :DATUM) and (FAHRLEHRER_OID = :FAHRLEHRER_OID) and "
                                     "(ITEMTYP = :ITEMTYP)) order by \"START\"";
 constexpr auto SqlCreateFahrstunde

@@ -1,6 +1,5 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 
-#include "DataModules/dm_DataBase.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_DirtyField.h"
 
@@ -197,14 +196,9 @@ template <class E> void TKlassenPreisList<E>::ReadData(TComponentReader *reader)
         return;
     reader->ReadListBegin();
     while (!reader->EndOfList()) {
-        auto *item = new E;
-        try {
-            item->ReadData(reader);
-        } catch (...) {
-            delete item;
-            throw;
-        }
-        Add(item);
+        auto item = std::make_unique<E>();
+        item->ReadData(reader);
+        Add(item.release());
     }
     reader->ReadListEnd();
     SetObjectState(posClean);
@@ -342,56 +336,4 @@ void TPreisliste::WriteDefinedProperties(TComponentWriter &writer) const
     TCustomDBObject::WriteDefinedProperties(writer);
     writer.WritePropName(u"PreisDaten"_s);
     writer.WriteString(FPreisDaten->GetAsEncodedString());
-}
-
-// --- price lookups of the database module --------------------------------------------------
-
-namespace {
-const TPreisDaten *cachedPreisDaten(const TdmDataBase &dm, const QString &preislisteOID)
-{
-    const auto *liste
-        = static_cast<const TPreisliste *>(dm.FindCached(&TPreislisteList::staticMetaObject, preislisteOID));
-    return liste ? &liste->PreisDaten() : nullptr;
-}
-} // namespace
-
-bool TdmDataBase::GetGrundbetragPreis(
-    const QString &preislisteOID, int klassen, bool wiederholung, TPreisWert &preis) const
-{
-    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
-    return daten && daten->GetGrundbetragPreis(klassen, wiederholung, preis);
-}
-
-Currency TdmDataBase::GetGrundbetrag(const QString &preislisteOID, int klassen, bool wiederholung) const
-{
-    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
-    return daten ? daten->GetGrundbetrag(klassen, wiederholung) : Currency();
-}
-
-bool TdmDataBase::GetFahrstundePreis(
-    const QString &preislisteOID, int klasse, const QString &fahrtart, TPreisWert &preis) const
-{
-    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
-    return daten && daten->GetFahrstundePreis(klasse, fahrtart, preis);
-}
-
-Currency TdmDataBase::GetFahrstundeBetrag(
-    const QString &preislisteOID, int klasse, const QString &fahrtart) const
-{
-    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
-    return daten ? daten->GetFahrstundeBetrag(klasse, fahrtart) : Currency();
-}
-
-bool TdmDataBase::GetPruefungPreis(
-    const QString &preislisteOID, int klasse, const QString &pruefart, TPreisWert &preis) const
-{
-    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
-    return daten && daten->GetPruefungPreis(klasse, pruefart, preis);
-}
-
-Currency TdmDataBase::GetPruefungBetrag(
-    const QString &preislisteOID, int klasse, const QString &pruefart) const
-{
-    const TPreisDaten *daten = cachedPreisDaten(*this, preislisteOID);
-    return daten ? daten->GetPruefungBetrag(klasse, pruefart) : Currency();
 }

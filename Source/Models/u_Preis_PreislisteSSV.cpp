@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, AKTIV, NAME, BEMERKUNG, PREISDATEN from PREIS_PREISLISTE";
+constexpr auto SqlReadList
+    = "select OID, AKTIV, NAME, BEMERKUNG, PREISDATEN, RDB$RECORD_VERSION from PREIS_PREISLISTE";
 constexpr auto SqlCreate = "insert into PREIS_PREISLISTE (OID, AKTIV, NAME, BEMERKUNG, PREISDATEN) "
                            "values (:OID, :AKTIV, :NAME, :BEMERKUNG, :PREISDATEN)";
 constexpr auto SqlUpdate

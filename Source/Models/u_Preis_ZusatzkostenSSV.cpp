@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, BUCHTEXT, BETRAG, STEUERSATZ from PREIS_ZUSATZKOSTEN";
+constexpr auto SqlReadList
+    = "select OID, BUCHTEXT, BETRAG, STEUERSATZ, RDB$RECORD_VERSION from PREIS_ZUSATZKOSTEN";
 constexpr auto SqlCreate = "insert into PREIS_ZUSATZKOSTEN (OID, BUCHTEXT, BETRAG, STEUERSATZ) "
                            "values (:OID, :BUCHTEXT, :BETRAG, :STEUERSATZ)";
 constexpr auto SqlUpdate = "update PREIS_ZUSATZKOSTEN set BUCHTEXT = :BUCHTEXT, BETRAG = :BETRAG, "

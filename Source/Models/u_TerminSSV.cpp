@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlReadList = "select   OID,   BEGINN_DATUM,   BEGINN_ZEIT,   ENDE_DATUM,   ENDE_ZEIT,   "
-                             "BETREFF,   BEMERKUNG from   TERMIN "
+                             "BETREFF,   BEMERKUNG, RDB$RECORD_VERSION from   TERMIN "
                              "where   ENDE_DATUM >= :DATUM_VON order by   BEGINN_DATUM";
 constexpr auto SqlCreate
     = "insert into TERMIN (OID, BEGINN_DATUM, BEGINN_ZEIT, ENDE_DATUM, ENDE_ZEIT, BETREFF, BEMERKUNG) "

@@ -2,8 +2,6 @@
 #include "Core/u_Options.h"
 #include "Models/u_KlassenManager.h"
 
-#include "DataModules/dm_DataBase.h"
-
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,9 +78,4 @@ void TTheoriethemaList::AddRahmenplanThemen(const TRahmenplanOptionen &options)
         thema->SetObjectState(posClean);
         Add(thema);
     }
-}
-
-TTheoriethema *TdmDataBase::FindTheoriethema(const QString &oid) const
-{
-    return static_cast<TTheoriethema *>(FindCached(&TTheoriethemaList::staticMetaObject, oid));
 }

@@ -9,10 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead
-    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA where OID = :OID";
+constexpr auto SqlRead = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, RDB$RECORD_VERSION from "
+                         "THEORIETHEMA where OID = :OID";
 constexpr auto SqlReadList
-    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG from THEORIETHEMA order by THEMA";
+    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, RDB$RECORD_VERSION from THEORIETHEMA order by THEMA";
 constexpr auto SqlCreate = "insert into THEORIETHEMA (OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG) "
                            "values (:OID, :THEMA, :KLASSEN, :IDXNUMMER, :BEMERKUNG)";
 constexpr auto SqlUpdate = "update THEORIETHEMA set THEMA = :THEMA, KLASSEN = :KLASSEN, "

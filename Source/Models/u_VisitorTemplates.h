@@ -46,6 +46,22 @@ private:
     TBindColumns FBindColumns;
 };
 
+/// Writes a detail row of a training (lesson, theory lesson, exam, cost item, invoice). A new row
+/// locks its training until the commit: a training deleted at another workstation refuses the save
+/// instead of leaving the row behind, and a delete of the training waits for this save.
+template <class T> class TVisAusbildungDetailWrite : public TVisOwnedQryUpdate
+{
+protected:
+    void LockAusbildung()
+    {
+        const T &detail = Visited<T>();
+        if (detail.ObjectState() == posCreate)
+            LockParentRow(QStringLiteral("AUSBILDUNG"), detail.AusbildungOID(),
+                QStringLiteral("Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+                               "Der Eintrag kann nicht mehr gespeichert werden."));
+    }
+};
+
 /// Deletes the row of a T in posDelete by its OID; the derived class sets the SQL.
 template <class T> class TVisDeleteByOID : public TVisOwnedQryUpdate
 {

@@ -240,6 +240,36 @@ TEST_F(OptionsTest, EveryKeyRoundTripsThroughTheFile)
     EXPECT_EQ(reread.Buchhaltung()->MwStSatzValues(), u"19 | 7 | 0 Müller, \"Zitat\" | 1;2"_s);
 }
 
+// The whole stored file, byte for byte: every section with its defaults, and with every
+// value changed.
+TEST_F(OptionsTest, TheStoredFileKeepsItsBytes)
+{
+    const struct
+    {
+        const char *name;
+        bool change;
+    } cases[] = { { "Defaults", false }, { "Changed", true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + u".ini"_s);
+        TOptions options;
+        options.LoadFromFile(file);
+        for (TCustomSettings *section : allSections(options)) {
+            section->markChanged();
+            if (c.change)
+                changeEveryProperty(*section);
+        }
+        if (c.change) {
+            options.Theoriethemen()->SetLocalRahmenplanOptions({ true, 32 | 512 });
+            options.SetLFDRechnungsnummer(417);
+        }
+        options.SaveToFile(file);
+        ExpectGoldenBytes(QStringLiteral(LENZORA_SOURCE_DIR "/Tests/Core/Expected/Lenzora-")
+                + QString::fromLatin1(c.name) + u".ini"_s,
+            ReadBytes(file));
+    }
+}
+
 TEST_F(OptionsTest, AFileWithOneKeyKeepsEveryOtherDefault)
 {
     WriteBytes(path(u"p.ini"_s), "[Planung]\nDefaultFahrstundendauer=60\n");

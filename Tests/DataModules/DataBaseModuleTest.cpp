@@ -2,6 +2,8 @@
 
 #include "Core/u_DatabasePath.h"
 #include "Core/u_Options.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
 #include "Database/u_Schema.h"
 #include "DatabaseFixture.h"
 #include "Gui/Customs/u_ControlUtilities.h"
@@ -287,6 +289,35 @@ TEST_F(DataBaseModuleDb, MasterDataDatasetsAreBoundClosedWithTheirFields)
     EXPECT_EQ(dm.dsLkpKonto().DataSet(), &dm.tblLkpKonto());
     EXPECT_FALSE(dm.dsLkpKonto().AutoEdit());
     EXPECT_EQ(dm.tblLkpKonto().objectName(), u"tblLkpKonto"_s);
+}
+
+TEST_F(DataBaseModuleDb, ModuleDatasetsAreFoundByName)
+{
+    TdmDataBase dm;
+    TdmReportData reportData;
+    TdmReport report(&reportData);
+    const struct
+    {
+        const char *name;
+        QString module;
+        QString dataSet;
+        TtiDataSet *expected;
+    } cases[] = {
+        { "vehicle lookup", u"dmDataBase"_s, u"tblLkpFahrzeug"_s, &dm.tblLkpFahrzeug() },
+        { "names ignore case", u"DMDATABASE"_s, u"tbllkppraxisfahrtart"_s, &dm.tblLkpPraxisFahrtart() },
+        { "dynamic lookup", u"dmDataBase"_s, u"tblLkpBeruf"_s, &dm.tblLkpBeruf() },
+        { "a data source is no dataset", u"dmDataBase"_s, u"dsLkpFahrzeug"_s, nullptr },
+        { "unknown dataset", u"dmDataBase"_s, u"tblLkpRaumschiff"_s, nullptr },
+        { "unknown module", u"dmStatistik"_s, u"tblLkpFahrzeug"_s, nullptr },
+        { "another module's name", u"dmReport"_s, u"tblLkpFahrzeug"_s, nullptr },
+        { "no module name", QString(), u"tblLkpFahrzeug"_s, nullptr },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindModuleDataSet(c.module, c.dataSet), c.expected);
+    }
+    EXPECT_EQ(reportData.objectName(), u"dmReportData"_s);
+    EXPECT_EQ(report.objectName(), u"dmReport"_s);
 }
 
 TEST_F(DataBaseModuleDb, StaticLookupsOpenWithKeyAndName)

@@ -10,6 +10,7 @@
 #include "Models/u_RDOBuchung.h"
 #include "Models/u_TerminBOM.h"
 #include "Platform/Report/ReportError.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
 
@@ -165,18 +166,32 @@ TEST_F(ReportModuleTest, ShowReportByRIDShowsNothingWithoutTemplateOrKnownId)
     {
         const char *name;
         int rid;
+        QString message;
     } cases[] = {
-        { "template of an unknown report id", 20000 },
-        { "known report id without template", 16400 },
-        { "no report id", 0 },
-        { "negative report id", -1 },
+        { "template of an unknown report id", 20000, {} },
+        { "known report id without template", 16400,
+            u"Für den Bericht 16400 ist keine Vorlage vorhanden."_s },
+        { "unknown report id without template", 20001,
+            u"Für den Bericht 20001 ist keine Vorlage vorhanden."_s },
+        { "no report id", 0, {} },
+        { "negative report id", -1, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
         FModule.ShowReportByRID(c.rid, &leer);
         EXPECT_TRUE(FServices->Shown.isEmpty());
         EXPECT_TRUE(FServices->Errors.isEmpty());
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.Requests().isEmpty());
+        } else {
+            ASSERT_EQ(messages.Requests().size(), 1);
+            EXPECT_EQ(messages.Requests()[0].Text, c.message);
+            EXPECT_EQ(messages.Requests()[0].Icon, mtWarning);
+        }
+        // The two-step way leaves the explanation to its caller.
         EXPECT_FALSE(FModule.PrepareReportByRID(c.rid, &leer));
+        EXPECT_EQ(messages.Requests().size(), c.message.isEmpty() ? 0 : 1);
     }
     // A template without page shows nothing either.
     StoreBericht(17700, u"<report version=\"1\"/>"_s);
@@ -321,6 +336,21 @@ TEST_F(ReportModuleTest, PrintAlignmentOfTheTemplate)
     }
 }
 
+// Without its offsets a pre-printed form would be filled in off its fields: an alignment
+// that cannot be read stops the show with the reason.
+TEST_F(ReportModuleTest, AnUnreadableAlignmentStopsThePrintWithTheReason)
+{
+    StoreBericht(17700, mini(u"A"_s, u"Markierung"_s), true, ausrichtung(u"Versatz"_s, 10, -5));
+    Exec(u"alter table DRUCKAUSRICHTUNG drop VERSATZ_OBEN"_s);
+    FModule.ShowReportByRID(17700, nullptr);
+    EXPECT_TRUE(FServices->Shown.isEmpty());
+    ASSERT_EQ(FServices->Errors.size(), 1);
+    EXPECT_TRUE(
+        FServices->Errors[0].startsWith(u"Die Druckausrichtung des Berichts kann nicht gelesen werden:\n"_s))
+        << FServices->Errors[0].toStdString();
+    EXPECT_EQ(FModule.LoadedRID(), 0) << "the next preparation starts afresh";
+}
+
 TEST_F(ReportModuleTest, PrintFromThePreviewIsMovedByTheAlignment)
 {
     StoreBericht(17700, mini(u"A"_s, u"Markierung"_s), true, ausrichtung(u"Versatz"_s, 10, -5));
@@ -409,6 +439,18 @@ TEST_F(ReportModuleTest, PrintCopiesIntoNewZipArchives)
     }
 }
 
+TEST_F(ReportModuleTest, PrintCopyOfANameWithADotKeepsTheWholeName)
+{
+    TReport report;
+    report.LoadFromText(mini(u"Rechnung"_s, u"Text"_s));
+    const QString archive
+        = TdmReport::SavePrintCopy(report.Prepare(), TempDir().filePath(u"Dr. Meier_Hans_G01012000"_s));
+    EXPECT_EQ(archive, TempDir().filePath(u"Dr. Meier_Hans_G01012000.zip"_s));
+    EXPECT_EQ(run(u"unzip"_s, { u"-Z1"_s, archive }), u"Dr. Meier_Hans_G01012000.pdf\n"_s);
+    EXPECT_EQ(QDir(TempDir().path()).entryList({ u"*.zip"_s }, QDir::Files),
+        QStringList { u"Dr. Meier_Hans_G01012000.zip"_s });
+}
+
 TEST_F(ReportModuleTest, PrintCopyAuthorIsTheSetting)
 {
     EXPECT_EQ(TdmReport::PrintCopyAuthor(), u"Lenzora"_s); // the default
@@ -477,8 +519,22 @@ TEST_F(ReportModuleTest, PrintCopyIsStoredWhenTheCallersHandlerFails)
 TEST_F(ReportModuleTest, PrintCopyArchiveNames)
 {
     const QString dir = TempDir().path();
-    EXPECT_EQ(TdmReport::PrintCopyArchiveName(dir + u"/X"_s), dir + u"/X.zip"_s);
-    EXPECT_EQ(TdmReport::PrintCopyArchiveName(dir + u"/X.pdf"_s), dir + u"/X.zip"_s);
+    // Names come without extension; a dot belongs to the name.
+    const struct
+    {
+        const char *name;
+        QString copyName;
+        QString archive;
+    } cases[] = {
+        { "plain", u"X"_s, u"X.zip"_s },
+        { "title with a dot", u"Dr. Meier_Hans_G01012000"_s, u"Dr. Meier_Hans_G01012000.zip"_s },
+        { "ends in a dot", u"Meier jr."_s, u"Meier jr..zip"_s },
+        { "looks like an extension", u"X.pdf"_s, u"X.pdf.zip"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TdmReport::PrintCopyArchiveName(dir + u'/' + c.copyName), dir + u'/' + c.archive);
+    }
     QFile(dir + u"/X.zip"_s).open(QIODevice::WriteOnly);
     QFile(dir + u"/X_1.zip"_s).open(QIODevice::WriteOnly);
     EXPECT_EQ(TdmReport::PrintCopyArchiveName(dir + u"/X"_s), dir + u"/X_2.zip"_s);

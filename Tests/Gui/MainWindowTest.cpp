@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 
 #include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_Report.h"
 #include "Gui/frm_CustomMainModule.h"
 #include "Gui/frm_Main.h"
 #include "Gui/u_ShellFunctions.h"
@@ -354,6 +355,45 @@ TEST_F(MainWindowDB, TheoryTopicsOpenWithTheCachedList)
     });
     form.ClickMenuItem(u"btnStammdaten_Theoriethemen"_s);
     EXPECT_EQ(data, dm->Cached<TTheoriethemaList>());
+}
+
+// A database without the program's standard templates is offered them at start-up; after
+// the update the question does not come again.
+TEST_F(MainWindowDB, OutdatedStandardReportsAreInstalledFromThePackagedTemplates)
+{
+    TfrmMain form;
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
+    ASSERT_EQ(Count(u"BERICHT"_s), 0);
+    {
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        form.Controller().CheckStandardReports();
+        const QStringList shown = texts(messages);
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown[0].startsWith(u"Die installierte Version 0 der Standard-Berichte ist veraltet!\r\n"
+                                        "Ein Update auf Version %1 ist"_s.arg(StandardBerichteVersion)))
+            << shown[0].toStdString();
+        EXPECT_EQ(shown[1],
+            u"Das Update der Standard-Berichte auf Version %1 wurde durchgeführt."_s.arg(
+                StandardBerichteVersion));
+    }
+    EXPECT_EQ(Count(u"BERICHT"_s), StandardBerichtTemplates().size());
+    EXPECT_EQ(dm->GetStandardBerichtVersion(), StandardBerichteVersion);
+    ScopedMessagePresenter again([](const MessageRequest &) { return mrYes; });
+    form.Controller().CheckStandardReports();
+    EXPECT_TRUE(again.Requests().isEmpty());
+}
+
+// Declined, nothing is installed.
+TEST_F(MainWindowDB, DeclinedStandardReportUpdateInstallsNothing)
+{
+    TfrmMain form;
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    form.Controller().CheckStandardReports();
+    EXPECT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(Count(u"BERICHT"_s), 0);
 }
 
 #include "MainWindowTest.moc"

@@ -2,10 +2,12 @@
 
 #include "Core/u_DatabasePath.h"
 #include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_Report.h"
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
 #include "Gui/u_ProgramStart.h"
 #include "Gui/u_ShellFunctions.h"
+#include "Models/u_BerichtBOM.h"
 #include "Models/u_InstallationBOM.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
@@ -53,12 +55,17 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
     const QString first = runSetup(data.path(), runtime.path(), exitCode);
     ASSERT_EQ(exitCode, 0) << first.toStdString();
     EXPECT_TRUE(first.contains(u"Die Installation ist eingerichtet"_s)) << first.toStdString();
+    EXPECT_TRUE(first.contains(
+        u"%1 Standard-Berichte sind eingerichtet (Version %2)."_s.arg(StandardBerichtTemplates().size())
+            .arg(StandardBerichteVersion)))
+        << first.toStdString();
     const QString database = data.path() + u"/Brevanto/Lenzora/1.0/Daten/Daten.fdb"_s;
     ASSERT_TRUE(QFile::exists(database));
     // a second run keeps the identity it made
     const QString second = runSetup(data.path(), runtime.path(), exitCode);
     EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(second.contains(u"Die Installation ist eingerichtet"_s));
+    EXPECT_FALSE(second.contains(u"Standard-Berichte"_s));
 
     TTestSettings settings;
     SetDatabaseSettingsProvider([database] { return TDatabaseSettings { database, {}, {} }; });
@@ -68,6 +75,13 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
         ASSERT_TRUE(PrepareProgram(dm));
         EXPECT_TRUE(IsValidOID(GetOptions().HauptOID()));
         EXPECT_TRUE(IsValidOID(GetOptions().FahrschuleOID()));
+        EXPECT_EQ(dm.GetStandardBerichtVersion(), StandardBerichteVersion);
+        for (const TStandardBerichtTemplate &t : StandardBerichtTemplates()) {
+            TBericht bericht;
+            bericht.SetOIDAsString(StandardBerichtOID(t.RID));
+            bericht.Read();
+            EXPECT_EQ(bericht.ObjectState(), posClean) << t.FileName.toStdString();
+        }
 
         int wizardRuns = 0;
         // The wizard stands in with what it saves: the administrator of the built-in profile.
@@ -88,7 +102,8 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
             login->edtLoginName->SetText(u"Admin#2026"_s);
             login->btnOk->click();
         });
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        // Any question is answered No: the packaged templates are installed already.
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
 
         {
             TfrmMain form;
@@ -109,6 +124,8 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
             EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Abmelden..."_s);
             // the first side-bar module was asked for; its module is not built yet
             EXPECT_EQ(form.CurrentModuleTag(), 0);
+            for (const auto &r : messages.Requests())
+                EXPECT_FALSE(r.Text.contains(u"Standard-Berichte"_s)) << r.Text.toStdString();
             form.CloseWithoutAsking = true;
             GetOptions().DatenBackup()->SetBackupReminding(false);
             form.close();

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <csignal>
 #include <future>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,8 @@ protected:
     {
         ASSERT_TRUE(runtime.isValid());
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QFile::setPermissions(
+            runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("USER", ("lenzora-test-" + QByteArray::number(QCoreApplication::applicationPid())));
     }
     QTemporaryDir runtime;
@@ -70,6 +73,8 @@ TEST_F(ProgramStart, NamedMutexIsHeldOnlyOnce)
     EXPECT_TRUE(TNamedMutex::Exists(u"Lenzora_Main"_s));
     TNamedMutex second(u"Lenzora_Main"_s);
     EXPECT_FALSE(second.Held());
+    EXPECT_TRUE(second.HeldElsewhere());
+    EXPECT_TRUE(second.ErrorText().isEmpty());
     first.Release();
     EXPECT_FALSE(TNamedMutex::Exists(u"Lenzora_Main"_s));
 }
@@ -91,6 +96,84 @@ TEST_F(ProgramStart, SecondStartBringsTheRunningWindowToTheFront)
     EXPECT_FALSE(window.isMinimized());
 }
 
+TEST_F(ProgramStart, SocketLiesBesideTheLockWhateverTheUserVariable)
+{
+    const QString lock = TNamedMutex::LockFileName(u"Lenzora_Main"_s);
+    EXPECT_EQ(QFileInfo(InstanceServerName()).absolutePath(), QFileInfo(lock).absolutePath());
+    EXPECT_EQ(QFileInfo(lock).absolutePath(), QFileInfo(runtime.path()).canonicalFilePath());
+    qunsetenv("USER");
+    EXPECT_EQ(QFileInfo(InstanceServerName()).absolutePath(), QFileInfo(lock).absolutePath());
+    TInstanceServer server;
+    EXPECT_TRUE(server.Listening());
+    EXPECT_TRUE(QFileInfo(InstanceServerName()).exists());
+}
+
+TEST_F(ProgramStart, StaleSocketIsReplacedButNoOtherFile)
+{
+    {
+        TInstanceServer dead;
+        ASSERT_TRUE(dead.Listening());
+    }
+    // a plain file in the socket's place is nothing a dead instance left
+    QFile other(InstanceServerName());
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("keep");
+    other.close();
+    {
+        TInstanceServer server;
+        EXPECT_FALSE(server.Listening());
+    }
+    EXPECT_TRUE(QFile::exists(InstanceServerName()));
+    QFile::remove(InstanceServerName());
+}
+
+TEST_F(ProgramStart, RuntimeFolderOfOthersIsNotUsed)
+{
+    QTemporaryDir temp;
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const QString fallback = temp.path() + u"/lenzora-"_s + QString::number(::getuid());
+    const struct
+    {
+        const char *name;
+        QFileDevice::Permissions runtimeMode;
+        bool fallbackIsFile;
+        bool usable;
+    } cases[] = {
+        { "private runtime folder", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner,
+            false, true },
+        { "writable by all: own fallback", QFileDevice::Permissions(0x7777), false, true },
+        { "writable by all, fallback blocked", QFileDevice::Permissions(0x7777), true, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(fallback);
+        QDir(fallback).removeRecursively();
+        if (c.fallbackIsFile) {
+            QFile blocker(fallback);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QFile::setPermissions(runtime.path(), c.runtimeMode));
+        TNamedMutex mutex(u"Lenzora_Main"_s);
+        EXPECT_EQ(mutex.Held(), c.usable);
+        EXPECT_FALSE(mutex.HeldElsewhere());
+        if (c.usable) {
+            EXPECT_TRUE(mutex.ErrorText().isEmpty());
+            const bool own
+                = c.runtimeMode == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            EXPECT_EQ(QFileInfo(TNamedMutex::LockFileName(u"Lenzora_Main"_s)).absolutePath(),
+                own ? QFileInfo(runtime.path()).canonicalFilePath() : fallback);
+        } else {
+            EXPECT_TRUE(mutex.ErrorText().contains(fallback)) << mutex.ErrorText().toStdString();
+            EXPECT_TRUE(InstanceServerName().isEmpty());
+            EXPECT_TRUE(MainLockFailureMessage(mutex.ErrorText())
+                            .startsWith(u"Lenzora kann nicht gestartet werden."_s));
+        }
+    }
+    QFile::setPermissions(
+        runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qunsetenv("TMPDIR");
+}
+
 TEST_F(ProgramStart, NoRunningInstanceAnswersNothing)
 {
     EXPECT_FALSE(ActivateRunningInstance());
@@ -105,7 +188,7 @@ TEST_F(ProgramStart, SetupThenProgramThenSecondStart)
     env.insert(u"XDG_DATA_HOME"_s, data.path());
     env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.insert(u"USER"_s, qEnvironmentVariable("USER"));
+    env.remove(u"USER"_s); // the hand-over needs no user name
     const QString bin = QStringLiteral(LENZORA_BINARY_DIR);
 
     QProcess setup;

@@ -1,8 +1,9 @@
 #pragma once
-// Small file helpers of the core suites.
+// Small file helpers and byte-exact reference files.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <gtest/gtest.h>
 
 inline QByteArray ReadBytes(const QString &fileName)
 {
@@ -15,4 +16,23 @@ inline void WriteBytes(const QString &fileName, const QByteArray &bytes)
     QFile file(fileName);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
+}
+
+/// Compares bytes with the reference file and fails with both when they differ or the
+/// reference is missing. With LENZORA_WRITE_REFERENCES=1 it writes the reference instead
+/// (the one explicit command for new references).
+inline void ExpectGoldenBytes(const QString &referenceFile, const QByteArray &bytes)
+{
+    if (qEnvironmentVariable("LENZORA_WRITE_REFERENCES") == QLatin1String("1")) {
+        WriteBytes(referenceFile, bytes);
+        return;
+    }
+    if (!QFile::exists(referenceFile)) {
+        ADD_FAILURE() << "missing reference " << referenceFile.toStdString()
+                      << " (write it with LENZORA_WRITE_REFERENCES=1); actual bytes:\n"
+                      << bytes.toStdString();
+        return;
+    }
+    EXPECT_EQ(bytes.toStdString(), ReadBytes(referenceFile).toStdString())
+        << "reference " << referenceFile.toStdString();
 }

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -199,7 +200,6 @@ TfrmBenutzerrecht::TfrmBenutzerrecht(QWidget *owner)
     , FDelegate(new TEditLinkDelegate(vstRechte))
 {
     setWindowTitle(u"Benutzerrecht"_s);
-    setMinimumSize(350, 200);
     edtName->setObjectName(u"edtName"_s);
     edtName->SetMaxLength(40);
     edtAnmerkung->setObjectName(u"edtAnmerkung"_s);
@@ -323,6 +323,11 @@ void TfrmBenutzerrecht::buildTree()
         }
     }
     vstRechte->expandAll();
+    // every entry whole, both columns beside the vertical scroll bar
+    vstRechte->resizeColumnToContents(0);
+    vstRechte->setColumnWidth(0, std::max(210, vstRechte->columnWidth(0)));
+    vstRechte->setMinimumWidth(vstRechte->header()->length() + 2 * vstRechte->frameWidth()
+        + vstRechte->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void TfrmBenutzerrecht::refreshRow(QTreeWidgetItem *row)

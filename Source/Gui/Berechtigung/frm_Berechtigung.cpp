@@ -189,7 +189,6 @@ TfrmBerechtigung::TfrmBerechtigung(QWidget *owner)
     : TfrmCustomOutBarDialog(owner)
 {
     setWindowTitle(u"Rechteverwaltung"_s);
-    setMinimumSize(380, 250);
     resize(620, 420);
 }
 

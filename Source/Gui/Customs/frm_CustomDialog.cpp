@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TfrmCustomDialog::TfrmCustomDialog(QWidget *owner)
@@ -49,7 +50,6 @@ TfrmCustomDialog::TfrmCustomDialog(QWidget *owner)
 
     FormStorage->setObjectName(QStringLiteral("FormStorage"));
     ActionList->setObjectName(QStringLiteral("ActionList"));
-    resize(528, 389);
 }
 
 TfrmCustomDialog::~TfrmCustomDialog() = default;
@@ -121,21 +121,22 @@ void TfrmCustomDialog::keyPressEvent(QKeyEvent *event)
 
 void TfrmCustomDialog::showEvent(QShowEvent *event)
 {
+    // Never smaller than the content asks for: an unresized dialog already took its size
+    // hint; a designed or stored size grows where it would cut a control. The minimum
+    // size stays the layout's, so that it follows texts set later.
+    const QSize content = minimumSizeHint();
+    if (content.isValid())
+        resize(size().expandedTo(content));
     QDialog::showEvent(event);
     ActionList->UpdateActions();
 }
 
 int TfrmCustomDialog::RunModal(TfrmCustomDialog *dialog, QObject *data, bool readOnly)
 {
-    struct Release
-    {
-        TfrmCustomDialog *Dialog;
-        ~Release()
-        {
-            Dialog->hide();
-            Dialog->deleteLater();
-        }
-    } release { dialog };
+    const auto release = qScopeGuard([dialog] {
+        dialog->hide();
+        dialog->deleteLater();
+    });
     dialog->SetDataObject(data);
     dialog->SetReadOnly(readOnly);
     const int result = ShowModal(*dialog);

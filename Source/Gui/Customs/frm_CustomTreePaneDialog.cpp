@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -70,7 +71,7 @@ TfrmCustomTreePaneDialog::TfrmCustomTreePaneDialog(QWidget *owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     vstNavBar->setObjectName(u"vstNavBar"_s);
-    vstNavBar->setFixedWidth(140); // the navigation bar keeps its width
+    vstNavBar->setFixedWidth(140); // the navigation bar keeps its width (widened to its captions)
     vstNavBar->setHeaderHidden(true);
     vstNavBar->setColumnCount(1);
     vstNavBar->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -115,6 +116,10 @@ void TfrmCustomTreePaneDialog::AfterConstruction()
 {
     TfrmCustomDialog::AfterConstruction();
     BuildNavTree();
+    // wide enough for every caption, the scroll bar included
+    const int captions = static_cast<QAbstractItemView *>(vstNavBar)->sizeHintForColumn(0)
+        + 2 * vstNavBar->frameWidth() + vstNavBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    vstNavBar->setFixedWidth(std::max(140, captions));
 }
 
 QTreeWidgetItem *TfrmCustomTreePaneDialog::AddNavNode(

@@ -2,12 +2,15 @@
 
 #include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
 #include "Models/u_KlassenManager.h"
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/PublishedProperties.h"
+#include "Platform/Widgets/tiDataSet.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -352,15 +355,21 @@ int CountCheckedNodes(const TtiVTListView *list)
     return list ? static_cast<int>(list->CheckedObjects().size()) : 0;
 }
 
-TPerObjList *FindModuleDataSet(const QString &moduleName, const QString &dataSetName)
+TtiDataSet *FindModuleDataSet(const QString &moduleName, const QString &dataSetName)
 {
-    QList<QObject *> modules;
-    if (TdmDataBase *dm = TdmDataBase::Instance())
-        modules << dm;
+    QList<QObject *> modules { TdmDataBase::Instance(), TdmReportData::Instance(), TdmReport::Instance() };
     if (QCoreApplication *app = QCoreApplication::instance())
         modules << app->children();
-    for (QObject *module : std::as_const(modules))
-        if (module && module->objectName().compare(moduleName, Qt::CaseInsensitive) == 0)
-            return module->findChild<TPerObjList *>(dataSetName);
+    const auto named = [](const QObject *object, const QString &name) {
+        return object && object->objectName().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    for (QObject *module : std::as_const(modules)) {
+        if (!named(module, moduleName))
+            continue;
+        for (TtiDataSet *dataSet : module->findChildren<TtiDataSet *>(Qt::FindDirectChildrenOnly))
+            if (named(dataSet, dataSetName))
+                return dataSet;
+        return nullptr;
+    }
     return nullptr;
 }

@@ -15,6 +15,7 @@ class QTreeWidgetItem;
 class QWidget;
 class TPerObjList;
 class TPerObjAbs;
+class TtiDataSet;
 class TtiVTListView;
 
 // --- actions and read-only switching ----------------------------------------------------------
@@ -126,6 +127,6 @@ void SetNodeDataObject(QTreeWidgetItem *node, QObject *obj);
 /// The number of checked rows.
 int CountCheckedNodes(const TtiVTListView *list);
 
-/// The list of that name in the data module of that name (ignoring case); nullptr when
-/// there is none.
-TPerObjList *FindModuleDataSet(const QString &moduleName, const QString &dataSetName);
+/// The dataset of that name ("tblLkpFahrzeug") of the first data module of that name
+/// ("dmDataBase", "dmReportData", "dmReport"), both ignoring case; nullptr when there is none.
+TtiDataSet *FindModuleDataSet(const QString &moduleName, const QString &dataSetName);

@@ -160,7 +160,7 @@ int TCustomWizardForm::MaxPageHeight() const
     int result = 0;
     for (const TWizardPageRec &rec : Pages)
         if (rec.Page)
-            result = std::max(result, rec.Page->minimumHeight());
+            result = std::max({ result, rec.Page->minimumHeight(), rec.Page->minimumSizeHint().height() });
     return result;
 }
 
@@ -169,7 +169,7 @@ int TCustomWizardForm::MaxPageWidth() const
     int result = 0;
     for (const TWizardPageRec &rec : Pages)
         if (rec.Page)
-            result = std::max(result, rec.Page->minimumWidth());
+            result = std::max({ result, rec.Page->minimumWidth(), rec.Page->minimumSizeHint().width() });
     return result;
 }
 

@@ -108,7 +108,8 @@ public:
     TCustomWizardPage *Previous();
     bool IsFirstPage() const;
     bool IsLastPage() const;
-    /// The largest minimum height and width of the created pages; 0 when none.
+    /// The largest minimum height and width of the created pages (set or asked for by their
+    /// layout); 0 when none.
     int MaxPageHeight() const;
     int MaxPageWidth() const;
     using TPageCallback = std::function<void(

@@ -532,7 +532,9 @@ private:
             root->SetAlignHorz(ahClient);
             root->SetAlignVert(avClient);
             form->resize(form->layout()->totalSizeHint().expandedTo(content));
-            form->setMinimumSize(form->size());
+            // a part of a window keeps following its content (texts set later)
+            if (form->isWindow())
+                form->setMinimumSize(form->size());
             break;
         case 2:
             SetFormBorderStyle(form, bsDialog);

@@ -79,7 +79,6 @@ TfrmEinstellungen::TfrmEinstellungen(QWidget *owner)
 {
     setWindowTitle(u"Einstellungen"_s);
     resize(538, 419 + pnlButtons->height());
-    setMinimumSize(510, 400);
     ActionList->OnUpdate = [this] { btnTake->setEnabled(!ReadOnly() && IsModified()); };
 }
 

@@ -35,7 +35,6 @@ TfrmLookupManager::TfrmLookupManager(QWidget *owner)
 {
     setWindowTitle(u"Nachschlagelisten"_s);
     resize(488, 369 + pnlButtons->height());
-    setMinimumSize(340, 200);
     ActionList->OnUpdate = [this] { btnTake->setEnabled(Modified()); };
 }
 

@@ -4,6 +4,7 @@
 
 #include <firebird/Interface.h>
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,8 +41,23 @@ QString errorText(const FbException &e)
     return QString::fromUtf8(buffer);
 }
 
+// Another connection holds or has just changed the row: the engine's deadlock, update-conflict,
+// lock-conflict and lock-timeout codes.
+bool isLockConflict(const FbException &e)
+{
+    const intptr_t *v = e.getStatus()->getErrors();
+    for (; v && v[0] != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_gds
+            && (v[1] == isc_deadlock || v[1] == isc_update_conflict || v[1] == isc_lock_conflict
+                || v[1] == isc_lock_timeout))
+            return true;
+    return false;
+}
+
 [[noreturn]] void raise(const FbException &e, const QString &context)
 {
+    if (isLockConflict(e))
+        throw EDatabaseLockConflict(context);
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
 }
 
@@ -163,16 +179,12 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
         Status status;
         IXpbBuilder *dpb = makeDpb(status, params);
         IProvider *provider = master()->getDispatcher();
-        try {
-            FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
-                dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        } catch (...) {
+        const auto release = qScopeGuard([&] {
             dpb->dispose();
             provider->release();
-            throw;
-        }
-        dpb->dispose();
-        provider->release();
+        });
+        FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
+            dpb->getBufferLength(&status), dpb->getBuffer(&status));
     });
     FDatabaseName = params.DatabaseName;
 }
@@ -185,18 +197,25 @@ void TFbDatabase::Disconnect()
     FAttachment = nullptr;
     guarded(QStringLiteral("Disconnect"), [&] {
         Status status;
-        try {
-            att->detach(&status);
-        } catch (...) {
-            att->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { att->release(); });
+        att->detach(&status);
+        release.dismiss();
     });
 }
 
 // --- transaction ----------------------------------------------------------------
 
-TFbTransaction::TFbTransaction(TFbDatabase &db)
+EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
+    : EDatabaseError(
+        QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz gespeichert "
+                       "(gleichzeitige Änderung). Ihre Eingaben bleiben erhalten; bitte speichern "
+                       "Sie in einem Moment erneut."),
+        context)
+{
+}
+
+TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
     : FDatabase(db)
 {
     if (!db.Connected())
@@ -206,18 +225,17 @@ TFbTransaction::TFbTransaction(TFbDatabase &db)
         Status status;
         IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(&status, isc_tpb_write);
-        tpb->insertTag(&status, isc_tpb_read_committed);
-        tpb->insertTag(&status, isc_tpb_rec_version);
+        if (isolation == TFbIsolation::Snapshot) {
+            tpb->insertTag(&status, isc_tpb_concurrency);
+        } else {
+            tpb->insertTag(&status, isc_tpb_read_committed);
+            tpb->insertTag(&status, isc_tpb_rec_version);
+        }
         tpb->insertTag(&status, isc_tpb_wait);
         tpb->insertInt(&status, isc_tpb_lock_timeout, 30);
-        try {
-            FTransaction = db.Attachment()->startTransaction(
-                &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
-        } catch (...) {
-            tpb->dispose();
-            throw;
-        }
-        tpb->dispose();
+        const auto dispose = qScopeGuard([&] { tpb->dispose(); });
+        FTransaction = db.Attachment()->startTransaction(
+            &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
     });
 }
 
@@ -227,6 +245,26 @@ TFbTransaction::~TFbTransaction()
         Rollback();
     } catch (...) {
     }
+}
+
+qint64 TFbTransaction::Id()
+{
+    if (FId != 0 || !FTransaction)
+        return FId;
+    guarded(QStringLiteral("TransactionInfo"), [&] {
+        Status status;
+        const unsigned char items[] = { isc_info_tra_id, isc_info_end };
+        unsigned char buffer[32] = {};
+        FTransaction->getInfo(&status, sizeof items, items, sizeof buffer, buffer);
+        if (buffer[0] != isc_info_tra_id)
+            return;
+        const int length = buffer[1] | (buffer[2] << 8);
+        qint64 id = 0;
+        for (int i = length - 1; i >= 0 && 3 + i < static_cast<int>(sizeof buffer); --i)
+            id = (id << 8) | buffer[3 + i];
+        FId = id;
+    });
+    return FId;
 }
 
 void TFbTransaction::Commit()
@@ -248,12 +286,10 @@ void TFbTransaction::Rollback()
     FTransaction = nullptr;
     guarded(QStringLiteral("Rollback"), [&] {
         Status status;
-        try {
-            t->rollback(&status);
-        } catch (...) {
-            t->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { t->release(); });
+        t->rollback(&status);
+        release.dismiss();
     });
 }
 
@@ -329,6 +365,7 @@ void TFbQuery::SetSQLText(const QString &sql)
     }
     FColumns.clear();
     FColumnIndex.clear();
+    FResolved.clear();
     if (FStatement) {
         IStatement *statement = FStatement;
         FStatement = nullptr;
@@ -608,6 +645,7 @@ void TFbQuery::PrepareOutput()
         const unsigned count = FOutMeta->getCount(&status);
         FColumns.clear();
         FColumnIndex.clear();
+        FResolved.clear();
         FColumns.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             Column c;
@@ -643,8 +681,11 @@ void TFbQuery::Open()
 
 void TFbQuery::Fetch()
 {
+    FNextResolved = 0;
+    // One status object per thread for the row loop; the client clears it before each call.
+    static thread_local IStatus *const fetchStatus = master()->getStatus();
     guarded(QStringLiteral("Next"), [&] {
-        Status status;
+        ThrowStatusWrapper status(fetchStatus);
         FEof = FResultSet->fetchNext(&status, FOutBuffer.data()) != IStatus::RESULT_OK;
     });
 }
@@ -669,6 +710,7 @@ void TFbQuery::ExecSQL()
             FColumns.empty() ? nullptr : FOutBuffer.data());
         FRowsAffected = static_cast<qint64>(FStatement->getAffectedRecords(&status));
     });
+    FNextResolved = 0;
     FEof = FColumns.empty();
 }
 
@@ -681,12 +723,10 @@ void TFbQuery::Close()
     FEof = true;
     guarded(QStringLiteral("Close"), [&] {
         Status status;
-        try {
-            rs->close(&status);
-        } catch (...) {
-            rs->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { rs->release(); });
+        rs->close(&status);
+        release.dismiss();
     });
 }
 
@@ -702,7 +742,23 @@ QString TFbQuery::FieldName(int index) const
 
 int TFbQuery::FieldIndex(const QString &name) const
 {
-    return FColumnIndex.value(name.toUpper(), -1);
+    const std::size_t at = FNextResolved;
+    if (at < FResolved.size() && FResolved[at].Name == name) {
+        ++FNextResolved;
+        return FResolved[at].Index;
+    }
+    // Out of the usual order (a read left out or repeated): any remembered name, else the
+    // names' table, remembered at this position from now on.
+    for (std::size_t i = 0; i < FResolved.size(); ++i)
+        if (FResolved[i].Name == name) {
+            FNextResolved = i + 1;
+            return FResolved[i].Index;
+        }
+    const int index = FColumnIndex.value(name.toUpper(), -1);
+    FResolved.insert(FResolved.begin() + static_cast<std::ptrdiff_t>(std::min(at, FResolved.size())),
+        ResolvedName { name, index });
+    FNextResolved = at + 1;
+    return index;
 }
 
 int TFbQuery::RequireField(const QString &name) const
@@ -773,7 +829,7 @@ QString TFbQuery::FieldAsString(int index) const
     switch (c.type) {
     case SQL_TEXT: {
         // A CHAR(n) value arrives padded to its byte length: keep its n characters.
-        const QByteArray raw = FieldAsBytes(index);
+        const QByteArrayView raw(Data(index), c.length);
         if (c.charSet == 1)
             return QString::fromLatin1(raw);
         QString s = QString::fromUtf8(raw);
@@ -782,7 +838,12 @@ QString TFbQuery::FieldAsString(int index) const
             s.truncate(chars);
         return s;
     }
-    case SQL_VARYING:
+    case SQL_VARYING: {
+        unsigned short length;
+        std::memcpy(&length, Data(index), sizeof length);
+        const QByteArrayView raw(Data(index) + sizeof length, length);
+        return c.charSet == 1 ? QString::fromLatin1(raw) : QString::fromUtf8(raw);
+    }
     case SQL_BLOB: {
         const QByteArray raw = FieldAsBytes(index);
         return c.charSet == 1 || (c.type == SQL_BLOB && c.subType != 1) ? QString::fromLatin1(raw)

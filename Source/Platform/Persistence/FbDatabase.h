@@ -4,6 +4,7 @@
 // between the database's types and the program's (TDateTime, Currency, texts).
 #include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/DateTime.h"
+#include "Platform/Rtl/Exception.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -54,11 +55,24 @@ private:
     QString FDatabaseName;
 };
 
+/// Another workstation holds or has just changed a row this transaction wanted to write; the
+/// write may be tried again.
+class EDatabaseLockConflict : public EDatabaseError
+{
+public:
+    explicit EDatabaseLockConflict(const QString &context = {});
+};
+
+/// ReadCommitted sees every commit at once; Snapshot reads the whole transaction, text fields
+/// included, as the database stood at its start, and refuses to write a row that another
+/// transaction changed since.
+enum class TFbIsolation { ReadCommitted, Snapshot };
+
 /// A transaction that rolls back when it goes out of scope without Commit.
 class TFbTransaction
 {
 public:
-    explicit TFbTransaction(TFbDatabase &db);
+    explicit TFbTransaction(TFbDatabase &db, TFbIsolation isolation = TFbIsolation::ReadCommitted);
     ~TFbTransaction();
     TFbTransaction(const TFbTransaction &) = delete;
     TFbTransaction &operator=(const TFbTransaction &) = delete;
@@ -66,6 +80,8 @@ public:
     void Commit();
     void Rollback();
     bool Active() const { return FTransaction != nullptr; }
+    /// The engine's number of this transaction: the record version of every row it writes.
+    qint64 Id();
 
     /// Runs one statement without parameters and without result (DDL, PSQL blocks).
     void ExecuteImmediate(const QString &sql);
@@ -76,6 +92,7 @@ public:
 private:
     TFbDatabase &FDatabase;
     Firebird::ITransaction *FTransaction = nullptr;
+    qint64 FId = 0;
 };
 
 /// A query with :Name parameters. Parameter names are compared without regard to case.
@@ -170,7 +187,17 @@ private:
     std::vector<unsigned char> FInBuffer;
     std::vector<unsigned char> FOutBuffer;
     std::vector<Column> FColumns;
-    QHash<QString, int> FColumnIndex;
+    QHash<QString, int> FColumnIndex; // upper-cased alias → column
+    // Names read so far in the order of a row's reads, with their columns: mapping a
+    // row reads the same names in the same order, so each read compares with the name
+    // remembered at its position instead of hashing an upper-cased copy.
+    struct ResolvedName
+    {
+        QString Name;
+        int Index;
+    };
+    mutable std::vector<ResolvedName> FResolved;
+    mutable std::size_t FNextResolved = 0;
     bool FEof = true;
     qint64 FRowsAffected = 0;
 };

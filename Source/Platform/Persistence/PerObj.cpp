@@ -120,6 +120,7 @@ void TPerObjAbs::Iterate(TVisitorAbs &visitor)
 void TPerObjAbs::Assign(const TPerObjAbs &source)
 {
     FOID.Assign(source.FOID);
+    FRecordVersion = source.FRecordVersion;
     const QMetaObject *mo = metaObject();
     const QMetaObject *smo = source.metaObject();
     for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {

@@ -29,6 +29,11 @@ public:
     void SetObjectState(TPerObjectState state) { FObjectState = state; }
     QString ObjectStateAsString() const;
 
+    /// The engine's version of the object's row as it was read or last saved; 0 when unknown.
+    /// An update or delete of a row whose version moved on since is refused.
+    qint64 RecordVersion() const { return FRecordVersion; }
+    void SetRecordVersion(qint64 value) { FRecordVersion = value; }
+
     /// The owning object or list, nil for a free object.
     TPerObjAbs *Owner() const;
     void SetOwner(TPerObjAbs *owner) { setParent(owner); }
@@ -51,7 +56,7 @@ public:
     /// properties that it owns, in declaration order; lists go on with their items.
     virtual void Iterate(TVisitorAbs &visitor);
 
-    /// Copies the published, writable properties and the OID; the state is not copied.
+    /// Copies the published, writable properties, the OID and its row's version; the state is not copied.
     virtual void Assign(const TPerObjAbs &source);
 
 protected:
@@ -60,6 +65,7 @@ protected:
 private:
     TOIDUuid FOID;
     TPerObjectState FObjectState = posEmpty;
+    qint64 FRecordVersion = 0;
 };
 
 using TPerObjectState = TPerObjAbs::TPerObjectState;

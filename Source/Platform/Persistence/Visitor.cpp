@@ -3,6 +3,8 @@
 #include "Platform/Persistence/Log.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <cxxabi.h>
 
@@ -47,6 +49,75 @@ void EVisitorError::Rethrow(const QString &context, const QString &detail)
         throw EVisitorError(QString::fromLocal8Bit(e.what()), QStringList { entry });
     }
 }
+
+// --- optimistic concurrency -----------------------------------------------------------
+
+QString ERecordChanged::ChangedMessage()
+{
+    return QStringLiteral(
+        "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert oder gelöscht. "
+        "Bitte laden Sie ihn neu.");
+}
+
+QString ERecordChanged::DeletedMessage()
+{
+    return QStringLiteral("Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+                          "Bitte laden Sie die Liste neu.");
+}
+
+namespace {
+
+const QString VersionColumn = QStringLiteral("RDB$RECORD_VERSION");
+const QString VersionParam = QStringLiteral("READ_RECORD_VERSION");
+
+/// An update or delete of exactly the visited object's row.
+bool isRowStatement(const QString &sql)
+{
+    static const QRegularExpression row(
+        QStringLiteral("^\\s*(update\\s+\\S+\\s+set\\s[\\s\\S]*|delete\\s+from\\s+\\S+\\s+)"
+                       "where\\s*(\\(\\s*OID\\s*=\\s*:OID\\s*\\)|OID\\s*=\\s*:OID)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return row.match(sql).hasMatch();
+}
+
+QString withoutTerminator(QString sql)
+{
+    sql = sql.trimmed();
+    if (sql.endsWith(u';'))
+        sql.chop(1);
+    return sql;
+}
+
+/// A read of the visited object's row by its OID.
+bool isRowRead(const QString &sql)
+{
+    static const QRegularExpression row(QStringLiteral("\\bwhere\\s*\\(?\\s*(\\w+\\.)?OID\\s*=\\s*:OID\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return row.match(sql).hasMatch();
+}
+
+/// Gives the objects the row versions a read found: the visited object, or a visited list's
+/// items. A second read of a listed object keeps the first version, so that a row changed
+/// in between is refused at the save rather than mixed silently.
+void applyVersions(TPerObjAbs *visited, TPerObjectState stateBefore, const QHash<QString, qint64> &versions)
+{
+    if (!visited || versions.isEmpty())
+        return;
+    if (auto *list = qobject_cast<TPerObjList *>(visited)) {
+        for (TPerObjAbs *item : list->ItemList()) {
+            if (item->RecordVersion() == 0)
+                item->SetRecordVersion(versions.value(item->OID().AsString().trimmed()));
+        }
+        return;
+    }
+    const auto found = versions.constFind(visited->OID().AsString().trimmed());
+    if (found == versions.cend())
+        return;
+    if (stateBefore != posPK || visited->RecordVersion() == 0)
+        visited->SetRecordVersion(found.value());
+}
+
+} // namespace
 
 // --- visitors -----------------------------------------------------------------------------
 
@@ -144,16 +215,31 @@ void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
         Database();
         QElapsedTimer timer;
         timer.start();
+        const TPerObjectState stateBefore = visited ? visited->ObjectState() : posEmpty;
+        const bool detailRead = stateBefore == posPK && !qobject_cast<TPerObjList *>(visited);
+        QHash<QString, qint64> versions;
+        bool anyRow = false;
         {
             const auto close = qScopeGuard([this] { Query().Close(); });
             Init();
             SetupParams();
             OpenQuery();
+            const int versionColumn = Query().FieldIndex(VersionColumn);
+            const int oidColumn = Query().FieldIndex(QStringLiteral("OID"));
             while (!Query().Eof() && FContinueScan) {
+                anyRow = true;
+                if (versionColumn >= 0) {
+                    const QString oid = oidColumn >= 0 ? Query().FieldAsString(oidColumn).trimmed()
+                                                       : visited->OID().AsString().trimmed();
+                    versions.insert(oid, Query().FieldAsInteger(versionColumn));
+                }
                 MapRowToObject();
                 Query().Next();
             }
         }
+        if (detailRead && !anyRow && isRowRead(Query().SQLText()))
+            throw ERecordChanged(ERecordChanged::DeletedMessage());
+        applyVersions(visited, stateBefore, versions);
         Log(QStringLiteral("%1: %2 ms").arg(ClassName()).arg(timer.elapsed()), TLogSeverity::QueryTiming);
     } catch (...) {
         RaiseWithDetails(QStringLiteral("Execute"));
@@ -172,10 +258,70 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
         if (visited && visited->ObjectState() == posCreate && visited->OID().IsNull())
             visited->OID().GetNextValue();
         Init();
+        const bool checked = visited
+            && (visited->ObjectState() == posUpdate || visited->ObjectState() == posDelete)
+            && isRowStatement(Query().SQLText());
+        if (checked && visited->RecordVersion() != 0)
+            // a row this transaction wrote already carries its number
+            Query().SetSQLText(withoutTerminator(Query().SQLText())
+                + QStringLiteral(
+                    " and (RDB$RECORD_VERSION = :%1 or RDB$RECORD_VERSION = CURRENT_TRANSACTION)")
+                      .arg(VersionParam));
         SetupParams();
+        if (checked && visited->RecordVersion() != 0)
+            Query().ParamAsInteger(VersionParam, visited->RecordVersion());
         Query().ExecSQL();
+        if (checked && Query().RowsAffected() == 0)
+            throw ERecordChanged();
+        if (visited) {
+            FWritten.append(visited);
+            FTransactionId = Transaction().Id();
+        }
         Log(QStringLiteral("%1: %2 ms").arg(ClassName()).arg(timer.elapsed()), TLogSeverity::QueryTiming);
     } catch (...) {
         RaiseWithDetails(QStringLiteral("Execute"));
     }
+}
+
+void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid, const QString &goneMessage)
+{
+    if (oid.trimmed().isEmpty())
+        return;
+    if (!IsPlainSqlIdentifier(table))
+        throw EDatabaseError(QStringLiteral("Ungültiger Tabellenname \"%1\".").arg(table));
+    TFbQuery query(Database(), Transaction());
+    query.SetSQLText(QStringLiteral("select RDB$RECORD_VERSION from %1 where OID = :OID").arg(table));
+    query.ParamAsString(QStringLiteral("OID"), oid);
+    query.Open();
+    if (query.Eof())
+        throw ERecordChanged(goneMessage);
+    const qint64 before = query.FieldAsInteger(0);
+    query.SetSQLText(QStringLiteral("select OID from %1 where OID = :OID with lock").arg(table));
+    query.ParamAsString(QStringLiteral("OID"), oid);
+    query.Open();
+    if (query.Eof())
+        throw ERecordChanged(goneMessage);
+    query.Close();
+    FLockedParents.push_back({ Visited(), oid.trimmed(), before });
+}
+
+void TVisOwnedQryUpdate::Final()
+{
+    TPerObjAbs *visited = Visited();
+    if (visited && FWritten.contains(visited)) {
+        if (visited->ObjectState() == posCreate || visited->ObjectState() == posUpdate)
+            visited->SetRecordVersion(FTransactionId);
+        // The lock moved the parent's version on; a parent in memory that was current stays so.
+        for (const TLockedParent &locked : FLockedParents) {
+            if (locked.Child != visited)
+                continue;
+            for (QObject *o = visited->parent(); o; o = o->parent()) {
+                auto *owner = qobject_cast<TPerObjAbs *>(o);
+                if (owner && owner->OID().AsString().trimmed() == locked.OID
+                    && owner->RecordVersion() == locked.VersionBefore)
+                    owner->SetRecordVersion(FTransactionId);
+            }
+        }
+    }
+    TtiPerObjVisitor::Final();
 }

@@ -111,10 +111,46 @@ private:
 };
 
 /// Writing visitor: Init, SetupParams, execute. A new object gets its OID here.
+///
+/// Optimistic concurrency lives here, for every visitor alike: a statement of the form
+/// "update <table> set ... where OID = :OID" or "delete from <table> where OID = :OID" on an
+/// object in posUpdate or posDelete only touches the row while it still has the version the
+/// object read (TPerObjAbs::RecordVersion), and raises ERecordChanged when it touched no row.
+/// After the commit every object written gets the version of the transaction.
 class TVisOwnedQryUpdate : public TtiPerObjVisitor
 {
 public:
     void Execute(TPerObjAbs *visited) override;
+    void Final() override;
+
+protected:
+    /// Refuses the save with goneMessage when the row oid of table is gone, and locks it until
+    /// the commit, so that no other workstation deletes it meanwhile. An empty oid is no parent.
+    void LockParentRow(const QString &table, const QString &oid, const QString &goneMessage);
+
+private:
+    struct TLockedParent
+    {
+        const TPerObjAbs *Child;
+        QString OID;
+        qint64 VersionBefore;
+    };
+    QList<const TPerObjAbs *> FWritten;
+    std::vector<TLockedParent> FLockedParents;
+    qint64 FTransactionId = 0;
+};
+
+/// A row that another workstation changed or deleted since it was read: nothing of the save
+/// is written and the object keeps its changes.
+class ERecordChanged : public EDatabaseError
+{
+public:
+    explicit ERecordChanged(const QString &message = ChangedMessage())
+        : EDatabaseError(message)
+    {
+    }
+    static QString ChangedMessage();
+    static QString DeletedMessage();
 };
 
 /// An error inside a visitor run: the message for the user and the chain of

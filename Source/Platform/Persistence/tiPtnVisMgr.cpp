@@ -4,6 +4,7 @@
 #include "Platform/Persistence/PerMgr.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -91,11 +92,7 @@ void TtiVisMgr::ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, co
     if (mgr.Terminated())
         return;
     RegisterThread();
-    struct Unregister
-    {
-        TtiVisMgr *mgr;
-        ~Unregister() { mgr->UnregisterThread(); }
-    } unregister { this };
+    const auto unregister = qScopeGuard([this] { UnregisterThread(); });
 
     Log(QStringLiteral("About to process visitors for <%1>").arg(groupName), TLogSeverity::Visitor);
     const QString layer = perLayerName.isEmpty() ? mgr.DefaultPerLayerName() : perLayerName;
@@ -104,21 +101,17 @@ void TtiVisMgr::ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, co
     const bool busy = onMainThread();
     if (busy)
         mgr.BeginBusy();
+    const auto endBusy = qScopeGuard([&] {
+        if (busy)
+            mgr.EndBusy();
+    });
     try {
         ProcessVisitors(groupName, visited, layer, db);
     } catch (const EVisitorError &e) {
-        if (busy)
-            mgr.EndBusy();
         LogError(e.FormattedText());
         Log(QStringLiteral("Finished process visitors for <%1>").arg(groupName), TLogSeverity::Visitor);
         throw;
-    } catch (...) {
-        if (busy)
-            mgr.EndBusy();
-        throw;
     }
-    if (busy)
-        mgr.EndBusy();
     Log(QStringLiteral("Finished process visitors for <%1>").arg(groupName), TLogSeverity::Visitor);
 }
 
@@ -156,7 +149,7 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
     TFbDatabase *connection = nullptr;
     try {
         connection = mgr.LockConnection(dbConnectionName);
-        TFbTransaction transaction(*connection);
+        TFbTransaction transaction(*connection, TFbIsolation::Snapshot);
         for (const auto &visitor : visitors) {
             if (mgr.Terminated())
                 break;

@@ -1,7 +1,7 @@
 #include "Platform/Report/PreparedReport.h"
 
 #include <QFontMetricsF>
-#include <QHash>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -23,18 +23,30 @@ const QPaintDevice &referenceDevice()
     return device;
 }
 
+struct ReferenceFont
+{
+    TReportFont Font;
+    QFontMetricsF Metrics;
+};
+
+// A report uses a handful of fonts: a short list, the last one found first, costs
+// less than building and hashing a key for every measurement.
 const QFontMetricsF &metrics(const TReportFont &font)
 {
-    static QHash<QString, QFontMetricsF> cache;
-    const QString key = u"%1|%2|%3%4%5"_s.arg(font.Family)
-                            .arg(font.Size)
-                            .arg(int(font.Bold))
-                            .arg(int(font.Italic))
-                            .arg(int(font.Underline));
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(key, QFontMetricsF(ToQFont(font), &referenceDevice()));
-    return it.value();
+    static thread_local std::vector<ReferenceFont> cache;
+    static thread_local std::size_t last = 0;
+    if (last < cache.size() && cache[last].Font == font)
+        return cache[last].Metrics;
+    for (std::size_t i = 0; i < cache.size(); ++i)
+        if (cache[i].Font == font) {
+            last = i;
+            return cache[i].Metrics;
+        }
+    if (cache.size() >= 64)
+        cache.clear();
+    cache.push_back({ font, QFontMetricsF(ToQFont(font), &referenceDevice()) });
+    last = cache.size() - 1;
+    return cache.back().Metrics;
 }
 
 constexpr double mmPerPixel = 25.4 / ReferenceDpi;

@@ -31,14 +31,17 @@ void TfrmCustomReportEditor::BuildLayout()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(FEdit);
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(u"OK"_s, QDialogButtonBox::AcceptRole);
-    QPushButton *cancel = buttons->addButton(u"Abbrechen"_s, QDialogButtonBox::RejectRole);
+    // The captions of the program's other dialogs.
+    QPushButton *ok = buttons->addButton(u"&Ok"_s, QDialogButtonBox::AcceptRole);
+    QPushButton *cancel = buttons->addButton(u"&Abbruch"_s, QDialogButtonBox::RejectRole);
     ok->setFixedWidth(100);
     cancel->setFixedWidth(100);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // Built while the window is being shown: children added now are not shown with it.
+    buttons->show();
 }
 
 void TfrmCustomReportEditor::showEvent(QShowEvent *event)

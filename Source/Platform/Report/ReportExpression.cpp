@@ -3,6 +3,7 @@
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportFunctions.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -46,8 +47,8 @@ struct Node
     };
     Kind kind = Kind::Literal;
     TReportValue literal;
-    QString name; // variable, dataset, function
-    QString field;
+    QString name; // variable, function
+    std::shared_ptr<const TReportFieldRef> field;
     Op op = Op::Add;
     std::vector<std::shared_ptr<const Node>> args;
     TReportFunctionBody function;
@@ -305,7 +306,7 @@ TReportValue Node::Evaluate(const TReportEvalContext &context) const
     case Kind::Variable:
         return context.Variable(name);
     case Kind::Field:
-        return context.Field(name, field);
+        return context.Field(*field);
     case Kind::Negate: {
         const TReportValue v = args[0]->Evaluate(context);
         if (v.IsNull())
@@ -717,9 +718,11 @@ private:
                 error(u"Nach dem Punkt fehlt der Feldname."_s);
             auto n = makeNode();
             n->kind = Node::Kind::Field;
-            n->name = nameToken.text;
-            n->field = FToken.text;
-            FTarget.FFields.append({ n->name, n->field });
+            static std::atomic<int> nextId { 1 };
+            auto ref = std::make_shared<TReportFieldRef>(TReportFieldRef { nameToken.text, FToken.text,
+                nameToken.text.toLower(), FToken.text.toLower(), nextId.fetch_add(1) });
+            n->field = ref;
+            FTarget.FFields.append(std::move(ref));
             next();
             return n;
         }

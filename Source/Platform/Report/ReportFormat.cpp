@@ -163,11 +163,18 @@ bool IsZeroDateTime(TDateTime value)
     return std::fabs(value) * 86400000.0 < 1.0;
 }
 
+bool IsNullDay(TDateTime value)
+{
+    const double day = std::trunc(value);
+    return day == 0 || day == NoDate;
+}
+
 QString FormatDateValue(const QString &format, TDateTime value)
 {
-    const double day = std::fabs(std::trunc(value));
-    if (day == 0)
+    if (IsNullDay(value))
         return {};
+    // Days before 30.12.1899 keep their sign.
+    const double day = std::trunc(value);
     if (day == 1 || day == 109574)
         return u"--"_s;
     return FormatDateTime(format, day);

@@ -29,8 +29,11 @@ QString LongTime(TDateTime value);
 
 /// True when the value is 0 within one millisecond.
 bool IsZeroDateTime(TDateTime value);
-/// Empty for whole-day part 0, "--" for the unlimited bounds (whole-day parts 1 and 109574),
-/// else the absolute whole-day part formatted with format.
+/// True for a value without date: whole-day part 0 (nothing stored) or the date editors'
+/// empty value NoDate.
+bool IsNullDay(TDateTime value);
+/// Empty for a value without date (IsNullDay), "--" for the unlimited bounds (whole-day
+/// parts 1 and 109574), else the whole-day part formatted with format.
 QString FormatDateValue(const QString &format, TDateTime value);
 /// Empty when IsZeroDateTime, else the absolute time fraction formatted with format.
 QString FormatTimeValue(const QString &format, TDateTime value);

@@ -63,7 +63,8 @@ TReportFunctions &TReportFunctions::Instance()
 TReportFunctions::TReportFunctions()
 {
     Register({ u"IsNullDate"_s, 1, 1, [](const Args &a) {
-                  return TReportValue::FromBoolean(std::trunc(DayNumberArg(u"IsNullDate"_s, a, 0)) == 0);
+                  return TReportValue::FromBoolean(
+                      ReportFormat::IsNullDay(DayNumberArg(u"IsNullDate"_s, a, 0)));
               } });
     Register({ u"IsNullTime"_s, 1, 1, [](const Args &a) {
                   return TReportValue::FromBoolean(
@@ -71,7 +72,8 @@ TReportFunctions::TReportFunctions()
               } });
     Register({ u"SaveDateToStr"_s, 1, 1, [](const Args &a) {
                   const TDateTime d = DayNumberArg(u"SaveDateToStr"_s, a, 0);
-                  return TReportValue::FromText(std::trunc(d) == 0 ? QString() : ReportFormat::ShortDate(d));
+                  return TReportValue::FromText(
+                      ReportFormat::IsNullDay(d) ? QString() : ReportFormat::ShortDate(d));
               } });
     Register({ u"SaveTimeToStr"_s, 1, 1, [](const Args &a) {
                   const TDateTime t = DayNumberArg(u"SaveTimeToStr"_s, a, 0);

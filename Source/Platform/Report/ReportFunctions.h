@@ -5,11 +5,11 @@
 // catalogues (licence-class names) with Register at start-up.
 //
 // Own functions (names case-insensitive):
-//   IsNullDate(date)              True when the whole-day part is 0
+//   IsNullDate(date)              True when the whole-day part is 0 or the empty value -700000
 //   IsNullTime(time)              True when the value is 0 within one millisecond
-//   SaveDateToStr(date)           "" for day 0, else "dd.mm.yyyy"
+//   SaveDateToStr(date)           "" for day 0 and -700000, else "dd.mm.yyyy"
 //   SaveTimeToStr(time)           "" for a zero time, else "hh:nn:ss"
-//   SaveFormatDate(format, date)  "" for day 0, "--" for days 1 and 109574, else formatted
+//   SaveFormatDate(format, date)  "" for day 0 and -700000, "--" for days 1 and 109574, else formatted
 //   SaveFormatTime(format, time)  "" for a zero time, else the time of day formatted
 //   MonthIndexToName(index)       "Januar" .. "Dezember"; an error outside 1..12
 //   MonthIndexToShortName(index)  "Jan" .. "Dez"; an error outside 1..12

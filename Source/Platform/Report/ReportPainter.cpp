@@ -7,11 +7,19 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QVarLengthArray>
 #include <QXmlStreamWriter>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Tolerance in millimetres for a text that ends on its box's edge.
+constexpr double Epsilon = 1e-6;
 
 QPen penFor(const QColor &color, double widthMm, double pixelsPerMm)
 {
@@ -21,16 +29,94 @@ QPen penFor(const QColor &color, double widthMm, double pixelsPerMm)
     return pen;
 }
 
-void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, const QRectF &rect)
+// The fonts of the pages painted on one kind of device: a report uses a handful, so a
+// short list, the last one found first, serves every text item without building a font
+// or its metrics again.
+class TPaintFonts
+{
+public:
+    struct Entry
+    {
+        TReportFont Font;
+        QFont QtFont;
+        QFontMetricsF Metrics;
+        double LineHeight; // millimetres, from the reference metrics of the layout
+        double Ascent;
+        // Advances of the Latin-1 characters in device pixels, measured when first met.
+        std::array<double, 256> Advances;
+    };
+
+    static TPaintFonts &For(const QPaintDevice *device, double scale)
+    {
+        static thread_local TPaintFonts fonts;
+        const int dpiX = device->logicalDpiX();
+        const int dpiY = device->logicalDpiY();
+        if (fonts.FDpiX != dpiX || fonts.FDpiY != dpiY || fonts.FScale != scale
+            || fonts.FEntries.size() > 64) {
+            fonts.FEntries.clear();
+            fonts.FDpiX = dpiX;
+            fonts.FDpiY = dpiY;
+            fonts.FScale = scale;
+        }
+        fonts.FDevice = device;
+        return fonts;
+    }
+
+    Entry &Get(const TReportFont &font)
+    {
+        if (FLast < FEntries.size() && FEntries[FLast]->Font == font)
+            return *FEntries[FLast];
+        for (std::size_t i = 0; i < FEntries.size(); ++i)
+            if (FEntries[i]->Font == font) {
+                FLast = i;
+                return *FEntries[i];
+            }
+        const QFont qtFont = ReportTextMetrics::ToQFont(font, FScale);
+        auto entry = std::make_unique<Entry>(Entry { font, qtFont, QFontMetricsF(qtFont, FDevice),
+            ReportTextMetrics::LineHeight(font), ReportTextMetrics::Ascent(font), {} });
+        entry->Advances.fill(-1);
+        FEntries.push_back(std::move(entry));
+        FLast = FEntries.size() - 1;
+        return *FEntries.back();
+    }
+
+    /// At least the width of line in device pixels without shaping it, or -1 where a
+    /// character lies outside Latin-1.
+    static double WidthBound(Entry &entry, const QString &line)
+    {
+        double width = 0;
+        for (const QChar c : line) {
+            const char16_t u = c.unicode();
+            if (u >= 256)
+                return -1;
+            double &advance = entry.Advances[u];
+            if (advance < 0)
+                advance = entry.Metrics.horizontalAdvance(c);
+            width += advance;
+        }
+        // Kerning may widen a pair a little.
+        return width * 1.02 + 1;
+    }
+
+private:
+    std::vector<std::unique_ptr<Entry>> FEntries;
+    std::size_t FLast = 0;
+    int FDpiX = 0;
+    int FDpiY = 0;
+    double FScale = 0;
+    const QPaintDevice *FDevice = nullptr;
+};
+
+void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, const QRectF &rect,
+    const TPaintFonts::Entry *&currentFont)
 {
     const double ppm = o.PixelsPerMm;
     if (item.Fill.isValid())
         p.fillRect(rect, item.Fill);
     if (!item.Lines.isEmpty() && !(item.Lines.size() == 1 && item.Lines.first().isEmpty())) {
-        const QFont font = ReportTextMetrics::ToQFont(item.Font, o.FontScale);
-        const QFontMetricsF fm(font, p.device());
-        const double lineHeight = ReportTextMetrics::LineHeight(item.Font);
-        const double ascent = ReportTextMetrics::Ascent(item.Font);
+        TPaintFonts &fonts = TPaintFonts::For(p.device(), o.FontScale);
+        TPaintFonts::Entry &font = fonts.Get(item.Font);
+        const double lineHeight = font.LineHeight;
         const double total = item.Lines.size() * lineHeight;
         double top = item.Rect.top();
         if (item.VAlign == TReportVAlign::Center)
@@ -39,29 +125,55 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
             top = item.Rect.bottom() - total;
         const double dx = rect.left() - item.Rect.left() * ppm; // the page's offset in pixels
         const double dy = rect.top() - item.Rect.top() * ppm;
-        p.save();
-        p.setClipRect(rect);
-        p.setFont(font);
-        p.setPen(item.Color);
-        for (qsizetype i = 0; i < item.Lines.size(); ++i) {
+
+        // Where each line starts; widths are measured where the alignment needs them.
+        const qsizetype count = item.Lines.size();
+        QVarLengthArray<double, 8> xs(count);
+        bool inside = top >= item.Rect.top() - Epsilon && top + total <= item.Rect.bottom() + Epsilon;
+        const double left = rect.left();
+        const double right = rect.right();
+        for (qsizetype i = 0; i < count; ++i) {
             const QString &line = item.Lines.at(i);
-            const double width = fm.horizontalAdvance(line);
             double x = 0;
+            double width = 0;
             switch (item.Align) {
             case TReportAlign::Left:
-                x = (item.Rect.left() + ReportTextMetrics::PaddingX) * ppm;
+                x = (item.Rect.left() + ReportTextMetrics::PaddingX) * ppm + dx;
+                if (const double bound = TPaintFonts::WidthBound(font, line);
+                    inside && (bound < 0 || x + bound > right)) {
+                    width = font.Metrics.horizontalAdvance(line);
+                    inside = x + width <= right;
+                }
                 break;
             case TReportAlign::Right:
-                x = (item.Rect.right() - ReportTextMetrics::PaddingX) * ppm - width;
+                width = font.Metrics.horizontalAdvance(line);
+                x = (item.Rect.right() - ReportTextMetrics::PaddingX) * ppm - width + dx;
+                inside = inside && x >= left;
                 break;
             case TReportAlign::Center:
-                x = item.Rect.center().x() * ppm - width / 2;
+                width = font.Metrics.horizontalAdvance(line);
+                x = item.Rect.center().x() * ppm - width / 2 + dx;
+                inside = inside && x >= left && x + width <= right;
                 break;
             }
-            const double baseline = (top + i * lineHeight + ascent) * ppm;
-            p.drawText(QPointF(x + dx, baseline + dy), line);
+            xs[i] = x;
         }
-        p.restore();
+        if (currentFont != &font) {
+            p.setFont(font.QtFont);
+            currentFont = &font;
+        }
+        p.setPen(item.Color);
+        // Only a text that reaches beyond its box is cut at the box.
+        if (!inside) {
+            p.save();
+            p.setClipRect(rect);
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            const double baseline = (top + i * lineHeight + font.Ascent) * ppm;
+            p.drawText(QPointF(xs[i], baseline + dy), item.Lines.at(i));
+        }
+        if (!inside)
+            p.restore();
     }
     if (item.Frame != 0) {
         p.setPen(penFor(item.FrameColor, item.FrameWidth, ppm));
@@ -160,6 +272,7 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    const TPaintFonts::Entry *currentFont = nullptr; // what the painter has been given
     for (const TPreparedItem &item : page.Items) {
         if (options.Printing && !item.Printable)
             continue;
@@ -167,7 +280,7 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
             item.Rect.width() * ppm, item.Rect.height() * ppm);
         switch (item.ItemType) {
         case TPreparedItem::Type::Text:
-            paintText(painter, item, options, rect);
+            paintText(painter, item, options, rect, currentFont);
             break;
         case TPreparedItem::Type::Line:
             painter.setPen(penFor(item.Color, item.LineWidth, ppm));

@@ -2,6 +2,8 @@
 
 #include "Platform/Rtl/Color.h"
 
+#include <QScreen>
+
 TcxLabel::TcxLabel(QWidget *parent)
     : QLabel(parent)
 {
@@ -11,13 +13,28 @@ TcxLabel::TcxLabel(QWidget *parent)
 void TcxLabel::SetFullText(const QString &text)
 {
     FText = text;
-    setToolTip(text);
     elide();
+    updateGeometry();
+}
+
+int TcxLabel::fullWidth() const
+{
+    const QMargins m = contentsMargins();
+    return fontMetrics().horizontalAdvance(FText) + 2 * margin() + std::max(indent(), 0) + m.left()
+        + m.right() + 1;
+}
+
+QSize TcxLabel::sizeHint() const
+{
+    return { fullWidth(), QLabel::sizeHint().height() };
 }
 
 QSize TcxLabel::minimumSizeHint() const
 {
-    return { 10, QLabel::minimumSizeHint().height() };
+    // the whole text unless it is wider than the screen
+    const QScreen *s = screen();
+    const int limit = s ? s->availableGeometry().width() * 3 / 4 : 800;
+    return { std::min(fullWidth(), limit), QLabel::minimumSizeHint().height() };
 }
 
 void TcxLabel::resizeEvent(QResizeEvent *event)
@@ -28,8 +45,10 @@ void TcxLabel::resizeEvent(QResizeEvent *event)
 
 void TcxLabel::elide()
 {
-    const int room = contentsRect().width() - 2 * margin() - indent();
-    setText(fontMetrics().elidedText(FText, Qt::ElideRight, std::max(room, 10)));
+    const int room = contentsRect().width() - 2 * margin() - std::max(indent(), 0);
+    const QString shown = fontMetrics().elidedText(FText, Qt::ElideRight, std::max(room, 10));
+    setText(shown);
+    setToolTip(shown == FText ? QString() : FText);
 }
 
 TcxLabel *CreateHeaderLabel(QWidget *parent, int height)

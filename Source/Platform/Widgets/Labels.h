@@ -1,6 +1,7 @@
 #pragma once
-// A label that cuts its text with an ellipsis when it is too narrow, and the coloured
-// header line above lists and pages.
+// A label that asks for room for its whole text and cuts it with an ellipsis only when it
+// is still too narrow (a text wider than the screen), and the coloured header line above
+// lists and pages.
 #include <QLabel>
 
 class TcxLabel : public QLabel
@@ -11,6 +12,7 @@ public:
     /// The full text; the label shows as much of it as fits.
     QString FullText() const { return FText; }
     void SetFullText(const QString &text);
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
@@ -18,6 +20,7 @@ protected:
 
 private:
     void elide();
+    int fullWidth() const;
     QString FText;
 };
 

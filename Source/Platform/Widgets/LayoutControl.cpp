@@ -322,8 +322,13 @@ void TdxLayoutItem::ApplyProperties()
             FItemControl->setMinimumWidth(FControlWidth);
             FItemControl->setMaximumWidth(client ? QWIDGETSIZE_MAX : FControlWidth);
         }
-        if (FControlHeight > 0)
+        // a control that stretches with its group keeps the height as its minimum
+        if (FControlHeight > 0 && EffectiveAlignVert() == avClient) {
+            FItemControl->setMinimumHeight(FControlHeight);
+            FItemControl->setMaximumHeight(QWIDGETSIZE_MAX);
+        } else if (FControlHeight > 0) {
             FItemControl->setFixedHeight(FControlHeight);
+        }
     }
 }
 
@@ -554,6 +559,28 @@ void TdxLayoutGroup::relayout()
         l->addStretch(1);
     for (TdxLayoutElement *child : std::as_const(endChildren))
         l->addWidget(child->Widget(), 0, crossAxis(child));
+    if (!horizontal)
+        alignCaptions();
+}
+
+void TdxLayoutGroup::alignCaptions()
+{
+    // The left captions of the items one below the other share one width, so that
+    // their controls start in one column.
+    QList<QLabel *> captions;
+    int width = 0;
+    for (TdxLayoutElement *child : std::as_const(FChildren)) {
+        auto *item = qobject_cast<TdxLayoutItem *>(child);
+        if (!item || !item->Visible() || item->Kind() != likControl || item->CaptionLayout() != clLeft
+            || item->CaptionWidth() > 0 || !item->ShowCaption() || item->Caption().isEmpty()
+            || !item->CaptionLabel())
+            continue;
+        captions << item->CaptionLabel();
+        width = std::max(width, item->CaptionLabel()->sizeHint().width());
+    }
+    if (captions.size() > 1)
+        for (QLabel *caption : std::as_const(captions))
+            caption->setMinimumWidth(width);
 }
 
 // --- control -------------------------------------------------------------------------------------

@@ -182,6 +182,7 @@ private:
         bool hidden, const QString &caption);
     friend class TdxLayoutControl;
     void relayout();
+    void alignCaptions();
     void addChild(TdxLayoutElement *child);
 
     TdxLayoutDirection FDirection;

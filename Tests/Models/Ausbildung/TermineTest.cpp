@@ -257,6 +257,7 @@ TEST_F(TermineDB, TheoryOverviewListsDistinctLessons)
 
 TEST_F(TermineDB, ALessonWithoutDateIsStoredWithoutDate)
 {
+    Exec(u"insert into AUSBILDUNG (OID) values ('A000000000000001')"_s);
     TTheorieunterricht t;
     t.SetAusbildungOID(u"A000000000000001"_s);
     ASSERT_EQ(t.Datum(), NoDate);

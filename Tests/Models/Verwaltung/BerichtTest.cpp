@@ -133,14 +133,20 @@ TEST_F(BerichtDB, SaveAndReadLeaveTemplateAndActiveFlagAlone)
 
     Exec(u"update BERICHT set BERICHTSOURCE = 'Vorlage', BERICHT_AKTIV = 'T' where OID = :OID"_s,
         { b->OIDAsString() });
+    // the row changed after it was read: that copy is refused, a copy read afterwards saves
     gelesen.SetName(u"Neu"_s);
-    gelesen.Save();
+    EXPECT_THROW(gelesen.Save(), Exception);
+    TBericht wieder;
+    wieder.SetOIDAsString(b->OIDAsString());
+    wieder.Read();
+    wieder.SetName(u"Neu"_s);
+    wieder.Save();
     EXPECT_EQ(Scalar(u"select BERICHTSOURCE || BERICHT_AKTIV || NAME from BERICHT where OID = :OID"_s,
                   b->OIDAsString()),
         u"VorlageTNeu"_s);
 
-    gelesen.SetDeleted(true);
-    gelesen.Save();
+    wieder.SetDeleted(true);
+    wieder.Save();
     EXPECT_EQ(Scalar(u"select count(*) from BERICHT where OID = :OID"_s, b->OIDAsString()), u"0"_s);
 }
 

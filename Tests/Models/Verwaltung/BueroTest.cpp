@@ -83,6 +83,15 @@ TEST_F(BueroDB, NotesListWithoutTextAndTheTextReadOnce)
     n->Read(); // clean: not read again
     EXPECT_EQ(n->Notiztext(), u"anders"_s);
 
+    // the row changed between the list read and the text read: refused until read again
+    n->SetNotiztext(QString());
+    EXPECT_THROW(n->Save(), Exception);
+    EXPECT_EQ(n->ObjectState(), posUpdate);
+    TNotizList wieder;
+    wieder.Read();
+    n = wieder.GetItems(0);
+    n->Read();
+    EXPECT_EQ(n->Notiztext(), u"nicht mehr gelesen"_s);
     n->SetNotiztext(QString());
     n->Save();
     EXPECT_EQ(Scalar(u"select coalesce(NOTIZTEXT, '<null>') from NOTIZ"_s), QString());

@@ -112,6 +112,51 @@ TEST_F(FbQueryTest, UncommittedTransactionRollsBackAtScopeEnd)
     EXPECT_EQ(Count(u"T"_s), 0);
 }
 
+// Reads by name find their columns however the names are spelled, ordered or built,
+// on every row and after the statement changed.
+TEST_F(FbQueryTest, FieldsByNameFoundInAnyOrderAndSpelling)
+{
+    {
+        TFbTransaction tr(db);
+        tr.ExecuteImmediate(u"insert into T (ID, NAME, BETRAG) values (1, 'Anna', 1.5)"_s);
+        tr.ExecuteImmediate(u"insert into T (ID, NAME, BETRAG) values (2, 'Bernd', 2.5)"_s);
+        tr.ExecuteImmediate(u"insert into T (ID, NAME, BETRAG) values (3, 'Clara', 3.5)"_s);
+        tr.Commit();
+    }
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"select ID, NAME, BETRAG as SUMME from T order by ID"_s);
+    q.Open();
+    const QStringList expectedNames { u"Anna"_s, u"Bernd"_s, u"Clara"_s };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        ASSERT_FALSE(q.Eof());
+        // Row 1 leaves a read out, row 2 reads in another order with names built at run time.
+        if (row == 1) {
+            EXPECT_EQ(q.FieldAsString(u"name"_s), expectedNames[row]);
+        } else if (row == 2) {
+            EXPECT_EQ(q.FieldAsCurrency(u"Sum"_s + u"me"_s).Raw(), 35000);
+            EXPECT_EQ(q.FieldAsString(QString(u"NAME"_s).toLower()), expectedNames[row]);
+            EXPECT_EQ(q.FieldAsInteger(u"Id"_s), row + 1);
+        } else {
+            EXPECT_EQ(q.FieldAsInteger(u"ID"_s), row + 1);
+            EXPECT_EQ(q.FieldAsString(u"NAME"_s), expectedNames[row]);
+            EXPECT_EQ(q.FieldAsCurrency(u"SUMME"_s).Raw(), 15000);
+        }
+        EXPECT_EQ(q.FieldIndex(u"BETRAG"_s), -1); // the alias hides the column name
+        EXPECT_THROW(q.FieldAsString(u"FEHLT"_s), EDatabaseError);
+        q.Next();
+    }
+    EXPECT_TRUE(q.Eof());
+
+    // The same names on another statement stand for other columns.
+    q.SetSQLText(u"select BETRAG as ID, ID as NAME from T where ID = 2"_s);
+    q.Open();
+    EXPECT_EQ(q.FieldAsString(u"ID"_s), u"2.5000"_s);
+    EXPECT_EQ(q.FieldAsInteger(u"NAME"_s), 2);
+    EXPECT_EQ(q.FieldIndex(u"SUMME"_s), -1);
+}
+
 TEST_F(FbQueryTest, EveryPlaceholderNeedsAValueAndEveryValueAPlaceholder)
 {
     const QString insert = u"insert into T (ID, NAME, KURZ) values (:ID, :NAME, :KURZ)"_s;

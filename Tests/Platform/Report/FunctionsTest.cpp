@@ -22,6 +22,8 @@ TEST(ReportFunctions, FormatDatesAndTimesNullSafe)
     TFixedContext context;
     context.Variables.insert(u"d"_s, TReportValue::FromDateTime(EncodeDateTime(2023, 3, 15, 18, 7, 9)));
     context.Variables.insert(u"weihnachten"_s, TReportValue::FromDateTime(EncodeDate(2020, 12, 24)));
+    context.Variables.insert(u"leer"_s, TReportValue::FromDateTime(NoDate)); // a date editor's empty value
+    context.Variables.insert(u"leerzeit"_s, TReportValue::FromDateTime(NoDate - 0.5));
     const struct
     {
         const char *name;
@@ -31,6 +33,12 @@ TEST(ReportFunctions, FormatDatesAndTimesNullSafe)
         { "empty date", u"SaveDateToStr(0)"_s, u""_s },
         { "short date", u"SaveDateToStr(Weihnachten)"_s, u"24.12.2020"_s },
         { "short date of a plain day number", u"SaveDateToStr(45000)"_s, u"15.03.2023"_s },
+        { "no date entered", u"SaveDateToStr(leer)"_s, u""_s },
+        { "no date entered, with a time", u"SaveDateToStr(leerzeit)"_s, u""_s },
+        { "day before day 0", u"SaveDateToStr(-1)"_s, u"29.12.1899"_s },
+        { "format no date entered", u"SaveFormatDate('dd.mm.yyyy', leer)"_s, u""_s },
+        { "format day before day 0", u"SaveFormatDate('dd.mm.yyyy', -1)"_s, u"29.12.1899"_s },
+        { "format day before the upper bound", u"SaveFormatDate('dd.mm.yyyy', -109574)"_s, u"29.12.1599"_s },
         { "long time", u"SaveTimeToStr(d)"_s, u"18:07:09"_s },
         { "zero time", u"SaveTimeToStr(0)"_s, u""_s },
         { "marker day 1", u"SaveFormatDate('dd.mm.yyyy', 1)"_s, u"--"_s },
@@ -44,6 +52,8 @@ TEST(ReportFunctions, FormatDatesAndTimesNullSafe)
         { "format zero time", u"SaveFormatTime('hh:nn', 0)"_s, u""_s },
         { "null date", u"IsNullDate(0.75)"_s, u"True"_s },
         { "set date", u"IsNullDate(1)"_s, u"False"_s },
+        { "no date entered is null", u"IsNullDate(leer)"_s, u"True"_s },
+        { "negative date is set", u"IsNullDate(-1)"_s, u"False"_s },
         { "null time within a millisecond", u"IsNullTime(0.000000001)"_s, u"True"_s },
         { "set time", u"IsNullTime(0.5)"_s, u"False"_s },
         { "month name", u"MonthIndexToName(3)"_s, u"März"_s },

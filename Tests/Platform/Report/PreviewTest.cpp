@@ -334,12 +334,18 @@ TEST(ReportEditors, CancelKeepsTheTextWithoutLineBreaksAtItsEnd)
         SCOPED_TRACE(c.name);
         QString seenCaption;
         QString seenText;
+        QStringList seenButtons;
         QTimer::singleShot(0, [&] {
             auto *editor = qobject_cast<TfrmCustomReportEditor *>(QApplication::activeModalWidget());
             if (!editor)
                 return;
             seenCaption = editor->windowTitle();
             seenText = editor->EditText();
+            for (const QPushButton *button : editor->findChildren<QPushButton *>())
+                seenButtons << u"%1 %2%3%4"_s.arg(button->text())
+                                   .arg(button->width())
+                                   .arg(button->isDefault() ? u" default"_s : QString())
+                                   .arg(button->isVisible() ? QString() : u" hidden"_s);
             if (!c.accept) {
                 editor->reject();
                 return;
@@ -356,6 +362,8 @@ TEST(ReportEditors, CancelKeepsTheTextWithoutLineBreaksAtItsEnd)
         request.GlobalPos = QPoint(100, 100);
         EXPECT_EQ(ExecuteReportEditor(request), c.expected);
         EXPECT_EQ(seenCaption, u"Text bearbeiten"_s);
+        seenButtons.sort();
+        EXPECT_EQ(seenButtons, (QStringList { u"&Abbruch 100"_s, u"&Ok 100 default"_s }));
         EXPECT_EQ(seenText, u"Alter Text"_s);
     }
 }

@@ -1,0 +1,137 @@
+// Every dialog and page the program offers, opened as the user opens it, at its default
+// size: no text outside the window, no cut caption, no covered button.
+#include "ShellTestSupport.h"
+
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Customs/frm_CustomOutBarDialog.h"
+#include "Gui/Customs/frm_CustomTreePaneDialog.h"
+#include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/frm_LoginDialog.h"
+#include "Gui/frm_Main.h"
+#include "LayoutCheck.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString titleOf(const QWidget &w)
+{
+    return w.windowTitle().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.windowTitle();
+}
+
+class DialogInspector
+{
+public:
+    // Every problem, under the path of windows and pages it was found on.
+    QStringList Problems;
+    QStringList Seen;
+
+    void Check(QWidget &window, const QString &path)
+    {
+        // layout requests, the resulting resizes and the labels' answers to them
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        Seen << path;
+        for (const QString &p : LayoutProblems(&window))
+            Problems << path + u": "_s + p;
+        SaveShot(&window, QString(path).replace(u'/', u'_').replace(u' ', u'_'));
+    }
+
+    // The dialog, each of its pages, and the dialogs its pages add items with.
+    void Inspect(QDialog &dialog, const QString &parent)
+    {
+        const QString path = parent.isEmpty() ? titleOf(dialog) : parent + u" / "_s + titleOf(dialog);
+        Check(dialog, path);
+        if (auto *outBar = qobject_cast<TfrmCustomOutBarDialog *>(&dialog))
+            forEachModule(
+                outBar->ModuleManager, [&](TModuleInfo *m) { outBar->ClickItem(m); }, dialog, path);
+        else if (auto *treePane = qobject_cast<TfrmCustomTreePaneDialog *>(&dialog))
+            forEachModule(
+                treePane->ModuleManager, [&](TModuleInfo *m) { treePane->SelectModule(m->Caption); }, dialog,
+                path);
+        else if (auto *wizard = qobject_cast<TCustomWizardForm *>(&dialog))
+            for (int i = 0; i < wizard->PageCount(); ++i) {
+                wizard->EnsurePage(i);
+                wizard->PageControl->setCurrentIndex(i);
+                Check(dialog, path + u" / Seite "_s + QString::number(i + 1));
+            }
+    }
+
+private:
+    void forEachModule(TModuleManager *manager, const std::function<void(TModuleInfo *)> &show,
+        QDialog &dialog, const QString &path)
+    {
+        QList<TModuleInfo *> modules;
+        for (int c = 0; c < manager->CategoryCount(); ++c)
+            for (int i = 0; i < manager->GetCategory(c)->ModuleCount(); ++i)
+                modules << manager->GetCategory(c)->GetModule(i);
+        for (TModuleInfo *module : modules) {
+            show(module);
+            const QString pagePath = path + u" / "_s + module->Caption;
+            Check(dialog, pagePath);
+            auto *list = qobject_cast<TfmCustomListFrame *>(module->Frame.data());
+            if (!list)
+                continue;
+            list->UpdateActions();
+            if (!list->actAddListItem->isVisible() || !list->actAddListItem->isEnabled())
+                continue;
+            ScopedModalPresenter child([&](QDialog &d) { Inspect(d, pagePath); });
+            list->actAddListItem->Execute();
+        }
+    }
+};
+
+class DialogLayout : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        dm = std::make_unique<TdmDataBase>();
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        DatabaseFixture::TearDown();
+    }
+    TTestSettings Settings;
+    std::unique_ptr<TdmDataBase> dm;
+};
+
+} // namespace
+
+TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
+{
+    DialogInspector inspector;
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrCancel; });
+    {
+        ScopedModalPresenter presenter([&](QDialog &d) { inspector.Inspect(d, {}); });
+        TfrmErsteinrichtung::Execute();
+        std::unique_ptr<TfrmLoginDialog> login(TBaseForm::Create<TfrmLoginDialog>());
+        ShowModal(*login);
+    }
+
+    TfrmMain form;
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
+    form.UpdateActions();
+    for (const TMainMenuItem &item : MainMenuItems()) {
+        if (!item.Target || !IsShellFunctionAvailable(QString::fromUtf16(item.Target)))
+            continue;
+        const QString caption = QString::fromUtf16(item.Caption).remove(u'&').remove(u"..."_s);
+        ScopedModalPresenter presenter([&](QDialog &d) { inspector.Inspect(d, caption); });
+        form.ClickMenuItem(QString::fromUtf16(item.Component));
+    }
+    for (const QString &expected :
+        { u"Ersteinrichtung"_s, u"Benutzerverwaltung / Rechteverwaltung / Benutzer"_s, u"Einstellungen"_s,
+            u"Nachschlagelisten"_s, u"Info"_s })
+        EXPECT_TRUE(inspector.Seen.filter(expected).size() > 0) << expected.toStdString();
+    EXPECT_TRUE(inspector.Problems.isEmpty()) << inspector.Problems.join(u"\n"_s).toStdString();
+}

@@ -1,0 +1,367 @@
+// Two workstations on one database: what one saves while the other holds the same rows.
+// Every scenario runs on the embedded engine and on a Firebird server (scripts/ci-firebird-server.sh
+// starts one and names it in LENZORA_TEST_FB_SERVER and LENZORA_TEST_FB_SERVER_DATA).
+#include "DatabaseFixture.h"
+
+#include "Models/u_MainBOM.h"
+#include "Models/u_RegisterVisitors.h"
+#include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/Visitor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString LockMessage = EDatabaseLockConflict().Message();
+
+enum class TEngine { Embedded, FirebirdServer };
+
+class Workstations : public ::testing::TestWithParam<TEngine>
+{
+protected:
+    void SetUp() override
+    {
+        RegisterAllVisitors();
+        QString folder = FDir.path();
+        QString prefix;
+        if (GetParam() == TEngine::FirebirdServer) {
+            const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+            folder = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA");
+            if (server.isEmpty() || folder.isEmpty())
+                GTEST_SKIP() << "no Firebird server was started: run the tests through "
+                                "scripts/ci-firebird-server.sh";
+            prefix = server + u':';
+            // the server's own user and password come from ISC_USER and ISC_PASSWORD
+        } else {
+            FParams.UserName = u"SYSDBA"_s;
+        }
+        FPath = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::Id128) + u".fdb"_s);
+        ASSERT_TRUE(QFile::copy(TemplateDatabase(), FPath));
+        QFile::setPermissions(
+            FPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        FParams.DatabaseName = prefix + FPath;
+        gTIPerMgr().ConnectDatabase(u"IBX"_s, FParams);
+        FOther.Connect(FParams);
+    }
+
+    void TearDown() override
+    {
+        if (FOther.Connected())
+            FOther.Disconnect();
+        gTIPerMgr().DisconnectDatabase();
+        if (!FPath.isEmpty())
+            QFile::remove(FPath);
+    }
+
+    /// Runs sql at the other workstation and commits.
+    void Other(const QString &sql, const QString &oid = {})
+    {
+        TFbTransaction tr(FOther);
+        {
+            TFbQuery q(FOther, tr);
+            q.SetSQLText(sql);
+            if (!oid.isEmpty())
+                q.ParamAsString(u"OID"_s, oid);
+            q.ExecSQL();
+        }
+        tr.Commit();
+    }
+
+    QString Value(const QString &sql, const QString &oid = {})
+    {
+        TFbTransaction tr(FOther);
+        TFbQuery q(FOther, tr);
+        q.SetSQLText(sql);
+        if (!oid.isEmpty())
+            q.ParamAsString(u"OID"_s, oid);
+        q.Open();
+        return q.Eof() ? QString() : q.FieldAsString(0);
+    }
+
+    /// A learner as a workstation sees it after opening it from the list.
+    std::unique_ptr<TFahrschuelerList> OpenLearners()
+    {
+        auto list = std::make_unique<TFahrschuelerList>();
+        list->Read();
+        for (int i = 0; i < list->Count(); ++i)
+            list->Items(i)->Read();
+        return list;
+    }
+
+    QString NewLearner(const QString &name)
+    {
+        TFahrschueler f;
+        f.SetNachname(name);
+        f.SetOrt(u"0"_s);
+        f.Save();
+        return f.OIDAsString();
+    }
+
+    QString NewTraining()
+    {
+        TAusbildung a;
+        a.SetBemerkung(u"Klasse B"_s);
+        a.Save();
+        return a.OIDAsString();
+    }
+
+    static QString MessageOf(const std::function<void()> &action)
+    {
+        try {
+            action();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return {};
+    }
+
+    QTemporaryDir FDir;
+    QString FPath;
+    TFbConnectParams FParams;
+    TFbDatabase FOther;
+};
+
+TEST_P(Workstations, TheSecondSaveOfARowChangedSinceItWasReadIsRefused)
+{
+    const QString oid = NewLearner(u"Müller"_s);
+    auto first = OpenLearners();
+    auto second = OpenLearners();
+    first->Items(0)->SetTelefon1(u"0711 123456"_s);
+    first->Items(0)->Save();
+
+    TFahrschueler *mine = second->Items(0);
+    mine->SetOrt(u"Esslingen"_s);
+    EXPECT_EQ(MessageOf([&] { mine->Save(); }), ERecordChanged::ChangedMessage());
+    EXPECT_EQ(mine->ObjectState(), posUpdate);
+    EXPECT_EQ(mine->Ort(), u"Esslingen"_s);
+    EXPECT_EQ(Value(u"select TELEFON1 || '/' || ORT from FAHRSCHUELER where OID = :OID"_s, oid),
+        u"0711 123456/0"_s);
+
+    // read again, the change goes through and keeps the other's
+    auto again = OpenLearners();
+    again->Items(0)->SetOrt(u"Esslingen"_s);
+    again->Items(0)->Save();
+    EXPECT_EQ(Value(u"select TELEFON1 || '/' || ORT from FAHRSCHUELER where OID = :OID"_s, oid),
+        u"0711 123456/Esslingen"_s);
+    // the saving workstation saves again without reading: its own save is no conflict
+    again->Items(0)->SetOrt(u"Plochingen"_s);
+    again->Items(0)->Save();
+    EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid), u"Plochingen"_s);
+}
+
+TEST_P(Workstations, SaveAndDeleteOfARowDeletedElsewhereAreRefused)
+{
+    const QString oid = NewLearner(u"Schulz"_s);
+    auto mine = OpenLearners();
+    auto deleting = OpenLearners();
+    Other(u"delete from FAHRSCHUELER where OID = :OID"_s, oid);
+
+    const struct
+    {
+        const char *name;
+        TFahrschueler *f;
+        std::function<void(TFahrschueler &)> act;
+        TPerObjectState state;
+    } cases[] = {
+        { "changed", mine->Items(0), [](TFahrschueler &f) { f.SetOrt(u"Ulm"_s); }, posUpdate },
+        { "deleted", deleting->Items(0), [](TFahrschueler &f) { f.SetDeleted(true); }, posDelete },
+    };
+    ASSERT_EQ(OpenLearners()->Count(), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFahrschueler *f = c.f;
+        c.act(*f);
+        EXPECT_EQ(MessageOf([&] { f->Save(); }), ERecordChanged::ChangedMessage());
+        EXPECT_EQ(f->ObjectState(), c.state);
+    }
+    EXPECT_EQ(Value(u"select count(*) from FAHRSCHUELER"_s), u"0"_s);
+}
+
+TEST_P(Workstations, ADetailReadOfARowDeletedElsewhereRaises)
+{
+    const QString oid = NewLearner(u"Weber"_s);
+    TFahrschuelerList list;
+    list.Read();
+    Other(u"delete from FAHRSCHUELER where OID = :OID"_s, oid);
+    EXPECT_EQ(MessageOf([&] { list.Items(0)->Read(); }), ERecordChanged::DeletedMessage());
+    EXPECT_EQ(list.Items(0)->ObjectState(), posPK);
+}
+
+TEST_P(Workstations, ARefusedRowLeavesEveryOtherRowOfTheSaveUnwritten)
+{
+    NewLearner(u"Arnold"_s);
+    NewLearner(u"Berger"_s);
+    auto list = OpenLearners();
+    ASSERT_EQ(list->Count(), 2);
+    Other(u"update FAHRSCHUELER set ORT = 'anderswo' where OID = :OID"_s, list->Items(1)->OIDAsString());
+    list->Items(0)->SetOrt(u"Aalen"_s);
+    list->Items(1)->SetOrt(u"Bopfingen"_s);
+    EXPECT_EQ(MessageOf([&] { list->Save(); }), ERecordChanged::ChangedMessage());
+    EXPECT_EQ(Value(u"select list(ORT) from FAHRSCHUELER"_s).split(u',').size(), 2);
+    EXPECT_EQ(Value(u"select count(*) from FAHRSCHUELER where ORT = 'Aalen'"_s), u"0"_s);
+    EXPECT_EQ(list->Items(0)->ObjectState(), posUpdate);
+}
+
+TEST_P(Workstations, ADetailOfATrainingDeletedElsewhereIsRefused)
+{
+    const QString training = NewTraining();
+    Other(u"delete from AUSBILDUNG where OID = :OID"_s, training);
+
+    TPraxisfahrstunde lesson;
+    lesson.SetAusbildungOID(training);
+    lesson.SetDauer(45);
+    TKostenposten cost;
+    cost.SetAusbildungOID(training);
+    const struct
+    {
+        const char *name;
+        TPerObjAbs *detail;
+        const char *table;
+    } cases[] = {
+        { "lesson", &lesson, "PRAXISFAHRSTUNDE" },
+        { "cost item", &cost, "KOSTENPOSTEN" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString message = MessageOf([&] { c.detail->Save(); });
+        EXPECT_TRUE(
+            message.startsWith(u"Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht."_s))
+            << message.toStdString();
+        EXPECT_EQ(c.detail->ObjectState(), posCreate);
+        EXPECT_EQ(Value(u"select count(*) from %1"_s.arg(QLatin1String(c.table))), u"0"_s);
+    }
+}
+
+TEST_P(Workstations, ATrainingIsDeletedWithEveryDetailOrNotAtAll)
+{
+    TAusbildung mine;
+    mine.SetBemerkung(u"Klasse A"_s);
+    mine.Save();
+    mine.Praxisfahrstunden().Read();
+    mine.Kostenposten().Read();
+
+    // the other workstation adds a lesson after these lists were read: the delete is refused
+    TPraxisfahrstunde lesson;
+    lesson.SetAusbildungOID(mine.OIDAsString());
+    lesson.Save();
+    EXPECT_EQ(MessageOf([&] { mine.DeleteWithDetails(); }), ERecordChanged::ChangedMessage());
+    EXPECT_EQ(mine.ObjectState(), posClean);
+    EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG"_s), u"1"_s);
+    EXPECT_EQ(
+        Value(u"select count(*) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :OID"_s, mine.OIDAsString()),
+        u"1"_s);
+
+    // read again, it goes with its details, also with a row written past the program
+    TAusbildung again;
+    again.SetOIDAsString(mine.OIDAsString());
+    again.Read();
+    again.Praxisfahrstunden().Read();
+    again.Kostenposten().Read();
+    Other(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID) values ('K000000000000001', :OID)"_s,
+        mine.OIDAsString());
+    again.DeleteWithDetails();
+    for (const char *table : { "AUSBILDUNG", "PRAXISFAHRSTUNDE", "KOSTENPOSTEN" })
+        EXPECT_EQ(Value(u"select count(*) from %1"_s.arg(QLatin1String(table))), u"0"_s) << table;
+}
+
+TEST_P(Workstations, AddingALessonToItsOwnTrainingKeepsTheTrainingSavable)
+{
+    TAusbildung training;
+    training.Save();
+    auto *lesson = new TPraxisfahrstunde;
+    lesson->SetAusbildungOID(training.OIDAsString());
+    training.Praxisfahrstunden().Add(lesson);
+    training.Praxisfahrstunden().Save();
+    training.SetBemerkung(u"nach der Fahrstunde"_s);
+    training.Save();
+    EXPECT_EQ(Value(u"select BEMERKUNG from AUSBILDUNG where OID = :OID"_s, training.OIDAsString()),
+        u"nach der Fahrstunde"_s);
+}
+
+TEST_P(Workstations, AnOpenTransactionElsewhereEndsInTheLockMessageAndTheInputStays)
+{
+    const QString oid = NewLearner(u"Keller"_s);
+    for (const bool otherCommits : { false, true }) {
+        SCOPED_TRACE(otherCommits ? "the other commits" : "the other rolls back");
+        auto mine = OpenLearners();
+        TFahrschueler *f = mine->Items(0);
+        const QString town = otherCommits ? u"Kaufbeuren"_s : u"Kempten"_s;
+        f->SetOrt(town);
+        TFbTransaction open(FOther);
+        {
+            TFbQuery q(FOther, open);
+            q.SetSQLText(u"update FAHRSCHUELER set TELEFON1 = 'besetzt' where OID = :OID"_s);
+            q.ParamAsString(u"OID"_s, oid);
+            q.ExecSQL();
+        }
+        std::thread finish([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (otherCommits)
+                open.Commit();
+            else
+                open.Rollback();
+        });
+        const QString message = MessageOf([&] { f->Save(); });
+        finish.join();
+        if (otherCommits) {
+            EXPECT_EQ(message, LockMessage);
+            EXPECT_EQ(f->ObjectState(), posUpdate);
+            EXPECT_EQ(f->Ort(), town);
+            EXPECT_EQ(Value(u"select TELEFON1 || '/' || ORT from FAHRSCHUELER where OID = :OID"_s, oid),
+                u"besetzt/Kempten"_s);
+        } else {
+            EXPECT_EQ(message, QString());
+            EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid), town);
+        }
+    }
+}
+
+TEST_P(Workstations, EveryIncrementOfTwoWorkstationsIsStoredOrRefusedNoneLost)
+{
+    const QString oid = NewLearner(u"Zähler"_s);
+    constexpr int Rounds = 150;
+    std::atomic<int> stored { 0 };
+    std::atomic<int> refused { 0 };
+    std::atomic<int> unexpected { 0 };
+    auto workstation = [&] {
+        for (int i = 0; i < Rounds; ++i) {
+            try {
+                TFahrschuelerList list;
+                list.Read();
+                TFahrschueler *f = list.Items(0);
+                f->Read();
+                f->SetOrt(QString::number(f->Ort().toInt() + 1));
+                f->Save();
+                ++stored;
+            } catch (const Exception &e) {
+                if (e.Message() == ERecordChanged::ChangedMessage() || e.Message() == LockMessage)
+                    ++refused;
+                else
+                    ++unexpected;
+            }
+        }
+    };
+    std::thread a(workstation);
+    std::thread b(workstation);
+    a.join();
+    b.join();
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(stored + refused, 2 * Rounds);
+    EXPECT_GT(stored.load(), 0);
+    EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid).toInt(), stored.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(, Workstations, ::testing::Values(TEngine::Embedded, TEngine::FirebirdServer),
+    [](const ::testing::TestParamInfo<TEngine> &info) {
+        return info.param == TEngine::Embedded ? std::string("Embedded") : std::string("FirebirdServer");
+    });
+
+} // namespace
