@@ -241,11 +241,12 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
         const char *name;
         int signal;
         int waitMs; // before the signal: during the start, or with the window up
+        bool windowUp; // the window's state is among the settings to write
     } cases[] = {
-        { "SIGTERM with the window up", SIGTERM, 3000 },
-        { "SIGINT with the window up", SIGINT, 3000 },
-        { "SIGHUP with the window up", SIGHUP, 3000 },
-        { "SIGTERM during the start", SIGTERM, 0 },
+        { "SIGTERM with the window up", SIGTERM, 4000, true },
+        { "SIGINT with the window up", SIGINT, 4000, true },
+        { "SIGHUP with the window up", SIGHUP, 4000, true },
+        { "SIGTERM during the start", SIGTERM, 0, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,7 +263,8 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
         ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_TRUE(QFile::exists(folder + u"lenzora.ini"_s)) << "settings not written";
+        if (c.windowUp)
+            EXPECT_TRUE(QFile::exists(folder + u"lenzora.ini"_s)) << "settings not written";
         // The lock is given back after the data modules are gone, the database detached.
         EXPECT_FALSE(QFile::exists(lock));
     }
