@@ -6,6 +6,7 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/Notizen/frm_Notizen.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -22,6 +23,11 @@ namespace {
 template <class D> bool dialog(TShellCall &call)
 {
     return TfrmCustomDialog::Execute<D>(call.Data, call.ReadOnly);
+}
+
+template <class M> TfrmCustomMainModule *mainModule(QWidget *workingArea)
+{
+    return TfrmCustomMainModule::Create<M>(workingArea);
 }
 
 // An empty function: not available yet.
@@ -136,7 +142,7 @@ std::array<ModuleEntry, 7> &modules()
         { u"TfrmBuchhaltung", {} },
         { u"TfrmTermine", {} },
         { u"TfrmAufgaben", {} },
-        { u"TfrmNotizen", {} },
+        { u"TfrmNotizen", mainModule<TfrmNotizen> },
         { u"TfrmStatistik", {} },
     } };
     return table;
