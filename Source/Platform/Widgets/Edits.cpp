@@ -1171,9 +1171,29 @@ void TcxSpinEdit::ApplyReadOnly(bool readOnly)
     FSpin->setReadOnly(readOnly);
 }
 
+namespace {
+
+// Steps of the minute section move by a number of minutes.
+class TMinuteStepTimeEdit : public QTimeEdit
+{
+public:
+    using QTimeEdit::QTimeEdit;
+    int MinuteStep = 1;
+    void stepBy(int steps) override
+    {
+        if (MinuteStep > 1 && currentSection() == MinuteSection) {
+            setTime(time().addSecs(steps * MinuteStep * 60));
+            return;
+        }
+        QTimeEdit::stepBy(steps);
+    }
+};
+
+} // namespace
+
 TcxTimeEdit::TcxTimeEdit(QWidget *parent)
     : TcxCustomEdit(parent)
-    , FTime(new QTimeEdit(this))
+    , FTime(new TMinuteStepTimeEdit(this))
 {
     FTime->setLocale(germanLocale());
     FTime->setDisplayFormat(u"HH:mm"_s);
@@ -1184,6 +1204,11 @@ TcxTimeEdit::TcxTimeEdit(QWidget *parent)
 void TcxTimeEdit::SetShowSeconds(bool value)
 {
     FTime->setDisplayFormat(value ? u"HH:mm:ss"_s : u"HH:mm"_s);
+}
+
+void TcxTimeEdit::SetMinuteStep(int minutes)
+{
+    static_cast<TMinuteStepTimeEdit *>(FTime)->MinuteStep = qMax(minutes, 1);
 }
 
 QString TcxTimeEdit::Text() const

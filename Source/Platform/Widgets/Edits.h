@@ -528,6 +528,8 @@ public:
     explicit TcxTimeEdit(QWidget *parent = nullptr);
     QTimeEdit *TimeEdit() const { return FTime; }
     void SetShowSeconds(bool value);
+    /// The up and down steps of the minutes move by this many minutes (1 unless set).
+    void SetMinuteStep(int minutes);
     QString Text() const override;
 
 protected:
