@@ -65,7 +65,7 @@ void TMap::Error(const QString &message) const
     throw EMapError(ClassName().mid(1) + u": "_s + message);
 }
 
-void TMap::CheckKey(const TVarRec &key)
+void TMap::TakeKeyKind(const TVarRec &key)
 {
     if (key.VType == vtVoid)
         return;

@@ -153,7 +153,13 @@ protected:
     /// Releases the key and datum of an entry the map owns.
     void ReleaseEntry(TMapEntry &entry) const;
     [[noreturn]] void Error(const QString &message) const;
-    void CheckKey(const TVarRec &key);
+    /// Takes the first key's kind as the map's; raises for a key of another kind.
+    void CheckKey(const TVarRec &key)
+    {
+        if (key.VType != FKeyKind && key.VType != vtVoid)
+            TakeKeyKind(key);
+    }
+    void TakeKeyKind(const TVarRec &key);
     void CheckDatum(const TVarRec &datum);
     void ForgetKinds();
     /// Releases a value the map owns.

@@ -44,6 +44,7 @@ TfmEnBuchhaltungSteuersatz::TfmEnBuchhaltungSteuersatz(QWidget *parent)
 {
     edtMwStSatz
         = AddSpinEdit(u"edtMwStSatz"_s, u"Standard MwSt.-Satz:"_s, u"DefaultMwStSatz"_s, 0, 30, u"[%]"_s);
+    edtMwStSatz->SetLargeIncrement(5);
     edtMwStSatzList = new TcxTIMaskEdit(this);
     edtMwStSatzList->setObjectName(u"edtMwStSatzList"_s);
     edtMwStSatzList->SetMaskKind(emkRegExprEx);

@@ -189,6 +189,49 @@ TEST_F(OptionPages, LessonLengthsThatAreNoMultipleOfTheUnitAreMarked)
     EXPECT_TRUE(page->icbMarkierungAktivEnde->isEnabled());
 }
 
+// Page Up and Page Down step by the large step, the arrow keys by the increment; the range
+// holds.
+TEST_F(OptionPages, LengthEditorsStepByTheirLargeSteps)
+{
+    Open();
+    auto *planung = Show<TfmEnPlanung>(u"Planung"_s);
+    ASSERT_TRUE(planung);
+    const struct
+    {
+        const char *name;
+        TcxSpinEdit *edit;
+        double from;
+        Qt::Key key;
+        double to;
+    } lengths[] = {
+        { "lesson, page up", planung->edtDefaultFahrstundendauer, 90, Qt::Key_PageUp, 135 },
+        { "lesson, page down", planung->edtDefaultFahrstundendauer, 90, Qt::Key_PageDown, 45 },
+        { "lesson, arrow up", planung->edtDefaultFahrstundendauer, 90, Qt::Key_Up, 105 },
+        { "theory, page up", planung->edtDefaultUnterrichtsdauer, 90, Qt::Key_PageUp, 135 },
+        { "exam, page down", planung->edtDefaultPruefungsdauer, 90, Qt::Key_PageDown, 45 },
+        { "exam, page down at the minimum", planung->edtDefaultPruefungsdauer, 30, Qt::Key_PageDown, 0 },
+        { "lesson, page up at the maximum", planung->edtDefaultFahrstundendauer, 870, Qt::Key_PageUp, 900 },
+    };
+    for (const auto &c : lengths) {
+        SCOPED_TRACE(c.name);
+        SpinTo(c.edit, c.from);
+        QTest::keyClick(c.edit->SpinBox(), c.key);
+        EXPECT_EQ(c.edit->Value(), c.to);
+    }
+}
+
+TEST_F(OptionPages, VatEditorStepsByFiveOnPageKeys)
+{
+    Open();
+    auto *steuer = Show<TfmEnBuchhaltungSteuersatz>(u"Steuersätze"_s);
+    ASSERT_TRUE(steuer);
+    SpinTo(steuer->edtMwStSatz, 19);
+    QTest::keyClick(steuer->edtMwStSatz->SpinBox(), Qt::Key_PageUp);
+    EXPECT_EQ(steuer->edtMwStSatz->Value(), 24);
+    QTest::keyClick(steuer->edtMwStSatz->SpinBox(), Qt::Key_Down);
+    EXPECT_EQ(steuer->edtMwStSatz->Value(), 23);
+}
+
 // --- accounting ----------------------------------------------------------------------------
 
 TEST_F(OptionPages, VatListTakesNoLettersAndMayBeEmptied)
