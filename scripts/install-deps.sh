@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zip unzip python3 poppler-utils fonts-dejavu-core tzdata adwaita-icon-theme
+  clang-format clang-tidy
 )
 
 missing=()

@@ -838,7 +838,7 @@ public:
         Byte();
         if (Byte() != vaNull) // child components are never written
             throw EReadError(u"Ungültiges Stream-Format"_s);
-        created.release();
+        static_cast<void>(created.release()); // now the caller's
         return root;
     }
 

@@ -449,7 +449,8 @@ int yearOf(TDateTime value)
 
 TDateTime IncTime(int hours, int minutes, TDateTime time)
 {
-    TDateTime result = time + hours / 24 + ((hours % 24) * 3600000.0 + minutes * 60000.0) / 86400000.0;
+    TDateTime result = time + std::trunc(hours / 24.0) // whole days
+        + ((hours % 24) * 3600000.0 + minutes * 60000.0) / 86400000.0;
     if (result < 0)
         result += 1;
     return result;

@@ -550,9 +550,7 @@ QString Format(const QString &format, std::initializer_list<QVariant> args)
             ++i;
         }
         int width = -1;
-        if (haveNumber)
-            width = number;
-        else if (readNumber(i, number))
+        if (haveNumber || readNumber(i, number))
             width = number;
         int precision = -1;
         if (i < format.size() && format[i] == u'.') {
