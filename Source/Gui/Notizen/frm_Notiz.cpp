@@ -98,8 +98,15 @@ void TfrmNotiz::SetReadOnly(bool value)
 void TfrmNotiz::showEvent(QShowEvent *event)
 {
     TfrmCustomSimpleDialog::showEvent(event);
-    if (const TNotiz *notiz = copy())
-        lblFooterText->setText(BuildCreatedChangedText(notiz->ErstelltAm(), notiz->GeaendertAm()));
+    const TNotiz *notiz = copy();
+    if (!notiz)
+        return;
+    lblFooterText->setText(BuildCreatedChangedText(notiz->ErstelltAm(), notiz->GeaendertAm()));
+    // A new note starts with its subject, a stored one in its text.
+    if (notiz->Betreff().isEmpty() && !ReadOnly())
+        edtBetreff->setFocus();
+    else
+        RichText->setFocus();
 }
 
 bool TfrmNotiz::ValidateInput()

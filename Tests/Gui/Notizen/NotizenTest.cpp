@@ -132,6 +132,7 @@ TEST_F(NotizenDB, ANoteWithBoldTextAListAndALinkRoundTripsUnchanged)
         EXPECT_FALSE(d.tbRichText->isHidden());
         EXPECT_EQ(d.RichText->document()->defaultFont().family(), u"Arial"_s);
         EXPECT_EQ(d.tbRichText->cbFontSize->currentText(), u"12"_s);
+        EXPECT_TRUE(d.edtBetreff->isAncestorOf(d.focusWidget())) << "a new note starts with its subject";
         TypeInto(d.edtBetreff, u"Elternabend im Mai"_s);
         d.RichText->setFocus();
         typeText(d.RichText, u"Wichtig für alle\nErster Punkt\nZweiter Punkt\nSiehe "_s);
@@ -340,6 +341,27 @@ TEST_F(NotizenDB, AFailedSaveOfANewNoteIsShownAndTheNoteStaysUnsaved)
     const auto *notiz = qobject_cast<const TNotiz *>(list->ObjectAt(0));
     EXPECT_EQ(notiz->Betreff(), u"Geht verloren?"_s);
     EXPECT_EQ(notiz->ObjectState(), posCreate);
+
+    // Shown again, the list is read anew and the unsaved note is still there.
+    {
+        ScopedMessagePresenter notBuilt([](const MessageRequest &) { return mrOk; });
+        form->SideBarItemClick(0);
+    }
+    form->SideBarItemClick(NotizenTag);
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(qobject_cast<const TNotiz *>(list->ObjectAt(0))->ObjectState(), posCreate);
+
+    // Once the database takes notes again, an edit stores it.
+    Exec(u"drop trigger TR_NOTIZ_GESPERRT"_s);
+    gTIPerMgr().DisconnectDatabase();
+    gTIPerMgr().ConnectDatabase(u"IBX"_s, { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
+    list->SetFocusedObject(list->ObjectAt(0), true);
+    runEditor(module->fmNotizen, module->fmNotizen->actEditListItem, [](TfrmNotiz &d) {
+        typeText(d.RichText, u"Doch nicht"_s);
+        d.btnOk->click();
+    });
+    EXPECT_EQ(Scalar(u"select BETREFF from NOTIZ"_s), u"Geht verloren?"_s);
+    EXPECT_TRUE(Scalar(u"select NOTIZTEXT from NOTIZ"_s).contains(u"Doch nicht"_s));
 }
 
 TEST_F(NotizenDB, OnlyWebLinksOpen)
@@ -364,7 +386,11 @@ TEST_F(NotizenDB, OnlyWebLinksOpen)
 TEST_F(NotizenDB, ModuleAndEditorAreWholeOnScreen)
 {
     const TDateTime t = EncodeDateTime(2024, 5, 2, 8, 0);
-    storeNotiz(u"Elternabend"_s, t, t + 2);
+    storeNotiz(u"Elternabend"_s, t, t + 2,
+        u"<html><body><p><b>Elternabend</b> am <i>Dienstag</i> um 19 Uhr</p>"
+        "<ul><li>Anmeldung im Büro</li><li>Unterlagen: siehe <a "
+        "href=\"https://www.example.org\">www.example.org</a></li></ul>"
+        "</body></html>"_s);
     TfrmNotizen *module = openNotizen();
     ASSERT_NE(module, nullptr);
     // The module alone at the size of the main window's working area (showing the main
