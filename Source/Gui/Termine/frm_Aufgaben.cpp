@@ -11,6 +11,8 @@
 #include "Models/u_AufgabeBOM.h"
 #include "Platform/Rtl/Format.h"
 
+#include <QHeaderView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -75,6 +77,7 @@ void TfrmAufgaben::InitMainModule()
 {
     TtiVTListView *list = fmAufgaben->vlvList;
     list->Model()->SetSort(1, Qt::AscendingOrder);
+    list->Tree()->header()->setSortIndicator(1, Qt::AscendingOrder);
     ComputeZeitraum();
     fmAufgaben->SetDataObject(aufgaben());
     ViewManager().ListView().LoadColumnWidths(

@@ -32,6 +32,7 @@ TfrmCustomZeitraumModule::TfrmCustomZeitraumModule(TZeitraumArt art, int default
     cbZeitraum->SetDropDownListStyle(lsFixedList);
     cbZeitraum->SetItems(ZeitraumCaptions(art));
     cbZeitraum->Combo()->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbZeitraum->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *lblStartdatum = new QLabel(u"Startdatum:"_s, this);
     lblStartdatum->setContentsMargins(8, 0, 4, 0);
     auto *lblZeitraum = new QLabel(u"Zeitraum:"_s, this);
@@ -109,8 +110,12 @@ void TfrmCustomZeitraumModule::PrintRows(int rid, const QList<TPerObjAbs *> &row
         list.Add(ClonePerObj(*row));
     if (!report->PrepareReportByRID(rid, &list))
         return;
-    report->SetStringVariable(u"DatumVon"_s, DateToDisplayStr(FPeriode.Von));
-    report->SetStringVariable(u"DatumBis"_s, DateToDisplayStr(FPeriode.Bis));
+    // The templates print the dates through SaveDateToStr; an open bound prints empty.
+    const auto datum = [](TDateTime d) {
+        return TReportValue::FromDateTime(d == OpenPeriodBegin || d == OpenPeriodEnd ? 0 : d);
+    };
+    report->SetVariable(u"DatumVon"_s, datum(FPeriode.Von));
+    report->SetVariable(u"DatumBis"_s, datum(FPeriode.Bis));
     report->ShowPreparedReport(false);
 }
 

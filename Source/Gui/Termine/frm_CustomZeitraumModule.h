@@ -2,8 +2,8 @@
 // The common part of the appointment and task modules and of the overview: a tool bar
 // with "Heute", the start date and the period, the from-date and to-date they give, a
 // footer with the number of entries, and the print of the shown rows by report id.
-#include "Gui/frm_CustomMainModule.h"
 #include "Gui/Termine/u_Zeitraum.h"
+#include "Gui/frm_CustomMainModule.h"
 
 #include <QLabel>
 #include <QToolBar>

@@ -96,8 +96,8 @@ void TfrmTermin::edtBeginnDatumChanged()
     TTermin *termin = copy();
     if (IsUpdating() || !termin)
         return;
-    const TDateTime beginn = edtBeginnDatum->Date();
-    if (beginn == NoDate || beginn <= termin->EndeDatum())
+    const TDateTime beginn = termin->BeginnDatum(); // posted at once
+    if (beginn <= termin->EndeDatum())
         return;
     termin->SetEndeDatum(beginn);
     edtEndeDatum->DataBinding()->RefreshEditor();

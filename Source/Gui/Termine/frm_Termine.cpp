@@ -10,6 +10,8 @@
 #include "Models/u_TerminBOM.h"
 #include "Platform/Rtl/Format.h"
 
+#include <QHeaderView>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -36,11 +38,11 @@ TfrmTermine::TfrmTermine(QWidget *owner)
     setObjectName(u"frmTermine"_s);
     fmTermine->setObjectName(u"fmTermine"_s);
     TtiVTListView *list = fmTermine->vlvList;
-    list->AddColumn(u"Datum von..."_s, u"BeginnDatum"_s, 90, lckDate, u"dd.mm.yyyy"_s);
-    list->AddColumn(u"Datum bis..."_s, u"EndeDatum"_s, 90, lckDate, u"dd.mm.yyyy"_s);
+    list->AddColumn(u"Datum von..."_s, u"BeginnDatum"_s, 110, lckDate, u"dd.mm.yyyy"_s);
+    list->AddColumn(u"Datum bis..."_s, u"EndeDatum"_s, 110, lckDate, u"dd.mm.yyyy"_s);
     TListColumn von;
     von.Caption = u"Zeit von..."_s;
-    von.Width = 70;
+    von.Width = 90;
     von.Derive = [](const TPerObjAbs *obj) {
         const TTermin *t = asTermin(obj);
         return t ? TerminZeitText(*t, t->BeginnZeit()) : QString();
@@ -61,8 +63,9 @@ TfrmTermine::TfrmTermine(QWidget *owner)
         return t && FilterTermin(Zeitraum(), Periode(), *t);
     });
     list->OnItemInsert = [this](TtiVTListView *) { fmTermine_vlvListItemInsert(); };
-    list->OnItemEdit
-        = [this](TtiVTListView *, TPerObjAbs *item) { fmTermine_vlvListItemEdit(qobject_cast<TTermin *>(item)); };
+    list->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *item) {
+        fmTermine_vlvListItemEdit(qobject_cast<TTermin *>(item));
+    };
     fmTermine->actPrintPreview->setVisible(true);
     fmTermine->actPrintPreview->OnExecute = [this] { fmTermine_actPrintPreviewExecute(); };
     fmTermine->OnListChanged = [this](TfmCustomListFrame *) {
@@ -96,6 +99,7 @@ void TfrmTermine::InitMainModule()
 {
     TtiVTListView *list = fmTermine->vlvList;
     list->Model()->SetSort(0, Qt::AscendingOrder);
+    list->Tree()->header()->setSortIndicator(0, Qt::AscendingOrder);
     ViewManager().UseBandColors(list);
     ComputeZeitraum();
     fmTermine->SetDataObject(termine());

@@ -22,9 +22,9 @@ TAufgabenListe::TAufgabenListe(TtiVTListView *list, bool mitErstellt)
     list->AddColumn(check);
     list->AddColumn(u"Fälligkeit"_s, u"FaelligkeitAm"_s, 90, lckDate, u"dd.mm.yyyy"_s);
     list->AddColumn(u"Betreff"_s, u"Betreff"_s, 330);
-    list->AddColumn(u"Vorlegen ab..."_s, u"BeginnVorlage"_s, 100, lckDate, u"dd.mm.yyyy"_s);
+    list->AddColumn(u"Vorlegen ab..."_s, u"BeginnVorlage"_s, 115, lckDate, u"dd.mm.yyyy"_s);
     if (mitErstellt)
-        list->AddColumn(u"Erstellt am..."_s, u"ErstelltAm"_s, 100, lckDate, u"dd.mm.yyyy"_s);
+        list->AddColumn(u"Erstellt am..."_s, u"ErstelltAm"_s, 115, lckDate, u"dd.mm.yyyy"_s);
     list->SetAutoSizeColumn(2);
     list->SetCheckBoxes(true);
     list->OnBeforeItemErase = [](TtiVTListView *tree, int row, const TPerObjAbs *obj) {
@@ -59,7 +59,8 @@ void TAufgabenListe::checked(TAufgabe *aufgabe, bool checked)
         return;
     }
     if (checked && GetOptions().Fragen()->AskAufgabeLoeschenWennErledigt()
-        && ShowMessageDlg(u"Wollen Sie die erledigte Aufgabe löschen?"_s, mtConfirmation, mbYes | mbNo) == mrYes) {
+        && ShowMessageDlg(u"Wollen Sie die erledigte Aufgabe löschen?"_s, mtConfirmation, mbYes | mbNo)
+            == mrYes) {
         const TPerObjectState state = aufgabe->ObjectState();
         aufgabe->SetDeleted(true);
         try {

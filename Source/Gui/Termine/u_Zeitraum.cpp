@@ -63,12 +63,13 @@ QStringList ZeitraumCaptions(TZeitraumArt art)
     switch (art) {
     case TZeitraumArt::Aufgaben:
         return { u"Am Startdatum"_s, u"Aktuelle ab Startdatum"_s, u"Fälligkeit nächste Woche"_s,
-            u"Fälligkeit nächsten 2 Wochen"_s, u"Fälligkeit nächsten 4 Wochen"_s, u"Fälligkeit nächsten 2 Monate"_s,
-            u"Fälligkeit nächsten 4 Monate"_s, u"Alle gespeicherten Aufgaben"_s };
+            u"Fälligkeit nächsten 2 Wochen"_s, u"Fälligkeit nächsten 4 Wochen"_s,
+            u"Fälligkeit nächsten 2 Monate"_s, u"Fälligkeit nächsten 4 Monate"_s,
+            u"Alle gespeicherten Aufgaben"_s };
     case TZeitraumArt::Termine:
     case TZeitraumArt::Uebersicht: {
-        QStringList captions { u"Am Startdatum"_s, u"Und nächster Tag"_s, u"nächste Woche"_s, u"nächsten 2 Wochen"_s,
-            u"nächsten 4 Wochen"_s, u"nächsten 2 Monate"_s, u"nächsten 4 Monate"_s };
+        QStringList captions { u"Am Startdatum"_s, u"Und nächster Tag"_s, u"nächste Woche"_s,
+            u"nächsten 2 Wochen"_s, u"nächsten 4 Wochen"_s, u"nächsten 2 Monate"_s, u"nächsten 4 Monate"_s };
         if (art == TZeitraumArt::Termine)
             captions << u"Alle gespeicherten Termine"_s;
         return captions;
@@ -110,7 +111,8 @@ TZeitraum ComputeZeitraum(TZeitraumArt art, int code, TDateTime start)
 
 bool FilterTermin(int code, const TZeitraum &zeitraum, const TTermin &termin)
 {
-    return code == 0 || (day(termin.EndeDatum()) >= zeitraum.Von && day(termin.BeginnDatum()) <= zeitraum.Bis);
+    return code == 0
+        || (day(termin.EndeDatum()) >= zeitraum.Von && day(termin.BeginnDatum()) <= zeitraum.Bis);
 }
 
 bool FilterAufgabe(int code, TDateTime start, const TZeitraum &zeitraum, const TAufgabe &aufgabe)
