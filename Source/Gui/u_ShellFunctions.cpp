@@ -7,6 +7,8 @@
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
 #include "Gui/Notizen/frm_Notizen.h"
+#include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
@@ -90,8 +92,8 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmLeitfadenVorlageList"_s, {} },
         { u"TfrmLeitfadenSelection"_s, {} }, // sets Selected on OK
         { u"TfrmLeitfadenErledigt"_s, {} },
-        { u"TfrmTPlanFahrlehrer"_s, {} },
-        { u"TfrmWPlanFahrlehrer"_s, {} },
+        { u"TfrmTPlanFahrlehrer"_s, dialog<TfrmTPlanFahrlehrer> },
+        { u"TfrmWPlanFahrlehrer"_s, dialog<TfrmWPlanFahrlehrer> },
         { u"TfrmPlanFahrstundeOffenList"_s, {} },
         { u"TfrmPlanFahrstundeBuchenList"_s, {} },
         { u"TfrmTagesnachweisList"_s, {} },

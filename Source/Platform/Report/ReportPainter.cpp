@@ -117,7 +117,7 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
         TPaintFonts &fonts = TPaintFonts::For(p.device(), o.FontScale);
         TPaintFonts::Entry &font = fonts.Get(item.Font);
         const double lineHeight = font.LineHeight;
-        const double total = item.Lines.size() * lineHeight;
+        const double total = static_cast<double>(item.Lines.size()) * lineHeight;
         double top = item.Rect.top();
         if (item.VAlign == TReportVAlign::Center)
             top += (item.Rect.height() - total) / 2;
@@ -169,7 +169,7 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
             p.setClipRect(rect);
         }
         for (qsizetype i = 0; i < count; ++i) {
-            const double baseline = (top + i * lineHeight + font.Ascent) * ppm;
+            const double baseline = (top + static_cast<double>(i) * lineHeight + font.Ascent) * ppm;
             p.drawText(QPointF(xs[i], baseline + dy), item.Lines.at(i));
         }
         if (!inside)
