@@ -138,16 +138,21 @@ void ZipWrite(benchmark::State &state, TNanoCompressionMethod method, const QStr
     state.counters["peer_archive_MB"] = double(QFileInfo(peer).size()) / 1e6;
 }
 
-// Both readers extract the same archive (ours, level 8) into files; main writes it
-// before the benchmarks run.
+// Both readers extract the same archive (ours, level 8) into files; it is written on
+// first use, before anything is timed.
 QString ReadArchive()
 {
-    return Zip().Path(u"lesen.zip"_s);
+    static const QString archive = [] {
+        const QString path = Zip().Path(u"lesen.zip"_s);
+        WriteWithNano(path, cmDeflated);
+        return path;
+    }();
+    return archive;
 }
 
-void ExtractWithNano(const QString &output)
+void ExtractWithNano(const QString &archive, const QString &output)
 {
-    QFile in(ReadArchive());
+    QFile in(archive);
     in.open(QIODevice::ReadOnly);
     TNanoUnZip unzip;
     unzip.SetContainer(&in);
@@ -165,15 +170,21 @@ void ExtractWithNano(const QString &output)
 
 void ZipRead(benchmark::State &state)
 {
+    const QString archive = ReadArchive();
     const QString ours = Zip().Path(u"aus-nano"_s);
     const QString peer = Zip().Path(u"aus-infozip"_s);
     bool extracted = true;
+    // Both extract into empty folders: rewriting files in place costs the file system
+    // more than writing new ones.
     Bench::AgainstPeer(
-        state, [&] { ExtractWithNano(ours); },
+        state, [&] { ExtractWithNano(archive, ours); },
         [&] {
             extracted
-                = RunTool(u"unzip"_s, { u"-q"_s, u"-o"_s, ReadArchive(), u"-d"_s, peer }, Zip().Dir.path())
-                && extracted;
+                = RunTool(u"unzip"_s, { u"-q"_s, archive, u"-d"_s, peer }, Zip().Dir.path()) && extracted;
+        },
+        [&] {
+            QDir(ours).removeRecursively();
+            QDir(peer).removeRecursively();
         });
     if (!extracted)
         state.SkipWithError("unzip failed");
@@ -369,9 +380,6 @@ int main(int argc, char **argv)
     using StdMap = std::map<int32_t, int32_t>;
     using StdHash = std::unordered_map<int32_t, int32_t>;
 
-    // The files and the archive to read exist before anything is timed.
-    WriteWithNano(ReadArchive(), cmDeflated);
-
     RegisterBenchmark("ZipWrite/deflate-level8", ZipWrite, cmDeflated, u"-8"_s)
         ->Unit(kMillisecond)
         ->UseManualTime()
@@ -379,8 +387,8 @@ int main(int argc, char **argv)
     RegisterBenchmark("ZipWrite/stored", ZipWrite, cmStored, u"-0"_s)
         ->Unit(kMillisecond)
         ->UseManualTime()
-        ->Iterations(5);
-    RegisterBenchmark("ZipRead/extract", ZipRead)->Unit(kMillisecond)->UseManualTime()->Iterations(5);
+        ->Iterations(9);
+    RegisterBenchmark("ZipRead/extract", ZipRead)->Unit(kMillisecond)->UseManualTime()->Iterations(9);
 
     for (const Kind &k : Kinds()) {
         RegisterBenchmark(Label("Insert", k.Name, k.InsertOrder, KeyCount).c_str(),

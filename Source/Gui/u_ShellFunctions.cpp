@@ -6,6 +6,9 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/Notizen/frm_Notizen.h"
+#include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -22,6 +25,11 @@ namespace {
 template <class D> bool dialog(TShellCall &call)
 {
     return TfrmCustomDialog::Execute<D>(call.Data, call.ReadOnly);
+}
+
+template <class M> TfrmCustomMainModule *mainModule(QWidget *workingArea)
+{
+    return TfrmCustomMainModule::Create<M>(workingArea);
 }
 
 // An empty function: not available yet.
@@ -82,8 +90,8 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmLeitfadenVorlageList"_s, {} },
         { u"TfrmLeitfadenSelection"_s, {} }, // sets Selected on OK
         { u"TfrmLeitfadenErledigt"_s, {} },
-        { u"TfrmTPlanFahrlehrer"_s, {} },
-        { u"TfrmWPlanFahrlehrer"_s, {} },
+        { u"TfrmTPlanFahrlehrer"_s, dialog<TfrmTPlanFahrlehrer> },
+        { u"TfrmWPlanFahrlehrer"_s, dialog<TfrmWPlanFahrlehrer> },
         { u"TfrmPlanFahrstundeOffenList"_s, {} },
         { u"TfrmPlanFahrstundeBuchenList"_s, {} },
         { u"TfrmTagesnachweisList"_s, {} },
@@ -136,7 +144,7 @@ std::array<ModuleEntry, 7> &modules()
         { u"TfrmBuchhaltung", {} },
         { u"TfrmTermine", {} },
         { u"TfrmAufgaben", {} },
-        { u"TfrmNotizen", {} },
+        { u"TfrmNotizen", mainModule<TfrmNotizen> },
         { u"TfrmStatistik", {} },
     } };
     return table;

@@ -463,6 +463,9 @@ void TFbQuery::ParamAsCurrency(const QString &name, Currency value)
 
 void TFbQuery::ParamAsDateTime(const QString &name, TDateTime value)
 {
+    if (!IsCalendarValue(value))
+        throw EDatabaseError(QStringLiteral("Das Datum für \"%1\" liegt außerhalb des Kalenders.").arg(name),
+            QStringLiteral("SetupParams"));
     auto &p = Slot(name);
     p->kind = Param::Date;
     p->d = value;

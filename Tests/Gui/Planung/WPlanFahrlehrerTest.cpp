@@ -1,0 +1,97 @@
+#include "PlanungTestSupport.h"
+
+#include "Gui/Planung/frm_WPlanFahrlehrer.h"
+#include "Gui/frm_Main.h"
+#include "Platform/Widgets/Forms.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WochenplanGui : public PlanungFixture
+{
+protected:
+    void openWeekPlan(const std::function<void(TfrmWPlanFahrlehrer &, TPlanUser &)> &drive)
+    {
+        TfrmMain main;
+        main.UpdateActions();
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *plan = qobject_cast<TfrmWPlanFahrlehrer *>(&dialog);
+            if (!plan)
+                return;
+            ++shown;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(plan));
+            plan->Planner->SetTopRow(32); // 08:00
+            TPlanUser user { *plan };
+            drive(*plan, user);
+        });
+        main.ClickMenuItem(u"btnWochenplan_Fahrlehrer"_s);
+        EXPECT_EQ(shown, 1);
+    }
+    /// Opens the calendar popup and clicks a day.
+    static void chooseWeekOf(TfrmWPlanFahrlehrer &plan, const QDate &day)
+    {
+        plan.PopupEdit->Button(0)->click();
+        ASSERT_TRUE(plan.pnlCalendar->isVisible());
+        plan.DCCalendar->setSelectedDate(day);
+        Q_EMIT plan.DCCalendar->clicked(day);
+        EXPECT_FALSE(plan.pnlCalendar->isVisible());
+    }
+    static void chooseFahrlehrer(TfrmWPlanFahrlehrer &plan, const QString &oid)
+    {
+        int index = -1;
+        for (int i = 0; i < plan.lcbFahrlehrer->ItemCount(); ++i)
+            if (plan.lcbFahrlehrer->ItemAt(i).Value.toString() == oid)
+                index = i;
+        ASSERT_GE(index, 0);
+        QComboBox *combo = plan.lcbFahrlehrer->Combo();
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+};
+
+} // namespace
+
+// A Sunday chosen in the calendar shows the following Monday to Saturday; an entry moved to
+// another day takes that day, and is saved and shown there again.
+TEST_F(WochenplanGui, PlansTheWeekOfOneInstructor)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
+        chooseWeekOf(plan, QDate(2026, 12, 20)); // a Sunday
+        EXPECT_EQ(plan.PlanData()->StartDatum(), EncodeDate(2026, 12, 21));
+        EXPECT_EQ(plan.PopupEdit->Text(), u"(KW 52)  21.12 - 26.12.2026"_s);
+        EXPECT_EQ(plan.Planner->HeaderCaptions(),
+            (QStringList { QString(), u"Mo 21.12.2026"_s, u"Di 22.12.2026"_s, u"Mi 23.12.2026"_s,
+                u"Do 24.12.2026"_s, u"Fr 25.12.2026"_s, u"Sa 26.12.2026"_s }));
+        chooseFahrlehrer(plan, Schaefer);
+        EXPECT_EQ(plan.lblHeaderText->text(), u"Wochenplan für "_s + plan.lcbFahrlehrer->Text());
+
+        ASSERT_TRUE(user.dropTraining(Anna, 2, 600)); // Wednesday 10:00
+        TPlannerItem *anna = user.itemAt(2, 600);
+        ASSERT_TRUE(anna);
+        user.move(anna, 4, 540); // Friday 09:00
+        EXPECT_EQ(anna->Position(), 4);
+        plan.btnTake->click();
+        plan.btnClose->click();
+    });
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+    EXPECT_EQ(Count(u"PLANUNG"_s), 1);
+    EXPECT_EQ(Scalar(u"select FAHRLEHRER_OID from PLANUNG"_s), Schaefer);
+    EXPECT_EQ(Scalar(u"select extract(day from DATUM) from PLANUNG"_s), u"25"_s);
+
+    openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
+        chooseWeekOf(plan, QDate(2026, 12, 23));
+        chooseFahrlehrer(plan, Mueller);
+        EXPECT_EQ(plan.Planner->Layout().ItemCount(), 0) << "another instructor's week";
+        chooseFahrlehrer(plan, Schaefer);
+        EXPECT_TRUE(user.itemAt(4, 540));
+        plan.btnClose->click();
+    });
+}
