@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -585,9 +586,15 @@ TVarValue VarRecOf(const TInterfaceRef &ref)
 
 qint64 TVariantArray::ElementCount() const
 {
+    // Two dimensions of 2^32 elements each do not fit: the count saturates instead of wrapping.
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
     qint64 n = 1;
-    for (int d = 0; d < Dimensions; ++d)
-        n *= std::max<qint64>(0, qint64(High[d]) - Low[d] + 1);
+    for (int d = 0; d < Dimensions; ++d) {
+        const qint64 length = std::max<qint64>(0, qint64(High[d]) - Low[d] + 1);
+        if (length != 0 && n > most / length)
+            return most;
+        n *= length;
+    }
     return n;
 }
 
@@ -831,7 +838,7 @@ public:
         Byte();
         if (Byte() != vaNull) // child components are never written
             throw EReadError(u"Ungültiges Stream-Format"_s);
-        created.release();
+        static_cast<void>(created.release()); // now the caller's
         return root;
     }
 
@@ -1556,8 +1563,10 @@ QVariant TVariableStream::ReadVariantBody()
             array.High[d] = ReadInteger();
         }
         const qint64 count = array.ElementCount();
+        if (count > std::numeric_limits<int>::max())
+            Error(u"SVariantReadError"_s);
         CheckLength(FStream, count * 2); // every element takes at least two bytes
-        array.Elements.reserve(count);
+        array.Elements.reserve(std::min<qint64>(count, 65536)); // a sequential stream may end early
         for (qint64 i = 0; i < count; ++i)
             array.Elements.append(ReadVariant());
         return QVariant::fromValue(array);

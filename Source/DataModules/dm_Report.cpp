@@ -40,7 +40,7 @@ QPointer<TdmReport> &instance()
 // database tools handle as they are.
 
 // A corrupt or hostile text must not exhaust memory while it is inflated.
-constexpr qsizetype MaxTemplateBytes = 64 * 1024 * 1024;
+constexpr qsizetype MaxTemplateBytes = qsizetype(64) * 1024 * 1024;
 
 [[noreturn]] void damagedTemplate()
 {

@@ -50,10 +50,13 @@ TCustomDBObjectList::TCustomDBObjectList(QObject *owner)
 
 void TCustomDBObjectList::Read()
 {
+    // Taken before the rows: a change in between shows as a change at the next compare.
+    const int version = GetTableVersion();
     const int before = Count();
     auto truncate = qScopeGuard([&] { Truncate(before); }); // the next read must not find half a result
     ExecuteVisitorGroup(ClassName() + QStringLiteral("_Read"), this);
     truncate.dismiss();
+    FReadVersion = version;
 }
 
 void TCustomDBObjectList::Save()
@@ -86,6 +89,14 @@ int TCustomDBObjectList::GetTableVersion() const
     } catch (const Exception &) {
         return -1; // an unknown version only means "compare nothing"
     }
+}
+
+bool TCustomDBObjectList::TableChangedSinceRead() const
+{
+    if (FReadVersion < 0 || ObjectState() == posEmpty)
+        return false;
+    const int now = GetTableVersion();
+    return now >= 0 && now != FReadVersion;
 }
 
 // --- registration ------------------------------------------------------------------------

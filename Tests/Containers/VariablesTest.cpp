@@ -239,6 +239,11 @@ TEST(ValueStream, FormatErrorsNameTheStream)
         { "cut payload", "0b 05000000 4142", [](auto &s) { s.ReadString(); }, u"Stream-Lesefehler"_s },
         { "cut integer", "05 0100", [](auto &s) { s.ReadInteger(); }, u"Stream-Lesefehler"_s },
         { "nothing to peek", "", [](auto &s) { s.EndOfList(); }, u"Stream-Lesefehler"_s },
+        { "array bounds whose element count overflows",
+            "16 17 05 02000000 05 00000080 05 ffffff7f 05 00000080 05 ffffff7f",
+            [](auto &s) { s.ReadVariant(); }, u"VariableStream: SVariantReadError"_s },
+        { "array longer than the stream", "16 17 05 01000000 05 00000000 05 00000100",
+            [](auto &s) { s.ReadVariant(); }, u"Stream-Lesefehler"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

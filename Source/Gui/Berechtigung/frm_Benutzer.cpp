@@ -166,8 +166,16 @@ bool TfrmBenutzer::ValidateInput()
         msg.AddBulletFmt(format, { u"Vorname"_s });
         msg.AddBulletFmt(format, { u"Nachname"_s });
     }
-    if (benutzer->Anmeldename().isEmpty())
+    if (benutzer->Anmeldename().isEmpty()) {
         msg.AddBulletFmt(format, { u"Anmeldename"_s });
+    } else {
+        // the login list names each user once: read anew, other workstations add users too
+        TBenutzerList alle;
+        alle.Read();
+        if (alle.FindAnmeldename(benutzer->Anmeldename(), benutzer->OIDAsString()))
+            msg.AddBulletFmt(
+                u"Der Anmeldename \"%s\" ist bereits vergeben."_s, { benutzer->Anmeldename().trimmed() });
+    }
     if (benutzer->PasswortHash().isEmpty())
         msg.AddBulletFmt(format, { u"Passwort"_s });
     if (msg.BulletCount() == 0)

@@ -270,7 +270,7 @@ int TfrmBenutzerrecht::LevelOf(const QTreeWidgetItem *row)
 void TfrmBenutzerrecht::FormCreate()
 {
     StorePlacementIn(u"Benutzerrecht"_s);
-    const auto addItems = [this](QMenu *menu, const QString &prefix) {
+    const auto addItems = [](QMenu *menu, const QString &prefix) {
         for (const int level : { 1, 2, -1, 0 }) {
             if (level < 0) {
                 menu->addSeparator();

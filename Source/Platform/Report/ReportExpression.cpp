@@ -130,6 +130,13 @@ TReportValue floatResult(double d)
     return TReportValue::FromFloat(d);
 }
 
+TReportValue dateResult(double d)
+{
+    if (!IsCalendarValue(d))
+        fail(u"Das Datum liegt außerhalb des Kalenders."_s);
+    return TReportValue::FromDateTime(d);
+}
+
 void checkDivisor(const TReportValue &b)
 {
     if (b.AsFloat() == 0)
@@ -167,11 +174,10 @@ TReportValue arithmetic(Op op, const TReportValue &a, const TReportValue &b)
         if (op == Op::Add) {
             if (ka == Kind::DateTime && kb == Kind::DateTime)
                 fail(u"Zwei Datumswerte lassen sich nicht addieren."_s);
-            return TReportValue::FromDateTime(x + y);
+            return dateResult(x + y);
         }
         if (op == Op::Subtract)
-            return ka == Kind::DateTime && kb != Kind::DateTime ? TReportValue::FromDateTime(x - y)
-                                                                : floatResult(x - y);
+            return ka == Kind::DateTime && kb != Kind::DateTime ? dateResult(x - y) : floatResult(x - y);
         if (op == Op::Divide)
             checkDivisor(b);
         return floatResult(op == Op::Multiply ? x * y : x / y);
@@ -269,8 +275,13 @@ int CompareReportValues(const TReportValue &a, const TReportValue &b)
         if (ka == Kind::Integer && kb == Kind::Integer)
             return a.AsInteger() < b.AsInteger() ? -1 : a.AsInteger() > b.AsInteger() ? 1 : 0;
         if ((ka == Kind::Currency || ka == Kind::Integer) && (kb == Kind::Currency || kb == Kind::Integer)) {
-            const qint64 x = a.AsCurrency().Raw();
-            const qint64 y = b.AsCurrency().Raw();
+            // Exact in 128 bits: an integer beyond the currency range still compares.
+            const auto raw = [](const TReportValue &v) {
+                return v.GetKind() == Kind::Integer ? __int128(v.AsInteger()) * Currency::Scale
+                                                    : __int128(v.AsCurrency().Raw());
+            };
+            const __int128 x = raw(a);
+            const __int128 y = raw(b);
             return x < y ? -1 : x > y ? 1 : 0;
         }
         const double x = a.AsFloat();

@@ -231,7 +231,7 @@ public:
         if (lastId < firstId)
             return;
         FFirstRefId = firstId;
-        FRefSlots.assign(static_cast<size_t>(lastId - firstId + 1), -1);
+        FRefSlots.assign(static_cast<size_t>(lastId) - static_cast<size_t>(firstId) + 1, -1);
         QHash<QPair<QString, QString>, int> slots;
         for (const TReportExpression *e : all)
             for (const auto &ref : e->Fields()) {
@@ -465,7 +465,8 @@ private:
                 p.Lines = ReportTextMetrics::BreakLines(
                     p.Text, t.Font, t.Width - 2 * ReportTextMetrics::PaddingX, t.WordWrap);
                 if (t.Grow) {
-                    const double needed = p.Lines.size() * ReportTextMetrics::LineHeight(t.Font);
+                    const double needed
+                        = static_cast<double>(p.Lines.size()) * ReportTextMetrics::LineHeight(t.Font);
                     p.Rect.setHeight(std::max(t.Height, needed));
                     built.Height = std::max(built.Height, p.Rect.bottom());
                 }

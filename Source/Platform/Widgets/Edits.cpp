@@ -1333,7 +1333,45 @@ constexpr NamedColor standardColors[] = {
 
 constexpr int CustomColorRole = Qt::UserRole + 1; // the entry that opens the colour dialog
 
+// The desktop's colours by what they colour.
+constexpr NamedColor systemColors[] = {
+    { clBtnFace, u"Schaltflächenfarbe" },
+    { clBtnShadow, u"Schaltflächenschatten" },
+    { clBtnHighlight, u"Schaltflächenlicht" },
+    { clBtnText, u"Schaltflächentext" },
+    { clWindow, u"Fensterhintergrund" },
+    { clWindowText, u"Fenstertext" },
+    { clWindowFrame, u"Fensterrahmen" },
+    { clHighlight, u"Markierung" },
+    { clHighlightText, u"Markierter Text" },
+    { clInfoBk, u"Hinweisfarbe" },
+    { clInfoText, u"Hinweistext" },
+    { clGrayText, u"Grauer Text" },
+    { clMenu, u"Menüfarbe" },
+    { clMenuText, u"Menütext" },
+    { clScrollBar, u"Bildlaufleiste" },
+    { clAppWorkSpace, u"Arbeitsbereich" },
+    { clBackground, u"Desktopfarbe" },
+    { clActiveCaption, u"Aktive Titelleiste" },
+    { clInactiveCaption, u"Inaktive Titelleiste" },
+    { cl3DDkShadow, u"3D-Schatten" },
+    { cl3DLight, u"3D-Licht" },
+    { clDefault, u"Standardfarbe" },
+    { clNone, u"Keine Farbe" },
+};
+
 } // namespace
+
+QString ColorDisplayName(TColor color)
+{
+    for (const NamedColor &c : standardColors)
+        if (c.Color == color)
+            return QString::fromUtf16(c.Name);
+    for (const NamedColor &c : systemColors)
+        if (c.Color == color)
+            return QString::fromUtf16(c.Name);
+    return u"Eigene Farbe %1"_s.arg(ColorToQColor(color).name(QColor::HexRgb).toUpper());
+}
 
 TcxColorComboBox::TcxColorComboBox(QWidget *parent)
     : TcxCustomEdit(parent)
@@ -1343,6 +1381,7 @@ TcxColorComboBox::TcxColorComboBox(QWidget *parent)
         addColor(c.Color, QString::fromUtf16(c.Name));
     FCombo->addItem(u"Benutzerdefiniert..."_s);
     FCombo->setItemData(FCombo->count() - 1, true, CustomColorRole);
+    FCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FCombo->setCurrentIndex(-1);
     SetInnerControl(FCombo);
     connect(FCombo, &QComboBox::activated, this, [this](int index) {
@@ -1358,7 +1397,7 @@ TcxColorComboBox::TcxColorComboBox(QWidget *parent)
             const TColor color = QColorToColor(chosen);
             int i = indexOfColor(color);
             if (i < 0)
-                i = addColor(color, ColorToString(color));
+                i = addColor(color, ColorDisplayName(color));
             FCombo->setCurrentIndex(i);
         }
         FCombo->setProperty("lzLastColor", FCombo->currentData());
@@ -1415,7 +1454,7 @@ void TcxColorComboBox::SetValue(const QVariant &value)
     const TColor color = value.toInt();
     int i = indexOfColor(color);
     if (i < 0)
-        i = addColor(color, ColorToString(color));
+        i = addColor(color, ColorDisplayName(color));
     FCombo->setCurrentIndex(i);
     FCombo->setProperty("lzLastColor", color);
 }

@@ -575,6 +575,10 @@ private:
 };
 
 /// A colour chooser: the standard colours with German names and a custom colour.
+/// The German name of a colour: the standard and desktop colours by name, any other as
+/// "Eigene Farbe #RRGGBB".
+QString ColorDisplayName(TColor color);
+
 class TcxColorComboBox : public TcxCustomEdit
 {
     Q_OBJECT
