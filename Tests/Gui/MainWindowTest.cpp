@@ -324,6 +324,7 @@ TEST(MainWindowLook, SideBarIconsComeFromTheIconThemeByMeaning)
 
 TEST_F(MainWindowDB, AnOverviewNotBuiltIsNotAnnouncedAtLogin)
 {
+    ScopedMainModuleClass notBuilt(0, {});
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();
     BenutzerManager().SetLoggedIn(true);
