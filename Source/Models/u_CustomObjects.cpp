@@ -51,7 +51,10 @@ TCustomDBObjectList::TCustomDBObjectList(QObject *owner)
 
 void TCustomDBObjectList::Read()
 {
+    // Taken before the rows: a change in between shows as a change at the next compare.
+    const int version = GetTableVersion();
     ReadListByGroup(*this, ClassName() + QStringLiteral("_Read"));
+    FReadVersion = version;
 }
 
 void TCustomDBObjectList::Save()
@@ -84,6 +87,14 @@ int TCustomDBObjectList::GetTableVersion() const
     } catch (const Exception &) {
         return -1; // an unknown version only means "compare nothing"
     }
+}
+
+bool TCustomDBObjectList::TableChangedSinceRead() const
+{
+    if (FReadVersion < 0 || ObjectState() == posEmpty)
+        return false;
+    const int now = GetTableVersion();
+    return now >= 0 && now != FReadVersion;
 }
 
 // --- registration ------------------------------------------------------------------------

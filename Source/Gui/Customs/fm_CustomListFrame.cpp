@@ -2,6 +2,7 @@
 
 #include "Core/u_Options.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -23,7 +24,9 @@ void PrepareListForView(TPerObjList *list)
         return;
     if (list->Dirty())
         list->Save();
-    if (!GetOptions().KeepListsLoaded) {
+    // A kept list is read again when its table changed since, also at another workstation.
+    const auto *dbList = qobject_cast<const TCustomDBObjectList *>(list);
+    if (!GetOptions().KeepListsLoaded || (dbList && dbList->TableChangedSinceRead())) {
         list->Clear();
         list->SetObjectState(posEmpty);
     }

@@ -60,7 +60,7 @@ public:
 /// Whether obj is one of the persistence framework's lists; nullptr otherwise.
 TPerObjList *AsPerObjList(QObject *obj);
 /// Loads a list the way list screens do before showing it: saved when dirty, cleared
-/// unless lists are kept loaded, read when empty.
+/// unless lists are kept loaded or when its table changed since it was read, read when empty.
 void PrepareListForView(TPerObjList *list);
 /// Marks objects deleted and saves target once (their list, or the object itself), which
 /// deletes them in the database in one run. A failed save raises, and the objects (with
