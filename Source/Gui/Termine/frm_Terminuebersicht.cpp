@@ -289,9 +289,11 @@ void TfrmTerminuebersicht::RefreshAufgaben(bool force)
     const TDateTime vorher = FAufgaben->StartDatum;
     FAufgaben->StartDatum = Startdatum();
     if (force || vorher != FAufgaben->StartDatum) {
+        vlvAufgaben->SetData(nullptr); // no row may point into the list while it is read
         FAufgaben->Clear();
         FAufgaben->SetObjectState(posEmpty);
         FAufgaben->Read();
+        vlvAufgaben->SetData(FAufgaben.get());
     }
     vlvAufgaben->EndUpdate();
     vlvAufgaben->Refresh();

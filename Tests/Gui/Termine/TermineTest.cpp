@@ -19,6 +19,7 @@
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_TerminBOM.h"
+#include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Forms.h"
 
 #include <QHeaderView>
@@ -594,4 +595,44 @@ TEST_F(TermineDB, TheOverviewOpensFirstAfterLogin)
     form->Controller().Steps().OpenFirstModule();
     EXPECT_EQ(form->CurrentModuleTag(), UebersichtTag);
     EXPECT_NE(qobject_cast<TfrmTerminuebersicht *>(form->CurrentModule()), nullptr);
+}
+
+TEST_F(TermineDB, AFailedSaveOfANewEntryIsShownAndTheEntryStaysUnsaved)
+{
+    Exec(u"create exception E_GESPERRT 'Gerade gesperrt'"_s);
+    for (const QString &table : { u"TERMIN"_s, u"AUFGABE"_s })
+        Exec(u"create trigger TR_%1_GESPERRT for %1 before insert as begin exception E_GESPERRT; end"_s.arg(
+            table));
+    gTIPerMgr().DisconnectDatabase();
+    gTIPerMgr().ConnectDatabase(u"IBX"_s, { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+
+    auto *termine = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(termine, nullptr);
+    runDialog<TfrmTermin>(termine->fmTermine, termine->fmTermine->actAddListItem, [](TfrmTermin &d) {
+        TypeInto(d.edtBetreff, u"Geht verloren?"_s);
+        d.btnOk->click();
+    });
+    auto *aufgaben = open<TfrmAufgaben>(AufgabenTag);
+    runDialog<TfrmAufgabe>(aufgaben->fmAufgaben, aufgaben->fmAufgaben->actAddListItem, [](TfrmAufgabe &d) {
+        TypeInto(d.edtBetreff, u"Auch nicht?"_s);
+        d.btnOk->click();
+    });
+    ASSERT_EQ(messages.Requests().size(), 2);
+    for (const MessageRequest &r : messages.Requests()) {
+        EXPECT_EQ(r.Icon, mtError);
+        EXPECT_TRUE(r.Text.contains(u"Gerade gesperrt"_s)) << r.Text.toStdString();
+    }
+    EXPECT_EQ(Count(u"TERMIN"_s) + Count(u"AUFGABE"_s), 0);
+
+    // Read again for all stored entries, the unsaved ones are still there.
+    Choose(aufgaben->cbZeitraum, 7);
+    open<TfrmTermine>(TermineTag);
+    Choose(termine->cbZeitraum, 7);
+    const auto first
+        = [](const TtiVTListView *list) { return list->RowCount() == 1 ? list->ObjectAt(0) : nullptr; };
+    ASSERT_NE(first(termine->fmTermine->vlvList), nullptr);
+    EXPECT_EQ(first(termine->fmTermine->vlvList)->ObjectState(), posCreate);
+    ASSERT_NE(first(aufgaben->fmAufgaben->vlvList), nullptr);
+    EXPECT_EQ(first(aufgaben->fmAufgaben->vlvList)->property("Betreff").toString(), u"Auch nicht?"_s);
 }
