@@ -890,6 +890,13 @@ void TfrmCustomPlanung::closeClick()
     SetModalResult(mrCancel);
 }
 
+void TfrmCustomPlanung::closeEvent(QCloseEvent *event)
+{
+    if (ModalResult() == mrNone)
+        AskSaveItems();
+    TfrmCustomDialog::closeEvent(event);
+}
+
 void TfrmCustomPlanung::showEvent(QShowEvent *event)
 {
     TfrmCustomDialog::showEvent(event);

@@ -150,6 +150,8 @@ protected:
     static TPlanFahrstundeInfo InfoOf(TPlanungFahrstundeItem *item);
 
     void showEvent(QShowEvent *event) override;
+    /// Closing the window asks to save as "Schließen" does.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void connectPlanner();
