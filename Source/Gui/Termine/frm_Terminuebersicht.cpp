@@ -91,7 +91,7 @@ TfrmTerminuebersicht::TfrmTerminuebersicht(QWidget *owner)
     });
     vlvAufgaben->OnItemEdit
         = [this](TtiVTListView *, TPerObjAbs *item) { vlvAufgabenItemEdit(qobject_cast<TAufgabe *>(item)); };
-    vlvAufgaben->OnDblClick = [this](TtiVTListView *list) {
+    vlvAufgaben->OnDblClick = [](TtiVTListView *list) {
         if (list->RowAtMouse() >= 0 && list->RowAtMouse() == list->FocusedRow())
             list->DoEdit();
     };
