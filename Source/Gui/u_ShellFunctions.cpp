@@ -17,6 +17,7 @@
 #include "Gui/Stammdaten/frm_MandantList.h"
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
+#include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -147,7 +148,7 @@ struct ModuleEntry
 std::array<ModuleEntry, 7> &modules()
 {
     static std::array<ModuleEntry, 7> table = { {
-        { u"TfrmTerminuebersicht", {} },
+        { u"TfrmTerminuebersicht", mainModule<TfrmTerminuebersicht> },
         { u"TfrmUebersicht", {} },
         { u"TfrmBuchhaltung", {} },
         { u"TfrmTermine", mainModule<TfrmTermine> },

@@ -109,21 +109,8 @@ private:
     }
 };
 
-class DialogLayout : public DatabaseFixture
+class DialogLayout : public ShellDatabaseFixture
 {
-protected:
-    void SetUp() override
-    {
-        DatabaseFixture::SetUp();
-        dm = std::make_unique<TdmDataBase>();
-    }
-    void TearDown() override
-    {
-        dm.reset();
-        DatabaseFixture::TearDown();
-    }
-    TTestSettings Settings;
-    std::unique_ptr<TdmDataBase> dm;
 };
 
 } // namespace
