@@ -179,6 +179,8 @@ void TfrmStammdatenList::showEvent(QShowEvent *event)
 {
     if (List())
         FTableVersion = List()->GetTableVersion();
+    // Every button of the toolbar stays reachable: no overflow menu.
+    tbToolbar->setMinimumWidth(tbToolbar->sizeHint().width());
     TfrmCustomListDialog::showEvent(event);
 }
 
