@@ -74,7 +74,7 @@ TfrmTerminuebersicht::TfrmTerminuebersicht(QWidget *owner)
     vstTermine->header()->setSortIndicatorShown(true);
     vstTermine->header()->setSortIndicator(ColDatum, Qt::AscendingOrder);
     vstTermine->header()->setStretchLastSection(true);
-    const int widths[] = { 25, 100, 70, 70 };
+    const int widths[] = { 28, 100, 70, 70 }; // the image column: a small icon with its margins
     for (int c = 0; c < 4; ++c)
         vstTermine->setColumnWidth(c, widths[c]);
     connect(vstTermine->header(), &QHeaderView::sectionClicked, this,
@@ -91,7 +91,7 @@ TfrmTerminuebersicht::TfrmTerminuebersicht(QWidget *owner)
     });
     vlvAufgaben->OnItemEdit
         = [this](TtiVTListView *, TPerObjAbs *item) { vlvAufgabenItemEdit(qobject_cast<TAufgabe *>(item)); };
-    vlvAufgaben->OnDblClick = [this](TtiVTListView *list) {
+    vlvAufgaben->OnDblClick = [](TtiVTListView *list) {
         if (list->RowAtMouse() >= 0 && list->RowAtMouse() == list->FocusedRow())
             list->DoEdit();
     };
