@@ -11,6 +11,7 @@
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -83,6 +84,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmAusbildung"_s, {} },
         { u"TfrmMandantList"_s, {} },
         { u"TfrmAusbildungsartList"_s, {} },
+        { u"TfrmFahrschuelerKontaktliste"_s, {} },
 
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, {} },
@@ -142,7 +144,7 @@ std::array<ModuleEntry, 7> &modules()
 {
     static std::array<ModuleEntry, 7> table = { {
         { u"TfrmTerminuebersicht", {} },
-        { u"TfrmUebersicht", {} },
+        { u"TfrmUebersicht", mainModule<TfrmUebersicht> },
         { u"TfrmBuchhaltung", {} },
         { u"TfrmTermine", mainModule<TfrmTermine> },
         { u"TfrmAufgaben", mainModule<TfrmAufgaben> },
