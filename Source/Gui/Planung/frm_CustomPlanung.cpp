@@ -587,12 +587,9 @@ void TfrmCustomPlanung::drop(const QMimeData *data, int position, int row)
     }
 }
 
-bool TfrmCustomPlanung::canMove(TPlannerItem *item, int position, int startMinute, int endMinute) const
+bool TfrmCustomPlanung::mayTake(
+    TCustomPlanungItem *entry, TDateTime datum, int startMinute, int endMinute, bool resize) const
 {
-    TCustomPlanungItem *entry = PlanungItemOf(item);
-    TDateTime datum = 0;
-    if (!entry || position < 0 || startMinute < 0 || !PositionDatum(position, datum))
-        return false;
     const TDateTime start = MinutesToTime(startMinute);
     const int dauer = endMinute - startMinute;
     if (auto *fahrstunde = qobject_cast<TPlanungFahrstundeItem *>(entry)) {
@@ -601,14 +598,23 @@ bool TfrmCustomPlanung::canMove(TPlannerItem *item, int position, int startMinut
         info.Datum = datum;
         info.Start = start;
         info.Dauer = dauer;
-        return Manager()->CanMoveFahrstunde(info);
+        return resize ? Manager()->CanResizeFahrstunde(info) : Manager()->CanMoveFahrstunde(info);
     }
     TPlanUnterrichtInfo info;
     info.Item = qobject_cast<TPlanungUnterrichtItem *>(entry);
     info.Datum = datum;
     info.Start = start;
     info.Dauer = dauer;
-    return Manager()->CanMoveUnterricht(info);
+    return resize ? Manager()->CanResizeUnterricht(info) : Manager()->CanMoveUnterricht(info);
+}
+
+bool TfrmCustomPlanung::canMove(TPlannerItem *item, int position, int startMinute, int endMinute) const
+{
+    TCustomPlanungItem *entry = PlanungItemOf(item);
+    TDateTime datum = 0;
+    if (!entry || position < 0 || startMinute < 0 || !PositionDatum(position, datum))
+        return false;
+    return mayTake(entry, datum, startMinute, endMinute, false);
 }
 
 void TfrmCustomPlanung::moved(TPlannerItem *item, int fromPosition)
@@ -623,35 +629,16 @@ void TfrmCustomPlanung::moved(TPlannerItem *item, int fromPosition)
         if (const QString oid = PositionFahrlehrerOID(item->Position()); !oid.isEmpty())
             entry->SetFahrlehrerOID(oid);
     }
-    entry->SetStart(NonZeroTime(MinutesToTime(item->StartMinute())));
-    entry->SetDauer(item->Minutes());
-    entry->SetDirty(true);
-    UpdateActions();
+    sized(item);
 }
 
 bool TfrmCustomPlanung::canSize(TPlannerItem *item, int startMinute, int endMinute) const
 {
     TCustomPlanungItem *entry = PlanungItemOf(item);
-    if (!entry)
-        return false;
-    const TDateTime start = MinutesToTime(startMinute);
-    const int dauer = endMinute - startMinute;
-    if (auto *fahrstunde = qobject_cast<TPlanungFahrstundeItem *>(entry)) {
-        TPlanFahrstundeInfo info;
-        info.Item = fahrstunde;
-        info.Datum = entry->Datum();
-        info.Start = start;
-        info.Dauer = dauer;
-        return Manager()->CanResizeFahrstunde(info);
-    }
-    TPlanUnterrichtInfo info;
-    info.Item = qobject_cast<TPlanungUnterrichtItem *>(entry);
-    info.Datum = entry->Datum();
-    info.Start = start;
-    info.Dauer = dauer;
-    return Manager()->CanResizeUnterricht(info);
+    return entry && mayTake(entry, entry->Datum(), startMinute, endMinute, true);
 }
 
+// The entry takes the grid item's start and length.
 void TfrmCustomPlanung::sized(TPlannerItem *item)
 {
     if (TCustomPlanungItem *entry = PlanungItemOf(item)) {
@@ -888,6 +875,13 @@ void TfrmCustomPlanung::closeClick()
 {
     AskSaveItems();
     SetModalResult(mrCancel);
+}
+
+void TfrmCustomPlanung::closeEvent(QCloseEvent *event)
+{
+    if (ModalResult() == mrNone)
+        AskSaveItems();
+    TfrmCustomDialog::closeEvent(event);
 }
 
 void TfrmCustomPlanung::showEvent(QShowEvent *event)

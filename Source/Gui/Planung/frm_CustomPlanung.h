@@ -150,6 +150,8 @@ protected:
     static TPlanFahrstundeInfo InfoOf(TPlanungFahrstundeItem *item);
 
     void showEvent(QShowEvent *event) override;
+    /// Closing the window asks to save as "Schließen" does.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void connectPlanner();
@@ -157,6 +159,9 @@ private:
     void startListDrag(TtiVTListView *list, const QString &kind);
     bool acceptDrop(const QMimeData *data, int position, int row) const;
     void drop(const QMimeData *data, int position, int row);
+    /// Asks the manager whether the entry may take the day and span, moved or resized.
+    bool mayTake(
+        TCustomPlanungItem *entry, TDateTime datum, int startMinute, int endMinute, bool resize) const;
     bool canMove(TPlannerItem *item, int position, int startMinute, int endMinute) const;
     void moved(TPlannerItem *item, int fromPosition);
     bool canSize(TPlannerItem *item, int startMinute, int endMinute) const;

@@ -74,7 +74,7 @@ TfrmTerminuebersicht::TfrmTerminuebersicht(QWidget *owner)
     vstTermine->header()->setSortIndicatorShown(true);
     vstTermine->header()->setSortIndicator(ColDatum, Qt::AscendingOrder);
     vstTermine->header()->setStretchLastSection(true);
-    const int widths[] = { 25, 100, 70, 70 };
+    const int widths[] = { 28, 100, 70, 70 }; // the image column: a small icon with its margins
     for (int c = 0; c < 4; ++c)
         vstTermine->setColumnWidth(c, widths[c]);
     connect(vstTermine->header(), &QHeaderView::sectionClicked, this,

@@ -10,6 +10,9 @@
 #include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Widgets/PageControl.h"
 
+#include "Platform/Rtl/Format.h"
+
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -176,4 +179,57 @@ TEST_F(EintragGui, AReadRightShowsThePlanOnly)
         plan.btnClose->click();
     });
     EXPECT_EQ(Scalar(u"select FAHRLEHRER_OID from PLANUNG"_s), Mueller);
+}
+
+// The header shows sunrise and sunset; the active band follows them, starting at the first
+// full row after sunrise, or the fixed hours of the settings.
+TEST_F(EintragGui, TheActiveBandFollowsTheSunOrTheSettings)
+{
+    const TDateTime tag = EncodeDate(2026, 12, 14);
+    const int sunrise = qRound(TimeOf(TCustomPlannerManager::GetSunRise(tag)) * 1440);
+    const int sunset = qRound(TimeOf(TCustomPlannerManager::GetSunSet(tag)) * 1440);
+    const struct
+    {
+        const char *name;
+        bool srss;
+        int start, end;
+    } cases[] = {
+        { "sunrise and sunset", true, (sunrise + 14) / 15, sunset / 15 },
+        { "fixed hours", false, 32, 68 },
+    };
+    GetOptions().Planung()->SetMarkierungAktivBeginn(480);
+    GetOptions().Planung()->SetMarkierungAktivEnde(1020);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GetOptions().Planung()->SetMarkierungAktivSRSS(c.srss);
+        openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &) {
+            EXPECT_EQ(plan.lblSunRiseSet->text(),
+                u"SA %1  -  SU %2 "_s.arg(FormatDateTime(u"hh:nn"_s, TCustomPlannerManager::GetSunRise(tag)),
+                    FormatDateTime(u"hh:nn"_s, TCustomPlannerManager::GetSunSet(tag))));
+            EXPECT_EQ(plan.Planner->Layout().ActiveStart(), c.start);
+            EXPECT_EQ(plan.Planner->Layout().ActiveEnd(), c.end);
+            plan.btnClose->click();
+        });
+    }
+}
+
+// Practical entries of the preset vehicle stand out in the group colour.
+TEST_F(EintragGui, EntriesOfThePresetVehicleStandOut)
+{
+    const QString polo = store<TFahrzeug>([](TFahrzeug &f) {
+        f.SetBezeichnung(u"Polo"_s);
+        f.SetKlassen(1 << 4); // class A only
+    });
+    const TPlanungFarbenSettings &farben = *GetOptions().Planung()->Farben();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+        ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
+        TPlannerItem *anna = user.itemAt(0, 600);
+        EXPECT_EQ(anna->Color, ColorToQColor(farben.EintragGruppenFarbe()));
+        SelectPickerValue(plan.lcbFahrzeug, polo);
+        EXPECT_EQ(anna->Color, ColorToQColor(farben.EintragFarbe()));
+        EXPECT_EQ(plan.cbKlasse->Text(), u"A"_s) << "the vehicle's classes";
+        EXPECT_EQ(plan.vlvAusbildung->RowCount(), 0) << "no training applied for class A";
+        plan.btnClose->click();
+    });
 }

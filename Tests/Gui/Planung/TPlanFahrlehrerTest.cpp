@@ -150,3 +150,15 @@ TEST_F(TagesplanGui, ARefusedSaveKeepsThePlanUnsaved)
         << "nothing of the refused save is written";
     EXPECT_EQ(Texts(messages).size(), 2) << "and closing asks to save";
 }
+
+// Closing the window by its frame asks to save as "Schließen" does.
+TEST_F(TagesplanGui, ClosingTheWindowAsksToSave)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+        ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
+        plan.close();
+    });
+    EXPECT_EQ(Texts(messages).size(), 1);
+    EXPECT_EQ(Count(u"PLANUNG"_s), 1);
+}

@@ -451,6 +451,8 @@ TEST_F(TermineDB, ModulesAndDialogsAreWholeOnScreen)
     storeTermin(u"Elternabend mit Vorstellung der neuen Fahrlehrer"_s, Heute + 1, Heute + 1,
         EncodeTime(19, 0), EncodeTime(21, 0));
     storeAufgabe(u"Prüfbögen bestellen"_s, Heute - 2, Heute + 1);
+    storeTermin(u"Ferienkurs"_s, Heute, Heute + 2, EncodeTime(8, 0), EncodeTime(16, 0));
+    storePerson<TFahrschueler>(u"Lea"_s, u"Öztürk"_s, EncodeDate(2000, 7, 3), true);
     auto *termine = open<TfrmTermine>(TermineTag);
     focusRow(termine->fmTermine->vlvList, 0);
     runDialog<TfrmTermin>(termine->fmTermine, termine->fmTermine->actEditListItem, [](TfrmTermin &d) {
@@ -535,6 +537,17 @@ TEST_F(TermineDB, TheOverviewShowsEachDayBirthdaysAndTasksOfThePeriod)
     EXPECT_EQ(module->vstTermine->headerItem()->background(4).style(), Qt::NoBrush);
 
     // Opened read-only, never changed.
+    {
+        ScopedModalPresenter presenter([](QDialog &d) {
+            auto &a = dynamic_cast<TfrmAufgabe &>(d);
+            EXPECT_TRUE(a.btnOk->isHidden());
+            EXPECT_EQ(a.edtBetreff->Text(), u"Prüfbögen bestellen"_s);
+            a.btnCancel->click();
+        });
+        focusRow(module->vlvAufgaben, 0);
+        module->vlvAufgaben->DoEdit();
+        EXPECT_EQ(presenter.Count(), 1);
+    }
     module->vstTermine->setCurrentItem(module->vstTermine->topLevelItem(1));
     {
         ScopedModalPresenter presenter([](QDialog &d) {
