@@ -9,6 +9,12 @@
 #include "Gui/Notizen/frm_Notizen.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
+#include "Gui/Stammdaten/frm_AusbildungsartList.h"
+#include "Gui/Stammdaten/frm_FahrlehrerList.h"
+#include "Gui/Stammdaten/frm_FahrprueferList.h"
+#include "Gui/Stammdaten/frm_FahrschuleList.h"
+#include "Gui/Stammdaten/frm_FahrzeugList.h"
+#include "Gui/Stammdaten/frm_MandantList.h"
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
@@ -76,14 +82,14 @@ QHash<QString, TShellFunction> &functions()
             } },
 
         // Learner drivers and master data.
-        { u"TfrmFahrlehrerList"_s, {} },
-        { u"TfrmFahrzeugList"_s, {} },
+        { u"TfrmFahrlehrerList"_s, dialog<TfrmFahrlehrerList> },
+        { u"TfrmFahrzeugList"_s, dialog<TfrmFahrzeugList> },
         { u"TfrmFahrschuelerList"_s, {} },
-        { u"TfrmFahrschuleList"_s, {} },
-        { u"TfrmFahrprueferList"_s, {} },
+        { u"TfrmFahrschuleList"_s, dialog<TfrmFahrschuleList> },
+        { u"TfrmFahrprueferList"_s, dialog<TfrmFahrprueferList> },
         { u"TfrmAusbildung"_s, {} },
-        { u"TfrmMandantList"_s, {} },
-        { u"TfrmAusbildungsartList"_s, {} },
+        { u"TfrmMandantList"_s, dialog<TfrmMandantList> },
+        { u"TfrmAusbildungsartList"_s, dialog<TfrmAusbildungsartList> },
 
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, {} },
