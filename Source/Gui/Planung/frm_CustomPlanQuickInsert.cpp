@@ -24,6 +24,11 @@ TfrmCustomPlanQuickInsert::TfrmCustomPlanQuickInsert(QWidget *owner)
     speDauer->setObjectName(u"speDauer"_s);
     speDauer->SetRange(0, 900);
     speDauer->SetIncrement(15);
+    speDauer->AddButton(u"«"_s);
+    speDauer->AddButton(u"»"_s);
+    speDauer->OnButtonClick = [this](int index) {
+        speDauer->SpinBox()->setValue(speDauer->Value() + (index == 0 ? -LargeStep : LargeStep));
+    };
     connect(edtStart, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (!IsUpdating() && Copy())
             Copy()->SetStart(NonZeroTime(edtStart->EditValue().toDouble()));
@@ -43,7 +48,7 @@ void TfrmCustomPlanQuickInsert::BuildLayout(const std::function<void(ILayoutBuil
     addFirst(*b);
     b->AddItem(edtStart, u"Start:"_s).ControlWidth(80);
     b->BeginRowGroup();
-    b->AddItem(speDauer, u"Dauer:"_s).ControlWidth(80);
+    b->AddItem(speDauer, u"Dauer:"_s).ControlWidth(140);
     b->AddItem(minuten, {});
     b->EndGroup();
     b->EndGroup();
