@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -30,10 +31,15 @@ TListDialogParts BuildListArea(QWidget *clientArea, bool header, bool toolbar)
         working << parts.tbToolbar;
     }
     LayOutColumn(parts.pnlWorkingArea, working, parts.vlvList);
-    if (header)
-        LayOutPagePanels(parts.pnlHeader, parts.lblHeaderText, clientArea, parts.pnlWorkingArea);
-    else
-        LayOutColumn(clientArea, { parts.pnlWorkingArea }, parts.pnlWorkingArea);
+    // A plain column: derived dialogs put bars of their own between header and list.
+    auto *layout = new QVBoxLayout(clientArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (header) {
+        LayOutColumn(parts.pnlHeader, { parts.lblHeaderText }, nullptr);
+        layout->addWidget(parts.pnlHeader);
+    }
+    layout->addWidget(parts.pnlWorkingArea, 1);
     return parts;
 }
 
