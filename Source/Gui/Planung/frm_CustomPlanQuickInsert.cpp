@@ -24,10 +24,13 @@ TfrmCustomPlanQuickInsert::TfrmCustomPlanQuickInsert(QWidget *owner)
     speDauer->setObjectName(u"speDauer"_s);
     speDauer->SetRange(0, 900);
     speDauer->SetIncrement(15);
+    // The fast buttons ("«" and "»") step as Page Up and Page Down do.
+    speDauer->SetLargeIncrement(45);
     speDauer->AddButton(u"«"_s);
     speDauer->AddButton(u"»"_s);
     speDauer->OnButtonClick = [this](int index) {
-        speDauer->SpinBox()->setValue(speDauer->Value() + (index == 0 ? -LargeStep : LargeStep));
+        const double step = speDauer->LargeIncrement();
+        speDauer->SpinBox()->setValue(speDauer->Value() + (index == 0 ? -step : step));
     };
     connect(edtStart, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (!IsUpdating() && Copy())

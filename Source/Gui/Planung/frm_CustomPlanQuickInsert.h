@@ -18,8 +18,6 @@ public:
 
     TcxTimeEdit *edtStart;
     TcxSpinEdit *speDauer;
-    /// The minutes the fast buttons of the length ("«" and "»") take off or add.
-    int LargeStep = 45;
 
 protected:
     explicit TfrmCustomPlanQuickInsert(QWidget *owner);

@@ -42,7 +42,8 @@ void TfrmTPlanFahrlehrerQuickInsert::ShowFirstField()
             lcbFahrlehrer->AddItem(f->Caption(), -1, f->OIDAsString());
     SelectPickerValue(lcbFahrlehrer, Copy()->FahrlehrerOID(), false);
     // The fast buttons step by a third of the default length, in whole 5 minutes.
-    LargeStep = RoundDownToStepMultiple(TfrmCustomPlanung::DefaultFahrstundeDauer(Copy()->Fahrtart()), 3, 5);
+    speDauer->SetLargeIncrement(
+        RoundDownToStepMultiple(TfrmCustomPlanung::DefaultFahrstundeDauer(Copy()->Fahrtart()), 3, 5));
 }
 
 void TfrmTPlanFahrlehrerQuickInsert::ValidateFirstField(TMessageWindow &msg) const

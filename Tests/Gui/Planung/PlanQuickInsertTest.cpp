@@ -198,6 +198,8 @@ TEST_F(QuickInsertGui, FastButtonsOfTheLength)
                 dialog.speDauer->Button(0)->click();
                 dialog.speDauer->Button(0)->click();
                 EXPECT_EQ(dialog.speDauer->Value(), c.dauer - c.large);
+                QTest::keyClick(dialog.speDauer->SpinBox(), Qt::Key_PageUp);
+                EXPECT_EQ(dialog.speDauer->Value(), c.dauer) << "Page Up steps as the fast buttons";
                 dialog.btnCancel->click();
             });
             doubleClickTraining(plan, user, 1, 600, Anna);
