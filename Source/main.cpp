@@ -17,11 +17,14 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/Windows/CrashReport.h"
 #include "Platform/Windows/NamedMutex.h"
+#include "Platform/Windows/TerminationSignals.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTranslator>
 
 #include <cstdlib>
@@ -64,6 +67,53 @@ void startLog(const QStringList &arguments)
     }
 }
 
+// Logout, kill and Ctrl+C end the program as closing its window does: dialogs, also those
+// the start-up opens afterwards, are cancelled, the window closes without the closing
+// question, then main writes the settings and the data modules detach the database.
+class TSessionEnd : public QObject
+{
+public:
+    bool Ending() const { return FEnding; }
+    void SetMainWindow(TfrmMain *window) { FMainWindow = window; }
+
+    void Begin()
+    {
+        if (!FEnding)
+            qApp->installEventFilter(this);
+        FEnding = true;
+        for (int i = 0; i < 16 && QApplication::activeModalWidget(); ++i)
+            cancel(QApplication::activeModalWidget());
+        if (!FMainWindow)
+            return;
+        FMainWindow->CloseWithoutAsking = true;
+        FMainWindow->close();
+        QApplication::quit(); // also when the window stayed, or another one is still shown
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isModal())
+            QMetaObject::invokeMethod(
+                this, [widget = QPointer<QWidget>(static_cast<QWidget *>(watched))] { cancel(widget); },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    static void cancel(QWidget *modal)
+    {
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else if (modal)
+            modal->close();
+    }
+
+    bool FEnding = false;
+    QPointer<TfrmMain> FMainWindow;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -80,6 +130,10 @@ int main(int argc, char *argv[])
     SetBugReportFile(GetBugReportFileName());
     InstallCrashHandler();
 
+    TTerminationSignals terminationSignals;
+    TSessionEnd sessionEnd;
+    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &sessionEnd, &TSessionEnd::Begin);
+
     TNamedMutex mainMutex(QString::fromLatin1(MainMutexName));
     if (!mainMutex.Held()) {
         if (!mainMutex.HeldElsewhere()) {
@@ -95,7 +149,8 @@ int main(int argc, char *argv[])
     startLog(arguments);
     ShowSplashForm();
     QApplication::setApplicationName(QStringLiteral("Lenzora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lenzora"));
+    // no display name: the desktop would append it to every window title, which names the
+    // program already
 
     // The settings name the database and its account, so they are known before connecting.
     setOptionsFileName(GetIniFileName());
@@ -110,10 +165,12 @@ int main(int argc, char *argv[])
         terminateNow();
     }
 
+    terminationSignals.TakeOverFromDatabaseClient();
     TdmReportData dmReportData;
     TdmReport dmReport(&dmReportData);
 
     TfrmMain frmMain;
+    sessionEnd.SetMainWindow(&frmMain);
     SetMainForm(&frmMain);
     instanceServer.SetWindow(&frmMain);
     // The end of the desktop session closes without the closing question.
@@ -123,9 +180,12 @@ int main(int argc, char *argv[])
     });
     gTIPerMgr().SetBusyHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
         [] { QApplication::restoreOverrideCursor(); });
-    frmMain.show();
-
-    const int result = QApplication::exec();
+    int result = 0;
+    if (!sessionEnd.Ending()) {
+        frmMain.show();
+        result = QApplication::exec();
+    }
+    sessionEnd.SetMainWindow(nullptr);
     SetMainForm(nullptr);
     gTIPerMgr().SetBusyHooks({}, {});
     try {

@@ -9,7 +9,8 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   zlib1g-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zip unzip python3 poppler-utils fonts-dejavu-core tzdata
+  zip unzip python3 poppler-utils fonts-dejavu-core tzdata adwaita-icon-theme
+  clang-format clang-tidy
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Lenzora and runs every test.
+# Checks the house style, builds Lenzora and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/ci-lint.sh
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300 -E FirebirdServer)

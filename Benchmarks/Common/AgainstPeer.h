@@ -25,13 +25,16 @@ template <typename F> double SecondsOf(F &f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-/// Runs ours and peer once per iteration, in turns first; register with UseManualTime().
-template <typename Ours, typename Peer> void AgainstPeer(benchmark::State &state, Ours ours, Peer peer)
+/// Runs ours and peer once per iteration, in turns first, each after an untimed prepare;
+/// register with UseManualTime().
+template <typename Ours, typename Peer, typename Prepare>
+void AgainstPeer(benchmark::State &state, Ours ours, Peer peer, Prepare prepare)
 {
     std::vector<double> oursTimes, peerTimes;
     bool oursFirst = true;
     for (auto _ : state) {
         double o = 0, p = 0;
+        prepare();
         if (oursFirst) {
             o = SecondsOf(ours);
             p = SecondsOf(peer);
@@ -48,6 +51,11 @@ template <typename Ours, typename Peer> void AgainstPeer(benchmark::State &state
     state.counters["ours_ms"] = o * 1e3;
     state.counters["peer_ms"] = p * 1e3;
     state.counters["ratio"] = p > 0 ? o / p : 0;
+}
+
+template <typename Ours, typename Peer> void AgainstPeer(benchmark::State &state, Ours ours, Peer peer)
+{
+    AgainstPeer(state, ours, peer, [] {});
 }
 
 } // namespace Bench

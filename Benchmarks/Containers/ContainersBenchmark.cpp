@@ -1,11 +1,13 @@
-// One run, side by side:
+// One run, ours and its peer side by side, timed in turns within every iteration:
 //  - ZIP: our codec against Info-ZIP's zip and unzip (run as processes) on the same
-//    files, writing at the program's level (8) and stored, and reading one archive;
+//    files, writing at the program's level (8) and stored, and extracting one archive
+//    that is written before any timing;
 //  - maps: insert, find and erase of 1,000,000 integer keys in random order for every
-//    map kind against std::map and std::unordered_map. Kinds whose operation is linear
-//    (list and unsorted HAT lookups, array inserts and removals) run that operation on
-//    a sample or in their favourable order, as the benchmark's name says; the figure
-//    to compare is items per second.
+//    map kind, against std::unordered_map for the hash map and std::map for the ordered
+//    kinds. Kinds whose operation is linear (list and unsorted HAT lookups, array inserts
+//    and removals) run that operation on a sample or in their favourable order, as the
+//    benchmark's name says; the peer does the same.
+#include "Common/AgainstPeer.h"
 #include "Containers/ArrayMap.h"
 #include "Containers/HATMap.h"
 #include "Containers/HashMap.h"
@@ -115,28 +117,29 @@ void WriteWithNano(const QString &archive, TNanoCompressionMethod method)
     zip.SetContainer(nullptr);
 }
 
-void ZipWriteNano(benchmark::State &state, TNanoCompressionMethod method)
+bool WriteWithInfoZip(const QString &archive, const QString &level)
 {
-    const QString archive = Zip().Path(u"nano.zip"_s);
-    for (auto _ : state)
-        WriteWithNano(archive, method);
-    state.SetBytesProcessed(state.iterations() * Zip().Bytes);
-    state.counters["archive_MB"] = double(QFileInfo(archive).size()) / 1e6;
+    QFile::remove(archive);
+    return RunTool(u"zip"_s, QStringList { u"-q"_s, level, archive } + Zip().Files, Zip().Input());
 }
 
-void ZipWriteInfoZip(benchmark::State &state, const QString &level)
+void ZipWrite(benchmark::State &state, TNanoCompressionMethod method, const QString &level)
 {
-    const QString archive = Zip().Path(u"infozip.zip"_s);
-    for (auto _ : state) {
-        QFile::remove(archive);
-        if (!RunTool(u"zip"_s, QStringList { u"-q"_s, level, archive } + Zip().Files, Zip().Input()))
-            state.SkipWithError("zip failed");
-    }
+    const QString ours = Zip().Path(u"nano.zip"_s);
+    const QString peer = Zip().Path(u"infozip.zip"_s);
+    bool written = true;
+    Bench::AgainstPeer(
+        state, [&] { WriteWithNano(ours, method); },
+        [&] { written = WriteWithInfoZip(peer, level) && written; });
+    if (!written)
+        state.SkipWithError("zip failed");
     state.SetBytesProcessed(state.iterations() * Zip().Bytes);
-    state.counters["archive_MB"] = double(QFileInfo(archive).size()) / 1e6;
+    state.counters["ours_archive_MB"] = double(QFileInfo(ours).size()) / 1e6;
+    state.counters["peer_archive_MB"] = double(QFileInfo(peer).size()) / 1e6;
 }
 
-// Both readers extract the same archive (ours, level 8) into files.
+// Both readers extract the same archive (ours, level 8) into files; it is written on
+// first use, before anything is timed.
 QString ReadArchive()
 {
     static const QString archive = [] {
@@ -147,34 +150,44 @@ QString ReadArchive()
     return archive;
 }
 
-void ZipReadNano(benchmark::State &state)
+void ExtractWithNano(const QString &archive, const QString &output)
 {
-    const QString output = Zip().Path(u"aus-nano"_s);
-    for (auto _ : state) {
-        QFile in(ReadArchive());
-        in.open(QIODevice::ReadOnly);
-        TNanoUnZip unzip;
-        unzip.SetContainer(&in);
-        TNanoContent content;
-        for (int i = 0; i < unzip.ContentCount(); ++i) {
-            content.Clear();
-            unzip.GetContent(i, &content);
-            const QString target = output + u'/' + content.StoredName();
-            QDir().mkpath(QFileInfo(target).path());
-            QFile out(target);
-            out.open(QIODevice::WriteOnly);
-            out.write(content.Stream()->buffer());
-        }
+    QFile in(archive);
+    in.open(QIODevice::ReadOnly);
+    TNanoUnZip unzip;
+    unzip.SetContainer(&in);
+    TNanoContent content;
+    for (int i = 0; i < unzip.ContentCount(); ++i) {
+        content.Clear();
+        unzip.GetContent(i, &content);
+        const QString target = output + u'/' + content.StoredName();
+        QDir().mkpath(QFileInfo(target).path());
+        QFile out(target);
+        out.open(QIODevice::WriteOnly);
+        out.write(content.Stream()->buffer());
     }
-    state.SetBytesProcessed(state.iterations() * Zip().Bytes);
 }
 
-void ZipReadInfoZip(benchmark::State &state)
+void ZipRead(benchmark::State &state)
 {
-    const QString output = Zip().Path(u"aus-infozip"_s);
-    for (auto _ : state)
-        if (!RunTool(u"unzip"_s, { u"-q"_s, u"-o"_s, ReadArchive(), u"-d"_s, output }, Zip().Dir.path()))
-            state.SkipWithError("unzip failed");
+    const QString archive = ReadArchive();
+    const QString ours = Zip().Path(u"aus-nano"_s);
+    const QString peer = Zip().Path(u"aus-infozip"_s);
+    bool extracted = true;
+    // Both extract into empty folders: rewriting files in place costs the file system
+    // more than writing new ones.
+    Bench::AgainstPeer(
+        state, [&] { ExtractWithNano(archive, ours); },
+        [&] {
+            extracted
+                = RunTool(u"unzip"_s, { u"-q"_s, archive, u"-d"_s, peer }, Zip().Dir.path()) && extracted;
+        },
+        [&] {
+            QDir(ours).removeRecursively();
+            QDir(peer).removeRecursively();
+        });
+    if (!extracted)
+        state.SkipWithError("unzip failed");
     state.SetBytesProcessed(state.iterations() * Zip().Bytes);
 }
 
@@ -224,114 +237,97 @@ void Fill(TMap &map, Order order)
     }
 }
 
-void MapInsert(benchmark::State &state, const MapFactory &make, Order order)
+template <typename Std> void FillStd(Std &map, Order order)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto map = make();
-        state.ResumeTiming();
-        Fill(*map, order);
-        benchmark::DoNotOptimize(map->Count());
-        state.PauseTiming();
-        map.reset();
-        state.ResumeTiming();
-    }
+    for (int32_t k : order == Order::Random ? Keys() : InOrder(order))
+        map.emplace(k, k);
+}
+
+template <typename Std> void MapInsert(benchmark::State &state, const MapFactory &make, Order order)
+{
+    std::unique_ptr<TMap> map;
+    Std peer;
+    Bench::AgainstPeer(
+        state, [&] { Fill(*map, order); }, [&] { FillStd(peer, order); },
+        [&] {
+            map = make();
+            peer = Std();
+        });
+    if (map->Count() != KeyCount || peer.size() != std::size_t(KeyCount))
+        state.SkipWithError("entries missing");
     state.SetItemsProcessed(state.iterations() * KeyCount);
 }
 
+template <typename Std>
 void MapFind(benchmark::State &state, const MapFactory &make, Order fillOrder, std::size_t count)
 {
     auto map = make();
     Fill(*map, fillOrder);
+    Std peer;
+    FillStd(peer, fillOrder);
     const std::vector<int32_t> keys = InOrder(Order::Random, count);
-    for (auto _ : state) {
-        int found = 0;
-        for (int32_t k : keys) {
-            TVarRec key;
-            key.VType = vtInteger;
-            key.VInteger = k;
-            TMapNode node;
-            found += map->Find(key, node);
-        }
-        if (found != int(count))
-            state.SkipWithError("key missing");
-    }
+    int found = 0;
+    std::size_t peerFound = 0;
+    Bench::AgainstPeer(
+        state,
+        [&] {
+            found = 0;
+            for (int32_t k : keys) {
+                TVarRec key;
+                key.VType = vtInteger;
+                key.VInteger = k;
+                TMapNode node;
+                found += map->Find(key, node);
+            }
+        },
+        [&] {
+            peerFound = 0;
+            for (int32_t k : keys)
+                peerFound += peer.count(k);
+        });
+    if (found != int(count) || peerFound != count)
+        state.SkipWithError("key missing");
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
+template <typename Std>
 void MapErase(
     benchmark::State &state, const MapFactory &make, Order fillOrder, Order eraseOrder, std::size_t count)
 {
     const std::vector<int32_t> keys = InOrder(eraseOrder, count);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto map = make();
-        Fill(*map, fillOrder);
-        state.ResumeTiming();
-        for (int32_t k : keys) {
-            TVarRec key;
-            key.VType = vtInteger;
-            key.VInteger = k;
-            map->Remove(key);
-        }
-        if (map->Count() != KeyCount - int(count))
-            state.SkipWithError("entries left");
-        state.PauseTiming();
-        map.reset();
-        state.ResumeTiming();
-    }
+    std::unique_ptr<TMap> map;
+    Std peer;
+    Bench::AgainstPeer(
+        state,
+        [&] {
+            for (int32_t k : keys) {
+                TVarRec key;
+                key.VType = vtInteger;
+                key.VInteger = k;
+                map->Remove(key);
+            }
+        },
+        [&] {
+            for (int32_t k : keys)
+                peer.erase(k);
+        },
+        [&] {
+            map.reset();
+            map = make();
+            Fill(*map, fillOrder);
+            peer = Std();
+            FillStd(peer, fillOrder);
+        });
+    if (map->Count() != KeyCount - int(count) || peer.size() != std::size_t(KeyCount) - count)
+        state.SkipWithError("entries left");
     state.SetItemsProcessed(state.iterations() * int64_t(count));
-}
-
-template <typename Std> void StdInsert(benchmark::State &state)
-{
-    for (auto _ : state) {
-        Std map;
-        for (int32_t k : Keys())
-            map.emplace(k, k);
-        benchmark::DoNotOptimize(map.size());
-        state.PauseTiming();
-        map = Std();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * KeyCount);
-}
-
-template <typename Std> void StdFind(benchmark::State &state)
-{
-    Std map;
-    for (int32_t k : Keys())
-        map.emplace(k, k);
-    const std::vector<int32_t> keys = InOrder(Order::Random);
-    for (auto _ : state) {
-        std::size_t found = 0;
-        for (int32_t k : keys)
-            found += map.count(k);
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(state.iterations() * KeyCount);
-}
-
-template <typename Std> void StdErase(benchmark::State &state)
-{
-    const std::vector<int32_t> keys = InOrder(Order::Random);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Std map;
-        for (int32_t k : Keys())
-            map.emplace(k, k);
-        state.ResumeTiming();
-        for (int32_t k : keys)
-            map.erase(k);
-        benchmark::DoNotOptimize(map.size());
-    }
-    state.SetItemsProcessed(state.iterations() * KeyCount);
 }
 
 struct Kind
 {
     const char *Name;
     MapFactory Make;
+    bool Hashed = false; // its peer is std::unordered_map, else std::map
     // How each operation runs for this kind.
     Order InsertOrder = Order::Random;
     std::size_t FindCount = KeyCount;
@@ -347,14 +343,14 @@ std::vector<Kind> Kinds()
         return std::unique_ptr<TMap>(std::move(map));
     };
     return {
-        { "ListMap", [] { return std::make_unique<TListMap>(); }, Order::Random, Sample, Order::Random,
+        { "ListMap", [] { return std::make_unique<TListMap>(); }, false, Order::Random, Sample, Order::Random,
             Sample },
-        { "ArrayMap", [] { return std::make_unique<TArrayMap>(); }, Order::Ascending, KeyCount,
+        { "ArrayMap", [] { return std::make_unique<TArrayMap>(); }, false, Order::Ascending, KeyCount,
             Order::Descending, KeyCount },
-        { "HATMap", [] { return std::make_unique<THATMap>(); }, Order::Random, Sample, Order::Random,
+        { "HATMap", [] { return std::make_unique<THATMap>(); }, false, Order::Random, Sample, Order::Random,
             Sample },
         { "HATMapSorted", sortedHat },
-        { "HashMap", [] { return std::make_unique<THashMap>(); } },
+        { "HashMap", [] { return std::make_unique<THashMap>(); }, true },
         { "TreeMap", [] { return std::make_unique<TTreeMap>(); } },
         { "TreapMap", [] { return std::make_unique<TTreapMap>(); } },
         { "SplayMap", [] { return std::make_unique<TSplayMap>(); } },
@@ -381,72 +377,37 @@ int main(int argc, char **argv)
 {
     using benchmark::kMillisecond;
     using benchmark::RegisterBenchmark;
+    using StdMap = std::map<int32_t, int32_t>;
+    using StdHash = std::unordered_map<int32_t, int32_t>;
 
-    RegisterBenchmark("ZipWrite/Nano/deflate-level8", ZipWriteNano, cmDeflated)
+    RegisterBenchmark("ZipWrite/deflate-level8", ZipWrite, cmDeflated, u"-8"_s)
         ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    RegisterBenchmark("ZipWrite/InfoZip/deflate-level8", ZipWriteInfoZip, u"-8"_s)
+        ->UseManualTime()
+        ->Iterations(5);
+    RegisterBenchmark("ZipWrite/stored", ZipWrite, cmStored, u"-0"_s)
         ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    RegisterBenchmark("ZipWrite/Nano/stored", ZipWriteNano, cmStored)
-        ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    RegisterBenchmark("ZipWrite/InfoZip/stored", ZipWriteInfoZip, u"-0"_s)
-        ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    RegisterBenchmark("ZipRead/Nano/extract", ZipReadNano)->Unit(kMillisecond)->UseRealTime()->Iterations(3);
-    RegisterBenchmark("ZipRead/InfoZip/extract", ZipReadInfoZip)
-        ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
+        ->UseManualTime()
+        ->Iterations(9);
+    RegisterBenchmark("ZipRead/extract", ZipRead)->Unit(kMillisecond)->UseManualTime()->Iterations(9);
 
-    const std::vector<Kind> kinds = Kinds();
-    RegisterBenchmark("Insert/std::map/random", StdInsert<std::map<int32_t, int32_t>>)
-        ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1);
-    RegisterBenchmark("Insert/std::unordered_map/random", StdInsert<std::unordered_map<int32_t, int32_t>>)
-        ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1);
-    for (const Kind &k : kinds)
-        RegisterBenchmark(
-            Label("Insert", k.Name, k.InsertOrder, KeyCount).c_str(), MapInsert, k.Make, k.InsertOrder)
+    for (const Kind &k : Kinds()) {
+        RegisterBenchmark(Label("Insert", k.Name, k.InsertOrder, KeyCount).c_str(),
+            k.Hashed ? MapInsert<StdHash> : MapInsert<StdMap>, k.Make, k.InsertOrder)
             ->Unit(kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
-    RegisterBenchmark("Find/std::map/random", StdFind<std::map<int32_t, int32_t>>)
-        ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1);
-    RegisterBenchmark("Find/std::unordered_map/random", StdFind<std::unordered_map<int32_t, int32_t>>)
-        ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1);
-    for (const Kind &k : kinds)
-        RegisterBenchmark(Label("Find", k.Name, Order::Random, k.FindCount).c_str(), MapFind, k.Make,
-            k.InsertOrder, k.FindCount)
+            ->UseManualTime()
+            ->Iterations(3);
+        RegisterBenchmark(Label("Find", k.Name, Order::Random, k.FindCount).c_str(),
+            k.Hashed ? MapFind<StdHash> : MapFind<StdMap>, k.Make, k.InsertOrder, k.FindCount)
             ->Unit(kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
-    RegisterBenchmark("Erase/std::map/random", StdErase<std::map<int32_t, int32_t>>)
-        ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1);
-    RegisterBenchmark("Erase/std::unordered_map/random", StdErase<std::unordered_map<int32_t, int32_t>>)
-        ->Unit(kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1);
-    for (const Kind &k : kinds)
-        RegisterBenchmark(Label("Erase", k.Name, k.EraseOrder, k.EraseCount).c_str(), MapErase, k.Make,
-            k.InsertOrder, k.EraseOrder, k.EraseCount)
+            ->UseManualTime()
+            ->Iterations(5);
+        RegisterBenchmark(Label("Erase", k.Name, k.EraseOrder, k.EraseCount).c_str(),
+            k.Hashed ? MapErase<StdHash> : MapErase<StdMap>, k.Make, k.InsertOrder, k.EraseOrder,
+            k.EraseCount)
             ->Unit(kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
+            ->UseManualTime()
+            ->Iterations(3);
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

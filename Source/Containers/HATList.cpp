@@ -1,5 +1,6 @@
 #include "Containers/HATList.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <memory>
 
@@ -59,14 +60,13 @@ void THATList::SetCapacity(int n)
     auto start = std::make_unique<int[]>(std::size_t(leafSize));
     const int leaves = FCount > 0 ? (FCount - 1) / leafSize + 1 : 0;
     // All new leaves first, so that a failed allocation leaves the list as it was.
-    try {
-        for (int k = 0; k < leaves; ++k)
-            top[std::size_t(k)] = new Item[std::size_t(leafSize)]();
-    } catch (...) {
+    auto freeLeaves = qScopeGuard([&] {
         for (int k = 0; k < leaves; ++k)
             delete[] top[std::size_t(k)];
-        throw;
-    }
+    });
+    for (int k = 0; k < leaves; ++k)
+        top[std::size_t(k)] = new Item[std::size_t(leafSize)]();
+    freeLeaves.dismiss();
     // The items move in order into rings that start at 0; each old leaf is freed as
     // soon as its items are copied.
     for (int i = 0; i < FCount; ++i) {

@@ -7,7 +7,9 @@ THATMap::THATMap()
 
 THATMap::~THATMap()
 {
-    Clear();
+    // The node allocator and the list free their own memory; only owned data is released.
+    for (int i = 0; i < FCount; ++i)
+        ReleaseEntry(*At(i));
 }
 
 void THATMap::SetDuplicates(bool allow)

@@ -46,8 +46,44 @@ void THashMap::PushFront(std::size_t bucket, Node *n)
     FBuckets[bucket] = reinterpret_cast<uintptr_t>(n);
 }
 
-THashMap::Node *THashMap::Search(uintptr_t link, const TVarRec &key) const
+// Keys of one kind compare by their payload under every standard function; a key of
+// another kind (a void key) still goes through the map's function.
+template <typename Equal>
+inline THashMap::Node *THashMap::SearchDirect(uintptr_t link, const TVarRec &key, Equal equal) const
 {
+    while (link && !IsEnd(link)) {
+        auto *n = reinterpret_cast<Node *>(link);
+        if (n->Key.VType == key.VType ? equal(n->Key, key) : FCompare(n->Key, key) == 0)
+            return n;
+        link = n->Link;
+    }
+    return nullptr;
+}
+
+inline THashMap::Node *THashMap::Search(uintptr_t link, const TVarRec &key) const
+{
+    if (FStandardCompare) {
+        switch (key.VType) {
+        case vtInteger:
+            return SearchDirect(
+                link, key, [](const TVarRec &a, const TVarRec &b) { return a.VInteger == b.VInteger; });
+        case vtBoolean:
+            return SearchDirect(
+                link, key, [](const TVarRec &a, const TVarRec &b) { return a.VBoolean == b.VBoolean; });
+        case vtChar:
+            return SearchDirect(
+                link, key, [](const TVarRec &a, const TVarRec &b) { return a.VChar == b.VChar; });
+        case vtWideChar:
+            return SearchDirect(
+                link, key, [](const TVarRec &a, const TVarRec &b) { return a.VWideChar == b.VWideChar; });
+        case vtObject:
+        case vtClass:
+            return SearchDirect(
+                link, key, [](const TVarRec &a, const TVarRec &b) { return a.VPointer == b.VPointer; });
+        default:
+            break;
+        }
+    }
     while (link && !IsEnd(link)) {
         auto *n = reinterpret_cast<Node *>(link);
         if (FCompare(n->Key, key) == 0)
@@ -58,6 +94,27 @@ THashMap::Node *THashMap::Search(uintptr_t link, const TVarRec &key) const
 }
 
 bool THashMap::Find(const TVarRec &key, TMapNode &node)
+{
+    // Integer keys of a map of integers, the most frequent lookup, run a loop without
+    // calls; a chain holding a key of another kind (a void key) takes the general way.
+    if (key.VType == vtInteger && FKeyKind == vtInteger && FStandardCompare && FStandardHash) {
+        uintptr_t link = FBuckets[HashInteger(key.VInteger) & (FBuckets.size() - 1)];
+        for (; link && !IsEnd(link); link = N(TMapNode(link))->Link) {
+            const Node *n = N(TMapNode(link));
+            if (n->Key.VType != vtInteger)
+                return FindAny(key, node);
+            if (n->Key.VInteger == key.VInteger) {
+                node = FCursor = TMapNode(link);
+                return true;
+            }
+        }
+        node = FCursor = 0;
+        return false;
+    }
+    return FindAny(key, node);
+}
+
+bool THashMap::FindAny(const TVarRec &key, TMapNode &node)
 {
     CheckKey(key);
     node = FCursor = reinterpret_cast<TMapNode>(Search(FBuckets[BucketOf(key)], key));

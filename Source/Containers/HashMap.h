@@ -47,11 +47,18 @@ private:
     };
     static Node *N(TMapNode node) { return reinterpret_cast<Node *>(node); }
     static bool IsEnd(uintptr_t link) { return link & 1; }
-    std::size_t BucketOf(const TVarRec &key) const { return FHash(key) & (FBuckets.size() - 1); }
+    std::size_t BucketOf(const TVarRec &key) const
+    {
+        const uint32_t hash
+            = FStandardHash && key.VType == vtInteger ? HashInteger(key.VInteger) : FHash(key);
+        return hash & (FBuckets.size() - 1);
+    }
     std::size_t BucketOfNode(const Node *n) const;
     Node *LastInChain(std::size_t bucket) const;
     void PushFront(std::size_t bucket, Node *n);
     Node *Search(uintptr_t link, const TVarRec &key) const;
+    template <typename Equal> Node *SearchDirect(uintptr_t link, const TVarRec &key, Equal equal) const;
+    bool FindAny(const TVarRec &key, TMapNode &node);
 
     TAllocator FNodes { sizeof(Node) };
     std::vector<uintptr_t> FBuckets; // 0 for an empty bucket

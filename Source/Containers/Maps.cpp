@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +65,7 @@ void TMap::Error(const QString &message) const
     throw EMapError(ClassName().mid(1) + u": "_s + message);
 }
 
-void TMap::CheckKey(const TVarRec &key)
+void TMap::TakeKeyKind(const TVarRec &key)
 {
     if (key.VType == vtVoid)
         return;
@@ -115,13 +116,12 @@ void TMap::ReplaceDatum(TVarRec &slot, const TVarRec &datum, bool copy)
 void TMap::StorePair(TMapEntry &entry, const TVarRec &key, const TVarRec &datum, bool copy)
 {
     Store(entry.Key, key, copy);
-    try {
-        Store(entry.Datum, datum, copy);
-    } catch (...) {
+    auto freeKey = qScopeGuard([&] {
         if (copy)
             FreeVarRec(entry.Key);
-        throw;
-    }
+    });
+    Store(entry.Datum, datum, copy);
+    freeKey.dismiss();
 }
 
 void TMap::ReleaseEntry(TMapEntry &entry) const

@@ -13,6 +13,7 @@
 #include "Platform/Rtl/Exception.h"
 
 #include <QList>
+#include <QScopeGuard>
 #include <QStringList>
 #include <cstdint>
 #include <initializer_list>
@@ -143,19 +144,22 @@ protected:
     Node *NewEntry(TAllocator &nodes, const TVarRec &key, const TVarRec &datum, bool copy)
     {
         auto *node = static_cast<Node *>(nodes.New());
-        try {
-            StorePair(*node, key, datum, copy);
-        } catch (...) {
-            nodes.Dispose(node);
-            throw;
-        }
+        auto dispose = qScopeGuard([&] { nodes.Dispose(node); });
+        StorePair(*node, key, datum, copy);
+        dispose.dismiss();
         return node;
     }
     static void StorePair(TMapEntry &entry, const TVarRec &key, const TVarRec &datum, bool copy);
     /// Releases the key and datum of an entry the map owns.
     void ReleaseEntry(TMapEntry &entry) const;
     [[noreturn]] void Error(const QString &message) const;
-    void CheckKey(const TVarRec &key);
+    /// Takes the first key's kind as the map's; raises for a key of another kind.
+    void CheckKey(const TVarRec &key)
+    {
+        if (key.VType != FKeyKind && key.VType != vtVoid)
+            TakeKeyKind(key);
+    }
+    void TakeKeyKind(const TVarRec &key);
     void CheckDatum(const TVarRec &datum);
     void ForgetKinds();
     /// Releases a value the map owns.

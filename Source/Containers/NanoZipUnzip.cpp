@@ -3,6 +3,7 @@
 #include "Platform/Rtl/Ansi.h"
 
 #include <QFileDevice>
+#include <QScopeGuard>
 #include <cmath>
 #include <cstring>
 #include <zlib.h>
@@ -346,17 +347,14 @@ void TNanoZip::SetContainer(QIODevice *stream)
         return;
     }
     FContainer = stream;
-    try {
-        if (stream->size() == 0) {
-            stream->seek(0);
-            FCount = 0;
-        } else {
-            OpenForAppending();
-        }
-    } catch (...) {
-        Reset();
-        throw;
+    auto reset = qScopeGuard([this] { Reset(); });
+    if (stream->size() == 0) {
+        stream->seek(0);
+        FCount = 0;
+    } else {
+        OpenForAppending();
     }
+    reset.dismiss();
 }
 
 void TNanoZip::OpenForAppending()
@@ -532,6 +530,7 @@ void TNanoZip::StoreContent(TNanoContent *content, TNanoAddRecord &progress, boo
             }
         }
     } catch (...) {
+        // Not a scope guard: finishing writes to the container and may raise itself.
         if (finish)
             FinishEntry(content, progress);
         throw;
@@ -565,6 +564,7 @@ void TNanoZip::FinishEntry(TNanoContent *, TNanoAddRecord &progress)
         }
         WriteOutput();
     } catch (...) {
+        // Not a scope guard: recording patches the container and may raise itself.
         RecordEntry(progress);
         throw;
     }
@@ -637,12 +637,9 @@ void TNanoUnZip::SetContainer(QIODevice *stream)
     if (!stream)
         return;
     FContainer = stream;
-    try {
-        ReadDirectory();
-    } catch (...) {
-        Reset();
-        throw;
-    }
+    auto reset = qScopeGuard([this] { Reset(); });
+    ReadDirectory();
+    reset.dismiss();
 }
 
 void TNanoUnZip::ReadDirectory()
@@ -860,6 +857,7 @@ void TNanoUnZip::GetContent(int index, TNanoContent *content)
         if (FRemainingOut > 0)
             throw EEndOfStream(u"Premature end of stream"_s);
     } catch (...) {
+        // Not a scope guard: the last progress report may raise itself.
         Progress(name, 100);
         try {
             CloseEntry();
@@ -869,11 +867,6 @@ void TNanoUnZip::GetContent(int index, TNanoContent *content)
         throw;
     }
     Progress(name, 100);
-    try {
-        CloseEntry();
-    } catch (...) {
-        out->seek(0);
-        throw;
-    }
-    out->seek(0);
+    const auto rewind = qScopeGuard([&] { out->seek(0); });
+    CloseEntry();
 }

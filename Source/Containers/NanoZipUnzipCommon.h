@@ -8,26 +8,61 @@
 #include <QString>
 #include <cstdint>
 
-#define LENZORA_NANO_EXCEPTION(Name)                                                                         \
-    class Name : public Exception                                                                            \
-    {                                                                                                        \
-    public:                                                                                                  \
-        using Exception::Exception;                                                                          \
-    };
-
-LENZORA_NANO_EXCEPTION(EEndOfStream)
-LENZORA_NANO_EXCEPTION(EInternalError)
-LENZORA_NANO_EXCEPTION(EInvalidRepository)
-LENZORA_NANO_EXCEPTION(EInvalidContainer)
-LENZORA_NANO_EXCEPTION(EInvalidContent)
-LENZORA_NANO_EXCEPTION(EInvalidCRC)
-LENZORA_NANO_EXCEPTION(EInvalidPassword)
-LENZORA_NANO_EXCEPTION(EInvalidIndex)
-LENZORA_NANO_EXCEPTION(EInvalidMagic)
-LENZORA_NANO_EXCEPTION(EInvalidCompressionMethod)
-LENZORA_NANO_EXCEPTION(EInvalidStream)
-
-#undef LENZORA_NANO_EXCEPTION
+class EEndOfStream : public Exception
+{
+public:
+    using Exception::Exception;
+};
+class EInternalError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+class EInvalidRepository : public Exception
+{
+public:
+    using Exception::Exception;
+};
+class EInvalidContainer : public Exception
+{
+public:
+    using Exception::Exception;
+};
+class EInvalidContent : public Exception
+{
+public:
+    using Exception::Exception;
+};
+class EInvalidCRC : public Exception
+{
+public:
+    using Exception::Exception;
+};
+class EInvalidPassword : public Exception
+{
+public:
+    using Exception::Exception;
+};
+class EInvalidIndex : public Exception
+{
+public:
+    using Exception::Exception;
+};
+class EInvalidMagic : public Exception
+{
+public:
+    using Exception::Exception;
+};
+class EInvalidCompressionMethod : public Exception
+{
+public:
+    using Exception::Exception;
+};
+class EInvalidStream : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 /// The ordinal is the ZIP method number; only cmStored and cmDeflated are handled.
 enum TNanoCompressionMethod : uint16_t {

@@ -19,6 +19,12 @@ extern const THashFunc HashFuncs[4];
 /// word w (the last one zero-padded) adds w × 0x9E3779B9, the result is rotated right
 /// by 15 bits.
 uint32_t HashBytes(const void *data, std::size_t length);
+/// HashBytes of the four little-endian bytes of value, without the loop.
+inline uint32_t HashInteger(int32_t value)
+{
+    const uint32_t h = 0x9E3779B9u - uint32_t(value) * 1640531527u;
+    return (h >> 15) | (h << 17);
+}
 
 /// The program's German collation of Windows-1252 texts, independent of the machine's
 /// locale: letters before digits after punctuation, umlauts beside their base letter

@@ -7,10 +7,12 @@
 #include <QIODevice>
 #include <QMetaProperty>
 #include <QMutex>
+#include <QScopeGuard>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -345,10 +347,11 @@ QString VarRecToString(const TVarRec &v)
         return v.VClass ? QString::fromLatin1(v.VClass->className()) : QString();
     case vtWideChar:
         return FromAnsi(QByteArray(1, static_cast<char>(v.VWideChar & 0xFF)));
+    // Wide texts as ANSI text: characters outside Windows-1252 become '?'.
     case vtPWideChar:
-        return QString::fromUtf16(v.VPWideChar);
+        return FromAnsi(ToAnsi(QString::fromUtf16(v.VPWideChar)));
     case vtWideString:
-        return *v.VWideString;
+        return FromAnsi(ToAnsi(*v.VWideString));
     case vtCurrency:
         return CurrencyText(*v.VCurrency);
     case vtVariant:
@@ -583,9 +586,15 @@ TVarValue VarRecOf(const TInterfaceRef &ref)
 
 qint64 TVariantArray::ElementCount() const
 {
+    // Two dimensions of 2^32 elements each do not fit: the count saturates instead of wrapping.
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
     qint64 n = 1;
-    for (int d = 0; d < Dimensions; ++d)
-        n *= std::max<qint64>(0, qint64(High[d]) - Low[d] + 1);
+    for (int d = 0; d < Dimensions; ++d) {
+        const qint64 length = std::max<qint64>(0, qint64(High[d]) - Low[d] + 1);
+        if (length != 0 && n > most / length)
+            return most;
+        n *= length;
+    }
     return n;
 }
 
@@ -829,7 +838,7 @@ public:
         Byte();
         if (Byte() != vaNull) // child components are never written
             throw EReadError(u"Ungültiges Stream-Format"_s);
-        created.release();
+        static_cast<void>(created.release()); // now the caller's
         return root;
     }
 
@@ -1332,6 +1341,19 @@ QByteArray TVariableStream::ReadBlock()
 
 // --- TVariableStream: objects -------------------------------------------------------
 
+TStreamKind StreamKindOf(const QMetaObject *cls)
+{
+    const int index = cls ? cls->indexOfClassInfo(StreamKindInfo) : -1;
+    if (index < 0)
+        return TStreamKind::Plain;
+    const QLatin1StringView kind(cls->classInfo(index).value());
+    if (kind == "Component"_L1)
+        return TStreamKind::Component;
+    if (kind == "Persistent"_L1)
+        return TStreamKind::Persistent;
+    return TStreamKind::Plain;
+}
+
 void TVariableStream::WriteObject(QObject *object)
 {
     WriteTag(tagObject);
@@ -1541,8 +1563,10 @@ QVariant TVariableStream::ReadVariantBody()
             array.High[d] = ReadInteger();
         }
         const qint64 count = array.ElementCount();
+        if (count > std::numeric_limits<int>::max())
+            Error(u"SVariantReadError"_s);
         CheckLength(FStream, count * 2); // every element takes at least two bytes
-        array.Elements.reserve(count);
+        array.Elements.reserve(std::min<qint64>(count, 65536)); // a sequential stream may end early
         for (qint64 i = 0; i < count; ++i)
             array.Elements.append(ReadVariant());
         return QVariant::fromValue(array);
@@ -1580,11 +1604,17 @@ void TVariableStream::WriteValue(const TVarRec &value)
         WritePChar(value.VPChar);
         break;
     case vtObject:
-        // Every QObject is a component here: it travels as its component stream.
-        if (value.VObject)
+        switch (value.VObject ? StreamKindOf(value.VObject->metaObject()) : TStreamKind::Plain) {
+        case TStreamKind::Component:
             WriteComponent(value.VObject);
-        else
-            WriteObject(nullptr);
+            break;
+        case TStreamKind::Persistent:
+            WritePersistent(value.VObject);
+            break;
+        case TStreamKind::Plain:
+            WriteObject(value.VObject);
+            break;
+        }
         break;
     case vtClass:
         WriteClass(value.VClass);
@@ -1650,12 +1680,9 @@ void TVariableStream::ReadValue(TVarRec &value)
         const uint8_t size = ReadNumber<uint8_t>();
         auto *block = static_cast<unsigned char *>(AllocMemBlock(256));
         block[0] = size;
-        try {
-            ReadRaw(block + 1, size);
-        } catch (...) {
-            FreeMemBlock(block);
-            throw;
-        }
+        auto freeBlock = qScopeGuard([&] { FreeMemBlock(block); });
+        ReadRaw(block + 1, size);
+        freeBlock.dismiss();
         v.VString = block;
         v.VType = vtString;
         break;

@@ -170,6 +170,16 @@ Q_DECLARE_METATYPE(TVariantArray)
 
 // --- the value stream -----------------------------------------------------------
 
+/// How WriteValue streams an object, declared by its class or an ancestor with
+/// Q_CLASSINFO("StreamKind", "Component") or ("StreamKind", "Persistent"):
+/// a component travels as its component stream (tag 27), a persistent object as its
+/// class name and published properties (tag 26); any other object is plain (tag 25):
+/// its class reference and extra data, readable only in the same run. Components and
+/// persistent objects are read back by class name (RegisterStreamableClass).
+enum class TStreamKind { Plain, Persistent, Component };
+inline constexpr char StreamKindInfo[] = "StreamKind";
+TStreamKind StreamKindOf(const QMetaObject *cls);
+
 /// Writes and reads typed values, each introduced by a one-byte tag, over a stream it
 /// does not own. Format errors raise Exception "VariableStream: <message>".
 class TVariableStream
@@ -305,6 +315,7 @@ private:
 class TPC : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("StreamKind", "Component")
     Q_PROPERTY(QObject *Carried READ Carried WRITE SetCarried)
 public:
     Q_INVOKABLE explicit TPC(QObject *owner = nullptr)

@@ -1,5 +1,6 @@
 #include "Core/u_ObserverManager.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 bool TBaseSubject::IsAttached(const SubjectObserver *observer) const
@@ -23,11 +24,7 @@ void TCustomSubject::NotifyChange(ChangeKind kind)
 {
     FKind = kind;
     // the payload is cleared also when an observer raises
-    struct Reset
-    {
-        TCustomSubject *subject;
-        ~Reset() { subject->ResetChange(); }
-    } reset { this };
+    const auto reset = qScopeGuard([this] { ResetChange(); });
     const std::vector<SubjectObserver *> observers = Observers();
     for (SubjectObserver *observer : observers)
         if (observer && IsAttached(observer))

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -69,13 +70,12 @@ void updateSettingsFile(TIniFile &ini)
         created = placeholder.open(
             QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    try {
-        ini.UpdateFile();
-    } catch (...) {
+    auto removeCreated = qScopeGuard([&] {
         if (created)
             QFile::remove(fileName);
-        throw;
-    }
+    });
+    ini.UpdateFile();
+    removeCreated.dismiss();
 }
 
 } // namespace
@@ -343,12 +343,9 @@ void TOptions::SetLFDRechnungsnummer(int value)
         return;
     TIniFile ini(FFileName);
     SaveSection(&ini, this);
-    try {
-        updateSettingsFile(ini);
-    } catch (...) {
-        markChanged();
-        throw;
-    }
+    auto stayChanged = qScopeGuard([this] { markChanged(); });
+    updateSettingsFile(ini);
+    stayChanged.dismiss();
 }
 
 TOptions &GetOptions()

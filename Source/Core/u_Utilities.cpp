@@ -106,35 +106,75 @@ bool sameText(QStringView a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Matches the whole number against the parts from part k on. Every running-number
-// part must hold the same value; canonical accepts only the digits the format writes.
-bool matchParts(const std::vector<PatternPart> &parts, size_t k, const QString &s, qsizetype pos,
-    bool canonical, int &value)
+// Matches the whole number against the pattern parts. Every running-number part must
+// hold the same value; canonical accepts only the digits the format writes. Once the
+// value is fixed, whether parts k.. match from pos depends on (k, pos) alone: failures
+// are remembered, so the search stays polynomial however many placeholders and digits
+// there are.
+class PartsMatcher
 {
-    if (k == parts.size())
-        return pos == s.size();
-    const PatternPart &part = parts[k];
-    if (part.kind == PatternPart::Literal) {
-        return sameText(QStringView(s).mid(pos, part.text.size()), part.text)
-            && matchParts(parts, k + 1, s, pos + part.text.size(), canonical, value);
+public:
+    PartsMatcher(const std::vector<PatternPart> &parts, const QString &s, bool canonical)
+        : FParts(parts)
+        , FText(s)
+        , FCanonical(canonical)
+        , FFailed((parts.size() + 1) * static_cast<size_t>(s.size() + 1), false)
+    {
     }
+    bool Match(size_t k, qsizetype pos);
+    int Value() const { return FValue; }
+
+private:
+    bool MatchPart(size_t k, qsizetype pos);
+
+    const std::vector<PatternPart> &FParts;
+    const QString &FText;
+    const bool FCanonical;
+    int FValue = -1;
+    std::vector<bool> FFailed; // (k, pos) known not to match with FValue
+};
+
+bool PartsMatcher::Match(size_t k, qsizetype pos)
+{
+    if (FValue < 0)
+        return MatchPart(k, pos);
+    const size_t index = k * static_cast<size_t>(FText.size() + 1) + static_cast<size_t>(pos);
+    if (FFailed[index])
+        return false;
+    const bool matched = MatchPart(k, pos);
+    if (!matched)
+        FFailed[index] = true;
+    return matched;
+}
+
+bool PartsMatcher::MatchPart(size_t k, qsizetype pos)
+{
+    if (k == FParts.size())
+        return pos == FText.size();
+    const PatternPart &part = FParts[k];
+    if (part.kind == PatternPart::Literal)
+        return sameText(QStringView(FText).mid(pos, part.text.size()), part.text)
+            && Match(k + 1, pos + part.text.size());
     if (part.kind != PatternPart::Number)
-        return pos + part.width <= s.size()
-            && matchParts(parts, k + 1, s, pos + part.width, canonical, value);
+        return pos + part.width <= FText.size() && Match(k + 1, pos + part.width);
     qsizetype run = 0;
-    while (pos + run < s.size() && isAsciiDigit(s[pos + run]))
+    while (pos + run < FText.size() && isAsciiDigit(FText[pos + run]))
         ++run;
     for (qsizetype length = run; length >= 1; --length) {
-        const QString digits = s.mid(pos, length);
+        const QString digits = FText.mid(pos, length);
         bool ok = false;
         const int v = digits.toInt(&ok);
-        if (!ok || (canonical && digits != zeroPadded(v, part.width)) || (value >= 0 && v != value))
+        if (!ok || (FCanonical && digits != zeroPadded(v, part.width)) || (FValue >= 0 && v != FValue))
             continue;
-        const int before = value;
-        value = v;
-        if (matchParts(parts, k + 1, s, pos + length, canonical, value))
+        const bool fixesValue = FValue < 0;
+        if (fixesValue) {
+            FValue = v;
+            std::fill(FFailed.begin(), FFailed.end(), false); // remembered for another value
+        }
+        if (Match(k + 1, pos + length))
             return true;
-        value = before;
+        if (fixesValue)
+            FValue = -1;
     }
     return false;
 }
@@ -183,9 +223,9 @@ int ParseRechnungsnummer(const QString &nummer, const QString &pattern)
     // The whole number against the whole pattern: first with the digits exactly as the
     // format writes them, then with any run of digits (typed by hand).
     for (const bool canonical : { true, false }) {
-        int value = -1;
-        if (matchParts(parts, 0, nummer, 0, canonical, value))
-            return value;
+        PartsMatcher matcher(parts, nummer, canonical);
+        if (matcher.Match(0, 0))
+            return matcher.Value();
     }
     // A number whose text after the running number differs from the pattern (edited by
     // hand) still yields its number, as long as the text before it matches.
@@ -409,7 +449,8 @@ int yearOf(TDateTime value)
 
 TDateTime IncTime(int hours, int minutes, TDateTime time)
 {
-    TDateTime result = time + hours / 24 + ((hours % 24) * 3600000.0 + minutes * 60000.0) / 86400000.0;
+    TDateTime result = time + std::trunc(hours / 24.0) // whole days
+        + ((hours % 24) * 3600000.0 + minutes * 60000.0) / 86400000.0;
     if (result < 0)
         result += 1;
     return result;

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <QScopeGuard>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -39,7 +40,7 @@ QPointer<TdmReport> &instance()
 // database tools handle as they are.
 
 // A corrupt or hostile text must not exhaust memory while it is inflated.
-constexpr qsizetype MaxTemplateBytes = 64 * 1024 * 1024;
+constexpr qsizetype MaxTemplateBytes = qsizetype(64) * 1024 * 1024;
 
 [[noreturn]] void damagedTemplate()
 {
@@ -269,25 +270,29 @@ TReportPage *TdmReport::GetFirstReportPage() const
     return FReport.HasReportPage() ? FReport.Template().Pages.front().get() : nullptr;
 }
 
-void TdmReport::readPrintAlignment()
+bool TdmReport::readPrintAlignment()
 {
     FOffsetTop = 0;
     FOffsetLeft = 0;
     if (!IsValidOID(FAlignmentOID))
-        return;
+        return true;
     TDruckausrichtung ausrichtung;
     ausrichtung.SetOIDAsString(FAlignmentOID == QLatin1StringView(DefaultDruckausrichtungOID)
             ? GetOptions().DefaultDruckausrichtung()
             : FAlignmentOID);
     try {
         ausrichtung.Read();
-    } catch (const Exception &) {
-        return; // an alignment that cannot be read prints without offsets
+    } catch (const Exception &e) {
+        // Printed without its offsets, a pre-printed form would be filled in off its fields.
+        ReportServices().ShowError(QApplication::activeWindow(),
+            u"Die Druckausrichtung des Berichts kann nicht gelesen werden:\n"_s + e.Message());
+        return false;
     }
-    if (ausrichtung.ObjectState() != posClean)
-        return;
-    FOffsetTop = ausrichtung.VersatzOben();
-    FOffsetLeft = ausrichtung.VersatzLinks();
+    if (ausrichtung.ObjectState() == posClean) {
+        FOffsetTop = ausrichtung.VersatzOben();
+        FOffsetLeft = ausrichtung.VersatzLinks();
+    }
+    return true;
 }
 
 void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
@@ -295,13 +300,10 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
     if (!GetFirstReportPage())
         return;
     // Also when preparing or the preview fails: the next preparation starts afresh.
-    struct TReset
-    {
-        TdmReport *Module;
-        ~TReset() { Module->resetTemplate(); }
-    } reset { this };
+    const auto reset = qScopeGuard([this] { resetTemplate(); });
 
-    readPrintAlignment();
+    if (!readPrintAlignment())
+        return;
     TPreparedReport pages = FReport.Prepare();
     TPreviewOptions options;
     options.AllowEdit = allowPreviewEdit;
@@ -320,11 +322,7 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
 void TdmReport::ShowPreparedReportWithPrintCopy(const QString &printCopyFileName)
 {
     FPrintCopyFileName = printCopyFileName;
-    struct TForget
-    {
-        QString &Name;
-        ~TForget() { Name.clear(); }
-    } forget { FPrintCopyFileName };
+    const auto forget = qScopeGuard([this] { FPrintCopyFileName.clear(); });
     ShowPreparedReport(false);
 }
 

@@ -141,7 +141,9 @@ private:
     bool loadTemplate(TBericht *bericht);
     bool loadTemplateFromBericht(const TBericht &bericht);
     void declareVariables(int rid);
-    void readPrintAlignment();
+    /// Reads the offsets of the template's print alignment; false (after showing the
+    /// German message) when the alignment cannot be read.
+    bool readPrintAlignment();
     void afterPrint(const TPreparedReport &printed);
     void resetTemplate();
 

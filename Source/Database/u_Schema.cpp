@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace {
 
@@ -116,7 +117,12 @@ void CreateSchemaDatabase(const TFbConnectParams &params)
 {
     const QStringList statements = SchemaStatements();
     TFbDatabase::CreateDatabase(params);
-    try {
+    // a database that could not be set up completely is removed again (a server's is not ours)
+    auto removeDatabase = qScopeGuard([&] {
+        if (!params.DatabaseName.contains(u':'))
+            QFile::remove(params.DatabaseName);
+    });
+    {
         TFbDatabase db;
         db.Connect(params);
         for (const QString &statement : statements) {
@@ -130,9 +136,6 @@ void CreateSchemaDatabase(const TFbConnectParams &params)
             transaction.Commit();
         }
         db.Disconnect();
-    } catch (...) {
-        if (!params.DatabaseName.contains(u':'))
-            QFile::remove(params.DatabaseName);
-        throw;
     }
+    removeDatabase.dismiss();
 }

@@ -1,5 +1,6 @@
 #include "Gui/frm_Main.h"
 
+#include "Core/u_FileUtils.h"
 #include "Core/u_ObserverManager.h"
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
@@ -18,21 +19,26 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/FormStorage.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QSplitter>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
+#include <QScopeGuard>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -189,6 +195,28 @@ const std::vector<TMainMenuItem> &MainMenuItems()
     return items;
 }
 
+QIcon SideBarIcon(int tag)
+{
+    // theme icon by meaning; a style icon where the theme has none
+    static const struct
+    {
+        const char *Theme;
+        QStyle::StandardPixmap Fallback;
+    } icons[7] = {
+        { "x-office-address-book", QStyle::SP_FileDialogContentsView },
+        { "x-office-document", QStyle::SP_FileIcon },
+        { "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView },
+        { "x-office-calendar", QStyle::SP_FileDialogInfoView },
+        { "task-due", QStyle::SP_DialogApplyButton },
+        { "accessories-text-editor", QStyle::SP_FileDialogListView },
+        { "x-office-presentation", QStyle::SP_ComputerIcon },
+    };
+    if (tag < 0 || tag >= 7)
+        return {};
+    return ThemeIcon(
+        QString::fromLatin1(icons[tag].Theme), QApplication::style()->standardIcon(icons[tag].Fallback));
+}
+
 const std::array<TSideBarItem, 7> &SideBarItems()
 {
     static const std::array<TSideBarItem, 7> items = { {
@@ -218,6 +246,12 @@ QString SupportMailAdresse()
     return ReadUnlistedSetting(u"Options"_s, u"SupportMailAdresse"_s);
 }
 
+QString NoAddressMessage(const QString &what, const QString &key)
+{
+    return u"Es ist keine %1 eingerichtet.\r\nSie wird in der Einstellungsdatei \"%2\" im Abschnitt "
+           "[Options] unter \"%3\" eingetragen."_s.arg(what, QDir::toNativeSeparators(GetIniFileName()), key);
+}
+
 // --- construction ---------------------------------------------------------------------
 
 TfrmMain::TfrmMain(QWidget *parent)
@@ -228,25 +262,38 @@ TfrmMain::TfrmMain(QWidget *parent)
     , FController(TMainSteps {})
     , FTimer(new QTimer(this))
     , FWebUpdateManager(new TWebUpdateManager(this))
+    , FormStorage(new TFormStorage(this))
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"Lenzora"_s);
     setMinimumSize(320, 250);
     resize(1024, 700);
+    FormStorage->setObjectName(u"FormStorage"_s);
+    FormStorage->IniFileName = GetWindowStateFileName();
+    FormStorage->IniSection = u"Lenzora"_s;
+    FormStorage->SetActive(true);
 
     SideBar->setObjectName(u"SideBar"_s);
     SideBar->setViewMode(QListView::IconMode);
     SideBar->setFlow(QListView::TopToBottom);
     SideBar->setMovement(QListView::Static);
-    SideBar->setIconSize(QSize(24, 24));
-    SideBar->setFixedWidth(100);
-    SideBar->setSpacing(4);
+    SideBar->setWrapping(false);
+    SideBar->setIconSize(QSize(32, 32));
+    SideBar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // as wide as its widest caption
+    int itemWidth = 80;
+    for (const TSideBarItem &entry : SideBarItems())
+        itemWidth = std::max(
+            itemWidth, SideBar->fontMetrics().horizontalAdvance(QString::fromUtf16(entry.Caption)) + 16);
+    const int itemHeight = 32 + SideBar->fontMetrics().height() + 12;
     for (int tag = 0; tag < 7; ++tag) {
         auto *item = new QListWidgetItem(QString::fromUtf16(SideBarItems()[tag].Caption), SideBar);
         item->setData(Qt::UserRole, tag);
-        item->setIcon(style()->standardIcon(QStyle::StandardPixmap(QStyle::SP_FileDialogContentsView + tag)));
-        item->setSizeHint(QSize(92, 56));
+        item->setIcon(SideBarIcon(tag));
+        item->setSizeHint(QSize(itemWidth, itemHeight));
     }
+    SideBar->setFixedWidth(
+        itemWidth + 2 * SideBar->frameWidth() + SideBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     connect(SideBar, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (item->flags() & Qt::ItemIsEnabled)
             RunGuarded([this, item] { SideBarItemClick(item->data(Qt::UserRole).toInt()); });
@@ -260,12 +307,13 @@ TfrmMain::TfrmMain(QWidget *parent)
     font.setPixelSize(13);
     lblWorkingArea->setFont(font);
 
-    auto *splitter = new QSplitter;
-    splitter->setObjectName(u"splSideBar"_s);
-    splitter->addWidget(SideBar);
-    splitter->addWidget(pnlWorkingArea);
-    splitter->setStretchFactor(1, 1);
-    setCentralWidget(splitter);
+    auto *central = new QWidget;
+    auto *row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(SideBar);
+    row->addWidget(pnlWorkingArea, 1);
+    setCentralWidget(central);
 
     const int widths[4] = { 25, 140, 0, 60 };
     for (int i = 0; i < 4; ++i) {
@@ -289,6 +337,9 @@ TfrmMain::TfrmMain(QWidget *parent)
 
 TfrmMain::~TfrmMain()
 {
+    // also when the program ends without closing the window (end of the session, quit)
+    if (FShown && isVisible())
+        FormStorage->SaveFormPlacement();
     CloseAllMainModules();
 }
 
@@ -319,7 +370,10 @@ TMainSteps TfrmMain::steps()
         const TWaitCursor waitCursor;
         return RunShellFunction(u"StandardBerichte.Import"_s);
     };
+    // An overview that is not built yet is not announced at every login.
     s.OpenFirstModule = [this] {
+        if (!MainModuleClass(0))
+            return;
         SideBar->setCurrentRow(0);
         SideBarItemClick(0);
     };
@@ -465,11 +519,7 @@ void TfrmMain::runTarget(const TMainMenuItem &item)
 void TfrmMain::menuClick(const TMainMenuItem &item)
 {
     const QStringView component(item.Component);
-    struct Update
-    {
-        TfrmMain *Form;
-        ~Update() { Form->UpdateActions(); }
-    } update { this };
+    const auto update = qScopeGuard([this] { UpdateActions(); });
     if (item.Enable == E::Never)
         return;
     if (component == u"btnDatei_LogInOut") {
@@ -486,10 +536,18 @@ void TfrmMain::menuClick(const TMainMenuItem &item)
     } else if (component == u"btnLeitfaden_Standard") {
         btnLeitfaden_StandardClick();
     } else if (component == u"btnHilfe_Homepage") {
-        openUrl(ProduktHomepage(), u"%1 kann nicht ausgeführt werden!\r\nKein Internet-Browser gefunden!"_s);
+        if (ProduktHomepage().isEmpty())
+            ShowInfoMessage(NoAddressMessage(u"Produkt-Homepage"_s, u"ProduktHomepage"_s));
+        else
+            openUrl(
+                ProduktHomepage(), u"%1 kann nicht ausgeführt werden!\r\nKein Internet-Browser gefunden!"_s);
     } else if (component == u"btnHilfe_FehlerSenden") {
-        openUrl(u"mailto:"_s + SupportMailAdresse(),
-            u"%1 kann nicht ausgeführt werden!\r\nKein E-Mail Programm gefunden!"_s);
+        if (SupportMailAdresse().isEmpty())
+            ShowInfoMessage(
+                NoAddressMessage(u"E-Mail-Adresse für Fehlerbeschreibungen"_s, u"SupportMailAdresse"_s));
+        else
+            openUrl(u"mailto:"_s + SupportMailAdresse(),
+                u"%1 kann nicht ausgeführt werden!\r\nKein E-Mail Programm gefunden!"_s);
     } else if (component == u"btnHilfe_CheckNewLzrModulsAvailable") {
         btnHilfe_CheckNewLzrModulsAvailableClick();
     } else if (item.Target) {
@@ -543,18 +601,12 @@ void TfrmMain::btnStammdaten_NeueAusbildungClick()
     TAusbildung *neu = ausbildung.get();
     if (list) {
         list->Add(ausbildung.release());
-        try {
-            neu->Save();
-        } catch (...) {
-            list->Remove(neu); // no half-added training stays in the list
-            throw;
-        }
+        auto remove = qScopeGuard([&] { list->Remove(neu); }); // no half-added training stays in the list
+        neu->SaveNewWithGrundbetrag();
+        remove.dismiss();
     } else {
-        neu->Save();
+        neu->SaveNewWithGrundbetrag();
     }
-    neu->Kostenposten().SetObjectState(posClean);
-    if (TKostenposten *grundbetrag = neu->AddGrundbetragPosten())
-        grundbetrag->Save();
     ObserverManager().SubjectAusbildung()->NotifyChange(ChangeKind::Added);
 }
 
@@ -613,15 +665,10 @@ void TfrmMain::SideBarItemClick(int tag)
     if (!IsLoggedIn() || tag == FCurrentModuleTag)
         return;
     pnlWorkingArea->setUpdatesEnabled(false);
-    struct Unlock
-    {
-        TfrmMain *Form;
-        ~Unlock()
-        {
-            Form->pnlWorkingArea->setUpdatesEnabled(true);
-            Form->UpdateWorkingAreaCaption();
-        }
-    } unlock { this };
+    const auto unlock = qScopeGuard([this] {
+        pnlWorkingArea->setUpdatesEnabled(true);
+        UpdateWorkingAreaCaption();
+    });
     FCurrentModuleTag = tag;
     if (FCurrentModule) {
         FCurrentModule->MainModuleHiding();
@@ -632,6 +679,12 @@ void TfrmMain::SideBarItemClick(int tag)
     }
     if (tag < 0 || tag >= 7)
         return;
+    // a refused or unavailable module leaves no item chosen, so that a later click tries again
+    auto noModule = qScopeGuard([this] {
+        FCurrentModuleTag = -1;
+        SideBar->clearSelection();
+        SideBar->setCurrentRow(-1);
+    });
     const TAccessRight r = RequireAccess(BenutzerManager().Recht(GruppeHauptpunkte, tag));
     if (!FModules[tag]) {
         const TMainModuleClass moduleClass = MainModuleClass(tag);
@@ -641,6 +694,7 @@ void TfrmMain::SideBarItemClick(int tag)
         }
         FModules[tag] = moduleClass(pnlWorkingArea);
     }
+    noModule.dismiss();
     FCurrentModule = FModules[tag];
     FCurrentModule->SetReadOnly(IsAccessReadOnly(r));
     FCurrentModule->setParent(pnlWorkingArea);

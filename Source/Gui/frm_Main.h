@@ -51,8 +51,12 @@ struct TSideBarItem
     int ImageIndex;
 };
 const std::array<TSideBarItem, 7> &SideBarItems();
+/// The icon of a side-bar module, by tag.
+QIcon SideBarIcon(int tag);
 
 class TWebUpdateManager;
+class TFormStorage;
+class QIcon;
 
 class TfrmMain : public QMainWindow
 {
@@ -124,6 +128,10 @@ private:
     QTimer *FTimer;
     TWebUpdateManager *FWebUpdateManager;
     bool FShown = false;
+
+public:
+    /// The window's placement, in the section "Lenzora" of the window-state file.
+    TFormStorage *FormStorage;
 };
 
 /// Opens an address with the desktop's program; replaceable (tests). False on failure.
@@ -132,3 +140,5 @@ void SetUrlOpener(std::function<bool(const QString &url)> opener);
 /// "ProduktHomepage" and "SupportMailAdresse" of the settings file's section "Options".
 QString ProduktHomepage();
 QString SupportMailAdresse();
+/// Says that no address of what is set up, and under which key of the settings file it goes.
+QString NoAddressMessage(const QString &what, const QString &key);

@@ -6,6 +6,18 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/Notizen/frm_Notizen.h"
+#include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_WPlanFahrlehrer.h"
+#include "Gui/Stammdaten/frm_AusbildungsartList.h"
+#include "Gui/Stammdaten/frm_FahrlehrerList.h"
+#include "Gui/Stammdaten/frm_FahrprueferList.h"
+#include "Gui/Stammdaten/frm_FahrschuleList.h"
+#include "Gui/Stammdaten/frm_FahrzeugList.h"
+#include "Gui/Stammdaten/frm_MandantList.h"
+#include "Gui/Termine/frm_Aufgaben.h"
+#include "Gui/Termine/frm_Termine.h"
+#include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -22,6 +34,11 @@ namespace {
 template <class D> bool dialog(TShellCall &call)
 {
     return TfrmCustomDialog::Execute<D>(call.Data, call.ReadOnly);
+}
+
+template <class M> TfrmCustomMainModule *mainModule(QWidget *workingArea)
+{
+    return TfrmCustomMainModule::Create<M>(workingArea);
 }
 
 // An empty function: not available yet.
@@ -65,14 +82,14 @@ QHash<QString, TShellFunction> &functions()
             } },
 
         // Learner drivers and master data.
-        { u"TfrmFahrlehrerList"_s, {} },
-        { u"TfrmFahrzeugList"_s, {} },
+        { u"TfrmFahrlehrerList"_s, dialog<TfrmFahrlehrerList> },
+        { u"TfrmFahrzeugList"_s, dialog<TfrmFahrzeugList> },
         { u"TfrmFahrschuelerList"_s, {} },
-        { u"TfrmFahrschuleList"_s, {} },
-        { u"TfrmFahrprueferList"_s, {} },
+        { u"TfrmFahrschuleList"_s, dialog<TfrmFahrschuleList> },
+        { u"TfrmFahrprueferList"_s, dialog<TfrmFahrprueferList> },
         { u"TfrmAusbildung"_s, {} },
-        { u"TfrmMandantList"_s, {} },
-        { u"TfrmAusbildungsartList"_s, {} },
+        { u"TfrmMandantList"_s, dialog<TfrmMandantList> },
+        { u"TfrmAusbildungsartList"_s, dialog<TfrmAusbildungsartList> },
 
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, {} },
@@ -82,8 +99,8 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmLeitfadenVorlageList"_s, {} },
         { u"TfrmLeitfadenSelection"_s, {} }, // sets Selected on OK
         { u"TfrmLeitfadenErledigt"_s, {} },
-        { u"TfrmTPlanFahrlehrer"_s, {} },
-        { u"TfrmWPlanFahrlehrer"_s, {} },
+        { u"TfrmTPlanFahrlehrer"_s, dialog<TfrmTPlanFahrlehrer> },
+        { u"TfrmWPlanFahrlehrer"_s, dialog<TfrmWPlanFahrlehrer> },
         { u"TfrmPlanFahrstundeOffenList"_s, {} },
         { u"TfrmPlanFahrstundeBuchenList"_s, {} },
         { u"TfrmTagesnachweisList"_s, {} },
@@ -131,12 +148,12 @@ struct ModuleEntry
 std::array<ModuleEntry, 7> &modules()
 {
     static std::array<ModuleEntry, 7> table = { {
-        { u"TfrmTerminuebersicht", {} },
+        { u"TfrmTerminuebersicht", mainModule<TfrmTerminuebersicht> },
         { u"TfrmUebersicht", {} },
         { u"TfrmBuchhaltung", {} },
-        { u"TfrmTermine", {} },
-        { u"TfrmAufgaben", {} },
-        { u"TfrmNotizen", {} },
+        { u"TfrmTermine", mainModule<TfrmTermine> },
+        { u"TfrmAufgaben", mainModule<TfrmAufgaben> },
+        { u"TfrmNotizen", mainModule<TfrmNotizen> },
         { u"TfrmStatistik", {} },
     } };
     return table;

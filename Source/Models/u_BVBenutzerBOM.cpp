@@ -188,3 +188,15 @@ void TBenutzer::WriteDefinedProperties(TComponentWriter &writer) const
     writer.WritePropName(u"PruefsummeDBF"_s);
     writer.WriteInteger(FPruefsummeDBF);
 }
+
+const TBenutzer *TBenutzerList::FindAnmeldename(const QString &name, const QString &exceptOID) const
+{
+    const QString wanted = name.trimmed();
+    for (int i = 0; i < Count(); ++i) {
+        const TBenutzer *b = GetItems(i);
+        if (b->OIDAsString() != exceptOID
+            && b->Anmeldename().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return b;
+    }
+    return nullptr;
+}

@@ -95,4 +95,7 @@ public:
     TBenutzer *GetItems(int index) const { return ItemAs<TBenutzer>(index); }
     void Add(TBenutzer *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TBenutzer::staticMetaObject; }
+    /// A user of the list other than the one with exceptOID whose login name equals name
+    /// (without regard to case and surrounding blanks); nullptr when none.
+    const TBenutzer *FindAnmeldename(const QString &name, const QString &exceptOID) const;
 };

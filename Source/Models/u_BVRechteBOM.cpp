@@ -3,6 +3,7 @@
 #include "Platform/Rtl/Ansi.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <QScopeGuard>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -183,21 +184,20 @@ void TRechte::ReadFields(TComponentReader &reader, int version)
     std::array<QByteArray, GroupCount> before;
     for (size_t i = 0; i < FGroups.size(); ++i)
         before[i] = FGroups[i]->AccessRightBytes();
-    try {
-        if (version == 2) {
-            const QByteArray payload = UnpackBlock(ToAnsi(reader.ReadString()));
-            TComponentReader inner(payload);
-            for (const auto &group : FGroups)
-                group->ReadData(&inner);
-        } else {
-            for (int i = 0; i < Version1Groups; ++i)
-                FGroups[static_cast<size_t>(i)]->ReadData(&reader);
-        }
-    } catch (...) {
+    auto restore = qScopeGuard([&] {
         for (size_t i = 0; i < FGroups.size(); ++i)
             FGroups[i]->SetAccessRightBytes(before[i]);
-        throw;
+    });
+    if (version == 2) {
+        const QByteArray payload = UnpackBlock(ToAnsi(reader.ReadString()));
+        TComponentReader inner(payload);
+        for (const auto &group : FGroups)
+            group->ReadData(&inner);
+    } else {
+        for (int i = 0; i < Version1Groups; ++i)
+            FGroups[static_cast<size_t>(i)]->ReadData(&reader);
     }
+    restore.dismiss();
 }
 
 void TRechte::WriteFields(TComponentWriter &writer) const

@@ -8,10 +8,10 @@ using namespace Qt::StringLiterals;
 
 QString TBuchungskreis::CheckName(const QString &name)
 {
-    const bool quoted = name.size() > 1 && name.front() == u'\'' && name.back() == u'\'';
-    if (name.contains(u',') || name.contains(u'|') || name.contains(u'"') || quoted)
-        return u"Der Name eines Buchungskreises darf kein Komma, keinen senkrechten Strich und kein "
-               u"Anführungszeichen enthalten und nicht in Apostrophe eingeschlossen sein."_s;
+    // The reader splits at commas and bars and takes one pair of quotes off each piece;
+    // every name written in quotes without a separator reads back as it was.
+    if (name.contains(u',') || name.contains(u'|'))
+        return u"Der Name eines Buchungskreises darf kein Komma und keinen senkrechten Strich enthalten."_s;
     return {};
 }
 

@@ -3,7 +3,10 @@
 #include "Core/u_ExportManager.h"
 #include "Core/u_Utilities.h"
 #include "Models/Helper/u_DBHelper.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/PerMgr.h"
+
+#include <QScopeGuard>
 
 // --- business object -------------------------------------------------------------------
 
@@ -48,13 +51,10 @@ TCustomDBObjectList::TCustomDBObjectList(QObject *owner)
 
 void TCustomDBObjectList::Read()
 {
-    const int before = Count();
-    try {
-        ExecuteVisitorGroup(ClassName() + QStringLiteral("_Read"), this);
-    } catch (...) {
-        Truncate(before); // the next read must not find half a result
-        throw;
-    }
+    // Taken before the rows: a change in between shows as a change at the next compare.
+    const int version = GetTableVersion();
+    ReadListByGroup(*this, ClassName() + QStringLiteral("_Read"));
+    FReadVersion = version;
 }
 
 void TCustomDBObjectList::Save()
@@ -87,6 +87,14 @@ int TCustomDBObjectList::GetTableVersion() const
     } catch (const Exception &) {
         return -1; // an unknown version only means "compare nothing"
     }
+}
+
+bool TCustomDBObjectList::TableChangedSinceRead() const
+{
+    if (FReadVersion < 0 || ObjectState() == posEmpty)
+        return false;
+    const int now = GetTableVersion();
+    return now >= 0 && now != FReadVersion;
 }
 
 // --- registration ------------------------------------------------------------------------
@@ -329,18 +337,15 @@ void TCustomBinStreamableList::WriteData(TComponentWriter *writer)
     if (!writer)
         return;
     writer->WriteListBegin();
-    try {
+    {
+        const auto end = qScopeGuard([&] { writer->WriteListEnd(); });
         for (TPerObjAbs *item : ItemList()) {
             auto *b = qobject_cast<TCustomBinStreamableObject *>(item);
             if (!b)
                 throw EConvertError(QStringLiteral("Ungültige Typumwandlung"));
             b->WriteData(writer);
         }
-    } catch (...) {
-        writer->WriteListEnd();
-        throw;
     }
-    writer->WriteListEnd();
     SetObjectState(posClean);
 }
 

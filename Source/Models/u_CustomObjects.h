@@ -49,6 +49,12 @@ public:
     virtual QString GetVersionName() const { return {}; }
     /// The current value of the counter "VER_<name>", -1 without name or when it cannot be read.
     int GetTableVersion() const;
+    /// True when the table's counter moved since the last Read: this or another workstation
+    /// stored rows of the table meanwhile. False without a counter or before a read.
+    bool TableChangedSinceRead() const;
+
+private:
+    int FReadVersion = -1; // the counter when the last Read began
 };
 
 // --- visitor registration ----------------------------------------------------------

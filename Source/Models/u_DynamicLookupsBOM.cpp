@@ -1,5 +1,7 @@
 #include "Models/u_DynamicLookupsBOM.h"
 
+#include "Models/u_VisitorTemplates.h"
+
 #include <QMetaClassInfo>
 
 QString TLkpCustomDynamicItem::GetTableName(const QMetaObject *itemClass)
@@ -19,11 +21,5 @@ TLkpCustomDynamicItem *TLkpCustomDynamicItemList::CreateItem() const
 
 void TLkpCustomDynamicItemList::Read()
 {
-    const int before = Count();
-    try {
-        ExecuteVisitorGroup(QString::fromLatin1(ReadLookupDynamicGroup), this);
-    } catch (...) {
-        Truncate(before); // the next read must not find half a result
-        throw;
-    }
+    ReadListByGroup(*this, QString::fromLatin1(ReadLookupDynamicGroup));
 }

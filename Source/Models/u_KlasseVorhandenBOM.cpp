@@ -2,6 +2,8 @@
 
 #include "Platform/Rtl/ComponentStream.h"
 
+#include <QScopeGuard>
+
 TKlasseVorhanden::TKlasseVorhanden(QObject *owner)
     : TPerObjAbs(owner)
     , FErteiltAm(DateOf(Today()))
@@ -80,14 +82,9 @@ void TKlasseVorhandenList::SaveToStream(QByteArray &stream) const
     writer.WriteSignature();
     writer.WriteInteger(1);
     writer.WriteListBegin();
-    try {
-        for (int i = 0; i < Count(); ++i)
-            Items(i)->WriteToWriter(&writer);
-    } catch (...) {
-        writer.WriteListEnd();
-        throw;
-    }
-    writer.WriteListEnd();
+    const auto end = qScopeGuard([&] { writer.WriteListEnd(); });
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->WriteToWriter(&writer);
 }
 
 void TKlasseVorhandenList::LoadFromStream(const QByteArray &stream)

@@ -13,6 +13,7 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Rtl/Format.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -111,12 +112,9 @@ void saveTogether(
     batch.SetOwnsObjects(false);
     for (TPerObjAbs *o : objects)
         batch.Add(o);
-    try {
-        ExecuteVisitorGroup(groupName, &batch);
-    } catch (...) {
-        undo();
-        throw;
-    }
+    auto undoOnFailure = qScopeGuard(undo);
+    ExecuteVisitorGroup(groupName, &batch);
+    undoOnFailure.dismiss();
 }
 
 } // namespace
@@ -1053,6 +1051,25 @@ void TAusbildung::DeleteWithDetails()
     });
 }
 
+void TAusbildung::SaveNewWithGrundbetrag()
+{
+    const TPerObjectState state = ObjectState();
+    const TPerObjectState kostenState = FKostenposten->ObjectState();
+    if (OID().IsNull())
+        OID().GetNextValue(); // the fee refers to the training by its OID
+    FKostenposten->SetObjectState(posClean); // a new training has no stored cost items
+    TKostenposten *grundbetrag = AddGrundbetragPosten();
+    QList<TPerObjAbs *> objects { this };
+    if (grundbetrag)
+        objects << grundbetrag;
+    saveTogether(u"TAusbildung_SaveNewWithGrundbetrag"_s, objects, [&] {
+        if (grundbetrag)
+            FKostenposten->Remove(grundbetrag);
+        FKostenposten->SetObjectState(kostenState);
+        SetObjectState(state);
+    });
+}
+
 bool TAusbildung::pruefungErlaubt(
     int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum, bool praxis) const
 {
@@ -1234,12 +1251,9 @@ void TAusbildung::DeleteKostenposten(TKostenposten *item)
         return;
     const TPerObjectState before = item->ObjectState();
     item->SetDeleted(true);
-    try {
-        item->Save();
-    } catch (...) {
-        item->SetObjectState(before); // the item stays, as it was
-        throw;
-    }
+    auto keep = qScopeGuard([&] { item->SetObjectState(before); }); // the item stays, as it was
+    item->Save();
+    keep.dismiss();
     FKostenposten->Remove(item);
 }
 

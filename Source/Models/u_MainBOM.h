@@ -669,6 +669,9 @@ public:
     /// Deletes the training and its lessons, exams, cost items and invoices in one transaction.
     /// A failed run raises and leaves everything as it was.
     void DeleteWithDetails();
+    /// Saves a new training and its base fee (when its price list has one) in one
+    /// transaction. A failed run raises and leaves the training unsaved without the fee.
+    void SaveNewWithGrundbetrag();
 
     bool IsPraxisPruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum) const;
     bool IsTheoriePruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum) const;

@@ -2,6 +2,7 @@
 
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_KostenpostenSSV.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
@@ -170,6 +171,9 @@ void RegisterAusbildungVisitors()
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<2>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<3>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<4>>(u"TAusbildung_DeleteWithDetails"_s);
+    // a new training first, then its base fee (which needs the training's row), in one run
+    RegisterVisitor<TVisAusbildung_Create>(u"TAusbildung_SaveNewWithGrundbetrag"_s);
+    RegisterKostenpostenCreateVisitor(u"TAusbildung_SaveNewWithGrundbetrag"_s);
     RegisterPerObjClass(&TAusbildung::staticMetaObject);
     TdmDataBase::RegisterCachedList<TAusbildungList>();
 }

@@ -122,3 +122,8 @@ void RegisterKostenpostenVisitors()
     RegisterVisitor<TVisKostenposten_Delete>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterPerObjClass(&TKostenposten::staticMetaObject);
 }
+
+void RegisterKostenpostenCreateVisitor(const QString &groupName)
+{
+    RegisterVisitor<TVisKostenposten_Create>(groupName);
+}

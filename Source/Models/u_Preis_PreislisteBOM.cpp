@@ -196,14 +196,9 @@ template <class E> void TKlassenPreisList<E>::ReadData(TComponentReader *reader)
         return;
     reader->ReadListBegin();
     while (!reader->EndOfList()) {
-        auto *item = new E;
-        try {
-            item->ReadData(reader);
-        } catch (...) {
-            delete item;
-            throw;
-        }
-        Add(item);
+        auto item = std::make_unique<E>();
+        item->ReadData(reader);
+        Add(item.release());
     }
     reader->ReadListEnd();
     SetObjectState(posClean);

@@ -2,14 +2,15 @@
 
 #include "Models/u_CustomObjects.h"
 
+#include <QScopeGuard>
+
 void TRDOFinanzenKontenstatusList::Read()
 {
-    try {
-        ExecuteVisitorGroup(QString::fromLatin1(RDOFinanzenKontenstatusForderungenGroup), this);
-        ExecuteVisitorGroup(QString::fromLatin1(RDOFinanzenKontenstatusZahlungenGroup), this);
-    } catch (...) {
+    auto clear = qScopeGuard([&] {
         Clear();
         SetObjectState(posEmpty);
-        throw;
-    }
+    });
+    ExecuteVisitorGroup(QString::fromLatin1(RDOFinanzenKontenstatusForderungenGroup), this);
+    ExecuteVisitorGroup(QString::fromLatin1(RDOFinanzenKontenstatusZahlungenGroup), this);
+    clear.dismiss();
 }

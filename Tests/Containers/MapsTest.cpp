@@ -536,3 +536,59 @@ TEST(HashMap, RemovalsShrinkTheTableAndUsageCountsProbes)
     map.Insert(VarRecOf(int32_t(1)), VarRecOf(int32_t(1)));
     EXPECT_EQ(map.UsagePercent(), 100);
 }
+
+// Keys of the kinds that compare by their payload find their own entry and no other;
+// a void key in the chain, and a compare function of the caller's, still decide as the
+// map's comparison says.
+TEST(HashMap, KeysFoundByTheirKindsComparison)
+{
+    QObject first, second;
+    const struct
+    {
+        const char *Name;
+        TVarValue Key, Other, Absent;
+    } cases[] = {
+        { "integer", VarRecOf(int32_t(-7)), VarRecOf(int32_t(1 << 20)), VarRecOf(int32_t(7)) },
+        { "Boolean", VarRecOf(true), VarRecOf(false), {} },
+        { "character", VarRecOfChar('\xe4'), VarRecOfChar('a'), VarRecOfChar('\xc4') },
+        { "wide character", VarRecOfWideChar(u'€'), VarRecOfWideChar(u'e'), VarRecOfWideChar(u'E') },
+        { "object", VarRecOf(&first), VarRecOf(&second), VarRecOf(static_cast<QObject *>(nullptr)) },
+        { "class", VarRecOf(&QObject::staticMetaObject), VarRecOf(&QGuiApplication::staticMetaObject),
+            VarRecOf(&QBuffer::staticMetaObject) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        THashMap map;
+        map.SetOwnsData(false); // the objects themselves are the keys, not copies of them
+        map.InsertRaw(c.Key, VarRecOf(int32_t(1)));
+        map.InsertRaw(c.Other, VarRecOf(int32_t(2)));
+        TMapNode node;
+        ASSERT_TRUE(map.Find(c.Key, node));
+        EXPECT_EQ(DatumOf(map, node), 1);
+        ASSERT_TRUE(map.Find(c.Other, node));
+        EXPECT_EQ(DatumOf(map, node), 2);
+        if (!TVarRec(c.Absent).IsVoid()) {
+            EXPECT_FALSE(map.Find(c.Absent, node));
+        }
+    }
+
+    // A void key equals every key: a lookup that meets it in its chain takes it.
+    int inFirstBucket = 1;
+    while (HashFuncs[3](VarRecOf(int32_t(inFirstBucket))) % 16 != HashFuncs[3](TVarRec()) % 16)
+        ++inFirstBucket;
+    THashMap withVoid;
+    withVoid.Insert(VarRecOf(int32_t(0)), VarRecOf(int32_t(10)));
+    withVoid.Insert(TVarRec(), VarRecOf(int32_t(20)));
+    TMapNode node;
+    ASSERT_TRUE(withVoid.Find(VarRecOf(int32_t(inFirstBucket)), node));
+    EXPECT_EQ(DatumOf(withVoid, node), 20);
+
+    // The caller's functions: keys equal by their last digit.
+    THashMap byDigit;
+    byDigit.SetCompare([](const TVarRec &a, const TVarRec &b) { return a.VInteger % 10 - b.VInteger % 10; });
+    byDigit.SetHash([](const TVarRec &v) { return uint32_t(v.VInteger % 10); });
+    byDigit.Insert(VarRecOf(int32_t(3)), VarRecOf(int32_t(30)));
+    ASSERT_TRUE(byDigit.Find(VarRecOf(int32_t(13)), node));
+    EXPECT_EQ(DatumOf(byDigit, node), 30);
+    EXPECT_FALSE(byDigit.Find(VarRecOf(int32_t(14)), node));
+}

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 class TTestComponent : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("StreamKind", "Component")
     Q_PROPERTY(int Number MEMBER FNumber)
     Q_PROPERTY(QString Text MEMBER FText)
     Q_PROPERTY(bool Flag MEMBER FFlag)
@@ -34,6 +35,32 @@ public:
     Currency FPrice;
     Kind FSort = kNone;
     QByteArray FData;
+};
+
+// A persistent object, and one that is persistent through its ancestor.
+class TTestPersistent : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("StreamKind", "Persistent")
+    Q_PROPERTY(int Number MEMBER FNumber)
+public:
+    Q_INVOKABLE explicit TTestPersistent(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
+    int FNumber = 0;
+};
+
+class TTestPersistentChild : public TTestPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Text MEMBER FText)
+public:
+    Q_INVOKABLE explicit TTestPersistentChild(QObject *parent = nullptr)
+        : TTestPersistent(parent)
+    {
+    }
+    QString FText;
 };
 
 // A plain object that appends its own data through the extra-data hooks.
@@ -212,6 +239,11 @@ TEST(ValueStream, FormatErrorsNameTheStream)
         { "cut payload", "0b 05000000 4142", [](auto &s) { s.ReadString(); }, u"Stream-Lesefehler"_s },
         { "cut integer", "05 0100", [](auto &s) { s.ReadInteger(); }, u"Stream-Lesefehler"_s },
         { "nothing to peek", "", [](auto &s) { s.EndOfList(); }, u"Stream-Lesefehler"_s },
+        { "array bounds whose element count overflows",
+            "16 17 05 02000000 05 00000080 05 ffffff7f 05 00000080 05 ffffff7f",
+            [](auto &s) { s.ReadVariant(); }, u"VariableStream: SVariantReadError"_s },
+        { "array longer than the stream", "16 17 05 01000000 05 00000000 05 00000100",
+            [](auto &s) { s.ReadVariant(); }, u"Stream-Lesefehler"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,6 +457,80 @@ TEST(TypedValues, PersistentAndPlainObjectsTravelWithTheirExtraData)
     });
 }
 
+TEST(TypedValues, ObjectValuesAreWrittenByTheirKind)
+{
+    RegisterStreamableClass(&TTestComponent::staticMetaObject);
+    TTestPersistent persistent;
+    persistent.FNumber = 7;
+    TTestPersistentChild child;
+    child.FText = u"Ä"_s;
+    TExtraObject plain;
+    plain.FSecret = 4711;
+
+    const QByteArray persistentBytes
+        = Written([&](TVariableStream &s) { s.WriteValue(VarRecOf(&persistent)); });
+    EXPECT_EQ(persistentBytes.toHex(' '),
+        (Hex("1a 0b 0f000000") + "TTestPersistent" + "TPF0" + Hex("03") + "TPC" + Hex("00") + Hex("0e")
+            + "Carried.Number" + Hex("02 07") + Hex("00 00"))
+            .toHex(' '));
+    const QByteArray childBytes = Written([&](TVariableStream &s) { s.WriteValue(VarRecOf(&child)); });
+    EXPECT_TRUE(childBytes.startsWith(Hex("1a 0b 14000000") + "TTestPersistentChild" + "TPF0"))
+        << childBytes.toHex(' ').toStdString();
+
+    // Plain: tag 25, the class reference item (tag 19 and the class's identity in this
+    // run), then the extra data.
+    const QByteArray plainBytes = Written([&](TVariableStream &s) { s.WriteValue(VarRecOf(&plain)); });
+    ASSERT_EQ(plainBytes.size(), 11);
+    EXPECT_EQ(plainBytes.left(2).toHex(' '), Hex("19 13").toHex(' '));
+    EXPECT_NE(plainBytes.mid(2, 4), Hex("00000000"));
+    EXPECT_EQ(plainBytes.mid(6).toHex(' '), Hex("05 67120000").toHex(' '));
+    const QByteArray nilBytes
+        = Written([&](TVariableStream &s) { s.WriteValue(VarRecOf(static_cast<QObject *>(nullptr))); });
+    EXPECT_EQ(nilBytes.toHex(' '), Hex("19 13 00000000").toHex(' '));
+
+    EXPECT_EQ(StreamKindOf(&TTestComponent::staticMetaObject), TStreamKind::Component);
+    EXPECT_EQ(StreamKindOf(&TPC::staticMetaObject), TStreamKind::Component);
+    EXPECT_EQ(StreamKindOf(&TTestPersistentChild::staticMetaObject), TStreamKind::Persistent);
+    EXPECT_EQ(StreamKindOf(&TExtraObject::staticMetaObject), TStreamKind::Plain);
+    EXPECT_EQ(StreamKindOf(&QObject::staticMetaObject), TStreamKind::Plain);
+}
+
+// A plain object needs no registration: its copy is a new instance of its class with its
+// extra data. A persistent object is copied with its published properties.
+TEST(TypedValues, CopiesOfPlainAndPersistentObjects)
+{
+    TExtraObject plain;
+    plain.FSecret = 4711;
+    TVarRec plainCopy;
+    CopyVarRec(VarRecOf(&plain), plainCopy);
+    const TVarValue ownedPlain = TVarValue::Adopt(plainCopy);
+    ASSERT_EQ(plainCopy.VType, vtObject);
+    auto *extra = qobject_cast<TExtraObject *>(plainCopy.VObject);
+    ASSERT_TRUE(extra);
+    EXPECT_NE(extra, &plain);
+    EXPECT_EQ(extra->FSecret, 4711);
+
+    RegisterStreamableClass(&TTestPersistentChild::staticMetaObject);
+    TTestPersistentChild child;
+    child.FNumber = -5;
+    child.FText = u"Fahrschule Müller"_s;
+    TVarRec childCopy;
+    CopyVarRec(VarRecOf(&child), childCopy);
+    const TVarValue ownedChild = TVarValue::Adopt(childCopy);
+    auto *copied = qobject_cast<TTestPersistentChild *>(childCopy.VObject);
+    ASSERT_TRUE(copied);
+    EXPECT_NE(copied, &child);
+    EXPECT_EQ(copied->FNumber, -5);
+    EXPECT_EQ(copied->FText, child.FText);
+
+    // A persistent class is read back by name: one that is not registered is not found.
+    TTestPersistent unregistered;
+    TVarRec none;
+    EXPECT_EQ(ErrorOf([&] { CopyVarRec(VarRecOf(&unregistered), none); }),
+        u"Klasse TTestPersistent nicht gefunden"_s);
+    EXPECT_EQ(none.VType, vtVoid);
+}
+
 TEST(TypedValues, UnregisteredClassesAreNotFound)
 {
     QByteArray bytes = Hex("1b") + "TPF0" + Hex("0b") + "TUnbekannte" + Hex("00 00 00");
@@ -455,6 +561,8 @@ TEST(TypedValues, AsText)
         { "object", VarRecOf(static_cast<QObject *>(&object)), u"TExtraObject"_s },
         { "class", VarRecOf(&TExtraObject::staticMetaObject), u"TExtraObject"_s },
         { "wide char: its low byte", VarRecOfWideChar(u'\x20AC'), QString(QChar(0xAC)) },
+        { "wide string as ANSI", VarRecOfWide(u"Grüße € – Łódź"_s), u"Grüße € – ?ód?"_s },
+        { "zero-terminated wide text as ANSI", VarRecOfPWideChar(u"Œuvre ✓"_s), u"Œuvre ?"_s },
         { "currency", VarRecOf(Currency::FromRaw(-1234500)), u"-123,45"_s },
         { "int64", VarRecOf(int64_t(-9000000000)), u"-9000000000"_s },
         { "interface", VarRecOf(std::make_shared<int>(1)), u"VOID"_s },

@@ -76,6 +76,32 @@ TEST(DateUtils, TestsOfDatesAndTimes)
     EXPECT_EQ(CompareDateTimeValues(1000.5, 1000.5 + 2 * OneMillisecond), -1);
 }
 
+// The yes/no answer agrees with the anniversary that is found, for every day of a leap
+// year as the date and periods within one year, across one new year and over several.
+TEST(DateUtils, AnniversaryInPeriodAgreesWithTheAnniversaryFound)
+{
+    const struct
+    {
+        const char *name;
+        TDateTime from, to;
+    } periods[] = {
+        { "within one year", at(2023, 3, 10), at(2023, 9, 20) },
+        { "across new year", at(2023, 11, 15), at(2024, 2, 10) },
+        { "across new year, to before from in the calendar", at(2023, 6, 1), at(2024, 3, 1) },
+        { "over two new years", at(2020, 6, 1), at(2022, 3, 1) },
+        { "over many years", at(2001, 12, 31), at(2010, 1, 1) },
+    };
+    for (const auto &p : periods) {
+        SCOPED_TRACE(p.name);
+        int mismatches = 0;
+        for (TDateTime date = at(2000, 1, 1); date <= at(2000, 12, 31); date += 1)
+            if (IsAnniversaryInPeriod(date, p.from, p.to)
+                != (GetAnniversaryInPeriod(date, p.from, p.to) != 0))
+                ++mismatches;
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(DateUtils, PeriodsAndAnniversaries)
 {
     const struct
@@ -100,6 +126,10 @@ TEST(DateUtils, PeriodsAndAnniversaries)
         EXPECT_EQ(IsDateInPeriod(c.date, c.from, c.to), c.inPeriod);
         EXPECT_EQ(IsAnniversaryInPeriod(c.date, c.from, c.to), c.anniversaryInPeriod);
     }
+
+    // A period that spans two or more calendar years holds every anniversary (the case of
+    // 1 April above): the anniversary is found too.
+    EXPECT_EQ(GetAnniversaryInPeriod(at(1990, 4, 1), at(2020, 6, 1), at(2022, 3, 1)), at(2021, 4, 1));
 
     const TDateTime leapBirthday = at(2004, 2, 29);
     EXPECT_EQ(GetAnniversaryInPeriod(leapBirthday, at(2023, 2, 25), at(2023, 3, 5)), at(2023, 3, 1));

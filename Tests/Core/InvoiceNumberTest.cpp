@@ -90,6 +90,11 @@ TEST_F(InvoiceNumberTest, NumbersThatDoNotFitGiveTheErrorValues)
         { "typed without leading zeros", u"RE-7"_s, u"RE-<LFDNR_FMT3>"_s, 7 },
         { "text after the number edited by hand", u"2403017-02"_s, standard, 17 },
         { "too large for a number", u"RE-99999999999"_s, u"RE-<LFDNR_FMT3>"_s, -1 },
+        { "twelve placeholders over forty zeros", QString(40, u'0'), u"<LFDNR_FMT3>"_s.repeated(12), 0 },
+        { "twelve placeholders, forty zeros and no match", QString(40, u'0') + u"X"_s,
+            u"<LFDNR_FMT3>"_s.repeated(12), 0 },
+        { "twelve placeholders, differing values", QString(40, u'0') + u"1X"_s,
+            u"<LFDNR_FMT3>"_s.repeated(12), 1 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -336,6 +336,21 @@ TEST_F(ReportModuleTest, PrintAlignmentOfTheTemplate)
     }
 }
 
+// Without its offsets a pre-printed form would be filled in off its fields: an alignment
+// that cannot be read stops the show with the reason.
+TEST_F(ReportModuleTest, AnUnreadableAlignmentStopsThePrintWithTheReason)
+{
+    StoreBericht(17700, mini(u"A"_s, u"Markierung"_s), true, ausrichtung(u"Versatz"_s, 10, -5));
+    Exec(u"alter table DRUCKAUSRICHTUNG drop VERSATZ_OBEN"_s);
+    FModule.ShowReportByRID(17700, nullptr);
+    EXPECT_TRUE(FServices->Shown.isEmpty());
+    ASSERT_EQ(FServices->Errors.size(), 1);
+    EXPECT_TRUE(
+        FServices->Errors[0].startsWith(u"Die Druckausrichtung des Berichts kann nicht gelesen werden:\n"_s))
+        << FServices->Errors[0].toStdString();
+    EXPECT_EQ(FModule.LoadedRID(), 0) << "the next preparation starts afresh";
+}
+
 TEST_F(ReportModuleTest, PrintFromThePreviewIsMovedByTheAlignment)
 {
     StoreBericht(17700, mini(u"A"_s, u"Markierung"_s), true, ausrichtung(u"Versatz"_s, 10, -5));

@@ -1,5 +1,7 @@
+#include "LayoutCheck.h"
 #include "ShellTestSupport.h"
 
+#include "Core/u_FileUtils.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -7,7 +9,10 @@
 #include "Gui/u_ShellFunctions.h"
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
+#include "Platform/Rtl/IniFile.h"
+#include "Platform/Widgets/FormStorage.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QAction>
@@ -116,21 +121,8 @@ public:
     void MainModuleHiding() override { Calls << u"hiding"_s; }
 };
 
-class MainWindowDB : public DatabaseFixture
+class MainWindowDB : public ShellDatabaseFixture
 {
-protected:
-    void SetUp() override
-    {
-        DatabaseFixture::SetUp();
-        dm = std::make_unique<TdmDataBase>();
-    }
-    void TearDown() override
-    {
-        dm.reset();
-        DatabaseFixture::TearDown();
-    }
-    TTestSettings Settings;
-    std::unique_ptr<TdmDataBase> dm;
 };
 
 QStringList texts(const ScopedMessagePresenter &messages)
@@ -237,7 +229,7 @@ TEST_F(MainWindowDB, FunctionsNotBuiltYetSayItAndReportNoSuccess)
     BenutzerManager().SetLoggedIn(true);
     form.UpdateActions();
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    form.ClickMenuItem(u"btnStammdaten_Fahrlehrer"_s);
+    form.ClickMenuItem(u"btnStammdaten_Theoriethemen"_s);
     form.ClickMenuItem(u"btnDatei_Import"_s); // nothing closed, nothing asked
     EXPECT_EQ(texts(messages),
         (QStringList { QString::fromUtf16(MsgNotAvailable), QString::fromUtf16(MsgNotAvailable) }));
@@ -253,16 +245,94 @@ TEST_F(MainWindowDB, HomepageAndMailFailuresAreReported)
         urls << url;
         return false;
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    form.ClickMenuItem(u"btnHilfe_Homepage"_s);
-    form.ClickMenuItem(u"btnHilfe_FehlerSenden"_s);
-    SetUrlOpener({});
-    EXPECT_EQ(urls, (QStringList { ProduktHomepage(), u"mailto:"_s + SupportMailAdresse() }));
-    EXPECT_EQ(texts(messages),
+    const auto click = [&form] {
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        form.ClickMenuItem(u"btnHilfe_Homepage"_s);
+        form.ClickMenuItem(u"btnHilfe_FehlerSenden"_s);
+        return texts(messages);
+    };
+    // no address set up: said so, and where it goes; nothing is opened
+    EXPECT_EQ(click(),
+        (QStringList { NoAddressMessage(u"Produkt-Homepage"_s, u"ProduktHomepage"_s),
+            NoAddressMessage(u"E-Mail-Adresse für Fehlerbeschreibungen"_s, u"SupportMailAdresse"_s) }));
+    EXPECT_TRUE(click().first().contains(u"[Options] unter \"ProduktHomepage\""_s));
+    EXPECT_TRUE(urls.isEmpty());
+
+    {
+        TIniFile ini(GetOptions().FileName());
+        ini.WriteString(u"Options"_s, u"ProduktHomepage"_s, u"https://fahrschule.example/"_s);
+        ini.WriteString(u"Options"_s, u"SupportMailAdresse"_s, u"hilfe@fahrschule.example"_s);
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(click(),
         (QStringList {
-            ProduktHomepage() + u" kann nicht ausgeführt werden!\r\nKein Internet-Browser gefunden!"_s,
-            u"mailto:"_s + SupportMailAdresse()
-                + u" kann nicht ausgeführt werden!\r\nKein E-Mail Programm gefunden!"_s }));
+            u"https://fahrschule.example/ kann nicht ausgeführt werden!\r\nKein Internet-Browser gefunden!"_s,
+            u"mailto:hilfe@fahrschule.example kann nicht ausgeführt werden!\r\nKein E-Mail Programm gefunden!"_s }));
+    SetUrlOpener({});
+    EXPECT_EQ(urls, (QStringList { u"https://fahrschule.example/"_s, u"mailto:hilfe@fahrschule.example"_s }));
+}
+
+TEST_F(MainWindowDB, PlacementIsWrittenAndReadBack)
+{
+    const QRect placed(QPoint(40, 30), QSize(700, 520));
+    QTemporaryDir folder;
+    const QString stateFile = folder.filePath(u"Lenzora.wnd"_s);
+    // the start-up that the first show runs: every question and dialog answered with no
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    ScopedModalPresenter dialogs([](QDialog &) {});
+    GetOptions().DatenBackup()->SetBackupReminding(false);
+    {
+        TfrmMain form;
+        EXPECT_EQ(form.FormStorage->IniFileName, GetWindowStateFileName());
+        EXPECT_EQ(form.FormStorage->IniSection, u"Lenzora"_s);
+        form.FormStorage->IniFileName = stateFile; // the suites run in parallel
+        form.show();
+        form.move(placed.topLeft());
+        form.resize(placed.size());
+        QCoreApplication::processEvents();
+        form.CloseWithoutAsking = true;
+        form.close();
+    }
+    EXPECT_EQ(TIniFile(stateFile).ReadString(u"Lenzora"_s, u"NormPos"_s, {}), u"40,30,740,550"_s);
+    TfrmMain again;
+    again.FormStorage->IniFileName = stateFile;
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.size(), placed.size());
+    EXPECT_EQ(again.pos(), placed.topLeft());
+    EXPECT_TRUE(LayoutProblems(&again).isEmpty()) << LayoutProblems(&again).join(u"\n"_s).toStdString();
+    SaveShot(&again, u"Hauptfenster"_s);
+    again.CloseWithoutAsking = true;
+}
+
+TEST(MainWindowLook, SideBarIconsComeFromTheIconThemeByMeaning)
+{
+    const char *const expected[7] = { "x-office-address-book", "x-office-document", "x-office-spreadsheet",
+        "x-office-calendar", "task-due", "accessories-text-editor", "x-office-presentation" };
+    for (int tag = 0; tag < 7; ++tag) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(SideBarIcon(tag).name(), QString::fromLatin1(expected[tag]));
+        EXPECT_FALSE(SideBarIcon(tag).pixmap(32, 32).isNull());
+    }
+    EXPECT_EQ(QIcon::themeName(), QString::fromLatin1(ProgramIconTheme));
+    EXPECT_EQ(ListWorkingImages()[0].name(), u"list-add"_s);
+    EXPECT_EQ(ListWorkingImages()[5].name(), u"document-print"_s);
+    // a name the theme lacks keeps the drawn glyph
+    const QIcon drawn = LoadResourceBitmap(u"IDS_MARK_ITEMS"_s);
+    EXPECT_EQ(ThemeIcon(u"lenzora-gibt-es-nicht"_s, drawn).cacheKey(), drawn.cacheKey());
+}
+
+TEST_F(MainWindowDB, AnOverviewNotBuiltIsNotAnnouncedAtLogin)
+{
+    ScopedMainModuleClass notBuilt(0, {});
+    TfrmMain form;
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    form.Controller().Steps().OpenFirstModule();
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_EQ(form.CurrentModuleTag(), -1);
+    EXPECT_TRUE(form.SideBar->selectedItems().isEmpty());
 }
 
 TEST_F(MainWindowDB, SideBarFollowsTheRightsAndKeepsModules)
@@ -341,6 +411,9 @@ TEST_F(MainWindowDB, UnbuiltModuleSaysSo)
     form.SideBarItemClick(6);
     EXPECT_EQ(texts(messages), QStringList { QString::fromUtf16(MsgNotAvailable) });
     EXPECT_EQ(form.CurrentModule(), nullptr);
+    EXPECT_EQ(form.CurrentModuleTag(), -1);
+    form.SideBarItemClick(6); // a second click says it again
+    EXPECT_EQ(texts(messages).size(), 2);
 }
 
 TEST_F(MainWindowDB, TheoryTopicsOpenWithTheCachedList)

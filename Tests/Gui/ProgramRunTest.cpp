@@ -5,6 +5,7 @@
 #include "DataModules/dm_Report.h"
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
+#include "Gui/frm_Splash.h"
 #include "Gui/u_ProgramStart.h"
 #include "Gui/u_ShellFunctions.h"
 #include "Models/u_BerichtBOM.h"
@@ -122,10 +123,12 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
             EXPECT_TRUE(form.MenuAction(u"btnExtras_Einstellungen"_s)->isEnabled());
             EXPECT_FALSE(form.MenuAction(u"btnExtras_WebModulverwaltung"_s)->isEnabled());
             EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Abmelden..."_s);
-            // the first side-bar module was asked for; its module is not built yet
+            // the overview opens first, and nothing is announced
             EXPECT_EQ(form.CurrentModuleTag(), 0);
-            for (const auto &r : messages.Requests())
+            for (const MessageRequest &r : messages.Requests()) {
+                EXPECT_NE(r.Text, QString::fromUtf16(MsgNotAvailable));
                 EXPECT_FALSE(r.Text.contains(u"Standard-Berichte"_s)) << r.Text.toStdString();
+            }
             form.CloseWithoutAsking = true;
             GetOptions().DatenBackup()->SetBackupReminding(false);
             form.close();
@@ -133,4 +136,33 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
         }
     }
     gTIPerMgr().DisconnectDatabase();
+}
+
+TEST(ProgramRun, AnUnreachableDatabaseIsReportedInFrontOfTheSplash)
+{
+    QTemporaryDir folder;
+    const QString missing = folder.filePath(u"fehlt/Daten.fdb"_s);
+    TTestSettings settings;
+    SetDatabaseSettingsProvider([missing] { return TDatabaseSettings { missing, {}, {} }; });
+    int terminations = 0;
+    TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
+    bool splashInTheWay = true;
+    QString text;
+    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        splashInTheWay = SplashForm() && SplashForm()->isVisible();
+        text = r.Text;
+        return mrOk;
+    });
+    ShowSplashForm();
+    {
+        TdmDataBase dm;
+        EXPECT_FALSE(PrepareProgram(dm));
+    }
+    TdmDataBase::SetTerminationHandler({});
+    SetDatabaseSettingsProvider({});
+    FreeSplashForm();
+    EXPECT_FALSE(splashInTheWay);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(text.contains(u"Die Datenbankdatei fehlt oder kann nicht geöffnet werden"_s))
+        << text.toStdString();
 }

@@ -5,10 +5,12 @@
 #include "Platform/Windows/NamedMutex.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
+#include <csignal>
 #include <future>
 #include <unistd.h>
 
@@ -214,6 +216,58 @@ TEST_F(ProgramStart, SetupThenProgramThenSecondStart)
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+}
+
+// Logout, kill and Ctrl+C end the real program as closing its window does: it leaves by
+// itself, writes its settings, detaches and gives its lock back.
+TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
+{
+    QTemporaryDir data;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_DATA_HOME"_s, data.path());
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    const QString bin = QStringLiteral(LENZORA_BINARY_DIR);
+    QProcess setup;
+    setup.setProcessEnvironment(env);
+    setup.start(bin + u"/lenzora-setup"_s);
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    const QString folder = data.path() + u"/Brevanto/Lenzora/1.0/"_s;
+    const QString lock = runtime.path() + u"/Lenzora_Main.lock"_s;
+
+    const struct
+    {
+        const char *name;
+        int signal;
+        int waitMs; // before the signal: during the start, or with the window up
+        bool windowUp; // the window's state is among the settings to write
+    } cases[] = {
+        { "SIGTERM with the window up", SIGTERM, 4000, true },
+        { "SIGINT with the window up", SIGINT, 4000, true },
+        { "SIGHUP with the window up", SIGHUP, 4000, true },
+        { "SIGTERM during the start", SIGTERM, 0, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder + u"lenzora.ini"_s);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(bin + u"/lenzora"_s);
+        ASSERT_TRUE(program.waitForStarted());
+        for (int i = 0; i < 400 && !QFile::exists(lock); ++i)
+            QThread::msleep(25);
+        ASSERT_TRUE(QFile::exists(lock));
+        QThread::msleep(c.waitMs);
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
+        ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        if (c.windowUp)
+            EXPECT_TRUE(QFile::exists(folder + u"lenzora.ini"_s)) << "settings not written";
+        // The lock is given back after the data modules are gone, the database detached.
+        EXPECT_FALSE(QFile::exists(lock));
+    }
 }
 
 class DBVersionCheck : public DatabaseFixture

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -67,6 +68,10 @@ bool textCut(const QWidget *w)
         return b->width() < b->sizeHint().width();
     if (const auto *b = qobject_cast<const QRadioButton *>(w))
         return b->width() < b->sizeHint().width();
+    // A tool button that shows only its image keeps its text for the tooltip.
+    if (const auto *t = qobject_cast<const QToolButton *>(w);
+        t && t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull())
+        return t->width() < t->iconSize().width();
     if (const auto *b = qobject_cast<const QAbstractButton *>(w))
         return !b->text().isEmpty()
             && b->width() < b->fontMetrics().horizontalAdvance(QString(b->text()).remove(u'&')) + 8;

@@ -13,7 +13,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -229,9 +228,6 @@ TfrmBenutzerrecht::TfrmBenutzerrecht(QWidget *owner)
     b->AddItem(vstRechte, {}).ControlHeight(320).AlignVertClient().AlignHorzClient();
     b->EndGroup();
     b->FormSizeable();
-    auto *layout = new QVBoxLayout(ClientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(b->LayoutControl());
 
     // Moving to a right row opens its level for editing, once the move is done.
     connect(vstRechte, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *row) {
@@ -270,7 +266,7 @@ int TfrmBenutzerrecht::LevelOf(const QTreeWidgetItem *row)
 void TfrmBenutzerrecht::FormCreate()
 {
     StorePlacementIn(u"Benutzerrecht"_s);
-    const auto addItems = [this](QMenu *menu, const QString &prefix) {
+    const auto addItems = [](QMenu *menu, const QString &prefix) {
         for (const int level : { 1, 2, -1, 0 }) {
             if (level < 0) {
                 menu->addSeparator();
@@ -356,7 +352,8 @@ void TfrmBenutzerrecht::endEdit()
     if (TCustomEditLink *link = FDelegate->ActiveLink()) {
         QWidget *editor = link->Editor();
         link->EndEdit();
-        if (editor)
+        // Ending the edit moves the focus to the tree, which may have closed the editor already.
+        if (editor && FDelegate->ActiveLink() == link)
             Q_EMIT FDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }

@@ -71,7 +71,9 @@ void TfmBerechtigungCustomList::DoneModule()
 
 void TfmBerechtigungCustomList::SetDataObject(QObject *value)
 {
-    TfmCustomModule::SetDataObject(value);
+    // The rights module loads these lists; the list frame's loading must not save, clear or
+    // read them.
+    TfmCustomModule::SetDataObject(value); // NOLINT(bugprone-parent-virtual-call)
     vlvList->SetData(AsPerObjList(DataObject()));
     ActionList->ScheduleUpdate();
 }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTreeView>
 
 namespace {
@@ -61,23 +62,20 @@ bool TCustomEditLink::EndEdit()
     if (FStopping)
         return false;
     FStopping = true;
+    auto resume = qScopeGuard([this] { FStopping = false; }); // a failed end leaves the editor open
     bool accept = true;
-    try {
-        ValidateEdit(accept);
-        if (accept) {
-            bool changed = false;
-            ApplyValue(changed);
-            if (changed && FTree)
-                FTree->update(FNode);
-        }
-        if (FEditor)
-            FEditor->hide();
-        if (FTree && FTree->isVisible() && FTree->isEnabled())
-            FTree->setFocus();
-    } catch (...) {
-        FStopping = false;
-        throw;
+    ValidateEdit(accept);
+    if (accept) {
+        bool changed = false;
+        ApplyValue(changed);
+        if (changed && FTree)
+            FTree->update(FNode);
     }
+    if (FEditor)
+        FEditor->hide();
+    if (FTree && FTree->isVisible() && FTree->isEnabled())
+        FTree->setFocus();
+    resume.dismiss();
     return accept;
 }
 

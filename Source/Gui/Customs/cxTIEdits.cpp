@@ -2,6 +2,8 @@
 
 #include "Platform/Widgets/PublishedProperties.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 // --- the property binding ------------------------------------------------------------------
@@ -55,13 +57,8 @@ void TcxTIEditDataBinding::UpdateDataValue()
     if (!IsConnected())
         return;
     ++FWriteLock;
-    try {
-        SetStoredValue(Edit()->EditValue());
-    } catch (...) {
-        --FWriteLock;
-        throw;
-    }
-    --FWriteLock;
+    const auto unlock = qScopeGuard([this] { --FWriteLock; });
+    SetStoredValue(Edit()->EditValue());
 }
 
 void TcxTIEditDataBinding::UpdateDisplayValue()
@@ -69,13 +66,8 @@ void TcxTIEditDataBinding::UpdateDisplayValue()
     if (!IsConnected())
         return;
     Edit()->LockChangeEvents(true);
-    try {
-        RefreshEditor();
-    } catch (...) {
-        Edit()->LockChangeEvents(false);
-        throw;
-    }
-    Edit()->LockChangeEvents(false);
+    const auto unlock = qScopeGuard([this] { Edit()->LockChangeEvents(false); });
+    RefreshEditor();
 }
 
 bool TcxTIEditDataBinding::Reset()

@@ -2,6 +2,7 @@
 
 #include "Core/u_Options.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -9,6 +10,9 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +27,9 @@ void PrepareListForView(TPerObjList *list)
         return;
     if (list->Dirty())
         list->Save();
-    if (!GetOptions().KeepListsLoaded) {
+    // A kept list is read again when its table changed since, also at another workstation.
+    const auto *dbList = qobject_cast<const TCustomDBObjectList *>(list);
+    if (!GetOptions().KeepListsLoaded || (dbList && dbList->TableChangedSinceRead())) {
         list->Clear();
         list->SetObjectState(posEmpty);
     }
@@ -206,4 +212,19 @@ void TfmCustomListFrame::DoBeforeEditItem(TPerObjAbs *node, bool &handled)
 {
     if (OnBeforeEditItem)
         OnBeforeEditItem(node, handled);
+}
+
+void ReadListKeepingUnsaved(TPerObjList *list)
+{
+    if (!list)
+        return;
+    std::vector<std::unique_ptr<TPerObjAbs>> unsaved;
+    for (int i = list->Count() - 1; i >= 0; --i)
+        if (TPerObjAbs *item = list->Items(i); item->ObjectState() == posCreate)
+            unsaved.emplace_back(list->Extract(item));
+    list->Clear();
+    list->SetObjectState(posEmpty);
+    list->Read();
+    for (auto it = unsaved.rbegin(); it != unsaved.rend(); ++it)
+        list->Add(it->release());
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 TfrmCustomDialog::TfrmCustomDialog(QWidget *owner)
@@ -132,15 +133,10 @@ void TfrmCustomDialog::showEvent(QShowEvent *event)
 
 int TfrmCustomDialog::RunModal(TfrmCustomDialog *dialog, QObject *data, bool readOnly)
 {
-    struct Release
-    {
-        TfrmCustomDialog *Dialog;
-        ~Release()
-        {
-            Dialog->hide();
-            Dialog->deleteLater();
-        }
-    } release { dialog };
+    const auto release = qScopeGuard([dialog] {
+        dialog->hide();
+        dialog->deleteLater();
+    });
     dialog->SetDataObject(data);
     dialog->SetReadOnly(readOnly);
     const int result = ShowModal(*dialog);

@@ -3,6 +3,7 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -55,15 +56,10 @@ void TfrmCustomSelectionDialog::showEvent(QShowEvent *event)
 bool TfrmCustomSelectionDialog::RunSelection(
     TfrmCustomSelectionDialog *dialog, QObject *list, TPerObjAbs *&selected)
 {
-    struct Release
-    {
-        TfrmCustomSelectionDialog *Dialog;
-        ~Release()
-        {
-            Dialog->hide();
-            Dialog->deleteLater();
-        }
-    } release { dialog };
+    const auto release = qScopeGuard([dialog] {
+        dialog->hide();
+        dialog->deleteLater();
+    });
     dialog->SetReadOnly(true);
     dialog->SetDataObject(list);
     const bool ok = ShowModal(*dialog) == mrOk;

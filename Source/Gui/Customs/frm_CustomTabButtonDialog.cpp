@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -13,15 +14,10 @@ void ShowModuleLocked(
     if (!manager)
         return;
     window->setUpdatesEnabled(false);
-    struct Unlock
-    {
-        QWidget *W;
-        ~Unlock()
-        {
-            W->setUpdatesEnabled(true);
-            W->update();
-        }
-    } unlock { window };
+    const auto unlock = qScopeGuard([window] {
+        window->setUpdatesEnabled(true);
+        window->update();
+    });
     if (module)
         manager->ActivateModule(module, workingArea);
     else

@@ -12,7 +12,8 @@
 #include <memory>
 #include <vector>
 
-class QGridLayout;
+class TdxLayoutControl;
+class TdxLayoutGroup;
 class QLabel;
 
 class TfmCustomOptionFrame : public TfmCustomTreePaneFrame
@@ -55,11 +56,18 @@ protected:
     void EnableWhileChecked(TcxCheckBox *check, const QList<QWidget *> &controls);
 
     // --- rows of the page ---------------------------------------------------------------
-    QGridLayout *Grid() const { return FGrid; }
+    /// The page's layout: one row below the other, captions in one column.
+    TdxLayoutControl *LayoutControl() const { return FLayout; }
     /// A row: caption (may be empty), the control, and a unit text after it.
     void AddRow(const QString &caption, QWidget *control, const QString &unit = {});
     /// A control across the page.
-    void AddFullRow(QWidget *control);
+    /// stretch: the control takes the height left over (lists).
+    void AddFullRow(QWidget *control, bool stretch = false);
+    /// A row of controls at their own width; the caption of its first item lines up with
+    /// the captions above and below.
+    TdxLayoutGroup *AddRowGroup();
+    /// A framed box with a caption across the page; its rows go in with CreateItem.
+    TdxLayoutGroup *AddBox(const QString &caption);
     /// A line of text across the page.
     QLabel *AddNote(const QString &text);
     /// A check box over the editor column (or, with a caption, after it).
@@ -82,6 +90,5 @@ private:
     std::vector<TcxCustomEdit *> FEditors;
     std::vector<std::function<void()>> FDependencies;
     std::unique_ptr<TCustomSettings> FWorkingCopy;
-    QGridLayout *FGrid;
-    int FRow = 0;
+    TdxLayoutControl *FLayout;
 };

@@ -68,6 +68,7 @@ TcxTISpinEdit *TfmEnPlanung::addLength(const QString &name, const QString &capti
 {
     TcxTISpinEdit *edit = AddSpinEdit(name, caption, property, 0, 900, u"[min]"_s);
     edit->SetIncrement(15);
+    edit->SetLargeIncrement(45);
     return edit;
 }
 

@@ -1,9 +1,11 @@
 #include "Platform/Persistence/FbDatabase.h"
 
+#include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 
 #include <firebird/Interface.h>
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -58,6 +60,36 @@ bool isLockConflict(const FbException &e)
     if (isLockConflict(e))
         throw EDatabaseLockConflict(context);
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
+}
+
+// Why an attachment failed, for the person at the screen; the engine's own text goes to the log.
+QString connectFailureText(const FbException &e)
+{
+    const intptr_t *v = e.getStatus()->getErrors();
+    for (; v && v[0] != isc_arg_end; v += 2) {
+        if (v[0] != isc_arg_gds)
+            continue;
+        switch (v[1]) {
+        case isc_io_error:
+        case isc_io_open_err:
+            return QStringLiteral("Die Datenbankdatei fehlt oder kann nicht geöffnet werden "
+                                  "(Pfad oder Zugriffsrechte prüfen).");
+        case isc_login:
+            return QStringLiteral("Benutzername oder Passwort der Datenbank wurden abgewiesen.");
+        case isc_network_error:
+        case isc_net_connect_err:
+        case isc_conn_lost:
+            return QStringLiteral("Der Datenbankserver antwortet nicht (Rechnername, Netzwerk und "
+                                  "Firebird-Dienst prüfen).");
+        case isc_unavailable:
+            return QStringLiteral("Der Datenbankdienst ist nicht verfügbar.");
+        case isc_bad_db_format:
+            return QStringLiteral("Die Datei ist keine Firebird-Datenbank oder hat ein fremdes Format.");
+        default:
+            break;
+        }
+    }
+    return QStringLiteral("Die Verbindung zur Datenbank ist fehlgeschlagen.");
 }
 
 template <class F> auto guarded(const QString &context, F &&f)
@@ -174,21 +206,20 @@ void TFbDatabase::CreateDatabase(const TFbConnectParams &params, int pageSize)
 void TFbDatabase::Connect(const TFbConnectParams &params)
 {
     Disconnect();
-    guarded(QStringLiteral("Connect"), [&] {
+    try {
         Status status;
         IXpbBuilder *dpb = makeDpb(status, params);
         IProvider *provider = master()->getDispatcher();
-        try {
-            FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
-                dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        } catch (...) {
+        const auto release = qScopeGuard([&] {
             dpb->dispose();
             provider->release();
-            throw;
-        }
-        dpb->dispose();
-        provider->release();
-    });
+        });
+        FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
+            dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    } catch (const FbException &e) {
+        LogError(QStringLiteral("Connect %1: %2").arg(params.DatabaseName, errorText(e)));
+        throw EDatabaseError(connectFailureText(e), QStringLiteral("Connect"));
+    }
     FDatabaseName = params.DatabaseName;
 }
 
@@ -200,12 +231,10 @@ void TFbDatabase::Disconnect()
     FAttachment = nullptr;
     guarded(QStringLiteral("Disconnect"), [&] {
         Status status;
-        try {
-            att->detach(&status);
-        } catch (...) {
-            att->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { att->release(); });
+        att->detach(&status);
+        release.dismiss();
     });
 }
 
@@ -238,14 +267,9 @@ TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
         }
         tpb->insertTag(&status, isc_tpb_wait);
         tpb->insertInt(&status, isc_tpb_lock_timeout, 30);
-        try {
-            FTransaction = db.Attachment()->startTransaction(
-                &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
-        } catch (...) {
-            tpb->dispose();
-            throw;
-        }
-        tpb->dispose();
+        const auto dispose = qScopeGuard([&] { tpb->dispose(); });
+        FTransaction = db.Attachment()->startTransaction(
+            &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
     });
 }
 
@@ -296,12 +320,10 @@ void TFbTransaction::Rollback()
     FTransaction = nullptr;
     guarded(QStringLiteral("Rollback"), [&] {
         Status status;
-        try {
-            t->rollback(&status);
-        } catch (...) {
-            t->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { t->release(); });
+        t->rollback(&status);
+        release.dismiss();
     });
 }
 
@@ -475,6 +497,9 @@ void TFbQuery::ParamAsCurrency(const QString &name, Currency value)
 
 void TFbQuery::ParamAsDateTime(const QString &name, TDateTime value)
 {
+    if (!IsCalendarValue(value))
+        throw EDatabaseError(QStringLiteral("Das Datum für \"%1\" liegt außerhalb des Kalenders.").arg(name),
+            QStringLiteral("SetupParams"));
     auto &p = Slot(name);
     p->kind = Param::Date;
     p->d = value;
@@ -732,12 +757,10 @@ void TFbQuery::Close()
     FEof = true;
     guarded(QStringLiteral("Close"), [&] {
         Status status;
-        try {
-            rs->close(&status);
-        } catch (...) {
-            rs->release();
-            throw;
-        }
+        // a failed call leaves the handle to us; a successful one has freed it
+        auto release = qScopeGuard([&] { rs->release(); });
+        rs->close(&status);
+        release.dismiss();
     });
 }
 

@@ -128,8 +128,8 @@ qint64 HexOIDToInt64(const QString &oid)
         return 0;
     quint64 result = 0;
     for (int i = 0; i < 8; ++i) {
-        const int hi = hexValue(oid.at(2 * i));
-        const int lo = hexValue(oid.at(2 * i + 1));
+        const int hi = hexValue(oid.at(qsizetype(2) * i));
+        const int lo = hexValue(oid.at(qsizetype(2) * i + 1));
         if (hi < 0 || lo < 0)
             return 0;
         result |= static_cast<quint64>(hi * 16 + lo) << (8 * i);

@@ -4,6 +4,7 @@
 #include "Platform/Persistence/PerMgr.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 
@@ -92,11 +93,7 @@ void TtiVisMgr::ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, co
     if (mgr.Terminated())
         return;
     RegisterThread();
-    struct Unregister
-    {
-        TtiVisMgr *mgr;
-        ~Unregister() { mgr->UnregisterThread(); }
-    } unregister { this };
+    const auto unregister = qScopeGuard([this] { UnregisterThread(); });
 
     Log(QStringLiteral("About to process visitors for <%1>").arg(groupName), TLogSeverity::Visitor);
     const QString layer = perLayerName.isEmpty() ? mgr.DefaultPerLayerName() : perLayerName;
@@ -105,21 +102,17 @@ void TtiVisMgr::ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, co
     const bool busy = onMainThread();
     if (busy)
         mgr.BeginBusy();
+    const auto endBusy = qScopeGuard([&] {
+        if (busy)
+            mgr.EndBusy();
+    });
     try {
         ProcessVisitors(groupName, visited, layer, db);
     } catch (const EVisitorError &e) {
-        if (busy)
-            mgr.EndBusy();
         LogError(e.FormattedText());
         Log(QStringLiteral("Finished process visitors for <%1>").arg(groupName), TLogSeverity::Visitor);
         throw;
-    } catch (...) {
-        if (busy)
-            mgr.EndBusy();
-        throw;
     }
-    if (busy)
-        mgr.EndBusy();
     Log(QStringLiteral("Finished process visitors for <%1>").arg(groupName), TLogSeverity::Visitor);
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportFunctions.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -46,8 +47,8 @@ struct Node
     };
     Kind kind = Kind::Literal;
     TReportValue literal;
-    QString name; // variable, dataset, function
-    QString field;
+    QString name; // variable, function
+    std::shared_ptr<const TReportFieldRef> field;
     Op op = Op::Add;
     std::vector<std::shared_ptr<const Node>> args;
     TReportFunctionBody function;
@@ -129,6 +130,13 @@ TReportValue floatResult(double d)
     return TReportValue::FromFloat(d);
 }
 
+TReportValue dateResult(double d)
+{
+    if (!IsCalendarValue(d))
+        fail(u"Das Datum liegt außerhalb des Kalenders."_s);
+    return TReportValue::FromDateTime(d);
+}
+
 void checkDivisor(const TReportValue &b)
 {
     if (b.AsFloat() == 0)
@@ -166,11 +174,10 @@ TReportValue arithmetic(Op op, const TReportValue &a, const TReportValue &b)
         if (op == Op::Add) {
             if (ka == Kind::DateTime && kb == Kind::DateTime)
                 fail(u"Zwei Datumswerte lassen sich nicht addieren."_s);
-            return TReportValue::FromDateTime(x + y);
+            return dateResult(x + y);
         }
         if (op == Op::Subtract)
-            return ka == Kind::DateTime && kb != Kind::DateTime ? TReportValue::FromDateTime(x - y)
-                                                                : floatResult(x - y);
+            return ka == Kind::DateTime && kb != Kind::DateTime ? dateResult(x - y) : floatResult(x - y);
         if (op == Op::Divide)
             checkDivisor(b);
         return floatResult(op == Op::Multiply ? x * y : x / y);
@@ -268,8 +275,13 @@ int CompareReportValues(const TReportValue &a, const TReportValue &b)
         if (ka == Kind::Integer && kb == Kind::Integer)
             return a.AsInteger() < b.AsInteger() ? -1 : a.AsInteger() > b.AsInteger() ? 1 : 0;
         if ((ka == Kind::Currency || ka == Kind::Integer) && (kb == Kind::Currency || kb == Kind::Integer)) {
-            const qint64 x = a.AsCurrency().Raw();
-            const qint64 y = b.AsCurrency().Raw();
+            // Exact in 128 bits: an integer beyond the currency range still compares.
+            const auto raw = [](const TReportValue &v) {
+                return v.GetKind() == Kind::Integer ? __int128(v.AsInteger()) * Currency::Scale
+                                                    : __int128(v.AsCurrency().Raw());
+            };
+            const __int128 x = raw(a);
+            const __int128 y = raw(b);
             return x < y ? -1 : x > y ? 1 : 0;
         }
         const double x = a.AsFloat();
@@ -294,7 +306,7 @@ TReportValue Node::Evaluate(const TReportEvalContext &context) const
     case Kind::Variable:
         return context.Variable(name);
     case Kind::Field:
-        return context.Field(name, field);
+        return context.Field(*field);
     case Kind::Negate: {
         const TReportValue v = args[0]->Evaluate(context);
         if (v.IsNull())
@@ -706,9 +718,11 @@ private:
                 error(u"Nach dem Punkt fehlt der Feldname."_s);
             auto n = makeNode();
             n->kind = Node::Kind::Field;
-            n->name = nameToken.text;
-            n->field = FToken.text;
-            FTarget.FFields.append({ n->name, n->field });
+            static std::atomic<int> nextId { 1 };
+            auto ref = std::make_shared<TReportFieldRef>(TReportFieldRef { nameToken.text, FToken.text,
+                nameToken.text.toLower(), FToken.text.toLower(), nextId.fetch_add(1) });
+            n->field = ref;
+            FTarget.FFields.append(std::move(ref));
             next();
             return n;
         }

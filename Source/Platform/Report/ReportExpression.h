@@ -23,11 +23,23 @@
 #include "Platform/Report/ReportValue.h"
 
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <memory>
 
 class TReportAggregate;
+
+/// A dataset field that an expression reads, bound when the expression is compiled: the
+/// names as spelled (for messages), their lower-case keys, and a number of its own by
+/// which a context finds its value without comparing names.
+struct TReportFieldRef
+{
+    QString Dataset;
+    QString Field;
+    QString DatasetKey;
+    QString FieldKey;
+    /// Unique among the references of a process, counting up in the order of compiling.
+    int Id = 0;
+};
 
 /// What an expression reads while it is evaluated.
 class TReportEvalContext
@@ -38,6 +50,8 @@ public:
     virtual TReportValue Variable(const QString &name) const = 0;
     /// Raises EReportError for an unknown dataset or field.
     virtual TReportValue Field(const QString &dataset, const QString &field) const = 0;
+    /// A bound reference; by its names unless the context keeps its own binding.
+    virtual TReportValue Field(const TReportFieldRef &ref) const { return Field(ref.Dataset, ref.Field); }
     /// The running result of an aggregate of this expression.
     virtual TReportValue Aggregate(const TReportAggregate &aggregate) const = 0;
     virtual int Page() const = 0;
@@ -106,8 +120,8 @@ public:
     bool EvaluateCondition(const TReportEvalContext &context) const;
 
     const QList<std::shared_ptr<const TReportAggregate>> &Aggregates() const { return FAggregates; }
-    /// Every dataset field the expression reads, as (dataset, field).
-    const QList<QPair<QString, QString>> &Fields() const { return FFields; }
+    /// Every dataset field reference of the expression, in the order of the source.
+    const QList<std::shared_ptr<const TReportFieldRef>> &Fields() const { return FFields; }
     bool UsesTotalPages() const { return FUsesTotalPages; }
 
 private:
@@ -115,7 +129,7 @@ private:
     QString FSource;
     std::shared_ptr<const ReportExpressionDetail::Node> FRoot;
     QList<std::shared_ptr<const TReportAggregate>> FAggregates;
-    QList<QPair<QString, QString>> FFields;
+    QList<std::shared_ptr<const TReportFieldRef>> FFields;
     bool FUsesTotalPages = false;
 };
 

@@ -55,6 +55,8 @@ QString ShortDayName(int dayOfWeek)
 
 QString FormatDateTime(const QString &format, TDateTime value)
 {
+    if (!IsCalendarValue(value))
+        return u"--"_s;
     int year, month, day, hour, minute, second, msec;
     DecodeDate(value, year, month, day);
     DecodeTime(value, hour, minute, second, msec);

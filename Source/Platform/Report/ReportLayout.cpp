@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -177,12 +178,27 @@ struct BuiltBand
     std::vector<TPreparedItem> Items;
 };
 
+// The fields of one dataset that the template reads; each has a column of the rows.
+struct DatasetColumns
+{
+    QStringList Keys; // lower-case field names
+};
+
 struct DatasetState
 {
     TReportDataset *Dataset = nullptr;
     QHash<QString, QString> Fields; // lower-case → name as the dataset spells it
-    QSet<QString> Referenced; // lower-case names the template reads
-    QHash<QString, TReportValue> Row; // lower-case → value of the current row
+    const DatasetColumns *Columns = nullptr;
+    QStringList Names; // per column: the name as the dataset spells it; null where it has none
+    std::vector<TReportValue> Row; // per column: the value of the current row
+};
+
+// Where the value of one field reference is found.
+struct FieldSlot
+{
+    QString DatasetKey;
+    int Column = 0;
+    int State = -1; // index of the dataset in this pass; -1 when none is bound
 };
 
 class TLayoutEngine final : public TReportEvalContext
@@ -203,11 +219,32 @@ public:
         forEachBand(
             FTemplate, [&](const BandPlace &p) { all += bandExpressions(*p.Band); },
             [&](const TReportData &d) { all += dataExpressions(d); });
+        // Each reference is bound to a column of its dataset by the reference's number.
+        int firstId = std::numeric_limits<int>::max(), lastId = 0;
         for (const TReportExpression *e : all) {
             FUsesTotalPages = FUsesTotalPages || e->UsesTotalPages();
-            for (const auto &[dataset, field] : e->Fields())
-                FReferenced[dataset.toLower()].insert(field.toLower());
+            for (const auto &ref : e->Fields()) {
+                firstId = std::min(firstId, ref->Id);
+                lastId = std::max(lastId, ref->Id);
+            }
         }
+        if (lastId < firstId)
+            return;
+        FFirstRefId = firstId;
+        FRefSlots.assign(static_cast<size_t>(lastId) - static_cast<size_t>(firstId) + 1, -1);
+        QHash<QPair<QString, QString>, int> slots;
+        for (const TReportExpression *e : all)
+            for (const auto &ref : e->Fields()) {
+                const QPair<QString, QString> key { ref->DatasetKey, ref->FieldKey };
+                auto it = slots.constFind(key);
+                if (it == slots.cend()) {
+                    DatasetColumns &columns = FColumns[ref->DatasetKey];
+                    FSlots.push_back({ ref->DatasetKey, static_cast<int>(columns.Keys.size()) });
+                    columns.Keys.append(ref->FieldKey);
+                    it = slots.insert(key, static_cast<int>(FSlots.size() - 1));
+                }
+                FRefSlots[static_cast<size_t>(ref->Id - firstId)] = it.value();
+            }
     }
 
     TPreparedReport Run()
@@ -232,13 +269,29 @@ public:
 
     TReportValue Field(const QString &dataset, const QString &field) const override
     {
-        const auto it = FDatasets.constFind(dataset.toLower());
-        if (it == FDatasets.cend())
-            throw EReportError(u"Den Datensatz „%1“ gibt es nicht."_s.arg(dataset));
+        const int state = FStateIndex.value(dataset.toLower(), -1);
+        if (state < 0)
+            unknownDataset(dataset);
+        const DatasetState &s = FStates[static_cast<size_t>(state)];
         const QString key = field.toLower();
-        if (!it->Fields.contains(key))
-            throw EReportError(u"Das Feld „%1“ gibt es im Datensatz „%2“ nicht."_s.arg(field, dataset));
-        return it->Row.value(key);
+        if (!s.Fields.contains(key))
+            unknownField(dataset, field);
+        const qsizetype column = s.Columns ? s.Columns->Keys.indexOf(key) : -1;
+        return column < 0 ? TReportValue() : s.Row[static_cast<size_t>(column)];
+    }
+
+    TReportValue Field(const TReportFieldRef &ref) const override
+    {
+        const int at = ref.Id - FFirstRefId;
+        if (at < 0 || at >= static_cast<int>(FRefSlots.size()) || FRefSlots[static_cast<size_t>(at)] < 0)
+            return Field(ref.Dataset, ref.Field); // an expression from elsewhere
+        const FieldSlot &slot = FSlots[static_cast<size_t>(FRefSlots[static_cast<size_t>(at)])];
+        if (slot.State < 0)
+            unknownDataset(ref.Dataset);
+        const DatasetState &s = FStates[static_cast<size_t>(slot.State)];
+        if (s.Names.at(slot.Column).isNull())
+            unknownField(ref.Dataset, ref.Field);
+        return s.Row[static_cast<size_t>(slot.Column)];
     }
 
     TReportValue Aggregate(const TReportAggregate &aggregate) const override
@@ -259,12 +312,16 @@ private:
     QHash<const TReportAggregate *, std::pair<AggregateBinding, TAggregateAccumulator>> FAggregates;
     QHash<const TReportData *, QList<const TReportAggregate *>> FByTarget;
     QHash<const void *, QList<const TReportAggregate *>> FByOwner;
-    QHash<QString, QSet<QString>> FReferenced;
+    QHash<QString, DatasetColumns> FColumns; // by lower-case dataset name
+    std::vector<FieldSlot> FSlots;
+    std::vector<int> FRefSlots; // slot by reference number - FFirstRefId; -1 for none
+    int FFirstRefId = 0;
     bool FUsesTotalPages = false;
     int FTotalPages = 0;
 
     // State of one pass
-    QHash<QString, DatasetState> FDatasets;
+    std::vector<DatasetState> FStates;
+    QHash<QString, int> FStateIndex; // by lower-case dataset name
     TPreparedReport FResult;
     const TReportPage *FPage = nullptr;
     bool FFirstSheet = true;
@@ -282,7 +339,8 @@ private:
         FLines.clear();
         for (auto &entry : FAggregates)
             entry.second.Reset();
-        FDatasets.clear();
+        FStates.clear();
+        FStateIndex.clear();
         for (auto it = FIn.Datasets.cbegin(); it != FIn.Datasets.cend(); ++it) {
             if (!it.value())
                 continue;
@@ -290,11 +348,19 @@ private:
             state.Dataset = it.value();
             for (const QString &f : state.Dataset->FieldNames())
                 state.Fields.insert(f.toLower(), f);
-            state.Referenced = FReferenced.value(it.key());
+            const auto columns = FColumns.constFind(it.key());
+            if (columns != FColumns.cend()) {
+                state.Columns = &columns.value();
+                for (const QString &key : state.Columns->Keys)
+                    state.Names.append(state.Fields.value(key));
+            }
             state.Dataset->First();
             takeRow(state);
-            FDatasets.insert(it.key(), state);
+            FStateIndex.insert(it.key(), static_cast<int>(FStates.size()));
+            FStates.push_back(std::move(state));
         }
+        for (FieldSlot &slot : FSlots)
+            slot.State = FStateIndex.value(slot.DatasetKey, -1);
         for (const auto &page : FTemplate.Pages) {
             if (!page->Visible)
                 continue;
@@ -309,14 +375,22 @@ private:
 
     void takeRow(DatasetState &state)
     {
-        state.Row.clear();
+        state.Row.assign(static_cast<size_t>(state.Names.size()), TReportValue());
         if (state.Dataset->Eof())
             return;
-        for (const QString &key : state.Referenced) {
-            const auto f = state.Fields.constFind(key);
-            if (f != state.Fields.cend())
-                state.Row.insert(key, state.Dataset->FieldValue(f.value()));
-        }
+        for (qsizetype i = 0; i < state.Names.size(); ++i)
+            if (!state.Names.at(i).isNull())
+                state.Row[static_cast<size_t>(i)] = state.Dataset->FieldValue(state.Names.at(i));
+    }
+
+    [[noreturn]] static void unknownDataset(const QString &dataset)
+    {
+        throw EReportError(u"Den Datensatz „%1“ gibt es nicht."_s.arg(dataset));
+    }
+
+    [[noreturn]] static void unknownField(const QString &dataset, const QString &field)
+    {
+        throw EReportError(u"Das Feld „%1“ gibt es im Datensatz „%2“ nicht."_s.arg(field, dataset));
     }
 
     // --- pages
@@ -391,7 +465,8 @@ private:
                 p.Lines = ReportTextMetrics::BreakLines(
                     p.Text, t.Font, t.Width - 2 * ReportTextMetrics::PaddingX, t.WordWrap);
                 if (t.Grow) {
-                    const double needed = p.Lines.size() * ReportTextMetrics::LineHeight(t.Font);
+                    const double needed
+                        = static_cast<double>(p.Lines.size()) * ReportTextMetrics::LineHeight(t.Font);
                     p.Rect.setHeight(std::max(t.Height, needed));
                     built.Height = std::max(built.Height, p.Rect.bottom());
                 }
@@ -488,10 +563,10 @@ private:
     {
         if (!data.Visible)
             return;
-        const auto found = FDatasets.find(data.Dataset.toLower());
-        if (found == FDatasets.end())
+        const int found = FStateIndex.value(data.Dataset.toLower(), -1);
+        if (found < 0)
             return;
-        DatasetState &state = found.value();
+        DatasetState &state = FStates[static_cast<size_t>(found)];
         TReportDataset &dataset = *state.Dataset;
         dataset.First();
         takeRow(state);
@@ -514,7 +589,7 @@ private:
         }
         FLines.push_back(0);
         std::vector<TReportValue> keys(groups.size());
-        QHash<QString, TReportValue> previousRow;
+        std::vector<TReportValue> previousRow;
         bool first = true;
         int rows = 0;
         while (!dataset.Eof()) {

@@ -46,6 +46,7 @@ public:
         std::array<double, 256> Advances;
     };
 
+    /// The fonts for one page on device; they stay valid until the next call.
     static TPaintFonts &For(const QPaintDevice *device, double scale)
     {
         static thread_local TPaintFonts fonts;
@@ -108,16 +109,15 @@ private:
 };
 
 void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, const QRectF &rect,
-    const TPaintFonts::Entry *&currentFont)
+    TPaintFonts &fonts, const TPaintFonts::Entry *&currentFont)
 {
     const double ppm = o.PixelsPerMm;
     if (item.Fill.isValid())
         p.fillRect(rect, item.Fill);
     if (!item.Lines.isEmpty() && !(item.Lines.size() == 1 && item.Lines.first().isEmpty())) {
-        TPaintFonts &fonts = TPaintFonts::For(p.device(), o.FontScale);
         TPaintFonts::Entry &font = fonts.Get(item.Font);
         const double lineHeight = font.LineHeight;
-        const double total = item.Lines.size() * lineHeight;
+        const double total = static_cast<double>(item.Lines.size()) * lineHeight;
         double top = item.Rect.top();
         if (item.VAlign == TReportVAlign::Center)
             top += (item.Rect.height() - total) / 2;
@@ -169,7 +169,7 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
             p.setClipRect(rect);
         }
         for (qsizetype i = 0; i < count; ++i) {
-            const double baseline = (top + i * lineHeight + font.Ascent) * ppm;
+            const double baseline = (top + static_cast<double>(i) * lineHeight + font.Ascent) * ppm;
             p.drawText(QPointF(xs[i], baseline + dy), item.Lines.at(i));
         }
         if (!inside)
@@ -272,6 +272,8 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // Entries stay where they are until the next page.
+    TPaintFonts &fonts = TPaintFonts::For(painter.device(), options.FontScale);
     const TPaintFonts::Entry *currentFont = nullptr; // what the painter has been given
     for (const TPreparedItem &item : page.Items) {
         if (options.Printing && !item.Printable)
@@ -280,7 +282,7 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
             item.Rect.width() * ppm, item.Rect.height() * ppm);
         switch (item.ItemType) {
         case TPreparedItem::Type::Text:
-            paintText(painter, item, options, rect, currentFont);
+            paintText(painter, item, options, rect, fonts, currentFont);
             break;
         case TPreparedItem::Type::Line:
             painter.setPen(penFor(item.Color, item.LineWidth, ppm));

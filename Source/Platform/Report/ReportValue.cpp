@@ -1,5 +1,6 @@
 #include "Platform/Report/ReportValue.h"
 
+#include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportFormat.h"
 
 #include <QDate>
@@ -7,6 +8,10 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+constexpr auto TooLargeForCurrency = u"Der Wert ist für einen Währungsbetrag zu groß.";
+} // namespace
 
 TReportValue TReportValue::FromText(const QString &value)
 {
@@ -96,8 +101,13 @@ qint64 TReportValue::AsInteger() const
         return std::get<Currency>(FData).Raw() / Currency::Scale;
     case Kind::Float:
     case Kind::DateTime: {
-        const double d = AsFloat();
-        return std::isfinite(d) ? static_cast<qint64>(std::trunc(d)) : 0;
+        const double d = std::trunc(AsFloat());
+        if (!std::isfinite(d))
+            return 0;
+        // 2^63 itself is out of range; a cast beyond the range is undefined.
+        if (d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+            throw EReportError(u"Der Wert ist für eine ganze Zahl zu groß."_s);
+        return static_cast<qint64>(d);
     }
     default:
         return 0;
@@ -127,10 +137,18 @@ Currency TReportValue::AsCurrency() const
     switch (GetKind()) {
     case Kind::Currency:
         return std::get<Currency>(FData);
-    case Kind::Integer:
-        return Currency::FromRaw(std::get<qint64>(FData) * Currency::Scale);
-    default:
+    case Kind::Integer: {
+        qint64 raw = 0;
+        if (__builtin_mul_overflow(std::get<qint64>(FData), qint64(Currency::Scale), &raw))
+            throw EReportError(QString::fromUtf16(TooLargeForCurrency));
+        return Currency::FromRaw(raw);
+    }
+    default: {
+        const double d = AsFloat() * Currency::Scale;
+        if (!std::isfinite(d) || std::fabs(d) >= 9223372036854775807.0)
+            throw EReportError(QString::fromUtf16(TooLargeForCurrency));
         return Currency::FromDouble(AsFloat());
+    }
     }
 }
 

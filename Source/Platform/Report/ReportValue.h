@@ -32,9 +32,9 @@ public:
     bool IsNumeric() const; // integer, float, currency or day number
 
     QString AsText() const; // the text of a Text value, else DisplayText()
-    qint64 AsInteger() const; // numbers truncated towards zero, Booleans 0/1, else 0
+    qint64 AsInteger() const; // numbers truncated towards zero, Booleans 0/1, else 0; raises beyond 64 bits
     double AsFloat() const; // any number or day number; Booleans 0/1; else 0
-    Currency AsCurrency() const; // numbers rounded to four decimals
+    Currency AsCurrency() const; // numbers rounded to four decimals; raises beyond the currency range
     bool AsBoolean() const; // Boolean values only; everything else is false
 
     /// The German display form: "" for null, "1.234,56" for money, "7,5" for 7.5,

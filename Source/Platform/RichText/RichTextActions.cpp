@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -141,12 +142,16 @@ QAction *TRichTextActions::makeAction(
     return action;
 }
 
-QList<QAction *> TRichTextActions::ToolbarActions() const
+QList<QAction *> TRichTextActions::FormatRowActions() const
 {
     return { actBold, actItalic, actUnderline, actStrikeOut, actSubscript, actSuperscript, nullptr,
-        actAlignLeft, actAlignCenter, actAlignRight, actAlignJustify, nullptr, actBullets, actNumbers,
-        actPriorLevel, actNextLevel, nullptr, actCut, actCopy, actPaste, actUndo, actSelectAll, nullptr,
-        actFind, actReplace, nullptr, actPrint, actPrinterSetup };
+        actAlignLeft, actAlignCenter, actAlignRight, actAlignJustify };
+}
+
+QList<QAction *> TRichTextActions::EditRowActions() const
+{
+    return { actBullets, actNumbers, actPriorLevel, actNextLevel, nullptr, actCut, actCopy, actPaste, actUndo,
+        actSelectAll, nullptr, actFind, actReplace, nullptr, actPrint, actPrinterSetup };
 }
 
 void TRichTextActions::UpdateActions()
@@ -228,24 +233,51 @@ void TRichTextActions::printerSetup()
 
 // --- the toolbar --------------------------------------------------------------------------
 
+namespace {
+
+QToolBar *toolbarRow(const QString &name, QWidget *parent)
+{
+    auto *row = new QToolBar(parent);
+    row->setObjectName(name);
+    row->setIconSize(QSize(16, 16));
+    row->setMovable(false);
+    row->setFloatable(false);
+    return row;
+}
+
+void addRowActions(QToolBar *row, const QList<QAction *> &actions)
+{
+    for (QAction *action : actions) {
+        if (action)
+            row->addAction(action);
+        else
+            row->addSeparator();
+    }
+}
+
+} // namespace
+
 TRichTextToolBar::TRichTextToolBar(TRichTextActions *actions, QWidget *parent)
-    : QToolBar(parent)
+    : QWidget(parent)
+    , tbFormat(toolbarRow(u"tbFormat"_s, this))
+    , tbEdit(toolbarRow(u"tbEdit"_s, this))
     , FActions(actions)
 {
     setObjectName(u"tbRichText"_s);
-    setWindowTitle(u"Format"_s);
-    setIconSize(QSize(16, 16));
-    setMovable(false);
-    setFloatable(false);
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(tbFormat);
+    rows->addWidget(tbEdit);
 
-    cbFontName = new QFontComboBox(this);
+    cbFontName = new QFontComboBox(tbFormat);
     cbFontName->setObjectName(u"cbFontName"_s);
     cbFontName->setToolTip(u"Schriftart"_s);
     cbFontName->setInsertPolicy(QComboBox::NoInsert);
     cbFontName->setMaximumWidth(180);
-    addWidget(cbFontName);
+    tbFormat->addWidget(cbFontName);
 
-    cbFontSize = new QComboBox(this);
+    cbFontSize = new QComboBox(tbFormat);
     cbFontSize->setObjectName(u"cbFontSize"_s);
     cbFontSize->setToolTip(u"Schriftgrad"_s);
     cbFontSize->setEditable(true);
@@ -253,15 +285,10 @@ TRichTextToolBar::TRichTextToolBar(TRichTextActions *actions, QWidget *parent)
     for (int size : FontSizes())
         cbFontSize->addItem(QString::number(size));
     cbFontSize->setMinimumContentsLength(3);
-    addWidget(cbFontSize);
-    addSeparator();
-
-    for (QAction *action : actions->ToolbarActions()) {
-        if (action)
-            addAction(action);
-        else
-            addSeparator();
-    }
+    tbFormat->addWidget(cbFontSize);
+    tbFormat->addSeparator();
+    addRowActions(tbFormat, actions->FormatRowActions());
+    addRowActions(tbEdit, actions->EditRowActions());
 
     connect(cbFontName, &QComboBox::textActivated, this, &TRichTextToolBar::applyFontName);
     connect(cbFontSize, &QComboBox::textActivated, this, &TRichTextToolBar::applyFontSize);

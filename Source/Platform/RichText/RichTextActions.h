@@ -51,8 +51,10 @@ public:
     QAction *actPrint;
     QAction *actPrinterSetup;
 
-    /// The actions in toolbar order; nullptr marks a separator.
-    QList<QAction *> ToolbarActions() const;
+    /// The actions of the toolbar's two rows in their order: characters and paragraphs,
+    /// then lists, clipboard, search and printing; nullptr marks a separator.
+    QList<QAction *> FormatRowActions() const;
+    QList<QAction *> EditRowActions() const;
 
     /// Checked and enabled states from the caret, the selection, the clipboard and the
     /// editor's read-only state. Runs by itself after each change of these.
@@ -73,14 +75,17 @@ private:
     TRichTextFind FLastFind;
 };
 
-/// The formatting toolbar "tbRichText": font name cbFontName, font size cbFontSize and the
-/// editor's standard actions.
-class TRichTextToolBar : public QToolBar
+/// The formatting toolbar "tbRichText" in two rows, so that it fits a dialog of ordinary
+/// width: font name cbFontName, font size cbFontSize and the character and paragraph
+/// actions above, the lists, clipboard, search and printing below.
+class TRichTextToolBar : public QWidget
 {
     Q_OBJECT
 public:
     TRichTextToolBar(TRichTextActions *actions, QWidget *parent = nullptr);
 
+    QToolBar *tbFormat;
+    QToolBar *tbEdit;
     QFontComboBox *cbFontName;
     QComboBox *cbFontSize;
 

@@ -1,5 +1,6 @@
 #include "Platform/RichText/RichTextEdit.h"
 
+#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QTextBlock>
@@ -45,6 +46,12 @@ template <class Visit> void forEachSelectedBlock(const QTextCursor &cursor, Visi
 }
 
 /// Our own HTML starts with Qt's document type; anything else is a plain text.
+std::function<bool(const QUrl &)> &webLinkOpener()
+{
+    static std::function<bool(const QUrl &)> opener;
+    return opener;
+}
+
 bool isStoredHtml(const QString &text)
 {
     const QString head = text.left(64).trimmed();
@@ -405,4 +412,19 @@ QUrl WebLinkUrl(const QString &href)
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
         return {};
     return url;
+}
+
+bool OpenWebLink(const QString &href)
+{
+    const QUrl url = WebLinkUrl(href);
+    if (url.isEmpty())
+        return false;
+    if (const auto &opener = webLinkOpener())
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void SetWebLinkOpener(std::function<bool(const QUrl &)> opener)
+{
+    webLinkOpener() = std::move(opener);
 }

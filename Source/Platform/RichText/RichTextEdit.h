@@ -118,3 +118,8 @@ private:
 /// addresses as https; an empty URL for anything else (local files, programs, mail, other
 /// schemes), so that a text can never start a program.
 QUrl WebLinkUrl(const QString &href);
+/// Opens href in the web browser when WebLinkUrl accepts it; false for any other link and
+/// when the browser could not be started.
+bool OpenWebLink(const QString &href);
+/// Replaces the browser call (tests); an empty function restores the desktop's browser.
+void SetWebLinkOpener(std::function<bool(const QUrl &)> opener);

@@ -1,5 +1,6 @@
 #include "Platform/RichText/RichTextGlyphs.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -257,8 +258,12 @@ QPixmap render(TRichTextGlyph glyph, int size)
 
 QIcon RichTextGlyph(TRichTextGlyph glyph)
 {
-    QIcon icon;
-    icon.addPixmap(render(glyph, 16));
-    icon.addPixmap(render(glyph, 32));
+    // Drawn once; every editor shares them.
+    static QHash<TRichTextGlyph, QIcon> icons;
+    QIcon &icon = icons[glyph];
+    if (icon.isNull()) {
+        icon.addPixmap(render(glyph, 16));
+        icon.addPixmap(render(glyph, 32));
+    }
     return icon;
 }

@@ -485,8 +485,8 @@ QString TComponentReader::ReadString()
         const QByteArray b = Take(static_cast<qsizetype>(n) * 2);
         QString s(n, Qt::Uninitialized);
         for (qint32 i = 0; i < n; ++i)
-            s[i] = QChar(static_cast<char16_t>(
-                static_cast<quint8>(b[2 * i]) | (static_cast<quint8>(b[2 * i + 1]) << 8)));
+            s[i] = QChar(static_cast<char16_t>(static_cast<quint8>(b[qsizetype(2) * i])
+                | (static_cast<quint8>(b[qsizetype(2) * i + 1]) << 8)));
         return s;
     }
     default:

@@ -17,17 +17,29 @@ std::function<TDateTime()> &clockOverride()
 
 // Splits a day number into whole days and milliseconds of the day; negative
 // values carry the time as a positive fraction after the sign, as stored.
-void split(TDateTime value, qint64 &days, qint64 &msecs)
+// False for a value outside the calendar (not a number, or years away from 1..9999),
+// which would not fit the integer parts.
+bool split(TDateTime value, qint64 &days, qint64 &msecs)
 {
+    days = 0;
+    msecs = 0;
+    if (!IsCalendarValue(value))
+        return false;
     days = static_cast<qint64>(std::trunc(value));
     msecs = std::llround(std::fabs(value - static_cast<double>(days)) * MSecsPerDay);
     if (msecs >= 86400000) {
         msecs -= 86400000;
         days += value < 0 ? -1 : 1;
     }
+    return true;
 }
 
 } // namespace
+
+bool IsCalendarValue(TDateTime value)
+{
+    return value > NoDate - 1 && value < LastCalendarDay + 1; // false for NaN
+}
 
 TDateTime EncodeDate(int year, int month, int day)
 {
@@ -50,7 +62,10 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 void DecodeDate(TDateTime value, int &year, int &month, int &day)
 {
     qint64 days, msecs;
-    split(value, days, msecs);
+    if (!split(value, days, msecs)) {
+        year = month = day = 0;
+        return;
+    }
     BaseDate.addDays(days).getDate(&year, &month, &day);
 }
 
@@ -77,14 +92,16 @@ TDateTime TimeOf(TDateTime value)
 QDate ToQDate(TDateTime value)
 {
     qint64 days, msecs;
-    split(value, days, msecs);
+    if (!split(value, days, msecs))
+        return {};
     return BaseDate.addDays(days);
 }
 
 QDateTime ToQDateTime(TDateTime value)
 {
     qint64 days, msecs;
-    split(value, days, msecs);
+    if (!split(value, days, msecs))
+        return {};
     return QDateTime(BaseDate.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)));
 }
 

@@ -12,6 +12,12 @@ using TDateTime = double;
 /// The date editors' empty value.
 inline constexpr TDateTime NoDate = -700000.0;
 
+/// 31.12.9999, the last day the calendar functions cover.
+inline constexpr TDateTime LastCalendarDay = 2958465.0;
+/// True for a day number from NoDate to the end of LastCalendarDay. Other values (not a
+/// number, or far outside the calendar) decode as 0.0.0, an invalid QDate, and format as "--".
+bool IsCalendarValue(TDateTime value);
+
 /// A whole-day number for the calendar date, 0 for an invalid date.
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second = 0, int msec = 0);

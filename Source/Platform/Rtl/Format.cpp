@@ -360,6 +360,8 @@ QString ShortDayName(int dayOfWeek)
 
 QString FormatDateTime(const QString &format, TDateTime value)
 {
+    if (!IsCalendarValue(value))
+        return u"--"_s;
     QString out;
     appendFormat(out, format, decode(value), 0);
     return out;
@@ -496,21 +498,29 @@ QString Format(const QString &format, std::initializer_list<QVariant> args)
             formatError(format);
         return argv[next++];
     };
+    // Widths, precisions and indexes beyond this are mistakes, not layouts: "%2000000000d"
+    // would ask for gigabytes.
+    constexpr qint64 MaxNumber = 4096;
     auto readNumber = [&](qsizetype &i, int &value) -> bool {
+        qint64 n = 0;
         if (i < format.size() && format[i] == u'*') {
             const QVariant &v = take();
             if (!isIntegral(v))
                 formatError(format);
-            value = v.toInt();
+            n = v.toLongLong();
             ++i;
-            return true;
+        } else {
+            const qsizetype start = i;
+            while (i < format.size() && format[i].isDigit() && format[i].unicode() < 128) {
+                n = std::min(n * 10 + format[i].digitValue(), MaxNumber + 1);
+                ++i;
+            }
+            if (i == start)
+                return false;
         }
-        const qsizetype start = i;
-        while (i < format.size() && format[i].isDigit() && format[i].unicode() < 128)
-            ++i;
-        if (i == start)
-            return false;
-        value = format.mid(start, i - start).toInt();
+        if (n < 0 || n > MaxNumber)
+            formatError(format);
+        value = static_cast<int>(n);
         return true;
     };
 
@@ -540,9 +550,7 @@ QString Format(const QString &format, std::initializer_list<QVariant> args)
             ++i;
         }
         int width = -1;
-        if (haveNumber)
-            width = number;
-        else if (readNumber(i, number))
+        if (haveNumber || readNumber(i, number))
             width = number;
         int precision = -1;
         if (i < format.size() && format[i] == u'.') {

@@ -30,7 +30,7 @@ namespace WebUpdate {
 
 inline constexpr auto ControlFileName = "LzraCheckVersion.INF";
 /// A control file larger than this is refused as invalid.
-inline constexpr qint64 MaxControlFileSize = 64 * 1024;
+inline constexpr qint64 MaxControlFileSize = qint64(64) * 1024;
 
 struct TControlFile
 {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWidget>
 
@@ -104,16 +105,10 @@ bool ExecuteDialogCentered(QDialog *dialog, QWidget *ownerWnd, bool useLatest)
     const bool wasQtDialog = fileDialog && fileDialog->testOption(QFileDialog::DontUseNativeDialog);
     if (fileDialog)
         fileDialog->setOption(QFileDialog::DontUseNativeDialog, !useLatest);
-    struct Restore
-    {
-        QFileDialog *fileDialog;
-        bool wasQtDialog;
-        ~Restore()
-        {
-            if (fileDialog)
-                fileDialog->setOption(QFileDialog::DontUseNativeDialog, wasQtDialog);
-        }
-    } restore { fileDialog, wasQtDialog };
+    const auto restore = qScopeGuard([&] {
+        if (fileDialog)
+            fileDialog->setOption(QFileDialog::DontUseNativeDialog, wasQtDialog);
+    });
     QWidget *owner = ownerWnd ? ownerWnd : GetDialogOwnerWindow();
     if (owner && owner != dialog) {
         dialog->adjustSize();

@@ -1065,9 +1065,37 @@ void TcxComboBox::SetValue(const QVariant &value)
         FCombo->setEditText(text);
 }
 
+namespace {
+
+// Page Up and Page Down step by the large increment, an amount of its own; Qt's spin box
+// would step by ten single steps.
+class TLargeStepSpinBox : public QDoubleSpinBox
+{
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    double LargeStep = 10;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && !isReadOnly()) {
+            const double single = singleStep();
+            setSingleStep(LargeStep);
+            stepBy(key == Qt::Key_PageUp ? 1 : -1);
+            setSingleStep(single);
+            event->accept();
+            return;
+        }
+        QDoubleSpinBox::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 TcxSpinEdit::TcxSpinEdit(QWidget *parent)
     : TcxCustomEdit(parent)
-    , FSpin(new QDoubleSpinBox(this))
+    , FSpin(new TLargeStepSpinBox(this))
 {
     FSpin->setLocale(germanLocale());
     FSpin->setDecimals(0);
@@ -1094,6 +1122,16 @@ void TcxSpinEdit::SetRange(double minValue, double maxValue)
 void TcxSpinEdit::SetIncrement(double value)
 {
     FSpin->setSingleStep(value);
+}
+
+void TcxSpinEdit::SetLargeIncrement(double value)
+{
+    static_cast<TLargeStepSpinBox *>(FSpin)->LargeStep = value;
+}
+
+double TcxSpinEdit::LargeIncrement() const
+{
+    return static_cast<const TLargeStepSpinBox *>(FSpin)->LargeStep;
 }
 
 void TcxSpinEdit::SetDecimals(int value)
@@ -1133,9 +1171,29 @@ void TcxSpinEdit::ApplyReadOnly(bool readOnly)
     FSpin->setReadOnly(readOnly);
 }
 
+namespace {
+
+// Steps of the minute section move by a number of minutes.
+class TMinuteStepTimeEdit : public QTimeEdit
+{
+public:
+    using QTimeEdit::QTimeEdit;
+    int MinuteStep = 1;
+    void stepBy(int steps) override
+    {
+        if (MinuteStep > 1 && currentSection() == MinuteSection) {
+            setTime(time().addSecs(steps * MinuteStep * 60));
+            return;
+        }
+        QTimeEdit::stepBy(steps);
+    }
+};
+
+} // namespace
+
 TcxTimeEdit::TcxTimeEdit(QWidget *parent)
     : TcxCustomEdit(parent)
-    , FTime(new QTimeEdit(this))
+    , FTime(new TMinuteStepTimeEdit(this))
 {
     FTime->setLocale(germanLocale());
     FTime->setDisplayFormat(u"HH:mm"_s);
@@ -1146,6 +1204,11 @@ TcxTimeEdit::TcxTimeEdit(QWidget *parent)
 void TcxTimeEdit::SetShowSeconds(bool value)
 {
     FTime->setDisplayFormat(value ? u"HH:mm:ss"_s : u"HH:mm"_s);
+}
+
+void TcxTimeEdit::SetMinuteStep(int minutes)
+{
+    static_cast<TMinuteStepTimeEdit *>(FTime)->MinuteStep = qMax(minutes, 1);
 }
 
 QString TcxTimeEdit::Text() const
@@ -1270,7 +1333,45 @@ constexpr NamedColor standardColors[] = {
 
 constexpr int CustomColorRole = Qt::UserRole + 1; // the entry that opens the colour dialog
 
+// The desktop's colours by what they colour.
+constexpr NamedColor systemColors[] = {
+    { clBtnFace, u"Schaltflächenfarbe" },
+    { clBtnShadow, u"Schaltflächenschatten" },
+    { clBtnHighlight, u"Schaltflächenlicht" },
+    { clBtnText, u"Schaltflächentext" },
+    { clWindow, u"Fensterhintergrund" },
+    { clWindowText, u"Fenstertext" },
+    { clWindowFrame, u"Fensterrahmen" },
+    { clHighlight, u"Markierung" },
+    { clHighlightText, u"Markierter Text" },
+    { clInfoBk, u"Hinweisfarbe" },
+    { clInfoText, u"Hinweistext" },
+    { clGrayText, u"Grauer Text" },
+    { clMenu, u"Menüfarbe" },
+    { clMenuText, u"Menütext" },
+    { clScrollBar, u"Bildlaufleiste" },
+    { clAppWorkSpace, u"Arbeitsbereich" },
+    { clBackground, u"Desktopfarbe" },
+    { clActiveCaption, u"Aktive Titelleiste" },
+    { clInactiveCaption, u"Inaktive Titelleiste" },
+    { cl3DDkShadow, u"3D-Schatten" },
+    { cl3DLight, u"3D-Licht" },
+    { clDefault, u"Standardfarbe" },
+    { clNone, u"Keine Farbe" },
+};
+
 } // namespace
+
+QString ColorDisplayName(TColor color)
+{
+    for (const NamedColor &c : standardColors)
+        if (c.Color == color)
+            return QString::fromUtf16(c.Name);
+    for (const NamedColor &c : systemColors)
+        if (c.Color == color)
+            return QString::fromUtf16(c.Name);
+    return u"Eigene Farbe %1"_s.arg(ColorToQColor(color).name(QColor::HexRgb).toUpper());
+}
 
 TcxColorComboBox::TcxColorComboBox(QWidget *parent)
     : TcxCustomEdit(parent)
@@ -1280,6 +1381,7 @@ TcxColorComboBox::TcxColorComboBox(QWidget *parent)
         addColor(c.Color, QString::fromUtf16(c.Name));
     FCombo->addItem(u"Benutzerdefiniert..."_s);
     FCombo->setItemData(FCombo->count() - 1, true, CustomColorRole);
+    FCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FCombo->setCurrentIndex(-1);
     SetInnerControl(FCombo);
     connect(FCombo, &QComboBox::activated, this, [this](int index) {
@@ -1295,7 +1397,7 @@ TcxColorComboBox::TcxColorComboBox(QWidget *parent)
             const TColor color = QColorToColor(chosen);
             int i = indexOfColor(color);
             if (i < 0)
-                i = addColor(color, ColorToString(color));
+                i = addColor(color, ColorDisplayName(color));
             FCombo->setCurrentIndex(i);
         }
         FCombo->setProperty("lzLastColor", FCombo->currentData());
@@ -1352,7 +1454,7 @@ void TcxColorComboBox::SetValue(const QVariant &value)
     const TColor color = value.toInt();
     int i = indexOfColor(color);
     if (i < 0)
-        i = addColor(color, ColorToString(color));
+        i = addColor(color, ColorDisplayName(color));
     FCombo->setCurrentIndex(i);
     FCombo->setProperty("lzLastColor", color);
 }

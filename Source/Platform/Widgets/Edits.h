@@ -500,7 +500,11 @@ public:
     QDoubleSpinBox *SpinBox() const { return FSpin; }
     void SetValueType(TcxSpinEditValueType type);
     void SetRange(double minValue, double maxValue);
+    /// The step of the arrow keys and buttons (default 1).
     void SetIncrement(double value);
+    /// The step of Page Up and Page Down (default 10), independent of the increment.
+    void SetLargeIncrement(double value);
+    double LargeIncrement() const;
     void SetDecimals(int value);
     void SetSuffix(const QString &suffix);
     double Value() const;
@@ -524,6 +528,8 @@ public:
     explicit TcxTimeEdit(QWidget *parent = nullptr);
     QTimeEdit *TimeEdit() const { return FTime; }
     void SetShowSeconds(bool value);
+    /// The up and down steps of the minutes move by this many minutes (1 unless set).
+    void SetMinuteStep(int minutes);
     QString Text() const override;
 
 protected:
@@ -569,6 +575,10 @@ private:
 };
 
 /// A colour chooser: the standard colours with German names and a custom colour.
+/// The German name of a colour: the standard and desktop colours by name, any other as
+/// "Eigene Farbe #RRGGBB".
+QString ColorDisplayName(TColor color);
+
 class TcxColorComboBox : public TcxCustomEdit
 {
     Q_OBJECT

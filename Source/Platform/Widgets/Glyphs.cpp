@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStandardPaths>
 #include <QStyleOption>
 #include <QWidget>
 #include <functional>
@@ -221,9 +222,37 @@ const QList<QIcon> &LettersFilterImages()
     return images;
 }
 
+void SetupIconTheme()
+{
+    // Platforms without a desktop theme (offscreen, plain X) search only the resources.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString &dir : QStandardPaths::locateAll(
+             QStandardPaths::GenericDataLocation, u"icons"_s, QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir))
+            paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QString::fromLatin1(ProgramIconTheme));
+    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+}
+
+QIcon ThemeIcon(const QString &name, const QIcon &fallback)
+{
+    if (QIcon::themeName() != QLatin1String(ProgramIconTheme))
+        SetupIconTheme();
+    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : fallback;
+}
+
 const QList<QIcon> &ListWorkingImages()
 {
-    static const QList<QIcon> images = makeListWorkingImages();
+    static const QList<QIcon> images = [] {
+        QList<QIcon> drawn = makeListWorkingImages();
+        const char *const names[]
+            = { "list-add", "edit-delete", "document-properties", "edit-find", "", "document-print" };
+        for (int i = 0; i < drawn.size(); ++i)
+            if (*names[i])
+                drawn[i] = ThemeIcon(QString::fromLatin1(names[i]), drawn[i]);
+        return drawn;
+    }();
     return images;
 }
 

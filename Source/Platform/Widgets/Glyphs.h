@@ -21,7 +21,15 @@ QList<QPixmap> SplitGlyphs(const QPixmap &strip, int count);
 /// The images of the letter filter: A to Z at 0 to 25, all letters at 26.
 const QList<QIcon> &LettersFilterImages();
 
-/// The images of the list actions: add 0, delete 1, edit 2, view 3, print 5 (4 is empty).
+/// The icon theme the program draws its icons from (an installed freedesktop theme).
+inline constexpr auto ProgramIconTheme = "Adwaita";
+/// Sets the program's icon theme; call it before the first icon is made.
+void SetupIconTheme();
+/// The icon of that name from the program's theme, or fallback when the theme lacks it.
+QIcon ThemeIcon(const QString &name, const QIcon &fallback);
+
+/// The images of the list actions: add 0, delete 1, edit 2, view 3, print 5 (4 is empty);
+/// from the icon theme, the drawn glyphs where it has none.
 const QList<QIcon> &ListWorkingImages();
 
 /// Draws the check indicators of widget (a check box, a check list, the drop-down list of a

@@ -337,6 +337,17 @@ TtiVTListView::TtiVTListView(QWidget *parent)
     });
 }
 
+TtiVTListView::~TtiVTListView()
+{
+    // QWidget would delete the tree only after this part of the object is gone, and the
+    // tree asks the model for row colours and reports focus changes while it goes. Its
+    // owner, mostly a form already half destroyed, hears nothing of that either.
+    blockSignals(true);
+    FModel->RowColor = nullptr;
+    delete FTree;
+    FTree = nullptr;
+}
+
 void TtiVTListView::SetData(TPerObjList *list)
 {
     FModel->SetList(list);

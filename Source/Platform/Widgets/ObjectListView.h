@@ -113,6 +113,7 @@ class TtiVTListView : public QWidget
     Q_OBJECT
 public:
     explicit TtiVTListView(QWidget *parent = nullptr);
+    ~TtiVTListView() override;
 
     QTreeView *Tree() const { return FTree; }
     TObjectListModel *Model() const { return FModel; }

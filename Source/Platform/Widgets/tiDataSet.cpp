@@ -3,6 +3,8 @@
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
+#include <QScopeGuard>
+
 using namespace Qt::StringLiterals;
 
 TtiDataSet::TtiDataSet(QObject *owner)
@@ -89,13 +91,10 @@ void TtiDataSet::takeRecords()
             if (filter) {
                 bool accept = true;
                 FFilterObject = obj;
-                try {
+                {
+                    const auto forget = qScopeGuard([this] { FFilterObject = nullptr; });
                     FOnFilterRecord(*this, accept);
-                } catch (...) {
-                    FFilterObject = nullptr;
-                    throw;
                 }
-                FFilterObject = nullptr;
                 if (!accept)
                     continue;
             }

@@ -30,7 +30,11 @@ protected:
         if (CenterOver)
             CenterWindowOver(CenterOver, this);
     }
-    void closeEvent(QCloseEvent *event) override { QDialog::closeEvent(event); }
+    // QMessageBox refuses to close without an escape button; a closed window counts as Cancel.
+    void closeEvent(QCloseEvent *event) override
+    {
+        QDialog::closeEvent(event); // NOLINT(bugprone-parent-virtual-call)
+    }
 };
 
 QMessageBox::ButtonRole buttonRole(int modalResult)

@@ -148,6 +148,62 @@ TEST_F(Berechtigung, ANewUserIsCheckedAndStoredWithTheDigestOfHisPassword)
     EXPECT_FALSE(b->PasswortHash().contains(u"Sommer24"_s));
 }
 
+TEST_F(Berechtigung, LoginNamesAreUnique)
+{
+    const QString profil = storeProfil(u"Büro"_s);
+    const QString vorhanden = storeBenutzer(u"Weiß"_s, u"mweiss"_s, profil);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    const struct
+    {
+        const char *name;
+        QString anmeldename;
+        bool refused;
+    } cases[] = {
+        { "same name", u"mweiss"_s, true },
+        { "other case, blanks around", u" MWeiss "_s, true },
+        { "another name", u"mweiss2"_s, false },
+    };
+    runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
+        auto *page = pageOf<TfmBerechtigungBenutzer>(dlg, u"Benutzer"_s);
+        ASSERT_NE(page, nullptr);
+        ScopedModalPresenter benutzerDialog([&](QDialog &d) {
+            auto &b = dynamic_cast<TfrmBenutzer &>(d);
+            TypeInto(b.edtNachname, u"Schulz"_s);
+            TypeInto(b.edtPasswort1, u"Sommer24"_s);
+            TypeInto(b.edtPasswort2, u"Sommer24"_s);
+            for (const auto &c : cases) {
+                SCOPED_TRACE(c.name);
+                const qsizetype before = messages.Requests().size();
+                TypeInto(b.edtAnmeldename, c.anmeldename);
+                b.btnOk->click();
+                EXPECT_EQ(messages.Requests().size(), before + (c.refused ? 1 : 0));
+                if (c.refused)
+                    EXPECT_TRUE(messages.Requests().last().Text.contains(
+                        u"Der Anmeldename \"%1\" ist bereits vergeben."_s.arg(c.anmeldename.trimmed())))
+                        << messages.Requests().last().Text.toStdString();
+                EXPECT_EQ(b.isVisible(), c.refused);
+            }
+        });
+        run(page, page->actAddListItem);
+    });
+    // the existing user is edited under his own name
+    runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
+        auto *page = pageOf<TfmBerechtigungBenutzer>(dlg, u"Benutzer"_s);
+        focusRow(page->vlvList, u"Weiß"_s);
+        ScopedModalPresenter benutzerDialog([&](QDialog &d) {
+            auto &b = dynamic_cast<TfrmBenutzer &>(d);
+            TypeInto(b.edtVorname, u"Maria"_s);
+            b.btnOk->click();
+            EXPECT_FALSE(b.isVisible());
+        });
+        run(page, page->actEditListItem);
+    });
+    TBenutzerList liste;
+    liste.Read();
+    EXPECT_EQ(liste.Count(), 2);
+    EXPECT_EQ(readBenutzer(vorhanden)->Vorname(), u"Maria"_s);
+}
+
 TEST_F(Berechtigung, EditingKeepsTheDigestUnlessANewPasswordIsTyped)
 {
     const QString oid = storeBenutzer(u"Weiß"_s, u"mweiss"_s, QString::fromLatin1(AdministratorRechtOID));

@@ -219,7 +219,10 @@ TEST(BoundEditors, ColourAndEnumerationProperties)
     TcxTIColorComboBox farbe;
     farbe.DataBinding()->Bind(&kunde, u"Farbe"_s);
     EXPECT_EQ(farbe.ColorValue(), 0x00F7F7F7); // a colour without a name is added to the list
-    EXPECT_EQ(farbe.Text(), u"$00F7F7F7"_s);
+    EXPECT_EQ(farbe.Text(), u"Eigene Farbe #F7F7F7"_s);
+    kunde.SetFarbe(clBtnFace); // a colour of the desktop by its German name
+    farbe.DataBinding()->RefreshEditor();
+    EXPECT_EQ(farbe.Text(), u"Schaltflächenfarbe"_s);
 
     const int red = farbe.Combo()->findText(u"Rot"_s);
     ASSERT_GE(red, 0);

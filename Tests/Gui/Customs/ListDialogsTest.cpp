@@ -8,6 +8,7 @@
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Customs/frm_CustomSimpleListDialog.h"
 #include "GuiTestSupport.h"
+#include "Models/u_FahrzeugBOM.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "TestFahrzeug.h"
@@ -452,3 +453,42 @@ TEST(SimpleListDialogs, CheckListActionsFollowTheChecks)
 }
 
 #include "ListDialogsTest.moc"
+
+// Lists stay loaded between dialogs; a store at another workstation (the fixture's own
+// connection) advances the table's counter, and the next dialog reads the list again.
+TEST_F(ListDialogs, AKeptListIsReadAgainWhenAnotherWorkstationChangedItsTable)
+{
+    ASSERT_TRUE(GetOptions().KeepListsLoaded);
+    const auto elsewhere = [this](const QString &oid, const QString &kennzeichen) {
+        Exec(u"insert into FAHRZEUG (OID, BEZEICHNUNG, KENNZEICHEN) values (:P1, 'Golf', :P2)"_s,
+            { oid, kennzeichen });
+    };
+    elsewhere(u"DEF0000000000A01"_s, u"WÜ-A 1"_s);
+    TFahrzeugList fahrzeuge;
+    QStringList shown;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto *dlg = as<TTestFahrzeugListDialog>(d);
+        shown.clear();
+        for (int row = 0; row < dlg->vlvList->RowCount(); ++row)
+            shown << qobject_cast<TFahrzeug *>(dlg->vlvList->ObjectAt(row))->Kennzeichen();
+        d.close();
+    });
+
+    TfrmCustomDialog::Execute<TTestFahrzeugListDialog>(&fahrzeuge, true);
+    EXPECT_EQ(shown, QStringList { u"WÜ-A 1"_s });
+    ASSERT_EQ(fahrzeuge.Count(), 1);
+    const TPerObjAbs *kept = fahrzeuge.Items(0);
+
+    TfrmCustomDialog::Execute<TTestFahrzeugListDialog>(&fahrzeuge, true);
+    EXPECT_EQ(fahrzeuge.Items(0), kept) << "an unchanged table is not read again";
+
+    elsewhere(u"DEF0000000000A02"_s, u"KT-B 2"_s);
+    EXPECT_TRUE(fahrzeuge.TableChangedSinceRead());
+    TfrmCustomDialog::Execute<TTestFahrzeugListDialog>(&fahrzeuge, true);
+    EXPECT_EQ(shown, (QStringList { u"KT-B 2"_s, u"WÜ-A 1"_s }));
+    EXPECT_FALSE(fahrzeuge.TableChangedSinceRead());
+
+    Exec(u"delete from FAHRZEUG where OID = :P1"_s, { u"DEF0000000000A01"_s });
+    TfrmCustomDialog::Execute<TTestFahrzeugListDialog>(&fahrzeuge, true);
+    EXPECT_EQ(shown, QStringList { u"KT-B 2"_s });
+}

@@ -36,7 +36,7 @@ TEST_F(Einstellungen, EveryPageOpensWithItsHeaderAndTheValuesOfItsSection)
         const char16_t *text;
     } pages[] = {
         { u"Optionen", 0, u"Allgemeine Einstellungen bearbeiten...", u"edtNG", u"49" },
-        { u"Farben (Infos)", 0, u"Farben bearbeiten...", u"cbxInfoFarbeRot", u"$009999FF" },
+        { u"Farben (Infos)", 0, u"Farben bearbeiten...", u"cbxInfoFarbeRot", u"Eigene Farbe #FF9999" },
         { u"Farben (Listen)", 0, u"Farben bearbeiten...", u"cbxBandFarbe1", u"Weiß" },
         { u"Abfragen", 0, u"Abfrage Einstellungen bearbeiten...", u"chkAskBeforeFastTerminate", nullptr },
         { u"Druckkopien", 0, u"Druckkopie Einstellungen bearbeiten...", u"edtPrintCopiesFilePathRechnung",
@@ -48,7 +48,7 @@ TEST_F(Einstellungen, EveryPageOpensWithItsHeaderAndTheValuesOfItsSection)
         { u"Ausbildung", 0, u"Allgemeine Einstellungen bearbeiten...", u"chkBemerkungInUebersichtAnzeigen",
             nullptr },
         { u"Farben (Praxis)", 0, u"Farben der Praxisliste bearbeiten...", u"cbxBandNachtfahrt",
-            u"$00B0C4DE" },
+            u"Eigene Farbe #DEC4B0" },
         { u"Buchhaltung", 0, u"Allgemeine Einstellungen bearbeiten...", u"chkNurAktiveKonten", nullptr },
         { u"Farben", 0, u"Farben bearbeiten...", u"cbxBandAusgabe1", u"Gelb" },
         { u"Steuersätze", 0, u"Steuersätze bearbeiten...", u"edtMwStSatzList", u"19 | 7 | 0" },
@@ -204,6 +204,7 @@ TEST_F(Einstellungen, ReadOnlyShowsOnlyCancelAndLocksEveryEditor)
     EXPECT_FALSE(dlg.btnOk->isVisible());
     EXPECT_FALSE(dlg.btnTake->isVisible());
     EXPECT_TRUE(dlg.btnCancel->isVisible());
+    EXPECT_EQ(dlg.btnCancel->text(), u"&Schließen"_s); // nothing to cancel
     for (const char16_t *caption : { u"Optionen", u"Abfragen", u"Planung", u"Steuersätze", u"Druckkopien" }) {
         SCOPED_TRACE(QString::fromUtf16(caption).toStdString());
         auto *frame = Show<TfmCustomOptionFrame>(QString::fromUtf16(caption));

@@ -4,6 +4,7 @@
 #include "Gui/Einstellungen/fm_EnDBBackup.h"
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Gui/Einstellungen/fm_EnPlanung.h"
+#include "Gui/u_ShellFunctions.h"
 #include "Models/u_BuchungskreisBOM.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -189,6 +190,49 @@ TEST_F(OptionPages, LessonLengthsThatAreNoMultipleOfTheUnitAreMarked)
     EXPECT_TRUE(page->icbMarkierungAktivEnde->isEnabled());
 }
 
+// Page Up and Page Down step by the large step, the arrow keys by the increment; the range
+// holds.
+TEST_F(OptionPages, LengthEditorsStepByTheirLargeSteps)
+{
+    Open();
+    auto *planung = Show<TfmEnPlanung>(u"Planung"_s);
+    ASSERT_TRUE(planung);
+    const struct
+    {
+        const char *name;
+        TcxSpinEdit *edit;
+        double from;
+        Qt::Key key;
+        double to;
+    } lengths[] = {
+        { "lesson, page up", planung->edtDefaultFahrstundendauer, 90, Qt::Key_PageUp, 135 },
+        { "lesson, page down", planung->edtDefaultFahrstundendauer, 90, Qt::Key_PageDown, 45 },
+        { "lesson, arrow up", planung->edtDefaultFahrstundendauer, 90, Qt::Key_Up, 105 },
+        { "theory, page up", planung->edtDefaultUnterrichtsdauer, 90, Qt::Key_PageUp, 135 },
+        { "exam, page down", planung->edtDefaultPruefungsdauer, 90, Qt::Key_PageDown, 45 },
+        { "exam, page down at the minimum", planung->edtDefaultPruefungsdauer, 30, Qt::Key_PageDown, 0 },
+        { "lesson, page up at the maximum", planung->edtDefaultFahrstundendauer, 870, Qt::Key_PageUp, 900 },
+    };
+    for (const auto &c : lengths) {
+        SCOPED_TRACE(c.name);
+        SpinTo(c.edit, c.from);
+        QTest::keyClick(c.edit->SpinBox(), c.key);
+        EXPECT_EQ(c.edit->Value(), c.to);
+    }
+}
+
+TEST_F(OptionPages, VatEditorStepsByFiveOnPageKeys)
+{
+    Open();
+    auto *steuer = Show<TfmEnBuchhaltungSteuersatz>(u"Steuersätze"_s);
+    ASSERT_TRUE(steuer);
+    SpinTo(steuer->edtMwStSatz, 19);
+    QTest::keyClick(steuer->edtMwStSatz->SpinBox(), Qt::Key_PageUp);
+    EXPECT_EQ(steuer->edtMwStSatz->Value(), 24);
+    QTest::keyClick(steuer->edtMwStSatz->SpinBox(), Qt::Key_Down);
+    EXPECT_EQ(steuer->edtMwStSatz->Value(), 23);
+}
+
 // --- accounting ----------------------------------------------------------------------------
 
 TEST_F(OptionPages, VatListTakesNoLettersAndMayBeEmptied)
@@ -228,7 +272,7 @@ TEST_F(OptionPages, DeletedBookingCirclesLeaveTheStoredList)
     page->fmBuchungskreis->UpdateActions();
     page->fmBuchungskreis->actAddListItem->trigger();
     ASSERT_EQ(answers.Requests().size(), 1);
-    EXPECT_EQ(answers.Requests()[0].Text, u"Diese Funktion ist noch nicht verfügbar."_s);
+    EXPECT_EQ(answers.Requests()[0].Text, QString::fromUtf16(MsgNotAvailable)); // one wording everywhere
     EXPECT_FALSE(TakeEnabled());
 
     list->Tree()->setCurrentIndex(list->Tree()->model()->index(0, 0));

@@ -380,6 +380,48 @@ TEST_F(KostenDB, ReleasingAnInvoiceIsOneRun)
     EXPECT_EQ(A().Kostenposten().Items(0)->ObjectState(), posClean);
 }
 
+TEST_F(KostenDB, ANewTrainingAndItsBaseFeeAreSavedInOneRun)
+{
+    const auto count = [this](const QString &table, const TAusbildung &a) {
+        const QString column = table == u"AUSBILDUNG"_s ? u"OID"_s : u"AUSBILDUNG_OID"_s;
+        return Scalar(u"select count(*) from %1 where %2 = :P1"_s.arg(table, column), a.OIDAsString());
+    };
+    TAusbildung neu;
+    neu.SetPreislisteOID(A().PreislisteOID());
+    neu.SetKlassenBeantragt(1 << KlasseB);
+    neu.SaveNewWithGrundbetrag();
+    EXPECT_EQ(neu.ObjectState(), posClean);
+    ASSERT_EQ(neu.Kostenposten().Count(), 1);
+    const TKostenposten *fee = neu.Kostenposten().Items(0);
+    EXPECT_EQ(fee->Kategorie(), u"G"_s);
+    EXPECT_EQ(fee->Betrag(), Euro(500));
+    EXPECT_EQ(fee->ObjectState(), posClean);
+    EXPECT_EQ(count(u"AUSBILDUNG"_s, neu), u"1"_s);
+    EXPECT_EQ(count(u"KOSTENPOSTEN"_s, neu), u"1"_s);
+
+    // without a price list there is no fee, and the training alone is saved
+    TAusbildung ohnePreis;
+    ohnePreis.SetKlassenBeantragt(1 << KlasseB);
+    ohnePreis.SaveNewWithGrundbetrag();
+    EXPECT_EQ(ohnePreis.Kostenposten().Count(), 0);
+    EXPECT_EQ(count(u"AUSBILDUNG"_s, ohnePreis), u"1"_s);
+
+    // a fee that cannot be stored takes the training with it
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    Exec(
+        u"create trigger TR_KOSTEN_GESPERRT for KOSTENPOSTEN before insert as begin exception E_GESPERRT; end"_s);
+    Reconnect();
+    TAusbildung gesperrt;
+    gesperrt.SetPreislisteOID(A().PreislisteOID());
+    gesperrt.SetKlassenBeantragt(1 << KlasseB);
+    const TPerObjectState before = gesperrt.ObjectState();
+    EXPECT_THROW(gesperrt.SaveNewWithGrundbetrag(), EDatabaseError);
+    EXPECT_EQ(count(u"AUSBILDUNG"_s, gesperrt), u"0"_s);
+    EXPECT_EQ(count(u"KOSTENPOSTEN"_s, gesperrt), u"0"_s);
+    EXPECT_EQ(gesperrt.ObjectState(), before);
+    EXPECT_EQ(gesperrt.Kostenposten().Count(), 0);
+}
+
 TEST_F(KostenDB, AFailedDeleteKeepsTheItem)
 {
     auto *k = new TKostenposten;

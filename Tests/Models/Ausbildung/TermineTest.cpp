@@ -1,5 +1,6 @@
 #include "AusbildungTestSupport.h"
 
+#include "Core/u_Utilities.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_TheorieUnterrichtBOM.h"
 #include "Platform/Rtl/Exception.h"
@@ -101,6 +102,41 @@ TEST(Termine, OverlapOfPracticalLessons)
     EXPECT_TRUE(list.HasOverlapWith(&auchNeu));
 
     EXPECT_THROW(list.HasOverlap(1440, tag, EncodeTime(8, 0)), EConvertError);
+}
+
+// Two lessons not saved yet have no OIDs; they are still two lessons and are checked
+// against each other, while a lesson is never checked against itself.
+TEST(Termine, UnsavedLessonsAreCheckedAgainstEachOther)
+{
+    const TDateTime tag = EncodeDate(2024, 3, 15);
+    const auto lesson = [tag](int hour, int minute, int dauer) {
+        auto *l = new TPraxisfahrstunde;
+        l->SetDatum(tag);
+        l->SetStart(EncodeTime(hour, minute));
+        l->SetDauer(dauer);
+        return l;
+    };
+    TPraxisfahrstundeList list;
+    TPraxisfahrstunde *ersteNeue = lesson(10, 0, 90);
+    list.Add(ersteNeue);
+    ASSERT_TRUE(IsNullOID(ersteNeue->OIDAsString()));
+    const struct
+    {
+        const char *name;
+        int hour, minute, dauer;
+        bool overlap;
+    } cases[] = {
+        { "overlapping", 11, 0, 45, true },
+        { "right after", 11, 30, 45, false },
+        { "right before", 9, 15, 45, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TPraxisfahrstunde> neu(lesson(c.hour, c.minute, c.dauer));
+        ASSERT_TRUE(IsNullOID(neu->OIDAsString()));
+        EXPECT_EQ(list.HasOverlapWith(neu.get()), c.overlap);
+    }
+    EXPECT_FALSE(list.HasOverlapWith(ersteNeue));
 }
 
 TEST(Termine, SameLessonsAndPeriods)

@@ -189,3 +189,33 @@ TEST_F(FahrprueferDb, DeleteGuardCountsExams)
         u"Der Fahrprüfer kann nicht gelöscht werden!\r\n"
         u"In den Prüfungsterminen gibt es 1 Einträge für diesen Fahrprüfer."_s);
 }
+
+TEST_F(FahrzeugDb, TheListNoticesStoresOfAnotherWorkstationByTheTableCounter)
+{
+    TFahrzeugList list;
+    EXPECT_FALSE(list.TableChangedSinceRead()); // never read
+    list.Read();
+    EXPECT_FALSE(list.TableChangedSinceRead());
+    // The fixture's statements run on a connection of their own, like a second workstation.
+    const struct
+    {
+        const char *name;
+        QString sql;
+    } stores[] = {
+        { "insert", u"insert into FAHRZEUG (OID, BEZEICHNUNG) values ('DEF0000000000A01', 'Golf')"_s },
+        { "update", u"update FAHRZEUG set BEZEICHNUNG = 'Polo'"_s },
+        { "delete", u"delete from FAHRZEUG"_s },
+    };
+    for (const auto &c : stores) {
+        SCOPED_TRACE(c.name);
+        Exec(c.sql);
+        EXPECT_TRUE(list.TableChangedSinceRead());
+        list.Clear();
+        list.Read();
+        EXPECT_FALSE(list.TableChangedSinceRead());
+    }
+    Exec(u"update FAHRPRUEFER set NACHNAME = 'X'"_s); // another table
+    EXPECT_FALSE(list.TableChangedSinceRead());
+    list.Clear();
+    EXPECT_FALSE(list.TableChangedSinceRead()); // empty: read anyway when used
+}

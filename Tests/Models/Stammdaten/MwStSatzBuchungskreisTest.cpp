@@ -119,7 +119,7 @@ TEST(Buchungskreis, BadTextsAreRefused)
 
 TEST(Buchungskreis, NamesThatCannotBeReadBackAreNeverWritten)
 {
-    for (const QString &name : { u"RE,KA"_s, u"RE|KA"_s, u"\"RE\""_s, u"'RE'"_s }) {
+    for (const QString &name : { u"RE,KA"_s, u"RE|KA"_s }) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(TBuchungskreis::CheckName(name).isEmpty());
         TBuchungskreisList list;
@@ -130,7 +130,38 @@ TEST(Buchungskreis, NamesThatCannotBeReadBackAreNeverWritten)
         EXPECT_THROW(list.GetAsString(text), EConvertError);
         EXPECT_EQ(text, u"alt"_s);
     }
-    EXPECT_TRUE(TBuchungskreis::CheckName(u"Rechnung's"_s).isEmpty());
+}
+
+TEST(Buchungskreis, EveryNameReadIsWrittenAndReadBackUnchanged)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString read;
+    } cases[] = {
+        { "quote inside", u"1:\"RE\"KA\",\"1\""_s, u"RE\"KA"_s },
+        { "quote inside, unquoted piece", u"1:RE\"KA,1"_s, u"RE\"KA"_s },
+        { "in double quotes", u"1:\"\"RE\"\",\"1\""_s, u"\"RE\""_s },
+        { "in apostrophes", u"1:\"'RE'\",\"1\""_s, u"'RE'"_s },
+        { "a lone quote", u"1:\"\"\",\"1\""_s, u"\""_s },
+        { "apostrophe inside", u"1:\"Rechnung's\",\"1\""_s, u"Rechnung's"_s },
+        { "blanks inside the quotes", u"1:\" RE \",\"1\""_s, u" RE "_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBuchungskreisList list;
+        list.SetAsString(c.text);
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.GetItems(0)->Name(), c.read);
+        EXPECT_TRUE(TBuchungskreis::CheckName(c.read).isEmpty());
+        QString written;
+        list.GetAsString(written);
+        TBuchungskreisList again;
+        again.SetAsString(written);
+        ASSERT_EQ(again.Count(), 1);
+        EXPECT_EQ(again.GetItems(0)->Name(), c.read) << written.toStdString();
+    }
 }
 
 TEST(Buchungskreis, ListTextAndLookUpByName)

@@ -183,6 +183,7 @@ TEST_F(FbQueryTest, EveryPlaceholderNeedsAValueAndEveryValueAPlaceholder)
         q.ParamAsInteger(u"ID"_s, 2);
         EXPECT_THROW(q.ExecSQL(), EDatabaseError);
         EXPECT_THROW(q.ParamAsInteger(u"KURZ"_s, 3), EDatabaseError);
+        EXPECT_THROW(q.ParamAsDateTime(u"NAME"_s, -7.5e303), EDatabaseError); // no calendar day
         tr.Commit();
     }
     EXPECT_EQ(Count(u"T"_s), 0);

@@ -292,6 +292,40 @@ TEST(ReportLayout, PreparationErrorsNameTheExpression)
     }
 }
 
+// Field references find their values however they spell dataset and field, in every
+// preparation and with whatever dataset is bound under the name at the time.
+TEST(ReportLayout, FieldReferencesReadTheirRowsInEveryPreparation)
+{
+    TReport report;
+    report.LoadFromText(minimalTemplate(
+        u"<data dataset=\"Posten\"><row height=\"6\">"
+        "<text width=\"90\" height=\"5\">[posten.TEXT]/[Posten.Text]/[\"POSTEN\".\"text\"]/[Posten.nr]</text>"
+        "</row><footer height=\"6\"><text width=\"90\" height=\"5\">[SUM(Posten.Nr)] [Summe.Wert]</text>"
+        "</footer></data>"_s));
+    TMemoryDataset first(u"Posten"_s, { u"Nr"_s, u"Text"_s });
+    first.AppendRow({ TReportValue::FromInteger(1), TReportValue::FromText(u"Äpfel"_s) });
+    first.AppendRow({ TReportValue::FromInteger(2), TReportValue::FromText(u"Birnen"_s) });
+    TMemoryDataset second(u"POSTEN"_s, { u"text"_s, u"NR"_s, u"Mehr"_s });
+    second.AppendRow({ TReportValue::FromText(u"Quitten"_s), TReportValue::FromInteger(7), {} });
+    TMemoryDataset sum(u"Summe"_s, { u"Wert"_s });
+    sum.AppendRow({ TReportValue::FromText(u"fertig"_s) });
+    report.BindDataset(&sum);
+
+    report.BindDataset(&first);
+    const QStringList expected { u"Äpfel/Äpfel/Äpfel/1"_s, u"Birnen/Birnen/Birnen/2"_s, u"3 fertig"_s };
+    EXPECT_EQ(report.Prepare().PageTexts(0), expected);
+    EXPECT_EQ(report.Prepare().PageTexts(0), expected);
+    report.BindDataset(&second); // replaces the dataset of the same name
+    EXPECT_EQ(report.Prepare().PageTexts(0), (QStringList { u"Quitten/Quitten/Quitten/7"_s, u"7 fertig"_s }));
+    report.UnbindDataset(u"summe"_s);
+    ExpectReportError([&] { report.Prepare(); }, u"Den Datensatz „Summe“ gibt es nicht."_s);
+    TMemoryDataset without(u"Posten"_s, { u"Nr"_s });
+    without.AppendRow({ TReportValue::FromInteger(1) });
+    report.BindDataset(&sum);
+    report.BindDataset(&without);
+    ExpectReportError([&] { report.Prepare(); }, u"Das Feld „TEXT“ gibt es im Datensatz „posten“ nicht."_s);
+}
+
 TEST(ReportDatasets, ObjectListReadsPublishedProperties)
 {
     const auto list = people(4);

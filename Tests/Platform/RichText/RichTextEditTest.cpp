@@ -548,14 +548,15 @@ TEST(RichTextEdit, CaptionsShortcutsAndToolbarOrder)
     for (int i = 0; i < w.toolbar->cbFontSize->count(); ++i)
         sizes << w.toolbar->cbFontSize->itemText(i);
     EXPECT_EQ(sizes.join(u' '), u"6 7 8 9 10 11 12 14 16 18 20 22 24 26 28 36 72"_s);
-    // every action has its own image and is on the toolbar
-    for (QAction *action : w.actions->ToolbarActions()) {
-        if (!action)
-            continue;
+    // every action has its own image and is on one of the two rows
+    for (QAction *action : w.editor->actions()) {
         SCOPED_TRACE(action->text().toStdString());
         EXPECT_FALSE(action->icon().isNull());
-        EXPECT_TRUE(w.toolbar->actions().contains(action));
+        const bool onFormat = w.toolbar->tbFormat->actions().contains(action);
+        const bool onEdit = w.toolbar->tbEdit->actions().contains(action);
+        EXPECT_NE(onFormat, onEdit);
     }
+    EXPECT_EQ(w.editor->actions().size(), 23);
 }
 
 TEST(RichTextEdit, LinksOpenOnCtrlClickOrWhenReadOnly)

@@ -1,5 +1,6 @@
 #include "Platform/Rtl/DateTime.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(DateTime, DayNumbersMatchThePascalEpoch)
@@ -28,4 +29,36 @@ TEST(DateTime, ClockCanBeReplaced)
     EXPECT_EQ(Today(), EncodeDate(2024, 3, 5));
     SetClock({});
     EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
+}
+
+TEST(DateTime, ValuesOutsideTheCalendarDecodeAsNoDay)
+{
+    const struct
+    {
+        const char *name;
+        TDateTime value;
+        bool calendar;
+    } cases[] = {
+        { "empty date editors' value", NoDate, true },
+        { "31.12.9999 late evening", LastCalendarDay + 0.99, true },
+        { "the day after 31.12.9999", LastCalendarDay + 1, false },
+        { "before the empty value", NoDate - 1, false },
+        { "stored garbage", -7.5e303, false },
+        { "far future", 1e300, false },
+        { "not a number", std::nan(""), false },
+        { "infinity", HUGE_VAL, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsCalendarValue(c.value), c.calendar);
+        int y = -1, m = -1, d = -1, h = -1, n = -1, s = -1, ms = -1;
+        DecodeDate(c.value, y, m, d);
+        DecodeTime(c.value, h, n, s, ms);
+        EXPECT_EQ(ToQDate(c.value).isValid(), c.calendar);
+        EXPECT_EQ(ToQDateTime(c.value).isValid(), c.calendar);
+        if (!c.calendar) {
+            EXPECT_EQ(y + m + d + h + n + s + ms, 0);
+        }
+    }
+    EXPECT_EQ(ToQDate(LastCalendarDay), QDate(9999, 12, 31));
 }

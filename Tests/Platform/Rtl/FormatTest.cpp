@@ -3,6 +3,7 @@
 #include "Platform/Rtl/Exception.h"
 
 #include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,8 @@ TEST(Format, DateTimePatternsAreGermanAndFixed)
         { "c at midnight shows the date only", u"c"_s, EncodeDate(2024, 2, 29), u"29.02.2024"_s },
         { "the day 0", u"ddddd"_s, 0.0, u"30.12.1899"_s },
         { "Sunday", u"dddd"_s, EncodeDate(2024, 3, 10), u"Sonntag"_s },
+        { "a stored value far outside the calendar", u"dd.mm.yyyy"_s, -7.5e303, u"--"_s },
+        { "not a number", u"dd.mm.yyyy"_s, std::nan(""), u"--"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,4 +232,21 @@ TEST(Format, FormatFollowsTheClassLibrary)
     EXPECT_THROW(Format(u"%d"_s, { u"kein"_s }), EConvertError);
     EXPECT_THROW(Format(u"%s %s"_s, { u"eins"_s }), EConvertError);
     EXPECT_THROW(Format(u"%q"_s, { 1 }), EConvertError);
+    const struct
+    {
+        const char *name;
+        QString format;
+    } unbounded[] = {
+        { "width of two billion", u"%2000000000d"_s },
+        { "width beyond int", u"%99999999999s"_s },
+        { "precision of two billion", u"%.2000000000d"_s },
+        { "width from a huge argument", u"%*d"_s },
+        { "index from a negative argument", u"%*:d"_s },
+    };
+    for (const auto &c : unbounded) {
+        SCOPED_TRACE(c.name);
+        const int argument = c.format.contains(u':') ? -3 : 2000000000;
+        EXPECT_THROW(Format(c.format, { argument, 7 }), EConvertError);
+    }
+    EXPECT_EQ(Format(u"%4096d"_s, { 7 }).size(), 4096);
 }

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QToolBar>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -342,4 +343,52 @@ TEST(LetterFilter, LetterChangeKeepsTheFocusedRowWhenItStaysVisible)
     EXPECT_EQ(view.FocusedObject(), nullptr); // no fallback to the first row
     EXPECT_THROW(TVLVLetterFilterManager(&toolbar, nullptr), Exception);
     EXPECT_THROW(TLetterFilterManager(nullptr), Exception);
+}
+
+TEST(ObjectListView, NoCallbackReachesAViewBeingDestroyed)
+{
+    // A shown view with row colours and a selection, as in every list dialog.
+    struct Calls
+    {
+        bool destroying = false;
+        int afterwards = 0;
+    } calls;
+    class TColouredView : public TtiVTListView
+    {
+    public:
+        explicit TColouredView(Calls &calls)
+            : FCalls(calls)
+        {
+            OnBeforeItemErase = [&calls](TtiVTListView *, int row, const TPerObjAbs *) {
+                calls.afterwards += calls.destroying;
+                return row % 2 ? QColor(Qt::lightGray) : QColor();
+            };
+            connect(this, &TtiVTListView::FocusChanged, [&calls] { calls.afterwards += calls.destroying; });
+            connect(
+                this, &TtiVTListView::SelectionChanged, [&calls] { calls.afterwards += calls.destroying; });
+        }
+        ~TColouredView() override { FCalls.destroying = true; }
+
+    private:
+        Calls &FCalls;
+    };
+    TPerObjList list;
+    for (const QString &name : { u"Adam"_s, u"Bea"_s, u"Cem"_s })
+        addKunde(list, name);
+    {
+        QWidget window;
+        auto *view = new TColouredView(calls);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(view);
+        view->AddColumn(u"Name"_s, u"Name"_s, 120);
+        view->SetData(&list);
+        view->SetFocusedObject(list.Items(1));
+        window.resize(300, 200);
+        window.show();
+        view->setFocus();
+        QCoreApplication::processEvents();
+        window.grab();
+    }
+    EXPECT_TRUE(calls.destroying);
+    EXPECT_EQ(calls.afterwards, 0);
 }

@@ -1,0 +1,99 @@
+#include "Platform/Windows/TerminationSignals.h"
+
+#include <QSocketNotifier>
+
+#include <ibase.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<int, 3> Signals = { SIGTERM, SIGINT, SIGHUP };
+// The self-pipe: the handler writes the signal number, the notifier reads it in the loop.
+int gSockets[2] = { -1, -1 };
+struct sigaction gFormer[Signals.size()];
+bool gFormerSaved = false;
+
+void onSignal(int sig)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(sig);
+    [[maybe_unused]] const ssize_t n
+        = ::write(gSockets[0], &byte, 1); // a full pipe loses nothing: one is enough
+    errno = saved;
+}
+
+// The client library runs its own shutdown of every connection on SIGINT and SIGTERM and
+// leaves the program running without them. Refusing it lets the program detach in order.
+int onClientShutdown(const int reason, const int, void *)
+{
+    if (reason != fb_shutrsn_signal || gSockets[0] < 0)
+        return 0;
+    onSignal(SIGTERM);
+    return 1;
+}
+
+} // namespace
+
+TTerminationSignals::TTerminationSignals(QObject *parent)
+    : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSockets) != 0)
+        return;
+    ::fcntl(gSockets[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(gSockets[1], F_SETFL, O_NONBLOCK);
+    FNotifier = new QSocketNotifier(gSockets[1], QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadPending);
+    static const bool registered = [] {
+        ISC_STATUS_ARRAY status = {};
+        return fb_shutdown_callback(status, onClientShutdown, fb_shut_confirmation, nullptr) == 0;
+    }();
+    Q_UNUSED(registered);
+    Install();
+}
+
+TTerminationSignals::~TTerminationSignals()
+{
+    if (gFormerSaved)
+        for (size_t i = 0; i < Signals.size(); ++i)
+            ::sigaction(Signals[i], &gFormer[i], nullptr);
+    gFormerSaved = false;
+    delete FNotifier;
+    for (int &s : gSockets) {
+        if (s >= 0)
+            ::close(s);
+        s = -1;
+    }
+}
+
+void TTerminationSignals::Install()
+{
+    if (gSockets[0] < 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < Signals.size(); ++i)
+        ::sigaction(Signals[i], &action, gFormerSaved ? nullptr : &gFormer[i]);
+    gFormerSaved = true;
+}
+
+void TTerminationSignals::TakeOverFromDatabaseClient()
+{
+    Install();
+}
+
+void TTerminationSignals::ReadPending()
+{
+    unsigned char bytes[16];
+    ssize_t n;
+    while ((n = ::read(gSockets[1], bytes, sizeof bytes)) > 0)
+        for (ssize_t i = 0; i < n; ++i)
+            Q_EMIT Received(bytes[i]);
+}

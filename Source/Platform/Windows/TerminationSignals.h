@@ -1,0 +1,31 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP (logout, kill, Ctrl+C, a closed terminal) as a Qt signal in
+// the event loop, so that the program can end as if its window were closed.
+#include <QObject>
+
+class QSocketNotifier;
+
+class TTerminationSignals : public QObject
+{
+    Q_OBJECT
+public:
+    /// Takes the three signals over and asks the database client library, which catches
+    /// SIGINT and SIGTERM itself, to leave its shutdown on them to this object. One object
+    /// at a time; the former handlers return when it is destroyed.
+    explicit TTerminationSignals(QObject *parent = nullptr);
+    ~TTerminationSignals() override;
+
+    /// Takes the signals over again, after the client library set its own handlers at the
+    /// first database connection.
+    void TakeOverFromDatabaseClient();
+
+Q_SIGNALS:
+    /// In the event loop, once per received signal.
+    void Received(int signalNumber);
+
+private:
+    void Install();
+    void ReadPending();
+
+    QSocketNotifier *FNotifier = nullptr;
+};
