@@ -18,6 +18,7 @@
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -90,6 +91,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmAusbildung"_s, {} },
         { u"TfrmMandantList"_s, dialog<TfrmMandantList> },
         { u"TfrmAusbildungsartList"_s, dialog<TfrmAusbildungsartList> },
+        { u"TfrmFahrschuelerKontaktliste"_s, {} },
 
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, {} },
@@ -149,7 +151,7 @@ std::array<ModuleEntry, 7> &modules()
 {
     static std::array<ModuleEntry, 7> table = { {
         { u"TfrmTerminuebersicht", mainModule<TfrmTerminuebersicht> },
-        { u"TfrmUebersicht", {} },
+        { u"TfrmUebersicht", mainModule<TfrmUebersicht> },
         { u"TfrmBuchhaltung", {} },
         { u"TfrmTermine", mainModule<TfrmTermine> },
         { u"TfrmAufgaben", mainModule<TfrmAufgaben> },

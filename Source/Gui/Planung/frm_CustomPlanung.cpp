@@ -1,5 +1,6 @@
 #include "Gui/Planung/frm_CustomPlanung.h"
 
+#include "Core/u_LetterFilterManager.h"
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -101,6 +103,8 @@ TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> mana
     , cbKlasse(NewPicker(u"cbKlasse"_s, this))
     , lcbFahrtart(NewPicker(u"lcbFahrtart"_s, this))
     , vlvAusbildung(listView(u"vlvAusbildung"_s, this))
+    , tbLetters(new QToolBar(this))
+    , LetterFilter(new TVLVLetterFilterManager(tbLetters, vlvAusbildung, this))
     , chkFilterAusbildungFS(new TcxCheckBox(u"Nur von aktiver Fahrschule"_s, this))
     , vlvTheoriethema(listView(u"vlvTheoriethema"_s, this))
     , FManager(std::move(manager))
@@ -115,6 +119,8 @@ TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> mana
     Planner->SetPositionWidth(PositionWidth);
     pnlProperties->setObjectName(u"pnlProperties"_s);
     chkFilterAusbildungFS->setObjectName(u"chkFilterAusbildungFS"_s);
+    tbLetters->setObjectName(u"tbLetters"_s);
+    LetterFilter->RebuildButtons();
     pgcPlanung->setObjectName(u"pgcPlanung"_s);
 
     auto *header = new QHBoxLayout;
@@ -203,6 +209,7 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
     fb->AddItem(cbKlasse, u"Klasse:"_s).ControlWidth(160);
     fb->AddItem(lcbFahrtart, u"Fahrtart:"_s).ControlWidth(160);
     fb->EndGroup();
+    fb->AddItem(tbLetters, {});
     fb->AddItem(vlvAusbildung, {}).AlignVertClient().ControlHeight(200);
     fb->AddItem(chkFilterAusbildungFS, {}).AlignHorz(ahLeft);
     FitCheckBoxWidth(chkFilterAusbildungFS);
@@ -293,18 +300,11 @@ void TfrmCustomPlanung::FillPresetPickers()
     EndUpdate();
 
     vlvAusbildung->SetData(dm->Cached<TAusbildungList>());
-    vlvAusbildung->Model()->SetFilter([this](const TPerObjAbs *obj) {
+    // Rows that are not offered have no text: the letter filter leaves them out.
+    LetterFilter->OnGetText = [this](const TPerObjAbs *obj, QString &text) {
         const auto *a = qobject_cast<const TAusbildung *>(obj);
-        const int klasse = PresetKlasse();
-        if (!a || klasse == 0)
-            return false;
-        bool visible = false;
-        TdmDataBase::FilterVisibleAusbildung(a, visible);
-        if (!visible || (a->KlassenBeantragt() & (1 << klasse)) == 0)
-            return false;
-        return !GetOptions().Planung()->NurAusbildungVonAktiverFS
-            || a->FahrschuleOID() == ShownFahrschuleOID();
-    });
+        text = a && IsAusbildungOffered(a) ? a->FahrschuelerCaption() : QString();
+    };
     vlvAusbildung->Model()->SetSort(0, Qt::AscendingOrder);
     RefreshAusbildungList();
     vlvTheoriethema->SetData(dm->Cached<TTheoriethemaList>());
@@ -313,9 +313,20 @@ void TfrmCustomPlanung::FillPresetPickers()
 
 void TfrmCustomPlanung::RefreshAusbildungList()
 {
-    vlvAusbildung->Refresh();
-    if (!vlvAusbildung->FocusedObject() && vlvAusbildung->RowCount() > 0)
-        vlvAusbildung->SetFocusedObject(vlvAusbildung->ObjectAt(0));
+    LetterFilter->RefreshList(true);
+}
+
+bool TfrmCustomPlanung::IsAusbildungOffered(const TPerObjAbs *obj) const
+{
+    const auto *a = qobject_cast<const TAusbildung *>(obj);
+    const int klasse = PresetKlasse();
+    if (!a || klasse == 0)
+        return false;
+    bool visible = false;
+    TdmDataBase::FilterVisibleAusbildung(a, visible);
+    if (!visible || (a->KlassenBeantragt() & (1 << klasse)) == 0)
+        return false;
+    return !GetOptions().Planung()->NurAusbildungVonAktiverFS || a->FahrschuleOID() == ShownFahrschuleOID();
 }
 
 QString TfrmCustomPlanung::PresetFahrzeugOID() const

@@ -19,6 +19,8 @@ class TcxPageControl;
 class TPlanner;
 class TPlannerItem;
 class TtiVTListView;
+class TVLVLetterFilterManager;
+class QToolBar;
 
 /// Kinds of planner drag data from the two lists of the plans.
 inline constexpr auto PlanDragAusbildung = u"Ausbildung";
@@ -71,6 +73,8 @@ public:
     /// The edit dialog on a practical entry; refused when it double-books.
     void EditPlannerItem(TPlannerItem *item);
 
+    /// Default length of a practical entry of that kind of drive.
+    static int DefaultFahrstundeDauer(const QString &fahrtart);
     /// The grid row of a time of day.
     int RowOfTime(TDateTime time) const;
     static int MinutesOfTime(TDateTime time);
@@ -95,6 +99,9 @@ public:
     TcxImageComboBox *cbKlasse;
     TcxImageComboBox *lcbFahrtart;
     TtiVTListView *vlvAusbildung;
+    /// The first letters of the learners in the training list.
+    QToolBar *tbLetters;
+    TVLVLetterFilterManager *LetterFilter;
     TcxCheckBox *chkFilterAusbildungFS;
     TtiVTListView *vlvTheoriethema;
 
@@ -134,13 +141,14 @@ protected:
     void ShowPlanItems();
     /// Fills the pickers of the presets from the cached lists and presets them.
     void FillPresetPickers();
-    /// Shows the trainings that pass the filter of the chosen class and branch.
+    /// Shows the trainings that pass the filter of the chosen class and branch and the
+    /// chosen first letter.
     void RefreshAusbildungList();
+    /// The training is offered for the chosen class (and branch).
+    bool IsAusbildungOffered(const TPerObjAbs *obj) const;
     /// A new practical entry of the training at the position and time, with the presets.
     std::unique_ptr<TPlanungFahrstundeItem> NewFahrstunde(
         const QString &ausbildungOID, int position, int minute) const;
-    /// Default length of a practical entry of that kind of drive.
-    static int DefaultFahrstundeDauer(const QString &fahrtart);
     /// Adds an entry to the list and the grid at its position; the grid item or nullptr.
     TPlannerItem *TakeNewItem(std::unique_ptr<TCustomPlanungItem> item);
     /// A confirmed quick insert: refused with the double-booking error when it conflicts,

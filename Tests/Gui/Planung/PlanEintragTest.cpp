@@ -2,6 +2,7 @@
 // the read-only plan.
 #include "PlanungTestSupport.h"
 
+#include "Core/u_LetterFilterManager.h"
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Planung/frm_AttachementEditor.h"
 #include "Gui/Planung/frm_PlanEditPlannerItem.h"
@@ -230,6 +231,24 @@ TEST_F(EintragGui, EntriesOfThePresetVehicleStandOut)
         EXPECT_EQ(anna->Color, ColorToQColor(farben.EintragFarbe()));
         EXPECT_EQ(plan.cbKlasse->Text(), u"A"_s) << "the vehicle's classes";
         EXPECT_EQ(plan.vlvAusbildung->RowCount(), 0) << "no training applied for class A";
+        plan.btnClose->click();
+    });
+}
+
+// The training list offers the trainings of the chosen class, filtered by the first letter
+// of the learner (umlauts under their base letter).
+TEST_F(EintragGui, TheTrainingListFiltersByFirstLetter)
+{
+    openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &) {
+        EXPECT_EQ(plan.vlvAusbildung->RowCount(), 2);
+        EXPECT_TRUE(plan.LetterFilter->LetterPresent(u'B'));
+        EXPECT_TRUE(plan.LetterFilter->LetterPresent(u'O'));
+        EXPECT_FALSE(plan.LetterFilter->LetterPresent(u'A'));
+        plan.LetterFilter->LetterButton(u'O')->trigger();
+        ASSERT_EQ(plan.vlvAusbildung->RowCount(), 1);
+        EXPECT_EQ(plan.vlvAusbildung->ObjectAt(0)->OID().AsString(), Ben);
+        plan.LetterFilter->LetterButton(QChar(AllLettersTag))->trigger();
+        EXPECT_EQ(plan.vlvAusbildung->RowCount(), 2);
         plan.btnClose->click();
     });
 }
