@@ -12,6 +12,7 @@
 #include "Gui/Stammdaten/frm_AusbildungsartList.h"
 #include "Gui/Stammdaten/frm_FahrlehrerList.h"
 #include "Gui/Stammdaten/frm_FahrprueferList.h"
+#include "Gui/Stammdaten/frm_FahrschuelerList.h"
 #include "Gui/Stammdaten/frm_FahrschuleList.h"
 #include "Gui/Stammdaten/frm_FahrzeugList.h"
 #include "Gui/Stammdaten/frm_MandantList.h"
@@ -85,7 +86,7 @@ QHash<QString, TShellFunction> &functions()
         // Learner drivers and master data.
         { u"TfrmFahrlehrerList"_s, dialog<TfrmFahrlehrerList> },
         { u"TfrmFahrzeugList"_s, dialog<TfrmFahrzeugList> },
-        { u"TfrmFahrschuelerList"_s, {} },
+        { u"TfrmFahrschuelerList"_s, dialog<TfrmFahrschuelerList> },
         { u"TfrmFahrschuleList"_s, dialog<TfrmFahrschuleList> },
         { u"TfrmFahrprueferList"_s, dialog<TfrmFahrprueferList> },
         { u"TfrmAusbildung"_s, {} },
