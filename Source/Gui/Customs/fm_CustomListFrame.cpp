@@ -72,11 +72,22 @@ void DeleteObjectsOf(TPerObjAbs *target, const QList<TPerObjAbs *> &objects)
     }
 }
 
+namespace {
+// The list's toolbar asks for room for every visible action, so that none hides behind the
+// extension button.
+class TWholeToolBar : public QToolBar
+{
+public:
+    using QToolBar::QToolBar;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+} // namespace
+
 TfmCustomListFrame::TfmCustomListFrame(QWidget *parent)
     : TfmCustomModule(parent)
     , pnlClient(new QFrame(this))
     , vlvList(new TtiVTListView(pnlClient))
-    , tbToolbar(new QToolBar(this))
+    , tbToolbar(new TWholeToolBar(this))
     , ActionList(new TActionList(this))
 {
     pnlClient->setObjectName(u"pnlClient"_s);
