@@ -17,6 +17,7 @@
 #include "Gui/Stammdaten/frm_FahrschuleList.h"
 #include "Gui/Stammdaten/frm_FahrzeugList.h"
 #include "Gui/Stammdaten/frm_MandantList.h"
+#include "Gui/Stammdaten/frm_TheoriethemaList.h"
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
@@ -99,7 +100,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmTheorieunterrichtList"_s, {} },
         { u"TfrmPruefungsterminList"_s, {} },
         { u"TfrmLandratsamtsantragList"_s, {} },
-        { u"TfrmTheoriethemaList"_s, {} },
+        { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
         { u"TfrmLeitfadenVorlageList"_s, {} },
         { u"TfrmLeitfadenSelection"_s, {} }, // sets Selected on OK
         { u"TfrmLeitfadenErledigt"_s, {} },

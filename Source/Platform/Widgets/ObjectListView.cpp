@@ -123,6 +123,12 @@ void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
 {
     if (FSortColumn < 0 || FSortColumn >= FColumns.size())
         return;
+    if (CompareRows) {
+        std::stable_sort(rows.begin(), rows.end(), [this](const TPerObjAbs *a, const TPerObjAbs *b) {
+            return CompareRows(a, b, FSortColumn, FSortOrder) < 0;
+        });
+        return;
+    }
     const TListColumn &c = FColumns.at(FSortColumn);
     auto key = [&](const TPerObjAbs *obj) -> QVariant {
         if (c.Derive || c.FieldName.isEmpty())

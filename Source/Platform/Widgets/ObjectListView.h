@@ -80,6 +80,9 @@ public:
 
     /// The background of a row; invalid colour: the view's own.
     std::function<QColor(int row, const TPerObjAbs *obj)> RowColor;
+    /// Replaces the comparison of the sort column's values: below 0 when a comes before b
+    /// in the shown order (the order is applied by the function itself).
+    std::function<int(const TPerObjAbs *a, const TPerObjAbs *b, int column, Qt::SortOrder order)> CompareRows;
 
     bool Checkable() const { return FCheckable; }
     void SetCheckable(bool value);
