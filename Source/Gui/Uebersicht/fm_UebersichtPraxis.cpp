@@ -19,6 +19,7 @@
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/ActionList.h"
+#include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
@@ -118,18 +119,18 @@ TfmUebersichtPraxis::TfmUebersichtPraxis(QWidget *parent)
     list->AddColumn(derived(u"Start"_s, 60, [](const TPraxisfahrstunde &l) {
         return l.Start() == 0 ? QString() : FormatDateTime(u"hh:nn"_s, l.Start());
     }));
-    list->AddColumn(
-        derived(u"Dauer (Std.)"_s, 75, [](const TPraxisfahrstunde &l) { return FormatPraxisStunden(l.Dauer()); }));
-    list->AddColumn(derived(u"Art"_s, 100, [](const TPraxisfahrstunde &l) { return fahrtartName(l.Fahrtart()); }));
-    list->AddColumn(
-        derived(u"Fahrzeug"_s, 140, [](const TPraxisfahrstunde &l) { return fahrzeugCaption(l.FahrzeugOID()); }));
     list->AddColumn(derived(
-        u"Fahrlehrer"_s, 105, [](const TPraxisfahrstunde &l) { return fahrlehrerCaption(l.FahrlehrerOID()); }));
+        u"Dauer (Std.)"_s, 75, [](const TPraxisfahrstunde &l) { return FormatPraxisStunden(l.Dauer()); }));
+    list->AddColumn(
+        derived(u"Art"_s, 100, [](const TPraxisfahrstunde &l) { return fahrtartName(l.Fahrtart()); }));
+    list->AddColumn(derived(
+        u"Fahrzeug"_s, 140, [](const TPraxisfahrstunde &l) { return fahrzeugCaption(l.FahrzeugOID()); }));
+    list->AddColumn(derived(u"Fahrlehrer"_s, 105,
+        [](const TPraxisfahrstunde &l) { return fahrlehrerCaption(l.FahrlehrerOID()); }));
 
     list->OnItemInsert = [this](TtiVTListView *) { InsertItem(); };
-    list->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *item) {
-        EditItem(qobject_cast<TPraxisfahrstunde *>(item));
-    };
+    list->OnItemEdit
+        = [this](TtiVTListView *, TPerObjAbs *item) { EditItem(qobject_cast<TPraxisfahrstunde *>(item)); };
     ListFrame->actDeleteListItem->OnExecute
         = [this] { DeleteItem(qobject_cast<TPraxisfahrstunde *>(ListFrame->vlvList->FocusedObject())); };
     actSplitFahrstunde->OnExecute = [this] { SplitFahrstunde(); };
@@ -323,10 +324,12 @@ void TfmUebersichtPraxis::EditItem(TPraxisfahrstunde *lesson)
         return;
     TPraxisfahrstunde clone;
     clone.Assign(*lesson);
-    if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtFahrstunde>(this, &clone, false) || clone.IsSameAs(lesson))
+    if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtFahrstunde>(this, &clone, false)
+        || clone.IsSameAs(lesson))
         return;
     const bool billed = clone.Fahrtart().compare(lesson->Fahrtart(), Qt::CaseInsensitive) != 0
-        || clone.Klasse() != lesson->Klasse() || clone.Datum() != lesson->Datum() || clone.Dauer() != lesson->Dauer();
+        || clone.Klasse() != lesson->Klasse() || clone.Datum() != lesson->Datum()
+        || clone.Dauer() != lesson->Dauer();
     if (!FEntryUnprinted && billed && fragen.AskCanSaveGedruckteRechnung()
         && ShowMessageBox(u"Die Änderungen die Sie im Eintrag vorgenommen haben, haben\r\n"
                           u"auch Einfluss auf die Rechung, in der der Eintrag verbucht ist.\r\n"
@@ -349,10 +352,12 @@ void TfmUebersichtPraxis::EditItem(TPraxisfahrstunde *lesson)
     ListFrame->vlvList->Resort();
 }
 
-void TfmUebersichtPraxis::updateFahrstundePosten(const TPraxisfahrstunde *lesson, const TPraxisfahrstunde *edited)
+void TfmUebersichtPraxis::updateFahrstundePosten(
+    const TPraxisfahrstunde *lesson, const TPraxisfahrstunde *edited)
 {
     TAusbildung *ausbildung = Ausbildung();
-    TKostenposten *posten = ausbildung ? ausbildung->FindKostenpostenByQuellLink(edited->OIDAsString()) : nullptr;
+    TKostenposten *posten
+        = ausbildung ? ausbildung->FindKostenpostenByQuellLink(edited->OIDAsString()) : nullptr;
     if (!posten)
         return;
     const auto alt = ausbildung->CreateFahrstundePosten(lesson);
@@ -402,19 +407,21 @@ void TfmUebersichtPraxis::SplitFahrstunde()
     if (!ausbildung || !lesson)
         return;
     if (lesson->Start() == 0 || lesson->Dauer() <= 0) {
-        ShowMessageDlg(u"Eine Fahrstunde ohne Startzeit oder Dauer kann nicht aufgeteilt werden."_s, mtError, mbOK);
+        ShowMessageDlg(
+            u"Eine Fahrstunde ohne Startzeit oder Dauer kann nicht aufgeteilt werden."_s, mtError, mbOK);
         return;
     }
     std::unique_ptr<TfrmUebersichtSplitPraxisfahrstunde> dialog(
         TfrmCustomDialog::Create<TfrmUebersichtSplitPraxisfahrstunde>(this));
     dialog->SetDataObject(lesson);
     dialog->SetReadOnly(ReadOnly());
-    if (dialog->exec() != mrOk)
+    if (ShowModal(*dialog) != mrOk)
         return;
     const TSplitManager &manager = dialog->SplitManager();
     QList<TAusbildung::TFahrstundenTeil> teile;
     for (int i = 0; i < manager.Count(); ++i)
-        teile << TAusbildung::TFahrstundenTeil { manager.Rows(i).Start, manager.Rows(i).Dauer, manager.Rows(i).Fahrtart };
+        teile << TAusbildung::TFahrstundenTeil { manager.Rows(i).Start, manager.Rows(i).Dauer,
+            manager.Rows(i).Fahrtart };
     if (const TKostenposten *posten = ausbildung->FindKostenpostenByQuellLink(lesson->OIDAsString())) {
         const auto computed = ausbildung->CreateFahrstundePosten(lesson);
         if (computed && computed->Betrag() != posten->Betrag())

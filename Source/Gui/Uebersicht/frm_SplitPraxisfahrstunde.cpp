@@ -194,7 +194,8 @@ void TSplitManager::updateStates()
         return;
     }
     const TRowItem &last = *FRows.back();
-    const int height = qMax(last.edtStart->height(), qMax(last.speDauer->height(), last.lcbFahrtart->height()));
+    const int height
+        = qMax(last.edtStart->height(), qMax(last.speDauer->height(), last.lcbFahrtart->height()));
     FPanel->setFixedHeight(last.Top + height + FFirstTop);
 }
 
@@ -262,7 +263,8 @@ TfrmSplitPraxisfahrstunde::TfrmSplitPraxisfahrstunde(QWidget *owner)
     layout->addWidget(sbxWorkArea, 1);
 
     FManager = std::make_unique<TSplitManager>(pnlWorkArea, 10, 26);
-    btnTakeAll = AddStripButton(u"btnTakeAll"_s, u"Ü&bernehmen"_s, [this] { SetModalResult(mrOk); }, true);
+    btnTakeAll = AddStripButton(
+        u"btnTakeAll"_s, u"Ü&bernehmen"_s, [this] { SetModalResult(mrOk); }, true);
     btnCancel->setText(u"&Abbruch"_s);
     connect(btnAddNextRow, &QPushButton::clicked, this, [this] {
         FManager->AddRow();

@@ -29,7 +29,8 @@ template <class T> TPerObjList *usable(QObject *owner, const TPerObjList *list, 
     if (!list)
         return result;
     for (int i = 0; i < list->Count(); ++i)
-        if (auto *item = qobject_cast<T *>(list->Items(i)); item && item->Aktiv() && (item->Klassen() & klassen) != 0)
+        if (auto *item = qobject_cast<T *>(list->Items(i));
+            item && item->Aktiv() && (item->Klassen() & klassen) != 0)
             result->Add(item);
     return result;
 }
@@ -94,9 +95,10 @@ TfrmUebersichtFahrstunde::TfrmUebersichtFahrstunde(QWidget *owner)
     connect(speDauer, &TcxCustomEdit::EditValueChanged, this, [this] {
         const int unit = GetOptions().NormalFahrstundendauer;
         const bool whole = unit <= 0 || static_cast<int>(speDauer->Value()) % unit == 0;
-        speDauer->SpinBox()->setStyleSheet(whole ? QString()
-                                                 : u"QDoubleSpinBox { background: %1; }"_s.arg(
-                                                     ColorToQColor(GetOptions().Farben()->InfoFarbeGelb()).name()));
+        speDauer->SpinBox()->setStyleSheet(whole
+                ? QString()
+                : u"QDoubleSpinBox { background: %1; }"_s.arg(
+                    ColorToQColor(GetOptions().Farben()->InfoFarbeGelb()).name()));
     });
     StorePlacementIn(u"UebersichtFahrstunde"_s);
 }
@@ -152,7 +154,8 @@ void TfrmUebersichtFahrstunde::SetReadOnly(bool value)
 bool TfrmUebersichtFahrstunde::ValidateInput()
 {
     TtiRecordDataSet *record = RecordDataSet();
-    const auto text = [record](const char16_t *field) { return record->FieldValue(QString::fromUtf16(field)); };
+    const auto text
+        = [record](const char16_t *field) { return record->FieldValue(QString::fromUtf16(field)); };
     QStringList empty;
     if (text(u"Datum").toDouble() == 0)
         empty << u"Datum"_s;
