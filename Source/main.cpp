@@ -149,7 +149,8 @@ int main(int argc, char *argv[])
     startLog(arguments);
     ShowSplashForm();
     QApplication::setApplicationName(QStringLiteral("Lenzora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Lenzora"));
+    // no display name: the desktop would append it to every window title, which names the
+    // program already
 
     // The settings name the database and its account, so they are known before connecting.
     setOptionsFileName(GetIniFileName());

@@ -1,5 +1,6 @@
 #include "Gui/BrowseForFolder.h"
 
+#include "Gui/Customs/u_LayoutBuilder.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -51,18 +51,15 @@ TfrmBrowseForFolder::TfrmBrowseForFolder(
             edtFolder->setText(QDir::toNativeSeparators(Model->filePath(current)));
         });
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lblCaption);
-    layout->addWidget(tvFolders, 1);
-    layout->addWidget(edtFolder);
-    edtFolder->setVisible(options & bifEditBox);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnNewFolder);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     btnNewFolder->setVisible(options & bifNewFolderButton);
+    auto b = CreateLayoutControl(this);
+    b->BeginFrame().AlignHorzClient().AlignVertClient();
+    b->AddItem(lblCaption, {}).AlignHorzClient();
+    b->AddItem(tvFolders, {}).ControlHeight(240).AlignHorzClient().AlignVertClient();
+    b->AddItem(edtFolder, {}).AlignHorzClient().Item()->SetVisible(options & bifEditBox);
+    b->EndGroup();
+    b->AddFormBar({ btnNewFolder }, { btnOk, btnCancel }, 0, 0).EndGroup();
+    b->FormSizeable();
     btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

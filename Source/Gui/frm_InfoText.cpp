@@ -1,10 +1,10 @@
 #include "Gui/frm_InfoText.h"
 
 #include "Core/u_FileUtils.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
 
 #include <QFile>
 #include <QTextBrowser>
-#include <QVBoxLayout>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -24,9 +24,9 @@ TfrmInfoText::TfrmInfoText(QWidget *owner)
     TextLabel->setObjectName(u"TextLabel"_s);
     TextLabel->setFrameShape(QFrame::NoFrame);
     TextLabel->setOpenLinks(false);
-    auto *layout = new QVBoxLayout(ClientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(TextLabel);
+    auto b = CreateLayoutControl(ClientArea());
+    b->AddItem(TextLabel, {}).AlignHorzClient().AlignVertClient();
+    b->FormSizeable();
     btnCancel->setText(u"&Schließen"_s);
     resize(328, 424);
     setMinimumSize(200, 200);

@@ -1,5 +1,6 @@
 #include "Gui/frm_LoginDialog.h"
 
+#include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_InstallationBOM.h"
@@ -8,33 +9,25 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 TfrmLoginDialog::TfrmLoginDialog(QWidget *owner)
     : TBaseForm(owner)
-    , lblBenutzer(new TcxLabel(this))
     , cbBenutzer(new TcxComboBox(this))
-    , lblLoginName(new TcxLabel(this))
     , edtLoginName(new TcxTextEdit(this))
     , btnOk(new TcxButton(u"&Ok"_s, this))
     , btnCancel(new TcxButton(u"&Abbruch"_s, this))
 {
     setObjectName(u"frmLoginDialog"_s);
     setWindowTitle(u"Passwort Dialog"_s);
-    lblBenutzer->SetFullText(u"Benutzername:"_s);
-    lblLoginName->SetFullText(u"Passwort:"_s);
     cbBenutzer->setObjectName(u"cbBenutzer"_s);
     cbBenutzer->SetDropDownListStyle(lsFixedList);
     cbBenutzer->SetImmediatePost(true);
-    cbBenutzer->setFixedWidth(180);
     edtLoginName->setObjectName(u"edtLoginName"_s);
     edtLoginName->SetPasswordMode(true);
-    edtLoginName->setFixedWidth(180);
     btnOk->setObjectName(u"btnOk"_s);
     btnOk->setDefault(true);
     btnOk->setFixedSize(90, 25);
@@ -45,20 +38,14 @@ TfrmLoginDialog::TfrmLoginDialog(QWidget *owner)
     btnCancel->ModalResult = mrCancel;
     btnCancel->SetCancel(true);
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(lblBenutzer, 0, 0);
-    grid->addWidget(cbBenutzer, 0, 1);
-    grid->addWidget(lblLoginName, 1, 0);
-    grid->addWidget(edtLoginName, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    auto b = CreateLayoutControl(this);
+    b->BeginFrame();
+    lblBenutzer = b->AddItem(cbBenutzer, u"Benutzername:"_s).ControlWidth(180).Item()->CaptionLabel();
+    lblLoginName = b->AddItem(edtLoginName, u"Passwort:"_s).ControlWidth(180).Item()->CaptionLabel();
+    b->EndGroup();
+    b->AddFormBar({}, { btnOk, btnCancel }, 0, 0).EndGroup();
+    b->FormAutoSize();
     setTabOrder(cbBenutzer, edtLoginName);
-    SetFormBorderStyle(this, bsDialog);
 }
 
 TfrmLoginDialog::~TfrmLoginDialog() = default;

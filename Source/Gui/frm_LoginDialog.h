@@ -19,9 +19,9 @@ public:
     explicit TfrmLoginDialog(QWidget *owner = nullptr);
     ~TfrmLoginDialog() override;
 
-    TcxLabel *lblBenutzer;
+    QLabel *lblBenutzer = nullptr;
     TcxComboBox *cbBenutzer;
-    TcxLabel *lblLoginName;
+    QLabel *lblLoginName = nullptr;
     TcxTextEdit *edtLoginName;
     TcxButton *btnOk;
     TcxButton *btnCancel;

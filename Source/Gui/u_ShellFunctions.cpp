@@ -9,6 +9,8 @@
 #include "Gui/Notizen/frm_Notizen.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
+#include "Gui/Termine/frm_Aufgaben.h"
+#include "Gui/Termine/frm_Termine.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -142,8 +144,8 @@ std::array<ModuleEntry, 7> &modules()
         { u"TfrmTerminuebersicht", {} },
         { u"TfrmUebersicht", {} },
         { u"TfrmBuchhaltung", {} },
-        { u"TfrmTermine", {} },
-        { u"TfrmAufgaben", {} },
+        { u"TfrmTermine", mainModule<TfrmTermine> },
+        { u"TfrmAufgaben", mainModule<TfrmAufgaben> },
         { u"TfrmNotizen", mainModule<TfrmNotizen> },
         { u"TfrmStatistik", {} },
     } };

@@ -27,7 +27,8 @@ public:
         if (!list.Suchtext().isEmpty())
             for (int bit = 0; bit < static_cast<int>(SuchSpalten.size()); ++bit)
                 if (list.FeldAuswahl() & (1u << bit))
-                    conditions << u"%1 containing :FILTERTEXT"_s.arg(QLatin1String(SuchSpalten[bit]));
+                    conditions << u"%1 containing cast(:FILTERTEXT as varchar(100) character set UTF8)"_s.arg(
+                        QLatin1String(SuchSpalten[bit]));
         FSuchen = !conditions.isEmpty();
         QString sql = QString::fromLatin1(SqlBase);
         if (FSuchen && list.NurAktive())
@@ -38,6 +39,8 @@ public:
             sql += u" where (AKTIV = :AKTIV)"_s;
         SetSQL(sql + QLatin1String(SqlOrder));
     }
+    // The text is cast to its own type: untyped, it would take the column's length, and a
+    // text longer than the shortest searched column (PLZ) would fail the whole search.
     void SetupParams() override
     {
         const auto &list = Visited<TTrefferList>();

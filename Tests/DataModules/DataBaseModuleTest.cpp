@@ -234,6 +234,10 @@ TEST_F(DataBaseModuleDb, VersionCheckTellsAnUnreachableDatabaseApart)
     EXPECT_TRUE(text.startsWith(u"Die Datenbank \""_s + missing + u"\" ist nicht erreichbar:\n"_s))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(u"Das Programm wird beendet..."_s));
+    // the reason in German, not the engine's text
+    EXPECT_TRUE(text.contains(u"Die Datenbankdatei fehlt oder kann nicht geöffnet werden"_s))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u"I/O error"_s));
     EXPECT_NE(text, QString::fromUtf8(WrongDBVersionMessage));
     EXPECT_EQ(probe.Presenter.Requests().first().Icon, mtError);
     EXPECT_EQ(probe.Terminations, 1);

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace Qt::StringLiterals;
 
@@ -54,8 +55,16 @@ public:
                 outBar->ModuleManager, [&](TModuleInfo *m) { outBar->ClickItem(m); }, dialog, path);
         else if (auto *treePane = qobject_cast<TfrmCustomTreePaneDialog *>(&dialog))
             forEachModule(
-                treePane->ModuleManager, [&](TModuleInfo *m) { treePane->SelectModule(m->Caption); }, dialog,
-                path);
+                treePane->ModuleManager,
+                [&](TModuleInfo *m) {
+                    // by node: several pages share a caption ("Farben")
+                    for (QTreeWidgetItemIterator it(treePane->vstNavBar); *it; ++it)
+                        if (TfrmCustomTreePaneDialog::NodeModule(*it) == m) {
+                            treePane->vstNavBar->setCurrentItem(*it);
+                            treePane->ShowFocusedModule();
+                        }
+                },
+                dialog, path);
         else if (auto *wizard = qobject_cast<TCustomWizardForm *>(&dialog))
             for (int i = 0; i < wizard->PageCount(); ++i) {
                 wizard->EnsurePage(i);
@@ -76,14 +85,26 @@ private:
             show(module);
             const QString pagePath = path + u" / "_s + module->Caption;
             Check(dialog, pagePath);
+            if (!module->Frame)
+                continue;
+            ScopedModalPresenter child([&](QDialog &d) { Inspect(d, pagePath); });
+            // the folder choice of the paths of a page
+            for (auto *edit : module->Frame->findChildren<TcxButtonEdit *>())
+                if (edit->objectName().startsWith(u"edtPrintCopiesFilePath"_s) && edit->OnButtonClick) {
+                    edit->OnButtonClick(1);
+                    break;
+                }
             auto *list = qobject_cast<TfmCustomListFrame *>(module->Frame.data());
             if (!list)
                 continue;
-            list->UpdateActions();
-            if (!list->actAddListItem->isVisible() || !list->actAddListItem->isEnabled())
-                continue;
-            ScopedModalPresenter child([&](QDialog &d) { Inspect(d, pagePath); });
-            list->actAddListItem->Execute();
+            // a new entry, and the first entry edited
+            for (TAction *action : { list->actAddListItem, list->actEditListItem }) {
+                if (action == list->actEditListItem && list->vlvList->RowCount() > 0)
+                    list->vlvList->SetFocusedObject(list->vlvList->ObjectAt(0), true);
+                list->UpdateActions();
+                if (action->isVisible() && action->isEnabled())
+                    action->Execute();
+            }
         }
     }
 };
@@ -117,6 +138,15 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
         std::unique_ptr<TfrmLoginDialog> login(TBaseForm::Create<TfrmLoginDialog>());
         ShowModal(*login);
     }
+
+    // a user, so that lists have a row to edit
+    TBenutzer benutzer;
+    benutzer.SetNachname(u"Weiß"_s);
+    benutzer.SetAnmeldename(u"mweiss"_s);
+    benutzer.SetPasswortHash(TBenutzer::MakePasswortHash(u"alt"_s, "fixed-salt-16byt", 1000));
+    benutzer.OID().GetNextValue();
+    benutzer.UpdatePruefsumme();
+    benutzer.Save();
 
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();

@@ -5,6 +5,7 @@
 #include "DataModules/dm_Report.h"
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
+#include "Gui/frm_Splash.h"
 #include "Gui/u_ProgramStart.h"
 #include "Gui/u_ShellFunctions.h"
 #include "Models/u_BerichtBOM.h"
@@ -135,4 +136,33 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
         }
     }
     gTIPerMgr().DisconnectDatabase();
+}
+
+TEST(ProgramRun, AnUnreachableDatabaseIsReportedInFrontOfTheSplash)
+{
+    QTemporaryDir folder;
+    const QString missing = folder.filePath(u"fehlt/Daten.fdb"_s);
+    TTestSettings settings;
+    SetDatabaseSettingsProvider([missing] { return TDatabaseSettings { missing, {}, {} }; });
+    int terminations = 0;
+    TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
+    bool splashInTheWay = true;
+    QString text;
+    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        splashInTheWay = SplashForm() && SplashForm()->isVisible();
+        text = r.Text;
+        return mrOk;
+    });
+    ShowSplashForm();
+    {
+        TdmDataBase dm;
+        EXPECT_FALSE(PrepareProgram(dm));
+    }
+    TdmDataBase::SetTerminationHandler({});
+    SetDatabaseSettingsProvider({});
+    FreeSplashForm();
+    EXPECT_FALSE(splashInTheWay);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(text.contains(u"Die Datenbankdatei fehlt oder kann nicht geöffnet werden"_s))
+        << text.toStdString();
 }

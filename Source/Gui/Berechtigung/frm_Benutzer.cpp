@@ -5,8 +5,6 @@
 #include "Models/u_BVBenutzerBOM.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
-#include <QVBoxLayout>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -35,16 +33,6 @@ TcxTextEdit *passwordEdit(const QString &name, QWidget *parent)
     edit->SetMaxLength(20);
     edit->SetPasswordMode(true);
     return edit;
-}
-
-// Closes the frame group; the layout fills the dialog's client area.
-void finishLayout(QWidget *clientArea, ILayoutBuilder &b)
-{
-    b.EndGroup();
-    b.FormSizeable();
-    auto *layout = new QVBoxLayout(clientArea);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(b.LayoutControl());
 }
 
 // The user's profile follows the combo: an item with a profile sets it, the first empties it.
@@ -95,7 +83,8 @@ TfrmBenutzer::TfrmBenutzer(QWidget *owner)
     b->AddItem(chkAktiv, {});
     FitCheckBoxWidth(chkAktiv);
     b->AddItem(memBemerkung, u"Bemerkung:"_s).CaptionTop().ControlHeight(60).AlignVertClient();
-    finishLayout(ClientArea(), *b);
+    b->EndGroup();
+    b->FormSizeable(); // the layout fills the client area
     connectProfileCombo(this, cbBenutzerrecht);
 }
 
@@ -198,7 +187,8 @@ TfrmBVLinkBenutzerrecht::TfrmBVLinkBenutzerrecht(QWidget *owner)
     b->BeginFrame();
     b->AddItem(edtName, u"Benutzer:"_s).ControlWidth(220);
     b->AddItem(cbBenutzerrecht, u"Benutzerrecht:"_s).ControlWidth(220);
-    finishLayout(ClientArea(), *b);
+    b->EndGroup();
+    b->FormSizeable(); // the layout fills the client area
     connectProfileCombo(this, cbBenutzerrecht);
 }
 

@@ -13,7 +13,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -229,9 +228,6 @@ TfrmBenutzerrecht::TfrmBenutzerrecht(QWidget *owner)
     b->AddItem(vstRechte, {}).ControlHeight(320).AlignVertClient().AlignHorzClient();
     b->EndGroup();
     b->FormSizeable();
-    auto *layout = new QVBoxLayout(ClientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(b->LayoutControl());
 
     // Moving to a right row opens its level for editing, once the move is done.
     connect(vstRechte, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *row) {

@@ -181,6 +181,13 @@ void TfrmCustomTreePaneDialog::SelectModule(const QString &moduleName)
     }
 }
 
+void TfrmCustomTreePaneDialog::ShowReadOnlyButtons(bool readOnly)
+{
+    btnTake->setVisible(!readOnly);
+    btnOk->setVisible(!readOnly);
+    btnCancel->setText(readOnly ? u"&Schließen"_s : u"&Abbruch"_s);
+}
+
 void TfrmCustomTreePaneDialog::ShowFocusedModule()
 {
     QTreeWidgetItem *node = vstNavBar->currentItem();
@@ -199,7 +206,7 @@ void TfrmCustomTreePaneDialog::NavTimerTick()
 bool TfrmCustomTreePaneDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == vstNavBar && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
         const int key = keyEvent->key();
         if (event->type() == QEvent::KeyPress && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             RunGuarded([this] { ShowFocusedModule(); });
@@ -209,8 +216,11 @@ bool TfrmCustomTreePaneDialog::eventFilter(QObject *watched, QEvent *event)
         // last release counts.
         if (isNavigationKey(key) && !(event->type() == QEvent::KeyRelease && keyEvent->isAutoRepeat()))
             FSwitchTime = TickCount() + (event->type() == QEvent::KeyPress ? 2000 : 0);
-        if (event->type() == QEvent::KeyPress && !treeHandlesKey(key))
+        // other keys are the dialog's (Escape closes it), not the tree's
+        if (event->type() == QEvent::KeyPress && !treeHandlesKey(key)) {
+            keyPressEvent(keyEvent);
             return true;
+        }
     }
     if (watched == vstNavBar->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);

@@ -40,6 +40,8 @@ public:
     QTreeWidgetItem *AddNavNode(QTreeWidgetItem *parent, const QString &caption, TModuleInfo *module);
     /// The module of a node; nullptr for category nodes.
     static TModuleInfo *NodeModule(const QTreeWidgetItem *node);
+    /// Read-only: neither "&Ok" nor "Ü&bernehmen", and the cancel button reads "&Schließen".
+    void ShowReadOnlyButtons(bool readOnly);
     /// Shows the focused node's module now (stops the delayed switch).
     void ShowFocusedModule();
     /// One step of the 50 ms timer of the delayed switch.

@@ -2,10 +2,10 @@
 
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <algorithm>
 
@@ -13,11 +13,11 @@ using namespace Qt::StringLiterals;
 
 TfmCustomOptionFrame::TfmCustomOptionFrame(QWidget *parent)
     : TfmCustomTreePaneFrame(parent)
-    , FGrid(new QGridLayout(this))
 {
-    FGrid->setContentsMargins(8, 8, 8, 8);
-    FGrid->setHorizontalSpacing(6);
-    FGrid->setColumnStretch(3, 1);
+    auto b = CreateLayoutControl(this);
+    FLayout = b->LayoutControl();
+    b->GroupAccess().Offsets(6, 6);
+    b->FormSizeable();
 }
 
 TfmCustomOptionFrame::~TfmCustomOptionFrame() = default;
@@ -129,25 +129,24 @@ void TfmCustomOptionFrame::AddBinding(TcxCustomEdit *edit, const QString &proper
 
 void TfmCustomOptionFrame::AddRow(const QString &caption, QWidget *control, const QString &unit)
 {
-    if (!caption.isEmpty()) {
-        auto *label = new QLabel(caption, this);
-        label->setBuddy(control);
-        FGrid->addWidget(label, FRow, 0);
+    TdxLayoutGroup *root = FLayout->Root();
+    // controls keep the width they ask for
+    if (unit.isEmpty()) {
+        root->CreateItem(control, caption)->SetAlignHorz(ahLeft);
+        return;
     }
-    FGrid->addWidget(control, FRow, 1);
-    if (!unit.isEmpty())
-        FGrid->addWidget(new QLabel(unit, this), FRow, 2);
-    FGrid->setRowStretch(FRow, 0);
-    ++FRow;
-    FGrid->setRowStretch(FRow, 1); // the rows stay at the top
+    TdxLayoutGroup *row = root->CreateGroup(ldHorizontal, true);
+    row->SetAlignHorz(ahLeft);
+    row->CreateItem(control, caption);
+    row->CreateLabel(unit);
 }
 
-void TfmCustomOptionFrame::AddFullRow(QWidget *control)
+void TfmCustomOptionFrame::AddFullRow(QWidget *control, bool stretch)
 {
-    FGrid->addWidget(control, FRow, 0, 1, 4);
-    FGrid->setRowStretch(FRow, 0);
-    ++FRow;
-    FGrid->setRowStretch(FRow, 1);
+    TdxLayoutItem *item = FLayout->Root()->CreateItem(control);
+    item->SetAlignHorz(ahClient);
+    if (stretch)
+        item->SetAlignVert(avClient);
 }
 
 QLabel *TfmCustomOptionFrame::AddNote(const QString &text)

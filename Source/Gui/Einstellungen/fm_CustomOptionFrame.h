@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class QGridLayout;
+class TdxLayoutControl;
 class QLabel;
 
 class TfmCustomOptionFrame : public TfmCustomTreePaneFrame
@@ -55,11 +55,13 @@ protected:
     void EnableWhileChecked(TcxCheckBox *check, const QList<QWidget *> &controls);
 
     // --- rows of the page ---------------------------------------------------------------
-    QGridLayout *Grid() const { return FGrid; }
+    /// The page's layout: one row below the other, captions in one column.
+    TdxLayoutControl *LayoutControl() const { return FLayout; }
     /// A row: caption (may be empty), the control, and a unit text after it.
     void AddRow(const QString &caption, QWidget *control, const QString &unit = {});
     /// A control across the page.
-    void AddFullRow(QWidget *control);
+    /// stretch: the control takes the height left over (lists).
+    void AddFullRow(QWidget *control, bool stretch = false);
     /// A line of text across the page.
     QLabel *AddNote(const QString &text);
     /// A check box over the editor column (or, with a caption, after it).
@@ -82,6 +84,5 @@ private:
     std::vector<TcxCustomEdit *> FEditors;
     std::vector<std::function<void()>> FDependencies;
     std::unique_ptr<TCustomSettings> FWorkingCopy;
-    QGridLayout *FGrid;
-    int FRow = 0;
+    TdxLayoutControl *FLayout;
 };

@@ -90,9 +90,7 @@ TfmEnBuchhaltungBuchungskreis::TfmEnBuchhaltungBuchungskreis(QWidget *parent)
     fmBuchungskreis->setObjectName(u"fmBuchungskreis"_s);
     fmBuchungskreis->vlvList->AddColumn(u"Name"_s, u"Name"_s, 308);
     fmBuchungskreis->vlvList->AddColumn(u"Startnummer"_s, u"Startnummer"_s, 100);
-    AddFullRow(fmBuchungskreis);
-    Grid()->setRowStretch(Grid()->rowCount() - 1, 0);
-    Grid()->setRowStretch(Grid()->rowCount() - 2, 1);
+    AddFullRow(fmBuchungskreis, true);
     // The booking-circle dialog belongs to the accounting, which is not there yet.
     fmBuchungskreis->vlvList->OnItemInsert = [](TtiVTListView *) { ShowFunctionNotAvailable(); };
     fmBuchungskreis->vlvList->OnItemEdit = [](TtiVTListView *, TPerObjAbs *) { ShowFunctionNotAvailable(); };

@@ -1,6 +1,7 @@
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 
 #include "Gui/BrowseForFolder.h"
+#include "Gui/u_ShellFunctions.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 void ShowFunctionNotAvailable()
 {
-    ShowMessageDlg(u"Diese Funktion ist noch nicht verfügbar."_s, mtInformation, mbOK);
+    ShowMessageDlg(QString::fromUtf16(MsgNotAvailable), mtInformation, mbOK);
 }
 
 // --- coordinates --------------------------------------------------------------------------

@@ -197,8 +197,7 @@ void TfrmEinstellungen::SetReadOnly(bool value)
 {
     TfrmCustomTreePaneDialog::SetReadOnly(value);
     ModuleManager->SetReadOnly(value);
-    btnTake->setVisible(!value);
-    btnOk->setVisible(!value);
+    ShowReadOnlyButtons(value);
 }
 
 void TfrmEinstellungen::ShowModule(TModuleInfo *module)

@@ -235,6 +235,8 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
 
 void TfrmCustomPlanung::connectPresets()
 {
+    connect(lcbFahrschule, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { fahrschuleChanged(); }));
+    vlvAusbildung->OnDblClick = [this](TtiVTListView *) { RunGuarded([this] { QuickInsert(); }); };
     startListDrag(vlvAusbildung, QString::fromUtf16(PlanDragAusbildung));
     startListDrag(vlvTheoriethema, QString::fromUtf16(PlanDragTheoriethema));
     connect(lcbFahrzeug, &TcxCustomEdit::EditValueChanged, this, [this] {
@@ -341,20 +343,61 @@ std::unique_ptr<TPlanungFahrstundeItem> TfrmCustomPlanung::NewFahrstunde(
     const QString &ausbildungOID, int position, int minute) const
 {
     auto item = std::make_unique<TPlanungFahrstundeItem>();
-    TDateTime datum = 0;
-    PositionDatum(position, datum);
-    item->SetFahrschuleOID(ShownFahrschuleOID());
-    item->SetFahrlehrerOID(PositionFahrlehrerOID(position));
-    item->SetDatum(datum);
-    item->SetStart(NonZeroTime(MinutesToTime(minute)));
+    placeNew(*item, position, minute);
     item->SetAusbildungOID(ausbildungOID);
     item->SetFahrzeugOID(PresetFahrzeugOID());
     item->SetFahrtart(PresetFahrtart());
     item->SetKlasse(PresetKlasse());
     item->SetDauer(DefaultFahrstundeDauer(PresetFahrtart()));
-    item->SetItemStatus(pisOffen);
     item->SetObjectState(posCreate);
     return item;
+}
+
+void TfrmCustomPlanung::placeNew(TCustomPlanungItem &item, int position, int minute) const
+{
+    TDateTime datum = 0;
+    PositionDatum(position, datum);
+    item.SetFahrschuleOID(ShownFahrschuleOID());
+    item.SetFahrlehrerOID(PositionFahrlehrerOID(position));
+    item.SetDatum(datum);
+    item.SetStart(NonZeroTime(MinutesToTime(minute)));
+    item.SetItemStatus(pisOffen);
+}
+
+void TfrmCustomPlanung::QuickInsert()
+{
+    const int position = Planner->SelectedPosition();
+    const TPerObjAbs *ausbildung = vlvAusbildung->FocusedObject();
+    TDateTime datum = 0;
+    if (ReadOnly() || !ausbildung || !PositionDatum(position, datum)
+        || PositionFahrlehrerOID(position).isEmpty())
+        return;
+    const int minute = Planner->Layout().RowStartMinute(qMax(Planner->SelectedRow(), 0));
+    std::unique_ptr<TPlanungFahrstundeItem> item
+        = NewFahrstunde(ausbildung->OID().AsString(), position, minute);
+    if (ExecuteQuickInsert(item.get()))
+        TakeQuickInsert(std::move(item));
+}
+
+void TfrmCustomPlanung::ReloadPlan()
+{
+    AskSaveItems();
+    LoadPlan();
+    if (!ReadOnly())
+        HighlightFahrzeug(PresetFahrzeugOID());
+}
+
+void TfrmCustomPlanung::fahrschuleChanged()
+{
+    const QString oid = PickedKey(lcbFahrschule);
+    if (oid == ShownFahrschuleOID())
+        return;
+    StoreFahrschuleOID(oid);
+    if (IsUpdating())
+        return;
+    ReloadPlan();
+    if (GetOptions().Planung()->NurAusbildungVonAktiverFS)
+        RefreshAusbildungList();
 }
 
 TPlannerItem *TfrmCustomPlanung::TakeNewItem(std::unique_ptr<TCustomPlanungItem> item)
@@ -537,15 +580,9 @@ void TfrmCustomPlanung::drop(const QMimeData *data, int position, int row)
         TakeNewItem(NewFahrstunde(id, position, minute));
     } else if (kind == QString::fromUtf16(PlanDragTheoriethema)) {
         auto item = std::make_unique<TPlanungUnterrichtItem>();
-        TDateTime datum = 0;
-        PositionDatum(position, datum);
-        item->SetFahrschuleOID(ShownFahrschuleOID());
-        item->SetFahrlehrerOID(PositionFahrlehrerOID(position));
-        item->SetDatum(datum);
-        item->SetStart(NonZeroTime(MinutesToTime(minute)));
+        placeNew(*item, position, minute);
         item->SetDauer(GetOptions().Planung()->DefaultUnterrichtsdauer());
         item->SetTheoriethemaOID(id);
-        item->SetItemStatus(pisOffen);
         TakeNewItem(std::move(item));
     }
 }

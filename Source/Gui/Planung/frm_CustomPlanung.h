@@ -114,6 +114,17 @@ protected:
     virtual int PositionOf(const TCustomPlanungItem *item) const = 0;
     /// The shown branch.
     virtual QString ShownFahrschuleOID() const = 0;
+    /// Keeps the branch chosen in the picker as the shown one.
+    virtual void StoreFahrschuleOID(const QString &oid) = 0;
+    /// Reads the plan of the shown branch and period and shows it.
+    virtual void LoadPlan() = 0;
+    /// Opens the plan's quick insert dialog on a new entry; true when it was confirmed.
+    virtual bool ExecuteQuickInsert(TPlanungFahrstundeItem *item) = 0;
+    /// Offers to save, reads the plan again and marks the preset vehicle.
+    void ReloadPlan();
+    /// A double click on a training: a new entry at the selected cell, confirmed in the
+    /// quick insert dialog.
+    void QuickInsert();
     /// The presets of new practical entries, as the pickers show them.
     QString PresetFahrzeugOID() const;
     QString PresetFahrtart() const;
@@ -154,6 +165,9 @@ private:
     void popup(TPlannerItem *item);
     void fillItemText(TPlannerItem *gridItem, const TCustomPlanungItem *item);
     void closeClick();
+    void fahrschuleChanged();
+    /// Branch, instructor, day, start and status of a new entry at the position and minute.
+    void placeNew(TCustomPlanungItem &item, int position, int minute) const;
 
     std::unique_ptr<TCustomPlannerManager> FManager;
 };

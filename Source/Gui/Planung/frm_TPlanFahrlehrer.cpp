@@ -26,8 +26,6 @@ TfrmTPlanFahrlehrer::TfrmTPlanFahrlehrer(QWidget *owner)
     edtDatum->setObjectName(u"edtDatum"_s);
     BuildPropertiesPane([this](ILayoutBuilder &b) { b.AddItem(edtDatum, u"Datum:"_s).ControlWidth(230); });
     connect(edtDatum, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { datumChanged(); }));
-    connect(lcbFahrschule, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { fahrschuleChanged(); }));
-    vlvAusbildung->OnDblClick = [this](TtiVTListView *) { RunGuarded([this] { quickInsert(); }); };
 }
 
 TfrmTPlanFahrlehrer::~TfrmTPlanFahrlehrer() = default;
@@ -114,26 +112,7 @@ void TfrmTPlanFahrlehrer::datumChanged()
     MarkActiveRange(datum);
     if (IsUpdating())
         return;
-    AskSaveItems();
-    LoadPlan();
-    if (!ReadOnly())
-        HighlightFahrzeug(PresetFahrzeugOID());
-}
-
-void TfrmTPlanFahrlehrer::fahrschuleChanged()
-{
-    const QString oid = PickedKey(lcbFahrschule);
-    if (oid == FData->FahrschuleOID())
-        return;
-    FData->SetFahrschuleOID(oid);
-    if (IsUpdating())
-        return;
-    AskSaveItems();
-    LoadPlan();
-    if (!ReadOnly())
-        HighlightFahrzeug(PresetFahrzeugOID());
-    if (GetOptions().Planung()->NurAusbildungVonAktiverFS)
-        RefreshAusbildungList();
+    ReloadPlan();
 }
 
 QString TfrmTPlanFahrlehrer::PositionFahrlehrerOID(int position) const
@@ -157,18 +136,9 @@ int TfrmTPlanFahrlehrer::PositionOf(const TCustomPlanungItem *item) const
     return mapItem ? mapItem->Position : -1;
 }
 
-void TfrmTPlanFahrlehrer::quickInsert()
+bool TfrmTPlanFahrlehrer::ExecuteQuickInsert(TPlanungFahrstundeItem *item)
 {
-    const int position = Planner->SelectedPosition();
-    const TPerObjAbs *ausbildung = vlvAusbildung->FocusedObject();
-    if (ReadOnly() || !ausbildung || PositionFahrlehrerOID(position).isEmpty())
-        return;
-    const int minute = Planner->Layout().RowStartMinute(qMax(Planner->SelectedRow(), 0));
-    std::unique_ptr<TPlanungFahrstundeItem> item
-        = NewFahrstunde(ausbildung->OID().AsString(), position, minute);
-    if (!TfrmCustomDialog::ExecuteOwned<TfrmTPlanFahrlehrerQuickInsert>(this, item.get(), false))
-        return;
-    TakeQuickInsert(std::move(item));
+    return TfrmCustomDialog::ExecuteOwned<TfrmTPlanFahrlehrerQuickInsert>(this, item, false);
 }
 
 void TfrmTPlanFahrlehrer::ExecutePrintDialog()

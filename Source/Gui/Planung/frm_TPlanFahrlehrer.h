@@ -38,7 +38,7 @@ public:
     void SetDataObject(QObject *value) override;
     void ExecutePrintDialog() override;
     /// Reads the shown day of the shown branch and shows it.
-    void LoadPlan();
+    void LoadPlan() override;
 
     TTPlanFahrlehrerManager *PlanManager() const;
     TTPlanFahrlehrerData *PlanData() const { return FData.get(); }
@@ -52,12 +52,12 @@ protected:
     bool PositionDatum(int position, TDateTime &datum) const override;
     int PositionOf(const TCustomPlanungItem *item) const override;
     QString ShownFahrschuleOID() const override { return FData->FahrschuleOID(); }
+    void StoreFahrschuleOID(const QString &oid) override { FData->SetFahrschuleOID(oid); }
+    bool ExecuteQuickInsert(TPlanungFahrstundeItem *item) override;
 
 private:
     void buildPositions();
     void datumChanged();
-    void fahrschuleChanged();
-    void quickInsert();
 
     std::unique_ptr<TTPlanFahrlehrerData> FData;
     bool FShown = false;

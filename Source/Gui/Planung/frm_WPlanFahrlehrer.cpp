@@ -76,9 +76,7 @@ TfrmWPlanFahrlehrer::TfrmWPlanFahrlehrer(QWidget *owner)
         b.AddItem(PopupEdit, u"K.-Woche:"_s).ControlWidth(230);
         b.AddItem(lcbFahrlehrer, u"Fahrlehrer:"_s).ControlWidth(230);
     });
-    connect(lcbFahrschule, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { fahrschuleChanged(); }));
     connect(lcbFahrlehrer, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { fahrlehrerChanged(); }));
-    vlvAusbildung->OnDblClick = [this](TtiVTListView *) { RunGuarded([this] { quickInsert(); }); };
     // Room for the six days beside the pane.
     resize(1200, 680);
 }
@@ -128,11 +126,8 @@ void TfrmWPlanFahrlehrer::startDatumChanged(TDateTime startDatum)
     MarkActiveRange(startDatum + 3);
     if (IsUpdating())
         return;
-    AskSaveItems();
     BuildWeekPositions();
-    LoadPlan();
-    if (!ReadOnly())
-        HighlightFahrzeug(PresetFahrzeugOID());
+    ReloadPlan();
 }
 
 void TfrmWPlanFahrlehrer::showWeekText()
@@ -198,22 +193,6 @@ void TfrmWPlanFahrlehrer::LoadPlan()
     ShowPlanItems();
 }
 
-void TfrmWPlanFahrlehrer::fahrschuleChanged()
-{
-    const QString oid = PickedKey(lcbFahrschule);
-    if (oid == FData->FahrschuleOID())
-        return;
-    FData->SetFahrschuleOID(oid);
-    if (IsUpdating())
-        return;
-    AskSaveItems();
-    LoadPlan();
-    if (!ReadOnly())
-        HighlightFahrzeug(PresetFahrzeugOID());
-    if (GetOptions().Planung()->NurAusbildungVonAktiverFS)
-        RefreshAusbildungList();
-}
-
 void TfrmWPlanFahrlehrer::fahrlehrerChanged()
 {
     const QString oid = PickedKey(lcbFahrlehrer);
@@ -223,10 +202,7 @@ void TfrmWPlanFahrlehrer::fahrlehrerChanged()
     lblHeaderText->setText(u"Wochenplan für %1"_s.arg(lcbFahrlehrer->Text()));
     if (IsUpdating())
         return;
-    AskSaveItems();
-    LoadPlan();
-    if (!ReadOnly())
-        HighlightFahrzeug(PresetFahrzeugOID());
+    ReloadPlan();
 }
 
 QString TfrmWPlanFahrlehrer::PositionFahrlehrerOID(int position) const
@@ -249,19 +225,9 @@ int TfrmWPlanFahrlehrer::PositionOf(const TCustomPlanungItem *item) const
     return mapItem ? mapItem->Position : -1;
 }
 
-void TfrmWPlanFahrlehrer::quickInsert()
+bool TfrmWPlanFahrlehrer::ExecuteQuickInsert(TPlanungFahrstundeItem *item)
 {
-    const int position = Planner->SelectedPosition();
-    const TPerObjAbs *ausbildung = vlvAusbildung->FocusedObject();
-    TDateTime datum = 0;
-    if (ReadOnly() || !ausbildung || !PositionDatum(position, datum) || FData->FahrlehrerOID().isEmpty())
-        return;
-    const int minute = Planner->Layout().RowStartMinute(qMax(Planner->SelectedRow(), 0));
-    std::unique_ptr<TPlanungFahrstundeItem> item
-        = NewFahrstunde(ausbildung->OID().AsString(), position, minute);
-    if (!TfrmCustomDialog::ExecuteOwned<TfrmWPlanFahrlehrerQuickInsert>(this, item.get(), false))
-        return;
-    TakeQuickInsert(std::move(item));
+    return TfrmCustomDialog::ExecuteOwned<TfrmWPlanFahrlehrerQuickInsert>(this, item, false);
 }
 
 void TfrmWPlanFahrlehrer::ExecutePrintDialog()

@@ -43,7 +43,7 @@ public:
     /// The six days of the week as the grid's positions.
     void BuildWeekPositions();
     /// Shows the instructor's entries of the week; the week is read when it or the branch changed.
-    void LoadPlan();
+    void LoadPlan() override;
     /// The week of a day chosen in the calendar: Sunday to Saturday, shown from its Monday.
     void SelectWeek(const QDate &day);
 
@@ -62,13 +62,13 @@ protected:
     bool PositionDatum(int position, TDateTime &datum) const override;
     int PositionOf(const TCustomPlanungItem *item) const override;
     QString ShownFahrschuleOID() const override { return FData->FahrschuleOID(); }
+    void StoreFahrschuleOID(const QString &oid) override { FData->SetFahrschuleOID(oid); }
+    bool ExecuteQuickInsert(TPlanungFahrstundeItem *item) override;
 
 private:
     void startDatumChanged(TDateTime startDatum);
-    void fahrschuleChanged();
     void fahrlehrerChanged();
     void showWeekText();
-    void quickInsert();
 
     std::unique_ptr<TWPlanFahrlehrerData> FData;
     bool FShown = false;

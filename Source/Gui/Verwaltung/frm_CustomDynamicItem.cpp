@@ -1,27 +1,23 @@
 #include "Gui/Verwaltung/frm_CustomDynamicItem.h"
 
 #include "Core/u_FileUtils.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
 #include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-
-#include <QGridLayout>
 
 using namespace Qt::StringLiterals;
 
 TfrmCustomDynamicItem::TfrmCustomDynamicItem(QWidget *owner)
     : TfrmCustomSimpleDialog(owner)
-    , lblName(new QLabel(u"&Name:"_s))
     , edtName(new TcxTIMaskEdit)
 {
-    auto *grid = new QGridLayout(ClientArea());
-    grid->setContentsMargins(8, 8, 8, 0);
-    lblName->setBuddy(edtName);
     edtName->setObjectName(u"edtName"_s);
     edtName->SetMaxLength(30);
-    grid->addWidget(lblName, 0, 0);
-    grid->addWidget(edtName, 0, 1);
-    grid->setRowStretch(1, 1);
-    resize(333, 86 + pnlButtons->height());
+    auto b = CreateLayoutControl(ClientArea());
+    b->BeginFrame();
+    lblName = b->AddItem(edtName, u"&Name:"_s).ControlWidth(220).Item()->CaptionLabel();
+    b->EndGroup();
+    b->FormSizeable();
 }
 
 void TfrmCustomDynamicItem::FormCreate()

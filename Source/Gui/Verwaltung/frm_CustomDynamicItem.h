@@ -17,7 +17,7 @@ public:
     /// True for an object without a name; else the name must not be empty.
     bool ValidateInput() override;
 
-    QLabel *lblName;
+    QLabel *lblName = nullptr;
     TcxTIMaskEdit *edtName;
 
 protected:

@@ -1,37 +1,31 @@
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 
 #include "Core/u_Utilities.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
 #include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-
-#include <QGridLayout>
 
 using namespace Qt::StringLiterals;
 
 TfrmLkpPostleitzahl::TfrmLkpPostleitzahl(QWidget *owner)
     : TfrmCustomSimpleDialog(owner)
-    , lblPLZ(new QLabel(u"&Postleitzahl:"_s))
-    , lblOrt(new QLabel(u"&Ort:"_s))
     , edtPLZ(new TcxTIMaskEdit)
     , edtOrt(new TcxTITextEdit)
 {
     setWindowTitle(u"Eintrag Postleitzahl"_s);
-    auto *grid = new QGridLayout(ClientArea());
-    grid->setContentsMargins(8, 8, 8, 0);
     edtPLZ->setObjectName(u"edtPLZ"_s);
     edtOrt->setObjectName(u"edtOrt"_s);
     edtPLZ->SetMaskKind(emkRegExprEx);
     edtPLZ->SetEditMask(u"\\d\\d\\d\\d\\d?"_s);
     edtPLZ->SetBeepOnError(true);
     edtOrt->SetMaxLength(40);
-    lblPLZ->setBuddy(edtPLZ);
-    lblOrt->setBuddy(edtOrt);
-    grid->addWidget(lblPLZ, 0, 0);
-    grid->addWidget(edtPLZ, 0, 1);
-    grid->addWidget(lblOrt, 1, 0);
-    grid->addWidget(edtOrt, 1, 1);
-    grid->setRowStretch(2, 1);
-    resize(300, 112 + pnlButtons->height());
+    auto b = CreateLayoutControl(ClientArea());
+    b->BeginFrame();
+    lblPLZ = b->AddItem(edtPLZ, u"&Postleitzahl:"_s).ControlWidth(80).Item()->CaptionLabel();
+    // "O&rt": Alt+O belongs to "&Ok"
+    lblOrt = b->AddItem(edtOrt, u"O&rt:"_s).ControlWidth(220).Item()->CaptionLabel();
+    b->EndGroup();
+    b->FormSizeable();
 }
 
 void TfrmLkpPostleitzahl::FormCreate()

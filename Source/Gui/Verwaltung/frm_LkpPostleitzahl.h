@@ -15,8 +15,8 @@ public:
     /// A postcode from 1000 to 99998 and a town are needed.
     bool ValidateInput() override;
 
-    QLabel *lblPLZ;
-    QLabel *lblOrt;
+    QLabel *lblPLZ = nullptr;
+    QLabel *lblOrt = nullptr;
     TcxTIMaskEdit *edtPLZ;
     TcxTITextEdit *edtOrt;
 

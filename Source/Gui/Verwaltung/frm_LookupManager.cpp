@@ -113,8 +113,7 @@ void TfrmLookupManager::SetReadOnly(bool value)
 {
     TfrmCustomTreePaneDialog::SetReadOnly(value);
     ModuleManager->SetReadOnly(value);
-    btnTake->setVisible(!value);
-    btnOk->setVisible(!value);
+    ShowReadOnlyButtons(value);
 }
 
 void TfrmLookupManager::ShowModule(TModuleInfo *module)

@@ -1,5 +1,6 @@
 #include "Platform/Persistence/FbDatabase.h"
 
+#include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 
 #include <firebird/Interface.h>
@@ -59,6 +60,36 @@ bool isLockConflict(const FbException &e)
     if (isLockConflict(e))
         throw EDatabaseLockConflict(context);
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
+}
+
+// Why an attachment failed, for the person at the screen; the engine's own text goes to the log.
+QString connectFailureText(const FbException &e)
+{
+    const intptr_t *v = e.getStatus()->getErrors();
+    for (; v && v[0] != isc_arg_end; v += 2) {
+        if (v[0] != isc_arg_gds)
+            continue;
+        switch (v[1]) {
+        case isc_io_error:
+        case isc_io_open_err:
+            return QStringLiteral("Die Datenbankdatei fehlt oder kann nicht geöffnet werden "
+                                  "(Pfad oder Zugriffsrechte prüfen).");
+        case isc_login:
+            return QStringLiteral("Benutzername oder Passwort der Datenbank wurden abgewiesen.");
+        case isc_network_error:
+        case isc_net_connect_err:
+        case isc_conn_lost:
+            return QStringLiteral("Der Datenbankserver antwortet nicht (Rechnername, Netzwerk und "
+                                  "Firebird-Dienst prüfen).");
+        case isc_unavailable:
+            return QStringLiteral("Der Datenbankdienst ist nicht verfügbar.");
+        case isc_bad_db_format:
+            return QStringLiteral("Die Datei ist keine Firebird-Datenbank oder hat ein fremdes Format.");
+        default:
+            break;
+        }
+    }
+    return QStringLiteral("Die Verbindung zur Datenbank ist fehlgeschlagen.");
 }
 
 template <class F> auto guarded(const QString &context, F &&f)
@@ -175,7 +206,7 @@ void TFbDatabase::CreateDatabase(const TFbConnectParams &params, int pageSize)
 void TFbDatabase::Connect(const TFbConnectParams &params)
 {
     Disconnect();
-    guarded(QStringLiteral("Connect"), [&] {
+    try {
         Status status;
         IXpbBuilder *dpb = makeDpb(status, params);
         IProvider *provider = master()->getDispatcher();
@@ -185,7 +216,10 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
         });
         FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
             dpb->getBufferLength(&status), dpb->getBuffer(&status));
-    });
+    } catch (const FbException &e) {
+        LogError(QStringLiteral("Connect %1: %2").arg(params.DatabaseName, errorText(e)));
+        throw EDatabaseError(connectFailureText(e), QStringLiteral("Connect"));
+    }
     FDatabaseName = params.DatabaseName;
 }
 

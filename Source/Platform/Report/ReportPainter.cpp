@@ -46,6 +46,7 @@ public:
         std::array<double, 256> Advances;
     };
 
+    /// The fonts for one page on device; they stay valid until the next call.
     static TPaintFonts &For(const QPaintDevice *device, double scale)
     {
         static thread_local TPaintFonts fonts;
@@ -108,13 +109,12 @@ private:
 };
 
 void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, const QRectF &rect,
-    const TPaintFonts::Entry *&currentFont)
+    TPaintFonts &fonts, const TPaintFonts::Entry *&currentFont)
 {
     const double ppm = o.PixelsPerMm;
     if (item.Fill.isValid())
         p.fillRect(rect, item.Fill);
     if (!item.Lines.isEmpty() && !(item.Lines.size() == 1 && item.Lines.first().isEmpty())) {
-        TPaintFonts &fonts = TPaintFonts::For(p.device(), o.FontScale);
         TPaintFonts::Entry &font = fonts.Get(item.Font);
         const double lineHeight = font.LineHeight;
         const double total = static_cast<double>(item.Lines.size()) * lineHeight;
@@ -272,6 +272,8 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // Entries stay where they are until the next page.
+    TPaintFonts &fonts = TPaintFonts::For(painter.device(), options.FontScale);
     const TPaintFonts::Entry *currentFont = nullptr; // what the painter has been given
     for (const TPreparedItem &item : page.Items) {
         if (options.Printing && !item.Printable)
@@ -280,7 +282,7 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
             item.Rect.width() * ppm, item.Rect.height() * ppm);
         switch (item.ItemType) {
         case TPreparedItem::Type::Text:
-            paintText(painter, item, options, rect, currentFont);
+            paintText(painter, item, options, rect, fonts, currentFont);
             break;
         case TPreparedItem::Type::Line:
             painter.setPen(penFor(item.Color, item.LineWidth, ppm));

@@ -571,6 +571,10 @@ void TdxLayoutGroup::alignCaptions()
     int width = 0;
     for (TdxLayoutElement *child : std::as_const(FChildren)) {
         auto *item = qobject_cast<TdxLayoutItem *>(child);
+        // a hidden row group counts with its first item (a control with a unit after it)
+        if (auto *row = qobject_cast<TdxLayoutGroup *>(child); row && row->Visible() && row->Hidden()
+            && row->LayoutDirection() == ldHorizontal && row->Count() > 0)
+            item = qobject_cast<TdxLayoutItem *>(row->Items(0));
         if (!item || !item->Visible() || item->Kind() != likControl || item->CaptionLayout() != clLeft
             || item->CaptionWidth() > 0 || !item->ShowCaption() || item->Caption().isEmpty()
             || !item->CaptionLabel())

@@ -397,6 +397,24 @@ TEST_F(LookupManager, ChangesAreAskedForWhenThePageChangesAndSavedOnOk)
     EXPECT_FALSE(berufe.Dirty());
 }
 
+TEST_F(LookupManager, EscapeClosesItAlsoFromThePageTree)
+{
+    ScopedMessagePresenter answers([](const MessageRequest &) { return mrNo; });
+    bool treeHadFocus = false;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto *dlg = qobject_cast<TTestLookupManager *>(&d);
+        ASSERT_NE(dlg, nullptr);
+        dlg->activateWindow();
+        dlg->vstNavBar->setFocus();
+        QCoreApplication::processEvents();
+        treeHadFocus = dlg->vstNavBar->hasFocus();
+        QTest::keyClick(dlg->vstNavBar, Qt::Key_Escape);
+        EXPECT_FALSE(dlg->isVisible());
+    });
+    EXPECT_FALSE(TfrmCustomDialog::Execute<TTestLookupManager>(nullptr, false));
+    EXPECT_TRUE(treeHadFocus);
+}
+
 TEST_F(LookupManager, ReadOnlyShowsNeitherOkNorTakeAndOpensEntriesReadOnly)
 {
     bool entryReadOnly = false;

@@ -204,6 +204,7 @@ TEST_F(Einstellungen, ReadOnlyShowsOnlyCancelAndLocksEveryEditor)
     EXPECT_FALSE(dlg.btnOk->isVisible());
     EXPECT_FALSE(dlg.btnTake->isVisible());
     EXPECT_TRUE(dlg.btnCancel->isVisible());
+    EXPECT_EQ(dlg.btnCancel->text(), u"&Schließen"_s); // nothing to cancel
     for (const char16_t *caption : { u"Optionen", u"Abfragen", u"Planung", u"Steuersätze", u"Druckkopien" }) {
         SCOPED_TRACE(QString::fromUtf16(caption).toStdString());
         auto *frame = Show<TfmCustomOptionFrame>(QString::fromUtf16(caption));

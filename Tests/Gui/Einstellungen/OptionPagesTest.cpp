@@ -4,6 +4,7 @@
 #include "Gui/Einstellungen/fm_EnDBBackup.h"
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Gui/Einstellungen/fm_EnPlanung.h"
+#include "Gui/u_ShellFunctions.h"
 #include "Models/u_BuchungskreisBOM.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -271,7 +272,7 @@ TEST_F(OptionPages, DeletedBookingCirclesLeaveTheStoredList)
     page->fmBuchungskreis->UpdateActions();
     page->fmBuchungskreis->actAddListItem->trigger();
     ASSERT_EQ(answers.Requests().size(), 1);
-    EXPECT_EQ(answers.Requests()[0].Text, u"Diese Funktion ist noch nicht verfügbar."_s);
+    EXPECT_EQ(answers.Requests()[0].Text, QString::fromUtf16(MsgNotAvailable)); // one wording everywhere
     EXPECT_FALSE(TakeEnabled());
 
     list->Tree()->setCurrentIndex(list->Tree()->model()->index(0, 0));

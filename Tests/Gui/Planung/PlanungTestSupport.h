@@ -7,12 +7,14 @@
 
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Planung/frm_CustomPlanung.h"
+#include "Gui/frm_Main.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Planner/Planner.h"
+#include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QApplication>
@@ -163,3 +165,24 @@ struct TPlanUser
         return nullptr;
     }
 };
+
+/// Opens a plan of class F through its menu item of the main window and runs drive on it
+/// (from 08:00 at the top); drive closes the plan.
+template <class F> void OpenPlan(const QString &menuItem, const std::function<void(F &, TPlanUser &)> &drive)
+{
+    TfrmMain main;
+    main.UpdateActions();
+    int shown = 0;
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        auto *plan = qobject_cast<F *>(&dialog);
+        if (!plan)
+            return;
+        ++shown;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(plan));
+        plan->Planner->SetTopRow(32);
+        TPlanUser user { *plan };
+        drive(*plan, user);
+    });
+    main.ClickMenuItem(menuItem);
+    EXPECT_EQ(shown, 1);
+}

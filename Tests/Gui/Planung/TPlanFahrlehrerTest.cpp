@@ -1,8 +1,6 @@
 #include "PlanungTestSupport.h"
 
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
-#include "Gui/frm_Main.h"
-#include "Platform/Widgets/Forms.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,21 +12,7 @@ protected:
     /// Opens the day plan through its menu item and runs drive on it; the plan is closed after.
     void openDayPlan(const std::function<void(TfrmTPlanFahrlehrer &, TPlanUser &)> &drive)
     {
-        TfrmMain main;
-        main.UpdateActions();
-        int shown = 0;
-        ScopedModalPresenter presenter([&](QDialog &dialog) {
-            auto *plan = qobject_cast<TfrmTPlanFahrlehrer *>(&dialog);
-            if (!plan)
-                return;
-            ++shown;
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(plan));
-            plan->Planner->SetTopRow(32); // 08:00
-            TPlanUser user { *plan };
-            drive(*plan, user);
-        });
-        main.ClickMenuItem(u"btnTagesplan_Fahrlehrer"_s);
-        EXPECT_EQ(shown, 1);
+        OpenPlan<TfrmTPlanFahrlehrer>(u"btnTagesplan_Fahrlehrer"_s, drive);
     }
     QString row(const QString &column, const QString &ausbildung)
     {

@@ -1,8 +1,6 @@
 #include "PlanungTestSupport.h"
 
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
-#include "Gui/frm_Main.h"
-#include "Platform/Widgets/Forms.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -18,21 +16,7 @@ class WochenplanGui : public PlanungFixture
 protected:
     void openWeekPlan(const std::function<void(TfrmWPlanFahrlehrer &, TPlanUser &)> &drive)
     {
-        TfrmMain main;
-        main.UpdateActions();
-        int shown = 0;
-        ScopedModalPresenter presenter([&](QDialog &dialog) {
-            auto *plan = qobject_cast<TfrmWPlanFahrlehrer *>(&dialog);
-            if (!plan)
-                return;
-            ++shown;
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(plan));
-            plan->Planner->SetTopRow(32); // 08:00
-            TPlanUser user { *plan };
-            drive(*plan, user);
-        });
-        main.ClickMenuItem(u"btnWochenplan_Fahrlehrer"_s);
-        EXPECT_EQ(shown, 1);
+        OpenPlan<TfrmWPlanFahrlehrer>(u"btnWochenplan_Fahrlehrer"_s, drive);
     }
     /// Opens the calendar popup and clicks a day.
     static void chooseWeekOf(TfrmWPlanFahrlehrer &plan, const QDate &day)

@@ -1,0 +1,173 @@
+#include "Gui/Termine/frm_Aufgaben.h"
+
+#include "Core/u_ObserverManager.h"
+#include "Core/u_ViewManager.h"
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Termine/frm_Aufgabe.h"
+#include "Gui/Termine/u_AufgabenListe.h"
+#include "Models/u_AufgabeBOM.h"
+#include "Platform/Rtl/Format.h"
+
+#include <QHeaderView>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto ColumnWidthSection = u"Aufgaben";
+constexpr auto ColumnWidthPrefix = u"Base";
+constexpr int ReportAufgaben = 16402;
+constexpr int EntryAktuelle = 1;
+
+} // namespace
+
+TfrmAufgaben::TfrmAufgaben(QWidget *owner)
+    : TfrmCustomZeitraumModule(TZeitraumArt::Aufgaben, EntryAktuelle, owner)
+    , fmAufgaben(TfmCustomModule::Create<TfmCustomListFrame>(this))
+    , Aufgaben(new TAufgabenListe(fmAufgaben->vlvList, true))
+{
+    setObjectName(u"frmAufgaben"_s);
+    fmAufgaben->setObjectName(u"fmAufgaben"_s);
+    TtiVTListView *list = fmAufgaben->vlvList;
+    list->SetMultiSelect(true);
+    list->Model()->SetFilter([this](const TPerObjAbs *obj) {
+        const auto *a = qobject_cast<const TAufgabe *>(obj);
+        return a && FilterAufgabe(Zeitraum(), Startdatum(), Periode(), *a);
+    });
+    list->OnItemInsert = [this](TtiVTListView *) { fmAufgaben_vlvListItemInsert(); };
+    list->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *item) {
+        fmAufgaben_vlvListItemEdit(qobject_cast<TAufgabe *>(item));
+    };
+    fmAufgaben->actPrintPreview->setVisible(true);
+    fmAufgaben->actPrintPreview->OnExecute = [this] { fmAufgaben_actPrintPreviewExecute(); };
+    fmAufgaben->OnListChanged = [this](TfmCustomListFrame *) {
+        UpdateActions();
+        ObserverManager().SubjectAufgabe()->Notify();
+    };
+    connect(list, &TtiVTListView::ListChanged, this, &TfrmAufgaben::UpdateActions);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbZeitraum);
+    layout->addWidget(fmAufgaben, 1);
+    layout->addWidget(lblFooterText);
+}
+
+TfrmAufgaben::~TfrmAufgaben()
+{
+    ObserverManager().SubjectAufgabe()->DetachMainModule(this);
+    fmAufgaben->vlvList->SetData(nullptr);
+    ViewManager().ListView().SaveColumnWidths(
+        fmAufgaben->vlvList, QString::fromUtf16(ColumnWidthSection), QString::fromUtf16(ColumnWidthPrefix));
+}
+
+TAufgabeList *TfrmAufgaben::aufgaben() const
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    return dm ? dm->Cached<TAufgabeList>() : nullptr;
+}
+
+void TfrmAufgaben::InitMainModule()
+{
+    TtiVTListView *list = fmAufgaben->vlvList;
+    list->Model()->SetSort(1, Qt::AscendingOrder);
+    list->Tree()->header()->setSortIndicator(1, Qt::AscendingOrder);
+    ComputeZeitraum();
+    fmAufgaben->SetDataObject(aufgaben());
+    ViewManager().ListView().LoadColumnWidths(
+        list, QString::fromUtf16(ColumnWidthSection), QString::fromUtf16(ColumnWidthPrefix));
+    ObserverManager().SubjectAufgabe()->AttachMainModule(this);
+    UpdateActions();
+}
+
+void TfrmAufgaben::SetReadOnly(bool value)
+{
+    TfrmCustomZeitraumModule::SetReadOnly(value);
+    fmAufgaben->SetReadOnly(value);
+    SetListViewReadOnly(fmAufgaben->vlvList, value);
+    Aufgaben->ReadOnly = value;
+}
+
+void TfrmAufgaben::MainModuleShowing()
+{
+    TfrmCustomZeitraumModule::MainModuleShowing();
+    if (FRefreshPending) {
+        FRefreshPending = false;
+        RefreshAufgaben(true);
+    }
+}
+
+void TfrmAufgaben::SubjectChanged(TCustomSubject *subject)
+{
+    if (subject == ObserverManager().SubjectAufgabe() && !IsShownModule())
+        FRefreshPending = true;
+}
+
+void TfrmAufgaben::RefreshAufgaben(bool force)
+{
+    TtiVTListView *view = fmAufgaben->vlvList;
+    const QString focused = view->FocusedOID();
+    view->BeginUpdate();
+    TAufgabeList *list = aufgaben();
+    const TDateTime vorher = list ? list->StartDatum : 0;
+    ComputeZeitraum();
+    if (list) {
+        list->StartDatum = Periode().Von;
+        if (force || list->StartDatum != vorher)
+            ReadKeepingUnsaved(list);
+    }
+    view->EndUpdate();
+    view->Refresh();
+    Aufgaben->UpdateErledigtChecks();
+    view->SelectByOID(focused, true);
+    UpdateActions();
+}
+
+void TfrmAufgaben::UpdateActions()
+{
+    lblFooterText->setText(Format(u"Anzahl der Einträge: %d"_s, { fmAufgaben->vlvList->RowCount() }));
+    fmAufgaben->UpdateActions();
+}
+
+void TfrmAufgaben::fmAufgaben_vlvListItemInsert()
+{
+    auto neu = std::make_unique<TAufgabe>();
+    neu->SetObjectState(posCreate);
+    if (!TfrmCustomDialog::Execute<TfrmAufgabe>(neu.get(), false))
+        return;
+    TAufgabe *aufgabe = neu.release();
+    fmAufgaben->vlvList->AddObject(aufgabe); // the list owns it from here
+    Aufgaben->UpdateErledigtChecks();
+    UpdateActions();
+    // A failed save raises and is shown; the task stays in the list, not yet stored.
+    aufgabe->Save();
+    ObserverManager().SubjectAufgabe()->NotifyChange(ChangeKind::Added);
+}
+
+void TfrmAufgaben::fmAufgaben_vlvListItemEdit(TAufgabe *aufgabe)
+{
+    if (!aufgabe || !TfrmCustomDialog::Execute<TfrmAufgabe>(aufgabe, ReadOnly()))
+        return;
+    TtiVTListView *view = fmAufgaben->vlvList;
+    view->Refresh();
+    Aufgaben->UpdateErledigtChecks();
+    view->SelectByOID(aufgabe->OIDAsString(), true);
+    UpdateActions();
+    aufgabe->Save();
+    ObserverManager().SubjectAufgabe()->NotifyChange(ChangeKind::Changed);
+}
+
+void TfrmAufgaben::fmAufgaben_actPrintPreviewExecute()
+{
+    TtiVTListView *view = fmAufgaben->vlvList;
+    QList<TPerObjAbs *> rows;
+    for (int row = 0; row < view->RowCount(); ++row)
+        rows << view->ObjectAt(row);
+    PrintRows(ReportAufgaben, rows);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The common part of the appointment and task modules and of the overview: a tool bar
+// with "Heute", the start date and the period, the from-date and to-date they give, a
+// footer with the number of entries, and the print of the shown rows by report id.
+#include "Gui/Termine/u_Zeitraum.h"
+#include "Gui/frm_CustomMainModule.h"
+
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+
+class TcxComboBox;
+class TcxDateEdit;
+class TPerObjAbs;
+class TPerObjList;
+
+class TfrmCustomZeitraumModule : public TfrmCustomMainModule
+{
+    Q_OBJECT
+public:
+    TfrmCustomZeitraumModule(TZeitraumArt art, int defaultEntry, QWidget *owner = nullptr);
+
+    /// The first time: start date today and the default period, then a forced refresh.
+    void MainModuleShowing() override;
+
+    /// Start date today, period "Am Startdatum", refresh.
+    void tbtnHeuteClick();
+    void edtStartdatumEditValueChanged();
+    void cbZeitraumEditValueChanged();
+    /// Re-reads what the period needs (everything with force) and shows it.
+    virtual void Refresh(bool force) = 0;
+    /// The footer text.
+    virtual void UpdateActions() = 0;
+
+    TDateTime Startdatum() const { return FStartdatum; }
+    int Zeitraum() const { return FZeitraumCode; }
+    const TZeitraum &Periode() const { return FPeriode; }
+
+    QToolBar *tbZeitraum;
+    QToolButton *tbtnHeute;
+    TcxDateEdit *edtStartdatum;
+    TcxComboBox *cbZeitraum;
+    QLabel *lblFooterText;
+
+protected:
+    /// Start date and period from the tool bar, and the from-date and to-date they give.
+    void ComputeZeitraum();
+    /// Prints rows (cloned) through the report rid with the period as "DatumVon" and
+    /// "DatumBis"; nothing when the report cannot be prepared.
+    void PrintRows(int rid, const QList<TPerObjAbs *> &rows);
+    /// Clears list and reads it again; new entries not stored yet (a failed save) stay in
+    /// it, still to be stored.
+    static void ReadKeepingUnsaved(TPerObjList *list);
+    /// The start-date editor is of use only for a period other than all.
+    bool FStartdatumOnlyForPeriods = true;
+
+private:
+    void setStartdatum(TDateTime value, int entry);
+
+    TZeitraumArt FArt;
+    int FDefaultEntry;
+    bool FShownOnce = false;
+    TDateTime FStartdatum = 0;
+    int FZeitraumCode = 0;
+    TZeitraum FPeriode;
+};

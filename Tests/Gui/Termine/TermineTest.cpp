@@ -1,0 +1,451 @@
+// The appointment and task modules as a user reaches them through the side bar, with
+// their dialogs, on a real database.
+#include "LayoutCheck.h"
+#include "ReportTestSupport.h"
+#include "ReportsTestSupport.h"
+#include "ShellTestSupport.h"
+#include "UserActions.h"
+
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Termine/frm_Aufgabe.h"
+#include "Gui/Termine/frm_Aufgaben.h"
+#include "Gui/Termine/frm_Termin.h"
+#include "Gui/Termine/frm_Termine.h"
+#include "Gui/Termine/u_AufgabenListe.h"
+#include "Gui/frm_Main.h"
+#include "Models/u_AufgabeBOM.h"
+#include "Models/u_TerminBOM.h"
+#include "Platform/Widgets/Forms.h"
+
+#include <QTimeEdit>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int TermineTag = 3;
+constexpr int AufgabenTag = 4;
+
+// Runs action of the list frame with drive acting on the dialog D it opens.
+template <class D>
+int runDialog(TfmCustomListFrame *frame, TAction *action, const std::function<void(D &)> &drive)
+{
+    ScopedModalPresenter presenter([&drive](QDialog &d) { drive(dynamic_cast<D &>(d)); });
+    frame->UpdateActions();
+    EXPECT_TRUE(action->isVisible() && action->isEnabled()) << action->objectName().toStdString();
+    action->Execute();
+    return presenter.Count();
+}
+
+void setTime(TcxTimeEdit *edit, int hour, int minute)
+{
+    edit->TimeEdit()->setTime(QTime(hour, minute));
+}
+
+QString storeTermin(
+    const QString &betreff, TDateTime beginn, TDateTime ende, TDateTime von = 0, TDateTime bis = 0)
+{
+    TTermin t;
+    t.SetBetreff(betreff);
+    t.SetBeginnDatum(beginn);
+    t.SetEndeDatum(ende);
+    t.SetBeginnZeit(von);
+    t.SetEndeZeit(bis);
+    t.SetObjectState(posCreate);
+    t.Save();
+    return t.OIDAsString();
+}
+
+QString storeAufgabe(const QString &betreff, TDateTime vorlage, TDateTime faellig, bool erledigt = false)
+{
+    TAufgabe a;
+    a.SetBetreff(betreff);
+    a.SetBeginnVorlage(vorlage);
+    a.SetFaelligkeitAm(faellig);
+    a.SetErstelltAm(vorlage);
+    a.SetGeaendertAm(vorlage);
+    a.SetErledigt(erledigt);
+    a.SetObjectState(posCreate);
+    a.Save();
+    return a.OIDAsString();
+}
+
+QStringList subjects(const TtiVTListView *list)
+{
+    QStringList result;
+    for (int r = 0; r < list->RowCount(); ++r)
+        result << list->ObjectAt(r)->property("Betreff").toString();
+    return result;
+}
+
+void focusRow(TtiVTListView *list, int row)
+{
+    list->SetFocusedObject(list->ObjectAt(row), true);
+}
+
+// Checks the box of a row as the user does.
+void clickCheck(TtiVTListView *list, int row, bool checked)
+{
+    list->Model()->setData(
+        list->Model()->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
+
+const TDateTime Heute = EncodeDate(2024, 7, 1);
+
+} // namespace
+
+class TermineDB : public ReportModuleFixture
+{
+protected:
+    void SetUp() override
+    {
+        ReportModuleFixture::SetUp();
+        dm = std::make_unique<TdmDataBase>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        dm.reset();
+        ReportModuleFixture::TearDown();
+    }
+
+    template <class M> M *open(int tag, TRechte *rights = nullptr)
+    {
+        if (!form) {
+            form = std::make_unique<TfrmMain>();
+            LoginAs(rights);
+            form->UpdateActions();
+        }
+        form->SideBarItemClick(tag);
+        return qobject_cast<M *>(form->CurrentModule());
+    }
+
+    TTestSettings Settings;
+    TTestClock Clock { Heute + EncodeTime(9, 30) };
+    std::unique_ptr<TdmDataBase> dm;
+    std::unique_ptr<TfrmMain> form;
+};
+
+TEST_F(TermineDB, AnAppointmentIsCheckedAddedAndEditedAsAWholeDay)
+{
+    auto *module = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->cbZeitraum->Text(), u"nächste Woche"_s);
+    EXPECT_EQ(module->lblFooterText->text(), u"Anzahl der Einträge: 0"_s);
+    TfmCustomListFrame *frame = module->fmTermine;
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+
+    runDialog<TfrmTermin>(frame, frame->actAddListItem, [&messages](TfrmTermin &d) {
+        EXPECT_EQ(d.windowTitle(), u"Termin"_s);
+        EXPECT_TRUE(d.chkGanztaegig->Checked()) << "a new appointment has no times";
+        EXPECT_FALSE(d.edtBeginnZeit->isVisibleTo(&d));
+        Toggle(d.chkGanztaegig);
+        EXPECT_TRUE(d.edtBeginnZeit->isVisibleTo(&d));
+        EXPECT_EQ(d.edtBeginnZeit->Text(), u"00:00"_s);
+        TypeInto(d.edtBetreff, u"Prüfung Müller"_s);
+        setTime(d.edtBeginnZeit, 14, 0);
+        setTime(d.edtEndeZeit, 13, 0);
+        d.btnOk->click();
+        EXPECT_TRUE(d.isVisible()) << "the end lies before the begin";
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_EQ(messages.Requests().last().Text.trimmed().split(u'\n'),
+            (QStringList { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
+                u"- Zeit \"Ende\" darf hier nicht kleiner als Zeit \"Beginn\" sein!"_s }));
+        // the same times over two days are fine
+        TypeInto(d.edtEndeDatum, u"02.07.2024"_s);
+        LeaveEditor(d.edtEndeDatum);
+        d.btnOk->click();
+    });
+    EXPECT_EQ(messages.Requests().size(), 1);
+    ASSERT_EQ(Count(u"TERMIN"_s), 1);
+    EXPECT_EQ(Scalar(u"select BETREFF from TERMIN"_s), u"Prüfung Müller"_s);
+    EXPECT_EQ(Scalar(u"select ENDE_DATUM from TERMIN"_s).left(10), u"02.07.2024"_s);
+    TtiVTListView *list = frame->vlvList;
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 2), u"14:00"_s);
+    EXPECT_EQ(module->lblFooterText->text(), u"Anzahl der Einträge: 1"_s);
+
+    // A begin after the end moves the end; "Ganztägig" empties both times.
+    focusRow(list, 0);
+    runDialog<TfrmTermin>(frame, frame->actEditListItem, [](TfrmTermin &d) {
+        EXPECT_FALSE(d.chkGanztaegig->Checked());
+        TypeInto(d.edtBeginnDatum, u"05.07.2024"_s);
+        LeaveEditor(d.edtBeginnDatum);
+        EXPECT_EQ(d.edtEndeDatum->Text(), u"05.07.2024"_s);
+        Toggle(d.chkGanztaegig);
+        EXPECT_FALSE(d.edtEndeZeit->isVisibleTo(&d));
+        Toggle(d.chkGanztaegig);
+        EXPECT_EQ(d.edtBeginnZeit->Text(), u"00:00"_s);
+        d.btnOk->click();
+    });
+    EXPECT_EQ(Scalar(u"select BEGINN_DATUM from TERMIN"_s).left(10), u"05.07.2024"_s);
+    EXPECT_EQ(Scalar(u"select ENDE_DATUM from TERMIN"_s).left(10), u"05.07.2024"_s);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 2), QString()) << "a whole day shows no times";
+    runDialog<TfrmTermin>(frame, frame->actEditListItem, [](TfrmTermin &d) {
+        EXPECT_TRUE(d.chkGanztaegig->Checked()) << "00:00 to 00:00 is a whole day";
+        d.btnCancel->click();
+    });
+}
+
+TEST_F(TermineDB, AppointmentErrorsAreListedTogether)
+{
+    auto *module = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(module, nullptr);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    runDialog<TfrmTermin>(module->fmTermine, module->fmTermine->actAddListItem, [&messages](TfrmTermin &d) {
+        TypeInto(d.edtEndeDatum, u"30.06.2024"_s);
+        LeaveEditor(d.edtEndeDatum);
+        d.btnOk->click();
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_EQ(messages.Requests().last().Icon, mtError);
+        EXPECT_EQ(messages.Requests().last().Text.trimmed().split(u'\n'),
+            (QStringList { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
+                u"- Das Eingabefeld \"Betreff\" darf nicht leer sein."_s,
+                u"- Datum \"Ende\" darf nicht kleiner als Datum \"Beginn\" sein!"_s }));
+        d.btnCancel->click();
+    });
+    EXPECT_EQ(Count(u"TERMIN"_s), 0);
+    EXPECT_EQ(module->fmTermine->vlvList->RowCount(), 0);
+}
+
+TEST_F(TermineDB, APeriodInsideTheLoadedRangeIsNotReadAgain)
+{
+    storeTermin(u"Theorie"_s, Heute + 2, Heute + 2);
+    storeTermin(u"Gestern"_s, Heute - 1, Heute - 1);
+    auto *module = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(module, nullptr);
+    TtiVTListView *list = module->fmTermine->vlvList;
+    EXPECT_EQ(subjects(list), QStringList { u"Theorie"_s });
+
+    // stored elsewhere meanwhile
+    storeTermin(u"Von nebenan"_s, Heute, Heute);
+    Choose(module->cbZeitraum, 0); // "Am Startdatum": inside what is loaded
+    EXPECT_EQ(subjects(list), QStringList());
+    EXPECT_EQ(module->edtStartdatum->isEnabled(), true);
+
+    TypeInto(module->edtStartdatum, u"20.07.2024"_s); // beyond the loaded range: read
+    LeaveEditor(module->edtStartdatum);
+    Choose(module->cbZeitraum, 2);
+    module->tbtnHeute->click();
+    EXPECT_EQ(module->cbZeitraum->Text(), u"Am Startdatum"_s);
+    EXPECT_EQ(subjects(list), QStringList { u"Von nebenan"_s });
+
+    Choose(module->cbZeitraum, 7);
+    EXPECT_FALSE(module->edtStartdatum->isEnabled());
+    EXPECT_EQ(subjects(list), (QStringList { u"Gestern"_s, u"Von nebenan"_s, u"Theorie"_s }));
+}
+
+TEST_F(TermineDB, ADoneTaskAsksBeforeItsChangesAreStored)
+{
+    const QString oid = storeAufgabe(u"Rechnung schreiben"_s, Heute - 3, Heute + 1, true);
+    auto *module = open<TfrmAufgaben>(AufgabenTag);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->cbZeitraum->Text(), u"Aktuelle ab Startdatum"_s);
+    TfmCustomListFrame *frame = module->fmAufgaben;
+    TtiVTListView *list = frame->vlvList;
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_TRUE(list->IsChecked(list->ObjectAt(0)));
+    focusRow(list, 0);
+
+    const struct
+    {
+        const char *name;
+        int answer;
+        bool open;
+        QString stored;
+    } cases[] = {
+        { "cancel keeps the dialog open", mrCancel, true, u"Rechnung schreiben"_s },
+        { "no closes without storing", mrNo, false, u"Rechnung schreiben"_s },
+        { "yes stores", mrYes, false, u"Rechnung schreiben!"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedMessagePresenter messages([&c](const MessageRequest &) { return c.answer; });
+        runDialog<TfrmAufgabe>(frame, frame->actEditListItem, [&](TfrmAufgabe &d) {
+            TypeInto(d.edtBetreff, u"Rechnung schreiben!"_s);
+            d.btnOk->click();
+            ASSERT_EQ(messages.Requests().size(), 1);
+            const MessageRequest &q = messages.Requests().first();
+            EXPECT_EQ(q.Text,
+                u"Sie haben eine \"erledigte\" Aufgabe bearbeitet.\r\nWollen Sie die Änderungen speichern?"_s);
+            EXPECT_EQ(q.Buttons, (QList<int> { mrYes, mrNo, mrCancel }));
+            EXPECT_EQ(q.DefaultButton, mrCancel);
+            EXPECT_EQ(d.isVisible(), c.open);
+            if (d.isVisible())
+                d.btnCancel->click();
+        });
+        EXPECT_EQ(Scalar(u"select BETREFF from AUFGABE"_s), c.stored);
+    }
+    EXPECT_EQ(Scalar(u"select GEAENDERT_AM from AUFGABE"_s).left(16), u"01.07.2024 09:30"_s);
+
+    // Only unchecking "Erledigt" asks nothing.
+    ScopedMessagePresenter none([](const MessageRequest &) { return mrCancel; });
+    runDialog<TfrmAufgabe>(frame, frame->actEditListItem, [](TfrmAufgabe &d) {
+        Toggle(d.chkErledigt);
+        d.btnOk->click();
+    });
+    EXPECT_TRUE(none.Requests().isEmpty());
+    EXPECT_EQ(Scalar(u"select ERLEDIGT from AUFGABE where OID = :OID"_s, oid), u"F"_s);
+    EXPECT_FALSE(list->IsChecked(list->ObjectAt(0)));
+}
+
+TEST_F(TermineDB, ANewTaskIsCheckedAndKeepsItsChangeTime)
+{
+    auto *module = open<TfrmAufgaben>(AufgabenTag);
+    ASSERT_NE(module, nullptr);
+    TfmCustomListFrame *frame = module->fmAufgaben;
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    runDialog<TfrmAufgabe>(frame, frame->actAddListItem, [&messages](TfrmAufgabe &d) {
+        EXPECT_EQ(d.windowTitle(), u"Aufgabe"_s);
+        EXPECT_EQ(d.lblInfo->text(), u"Erstellt am: 01.07.2024"_s);
+        TypeInto(d.edtBeginnVorlage, u"03.07.2024"_s);
+        LeaveEditor(d.edtBeginnVorlage);
+        d.btnOk->click();
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_EQ(messages.Requests().last().Text.trimmed().split(u'\n'),
+            (QStringList { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
+                u"- Das Eingabefeld \"Betreff\" darf nicht leer sein."_s,
+                u"- Beginn der Vorlage muß vor der Fälligkeit sein."_s }));
+        TypeInto(d.edtBetreff, u"Fahrzeug zum TÜV"_s);
+        TypeInto(d.edtFaelligkeitAm, u"03.07.2024"_s); // the same day is fine
+        LeaveEditor(d.edtFaelligkeitAm);
+        d.btnOk->click();
+    });
+    ASSERT_EQ(Count(u"AUFGABE"_s), 1);
+    EXPECT_EQ(Scalar(u"select GEAENDERT_AM from AUFGABE"_s), Scalar(u"select ERSTELLT_AM from AUFGABE"_s));
+    EXPECT_EQ(Scalar(u"select FAELLIGKEIT_AM from AUFGABE"_s).left(10), u"03.07.2024"_s);
+    EXPECT_EQ(subjects(module->fmAufgaben->vlvList), QStringList { u"Fahrzeug zum TÜV"_s });
+    EXPECT_EQ(module->lblFooterText->text(), u"Anzahl der Einträge: 1"_s);
+}
+
+TEST_F(TermineDB, CheckingATaskMarksItDoneOrDeletesIt)
+{
+    storeAufgabe(u"Offen"_s, Heute - 5, Heute - 1);
+    storeAufgabe(u"Später"_s, Heute, Heute + 3);
+    auto *module = open<TfrmAufgaben>(AufgabenTag);
+    ASSERT_NE(module, nullptr);
+    TtiVTListView *list = module->fmAufgaben->vlvList;
+    Choose(module->cbZeitraum, 7);
+    ASSERT_EQ(subjects(list), (QStringList { u"Offen"_s, u"Später"_s }));
+    const QColor rot = ColorToQColor(GetOptions().Farben()->InfoFarbeRot());
+    EXPECT_EQ(list->Model()->data(list->Model()->index(0, 1), Qt::BackgroundRole).value<QColor>(), rot)
+        << "overdue";
+    EXPECT_NE(list->Model()->data(list->Model()->index(1, 1), Qt::BackgroundRole).value<QColor>(), rot);
+
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    clickCheck(list, 0, true); // the option is off: only done
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_EQ(Scalar(u"select ERLEDIGT from AUFGABE where BETREFF = 'Offen'"_s), u"T"_s);
+    EXPECT_NE(list->Model()->data(list->Model()->index(0, 1), Qt::BackgroundRole).value<QColor>(), rot)
+        << "done is not overdue";
+
+    GetOptions().Fragen()->SetAskAufgabeLoeschenWennErledigt(true);
+    clickCheck(list, 1, true);
+    EXPECT_EQ(Texts(messages), QStringList { u"Wollen Sie die erledigte Aufgabe löschen?"_s });
+    EXPECT_EQ(Count(u"AUFGABE"_s), 1);
+    EXPECT_EQ(subjects(list), QStringList { u"Offen"_s });
+    EXPECT_EQ(module->lblFooterText->text(), u"Anzahl der Einträge: 1"_s);
+
+    clickCheck(list, 0, false); // unchecking asks nothing
+    EXPECT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(Scalar(u"select ERLEDIGT from AUFGABE"_s), u"F"_s);
+}
+
+TEST_F(TermineDB, AReadOnlyUserOnlyViews)
+{
+    storeTermin(u"Nur ansehen"_s, Heute, Heute, EncodeTime(8, 0), EncodeTime(9, 0));
+    storeAufgabe(u"Nicht abhaken"_s, Heute, Heute);
+    TRechte rechte;
+    rechte.RechteHauptpunkte()->SetTermine(arRead);
+    rechte.RechteHauptpunkte()->SetAufgaben(arRead);
+    auto *termine = open<TfrmTermine>(TermineTag, &rechte);
+    ASSERT_NE(termine, nullptr);
+    TfmCustomListFrame *frame = termine->fmTermine;
+    frame->UpdateActions();
+    EXPECT_FALSE(frame->actAddListItem->isVisible());
+    EXPECT_FALSE(frame->actDeleteListItem->isVisible());
+    focusRow(frame->vlvList, 0);
+    runDialog<TfrmTermin>(frame, frame->actViewListItem, [](TfrmTermin &d) {
+        EXPECT_TRUE(d.btnOk->isHidden());
+        EXPECT_TRUE(d.edtBetreff->ReadOnly());
+        EXPECT_TRUE(d.edtBeginnZeit->ReadOnly());
+        d.btnCancel->click();
+    });
+
+    auto *aufgaben = open<TfrmAufgaben>(AufgabenTag);
+    ASSERT_NE(aufgaben, nullptr);
+    TtiVTListView *list = aufgaben->fmAufgaben->vlvList;
+    ASSERT_EQ(list->RowCount(), 1);
+    clickCheck(list, 0, true);
+    EXPECT_FALSE(list->IsChecked(list->ObjectAt(0)));
+    EXPECT_EQ(Scalar(u"select ERLEDIGT from AUFGABE"_s), u"F"_s);
+    focusRow(list, 0);
+    runDialog<TfrmAufgabe>(aufgaben->fmAufgaben, aufgaben->fmAufgaben->actViewListItem, [](TfrmAufgabe &d) {
+        EXPECT_TRUE(d.btnOk->isHidden());
+        EXPECT_TRUE(d.chkErledigt->ReadOnly());
+        d.btnCancel->click();
+    });
+}
+
+TEST_F(TermineDB, TheListsPrintTheShownRows)
+{
+    InstallStandardBerichte();
+    storeTermin(u"Elternabend"_s, Heute + 1, Heute + 1, EncodeTime(19, 0), EncodeTime(21, 0));
+    storeTermin(u"Weit weg"_s, Heute + 60, Heute + 60);
+    storeAufgabe(u"Prüfbögen bestellen"_s, Heute, Heute + 2);
+    auto *termine = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(termine, nullptr);
+    termine->fmTermine->UpdateActions();
+    termine->fmTermine->actPrintPreview->Execute();
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"01.07.2024 bis 08.07.2024"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Elternabend"_s));
+    EXPECT_TRUE(text.contains(u"19:00"_s));
+    EXPECT_FALSE(text.contains(u"Weit weg"_s));
+
+    auto *aufgaben = open<TfrmAufgaben>(AufgabenTag);
+    ASSERT_NE(aufgaben, nullptr);
+    aufgaben->fmAufgaben->UpdateActions();
+    aufgaben->fmAufgaben->actPrintPreview->Execute();
+    ASSERT_EQ(FServices->Shown.size(), 2);
+    text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Prüfbögen bestellen"_s)) << text.toStdString();
+}
+
+TEST_F(TermineDB, ModulesAndDialogsAreWholeOnScreen)
+{
+    storeTermin(u"Elternabend mit Vorstellung der neuen Fahrlehrer"_s, Heute + 1, Heute + 1,
+        EncodeTime(19, 0), EncodeTime(21, 0));
+    storeAufgabe(u"Prüfbögen bestellen"_s, Heute - 2, Heute + 1);
+    auto *termine = open<TfrmTermine>(TermineTag);
+    focusRow(termine->fmTermine->vlvList, 0);
+    runDialog<TfrmTermin>(termine->fmTermine, termine->fmTermine->actEditListItem, [](TfrmTermin &d) {
+        QTest::qWait(0);
+        EXPECT_EQ(LayoutProblems(&d), QStringList());
+        SaveShot(&d, u"Termin"_s);
+        d.btnCancel->click();
+    });
+    auto *aufgaben = open<TfrmAufgaben>(AufgabenTag);
+    focusRow(aufgaben->fmAufgaben->vlvList, 0);
+    runDialog<TfrmAufgabe>(aufgaben->fmAufgaben, aufgaben->fmAufgaben->actEditListItem, [](TfrmAufgabe &d) {
+        QTest::qWait(0);
+        EXPECT_EQ(LayoutProblems(&d), QStringList());
+        SaveShot(&d, u"Aufgabe"_s);
+        d.btnCancel->click();
+    });
+    for (int tag : { TermineTag, AufgabenTag }) {
+        auto *module = open<TfrmCustomZeitraumModule>(tag);
+        ASSERT_NE(module, nullptr);
+        module->setParent(nullptr);
+        module->resize(900, 600);
+        module->show();
+        QTest::qWait(0);
+        EXPECT_EQ(LayoutProblems(module), QStringList());
+        SaveShot(module, tag == TermineTag ? u"Termine"_s : u"Aufgaben"_s);
+        module->hide();
+        module->setParent(form->pnlWorkingArea);
+    }
+}
