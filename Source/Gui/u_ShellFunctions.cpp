@@ -9,8 +9,15 @@
 #include "Gui/Notizen/frm_Notizen.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
+#include "Gui/Stammdaten/frm_AusbildungsartList.h"
+#include "Gui/Stammdaten/frm_FahrlehrerList.h"
+#include "Gui/Stammdaten/frm_FahrprueferList.h"
+#include "Gui/Stammdaten/frm_FahrschuleList.h"
+#include "Gui/Stammdaten/frm_FahrzeugList.h"
+#include "Gui/Stammdaten/frm_MandantList.h"
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
+#include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -75,14 +82,14 @@ QHash<QString, TShellFunction> &functions()
             } },
 
         // Learner drivers and master data.
-        { u"TfrmFahrlehrerList"_s, {} },
-        { u"TfrmFahrzeugList"_s, {} },
+        { u"TfrmFahrlehrerList"_s, dialog<TfrmFahrlehrerList> },
+        { u"TfrmFahrzeugList"_s, dialog<TfrmFahrzeugList> },
         { u"TfrmFahrschuelerList"_s, {} },
-        { u"TfrmFahrschuleList"_s, {} },
-        { u"TfrmFahrprueferList"_s, {} },
+        { u"TfrmFahrschuleList"_s, dialog<TfrmFahrschuleList> },
+        { u"TfrmFahrprueferList"_s, dialog<TfrmFahrprueferList> },
         { u"TfrmAusbildung"_s, {} },
-        { u"TfrmMandantList"_s, {} },
-        { u"TfrmAusbildungsartList"_s, {} },
+        { u"TfrmMandantList"_s, dialog<TfrmMandantList> },
+        { u"TfrmAusbildungsartList"_s, dialog<TfrmAusbildungsartList> },
 
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, {} },
@@ -141,7 +148,7 @@ struct ModuleEntry
 std::array<ModuleEntry, 7> &modules()
 {
     static std::array<ModuleEntry, 7> table = { {
-        { u"TfrmTerminuebersicht", {} },
+        { u"TfrmTerminuebersicht", mainModule<TfrmTerminuebersicht> },
         { u"TfrmUebersicht", {} },
         { u"TfrmBuchhaltung", {} },
         { u"TfrmTermine", mainModule<TfrmTermine> },

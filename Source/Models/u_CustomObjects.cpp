@@ -3,6 +3,7 @@
 #include "Core/u_ExportManager.h"
 #include "Core/u_Utilities.h"
 #include "Models/Helper/u_DBHelper.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/PerMgr.h"
 
 #include <QScopeGuard>
@@ -52,10 +53,7 @@ void TCustomDBObjectList::Read()
 {
     // Taken before the rows: a change in between shows as a change at the next compare.
     const int version = GetTableVersion();
-    const int before = Count();
-    auto truncate = qScopeGuard([&] { Truncate(before); }); // the next read must not find half a result
-    ExecuteVisitorGroup(ClassName() + QStringLiteral("_Read"), this);
-    truncate.dismiss();
+    ReadListByGroup(*this, ClassName() + QStringLiteral("_Read"));
     FReadVersion = version;
 }
 

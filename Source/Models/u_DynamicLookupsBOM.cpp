@@ -1,7 +1,8 @@
 #include "Models/u_DynamicLookupsBOM.h"
 
+#include "Models/u_VisitorTemplates.h"
+
 #include <QMetaClassInfo>
-#include <QScopeGuard>
 
 QString TLkpCustomDynamicItem::GetTableName(const QMetaObject *itemClass)
 {
@@ -20,8 +21,5 @@ TLkpCustomDynamicItem *TLkpCustomDynamicItemList::CreateItem() const
 
 void TLkpCustomDynamicItemList::Read()
 {
-    const int before = Count();
-    auto truncate = qScopeGuard([&] { Truncate(before); }); // the next read must not find half a result
-    ExecuteVisitorGroup(QString::fromLatin1(ReadLookupDynamicGroup), this);
-    truncate.dismiss();
+    ReadListByGroup(*this, QString::fromLatin1(ReadLookupDynamicGroup));
 }

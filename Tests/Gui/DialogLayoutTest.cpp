@@ -36,8 +36,9 @@ public:
 
     void Check(QWidget &window, const QString &path)
     {
-        // layout requests, the resulting resizes and the labels' answers to them
-        for (int i = 0; i < 3; ++i)
+        // layout requests climb one nesting level per pass, then the resizes and the labels'
+        // answers to them
+        for (int i = 0; i < 40; ++i)
             QCoreApplication::processEvents();
         Seen << path;
         for (const QString &p : LayoutProblems(&window))
@@ -109,21 +110,8 @@ private:
     }
 };
 
-class DialogLayout : public DatabaseFixture
+class DialogLayout : public ShellDatabaseFixture
 {
-protected:
-    void SetUp() override
-    {
-        DatabaseFixture::SetUp();
-        dm = std::make_unique<TdmDataBase>();
-    }
-    void TearDown() override
-    {
-        dm.reset();
-        DatabaseFixture::TearDown();
-    }
-    TTestSettings Settings;
-    std::unique_ptr<TdmDataBase> dm;
 };
 
 } // namespace

@@ -121,21 +121,8 @@ public:
     void MainModuleHiding() override { Calls << u"hiding"_s; }
 };
 
-class MainWindowDB : public DatabaseFixture
+class MainWindowDB : public ShellDatabaseFixture
 {
-protected:
-    void SetUp() override
-    {
-        DatabaseFixture::SetUp();
-        dm = std::make_unique<TdmDataBase>();
-    }
-    void TearDown() override
-    {
-        dm.reset();
-        DatabaseFixture::TearDown();
-    }
-    TTestSettings Settings;
-    std::unique_ptr<TdmDataBase> dm;
 };
 
 QStringList texts(const ScopedMessagePresenter &messages)
@@ -242,7 +229,7 @@ TEST_F(MainWindowDB, FunctionsNotBuiltYetSayItAndReportNoSuccess)
     BenutzerManager().SetLoggedIn(true);
     form.UpdateActions();
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    form.ClickMenuItem(u"btnStammdaten_Fahrlehrer"_s);
+    form.ClickMenuItem(u"btnStammdaten_Theoriethemen"_s);
     form.ClickMenuItem(u"btnDatei_Import"_s); // nothing closed, nothing asked
     EXPECT_EQ(texts(messages),
         (QStringList { QString::fromUtf16(MsgNotAvailable), QString::fromUtf16(MsgNotAvailable) }));
@@ -337,6 +324,7 @@ TEST(MainWindowLook, SideBarIconsComeFromTheIconThemeByMeaning)
 
 TEST_F(MainWindowDB, AnOverviewNotBuiltIsNotAnnouncedAtLogin)
 {
+    ScopedMainModuleClass notBuilt(0, {});
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();
     BenutzerManager().SetLoggedIn(true);

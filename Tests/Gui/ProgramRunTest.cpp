@@ -123,8 +123,8 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
             EXPECT_TRUE(form.MenuAction(u"btnExtras_Einstellungen"_s)->isEnabled());
             EXPECT_FALSE(form.MenuAction(u"btnExtras_WebModulverwaltung"_s)->isEnabled());
             EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Abmelden..."_s);
-            // the first side-bar module is not built yet: nothing opened, nothing announced
-            EXPECT_EQ(form.CurrentModuleTag(), -1);
+            // the overview opens first, and nothing is announced
+            EXPECT_EQ(form.CurrentModuleTag(), 0);
             for (const MessageRequest &r : messages.Requests()) {
                 EXPECT_NE(r.Text, QString::fromUtf16(MsgNotAvailable));
                 EXPECT_FALSE(r.Text.contains(u"Standard-Berichte"_s)) << r.Text.toStdString();

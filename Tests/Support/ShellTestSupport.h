@@ -4,6 +4,7 @@
 
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_BVRechteBOM.h"
@@ -91,3 +92,22 @@ inline void LoginAs(TRechte *rights)
         BenutzerManager().SetLoggedIn(true);
     }
 }
+
+/// A database, the database module on it and fresh settings: what the main window and the
+/// dialogs it opens need.
+class ShellDatabaseFixture : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        dm = std::make_unique<TdmDataBase>();
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        DatabaseFixture::TearDown();
+    }
+    TTestSettings Settings;
+    std::unique_ptr<TdmDataBase> dm;
+};

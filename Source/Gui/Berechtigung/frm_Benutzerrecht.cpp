@@ -352,7 +352,8 @@ void TfrmBenutzerrecht::endEdit()
     if (TCustomEditLink *link = FDelegate->ActiveLink()) {
         QWidget *editor = link->Editor();
         link->EndEdit();
-        if (editor)
+        // Ending the edit moves the focus to the tree, which may have closed the editor already.
+        if (editor && FDelegate->ActiveLink() == link)
             Q_EMIT FDelegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }

@@ -11,6 +11,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 TPerObjList *AsPerObjList(QObject *obj)
@@ -209,4 +212,19 @@ void TfmCustomListFrame::DoBeforeEditItem(TPerObjAbs *node, bool &handled)
 {
     if (OnBeforeEditItem)
         OnBeforeEditItem(node, handled);
+}
+
+void ReadListKeepingUnsaved(TPerObjList *list)
+{
+    if (!list)
+        return;
+    std::vector<std::unique_ptr<TPerObjAbs>> unsaved;
+    for (int i = list->Count() - 1; i >= 0; --i)
+        if (TPerObjAbs *item = list->Items(i); item->ObjectState() == posCreate)
+            unsaved.emplace_back(list->Extract(item));
+    list->Clear();
+    list->SetObjectState(posEmpty);
+    list->Read();
+    for (auto it = unsaved.rbegin(); it != unsaved.rend(); ++it)
+        list->Add(it->release());
 }

@@ -62,6 +62,9 @@ TPerObjList *AsPerObjList(QObject *obj);
 /// Loads a list the way list screens do before showing it: saved when dirty, cleared
 /// unless lists are kept loaded or when its table changed since it was read, read when empty.
 void PrepareListForView(TPerObjList *list);
+/// Clears list and reads it again; new objects not stored yet (a failed save) stay in it,
+/// after the read ones, still to be stored.
+void ReadListKeepingUnsaved(TPerObjList *list);
 /// Marks objects deleted and saves target once (their list, or the object itself), which
 /// deletes them in the database in one run. A failed save raises, and the objects (with
 /// what they own) get their states back: nothing was deleted.

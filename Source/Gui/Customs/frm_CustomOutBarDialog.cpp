@@ -1,9 +1,10 @@
 #include "Gui/Customs/frm_CustomOutBarDialog.h"
 
 #include "Gui/Customs/frm_CustomTabButtonDialog.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
+#include <QStyle>
 #include <QToolBox>
 
 using namespace Qt::StringLiterals;
@@ -20,21 +21,19 @@ TfrmCustomOutBarDialog::TfrmCustomOutBarDialog(QWidget *owner)
     , lblHeaderText(CreateHeaderLabel(pnlClient))
     , pnlWorkingArea(new QWidget(pnlClient))
 {
-    auto *layout = new QHBoxLayout(ClientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
     SideBar->setObjectName(u"SideBar"_s);
-    SideBar->setFixedWidth(95); // the side bar keeps its width
-    layout->addWidget(SideBar);
+    SideBar->setFixedWidth(95); // the side bar keeps its width (widened to its captions)
     pnlClient->setObjectName(u"pnlClient"_s);
-    auto *client = new QVBoxLayout(pnlClient);
-    client->setContentsMargins(0, 0, 0, 0);
-    client->setSpacing(2);
     lblHeaderText->setObjectName(u"lblHeaderText"_s);
     pnlWorkingArea->setObjectName(u"pnlWorkingArea"_s);
-    client->addWidget(lblHeaderText);
-    client->addWidget(pnlWorkingArea, 1);
-    layout->addWidget(pnlClient, 1);
+    LayOutPagePanels(nullptr, lblHeaderText, pnlClient, pnlWorkingArea);
+
+    auto b = CreateLayoutControl(ClientArea());
+    b->BeginRowGroup().AlignHorzClient().AlignVertClient();
+    b->AddItem(SideBar, {}).AlignVertClient();
+    b->AddItem(pnlClient, {}).AlignHorzClient().AlignVertClient();
+    b->EndGroup();
+    b->FormSizeable();
     btnCancel->setText(u"&Schließen"_s);
 }
 
@@ -63,6 +62,8 @@ void TfrmCustomOutBarDialog::BuildSideBar()
         group->setViewMode(QListView::IconMode);
         group->setFlow(QListView::TopToBottom);
         group->setMovement(QListView::Static);
+        group->setWrapping(false);
+        group->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         for (int m = 0; m < category->ModuleCount(); ++m) {
             TModuleInfo *module = category->GetModule(m);
             auto *item = new QListWidgetItem(module->Caption, group);
@@ -76,6 +77,16 @@ void TfrmCustomOutBarDialog::BuildSideBar()
         });
         SideBar->addItem(group, category->Name());
     }
+    // wide enough for every caption and category, the scroll bar included
+    int width = 95;
+    for (int c = 0; c < ModuleManager->CategoryCount(); ++c) {
+        TModuleCategory *category = ModuleManager->GetCategory(c);
+        width = std::max(width, SideBar->fontMetrics().horizontalAdvance(category->Name()) + 40);
+        for (int m = 0; m < category->ModuleCount(); ++m)
+            width = std::max(
+                width, SideBar->fontMetrics().horizontalAdvance(category->GetModule(m)->Caption) + 24);
+    }
+    SideBar->setFixedWidth(width + SideBar->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void TfrmCustomOutBarDialog::SplitterCanResize(int &, bool &accept)

@@ -83,8 +83,9 @@ void TfrmCustomSimpleDialog::OkClick()
         SetModalResult(mrOk);
         return;
     }
-    // 5. Nothing changed: a new object is still to be stored, an existing one is not.
-    SetModalResult(data && data->ObjectState() == posCreate ? mrOk : mrCancel);
+    // 5. Nothing changed: a new object, or one whose earlier change is not stored yet (a
+    //    refused save), is still to be stored; a clean one is not.
+    SetModalResult(data && (data->ObjectState() == posCreate || data->Dirty()) ? mrOk : mrCancel);
 }
 
 void MakeCloseButton(TcxButton *button)

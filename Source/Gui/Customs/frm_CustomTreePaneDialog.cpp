@@ -1,9 +1,9 @@
 #include "Gui/Customs/frm_CustomTreePaneDialog.h"
 
 #include "Gui/Customs/frm_CustomTabButtonDialog.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
 
 #include <QElapsedTimer>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
@@ -67,9 +67,6 @@ TfrmCustomTreePaneDialog::TfrmCustomTreePaneDialog(QWidget *owner)
     , btnTake(AddStripButton(u"btnTake"_s, u"Ü&bernehmen"_s, [this] { ApplyChanges(); }))
     , NavTimer(new QTimer(this))
 {
-    auto *layout = new QHBoxLayout(ClientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
     vstNavBar->setObjectName(u"vstNavBar"_s);
     vstNavBar->setFixedWidth(140); // the navigation bar keeps its width (widened to its captions)
     vstNavBar->setHeaderHidden(true);
@@ -77,20 +74,18 @@ TfrmCustomTreePaneDialog::TfrmCustomTreePaneDialog(QWidget *owner)
     vstNavBar->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstNavBar->installEventFilter(this);
     vstNavBar->viewport()->installEventFilter(this);
-    layout->addWidget(vstNavBar);
     pnlClient->setObjectName(u"pnlClient"_s);
-    auto *client = new QVBoxLayout(pnlClient);
-    client->setContentsMargins(0, 0, 0, 0);
-    client->setSpacing(2);
     pnlHeader->setObjectName(u"pnlHeader"_s);
-    auto *header = new QVBoxLayout(pnlHeader);
-    header->setContentsMargins(0, 0, 0, 0);
-    header->addWidget(lblHeaderText);
     lblHeaderText->setObjectName(u"lblHeaderText"_s);
     pnlWorkingArea->setObjectName(u"pnlWorkingArea"_s);
-    client->addWidget(pnlHeader);
-    client->addWidget(pnlWorkingArea, 1);
-    layout->addWidget(pnlClient, 1);
+    LayOutPagePanels(pnlHeader, lblHeaderText, pnlClient, pnlWorkingArea);
+
+    auto b = CreateLayoutControl(ClientArea());
+    b->BeginRowGroup().AlignHorzClient().AlignVertClient();
+    b->AddItem(vstNavBar, {}).AlignVertClient();
+    b->AddItem(pnlClient, {}).AlignHorzClient().AlignVertClient();
+    b->EndGroup();
+    b->FormSizeable();
 
     btnCancel->setText(u"&Abbruch"_s);
 

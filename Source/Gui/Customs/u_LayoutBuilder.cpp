@@ -532,8 +532,9 @@ private:
             root->SetAlignHorz(ahClient);
             root->SetAlignVert(avClient);
             form->resize(form->layout()->totalSizeHint().expandedTo(content));
-            // a part of a window keeps following its content (texts set later)
-            if (form->isWindow())
+            // A part of a window keeps following its content (texts set later, rows added
+            // later); frames are made without a parent, so only dialogs count as windows.
+            if (form->isWindow() && form->inherits("QDialog"))
                 form->setMinimumSize(form->size());
             break;
         case 2:
@@ -632,4 +633,19 @@ void FitCheckBoxWidth(QWidget *checkBox)
         caption = c->Caption();
     caption.remove(u'&');
     checkBox->setFixedWidth(checkBox->fontMetrics().horizontalAdvance(caption) + 30);
+}
+
+void LayOutPagePanels(QWidget *headerPanel, QWidget *headerLabel, QWidget *client, QWidget *workingArea)
+{
+    if (headerPanel) {
+        auto h = CreateLayoutControl(headerPanel);
+        h->GroupAccess().Offsets(0, 0);
+        h->AddItem(headerLabel, {}).AlignHorzClient();
+        h->FormSizeable();
+    }
+    auto c = CreateLayoutControl(client);
+    c->GroupAccess().Offsets(0, 0);
+    c->AddItem(headerPanel ? headerPanel : headerLabel, {}).AlignHorzClient();
+    c->AddItem(workingArea, {}).AlignHorzClient().AlignVertClient();
+    c->FormSizeable();
 }

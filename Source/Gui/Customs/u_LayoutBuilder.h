@@ -185,5 +185,8 @@ void CreateCloseButtonBar(QWidget *form, bool isDefault, TcxBtnArray &buttons, T
 /// cancel.
 void CreateOkCancelButtonBar(QWidget *form, bool okIsDefault, TcxBtnArray &buttons, TNotifyHandler onOkClick,
     TNotifyHandler onCancelClick);
+/// The right side of a page dialog: the header line (in headerPanel when given) above the
+/// working area, both filling client.
+void LayOutPagePanels(QWidget *headerPanel, QWidget *headerLabel, QWidget *client, QWidget *workingArea);
 /// The width of the caption in the check box's font plus 30 pixels; nothing for nullptr.
 void FitCheckBoxWidth(QWidget *checkBox);

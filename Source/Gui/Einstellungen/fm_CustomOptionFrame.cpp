@@ -135,10 +135,23 @@ void TfmCustomOptionFrame::AddRow(const QString &caption, QWidget *control, cons
         root->CreateItem(control, caption)->SetAlignHorz(ahLeft);
         return;
     }
-    TdxLayoutGroup *row = root->CreateGroup(ldHorizontal, true);
-    row->SetAlignHorz(ahLeft);
+    TdxLayoutGroup *row = AddRowGroup();
     row->CreateItem(control, caption);
     row->CreateLabel(unit);
+}
+
+TdxLayoutGroup *TfmCustomOptionFrame::AddRowGroup()
+{
+    TdxLayoutGroup *row = FLayout->Root()->CreateGroup(ldHorizontal, true);
+    row->SetAlignHorz(ahLeft);
+    return row;
+}
+
+TdxLayoutGroup *TfmCustomOptionFrame::AddBox(const QString &caption)
+{
+    TdxLayoutGroup *box = FLayout->Root()->CreateGroup(ldVertical, false, caption);
+    box->SetAlignHorz(ahClient);
+    return box;
 }
 
 void TfmCustomOptionFrame::AddFullRow(QWidget *control, bool stretch)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class TdxLayoutControl;
+class TdxLayoutGroup;
 class QLabel;
 
 class TfmCustomOptionFrame : public TfmCustomTreePaneFrame
@@ -62,6 +63,11 @@ protected:
     /// A control across the page.
     /// stretch: the control takes the height left over (lists).
     void AddFullRow(QWidget *control, bool stretch = false);
+    /// A row of controls at their own width; the caption of its first item lines up with
+    /// the captions above and below.
+    TdxLayoutGroup *AddRowGroup();
+    /// A framed box with a caption across the page; its rows go in with CreateItem.
+    TdxLayoutGroup *AddBox(const QString &caption);
     /// A line of text across the page.
     QLabel *AddNote(const QString &text);
     /// A check box over the editor column (or, with a caption, after it).

@@ -4,10 +4,9 @@
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Models/u_BuchungskreisBOM.h"
 #include "Models/u_MwStSatzBOM.h"
+#include "Platform/Widgets/LayoutControl.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -181,9 +180,8 @@ TfmEnBuchhaltungRechnungsnummer::TfmEnBuchhaltungRechnungsnummer(QWidget *parent
     , edtPattern(new TcxTextEdit(this))
     , btnDeleteAll(new TcxButton(u"Vorlage löschen"_s, this))
     , btnDeleteLast(new TcxButton(u"Letzte Eingabe löschen"_s, this))
-    , grpParameter(new QGroupBox(u" Parameter "_s, this))
-    , edtFreierText(new TcxTextEdit(grpParameter))
-    , btnAddFreierText(new TcxButton(u"Hinzufügen"_s, grpParameter))
+    , edtFreierText(new TcxTextEdit(this))
+    , btnAddFreierText(new TcxButton(u"Hinzufügen"_s, this))
 {
     edtPattern->setObjectName(u"edtPattern"_s);
     edtPattern->LineEdit()->setReadOnly(true);
@@ -193,40 +191,39 @@ TfmEnBuchhaltungRechnungsnummer::TfmEnBuchhaltungRechnungsnummer(QWidget *parent
     edtFreierText->LineEdit()->setFont(QFont(u"Courier New"_s));
     btnAddFreierText->setObjectName(u"btnAddFreierText"_s);
     AddFullRow(edtPattern);
-    auto *deletes = new QWidget(this);
-    auto *deleteRow = new QHBoxLayout(deletes);
-    deleteRow->setContentsMargins(0, 0, 0, 0);
-    deleteRow->addWidget(btnDeleteAll);
-    deleteRow->addWidget(btnDeleteLast);
-    deleteRow->addStretch(1);
-    AddFullRow(deletes);
+    TdxLayoutGroup *deletes = AddRowGroup();
+    deletes->CreateItem(btnDeleteAll);
+    deletes->CreateItem(btnDeleteLast);
 
+    // the token buttons stand in columns of equal width
     TcxButton **targets[] = { &btnT2, &btnM2, &btnJ2, &btnJ4, &btnN3, &btnN4, &btnN5 };
-    auto *grid = new QGridLayout(grpParameter);
+    TdxLayoutGroup *box = AddBox(u" Parameter "_s);
+    grpParameter = qobject_cast<QGroupBox *>(box->Widget());
     const struct
     {
         const char16_t *Caption;
         int First;
         int Count;
     } rows[] = { { u"Tag:", 0, 1 }, { u"Monat:", 1, 1 }, { u"Jahr:", 2, 2 }, { u"Lfd-Nummer:", 4, 3 } };
-    int row = 0;
+    constexpr int ButtonWidth = 125;
     for (const auto &r : rows) {
-        grid->addWidget(new QLabel(QString::fromUtf16(r.Caption), grpParameter), row, 0);
+        TdxLayoutGroup *line = box->CreateGroup(ldHorizontal, true);
+        line->SetAlignHorz(ahLeft);
         for (int i = r.First; i < r.First + r.Count; ++i) {
-            auto *button = new TcxButton(QString::fromUtf16(tokens[i].Caption), grpParameter);
+            auto *button = new TcxButton(QString::fromUtf16(tokens[i].Caption), this);
             button->setObjectName(QString::fromUtf16(tokens[i].Name));
             button->setProperty("Tag", tokens[i].Width);
             button->setProperty("TokenKind", QChar(tokens[i].Kind));
             button->OnClick = [this, button] { AddToken(button); };
-            grid->addWidget(button, row, 1 + i - r.First);
+            line->CreateItem(button, i == r.First ? QString::fromUtf16(r.Caption) : QString())
+                ->SetControlWidth(ButtonWidth);
             *targets[i] = button;
         }
-        ++row;
     }
-    grid->addWidget(new QLabel(u"Frei wählbarer Text:"_s, grpParameter), row, 0);
-    grid->addWidget(edtFreierText, row, 1, 1, 2);
-    grid->addWidget(btnAddFreierText, row, 3);
-    AddFullRow(grpParameter);
+    TdxLayoutGroup *freeText = box->CreateGroup(ldHorizontal, true);
+    freeText->SetAlignHorz(ahLeft);
+    freeText->CreateItem(edtFreierText, u"Frei wählbarer Text:"_s)->SetControlWidth(2 * ButtonWidth + 3);
+    freeText->CreateItem(btnAddFreierText)->SetControlWidth(ButtonWidth);
 
     btnDeleteAll->OnClick = [this] { DeleteAll(); };
     btnDeleteLast->OnClick = [this] { DeleteLast(); };

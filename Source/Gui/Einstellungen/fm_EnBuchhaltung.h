@@ -96,7 +96,7 @@ public:
     TcxTextEdit *edtPattern;
     TcxButton *btnDeleteAll;
     TcxButton *btnDeleteLast;
-    QGroupBox *grpParameter;
+    QGroupBox *grpParameter = nullptr;
     TcxButton *btnT2, *btnM2, *btnJ2, *btnJ4, *btnN3, *btnN4, *btnN5;
     TcxTextEdit *edtFreierText;
     TcxButton *btnAddFreierText;

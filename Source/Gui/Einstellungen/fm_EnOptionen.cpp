@@ -2,12 +2,10 @@
 
 #include "Gui/BrowseForFolder.h"
 #include "Gui/u_ShellFunctions.h"
+#include "Platform/Widgets/LayoutControl.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDir>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -60,9 +58,7 @@ TfmEnOptionen::TfmEnOptionen(QWidget *parent)
 
 TcxTISpinEdit *TfmEnOptionen::addCoordinateRow(const QString &caption, const QString &prefix, int maxDegrees)
 {
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    TdxLayoutGroup *row = AddRowGroup();
     TcxTISpinEdit *first = nullptr;
     const struct
     {
@@ -71,17 +67,16 @@ TcxTISpinEdit *TfmEnOptionen::addCoordinateRow(const QString &caption, const QSt
         const char16_t *Unit;
     } parts[] = { { u"G", maxDegrees, u"°" }, { u"M", 59, u"'" }, { u"S", 59, u"''" } };
     for (const auto &part : parts) {
-        auto *spin = new TcxTISpinEdit(row);
+        auto *spin = new TcxTISpinEdit(this);
         spin->setObjectName(prefix + QString::fromUtf16(part.Suffix));
         spin->SetValueType(vtInt);
         spin->SetRange(0, part.Max); // south and west cannot be entered
         WatchEditor(spin);
-        layout->addWidget(spin);
-        layout->addWidget(new QLabel(QString::fromUtf16(part.Unit), row));
+        row->CreateItem(spin, first ? QString() : caption);
+        row->CreateLabel(QString::fromUtf16(part.Unit));
         if (!first)
             first = spin;
     }
-    AddRow(caption, row);
     return first;
 }
 
@@ -184,12 +179,10 @@ TfmEnDruckkopien::TfmEnDruckkopien(QWidget *parent)
 void TfmEnDruckkopien::addGroup(const QString &caption, const QString &kind, TcxTIButtonEdit *&path,
     TcxTIButtonEdit *&name, TcxTICheckBox *&check)
 {
-    auto *box = new QGroupBox(caption, this);
-    auto *grid = new QGridLayout(box);
     QFont patternFont(u"Consolas"_s, 9);
     patternFont.setStyleHint(QFont::TypeWriter);
     const auto patternEdit = [&](const QString &editName) {
-        auto *edit = new TcxTIButtonEdit(box);
+        auto *edit = new TcxTIButtonEdit(this);
         edit->setObjectName(editName);
         edit->LineEdit()->setReadOnly(true); // changed through the buttons only
         edit->LineEdit()->setFont(patternFont);
@@ -199,17 +192,15 @@ void TfmEnDruckkopien::addGroup(const QString &caption, const QString &kind, Tcx
     path = patternEdit(u"edtPrintCopiesFilePath"_s + kind);
     path->AddButton({}, style()->standardIcon(QStyle::SP_DialogSaveButton));
     name = patternEdit(u"edtPrintCopiesFileName"_s + kind);
-    check = new TcxTICheckBox(u"Druckkopie automatisch erstellen"_s, box);
+    check = new TcxTICheckBox(u"Druckkopie automatisch erstellen"_s, this);
     check->setObjectName(u"chkPrintCopy"_s + kind);
     AddBinding(path, u"PrintCopiesFilePathPattern"_s + kind);
     AddBinding(name, u"PrintCopiesFileNamePattern"_s + kind);
     AddBinding(check, u"SavePrintCopy"_s + kind);
-    grid->addWidget(new QLabel(u"Speicherverzeichnis:"_s, box), 0, 0);
-    grid->addWidget(path, 0, 1);
-    grid->addWidget(new QLabel(u"Dateiname:"_s, box), 1, 0);
-    grid->addWidget(name, 1, 1);
-    grid->addWidget(check, 2, 1);
-    AddFullRow(box);
+    TdxLayoutGroup *box = AddBox(caption);
+    box->CreateItem(path, u"Speicherverzeichnis:"_s)->SetAlignHorz(ahClient);
+    box->CreateItem(name, u"Dateiname:"_s)->SetAlignHorz(ahClient);
+    box->CreateItem(check);
 
     TcxTIButtonEdit *pathEdit = path;
     const QString folderCaption = u"Verzeichnis Druckkopie - "_s + kind;

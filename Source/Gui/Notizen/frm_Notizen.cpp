@@ -141,17 +141,7 @@ void TfrmNotizen::MainModuleShowing()
     // stays in the list, still to be stored.
     view->BeginUpdate();
     view->SetData(nullptr);
-    if (list) {
-        std::vector<std::unique_ptr<TPerObjAbs>> unsaved;
-        for (int i = list->Count() - 1; i >= 0; --i)
-            if (TNotiz *notiz = list->GetItems(i); notiz->ObjectState() == posCreate)
-                unsaved.emplace_back(list->Extract(notiz));
-        list->Clear();
-        list->SetObjectState(posEmpty);
-        list->Read();
-        for (auto it = unsaved.rbegin(); it != unsaved.rend(); ++it)
-            list->Add(static_cast<TNotiz *>(it->release()));
-    }
+    ReadListKeepingUnsaved(list);
     view->SetData(list);
     view->EndUpdate();
     view->Refresh();

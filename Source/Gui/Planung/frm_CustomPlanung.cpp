@@ -1,5 +1,6 @@
 #include "Gui/Planung/frm_CustomPlanung.h"
 
+#include "Core/u_LetterFilterManager.h"
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -101,6 +103,8 @@ TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> mana
     , cbKlasse(NewPicker(u"cbKlasse"_s, this))
     , lcbFahrtart(NewPicker(u"lcbFahrtart"_s, this))
     , vlvAusbildung(listView(u"vlvAusbildung"_s, this))
+    , tbLetters(new QToolBar(this))
+    , LetterFilter(new TVLVLetterFilterManager(tbLetters, vlvAusbildung, this))
     , chkFilterAusbildungFS(new TcxCheckBox(u"Nur von aktiver Fahrschule"_s, this))
     , vlvTheoriethema(listView(u"vlvTheoriethema"_s, this))
     , FManager(std::move(manager))
@@ -115,6 +119,8 @@ TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> mana
     Planner->SetPositionWidth(PositionWidth);
     pnlProperties->setObjectName(u"pnlProperties"_s);
     chkFilterAusbildungFS->setObjectName(u"chkFilterAusbildungFS"_s);
+    tbLetters->setObjectName(u"tbLetters"_s);
+    LetterFilter->RebuildButtons();
     pgcPlanung->setObjectName(u"pgcPlanung"_s);
 
     auto *header = new QHBoxLayout;
@@ -203,6 +209,7 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
     fb->AddItem(cbKlasse, u"Klasse:"_s).ControlWidth(160);
     fb->AddItem(lcbFahrtart, u"Fahrtart:"_s).ControlWidth(160);
     fb->EndGroup();
+    fb->AddItem(tbLetters, {});
     fb->AddItem(vlvAusbildung, {}).AlignVertClient().ControlHeight(200);
     fb->AddItem(chkFilterAusbildungFS, {}).AlignHorz(ahLeft);
     FitCheckBoxWidth(chkFilterAusbildungFS);
@@ -293,18 +300,11 @@ void TfrmCustomPlanung::FillPresetPickers()
     EndUpdate();
 
     vlvAusbildung->SetData(dm->Cached<TAusbildungList>());
-    vlvAusbildung->Model()->SetFilter([this](const TPerObjAbs *obj) {
+    // Rows that are not offered have no text: the letter filter leaves them out.
+    LetterFilter->OnGetText = [this](const TPerObjAbs *obj, QString &text) {
         const auto *a = qobject_cast<const TAusbildung *>(obj);
-        const int klasse = PresetKlasse();
-        if (!a || klasse == 0)
-            return false;
-        bool visible = false;
-        TdmDataBase::FilterVisibleAusbildung(a, visible);
-        if (!visible || (a->KlassenBeantragt() & (1 << klasse)) == 0)
-            return false;
-        return !GetOptions().Planung()->NurAusbildungVonAktiverFS
-            || a->FahrschuleOID() == ShownFahrschuleOID();
-    });
+        text = a && IsAusbildungOffered(a) ? a->FahrschuelerCaption() : QString();
+    };
     vlvAusbildung->Model()->SetSort(0, Qt::AscendingOrder);
     RefreshAusbildungList();
     vlvTheoriethema->SetData(dm->Cached<TTheoriethemaList>());
@@ -313,9 +313,20 @@ void TfrmCustomPlanung::FillPresetPickers()
 
 void TfrmCustomPlanung::RefreshAusbildungList()
 {
-    vlvAusbildung->Refresh();
-    if (!vlvAusbildung->FocusedObject() && vlvAusbildung->RowCount() > 0)
-        vlvAusbildung->SetFocusedObject(vlvAusbildung->ObjectAt(0));
+    LetterFilter->RefreshList(true);
+}
+
+bool TfrmCustomPlanung::IsAusbildungOffered(const TPerObjAbs *obj) const
+{
+    const auto *a = qobject_cast<const TAusbildung *>(obj);
+    const int klasse = PresetKlasse();
+    if (!a || klasse == 0)
+        return false;
+    bool visible = false;
+    TdmDataBase::FilterVisibleAusbildung(a, visible);
+    if (!visible || (a->KlassenBeantragt() & (1 << klasse)) == 0)
+        return false;
+    return !GetOptions().Planung()->NurAusbildungVonAktiverFS || a->FahrschuleOID() == ShownFahrschuleOID();
 }
 
 QString TfrmCustomPlanung::PresetFahrzeugOID() const
@@ -587,12 +598,9 @@ void TfrmCustomPlanung::drop(const QMimeData *data, int position, int row)
     }
 }
 
-bool TfrmCustomPlanung::canMove(TPlannerItem *item, int position, int startMinute, int endMinute) const
+bool TfrmCustomPlanung::mayTake(
+    TCustomPlanungItem *entry, TDateTime datum, int startMinute, int endMinute, bool resize) const
 {
-    TCustomPlanungItem *entry = PlanungItemOf(item);
-    TDateTime datum = 0;
-    if (!entry || position < 0 || startMinute < 0 || !PositionDatum(position, datum))
-        return false;
     const TDateTime start = MinutesToTime(startMinute);
     const int dauer = endMinute - startMinute;
     if (auto *fahrstunde = qobject_cast<TPlanungFahrstundeItem *>(entry)) {
@@ -601,14 +609,23 @@ bool TfrmCustomPlanung::canMove(TPlannerItem *item, int position, int startMinut
         info.Datum = datum;
         info.Start = start;
         info.Dauer = dauer;
-        return Manager()->CanMoveFahrstunde(info);
+        return resize ? Manager()->CanResizeFahrstunde(info) : Manager()->CanMoveFahrstunde(info);
     }
     TPlanUnterrichtInfo info;
     info.Item = qobject_cast<TPlanungUnterrichtItem *>(entry);
     info.Datum = datum;
     info.Start = start;
     info.Dauer = dauer;
-    return Manager()->CanMoveUnterricht(info);
+    return resize ? Manager()->CanResizeUnterricht(info) : Manager()->CanMoveUnterricht(info);
+}
+
+bool TfrmCustomPlanung::canMove(TPlannerItem *item, int position, int startMinute, int endMinute) const
+{
+    TCustomPlanungItem *entry = PlanungItemOf(item);
+    TDateTime datum = 0;
+    if (!entry || position < 0 || startMinute < 0 || !PositionDatum(position, datum))
+        return false;
+    return mayTake(entry, datum, startMinute, endMinute, false);
 }
 
 void TfrmCustomPlanung::moved(TPlannerItem *item, int fromPosition)
@@ -623,35 +640,16 @@ void TfrmCustomPlanung::moved(TPlannerItem *item, int fromPosition)
         if (const QString oid = PositionFahrlehrerOID(item->Position()); !oid.isEmpty())
             entry->SetFahrlehrerOID(oid);
     }
-    entry->SetStart(NonZeroTime(MinutesToTime(item->StartMinute())));
-    entry->SetDauer(item->Minutes());
-    entry->SetDirty(true);
-    UpdateActions();
+    sized(item);
 }
 
 bool TfrmCustomPlanung::canSize(TPlannerItem *item, int startMinute, int endMinute) const
 {
     TCustomPlanungItem *entry = PlanungItemOf(item);
-    if (!entry)
-        return false;
-    const TDateTime start = MinutesToTime(startMinute);
-    const int dauer = endMinute - startMinute;
-    if (auto *fahrstunde = qobject_cast<TPlanungFahrstundeItem *>(entry)) {
-        TPlanFahrstundeInfo info;
-        info.Item = fahrstunde;
-        info.Datum = entry->Datum();
-        info.Start = start;
-        info.Dauer = dauer;
-        return Manager()->CanResizeFahrstunde(info);
-    }
-    TPlanUnterrichtInfo info;
-    info.Item = qobject_cast<TPlanungUnterrichtItem *>(entry);
-    info.Datum = entry->Datum();
-    info.Start = start;
-    info.Dauer = dauer;
-    return Manager()->CanResizeUnterricht(info);
+    return entry && mayTake(entry, entry->Datum(), startMinute, endMinute, true);
 }
 
+// The entry takes the grid item's start and length.
 void TfrmCustomPlanung::sized(TPlannerItem *item)
 {
     if (TCustomPlanungItem *entry = PlanungItemOf(item)) {
@@ -888,6 +886,13 @@ void TfrmCustomPlanung::closeClick()
 {
     AskSaveItems();
     SetModalResult(mrCancel);
+}
+
+void TfrmCustomPlanung::closeEvent(QCloseEvent *event)
+{
+    if (ModalResult() == mrNone)
+        AskSaveItems();
+    TfrmCustomDialog::closeEvent(event);
 }
 
 void TfrmCustomPlanung::showEvent(QShowEvent *event)

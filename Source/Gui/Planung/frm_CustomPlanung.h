@@ -19,6 +19,8 @@ class TcxPageControl;
 class TPlanner;
 class TPlannerItem;
 class TtiVTListView;
+class TVLVLetterFilterManager;
+class QToolBar;
 
 /// Kinds of planner drag data from the two lists of the plans.
 inline constexpr auto PlanDragAusbildung = u"Ausbildung";
@@ -95,6 +97,9 @@ public:
     TcxImageComboBox *cbKlasse;
     TcxImageComboBox *lcbFahrtart;
     TtiVTListView *vlvAusbildung;
+    /// The first letters of the learners in the training list.
+    QToolBar *tbLetters;
+    TVLVLetterFilterManager *LetterFilter;
     TcxCheckBox *chkFilterAusbildungFS;
     TtiVTListView *vlvTheoriethema;
 
@@ -134,8 +139,11 @@ protected:
     void ShowPlanItems();
     /// Fills the pickers of the presets from the cached lists and presets them.
     void FillPresetPickers();
-    /// Shows the trainings that pass the filter of the chosen class and branch.
+    /// Shows the trainings that pass the filter of the chosen class and branch and the
+    /// chosen first letter.
     void RefreshAusbildungList();
+    /// The training is offered for the chosen class (and branch).
+    bool IsAusbildungOffered(const TPerObjAbs *obj) const;
     /// A new practical entry of the training at the position and time, with the presets.
     std::unique_ptr<TPlanungFahrstundeItem> NewFahrstunde(
         const QString &ausbildungOID, int position, int minute) const;
@@ -150,6 +158,8 @@ protected:
     static TPlanFahrstundeInfo InfoOf(TPlanungFahrstundeItem *item);
 
     void showEvent(QShowEvent *event) override;
+    /// Closing the window asks to save as "Schließen" does.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void connectPlanner();
@@ -157,6 +167,9 @@ private:
     void startListDrag(TtiVTListView *list, const QString &kind);
     bool acceptDrop(const QMimeData *data, int position, int row) const;
     void drop(const QMimeData *data, int position, int row);
+    /// Asks the manager whether the entry may take the day and span, moved or resized.
+    bool mayTake(
+        TCustomPlanungItem *entry, TDateTime datum, int startMinute, int endMinute, bool resize) const;
     bool canMove(TPlannerItem *item, int position, int startMinute, int endMinute) const;
     void moved(TPlannerItem *item, int fromPosition);
     bool canSize(TPlannerItem *item, int startMinute, int endMinute) const;

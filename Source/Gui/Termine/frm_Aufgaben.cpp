@@ -120,7 +120,9 @@ void TfrmAufgaben::RefreshAufgaben(bool force)
     if (list) {
         list->StartDatum = Periode().Von;
         if (force || list->StartDatum != vorher)
-            ReadKeepingUnsaved(list);
+            view->SetData(nullptr); // no row may point into the list while it is read
+        ReadListKeepingUnsaved(list);
+        view->SetData(list);
     }
     view->EndUpdate();
     view->Refresh();

@@ -118,18 +118,3 @@ void TfrmCustomZeitraumModule::PrintRows(int rid, const QList<TPerObjAbs *> &row
     report->SetVariable(u"DatumBis"_s, datum(FPeriode.Bis));
     report->ShowPreparedReport(false);
 }
-
-void TfrmCustomZeitraumModule::ReadKeepingUnsaved(TPerObjList *list)
-{
-    if (!list)
-        return;
-    std::vector<std::unique_ptr<TPerObjAbs>> unsaved;
-    for (int i = list->Count() - 1; i >= 0; --i)
-        if (TPerObjAbs *item = list->Items(i); item->ObjectState() == posCreate)
-            unsaved.emplace_back(list->Extract(item));
-    list->Clear();
-    list->SetObjectState(posEmpty);
-    list->Read();
-    for (auto it = unsaved.rbegin(); it != unsaved.rend(); ++it)
-        list->Add(it->release());
-}

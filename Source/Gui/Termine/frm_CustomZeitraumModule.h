@@ -12,7 +12,6 @@
 class TcxComboBox;
 class TcxDateEdit;
 class TPerObjAbs;
-class TPerObjList;
 
 class TfrmCustomZeitraumModule : public TfrmCustomMainModule
 {
@@ -48,9 +47,6 @@ protected:
     /// Prints rows (cloned) through the report rid with the period as "DatumVon" and
     /// "DatumBis"; nothing when the report cannot be prepared.
     void PrintRows(int rid, const QList<TPerObjAbs *> &rows);
-    /// Clears list and reads it again; new entries not stored yet (a failed save) stay in
-    /// it, still to be stored.
-    static void ReadKeepingUnsaved(TPerObjList *list);
     /// The start-date editor is of use only for a period other than all.
     bool FStartdatumOnlyForPeriods = true;
 

@@ -126,7 +126,9 @@ void TfrmTermine::RefreshTermine(bool force)
         && (force || std::trunc(list->DatumVon) > Periode().Von || std::trunc(FGelesenBis) < Periode().Bis)) {
         list->DatumVon = Periode().Von;
         FGelesenBis = Periode().Bis;
-        ReadKeepingUnsaved(list);
+        view->SetData(nullptr); // no row may point into the list while it is read
+        ReadListKeepingUnsaved(list);
+        view->SetData(list);
     }
     view->EndUpdate();
     view->Refresh();

@@ -239,3 +239,41 @@ TEST_F(Benutzerrecht, NamesMustBeGivenAndUnique)
     }));
     EXPECT_TRUE(messages.Requests().isEmpty());
 }
+
+TEST_F(Benutzerrecht, EditingAsTheUserLeavesNoStrayEditor)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+              if (type == QtWarningMsg && m.contains(u"closeEditor"_s))
+                  warnings << m;
+          });
+    TBenutzerrecht recht;
+    recht.SetName(u"Fahrlehrer"_s);
+    runEditor(recht, false, [](TfrmBenutzerrecht &dlg) {
+        QTreeWidgetItem *first = rightRow(dlg, u"Datei"_s, u"Restore"_s);
+        QTreeWidgetItem *second = rightRow(dlg, u"Datei"_s, u"Backup"_s);
+        dlg.activateWindow();
+        for (QTreeWidgetItem *row : { first, second, first }) {
+            const QRect r = dlg.vstRechte->visualItemRect(row);
+            QTest::mouseClick(dlg.vstRechte->viewport(), Qt::LeftButton, {}, r.center());
+            QTest::qWait(20);
+            if (TRightsEditLink *link = dlg.ActiveEditLink()) {
+                QComboBox *combo = link->Combo();
+                combo->showPopup();
+                QTest::qWait(20);
+                combo->hidePopup();
+                combo->setCurrentIndex(1);
+                QTest::keyClick(combo, Qt::Key_Down);
+                QTest::qWait(20);
+            }
+        }
+        QTest::mouseDClick(
+            dlg.vstRechte->viewport(), Qt::LeftButton, {}, dlg.vstRechte->visualItemRect(second).center());
+        QTest::qWait(20);
+        dlg.btnOk->click();
+    });
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u"\n"_s).toStdString();
+}

@@ -75,10 +75,20 @@ TEST_F(DruckauswahlGui, DayPlanPrintsTheChosenInstructors)
     EXPECT_TRUE(text.contains(u"Müller"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"Özdemir"_s)) << "Schäfer's entries are left out";
     EXPECT_TRUE(text.contains(u"14.12.2026"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Fahrschule Mitte"_s)) << "the branch of the plan";
 }
 
 TEST_F(DruckauswahlGui, WeekPlanPrintsTheCheckedInstructors)
 {
+    // An entry of the Sunday is read with the week and printed, though it has no column.
+    store<TPlanungFahrstundeItem>([&](TPlanungFahrstundeItem &f) {
+        f.SetFahrschuleOID(Fahrschule);
+        f.SetFahrlehrerOID(Schaefer);
+        f.SetAusbildungOID(Ben);
+        f.SetDatum(EncodeDate(2026, 12, 20));
+        f.SetStart(EncodeTime(10, 0));
+        f.SetDauer(90);
+    });
     QString text;
     OpenPlan<TfrmWPlanFahrlehrer>(
         u"btnWochenplan_Fahrlehrer"_s, [&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
@@ -89,4 +99,6 @@ TEST_F(DruckauswahlGui, WeekPlanPrintsTheCheckedInstructors)
         });
     EXPECT_TRUE(text.contains(u"Beispiel"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"17.12.2026"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"20.12.2026"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Özdemir"_s)) << text.toStdString();
 }

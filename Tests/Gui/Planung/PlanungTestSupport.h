@@ -36,6 +36,7 @@ protected:
         Fahrschule
             = store<TFahrschule>([](TFahrschule &f) { f.SetName(QStringLiteral("Fahrschule Mitte")); });
         GetOptions().SetFahrschuleOID(Fahrschule);
+        GetOptions().SetFahrschuleName(QStringLiteral("Fahrschule Mitte"));
         Mueller = fahrlehrer(QStringLiteral("Müller"), true);
         Schaefer = fahrlehrer(QStringLiteral("Schäfer"), true);
         Alt = fahrlehrer(QStringLiteral("Altmann"), false);

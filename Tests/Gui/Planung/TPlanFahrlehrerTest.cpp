@@ -126,3 +126,39 @@ TEST_F(TagesplanGui, AnotherDayAsksToSaveUnsavedEntries)
         EXPECT_EQ(Count(u"PLANUNG"_s), answer == mrYes ? 1 : 0);
     }
 }
+
+// A row changed at another workstation since it was read: the save is refused with a German
+// message, nothing of it is written and the plan stays unsaved.
+TEST_F(TagesplanGui, ARefusedSaveKeepsThePlanUnsaved)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+        ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
+        ASSERT_TRUE(user.dropTraining(Ben, 1, 720));
+        plan.btnTake->click();
+        Exec(u"update PLANUNG set BEMERKUNG = 'anderer Platz' where QUELLLINK_OID = :P1"_s, { Anna });
+        user.move(user.itemAt(0, 600), 0, 480);
+        user.move(user.itemAt(1, 720), 1, 840);
+        plan.btnTake->click();
+        EXPECT_TRUE(plan.btnTake->isEnabled());
+        EXPECT_EQ(Texts(messages).size(), 1);
+        plan.btnClose->click();
+    });
+    EXPECT_EQ(Scalar(u"select BEMERKUNG from PLANUNG where QUELLLINK_OID = :P1"_s, Anna), u"anderer Platz"_s);
+    EXPECT_EQ(
+        Scalar(u"select extract(hour from \"START\") from PLANUNG where QUELLLINK_OID = :P1"_s, Ben), u"12"_s)
+        << "nothing of the refused save is written";
+    EXPECT_EQ(Texts(messages).size(), 2) << "and closing asks to save";
+}
+
+// Closing the window by its frame asks to save as "Schließen" does.
+TEST_F(TagesplanGui, ClosingTheWindowAsksToSave)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+        ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
+        plan.close();
+    });
+    EXPECT_EQ(Texts(messages).size(), 1);
+    EXPECT_EQ(Count(u"PLANUNG"_s), 1);
+}

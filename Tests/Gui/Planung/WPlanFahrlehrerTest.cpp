@@ -1,6 +1,7 @@
 #include "PlanungTestSupport.h"
 
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
+#include "Gui/Planung/u_PlanungPickers.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -78,4 +79,48 @@ TEST_F(WochenplanGui, PlansTheWeekOfOneInstructor)
         EXPECT_TRUE(user.itemAt(4, 540));
         plan.btnClose->click();
     });
+}
+
+// Escape closes the calendar and keeps the week; another branch of the same week is read
+// anew, while the Sunday's entries are read with the week but get no column.
+TEST_F(WochenplanGui, BranchAndWeekChoice)
+{
+    const QString filiale = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Filiale Nord"_s); });
+    const auto entry = [&](const QString &branch, TDateTime datum, int hour) {
+        store<TPlanungFahrstundeItem>([&](TPlanungFahrstundeItem &f) {
+            f.SetFahrschuleOID(branch);
+            f.SetFahrlehrerOID(Mueller);
+            f.SetAusbildungOID(Anna);
+            f.SetFahrzeugOID(Golf);
+            f.SetFahrtart(u"F"_s);
+            f.SetKlasse(KlasseB);
+            f.SetDatum(datum);
+            f.SetStart(EncodeTime(hour, 0));
+            f.SetDauer(90);
+        });
+    };
+    entry(Fahrschule, EncodeDate(2026, 12, 20), 10); // the Sunday
+    entry(filiale, EncodeDate(2026, 12, 15), 9);
+    FModule->Cached<TFahrschuleList>()->AddBranch(filiale, u"Filiale Nord"_s); // as an import adds it
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
+        chooseFahrlehrer(plan, Mueller);
+        const QString week = plan.PopupEdit->Text();
+        plan.PopupEdit->Button(0)->click();
+        plan.DCCalendar->setSelectedDate(QDate(2027, 1, 6));
+        QTest::keyClick(plan.DCCalendar, Qt::Key_Escape);
+        EXPECT_FALSE(plan.pnlCalendar->isVisible());
+        EXPECT_EQ(plan.PopupEdit->Text(), week);
+        EXPECT_EQ(plan.PlanData()->StartDatum(), EncodeDate(2026, 12, 14));
+
+        EXPECT_EQ(plan.Manager()->PlanungItems()->Count(), 1) << "the Sunday's entry is read";
+        EXPECT_EQ(plan.Planner->Layout().ItemCount(), 0) << "and has no column";
+        ASSERT_EQ(plan.lcbFahrschule->ItemCount(), 2);
+        SelectPickerValue(plan.lcbFahrschule, filiale);
+        Q_EMIT plan.lcbFahrschule->EditValueChanged();
+        EXPECT_EQ(plan.PlanData()->FahrschuleOID(), filiale);
+        EXPECT_TRUE(user.itemAt(1, 540)) << "Tuesday 09:00 of the other branch";
+        plan.btnClose->click();
+    });
+    EXPECT_TRUE(Texts(messages).isEmpty());
 }

@@ -12,19 +12,26 @@
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termin.h"
 #include "Gui/Termine/frm_Termine.h"
+#include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Termine/u_AufgabenListe.h"
 #include "Gui/frm_Main.h"
 #include "Models/u_AufgabeBOM.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_MainBOM.h"
 #include "Models/u_TerminBOM.h"
+#include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Forms.h"
 
+#include <QHeaderView>
 #include <QTimeEdit>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int UebersichtTag = 0;
 constexpr int TermineTag = 3;
 constexpr int AufgabenTag = 4;
 
@@ -93,6 +100,30 @@ void clickCheck(TtiVTListView *list, int row, bool checked)
 }
 
 const TDateTime Heute = EncodeDate(2024, 7, 1);
+
+template <class P>
+QString storePerson(const QString &vorname, const QString &nachname, TDateTime geboren, bool aktiv)
+{
+    P p;
+    p.SetVorname(vorname);
+    p.SetNachname(nachname);
+    p.SetGeburtsdatum(geboren);
+    p.SetAktiv(aktiv);
+    p.SetObjectState(posCreate);
+    p.Save();
+    return p.Caption();
+}
+
+// The overview's rows as "date | from | to | subject".
+QStringList rows(const QTreeWidget *tree)
+{
+    QStringList result;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = tree->topLevelItem(i);
+        result << QStringList { item->text(1), item->text(2), item->text(3), item->text(4) }.join(u" | "_s);
+    }
+    return result;
+}
 
 } // namespace
 
@@ -420,6 +451,8 @@ TEST_F(TermineDB, ModulesAndDialogsAreWholeOnScreen)
     storeTermin(u"Elternabend mit Vorstellung der neuen Fahrlehrer"_s, Heute + 1, Heute + 1,
         EncodeTime(19, 0), EncodeTime(21, 0));
     storeAufgabe(u"Prüfbögen bestellen"_s, Heute - 2, Heute + 1);
+    storeTermin(u"Ferienkurs"_s, Heute, Heute + 2, EncodeTime(8, 0), EncodeTime(16, 0));
+    storePerson<TFahrschueler>(u"Lea"_s, u"Öztürk"_s, EncodeDate(2000, 7, 3), true);
     auto *termine = open<TfrmTermine>(TermineTag);
     focusRow(termine->fmTermine->vlvList, 0);
     runDialog<TfrmTermin>(termine->fmTermine, termine->fmTermine->actEditListItem, [](TfrmTermin &d) {
@@ -436,7 +469,7 @@ TEST_F(TermineDB, ModulesAndDialogsAreWholeOnScreen)
         SaveShot(&d, u"Aufgabe"_s);
         d.btnCancel->click();
     });
-    for (int tag : { TermineTag, AufgabenTag }) {
+    for (int tag : { UebersichtTag, TermineTag, AufgabenTag }) {
         auto *module = open<TfrmCustomZeitraumModule>(tag);
         ASSERT_NE(module, nullptr);
         module->setParent(nullptr);
@@ -444,8 +477,175 @@ TEST_F(TermineDB, ModulesAndDialogsAreWholeOnScreen)
         module->show();
         QTest::qWait(0);
         EXPECT_EQ(LayoutProblems(module), QStringList());
-        SaveShot(module, tag == TermineTag ? u"Termine"_s : u"Aufgaben"_s);
+        SaveShot(module, module->objectName());
         module->hide();
         module->setParent(form->pnlWorkingArea);
     }
+}
+
+TEST_F(TermineDB, TheOverviewShowsEachDayBirthdaysAndTasksOfThePeriod)
+{
+    storeTermin(u"Ferienkurs"_s, Heute - 1, Heute + 1, EncodeTime(22, 0), EncodeTime(8, 0));
+    storeTermin(u"Vorbei"_s, Heute - 3, Heute - 2);
+    storeTermin(u"Später"_s, Heute + 20, Heute + 20);
+    const QString lea = storePerson<TFahrschueler>(u"Lea"_s, u"Öztürk"_s, EncodeDate(2000, 7, 3), true);
+    storePerson<TFahrschueler>(u"Ina"_s, u"Inaktiv"_s, EncodeDate(1990, 7, 4), false);
+    storePerson<TFahrschueler>(u"Ohne"_s, u"Datum"_s, 0, true);
+    const QString max = storePerson<TFahrlehrer>(u"Max"_s, u"Lehrer"_s, EncodeDate(1980, 7, 5), true);
+    storeAufgabe(u"Prüfbögen bestellen"_s, Heute + 2, Heute + 3);
+    storeAufgabe(u"Im August"_s, Heute + 40, Heute + 41);
+
+    auto *module = open<TfrmTerminuebersicht>(UebersichtTag);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->cbZeitraum->Text(), u"nächste Woche"_s);
+    EXPECT_EQ(rows(module->vstTermine),
+        (QStringList { u"01.07.2024 | 22:00 | 08:00 | Ferienkurs"_s,
+            u"02.07.2024 | 22:00 | 08:00 | Ferienkurs"_s,
+            u"03.07.2024 |  |  | Geburtstag von %1 (wird 24)"_s.arg(lea),
+            u"05.07.2024 |  |  | Geburtstag von %1 (wird 44)"_s.arg(max) }));
+    EXPECT_TRUE(module->Eintraege()[2].IsGeburtstag);
+    EXPECT_EQ(module->Eintraege()[2].Termin->Bemerkung(), u"Herzlichen Glückwunsch zum 24. Geburtstag!"_s);
+    EXPECT_EQ(subjects(module->vlvAufgaben), QStringList { u"Prüfbögen bestellen"_s });
+    EXPECT_EQ(module->lblFooterText->text(), u"Anzahl der Einträge: 4"_s);
+    EXPECT_EQ(module->lblAufgabenFooter->text(), u"Anzahl der Einträge: 1"_s);
+
+    // Rows of one day share their band colour.
+    const auto &e = module->Eintraege();
+    const QColor band1 = ColorToQColor(GetOptions().Farben()->BandFarbe1());
+    const QColor band2 = ColorToQColor(GetOptions().Farben()->BandFarbe2());
+    EXPECT_EQ(e[0].Bandfarbe, band1);
+    EXPECT_EQ(e[1].Bandfarbe, band2);
+    EXPECT_EQ(e[2].Bandfarbe, band1);
+
+    module->tbtnHeute->click();
+    EXPECT_EQ(module->cbZeitraum->Text(), u"Am Startdatum"_s);
+    EXPECT_EQ(rows(module->vstTermine), QStringList { u"01.07.2024 | 22:00 | 08:00 | Ferienkurs"_s });
+    EXPECT_EQ(subjects(module->vlvAufgaben), QStringList());
+    Choose(module->cbZeitraum, 6); // "nächsten 4 Monate"
+    EXPECT_EQ(module->vstTermine->topLevelItemCount(), 5);
+    EXPECT_EQ(subjects(module->vlvAufgaben), (QStringList { u"Prüfbögen bestellen"_s, u"Im August"_s }));
+
+    // The date column toggles its direction; another column keeps the order.
+    module->vstTermineHeaderClick(1);
+    EXPECT_EQ(module->vstTermine->topLevelItem(0)->text(4), u"Später"_s);
+    module->vstTermineHeaderClick(4);
+    EXPECT_EQ(module->vstTermine->topLevelItem(0)->text(4), u"Später"_s);
+    EXPECT_EQ(module->vstTermine->headerItem()->background(4).color(),
+        ColorToQColor(GetOptions().Farben()->DifferentSortColumnColor()));
+    module->vstTermineHeaderClick(1);
+    EXPECT_EQ(module->vstTermine->topLevelItem(0)->text(4), u"Ferienkurs"_s);
+    EXPECT_EQ(module->vstTermine->headerItem()->background(4).style(), Qt::NoBrush);
+
+    // Opened read-only, never changed.
+    {
+        ScopedModalPresenter presenter([](QDialog &d) {
+            auto &a = dynamic_cast<TfrmAufgabe &>(d);
+            EXPECT_TRUE(a.btnOk->isHidden());
+            EXPECT_EQ(a.edtBetreff->Text(), u"Prüfbögen bestellen"_s);
+            a.btnCancel->click();
+        });
+        focusRow(module->vlvAufgaben, 0);
+        module->vlvAufgaben->DoEdit();
+        EXPECT_EQ(presenter.Count(), 1);
+    }
+    module->vstTermine->setCurrentItem(module->vstTermine->topLevelItem(1));
+    {
+        ScopedModalPresenter presenter([](QDialog &d) {
+            auto &t = dynamic_cast<TfrmTermin &>(d);
+            EXPECT_TRUE(t.btnOk->isHidden());
+            EXPECT_EQ(t.edtBetreff->Text(), u"Ferienkurs"_s);
+            t.btnCancel->click();
+        });
+        module->vstTermineDblClick();
+        EXPECT_EQ(presenter.Count(), 1);
+    }
+}
+
+TEST_F(TermineDB, TheOverviewFollowsChangesOfTheModules)
+{
+    auto *uebersicht = open<TfrmTerminuebersicht>(UebersichtTag);
+    ASSERT_NE(uebersicht, nullptr);
+    EXPECT_EQ(uebersicht->vstTermine->topLevelItemCount(), 0);
+
+    auto *termine = open<TfrmTermine>(TermineTag);
+    runDialog<TfrmTermin>(termine->fmTermine, termine->fmTermine->actAddListItem, [](TfrmTermin &d) {
+        TypeInto(d.edtBetreff, u"Neu im Modul"_s);
+        d.btnOk->click();
+    });
+    auto *aufgaben = open<TfrmAufgaben>(AufgabenTag);
+    runDialog<TfrmAufgabe>(aufgaben->fmAufgaben, aufgaben->fmAufgaben->actAddListItem, [](TfrmAufgabe &d) {
+        TypeInto(d.edtBetreff, u"Heute erledigen"_s);
+        d.btnOk->click();
+    });
+    ASSERT_EQ(subjects(aufgaben->fmAufgaben->vlvList), QStringList { u"Heute erledigen"_s });
+
+    open<TfrmTerminuebersicht>(UebersichtTag);
+    EXPECT_EQ(rows(uebersicht->vstTermine), QStringList { u"01.07.2024 |  |  | Neu im Modul"_s });
+    ASSERT_EQ(subjects(uebersicht->vlvAufgaben), QStringList { u"Heute erledigen"_s });
+
+    // A learner stored elsewhere shows at once while the overview is shown.
+    const QString tim = storePerson<TFahrschueler>(u"Tim"_s, u"Neu"_s, EncodeDate(2006, 7, 2), true);
+    if (TdmDataBase *d = TdmDataBase::Instance())
+        d->Cached<TFahrschuelerList>()->Clear();
+    ObserverManager().SubjectFahrschueler()->Notify();
+    EXPECT_EQ(
+        rows(uebersicht->vstTermine).last(), u"02.07.2024 |  |  | Geburtstag von %1 (wird 18)"_s.arg(tim));
+
+    // Ticked off and deleted in the overview: gone in the tasks module as well.
+    GetOptions().Fragen()->SetAskAufgabeLoeschenWennErledigt(true);
+    ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
+    clickCheck(uebersicht->vlvAufgaben, 0, true);
+    EXPECT_EQ(Count(u"AUFGABE"_s), 0);
+    EXPECT_EQ(uebersicht->vlvAufgaben->RowCount(), 0);
+    open<TfrmAufgaben>(AufgabenTag);
+    EXPECT_EQ(aufgaben->fmAufgaben->vlvList->RowCount(), 0);
+}
+
+TEST_F(TermineDB, TheOverviewOpensFirstAfterLogin)
+{
+    form = std::make_unique<TfrmMain>();
+    LoginAs(nullptr);
+    form->Controller().Steps().OpenFirstModule();
+    EXPECT_EQ(form->CurrentModuleTag(), UebersichtTag);
+    EXPECT_NE(qobject_cast<TfrmTerminuebersicht *>(form->CurrentModule()), nullptr);
+}
+
+TEST_F(TermineDB, AFailedSaveOfANewEntryIsShownAndTheEntryStaysUnsaved)
+{
+    Exec(u"create exception E_GESPERRT 'Gerade gesperrt'"_s);
+    for (const QString &table : { u"TERMIN"_s, u"AUFGABE"_s })
+        Exec(u"create trigger TR_%1_GESPERRT for %1 before insert as begin exception E_GESPERRT; end"_s.arg(
+            table));
+    gTIPerMgr().DisconnectDatabase();
+    gTIPerMgr().ConnectDatabase(u"IBX"_s, { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+
+    auto *termine = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(termine, nullptr);
+    runDialog<TfrmTermin>(termine->fmTermine, termine->fmTermine->actAddListItem, [](TfrmTermin &d) {
+        TypeInto(d.edtBetreff, u"Geht verloren?"_s);
+        d.btnOk->click();
+    });
+    auto *aufgaben = open<TfrmAufgaben>(AufgabenTag);
+    runDialog<TfrmAufgabe>(aufgaben->fmAufgaben, aufgaben->fmAufgaben->actAddListItem, [](TfrmAufgabe &d) {
+        TypeInto(d.edtBetreff, u"Auch nicht?"_s);
+        d.btnOk->click();
+    });
+    ASSERT_EQ(messages.Requests().size(), 2);
+    for (const MessageRequest &r : messages.Requests()) {
+        EXPECT_EQ(r.Icon, mtError);
+        EXPECT_TRUE(r.Text.contains(u"Gerade gesperrt"_s)) << r.Text.toStdString();
+    }
+    EXPECT_EQ(Count(u"TERMIN"_s) + Count(u"AUFGABE"_s), 0);
+
+    // Read again for all stored entries, the unsaved ones are still there.
+    Choose(aufgaben->cbZeitraum, 7);
+    open<TfrmTermine>(TermineTag);
+    Choose(termine->cbZeitraum, 7);
+    const auto first
+        = [](const TtiVTListView *list) { return list->RowCount() == 1 ? list->ObjectAt(0) : nullptr; };
+    ASSERT_NE(first(termine->fmTermine->vlvList), nullptr);
+    EXPECT_EQ(first(termine->fmTermine->vlvList)->ObjectState(), posCreate);
+    ASSERT_NE(first(aufgaben->fmAufgaben->vlvList), nullptr);
+    EXPECT_EQ(first(aufgaben->fmAufgaben->vlvList)->property("Betreff").toString(), u"Auch nicht?"_s);
 }

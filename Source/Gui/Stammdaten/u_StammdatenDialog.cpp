@@ -1,0 +1,155 @@
+#include "Gui/Stammdaten/u_StammdatenDialog.h"
+
+#include "DataModules/dm_Report.h"
+#include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QMenu>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TfrmStammdatenDialog::TfrmStammdatenDialog(QWidget *owner)
+    : TfrmCustomSimpleDialog(owner)
+    , pmKlassen(new QMenu(this))
+{
+    pmKlassen->setObjectName(u"pmKlassen"_s);
+    QAction *all = pmKlassen->addAction(u"Alle Einträge markieren"_s);
+    all->setObjectName(u"mnuAlleMarkieren"_s);
+    QAction *none = pmKlassen->addAction(u"Markierung(en) aufheben"_s);
+    none->setObjectName(u"mnuMarkierungAufheben"_s);
+    connect(all, &QAction::triggered, this, [this] {
+        CheckAllCheckComboItems(FMenuCombo);
+        storeKlassen(FMenuCombo);
+    });
+    connect(none, &QAction::triggered, this, [this] {
+        UncheckAllCheckComboItems(FMenuCombo);
+        storeKlassen(FMenuCombo);
+    });
+    connect(pmKlassen, &QMenu::aboutToShow, this, [this] { updateKlassenMenu(); });
+}
+
+void TfrmStammdatenDialog::SetDataObject(QObject *value)
+{
+    TfrmCustomSimpleDialog::SetDataObject(value);
+    TPerObjAbs *copy = EditCopy();
+    if (!copy)
+        return;
+    BeginUpdate();
+    for (const TBinding &b : FBindings)
+        TIDataBinding(b.Edit)->Bind(copy, b.Property);
+    for (TcxCheckComboBox *combo : FKlassenCombos)
+        SetCheckedKlassen(combo, copy->property("Klassen").toInt());
+    EndUpdate();
+}
+
+TcxTITextEdit *TfrmStammdatenDialog::NewTextEdit(const QString &name, int maxLength)
+{
+    auto *edit = new TcxTITextEdit(this);
+    edit->setObjectName(name);
+    edit->SetMaxLength(maxLength);
+    return edit;
+}
+
+TcxTIMemo *TfrmStammdatenDialog::NewMemo(const QString &name)
+{
+    auto *memo = new TcxTIMemo(this);
+    memo->setObjectName(name);
+    return memo;
+}
+
+TcxTICheckBox *TfrmStammdatenDialog::NewCheckBox(const QString &name, const QString &caption)
+{
+    auto *box = new TcxTICheckBox(caption, this);
+    box->setObjectName(name);
+    FitCheckBoxWidth(box);
+    return box;
+}
+
+TcxTIDateEdit *TfrmStammdatenDialog::NewDateEdit(const QString &name)
+{
+    auto *edit = new TcxTIDateEdit(this);
+    edit->setObjectName(name);
+    return edit;
+}
+
+TcxTISpinEdit *TfrmStammdatenDialog::NewSpinEdit(const QString &name, int minValue, int maxValue)
+{
+    auto *spin = new TcxTISpinEdit(this);
+    spin->setObjectName(name);
+    spin->SetValueType(vtInt);
+    spin->SetRange(minValue, maxValue);
+    return spin;
+}
+
+TcxLookupComboBox *TfrmStammdatenDialog::NewStaticLookup(const QString &name, TPerObjList *list)
+{
+    auto *box = new TcxLookupComboBox(this);
+    box->setObjectName(name);
+    box->SetDataBinding(std::make_unique<TcxTIEditDataBinding>(box));
+    box->SetImmediatePost(true);
+    SetupStaticLookupComboBox(box, list);
+    return box;
+}
+
+TcxCheckComboBox *TfrmStammdatenDialog::NewKlassenCombo(const QString &name)
+{
+    auto *combo = new TcxCheckComboBox(this);
+    combo->setObjectName(name);
+    FillAllKlassenCheckComboBox(combo);
+    SetCheckComboDropDownRows(combo, combo->ItemCount());
+    AddMarkItemsButton(combo, [this, combo](int) {
+        FMenuCombo = combo;
+        PopupMenuBelowEdit(combo, pmKlassen);
+    });
+    connect(combo, &TcxCustomEdit::EditValueChanged, this, [this, combo] { storeKlassen(combo); });
+    FKlassenCombos.append(combo);
+    FMenuCombo = combo;
+    return combo;
+}
+
+void TfrmStammdatenDialog::storeKlassen(TcxCheckComboBox *combo)
+{
+    if (combo && !IsUpdating() && EditCopy())
+        EditCopy()->setProperty("Klassen", GetCheckedKlassen(combo, false));
+}
+
+void TfrmStammdatenDialog::updateKlassenMenu()
+{
+    const QList<QAction *> actions = pmKlassen->actions();
+    const int checked = CountCheckedComboItems(FMenuCombo);
+    const int count = FMenuCombo ? FMenuCombo->ItemCount() : 0;
+    actions.at(0)->setEnabled(checked < count);
+    actions.at(1)->setEnabled(checked > 0);
+}
+
+void TfrmStammdatenDialog::AddPreviewButton(int rid)
+{
+    AddStripButton(u"btnPreview"_s, u"&Vorschau..."_s, [this, rid] {
+        TdmReport *report = TdmReport::Instance();
+        if (report && EditCopy() && PostEditorValues())
+            report->ShowReportByRID(rid, EditCopy());
+    });
+}
+
+void TfrmStammdatenDialog::FinishLayout(ILayoutBuilder &b)
+{
+    b.EndGroup();
+    b.FormSizeable();
+    auto *layout = new QVBoxLayout(ClientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(b.LayoutControl());
+}
+
+bool TfrmStammdatenDialog::CheckMandatory(const QStringList &emptyFields)
+{
+    if (emptyFields.isEmpty())
+        return true;
+    TMessageWindow msg;
+    msg.AddLine(QString::fromUtf16(InputErrorHeader));
+    for (const QString &field : emptyFields)
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
+    msg.ShowError();
+    return false;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The edit dialog of master data: the editors are bound by property name to the dialog's
+// copy of the object (see TfrmCustomSimpleDialog), declared once as the form is built;
+// licence-class boxes write the checked set into the copy's "Klassen".
+//
+//     b->AddItem(Bound(NewTextEdit(u"edtName"_s, 40), u"Name"_s), u"Name:"_s);
+#include "Gui/Customs/cxTIEdits.h"
+#include "Gui/Customs/frm_CustomSimpleDialog.h"
+
+class ILayoutBuilder;
+class QMenu;
+class TPerObjList;
+
+class TfrmStammdatenDialog : public TfrmCustomSimpleDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmStammdatenDialog(QWidget *owner = nullptr);
+
+    /// Inherited (the copy), then every declared editor bound to it.
+    void SetDataObject(QObject *value) override;
+
+    /// "Alle Einträge markieren" / "Markierung(en) aufheben" of the class boxes.
+    QMenu *pmKlassen;
+
+protected:
+    /// Declares edit bound to the property; the editor itself.
+    template <class E> E *Bound(E *edit, const QString &property)
+    {
+        FBindings.append({ edit, property });
+        return edit;
+    }
+    TcxTITextEdit *NewTextEdit(const QString &name, int maxLength);
+    TcxTIMemo *NewMemo(const QString &name);
+    TcxTICheckBox *NewCheckBox(const QString &name, const QString &caption);
+    TcxTIDateEdit *NewDateEdit(const QString &name);
+    TcxTISpinEdit *NewSpinEdit(const QString &name, int minValue, int maxValue);
+    /// A choice of a static lookup (key "InternalKey", shown "Name") bound like the editors.
+    TcxLookupComboBox *NewStaticLookup(const QString &name, TPerObjList *list);
+    /// A box of every class from AM to Mofa, writing into the copy's "Klassen", with the
+    /// mark button that opens pmKlassen.
+    TcxCheckComboBox *NewKlassenCombo(const QString &name);
+
+    /// "&Vorschau..." in the button strip: the report rid with the input as it stands.
+    void AddPreviewButton(int rid);
+    /// Closes the frame group; the layout fills the client area.
+    void FinishLayout(ILayoutBuilder &b);
+
+    /// Empty: valid. Otherwise the names of the empty mandatory fields are shown under the
+    /// header of input errors, the dialog stays open.
+    bool CheckMandatory(const QStringList &emptyFields);
+
+private:
+    void updateKlassenMenu();
+    /// The checked set into the copy's "Klassen".
+    void storeKlassen(TcxCheckComboBox *combo);
+    struct TBinding
+    {
+        TcxCustomEdit *Edit;
+        QString Property;
+    };
+    QList<TBinding> FBindings;
+    QList<TcxCheckComboBox *> FKlassenCombos;
+    TcxCheckComboBox *FMenuCombo = nullptr;
+};

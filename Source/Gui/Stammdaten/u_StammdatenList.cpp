@@ -1,0 +1,227 @@
+#include "Gui/Stammdaten/u_StammdatenList.h"
+
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "Core/u_ViewManager.h"
+#include "DataModules/dm_Report.h"
+#include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Customs/u_ControlUtilities.h"
+#include "Models/u_CustomObjects.h"
+#include "Models/u_KlassenManager.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/PublishedProperties.h"
+
+#include <QGuiApplication>
+#include <QToolBar>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+TfrmStammdatenList::TfrmStammdatenList(QWidget *owner)
+    : TfrmCustomListDialog(owner)
+{
+    vlvList->OnItemInsert = [this](TtiVTListView *) { insertItem(); };
+    vlvList->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { editItem(obj); };
+    vlvList->OnBeforeItemErase = [this](TtiVTListView *list, int row, const TPerObjAbs *obj) {
+        if (FMember.RowColor) {
+            const QColor color = FMember.RowColor(obj);
+            if (color.isValid())
+                return color;
+        }
+        return ViewManager().BeforeItemErase(list, row, obj);
+    };
+    actPrintPreview->OnExecute = [this] { PrintList(); };
+}
+
+void TfrmStammdatenList::SetMember(TMember member)
+{
+    FMember = std::move(member);
+    actAddItem->setVisible(bool(FMember.Create));
+    actDeleteItem->setVisible(FMember.CanDeleteRows);
+    actPrintPreview->setVisible(FMember.ReportId > 0);
+    if (FMember.IsActive) {
+        chkNoActiveItems = new TcxCheckBox(u"Auch nicht aktive Einträge anzeigen"_s, tbToolbar);
+        chkNoActiveItems->setObjectName(u"chkNoActiveItems"_s);
+        FitCheckBoxWidth(chkNoActiveItems);
+        tbToolbar->addSeparator();
+        tbToolbar->addWidget(chkNoActiveItems);
+        connect(chkNoActiveItems, &TcxCustomEdit::EditValueChanged, this,
+            [this] { SetOnlyActive(!chkNoActiveItems->Checked()); });
+    }
+}
+
+TCustomDBObjectList *TfrmStammdatenList::List() const
+{
+    return qobject_cast<TCustomDBObjectList *>(vlvList->Data());
+}
+
+void TfrmStammdatenList::SetDataObject(QObject *value)
+{
+    if (!value && FMember.CachedList)
+        value = FMember.CachedList();
+    vlvList->Model()->SetSort(0, Qt::AscendingOrder);
+    applyFilter();
+    TfrmCustomListDialog::SetDataObject(value);
+    ViewManager().FocusFirstNode(vlvList);
+}
+
+void TfrmStammdatenList::applyFilter()
+{
+    if (FMember.IsActive && FOnlyActive)
+        vlvList->Model()->SetFilter(FMember.IsActive);
+    else
+        vlvList->Model()->SetFilter({});
+}
+
+void TfrmStammdatenList::SetOnlyActive(bool value)
+{
+    if (value == FOnlyActive)
+        return;
+    FOnlyActive = value;
+    const QString focused = vlvList->FocusedOID();
+    applyFilter();
+    vlvList->Refresh();
+    vlvList->SelectByOID(focused, true);
+    RequestActionUpdate();
+}
+
+bool TfrmStammdatenList::editAndSave(TPerObjAbs *obj)
+{
+    // What the object was, for a cancel after a failed save.
+    const std::unique_ptr<TPerObjAbs> before(ClonePerObj(*obj));
+    const TPerObjectState stateBefore = obj->ObjectState();
+    bool failed = false;
+    for (;;) {
+        if (!FMember.Edit(obj, ReadOnly())) {
+            if (failed) {
+                obj->Assign(*before);
+                obj->SetObjectState(stateBefore);
+            }
+            return false;
+        }
+        try {
+            obj->Save();
+            return true;
+        } catch (const Exception &e) {
+            ShowMessageDlg(e.Message(), mtError, mbOK);
+            failed = true;
+        }
+    }
+}
+
+void TfrmStammdatenList::insertItem()
+{
+    if (!FMember.Create || !List())
+        return;
+    std::unique_ptr<TPerObjAbs> obj(FMember.Create());
+    if (obj->OID().IsNull()) // the dialog may refer to it (the main client)
+        obj->OID().GetNextValue();
+    if (!editAndSave(obj.get()))
+        return;
+    TPerObjAbs *added = obj.release();
+    vlvList->AddObject(added);
+    if (FMember.Changed)
+        FMember.Changed(added, ChangeKind::Added);
+    RequestActionUpdate();
+}
+
+void TfrmStammdatenList::editItem(TPerObjAbs *obj)
+{
+    if (!obj || !editAndSave(obj))
+        return;
+    const QString oid = obj->OID().AsString();
+    vlvList->Refresh();
+    vlvList->SelectByOID(oid, true); // an object that became inactive leaves the rows
+    if (FMember.Changed)
+        FMember.Changed(obj, ChangeKind::Changed);
+    RequestActionUpdate();
+}
+
+void TfrmStammdatenList::DeleteSelectedItems(bool &handled)
+{
+    TPerObjAbs *obj = vlvList->FocusedObject();
+    if (!obj || vlvList->SelectedCount() != 1)
+        return;
+    handled = true;
+    if (FMember.CanDelete && !FMember.CanDelete(obj))
+        return;
+    if (!ConfirmDelete(1))
+        return;
+    try {
+        DeleteObjectsOf(obj, { obj });
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
+    if (FMember.Changed)
+        FMember.Changed(obj, ChangeKind::Deleted);
+    vlvList->RemoveObject(obj);
+    ViewManager().FocusFirstNode(vlvList);
+    RequestActionUpdate();
+}
+
+void TfrmStammdatenList::PrintList()
+{
+    TdmReport *report = TdmReport::Instance();
+    if (!report || FMember.ReportId <= 0 || !List())
+        return;
+    if (!FMember.PrintShownRows) {
+        report->ShowReportByRID(FMember.ReportId, List());
+        return;
+    }
+    TPerObjList rows;
+    for (int row = 0; row < vlvList->RowCount(); ++row)
+        rows.Add(ClonePerObj(*vlvList->ObjectAt(row)));
+    report->ShowReportByRID(FMember.ReportId, &rows);
+}
+
+void TfrmStammdatenList::showEvent(QShowEvent *event)
+{
+    if (List())
+        FTableVersion = List()->GetTableVersion();
+    // Every button of the toolbar stays reachable: no overflow menu.
+    tbToolbar->setMinimumWidth(tbToolbar->sizeHint().width());
+    TfrmCustomListDialog::showEvent(event);
+}
+
+void TfrmStammdatenList::hideEvent(QHideEvent *event)
+{
+    TfrmCustomListDialog::hideEvent(event);
+    if (FMember.SortOnClose && List() && List()->GetTableVersion() > FTableVersion) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        FMember.SortOnClose(List());
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+TListColumn DisplayDateColumn(const QString &caption, int width)
+{
+    TListColumn column;
+    column.Caption = caption;
+    column.Width = width;
+    column.Derive
+        = [](const TPerObjAbs *obj) { return DateToDisplayStr(obj->property("Geburtsdatum").toDouble()); };
+    return column;
+}
+
+TListColumn KlassenColumn(const QString &caption, int width)
+{
+    TListColumn column;
+    column.Caption = caption;
+    column.Width = width;
+    column.Derive = [](const TPerObjAbs *obj) {
+        return KlassenManager().GetKlassenText(obj->property("Klassen").toInt());
+    };
+    return column;
+}
+
+QColor NoActiveItemColor()
+{
+    return ColorToQColor(GetOptions().Farben()->NoActiveItemColor());
+}
+
+void RefreshLookup(TLookupDataSet which)
+{
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        TdmDataBase::RefreshDataSetIfActive(&dm->LookupDataSet(which));
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The family of master-data lists: one cached list of the database module, shown with an
+// optional filter on the active flag, edited through the member's dialog and saved at
+// once. A save that fails shows its message and reopens the dialog with the input; a
+// cancel then restores the object as it was read.
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/frm_CustomListDialog.h"
+
+#include <functional>
+
+class TcxCheckBox;
+class TCustomDBObjectList;
+
+class TfrmStammdatenList : public TfrmCustomListDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmStammdatenList(QWidget *owner = nullptr);
+
+    /// Without a list the member's cached list; read when needed, then shown.
+    void SetDataObject(QObject *value) override;
+    /// The guard (when the member has one), the question, then the deletion of the focused
+    /// object in the database. A refused or failed deletion keeps the row.
+    void DeleteSelectedItems(bool &handled) override;
+
+    /// Shows every row or only the active ones, keeping the focused row where it stays.
+    void SetOnlyActive(bool value);
+    bool OnlyActive() const { return FOnlyActive; }
+
+    /// "Auch nicht aktive Einträge anzeigen"; only for members with an active filter.
+    TcxCheckBox *chkNoActiveItems = nullptr;
+
+protected:
+    /// What a member defines; set in its constructor.
+    struct TMember
+    {
+        /// The cached list shown when the dialog gets no list.
+        std::function<TCustomDBObjectList *()> CachedList;
+        /// A new object, ready for the dialog; empty: adding is not offered.
+        std::function<TPerObjAbs *()> Create;
+        /// Opens the member's dialog on the object; true for OK.
+        std::function<bool(TPerObjAbs *obj, bool readOnly)> Edit;
+        /// False refuses the deletion (the guard has told why); empty: no guard.
+        std::function<bool(const TPerObjAbs *obj)> CanDelete;
+        /// Whether a row counts as active; empty: no active filter.
+        std::function<bool(const TPerObjAbs *obj)> IsActive;
+        /// Runs after a successful save or deletion.
+        std::function<void(TPerObjAbs *obj, ChangeKind kind)> Changed;
+        /// The row colour; an invalid colour leaves the bands.
+        std::function<QColor(const TPerObjAbs *obj)> RowColor;
+        /// The report of the list; 0: the print button is hidden.
+        int ReportId = 0;
+        /// Prints copies of the shown rows, in their order, instead of the whole list.
+        bool PrintShownRows = false;
+        bool CanDeleteRows = true;
+        /// Sorts the cached list when its table changed while the dialog was shown.
+        std::function<void(TCustomDBObjectList *list)> SortOnClose;
+    };
+    void SetMember(TMember member);
+    const TMember &Member() const { return FMember; }
+
+    /// The list of the dialog; nullptr before SetDataObject.
+    TCustomDBObjectList *List() const;
+    void PrintList();
+
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void insertItem();
+    void editItem(TPerObjAbs *obj);
+    /// Opens the dialog until the object is saved or the user cancels; true when saved.
+    bool editAndSave(TPerObjAbs *obj);
+    void applyFilter();
+
+    TMember FMember;
+    bool FOnlyActive = true;
+    int FTableVersion = 0;
+};
+
+/// The cached list L of the database module; nullptr without one.
+template <class L> TCustomDBObjectList *CachedListOf()
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    return dm ? dm->Cached<L>() : nullptr;
+}
+/// The birth date as the lists show it: empty without a date, "--" for the open bounds.
+TListColumn DisplayDateColumn(const QString &caption, int width);
+/// The names of the classes in "Klassen", joined by ", ".
+TListColumn KlassenColumn(const QString &caption, int width);
+/// The colour of rows that are not active.
+QColor NoActiveItemColor();
+/// Refreshes a lookup dataset of the database module when it is open.
+void RefreshLookup(TLookupDataSet which);
+
+/// The dialog class D on obj; true for OK.
+template <class D> bool ExecuteDialog(TPerObjAbs *obj, bool readOnly)
+{
+    return TfrmCustomDialog::Execute<D>(obj, readOnly);
+}

@@ -1,0 +1,309 @@
+// The master-data lists and their dialogs as a user reaches them through the "Stammdaten"
+// and "Extras" menus, on a real database.
+#include "StammdatenTestSupport.h"
+
+#include "Core/u_Options.h"
+#include "DataModules/dm_Report.h"
+#include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Stammdaten/frm_Ausbildungsart.h"
+#include "Gui/Stammdaten/frm_AusbildungsartList.h"
+#include "Gui/Stammdaten/frm_Fahrlehrer.h"
+#include "Gui/Stammdaten/frm_FahrlehrerList.h"
+#include "Gui/Stammdaten/frm_Fahrpruefer.h"
+#include "Gui/Stammdaten/frm_FahrprueferList.h"
+#include "Gui/Stammdaten/frm_Fahrschule.h"
+#include "Gui/Stammdaten/frm_FahrschuleList.h"
+#include "Gui/Stammdaten/frm_Fahrzeug.h"
+#include "Gui/Stammdaten/frm_FahrzeugList.h"
+#include "Gui/Stammdaten/frm_Mandant.h"
+#include "Gui/Stammdaten/frm_MandantList.h"
+#include "LayoutCheck.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrschuleBOM.h"
+#include "Models/u_FahrzeugBOM.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_MandantBOM.h"
+
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int KlasseB = 5;
+
+class StammdatenLists : public StammdatenFixture
+{
+protected:
+    QString fahrlehrer(const QString &nachname, bool aktiv = true)
+    {
+        return store<TFahrlehrer>([&](TFahrlehrer &f) {
+            f.SetNachname(nachname);
+            f.SetAktiv(aktiv);
+            f.SetKlassen(1 << KlasseB);
+        });
+    }
+    static int itemOf(const TcxCheckComboBox *combo, int klasse)
+    {
+        for (int i = 0; i < combo->ItemCount(); ++i)
+            if (combo->ItemTag(i).toInt() == klasse)
+                return i;
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(StammdatenLists, InstructorIsAddedOnlyWithNameAndClassesAndCancelStoresNothing)
+{
+    openList<TfrmFahrlehrerList>(u"btnStammdaten_Fahrlehrer"_s, [&](TfrmFahrlehrerList &list) {
+        EXPECT_EQ(list.windowTitle(), u" Übersicht Fahrlehrer"_s);
+        auto add = [&] { list.actAddItem->Execute(); };
+        withDialog<TfrmFahrlehrer>(add, [&](TfrmFahrlehrer &d) {
+            TypeInto(d.edtNachname, u"Abbruch"_s);
+            d.btnCancel->Click();
+        });
+        EXPECT_EQ(Count(u"FAHRLEHRER"_s), 0);
+        EXPECT_EQ(list.vlvList->RowCount(), 0);
+
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        const int shown = withDialog<TfrmFahrlehrer>(add, [&](TfrmFahrlehrer &d) {
+            EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+            SaveShot(&d, u"Fahrlehrer"_s);
+            d.btnOk->Click();
+            ASSERT_EQ(Texts(messages).size(), 1);
+            const QString text = Texts(messages).first();
+            EXPECT_TRUE(text.contains(u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s));
+            EXPECT_TRUE(text.contains(u"Das Eingabefeld \"Nachname\" darf nicht leer sein."_s));
+            EXPECT_TRUE(text.contains(u"Das Eingabefeld \"Klassen\" darf nicht leer sein."_s));
+            EXPECT_TRUE(d.isVisible()); // stays open with the input
+            TypeInto(d.edtNachname, u"Müller-Lüdenscheidt"_s);
+            TypeInto(d.edtSpitzname, QString(20, u'S'));
+            d.ccbKlassen->SetItemChecked(itemOf(d.ccbKlassen, KlasseB), true);
+            d.btnOk->Click();
+        });
+        EXPECT_EQ(shown, 1);
+        ASSERT_EQ(Count(u"FAHRLEHRER"_s), 1);
+        const QString oid = Scalar(u"select OID from FAHRLEHRER"_s);
+        EXPECT_EQ(column(u"FAHRLEHRER"_s, u"NACHNAME"_s, oid), u"Müller-Lüdenscheidt"_s);
+        EXPECT_EQ(column(u"FAHRLEHRER"_s, u"KLASSEN"_s, oid), QString::number(1 << KlasseB));
+        EXPECT_EQ(column(u"FAHRLEHRER"_s, u"IDXNUMMER"_s, oid), u"1"_s);
+        EXPECT_EQ(list.vlvList->RowCount(), 1);
+    });
+}
+
+TEST_F(StammdatenLists, InstructorSetInactiveLeavesTheListUntilAllAreShown)
+{
+    fahrlehrer(u"Becker"_s);
+    const QString mueller = fahrlehrer(u"Müller"_s);
+    fahrlehrer(u"Alt"_s, false);
+    openList<TfrmFahrlehrerList>(u"btnStammdaten_Fahrlehrer"_s, [&](TfrmFahrlehrerList &list) {
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Becker"_s, u"Müller"_s }));
+        list.vlvList->SelectByOID(mueller, false);
+        withDialog<TfrmFahrlehrer>([&] { list.actEditItem->Execute(); },
+            [&](TfrmFahrlehrer &d) {
+                Toggle(d.chkAktiv);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(column(u"FAHRLEHRER"_s, u"AKTIV"_s, mueller), u"F"_s);
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Becker"_s }));
+        Toggle(list.chkNoActiveItems);
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Alt"_s, u"Becker"_s, u"Müller"_s }));
+    });
+}
+
+TEST_F(StammdatenLists, GuardedDeletionsAreRefusedWithTheirMessage)
+{
+    const QString genutzt = store<TAusbildungsart>([](TAusbildungsart &a) { a.SetName(u"Normal"_s); });
+    const QString frei = store<TAusbildungsart>([](TAusbildungsart &a) { a.SetName(u"B17"_s); });
+    store<TAusbildung>([&](TAusbildung &a) { a.SetAusbildungsartOID(genutzt); });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openList<TfrmAusbildungsartList>(u"btnExtras_AusbildungsartList"_s, [&](TfrmAusbildungsartList &list) {
+        EXPECT_FALSE(list.actPrintPreview->isVisible());
+        list.vlvList->SelectByOID(genutzt, false);
+        list.actDeleteItem->Execute();
+        EXPECT_EQ(Texts(messages),
+            (QStringList {
+                u"Die Ausbildungsart kann nicht gelöscht werden!\r\nEs gibt 1 Ausbildungen mit dieser "
+                u"Ausbildungsart."_s }));
+        EXPECT_EQ(Count(u"AUSBILDUNGSART"_s), 2);
+        list.vlvList->SelectByOID(frei, false);
+        list.actDeleteItem->Execute();
+        EXPECT_EQ(Texts(messages).last(), u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s);
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Normal"_s }));
+    });
+    EXPECT_EQ(Count(u"AUSBILDUNGSART"_s), 1);
+    EXPECT_EQ(Scalar(u"select NAME from AUSBILDUNGSART"_s), u"Normal"_s);
+}
+
+TEST_F(StammdatenLists, TrainingTypeNeedsANameAndChoosesItsContract)
+{
+    InstallStandardBerichte();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmAusbildungsartList>(u"btnExtras_AusbildungsartList"_s, [&](TfrmAusbildungsartList &list) {
+        withDialog<TfrmAusbildungsart>([&] { list.actAddItem->Execute(); },
+            [&](TfrmAusbildungsart &d) {
+                EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                SaveShot(&d, u"Ausbildungsart"_s);
+                d.btnOk->Click();
+                ASSERT_EQ(Texts(messages).size(), 1);
+                EXPECT_TRUE(
+                    Texts(messages).first().contains(u"Das Eingabefeld \"Name\" darf nicht leer sein."_s));
+                TypeInto(d.edtName, u"Fahrschule für Ältere"_s);
+                SpinTo(d.sedtMindestalter, 17);
+                ASSERT_GT(d.cbAusbildungsvertrag->Combo()->count(), 0);
+                Choose(d.cbAusbildungsvertrag, 0);
+                d.btnOk->Click();
+            });
+    });
+    ASSERT_EQ(Count(u"AUSBILDUNGSART"_s), 1);
+    EXPECT_EQ(Scalar(u"select NAME from AUSBILDUNGSART"_s), u"Fahrschule für Ältere"_s);
+    EXPECT_EQ(Scalar(u"select AUSBILDUNGSVERTRAG_OID from AUSBILDUNGSART"_s), StandardBerichtOID(30100));
+}
+
+TEST_F(StammdatenLists, BranchListEditsOnlyContactDataAndOffersNeitherAddingNorDeleting)
+{
+    const QString zentrale = store<TFahrschule>([](TFahrschule &f) {
+        f.SetName(u"Fahrschule Mitte"_s);
+        f.SetZentrale(true);
+    });
+    GetOptions().SetFahrschuleOID(zentrale);
+    GetOptions().SetFahrschuleName(u"Fahrschule Mitte"_s);
+    openList<TfrmFahrschuleList>(u"btnStammdaten_Fahrschulen"_s, [&](TfrmFahrschuleList &list) {
+        EXPECT_FALSE(list.actAddItem->isVisible());
+        EXPECT_FALSE(list.actDeleteItem->isVisible());
+        EXPECT_TRUE(list.actEditItem->isVisible());
+        list.vlvList->SelectByOID(zentrale, false);
+        ASSERT_EQ(list.vlvList->FocusedOID(), zentrale);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        const int shown = withDialog<TfrmFahrschule>([&] { list.actEditItem->Execute(); },
+            [&](TfrmFahrschule &d) {
+                EXPECT_FALSE(d.edtName->isEnabled());
+                EXPECT_FALSE(d.chkZentrale->isEnabled());
+                EXPECT_TRUE(d.edtTelefon1->isEnabled());
+                TypeInto(d.edtTelefon1, u"0931 12345"_s);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(Texts(messages), QStringList());
+    });
+    EXPECT_EQ(column(u"FAHRSCHULE"_s, u"TELEFON1"_s, zentrale), u"0931 12345"_s);
+}
+
+TEST_F(StammdatenLists, NewVehicleGetsTheNextIndexNumberAndNeedsOnlyADesignation)
+{
+    store<TFahrzeug>([](TFahrzeug &f) {
+        f.SetBezeichnung(u"Golf"_s);
+        f.SetIdxNummer(7);
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmFahrzeugList>(u"btnStammdaten_Fahrzeuge"_s, [&](TfrmFahrzeugList &list) {
+        withDialog<TfrmFahrzeug>([&] { list.actAddItem->Execute(); },
+            [&](TfrmFahrzeug &d) {
+                EXPECT_EQ(d.edtIdxNummer->EditValue().toInt(), 8);
+                d.btnOk->Click();
+                EXPECT_EQ(Texts(messages).size(), 1);
+                TypeInto(d.edtBezeichnung, u"Polo"_s);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Golf"_s, u"Polo"_s }));
+    });
+    EXPECT_EQ(Scalar(u"select IDXNUMMER from FAHRZEUG where BEZEICHNUNG = 'Polo'"_s), u"8"_s);
+}
+
+TEST_F(StammdatenLists, RefusedSaveShowsItsMessageKeepsTheInputAndCancelRestores)
+{
+    const QString golf = store<TFahrzeug>([](TFahrzeug &f) { f.SetBezeichnung(u"Golf"_s); });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmFahrzeugList>(u"btnStammdaten_Fahrzeuge"_s, [&](TfrmFahrzeugList &list) {
+        // another workstation changes the row after the list read it
+        Exec(u"update FAHRZEUG set HERSTELLER = 'VW' where OID = :P1"_s, { golf });
+        list.vlvList->SelectByOID(golf, false);
+        QStringList shownInput;
+        const int shown = withDialog<TfrmFahrzeug>([&] { list.actEditItem->Execute(); },
+            [&](TfrmFahrzeug &d) {
+                shownInput << d.edtBezeichnung->Text();
+                if (shownInput.size() == 1) {
+                    TypeInto(d.edtBezeichnung, u"Golf GTI"_s);
+                    d.btnOk->Click();
+                } else {
+                    d.btnCancel->Click();
+                }
+            });
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(shownInput, (QStringList { u"Golf"_s, u"Golf GTI"_s }));
+        ASSERT_EQ(Texts(messages).size(), 1);
+        EXPECT_FALSE(Texts(messages).first().isEmpty());
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Golf"_s }));
+    });
+    EXPECT_EQ(column(u"FAHRZEUG"_s, u"BEZEICHNUNG"_s, golf), u"Golf"_s);
+    EXPECT_EQ(column(u"FAHRZEUG"_s, u"HERSTELLER"_s, golf), u"VW"_s);
+}
+
+TEST_F(StammdatenLists, TickedMainClientBecomesTheMainClientAndUntickingOnlyClearsItself)
+{
+    const QString nord = store<TMandant>([](TMandant &m) { m.SetName(u"Kasse Nord"_s); });
+    const QString sued = store<TMandant>([](TMandant &m) { m.SetName(u"Kasse Süd"_s); });
+    GetOptions().Buchhaltung()->SetDefaultMandantOID(nord);
+    openList<TfrmMandantList>(u"btnExtras_MandantList"_s, [&](TfrmMandantList &list) {
+        list.vlvList->SelectByOID(sued, false);
+        withDialog<TfrmMandant>([&] { list.actEditItem->Execute(); },
+            [&](TfrmMandant &d) {
+                EXPECT_FALSE(d.chkHauptmandant->Checked());
+                TypeInto(d.edtName, u"Kasse Süd-West"_s);
+                d.btnOk->Click(); // unticked, and not the main client: nothing cleared
+            });
+        EXPECT_EQ(GetOptions().Buchhaltung()->DefaultMandantOID(), nord);
+        withDialog<TfrmMandant>([&] { list.actEditItem->Execute(); },
+            [&](TfrmMandant &d) {
+                Toggle(d.chkHauptmandant);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(GetOptions().Buchhaltung()->DefaultMandantOID(), sued);
+        const int row = list.vlvList->Model()->RowOf(list.vlvList->FocusedObject());
+        EXPECT_EQ(list.vlvList->Model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>(),
+            ColorToQColor(GetOptions().Farben()->MainFahrschuleColor()));
+    });
+    EXPECT_EQ(column(u"MANDANT"_s, u"NAME"_s, sued), u"Kasse Süd-West"_s);
+}
+
+TEST_F(StammdatenLists, ExaminerClassPopupMarksAndClearsAll)
+{
+    int alle = 0; // every class the box offers
+    openList<TfrmFahrprueferList>(u"btnStammdaten_Fahrpruefer"_s, [&](TfrmFahrprueferList &list) {
+        withDialog<TfrmFahrpruefer>([&] { list.actAddItem->Execute(); },
+            [&](TfrmFahrpruefer &d) {
+                TypeInto(d.edtNachname, u"Schäfer"_s);
+                const QList<QAction *> actions = d.pmKlassen->actions();
+                Q_EMIT d.pmKlassen->aboutToShow();
+                EXPECT_TRUE(actions.at(0)->isEnabled());
+                EXPECT_FALSE(actions.at(1)->isEnabled());
+                actions.at(0)->trigger();
+                Q_EMIT d.pmKlassen->aboutToShow();
+                EXPECT_FALSE(actions.at(0)->isEnabled()); // everything is marked
+                EXPECT_EQ(CountCheckedComboItems(d.ccbKlassen), d.ccbKlassen->ItemCount());
+                for (int i = 0; i < d.ccbKlassen->ItemCount(); ++i)
+                    alle |= 1 << d.ccbKlassen->ItemTag(i).toInt();
+                actions.at(1)->trigger();
+                EXPECT_EQ(CountCheckedComboItems(d.ccbKlassen), 0);
+                Q_EMIT d.pmKlassen->aboutToShow();
+                actions.at(0)->trigger();
+                d.btnOk->Click();
+            });
+    });
+    EXPECT_EQ(Scalar(u"select KLASSEN from FAHRPRUEFER"_s).toInt(), alle);
+}
+
+TEST_F(StammdatenLists, ListsPrintTheRowsTheyShow)
+{
+    InstallStandardBerichte();
+    fahrlehrer(u"Becker"_s);
+    fahrlehrer(u"Inaktiv"_s, false);
+    openList<TfrmFahrlehrerList>(
+        u"btnStammdaten_Fahrlehrer"_s, [&](TfrmFahrlehrerList &list) { list.actPrintPreview->Execute(); });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Becker"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Inaktiv"_s)) << text.toStdString();
+}
