@@ -192,6 +192,8 @@ void TVLVLetterFilterManager::GetRowText(const TPerObjAbs *obj, QString &text) c
 int TVLVLetterFilterManager::ApplyFilter()
 {
     FListView->Model()->SetFilter([this](const TPerObjAbs *obj) {
+        if (RowFilter && !RowFilter(obj))
+            return false;
         QString text;
         GetRowText(obj, text);
         return MatchesFilter(text);
@@ -204,6 +206,8 @@ void TVLVLetterFilterManager::ReloadFilter(int mode)
 {
     ResetLetters();
     for (const TPerObjAbs *obj : FListView->Model()->AllObjects()) {
+        if (RowFilter && !RowFilter(obj))
+            continue;
         QString text;
         GetRowText(obj, text);
         CollectLetter(text);

@@ -77,6 +77,9 @@ public:
     TtiVTListView *ListView() const { return FListView; }
     /// The text of a row; the object's caption when unset.
     std::function<void(const TPerObjAbs *obj, QString &text)> OnGetText;
+    /// Rows for which it is false are never shown and give no letter (the active-only
+    /// switch of a list); unset: every row.
+    std::function<bool(const TPerObjAbs *obj)> RowFilter;
 
     virtual int DefaultReloadMode() const { return 1; }
     virtual void GetRowText(const TPerObjAbs *obj, QString &text) const;

@@ -9,15 +9,18 @@
 #include "Gui/Notizen/frm_Notizen.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
+#include "Gui/Stammdaten/frm_Ausbildung.h"
 #include "Gui/Stammdaten/frm_AusbildungsartList.h"
 #include "Gui/Stammdaten/frm_FahrlehrerList.h"
 #include "Gui/Stammdaten/frm_FahrprueferList.h"
+#include "Gui/Stammdaten/frm_FahrschuelerList.h"
 #include "Gui/Stammdaten/frm_FahrschuleList.h"
 #include "Gui/Stammdaten/frm_FahrzeugList.h"
 #include "Gui/Stammdaten/frm_MandantList.h"
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -84,12 +87,13 @@ QHash<QString, TShellFunction> &functions()
         // Learner drivers and master data.
         { u"TfrmFahrlehrerList"_s, dialog<TfrmFahrlehrerList> },
         { u"TfrmFahrzeugList"_s, dialog<TfrmFahrzeugList> },
-        { u"TfrmFahrschuelerList"_s, {} },
+        { u"TfrmFahrschuelerList"_s, dialog<TfrmFahrschuelerList> },
         { u"TfrmFahrschuleList"_s, dialog<TfrmFahrschuleList> },
         { u"TfrmFahrprueferList"_s, dialog<TfrmFahrprueferList> },
-        { u"TfrmAusbildung"_s, {} },
+        { u"TfrmAusbildung"_s, dialog<TfrmAusbildung> },
         { u"TfrmMandantList"_s, dialog<TfrmMandantList> },
         { u"TfrmAusbildungsartList"_s, dialog<TfrmAusbildungsartList> },
+        { u"TfrmFahrschuelerKontaktliste"_s, {} },
 
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, {} },
@@ -149,7 +153,7 @@ std::array<ModuleEntry, 7> &modules()
 {
     static std::array<ModuleEntry, 7> table = { {
         { u"TfrmTerminuebersicht", mainModule<TfrmTerminuebersicht> },
-        { u"TfrmUebersicht", {} },
+        { u"TfrmUebersicht", mainModule<TfrmUebersicht> },
         { u"TfrmBuchhaltung", {} },
         { u"TfrmTermine", mainModule<TfrmTermine> },
         { u"TfrmAufgaben", mainModule<TfrmAufgaben> },

@@ -1,25 +1,10 @@
 #pragma once
-// A small business object with one property of each kind the editors bind, in a private
-// data folder of the test process.
+// A small business object with one property of each kind the editors bind.
 #include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Widgets/Edits.h"
-
-#include <QDir>
-#include <QTemporaryDir>
-
-namespace GuiTestSupport {
-// The window-state file lives in the data folder; every test process gets its own, so
-// no test writes into the user's folder and tests run in parallel.
-[[maybe_unused]] inline const bool PrivateDataFolder = [] {
-    static QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("Brevanto/Lenzora/1.0"));
-    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
-    return true;
-}();
-} // namespace GuiTestSupport
 
 class TTestKunde : public TCustomDBObject
 {

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Every suite runs with a real (offscreen) application object, so widgets can be created.
@@ -11,6 +13,11 @@ int main(int argc, char **argv)
             if (!message.startsWith(QStringLiteral("This plugin does not support")))
                 previous(type, context, message);
         });
+    // Settings and window-state files live in the data folder: each test process gets its own,
+    // so parallel tests never share them and nothing is left beside the test programs.
+    QTemporaryDir dataHome;
+    QDir(dataHome.path()).mkpath(QStringLiteral("Brevanto/Lenzora/1.0"));
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

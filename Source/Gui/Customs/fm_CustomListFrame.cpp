@@ -2,6 +2,7 @@
 
 #include "Core/u_Options.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Glyphs.h"
@@ -9,7 +10,6 @@
 
 #include <QToolBar>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include <memory>
 #include <vector>
@@ -72,27 +72,32 @@ void DeleteObjectsOf(TPerObjAbs *target, const QList<TPerObjAbs *> &objects)
     }
 }
 
+namespace {
+// The list's toolbar asks for room for every visible action, so that none hides behind the
+// extension button.
+class TWholeToolBar : public QToolBar
+{
+public:
+    using QToolBar::QToolBar;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+} // namespace
+
 TfmCustomListFrame::TfmCustomListFrame(QWidget *parent)
     : TfmCustomModule(parent)
     , pnlClient(new QFrame(this))
     , vlvList(new TtiVTListView(pnlClient))
-    , tbToolbar(new QToolBar(this))
+    , tbToolbar(new TWholeToolBar(this))
     , ActionList(new TActionList(this))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     pnlClient->setObjectName(u"pnlClient"_s);
     pnlClient->setFrameShape(QFrame::Panel);
     pnlClient->setFrameShadow(QFrame::Sunken);
-    auto *client = new QVBoxLayout(pnlClient);
-    client->setContentsMargins(1, 1, 1, 1);
     vlvList->setObjectName(u"vlvList"_s);
-    client->addWidget(vlvList);
-    layout->addWidget(pnlClient, 1);
     tbToolbar->setObjectName(u"tbToolbar"_s);
     tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    layout->addWidget(tbToolbar);
+    LayOutColumn(pnlClient, { vlvList }, vlvList);
+    LayOutColumn(this, { pnlClient, tbToolbar }, pnlClient);
 
     ActionList->SetImages(ListWorkingImages());
     const QString category = u"CustomListFrame"_s;

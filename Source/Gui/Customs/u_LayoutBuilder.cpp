@@ -635,17 +635,21 @@ void FitCheckBoxWidth(QWidget *checkBox)
     checkBox->setFixedWidth(checkBox->fontMetrics().horizontalAdvance(caption) + 30);
 }
 
+void LayOutColumn(QWidget *parent, const QList<QWidget *> &widgets, const QWidget *stretch)
+{
+    auto b = CreateLayoutControl(parent);
+    b->GroupAccess().Offsets(0, 0);
+    for (QWidget *w : widgets) {
+        ILayoutItemAccess &item = b->AddItem(w, {}).AlignHorzClient();
+        if (w == stretch)
+            item.AlignVertClient();
+    }
+    b->FormSizeable();
+}
+
 void LayOutPagePanels(QWidget *headerPanel, QWidget *headerLabel, QWidget *client, QWidget *workingArea)
 {
-    if (headerPanel) {
-        auto h = CreateLayoutControl(headerPanel);
-        h->GroupAccess().Offsets(0, 0);
-        h->AddItem(headerLabel, {}).AlignHorzClient();
-        h->FormSizeable();
-    }
-    auto c = CreateLayoutControl(client);
-    c->GroupAccess().Offsets(0, 0);
-    c->AddItem(headerPanel ? headerPanel : headerLabel, {}).AlignHorzClient();
-    c->AddItem(workingArea, {}).AlignHorzClient().AlignVertClient();
-    c->FormSizeable();
+    if (headerPanel)
+        LayOutColumn(headerPanel, { headerLabel }, nullptr);
+    LayOutColumn(client, { headerPanel ? headerPanel : headerLabel, workingArea }, workingArea);
 }

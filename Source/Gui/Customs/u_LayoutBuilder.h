@@ -185,6 +185,9 @@ void CreateCloseButtonBar(QWidget *form, bool isDefault, TcxBtnArray &buttons, T
 /// cancel.
 void CreateOkCancelButtonBar(QWidget *form, bool okIsDefault, TcxBtnArray &buttons, TNotifyHandler onOkClick,
     TNotifyHandler onCancelClick);
+/// widgets one below the other across parent; stretch (one of them, or nullptr) takes the
+/// height left over.
+void LayOutColumn(QWidget *parent, const QList<QWidget *> &widgets, const QWidget *stretch);
 /// The right side of a page dialog: the header line (in headerPanel when given) above the
 /// working area, both filling client.
 void LayOutPagePanels(QWidget *headerPanel, QWidget *headerLabel, QWidget *client, QWidget *workingArea);

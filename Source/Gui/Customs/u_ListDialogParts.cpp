@@ -1,5 +1,6 @@
 #include "Gui/Customs/u_ListDialogParts.h"
 
+#include "Gui/Customs/u_LayoutBuilder.h"
 #include "Platform/Widgets/FormStorage.h"
 
 #include <QEvent>
@@ -12,32 +13,31 @@ using namespace Qt::StringLiterals;
 TListDialogParts BuildListArea(QWidget *clientArea, bool header, bool toolbar)
 {
     TListDialogParts parts;
-    auto *layout = new QVBoxLayout(clientArea);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     if (header) {
         parts.pnlHeader = new QWidget(clientArea);
         parts.pnlHeader->setObjectName(u"pnlHeader"_s);
-        auto *h = new QVBoxLayout(parts.pnlHeader);
-        h->setContentsMargins(0, 0, 0, 0);
         parts.lblHeaderText = CreateHeaderLabel(parts.pnlHeader);
         parts.lblHeaderText->setObjectName(u"lblHeaderText"_s);
-        h->addWidget(parts.lblHeaderText);
-        layout->addWidget(parts.pnlHeader);
     }
     parts.pnlWorkingArea = new QWidget(clientArea);
     parts.pnlWorkingArea->setObjectName(u"pnlWorkingArea"_s);
-    auto *w = new QVBoxLayout(parts.pnlWorkingArea);
-    w->setContentsMargins(0, 2, 0, 0);
-    w->setSpacing(0);
     parts.vlvList = new TtiVTListView(parts.pnlWorkingArea);
     parts.vlvList->setObjectName(u"vlvList"_s);
-    w->addWidget(parts.vlvList, 1);
+    QList<QWidget *> working { parts.vlvList };
     if (toolbar) {
         parts.tbToolbar = new QToolBar(parts.pnlWorkingArea);
         parts.tbToolbar->setObjectName(u"tbToolbar"_s);
         parts.tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        w->addWidget(parts.tbToolbar);
+        working << parts.tbToolbar;
+    }
+    LayOutColumn(parts.pnlWorkingArea, working, parts.vlvList);
+    // A plain column: derived dialogs put bars of their own between header and list.
+    auto *layout = new QVBoxLayout(clientArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (header) {
+        LayOutColumn(parts.pnlHeader, { parts.lblHeaderText }, nullptr);
+        layout->addWidget(parts.pnlHeader);
     }
     layout->addWidget(parts.pnlWorkingArea, 1);
     return parts;

@@ -24,6 +24,14 @@ TfrmCustomPlanQuickInsert::TfrmCustomPlanQuickInsert(QWidget *owner)
     speDauer->setObjectName(u"speDauer"_s);
     speDauer->SetRange(0, 900);
     speDauer->SetIncrement(15);
+    // The fast buttons ("«" and "»") step as Page Up and Page Down do.
+    speDauer->SetLargeIncrement(45);
+    speDauer->AddButton(u"«"_s);
+    speDauer->AddButton(u"»"_s);
+    speDauer->OnButtonClick = [this](int index) {
+        const double step = speDauer->LargeIncrement();
+        speDauer->SpinBox()->setValue(speDauer->Value() + (index == 0 ? -step : step));
+    };
     connect(edtStart, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (!IsUpdating() && Copy())
             Copy()->SetStart(NonZeroTime(edtStart->EditValue().toDouble()));
@@ -43,7 +51,7 @@ void TfrmCustomPlanQuickInsert::BuildLayout(const std::function<void(ILayoutBuil
     addFirst(*b);
     b->AddItem(edtStart, u"Start:"_s).ControlWidth(80);
     b->BeginRowGroup();
-    b->AddItem(speDauer, u"Dauer:"_s).ControlWidth(80);
+    b->AddItem(speDauer, u"Dauer:"_s).ControlWidth(140);
     b->AddItem(minuten, {});
     b->EndGroup();
     b->EndGroup();

@@ -73,6 +73,8 @@ public:
     /// The edit dialog on a practical entry; refused when it double-books.
     void EditPlannerItem(TPlannerItem *item);
 
+    /// Default length of a practical entry of that kind of drive.
+    static int DefaultFahrstundeDauer(const QString &fahrtart);
     /// The grid row of a time of day.
     int RowOfTime(TDateTime time) const;
     static int MinutesOfTime(TDateTime time);
@@ -147,8 +149,6 @@ protected:
     /// A new practical entry of the training at the position and time, with the presets.
     std::unique_ptr<TPlanungFahrstundeItem> NewFahrstunde(
         const QString &ausbildungOID, int position, int minute) const;
-    /// Default length of a practical entry of that kind of drive.
-    static int DefaultFahrstundeDauer(const QString &fahrtart);
     /// Adds an entry to the list and the grid at its position; the grid item or nullptr.
     TPlannerItem *TakeNewItem(std::unique_ptr<TCustomPlanungItem> item);
     /// A confirmed quick insert: refused with the double-booking error when it conflicts,

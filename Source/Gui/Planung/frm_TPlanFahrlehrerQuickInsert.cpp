@@ -1,7 +1,9 @@
 #include "Gui/Planung/frm_TPlanFahrlehrerQuickInsert.h"
 
+#include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/Planung/frm_CustomPlanung.h"
 #include "Gui/Planung/u_PlanungPickers.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_MainBOM.h"
@@ -39,6 +41,9 @@ void TfrmTPlanFahrlehrerQuickInsert::ShowFirstField()
         if (const TFahrlehrer *f = list->GetItems(i); f && f->Aktiv() && (f->Klassen() & klassen) != 0)
             lcbFahrlehrer->AddItem(f->Caption(), -1, f->OIDAsString());
     SelectPickerValue(lcbFahrlehrer, Copy()->FahrlehrerOID(), false);
+    // The fast buttons step by a third of the default length, in whole 5 minutes.
+    speDauer->SetLargeIncrement(
+        RoundDownToStepMultiple(TfrmCustomPlanung::DefaultFahrstundeDauer(Copy()->Fahrtart()), 3, 5));
 }
 
 void TfrmTPlanFahrlehrerQuickInsert::ValidateFirstField(TMessageWindow &msg) const

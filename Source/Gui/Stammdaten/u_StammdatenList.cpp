@@ -6,6 +6,7 @@
 #include "DataModules/dm_Report.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_CustomObjects.h"
 #include "Models/u_KlassenManager.h"
 #include "Platform/Rtl/Exception.h"
@@ -85,14 +86,14 @@ void TfrmStammdatenList::SetOnlyActive(bool value)
     RequestActionUpdate();
 }
 
-bool TfrmStammdatenList::editAndSave(TPerObjAbs *obj)
+bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit)
 {
     // What the object was, for a cancel after a failed save.
     const std::unique_ptr<TPerObjAbs> before(ClonePerObj(*obj));
     const TPerObjectState stateBefore = obj->ObjectState();
     bool failed = false;
     for (;;) {
-        if (!FMember.Edit(obj, ReadOnly())) {
+        if (!edit(obj)) {
             if (failed) {
                 obj->Assign(*before);
                 obj->SetObjectState(stateBefore);
@@ -107,6 +108,11 @@ bool TfrmStammdatenList::editAndSave(TPerObjAbs *obj)
             failed = true;
         }
     }
+}
+
+bool TfrmStammdatenList::editAndSave(TPerObjAbs *obj)
+{
+    return EditAndSave(obj, [this](TPerObjAbs *o) { return FMember.Edit(o, ReadOnly()); });
 }
 
 void TfrmStammdatenList::insertItem()

@@ -93,6 +93,11 @@ QColor NoActiveItemColor();
 /// Refreshes a lookup dataset of the database module when it is open.
 void RefreshLookup(TLookupDataSet which);
 
+/// Opens the dialog (edit) until obj is saved or the user cancels; true when saved. A
+/// refused save shows its message and opens the dialog again with the input; a cancel
+/// after it restores the object as it was.
+bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit);
+
 /// The dialog class D on obj; true for OK.
 template <class D> bool ExecuteDialog(TPerObjAbs *obj, bool readOnly)
 {

@@ -350,6 +350,10 @@ TEST_F(ListDialogs, TheFilteredListShowsTheLettersOfItsRows)
         auto *dlg = as<TTestFahrzeugFilteredDialog>(d);
         TVLVLetterFilterManager *filter = dlg->LetterFilter();
         EXPECT_EQ(filter->SelectedLetter(), QChar(AllLettersTag));
+        // the letters stand between header and list
+        const auto top = [&d](const QWidget *w) { return w->mapTo(&d, QPoint()).y(); };
+        EXPECT_LT(top(dlg->lblHeaderText), top(dlg->tbLettersFilter));
+        EXPECT_LT(top(dlg->tbLettersFilter), top(dlg->vlvList));
         EXPECT_TRUE(filter->LetterButton(u'K')->isVisible());
         EXPECT_FALSE(filter->LetterButton(u'B')->isVisible());
         dlg->vlvList->SetFocusedObject(dlg->vlvList->ObjectAt(2));

@@ -4,6 +4,7 @@
 #include "Gui/Planung/frm_TPlanFahrlehrerQuickInsert.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Planung/frm_WPlanFahrlehrerQuickInsert.h"
+#include "Gui/Planung/u_PlanungPickers.h"
 
 #include <QCalendarWidget>
 #include <QDoubleSpinBox>
@@ -168,4 +169,49 @@ TEST_F(QuickInsertGui, WeekPlanKeepsTheEntryInItsCalendarWeek)
             EXPECT_TRUE(user.itemAt(2, 480)) << "Wednesday 08:00";
             plan.btnClose->click();
         });
+}
+
+// The fast buttons of the length: a third of the default length in the day plan (90 gives
+// 30, an exam's 30 gives 10), 45 in the week plan.
+TEST_F(QuickInsertGui, FastButtonsOfTheLength)
+{
+    const struct
+    {
+        const char *name;
+        const char *menu;
+        QString fahrtart;
+        int dauer, large;
+    } cases[] = {
+        { "day plan, lesson", "btnTagesplan_Fahrlehrer", u"F"_s, 90, 30 },
+        { "day plan, exam", "btnTagesplan_Fahrlehrer", u"P"_s, 30, 10 },
+        { "week plan", "btnWochenplan_Fahrlehrer", u"F"_s, 90, 45 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto drive = [&](TfrmCustomPlanung &plan, TPlanUser &user) {
+            SelectPickerValue(plan.lcbFahrtart, c.fahrtart);
+            ScopedModalPresenter dialogs([&](QDialog &d) {
+                auto &dialog = dynamic_cast<TfrmCustomPlanQuickInsert &>(d);
+                EXPECT_EQ(dialog.speDauer->Value(), c.dauer);
+                dialog.speDauer->Button(1)->click();
+                EXPECT_EQ(dialog.speDauer->Value(), c.dauer + c.large);
+                dialog.speDauer->Button(0)->click();
+                dialog.speDauer->Button(0)->click();
+                EXPECT_EQ(dialog.speDauer->Value(), c.dauer - c.large);
+                QTest::keyClick(dialog.speDauer->SpinBox(), Qt::Key_PageUp);
+                EXPECT_EQ(dialog.speDauer->Value(), c.dauer) << "Page Up steps as the fast buttons";
+                dialog.btnCancel->click();
+            });
+            doubleClickTraining(plan, user, 1, 600, Anna);
+            EXPECT_EQ(dialogs.Count(), 1);
+            EXPECT_EQ(plan.Planner->Layout().ItemCount(), 0) << "cancelled";
+            plan.btnClose->click();
+        };
+        if (QByteArrayView(c.menu) == "btnTagesplan_Fahrlehrer")
+            OpenPlan<TfrmTPlanFahrlehrer>(
+                QString::fromLatin1(c.menu), [&](auto &plan, auto &user) { drive(plan, user); });
+        else
+            OpenPlan<TfrmWPlanFahrlehrer>(
+                QString::fromLatin1(c.menu), [&](auto &plan, auto &user) { drive(plan, user); });
+    }
 }

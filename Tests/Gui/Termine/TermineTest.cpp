@@ -649,3 +649,22 @@ TEST_F(TermineDB, AFailedSaveOfANewEntryIsShownAndTheEntryStaysUnsaved)
     ASSERT_NE(first(aufgaben->fmAufgaben->vlvList), nullptr);
     EXPECT_EQ(first(aufgaben->fmAufgaben->vlvList)->property("Betreff").toString(), u"Auch nicht?"_s);
 }
+
+TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
+{
+    const QString oid = storeTermin(u"Theorie"_s, Heute, Heute);
+    auto *module = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(module, nullptr);
+    Exec(u"update TERMIN set BETREFF = 'Anderswo' where OID = :P1"_s, { oid }); // another workstation
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TtiVTListView *list = module->fmTermine->vlvList;
+    focusRow(list, 0);
+    runDialog<TfrmTermin>(module->fmTermine, module->fmTermine->actEditListItem, [](TfrmTermin &d) {
+        TypeInto(d.edtBetreff, u"Meins"_s);
+        d.btnOk->click();
+    });
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests().first().Icon, mtError);
+    EXPECT_EQ(Scalar(u"select BETREFF from TERMIN"_s), u"Anderswo"_s);
+    EXPECT_EQ(subjects(list), QStringList { u"Meins"_s }) << "the input stays";
+}

@@ -2,6 +2,7 @@
 // A database of learners and trainings saved through their business objects, with the
 // program's database module and fresh settings; nothing is put into the cached lists,
 // which the screens read themselves (but for the branches).
+#include "../../Models/Ausbildung/AusbildungTestSupport.h"
 #include "DataModules/dm_DataBase.h"
 #include "GuiTestSupport.h"
 #include "Models/u_AusbildungsartBOM.h"
@@ -18,23 +19,9 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 
-class UebersichtFixture : public DatabaseFixture
+class UebersichtFixture : public AusbildungFixture
 {
 protected:
-    void SetUp() override
-    {
-        DatabaseFixture::SetUp();
-        SetClock([] { return EncodeDateTime(2026, 3, 16, 10, 30); });
-        FModule = std::make_unique<TdmDataBase>();
-    }
-    void TearDown() override
-    {
-        FModule.reset();
-        SetClock({});
-        DatabaseFixture::TearDown();
-    }
-    TdmDataBase &Module() { return *FModule; }
-
     /// A saved learner; former ones are inactive.
     QString Schueler(
         const QString &vorname, const QString &nachname, bool aktiv = true, const QString &plz = {})
@@ -80,7 +67,4 @@ protected:
     }
 
     TTestSettings Settings;
-
-private:
-    std::unique_ptr<TdmDataBase> FModule;
 };

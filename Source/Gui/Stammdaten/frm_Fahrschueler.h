@@ -1,0 +1,48 @@
+#pragma once
+// The learner dialog: personal data, payment data and the licences already held, on a
+// copy of the learner that OK writes back (held licences included) and cancel drops.
+#include "Gui/Stammdaten/u_StammdatenDialog.h"
+
+class TFahrschueler;
+class TtiVTListView;
+
+class TfrmFahrschueler : public TfrmStammdatenDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmFahrschueler(QWidget *owner = nullptr);
+    /// Inherited, then the held licences; "(Aktiv)" only for a learner without an active
+    /// training.
+    void SetDataObject(QObject *value) override;
+    void SetReadOnly(bool value) override;
+    /// A last name is required.
+    bool ValidateInput() override;
+    /// Inherited; the card check number is never kept beyond the dialog.
+    void OkClick() override;
+
+    void AddKlasseVorhanden();
+    void EditKlasseVorhanden();
+    void DeleteKlasseVorhanden();
+
+    TcxTIComboBox *cbAnrede;
+    TcxTITextEdit *edtVorname;
+    TcxTITextEdit *edtNachname;
+    TcxTITextEdit *edtPLZ;
+    TcxTITextEdit *edtOrt;
+    TcxTICheckBox *chkAktiv;
+    TcxTITextEdit *edtKK_Pruefnummer;
+    TtiVTListView *vlvKlassenVorhanden;
+    TcxButton *btnKlasseHinzufuegen;
+    TcxButton *btnKlasseBearbeiten;
+    TcxButton *btnKlasseLoeschen;
+
+protected:
+    void FormCreate() override;
+
+private:
+    TFahrschueler *copy() const;
+    /// The held licences of the copy into its "KlassenVorhanden".
+    void storeKlassenVorhanden();
+    /// A postcode typed while the place is empty brings its place, and the other way round.
+    void completeAddress(bool fromPLZ);
+};

@@ -1,0 +1,246 @@
+// The learner list and the learner dialog as a user reaches them through the menu, on a
+// real database: accounts kept in step, and the deletion of a learner with its trainings
+// and account, all or nothing.
+#include "StammdatenTestSupport.h"
+
+#include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Stammdaten/frm_Fahrschueler.h"
+#include "Gui/Stammdaten/frm_FahrschuelerList.h"
+#include "Gui/Stammdaten/frm_KlasseVorhanden.h"
+#include "LayoutCheck.h"
+#include "Models/u_KlasseVorhandenBOM.h"
+#include "Models/u_KontoBOM.h"
+#include "Models/u_LkpPostleitzahlBOM.h"
+#include "Models/u_MainBOM.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int KlasseB = 5;
+
+class FahrschuelerLists : public StammdatenFixture
+{
+protected:
+    QString fahrschueler(const QString &vorname, const QString &nachname, bool aktiv = true)
+    {
+        const QString oid = store<TFahrschueler>([&](TFahrschueler &f) {
+            f.SetVorname(vorname);
+            f.SetNachname(nachname);
+            f.SetAktiv(aktiv);
+        });
+        TFahrschueler f;
+        f.SetOIDAsString(oid);
+        f.Read();
+        TKontoList konten;
+        konten.CreateSchuelerkontoAndSave(&f, false);
+        return oid;
+    }
+    QString ausbildung(const QString &schueler, int klassen)
+    {
+        return store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuelerOID(schueler);
+            a.SetKlassenBeantragt(klassen);
+        });
+    }
+    void openLearners(const std::function<void(TfrmFahrschuelerList &)> &drive)
+    {
+        openList<TfrmFahrschuelerList>(u"btnStammdaten_Fahrschueler"_s, drive);
+    }
+    qint64 rows(const QString &table, const QString &field, const QString &oid)
+    {
+        return Scalar(QStringLiteral("select count(*) from %1 where %2 = :P1").arg(table, field), oid)
+            .toLongLong();
+    }
+};
+
+} // namespace
+
+TEST_F(FahrschuelerLists, NewLearnerNeedsALastNameAndGetsItsAccount)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openLearners([&](TfrmFahrschuelerList &list) {
+        EXPECT_EQ(list.windowTitle(), u"Übersicht Fahrschüler"_s);
+        const int shown = withDialog<TfrmFahrschueler>([&] { list.actAddItem->Execute(); },
+            [&](TfrmFahrschueler &d) {
+                EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                SaveShot(&d, u"Fahrschueler"_s);
+                TypeInto(d.edtVorname, u"Ayşe"_s);
+                d.btnOk->Click();
+                ASSERT_EQ(Texts(messages).size(), 1);
+                EXPECT_TRUE(Texts(messages).first().contains(
+                    u"Das Eingabefeld \"Nachname\" darf nicht leer sein."_s));
+                TypeInto(d.edtNachname, u"Öztürk"_s);
+                TypeInto(d.edtKK_Pruefnummer, u"123"_s);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Öztürk, Ayşe"_s }));
+        // the check number is not kept by the learner once the dialog closed
+        EXPECT_TRUE(static_cast<TFahrschueler *>(list.vlvList->ObjectAt(0))->KK_Pruefnummer().isEmpty());
+    });
+    ASSERT_EQ(Count(u"FAHRSCHUELER"_s), 1);
+    const QString oid = Scalar(u"select OID from FAHRSCHUELER"_s);
+    EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"NACHNAME"_s, oid), u"Öztürk"_s);
+    EXPECT_EQ(rows(u"KONTO"_s, u"OID"_s, oid), 1);
+}
+
+TEST_F(FahrschuelerLists, HeldClassesFollowOkAndCancelOfTheLearnerDialog)
+{
+    const QString oid = fahrschueler(u"Jan"_s, u"Becker"_s);
+    auto addHeldClass = [&](TfrmFahrschueler &d) {
+        withDialog<TfrmKlasseVorhanden>([&] { d.btnKlasseHinzufuegen->Click(); },
+            [&](TfrmKlasseVorhanden &k) {
+                int index = -1;
+                for (int i = 0; i < k.cbKlasse->ItemCount(); ++i)
+                    if (k.cbKlasse->ItemAt(i).Value.toInt() == KlasseB)
+                        index = i;
+                ASSERT_GE(index, 0);
+                k.cbKlasse->SetItemIndex(index);
+                k.btnOk->Click();
+            });
+        EXPECT_EQ(d.vlvKlassenVorhanden->RowCount(), 1);
+    };
+    openLearners([&](TfrmFahrschuelerList &list) {
+        list.vlvList->SelectByOID(oid, false);
+        withDialog<TfrmFahrschueler>([&] { list.actEditItem->Execute(); },
+            [&](TfrmFahrschueler &d) {
+                addHeldClass(d);
+                d.btnCancel->Click();
+            });
+        EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"KLASSENVORHANDEN"_s, oid), QString());
+        withDialog<TfrmFahrschueler>([&] { list.actEditItem->Execute(); },
+            [&](TfrmFahrschueler &d) {
+                EXPECT_EQ(d.vlvKlassenVorhanden->RowCount(), 0); // the cancelled class is gone
+                addHeldClass(d);
+                d.btnOk->Click();
+            });
+    });
+    TFahrschueler gelesen;
+    gelesen.SetKlassenVorhanden(column(u"FAHRSCHUELER"_s, u"KLASSENVORHANDEN"_s, oid));
+    gelesen.LoadKlassenVorhanden();
+    EXPECT_EQ(gelesen.GetKlassenVorhandenList().GetKlassen(), 1 << KlasseB);
+}
+
+TEST_F(FahrschuelerLists, AKnownPostcodeFillsAnEmptyPlaceOnly)
+{
+    store<TLkpPostleitzahl>([](TLkpPostleitzahl &p) {
+        p.SetPLZ(u"97070"_s);
+        p.SetOrt(u"Würzburg"_s);
+    });
+    openLearners([&](TfrmFahrschuelerList &list) {
+        withDialog<TfrmFahrschueler>([&] { list.actAddItem->Execute(); },
+            [&](TfrmFahrschueler &d) {
+                TypeInto(d.edtPLZ, u"97070"_s);
+                EXPECT_EQ(d.edtOrt->Text(), u"Würzburg"_s);
+                TypeInto(d.edtOrt, u"Randersacker"_s);
+                TypeInto(d.edtPLZ, u"97236"_s);
+                EXPECT_EQ(d.edtOrt->Text(), u"Randersacker"_s); // a given place stays
+                d.btnCancel->Click();
+            });
+    });
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+}
+
+TEST_F(FahrschuelerLists, DeletingAsksEveryQuestionFirstAndTakesTrainingsAndAccountAlong)
+{
+    const QString anna = fahrschueler(u"Anna"_s, u"Adler"_s);
+    const QString leer = ausbildung(anna, 0);
+    const struct
+    {
+        const char *name;
+        int answerTrainings;
+        int answerLearner;
+        bool deleted;
+    } cases[] = {
+        { "no to the trainings", mrNo, mrYes, false },
+        { "no to the learner", mrYes, mrNo, false },
+        { "yes to both", mrYes, mrYes, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedMessagePresenter messages([&](const MessageRequest &r) {
+            return r.Text.startsWith(u"Es wurde(n) 1 Ausbildung(en) ohne Daten gefunden."_s)
+                ? c.answerTrainings
+                : c.answerLearner;
+        });
+        openLearners([&](TfrmFahrschuelerList &list) {
+            list.vlvList->SelectByOID(anna, false);
+            list.actDeleteItem->Execute();
+            EXPECT_EQ(list.vlvList->RowCount(), c.deleted ? 0 : 1);
+        });
+        EXPECT_EQ(rows(u"FAHRSCHUELER"_s, u"OID"_s, anna), c.deleted ? 0 : 1);
+        EXPECT_EQ(rows(u"AUSBILDUNG"_s, u"OID"_s, leer), c.deleted ? 0 : 1);
+        EXPECT_EQ(rows(u"KONTO"_s, u"OID"_s, anna), c.deleted ? 0 : 1);
+    }
+}
+
+TEST_F(FahrschuelerLists, ALearnerWithATrainingThatHoldsDataIsNotDeleted)
+{
+    const QString ben = fahrschueler(u"Ben"_s, u"Berg"_s);
+    ausbildung(ben, 1 << KlasseB);
+    ausbildung(ben, 0);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openLearners([&](TfrmFahrschuelerList &list) {
+        list.vlvList->SelectByOID(ben, false);
+        list.actDeleteItem->Execute();
+    });
+    EXPECT_EQ(Texts(messages),
+        (QStringList {
+            u"Der Eintrag kann nicht gelöscht werden!\r\n\r\nEs gibt 1 Ausbildung(en) mit Daten für diesen "
+            u"Fahrschüler.\r\n\r\nBevor Sie den Fahrschüler löschen können, müssen \r\nSie erst die "
+            u"Ausbildung(en) löschen."_s }));
+    EXPECT_EQ(rows(u"FAHRSCHUELER"_s, u"OID"_s, ben), 1);
+    EXPECT_EQ(rows(u"AUSBILDUNG"_s, u"FAHRSCHUELER_OID"_s, ben), 2);
+}
+
+TEST_F(FahrschuelerLists, AFailureInTheLastDeleteLeavesLearnerTrainingsAndAccount)
+{
+    const QString cem = fahrschueler(u"Cem"_s, u"Can"_s);
+    const QString leer = ausbildung(cem, 0);
+    Exec(u"create exception E_KONTO_GESPERRT 'Konto gesperrt'"_s);
+    Exec(u"create trigger KONTO_GESPERRT for KONTO before delete as begin exception E_KONTO_GESPERRT; end"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openLearners([&](TfrmFahrschuelerList &list) {
+        list.vlvList->SelectByOID(cem, false);
+        list.actDeleteItem->Execute();
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Can, Cem"_s }));
+    });
+    ASSERT_GE(Texts(messages).size(), 3); // two questions, then the error
+    EXPECT_EQ(rows(u"FAHRSCHUELER"_s, u"OID"_s, cem), 1);
+    EXPECT_EQ(rows(u"AUSBILDUNG"_s, u"OID"_s, leer), 1);
+    EXPECT_EQ(rows(u"KONTO"_s, u"OID"_s, cem), 1);
+}
+
+TEST_F(FahrschuelerLists, ALearnerSetInactiveLeavesTheListUntilLoadedInactiveOnesAreShown)
+{
+    const QString anna = fahrschueler(u"Anna"_s, u"Adler"_s);
+    fahrschueler(u"Ben"_s, u"Berg"_s);
+    fahrschueler(u"Old"_s, u"Oldie"_s, false);
+    openLearners([&](TfrmFahrschuelerList &list) {
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Adler, Anna"_s, u"Berg, Ben"_s }));
+        list.vlvList->SelectByOID(anna, false);
+        withDialog<TfrmFahrschueler>([&] { list.actEditItem->Execute(); },
+            [&](TfrmFahrschueler &d) {
+                Toggle(d.chkAktiv);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Berg, Ben"_s }));
+        // the learner is still loaded: shown again on demand, in the colour of inactive rows
+        Toggle(list.chkShowAllItems);
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Adler, Anna"_s, u"Berg, Ben"_s }));
+    });
+    EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"AKTIV"_s, anna), u"F"_s);
+}
+
+TEST_F(FahrschuelerLists, TheListPrintsTheLearnersItShows)
+{
+    InstallStandardBerichte();
+    fahrschueler(u"Anna"_s, u"Adler"_s);
+    fahrschueler(u"Old"_s, u"Oldie"_s, false);
+    openLearners([&](TfrmFahrschuelerList &list) { list.actPrintPreview->Execute(); });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Adler"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Oldie"_s)) << text.toStdString();
+}
