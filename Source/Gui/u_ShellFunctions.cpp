@@ -2,6 +2,8 @@
 
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Backup/frm_DBBackupsicherung.h"
+#include "Gui/Backup/frm_DBBackupverwaltung.h"
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
@@ -77,8 +79,8 @@ QHash<QString, TShellFunction> &functions()
         // backup with progress window: true when a backup file was written
         { u"TBackupManager"_s, [](TShellCall &) { return RunAutomaticBackup(); } },
         { u"TfrmIBBackup"_s, [](TShellCall &call) { return TfrmIBBackup::Execute({}, call.ReadOnly); } },
-        { u"TfrmDBBackupverwaltung"_s, {} },
-        { u"TfrmDBBackupsicherung"_s, {} },
+        { u"TfrmDBBackupverwaltung"_s, dialog<TfrmDBBackupverwaltung> },
+        { u"TfrmDBBackupsicherung"_s, dialog<TfrmDBBackupsicherung> },
         { u"TfrmDBExport"_s, {} },
         { u"TfrmDBImport"_s, {} },
         // Installs the packaged standard templates: true when completed.
