@@ -9,6 +9,7 @@
 #include "Gui/Notizen/frm_Notizen.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
+#include "Gui/Stammdaten/frm_Ausbildung.h"
 #include "Gui/Stammdaten/frm_AusbildungsartList.h"
 #include "Gui/Stammdaten/frm_FahrlehrerList.h"
 #include "Gui/Stammdaten/frm_FahrprueferList.h"
@@ -89,7 +90,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmFahrschuelerList"_s, dialog<TfrmFahrschuelerList> },
         { u"TfrmFahrschuleList"_s, dialog<TfrmFahrschuleList> },
         { u"TfrmFahrprueferList"_s, dialog<TfrmFahrprueferList> },
-        { u"TfrmAusbildung"_s, {} },
+        { u"TfrmAusbildung"_s, dialog<TfrmAusbildung> },
         { u"TfrmMandantList"_s, dialog<TfrmMandantList> },
         { u"TfrmAusbildungsartList"_s, dialog<TfrmAusbildungsartList> },
         { u"TfrmFahrschuelerKontaktliste"_s, {} },

@@ -1070,6 +1070,42 @@ void TAusbildung::SaveNewWithGrundbetrag()
     });
 }
 
+TKostenposten *TAusbildung::SaveNewFahrstundeWithPosten(TPraxisfahrstunde *lesson)
+{
+    const TPerObjectState state = lesson->ObjectState();
+    if (lesson->OID().IsNull())
+        lesson->OID().GetNextValue(); // the cost item refers to the lesson by its OID
+    TKostenposten *posten = AddFahrstundePosten(lesson);
+    QList<TPerObjAbs *> objects { lesson };
+    if (posten)
+        objects << posten;
+    saveTogether(u"TPraxisfahrstunde_SaveWithKostenposten"_s, objects, [&] {
+        if (posten)
+            FKostenposten->Remove(posten);
+        lesson->SetObjectState(state);
+    });
+    return posten;
+}
+
+void TAusbildung::DeleteFahrstundeWithPosten(TPraxisfahrstunde *lesson)
+{
+    TKostenposten *posten = FindKostenpostenByQuellLink(lesson->OIDAsString());
+    QList<TPerObjAbs *> objects { lesson };
+    if (posten)
+        objects << posten;
+    QList<TPerObjectState> states;
+    for (TPerObjAbs *o : objects) {
+        states << o->ObjectState();
+        o->SetDeleted(true);
+    }
+    saveTogether(u"TPraxisfahrstunde_SaveWithKostenposten"_s, objects, [&] {
+        for (qsizetype i = 0; i < objects.size(); ++i)
+            objects.at(i)->SetObjectState(states.at(i));
+    });
+    if (posten)
+        FKostenposten->Remove(posten);
+}
+
 bool TAusbildung::pruefungErlaubt(
     int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum, bool praxis) const
 {

@@ -672,6 +672,13 @@ public:
     /// Saves a new training and its base fee (when its price list has one) in one
     /// transaction. A failed run raises and leaves the training unsaved without the fee.
     void SaveNewWithGrundbetrag();
+    /// Saves a new lesson of the training together with its cost item (when its price list
+    /// prices it) in one transaction; the item joins the cost items. A failed run raises and
+    /// leaves the lesson unsaved and no item added.
+    TKostenposten *SaveNewFahrstundeWithPosten(TPraxisfahrstunde *lesson);
+    /// Deletes the lesson and its cost item in one transaction; the item leaves the cost
+    /// items, the lesson is left to its list. A failed run raises and keeps both as they were.
+    void DeleteFahrstundeWithPosten(TPraxisfahrstunde *lesson);
 
     bool IsPraxisPruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum) const;
     bool IsTheoriePruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum) const;

@@ -127,3 +127,10 @@ void RegisterKostenpostenCreateVisitor(const QString &groupName)
 {
     RegisterVisitor<TVisKostenposten_Create>(groupName);
 }
+
+void RegisterKostenpostenSaveVisitors(const QString &groupName)
+{
+    RegisterVisitor<TVisKostenposten_Create>(groupName);
+    RegisterVisitor<TVisKostenposten_Update>(groupName);
+    RegisterVisitor<TVisKostenposten_Delete>(groupName);
+}

@@ -1,6 +1,7 @@
 #include "Models/u_Main_PraxisfahrstundeSSV.h"
 
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_KostenpostenSSV.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
@@ -112,5 +113,10 @@ void RegisterPraxisfahrstundeVisitors()
     RegisterSaveVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_Delete>();
     RegisterFullReplicationVisitor<TPraxisfahrstunde, TVisPraxisfahrstunde_ReadFullReplication>();
     RegisterVisitor<TVisPraxisfahrstunde_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    // a lesson and its cost item in one run
+    RegisterVisitor<TVisPraxisfahrstunde_Create>(u"TPraxisfahrstunde_SaveWithKostenposten"_s);
+    RegisterVisitor<TVisPraxisfahrstunde_Update>(u"TPraxisfahrstunde_SaveWithKostenposten"_s);
+    RegisterVisitor<TVisPraxisfahrstunde_Delete>(u"TPraxisfahrstunde_SaveWithKostenposten"_s);
+    RegisterKostenpostenSaveVisitors(u"TPraxisfahrstunde_SaveWithKostenposten"_s);
     RegisterPerObjClass(&TPraxisfahrstunde::staticMetaObject);
 }

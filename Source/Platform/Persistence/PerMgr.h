@@ -35,6 +35,12 @@ public:
 
     TtiVisMgr &VisMgr();
 
+    /// Whether visitor runs read and write in one snapshot and updates and deletes check that
+    /// the row is still the one read (TVisOwnedQryUpdate). On unless a measurement of what the
+    /// check costs turns it off.
+    bool ConcurrencyCheck() const { return FConcurrencyCheck; }
+    void SetConcurrencyCheck(bool value) { FConcurrencyCheck = value; }
+
     /// Called around the outermost visitor run on the main thread (busy cursor).
     void SetBusyHooks(std::function<void()> begin, std::function<void()> end);
     void BeginBusy();
@@ -52,6 +58,7 @@ private:
     QString FDefaultPerLayerName;
     std::vector<Pooled> FPool;
     bool FTerminated = false;
+    bool FConcurrencyCheck = true;
     std::unique_ptr<TtiVisMgr> FVisMgr;
     std::function<void()> FBusyBegin, FBusyEnd;
     int FBusyCount = 0;

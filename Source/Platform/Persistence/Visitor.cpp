@@ -1,6 +1,7 @@
 #include "Platform/Persistence/Visitor.h"
 
 #include "Platform/Persistence/Log.h"
+#include "Platform/Persistence/PerMgr.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -258,7 +259,7 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
         if (visited && visited->ObjectState() == posCreate && visited->OID().IsNull())
             visited->OID().GetNextValue();
         Init();
-        const bool checked = visited
+        const bool checked = gTIPerMgr().ConcurrencyCheck() && visited
             && (visited->ObjectState() == posUpdate || visited->ObjectState() == posDelete)
             && isRowStatement(Query().SQLText());
         if (checked && visited->RecordVersion() != 0)
@@ -273,8 +274,8 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
         Query().ExecSQL();
         if (checked && Query().RowsAffected() == 0)
             throw ERecordChanged();
-        if (visited) {
-            FWritten.append(visited);
+        if (visited && gTIPerMgr().ConcurrencyCheck()) {
+            FWritten.insert(visited);
             FTransactionId = Transaction().Id();
         }
         Log(QStringLiteral("%1: %2 ms").arg(ClassName()).arg(timer.elapsed()), TLogSeverity::QueryTiming);

@@ -6,6 +6,7 @@
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -135,7 +136,7 @@ private:
         QString OID;
         qint64 VersionBefore;
     };
-    QList<const TPerObjAbs *> FWritten;
+    QSet<const TPerObjAbs *> FWritten;
     std::vector<TLockedParent> FLockedParents;
     qint64 FTransactionId = 0;
 };

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 bool onMainThread()
@@ -149,7 +150,13 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
     TFbDatabase *connection = nullptr;
     try {
         connection = mgr.LockConnection(dbConnectionName);
-        TFbTransaction transaction(*connection, TFbIsolation::Snapshot);
+        // A run that only reads sees one snapshot: rows, their versions and their text fields
+        // as they stood together. A run that writes commits what it read last; its updates
+        // and deletes check the versions read before.
+        const bool readOnly = std::all_of(visitors.begin(), visitors.end(),
+            [](const auto &v) { return dynamic_cast<const TVisOwnedQrySelect *>(v.get()) != nullptr; });
+        TFbTransaction transaction(*connection,
+            readOnly && mgr.ConcurrencyCheck() ? TFbIsolation::Snapshot : TFbIsolation::ReadCommitted);
         for (const auto &visitor : visitors) {
             if (mgr.Terminated())
                 break;

@@ -445,3 +445,69 @@ TEST_F(KostenDB, AFailedDeleteKeepsTheItem)
     EXPECT_EQ(A().Kostenposten().Count(), 0);
     EXPECT_EQ(Count(u"KOSTENPOSTEN"_s), 0);
 }
+
+// A lesson and the cost item priced for it are stored together or not at all.
+TEST_F(KostenDB, ALessonAndItsCostItemAreSavedAndDeletedInOneRun)
+{
+    const auto count = [this](const QString &table, const QString &column, const QString &oid) {
+        return Scalar(u"select count(*) from %1 where %2 = :P1"_s.arg(table, column), oid);
+    };
+    auto *f = new TPraxisfahrstunde;
+    f->SetAusbildungOID(A().OIDAsString());
+    f->SetFahrtart(u"F"_s);
+    f->SetKlasse(KlasseB);
+    f->SetDauer(90);
+    f->SetDatum(EncodeDate(2024, 3, 15));
+    A().Praxisfahrstunden().Add(f);
+    const TKostenposten *posten = A().SaveNewFahrstundeWithPosten(f);
+    ASSERT_TRUE(posten);
+    EXPECT_EQ(f->ObjectState(), posClean);
+    EXPECT_EQ(posten->Kategorie(), u"F"_s);
+    EXPECT_EQ(posten->Betrag(), Euro(110)); // two units of 55
+    EXPECT_EQ(posten->QuellLinkOID(), f->OIDAsString());
+    EXPECT_EQ(count(u"PRAXISFAHRSTUNDE"_s, u"OID"_s, f->OIDAsString()), u"1"_s);
+    EXPECT_EQ(count(u"KOSTENPOSTEN"_s, u"QUELLLINK_OID"_s, f->OIDAsString()), u"1"_s);
+
+    A().DeleteFahrstundeWithPosten(f);
+    EXPECT_EQ(A().FindKostenpostenByQuellLink(f->OIDAsString()), nullptr);
+    EXPECT_EQ(count(u"PRAXISFAHRSTUNDE"_s, u"OID"_s, f->OIDAsString()), u"0"_s);
+    EXPECT_EQ(count(u"KOSTENPOSTEN"_s, u"QUELLLINK_OID"_s, f->OIDAsString()), u"0"_s);
+    A().Praxisfahrstunden().Remove(f);
+
+    // a cost item that cannot be stored takes the lesson with it
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    Exec(
+        u"create trigger TR_KOSTEN_GESPERRT for KOSTENPOSTEN before insert or delete as begin exception E_GESPERRT; end"_s);
+    Reconnect();
+    auto *g = new TPraxisfahrstunde;
+    g->SetAusbildungOID(A().OIDAsString());
+    g->SetFahrtart(u"F"_s);
+    g->SetKlasse(KlasseB);
+    g->SetDauer(45);
+    g->SetDatum(EncodeDate(2024, 3, 16));
+    A().Praxisfahrstunden().Add(g);
+    const int items = A().Kostenposten().Count();
+    EXPECT_THROW(A().SaveNewFahrstundeWithPosten(g), EDatabaseError);
+    EXPECT_EQ(g->ObjectState(), posCreate);
+    EXPECT_EQ(A().Kostenposten().Count(), items);
+    EXPECT_EQ(count(u"PRAXISFAHRSTUNDE"_s, u"OID"_s, g->OIDAsString()), u"0"_s);
+}
+
+// A failed delete of the cost item keeps the lesson stored and both as they were.
+TEST_F(KostenDB, AFailedDeleteOfALessonKeepsItAndItsCostItem)
+{
+    TPraxisfahrstunde *f = Fahrstunde(u"F"_s, 45, EncodeDate(2024, 3, 15));
+    TKostenposten *posten = A().AddFahrstundePosten(f);
+    ASSERT_TRUE(posten);
+    posten->Save();
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    Exec(
+        u"create trigger TR_KOSTEN_GESPERRT for KOSTENPOSTEN before delete as begin exception E_GESPERRT; end"_s);
+    Reconnect();
+    EXPECT_THROW(A().DeleteFahrstundeWithPosten(f), EDatabaseError);
+    EXPECT_EQ(f->ObjectState(), posClean);
+    EXPECT_EQ(posten->ObjectState(), posClean);
+    EXPECT_EQ(A().FindKostenpostenByQuellLink(f->OIDAsString()), posten);
+    EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 1);
+    EXPECT_EQ(Count(u"KOSTENPOSTEN"_s), 1);
+}

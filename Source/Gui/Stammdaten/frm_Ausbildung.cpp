@@ -1,0 +1,400 @@
+#include "Gui/Stammdaten/frm_Ausbildung.h"
+
+#include "Core/u_ObserverManager.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrschuleBOM.h"
+#include "Models/u_KlasseVorhandenBOM.h"
+#include "Models/u_KlassenManager.h"
+#include "Models/u_KontoBOM.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/PublishedProperties.h"
+
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int RuleRole = Qt::UserRole + 1;
+
+TcxLookupComboBox *lookup(const QString &name, QWidget *parent)
+{
+    auto *box = new TcxLookupComboBox(parent);
+    box->setObjectName(name);
+    box->SetDataBinding(std::make_unique<TcxTIEditDataBinding>(box));
+    box->SetImmediatePost(true);
+    return box;
+}
+
+template <class L> L *cached()
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    L *list = dm ? dm->Cached<L>() : nullptr;
+    if (list)
+        EnsureRead(list);
+    return list;
+}
+
+TKlasse *ruleOf(const TKlasseList &klassen, int klasse)
+{
+    for (int i = 0; i < klassen.Count(); ++i)
+        if (klassen.GetKlasse(i)->KlasseTyp() == klasse)
+            return klassen.GetKlasse(i);
+    return nullptr;
+}
+
+} // namespace
+
+TfrmAusbildung::TfrmAusbildung(QWidget *owner)
+    : TfrmStammdatenDialog(owner)
+    , lcbFahrschueler(Bound(lookup(u"lcbFahrschueler"_s, this), u"FahrschuelerOID"_s))
+    , btnUnlock(new QToolButton(this))
+    , chkAktiv(Bound(NewCheckBox(u"chkAktiv"_s, {}), u"Aktiv"_s))
+    , edtAnmeldedatum(Bound(NewDateEdit(u"edtAnmeldedatum"_s), u"Anmeldedatum"_s))
+    , lcbFahrschule(Bound(lookup(u"lcbFahrschule"_s, this), u"FahrschuleOID"_s))
+    , lcbAusbildungsart(Bound(lookup(u"lcbAusbildungsart"_s, this), u"AusbildungsartOID"_s))
+    , lcbPreisliste(Bound(lookup(u"lcbPreisliste"_s, this), u"PreislisteOID"_s))
+    , lcbZahlweise(Bound(lookup(u"lcbZahlweise"_s, this), u"Zahlweise"_s))
+    , vstBeantragt(new QTreeWidget(this))
+    , actAutomatischePruefung(new QAction(u"Automatische Prüfung"_s, this))
+    , FPreislisten(std::make_unique<TPerObjList>())
+{
+    setWindowTitle(u"Ausbildung"_s);
+    FPreislisten->SetOwnsObjects(false);
+    btnUnlock->setObjectName(u"btnUnlock"_s);
+    btnUnlock->setCheckable(true);
+    btnUnlock->setText(u"Entsperren"_s);
+    btnUnlock->setToolTip(u"Schülerauswahl entsperren"_s);
+    connect(btnUnlock, &QToolButton::toggled, this, [this](bool down) {
+        if (!IsUpdating())
+            unlockToggled(!down);
+    });
+    lcbFahrschueler->SetDropDownRows(12);
+    connect(lcbFahrschueler, &TcxCustomEdit::EditValueChanged, this, [this] {
+        if (!IsUpdating()) {
+            lcbFahrschueler->PostEditValue();
+            refreshKlassen();
+        }
+    });
+
+    vstBeantragt->setObjectName(u"vstBeantragt"_s);
+    vstBeantragt->setHeaderLabels({ u"EU-Klassen"_s });
+    vstBeantragt->setRootIsDecorated(false);
+    vstBeantragt->setContextMenuPolicy(Qt::ActionsContextMenu);
+    actAutomatischePruefung->setObjectName(u"actAutomatischePruefung"_s);
+    actAutomatischePruefung->setCheckable(true);
+    vstBeantragt->addAction(actAutomatischePruefung);
+    connect(actAutomatischePruefung, &QAction::triggered, this,
+        [this](bool checked) { SetAbhaengigkeitspruefung(checked); });
+    for (int i = 0; i < KlassenManager().Klassen()->Count(); ++i) {
+        const TKlasse *rule = KlassenManager().Klassen()->GetKlasse(i);
+        if (rule->KlasseTyp() == fskNone)
+            continue;
+        auto *row = new QTreeWidgetItem(vstBeantragt, { rule->Name() });
+        row->setData(0, RuleRole, int(rule->KlasseTyp()));
+        row->setCheckState(0, Qt::Unchecked);
+    }
+    connect(vstBeantragt, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *row) {
+        if (!IsUpdating())
+            klasseChecked(row);
+    });
+
+    auto b = CreateLayoutControl(ClientArea());
+    b->BeginFrame();
+    b->BeginRowGroup();
+    b->BeginColGroup();
+    b->BeginBox(u" Fahrschüler "_s);
+    b->BeginRowGroup();
+    b->AddItem(lcbFahrschueler, {}).ControlWidth(240);
+    b->AddItem(btnUnlock, {});
+    b->EndGroup();
+    b->EndGroup();
+    b->BeginBox(u" Verwaltung "_s);
+    b->AddItem(chkAktiv, u"Aktive Ausbildung:"_s);
+    b->AddItem(edtAnmeldedatum, u"Anmeldedatum:"_s).ControlWidth(110);
+    b->AddItem(lcbFahrschule, u"Fahrschule:"_s).ControlWidth(200);
+    b->AddItem(lcbAusbildungsart, u"Art der Ausbildung:"_s).ControlWidth(200);
+    b->AddItem(lcbPreisliste, u"Preisliste:"_s).ControlWidth(200);
+    b->AddItem(lcbZahlweise, u"Zahlungsweise:"_s).ControlWidth(200);
+    b->EndGroup();
+    b->BeginBox(u" Unterlagen "_s);
+    b->AddItem(Bound(NewCheckBox(u"chkLichtbild"_s, {}), u"Lichtbild"_s), u"Lichtbild:"_s);
+    b->AddItem(Bound(NewCheckBox(u"chkSehtest"_s, {}), u"Sehtest"_s), u"Sehtest:"_s);
+    b->AddItem(Bound(NewDateEdit(u"edtErsteHilfe"_s), u"ErsteHilfe"_s), u"Erste Hilfe:"_s).ControlWidth(110);
+    b->AddItem(Bound(NewDateEdit(u"edtSofortmassnahmen"_s), u"Sofortmassnahmen"_s), u"Sofortmaßnahmen:"_s)
+        .ControlWidth(110);
+    b->AddItem(Bound(NewDateEdit(u"edtAugenarztZeugnis"_s), u"AugenarztZeugnis"_s),
+         u"Augenärztliches Zeugnis (C/D):"_s)
+        .ControlWidth(110);
+    b->AddItem(Bound(NewDateEdit(u"edtBeArMedGutachten"_s), u"BeArMedGutachten"_s),
+         u"Betriebs-/arbeitsm. Gutachten (D):"_s)
+        .ControlWidth(110);
+    b->EndGroup();
+    b->EndGroup();
+    b->BeginBox(u" Beantragte Klassen "_s).AlignVertClient();
+    b->AddItem(vstBeantragt, {}).ControlWidth(130).ControlHeight(300).AlignVertClient();
+    b->EndGroup();
+    b->EndGroup();
+    b->BeginBox(u" Bemerkung "_s);
+    b->AddItem(Bound(NewMemo(u"memBemerkung"_s), u"Bemerkung"_s), {}).ControlHeight(50);
+    b->EndGroup();
+    FinishLayout(*b);
+}
+
+TfrmAusbildung::~TfrmAusbildung()
+{
+    // The catalogue is shared: no learner's classes stay marked in it.
+    KlassenManager().ResetKlassen();
+}
+
+void TfrmAusbildung::FormCreate()
+{
+    StorePlacementIn(u"Ausbildung"_s);
+}
+
+TAusbildung *TfrmAusbildung::copy() const
+{
+    return qobject_cast<TAusbildung *>(EditCopy());
+}
+
+void TfrmAusbildung::SetDataObject(QObject *value)
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    SetupLookupComboBox(lcbFahrschueler, cached<TFahrschuelerList>());
+    SetupLookupComboBox(lcbFahrschule, cached<TFahrschuleList>());
+    SetupLookupComboBox(lcbAusbildungsart, cached<TAusbildungsartList>());
+    SetupStaticLookupComboBox(lcbZahlweise, dm ? &dm->LkpZahlweise() : nullptr);
+    auto *data = qobject_cast<TAusbildung *>(value);
+    FPreislisten->Clear();
+    if (TPreislisteList *preislisten = cached<TPreislisteList>())
+        for (int i = 0; i < preislisten->Count(); ++i) {
+            auto *p = qobject_cast<TPreisliste *>(preislisten->Items(i));
+            if (p && (p->Aktiv() || (data && p->OIDAsString() == data->PreislisteOID())))
+                FPreislisten->Add(p);
+        }
+    SetupLookupComboBox(lcbPreisliste, FPreislisten.get());
+    TfrmStammdatenDialog::SetDataObject(value);
+    if (!data)
+        return;
+    FWarAktiv = data->Aktiv();
+    const bool frei = data->ObjectState() == posCreate || !hasDetails();
+    BeginUpdate();
+    lcbFahrschueler->setEnabled(frei);
+    btnUnlock->setChecked(!frei);
+    EndUpdate();
+    // The setting's polarity as it always was: the check runs when the automatic check is off.
+    FAbhaengigkeitspruefung = !GetOptions().Fuehrerscheinklasse()->AutomatischePruefung();
+    actAutomatischePruefung->setChecked(FAbhaengigkeitspruefung);
+    refreshKlassen();
+}
+
+void TfrmAusbildung::SetReadOnly(bool value)
+{
+    TfrmStammdatenDialog::SetReadOnly(value);
+    vstBeantragt->setEnabled(!value);
+    btnUnlock->setEnabled(!value);
+}
+
+bool TfrmAusbildung::hasDetails() const
+{
+    auto *data = qobject_cast<TAusbildung *>(DataObject());
+    if (!data)
+        return false;
+    for (TPerObjList *list :
+        std::initializer_list<TPerObjList *> { &data->Theorieunterricht(), &data->Praxisfahrstunden(),
+            &data->Pruefungstermine(), &data->Kostenposten(), &data->Rechnungen() }) {
+        EnsureRead(list);
+        if (list->Count() > 0)
+            return true;
+    }
+    return false;
+}
+
+void TfrmAusbildung::unlockToggled(bool up)
+{
+    if (up && hasDetails()) {
+        const int answer
+            = ShowMessageDlg(u"Die Ausbildung enthält schon Daten. Wollen Sie wirklich\r\ndiese Ausbildung "
+                             u"mit einem anderen Fahrschüler verbinden?\r\n\r\nWir empfehlen Ihnen "
+                             u"eindringlich hier mit \"NEIN\" zu antworten!"_s,
+                mtWarning, mbYes | mbNo);
+        if (answer != mrYes) {
+            BeginUpdate();
+            btnUnlock->setChecked(true);
+            EndUpdate();
+            return;
+        }
+    }
+    lcbFahrschueler->setEnabled(up);
+}
+
+QTreeWidgetItem *TfrmAusbildung::KlassenRow(int klasse) const
+{
+    for (int i = 0; i < vstBeantragt->topLevelItemCount(); ++i)
+        if (vstBeantragt->topLevelItem(i)->data(0, RuleRole).toInt() == klasse)
+            return vstBeantragt->topLevelItem(i);
+    return nullptr;
+}
+
+void TfrmAusbildung::SetAbhaengigkeitspruefung(bool value)
+{
+    FAbhaengigkeitspruefung = value;
+    actAutomatischePruefung->setChecked(value);
+    if (!IsUpdating())
+        updateKlassenTree();
+}
+
+void TfrmAusbildung::refreshKlassen()
+{
+    TAusbildung *a = copy();
+    if (!a)
+        return;
+    TKlassenManager &manager = KlassenManager();
+    manager.ResetKlassen();
+    TdmDataBase *dm = TdmDataBase::Instance();
+    auto *schueler = dm ? qobject_cast<TFahrschueler *>(
+                         dm->FindCached(&TFahrschuelerList::staticMetaObject, a->FahrschuelerOID()))
+                        : nullptr;
+    if (schueler) {
+        schueler->LoadKlassenVorhanden();
+        const TKlasseVorhandenList &held = schueler->GetKlassenVorhandenList();
+        for (int i = 0; i < held.Count(); ++i)
+            if (TKlasse *rule = ruleOf(*manager.Klassen(), held.Items(i)->Klasse())) {
+                rule->SetVorhanden(true);
+                rule->SetVorhandenSeit(held.Items(i)->ErteiltAm());
+            }
+    }
+    manager.SetBeantragteKlassen(a->KlassenBeantragt());
+    manager.CalcIncludedKlassen();
+    updateKlassenTree();
+}
+
+void TfrmAusbildung::updateKlassenTree()
+{
+    const TKlassenManager &manager = KlassenManager();
+    const auto *farben = GetOptions().Fuehrerscheinklasse()->Farben();
+    BeginUpdate();
+    for (int i = 0; i < vstBeantragt->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = vstBeantragt->topLevelItem(i);
+        const int klasse = row->data(0, RuleRole).toInt();
+        const TKlasse *rule = ruleOf(*manager.Klassen(), klasse);
+        if (!rule)
+            continue;
+        const bool included = manager.EingeschlosseneKlassen() & (1 << klasse);
+        const bool wasEnabled = !row->isDisabled();
+        if (wasEnabled)
+            row->setCheckState(0, rule->Beantragt() ? Qt::Checked : Qt::Unchecked);
+        const TKlasse *prerequisite = FAbhaengigkeitspruefung && rule->Vorbesitz() != fskNone
+            ? ruleOf(*manager.Klassen(), rule->Vorbesitz())
+            : nullptr;
+        // A prerequisite the learner already holds is met as well as one applied for.
+        const bool prerequisiteMissing
+            = prerequisite && !prerequisite->Beantragt() && !prerequisite->Vorhanden();
+        row->setDisabled(rule->Vorhanden() || included || prerequisiteMissing);
+        QColor color;
+        if (included)
+            color = ColorToQColor(farben->Einschluss());
+        if (rule->Vorhanden())
+            color = ColorToQColor(farben->Vorhanden());
+        if (rule->Beantragt())
+            color = ColorToQColor(farben->Beantragt());
+        row->setBackground(0, color.isValid() ? QBrush(color) : QBrush());
+    }
+    EndUpdate();
+}
+
+void TfrmAusbildung::klasseChecked(QTreeWidgetItem *row)
+{
+    TKlassenManager &manager = KlassenManager();
+    TKlasse *rule = ruleOf(*manager.Klassen(), row->data(0, RuleRole).toInt());
+    TAusbildung *a = copy();
+    if (!rule || !a)
+        return;
+    rule->SetBeantragt(row->checkState(0) == Qt::Checked);
+    manager.CalcIncludedKlassen();
+    updateKlassenTree();
+    a->SetKlassenBeantragt(manager.GetBeantragteKlassen());
+}
+
+bool TfrmAusbildung::ValidateInput()
+{
+    const TAusbildung *a = copy();
+    if (!a)
+        return true;
+    TMessageWindow msg;
+    msg.AddLine(QString::fromUtf16(InputErrorHeader));
+    if (!FWarAktiv && !a->Aktiv())
+        msg.AddBullet(u"Ein \"nicht aktiver\" Eintrag kann nicht bearbeitet werden."_s);
+    const QString format = QString::fromUtf16(MsgFieldEmpty);
+    const std::pair<QString, QString> required[]
+        = { { a->FahrschuelerOID(), u"Schueler"_s }, { a->FahrschuleOID(), u"Fahrschule"_s },
+              { a->AusbildungsartOID(), u"Ausbildungsart"_s }, { a->PreislisteOID(), u"PreislisteOID"_s } };
+    for (const auto &[oid, name] : required)
+        if (IsNullOID(oid))
+            msg.AddBulletFmt(format, { name });
+    if (msg.BulletCount() == 0)
+        return true;
+    msg.ShowError();
+    return false;
+}
+
+void TfrmAusbildung::OkClick()
+{
+    auto *data = qobject_cast<TAusbildung *>(DataObject());
+    const TPerObjectState state = data ? data->ObjectState() : posEmpty;
+    TfrmStammdatenDialog::OkClick();
+    if (!InputAccepted || ModalResult() != mrOk || !data)
+        return;
+    syncFahrschuelerAktiv();
+    if (state != posCreate) {
+        TSubjectAusbildung *subject = ObserverManager().SubjectAusbildung();
+        subject->SetOID(data->OIDAsString());
+        subject->NotifyChange(ChangeKind::Changed);
+    }
+}
+
+void TfrmAusbildung::syncFahrschuelerAktiv()
+{
+    auto *data = qobject_cast<TAusbildung *>(DataObject());
+    TdmDataBase *dm = TdmDataBase::Instance();
+    auto *schueler = data && dm ? qobject_cast<TFahrschueler *>(
+                         dm->FindCached(&TFahrschuelerList::staticMetaObject, data->FahrschuelerOID()))
+                                : nullptr;
+    if (!schueler)
+        return;
+    const std::unique_ptr<TPerObjAbs> vorher(ClonePerObj(*schueler));
+    if (!data->Aktiv()) {
+        schueler->UpdateAktiveAusbildungen();
+        if (!schueler->HasEineAktiveAusbildung() && schueler->Aktiv()
+            && ShowMessageDlg(
+                   u"Für den Fahrschüler gibt es keine aktive Ausbildung mehr.\r\nWollen Sie den Status des "
+                   u"Fahrschülers auf passiv setzen?"_s,
+                   mtConfirmation, mbYes | mbNo)
+                == mrYes)
+            schueler->SetAktiv(false);
+    } else if (!schueler->Aktiv()) {
+        schueler->SetAktiv(true);
+    }
+    if (schueler->Aktiv() == static_cast<TFahrschueler *>(vorher.get())->Aktiv())
+        return;
+    try {
+        schueler->Save();
+        if (auto *konten = cached<TKontoList>()) {
+            konten->UpdateSchuelerkontoAndSave(schueler, vorher.get(), false);
+            RefreshLookup(lkpKonto);
+            ObserverManager().SubjectKonto()->Notify();
+        }
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The training dialog: the learner, branch, training type, price list, payment method,
+// registration date, documents, remark and the licence classes applied for, shown as a
+// tree in which held and included classes cannot be chosen. Changing the training's
+// active state brings the learner's in line after OK.
+#include "Gui/Stammdaten/u_StammdatenDialog.h"
+
+#include <memory>
+
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAusbildung;
+class TFahrschueler;
+class TKlasse;
+
+class TfrmAusbildung : public TfrmStammdatenDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmAusbildung(QWidget *owner = nullptr);
+    ~TfrmAusbildung() override;
+    void SetDataObject(QObject *value) override;
+    void SetReadOnly(bool value) override;
+    /// Learner, branch, training type and price list are required; an inactive training
+    /// stays unchangeable unless it is activated.
+    bool ValidateInput() override;
+    /// Inherited; a valid input brings the learner's active state in line.
+    void OkClick() override;
+
+    /// Whether a class needs its prerequisite applied for (or held) first.
+    bool Abhaengigkeitspruefung() const { return FAbhaengigkeitspruefung; }
+    void SetAbhaengigkeitspruefung(bool value);
+    /// The row of a class in the tree; nullptr when the catalogue has none.
+    QTreeWidgetItem *KlassenRow(int klasse) const;
+
+    TcxLookupComboBox *lcbFahrschueler;
+    QToolButton *btnUnlock;
+    TcxTICheckBox *chkAktiv;
+    TcxTIDateEdit *edtAnmeldedatum;
+    TcxLookupComboBox *lcbFahrschule;
+    TcxLookupComboBox *lcbAusbildungsart;
+    TcxLookupComboBox *lcbPreisliste;
+    TcxLookupComboBox *lcbZahlweise;
+    QTreeWidget *vstBeantragt;
+    QAction *actAutomatischePruefung;
+
+protected:
+    void FormCreate() override;
+
+private:
+    TAusbildung *copy() const;
+    /// Rules of the catalogue anew from the learner's held classes and the applied ones.
+    void refreshKlassen();
+    void updateKlassenTree();
+    void klasseChecked(QTreeWidgetItem *row);
+    void unlockToggled(bool up);
+    bool hasDetails() const;
+    void syncFahrschuelerAktiv();
+
+    bool FAbhaengigkeitspruefung = true;
+    bool FWarAktiv = false;
+    /// The price lists offered: the active ones and the training's own.
+    std::unique_ptr<TPerObjList> FPreislisten;
+};

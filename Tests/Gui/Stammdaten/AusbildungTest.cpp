@@ -1,0 +1,191 @@
+// The training dialog as a user reaches it through the main menu's "Neue Ausbildung...",
+// on a real database: the required fields, the classes applied for with what they
+// include and require, and the learner's active state following the training's.
+#include "StammdatenTestSupport.h"
+
+#include "Core/u_Options.h"
+#include "Gui/Stammdaten/frm_Ausbildung.h"
+#include "LayoutCheck.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrschuleBOM.h"
+#include "Models/u_KlasseVorhandenBOM.h"
+#include "Models/u_KlassenManager.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class AusbildungDialog : public StammdatenFixture
+{
+protected:
+    void SetUp() override
+    {
+        StammdatenFixture::SetUp();
+        Fahrschule = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Fahrschule Mitte"_s); });
+        GetOptions().SetFahrschuleOID(Fahrschule);
+        Art = store<TAusbildungsart>([](TAusbildungsart &a) { a.SetName(u"Normal"_s); });
+        Preise = store<TPreisliste>([](TPreisliste &p) {
+            p.SetName(u"Preise 2026"_s);
+            p.SetAktiv(true);
+        });
+    }
+
+    QString fahrschueler(const QString &nachname, int heldKlasse = fskNone)
+    {
+        return store<TFahrschueler>([&](TFahrschueler &f) {
+            f.SetVorname(u"Eva"_s);
+            f.SetNachname(nachname);
+            if (heldKlasse != fskNone) {
+                auto *k = new TKlasseVorhanden;
+                k->SetKlasse(heldKlasse);
+                f.GetKlassenVorhandenList().Add(k);
+                QString text;
+                f.GetKlassenVorhandenList().SaveToString(text);
+                f.SetKlassenVorhanden(text);
+            }
+        });
+    }
+
+    /// Opens "Neue Ausbildung..." and runs drive in the training dialog.
+    void newTraining(const std::function<void(TfrmAusbildung &)> &drive)
+    {
+        TfrmMain main;
+        main.UpdateActions();
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *d = qobject_cast<TfrmAusbildung *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            ++shown;
+            drive(*d);
+        });
+        main.ClickMenuItem(u"btnStammdaten_NeueAusbildung"_s);
+        EXPECT_EQ(shown, 1);
+    }
+
+    /// Picks the entry of the object with oid as the user does.
+    static void choose(TcxLookupComboBox *box, const QString &oid)
+    {
+        for (int i = 0; i < box->Combo()->count(); ++i) {
+            box->Combo()->setCurrentIndex(i);
+            Q_EMIT box->Combo()->activated(i);
+            if (box->SelectedObject() && box->SelectedObject()->OID().AsString() == oid)
+                return;
+        }
+        ADD_FAILURE() << "not offered: " << oid.toStdString();
+    }
+    static void check(TfrmAusbildung &d, int klasse, bool on = true)
+    {
+        d.KlassenRow(klasse)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    }
+    void fillRequired(TfrmAusbildung &d, const QString &schueler)
+    {
+        choose(d.lcbFahrschueler, schueler);
+        choose(d.lcbAusbildungsart, Art);
+        choose(d.lcbPreisliste, Preise);
+    }
+
+    QString Fahrschule, Art, Preise;
+};
+
+} // namespace
+
+TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
+{
+    const QString eva = fahrschueler(u"Engel"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    newTraining([&](TfrmAusbildung &d) {
+        EXPECT_TRUE(d.lcbFahrschueler->isEnabled());
+        EXPECT_FALSE(d.btnUnlock->isChecked());
+        EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+        SaveShot(&d, u"Ausbildung"_s);
+        d.btnOk->Click();
+        ASSERT_EQ(Texts(messages).size(), 1);
+        const QString text = Texts(messages).first();
+        for (const QString &field : { u"Schueler"_s, u"Ausbildungsart"_s, u"PreislisteOID"_s })
+            EXPECT_TRUE(text.contains(u"Das Eingabefeld \"%1\" darf nicht leer sein."_s.arg(field)))
+                << text.toStdString();
+        EXPECT_FALSE(text.contains(u"\"Fahrschule\""_s)); // the installation's branch is preset
+        fillRequired(d, eva);
+        check(d, fskB);
+        d.btnOk->Click();
+        EXPECT_EQ(Texts(messages).size(), 1) << Texts(messages).join(u"|"_s).toStdString();
+    });
+    ASSERT_EQ(Count(u"AUSBILDUNG"_s), 1);
+    EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), eva);
+    EXPECT_EQ(Scalar(u"select KLASSENBEANTRAGT from AUSBILDUNG"_s).toInt(), 1 << fskB);
+}
+
+TEST_F(AusbildungDialog, CancelStoresNothing)
+{
+    const QString eva = fahrschueler(u"Engel"_s);
+    newTraining([&](TfrmAusbildung &d) {
+        fillRequired(d, eva);
+        d.btnCancel->Click();
+    });
+    EXPECT_EQ(Count(u"AUSBILDUNG"_s), 0);
+}
+
+TEST_F(AusbildungDialog, ApplyingForCEIncludesTheLowerClassesAndStoresOnlyCE)
+{
+    const QString eva = fahrschueler(u"Engel"_s);
+    newTraining([&](TfrmAusbildung &d) {
+        fillRequired(d, eva);
+        d.SetAbhaengigkeitspruefung(false);
+        check(d, fskCE);
+        for (int klasse : { fskC, fskC1, fskC1E, fskBE, fskT, fskB, fskAM, fskL }) {
+            SCOPED_TRACE(klasse);
+            EXPECT_TRUE(d.KlassenRow(klasse)->isDisabled());
+            EXPECT_EQ(d.KlassenRow(klasse)->background(0).color(),
+                ColorToQColor(GetOptions().Fuehrerscheinklasse()->Farben()->Einschluss()));
+        }
+        EXPECT_FALSE(d.KlassenRow(fskD)->isDisabled());
+        d.btnOk->Click();
+    });
+    EXPECT_EQ(Scalar(u"select KLASSENBEANTRAGT from AUSBILDUNG"_s).toInt(), 1 << fskCE);
+}
+
+TEST_F(AusbildungDialog, APrerequisiteIsMetByAClassAppliedForOrAlreadyHeld)
+{
+    const struct
+    {
+        const char *name;
+        QString schueler;
+        bool beEnabledAtFirst;
+    } cases[] = { { "holds nothing", fahrschueler(u"Ohne"_s), false },
+        { "holds B", fahrschueler(u"Mit"_s, fskB), true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString &schueler = c.schueler;
+        newTraining([&](TfrmAusbildung &d) {
+            fillRequired(d, schueler);
+            d.SetAbhaengigkeitspruefung(true);
+            EXPECT_EQ(!d.KlassenRow(fskBE)->isDisabled(), c.beEnabledAtFirst);
+            if (!c.beEnabledAtFirst) {
+                check(d, fskB);
+                EXPECT_FALSE(d.KlassenRow(fskBE)->isDisabled());
+            }
+            d.btnCancel->Click();
+        });
+    }
+}
+
+TEST_F(AusbildungDialog, AnInactiveNewTrainingOffersToSetTheLearnerPassive)
+{
+    const QString eva = fahrschueler(u"Engel"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    newTraining([&](TfrmAusbildung &d) {
+        fillRequired(d, eva);
+        Toggle(d.chkAktiv);
+        d.btnOk->Click();
+    });
+    EXPECT_TRUE(Texts(messages).contains(
+        u"Für den Fahrschüler gibt es keine aktive Ausbildung mehr.\r\nWollen Sie den "
+        u"Status des Fahrschülers auf passiv setzen?"_s));
+    EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"AKTIV"_s, eva), u"F"_s);
+    EXPECT_EQ(Scalar(u"select AKTIV from AUSBILDUNG"_s), u"F"_s);
+}
