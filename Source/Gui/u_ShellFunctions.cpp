@@ -2,6 +2,8 @@
 
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Backup/frm_IBBackup.h"
+#include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
@@ -71,8 +73,9 @@ QHash<QString, TShellFunction> &functions()
             } },
 
         // Backup and data exchange.
-        { u"TBackupManager"_s, {} }, // backup with progress window: true when a backup file was written
-        { u"TfrmIBBackup"_s, {} },
+        // backup with progress window: true when a backup file was written
+        { u"TBackupManager"_s, [](TShellCall &) { return RunAutomaticBackup(); } },
+        { u"TfrmIBBackup"_s, [](TShellCall &call) { return TfrmIBBackup::Execute({}, call.ReadOnly); } },
         { u"TfrmDBBackupverwaltung"_s, {} },
         { u"TfrmDBBackupsicherung"_s, {} },
         { u"TfrmDBExport"_s, {} },
