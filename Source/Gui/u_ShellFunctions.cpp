@@ -15,6 +15,7 @@
 #include "Gui/Stammdaten/frm_AusbildungsartList.h"
 #include "Gui/Stammdaten/frm_FahrlehrerList.h"
 #include "Gui/Stammdaten/frm_FahrprueferList.h"
+#include "Gui/Stammdaten/frm_FahrschuelerKontaktliste.h"
 #include "Gui/Stammdaten/frm_FahrschuelerList.h"
 #include "Gui/Stammdaten/frm_FahrschuleList.h"
 #include "Gui/Stammdaten/frm_FahrzeugList.h"
@@ -96,7 +97,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmAusbildung"_s, dialog<TfrmAusbildung> },
         { u"TfrmMandantList"_s, dialog<TfrmMandantList> },
         { u"TfrmAusbildungsartList"_s, dialog<TfrmAusbildungsartList> },
-        { u"TfrmFahrschuelerKontaktliste"_s, {} },
+        { u"TfrmFahrschuelerKontaktliste"_s, dialog<TfrmFahrschuelerKontaktliste> },
 
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, {} },

@@ -8,6 +8,7 @@
 #include "Gui/frm_Main.h"
 #include "Gui/u_ShellFunctions.h"
 #include "Models/u_ViewSucheFahrschueler.h"
+#include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QComboBox>
@@ -264,13 +265,14 @@ TEST_F(Uebersicht, SearchOpensTheLearnersTrainingList)
     EXPECT_TRUE(Texts(messages).isEmpty());
 }
 
-TEST_F(Uebersicht, ContactListIsNotAvailableYet)
+TEST_F(Uebersicht, ContactListButtonOpensTheContactList)
 {
     TfrmUebersicht *m = Open();
     ASSERT_TRUE(m);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    QStringList opened;
+    ScopedModalPresenter presenter([&](QDialog &d) { opened << d.windowTitle(); });
     m->tbbCallRegister->click();
-    EXPECT_EQ(Texts(messages), QStringList { QString::fromUtf16(MsgNotAvailable) });
+    EXPECT_EQ(opened, QStringList { u"Kontaktliste"_s });
 }
 
 // A training changed to another kind moves the view to that kind; deactivated, to "-- Passive --".
