@@ -2,9 +2,12 @@
 
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Backup/frm_DBBackupsicherung.h"
+#include "Gui/Backup/frm_DBBackupverwaltung.h"
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Buchhaltung/frm_BuchkontoList.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
@@ -77,8 +80,8 @@ QHash<QString, TShellFunction> &functions()
         // backup with progress window: true when a backup file was written
         { u"TBackupManager"_s, [](TShellCall &) { return RunAutomaticBackup(); } },
         { u"TfrmIBBackup"_s, [](TShellCall &call) { return TfrmIBBackup::Execute({}, call.ReadOnly); } },
-        { u"TfrmDBBackupverwaltung"_s, {} },
-        { u"TfrmDBBackupsicherung"_s, {} },
+        { u"TfrmDBBackupverwaltung"_s, dialog<TfrmDBBackupverwaltung> },
+        { u"TfrmDBBackupsicherung"_s, dialog<TfrmDBBackupsicherung> },
         { u"TfrmDBExport"_s, {} },
         { u"TfrmDBImport"_s, {} },
         // Installs the packaged standard templates: true when completed.
@@ -117,7 +120,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmPreislisteList"_s, {} },
         { u"TfrmZusatzkostenList"_s, {} },
         { u"TfrmKontoList"_s, {} },
-        { u"TfrmBuchkontoList"_s, {} },
+        { u"TfrmBuchkontoList"_s, dialog<TfrmBuchkontoList> },
 
         // Reports and printing.
         { u"TfrmDruckAusbildungList"_s, {} },

@@ -18,30 +18,9 @@
 
 namespace {
 
-class BackupDialog : public BackupDatabaseFixture
+class BackupDialog : public BackupShellFixture
 {
 protected:
-    void SetUp() override
-    {
-        BackupDatabaseFixture::SetUp();
-        SetDatabaseSettingsProvider([this] {
-            return TDatabaseSettings { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
-        });
-        QDir(GetBackupFolder()).removeRecursively();
-        QDir().mkpath(GetBackupFolder());
-        FDataBase = std::make_unique<TdmDataBase>();
-        BenutzerManager().LoginMasterAdmin();
-        BenutzerManager().SetLoggedIn(true);
-    }
-    void TearDown() override
-    {
-        BenutzerManager().Logout();
-        FDataBase.reset();
-        QDir(GetBackupFolder()).removeRecursively();
-        SetDatabaseSettingsProvider({});
-        BackupDatabaseFixture::TearDown();
-    }
-
     /// Opens "B&ackup..." from the main menu and runs drive while the dialog is shown.
     void OpenBackupDialog(const std::function<void(TfrmIBBackup &)> &drive)
     {
@@ -60,9 +39,6 @@ protected:
     {
         return d.memStatus->Memo()->toPlainText().split(u'\n');
     }
-
-    TTestSettings Settings;
-    std::unique_ptr<TdmDataBase> FDataBase;
 };
 
 TEST_F(BackupDialog, TheMenuItemWritesABackupThatRestoresWithTheSameRows)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -195,6 +196,66 @@ TEST_F(BackupManagerRun, AnExistingFileIsNeverOverwritten)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("alt"));
+}
+
+} // namespace
+
+namespace {
+
+// A database on a Firebird server on 127.0.0.1 (scripts/ci-firebird-server.sh starts one and
+// names it in LENZORA_TEST_FB_SERVER and LENZORA_TEST_FB_SERVER_DATA); its own user and
+// password come from ISC_USER and ISC_PASSWORD.
+TEST(BackupFirebirdServer, TheServerWritesABackupThatRestoresWithTheSameRows)
+{
+    const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+    const QString folder = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA");
+    if (server.isEmpty() || folder.isEmpty())
+        GTEST_SKIP() << "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+    const QString id = QUuid::createUuid().toString(QUuid::Id128);
+    const QString path = QDir(folder).filePath(id + u".fdb"_s);
+    const QString backup = QDir(folder).filePath(u"BE_05032024_"_s + id + u".fdk"_s);
+    const QString restored = QDir(folder).filePath(id + u"-restored.fdb"_s);
+    const auto cleanup = qScopeGuard([&] {
+        for (const QString &f : { path, backup, restored })
+            QFile::remove(f);
+    });
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    const TFbConnectParams params { server + u':' + path, {}, {} };
+    {
+        TFbDatabase db;
+        db.Connect(params);
+        TFbTransaction tr(db);
+        TFbQuery q(db, tr);
+        q.SetSQLText(u"insert into MANDANT (OID, NAME) values (:OID, :NAME)"_s);
+        for (int i = 0; i < 7; ++i) {
+            q.ParamAsString(u"OID"_s, u"SRV%1"_s.arg(i, 13, 10, QChar(u'0')));
+            q.ParamAsString(u"NAME"_s, u"Fahrschule Ölmühle %1"_s.arg(i));
+            q.ExecSQL();
+        }
+        tr.Commit();
+    }
+
+    TBackupManager manager(params.DatabaseName, params.UserName, params.Password);
+    int lines = 0;
+    manager.OnProgress = [&](TBackupManager &, int kind, int, const QString &) { lines += kind == 1; };
+    ASSERT_TRUE(manager.Backup(backup, true));
+    EXPECT_GT(QFileInfo(backup).size(), 0);
+    EXPECT_GT(lines, 10);
+
+    // restored by the server's own service, which reads the file where it wrote it
+    QProcess gbak;
+    gbak.setProcessChannelMode(QProcess::MergedChannels);
+    gbak.start(u"gbak"_s, { u"-se"_s, server + u":service_mgr"_s, u"-c"_s, backup, restored });
+    ASSERT_TRUE(gbak.waitForFinished(120000));
+    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
+    TFbDatabase db;
+    db.Connect({ server + u':' + restored, {}, {} });
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"select count(*) from MANDANT where OID starting with 'SRV'"_s);
+    q.Open();
+    EXPECT_EQ(q.FieldAsInteger(0), 7);
 }
 
 } // namespace

@@ -1,6 +1,11 @@
 #pragma once
 // A real embedded database with rows in several tables, and restoring a backup file with gbak.
 #include "DatabaseFixture.h"
+#include "GuiTestSupport.h"
+#include "ShellTestSupport.h"
+
+#include "Core/u_DatabasePath.h"
+#include "DataModules/dm_DataBase.h"
 
 #include <QProcess>
 #include <QUuid>
@@ -54,4 +59,33 @@ protected:
         q.Open();
         return q.FieldAsInteger(0);
     }
+};
+
+/// The program's database and backup folder on the test database, the administrator logged in.
+class BackupShellFixture : public BackupDatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackupDatabaseFixture::SetUp();
+        SetDatabaseSettingsProvider([this] {
+            return TDatabaseSettings { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+        });
+        QDir(GetBackupFolder()).removeRecursively();
+        QDir().mkpath(GetBackupFolder());
+        FDataBase = std::make_unique<TdmDataBase>();
+        BenutzerManager().LoginMasterAdmin();
+        BenutzerManager().SetLoggedIn(true);
+    }
+    void TearDown() override
+    {
+        BenutzerManager().Logout();
+        FDataBase.reset();
+        QDir(GetBackupFolder()).removeRecursively();
+        SetDatabaseSettingsProvider({});
+        BackupDatabaseFixture::TearDown();
+    }
+
+    TTestSettings Settings;
+    std::unique_ptr<TdmDataBase> FDataBase;
 };

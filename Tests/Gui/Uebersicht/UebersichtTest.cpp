@@ -141,6 +141,7 @@ TEST_F(Uebersicht, KeyboardChoiceWaitsUntilTheFocusRests)
     EXPECT_EQ(Current(m), zander);
     EXPECT_EQ(GetOptions().AktuelleAusbildungOID, zander);
     EXPECT_FALSE(m->AuswahlTimer->isActive());
+    m->PageButtons().at(1)->click(); // "Status", after "Allgemeine Daten"
     auto *status = m->findChild<TfmUebersichtStatus *>();
     ASSERT_TRUE(status);
     EXPECT_EQ(status->DataObject(), m->AktuelleAusbildung());
