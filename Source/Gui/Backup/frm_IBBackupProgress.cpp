@@ -45,6 +45,13 @@ void TfrmIBBackupProgress::closeEvent(QCloseEvent *event)
     event->ignore(); // the backup runs to its end
 }
 
+void BackupProgress(TfrmIBBackupProgress &form, int index)
+{
+    const int p = static_cast<int>(std::lround(index / 1000.0 * 100));
+    if (p > form.Position() + 3)
+        form.SetPosition(std::min(p, 100));
+}
+
 bool RunAutomaticBackup()
 {
     TfrmIBBackupProgress form;
@@ -68,11 +75,7 @@ bool RunAutomaticBackup()
     if (fileName.isEmpty())
         throw Exception(u"Kein gültiger Backup Dateiname!"_s);
     TBackupManager manager(GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword());
-    // a report of 1000 lines fills the bar; it moves in steps of more than 3 %
-    manager.OnProgress = [&form](TBackupManager &, int, int index, const QString &) {
-        const int p = static_cast<int>(std::lround(index / 1000.0 * 100));
-        if (p > form.Position() + 3)
-            form.SetPosition(std::min(p, 100));
-    };
+    manager.OnProgress
+        = [&form](TBackupManager &, int, int index, const QString &) { BackupProgress(form, index); };
     return manager.Backup(fileName, true);
 }

@@ -26,6 +26,10 @@ private:
     int FPosition = 0;
 };
 
+/// The progress of report line index: 1000 lines fill the bar, which moves only in steps of
+/// more than 3 %.
+void BackupProgress(TfrmIBBackupProgress &form, int index);
+
 /// The automatic backup of the main window: the progress window over the disabled windows of
 /// the program, one backup into the next free "BE" name of the backup folder. True when the
 /// backup file was written; a failure raises with a German message.

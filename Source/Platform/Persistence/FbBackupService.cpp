@@ -12,17 +12,9 @@ using namespace Firebird;
 
 namespace {
 
-IMaster *master()
-{
-    static IMaster *m = fb_get_master_interface();
-    return m;
-}
-
 QString errorText(const FbException &e)
 {
-    char buffer[2048];
-    master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, e.getStatus());
-    return QString::fromUtf8(buffer).trimmed();
+    return FbErrorText(e).trimmed();
 }
 
 // Why the service could not run, for the person at the screen; the engine's text follows.
@@ -68,10 +60,10 @@ void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile,
     const std::function<void(const QString &line)> &onLine)
 {
     const TFbServiceTarget target = FbServiceTarget(params.DatabaseName);
-    IStatus *rawStatus = master()->getStatus();
+    IStatus *rawStatus = FbMaster()->getStatus();
     ThrowStatusWrapper status(rawStatus);
     IService *service = nullptr;
-    IProvider *provider = master()->getDispatcher();
+    IProvider *provider = FbMaster()->getDispatcher();
     const auto release = qScopeGuard([&] {
         if (service) {
             try {
@@ -84,7 +76,7 @@ void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile,
         rawStatus->dispose();
     });
     try {
-        IUtil *util = master()->getUtilInterface();
+        IUtil *util = FbMaster()->getUtilInterface();
         IXpbBuilder *spb = util->getXpbBuilder(&status, IXpbBuilder::SPB_ATTACH, nullptr, 0);
         const auto freeSpb = qScopeGuard([&] { spb->dispose(); });
         spb->insertTag(&status, isc_spb_utf8_filename);

@@ -1086,3 +1086,13 @@ QByteArray TFbQuery::FieldAsBytes(const QString &name) const
 {
     return FieldAsBytes(RequireField(name));
 }
+
+IMaster *FbMaster()
+{
+    return master();
+}
+
+QString FbErrorText(const FbException &e)
+{
+    return errorText(e);
+}

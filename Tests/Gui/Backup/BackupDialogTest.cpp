@@ -6,6 +6,7 @@
 
 #include "Core/u_DatabasePath.h"
 #include "Gui/Backup/frm_IBBackup.h"
+#include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Backup/u_BackupManager.h"
 #include "Gui/frm_Main.h"
 #include "Gui/u_ShellFunctions.h"
@@ -15,6 +16,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 
 namespace {
 
@@ -110,6 +112,25 @@ TEST_F(BackupDialog, AReadOnlyDialogCannotStart)
     });
     EXPECT_FALSE(TfrmIBBackup::Execute({}, true));
     EXPECT_EQ(presenter.Count(), 1);
+}
+
+TEST(BackupProgressWindow, MovesInStepsOfMoreThanThreePercentAndRefusesToClose)
+{
+    TfrmIBBackupProgress form;
+    EXPECT_EQ(form.windowTitle(), u"Datenbank Backup"_s);
+    const struct
+    {
+        int index, position;
+    } steps[] = { { 1, 0 }, { 30, 0 }, { 40, 4 }, { 70, 4 }, { 80, 8 }, { 999, 100 }, { 5000, 100 } };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.index);
+        BackupProgress(form, s.index);
+        EXPECT_EQ(form.Position(), s.position);
+        EXPECT_EQ(form.prbCurrent->value(), s.position);
+    }
+    form.show();
+    form.close();
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(BackupDialog, TheAutomaticBackupWritesTheNextFreeName)

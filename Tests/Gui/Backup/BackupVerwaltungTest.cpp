@@ -225,6 +225,28 @@ TEST_F(BackupVerwaltung, ListsProtectsAndRefusesToDeleteProtectedBackups)
     EXPECT_FALSE(left.contains(u"BE_02122026.fdk"_s));
 }
 
+TEST_F(BackupVerwaltung, DeletedBackupsGoToTheTrashByDefault)
+{
+    MakeBackups();
+    ASSERT_TRUE(GetOptions().DatenBackup()->Verwaltung()->MoveBackupFileToRecycleBin());
+    GetOptions().DatenBackup()->Verwaltung()->SetNumberOfProtectedBackupDates(11);
+    ScopedMessagePresenter messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+        d.actMarkAll->trigger();
+        EXPECT_EQ(d.lblAuswahl->text(), u"Auswahl: 1/14 - 0,3 (MB)"_s);
+        d.btnDelete->click();
+        EXPECT_EQ(d.tvBackups->topLevelItemCount(), 13);
+    });
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(
+        messages.Requests().front().Text, u"Wollen Sie 1 Backup-Datei(en) in den Papierkorb verschieben?"_s);
+    EXPECT_FALSE(QFile::exists(QDir(GetBackupFolder()).filePath(u"BE_01122026.fdk"_s)));
+    const QString trash = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(u"Trash/files"_s);
+    EXPECT_TRUE(QDir(trash).entryList(QDir::Files).filter(u"BE_01122026"_s).size() == 1)
+        << trash.toStdString();
+}
+
 TEST_F(BackupVerwaltung, CopiesTheNewestBackupOutsideAndRemembersIt)
 {
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
