@@ -129,9 +129,7 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     b->EndGroup();
     b->EndGroup();
     b->EndGroup();
-    b->BeginBox(u" Bemerkung "_s).AlignVertClient();
-    b->AddItem(Bound(NewMemo(u"memBemerkung"_s), u"Bemerkung"_s), {}).ControlHeight(50).AlignVertClient();
-    b->EndGroup();
+    AddBemerkungBox(*b);
     b->EndGroup();
 
     b->BeginPageTab(u"&Zahlungsverkehr"_s);

@@ -124,6 +124,28 @@ void TfrmStammdatenDialog::updateKlassenMenu()
     actions.at(1)->setEnabled(checked > 0);
 }
 
+void TfrmStammdatenDialog::AddBankverbindungPage(ILayoutBuilder &b, TcxTITextEdit *edtKreditinstitut)
+{
+    b.BeginPageTab(u"&Zahlungsverkehr"_s);
+    b.BeginBox(u" Bankverbindung "_s);
+    b.AddItem(edtKreditinstitut, u"Kreditinstitut:"_s).ControlWidth(220);
+    b.AddItem(Bound(NewTextEdit(u"edtZweigstelle"_s, 40), u"Zweigstelle"_s), u"Zweigstelle:"_s)
+        .ControlWidth(220);
+    b.AddItem(Bound(NewTextEdit(u"edtBankleitzahl"_s, 10), u"Bankleitzahl"_s), u"Bankleitzahl:"_s)
+        .ControlWidth(100);
+    b.AddItem(Bound(NewTextEdit(u"edtKontonummer"_s, 10), u"Kontonummer"_s), u"Kontonummer:"_s)
+        .ControlWidth(100);
+    b.EndGroup();
+    b.EndGroup();
+}
+
+void TfrmStammdatenDialog::AddBemerkungBox(ILayoutBuilder &b)
+{
+    b.BeginBox(u" Bemerkung "_s).AlignVertClient();
+    b.AddItem(Bound(NewMemo(u"memBemerkung"_s), u"Bemerkung"_s), {}).ControlHeight(50).AlignVertClient();
+    b.EndGroup();
+}
+
 void TfrmStammdatenDialog::AddPreviewButton(int rid)
 {
     AddStripButton(u"btnPreview"_s, u"&Vorschau..."_s, [this, rid] {

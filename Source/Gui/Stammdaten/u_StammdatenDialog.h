@@ -41,6 +41,11 @@ protected:
     /// mark button that opens pmKlassen.
     TcxCheckComboBox *NewKlassenCombo(const QString &name);
 
+    /// The page "&Zahlungsverkehr" with the box " Bankverbindung " of instructors and
+    /// branches: institute (the given editor), branch, bank code and account number.
+    void AddBankverbindungPage(ILayoutBuilder &b, TcxTITextEdit *edtKreditinstitut);
+    /// The box " Bemerkung " with the memo of "Bemerkung", taking the free height.
+    void AddBemerkungBox(ILayoutBuilder &b);
     /// "&Vorschau..." in the button strip: the report rid with the input as it stands.
     void AddPreviewButton(int rid);
     /// Closes the frame group; the layout fills the client area.

@@ -26,13 +26,7 @@ protected:
     void SetUp() override
     {
         StammdatenFixture::SetUp();
-        Fahrschule = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Mitte"_s); });
-        GetOptions().SetFahrschuleOID(Fahrschule);
-        GetOptions().SetFahrschuleName(u"Mitte"_s);
-        Art = store<TAusbildungsart>([](TAusbildungsart &a) {
-            a.SetName(u"Normal"_s);
-            a.SetIsVisibleInFahrausbildung(true);
-        });
+        storeFahrschuleUndArt();
         Mueller = store<TFahrlehrer>([](TFahrlehrer &f) {
             f.SetNachname(u"Müller"_s);
             f.SetKlassen(1 << 5);
@@ -87,7 +81,7 @@ protected:
         return r ? r->checkState(0) : Qt::CheckState(-1);
     }
 
-    QString Fahrschule, Art, Mueller, Anna, Ben;
+    QString Mueller, Anna, Ben;
 };
 
 } // namespace

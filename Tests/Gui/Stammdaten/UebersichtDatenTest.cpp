@@ -27,13 +27,7 @@ protected:
     void SetUp() override
     {
         StammdatenFixture::SetUp();
-        Fahrschule = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Mitte"_s); });
-        GetOptions().SetFahrschuleOID(Fahrschule);
-        GetOptions().SetFahrschuleName(u"Mitte"_s);
-        Art = store<TAusbildungsart>([](TAusbildungsart &a) {
-            a.SetName(u"Normal"_s);
-            a.SetIsVisibleInFahrausbildung(true);
-        });
+        storeFahrschuleUndArt();
         Preise = store<TPreisliste>([](TPreisliste &p) {
             p.SetName(u"Preise"_s);
             p.SetAktiv(true);
@@ -70,7 +64,7 @@ protected:
         drive(*page);
     }
 
-    QString Fahrschule, Art, Preise, Schueler, Ausbildung;
+    QString Preise, Schueler, Ausbildung;
 };
 
 } // namespace
