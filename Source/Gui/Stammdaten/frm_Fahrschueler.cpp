@@ -5,6 +5,7 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Stammdaten/frm_KlasseVorhanden.h"
+#include "Gui/Uebersicht/frm_FahrschuelerAusbildungen.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
@@ -42,6 +43,7 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     , btnKlasseHinzufuegen(new TcxButton(u"&Hinzufügen..."_s, this))
     , btnKlasseBearbeiten(new TcxButton(u"&Bearbeiten..."_s, this))
     , btnKlasseLoeschen(new TcxButton(u"&Löschen"_s, this))
+    , btnAusbildungen(new TcxButton(u"Alle Ausbildungen auflisten..."_s, this))
 {
     setWindowTitle(u"Fahrschüler"_s);
     cbAnrede->setObjectName(u"cbAnrede"_s);
@@ -77,6 +79,12 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     btnKlasseHinzufuegen->OnClick = [this] { AddKlasseVorhanden(); };
     btnKlasseBearbeiten->OnClick = [this] { EditKlasseVorhanden(); };
     btnKlasseLoeschen->OnClick = [this] { DeleteKlasseVorhanden(); };
+    btnAusbildungen->setObjectName(u"btnAusbildungen"_s);
+    btnAusbildungen->setMinimumWidth(btnAusbildungen->sizeHint().width());
+    btnAusbildungen->OnClick = [this] {
+        if (DataObject())
+            TfrmCustomDialog::Execute<TfrmFahrschuelerAusbildungen>(DataObject(), ReadOnly());
+    };
 
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();
@@ -126,6 +134,7 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     b->BeginBox(u" Erweitert "_s);
     b->AddItem(Bound(NewCheckBox(u"chkSehhilfe"_s, {}), u"Sehhilfe"_s), u"Sehhilfe benötigt:"_s);
     b->AddItem(chkAktiv, u"Status:"_s);
+    b->AddItem(btnAusbildungen, {});
     b->EndGroup();
     b->EndGroup();
     b->EndGroup();
@@ -205,6 +214,7 @@ void TfrmFahrschueler::SetDataObject(QObject *value)
         aktiveAusbildung = original->HasEineAktiveAusbildung();
     }
     chkAktiv->setEnabled(!aktiveAusbildung);
+    btnAusbildungen->setEnabled(original && original->ObjectState() != posCreate);
 }
 
 void TfrmFahrschueler::SetReadOnly(bool value)

@@ -35,6 +35,8 @@ public:
     TcxButton *btnKlasseHinzufuegen;
     TcxButton *btnKlasseBearbeiten;
     TcxButton *btnKlasseLoeschen;
+    /// "Alle Ausbildungen auflisten...": the learner's trainings as stored.
+    TcxButton *btnAusbildungen;
 
 protected:
     void FormCreate() override;
