@@ -24,6 +24,7 @@
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_MandantBOM.h"
+#include "Platform/Persistence/Visitor.h"
 
 #include <QMenu>
 
@@ -224,17 +225,16 @@ TEST_F(StammdatenLists, RefusedSaveShowsItsMessageKeepsTheInputAndCancelRestores
         const int shown = withDialog<TfrmFahrzeug>([&] { list.actEditItem->Execute(); },
             [&](TfrmFahrzeug &d) {
                 shownInput << d.edtBezeichnung->Text();
-                if (shownInput.size() == 1) {
+                if (shownInput.size() == 1)
                     TypeInto(d.edtBezeichnung, u"Golf GTI"_s);
-                    d.btnOk->Click();
-                } else {
+                if (shownInput.size() < 3)
+                    d.btnOk->Click(); // the second time unchanged: the input is still to be stored
+                else
                     d.btnCancel->Click();
-                }
             });
-        EXPECT_EQ(shown, 2);
-        EXPECT_EQ(shownInput, (QStringList { u"Golf"_s, u"Golf GTI"_s }));
-        ASSERT_EQ(Texts(messages).size(), 1);
-        EXPECT_FALSE(Texts(messages).first().isEmpty());
+        EXPECT_EQ(shown, 3);
+        EXPECT_EQ(shownInput, (QStringList { u"Golf"_s, u"Golf GTI"_s, u"Golf GTI"_s }));
+        EXPECT_EQ(Texts(messages), QStringList(2, ERecordChanged::ChangedMessage()));
         EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Golf"_s }));
     });
     EXPECT_EQ(column(u"FAHRZEUG"_s, u"BEZEICHNUNG"_s, golf), u"Golf"_s);
