@@ -22,7 +22,9 @@ TMandantList *mandanten()
     return list;
 }
 
-QString mandantCaption(const QString &oid)
+} // namespace
+
+QString MandantCaption(const QString &oid)
 {
     if (TMandantList *list = mandanten())
         for (int i = 0; i < list->Count(); ++i)
@@ -30,8 +32,6 @@ QString mandantCaption(const QString &oid)
                 return list->GetItems(i)->Caption();
     return oid;
 }
-
-} // namespace
 
 TfrmBuchkonto::TfrmBuchkonto(QWidget *owner)
     : TfrmStammdatenDialog(owner)
@@ -90,7 +90,7 @@ bool TfrmBuchkonto::ValidateInput()
                    mtWarning, MB_YESNO | MB_DEFBUTTON2)
                 != IDYES)
             msg.AddBulletFmt(u"Das Eingabefeld Mandant muss auf \"%s\" gesetzt werden."_s,
-                { mandantCaption(FGespeicherterMandantOID) });
+                { MandantCaption(FGespeicherterMandantOID) });
     }
     if (konto->Name().trimmed().isEmpty())
         msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Name"_s });

@@ -25,3 +25,7 @@ protected:
 private:
     QString FGespeicherterMandantOID;
 };
+
+/// The caption of the client with that OID among the cached clients (read when needed);
+/// the OID itself when there is none.
+QString MandantCaption(const QString &oid);

@@ -1,5 +1,6 @@
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
 
+#include "Core/u_Utilities.h"
 #include "Gui/Buchhaltung/frm_Buchkonto.h"
 #include "Models/u_BuchkontoBOM.h"
 #include "Models/u_MandantBOM.h"
@@ -16,11 +17,7 @@ TfrmBuchkontoList::TfrmBuchkontoList(QWidget *owner)
     mandant.Width = 180;
     mandant.Derive = [](const TPerObjAbs *obj) {
         const QString oid = static_cast<const TBuchkonto *>(obj)->MandantOID();
-        if (auto *list = qobject_cast<TMandantList *>(CachedListOf<TMandantList>()))
-            for (int i = 0; i < list->Count(); ++i)
-                if (list->GetItems(i)->OID().AsString() == oid)
-                    return list->GetItems(i)->Caption();
-        return QString();
+        return IsValidOID(oid) ? MandantCaption(oid) : QString();
     };
     vlvList->AddColumn(mandant);
     vlvList->AddColumn(u"Name"_s, u"Name"_s, 270);

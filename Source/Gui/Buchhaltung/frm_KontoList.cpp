@@ -3,14 +3,12 @@
 #include "Core/u_ObserverManager.h"
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
-#include "DataModules/dm_Report.h"
 #include "Gui/Buchhaltung/frm_Konto.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Models/u_KontoBOM.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
-#include "Platform/Widgets/PublishedProperties.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -210,11 +208,5 @@ void TfrmKontoList::DeleteSelectedItems(bool &handled)
 
 void TfrmKontoList::printList()
 {
-    TdmReport *report = TdmReport::Instance();
-    if (!report)
-        return;
-    TPerObjList rows;
-    for (int row = 0; row < vlvList->RowCount(); ++row)
-        rows.Add(ClonePerObj(*vlvList->ObjectAt(row)));
-    report->ShowReportByRID(12104, &rows);
+    PrintShownRows(vlvList, 12104);
 }
