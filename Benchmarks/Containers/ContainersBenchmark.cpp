@@ -407,7 +407,7 @@ int main(int argc, char **argv)
             k.Hashed ? MapFind<StdHash, THashMap> : MapFind<StdMap, TMap>, k.Make, k.InsertOrder, k.FindCount)
             ->Unit(kMillisecond)
             ->UseManualTime()
-            ->Iterations(5);
+            ->Iterations(15);
         RegisterBenchmark(Label("Erase", k.Name, k.EraseOrder, k.EraseCount).c_str(),
             k.Hashed ? MapErase<StdHash> : MapErase<StdMap>, k.Make, k.InsertOrder, k.EraseOrder,
             k.EraseCount)
