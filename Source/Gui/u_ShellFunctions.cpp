@@ -8,6 +8,7 @@
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
+#include "Gui/Buchhaltung/frm_KontoList.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
@@ -119,7 +120,7 @@ QHash<QString, TShellFunction> &functions()
         // Accounting and prices.
         { u"TfrmPreislisteList"_s, {} },
         { u"TfrmZusatzkostenList"_s, {} },
-        { u"TfrmKontoList"_s, {} },
+        { u"TfrmKontoList"_s, dialog<TfrmKontoList> },
         { u"TfrmBuchkontoList"_s, dialog<TfrmBuchkontoList> },
 
         // Reports and printing.
