@@ -184,8 +184,7 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     FinishLayout(*b);
     AddPreviewButton(11102);
 
-    connect(edtPLZ, &TcxCustomEdit::EditValueChanged, this, [this] { completeAddress(true); });
-    connect(edtOrt, &TcxCustomEdit::EditValueChanged, this, [this] { completeAddress(false); });
+    CompleteAddress(edtPLZ, edtOrt);
 }
 
 void TfrmFahrschueler::FormCreate()
@@ -275,31 +274,4 @@ void TfrmFahrschueler::DeleteKlasseVorhanden()
         return;
     vlvKlassenVorhanden->RemoveObject(klasse);
     storeKlassenVorhanden();
-}
-
-void TfrmFahrschueler::completeAddress(bool fromPLZ)
-{
-    TFahrschueler *f = copy();
-    TdmDataBase *dm = TdmDataBase::Instance();
-    if (IsUpdating() || !f || !dm)
-        return;
-    TcxTITextEdit *typed = fromPLZ ? edtPLZ : edtOrt;
-    TcxTITextEdit *other = fromPLZ ? edtOrt : edtPLZ;
-    typed->PostEditValue();
-    const QString text = typed->Text().trimmed();
-    if (text.isEmpty() || !other->Text().trimmed().isEmpty())
-        return;
-    auto *postleitzahlen = dm->Cached<TLkpPostleitzahlList>();
-    EnsureRead(postleitzahlen);
-    for (int i = 0; i < postleitzahlen->Count(); ++i) {
-        const auto *entry = qobject_cast<const TLkpPostleitzahl *>(postleitzahlen->Items(i));
-        if (entry && (fromPLZ ? entry->PLZ() : entry->Ort()).compare(text, Qt::CaseInsensitive) == 0) {
-            if (fromPLZ)
-                f->SetOrt(entry->Ort());
-            else
-                f->SetPLZ(entry->PLZ());
-            TIDataBinding(other)->RefreshEditor();
-            return;
-        }
-    }
 }
