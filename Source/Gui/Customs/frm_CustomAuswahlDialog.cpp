@@ -1,8 +1,7 @@
 #include "Gui/Customs/frm_CustomAuswahlDialog.h"
 
+#include "Gui/Customs/u_LayoutBuilder.h"
 #include "Platform/Widgets/Glyphs.h"
-
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -24,14 +23,11 @@ TfrmCustomAuswahlDialog::TfrmCustomAuswahlDialog(QWidget *owner)
     , clbAuswahl(new TcxCheckListBox(ClientArea()))
     , pmAuswahl(new QMenu(this))
 {
-    auto *layout = new QVBoxLayout(ClientArea());
-    layout->setContentsMargins(0, 0, 0, 0);
     pnlTopArea->setObjectName(u"pnlTopArea"_s);
-    pnlTopArea->setFixedHeight(30);
+    pnlTopArea->setMinimumHeight(30);
     clbAuswahl->setObjectName(u"clbAuswahl"_s);
     clbAuswahl->SetCheckGlyph(LoadResourceBitmap(u"IDS_FLATCHECK"_s), 3);
-    layout->addWidget(pnlTopArea);
-    layout->addWidget(clbAuswahl, 1);
+    LayOutColumn(ClientArea(), { pnlTopArea, clbAuswahl }, clbAuswahl);
 
     actMarkAllLBItems = ActionList->AddNamed(u"actMarkAllLBItems"_s, u"Alle Einträge markieren"_s, {}, -1);
     actUnmarkAllLBItems
