@@ -120,7 +120,7 @@ TfmUebersichtPraxis::TfmUebersichtPraxis(QWidget *parent)
         return l.Start() == 0 ? QString() : FormatDateTime(u"hh:nn"_s, l.Start());
     }));
     list->AddColumn(derived(
-        u"Dauer (Std.)"_s, 75, [](const TPraxisfahrstunde &l) { return FormatPraxisStunden(l.Dauer()); }));
+        u"Dauer (Std.)"_s, 90, [](const TPraxisfahrstunde &l) { return FormatPraxisStunden(l.Dauer()); }));
     list->AddColumn(
         derived(u"Art"_s, 100, [](const TPraxisfahrstunde &l) { return fahrtartName(l.Fahrtart()); }));
     list->AddColumn(derived(

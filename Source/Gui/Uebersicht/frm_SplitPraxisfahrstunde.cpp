@@ -109,7 +109,7 @@ void TSplitManager::AddRow()
 
     r->lcbFahrtart = new TcxLookupComboBox(FPanel);
     r->lcbFahrtart->setObjectName(u"lcbFahrtart%1"_s.arg(index));
-    r->lcbFahrtart->setGeometry(207, r->Top, qMax(120, FPanel->width() - 214), 22);
+    r->lcbFahrtart->setGeometry(207, r->Top, qMax(FPanel->width(), FPanel->minimumWidth()) - 214, 22);
     r->lcbFahrtart->Properties().KeyFieldNames = u"InternalKey"_s;
     r->lcbFahrtart->Properties().ListFieldNames = u"Name"_s;
     r->lcbFahrtart->Properties().Sorted = true;
@@ -218,7 +218,7 @@ TfrmSplitPraxisfahrstunde::TfrmSplitPraxisfahrstunde(QWidget *owner)
     edtAusbildung->setEnabled(false);
     edtZeitraum->setEnabled(false);
     pnlWorkArea->setObjectName(u"pnlWorkArea"_s);
-    pnlWorkArea->setMinimumWidth(360);
+    pnlWorkArea->setMinimumWidth(420);
     pnlSplitButtons->setObjectName(u"pnlSplitButtons"_s);
     btnAddNextRow->setObjectName(u"btnAddNextRow"_s);
     btnAddNextRow->setText(u"Mehr"_s);
