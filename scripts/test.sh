@@ -7,3 +7,4 @@ bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300 -E FirebirdServer)
 bash scripts/ci-firebird-server.sh
+bash scripts/ci-sanitizers.sh

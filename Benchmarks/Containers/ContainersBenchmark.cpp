@@ -258,10 +258,17 @@ template <typename Std> void MapInsert(benchmark::State &state, const MapFactory
     state.SetItemsProcessed(state.iterations() * KeyCount);
 }
 
-template <typename Std>
+// Map is the type through which the program would hold the kind: a hash map is looked
+// up as the concrete THashMap, the peer as its concrete class too.
+template <typename Std, typename Map>
 void MapFind(benchmark::State &state, const MapFactory &make, Order fillOrder, std::size_t count)
 {
-    auto map = make();
+    const std::unique_ptr<TMap> made = make();
+    auto *map = dynamic_cast<Map *>(made.get());
+    if (!map) {
+        state.SkipWithError("wrong map kind");
+        return;
+    }
     Fill(*map, fillOrder);
     Std peer;
     FillStd(peer, fillOrder);
@@ -397,10 +404,10 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Iterations(3);
         RegisterBenchmark(Label("Find", k.Name, Order::Random, k.FindCount).c_str(),
-            k.Hashed ? MapFind<StdHash> : MapFind<StdMap>, k.Make, k.InsertOrder, k.FindCount)
+            k.Hashed ? MapFind<StdHash, THashMap> : MapFind<StdMap, TMap>, k.Make, k.InsertOrder, k.FindCount)
             ->Unit(kMillisecond)
             ->UseManualTime()
-            ->Iterations(5);
+            ->Iterations(15);
         RegisterBenchmark(Label("Erase", k.Name, k.EraseOrder, k.EraseCount).c_str(),
             k.Hashed ? MapErase<StdHash> : MapErase<StdMap>, k.Make, k.InsertOrder, k.EraseOrder,
             k.EraseCount)

@@ -93,27 +93,6 @@ inline THashMap::Node *THashMap::Search(uintptr_t link, const TVarRec &key) cons
     return nullptr;
 }
 
-bool THashMap::Find(const TVarRec &key, TMapNode &node)
-{
-    // Integer keys of a map of integers, the most frequent lookup, run a loop without
-    // calls; a chain holding a key of another kind (a void key) takes the general way.
-    if (key.VType == vtInteger && FKeyKind == vtInteger && FStandardCompare && FStandardHash) {
-        uintptr_t link = FBuckets[HashInteger(key.VInteger) & (FBuckets.size() - 1)];
-        for (; link && !IsEnd(link); link = N(TMapNode(link))->Link) {
-            const Node *n = N(TMapNode(link));
-            if (n->Key.VType != vtInteger)
-                return FindAny(key, node);
-            if (n->Key.VInteger == key.VInteger) {
-                node = FCursor = TMapNode(link);
-                return true;
-            }
-        }
-        node = FCursor = 0;
-        return false;
-    }
-    return FindAny(key, node);
-}
-
 bool THashMap::FindAny(const TVarRec &key, TMapNode &node)
 {
     CheckKey(key);

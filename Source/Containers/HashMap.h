@@ -26,7 +26,27 @@ public:
     void SetCapacity(int n) override;
     void Clear() override;
     void Delete(TMapNode &node) override;
-    bool Find(const TVarRec &key, TMapNode &node) override;
+    /// Integer keys of a map of integers, the most frequent lookup, run an inline loop
+    /// without calls when the caller holds the map as a THashMap; a chain holding a key
+    /// of another kind (a void key), and every other key, take the general way.
+    bool Find(const TVarRec &key, TMapNode &node) final
+    {
+        if (key.VType != vtInteger || FKeyKind != vtInteger || !FStandardCompare || !FStandardHash)
+            return FindAny(key, node);
+        const int32_t wanted = key.VInteger;
+        uintptr_t link = FBuckets[HashInteger(wanted) & (FBuckets.size() - 1)];
+        for (; link && !IsEnd(link); link = N(TMapNode(link))->Link) {
+            const Node *n = N(TMapNode(link));
+            if (n->Key.VInteger == wanted && n->Key.VType == vtInteger) {
+                node = FCursor = TMapNode(link);
+                return true;
+            }
+            if (n->Key.VType != vtInteger)
+                return FindAny(key, node);
+        }
+        node = FCursor = 0;
+        return false;
+    }
     bool FindNext(const TVarRec &key, TMapNode &node) override;
     TMapNode First() override;
     TMapNode Last() override;
@@ -41,9 +61,14 @@ protected:
     TMapEntry &EntryOf(TMapNode node) const override { return *N(node); }
 
 private:
-    struct Node : TMapEntry
+    // The link comes first: a probe that passes a node reads its link and key from
+    // one place, mostly within one cache line.
+    struct NodeLink
     {
         uintptr_t Link; // the next node, or bucket × 2 + 1 at the chain's end
+    };
+    struct Node : NodeLink, TMapEntry
+    {
     };
     static Node *N(TMapNode node) { return reinterpret_cast<Node *>(node); }
     static bool IsEnd(uintptr_t link) { return link & 1; }

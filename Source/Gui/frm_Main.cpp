@@ -6,6 +6,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/frm_CustomMainModule.h"
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Splash.h"
@@ -752,8 +753,9 @@ void TfrmMain::UpdateUserPanel()
 
 void TfrmMain::UpdateAusbildungPanel()
 {
-    // The learner overview names its selected training here once it exists.
-    StatusPanels[2]->clear();
+    const auto *uebersicht = qobject_cast<const TfrmUebersicht *>(FCurrentModule);
+    const TAusbildung *ausbildung = uebersicht ? uebersicht->AktuelleAusbildung() : nullptr;
+    StatusPanels[2]->setText(ausbildung ? Format(u"Ausbildung: %s"_s, { ausbildung->Caption() }) : QString());
 }
 
 void TfrmMain::UpdateClockPanel()

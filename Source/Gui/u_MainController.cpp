@@ -29,8 +29,9 @@ bool yes(const QString &text, TMsgDlgType kind)
 
 bool isDue(TDateTime last, int intervalDays, TDateTime installationsDatum)
 {
-    const TDateTime since = last == 0 ? installationsDatum : last;
-    return Now() > since + intervalDays;
+    // whole days: a backup made on the 5th with the interval 7 is due on the 13th, not on the 12th
+    const TDateTime since = std::trunc(last == 0 ? installationsDatum : last);
+    return Today() > since + intervalDays;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
+#include "Gui/Buchhaltung/frm_KontonameFix.h"
 #include "Gui/frm_Splash.h"
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Persistence/Log.h"
@@ -14,6 +15,7 @@ using namespace Qt::StringLiterals;
 
 bool PrepareProgram(TdmDataBase &dm)
 {
+    InstallKontonameDialog();
     try {
         dm.Connect();
     } catch (const Exception &e) {

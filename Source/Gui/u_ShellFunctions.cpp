@@ -2,7 +2,13 @@
 
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Backup/frm_DBBackupsicherung.h"
+#include "Gui/Backup/frm_DBBackupverwaltung.h"
+#include "Gui/Backup/frm_IBBackup.h"
+#include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Buchhaltung/frm_BuchkontoList.h"
+#include "Gui/Buchhaltung/frm_KontoList.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
@@ -13,6 +19,7 @@
 #include "Gui/Stammdaten/frm_AusbildungsartList.h"
 #include "Gui/Stammdaten/frm_FahrlehrerList.h"
 #include "Gui/Stammdaten/frm_FahrprueferList.h"
+#include "Gui/Stammdaten/frm_FahrschuelerKontaktliste.h"
 #include "Gui/Stammdaten/frm_FahrschuelerList.h"
 #include "Gui/Stammdaten/frm_FahrschuleList.h"
 #include "Gui/Stammdaten/frm_FahrzeugList.h"
@@ -72,10 +79,11 @@ QHash<QString, TShellFunction> &functions()
             } },
 
         // Backup and data exchange.
-        { u"TBackupManager"_s, {} }, // backup with progress window: true when a backup file was written
-        { u"TfrmIBBackup"_s, {} },
-        { u"TfrmDBBackupverwaltung"_s, {} },
-        { u"TfrmDBBackupsicherung"_s, {} },
+        // backup with progress window: true when a backup file was written
+        { u"TBackupManager"_s, [](TShellCall &) { return RunAutomaticBackup(); } },
+        { u"TfrmIBBackup"_s, [](TShellCall &call) { return TfrmIBBackup::Execute({}, call.ReadOnly); } },
+        { u"TfrmDBBackupverwaltung"_s, dialog<TfrmDBBackupverwaltung> },
+        { u"TfrmDBBackupsicherung"_s, dialog<TfrmDBBackupsicherung> },
         { u"TfrmDBExport"_s, {} },
         { u"TfrmDBImport"_s, {} },
         // Installs the packaged standard templates: true when completed.
@@ -94,7 +102,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmAusbildung"_s, dialog<TfrmAusbildung> },
         { u"TfrmMandantList"_s, dialog<TfrmMandantList> },
         { u"TfrmAusbildungsartList"_s, dialog<TfrmAusbildungsartList> },
-        { u"TfrmFahrschuelerKontaktliste"_s, {} },
+        { u"TfrmFahrschuelerKontaktliste"_s, dialog<TfrmFahrschuelerKontaktliste> },
 
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, {} },
@@ -113,8 +121,8 @@ QHash<QString, TShellFunction> &functions()
         // Accounting and prices.
         { u"TfrmPreislisteList"_s, {} },
         { u"TfrmZusatzkostenList"_s, {} },
-        { u"TfrmKontoList"_s, {} },
-        { u"TfrmBuchkontoList"_s, {} },
+        { u"TfrmKontoList"_s, dialog<TfrmKontoList> },
+        { u"TfrmBuchkontoList"_s, dialog<TfrmBuchkontoList> },
 
         // Reports and printing.
         { u"TfrmDruckAusbildungList"_s, {} },

@@ -1106,6 +1106,71 @@ void TAusbildung::DeleteFahrstundeWithPosten(TPraxisfahrstunde *lesson)
         FKostenposten->Remove(posten);
 }
 
+void TAusbildung::SaveFahrstundeSplit(TPraxisfahrstunde *lesson, const QList<TFahrstundenTeil> &teile)
+{
+    if (teile.isEmpty())
+        return;
+    const TPerObjectState lessonState = lesson->ObjectState();
+    const int dauer = lesson->Dauer();
+    const QString fahrtart = lesson->Fahrtart();
+    TKostenposten *posten = FindKostenpostenByQuellLink(lesson->OIDAsString());
+    const TPerObjectState postenState = posten ? posten->ObjectState() : posClean;
+    const QString buchtext = posten ? posten->Buchtext() : QString();
+    const Currency betrag = posten ? posten->Betrag() : Currency();
+    const double steuersatz = posten ? posten->Steuersatz() : 0;
+
+    lesson->SetDauer(teile.first().Dauer);
+    lesson->SetFahrtart(teile.first().Fahrtart);
+    lesson->SetDirty(true);
+    QList<TPerObjAbs *> objects { lesson };
+    if (posten) {
+        if (auto neu = CreateFahrstundePosten(lesson)) {
+            posten->SetBuchtext(neu->Buchtext());
+            posten->SetBetrag(neu->Betrag());
+            posten->SetSteuersatz(neu->Steuersatz());
+        }
+        posten->SetDirty(true);
+        objects << posten;
+    }
+    std::vector<std::unique_ptr<TPraxisfahrstunde>> neueStunden;
+    QList<TKostenposten *> neuePosten;
+    for (qsizetype i = 1; i < teile.size(); ++i) {
+        auto neu = std::make_unique<TPraxisfahrstunde>();
+        neu->SetAusbildungOID(lesson->AusbildungOID());
+        neu->SetFahrlehrerOID(lesson->FahrlehrerOID());
+        neu->SetFahrzeugOID(lesson->FahrzeugOID());
+        neu->SetKlasse(lesson->Klasse());
+        neu->SetDatum(lesson->Datum());
+        // a start at midnight exactly reads as no start
+        neu->SetStart(teile.at(i).Start == 0 ? 1.0 / 86400 : teile.at(i).Start);
+        neu->SetDauer(teile.at(i).Dauer);
+        neu->SetFahrtart(teile.at(i).Fahrtart);
+        neu->SetObjectState(posCreate);
+        neu->OID().GetNextValue();
+        objects << neu.get();
+        if (TKostenposten *p = AddFahrstundePosten(neu.get())) {
+            neuePosten << p;
+            objects << p;
+        }
+        neueStunden.push_back(std::move(neu));
+    }
+    saveTogether(u"TPraxisfahrstunde_SaveWithKostenposten"_s, objects, [&] {
+        for (TKostenposten *p : neuePosten)
+            FKostenposten->Remove(p);
+        lesson->SetDauer(dauer);
+        lesson->SetFahrtart(fahrtart);
+        lesson->SetObjectState(lessonState);
+        if (posten) {
+            posten->SetBuchtext(buchtext);
+            posten->SetBetrag(betrag);
+            posten->SetSteuersatz(steuersatz);
+            posten->SetObjectState(postenState);
+        }
+    });
+    for (auto &neu : neueStunden)
+        FPraxisfahrstunden->Add(neu.release());
+}
+
 bool TAusbildung::pruefungErlaubt(
     int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum, bool praxis) const
 {

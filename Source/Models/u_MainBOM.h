@@ -679,6 +679,18 @@ public:
     /// Deletes the lesson and its cost item in one transaction; the item leaves the cost
     /// items, the lesson is left to its list. A failed run raises and keeps both as they were.
     void DeleteFahrstundeWithPosten(TPraxisfahrstunde *lesson);
+    /// One part of a split lesson.
+    struct TFahrstundenTeil
+    {
+        TDateTime Start = 0;
+        int Dauer = 0;
+        QString Fahrtart;
+    };
+    /// Splits a stored lesson of the training: the first part changes the lesson's duration
+    /// and kind, every further part becomes a new lesson (added to the lessons) on the same
+    /// day; every cost item is priced anew. All is saved in one transaction; a failed run
+    /// raises and leaves the lesson, its cost item and the lists as they were.
+    void SaveFahrstundeSplit(TPraxisfahrstunde *lesson, const QList<TFahrstundenTeil> &teile);
 
     bool IsPraxisPruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum) const;
     bool IsTheoriePruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum) const;

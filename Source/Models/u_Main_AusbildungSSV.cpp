@@ -44,6 +44,8 @@ constexpr const char *SqlDeleteDetailsByKey[] = {
     "delete from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :OID",
     "delete from KOSTENPOSTEN where AUSBILDUNG_OID = :OID",
     "delete from RECHNUNG where AUSBILDUNG_OID = :OID",
+    "delete from LANDRATSAMTSANTRAG where AUSBILDUNG_OID = :OID",
+    "delete from LEITFADENPUNKT where AUSBILDUNG_OID = :OID",
 };
 
 QString withColumns(const char *sql)
@@ -171,6 +173,8 @@ void RegisterAusbildungVisitors()
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<2>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<3>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<4>>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<5>>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<6>>(u"TAusbildung_DeleteWithDetails"_s);
     // a new training first, then its base fee (which needs the training's row), in one run
     RegisterVisitor<TVisAusbildung_Create>(u"TAusbildung_SaveNewWithGrundbetrag"_s);
     RegisterKostenpostenCreateVisitor(u"TAusbildung_SaveNewWithGrundbetrag"_s);

@@ -5,6 +5,7 @@
 #include "Models/u_DBHelperSSV.h"
 #include "Models/u_DBItemStateBOM.h"
 #include "Models/u_DBItemStateSSV.h"
+#include "Models/u_FahrlehrerZuordnungen.h"
 #include "Models/u_HelperAusbildungSummeZahlungen.h"
 #include "Models/u_HelperFahrschuelerAnzahlAusbildungen.h"
 #include "Models/u_KlassenManager.h"
@@ -117,6 +118,7 @@ void RegisterAllVisitors()
     RegisterFahrschuelerVisitors();
     RegisterSucheFahrschuelerVisitors();
     RegisterHelperFahrschuelerAnzahlAusbildungenVisitors();
+    RegisterFahrlehrerZuordnungenVisitors();
     RegisterTheorieunterrichtVisitors();
     RegisterPraxisfahrstundeVisitors();
     RegisterPruefungsterminVisitors();

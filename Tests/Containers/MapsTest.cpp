@@ -582,6 +582,15 @@ TEST(HashMap, KeysFoundByTheirKindsComparison)
     TMapNode node;
     ASSERT_TRUE(withVoid.Find(VarRecOf(int32_t(inFirstBucket)), node));
     EXPECT_EQ(DatumOf(withVoid, node), 20);
+    // Held as its base, the map finds the same entries as held as itself.
+    TMap &asBase = withVoid;
+    TMapNode viaBase;
+    for (int32_t key : { 0, inFirstBucket, 12345 }) {
+        SCOPED_TRACE(key);
+        const bool found = withVoid.Find(VarRecOf(key), node);
+        EXPECT_EQ(asBase.Find(VarRecOf(key), viaBase), found);
+        EXPECT_EQ(viaBase, node);
+    }
 
     // The caller's functions: keys equal by their last digit.
     THashMap byDigit;

@@ -326,6 +326,44 @@ TEST_F(MainControllerDB, CloseScenarios)
     }
 }
 
+TEST_F(MainControllerDB, RemindersCompareWholeDays)
+{
+    // interval 7, last backup and last external copy on 05.03.: due on 13.03., not on 12.03.
+    const struct
+    {
+        const char *name;
+        TDateTime now;
+        QStringList messages;
+    } cases[] = {
+        { "12.03. 10:00: not yet", EncodeDateTime(2026, 3, 12, 10, 0), {} },
+        { "12.03. 23:59: not yet", EncodeDateTime(2026, 3, 12, 23, 59), {} },
+        { "13.03. 08:00: both reminders", EncodeDateTime(2026, 3, 13, 8, 0),
+            { u"Das letzte Datenbank Backup liegt schon 8 Tage zurück.\r\n\r\nWollen Sie jetzt das Backup starten?\r\n"_s,
+                u"Die letzte externe Sicherung einer Backup-Datei liegt schon 8 Tage zurück.\r\n\r\n"
+                "Wollen Sie jetzt die Backup-Verwaltung starten?\r\n"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestClock clock(c.now);
+        LoginAs(nullptr);
+        GetOptions().Fragen()->SetAskBeforeFastTerminate(false);
+        auto *backup = GetOptions().DatenBackup();
+        backup->SetAutoBackup(false);
+        backup->SetBackupReminding(true);
+        backup->SetBackupRemindInterval(7);
+        backup->SetLastBackup(EncodeDate(2026, 3, 5));
+        backup->SetBackupExternalStoreReminding(true);
+        backup->SetBackupExternalStoreRemindInterval(7);
+        backup->SetBackupLastExternalStoreDate(EncodeDate(2026, 3, 5));
+        TTestSteps steps;
+        ScopedMessagePresenter messages(TAnswers {
+            { { u"Das letzte Datenbank Backup"_s, mrNo }, { u"Die letzte externe Sicherung"_s, mrNo } } });
+        TMainController controller(steps.Make());
+        EXPECT_TRUE(controller.CloseQuery(true));
+        EXPECT_EQ(texts(messages), c.messages);
+    }
+}
+
 TEST_F(MainControllerDB, FailedBackupBeforeCloseDoesNotKeepTheProgramOpen)
 {
     BenutzerManager().LoginMasterAdmin();

@@ -233,7 +233,7 @@ TEST_F(MainWindowDB, FunctionsNotBuiltYetSayItAndReportNoSuccess)
     form.ClickMenuItem(u"btnDatei_Import"_s); // nothing closed, nothing asked
     EXPECT_EQ(texts(messages),
         (QStringList { QString::fromUtf16(MsgNotAvailable), QString::fromUtf16(MsgNotAvailable) }));
-    EXPECT_FALSE(IsShellFunctionAvailable(u"TBackupManager"_s));
+    EXPECT_FALSE(IsShellFunctionAvailable(u"TfrmDBImport"_s));
     EXPECT_TRUE(IsShellFunctionAvailable(u"TfrmAbout"_s));
 }
 

@@ -28,6 +28,28 @@ protected:
         qputenv("USER", ("lenzora-test-" + QByteArray::number(QCoreApplication::applicationPid())));
     }
     QTemporaryDir runtime;
+
+    /// The environment of the real programs: offscreen, on a data folder of their own.
+    QProcessEnvironment ProgramEnvironment(const QString &dataHome) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_DATA_HOME"_s, dataHome);
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.remove(u"USER"_s); // the hand-over needs no user name
+        return env;
+    }
+    QString LockFile() const { return runtime.path() + u"/Lenzora_Main.lock"_s; }
+    /// Starts the program and waits until it holds its lock.
+    void StartProgram(QProcess &program, const QProcessEnvironment &env) const
+    {
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora"_s);
+        ASSERT_TRUE(program.waitForStarted());
+        for (int i = 0; i < 400 && !QFile::exists(LockFile()); ++i)
+            QThread::msleep(25);
+        ASSERT_TRUE(QFile::exists(LockFile()));
+    }
 };
 
 TEST_F(ProgramStart, SwitchesIgnoreCaseAndNeedADash)
@@ -184,11 +206,7 @@ TEST_F(ProgramStart, NoRunningInstanceAnswersNothing)
 TEST_F(ProgramStart, SetupThenProgramThenSecondStart)
 {
     QTemporaryDir data;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_DATA_HOME"_s, data.path());
-    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    env.remove(u"USER"_s); // the hand-over needs no user name
+    const QProcessEnvironment env = ProgramEnvironment(data.path());
     const QString bin = QStringLiteral(LENZORA_BINARY_DIR);
 
     QProcess setup;
@@ -200,13 +218,9 @@ TEST_F(ProgramStart, SetupThenProgramThenSecondStart)
     EXPECT_TRUE(QFileInfo(data.path() + u"/Brevanto/Lenzora/1.0/Backup"_s).isDir());
 
     QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(bin + u"/lenzora"_s);
-    ASSERT_TRUE(first.waitForStarted());
-    const QString lock = runtime.path() + u"/Lenzora_Main.lock"_s;
-    for (int i = 0; i < 200 && !QFile::exists(lock); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(lock));
+    StartProgram(first, env);
+    if (HasFatalFailure())
+        return;
 
     QProcess second;
     second.setProcessEnvironment(env);
@@ -223,10 +237,7 @@ TEST_F(ProgramStart, SetupThenProgramThenSecondStart)
 TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
 {
     QTemporaryDir data;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_DATA_HOME"_s, data.path());
-    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    const QProcessEnvironment env = ProgramEnvironment(data.path());
     const QString bin = QStringLiteral(LENZORA_BINARY_DIR);
     QProcess setup;
     setup.setProcessEnvironment(env);
@@ -234,7 +245,7 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
     ASSERT_TRUE(setup.waitForFinished(60000));
     ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
     const QString folder = data.path() + u"/Brevanto/Lenzora/1.0/"_s;
-    const QString lock = runtime.path() + u"/Lenzora_Main.lock"_s;
+    const QString lock = LockFile();
 
     const struct
     {
@@ -252,12 +263,9 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
         SCOPED_TRACE(c.name);
         QFile::remove(folder + u"lenzora.ini"_s);
         QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(bin + u"/lenzora"_s);
-        ASSERT_TRUE(program.waitForStarted());
-        for (int i = 0; i < 400 && !QFile::exists(lock); ++i)
-            QThread::msleep(25);
-        ASSERT_TRUE(QFile::exists(lock));
+        StartProgram(program, env);
+        if (HasFatalFailure())
+            return;
         QThread::msleep(c.waitMs);
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
         ASSERT_TRUE(program.waitForFinished(30000)) << "still running";

@@ -267,8 +267,14 @@ TEST_P(Workstations, ATrainingIsDeletedWithEveryDetailOrNotAtAll)
     again.Kostenposten().Read();
     Other(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID) values ('K000000000000001', :OID)"_s,
         mine.OIDAsString());
+    // rows that name the training without being one of its lists go with it as well
+    Other(u"insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID) values ('L000000000000001', :OID)"_s,
+        mine.OIDAsString());
+    Other(u"insert into LEITFADENPUNKT (OID, AUSBILDUNG_OID) values ('P000000000000001', :OID)"_s,
+        mine.OIDAsString());
     again.DeleteWithDetails();
-    for (const char *table : { "AUSBILDUNG", "PRAXISFAHRSTUNDE", "KOSTENPOSTEN" })
+    for (const char *table :
+        { "AUSBILDUNG", "PRAXISFAHRSTUNDE", "KOSTENPOSTEN", "LANDRATSAMTSANTRAG", "LEITFADENPUNKT" })
         EXPECT_EQ(Value(u"select count(*) from %1"_s.arg(QLatin1String(table))), u"0"_s) << table;
 }
 

@@ -1,6 +1,7 @@
 #include "Gui/Einstellungen/fm_EnBuchhaltung.h"
 
 #include "DataModules/dm_DataBase.h"
+#include "Gui/Buchhaltung/frm_BuchhaltungBuchungskreis.h"
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Models/u_BuchungskreisBOM.h"
 #include "Models/u_MwStSatzBOM.h"
@@ -90,9 +91,19 @@ TfmEnBuchhaltungBuchungskreis::TfmEnBuchhaltungBuchungskreis(QWidget *parent)
     fmBuchungskreis->vlvList->AddColumn(u"Name"_s, u"Name"_s, 308);
     fmBuchungskreis->vlvList->AddColumn(u"Startnummer"_s, u"Startnummer"_s, 100);
     AddFullRow(fmBuchungskreis, true);
-    // The booking-circle dialog belongs to the accounting, which is not there yet.
-    fmBuchungskreis->vlvList->OnItemInsert = [](TtiVTListView *) { ShowFunctionNotAvailable(); };
-    fmBuchungskreis->vlvList->OnItemEdit = [](TtiVTListView *, TPerObjAbs *) { ShowFunctionNotAvailable(); };
+    fmBuchungskreis->vlvList->OnItemInsert = [this](TtiVTListView *list) {
+        auto kreis = std::make_unique<TBuchungskreis>();
+        if (!TfrmCustomDialog::ExecuteOwned<TfrmBuchhaltungBuchungskreis>(this, kreis.get(), false))
+            return;
+        list->AddObject(kreis.release());
+        storeList();
+    };
+    fmBuchungskreis->vlvList->OnItemEdit = [this](TtiVTListView *list, TPerObjAbs *item) {
+        if (!item || !TfrmCustomDialog::ExecuteOwned<TfrmBuchhaltungBuchungskreis>(this, item, ReadOnly()))
+            return;
+        list->Refresh();
+        storeList();
+    };
     fmBuchungskreis->OnListChanged = [this](TfmCustomListFrame *) { storeList(); };
 }
 

@@ -12,6 +12,8 @@ TfrmFahrlehrer::TfrmFahrlehrer(QWidget *owner)
     , edtVorname(Bound(NewTextEdit(u"edtVorname"_s, 25), u"Vorname"_s))
     , edtNachname(Bound(NewTextEdit(u"edtNachname"_s, 25), u"Nachname"_s))
     , edtSpitzname(Bound(NewTextEdit(u"edtSpitzname"_s, 20), u"Spitzname"_s))
+    , edtPLZ(Bound(NewTextEdit(u"edtPLZ"_s, 5), u"PLZ"_s))
+    , edtOrt(Bound(NewTextEdit(u"edtOrt"_s, 40), u"Ort"_s))
     , ccbKlassen(NewKlassenCombo(u"ccbKlassen"_s))
     , sedtIdxNummer(Bound(NewSpinEdit(u"sedtIdxNummer"_s, 1, 100000), u"IdxNummer"_s))
     , chkAktiv(Bound(NewCheckBox(u"chkAktiv"_s, u"Eintrag aktiv"_s), u"Aktiv"_s))
@@ -38,8 +40,8 @@ TfrmFahrlehrer::TfrmFahrlehrer(QWidget *owner)
     b->AddItem(Bound(NewTextEdit(u"edtStrasse"_s, 40), u"Strasse"_s), u"Straße:"_s).ControlWidth(200);
     b->AddItem(Bound(NewTextEdit(u"edtStrasseZusatz"_s, 40), u"StrasseZusatz"_s), u"Zusatz:"_s)
         .ControlWidth(200);
-    b->AddItem(Bound(NewTextEdit(u"edtPLZ"_s, 5), u"PLZ"_s), u"PLZ:"_s).ControlWidth(60);
-    b->AddItem(Bound(NewTextEdit(u"edtOrt"_s, 40), u"Ort"_s), u"Ort:"_s).ControlWidth(200);
+    b->AddItem(edtPLZ, u"PLZ:"_s).ControlWidth(60);
+    b->AddItem(edtOrt, u"Ort:"_s).ControlWidth(200);
     b->AddItem(Bound(NewDateEdit(u"edtGeburtsdatum"_s), u"Geburtsdatum"_s), u"Geburtsdatum:"_s)
         .ControlWidth(110);
     b->AddItem(Bound(NewTextEdit(u"edtGeburtsort"_s, 40), u"Geburtsort"_s), u"Geburtsort:"_s)
@@ -74,24 +76,13 @@ TfrmFahrlehrer::TfrmFahrlehrer(QWidget *owner)
     b->EndGroup();
     b->EndGroup();
     b->EndGroup();
-    b->BeginBox(u" Bemerkung "_s).AlignVertClient();
-    b->AddItem(Bound(NewMemo(u"memBemerkung"_s), u"Bemerkung"_s), {}).ControlHeight(50).AlignVertClient();
+    AddBemerkungBox(*b);
     b->EndGroup();
-    b->EndGroup();
-    b->BeginPageTab(u"&Zahlungsverkehr"_s);
-    b->BeginBox(u" Bankverbindung "_s);
-    b->AddItem(edtKreditinstitut, u"Kreditinstitut:"_s).ControlWidth(220);
-    b->AddItem(Bound(NewTextEdit(u"edtZweigstelle"_s, 40), u"Zweigstelle"_s), u"Zweigstelle:"_s)
-        .ControlWidth(220);
-    b->AddItem(Bound(NewTextEdit(u"edtBankleitzahl"_s, 10), u"Bankleitzahl"_s), u"Bankleitzahl:"_s)
-        .ControlWidth(100);
-    b->AddItem(Bound(NewTextEdit(u"edtKontonummer"_s, 10), u"Kontonummer"_s), u"Kontonummer:"_s)
-        .ControlWidth(100);
-    b->EndGroup();
-    b->EndGroup();
+    AddBankverbindungPage(*b, edtKreditinstitut);
     b->EndGroup();
     FinishLayout(*b);
     AddPreviewButton(11302);
+    CompleteAddress(edtPLZ, edtOrt);
 }
 
 void TfrmFahrlehrer::FormCreate()

@@ -15,6 +15,8 @@ public:
     TcxTITextEdit *edtVorname;
     TcxTITextEdit *edtNachname;
     TcxTITextEdit *edtSpitzname;
+    TcxTITextEdit *edtPLZ;
+    TcxTITextEdit *edtOrt;
     TcxCheckComboBox *ccbKlassen;
     TcxTISpinEdit *sedtIdxNummer;
     TcxTICheckBox *chkAktiv;

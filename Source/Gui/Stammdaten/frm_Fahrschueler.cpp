@@ -5,6 +5,7 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Stammdaten/frm_KlasseVorhanden.h"
+#include "Gui/Uebersicht/frm_FahrschuelerAusbildungen.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
@@ -42,6 +43,7 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     , btnKlasseHinzufuegen(new TcxButton(u"&Hinzufügen..."_s, this))
     , btnKlasseBearbeiten(new TcxButton(u"&Bearbeiten..."_s, this))
     , btnKlasseLoeschen(new TcxButton(u"&Löschen"_s, this))
+    , btnAusbildungen(new TcxButton(u"Alle Ausbildungen auflisten..."_s, this))
 {
     setWindowTitle(u"Fahrschüler"_s);
     cbAnrede->setObjectName(u"cbAnrede"_s);
@@ -77,6 +79,12 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     btnKlasseHinzufuegen->OnClick = [this] { AddKlasseVorhanden(); };
     btnKlasseBearbeiten->OnClick = [this] { EditKlasseVorhanden(); };
     btnKlasseLoeschen->OnClick = [this] { DeleteKlasseVorhanden(); };
+    btnAusbildungen->setObjectName(u"btnAusbildungen"_s);
+    btnAusbildungen->setMinimumWidth(btnAusbildungen->sizeHint().width());
+    btnAusbildungen->OnClick = [this] {
+        if (DataObject())
+            TfrmCustomDialog::Execute<TfrmFahrschuelerAusbildungen>(DataObject(), ReadOnly());
+    };
 
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();
@@ -126,12 +134,11 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     b->BeginBox(u" Erweitert "_s);
     b->AddItem(Bound(NewCheckBox(u"chkSehhilfe"_s, {}), u"Sehhilfe"_s), u"Sehhilfe benötigt:"_s);
     b->AddItem(chkAktiv, u"Status:"_s);
+    b->AddItem(btnAusbildungen, {});
     b->EndGroup();
     b->EndGroup();
     b->EndGroup();
-    b->BeginBox(u" Bemerkung "_s).AlignVertClient();
-    b->AddItem(Bound(NewMemo(u"memBemerkung"_s), u"Bemerkung"_s), {}).ControlHeight(50).AlignVertClient();
-    b->EndGroup();
+    AddBemerkungBox(*b);
     b->EndGroup();
 
     b->BeginPageTab(u"&Zahlungsverkehr"_s);
@@ -177,8 +184,7 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     FinishLayout(*b);
     AddPreviewButton(11102);
 
-    connect(edtPLZ, &TcxCustomEdit::EditValueChanged, this, [this] { completeAddress(true); });
-    connect(edtOrt, &TcxCustomEdit::EditValueChanged, this, [this] { completeAddress(false); });
+    CompleteAddress(edtPLZ, edtOrt);
 }
 
 void TfrmFahrschueler::FormCreate()
@@ -207,6 +213,7 @@ void TfrmFahrschueler::SetDataObject(QObject *value)
         aktiveAusbildung = original->HasEineAktiveAusbildung();
     }
     chkAktiv->setEnabled(!aktiveAusbildung);
+    btnAusbildungen->setEnabled(original && original->ObjectState() != posCreate);
 }
 
 void TfrmFahrschueler::SetReadOnly(bool value)
@@ -267,31 +274,4 @@ void TfrmFahrschueler::DeleteKlasseVorhanden()
         return;
     vlvKlassenVorhanden->RemoveObject(klasse);
     storeKlassenVorhanden();
-}
-
-void TfrmFahrschueler::completeAddress(bool fromPLZ)
-{
-    TFahrschueler *f = copy();
-    TdmDataBase *dm = TdmDataBase::Instance();
-    if (IsUpdating() || !f || !dm)
-        return;
-    TcxTITextEdit *typed = fromPLZ ? edtPLZ : edtOrt;
-    TcxTITextEdit *other = fromPLZ ? edtOrt : edtPLZ;
-    typed->PostEditValue();
-    const QString text = typed->Text().trimmed();
-    if (text.isEmpty() || !other->Text().trimmed().isEmpty())
-        return;
-    auto *postleitzahlen = dm->Cached<TLkpPostleitzahlList>();
-    EnsureRead(postleitzahlen);
-    for (int i = 0; i < postleitzahlen->Count(); ++i) {
-        const auto *entry = qobject_cast<const TLkpPostleitzahl *>(postleitzahlen->Items(i));
-        if (entry && (fromPLZ ? entry->PLZ() : entry->Ort()).compare(text, Qt::CaseInsensitive) == 0) {
-            if (fromPLZ)
-                f->SetOrt(entry->Ort());
-            else
-                f->SetPLZ(entry->PLZ());
-            TIDataBinding(other)->RefreshEditor();
-            return;
-        }
-    }
 }

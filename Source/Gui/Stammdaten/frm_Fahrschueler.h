@@ -35,6 +35,8 @@ public:
     TcxButton *btnKlasseHinzufuegen;
     TcxButton *btnKlasseBearbeiten;
     TcxButton *btnKlasseLoeschen;
+    /// "Alle Ausbildungen auflisten...": the learner's trainings as stored.
+    TcxButton *btnAusbildungen;
 
 protected:
     void FormCreate() override;
@@ -43,6 +45,4 @@ private:
     TFahrschueler *copy() const;
     /// The held licences of the copy into its "KlassenVorhanden".
     void storeKlassenVorhanden();
-    /// A postcode typed while the place is empty brings its place, and the other way round.
-    void completeAddress(bool fromPLZ);
 };

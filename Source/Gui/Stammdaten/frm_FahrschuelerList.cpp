@@ -265,11 +265,5 @@ void TfrmFahrschuelerList::DeleteSelectedItems(bool &handled)
 
 void TfrmFahrschuelerList::printList()
 {
-    TdmReport *report = TdmReport::Instance();
-    if (!report)
-        return;
-    TPerObjList rows;
-    for (int row = 0; row < vlvList->RowCount(); ++row)
-        rows.Add(ClonePerObj(*vlvList->ObjectAt(row)));
-    report->ShowReportByRID(11100, &rows);
+    PrintShownRows(vlvList, 11100);
 }

@@ -46,17 +46,7 @@ TfrmFahrschule::TfrmFahrschule(QWidget *owner)
     b->EndGroup();
     b->EndGroup();
     b->EndGroup();
-    b->BeginPageTab(u"&Zahlungsverkehr"_s);
-    b->BeginBox(u" Bankverbindung "_s);
-    b->AddItem(edtKreditinstitut, u"Kreditinstitut:"_s).ControlWidth(220);
-    b->AddItem(Bound(NewTextEdit(u"edtZweigstelle"_s, 40), u"Zweigstelle"_s), u"Zweigstelle:"_s)
-        .ControlWidth(220);
-    b->AddItem(Bound(NewTextEdit(u"edtBankleitzahl"_s, 10), u"Bankleitzahl"_s), u"Bankleitzahl:"_s)
-        .ControlWidth(100);
-    b->AddItem(Bound(NewTextEdit(u"edtKontonummer"_s, 10), u"Kontonummer"_s), u"Kontonummer:"_s)
-        .ControlWidth(100);
-    b->EndGroup();
-    b->EndGroup();
+    AddBankverbindungPage(*b, edtKreditinstitut);
     b->EndGroup();
     FinishLayout(*b);
     AddPreviewButton(11202);

@@ -1,8 +1,11 @@
 #include "Gui/Stammdaten/u_StammdatenDialog.h"
 
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Models/u_LkpPostleitzahlBOM.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QMenu>
@@ -122,6 +125,53 @@ void TfrmStammdatenDialog::updateKlassenMenu()
     const int count = FMenuCombo ? FMenuCombo->ItemCount() : 0;
     actions.at(0)->setEnabled(checked < count);
     actions.at(1)->setEnabled(checked > 0);
+}
+
+void TfrmStammdatenDialog::AddBankverbindungPage(ILayoutBuilder &b, TcxTITextEdit *edtKreditinstitut)
+{
+    b.BeginPageTab(u"&Zahlungsverkehr"_s);
+    b.BeginBox(u" Bankverbindung "_s);
+    b.AddItem(edtKreditinstitut, u"Kreditinstitut:"_s).ControlWidth(220);
+    b.AddItem(Bound(NewTextEdit(u"edtZweigstelle"_s, 40), u"Zweigstelle"_s), u"Zweigstelle:"_s)
+        .ControlWidth(220);
+    b.AddItem(Bound(NewTextEdit(u"edtBankleitzahl"_s, 10), u"Bankleitzahl"_s), u"Bankleitzahl:"_s)
+        .ControlWidth(100);
+    b.AddItem(Bound(NewTextEdit(u"edtKontonummer"_s, 10), u"Kontonummer"_s), u"Kontonummer:"_s)
+        .ControlWidth(100);
+    b.EndGroup();
+    b.EndGroup();
+}
+
+void TfrmStammdatenDialog::AddBemerkungBox(ILayoutBuilder &b)
+{
+    b.BeginBox(u" Bemerkung "_s).AlignVertClient();
+    b.AddItem(Bound(NewMemo(u"memBemerkung"_s), u"Bemerkung"_s), {}).ControlHeight(50).AlignVertClient();
+    b.EndGroup();
+}
+
+void TfrmStammdatenDialog::CompleteAddress(TcxTITextEdit *edtPLZ, TcxTITextEdit *edtOrt)
+{
+    auto complete = [this](TcxTITextEdit *typed, TcxTITextEdit *other, bool fromPLZ) {
+        TdmDataBase *dm = TdmDataBase::Instance();
+        if (IsUpdating() || !EditCopy() || !dm)
+            return;
+        typed->PostEditValue();
+        const QString text = typed->Text().trimmed();
+        if (text.isEmpty() || !other->Text().trimmed().isEmpty())
+            return;
+        auto *postleitzahlen = dm->Cached<TLkpPostleitzahlList>();
+        EnsureRead(postleitzahlen);
+        for (int i = 0; i < postleitzahlen->Count(); ++i) {
+            const auto *entry = qobject_cast<const TLkpPostleitzahl *>(postleitzahlen->Items(i));
+            if (entry && (fromPLZ ? entry->PLZ() : entry->Ort()).compare(text, Qt::CaseInsensitive) == 0) {
+                EditCopy()->setProperty(fromPLZ ? "Ort" : "PLZ", fromPLZ ? entry->Ort() : entry->PLZ());
+                TIDataBinding(other)->RefreshEditor();
+                return;
+            }
+        }
+    };
+    connect(edtPLZ, &TcxCustomEdit::EditValueChanged, this, [=] { complete(edtPLZ, edtOrt, true); });
+    connect(edtOrt, &TcxCustomEdit::EditValueChanged, this, [=] { complete(edtOrt, edtPLZ, false); });
 }
 
 void TfrmStammdatenDialog::AddPreviewButton(int rid)

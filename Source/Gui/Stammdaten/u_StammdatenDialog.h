@@ -41,6 +41,14 @@ protected:
     /// mark button that opens pmKlassen.
     TcxCheckComboBox *NewKlassenCombo(const QString &name);
 
+    /// The page "&Zahlungsverkehr" with the box " Bankverbindung " of instructors and
+    /// branches: institute (the given editor), branch, bank code and account number.
+    void AddBankverbindungPage(ILayoutBuilder &b, TcxTITextEdit *edtKreditinstitut);
+    /// The box " Bemerkung " with the memo of "Bemerkung", taking the free height.
+    void AddBemerkungBox(ILayoutBuilder &b);
+    /// A postcode typed while the place is empty brings its place from the postcode list,
+    /// and a place typed while the postcode is empty its postcode; a given value stays.
+    void CompleteAddress(TcxTITextEdit *edtPLZ, TcxTITextEdit *edtOrt);
     /// "&Vorschau..." in the button strip: the report rid with the input as it stands.
     void AddPreviewButton(int rid);
     /// Closes the frame group; the layout fills the client area.

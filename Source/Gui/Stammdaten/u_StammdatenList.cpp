@@ -175,10 +175,18 @@ void TfrmStammdatenList::PrintList()
         report->ShowReportByRID(FMember.ReportId, List());
         return;
     }
+    PrintShownRows(vlvList, FMember.ReportId);
+}
+
+void PrintShownRows(const TtiVTListView *list, int rid)
+{
+    TdmReport *report = TdmReport::Instance();
+    if (!report)
+        return;
     TPerObjList rows;
-    for (int row = 0; row < vlvList->RowCount(); ++row)
-        rows.Add(ClonePerObj(*vlvList->ObjectAt(row)));
-    report->ShowReportByRID(FMember.ReportId, &rows);
+    for (int row = 0; row < list->RowCount(); ++row)
+        rows.Add(ClonePerObj(*list->ObjectAt(row)));
+    report->ShowReportByRID(rid, &rows);
 }
 
 void TfrmStammdatenList::showEvent(QShowEvent *event)

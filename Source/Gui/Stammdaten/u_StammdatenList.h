@@ -90,6 +90,8 @@ TListColumn DisplayDateColumn(const QString &caption, int width);
 TListColumn KlassenColumn(const QString &caption, int width);
 /// The colour of rows that are not active.
 QColor NoActiveItemColor();
+/// Prints copies of the rows the list view shows, in their order, as report rid.
+void PrintShownRows(const TtiVTListView *list, int rid);
 /// Refreshes a lookup dataset of the database module when it is open.
 void RefreshLookup(TLookupDataSet which);
 

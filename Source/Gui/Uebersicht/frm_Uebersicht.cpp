@@ -5,6 +5,8 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/Uebersicht/fm_UebersichtDaten.h"
+#include "Gui/Uebersicht/fm_UebersichtPraxis.h"
 #include "Gui/Uebersicht/fm_UebersichtStatus.h"
 #include "Gui/Uebersicht/frm_FahrschuelerAusbildungen.h"
 #include "Gui/Uebersicht/frm_SucheFahrschueler.h"
@@ -77,7 +79,9 @@ struct TPage
 std::vector<TPage> pages()
 {
     return {
+        { u"Allgemeine Daten", 0, FrameClassOf<TfmUebersichtDaten>() },
         { u"Status", 1, FrameClassOf<TfmUebersichtStatus>() },
+        { u"Praxis", 2, FrameClassOf<TfmUebersichtPraxis>() },
     };
 }
 

@@ -866,8 +866,15 @@ QString TFbQuery::FieldAsString(int index) const
         const QByteArrayView raw(Data(index), c.length);
         if (c.charSet == 1)
             return QString::fromLatin1(raw);
-        QString s = QString::fromUtf8(raw);
         const unsigned chars = c.charSet == CharsetUtf8 ? c.length / 4 : c.length;
+        // Mostly plain ASCII (OIDs, codes): its first n bytes are the n characters.
+        if (c.charSet == CharsetUtf8) {
+            const QByteArrayView head = raw.first(chars);
+            if (std::all_of(
+                    head.begin(), head.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+                return QString::fromLatin1(head);
+        }
+        QString s = QString::fromUtf8(raw);
         if (static_cast<unsigned>(s.size()) > chars)
             s.truncate(chars);
         return s;
@@ -1078,4 +1085,14 @@ bool TFbQuery::FieldAsBoolean(const QString &name) const
 QByteArray TFbQuery::FieldAsBytes(const QString &name) const
 {
     return FieldAsBytes(RequireField(name));
+}
+
+IMaster *FbMaster()
+{
+    return master();
+}
+
+QString FbErrorText(const FbException &e)
+{
+    return errorText(e);
 }

@@ -201,3 +201,13 @@ private:
     bool FEof = true;
     qint64 FRowsAffected = 0;
 };
+
+namespace Firebird {
+class IMaster;
+class FbException;
+} // namespace Firebird
+
+/// The client library's master interface, for the other users of its API (services).
+Firebird::IMaster *FbMaster();
+/// The engine's text of a failed call, for the log.
+QString FbErrorText(const Firebird::FbException &e);

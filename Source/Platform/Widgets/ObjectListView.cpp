@@ -350,6 +350,7 @@ TtiVTListView::~TtiVTListView()
     // owner, mostly a form already half destroyed, hears nothing of that either.
     blockSignals(true);
     FModel->RowColor = nullptr;
+    FTree->viewport()->removeEventFilter(this); // its last events come when the tree is no longer one
     delete FTree;
     FTree = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "EinstellungenTestSupport.h"
 #include "Gui/BrowseForFolder.h"
+#include "Gui/Buchhaltung/frm_BuchhaltungBuchungskreis.h"
 #include "Gui/Einstellungen/fm_EnBuchhaltung.h"
 #include "Gui/Einstellungen/fm_EnDBBackup.h"
 #include "Gui/Einstellungen/fm_EnOptionen.h"
@@ -268,13 +269,7 @@ TEST_F(OptionPages, DeletedBookingCirclesLeaveTheStoredList)
     EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 0), u"RE"_s);
     EXPECT_EQ(list->Model()->CellText(list->ObjectAt(1), 1), u"5000"_s);
 
-    // The booking-circle dialog is not there yet: adding says so and changes nothing.
-    page->fmBuchungskreis->UpdateActions();
-    page->fmBuchungskreis->actAddListItem->trigger();
-    ASSERT_EQ(answers.Requests().size(), 1);
-    EXPECT_EQ(answers.Requests()[0].Text, QString::fromUtf16(MsgNotAvailable)); // one wording everywhere
     EXPECT_FALSE(TakeEnabled());
-
     list->Tree()->setCurrentIndex(list->Tree()->model()->index(0, 0));
     page->fmBuchungskreis->UpdateActions();
     page->fmBuchungskreis->actDeleteListItem->trigger();
@@ -286,6 +281,70 @@ TEST_F(OptionPages, DeletedBookingCirclesLeaveTheStoredList)
     ASSERT_EQ(stored.Count(), 1);
     EXPECT_EQ(stored.GetItems(0)->Name(), u"KA"_s);
     EXPECT_EQ(stored.GetItems(0)->Startnummer(), 5000);
+}
+
+TEST_F(OptionPages, BookingCirclesAreAddedAndEditedInTheirDialog)
+{
+    GetOptions().Buchhaltung()->SetBuchungskreisValues(u"1:\"RE\",\"1000\""_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TfrmEinstellungen &dlg = Open();
+    auto *page = Show<TfmEnBuchhaltungBuchungskreis>(u"Buchungskreise"_s);
+    TtiVTListView *list = page->fmBuchungskreis->vlvList;
+
+    // an empty name and a name the stored text cannot hold are refused, the input stays
+    struct Entry
+    {
+        const char16_t *Name;
+        bool Accepted;
+    };
+    const Entry entries[] = { { u"", false }, { u"Kasse|Bank", false }, { u"Kässe", true } };
+    QStringList shownNames;
+    ScopedModalPresenter drive([&](QDialog &d) {
+        auto &kreis = dynamic_cast<TfrmBuchhaltungBuchungskreis &>(d);
+        EXPECT_EQ(kreis.windowTitle(), u"Buchungskreis"_s);
+        EXPECT_EQ(kreis.edtStartnummer->Value(), 1);
+        for (const Entry &e : entries) {
+            SCOPED_TRACE(QString::fromUtf16(e.Name).toStdString());
+            TypeInto(kreis.edtName, QString::fromUtf16(e.Name));
+            SpinTo(kreis.edtStartnummer, 5000);
+            kreis.btnOk->click();
+            EXPECT_EQ(kreis.isVisible(), !e.Accepted);
+        }
+    });
+    page->fmBuchungskreis->UpdateActions();
+    page->fmBuchungskreis->actAddListItem->trigger();
+    const QStringList shown = Texts(messages);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].contains(u"Das Eingabefeld \"Name\" darf nicht leer sein."_s))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(u"kein Komma und keinen senkrechten Strich"_s)) << shown[1].toStdString();
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_TRUE(TakeEnabled());
+
+    // editing the first circle: cancel leaves it, OK writes it back
+    {
+        ScopedModalPresenter cancel([](QDialog &d) {
+            auto &kreis = dynamic_cast<TfrmBuchhaltungBuchungskreis &>(d);
+            TypeInto(kreis.edtName, u"XX"_s);
+            kreis.btnCancel->click();
+        });
+        list->SetFocusedObject(list->ObjectAt(0));
+        page->fmBuchungskreis->UpdateActions();
+        page->fmBuchungskreis->actEditListItem->trigger();
+    }
+    {
+        ScopedModalPresenter edit([](QDialog &d) {
+            auto &kreis = dynamic_cast<TfrmBuchhaltungBuchungskreis &>(d);
+            EXPECT_EQ(kreis.edtName->Text(), u"RE"_s);
+            TypeInto(kreis.edtName, u"RG"_s);
+            kreis.btnOk->click();
+        });
+        page->fmBuchungskreis->actEditListItem->trigger();
+    }
+    dlg.btnTake->click();
+    EXPECT_EQ(GetOptions().Buchhaltung()->BuchungskreisValues(), u"1:\"RG\",\"1000\"|1:\"Kässe\",\"5000\""_s);
+    EXPECT_EQ(
+        FileValue(u"Buchhaltung"_s, u"Buchungskreise"_s), GetOptions().Buchhaltung()->BuchungskreisValues());
 }
 
 TEST_F(OptionPages, InvoiceNumberPatternOffersEachPlaceholderOnce)

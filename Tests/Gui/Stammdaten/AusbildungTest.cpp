@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         StammdatenFixture::SetUp();
-        Fahrschule = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Fahrschule Mitte"_s); });
-        GetOptions().SetFahrschuleOID(Fahrschule);
-        Art = store<TAusbildungsart>([](TAusbildungsart &a) { a.SetName(u"Normal"_s); });
+        storeFahrschuleUndArt();
         Preise = store<TPreisliste>([](TPreisliste &p) {
             p.SetName(u"Preise 2026"_s);
             p.SetAktiv(true);
@@ -89,7 +87,7 @@ protected:
         choose(d.lcbPreisliste, Preise);
     }
 
-    QString Fahrschule, Art, Preise;
+    QString Preise;
 };
 
 } // namespace

@@ -233,6 +233,44 @@ TEST_F(FahrschuelerLists, ALearnerSetInactiveLeavesTheListUntilLoadedInactiveOne
     EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"AKTIV"_s, anna), u"F"_s);
 }
 
+TEST_F(FahrschuelerLists, ARenamedLearnerOutsideTheChosenLetterSwitchesToAllLetters)
+{
+    const QString anna = fahrschueler(u"Anna"_s, u"Adler"_s);
+    fahrschueler(u"Ben"_s, u"Berg"_s);
+    openLearners([&](TfrmFahrschuelerList &list) {
+        list.LetterFilter()->SelectLetter(u'A');
+        list.LetterFilter()->ApplyFilter();
+        ASSERT_EQ(shownNames(list.vlvList), (QStringList { u"Adler, Anna"_s }));
+        list.vlvList->SelectByOID(anna, false);
+        withDialog<TfrmFahrschueler>([&] { list.actEditItem->Execute(); },
+            [&](TfrmFahrschueler &d) {
+                TypeInto(d.edtNachname, u"Zander"_s);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Berg, Ben"_s, u"Zander, Anna"_s }));
+        EXPECT_EQ(list.vlvList->FocusedOID(), anna);
+    });
+}
+
+TEST_F(FahrschuelerLists, TheLearnerDialogListsTheLearnersTrainings)
+{
+    const QString anna = fahrschueler(u"Anna"_s, u"Adler"_s);
+    ausbildung(anna, 0);
+    openLearners([&](TfrmFahrschuelerList &list) {
+        list.vlvList->SelectByOID(anna, false);
+        withDialog<TfrmFahrschueler>([&] { list.actEditItem->Execute(); },
+            [&](TfrmFahrschueler &d) {
+                QStringList opened;
+                ScopedModalPresenter inner([&](QDialog &dialog) {
+                    opened << QString::fromLatin1(dialog.metaObject()->className());
+                });
+                d.btnAusbildungen->Click();
+                EXPECT_EQ(opened, QStringList { u"TfrmFahrschuelerAusbildungen"_s });
+                d.btnCancel->Click();
+            });
+    });
+}
+
 TEST_F(FahrschuelerLists, TheListPrintsTheLearnersItShows)
 {
     InstallStandardBerichte();

@@ -22,8 +22,10 @@
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_FahrzeugBOM.h"
+#include "Models/u_LkpPostleitzahlBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_MandantBOM.h"
+#include "Platform/Persistence/Visitor.h"
 
 #include <QMenu>
 
@@ -57,6 +59,10 @@ protected:
 
 TEST_F(StammdatenLists, InstructorIsAddedOnlyWithNameAndClassesAndCancelStoresNothing)
 {
+    store<TLkpPostleitzahl>([](TLkpPostleitzahl &p) {
+        p.SetPLZ(u"97070"_s);
+        p.SetOrt(u"Würzburg"_s);
+    });
     openList<TfrmFahrlehrerList>(u"btnStammdaten_Fahrlehrer"_s, [&](TfrmFahrlehrerList &list) {
         EXPECT_EQ(list.windowTitle(), u" Übersicht Fahrlehrer"_s);
         auto add = [&] { list.actAddItem->Execute(); };
@@ -80,6 +86,8 @@ TEST_F(StammdatenLists, InstructorIsAddedOnlyWithNameAndClassesAndCancelStoresNo
             EXPECT_TRUE(d.isVisible()); // stays open with the input
             TypeInto(d.edtNachname, u"Müller-Lüdenscheidt"_s);
             TypeInto(d.edtSpitzname, QString(20, u'S'));
+            TypeInto(d.edtPLZ, u"97070"_s);
+            EXPECT_EQ(d.edtOrt->Text(), u"Würzburg"_s); // the known postcode brings its place
             d.ccbKlassen->SetItemChecked(itemOf(d.ccbKlassen, KlasseB), true);
             d.btnOk->Click();
         });
@@ -89,6 +97,7 @@ TEST_F(StammdatenLists, InstructorIsAddedOnlyWithNameAndClassesAndCancelStoresNo
         EXPECT_EQ(column(u"FAHRLEHRER"_s, u"NACHNAME"_s, oid), u"Müller-Lüdenscheidt"_s);
         EXPECT_EQ(column(u"FAHRLEHRER"_s, u"KLASSEN"_s, oid), QString::number(1 << KlasseB));
         EXPECT_EQ(column(u"FAHRLEHRER"_s, u"IDXNUMMER"_s, oid), u"1"_s);
+        EXPECT_EQ(column(u"FAHRLEHRER"_s, u"ORT"_s, oid), u"Würzburg"_s);
         EXPECT_EQ(list.vlvList->RowCount(), 1);
     });
 }
@@ -224,17 +233,16 @@ TEST_F(StammdatenLists, RefusedSaveShowsItsMessageKeepsTheInputAndCancelRestores
         const int shown = withDialog<TfrmFahrzeug>([&] { list.actEditItem->Execute(); },
             [&](TfrmFahrzeug &d) {
                 shownInput << d.edtBezeichnung->Text();
-                if (shownInput.size() == 1) {
+                if (shownInput.size() == 1)
                     TypeInto(d.edtBezeichnung, u"Golf GTI"_s);
-                    d.btnOk->Click();
-                } else {
+                if (shownInput.size() < 3)
+                    d.btnOk->Click(); // the second time unchanged: the input is still to be stored
+                else
                     d.btnCancel->Click();
-                }
             });
-        EXPECT_EQ(shown, 2);
-        EXPECT_EQ(shownInput, (QStringList { u"Golf"_s, u"Golf GTI"_s }));
-        ASSERT_EQ(Texts(messages).size(), 1);
-        EXPECT_FALSE(Texts(messages).first().isEmpty());
+        EXPECT_EQ(shown, 3);
+        EXPECT_EQ(shownInput, (QStringList { u"Golf"_s, u"Golf GTI"_s, u"Golf GTI"_s }));
+        EXPECT_EQ(Texts(messages), QStringList(2, ERecordChanged::ChangedMessage()));
         EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Golf"_s }));
     });
     EXPECT_EQ(column(u"FAHRZEUG"_s, u"BEZEICHNUNG"_s, golf), u"Golf"_s);

@@ -7,8 +7,11 @@
 #include "ShellTestSupport.h"
 #include "UserActions.h"
 
+#include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/frm_Main.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
@@ -71,6 +74,18 @@ protected:
         return shown;
     }
 
+    /// The installation's branch "Mitte" and the training type "Normal" the overview shows.
+    void storeFahrschuleUndArt()
+    {
+        Fahrschule = store<TFahrschule>([](TFahrschule &f) { f.SetName(QStringLiteral("Mitte")); });
+        GetOptions().SetFahrschuleOID(Fahrschule);
+        GetOptions().SetFahrschuleName(QStringLiteral("Mitte"));
+        Art = store<TAusbildungsart>([](TAusbildungsart &a) {
+            a.SetName(QStringLiteral("Normal"));
+            a.SetIsVisibleInFahrausbildung(true);
+        });
+    }
+
     QString column(const QString &table, const QString &column, const QString &oid)
     {
         return Scalar(QStringLiteral("select %1 from %2 where OID = :P1").arg(column, table), oid);
@@ -86,4 +101,5 @@ protected:
     }
 
     std::unique_ptr<TdmDataBase> FDataBase;
+    QString Fahrschule, Art;
 };

@@ -8,6 +8,7 @@
 #include "Gui/frm_Main.h"
 #include "Gui/u_ShellFunctions.h"
 #include "Models/u_ViewSucheFahrschueler.h"
+#include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QComboBox>
@@ -140,6 +141,7 @@ TEST_F(Uebersicht, KeyboardChoiceWaitsUntilTheFocusRests)
     EXPECT_EQ(Current(m), zander);
     EXPECT_EQ(GetOptions().AktuelleAusbildungOID, zander);
     EXPECT_FALSE(m->AuswahlTimer->isActive());
+    m->PageButtons().at(1)->click(); // "Status", after "Allgemeine Daten"
     auto *status = m->findChild<TfmUebersichtStatus *>();
     ASSERT_TRUE(status);
     EXPECT_EQ(status->DataObject(), m->AktuelleAusbildung());
@@ -264,13 +266,14 @@ TEST_F(Uebersicht, SearchOpensTheLearnersTrainingList)
     EXPECT_TRUE(Texts(messages).isEmpty());
 }
 
-TEST_F(Uebersicht, ContactListIsNotAvailableYet)
+TEST_F(Uebersicht, ContactListButtonOpensTheContactList)
 {
     TfrmUebersicht *m = Open();
     ASSERT_TRUE(m);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    QStringList opened;
+    ScopedModalPresenter presenter([&](QDialog &d) { opened << d.windowTitle(); });
     m->tbbCallRegister->click();
-    EXPECT_EQ(Texts(messages), QStringList { QString::fromUtf16(MsgNotAvailable) });
+    EXPECT_EQ(opened, QStringList { u"Kontaktliste"_s });
 }
 
 // A training changed to another kind moves the view to that kind; deactivated, to "-- Passive --".

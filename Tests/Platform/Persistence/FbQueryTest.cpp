@@ -69,6 +69,42 @@ TEST_F(FbQueryTest, ValuesRoundTripThroughEveryColumnType)
     EXPECT_TRUE(q.Eof());
 }
 
+// A CHAR value comes back with its width in characters, plain ASCII or not, whatever
+// follows in the padded buffer.
+TEST_F(FbQueryTest, CharValuesKeepTheirWidthInCharacters)
+{
+    const struct
+    {
+        const char *Name;
+        QString Stored, Read;
+    } cases[] = {
+        { "ASCII", u"ab"_s, u"ab  "_s },
+        { "full ASCII", u"abcd"_s, u"abcd"_s },
+        { "inner blank", u"a b"_s, u"a b "_s },
+        { "empty", u""_s, u"    "_s },
+        { "umlaut first", u"Äbc"_s, u"Äbc "_s },
+        { "umlaut last", u"abcß"_s, u"abcß"_s },
+        { "euro sign", u"€"_s, u"€   "_s },
+    };
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"insert into T (ID, KURZ) values (:ID, :KURZ)"_s);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        q.ParamAsInteger(u"ID"_s, i);
+        q.ParamAsString(u"KURZ"_s, cases[i].Stored);
+        q.ExecSQL();
+    }
+    q.SetSQLText(u"select ID, KURZ from T order by ID"_s);
+    q.Open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldAsString(u"KURZ"_s), c.Read);
+        q.Next();
+    }
+    EXPECT_TRUE(q.Eof());
+}
+
 TEST_F(FbQueryTest, MarkersOnlyOutsideLiteralsAndRepeatedNamesShareOneValue)
 {
     TFbTransaction tr(db);

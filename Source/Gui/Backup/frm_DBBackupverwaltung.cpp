@@ -1,0 +1,330 @@
+#include "Gui/Backup/frm_DBBackupverwaltung.h"
+
+#include "Core/u_DatabasePath.h"
+#include "Core/u_FileUtils.h"
+#include "Core/u_Options.h"
+#include "Gui/BrowseForFolder.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
+#include "Platform/Rtl/Color.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum TColumn { colCheck, colDate, colFile, colSize };
+
+QString lastExternalFolder()
+{
+    return QDir::fromNativeSeparators(GetOptions().DatenBackup()->BackupLastExternalStoreDirectory());
+}
+
+} // namespace
+
+QString BackupSystemErrorText(const QString &prefix, const QString &reason)
+{
+    return u"%1 ist ein System Fehler aufgetreten!\r\nDie letzte Aktion konnte nicht erfolgreich "
+           "ausgeführt werden.\r\n\r\nFehler: %2\r\n"_s.arg(prefix, reason);
+}
+
+QString ChooseBackupTarget(QWidget *owner, const QString &folder, const QString &backupName)
+{
+    QFileDialog dialog(owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(u"fdk"_s);
+    dialog.setNameFilter(u"Backup-Dateien (*.fdk)"_s);
+    if (!folder.isEmpty() && QDir(folder).exists())
+        dialog.setDirectory(folder);
+    dialog.selectFile(backupName);
+    if (ShowModal(dialog) != mrOk || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+TfrmDBBackupverwaltung::TfrmDBBackupverwaltung(QWidget *owner)
+    : TfrmCustomDialog(owner)
+    , lblHeader(new QLabel(u"Backups verwalten oder löschen..."_s, ClientArea()))
+    , cbBackupArt(new QComboBox(ClientArea()))
+    , tvBackups(new QTreeWidget(ClientArea()))
+    , lblAuswahl(new QLabel(u"Auswahl: 0/0"_s, ClientArea()))
+    , btnCopyLast(new TcxButton(u"Letztes Backup kopieren..."_s, ClientArea()))
+    , btnCopyMarked(new TcxButton(u"Markierte Backups kopieren..."_s, ClientArea()))
+    , btnDelete(new TcxButton(u"Markierte Backups löschen"_s, ClientArea()))
+    , actMarkAll(new QAction(u"Alle Backups (außer geschützte) markieren"_s, this))
+    , actUnmarkAll(new QAction(u"Alle Markierungen aufheben"_s, this))
+{
+    setWindowTitle(u"Backup-Verwaltung"_s);
+    QFont bold = lblHeader->font();
+    bold.setBold(true);
+    lblHeader->setFont(bold);
+    cbBackupArt->setObjectName(u"cbBackupArt"_s);
+    cbBackupArt->addItem(u"Eigenes Backup"_s, 0);
+    tvBackups->setObjectName(u"tvBackups"_s);
+    tvBackups->setHeaderLabels({ QString(), u"Erstelldatum"_s, u"Dateiname"_s, u"Größe"_s });
+    tvBackups->setRootIsDecorated(false);
+    tvBackups->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tvBackups->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvBackups->setColumnWidth(colCheck, 30);
+    tvBackups->setColumnWidth(colDate, 130);
+    tvBackups->setColumnWidth(colFile, 170);
+    tvBackups->header()->setStretchLastSection(true);
+    tvBackups->headerItem()->setTextAlignment(colSize, Qt::AlignRight | Qt::AlignVCenter);
+    tvBackups->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tvBackups->addAction(actMarkAll);
+    tvBackups->addAction(actUnmarkAll);
+    lblAuswahl->setObjectName(u"lblAuswahl"_s);
+    btnCopyLast->setObjectName(u"btnCopyLast"_s);
+    btnCopyMarked->setObjectName(u"btnCopyMarked"_s);
+    btnDelete->setObjectName(u"btnDelete"_s);
+    btnCancel->setText(u"&Schließen"_s);
+    for (TcxButton *button : { btnCopyLast, btnCopyMarked, btnDelete })
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
+
+    connect(tvBackups, &QTreeWidget::itemChanged, this, &TfrmDBBackupverwaltung::ItemChanged);
+    connect(cbBackupArt, &QComboBox::activated, this,
+        [this](int index) { RunGuarded([&] { LoadBackupList(cbBackupArt->itemData(index).toInt()); }); });
+    connect(btnCopyLast, &QPushButton::clicked, this, Guarded([this] { CopyLastClick(); }));
+    connect(btnCopyMarked, &QPushButton::clicked, this, Guarded([this] { CopyMarkedClick(); }));
+    connect(btnDelete, &QPushButton::clicked, this, Guarded([this] { DeleteClick(); }));
+    connect(actMarkAll, &QAction::triggered, this, Guarded([this] { MarkAllClick(); }));
+    connect(actUnmarkAll, &QAction::triggered, this, Guarded([this] { UnmarkAllClick(); }));
+
+    auto b = CreateLayoutControl(ClientArea());
+    b->BeginFrame();
+    b->AddItem(lblHeader, {});
+    b->AddItem(cbBackupArt, u"Art des Backups:"_s).ControlWidth(200);
+    b->AddItem(tvBackups, {}).ControlHeight(220).AlignVertClient();
+    b->AddItem(lblAuswahl, {});
+    b->BeginRowGroup();
+    b->AddItem(btnCopyLast, {});
+    b->AddItem(btnCopyMarked, {});
+    b->AddItem(btnDelete, {});
+    b->EndGroup();
+    b->EndGroup();
+    b->FormSizeable();
+    // wide enough for the three buttons in one row
+    int buttons = 40;
+    for (const TcxButton *button : { btnCopyLast, btnCopyMarked, btnDelete })
+        buttons += button->minimumWidth() + 10;
+    setFixedWidth(std::max(520, buttons));
+    setMinimumHeight(400);
+
+    FFolder = GetBackupFolder();
+    LoadBackupList(0);
+}
+
+void TfrmDBBackupverwaltung::FormCreate()
+{
+    StorePlacementIn(GetFormIdent(this));
+}
+
+void TfrmDBBackupverwaltung::LoadBackupList(int type)
+{
+    FRows = LoadBackupRows(
+        FFolder, type, GetOptions().DatenBackup()->Verwaltung()->NumberOfProtectedBackupDates());
+    const auto *farben = GetOptions().Farben();
+    const QLocale german(QLocale::German, QLocale::Germany);
+    FMarking = true;
+    tvBackups->setUpdatesEnabled(false);
+    tvBackups->clear();
+    for (qsizetype i = 0; i < FRows.size(); ++i) {
+        const TBackupRow &row = FRows.at(i);
+        auto *item = new QTreeWidgetItem(tvBackups);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(colCheck, Qt::Unchecked);
+        item->setText(colDate, row.DateText);
+        item->setText(colFile, row.FileName);
+        item->setText(colSize, german.toString(row.Size));
+        item->setTextAlignment(colSize, Qt::AlignRight | Qt::AlignVCenter);
+        if (row.IsProtected) {
+            const QColor colour = ColorToQColor(i == 0 ? farben->InfoFarbeGruen() : farben->InfoFarbeGelb());
+            for (int c = colCheck; c <= colSize; ++c)
+                item->setBackground(c, colour);
+        }
+    }
+    tvBackups->setUpdatesEnabled(true);
+    FMarking = false;
+    UpdateAuswahl();
+}
+
+bool TfrmDBBackupverwaltung::IsChecked(int row) const
+{
+    const QTreeWidgetItem *item = tvBackups->topLevelItem(row);
+    return item && item->checkState(colCheck) == Qt::Checked;
+}
+
+void TfrmDBBackupverwaltung::SetChecked(int row, bool value)
+{
+    if (QTreeWidgetItem *item = tvBackups->topLevelItem(row))
+        item->setCheckState(colCheck, value ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrmDBBackupverwaltung::ItemChanged(QTreeWidgetItem *item, int column)
+{
+    if (FMarking || column != colCheck)
+        return;
+    // a row among several selected ones gives them all its state
+    const QList<QTreeWidgetItem *> selected = tvBackups->selectedItems();
+    if (item->isSelected() && selected.size() > 1) {
+        FMarking = true;
+        for (QTreeWidgetItem *other : selected)
+            other->setCheckState(colCheck, item->checkState(colCheck));
+        FMarking = false;
+    }
+    UpdateAuswahl();
+}
+
+void TfrmDBBackupverwaltung::UpdateAuswahl()
+{
+    int checked = 0;
+    qint64 bytes = 0;
+    bool unprotectedUnchecked = false;
+    for (int i = 0; i < FRows.size(); ++i) {
+        if (IsChecked(i)) {
+            ++checked;
+            bytes += std::max<qint64>(FRows.at(i).Size, 0);
+        } else if (!FRows.at(i).IsProtected) {
+            unprotectedUnchecked = true;
+        }
+    }
+    if (checked == 0 && FRows.isEmpty())
+        lblAuswahl->setText(u"Auswahl: 0/0"_s);
+    else
+        lblAuswahl->setText(
+            u"Auswahl: %1/%2 - %3 (MB)"_s.arg(checked)
+                .arg(FRows.size())
+                .arg(QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1).replace(u'.', u',')));
+    actMarkAll->setEnabled(unprotectedUnchecked);
+    actUnmarkAll->setEnabled(checked > 0);
+}
+
+void TfrmDBBackupverwaltung::MarkAllClick()
+{
+    FMarking = true;
+    for (int i = 0; i < FRows.size(); ++i)
+        if (!FRows.at(i).IsProtected)
+            SetChecked(i, true);
+    FMarking = false;
+    UpdateAuswahl();
+}
+
+void TfrmDBBackupverwaltung::UnmarkAllClick()
+{
+    FMarking = true;
+    for (int i = 0; i < FRows.size(); ++i)
+        SetChecked(i, false);
+    FMarking = false;
+    UpdateAuswahl();
+}
+
+void TfrmDBBackupverwaltung::CopyLastClick()
+{
+    if (FRows.isEmpty()) {
+        ShowMessageDlg(u"Es ist keine Backup-Datei vorhanden!\r\n"_s, mtError, mbOK);
+        return;
+    }
+    CopyFiles({ QDir(FFolder).filePath(FRows.first().FileName) }, true);
+}
+
+void TfrmDBBackupverwaltung::CopyMarkedClick()
+{
+    QStringList files;
+    for (int i = 0; i < FRows.size(); ++i)
+        if (IsChecked(i))
+            files << QDir(FFolder).filePath(FRows.at(i).FileName);
+    if (files.isEmpty()) {
+        ShowMessageDlg(u"Sie haben keine Backup-Datei markiert!\r\n"_s, mtError, mbOK);
+        return;
+    }
+    CopyFiles(files, files.size() == 1);
+}
+
+void TfrmDBBackupverwaltung::CopyFiles(const QStringList &files, bool single)
+{
+    QStringList targets;
+    QString folder;
+    if (single) {
+        const QString target
+            = ChooseBackupTarget(this, lastExternalFolder(), QFileInfo(files.first()).fileName());
+        if (target.isEmpty())
+            return;
+        targets << target;
+        folder = QFileInfo(target).absolutePath();
+    } else {
+        folder = lastExternalFolder();
+        if (!BrowseForFolder(u"Verzeichnis für den Export"_s, {}, folder, this, bifNewDialogStyle))
+            return;
+        for (const QString &f : files)
+            targets << QDir(folder).filePath(QFileInfo(f).fileName());
+    }
+    try {
+        quint32 firstCrc = 0;
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const quint32 crc = CopyBackupFile(files.at(i), targets.at(i));
+            if (i == 0)
+                firstCrc = crc;
+        }
+        RecordExternalStore(files.first(), firstCrc, folder);
+    } catch (const Exception &e) {
+        ShowMessageDlg(BackupSystemErrorText(u"In der Backup-Verwaltung"_s, e.Message()), mtError, mbOK);
+    }
+}
+
+void TfrmDBBackupverwaltung::DeleteClick()
+{
+    int protectedCount = 0;
+    QStringList paths;
+    for (int i = 0; i < FRows.size(); ++i) {
+        if (!IsChecked(i))
+            continue;
+        if (FRows.at(i).IsProtected)
+            ++protectedCount;
+        else
+            paths << QDir(FFolder).filePath(FRows.at(i).FileName);
+    }
+    if (protectedCount > 0) {
+        ShowMessageDlg(u"Sie haben %1 geschützte Backup-Datei(en) markiert!\r\n\r\n"
+                       "Geschützte Backup-Dateien können nicht gelöscht werden.\r\n"
+                       "Wenn Sie Backup-Dateien löschen wollen, müssen Sie erst\r\n"
+                       "die Markierung vor den geschützten Dateien entfernen.\r\n"_s.arg(protectedCount),
+            mtError, mbOK);
+        return;
+    }
+    if (paths.isEmpty()) {
+        ShowMessageDlg(u"Sie haben keine Backup-Datei(en) markiert!\r\n\r\n"
+                       "Wenn Sie Backup-Dateien löschen wollen, müssen Sie erst\r\n"
+                       "die Markierung vor den nicht geschützten Dateien setzen.\r\n"_s,
+            mtError, mbOK);
+        return;
+    }
+    const bool toTrash = GetOptions().DatenBackup()->Verwaltung()->MoveBackupFileToRecycleBin();
+    if (ShowMessageDlg(u"Wollen Sie %1 Backup-Datei(en) %2?"_s.arg(paths.size())
+                           .arg(toTrash ? u"in den Papierkorb verschieben"_s : u"endgültig löschen"_s),
+            mtConfirmation, TMsgDlgButtons(mbYes) | mbNo)
+        != mrYes)
+        return;
+    QStringList failed;
+    for (const QString &path : paths) {
+        const bool done = toTrash ? QFile::moveToTrash(path) : QFile::remove(path);
+        if (!done)
+            failed << QDir::toNativeSeparators(path);
+    }
+    LoadBackupList(cbBackupArt->currentData().toInt());
+    if (!failed.isEmpty())
+        throw Exception(BackupSystemErrorText(u"In der Backup-Verwaltung"_s,
+            u"Die Datei(en) konnten nicht gelöscht werden: %1"_s.arg(failed.join(u", "_s))));
+}

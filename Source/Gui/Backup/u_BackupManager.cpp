@@ -1,0 +1,164 @@
+#include "Gui/Backup/u_BackupManager.h"
+
+#include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The part after the type code: "ddmmyyyy" or "ddmmyyyy_n".
+QString datePart(const QString &name)
+{
+    const QString base = QFileInfo(name).completeBaseName();
+    const qsizetype underscore = base.indexOf(u'_');
+    return underscore < 0 ? QString() : base.mid(underscore + 1);
+}
+
+int number(const QString &text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? v : 0;
+}
+
+struct TBackupKey
+{
+    int Year, Month, Day, Number;
+};
+
+TBackupKey backupKey(const QString &name)
+{
+    const QString part = datePart(name);
+    const qsizetype underscore = part.indexOf(u'_');
+    return { number(part.mid(4, 4)), number(part.mid(2, 2)), number(part.mid(0, 2)),
+        underscore < 0 ? 0 : number(part.mid(underscore + 1)) };
+}
+
+} // namespace
+
+QString BackupTypeCode(int type)
+{
+    switch (type) {
+    case 1:
+        return u"BT"_s;
+    case 2:
+        return u"BW"_s;
+    case 3:
+        return u"BM"_s;
+    default:
+        return u"BE"_s;
+    }
+}
+
+int CompareBackupFiles(const QString &name1, const QString &name2)
+{
+    const TBackupKey a = backupKey(name1);
+    const TBackupKey b = backupKey(name2);
+    if (a.Year != b.Year)
+        return b.Year - a.Year;
+    if (a.Month != b.Month)
+        return b.Month - a.Month;
+    if (a.Day != b.Day)
+        return b.Day - a.Day;
+    return b.Number - a.Number;
+}
+
+QStringList ListBackupFiles(const QString &folder, int type)
+{
+    QStringList names = QDir(folder).entryList(
+        { u"%1_*.fdk"_s.arg(BackupTypeCode(type)) }, QDir::Files | QDir::Hidden, QDir::Name);
+    std::stable_sort(names.begin(), names.end(),
+        [](const QString &a, const QString &b) { return CompareBackupFiles(a, b) < 0; });
+    return names;
+}
+
+TBackupManager::TBackupManager(const QString &databaseName, const QString &userName, const QString &password)
+    : FDatabaseName(databaseName)
+    , FUserName(userName)
+    , FPassword(password)
+{
+}
+
+void TBackupManager::progress(int kind, int index, const QString &text)
+{
+    if (OnProgress)
+        OnProgress(*this, kind, index, text);
+}
+
+bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || info.fileName().isEmpty()) {
+        ShowMessageDlg(u"Kein gültiger Backup-Dateiname!"_s, mtError, mbOK);
+        return false;
+    }
+    if (!info.absoluteDir().exists()) {
+        ShowMessageDlg(u"Kein existierendes Backup-Verzeichnis!"_s, mtError, mbOK);
+        return false;
+    }
+    if (info.exists())
+        throw Exception(u"Eine Backupdatei mit diesem Namen existiert bereits!"_s);
+
+    // The engine writes the file itself and never overwrites one: a name of its own, renamed
+    // when the backup is complete, so that no half file ever carries a backup's name.
+    const QString partial = fileName + u".part"_s;
+    QFile::remove(partial);
+    const auto removePartial = [&] { QFile::remove(partial); };
+
+    // Lines travel from the worker to this thread through queued calls in their order; the
+    // last queued call ends the wait after every line was handled.
+    QObject receiver;
+    QEventLoop loop;
+    std::exception_ptr failure;
+    int index = 0;
+    progress(0, 0, QString());
+    const TFbConnectParams params { FDatabaseName, FUserName, FPassword };
+    std::thread worker([&] {
+        try {
+            FbBackupDatabase(params, partial, ignoreLimbo, [&](const QString &line) {
+                QMetaObject::invokeMethod(
+                    &receiver, [&, line] { progress(1, ++index, line); }, Qt::QueuedConnection);
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            &receiver, [&] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+
+    if (failure) {
+        removePartial();
+        std::rethrow_exception(failure);
+    }
+    const QFileInfo written(partial);
+    if (!written.exists()) {
+        throw Exception(u"Die Datensicherung ist fehlgeschlagen: die Sicherungsdatei \"%1\" ist auf "
+                        "diesem Rechner nicht vorhanden. Der Datenbankserver schreibt sie in seinen "
+                        "eigenen Ordner; das Backup-Verzeichnis muss für den Server und diesen "
+                        "Rechner derselbe Ordner sein."_s.arg(QDir::toNativeSeparators(fileName)));
+    }
+    if (written.size() <= 0) {
+        removePartial();
+        throw Exception(u"Die Datensicherung ist fehlgeschlagen: die Sicherungsdatei ist leer."_s);
+    }
+    if (!QFile::rename(partial, fileName)) {
+        removePartial();
+        throw Exception(u"Die Datensicherung ist fehlgeschlagen: die Sicherungsdatei \"%1\" konnte "
+                        "nicht angelegt werden."_s.arg(QDir::toNativeSeparators(fileName)));
+    }
+    progress(2, index, QString());
+    return true;
+}

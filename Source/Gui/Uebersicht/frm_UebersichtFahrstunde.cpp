@@ -1,0 +1,193 @@
+#include "Gui/Uebersicht/frm_UebersichtFahrstunde.h"
+
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrzeugBOM.h"
+#include "Models/u_KlassenManager.h"
+#include "Models/u_MainBOM.h"
+#include "Platform/Rtl/Color.h"
+#include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QTimeEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr TDateTime OneSecond = 1.0 / 86400;
+
+/// The active objects of list that serve one of the classes (a list that owns nothing).
+template <class T> TPerObjList *usable(QObject *owner, const TPerObjList *list, int klassen)
+{
+    auto *result = new TPerObjList(owner);
+    result->SetOwnsObjects(false);
+    if (!list)
+        return result;
+    for (int i = 0; i < list->Count(); ++i)
+        if (auto *item = qobject_cast<T *>(list->Items(i));
+            item && item->Aktiv() && (item->Klassen() & klassen) != 0)
+            result->Add(item);
+    return result;
+}
+
+TcxLookupComboBox *lookup(const QString &name, QWidget *parent)
+{
+    auto *box = new TcxLookupComboBox(parent);
+    box->setObjectName(name);
+    box->Properties().Sorted = true;
+    return box;
+}
+
+} // namespace
+
+TfrmUebersichtFahrstunde::TfrmUebersichtFahrstunde(QWidget *owner)
+    : TfrmCustomSimpleDBDialog(owner)
+    , dedDatum(new TcxDateEdit(this))
+    , edtStart(new TcxTimeEdit(this))
+    , speDauer(new TcxSpinEdit(this))
+    , lcbFahrtart(lookup(u"lcbFahrtart"_s, this))
+    , cbKlasse(new TcxComboBox(this))
+    , lcbFahrzeug(lookup(u"lcbFahrzeug"_s, this))
+    , lcbFahrlehrer(lookup(u"lcbFahrlehrer"_s, this))
+{
+    setObjectName(u"frmUebersichtFahrstunde"_s);
+    setWindowTitle(u"Fahrstunde"_s);
+    dedDatum->setObjectName(u"dedDatum"_s);
+    dedDatum->DateOnError = deToday;
+    edtStart->setObjectName(u"edtStart"_s);
+    edtStart->TimeEdit()->setDisplayFormat(u"HH:mm"_s);
+    edtStart->SetMinuteStep(5);
+    speDauer->setObjectName(u"speDauer"_s);
+    speDauer->SetRange(0, 900);
+    speDauer->SetIncrement(15);
+    speDauer->SetLargeIncrement(45);
+    speDauer->SetSuffix(u" min"_s);
+    cbKlasse->setObjectName(u"cbKlasse"_s);
+    cbKlasse->SetDropDownListStyle(lsFixedList);
+
+    auto *form = new QFormLayout(ClientArea());
+    form->addRow(u"Datum:"_s, dedDatum);
+    form->addRow(u"Start:"_s, edtStart);
+    form->addRow(u"Dauer:"_s, speDauer);
+    form->addRow(u"Fahrtart:"_s, lcbFahrtart);
+    form->addRow(u"Klasse:"_s, cbKlasse);
+    form->addRow(u"Fahrzeug:"_s, lcbFahrzeug);
+    form->addRow(u"Fahrlehrer:"_s, lcbFahrlehrer);
+    lcbFahrtart->setMinimumWidth(220);
+
+    connect(cbKlasse, &TcxCustomEdit::EditValueChanged, this, [this] {
+        auto *lesson = qobject_cast<TPraxisfahrstunde *>(GetDataObject());
+        const int index = cbKlasse->ItemIndex();
+        if (!IsUpdating() && lesson && index >= 0 && index < FKlassen.size())
+            RecordDataSet()->SetFieldValue(u"Klasse"_s, FKlassen.at(index));
+    });
+    connect(edtStart, &TcxCustomEdit::EditValueChanged, this, [this] {
+        if (IsUpdating())
+            return;
+        const TDateTime start = edtStart->EditValue().toDouble();
+        RecordDataSet()->SetFieldValue(u"Start"_s, start == 0 ? OneSecond : start);
+    });
+    connect(speDauer, &TcxCustomEdit::EditValueChanged, this, [this] {
+        const int unit = GetOptions().NormalFahrstundendauer;
+        const bool whole = unit <= 0 || static_cast<int>(speDauer->Value()) % unit == 0;
+        speDauer->SpinBox()->setStyleSheet(whole
+                ? QString()
+                : u"QDoubleSpinBox { background: %1; }"_s.arg(
+                    ColorToQColor(GetOptions().Farben()->InfoFarbeGelb()).name()));
+    });
+    StorePlacementIn(u"UebersichtFahrstunde"_s);
+}
+
+void TfrmUebersichtFahrstunde::SetDataObject(QObject *value)
+{
+    TfrmCustomSimpleDBDialog::SetDataObject(value);
+    const auto *lesson = qobject_cast<const TPraxisfahrstunde *>(value);
+    if (!lesson)
+        return;
+    BeginUpdate();
+    const TAusbildung *ausbildung = lesson->GetAusbildung();
+    const int klassen = ausbildung ? ausbildung->KlassenBeantragt() : 0;
+    TdmDataBase *dm = TdmDataBase::Instance();
+    if (dm) {
+        EnsureRead(dm->Cached<TFahrzeugList>());
+        EnsureRead(dm->Cached<TFahrlehrerList>());
+        BindLookup(lcbFahrzeug, usable<TFahrzeug>(this, dm->Cached<TFahrzeugList>(), klassen));
+        BindLookup(lcbFahrlehrer, usable<TFahrlehrer>(this, dm->Cached<TFahrlehrerList>(), klassen));
+        BindNameLookup(lcbFahrtart, &dm->LkpPraxisFahrtart());
+    }
+    FKlassen.clear();
+    QStringList names;
+    for (int k = 1; k <= MaxKlasseOrdinal; ++k) {
+        const auto klasse = static_cast<TFSKlasse>(k);
+        const TKlasse *entry = KlassenManager().Klassen()->FindKlasse(klasse);
+        if ((klassen & KlasseBit(klasse)) && entry && entry->Aktiv()) {
+            FKlassen << k;
+            names << KlassenManager().GetKlasseName(klasse);
+        }
+    }
+    cbKlasse->SetItems(names);
+    const int own = static_cast<int>(FKlassen.indexOf(lesson->Klasse()));
+    cbKlasse->SetItemIndex(own >= 0 ? own : (FKlassen.size() == 1 ? 0 : -1));
+    if (own < 0 && FKlassen.size() == 1)
+        RecordDataSet()->SetFieldValue(u"Klasse"_s, FKlassen.first());
+    edtStart->SetEditValue(lesson->Start());
+    BindEdit(dedDatum, u"Datum"_s);
+    BindEdit(speDauer, u"Dauer"_s);
+    BindEdit(lcbFahrtart, u"Fahrtart"_s);
+    BindEdit(lcbFahrzeug, u"FahrzeugOID"_s);
+    BindEdit(lcbFahrlehrer, u"FahrlehrerOID"_s);
+    EndUpdate();
+}
+
+void TfrmUebersichtFahrstunde::SetReadOnly(bool value)
+{
+    TfrmCustomSimpleDBDialog::SetReadOnly(value);
+    edtStart->SetReadOnly(value);
+    cbKlasse->SetReadOnly(value);
+}
+
+bool TfrmUebersichtFahrstunde::ValidateInput()
+{
+    TtiRecordDataSet *record = RecordDataSet();
+    const auto text
+        = [record](const char16_t *field) { return record->FieldValue(QString::fromUtf16(field)); };
+    QStringList empty;
+    if (text(u"Datum").toDouble() == 0)
+        empty << u"Datum"_s;
+    if (text(u"Klasse").toInt() == 0)
+        empty << u"Klasse"_s;
+    if (text(u"Dauer").toInt() == 0)
+        empty << u"Dauer"_s;
+    if (text(u"Fahrtart").toString().isEmpty())
+        empty << u"Fahrtart"_s;
+    if (IsNullOID(text(u"FahrzeugOID").toString()))
+        empty << u"Fahrzeug"_s;
+    if (IsNullOID(text(u"FahrlehrerOID").toString()))
+        empty << u"Fahrlehrer"_s;
+    if (empty.isEmpty())
+        return true;
+    TMessageWindow msg;
+    msg.AddLine(QString::fromUtf16(InputErrorHeader));
+    for (const QString &field : empty)
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
+    msg.ShowError();
+    return false;
+}
+
+void TfrmUebersichtFahrstunde::OkClick()
+{
+    if (RecordDataSet()->FieldValue(u"Start"_s).toDouble() == 0) {
+        if (ShowMessageDlg(u"Der Startzeit wurde noch kein gültiger Wert zugewiesen.\r\n"
+                           u"Wollen Sie die Uhrzeit 00:00 als Startzeit übernehmen?"_s,
+                mtConfirmation, mbYes | mbNo)
+            != mrYes)
+            return;
+        RecordDataSet()->SetFieldValue(u"Start"_s, OneSecond);
+    }
+    TfrmCustomSimpleDBDialog::OkClick();
+}

@@ -1,0 +1,137 @@
+#include "Platform/Persistence/FbBackupService.h"
+
+#include "Platform/Persistence/Log.h"
+#include "Platform/Rtl/Exception.h"
+
+#include <firebird/Interface.h>
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+using namespace Firebird;
+
+namespace {
+
+QString errorText(const FbException &e)
+{
+    return FbErrorText(e).trimmed();
+}
+
+// Why the service could not run, for the person at the screen; the engine's text follows.
+QString failureText(const FbException &e)
+{
+    const intptr_t *v = e.getStatus()->getErrors();
+    for (; v && v[0] != isc_arg_end; v += 2) {
+        if (v[0] != isc_arg_gds)
+            continue;
+        switch (v[1]) {
+        case isc_login:
+            return QStringLiteral("Benutzername oder Passwort der Datenbank wurden abgewiesen.");
+        case isc_network_error:
+        case isc_net_connect_err:
+        case isc_conn_lost:
+            return QStringLiteral("Der Datenbankserver antwortet nicht (Rechnername, Netzwerk und "
+                                  "Firebird-Dienst prüfen).");
+        default:
+            break;
+        }
+    }
+    return QStringLiteral("Die Datensicherung ist fehlgeschlagen: %1").arg(errorText(e));
+}
+
+int readLength(const unsigned char *p)
+{
+    return static_cast<int>(p[0]) | (static_cast<int>(p[1]) << 8);
+}
+
+} // namespace
+
+TFbServiceTarget FbServiceTarget(const QString &databaseName)
+{
+    // host:/path, host/port:/path, host:C:\path; a single letter before ':' is a drive
+    static const QRegularExpression remote(QStringLiteral("^([^:\\\\/][^:]+):(.+)$"));
+    const auto m = remote.match(databaseName);
+    if (m.hasMatch() && m.captured(1).size() > 1)
+        return { m.captured(1) + QStringLiteral(":service_mgr"), m.captured(2), true };
+    return { QStringLiteral("service_mgr"), databaseName, false };
+}
+
+void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile, bool ignoreLimbo,
+    const std::function<void(const QString &line)> &onLine)
+{
+    const TFbServiceTarget target = FbServiceTarget(params.DatabaseName);
+    IStatus *rawStatus = FbMaster()->getStatus();
+    ThrowStatusWrapper status(rawStatus);
+    IService *service = nullptr;
+    IProvider *provider = FbMaster()->getDispatcher();
+    const auto release = qScopeGuard([&] {
+        if (service) {
+            try {
+                service->detach(&status);
+            } catch (const FbException &) {
+                service->release();
+            }
+        }
+        provider->release();
+        rawStatus->dispose();
+    });
+    try {
+        IUtil *util = FbMaster()->getUtilInterface();
+        IXpbBuilder *spb = util->getXpbBuilder(&status, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        const auto freeSpb = qScopeGuard([&] { spb->dispose(); });
+        spb->insertTag(&status, isc_spb_utf8_filename);
+        if (!params.UserName.isEmpty())
+            spb->insertString(&status, isc_spb_user_name, params.UserName.toUtf8().constData());
+        if (!params.Password.isEmpty())
+            spb->insertString(&status, isc_spb_password, params.Password.toUtf8().constData());
+        service = provider->attachServiceManager(&status, target.ServiceManager.toUtf8().constData(),
+            spb->getBufferLength(&status), spb->getBuffer(&status));
+
+        IXpbBuilder *start = util->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
+        const auto freeStart = qScopeGuard([&] { start->dispose(); });
+        start->insertTag(&status, isc_action_svc_backup);
+        start->insertString(&status, isc_spb_dbname, target.Database.toUtf8().constData());
+        start->insertString(&status, isc_spb_bkp_file, backupFile.toUtf8().constData());
+        start->insertTag(&status, isc_spb_verbose);
+        if (ignoreLimbo)
+            start->insertInt(&status, isc_spb_options, isc_spb_bkp_ignore_limbo);
+        service->start(&status, start->getBufferLength(&status), start->getBuffer(&status));
+
+        // The service answers one line per query; an empty line ends its output, and an error of
+        // the backup comes back as the status of a query.
+        const unsigned char request[] = { isc_info_svc_line };
+        // the answer length travels in 16 bits
+        std::vector<unsigned char> buffer(32000);
+        bool done = false;
+        while (!done) {
+            service->query(&status, 0, nullptr, sizeof request, request, static_cast<unsigned>(buffer.size()),
+                buffer.data());
+            const unsigned char *p = buffer.data();
+            const unsigned char *end = p + buffer.size();
+            while (p < end && *p != isc_info_end) {
+                const unsigned char item = *p++;
+                if (item == isc_info_svc_line) {
+                    const int length = readLength(p);
+                    p += 2;
+                    if (length == 0) {
+                        done = true;
+                        break;
+                    }
+                    if (onLine)
+                        onLine(QString::fromUtf8(reinterpret_cast<const char *>(p), length));
+                    p += length;
+                } else if (item == isc_info_truncated || item == isc_info_data_not_ready
+                    || item == isc_info_svc_timeout) {
+                    break;
+                } else {
+                    throw EDatabaseError(QStringLiteral("Die Datensicherung ist fehlgeschlagen: "
+                                                        "unerwartete Antwort des Sicherungsdienstes."),
+                        QStringLiteral("Backup"));
+                }
+            }
+        }
+    } catch (const FbException &e) {
+        LogError(QStringLiteral("Backup %1: %2").arg(params.DatabaseName, errorText(e)));
+        throw EDatabaseError(failureText(e), QStringLiteral("Backup"));
+    }
+}

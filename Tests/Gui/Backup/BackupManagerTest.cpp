@@ -1,0 +1,261 @@
+// The backup manager: real backups of a real embedded database, restored with gbak.
+#include "BackupTestSupport.h"
+
+#include "Gui/Backup/u_BackupManager.h"
+#include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace {
+
+TEST(BackupNames, TypeCodes)
+{
+    const struct
+    {
+        int type;
+        const char *code;
+    } cases[] = { { 0, "BE" }, { 1, "BT" }, { 2, "BW" }, { 3, "BM" }, { 4, "BE" }, { -1, "BE" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(BackupTypeCode(c.type), QString::fromLatin1(c.code));
+    }
+}
+
+TEST(BackupNames, NewestFirstAndNumberedAfterTheirDay)
+{
+    QTemporaryDir dir;
+    for (const auto *name : { "BE_31122020.fdk", "BE_01012021.fdk", "BE_01012021_1.fdk", "BE_01012021_10.fdk",
+             "BE_01012021_2.fdk", "BT_05052025.fdk", "BE_02012021.fdk.part", "notes.txt" }) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(ListBackupFiles(dir.path(), 0),
+        QStringList({ u"BE_01012021_10.fdk"_s, u"BE_01012021_2.fdk"_s, u"BE_01012021_1.fdk"_s,
+            u"BE_01012021.fdk"_s, u"BE_31122020.fdk"_s }));
+    EXPECT_EQ(ListBackupFiles(dir.path(), 1), QStringList({ u"BT_05052025.fdk"_s }));
+    EXPECT_LT(CompareBackupFiles(u"/x/BE_01012021_1.fdk"_s, u"BE_01012021.fdk"_s), 0);
+    EXPECT_GT(CompareBackupFiles(u"BE_31122020.fdk"_s, u"BE_01012021.fdk"_s), 0);
+    EXPECT_EQ(CompareBackupFiles(u"BE_01012021.fdk"_s, u"BE_01012021.fdk"_s), 0);
+}
+
+TEST(BackupNames, ServiceTargets)
+{
+    const struct
+    {
+        const char *name, *manager, *database;
+        bool remote;
+    } cases[] = {
+        { "/var/lib/Daten.fdb", "service_mgr", "/var/lib/Daten.fdb", false },
+        { "C:\\Daten\\Daten.fdb", "service_mgr", "C:\\Daten\\Daten.fdb", false },
+        { "server:/srv/Daten.fdb", "server:service_mgr", "/srv/Daten.fdb", true },
+        { "127.0.0.1/3051:/srv/Daten.fdb", "127.0.0.1/3051:service_mgr", "/srv/Daten.fdb", true },
+        { "server:C:\\Daten.fdb", "server:service_mgr", "C:\\Daten.fdb", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto t = FbServiceTarget(QString::fromLatin1(c.name));
+        EXPECT_EQ(t.ServiceManager, QString::fromLatin1(c.manager));
+        EXPECT_EQ(t.Database, QString::fromLatin1(c.database));
+        EXPECT_EQ(t.Remote, c.remote);
+    }
+}
+
+class BackupManagerRun : public BackupDatabaseFixture
+{
+protected:
+    struct Event
+    {
+        int Kind, Index;
+        QString Text;
+    };
+
+    TBackupManager Manager(const QString &database = {})
+    {
+        TBackupManager m(database.isEmpty() ? DatabaseName() : database, u"SYSDBA"_s, u"masterkey"_s);
+        m.OnProgress = [this](TBackupManager &, int kind, int index, const QString &text) {
+            FEvents.push_back({ kind, index, text });
+        };
+        return m;
+    }
+
+    QString BackupFolder()
+    {
+        const QString folder = TempDir().filePath(u"Backup"_s);
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+    std::vector<Event> FEvents;
+};
+
+TEST_F(BackupManagerRun, BackupRestoresWithTheSameRows)
+{
+    FillTables(25);
+    const QString file = QDir(BackupFolder()).filePath(u"BE_05032024.fdk"_s);
+    auto manager = Manager();
+    ASSERT_TRUE(manager.Backup(file, true));
+
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    EXPECT_FALSE(QFile::exists(file + u".part"_s));
+    ASSERT_GE(FEvents.size(), 3u);
+    EXPECT_EQ(FEvents.front().Kind, 0);
+    EXPECT_EQ(FEvents.back().Kind, 2);
+    for (std::size_t i = 1; i + 1 < FEvents.size(); ++i) {
+        EXPECT_EQ(FEvents[i].Kind, 1);
+        EXPECT_EQ(FEvents[i].Index, static_cast<int>(i));
+    }
+    EXPECT_TRUE(std::any_of(
+        FEvents.begin(), FEvents.end(), [](const Event &e) { return e.Text.contains(u"MANDANT"_s); }));
+
+    const QString restored = Restore(file);
+    ASSERT_FALSE(restored.isEmpty());
+    for (const QString &table : BackupTestTables) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(CountIn(restored, table), 25);
+        EXPECT_EQ(CountIn(restored, table), Count(table));
+    }
+}
+
+TEST_F(BackupManagerRun, InvalidNamesAreReportedWithoutABackup)
+{
+    const struct
+    {
+        const char *name;
+        QString file;
+        QString message;
+    } cases[] = {
+        { "empty name", QString(), u"Kein gültiger Backup-Dateiname!"_s },
+        { "folder only", BackupFolder() + u"/"_s, u"Kein gültiger Backup-Dateiname!"_s },
+        { "missing folder", TempDir().filePath(u"fehlt/BE_05032024.fdk"_s),
+            u"Kein existierendes Backup-Verzeichnis!"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        auto manager = Manager();
+        FEvents.clear();
+        EXPECT_FALSE(manager.Backup(c.file, true));
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_EQ(messages.Requests().front().Text, c.message);
+        EXPECT_TRUE(FEvents.empty());
+    }
+}
+
+TEST_F(BackupManagerRun, FailuresRaiseAndLeaveNoFile)
+{
+    const QString folder = BackupFolder();
+    const struct
+    {
+        const char *name;
+        QString database, password;
+    } cases[] = {
+        { "missing database", TempDir().filePath(u"fehlt.fdb"_s), u"masterkey"_s },
+        { "not a database", TempDir().filePath(u"kaputt.fdb"_s), u"masterkey"_s },
+    };
+    {
+        QFile f(TempDir().filePath(u"kaputt.fdb"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QDir(folder).filePath(u"BE_06032024.fdk"_s);
+        auto manager = Manager(c.database);
+        FEvents.clear();
+        try {
+            manager.Backup(file, true);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().startsWith(u"Die Datensicherung ist fehlgeschlagen"_s))
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_FALSE(QFile::exists(file + u".part"_s));
+        EXPECT_TRUE(std::none_of(FEvents.begin(), FEvents.end(), [](const Event &e) { return e.Kind == 2; }));
+    }
+}
+
+TEST_F(BackupManagerRun, AnExistingFileIsNeverOverwritten)
+{
+    const QString file = QDir(BackupFolder()).filePath(u"BE_05032024.fdk"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("alt");
+    }
+    auto manager = Manager();
+    try {
+        manager.Backup(file, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), u"Eine Backupdatei mit diesem Namen existiert bereits!"_s);
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("alt"));
+}
+
+} // namespace
+
+namespace {
+
+// A database on a Firebird server on 127.0.0.1 (scripts/ci-firebird-server.sh starts one and
+// names it in LENZORA_TEST_FB_SERVER and LENZORA_TEST_FB_SERVER_DATA); its own user and
+// password come from ISC_USER and ISC_PASSWORD.
+TEST(BackupFirebirdServer, TheServerWritesABackupThatRestoresWithTheSameRows)
+{
+    const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+    const QString folder = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA");
+    if (server.isEmpty() || folder.isEmpty())
+        GTEST_SKIP() << "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+    const QString id = QUuid::createUuid().toString(QUuid::Id128);
+    const QString path = QDir(folder).filePath(id + u".fdb"_s);
+    const QString backup = QDir(folder).filePath(u"BE_05032024_"_s + id + u".fdk"_s);
+    const QString restored = QDir(folder).filePath(id + u"-restored.fdb"_s);
+    const auto cleanup = qScopeGuard([&] {
+        for (const QString &f : { path, backup, restored })
+            QFile::remove(f);
+    });
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    const TFbConnectParams params { server + u':' + path, {}, {} };
+    {
+        TFbDatabase db;
+        db.Connect(params);
+        TFbTransaction tr(db);
+        TFbQuery q(db, tr);
+        q.SetSQLText(u"insert into MANDANT (OID, NAME) values (:OID, :NAME)"_s);
+        for (int i = 0; i < 7; ++i) {
+            q.ParamAsString(u"OID"_s, u"SRV%1"_s.arg(i, 13, 10, QChar(u'0')));
+            q.ParamAsString(u"NAME"_s, u"Fahrschule Ölmühle %1"_s.arg(i));
+            q.ExecSQL();
+        }
+        tr.Commit();
+    }
+
+    TBackupManager manager(params.DatabaseName, params.UserName, params.Password);
+    int lines = 0;
+    manager.OnProgress = [&](TBackupManager &, int kind, int, const QString &) { lines += kind == 1; };
+    ASSERT_TRUE(manager.Backup(backup, true));
+    EXPECT_GT(QFileInfo(backup).size(), 0);
+    EXPECT_GT(lines, 10);
+
+    // restored by the server's own service, which reads the file where it wrote it
+    QProcess gbak;
+    gbak.setProcessChannelMode(QProcess::MergedChannels);
+    gbak.start(u"gbak"_s, { u"-se"_s, server + u":service_mgr"_s, u"-c"_s, backup, restored });
+    ASSERT_TRUE(gbak.waitForFinished(120000));
+    ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
+    TFbDatabase db;
+    db.Connect({ server + u':' + restored, {}, {} });
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"select count(*) from MANDANT where OID starting with 'SRV'"_s);
+    q.Open();
+    EXPECT_EQ(q.FieldAsInteger(0), 7);
+}
+
+} // namespace

@@ -1,0 +1,380 @@
+// "Backup-Verwaltung" from its menu item and "Backup-Sicherung" from the closing reminder of the
+// main window, on real files in the program's backup folder.
+#include "BackupTestSupport.h"
+
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "Gui/Backup/frm_DBBackupsicherung.h"
+#include "Gui/Backup/frm_DBBackupverwaltung.h"
+#include "Gui/BrowseForFolder.h"
+#include "Gui/frm_Main.h"
+#include "Platform/Rtl/Color.h"
+#include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+TEST(BackupRows, DateTextsAndProtectionByDays)
+{
+    QTemporaryDir dir;
+    // 12 days with backups, two on the newest and on the third day
+    QStringList names;
+    for (int day = 1; day <= 12; ++day) {
+        const QString stem = u"BE_"_s + QString::number(day).rightJustified(2, u'0') + u"122026"_s;
+        names << stem + u".fdk"_s;
+        if (day == 3 || day == 12)
+            names << stem + u"_1.fdk"_s;
+    }
+    for (const QString &n : names) {
+        QFile f(dir.filePath(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+    }
+    const QList<TBackupRow> rows = LoadBackupRows(dir.path(), 0, 10);
+    ASSERT_EQ(rows.size(), 14);
+    EXPECT_EQ(rows.at(0).DateText, u"12.12.2026 (1)"_s);
+    EXPECT_EQ(rows.at(1).DateText, u"12.12.2026"_s);
+    EXPECT_EQ(rows.at(10).FileName, u"BE_03122026_1.fdk"_s);
+    EXPECT_EQ(rows.at(0).Size, 1000);
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows.at(i).FileName.toStdString());
+        EXPECT_EQ(rows.at(i).IsProtected, i < 12); // the newest 10 days, both rows of a day
+    }
+    EXPECT_EQ(LoadBackupRows(dir.path(), 0, 1).count(), 14);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const TBackupRow &r) { return r.IsProtected; }), 12);
+    EXPECT_EQ(BackupDateText(u"BE_24122020_1.fdk"_s), u"24.12.2020 (1)"_s);
+    EXPECT_EQ(FindNewestBackup(dir.path(), 0), dir.filePath(u"BE_12122026_1.fdk"_s));
+    EXPECT_TRUE(FindNewestBackup(dir.path(), 1).isEmpty());
+}
+
+TEST(BackupCopy, TheCopyIsCheckedAndAFailureLeavesNoHalfFile)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"BE_05032024.fdk"_s);
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 3000; ++i)
+            f.write(QByteArray::number(i * 7919).repeated(50));
+    }
+    const QString target = dir.filePath(u"extern/BE_05032024.fdk"_s);
+    QDir().mkpath(dir.filePath(u"extern"_s));
+    EXPECT_EQ(CopyBackupFile(source, target), CalcFileCRC32(source));
+    EXPECT_EQ(CalcFileCRC32(target), CalcFileCRC32(source));
+    EXPECT_FALSE(QFile::exists(target + u".part"_s));
+
+    const struct
+    {
+        const char *name;
+        QString source, target;
+    } failures[] = {
+        { "missing source", dir.filePath(u"BE_01012000.fdk"_s), dir.filePath(u"extern/BE_01012000.fdk"_s) },
+        { "missing target folder", source, dir.filePath(u"fehlt/BE_05032024.fdk"_s) },
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(CopyBackupFile(c.source, c.target), Exception);
+        EXPECT_FALSE(QFile::exists(c.target));
+        EXPECT_FALSE(QFile::exists(c.target + u".part"_s));
+    }
+    EXPECT_EQ(FreeFileName(target), dir.filePath(u"extern/BE_05032024_1.fdk"_s));
+    EXPECT_EQ(FreeFileName(dir.filePath(u"extern/neu.fdk"_s)), dir.filePath(u"extern/neu.fdk"_s));
+}
+
+class BackupVerwaltung : public BackupShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        BackupShellFixture::SetUp();
+        FExtern = TempDir().filePath(u"Stick"_s);
+        QDir().mkpath(FExtern);
+    }
+
+    /// Backup files of 12 days, two on the newest and on the third day, 300 KiB each.
+    void MakeBackups()
+    {
+        for (int day = 1; day <= 12; ++day) {
+            const QString name = u"BE_"_s + QString::number(day).rightJustified(2, u'0') + u"122026"_s;
+            write(name + u".fdk"_s, day);
+            if (day == 3 || day == 12)
+                write(name + u"_1.fdk"_s, 100 + day);
+        }
+    }
+
+    void write(const QString &name, int seed)
+    {
+        QFile f(QDir(GetBackupFolder()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray data(300 * 1024, char(seed));
+        data[0] = 'B';
+        f.write(data);
+    }
+
+    /// Opens "Backup-Verwaltung..." from the main menu and runs drive while it is shown.
+    void OpenVerwaltung(const std::function<void(TfrmDBBackupverwaltung &)> &drive)
+    {
+        TfrmMain main;
+        main.UpdateActions();
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *d = qobject_cast<TfrmDBBackupverwaltung *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            ++shown;
+            drive(*d);
+        });
+        main.ClickMenuItem(u"btnDatei_Backupverwaltung"_s);
+        EXPECT_EQ(shown, 1);
+    }
+
+    /// Closes the main window; the reminder of the external copy is answered with Ja and the
+    /// question to end the program with Nein; drive acts in "Backup-Sicherung".
+    QStringList CloseWithReminder(const std::function<void(TfrmDBBackupsicherung &)> &drive)
+    {
+        auto *backup = GetOptions().DatenBackup();
+        GetOptions().Fragen()->SetAskBeforeFastTerminate(false);
+        backup->SetAutoBackup(false);
+        backup->SetBackupReminding(false);
+        backup->SetBackupExternalStoreReminding(true);
+        backup->SetBackupExternalStoreRemindInterval(7);
+        backup->SetBackupLastExternalStoreDate(Today() - 30);
+        ScopedMessagePresenter messages([](const MessageRequest &r) {
+            if (r.Text.startsWith(u"Die letzte externe Sicherung"_s))
+                return mrYes;
+            return r.Text.contains(u"jetzt beenden"_s) ? mrNo : mrOk;
+        });
+        int shown = 0;
+        {
+            TfrmMain main;
+            ScopedModalPresenter presenter([&](QDialog &dialog) {
+                auto *d = qobject_cast<TfrmDBBackupsicherung *>(&dialog);
+                ASSERT_TRUE(d) << dialog.metaObject()->className();
+                ++shown;
+                QCoreApplication::processEvents(); // the newest backup is looked up once shown
+                drive(*d);
+            });
+            main.close();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(shown, 1);
+        QStringList texts;
+        for (const auto &r : messages.Requests())
+            texts << r.Text;
+        return texts;
+    }
+
+    QString FExtern;
+};
+
+TEST_F(BackupVerwaltung, ListsProtectsAndRefusesToDeleteProtectedBackups)
+{
+    MakeBackups();
+    GetOptions().DatenBackup()->Verwaltung()->SetMoveBackupFileToRecycleBin(false);
+    ScopedMessagePresenter messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+        EXPECT_EQ(d.windowTitle(), u"Backup-Verwaltung"_s);
+        ASSERT_EQ(d.tvBackups->topLevelItemCount(), 14);
+        EXPECT_EQ(d.tvBackups->topLevelItem(0)->text(1), u"12.12.2026 (1)"_s);
+        EXPECT_EQ(d.tvBackups->topLevelItem(0)->text(3), u"307.200"_s);
+        const auto *farben = GetOptions().Farben();
+        EXPECT_EQ(
+            d.tvBackups->topLevelItem(0)->background(1).color(), ColorToQColor(farben->InfoFarbeGruen()));
+        EXPECT_EQ(
+            d.tvBackups->topLevelItem(11)->background(1).color(), ColorToQColor(farben->InfoFarbeGelb()));
+        EXPECT_EQ(d.tvBackups->topLevelItem(12)->background(1).style(), Qt::NoBrush);
+        EXPECT_EQ(d.lblAuswahl->text(), u"Auswahl: 0/14 - 0,0 (MB)"_s);
+
+        // checking one of five selected rows checks all five
+        for (int i = 9; i < 14; ++i)
+            d.tvBackups->topLevelItem(i)->setSelected(true);
+        d.SetChecked(11, true);
+        for (int i = 0; i < 14; ++i)
+            EXPECT_EQ(d.IsChecked(i), i >= 9) << i;
+        EXPECT_EQ(d.lblAuswahl->text(), u"Auswahl: 5/14 - 1,5 (MB)"_s);
+
+        d.btnDelete->click();
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_TRUE(messages.Requests().back().Text.startsWith(
+            u"Sie haben 3 geschützte Backup-Datei(en) markiert!"_s));
+        EXPECT_EQ(ListBackupFiles(GetBackupFolder(), 0).size(), 14);
+
+        d.actUnmarkAll->trigger();
+        EXPECT_FALSE(d.actUnmarkAll->isEnabled());
+        d.btnDelete->click();
+        EXPECT_TRUE(
+            messages.Requests().back().Text.startsWith(u"Sie haben keine Backup-Datei(en) markiert!"_s));
+
+        d.actMarkAll->trigger();
+        EXPECT_FALSE(d.actMarkAll->isEnabled());
+        EXPECT_EQ(d.lblAuswahl->text(), u"Auswahl: 2/14 - 0,6 (MB)"_s);
+        d.btnDelete->click();
+        EXPECT_EQ(d.tvBackups->topLevelItemCount(), 12);
+        EXPECT_FALSE(d.actMarkAll->isEnabled()); // no unprotected row left
+    });
+    const QStringList left = ListBackupFiles(GetBackupFolder(), 0);
+    EXPECT_EQ(left.size(), 12);
+    EXPECT_FALSE(left.contains(u"BE_01122026.fdk"_s));
+    EXPECT_FALSE(left.contains(u"BE_02122026.fdk"_s));
+}
+
+TEST_F(BackupVerwaltung, DeletedBackupsGoToTheTrashByDefault)
+{
+    MakeBackups();
+    ASSERT_TRUE(GetOptions().DatenBackup()->Verwaltung()->MoveBackupFileToRecycleBin());
+    GetOptions().DatenBackup()->Verwaltung()->SetNumberOfProtectedBackupDates(11);
+    ScopedMessagePresenter messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+        d.actMarkAll->trigger();
+        EXPECT_EQ(d.lblAuswahl->text(), u"Auswahl: 1/14 - 0,3 (MB)"_s);
+        d.btnDelete->click();
+        EXPECT_EQ(d.tvBackups->topLevelItemCount(), 13);
+    });
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(
+        messages.Requests().front().Text, u"Wollen Sie 1 Backup-Datei(en) in den Papierkorb verschieben?"_s);
+    EXPECT_FALSE(QFile::exists(QDir(GetBackupFolder()).filePath(u"BE_01122026.fdk"_s)));
+    const QString trash = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(u"Trash/files"_s);
+    EXPECT_TRUE(QDir(trash).entryList(QDir::Files).filter(u"BE_01122026"_s).size() == 1)
+        << trash.toStdString();
+}
+
+TEST_F(BackupVerwaltung, CopiesTheNewestBackupOutsideAndRemembersIt)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    OpenVerwaltung([&](TfrmDBBackupverwaltung &d) { d.btnCopyLast->click(); });
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests().front().Text, u"Es ist keine Backup-Datei vorhanden!\r\n"_s);
+
+    MakeBackups();
+    const QString newest = QDir(GetBackupFolder()).filePath(u"BE_12122026_1.fdk"_s);
+    const QString target = QDir(FExtern).filePath(u"BE_12122026_1.fdk"_s);
+    OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+        ScopedModalPresenter files([&](QDialog &dialog) {
+            auto *chooser = qobject_cast<QFileDialog *>(&dialog);
+            ASSERT_TRUE(chooser);
+            chooser->selectFile(target);
+            QMetaObject::invokeMethod(chooser, "accept", Qt::DirectConnection);
+        });
+        d.btnCopyLast->click();
+    });
+    EXPECT_EQ(messages.Requests().size(), 1);
+    ASSERT_TRUE(QFile::exists(target));
+    EXPECT_EQ(CalcFileCRC32(target), CalcFileCRC32(newest));
+    const auto *backup = GetOptions().DatenBackup();
+    EXPECT_EQ(backup->BackupLastExternalStoreFile(), u"BE_12122026_1.fdk"_s);
+    EXPECT_EQ(backup->BackupLastExternalStoreFileCRC32(), static_cast<qint64>(CalcFileCRC32(newest)));
+    EXPECT_EQ(QDir(backup->BackupLastExternalStoreDirectory()).absolutePath(), QDir(FExtern).absolutePath());
+    EXPECT_EQ(backup->BackupLastExternalStoreDate(), Today());
+
+    // several marked backups into a chosen folder
+    const QString other = TempDir().filePath(u"Platte"_s);
+    QDir().mkpath(other);
+    OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+        ScopedModalPresenter folders([&](QDialog &dialog) {
+            auto *browse = qobject_cast<TfrmBrowseForFolder *>(&dialog);
+            ASSERT_TRUE(browse);
+            browse->SelectFolder(other);
+            SetFormModalResult(browse, mrOk);
+        });
+        d.SetChecked(1, true);
+        d.SetChecked(13, true);
+        d.btnCopyMarked->click();
+    });
+    EXPECT_EQ(
+        QDir(other).entryList(QDir::Files), QStringList({ u"BE_01122026.fdk"_s, u"BE_12122026.fdk"_s }));
+    EXPECT_EQ(backup->BackupLastExternalStoreFile(), u"BE_12122026.fdk"_s);
+}
+
+TEST_F(BackupVerwaltung, TheClosingReminderCopiesTheNewestBackupOnce)
+{
+    MakeBackups();
+    GetOptions().DatenBackup()->SetBackupLastExternalStoreDirectory(FExtern);
+    const QString target = QDir(FExtern).filePath(u"BE_12122026_1.fdk"_s);
+    const QString ask = u"Die letzte externe Sicherung einer Backup-Datei liegt schon 30 Tage zurück.\r\n\r\n"
+                        "Wollen Sie jetzt die Backup-Verwaltung starten?\r\n"_s;
+    const QString quit = u"Wollen Sie das Programm Lenzora jetzt beenden?"_s;
+
+    EXPECT_EQ(CloseWithReminder([&](TfrmDBBackupsicherung &d) {
+        EXPECT_EQ(d.windowTitle(), u"Backup-Sicherung"_s);
+        EXPECT_EQ(d.edtBackupDatei->text(), u"BE_12122026_1.fdk"_s);
+        EXPECT_EQ(d.lblSize->text(), u"[307.200 Bytes]"_s);
+        EXPECT_EQ(QDir::fromNativeSeparators(d.edtSicherungspfad->text()), target);
+        ASSERT_TRUE(d.btnSichern->isEnabled());
+        d.btnSichern->click();
+        EXPECT_EQ(d.ModalResult(), mrOk);
+    }),
+        QStringList({ ask, quit }));
+    EXPECT_EQ(CalcFileCRC32(target), CalcFileCRC32(QDir(GetBackupFolder()).filePath(u"BE_12122026_1.fdk"_s)));
+
+    // the same backup again: already there, nothing copied
+    const QString already = u"Die letzte Backup-Datei wurde bereits am Sicherungsort gespeichert.\r\n"
+                            "Das nochmalige Sichern am Sicherungsort ist nicht notwendig."_s;
+    EXPECT_EQ(CloseWithReminder([&](TfrmDBBackupsicherung &d) {
+        d.btnSichern->click();
+        EXPECT_EQ(d.ModalResult(), 0);
+    }),
+        QStringList({ ask, already, quit }));
+
+    // a changed file of that name is kept under the next free name when the user says Ja
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("fremd");
+    }
+    const QString keep = u"Eine Backup-Datei mit diesem Namen existiert bereits am Sicherungsort.\r\n\r\n"
+                         "Wollen Sie diese Datei erhalten (die Datei wird umbenannt)?"_s;
+    ScopedMessagePresenter keepIt([&](const MessageRequest &r) {
+        if (r.Text == keep)
+            return mrYes;
+        if (r.Text.startsWith(u"Die letzte externe Sicherung"_s))
+            return mrYes;
+        return mrNo;
+    });
+    int shown = 0;
+    {
+        GetOptions().DatenBackup()->SetBackupLastExternalStoreDate(Today() - 30);
+        TfrmMain main;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto &d = dynamic_cast<TfrmDBBackupsicherung &>(dialog);
+            ++shown;
+            QCoreApplication::processEvents();
+            d.btnSichern->click();
+        });
+        main.close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(shown, 1);
+    QFile kept(QDir(FExtern).filePath(u"BE_12122026_1_1.fdk"_s));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("fremd"));
+    EXPECT_EQ(CalcFileCRC32(target), CalcFileCRC32(QDir(GetBackupFolder()).filePath(u"BE_12122026_1.fdk"_s)));
+}
+
+TEST_F(BackupVerwaltung, AMissingTargetFolderIsRefused)
+{
+    MakeBackups();
+    const QString message = u"Das Sicherungsverzeichnis existiert nicht.\r\n"
+                            "Sie müssen ein vorhandenes Verzeichnis als Speicherort auswählen.\r\n\r\n"
+                            "Überprüfen Sie den Sicherungspfad und versuchen es danach erneut."_s;
+    const QStringList texts = CloseWithReminder([&](TfrmDBBackupsicherung &d) {
+        EXPECT_TRUE(d.edtSicherungspfad->text().isEmpty()); // no folder stored yet
+        EXPECT_FALSE(d.btnSichern->isEnabled());
+        d.edtSicherungspfad->setText(TempDir().filePath(u"fehlt/BE.fdk"_s));
+        ASSERT_TRUE(d.btnSichern->isEnabled());
+        d.btnSichern->click();
+        EXPECT_EQ(d.ModalResult(), 0);
+    });
+    EXPECT_TRUE(texts.contains(message));
+    EXPECT_FALSE(QDir(TempDir().filePath(u"fehlt"_s)).exists());
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// The contact list as a user reaches it from the learner overview's "Kontaktliste...", on a
+// real database: marks by hand and through instructors, the branch choice, and the print
+// with the learners' addresses.
+#include "StammdatenTestSupport.h"
+
+#include "Core/u_Options.h"
+#include "Gui/Stammdaten/frm_FahrschuelerKontaktliste.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "LayoutCheck.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrschuleBOM.h"
+#include "Models/u_MainBOM.h"
+
+#include <QListWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Kontaktliste : public StammdatenFixture
+{
+protected:
+    void SetUp() override
+    {
+        StammdatenFixture::SetUp();
+        storeFahrschuleUndArt();
+        Mueller = store<TFahrlehrer>([](TFahrlehrer &f) {
+            f.SetNachname(u"Müller"_s);
+            f.SetKlassen(1 << 5);
+        });
+        Anna = ausbildung(u"Adler"_s, u"Hauptstraße 1"_s, u"97070"_s, u"Würzburg"_s);
+        Ben = ausbildung(u"Berg"_s, u"Ringweg 2"_s, u"97072"_s, u"Würzburg"_s);
+        Exec(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, KLASSE, DAUER) "
+             u"values ('00000000000000P1', :P1, :P2, 5, 45)"_s,
+            { Anna, Mueller });
+    }
+
+    QString ausbildung(
+        const QString &nachname, const QString &strasse, const QString &plz, const QString &ort)
+    {
+        const QString schueler = store<TFahrschueler>([&](TFahrschueler &f) {
+            f.SetVorname(u"Eva"_s);
+            f.SetNachname(nachname);
+            f.SetStrasse(strasse);
+            f.SetPLZ(plz);
+            f.SetOrt(ort);
+        });
+        return store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuelerOID(schueler);
+            a.SetAusbildungsartOID(Art);
+        });
+    }
+
+    /// Opens the overview through the side bar and the contact list through its button.
+    void openKontaktliste(const std::function<void(TfrmFahrschuelerKontaktliste &)> &drive)
+    {
+        TfrmMain main;
+        QListWidgetItem *item = main.SideBar->item(1);
+        Q_EMIT main.SideBar->itemClicked(item);
+        auto *overview = qobject_cast<TfrmUebersicht *>(main.CurrentModule());
+        ASSERT_TRUE(overview);
+        const int shown
+            = withDialog<TfrmFahrschuelerKontaktliste>([&] { overview->tbbCallRegister->click(); }, drive);
+        EXPECT_EQ(shown, 1);
+    }
+
+    static QTreeWidgetItem *row(const TfrmFahrschuelerKontaktliste &d, const QString &oid)
+    {
+        for (int i = 0; i < d.vlvList->topLevelItemCount(); ++i)
+            if (TfrmFahrschuelerKontaktliste::RowOID(d.vlvList->topLevelItem(i)) == oid)
+                return d.vlvList->topLevelItem(i);
+        return nullptr;
+    }
+    static Qt::CheckState state(const TfrmFahrschuelerKontaktliste &d, const QString &oid)
+    {
+        const QTreeWidgetItem *r = row(d, oid);
+        return r ? r->checkState(0) : Qt::CheckState(-1);
+    }
+
+    QString Mueller, Anna, Ben;
+};
+
+} // namespace
+
+TEST_F(Kontaktliste, AnInstructorMarksHisTrainingsAndTakesTheMarksAlongWhenRemoved)
+{
+    openKontaktliste([&](TfrmFahrschuelerKontaktliste &d) {
+        EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+        SaveShot(&d, u"Kontaktliste"_s);
+        ASSERT_EQ(d.vlvList->topLevelItemCount(), 2);
+        row(d, Anna)->setCheckState(0, Qt::Checked); // by hand
+        EXPECT_EQ(state(d, Anna), Qt::Checked);
+        d.ccbFahrlehrer->SetItemChecked(0, true);
+        EXPECT_EQ(state(d, Anna), Qt::PartiallyChecked);
+        EXPECT_EQ(state(d, Ben), Qt::Unchecked);
+        row(d, Anna)->setCheckState(0, Qt::Unchecked); // the user cannot change a mixed row
+        EXPECT_EQ(state(d, Anna), Qt::PartiallyChecked);
+        d.ccbFahrlehrer->SetItemChecked(0, false);
+        EXPECT_EQ(state(d, Anna), Qt::Unchecked);
+    });
+}
+
+TEST_F(Kontaktliste, MarksOfHiddenTrainingsStayUntilTheBranchIsChosenAgain)
+{
+    openKontaktliste([&](TfrmFahrschuelerKontaktliste &d) {
+        row(d, Ben)->setCheckState(0, Qt::Checked);
+        d.ccbFahrschule->SetAllChecked(false);
+        EXPECT_EQ(d.vlvList->topLevelItemCount(), 0);
+        d.ccbFahrschule->SetAllChecked(true);
+        EXPECT_EQ(state(d, Ben), Qt::Checked);
+        EXPECT_EQ(state(d, Anna), Qt::Unchecked);
+    });
+}
+
+TEST_F(Kontaktliste, PrintsTheMarkedLearnersWithTheirAddressesAndTheHeaderAsTyped)
+{
+    InstallStandardBerichte();
+    openKontaktliste([&](TfrmFahrschuelerKontaktliste &d) {
+        row(d, Anna)->setCheckState(0, Qt::Checked);
+        TypeInto(d.memKopfzeile, u"Liste \"Sommer\""_s);
+        d.btnPreview->Click();
+    });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Adler"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Hauptstraße 1"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Liste \"Sommer\""_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Berg"_s)) << text.toStdString();
+}

@@ -1,0 +1,106 @@
+// The learner overview's page "Allgemeine Daten" as the user reaches it through the side
+// bar, on a real database: what it shows, the training and learner dialogs it opens, and
+// the deletion of a training with its details.
+#include "StammdatenTestSupport.h"
+
+#include "Core/u_Options.h"
+#include "Gui/Stammdaten/frm_Ausbildung.h"
+#include "Gui/Stammdaten/frm_Fahrschueler.h"
+#include "Gui/Uebersicht/fm_UebersichtDaten.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrschuleBOM.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class UebersichtDaten : public StammdatenFixture
+{
+protected:
+    void SetUp() override
+    {
+        StammdatenFixture::SetUp();
+        storeFahrschuleUndArt();
+        Preise = store<TPreisliste>([](TPreisliste &p) {
+            p.SetName(u"Preise"_s);
+            p.SetAktiv(true);
+        });
+        Schueler = store<TFahrschueler>([](TFahrschueler &f) {
+            f.SetVorname(u"Eva"_s);
+            f.SetNachname(u"Engel"_s);
+            f.SetStrasse(u"Hauptstraße 1"_s);
+            f.SetPLZ(u"97070"_s);
+            f.SetOrt(u"Würzburg"_s);
+        });
+        Ausbildung = store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuelerOID(Schueler);
+            a.SetAusbildungsartOID(Art);
+            a.SetPreislisteOID(Preise);
+            a.SetKlassenBeantragt(1 << 5);
+        });
+    }
+
+    /// Opens the overview through the side bar, picks the training and runs drive on the
+    /// data page.
+    void openPage(const std::function<void(TfmUebersichtDaten &)> &drive)
+    {
+        TfrmMain main;
+        Q_EMIT main.SideBar->itemClicked(main.SideBar->item(1));
+        auto *overview = qobject_cast<TfrmUebersicht *>(main.CurrentModule());
+        ASSERT_TRUE(overview);
+        overview->vlvAusbildung->SelectByOID(Ausbildung, false);
+        QTest::keyClick(overview->vlvAusbildung->Tree(), Qt::Key_Return);
+        overview->PageButtons().at(0)->click();
+        auto *page = overview->findChild<TfmUebersichtDaten *>();
+        ASSERT_TRUE(page);
+        drive(*page);
+    }
+
+    QString Preise, Schueler, Ausbildung;
+};
+
+} // namespace
+
+TEST_F(UebersichtDaten, ShowsTheLearnerAndEditsTrainingAndLearnerThroughTheirDialogs)
+{
+    openPage([&](TfmUebersichtDaten &page) {
+        EXPECT_EQ(page.lblDVName->text(), u"Engel, Eva"_s);
+        EXPECT_EQ(page.lblDVOrt->text(), u"97070 Würzburg"_s);
+        EXPECT_EQ(page.lblDVBeantragt->text(), u"B"_s);
+        EXPECT_TRUE(page.btnDeleteAusbildung->isEnabled());
+        withDialog<TfrmAusbildung>([&] { page.btnAusbildung->Click(); },
+            [&](TfrmAusbildung &d) {
+                d.KlassenRow(6)->setCheckState(0, Qt::Checked); // BE
+                d.btnOk->Click();
+            });
+        withDialog<TfrmFahrschueler>([&] { page.btnStammdaten->Click(); },
+            [&](TfrmFahrschueler &d) {
+                TypeInto(d.edtOrt, u"Randersacker"_s);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(page.lblDVOrt->text(), u"97070 Randersacker"_s);
+    });
+    EXPECT_EQ(column(u"AUSBILDUNG"_s, u"KLASSENBEANTRAGT"_s, Ausbildung).toInt(), (1 << 5) | (1 << 6));
+    EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"ORT"_s, Schueler), u"Randersacker"_s);
+}
+
+TEST_F(UebersichtDaten, DeletingATrainingWithDataWarnsAndTakesItsDetailsAlong)
+{
+    Exec(
+        u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, KLASSE, DAUER) values ('00000000000000P1', :P1, 5, 45)"_s,
+        { Ausbildung });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openPage([&](TfmUebersichtDaten &page) { page.btnDeleteAusbildung->Click(); });
+    ASSERT_EQ(Texts(messages).size(), 2);
+    EXPECT_TRUE(Texts(messages).at(1).startsWith(u"Die Ausbildung hat Daten."_s));
+    EXPECT_EQ(Count(u"AUSBILDUNG"_s), 0);
+    EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 0);
+}

@@ -1,0 +1,309 @@
+#include "UebersichtTestSupport.h"
+
+#include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Uebersicht/fm_UebersichtPraxis.h"
+#include "Gui/Uebersicht/frm_SplitPraxisfahrstunde.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Uebersicht/frm_UebersichtFahrstunde.h"
+#include "Gui/frm_Main.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrzeugBOM.h"
+#include "Models/u_KlassenManager.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/ActionList.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ObjectListView.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Currency Euro(int value)
+{
+    return Currency::FromRaw(qint64(value) * 10000);
+}
+
+class Praxis : public UebersichtFixture
+{
+protected:
+    void SetUp() override
+    {
+        UebersichtFixture::SetUp();
+        auto *liste = new TPreisliste;
+        TFahrstundePreis &b = *liste->PreisDaten().FahrstundePreise().FindByKlasse(fskB);
+        b.SetUebungsfahrt(Euro(55));
+        b.SetUebungsfahrtMwStSatz(19);
+        b.SetUeberlandfahrt(Euro(60));
+        b.SetUeberlandfahrtMwStSatz(19);
+        liste->SetDirty(true);
+        liste->Save();
+        auto *cache = Module().Cached<TPreislisteList>();
+        cache->Add(liste);
+        cache->SetObjectState(posClean);
+
+        TAusbildung a;
+        a.SetFahrschuelerOID(Schueler(u"Liam"_s, u"O'Brien"_s));
+        a.SetAusbildungsartOID(Art(u"Ersterwerb"_s));
+        a.SetPreislisteOID(liste->OIDAsString());
+        a.SetKlassenBeantragt(KlasseBit(fskB));
+        a.SetAktiv(true);
+        a.Save();
+        ausbildungOID = a.OIDAsString();
+
+        TFahrzeug fahrzeug;
+        fahrzeug.SetBezeichnung(u"Golf"_s);
+        fahrzeug.SetKennzeichen(u"K-LZ 100"_s);
+        fahrzeug.SetAktiv(true);
+        fahrzeug.SetKlassen(KlasseBit(fskB));
+        fahrzeug.Save();
+        fahrzeugOID = fahrzeug.OIDAsString();
+        TFahrlehrer lehrer;
+        lehrer.SetVorname(u"Eva"_s);
+        lehrer.SetNachname(u"Lenz"_s);
+        lehrer.SetAktiv(true);
+        lehrer.SetKlassen(KlasseBit(fskB));
+        lehrer.Save();
+        fahrlehrerOID = lehrer.OIDAsString();
+    }
+
+    /// Chooses the side-bar entry, makes the training current and opens the page "Praxis".
+    TfmUebersichtPraxis *Open()
+    {
+        LoginAs(nullptr);
+        form = std::make_unique<TfrmMain>();
+        QListWidgetItem *item = form->SideBar->item(1);
+        Q_EMIT form->SideBar->itemClicked(item);
+        auto *m = qobject_cast<TfrmUebersicht *>(form->CurrentModule());
+        if (!m)
+            return nullptr;
+        m->vlvAusbildung->SelectByOID(ausbildungOID, false);
+        QTest::keyClick(m->vlvAusbildung->Tree(), Qt::Key_Return);
+        for (QToolButton *button : m->PageButtons())
+            if (button->text() == u"Praxis"_s)
+                button->click();
+        return m->findChild<TfmUebersichtPraxis *>();
+    }
+
+    static void Pick(TcxLookupComboBox *box, const QString &text)
+    {
+        const int index = box->Combo()->findText(text, Qt::MatchContains);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->Combo()->setCurrentIndex(index);
+        Q_EMIT box->Combo()->activated(index);
+    }
+
+    QString Scalar1(const QString &sql) { return Scalar(sql, ausbildungOID); }
+
+    QString ausbildungOID, fahrzeugOID, fahrlehrerOID;
+    std::unique_ptr<TfrmMain> form;
+};
+
+// A new lesson starts as 90 minutes of kind "F"; saved with the cost item priced for it.
+TEST_F(Praxis, AddsALessonWithItsCostItem)
+{
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
+    form->UpdateAusbildungPanel(); // the status bar names the chosen training
+    EXPECT_EQ(form->StatusPanels[2]->text(), u"Ausbildung: "_s + page->Ausbildung()->Caption());
+    EXPECT_TRUE(form->StatusPanels[2]->text().contains(u"O'Brien"_s));
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
+        EXPECT_EQ(dlg.speDauer->Value(), 90);
+        EXPECT_EQ(dlg.lcbFahrtart->EditValue().toString(), u"F"_s);
+        EXPECT_EQ(dlg.cbKlasse->Text(), u"B"_s); // the only class of the training
+        TypeInto(dlg.dedDatum, u"15.03.2024"_s);
+        LeaveEditor(dlg.dedDatum);
+        dlg.edtStart->SetEditValue(EncodeTime(14, 0, 0, 0));
+        Pick(dlg.lcbFahrzeug, u"Golf"_s);
+        Pick(dlg.lcbFahrlehrer, u"Lenz"_s);
+        dlg.btnOk->click();
+    });
+    ASSERT_TRUE(page->ListFrame->actAddListItem->Execute());
+    EXPECT_EQ(Texts(messages), QStringList());
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 1"_s);
+    EXPECT_EQ(Scalar1(u"select count(*) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s), u"1"_s);
+    EXPECT_EQ(
+        Scalar1(u"select DAUER || FAHRTART from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s), u"90F"_s);
+    EXPECT_EQ(Scalar1(u"select BETRAG from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s).toDouble(), 110);
+    const TtiVTListView *list = page->ListFrame->vlvList;
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 4), u"2"_s);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 3), u"14:00"_s);
+}
+
+// A lesson with empty fields is refused with one line per field and nothing is stored.
+TEST_F(Praxis, RefusesALessonWithoutVehicleAndInstructor)
+{
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
+        TypeInto(dlg.dedDatum, u"15.03.2024"_s);
+        LeaveEditor(dlg.dedDatum);
+        dlg.edtStart->SetEditValue(EncodeTime(9, 0, 0, 0));
+        dlg.btnOk->click();
+        EXPECT_TRUE(d.isVisible());
+        dlg.btnCancel->click();
+    });
+    page->ListFrame->actAddListItem->Execute();
+    ASSERT_EQ(messages.Requests().size(), 1);
+    const QString text = messages.Requests().first().Text;
+    EXPECT_TRUE(text.contains(u"Das Eingabefeld \"Fahrzeug\" darf nicht leer sein."_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Das Eingabefeld \"Fahrlehrer\" darf nicht leer sein."_s))
+        << text.toStdString();
+    EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 0);
+    EXPECT_EQ(Count(u"KOSTENPOSTEN"_s), 0);
+}
+
+class PraxisStored : public Praxis
+{
+protected:
+    void SetUp() override
+    {
+        Praxis::SetUp();
+        TAusbildung *a = Module().FindAusbildung(ausbildungOID);
+        if (!a) {
+            EnsureRead(Module().Cached<TAusbildungList>());
+            a = Module().FindAusbildung(ausbildungOID);
+        }
+        ASSERT_TRUE(a);
+        EnsureRead(&a->Praxisfahrstunden());
+        EnsureRead(&a->Kostenposten());
+        auto *f = new TPraxisfahrstunde;
+        f->SetAusbildungOID(ausbildungOID);
+        f->SetFahrlehrerOID(fahrlehrerOID);
+        f->SetFahrzeugOID(fahrzeugOID);
+        f->SetFahrtart(u"F"_s);
+        f->SetKlasse(fskB);
+        f->SetDauer(90);
+        f->SetDatum(EncodeDate(2024, 3, 15));
+        f->SetStart(EncodeTime(14, 0, 0, 0));
+        a->Praxisfahrstunden().Add(f);
+        a->SaveNewFahrstundeWithPosten(f);
+        lessonOID = f->OIDAsString();
+    }
+    QString lessonOID;
+};
+
+// 90 minutes split into 45 "F" + 45 "U": the lesson shrinks, a second one follows at 14:45,
+// each with the cost item of its own kind and length.
+TEST_F(PraxisStored, SplitsALessonIntoTwoWithTheirCostItems)
+{
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    page->ListFrame->vlvList->SelectByOID(lessonOID, true);
+    ASSERT_TRUE(page->actSplitFahrstunde->isVisible());
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmSplitPraxisfahrstunde &>(d);
+        EXPECT_EQ(dlg.edtZeitraum->Text(), u"14:00 - 15:30  (90 Min.)"_s);
+        EXPECT_EQ(dlg.edtAusbildung->Text().contains(u"O'Brien"_s), true);
+        EXPECT_FALSE(dlg.btnTakeAll->isEnabled());
+        dlg.btnAddNextRow->click();
+        TSplitManager &m = dlg.SplitManager();
+        ASSERT_EQ(m.Count(), 2);
+        EXPECT_EQ(m.Rows(1).Dauer, 0);
+        SpinTo(m.Rows(0).speDauer, 45);
+        EXPECT_EQ(m.Rows(1).Dauer, 45);
+        EXPECT_EQ(FormatDateTime(u"hh:nn"_s, m.Rows(1).Start), u"14:45"_s);
+        Pick(m.Rows(1).lcbFahrtart, u"Überland"_s);
+        EXPECT_EQ(m.Rows(1).Fahrtart, u"U"_s);
+        dlg.btnTakeAll->click();
+    });
+    ASSERT_TRUE(page->actSplitFahrstunde->Execute());
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 2"_s);
+    EXPECT_EQ(
+        Scalar1(u"select list(DAUER || FAHRTART, ',') from (select DAUER, FAHRTART from PRAXISFAHRSTUNDE "
+                u"where AUSBILDUNG_OID = :P1 order by FAHRTART)"_s),
+        u"45F,45U"_s);
+    EXPECT_EQ(Scalar1(u"select list(BETRAG, ',') from (select BETRAG from KOSTENPOSTEN "
+                      u"where AUSBILDUNG_OID = :P1 order by BETRAG)"_s),
+        u"55.0000,60.0000"_s);
+}
+
+// "Weniger" gives the one row left the whole lesson again; one row cannot be taken.
+TEST_F(PraxisStored, FewerRowsGiveTheRestBack)
+{
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    page->ListFrame->vlvList->SelectByOID(lessonOID, true);
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmSplitPraxisfahrstunde &>(d);
+        TSplitManager &m = dlg.SplitManager();
+        dlg.btnAddNextRow->click();
+        dlg.btnAddNextRow->click();
+        SpinTo(m.Rows(0).speDauer, 30);
+        SpinTo(m.Rows(1).speDauer, 30);
+        EXPECT_EQ(m.Rows(2).Dauer, 30);
+        SpinTo(m.Rows(0).speDauer, 20); // only the next row takes it up
+        EXPECT_EQ(m.Rows(1).Dauer, 40);
+        EXPECT_EQ(m.Rows(2).Dauer, 30);
+        SpinTo(m.Rows(0).speDauer, 70); // would leave the second row at -10: refused
+        EXPECT_EQ(m.Rows(0).Dauer, 20);
+        EXPECT_EQ(m.Rows(1).Dauer, 40);
+        EXPECT_FALSE(m.Rows(0).speDauer->SpinBox()->styleSheet().isEmpty());
+        dlg.btnDeleteLastRow->click();
+        dlg.btnDeleteLastRow->click();
+        EXPECT_EQ(m.Count(), 1);
+        EXPECT_EQ(m.Rows(0).Dauer, 90);
+        EXPECT_FALSE(dlg.btnTakeAll->isEnabled());
+        EXPECT_FALSE(dlg.btnDeleteLastRow->isEnabled());
+        dlg.btnCancel->click();
+    });
+    page->actSplitFahrstunde->Execute();
+    EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 1);
+}
+
+// Deleting asks, then removes the lesson and its cost item; a lesson on a booked invoice
+// is only shown and cannot be deleted.
+TEST_F(PraxisStored, DeletesALessonWithItsCostItemUnlessItsInvoiceIsBooked)
+{
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    TAusbildung *a = page->Ausbildung();
+    ASSERT_TRUE(a);
+    // booked invoice: view only
+    auto *rechnung = new TRechnung;
+    rechnung->SetAusbildungOID(ausbildungOID);
+    rechnung->SetBuchdatum(EncodeDate(2024, 3, 20));
+    rechnung->Save();
+    a->Rechnungen().Add(rechnung);
+    TKostenposten *posten = a->FindKostenpostenByQuellLink(lessonOID);
+    ASSERT_TRUE(posten);
+    posten->SetRechnungOID(rechnung->OIDAsString());
+    posten->Save();
+    page->ListFrame->vlvList->SelectByOID(lessonOID, true);
+    EXPECT_FALSE(page->EntryEditable());
+    EXPECT_FALSE(page->ListFrame->actDeleteListItem->isVisible());
+    EXPECT_TRUE(page->ListFrame->actViewListItem->isVisible());
+    EXPECT_FALSE(page->actSplitFahrstunde->isVisible());
+    page->DeleteItem(qobject_cast<TPraxisfahrstunde *>(page->ListFrame->vlvList->FocusedObject()));
+    EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 1);
+
+    // free again: asked and deleted together
+    posten->SetRechnungOID({});
+    posten->Save();
+    page->ListFrame->vlvList->SelectByOID(lessonOID, true);
+    ASSERT_TRUE(page->ListFrame->actDeleteListItem->isVisible());
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    page->ListFrame->UpdateActions();
+    page->ListFrame->actDeleteListItem->Execute();
+    EXPECT_EQ(Texts(messages), QStringList { u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s });
+    EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 0);
+    EXPECT_EQ(Scalar1(u"select count(*) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s), u"0"_s);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
+}
+
+} // namespace
