@@ -78,18 +78,19 @@ TfrmTheoriethemenRahmenplanOptionen::TfrmTheoriethemenRahmenplanOptionen(QWidget
     b->BeginBox(u"Rahmenplan - Themen auswählen"_s);
     b->AddItem(rbGlobal, {});
     b->AddItem(rbLokal, {});
-    b->AddItem(chkGrundstoff, u"Grundstoff:"_s);
+    b->AddItem(chkGrundstoff, u"Grundstoff:"_s).CaptionWidth(90).AlignHorz(ahLeft);
     for (int i = 0; i < chkKlassen.size(); ++i)
-        b->AddItem(chkKlassen.at(i), i == 0 ? u"Klassenstoff:"_s : QString());
+        b->AddItem(chkKlassen.at(i), i == 0 ? u"Klassenstoff:"_s : u" "_s).CaptionWidth(90).AlignHorz(ahLeft);
     b->EndGroup();
-    b->AddItem(chkUseLocalRahmenplanOptions, {});
-    b->AddItem(chkShowThemaPrefix, {});
+    b->AddItem(chkUseLocalRahmenplanOptions, {}).AlignHorz(ahLeft);
+    b->AddItem(chkShowThemaPrefix, {}).AlignHorz(ahLeft);
     b->EndGroup();
     b->FormAutoSize();
     auto *layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(b->LayoutControl());
 
+    btnCancel->setText(u"&Abbruch"_s);
     btnOk = AddStripButton(
         u"btnOk"_s, u"&Ok"_s, [this] { okClick(); }, true);
     connect(group, &QButtonGroup::idClicked, this, [this] { radioChosen(); });
