@@ -20,23 +20,9 @@ QString errorText(const FbException &e)
 // Why the service could not run, for the person at the screen; the engine's text follows.
 QString failureText(const FbException &e)
 {
-    const intptr_t *v = e.getStatus()->getErrors();
-    for (; v && v[0] != isc_arg_end; v += 2) {
-        if (v[0] != isc_arg_gds)
-            continue;
-        switch (v[1]) {
-        case isc_login:
-            return QStringLiteral("Benutzername oder Passwort der Datenbank wurden abgewiesen.");
-        case isc_network_error:
-        case isc_net_connect_err:
-        case isc_conn_lost:
-            return QStringLiteral("Der Datenbankserver antwortet nicht (Rechnername, Netzwerk und "
-                                  "Firebird-Dienst prüfen).");
-        default:
-            break;
-        }
-    }
-    return QStringLiteral("Die Datensicherung ist fehlgeschlagen: %1").arg(errorText(e));
+    const QString reason = FbFailureReason(e, false);
+    return reason.isEmpty() ? QStringLiteral("Die Datensicherung ist fehlgeschlagen: %1").arg(errorText(e))
+                            : reason;
 }
 
 int readLength(const unsigned char *p)

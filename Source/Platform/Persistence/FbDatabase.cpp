@@ -65,31 +65,8 @@ bool isLockConflict(const FbException &e)
 // Why an attachment failed, for the person at the screen; the engine's own text goes to the log.
 QString connectFailureText(const FbException &e)
 {
-    const intptr_t *v = e.getStatus()->getErrors();
-    for (; v && v[0] != isc_arg_end; v += 2) {
-        if (v[0] != isc_arg_gds)
-            continue;
-        switch (v[1]) {
-        case isc_io_error:
-        case isc_io_open_err:
-            return QStringLiteral("Die Datenbankdatei fehlt oder kann nicht geöffnet werden "
-                                  "(Pfad oder Zugriffsrechte prüfen).");
-        case isc_login:
-            return QStringLiteral("Benutzername oder Passwort der Datenbank wurden abgewiesen.");
-        case isc_network_error:
-        case isc_net_connect_err:
-        case isc_conn_lost:
-            return QStringLiteral("Der Datenbankserver antwortet nicht (Rechnername, Netzwerk und "
-                                  "Firebird-Dienst prüfen).");
-        case isc_unavailable:
-            return QStringLiteral("Der Datenbankdienst ist nicht verfügbar.");
-        case isc_bad_db_format:
-            return QStringLiteral("Die Datei ist keine Firebird-Datenbank oder hat ein fremdes Format.");
-        default:
-            break;
-        }
-    }
-    return QStringLiteral("Die Verbindung zur Datenbank ist fehlgeschlagen.");
+    const QString reason = FbFailureReason(e, true);
+    return reason.isEmpty() ? QStringLiteral("Die Verbindung zur Datenbank ist fehlgeschlagen.") : reason;
 }
 
 template <class F> auto guarded(const QString &context, F &&f)
@@ -1090,6 +1067,41 @@ QByteArray TFbQuery::FieldAsBytes(const QString &name) const
 IMaster *FbMaster()
 {
     return master();
+}
+
+QString FbFailureReason(const FbException &e, bool opening)
+{
+    const intptr_t *v = e.getStatus()->getErrors();
+    for (; v && v[0] != isc_arg_end; v += 2) {
+        if (v[0] != isc_arg_gds)
+            continue;
+        switch (v[1]) {
+        case isc_login:
+            return QStringLiteral("Benutzername oder Passwort der Datenbank wurden abgewiesen.");
+        case isc_network_error:
+        case isc_net_connect_err:
+        case isc_conn_lost:
+            return QStringLiteral("Der Datenbankserver antwortet nicht (Rechnername, Netzwerk und "
+                                  "Firebird-Dienst prüfen).");
+        case isc_io_error:
+        case isc_io_open_err:
+            if (opening)
+                return QStringLiteral("Die Datenbankdatei fehlt oder kann nicht geöffnet werden "
+                                      "(Pfad oder Zugriffsrechte prüfen).");
+            break;
+        case isc_unavailable:
+            if (opening)
+                return QStringLiteral("Der Datenbankdienst ist nicht verfügbar.");
+            break;
+        case isc_bad_db_format:
+            if (opening)
+                return QStringLiteral("Die Datei ist keine Firebird-Datenbank oder hat ein fremdes Format.");
+            break;
+        default:
+            break;
+        }
+    }
+    return {};
 }
 
 QString FbErrorText(const FbException &e)

@@ -211,3 +211,7 @@ class FbException;
 Firebird::IMaster *FbMaster();
 /// The engine's text of a failed call, for the log.
 QString FbErrorText(const Firebird::FbException &e);
+/// Why a call could not reach the database, in German for the person at the screen: refused
+/// login or unreachable server, and with opening also a missing, foreign or unavailable database
+/// file. Empty when the status names none of these.
+QString FbFailureReason(const Firebird::FbException &e, bool opening);
