@@ -365,6 +365,8 @@ void TfmUebersichtKonto::AddZusatzkosten()
     if (!a)
         return;
     auto posten = std::make_unique<TKostenposten>();
+    posten->OID().GetNextValue();
+    posten->SetObjectState(posCreate);
     posten->SetAusbildungOID(a->OIDAsString());
     posten->SetKategorie(u"K"_s);
     posten->SetSteuersatz(GetOptions().GetDefaultMwStSatz());

@@ -23,7 +23,6 @@ public:
     explicit TfmUebersichtKonto(QWidget *parent = nullptr);
     ~TfmUebersichtKonto() override;
 
-    TActionList *GetActionList() override { return ActionList; }
     void InitModule() override;
     void DoneModule() override;
     void SetDataObject(QObject *value) override;

@@ -63,7 +63,12 @@ TfrmUebersichtZusatzkosten::TfrmUebersichtZusatzkosten(QWidget *owner)
     b->EndGroup();
     FinishLayout(*b);
     connect(cbbBuchtext, &TcxCustomEdit::EditValueChanged, this, [this] { buchtextChanged(); });
-    connect(edtBetrag, &TcxCustomEdit::EditValueChanged, this, [this] { betragChanged(); });
+    // a negative amount turns positive and switches the type once the entry is complete
+    auto *line = qobject_cast<QLineEdit *>(edtBetrag->InnerControl());
+    if (!line)
+        line = edtBetrag->InnerControl()->findChild<QLineEdit *>();
+    if (line)
+        connect(line, &QLineEdit::editingFinished, this, [this] { betragChanged(); });
     connect(rbSteuerNormal, &QRadioButton::clicked, this, [this] { steuerClicked(false); });
     connect(rbSteuerAndere, &QRadioButton::clicked, this, [this] { steuerClicked(true); });
 }
@@ -123,7 +128,8 @@ void TfrmUebersichtZusatzkosten::buchtextChanged()
     rbSteuerNormal->setChecked(!andere);
     edtSteuersatz->setEnabled(andere);
     edtSteuersatz->SetEditValue(posten->Steuersatz());
-    edtBetrag->SetEditValue(QVariant::fromValue(posten->Betrag())); // a negative one switches the type
+    edtBetrag->SetEditValue(QVariant::fromValue(posten->Betrag()));
+    betragChanged(); // a negative one switches the type
     cbbBuchtext->setFocus();
 }
 
