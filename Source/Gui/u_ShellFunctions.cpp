@@ -14,6 +14,7 @@
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
 #include "Gui/Notizen/frm_Notizen.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_TheorieunterrichtList.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
 #include "Gui/Stammdaten/frm_AusbildungsartList.h"
@@ -105,7 +106,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmFahrschuelerKontaktliste"_s, dialog<TfrmFahrschuelerKontaktliste> },
 
         // Lessons, exams and planning.
-        { u"TfrmTheorieunterrichtList"_s, {} },
+        { u"TfrmTheorieunterrichtList"_s, dialog<TfrmTheorieunterrichtList> },
         { u"TfrmPruefungsterminList"_s, {} },
         { u"TfrmLandratsamtsantragList"_s, {} },
         { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
