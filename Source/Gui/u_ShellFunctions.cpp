@@ -30,6 +30,7 @@
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -107,7 +108,7 @@ QHash<QString, TShellFunction> &functions()
 
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, dialog<TfrmTheorieunterrichtList> },
-        { u"TfrmPruefungsterminList"_s, {} },
+        { u"TfrmPruefungsterminList"_s, dialog<TfrmPruefungsterminList> },
         { u"TfrmLandratsamtsantragList"_s, {} },
         { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
         { u"TfrmLeitfadenVorlageList"_s, {} },

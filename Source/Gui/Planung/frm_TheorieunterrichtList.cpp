@@ -160,7 +160,7 @@ void TfrmTheorieunterrichtList::FormCreate()
 
 void TfrmTheorieunterrichtList::SetDataObject(QObject *)
 {
-    TfrmCustomDialog::SetDataObject(nullptr);
+    TfrmCustomListDialog::SetDataObject(nullptr);
     ensureCached<TTheoriethemaList>();
     ensureCached<TFahrlehrerList>();
     ensureCached<TFahrschuleList>();
