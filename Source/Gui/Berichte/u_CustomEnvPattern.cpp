@@ -194,8 +194,8 @@ void TCustomEnvPatternForm::BuildLayout()
     // The description column grows to its widest text: no description is cut.
     int descriptionWidth = FDescriptionWidth;
     for (const TEnvVariableItem &item : std::as_const(FVariables))
-        descriptionWidth = std::max(
-            descriptionWidth, QFontMetrics(font()).horizontalAdvance(item.Description) + 8);
+        descriptionWidth
+            = std::max(descriptionWidth, QFontMetrics(font()).horizontalAdvance(item.Description) + 8);
     for (int i = 0; i < FVariables.size(); ++i) {
         TEnvVariableItem &item = FVariables[i];
         const bool inRow = item.Group != 0;
