@@ -130,6 +130,15 @@ void ExecuteVisitorGroup(const QString &groupName, TPerObjAbs *visited)
     gTIPerMgr().VisMgr().ExecuteOrRaise(groupName, visited);
 }
 
+void ExecuteVisitorGroup(const QString &groupName, const QList<TPerObjAbs *> &objects)
+{
+    TPerObjList batch;
+    batch.SetOwnsObjects(false);
+    for (TPerObjAbs *o : objects)
+        batch.Add(o);
+    ExecuteVisitorGroup(groupName, &batch);
+}
+
 // --- u_Utilities: helpers that need the object base ----------------------------------------
 
 bool SameOID(const TPerObjAbs *a, const TPerObjAbs *b)

@@ -83,6 +83,9 @@ template <class O, class V> void RegisterFullReplicationVisitor()
 
 /// Runs a named group over visited; a failed run raises.
 void ExecuteVisitorGroup(const QString &groupName, TPerObjAbs *visited);
+/// Runs a named group over the objects in one run, one transaction; a failed run raises
+/// and nothing of it is stored.
+void ExecuteVisitorGroup(const QString &groupName, const QList<TPerObjAbs *> &objects);
 
 // --- text-streamable objects ---------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "DataModules/dm_Report.h"
 #include "Gui/Customs/u_ZeitraumBar.h"
 #include "Gui/Uebersicht/frm_UebersichtPruefungstermin.h"
+#include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminSE.h"
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
@@ -119,6 +120,8 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     , pnlZeitraum(new TZeitraumBar(this,
           { u"nächste Woche"_s, u"nächsten 2 Wochen"_s, u"nächsten 4 Wochen"_s, u"nächsten 8 Wochen"_s,
               u"-- Alle ab Startdatum --"_s }))
+    , actSammeleintrag(ActionList->AddNamed(u"actSammeleintrag"_s, u"&Mehrfacheintrag..."_s,
+          u"Mehrere Fahrschüler für eine Prüfung eintragen"_s, -1))
     , FList(std::make_unique<TPruefungsterminList>())
 {
     setWindowTitle(u"Übersicht Prüfungstermine"_s);
@@ -139,6 +142,13 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     vlvList->OnItemInsert = [this](TtiVTListView *) { insertItem(); };
     vlvList->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { editItem(obj); };
     actPrintPreview->OnExecute = [this] { printList(); };
+    tbToolbar->addSeparator();
+    tbToolbar->addAction(actSammeleintrag);
+    tbToolbar->widgetForAction(actSammeleintrag)->setObjectName(u"btnSammeleintrag"_s);
+    actSammeleintrag->OnExecute = [this] {
+        TfrmCustomDialog::ExecuteModal<TfrmPruefungsterminSE>(nullptr, false);
+        ReadList();
+    };
     connect(pnlZeitraum, &TZeitraumBar::Changed, this, [this] {
         if (!IsUpdating())
             ReadList();
@@ -148,6 +158,12 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
 TfrmPruefungsterminList::~TfrmPruefungsterminList()
 {
     vlvList->SetData(nullptr);
+}
+
+void TfrmPruefungsterminList::SetReadOnly(bool value)
+{
+    TfrmCustomListDialog::SetReadOnly(value);
+    actSammeleintrag->setVisible(!value);
 }
 
 void TfrmPruefungsterminList::FormCreate()
