@@ -2,6 +2,7 @@
 
 #include "Gui/Customs/u_ZeitraumBar.h"
 #include "Gui/Uebersicht/frm_UebersichtPruefungstermin.h"
+#include "Gui/Verwaltung/Pruefungstermin/frm_CustomPruefungsPrintSelect.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminSE.h"
 #include "LayoutCheck.h"
@@ -287,5 +288,56 @@ TEST_F(PruefungsterminList, TheCollectiveEntryStoresNewExamsAndResultsTogether)
             // The list was read again: Anna's exam is no longer open, Cem's is.
             EXPECT_FALSE(oids(list.vlvList).contains(AnnaTheorie));
             EXPECT_EQ(list.vlvList->RowCount(), 2);
+        });
+}
+
+TEST_F(PruefungsterminList, TheDateListsPrintTheProposalAndTheCompletionList)
+{
+    InstallStandardBerichte();
+    exam(Anna, EncodeDate(2029, 1, 8), u"T"_s, u"O"_s); // more than two years ahead
+    const auto shownDates = [](const TfrmCustomPruefungsPrintSelect &d) {
+        QStringList rows;
+        for (int row = 0; row < d.vlvList->RowCount(); ++row)
+            rows << d.vlvList->Model()->CellText(d.vlvList->ObjectAt(row), 0) + u" "_s
+                    + d.vlvList->Model()->CellText(d.vlvList->ObjectAt(row), 1);
+        return rows;
+    };
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            list.ActionList->UpdateActions();
+            ASSERT_TRUE(list.actTUEVListe->isEnabled());
+            withDialog<TfrmPruefungsvorschlagList>([&] { list.actTUEVListe->Execute(); },
+                [&](TfrmPruefungsvorschlagList &d) {
+                    EXPECT_EQ(d.windowTitle(), u"Prüfungsdatum auswählen"_s);
+                    EXPECT_TRUE(LayoutProblems(&d).isEmpty())
+                        << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                    EXPECT_EQ(shownDates(d),
+                        (QStringList { u"16.12.2026 1"_s, u"23.12.2026 1"_s, u"20.01.2027 1"_s }));
+                    d.ActionList->UpdateActions();
+                    d.actPrintPreview->Execute();
+                });
+            ASSERT_EQ(FServices->Shown.size(), 1);
+            QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+            EXPECT_TRUE(text.contains(u"Prüfungstag 16.12.2026"_s)) << text.toStdString();
+            EXPECT_TRUE(text.contains(u"Äbele"_s) && !text.contains(u"Özdemir"_s)) << text.toStdString();
+
+            withDialog<TfrmAusbildungsabschlussList>([&] { list.actPMAusbildungsabschlussliste->trigger(); },
+                [&](TfrmAusbildungsabschlussList &d) {
+                    EXPECT_TRUE(LayoutProblems(&d).isEmpty())
+                        << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                    SaveShot(&d, u"Ausbildungsabschluss"_s);
+                    EXPECT_EQ(d.cbPruefungsart->Text(), u"theoretisch"_s);
+                    EXPECT_EQ(shownDates(d), (QStringList { u"16.12.2026 1"_s }));
+                    Choose(d.cbPruefungsart, 1);
+                    EXPECT_EQ(shownDates(d), (QStringList { u"23.12.2026 1"_s, u"20.01.2027 1"_s }));
+                    d.vlvList->SetFocusedObject(d.vlvList->ObjectAt(0));
+                    d.ActionList->UpdateActions();
+                    d.actPrintPreview->Execute();
+                });
+            ASSERT_EQ(FServices->Shown.size(), 2);
+            text = PdfText(PdfOf(FServices->Shown.last().Report));
+            EXPECT_TRUE(text.contains(u"praktisch am 23.12.2026"_s)) << text.toStdString();
+            EXPECT_TRUE(text.contains(u"Özdemir"_s) && !text.contains(u"Äbele"_s)) << text.toStdString();
+            EXPECT_TRUE(FServices->Shown.last().Options.AllowEdit);
         });
 }

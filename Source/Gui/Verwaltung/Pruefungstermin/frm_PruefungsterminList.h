@@ -30,6 +30,10 @@ public:
     TZeitraumBar *pnlZeitraum;
     /// "&Mehrfacheintrag...": the collective entry; the list is read again afterwards.
     TAction *actSammeleintrag;
+    /// "TÜV-&Vorschlagsliste..." with the entry "Nachweisliste der abgeschlossenen
+    /// Ausbildungen..." in its drop-down: the date lists from the start date on.
+    TAction *actTUEVListe;
+    QAction *actPMAusbildungsabschlussliste;
 
 protected:
     void FormCreate() override;
