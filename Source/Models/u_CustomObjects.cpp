@@ -5,6 +5,7 @@
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 
 #include <QScopeGuard>
 
@@ -137,6 +138,17 @@ void ExecuteVisitorGroup(const QString &groupName, const QList<TPerObjAbs *> &ob
     for (TPerObjAbs *o : objects)
         batch.Add(o);
     ExecuteVisitorGroup(groupName, &batch);
+}
+
+QString CombinedVisitorGroup(const QString &groupName, const QStringList &parts)
+{
+    TtiVisMgr &manager = gTIPerMgr().VisMgr();
+    if (manager.GroupNames().contains(groupName, Qt::CaseInsensitive))
+        return groupName;
+    for (const QString &part : parts)
+        for (const TVisitorClass *visitorClass : manager.VisitorClasses(part))
+            manager.RegisterVisitor(groupName, visitorClass);
+    return groupName;
 }
 
 // --- u_Utilities: helpers that need the object base ----------------------------------------

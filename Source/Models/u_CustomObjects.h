@@ -86,6 +86,10 @@ void ExecuteVisitorGroup(const QString &groupName, TPerObjAbs *visited);
 /// Runs a named group over the objects in one run, one transaction; a failed run raises
 /// and nothing of it is stored.
 void ExecuteVisitorGroup(const QString &groupName, const QList<TPerObjAbs *> &objects);
+/// The group groupName made of the visitors of parts, in their order, so that one run (one
+/// transaction) does what the parts do. The parts are registered at start; the combined
+/// group is made at its first use.
+QString CombinedVisitorGroup(const QString &groupName, const QStringList &parts);
 
 // --- text-streamable objects ---------------------------------------------------------
 
