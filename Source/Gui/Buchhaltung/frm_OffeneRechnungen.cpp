@@ -125,7 +125,7 @@ void TfrmOffeneRechnungen::FormCreate()
 void TfrmOffeneRechnungen::SetDataObject(QObject *value)
 {
     Q_UNUSED(value)
-    TfrmCustomDialog::SetDataObject(nullptr);
+    TfrmBaseListDialog::SetDataObject(nullptr);
     if (TdmDataBase *dm = TdmDataBase::Instance()) {
         EnsureRead(dm->Cached<TKontoList>());
         EnsureRead(dm->Cached<TAusbildungList>());
@@ -230,7 +230,7 @@ void TfrmOffeneRechnungen::Verbuchen()
     subject->NotifyChange(ChangeKind::Added);
     // the journal took the stored booking into its list, which owns it from here
     if (buchung->parent())
-        buchung.release();
+        static_cast<void>(buchung.release());
     Refresh(false);
 }
 
