@@ -474,3 +474,74 @@ TEST_F(Buchhaltung, TheJournalPrintsTheShownRowsWithTheirBalance)
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u"Mai-Buchung"_s)) << text.toStdString();
 }
+
+TEST_F(Buchhaltung, ABookingFromTheAccountChooserKeepsItsCounterAccount)
+{
+    const QString alt = store<TKonto>([](TKonto &k) {
+        k.SetKontoname(u"Altes Erlöskonto"_s);
+        k.SetKontotyp(u"E"_s);
+        k.SetAktiv(false);
+    });
+    TfrmBuchhaltung *module = openJournal();
+    TtiVTListView *chooser = module->vlvKontoauswahl;
+    ASSERT_EQ(chooser->RowCount(), 2) << "inactive accounts are not offered";
+    chooser->SelectByOID(Fahrstunden, false);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    const int shown = withBuchen([&] { chooser->OnDblClick(chooser); },
+        [&](TfrmDialogBuchen &d, int) {
+            EXPECT_FALSE(d.lcbGegenkonto->isEnabled());
+            EXPECT_FALSE(d.chkFilterSachkonten->isEnabled());
+            EXPECT_FALSE(d.btnRetry->isVisible());
+            EXPECT_EQ(d.lcbGegenkonto->Text(), u"Fahrstunden"_s);
+            EXPECT_EQ(d.lcbGegenkonto->Combo()->findText(u"Altes Erlöskonto"_s), -1);
+            chooseLookup(d.lcbBuchkonto, u"Girokonto"_s);
+            TypeInto(d.edtBuchungstext, u"Überweisung"_s);
+            TypeInto(d.edtBruttobetrag, u"1.234,56"_s);
+            // a rate that is not in the list is taken into it after the question
+            TypeInto(d.cbSteuersatz, u"7,5"_s);
+            Q_EMIT d.cbSteuersatz->Combo()->lineEdit()->editingFinished();
+            EXPECT_TRUE(d.cbSteuersatz->Items().contains(u"7,5"_s));
+            d.btnOk->Click();
+        });
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(
+        Texts(messages).join(u"\n"_s).contains(u"Wollen Sie den Steuersatz in die Liste aufnehmen?"_s));
+    EXPECT_EQ(Scalar(u"select GEGENKONTO_OID from JOURNAL"_s), Fahrstunden);
+    EXPECT_EQ(Scalar(u"select BRUTTOBETRAG from JOURNAL"_s).toDouble(), 1234.56);
+    EXPECT_EQ(Scalar(u"select STEUERSATZ from JOURNAL"_s).toDouble(), 7.5);
+    // the journal shows the counter account's bookings: the new one is there
+    EXPECT_EQ(columnTexts(module->vstJournal, jcBuchungstext), (QStringList { u"Überweisung"_s }));
+
+    // with inactive accounts shown, the old account is offered again
+    GetOptions().Buchhaltung()->SetNurAktiveKonten(false);
+    withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+        [&](TfrmDialogBuchen &d, int) {
+            d.lcbGegenkonto->RefreshList();
+            EXPECT_GE(d.lcbGegenkonto->Combo()->findText(u"Altes Erlöskonto"_s), 0);
+            d.btnCancel->Click();
+        });
+    EXPECT_EQ(Count(u"JOURNAL"_s), 1) << "a cancelled booking is not stored";
+    Q_UNUSED(alt)
+}
+
+TEST_F(Buchhaltung, HiddenColumnsAreStoredFromTheHeaderMenuAndTheAccountStatusPrints)
+{
+    InstallStandardBerichte();
+    rechnung(u"2026-0004"_s);
+    TfrmBuchhaltung *module = openJournal();
+    Q_EMIT module->vstJournal->Tree()->header()->customContextMenuRequested({ 5, 5 });
+    QList<QAction *> items = module->pmHeader->actions();
+    module->pmHeader->hide();
+    ASSERT_EQ(items.size(), JournalColumnCount + 2);
+    EXPECT_EQ(items.at(jcMwStSatz)->text(), u"MwSt.-Satz"_s);
+    EXPECT_EQ(items.last()->text(), u"Einstellungen speichern"_s);
+    items.at(jcMwStSatz)->trigger();
+    items.at(jcMwStBetrag)->trigger();
+    EXPECT_TRUE(module->vstJournal->Tree()->isColumnHidden(jcMwStSatz));
+    items.last()->trigger();
+    EXPECT_EQ(GetOptions().Buchhaltung()->VisibleGridColumns(), u"1111110011"_s);
+
+    module->btnKontenstatus->click();
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    EXPECT_TRUE(PdfText(PdfOf(FServices->Shown.last().Report)).contains(u"Kontenstatus"_s));
+}
