@@ -95,12 +95,8 @@ std::unique_ptr<TKostenposten> newPosten(const QString &ausbildungOID, const QSt
 void saveTogether(
     const QString &groupName, const QList<TPerObjAbs *> &objects, const std::function<void()> &undo)
 {
-    TPerObjList batch;
-    batch.SetOwnsObjects(false);
-    for (TPerObjAbs *o : objects)
-        batch.Add(o);
     auto undoOnFailure = qScopeGuard(undo);
-    ExecuteVisitorGroup(groupName, &batch);
+    ExecuteVisitorGroup(groupName, objects);
     undoOnFailure.dismiss();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "Models/u_BuchungBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Main_KostenpostenSSV.h"
 #include "Models/u_VisitorTemplates.h"
@@ -185,5 +186,6 @@ void RegisterRechnungVisitors()
         RegisterKostenpostenSaveVisitors(group);
         RegisterVisitor<TVisRechnung_Delete>(group);
     }
+    RegisterVisitor<TVisRechnung_Update>(BuchungMitRechnungGroup);
     RegisterPerObjClass(&TRechnung::staticMetaObject);
 }
