@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +116,44 @@ void saveTogether(
     auto undoOnFailure = qScopeGuard(undo);
     ExecuteVisitorGroup(groupName, &batch);
     undoOnFailure.dismiss();
+}
+
+/// Takes edited into the stored detail and its cost item into step (new text and tax rate;
+/// the new amount only when the stored one is still the computed one), all saved together.
+template <class T, class Build>
+void saveEditWithPosten(
+    TAusbildung &ausbildung, T *detail, const T &edited, Build build, const QString &groupName)
+{
+    T before;
+    before.Assign(*detail);
+    const TPerObjectState state = detail->ObjectState();
+    TKostenposten *posten = ausbildung.FindKostenpostenByQuellLink(detail->OIDAsString());
+    QList<TPerObjAbs *> objects { detail };
+    TKostenposten postenBefore;
+    TPerObjectState postenState = posClean;
+    if (posten) {
+        const auto alt = build(&before);
+        if (const auto neu = build(&edited)) {
+            postenBefore.Assign(*posten);
+            postenState = posten->ObjectState();
+            posten->SetBuchtext(neu->Buchtext());
+            if (alt && posten->Betrag() == alt->Betrag())
+                posten->SetBetrag(neu->Betrag());
+            posten->SetSteuersatz(neu->Steuersatz());
+            posten->SetDirty(true);
+            objects << posten;
+        }
+    }
+    detail->Assign(edited);
+    detail->SetDirty(true);
+    saveTogether(groupName, objects, [&] {
+        detail->Assign(before);
+        detail->SetObjectState(state);
+        if (objects.size() > 1) {
+            posten->Assign(postenBefore);
+            posten->SetObjectState(postenState);
+        }
+    });
 }
 
 } // namespace
@@ -1059,10 +1098,10 @@ void TAusbildung::SaveNewWithGrundbetrag()
         OID().GetNextValue(); // the fee refers to the training by its OID
     FKostenposten->SetObjectState(posClean); // a new training has no stored cost items
     TKostenposten *grundbetrag = AddGrundbetragPosten();
-    QList<TPerObjAbs *> objects { this };
+    QList<TPerObjAbs *> objects;
     if (grundbetrag)
         objects << grundbetrag;
-    saveTogether(u"TAusbildung_SaveNewWithGrundbetrag"_s, objects, [&] {
+    saveWithAlong(u"TAusbildung_SaveNewWithGrundbetrag"_s, objects, [&] {
         if (grundbetrag)
             FKostenposten->Remove(grundbetrag);
         FKostenposten->SetObjectState(kostenState);
@@ -1070,27 +1109,72 @@ void TAusbildung::SaveNewWithGrundbetrag()
     });
 }
 
-TKostenposten *TAusbildung::SaveNewFahrstundeWithPosten(TPraxisfahrstunde *lesson)
+void TAusbildung::Save()
 {
-    const TPerObjectState state = lesson->ObjectState();
-    if (lesson->OID().IsNull())
-        lesson->OID().GetNextValue(); // the cost item refers to the lesson by its OID
-    TKostenposten *posten = AddFahrstundePosten(lesson);
-    QList<TPerObjAbs *> objects { lesson };
+    if (FSaveAlong.isEmpty()) {
+        TCustomDBObject::Save();
+        return;
+    }
+    const TPerObjectState state = ObjectState();
+    saveWithAlong(u"TAusbildung_Save"_s, {}, [&] { SetObjectState(state); });
+}
+
+void TAusbildung::SaveAlong(
+    const QList<TPerObjAbs *> &objects, const std::function<void()> &undo, const std::function<void()> &saved)
+{
+    FSaveAlong.clear();
+    for (TPerObjAbs *o : objects)
+        if (o)
+            FSaveAlong << o;
+    FSaveAlongUndo = undo;
+    FSaveAlongSaved = saved;
+}
+
+void TAusbildung::saveWithAlong(
+    const QString &group, QList<TPerObjAbs *> objects, const std::function<void()> &undo)
+{
+    const QList<QPointer<TPerObjAbs>> along = std::exchange(FSaveAlong, {});
+    const std::function<void()> alongUndo = std::exchange(FSaveAlongUndo, {});
+    const std::function<void()> alongSaved = std::exchange(FSaveAlongSaved, {});
+    objects.prepend(this);
+    for (TPerObjAbs *o : along)
+        if (o)
+            objects << o;
+    // the training's own visitors first: a learner or account written along follows it
+    const QString name = along.isEmpty()
+        ? group
+        : CombinedVisitorGroup(group + u"+Along"_s, { group, u"TFahrschueler_Save"_s, u"TKonto_Save"_s });
+    saveTogether(name, objects, [&] {
+        undo();
+        if (alongUndo)
+            alongUndo();
+    });
+    if (alongSaved)
+        alongSaved();
+}
+
+TKostenposten *TAusbildung::saveNewWithPosten(
+    TCustomDBObject *detail, const std::function<TKostenposten *()> &addPosten, const QString &groupName)
+{
+    const TPerObjectState state = detail->ObjectState();
+    if (detail->OID().IsNull())
+        detail->OID().GetNextValue(); // the cost item refers to the detail by its OID
+    TKostenposten *posten = addPosten();
+    QList<TPerObjAbs *> objects { detail };
     if (posten)
         objects << posten;
-    saveTogether(u"TPraxisfahrstunde_SaveWithKostenposten"_s, objects, [&] {
+    saveTogether(groupName, objects, [&] {
         if (posten)
             FKostenposten->Remove(posten);
-        lesson->SetObjectState(state);
+        detail->SetObjectState(state);
     });
     return posten;
 }
 
-void TAusbildung::DeleteFahrstundeWithPosten(TPraxisfahrstunde *lesson)
+void TAusbildung::deleteWithPosten(TCustomDBObject *detail, const QString &groupName)
 {
-    TKostenposten *posten = FindKostenpostenByQuellLink(lesson->OIDAsString());
-    QList<TPerObjAbs *> objects { lesson };
+    TKostenposten *posten = FindKostenpostenByQuellLink(detail->OIDAsString());
+    QList<TPerObjAbs *> objects { detail };
     if (posten)
         objects << posten;
     QList<TPerObjectState> states;
@@ -1098,12 +1182,74 @@ void TAusbildung::DeleteFahrstundeWithPosten(TPraxisfahrstunde *lesson)
         states << o->ObjectState();
         o->SetDeleted(true);
     }
-    saveTogether(u"TPraxisfahrstunde_SaveWithKostenposten"_s, objects, [&] {
+    saveTogether(groupName, objects, [&] {
         for (qsizetype i = 0; i < objects.size(); ++i)
             objects.at(i)->SetObjectState(states.at(i));
     });
     if (posten)
         FKostenposten->Remove(posten);
+}
+
+TKostenposten *TAusbildung::SaveNewFahrstundeWithPosten(TPraxisfahrstunde *lesson)
+{
+    return saveNewWithPosten(
+        lesson, [&] { return AddFahrstundePosten(lesson); }, u"TPraxisfahrstunde_SaveWithKostenposten"_s);
+}
+
+void TAusbildung::DeleteFahrstundeWithPosten(TPraxisfahrstunde *lesson)
+{
+    deleteWithPosten(lesson, u"TPraxisfahrstunde_SaveWithKostenposten"_s);
+}
+
+void TAusbildung::SaveFahrstundeWithPosten(TPraxisfahrstunde *lesson, const TPraxisfahrstunde &edited)
+{
+    saveEditWithPosten(
+        *this, lesson, edited, [this](const TPraxisfahrstunde *l) { return CreateFahrstundePosten(l); },
+        u"TPraxisfahrstunde_SaveWithKostenposten"_s);
+}
+
+TKostenposten *TAusbildung::SaveNewPruefungWithPosten(TPruefungstermin *exam)
+{
+    return saveNewWithPosten(
+        exam, [&] { return AddPruefungPosten(exam); }, u"TPruefungstermin_SaveWithKostenposten"_s);
+}
+
+void TAusbildung::SavePruefungWithPosten(TPruefungstermin *exam, const TPruefungstermin &edited)
+{
+    saveEditWithPosten(
+        *this, exam, edited, [this](const TPruefungstermin *p) { return CreatePruefungPosten(p); },
+        u"TPruefungstermin_SaveWithKostenposten"_s);
+}
+
+void TAusbildung::DeletePruefungWithPosten(TPruefungstermin *exam)
+{
+    deleteWithPosten(exam, u"TPruefungstermin_SaveWithKostenposten"_s);
+}
+
+bool TAusbildung::HasPruefungBestandenOderAngemeldet(const TPruefungstermin &exam) const
+{
+    for (int i = 0; i < FPruefungstermine->Count(); ++i) {
+        const TPruefungstermin *other = FPruefungstermine->Items(i);
+        if (other == &exam || other->OIDAsString() == exam.OIDAsString() || other->Deleted())
+            continue;
+        if (other->Klasse() == exam.Klasse() && other->Pruefart() == exam.Pruefart()
+            && (other->Ergebnis() == u"B"_s || other->Ergebnis() == u"O"_s))
+            return true;
+    }
+    return false;
+}
+
+bool TAusbildung::IsPruefungErlaubt(const TPruefungstermin &exam, QString *hinweis) const
+{
+    const bool praxis = exam.Pruefart() == u"P"_s;
+    if (!praxis && exam.Pruefart() != u"T"_s)
+        return true;
+    const TDateTime geburtsdatum = FahrschuelerGeburtsdatum();
+    if (pruefungErlaubt(exam.Klasse(), exam.Datum(), geburtsdatum, praxis))
+        return true;
+    if (hinweis)
+        *hinweis = mindestalterHinweis(exam.Klasse(), geburtsdatum, praxis);
+    return false;
 }
 
 void TAusbildung::SaveFahrstundeSplit(TPraxisfahrstunde *lesson, const QList<TFahrstundenTeil> &teile)

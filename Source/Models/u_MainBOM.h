@@ -6,6 +6,7 @@
 #include "Platform/Rtl/DateTime.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class TAusbildung;
@@ -672,6 +673,14 @@ public:
     /// Saves a new training and its base fee (when its price list has one) in one
     /// transaction. A failed run raises and leaves the training unsaved without the fee.
     void SaveNewWithGrundbetrag();
+    /// Saves the training with what was handed to SaveAlong.
+    void Save() override;
+    /// Objects that the next save of this training (Save or SaveNewWithGrundbetrag) writes in
+    /// its transaction: the learner whose active state follows the training and the learner's
+    /// account. A failed save runs undo, which gives them back their state, a successful one
+    /// runs saved; every save, failed or not, forgets them.
+    void SaveAlong(const QList<TPerObjAbs *> &objects, const std::function<void()> &undo,
+        const std::function<void()> &saved);
     /// Saves a new lesson of the training together with its cost item (when its price list
     /// prices it) in one transaction; the item joins the cost items. A failed run raises and
     /// leaves the lesson unsaved and no item added.
@@ -691,6 +700,25 @@ public:
     /// day; every cost item is priced anew. All is saved in one transaction; a failed run
     /// raises and leaves the lesson, its cost item and the lists as they were.
     void SaveFahrstundeSplit(TPraxisfahrstunde *lesson, const QList<TFahrstundenTeil> &teile);
+    /// Takes the edited values into a stored lesson and keeps its cost item in step, saving
+    /// both in one transaction: the item gets the new text and tax rate, and the new amount
+    /// unless its amount was changed by hand. A failed run raises and leaves both as they were.
+    void SaveFahrstundeWithPosten(TPraxisfahrstunde *lesson, const TPraxisfahrstunde &edited);
+
+    // Exams and their fee, each written with its cost item in one transaction; a failed run
+    // raises and leaves the exam, its cost item and the cost items as they were.
+    /// Saves a new exam of the training with its fee (when the price list prices it).
+    TKostenposten *SaveNewPruefungWithPosten(TPruefungstermin *exam);
+    /// Takes the edited values into a stored exam and keeps its fee in step.
+    void SavePruefungWithPosten(TPruefungstermin *exam, const TPruefungstermin &edited);
+    /// Deletes the exam and its fee; the fee leaves the cost items, the exam is left to its list.
+    void DeletePruefungWithPosten(TPruefungstermin *exam);
+    /// Whether another exam of the training (by OID) for the same class and kind is passed or
+    /// still open, so that the exam would register the learner twice.
+    bool HasPruefungBestandenOderAngemeldet(const TPruefungstermin &exam) const;
+    /// Whether the learner is old enough for a theory ("T") or practical ("P") exam at its date;
+    /// other kinds pass. When not, hinweis gets the explanation (which may be empty).
+    bool IsPruefungErlaubt(const TPruefungstermin &exam, QString *hinweis = nullptr) const;
 
     bool IsPraxisPruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum) const;
     bool IsTheoriePruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum) const;
@@ -720,6 +748,9 @@ public:
 
 private:
     TKostenposten *addPosten(std::unique_ptr<TKostenposten> item);
+    TKostenposten *saveNewWithPosten(
+        TCustomDBObject *detail, const std::function<TKostenposten *()> &addPosten, const QString &groupName);
+    void deleteWithPosten(TCustomDBObject *detail, const QString &groupName);
     QString mindestalterHinweis(int klasse, TDateTime geburtsdatum, bool praxis) const;
     bool pruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum, bool praxis) const;
 
@@ -746,6 +777,11 @@ private:
     TRechnungList *FRechnungen;
     mutable QPointer<TFahrschueler> FFahrschueler;
     mutable QPointer<TAusbildungsart> FAusbildungsart;
+    QList<QPointer<TPerObjAbs>> FSaveAlong;
+    std::function<void()> FSaveAlongUndo;
+    std::function<void()> FSaveAlongSaved;
+    /// Runs group over the training, objects and what goes along, in one transaction.
+    void saveWithAlong(const QString &group, QList<TPerObjAbs *> objects, const std::function<void()> &undo);
 };
 
 class TAusbildungList : public TCustomDBObjectList
