@@ -7,6 +7,7 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
 #include "Gui/Buchhaltung/frm_KontoList.h"
 #include "Gui/Customs/frm_CustomDialog.h"
@@ -165,7 +166,7 @@ std::array<ModuleEntry, 7> &modules()
     static std::array<ModuleEntry, 7> table = { {
         { u"TfrmTerminuebersicht", mainModule<TfrmTerminuebersicht> },
         { u"TfrmUebersicht", mainModule<TfrmUebersicht> },
-        { u"TfrmBuchhaltung", {} },
+        { u"TfrmBuchhaltung", mainModule<TfrmBuchhaltung> },
         { u"TfrmTermine", mainModule<TfrmTermine> },
         { u"TfrmAufgaben", mainModule<TfrmAufgaben> },
         { u"TfrmNotizen", mainModule<TfrmNotizen> },
