@@ -1,4 +1,4 @@
-#include "Core/u_ExportManager.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_CustomObjects.h"
 #include "Models/u_DynamicLookupsBOM.h"
 #include "Models/u_RegisterVisitors.h"

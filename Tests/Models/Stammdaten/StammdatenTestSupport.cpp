@@ -1,6 +1,6 @@
 #include "StammdatenTestSupport.h"
 
-#include "Core/u_ExportManager.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/ComponentStream.h"
 

@@ -1,7 +1,7 @@
 #include "DatabaseFixture.h"
 #include "VerwaltungTestSupport.h"
 
-#include "Core/u_ExportManager.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_BVRechteBOM.h"
