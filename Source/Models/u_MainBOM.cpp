@@ -117,6 +117,44 @@ void saveTogether(
     undoOnFailure.dismiss();
 }
 
+/// Takes edited into the stored detail and its cost item into step (new text and tax rate;
+/// the new amount only when the stored one is still the computed one), all saved together.
+template <class T, class Build>
+void saveEditWithPosten(
+    TAusbildung &ausbildung, T *detail, const T &edited, Build build, const QString &groupName)
+{
+    T before;
+    before.Assign(*detail);
+    const TPerObjectState state = detail->ObjectState();
+    TKostenposten *posten = ausbildung.FindKostenpostenByQuellLink(detail->OIDAsString());
+    QList<TPerObjAbs *> objects { detail };
+    TKostenposten postenBefore;
+    TPerObjectState postenState = posClean;
+    if (posten) {
+        const auto alt = build(&before);
+        if (const auto neu = build(&edited)) {
+            postenBefore.Assign(*posten);
+            postenState = posten->ObjectState();
+            posten->SetBuchtext(neu->Buchtext());
+            if (alt && posten->Betrag() == alt->Betrag())
+                posten->SetBetrag(neu->Betrag());
+            posten->SetSteuersatz(neu->Steuersatz());
+            posten->SetDirty(true);
+            objects << posten;
+        }
+    }
+    detail->Assign(edited);
+    detail->SetDirty(true);
+    saveTogether(groupName, objects, [&] {
+        detail->Assign(before);
+        detail->SetObjectState(state);
+        if (objects.size() > 1) {
+            posten->Assign(postenBefore);
+            posten->SetObjectState(postenState);
+        }
+    });
+}
+
 } // namespace
 
 int KostenpostenKategorieSortOffset(const QString &kategorie)
@@ -1070,27 +1108,28 @@ void TAusbildung::SaveNewWithGrundbetrag()
     });
 }
 
-TKostenposten *TAusbildung::SaveNewFahrstundeWithPosten(TPraxisfahrstunde *lesson)
+TKostenposten *TAusbildung::saveNewWithPosten(
+    TCustomDBObject *detail, const std::function<TKostenposten *()> &addPosten, const QString &groupName)
 {
-    const TPerObjectState state = lesson->ObjectState();
-    if (lesson->OID().IsNull())
-        lesson->OID().GetNextValue(); // the cost item refers to the lesson by its OID
-    TKostenposten *posten = AddFahrstundePosten(lesson);
-    QList<TPerObjAbs *> objects { lesson };
+    const TPerObjectState state = detail->ObjectState();
+    if (detail->OID().IsNull())
+        detail->OID().GetNextValue(); // the cost item refers to the detail by its OID
+    TKostenposten *posten = addPosten();
+    QList<TPerObjAbs *> objects { detail };
     if (posten)
         objects << posten;
-    saveTogether(u"TPraxisfahrstunde_SaveWithKostenposten"_s, objects, [&] {
+    saveTogether(groupName, objects, [&] {
         if (posten)
             FKostenposten->Remove(posten);
-        lesson->SetObjectState(state);
+        detail->SetObjectState(state);
     });
     return posten;
 }
 
-void TAusbildung::DeleteFahrstundeWithPosten(TPraxisfahrstunde *lesson)
+void TAusbildung::deleteWithPosten(TCustomDBObject *detail, const QString &groupName)
 {
-    TKostenposten *posten = FindKostenpostenByQuellLink(lesson->OIDAsString());
-    QList<TPerObjAbs *> objects { lesson };
+    TKostenposten *posten = FindKostenpostenByQuellLink(detail->OIDAsString());
+    QList<TPerObjAbs *> objects { detail };
     if (posten)
         objects << posten;
     QList<TPerObjectState> states;
@@ -1098,12 +1137,74 @@ void TAusbildung::DeleteFahrstundeWithPosten(TPraxisfahrstunde *lesson)
         states << o->ObjectState();
         o->SetDeleted(true);
     }
-    saveTogether(u"TPraxisfahrstunde_SaveWithKostenposten"_s, objects, [&] {
+    saveTogether(groupName, objects, [&] {
         for (qsizetype i = 0; i < objects.size(); ++i)
             objects.at(i)->SetObjectState(states.at(i));
     });
     if (posten)
         FKostenposten->Remove(posten);
+}
+
+TKostenposten *TAusbildung::SaveNewFahrstundeWithPosten(TPraxisfahrstunde *lesson)
+{
+    return saveNewWithPosten(
+        lesson, [&] { return AddFahrstundePosten(lesson); }, u"TPraxisfahrstunde_SaveWithKostenposten"_s);
+}
+
+void TAusbildung::DeleteFahrstundeWithPosten(TPraxisfahrstunde *lesson)
+{
+    deleteWithPosten(lesson, u"TPraxisfahrstunde_SaveWithKostenposten"_s);
+}
+
+void TAusbildung::SaveFahrstundeWithPosten(TPraxisfahrstunde *lesson, const TPraxisfahrstunde &edited)
+{
+    saveEditWithPosten(
+        *this, lesson, edited, [this](const TPraxisfahrstunde *l) { return CreateFahrstundePosten(l); },
+        u"TPraxisfahrstunde_SaveWithKostenposten"_s);
+}
+
+TKostenposten *TAusbildung::SaveNewPruefungWithPosten(TPruefungstermin *exam)
+{
+    return saveNewWithPosten(
+        exam, [&] { return AddPruefungPosten(exam); }, u"TPruefungstermin_SaveWithKostenposten"_s);
+}
+
+void TAusbildung::SavePruefungWithPosten(TPruefungstermin *exam, const TPruefungstermin &edited)
+{
+    saveEditWithPosten(
+        *this, exam, edited, [this](const TPruefungstermin *p) { return CreatePruefungPosten(p); },
+        u"TPruefungstermin_SaveWithKostenposten"_s);
+}
+
+void TAusbildung::DeletePruefungWithPosten(TPruefungstermin *exam)
+{
+    deleteWithPosten(exam, u"TPruefungstermin_SaveWithKostenposten"_s);
+}
+
+bool TAusbildung::HasPruefungBestandenOderAngemeldet(const TPruefungstermin &exam) const
+{
+    for (int i = 0; i < FPruefungstermine->Count(); ++i) {
+        const TPruefungstermin *other = FPruefungstermine->Items(i);
+        if (other == &exam || other->OIDAsString() == exam.OIDAsString() || other->Deleted())
+            continue;
+        if (other->Klasse() == exam.Klasse() && other->Pruefart() == exam.Pruefart()
+            && (other->Ergebnis() == u"B"_s || other->Ergebnis() == u"O"_s))
+            return true;
+    }
+    return false;
+}
+
+bool TAusbildung::IsPruefungErlaubt(const TPruefungstermin &exam, QString *hinweis) const
+{
+    const bool praxis = exam.Pruefart() == u"P"_s;
+    if (!praxis && exam.Pruefart() != u"T"_s)
+        return true;
+    const TDateTime geburtsdatum = FahrschuelerGeburtsdatum();
+    if (pruefungErlaubt(exam.Klasse(), exam.Datum(), geburtsdatum, praxis))
+        return true;
+    if (hinweis)
+        *hinweis = mindestalterHinweis(exam.Klasse(), geburtsdatum, praxis);
+    return false;
 }
 
 void TAusbildung::SaveFahrstundeSplit(TPraxisfahrstunde *lesson, const QList<TFahrstundenTeil> &teile)

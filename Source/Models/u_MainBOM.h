@@ -6,6 +6,7 @@
 #include "Platform/Rtl/DateTime.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class TAusbildung;
@@ -691,6 +692,25 @@ public:
     /// day; every cost item is priced anew. All is saved in one transaction; a failed run
     /// raises and leaves the lesson, its cost item and the lists as they were.
     void SaveFahrstundeSplit(TPraxisfahrstunde *lesson, const QList<TFahrstundenTeil> &teile);
+    /// Takes the edited values into a stored lesson and keeps its cost item in step, saving
+    /// both in one transaction: the item gets the new text and tax rate, and the new amount
+    /// unless its amount was changed by hand. A failed run raises and leaves both as they were.
+    void SaveFahrstundeWithPosten(TPraxisfahrstunde *lesson, const TPraxisfahrstunde &edited);
+
+    // Exams and their fee, each written with its cost item in one transaction; a failed run
+    // raises and leaves the exam, its cost item and the cost items as they were.
+    /// Saves a new exam of the training with its fee (when the price list prices it).
+    TKostenposten *SaveNewPruefungWithPosten(TPruefungstermin *exam);
+    /// Takes the edited values into a stored exam and keeps its fee in step.
+    void SavePruefungWithPosten(TPruefungstermin *exam, const TPruefungstermin &edited);
+    /// Deletes the exam and its fee; the fee leaves the cost items, the exam is left to its list.
+    void DeletePruefungWithPosten(TPruefungstermin *exam);
+    /// Whether another exam of the training (by OID) for the same class and kind is passed or
+    /// still open, so that the exam would register the learner twice.
+    bool HasPruefungBestandenOderAngemeldet(const TPruefungstermin &exam) const;
+    /// Whether the learner is old enough for a theory ("T") or practical ("P") exam at its date;
+    /// other kinds pass. When not, hinweis gets the explanation (which may be empty).
+    bool IsPruefungErlaubt(const TPruefungstermin &exam, QString *hinweis = nullptr) const;
 
     bool IsPraxisPruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum) const;
     bool IsTheoriePruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum) const;
@@ -720,6 +740,9 @@ public:
 
 private:
     TKostenposten *addPosten(std::unique_ptr<TKostenposten> item);
+    TKostenposten *saveNewWithPosten(
+        TCustomDBObject *detail, const std::function<TKostenposten *()> &addPosten, const QString &groupName);
+    void deleteWithPosten(TCustomDBObject *detail, const QString &groupName);
     QString mindestalterHinweis(int klasse, TDateTime geburtsdatum, bool praxis) const;
     bool pruefungErlaubt(int klasse, TDateTime pruefungsdatum, TDateTime geburtsdatum, bool praxis) const;
 

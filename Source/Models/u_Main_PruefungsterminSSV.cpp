@@ -1,6 +1,7 @@
 #include "Models/u_Main_PruefungsterminSSV.h"
 
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_KostenpostenSSV.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
@@ -108,5 +109,10 @@ void RegisterPruefungsterminVisitors()
     RegisterSaveVisitor<TPruefungstermin, TVisPruefungstermin_Delete>();
     RegisterFullReplicationVisitor<TPruefungstermin, TVisPruefungstermin_ReadFullReplication>();
     RegisterVisitor<TVisPruefungstermin_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    // an exam and its fee in one run
+    RegisterVisitor<TVisPruefungstermin_Create>(u"TPruefungstermin_SaveWithKostenposten"_s);
+    RegisterVisitor<TVisPruefungstermin_Update>(u"TPruefungstermin_SaveWithKostenposten"_s);
+    RegisterVisitor<TVisPruefungstermin_Delete>(u"TPruefungstermin_SaveWithKostenposten"_s);
+    RegisterKostenpostenSaveVisitors(u"TPruefungstermin_SaveWithKostenposten"_s);
     RegisterPerObjClass(&TPruefungstermin::staticMetaObject);
 }

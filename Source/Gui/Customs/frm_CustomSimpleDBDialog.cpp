@@ -66,6 +66,16 @@ void TfrmCustomSimpleDBDialog::OkClick()
             || FDataSet->State() == TtiRecordDataSet::dsInsert)) {
         FDataSet->Post();
     }
+    if (OnSave) {
+        try {
+            OnSave();
+        } catch (const Exception &e) {
+            if (DataObject())
+                FDataSet->Edit();
+            ShowMessageDlg(e.Message(), mtError, mbOK);
+            return;
+        }
+    }
     SetModalResult(mrOk);
 }
 

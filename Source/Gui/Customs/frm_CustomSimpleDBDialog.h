@@ -12,6 +12,8 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Platform/Widgets/ObjectDataSet.h"
 
+#include <functional>
+
 class TcxLookupComboBox;
 class TPerObjList;
 
@@ -29,8 +31,19 @@ public:
     void SetReadOnly(bool value) override;
     /// Discards the record's pending edit with change handlers quiet, then cancel.
     void CancelClick() override;
-    /// Posts the editors into the record, validates, posts the record into the object, OK.
+    /// Posts the editors into the record, validates, posts the record into the object, runs
+    /// OnSave, OK.
     virtual void OkClick();
+    /// Saves the posted object while the dialog is still open. An Exception it raises (a row
+    /// changed elsewhere, a lock conflict, a failed write) is shown and keeps the dialog open
+    /// with the input, its record back in edit state.
+    std::function<void()> OnSave;
+    /// Sets data object and read-only flag of a dialog made with Create, shows it modally and
+    /// releases it; the modal result.
+    static int Run(TfrmCustomSimpleDBDialog *dialog, QObject *data, bool readOnly)
+    {
+        return RunModal(dialog, data, readOnly);
+    }
 
     /// Binds an editor to a field (published property) of the record; nullptr is ignored.
     void BindEdit(TcxCustomEdit *edit, const QString &fieldName);

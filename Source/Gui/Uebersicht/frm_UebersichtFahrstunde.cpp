@@ -3,9 +3,9 @@
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
+#include "Gui/Uebersicht/KlassenAuswahl.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrzeugBOM.h"
-#include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Widgets/Edits.h"
@@ -82,9 +82,9 @@ TfrmUebersichtFahrstunde::TfrmUebersichtFahrstunde(QWidget *owner)
 
     connect(cbKlasse, &TcxCustomEdit::EditValueChanged, this, [this] {
         auto *lesson = qobject_cast<TPraxisfahrstunde *>(GetDataObject());
-        const int index = cbKlasse->ItemIndex();
-        if (!IsUpdating() && lesson && index >= 0 && index < FKlassen.size())
-            RecordDataSet()->SetFieldValue(u"Klasse"_s, FKlassen.at(index));
+        const int klasse = FKlassen.KlasseAt(cbKlasse->ItemIndex());
+        if (!IsUpdating() && lesson && klasse != 0)
+            RecordDataSet()->SetFieldValue(u"Klasse"_s, klasse);
     });
     connect(edtStart, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (IsUpdating())
@@ -120,21 +120,9 @@ void TfrmUebersichtFahrstunde::SetDataObject(QObject *value)
         BindLookup(lcbFahrlehrer, usable<TFahrlehrer>(this, dm->Cached<TFahrlehrerList>(), klassen));
         BindNameLookup(lcbFahrtart, &dm->LkpPraxisFahrtart());
     }
-    FKlassen.clear();
-    QStringList names;
-    for (int k = 1; k <= MaxKlasseOrdinal; ++k) {
-        const auto klasse = static_cast<TFSKlasse>(k);
-        const TKlasse *entry = KlassenManager().Klassen()->FindKlasse(klasse);
-        if ((klassen & KlasseBit(klasse)) && entry && entry->Aktiv()) {
-            FKlassen << k;
-            names << KlassenManager().GetKlasseName(klasse);
-        }
-    }
-    cbKlasse->SetItems(names);
-    const int own = static_cast<int>(FKlassen.indexOf(lesson->Klasse()));
-    cbKlasse->SetItemIndex(own >= 0 ? own : (FKlassen.size() == 1 ? 0 : -1));
-    if (own < 0 && FKlassen.size() == 1)
-        RecordDataSet()->SetFieldValue(u"Klasse"_s, FKlassen.first());
+    const int klasse = FKlassen.Fill(cbKlasse, klassen, lesson->Klasse());
+    if (klasse != lesson->Klasse() && klasse != 0)
+        RecordDataSet()->SetFieldValue(u"Klasse"_s, klasse);
     edtStart->SetEditValue(lesson->Start());
     BindEdit(dedDatum, u"Datum"_s);
     BindEdit(speDauer, u"Dauer"_s);

@@ -2,6 +2,7 @@
 // Edits one practical lesson of a training: day, start, duration, kind of drive, class,
 // vehicle and instructor. The classes offered are the training's.
 #include "Gui/Customs/frm_CustomSimpleDBDialog.h"
+#include "Gui/Uebersicht/KlassenAuswahl.h"
 
 class TcxComboBox;
 class TcxDateEdit;
@@ -29,5 +30,5 @@ public:
     TcxLookupComboBox *lcbFahrlehrer;
 
 private:
-    QList<int> FKlassen; // the ordinals behind cbKlasse's entries
+    TKlassenAuswahl FKlassen;
 };

@@ -1,5 +1,6 @@
 #include "AusbildungTestSupport.h"
 
+#include "Core/u_Utilities.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Persistence/PerMgr.h"
@@ -510,4 +511,147 @@ TEST_F(KostenDB, AFailedDeleteOfALessonKeepsItAndItsCostItem)
     EXPECT_EQ(A().FindKostenpostenByQuellLink(f->OIDAsString()), posten);
     EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 1);
     EXPECT_EQ(Count(u"KOSTENPOSTEN"_s), 1);
+}
+
+class PruefungKostenDB : public KostenDB
+{
+protected:
+    TPruefungstermin *Pruefung(const QString &pruefart, const QString &ergebnis, TDateTime datum)
+    {
+        EnsureRead(&A().Kostenposten());
+        auto *p = new TPruefungstermin;
+        p->SetAusbildungOID(A().OIDAsString());
+        p->SetKlasse(KlasseB);
+        p->SetPruefart(pruefart);
+        p->SetErgebnis(ergebnis);
+        p->SetDatum(datum);
+        A().Pruefungstermine().Add(p);
+        return p;
+    }
+    QString Row(const QString &sql, const QString &oid) { return Scalar(sql, oid); }
+    void Forbid(const char *table, const char *events)
+    {
+        Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+        Exec(u"create trigger TR_GESPERRT for %1 before %2 as begin exception E_GESPERRT; end"_s.arg(
+            QLatin1String(table), QLatin1String(events)));
+        Reconnect();
+    }
+};
+
+// An exam is written with its fee; an edit keeps the fee in step (a hand-changed amount
+// stays) and a delete takes both.
+TEST_F(PruefungKostenDB, ExamAndFeeAreSavedEditedAndDeletedTogether)
+{
+    TPruefungstermin *p = Pruefung(u"T"_s, u"O"_s, EncodeDate(2024, 2, 29));
+    const TKostenposten *posten = A().SaveNewPruefungWithPosten(p);
+    ASSERT_TRUE(posten);
+    EXPECT_EQ(p->ObjectState(), posClean);
+    EXPECT_EQ(posten->Kategorie(), u"P"_s);
+    EXPECT_EQ(posten->Betrag(), Euro(85));
+    EXPECT_EQ(posten->QuellLinkOID(), p->OIDAsString());
+    EXPECT_EQ(Row(u"select count(*) from PRUEFUNGSTERMIN where OID = :P1"_s, p->OIDAsString()), u"1"_s);
+    EXPECT_EQ(
+        Row(u"select BETRAG from KOSTENPOSTEN where QUELLLINK_OID = :P1"_s, p->OIDAsString()).toDouble(), 85);
+
+    TPruefungstermin edited;
+    edited.Assign(*p);
+    edited.SetDatum(EncodeDate(2024, 3, 4));
+    edited.SetErgebnis(u"B"_s);
+    A().SavePruefungWithPosten(p, edited);
+    EXPECT_EQ(p->ObjectState(), posClean);
+    EXPECT_EQ(p->Ergebnis(), u"B"_s);
+    EXPECT_EQ(Row(u"select ERGEBNIS from PRUEFUNGSTERMIN where OID = :P1"_s, p->OIDAsString()), u"B"_s);
+    EXPECT_TRUE(Row(u"select BUCHTEXT from KOSTENPOSTEN where QUELLLINK_OID = :P1"_s, p->OIDAsString())
+                    .endsWith(u"04.03.2024"_s));
+
+    // an amount changed by hand is kept
+    TKostenposten *stored = A().FindKostenpostenByQuellLink(p->OIDAsString());
+    stored->SetBetrag(Euro(70));
+    stored->Save();
+    edited.Assign(*p);
+    edited.SetDatum(EncodeDate(2024, 3, 5));
+    A().SavePruefungWithPosten(p, edited);
+    EXPECT_EQ(
+        Row(u"select BETRAG from KOSTENPOSTEN where QUELLLINK_OID = :P1"_s, p->OIDAsString()).toDouble(), 70);
+
+    A().DeletePruefungWithPosten(p);
+    EXPECT_EQ(A().FindKostenpostenByQuellLink(p->OIDAsString()), nullptr);
+    EXPECT_EQ(Count(u"PRUEFUNGSTERMIN"_s), 0);
+    EXPECT_EQ(Count(u"KOSTENPOSTEN"_s), 0);
+}
+
+// When the second write fails, the first is rolled back and the objects keep their state:
+// a new exam, an edited exam and an edited lesson alike.
+TEST_F(PruefungKostenDB, AFailedFeeWriteLeavesNothingHalfWritten)
+{
+    TPruefungstermin *stored = Pruefung(u"T"_s, u"O"_s, EncodeDate(2024, 2, 29));
+    A().SaveNewPruefungWithPosten(stored);
+    TPraxisfahrstunde *lesson = Fahrstunde(u"F"_s, 90, EncodeDate(2024, 3, 15));
+    A().AddFahrstundePosten(lesson)->Save();
+    Forbid("KOSTENPOSTEN", "insert or update");
+
+    TPruefungstermin *neu = Pruefung(u"T"_s, u"D"_s, EncodeDate(2024, 3, 1));
+    const int items = A().Kostenposten().Count();
+    EXPECT_THROW(A().SaveNewPruefungWithPosten(neu), EDatabaseError);
+    EXPECT_EQ(neu->ObjectState(), posCreate);
+    EXPECT_EQ(A().Kostenposten().Count(), items);
+    EXPECT_EQ(Count(u"PRUEFUNGSTERMIN"_s), 1);
+
+    TPruefungstermin edited;
+    edited.Assign(*stored);
+    edited.SetDatum(EncodeDate(2024, 3, 4));
+    EXPECT_THROW(A().SavePruefungWithPosten(stored, edited), EDatabaseError);
+    EXPECT_EQ(stored->Datum(), EncodeDate(2024, 2, 29));
+    EXPECT_EQ(stored->ObjectState(), posClean);
+    EXPECT_EQ(A().FindKostenpostenByQuellLink(stored->OIDAsString())->ObjectState(), posClean);
+    EXPECT_EQ(Row(u"select extract(month from DATUM) || '-' || extract(day from DATUM) from PRUEFUNGSTERMIN "
+                  u"where OID = :P1"_s,
+                  stored->OIDAsString()),
+        u"2-29"_s);
+
+    TPraxisfahrstunde changed;
+    changed.Assign(*lesson);
+    changed.SetDauer(45);
+    EXPECT_THROW(A().SaveFahrstundeWithPosten(lesson, changed), EDatabaseError);
+    EXPECT_EQ(lesson->Dauer(), 90);
+    EXPECT_EQ(lesson->ObjectState(), posClean);
+    EXPECT_EQ(Row(u"select DAUER from PRAXISFAHRSTUNDE where OID = :P1"_s, lesson->OIDAsString()), u"90"_s);
+    EXPECT_EQ(
+        Row(u"select BETRAG from KOSTENPOSTEN where QUELLLINK_OID = :P1"_s, lesson->OIDAsString()).toDouble(),
+        110);
+}
+
+// Another exam of the class and kind that is passed or open blocks a new one; a failed one,
+// another kind or the exam itself do not.
+TEST_F(PruefungKostenDB, DuplicateExamsAreThosePassedOrOpen)
+{
+    TPruefungstermin *first = Pruefung(u"T"_s, u"O"_s, EncodeDate(2024, 2, 29));
+    first->Save();
+    TPruefungstermin same;
+    same.Assign(*first);
+    EXPECT_FALSE(A().HasPruefungBestandenOderAngemeldet(same));
+    const struct
+    {
+        const char *name;
+        QString ergebnisErste;
+        QString pruefart;
+        int klasse;
+        bool doppelt;
+    } cases[] = {
+        { "open theory exam", u"O"_s, u"T"_s, KlasseB, true },
+        { "passed theory exam", u"B"_s, u"T"_s, KlasseB, true },
+        { "failed theory exam", u"D"_s, u"T"_s, KlasseB, false },
+        { "not attended", u"N"_s, u"T"_s, KlasseB, false },
+        { "practical exam", u"O"_s, u"P"_s, KlasseB, false },
+        { "other class", u"O"_s, u"T"_s, KlasseBE, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        first->SetErgebnis(c.ergebnisErste);
+        TPruefungstermin neu;
+        neu.SetAusbildungOID(A().OIDAsString());
+        neu.SetKlasse(c.klasse);
+        neu.SetPruefart(c.pruefart);
+        EXPECT_EQ(A().HasPruefungBestandenOderAngemeldet(neu), c.doppelt);
+    }
 }

@@ -1,0 +1,159 @@
+#include "Gui/Uebersicht/frm_UebersichtPruefungstermin.h"
+
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Models/u_FahrprueferBOM.h"
+#include "Models/u_MainBOM.h"
+#include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QFormLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TcxLookupComboBox *sortedLookup(const QString &name, QWidget *parent)
+{
+    auto *box = new TcxLookupComboBox(parent);
+    box->setObjectName(name);
+    box->Properties().Sorted = true;
+    return box;
+}
+
+} // namespace
+
+TfrmUebersichtPruefungstermin::TfrmUebersichtPruefungstermin(QWidget *owner)
+    : TfrmCustomSimpleDBDialog(owner)
+    , edtDatum(new TcxDateEdit(this))
+    , cbKlasse(new TcxComboBox(this))
+    , lcbPruefart(sortedLookup(u"lcbPruefart"_s, this))
+    , lcbFahrpruefer(sortedLookup(u"lcbFahrpruefer"_s, this))
+    , lcbErgebnis(sortedLookup(u"lcbErgebnis"_s, this))
+    , edtFehlerzahl(new TcxSpinEdit(this))
+    , memBemerkung(new TcxMemo(this))
+{
+    setObjectName(u"frmUebersichtPruefungstermin"_s);
+    setWindowTitle(u"Prüfungstermin"_s);
+    edtDatum->setObjectName(u"edtDatum"_s);
+    cbKlasse->setObjectName(u"cbKlasse"_s);
+    cbKlasse->SetDropDownListStyle(lsFixedList);
+    edtFehlerzahl->setObjectName(u"edtFehlerzahl"_s);
+    edtFehlerzahl->SetRange(0, 10000);
+    memBemerkung->setObjectName(u"memBemerkung"_s);
+
+    auto *form = new QFormLayout(ClientArea());
+    form->addRow(u"Datum:"_s, edtDatum);
+    form->addRow(u"Klasse:"_s, cbKlasse);
+    form->addRow(u"Prüfungsart:"_s, lcbPruefart);
+    form->addRow(u"Fahrprüfer:"_s, lcbFahrpruefer);
+    form->addRow(u"Ergebnis:"_s, lcbErgebnis);
+    form->addRow(u"Fehlerzahl:"_s, edtFehlerzahl);
+    form->addRow(u"Bemerkung:"_s, memBemerkung);
+    lcbFahrpruefer->setMinimumWidth(240);
+    memBemerkung->setMinimumHeight(80);
+
+    connect(cbKlasse, &TcxCustomEdit::EditValueChanged, this, [this] {
+        if (!IsUpdating() && GetDataObject())
+            RecordDataSet()->SetFieldValue(u"Klasse"_s, FKlassen.KlasseAt(cbKlasse->ItemIndex()));
+    });
+    connect(lcbPruefart, &TcxCustomEdit::EditValueChanged, this, [this] { updateActions(); });
+    connect(lcbErgebnis, &TcxCustomEdit::EditValueChanged, this, [this] { updateActions(); });
+    StorePlacementIn(u"UbersichtPrueftermin"_s);
+}
+
+bool TfrmUebersichtPruefungstermin::Execute(QWidget *owner, TPruefungstermin *exam, TAusbildung *ausbildung,
+    bool readOnly, std::function<void()> save)
+{
+    auto *dialog = Create<TfrmUebersichtPruefungstermin>(owner);
+    dialog->SetAusbildung(ausbildung);
+    dialog->OnSave = std::move(save);
+    return Run(dialog, exam, readOnly) == mrOk && !readOnly;
+}
+
+void TfrmUebersichtPruefungstermin::SetDataObject(QObject *value)
+{
+    TfrmCustomSimpleDBDialog::SetDataObject(value);
+    const auto *exam = qobject_cast<const TPruefungstermin *>(value);
+    if (!exam)
+        return;
+    if (!FAusbildung)
+        FAusbildung = exam->GetAusbildung();
+    if (FAusbildung)
+        EnsureRead(&FAusbildung->Pruefungstermine()); // the duplicate check reads them
+    BeginUpdate();
+    if (TdmDataBase *dm = TdmDataBase::Instance()) {
+        EnsureRead(dm->Cached<TFahrprueferList>());
+        BindLookup(lcbFahrpruefer, dm->Cached<TFahrprueferList>());
+        BindNameLookup(lcbPruefart, &dm->LkpPruefart());
+        BindNameLookup(lcbErgebnis, &dm->LkpPruefergebnis());
+    }
+    const int klasse
+        = FKlassen.Fill(cbKlasse, FAusbildung ? FAusbildung->KlassenBeantragt() : 0, exam->Klasse());
+    if (klasse != exam->Klasse() && klasse != 0)
+        RecordDataSet()->SetFieldValue(u"Klasse"_s, klasse);
+    BindEdit(edtDatum, u"Datum"_s);
+    BindEdit(lcbFahrpruefer, u"FahrprueferOID"_s);
+    BindEdit(lcbPruefart, u"Pruefart"_s);
+    BindEdit(lcbErgebnis, u"Ergebnis"_s);
+    BindEdit(edtFehlerzahl, u"Fehlerzahl"_s);
+    BindEdit(memBemerkung, u"Bemerkung"_s);
+    EndUpdate();
+    updateActions();
+}
+
+void TfrmUebersichtPruefungstermin::SetReadOnly(bool value)
+{
+    TfrmCustomSimpleDBDialog::SetReadOnly(value);
+    cbKlasse->SetReadOnly(value);
+}
+
+void TfrmUebersichtPruefungstermin::updateActions()
+{
+    const QString art = RecordDataSet()->FieldValue(u"Pruefart"_s).toString();
+    const QString ergebnis = RecordDataSet()->FieldValue(u"Ergebnis"_s).toString();
+    edtFehlerzahl->setEnabled(art.compare(u"T"_s, Qt::CaseInsensitive) == 0
+        && (ergebnis.compare(u"B"_s, Qt::CaseInsensitive) == 0
+            || ergebnis.compare(u"D"_s, Qt::CaseInsensitive) == 0));
+}
+
+bool TfrmUebersichtPruefungstermin::ValidateInput()
+{
+    TtiRecordDataSet *record = RecordDataSet();
+    QStringList empty;
+    if (record->FieldValue(u"Datum"_s).toDouble() == 0)
+        empty << u"Datum"_s;
+    if (record->FieldValue(u"Klasse"_s).toInt() == 0)
+        empty << u"Klasse"_s;
+    if (record->FieldValue(u"Pruefart"_s).toString().isEmpty())
+        empty << u"Prüfungsart"_s;
+    if (!empty.isEmpty()) {
+        TMessageWindow msg;
+        msg.AddLine(QString::fromUtf16(InputErrorHeader));
+        for (const QString &field : empty)
+            msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
+        msg.ShowError();
+        return false;
+    }
+    if (!FAusbildung)
+        return true;
+    // the checks see the typed values, which are posted into the exam only after them
+    TPruefungstermin typed;
+    typed.Assign(*qobject_cast<TPruefungstermin *>(GetDataObject()));
+    typed.SetDatum(record->FieldValue(u"Datum"_s).toDouble());
+    typed.SetKlasse(record->FieldValue(u"Klasse"_s).toInt());
+    typed.SetPruefart(record->FieldValue(u"Pruefart"_s).toString());
+    if (FAusbildung->HasPruefungBestandenOderAngemeldet(typed)) {
+        ShowMessageDlg(u"Für die Klasse haben Sie schon eine Prüfung erfolgreich\r\n"
+                       u"abgelegt, oder sind für die Prüfung angemeldet."_s,
+            mtError, mbOK);
+        return false;
+    }
+    QString hinweis;
+    if (!FAusbildung->IsPruefungErlaubt(typed, &hinweis)) {
+        if (!hinweis.isEmpty())
+            ShowMessageDlg(hinweis, mtError, mbOK);
+        return false;
+    }
+    return true;
+}
