@@ -129,10 +129,9 @@ TObjects readRecords(const QByteArray &data, const QMetaObject *itemClass)
         if (!cls || !cls->inherits(itemClass))
             throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
         std::unique_ptr<TPerObjAbs> created(CreatePerObj(className));
-        auto *object = qobject_cast<TCustomDBObject *>(created.get());
-        if (!object)
+        if (!qobject_cast<TCustomDBObject *>(created.get()))
             throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
-        created.release();
+        auto *object = static_cast<TCustomDBObject *>(created.release());
         objects.emplace_back(object);
         object->ReadObjectProperties(reader);
         if (!IsHexOID(object->OIDAsString()))
@@ -744,8 +743,8 @@ QString GetLatestImportFileName(const QString &folder)
             const int v = part.toInt(&ok);
             return ok ? v : 0;
         };
-        const qint64 key
-            = qint64(number(5, 2)) * 1000000 + number(3, 2) * 10000 + number(1, 2) * 100 + number(8, 2);
+        const qint64 key = qint64(number(5, 2)) * 1000000 + qint64(number(3, 2)) * 10000
+            + qint64(number(1, 2)) * 100 + number(8, 2);
         if (key > best) {
             best = key;
             result = QDir(dir).filePath(name);
