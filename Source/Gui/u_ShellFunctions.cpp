@@ -7,6 +7,7 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
 #include "Gui/Buchhaltung/frm_KontoList.h"
 #include "Gui/Customs/frm_CustomDialog.h"
@@ -14,6 +15,7 @@
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
 #include "Gui/Notizen/frm_Notizen.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_TheorieunterrichtList.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
 #include "Gui/Stammdaten/frm_AusbildungsartList.h"
@@ -29,6 +31,7 @@
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -105,8 +108,8 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmFahrschuelerKontaktliste"_s, dialog<TfrmFahrschuelerKontaktliste> },
 
         // Lessons, exams and planning.
-        { u"TfrmTheorieunterrichtList"_s, {} },
-        { u"TfrmPruefungsterminList"_s, {} },
+        { u"TfrmTheorieunterrichtList"_s, dialog<TfrmTheorieunterrichtList> },
+        { u"TfrmPruefungsterminList"_s, dialog<TfrmPruefungsterminList> },
         { u"TfrmLandratsamtsantragList"_s, {} },
         { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
         { u"TfrmLeitfadenVorlageList"_s, {} },
@@ -163,7 +166,7 @@ std::array<ModuleEntry, 7> &modules()
     static std::array<ModuleEntry, 7> table = { {
         { u"TfrmTerminuebersicht", mainModule<TfrmTerminuebersicht> },
         { u"TfrmUebersicht", mainModule<TfrmUebersicht> },
-        { u"TfrmBuchhaltung", {} },
+        { u"TfrmBuchhaltung", mainModule<TfrmBuchhaltung> },
         { u"TfrmTermine", mainModule<TfrmTermine> },
         { u"TfrmAufgaben", mainModule<TfrmAufgaben> },
         { u"TfrmNotizen", mainModule<TfrmNotizen> },

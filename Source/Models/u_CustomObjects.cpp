@@ -5,6 +5,7 @@
 #include "Models/u_ExportManager.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rtl/Exception.h"
 
 #include <QScopeGuard>
@@ -148,6 +149,17 @@ void RegisterFullReplicationVisitor(const QMetaObject *objectClass, const TVisit
 void ExecuteVisitorGroup(const QString &groupName, TPerObjAbs *visited)
 {
     gTIPerMgr().VisMgr().ExecuteOrRaise(groupName, visited);
+}
+
+QString CombinedVisitorGroup(const QString &groupName, const QStringList &parts)
+{
+    TtiVisMgr &manager = gTIPerMgr().VisMgr();
+    if (manager.GroupNames().contains(groupName, Qt::CaseInsensitive))
+        return groupName;
+    for (const QString &part : parts)
+        for (const TVisitorClass *visitorClass : manager.VisitorClasses(part))
+            manager.RegisterVisitor(groupName, visitorClass);
+    return groupName;
 }
 
 // --- u_Utilities: helpers that need the object base ----------------------------------------
