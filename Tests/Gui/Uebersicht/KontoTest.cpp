@@ -297,3 +297,93 @@ TEST_F(Konto, ACreditBeyondTheClaimsIsShownAsCredit)
     EXPECT_TRUE(doc.toPlainText().simplified().contains(u"Guthaben: 50,00 €"_s))
         << doc.toPlainText().toStdString();
 }
+
+// The tree on its own: group sums follow what is shown and ticked; the items of other
+// categories are neither shown nor summed; only extra costs and repeat amounts can be deleted.
+TEST(PostenTree, SumsFollowFilterCollapseAndTicks)
+{
+    const QString rechnung = u"R000000000000001"_s;
+    TKostenpostenList list;
+    const struct
+    {
+        const char *kategorie, *text;
+        qint64 cents;
+        bool aufRechnung;
+        const char *quelle;
+    } items[] = {
+        { "G", "Grundbetrag", 50000, true, "" },
+        { "G", "Wiederholungsbetrag", 10000, false, "P000000000000001" },
+        { "F", "Übungsstunde", 6000, true, "F000000000000001" },
+        { "P", "Prüfung", 1070, false, "P000000000000001" },
+        { "K", "Lehrmaterial", 2500, false, "" },
+        { "X", "unbekannt", 99900, false, "" },
+    };
+    for (const auto &i : items) {
+        auto *k = new TKostenposten;
+        k->SetKategorie(QString::fromUtf8(i.kategorie));
+        k->SetBuchtext(QString::fromUtf8(i.text));
+        k->SetBetrag(Cents(i.cents));
+        k->SetQuellLinkOID(QString::fromLatin1(i.quelle));
+        if (i.aufRechnung)
+            k->SetRechnungOID(rechnung);
+        list.Add(k);
+    }
+    QTreeWidget view;
+    TPostenManager manager(&view);
+    manager.SetPostenList(&list);
+    manager.Rebuild();
+    ASSERT_EQ(view.topLevelItemCount(), 4);
+    EXPECT_EQ(manager.GetVisibleSum(), Cents(69570)); // "X" is not shown
+    EXPECT_EQ(manager.GetGroupSum(manager.GrundbetragNode), Cents(60000));
+
+    manager.FilterByRechnung(rechnung);
+    EXPECT_EQ(manager.GetGroupSum(manager.GrundbetragNode), Cents(50000));
+    EXPECT_EQ(manager.GetVisibleSum(), Cents(56000));
+    EXPECT_EQ(view.topLevelItem(0)->text(TPostenManager::colBetrag), u"(500,00 €)"_s);
+    manager.FilterByRechnung(QString(16, u' ')); // 16 blanks: every row again
+    EXPECT_EQ(manager.GetVisibleSum(), Cents(69570));
+
+    view.topLevelItem(1)->setExpanded(false); // collapsed: the group keeps its sum
+    EXPECT_EQ(manager.GetGroupSum(manager.FahrstundeNode), Cents(6000));
+    EXPECT_EQ(manager.GetVisibleSum(), Cents(63570));
+
+    const struct
+    {
+        const char *name;
+        int group, row;
+        bool deletable;
+    } rows[] = {
+        { "base fee", 0, 0, false },
+        { "repeat amount", 0, 1, true },
+        { "lesson", 1, 0, false },
+        { "exam", 2, 0, false },
+        { "extra cost", 3, 0, true },
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        view.setCurrentItem(view.topLevelItem(r.group)->child(r.row));
+        EXPECT_TRUE(manager.IsPostenFocused());
+        EXPECT_EQ(manager.CanDeleteFocused(), r.deletable);
+    }
+    view.setCurrentItem(view.topLevelItem(3));
+    EXPECT_FALSE(manager.IsPostenFocused());
+
+    // the checkable variant counts only ticked rows that are shown
+    QTreeWidget checkView;
+    TPostenManagerEx ex(&checkView);
+    ex.SetPostenList(&list);
+    ex.Rebuild();
+    EXPECT_EQ(ex.GetCheckedSum(), Cents(56000)); // the items on the invoice start ticked
+    checkView.topLevelItem(3)->child(0)->setCheckState(TPostenManager::colImage, Qt::Checked);
+    EXPECT_EQ(ex.GetCheckedSum(), Cents(58500));
+    ex.FilterByRechnung(rechnung); // a ticked row that is hidden counts no more
+    EXPECT_EQ(ex.GetCheckedSum(), Cents(56000));
+
+    // an empty list still shows the four groups at zero
+    TKostenpostenList leer;
+    manager.SetPostenList(&leer);
+    manager.Rebuild();
+    ASSERT_EQ(view.topLevelItemCount(), 4);
+    for (int g = 0; g < 4; ++g)
+        EXPECT_EQ(view.topLevelItem(g)->text(TPostenManager::colBetrag), u"(0,00 €)"_s);
+}
