@@ -7,6 +7,7 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Uebersicht/fm_UebersichtDaten.h"
 #include "Gui/Uebersicht/fm_UebersichtPraxis.h"
+#include "Gui/Uebersicht/fm_UebersichtPruefung.h"
 #include "Gui/Uebersicht/fm_UebersichtStatus.h"
 #include "Gui/Uebersicht/frm_FahrschuelerAusbildungen.h"
 #include "Gui/Uebersicht/frm_SucheFahrschueler.h"
@@ -82,6 +83,7 @@ std::vector<TPage> pages()
         { u"Allgemeine Daten", 0, FrameClassOf<TfmUebersichtDaten>() },
         { u"Status", 1, FrameClassOf<TfmUebersichtStatus>() },
         { u"Praxis", 2, FrameClassOf<TfmUebersichtPraxis>() },
+        { u"Prüfung", 4, FrameClassOf<TfmUebersichtPruefung>() },
     };
 }
 

@@ -103,6 +103,14 @@ TfrmUebersichtFahrstunde::TfrmUebersichtFahrstunde(QWidget *owner)
     StorePlacementIn(u"UebersichtFahrstunde"_s);
 }
 
+bool TfrmUebersichtFahrstunde::Execute(
+    QWidget *owner, TPraxisfahrstunde *lesson, bool readOnly, std::function<void()> save)
+{
+    auto *dialog = Create<TfrmUebersichtFahrstunde>(owner);
+    dialog->OnSave = std::move(save);
+    return Run(dialog, lesson, readOnly) == mrOk && !readOnly;
+}
+
 void TfrmUebersichtFahrstunde::SetDataObject(QObject *value)
 {
     TfrmCustomSimpleDBDialog::SetDataObject(value);

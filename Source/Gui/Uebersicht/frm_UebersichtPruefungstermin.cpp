@@ -110,8 +110,8 @@ void TfrmUebersichtPruefungstermin::SetReadOnly(bool value)
 
 void TfrmUebersichtPruefungstermin::updateActions()
 {
-    const QString art = RecordDataSet()->FieldValue(u"Pruefart"_s).toString();
-    const QString ergebnis = RecordDataSet()->FieldValue(u"Ergebnis"_s).toString();
+    const QString art = lcbPruefart->EditValue().toString();
+    const QString ergebnis = lcbErgebnis->EditValue().toString();
     edtFehlerzahl->setEnabled(art.compare(u"T"_s, Qt::CaseInsensitive) == 0
         && (ergebnis.compare(u"B"_s, Qt::CaseInsensitive) == 0
             || ergebnis.compare(u"D"_s, Qt::CaseInsensitive) == 0));
