@@ -1,5 +1,8 @@
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 
+#include "Gui/Berichte/frm_FileNamePatternBerichte.h"
+#include "Gui/Berichte/frm_FilePathPatternAusbildungsnachweis.h"
+#include "Gui/Berichte/frm_FilePathPatternRechnung.h"
 #include "Gui/BrowseForFolder.h"
 #include "Gui/u_ShellFunctions.h"
 #include "Platform/Widgets/LayoutControl.h"
@@ -12,11 +15,6 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-
-void ShowFunctionNotAvailable()
-{
-    ShowMessageDlg(QString::fromUtf16(MsgNotAvailable), mtInformation, mbOK);
-}
 
 // --- coordinates --------------------------------------------------------------------------
 
@@ -203,15 +201,40 @@ void TfmEnDruckkopien::addGroup(const QString &caption, const QString &kind, Tcx
     box->CreateItem(check);
 
     TcxTIButtonEdit *pathEdit = path;
+    TcxTIButtonEdit *nameEdit = name;
     const QString folderCaption = u"Verzeichnis Druckkopie - "_s + kind;
-    // The pattern editors belong to the print-copy services, which are not there yet.
-    path->OnButtonClick = [this, pathEdit, folderCaption](int index) {
-        if (index == 1)
+    const bool rechnung = kind == u"Rechnung"_s;
+    path->OnButtonClick = [this, pathEdit, folderCaption, rechnung](int index) {
+        if (index == 1) {
             ChooseFolder(pathEdit, folderCaption);
-        else
-            ShowFunctionNotAvailable();
+        } else if (rechnung) {
+            auto editor = TfrmFilePathPatternRechnung::CreateEditor();
+            EditPattern(pathEdit, *editor);
+        } else {
+            auto editor = TfrmFilePathPatternAusbildungsnachweis::CreateEditor();
+            EditPattern(pathEdit, *editor);
+        }
     };
-    name->OnButtonClick = [](int) { ShowFunctionNotAvailable(); };
+    name->OnButtonClick = [this, nameEdit](int) {
+        auto editor = TfrmFileNamePatternBerichte::CreateEditor();
+        EditPattern(nameEdit, *editor);
+    };
+}
+
+void TfmEnDruckkopien::EditPattern(TcxTIButtonEdit *edit, TCustomEnvPatternForm &editor)
+{
+    TCustomSettings *copy = WorkingCopy();
+    if (!copy)
+        return;
+    const QByteArray property = edit->DataBinding()->FieldName().toLatin1();
+    editor.SetPosition(poOwnerFormCenter);
+    editor.SetPattern(copy->property(property.constData()).toString());
+    if (ShowModal(editor) != mrOk)
+        return;
+    copy->setProperty(property.constData(), editor.Pattern());
+    edit->DataBinding()->RefreshEditor();
+    if (OnEdited)
+        OnEdited();
 }
 
 void TfmEnDruckkopien::ChooseFolder(TcxTIButtonEdit *edit, const QString &caption)

@@ -88,6 +88,8 @@ public:
 };
 
 /// "Druckkopien": folders and file names of the PDF copies of invoices and training records.
+class TCustomEnvPatternForm;
+
 class TfmEnDruckkopien : public TfmCustomOptionFrame
 {
     Q_OBJECT
@@ -103,6 +105,8 @@ public:
 
     /// The folder button of a path edit: a chosen folder replaces the pattern by its plain path.
     void ChooseFolder(TcxTIButtonEdit *edit, const QString &caption);
+    /// The pattern buttons: the editor shows the edit's pattern; OK takes the edited one.
+    void EditPattern(TcxTIButtonEdit *edit, TCustomEnvPatternForm &editor);
 
 private:
     void addGroup(const QString &caption, const QString &kind, TcxTIButtonEdit *&path, TcxTIButtonEdit *&name,
@@ -119,6 +123,3 @@ public:
     TcxTICheckBox *chkIsNewLzrModulsReminding;
     TcxTISpinEdit *edtNewLzrModulsRemindInterval;
 };
-
-/// The information that a function of a later part of the program is not there yet.
-void ShowFunctionNotAvailable();

@@ -1,4 +1,5 @@
 #include "EinstellungenTestSupport.h"
+#include "Gui/Berichte/u_CustomEnvPattern.h"
 #include "Gui/BrowseForFolder.h"
 #include "Gui/Buchhaltung/frm_BuchhaltungBuchungskreis.h"
 #include "Gui/Einstellungen/fm_EnBuchhaltung.h"
@@ -414,6 +415,52 @@ TEST_F(OptionPages, AChosenFolderReplacesThePatternByAPlainPath)
         GetOptions().Druckkopien()->PrintCopiesFilePathPatternRechnung(), QDir::toNativeSeparators(folder));
     EXPECT_EQ(GetOptions().Druckkopien()->PrintCopiesFilePathPatternAusbildungsnachweis(),
         u"<BV-Ausbildungsnachweise>"_s);
+}
+
+TEST_F(OptionPages, PatternEditorsChangeThePatternsOnOkOnly)
+{
+    const auto clickVariable = [](QDialog &d, const QString &name) {
+        auto &editor = dynamic_cast<TCustomEnvPatternForm &>(d);
+        for (const TEnvVariableItem &item : editor.Variables()) {
+            if (item.Name == name)
+                QTest::mouseClick(item.LabelControl, Qt::LeftButton);
+        }
+    };
+    QStringList titles;
+    bool ok = false;
+    QString variable;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        titles.append(d.windowTitle());
+        auto &editor = dynamic_cast<TCustomEnvPatternForm &>(d);
+        editor.btnClear->Click();
+        clickVariable(d, variable);
+        d.findChild<QPushButton *>(ok ? u"btnBarBtnOk"_s : u"btnBarBtnCancel"_s)->click();
+    });
+    TfrmEinstellungen &dlg = Open();
+    auto *page = Show<TfmEnDruckkopien>(u"Druckkopien"_s);
+
+    variable = u"FSNachname"_s;
+    page->edtPrintCopiesFileNameRechnung->Button(0)->click(); // cancelled: unchanged
+    EXPECT_EQ(page->edtPrintCopiesFileNameRechnung->Text(),
+        u"<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"_s);
+    ok = true;
+    page->edtPrintCopiesFileNameAusbildungsnachweis->Button(0)->click();
+    EXPECT_EQ(page->edtPrintCopiesFileNameAusbildungsnachweis->Text(), u"<FSNachname>"_s);
+    variable = u"BerichtUVZRechnungen"_s;
+    page->edtPrintCopiesFilePathRechnung->Button(0)->click();
+    variable = u"BerichtAlleBVZ"_s;
+    page->edtPrintCopiesFilePathAusbildungsnachweis->Button(0)->click();
+    EXPECT_EQ(titles,
+        QStringList({ u"Vorlage Dateiname"_s, u"Vorlage Dateiname"_s, u"Vorlage Verzeichnis Rechnung"_s,
+            u"Vorlage Verzeichnis Ausbildungsnachweis"_s }));
+    EXPECT_TRUE(TakeEnabled());
+    dlg.btnTake->click();
+    const TDruckkopienSettings *settings = GetOptions().Druckkopien();
+    EXPECT_EQ(settings->PrintCopiesFileNamePatternRechnung(),
+        u"<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"_s);
+    EXPECT_EQ(settings->PrintCopiesFileNamePatternAusbildungsnachweis(), u"<FSNachname>"_s);
+    EXPECT_EQ(settings->PrintCopiesFilePathPatternRechnung(), u"<BerichtUVZRechnungen>"_s);
+    EXPECT_EQ(settings->PrintCopiesFilePathPatternAusbildungsnachweis(), u"<BerichtAlleBVZ>"_s);
 }
 
 } // namespace

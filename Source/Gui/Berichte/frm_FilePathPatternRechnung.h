@@ -1,0 +1,14 @@
+#pragma once
+// The editor of the print-copy pattern "Vorlage Verzeichnis Rechnung".
+#include "Gui/Berichte/u_CustomEnvPattern.h"
+
+#include <memory>
+
+class TfrmFilePathPatternRechnung : public TCustomEnvPatternForm
+{
+    Q_OBJECT
+public:
+    using TCustomEnvPatternForm::TCustomEnvPatternForm;
+    /// The editor with the default pattern of its pattern class and its test.
+    static std::unique_ptr<TfrmFilePathPatternRechnung> CreateEditor();
+};
