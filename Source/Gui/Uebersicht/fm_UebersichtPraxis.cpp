@@ -24,9 +24,9 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QHeaderView>
-#include <cmath>
 #include <QToolBar>
 #include <QTreeView>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
