@@ -21,7 +21,7 @@ namespace {
 
 constexpr int RechtPruefung = 4;
 
-enum TSpalte { colStatus, colDatum, colKlasse, colPruefart, colPruefer, colErgebnis, colFehlerzahl };
+constexpr int PruefungSpalteDatum = 1;
 
 QString pruefartName(const QString &key)
 {
@@ -106,8 +106,8 @@ void TfmUebersichtPruefung::InitModule()
 {
     TfmUebersichtPostenPage::InitModule();
     TtiVTListView *list = ListFrame->vlvList;
-    list->Model()->SetSort(colDatum, Qt::DescendingOrder);
-    list->Tree()->header()->setSortIndicator(colDatum, Qt::DescendingOrder);
+    list->Model()->SetSort(PruefungSpalteDatum, Qt::DescendingOrder);
+    list->Tree()->header()->setSortIndicator(PruefungSpalteDatum, Qt::DescendingOrder);
 }
 
 TPerObjList *TfmUebersichtPruefung::DetailList(TAusbildung *ausbildung) const

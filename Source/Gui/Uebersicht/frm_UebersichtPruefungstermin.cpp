@@ -11,25 +11,13 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TcxLookupComboBox *sortedLookup(const QString &name, QWidget *parent)
-{
-    auto *box = new TcxLookupComboBox(parent);
-    box->setObjectName(name);
-    box->Properties().Sorted = true;
-    return box;
-}
-
-} // namespace
-
 TfrmUebersichtPruefungstermin::TfrmUebersichtPruefungstermin(QWidget *owner)
     : TfrmCustomSimpleDBDialog(owner)
     , edtDatum(new TcxDateEdit(this))
     , cbKlasse(new TcxComboBox(this))
-    , lcbPruefart(sortedLookup(u"lcbPruefart"_s, this))
-    , lcbFahrpruefer(sortedLookup(u"lcbFahrpruefer"_s, this))
-    , lcbErgebnis(sortedLookup(u"lcbErgebnis"_s, this))
+    , lcbPruefart(NewSortedLookup(u"lcbPruefart"_s, this))
+    , lcbFahrpruefer(NewSortedLookup(u"lcbFahrpruefer"_s, this))
+    , lcbErgebnis(NewSortedLookup(u"lcbErgebnis"_s, this))
     , edtFehlerzahl(new TcxSpinEdit(this))
     , memBemerkung(new TcxMemo(this))
 {
