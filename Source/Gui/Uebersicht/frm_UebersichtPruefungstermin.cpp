@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 TfrmUebersichtPruefungstermin::TfrmUebersichtPruefungstermin(QWidget *owner)
     : TfrmCustomSimpleDBDialog(owner)
-    , lcbAusbildung(sortedLookup(u"lcbAusbildung"_s, this))
+    , lcbAusbildung(NewSortedLookup(u"lcbAusbildung"_s, this))
     , edtDatum(new TcxDateEdit(this))
     , cbKlasse(new TcxComboBox(this))
     , lcbPruefart(NewSortedLookup(u"lcbPruefart"_s, this))
