@@ -6,6 +6,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Uebersicht/fm_UebersichtDaten.h"
+#include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/fm_UebersichtPraxis.h"
 #include "Gui/Uebersicht/fm_UebersichtPruefung.h"
 #include "Gui/Uebersicht/fm_UebersichtStatus.h"
@@ -86,6 +87,7 @@ std::vector<TPage> pages()
         { u"Praxis", 2, FrameClassOf<TfmUebersichtPraxis>() },
         { u"Theorie", 3, FrameClassOf<TfmUebersichtTheorie>() },
         { u"Prüfung", 4, FrameClassOf<TfmUebersichtPruefung>() },
+        { u"Konto", 5, FrameClassOf<TfmUebersichtKonto>() },
     };
 }
 
