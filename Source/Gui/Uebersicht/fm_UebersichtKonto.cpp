@@ -2,6 +2,7 @@
 
 #include "Core/u_ObserverManager.h"
 #include "Core/u_Options.h"
+#include "Core/u_PatternEngineBerichte.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_Report.h"
 #include "DataModules/u_Rechnungsbericht.h"
@@ -500,7 +501,14 @@ void TfmUebersichtKonto::PrintRechnung(bool abschluss)
         rechnungGedruckt(oid);
     };
     const auto restore = qScopeGuard([report, saved] { report->OnAfterPrintReport = saved; });
-    report->ShowPreparedReportWithPrintCopy(QString());
+    // a copy never replaces an earlier one: the report module numbers its archive
+    QString kopie;
+    if (GetOptions().Druckkopien()->SavePrintCopyRechnung()) {
+        const TFahrschueler *s = a->GetFahrschueler();
+        kopie = TFileNameBuilderRechnung::BuildPrintCopyFileName(
+            s->Vorname(), s->Nachname(), s->Geburtsdatum());
+    }
+    report->ShowPreparedReportWithPrintCopy(kopie);
 }
 
 void TfmUebersichtKonto::rechnungGedruckt(const QString &rechnungOID)

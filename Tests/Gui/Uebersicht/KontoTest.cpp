@@ -20,9 +20,11 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -262,6 +264,31 @@ TEST_F(Konto, CreatesAnInvoiceAndPrintsItAsNormalAndFinalInvoice)
                                                   << abschluss.toStdString();
     EXPECT_EQ(Texts(messages), QStringList());
     EXPECT_EQ(page->cbUebersicht->ItemAt(1).ImageIndex, 1); // printed
+}
+
+// With print copies asked for, every print of an invoice leaves its own archive beside the
+// earlier ones, never over them.
+TEST_F(Konto, PrintCopiesNeverOverwriteAnEarlierCopy)
+{
+    QTemporaryDir kopien;
+    TDruckkopienSettings &druckkopien = *GetOptions().Druckkopien();
+    druckkopien.SetSavePrintCopyRechnung(true);
+    druckkopien.SetPrintCopiesFilePathPatternRechnung(kopien.path());
+    druckkopien.SetPrintCopiesFileNamePatternRechnung(u"<FSNachname>_<FSVorname>"_s);
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    {
+        ScopedModalPresenter presenter(
+            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
+        ASSERT_TRUE(page->actAddRechnung->Execute());
+    }
+    Services->Drucken = true;
+    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+    EXPECT_EQ(QDir(kopien.path()).entryList(QDir::Files, QDir::Name),
+        (QStringList { u"Müller-Lüdenscheidt_Zoë.zip"_s, u"Müller-Lüdenscheidt_Zoë_1.zip"_s }));
+    EXPECT_EQ(Texts(messages), QStringList());
 }
 
 // The account status shows claims, payments and what is outstanding, and the invoice table.
