@@ -15,6 +15,7 @@
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
 #include "Gui/Notizen/frm_Notizen.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_TheorieunterrichtList.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
 #include "Gui/Stammdaten/frm_AusbildungsartList.h"
@@ -30,6 +31,7 @@
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
@@ -106,8 +108,8 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmFahrschuelerKontaktliste"_s, dialog<TfrmFahrschuelerKontaktliste> },
 
         // Lessons, exams and planning.
-        { u"TfrmTheorieunterrichtList"_s, {} },
-        { u"TfrmPruefungsterminList"_s, {} },
+        { u"TfrmTheorieunterrichtList"_s, dialog<TfrmTheorieunterrichtList> },
+        { u"TfrmPruefungsterminList"_s, dialog<TfrmPruefungsterminList> },
         { u"TfrmLandratsamtsantragList"_s, {} },
         { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
         { u"TfrmLeitfadenVorlageList"_s, {} },

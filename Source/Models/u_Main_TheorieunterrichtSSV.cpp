@@ -134,5 +134,9 @@ void RegisterTheorieunterrichtVisitors()
     RegisterVisitor<TVisTheorieunterrichtUebersicht_Read>(u"READ_THEORIEUNTERRICHT_UEBERSICHT"_s);
     RegisterFullReplicationVisitor<TTheorieunterricht, TVisTheorieunterricht_ReadFullReplication>();
     RegisterVisitor<TVisTheorieunterricht_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    // the participants of one lesson are written together
+    RegisterVisitor<TVisTheorieunterricht_Create>(u"TTheorieunterricht_SaveTeilnehmer"_s);
+    RegisterVisitor<TVisTheorieunterricht_Update>(u"TTheorieunterricht_SaveTeilnehmer"_s);
+    RegisterVisitor<TVisTheorieunterricht_Delete>(u"TTheorieunterricht_SaveTeilnehmer"_s);
     RegisterPerObjClass(&TTheorieunterricht::staticMetaObject);
 }

@@ -1,6 +1,11 @@
 #include "Models/u_TheorieUnterrichtBOM.h"
 
+#include "Core/u_Utilities.h"
 #include "Models/u_VisitorTemplates.h"
+
+#include <QScopeGuard>
+#include <memory>
+#include <vector>
 
 #include <cmath>
 
@@ -14,4 +19,127 @@ bool TTheorieUnterrichtUebersichtList::IsInZeitraum(TDateTime datum) const
 void TTheorieUnterrichtUebersichtList::Read()
 {
     ReadListByGroup(*this, QStringLiteral("READ_THEORIEUNTERRICHT_UEBERSICHT"));
+}
+
+namespace {
+
+const QString TeilnehmerGroup = QStringLiteral("TTheorieunterricht_SaveTeilnehmer");
+
+// The lesson values the edit copies and the comparisons look at.
+void assignLesson(TTheorieunterricht &target, const TTheorieunterricht &source)
+{
+    target.SetTheoriethemaOID(source.TheoriethemaOID());
+    target.SetFahrlehrerOID(source.FahrlehrerOID());
+    target.SetFahrschuleOID(source.FahrschuleOID());
+    target.SetDatum(source.Datum());
+    target.SetDauer(source.Dauer());
+}
+
+// Runs the group over the objects in one transaction.
+void saveBatch(const QList<TPerObjAbs *> &objects)
+{
+    TPerObjList batch;
+    batch.SetOwnsObjects(false);
+    for (TPerObjAbs *o : objects)
+        batch.Add(o);
+    ExecuteVisitorGroup(TeilnehmerGroup, &batch);
+}
+
+} // namespace
+
+bool SaveTheorieunterrichtTeilnehmer(
+    TTheorieunterricht &alt, const TTheorieunterricht &neu, const QList<TTheorieTeilnehmer> &teilnehmer)
+{
+    const bool changed = !neu.IsSameAs(&alt);
+    struct TUndo
+    {
+        TTheorieunterricht *Lesson;
+        TPerObjectState State;
+        std::unique_ptr<TTheorieunterricht> Values; // for an update
+    };
+    std::vector<TUndo> undo;
+    QList<std::pair<TTheorieunterrichtList *, TTheorieunterricht *>> created;
+    QList<std::pair<TTheorieunterrichtList *, TTheorieunterricht *>> deleted;
+    QList<TPerObjAbs *> objects;
+    const auto rollback = [&] {
+        for (auto &u : undo) {
+            if (u.Values)
+                assignLesson(*u.Lesson, *u.Values);
+            u.Lesson->SetObjectState(u.State);
+        }
+        for (const auto &[list, lesson] : created)
+            list->Remove(lesson);
+    };
+    for (const TTheorieTeilnehmer &t : teilnehmer) {
+        if (!t.Ausbildung)
+            continue;
+        TTheorieunterrichtList &list = t.Ausbildung->Theorieunterricht();
+        EnsureRead(&list);
+        TTheorieunterricht *existing = list.FindSame(&alt);
+        if (t.Teilgenommen && !existing) {
+            auto *lesson = new TTheorieunterricht;
+            assignLesson(*lesson, neu);
+            lesson->SetAusbildungOID(t.Ausbildung->OIDAsString());
+            lesson->OID().GetNextValue();
+            lesson->SetObjectState(posCreate);
+            list.Add(lesson);
+            created.append({ &list, lesson });
+            objects << lesson;
+        } else if (t.Teilgenommen && changed) {
+            auto values = std::make_unique<TTheorieunterricht>();
+            assignLesson(*values, *existing);
+            undo.push_back({ existing, existing->ObjectState(), std::move(values) });
+            assignLesson(*existing, neu);
+            existing->SetObjectState(posUpdate);
+            objects << existing;
+        } else if (!t.Teilgenommen && existing) {
+            undo.push_back({ existing, existing->ObjectState(), nullptr });
+            existing->SetDeleted(true);
+            deleted.append({ &list, existing });
+            objects << existing;
+        }
+    }
+    if (!objects.isEmpty()) {
+        auto guard = qScopeGuard(rollback);
+        saveBatch(objects);
+        guard.dismiss();
+    }
+    for (const auto &[list, lesson] : deleted)
+        list->Remove(lesson);
+    if (changed) {
+        assignLesson(alt, neu);
+        alt.SetObjectState(posClean);
+    }
+    return !objects.isEmpty();
+}
+
+int DeleteTheorieunterricht(const TTheorieunterricht &lesson, const QList<TAusbildung *> &ausbildungen)
+{
+    QList<std::pair<TTheorieunterrichtList *, TTheorieunterricht *>> found;
+    for (TAusbildung *a : ausbildungen) {
+        if (!a)
+            continue;
+        TTheorieunterrichtList &list = a->Theorieunterricht();
+        EnsureRead(&list);
+        if (TTheorieunterricht *same = list.FindSame(&lesson))
+            found.append({ &list, same });
+    }
+    if (found.isEmpty())
+        return 0;
+    QList<TPerObjAbs *> objects;
+    QList<TPerObjectState> states;
+    for (const auto &[list, same] : found) {
+        states << same->ObjectState();
+        same->SetDeleted(true);
+        objects << same;
+    }
+    auto guard = qScopeGuard([&] {
+        for (qsizetype i = 0; i < found.size(); ++i)
+            found.at(i).second->SetObjectState(states.at(i));
+    });
+    saveBatch(objects);
+    guard.dismiss();
+    for (const auto &[list, same] : found)
+        list->Remove(same);
+    return static_cast<int>(found.size());
 }

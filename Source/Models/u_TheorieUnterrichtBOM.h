@@ -25,3 +25,24 @@ private:
     TDateTime FDatumVon = 0;
     TDateTime FDatumBis = 0;
 };
+
+/// A training of the lesson dialog and whether it attended the lesson.
+struct TTheorieTeilnehmer
+{
+    TAusbildung *Ausbildung = nullptr;
+    bool Teilgenommen = false;
+};
+
+/// Makes the trainings' lessons match the participants of one lesson: a participant without
+/// the lesson as opened gets a copy of the edited lesson, one with it has it changed to the
+/// edited lesson (when that differs), and a training that did not attend loses it. All rows
+/// are written in one transaction. Afterwards the lesson as opened takes the edited values.
+/// A failed run raises and leaves the lessons, the lists and the lesson as they were.
+/// Returns whether anything was written.
+bool SaveTheorieunterrichtTeilnehmer(
+    TTheorieunterricht &alt, const TTheorieunterricht &neu, const QList<TTheorieTeilnehmer> &teilnehmer);
+
+/// Deletes the lesson of every given training that is the same as the lesson, in one
+/// transaction, and removes them from the trainings' lists. A failed run raises and keeps
+/// everything. Returns the number of rows deleted.
+int DeleteTheorieunterricht(const TTheorieunterricht &lesson, const QList<TAusbildung *> &ausbildungen);

@@ -229,7 +229,7 @@ TEST_F(MainWindowDB, FunctionsNotBuiltYetSayItAndReportNoSuccess)
     BenutzerManager().SetLoggedIn(true);
     form.UpdateActions();
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    form.ClickMenuItem(u"btnFahrschueler_Theorieunterricht"_s);
+    form.ClickMenuItem(u"btnDatei_Export"_s);
     form.ClickMenuItem(u"btnDatei_Import"_s); // nothing closed, nothing asked
     EXPECT_EQ(texts(messages),
         (QStringList { QString::fromUtf16(MsgNotAvailable), QString::fromUtf16(MsgNotAvailable) }));

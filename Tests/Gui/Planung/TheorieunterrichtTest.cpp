@@ -1,0 +1,336 @@
+#include "../Stammdaten/StammdatenTestSupport.h"
+
+#include "Core/u_Options.h"
+#include "Gui/Customs/u_ZeitraumBar.h"
+#include "Gui/Planung/frm_Theorieunterricht.h"
+#include "Gui/Planung/frm_TheorieunterrichtList.h"
+#include "LayoutCheck.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_TheoriethemaBOM.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int KlasseB = 5;
+constexpr int KlasseC = 9;
+
+class Theorieunterricht : public StammdatenFixture
+{
+protected:
+    void SetUp() override
+    {
+        StammdatenFixture::SetUp();
+        SetClock([] { return EncodeDateTime(2026, 12, 14, 9, 0); });
+        storeFahrschuleUndArt();
+        Grundstoff = thema(u"Verkehrsverhalten bei Fußgängern"_s, 0);
+        ThemaC = thema(u"Ladungssicherung"_s, 1 << KlasseC);
+        Mueller = fahrlehrer(u"Müller"_s, 1 << KlasseB);
+        Lkw = fahrlehrer(u"O'Brien"_s, 1 << KlasseC);
+        Anna = ausbildung(u"Anna"_s, u"Äbele"_s, 1 << KlasseB);
+        Ben = ausbildung(u"Ben"_s, u"Özdemir"_s, 1 << KlasseB);
+        Carl = ausbildung(u"Carl"_s, u"Lastwagen"_s, 1 << KlasseC);
+    }
+    void TearDown() override
+    {
+        SetClock({});
+        StammdatenFixture::TearDown();
+    }
+    QString thema(const QString &titel, int klassen)
+    {
+        return store<TTheoriethema>([&](TTheoriethema &t) {
+            t.SetThema(titel);
+            t.SetKlassen(klassen);
+        });
+    }
+    QString fahrlehrer(const QString &nachname, int klassen)
+    {
+        return store<TFahrlehrer>([&](TFahrlehrer &f) {
+            f.SetNachname(nachname);
+            f.SetVorname(u"Jo"_s);
+            f.SetKlassen(klassen);
+        });
+    }
+    QString ausbildung(const QString &vorname, const QString &nachname, int klassen)
+    {
+        const QString schueler = store<TFahrschueler>([&](TFahrschueler &f) {
+            f.SetVorname(vorname);
+            f.SetNachname(nachname);
+            f.SetGeburtsdatum(EncodeDate(2008, 2, 29));
+        });
+        return store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuelerOID(schueler);
+            a.SetAusbildungsartOID(Art);
+            a.SetKlassenBeantragt(klassen);
+        });
+    }
+    /// The stored rows of the trainings: training OID -> row OID.
+    QMap<QString, QString> rows()
+    {
+        QMap<QString, QString> result;
+        for (const QString &a : { Anna, Ben, Carl }) {
+            const QString oid = Scalar(u"select OID from THEORIEUNTERRICHT where AUSBILDUNG_OID = :P1"_s, a);
+            if (!oid.isEmpty())
+                result.insert(a, oid);
+        }
+        return result;
+    }
+    static QStringList sorted(QStringList list)
+    {
+        list.sort();
+        return list;
+    }
+    static void choose(TcxLookupComboBox *box, const QString &text)
+    {
+        box->Combo()->showPopup();
+        box->Combo()->hidePopup();
+        const int index = box->Combo()->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->Combo()->setCurrentIndex(index);
+        Q_EMIT box->Combo()->activated(index);
+    }
+    /// Checks or unchecks the row of the training as the user does.
+    static void check(TfrmTheorieunterricht &d, const QString &ausbildung, bool checked)
+    {
+        for (int row = 0; row < d.vlvTeilnehmer->RowCount(); ++row)
+            if (d.vlvTeilnehmer->ObjectAt(row)->OID().AsString() == ausbildung) {
+                TObjectListModel *model = d.vlvTeilnehmer->Model();
+                model->setData(
+                    model->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+                return;
+            }
+        ADD_FAILURE() << "no row for " << ausbildung.toStdString();
+    }
+    static QStringList checkedNames(const TfrmTheorieunterricht &d)
+    {
+        QStringList names;
+        for (TPerObjAbs *obj : d.vlvTeilnehmer->CheckedObjects())
+            names << static_cast<TAusbildung *>(obj)->FahrschuelerCaption();
+        names.sort();
+        return names;
+    }
+    /// A lesson of Grundstoff on the clock's day for Anna and Ben, entered through the list.
+    void enterLesson(TfrmTheorieunterrichtList &list)
+    {
+        const int shown = withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
+            [&](TfrmTheorieunterricht &d) {
+                choose(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                choose(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                check(d, Anna, true);
+                check(d, Ben, true);
+                EXPECT_EQ(d.lblAusgewaehlt->text(), u"Ausgewählt: 2"_s);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(shown, 1);
+    }
+
+    QString Grundstoff, ThemaC, Mueller, Lkw, Anna, Ben, Carl;
+};
+
+} // namespace
+
+TEST_F(Theorieunterricht, ALessonForSeveralParticipantsIsStoredOncePerTrainingAndChangedToMatch)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            EXPECT_EQ(list.windowTitle(), u"Übersicht Theorieunterricht"_s);
+            EXPECT_EQ(list.pnlZeitraum->cbZeitraum->Text(), u"letzte Woche"_s);
+            enterLesson(list);
+            EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u"\n"_s).toStdString();
+            const QMap<QString, QString> first = rows();
+            EXPECT_EQ(first.keys(), sorted({ Anna, Ben }));
+            EXPECT_EQ(
+                Scalar(u"select DAUER from THEORIEUNTERRICHT where OID = :P1"_s, first.value(Anna)), u"90"_s);
+            ASSERT_EQ(list.vlvList->RowCount(), 1);
+            SaveShot(&list, u"TheorieunterrichtList"_s);
+            EXPECT_EQ(list.vlvList->Model()->CellText(list.vlvList->ObjectAt(0), 1),
+                u"Verkehrsverhalten bei Fußgängern"_s);
+
+            // Reopened: exactly the attendants are checked; Ben leaves, Carl joins, 100 minutes.
+            list.vlvList->SetFocusedObject(list.vlvList->ObjectAt(0));
+            list.ActionList->UpdateActions();
+            withDialog<TfrmTheorieunterricht>([&] { list.actEditItem->Execute(); },
+                [&](TfrmTheorieunterricht &d) {
+                    EXPECT_TRUE(LayoutProblems(&d).isEmpty())
+                        << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                    SaveShot(&d, u"Theorieunterricht"_s);
+                    EXPECT_EQ(checkedNames(d), (QStringList { u"Äbele, Anna"_s, u"Özdemir, Ben"_s }));
+                    EXPECT_EQ(d.vlvTeilnehmer->RowCount(), 3); // basic material: every training
+                    check(d, Ben, false);
+                    check(d, Carl, true);
+                    SpinTo(d.speDauer, 100);
+                    EXPECT_FALSE(d.speDauer->SpinBox()->styleSheet().isEmpty()); // not a whole unit
+                    SpinTo(d.speDauer, 90);
+                    EXPECT_TRUE(d.speDauer->SpinBox()->styleSheet().isEmpty());
+                    SpinTo(d.speDauer, 135);
+                    d.btnOk->Click();
+                });
+            const QMap<QString, QString> second = rows();
+            EXPECT_EQ(second.keys(), sorted({ Anna, Carl }));
+            EXPECT_EQ(second.value(Anna), first.value(Anna)); // updated, not replaced
+            EXPECT_EQ(Scalar(u"select DAUER from THEORIEUNTERRICHT where OID = :P1"_s, second.value(Anna)),
+                u"135"_s);
+            EXPECT_EQ(Scalar(u"select DAUER from THEORIEUNTERRICHT where OID = :P1"_s, second.value(Carl)),
+                u"135"_s);
+            EXPECT_EQ(Count(u"THEORIEUNTERRICHT"_s), 2);
+            ASSERT_EQ(list.vlvList->RowCount(), 1);
+            EXPECT_EQ(list.vlvList->Model()->CellText(list.vlvList->ObjectAt(0), 2), u"135"_s);
+
+            // Deleted from the list: every attendant's row goes.
+            list.vlvList->SetFocusedObject(list.vlvList->ObjectAt(0));
+            list.ActionList->UpdateActions();
+            list.actDeleteItem->Execute();
+            EXPECT_EQ(Texts(messages).last(), u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s);
+            EXPECT_EQ(Count(u"THEORIEUNTERRICHT"_s), 0);
+            EXPECT_EQ(list.vlvList->RowCount(), 0);
+        });
+}
+
+TEST_F(Theorieunterricht, TheTopicFiltersParticipantsAndInstructorsAndOkNeedsACheckedParticipant)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            enterLesson(list);
+            list.vlvList->SetFocusedObject(list.vlvList->ObjectAt(0));
+            list.ActionList->UpdateActions();
+            withDialog<TfrmTheorieunterricht>([&] { list.actEditItem->Execute(); },
+                [&](TfrmTheorieunterricht &d) {
+                    choose(d.lcbTheoriethema, u"Ladungssicherung"_s);
+                    // Only the C training; nobody holds the new lesson yet; Müller teaches no C.
+                    ASSERT_EQ(d.vlvTeilnehmer->RowCount(), 1);
+                    EXPECT_EQ(d.vlvTeilnehmer->ObjectAt(0)->OID().AsString(), Carl);
+                    EXPECT_TRUE(checkedNames(d).isEmpty());
+                    EXPECT_EQ(d.lcbFahrlehrer->Combo()->count(), 1);
+                    EXPECT_TRUE(d.lcbFahrlehrer->Text().isEmpty());
+                    d.btnOk->Click();
+                    ASSERT_FALSE(Texts(messages).isEmpty());
+                    const QString error = Texts(messages).last();
+                    EXPECT_TRUE(error.contains(u"- Es muss mindestens ein Schüler markiert sein!"_s))
+                        << error.toStdString();
+                    EXPECT_TRUE(error.contains(u"Das Eingabefeld \"Fahrlehrer\" darf nicht leer sein."_s))
+                        << error.toStdString();
+                    EXPECT_EQ(d.ModalResult(), mrNone);
+                    check(d, Carl, true);
+                    choose(d.lcbFahrlehrer, u"O'Brien, Jo"_s);
+                    d.btnOk->Click();
+                });
+            // Anna and Ben attended the old lesson only; Carl has the new one.
+            EXPECT_EQ(rows().keys(), (QStringList { Carl }));
+            EXPECT_EQ(column(u"THEORIEUNTERRICHT"_s, u"THEORIETHEMA_OID"_s, rows().value(Carl)), ThemaC);
+        });
+}
+
+TEST_F(Theorieunterricht, AFailedSaveWritesNoParticipantAndKeepsTheDialogOpen)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
+                [&](TfrmTheorieunterricht &d) {
+                    choose(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                    choose(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                    check(d, Anna, true);
+                    check(d, Ben, true);
+                    // Ben's training is deleted at another workstation meanwhile.
+                    Exec(u"delete from AUSBILDUNG where OID = :P1"_s, { Ben });
+                    d.btnOk->Click();
+                    ASSERT_FALSE(Texts(messages).isEmpty());
+                    EXPECT_TRUE(Texts(messages).last().contains(u"gelöscht"_s))
+                        << Texts(messages).last().toStdString();
+                    EXPECT_EQ(d.ModalResult(), mrNone);
+                    EXPECT_EQ(Count(u"THEORIEUNTERRICHT"_s), 0); // Anna's row went back with it
+                    check(d, Ben, false);
+                    d.btnOk->Click();
+                    EXPECT_EQ(d.ModalResult(), mrOk);
+                });
+            EXPECT_EQ(rows().keys(), (QStringList { Anna }));
+        });
+}
+
+TEST_F(Theorieunterricht, ANewLessonOutsideThePeriodIsStoredButNotListed)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
+                [&](TfrmTheorieunterricht &d) {
+                    TypeInto(d.dedDatum, u"02.11.2026"_s);
+                    LeaveEditor(d.dedDatum);
+                    choose(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                    choose(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                    check(d, Anna, true);
+                    d.btnOk->Click();
+                });
+            EXPECT_EQ(Count(u"THEORIEUNTERRICHT"_s), 1);
+            EXPECT_EQ(list.vlvList->RowCount(), 0);
+            Choose(list.pnlZeitraum->cbZeitraum, 3); // letzten 3 Monate
+            EXPECT_EQ(list.vlvList->RowCount(), 1);
+        });
+}
+
+TEST_F(Theorieunterricht, PrintsTheAttendanceListAndTheLessonList)
+{
+    InstallStandardBerichte();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
+                [&](TfrmTheorieunterricht &d) {
+                    choose(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                    choose(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                    d.btnPreview->Click(); // nobody checked: refused
+                    EXPECT_TRUE(Texts(messages).last().contains(
+                        u"- Es muss mindestens ein Schüler markiert sein!"_s));
+                    EXPECT_TRUE(FServices->Shown.isEmpty());
+                    check(d, Anna, true);
+                    check(d, Ben, true);
+                    d.btnPreview->Click();
+                    ASSERT_EQ(FServices->Shown.size(), 1) << Texts(messages).join(u"\n"_s).toStdString();
+                    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+                    EXPECT_TRUE(text.contains(u"14.12.2026, Müller, Jo: Verkehrsverhalten bei Fußgängern"_s))
+                        << text.toStdString();
+                    EXPECT_TRUE(text.contains(u"Äbele, Anna"_s) && text.contains(u"Özdemir, Ben"_s))
+                        << text.toStdString();
+                    d.btnOk->Click();
+                });
+            list.ActionList->UpdateActions();
+            list.actPrintPreview->Execute();
+            ASSERT_EQ(FServices->Shown.size(), 2);
+            const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+            EXPECT_TRUE(text.contains(u"07.12.2026"_s) && text.contains(u"14.12.2026"_s))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(u"Verkehrsverhalten bei Fußgängern"_s)) << text.toStdString();
+        });
+}
+
+TEST(TheorieunterrichtZeitraum, PeriodsLeadBackFromTheStartDate)
+{
+    const TDateTime start = EncodeDate(2024, 5, 31);
+    const struct
+    {
+        const char *name;
+        int code;
+        TDateTime von, bis;
+    } cases[] = {
+        { "one week", 1, EncodeDate(2024, 5, 24), start },
+        { "two weeks", 2, EncodeDate(2024, 5, 17), start },
+        { "four weeks", 3, EncodeDate(2024, 5, 3), start },
+        { "three months, to the month's last day", 4, EncodeDate(2024, 2, 29), start },
+        { "six months", 5, EncodeDate(2023, 11, 30), start },
+        { "twelve months", 6, EncodeDate(2023, 5, 31), start },
+        { "all from the start date", 7, start, EncodeDate(2199, 12, 31) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TZeitraum z = TheorieunterrichtZeitraum(start, c.code);
+        EXPECT_EQ(z.Von, c.von);
+        EXPECT_EQ(z.Bis, c.bis);
+    }
+}
