@@ -5,6 +5,7 @@
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 
 #include <QScopeGuard>
 
@@ -128,6 +129,17 @@ void RegisterFullReplicationVisitor(const QMetaObject *objectClass, const TVisit
 void ExecuteVisitorGroup(const QString &groupName, TPerObjAbs *visited)
 {
     gTIPerMgr().VisMgr().ExecuteOrRaise(groupName, visited);
+}
+
+QString CombinedVisitorGroup(const QString &groupName, const QStringList &parts)
+{
+    TtiVisMgr &manager = gTIPerMgr().VisMgr();
+    if (manager.GroupNames().contains(groupName, Qt::CaseInsensitive))
+        return groupName;
+    for (const QString &part : parts)
+        for (const TVisitorClass *visitorClass : manager.VisitorClasses(part))
+            manager.RegisterVisitor(groupName, visitorClass);
+    return groupName;
 }
 
 // --- u_Utilities: helpers that need the object base ----------------------------------------

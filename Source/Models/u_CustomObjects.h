@@ -83,6 +83,10 @@ template <class O, class V> void RegisterFullReplicationVisitor()
 
 /// Runs a named group over visited; a failed run raises.
 void ExecuteVisitorGroup(const QString &groupName, TPerObjAbs *visited);
+/// The group groupName made of the visitors of parts, in their order, so that one run (one
+/// transaction) does what the parts do. The parts are registered at start; the combined
+/// group is made at its first use.
+QString CombinedVisitorGroup(const QString &groupName, const QStringList &parts);
 
 // --- text-streamable objects ---------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "Models/u_FahrschuelerLoeschen.h"
 
+#include "Models/u_CustomObjects.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
@@ -10,19 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString GroupName = u"TFahrschueler_DeleteWithAusbildungen"_s;
-
-// The group is made of the groups that delete each kind, in the order the rows must go.
-// They are registered at start; the group follows them at its first use.
-void ensureGroup()
+// Made of the groups that delete each kind, in the order the rows must go.
+QString deleteGroup()
 {
-    TtiVisMgr &manager = gTIPerMgr().VisMgr();
-    if (manager.GroupNames().contains(GroupName, Qt::CaseInsensitive))
-        return;
-    for (const QString &part :
-        { u"TAusbildung_DeleteWithDetails"_s, u"TFahrschueler_Save"_s, u"TKonto_Save"_s })
-        for (const TVisitorClass *visitorClass : manager.VisitorClasses(part))
-            manager.RegisterVisitor(GroupName, visitorClass);
+    return CombinedVisitorGroup(u"TFahrschueler_DeleteWithAusbildungen"_s,
+        { u"TAusbildung_DeleteWithDetails"_s, u"TFahrschueler_Save"_s, u"TKonto_Save"_s });
 }
 
 } // namespace
@@ -30,7 +23,6 @@ void ensureGroup()
 void DeleteFahrschuelerTogether(
     const QList<TPerObjAbs *> &ausbildungen, TPerObjAbs *fahrschueler, TPerObjAbs *konto)
 {
-    ensureGroup();
     QList<TPerObjAbs *> objects = ausbildungen;
     if (fahrschueler)
         objects << fahrschueler;
@@ -49,6 +41,6 @@ void DeleteFahrschuelerTogether(
         for (qsizetype i = 0; i < objects.size(); ++i)
             objects.at(i)->SetObjectState(states.at(i));
     });
-    gTIPerMgr().VisMgr().ExecuteOrRaise(GroupName, &batch);
+    gTIPerMgr().VisMgr().ExecuteOrRaise(deleteGroup(), &batch);
     undo.dismiss();
 }

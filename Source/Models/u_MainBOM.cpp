@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -1097,15 +1098,59 @@ void TAusbildung::SaveNewWithGrundbetrag()
         OID().GetNextValue(); // the fee refers to the training by its OID
     FKostenposten->SetObjectState(posClean); // a new training has no stored cost items
     TKostenposten *grundbetrag = AddGrundbetragPosten();
-    QList<TPerObjAbs *> objects { this };
+    QList<TPerObjAbs *> objects;
     if (grundbetrag)
         objects << grundbetrag;
-    saveTogether(u"TAusbildung_SaveNewWithGrundbetrag"_s, objects, [&] {
+    saveWithAlong(u"TAusbildung_SaveNewWithGrundbetrag"_s, objects, [&] {
         if (grundbetrag)
             FKostenposten->Remove(grundbetrag);
         FKostenposten->SetObjectState(kostenState);
         SetObjectState(state);
     });
+}
+
+void TAusbildung::Save()
+{
+    if (FSaveAlong.isEmpty()) {
+        TCustomDBObject::Save();
+        return;
+    }
+    const TPerObjectState state = ObjectState();
+    saveWithAlong(u"TAusbildung_Save"_s, {}, [&] { SetObjectState(state); });
+}
+
+void TAusbildung::SaveAlong(
+    const QList<TPerObjAbs *> &objects, const std::function<void()> &undo, const std::function<void()> &saved)
+{
+    FSaveAlong.clear();
+    for (TPerObjAbs *o : objects)
+        if (o)
+            FSaveAlong << o;
+    FSaveAlongUndo = undo;
+    FSaveAlongSaved = saved;
+}
+
+void TAusbildung::saveWithAlong(
+    const QString &group, QList<TPerObjAbs *> objects, const std::function<void()> &undo)
+{
+    const QList<QPointer<TPerObjAbs>> along = std::exchange(FSaveAlong, {});
+    const std::function<void()> alongUndo = std::exchange(FSaveAlongUndo, {});
+    const std::function<void()> alongSaved = std::exchange(FSaveAlongSaved, {});
+    objects.prepend(this);
+    for (TPerObjAbs *o : along)
+        if (o)
+            objects << o;
+    // the training's own visitors first: a learner or account written along follows it
+    const QString name = along.isEmpty()
+        ? group
+        : CombinedVisitorGroup(group + u"+Along"_s, { group, u"TFahrschueler_Save"_s, u"TKonto_Save"_s });
+    saveTogether(name, objects, [&] {
+        undo();
+        if (alongUndo)
+            alongUndo();
+    });
+    if (alongSaved)
+        alongSaved();
 }
 
 TKostenposten *TAusbildung::saveNewWithPosten(

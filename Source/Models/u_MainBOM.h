@@ -673,6 +673,14 @@ public:
     /// Saves a new training and its base fee (when its price list has one) in one
     /// transaction. A failed run raises and leaves the training unsaved without the fee.
     void SaveNewWithGrundbetrag();
+    /// Saves the training with what was handed to SaveAlong.
+    void Save() override;
+    /// Objects that the next save of this training (Save or SaveNewWithGrundbetrag) writes in
+    /// its transaction: the learner whose active state follows the training and the learner's
+    /// account. A failed save runs undo, which gives them back their state, a successful one
+    /// runs saved; every save, failed or not, forgets them.
+    void SaveAlong(const QList<TPerObjAbs *> &objects, const std::function<void()> &undo,
+        const std::function<void()> &saved);
     /// Saves a new lesson of the training together with its cost item (when its price list
     /// prices it) in one transaction; the item joins the cost items. A failed run raises and
     /// leaves the lesson unsaved and no item added.
@@ -769,6 +777,11 @@ private:
     TRechnungList *FRechnungen;
     mutable QPointer<TFahrschueler> FFahrschueler;
     mutable QPointer<TAusbildungsart> FAusbildungsart;
+    QList<QPointer<TPerObjAbs>> FSaveAlong;
+    std::function<void()> FSaveAlongUndo;
+    std::function<void()> FSaveAlongSaved;
+    /// Runs group over the training, objects and what goes along, in one transaction.
+    void saveWithAlong(const QString &group, QList<TPerObjAbs *> objects, const std::function<void()> &undo);
 };
 
 class TAusbildungList : public TCustomDBObjectList

@@ -372,7 +372,9 @@ void TfrmAusbildung::syncFahrschuelerAktiv()
                                 : nullptr;
     if (!schueler)
         return;
+    EnsureRead(schueler); // the list holds its rows in part; a save writes every column
     const std::unique_ptr<TPerObjAbs> vorher(ClonePerObj(*schueler));
+    const TPerObjectState schuelerState = schueler->ObjectState();
     if (!data->Aktiv()) {
         schueler->UpdateAktiveAusbildungen();
         if (!schueler->HasEineAktiveAusbildung() && schueler->Aktiv()
@@ -385,16 +387,38 @@ void TfrmAusbildung::syncFahrschuelerAktiv()
     } else if (!schueler->Aktiv()) {
         schueler->SetAktiv(true);
     }
-    if (schueler->Aktiv() == static_cast<TFahrschueler *>(vorher.get())->Aktiv())
+    const bool warAktiv = static_cast<TFahrschueler *>(vorher.get())->Aktiv();
+    if (schueler->Aktiv() == warAktiv)
         return;
-    try {
-        schueler->Save();
-        if (auto *konten = cached<TKontoList>()) {
-            konten->UpdateSchuelerkontoAndSave(schueler, vorher.get(), false);
+    // The learner's flag and account are written in the training's transaction by its save.
+    TKontoList *konten = cached<TKontoList>();
+    TKonto *bisher = konten ? qobject_cast<TKonto *>(konten->Find(schueler->OIDAsString())) : nullptr;
+    const std::shared_ptr<TPerObjAbs> kontoVorher(bisher ? ClonePerObj(*bisher) : nullptr);
+    const TPerObjectState kontoState = bisher ? bisher->ObjectState() : posEmpty;
+    TKonto *konto = konten ? konten->UpdateSchuelerkonto(schueler, vorher.get(), false) : nullptr;
+    const bool kontoNeu = konto && konto != bisher;
+    if (konto)
+        konto->SetDirty(true);
+    QPointer<TFahrschueler> s(schueler);
+    QPointer<TKonto> k(konto);
+    data->SaveAlong(
+        { schueler, konto },
+        [=] {
+            if (s) {
+                s->SetAktiv(warAktiv);
+                s->SetObjectState(schuelerState);
+            }
+            if (k && kontoNeu && konten)
+                konten->Remove(k);
+            else if (k && kontoVorher) {
+                k->Assign(*kontoVorher);
+                k->SetObjectState(kontoState);
+            }
+        },
+        [konto] {
+            if (!konto)
+                return;
             RefreshLookup(lkpKonto);
             ObserverManager().SubjectKonto()->Notify();
-        }
-    } catch (const Exception &e) {
-        ShowMessageDlg(e.Message(), mtError, mbOK);
-    }
+        });
 }

@@ -2,7 +2,7 @@
 // The training dialog: the learner, branch, training type, price list, payment method,
 // registration date, documents, remark and the licence classes applied for, shown as a
 // tree in which held and included classes cannot be chosen. Changing the training's
-// active state brings the learner's in line after OK.
+// active state brings the learner's in line: the training's save writes both together.
 #include "Gui/Stammdaten/u_StammdatenDialog.h"
 
 #include <memory>
@@ -25,7 +25,8 @@ public:
     /// Learner, branch, training type and price list are required; an inactive training
     /// stays unchangeable unless it is activated.
     bool ValidateInput() override;
-    /// Inherited; a valid input brings the learner's active state in line.
+    /// Inherited; a valid input brings the learner's active state and account in line, to be
+    /// written by the training's save in its transaction.
     void OkClick() override;
 
     /// Whether a class needs its prerequisite applied for (or held) first.

@@ -25,6 +25,7 @@ TcxLookupComboBox *sortedLookup(const QString &name, QWidget *parent)
 
 TfrmUebersichtPruefungstermin::TfrmUebersichtPruefungstermin(QWidget *owner)
     : TfrmCustomSimpleDBDialog(owner)
+    , lcbAusbildung(sortedLookup(u"lcbAusbildung"_s, this))
     , edtDatum(new TcxDateEdit(this))
     , cbKlasse(new TcxComboBox(this))
     , lcbPruefart(sortedLookup(u"lcbPruefart"_s, this))
@@ -43,6 +44,7 @@ TfrmUebersichtPruefungstermin::TfrmUebersichtPruefungstermin(QWidget *owner)
     memBemerkung->setObjectName(u"memBemerkung"_s);
 
     auto *form = new QFormLayout(ClientArea());
+    form->addRow(u"Fahrschüler:"_s, lcbAusbildung);
     form->addRow(u"Datum:"_s, edtDatum);
     form->addRow(u"Klasse:"_s, cbKlasse);
     form->addRow(u"Prüfungsart:"_s, lcbPruefart);
@@ -51,6 +53,12 @@ TfrmUebersichtPruefungstermin::TfrmUebersichtPruefungstermin(QWidget *owner)
     form->addRow(u"Fehlerzahl:"_s, edtFehlerzahl);
     form->addRow(u"Bemerkung:"_s, memBemerkung);
     lcbFahrpruefer->setMinimumWidth(240);
+    lcbAusbildung->SetDropDownRows(12);
+    form->setRowVisible(lcbAusbildung, false);
+    connect(lcbAusbildung, &TcxCustomEdit::EditValueChanged, this, [this] {
+        if (!IsUpdating())
+            ausbildungChosen();
+    });
     memBemerkung->setMinimumHeight(80);
 
     connect(cbKlasse, &TcxCustomEdit::EditValueChanged, this, [this] {
@@ -79,6 +87,25 @@ void TfrmUebersichtPruefungstermin::SetDataObject(QObject *value)
         return;
     if (!FAusbildung)
         FAusbildung = exam->GetAusbildung();
+    const bool waehlbar = FAusbildungWaehlbar && !FAusbildung;
+    if (auto *form = qobject_cast<QFormLayout *>(ClientArea()->layout()))
+        form->setRowVisible(lcbAusbildung, waehlbar);
+    if (waehlbar) {
+        FAusbildungen = std::make_unique<TPerObjList>();
+        FAusbildungen->SetOwnsObjects(false);
+        if (TdmDataBase *dm = TdmDataBase::Instance()) {
+            EnsureRead(dm->Cached<TFahrschuelerList>());
+            TAusbildungList *all = dm->Cached<TAusbildungList>();
+            EnsureRead(all);
+            for (int i = 0; all && i < all->Count(); ++i) {
+                bool visible = false;
+                TdmDataBase::FilterVisibleAusbildung(all->Items(i), visible);
+                if (visible)
+                    FAusbildungen->Add(all->Items(i));
+            }
+        }
+        BindLookup(lcbAusbildung, FAusbildungen.get());
+    }
     if (FAusbildung)
         EnsureRead(&FAusbildung->Pruefungstermine()); // the duplicate check reads them
     BeginUpdate();
@@ -108,6 +135,19 @@ void TfrmUebersichtPruefungstermin::SetReadOnly(bool value)
     cbKlasse->SetReadOnly(value);
 }
 
+void TfrmUebersichtPruefungstermin::ausbildungChosen()
+{
+    FAusbildung = qobject_cast<TAusbildung *>(lcbAusbildung->SelectedObject());
+    if (FAusbildung)
+        EnsureRead(&FAusbildung->Pruefungstermine());
+    RecordDataSet()->SetFieldValue(u"AusbildungOID"_s, FAusbildung ? FAusbildung->OIDAsString() : QString());
+    BeginUpdate();
+    const int klassen = FAusbildung ? FAusbildung->KlassenBeantragt() : 0;
+    const int klasse = FKlassen.Fill(cbKlasse, klassen, 0);
+    RecordDataSet()->SetFieldValue(u"Klasse"_s, klasse);
+    EndUpdate();
+}
+
 void TfrmUebersichtPruefungstermin::updateActions()
 {
     const QString art = RecordDataSet()->FieldValue(u"Pruefart"_s).toString();
@@ -123,6 +163,8 @@ bool TfrmUebersichtPruefungstermin::ValidateInput()
     QStringList empty;
     if (record->FieldValue(u"Datum"_s).toDouble() == 0)
         empty << u"Datum"_s;
+    if (!FAusbildung)
+        empty << u"Fahrschüler"_s;
     if (record->FieldValue(u"Klasse"_s).toInt() == 0)
         empty << u"Klasse"_s;
     if (record->FieldValue(u"Pruefart"_s).toString().isEmpty())

@@ -6,6 +6,7 @@
 #include "Gui/Uebersicht/KlassenAuswahl.h"
 
 #include <QPointer>
+#include <memory>
 
 class TAusbildung;
 class TcxComboBox;
@@ -30,12 +31,16 @@ public:
     /// The training whose classes, exams and learner the dialog checks against; set before
     /// the data object (else the exam's own training is taken).
     void SetAusbildung(TAusbildung *value) { FAusbildung = value; }
+    /// A new exam without a training (the exam list's insert) chooses its training in
+    /// "Fahrschüler:" among the trainings shown in training views; set before the data object.
+    void SetAusbildungWaehlbar(bool value) { FAusbildungWaehlbar = value; }
     TAusbildung *Ausbildung() const { return FAusbildung; }
 
     void SetDataObject(QObject *value) override;
     void SetReadOnly(bool value) override;
     bool ValidateInput() override;
 
+    TcxLookupComboBox *lcbAusbildung;
     TcxDateEdit *edtDatum;
     TcxComboBox *cbKlasse;
     TcxLookupComboBox *lcbPruefart;
@@ -46,6 +51,9 @@ public:
 
 private:
     void updateActions();
+    void ausbildungChosen();
     QPointer<TAusbildung> FAusbildung;
+    bool FAusbildungWaehlbar = false;
+    std::unique_ptr<TPerObjList> FAusbildungen; // the trainings offered, not owned
     TKlassenAuswahl FKlassen;
 };

@@ -187,3 +187,62 @@ TEST_F(AusbildungDialog, AnInactiveNewTrainingOffersToSetTheLearnerPassive)
     EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"AKTIV"_s, eva), u"F"_s);
     EXPECT_EQ(Scalar(u"select AKTIV from AUSBILDUNG"_s), u"F"_s);
 }
+
+TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
+{
+    const struct
+    {
+        const char *name;
+        const char *table;
+        const char *event;
+    } cases[] = {
+        { "the training's row is refused", "AUSBILDUNG", "insert" },
+        { "the learner's row is refused", "FAHRSCHUELER", "update" },
+        { "the account's row is refused", "KONTO", "insert" },
+    };
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    QStringList learners; // all stored before the first dialog reads them into the cache
+    for (const auto &c : cases)
+        learners << store<TFahrschueler>([&](TFahrschueler &f) {
+            f.SetNachname(QString::fromLatin1(c.name).left(30));
+            f.SetFahrschuleOID(Fahrschule); // the installation's own: its account is made here
+            f.SetStrasse(u"Lindenstraße 4"_s);
+        });
+    for (qsizetype i = 0; i < learners.size(); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString &eva = learners.at(i);
+        Exec(u"create trigger SPERRE for %1 before %2 as begin exception E_GESPERRT; end"_s.arg(
+            QLatin1String(c.table), QLatin1String(c.event)));
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        newTraining([&](TfrmAusbildung &d) {
+            fillRequired(d, eva);
+            Toggle(d.chkAktiv);
+            d.btnOk->Click();
+        });
+        ASSERT_FALSE(Texts(messages).isEmpty());
+        EXPECT_TRUE(Texts(messages).last().contains(u"gesperrt"_s))
+            << Texts(messages).join(u'|').toStdString();
+        EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"AKTIV"_s, eva), u"T"_s);
+        EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG"_s), u"0"_s);
+        EXPECT_EQ(Scalar(u"select count(*) from KONTO where OID = :P1"_s, eva), u"0"_s);
+        auto *cachedEva
+            = qobject_cast<TFahrschueler *>(FDataBase->FindCached(&TFahrschuelerList::staticMetaObject, eva));
+        ASSERT_TRUE(cachedEva);
+        EXPECT_TRUE(cachedEva->Aktiv());
+        Exec(u"drop trigger SPERRE"_s);
+    }
+    // without a refusal all three rows are written
+    ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
+    newTraining([&](TfrmAusbildung &d) {
+        fillRequired(d, learners.first());
+        Toggle(d.chkAktiv);
+        d.btnOk->Click();
+    });
+    EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"AKTIV"_s, learners.first()), u"F"_s);
+    EXPECT_EQ(column(u"KONTO"_s, u"AKTIV"_s, learners.first()), u"F"_s);
+    // the learner's other columns stay as they were
+    EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"STRASSE"_s, learners.first()), u"Lindenstraße 4"_s);
+    EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"FAHRSCHULE_OID"_s, learners.first()), Fahrschule);
+    EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG"_s), u"1"_s);
+}

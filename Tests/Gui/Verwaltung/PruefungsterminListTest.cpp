@@ -37,12 +37,13 @@ protected:
         SetClock({});
         StammdatenFixture::TearDown();
     }
-    QString ausbildung(const QString &vorname, const QString &nachname)
+    QString ausbildung(
+        const QString &vorname, const QString &nachname, TDateTime geburt = EncodeDate(2000, 2, 29))
     {
         const QString schueler = store<TFahrschueler>([&](TFahrschueler &f) {
             f.SetVorname(vorname);
             f.SetNachname(nachname);
-            f.SetGeburtsdatum(EncodeDate(2000, 2, 29));
+            f.SetGeburtsdatum(geburt);
             f.SetTelefon1(u"0931 4711"_s);
         });
         return store<TAusbildung>([&](TAusbildung &a) {
@@ -133,4 +134,63 @@ TEST_F(PruefungsterminList, AnExamIsEditedAndDeletedThroughTheList)
             EXPECT_EQ(Scalar(u"select count(*) from PRUEFUNGSTERMIN where OID = :P1"_s, AnnaTheorie), u"0"_s);
             EXPECT_EQ(oids(list.vlvList), (QStringList { BenPraxis }));
         });
+}
+
+TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesAndAge)
+{
+    const QString cem = ausbildung(u"Cem"_s, u"Jung"_s, EncodeDate(2012, 1, 1));
+    const QString dora = ausbildung(u"Dora"_s, u"Neu"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<
+        TfrmPruefungsterminList>(u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+        const auto choose = [](TcxLookupComboBox *box, const QString &text) {
+            box->Combo()->showPopup();
+            box->Combo()->hidePopup();
+            const int index = box->Combo()->findText(text, Qt::MatchStartsWith);
+            ASSERT_GE(index, 0) << text.toStdString();
+            box->Combo()->setCurrentIndex(index);
+            Q_EMIT box->Combo()->activated(index);
+        };
+        QString neu;
+        const int shown = withDialog<TfrmUebersichtPruefungstermin>([&] { list.actAddItem->Execute(); },
+            [&](TfrmUebersichtPruefungstermin &d) {
+                EXPECT_TRUE(d.lcbAusbildung->isVisible());
+                EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                SaveShot(&d, u"PruefungsterminNeu"_s);
+                d.btnOk->Click();
+                ASSERT_FALSE(Texts(messages).isEmpty());
+                EXPECT_TRUE(Texts(messages).last().contains(
+                    u"Das Eingabefeld \"Fahrschüler\" darf nicht leer sein."_s))
+                    << Texts(messages).last().toStdString();
+
+                // Anna is registered for the theory exam of B already.
+                choose(d.lcbAusbildung, u"Äbele, Anna"_s);
+                EXPECT_EQ(d.cbKlasse->Text(), u"B"_s);
+                d.btnOk->Click();
+                EXPECT_TRUE(
+                    Texts(messages).last().startsWith(u"Für die Klasse haben Sie schon eine Prüfung"_s))
+                    << Texts(messages).last().toStdString();
+                EXPECT_EQ(d.ModalResult(), mrNone);
+
+                // Cem is too young for any exam of B.
+                const qsizetype before = Texts(messages).size();
+                choose(d.lcbAusbildung, u"Jung, Cem"_s);
+                d.btnOk->Click();
+                EXPECT_EQ(d.ModalResult(), mrNone);
+                EXPECT_GE(Texts(messages).size(), before);
+
+                choose(d.lcbAusbildung, u"Neu, Dora"_s);
+                d.btnOk->Click();
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            });
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(Scalar(u"select count(*) from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :P1"_s, cem), u"0"_s);
+        EXPECT_EQ(
+            Scalar(
+                u"select count(*) from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :P1 and PRUEFART = 'T' and ERGEBNIS = 'O'"_s,
+                dora),
+            u"1"_s);
+        ASSERT_EQ(list.vlvList->RowCount(), 3);
+        EXPECT_EQ(list.vlvList->Model()->CellText(list.vlvList->ObjectAt(0), 1), u"Neu, Dora"_s); // today
+    });
 }

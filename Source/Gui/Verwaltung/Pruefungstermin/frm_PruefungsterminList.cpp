@@ -136,10 +136,9 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     vlvList->AddColumn(examColumn(u"Prüfer"_s, 150, pruefer));
     vlvList->Model()->CompareRows = compareExams;
     vlvList->Model()->SetSort(0, Qt::AscendingOrder);
+    vlvList->OnItemInsert = [this](TtiVTListView *) { insertItem(); };
     vlvList->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { editItem(obj); };
     actPrintPreview->OnExecute = [this] { printList(); };
-    // New exams are entered on the learner's exam page.
-    actAddItem->setVisible(false);
     connect(pnlZeitraum, &TZeitraumBar::Changed, this, [this] {
         if (!IsUpdating())
             ReadList();
@@ -221,6 +220,33 @@ void TfrmPruefungsterminList::ReadList()
     else if (vlvList->RowCount() > 0)
         vlvList->SetFocusedObject(vlvList->ObjectAt(0));
     RequestActionUpdate();
+}
+
+void TfrmPruefungsterminList::insertItem()
+{
+    if (ReadOnly())
+        return;
+    auto exam = std::make_unique<TPruefungstermin>();
+    exam->SetDatum(Today());
+    exam->SetObjectState(posCreate);
+    TPruefungstermin *saved = nullptr;
+    auto *dialog = TfrmCustomDialog::Create<TfrmUebersichtPruefungstermin>(this);
+    dialog->SetAusbildungWaehlbar(true);
+    dialog->OnSave = [&] {
+        TAusbildung *ausbildung = exam->GetAusbildung();
+        if (!ausbildung)
+            return;
+        EnsureRead(&ausbildung->Kostenposten());
+        ausbildung->SaveNewPruefungWithPosten(exam.get());
+        saved = exam.get();
+        ausbildung->Pruefungstermine().Add(exam.release());
+    };
+    if (TfrmUebersichtPruefungstermin::Run(dialog, exam.get(), false) != mrOk || !saved)
+        return;
+    ObserverManager().SubjectPruefungstermin()->Notify();
+    ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Added);
+    ReadList();
+    vlvList->SetFocusedObject(saved);
 }
 
 void TfrmPruefungsterminList::editItem(TPerObjAbs *obj)

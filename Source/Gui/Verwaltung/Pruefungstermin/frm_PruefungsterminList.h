@@ -33,6 +33,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void insertItem();
     void editItem(TPerObjAbs *obj);
     void printList();
 
