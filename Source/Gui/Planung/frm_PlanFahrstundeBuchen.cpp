@@ -61,14 +61,10 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     chkAbgearbeitet->setObjectName(u"chkAbgearbeitet"_s);
     vlvPlanung->SetCheckBoxes(true);
     AddPlanFahrstundeColumns(vlvPlanung);
-    TListColumn bestand;
-    bestand.Caption = u"Bestand"_s;
-    bestand.Width = 75;
-    bestand.Derive = [](const TPerObjAbs *obj) {
+    vlvKladde->AddColumn(DerivedColumn(u"Bestand"_s, 75, [](const TPerObjAbs *obj) {
         const auto *row = qobject_cast<const TViewPlanFahrstundeBuchenKladde *>(obj);
         return row && row->Bestand() ? u"gebucht"_s : QString();
-    };
-    vlvKladde->AddColumn(bestand);
+    }));
     AddPlanFahrstundeColumns(vlvKladde);
     vlvKladde->SetMultiSelect(true);
     vlvPlanung->Model()->RowColor = [](int, const TPerObjAbs *obj) {

@@ -25,21 +25,12 @@ namespace {
 
 const QString Fahrlehrereinteilung = u"Fahrlehrereinteilung"_s;
 
-QLabel *boldLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    return label;
-}
-
 } // namespace
 
 TfrmPlanFahrstundeBuchenList::TfrmPlanFahrstundeBuchenList(QWidget *owner)
     : TfrmCustomDialog(owner)
-    , lblDatum(boldLabel(u"Schulungstage"_s, ClientArea()))
-    , lblFahrlehrer(boldLabel(Fahrlehrereinteilung, ClientArea()))
+    , lblDatum(NewHeaderLabel(u"Schulungstage"_s, ClientArea()))
+    , lblFahrlehrer(NewHeaderLabel(Fahrlehrereinteilung, ClientArea()))
     , edtFilterStartdatum(new TcxDateEdit(ClientArea()))
     , cbFilterZeitraum(new TcxComboBox(ClientArea()))
     , cbFilterFahrlehrer(new TcxComboBox(ClientArea()))
@@ -58,14 +49,10 @@ TfrmPlanFahrstundeBuchenList::TfrmPlanFahrstundeBuchenList(QWidget *owner)
     cbFilterZeitraum->SetDropDownListStyle(lsFixedList);
     cbFilterFahrlehrer->SetDropDownListStyle(lsFixedList);
 
-    TListColumn datum;
-    datum.Caption = u"Datum"_s;
-    datum.Width = 170;
-    datum.Derive = [](const TPerObjAbs *obj) {
+    vlvDatum->AddColumn(DerivedColumn(u"Datum"_s, 170, [](const TPerObjAbs *obj) {
         const auto *row = qobject_cast<const TViewPlanFahrstundeBuchenDatum *>(obj);
         return row ? FormatDateValue(u"dd.mm.yyyy  (dddd)"_s, row->Datum()) : QString();
-    };
-    vlvDatum->AddColumn(datum);
+    }));
     vlvDatum->SetAutoSizeColumn(0);
     vlvList->AddColumn(u"Fahrlehrer"_s, u"Caption"_s, 180);
     vlvList->AddColumn(u"Anzahl"_s, u"Anzahl"_s, 60);

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 TfrmPlanFahrstundeOffenList::TfrmPlanFahrstundeOffenList(QWidget *owner)
     : TfrmCustomSimpleListDialog(owner)
-    , lblHeader(new QLabel(u"Noch nicht verbuchte Fahrstunden..."_s, pnlHeaderArea))
+    , lblHeader(NewHeaderLabel(u"Noch nicht verbuchte Fahrstunden..."_s, pnlHeaderArea))
     , edtFilterStartdatum(new TcxDateEdit(pnlHeaderArea))
     , cbFilterZeitraum(new TcxComboBox(pnlHeaderArea))
     , actBuchen(ActionList->AddNamed(u"actBuchen"_s, u"Zum Fahrstunden verbuchen..."_s, {}, -1))
@@ -31,9 +31,6 @@ TfrmPlanFahrstundeOffenList::TfrmPlanFahrstundeOffenList(QWidget *owner)
     edtFilterStartdatum->setObjectName(u"edtFilterStartdatum"_s);
     cbFilterZeitraum->setObjectName(u"cbFilterZeitraum"_s);
     cbFilterZeitraum->SetDropDownListStyle(lsFixedList);
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    lblHeader->setFont(bold);
     auto *header = new QHBoxLayout(pnlHeaderArea);
     header->setContentsMargins(4, 2, 4, 2);
     header->addWidget(lblHeader);

@@ -5,6 +5,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
+#include "Gui/Planung/u_PlanFahrstundeSpalten.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_PlanungBOM.h"
@@ -38,12 +39,8 @@ const TAusbildung *ausbildungOf(const TTagesnachweisItem *l)
 
 TListColumn column(const QString &caption, int width, std::function<QString(const TTagesnachweisItem *)> text)
 {
-    TListColumn c;
-    c.Caption = caption;
-    c.Width = width;
-    c.Derive
-        = [text = std::move(text)](const TPerObjAbs *obj) { return line(obj) ? text(line(obj)) : QString(); };
-    return c;
+    return DerivedColumn(caption, width,
+        [text = std::move(text)](const TPerObjAbs *obj) { return line(obj) ? text(line(obj)) : QString(); });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Planung/frm_Tagesnachweis.h"
+#include "Gui/Planung/u_PlanFahrstundeSpalten.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_ViewPlanFahrlehrerEinteilungen.h"
 #include "Platform/Rtl/Exception.h"
@@ -18,15 +19,12 @@ using namespace Qt::StringLiterals;
 
 TfrmTagesnachweisList::TfrmTagesnachweisList(QWidget *owner)
     : TfrmCustomSimpleListDialog(owner)
-    , lblHeader(new QLabel(u"Tagesnachweis Fahrlehrer drucken..."_s, pnlHeaderArea))
+    , lblHeader(NewHeaderLabel(u"Tagesnachweis Fahrlehrer drucken..."_s, pnlHeaderArea))
     , edtDatum(new TcxDateEdit(pnlHeaderArea))
     , FList(std::make_unique<TViewPlanFahrlehrerEinteilungenList>())
 {
     setWindowTitle(u"Tagesnachweis"_s);
     edtDatum->setObjectName(u"edtDatum"_s);
-    QFont bold = lblHeader->font();
-    bold.setBold(true);
-    lblHeader->setFont(bold);
     auto *header = new QHBoxLayout(pnlHeaderArea);
     header->setContentsMargins(4, 2, 4, 2);
     header->addWidget(lblHeader);

@@ -6,6 +6,8 @@
 #include "Models/u_MainBOM.h"
 #include "Platform/Widgets/ObjectListView.h"
 
+#include <QLabel>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -15,7 +17,10 @@ QString text(const TPerObjAbs *obj, const char *property)
     return obj ? obj->property(property).toString() : QString();
 }
 
-TListColumn column(const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive)
+} // namespace
+
+TListColumn DerivedColumn(
+    const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive)
 {
     TListColumn c;
     c.Caption = caption;
@@ -24,31 +29,38 @@ TListColumn column(const QString &caption, int width, std::function<QString(cons
     return c;
 }
 
-} // namespace
+QLabel *NewHeaderLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
 
 void AddPlanFahrstundeColumns(TtiVTListView *list)
 {
-    list->AddColumn(column(u"Zeitraum"_s, 125, [](const TPerObjAbs *obj) {
+    list->AddColumn(DerivedColumn(u"Zeitraum"_s, 125, [](const TPerObjAbs *obj) {
         const TDateTime start = obj->property("Start").value<TDateTime>();
         const int dauer = obj->property("Dauer").toInt();
         return u"%1 - %2"_s.arg(
             FormatTimeValue(u"hh:nn"_s, start), FormatTimeValue(u"hh:nn"_s, IncTimeMinutes(dauer, start)));
     }));
-    list->AddColumn(column(u"Fahrschüler"_s, 160, [](const TPerObjAbs *obj) {
+    list->AddColumn(DerivedColumn(u"Fahrschüler"_s, 160, [](const TPerObjAbs *obj) {
         const TdmDataBase *dm = TdmDataBase::Instance();
         const TAusbildung *a = dm ? dm->FindAusbildung(text(obj, "AusbildungOID")) : nullptr;
         return a ? a->FahrschuelerCaption() : u"---"_s;
     }));
-    list->AddColumn(column(u"Klasse"_s, 50, [](const TPerObjAbs *obj) {
+    list->AddColumn(DerivedColumn(u"Klasse"_s, 50, [](const TPerObjAbs *obj) {
         return AusbildungKlassen::GetKlasseName(obj->property("Klasse").toInt());
     }));
-    list->AddColumn(column(u"Art"_s, 50, [](const TPerObjAbs *obj) {
+    list->AddColumn(DerivedColumn(u"Art"_s, 50, [](const TPerObjAbs *obj) {
         QString name;
         if (const TdmDataBase *dm = TdmDataBase::Instance())
             dm->GetPraxisFahrtartShortName(text(obj, "Fahrtart"), name);
         return name;
     }));
-    list->AddColumn(column(u"Fahrzeug"_s, 120, [](const TPerObjAbs *obj) {
+    list->AddColumn(DerivedColumn(u"Fahrzeug"_s, 120, [](const TPerObjAbs *obj) {
         QString name;
         if (const TdmDataBase *dm = TdmDataBase::Instance())
             dm->GetFahrzeugCaption(text(obj, "FahrzeugOID"), name);

@@ -4,8 +4,19 @@
 #include "Platform/Rtl/DateTime.h"
 
 #include <QStringList>
+#include <functional>
 
+class QLabel;
+class QWidget;
+class TPerObjAbs;
 class TtiVTListView;
+struct TListColumn;
+
+/// A column whose text derive gives.
+TListColumn DerivedColumn(
+    const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive);
+/// The bold header line of a list.
+QLabel *NewHeaderLabel(const QString &text, QWidget *parent);
 
 /// "Zeitraum", "Fahrschüler", "Klasse", "Art" and "Fahrzeug", read from the properties
 /// Start, Dauer, AusbildungOID, Klasse, Fahrtart and FahrzeugOID of the rows.
