@@ -32,11 +32,14 @@ TCustomPlanungItem *planItem(TPerObjAbs *obj)
     return qobject_cast<TCustomPlanungItem *>(obj);
 }
 
+// A button that runs the action and follows its enabling.
 TcxButton *button(const QString &name, TAction *action, QWidget *parent)
 {
     auto *b = new TcxButton(action->text(), parent);
     b->setObjectName(name);
     b->OnClick = [action] { action->Execute(); };
+    b->setToolTip(action->toolTip());
+    QObject::connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
     return b;
 }
 
@@ -122,13 +125,6 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     btnCopyAllItems = button(u"btnCopyAllItems"_s, actCopyAllItems, this);
     btnDeleteKladde = button(u"btnDeleteKladde"_s, actDeleteKladde, this);
     btnSplitFahrstunde = button(u"btnSplitFahrstunde"_s, actSplitFahrstunde, this);
-    btnSplitFahrstunde->setToolTip(actSplitFahrstunde->toolTip());
-    // the buttons follow their actions
-    for (auto [b, a] : { std::pair { btnCopySelectItem, actCopySelectItem },
-             std::pair { btnCopyAllItems, actCopyAllItems }, std::pair { btnDeleteKladde, actDeleteKladde },
-             std::pair { btnSplitFahrstunde, actSplitFahrstunde } })
-        connect(a, &QAction::changed, b, [b, a] { b->setEnabled(a->isEnabled()); });
-
     auto *planBox = new QGroupBox(u"Aus der Planung"_s, ClientArea());
     auto *planLayout = new QVBoxLayout(planBox);
     planLayout->addWidget(vlvPlanung);
