@@ -7,6 +7,7 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
 #include "Gui/Buchhaltung/frm_KontoList.h"
 #include "Gui/Customs/frm_CustomDialog.h"
@@ -33,6 +34,7 @@
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
@@ -124,7 +126,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmTagesnachweisList"_s, dialog<TfrmTagesnachweisList> },
 
         // Accounting and prices.
-        { u"TfrmPreislisteList"_s, {} },
+        { u"TfrmPreislisteList"_s, dialog<TfrmPreislisteList> },
         { u"TfrmZusatzkostenList"_s, {} },
         { u"TfrmKontoList"_s, dialog<TfrmKontoList> },
         { u"TfrmBuchkontoList"_s, dialog<TfrmBuchkontoList> },
@@ -168,7 +170,7 @@ std::array<ModuleEntry, 7> &modules()
     static std::array<ModuleEntry, 7> table = { {
         { u"TfrmTerminuebersicht", mainModule<TfrmTerminuebersicht> },
         { u"TfrmUebersicht", mainModule<TfrmUebersicht> },
-        { u"TfrmBuchhaltung", {} },
+        { u"TfrmBuchhaltung", mainModule<TfrmBuchhaltung> },
         { u"TfrmTermine", mainModule<TfrmTermine> },
         { u"TfrmAufgaben", mainModule<TfrmAufgaben> },
         { u"TfrmNotizen", mainModule<TfrmNotizen> },

@@ -3,6 +3,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_BuchungskreisBOM.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -11,6 +12,26 @@ QString TBuchung::Belegnummer() const
 {
     return FBuchungskreis.isEmpty() ? QString::number(FBuchungsnummer)
                                     : u"%1 %2"_s.arg(FBuchungskreis).arg(FBuchungsnummer);
+}
+
+void TBuchung::SaveWithRechnung(TPerObjAbs *rechnung)
+{
+    if (!rechnung) {
+        Save();
+        return;
+    }
+    const TPerObjectState buchungState = ObjectState();
+    const TPerObjectState rechnungState = rechnung->ObjectState();
+    TPerObjList batch;
+    batch.SetOwnsObjects(false);
+    batch.Add(this);
+    batch.Add(rechnung);
+    auto undo = qScopeGuard([&] {
+        SetObjectState(buchungState);
+        rechnung->SetObjectState(rechnungState);
+    });
+    ExecuteVisitorGroup(BuchungMitRechnungGroup, &batch);
+    undo.dismiss();
 }
 
 TBuchungList::TBuchungList(QObject *owner)

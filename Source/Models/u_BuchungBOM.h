@@ -6,6 +6,9 @@
 #include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/DateTime.h"
 
+/// The visitor group that saves a booking and its invoice in one transaction.
+inline const QString BuchungMitRechnungGroup = QStringLiteral("TBuchung_SaveWithRechnung");
+
 class TBuchung : public TCustomDBObject
 {
     Q_OBJECT
@@ -30,6 +33,10 @@ public:
 
     /// The voucher number: "17", or "RE 17" with a booking circle.
     QString Belegnummer() const;
+    /// Saves the booking together with the invoice it books or reopens (its booking date
+    /// set by the caller, marked changed) in one transaction. A failed run raises and leaves
+    /// both in their states before; nil saves the booking alone.
+    void SaveWithRechnung(TPerObjAbs *rechnung);
 
     const QString &MandantOID() const { return FMandantOID; }
     void SetMandantOID(const QString &v) { SetDirtyField(*this, FMandantOID, v); }

@@ -140,6 +140,9 @@ void RegisterBuchungVisitors()
     RegisterSaveVisitor<TBuchung, TVisBuchung_Create>();
     RegisterSaveVisitor<TBuchung, TVisBuchung_Update>();
     RegisterSaveVisitor<TBuchung, TVisBuchung_Delete>();
+    RegisterVisitor<TVisBuchung_Create>(BuchungMitRechnungGroup);
+    RegisterVisitor<TVisBuchung_Update>(BuchungMitRechnungGroup);
+    RegisterVisitor<TVisBuchung_Delete>(BuchungMitRechnungGroup);
     RegisterFullReplicationVisitor<TBuchung, TVisBuchung_ReadFullReplication>();
     RegisterPerObjClass(&TBuchung::staticMetaObject);
     TdmDataBase::RegisterCachedList<TBuchungList>();

@@ -1,5 +1,6 @@
 #include "Models/u_Main_RechnungSSV.h"
 
+#include "Models/u_BuchungBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
@@ -116,5 +117,6 @@ void RegisterRechnungVisitors()
     RegisterSaveVisitor<TRechnung, TVisRechnung_Delete>();
     RegisterFullReplicationVisitor<TRechnung, TVisRechnung_ReadFullReplication>();
     RegisterVisitor<TVisRechnung_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisRechnung_Update>(BuchungMitRechnungGroup);
     RegisterPerObjClass(&TRechnung::staticMetaObject);
 }

@@ -4,6 +4,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
 #include "Gui/Buchhaltung/frm_Konto.h"
+#include "Gui/Buchhaltung/u_Journal.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Models/u_KontoBOM.h"
@@ -108,13 +109,7 @@ void TfrmKontoList::AfterConstruction()
 
 bool TfrmKontoList::Accepts(const TKonto *konto) const
 {
-    const TBuchhaltungSettings *options = GetOptions().Buchhaltung();
-    if (options->NurAktiveKonten() && !konto->Aktiv())
-        return false;
-    // a blank branch (the key column is padded) belongs to every branch
-    const QString fahrschule = konto->FahrschuleOID().trimmed();
-    if (options->NurHomeFahrschuleKonten() && !fahrschule.isEmpty()
-        && fahrschule.compare(GetOptions().FahrschuleOID().trimmed(), Qt::CaseInsensitive) != 0)
+    if (!KontoImFilter(*konto))
         return false;
     if (FFilter == u"AK"_s)
         return true;

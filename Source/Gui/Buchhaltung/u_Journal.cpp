@@ -1,0 +1,232 @@
+#include "Gui/Buchhaltung/u_Journal.h"
+
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Models/u_BuchungBOM.h"
+#include "Models/u_KontoBOM.h"
+#include "Platform/Rtl/Format.h"
+
+#include <QCollator>
+#include <QDate>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QCollator &journalCollator(Qt::CaseSensitivity sensitivity)
+{
+    static const QCollator withCase = [] {
+        QCollator c(QLocale(QLocale::German, QLocale::Germany));
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    static const QCollator withoutCase = [] {
+        QCollator c(QLocale(QLocale::German, QLocale::Germany));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return sensitivity == Qt::CaseSensitive ? withCase : withoutCase;
+}
+
+int journalSign(qint64 difference)
+{
+    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+}
+
+// Dates within one millisecond are the same.
+constexpr double OneMillisecond = 1.0 / 86400000.0;
+
+} // namespace
+
+bool KontoImFilter(const TKonto &konto)
+{
+    const TBuchhaltungSettings *options = GetOptions().Buchhaltung();
+    if (options->NurAktiveKonten() && !konto.Aktiv())
+        return false;
+    // a blank branch (the key column is padded) belongs to every branch
+    const QString fahrschule = konto.FahrschuleOID().trimmed();
+    return !options->NurHomeFahrschuleKonten() || fahrschule.isEmpty()
+        || fahrschule.compare(GetOptions().FahrschuleOID().trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QStringList JournalColumnTitles()
+{
+    return { u"Kasse/Bank"_s, u"Beleg-Da."_s, u"Beleg-Nr."_s, u"Buchungstext"_s, u"Gegenkonto"_s,
+        u"Nettobetrag"_s, u"MwSt.-Satz"_s, u"MwSt.-Betrag"_s, u"Bruttobetrag"_s, u"Saldo"_s };
+}
+
+bool TJournalFilter::Accepts(const TBuchung &buchung) const
+{
+    if (Monat != 0 && ToQDate(buchung.Belegdatum()).month() != Monat)
+        return false;
+    if (!BuchkontoOID.isEmpty() && buchung.BuchkontoOID() != BuchkontoOID)
+        return false;
+    return !GegenkontoFilter || (!GegenkontoOID.isEmpty() && buchung.GegenkontoOID() == GegenkontoOID);
+}
+
+QString TJournalSummen::Text() const
+{
+    return Format(u"Buchungen: %d   |   Einnahmen: %m    Ausgaben: %m    Saldo: %m"_s,
+        { Anzahl, QVariant::fromValue(Einnahmen), QVariant::fromValue(Ausgaben),
+            QVariant::fromValue(Saldo()) });
+}
+
+Currency JournalNettobetrag(const TBuchung &buchung)
+{
+    return NettoFromBrutto(buchung.Bruttobetrag(), buchung.Steuersatz());
+}
+
+bool JournalDifMwSt(const TBuchung &buchung)
+{
+    if (buchung.RechnungOID().trimmed().isEmpty())
+        return false;
+    const double stored = buchung.Nettobetrag().ToDouble();
+    const double computed = JournalNettobetrag(buchung).ToDouble();
+    const double scale = std::max(std::fabs(stored), std::fabs(computed));
+    return std::fabs(stored - computed) > 1e-7 * scale;
+}
+
+Currency JournalMwStBetrag(const TBuchung &buchung)
+{
+    return buchung.Bruttobetrag()
+        - (JournalDifMwSt(buchung) ? buchung.Nettobetrag() : JournalNettobetrag(buchung));
+}
+
+TJournal::TJournal() = default;
+
+bool TJournal::IsSortable(int column)
+{
+    switch (column) {
+    case jcKasseBank:
+    case jcBelegdatum:
+    case jcBelegnummer:
+    case jcBuchungstext:
+    case jcGegenkonto:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int TJournal::Compare(const TBuchung &a, const TBuchung &b, int column) const
+{
+    switch (column) {
+    case jcKasseBank:
+        return journalCollator(Qt::CaseSensitive)
+            .compare(KasseBankCaption(a.BuchkontoOID()), KasseBankCaption(b.BuchkontoOID()));
+    case jcGegenkonto:
+        return journalCollator(Qt::CaseSensitive)
+            .compare(GegenkontoCaption(a.GegenkontoOID()), GegenkontoCaption(b.GegenkontoOID()));
+    case jcBelegdatum: {
+        const double difference = a.Belegdatum() - b.Belegdatum();
+        return std::fabs(difference) < OneMillisecond ? 0 : (difference < 0 ? -1 : 1);
+    }
+    case jcBelegnummer:
+        if (const int kreis
+            = journalCollator(Qt::CaseSensitive).compare(a.Buchungskreis(), b.Buchungskreis()))
+            return kreis;
+        return journalSign(qint64(a.Buchungsnummer()) - b.Buchungsnummer());
+    case jcBuchungstext:
+        return journalCollator(Qt::CaseInsensitive).compare(a.Buchungstext(), b.Buchungstext());
+    default:
+        return 0;
+    }
+}
+
+TJournalSummen TJournal::Update(const QList<const TBuchung *> &shownRows)
+{
+    TJournalSummen summen;
+    Currency saldo;
+    TJournalBand previous = jbKeine;
+    for (const TBuchung *b : shownRows) {
+        const Currency brutto = b->Bruttobetrag();
+        saldo += brutto;
+        TRow &row = FRows[b];
+        row.Saldo = saldo;
+        const bool einnahme = brutto >= Currency();
+        const TJournalBand first = einnahme ? jbEinnahme1 : jbAusgabe1;
+        row.Band = previous == first ? TJournalBand(first + 1) : first;
+        previous = row.Band;
+        ++summen.Anzahl;
+        if (einnahme)
+            summen.Einnahmen += brutto;
+        else
+            summen.Ausgaben -= brutto;
+    }
+    return summen;
+}
+
+Currency TJournal::Saldo(const TBuchung *buchung) const
+{
+    return FRows.value(buchung).Saldo;
+}
+
+TJournalBand TJournal::Band(const TBuchung *buchung) const
+{
+    return FRows.value(buchung).Band;
+}
+
+void TJournal::Clear()
+{
+    FRows.clear();
+}
+
+QString TJournal::KasseBankCaption(const QString &oid) const
+{
+    auto found = FKasseBankCaptions.constFind(oid);
+    if (found != FKasseBankCaptions.cend())
+        return *found;
+    QString caption;
+    if (const TdmDataBase *dm = TdmDataBase::Instance())
+        dm->GetBuchkontoCaption(oid, caption);
+    FKasseBankCaptions.insert(oid, caption);
+    return caption;
+}
+
+QString TJournal::GegenkontoCaption(const QString &oid) const
+{
+    auto found = FGegenkontoCaptions.constFind(oid);
+    if (found != FGegenkontoCaptions.cend())
+        return *found;
+    QString caption;
+    if (const TdmDataBase *dm = TdmDataBase::Instance())
+        dm->GetKontoCaption(oid, caption);
+    FGegenkontoCaptions.insert(oid, caption);
+    return caption;
+}
+
+void TJournal::ClearCaptions() const
+{
+    FKasseBankCaptions.clear();
+    FGegenkontoCaptions.clear();
+}
+
+QString TJournal::CellText(const TBuchung &buchung, int column) const
+{
+    switch (column) {
+    case jcKasseBank:
+        return KasseBankCaption(buchung.BuchkontoOID());
+    case jcBelegdatum:
+        return FormatDateTime(u"dd.mm.yyyy"_s, buchung.Belegdatum());
+    case jcBelegnummer:
+        return buchung.Belegnummer();
+    case jcBuchungstext:
+        return buchung.Buchungstext();
+    case jcGegenkonto:
+        return GegenkontoCaption(buchung.GegenkontoOID());
+    case jcNettobetrag:
+        return Format(u"%m"_s, { QVariant::fromValue(JournalNettobetrag(buchung)) });
+    case jcMwStSatz:
+        return JournalDifMwSt(buchung) ? u"Dif.MwSt."_s : Format(u"%.1f %%"_s, { buchung.Steuersatz() });
+    case jcMwStBetrag:
+        return Format(u"%m"_s, { QVariant::fromValue(JournalMwStBetrag(buchung)) });
+    case jcBruttobetrag:
+        return Format(u"%m"_s, { QVariant::fromValue(buchung.Bruttobetrag()) });
+    case jcSaldo:
+        return Format(u"%m"_s, { QVariant::fromValue(Saldo(&buchung)) });
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,547 @@
+// The journal module as a user reaches it through the side bar, with its booking dialog and
+// the open invoices, on a real database.
+#include "StammdatenTestSupport.h"
+
+#include "Gui/Buchhaltung/frm_Buchhaltung.h"
+#include "Gui/Buchhaltung/frm_DialogBuchen.h"
+#include "Gui/Buchhaltung/frm_OffeneRechnungen.h"
+#include "Gui/Customs/fm_CustomListFrame.h"
+#include "LayoutCheck.h"
+#include "Models/u_BuchkontoBOM.h"
+#include "Models/u_BuchungBOM.h"
+#include "Models/u_BuchungskreisBOM.h"
+#include "Models/u_KontoBOM.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_MandantBOM.h"
+#include "Platform/Rtl/Format.h"
+
+#include <QDate>
+#include <QHeaderView>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int BuchhaltungTag = 2;
+// the journal opens on the current year
+const int Jahr = QDate::currentDate().year();
+
+Currency Euro(double value)
+{
+    return Currency::FromDouble(value);
+}
+
+/// Picks the entry with that text as the user does.
+void pick(QComboBox *combo, const QString &text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
+
+QStringList columnTexts(const TtiVTListView *list, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < list->RowCount(); ++row)
+        texts << list->Model()->CellText(list->ObjectAt(row), column);
+    return texts;
+}
+
+} // namespace
+
+class Buchhaltung : public StammdatenFixture
+{
+protected:
+    void SetUp() override
+    {
+        StammdatenFixture::SetUp();
+        storeFahrschuleUndArt();
+        Mandant = store<TMandant>([](TMandant &m) { m.SetName(u"Fahrschule Mitte"_s); });
+        Kasse = store<TBuchkonto>([&](TBuchkonto &k) {
+            k.SetMandantOID(Mandant);
+            k.SetName(u"Kasse"_s);
+        });
+        Bank = store<TBuchkonto>([&](TBuchkonto &k) {
+            k.SetMandantOID(Mandant);
+            k.SetName(u"Girokonto"_s);
+        });
+        Fahrstunden = konto(u"Fahrstunden"_s, u"E"_s, 19);
+        Miete = konto(u"Miete"_s, u"A"_s, 0);
+        FDataBase->LoadBuchhaltungLists(); // the VAT rates "19 | 7 | 0"
+        auto *kreise = FDataBase->Cached<TBuchungskreisList>();
+        for (const QString &name : { u"RE"_s, u"KA"_s }) {
+            auto *kreis = new TBuchungskreis;
+            kreis->SetName(name);
+            kreise->Add(kreis);
+        }
+        kreise->SetObjectState(posClean);
+    }
+    void TearDown() override
+    {
+        Main.reset();
+        StammdatenFixture::TearDown();
+    }
+
+    QString konto(const QString &name, const QString &typ, double steuersatz, const QString &oid = {})
+    {
+        return store<TKonto>([&](TKonto &k) {
+            if (!oid.isEmpty())
+                k.SetOIDAsString(oid);
+            k.SetKontoname(name);
+            k.SetKontotyp(typ);
+            k.SetAktiv(true);
+            k.SetSteuersatz(steuersatz);
+        });
+    }
+    QString buchung(TDateTime datum, const QString &text, double brutto, const QString &kreis = {},
+        int nummer = 1, const QString &gegenkonto = {})
+    {
+        return store<TBuchung>([&](TBuchung &b) {
+            b.SetMandantOID(Mandant);
+            b.SetBuchkontoOID(Kasse);
+            b.SetGegenkontoOID(gegenkonto.isEmpty() ? (brutto < 0 ? Miete : Fahrstunden) : gegenkonto);
+            b.SetBelegdatum(datum);
+            b.SetBuchungskreis(kreis);
+            b.SetBuchungsnummer(nummer);
+            b.SetBuchungstext(text);
+            b.SetBruttobetrag(Euro(brutto));
+            b.SetSteuersatz(brutto < 0 ? 0 : 19);
+        });
+    }
+
+    /// A learner with an account, a training and a printed invoice over two cost items;
+    /// the invoice's OID.
+    QString rechnung(const QString &nummer, TDateTime gedruckt = EncodeDate(Jahr, 3, 2))
+    {
+        const QString schueler = store<TFahrschueler>([&](TFahrschueler &f) {
+            f.SetNachname(u"Özdemir"_s);
+            f.SetVorname(u"Ayşe"_s);
+            f.SetFahrschuleOID(Fahrschule);
+        });
+        konto(u"Özdemir, Ayşe"_s, u"S"_s, 19, schueler);
+        const QString ausbildung = store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuelerOID(schueler);
+            a.SetAusbildungsartOID(Art);
+            a.SetFahrschuleOID(Fahrschule);
+        });
+        const QString oid = store<TRechnung>([&](TRechnung &r) {
+            r.SetAusbildungOID(ausbildung);
+            r.SetRechnungsnummer(nummer);
+            r.SetRechnungsdatum(EncodeDate(Jahr, 3, 1));
+            r.SetDruckdatum(gedruckt);
+        });
+        for (const auto &[betrag, satz] : { std::pair { 119.0, 19.0 }, std::pair { 10.70, 7.0 } })
+            store<TKostenposten>([&](TKostenposten &k) {
+                k.SetAusbildungOID(ausbildung);
+                k.SetRechnungOID(oid);
+                k.SetKategorie(u"K"_s);
+                k.SetBuchtext(u"Lehrmaterial"_s);
+                k.SetBetrag(Euro(betrag));
+                k.SetSteuersatz(satz);
+            });
+        return oid;
+    }
+
+    TfrmBuchhaltung *openJournal(int jahr = Jahr)
+    {
+        Main = std::make_unique<TfrmMain>();
+        Main->UpdateActions();
+        Main->SideBarItemClick(BuchhaltungTag);
+        auto *module = qobject_cast<TfrmBuchhaltung *>(Main->CurrentModule());
+        if (module && module->Jahr() != jahr) {
+            module->cbJahr->setCurrentIndex(module->cbJahr->findData(jahr));
+            Q_EMIT module->cbJahr->activated(module->cbJahr->currentIndex());
+        }
+        return module;
+    }
+
+    /// Runs act with drive acting on every booking dialog it opens; the number opened.
+    int withBuchen(
+        const std::function<void()> &act, const std::function<void(TfrmDialogBuchen &, int)> &drive)
+    {
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *d = qobject_cast<TfrmDialogBuchen *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            drive(*d, shown++);
+        });
+        act();
+        return shown;
+    }
+
+    static void chooseLookup(TcxLookupComboBox *box, const QString &caption)
+    {
+        box->RefreshList();
+        pick(box->Combo(), caption);
+    }
+
+    QString journalColumn(const QString &column, const QString &where, const QString &param)
+    {
+        return Scalar(u"select %1 from JOURNAL where %2 = :P1"_s.arg(column, where), param);
+    }
+
+    std::unique_ptr<TfrmMain> Main;
+    QString Mandant, Kasse, Bank, Fahrstunden, Miete;
+};
+
+TEST_F(Buchhaltung, AYearWithoutBookingsShowsAnEmptyJournalThatStaysUsable)
+{
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->lcbMandant->Text(), u"Fahrschule Mitte"_s);
+    EXPECT_EQ(module->vstJournal->RowCount(), 0);
+    EXPECT_EQ(module->lblJournalFooterText->text(),
+        u"Buchungen: 0   |   Einnahmen: 0,00 €    Ausgaben: 0,00 €    Saldo: 0,00 €"_s);
+    module->fmJournal->UpdateActions();
+    EXPECT_FALSE(module->fmJournal->actPrintPreview->isEnabled());
+    EXPECT_TRUE(module->fmJournal->actAddListItem->isEnabled());
+    EXPECT_EQ(module->vstJournal->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+        u"Kasse/Bank"_s);
+    // the module alone at the size of the main window's working area
+    module->setParent(nullptr);
+    module->resize(1000, 600);
+    module->show();
+    QTest::qWait(0);
+    EXPECT_EQ(LayoutProblems(module), QStringList());
+    SaveShot(module, u"Buchhaltung"_s);
+    module->hide();
+    module->setParent(Main->pnlWorkingArea);
+}
+
+TEST_F(Buchhaltung, IncomeAndExpenseAreBookedWithCirclesNextNumbersAndVat)
+{
+    buchung(EncodeDate(Jahr, 1, 5), u"Vorjahresübertrag"_s, 10, u"RE"_s, 7);
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    const int shown = withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+        [&](TfrmDialogBuchen &d, int index) {
+            if (index == 0) {
+                EXPECT_EQ(d.windowTitle(), u"Dialogbuchen"_s);
+                EXPECT_TRUE(d.btnRetry->isVisible());
+                EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                SaveShot(&d, u"DialogBuchen"_s);
+                // nothing chosen yet: every empty mandatory field is named, the dialog stays
+                d.btnOk->Click();
+                ASSERT_EQ(messages.Requests().size(), 1);
+                EXPECT_TRUE(messages.Requests().at(0).Text.contains(
+                    u"Das Eingabefeld \"Kasse/Bankkonto\" darf nicht leer sein."_s));
+                EXPECT_TRUE(messages.Requests().at(0).Text.contains(
+                    u"Das Eingabefeld \"Gegenkonto\" darf nicht leer sein."_s));
+                EXPECT_EQ(d.ModalResult(), mrNone);
+                chooseLookup(d.lcbBuchkonto, u"Kasse"_s);
+                // the circle proposes its next number in the loaded journal
+                pick(d.cbBuchungskreis->Combo(), u"RE"_s);
+                EXPECT_EQ(d.edtBuchungsnummer->Text(), u"8"_s);
+                pick(d.cbBuchungskreis->Combo(), u"KA"_s);
+                EXPECT_EQ(d.edtBuchungsnummer->Text(), u"1"_s);
+                EXPECT_FALSE(d.lcbGegenkonto->Combo()->findText(u"Miete"_s) >= 0)
+                    << "income offers no expense";
+                chooseLookup(d.lcbGegenkonto, u"Fahrstunden"_s);
+                EXPECT_EQ(d.cbSteuersatz->Text(), u"19"_s);
+                TypeInto(d.edtBuchungstext, u"Fahrstunden Müller"_s);
+                TypeInto(d.edtBruttobetrag, u"100"_s);
+                d.rbNetto->setChecked(true);
+                d.btnRetry->Click();
+                EXPECT_EQ(d.ModalResult(), mrRetry);
+            } else {
+                // "Speichern & Neu" opens the next booking with the last cash account
+                EXPECT_EQ(d.lcbBuchkonto->Text(), u"Kasse"_s);
+                EXPECT_EQ(d.edtBuchungsnummer->Text(), u"1"_s) << "without a circle";
+                pick(d.cbBuchungskreis->Combo(), u"KA"_s);
+                EXPECT_EQ(d.edtBuchungsnummer->Text(), u"2"_s);
+                d.rbAusgabe->setChecked(true);
+                chooseLookup(d.lcbGegenkonto, u"Miete"_s);
+                EXPECT_EQ(d.cbSteuersatz->Text(), u"0"_s);
+                TypeInto(d.edtBuchungstext, u"Miete März"_s);
+                TypeInto(d.edtBruttobetrag, u"50"_s);
+                d.btnOk->Click();
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            }
+        });
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(Count(u"JOURNAL"_s), 3);
+    const QString einnahme
+        = Scalar(u"select OID from JOURNAL where BUCHUNGSTEXT = :P1"_s, u"Fahrstunden Müller"_s);
+    EXPECT_EQ(journalColumn(u"BRUTTOBETRAG"_s, u"OID"_s, einnahme).toDouble(), 119.0);
+    EXPECT_EQ(journalColumn(u"BUCHUNGSKREIS"_s, u"OID"_s, einnahme), u"KA"_s);
+    EXPECT_EQ(journalColumn(u"BUCHUNGSNUMMER"_s, u"OID"_s, einnahme), u"1"_s);
+    EXPECT_EQ(journalColumn(u"STEUERSATZ"_s, u"OID"_s, einnahme).toDouble(), 19.0);
+    EXPECT_EQ(journalColumn(u"BUCHKONTO_OID"_s, u"OID"_s, einnahme), Kasse);
+    EXPECT_EQ(journalColumn(u"GEGENKONTO_OID"_s, u"OID"_s, einnahme), Fahrstunden);
+    const QString ausgabe = Scalar(u"select OID from JOURNAL where BUCHUNGSTEXT = :P1"_s, u"Miete März"_s);
+    EXPECT_EQ(journalColumn(u"BRUTTOBETRAG"_s, u"OID"_s, ausgabe).toDouble(), -50.0);
+    EXPECT_EQ(journalColumn(u"GEGENKONTO_OID"_s, u"OID"_s, ausgabe), Miete);
+    // the next voucher of the circle "KA" follows the stored one
+    EXPECT_EQ(journalColumn(u"BUCHUNGSNUMMER"_s, u"OID"_s, ausgabe), u"2"_s);
+    EXPECT_EQ(journalColumn(u"BUCHUNGSKREIS"_s, u"OID"_s, ausgabe), u"KA"_s);
+
+    EXPECT_EQ(module->vstJournal->RowCount(), 3);
+    EXPECT_EQ(module->lblJournalFooterText->text(),
+        u"Buchungen: 3   |   Einnahmen: 129,00 €    Ausgaben: 50,00 €    Saldo: 79,00 €"_s);
+    EXPECT_EQ(columnTexts(module->vstJournal, jcSaldo),
+        (QStringList { u"10,00 €"_s, u"129,00 €"_s, u"79,00 €"_s }));
+    EXPECT_EQ(columnTexts(module->vstJournal, jcNettobetrag)[1], u"100,00 €"_s);
+    EXPECT_EQ(columnTexts(module->vstJournal, jcMwStBetrag)[1], u"19,00 €"_s);
+    EXPECT_EQ(columnTexts(module->vstJournal, jcMwStSatz)[1], u"19,0 %"_s);
+    EXPECT_EQ(
+        columnTexts(module->vstJournal, jcBelegnummer), (QStringList { u"RE 7"_s, u"KA 1"_s, u"KA 2"_s }));
+}
+
+TEST_F(Buchhaltung, AZeroBookingOnAnExpenseAccountOpensAsExpense)
+{
+    buchung(EncodeDate(Jahr, 2, 1), u"Offen"_s, 0, {}, 1, Miete);
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_EQ(module->vstJournal->RowCount(), 1);
+    module->vstJournal->SetFocusedObject(module->vstJournal->ObjectAt(0), true);
+    module->fmJournal->UpdateActions();
+    const int shown = withBuchen([&] { module->fmJournal->actEditListItem->Execute(); },
+        [&](TfrmDialogBuchen &d, int) {
+            EXPECT_TRUE(d.rbAusgabe->isChecked());
+            EXPECT_FALSE(d.btnRetry->isVisible()) << "only new bookings are saved and renewed";
+            TypeInto(d.edtBruttobetrag, u"50"_s);
+            d.btnOk->Click();
+        });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Scalar(u"select BRUTTOBETRAG from JOURNAL"_s).toDouble(), -50.0);
+}
+
+TEST_F(Buchhaltung, FilterAndSortRecomputeTheRunningBalanceOfTheShownRows)
+{
+    GetOptions().SetInstallationsDatum(EncodeDate(Jahr - 1, 6, 1));
+    buchung(EncodeDate(Jahr, 1, 10), u"Bernd Lehrmaterial"_s, 100);
+    buchung(EncodeDate(Jahr, 2, 3), u"Anna Fahrstunde"_s, 50);
+    buchung(EncodeDate(Jahr, 2, 20), u"Miete Februar"_s, -30);
+    buchung(EncodeDate(Jahr - 1, 12, 31), u"Voriges Jahr"_s, 1000);
+    TfrmBuchhaltung *module = openJournal();
+    TtiVTListView *journal = module->vstJournal;
+    ASSERT_EQ(journal->RowCount(), 3) << "the journal holds the chosen year";
+    EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"100,00 €"_s, u"150,00 €"_s, u"120,00 €"_s }));
+
+    pick(module->cbFilterMonat, u"Februar"_s);
+    EXPECT_EQ(
+        columnTexts(journal, jcBuchungstext), (QStringList { u"Anna Fahrstunde"_s, u"Miete Februar"_s }));
+    EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"50,00 €"_s, u"20,00 €"_s }));
+    EXPECT_EQ(module->lblJournalFooterText->text(),
+        u"Buchungen: 2   |   Einnahmen: 50,00 €    Ausgaben: 30,00 €    Saldo: 20,00 €"_s);
+
+    module->btnZuruecksetzen->click();
+    ASSERT_EQ(journal->RowCount(), 3);
+    // sorting by text: the balance follows the new order
+    Q_EMIT journal->Tree()->header()->sectionClicked(jcBuchungstext);
+    EXPECT_EQ(columnTexts(journal, jcBuchungstext),
+        (QStringList { u"Anna Fahrstunde"_s, u"Bernd Lehrmaterial"_s, u"Miete Februar"_s }));
+    EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"50,00 €"_s, u"150,00 €"_s, u"120,00 €"_s }));
+    Q_EMIT journal->Tree()->header()->sectionClicked(jcBuchungstext);
+    EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"-30,00 €"_s, u"70,00 €"_s, u"120,00 €"_s }));
+
+    // a counter account chosen in the chooser: only its bookings
+    module->vlvKontoauswahl->SelectByOID(Miete, false);
+    EXPECT_EQ(module->cbFilterGegenkonto->currentText(), u"Gegenkontoauswahl"_s);
+    EXPECT_EQ(columnTexts(journal, jcBuchungstext), (QStringList { u"Miete Februar"_s }));
+    pick(module->cbFilterGegenkonto, u"-- Alle --"_s);
+    EXPECT_EQ(journal->RowCount(), 3);
+    // "Gegenkontoauswahl" without an account hides every booking
+    pick(module->cbFilterGegenkonto, u"Gegenkontoauswahl"_s);
+    EXPECT_EQ(journal->RowCount(), module->Filter().GegenkontoOID.isEmpty() ? 0 : 1);
+
+    module->btnZuruecksetzen->click();
+    pick(module->cbFilterKasseBank, u"Girokonto"_s);
+    EXPECT_EQ(journal->RowCount(), 0);
+    EXPECT_EQ(module->lblJournalFooterText->text(),
+        u"Buchungen: 0   |   Einnahmen: 0,00 €    Ausgaben: 0,00 €    Saldo: 0,00 €"_s);
+
+    pick(module->cbJahr, QString::number(Jahr - 1));
+    module->btnZuruecksetzen->click();
+    EXPECT_EQ(columnTexts(journal, jcBuchungstext), (QStringList { u"Voriges Jahr"_s }));
+}
+
+TEST_F(Buchhaltung, APrintedInvoiceIsBookedFromTheOpenInvoicesAndReopenedByDeletingItsBooking)
+{
+    const QString offen = rechnung(u"2026-0001"_s);
+    rechnung(u"2026-0002"_s, 0);
+    TfrmBuchhaltung *module = openJournal();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    int listsShown = 0;
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            if (auto *list = qobject_cast<TfrmOffeneRechnungen *>(&dialog)) {
+                ++listsShown;
+                EXPECT_EQ(list->windowTitle(), u"Offene Rechnungen"_s);
+                EXPECT_TRUE(list->chkNurGedruckteRechnungen->isChecked());
+                ASSERT_EQ(list->vlvList->RowCount(), 1) << "the unprinted invoice is not offered";
+                EXPECT_EQ(columnTexts(list->vlvList, 1), (QStringList { u"2026-0001"_s }));
+                EXPECT_EQ(columnTexts(list->vlvList, 2), (QStringList { u"129,70 €"_s }));
+                list->chkNurGedruckteRechnungen->setChecked(false);
+                EXPECT_EQ(list->vlvList->RowCount(), 2);
+                list->chkNurGedruckteRechnungen->setChecked(true);
+                list->vlvList->SelectByOID(offen, true);
+                list->ActionList->UpdateActions();
+                EXPECT_TRUE(LayoutProblems(list).isEmpty())
+                    << LayoutProblems(list).join(u"\n"_s).toStdString();
+                SaveShot(list, u"OffeneRechnungen"_s);
+                list->actVerbuchen->Execute();
+                EXPECT_EQ(list->vlvList->RowCount(), 0) << "the booked invoice left the list";
+                return;
+            }
+            auto *d = qobject_cast<TfrmDialogBuchen *>(&dialog);
+            ASSERT_TRUE(d);
+            // counter account, text and amount come from the invoice
+            EXPECT_FALSE(d->btnRetry->isVisible());
+            EXPECT_FALSE(d->lcbGegenkonto->isEnabled());
+            EXPECT_FALSE(d->edtBuchungstext->isEnabled());
+            EXPECT_FALSE(d->edtBruttobetrag->isEnabled());
+            EXPECT_EQ(d->lcbGegenkonto->Text(), u"Özdemir, Ayşe"_s);
+            EXPECT_EQ(d->edtBuchungstext->Text(), u"Rech. 2026-0001 (01.03.%1)"_s.arg(Jahr));
+            EXPECT_TRUE(d->cbSteuersatz->Text().isEmpty());
+            chooseLookup(d->lcbBuchkonto, u"Girokonto"_s);
+            d->btnOk->Click();
+        });
+        module->btnOffeneRechnungen->click();
+    }
+    EXPECT_EQ(listsShown, 1);
+    ASSERT_EQ(Count(u"JOURNAL"_s), 1);
+    EXPECT_EQ(journalColumn(u"RECHNUNG_OID"_s, u"RECHNUNG_OID"_s, offen), offen);
+    EXPECT_EQ(journalColumn(u"BRUTTOBETRAG"_s, u"RECHNUNG_OID"_s, offen).toDouble(), 129.70);
+    EXPECT_EQ(journalColumn(u"NETTOBETRAG"_s, u"RECHNUNG_OID"_s, offen).toDouble(), 110.0);
+    EXPECT_FALSE(column(u"RECHNUNG"_s, u"BUCHDATUM"_s, offen).isEmpty());
+    // the journal took the booking over; the invoice mixes rates
+    ASSERT_EQ(module->vstJournal->RowCount(), 1);
+    EXPECT_EQ(columnTexts(module->vstJournal, jcMwStSatz), (QStringList { u"Dif.MwSt."_s }));
+    EXPECT_EQ(columnTexts(module->vstJournal, jcMwStBetrag), (QStringList { u"19,70 €"_s }));
+    EXPECT_EQ(columnTexts(module->vstJournal, jcKasseBank), (QStringList { u"Girokonto"_s }));
+
+    // deleting the booking opens the invoice again
+    module->vstJournal->SetFocusedObject(module->vstJournal->ObjectAt(0), true);
+    module->fmJournal->UpdateActions();
+    module->fmJournal->actDeleteListItem->Execute();
+    EXPECT_EQ(Count(u"JOURNAL"_s), 0);
+    EXPECT_EQ(module->vstJournal->RowCount(), 0);
+    int offeneZeilen = -1;
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            if (auto *list = qobject_cast<TfrmOffeneRechnungen *>(&dialog))
+                offeneZeilen = list->vlvList->RowCount();
+        });
+        module->btnOffeneRechnungen->click();
+    }
+    EXPECT_EQ(offeneZeilen, 1);
+}
+
+TEST_F(Buchhaltung, ARefusedInvoiceSaveStoresNoBookingAndLeavesTheInvoiceOpen)
+{
+    const QString offen = rechnung(u"2026-0003"_s);
+    TfrmBuchhaltung *module = openJournal();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            if (auto *list = qobject_cast<TfrmOffeneRechnungen *>(&dialog)) {
+                list->vlvList->SelectByOID(offen, true);
+                // another workstation changes the invoice meanwhile
+                Exec(u"update RECHNUNG set BEMERKUNG = 'geändert' where OID = :P1"_s, { offen });
+                list->actVerbuchen->Execute();
+                EXPECT_EQ(list->vlvList->RowCount(), 1) << "the invoice stays open";
+                return;
+            }
+            auto *d = qobject_cast<TfrmDialogBuchen *>(&dialog);
+            chooseLookup(d->lcbBuchkonto, u"Kasse"_s);
+            d->btnOk->Click();
+        });
+        module->btnOffeneRechnungen->click();
+    }
+    EXPECT_EQ(Count(u"JOURNAL"_s), 0);
+    EXPECT_EQ(module->vstJournal->RowCount(), 0);
+    ASSERT_FALSE(messages.Requests().isEmpty());
+}
+
+TEST_F(Buchhaltung, TheJournalPrintsTheShownRowsWithTheirBalance)
+{
+    InstallStandardBerichte();
+    buchung(EncodeDate(Jahr, 4, 1), u"Grundbetrag Weiß"_s, 250, u"RE"_s, 3);
+    buchung(EncodeDate(Jahr, 4, 2), u"Tankfüllung"_s, -80.5);
+    buchung(EncodeDate(Jahr, 5, 2), u"Mai-Buchung"_s, 20);
+    TfrmBuchhaltung *module = openJournal();
+    pick(module->cbFilterMonat, u"April"_s);
+    module->fmJournal->UpdateActions();
+    ASSERT_TRUE(module->fmJournal->actPrintPreview->isEnabled());
+    module->fmJournal->actPrintPreview->Execute();
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    for (const QString &expected : { u"Journal"_s, u"Fahrschule Mitte"_s, u"April %1"_s.arg(Jahr),
+             u"Grundbetrag Weiß"_s, u"RE 3"_s, u"Tankfüllung"_s, u"250,00"_s, u"169,50"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Mai-Buchung"_s)) << text.toStdString();
+}
+
+TEST_F(Buchhaltung, ABookingFromTheAccountChooserKeepsItsCounterAccount)
+{
+    const QString alt = store<TKonto>([](TKonto &k) {
+        k.SetKontoname(u"Altes Erlöskonto"_s);
+        k.SetKontotyp(u"E"_s);
+        k.SetAktiv(false);
+    });
+    TfrmBuchhaltung *module = openJournal();
+    TtiVTListView *chooser = module->vlvKontoauswahl;
+    ASSERT_EQ(chooser->RowCount(), 2) << "inactive accounts are not offered";
+    chooser->SelectByOID(Fahrstunden, false);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    const int shown = withBuchen([&] { chooser->OnDblClick(chooser); },
+        [&](TfrmDialogBuchen &d, int) {
+            EXPECT_FALSE(d.lcbGegenkonto->isEnabled());
+            EXPECT_FALSE(d.chkFilterSachkonten->isEnabled());
+            EXPECT_FALSE(d.btnRetry->isVisible());
+            EXPECT_EQ(d.lcbGegenkonto->Text(), u"Fahrstunden"_s);
+            EXPECT_EQ(d.lcbGegenkonto->Combo()->findText(u"Altes Erlöskonto"_s), -1);
+            chooseLookup(d.lcbBuchkonto, u"Girokonto"_s);
+            TypeInto(d.edtBuchungstext, u"Überweisung"_s);
+            TypeInto(d.edtBruttobetrag, u"1.234,56"_s);
+            // a rate that is not in the list is taken into it after the question
+            TypeInto(d.cbSteuersatz, u"7,5"_s);
+            Q_EMIT d.cbSteuersatz->Combo()->lineEdit()->editingFinished();
+            EXPECT_TRUE(d.cbSteuersatz->Items().contains(u"7,5"_s));
+            d.btnOk->Click();
+        });
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(
+        Texts(messages).join(u"\n"_s).contains(u"Wollen Sie den Steuersatz in die Liste aufnehmen?"_s));
+    EXPECT_EQ(Scalar(u"select GEGENKONTO_OID from JOURNAL"_s), Fahrstunden);
+    EXPECT_EQ(Scalar(u"select BRUTTOBETRAG from JOURNAL"_s).toDouble(), 1234.56);
+    EXPECT_EQ(Scalar(u"select STEUERSATZ from JOURNAL"_s).toDouble(), 7.5);
+    // the journal shows the counter account's bookings: the new one is there
+    EXPECT_EQ(columnTexts(module->vstJournal, jcBuchungstext), (QStringList { u"Überweisung"_s }));
+
+    // with inactive accounts shown, the old account is offered again
+    GetOptions().Buchhaltung()->SetNurAktiveKonten(false);
+    withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+        [&](TfrmDialogBuchen &d, int) {
+            d.lcbGegenkonto->RefreshList();
+            EXPECT_GE(d.lcbGegenkonto->Combo()->findText(u"Altes Erlöskonto"_s), 0);
+            d.btnCancel->Click();
+        });
+    EXPECT_EQ(Count(u"JOURNAL"_s), 1) << "a cancelled booking is not stored";
+    Q_UNUSED(alt)
+}
+
+TEST_F(Buchhaltung, HiddenColumnsAreStoredFromTheHeaderMenuAndTheAccountStatusPrints)
+{
+    InstallStandardBerichte();
+    rechnung(u"2026-0004"_s);
+    TfrmBuchhaltung *module = openJournal();
+    Q_EMIT module->vstJournal->Tree()->header()->customContextMenuRequested({ 5, 5 });
+    QList<QAction *> items = module->pmHeader->actions();
+    module->pmHeader->hide();
+    ASSERT_EQ(items.size(), JournalColumnCount + 2);
+    EXPECT_EQ(items.at(jcMwStSatz)->text(), u"MwSt.-Satz"_s);
+    EXPECT_EQ(items.last()->text(), u"Einstellungen speichern"_s);
+    items.at(jcMwStSatz)->trigger();
+    items.at(jcMwStBetrag)->trigger();
+    EXPECT_TRUE(module->vstJournal->Tree()->isColumnHidden(jcMwStSatz));
+    items.last()->trigger();
+    EXPECT_EQ(GetOptions().Buchhaltung()->VisibleGridColumns(), u"1111110011"_s);
+
+    module->btnKontenstatus->click();
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    EXPECT_TRUE(PdfText(PdfOf(FServices->Shown.last().Report)).contains(u"Kontenstatus"_s));
+}
