@@ -344,3 +344,11 @@ void TPreisliste::WriteDefinedProperties(TComponentWriter &writer) const
     writer.WritePropName(u"PreisDaten"_s);
     writer.WriteString(FPreisDaten->GetAsEncodedString());
 }
+
+bool TPreisliste::ReadDefinedProperty(const QString &name, TComponentReader &reader)
+{
+    if (name != u"PreisDaten"_s)
+        return TCustomDBObject::ReadDefinedProperty(name, reader);
+    FPreisDaten->SetAsEncodedString(reader.ReadString());
+    return true;
+}
