@@ -240,9 +240,8 @@ bool TPreisDaten::GetGrundbetragPreis(int klassen, bool wiederholung, TPreisWert
         const double divisor = std::fabs(static_cast<double>(g.WiederholungDivisor()));
         if (divisor < 1e-7)
             betrag = g.WiederholungFestpreis();
-        else // four decimals, halves to even
-            betrag = Currency::FromRaw(
-                static_cast<int64_t>(std::nearbyint(static_cast<double>(betrag.Raw()) / divisor)));
+        else
+            betrag = DivideHalfToEven(betrag, divisor);
     }
     preis.Betrag = betrag;
     preis.MwStSatz = g.MwStSatz();
