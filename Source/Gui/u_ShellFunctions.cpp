@@ -31,6 +31,7 @@
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
@@ -122,7 +123,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmTagesnachweisList"_s, {} },
 
         // Accounting and prices.
-        { u"TfrmPreislisteList"_s, {} },
+        { u"TfrmPreislisteList"_s, dialog<TfrmPreislisteList> },
         { u"TfrmZusatzkostenList"_s, {} },
         { u"TfrmKontoList"_s, dialog<TfrmKontoList> },
         { u"TfrmBuchkontoList"_s, dialog<TfrmBuchkontoList> },

@@ -1,6 +1,7 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 
 #include "Models/u_AusbildungKlassen.h"
+#include "Models/u_DeleteGuard.h"
 #include "Models/u_DirtyField.h"
 
 #include <cmath>
@@ -316,6 +317,12 @@ void TPreisliste::Assign(const TPerObjAbs &source)
     TCustomDBObject::Assign(source);
     if (const auto *s = qobject_cast<const TPreisliste *>(&source))
         FPreisDaten->Assign(*s->FPreisDaten);
+}
+
+bool TPreisliste::CanDelete(bool showMessage) const
+{
+    return CanDeleteUnlessNamed(u"AUSBILDUNG"_s, u"PREISLISTE_OID"_s, OIDAsString(), showMessage,
+        u"Die Preisliste kann nicht gelöscht werden!"_s, u"Sie wird von %d Ausbildung(en) benutzt."_s);
 }
 
 void TPreisliste::SetAktiv(bool v)

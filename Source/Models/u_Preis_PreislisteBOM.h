@@ -309,6 +309,9 @@ public:
     const QString &Bemerkung() const { return FBemerkung; }
     void SetBemerkung(const QString &v);
     TPreisDaten &PreisDaten() const { return *FPreisDaten; }
+    /// False while trainings use the price list (said as an error with showMessage) or
+    /// when they could not be counted.
+    bool CanDelete(bool showMessage) const;
 
 protected:
     /// "ObjectOID", then "PreisDaten" as its encoded text.

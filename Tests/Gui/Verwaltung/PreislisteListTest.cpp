@@ -1,0 +1,513 @@
+#include "StammdatenTestSupport.h"
+
+#include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/Verwaltung/Preisliste/frm_DruckPreisliste.h"
+#include "Gui/Verwaltung/Preisliste/frm_PreisDialoge.h"
+#include "Gui/Verwaltung/Preisliste/frm_PreisManager.h"
+#include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
+#include "LayoutCheck.h"
+#include "Models/u_BVRechteBOM.h"
+#include "Models/u_KlassenManager.h"
+#include "Models/u_MwStSatzBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int KlasseA = 1 << fskA, KlasseB = 1 << fskB, KlasseBE = 1 << fskBE;
+
+Currency Euro(double value)
+{
+    return Currency::FromDouble(value);
+}
+
+/// Ticks exactly the classes of the set in the box.
+void tickKlassen(TcxCheckComboBox *box, int klassen)
+{
+    for (int i = 0; i < box->ItemCount(); ++i)
+        box->SetItemChecked(i, (klassen >> box->ItemTag(i).toInt()) & 1);
+}
+
+/// Picks the entry with that text as the user does.
+void pick(TcxLookupComboBox *box, const QString &text)
+{
+    const int index = box->Combo()->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->Combo()->setCurrentIndex(index);
+    Q_EMIT box->Combo()->activated(index);
+}
+
+} // namespace
+
+class PreislisteList : public StammdatenFixture
+{
+protected:
+    /// Loads the price lists and VAT rates as the login does, then opens the list from its
+    /// menu item.
+    void openPreislisten(const std::function<void(TfrmPreislisteList &)> &drive)
+    {
+        FDataBase->LoadBuchhaltungLists();
+        openList<TfrmPreislisteList>(u"btnExtras_Preisverwaltung"_s, drive);
+    }
+
+    QString preisliste(
+        const QString &name, bool aktiv = true, const std::function<void(TPreisDaten &)> &preise = {})
+    {
+        return store<TPreisliste>([&](TPreisliste &p) {
+            p.SetName(name);
+            p.SetAktiv(aktiv);
+            if (preise)
+                preise(p.PreisDaten());
+        });
+    }
+
+    /// The price data as stored in the database.
+    std::unique_ptr<TPreisDaten> stored(const QString &oid)
+    {
+        auto daten = std::make_unique<TPreisDaten>();
+        daten->SetAsEncodedString(column(u"PREIS_PREISLISTE"_s, u"PREISDATEN"_s, oid));
+        return daten;
+    }
+
+    TPreisliste *cached(const QString &oid)
+    {
+        return qobject_cast<TPreisliste *>(FDataBase->Cached<TPreislisteList>()->Find(oid));
+    }
+
+    /// Opens the price manager on the focused row of the list.
+    int editFocused(
+        TfrmPreislisteList &list, const QString &oid, const std::function<void(TfrmPreisManager &)> &drive)
+    {
+        list.vlvList->SelectByOID(oid, false);
+        list.ActionList->UpdateActions();
+        return withDialog<TfrmPreisManager>([&] { list.actEditItem->Execute(); }, drive);
+    }
+
+    static TfmPreisGrundbetrag *grundbetrag(TfrmPreisManager &d)
+    {
+        d.SelectModule(u"Preise Grundbetrag"_s);
+        return qobject_cast<TfmPreisGrundbetrag *>(d.Seite(u"Preise Grundbetrag"_s));
+    }
+};
+
+TEST_F(PreislisteList, OpensFromTheMenuWithTheActiveListsAndShowsTheOthersOnRequest)
+{
+    preisliste(u"Standard 2026"_s);
+    preisliste(u"Alt 2019"_s, false);
+    openPreislisten([&](TfrmPreislisteList &list) {
+        EXPECT_EQ(list.windowTitle(), u"Preislisten"_s);
+        EXPECT_EQ(list.chkNoActiveItems->Caption(), u"Auch geladene nicht aktive Einträge anzeigen"_s);
+        EXPECT_FALSE(list.actPrintPreview->isVisible());
+        EXPECT_EQ(shownNames(list.vlvList), QStringList { u"Standard 2026"_s });
+        Toggle(list.chkNoActiveItems);
+        EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Alt 2019"_s, u"Standard 2026"_s }));
+        EXPECT_TRUE(LayoutProblems(&list).isEmpty()) << LayoutProblems(&list).join(u'\n').toStdString();
+        SaveShot(&list, u"Preislisten"_s);
+    });
+}
+
+TEST_F(PreislisteList, ANewListNeedsANameAndIsStoredWithItsPrices)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openPreislisten([&](TfrmPreislisteList &list) {
+        const int shown = withDialog<TfrmPreisManager>([&] { list.actAddItem->Execute(); },
+            [&](TfrmPreisManager &d) {
+                EXPECT_EQ(d.windowTitle(), u"Preise verwalten"_s);
+                QStringList nodes;
+                for (int i = 0; i < d.vstNavBar->topLevelItemCount(); ++i)
+                    nodes << d.vstNavBar->topLevelItem(i)->text(0);
+                EXPECT_EQ(nodes,
+                    (QStringList { u"Allgemeine Daten"_s, u"Preise Grundbetrag"_s, u"Preise Fahrstunde"_s,
+                        u"Preise Prüfung"_s }));
+                d.SelectModule(u"Allgemeine Daten"_s);
+                d.btnOk->Click();
+                EXPECT_TRUE(d.isVisible());
+                auto *allgemein = qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s));
+                ASSERT_TRUE(allgemein);
+                TypeInto(allgemein->edtName, u"Sommer-Angebot für Schüler"_s);
+                TfmPreisGrundbetrag *g = grundbetrag(d);
+                ASSERT_TRUE(g);
+                TypeInto(g->edtGrundbetrag, u"1234,5"_s);
+                TypeInto(g->edtMehrfachAufschlag, u"100"_s);
+                EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u'\n').toStdString();
+                SaveShot(&d, u"PreisManager"_s);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(shownNames(list.vlvList), QStringList { u"Sommer-Angebot für Schüler"_s });
+    });
+    const QStringList texts = Texts(messages);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(u"Das Eingabefeld \"Name\" darf nicht leer sein."_s));
+    const QString oid
+        = Scalar(u"select OID from PREIS_PREISLISTE where NAME = :P1"_s, u"Sommer-Angebot für Schüler"_s);
+    ASSERT_FALSE(oid.isEmpty());
+    EXPECT_EQ(column(u"PREIS_PREISLISTE"_s, u"AKTIV"_s, oid), u"T"_s);
+    const auto daten = stored(oid);
+    EXPECT_EQ(daten->GrundbetragPreis().Grundbetrag(), Currency::FromRaw(12345000));
+    EXPECT_EQ(daten->GrundbetragPreis().Mehrfachaufschlag(), Euro(100));
+    // the stored text is the component stream of exactly these prices
+    TPreisDaten erwartet;
+    erwartet.GrundbetragPreis().SetGrundbetrag(Currency::FromRaw(12345000));
+    erwartet.GrundbetragPreis().SetMehrfachaufschlag(Euro(100));
+    erwartet.GrundbetragPreis().SetMwStSatz(daten->GrundbetragPreis().MwStSatz());
+    EXPECT_EQ(column(u"PREIS_PREISLISTE"_s, u"PREISDATEN"_s, oid), erwartet.GetAsEncodedString());
+    const QByteArray bytes
+        = QByteArray::fromBase64(column(u"PREIS_PREISLISTE"_s, u"PREISDATEN"_s, oid).toLatin1());
+    const QByteArray head = QByteArray::fromHex(QByteArray("54504630 0201 0201"
+                                                           " 10 A85EBC0000000000" // Grundbetrag 1.234,50
+                                                           " 10 40420F0000000000" // Mehrfachaufschlag 100,00
+                                                           " 0F") // the divisor follows as a single
+                                                    .replace(' ', ""));
+    EXPECT_EQ(bytes.left(head.size()).toHex(' '), head.toHex(' '));
+}
+
+TEST_F(PreislisteList, CancelAfterApplyAndAFailedSaveLeaveTheCachedListAsStored)
+{
+    const QString oid = preisliste(u"Standard"_s);
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openPreislisten([&](TfrmPreislisteList &list) {
+        // applied, then cancelled
+        editFocused(list, oid, [&](TfrmPreisManager &d) {
+            d.SelectModule(u"Allgemeine Daten"_s);
+            auto *allgemein = qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s));
+            ASSERT_TRUE(allgemein);
+            d.ActionList->UpdateActions();
+            EXPECT_FALSE(d.btnTake->isEnabled());
+            TypeInto(allgemein->edtName, u"Geändert"_s);
+            d.ActionList->UpdateActions();
+            EXPECT_TRUE(d.btnTake->isEnabled());
+            d.btnTake->Click();
+            d.ActionList->UpdateActions();
+            EXPECT_FALSE(d.btnTake->isEnabled());
+            d.btnCancel->Click();
+        });
+        EXPECT_EQ(cached(oid)->Name(), u"Standard"_s);
+        EXPECT_EQ(shownNames(list.vlvList), QStringList { u"Standard"_s });
+
+        // confirmed, but the database refuses: the message, the editor again, then cancel
+        Exec(
+            u"create trigger TR_PREIS_GESPERRT for PREIS_PREISLISTE before update as begin exception E_GESPERRT; end"_s);
+        const int shown = editFocused(list, oid, [&](TfrmPreisManager &d) {
+            d.SelectModule(u"Allgemeine Daten"_s);
+            auto *allgemein = qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s));
+            ASSERT_TRUE(allgemein);
+            if (allgemein->edtName->EditValue().toString() == u"Standard"_s) {
+                TypeInto(allgemein->edtName, u"Geändert"_s);
+                d.btnOk->Click();
+            } else {
+                EXPECT_EQ(allgemein->edtName->EditValue().toString(), u"Geändert"_s); // the input is kept
+                d.btnCancel->Click();
+            }
+        });
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(cached(oid)->Name(), u"Standard"_s);
+        EXPECT_EQ(cached(oid)->ObjectState(), posClean);
+    });
+    EXPECT_EQ(column(u"PREIS_PREISLISTE"_s, u"NAME"_s, oid), u"Standard"_s);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests()[0].Icon, mtError);
+    EXPECT_TRUE(messages.Requests()[0].Text.contains(u"gesperrt"_s))
+        << messages.Requests()[0].Text.toStdString();
+}
+
+TEST_F(PreislisteList, AFailedSaveOfANewListIsShownAndNothingIsAdded)
+{
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    Exec(
+        u"create trigger TR_PREIS_GESPERRT for PREIS_PREISLISTE before insert as begin exception E_GESPERRT; end"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openPreislisten([&](TfrmPreislisteList &list) {
+        int round = 0;
+        const int shown = withDialog<TfrmPreisManager>([&] { list.actAddItem->Execute(); },
+            [&](TfrmPreisManager &d) {
+                d.SelectModule(u"Allgemeine Daten"_s);
+                auto *allgemein = qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s));
+                ASSERT_TRUE(allgemein);
+                if (round++ == 0) {
+                    TypeInto(allgemein->edtName, u"Neu"_s);
+                    d.btnOk->Click();
+                } else {
+                    EXPECT_EQ(allgemein->edtName->EditValue().toString(), u"Neu"_s);
+                    d.btnCancel->Click();
+                }
+            });
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(list.vlvList->RowCount(), 0);
+    });
+    EXPECT_EQ(Count(u"PREIS_PREISLISTE"_s), 0);
+    EXPECT_EQ(FDataBase->Cached<TPreislisteList>()->Count(), 0);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests()[0].Icon, mtError);
+}
+
+TEST_F(PreislisteList, AListUsedByTrainingsIsKeptAndAnUnusedOneIsDeleted)
+{
+    const QString benutzt = preisliste(u"Benutzt"_s);
+    const QString frei = preisliste(u"Frei"_s);
+    for (int i = 0; i < 3; ++i)
+        Exec(u"insert into AUSBILDUNG (OID, PREISLISTE_OID) values (:P1, :P2)"_s,
+            { QVariant(u"AUSB%1"_s.arg(i, 12, 10, QChar(u'0'))), QVariant(benutzt) });
+    ScopedMessagePresenter messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    openPreislisten([&](TfrmPreislisteList &list) {
+        for (const QString &oid : { benutzt, frei }) {
+            list.vlvList->SelectByOID(oid, false);
+            list.ActionList->UpdateActions();
+            list.actDeleteItem->Execute();
+        }
+        EXPECT_EQ(shownNames(list.vlvList), QStringList { u"Benutzt"_s });
+    });
+    EXPECT_EQ(Texts(messages).first(),
+        u"Die Preisliste kann nicht gelöscht werden!\r\nSie wird von 3 Ausbildung(en) benutzt."_s);
+    EXPECT_EQ(Count(u"PREIS_PREISLISTE"_s), 1);
+    EXPECT_EQ(FDataBase->Cached<TPreislisteList>()->Count(), 1);
+}
+
+TEST_F(PreislisteList, ExceptionsMayNotShareAClass)
+{
+    const QString oid = preisliste(u"Standard"_s, true, [](TPreisDaten &d) {
+        auto *b = new TAusnahmePreis;
+        b->SetKlassen(KlasseB | KlasseBE);
+        b->SetGrundbetrag(Euro(400));
+        d.GrundbetragPreis().Ausnahmen().Add(b);
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openPreislisten([&](TfrmPreislisteList &list) {
+        editFocused(list, oid, [&](TfrmPreisManager &d) {
+            TfmPreisGrundbetrag *g = grundbetrag(d);
+            ASSERT_TRUE(g);
+            TtiVTListView *ausnahmen = g->fmAusnahmen->vlvList;
+            EXPECT_EQ(ausnahmen->Model()->CellText(ausnahmen->ObjectAt(0), 0), u"B, BE"_s);
+            const struct
+            {
+                const char *Name;
+                int Klassen;
+                double Betrag;
+                int Rows;
+            } cases[] = {
+                { "B beside B, BE is refused", KlasseB, 300, 1 },
+                { "no class is refused in the dialog", 0, 300, 1 },
+                { "A beside B, BE is accepted", KlasseA, 900, 2 },
+            };
+            for (const auto &c : cases) {
+                SCOPED_TRACE(c.Name);
+                g->fmAusnahmen->UpdateActions();
+                withDialog<TfrmPreisAusnahme>([&] { g->fmAusnahmen->actAddListItem->Execute(); },
+                    [&](TfrmPreisAusnahme &a) {
+                        EXPECT_EQ(a.windowTitle(), u"Ausnahmepreis"_s);
+                        tickKlassen(a.ccbKlassen, c.Klassen);
+                        TypeInto(a.edtGrundbetrag, QString::number(c.Betrag));
+                        a.btnOk->Click();
+                    });
+                EXPECT_EQ(ausnahmen->RowCount(), c.Rows);
+            }
+            // the amount of an exception changes without touching its classes
+            ausnahmen->SetFocusedObject(ausnahmen->ObjectAt(0));
+            g->fmAusnahmen->UpdateActions();
+            withDialog<TfrmPreisAusnahme>([&] { g->fmAusnahmen->actEditListItem->Execute(); },
+                [&](TfrmPreisAusnahme &a) {
+                    TypeInto(a.edtGrundbetrag, u"450"_s);
+                    a.btnOk->Click();
+                });
+            d.btnOk->Click();
+        });
+    });
+    const QStringList texts = Texts(messages);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], u"Sie können einer Klasse nicht mehrere Ausnahmen zuweisen!"_s);
+    EXPECT_TRUE(texts[1].contains(u"Das Eingabefeld \"Klassen\" darf nicht leer sein."_s));
+    const auto daten = stored(oid);
+    const TAusnahmePreisList &a = daten->GrundbetragPreis().Ausnahmen();
+    ASSERT_EQ(a.Count(), 2);
+    EXPECT_EQ(a.FindByKlasse(fskBE)->Grundbetrag(), Euro(450));
+    EXPECT_EQ(a.FindByKlasse(fskA)->Grundbetrag(), Euro(900));
+}
+
+TEST_F(PreislisteList, TheRepeatRuleClearsTheOtherValue)
+{
+    const QString oid = preisliste(u"Standard"_s, true, [](TPreisDaten &d) {
+        d.GrundbetragPreis().SetWiederholungDivisor(2);
+        d.GrundbetragPreis().SetWiederholungFestpreis(Euro(150));
+    });
+    openPreislisten([&](TfrmPreislisteList &list) {
+        editFocused(list, oid, [&](TfrmPreisManager &d) {
+            TfmPreisGrundbetrag *g = grundbetrag(d);
+            ASSERT_TRUE(g);
+            EXPECT_TRUE(g->rbWiederholungDivisor->isChecked());
+            EXPECT_TRUE(g->edtWiederholungDivisor->isEnabled());
+            EXPECT_FALSE(g->edtWiederholungFestbetrag->isEnabled());
+            g->rbWiederholungFestpreis->click();
+            EXPECT_EQ(g->Kopie().WiederholungDivisor(), 0.0f);
+            EXPECT_TRUE(g->Kopie().WiederholungFestpreisAktiv());
+            EXPECT_TRUE(g->edtWiederholungFestbetrag->isEnabled());
+            EXPECT_EQ(g->edtWiederholungDivisor->Value(), 0.0);
+            g->rbWiederholungDivisor->click();
+            EXPECT_EQ(g->Kopie().WiederholungFestpreis(), Currency());
+            EXPECT_FALSE(g->Kopie().WiederholungFestpreisAktiv());
+            g->rbWiederholungFestpreis->click();
+            TypeInto(g->edtWiederholungFestbetrag, u"250"_s);
+            d.btnOk->Click();
+        });
+    });
+    const auto daten = stored(oid);
+    EXPECT_TRUE(daten->GrundbetragPreis().WiederholungFestpreisAktiv());
+    EXPECT_EQ(daten->GrundbetragPreis().WiederholungDivisor(), 0.0f);
+    EXPECT_EQ(daten->GrundbetragPreis().WiederholungFestpreis(), Euro(250));
+}
+
+TEST_F(PreislisteList, LessonPricesAreCopiedForTheChosenClassesOnly)
+{
+    const QString quelle = preisliste(u"Quelle"_s, true, [](TPreisDaten &d) {
+        for (int i = 0; i < d.FahrstundePreise().Count(); ++i) {
+            d.FahrstundePreise().Items(i)->SetUebungsfahrt(Euro(40 + i));
+            d.FahrstundePreise().Items(i)->SetUebungsfahrtMwStSatz(19);
+        }
+        d.PruefungPreise().FindByKlasse(fskB)->SetPraxispruefung(Euro(120));
+    });
+    const QString ziel = preisliste(u"Ziel"_s, true,
+        [](TPreisDaten &d) { d.FahrstundePreise().FindByKlasse(fskBE)->SetUebungsfahrt(Euro(11)); });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openPreislisten([&](TfrmPreislisteList &list) {
+        editFocused(list, ziel, [&](TfrmPreisManager &d) {
+            d.SelectModule(u"Preise Fahrstunde"_s);
+            auto *seite = qobject_cast<TfmPreisKlassenSeite *>(d.Seite(u"Preise Fahrstunde"_s));
+            ASSERT_TRUE(seite);
+            EXPECT_FALSE(seite->fmPreisList->actAddListItem->isVisible());
+            EXPECT_FALSE(seite->fmPreisList->actDeleteListItem->isVisible());
+            // the list itself is refused
+            withDialog<TfrmPreisuebernahmeEx>([&] { seite->btnPreisuebernahme->Click(); },
+                [&](TfrmPreisuebernahmeEx &u) {
+                    pick(u.lcbPreisliste, u"Ziel"_s);
+                    u.btnOk->Click();
+                });
+            withDialog<TfrmPreisuebernahmeEx>([&] { seite->btnPreisuebernahme->Click(); },
+                [&](TfrmPreisuebernahmeEx &u) {
+                    EXPECT_EQ(u.windowTitle(), u"Preisübernahme"_s);
+                    EXPECT_TRUE(u.rbAlleKlassen->isChecked());
+                    EXPECT_FALSE(u.ccbKlassen->isEnabled());
+                    pick(u.lcbPreisliste, u"Quelle"_s);
+                    u.rbKlassenauswahl->click();
+                    EXPECT_TRUE(u.ccbKlassen->isEnabled());
+                    tickKlassen(u.ccbKlassen, KlasseA | KlasseB);
+                    u.btnOk->Click();
+                });
+            d.btnOk->Click();
+        });
+    });
+    EXPECT_EQ(Texts(messages),
+        QStringList { u"Sie können die Daten des aktiven Objekts nicht auf sich selbst kopieren!"_s });
+    const auto q = stored(quelle);
+    const auto z = stored(ziel);
+    for (int i = 0; i < z->FahrstundePreise().Count(); ++i) {
+        const TFahrstundePreis *row = z->FahrstundePreise().Items(i);
+        SCOPED_TRACE(row->Klasse());
+        if (row->Klasse() == fskA || row->Klasse() == fskB) {
+            EXPECT_EQ(row->Uebungsfahrt(), q->FahrstundePreise().FindByKlasse(row->Klasse())->Uebungsfahrt());
+            EXPECT_EQ(row->UebungsfahrtMwStSatz(), 19.0f);
+        } else
+            EXPECT_EQ(row->Uebungsfahrt(), row->Klasse() == fskBE ? Euro(11) : Currency());
+    }
+    EXPECT_EQ(z->PruefungPreise().FindByKlasse(fskB)->Praxispruefung(), Currency()); // another page
+}
+
+TEST_F(PreislisteList, ARowOfExamPricesIsEditedWithItsVatRates)
+{
+    const QString oid = preisliste(u"Standard"_s);
+    openPreislisten([&](TfrmPreislisteList &list) {
+        editFocused(list, oid, [&](TfrmPreisManager &d) {
+            d.SelectModule(u"Preise Prüfung"_s);
+            auto *seite = qobject_cast<TfmPreisKlassenSeite *>(d.Seite(u"Preise Prüfung"_s));
+            ASSERT_TRUE(seite);
+            TtiVTListView *rows = seite->fmPreisList->vlvList;
+            const TPerObjAbs *b = nullptr;
+            for (int r = 0; r < rows->RowCount(); ++r)
+                if (rows->Model()->CellText(rows->ObjectAt(r), 0) == u"B"_s)
+                    b = rows->ObjectAt(r);
+            ASSERT_TRUE(b);
+            rows->SetFocusedObject(b);
+            seite->fmPreisList->UpdateActions();
+            withDialog<TfrmPreisePruefung>([&] { seite->fmPreisList->actEditListItem->Execute(); },
+                [&](TfrmPreisePruefung &p) {
+                    EXPECT_EQ(p.windowTitle(), u"Preise Prüfung"_s);
+                    EXPECT_EQ(p.lblKlasse->FullText(), u"B"_s);
+                    TypeInto(p.Preise[1], u"117,5"_s);
+                    Choose(p.MwStSaetze[1], p.MwStSaetze[1]->Combo()->findText(u"7"_s));
+                    EXPECT_TRUE(LayoutProblems(&p).isEmpty()) << LayoutProblems(&p).join(u'\n').toStdString();
+                    SaveShot(&p, u"PreisePruefung"_s);
+                    p.btnOk->Click();
+                });
+            EXPECT_EQ(rows->Model()->CellText(b, 2), u"117,50"_s);
+            d.btnOk->Click();
+        });
+    });
+    const TPruefungPreis *b = stored(oid)->PruefungPreise().FindByKlasse(fskB);
+    EXPECT_EQ(b->Praxispruefung(), Euro(117.5));
+    EXPECT_EQ(b->PraxispruefungMwStSatz(), 7.0f);
+}
+
+TEST_F(PreislisteList, AReadOnlyUserSeesEveryPageAndChangesNothing)
+{
+    const QString oid = preisliste(u"Standard"_s);
+    TRechte rechte;
+    rechte.RechteExtras()->SetPreisverwaltung(arRead);
+    BenutzerManager().Logout();
+    LoginWithRights(rechte);
+    openPreislisten([&](TfrmPreislisteList &list) {
+        EXPECT_FALSE(list.actAddItem->isVisible());
+        EXPECT_FALSE(list.actDeleteItem->isVisible());
+        list.vlvList->SelectByOID(oid, false);
+        list.ActionList->UpdateActions();
+        const int shown = withDialog<TfrmPreisManager>([&] { list.actViewItem->Execute(); },
+            [&](TfrmPreisManager &d) {
+                EXPECT_FALSE(d.btnOk->isVisible());
+                EXPECT_FALSE(d.btnTake->isVisible());
+                for (const QString &page :
+                    { u"Allgemeine Daten"_s, u"Preise Fahrstunde"_s, u"Preise Prüfung"_s }) {
+                    d.SelectModule(page);
+                    EXPECT_TRUE(d.Seite(page)) << page.toStdString();
+                }
+                EXPECT_TRUE(
+                    qobject_cast<TfmPreisAllgemein *>(d.Seite(u"Allgemeine Daten"_s))->edtName->ReadOnly());
+                TfmPreisGrundbetrag *g = grundbetrag(d);
+                ASSERT_TRUE(g);
+                EXPECT_FALSE(g->btnPreisuebernahme->isEnabled());
+                EXPECT_FALSE(g->rbWiederholungFestpreis->isEnabled());
+                EXPECT_FALSE(g->fmAusnahmen->vlvList->IsEditable());
+            });
+        EXPECT_EQ(shown, 1);
+    });
+}
+
+TEST_F(PreislisteList, OnlyTheTickedPartsPrint)
+{
+    InstallStandardBerichte();
+    const QString oid = preisliste(u"Standard"_s, true, [](TPreisDaten &d) {
+        d.GrundbetragPreis().SetGrundbetrag(Euro(777));
+        d.PruefungPreise().FindByKlasse(fskB)->SetTheoriepruefung(Euro(85.25));
+    });
+    openPreislisten([&](TfrmPreislisteList &list) {
+        editFocused(list, oid, [&](TfrmPreisManager &d) {
+            withDialog<TfrmDruckPreisliste>([&] { d.btnDruckauswahl->Click(); },
+                [&](TfrmDruckPreisliste &druck) {
+                    EXPECT_EQ(druck.windowTitle(), u"Preisliste drucken"_s);
+                    ASSERT_EQ(druck.clbPreisauswahl->count(), 3);
+                    druck.clbPreisauswahl->item(0)->setCheckState(Qt::Unchecked);
+                    druck.clbPreisauswahl->item(1)->setCheckState(Qt::Unchecked);
+                    druck.btnPreview->Click();
+                });
+        });
+    });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"Preisliste Standard"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"85,25"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"777"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Fahrstunden"_s)) << text.toStdString();
+}
