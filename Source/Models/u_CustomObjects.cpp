@@ -131,6 +131,15 @@ void ExecuteVisitorGroup(const QString &groupName, TPerObjAbs *visited)
     gTIPerMgr().VisMgr().ExecuteOrRaise(groupName, visited);
 }
 
+void ExecuteVisitorGroup(const QString &groupName, const QList<TPerObjAbs *> &objects)
+{
+    TPerObjList batch;
+    batch.SetOwnsObjects(false);
+    for (TPerObjAbs *o : objects)
+        batch.Add(o);
+    ExecuteVisitorGroup(groupName, &batch);
+}
+
 QString CombinedVisitorGroup(const QString &groupName, const QStringList &parts)
 {
     TtiVisMgr &manager = gTIPerMgr().VisMgr();

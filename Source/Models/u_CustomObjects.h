@@ -83,6 +83,9 @@ template <class O, class V> void RegisterFullReplicationVisitor()
 
 /// Runs a named group over visited; a failed run raises.
 void ExecuteVisitorGroup(const QString &groupName, TPerObjAbs *visited);
+/// Runs a named group over the objects in one run, one transaction; a failed run raises
+/// and nothing of it is stored.
+void ExecuteVisitorGroup(const QString &groupName, const QList<TPerObjAbs *> &objects);
 /// The group groupName made of the visitors of parts, in their order, so that one run (one
 /// transaction) does what the parts do. The parts are registered at start; the combined
 /// group is made at its first use.

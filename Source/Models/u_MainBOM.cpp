@@ -109,12 +109,8 @@ Currency fahrstundeBetrag(Currency preis, int dauer, int normaldauer)
 void saveTogether(
     const QString &groupName, const QList<TPerObjAbs *> &objects, const std::function<void()> &undo)
 {
-    TPerObjList batch;
-    batch.SetOwnsObjects(false);
-    for (TPerObjAbs *o : objects)
-        batch.Add(o);
     auto undoOnFailure = qScopeGuard(undo);
-    ExecuteVisitorGroup(groupName, &batch);
+    ExecuteVisitorGroup(groupName, objects);
     undoOnFailure.dismiss();
 }
 

@@ -35,16 +35,6 @@ void assignLesson(TTheorieunterricht &target, const TTheorieunterricht &source)
     target.SetDauer(source.Dauer());
 }
 
-// Runs the group over the objects in one transaction.
-void saveBatch(const QList<TPerObjAbs *> &objects)
-{
-    TPerObjList batch;
-    batch.SetOwnsObjects(false);
-    for (TPerObjAbs *o : objects)
-        batch.Add(o);
-    ExecuteVisitorGroup(TeilnehmerGroup, &batch);
-}
-
 } // namespace
 
 bool SaveTheorieunterrichtTeilnehmer(
@@ -101,7 +91,7 @@ bool SaveTheorieunterrichtTeilnehmer(
     }
     if (!objects.isEmpty()) {
         auto guard = qScopeGuard(rollback);
-        saveBatch(objects);
+        ExecuteVisitorGroup(TeilnehmerGroup, objects);
         guard.dismiss();
     }
     for (const auto &[list, lesson] : deleted)
@@ -137,7 +127,7 @@ int DeleteTheorieunterricht(const TTheorieunterricht &lesson, const QList<TAusbi
         for (qsizetype i = 0; i < found.size(); ++i)
             found.at(i).second->SetObjectState(states.at(i));
     });
-    saveBatch(objects);
+    ExecuteVisitorGroup(TeilnehmerGroup, objects);
     guard.dismiss();
     for (const auto &[list, same] : found)
         list->Remove(same);

@@ -365,6 +365,57 @@ TEST_P(Workstations, EveryIncrementOfTwoWorkstationsIsStoredOrRefusedNoneLost)
     EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid).toInt(), stored.load());
 }
 
+TEST_P(Workstations, TextFieldsAreWrittenOnlyWhenTheirValueChanged)
+{
+    const QString oid = NewLearner(u"Müller"_s);
+    Other(u"update FAHRSCHUELER set BEMERKUNG = 'Brille' where OID = :OID"_s, oid);
+    const QString stored = u"select TELEFON1 || '/' || BEMERKUNG from FAHRSCHUELER where OID = :OID"_s;
+    auto learners = OpenLearners();
+    TFahrschueler *mine = learners->Items(0);
+    ASSERT_EQ(mine->Bemerkung(), u"Brille"_s);
+
+    struct Step
+    {
+        const char *Name;
+        QString Telefon, Bemerkung;
+        qint64 Written;
+    };
+    const Step steps[] = {
+        { "other fields only", u"0711 1"_s, u"Brille"_s, 0 },
+        { "remark changed", u"0711 1"_s, u"Brille, Hörgerät"_s, 1 },
+        { "changed back after a save", u"0711 1"_s, u"Brille"_s, 1 },
+        { "again other fields only", u"0711 2"_s, u"Brille"_s, 0 },
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.Name);
+        const qint64 before = TFbDatabase::BlobsWritten();
+        mine->SetTelefon1(step.Telefon);
+        mine->SetBemerkung(step.Bemerkung);
+        mine->Save();
+        EXPECT_EQ(TFbDatabase::BlobsWritten() - before, step.Written);
+        EXPECT_EQ(Value(stored, oid), step.Telefon + u'/' + step.Bemerkung);
+    }
+}
+
+TEST_P(Workstations, ATextFieldOfAFailedSaveIsWrittenByTheNextSave)
+{
+    NewLearner(u"Arnold"_s);
+    NewLearner(u"Berger"_s);
+    auto list = OpenLearners();
+    ASSERT_EQ(list->Count(), 2);
+    TFahrschueler *mine = list->Items(0);
+    const QString oid = mine->OIDAsString();
+    Other(u"update FAHRSCHUELER set ORT = 'anderswo' where OID = :OID"_s, list->Items(1)->OIDAsString());
+    mine->SetBemerkung(u"Nachtblind"_s);
+    list->Items(1)->SetOrt(u"Bopfingen"_s);
+    EXPECT_EQ(MessageOf([&] { list->Save(); }), ERecordChanged::ChangedMessage());
+    EXPECT_TRUE(Value(u"select BEMERKUNG from FAHRSCHUELER where OID = :OID"_s, oid).isEmpty());
+
+    // the row kept its old text although this save wrote the new one before it failed
+    mine->Save();
+    EXPECT_EQ(Value(u"select BEMERKUNG from FAHRSCHUELER where OID = :OID"_s, oid), u"Nachtblind"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(, Workstations, ::testing::Values(TEngine::Embedded, TEngine::FirebirdServer),
     [](const ::testing::TestParamInfo<TEngine> &info) {
         return info.param == TEngine::Embedded ? std::string("Embedded") : std::string("FirebirdServer");

@@ -5,8 +5,10 @@
 
 #include <firebird/Interface.h>
 
+#include <QCryptographicHash>
 #include <QScopeGuard>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -328,6 +330,7 @@ struct TFbQuery::Param
 struct TFbQuery::Column
 {
     QString name;
+    QString source; // "RELATION.FIELD" of a table's column, else empty
     unsigned type = 0;
     int subType = 0;
     int scale = 0;
@@ -420,6 +423,64 @@ void TFbQuery::SetSQLText(const QString &sql)
         }
     }
     FPreparedSQL = out.toUtf8();
+}
+
+void TFbQuery::SetSQLTextKeepingParams(const QString &sql)
+{
+    QHash<QString, std::shared_ptr<Param>> kept = std::move(FParams);
+    SetSQLText(sql);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        if (std::find(FPositions.cbegin(), FPositions.cend(), it.key()) != FPositions.cend())
+            FParams.insert(it.key(), it.value());
+}
+
+namespace {
+std::atomic<qint64> blobsWritten { 0 };
+} // namespace
+
+qint64 TFbDatabase::BlobsWritten()
+{
+    return blobsWritten.load(std::memory_order_relaxed);
+}
+
+QByteArray TFbQuery::BlobDigest(const QByteArray *bytes)
+{
+    // The program reads a NULL field as an empty one: both have one fingerprint, never the
+    // length of a hash.
+    if (!bytes || bytes->isEmpty())
+        return QByteArrayLiteral("EMPTY");
+    return QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+}
+
+QByteArray TFbQuery::ParamBlobDigest(const QString &name) const
+{
+    const auto it = FParams.constFind(name.toUpper());
+    if (it == FParams.constEnd() || !*it)
+        return {};
+    const Param &p = **it;
+    switch (p.kind) {
+    case Param::Null:
+        return BlobDigest(nullptr);
+    case Param::String: {
+        const QByteArray bytes = p.s.toUtf8();
+        return BlobDigest(&bytes);
+    }
+    case Param::Bytes:
+        return BlobDigest(&p.b);
+    default:
+        return {};
+    }
+}
+
+QHash<QString, QByteArray> TFbQuery::ReadBlobDigests() const
+{
+    QHash<QString, QByteArray> out;
+    for (auto it = FReadBlobDigests.cbegin(); it != FReadBlobDigests.cend(); ++it) {
+        const QString &source = FColumns.at(static_cast<size_t>(it.key())).source;
+        if (!source.isEmpty())
+            out.insert(source, it.value());
+    }
+    return out;
 }
 
 QStringList TFbQuery::ParamNames() const
@@ -613,6 +674,7 @@ void TFbQuery::BuildInput()
                     blob->putSegment(&status, len, bytes.constData() + pos);
                 }
                 blob->close(&status);
+                blobsWritten.fetch_add(1, std::memory_order_relaxed);
                 std::memcpy(data, &id, sizeof id);
                 continue;
             }
@@ -661,6 +723,10 @@ void TFbQuery::PrepareOutput()
         for (unsigned i = 0; i < count; ++i) {
             Column c;
             c.name = QString::fromUtf8(FOutMeta->getAlias(&status, i));
+            const char *relation = FOutMeta->getRelation(&status, i);
+            const char *field = FOutMeta->getField(&status, i);
+            if (relation && *relation && field && *field)
+                c.source = QString::fromUtf8(relation).trimmed() + u'.' + QString::fromUtf8(field).trimmed();
             c.type = FOutMeta->getType(&status, i);
             c.subType = FOutMeta->getSubType(&status, i);
             c.scale = FOutMeta->getScale(&status, i);
@@ -693,6 +759,7 @@ void TFbQuery::Open()
 void TFbQuery::Fetch()
 {
     FNextResolved = 0;
+    FReadBlobDigests.clear();
     // One status object per thread for the row loop; the client clears it before each call.
     static thread_local IStatus *const fetchStatus = master()->getStatus();
     guarded(QStringLiteral("Next"), [&] {
@@ -722,6 +789,7 @@ void TFbQuery::ExecSQL()
         FRowsAffected = static_cast<qint64>(FStatement->getAffectedRecords(&status));
     });
     FNextResolved = 0;
+    FReadBlobDigests.clear();
     FEof = FColumns.empty();
 }
 
@@ -791,6 +859,8 @@ bool TFbQuery::FieldIsNull(int index) const
     const Column &c = FColumns.at(static_cast<size_t>(index));
     short n;
     std::memcpy(&n, FOutBuffer.data() + c.nullOffset, sizeof n);
+    if (n != 0 && c.type == SQL_BLOB)
+        FReadBlobDigests.insert(index, BlobDigest(nullptr));
     return n != 0;
 }
 
@@ -825,6 +895,7 @@ QByteArray TFbQuery::FieldAsBytes(int index) const
                     break;
             }
             blob->close(&status);
+            FReadBlobDigests.insert(index, BlobDigest(&out));
             return out;
         });
     default:

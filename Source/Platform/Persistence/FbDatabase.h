@@ -50,6 +50,9 @@ public:
 
     Firebird::IAttachment *Attachment() const { return FAttachment; }
 
+    /// Text and binary fields (blobs) the process has written so far.
+    static qint64 BlobsWritten();
+
 private:
     Firebird::IAttachment *FAttachment = nullptr;
     QString FDatabaseName;
@@ -108,6 +111,8 @@ public:
     TFbQuery &operator=(const TFbQuery &) = delete;
 
     void SetSQLText(const QString &sql);
+    /// Changes the statement and keeps the values given for the parameters it still has.
+    void SetSQLTextKeepingParams(const QString &sql);
     const QString &SQLText() const { return FSQL; }
     /// The parameter names in the order of their first appearance.
     QStringList ParamNames() const;
@@ -126,6 +131,15 @@ public:
     void ParamAsBytes(const QString &name, const QByteArray &value);
     void ParamIsNull(const QString &name);
     void ClearParams();
+
+    /// Fingerprint of a text or binary field's stored bytes; NULL and empty fields share one.
+    static QByteArray BlobDigest(const QByteArray *bytes);
+    /// The fingerprint the parameter's value would have as a stored text or binary field; empty
+    /// when the parameter has no value or one of another kind.
+    QByteArray ParamBlobDigest(const QString &name) const;
+    /// The table columns of text and binary fields of the current row read so far, as
+    /// "RELATION.FIELD", with the fingerprints of their bytes.
+    QHash<QString, QByteArray> ReadBlobDigests() const;
 
     /// Opens a selecting statement and moves to its first row.
     void Open();
@@ -198,6 +212,7 @@ private:
     };
     mutable std::vector<ResolvedName> FResolved;
     mutable std::size_t FNextResolved = 0;
+    mutable QHash<int, QByteArray> FReadBlobDigests; // column → fingerprint, current row
     bool FEof = true;
     qint64 FRowsAffected = 0;
 };

@@ -121,6 +121,7 @@ void TPerObjAbs::Assign(const TPerObjAbs &source)
 {
     FOID.Assign(source.FOID);
     FRecordVersion = source.FRecordVersion;
+    FStoredBlobDigests = source.FStoredBlobDigests;
     const QMetaObject *mo = metaObject();
     const QMetaObject *smo = source.metaObject();
     for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {

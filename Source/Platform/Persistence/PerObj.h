@@ -3,6 +3,7 @@
 // top-down iteration that the visitors walk. Lists own their items.
 #include "Platform/Persistence/tiPerObjOIDUUID.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -33,6 +34,15 @@ public:
     /// An update or delete of a row whose version moved on since is refused.
     qint64 RecordVersion() const { return FRecordVersion; }
     void SetRecordVersion(qint64 value) { FRecordVersion = value; }
+
+    /// Fingerprints of the text and binary fields as the row holds them (read or last saved),
+    /// by "TABLE.COLUMN": a save leaves such a field alone while its value is unchanged.
+    const QHash<QString, QByteArray> &StoredBlobDigests() const { return FStoredBlobDigests; }
+    void SetStoredBlobDigest(const QString &column, const QByteArray &digest)
+    {
+        FStoredBlobDigests.insert(column, digest);
+    }
+    void ForgetStoredBlobDigest(const QString &column) { FStoredBlobDigests.remove(column); }
 
     /// The owning object or list, nil for a free object.
     TPerObjAbs *Owner() const;
@@ -66,6 +76,7 @@ private:
     TOIDUuid FOID;
     TPerObjectState FObjectState = posEmpty;
     qint64 FRecordVersion = 0;
+    QHash<QString, QByteArray> FStoredBlobDigests;
 };
 
 using TPerObjectState = TPerObjAbs::TPerObjectState;

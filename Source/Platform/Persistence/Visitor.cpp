@@ -118,6 +118,81 @@ void applyVersions(TPerObjAbs *visited, TPerObjectState stateBefore, const QHash
         visited->SetRecordVersion(found.value());
 }
 
+/// Gives the objects the fingerprints of the text and binary fields a read found, by OID.
+void applyBlobDigests(TPerObjAbs *visited, const QHash<QString, QHash<QString, QByteArray>> &digests)
+{
+    if (!visited || digests.isEmpty())
+        return;
+    auto apply = [&](TPerObjAbs *object) {
+        const auto found = digests.constFind(object->OID().AsString().trimmed());
+        if (found == digests.cend())
+            return;
+        for (auto it = found->cbegin(); it != found->cend(); ++it)
+            object->SetStoredBlobDigest(it.key(), it.value());
+    };
+    if (auto *list = qobject_cast<TPerObjList *>(visited)) {
+        for (TPerObjAbs *item : list->ItemList())
+            apply(item);
+        return;
+    }
+    apply(visited);
+}
+
+/// The simple assignments "COLUMN = :PARAM" of a row update's set list, by upper-cased column.
+struct TAssignment
+{
+    QString Column;
+    QString Param;
+};
+
+/// Splits "update <table> set <list> where OID = :OID" into head, assignments and tail; false
+/// when the list holds anything but plain assignments outside of parentheses and quotes.
+bool splitRowUpdate(const QString &sql, QString &head, QStringList &items, QString &tail)
+{
+    static const QRegularExpression shape(
+        QStringLiteral(
+            "^(\\s*update\\s+\\S+\\s+set\\s)([\\s\\S]*?)(\\swhere\\s*\\(?\\s*OID\\s*=\\s*:OID[\\s\\S]*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = shape.match(sql);
+    if (!m.hasMatch())
+        return false;
+    head = m.captured(1);
+    tail = m.captured(3);
+    const QString list = m.captured(2);
+    items.clear();
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            items << list.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    items << list.mid(start);
+    return quote.isNull() && depth == 0;
+}
+
+std::optional<TAssignment> plainAssignment(const QString &item)
+{
+    static const QRegularExpression assignment(
+        QStringLiteral("^\\s*\"?([A-Za-z_][\\w$]*)\"?\\s*=\\s*:([A-Za-z_][\\w$]*)\\s*$"));
+    const QRegularExpressionMatch m = assignment.match(item);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return TAssignment { m.captured(1).toUpper(), m.captured(2).toUpper() };
+}
+
 } // namespace
 
 // --- visitors -----------------------------------------------------------------------------
@@ -219,6 +294,7 @@ void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
         const TPerObjectState stateBefore = visited ? visited->ObjectState() : posEmpty;
         const bool detailRead = stateBefore == posPK && !qobject_cast<TPerObjList *>(visited);
         QHash<QString, qint64> versions;
+        QHash<QString, QHash<QString, QByteArray>> blobDigests;
         bool anyRow = false;
         {
             const auto close = qScopeGuard([this] { Query().Close(); });
@@ -229,18 +305,27 @@ void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
             const int oidColumn = Query().FieldIndex(QStringLiteral("OID"));
             while (!Query().Eof() && FContinueScan) {
                 anyRow = true;
+                QString oid;
                 if (versionColumn >= 0) {
-                    const QString oid = oidColumn >= 0 ? Query().FieldAsString(oidColumn).trimmed()
-                                                       : visited->OID().AsString().trimmed();
+                    oid = oidColumn >= 0 ? Query().FieldAsString(oidColumn).trimmed()
+                                         : visited->OID().AsString().trimmed();
                     versions.insert(oid, Query().FieldAsInteger(versionColumn));
                 }
                 MapRowToObject();
+                // Only a read of the objects' own rows (it selects their version) tells what
+                // their text fields hold.
+                if (versionColumn >= 0) {
+                    QHash<QString, QByteArray> read = Query().ReadBlobDigests();
+                    if (!read.isEmpty())
+                        blobDigests.insert(oid, std::move(read));
+                }
                 Query().Next();
             }
         }
         if (detailRead && !anyRow && isRowRead(Query().SQLText()))
             throw ERecordChanged(ERecordChanged::DeletedMessage());
         applyVersions(visited, stateBefore, versions);
+        applyBlobDigests(visited, blobDigests);
         Log(QStringLiteral("%1: %2 ms").arg(ClassName()).arg(timer.elapsed()), TLogSeverity::QueryTiming);
     } catch (...) {
         RaiseWithDetails(QStringLiteral("Execute"));
@@ -271,9 +356,26 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
         SetupParams();
         if (checked && visited->RecordVersion() != 0)
             Query().ParamAsInteger(VersionParam, visited->RecordVersion());
+        const std::optional<QHash<QString, QByteArray>> written = checked && visited->RecordVersion() != 0
+                && visited->ObjectState() == posUpdate && !visited->StoredBlobDigests().isEmpty()
+            ? LeaveUnchangedBlobsAlone(*visited)
+            : std::nullopt;
         Query().ExecSQL();
         if (checked && Query().RowsAffected() == 0)
             throw ERecordChanged();
+        if (visited) {
+            // Until the commit the row holds what this transaction wrote, or what it held
+            // before should the transaction fail: neither may spare a field from the next save.
+            if (!written) {
+                const QStringList columns = visited->StoredBlobDigests().keys();
+                for (const QString &column : columns)
+                    visited->ForgetStoredBlobDigest(column);
+            } else {
+                for (auto it = written->cbegin(); it != written->cend(); ++it)
+                    visited->ForgetStoredBlobDigest(it.key());
+                FWrittenBlobs[visited].insert(*written);
+            }
+        }
         if (visited && gTIPerMgr().ConcurrencyCheck()) {
             FWritten.insert(visited);
             FTransactionId = Transaction().Id();
@@ -282,6 +384,42 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
     } catch (...) {
         RaiseWithDetails(QStringLiteral("Execute"));
     }
+}
+
+std::optional<QHash<QString, QByteArray>> TVisOwnedQryUpdate::LeaveUnchangedBlobsAlone(
+    const TPerObjAbs &visited)
+{
+    QString head, tail;
+    QStringList items;
+    if (!splitRowUpdate(Query().SQLText(), head, items, tail))
+        return std::nullopt;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString table = head.trimmed().section(blanks, 1, 1).remove(u'"').toUpper();
+    const QHash<QString, QByteArray> &stored = visited.StoredBlobDigests();
+    QHash<QString, QByteArray> written;
+    QStringList kept;
+    for (const QString &item : std::as_const(items)) {
+        const std::optional<TAssignment> a = plainAssignment(item);
+        const QString column = a ? table + u'.' + a->Column : QString();
+        const auto known = a ? stored.constFind(column) : stored.cend();
+        if (known == stored.cend()) {
+            kept << item;
+            continue;
+        }
+        const QByteArray digest = Query().ParamBlobDigest(a->Param);
+        if (digest.isEmpty() || digest != known.value()) {
+            kept << item;
+            if (!digest.isEmpty())
+                written.insert(column, digest);
+        }
+    }
+    // A set list cannot be empty: an update changing nothing but its fields' text still
+    // writes the first of them.
+    if (kept.isEmpty())
+        kept << items.first();
+    if (kept.size() < items.size())
+        Query().SetSQLTextKeepingParams(head + kept.join(u',') + tail);
+    return written;
 }
 
 void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid, const QString &goneMessage)
@@ -309,6 +447,12 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
 void TVisOwnedQryUpdate::Final()
 {
     TPerObjAbs *visited = Visited();
+    if (visited) {
+        const auto blobs = FWrittenBlobs.constFind(visited);
+        if (blobs != FWrittenBlobs.cend())
+            for (auto it = blobs->cbegin(); it != blobs->cend(); ++it)
+                visited->SetStoredBlobDigest(it.key(), it.value());
+    }
     if (visited && FWritten.contains(visited)) {
         if (visited->ObjectState() == posCreate || visited->ObjectState() == posUpdate)
             visited->SetRecordVersion(FTransactionId);

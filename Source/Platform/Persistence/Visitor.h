@@ -9,6 +9,7 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TVisitorAbs;
@@ -130,6 +131,11 @@ protected:
     void LockParentRow(const QString &table, const QString &oid, const QString &goneMessage);
 
 private:
+    /// Drops from the statement the assignments of text and binary fields whose value is the one
+    /// the row holds; gives the fingerprints of those it writes, none when the statement is not
+    /// a plain row update.
+    std::optional<QHash<QString, QByteArray>> LeaveUnchangedBlobsAlone(const TPerObjAbs &visited);
+
     struct TLockedParent
     {
         const TPerObjAbs *Child;
@@ -137,6 +143,7 @@ private:
         qint64 VersionBefore;
     };
     QSet<const TPerObjAbs *> FWritten;
+    QHash<const TPerObjAbs *, QHash<QString, QByteArray>> FWrittenBlobs;
     std::vector<TLockedParent> FLockedParents;
     qint64 FTransactionId = 0;
 };

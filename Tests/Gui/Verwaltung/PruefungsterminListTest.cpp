@@ -2,7 +2,9 @@
 
 #include "Gui/Customs/u_ZeitraumBar.h"
 #include "Gui/Uebersicht/frm_UebersichtPruefungstermin.h"
+#include "Gui/Verwaltung/Pruefungstermin/frm_CustomPruefungsPrintSelect.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
+#include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminSE.h"
 #include "LayoutCheck.h"
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_MainBOM.h"
@@ -63,6 +65,46 @@ protected:
             p.SetPruefart(art);
             p.SetErgebnis(ergebnis);
         });
+    }
+    static void choose(TcxLookupComboBox *box, const QString &text)
+    {
+        box->Combo()->showPopup();
+        box->Combo()->hidePopup();
+        const int index = box->Combo()->findText(text, Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->Combo()->setCurrentIndex(index);
+        Q_EMIT box->Combo()->activated(index);
+    }
+    /// The collective entry for class B and kind on the day, opened from the list.
+    void sammeleintrag(
+        TfrmPruefungsterminList &list, const std::function<void(TfrmPruefungsterminSE &)> &drive)
+    {
+        const int shown = withDialog<TfrmPruefungsterminSE>([&] { list.actSammeleintrag->Execute(); },
+            [&](TfrmPruefungsterminSE &d) {
+                EXPECT_TRUE(d.Nodes().isEmpty()); // no class, no kind yet
+                drive(d);
+            });
+        EXPECT_EQ(shown, 1);
+    }
+    static void setEntry(TfrmPruefungsterminSE &d, TDateTime datum, const QString &klasse, const QString &art)
+    {
+        d.dedDatum->SetDate(datum);
+        Choose(d.cbKlasse, d.cbKlasse->Items().indexOf(klasse));
+        choose(d.lcbPruefart, art);
+    }
+    static QStringList names(const TfrmPruefungsterminSE &d)
+    {
+        QStringList result;
+        for (const auto &n : d.Nodes())
+            result << n.BaseItem->Caption() + (n.Bestand ? u" *"_s : QString());
+        return result;
+    }
+    static int rowOf(const TfrmPruefungsterminSE &d, const QString &ausbildung)
+    {
+        for (int row = 0; row < d.Nodes().size(); ++row)
+            if (d.Nodes().at(row).BaseItem->OIDAsString() == ausbildung)
+                return row;
+        return -1;
     }
     static QStringList oids(const TtiVTListView *list)
     {
@@ -143,14 +185,6 @@ TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesA
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     openList<
         TfrmPruefungsterminList>(u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
-        const auto choose = [](TcxLookupComboBox *box, const QString &text) {
-            box->Combo()->showPopup();
-            box->Combo()->hidePopup();
-            const int index = box->Combo()->findText(text, Qt::MatchStartsWith);
-            ASSERT_GE(index, 0) << text.toStdString();
-            box->Combo()->setCurrentIndex(index);
-            Q_EMIT box->Combo()->activated(index);
-        };
         QString neu;
         const int shown = withDialog<TfrmUebersichtPruefungstermin>([&] { list.actAddItem->Execute(); },
             [&](TfrmUebersichtPruefungstermin &d) {
@@ -193,4 +227,117 @@ TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesA
         ASSERT_EQ(list.vlvList->RowCount(), 3);
         EXPECT_EQ(list.vlvList->Model()->CellText(list.vlvList->ObjectAt(0), 1), u"Neu, Dora"_s); // today
     });
+}
+
+TEST_F(PruefungsterminList, TheCollectiveEntryListsWhoMayTakeTheExam)
+{
+    ausbildung(u"Cem"_s, u"Neu"_s);
+    ausbildung(u"Emil"_s, u"Jung"_s, EncodeDate(2012, 1, 1));
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            sammeleintrag(list, [&](TfrmPruefungsterminSE &d) {
+                EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                // BE has no theory exam.
+                setEntry(d, EncodeDate(2026, 12, 16), u"BE"_s, u"theoretisch"_s);
+                EXPECT_TRUE(d.Nodes().isEmpty());
+                // Anna is registered that day; Ben passed; Emil is too young.
+                setEntry(d, EncodeDate(2026, 12, 16), u"B"_s, u"theoretisch"_s);
+                SaveShot(&d, u"PruefungsterminSE"_s);
+                EXPECT_EQ(names(d), (QStringList { u"Äbele, Anna *"_s, u"Neu, Cem"_s }));
+                d.dedDatum->SetDate(EncodeDate(2026, 12, 17));
+                EXPECT_EQ(names(d), (QStringList { u"Neu, Cem"_s }));
+                d.chkAlleTermine->SetChecked(true);
+                EXPECT_EQ(names(d), (QStringList { u"Äbele, Anna *"_s, u"Neu, Cem"_s }));
+                EXPECT_TRUE(Texts(messages).isEmpty()); // nothing was pending
+                d.btnCancel->Click();
+            });
+        });
+    EXPECT_EQ(Count(u"PRUEFUNGSTERMIN"_s), 4);
+}
+
+TEST_F(PruefungsterminList, TheCollectiveEntryStoresNewExamsAndResultsTogether)
+{
+    const QString cem = ausbildung(u"Cem"_s, u"Neu"_s);
+    const QString dora = ausbildung(u"Dora"_s, u"Neu"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            sammeleintrag(list, [&](TfrmPruefungsterminSE &d) {
+                setEntry(d, EncodeDate(2026, 12, 16), u"B"_s, u"theoretisch"_s);
+                d.SetNodeErgebnis(rowOf(d, Anna), u"N"_s);
+                d.SetNodeChecked(rowOf(d, cem), true);
+                d.SetNodeChecked(rowOf(d, dora), true);
+                d.SetNodeErgebnis(rowOf(d, dora), u"B"_s);
+                EXPECT_EQ(d.lblAusgewaehlt->text(), u"Ausgewählt: 2"_s);
+                // Another date: the pending entries are saved for the old one first.
+                d.dedDatum->SetDate(EncodeDate(2026, 12, 18));
+                ASSERT_EQ(Texts(messages).size(), 1);
+                EXPECT_EQ(Texts(messages).first(),
+                    u"Es wurden Termineinträge geändert.\r\nWollen Sie die Änderungen speichern?"_s);
+                d.btnOk->Click();
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            });
+            EXPECT_EQ(column(u"PRUEFUNGSTERMIN"_s, u"ERGEBNIS"_s, AnnaTheorie), u"N"_s);
+            const QString sql
+                = u"select ERGEBNIS from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :P1 and PRUEFART = 'T' "
+                  u"and KLASSE = 5 and DATUM = '2026-12-16'"_s;
+            EXPECT_EQ(Scalar(sql, cem), u"O"_s);
+            EXPECT_EQ(Scalar(sql, dora), u"B"_s);
+            EXPECT_EQ(Count(u"PRUEFUNGSTERMIN"_s), 6);
+            // The list was read again: Anna's exam is no longer open, Cem's is.
+            EXPECT_FALSE(oids(list.vlvList).contains(AnnaTheorie));
+            EXPECT_EQ(list.vlvList->RowCount(), 2);
+        });
+}
+
+TEST_F(PruefungsterminList, TheDateListsPrintTheProposalAndTheCompletionList)
+{
+    InstallStandardBerichte();
+    exam(Anna, EncodeDate(2029, 1, 8), u"T"_s, u"O"_s); // more than two years ahead
+    const auto shownDates = [](const TfrmCustomPruefungsPrintSelect &d) {
+        QStringList rows;
+        for (int row = 0; row < d.vlvList->RowCount(); ++row)
+            rows << d.vlvList->Model()->CellText(d.vlvList->ObjectAt(row), 0) + u" "_s
+                    + d.vlvList->Model()->CellText(d.vlvList->ObjectAt(row), 1);
+        return rows;
+    };
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            list.ActionList->UpdateActions();
+            ASSERT_TRUE(list.actTUEVListe->isEnabled());
+            withDialog<TfrmPruefungsvorschlagList>([&] { list.actTUEVListe->Execute(); },
+                [&](TfrmPruefungsvorschlagList &d) {
+                    EXPECT_EQ(d.windowTitle(), u"Prüfungsdatum auswählen"_s);
+                    EXPECT_TRUE(LayoutProblems(&d).isEmpty())
+                        << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                    EXPECT_EQ(shownDates(d),
+                        (QStringList { u"16.12.2026 1"_s, u"23.12.2026 1"_s, u"20.01.2027 1"_s }));
+                    d.ActionList->UpdateActions();
+                    d.actPrintPreview->Execute();
+                });
+            ASSERT_EQ(FServices->Shown.size(), 1);
+            QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+            EXPECT_TRUE(text.contains(u"Prüfungstag 16.12.2026"_s)) << text.toStdString();
+            EXPECT_TRUE(text.contains(u"Äbele"_s) && !text.contains(u"Özdemir"_s)) << text.toStdString();
+
+            withDialog<TfrmAusbildungsabschlussList>([&] { list.actPMAusbildungsabschlussliste->trigger(); },
+                [&](TfrmAusbildungsabschlussList &d) {
+                    EXPECT_TRUE(LayoutProblems(&d).isEmpty())
+                        << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                    SaveShot(&d, u"Ausbildungsabschluss"_s);
+                    EXPECT_EQ(d.cbPruefungsart->Text(), u"theoretisch"_s);
+                    EXPECT_EQ(shownDates(d), (QStringList { u"16.12.2026 1"_s }));
+                    Choose(d.cbPruefungsart, 1);
+                    EXPECT_EQ(shownDates(d), (QStringList { u"23.12.2026 1"_s, u"20.01.2027 1"_s }));
+                    d.vlvList->SetFocusedObject(d.vlvList->ObjectAt(0));
+                    d.ActionList->UpdateActions();
+                    d.actPrintPreview->Execute();
+                });
+            ASSERT_EQ(FServices->Shown.size(), 2);
+            text = PdfText(PdfOf(FServices->Shown.last().Report));
+            EXPECT_TRUE(text.contains(u"praktisch am 23.12.2026"_s)) << text.toStdString();
+            EXPECT_TRUE(text.contains(u"Özdemir"_s) && !text.contains(u"Äbele"_s)) << text.toStdString();
+            EXPECT_TRUE(FServices->Shown.last().Options.AllowEdit);
+        });
 }

@@ -8,13 +8,17 @@
 #include "DataModules/dm_Report.h"
 #include "Gui/Customs/u_ZeitraumBar.h"
 #include "Gui/Uebersicht/frm_UebersichtPruefungstermin.h"
+#include "Gui/Verwaltung/Pruefungstermin/frm_CustomPruefungsPrintSelect.h"
+#include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminSE.h"
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_RDOPruefungstermin.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +123,12 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     , pnlZeitraum(new TZeitraumBar(this,
           { u"nächste Woche"_s, u"nächsten 2 Wochen"_s, u"nächsten 4 Wochen"_s, u"nächsten 8 Wochen"_s,
               u"-- Alle ab Startdatum --"_s }))
+    , actSammeleintrag(ActionList->AddNamed(u"actSammeleintrag"_s, u"&Mehrfacheintrag..."_s,
+          u"Mehrere Fahrschüler für eine Prüfung eintragen"_s, -1))
+    , actTUEVListe(ActionList->AddNamed(
+          u"actTUEVListe"_s, u"TÜV-&Vorschlagsliste..."_s, u"Vorschlagsliste für einen Prüfungstag"_s, -1))
+    , actPMAusbildungsabschlussliste(
+          new QAction(u"Nachweisliste der abgeschlossenen Ausbildungen..."_s, this))
     , FList(std::make_unique<TPruefungsterminList>())
 {
     setWindowTitle(u"Übersicht Prüfungstermine"_s);
@@ -139,6 +149,29 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     vlvList->OnItemInsert = [this](TtiVTListView *) { insertItem(); };
     vlvList->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { editItem(obj); };
     actPrintPreview->OnExecute = [this] { printList(); };
+    tbToolbar->addSeparator();
+    tbToolbar->addAction(actSammeleintrag);
+    tbToolbar->widgetForAction(actSammeleintrag)->setObjectName(u"btnSammeleintrag"_s);
+    actSammeleintrag->OnExecute = [this] {
+        TfrmCustomDialog::ExecuteModal<TfrmPruefungsterminSE>(nullptr, false);
+        ReadList();
+    };
+    tbToolbar->addAction(actTUEVListe);
+    auto *tuev = qobject_cast<QToolButton *>(tbToolbar->widgetForAction(actTUEVListe));
+    tuev->setObjectName(u"btnTUEVListe"_s);
+    actPMAusbildungsabschlussliste->setObjectName(u"actPMAusbildungsabschlussliste"_s);
+    auto *menu = new QMenu(this);
+    menu->addAction(actPMAusbildungsabschlussliste);
+    tuev->setMenu(menu);
+    tuev->setPopupMode(QToolButton::MenuButtonPopup);
+    actTUEVListe->OnUpdate = [this] { actTUEVListe->setEnabled(vlvList->RowCount() > 0); };
+    actTUEVListe->OnExecute
+        = [this] { TfrmCustomPruefungsPrintSelect::Execute<TfrmPruefungsvorschlagList>(this, Startdatum()); };
+    connect(actPMAusbildungsabschlussliste, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            TfrmCustomPruefungsPrintSelect::Execute<TfrmAusbildungsabschlussList>(this, Startdatum());
+        });
+    });
     connect(pnlZeitraum, &TZeitraumBar::Changed, this, [this] {
         if (!IsUpdating())
             ReadList();
@@ -148,6 +181,12 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
 TfrmPruefungsterminList::~TfrmPruefungsterminList()
 {
     vlvList->SetData(nullptr);
+}
+
+void TfrmPruefungsterminList::SetReadOnly(bool value)
+{
+    TfrmCustomListDialog::SetReadOnly(value);
+    actSammeleintrag->setVisible(!value);
 }
 
 void TfrmPruefungsterminList::FormCreate()

@@ -18,6 +18,7 @@ public:
 
     /// The list's own exams; the data object is not used.
     void SetDataObject(QObject *value) override;
+    void SetReadOnly(bool value) override;
     /// The questions the exam's invoice asks for, then the exam goes with its fee.
     void DeleteSelectedItems(bool &handled) override;
 
@@ -27,6 +28,12 @@ public:
     TDateTime Enddatum() const;
 
     TZeitraumBar *pnlZeitraum;
+    /// "&Mehrfacheintrag...": the collective entry; the list is read again afterwards.
+    TAction *actSammeleintrag;
+    /// "TÜV-&Vorschlagsliste..." with the entry "Nachweisliste der abgeschlossenen
+    /// Ausbildungen..." in its drop-down: the date lists from the start date on.
+    TAction *actTUEVListe;
+    QAction *actPMAusbildungsabschlussliste;
 
 protected:
     void FormCreate() override;
