@@ -32,6 +32,7 @@
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
+#include "Gui/Verwaltung/Preisliste/frm_ZusatzkostenList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
@@ -124,7 +125,7 @@ QHash<QString, TShellFunction> &functions()
 
         // Accounting and prices.
         { u"TfrmPreislisteList"_s, dialog<TfrmPreislisteList> },
-        { u"TfrmZusatzkostenList"_s, {} },
+        { u"TfrmZusatzkostenList"_s, dialog<TfrmZusatzkostenList> },
         { u"TfrmKontoList"_s, dialog<TfrmKontoList> },
         { u"TfrmBuchkontoList"_s, dialog<TfrmBuchkontoList> },
 
