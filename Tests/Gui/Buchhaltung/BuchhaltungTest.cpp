@@ -611,6 +611,7 @@ TEST_F(Buchhaltung, IgnoredAndCancelledInvoicesAndAnInvoiceWithoutLearnerAccount
             list->vlvList->SelectByOID(ohneKonto, true);
             list->actVerbuchen->Execute();
             rest = columnTexts(list->vlvList, 1);
+            rest.sort(); // the invoices share their date
             return;
         }
         auto *d = qobject_cast<TfrmDialogBuchen *>(&dialog);
