@@ -10,6 +10,7 @@
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
 #include "Gui/Uebersicht/frm_UebersichtRechung.h"
+#include "Gui/Uebersicht/frm_UebersichtWiederholungsbetrag.h"
 #include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
 #include "Gui/Uebersicht/u_PostenManager.h"
 #include "Gui/frm_Main.h"
@@ -79,6 +80,7 @@ protected:
         TPreisDaten &d = liste->PreisDaten();
         d.GrundbetragPreis().SetGrundbetrag(Cents(11900));
         d.GrundbetragPreis().SetMwStSatz(19);
+        d.GrundbetragPreis().SetWiederholungDivisor(2);
         TFahrstundePreis &b = *d.FahrstundePreise().FindByKlasse(fskB);
         b.SetUebungsfahrt(Cents(6000));
         b.SetUebungsfahrtMwStSatz(19);
@@ -289,6 +291,47 @@ TEST_F(Konto, PrintCopiesNeverOverwriteAnEarlierCopy)
     EXPECT_EQ(QDir(kopien.path()).entryList(QDir::Files, QDir::Name),
         (QStringList { u"Müller-Lüdenscheidt_Zoë.zip"_s, u"Müller-Lüdenscheidt_Zoë_1.zip"_s }));
     EXPECT_EQ(Texts(messages), QStringList());
+}
+
+// A repeated theory exam gets its repeat amount: the first exam is no repetition, the fee is
+// the price list's base fee through its divisor; the amount can be deleted again.
+TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
+{
+    QStringList wiederholungen;
+    for (const TDateTime datum : { EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 14) }) {
+        TPruefungstermin p;
+        p.SetAusbildungOID(ausbildungOID);
+        p.SetKlasse(fskB);
+        p.SetPruefart(u"T"_s);
+        p.SetDatum(datum);
+        p.Save();
+        wiederholungen << p.OIDAsString();
+    }
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->actWiederholungsbetrag->isVisible());
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtWiederholungsbetrag &>(d);
+        EXPECT_EQ(dlg.cbPruefungen->Items(), (QStringList { u"Klasse B (12.03.2024)"_s, u"Klasse B (14.03.2024)"_s }));
+        EXPECT_EQ(dlg.cbPruefungen->ItemIndex(), -1); // two left: nothing chosen
+        dlg.btnOk->click(); // refused: no exam
+        EXPECT_TRUE(d.isVisible());
+        Choose(dlg.cbPruefungen, 1);
+        EXPECT_EQ(dlg.edtBetrag->Value(), Cents(5950));
+        dlg.btnOk->click();
+    });
+    ASSERT_TRUE(page->actWiederholungsbetrag->Execute());
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_TRUE(messages.Requests().first().Text.contains(u"Das Eingabefeld \"Prüfungen\" darf nicht leer sein."_s));
+    EXPECT_EQ(Scalar(u"select KATEGORIE || '/' || BETRAG || '/' || BUCHTEXT from KOSTENPOSTEN where QUELLLINK_OID = :P1 and KATEGORIE = 'G'"_s,
+                  wiederholungen.at(1)),
+        u"G/59.5000/Wiederholungsbetrag für die Klasse B (14.03.2024)"_s);
+    EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(178,50 €)"_s);
+    EXPECT_TRUE(page->actDeleteItem->isVisible()); // the new row is focused
+    ASSERT_TRUE(page->actDeleteItem->Execute());
+    EXPECT_EQ(Scalar(u"select count(*) from KOSTENPOSTEN where QUELLLINK_OID = :P1"_s, wiederholungen.at(1)), u"0"_s);
+    EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(119,00 €)"_s);
 }
 
 // The account status shows claims, payments and what is outstanding, and the invoice table.
