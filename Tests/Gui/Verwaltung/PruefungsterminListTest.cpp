@@ -66,15 +66,6 @@ protected:
             p.SetErgebnis(ergebnis);
         });
     }
-    static void choose(TcxLookupComboBox *box, const QString &text)
-    {
-        box->Combo()->showPopup();
-        box->Combo()->hidePopup();
-        const int index = box->Combo()->findText(text, Qt::MatchStartsWith);
-        ASSERT_GE(index, 0) << text.toStdString();
-        box->Combo()->setCurrentIndex(index);
-        Q_EMIT box->Combo()->activated(index);
-    }
     /// The collective entry for class B and kind on the day, opened from the list.
     void sammeleintrag(
         TfrmPruefungsterminList &list, const std::function<void(TfrmPruefungsterminSE &)> &drive)
@@ -90,7 +81,7 @@ protected:
     {
         d.dedDatum->SetDate(datum);
         Choose(d.cbKlasse, d.cbKlasse->Items().indexOf(klasse));
-        choose(d.lcbPruefart, art);
+        ChooseLookup(d.lcbPruefart, art);
     }
     static QStringList names(const TfrmPruefungsterminSE &d)
     {
@@ -198,7 +189,7 @@ TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesA
                     << Texts(messages).last().toStdString();
 
                 // Anna is registered for the theory exam of B already.
-                choose(d.lcbAusbildung, u"Äbele, Anna"_s);
+                ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
                 EXPECT_EQ(d.cbKlasse->Text(), u"B"_s);
                 d.btnOk->Click();
                 EXPECT_TRUE(
@@ -208,12 +199,12 @@ TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesA
 
                 // Cem is too young for any exam of B.
                 const qsizetype before = Texts(messages).size();
-                choose(d.lcbAusbildung, u"Jung, Cem"_s);
+                ChooseLookup(d.lcbAusbildung, u"Jung, Cem"_s);
                 d.btnOk->Click();
                 EXPECT_EQ(d.ModalResult(), mrNone);
                 EXPECT_GE(Texts(messages).size(), before);
 
-                choose(d.lcbAusbildung, u"Neu, Dora"_s);
+                ChooseLookup(d.lcbAusbildung, u"Neu, Dora"_s);
                 d.btnOk->Click();
                 EXPECT_EQ(d.ModalResult(), mrOk);
             });
