@@ -332,3 +332,36 @@ TEST_F(PruefungsterminList, TheDateListsPrintTheProposalAndTheCompletionList)
             EXPECT_TRUE(FServices->Shown.last().Options.AllowEdit);
         });
 }
+
+TEST_F(PruefungsterminList, AnExamOnABookedInvoiceIsOnlyShownAndNotDeleted)
+{
+    const QString rechnung = store<TRechnung>([&](TRechnung &r) {
+        r.SetAusbildungOID(Anna);
+        r.SetBuchdatum(EncodeDate(2026, 12, 1));
+    });
+    store<TKostenposten>([&](TKostenposten &k) {
+        k.SetAusbildungOID(Anna);
+        k.SetKategorie(u"P"_s);
+        k.SetQuellLinkOID(AnnaTheorie);
+        k.SetRechnungOID(rechnung);
+        k.SetBuchtext(u"Theorieprüfung B"_s);
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            list.vlvList->SelectByOID(AnnaTheorie, false);
+            list.ActionList->UpdateActions();
+            const int shown = withDialog<TfrmUebersichtPruefungstermin>([&] { list.actEditItem->Execute(); },
+                [&](TfrmUebersichtPruefungstermin &d) {
+                    EXPECT_FALSE(d.btnOk->isVisible());
+                    d.btnCancel->Click();
+                });
+            EXPECT_EQ(shown, 1);
+            list.actDeleteItem->Execute();
+            EXPECT_EQ(Texts(messages).last(),
+                u"Der Eintrag gehört zu einer Rechnung, die schon gebucht wurde.\r\n\r\n"
+                u"Der Eintrag kann nicht gelöscht werden!"_s);
+            EXPECT_EQ(Scalar(u"select count(*) from PRUEFUNGSTERMIN where OID = :P1"_s, AnnaTheorie), u"1"_s);
+            EXPECT_TRUE(oids(list.vlvList).contains(AnnaTheorie));
+        });
+}
