@@ -54,7 +54,9 @@ void TfrmUebersichtWiederholungsbetrag::SetDataObject(QObject *value)
         // the first exam is no repetition
         if (FPruefungen.size() > 1)
             FPruefungen.removeOne(*std::min_element(FPruefungen.cbegin(), FPruefungen.cend(),
-                [](const TPruefungstermin *x, const TPruefungstermin *y) { return x->Datum() < y->Datum(); }));
+                [](const TPruefungstermin *x, const TPruefungstermin *y) {
+                    return x->Datum() < y->Datum();
+                }));
     }
     QStringList texts;
     for (const TPruefungstermin *p : std::as_const(FPruefungen))
@@ -79,7 +81,8 @@ void TfrmUebersichtWiederholungsbetrag::pruefungChosen()
     const TPruefungstermin *p = FPruefungen.at(index);
     TPreisWert preis;
     if (const TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetGrundbetragPreis(a->PreislisteOID(), KlasseBit(static_cast<TFSKlasse>(p->Klasse())), true, preis);
+        dm->GetGrundbetragPreis(
+            a->PreislisteOID(), KlasseBit(static_cast<TFSKlasse>(p->Klasse())), true, preis);
     posten->SetBuchtext(
         u"Wiederholungsbetrag für die Klasse %1 (%2)"_s.arg(klasseName(p->Klasse()), DateToStr(p->Datum())));
     posten->SetBetrag(preis.Betrag);

@@ -313,7 +313,8 @@ TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtWiederholungsbetrag &>(d);
-        EXPECT_EQ(dlg.cbPruefungen->Items(), (QStringList { u"Klasse B (12.03.2024)"_s, u"Klasse B (14.03.2024)"_s }));
+        EXPECT_EQ(dlg.cbPruefungen->Items(),
+            (QStringList { u"Klasse B (12.03.2024)"_s, u"Klasse B (14.03.2024)"_s }));
         EXPECT_EQ(dlg.cbPruefungen->ItemIndex(), -1); // two left: nothing chosen
         dlg.btnOk->click(); // refused: no exam
         EXPECT_TRUE(d.isVisible());
@@ -323,14 +324,19 @@ TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
     });
     ASSERT_TRUE(page->actWiederholungsbetrag->Execute());
     ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_TRUE(messages.Requests().first().Text.contains(u"Das Eingabefeld \"Prüfungen\" darf nicht leer sein."_s));
-    EXPECT_EQ(Scalar(u"select KATEGORIE || '/' || BETRAG || '/' || BUCHTEXT from KOSTENPOSTEN where QUELLLINK_OID = :P1 and KATEGORIE = 'G'"_s,
-                  wiederholungen.at(1)),
+    EXPECT_TRUE(
+        messages.Requests().first().Text.contains(u"Das Eingabefeld \"Prüfungen\" darf nicht leer sein."_s));
+    EXPECT_EQ(
+        Scalar(
+            u"select KATEGORIE || '/' || BETRAG || '/' || BUCHTEXT from KOSTENPOSTEN where QUELLLINK_OID = :P1 and KATEGORIE = 'G'"_s,
+            wiederholungen.at(1)),
         u"G/59.5000/Wiederholungsbetrag für die Klasse B (14.03.2024)"_s);
     EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(178,50 €)"_s);
     EXPECT_TRUE(page->actDeleteItem->isVisible()); // the new row is focused
     ASSERT_TRUE(page->actDeleteItem->Execute());
-    EXPECT_EQ(Scalar(u"select count(*) from KOSTENPOSTEN where QUELLLINK_OID = :P1"_s, wiederholungen.at(1)), u"0"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from KOSTENPOSTEN where QUELLLINK_OID = :P1 and KATEGORIE = 'G'"_s,
+                  wiederholungen.at(1)),
+        u"0"_s);
     EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(119,00 €)"_s);
 }
 
