@@ -17,7 +17,10 @@
 #include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
 #include "Gui/Leitfaden/frm_LeitfadenVorlageList.h"
 #include "Gui/Notizen/frm_Notizen.h"
+#include "Gui/Planung/frm_PlanFahrstundeBuchenList.h"
+#include "Gui/Planung/frm_PlanFahrstundeOffenList.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_TagesnachweisList.h"
 #include "Gui/Planung/frm_TheorieunterrichtList.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
@@ -130,9 +133,9 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmLeitfadenErledigt"_s, dialog<TfrmLeitfadenErledigt> },
         { u"TfrmTPlanFahrlehrer"_s, dialog<TfrmTPlanFahrlehrer> },
         { u"TfrmWPlanFahrlehrer"_s, dialog<TfrmWPlanFahrlehrer> },
-        { u"TfrmPlanFahrstundeOffenList"_s, {} },
-        { u"TfrmPlanFahrstundeBuchenList"_s, {} },
-        { u"TfrmTagesnachweisList"_s, {} },
+        { u"TfrmPlanFahrstundeOffenList"_s, dialog<TfrmPlanFahrstundeOffenList> },
+        { u"TfrmPlanFahrstundeBuchenList"_s, dialog<TfrmPlanFahrstundeBuchenList> },
+        { u"TfrmTagesnachweisList"_s, dialog<TfrmTagesnachweisList> },
 
         // Accounting and prices.
         { u"TfrmPreislisteList"_s, dialog<TfrmPreislisteList> },
