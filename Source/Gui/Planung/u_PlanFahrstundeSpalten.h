@@ -11,7 +11,6 @@ class QLabel;
 class QWidget;
 class TPerObjAbs;
 class TtiVTListView;
-struct TListColumn;
 
 /// The bold header line of a list.
 QLabel *NewHeaderLabel(const QString &text, QWidget *parent);
