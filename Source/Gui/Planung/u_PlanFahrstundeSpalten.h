@@ -2,6 +2,7 @@
 // The columns in which the lesson booking shows planned and held practical lessons, and
 // the period choices of its lists.
 #include "Platform/Rtl/DateTime.h"
+#include "Platform/Widgets/ObjectListView.h"
 
 #include <QStringList>
 #include <functional>
@@ -10,11 +11,7 @@ class QLabel;
 class QWidget;
 class TPerObjAbs;
 class TtiVTListView;
-struct TListColumn;
 
-/// A column whose text derive gives.
-TListColumn DerivedColumn(
-    const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive);
 /// The bold header line of a list.
 QLabel *NewHeaderLabel(const QString &text, QWidget *parent);
 
