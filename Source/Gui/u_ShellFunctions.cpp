@@ -7,14 +7,20 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
 #include "Gui/Buchhaltung/frm_KontoList.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
+#include "Gui/Leitfaden/frm_LeitfadenVorlageList.h"
 #include "Gui/Notizen/frm_Notizen.h"
+#include "Gui/Planung/frm_PlanFahrstundeBuchenList.h"
+#include "Gui/Planung/frm_PlanFahrstundeOffenList.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_TagesnachweisList.h"
 #include "Gui/Planung/frm_TheorieunterrichtList.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
@@ -33,6 +39,7 @@
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
+#include "Gui/Verwaltung/Preisliste/frm_ZusatzkostenList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
 #include "Gui/Verwaltung/frm_LookupManager.h"
 #include "Gui/frm_About.h"
@@ -114,18 +121,26 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmPruefungsterminList"_s, dialog<TfrmPruefungsterminList> },
         { u"TfrmLandratsamtsantragList"_s, {} },
         { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
-        { u"TfrmLeitfadenVorlageList"_s, {} },
-        { u"TfrmLeitfadenSelection"_s, {} }, // sets Selected on OK
-        { u"TfrmLeitfadenErledigt"_s, {} },
+        { u"TfrmLeitfadenVorlageList"_s, dialog<TfrmLeitfadenVorlageList> },
+        // sets Selected on OK
+        { u"TfrmLeitfadenSelection"_s,
+            [](TShellCall &call) {
+                TPerObjAbs *selected = nullptr;
+                if (!TfrmCustomSelectionDialog::SelectItem<TfrmLeitfadenSelection>(call.Data, selected))
+                    return false;
+                call.Selected = selected;
+                return selected != nullptr;
+            } },
+        { u"TfrmLeitfadenErledigt"_s, dialog<TfrmLeitfadenErledigt> },
         { u"TfrmTPlanFahrlehrer"_s, dialog<TfrmTPlanFahrlehrer> },
         { u"TfrmWPlanFahrlehrer"_s, dialog<TfrmWPlanFahrlehrer> },
-        { u"TfrmPlanFahrstundeOffenList"_s, {} },
-        { u"TfrmPlanFahrstundeBuchenList"_s, {} },
-        { u"TfrmTagesnachweisList"_s, {} },
+        { u"TfrmPlanFahrstundeOffenList"_s, dialog<TfrmPlanFahrstundeOffenList> },
+        { u"TfrmPlanFahrstundeBuchenList"_s, dialog<TfrmPlanFahrstundeBuchenList> },
+        { u"TfrmTagesnachweisList"_s, dialog<TfrmTagesnachweisList> },
 
         // Accounting and prices.
         { u"TfrmPreislisteList"_s, dialog<TfrmPreislisteList> },
-        { u"TfrmZusatzkostenList"_s, {} },
+        { u"TfrmZusatzkostenList"_s, dialog<TfrmZusatzkostenList> },
         { u"TfrmKontoList"_s, dialog<TfrmKontoList> },
         { u"TfrmBuchkontoList"_s, dialog<TfrmBuchkontoList> },
 
@@ -143,7 +158,11 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
         { u"TfrmDruckAusbildungsnachweis"_s, {} },
         { u"TfrmDruckBestaetigung"_s, {} },
-        { u"TfrmDruckausrichtungList"_s, {} }, // opened with adding and deleting hidden
+        { u"TfrmDruckausrichtungList"_s,
+            [](TShellCall &call) {
+                TfrmDruckausrichtungList::ExecuteFromMenu(call.ReadOnly);
+                return true;
+            } },
 
         // Help.
         { u"Hilfe.Inhalt"_s, {} },

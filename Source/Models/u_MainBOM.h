@@ -92,7 +92,8 @@ public:
     bool HasEineAktiveAusbildung();
     /// The first active training; nil when none.
     TAusbildung *GetAktiveAusbildung();
-    QString GetAktiveAusbildungOID();
+    /// Invokable: the learner accounts reach it by name.
+    Q_INVOKABLE QString GetAktiveAusbildungOID();
 
     bool Aktiv() const { return FAktiv; }
     void SetAktiv(bool v);
@@ -745,6 +746,15 @@ public:
     void DeleteKostenposten(TKostenposten *item);
     TKostenposten *FindKostenpostenByQuellLink(const QString &oid) const;
     TRechnung *FindRechnung(const QString &oid) const;
+
+    // invoices
+    /// Saves a new invoice of the training, with every cost item that has no invoice yet
+    /// when mitOffenenPosten, in one transaction; the invoice joins the invoices. A failed
+    /// run raises, frees the invoice and leaves the items as they were.
+    TRechnung *SaveNewRechnung(std::unique_ptr<TRechnung> rechnung, bool mitOffenenPosten);
+    /// Deletes the invoice and takes its cost items off it in one transaction; the invoice
+    /// leaves the invoices and is freed. A failed run raises and keeps both as they were.
+    void DeleteRechnung(TRechnung *rechnung);
 
 private:
     TKostenposten *addPosten(std::unique_ptr<TKostenposten> item);

@@ -79,6 +79,16 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 // --- model -------------------------------------------------------------------------------------
 
+TListColumn DerivedColumn(
+    const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive)
+{
+    TListColumn column;
+    column.Caption = caption;
+    column.Width = width;
+    column.Derive = std::move(derive);
+    return column;
+}
+
 TObjectListModel::TObjectListModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -140,9 +150,11 @@ void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
     for (TPerObjAbs *obj : rows)
         keyed.append({ key(obj), obj });
     const bool descending = FSortOrder == Qt::DescendingOrder;
-    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
+    std::stable_sort(keyed.begin(), keyed.end(), [this, descending](const auto &a, const auto &b) {
         const int r = compareValues(a.first, b.first);
-        return descending ? r > 0 : r < 0;
+        if (r != 0 || !TieBreak)
+            return descending ? r > 0 : r < 0;
+        return TieBreak(a.second, b.second) < 0;
     });
     for (qsizetype i = 0; i < keyed.size(); ++i)
         rows[i] = keyed[i].second;

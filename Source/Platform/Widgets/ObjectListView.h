@@ -39,6 +39,10 @@ struct TListColumn
     std::function<QString(const TPerObjAbs *)> Derive;
 };
 
+/// A column whose text derive makes from the row's object.
+TListColumn DerivedColumn(
+    const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive);
+
 /// The table model behind the list view. Rows are the list's objects that pass the
 /// filter, in the order of the sort column; objects whose deletion is stored are left out.
 class TObjectListModel : public QAbstractTableModel
@@ -83,6 +87,9 @@ public:
     /// Replaces the comparison of the sort column's values: below 0 when a comes before b
     /// in the shown order (the order is applied by the function itself).
     std::function<int(const TPerObjAbs *a, const TPerObjAbs *b, int column, Qt::SortOrder order)> CompareRows;
+    /// Orders rows whose sort-column values are equal: below 0 when a comes first, in both
+    /// directions of the sort column (rows that tie here keep the list's order).
+    std::function<int(const TPerObjAbs *a, const TPerObjAbs *b)> TieBreak;
 
     bool Checkable() const { return FCheckable; }
     void SetCheckable(bool value);
