@@ -146,7 +146,7 @@ void TfmCustomStatistikAuswahl::PrepareSelection()
     }
     lcbFahrschule->LockChangeEvents(true);
     lcbFahrschule->SetItems(captions);
-    lcbFahrschule->SetItemIndex(FFahrschuleOIDs.indexOf(GetOptions().FahrschuleOID()));
+    lcbFahrschule->SetItemIndex(static_cast<int>(FFahrschuleOIDs.indexOf(GetOptions().FahrschuleOID())));
     lcbFahrschule->LockChangeEvents(false);
 
     TPerObjList *auswahl = AuswahlListe();

@@ -132,7 +132,8 @@ void TfmStatistikUmsatz::PrepareSelection()
     }
     cbMandant->LockChangeEvents(true);
     cbMandant->SetItems(names);
-    cbMandant->SetItemIndex(FMandantOIDs.indexOf(GetOptions().Buchhaltung()->DefaultMandantOID()));
+    cbMandant->SetItemIndex(
+        static_cast<int>(FMandantOIDs.indexOf(GetOptions().Buchhaltung()->DefaultMandantOID())));
     cbMandant->LockChangeEvents(false);
 }
 
