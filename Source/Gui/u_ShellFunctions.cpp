@@ -35,6 +35,7 @@
 #include "Gui/Stammdaten/frm_FahrzeugList.h"
 #include "Gui/Stammdaten/frm_MandantList.h"
 #include "Gui/Stammdaten/frm_TheoriethemaList.h"
+#include "Gui/Statistik/frm_Statistik.h"
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
@@ -192,7 +193,7 @@ std::array<ModuleEntry, 7> &modules()
         { u"TfrmTermine", mainModule<TfrmTermine> },
         { u"TfrmAufgaben", mainModule<TfrmAufgaben> },
         { u"TfrmNotizen", mainModule<TfrmNotizen> },
-        { u"TfrmStatistik", {} },
+        { u"TfrmStatistik", mainModule<TfrmStatistik> },
     } };
     return table;
 }
