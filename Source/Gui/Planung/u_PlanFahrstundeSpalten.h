@@ -2,6 +2,7 @@
 // The columns in which the lesson booking shows planned and held practical lessons, and
 // the period choices of its lists.
 #include "Platform/Rtl/DateTime.h"
+#include "Platform/Widgets/ObjectListView.h"
 
 #include <QStringList>
 #include <functional>
