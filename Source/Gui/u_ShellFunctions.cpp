@@ -31,6 +31,7 @@
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Verwaltung/Landratsamtsantrag/frm_LandratsamtsantragList.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
 #include "Gui/Verwaltung/Preisliste/frm_ZusatzkostenList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
@@ -112,7 +113,7 @@ QHash<QString, TShellFunction> &functions()
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, dialog<TfrmTheorieunterrichtList> },
         { u"TfrmPruefungsterminList"_s, dialog<TfrmPruefungsterminList> },
-        { u"TfrmLandratsamtsantragList"_s, {} },
+        { u"TfrmLandratsamtsantragList"_s, dialog<TfrmLandratsamtsantragList> },
         { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
         { u"TfrmLeitfadenVorlageList"_s, {} },
         { u"TfrmLeitfadenSelection"_s, {} }, // sets Selected on OK
