@@ -686,6 +686,9 @@ public:
     /// at once, so that a crash cannot hand out a number twice; raises the write error
     /// of SaveToFile when that fails (the new number is kept and stays marked changed).
     void SetLFDRechnungsnummer(int value);
+    /// Invoices print the bank data of the own branch; for this run only, never stored.
+    bool DruckKontodatenFiliale() const { return FDruckKontodatenFiliale; }
+    void SetDruckKontodatenFiliale(bool value) { FDruckKontodatenFiliale = value; }
 
     // --- installation identity (set once at start, never stored here) ---------
     TDateTime InstallationsDatum() const { return FInstallationsDatum; }
@@ -752,6 +755,7 @@ private:
     TDatenbankSettings *FDatenbank;
 
     int FLFDRechnungsnummer = 0;
+    bool FDruckKontodatenFiliale = false;
 
     TDateTime FInstallationsDatum = 0;
     QString FHauptOID;

@@ -3,6 +3,7 @@
 #include "Platform/Windows/NamedMutex.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWidget>

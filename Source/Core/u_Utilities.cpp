@@ -262,7 +262,16 @@ Currency NettoFromBrutto(Currency brutto, double mwStSatz)
 {
     if (std::fabs(mwStSatz) < 1e-7)
         return brutto;
-    return Currency::FromDouble(RoundDecimals(brutto.ToDouble() / ((mwStSatz + 100.0) / 100.0), 2));
+    // gross × 100 / (100 + rate), the rate in ten-thousandths of a percent
+    const int64_t rate = std::llround(mwStSatz * 10000.0);
+    return MulDivToCents(brutto, 1000000, 1000000 + rate);
+}
+
+Currency FahrstundeBetrag(Currency stundenpreis, int dauer, int normaldauer)
+{
+    if (normaldauer <= 0)
+        return stundenpreis;
+    return MulDivToCents(stundenpreis, dauer, normaldauer);
 }
 
 bool IsValidPLZ(const QVariant &value)

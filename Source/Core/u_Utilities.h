@@ -47,8 +47,12 @@ int ParseRechnungsnummer(const QString &nummer, const QString &pattern);
 
 /// Rounds half away from zero to digits decimals.
 double RoundDecimals(double value, int digits);
-/// The net amount of a gross amount at the VAT rate (percent), rounded to cents.
+/// The net amount of a gross amount at the VAT rate (percent), to cents, halves away from
+/// zero; the gross itself for a rate below 1e-7.
 Currency NettoFromBrutto(Currency brutto, double mwStSatz);
+/// The price of a lesson of dauer minutes at the price of a normal lesson of normaldauer
+/// minutes, to cents, halves away from zero; the price itself for a normal length of 0 or less.
+Currency FahrstundeBetrag(Currency stundenpreis, int dauer, int normaldauer);
 /// True for a whole number from 1000 to 99998.
 bool IsValidPLZ(const QVariant &value);
 

@@ -315,6 +315,11 @@ void TdmReport::ShowPreparedReport(bool allowPreviewEdit)
     options.Pdf.Author = u"Lenzora"_s;
     options.Pdf.Subject = u"Lenzora PDF-Export"_s;
     options.AfterPrint = [this](const TPreparedReport &printed) { afterPrint(printed); };
+    // A PDF written from the preview counts as printed for the caller, without a print copy.
+    options.AfterPdfExport = [this](const TPreparedReport &) {
+        if (OnAfterPrintReport)
+            OnAfterPrintReport();
+    };
     options.PlacementFileName = GetWindowStateFileName();
     ShowReportPreview(pages, options, QApplication::activeWindow());
 }

@@ -106,8 +106,8 @@ public:
     /// The engine: switch sub-reports and items by name before the show (FindObject).
     TReport &Report() { return FReport; }
 
-    /// Runs after each print from the preview, before the print copy is stored; callers
-    /// save and restore it around a show.
+    /// Runs after each print from the preview, before the print copy is stored, and after
+    /// each PDF file written from the preview; callers save and restore it around a show.
     std::function<void()> OnAfterPrintReport;
 
     /// Report id of the loaded template; 0 = none.

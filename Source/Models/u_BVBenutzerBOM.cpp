@@ -189,6 +189,14 @@ void TBenutzer::WriteDefinedProperties(TComponentWriter &writer) const
     writer.WriteInteger(FPruefsummeDBF);
 }
 
+bool TBenutzer::ReadDefinedProperty(const QString &name, TComponentReader &reader)
+{
+    if (name != u"PruefsummeDBF"_s)
+        return TCustomDBObject::ReadDefinedProperty(name, reader);
+    FPruefsummeDBF = reader.ReadInt64();
+    return true;
+}
+
 const TBenutzer *TBenutzerList::FindAnmeldename(const QString &name, const QString &exceptOID) const
 {
     const QString wanted = name.trimmed();

@@ -72,6 +72,7 @@ public:
 protected:
     /// "ObjectOID", then "PruefsummeDBF" (always written).
     void WriteDefinedProperties(TComponentWriter &writer) const override;
+    bool ReadDefinedProperty(const QString &name, TComponentReader &reader) override;
 
 private:
     bool FAktiv = true;

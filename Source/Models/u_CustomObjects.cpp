@@ -1,11 +1,12 @@
 #include "Models/u_CustomObjects.h"
 
-#include "Core/u_ExportManager.h"
 #include "Core/u_Utilities.h"
 #include "Models/Helper/u_DBHelper.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
+#include "Platform/Rtl/Exception.h"
 
 #include <QScopeGuard>
 
@@ -41,6 +42,25 @@ void TCustomDBObject::WriteDefinedProperties(TComponentWriter &writer) const
 {
     writer.WritePropName(QStringLiteral("ObjectOID"));
     writer.WriteString(OIDAsString());
+}
+
+void TCustomDBObject::ReadObjectProperties(TComponentReader &reader)
+{
+    while (!reader.EndOfList()) {
+        const QString name = reader.ReadPropName();
+        if (!ReadDefinedProperty(name, reader) && !reader.ReadProperty(*this, name))
+            throw EReadError(QStringLiteral("Fehler beim Lesen von %1.%2: Eigenschaft existiert nicht")
+                                 .arg(ClassName(), name));
+    }
+    reader.ReadListEnd();
+}
+
+bool TCustomDBObject::ReadDefinedProperty(const QString &name, TComponentReader &reader)
+{
+    if (name != QLatin1String("ObjectOID"))
+        return false;
+    SetOIDAsString(reader.ReadString());
+    return true;
 }
 
 // --- list ------------------------------------------------------------------------------

@@ -25,10 +25,16 @@ public:
 
     /// The exchange record: list begin, class name, published properties, defined properties, list end.
     virtual void WriteObject(TComponentWriter *writer) const;
+    /// The rest of an exchange record after its class name: property entries until the
+    /// list end, which is read as well. Names that are neither a published property nor a
+    /// defined one raise EReadError.
+    void ReadObjectProperties(TComponentReader &reader);
 
 protected:
     /// The streamed, not published properties: "ObjectOID", then those of subclasses.
     virtual void WriteDefinedProperties(TComponentWriter &writer) const;
+    /// Reads the value of a defined property; false when name is none of this class's.
+    virtual bool ReadDefinedProperty(const QString &name, TComponentReader &reader);
 };
 
 class TCustomDBObjectList : public TPerObjList

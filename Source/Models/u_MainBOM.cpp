@@ -91,20 +91,6 @@ std::unique_ptr<TKostenposten> newPosten(const QString &ausbildungOID, const QSt
     return item;
 }
 
-// dauer / normal lessons of the price, to the cent, halves away from zero; exact in integers.
-Currency fahrstundeBetrag(Currency preis, int dauer, int normaldauer)
-{
-    if (normaldauer <= 0)
-        return preis;
-    const qint64 numerator = preis.Raw() * dauer;
-    const qint64 denominator = static_cast<qint64>(normaldauer) * 100;
-    qint64 cents = numerator / denominator;
-    const qint64 rest = numerator % denominator;
-    if (2 * std::llabs(rest) >= denominator)
-        cents += numerator < 0 ? -1 : 1;
-    return Currency::FromRaw(cents * 100);
-}
-
 // Runs a save group over objects in one transaction; a failed run calls undo and raises.
 void saveTogether(
     const QString &groupName, const QList<TPerObjAbs *> &objects, const std::function<void()> &undo)
@@ -1086,6 +1072,68 @@ void TAusbildung::DeleteWithDetails()
     });
 }
 
+TRechnung *TAusbildung::SaveNewRechnung(std::unique_ptr<TRechnung> rechnung, bool mitOffenenPosten)
+{
+    if (!rechnung)
+        return nullptr;
+    if (rechnung->OID().IsNull())
+        rechnung->OID().GetNextValue(); // the items refer to the invoice by its OID
+    rechnung->SetAusbildungOID(OIDAsString());
+    rechnung->SetObjectState(posCreate);
+    QList<TPerObjAbs *> objects { rechnung.get() };
+    QList<TPerObjectState> states;
+    if (mitOffenenPosten)
+        for (int i = 0; i < FKostenposten->Count(); ++i) {
+            TKostenposten *k = FKostenposten->Items(i);
+            if (!IsNullOID(k->RechnungOID()))
+                continue;
+            objects << k;
+            states << k->ObjectState();
+            k->SetRechnungOID(rechnung->OIDAsString());
+            k->SetDirty(true);
+        }
+    saveTogether(u"TRechnung_SaveMitPosten"_s, objects, [&] {
+        for (qsizetype i = 1; i < objects.size(); ++i) {
+            static_cast<TKostenposten *>(objects.at(i))->SetRechnungOID(NullOIDString());
+            objects.at(i)->SetObjectState(states.at(i - 1));
+        }
+    });
+    TRechnung *added = rechnung.release();
+    FRechnungen->Add(added);
+    return added;
+}
+
+void TAusbildung::DeleteRechnung(TRechnung *rechnung)
+{
+    if (!rechnung)
+        return;
+    const QString oid = rechnung->OIDAsString();
+    const TPerObjectState state = rechnung->ObjectState();
+    QList<TPerObjAbs *> objects;
+    QList<TPerObjectState> states;
+    for (int i = 0; i < FKostenposten->Count(); ++i) {
+        TKostenposten *k = FKostenposten->Items(i);
+        if (!EqualStr(k->RechnungOID(), oid))
+            continue;
+        objects << k;
+        states << k->ObjectState();
+        k->SetRechnungOID(NullOIDString());
+        k->SetDirty(true);
+    }
+    if (state != posCreate) {
+        rechnung->SetObjectState(posDelete);
+        objects << rechnung;
+    }
+    saveTogether(u"TRechnung_SaveMitPosten"_s, objects, [&] {
+        for (qsizetype i = 0; i < states.size(); ++i) {
+            static_cast<TKostenposten *>(objects.at(i))->SetRechnungOID(oid);
+            objects.at(i)->SetObjectState(states.at(i));
+        }
+        rechnung->SetObjectState(state);
+    });
+    FRechnungen->Remove(rechnung);
+}
+
 void TAusbildung::SaveNewWithGrundbetrag()
 {
     const TPerObjectState state = ObjectState();
@@ -1429,7 +1477,7 @@ std::unique_ptr<TKostenposten> TAusbildung::CreateFahrstundePosten(const TPraxis
     item->SetBuchtext(Format(u"%s für Klasse %s am %s Dauer: %s Std. (%m/Std.)"_s,
         { fahrtart, AusbildungKlassen::GetKlasseName(lesson->Klasse()), DateToStr(lesson->Datum()),
             FormatPraxisStunden(lesson->Dauer()), QVariant::fromValue(preis.Betrag) }));
-    item->SetBetrag(fahrstundeBetrag(preis.Betrag, lesson->Dauer(), GetOptions().NormalFahrstundendauer));
+    item->SetBetrag(FahrstundeBetrag(preis.Betrag, lesson->Dauer(), GetOptions().NormalFahrstundendauer));
     item->SetSteuersatz(preis.MwStSatz);
     item->SetQuellLinkOID(lesson->OIDAsString());
     item->SetPosIndex(KostenpostenPosIndex(lesson->Datum()));

@@ -746,6 +746,15 @@ public:
     TKostenposten *FindKostenpostenByQuellLink(const QString &oid) const;
     TRechnung *FindRechnung(const QString &oid) const;
 
+    // invoices
+    /// Saves a new invoice of the training, with every cost item that has no invoice yet
+    /// when mitOffenenPosten, in one transaction; the invoice joins the invoices. A failed
+    /// run raises, frees the invoice and leaves the items as they were.
+    TRechnung *SaveNewRechnung(std::unique_ptr<TRechnung> rechnung, bool mitOffenenPosten);
+    /// Deletes the invoice and takes its cost items off it in one transaction; the invoice
+    /// leaves the invoices and is freed. A failed run raises and keeps both as they were.
+    void DeleteRechnung(TRechnung *rechnung);
+
 private:
     TKostenposten *addPosten(std::unique_ptr<TKostenposten> item);
     TKostenposten *saveNewWithPosten(

@@ -1,7 +1,10 @@
 #include "Models/u_Main_RechnungSSV.h"
 
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 #include "Models/u_BuchungBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_KostenpostenSSV.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
@@ -25,6 +28,22 @@ constexpr auto SqlUpdate
       "BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlDelete = "delete from RECHNUNG where OID = :OID";
 constexpr auto SqlReadFullReplication = "select * from RECHNUNG";
+constexpr auto SqlNummerVergeben
+    = "select first 1 OID from RECHNUNG where upper(trim(RECHNUNGNUMMER)) = upper(trim(:NUMMER)) "
+      "and OID <> :OID";
+
+constexpr auto SqlGespeicherteNummer = "select RECHNUNGNUMMER from RECHNUNG where OID = :OID";
+
+// Whether another invoice holds the number, seen inside the saving transaction.
+bool nummerVergeben(TFbDatabase &db, TFbTransaction &tr, const QString &nummer, const QString &oid)
+{
+    TFbQuery q(db, tr);
+    q.SetSQLText(QString::fromLatin1(SqlNummerVergeben));
+    q.ParamAsString(u"NUMMER"_s, nummer);
+    q.ParamAsString(u"OID"_s, oid);
+    q.Open();
+    return !q.Eof();
+}
 
 void mapRow(const TFbQuery &q, TRechnung &r)
 {
@@ -66,13 +85,29 @@ public:
 
 class TVisRechnung_Create : public TVisAusbildungDetailWrite<TRechnung>
 {
+    void checkNummerFrei(const TRechnung &r);
+
 public:
+    // A workstation that saved the same number at the same moment wins at the unique index;
+    // this one then refuses with the German message as if it had seen it before.
+    void Execute(TPerObjAbs *visited) override
+    {
+        try {
+            TVisAusbildungDetailWrite<TRechnung>::Execute(visited);
+        } catch (const Exception &) {
+            if (!AcceptVisitor())
+                throw;
+            checkNummerFrei(Visited<TRechnung>());
+            throw;
+        }
+    }
     bool AcceptVisitor() override { return VisitedIs<TRechnung>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
         LockAusbildung();
         const auto &r = Visited<TRechnung>();
+        checkNummerFrei(r);
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, r.OIDAsString());
         q.ParamAsString(u"AUSBILDUNG_OID"_s, r.AusbildungOID());
@@ -83,6 +118,33 @@ public:
         q.ParamAsString(u"BEMERKUNG"_s, r.Bemerkung());
     }
 };
+
+// Two workstations never issue one number twice: a number another invoice holds is refused,
+// with the next free number of the settings' pattern as the proposal.
+void TVisRechnung_Create::checkNummerFrei(const TRechnung &r)
+{
+    const QString nummer = r.Rechnungsnummer().trimmed();
+    if (nummer.isEmpty() || !nummerVergeben(Database(), Transaction(), nummer, r.OIDAsString()))
+        return;
+    if (r.ObjectState() == posUpdate) { // an unchanged number stays as it was stored
+        TFbQuery stored(Database(), Transaction());
+        stored.SetSQLText(QString::fromLatin1(SqlGespeicherteNummer));
+        stored.ParamAsString(u"OID"_s, r.OIDAsString());
+        stored.Open();
+        if (!stored.Eof() && stored.FieldAsString(0).trimmed().compare(nummer, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    const QString pattern = GetOptions().DefaultRechnungsPattern();
+    QString vorschlag;
+    for (int n = std::max(GetOptions().LFDRechnungsnummer(), 0) + 1, tries = 0; tries < 10000; ++n, ++tries) {
+        vorschlag = FormatRechnungsnummer(pattern, n);
+        if (!nummerVergeben(Database(), Transaction(), vorschlag, r.OIDAsString()))
+            break;
+    }
+    throw Exception(u"Die Rechnungsnummer \"%1\" ist schon an eine andere Rechnung vergeben.\r\n"
+                    u"Die nächste freie Rechnungsnummer ist \"%2\"."_s.arg(nummer, vorschlag),
+        u"TRechnung_Save"_s);
+}
 
 class TVisRechnung_Update : public TVisRechnung_Create
 {
@@ -117,6 +179,13 @@ void RegisterRechnungVisitors()
     RegisterSaveVisitor<TRechnung, TVisRechnung_Delete>();
     RegisterFullReplicationVisitor<TRechnung, TVisRechnung_ReadFullReplication>();
     RegisterVisitor<TVisRechnung_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    // an invoice with the cost items it takes or releases
+    for (const QString &group : { u"TRechnung_SaveMitPosten"_s }) {
+        RegisterVisitor<TVisRechnung_Create>(group);
+        RegisterVisitor<TVisRechnung_Update>(group);
+        RegisterKostenpostenSaveVisitors(group);
+        RegisterVisitor<TVisRechnung_Delete>(group);
+    }
     RegisterVisitor<TVisRechnung_Update>(BuchungMitRechnungGroup);
     RegisterPerObjClass(&TRechnung::staticMetaObject);
 }

@@ -240,9 +240,8 @@ bool TPreisDaten::GetGrundbetragPreis(int klassen, bool wiederholung, TPreisWert
         const double divisor = std::fabs(static_cast<double>(g.WiederholungDivisor()));
         if (divisor < 1e-7)
             betrag = g.WiederholungFestpreis();
-        else // four decimals, halves to even
-            betrag = Currency::FromRaw(
-                static_cast<int64_t>(std::nearbyint(static_cast<double>(betrag.Raw()) / divisor)));
+        else
+            betrag = DivideHalfToEven(betrag, divisor);
     }
     preis.Betrag = betrag;
     preis.MwStSatz = g.MwStSatz();
@@ -343,4 +342,12 @@ void TPreisliste::WriteDefinedProperties(TComponentWriter &writer) const
     TCustomDBObject::WriteDefinedProperties(writer);
     writer.WritePropName(u"PreisDaten"_s);
     writer.WriteString(FPreisDaten->GetAsEncodedString());
+}
+
+bool TPreisliste::ReadDefinedProperty(const QString &name, TComponentReader &reader)
+{
+    if (name != u"PreisDaten"_s)
+        return TCustomDBObject::ReadDefinedProperty(name, reader);
+    FPreisDaten->SetAsEncodedString(reader.ReadString());
+    return true;
 }

@@ -316,6 +316,7 @@ public:
 protected:
     /// "ObjectOID", then "PreisDaten" as its encoded text.
     void WriteDefinedProperties(TComponentWriter &writer) const override;
+    bool ReadDefinedProperty(const QString &name, TComponentReader &reader) override;
 
 private:
     bool FAktiv = true;

@@ -2,9 +2,9 @@
 // Visitor shapes that many tables share: lists read by a named group, delete by OID and the
 // full-replication read of the exchange export. A unit derives its named visitor and gives the SQL and the
 // mapping.
-#include "Core/u_ExportManager.h"
 #include "Core/u_Utilities.h"
 #include "Models/u_CustomObjects.h"
+#include "Models/u_ExportManager.h"
 
 #include <QScopeGuard>
 #include <memory>

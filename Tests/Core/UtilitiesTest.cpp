@@ -49,10 +49,34 @@ TEST(Utilities, RoundingAndNetAmounts)
             Currency::FromRaw(123456) },
         { "rounded to cents", Currency(10), 7, Currency::FromRaw(93500) }, // 9,345794… -> 9,35
         { "negative gross", Currency(-119), 19, Currency(-100) },
+        { "7 percent", Currency::FromRaw(107000), 7, Currency(10) },
+        { "a fractional rate", Currency(116), 16, Currency(100) },
     };
     for (const auto &c : netto) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(NettoFromBrutto(c.brutto, c.mwSt), c.expected);
+    }
+}
+
+// The price of a lesson from its minutes and the price of a normal lesson.
+TEST(Utilities, LessonAmountsFromMinutesAndPrice)
+{
+    const struct
+    {
+        const char *name;
+        Currency preis;
+        int dauer, normaldauer;
+        Currency expected;
+    } cases[] = {
+        { "90 min at 60,00", Currency(60), 90, 45, Currency(120) },
+        { "100 min at 60,00", Currency(60), 100, 45, Currency::FromRaw(1333300) },
+        { "50 min at 55,00: the third decimal dropped", Currency(55), 50, 45, Currency::FromRaw(611100) },
+        { "a half cent away from zero", Currency::FromRaw(6250), 9, 45, Currency::FromRaw(1300) },
+        { "no normal length: the price", Currency(60), 100, 0, Currency(60) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FahrstundeBetrag(c.preis, c.dauer, c.normaldauer), c.expected);
     }
 }
 

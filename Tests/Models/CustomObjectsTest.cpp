@@ -1,6 +1,6 @@
-#include "Core/u_ExportManager.h"
 #include "Models/u_CustomObjects.h"
 #include "Models/u_DynamicLookupsBOM.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Persistence/PerMgr.h"

@@ -3,6 +3,8 @@
 // starts one and names it in LENZORA_TEST_FB_SERVER and LENZORA_TEST_FB_SERVER_DATA).
 #include "DatabaseFixture.h"
 
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
@@ -363,6 +365,67 @@ TEST_P(Workstations, EveryIncrementOfTwoWorkstationsIsStoredOrRefusedNoneLost)
     EXPECT_EQ(stored + refused, 2 * Rounds);
     EXPECT_GT(stored.load(), 0);
     EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid).toInt(), stored.load());
+}
+
+// Two workstations save an invoice with the same proposed number at once: one is stored with
+// its items, the other is refused with the next free number and writes nothing.
+TEST_P(Workstations, OfTwoInvoicesWithOneNumberOneIsRefusedAndWritesNothing)
+{
+    const QString pattern = GetOptions().DefaultRechnungsPattern();
+    const QString nummer = FormatRechnungsnummer(pattern, GetOptions().LFDRechnungsnummer() + 1);
+    const QString refusal = u"Die Rechnungsnummer \"%1\" ist schon an eine andere Rechnung vergeben.\r\n"
+                            u"Die nächste freie Rechnungsnummer ist \"%2\"."_s.arg(nummer,
+                                FormatRechnungsnummer(pattern, GetOptions().LFDRechnungsnummer() + 2));
+    for (const bool atOnce : { true, false }) {
+        SCOPED_TRACE(atOnce ? "at the same moment" : "one after the other");
+        Other(u"delete from RECHNUNG"_s);
+        Other(u"delete from KOSTENPOSTEN"_s);
+        TAusbildung trainings[2];
+        for (TAusbildung &a : trainings) {
+            a.SetBemerkung(u"Klasse B"_s);
+            a.Save();
+            auto *k = new TKostenposten;
+            k->SetAusbildungOID(a.OIDAsString());
+            k->SetKategorie(u"K"_s);
+            k->SetBetrag(Currency(10));
+            k->Save();
+            a.Kostenposten().Add(k);
+            a.Rechnungen().SetObjectState(posClean);
+        }
+        QString messages[2];
+        std::unique_ptr<TRechnung> rechnungen[2];
+        for (auto &r : rechnungen) {
+            r = std::make_unique<TRechnung>();
+            r->SetRechnungsnummer(nummer);
+        }
+        auto save = [&](int i) {
+            messages[i] = MessageOf([&] { trainings[i].SaveNewRechnung(std::move(rechnungen[i]), true); });
+        };
+        if (atOnce) {
+            std::thread a(save, 0);
+            std::thread b(save, 1);
+            a.join();
+            b.join();
+        } else {
+            save(0);
+            save(1);
+        }
+        const int refused = messages[0].isEmpty() ? 1 : 0;
+        EXPECT_EQ(messages[1 - refused], QString());
+        EXPECT_EQ(messages[refused], refusal);
+        EXPECT_EQ(trainings[refused].Rechnungen().Count(), 0);
+        EXPECT_TRUE(IsNullOID(trainings[refused].Kostenposten().Items(0)->RechnungOID()));
+        EXPECT_EQ(Value(u"select count(*) from RECHNUNG"_s), u"1"_s);
+        EXPECT_EQ(
+            Value(
+                u"select count(*) from KOSTENPOSTEN where coalesce(char_length(trim(RECHNUNG_OID)), 0) > 0"_s),
+            u"1"_s);
+        EXPECT_EQ(
+            Value(
+                u"select count(*) from KOSTENPOSTEN where AUSBILDUNG_OID = :OID and coalesce(char_length(trim(RECHNUNG_OID)), 0) = 0"_s,
+                trainings[refused].OIDAsString()),
+            u"1"_s);
+    }
 }
 
 TEST_P(Workstations, TextFieldsAreWrittenOnlyWhenTheirValueChanged)

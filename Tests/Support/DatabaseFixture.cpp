@@ -48,6 +48,22 @@ void DatabaseFixture::SetUp()
     gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"), paramsFor(FDatabaseName));
 }
 
+QString DatabaseFixture::CreateDatabaseCopy(const QString &fileName)
+{
+    const QString path = FDir.filePath(fileName);
+    if (!QFile::copy(TemplateDatabase(), path))
+        throw std::runtime_error("database copy failed");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void DatabaseFixture::SwitchDatabase(const QString &path)
+{
+    gTIPerMgr().DisconnectDatabase();
+    FDatabaseName = path;
+    gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"), paramsFor(FDatabaseName));
+}
+
 void DatabaseFixture::TearDown()
 {
     gTIPerMgr().DisconnectDatabase();

@@ -24,6 +24,10 @@ protected:
     QString Scalar(const QString &sql, const QVariantList &params = {});
     QString Scalar(const QString &sql, const QString &param) { return Scalar(sql, QVariantList { param }); }
     qint64 Count(const QString &table);
+    /// A second database of this test: a fresh copy of the template in the test's folder.
+    QString CreateDatabaseCopy(const QString &fileName);
+    /// Makes path the program's database and the target of Exec, Scalar and Count.
+    void SwitchDatabase(const QString &path);
 
 private:
     QTemporaryDir FDir;

@@ -6,6 +6,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Uebersicht/fm_UebersichtDaten.h"
+#include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/fm_UebersichtPraxis.h"
 #include "Gui/Uebersicht/fm_UebersichtStatus.h"
 #include "Gui/Uebersicht/frm_FahrschuelerAusbildungen.h"
@@ -82,6 +83,7 @@ std::vector<TPage> pages()
         { u"Allgemeine Daten", 0, FrameClassOf<TfmUebersichtDaten>() },
         { u"Status", 1, FrameClassOf<TfmUebersichtStatus>() },
         { u"Praxis", 2, FrameClassOf<TfmUebersichtPraxis>() },
+        { u"Konto", 5, FrameClassOf<TfmUebersichtKonto>() },
     };
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Persistence/tiPtnVisMgr.h"
 
+#include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 
@@ -9,6 +10,19 @@
 #include <algorithm>
 
 namespace {
+thread_local TVisitorBatch *currentBatch = nullptr;
+
+void finishVisitors(const std::vector<std::unique_ptr<TVisitorAbs>> &visitors)
+{
+    for (const auto &visitor : visitors) {
+        for (TPerObjAbs *obj : visitor->Accepted()) {
+            visitor->SetVisited(obj);
+            visitor->Final();
+            visitor->SetVisited(nullptr);
+        }
+    }
+}
+
 bool onMainThread()
 {
     return !QCoreApplication::instance()
@@ -131,7 +145,7 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
     const QString &dbConnectionName)
 {
     TtiPerMgr &mgr = gTIPerMgr();
-    const std::vector<std::unique_ptr<TVisitorAbs>> visitors = GetVisitors(groupName);
+    std::vector<std::unique_ptr<TVisitorAbs>> visitors = GetVisitors(groupName);
     Log(QStringLiteral("Visitor count: %1 VisitorMgr count: %2")
             .arg(visitors.size())
             .arg(visitors.empty() ? 0 : 1),
@@ -147,6 +161,17 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
                            "DBConnectionName must be passed as a parameter to gVisMgr.Execute( )"),
             { QStringLiteral("TtiVisMgr.Execute") });
 
+    if (TVisitorBatch *batch = currentBatch) {
+        try {
+            RunVisitors(visitors, visited, *batch->FConnection, *batch->FTransaction);
+        } catch (...) {
+            EVisitorError::Rethrow(QStringLiteral("TtiVisMgr.ProcessVisitors"));
+        }
+        for (auto &v : visitors)
+            batch->FPending.push_back(std::move(v));
+        return;
+    }
+
     TFbDatabase *connection = nullptr;
     try {
         connection = mgr.LockConnection(dbConnectionName);
@@ -157,43 +182,84 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
             [](const auto &v) { return dynamic_cast<const TVisOwnedQrySelect *>(v.get()) != nullptr; });
         TFbTransaction transaction(*connection,
             readOnly && mgr.ConcurrencyCheck() ? TFbIsolation::Snapshot : TFbIsolation::ReadCommitted);
-        for (const auto &visitor : visitors) {
-            if (mgr.Terminated())
-                break;
-            auto *sqlVisitor = dynamic_cast<TtiPerObjVisitor *>(visitor.get());
-            if (sqlVisitor)
-                sqlVisitor->Attach(connection, &transaction);
-            try {
-                if (visited)
-                    visited->Iterate(*visitor);
-                else
-                    visitor->Execute(nullptr);
-            } catch (...) {
-                if (sqlVisitor)
-                    sqlVisitor->Detach();
-                EVisitorError::Rethrow(visited ? QStringLiteral("TtiVisMgr._RunIterate")
-                                               : QStringLiteral("TtiVisMgr._RunExecute"),
-                    visited ? QStringLiteral("Visited: %1\nVisitor: %2")
-                                  .arg(visited->ClassName(), visitor->ClassName())
-                            : QString());
-            }
-            if (sqlVisitor)
-                sqlVisitor->Detach();
-            if (!visitor->ContinueVisiting())
-                break;
-        }
+        RunVisitors(visitors, visited, *connection, transaction);
         transaction.Commit();
-        for (const auto &visitor : visitors) {
-            for (TPerObjAbs *obj : visitor->Accepted()) {
-                visitor->SetVisited(obj);
-                visitor->Final();
-                visitor->SetVisited(nullptr);
-            }
-        }
+        finishVisitors(visitors);
     } catch (...) {
         if (connection)
             mgr.UnlockConnection(connection);
         EVisitorError::Rethrow(QStringLiteral("TtiVisMgr.ProcessVisitors"));
     }
     mgr.UnlockConnection(connection);
+}
+
+void TtiVisMgr::RunVisitors(const std::vector<std::unique_ptr<TVisitorAbs>> &visitors, TPerObjAbs *visited,
+    TFbDatabase &connection, TFbTransaction &transaction)
+{
+    TtiPerMgr &mgr = gTIPerMgr();
+    for (const auto &visitor : visitors) {
+        if (mgr.Terminated())
+            break;
+        auto *sqlVisitor = dynamic_cast<TtiPerObjVisitor *>(visitor.get());
+        if (sqlVisitor)
+            sqlVisitor->Attach(&connection, &transaction);
+        try {
+            if (visited)
+                visited->Iterate(*visitor);
+            else
+                visitor->Execute(nullptr);
+        } catch (...) {
+            if (sqlVisitor)
+                sqlVisitor->Detach();
+            EVisitorError::Rethrow(
+                visited ? QStringLiteral("TtiVisMgr._RunIterate") : QStringLiteral("TtiVisMgr._RunExecute"),
+                visited ? QStringLiteral("Visited: %1\nVisitor: %2")
+                              .arg(visited->ClassName(), visitor->ClassName())
+                        : QString());
+        }
+        if (sqlVisitor)
+            sqlVisitor->Detach();
+        if (!visitor->ContinueVisiting())
+            break;
+    }
+}
+
+// --- batch ---------------------------------------------------------------------------
+
+TVisitorBatch::TVisitorBatch(const QString &dbConnectionName)
+{
+    if (currentBatch)
+        throw EDatabaseError(QStringLiteral("Ein gemeinsamer Speichervorgang läuft bereits."),
+            QStringLiteral("TVisitorBatch"));
+    TtiPerMgr &mgr = gTIPerMgr();
+    FConnection
+        = mgr.LockConnection(dbConnectionName.isEmpty() ? mgr.DefaultDBConnectionName() : dbConnectionName);
+    try {
+        FTransaction = std::make_unique<TFbTransaction>(*FConnection);
+    } catch (...) {
+        mgr.UnlockConnection(FConnection);
+        throw;
+    }
+    currentBatch = this;
+}
+
+TVisitorBatch::~TVisitorBatch()
+{
+    currentBatch = nullptr;
+    FPending.clear();
+    FTransaction.reset(); // rolls back unless committed
+    gTIPerMgr().UnlockConnection(FConnection);
+}
+
+void TVisitorBatch::Commit()
+{
+    FTransaction->Commit();
+    currentBatch = nullptr;
+    finishVisitors(FPending);
+    FPending.clear();
+}
+
+TVisitorBatch *TVisitorBatch::Current()
+{
+    return currentBatch;
 }

@@ -8,6 +8,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <vector>
+
+class TFbDatabase;
+class TFbTransaction;
 
 class TtiVisMgr
 {
@@ -40,6 +45,8 @@ private:
     std::vector<std::unique_ptr<TVisitorAbs>> GetVisitors(const QString &groupName);
     void ProcessVisitors(const QString &groupName, TPerObjAbs *visited, const QString &perLayerName,
         const QString &dbConnectionName);
+    static void RunVisitors(const std::vector<std::unique_ptr<TVisitorAbs>> &visitors, TPerObjAbs *visited,
+        TFbDatabase &connection, TFbTransaction &transaction);
     void RegisterThread();
     void UnregisterThread();
 
@@ -49,4 +56,28 @@ private:
     bool FIndexDirty = true;
     QMutex FThreadListMutex; // guards the calling non-main threads
     QSet<quintptr> FThreadList;
+};
+
+/// Joins every visitor group that this thread runs while the batch lives into one
+/// transaction on one connection: Commit() stores them together and then lets each
+/// visitor finish its objects; a batch left without Commit rolls everything back and the
+/// objects keep their states. Batches do not nest.
+class TVisitorBatch
+{
+public:
+    explicit TVisitorBatch(const QString &dbConnectionName = {});
+    ~TVisitorBatch();
+    TVisitorBatch(const TVisitorBatch &) = delete;
+    TVisitorBatch &operator=(const TVisitorBatch &) = delete;
+
+    void Commit();
+
+    /// The batch of the calling thread, nil when none is open.
+    static TVisitorBatch *Current();
+
+private:
+    friend class TtiVisMgr;
+    TFbDatabase *FConnection = nullptr;
+    std::unique_ptr<TFbTransaction> FTransaction;
+    std::vector<std::unique_ptr<TVisitorAbs>> FPending; // their Final runs after the commit
 };

@@ -330,6 +330,13 @@ bool TReportPreview::ExportPdf()
         ReportServices().ShowError(this, e.Message());
         return false;
     }
+    if (FOptions.AfterPdfExport) {
+        try {
+            FOptions.AfterPdfExport(FReport);
+        } catch (const Exception &e) {
+            ReportServices().ShowError(this, e.Message());
+        }
+    }
     return true;
 }
 

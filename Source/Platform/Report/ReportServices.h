@@ -22,6 +22,8 @@ struct TPreviewOptions
     TPdfOptions Pdf;
     /// Runs after each print from the preview with the pages as printed (print copies).
     std::function<void(const TPreparedReport &)> AfterPrint;
+    /// Runs after each PDF file the preview has written in full.
+    std::function<void(const TPreparedReport &)> AfterPdfExport;
     /// The ini file in which the modal preview keeps its position and size (section
     /// "PreviewForm"); empty: not kept.
     QString PlacementFileName;

@@ -557,3 +557,59 @@ void TComponentReader::SkipValue()
         Invalid();
     }
 }
+
+bool TComponentReader::ReadProperty(QObject &object, const QString &name)
+{
+    const QMetaObject *mo = object.metaObject();
+    const int index = mo->indexOfProperty(name.toLatin1().constData());
+    if (index < QObject::staticMetaObject.propertyCount())
+        return false;
+    const QMetaProperty p = mo->property(index);
+    if (!p.isWritable())
+        return false;
+    QVariant value;
+    if (p.isEnumType()) {
+        bool ok = false;
+        const int v = p.enumerator().keyToValue(ReadIdent().toLatin1().constData(), &ok);
+        if (!ok)
+            Invalid();
+        value = v;
+    } else {
+        const QMetaType type = p.metaType();
+        switch (type.id()) {
+        case QMetaType::Bool:
+            value = ReadBoolean();
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::SChar:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            value = ReadInteger();
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            value = ReadFloat();
+            break;
+        case QMetaType::QString:
+            value = ReadString();
+            break;
+        default:
+            if (type == QMetaType::fromType<Currency>())
+                value = QVariant::fromValue(ReadCurrency());
+            else
+                Invalid();
+        }
+        if (!value.convert(type))
+            Invalid();
+    }
+    if (!p.write(&object, value))
+        Invalid();
+    return true;
+}

@@ -102,6 +102,10 @@ public:
     QString ReadIdent();
     QString ReadPropName();
     void SkipValue();
+    /// Reads the value of the published, writable property name onto object, accepting every
+    /// tag that WriteProperties may produce for its type; false (nothing read) when object has
+    /// no such property. A value of the wrong kind raises EReadError.
+    bool ReadProperty(QObject &object, const QString &name);
     qsizetype Position() const { return FPos; }
     bool AtEnd() const { return FPos >= FSource.size(); }
 

@@ -1,6 +1,8 @@
 #include "Platform/Rtl/Currency.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 Currency Currency::FromDouble(double value)
 {
@@ -72,4 +74,35 @@ QString Currency::ToString(int decimals) const
     if (negative && a != 0)
         result.prepend(u'-');
     return result;
+}
+
+Currency MulDivToCents(Currency value, int64_t numerator, int64_t denominator)
+{
+    if (denominator == 0)
+        return value;
+    // in cents: raw / 100; the product may exceed 64 bits
+    __int128 n = static_cast<__int128>(value.Raw()) * numerator;
+    __int128 d = static_cast<__int128>(denominator) * 100;
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    __int128 cents = n / d;
+    const __int128 rest = n % d;
+    if (2 * (rest < 0 ? -rest : rest) >= d)
+        cents += n < 0 ? -1 : 1;
+    return Currency::FromRaw(static_cast<int64_t>(cents * 100));
+}
+
+Currency DivideHalfToEven(Currency value, double divisor)
+{
+    const double d = std::fabs(divisor);
+    if (d == 0)
+        return value;
+    return Currency::FromRaw(static_cast<int64_t>(std::nearbyint(static_cast<double>(value.Raw()) / d)));
+}
+
+QString FormatMoney(Currency value)
+{
+    return value.ToString(2) + QStringLiteral(" €");
 }

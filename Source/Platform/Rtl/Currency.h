@@ -57,3 +57,15 @@ private:
 };
 
 Q_DECLARE_METATYPE(Currency)
+
+// The rounding rules of money. Every amount the program derives goes through one of them.
+
+/// value × numerator / denominator to whole cents, halves away from zero; exact in integers
+/// (a lesson's share of its hourly price, a net amount from its gross). A denominator of 0
+/// gives value unchanged.
+Currency MulDivToCents(Currency value, int64_t numerator, int64_t denominator);
+/// value / |divisor| to the four decimals, halves to even (the price list's divisor of a
+/// repeated training).
+Currency DivideHalfToEven(Currency value, double divisor);
+/// The German display of an amount, independent of the locale: "1.234,56 €".
+QString FormatMoney(Currency value);

@@ -1,7 +1,7 @@
 #include "AusbildungTestSupport.h"
 
-#include "Core/u_ExportManager.h"
 #include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_ExportManager.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 

@@ -1,7 +1,7 @@
 #include "AusbildungTestSupport.h"
 
-#include "Core/u_ExportManager.h"
 #include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_LandratsamtsantragBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"

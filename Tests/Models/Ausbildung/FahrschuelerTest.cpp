@@ -1,6 +1,6 @@
 #include "AusbildungTestSupport.h"
 
-#include "Core/u_ExportManager.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_HelperFahrschuelerAnzahlAusbildungen.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_MainBOM.h"

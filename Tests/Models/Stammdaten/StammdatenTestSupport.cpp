@@ -1,7 +1,7 @@
 #include "StammdatenTestSupport.h"
 
-#include "Core/u_ExportManager.h"
 #include "Models/u_CustomObjects.h"
+#include "Models/u_ExportManager.h"
 #include "Platform/Rtl/ComponentStream.h"
 
 #include <QMetaObject>

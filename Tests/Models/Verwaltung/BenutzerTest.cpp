@@ -1,10 +1,10 @@
 #include "DatabaseFixture.h"
 #include "VerwaltungTestSupport.h"
 
-#include "Core/u_ExportManager.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_BVRechteBOM.h"
+#include "Models/u_ExportManager.h"
 #include "Platform/Rtl/Exception.h"
 
 using namespace Qt::StringLiterals;

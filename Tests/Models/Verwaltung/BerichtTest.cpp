@@ -1,9 +1,9 @@
 #include "DatabaseFixture.h"
 #include "VerwaltungTestSupport.h"
 
-#include "Core/u_ExportManager.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_DruckausrichtungBOM.h"
+#include "Models/u_ExportManager.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;

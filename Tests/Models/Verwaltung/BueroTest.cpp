@@ -1,8 +1,8 @@
 #include "DatabaseFixture.h"
 #include "VerwaltungTestSupport.h"
 
-#include "Core/u_ExportManager.h"
 #include "Models/u_AufgabeBOM.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_NotizBOM.h"
 #include "Models/u_TerminBOM.h"
 

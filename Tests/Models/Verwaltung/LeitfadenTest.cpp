@@ -1,7 +1,7 @@
 #include "DatabaseFixture.h"
 #include "VerwaltungTestSupport.h"
 
-#include "Core/u_ExportManager.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_LeitfadenBOM.h"
 #include "Platform/Rtl/Ansi.h"
 

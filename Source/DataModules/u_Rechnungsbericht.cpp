@@ -1,0 +1,297 @@
+#include "DataModules/u_Rechnungsbericht.h"
+
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
+#include "Models/u_FahrschuleBOM.h"
+#include "Models/u_KlassenManager.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The kinds of practical drive that get a summary line, with the base of their sort index.
+const struct
+{
+    const char16_t *Kind;
+    int BaseIndex;
+} LessonKinds[] = { { u"F", 100 }, { u"A", 200 }, { u"U", 300 }, { u"N", 400 }, { u"W", 500 } };
+
+constexpr int KlasseCount = 19;
+
+TRDORechnungsposten *lineOf(const TKostenposten &k)
+{
+    auto *line = new TRDORechnungsposten;
+    line->SetKategorie(k.Kategorie());
+    line->SetBuchtext(k.Buchtext());
+    line->SetBetrag(k.Betrag());
+    line->SetMwStSatz(k.Steuersatz());
+    line->SetPosIndex(k.PosIndex());
+    return line;
+}
+
+// Whole seconds since 1 January 1970, less those up to 31 December 1999 23:59:59.
+int teilzahlungIndex(TDateTime datum)
+{
+    const qint64 sekunden = std::llround((datum - 25569.0) * 86400.0);
+    return static_cast<int>(std::clamp<qint64>(sekunden - 946684799, INT_MIN, INT_MAX));
+}
+
+bool isNotOnInvoice(const TKostenposten &k)
+{
+    return IsNullOID(k.RechnungOID());
+}
+
+} // namespace
+
+TCustomRechnungsbericht::TCustomRechnungsbericht(
+    TRechnung *rechnung, TKostenpostenList *kostenposten, bool druckKontodatenFiliale)
+    : FRechnung(rechnung)
+    , FKostenposten(kostenposten)
+    , FDruckKontodatenFiliale(druckKontodatenFiliale)
+{
+    Q_ASSERT_X(rechnung && kostenposten, "TCustomRechnungsbericht", "invoice and cost items must be given");
+}
+
+TCustomRechnungsbericht::~TCustomRechnungsbericht() = default;
+
+TAusbildung *TCustomRechnungsbericht::GetAusbildung() const
+{
+    if (auto *a = qobject_cast<TAusbildung *>(FRechnung->Owner()))
+        return a;
+    return FRechnung->GetAusbildung();
+}
+
+void TCustomRechnungsbericht::BuildLists()
+{
+    FPosten.Clear();
+    FKurzPosten.Clear();
+    FMwSteuer.Clear();
+    CopyAllPosten();
+    BuildKurzPosten();
+    BuildMwSteuer();
+}
+
+bool TCustomRechnungsbericht::Prepare()
+{
+    BuildLists();
+    TdmReport *report = TdmReport::Instance();
+    if (!report || !report->PrepareReportByRID(ReportID(), nullptr))
+        return false;
+    BindLists(*report);
+    SetReportVariables(*report);
+    return true;
+}
+
+void TCustomRechnungsbericht::BindLists(TdmReport &)
+{
+    TdmReportData *data = TdmReportData::Instance();
+    data->BindList(data->xdsMain(), &FPosten);
+    data->BindList(data->xdsSub1(), &FKurzPosten);
+    data->BindList(data->xdsSub2(), &FMwSteuer);
+}
+
+void TCustomRechnungsbericht::CopyAllPosten()
+{
+    for (int i = 0; i < FKostenposten->Count(); ++i)
+        FPosten.Add(lineOf(*FKostenposten->Items(i)));
+    FPosten.Sort();
+}
+
+void TCustomRechnungsbericht::BuildKurzPosten()
+{
+    TAusbildung *ausbildung = GetAusbildung();
+    if (!ausbildung)
+        return;
+    for (int i = 0; i < FKostenposten->Count(); ++i)
+        if (FKostenposten->Items(i)->Kategorie() != u"F"_s)
+            FKurzPosten.Add(lineOf(*FKostenposten->Items(i)));
+    EnsureRead(&ausbildung->Praxisfahrstunden());
+    for (const auto &kind : LessonKinds)
+        AddLessonSummary(*ausbildung, QString::fromUtf16(kind.Kind), kind.BaseIndex);
+    FKurzPosten.Sort();
+}
+
+void TCustomRechnungsbericht::AddLessonSummary(TAusbildung &ausbildung, const QString &kind, int baseIndex)
+{
+    const TPraxisfahrstundeList &lessons = ausbildung.Praxisfahrstunden();
+    const TdmDataBase *dm = TdmDataBase::Instance();
+    for (int klasse = 0; klasse < KlasseCount; ++klasse) {
+        if (!(ausbildung.KlassenBeantragt() & (1 << klasse)))
+            continue;
+        int minuten = 0;
+        Currency betrag;
+        for (int i = 0; i < FKostenposten->Count(); ++i) {
+            const TKostenposten *k = FKostenposten->Items(i);
+            if (k->Kategorie().compare(u"F"_s, Qt::CaseInsensitive) != 0)
+                continue;
+            const auto *lesson = qobject_cast<const TPraxisfahrstunde *>(lessons.Find(k->QuellLinkOID()));
+            if (!lesson || lesson->Klasse() != klasse
+                || lesson->Fahrtart().compare(kind, Qt::CaseInsensitive) != 0)
+                continue;
+            minuten += lesson->Dauer();
+            betrag += k->Betrag();
+        }
+        if (minuten <= 0)
+            continue;
+        // Without a price for the class and kind the text shows 0 and the line has no VAT.
+        TPreisWert preis;
+        if (!dm || !dm->GetFahrstundePreis(ausbildung.PreislisteOID(), klasse, kind, preis))
+            preis = TPreisWert();
+        QString kindName;
+        if (dm)
+            dm->GetPraxisFahrtartName(kind, kindName);
+        auto *line = new TRDORechnungsposten;
+        line->SetKategorie(u"F"_s);
+        line->SetBuchtext(Format(u"%s, Klasse %s: %s Std. (%m/Std.)"_s,
+            { kindName, KlassenManager().GetKlasseName(static_cast<TFSKlasse>(klasse)),
+                FormatPraxisStunden(minuten), QVariant::fromValue(preis.Betrag) }));
+        line->SetBetrag(betrag);
+        line->SetMwStSatz(preis.MwStSatz);
+        line->SetPosIndex(klasse + baseIndex);
+        FKurzPosten.Add(line);
+    }
+}
+
+void TCustomRechnungsbericht::BuildMwSteuer()
+{
+    for (int i = 0; i < FKostenposten->Count(); ++i) {
+        const TKostenposten *k = FKostenposten->Items(i);
+        if (TRDOMwSteuer *line = FMwSteuer.FindByMwStSatz(k->Steuersatz())) {
+            line->SetBruttobetrag(line->Bruttobetrag() + k->Betrag());
+            continue;
+        }
+        auto *line = new TRDOMwSteuer;
+        line->SetMwStSatz(k->Steuersatz());
+        line->SetBruttobetrag(k->Betrag());
+        FMwSteuer.Add(line);
+    }
+    // highest rate first
+    QList<TRDOMwSteuer *> lines;
+    while (!FMwSteuer.IsEmpty())
+        lines.append(static_cast<TRDOMwSteuer *>(FMwSteuer.Extract(FMwSteuer.Items(0))));
+    std::stable_sort(lines.begin(), lines.end(),
+        [](const TRDOMwSteuer *a, const TRDOMwSteuer *b) { return a->MwStSatz() > b->MwStSatz(); });
+    for (TRDOMwSteuer *line : lines)
+        FMwSteuer.Add(line);
+}
+
+void TCustomRechnungsbericht::SetReportVariables(TdmReport &report)
+{
+    const TAusbildung *ausbildung = GetAusbildung();
+    const TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
+    if (!schueler)
+        return;
+    for (const char *name :
+        { "Anrede", "Vorname", "Nachname", "Geburtsname", "Strasse", "StrasseZusatz", "PLZ", "Ort" })
+        report.SetStringVariable(QString::fromLatin1(name), schueler->property(name).toString());
+    report.SetStringVariable(u"Caption"_s, schueler->Caption());
+    report.SetVariable(u"Anmeldedatum"_s, TReportValue::FromDateTime(ausbildung->Anmeldedatum()));
+    report.SetVariable(u"Rechnungsdatum"_s, TReportValue::FromDateTime(FRechnung->Rechnungsdatum()));
+    report.SetStringVariable(u"Rechnungsnummer"_s, FRechnung->Rechnungsnummer());
+    report.SetStringVariable(u"Bemerkung"_s, FRechnung->Bemerkung());
+    report.SetVariable(u"DruckKontodatenFiliale"_s, TReportValue::FromBoolean(FDruckKontodatenFiliale));
+    if (!FDruckKontodatenFiliale)
+        return;
+    TdmDataBase *dm = TdmDataBase::Instance();
+    if (!dm)
+        return;
+    EnsureRead(dm->Cached<TFahrschuleList>());
+    if (const TFahrschule *filiale = dm->FindFahrschule(GetOptions().FahrschuleOID())) {
+        report.SetStringVariable(u"FilialeBV_Institut"_s, filiale->Kreditinstitut());
+        report.SetStringVariable(u"FilialeBV_Zeigstelle"_s, filiale->Zweigstelle());
+        report.SetStringVariable(u"FilialeBV_Bankleitzahl"_s, filiale->Bankleitzahl());
+        report.SetStringVariable(u"FilialeBV_Kontonummer"_s, filiale->Kontonummer());
+    }
+}
+
+// --- final invoice ---------------------------------------------------------------------------
+
+void TBerichtAbschlussrechung::BuildLists()
+{
+    FTeilzahlungen.Clear();
+    TCustomRechnungsbericht::BuildLists();
+    BuildTeilzahlungen();
+}
+
+void TBerichtAbschlussrechung::BindLists(TdmReport &report)
+{
+    TCustomRechnungsbericht::BindLists(report);
+    TdmReportData *data = TdmReportData::Instance();
+    data->BindList(data->xdsSub3(), &FTeilzahlungen);
+}
+
+void TBerichtAbschlussrechung::BuildTeilzahlungen()
+{
+    TAusbildung *ausbildung = GetAusbildung();
+    if (!ausbildung)
+        return;
+    const TRechnungList &rechnungen = ausbildung->Rechnungen();
+    for (int i = 0; i < rechnungen.Count(); ++i) {
+        TRechnung *r = rechnungen.Items(i);
+        if (EqualStr(r->OIDAsString(), Rechnung()->OIDAsString())
+            || !(r->IsGedruckt() || r->IsGebuchtOderIgnoriert()))
+            continue;
+        r->CalcBetraege();
+        auto *line = new TRDORechnungsposten;
+        line->SetKategorie(u"Teilzahlung"_s);
+        line->SetBuchtext(Format(u"Rechnung Nr.: %s vom %s (MwSt. %m)"_s,
+            { r->Rechnungsnummer(), FormatDateTime(u"dd/mm/yyyy"_s, r->Rechnungsdatum()),
+                QVariant::fromValue(r->Bruttobetrag() - r->Nettobetrag()) }));
+        line->SetBetrag(r->Bruttobetrag());
+        line->SetMwStSatz(0);
+        line->SetPosIndex(teilzahlungIndex(r->Rechnungsdatum()));
+        FTeilzahlungen.Add(line);
+    }
+    FTeilzahlungen.Sort();
+}
+
+void TBerichtAbschlussrechung::SetReportVariables(TdmReport &report)
+{
+    TCustomRechnungsbericht::SetReportVariables(report);
+    const TAusbildung *ausbildung = GetAusbildung();
+    if (!ausbildung || !ausbildung->GetFahrschueler())
+        return;
+    report.SetVariable(u"SummeGesamtrechnung"_s, TReportValue::FromCurrency(KurzPosten().SummeBetrag()));
+    report.SetVariable(u"SummeTeilzahlungen"_s, TReportValue::FromCurrency(FTeilzahlungen.SummeBetrag()));
+    report.SetVariable(u"SummeMwSteuer"_s, TReportValue::FromCurrency(MwSteuer().SummeMwStBetrag()));
+}
+
+bool TBerichtAbschlussrechung::CanCreateReport(bool showMessage) const
+{
+    for (int i = 0; i < Kostenposten()->Count(); ++i)
+        if (isNotOnInvoice(*Kostenposten()->Items(i))) {
+            if (showMessage)
+                ShowMessageDlg(u"Alle Kostenposten müssen zu einer Rechnung gehören!\r\n\r\n"
+                               u"Wenn freien Kostenposten, ohne Zuweisung zu einer Rechnung,\r\n"
+                               u"vorhanden sind, kann keine Abschlussrechnung gedruckt werden."_s,
+                    mtError, mbOK);
+            return false;
+        }
+    const TAusbildung *ausbildung = GetAusbildung();
+    if (!ausbildung)
+        return false;
+    const TRechnungList &rechnungen = ausbildung->Rechnungen();
+    for (int i = 0; i < rechnungen.Count(); ++i) {
+        const TRechnung *r = rechnungen.Items(i);
+        if (EqualStr(r->OIDAsString(), Rechnung()->OIDAsString()))
+            continue;
+        if (!r->IsGedruckt() && !r->IsGebuchtOderIgnoriert()) {
+            if (showMessage)
+                ShowMessageDlg(u"Außer der aktuellen Rechnung, müssen alle anderen gedruckt\r\n"
+                               u"oder gebucht sein, ansonsten kann keine Abschlussrechnung\r\n"
+                               u"erstellt werden."_s,
+                    mtError, mbOK);
+            return false;
+        }
+    }
+    return true;
+}

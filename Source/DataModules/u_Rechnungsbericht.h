@@ -1,0 +1,86 @@
+#pragma once
+// The data of the two invoice reports: the normal invoice (16206) prints the given cost items
+// one by one, in a short form (lessons summed per kind of drive and class) and per VAT rate;
+// the final invoice (16207) also lists the training's earlier invoices as part payments.
+//
+//   TBerichtNormalrechnung bericht(&rechnung, &posten, druckKontodaten);
+//   if (bericht.Prepare())
+//       TdmReport::Instance()->ShowPreparedReportWithPrintCopy(kopie);
+//
+// The builder must live until the (modal) preview has closed: the report reads its lists.
+#include "Models/u_RDORechnungMwSteuer.h"
+#include "Models/u_RDORechnungsposten.h"
+
+class TAusbildung;
+class TKostenpostenList;
+class TRechnung;
+class TdmReport;
+
+class TCustomRechnungsbericht
+{
+public:
+    /// Both objects must be given.
+    TCustomRechnungsbericht(
+        TRechnung *rechnung, TKostenpostenList *kostenposten, bool druckKontodatenFiliale);
+    virtual ~TCustomRechnungsbericht();
+
+    /// Fills the lists, loads the template of the report id, binds the lists and sets the
+    /// invoice's variables; false when the template cannot be loaded (nothing to show).
+    virtual bool Prepare();
+    /// Fills the lists without the report engine.
+    virtual void BuildLists();
+    virtual int ReportID() const = 0;
+
+    TRechnung *Rechnung() const { return FRechnung; }
+    TKostenpostenList *Kostenposten() const { return FKostenposten; }
+    bool DruckKontodatenFiliale() const { return FDruckKontodatenFiliale; }
+    TRDORechnungspostenList &Posten() { return FPosten; }
+    TRDORechnungspostenList &KurzPosten() { return FKurzPosten; }
+    TRDOMwSteuerList &MwSteuer() { return FMwSteuer; }
+    /// The invoice's owner when that is a training, else the cached training of its OID.
+    TAusbildung *GetAusbildung() const;
+
+protected:
+    virtual void BindLists(TdmReport &report);
+    virtual void SetReportVariables(TdmReport &report);
+    void CopyAllPosten();
+    void BuildKurzPosten();
+    void BuildMwSteuer();
+    /// One short line per class of the training with lessons of kind in the cost items.
+    void AddLessonSummary(TAusbildung &ausbildung, const QString &kind, int baseIndex);
+
+private:
+    TRechnung *FRechnung;
+    TKostenpostenList *FKostenposten;
+    bool FDruckKontodatenFiliale;
+    TRDORechnungspostenList FPosten;
+    TRDORechnungspostenList FKurzPosten;
+    TRDOMwSteuerList FMwSteuer;
+};
+
+class TBerichtNormalrechnung : public TCustomRechnungsbericht
+{
+public:
+    using TCustomRechnungsbericht::TCustomRechnungsbericht;
+    int ReportID() const override { return 16206; }
+};
+
+class TBerichtAbschlussrechung : public TCustomRechnungsbericht
+{
+public:
+    using TCustomRechnungsbericht::TCustomRechnungsbericht;
+    int ReportID() const override { return 16207; }
+    void BuildLists() override;
+    /// Every cost item is on an invoice and every other invoice of the training is printed,
+    /// booked or ignored; otherwise false, with an error message when showMessage.
+    bool CanCreateReport(bool showMessage) const;
+    TRDORechnungspostenList &Teilzahlungen() { return FTeilzahlungen; }
+
+protected:
+    void BindLists(TdmReport &report) override;
+    void SetReportVariables(TdmReport &report) override;
+    void BuildTeilzahlungen();
+
+private:
+    TRDORechnungspostenList FTeilzahlungen;
+};

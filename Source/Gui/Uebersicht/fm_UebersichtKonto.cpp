@@ -1,0 +1,521 @@
+#include "Gui/Uebersicht/fm_UebersichtKonto.h"
+
+#include "Core/u_ObserverManager.h"
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/u_Rechnungsbericht.h"
+#include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
+#include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
+#include "Gui/Uebersicht/frm_UebersichtRechung.h"
+#include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
+#include "Gui/Uebersicht/u_PostenManager.h"
+#include "Models/u_BVRechteBOM.h"
+#include "Models/u_BenutzerManager.h"
+#include "Models/u_MainBOM.h"
+#include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int RechtKonto = 5;
+
+bool askYesNo(const QString &text)
+{
+    return ShowMessageBox(text, mtWarning, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+} // namespace
+
+TfmUebersichtKonto::TfmUebersichtKonto(QWidget *parent)
+    : TfmCustomModule(parent)
+    , lblUebersicht(new QLabel(u"Übersicht:"_s, this))
+    , cbUebersicht(new TcxImageComboBox(this))
+    , vstKosten(new QTreeWidget(this))
+    , tbToolbar(new QToolBar(this))
+    , lblInfo(new QLabel(this))
+    , btnRechnungList(new QToolButton(this))
+    , pmRechnungen(new QMenu(this))
+    , btnKontostatus(new QToolButton(this))
+    , ActionList(new TActionList(this))
+{
+    setObjectName(u"fmUebersichtKonto"_s);
+    cbUebersicht->setObjectName(u"cbUebersicht"_s);
+    cbUebersicht->SetImages({ RechnungStatusIcon(0), RechnungStatusIcon(1), RechnungStatusIcon(2) });
+    vstKosten->setObjectName(u"vstKosten"_s);
+    tbToolbar->setObjectName(u"tbToolbar"_s);
+    tbToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    lblInfo->setObjectName(u"lblInfo"_s);
+    lblInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    btnRechnungList->setObjectName(u"btnRechnungList"_s);
+    btnRechnungList->setText(u"Rechnungen..."_s);
+    btnRechnungList->setMenu(pmRechnungen);
+    btnRechnungList->setPopupMode(QToolButton::InstantPopup);
+    btnKontostatus->setObjectName(u"btnKontostatus"_s);
+    btnKontostatus->setText(u"Kontostatus..."_s);
+
+    const auto add = [this](const QString &name, const QString &caption, const QString &hint,
+                         std::function<void()> execute) {
+        TAction *a = ActionList->AddNamed(name, caption, hint, -1, u"UebersichtKonto"_s);
+        a->OnExecute = std::move(execute);
+        return a;
+    };
+    actAddZusatzkosten = add(u"actAddZusatzkosten"_s, u"Sonstige Kosten &hinzufügen..."_s,
+        u"Sonstige Kosten hinzufügen"_s, [this] { AddZusatzkosten(); });
+    actEditItem = add(u"actEditItem"_s, u"&Bearbeiten..."_s, u"Daten bearbeiten"_s,
+        [this] { FManager->ActivateNode(vstKosten->currentItem()); });
+    actViewItem = add(u"actViewItem"_s, u"A&nsicht..."_s, u"Daten ansehen"_s,
+        [this] { FManager->ActivateNode(vstKosten->currentItem()); });
+    actDeleteItem = add(u"actDeleteItem"_s, u"&Löschen"_s, u"Eintrag löschen"_s, [this] { DeleteItem(); });
+    actAddRechnung = add(u"actAddRechnung"_s, u"Rechnung hinzufügen..."_s, u"Rechnung hinzufügen"_s,
+        [this] { AddRechnung(); });
+    actPrintNormalrechnung = add(u"actPrintNormalrechnung"_s, u"Vorschau Normalrechnung anzeigen..."_s,
+        u"Vorschau Normalrechnung anzeigen"_s, [this] { PrintRechnung(false); });
+    actPrintAbschlussrechnung
+        = add(u"actPrintAbschlussrechnung"_s, u"Vorschau Abschlussrechnung anzeigen..."_s,
+            u"Vorschau Abschlussrechnung anzeigen"_s, [this] { PrintRechnung(true); });
+    actDruckFilialeBV
+        = add(u"actDruckFilialeBV"_s, u"Kontodaten der Filiale in Rechnung drucken"_s, {}, [this] {
+              GetOptions().SetDruckKontodatenFiliale(!GetOptions().DruckKontodatenFiliale());
+              actDruckFilialeBV->setChecked(GetOptions().DruckKontodatenFiliale());
+          });
+    actDruckFilialeBV->setCheckable(true);
+    for (TAction *a : ActionList->Actions())
+        connect(a, &QAction::triggered, this, [a] { a->Execute(); });
+
+    tbToolbar->addAction(actAddZusatzkosten);
+    tbToolbar->addSeparator();
+    tbToolbar->addAction(actEditItem);
+    tbToolbar->addAction(actViewItem);
+    tbToolbar->addSeparator();
+    tbToolbar->addAction(actDeleteItem);
+    pmRechnungen->addAction(actAddRechnung);
+    pmRechnungen->addSeparator();
+    pmRechnungen->addAction(actPrintNormalrechnung);
+    pmRechnungen->addAction(actPrintAbschlussrechnung);
+    pmRechnungen->addSeparator();
+    pmRechnungen->addAction(actDruckFilialeBV);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(6, 4, 6, 4);
+    header->addWidget(lblUebersicht);
+    header->addWidget(cbUebersicht, 1);
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(6, 4, 6, 4);
+    footer->addWidget(lblInfo, 1);
+    footer->addWidget(btnRechnungList);
+    footer->addWidget(btnKontostatus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addWidget(vstKosten, 1);
+    layout->addWidget(tbToolbar);
+    layout->addLayout(footer);
+
+    connect(cbUebersicht, &TcxCustomEdit::EditValueChanged, this, [this] { comboChanged(); });
+    connect(vstKosten, &QTreeWidget::currentItemChanged, this, [this] { focusChanged(); });
+    connect(vstKosten, &QTreeWidget::itemCollapsed, this, [this] { UpdateActions(); });
+    connect(vstKosten, &QTreeWidget::itemExpanded, this, [this] { UpdateActions(); });
+    connect(btnKontostatus, &QToolButton::clicked, this, [this] { ShowKontostatus(); });
+}
+
+TfmUebersichtKonto::~TfmUebersichtKonto()
+{
+    if (FManager)
+        FManager->SetPostenList(nullptr);
+}
+
+void TfmUebersichtKonto::InitModule()
+{
+    TfmCustomModule::InitModule();
+    FManager = std::make_unique<TPostenManager>(vstKosten);
+    FManager->OnEditGrundbetrag = [this](TKostenposten *p) { EditPosten(p, false); };
+    FManager->OnEditFahrstunde = FManager->OnEditGrundbetrag;
+    FManager->OnEditPruefung = FManager->OnEditGrundbetrag;
+    FManager->OnEditSonstige = [this](TKostenposten *p) { EditPosten(p, true); };
+    FPostenEditierbar = true;
+    ObserverManager().SubjectKostenposten()->AttachModule(this);
+    FAttached = true;
+}
+
+void TfmUebersichtKonto::DoneModule()
+{
+    if (FAttached)
+        ObserverManager().SubjectKostenposten()->DetachModule(this);
+    FAttached = false;
+    if (FManager)
+        FManager->SetPostenList(nullptr);
+    FManager.reset();
+    TfmCustomModule::DoneModule();
+}
+
+TAusbildung *TfmUebersichtKonto::Ausbildung() const
+{
+    return qobject_cast<TAusbildung *>(DataObject());
+}
+
+TRechnung *TfmUebersichtKonto::AktuelleRechnung() const
+{
+    const TAusbildung *a = Ausbildung();
+    return a && !IsNullOID(FAktuelleRechnungOID) ? a->FindRechnung(FAktuelleRechnungOID) : nullptr;
+}
+
+void TfmUebersichtKonto::SetDataObject(QObject *value)
+{
+    TfmCustomModule::SetDataObject(value);
+    TAusbildung *a = Ausbildung();
+    FAktuelleRechnungOID.clear();
+    if (a) {
+        EnsureRead(&a->Praxisfahrstunden());
+        EnsureRead(&a->Pruefungstermine());
+        EnsureRead(&a->Kostenposten());
+        EnsureRead(&a->Rechnungen());
+        a->UpdateKostenposten();
+    }
+    ShowKonto();
+    FillRechnungCombo({});
+    UpdateReadOnly();
+}
+
+void TfmUebersichtKonto::RefreshModule(QObject *dataObject)
+{
+    if (dataObject != DataObject()) {
+        SetDataObject(dataObject);
+        return;
+    }
+    if (TAusbildung *a = Ausbildung())
+        a->UpdateKostenposten();
+    ShowKonto();
+    FillRechnungCombo(FAktuelleRechnungOID);
+}
+
+void TfmUebersichtKonto::SubjectChanged(TCustomSubject *)
+{
+    if (!isVisible())
+        return;
+    ShowKonto();
+    FillRechnungCombo(FAktuelleRechnungOID);
+}
+
+void TfmUebersichtKonto::SetReadOnly(bool value)
+{
+    TfmCustomModule::SetReadOnly(value);
+    UpdateActions();
+}
+
+void TfmUebersichtKonto::UpdateReadOnly()
+{
+    const TAusbildung *a = Ausbildung();
+    if (a && !a->Aktiv()) {
+        SetReadOnly(true);
+        return;
+    }
+    SetReadOnly(IsAccessReadOnly(
+        RequireAccess(BenutzerManager().Rechte().RechteFahrschuelerInfo()->GetAccessRight(RechtKonto))));
+}
+
+void TfmUebersichtKonto::ShowKonto()
+{
+    if (!FManager)
+        return;
+    TAusbildung *a = Ausbildung();
+    vstKosten->setUpdatesEnabled(false);
+    if (a) {
+        a->Kostenposten().SortIfChanged();
+        FManager->SetPostenList(&a->Kostenposten());
+        FManager->Rebuild();
+    } else {
+        FManager->SetPostenList(nullptr);
+    }
+    vstKosten->setUpdatesEnabled(true);
+    focusChanged();
+}
+
+void TfmUebersichtKonto::FillRechnungCombo(const QString &oid)
+{
+    BeginUpdate();
+    cbUebersicht->ClearItems();
+    cbUebersicht->AddItem(u"Gesamtkostenübersicht"_s, -1, QString());
+    int selected = 0;
+    if (const TAusbildung *a = Ausbildung()) {
+        const TRechnungList &rechnungen = a->Rechnungen();
+        for (int i = 0; i < rechnungen.Count(); ++i) {
+            const TRechnung *r = rechnungen.Items(i);
+            cbUebersicht->AddItem(
+                r->Rechnungsnummer(), RechnungStatusIndex(r->IsGebucht(), r->IsGedruckt()), r->OIDAsString());
+            if (!IsNullOID(oid) && EqualStr(r->OIDAsString(), oid))
+                selected = i + 1;
+        }
+    }
+    cbUebersicht->SetItemIndex(selected);
+    EndUpdate();
+    comboChanged();
+}
+
+void TfmUebersichtKonto::comboChanged()
+{
+    if (IsUpdating() || !FManager)
+        return;
+    const int index = cbUebersicht->ItemIndex();
+    FAktuelleRechnungOID = index > 0 ? cbUebersicht->ItemAt(index).Value.toString() : QString();
+    FManager->SetShowImages(IsNullOID(FAktuelleRechnungOID));
+    FManager->FilterByRechnung(FAktuelleRechnungOID);
+    UpdateActions();
+}
+
+void TfmUebersichtKonto::focusChanged()
+{
+    FPostenEditierbar = true;
+    const TKostenposten *posten = FManager ? FManager->FocusedPosten() : nullptr;
+    if (posten && Ausbildung())
+        if (const TRechnung *r = Ausbildung()->FindRechnung(posten->RechnungOID()))
+            FPostenEditierbar = !r->IsGebucht();
+    UpdateActions();
+}
+
+void TfmUebersichtKonto::UpdateActions()
+{
+    if (!FManager)
+        return;
+    const TAusbildung *a = Ausbildung();
+    const bool readOnly = ReadOnly() || !a;
+    const bool focused = FManager->IsPostenFocused();
+    const TRechnung *rechnung = AktuelleRechnung();
+    actEditItem->setVisible(!readOnly && FPostenEditierbar);
+    actViewItem->setVisible(readOnly || !FPostenEditierbar);
+    actEditItem->setEnabled(focused);
+    actViewItem->setEnabled(focused);
+    actDeleteItem->setVisible(!readOnly && FManager->CanDeleteFocused());
+    actDeleteItem->setEnabled(FPostenEditierbar);
+    actAddZusatzkosten->setVisible(!readOnly);
+    actAddZusatzkosten->setEnabled(a && a->Kostenposten().Count() > 0
+        && (IsNullOID(FAktuelleRechnungOID)
+            || (rechnung && !rechnung->IsGebucht() && !rechnung->IsGedruckt())));
+    bool offen = false;
+    if (a)
+        for (int i = 0; i < a->Kostenposten().Count() && !offen; ++i)
+            offen = IsNullOID(a->Kostenposten().Items(i)->RechnungOID());
+    actAddRechnung->setVisible(!readOnly);
+    actAddRechnung->setEnabled(IsNullOID(FAktuelleRechnungOID) && offen);
+    actPrintNormalrechnung->setEnabled(cbUebersicht->ItemIndex() > 0);
+    actPrintAbschlussrechnung->setEnabled(cbUebersicht->ItemIndex() > 0);
+    actDruckFilialeBV->setChecked(GetOptions().DruckKontodatenFiliale());
+    btnKontostatus->setEnabled(a != nullptr);
+    lblInfo->setText(Format(u"Gesamtsumme: %m"_s, { QVariant::fromValue(FManager->GetVisibleSum()) }));
+}
+
+// --- cost items ----------------------------------------------------------------------------
+
+bool TfmUebersichtKonto::confirmEditPosten(const TKostenposten *posten)
+{
+    const TRechnung *r = Ausbildung() ? Ausbildung()->FindRechnung(posten->RechnungOID()) : nullptr;
+    if (!r)
+        return true;
+    if (r->IsGebucht()) {
+        ShowMessageDlg(u"Sie können keinen Posten aus einer gebuchten Rechnung bearbeiten!\r\n\r\n"
+                       u"Wenn Sie diesen Posten bearbeiten wollen, müssen Sie den Status\r\n"
+                       u"der Rechnung in der Rechnungsverwaltung ändern."_s,
+            mtError, mbOK);
+        return false;
+    }
+    return askYesNo(r->IsGedruckt() ? u"Der Posten gehört zu einer Rechnung die schon gedruckt wurde.\r\n"
+                                      u"Wollen Sie den Posten trotzdem bearbeiten?"_s
+                                    : u"Der Posten gehört zu einer Rechnung.\r\n"
+                                      u"Wollen Sie den Posten trotzdem bearbeiten?"_s);
+}
+
+void TfmUebersichtKonto::EditPosten(TKostenposten *posten, bool zusatzkosten)
+{
+    if (!posten)
+        return;
+    const auto run = [&](bool readOnly) {
+        return zusatzkosten
+            ? TfrmCustomDialog::ExecuteOwned<TfrmUebersichtZusatzkosten>(this, posten, readOnly)
+            : TfrmCustomDialog::ExecuteOwned<TfrmUebersichtKostenposten>(this, posten, readOnly);
+    };
+    if (!FPostenEditierbar) {
+        run(true);
+        return;
+    }
+    if (!confirmEditPosten(posten) || !run(ReadOnly()))
+        return;
+    posten->Save();
+    FManager->RefreshTexts();
+    UpdateActions();
+}
+
+void TfmUebersichtKonto::AddZusatzkosten()
+{
+    TAusbildung *a = Ausbildung();
+    if (!a)
+        return;
+    auto posten = std::make_unique<TKostenposten>();
+    posten->OID().GetNextValue();
+    posten->SetObjectState(posCreate);
+    posten->SetAusbildungOID(a->OIDAsString());
+    posten->SetKategorie(u"K"_s);
+    posten->SetSteuersatz(GetOptions().GetDefaultMwStSatz());
+    if (const TRechnung *r = AktuelleRechnung(); r && !r->IsGebucht() && !r->IsGedruckt())
+        posten->SetRechnungOID(r->OIDAsString());
+    if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtZusatzkosten>(this, posten.get(), ReadOnly()))
+        return;
+    TKostenposten *added = a->AddZusatzkostenPosten(std::move(posten));
+    try {
+        added->Save();
+    } catch (...) {
+        a->Kostenposten().Remove(added);
+        throw;
+    }
+    FManager->AddSonstigeKosten(added);
+    FManager->FilterByRechnung(FAktuelleRechnungOID);
+    focusChanged();
+}
+
+bool TfmUebersichtKonto::confirmDeletePosten(const TKostenposten *posten)
+{
+    const TRechnung *r = Ausbildung() ? Ausbildung()->FindRechnung(posten->RechnungOID()) : nullptr;
+    if (!r)
+        return ConfirmDelete(1);
+    if (r->IsGebucht()) {
+        ShowMessageDlg(u"Sie können keinen Posten aus einer gebuchten Rechnung löschen!\r\n\r\n"
+                       u"Wenn Sie diesen Posten löschen wollen, müssen Sie den Status\r\n"
+                       u"der Rechnung in der Rechnungsverwaltung ändern."_s,
+            mtError, mbOK);
+        return false;
+    }
+    return askYesNo(r->IsGedruckt() ? u"Der Posten gehört zu einer Rechnung die schon gedruckt wurde.\r\n"
+                                      u"Wollen Sie den Posten trotzdem löschen?"_s
+                                    : u"Der Posten gehört zu einer Rechnung.\r\n"
+                                      u"Wollen Sie den Posten trotzdem löschen?"_s);
+}
+
+void TfmUebersichtKonto::DeleteItem()
+{
+    TAusbildung *a = Ausbildung();
+    TPostenNode *node = FManager->FocusedNode();
+    if (!a || !node || !FManager->CanDeleteFocused() || !FPostenEditierbar)
+        return;
+    TKostenposten *posten = node->Posten;
+    if (!confirmDeletePosten(posten))
+        return;
+    a->DeleteKostenposten(posten); // raises and keeps the item when the delete fails
+    node->Parent->DeleteChild(node->IndexInParent());
+    FManager->UpdateGroupTexts();
+    focusChanged();
+}
+
+// --- invoices ------------------------------------------------------------------------------
+
+void TfmUebersichtKonto::AddRechnung()
+{
+    TAusbildung *a = Ausbildung();
+    if (!a)
+        return;
+    TOptions &options = GetOptions();
+    auto rechnung = std::make_unique<TRechnung>();
+    rechnung->SetAusbildungOID(a->OIDAsString());
+    const QString vorschlag
+        = FormatRechnungsnummer(options.DefaultRechnungsPattern(), options.LFDRechnungsnummer() + 1);
+    rechnung->SetRechnungsnummer(vorschlag);
+    rechnung->SetRechnungsdatum(Today());
+    if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtRechung>(this, rechnung.get(), false))
+        return;
+    const QString nummer = rechnung->Rechnungsnummer();
+    TRechnung *neu = a->SaveNewRechnung(std::move(rechnung), true);
+    advanceLfdRechnungsnummer(vorschlag, nummer);
+    ShowKonto();
+    FillRechnungCombo(neu->OIDAsString());
+    ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Changed);
+}
+
+void TfmUebersichtKonto::advanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer)
+{
+    TOptions &options = GetOptions();
+    const int naechste = options.LFDRechnungsnummer() + 1;
+    if (nummer.compare(vorschlag, Qt::CaseInsensitive) == 0) {
+        options.SetLFDRechnungsnummer(naechste);
+        return;
+    }
+    const int gelesen = ParseRechnungsnummer(nummer, options.DefaultRechnungsPattern());
+    if (gelesen == naechste)
+        options.SetLFDRechnungsnummer(naechste);
+    else if (gelesen > 0
+        && ShowMessageDlg(Format(u"Sie haben für die Rechnung die laufende Nummer (%d) vergeben.\r\n"
+                                 u"Soll die Nummer zur aktuellen laufenden Rechnungsnummer werden?"_s,
+                              { gelesen }),
+               mtConfirmation, mbYes | mbNo)
+            == mrYes)
+        options.SetLFDRechnungsnummer(gelesen);
+}
+
+void TfmUebersichtKonto::PrintRechnung(bool abschluss)
+{
+    TAusbildung *a = Ausbildung();
+    TRechnung *rechnung = AktuelleRechnung();
+    TdmReport *report = TdmReport::Instance();
+    if (!a || !rechnung || !report || !a->GetFahrschueler())
+        return;
+    const bool filiale = GetOptions().DruckKontodatenFiliale();
+    TKostenpostenList kopien;
+    std::unique_ptr<TCustomRechnungsbericht> bericht;
+    if (abschluss) {
+        auto final = std::make_unique<TBerichtAbschlussrechung>(rechnung, &a->Kostenposten(), filiale);
+        if (!final->CanCreateReport(true))
+            return;
+        bericht = std::move(final);
+    } else {
+        for (int i = 0; i < a->Kostenposten().Count(); ++i) {
+            const TKostenposten *k = a->Kostenposten().Items(i);
+            if (!EqualStr(k->RechnungOID(), rechnung->OIDAsString()))
+                continue;
+            auto *kopie = new TKostenposten;
+            kopie->Assign(*k);
+            kopien.Add(kopie);
+        }
+        bericht = std::make_unique<TBerichtNormalrechnung>(rechnung, &kopien, filiale);
+    }
+    if (!bericht->Prepare())
+        return;
+    // The print date is set only after a real print or a written PDF, never by the preview.
+    const std::function<void()> saved = report->OnAfterPrintReport;
+    const QString oid = rechnung->OIDAsString();
+    report->OnAfterPrintReport = [this, saved, oid] {
+        if (saved)
+            saved();
+        rechnungGedruckt(oid);
+    };
+    const auto restore = qScopeGuard([report, saved] { report->OnAfterPrintReport = saved; });
+    report->ShowPreparedReportWithPrintCopy(QString());
+}
+
+void TfmUebersichtKonto::rechnungGedruckt(const QString &rechnungOID)
+{
+    TRechnung *r = Ausbildung() ? Ausbildung()->FindRechnung(rechnungOID) : nullptr;
+    if (!r)
+        return;
+    r->SetDruckdatum(Today());
+    r->SetDirty(true);
+    r->Save();
+    FillRechnungCombo(FAktuelleRechnungOID);
+}
+
+void TfmUebersichtKonto::ShowKontostatus()
+{
+    if (TAusbildung *a = Ausbildung())
+        TfrmCustomDialog::ExecuteOwned<TfrmUebersichtKontostatus>(this, a, false);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The page "Konto" of the learner overview: the cost items of the current training as a tree
+// of four groups, one invoice of the training chosen to see only its items, extra costs and
+// credits, editing and deleting with guards for invoiced items, new invoices, the normal and
+// the final invoice printed through the report module, and the account status.
+#include "Gui/Customs/fm_CustomModule.h"
+
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TAusbildung;
+class TcxImageComboBox;
+class TKostenposten;
+class TPostenManager;
+class TRechnung;
+
+class TfmUebersichtKonto : public TfmCustomModule
+{
+    Q_OBJECT
+public:
+    explicit TfmUebersichtKonto(QWidget *parent = nullptr);
+    ~TfmUebersichtKonto() override;
+
+    void InitModule() override;
+    void DoneModule() override;
+    void SetDataObject(QObject *value) override;
+    void SetReadOnly(bool value) override;
+    void RefreshModule(QObject *dataObject) override;
+    void UpdateReadOnly() override;
+    void SubjectChanged(TCustomSubject *subject) override;
+
+    TAusbildung *Ausbildung() const;
+    /// The invoice chosen in the combo; nullptr in the overall view.
+    TRechnung *AktuelleRechnung() const;
+    const QString &AktuelleRechnungOID() const { return FAktuelleRechnungOID; }
+    TPostenManager *Manager() const { return FManager.get(); }
+    bool PostenEditierbar() const { return FPostenEditierbar; }
+
+    void ShowKonto();
+    /// Refills the invoice combo and selects the invoice with oid (else the overall view).
+    void FillRechnungCombo(const QString &oid);
+    void EditPosten(TKostenposten *posten, bool zusatzkosten);
+    void AddZusatzkosten();
+    void DeleteItem();
+    void AddRechnung();
+    void PrintRechnung(bool abschluss);
+    void ShowKontostatus();
+    void UpdateActions();
+
+    QLabel *lblUebersicht;
+    TcxImageComboBox *cbUebersicht;
+    QTreeWidget *vstKosten;
+    QToolBar *tbToolbar;
+    QLabel *lblInfo;
+    QToolButton *btnRechnungList;
+    QMenu *pmRechnungen;
+    QToolButton *btnKontostatus;
+    TActionList *ActionList;
+    TAction *actAddZusatzkosten;
+    TAction *actEditItem;
+    TAction *actViewItem;
+    TAction *actDeleteItem;
+    TAction *actAddRechnung;
+    TAction *actPrintNormalrechnung;
+    TAction *actPrintAbschlussrechnung;
+    TAction *actDruckFilialeBV;
+
+private:
+    void comboChanged();
+    void focusChanged();
+    bool confirmEditPosten(const TKostenposten *posten);
+    bool confirmDeletePosten(const TKostenposten *posten);
+    void advanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer);
+    void rechnungGedruckt(const QString &rechnungOID);
+
+    std::unique_ptr<TPostenManager> FManager;
+    QString FAktuelleRechnungOID;
+    bool FPostenEditierbar = true;
+    bool FAttached = false;
+};

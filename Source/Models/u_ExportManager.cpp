@@ -1,0 +1,778 @@
+#include "Models/u_ExportManager.h"
+
+#include "Containers/NanoZipUnzip.h"
+#include "Core/u_FileUtils.h"
+#include "Core/u_Options.h"
+#include "Models/u_BerichtBOM.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
+#include "Platform/Rest/DBEProtocol.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+QString FullReplicationVisitorName(const QMetaObject *objectClass)
+{
+    if (!objectClass)
+        return {};
+    QString name = QString::fromLatin1(objectClass->className());
+    qsizetype i = 0;
+    while (i < name.size() && name.at(i) == u'T')
+        ++i;
+    return QStringLiteral("%1_%2").arg(name.mid(i), QStringLiteral("ReadFullReplication"));
+}
+
+namespace {
+
+constexpr auto EntryHeader = "Header";
+constexpr auto EntryInfo = "Info";
+constexpr auto EntrySignature = "Signatur";
+constexpr int CodeLeitfaden = 140;
+constexpr int CodeBericht = 210;
+
+// The exchanged classes in the order of export and import.
+const struct
+{
+    int Code;
+    const char *ClassName;
+} ItemTable[] = {
+    { 100, "TBenutzer" },
+    { 101, "TBenutzerrecht" },
+    { 110, "TFahrschule" },
+    { 111, "TFahrschueler" },
+    { 112, "TFahrlehrer" },
+    { 113, "TFahrzeug" },
+    { 114, "TFahrpruefer" },
+    { 115, "TTheoriethema" },
+    { 120, "TAusbildung" },
+    { 175, "TAusbildungsart" },
+    { 121, "TPraxisfahrstunde" },
+    { 122, "TTheorieunterricht" },
+    { 123, "TPruefungstermin" },
+    { 124, "TKostenposten" },
+    { 125, "TRechnung" },
+    { 130, "TKonto" },
+    { 131, "TMandant" },
+    { 132, "TBuchkonto" },
+    { 133, "TBuchung" },
+    { 140, "TLeitfaden" },
+    { 151, "TAufgabe" },
+    { 152, "TTermin" },
+    { 150, "TNotiz" },
+    { 180, "TLandratsamtsantrag" },
+    { 170, "TPreisliste" },
+    { 171, "TZusatzkosten" },
+    { 176, "TDruckausrichtung" },
+    { 210, "TBericht" },
+    { 200, "TLkpBeruf" },
+    { 201, "TLkpPostleitzahl" },
+    { 202, "TLkpStaatsangehoerigkeit" },
+};
+
+QString entryName(int code)
+{
+    return u"DF%1"_s.arg(code);
+}
+
+void showError(const QString &message)
+{
+    ShowMessageDlg(message, mtError, mbOK);
+}
+
+using TEntries = TExchangeEntries;
+
+QByteArray authenticationCode(const QByteArray &key, const TEntries &entries)
+{
+    QByteArray input;
+    for (const auto &[name, data] : entries) {
+        input += name.toUtf8();
+        input += '\0';
+        char length[8];
+        qToLittleEndian<quint64>(static_cast<quint64>(data.size()), length);
+        input.append(length, 8);
+        input += data;
+    }
+    return HmacSha256(key, input);
+}
+
+QByteArray recordOf(const TCustomDBObject &object)
+{
+    QByteArray data;
+    TComponentWriter writer(data);
+    object.WriteObject(&writer);
+    return data;
+}
+
+using TObjects = std::vector<std::unique_ptr<TCustomDBObject>>;
+
+// The records of an entry; each must name a registered class of the item type and carry a
+// valid OID before it gets near the database.
+TObjects readRecords(const QByteArray &data, const QMetaObject *itemClass)
+{
+    TObjects objects;
+    TComponentReader reader(data);
+    reader.ReadSignature();
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) {
+        reader.ReadListBegin();
+        const QString className = reader.ReadString();
+        const QMetaObject *cls = FindPerObjClass(className);
+        if (!cls || !cls->inherits(itemClass))
+            throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
+        std::unique_ptr<TPerObjAbs> created(CreatePerObj(className));
+        if (!qobject_cast<TCustomDBObject *>(created.get()))
+            throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
+        auto *object = static_cast<TCustomDBObject *>(created.release());
+        objects.emplace_back(object);
+        object->ReadObjectProperties(reader);
+        if (!IsHexOID(object->OIDAsString()))
+            throw EReadError(u"Ungültige Objekt-ID \"%1\" in einem Datensatz von %2"_s.arg(
+                object->OIDAsString().left(16), className));
+    }
+    reader.ReadListEnd();
+    return objects;
+}
+
+QByteArray fullReplication(const QMetaObject *cls)
+{
+    QByteArray data;
+    TComponentWriter writer(data);
+    writer.WriteSignature();
+    writer.WriteListBegin();
+    const QString group = FullReplicationVisitorName(cls);
+    if (!group.isEmpty()) {
+        TFullReplicationHelper helper;
+        helper.SetWriter(&writer);
+        ExecuteVisitorGroup(group, &helper);
+    }
+    writer.WriteListEnd();
+    return data;
+}
+
+/// A list that stores the marked objects of one type in one run of a group.
+class TImportList : public TCustomDBObjectList
+{
+public:
+    explicit TImportList(QObject *owner = nullptr)
+        : TCustomDBObjectList(owner)
+    {
+        SetOwnsObjects(false);
+    }
+    void Run(const QString &group)
+    {
+        if (!IsEmpty())
+            ExecuteVisitorGroup(group, this);
+    }
+    void SetStates(TPerObjectState state)
+    {
+        for (TPerObjAbs *item : ItemList())
+            item->SetObjectState(state);
+    }
+};
+
+void storeObjects(int code, bool package, const std::vector<TCustomDBObject *> &marked)
+{
+    TImportList all;
+    for (TCustomDBObject *o : marked)
+        all.Add(o);
+    if (code == CodeLeitfaden) {
+        all.Save();
+        all.SetStates(posUpdate);
+        all.Run(u"UpdateLeitfadenLayoutSource"_s);
+        return;
+    }
+    if (code != CodeBericht) {
+        all.Save();
+        return;
+    }
+    TImportList created;
+    TImportList updated;
+    for (TCustomDBObject *o : marked)
+        (o->ObjectState() == posCreate ? created : updated).Add(o);
+    if (package) {
+        created.Save();
+        created.SetStates(posUpdate);
+        created.Run(u"SaveBerichtBerichtSource"_s);
+        TImportList active;
+        for (TPerObjAbs *o : created.ItemList()) {
+            const int rid = static_cast<TBericht *>(o)->BerichtRID();
+            if (rid >= 1 && rid <= 29999)
+                active.Add(o);
+        }
+        active.Run(u"MakeBerichtAktiv"_s);
+        updated.Run(u"SystemUpdateStandardBericht"_s);
+        return;
+    }
+    all.Save();
+    TImportList own;
+    for (TCustomDBObject *o : marked)
+        if (!o->OIDAsString().startsWith(u"DEF00000"_s))
+            own.Add(o);
+    own.SetStates(posUpdate);
+    own.Run(u"SaveBerichtBerichtSource"_s);
+}
+
+void addEntry(TNanoZip &zip, const QString &name, const QByteArray &data)
+{
+    TNanoContent content;
+    content.SetName(name);
+    content.Stream()->write(data);
+    zip.AddContent(&content);
+}
+
+QByteArray writeArchive(const TEntries &entries)
+{
+    QByteArray archive;
+    QBuffer buffer(&archive);
+    buffer.open(QIODevice::ReadWrite);
+    TNanoZip zip;
+    zip.SetContainer(&buffer);
+    for (const auto &[name, data] : entries)
+        addEntry(zip, name, data);
+    zip.SetContainer(nullptr);
+    return archive;
+}
+
+/// The entries of an archive by index, read on demand.
+class TArchive
+{
+public:
+    explicit TArchive(QIODevice &device) { FUnzip.SetContainer(&device); }
+    int IndexOf(const QString &name) const { return FUnzip.IndexOfContent(name); }
+    int Count() const { return FUnzip.ContentCount(); }
+    QString Name(int index) const { return FUnzip.Summary(index).FileName; }
+    QByteArray Entry(int index)
+    {
+        TNanoContent content;
+        FUnzip.GetContent(index, &content);
+        return content.Stream()->data();
+    }
+    bool Entry(const QString &name, QByteArray &data)
+    {
+        const int index = IndexOf(name);
+        if (index < 0)
+            return false;
+        data = Entry(index);
+        return true;
+    }
+
+private:
+    TNanoUnZip FUnzip;
+};
+
+bool isAuthentic(TArchive &archive, int signatureIndex, const QByteArray &key)
+{
+    TEntries entries;
+    for (int i = 0; i < archive.Count(); ++i)
+        if (i != signatureIndex)
+            entries.emplace_back(archive.Name(i), archive.Entry(i));
+    return ConstantTimeEquals(archive.Entry(signatureIndex), authenticationCode(key, entries));
+}
+
+} // namespace
+
+QByteArray BuildExchangeArchive(const TExchangeEntries &entries, const QByteArray &key)
+{
+    if (key.isEmpty())
+        return writeArchive(entries);
+    TEntries withCode = entries;
+    withCode.emplace_back(QString::fromLatin1(EntrySignature), authenticationCode(key, entries));
+    return writeArchive(withCode);
+}
+
+// --- views ---------------------------------------------------------------------------------
+
+TExportItemView::TExportItemView(
+    TExportManager *manager, const QString &name, std::initializer_list<int> codes)
+    : FManager(manager)
+    , FName(name)
+    , FCodes(codes)
+{
+}
+
+int TExportItemView::MainTypeCode() const
+{
+    Q_ASSERT(!FCodes.empty());
+    return FCodes.front();
+}
+
+void TExportItemView::SetSelected(bool value)
+{
+    if (value == FSelected)
+        return;
+    FSelected = value;
+    if (!FManager)
+        return;
+    for (int code : FCodes)
+        if (TExportItem *item = FManager->FindItem(code))
+            value ? item->IncSelectCount() : item->DecSelectCount();
+}
+
+// --- header and info -----------------------------------------------------------------------
+
+QString ToCommaText(const QStringList &items)
+{
+    QStringList parts;
+    for (const QString &item : items) {
+        if (item.contains(u' ') || item.contains(u',') || item.contains(u'"'))
+            parts << u'"' + QString(item).replace(u"\""_s, u"\"\""_s) + u'"';
+        else
+            parts << item;
+    }
+    return parts.join(u',');
+}
+
+QStringList FromCommaText(const QString &text)
+{
+    QStringList items;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        QString item;
+        if (text.at(i) == u'"') {
+            ++i;
+            while (i < text.size()) {
+                if (text.at(i) == u'"') {
+                    if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text.at(i++);
+            }
+            while (i < text.size() && text.at(i) != u',')
+                ++i;
+        } else {
+            while (i < text.size() && text.at(i) != u',')
+                item += text.at(i++);
+        }
+        items << item;
+        ++i; // the comma
+    }
+    return items;
+}
+
+QByteArray TExportFileHeader::Save() const
+{
+    QByteArray data;
+    TComponentWriter writer(data);
+    writer.WriteSignature();
+    writer.WriteInteger(1);
+    writer.WriteInteger(FormatVersion);
+    writer.WriteDate(Created);
+    writer.WriteDate(Expiry);
+    writer.WriteString(ToCommaText(Recipients));
+    writer.WriteInteger(Reserved);
+    return data;
+}
+
+void TExportFileHeader::Load(const QByteArray &data)
+{
+    TComponentReader reader(data);
+    reader.ReadSignature();
+    reader.ReadInteger(); // stream version
+    FormatVersion = static_cast<int>(reader.ReadInteger());
+    Created = reader.ReadDate();
+    Expiry = reader.ReadDate();
+    Recipients = FromCommaText(reader.ReadString());
+    Reserved = static_cast<quint8>(reader.ReadInteger());
+}
+
+QByteArray TExportFileInfo::Save() const
+{
+    QByteArray data;
+    TComponentWriter writer(data);
+    writer.WriteSignature();
+    writer.WriteInteger(1);
+    writer.WriteInteger(Kind);
+    writer.WriteString(Content);
+    return data;
+}
+
+void TExportFileInfo::Load(const QByteArray &data)
+{
+    TComponentReader reader(data);
+    reader.ReadSignature();
+    reader.ReadInteger(); // stream version
+    Kind = static_cast<int>(reader.ReadInteger());
+    Content = reader.ReadString();
+}
+
+int TExportFileInfo::ReadInteger(const QString &section, const QString &key, int fallback) const
+{
+    QString current;
+    for (const QString &raw : Content.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            current = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0 || current.compare(section, Qt::CaseInsensitive) != 0
+            || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        bool ok = false;
+        const int value = line.mid(eq + 1).trimmed().toInt(&ok);
+        return ok ? value : fallback;
+    }
+    return fallback;
+}
+
+// --- manager ---------------------------------------------------------------------------------
+
+TExportManager::TExportManager()
+{
+    FItems.reserve(std::size(ItemTable));
+    for (const auto &row : ItemTable)
+        FItems.emplace_back(row.Code, row.ClassName);
+}
+
+TExportManager::~TExportManager() = default;
+
+TExportItem *TExportManager::FindItem(int code)
+{
+    for (TExportItem &item : FItems)
+        if (item.TypeCode() == code)
+            return &item;
+    return nullptr;
+}
+
+int TExportManager::SelectedCount() const
+{
+    return static_cast<int>(
+        std::count_if(FItems.begin(), FItems.end(), [](const TExportItem &i) { return i.IsSelected(); }));
+}
+
+TExportItemViewList TExportManager::CreateItemViews()
+{
+    const struct
+    {
+        const char16_t *Name;
+        std::initializer_list<int> Codes;
+    } views[] = {
+        { u"Benutzer", { 100 } },
+        { u"Benutzerrechte", { 101 } },
+        { u"Fahrschulen", { 110 } },
+        { u"Fahrschüler", { 111 } },
+        { u"Fahrlehrer", { 112 } },
+        { u"Fahrzeuge", { 113 } },
+        { u"Fahrprüfer", { 114 } },
+        { u"Theoriethemen", { 115 } },
+        { u"Ausbildung", { 120, 175, 121, 122, 123, 124, 125, 111, 112, 113, 115 } },
+        { u"Konten", { 130 } },
+        { u"Mandanten", { 131 } },
+        { u"Buchkonten", { 132 } },
+        { u"Journal", { 133, 130, 131, 132 } },
+        { u"Aufgaben", { 151 } },
+        { u"Termine", { 152 } },
+        { u"Notizen", { 150 } },
+        { u"Leitfaden (Vorlage)", { 140 } },
+        { u"Preislisten", { 170, 171 } },
+        { u"Ausbildungsart", { 175 } },
+        { u"Druckausrichtung", { 176 } },
+        { u"Berichte", { 210 } },
+        { u"Lookup Beruf", { 200 } },
+        { u"Lookup Postleitzahl", { 201 } },
+        { u"Lookup Staatsangehörigkeit", { 202 } },
+    };
+    TExportItemViewList list;
+    for (const auto &v : views)
+        list.push_back(std::make_unique<TExportItemView>(this, QString::fromUtf16(v.Name), v.Codes));
+    return list;
+}
+
+QString TExportManager::EffectiveHomeOID() const
+{
+    return HomeOID.isEmpty() ? GetOptions().FahrschuleOID() : HomeOID;
+}
+
+QByteArray TExportManager::EffectiveKey() const
+{
+    if (!ExportPassword.isEmpty())
+        return ExportPassword.toUtf8();
+    const TOptions &o = GetOptions();
+    QString password = ComputeExportPassword(o.HauptOID(), o.MasterPasswort());
+    QByteArray key = password.toUtf8();
+    SecureClear(password);
+    return key;
+}
+
+QByteArray TExportManager::ExportToBytes()
+{
+    TExportFileHeader header;
+    bool allow = true;
+    if (OnBeforeExport)
+        OnBeforeExport(header, allow);
+    if (!allow)
+        return writeArchive({});
+    header.FormatVersion = 1;
+    header.Created = Today();
+    TEntries entries;
+    entries.emplace_back(QString::fromLatin1(EntryHeader), header.Save());
+    int number = 0;
+    for (const TExportItem &item : FItems) {
+        if (!item.IsSelected())
+            continue;
+        if (OnProgress)
+            OnProgress(++number);
+        const QMetaObject *cls = FindPerObjClass(item.ClassName());
+        if (!cls)
+            continue;
+        entries.emplace_back(entryName(item.TypeCode()), fullReplication(cls));
+    }
+    QByteArray key = EffectiveKey();
+    QByteArray archive = BuildExchangeArchive(entries, key);
+    SecureClear(key);
+    return archive;
+}
+
+bool TExportManager::ExportToFile(const QString &fileName)
+{
+    const QByteArray data = ExportToString();
+    if (data.isEmpty())
+        return false;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2"_s.arg(
+            QDir::toNativeSeparators(fileName), file.errorString()));
+    return true;
+}
+
+QByteArray TExportManager::ExportToString()
+{
+    QByteArray data = ExportToBytes();
+    if (data.size() <= 22) // an archive without entries
+        return {};
+    return data;
+}
+
+QByteArray TExportManager::BuildStandardBerichtePackage(const QByteArray &df210Entry, int version)
+{
+    TExportFileHeader header;
+    header.FormatVersion = 1;
+    header.Expiry = LastCalendarDay;
+    header.Recipients = QStringList { QString::fromLatin1(BroadcastRecipientOID) };
+    TExportFileInfo info;
+    info.Kind = TExportFileInfo::ekStandardBerichte;
+    info.Content = u"[Allgemein]\r\nVersion=%1"_s.arg(version);
+    return BuildExchangeArchive({ { QString::fromLatin1(EntryHeader), header.Save() },
+        { QString::fromLatin1(EntryInfo), info.Save() }, { entryName(CodeBericht), df210Entry } });
+}
+
+int TExportManager::ImportFromFile(const QString &fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return irNothing;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(u"Die Datei \"%1\" kann nicht gelesen werden: %2"_s.arg(
+            QDir::toNativeSeparators(fileName), file.errorString()));
+    return ImportFromString(file.readAll());
+}
+
+int TExportManager::ImportFromString(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return irNothing;
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return ImportFromDevice(buffer);
+}
+
+int TExportManager::ImportFromDevice(QIODevice &device)
+{
+    FStoredCount = 0;
+    TArchive archive(device);
+    QByteArray headerData;
+    if (!archive.Entry(QString::fromLatin1(EntryHeader), headerData)) {
+        showError(QString::fromUtf16(MsgHeaderDamaged));
+        return irNothing;
+    }
+    const int signature = archive.IndexOf(QString::fromLatin1(EntrySignature));
+    if (signature >= 0) {
+        QByteArray key = EffectiveKey();
+        const bool authentic = isAuthentic(archive, signature, key);
+        SecureClear(key);
+        if (!authentic) {
+            showError(QString::fromUtf16(MsgNotAuthentic));
+            return irNothing;
+        }
+    }
+    TExportFileHeader header;
+    header.Load(headerData);
+    if (header.FormatVersion != 1) {
+        showError(QString::fromUtf16(MsgVersionIncompatible));
+        return irVersion;
+    }
+    if (Today() > DateOf(header.Expiry)) {
+        showError(QString::fromUtf16(MsgExpired));
+        return irExpired;
+    }
+    if (!header.Recipients.contains(EffectiveHomeOID())
+        && !header.Recipients.contains(QString::fromLatin1(BroadcastRecipientOID))) {
+        showError(QString::fromUtf16(MsgNoRecipient));
+        return irNoRecipient;
+    }
+    TExportFileInfo info;
+    QByteArray infoData;
+    if (archive.Entry(QString::fromLatin1(EntryInfo), infoData))
+        info.Load(infoData);
+    const bool package = info.Kind == TExportFileInfo::ekStandardBerichte;
+    // Without the code of the organisation only report templates are taken.
+    if (signature < 0 && !package) {
+        showError(QString::fromUtf16(MsgNotAuthentic));
+        return irNothing;
+    }
+
+    TVisitorBatch batch;
+    TObjects keep; // the stored objects live until the commit finishes them
+    int number = 0;
+    int marked = 0;
+    for (const TExportItem &item : FItems) {
+        if (!item.IsSelected())
+            continue;
+        if (OnProgress)
+            OnProgress(++number);
+        if (signature < 0 && item.TypeCode() != CodeBericht)
+            continue;
+        QByteArray entry;
+        if (!archive.Entry(entryName(item.TypeCode()), entry))
+            continue;
+        const QMetaObject *cls = FindPerObjClass(item.ClassName());
+        if (!cls)
+            continue;
+        TObjects imported = readRecords(entry, cls);
+        const TObjects local = readRecords(fullReplication(cls), cls);
+
+        QHash<QString, const TCustomDBObject *> localByOID;
+        QStringList order; // local objects first, then new ones in file order
+        for (const auto &o : local)
+            if (!localByOID.contains(o->OIDAsString())) {
+                localByOID.insert(o->OIDAsString(), o.get());
+                order << o->OIDAsString();
+            }
+        QHash<QString, TCustomDBObject *> importedByOID;
+        QHash<QString, QString> exportOption;
+        const bool hasOption = cls->indexOfProperty("ExportOption") >= 0;
+        for (const auto &o : imported) {
+            const QString oid = o->OIDAsString();
+            if (importedByOID.contains(oid))
+                continue;
+            importedByOID.insert(oid, o.get());
+            if (!localByOID.contains(oid))
+                order << oid;
+            else if (hasOption)
+                exportOption.insert(oid, o->property("ExportOption").toString());
+        }
+
+        std::vector<TCustomDBObject *> toStore;
+        for (const QString &oid : std::as_const(order)) {
+            TCustomDBObject *imp = importedByOID.value(oid);
+            if (!imp)
+                continue;
+            const TCustomDBObject *loc = localByOID.value(oid);
+            if (loc) {
+                if (recordOf(*imp) == recordOf(*loc))
+                    continue;
+                bool take = exportOption.value(oid).compare(u"S"_s, Qt::CaseInsensitive) == 0;
+                if (!take && OnConflict)
+                    OnConflict(imp, const_cast<TCustomDBObject *>(loc), take);
+                if (!take)
+                    continue;
+                imp->SetObjectState(posUpdate);
+            } else {
+                imp->SetObjectState(posCreate);
+            }
+            imp->SetRecordVersion(0);
+            toStore.push_back(imp);
+            if (++marked % 20 == 0)
+                QCoreApplication::processEvents();
+        }
+        storeObjects(item.TypeCode(), package, toStore);
+        FStoredCount += static_cast<int>(toStore.size());
+        for (auto &o : imported)
+            keep.push_back(std::move(o));
+    }
+    batch.Commit();
+    return irDone;
+}
+
+// --- file names ------------------------------------------------------------------------------
+
+QString GetExportFileNameInFolder(const QString &folder)
+{
+    QString base = folder;
+    if (!base.isEmpty() && !base.endsWith(u'/'))
+        base += u'/';
+    const QString stem = base + u"D"_s + ToQDate(Today()).toString(u"ddMMyy"_s);
+    QString name = stem + u".eda"_s;
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = stem + u"_%1.eda"_s.arg(n);
+    return name;
+}
+
+QString GetDefaultExportFileName()
+{
+    return GetExportFileNameInFolder(GetAppDataFolder() + u"/Export"_s);
+}
+
+QString GetLatestImportFileName(const QString &folder)
+{
+    const QString dir = folder.isEmpty() ? GetAppDataFolder() + u"/Import"_s : folder;
+    const QStringList files = QDir(dir).entryList({ u"*.eda"_s }, QDir::Files, QDir::Name);
+    qint64 best = -1;
+    QString result;
+    for (const QString &name : files) {
+        const auto number = [&](qsizetype from, qsizetype count) {
+            QString part = name.mid(from, count);
+            if (part.endsWith(u'.'))
+                part.chop(1);
+            bool ok = false;
+            const int v = part.toInt(&ok);
+            return ok ? v : 0;
+        };
+        const qint64 key = qint64(number(5, 2)) * 1000000 + qint64(number(3, 2)) * 10000
+            + qint64(number(1, 2)) * 100 + number(8, 2);
+        if (key > best) {
+            best = key;
+            result = QDir(dir).filePath(name);
+        }
+    }
+    return result;
+}
+
+QString GetStandardBerichteFileName()
+{
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return program.absolutePath() + u'/' + program.completeBaseName() + u".rep"_s;
+}
+
+int GetStandardBerichteFileVersion(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    try {
+        TArchive archive(file);
+        QByteArray data;
+        if (!archive.Entry(QString::fromLatin1(EntryInfo), data))
+            return -1;
+        TExportFileInfo info;
+        info.Load(data);
+        return info.Kind == TExportFileInfo::ekStandardBerichte ? info.StandardBerichteVersion() : -1;
+    } catch (const std::exception &) {
+        return -1;
+    }
+}

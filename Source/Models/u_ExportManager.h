@@ -1,0 +1,218 @@
+#pragma once
+// Data exchange between branches: the exchange file (a ZIP archive of component streams),
+// the export of chosen business classes into it and the merge of such a file into the
+// local database, object by object by OID.
+//
+// Entries: "Header" (always, written first), "Info" (standard-report packages only),
+// "DF<type code>" per exported class, and "Signatur": an HMAC-SHA256 over every other
+// entry (name, a zero byte, 8-byte little-endian length, bytes; in archive order) keyed
+// with the organisation's export password. A file without it is read only as a
+// standard-report package: its reports, nothing else.
+#include "Models/u_CustomObjects.h"
+#include "Platform/Rtl/DateTime.h"
+
+#include <QHash>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+/// The class name without all its leading upper-case "T"s, then "_ReadFullReplication";
+/// empty for no class.
+QString FullReplicationVisitorName(const QMetaObject *objectClass);
+
+/// Visited by the full-replication groups; they accept it only while a writer is assigned
+/// and write one exchange record per table row through it.
+class TFullReplicationHelper : public TPerObjAbs
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFullReplicationHelper(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
+    TComponentWriter *Writer() const { return FWriter; }
+    void SetWriter(TComponentWriter *writer) { FWriter = writer; }
+
+private:
+    TComponentWriter *FWriter = nullptr;
+};
+
+/// The recipient that every installation accepts (standard-report packages carry it).
+inline constexpr auto BroadcastRecipientOID = "B0ADCA5700000000";
+
+inline constexpr auto MsgHeaderDamaged = u"Der Datei-Header ist beschädigt!";
+inline constexpr auto MsgVersionIncompatible = u"Die Datei-Version ist nicht kompatibel!";
+inline constexpr auto MsgExpired = u"Das Haltbarkeitsdatum der Datei ist abgelaufen!\r\n"
+                                   u"Überalterte Daten können nicht importiert werden.";
+inline constexpr auto MsgNoRecipient = u"Sie besitzen keine ausreichende Empfangsberechtigung!";
+inline constexpr auto MsgNotAuthentic = u"Die Datei stammt nicht aus Ihrer Organisation oder wurde "
+                                        u"verändert.\r\nSie wird nicht importiert.";
+
+// --- item types and views ------------------------------------------------------------
+
+/// One exchangeable business class; it takes part while its counter is above 0.
+class TExportItem
+{
+public:
+    TExportItem(int typeCode, const char *className)
+        : FTypeCode(typeCode)
+        , FClassName(className)
+    {
+    }
+    int TypeCode() const { return FTypeCode; }
+    QString ClassName() const { return QString::fromLatin1(FClassName); }
+    int SelectCount() const { return FSelectCount; }
+    void IncSelectCount() { ++FSelectCount; }
+    void DecSelectCount()
+    {
+        if (FSelectCount > 0)
+            --FSelectCount;
+    }
+    bool IsSelected() const { return FSelectCount > 0; }
+
+private:
+    int FTypeCode;
+    const char *FClassName;
+    int FSelectCount = 0;
+};
+
+class TExportManager;
+
+/// A group of item types that the dialogs offer; the first code is its main code.
+class TExportItemView : public TPerObjAbs
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name)
+public:
+    Q_INVOKABLE explicit TExportItemView(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
+    TExportItemView(TExportManager *manager, const QString &name, std::initializer_list<int> codes);
+    QString Name() const { return FName; }
+    void AddTypeCode(int code) { FCodes.push_back(code); }
+    const std::vector<int> &TypeCodes() const { return FCodes; }
+    int MainTypeCode() const;
+    bool Selected() const { return FSelected; }
+    /// Raises or lowers the counters of its items; nothing when unchanged.
+    void SetSelected(bool value);
+
+private:
+    TExportManager *FManager = nullptr;
+    QString FName;
+    std::vector<int> FCodes;
+    bool FSelected = false;
+};
+
+using TExportItemViewList = std::vector<std::unique_ptr<TExportItemView>>;
+
+// --- file header and info --------------------------------------------------------------
+
+class TExportFileHeader
+{
+public:
+    int FormatVersion = 0;
+    TDateTime Created = Today();
+    TDateTime Expiry = 0;
+    QStringList Recipients;
+    int Reserved = 0;
+
+    QByteArray Save() const;
+    /// Raises EReadError for a stream that cannot be parsed.
+    void Load(const QByteArray &data);
+};
+
+class TExportFileInfo
+{
+public:
+    enum TKind { ekDataExchange = 0, ekStandardBerichte = 1 };
+    int Kind = ekDataExchange;
+    /// INI text: "[Section]" and "key=value" lines joined by CR LF.
+    QString Content;
+
+    QByteArray Save() const;
+    void Load(const QByteArray &data);
+    /// The integer key of a section, fallback when missing or not a number.
+    int ReadInteger(const QString &section, const QString &key, int fallback) const;
+    /// The version of a standard-report package: key "Version" of "Allgemein", 0 when missing.
+    int StandardBerichteVersion() const
+    {
+        return ReadInteger(QStringLiteral("Allgemein"), QStringLiteral("Version"), 0);
+    }
+};
+
+/// Comma text: items holding a blank, comma or double quote are quoted, inner quotes doubled.
+QString ToCommaText(const QStringList &items);
+using TExchangeEntries = std::vector<std::pair<QString, QByteArray>>;
+/// An archive of the entries in their order; with a key the entry "Signatur" follows.
+QByteArray BuildExchangeArchive(const TExchangeEntries &entries, const QByteArray &key = {});
+QStringList FromCommaText(const QString &text);
+
+// --- the manager -------------------------------------------------------------------------
+
+/// The object that the conflict handler shows: the imported and the local version.
+using TOnConflict = std::function<void(TCustomDBObject *imported, TCustomDBObject *local, bool &take)>;
+using TOnProgress = std::function<void(int number)>;
+using TOnBeforeExport = std::function<void(TExportFileHeader &header, bool &allow)>;
+
+class TExportManager
+{
+public:
+    enum TImportResult { irNothing = -1, irDone = 0, irVersion = 1, irExpired = 2, irNoRecipient = 3 };
+
+    TExportManager();
+    ~TExportManager();
+
+    const std::vector<TExportItem> &Items() const { return FItems; }
+    TExportItem *FindItem(int code);
+    int SelectedCount() const;
+    /// The 24 views of the dialogs, in their order.
+    TExportItemViewList CreateItemViews();
+
+    /// The own branch and the key of the file authentication; from the settings unless set.
+    QString HomeOID;
+    QString ExportPassword;
+
+    TOnBeforeExport OnBeforeExport;
+    TOnProgress OnProgress;
+    TOnConflict OnConflict;
+
+    /// The archive's bytes; an archive without entries when OnBeforeExport refused.
+    QByteArray ExportToBytes();
+    /// Writes the file only when something was exported; false otherwise.
+    bool ExportToFile(const QString &fileName);
+    /// Empty when nothing was exported.
+    QByteArray ExportToString();
+    /// A standard-report package: header for every installation, info of kind 1 with the
+    /// version, the given reports' records as entry DF210.
+    static QByteArray BuildStandardBerichtePackage(const QByteArray &df210Entry, int version);
+
+    int ImportFromFile(const QString &fileName);
+    int ImportFromString(const QByteArray &data);
+
+    /// Objects stored by the last import (created or updated).
+    int StoredCount() const { return FStoredCount; }
+
+private:
+    int ImportFromDevice(QIODevice &device);
+    QString EffectiveHomeOID() const;
+    QByteArray EffectiveKey() const;
+
+    std::vector<TExportItem> FItems;
+    int FStoredCount = 0;
+};
+
+/// The folder joined with "D" + today as ddmmyy + ".eda"; "_1", "_2", ... before the
+/// extension while that name exists.
+QString GetExportFileNameInFolder(const QString &folder);
+/// GetExportFileNameInFolder of the data folder's "Export" folder.
+QString GetDefaultExportFileName();
+/// The exchange file of folder (empty: the data folder's "Import") whose name denotes the
+/// newest date and running number; empty when there is none.
+QString GetLatestImportFileName(const QString &folder = {});
+/// The standard-report package beside the program: its version, -1 when missing or not a package.
+QString GetStandardBerichteFileName();
+int GetStandardBerichteFileVersion(const QString &fileName = GetStandardBerichteFileName());

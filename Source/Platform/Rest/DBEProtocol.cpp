@@ -1,0 +1,220 @@
+#include "Platform/Rest/DBEProtocol.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+// Output position i takes the input character at Permutation[i] (0-based).
+constexpr std::array<int, 16> Permutation = { 11, 3, 14, 0, 7, 12, 5, 9, 1, 15, 6, 2, 13, 8, 4, 10 };
+constexpr auto ExportPasswordSuffix = "#Lz9-Fk2!Qm7@Wd4%Tx"; // 19 characters
+constexpr char SealMagic[] = "LZE1";
+constexpr int NonceSize = 12;
+constexpr int TagSize = 16;
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+const unsigned char *bytes(const QByteArray &data)
+{
+    return reinterpret_cast<const unsigned char *>(data.constData());
+}
+} // namespace
+
+static_assert(std::char_traits<char>::length(ExportPasswordSuffix) == 19);
+
+QString PermuteOID(const QString &oid)
+{
+    if (oid.size() != 16)
+        return {};
+    QString result(16, QChar());
+    for (int i = 0; i < 16; ++i)
+        result[i] = oid.at(Permutation[static_cast<std::size_t>(i)]);
+    return result;
+}
+
+QString ComputeServerPasswordHash(const QString &mainOID, const QString &masterPassword)
+{
+    QByteArray plain = PermuteOID(mainOID).toUtf8();
+    QByteArray salt = masterPassword.toUtf8();
+    const QString result = hex(Pbkdf2Sha256(plain, salt, DBEProtocol::LoginHashIterations));
+    SecureClear(plain);
+    SecureClear(salt);
+    return result;
+}
+
+QString ComputeIdentityDigest(const QString &mainOID, const QString &masterPassword)
+{
+    QByteArray input = mainOID.toUtf8() + masterPassword.toUtf8();
+    const QString result = hex(Sha256(input));
+    SecureClear(input);
+    return result;
+}
+
+QString ComputeExportPassword(const QString &mainOID, const QString &masterPassword)
+{
+    return ComputeIdentityDigest(mainOID, masterPassword) + QLatin1String(ExportPasswordSuffix);
+}
+
+QString BuildAccessToken(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return {};
+    return a + DBEProtocol::TokenSeparator + b;
+}
+
+bool SplitAccessToken(const QString &token, QString &a, QString &b)
+{
+    const qsizetype at = token.indexOf(DBEProtocol::TokenSeparator);
+    if (at <= 0 || at == token.size() - 1)
+        return false;
+    a = token.left(at);
+    b = token.mid(at + 1);
+    return true;
+}
+
+bool IsHexOID(const QString &oid)
+{
+    if (oid.size() != 16)
+        return false;
+    for (const QChar c : oid)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
+            return false;
+    return true;
+}
+
+QByteArray ToBase64Url(const QByteArray &data)
+{
+    return data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray FromBase64Url(const QByteArray &text)
+{
+    return QByteArray::fromBase64(text, QByteArray::Base64UrlEncoding);
+}
+
+QByteArray Sha256(const QByteArray &data)
+{
+    QByteArray out(32, '\0');
+    unsigned int length = 0;
+    if (EVP_Digest(data.constData(), static_cast<size_t>(data.size()),
+            reinterpret_cast<unsigned char *>(out.data()), &length, EVP_sha256(), nullptr)
+        != 1)
+        throw std::runtime_error("SHA-256 failed");
+    return out;
+}
+
+QByteArray HmacSha256(const QByteArray &key, const QByteArray &data)
+{
+    QByteArray out(32, '\0');
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), static_cast<int>(key.size()), bytes(data),
+            static_cast<size_t>(data.size()), reinterpret_cast<unsigned char *>(out.data()), &length))
+        throw std::runtime_error("HMAC-SHA256 failed");
+    return out;
+}
+
+QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length)
+{
+    QByteArray out(length, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()), bytes(salt),
+            static_cast<int>(salt.size()), iterations, EVP_sha256(), length,
+            reinterpret_cast<unsigned char *>(out.data()))
+        != 1)
+        throw std::runtime_error("PBKDF2 failed");
+    return out;
+}
+
+bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size()
+        && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+}
+
+QByteArray RandomBytes(int count)
+{
+    QByteArray out(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), count) != 1)
+        throw std::runtime_error("no random bytes");
+    return out;
+}
+
+void SecureClear(QByteArray &data)
+{
+    if (!data.isEmpty())
+        OPENSSL_cleanse(data.data(), static_cast<size_t>(data.size()));
+    data.clear();
+}
+
+void SecureClear(QString &text)
+{
+    if (!text.isEmpty())
+        OPENSSL_cleanse(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
+QByteArray DeriveTransferKey(const QString &exportPassword, const QString &typedPassword)
+{
+    QByteArray password = exportPassword.toUtf8();
+    QByteArray salt = typedPassword.isEmpty() ? QByteArray(DBEProtocol::DefaultSalt) : typedPassword.toUtf8();
+    QByteArray key = Pbkdf2Sha256(password, salt, DBEProtocol::KeyIterations);
+    SecureClear(password);
+    SecureClear(salt);
+    return key;
+}
+
+QByteArray SealData(const QByteArray &plain, const QByteArray &key)
+{
+    if (key.size() != 32)
+        return {};
+    const QByteArray nonce = RandomBytes(NonceSize);
+    QByteArray out = QByteArray(SealMagic) + nonce;
+    const qsizetype head = out.size();
+    out.resize(head + plain.size() + TagSize);
+    auto *cipher = reinterpret_cast<unsigned char *>(out.data() + head);
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    int length = 0;
+    int final = 0;
+    const bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) == 1
+        && EVP_EncryptUpdate(ctx, cipher, &length, bytes(plain), static_cast<int>(plain.size())) == 1
+        && EVP_EncryptFinal_ex(ctx, cipher + length, &final) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, TagSize, cipher + plain.size()) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok)
+        return {};
+    return out;
+}
+
+QByteArray OpenSealedData(const QByteArray &sealed, const QByteArray &key)
+{
+    const qsizetype head = qsizetype(sizeof SealMagic) - 1 + NonceSize;
+    if (key.size() != 32 || sealed.size() < head + TagSize || !sealed.startsWith(SealMagic))
+        return {};
+    const qsizetype length = sealed.size() - head - TagSize;
+    QByteArray plain(length, '\0');
+    QByteArray tag = sealed.right(TagSize);
+    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+    int written = 0;
+    int final = 0;
+    const bool ok = ctx
+        && EVP_DecryptInit_ex(
+               ctx, EVP_aes_256_gcm(), nullptr, bytes(key), bytes(sealed) + sizeof SealMagic - 1)
+            == 1
+        && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(plain.data()), &written,
+               bytes(sealed) + head, static_cast<int>(length))
+            == 1
+        && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) == 1
+        && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + written, &final) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    if (!ok) {
+        SecureClear(plain);
+        return {};
+    }
+    return plain;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The transfer protocol between the program and the export server, and the derivation of
+// its credentials and keys. The program's client and the server program both build on this
+// unit, so that both sides read the same definition.
+//
+// Wire form (all paths under the root "/Admin"; every call but "timestamp" authenticates):
+//   Authorization: Basic base64(<main OID> ":" <login hash>)   the login hash is
+//       ComputeServerPasswordHash; the server keeps only a salted PBKDF2 digest of it.
+//   GET  /Admin/timestamp                       200, the server's UTC time as ISO text.
+//   GET  /Admin/auth                            200 when the credentials are registered, else 401.
+//   GET  /Admin/DBExport/GetAllFiles?pmcMainOID=<main>&pmcHomeOID=<own branch>
+//        200, a JSON array of {"FilialID": "<decimal 64-bit>", "ExportNote": "",
+//        "ModifiedAt": "<ISO 8601 UTC>"}: the files waiting for the branch, one per sender.
+//   PUT  /Admin/DBExportUpload?accessToken=<main>~<sender branch>&receiverList=<base64url of
+//        the receivers' OIDs joined by ",", no padding>&expirationDate=0
+//        body: the sealed exchange file; 200 when stored for every receiver (the latest
+//        file per sender and receiver replaces the previous one).
+//   GET  /Admin/DBExportDownload?accessToken=<own branch>~<sender branch>
+//        200 with the sealed file as body.
+//   Errors: 400/401/404/413/500 with the JSON body {"errorCode": n, "errorText": "..."}.
+// The main OID of the token must be the authenticated one; every OID is 16 upper-case
+// hexadecimal digits.
+//
+// A sealed file is "LZE1", a 12-byte random nonce, the AES-256-GCM cipher text and its
+// 16-byte tag; the key is PBKDF2-HMAC-SHA256 (2000 turns) of the export password with the
+// typed password (or "Rezizava" when none is typed) as salt.
+#include <QByteArray>
+#include <QString>
+
+namespace DBEProtocol {
+inline constexpr auto Root = "/Admin";
+inline constexpr QChar TokenSeparator = u'~';
+inline constexpr int LoginHashIterations = 20000;
+inline constexpr int KeyIterations = 2000;
+inline constexpr auto DefaultSalt = "Rezizava";
+inline constexpr int DefaultPort = 443;
+} // namespace DBEProtocol
+
+/// The position table applied to a 16-character OID; empty for any other length.
+QString PermuteOID(const QString &oid);
+/// PBKDF2-HMAC-SHA256 of PermuteOID(mainOID) salted with masterPassword, 20000 turns, as
+/// 64 lower-case hexadecimal digits.
+QString ComputeServerPasswordHash(const QString &mainOID, const QString &masterPassword);
+/// SHA-256 of mainOID followed by masterPassword, as 64 lower-case hexadecimal digits.
+QString ComputeIdentityDigest(const QString &mainOID, const QString &masterPassword);
+/// ComputeIdentityDigest with the fixed 19-character suffix (83 characters).
+QString ComputeExportPassword(const QString &mainOID, const QString &masterPassword);
+/// a, the separator, b; empty when either is empty.
+QString BuildAccessToken(const QString &a, const QString &b);
+/// The two halves of a token; false when it has no separator or an empty half.
+bool SplitAccessToken(const QString &token, QString &a, QString &b);
+/// True for 16 characters of 0-9 and A-F.
+bool IsHexOID(const QString &oid);
+
+/// Base64url without trailing "=".
+QByteArray ToBase64Url(const QByteArray &data);
+QByteArray FromBase64Url(const QByteArray &text);
+
+QByteArray Sha256(const QByteArray &data);
+QByteArray HmacSha256(const QByteArray &key, const QByteArray &data);
+QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length = 32);
+/// Compares in time independent of where the texts differ.
+bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b);
+QByteArray RandomBytes(int count);
+/// Overwrites the bytes (or characters) with zeros and empties the value.
+void SecureClear(QByteArray &data);
+void SecureClear(QString &text);
+
+/// The transfer key of exportPassword and the typed password (the default salt when empty).
+QByteArray DeriveTransferKey(const QString &exportPassword, const QString &typedPassword);
+/// Seals plain with a 32-byte key; empty when the key has another length or encryption fails.
+QByteArray SealData(const QByteArray &plain, const QByteArray &key);
+/// The plain bytes of sealed; empty when the key is wrong or one byte was altered.
+QByteArray OpenSealedData(const QByteArray &sealed, const QByteArray &key);

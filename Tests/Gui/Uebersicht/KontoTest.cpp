@@ -1,0 +1,299 @@
+// The page "Konto" of the learner overview, opened through the side bar on a real database:
+// generated cost items in their groups, extra costs and credits, a new invoice that takes every
+// open item, the normal and the final invoice printed (PDF read back), the print date only after
+// a real print, and the account status.
+#include "UebersichtTestSupport.h"
+
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
+#include "Gui/Uebersicht/fm_UebersichtKonto.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
+#include "Gui/Uebersicht/frm_UebersichtRechung.h"
+#include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
+#include "Gui/Uebersicht/u_PostenManager.h"
+#include "Gui/frm_Main.h"
+#include "Models/u_KlassenManager.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Report/ReportServices.h"
+#include "Platform/Widgets/Forms.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+/// The text of a PDF through pdftotext (the report tests' helper).
+QString PdfText(const QByteArray &pdf);
+
+namespace {
+
+Currency Cents(qint64 cents)
+{
+    return Currency::FromRaw(cents * 100);
+}
+
+// Records the previews; a preview "prints" when Drucken is set.
+class TKontoReportServices : public TReportServices
+{
+public:
+    bool Drucken = false;
+    QList<QByteArray> Pdfs;
+    void ShowPreview(const TPreparedReport &report, const TPreviewOptions &options, QWidget *) override
+    {
+        QBuffer pdf;
+        ExportReportPdf(report, &pdf);
+        Pdfs << pdf.data();
+        if (Drucken && options.AfterPrint)
+            options.AfterPrint(report);
+    }
+    bool Print(const TPreparedReport &, const TPrintOptions &, QWidget *) override { return false; }
+    QString AskPdfFileName(QWidget *, const QString &) override { return {}; }
+    QString EditText(const TEditRequest &request) override { return request.Text; }
+    void ShowError(QWidget *, const QString &) override { }
+};
+
+class Konto : public UebersichtFixture
+{
+protected:
+    void SetUp() override
+    {
+        UebersichtFixture::SetUp();
+        auto services = std::make_unique<TKontoReportServices>();
+        Services = services.get();
+        SetReportServices(std::move(services));
+        FReport->SetPictureFolders({});
+        InstallStandardBerichte();
+
+        auto *liste = new TPreisliste;
+        TPreisDaten &d = liste->PreisDaten();
+        d.GrundbetragPreis().SetGrundbetrag(Cents(11900));
+        d.GrundbetragPreis().SetMwStSatz(19);
+        TFahrstundePreis &b = *d.FahrstundePreise().FindByKlasse(fskB);
+        b.SetUebungsfahrt(Cents(6000));
+        b.SetUebungsfahrtMwStSatz(19);
+        TPruefungPreis &pb = *d.PruefungPreise().FindByKlasse(fskB);
+        pb.SetTheoriepruefung(Cents(1070));
+        pb.SetTheoriepruefungMwStSatz(7);
+        liste->SetDirty(true);
+        liste->Save();
+        auto *cache = Module().Cached<TPreislisteList>();
+        cache->Add(liste);
+        cache->SetObjectState(posClean);
+
+        TAusbildung a;
+        a.SetFahrschuelerOID(Schueler(u"Zoë"_s, u"Müller-Lüdenscheidt"_s));
+        a.SetAusbildungsartOID(Art(u"Ersterwerb"_s));
+        a.SetPreislisteOID(liste->OIDAsString());
+        a.SetKlassenBeantragt(KlasseBit(fskB));
+        a.SetAktiv(true);
+        a.Save();
+        ausbildungOID = a.OIDAsString();
+
+        TPraxisfahrstunde f;
+        f.SetAusbildungOID(ausbildungOID);
+        f.SetFahrtart(u"F"_s);
+        f.SetKlasse(fskB);
+        f.SetDauer(90);
+        f.SetDatum(EncodeDate(2024, 3, 1));
+        f.Save();
+        TPruefungstermin p;
+        p.SetAusbildungOID(ausbildungOID);
+        p.SetKlasse(fskB);
+        p.SetPruefart(u"T"_s);
+        p.SetDatum(EncodeDate(2024, 3, 10));
+        p.Save();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetReportServices(nullptr);
+        UebersichtFixture::TearDown();
+    }
+
+    /// Chooses the side-bar entry, makes the training current and opens the page "Konto".
+    TfmUebersichtKonto *Open()
+    {
+        LoginAs(nullptr);
+        form = std::make_unique<TfrmMain>();
+        Q_EMIT form->SideBar->itemClicked(form->SideBar->item(1));
+        auto *m = qobject_cast<TfrmUebersicht *>(form->CurrentModule());
+        if (!m)
+            return nullptr;
+        m->vlvAusbildung->SelectByOID(ausbildungOID, false);
+        QTest::keyClick(m->vlvAusbildung->Tree(), Qt::Key_Return);
+        for (QToolButton *button : m->PageButtons())
+            if (button->text() == u"Konto"_s)
+                button->click();
+        return m->findChild<TfmUebersichtKonto *>();
+    }
+
+    static QStringList Rows(const QTreeWidget *tree)
+    {
+        QStringList rows;
+        for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+            const QTreeWidgetItem *group = tree->topLevelItem(g);
+            rows << group->text(1) + u' ' + group->text(2);
+            for (int i = 0; i < group->childCount(); ++i)
+                if (!group->child(i)->isHidden())
+                    rows << u"  "_s + group->child(i)->text(1) + u' ' + group->child(i)->text(2);
+        }
+        return rows;
+    }
+
+    QString Scalar1(const QString &sql) { return Scalar(sql, ausbildungOID); }
+
+    TKontoReportServices *Services = nullptr;
+    std::unique_ptr<TdmReportData> FReportData = std::make_unique<TdmReportData>();
+    std::unique_ptr<TdmReport> FReport = std::make_unique<TdmReport>(FReportData.get());
+    QString ausbildungOID;
+    std::unique_ptr<TfrmMain> form;
+};
+
+} // namespace
+
+// The page generates the training's items and shows them in their groups with the sums; an
+// extra cost and a credit join "Sonstige Kosten".
+TEST_F(Konto, GeneratesGroupsAndAddsExtraCostsAndCredits)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Rows(page->vstKosten),
+        (QStringList { u"Grundbeträge (119,00 €)"_s, u"  Grundbetrag für die Klasse(n) B 119,00 €"_s,
+            u"Praxisstunden (120,00 €)"_s,
+            u"  Übungsstunde für Klasse B am 01.03.2024 Dauer: 2 Std. (60,00 €/Std.) 120,00 €"_s,
+            u"Prüfungen (10,70 €)"_s,
+            u"  Vorstellungsentgeld zur theoretischen Prüfung am 10.03.2024 10,70 €"_s,
+            u"Sonstige Kosten (0,00 €)"_s }))
+        << Rows(page->vstKosten).join(u'\n').toStdString();
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 249,70 €"_s);
+    EXPECT_EQ(Scalar1(u"select count(*) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s), u"3"_s);
+
+    const struct
+    {
+        const char *name;
+        QString text, betrag;
+        Currency stored;
+    } cases[] = {
+        { "an extra cost", u"Lehrmaterial"_s, u"25"_s, Cents(2500) },
+        { "a credit entered negative", u"Gutschrift Rabatt"_s, u"-10"_s, Cents(-1000) },
+    };
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            auto &dlg = static_cast<TfrmUebersichtZusatzkosten &>(d);
+            EXPECT_TRUE(dlg.rbSteuerNormal->isChecked());
+            dlg.cbbBuchtext->Combo()->setEditText(c.text);
+            TypeInto(dlg.edtBetrag, c.betrag);
+            LeaveEditor(dlg.edtBetrag);
+            EXPECT_FALSE(dlg.edtBetrag->Text().startsWith(u'-'));
+            EXPECT_EQ(dlg.cbbBuchtyp->ItemIndex(), c.stored < Currency() ? 1 : 0);
+            dlg.btnOk->click();
+        });
+        ASSERT_TRUE(page->actAddZusatzkosten->Execute());
+        EXPECT_EQ(Scalar(u"select BETRAG from KOSTENPOSTEN where BUCHTEXT = :P1"_s, c.text).toDouble(),
+            c.stored.ToDouble());
+    }
+    EXPECT_EQ(Texts(messages), QStringList());
+    EXPECT_EQ(page->vstKosten->topLevelItem(3)->text(2), u"(15,00 €)"_s);
+    EXPECT_EQ(page->lblInfo->text(), u"Gesamtsumme: 264,70 €"_s);
+    // the base fee and the generated items cannot be deleted; an extra cost can
+    page->vstKosten->setCurrentItem(page->vstKosten->topLevelItem(0)->child(0));
+    EXPECT_FALSE(page->actDeleteItem->isVisible());
+    page->vstKosten->setCurrentItem(page->vstKosten->topLevelItem(3)->child(0));
+    EXPECT_TRUE(page->actDeleteItem->isVisible());
+}
+
+// A new invoice takes every open item; only the normal and the final invoice that were really
+// printed get their print date; the PDF shows the lines, each VAT rate and the total.
+TEST_F(Konto, CreatesAnInvoiceAndPrintsItAsNormalAndFinalInvoice)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    const QString nummer = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    {
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            auto &dlg = static_cast<TfrmUebersichtRechung &>(d);
+            EXPECT_EQ(dlg.edtRechnungNummer->Text(), nummer);
+            dlg.btnOk->click();
+        });
+        ASSERT_TRUE(page->actAddRechnung->Execute());
+    }
+    EXPECT_EQ(GetOptions().LFDRechnungsnummer(), 1);
+    EXPECT_EQ(Scalar1(u"select count(*) from KOSTENPOSTEN k join RECHNUNG r on r.OID = k.RECHNUNG_OID "
+                      u"where k.AUSBILDUNG_OID = :P1"_s),
+        u"3"_s);
+    EXPECT_EQ(page->cbUebersicht->Text(), nummer); // the new invoice is chosen
+    EXPECT_FALSE(page->actAddRechnung->isEnabled()); // nothing open any more
+
+    const auto druckdatum = [&] {
+        return Scalar1(
+            u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :P1 and DRUCKDATUM > '1900-01-01'"_s);
+    };
+    Services->Drucken = false; // the preview alone
+    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+    EXPECT_EQ(druckdatum(), u"0"_s);
+    Services->Drucken = true;
+    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+    EXPECT_EQ(druckdatum(), u"1"_s);
+    ASSERT_EQ(Services->Pdfs.size(), 2);
+    const QString normal = PdfText(Services->Pdfs.last());
+    for (const QString &expected : { u"Rechnung"_s, nummer, u"Grundbetrag für die Klasse(n) B"_s,
+             u"Übungsstunde, Klasse B: 2 Std. (60,00 €/Std.)"_s, u"Rechnungsbetrag  249,70 €"_s,
+             u"darin enthaltene Mehrwertsteuer 19 %  38,16 €"_s,
+             u"darin enthaltene Mehrwertsteuer 7 %  0,70 €"_s })
+        EXPECT_TRUE(normal.contains(expected)) << expected.toStdString() << "\n" << normal.toStdString();
+
+    ASSERT_TRUE(page->actPrintAbschlussrechnung->Execute());
+    const QString abschluss = PdfText(Services->Pdfs.last());
+    for (const QString &expected :
+        { u"Abschlussrechnung"_s, u"Gesamtbetrag  249,70 €"_s, u"Restbetrag  249,70 €"_s })
+        EXPECT_TRUE(abschluss.contains(expected)) << expected.toStdString() << "\n"
+                                                  << abschluss.toStdString();
+    EXPECT_EQ(Texts(messages), QStringList());
+    EXPECT_EQ(page->cbUebersicht->ItemAt(1).ImageIndex, 1); // printed
+}
+
+// The account status shows claims, payments and what is outstanding, and the invoice table.
+TEST_F(Konto, AccountStatusShowsOutstandingPaymentsAndInvoices)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    QString text;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtKontostatus &>(d);
+        text = dlg.WPRichText->toPlainText().simplified();
+        dlg.btnCancel->click();
+    });
+    page->btnKontostatus->click();
+    for (const QString &expected :
+        { u"Aktueller Kontostand: Müller-Lüdenscheidt, Zoë"_s, u"Gesamtsumme aller Forderungen: 249,70 €"_s,
+            u"Gesamtsumme aller Zahlungen: 0,00 €"_s, u"Ausstehende Zahlungen: 249,70 €"_s, u"Rech.Datum"_s,
+            u"Offene Rechnungsbeträge: 0,00 €"_s, u"Stand: 15.03.2024"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
+// The invoice lines of a credit that exceeds the claims: "Guthaben:" with a positive amount.
+TEST_F(Konto, ACreditBeyondTheClaimsIsShownAsCredit)
+{
+    TAusbildung a;
+    auto *k = new TKostenposten;
+    k->SetKategorie(u"K"_s);
+    k->SetBetrag(Cents(-5000));
+    a.Kostenposten().Add(k);
+    a.Kostenposten().SetObjectState(posClean);
+    QTextDocument doc;
+    doc.setHtml(KontostatusHtml(a));
+    EXPECT_TRUE(doc.toPlainText().simplified().contains(u"Guthaben: 50,00 €"_s))
+        << doc.toPlainText().toStdString();
+}

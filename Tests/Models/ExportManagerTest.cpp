@@ -1,0 +1,410 @@
+#include "ExchangeTestSupport.h"
+
+#include "GuiTestSupport.h"
+#include "Models/u_BerichtBOM.h"
+#include "Models/u_MainBOM.h"
+#include "Platform/Rtl/ComponentStream.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QBuffer>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+QByteArray name(const char *text)
+{
+    return QByteArray(1, static_cast<char>(qstrlen(text))) + text;
+}
+
+// The code over the entries: per entry its name, a zero byte, its length (8 bytes,
+// little-endian) and its bytes.
+QByteArray AuthenticationCode(const TExchangeEntries &entries)
+{
+    QByteArray input;
+    for (const auto &[entry, data] : entries) {
+        input += entry.toUtf8() + '\0';
+        for (int i = 0; i < 8; ++i)
+            input += static_cast<char>((quint64(data.size()) >> (8 * i)) & 0xFF);
+        input += data;
+    }
+    return HmacSha256(ExchangeFixture::Key(), input);
+}
+
+} // namespace
+
+// --- the byte format ------------------------------------------------------------------------
+
+TEST(ExchangeFormat, HeaderBytesAreKeptExactly)
+{
+    TExportFileHeader header;
+    header.FormatVersion = 1;
+    header.Created = 45275; // 14.12.2023
+    header.Expiry = 45282;
+    header.Recipients = QStringList { u"A0000000000000B1"_s, u"A0000000000000B2"_s };
+    const QByteArray expected = "TPF0" + hex("0201 0201") + hex("11 00000000601be640")
+        + hex("11 00000000401ce640") + hex("06 21") + "A0000000000000B1,A0000000000000B2" + hex("0200");
+    EXPECT_EQ(header.Save().toHex(' '), expected.toHex(' '));
+
+    TExportFileHeader read;
+    read.Load(expected);
+    EXPECT_EQ(read.FormatVersion, 1);
+    EXPECT_EQ(read.Created, 45275);
+    EXPECT_EQ(read.Expiry, 45282);
+    EXPECT_EQ(read.Recipients, header.Recipients);
+}
+
+TEST(ExchangeFormat, InfoBytesAndVersion)
+{
+    TExportFileInfo info;
+    info.Kind = TExportFileInfo::ekStandardBerichte;
+    info.Content = u"[Allgemein]\r\nVersion=7"_s;
+    const QByteArray expected = "TPF0" + hex("0201 0201 06 16") + "[Allgemein]\r\nVersion=7";
+    EXPECT_EQ(info.Save().toHex(' '), expected.toHex(' '));
+    TExportFileInfo read;
+    read.Load(expected);
+    EXPECT_EQ(read.Kind, 1);
+    EXPECT_EQ(read.StandardBerichteVersion(), 7);
+    read.Content = u"[Main]\r\nVersion=7"_s;
+    EXPECT_EQ(read.StandardBerichteVersion(), 0);
+}
+
+TEST(ExchangeFormat, CommaTextQuotesWhatNeedsIt)
+{
+    const QStringList items { u"A0000000000000B1"_s, u"mit Blank"_s, u"a,b"_s, u"sag \"ja\""_s };
+    const QString text = ToCommaText(items);
+    EXPECT_EQ(text, u"A0000000000000B1,\"mit Blank\",\"a,b\",\"sag \"\"ja\"\"\""_s);
+    EXPECT_EQ(FromCommaText(text), items);
+}
+
+// A record written by hand: every tag the writer uses, the extended values included.
+TEST(ExchangeFormat, RecordBytesWrittenByHand)
+{
+    TTestKunde kunde;
+    kunde.SetName(u"Müller"_s);
+    kunde.SetGeburtsdatum(1.5);
+    kunde.SetGuthaben(Currency::FromDouble(133.33));
+    kunde.SetAktiv(true);
+    kunde.SetArt(TTestKunde::artFirma);
+    kunde.SetAnzahl(300);
+    kunde.SetOIDAsString(u"A0000000000000E1"_s);
+    QByteArray data;
+    TComponentWriter writer(data);
+    kunde.WriteObject(&writer);
+    const QByteArray expected = hex("01 06 0a") + "TTestKunde" //
+        + name("Name") + hex("14 07000000") + "M\xc3\xbcller" //
+        + name("Geburtsdatum") + hex("05 00000000000000c0ff3f") //
+        + name("Guthaben") + hex("05 0018ae47e17a54850640") //
+        + name("Aktiv") + hex("09") //
+        + name("Farbe") + hex("04 ffffff00") //
+        + name("Art") + hex("07") + name("artFirma") //
+        + name("Anzahl") + hex("03 2c01") //
+        + name("ObjectOID") + hex("06 10") + "A0000000000000E1" + hex("00");
+    EXPECT_EQ(data.toHex(' '), expected.toHex(' '));
+}
+
+TEST(ExchangeFormat, RecordsReadEveryStringForm)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray value;
+        QString expected;
+    } cases[] = {
+        { "Windows-1252", hex("06 06") + "M\xfcller", u"Müller"_s },
+        { "long Windows-1252", hex("0c 03000000") + "\x80\x20\xe4", u"€ ä"_s },
+        { "UTF-8", hex("14 07000000") + "M\xc3\xbcller", u"Müller"_s },
+        { "UTF-16", hex("12 03000000 d600 5f00 2c01"), u"Ö_Ĭ"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray record = name("Name") + c.value + name("Anzahl") + hex("02 05") + name("Rabatt")
+            + hex("04 02000000") + name("ObjectOID") + hex("06 10") + "A0000000000000E1" + hex("00");
+        TTestKunde kunde;
+        TComponentReader reader(record);
+        kunde.ReadObjectProperties(reader);
+        EXPECT_EQ(kunde.Name(), c.expected);
+        EXPECT_EQ(kunde.Anzahl(), 5);
+        EXPECT_EQ(kunde.Rabatt(), 2.0); // an integer tag for a float property
+        EXPECT_EQ(kunde.OIDAsString(), u"A0000000000000E1"_s);
+    }
+    TTestKunde kunde;
+    const QByteArray unknown = name("Unbekannt") + hex("02 01 00");
+    TComponentReader reader(unknown);
+    EXPECT_THROW(kunde.ReadObjectProperties(reader), EReadError);
+}
+
+// --- the manager on two branches -------------------------------------------------------------
+
+class ExportManagerDB : public ExchangeFixture
+{
+};
+
+TEST_F(ExportManagerDB, EveryExchangedClassRoundTripsThroughItsRecord)
+{
+    FillBranchA();
+    TExportManager manager;
+    for (const TExportItem &item : manager.Items()) {
+        SCOPED_TRACE(item.ClassName().toStdString());
+        const QMetaObject *cls = FindPerObjClass(item.ClassName());
+        ASSERT_NE(cls, nullptr);
+        EXPECT_FALSE(FullReplicationVisitorName(cls).isEmpty());
+    }
+    const QByteArray file = ExportFrom(manager,
+        { 100, 101, 110, 111, 120, 121, 122, 123, 124, 125, 130, 131, 132, 133, 140, 150, 151, 152, 170, 171,
+            175, 176, 200, 201, 202 });
+    ASSERT_FALSE(file.isEmpty());
+    SwitchToBranchB();
+    TExportManager importer;
+    SelectAll(importer);
+    EXPECT_EQ(Import(importer, file), 0);
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
+    EXPECT_EQ(Count(u"AUSBILDUNG"_s), 1);
+    EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 2);
+    EXPECT_EQ(Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Öztürk-Müller"_s);
+    EXPECT_EQ(Scalar(u"select BETRAG from KOSTENPOSTEN"_s), u"133.3300"_s);
+    // Read back, nothing differs: a second run stores nothing.
+    TExportManager again;
+    SelectAll(again);
+    EXPECT_EQ(Import(again, file), 0);
+    EXPECT_EQ(again.StoredCount(), 0);
+}
+
+TEST_F(ExportManagerDB, ConflictsAskAndTheAnswerDecides)
+{
+    FillBranchA();
+    TExportManager manager;
+    const QByteArray file = ExportFrom(manager, { 111 });
+    SwitchToBranchB();
+    TExportManager first;
+    first.FindItem(111)->IncSelectCount();
+    ASSERT_EQ(Import(first, file), 0);
+    Exec(u"update FAHRSCHUELER set NACHNAME = 'Lokal'"_s);
+
+    for (const bool take : { false, true }) {
+        SCOPED_TRACE(take ? "take" : "keep");
+        TExportManager importer;
+        importer.FindItem(111)->IncSelectCount();
+        int asked = 0;
+        importer.OnConflict = [&](TCustomDBObject *imported, TCustomDBObject *local, bool &answer) {
+            ++asked;
+            EXPECT_EQ(imported->property("Nachname").toString(), u"Öztürk-Müller"_s);
+            EXPECT_EQ(local->property("Nachname").toString(), u"Lokal"_s);
+            answer = take;
+        };
+        EXPECT_EQ(Import(importer, file), 0);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(Scalar(u"select NACHNAME from FAHRSCHUELER"_s), take ? u"Öztürk-Müller"_s : u"Lokal"_s);
+    }
+}
+
+TEST_F(ExportManagerDB, AReportMarkedSOverwritesWithoutAsking)
+{
+    Exec(
+        u"insert into BERICHT (OID, BERICHT_RID, NAME, EXPORTOPTION) values ('A0000000000000F1', 40000, 'Eigen', 's')"_s);
+    TExportManager manager;
+    const QByteArray file = ExportFrom(manager, { 210 });
+    Exec(u"update BERICHT set NAME = 'Geändert' where OID = 'A0000000000000F1'"_s);
+    TExportManager importer;
+    importer.FindItem(210)->IncSelectCount();
+    bool asked = false;
+    importer.OnConflict = [&](TCustomDBObject *, TCustomDBObject *, bool &) { asked = true; };
+    EXPECT_EQ(Import(importer, file), 0);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Scalar(u"select NAME from BERICHT where OID = 'A0000000000000F1'"_s), u"Eigen"_s);
+}
+
+TEST_F(ExportManagerDB, RefusalsShowTheirMessageAndStoreNothing)
+{
+    FillBranchA();
+    const struct
+    {
+        const char *name;
+        int formatVersion;
+        TDateTime expiry;
+        QStringList recipients;
+        int result;
+        QString message;
+    } cases[] = {
+        { "expiry today", 1, Today(), { BranchB }, 0, {} },
+        { "expired yesterday", 1, Today() - 1, { BranchB }, 2, QString::fromUtf16(MsgExpired) },
+        { "other branches only", 1, Today() + 7, { BranchA }, 3, QString::fromUtf16(MsgNoRecipient) },
+        { "broadcast", 1, Today() + 7, { QString::fromLatin1(BroadcastRecipientOID) }, 0, {} },
+        { "format version 2", 2, Today() + 7, { BranchB }, 1, QString::fromUtf16(MsgVersionIncompatible) },
+    };
+    const QByteArray df111 = FullEntry(111);
+    SwitchToBranchB();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"delete from FAHRSCHUELER"_s);
+        TExportFileHeader header;
+        header.FormatVersion = c.formatVersion;
+        header.Expiry = c.expiry;
+        header.Recipients = c.recipients;
+        const QByteArray file
+            = BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } }, Key());
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.FindItem(111)->IncSelectCount();
+        EXPECT_EQ(Import(importer, file), c.result);
+        EXPECT_EQ(Count(u"FAHRSCHUELER"_s), c.result == 0 ? 1 : 0);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(messages.Requests().isEmpty());
+        } else {
+            ASSERT_EQ(messages.Requests().size(), 1);
+            EXPECT_EQ(messages.Requests().at(0).Text, c.message);
+            EXPECT_EQ(messages.Requests().at(0).Icon, mtError);
+        }
+    }
+}
+
+TEST_F(ExportManagerDB, DamagedForeignOrAlteredFilesAreRefusedBeforeAnyEntry)
+{
+    FillBranchA();
+    TExportManager manager;
+    const QByteArray file = ExportFrom(manager, { 111 });
+    const QByteArray df111 = FullEntry(111);
+    SwitchToBranchB();
+    TExportFileHeader header;
+    header.FormatVersion = 1;
+    header.Expiry = Today();
+    header.Recipients = { BranchB };
+    QByteArray altered = df111;
+    altered.replace("Tr\xc3\xa4ger", "Tr\xc3\xa4gex");
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString key;
+        QString message;
+    } cases[] = {
+        { "no header", BuildExchangeArchive({ { u"DF111"_s, df111 } }, Key()), {},
+            QString::fromUtf16(MsgHeaderDamaged) },
+        { "no authentication code",
+            BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } }), {},
+            QString::fromUtf16(MsgNotAuthentic) },
+        { "another organisation", file, u"anderes Passwort"_s, QString::fromUtf16(MsgNotAuthentic) },
+        { "an altered entry",
+            BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, altered },
+                { u"Signatur"_s,
+                    AuthenticationCode({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } }) } }),
+            {}, QString::fromUtf16(MsgNotAuthentic) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.HomeOID = BranchB;
+        importer.ExportPassword = c.key.isEmpty() ? QString::fromUtf8(Key()) : c.key;
+        importer.FindItem(111)->IncSelectCount();
+        EXPECT_EQ(importer.ImportFromString(c.file), -1);
+        EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_EQ(messages.Requests().at(0).Text, c.message);
+    }
+}
+
+// One file is one transaction: a broken later entry leaves the database as it was.
+TEST_F(ExportManagerDB, AFailureLaterInTheFileStoresNothing)
+{
+    FillBranchA();
+    const QByteArray df111 = FullEntry(111);
+    QByteArray df112 = FullEntry(112);
+    df112.replace("A0000000000000C1", "A00000000000'--");
+    SwitchToBranchB();
+    TExportFileHeader header;
+    header.FormatVersion = 1;
+    header.Expiry = Today();
+    header.Recipients = { BranchB };
+    const QByteArray file = BuildExchangeArchive(
+        { { u"Header"_s, header.Save() }, { u"DF111"_s, df111 }, { u"DF112"_s, df112 } }, Key());
+    TExportManager importer;
+    importer.FindItem(111)->IncSelectCount();
+    importer.FindItem(112)->IncSelectCount();
+    EXPECT_THROW(Import(importer, file), EReadError);
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+    EXPECT_EQ(Count(u"FAHRLEHRER"_s), 0);
+}
+
+TEST_F(ExportManagerDB, FilesOnDiskOpenWithUnzipAndNothingIsWrittenWithoutAnExport)
+{
+    FillBranchA();
+    const QString fileName = TempDir().filePath(u"D141226.eda"_s);
+    TExportManager manager;
+    manager.ExportPassword = QString::fromUtf8(Key());
+    manager.FindItem(111)->IncSelectCount();
+    manager.OnBeforeExport = [](TExportFileHeader &header, bool &allow) { allow = false; };
+    EXPECT_FALSE(manager.ExportToFile(fileName));
+    EXPECT_FALSE(QFile::exists(fileName));
+
+    QList<int> progress;
+    manager.OnProgress = [&](int n) { progress << n; };
+    manager.OnBeforeExport = [](TExportFileHeader &header, bool &) {
+        header.Expiry = Today() + 7;
+        header.Recipients = { BranchB };
+    };
+    manager.FindItem(120)->IncSelectCount();
+    EXPECT_TRUE(manager.ExportToFile(fileName));
+    EXPECT_EQ(progress, (QList<int> { 1, 2 }));
+    QProcess unzip;
+    unzip.start(u"unzip"_s, { u"-t"_s, fileName });
+    ASSERT_TRUE(unzip.waitForFinished());
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+    const QString listing = QString::fromLatin1(unzip.readAllStandardOutput());
+    for (const char *entry : { "Header", "DF111", "DF120", "Signatur" })
+        EXPECT_TRUE(listing.contains(QLatin1String(entry))) << entry;
+
+    SwitchToBranchB();
+    TExportManager importer;
+    importer.HomeOID = BranchB;
+    importer.ExportPassword = QString::fromUtf8(Key());
+    importer.FindItem(111)->IncSelectCount();
+    EXPECT_EQ(importer.ImportFromFile(fileName), 0);
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
+    EXPECT_EQ(importer.ImportFromFile(TempDir().filePath(u"fehlt.eda"_s)), -1);
+    EXPECT_EQ(importer.ImportFromFile({}), -1);
+}
+
+TEST(ExchangeFileNames, ExportNamesCountUpAndTheNewestImportWins)
+{
+    QTemporaryDir dir;
+    SetClock([] { return EncodeDate(2026, 12, 14); });
+    const QString first = GetExportFileNameInFolder(dir.path());
+    EXPECT_EQ(first, dir.filePath(u"D141226.eda"_s));
+    QFile(first).open(QIODevice::WriteOnly);
+    EXPECT_EQ(GetExportFileNameInFolder(dir.path()), dir.filePath(u"D141226_1.eda"_s));
+    SetClock({});
+    for (const char *file :
+        { "D311225.eda", "D010126_2.eda", "D010126_1.eda", "D141226_1.eda", "D141226.eda" })
+        QFile(dir.filePath(QLatin1String(file))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(GetLatestImportFileName(dir.path()), dir.filePath(u"D141226_1.eda"_s));
+    QTemporaryDir empty;
+    EXPECT_EQ(GetLatestImportFileName(empty.path()), QString());
+}
+
+TEST(ExchangeViews, SharedCodesStaySelectedUntilTheLastViewIsCleared)
+{
+    TExportManager manager;
+    const TExportItemViewList views = manager.CreateItemViews();
+    ASSERT_EQ(views.size(), 24u);
+    TExportItemView *fahrschueler = views.at(3).get();
+    TExportItemView *ausbildung = views.at(8).get();
+    EXPECT_EQ(ausbildung->Name(), u"Ausbildung"_s);
+    ausbildung->SetSelected(true);
+    EXPECT_EQ(manager.SelectedCount(), 11);
+    fahrschueler->SetSelected(true);
+    ausbildung->SetSelected(false);
+    EXPECT_EQ(manager.SelectedCount(), 1);
+    EXPECT_TRUE(manager.FindItem(111)->IsSelected());
+    fahrschueler->SetSelected(false);
+    fahrschueler->SetSelected(false);
+    EXPECT_EQ(manager.FindItem(111)->SelectCount(), 0);
+    for (const auto &v : views)
+        EXPECT_NE(v->MainTypeCode(), 180);
+}

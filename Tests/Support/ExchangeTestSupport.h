@@ -1,0 +1,43 @@
+#pragma once
+// Two installations of one organisation: branch A on the test's database, branch B on a
+// second one; both share the main OID and the master password of the identity.
+#include "Core/u_Options.h"
+#include "DatabaseFixture.h"
+#include "Models/u_ExportManager.h"
+#include "Platform/Persistence/ClassRegistry.h"
+#include "Platform/Rest/DBEProtocol.h"
+
+#include <initializer_list>
+
+class ExchangeFixture : public DatabaseFixture
+{
+public:
+    static inline const QString MainOID = QStringLiteral("A000000000000001");
+    static inline const QString BranchA = QStringLiteral("A00000000000000A");
+    static inline const QString BranchB = QStringLiteral("A00000000000000B");
+    static inline const QString Master = QStringLiteral("digest-of-the-master-password");
+    /// The organisation's export password as key of the file authentication.
+    static QByteArray Key() { return ComputeExportPassword(MainOID, Master).toUtf8(); }
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Learner, training with two lessons, a cost item, an instructor with umlauts.
+    void FillBranchA();
+    /// From here on the program, Exec and Scalar work on branch B.
+    void SwitchToBranchB();
+    void SwitchToBranchA();
+
+    /// The file of the codes for branch B, valid for a week, from the current database.
+    QByteArray ExportFrom(TExportManager &manager, std::initializer_list<int> codes);
+    /// Imports as branch B.
+    int Import(TExportManager &manager, const QByteArray &file);
+    static void SelectAll(TExportManager &manager);
+    /// The entry that an export writes for the type code.
+    static QByteArray FullEntry(int code);
+
+private:
+    QString FPathA;
+    QString FPathB;
+};
