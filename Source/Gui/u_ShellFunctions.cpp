@@ -7,6 +7,7 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
 #include "Gui/Buchhaltung/frm_KontoList.h"
@@ -144,7 +145,11 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
         { u"TfrmDruckAusbildungsnachweis"_s, {} },
         { u"TfrmDruckBestaetigung"_s, {} },
-        { u"TfrmDruckausrichtungList"_s, {} }, // opened with adding and deleting hidden
+        { u"TfrmDruckausrichtungList"_s,
+            [](TShellCall &call) {
+                TfrmDruckausrichtungList::ExecuteFromMenu(call.ReadOnly);
+                return true;
+            } },
 
         // Help.
         { u"Hilfe.Inhalt"_s, {} },

@@ -1,7 +1,11 @@
 #include "Gui/Uebersicht/KlassenAuswahl.h"
 
+#include "Core/u_Options.h"
 #include "Models/u_KlassenManager.h"
+#include "Platform/Rtl/Color.h"
 #include "Platform/Widgets/Edits.h"
+
+#include <QDoubleSpinBox>
 
 int TKlassenAuswahl::Fill(TcxComboBox *box, int klassen, int klasse)
 {
@@ -21,4 +25,21 @@ int TKlassenAuswahl::Fill(TcxComboBox *box, int klassen, int klasse)
         index = 0;
     box->SetItemIndex(index);
     return KlasseAt(index);
+}
+
+void ShowUnitMultiple(TcxSpinEdit *spin, int unit)
+{
+    const bool whole = unit <= 0 || static_cast<int>(spin->Value()) % unit == 0;
+    spin->SpinBox()->setStyleSheet(whole
+            ? QString()
+            : QStringLiteral("QDoubleSpinBox { background: %1; }")
+                  .arg(ColorToQColor(GetOptions().Farben()->InfoFarbeGelb()).name()));
+}
+
+TcxLookupComboBox *NewSortedLookup(const QString &name, QWidget *parent)
+{
+    auto *box = new TcxLookupComboBox(parent);
+    box->setObjectName(name);
+    box->Properties().Sorted = true;
+    return box;
 }

@@ -1,9 +1,35 @@
 #pragma once
 // The class box of the overview's edit dialogs: the catalogue's active classes of a
 // training's set, in catalogue order.
+#include "Platform/Persistence/PerObj.h"
+
 #include <QList>
 
 class TcxComboBox;
+class TcxLookupComboBox;
+class TcxSpinEdit;
+class QWidget;
+
+/// A lookup box of the dialogs: a fixed list sorted by its text.
+TcxLookupComboBox *NewSortedLookup(const QString &name, QWidget *parent);
+
+/// Fills target (a list that owns nothing) with the active items of source (business
+/// objects with Aktiv and a class set Klassen) that serve one of the classes.
+template <class T> void FillUsable(TPerObjList &target, const TPerObjList *source, int klassen)
+{
+    target.SetOwnsObjects(false);
+    target.Clear();
+    if (!source)
+        return;
+    for (int i = 0; i < source->Count(); ++i)
+        if (auto *item = qobject_cast<T *>(source->Items(i));
+            item && item->Aktiv() && (item->Klassen() & klassen) != 0)
+            target.Add(item);
+}
+
+/// Colours a duration editor yellow (the settings' info colour) while its value is not a
+/// whole number of units.
+void ShowUnitMultiple(TcxSpinEdit *spin, int unit);
 
 class TKlassenAuswahl
 {

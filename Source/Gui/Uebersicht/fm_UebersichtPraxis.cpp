@@ -24,10 +24,9 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QHeaderView>
-#include <QLabel>
 #include <QToolBar>
 #include <QTreeView>
-#include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -40,18 +39,6 @@ enum TSpalte { colStatus, colDatum, colKlasse, colStart, colDauer, colArt, colFa
 const TPraxisfahrstunde *lessonOf(const TPerObjAbs *obj)
 {
     return qobject_cast<const TPraxisfahrstunde *>(obj);
-}
-
-TListColumn derived(const QString &caption, int width, std::function<QString(const TPraxisfahrstunde &)> text)
-{
-    TListColumn column;
-    column.Caption = caption;
-    column.Width = width;
-    column.Derive = [text = std::move(text)](const TPerObjAbs *obj) {
-        const TPraxisfahrstunde *lesson = lessonOf(obj);
-        return lesson ? text(*lesson) : QString();
-    };
-    return column;
 }
 
 QString fahrtartName(const QString &key)
@@ -78,55 +65,46 @@ QString fahrlehrerCaption(const QString &oid)
     return caption;
 }
 
-bool askPrinted(const QString &text)
-{
-    return ShowMessageDlg(text, mtWarning, mbYes | mbNo) == mrYes;
-}
-
 } // namespace
 
 TfmUebersichtPraxis::TfmUebersichtPraxis(QWidget *parent)
-    : TfmCustomModule(parent)
-    , ListFrame(TfmCustomModule::Create<TfmCustomListFrame>(this))
-    , pnlInfo(new QWidget(this))
-    , lblInfoText(new QLabel(pnlInfo))
+    : TfmUebersichtPostenPage(
+        RechtPraxis, [] { return ObserverManager().SubjectPraxisfahrstunde(); }, parent)
     , actSplitFahrstunde(ListFrame->ActionList->AddNamed(
           u"actSplitFahrstunde"_s, u"Auf&teilen"_s, u"Fahrstunde aufteilen"_s, -1, u"UebersichtPraxis"_s))
 {
     setObjectName(u"fmUebersichtPraxis"_s);
-    ListFrame->setObjectName(u"ListFrame"_s);
-    pnlInfo->setObjectName(u"pnlInfo"_s);
-    lblInfoText->setObjectName(u"lblInfoText"_s);
-    lblInfoText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *info = new QVBoxLayout(pnlInfo);
-    info->setContentsMargins(6, 4, 6, 4);
-    info->addWidget(lblInfoText);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ListFrame, 1);
-    layout->addWidget(pnlInfo);
-
     ListFrame->tbToolbar->addSeparator();
     ListFrame->tbToolbar->addAction(actSplitFahrstunde);
 
     TtiVTListView *list = ListFrame->vlvList;
-    list->AddColumn(derived({}, 24, [](const TPraxisfahrstunde &) { return QString(); }));
+    list->AddColumn(
+        DerivedColumn<TPraxisfahrstunde>({}, 24, [](const TPraxisfahrstunde &) { return QString(); }));
     list->AddColumn(u"Datum"_s, u"Datum"_s, 100, lckDate, u"dd.mm.yyyy"_s);
-    list->AddColumn(derived(u"Klasse"_s, 60, [](const TPraxisfahrstunde &l) {
+    list->AddColumn(DerivedColumn<TPraxisfahrstunde>(u"Klasse"_s, 60, [](const TPraxisfahrstunde &l) {
         return KlassenManager().GetKlasseName(static_cast<TFSKlasse>(l.Klasse()));
     }));
-    list->AddColumn(derived(u"Start"_s, 60, [](const TPraxisfahrstunde &l) {
+    list->AddColumn(DerivedColumn<TPraxisfahrstunde>(u"Start"_s, 60, [](const TPraxisfahrstunde &l) {
         return l.Start() == 0 ? QString() : FormatDateTime(u"hh:nn"_s, l.Start());
     }));
-    list->AddColumn(derived(
+    list->AddColumn(DerivedColumn<TPraxisfahrstunde>(
         u"Dauer (Std.)"_s, 90, [](const TPraxisfahrstunde &l) { return FormatPraxisStunden(l.Dauer()); }));
-    list->AddColumn(
-        derived(u"Art"_s, 100, [](const TPraxisfahrstunde &l) { return fahrtartName(l.Fahrtart()); }));
-    list->AddColumn(derived(
+    list->AddColumn(DerivedColumn<TPraxisfahrstunde>(
+        u"Art"_s, 100, [](const TPraxisfahrstunde &l) { return fahrtartName(l.Fahrtart()); }));
+    list->AddColumn(DerivedColumn<TPraxisfahrstunde>(
         u"Fahrzeug"_s, 140, [](const TPraxisfahrstunde &l) { return fahrzeugCaption(l.FahrzeugOID()); }));
-    list->AddColumn(derived(u"Fahrlehrer"_s, 105,
+    list->AddColumn(DerivedColumn<TPraxisfahrstunde>(u"Fahrlehrer"_s, 105,
         [](const TPraxisfahrstunde &l) { return fahrlehrerCaption(l.FahrlehrerOID()); }));
+
+    // lessons that tie in the sort column follow their day and start, in both directions
+    list->Model()->TieBreak = [](const TPerObjAbs *a, const TPerObjAbs *b) {
+        const TPraxisfahrstunde *la = lessonOf(a);
+        const TPraxisfahrstunde *lb = lessonOf(b);
+        if (!la || !lb)
+            return 0;
+        const int tag = CompareDateTimeValues(std::trunc(la->Datum()), std::trunc(lb->Datum()));
+        return tag != 0 ? tag : CompareDateTimeValues(la->Start(), lb->Start());
+    };
 
     list->OnItemInsert = [this](TtiVTListView *) { InsertItem(); };
     list->OnItemEdit
@@ -135,14 +113,11 @@ TfmUebersichtPraxis::TfmUebersichtPraxis(QWidget *parent)
         = [this] { DeleteItem(qobject_cast<TPraxisfahrstunde *>(ListFrame->vlvList->FocusedObject())); };
     actSplitFahrstunde->OnExecute = [this] { SplitFahrstunde(); };
     ListFrame->actPrintPreview->OnExecute = [this] { PrintPreview(); };
-    connect(list, &TtiVTListView::FocusChanged, this, [this] { focusChanged(); });
-    connect(list, &TtiVTListView::SelectionChanged, this, [this] { focusChanged(); });
 }
 
 void TfmUebersichtPraxis::InitModule()
 {
-    TfmCustomModule::InitModule();
-    FEntryEditable = FEntryUnprinted = true;
+    TfmUebersichtPostenPage::InitModule();
     TtiVTListView *list = ListFrame->vlvList;
     list->Model()->SetSort(colDatum, Qt::AscendingOrder);
     list->Tree()->header()->setSortIndicator(colDatum, Qt::AscendingOrder);
@@ -162,125 +137,28 @@ void TfmUebersichtPraxis::InitModule()
             return ColorToQColor(farben.BandNachtfahrt());
         return QColor(Qt::white);
     };
-    ListFrame->actPrintPreview->setVisible(true);
-    ObserverManager().SubjectPraxisfahrstunde()->AttachModule(this);
-    FAttached = true;
 }
 
-void TfmUebersichtPraxis::DoneModule()
+TPerObjList *TfmUebersichtPraxis::DetailList(TAusbildung *ausbildung) const
 {
-    if (FAttached)
-        ObserverManager().SubjectPraxisfahrstunde()->DetachModule(this);
-    FAttached = false;
-    ListFrame->vlvList->SetData(nullptr);
-    TfmCustomModule::DoneModule();
+    return &ausbildung->Praxisfahrstunden();
 }
 
-TAusbildung *TfmUebersichtPraxis::Ausbildung() const
+void TfmUebersichtPraxis::ReadLists(TAusbildung *ausbildung)
 {
-    return qobject_cast<TAusbildung *>(DataObject());
-}
-
-void TfmUebersichtPraxis::SetDataObject(QObject *value)
-{
-    TfmCustomModule::SetDataObject(value);
-    TAusbildung *ausbildung = Ausbildung();
-    if (TdmDataBase *dm = TdmDataBase::Instance(); dm && ausbildung) {
+    TfmUebersichtPostenPage::ReadLists(ausbildung);
+    if (TdmDataBase *dm = TdmDataBase::Instance()) {
         EnsureRead(dm->Cached<TFahrlehrerList>());
         EnsureRead(dm->Cached<TFahrzeugList>());
-        EnsureRead(&ausbildung->Kostenposten());
-        EnsureRead(&ausbildung->Rechnungen());
-        EnsureRead(&ausbildung->Praxisfahrstunden());
     }
-    ListFrame->vlvList->SetData(ausbildung ? &ausbildung->Praxisfahrstunden() : nullptr);
-    UpdateReadOnly();
-    focusChanged();
-    UpdateInfoText();
+    EnsureRead(&ausbildung->Praxisfahrstunden());
 }
 
-void TfmUebersichtPraxis::SetReadOnly(bool value)
+void TfmUebersichtPraxis::UpdateEntryActions()
 {
-    TfmCustomModule::SetReadOnly(value);
-    ListFrame->SetReadOnly(value);
-    updateActions();
-}
-
-void TfmUebersichtPraxis::ModuleShown()
-{
-    ListFrame->ModuleShown();
-}
-
-void TfmUebersichtPraxis::RefreshModule(QObject *dataObject)
-{
-    if (dataObject != DataObject()) {
-        SetDataObject(dataObject);
-        return;
-    }
-    TtiVTListView *list = ListFrame->vlvList;
-    const QString oid = list->FocusedOID();
-    list->SetData(Ausbildung() ? &Ausbildung()->Praxisfahrstunden() : nullptr);
-    list->ClearFocus();
-    list->SelectByOID(oid, true);
-    focusChanged();
-    UpdateInfoText();
-}
-
-void TfmUebersichtPraxis::UpdateReadOnly()
-{
-    const TAusbildung *ausbildung = Ausbildung();
-    if (ausbildung && !ausbildung->Aktiv()) {
-        SetReadOnly(true);
-        return;
-    }
-    SetReadOnly(IsAccessReadOnly(
-        RequireAccess(BenutzerManager().Rechte().RechteFahrschuelerInfo()->GetAccessRight(RechtPraxis))));
-}
-
-void TfmUebersichtPraxis::SubjectChanged(TCustomSubject *)
-{
-    if (isVisible())
-        RefreshModule(DataObject());
-}
-
-void TfmUebersichtPraxis::UpdateInfoText()
-{
-    const TAusbildung *ausbildung = Ausbildung();
-    lblInfoText->setText(ausbildung
-            ? Format(u"Anzahl der Einträge: %d"_s, { ausbildung->Praxisfahrstunden().Count() })
-            : QString());
-}
-
-TRechnung *TfmUebersichtPraxis::RechnungOf(const TPraxisfahrstunde *lesson) const
-{
-    const TAusbildung *ausbildung = Ausbildung();
-    if (!ausbildung || !lesson)
-        return nullptr;
-    const TKostenposten *posten = ausbildung->FindKostenpostenByQuellLink(lesson->OIDAsString());
-    if (!posten || IsNullOID(posten->RechnungOID()))
-        return nullptr;
-    return qobject_cast<TRechnung *>(ausbildung->Rechnungen().Find(posten->RechnungOID()));
-}
-
-void TfmUebersichtPraxis::focusChanged()
-{
-    FEntryEditable = FEntryUnprinted = true;
-    if (const TRechnung *rechnung = RechnungOf(lessonOf(ListFrame->vlvList->FocusedObject()))) {
-        FEntryEditable = !rechnung->IsGebucht();
-        FEntryUnprinted = !rechnung->IsGedruckt();
-    }
-    updateActions();
-}
-
-void TfmUebersichtPraxis::updateActions()
-{
-    const bool editable = !ReadOnly() && FEntryEditable;
-    const bool row = ListFrame->vlvList->SelectedCount() > 0;
-    ListFrame->actEditListItem->setVisible(editable);
-    ListFrame->actViewListItem->setVisible(!editable);
-    ListFrame->actDeleteListItem->setVisible(editable);
-    ListFrame->actViewListItem->setEnabled(row);
-    actSplitFahrstunde->setVisible(editable && FEntryUnprinted);
-    actSplitFahrstunde->setEnabled(row);
+    TfmUebersichtPostenPage::UpdateEntryActions();
+    actSplitFahrstunde->setVisible(!ReadOnly() && EntryEditable() && EntryUnprinted());
+    actSplitFahrstunde->setEnabled(ListFrame->vlvList->SelectedCount() > 0);
 }
 
 void TfmUebersichtPraxis::InsertItem()
@@ -292,112 +170,39 @@ void TfmUebersichtPraxis::InsertItem()
     lesson->SetAusbildungOID(ausbildung->OIDAsString());
     lesson->SetFahrtart(u"F"_s);
     lesson->SetDauer(2 * GetOptions().NormalFahrstundendauer);
-    if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtFahrstunde>(this, lesson.get(), false))
-        return;
-    TPraxisfahrstunde *added = lesson.release();
-    ausbildung->Praxisfahrstunden().Add(added);
-    try {
-        ausbildung->SaveNewFahrstundeWithPosten(added);
-    } catch (...) {
-        ausbildung->Praxisfahrstunden().Remove(added);
-        throw;
-    }
-    ListFrame->vlvList->Refresh();
-    ListFrame->vlvList->SetFocusedObject(added);
-    ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Added);
-    UpdateInfoText();
+    if (InsertEntry<TPraxisfahrstunde>(
+            std::move(lesson), ausbildung->Praxisfahrstunden(),
+            [this](TPraxisfahrstunde *l, std::function<void()> save) {
+                return TfrmUebersichtFahrstunde::Execute(this, l, false, std::move(save));
+            },
+            [ausbildung](TPraxisfahrstunde *l) { ausbildung->SaveNewFahrstundeWithPosten(l); }))
+        ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Added);
 }
 
 void TfmUebersichtPraxis::EditItem(TPraxisfahrstunde *lesson)
 {
-    if (!lesson)
-        return;
-    focusChanged();
-    if (!FEntryEditable || ReadOnly()) {
-        TfrmCustomDialog::ExecuteOwned<TfrmUebersichtFahrstunde>(this, lesson, true);
-        return;
-    }
-    const TOptionsFragenSettings &fragen = *GetOptions().Fragen();
-    if (!FEntryUnprinted && fragen.AskCanEditGedruckteRechnung()
-        && !askPrinted(u"Der Eintrag gehört zu einer Rechnung, die schon gedruckt wurde.\r\n"
-                       u"Wollen Sie den Eintrag trotzdem bearbeiten?"_s))
-        return;
-    TPraxisfahrstunde clone;
-    clone.Assign(*lesson);
-    if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtFahrstunde>(this, &clone, false)
-        || clone.IsSameAs(lesson))
-        return;
-    const bool billed = clone.Fahrtart().compare(lesson->Fahrtart(), Qt::CaseInsensitive) != 0
-        || clone.Klasse() != lesson->Klasse() || clone.Datum() != lesson->Datum()
-        || clone.Dauer() != lesson->Dauer();
-    if (!FEntryUnprinted && billed && fragen.AskCanSaveGedruckteRechnung()
-        && ShowMessageBox(u"Die Änderungen die Sie im Eintrag vorgenommen haben, haben\r\n"
-                          u"auch Einfluss auf die Rechung, in der der Eintrag verbucht ist.\r\n"
-                          u"Wollen Sie wirklich den Eintrag speichern?"_s,
-               mtWarning, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
-            != IDYES)
-        return;
-    TPraxisfahrstunde before;
-    before.Assign(*lesson);
-    lesson->Assign(clone);
-    lesson->SetDirty(true);
-    try {
-        lesson->Save();
-    } catch (...) {
-        lesson->Assign(before);
-        lesson->SetObjectState(posClean);
-        throw;
-    }
-    updateFahrstundePosten(&before, lesson);
-    ListFrame->vlvList->Resort();
-}
-
-void TfmUebersichtPraxis::updateFahrstundePosten(
-    const TPraxisfahrstunde *lesson, const TPraxisfahrstunde *edited)
-{
     TAusbildung *ausbildung = Ausbildung();
-    TKostenposten *posten
-        = ausbildung ? ausbildung->FindKostenpostenByQuellLink(edited->OIDAsString()) : nullptr;
-    if (!posten)
+    if (!ausbildung)
         return;
-    const auto alt = ausbildung->CreateFahrstundePosten(lesson);
-    const auto neu = ausbildung->CreateFahrstundePosten(edited);
-    if (!neu)
-        return;
-    posten->SetBuchtext(neu->Buchtext());
-    if (alt && posten->Betrag() == alt->Betrag())
-        posten->SetBetrag(neu->Betrag());
-    posten->SetSteuersatz(neu->Steuersatz());
-    posten->SetDirty(true);
-    posten->Save();
-    ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Changed);
+    EditEntry<TPraxisfahrstunde>(
+        lesson,
+        [this](TPraxisfahrstunde *l, bool readOnly, std::function<void()> save) {
+            return TfrmUebersichtFahrstunde::Execute(this, l, readOnly, std::move(save));
+        },
+        [](const TPraxisfahrstunde &before, const TPraxisfahrstunde &edited) {
+            return edited.Fahrtart().compare(before.Fahrtart(), Qt::CaseInsensitive) != 0
+                || edited.Klasse() != before.Klasse() || edited.Datum() != before.Datum()
+                || edited.Dauer() != before.Dauer();
+        },
+        [ausbildung](TPraxisfahrstunde *l, const TPraxisfahrstunde &edited) {
+            ausbildung->SaveFahrstundeWithPosten(l, edited);
+        });
 }
 
 void TfmUebersichtPraxis::DeleteItem(TPraxisfahrstunde *lesson)
 {
     TAusbildung *ausbildung = Ausbildung();
-    if (!lesson || !ausbildung)
-        return;
-    focusChanged();
-    if (!FEntryEditable)
-        return;
-    if (FEntryUnprinted) {
-        if (!ConfirmDelete(1))
-            return;
-    } else if (GetOptions().Fragen()->AskCanDeleteItemAusGdrRechnung()
-        && !askPrinted(u"Der Eintrag gehört zu einer Rechnung, die schon gedruckt wurde.\r\n"
-                       u"Wenn Sie den Eintrag löschen, hat das auch Einfluss auf die\r\n"
-                       u"Rechnung, in der der Eintrag verbucht ist.\r\n\r\n"
-                       u"Wollen Sie den Eintrag trotzdem löschen?"_s))
-        return;
-    const bool hadPosten = ausbildung->FindKostenpostenByQuellLink(lesson->OIDAsString()) != nullptr;
-    ausbildung->DeleteFahrstundeWithPosten(lesson);
-    ListFrame->vlvList->RemoveObject(lesson);
-    if (hadPosten)
-        ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Deleted);
-    if (ListFrame->vlvList->RowCount() > 0)
-        ListFrame->vlvList->SetFocusedObject(ListFrame->vlvList->ObjectAt(0));
-    UpdateInfoText();
+    DeleteEntry(lesson, [ausbildung, lesson] { ausbildung->DeleteFahrstundeWithPosten(lesson); });
 }
 
 void TfmUebersichtPraxis::SplitFahrstunde()

@@ -8,7 +8,9 @@
 #include "Gui/Uebersicht/fm_UebersichtDaten.h"
 #include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/fm_UebersichtPraxis.h"
+#include "Gui/Uebersicht/fm_UebersichtPruefung.h"
 #include "Gui/Uebersicht/fm_UebersichtStatus.h"
+#include "Gui/Uebersicht/fm_UebersichtTheorie.h"
 #include "Gui/Uebersicht/frm_FahrschuelerAusbildungen.h"
 #include "Gui/Uebersicht/frm_SucheFahrschueler.h"
 #include "Gui/u_ShellFunctions.h"
@@ -83,6 +85,8 @@ std::vector<TPage> pages()
         { u"Allgemeine Daten", 0, FrameClassOf<TfmUebersichtDaten>() },
         { u"Status", 1, FrameClassOf<TfmUebersichtStatus>() },
         { u"Praxis", 2, FrameClassOf<TfmUebersichtPraxis>() },
+        { u"Theorie", 3, FrameClassOf<TfmUebersichtTheorie>() },
+        { u"Prüfung", 4, FrameClassOf<TfmUebersichtPruefung>() },
         { u"Konto", 5, FrameClassOf<TfmUebersichtKonto>() },
     };
 }

@@ -21,28 +21,6 @@ namespace {
 
 constexpr TDateTime OneSecond = 1.0 / 86400;
 
-/// The active objects of list that serve one of the classes (a list that owns nothing).
-template <class T> TPerObjList *usable(QObject *owner, const TPerObjList *list, int klassen)
-{
-    auto *result = new TPerObjList(owner);
-    result->SetOwnsObjects(false);
-    if (!list)
-        return result;
-    for (int i = 0; i < list->Count(); ++i)
-        if (auto *item = qobject_cast<T *>(list->Items(i));
-            item && item->Aktiv() && (item->Klassen() & klassen) != 0)
-            result->Add(item);
-    return result;
-}
-
-TcxLookupComboBox *lookup(const QString &name, QWidget *parent)
-{
-    auto *box = new TcxLookupComboBox(parent);
-    box->setObjectName(name);
-    box->Properties().Sorted = true;
-    return box;
-}
-
 } // namespace
 
 TfrmUebersichtFahrstunde::TfrmUebersichtFahrstunde(QWidget *owner)
@@ -50,10 +28,10 @@ TfrmUebersichtFahrstunde::TfrmUebersichtFahrstunde(QWidget *owner)
     , dedDatum(new TcxDateEdit(this))
     , edtStart(new TcxTimeEdit(this))
     , speDauer(new TcxSpinEdit(this))
-    , lcbFahrtart(lookup(u"lcbFahrtart"_s, this))
+    , lcbFahrtart(NewSortedLookup(u"lcbFahrtart"_s, this))
     , cbKlasse(new TcxComboBox(this))
-    , lcbFahrzeug(lookup(u"lcbFahrzeug"_s, this))
-    , lcbFahrlehrer(lookup(u"lcbFahrlehrer"_s, this))
+    , lcbFahrzeug(NewSortedLookup(u"lcbFahrzeug"_s, this))
+    , lcbFahrlehrer(NewSortedLookup(u"lcbFahrlehrer"_s, this))
 {
     setObjectName(u"frmUebersichtFahrstunde"_s);
     setWindowTitle(u"Fahrstunde"_s);
@@ -92,15 +70,17 @@ TfrmUebersichtFahrstunde::TfrmUebersichtFahrstunde(QWidget *owner)
         const TDateTime start = edtStart->EditValue().toDouble();
         RecordDataSet()->SetFieldValue(u"Start"_s, start == 0 ? OneSecond : start);
     });
-    connect(speDauer, &TcxCustomEdit::EditValueChanged, this, [this] {
-        const int unit = GetOptions().NormalFahrstundendauer;
-        const bool whole = unit <= 0 || static_cast<int>(speDauer->Value()) % unit == 0;
-        speDauer->SpinBox()->setStyleSheet(whole
-                ? QString()
-                : u"QDoubleSpinBox { background: %1; }"_s.arg(
-                    ColorToQColor(GetOptions().Farben()->InfoFarbeGelb()).name()));
-    });
+    connect(speDauer, &TcxCustomEdit::EditValueChanged, this,
+        [this] { ShowUnitMultiple(speDauer, GetOptions().NormalFahrstundendauer); });
     StorePlacementIn(u"UebersichtFahrstunde"_s);
+}
+
+bool TfrmUebersichtFahrstunde::Execute(
+    QWidget *owner, TPraxisfahrstunde *lesson, bool readOnly, std::function<void()> save)
+{
+    auto *dialog = Create<TfrmUebersichtFahrstunde>(owner);
+    dialog->OnSave = std::move(save);
+    return Run(dialog, lesson, readOnly) == mrOk && !readOnly;
 }
 
 void TfrmUebersichtFahrstunde::SetDataObject(QObject *value)
@@ -116,8 +96,12 @@ void TfrmUebersichtFahrstunde::SetDataObject(QObject *value)
     if (dm) {
         EnsureRead(dm->Cached<TFahrzeugList>());
         EnsureRead(dm->Cached<TFahrlehrerList>());
-        BindLookup(lcbFahrzeug, usable<TFahrzeug>(this, dm->Cached<TFahrzeugList>(), klassen));
-        BindLookup(lcbFahrlehrer, usable<TFahrlehrer>(this, dm->Cached<TFahrlehrerList>(), klassen));
+        auto *fahrzeuge = new TPerObjList(this);
+        FillUsable<TFahrzeug>(*fahrzeuge, dm->Cached<TFahrzeugList>(), klassen);
+        BindLookup(lcbFahrzeug, fahrzeuge);
+        auto *fahrlehrer = new TPerObjList(this);
+        FillUsable<TFahrlehrer>(*fahrlehrer, dm->Cached<TFahrlehrerList>(), klassen);
+        BindLookup(lcbFahrlehrer, fahrlehrer);
         BindNameLookup(lcbFahrtart, &dm->LkpPraxisFahrtart());
     }
     const int klasse = FKlassen.Fill(cbKlasse, klassen, lesson->Klasse());

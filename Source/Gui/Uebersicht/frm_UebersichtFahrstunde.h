@@ -5,6 +5,7 @@
 #include "Gui/Uebersicht/KlassenAuswahl.h"
 
 class TcxComboBox;
+class TPraxisfahrstunde;
 class TcxDateEdit;
 class TcxLookupComboBox;
 class TcxSpinEdit;
@@ -15,6 +16,12 @@ class TfrmUebersichtFahrstunde : public TfrmCustomSimpleDBDialog
     Q_OBJECT
 public:
     explicit TfrmUebersichtFahrstunde(QWidget *owner = nullptr);
+
+    /// Opens the dialog on lesson. save, when given, runs on OK while the dialog is open: a
+    /// save that raises keeps the dialog open with the input. True for OK on a dialog that
+    /// was not read-only.
+    static bool Execute(
+        QWidget *owner, TPraxisfahrstunde *lesson, bool readOnly, std::function<void()> save = {});
 
     void SetDataObject(QObject *value) override;
     void SetReadOnly(bool value) override;

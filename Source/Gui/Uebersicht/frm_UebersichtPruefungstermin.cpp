@@ -11,26 +11,14 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TcxLookupComboBox *sortedLookup(const QString &name, QWidget *parent)
-{
-    auto *box = new TcxLookupComboBox(parent);
-    box->setObjectName(name);
-    box->Properties().Sorted = true;
-    return box;
-}
-
-} // namespace
-
 TfrmUebersichtPruefungstermin::TfrmUebersichtPruefungstermin(QWidget *owner)
     : TfrmCustomSimpleDBDialog(owner)
-    , lcbAusbildung(sortedLookup(u"lcbAusbildung"_s, this))
+    , lcbAusbildung(NewSortedLookup(u"lcbAusbildung"_s, this))
     , edtDatum(new TcxDateEdit(this))
     , cbKlasse(new TcxComboBox(this))
-    , lcbPruefart(sortedLookup(u"lcbPruefart"_s, this))
-    , lcbFahrpruefer(sortedLookup(u"lcbFahrpruefer"_s, this))
-    , lcbErgebnis(sortedLookup(u"lcbErgebnis"_s, this))
+    , lcbPruefart(NewSortedLookup(u"lcbPruefart"_s, this))
+    , lcbFahrpruefer(NewSortedLookup(u"lcbFahrpruefer"_s, this))
+    , lcbErgebnis(NewSortedLookup(u"lcbErgebnis"_s, this))
     , edtFehlerzahl(new TcxSpinEdit(this))
     , memBemerkung(new TcxMemo(this))
 {
@@ -150,8 +138,8 @@ void TfrmUebersichtPruefungstermin::ausbildungChosen()
 
 void TfrmUebersichtPruefungstermin::updateActions()
 {
-    const QString art = RecordDataSet()->FieldValue(u"Pruefart"_s).toString();
-    const QString ergebnis = RecordDataSet()->FieldValue(u"Ergebnis"_s).toString();
+    const QString art = lcbPruefart->EditValue().toString();
+    const QString ergebnis = lcbErgebnis->EditValue().toString();
     edtFehlerzahl->setEnabled(art.compare(u"T"_s, Qt::CaseInsensitive) == 0
         && (ergebnis.compare(u"B"_s, Qt::CaseInsensitive) == 0
             || ergebnis.compare(u"D"_s, Qt::CaseInsensitive) == 0));

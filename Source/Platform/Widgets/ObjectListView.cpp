@@ -140,9 +140,11 @@ void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
     for (TPerObjAbs *obj : rows)
         keyed.append({ key(obj), obj });
     const bool descending = FSortOrder == Qt::DescendingOrder;
-    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
+    std::stable_sort(keyed.begin(), keyed.end(), [this, descending](const auto &a, const auto &b) {
         const int r = compareValues(a.first, b.first);
-        return descending ? r > 0 : r < 0;
+        if (r != 0 || !TieBreak)
+            return descending ? r > 0 : r < 0;
+        return TieBreak(a.second, b.second) < 0;
     });
     for (qsizetype i = 0; i < keyed.size(); ++i)
         rows[i] = keyed[i].second;

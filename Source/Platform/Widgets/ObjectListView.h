@@ -86,6 +86,9 @@ public:
     /// Replaces the comparison of the sort column's values: below 0 when a comes before b
     /// in the shown order (the order is applied by the function itself).
     std::function<int(const TPerObjAbs *a, const TPerObjAbs *b, int column, Qt::SortOrder order)> CompareRows;
+    /// Orders rows whose sort-column values are equal: below 0 when a comes first, in both
+    /// directions of the sort column (rows that tie here keep the list's order).
+    std::function<int(const TPerObjAbs *a, const TPerObjAbs *b)> TieBreak;
 
     bool Checkable() const { return FCheckable; }
     void SetCheckable(bool value);

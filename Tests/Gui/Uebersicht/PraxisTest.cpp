@@ -76,22 +76,11 @@ protected:
         fahrlehrerOID = lehrer.OIDAsString();
     }
 
-    /// Chooses the side-bar entry, makes the training current and opens the page "Praxis".
     TfmUebersichtPraxis *Open()
     {
-        LoginAs(nullptr);
-        form = std::make_unique<TfrmMain>();
-        QListWidgetItem *item = form->SideBar->item(1);
-        Q_EMIT form->SideBar->itemClicked(item);
-        auto *m = qobject_cast<TfrmUebersicht *>(form->CurrentModule());
-        if (!m)
-            return nullptr;
-        m->vlvAusbildung->SelectByOID(ausbildungOID, false);
-        QTest::keyClick(m->vlvAusbildung->Tree(), Qt::Key_Return);
-        for (QToolButton *button : m->PageButtons())
-            if (button->text() == u"Praxis"_s)
-                button->click();
-        return m->findChild<TfmUebersichtPraxis *>();
+        TfmUebersichtPraxis *page = OpenPage<TfmUebersichtPraxis>(ausbildungOID, u"Praxis"_s);
+        form = MainWindow.get();
+        return page;
     }
 
     static void Pick(TcxLookupComboBox *box, const QString &text)
@@ -105,7 +94,7 @@ protected:
     QString Scalar1(const QString &sql) { return Scalar(sql, ausbildungOID); }
 
     QString ausbildungOID, fahrzeugOID, fahrlehrerOID;
-    std::unique_ptr<TfrmMain> form;
+    TfrmMain *form = nullptr;
 };
 
 // A new lesson starts as 90 minutes of kind "F"; saved with the cost item priced for it.
@@ -304,6 +293,71 @@ TEST_F(PraxisStored, DeletesALessonWithItsCostItemUnlessItsInvoiceIsBooked)
     EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 0);
     EXPECT_EQ(Scalar1(u"select count(*) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s), u"0"_s);
     EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
+}
+
+} // namespace
+
+namespace {
+
+// Lessons of one day follow their start times, whichever way the day column is sorted.
+TEST_F(PraxisStored, LessonsOfOneDayFollowTheirStart)
+{
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    TAusbildung *a = page->Ausbildung();
+    for (const int stunde : { 9, 17 }) {
+        auto *f = new TPraxisfahrstunde;
+        f->SetAusbildungOID(ausbildungOID);
+        f->SetFahrtart(u"F"_s);
+        f->SetKlasse(fskB);
+        f->SetDauer(45);
+        f->SetDatum(EncodeDate(2024, 3, 15));
+        f->SetStart(EncodeTime(stunde, 0, 0, 0));
+        a->Praxisfahrstunden().Add(f);
+        a->SaveNewFahrstundeWithPosten(f);
+    }
+    page->RefreshModule(a);
+    TtiVTListView *list = page->ListFrame->vlvList;
+    for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder }) {
+        SCOPED_TRACE(order == Qt::AscendingOrder ? "ascending" : "descending");
+        list->Model()->sort(1, order);
+        QStringList starts;
+        for (int row = 0; row < list->RowCount(); ++row)
+            starts << list->Model()->CellText(list->ObjectAt(row), 3);
+        EXPECT_EQ(starts, (QStringList { u"09:00"_s, u"14:00"_s, u"17:00"_s }));
+    }
+}
+
+// An edit whose cost item cannot be written stores nothing: the dialog shows the error and
+// keeps the typed input; the lesson keeps its stored values.
+TEST_F(PraxisStored, AFailedEditKeepsTheDialogOpenAndTheLessonAsItWas)
+{
+    Forbid(u"KOSTENPOSTEN"_s, u"update"_s);
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    page->ListFrame->vlvList->SelectByOID(lessonOID, true);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    int shown = 0;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
+        ++shown;
+        SpinTo(dlg.speDauer, 45);
+        dlg.btnOk->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(dlg.speDauer->Value(), 45);
+        dlg.btnCancel->click();
+    });
+    page->ListFrame->UpdateActions();
+    page->ListFrame->actEditListItem->Execute();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests().first().Icon, mtError);
+    EXPECT_EQ(Scalar(u"select DAUER from PRAXISFAHRSTUNDE where OID = :P1"_s, lessonOID), u"90"_s);
+    EXPECT_EQ(Scalar1(u"select BETRAG from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s).toDouble(), 110);
+    const auto *lesson = qobject_cast<TPraxisfahrstunde *>(page->ListFrame->vlvList->FocusedObject());
+    ASSERT_TRUE(lesson);
+    EXPECT_EQ(lesson->Dauer(), 90);
+    EXPECT_EQ(lesson->ObjectState(), posClean);
 }
 
 } // namespace

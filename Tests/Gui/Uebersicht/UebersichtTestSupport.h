@@ -4,13 +4,19 @@
 // which the screens read themselves (but for the branches).
 #include "../../Models/Ausbildung/AusbildungTestSupport.h"
 #include "DataModules/dm_DataBase.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/frm_Main.h"
 #include "GuiTestSupport.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Persistence/PerMgr.h"
 #include "ShellTestSupport.h"
 #include "UserActions.h"
 
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <ostream>
 
@@ -66,5 +72,35 @@ protected:
         return a.OIDAsString();
     }
 
+    /// As the user: chooses the side-bar entry, makes the training current with Enter and
+    /// clicks the page's button; the page, nullptr when it is not there.
+    template <class T> T *OpenPage(const QString &ausbildungOID, const QString &caption)
+    {
+        LoginAs(nullptr);
+        MainWindow = std::make_unique<TfrmMain>();
+        Q_EMIT MainWindow->SideBar->itemClicked(MainWindow->SideBar->item(1));
+        auto *m = qobject_cast<TfrmUebersicht *>(MainWindow->CurrentModule());
+        if (!m)
+            return nullptr;
+        m->vlvAusbildung->SelectByOID(ausbildungOID, false);
+        QTest::keyClick(m->vlvAusbildung->Tree(), Qt::Key_Return);
+        for (QToolButton *button : m->PageButtons())
+            if (button->text() == caption)
+                button->click();
+        return m->findChild<T *>();
+    }
+    /// A trigger that refuses writes to table, for a forced failure; the connection is made
+    /// anew so that it takes effect.
+    void Forbid(const QString &table, const QString &events)
+    {
+        Exec(QStringLiteral("create exception E_GESPERRT 'gesperrt'"));
+        Exec(QStringLiteral("create trigger TR_GESPERRT for %1 before %2 as begin exception E_GESPERRT; end")
+                 .arg(table, events));
+        gTIPerMgr().DisconnectDatabase();
+        gTIPerMgr().ConnectDatabase(
+            QStringLiteral("IBX"), { DatabaseName(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey") });
+    }
+
     TTestSettings Settings;
+    std::unique_ptr<TfrmMain> MainWindow;
 };

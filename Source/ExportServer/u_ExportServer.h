@@ -1,0 +1,48 @@
+#pragma once
+// The export server: keeps the sealed exchange files that branches send each other, the
+// latest one per sender and receiver, for the schools an administrator registered. The
+// protocol is DBEProtocol.h's.
+//
+// Its folder holds "schools.ini" (per main OID the salt and the PBKDF2 digest of the
+// school's login hash, never the hash itself) and "files/<main OID>/<receiver>/<sender>.dbe".
+// A file is written under a temporary name and renamed when complete.
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponse;
+
+class TExportServerStore
+{
+public:
+    explicit TExportServerStore(const QString &folder);
+
+    /// Registers or replaces a school: stores a salted digest of loginHash. False when the
+    /// main OID or the hash is malformed or the file cannot be written.
+    bool RegisterSchool(const QString &mainOID, const QString &loginHash, QString &error);
+    /// True when the school is registered with that login hash.
+    bool CheckLogin(const QString &mainOID, const QString &loginHash) const;
+
+    struct TWaitingFile
+    {
+        QString Sender;
+        QDateTime ModifiedAt;
+    };
+    QList<TWaitingFile> WaitingFiles(const QString &mainOID, const QString &receiver) const;
+    bool Store(const QString &mainOID, const QString &sender, const QString &receiver, const QByteArray &data,
+        QString &error);
+    /// False when there is no such file.
+    bool Load(const QString &mainOID, const QString &receiver, const QString &sender, QByteArray &data) const;
+
+private:
+    QString FilePath(const QString &mainOID, const QString &receiver, const QString &sender) const;
+    void LoadSchools();
+    QString FFolder;
+    QHash<QString, QString> FSchools; // main OID -> "iterations:salt:digest"
+};
+
+/// Routes the protocol's calls onto a store.
+void RegisterExportServerRoutes(QHttpServer &server, TExportServerStore &store);

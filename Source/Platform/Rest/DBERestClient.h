@@ -1,0 +1,91 @@
+#pragma once
+// The client of the export server ("DBE-Server"): login, the list of waiting files, upload
+// and download of sealed exchange files. Protocol and keys: DBEProtocol.h. HTTPS always,
+// except towards a loopback address (a server started for tests).
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+/// One file waiting on the server.
+struct TDBExportFile
+{
+    qint64 FilialID = 0; // the sending branch's OID as a number
+    QString ExportNote;
+    QDateTime ModifiedAt; // UTC
+    /// 16 upper-case hexadecimal digits, least significant byte first.
+    QString GetFilialOID() const;
+    /// Local time as "dd.MM.yyyy - hh:mm".
+    QString GetModifiedAtText() const;
+};
+
+/// Header, and when body is a JSON object, "Fehlernummer: %d" and "Fehlermeldung: %s" on
+/// lines of their own.
+QString FormatServerError(const QString &header, const QString &body);
+
+class TDBERestAdminClient : public QObject
+{
+    Q_OBJECT
+public:
+    enum TLoginResult { lrOk = 200, lrNoConnection = 400, lrRefused = 401 };
+    enum TTransferResult {
+        trOk,
+        trNoData,
+        trNoAutoPassword,
+        trEncryptionFailed,
+        trTransferFailed,
+        trWrongPassword
+    };
+
+    TDBERestAdminClient(const QString &host, int port, QObject *owner = nullptr);
+    ~TDBERestAdminClient() override;
+
+    /// The installation identity the credentials and keys derive from.
+    void SetIdentity(const QString &mainOID, const QString &masterPassword, const QString &homeOID);
+    /// ComputeServerPasswordHash of the identity; empty without master password.
+    QString GetLoginPassword() const;
+    /// ComputeExportPassword of the identity; empty without master password.
+    QString GetExportPassword() const;
+
+    /// Starts the login without blocking; LoginFinished(code) follows.
+    void StartLogin();
+    /// The login, waiting for its result.
+    int Login();
+    bool LoggedIn() const { return FLoggedIn; }
+    /// The body of the last failed call, or the network error when no answer came.
+    QString LastError() const { return FLastError; }
+
+    bool GetAllFiles(QList<TDBExportFile> &files);
+    /// Seals the exchange file with the typed password and sends it to the receivers.
+    TTransferResult Upload(
+        const QByteArray &exchangeFile, const QString &typedPassword, const QStringList &receivers);
+    /// The opened exchange file that the branch sender left for this one; empty unless trOk.
+    QByteArray Download(const QString &senderOID, const QString &typedPassword, TTransferResult &result);
+
+    /// Transfer progress in bytes; total 0 while unknown.
+    std::function<void(qint64 current, qint64 total)> OnProgress;
+
+Q_SIGNALS:
+    void LoginFinished(int code);
+
+private:
+    QNetworkRequest Request(const QString &path, const QList<QPair<QString, QString>> &query = {}) const;
+    /// Waits for reply; the status (0 without answer) and the body.
+    int Wait(QNetworkReply *reply, QByteArray &body);
+    void AttachProgress(QNetworkReply *reply, bool upload);
+
+    QString FHost;
+    int FPort;
+    QString FMainOID;
+    QString FMasterPassword;
+    QString FHomeOID;
+    bool FLoggedIn = false;
+    QString FLastError;
+    QNetworkAccessManager *FNetwork;
+};

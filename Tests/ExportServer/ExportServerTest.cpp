@@ -1,0 +1,185 @@
+#include "ExchangeTestSupport.h"
+#include "ExportServerProcess.h"
+
+#include "Platform/Rest/DBERestClient.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QDir>
+#include <QTcpSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The server of one test: its folder, the organisation registered, started on loopback.
+class ServerFixture : public ExchangeFixture
+{
+protected:
+    void SetUp() override
+    {
+        ExchangeFixture::SetUp();
+        FServer = std::make_unique<ExportServerProcess>(
+            QStringLiteral(LENZORA_EXPORTSERVER), TempDir().filePath(u"server"_s));
+        ASSERT_EQ(FServer->RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master)), 0);
+        ASSERT_TRUE(FServer->Start());
+    }
+    void TearDown() override
+    {
+        FServer.reset();
+        ExchangeFixture::TearDown();
+    }
+
+    std::unique_ptr<TDBERestAdminClient> Client(const QString &home, const QString &master = Master)
+    {
+        auto client = std::make_unique<TDBERestAdminClient>(u"127.0.0.1"_s, FServer->Port());
+        client->SetIdentity(MainOID, master, home);
+        return client;
+    }
+
+    std::unique_ptr<ExportServerProcess> FServer;
+};
+
+} // namespace
+
+TEST(ServerErrors, TheBodyAddsNumberAndTextWhenItIsAJsonObject)
+{
+    const struct
+    {
+        const char *name;
+        QString header;
+        QString body;
+        QString expected;
+    } cases[] = {
+        { "JSON object", u"H"_s, u"{\"errorCode\": 5, \"errorText\": \"x\"}"_s,
+            u"H\r\nFehlernummer: 5\r\nFehlermeldung: x"_s },
+        { "no header", {}, u"{\"errorCode\": 5, \"errorText\": \"x\"}"_s,
+            u"Fehlernummer: 5\r\nFehlermeldung: x"_s },
+        { "plain text", u"H"_s, u"Connection refused"_s, u"H"_s },
+        { "JSON array", u"H"_s, u"[1, 2]"_s, u"H"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FormatServerError(c.header, c.body), c.expected);
+    }
+}
+
+TEST(TransferSealing, OnlyTheRightPasswordOpensAndEveryByteCounts)
+{
+    const QString exportPassword = ComputeExportPassword(u"A000000000000001"_s, u"geheim"_s);
+    EXPECT_EQ(exportPassword.size(), 83);
+    const QByteArray plain = QByteArray("PK\x03\x04 exchange file ") + QByteArray(5000, 'x');
+    const QByteArray sealed = SealData(plain, DeriveTransferKey(exportPassword, u"Sommer2026!"_s));
+    ASSERT_FALSE(sealed.isEmpty());
+    EXPECT_FALSE(sealed.contains("exchange file"));
+    EXPECT_EQ(OpenSealedData(sealed, DeriveTransferKey(exportPassword, u"Sommer2026!"_s)), plain);
+    EXPECT_TRUE(OpenSealedData(sealed, DeriveTransferKey(exportPassword, u"Sommer2026?"_s)).isEmpty());
+    for (const qsizetype at : { qsizetype(4), qsizetype(20), sealed.size() / 2, sealed.size() - 1 }) {
+        QByteArray altered = sealed;
+        altered[at] = static_cast<char>(altered.at(at) ^ 0x01);
+        EXPECT_TRUE(OpenSealedData(altered, DeriveTransferKey(exportPassword, u"Sommer2026!"_s)).isEmpty())
+            << at;
+    }
+    // No typed password: the default salt, the same on every installation.
+    EXPECT_EQ(DeriveTransferKey(exportPassword, {}), DeriveTransferKey(exportPassword, u"Rezizava"_s));
+    EXPECT_EQ(PermuteOID(u"0123456789ABCDEF"_s).size(), 16);
+    EXPECT_TRUE(PermuteOID(u"0123"_s).isEmpty());
+    EXPECT_EQ(BuildAccessToken(u"A"_s, {}), QString());
+}
+
+TEST_F(ServerFixture, LoginAnswers200ForTheRegisteredHashOnly)
+{
+    EXPECT_EQ(Client(BranchA)->Login(), 200);
+    auto wrong = Client(BranchA, u"ein anderes Masterpasswort"_s);
+    EXPECT_EQ(wrong->Login(), 401);
+    EXPECT_FALSE(wrong->LoggedIn());
+    EXPECT_TRUE(FormatServerError(u"Die Anmeldung am DBE-Server ist fehlgeschlagen."_s, wrong->LastError())
+                    .contains(u"Fehlernummer: 401"_s));
+    FServer->Kill();
+    EXPECT_EQ(Client(BranchA)->Login(), 400);
+    // The folder keeps no login hash in the clear.
+    QFile schools(TempDir().filePath(u"server/schools.ini"_s));
+    ASSERT_TRUE(schools.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(schools.readAll().contains(ComputeServerPasswordHash(MainOID, Master).toLatin1()));
+}
+
+TEST_F(ServerFixture, UploadListAndDownloadWithThePasswordOnly)
+{
+    const QByteArray file = QByteArray("PK exchange file of branch A ") + QByteArray(70000, 'a');
+    auto a = Client(BranchA);
+    ASSERT_EQ(a->Login(), 200);
+    EXPECT_EQ(a->Upload(file, u"Sommer2026!"_s, { BranchB }), TDBERestAdminClient::trOk);
+    EXPECT_EQ(a->Upload({}, u"Sommer2026!"_s, { BranchB }), TDBERestAdminClient::trNoData);
+
+    auto b = Client(BranchB);
+    ASSERT_EQ(b->Login(), 200);
+    QList<TDBExportFile> files;
+    ASSERT_TRUE(b->GetAllFiles(files));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.at(0).GetFilialOID(), BranchA);
+    EXPECT_TRUE(files.at(0).ModifiedAt.isValid());
+    TDBERestAdminClient::TTransferResult result;
+    EXPECT_EQ(b->Download(BranchA, u"Sommer2026!"_s, result), file);
+    EXPECT_EQ(result, TDBERestAdminClient::trOk);
+    EXPECT_TRUE(b->Download(BranchA, u"Winter"_s, result).isEmpty());
+    EXPECT_EQ(result, TDBERestAdminClient::trWrongPassword);
+    EXPECT_TRUE(b->Download(BranchB, u"Sommer2026!"_s, result).isEmpty()); // nothing from itself
+    EXPECT_EQ(result, TDBERestAdminClient::trTransferFailed);
+    EXPECT_TRUE(FormatServerError(u"H"_s, b->LastError()).contains(u"Fehlernummer: 404"_s));
+}
+
+TEST_F(ServerFixture, AnUploadCutOffMidWayLeavesThePreviousFile)
+{
+    const QByteArray first = QByteArray("first file ") + QByteArray(1000, '1');
+    ASSERT_EQ(Client(BranchA)->Upload(first, {}, { BranchB }), TDBERestAdminClient::trOk);
+
+    // Half a body, then the server dies.
+    QTcpSocket socket;
+    socket.connectToHost(u"127.0.0.1"_s, static_cast<quint16>(FServer->Port()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    const QByteArray credentials
+        = (MainOID + u':' + ComputeServerPasswordHash(MainOID, Master)).toUtf8().toBase64();
+    const QByteArray query = "accessToken=" + BuildAccessToken(MainOID, BranchA).toLatin1()
+        + "&receiverList=" + ToBase64Url(BranchB.toLatin1()) + "&expirationDate=0";
+    socket.write("PUT /Admin/DBExportUpload?" + query
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " + credentials
+        + "\r\nContent-Length: 200000\r\n\r\n" + QByteArray(100000, 'z'));
+    ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    FServer->Kill();
+    socket.abort();
+    ASSERT_TRUE(FServer->Start());
+
+    auto b = Client(BranchB);
+    TDBERestAdminClient::TTransferResult result;
+    EXPECT_EQ(b->Download(BranchA, {}, result), first);
+    const QStringList left = QDir(TempDir().filePath(u"server/files/%1/%2"_s.arg(MainOID, BranchB)))
+                                 .entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList { BranchA + u".dbe"_s });
+}
+
+// Branch A exports learners and trainings through the server, branch B imports them; a
+// second import changes nothing; a wrong password imports nothing.
+TEST_F(ServerFixture, TwoBranchesExchangeThroughTheServer)
+{
+    FillBranchA();
+    TExportManager exporter;
+    const QByteArray file = ExportFrom(exporter, { 111, 120, 121, 124 });
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_EQ(Client(BranchA)->Upload(file, u"Filialpasswort"_s, { BranchB }), TDBERestAdminClient::trOk);
+
+    SwitchToBranchB();
+    auto b = Client(BranchB);
+    TDBERestAdminClient::TTransferResult result;
+    EXPECT_TRUE(b->Download(BranchA, u"falsch"_s, result).isEmpty());
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const QByteArray downloaded = b->Download(BranchA, u"Filialpasswort"_s, result);
+        ASSERT_EQ(result, TDBERestAdminClient::trOk);
+        TExportManager importer;
+        for (int code : { 111, 120, 121, 124 })
+            importer.FindItem(code)->IncSelectCount();
+        EXPECT_EQ(Import(importer, downloaded), 0);
+        EXPECT_EQ(importer.StoredCount(), run == 0 ? 5 : 0);
+        EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 2);
+    }
+}

@@ -1,0 +1,172 @@
+#include "UebersichtTestSupport.h"
+
+#include "Core/u_Options.h"
+#include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Uebersicht/fm_UebersichtTheorie.h"
+#include "Gui/Uebersicht/frm_UebersichtTheorieunterricht.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_KlassenManager.h"
+#include "Models/u_TheoriethemaBOM.h"
+#include "Platform/Widgets/ActionList.h"
+#include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ObjectListView.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Theorie : public UebersichtFixture
+{
+protected:
+    void SetUp() override
+    {
+        UebersichtFixture::SetUp();
+        schuleOID = Fahrschule(u"Fahrschule Lenz"_s);
+        GetOptions().SetFahrschuleOID(schuleOID);
+        ausbildungOID = Ausbildung(
+            Schueler(u"Liam"_s, u"O'Brien"_s), Art(u"Ersterwerb"_s), true, KlasseBit(fskB), schuleOID);
+        Lehrer(u"Lenz"_s, true, KlasseBit(fskB));
+        Lehrer(u"Ruhestand"_s, false, KlasseBit(fskB));
+        Lehrer(u"Brummi"_s, true, KlasseBit(fskCE));
+        Thema(u"Grundstoff 1"_s, 0);
+        Thema(u"Klassenspezifisch B"_s, KlasseBit(fskB));
+        Thema(u"Klassenspezifisch CE"_s, KlasseBit(fskCE));
+    }
+    void Lehrer(const QString &nachname, bool aktiv, int klassen)
+    {
+        TFahrlehrer l;
+        l.SetVorname(u"Eva"_s);
+        l.SetNachname(nachname);
+        l.SetAktiv(aktiv);
+        l.SetKlassen(klassen);
+        l.Save();
+    }
+    void Thema(const QString &thema, int klassen)
+    {
+        TTheoriethema t;
+        t.SetThema(thema);
+        t.SetKlassen(klassen);
+        t.Save();
+    }
+    TfmUebersichtTheorie *Open() { return OpenPage<TfmUebersichtTheorie>(ausbildungOID, u"Theorie"_s); }
+
+    static QStringList Entries(TcxLookupComboBox *box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box->Combo()->count(); ++i)
+            if (!box->Combo()->itemText(i).isEmpty())
+                texts << box->Combo()->itemText(i);
+        return texts;
+    }
+    static void Pick(TcxLookupComboBox *box, const QString &text)
+    {
+        const int index = box->Combo()->findText(text, Qt::MatchContains);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->Combo()->setCurrentIndex(index);
+        Q_EMIT box->Combo()->activated(index);
+    }
+
+    QString schuleOID, ausbildungOID;
+};
+
+// A new lesson is today's, 90 minutes at the own branch. A topic for all classes offers every
+// instructor, a class-bound topic only the active ones of the training's classes, and an
+// instructor that no longer fits is cleared.
+TEST_F(Theorie, AddsALessonWithTheTopicDrivenInstructorFilter)
+{
+    TfmUebersichtTheorie *page = Open();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtTheorieunterricht &>(d);
+        EXPECT_EQ(dlg.windowTitle(), u"Theorieunterricht"_s);
+        EXPECT_EQ(dlg.edtDatum->EditValue().toDouble(), Today());
+        EXPECT_EQ(dlg.speDauer->Value(), 90);
+        EXPECT_TRUE(dlg.lcbFahrschule->Text().startsWith(u"Fahrschule Lenz"_s));
+        EXPECT_EQ(Entries(dlg.lcbThema), (QStringList { u"Grundstoff 1"_s, u"Klassenspezifisch B"_s }));
+        EXPECT_EQ(Entries(dlg.lcbFahrlehrer), QStringList { u"Lenz, Eva"_s });
+
+        Pick(dlg.lcbThema, u"Grundstoff"_s);
+        EXPECT_FALSE(dlg.FahrlehrerFiltered());
+        EXPECT_EQ(Entries(dlg.lcbFahrlehrer),
+            (QStringList { u"Brummi, Eva"_s, u"Lenz, Eva"_s, u"Ruhestand, Eva"_s }));
+        Pick(dlg.lcbFahrlehrer, u"Ruhestand"_s);
+        Pick(dlg.lcbThema, u"Klassenspezifisch B"_s);
+        EXPECT_TRUE(dlg.FahrlehrerFiltered());
+        EXPECT_EQ(Entries(dlg.lcbFahrlehrer), QStringList { u"Lenz, Eva"_s });
+        EXPECT_EQ(dlg.lcbFahrlehrer->Text(), QString()); // the inactive instructor left
+        dlg.btnOk->click();
+        EXPECT_TRUE(d.isVisible());
+        Pick(dlg.lcbFahrlehrer, u"Lenz"_s);
+        SpinTo(dlg.speDauer, 60);
+        EXPECT_FALSE(dlg.speDauer->SpinBox()->styleSheet().isEmpty()); // not whole units
+        SpinTo(dlg.speDauer, 45);
+        EXPECT_TRUE(dlg.speDauer->SpinBox()->styleSheet().isEmpty());
+        dlg.btnOk->click();
+    });
+    ASSERT_TRUE(page->ListFrame->actAddListItem->Execute());
+    ASSERT_EQ(messages.Requests().size(), 1); // only the instructor was missing
+    const QString text = messages.Requests().first().Text;
+    EXPECT_TRUE(text.contains(u"Das Eingabefeld \"Fahrlehrer\" darf nicht leer sein."_s))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u"\"Thema\""_s)) << text.toStdString();
+    EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 1"_s);
+    EXPECT_EQ(
+        Scalar(u"select DAUER from THEORIEUNTERRICHT where AUSBILDUNG_OID = :P1"_s, ausbildungOID), u"45"_s);
+    EXPECT_EQ(
+        Scalar(u"select FAHRSCHULE_OID from THEORIEUNTERRICHT where AUSBILDUNG_OID = :P1"_s, ausbildungOID),
+        schuleOID);
+    const TtiVTListView *list = page->ListFrame->vlvList;
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 1), u"Klassenspezifisch B"_s);
+    EXPECT_EQ(list->Model()->CellText(list->ObjectAt(0), 3), u"Lenz, Eva"_s);
+}
+
+// Editing changes the stored lesson; deleting asks and removes it. An inactive training's
+// lessons are only shown.
+TEST_F(Theorie, EditsAndDeletesALesson)
+{
+    TfmUebersichtTheorie *page = Open();
+    ASSERT_TRUE(page);
+    auto *lesson = new TTheorieunterricht;
+    lesson->SetAusbildungOID(ausbildungOID);
+    lesson->SetFahrschuleOID(schuleOID);
+    lesson->SetDatum(EncodeDate(2024, 2, 29));
+    lesson->SetDauer(90);
+    page->Ausbildung()->Theorieunterricht().Add(lesson);
+    lesson->Save();
+    page->RefreshModule(page->Ausbildung());
+    page->ListFrame->vlvList->SelectByOID(lesson->OIDAsString(), true);
+
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtTheorieunterricht &>(d);
+        Pick(dlg.lcbThema, u"Grundstoff"_s);
+        Pick(dlg.lcbFahrlehrer, u"Brummi"_s);
+        dlg.btnOk->click();
+    });
+    page->ListFrame->UpdateActions();
+    ASSERT_TRUE(page->ListFrame->actEditListItem->Execute());
+    EXPECT_EQ(Texts(messages), QStringList());
+    EXPECT_EQ(page->ListFrame->vlvList->Model()->CellText(lesson, 3), u"Brummi, Eva"_s);
+    EXPECT_EQ(lesson->ObjectState(), posClean);
+    EXPECT_EQ(Scalar(u"select count(*) from THEORIEUNTERRICHT where THEORIETHEMA_OID is not null "
+                     u"and FAHRLEHRER_OID = :P1"_s,
+                  lesson->FahrlehrerOID()),
+        u"1"_s);
+
+    page->ListFrame->UpdateActions();
+    page->ListFrame->actDeleteListItem->Execute();
+    EXPECT_EQ(Texts(messages), QStringList { u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s });
+    EXPECT_EQ(Count(u"THEORIEUNTERRICHT"_s), 0);
+    EXPECT_EQ(page->ListFrame->vlvList->RowCount(), 0);
+}
+
+} // namespace
