@@ -14,8 +14,13 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
+#include "Gui/Leitfaden/frm_LeitfadenVorlageList.h"
 #include "Gui/Notizen/frm_Notizen.h"
+#include "Gui/Planung/frm_PlanFahrstundeBuchenList.h"
+#include "Gui/Planung/frm_PlanFahrstundeOffenList.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_TagesnachweisList.h"
 #include "Gui/Planung/frm_TheorieunterrichtList.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
@@ -116,14 +121,22 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmPruefungsterminList"_s, dialog<TfrmPruefungsterminList> },
         { u"TfrmLandratsamtsantragList"_s, dialog<TfrmLandratsamtsantragList> },
         { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
-        { u"TfrmLeitfadenVorlageList"_s, {} },
-        { u"TfrmLeitfadenSelection"_s, {} }, // sets Selected on OK
-        { u"TfrmLeitfadenErledigt"_s, {} },
+        { u"TfrmLeitfadenVorlageList"_s, dialog<TfrmLeitfadenVorlageList> },
+        // sets Selected on OK
+        { u"TfrmLeitfadenSelection"_s,
+            [](TShellCall &call) {
+                TPerObjAbs *selected = nullptr;
+                if (!TfrmCustomSelectionDialog::SelectItem<TfrmLeitfadenSelection>(call.Data, selected))
+                    return false;
+                call.Selected = selected;
+                return selected != nullptr;
+            } },
+        { u"TfrmLeitfadenErledigt"_s, dialog<TfrmLeitfadenErledigt> },
         { u"TfrmTPlanFahrlehrer"_s, dialog<TfrmTPlanFahrlehrer> },
         { u"TfrmWPlanFahrlehrer"_s, dialog<TfrmWPlanFahrlehrer> },
-        { u"TfrmPlanFahrstundeOffenList"_s, {} },
-        { u"TfrmPlanFahrstundeBuchenList"_s, {} },
-        { u"TfrmTagesnachweisList"_s, {} },
+        { u"TfrmPlanFahrstundeOffenList"_s, dialog<TfrmPlanFahrstundeOffenList> },
+        { u"TfrmPlanFahrstundeBuchenList"_s, dialog<TfrmPlanFahrstundeBuchenList> },
+        { u"TfrmTagesnachweisList"_s, dialog<TfrmTagesnachweisList> },
 
         // Accounting and prices.
         { u"TfrmPreislisteList"_s, dialog<TfrmPreislisteList> },
