@@ -134,16 +134,22 @@ void TfrmLeitfadenErledigt::SetDataObject(QObject *value)
             FAusbildungen->Add(ausbildungen->Items(i));
     }
     EnsureRead(dm->Cached<TFahrlehrerList>());
-    FFahrlehrer->Clear();
-    if (TFahrlehrerList *fahrlehrer = dm->Cached<TFahrlehrerList>())
-        for (int i = 0; i < fahrlehrer->Count(); ++i)
-            if (auto *f = qobject_cast<TFahrlehrer *>(fahrlehrer->Items(i));
-                f && f->Aktiv() && (f->Klassen() & FKlassenFilter) != 0)
-                FFahrlehrer->Add(f);
+    filterFahrlehrer();
     BeginUpdate();
     SetupLookupComboBox(lcbAusbildung, FAusbildungen.get());
     SetupLookupComboBox(lcbFahrlehrer, FFahrlehrer.get());
     EndUpdate();
+}
+
+void TfrmLeitfadenErledigt::filterFahrlehrer()
+{
+    FFahrlehrer->Clear();
+    TdmDataBase *dm = TdmDataBase::Instance();
+    TFahrlehrerList *fahrlehrer = dm ? dm->Cached<TFahrlehrerList>() : nullptr;
+    for (int i = 0; fahrlehrer && i < fahrlehrer->Count(); ++i)
+        if (auto *f = qobject_cast<TFahrlehrer *>(fahrlehrer->Items(i));
+            f && f->Aktiv() && (f->Klassen() & FKlassenFilter) != 0)
+            FFahrlehrer->Add(f);
 }
 
 void TfrmLeitfadenErledigt::SetReadOnly(bool value)
@@ -159,13 +165,7 @@ void TfrmLeitfadenErledigt::AusbildungChosen()
     const QString oid = lcbAusbildung->EditValue().toString();
     if (auto *a = qobject_cast<TAusbildung *>(FAusbildungen->Find(oid))) {
         FKlassenFilter = a->KlassenBeantragt();
-        FFahrlehrer->Clear();
-        if (TdmDataBase *dm = TdmDataBase::Instance())
-            if (TFahrlehrerList *fahrlehrer = dm->Cached<TFahrlehrerList>())
-                for (int i = 0; i < fahrlehrer->Count(); ++i)
-                    if (auto *f = qobject_cast<TFahrlehrer *>(fahrlehrer->Items(i));
-                        f && f->Aktiv() && (f->Klassen() & FKlassenFilter) != 0)
-                        FFahrlehrer->Add(f);
+        filterFahrlehrer();
         lcbFahrlehrer->RefreshList();
     }
     if (oid == FAusbildungOID)

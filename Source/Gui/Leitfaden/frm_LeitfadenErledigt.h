@@ -54,6 +54,8 @@ private:
     /// Stamps a newly checked point with the presets, clears an unchecked one.
     void applyVorbelegungen(QTreeWidgetItem *item);
     void updateButtons();
+    /// The active instructors that teach one of the class filter's classes.
+    void filterFahrlehrer();
 
     TLeitfadenErledigtManager *FManager;
     std::unique_ptr<TPerObjList> FAusbildungen; // the trainings offered, not owned

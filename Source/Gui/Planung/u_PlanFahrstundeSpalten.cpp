@@ -19,16 +19,6 @@ QString text(const TPerObjAbs *obj, const char *property)
 
 } // namespace
 
-TListColumn DerivedColumn(
-    const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive)
-{
-    TListColumn c;
-    c.Caption = caption;
-    c.Width = width;
-    c.Derive = std::move(derive);
-    return c;
-}
-
 QLabel *NewHeaderLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);

@@ -12,9 +12,6 @@ class TPerObjAbs;
 class TtiVTListView;
 struct TListColumn;
 
-/// A column whose text derive gives.
-TListColumn DerivedColumn(
-    const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive);
 /// The bold header line of a list.
 QLabel *NewHeaderLabel(const QString &text, QWidget *parent);
 

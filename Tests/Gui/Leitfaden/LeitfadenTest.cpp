@@ -50,15 +50,6 @@ protected:
         SetClock({});
         StammdatenFixture::TearDown();
     }
-    static void choose(TcxLookupComboBox *box, const QString &text)
-    {
-        box->Combo()->showPopup();
-        box->Combo()->hidePopup();
-        const int index = box->Combo()->findText(text, Qt::MatchStartsWith);
-        ASSERT_GE(index, 0) << text.toStdString();
-        box->Combo()->setCurrentIndex(index);
-        Q_EMIT box->Combo()->activated(index);
-    }
     /// Names the node in the stage/point dialog that action opens, and confirms it.
     void addNode(TfrmLeitfadenVorlageDesign &d, TAction *action, const QString &name)
     {
@@ -166,9 +157,9 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
 
     // The done points of the learner, through "Leitfaden...".
     openErledigt(u"btnLeitfaden_Formular"_s, [&](TfrmLeitfadenErledigt &d) {
-        choose(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
         ASSERT_NE(row(d.vstLeitfaden, u"Überholen"_s), nullptr);
-        choose(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
         row(d.vstLeitfaden, u"Überholen"_s)->setCheckState(0, Qt::Checked);
         EXPECT_EQ(row(d.vstLeitfaden, u"Überholen"_s)->text(1), u"14.12.2026"_s);
         EXPECT_EQ(row(d.vstLeitfaden, u"Grundstufe"_s)->checkState(0), Qt::PartiallyChecked);
@@ -186,7 +177,7 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
 
     // Reopened on the default guide: the mark is there and prints.
     openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
-        choose(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
         QTreeWidgetItem *punkt = row(d.vstLeitfaden, u"Überholen"_s);
         ASSERT_NE(punkt, nullptr);
         EXPECT_EQ(punkt->checkState(0), Qt::Checked);
