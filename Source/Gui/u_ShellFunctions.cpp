@@ -7,6 +7,7 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
 #include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
@@ -156,7 +157,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckTeilnahmebescheinigungFSB197"_s, {} },
         { u"TfrmDruckTeilnahmebescheinigungLSM"_s, {} },
         { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
-        { u"TfrmDruckAusbildungsnachweis"_s, {} },
+        { u"TfrmDruckAusbildungsnachweis"_s, dialog<TfrmDruckAusbildungsnachweis> },
         { u"TfrmDruckBestaetigung"_s, {} },
         { u"TfrmDruckausrichtungList"_s,
             [](TShellCall &call) {

@@ -157,6 +157,17 @@ TfrmBuchhaltung::TfrmBuchhaltung(QWidget *owner)
     connect(vstJournal, &TtiVTListView::ListChanged, this, [this] { UpdateSaldo(); });
     connect(vstJournal->Model(), &QAbstractItemModel::layoutChanged, this, [this] { UpdateSaldo(); });
     QHeaderView *header = vstJournal->Tree()->header();
+    // runs after the list's own sorting: a column that does not sort leaves the order as it was
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
+        TObjectListModel *model = vstJournal->Model();
+        if (TJournal::IsSortable(section)) {
+            FSortColumn = model->SortColumn();
+            FSortOrder = model->SortOrder();
+            return;
+        }
+        model->SetSort(FSortColumn, FSortOrder);
+        header->setSortIndicator(FSortColumn, FSortOrder);
+    });
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint &pos) {
         buildHeaderMenu();
@@ -350,8 +361,10 @@ void TfrmBuchhaltung::RefreshJournal()
         list->Read();
     FJournal.Clear();
     FJournal.ClearCaptions();
-    vstJournal->Model()->SetSort(-1, Qt::AscendingOrder);
-    vstJournal->Tree()->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    FSortColumn = -1;
+    FSortOrder = Qt::AscendingOrder;
+    vstJournal->Model()->SetSort(FSortColumn, FSortOrder);
+    vstJournal->Tree()->header()->setSortIndicator(FSortColumn, FSortOrder);
     vstJournal->SetData(list);
     endUpdate.dismiss();
     vstJournal->EndUpdate();

@@ -120,4 +120,6 @@ private:
     QString FKontotyp;
     TVLVLetterFilterManager *FLetterFilter = nullptr;
     QPoint FDragStart;
+    int FSortColumn = -1;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
 };

@@ -2,6 +2,7 @@
 // The columns in which the lesson booking shows planned and held practical lessons, and
 // the period choices of its lists.
 #include "Platform/Rtl/DateTime.h"
+#include "Platform/Widgets/ObjectListView.h"
 
 #include <QStringList>
 #include <functional>
@@ -10,7 +11,6 @@ class QLabel;
 class QWidget;
 class TPerObjAbs;
 class TtiVTListView;
-struct TListColumn;
 
 /// The bold header line of a list.
 QLabel *NewHeaderLabel(const QString &text, QWidget *parent);

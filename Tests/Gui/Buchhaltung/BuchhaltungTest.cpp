@@ -339,6 +339,10 @@ TEST_F(Buchhaltung, FilterAndSortRecomputeTheRunningBalanceOfTheShownRows)
     EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"50,00 €"_s, u"150,00 €"_s, u"120,00 €"_s }));
     Q_EMIT journal->Tree()->header()->sectionClicked(jcBuchungstext);
     EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"-30,00 €"_s, u"70,00 €"_s, u"120,00 €"_s }));
+    // the amounts do not sort: the order stays
+    Q_EMIT journal->Tree()->header()->sectionClicked(jcBruttobetrag);
+    EXPECT_EQ(journal->Model()->SortColumn(), jcBuchungstext);
+    EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"-30,00 €"_s, u"70,00 €"_s, u"120,00 €"_s }));
 
     // a counter account chosen in the chooser: only its bookings
     module->vlvKontoauswahl->SelectByOID(Miete, false);
@@ -644,4 +648,30 @@ TEST_F(Buchhaltung, IgnoredAndCancelledInvoicesAndAnInvoiceWithoutLearnerAccount
     });
     module->btnOffeneRechnungen->click();
     EXPECT_EQ(zeilen, 2);
+}
+
+TEST_F(Buchhaltung, AReadOnlyJournalOnlyShowsItsBookings)
+{
+    buchung(EncodeDate(Jahr, 6, 1), u"Nur ansehen"_s, 40);
+    TfrmBuchhaltung *module = openJournal();
+    module->SetReadOnly(true);
+    module->fmJournal->UpdateActions();
+    EXPECT_TRUE(module->fmJournal->actViewListItem->isVisible());
+    for (TAction *hidden : { module->fmJournal->actAddListItem, module->fmJournal->actEditListItem,
+             module->fmJournal->actDeleteListItem })
+        EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+    QMimeData data;
+    data.setData(QString::fromLatin1(TfrmBuchhaltung::KontoMimeType), Fahrstunden.toUtf8());
+    QDragEnterEvent enter({ 10, 10 }, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(module->vstJournal->Tree()->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "no new bookings by drag";
+    module->vstJournal->SetFocusedObject(module->vstJournal->ObjectAt(0), true);
+    module->fmJournal->UpdateActions();
+    const int shown = withBuchen([&] { module->fmJournal->actViewListItem->Execute(); },
+        [&](TfrmDialogBuchen &d, int) {
+            EXPECT_FALSE(d.btnOk->isVisible());
+            EXPECT_EQ(d.edtBuchungstext->Text(), u"Nur ansehen"_s);
+            d.btnCancel->Click();
+        });
+    EXPECT_EQ(shown, 1);
 }

@@ -195,3 +195,62 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
     EXPECT_TRUE(erledigt.contains(u"Müller, Jo"_s)) << erledigt.toStdString();
     EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0);
 }
+
+TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
+{
+    const QString stufe = u"S000000000000001"_s;
+    TLeitfadenLayoutNode grund;
+    grund.OID = stufe;
+    grund.Name = u"Grundstufe"_s;
+    for (const QString &name : { u"Anfahren"_s, u"Bremsen"_s, u"Lenken"_s, u"Schalten"_s }) {
+        TLeitfadenLayoutNode p;
+        p.OID = u"P0000000000000"_s + QString::number(grund.Children.size() + 10);
+        p.Knotentyp = 1;
+        p.Name = name;
+        grund.Children << p;
+    }
+    const QString oid = store<TLeitfaden>([](TLeitfaden &l) { l.SetName(u"Grundfahraufgaben"_s); });
+    {
+        TLeitfaden l;
+        l.SetOIDAsString(oid);
+        l.SetLayoutSourceBytes(TLeitfadenLayout::Write({ grund }, false));
+        l.SetObjectState(posUpdate);
+        l.UpdateLayoutSource();
+    }
+    GetOptions().SetDefaultLeitfaden(oid);
+    const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
+        f.SetVorname(u"Ben"_s);
+        f.SetNachname(u"Özdemir"_s);
+    });
+    store<TAusbildung>([&](TAusbildung &a) {
+        a.SetFahrschuleOID(Fahrschule);
+        a.SetFahrschuelerOID(schueler);
+        a.SetAusbildungsartOID(Art);
+        a.SetKlassenBeantragt(1 << KlasseB);
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        ASSERT_NE(row(d.vstLeitfaden, u"Grundstufe"_s), nullptr);
+        row(d.vstLeitfaden, u"Grundstufe"_s)->setCheckState(0, Qt::Checked);
+        for (const QString &name : { u"Anfahren"_s, u"Bremsen"_s, u"Lenken"_s, u"Schalten"_s }) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(row(d.vstLeitfaden, name)->checkState(0), Qt::Checked);
+            EXPECT_EQ(row(d.vstLeitfaden, name)->text(1), u"14.12.2026"_s);
+            EXPECT_EQ(row(d.vstLeitfaden, name)->text(2), u"Müller, Jo"_s);
+        }
+        row(d.vstLeitfaden, u"Bremsen"_s)->setCheckState(0, Qt::Unchecked);
+        EXPECT_EQ(row(d.vstLeitfaden, u"Grundstufe"_s)->checkState(0), Qt::PartiallyChecked);
+        EXPECT_TRUE(row(d.vstLeitfaden, u"Bremsen"_s)->text(1).isEmpty());
+        // another learner: asked; No discards the marks
+        ChooseLookup(d.lcbAusbildung, u"Özdemir, Ben"_s);
+        ASSERT_EQ(Texts(messages).size(), 1);
+        EXPECT_EQ(
+            Texts(messages).first(), u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s);
+        EXPECT_EQ(row(d.vstLeitfaden, u"Grundstufe"_s)->checkState(0), Qt::Unchecked);
+        EXPECT_FALSE(d.btnTake->isEnabled());
+        d.btnCancel->Click();
+    });
+    EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0);
+}
