@@ -9,6 +9,7 @@
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Gui/Berichte/frm_DruckAusbildungList.h"
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
+#include "Gui/Berichte/frm_DruckBestaetigung.h"
 #include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
@@ -159,7 +160,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckTeilnahmebescheinigungLSM"_s, {} },
         { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
         { u"TfrmDruckAusbildungsnachweis"_s, dialog<TfrmDruckAusbildungsnachweis> },
-        { u"TfrmDruckBestaetigung"_s, {} },
+        { u"TfrmDruckBestaetigung"_s, dialog<TfrmDruckBestaetigung> },
         { u"TfrmDruckausrichtungList"_s,
             [](TShellCall &call) {
                 TfrmDruckausrichtungList::ExecuteFromMenu(call.ReadOnly);
