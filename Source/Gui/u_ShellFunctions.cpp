@@ -7,7 +7,9 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Berichte/frm_DruckAusbildungList.h"
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
+#include "Gui/Berichte/frm_DruckBestaetigung.h"
 #include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
@@ -34,6 +36,7 @@
 #include "Gui/Stammdaten/frm_FahrzeugList.h"
 #include "Gui/Stammdaten/frm_MandantList.h"
 #include "Gui/Stammdaten/frm_TheoriethemaList.h"
+#include "Gui/Statistik/frm_Statistik.h"
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
@@ -146,7 +149,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmBuchkontoList"_s, dialog<TfrmBuchkontoList> },
 
         // Reports and printing.
-        { u"TfrmDruckAusbildungList"_s, {} },
+        { u"TfrmDruckAusbildungList"_s, dialog<TfrmDruckAusbildungList> },
         { u"TfrmDruckABBescheinigungMofa"_s, {} },
         { u"TfrmDruckABBescheinigungPraxis"_s, {} },
         { u"TfrmDruckABBescheinigungPraxisBus"_s, {} },
@@ -158,7 +161,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckTeilnahmebescheinigungLSM"_s, {} },
         { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
         { u"TfrmDruckAusbildungsnachweis"_s, dialog<TfrmDruckAusbildungsnachweis> },
-        { u"TfrmDruckBestaetigung"_s, {} },
+        { u"TfrmDruckBestaetigung"_s, dialog<TfrmDruckBestaetigung> },
         { u"TfrmDruckausrichtungList"_s,
             [](TShellCall &call) {
                 TfrmDruckausrichtungList::ExecuteFromMenu(call.ReadOnly);
@@ -192,7 +195,7 @@ std::array<ModuleEntry, 7> &modules()
         { u"TfrmTermine", mainModule<TfrmTermine> },
         { u"TfrmAufgaben", mainModule<TfrmAufgaben> },
         { u"TfrmNotizen", mainModule<TfrmNotizen> },
-        { u"TfrmStatistik", {} },
+        { u"TfrmStatistik", mainModule<TfrmStatistik> },
     } };
     return table;
 }

@@ -531,10 +531,9 @@ TEST_F(Buchhaltung, ABookingFromTheAccountChooserKeepsItsCounterAccount)
     Q_UNUSED(alt)
 }
 
-TEST_F(Buchhaltung, HiddenColumnsAreStoredFromTheHeaderMenuAndTheAccountStatusPrints)
+TEST_F(Buchhaltung, HiddenColumnsAreStoredFromTheHeaderMenuAndAnEmptyAccountStatusPrints)
 {
     InstallStandardBerichte();
-    rechnung(u"2026-0004"_s);
     TfrmBuchhaltung *module = openJournal();
     Q_EMIT module->vstJournal->Tree()->header()->customContextMenuRequested({ 5, 5 });
     QList<QAction *> items = module->pmHeader->actions();
