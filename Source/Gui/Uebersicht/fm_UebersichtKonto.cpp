@@ -371,26 +371,38 @@ void TfmUebersichtKonto::AddZusatzkosten()
     TAusbildung *a = Ausbildung();
     if (!a)
         return;
-    auto posten = std::make_unique<TKostenposten>();
-    posten->OID().GetNextValue();
-    posten->SetObjectState(posCreate);
-    posten->SetAusbildungOID(a->OIDAsString());
-    posten->SetKategorie(u"K"_s);
+    auto posten = neuerPosten(u"K"_s);
     posten->SetSteuersatz(GetOptions().GetDefaultMwStSatz());
-    if (const TRechnung *r = AktuelleRechnung(); r && !r->IsGebucht() && !r->IsGedruckt())
-        posten->SetRechnungOID(r->OIDAsString());
     if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtZusatzkosten>(this, posten.get(), ReadOnly()))
         return;
     TKostenposten *added = a->AddZusatzkostenPosten(std::move(posten));
-    try {
-        added->Save();
-    } catch (...) {
-        a->Kostenposten().Remove(added);
-        throw;
-    }
+    saveNeuerPosten(added);
     FManager->AddSonstigeKosten(added);
     FManager->FilterByRechnung(FAktuelleRechnungOID);
     focusChanged();
+}
+
+std::unique_ptr<TKostenposten> TfmUebersichtKonto::neuerPosten(const QString &kategorie) const
+{
+    auto posten = std::make_unique<TKostenposten>();
+    posten->OID().GetNextValue();
+    posten->SetObjectState(posCreate);
+    posten->SetAusbildungOID(Ausbildung()->OIDAsString());
+    posten->SetKategorie(kategorie);
+    // a new item joins the chosen invoice while that can still change
+    if (const TRechnung *r = AktuelleRechnung(); r && !r->IsGebucht() && !r->IsGedruckt())
+        posten->SetRechnungOID(r->OIDAsString());
+    return posten;
+}
+
+void TfmUebersichtKonto::saveNeuerPosten(TKostenposten *added)
+{
+    try {
+        added->Save();
+    } catch (...) {
+        Ausbildung()->Kostenposten().Remove(added);
+        throw;
+    }
 }
 
 bool TfmUebersichtKonto::HasOffeneWiederholung() const
@@ -424,22 +436,11 @@ void TfmUebersichtKonto::AddWiederholungsbetrag()
     TAusbildung *a = Ausbildung();
     if (!a)
         return;
-    auto posten = std::make_unique<TKostenposten>();
-    posten->OID().GetNextValue();
-    posten->SetObjectState(posCreate);
-    posten->SetAusbildungOID(a->OIDAsString());
-    posten->SetKategorie(u"G"_s);
-    if (const TRechnung *r = AktuelleRechnung(); r && !r->IsGebucht() && !r->IsGedruckt())
-        posten->SetRechnungOID(r->OIDAsString());
+    auto posten = neuerPosten(u"G"_s);
     if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtWiederholungsbetrag>(this, posten.get(), ReadOnly()))
         return;
     TKostenposten *added = a->AddWiederholungsbetrag(std::move(posten));
-    try {
-        added->Save();
-    } catch (...) {
-        a->Kostenposten().Remove(added);
-        throw;
-    }
+    saveNeuerPosten(added);
     FManager->AddWiederholungsbetrag(added);
     FManager->FilterByRechnung(FAktuelleRechnungOID);
     focusChanged();

@@ -76,6 +76,10 @@ private:
     void focusChanged();
     bool confirmEditPosten(const TKostenposten *posten);
     bool confirmDeletePosten(const TKostenposten *posten);
+    /// A new item of the training, on the chosen invoice while that is neither printed nor booked.
+    std::unique_ptr<TKostenposten> neuerPosten(const QString &kategorie) const;
+    /// Saves an item just added to the training; a failed save takes it out again and raises.
+    void saveNeuerPosten(TKostenposten *added);
     void advanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer);
     void rechnungGedruckt(const QString &rechnungOID);
 
