@@ -8,6 +8,7 @@
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
+#include "Gui/Berichte/frm_DruckTeilnahmebescheinigung.h"
 #include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
@@ -152,11 +153,11 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckABBescheinigungPraxisBus"_s, {} },
         { u"TfrmDruckABBescheinigungTheorie"_s, {} },
         { u"TfrmDruckABBescheinigungKompakt"_s, {} },
-        { u"TfrmDruckTeilnahmebescheinigungFSB96"_s, {} },
-        { u"TfrmDruckTeilnahmebescheinigungFSB196"_s, {} },
-        { u"TfrmDruckTeilnahmebescheinigungFSB197"_s, {} },
-        { u"TfrmDruckTeilnahmebescheinigungLSM"_s, {} },
-        { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
+        { u"TfrmDruckTeilnahmebescheinigungFSB96"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB96> },
+        { u"TfrmDruckTeilnahmebescheinigungFSB196"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB196> },
+        { u"TfrmDruckTeilnahmebescheinigungFSB197"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB197> },
+        { u"TfrmDruckTeilnahmebescheinigungLSM"_s, dialog<TfrmDruckTeilnahmebescheinigungLSM> },
+        { u"TfrmDruckTeilnahmebescheinigungEH"_s, dialog<TfrmDruckTeilnahmebescheinigungEH> },
         { u"TfrmDruckAusbildungsnachweis"_s, dialog<TfrmDruckAusbildungsnachweis> },
         { u"TfrmDruckBestaetigung"_s, {} },
         { u"TfrmDruckausrichtungList"_s,
