@@ -3,6 +3,8 @@
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Backup/frm_DBBackupsicherung.h"
+#include "Gui/DBExport/frm_DBExport.h"
+#include "Gui/DBImport/frm_DBImport.h"
 #include "Gui/Backup/frm_DBBackupverwaltung.h"
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
@@ -89,8 +91,8 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmIBBackup"_s, [](TShellCall &call) { return TfrmIBBackup::Execute({}, call.ReadOnly); } },
         { u"TfrmDBBackupverwaltung"_s, dialog<TfrmDBBackupverwaltung> },
         { u"TfrmDBBackupsicherung"_s, dialog<TfrmDBBackupsicherung> },
-        { u"TfrmDBExport"_s, {} },
-        { u"TfrmDBImport"_s, {} },
+        { u"TfrmDBExport"_s, dialog<TfrmDBExport> },
+        { u"TfrmDBImport"_s, dialog<TfrmDBImport> },
         // Installs the packaged standard templates: true when completed.
         { u"StandardBerichte.Import"_s,
             [](TShellCall &) {
