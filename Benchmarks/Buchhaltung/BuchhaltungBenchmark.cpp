@@ -3,6 +3,7 @@
 // another client: opening the module (the journal read, shown and balanced), choosing a
 // month filter and going back to all months, and sorting by the booking text, each of
 // which recomputes the running balance. Aims: each under 150 ms.
+#include "Common/OffscreenModules.h"
 #include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
 #include "Database/u_Schema.h"
@@ -96,18 +97,7 @@ void prepare()
     BenutzerManager().SetLoggedIn(true);
 }
 
-struct TOpenModule
-{
-    std::unique_ptr<TdmDataBase> dm = std::make_unique<TdmDataBase>();
-    std::unique_ptr<TfrmBuchhaltung> module { TfrmCustomMainModule::Create<TfrmBuchhaltung>(nullptr) };
-    TOpenModule()
-    {
-        module->resize(1000, 700);
-        module->MainModuleShowing();
-        module->show();
-        QApplication::processEvents();
-    }
-};
+using TOpenModule = Bench::TShownModule<TfrmBuchhaltung>;
 
 void OpenJournal(benchmark::State &state)
 {
@@ -186,11 +176,5 @@ BENCHMARK(RecomputeBalance)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunOffscreen(argc, argv, prepare);
 }

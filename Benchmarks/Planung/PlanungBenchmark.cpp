@@ -1,6 +1,7 @@
 // The day and week plans of a school of 30 instructors with 600 entries on one day from
 // 06:00 to 20:00: opening each plan (cached lists read, plan read, grid filled and shown)
 // and printing each plan to PDF. Aims: open under 200 ms.
+#include "Common/OffscreenModules.h"
 #include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
@@ -182,11 +183,5 @@ BENCHMARK(PrintWeekPlan)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunOffscreen(argc, argv, prepare);
 }

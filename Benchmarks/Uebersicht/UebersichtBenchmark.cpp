@@ -2,6 +2,7 @@
 // active, three training kinds): opening the module (cached lists read, list filled and
 // shown), changing the training-kind filter, changing the letter, and making a training
 // current (its status page follows). Aims: each under 100 ms.
+#include "Common/OffscreenModules.h"
 #include "Core/u_LetterFilterManager.h"
 #include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
@@ -69,18 +70,7 @@ void prepare()
     BenutzerManager().SetLoggedIn(true);
 }
 
-struct TOpenModule
-{
-    std::unique_ptr<TdmDataBase> dm = std::make_unique<TdmDataBase>();
-    std::unique_ptr<TfrmUebersicht> module { TfrmCustomMainModule::Create<TfrmUebersicht>(nullptr) };
-    TOpenModule()
-    {
-        module->resize(1000, 700);
-        module->MainModuleShowing();
-        module->show();
-        QApplication::processEvents();
-    }
-};
+using TOpenModule = Bench::TShownModule<TfrmUebersicht>;
 
 void OpenModule(benchmark::State &state)
 {
@@ -167,11 +157,5 @@ BENCHMARK(MakeTrainingCurrent)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::RunOffscreen(argc, argv, prepare);
 }

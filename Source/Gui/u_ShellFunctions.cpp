@@ -9,14 +9,21 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
+#include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
 #include "Gui/Buchhaltung/frm_KontoList.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
+#include "Gui/Leitfaden/frm_LeitfadenVorlageList.h"
 #include "Gui/Notizen/frm_Notizen.h"
+#include "Gui/Planung/frm_PlanFahrstundeBuchenList.h"
+#include "Gui/Planung/frm_PlanFahrstundeOffenList.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_TagesnachweisList.h"
 #include "Gui/Planung/frm_TheorieunterrichtList.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
@@ -29,6 +36,7 @@
 #include "Gui/Stammdaten/frm_FahrzeugList.h"
 #include "Gui/Stammdaten/frm_MandantList.h"
 #include "Gui/Stammdaten/frm_TheoriethemaList.h"
+#include "Gui/Statistik/frm_Statistik.h"
 #include "Gui/Termine/frm_Aufgaben.h"
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
@@ -116,14 +124,22 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmPruefungsterminList"_s, dialog<TfrmPruefungsterminList> },
         { u"TfrmLandratsamtsantragList"_s, {} },
         { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
-        { u"TfrmLeitfadenVorlageList"_s, {} },
-        { u"TfrmLeitfadenSelection"_s, {} }, // sets Selected on OK
-        { u"TfrmLeitfadenErledigt"_s, {} },
+        { u"TfrmLeitfadenVorlageList"_s, dialog<TfrmLeitfadenVorlageList> },
+        // sets Selected on OK
+        { u"TfrmLeitfadenSelection"_s,
+            [](TShellCall &call) {
+                TPerObjAbs *selected = nullptr;
+                if (!TfrmCustomSelectionDialog::SelectItem<TfrmLeitfadenSelection>(call.Data, selected))
+                    return false;
+                call.Selected = selected;
+                return selected != nullptr;
+            } },
+        { u"TfrmLeitfadenErledigt"_s, dialog<TfrmLeitfadenErledigt> },
         { u"TfrmTPlanFahrlehrer"_s, dialog<TfrmTPlanFahrlehrer> },
         { u"TfrmWPlanFahrlehrer"_s, dialog<TfrmWPlanFahrlehrer> },
-        { u"TfrmPlanFahrstundeOffenList"_s, {} },
-        { u"TfrmPlanFahrstundeBuchenList"_s, {} },
-        { u"TfrmTagesnachweisList"_s, {} },
+        { u"TfrmPlanFahrstundeOffenList"_s, dialog<TfrmPlanFahrstundeOffenList> },
+        { u"TfrmPlanFahrstundeBuchenList"_s, dialog<TfrmPlanFahrstundeBuchenList> },
+        { u"TfrmTagesnachweisList"_s, dialog<TfrmTagesnachweisList> },
 
         // Accounting and prices.
         { u"TfrmPreislisteList"_s, dialog<TfrmPreislisteList> },
@@ -143,9 +159,13 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckTeilnahmebescheinigungFSB197"_s, {} },
         { u"TfrmDruckTeilnahmebescheinigungLSM"_s, {} },
         { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
-        { u"TfrmDruckAusbildungsnachweis"_s, {} },
+        { u"TfrmDruckAusbildungsnachweis"_s, dialog<TfrmDruckAusbildungsnachweis> },
         { u"TfrmDruckBestaetigung"_s, {} },
-        { u"TfrmDruckausrichtungList"_s, {} }, // opened with adding and deleting hidden
+        { u"TfrmDruckausrichtungList"_s,
+            [](TShellCall &call) {
+                TfrmDruckausrichtungList::ExecuteFromMenu(call.ReadOnly);
+                return true;
+            } },
 
         // Help.
         { u"Hilfe.Inhalt"_s, {} },
@@ -174,7 +194,7 @@ std::array<ModuleEntry, 7> &modules()
         { u"TfrmTermine", mainModule<TfrmTermine> },
         { u"TfrmAufgaben", mainModule<TfrmAufgaben> },
         { u"TfrmNotizen", mainModule<TfrmNotizen> },
-        { u"TfrmStatistik", {} },
+        { u"TfrmStatistik", mainModule<TfrmStatistik> },
     } };
     return table;
 }

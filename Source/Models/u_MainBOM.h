@@ -92,7 +92,8 @@ public:
     bool HasEineAktiveAusbildung();
     /// The first active training; nil when none.
     TAusbildung *GetAktiveAusbildung();
-    QString GetAktiveAusbildungOID();
+    /// Invokable: the learner accounts reach it by name.
+    Q_INVOKABLE QString GetAktiveAusbildungOID();
 
     bool Aktiv() const { return FAktiv; }
     void SetAktiv(bool v);

@@ -4,6 +4,7 @@
 #include "Core/u_FileUtils.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Statistik/frm_Statistik.h"
 #include "Gui/frm_CustomMainModule.h"
 #include "Gui/frm_Main.h"
 #include "Gui/u_ShellFunctions.h"
@@ -402,18 +403,16 @@ TEST_F(MainWindowDB, SideBarFollowsTheRightsAndKeepsModules)
     EXPECT_EQ(TTestMainModule::Created, 3);
 }
 
-TEST_F(MainWindowDB, UnbuiltModuleSaysSo)
+TEST_F(MainWindowDB, TheLastSideBarEntryOpensTheStatistics)
 {
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();
     BenutzerManager().SetLoggedIn(true);
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     form.SideBarItemClick(6);
-    EXPECT_EQ(texts(messages), QStringList { QString::fromUtf16(MsgNotAvailable) });
-    EXPECT_EQ(form.CurrentModule(), nullptr);
-    EXPECT_EQ(form.CurrentModuleTag(), -1);
-    form.SideBarItemClick(6); // a second click says it again
-    EXPECT_EQ(texts(messages).size(), 2);
+    EXPECT_TRUE(texts(messages).isEmpty());
+    EXPECT_NE(qobject_cast<TfrmStatistik *>(form.CurrentModule()), nullptr);
+    EXPECT_EQ(form.CurrentModuleTag(), 6);
 }
 
 TEST_F(MainWindowDB, TheoryTopicsOpenWithTheCachedList)

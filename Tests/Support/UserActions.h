@@ -55,6 +55,17 @@ inline void Choose(TcxComboBox *combo, int index)
     Q_EMIT combo->Combo()->activated(index);
 }
 
+/// Picks the first entry of a lookup box that starts with text, as the user does.
+inline void ChooseLookup(TcxLookupComboBox *box, const QString &text)
+{
+    box->Combo()->showPopup(); // the entries are read when the list opens
+    box->Combo()->hidePopup();
+    const int index = box->Combo()->findText(text, Qt::MatchStartsWith);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box->Combo()->setCurrentIndex(index);
+    Q_EMIT box->Combo()->activated(index);
+}
+
 /// Picks a colour in the combo as the user does.
 inline void PickColor(TcxColorComboBox *combo, TColor color)
 {

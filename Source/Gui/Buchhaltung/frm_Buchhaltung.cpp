@@ -24,9 +24,14 @@
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -152,6 +157,17 @@ TfrmBuchhaltung::TfrmBuchhaltung(QWidget *owner)
     connect(vstJournal, &TtiVTListView::ListChanged, this, [this] { UpdateSaldo(); });
     connect(vstJournal->Model(), &QAbstractItemModel::layoutChanged, this, [this] { UpdateSaldo(); });
     QHeaderView *header = vstJournal->Tree()->header();
+    // runs after the list's own sorting: a column that does not sort leaves the order as it was
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int section) {
+        TObjectListModel *model = vstJournal->Model();
+        if (TJournal::IsSortable(section)) {
+            FSortColumn = model->SortColumn();
+            FSortOrder = model->SortOrder();
+            return;
+        }
+        model->SetSort(FSortColumn, FSortOrder);
+        header->setSortIndicator(FSortColumn, FSortOrder);
+    });
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint &pos) {
         buildHeaderMenu();
@@ -254,6 +270,9 @@ TfrmBuchhaltung::TfrmBuchhaltung(QWidget *owner)
     connect(btnZuruecksetzen, &QPushButton::clicked, this, [this] { zuruecksetzen(); });
     connect(cbKontotyp, &QComboBox::activated, this, [this](int index) { kontotypChosen(index); });
     connect(vlvKontoauswahl, &TtiVTListView::FocusChanged, this, [this] { kontoFocused(); });
+    vlvKontoauswahl->Tree()->viewport()->installEventFilter(this);
+    vstJournal->Tree()->viewport()->setAcceptDrops(true);
+    vstJournal->Tree()->viewport()->installEventFilter(this);
     connect(btnOffeneRechnungen, &QPushButton::clicked, this,
         [this] { RunGuarded([this] { OffeneRechnungen(); }); });
     connect(btnKontenstatus, &QPushButton::clicked, this, [this] { RunGuarded([this] { Kontenstatus(); }); });
@@ -342,8 +361,10 @@ void TfrmBuchhaltung::RefreshJournal()
         list->Read();
     FJournal.Clear();
     FJournal.ClearCaptions();
-    vstJournal->Model()->SetSort(-1, Qt::AscendingOrder);
-    vstJournal->Tree()->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    FSortColumn = -1;
+    FSortOrder = Qt::AscendingOrder;
+    vstJournal->Model()->SetSort(FSortColumn, FSortOrder);
+    vstJournal->Tree()->header()->setSortIndicator(FSortColumn, FSortOrder);
     vstJournal->SetData(list);
     endUpdate.dismiss();
     vstJournal->EndUpdate();
@@ -574,6 +595,62 @@ void TfrmBuchhaltung::SubjectChanged(TCustomSubject *subject)
     if (dynamic_cast<TSubjectBuchkonto *>(subject))
         fillKasseBank();
     vstJournal->Tree()->viewport()->update();
+}
+
+bool TfrmBuchhaltung::eventFilter(QObject *watched, QEvent *event)
+{
+    const QString mimeType = QString::fromLatin1(KontoMimeType);
+    if (watched == vlvKontoauswahl->Tree()->viewport() && !ReadOnly()) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+            FDragStart = mouse->position().toPoint();
+        else if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)
+            && (mouse->position().toPoint() - FDragStart).manhattanLength()
+                >= QApplication::startDragDistance()) {
+            const int row = vlvKontoauswahl->RowAt(FDragStart);
+            if (const auto *konto
+                = row >= 0 ? qobject_cast<const TKonto *>(vlvKontoauswahl->ObjectAt(row)) : nullptr) {
+                auto *drag = new QDrag(vlvKontoauswahl);
+                auto *data = new QMimeData;
+                data->setData(mimeType, konto->OIDAsString().toUtf8());
+                drag->setMimeData(data);
+                drag->exec(Qt::CopyAction);
+                return true;
+            }
+        }
+    }
+    if (watched == vstJournal->Tree()->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (drag->mimeData()->hasFormat(mimeType) && !ReadOnly())
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (!drop->mimeData()->hasFormat(mimeType) || ReadOnly())
+                return true;
+            drop->acceptProposedAction();
+            const QString oid = QString::fromUtf8(drop->mimeData()->data(mimeType));
+            // the dialog opens after the drag has ended
+            QMetaObject::invokeMethod(
+                this,
+                [this, oid] {
+                    if (const TKonto *konto = TdmDataBase::Instance()->FindKonto(oid))
+                        RunGuarded([this, konto] { BuchenAufKonto(konto); });
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return TfrmCustomMainModule::eventFilter(watched, event);
 }
 
 bool TfrmBuchhaltung::filterKontoauswahl(const TKonto &konto) const

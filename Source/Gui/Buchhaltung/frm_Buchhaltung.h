@@ -93,6 +93,13 @@ public:
     /// The header menu: one item per column, then "Einstellungen speichern".
     QMenu *pmHeader;
 
+    /// The drag data of an account dragged from the chooser: its OID.
+    static constexpr auto KontoMimeType = "application/x-lenzora-konto";
+
+protected:
+    /// Accounts are dragged from the chooser and dropped on the journal.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     bool filterKontoauswahl(const TKonto &konto) const;
     void fillKasseBank();
@@ -112,5 +119,7 @@ private:
     int FJahr;
     QString FKontotyp;
     TVLVLetterFilterManager *FLetterFilter = nullptr;
-    bool FSaldoPending = false;
+    QPoint FDragStart;
+    int FSortColumn = -1;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
 };

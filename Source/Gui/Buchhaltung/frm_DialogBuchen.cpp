@@ -154,6 +154,15 @@ TfrmDialogBuchen::TfrmDialogBuchen(QWidget *owner)
     b->EndGroup();
     FinishLayout(*b);
 
+    // the lookups hold cached accounts only while the dialog is shown
+    connect(this, &QDialog::finished, this, [this] {
+        BeginUpdate();
+        FBuchkonten->Clear();
+        FKonten->Clear();
+        lcbBuchkonto->RefreshList();
+        lcbGegenkonto->RefreshList();
+        EndUpdate();
+    });
     connect(rbEinnahme, &QRadioButton::toggled, this, [this] { updateFilter(); });
     connect(chkFilterSachkonten, &QCheckBox::toggled, this, [this] { updateFilter(); });
     connect(lcbGegenkonto, &TcxCustomEdit::EditValueChanged, this, [this] { gegenkontoChanged(); });

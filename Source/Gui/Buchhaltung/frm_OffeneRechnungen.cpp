@@ -27,16 +27,6 @@ const TRechnung *offeneRechnung(const TPerObjAbs *obj)
     return static_cast<const TRechnung *>(obj);
 }
 
-TListColumn offeneRechnungenColumn(
-    const QString &caption, int width, std::function<QString(const TPerObjAbs *)> text)
-{
-    TListColumn c;
-    c.Caption = caption;
-    c.Width = width;
-    c.Derive = std::move(text);
-    return c;
-}
-
 } // namespace
 
 TfrmOffeneRechnungen::TfrmOffeneRechnungen(QWidget *owner)
@@ -51,13 +41,13 @@ TfrmOffeneRechnungen::TfrmOffeneRechnungen(QWidget *owner)
     vlvList->SetMultiSelect(false);
     vlvList->AddColumn(u"Rechn.Datum"_s, u"Rechnungsdatum"_s, 100, lckDate);
     vlvList->AddColumn(u"Rechn.Nummer"_s, u"Rechnungsnummer"_s, 110);
-    TListColumn betrag = offeneRechnungenColumn(u"Betrag"_s, 100, [](const TPerObjAbs *obj) {
+    TListColumn betrag = DerivedColumn(u"Betrag"_s, 100, [](const TPerObjAbs *obj) {
         return Format(u"%m"_s, { QVariant::fromValue(offeneRechnung(obj)->Bruttobetrag()) });
     });
     betrag.Alignment = Qt::AlignRight | Qt::AlignVCenter;
     vlvList->AddColumn(betrag);
     vlvList->AddColumn(u"Druckdatum"_s, u"Druckdatum"_s, 90, lckDate);
-    vlvList->AddColumn(offeneRechnungenColumn(u"Ausbildung"_s, 220,
+    vlvList->AddColumn(DerivedColumn(u"Ausbildung"_s, 220,
         [](const TPerObjAbs *obj) { return offeneRechnung(obj)->GetAusbildungCaption(); }));
     vlvList->SetAutoSizeColumn(4);
     vlvList->Model()->SetFilter(

@@ -35,6 +35,20 @@ int journalSign(qint64 difference)
     return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
 }
 
+// The caption of oid, asked of the database module once.
+QString cachedCaption(QHash<QString, QString> &cache, const QString &oid,
+    void (TdmDataBase::*getCaption)(const QString &, QString &) const)
+{
+    auto found = cache.constFind(oid);
+    if (found != cache.cend())
+        return *found;
+    QString caption;
+    if (const TdmDataBase *dm = TdmDataBase::Instance())
+        (dm->*getCaption)(oid, caption);
+    cache.insert(oid, caption);
+    return caption;
+}
+
 // Dates within one millisecond are the same.
 constexpr double OneMillisecond = 1.0 / 86400000.0;
 
@@ -175,26 +189,12 @@ void TJournal::Clear()
 
 QString TJournal::KasseBankCaption(const QString &oid) const
 {
-    auto found = FKasseBankCaptions.constFind(oid);
-    if (found != FKasseBankCaptions.cend())
-        return *found;
-    QString caption;
-    if (const TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetBuchkontoCaption(oid, caption);
-    FKasseBankCaptions.insert(oid, caption);
-    return caption;
+    return cachedCaption(FKasseBankCaptions, oid, &TdmDataBase::GetBuchkontoCaption);
 }
 
 QString TJournal::GegenkontoCaption(const QString &oid) const
 {
-    auto found = FGegenkontoCaptions.constFind(oid);
-    if (found != FGegenkontoCaptions.cend())
-        return *found;
-    QString caption;
-    if (const TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetKontoCaption(oid, caption);
-    FGegenkontoCaptions.insert(oid, caption);
-    return caption;
+    return cachedCaption(FGegenkontoCaptions, oid, &TdmDataBase::GetKontoCaption);
 }
 
 void TJournal::ClearCaptions() const

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TfrmCustomDialog::TfrmCustomDialog(QWidget *owner)
     : QDialog(owner)
@@ -93,7 +94,8 @@ void TfrmCustomDialog::StorePlacementIn(const QString &section)
 void TfrmCustomDialog::AddStripButton(TcxButton *button)
 {
     button->setParent(pnlButtons);
-    button->setFixedSize(90, 25);
+    // 90 wide, or as wide as a longer caption needs
+    button->setFixedSize(std::max(90, button->sizeHint().width()), 25);
     FButtonRow->insertWidget(FButtonRow->indexOf(btnCancel), button);
 }
 

@@ -79,6 +79,18 @@ void TfrmCustomSimpleDBDialog::OkClick()
     SetModalResult(mrOk);
 }
 
+bool TfrmCustomSimpleDBDialog::CheckEmptyFields(const QStringList &fields)
+{
+    if (fields.isEmpty())
+        return true;
+    TMessageWindow msg;
+    msg.AddLine(QString::fromUtf16(InputErrorHeader));
+    for (const QString &field : fields)
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
+    msg.ShowError();
+    return false;
+}
+
 void TfrmCustomSimpleDBDialog::BindEdit(TcxCustomEdit *edit, const QString &fieldName)
 {
     BindDBEdit(edit, FDataSource, fieldName);

@@ -44,6 +44,21 @@ public:
     {
         return RunModal(dialog, data, readOnly);
     }
+    /// Creates a D owned by owner, lets prepare set it up, makes save its OnSave and runs it
+    /// on data. True for OK on a dialog that was not read-only.
+    template <class D>
+    static bool ExecuteSaving(QWidget *owner, QObject *data, bool readOnly, std::function<void()> save,
+        const std::function<void(D &)> &prepare = {})
+    {
+        D *dialog = Create<D>(owner);
+        if (prepare)
+            prepare(*dialog);
+        dialog->OnSave = std::move(save);
+        return Run(dialog, data, readOnly) == mrOk && !readOnly;
+    }
+    /// Shows the input errors "… darf nicht leer sein." of the fields named, in their order;
+    /// true when there are none.
+    static bool CheckEmptyFields(const QStringList &fields);
 
     /// Binds an editor to a field (published property) of the record; nullptr is ignored.
     void BindEdit(TcxCustomEdit *edit, const QString &fieldName);

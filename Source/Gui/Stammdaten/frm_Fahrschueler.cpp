@@ -5,12 +5,20 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Stammdaten/frm_KlasseVorhanden.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Gui/Uebersicht/frm_FahrschuelerAusbildungen.h"
+#include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
+#include "Models/u_DynamicLookupsBOM.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
+
+#include <QLineEdit>
+#include <QTimer>
 
 #include <memory>
 
@@ -28,6 +36,37 @@ TListColumn dateColumn(const QString &caption, const char *property, int width)
     return column;
 }
 
+TcxTIComboBox *lookupBox(const QString &name, int maxLength, QWidget *parent)
+{
+    auto *box = new TcxTIComboBox(parent);
+    box->setObjectName(name);
+    box->SetMaxLength(maxLength);
+    return box;
+}
+
+/// The distinct non-empty texts, sorted.
+QStringList distinctSorted(QStringList texts)
+{
+    texts.removeAll(QString());
+    texts.sort(Qt::CaseInsensitive);
+    texts.removeDuplicates();
+    return texts;
+}
+
+bool containsText(const QStringList &texts, const QString &text)
+{
+    return texts.contains(text.trimmed(), Qt::CaseInsensitive);
+}
+
+template <class L> L *cachedList()
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    L *list = dm ? dm->Cached<L>() : nullptr;
+    if (list)
+        EnsureRead(list);
+    return list;
+}
+
 } // namespace
 
 TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
@@ -35,8 +74,12 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     , cbAnrede(Bound(new TcxTIComboBox(this), u"Anrede"_s))
     , edtVorname(Bound(NewTextEdit(u"edtVorname"_s, 25), u"Vorname"_s))
     , edtNachname(Bound(NewTextEdit(u"edtNachname"_s, 30), u"Nachname"_s))
-    , edtPLZ(Bound(NewTextEdit(u"edtPLZ"_s, 5), u"PLZ"_s))
-    , edtOrt(Bound(NewTextEdit(u"edtOrt"_s, 40), u"Ort"_s))
+    , edtPLZ(Bound(lookupBox(u"edtPLZ"_s, 5, this), u"PLZ"_s))
+    , edtOrt(Bound(lookupBox(u"edtOrt"_s, 40, this), u"Ort"_s))
+    , edtGeburtsort(Bound(lookupBox(u"edtGeburtsort"_s, 40, this), u"Geburtsort"_s))
+    , edtStaatsangehoerigkeit(
+          Bound(lookupBox(u"edtStaatsangehoerigkeit"_s, 20, this), u"Staatsangehoerigkeit"_s))
+    , edtBeruf(Bound(lookupBox(u"edtBeruf"_s, 30, this), u"Beruf"_s))
     , chkAktiv(Bound(NewCheckBox(u"chkAktiv"_s, u" (Aktiv)"_s), u"Aktiv"_s))
     , edtKK_Pruefnummer(Bound(NewTextEdit(u"edtKK_Pruefnummer"_s, 8), u"KK_Pruefnummer"_s))
     , vlvKlassenVorhanden(new TtiVTListView(this))
@@ -103,7 +146,7 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     b->AddItem(Bound(NewTextEdit(u"edtStrasse"_s, 40), u"Strasse"_s), u"Straße:"_s).ControlWidth(200);
     b->AddItem(Bound(NewTextEdit(u"edtStrasseZusatz"_s, 40), u"StrasseZusatz"_s), u"Straße Zusatz:"_s)
         .ControlWidth(200);
-    b->AddItem(edtPLZ, u"Postleitzahl:"_s).ControlWidth(70);
+    b->AddItem(edtPLZ, u"Postleitzahl:"_s).ControlWidth(90);
     b->AddItem(edtOrt, u"Ort:"_s).ControlWidth(200);
     b->EndGroup();
     b->BeginColGroup();
@@ -120,12 +163,9 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     b->BeginBox(u" Sonstiges "_s);
     b->AddItem(Bound(NewDateEdit(u"edtGeburtsdatum"_s), u"Geburtsdatum"_s), u"Geburtsdatum:"_s)
         .ControlWidth(110);
-    b->AddItem(Bound(NewTextEdit(u"edtGeburtsort"_s, 40), u"Geburtsort"_s), u"Geburtsort:"_s)
-        .ControlWidth(160);
-    b->AddItem(
-         Bound(NewTextEdit(u"edtStaatsangehoerigkeit"_s, 20), u"Staatsangehoerigkeit"_s), u"Staatsangeh.:"_s)
-        .ControlWidth(160);
-    b->AddItem(Bound(NewTextEdit(u"edtBeruf"_s, 30), u"Beruf"_s), u"Beruf:"_s).ControlWidth(160);
+    b->AddItem(edtGeburtsort, u"Geburtsort:"_s).ControlWidth(160);
+    b->AddItem(edtStaatsangehoerigkeit, u"Staatsangeh.:"_s).ControlWidth(160);
+    b->AddItem(edtBeruf, u"Beruf:"_s).ControlWidth(160);
     b->AddItem(Bound(NewStaticLookup(u"lcbFamilienstand"_s, dm ? &dm->LkpFamilienstand() : nullptr),
                    u"Familienstand"_s),
          u"Familienstand:"_s)
@@ -185,6 +225,20 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     AddPreviewButton(11102);
 
     CompleteAddress(edtPLZ, edtOrt);
+    // Leaving a box with a text the postcode list does not hold offers a new entry, once
+    // the editing has ended.
+    for (auto [box, art] : { std::pair { edtPLZ, NeuePLZ }, std::pair { edtOrt, NeuerOrt },
+             std::pair { edtGeburtsort, NeuerGeburtsort } }) {
+        TcxTIComboBox *edit = box;
+        const TNeuerOrt kind = art;
+        if (QLineEdit *line = edit->Combo()->lineEdit())
+            connect(line, &QLineEdit::editingFinished, this, [this, edit, kind] {
+                const QString text = edit->Text().trimmed();
+                QTimer::singleShot(0, this, [this, kind, text] {
+                    RunGuarded([this, kind, text] { NeuerPostleitzahlEintrag(kind, text); });
+                });
+            });
+    }
 }
 
 void TfrmFahrschueler::FormCreate()
@@ -205,6 +259,7 @@ void TfrmFahrschueler::SetDataObject(QObject *value)
         return;
     f->LoadKlassenVorhanden();
     vlvKlassenVorhanden->SetData(&f->GetKlassenVorhandenList());
+    fillLookups();
     // A learner with an active training stays active.
     auto *original = qobject_cast<TFahrschueler *>(DataObject());
     bool aktiveAusbildung = false;
@@ -234,8 +289,98 @@ bool TfrmFahrschueler::ValidateInput()
 void TfrmFahrschueler::OkClick()
 {
     TfrmStammdatenDialog::OkClick();
-    if (auto *f = qobject_cast<TFahrschueler *>(DataObject()); f && ModalResult() == mrOk)
+    if (auto *f = qobject_cast<TFahrschueler *>(DataObject()); f && ModalResult() == mrOk) {
         f->SetKK_Pruefnummer(QString());
+        storeNewLookupEntries();
+    }
+}
+
+void TfrmFahrschueler::fillLookups()
+{
+    QStringList plz, orte;
+    if (auto *postleitzahlen = cachedList<TLkpPostleitzahlList>())
+        for (int i = 0; i < postleitzahlen->Count(); ++i) {
+            plz << postleitzahlen->GetItems(i)->PLZ();
+            orte << postleitzahlen->GetItems(i)->Ort();
+        }
+    const auto names = [](TLkpCustomDynamicItemList *list) {
+        QStringList texts;
+        for (int i = 0; list && i < list->Count(); ++i)
+            texts << list->GetItems(i)->Name();
+        return distinctSorted(texts);
+    };
+    BeginUpdate();
+    const std::pair<TcxTIComboBox *, QStringList> boxes[] = { { edtPLZ, distinctSorted(plz) },
+        { edtOrt, distinctSorted(orte) }, { edtGeburtsort, distinctSorted(orte) },
+        { edtStaatsangehoerigkeit, names(cachedList<TLkpStaatsangehoerigkeitList>()) },
+        { edtBeruf, names(cachedList<TLkpBerufList>()) } };
+    for (const auto &[box, items] : boxes) {
+        // the items replace the text: the bound value is shown again afterwards
+        box->LockChangeEvents(true);
+        box->SetItems(items);
+        box->LockChangeEvents(false);
+        TIDataBinding(box)->RefreshEditor();
+    }
+    EndUpdate();
+}
+
+void TfrmFahrschueler::NeuerPostleitzahlEintrag(TNeuerOrt art, const QString &text)
+{
+    TFahrschueler *f = copy();
+    auto *postleitzahlen = cachedList<TLkpPostleitzahlList>();
+    if (ReadOnly() || IsUpdating() || !f || !postleitzahlen || text.isEmpty() || !isVisible())
+        return;
+    for (int i = 0; i < postleitzahlen->Count(); ++i) {
+        const TLkpPostleitzahl *entry = postleitzahlen->GetItems(i);
+        if ((art == NeuePLZ ? entry->PLZ() : entry->Ort()).compare(text, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    auto entry = std::make_unique<TLkpPostleitzahl>();
+    entry->SetPLZ(art == NeuePLZ ? text : art == NeuerOrt ? f->PLZ() : QString());
+    entry->SetOrt(art == NeuePLZ ? f->Ort() : text);
+    if (!TfrmCustomDialog::Execute<TfrmLkpPostleitzahl>(entry.get(), false))
+        return; // the typed text stays in the learner, the list gets nothing
+    TLkpPostleitzahl *added = entry.get();
+    postleitzahlen->Add(entry.release());
+    try {
+        added->Save();
+    } catch (const Exception &) {
+        postleitzahlen->Remove(added);
+        throw;
+    }
+    RefreshLookup(lkpPostleitzahl);
+    if (art == NeuePLZ)
+        f->SetOrt(added->Ort());
+    else if (art == NeuerOrt)
+        f->SetPLZ(added->PLZ());
+    fillLookups();
+}
+
+void TfrmFahrschueler::storeNewLookupEntries()
+{
+    const auto *f = qobject_cast<const TFahrschueler *>(DataObject());
+    if (!f)
+        return;
+    const std::pair<TLkpCustomDynamicItemList *, QString> lists[]
+        = { { cachedList<TLkpStaatsangehoerigkeitList>(), f->Staatsangehoerigkeit().trimmed() },
+              { cachedList<TLkpBerufList>(), f->Beruf().trimmed() } };
+    for (const auto &[list, name] : lists) {
+        if (!list || name.isEmpty())
+            continue;
+        QStringList names;
+        for (int i = 0; i < list->Count(); ++i)
+            names << list->GetItems(i)->Name();
+        if (containsText(names, name))
+            continue;
+        TLkpCustomDynamicItem *item = list->CreateItem();
+        item->SetName(name);
+        list->Add(item);
+        try {
+            item->Save();
+        } catch (const Exception &) {
+            list->Remove(item); // the learner is kept; the list only misses the suggestion
+        }
+    }
 }
 
 void TfrmFahrschueler::storeKlassenVorhanden()

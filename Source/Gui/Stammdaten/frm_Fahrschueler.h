@@ -20,6 +20,11 @@ public:
     /// Inherited; the card check number is never kept beyond the dialog.
     void OkClick() override;
 
+    /// What a typed postcode, place or birthplace that the postcode list does not hold
+    /// becomes: an entry made in "Eintrag Postleitzahl", saved in the list on OK.
+    enum TNeuerOrt { NeuePLZ = 1, NeuerOrt = 2, NeuerGeburtsort = 3 };
+    void NeuerPostleitzahlEintrag(TNeuerOrt art, const QString &text);
+
     void AddKlasseVorhanden();
     void EditKlasseVorhanden();
     void DeleteKlasseVorhanden();
@@ -27,8 +32,13 @@ public:
     TcxTIComboBox *cbAnrede;
     TcxTITextEdit *edtVorname;
     TcxTITextEdit *edtNachname;
-    TcxTITextEdit *edtPLZ;
-    TcxTITextEdit *edtOrt;
+    /// Postcode, place, birthplace, nationality and occupation: free text with the entries
+    /// of their lists to choose from.
+    TcxTIComboBox *edtPLZ;
+    TcxTIComboBox *edtOrt;
+    TcxTIComboBox *edtGeburtsort;
+    TcxTIComboBox *edtStaatsangehoerigkeit;
+    TcxTIComboBox *edtBeruf;
     TcxTICheckBox *chkAktiv;
     TcxTITextEdit *edtKK_Pruefnummer;
     TtiVTListView *vlvKlassenVorhanden;
@@ -45,4 +55,8 @@ private:
     TFahrschueler *copy() const;
     /// The held licences of the copy into its "KlassenVorhanden".
     void storeKlassenVorhanden();
+    /// The choices of the boxes from the cached lists.
+    void fillLookups();
+    /// A nationality or occupation typed that its list does not hold joins the list.
+    void storeNewLookupEntries();
 };

@@ -149,9 +149,9 @@ void TfrmStammdatenDialog::AddBemerkungBox(ILayoutBuilder &b)
     b.EndGroup();
 }
 
-void TfrmStammdatenDialog::CompleteAddress(TcxTITextEdit *edtPLZ, TcxTITextEdit *edtOrt)
+void TfrmStammdatenDialog::CompleteAddress(TcxCustomEdit *edtPLZ, TcxCustomEdit *edtOrt)
 {
-    auto complete = [this](TcxTITextEdit *typed, TcxTITextEdit *other, bool fromPLZ) {
+    auto complete = [this](TcxCustomEdit *typed, TcxCustomEdit *other, bool fromPLZ) {
         TdmDataBase *dm = TdmDataBase::Instance();
         if (IsUpdating() || !EditCopy() || !dm)
             return;

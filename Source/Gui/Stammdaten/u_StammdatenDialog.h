@@ -48,7 +48,7 @@ protected:
     void AddBemerkungBox(ILayoutBuilder &b);
     /// A postcode typed while the place is empty brings its place from the postcode list,
     /// and a place typed while the postcode is empty its postcode; a given value stays.
-    void CompleteAddress(TcxTITextEdit *edtPLZ, TcxTITextEdit *edtOrt);
+    void CompleteAddress(TcxCustomEdit *edtPLZ, TcxCustomEdit *edtOrt);
     /// "&Vorschau..." in the button strip: the report rid with the input as it stands.
     void AddPreviewButton(int rid);
     /// Closes the frame group; the layout fills the client area.

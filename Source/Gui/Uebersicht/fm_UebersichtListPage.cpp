@@ -3,6 +3,8 @@
 #include "Core/u_ObserverManager.h"
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_Report.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Models/u_BenutzerManager.h"
@@ -12,7 +14,9 @@
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +29,12 @@ bool askPrinted(const QString &text)
 }
 
 } // namespace
+
+QString CachedCaptionIn(const QMetaObject *listClass, const QString &oid)
+{
+    const TdmDataBase *dm = TdmDataBase::Instance();
+    return dm ? dm->CachedCaption(listClass, oid) : QString();
+}
 
 // --- list page -------------------------------------------------------------------------------
 
@@ -137,6 +147,30 @@ void TfmUebersichtListPage::UpdateInfoText()
     TAusbildung *ausbildung = Ausbildung();
     lblInfoText->setText(
         ausbildung ? Format(u"Anzahl der Einträge: %d"_s, { DetailList(ausbildung)->Count() }) : QString());
+}
+
+void TfmUebersichtListPage::SetDefaultSort(int column, Qt::SortOrder order)
+{
+    TtiVTListView *list = ListFrame->vlvList;
+    list->Model()->SetSort(column, order);
+    list->Tree()->header()->setSortIndicator(column, order);
+}
+
+void TfmUebersichtListPage::PrintRows(int rid, const std::function<TPerObjAbs *(const TPerObjAbs *)> &row)
+{
+    TdmReport *report = TdmReport::Instance();
+    const TAusbildung *ausbildung = Ausbildung();
+    if (!report || !ausbildung)
+        return;
+    TtiVTListView *list = ListFrame->vlvList;
+    TPerObjList rows;
+    for (int i = 0; i < list->RowCount(); ++i)
+        if (TPerObjAbs *r = row(list->ObjectAt(i)))
+            rows.Add(r);
+    if (!report->PrepareReportByRID(rid, &rows))
+        return;
+    report->SetStringVariable(u"FahrschuelerName"_s, ausbildung->FahrschuelerCaption());
+    report->ShowPreparedReport(false);
 }
 
 void TfmUebersichtListPage::saveAdded(

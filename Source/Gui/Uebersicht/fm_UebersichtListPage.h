@@ -31,6 +31,13 @@ TListColumn DerivedColumn(const QString &caption, int width, std::function<QStri
     return column;
 }
 
+/// The caption of the object with oid in the cached list of class L; empty when not cached.
+template <class L> QString CachedCaptionOf(const QString &oid)
+{
+    return CachedCaptionIn(&L::staticMetaObject, oid);
+}
+QString CachedCaptionIn(const QMetaObject *listClass, const QString &oid);
+
 class TfmUebersichtListPage : public TfmCustomModule
 {
     Q_OBJECT
@@ -66,6 +73,11 @@ protected:
     virtual void EntryFocused() { }
     /// Whether a change of the subject refreshes the page also while it is hidden.
     bool RefreshWhenHidden = false;
+    /// The sort column and direction the list starts with.
+    void SetDefaultSort(int column, Qt::SortOrder order);
+    /// Prints the shown rows in their order, each as the report row that row makes of it,
+    /// through report rid with the learner's name; then the preview.
+    void PrintRows(int rid, const std::function<TPerObjAbs *(const TPerObjAbs *)> &row);
 
     /// Runs the dialog on a new entry; save runs on its OK with the entry added to list,
     /// and an entry whose save raises leaves the list again while the dialog stays open.

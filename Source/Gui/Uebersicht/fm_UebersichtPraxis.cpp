@@ -49,22 +49,6 @@ QString fahrtartName(const QString &key)
     return name;
 }
 
-QString fahrzeugCaption(const QString &oid)
-{
-    QString caption;
-    if (const TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetFahrzeugCaption(oid, caption);
-    return caption;
-}
-
-QString fahrlehrerCaption(const QString &oid)
-{
-    QString caption;
-    if (const TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetFahrlehrerCaption(oid, caption);
-    return caption;
-}
-
 } // namespace
 
 TfmUebersichtPraxis::TfmUebersichtPraxis(QWidget *parent)
@@ -91,10 +75,10 @@ TfmUebersichtPraxis::TfmUebersichtPraxis(QWidget *parent)
         u"Dauer (Std.)"_s, 90, [](const TPraxisfahrstunde &l) { return FormatPraxisStunden(l.Dauer()); }));
     list->AddColumn(DerivedColumn<TPraxisfahrstunde>(
         u"Art"_s, 100, [](const TPraxisfahrstunde &l) { return fahrtartName(l.Fahrtart()); }));
-    list->AddColumn(DerivedColumn<TPraxisfahrstunde>(
-        u"Fahrzeug"_s, 140, [](const TPraxisfahrstunde &l) { return fahrzeugCaption(l.FahrzeugOID()); }));
+    list->AddColumn(DerivedColumn<TPraxisfahrstunde>(u"Fahrzeug"_s, 140,
+        [](const TPraxisfahrstunde &l) { return CachedCaptionOf<TFahrzeugList>(l.FahrzeugOID()); }));
     list->AddColumn(DerivedColumn<TPraxisfahrstunde>(u"Fahrlehrer"_s, 105,
-        [](const TPraxisfahrstunde &l) { return fahrlehrerCaption(l.FahrlehrerOID()); }));
+        [](const TPraxisfahrstunde &l) { return CachedCaptionOf<TFahrlehrerList>(l.FahrlehrerOID()); }));
 
     // lessons that tie in the sort column follow their day and start, in both directions
     list->Model()->TieBreak = [](const TPerObjAbs *a, const TPerObjAbs *b) {
@@ -118,10 +102,8 @@ TfmUebersichtPraxis::TfmUebersichtPraxis(QWidget *parent)
 void TfmUebersichtPraxis::InitModule()
 {
     TfmUebersichtPostenPage::InitModule();
-    TtiVTListView *list = ListFrame->vlvList;
-    list->Model()->SetSort(colDatum, Qt::AscendingOrder);
-    list->Tree()->header()->setSortIndicator(colDatum, Qt::AscendingOrder);
-    list->OnBeforeItemErase = [](TtiVTListView *, int, const TPerObjAbs *obj) {
+    SetDefaultSort(colDatum, Qt::AscendingOrder);
+    ListFrame->vlvList->OnBeforeItemErase = [](TtiVTListView *, int, const TPerObjAbs *obj) {
         const TAusbildungPraxisFarbenSettings &farben = *GetOptions().Ausbildung()->PraxisFarben();
         const TPraxisfahrstunde *lesson = lessonOf(obj);
         if (!farben.BandFarbe() || !lesson || lesson->Fahrtart().isEmpty())
@@ -245,28 +227,18 @@ void TfmUebersichtPraxis::SplitFahrstunde()
 
 void TfmUebersichtPraxis::PrintPreview()
 {
-    TdmReport *report = TdmReport::Instance();
-    const TAusbildung *ausbildung = Ausbildung();
-    if (!report || !ausbildung)
-        return;
-    TtiVTListView *list = ListFrame->vlvList;
-    TPerObjList rows;
-    for (int row = 0; row < list->RowCount(); ++row) {
-        const TPraxisfahrstunde *lesson = lessonOf(list->ObjectAt(row));
+    PrintRows(16200, [](const TPerObjAbs *obj) -> TPerObjAbs * {
+        const TPraxisfahrstunde *lesson = lessonOf(obj);
         if (!lesson)
-            continue;
+            return nullptr;
         auto *r = new TRDOFahrschuelerPraxis;
         r->SetDatum(lesson->Datum());
         r->SetStart(lesson->Start());
         r->SetDauer(FormatPraxisStunden(lesson->Dauer()));
-        r->SetFahrlehrer(fahrlehrerCaption(lesson->FahrlehrerOID()));
-        r->SetFahrzeug(fahrzeugCaption(lesson->FahrzeugOID()));
+        r->SetFahrlehrer(CachedCaptionOf<TFahrlehrerList>(lesson->FahrlehrerOID()));
+        r->SetFahrzeug(CachedCaptionOf<TFahrzeugList>(lesson->FahrzeugOID()));
         r->SetFahrtartKey(lesson->Fahrtart());
         r->SetKlasse(KlassenManager().GetKlasseName(static_cast<TFSKlasse>(lesson->Klasse())));
-        rows.Add(r);
-    }
-    if (!report->PrepareReportByRID(16200, &rows))
-        return;
-    report->SetStringVariable(u"FahrschuelerName"_s, ausbildung->FahrschuelerCaption());
-    report->ShowPreparedReport(false);
+        return r;
+    });
 }

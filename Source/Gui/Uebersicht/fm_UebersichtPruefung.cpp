@@ -39,14 +39,6 @@ QString ergebnisName(const QString &key)
     return name;
 }
 
-QString prueferCaption(const QString &oid)
-{
-    QString caption;
-    if (const TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetFahrprueferCaption(oid, caption);
-    return caption;
-}
-
 QString klasseName(int klasse)
 {
     return KlassenManager().GetKlasseName(static_cast<TFSKlasse>(klasse));
@@ -80,8 +72,8 @@ TfmUebersichtPruefung::TfmUebersichtPruefung(QWidget *parent)
         u"Klasse"_s, 60, [](const TPruefungstermin &p) { return klasseName(p.Klasse()); }));
     list->AddColumn(DerivedColumn<TPruefungstermin>(
         u"Prüfart"_s, 110, [](const TPruefungstermin &p) { return pruefartName(p.Pruefart()); }));
-    list->AddColumn(DerivedColumn<TPruefungstermin>(
-        u"Prüfer"_s, 140, [](const TPruefungstermin &p) { return prueferCaption(p.FahrprueferOID()); }));
+    list->AddColumn(DerivedColumn<TPruefungstermin>(u"Prüfer"_s, 140,
+        [](const TPruefungstermin &p) { return CachedCaptionOf<TFahrprueferList>(p.FahrprueferOID()); }));
     list->AddColumn(DerivedColumn<TPruefungstermin>(
         u"Ergebnis"_s, 110, [](const TPruefungstermin &p) { return ergebnisName(p.Ergebnis()); }));
     list->AddColumn(DerivedColumn<TPruefungstermin>(u"Fehlerzahl"_s, 75, [](const TPruefungstermin &p) {
@@ -105,9 +97,7 @@ TfmUebersichtPruefung::TfmUebersichtPruefung(QWidget *parent)
 void TfmUebersichtPruefung::InitModule()
 {
     TfmUebersichtPostenPage::InitModule();
-    TtiVTListView *list = ListFrame->vlvList;
-    list->Model()->SetSort(PruefungSpalteDatum, Qt::DescendingOrder);
-    list->Tree()->header()->setSortIndicator(PruefungSpalteDatum, Qt::DescendingOrder);
+    SetDefaultSort(PruefungSpalteDatum, Qt::DescendingOrder);
 }
 
 TPerObjList *TfmUebersichtPruefung::DetailList(TAusbildung *ausbildung) const
@@ -166,26 +156,16 @@ void TfmUebersichtPruefung::DeleteItem(TPruefungstermin *exam)
 
 void TfmUebersichtPruefung::PrintPreview()
 {
-    TdmReport *report = TdmReport::Instance();
-    const TAusbildung *ausbildung = Ausbildung();
-    if (!report || !ausbildung)
-        return;
-    TtiVTListView *list = ListFrame->vlvList;
-    TPerObjList rows;
-    for (int row = 0; row < list->RowCount(); ++row) {
-        const auto *p = qobject_cast<const TPruefungstermin *>(list->ObjectAt(row));
+    PrintRows(16204, [](const TPerObjAbs *obj) -> TPerObjAbs * {
+        const auto *p = qobject_cast<const TPruefungstermin *>(obj);
         if (!p)
-            continue;
+            return nullptr;
         auto *r = new TRDOFahrschuelerPruefung;
         r->SetDatum(p->Datum());
         r->SetKlasse(klasseName(p->Klasse()));
         r->SetPruefart(pruefartName(p->Pruefart()));
-        r->SetFahrpruefer(prueferCaption(p->FahrprueferOID()));
+        r->SetFahrpruefer(CachedCaptionOf<TFahrprueferList>(p->FahrprueferOID()));
         r->SetErgebnis(ergebnisName(p->Ergebnis()));
-        rows.Add(r);
-    }
-    if (!report->PrepareReportByRID(16204, &rows))
-        return;
-    report->SetStringVariable(u"FahrschuelerName"_s, ausbildung->FahrschuelerCaption());
-    report->ShowPreparedReport(false);
+        return r;
+    });
 }

@@ -26,30 +26,6 @@ constexpr int EinheitenNeuerTheorie = 2;
 
 constexpr int TheorieSpalteDatum = 0;
 
-QString themaCaption(const QString &oid)
-{
-    QString caption;
-    if (const TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetTheoriethemaCaption(oid, caption);
-    return caption;
-}
-
-QString lehrerCaption(const QString &oid)
-{
-    QString caption;
-    if (const TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetFahrlehrerCaption(oid, caption);
-    return caption;
-}
-
-QString schuleCaption(const QString &oid)
-{
-    QString caption;
-    if (const TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetFahrschuleCaption(oid, caption);
-    return caption;
-}
-
 /// Takes edited into the stored lesson and saves it; a failed save raises and leaves the
 /// lesson as it was.
 void saveEdited(TTheorieunterricht *lesson, const TTheorieunterricht &edited)
@@ -78,11 +54,11 @@ TfmUebersichtTheorie::TfmUebersichtTheorie(QWidget *parent)
     RefreshWhenHidden = true;
     TtiVTListView *list = ListFrame->vlvList;
     list->AddColumn(u"Datum"_s, u"Datum"_s, 100, lckDate, u"dd.mm.yyyy"_s);
-    list->AddColumn(DerivedColumn<TTheorieunterricht>(
-        u"Thema"_s, 250, [](const TTheorieunterricht &t) { return themaCaption(t.TheoriethemaOID()); }));
+    list->AddColumn(DerivedColumn<TTheorieunterricht>(u"Thema"_s, 250,
+        [](const TTheorieunterricht &t) { return CachedCaptionOf<TTheoriethemaList>(t.TheoriethemaOID()); }));
     list->AddColumn(u"Dauer (min)"_s, u"Dauer"_s, 80);
-    list->AddColumn(DerivedColumn<TTheorieunterricht>(
-        u"Fahrlehrer"_s, 173, [](const TTheorieunterricht &t) { return lehrerCaption(t.FahrlehrerOID()); }));
+    list->AddColumn(DerivedColumn<TTheorieunterricht>(u"Fahrlehrer"_s, 173,
+        [](const TTheorieunterricht &t) { return CachedCaptionOf<TFahrlehrerList>(t.FahrlehrerOID()); }));
     // rows of equal values in the sort column: newest lesson first
     list->Model()->TieBreak = [](const TPerObjAbs *a, const TPerObjAbs *b) {
         const auto *ta = qobject_cast<const TTheorieunterricht *>(a);
@@ -98,9 +74,7 @@ TfmUebersichtTheorie::TfmUebersichtTheorie(QWidget *parent)
 void TfmUebersichtTheorie::InitModule()
 {
     TfmUebersichtListPage::InitModule();
-    TtiVTListView *list = ListFrame->vlvList;
-    list->Model()->SetSort(TheorieSpalteDatum, Qt::DescendingOrder);
-    list->Tree()->header()->setSortIndicator(TheorieSpalteDatum, Qt::DescendingOrder);
+    SetDefaultSort(TheorieSpalteDatum, Qt::DescendingOrder);
 }
 
 TPerObjList *TfmUebersichtTheorie::DetailList(TAusbildung *ausbildung) const
@@ -162,26 +136,16 @@ void TfmUebersichtTheorie::EditItem(TTheorieunterricht *lesson)
 
 void TfmUebersichtTheorie::PrintPreview()
 {
-    TdmReport *report = TdmReport::Instance();
-    const TAusbildung *ausbildung = Ausbildung();
-    if (!report || !ausbildung)
-        return;
-    TtiVTListView *list = ListFrame->vlvList;
-    TPerObjList rows;
-    for (int row = 0; row < list->RowCount(); ++row) {
-        const auto *t = qobject_cast<const TTheorieunterricht *>(list->ObjectAt(row));
+    PrintRows(16202, [](const TPerObjAbs *obj) -> TPerObjAbs * {
+        const auto *t = qobject_cast<const TTheorieunterricht *>(obj);
         if (!t)
-            continue;
+            return nullptr;
         auto *r = new TRDOTheorieunterricht;
-        r->SetTheoriethema(themaCaption(t->TheoriethemaOID()));
-        r->SetFahrlehrer(lehrerCaption(t->FahrlehrerOID()));
-        r->SetFahrschule(schuleCaption(t->FahrschuleOID()));
+        r->SetTheoriethema(CachedCaptionOf<TTheoriethemaList>(t->TheoriethemaOID()));
+        r->SetFahrlehrer(CachedCaptionOf<TFahrlehrerList>(t->FahrlehrerOID()));
+        r->SetFahrschule(CachedCaptionOf<TFahrschuleList>(t->FahrschuleOID()));
         r->SetDatum(t->Datum());
         r->SetDauer(t->Dauer());
-        rows.Add(r);
-    }
-    if (!report->PrepareReportByRID(16202, &rows))
-        return;
-    report->SetStringVariable(u"FahrschuelerName"_s, ausbildung->FahrschuelerCaption());
-    report->ShowPreparedReport(false);
+        return r;
+    });
 }

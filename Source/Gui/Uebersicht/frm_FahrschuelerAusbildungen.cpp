@@ -34,15 +34,6 @@ QString cachedCaption(const QMetaObject *listClass, const QString &oid, const QS
     return dm->CachedCaption(listClass, oid);
 }
 
-TListColumn derived(const QString &caption, int width, std::function<QString(const TPerObjAbs *)> text)
-{
-    TListColumn c;
-    c.Caption = caption;
-    c.Width = width;
-    c.Derive = std::move(text);
-    return c;
-}
-
 } // namespace
 
 TfrmFahrschuelerAusbildungen::TfrmFahrschuelerAusbildungen(QWidget *owner)
@@ -53,13 +44,13 @@ TfrmFahrschuelerAusbildungen::TfrmFahrschuelerAusbildungen(QWidget *owner)
     SetHeaderText(u"In der Datenbank gespeicherte Ausbildungen..."_s);
     vlvList->SetMultiSelect(false);
     vlvList->SetReadOnly(true);
-    vlvList->AddColumn(derived(u"Ausbildung"_s, 160, [](const TPerObjAbs *obj) {
+    vlvList->AddColumn(DerivedColumn(u"Ausbildung"_s, 160, [](const TPerObjAbs *obj) {
         return cachedCaption(&TAusbildungsartList::staticMetaObject, row(obj)->AusbildungsartOID(),
             u"<Ausbildungsart nicht geladen>"_s);
     }));
-    vlvList->AddColumn(derived(u"Klassen"_s, 90,
+    vlvList->AddColumn(DerivedColumn(u"Klassen"_s, 90,
         [](const TPerObjAbs *obj) { return KlassenManager().GetKlassenText(row(obj)->KlassenBeantragt()); }));
-    vlvList->AddColumn(derived(u"Fahrschule"_s, 160, [](const TPerObjAbs *obj) {
+    vlvList->AddColumn(DerivedColumn(u"Fahrschule"_s, 160, [](const TPerObjAbs *obj) {
         return cachedCaption(
             &TFahrschuleList::staticMetaObject, row(obj)->FahrschuleOID(), u"<Fahrschule nicht geladen>"_s);
     }));

@@ -78,9 +78,7 @@ TfrmUebersichtFahrstunde::TfrmUebersichtFahrstunde(QWidget *owner)
 bool TfrmUebersichtFahrstunde::Execute(
     QWidget *owner, TPraxisfahrstunde *lesson, bool readOnly, std::function<void()> save)
 {
-    auto *dialog = Create<TfrmUebersichtFahrstunde>(owner);
-    dialog->OnSave = std::move(save);
-    return Run(dialog, lesson, readOnly) == mrOk && !readOnly;
+    return ExecuteSaving<TfrmUebersichtFahrstunde>(owner, lesson, readOnly, std::move(save));
 }
 
 void TfrmUebersichtFahrstunde::SetDataObject(QObject *value)
@@ -141,14 +139,7 @@ bool TfrmUebersichtFahrstunde::ValidateInput()
         empty << u"Fahrzeug"_s;
     if (IsNullOID(text(u"FahrlehrerOID").toString()))
         empty << u"Fahrlehrer"_s;
-    if (empty.isEmpty())
-        return true;
-    TMessageWindow msg;
-    msg.AddLine(QString::fromUtf16(InputErrorHeader));
-    for (const QString &field : empty)
-        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
-    msg.ShowError();
-    return false;
+    return CheckEmptyFields(empty);
 }
 
 void TfrmUebersichtFahrstunde::OkClick()

@@ -61,10 +61,8 @@ TfrmUebersichtPruefungstermin::TfrmUebersichtPruefungstermin(QWidget *owner)
 bool TfrmUebersichtPruefungstermin::Execute(QWidget *owner, TPruefungstermin *exam, TAusbildung *ausbildung,
     bool readOnly, std::function<void()> save)
 {
-    auto *dialog = Create<TfrmUebersichtPruefungstermin>(owner);
-    dialog->SetAusbildung(ausbildung);
-    dialog->OnSave = std::move(save);
-    return Run(dialog, exam, readOnly) == mrOk && !readOnly;
+    return ExecuteSaving<TfrmUebersichtPruefungstermin>(owner, exam, readOnly, std::move(save),
+        [ausbildung](TfrmUebersichtPruefungstermin &d) { d.SetAusbildung(ausbildung); });
 }
 
 void TfrmUebersichtPruefungstermin::SetDataObject(QObject *value)
@@ -157,14 +155,8 @@ bool TfrmUebersichtPruefungstermin::ValidateInput()
         empty << u"Klasse"_s;
     if (record->FieldValue(u"Pruefart"_s).toString().isEmpty())
         empty << u"Prüfungsart"_s;
-    if (!empty.isEmpty()) {
-        TMessageWindow msg;
-        msg.AddLine(QString::fromUtf16(InputErrorHeader));
-        for (const QString &field : empty)
-            msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
-        msg.ShowError();
+    if (!CheckEmptyFields(empty))
         return false;
-    }
     if (!FAusbildung)
         return true;
     // the checks see the typed values, which are posted into the exam only after them

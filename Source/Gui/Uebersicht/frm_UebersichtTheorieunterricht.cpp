@@ -57,9 +57,7 @@ TfrmUebersichtTheorieunterricht::TfrmUebersichtTheorieunterricht(QWidget *owner)
 bool TfrmUebersichtTheorieunterricht::Execute(
     QWidget *owner, TTheorieunterricht *lesson, bool readOnly, std::function<void()> save)
 {
-    auto *dialog = Create<TfrmUebersichtTheorieunterricht>(owner);
-    dialog->OnSave = std::move(save);
-    return Run(dialog, lesson, readOnly) == mrOk && !readOnly;
+    return ExecuteSaving<TfrmUebersichtTheorieunterricht>(owner, lesson, readOnly, std::move(save));
 }
 
 void TfrmUebersichtTheorieunterricht::SetDataObject(QObject *value)
@@ -145,12 +143,5 @@ bool TfrmUebersichtTheorieunterricht::ValidateInput()
         empty << u"Fahrlehrer"_s;
     if (IsNullOID(record->FieldValue(u"FahrschuleOID"_s).toString()))
         empty << u"Fahrschule"_s;
-    if (empty.isEmpty())
-        return true;
-    TMessageWindow msg;
-    msg.AddLine(QString::fromUtf16(InputErrorHeader));
-    for (const QString &field : empty)
-        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
-    msg.ShowError();
-    return false;
+    return CheckEmptyFields(empty);
 }

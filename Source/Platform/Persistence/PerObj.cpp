@@ -155,6 +155,8 @@ void TPerObjList::Add(TPerObjAbs *item)
     if (FOwnsObjects)
         item->setParent(this);
     FItems.append(item);
+    if (FIndexed && !FIndex.contains(item->OID().AsString()))
+        FIndex.insert(item->OID().AsString(), item); // the first item with an OID wins
 }
 
 void TPerObjList::Insert(int index, TPerObjAbs *item)
@@ -162,16 +164,19 @@ void TPerObjList::Insert(int index, TPerObjAbs *item)
     if (FOwnsObjects)
         item->setParent(this);
     FItems.insert(index, item);
+    FIndexed = false;
 }
 
 void TPerObjList::Remove(TPerObjAbs *item)
 {
+    FIndexed = false;
     if (FItems.removeOne(item) && FOwnsObjects)
         delete item;
 }
 
 TPerObjAbs *TPerObjList::Extract(TPerObjAbs *item)
 {
+    FIndexed = false;
     if (!FItems.removeOne(item))
         return nullptr;
     if (item->parent() == this)
@@ -188,6 +193,7 @@ void TPerObjList::Truncate(int count)
 {
     if (count >= FItems.size())
         return;
+    FIndexed = false;
     const QList<TPerObjAbs *> removed = FItems.mid(count);
     FItems.resize(count);
     if (FOwnsObjects)
@@ -195,12 +201,33 @@ void TPerObjList::Truncate(int count)
             delete item;
 }
 
-TPerObjAbs *TPerObjList::Find(const QString &oid) const
+TPerObjAbs *TPerObjList::findLinear(const QString &oid) const
 {
     for (TPerObjAbs *item : FItems)
         if (item->OID().AsString() == oid)
             return item;
     return nullptr;
+}
+
+TPerObjAbs *TPerObjList::Find(const QString &oid) const
+{
+    constexpr qsizetype IndexFrom = 64; // shorter lists are searched faster than hashed
+    if (FItems.size() < IndexFrom)
+        return findLinear(oid);
+    if (!FIndexed) {
+        FIndex.clear();
+        FIndex.reserve(FItems.size());
+        for (auto it = FItems.crbegin(); it != FItems.crend(); ++it)
+            FIndex.insert((*it)->OID().AsString(), *it); // from the end: the first item wins
+        FIndexed = true;
+    }
+    if (TPerObjAbs *hit = FIndex.value(oid); hit && hit->OID().AsString() == oid)
+        return hit;
+    // an item that got its OID after it was indexed
+    TPerObjAbs *found = findLinear(oid);
+    if (found)
+        FIndex.insert(oid, found);
+    return found;
 }
 
 bool TPerObjList::Dirty() const

@@ -117,6 +117,8 @@ public:
     virtual void Clear();
     /// Removes and frees the items from index on.
     void Truncate(int count);
+    /// The first item with oid; nullptr when none. A long list keeps an OID index for it,
+    /// so that finding in a cached list of thousands stays constant in time.
     TPerObjAbs *Find(const QString &oid) const;
 
     bool OwnsObjects() const { return FOwnsObjects; }
@@ -127,6 +129,11 @@ public:
     void Iterate(TVisitorAbs &visitor) override;
 
 private:
+    TPerObjAbs *findLinear(const QString &oid) const;
     QList<TPerObjAbs *> FItems;
     bool FOwnsObjects = true;
+    // OID -> item, built by Find and kept by Add; dropped by every other change of the items.
+    // An item may get its OID after it was indexed, so a hit is checked and a miss searched.
+    mutable QHash<QString, TPerObjAbs *> FIndex;
+    mutable bool FIndexed = false;
 };

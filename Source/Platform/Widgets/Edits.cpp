@@ -24,6 +24,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -1074,8 +1075,24 @@ class TLargeStepSpinBox : public QDoubleSpinBox
 public:
     using QDoubleSpinBox::QDoubleSpinBox;
     double LargeStep = 10;
+    /// A negative increment: the upper button and the up key lower the value.
+    bool Inverted = false;
+
+    void stepBy(int steps) override { QDoubleSpinBox::stepBy(Inverted ? -steps : steps); }
 
 protected:
+    StepEnabled stepEnabled() const override
+    {
+        const StepEnabled enabled = QDoubleSpinBox::stepEnabled();
+        if (!Inverted)
+            return enabled;
+        StepEnabled swapped;
+        if (enabled & StepUpEnabled)
+            swapped |= StepDownEnabled;
+        if (enabled & StepDownEnabled)
+            swapped |= StepUpEnabled;
+        return swapped;
+    }
     void keyPressEvent(QKeyEvent *event) override
     {
         const int key = event->key();
@@ -1121,7 +1138,8 @@ void TcxSpinEdit::SetRange(double minValue, double maxValue)
 
 void TcxSpinEdit::SetIncrement(double value)
 {
-    FSpin->setSingleStep(value);
+    static_cast<TLargeStepSpinBox *>(FSpin)->Inverted = value < 0;
+    FSpin->setSingleStep(std::abs(value));
 }
 
 void TcxSpinEdit::SetLargeIncrement(double value)

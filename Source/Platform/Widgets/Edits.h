@@ -500,7 +500,8 @@ public:
     QDoubleSpinBox *SpinBox() const { return FSpin; }
     void SetValueType(TcxSpinEditValueType type);
     void SetRange(double minValue, double maxValue);
-    /// The step of the arrow keys and buttons (default 1).
+    /// The step of the arrow keys and buttons (default 1); a negative step turns them round,
+    /// so that the upper button lowers the value.
     void SetIncrement(double value);
     /// The step of Page Up and Page Down (default 10), independent of the increment.
     void SetLargeIncrement(double value);

@@ -79,6 +79,16 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 // --- model -------------------------------------------------------------------------------------
 
+TListColumn DerivedColumn(
+    const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive)
+{
+    TListColumn column;
+    column.Caption = caption;
+    column.Width = width;
+    column.Derive = std::move(derive);
+    return column;
+}
+
 TObjectListModel::TObjectListModel(QObject *parent)
     : QAbstractTableModel(parent)
 {

@@ -39,6 +39,10 @@ struct TListColumn
     std::function<QString(const TPerObjAbs *)> Derive;
 };
 
+/// A column whose text derive makes from the row's object.
+TListColumn DerivedColumn(
+    const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive);
+
 /// The table model behind the list view. Rows are the list's objects that pass the
 /// filter, in the order of the sort column; objects whose deletion is stored are left out.
 class TObjectListModel : public QAbstractTableModel

@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +82,8 @@ protected:
     void TearDown() override
     {
         Main.reset();
+        // the closed dialogs go before the cached lists they showed
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         StammdatenFixture::TearDown();
     }
 
@@ -336,6 +339,10 @@ TEST_F(Buchhaltung, FilterAndSortRecomputeTheRunningBalanceOfTheShownRows)
     EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"50,00 €"_s, u"150,00 €"_s, u"120,00 €"_s }));
     Q_EMIT journal->Tree()->header()->sectionClicked(jcBuchungstext);
     EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"-30,00 €"_s, u"70,00 €"_s, u"120,00 €"_s }));
+    // the amounts do not sort: the order stays
+    Q_EMIT journal->Tree()->header()->sectionClicked(jcBruttobetrag);
+    EXPECT_EQ(journal->Model()->SortColumn(), jcBuchungstext);
+    EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"-30,00 €"_s, u"70,00 €"_s, u"120,00 €"_s }));
 
     // a counter account chosen in the chooser: only its bookings
     module->vlvKontoauswahl->SelectByOID(Miete, false);
@@ -524,10 +531,9 @@ TEST_F(Buchhaltung, ABookingFromTheAccountChooserKeepsItsCounterAccount)
     Q_UNUSED(alt)
 }
 
-TEST_F(Buchhaltung, HiddenColumnsAreStoredFromTheHeaderMenuAndTheAccountStatusPrints)
+TEST_F(Buchhaltung, HiddenColumnsAreStoredFromTheHeaderMenuAndAnEmptyAccountStatusPrints)
 {
     InstallStandardBerichte();
-    rechnung(u"2026-0004"_s);
     TfrmBuchhaltung *module = openJournal();
     Q_EMIT module->vstJournal->Tree()->header()->customContextMenuRequested({ 5, 5 });
     QList<QAction *> items = module->pmHeader->actions();
@@ -544,4 +550,127 @@ TEST_F(Buchhaltung, HiddenColumnsAreStoredFromTheHeaderMenuAndTheAccountStatusPr
     module->btnKontenstatus->click();
     ASSERT_EQ(FServices->Shown.size(), 1);
     EXPECT_TRUE(PdfText(PdfOf(FServices->Shown.last().Report)).contains(u"Kontenstatus"_s));
+}
+
+TEST_F(Buchhaltung, AnAccountDroppedOnTheJournalIsBookedWithItsLearnersTraining)
+{
+    rechnung(u"2026-0005"_s);
+    const QString schueler = Scalar(u"select OID from KONTO where KONTOTYP = 'S'"_s);
+    const QString ausbildung = Scalar(u"select OID from AUSBILDUNG"_s);
+    TfrmBuchhaltung *module = openJournal();
+    pick(module->cbKontotyp, u"Schülerkonto"_s);
+    EXPECT_EQ(columnTexts(module->vlvKontoauswahl, 0), (QStringList { u"Özdemir, Ayşe"_s }));
+    QWidget *journal = module->vstJournal->Tree()->viewport();
+    QMimeData data;
+    data.setData(QString::fromLatin1(TfrmBuchhaltung::KontoMimeType), schueler.toUtf8());
+    QDragEnterEvent enter({ 10, 10 }, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(journal, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QMimeData fremd;
+    fremd.setText(u"Kasse"_s);
+    QDragEnterEvent fremdEnter({ 10, 10 }, Qt::CopyAction, &fremd, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(journal, &fremdEnter);
+    EXPECT_FALSE(fremdEnter.isAccepted()) << "only accounts of the chooser are taken";
+
+    const int shown = withBuchen(
+        [&] {
+            QDropEvent drop({ 10, 10 }, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(journal, &drop);
+            QApplication::processEvents();
+        },
+        [&](TfrmDialogBuchen &d, int) {
+            EXPECT_EQ(d.lcbGegenkonto->Text(), u"Özdemir, Ayşe"_s);
+            EXPECT_FALSE(d.chkFilterSachkonten->isChecked());
+            EXPECT_EQ(d.cbAusbildung->currentText(), u"Normal"_s);
+            EXPECT_FALSE(d.cbAusbildung->isEnabled()) << "one training: nothing to choose";
+            chooseLookup(d.lcbBuchkonto, u"Kasse"_s);
+            TypeInto(d.edtBuchungstext, u"Anzahlung"_s);
+            TypeInto(d.edtBruttobetrag, u"200"_s);
+            d.btnOk->Click();
+        });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Scalar(u"select AUSBILDUNG_OID from JOURNAL"_s), ausbildung);
+    EXPECT_EQ(Scalar(u"select GEGENKONTO_OID from JOURNAL"_s), schueler);
+}
+
+TEST_F(Buchhaltung, IgnoredAndCancelledInvoicesAndAnInvoiceWithoutLearnerAccount)
+{
+    const QString ignoriert = rechnung(u"2026-0006"_s);
+    const QString abgebrochen = rechnung(u"2026-0007"_s);
+    // a learner without account: the booking lacks its counter account
+    const QString ohneKonto = rechnung(u"2026-0008"_s);
+    Exec(u"delete from KONTO where OID = (select FAHRSCHUELER_OID from AUSBILDUNG where OID = "
+         "(select AUSBILDUNG_OID from RECHNUNG where OID = :P1))"_s,
+        { ohneKonto });
+    TfrmBuchhaltung *module = openJournal();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    QStringList rest;
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        if (auto *list = qobject_cast<TfrmOffeneRechnungen *>(&dialog)) {
+            list->vlvList->SelectByOID(ignoriert, true);
+            list->actIgnorieren->Execute();
+            list->vlvList->SelectByOID(abgebrochen, true);
+            list->actVerbuchen->Execute();
+            list->vlvList->SelectByOID(ohneKonto, true);
+            list->actVerbuchen->Execute();
+            rest = columnTexts(list->vlvList, 1);
+            rest.sort(); // the invoices share their date
+            return;
+        }
+        auto *d = qobject_cast<TfrmDialogBuchen *>(&dialog);
+        ASSERT_TRUE(d);
+        if (d->edtBuchungstext->Text().contains(u"2026-0007"_s)) {
+            d->btnCancel->Click();
+            return;
+        }
+        EXPECT_TRUE(d->lcbGegenkonto->Text().isEmpty());
+        chooseLookup(d->lcbBuchkonto, u"Kasse"_s);
+        d->btnOk->Click();
+        EXPECT_EQ(d->ModalResult(), mrNone);
+        EXPECT_TRUE(
+            Texts(messages).last().contains(u"Das Eingabefeld \"Gegenkonto\" darf nicht leer sein."_s));
+        d->btnCancel->Click();
+    });
+    module->btnOffeneRechnungen->click();
+    EXPECT_EQ(rest, (QStringList { u"2026-0007"_s, u"2026-0008"_s }));
+    EXPECT_EQ(Count(u"JOURNAL"_s), 0);
+    // not booked: the day 0; ignored: the day 500000
+    EXPECT_TRUE(column(u"RECHNUNG"_s, u"BUCHDATUM"_s, abgebrochen).contains(u"1899"_s))
+        << column(u"RECHNUNG"_s, u"BUCHDATUM"_s, abgebrochen).toStdString();
+    EXPECT_TRUE(column(u"RECHNUNG"_s, u"BUCHDATUM"_s, ignoriert).contains(u"3268"_s))
+        << column(u"RECHNUNG"_s, u"BUCHDATUM"_s, ignoriert).toStdString();
+    // an ignored invoice does not come back
+    int zeilen = -1;
+    ScopedModalPresenter again([&](QDialog &dialog) {
+        if (auto *list = qobject_cast<TfrmOffeneRechnungen *>(&dialog))
+            zeilen = list->vlvList->RowCount();
+    });
+    module->btnOffeneRechnungen->click();
+    EXPECT_EQ(zeilen, 2);
+}
+
+TEST_F(Buchhaltung, AReadOnlyJournalOnlyShowsItsBookings)
+{
+    buchung(EncodeDate(Jahr, 6, 1), u"Nur ansehen"_s, 40);
+    TfrmBuchhaltung *module = openJournal();
+    module->SetReadOnly(true);
+    module->fmJournal->UpdateActions();
+    EXPECT_TRUE(module->fmJournal->actViewListItem->isVisible());
+    for (TAction *hidden : { module->fmJournal->actAddListItem, module->fmJournal->actEditListItem,
+             module->fmJournal->actDeleteListItem })
+        EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+    QMimeData data;
+    data.setData(QString::fromLatin1(TfrmBuchhaltung::KontoMimeType), Fahrstunden.toUtf8());
+    QDragEnterEvent enter({ 10, 10 }, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(module->vstJournal->Tree()->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "no new bookings by drag";
+    module->vstJournal->SetFocusedObject(module->vstJournal->ObjectAt(0), true);
+    module->fmJournal->UpdateActions();
+    const int shown = withBuchen([&] { module->fmJournal->actViewListItem->Execute(); },
+        [&](TfrmDialogBuchen &d, int) {
+            EXPECT_FALSE(d.btnOk->isVisible());
+            EXPECT_EQ(d.edtBuchungstext->Text(), u"Nur ansehen"_s);
+            d.btnCancel->Click();
+        });
+    EXPECT_EQ(shown, 1);
 }

@@ -85,15 +85,6 @@ protected:
         list.sort();
         return list;
     }
-    static void choose(TcxLookupComboBox *box, const QString &text)
-    {
-        box->Combo()->showPopup();
-        box->Combo()->hidePopup();
-        const int index = box->Combo()->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        box->Combo()->setCurrentIndex(index);
-        Q_EMIT box->Combo()->activated(index);
-    }
     /// Checks or unchecks the row of the training as the user does.
     static void check(TfrmTheorieunterricht &d, const QString &ausbildung, bool checked)
     {
@@ -119,8 +110,8 @@ protected:
     {
         const int shown = withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
             [&](TfrmTheorieunterricht &d) {
-                choose(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
-                choose(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                ChooseLookup(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
                 check(d, Anna, true);
                 check(d, Ben, true);
                 EXPECT_EQ(d.lblAusgewaehlt->text(), u"Ausgewählt: 2"_s);
@@ -202,7 +193,7 @@ TEST_F(Theorieunterricht, TheTopicFiltersParticipantsAndInstructorsAndOkNeedsACh
             list.ActionList->UpdateActions();
             withDialog<TfrmTheorieunterricht>([&] { list.actEditItem->Execute(); },
                 [&](TfrmTheorieunterricht &d) {
-                    choose(d.lcbTheoriethema, u"Ladungssicherung"_s);
+                    ChooseLookup(d.lcbTheoriethema, u"Ladungssicherung"_s);
                     // Only the C training; nobody holds the new lesson yet; Müller teaches no C.
                     ASSERT_EQ(d.vlvTeilnehmer->RowCount(), 1);
                     EXPECT_EQ(d.vlvTeilnehmer->ObjectAt(0)->OID().AsString(), Carl);
@@ -218,7 +209,7 @@ TEST_F(Theorieunterricht, TheTopicFiltersParticipantsAndInstructorsAndOkNeedsACh
                         << error.toStdString();
                     EXPECT_EQ(d.ModalResult(), mrNone);
                     check(d, Carl, true);
-                    choose(d.lcbFahrlehrer, u"O'Brien, Jo"_s);
+                    ChooseLookup(d.lcbFahrlehrer, u"O'Brien, Jo"_s);
                     d.btnOk->Click();
                 });
             // Anna and Ben attended the old lesson only; Carl has the new one.
@@ -234,8 +225,8 @@ TEST_F(Theorieunterricht, AFailedSaveWritesNoParticipantAndKeepsTheDialogOpen)
         u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
             withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
                 [&](TfrmTheorieunterricht &d) {
-                    choose(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
-                    choose(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                    ChooseLookup(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                    ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
                     check(d, Anna, true);
                     check(d, Ben, true);
                     // Ben's training is deleted at another workstation meanwhile.
@@ -263,8 +254,8 @@ TEST_F(Theorieunterricht, ANewLessonOutsideThePeriodIsStoredButNotListed)
                 [&](TfrmTheorieunterricht &d) {
                     TypeInto(d.dedDatum, u"02.11.2026"_s);
                     LeaveEditor(d.dedDatum);
-                    choose(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
-                    choose(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                    ChooseLookup(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                    ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
                     check(d, Anna, true);
                     d.btnOk->Click();
                 });
@@ -283,8 +274,8 @@ TEST_F(Theorieunterricht, PrintsTheAttendanceListAndTheLessonList)
         u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
             withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
                 [&](TfrmTheorieunterricht &d) {
-                    choose(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
-                    choose(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                    ChooseLookup(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                    ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
                     d.btnPreview->Click(); // nobody checked: refused
                     EXPECT_TRUE(Texts(messages).last().contains(
                         u"- Es muss mindestens ein Schüler markiert sein!"_s));

@@ -7,11 +7,15 @@
 #include "Gui/Stammdaten/frm_Fahrschueler.h"
 #include "Gui/Stammdaten/frm_FahrschuelerList.h"
 #include "Gui/Stammdaten/frm_KlasseVorhanden.h"
+#include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 #include "LayoutCheck.h"
+#include "Models/u_DynamicLookupsBOM.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_KontoBOM.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
 #include "Models/u_MainBOM.h"
+
+#include <QLineEdit>
 
 using namespace Qt::StringLiterals;
 
@@ -281,4 +285,66 @@ TEST_F(FahrschuelerLists, TheListPrintsTheLearnersItShows)
     const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
     EXPECT_TRUE(text.contains(u"Adler"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"Oldie"_s)) << text.toStdString();
+}
+
+TEST_F(FahrschuelerLists, PostcodePlaceNationalityAndOccupationOfferTheirListsAndTakeNewEntries)
+{
+    for (const auto &[plz, ort] :
+        { std::pair { u"97236"_s, u"Randersacker"_s }, std::pair { u"97070"_s, u"Würzburg"_s } })
+        store<TLkpPostleitzahl>([&](TLkpPostleitzahl &p) {
+            p.SetPLZ(plz);
+            p.SetOrt(ort);
+        });
+    store<TLkpStaatsangehoerigkeit>([](TLkpStaatsangehoerigkeit &s) { s.SetName(u"deutsch"_s); });
+    store<TLkpBeruf>([](TLkpBeruf &b) { b.SetName(u"Schüler"_s); });
+    // the answers of "Eintrag Postleitzahl" in turn: OK, then Cancel
+    QList<bool> ok { true, false };
+    QStringList prefilled;
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openLearners([&](TfrmFahrschuelerList &list) {
+        ScopedModalPresenter dialogs([&](QDialog &dialog) {
+            if (auto *eintrag = qobject_cast<TfrmLkpPostleitzahl *>(&dialog)) {
+                prefilled << eintrag->edtPLZ->Text() + u' ' + eintrag->edtOrt->Text();
+                (ok.takeFirst() ? eintrag->btnOk : eintrag->btnCancel)->Click();
+                return;
+            }
+            auto *d = qobject_cast<TfrmFahrschueler *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            EXPECT_EQ(d->edtPLZ->Items(), (QStringList { u"97070"_s, u"97236"_s }));
+            EXPECT_EQ(d->edtOrt->Items(), (QStringList { u"Randersacker"_s, u"Würzburg"_s }));
+            EXPECT_EQ(d->edtGeburtsort->Items(), d->edtOrt->Items());
+            EXPECT_EQ(d->edtStaatsangehoerigkeit->Items(), QStringList { u"deutsch"_s });
+            EXPECT_EQ(d->edtBeruf->Items(), QStringList { u"Schüler"_s });
+            TypeInto(d->edtNachname, u"Neu"_s);
+            TypeInto(d->edtOrt, u"Ochsenfurt"_s);
+            const auto leave = [](TcxComboBox *box) {
+                Q_EMIT box->Combo()->lineEdit()->editingFinished();
+                QCoreApplication::processEvents();
+            };
+            // a postcode that is not in the list: the entry is made with the place typed
+            TypeInto(d->edtPLZ, u"97199"_s);
+            leave(d->edtPLZ);
+            EXPECT_TRUE(d->edtPLZ->Items().contains(u"97199"_s));
+            // a known postcode asks nothing; a cancelled entry leaves the typed postcode
+            TypeInto(d->edtPLZ, u"97070"_s);
+            leave(d->edtPLZ);
+            TypeInto(d->edtPLZ, u"97201"_s);
+            leave(d->edtPLZ);
+            EXPECT_EQ(d->edtPLZ->Text(), u"97201"_s);
+            TypeInto(d->edtStaatsangehoerigkeit, u"österreichisch"_s);
+            TypeInto(d->edtBeruf, u"Schüler"_s);
+            d->btnOk->Click();
+        });
+        list.actAddItem->Execute();
+        EXPECT_EQ(dialogs.Count(), 3);
+    });
+    EXPECT_EQ(prefilled, (QStringList { u"97199 Ochsenfurt"_s, u"97201 Ochsenfurt"_s }));
+    EXPECT_EQ(Scalar(u"select ORT from LKP_POSTLEITZAHL where PLZ = '97199'"_s), u"Ochsenfurt"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from LKP_POSTLEITZAHL"_s), u"3"_s);
+    EXPECT_EQ(Scalar(u"select PLZ from FAHRSCHUELER"_s), u"97201"_s);
+    EXPECT_EQ(Scalar(u"select STAATSANGEHOERIGKEIT from FAHRSCHUELER"_s), u"österreichisch"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from LKP_STAATSANGEHOERIGKEIT"_s), u"2"_s)
+        << "the new nationality joins its list";
+    EXPECT_EQ(Scalar(u"select count(*) from LKP_BERUF"_s), u"1"_s) << "a known occupation is not added again";
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }

@@ -83,14 +83,6 @@ protected:
         return page;
     }
 
-    static void Pick(TcxLookupComboBox *box, const QString &text)
-    {
-        const int index = box->Combo()->findText(text, Qt::MatchContains);
-        ASSERT_GE(index, 0) << text.toStdString();
-        box->Combo()->setCurrentIndex(index);
-        Q_EMIT box->Combo()->activated(index);
-    }
-
     QString Scalar1(const QString &sql) { return Scalar(sql, ausbildungOID); }
 
     QString ausbildungOID, fahrzeugOID, fahrlehrerOID;

@@ -54,14 +54,6 @@ protected:
 
     TfmUebersichtPruefung *Open() { return OpenPage<TfmUebersichtPruefung>(ausbildungOID, u"Prüfung"_s); }
 
-    static void Pick(TcxLookupComboBox *box, const QString &text)
-    {
-        const int index = box->Combo()->findText(text, Qt::MatchContains);
-        ASSERT_GE(index, 0) << text.toStdString();
-        box->Combo()->setCurrentIndex(index);
-        Q_EMIT box->Combo()->activated(index);
-    }
-
     /// Fills the dialog as a user would and clicks OK.
     static void Fill(TfrmUebersichtPruefungstermin &dlg, const QString &datum, const QString &art,
         const QString &ergebnis = u"offen"_s)

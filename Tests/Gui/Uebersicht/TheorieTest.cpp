@@ -64,14 +64,6 @@ protected:
                 texts << box->Combo()->itemText(i);
         return texts;
     }
-    static void Pick(TcxLookupComboBox *box, const QString &text)
-    {
-        const int index = box->Combo()->findText(text, Qt::MatchContains);
-        ASSERT_GE(index, 0) << text.toStdString();
-        box->Combo()->setCurrentIndex(index);
-        Q_EMIT box->Combo()->activated(index);
-    }
-
     QString schuleOID, ausbildungOID;
 };
 

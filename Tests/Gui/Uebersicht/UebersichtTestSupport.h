@@ -11,9 +11,11 @@
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Widgets/Edits.h"
 #include "ShellTestSupport.h"
 #include "UserActions.h"
 
+#include <QComboBox>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
@@ -99,6 +101,15 @@ protected:
         gTIPerMgr().DisconnectDatabase();
         gTIPerMgr().ConnectDatabase(
             QStringLiteral("IBX"), { DatabaseName(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey") });
+    }
+
+    /// Chooses the first entry of a lookup box that contains text, as a click would.
+    static void Pick(TcxLookupComboBox *box, const QString &text)
+    {
+        const int index = box->Combo()->findText(text, Qt::MatchContains);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->Combo()->setCurrentIndex(index);
+        Q_EMIT box->Combo()->activated(index);
     }
 
     TTestSettings Settings;

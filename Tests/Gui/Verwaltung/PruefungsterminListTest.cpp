@@ -66,15 +66,6 @@ protected:
             p.SetErgebnis(ergebnis);
         });
     }
-    static void choose(TcxLookupComboBox *box, const QString &text)
-    {
-        box->Combo()->showPopup();
-        box->Combo()->hidePopup();
-        const int index = box->Combo()->findText(text, Qt::MatchStartsWith);
-        ASSERT_GE(index, 0) << text.toStdString();
-        box->Combo()->setCurrentIndex(index);
-        Q_EMIT box->Combo()->activated(index);
-    }
     /// The collective entry for class B and kind on the day, opened from the list.
     void sammeleintrag(
         TfrmPruefungsterminList &list, const std::function<void(TfrmPruefungsterminSE &)> &drive)
@@ -90,7 +81,7 @@ protected:
     {
         d.dedDatum->SetDate(datum);
         Choose(d.cbKlasse, d.cbKlasse->Items().indexOf(klasse));
-        choose(d.lcbPruefart, art);
+        ChooseLookup(d.lcbPruefart, art);
     }
     static QStringList names(const TfrmPruefungsterminSE &d)
     {
@@ -198,7 +189,7 @@ TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesA
                     << Texts(messages).last().toStdString();
 
                 // Anna is registered for the theory exam of B already.
-                choose(d.lcbAusbildung, u"Äbele, Anna"_s);
+                ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
                 EXPECT_EQ(d.cbKlasse->Text(), u"B"_s);
                 d.btnOk->Click();
                 EXPECT_TRUE(
@@ -208,12 +199,12 @@ TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesA
 
                 // Cem is too young for any exam of B.
                 const qsizetype before = Texts(messages).size();
-                choose(d.lcbAusbildung, u"Jung, Cem"_s);
+                ChooseLookup(d.lcbAusbildung, u"Jung, Cem"_s);
                 d.btnOk->Click();
                 EXPECT_EQ(d.ModalResult(), mrNone);
                 EXPECT_GE(Texts(messages).size(), before);
 
-                choose(d.lcbAusbildung, u"Neu, Dora"_s);
+                ChooseLookup(d.lcbAusbildung, u"Neu, Dora"_s);
                 d.btnOk->Click();
                 EXPECT_EQ(d.ModalResult(), mrOk);
             });
@@ -339,5 +330,38 @@ TEST_F(PruefungsterminList, TheDateListsPrintTheProposalAndTheCompletionList)
             EXPECT_TRUE(text.contains(u"praktisch am 23.12.2026"_s)) << text.toStdString();
             EXPECT_TRUE(text.contains(u"Özdemir"_s) && !text.contains(u"Äbele"_s)) << text.toStdString();
             EXPECT_TRUE(FServices->Shown.last().Options.AllowEdit);
+        });
+}
+
+TEST_F(PruefungsterminList, AnExamOnABookedInvoiceIsOnlyShownAndNotDeleted)
+{
+    const QString rechnung = store<TRechnung>([&](TRechnung &r) {
+        r.SetAusbildungOID(Anna);
+        r.SetBuchdatum(EncodeDate(2026, 12, 1));
+    });
+    store<TKostenposten>([&](TKostenposten &k) {
+        k.SetAusbildungOID(Anna);
+        k.SetKategorie(u"P"_s);
+        k.SetQuellLinkOID(AnnaTheorie);
+        k.SetRechnungOID(rechnung);
+        k.SetBuchtext(u"Theorieprüfung B"_s);
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            list.vlvList->SelectByOID(AnnaTheorie, false);
+            list.ActionList->UpdateActions();
+            const int shown = withDialog<TfrmUebersichtPruefungstermin>([&] { list.actEditItem->Execute(); },
+                [&](TfrmUebersichtPruefungstermin &d) {
+                    EXPECT_FALSE(d.btnOk->isVisible());
+                    d.btnCancel->Click();
+                });
+            EXPECT_EQ(shown, 1);
+            list.actDeleteItem->Execute();
+            EXPECT_EQ(Texts(messages).last(),
+                u"Der Eintrag gehört zu einer Rechnung, die schon gebucht wurde.\r\n\r\n"
+                u"Der Eintrag kann nicht gelöscht werden!"_s);
+            EXPECT_EQ(Scalar(u"select count(*) from PRUEFUNGSTERMIN where OID = :P1"_s, AnnaTheorie), u"1"_s);
+            EXPECT_TRUE(oids(list.vlvList).contains(AnnaTheorie));
         });
 }

@@ -1,0 +1,81 @@
+#pragma once
+// The progress of one training in a guide: which points are done, on which date and by
+// which instructor. The marks are written together by "Übernehmen".
+#include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/Stammdaten/u_StammdatenDialog.h"
+
+#include <memory>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class TcxDateEdit;
+class TcxLookupComboBox;
+class TLeitfaden;
+class TLeitfadenErledigtManager;
+
+class TfrmLeitfadenErledigt : public TfrmCustomDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmLeitfadenErledigt(QWidget *owner = nullptr);
+    ~TfrmLeitfadenErledigt() override;
+
+    /// The guide (a TLeitfaden); its layout is read when needed.
+    void SetDataObject(QObject *value) override;
+    /// Hides "Übernehmen" and the presets; nothing can be marked.
+    void SetReadOnly(bool value) override;
+    /// Asks before discarding unsaved marks.
+    void CancelClick() override;
+
+    /// Shows the guide with the marks of the training (asks first about unsaved marks).
+    void AusbildungChosen();
+    /// Writes the marks in one transaction; false (after the message) when that failed.
+    bool Uebernehmen();
+    /// The guide with its done marks (report 13100).
+    void ShowPreview();
+    /// The point dialog on a point row; confirmed, the row is checked with its values.
+    void EditPunkt(QTreeWidgetItem *item);
+
+    TLeitfadenErledigtManager *Manager() const { return FManager; }
+
+    TcxLookupComboBox *lcbAusbildung;
+    QTreeWidget *vstLeitfaden;
+    QWidget *pnlVorbelegungen;
+    TcxLookupComboBox *lcbFahrlehrer;
+    TcxDateEdit *edtDatum;
+    TcxButton *btnTake;
+    TcxButton *btnPreview;
+
+protected:
+    void FormCreate() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    /// Stamps a newly checked point with the presets, clears an unchecked one.
+    void applyVorbelegungen(QTreeWidgetItem *item);
+    void updateButtons();
+    /// The active instructors that teach one of the class filter's classes.
+    void filterFahrlehrer();
+
+    TLeitfadenErledigtManager *FManager;
+    std::unique_ptr<TPerObjList> FAusbildungen; // the trainings offered, not owned
+    std::unique_ptr<TPerObjList> FFahrlehrer; // the instructors offered, not owned
+    QString FAusbildungOID; // the training shown
+    int FKlassenFilter = -1;
+};
+
+/// "Ausbildungspunkt": date and instructor of one done mark.
+class TfrmLeitfadenErledigtPunkt : public TfrmStammdatenDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmLeitfadenErledigtPunkt(QWidget *owner = nullptr);
+    /// The instructors offered; set before the data object.
+    void SetFahrlehrer(TPerObjList *list);
+
+    TcxTIDateEdit *edtDatum;
+    TcxLookupComboBox *lcbFahrlehrer;
+
+protected:
+    void FormCreate() override;
+};

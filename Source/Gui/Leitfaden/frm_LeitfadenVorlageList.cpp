@@ -1,0 +1,126 @@
+#include "Gui/Leitfaden/frm_LeitfadenVorlageList.h"
+
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "Gui/Leitfaden/frm_LeitfadenVorlage.h"
+#include "Gui/Leitfaden/frm_LeitfadenVorlageDesign.h"
+#include "Models/u_LeitfadenBOM.h"
+#include "Platform/Rtl/Exception.h"
+
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void storeDefaultLeitfaden(const QString &oid)
+{
+    GetOptions().SetDefaultLeitfaden(oid);
+    if (!GetOptions().FileName().isEmpty())
+        GetOptions().SaveToFile(GetOptions().FileName());
+}
+
+} // namespace
+
+TfrmLeitfadenVorlageList::TfrmLeitfadenVorlageList(QWidget *owner)
+    : TfrmStammdatenList(owner)
+    , actEditVorlage(ActionList->AddNamed(
+          u"actEditVorlage"_s, u"&Vorlage bearbeiten..."_s, u"Leitfaden Vorlage bearbeiten"_s, -1))
+{
+    setWindowTitle(u"Übersicht Leitfaden"_s);
+    SetHeaderText(u"Leitfaden hinzufügen, bearbeiten oder löschen..."_s);
+    vlvList->SetCheckBoxes(true);
+    TListColumn radio;
+    radio.Width = 24;
+    radio.Resizable = false;
+    radio.Derive = [](const TPerObjAbs *) { return QString(); };
+    vlvList->AddColumn(radio);
+    vlvList->AddColumn(u"Name"_s, u"Name"_s, 220);
+    vlvList->AddColumn(u"Bemerkung"_s, u"Bemerkung"_s, 300);
+
+    TMember m;
+    m.CachedList = [] { return CachedListOf<TLeitfadenList>(); };
+    m.Create = [] { return new TLeitfaden; };
+    m.Edit
+        = [](TPerObjAbs *obj, bool readOnly) { return ExecuteDialog<TfrmLeitfadenVorlage>(obj, readOnly); };
+    SetMember(std::move(m));
+
+    tbToolbar->addSeparator();
+    tbToolbar->addAction(actEditVorlage);
+    tbToolbar->widgetForAction(actEditVorlage)->setObjectName(u"btnEditVorlage"_s);
+    actEditVorlage->OnUpdate = [this] { actEditVorlage->setEnabled(vlvList->FocusedObject() != nullptr); };
+    actEditVorlage->OnExecute = [this] { editVorlage(); };
+    connect(vlvList->Model(), &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &from, const QModelIndex &, const QList<int> &roles) {
+            if (!IsUpdating() && roles.contains(Qt::CheckStateRole))
+                defaultChecked(vlvList->ObjectAt(from.row()));
+        });
+}
+
+void TfrmLeitfadenVorlageList::FormCreate()
+{
+    StorePlacementIn(u"LeitfadenVorlageList"_s);
+}
+
+void TfrmLeitfadenVorlageList::showEvent(QShowEvent *event)
+{
+    TfrmStammdatenList::showEvent(event);
+    const QString oid = GetOptions().DefaultLeitfaden();
+    if (IsNullOID(oid))
+        return;
+    BeginUpdate();
+    for (int row = 0; row < vlvList->RowCount(); ++row)
+        if (vlvList->ObjectAt(row)->OID().AsString() == oid) {
+            vlvList->SetChecked(vlvList->ObjectAt(row), true);
+            vlvList->SetFocusedObject(vlvList->ObjectAt(row));
+        }
+    EndUpdate();
+}
+
+void TfrmLeitfadenVorlageList::defaultChecked(const TPerObjAbs *obj)
+{
+    if (!obj || !vlvList->IsChecked(obj))
+        return;
+    // the check boxes act as radio buttons
+    BeginUpdate();
+    for (int row = 0; row < vlvList->RowCount(); ++row)
+        if (vlvList->ObjectAt(row) != obj)
+            vlvList->SetChecked(vlvList->ObjectAt(row), false);
+    EndUpdate();
+    try {
+        storeDefaultLeitfaden(obj->OID().AsString());
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+    }
+}
+
+void TfrmLeitfadenVorlageList::editVorlage()
+{
+    auto *leitfaden = qobject_cast<TLeitfaden *>(vlvList->FocusedObject());
+    if (!leitfaden)
+        return;
+    leitfaden->ReadLayoutSource();
+    if (!TfrmCustomDialog::Execute<TfrmLeitfadenVorlageDesign>(leitfaden, ReadOnly()))
+        return;
+    leitfaden->UpdateLayoutSource();
+}
+
+TfrmLeitfadenSelection::TfrmLeitfadenSelection(QWidget *owner)
+    : TfrmCustomSelectionDialog(owner)
+{
+    setWindowTitle(u"Leitfaden"_s);
+    SetHeaderText(u"Curricularen Leitfaden auswählen..."_s);
+    vlvList->AddColumn(u"Name"_s, u"Name"_s, 200);
+    vlvList->AddColumn(u"Bemerkung"_s, u"Bemerkung"_s, 260);
+}
+
+void TfrmLeitfadenSelection::FormCreate()
+{
+    StorePlacementIn(u"LeitfadenSelection"_s);
+}
+
+void TfrmLeitfadenSelection::showEvent(QShowEvent *event)
+{
+    TfrmCustomSelectionDialog::showEvent(event);
+    vlvList->SelectByOID(GetOptions().DefaultLeitfaden(), true);
+}

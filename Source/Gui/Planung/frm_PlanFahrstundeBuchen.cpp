@@ -1,0 +1,372 @@
+#include "Gui/Planung/frm_PlanFahrstundeBuchen.h"
+
+#include "Core/u_ObserverManager.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Planung/u_PlanFahrstundeSpalten.h"
+#include "Gui/Uebersicht/frm_SplitPraxisfahrstunde.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrzeugBOM.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_PlanFahrstundeBuchen.h"
+#include "Models/u_PlanungBOM.h"
+#include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/ActionList.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ObjectListView.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TCustomPlanungItem *planItem(TPerObjAbs *obj)
+{
+    return qobject_cast<TCustomPlanungItem *>(obj);
+}
+
+// A button that runs the action and follows its enabling.
+TcxButton *button(const QString &name, TAction *action, QWidget *parent)
+{
+    auto *b = new TcxButton(action->text(), parent);
+    b->setObjectName(name);
+    b->OnClick = [action] { action->Execute(); };
+    b->setToolTip(action->toolTip());
+    QObject::connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
+    return b;
+}
+
+} // namespace
+
+TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
+    : TfrmCustomDialog(owner)
+    , vlvPlanung(new TtiVTListView(this))
+    , vlvKladde(new TtiVTListView(this))
+    , actCopySelectItem(ActionList->AddNamed(u"actCopySelectItem"_s, u"Eintrag übernehmen"_s, {}, -1))
+    , actCopyAllItems(ActionList->AddNamed(u"actCopyAllItems"_s, u"Alle übernehmen"_s, {}, -1))
+    , actDeleteKladde(ActionList->AddNamed(u"actDeleteKladde"_s, u"&Löschen"_s, {}, -1))
+    , actSplitFahrstunde(
+          ActionList->AddNamed(u"actSplitFahrstunde"_s, u"Auf&teilen..."_s, u"Fahrstunde aufteilen"_s, -1))
+    , chkAbgearbeitet(new QCheckBox(u"Alle abgearbeitet (markieren)"_s, this))
+    , FPlanung(std::make_unique<TPlanungItemList>())
+    , FKladde(std::make_unique<TViewPlanFahrstundeBuchenKladdeList>())
+{
+    setWindowTitle(u"Fahrstunden verbuchen"_s);
+    vlvPlanung->setObjectName(u"vlvPlanung"_s);
+    vlvKladde->setObjectName(u"vlvKladde"_s);
+    chkAbgearbeitet->setObjectName(u"chkAbgearbeitet"_s);
+    vlvPlanung->SetCheckBoxes(true);
+    AddPlanFahrstundeColumns(vlvPlanung);
+    vlvKladde->AddColumn(DerivedColumn(u"Bestand"_s, 75, [](const TPerObjAbs *obj) {
+        const auto *row = qobject_cast<const TViewPlanFahrstundeBuchenKladde *>(obj);
+        return row && row->Bestand() ? u"gebucht"_s : QString();
+    }));
+    AddPlanFahrstundeColumns(vlvKladde);
+    vlvKladde->SetMultiSelect(true);
+    vlvPlanung->Model()->RowColor = [](int, const TPerObjAbs *obj) {
+        const TCustomPlanungItem *item = planItem(const_cast<TPerObjAbs *>(obj));
+        return item && item->ItemStatus() == pisGebucht ? QColor(Qt::lightGray) : QColor();
+    };
+    connect(vlvPlanung->Model(), &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &roles) {
+            if (IsUpdating() || (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole)))
+                return;
+            for (int row = from.row(); row <= to.row(); ++row)
+                checkChanged(vlvPlanung->ObjectAt(row));
+        });
+
+    actCopySelectItem->OnExecute = [this] {
+        if (CopyToKladde(planItem(vlvPlanung->FocusedObject())))
+            showChecks();
+    };
+    actCopySelectItem->OnUpdate = [this] {
+        const TCustomPlanungItem *item = planItem(vlvPlanung->FocusedObject());
+        actCopySelectItem->setEnabled(!ReadOnly() && item && item->ItemStatus() == pisOffen);
+    };
+    actCopyAllItems->OnExecute = [this] {
+        for (int i = 0; i < FPlanung->Count(); ++i)
+            if (FPlanung->GetItems(i)->ItemStatus() == pisOffen)
+                CopyToKladde(FPlanung->GetItems(i));
+        showChecks();
+    };
+    actCopyAllItems->OnUpdate = [this] {
+        bool offen = false;
+        for (int i = 0; i < FPlanung->Count() && !offen; ++i)
+            offen = FPlanung->GetItems(i)->ItemStatus() == pisOffen;
+        actCopyAllItems->setEnabled(!ReadOnly() && offen);
+    };
+    const auto neueZeile = [this] {
+        const auto *row = qobject_cast<TViewPlanFahrstundeBuchenKladde *>(vlvKladde->FocusedObject());
+        return row && !row->Bestand() && !ReadOnly() ? row : nullptr;
+    };
+    actDeleteKladde->OnExecute = [this] { deleteKladde(); };
+    actDeleteKladde->OnUpdate = [this, neueZeile] { actDeleteKladde->setEnabled(neueZeile() != nullptr); };
+    actSplitFahrstunde->OnExecute = [this] { splitFahrstunde(); };
+    actSplitFahrstunde->OnUpdate
+        = [this, neueZeile] { actSplitFahrstunde->setEnabled(neueZeile() != nullptr); };
+    connect(chkAbgearbeitet, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked)
+            markAll();
+        showChecks();
+    });
+    for (TtiVTListView *list : { vlvPlanung, vlvKladde }) {
+        connect(list, &TtiVTListView::FocusChanged, ActionList, &TActionList::ScheduleUpdate);
+        connect(list, &TtiVTListView::ListChanged, ActionList, &TActionList::ScheduleUpdate);
+    }
+
+    btnCopySelectItem = button(u"btnCopySelectItem"_s, actCopySelectItem, this);
+    btnCopyAllItems = button(u"btnCopyAllItems"_s, actCopyAllItems, this);
+    btnDeleteKladde = button(u"btnDeleteKladde"_s, actDeleteKladde, this);
+    btnSplitFahrstunde = button(u"btnSplitFahrstunde"_s, actSplitFahrstunde, this);
+    auto *planBox = new QGroupBox(u"Aus der Planung"_s, ClientArea());
+    auto *planLayout = new QVBoxLayout(planBox);
+    planLayout->addWidget(vlvPlanung);
+    auto *planButtons = new QHBoxLayout;
+    planButtons->addWidget(btnCopySelectItem);
+    planButtons->addWidget(btnCopyAllItems);
+    planButtons->addStretch();
+    planButtons->addWidget(chkAbgearbeitet);
+    planLayout->addLayout(planButtons);
+    auto *kladdeBox = new QGroupBox(u"Tatsächlich abgehaltene Fahrstunden"_s, ClientArea());
+    auto *kladdeLayout = new QVBoxLayout(kladdeBox);
+    auto *kladdeButtons = new QHBoxLayout;
+    kladdeButtons->addWidget(btnDeleteKladde);
+    kladdeButtons->addWidget(btnSplitFahrstunde);
+    kladdeButtons->addStretch();
+    kladdeLayout->addLayout(kladdeButtons);
+    kladdeLayout->addWidget(vlvKladde);
+    auto *layout = new QHBoxLayout(ClientArea());
+    layout->addWidget(planBox);
+    layout->addWidget(kladdeBox);
+
+    btnVerbuchen = AddStripButton(
+        u"btnVerbuchen"_s, u"&Verbuchen"_s, [this] { Verbuchen(); }, true);
+    btnCancel->setText(u"&Abbruch"_s);
+    resize(1100, 480);
+}
+
+TfrmPlanFahrstundeBuchen::~TfrmPlanFahrstundeBuchen() = default;
+
+void TfrmPlanFahrstundeBuchen::FormCreate()
+{
+    StorePlacementIn(u"PlanFahrstundeBuchen"_s);
+}
+
+void TfrmPlanFahrstundeBuchen::SetDataObject(QObject *value)
+{
+    auto *data = qobject_cast<TPlanFahrstundeBuchenData *>(value);
+    if (!data)
+        throw Exception(u"Interner Fehler: Es wurden keine Daten zum Verbuchen übergeben."_s);
+    TfrmCustomDialog::SetDataObject(value);
+    if (TdmDataBase *dm = TdmDataBase::Instance()) {
+        EnsureRead(dm->Cached<TAusbildungList>());
+        EnsureRead(dm->Cached<TFahrschuelerList>());
+        EnsureRead(dm->Cached<TFahrzeugList>());
+    }
+    FPlanung->Clear();
+    FPlanung->FahrlehrerOID = data->FahrlehrerOID();
+    FPlanung->DatumVon = data->Datum();
+    ExecuteVisitorGroup(u"PlanungFahrlehrerFahrstunden_ReadList"_s, FPlanung.get());
+    FKladde->Clear();
+    FKladde->FahrlehrerOID = data->FahrlehrerOID();
+    FKladde->Datum = data->Datum();
+    ExecuteVisitorGroup(u"ViewPlanFahrstundeBuchenKladde_Read"_s, FKladde.get());
+    vlvPlanung->SetData(FPlanung.get());
+    vlvKladde->SetData(FKladde.get());
+    showChecks();
+    RequestActionUpdate();
+}
+
+void TfrmPlanFahrstundeBuchen::SetReadOnly(bool value)
+{
+    TfrmCustomDialog::SetReadOnly(value);
+    vlvPlanung->SetReadOnly(value);
+    vlvKladde->SetReadOnly(value);
+    chkAbgearbeitet->setEnabled(!value);
+    for (QWidget *w : std::initializer_list<QWidget *> { btnCopySelectItem, btnCopyAllItems, btnVerbuchen })
+        w->setVisible(!value);
+    RequestActionUpdate();
+}
+
+void TfrmPlanFahrstundeBuchen::showEvent(QShowEvent *event)
+{
+    TfrmCustomDialog::showEvent(event);
+    const auto *data = qobject_cast<TPlanFahrstundeBuchenData *>(DataObject());
+    TdmDataBase *dm = TdmDataBase::Instance();
+    QString fahrlehrer;
+    if (data && dm)
+        dm->GetFahrlehrerCaption(data->FahrlehrerOID(), fahrlehrer);
+    if (data)
+        setWindowTitle(u"Fahrstunden verbuchen - %1 (%2)"_s.arg(fahrlehrer, DateToDisplayStr(data->Datum())));
+}
+
+void TfrmPlanFahrstundeBuchen::showChecks()
+{
+    BeginUpdate();
+    bool keinerOffen = true;
+    for (int i = 0; i < FPlanung->Count(); ++i) {
+        const TCustomPlanungItem *item = FPlanung->GetItems(i);
+        vlvPlanung->SetChecked(item, item->ItemStatus() != pisOffen);
+        keinerOffen = keinerOffen && item->ItemStatus() != pisOffen;
+    }
+    chkAbgearbeitet->setChecked(!ReadOnly() && keinerOffen);
+    vlvPlanung->Refresh();
+    vlvKladde->Refresh();
+    EndUpdate();
+    RequestActionUpdate();
+}
+
+void TfrmPlanFahrstundeBuchen::checkChanged(TPerObjAbs *obj)
+{
+    TCustomPlanungItem *item = planItem(obj);
+    if (!item)
+        return;
+    const bool checked = vlvPlanung->IsChecked(item);
+    if (item->ItemStatus() == pisGebucht) {
+        showChecks(); // a booked lesson stays booked
+        return;
+    }
+    if (!checked && item->ItemStatus() == pisMarkiert
+        && FKladde->HasOverlap(item->Dauer(), item->Datum(), item->Start())) {
+        ShowMessageDlg(u"Der Eintrag ist in den abgehaltenen Fahrstunden vorhanden!\r\nWollen Sie die "
+                       u"Markierung aufheben, müssen Sie den Eintrag\r\nerst aus den abgehaltenen "
+                       u"Fahrstunden löschen."_s,
+            mtInformation, mbOK);
+        showChecks();
+        return;
+    }
+    item->SetItemStatus(checked ? pisMarkiert : pisOffen);
+    item->SetDirty(true);
+    showChecks();
+}
+
+void TfrmPlanFahrstundeBuchen::markAll()
+{
+    for (int i = 0; i < FPlanung->Count(); ++i) {
+        TCustomPlanungItem *item = FPlanung->GetItems(i);
+        if (item->ItemStatus() == pisOffen) {
+            item->SetItemStatus(pisMarkiert);
+            item->SetDirty(true);
+        }
+    }
+}
+
+bool TfrmPlanFahrstundeBuchen::CopyToKladde(TCustomPlanungItem *item)
+{
+    auto *f = qobject_cast<TPlanungFahrstundeItem *>(item);
+    if (!f)
+        return false;
+    if (FKladde->HasOverlap(f->Dauer(), f->Datum(), f->Start())
+        && ShowMessageBox(u"Bei der Überprüfung der Einträge auf doppelte Belegung,\r\nwurde eine "
+                          u"Überschneidung gefunden.\r\n\r\nWollen Sie den Eintrag trotzdem übernehmen?"_s,
+               mtWarning, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+            != IDYES)
+        return false;
+    auto *row = new TViewPlanFahrstundeBuchenKladde;
+    row->SetFahrlehrerOID(f->FahrlehrerOID());
+    row->SetAusbildungOID(f->AusbildungOID());
+    row->SetFahrzeugOID(f->FahrzeugOID());
+    row->SetFahrtart(f->Fahrtart());
+    row->SetKlasse(f->Klasse());
+    row->SetDatum(f->Datum());
+    row->SetStart(NonZeroTime(f->Start()));
+    row->SetDauer(f->Dauer());
+    row->SetBestand(false);
+    row->SetObjectState(posCreate);
+    FKladde->Add(row);
+    FKladdeChanged = true;
+    f->SetItemStatus(pisMarkiert);
+    f->SetDirty(true);
+    vlvKladde->Refresh();
+    return true;
+}
+
+void TfrmPlanFahrstundeBuchen::deleteKladde()
+{
+    QList<TPerObjAbs *> rows;
+    for (TPerObjAbs *obj : vlvKladde->SelectedObjects()) {
+        const auto *row = qobject_cast<TViewPlanFahrstundeBuchenKladde *>(obj);
+        if (row && !row->Bestand())
+            rows << obj;
+    }
+    if (rows.isEmpty() || !ConfirmDelete(static_cast<int>(rows.size())))
+        return;
+    vlvKladde->RemoveObjects(rows);
+    for (TPerObjAbs *obj : rows)
+        FKladde->Remove(obj);
+    vlvKladde->Refresh();
+    RequestActionUpdate();
+}
+
+void TfrmPlanFahrstundeBuchen::splitFahrstunde()
+{
+    auto *row = qobject_cast<TViewPlanFahrstundeBuchenKladde *>(vlvKladde->FocusedObject());
+    if (!row || row->Bestand())
+        return;
+    std::unique_ptr<TfrmUebersichtSplitPraxisfahrstunde> dialog(
+        TfrmCustomDialog::Create<TfrmUebersichtSplitPraxisfahrstunde>(this));
+    dialog->SetDataObject(row);
+    dialog->SetReadOnly(ReadOnly());
+    if (ShowModal(*dialog) != mrOk)
+        return;
+    const TSplitManager &manager = dialog->SplitManager();
+    for (int i = 0; i < manager.Count(); ++i) {
+        const TRowItem &teil = manager.Rows(i);
+        if (i == 0) {
+            row->SetDauer(teil.Dauer);
+            row->SetFahrtart(teil.Fahrtart);
+            continue;
+        }
+        auto *neu = new TViewPlanFahrstundeBuchenKladde;
+        neu->SetFahrlehrerOID(row->FahrlehrerOID());
+        neu->SetAusbildungOID(row->AusbildungOID());
+        neu->SetFahrzeugOID(row->FahrzeugOID());
+        neu->SetKlasse(row->Klasse());
+        neu->SetDatum(row->Datum());
+        neu->SetStart(NonZeroTime(teil.Start));
+        neu->SetDauer(teil.Dauer);
+        neu->SetFahrtart(teil.Fahrtart);
+        neu->SetObjectState(posCreate);
+        FKladde->Add(neu);
+    }
+    FKladdeChanged = true;
+    vlvKladde->Refresh();
+}
+
+bool TfrmPlanFahrstundeBuchen::planChanged() const
+{
+    for (int i = 0; i < FPlanung->Count(); ++i)
+        if (FPlanung->GetItems(i)->ObjectState() == posUpdate)
+            return true;
+    return false;
+}
+
+void TfrmPlanFahrstundeBuchen::Verbuchen()
+{
+    bool neueZeilen = false;
+    for (int i = 0; i < FKladde->Count() && !neueZeilen; ++i)
+        neueZeilen = !FKladde->GetItems(i)->Bestand();
+    const bool changed = planChanged() || neueZeilen;
+    if (changed) {
+        try {
+            VerbucheFahrstunden(*FPlanung, *FKladde);
+        } catch (const Exception &e) {
+            showChecks();
+            ShowMessageDlg(
+                u"Die Fahrstunden konnten nicht verbucht werden; es wurde nichts gebucht.\r\n\r\n"_s
+                    + e.Message(),
+                mtError, mbOK);
+            return;
+        }
+        ObserverManager().SubjectPraxisfahrstunde()->Notify();
+        ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Added);
+    }
+    SetModalResult(mrOk);
+}

@@ -1,0 +1,102 @@
+#include "Gui/Planung/frm_TagesnachweisList.h"
+
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/frm_CustomSimpleDialog.h"
+#include "Gui/Planung/frm_Tagesnachweis.h"
+#include "Gui/Planung/u_PlanFahrstundeSpalten.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_ViewPlanFahrlehrerEinteilungen.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ObjectListView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+TfrmTagesnachweisList::TfrmTagesnachweisList(QWidget *owner)
+    : TfrmCustomSimpleListDialog(owner)
+    , lblHeader(NewHeaderLabel(u"Tagesnachweis Fahrlehrer drucken..."_s, pnlHeaderArea))
+    , edtDatum(new TcxDateEdit(pnlHeaderArea))
+    , FList(std::make_unique<TViewPlanFahrlehrerEinteilungenList>())
+{
+    setWindowTitle(u"Tagesnachweis"_s);
+    edtDatum->setObjectName(u"edtDatum"_s);
+    auto *header = new QHBoxLayout(pnlHeaderArea);
+    header->setContentsMargins(4, 2, 4, 2);
+    header->addWidget(lblHeader);
+    header->addStretch();
+    header->addWidget(new QLabel(u"Datum:"_s, pnlHeaderArea));
+    header->addWidget(edtDatum);
+    edtDatum->setMinimumWidth(110);
+    vlvList->SetCheckBoxes(false);
+    vlvList->AddColumn(u"Fahrlehrer"_s, u"Caption"_s, 200);
+    vlvList->AddColumn(u"Einteilungen"_s, u"Anzahl"_s, 90);
+    vlvList->SetAutoSizeColumn(0);
+    MakeCloseButton(btnCancel);
+
+    if (TdmDataBase *dm = TdmDataBase::Instance()) {
+        TFahrlehrerList *fahrlehrer = dm->Cached<TFahrlehrerList>();
+        EnsureRead(fahrlehrer);
+        for (int i = 0; fahrlehrer && i < fahrlehrer->Count(); ++i) {
+            auto *row = new TViewPlanFahrlehrerEinteilungen;
+            row->SetFahrlehrerOID(fahrlehrer->Items(i)->OID().AsString());
+            FList->Add(row);
+        }
+    }
+    vlvList->SetData(FList.get());
+    connect(edtDatum, &TcxCustomEdit::EditValueChanged, this, [this] {
+        if (!IsUpdating())
+            RunGuarded([this] { SetDatum(edtDatum->Date()); });
+    });
+    BeginUpdate();
+    edtDatum->SetDate(Today());
+    EndUpdate();
+    SetDatum(Today());
+    resize(380, 420);
+}
+
+TfrmTagesnachweisList::~TfrmTagesnachweisList() = default;
+
+void TfrmTagesnachweisList::FormCreate()
+{
+    StorePlacementIn(u"TagesnachweisList"_s);
+}
+
+void TfrmTagesnachweisList::SetDatum(TDateTime datum)
+{
+    if (IsZeroDateTime(datum) || datum == NoDate)
+        throw Exception(u"Das Datum darf nicht NULL sein."_s);
+    FList->Datum = DateOf(datum);
+    TViewPlanFahrlehrerEinteilungenList counts;
+    counts.Datum = FList->Datum;
+    ExecuteVisitorGroup(u"ViewPlanFahrlehrerEinteilungen_Read"_s, &counts);
+    for (int i = 0; i < FList->Count(); ++i) {
+        TViewPlanFahrlehrerEinteilungen *row = FList->GetItems(i);
+        const TCustomViewPlanFahrlehrer *count = counts.FindByFahrlehrerOID(row->FahrlehrerOID());
+        row->SetAnzahl(count ? count->Anzahl() : 0);
+    }
+    vlvList->Refresh();
+}
+
+void TfrmTagesnachweisList::ItemDblClick(TPerObjAbs *node)
+{
+    Drucken(node);
+}
+
+void TfrmTagesnachweisList::Drucken(TPerObjAbs *row)
+{
+    const auto *einteilung = qobject_cast<const TViewPlanFahrlehrerEinteilungen *>(row);
+    if (!einteilung)
+        return;
+    TTagesnachweisData data;
+    data.SetDatum(FList->Datum);
+    data.SetFahrlehrerOID(einteilung->FahrlehrerOID());
+    std::unique_ptr<TfrmTagesnachweis> dialog(TfrmCustomDialog::Create<TfrmTagesnachweis>(this));
+    dialog->SetDataObject(&data);
+    dialog->SetReadOnly(ReadOnly());
+    ShowModal(*dialog);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Statistics of the instructors: trainings counted per instructor and class over a period,
+// practical minutes per instructor and class in a month, theory minutes in a month.
+#include "Gui/Statistik/fm_CustomStatistik.h"
+
+#include <memory>
+
+class TcxComboBox;
+class TRDOStatistikFahrlehrerFahrstundeList;
+class TRDOStatistikFahrlehrerSchulungList;
+class TRDOStatistikFahrlehrerUnterrichtList;
+
+/// "---" for no instructor, else "Nachname, Vorname" of the cached instructor.
+QString StatistikFahrlehrerName(const QString &oid);
+
+class TfmStatistikFahrlehrerSchulungen : public TfmCustomStatistik
+{
+    Q_OBJECT
+public:
+    explicit TfmStatistikFahrlehrerSchulungen(QWidget *parent = nullptr);
+    ~TfmStatistikFahrlehrerSchulungen() override;
+    void InitModule() override;
+    void BuildStatistik() override;
+    TRDOStatistikFahrlehrerSchulungList *List() const { return FList.get(); }
+
+protected:
+    void PrepareSelection() override;
+
+private:
+    std::unique_ptr<TRDOStatistikFahrlehrerSchulungList> FList;
+};
+
+/// The year and month selection of the two month statistics; without a month the preview
+/// stays empty.
+class TfmCustomStatistikMonat : public TfmCustomStatistik
+{
+    Q_OBJECT
+public:
+    using TfmCustomStatistik::TfmCustomStatistik;
+    void InitModule() override;
+    /// The first year offered.
+    static constexpr int ErstesJahr = 2000;
+
+    TcxComboBox *cbJahr = nullptr;
+    TcxComboBox *cbMonat = nullptr;
+    int Jahr() const;
+    /// 0 for none.
+    int Monat() const;
+
+protected:
+    void PrepareSelection() override;
+};
+
+class TfmStatistikFahrlehrerFahrstunden : public TfmCustomStatistikMonat
+{
+    Q_OBJECT
+public:
+    explicit TfmStatistikFahrlehrerFahrstunden(QWidget *parent = nullptr);
+    ~TfmStatistikFahrlehrerFahrstunden() override;
+    void InitModule() override;
+    void BuildStatistik() override;
+    TRDOStatistikFahrlehrerFahrstundeList *List() const { return FList.get(); }
+
+private:
+    std::unique_ptr<TRDOStatistikFahrlehrerFahrstundeList> FList;
+};
+
+class TfmStatistikFahrlehrerUnterricht : public TfmCustomStatistikMonat
+{
+    Q_OBJECT
+public:
+    explicit TfmStatistikFahrlehrerUnterricht(QWidget *parent = nullptr);
+    ~TfmStatistikFahrlehrerUnterricht() override;
+    void InitModule() override;
+    void BuildStatistik() override;
+    TRDOStatistikFahrlehrerUnterrichtList *List() const { return FList.get(); }
+
+private:
+    std::unique_ptr<TRDOStatistikFahrlehrerUnterrichtList> FList;
+};

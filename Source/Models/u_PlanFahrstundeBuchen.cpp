@@ -1,0 +1,104 @@
+#include "Models/u_PlanFahrstundeBuchen.h"
+
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_PlanungBOM.h"
+#include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
+#include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
+
+#include <QScopeGuard>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The statuses first, then each lesson before the cost item that refers to it.
+QString bookingGroup()
+{
+    return CombinedVisitorGroup(u"PlanFahrstunden_Verbuchen"_s,
+        { u"PlanungFahrstundeItemStatus_Update"_s, u"TPraxisfahrstunde_SaveWithKostenposten"_s });
+}
+
+struct TNeueStunde
+{
+    TAusbildung *Ausbildung;
+    std::unique_ptr<TPraxisfahrstunde> Stunde;
+    TKostenposten *Posten;
+    TViewPlanFahrstundeBuchenKladde *Zeile;
+};
+
+} // namespace
+
+int VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeList &kladde)
+{
+    TPerObjList batch;
+    batch.SetOwnsObjects(false);
+
+    struct TStatus
+    {
+        TCustomPlanungItem *Item;
+        TCustomPlanungItem::TPlanungItemStatus Status;
+        TPerObjectState State;
+    };
+    std::vector<TStatus> statuses;
+    for (int i = 0; i < plan.Count(); ++i) {
+        TCustomPlanungItem *item = plan.GetItems(i);
+        if (!item || item->ObjectState() != posUpdate)
+            continue;
+        statuses.push_back({ item, item->ItemStatus(), item->ObjectState() });
+        if (item->ItemStatus() == pisMarkiert)
+            item->SetItemStatus(pisGebucht);
+        batch.Add(item);
+    }
+
+    TdmDataBase *dm = TdmDataBase::Instance();
+    std::vector<TNeueStunde> neu;
+    for (int i = 0; i < kladde.Count(); ++i) {
+        TViewPlanFahrstundeBuchenKladde *zeile = kladde.GetItems(i);
+        TAusbildung *ausbildung
+            = zeile && !zeile->Bestand() && dm ? dm->FindAusbildung(zeile->AusbildungOID()) : nullptr;
+        if (!ausbildung)
+            continue;
+        EnsureRead(&ausbildung->Praxisfahrstunden());
+        EnsureRead(&ausbildung->Kostenposten());
+        auto stunde = std::make_unique<TPraxisfahrstunde>();
+        stunde->SetAusbildungOID(zeile->AusbildungOID());
+        stunde->SetFahrlehrerOID(zeile->FahrlehrerOID());
+        stunde->SetFahrzeugOID(zeile->FahrzeugOID());
+        stunde->SetFahrtart(zeile->Fahrtart());
+        stunde->SetKlasse(zeile->Klasse());
+        stunde->SetDatum(zeile->Datum());
+        stunde->SetStart(NonZeroTime(zeile->Start()));
+        stunde->SetDauer(zeile->Dauer());
+        stunde->OID().GetNextValue(); // the cost item refers to the lesson by its OID
+        batch.Add(stunde.get());
+        TKostenposten *posten = ausbildung->AddFahrstundePosten(stunde.get());
+        if (posten)
+            batch.Add(posten);
+        neu.push_back({ ausbildung, std::move(stunde), posten, zeile });
+    }
+
+    auto undo = qScopeGuard([&] {
+        for (const TNeueStunde &n : neu)
+            if (n.Posten)
+                n.Ausbildung->Kostenposten().Remove(n.Posten);
+        for (const TStatus &s : statuses) {
+            s.Item->SetItemStatus(s.Status);
+            s.Item->SetObjectState(s.State);
+        }
+    });
+    if (batch.Count() > 0)
+        gTIPerMgr().VisMgr().ExecuteOrRaise(bookingGroup(), &batch);
+    undo.dismiss();
+
+    for (TNeueStunde &n : neu) {
+        n.Ausbildung->Praxisfahrstunden().Add(n.Stunde.release());
+        n.Zeile->SetBestand(true);
+        n.Zeile->SetObjectState(posClean);
+    }
+    return static_cast<int>(neu.size());
+}

@@ -1,0 +1,256 @@
+#include "../Stammdaten/StammdatenTestSupport.h"
+
+#include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
+#include "Gui/Leitfaden/frm_LeitfadenVorlage.h"
+#include "Gui/Leitfaden/frm_LeitfadenVorlageDesign.h"
+#include "Gui/Leitfaden/frm_LeitfadenVorlageList.h"
+#include "Gui/Leitfaden/u_LeitfadenManager.h"
+#include "LayoutCheck.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_LeitfadenBOM.h"
+#include "Models/u_LeitfadenLayout.h"
+#include "Models/u_MainBOM.h"
+
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int KlasseB = 5;
+
+class Leitfaden : public StammdatenFixture
+{
+protected:
+    void SetUp() override
+    {
+        StammdatenFixture::SetUp();
+        SetClock([] { return EncodeDateTime(2026, 12, 14, 9, 0); });
+        storeFahrschuleUndArt();
+        GetOptions().SetDefaultLeitfaden({});
+        Mueller = store<TFahrlehrer>([](TFahrlehrer &f) {
+            f.SetNachname(u"Müller"_s);
+            f.SetVorname(u"Jo"_s);
+            f.SetKlassen(1 << KlasseB);
+        });
+        const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
+            f.SetVorname(u"Anna"_s);
+            f.SetNachname(u"Äbele"_s);
+            f.SetGeburtsdatum(EncodeDate(2008, 2, 29));
+        });
+        Anna = store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuelerOID(schueler);
+            a.SetAusbildungsartOID(Art);
+            a.SetKlassenBeantragt(1 << KlasseB);
+        });
+    }
+    void TearDown() override
+    {
+        SetClock({});
+        StammdatenFixture::TearDown();
+    }
+    /// Names the node in the stage/point dialog that action opens, and confirms it.
+    void addNode(TfrmLeitfadenVorlageDesign &d, TAction *action, const QString &name)
+    {
+        const int shown = withDialog<TfrmLeitfadenVorlageDesignPunkt>([&] { action->Execute(); },
+            [&](TfrmLeitfadenVorlageDesignPunkt &p) {
+                TypeInto(p.edtName, name);
+                p.btnOk->Click();
+            });
+        EXPECT_EQ(shown, 1);
+        d.ActionList->UpdateActions();
+    }
+    /// Opens the progress dialog through the guide menu's item and runs drive on it.
+    void openErledigt(const QString &menuItem, const std::function<void(TfrmLeitfadenErledigt &)> &drive)
+    {
+        TfrmMain main;
+        main.UpdateActions();
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            if (auto *selection = qobject_cast<TfrmLeitfadenSelection *>(&dialog)) {
+                selection->btnOk->Click();
+                return;
+            }
+            auto *d = qobject_cast<TfrmLeitfadenErledigt *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            ++shown;
+            drive(*d);
+        });
+        main.ClickMenuItem(menuItem);
+        EXPECT_EQ(shown, 1);
+    }
+    static QTreeWidgetItem *row(const QTreeWidget *tree, const QString &name)
+    {
+        QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree));
+        for (; *it; ++it)
+            if ((*it)->text(0) == name)
+                return *it;
+        return nullptr;
+    }
+
+    QString Mueller, Anna;
+};
+
+} // namespace
+
+TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
+{
+    InstallStandardBerichte();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    QString oid;
+    openList<TfrmLeitfadenVorlageList>(u"btnLeitfaden_Vorlage"_s, [&](TfrmLeitfadenVorlageList &list) {
+        EXPECT_EQ(list.windowTitle(), u"Übersicht Leitfaden"_s);
+        withDialog<TfrmLeitfadenVorlage>([&] { list.actAddItem->Execute(); },
+            [&](TfrmLeitfadenVorlage &d) {
+                d.btnOk->Click(); // no name
+                ASSERT_FALSE(Texts(messages).isEmpty());
+                EXPECT_TRUE(
+                    Texts(messages).last().contains(u"Das Eingabefeld \"Name\" darf nicht leer sein."_s));
+                TypeInto(d.edtName, u"Klasse B"_s);
+                d.btnOk->Click();
+            });
+        ASSERT_EQ(list.vlvList->RowCount(), 1);
+        oid = list.vlvList->ObjectAt(0)->OID().AsString();
+        list.vlvList->SetFocusedObject(list.vlvList->ObjectAt(0));
+        list.ActionList->UpdateActions();
+        withDialog<TfrmLeitfadenVorlageDesign>([&] { list.actEditVorlage->Execute(); },
+            [&](TfrmLeitfadenVorlageDesign &d) {
+                d.ActionList->UpdateActions();
+                EXPECT_FALSE(d.actAddPunkt->isEnabled()); // no row yet
+                addNode(d, d.actAddStufe, u"Grundstufe"_s);
+                addNode(d, d.actAddPunkt, u"Überholen"_s);
+                addNode(d, d.actAddPunkt, u"Einfädeln"_s);
+                addNode(d, d.actAddStufe, u"Aufbaustufe"_s);
+                // the second point moves before the first
+                d.vstLeitfaden->setCurrentItem(row(d.vstLeitfaden, u"Einfädeln"_s));
+                d.ActionList->UpdateActions();
+                ASSERT_TRUE(d.actUp->isEnabled());
+                d.actUp->Execute();
+                EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                SaveShot(&d, u"LeitfadenVorlageDesign"_s);
+                d.btnPreview->Click();
+                d.btnOk->Click();
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            });
+        ASSERT_EQ(FServices->Shown.size(), 1);
+        const QString vorlage = PdfText(PdfOf(FServices->Shown.last().Report));
+        EXPECT_TRUE(vorlage.contains(u"Einfädeln"_s) && vorlage.contains(u"Klasse B"_s))
+            << vorlage.toStdString();
+
+        // the check box makes it the default guide
+        TObjectListModel *model = list.vlvList->Model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    });
+    EXPECT_EQ(GetOptions().DefaultLeitfaden(), oid);
+    TLeitfaden stored;
+    stored.SetOIDAsString(oid);
+    stored.Read();
+    stored.ReadLayoutSource();
+    const QList<TLeitfadenLayoutNode> nodes = TLeitfadenLayout::Read(stored.LayoutSourceBytes());
+    ASSERT_EQ(nodes.size(), 2);
+    ASSERT_EQ(nodes[0].Children.size(), 2);
+    EXPECT_EQ(nodes[0].Name, u"Grundstufe"_s);
+    EXPECT_EQ(nodes[0].Children[0].Name, u"Einfädeln"_s);
+    EXPECT_EQ(nodes[0].Children[1].Knotentyp, 1);
+    const QString ueberholen = nodes[0].Children[1].OID;
+
+    // The done points of the learner, through "Leitfaden...".
+    openErledigt(u"btnLeitfaden_Formular"_s, [&](TfrmLeitfadenErledigt &d) {
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ASSERT_NE(row(d.vstLeitfaden, u"Überholen"_s), nullptr);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        row(d.vstLeitfaden, u"Überholen"_s)->setCheckState(0, Qt::Checked);
+        EXPECT_EQ(row(d.vstLeitfaden, u"Überholen"_s)->text(1), u"14.12.2026"_s);
+        EXPECT_EQ(row(d.vstLeitfaden, u"Grundstufe"_s)->checkState(0), Qt::PartiallyChecked);
+        EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+        SaveShot(&d, u"LeitfadenErledigt"_s);
+        EXPECT_TRUE(d.btnTake->isEnabled());
+        d.btnTake->Click();
+        EXPECT_FALSE(d.btnTake->isEnabled());
+        d.btnCancel->Click();
+    });
+    EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 1);
+    EXPECT_EQ(
+        Scalar(u"select FAHRLEHRER_OID from LEITFADENPUNKT where LEITFADENPUNKT_OID = :P1"_s, ueberholen),
+        Mueller);
+
+    // Reopened on the default guide: the mark is there and prints.
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        QTreeWidgetItem *punkt = row(d.vstLeitfaden, u"Überholen"_s);
+        ASSERT_NE(punkt, nullptr);
+        EXPECT_EQ(punkt->checkState(0), Qt::Checked);
+        EXPECT_EQ(punkt->text(1), u"14.12.2026"_s);
+        EXPECT_EQ(punkt->text(2), u"Müller, Jo"_s);
+        d.btnPreview->Click();
+        // unchecking the stored point deletes its row when taken over
+        punkt->setCheckState(0, Qt::Unchecked);
+        d.btnTake->Click();
+        d.btnCancel->Click();
+    });
+    ASSERT_EQ(FServices->Shown.size(), 2);
+    const QString erledigt = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(erledigt.contains(u"Klasse B: Äbele, Anna"_s)) << erledigt.toStdString();
+    EXPECT_TRUE(erledigt.contains(u"Müller, Jo"_s)) << erledigt.toStdString();
+    EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0);
+}
+
+TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
+{
+    const QString stufe = u"S000000000000001"_s;
+    TLeitfadenLayoutNode grund;
+    grund.OID = stufe;
+    grund.Name = u"Grundstufe"_s;
+    for (const QString &name : { u"Anfahren"_s, u"Bremsen"_s, u"Lenken"_s, u"Schalten"_s }) {
+        TLeitfadenLayoutNode p;
+        p.OID = u"P0000000000000"_s + QString::number(grund.Children.size() + 10);
+        p.Knotentyp = 1;
+        p.Name = name;
+        grund.Children << p;
+    }
+    const QString oid = store<TLeitfaden>([](TLeitfaden &l) { l.SetName(u"Grundfahraufgaben"_s); });
+    {
+        TLeitfaden l;
+        l.SetOIDAsString(oid);
+        l.SetLayoutSourceBytes(TLeitfadenLayout::Write({ grund }, false));
+        l.SetObjectState(posUpdate);
+        l.UpdateLayoutSource();
+    }
+    GetOptions().SetDefaultLeitfaden(oid);
+    const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
+        f.SetVorname(u"Ben"_s);
+        f.SetNachname(u"Özdemir"_s);
+    });
+    store<TAusbildung>([&](TAusbildung &a) {
+        a.SetFahrschuleOID(Fahrschule);
+        a.SetFahrschuelerOID(schueler);
+        a.SetAusbildungsartOID(Art);
+        a.SetKlassenBeantragt(1 << KlasseB);
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        ASSERT_NE(row(d.vstLeitfaden, u"Grundstufe"_s), nullptr);
+        row(d.vstLeitfaden, u"Grundstufe"_s)->setCheckState(0, Qt::Checked);
+        for (const QString &name : { u"Anfahren"_s, u"Bremsen"_s, u"Lenken"_s, u"Schalten"_s }) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(row(d.vstLeitfaden, name)->checkState(0), Qt::Checked);
+            EXPECT_EQ(row(d.vstLeitfaden, name)->text(1), u"14.12.2026"_s);
+            EXPECT_EQ(row(d.vstLeitfaden, name)->text(2), u"Müller, Jo"_s);
+        }
+        row(d.vstLeitfaden, u"Bremsen"_s)->setCheckState(0, Qt::Unchecked);
+        EXPECT_EQ(row(d.vstLeitfaden, u"Grundstufe"_s)->checkState(0), Qt::PartiallyChecked);
+        EXPECT_TRUE(row(d.vstLeitfaden, u"Bremsen"_s)->text(1).isEmpty());
+        // another learner: asked; No discards the marks
+        ChooseLookup(d.lcbAusbildung, u"Özdemir, Ben"_s);
+        ASSERT_EQ(Texts(messages).size(), 1);
+        EXPECT_EQ(
+            Texts(messages).first(), u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s);
+        EXPECT_EQ(row(d.vstLeitfaden, u"Grundstufe"_s)->checkState(0), Qt::Unchecked);
+        EXPECT_FALSE(d.btnTake->isEnabled());
+        d.btnCancel->Click();
+    });
+    EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0);
+}

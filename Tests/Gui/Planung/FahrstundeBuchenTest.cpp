@@ -1,0 +1,272 @@
+// Booking the planned lessons of a day from the open-lessons list through the overview,
+// a booking that fails in its last statement, and the instructor's daily record.
+#include "PlanungTestSupport.h"
+#include "ReportTestSupport.h"
+#include "ReportsTestSupport.h"
+
+#include "Core/u_Options.h"
+#include "Gui/Planung/frm_PlanFahrstundeBuchen.h"
+#include "Gui/Planung/frm_PlanFahrstundeBuchenList.h"
+#include "Gui/Planung/frm_PlanFahrstundeOffenList.h"
+#include "Gui/Planung/frm_Tagesnachweis.h"
+#include "Gui/Planung/frm_TagesnachweisList.h"
+#include "Models/u_PlanungBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Widgets/ActionList.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FahrstundeBuchenGui : public PlanungFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlanungFixture::SetUp();
+        auto preise = std::make_unique<TPreisliste>();
+        preise->SetName(u"Preise 2026"_s);
+        preise->SetAktiv(true);
+        TFahrstundePreis &b = *preise->PreisDaten().FahrstundePreise().FindByKlasse(KlasseB);
+        b.SetUeberlandfahrt(Currency::FromDouble(60));
+        b.SetUeberlandfahrtMwStSatz(19);
+        preise->SetDirty(true);
+        preise->Save();
+        Exec(u"update AUSBILDUNG set PREISLISTE_OID = :P1"_s, { preise->OIDAsString() });
+        FModule->LoadBuchhaltungLists(); // as the program does at its start
+    }
+    void TearDown() override
+    {
+        FReport.reset();
+        FReportData.reset();
+        PlanungFixture::TearDown();
+    }
+
+    /// Müller's day: Anna 09:30-11:00, Ben 11:00-11:45, and a theory lesson 18:00-19:30.
+    void planDay()
+    {
+        TPlanungItemList plan;
+        const auto lesson = [&](const QString &ausbildung, int hour, int minute, int dauer) {
+            auto *item = new TPlanungFahrstundeItem;
+            item->SetFahrschuleOID(Fahrschule);
+            item->SetFahrlehrerOID(Mueller);
+            item->SetAusbildungOID(ausbildung);
+            item->SetFahrzeugOID(Golf);
+            item->SetFahrtart(u"U"_s);
+            item->SetKlasse(KlasseB);
+            item->SetDatum(Tag);
+            item->SetStart(EncodeTime(hour, minute));
+            item->SetDauer(dauer);
+            plan.Add(item);
+        };
+        lesson(Anna, 9, 30, 90);
+        lesson(Ben, 11, 0, 45);
+        auto *theorie = new TPlanungUnterrichtItem;
+        theorie->SetFahrschuleOID(Fahrschule);
+        theorie->SetFahrlehrerOID(Mueller);
+        theorie->SetDatum(Tag);
+        theorie->SetStart(EncodeTime(18, 0));
+        theorie->SetDauer(90);
+        plan.Add(theorie);
+        plan.Save();
+    }
+
+    /// Opens the main menu's item; drive acts in each dialog shown (nested ones too).
+    void openMenu(const QString &item, const std::function<void(QDialog &)> &drive)
+    {
+        TfrmMain main;
+        main.UpdateActions();
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            if (auto *d = qobject_cast<TfrmCustomDialog *>(&dialog))
+                d->ActionList->UpdateActions();
+            drive(dialog);
+        });
+        main.ClickMenuItem(item);
+    }
+
+    QString count(const QString &sql) { return Scalar(sql); }
+
+    const TDateTime Tag = EncodeDate(2026, 12, 14);
+    TScopedReportServices FServices;
+    std::unique_ptr<TdmReportData> FReportData = std::make_unique<TdmReportData>();
+    std::unique_ptr<TdmReport> FReport = std::make_unique<TdmReport>(FReportData.get());
+};
+
+} // namespace
+
+TEST_F(FahrstundeBuchenGui, TheOpenDayIsBookedThroughTheOverviewAndLeavesTheList)
+{
+    planDay();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    int offenRows = -1, overviewRows = -1;
+    QString overviewCounts, countsAfter, caption;
+    openMenu(u"btnPlanung_FahrstundeOffenList"_s, [&](QDialog &dialog) {
+        if (auto *offen = qobject_cast<TfrmPlanFahrstundeOffenList *>(&dialog)) {
+            ASSERT_EQ(offen->vlvList->RowCount(), 1);
+            EXPECT_EQ(offen->vlvList->Model()->CellText(offen->vlvList->ObjectAt(0), 0), u"14.12.2026"_s);
+            EXPECT_EQ(offen->vlvList->Model()->CellText(offen->vlvList->ObjectAt(0), 1), u"2"_s);
+            offen->ActionList->UpdateActions();
+            offen->btnBuchen->click();
+            offenRows = offen->vlvList->RowCount();
+            offen->btnCancel->click();
+        } else if (auto *overview = qobject_cast<TfrmPlanFahrstundeBuchenList *>(&dialog)) {
+            overviewRows = overview->vlvDatum->RowCount();
+            ASSERT_EQ(overview->vlvList->RowCount(), 1);
+            const auto row = [&] {
+                TPerObjAbs *o = overview->vlvList->ObjectAt(0);
+                return QStringList { overview->vlvList->Model()->CellText(o, 0),
+                    overview->vlvList->Model()->CellText(o, 1), overview->vlvList->Model()->CellText(o, 2) }
+                    .join(u'|');
+            };
+            overviewCounts = row();
+            overview->ActionList->UpdateActions();
+            overview->btnBuchen->click();
+            countsAfter = row();
+            overview->btnCancel->click();
+        } else if (auto *buchen = qobject_cast<TfrmPlanFahrstundeBuchen *>(&dialog)) {
+            caption = buchen->windowTitle();
+            EXPECT_EQ(buchen->vlvPlanung->RowCount(), 2);
+            EXPECT_EQ(buchen->vlvPlanung->Model()->CellText(buchen->vlvPlanung->ObjectAt(0), 0),
+                u"09:30 - 11:00"_s);
+            EXPECT_EQ(buchen->vlvPlanung->Model()->CellText(buchen->vlvPlanung->ObjectAt(0), 1),
+                u"Beispiel, Anna"_s);
+            buchen->ActionList->UpdateActions();
+            buchen->btnCopyAllItems->click();
+            EXPECT_EQ(buchen->vlvKladde->RowCount(), 2);
+            EXPECT_TRUE(buchen->chkAbgearbeitet->isChecked());
+            // copied once: a second copy is not offered
+            buchen->ActionList->UpdateActions();
+            EXPECT_FALSE(buchen->btnCopyAllItems->isEnabled());
+            buchen->btnVerbuchen->click();
+        } else {
+            ADD_FAILURE() << dialog.metaObject()->className();
+        }
+    });
+    EXPECT_EQ(overviewRows, 1) << "the overview opens on the chosen day";
+    EXPECT_EQ(overviewCounts, u"Müller, Jo|2|2"_s);
+    EXPECT_EQ(countsAfter, u"Müller, Jo|2|0"_s);
+    EXPECT_EQ(caption, u"Fahrstunden verbuchen - Müller, Jo (14.12.2026)"_s);
+    EXPECT_EQ(offenRows, 0) << "a booked day leaves the open list";
+    EXPECT_EQ(count(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"2"_s);
+    EXPECT_EQ(Scalar(u"select sum(DAUER) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s, Anna), u"90"_s);
+    EXPECT_EQ(count(u"select count(*) from KOSTENPOSTEN where KATEGORIE = 'F'"_s), u"2"_s);
+    EXPECT_EQ(count(u"select count(*) from PLANUNG where ITEMSTATUS = 'G'"_s), u"2"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+TEST_F(FahrstundeBuchenGui, AFailureInTheLastStatementBooksNothing)
+{
+    planDay();
+    Exec(u"create exception E_GESPERRT 'Kostenposten gesperrt'"_s);
+    Exec(
+        u"create trigger KOSTEN_GESPERRT for KOSTENPOSTEN before insert as begin exception E_GESPERRT; end"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    bool stayedOpen = false;
+    openMenu(u"btnPlanung_FahrstundeBuchenList"_s, [&](QDialog &dialog) {
+        if (auto *overview = qobject_cast<TfrmPlanFahrstundeBuchenList *>(&dialog)) {
+            overview->ActionList->UpdateActions();
+            overview->btnBuchen->click();
+            overview->btnCancel->click();
+        } else if (auto *buchen = qobject_cast<TfrmPlanFahrstundeBuchen *>(&dialog)) {
+            buchen->btnCopyAllItems->click();
+            buchen->btnVerbuchen->click();
+            stayedOpen = buchen->ModalResult() != mrOk;
+            buchen->btnCancel->click();
+        }
+    });
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(Texts(messages).size(), 1);
+    EXPECT_TRUE(Texts(messages).first().startsWith(
+        u"Die Fahrstunden konnten nicht verbucht werden; es wurde nichts gebucht."_s));
+    EXPECT_EQ(count(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"0"_s);
+    EXPECT_EQ(count(u"select count(*) from KOSTENPOSTEN"_s), u"0"_s);
+    EXPECT_EQ(count(u"select count(*) from PLANUNG where ITEMSTATUS <> 'O'"_s), u"0"_s);
+}
+
+TEST_F(FahrstundeBuchenGui, TheDailyRecordListsAndPrintsTheLinesOfTheDay)
+{
+    InstallStandardBerichte();
+    planDay();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    QStringList zeilen;
+    openMenu(u"btnPlanung_Tagesnachweis"_s, [&](QDialog &dialog) {
+        if (auto *list = qobject_cast<TfrmTagesnachweisList *>(&dialog)) {
+            QStringList counts;
+            for (int row = 0; row < list->vlvList->RowCount(); ++row)
+                counts << list->vlvList->Model()->CellText(list->vlvList->ObjectAt(row), 0) + u' '
+                        + list->vlvList->Model()->CellText(list->vlvList->ObjectAt(row), 1);
+            EXPECT_TRUE(counts.contains(u"Müller, Jo 3"_s)) << counts.join(u'|').toStdString();
+            EXPECT_TRUE(counts.contains(u"Schäfer, Jo 0"_s)) << counts.join(u'|').toStdString();
+            for (int row = 0; row < list->vlvList->RowCount(); ++row)
+                if (list->vlvList->ObjectAt(row)->property("FahrlehrerOID").toString() == Mueller) {
+                    list->vlvList->SetFocusedObject(list->vlvList->ObjectAt(row));
+                    list->ItemDblClick(list->vlvList->ObjectAt(row));
+                }
+            list->btnCancel->click();
+        } else if (auto *print = qobject_cast<TfrmTagesnachweis *>(&dialog)) {
+            for (int row = 0; row < print->vlvList->RowCount(); ++row)
+                zeilen << print->vlvList->Model()->CellText(print->vlvList->ObjectAt(row), 0) + u' '
+                        + print->vlvList->Model()->CellText(print->vlvList->ObjectAt(row), 1);
+            print->btnPreview->click();
+            print->btnCancel->click();
+        }
+    });
+    EXPECT_EQ(zeilen,
+        (QStringList { u"09:30 - 10:15 Überlandfahrt (Beispiel, Anna)"_s,
+            u"10:15 - 11:00 Überlandfahrt (Beispiel, Anna)"_s,
+            u"11:00 - 11:45 Überlandfahrt (Özdemir, Ben)"_s, u"18:00 - 19:30 Unterricht"_s }));
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    for (const QString &expected : { u"Tagesnachweis"_s, u"Beispiel"_s, u"Özdemir"_s, u"Unterricht"_s,
+             u"14.12.2026"_s, u"09:30"_s, u"11:45"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(Texts(messages).isEmpty());
+}
+
+TEST_F(FahrstundeBuchenGui, ADayAboveTheMaximumAsksBeforePrinting)
+{
+    InstallStandardBerichte();
+    TPlanungItemList plan;
+    for (int i = 0; i < 12; ++i) { // 540 minutes of driving
+        auto *item = new TPlanungFahrstundeItem;
+        item->SetFahrschuleOID(Fahrschule);
+        item->SetFahrlehrerOID(Schaefer);
+        item->SetAusbildungOID(i % 2 ? Anna : Ben);
+        item->SetFahrzeugOID(Golf);
+        item->SetFahrtart(u"U"_s);
+        item->SetKlasse(KlasseB);
+        item->SetDatum(Tag);
+        item->SetStart(EncodeTime(6, 0) + i * 45.0 / 1440);
+        item->SetDauer(45);
+        plan.Add(item);
+    }
+    plan.Save();
+    QList<int> answers { mrNo, mrYes };
+    ScopedMessagePresenter messages([&](const MessageRequest &) { return answers.takeFirst(); });
+    int shownAfterNo = -1;
+    openMenu(u"btnPlanung_Tagesnachweis"_s, [&](QDialog &dialog) {
+        if (auto *list = qobject_cast<TfrmTagesnachweisList *>(&dialog)) {
+            for (int row = 0; row < list->vlvList->RowCount(); ++row)
+                if (list->vlvList->ObjectAt(row)->property("FahrlehrerOID").toString() == Schaefer)
+                    list->ItemDblClick(list->vlvList->ObjectAt(row));
+            list->btnCancel->click();
+        } else if (auto *print = qobject_cast<TfrmTagesnachweis *>(&dialog)) {
+            EXPECT_EQ(print->vlvList->RowCount(), 12);
+            print->btnPreview->click();
+            shownAfterNo = static_cast<int>(FServices->Shown.size());
+            print->btnPreview->click();
+            print->btnCancel->click();
+        }
+    });
+    EXPECT_EQ(Texts(messages),
+        QStringList(2,
+            u"Der maximale Fahrunterricht (495 Minuten) wurde überschritten!\r\nWollen Sie den "
+            u"Tagesnachweis wirklich drucken?"_s));
+    EXPECT_EQ(shownAfterNo, 0) << "No prints nothing";
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"540 min"_s)) << text.toStdString();
+}

@@ -1,0 +1,264 @@
+// The statistics module as a user reaches it through the side bar, on a real database.
+#include "ReportTestSupport.h"
+#include "ReportsTestSupport.h"
+#include "ShellTestSupport.h"
+
+#include "Core/u_Options.h"
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Statistik/fm_StatistikAuswahl.h"
+#include "Gui/Statistik/fm_StatistikFahrlehrer.h"
+#include "Gui/Statistik/fm_StatistikFahrpruefer.h"
+#include "Gui/Statistik/frm_Statistik.h"
+#include "Gui/frm_Main.h"
+#include "Platform/Persistence/PerMgr.h"
+#include "Platform/Report/ReportPreview.h"
+#include "Platform/Rtl/DateTime.h"
+#include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QApplication>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int StatistikTag = 6;
+
+const QString PrueferA = u"PA00000000000001"_s;
+const QString PrueferB = u"PB00000000000001"_s;
+const QString LehrerA = u"LA00000000000001"_s;
+const QString Filiale = u"FI00000000000001"_s;
+const QString ArtB = u"AR00000000000001"_s;
+
+QString thisYear(const char *monthDay)
+{
+    int year, month, day;
+    DecodeDate(Today(), year, month, day);
+    return u"%1-%2"_s.arg(year).arg(QLatin1StringView(monthDay));
+}
+
+} // namespace
+
+TEST(StatistikFunctions, PassRateAndDateChecks)
+{
+    const struct
+    {
+        int Gesamt, Bestanden;
+        const char16_t *Text;
+    } quoten[] = {
+        { 0, 0, u"---" },
+        { 3, 2, u"66,7 %" },
+        { 3, 0, u"0,0 %" },
+        { 8, 8, u"100,0 %" },
+        { 6, 1, u"16,7 %" },
+    };
+    for (const auto &q : quoten)
+        EXPECT_EQ(Erfolgsquote(q.Gesamt, q.Bestanden), QString::fromUtf16(q.Text))
+            << q.Gesamt << '/' << q.Bestanden;
+
+    const TDateTime day = EncodeDate(2026, 3, 1);
+    EXPECT_EQ(TfmCustomStatistik::CheckDateRange(day, day), QString());
+    EXPECT_EQ(TfmCustomStatistik::CheckDateRange(day + 1, day),
+        u"Das Datum \"von\" darf nicht jünger sein, als das Datum \"bis\"."_s);
+    EXPECT_EQ(TfmCustomStatistik::CheckDateRange(NoDate, day),
+        u"Das Datum \"von\" befindet sich nicht im zulässigen Bereich."_s);
+    EXPECT_EQ(TfmCustomStatistik::CheckDateRange(day, NoDate),
+        u"Das Datum \"bis\" befindet sich nicht im zulässigen Bereich."_s);
+}
+
+class StatistikDB : public DatabaseFixture
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        FConnection.Connect({ DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
+        TFbTransaction tr(FConnection);
+        auto insert = [&](const QString &sql) {
+            TFbQuery q(FConnection, tr);
+            q.SetSQLText(sql);
+            q.ExecSQL();
+        };
+        insert(u"insert into FAHRPRUEFER (OID, VORNAME, NACHNAME) values ('%1', 'Jürgen', 'Brückner')"_s.arg(
+            PrueferA));
+        insert(u"insert into FAHRPRUEFER (OID, VORNAME, NACHNAME) values ('%1', 'Sean', 'O''Brien')"_s.arg(
+            PrueferB));
+        const struct
+        {
+            const QString &Pruefer;
+            const char *Tag;
+            const char *Ergebnis;
+        } pruefungen[] = {
+            { PrueferA, "01-10", "B" },
+            { PrueferA, "01-11", "B" },
+            { PrueferA, "01-12", "D" },
+            { PrueferA, "01-13", "N" }, // not attended: not counted
+            { PrueferB, "01-14", "D" },
+        };
+        int n = 0;
+        for (const auto &p : pruefungen)
+            insert(u"insert into PRUEFUNGSTERMIN (OID, FAHRPRUEFER_OID, DATUM, KLASSE, ERGEBNIS) values "
+                   "('PT%1', '%2', '%3', 5, '%4')"_s.arg(++n, 14, 10, QLatin1Char('0'))
+                       .arg(p.Pruefer, thisYear(p.Tag), QLatin1StringView(p.Ergebnis)));
+        insert(u"insert into FAHRLEHRER (OID, VORNAME, NACHNAME) values ('%1', 'Anna', 'Öztürk')"_s.arg(
+            LehrerA));
+        insert(u"insert into FAHRSCHULE (OID) values ('%1')"_s.arg(Filiale));
+        insert(u"insert into AUSBILDUNGSART (OID, NAME) values ('%1', 'Führerschein')"_s.arg(ArtB));
+        insert(
+            u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values ('FS00000000000001', 'Lea', 'Maier')"_s);
+        insert(u"insert into AUSBILDUNG (OID, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, "
+               u"KLASSENBEANTRAGT, "
+               "ANMELDEDATUM) values ('AU00000000000001', '%1', 'FS00000000000001', '%2', 96, '%3')"_s.arg(
+                   Filiale, ArtB, thisYear("01-02")));
+        const struct
+        {
+            const char *Lehrer;
+            int Klasse, Dauer;
+        } fahrstunden[] = { { "'LA00000000000001'", 5, 90 }, { "'LA00000000000001'", 5, 45 },
+            { "'LA00000000000001'", 6, 60 }, { "null", 5, 30 } };
+        for (const auto &f : fahrstunden)
+            insert(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRTART, KLASSE, "
+                   u"DATUM, "
+                   "DAUER) values ('PF%1', 'AU00000000000001', %2, 'F', %3, '%4', %5)"_s
+                       .arg(++n, 14, 10, QLatin1Char('0'))
+                       .arg(QLatin1StringView(f.Lehrer))
+                       .arg(f.Klasse)
+                       .arg(thisYear("01-20"))
+                       .arg(f.Dauer));
+        tr.Commit();
+        GetOptions().SetFahrschuleOID(Filiale);
+        dm = std::make_unique<TdmDataBase>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        dm.reset();
+        FConnection.Disconnect();
+        DatabaseFixture::TearDown();
+    }
+
+    TfrmStatistik *openStatistik()
+    {
+        form = std::make_unique<TfrmMain>();
+        LoginAs(nullptr);
+        form->UpdateActions();
+        form->SideBarItemClick(StatistikTag);
+        return qobject_cast<TfrmStatistik *>(form->CurrentModule());
+    }
+
+    static void choose(TfrmStatistik *module, const QString &caption)
+    {
+        module->cbStatistik->SetItemIndex(module->cbStatistik->Items().indexOf(caption));
+    }
+
+    static QString previewText(const TfmCustomStatistik *frame)
+    {
+        return PdfText(PdfOf(frame->Preview->Report()));
+    }
+
+    TTestSettings Settings;
+    std::unique_ptr<TdmDataBase> dm;
+    std::unique_ptr<TfrmMain> form;
+    TFbDatabase FConnection;
+    /// Every message box, answered with OK.
+    ScopedMessagePresenter messages { [](const MessageRequest &) { return mrOk; } };
+};
+
+TEST_F(StatistikDB, OpeningComputesNothingUntilAStatisticIsChosen)
+{
+    TfrmStatistik *module = openStatistik();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->cbStatistik->Items(),
+        (QStringList { u"Statistik Fahrprüfer"_s, u"Statistik Umsatz"_s, u"Statistik Fahrzeug"_s,
+            u"Statistik Fahrlehrer - Schulungen"_s, u"Statistik Fahrlehrer - Fahrstunden"_s,
+            u"Statistik Fahrlehrer - Unterricht"_s, u"Statistik Ausbildung - Fahrstunden"_s,
+            u"Statistik Fahrstundennachweis - Fahrlehrer"_s, u"Übersicht - Ausbildungen"_s }));
+    EXPECT_EQ(module->cbStatistik->ItemIndex(), -1);
+    EXPECT_EQ(module->ActiveStatistik(), nullptr);
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_FALSE(module->tbtnUpdate->isEnabled());
+    EXPECT_FALSE(module->tbtnPint->isEnabled());
+}
+
+TEST_F(StatistikDB, ExaminersAreCountedAndADateChangeRecomputesAtTheNextIdleMoment)
+{
+    TfrmStatistik *module = openStatistik();
+    choose(module, u"Statistik Fahrprüfer"_s);
+    auto *frame = qobject_cast<TfmStatistikFahrpruefer *>(module->ActiveStatistik());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(messages.Requests().isEmpty()) << messages.Requests()[0].Text.toStdString();
+    EXPECT_TRUE(module->tbtnUpdate->isEnabled());
+    EXPECT_TRUE(module->tbtnPint->isEnabled());
+    const QString text = previewText(frame);
+    EXPECT_TRUE(text.contains(u"Statistik Fahrprüfer"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Brückner, Jürgen  3  2  1  66,7 %"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"O'Brien, Sean  1  0  1  0,0 %"_s)) << text.toStdString();
+
+    // a start after the end: the message, an empty preview, both buttons off
+    frame->findChild<TcxDateEdit *>(u"edtDatumVon"_s)->SetDate(Today() + 1);
+    EXPECT_FALSE(module->tbtnUpdate->isEnabled()) << "a change is pending";
+    QApplication::processEvents();
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(
+        messages.Requests()[0].Text, u"Das Datum \"von\" darf nicht jünger sein, als das Datum \"bis\"."_s);
+    EXPECT_EQ(frame->Preview->PageCount(), 0);
+    EXPECT_FALSE(module->tbtnPint->isEnabled());
+
+    // the same day at both ends is a valid period, here without exams
+    frame->findChild<TcxDateEdit *>(u"edtDatumVon"_s)->SetDate(Today());
+    QApplication::processEvents();
+    EXPECT_EQ(messages.Requests().size(), 1);
+    EXPECT_GT(frame->Preview->PageCount(), 0);
+    EXPECT_FALSE(previewText(frame).contains(u"Brückner"_s));
+
+    // chosen again later: shown as it was, not computed again
+    choose(module, u"Statistik Fahrzeug"_s);
+    const TPreparedReport *before = &frame->Preview->Report();
+    const int pages = frame->Preview->PageCount();
+    choose(module, u"Statistik Fahrprüfer"_s);
+    EXPECT_EQ(module->ActiveStatistik(), frame);
+    EXPECT_EQ(&frame->Preview->Report(), before);
+    EXPECT_EQ(frame->Preview->PageCount(), pages);
+}
+
+TEST_F(StatistikDB, EveryStatisticComputesWithItsDefaultsOnAnEmptyPeriodOrSaysWhatIsMissing)
+{
+    TfrmStatistik *module = openStatistik();
+    for (const QString &caption : module->cbStatistik->Items()) {
+        SCOPED_TRACE(caption.toStdString());
+        const qsizetype shown = messages.Requests().size();
+        choose(module, caption);
+        TfmCustomStatistik *frame = module->ActiveStatistik();
+        ASSERT_NE(frame, nullptr);
+        if (caption == u"Statistik Umsatz"_s) {
+            // no default client in fresh settings
+            ASSERT_EQ(messages.Requests().size(), shown + 1);
+            EXPECT_EQ(messages.Requests().last().Text, u"Es wurde noch kein Mandant ausgewählt."_s);
+        } else if (caption.startsWith(u"Statistik Fahrlehrer - F"_s) || caption.endsWith(u"Unterricht"_s)) {
+            EXPECT_EQ(frame->Preview->PageCount(), 0) << "no month chosen yet";
+        } else {
+            EXPECT_EQ(messages.Requests().size(), shown) << messages.Requests().last().Text.toStdString();
+            EXPECT_GT(frame->Preview->PageCount(), 0);
+        }
+    }
+}
+
+TEST_F(StatistikDB, LessonMinutesOfAMonthAreACrossTableOfInstructorsAndClasses)
+{
+    TfrmStatistik *module = openStatistik();
+    choose(module, u"Statistik Fahrlehrer - Fahrstunden"_s);
+    auto *frame = qobject_cast<TfmStatistikFahrlehrerFahrstunden *>(module->ActiveStatistik());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Preview->PageCount(), 0);
+    frame->cbMonat->SetItemIndex(1); // Januar
+    QApplication::processEvents();
+    ASSERT_GT(frame->Preview->PageCount(), 0);
+    const QString text = previewText(frame);
+    EXPECT_TRUE(text.contains(u"Fahrstunden"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Januar"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"---  30  0  30"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Öztürk, Anna  135  60  195"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Gesamtsumme  165  60  225"_s)) << text.toStdString();
+}

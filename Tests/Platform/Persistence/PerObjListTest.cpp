@@ -1,0 +1,59 @@
+#include "Platform/Persistence/PerObj.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString oidOf(int i)
+{
+    return u"%1"_s.arg(i, 16, 10, QChar(u'0'));
+}
+
+TPerObjAbs *item(TPerObjList &list, const QString &oid)
+{
+    auto *obj = new TPerObjAbs;
+    obj->OID().SetAsString(oid);
+    list.Add(obj);
+    return obj;
+}
+
+} // namespace
+
+// A long list finds by OID through its index, also after items were added, removed,
+// extracted or given another OID; the first item with an OID wins.
+TEST(PerObjList, FindStaysRightThroughEveryChange)
+{
+    TPerObjList list;
+    QList<TPerObjAbs *> items;
+    for (int i = 0; i < 200; ++i)
+        items << item(list, oidOf(i));
+    EXPECT_EQ(list.Find(oidOf(0)), items.at(0));
+    EXPECT_EQ(list.Find(oidOf(199)), items.at(199));
+    EXPECT_EQ(list.Find(oidOf(200)), nullptr);
+
+    TPerObjAbs *added = item(list, oidOf(200));
+    EXPECT_EQ(list.Find(oidOf(200)), added);
+    TPerObjAbs *twin = item(list, oidOf(5));
+    EXPECT_EQ(list.Find(oidOf(5)), items.at(5));
+
+    list.Remove(items.at(5));
+    EXPECT_EQ(list.Find(oidOf(5)), twin);
+    EXPECT_EQ(list.Extract(items.at(7)), items.at(7));
+    EXPECT_EQ(list.Find(oidOf(7)), nullptr);
+    delete items.at(7);
+
+    // a new item gets its OID once it is in the list
+    TPerObjAbs *neu = item(list, QString());
+    EXPECT_EQ(list.Find(oidOf(300)), nullptr);
+    neu->OID().SetAsString(oidOf(300));
+    EXPECT_EQ(list.Find(oidOf(300)), neu);
+    items.at(9)->OID().SetAsString(oidOf(301));
+    EXPECT_EQ(list.Find(oidOf(9)), nullptr);
+    EXPECT_EQ(list.Find(oidOf(301)), items.at(9));
+
+    list.Truncate(10);
+    EXPECT_EQ(list.Find(oidOf(150)), nullptr);
+    EXPECT_EQ(list.Find(oidOf(3)), items.at(3));
+}
