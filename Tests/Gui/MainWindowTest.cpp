@@ -231,9 +231,7 @@ TEST_F(MainWindowDB, FunctionsNotBuiltYetSayItAndReportNoSuccess)
     form.UpdateActions();
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     form.ClickMenuItem(u"btnFahrschueler_Landratsamtsantraege"_s);
-    form.ClickMenuItem(u"btnLeitfaden_Vorlage"_s);
-    EXPECT_EQ(texts(messages),
-        (QStringList { QString::fromUtf16(MsgNotAvailable), QString::fromUtf16(MsgNotAvailable) }));
+    EXPECT_EQ(texts(messages), QStringList { QString::fromUtf16(MsgNotAvailable) });
     EXPECT_FALSE(IsShellFunctionAvailable(u"TfrmLandratsamtsantragList"_s));
     EXPECT_TRUE(IsShellFunctionAvailable(u"TfrmAbout"_s));
 }
