@@ -9,6 +9,7 @@
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Gui/Berichte/frm_DruckAusbildungList.h"
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
+#include "Gui/Berichte/frm_DruckBestaetigung.h"
 #include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
@@ -42,6 +43,7 @@
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Verwaltung/Landratsamtsantrag/frm_LandratsamtsantragList.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
 #include "Gui/Verwaltung/Preisliste/frm_ZusatzkostenList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
@@ -123,7 +125,7 @@ QHash<QString, TShellFunction> &functions()
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, dialog<TfrmTheorieunterrichtList> },
         { u"TfrmPruefungsterminList"_s, dialog<TfrmPruefungsterminList> },
-        { u"TfrmLandratsamtsantragList"_s, {} },
+        { u"TfrmLandratsamtsantragList"_s, dialog<TfrmLandratsamtsantragList> },
         { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
         { u"TfrmLeitfadenVorlageList"_s, dialog<TfrmLeitfadenVorlageList> },
         // sets Selected on OK
@@ -161,7 +163,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckTeilnahmebescheinigungLSM"_s, {} },
         { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
         { u"TfrmDruckAusbildungsnachweis"_s, dialog<TfrmDruckAusbildungsnachweis> },
-        { u"TfrmDruckBestaetigung"_s, {} },
+        { u"TfrmDruckBestaetigung"_s, dialog<TfrmDruckBestaetigung> },
         { u"TfrmDruckausrichtungList"_s,
             [](TShellCall &call) {
                 TfrmDruckausrichtungList::ExecuteFromMenu(call.ReadOnly);
