@@ -16,6 +16,8 @@
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
 #include "Gui/Buchhaltung/frm_KontoList.h"
 #include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/DBExport/frm_DBExport.h"
+#include "Gui/DBImport/frm_DBImport.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
 #include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
@@ -101,8 +103,8 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmIBBackup"_s, [](TShellCall &call) { return TfrmIBBackup::Execute({}, call.ReadOnly); } },
         { u"TfrmDBBackupverwaltung"_s, dialog<TfrmDBBackupverwaltung> },
         { u"TfrmDBBackupsicherung"_s, dialog<TfrmDBBackupsicherung> },
-        { u"TfrmDBExport"_s, {} },
-        { u"TfrmDBImport"_s, {} },
+        { u"TfrmDBExport"_s, dialog<TfrmDBExport> },
+        { u"TfrmDBImport"_s, dialog<TfrmDBImport> },
         // Installs the packaged standard templates: true when completed.
         { u"StandardBerichte.Import"_s,
             [](TShellCall &) {
