@@ -39,6 +39,7 @@
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Verwaltung/Landratsamtsantrag/frm_DruckLandratsamtsantrag.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
 #include "Gui/Verwaltung/Preisliste/frm_ZusatzkostenList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
@@ -158,6 +159,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckTeilnahmebescheinigungLSM"_s, {} },
         { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
         { u"TfrmDruckAusbildungsnachweis"_s, dialog<TfrmDruckAusbildungsnachweis> },
+        { u"TfrmDruckLandratsamtsantrag"_s, dialog<TfrmDruckLandratsamtsantrag> },
         { u"TfrmDruckBestaetigung"_s, {} },
         { u"TfrmDruckausrichtungList"_s,
             [](TShellCall &call) {
