@@ -7,6 +7,7 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Berichte/frm_DruckAusbildungList.h"
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
 #include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
@@ -147,7 +148,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmBuchkontoList"_s, dialog<TfrmBuchkontoList> },
 
         // Reports and printing.
-        { u"TfrmDruckAusbildungList"_s, {} },
+        { u"TfrmDruckAusbildungList"_s, dialog<TfrmDruckAusbildungList> },
         { u"TfrmDruckABBescheinigungMofa"_s, {} },
         { u"TfrmDruckABBescheinigungPraxis"_s, {} },
         { u"TfrmDruckABBescheinigungPraxisBus"_s, {} },
