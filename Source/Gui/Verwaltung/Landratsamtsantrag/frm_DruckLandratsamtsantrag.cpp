@@ -305,9 +305,9 @@ void TfrmDruckLandratsamtsantrag::klassenChanged()
 
 void TfrmDruckLandratsamtsantrag::doppelklasseArtChanged()
 {
-    if (cbDoppelklasseArt->PostEditValue() == false)
+    if (!cbDoppelklasseArt->PostEditValue())
         return;
-    const int art = DoppelklasseArten().indexOf(FData->DoppelklasseArt);
+    const auto art = static_cast<int>(DoppelklasseArten().indexOf(FData->DoppelklasseArt));
     const TDoppelklasseRegel regel = DoppelklasseRegel(FData->Klassen, art);
     QStringList namen;
     for (int klasse = 1; klasse <= MaxKlasseOrdinal; ++klasse)
