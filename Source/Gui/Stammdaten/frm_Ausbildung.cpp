@@ -6,8 +6,11 @@
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/Stammdaten/frm_Fahrschueler.h"
 #include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_BVRechteBOM.h"
+#include "Models/u_BenutzerManager.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_KlassenManager.h"
@@ -59,6 +62,8 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
     : TfrmStammdatenDialog(owner)
     , lcbFahrschueler(Bound(lookup(u"lcbFahrschueler"_s, this), u"FahrschuelerOID"_s))
     , btnUnlock(new QToolButton(this))
+    , btnFahrschuelerHinzufuegen(new TcxButton(u"Hinzufügen..."_s, this))
+    , btnFahrschuelerBearbeiten(new TcxButton(u"Bearbeiten...."_s, this))
     , chkAktiv(Bound(NewCheckBox(u"chkAktiv"_s, {}), u"Aktiv"_s))
     , edtAnmeldedatum(Bound(NewDateEdit(u"edtAnmeldedatum"_s), u"Anmeldedatum"_s))
     , lcbFahrschule(Bound(lookup(u"lcbFahrschule"_s, this), u"FahrschuleOID"_s))
@@ -79,11 +84,18 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
         if (!IsUpdating())
             unlockToggled(!down);
     });
+    btnFahrschuelerHinzufuegen->setObjectName(u"btnFahrschuelerHinzufuegen"_s);
+    btnFahrschuelerHinzufuegen->setToolTip(u"Fahrschüler hinzufügen"_s);
+    btnFahrschuelerHinzufuegen->OnClick = [this] { FahrschuelerHinzufuegen(); };
+    btnFahrschuelerBearbeiten->setObjectName(u"btnFahrschuelerBearbeiten"_s);
+    btnFahrschuelerBearbeiten->setToolTip(u"Fahrschülerdaten bearbeiten"_s);
+    btnFahrschuelerBearbeiten->OnClick = [this] { FahrschuelerBearbeiten(); };
     lcbFahrschueler->SetDropDownRows(12);
     connect(lcbFahrschueler, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (!IsUpdating()) {
             lcbFahrschueler->PostEditValue();
             refreshKlassen();
+            updateFahrschuelerButtons();
         }
     });
 
@@ -117,6 +129,8 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
     b->BeginRowGroup();
     b->AddItem(lcbFahrschueler, {}).ControlWidth(240);
     b->AddItem(btnUnlock, {});
+    b->AddItem(btnFahrschuelerHinzufuegen, {});
+    b->AddItem(btnFahrschuelerBearbeiten, {});
     b->EndGroup();
     b->EndGroup();
     b->BeginBox(u" Verwaltung "_s);
@@ -196,6 +210,7 @@ void TfrmAusbildung::SetDataObject(QObject *value)
     FAbhaengigkeitspruefung = !GetOptions().Fuehrerscheinklasse()->AutomatischePruefung();
     actAutomatischePruefung->setChecked(FAbhaengigkeitspruefung);
     refreshKlassen();
+    updateFahrschuelerButtons();
 }
 
 void TfrmAusbildung::SetReadOnly(bool value)
@@ -236,6 +251,85 @@ void TfrmAusbildung::unlockToggled(bool up)
         }
     }
     lcbFahrschueler->setEnabled(up);
+    updateFahrschuelerButtons();
+}
+
+void TfrmAusbildung::updateFahrschuelerButtons()
+{
+    const TAccessRight r = BenutzerManager().Rechte().RechteStammdaten()->Fahrschueler();
+    const TAusbildung *a = copy();
+    TdmDataBase *dm = TdmDataBase::Instance();
+    const bool vorhanden
+        = a && dm && dm->FindCached(&TFahrschuelerList::staticMetaObject, a->FahrschuelerOID());
+    btnFahrschuelerHinzufuegen->setEnabled(
+        !ReadOnly() && IsAccessReadWrite(r) && lcbFahrschueler->isEnabled());
+    btnFahrschuelerBearbeiten->setEnabled(!IsAccessNone(r) && vorhanden);
+}
+
+void TfrmAusbildung::FahrschuelerHinzufuegen()
+{
+    TAusbildung *a = copy();
+    auto *schueler = cached<TFahrschuelerList>();
+    if (!a || !schueler
+        || !IsAccessReadWrite(RequireAccess(BenutzerManager().Rechte().RechteStammdaten()->Fahrschueler())))
+        return;
+    auto neu = std::make_unique<TFahrschueler>();
+    neu->SetAnlegedatum(Today());
+    neu->SetFahrschuleOID(GetOptions().FahrschuleOID());
+    if (!TfrmCustomDialog::ExecuteOwned<TfrmFahrschueler>(this, neu.get(), false))
+        return;
+    TFahrschueler *added = neu.get();
+    schueler->Add(neu.release());
+    try {
+        added->Save();
+    } catch (const Exception &) {
+        schueler->Remove(added);
+        throw;
+    }
+    RefreshLookup(lkpFahrschueler);
+    if (auto *konten = cached<TKontoList>()) {
+        konten->CreateSchuelerkontoAndSave(added, true);
+        RefreshLookup(lkpKonto);
+        ObserverManager().SubjectKonto()->Notify();
+    }
+    SetupLookupComboBox(lcbFahrschueler, schueler);
+    a->SetFahrschuelerOID(added->OIDAsString());
+    TIDataBinding(lcbFahrschueler)->RefreshEditor();
+    refreshKlassen();
+    updateFahrschuelerButtons();
+    edtAnmeldedatum->setFocus();
+    TSubjectFahrschueler *subject = ObserverManager().SubjectFahrschueler();
+    subject->SetOID(added->OIDAsString());
+    subject->NotifyChange(ChangeKind::Added);
+}
+
+void TfrmAusbildung::FahrschuelerBearbeiten()
+{
+    const TAusbildung *a = copy();
+    TdmDataBase *dm = TdmDataBase::Instance();
+    auto *s = a && dm ? qobject_cast<TFahrschueler *>(
+                  dm->FindCached(&TFahrschuelerList::staticMetaObject, a->FahrschuelerOID()))
+                      : nullptr;
+    if (!s)
+        return;
+    const TAccessRight r = RequireAccess(BenutzerManager().Rechte().RechteStammdaten()->Fahrschueler());
+    EnsureRead(s);
+    const std::unique_ptr<TPerObjAbs> vorher(ClonePerObj(*s));
+    if (!EditAndSave(s, [this, r](TPerObjAbs *obj) {
+            return TfrmCustomDialog::ExecuteOwned<TfrmFahrschueler>(this, obj, IsAccessReadOnly(r));
+        }))
+        return;
+    auto *konten = cached<TKontoList>();
+    if (TKonto *konto = konten ? konten->UpdateSchuelerkonto(s, vorher.get(), true) : nullptr) {
+        konto->SetDirty(true);
+        konto->Save();
+        RefreshLookup(lkpKonto);
+        ObserverManager().SubjectKonto()->NotifyChange(ChangeKind::Changed);
+    }
+    refreshKlassen();
+    TSubjectFahrschueler *subject = ObserverManager().SubjectFahrschueler();
+    subject->SetOID(s->OIDAsString());
+    subject->NotifyChange(ChangeKind::Changed);
 }
 
 QTreeWidgetItem *TfrmAusbildung::KlassenRow(int klasse) const

@@ -35,8 +35,15 @@ public:
     /// The row of a class in the tree; nullptr when the catalogue has none.
     QTreeWidgetItem *KlassenRow(int klasse) const;
 
+    /// A new learner through the learner dialog, stored with its account and chosen here.
+    void FahrschuelerHinzufuegen();
+    /// The chosen learner in the learner dialog; OK stores it and brings its account in line.
+    void FahrschuelerBearbeiten();
+
     TcxLookupComboBox *lcbFahrschueler;
     QToolButton *btnUnlock;
+    TcxButton *btnFahrschuelerHinzufuegen;
+    TcxButton *btnFahrschuelerBearbeiten;
     TcxTICheckBox *chkAktiv;
     TcxTIDateEdit *edtAnmeldedatum;
     TcxLookupComboBox *lcbFahrschule;
@@ -58,6 +65,7 @@ private:
     void unlockToggled(bool up);
     bool hasDetails() const;
     void syncFahrschuelerAktiv();
+    void updateFahrschuelerButtons();
 
     bool FAbhaengigkeitspruefung = true;
     bool FWarAktiv = false;

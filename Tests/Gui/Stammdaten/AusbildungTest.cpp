@@ -5,6 +5,7 @@
 
 #include "Core/u_Options.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
+#include "Gui/Stammdaten/frm_Fahrschueler.h"
 #include "LayoutCheck.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrschuleBOM.h"
@@ -245,4 +246,34 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
     EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"STRASSE"_s, learners.first()), u"Lindenstraße 4"_s);
     EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"FAHRSCHULE_OID"_s, learners.first()), Fahrschule);
     EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG"_s), u"1"_s);
+}
+
+TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountAndChosen)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    QString chosen;
+    newTraining([&](TfrmAusbildung &d) {
+        EXPECT_TRUE(d.btnFahrschuelerHinzufuegen->isEnabled());
+        EXPECT_FALSE(d.btnFahrschuelerBearbeiten->isEnabled()) << "no learner chosen yet";
+        // the presenter of the training dialog is busy: the learner dialog gets its own
+        ScopedModalPresenter learner([](QDialog &dialog) {
+            auto *f = qobject_cast<TfrmFahrschueler *>(&dialog);
+            ASSERT_TRUE(f) << dialog.metaObject()->className();
+            TypeInto(f->edtNachname, u"Neumann"_s);
+            f->btnOk->Click();
+        });
+        d.btnFahrschuelerHinzufuegen->Click();
+        chosen = d.lcbFahrschueler->Text();
+        EXPECT_TRUE(d.btnFahrschuelerBearbeiten->isEnabled());
+        choose(d.lcbAusbildungsart, Art);
+        choose(d.lcbPreisliste, Preise);
+        d.btnOk->Click();
+    });
+    const QString oid = Scalar(u"select OID from FAHRSCHUELER where NACHNAME = 'Neumann'"_s);
+    ASSERT_FALSE(oid.isEmpty());
+    EXPECT_TRUE(chosen.contains(u"Neumann"_s)) << chosen.toStdString();
+    EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"FAHRSCHULE_OID"_s, oid), Fahrschule);
+    EXPECT_EQ(Scalar(u"select count(*) from KONTO where OID = :P1"_s, oid), u"1"_s);
+    EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), oid);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }

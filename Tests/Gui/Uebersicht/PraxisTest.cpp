@@ -10,6 +10,7 @@
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/Forms.h"
@@ -350,6 +351,34 @@ TEST_F(PraxisStored, AFailedEditKeepsTheDialogOpenAndTheLessonAsItWas)
     ASSERT_TRUE(lesson);
     EXPECT_EQ(lesson->Dauer(), 90);
     EXPECT_EQ(lesson->ObjectState(), posClean);
+}
+
+} // namespace
+
+namespace {
+
+// A lesson changed at another workstation since it was read is not overwritten: the edit is
+// refused with the German message and the dialog keeps the typed input.
+TEST_F(PraxisStored, AnEditOfALessonChangedElsewhereIsRefused)
+{
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    Exec(u"update PRAXISFAHRSTUNDE set DAUER = 60 where OID = :P1"_s, { lessonOID });
+    page->ListFrame->vlvList->SelectByOID(lessonOID, true);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
+        SpinTo(dlg.speDauer, 135);
+        dlg.btnOk->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(dlg.speDauer->Value(), 135);
+        dlg.btnCancel->click();
+    });
+    page->ListFrame->UpdateActions();
+    page->ListFrame->actEditListItem->Execute();
+    EXPECT_EQ(Texts(messages), QStringList { ERecordChanged::ChangedMessage() });
+    EXPECT_EQ(Scalar(u"select DAUER from PRAXISFAHRSTUNDE where OID = :P1"_s, lessonOID), u"60"_s);
+    EXPECT_EQ(Scalar1(u"select BETRAG from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s).toDouble(), 110);
 }
 
 } // namespace
