@@ -9,6 +9,7 @@
 #include "Gui/Berechtigung/frm_Berechtigung.h"
 #include "Gui/Berichte/frm_DruckAusbildungList.h"
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
+#include "Gui/Berichte/frm_DruckBestaetigung.h"
 #include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
@@ -41,6 +42,7 @@
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Verwaltung/Landratsamtsantrag/frm_DruckLandratsamtsantrag.h"
+#include "Gui/Verwaltung/Landratsamtsantrag/frm_LandratsamtsantragList.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
 #include "Gui/Verwaltung/Preisliste/frm_ZusatzkostenList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
@@ -122,7 +124,7 @@ QHash<QString, TShellFunction> &functions()
         // Lessons, exams and planning.
         { u"TfrmTheorieunterrichtList"_s, dialog<TfrmTheorieunterrichtList> },
         { u"TfrmPruefungsterminList"_s, dialog<TfrmPruefungsterminList> },
-        { u"TfrmLandratsamtsantragList"_s, {} },
+        { u"TfrmLandratsamtsantragList"_s, dialog<TfrmLandratsamtsantragList> },
         { u"TfrmTheoriethemaList"_s, dialog<TfrmTheoriethemaList> },
         { u"TfrmLeitfadenVorlageList"_s, dialog<TfrmLeitfadenVorlageList> },
         // sets Selected on OK
@@ -161,7 +163,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
         { u"TfrmDruckAusbildungsnachweis"_s, dialog<TfrmDruckAusbildungsnachweis> },
         { u"TfrmDruckLandratsamtsantrag"_s, dialog<TfrmDruckLandratsamtsantrag> },
-        { u"TfrmDruckBestaetigung"_s, {} },
+        { u"TfrmDruckBestaetigung"_s, dialog<TfrmDruckBestaetigung> },
         { u"TfrmDruckausrichtungList"_s,
             [](TShellCall &call) {
                 TfrmDruckausrichtungList::ExecuteFromMenu(call.ReadOnly);

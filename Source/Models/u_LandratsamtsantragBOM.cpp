@@ -4,11 +4,26 @@
 #include "Models/u_DirtyField.h"
 #include "Models/u_MainBOM.h"
 
+#include <cmath>
+
 TLandratsamtsantrag::TLandratsamtsantrag(QObject *owner)
     : TCustomDBObject(owner)
     , FAbgabedatum(Today())
     , FGenehmigungsdatum(Today())
 {
+}
+
+bool TLandratsamtsantrag::Genehmigt() const
+{
+    return FGenehmigungsdatum != 0 && FGenehmigungsdatum > NoDate;
+}
+
+int TLandratsamtsantrag::Restgueltigkeit(TDateTime heute) const
+{
+    if (!Genehmigt())
+        return 0;
+    const TDateTime ende = FromQDate(ToQDate(FGenehmigungsdatum).addYears(1)) + TimeOf(FGenehmigungsdatum);
+    return static_cast<int>(std::trunc(ende - heute));
 }
 
 QString TLandratsamtsantrag::Caption() const

@@ -34,6 +34,12 @@ public:
     const QString &Bemerkung() const { return FBemerkung; }
     void SetBemerkung(const QString &v);
 
+    /// An approval date is set (0 and NoDate mean none).
+    bool Genehmigt() const;
+    /// Whole days from heute until one calendar year after the approval; negative once the
+    /// approval has run out. 0 without approval.
+    int Restgueltigkeit(TDateTime heute) const;
+
 private:
     QString FAusbildungOID;
     int FKlassen = 0;

@@ -7,6 +7,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "DataModules/dm_ReportData.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
@@ -198,7 +199,6 @@ TfrmDruckAusbildungsnachweis::TfrmDruckAusbildungsnachweis(QWidget *owner)
     , edtVorlageOrt(new TcxTITextEdit(this))
 {
     setWindowTitle(u"Ausbildungsnachweis"_s);
-    FAusbildungen.SetOwnsObjects(false);
     cbKlasse->setObjectName(u"cbKlasse"_s);
     memKoopFahrschuleAnschrift->setObjectName(u"memKoopFahrschuleAnschrift"_s);
     edtVorlageDatum->setObjectName(u"edtVorlageDatum"_s);
@@ -272,17 +272,7 @@ void TfrmDruckAusbildungsnachweis::SetDataObject(QObject *)
         return;
     auto *fahrschulen = dm->Cached<TFahrschuleList>();
     EnsureRead(fahrschulen);
-    EnsureRead(dm->Cached<TFahrschuelerList>());
-    auto *ausbildungen = dm->Cached<TAusbildungList>();
-    EnsureRead(ausbildungen);
-    // Only trainings whose type belongs to the driving training.
-    FAusbildungen.Clear();
-    for (int i = 0; i < ausbildungen->Count(); ++i) {
-        TAusbildung *a = ausbildungen->Items(i);
-        const TAusbildungsart *art = a->GetAusbildungsart();
-        if (art && art->IsVisibleInFahrausbildung())
-            FAusbildungen.Add(a);
-    }
+    FillFahrausbildungen(FAusbildungen);
     SetupLookupComboBox(lcbFahrschule, fahrschulen);
     SetupLookupComboBox(lcbAusbildung, &FAusbildungen);
 
@@ -375,22 +365,14 @@ void TfrmDruckAusbildungsnachweis::UpdateActions()
 
 bool TfrmDruckAusbildungsnachweis::ValidateInput()
 {
-    TMessageWindow msg;
-    const auto empty = [&](const QString &field) {
-        if (msg.Lines().isEmpty())
-            msg.AddLine(QString::fromUtf16(InputErrorHeader));
-        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
-    };
+    QStringList empty;
     if (IsNullOID(FData.FahrschuleOID))
-        empty(u"Fahrschule"_s);
+        empty << u"Fahrschule"_s;
     if (lcbAusbildung->Text().isEmpty())
-        empty(u"Ausbildung"_s);
+        empty << u"Ausbildung"_s;
     if (FData.Klasse == 0)
-        empty(u"Klasse"_s);
-    if (msg.Lines().isEmpty())
-        return true;
-    msg.ShowError();
-    return false;
+        empty << u"Klasse"_s;
+    return CheckEmptyFields(empty);
 }
 
 void TfrmDruckAusbildungsnachweis::Preview()

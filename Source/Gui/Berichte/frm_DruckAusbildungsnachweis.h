@@ -110,5 +110,5 @@ private:
 
     TDruckAusbildungsnachweisData FData;
     TAusbildungsnachweisRows FRows;
-    TPerObjList FAusbildungen { nullptr };
+    TPerObjList FAusbildungen;
 };

@@ -251,6 +251,13 @@ QVariant TObjectListModel::data(const QModelIndex &index, int role) const
         return CellText(obj, index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(FColumns.at(index.column()).Alignment);
+    case Qt::DecorationRole:
+        if (CellImage) {
+            const QIcon icon = CellImage(index.column(), obj);
+            if (!icon.isNull())
+                return icon;
+        }
+        return {};
     case Qt::BackgroundRole:
         if (RowColor) {
             const QColor color = RowColor(index.row(), obj);

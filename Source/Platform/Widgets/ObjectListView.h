@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QIcon>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -84,6 +85,8 @@ public:
 
     /// The background of a row; invalid colour: the view's own.
     std::function<QColor(int row, const TPerObjAbs *obj)> RowColor;
+    /// The picture of a cell; a null icon (or no function) shows none.
+    std::function<QIcon(int column, const TPerObjAbs *obj)> CellImage;
     /// Replaces the comparison of the sort column's values: below 0 when a comes before b
     /// in the shown order (the order is applied by the function itself).
     std::function<int(const TPerObjAbs *a, const TPerObjAbs *b, int column, Qt::SortOrder order)> CompareRows;

@@ -1,0 +1,37 @@
+#include "Gui/Berichte/u_DruckAuswahl.h"
+
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/frm_CustomDialog.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_MainBOM.h"
+
+void FillFahrausbildungen(TPerObjList &target)
+{
+    target.SetOwnsObjects(false);
+    target.Clear();
+    TdmDataBase *dm = TdmDataBase::Instance();
+    if (!dm)
+        return;
+    EnsureRead(dm->Cached<TFahrschuelerList>());
+    auto *ausbildungen = dm->Cached<TAusbildungList>();
+    EnsureRead(ausbildungen);
+    for (int i = 0; i < ausbildungen->Count(); ++i) {
+        TAusbildung *a = ausbildungen->Items(i);
+        const TAusbildungsart *art = a->GetAusbildungsart();
+        if (art && art->IsVisibleInFahrausbildung())
+            target.Add(a);
+    }
+}
+
+bool CheckEmptyFields(const QStringList &fields)
+{
+    if (fields.isEmpty())
+        return true;
+    TMessageWindow msg;
+    msg.AddLine(QString::fromUtf16(InputErrorHeader));
+    for (const QString &field : fields)
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
+    msg.ShowError();
+    return false;
+}

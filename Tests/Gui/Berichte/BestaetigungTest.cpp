@@ -1,0 +1,108 @@
+// The school's confirmation as the "Berichte" menu opens it, printed to PDF on a real database.
+#include "StammdatenTestSupport.h"
+
+#include "Gui/Berichte/frm_DruckBestaetigung.h"
+#include "Gui/Customs/u_ControlUtilities.h"
+#include "Models/u_AusbildungKlassen.h"
+#include "Models/u_MainBOM.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int B = AusbildungKlassen::fskB;
+constexpr int BE = AusbildungKlassen::fskBE;
+
+class Bestaetigung : public StammdatenFixture
+{
+protected:
+    QString ausbildung(int klassen)
+    {
+        const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
+            f.SetVorname(u"Jörg"_s);
+            f.SetNachname(u"O'Connor-Weiß"_s);
+            f.SetStrasse(u"Hauptstr. 1"_s);
+            f.SetPLZ(u"89073"_s);
+            f.SetOrt(u"Ulm"_s);
+        });
+        return store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuelerOID(schueler);
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetAusbildungsartOID(Art);
+            a.SetKlassenBeantragt(klassen);
+        });
+    }
+
+    /// Opens the dialog from the menu with the training chosen in the overview.
+    void open(const QString &aktuell, const std::function<void(TfrmDruckBestaetigung &)> &drive)
+    {
+        GetOptions().AktuelleAusbildungOID = aktuell;
+        TfrmMain main;
+        main.UpdateActions();
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *d = qobject_cast<TfrmDruckBestaetigung *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            ++shown;
+            drive(*d);
+        });
+        main.ClickMenuItem(u"btnBericht_Bestaetigung"_s);
+        EXPECT_EQ(shown, 1);
+    }
+};
+
+} // namespace
+
+TEST_F(Bestaetigung, OneClassIsCheckedAtOnceAndTheConfirmationPrints)
+{
+    InstallStandardBerichte();
+    storeFahrschuleUndArt();
+    TTestClock clock(EncodeDateTime(2024, 3, 5, 9, 0));
+    const QString nurB = ausbildung(1 << B);
+    open(nurB, [&](TfrmDruckBestaetigung &d) {
+        EXPECT_EQ(d.windowTitle(), u"Bestätigung Fahrschule"_s);
+        EXPECT_EQ(d.btnCancel->text(), u"&Schließen"_s);
+        EXPECT_EQ(d.Data().Datum, EncodeDate(2024, 3, 5));
+        EXPECT_EQ(d.Data().Klassen, 1 << B);
+        EXPECT_EQ(GetCheckedKlassen(d.ccbKlassen, false), 1 << B);
+        TypeInto(d.edtZeitVon, u"14:00"_s);
+        TypeInto(d.edtZeitBis, u"15:30"_s);
+        d.btnPreview->Click();
+        EXPECT_TRUE(d.isVisible()); // stays open
+    });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    EXPECT_TRUE(text.contains(u"O'Connor-Weiß"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"05.03.2024"_s)) << text.toStdString();
+}
+
+TEST_F(Bestaetigung, InputChecksAndClassChoices)
+{
+    storeFahrschuleUndArt();
+    const QString zweiKlassen = ausbildung((1 << B) | (1 << BE));
+    const QString ohneKlassen = ausbildung(0);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    // Two classes applied for: none checked, the input still passes; an empty date does not.
+    open(zweiKlassen, [&](TfrmDruckBestaetigung &d) {
+        EXPECT_EQ(d.ccbKlassen->ItemCount(), 2);
+        EXPECT_EQ(GetCheckedKlassen(d.ccbKlassen, false), 0);
+        EXPECT_TRUE(d.ValidateInput());
+        TypeInto(d.edtDatum, {});
+        d.btnPreview->Click();
+        ASSERT_EQ(Texts(messages).size(), 1);
+        EXPECT_TRUE(Texts(messages).first().contains(u"Das Eingabefeld \"Datum\" darf nicht leer sein."_s))
+            << Texts(messages).first().toStdString();
+    });
+    // No training, and a training without classes.
+    open(QString(), [&](TfrmDruckBestaetigung &d) {
+        EXPECT_FALSE(d.ValidateInput());
+        EXPECT_TRUE(
+            Texts(messages).last().contains(u"Das Eingabefeld \"Ausbildung\" darf nicht leer sein."_s));
+    });
+    open(ohneKlassen, [&](TfrmDruckBestaetigung &d) {
+        EXPECT_FALSE(d.ValidateInput());
+        EXPECT_TRUE(
+            Texts(messages).last().contains(u"Das Eingabefeld \"Klasse(n)\" darf nicht leer sein."_s));
+    });
+    EXPECT_TRUE(FServices->Shown.isEmpty());
+}
