@@ -10,11 +10,14 @@
 #include "Gui/Berichte/frm_DruckAusbildungList.h"
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
 #include "Gui/Berichte/frm_DruckBestaetigung.h"
+#include "Gui/Berichte/frm_DruckTeilnahmebescheinigung.h"
 #include "Gui/Berichte/frm_DruckausrichtungList.h"
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
 #include "Gui/Buchhaltung/frm_KontoList.h"
 #include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/DBExport/frm_DBExport.h"
+#include "Gui/DBImport/frm_DBImport.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
 #include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
@@ -101,8 +104,8 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmIBBackup"_s, [](TShellCall &call) { return TfrmIBBackup::Execute({}, call.ReadOnly); } },
         { u"TfrmDBBackupverwaltung"_s, dialog<TfrmDBBackupverwaltung> },
         { u"TfrmDBBackupsicherung"_s, dialog<TfrmDBBackupsicherung> },
-        { u"TfrmDBExport"_s, {} },
-        { u"TfrmDBImport"_s, {} },
+        { u"TfrmDBExport"_s, dialog<TfrmDBExport> },
+        { u"TfrmDBImport"_s, dialog<TfrmDBImport> },
         // Installs the packaged standard templates: true when completed.
         { u"StandardBerichte.Import"_s,
             [](TShellCall &) {
@@ -156,11 +159,11 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckABBescheinigungPraxisBus"_s, {} },
         { u"TfrmDruckABBescheinigungTheorie"_s, {} },
         { u"TfrmDruckABBescheinigungKompakt"_s, {} },
-        { u"TfrmDruckTeilnahmebescheinigungFSB96"_s, {} },
-        { u"TfrmDruckTeilnahmebescheinigungFSB196"_s, {} },
-        { u"TfrmDruckTeilnahmebescheinigungFSB197"_s, {} },
-        { u"TfrmDruckTeilnahmebescheinigungLSM"_s, {} },
-        { u"TfrmDruckTeilnahmebescheinigungEH"_s, {} },
+        { u"TfrmDruckTeilnahmebescheinigungFSB96"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB96> },
+        { u"TfrmDruckTeilnahmebescheinigungFSB196"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB196> },
+        { u"TfrmDruckTeilnahmebescheinigungFSB197"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB197> },
+        { u"TfrmDruckTeilnahmebescheinigungLSM"_s, dialog<TfrmDruckTeilnahmebescheinigungLSM> },
+        { u"TfrmDruckTeilnahmebescheinigungEH"_s, dialog<TfrmDruckTeilnahmebescheinigungEH> },
         { u"TfrmDruckAusbildungsnachweis"_s, dialog<TfrmDruckAusbildungsnachweis> },
         { u"TfrmDruckLandratsamtsantrag"_s, dialog<TfrmDruckLandratsamtsantrag> },
         { u"TfrmDruckBestaetigung"_s, dialog<TfrmDruckBestaetigung> },

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaProperty>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -110,6 +111,21 @@ QByteArray recordOf(const TCustomDBObject &object)
     TComponentWriter writer(data);
     object.WriteObject(&writer);
     return data;
+}
+
+// A stored empty reference reads back as the null OID (16 blanks) where the file has an
+// empty text: blank texts count as empty when the versions are compared.
+void blankTextsToEmpty(QObject &object)
+{
+    const QMetaObject *mo = object.metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        if (p.metaType().id() != QMetaType::QString || !p.isWritable())
+            continue;
+        const QString value = p.read(&object).toString();
+        if (!value.isEmpty() && value.trimmed().isEmpty())
+            p.write(&object, QString());
+    }
 }
 
 using TObjects = std::vector<std::unique_ptr<TCustomDBObject>>;
@@ -682,13 +698,15 @@ int TExportManager::ImportFromDevice(QIODevice &device)
             TCustomDBObject *imp = importedByOID.value(oid);
             if (!imp)
                 continue;
-            const TCustomDBObject *loc = localByOID.value(oid);
+            auto *loc = const_cast<TCustomDBObject *>(localByOID.value(oid));
             if (loc) {
+                blankTextsToEmpty(*imp);
+                blankTextsToEmpty(*loc);
                 if (recordOf(*imp) == recordOf(*loc))
                     continue;
                 bool take = exportOption.value(oid).compare(u"S"_s, Qt::CaseInsensitive) == 0;
                 if (!take && OnConflict)
-                    OnConflict(imp, const_cast<TCustomDBObject *>(loc), take);
+                    OnConflict(imp, loc, take);
                 if (!take)
                     continue;
                 imp->SetObjectState(posUpdate);

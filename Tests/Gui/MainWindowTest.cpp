@@ -230,11 +230,9 @@ TEST_F(MainWindowDB, FunctionsNotBuiltYetSayItAndReportNoSuccess)
     BenutzerManager().SetLoggedIn(true);
     form.UpdateActions();
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    form.ClickMenuItem(u"btnDatei_Export"_s);
-    form.ClickMenuItem(u"btnDatei_Import"_s); // nothing closed, nothing asked
-    EXPECT_EQ(texts(messages),
-        (QStringList { QString::fromUtf16(MsgNotAvailable), QString::fromUtf16(MsgNotAvailable) }));
-    EXPECT_FALSE(IsShellFunctionAvailable(u"TfrmDBImport"_s));
+    form.ClickMenuItem(u"btnBericht_BescheinigungMofa"_s);
+    EXPECT_EQ(texts(messages), QStringList { QString::fromUtf16(MsgNotAvailable) });
+    EXPECT_FALSE(IsShellFunctionAvailable(u"TfrmDruckABBescheinigungMofa"_s));
     EXPECT_TRUE(IsShellFunctionAvailable(u"TfrmAbout"_s));
 }
 

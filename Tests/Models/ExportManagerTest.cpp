@@ -172,7 +172,13 @@ TEST_F(ExportManagerDB, EveryExchangedClassRoundTripsThroughItsRecord)
     // Read back, nothing differs: a second run stores nothing.
     TExportManager again;
     SelectAll(again);
+    int asked = 0;
+    again.OnConflict = [&](TCustomDBObject *, TCustomDBObject *, bool &take) {
+        ++asked;
+        take = true;
+    };
     EXPECT_EQ(Import(again, file), 0);
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(again.StoredCount(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/u_ObserverManager.h"
 #include "Core/u_Options.h"
+#include "Core/u_PatternEngineBerichte.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_Report.h"
 #include "DataModules/u_Rechnungsbericht.h"
@@ -10,6 +11,7 @@
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
 #include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
 #include "Gui/Uebersicht/frm_UebersichtRechung.h"
+#include "Gui/Uebersicht/frm_UebersichtWiederholungsbetrag.h"
 #include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
 #include "Gui/Uebersicht/u_PostenManager.h"
 #include "Models/u_BVRechteBOM.h"
@@ -74,6 +76,8 @@ TfmUebersichtKonto::TfmUebersichtKonto(QWidget *parent)
         a->OnExecute = std::move(execute);
         return a;
     };
+    actWiederholungsbetrag = add(u"actWiederholungsbetrag"_s, u" Wiederholungsbetrag hinzufügen..."_s, {},
+        [this] { AddWiederholungsbetrag(); });
     actAddZusatzkosten = add(u"actAddZusatzkosten"_s, u"Sonstige Kosten &hinzufügen..."_s,
         u"Sonstige Kosten hinzufügen"_s, [this] { AddZusatzkosten(); });
     actEditItem = add(u"actEditItem"_s, u"&Bearbeiten..."_s, u"Daten bearbeiten"_s,
@@ -97,6 +101,8 @@ TfmUebersichtKonto::TfmUebersichtKonto(QWidget *parent)
     for (TAction *a : ActionList->Actions())
         connect(a, &QAction::triggered, this, [a] { a->Execute(); });
 
+    tbToolbar->addAction(actWiederholungsbetrag);
+    tbToolbar->addSeparator();
     tbToolbar->addAction(actAddZusatzkosten);
     tbToolbar->addSeparator();
     tbToolbar->addAction(actEditItem);
@@ -303,6 +309,7 @@ void TfmUebersichtKonto::UpdateActions()
     actDeleteItem->setVisible(!readOnly && FManager->CanDeleteFocused());
     actDeleteItem->setEnabled(FPostenEditierbar);
     actAddZusatzkosten->setVisible(!readOnly);
+    actWiederholungsbetrag->setVisible(!readOnly && HasOffeneWiederholung());
     actAddZusatzkosten->setEnabled(a && a->Kostenposten().Count() > 0
         && (IsNullOID(FAktuelleRechnungOID)
             || (rechnung && !rechnung->IsGebucht() && !rechnung->IsGedruckt())));
@@ -382,6 +389,58 @@ void TfmUebersichtKonto::AddZusatzkosten()
         throw;
     }
     FManager->AddSonstigeKosten(added);
+    FManager->FilterByRechnung(FAktuelleRechnungOID);
+    focusChanged();
+}
+
+bool TfmUebersichtKonto::HasOffeneWiederholung() const
+{
+    const TAusbildung *a = Ausbildung();
+    if (!a)
+        return false;
+    const TPruefungsterminList &pruefungen = a->Pruefungstermine();
+    for (int klasse = 0; klasse < 19; ++klasse) {
+        if (!(a->KlassenBeantragt() & (1 << klasse)))
+            continue;
+        // walking the exams in their order, a later one than the latest seen before it is a
+        // repetition; it is open while no repeat amount refers to it
+        const TPruefungstermin *letzte = nullptr;
+        for (int i = 0; i < pruefungen.Count(); ++i) {
+            const TPruefungstermin *p = pruefungen.Items(i);
+            if (p->Pruefart() != u"T"_s || p->Klasse() != klasse)
+                continue;
+            if (letzte && p->Datum() >= letzte->Datum()
+                && !a->Kostenposten().FindByKategorieQuellLink(u"G"_s, p->OIDAsString()))
+                return true;
+            if (!letzte || p->Datum() > letzte->Datum())
+                letzte = p;
+        }
+    }
+    return false;
+}
+
+void TfmUebersichtKonto::AddWiederholungsbetrag()
+{
+    TAusbildung *a = Ausbildung();
+    if (!a)
+        return;
+    auto posten = std::make_unique<TKostenposten>();
+    posten->OID().GetNextValue();
+    posten->SetObjectState(posCreate);
+    posten->SetAusbildungOID(a->OIDAsString());
+    posten->SetKategorie(u"G"_s);
+    if (const TRechnung *r = AktuelleRechnung(); r && !r->IsGebucht() && !r->IsGedruckt())
+        posten->SetRechnungOID(r->OIDAsString());
+    if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtWiederholungsbetrag>(this, posten.get(), ReadOnly()))
+        return;
+    TKostenposten *added = a->AddWiederholungsbetrag(std::move(posten));
+    try {
+        added->Save();
+    } catch (...) {
+        a->Kostenposten().Remove(added);
+        throw;
+    }
+    FManager->AddWiederholungsbetrag(added);
     FManager->FilterByRechnung(FAktuelleRechnungOID);
     focusChanged();
 }
@@ -500,7 +559,14 @@ void TfmUebersichtKonto::PrintRechnung(bool abschluss)
         rechnungGedruckt(oid);
     };
     const auto restore = qScopeGuard([report, saved] { report->OnAfterPrintReport = saved; });
-    report->ShowPreparedReportWithPrintCopy(QString());
+    // a copy never replaces an earlier one: the report module numbers its archive
+    QString kopie;
+    if (GetOptions().Druckkopien()->SavePrintCopyRechnung()) {
+        const TFahrschueler *s = a->GetFahrschueler();
+        kopie = TFileNameBuilderRechnung::BuildPrintCopyFileName(
+            s->Vorname(), s->Nachname(), s->Geburtsdatum());
+    }
+    report->ShowPreparedReportWithPrintCopy(kopie);
 }
 
 void TfmUebersichtKonto::rechnungGedruckt(const QString &rechnungOID)

@@ -43,6 +43,9 @@ public:
     void FillRechnungCombo(const QString &oid);
     void EditPosten(TKostenposten *posten, bool zusatzkosten);
     void AddZusatzkosten();
+    void AddWiederholungsbetrag();
+    /// An applied class has a repeated theory exam without its repeat amount.
+    bool HasOffeneWiederholung() const;
     void DeleteItem();
     void AddRechnung();
     void PrintRechnung(bool abschluss);
@@ -58,6 +61,7 @@ public:
     QMenu *pmRechnungen;
     QToolButton *btnKontostatus;
     TActionList *ActionList;
+    TAction *actWiederholungsbetrag;
     TAction *actAddZusatzkosten;
     TAction *actEditItem;
     TAction *actViewItem;

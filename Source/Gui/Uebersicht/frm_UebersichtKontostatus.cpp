@@ -69,11 +69,11 @@ QString KontostatusHtml(TAusbildung &ausbildung)
     const QString headerColor = ColorToQColor(farben.GroupHeaderColor()).name();
     html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr style=\"background-color:%1\">"_s
                 .arg(headerColor);
-    const int widths[] = { 25, 80, 140, 65, 80, 80 };
+    const int widths[] = { 33, 107, 187, 87, 107, 107 }; // twips / 15
     const QString headers[]
         = { {}, u"Rech.Datum"_s, u"Rech.Nummer"_s, u"Betrag"_s, u"Druckdatum"_s, u"Buchdatum"_s };
     for (int c = 0; c < 6; ++c)
-        html += u"<th width=\"%1\" align=\"center\">%2</th>"_s.arg(widths[c]).arg(headers[c]);
+        html += u"<th width=\"%1\" align=\"center\" nowrap>%2</th>"_s.arg(widths[c]).arg(headers[c]);
     html += u"</tr>"_s;
     Currency offen;
     for (int i = 0; i < rechnungen.Count(); ++i) {
@@ -102,12 +102,11 @@ TfrmUebersichtKontostatus::TfrmUebersichtKontostatus(QWidget *owner)
     WPRichText->setObjectName(u"WPRichText"_s);
     WPRichText->setFocusPolicy(Qt::NoFocus);
     WPRichText->setTextInteractionFlags(Qt::NoTextInteraction);
-    WPRichText->document()->setPageSize(QSizeF(595, 842)); // A4 in points
     auto *layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(WPRichText);
     MakeCloseButton(btnCancel);
-    resize(640, 560);
+    resize(760, 560);
 }
 
 void TfrmUebersichtKontostatus::FormCreate()

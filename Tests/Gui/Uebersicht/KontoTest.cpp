@@ -10,6 +10,7 @@
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
 #include "Gui/Uebersicht/frm_UebersichtRechung.h"
+#include "Gui/Uebersicht/frm_UebersichtWiederholungsbetrag.h"
 #include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
 #include "Gui/Uebersicht/u_PostenManager.h"
 #include "Gui/frm_Main.h"
@@ -20,9 +21,11 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -77,6 +80,7 @@ protected:
         TPreisDaten &d = liste->PreisDaten();
         d.GrundbetragPreis().SetGrundbetrag(Cents(11900));
         d.GrundbetragPreis().SetMwStSatz(19);
+        d.GrundbetragPreis().SetWiederholungDivisor(2);
         TFahrstundePreis &b = *d.FahrstundePreise().FindByKlasse(fskB);
         b.SetUebungsfahrt(Cents(6000));
         b.SetUebungsfahrtMwStSatz(19);
@@ -264,6 +268,78 @@ TEST_F(Konto, CreatesAnInvoiceAndPrintsItAsNormalAndFinalInvoice)
     EXPECT_EQ(page->cbUebersicht->ItemAt(1).ImageIndex, 1); // printed
 }
 
+// With print copies asked for, every print of an invoice leaves its own archive beside the
+// earlier ones, never over them.
+TEST_F(Konto, PrintCopiesNeverOverwriteAnEarlierCopy)
+{
+    QTemporaryDir kopien;
+    TDruckkopienSettings &druckkopien = *GetOptions().Druckkopien();
+    druckkopien.SetSavePrintCopyRechnung(true);
+    druckkopien.SetPrintCopiesFilePathPatternRechnung(kopien.path());
+    druckkopien.SetPrintCopiesFileNamePatternRechnung(u"<FSNachname>_<FSVorname>"_s);
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    {
+        ScopedModalPresenter presenter(
+            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
+        ASSERT_TRUE(page->actAddRechnung->Execute());
+    }
+    Services->Drucken = true;
+    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+    EXPECT_EQ(QDir(kopien.path()).entryList(QDir::Files, QDir::Name),
+        (QStringList { u"Müller-Lüdenscheidt_Zoë.zip"_s, u"Müller-Lüdenscheidt_Zoë_1.zip"_s }));
+    EXPECT_EQ(Texts(messages), QStringList());
+}
+
+// A repeated theory exam gets its repeat amount: the first exam is no repetition, the fee is
+// the price list's base fee through its divisor; the amount can be deleted again.
+TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
+{
+    QStringList wiederholungen;
+    for (const TDateTime datum : { EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 14) }) {
+        TPruefungstermin p;
+        p.SetAusbildungOID(ausbildungOID);
+        p.SetKlasse(fskB);
+        p.SetPruefart(u"T"_s);
+        p.SetDatum(datum);
+        p.Save();
+        wiederholungen << p.OIDAsString();
+    }
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->actWiederholungsbetrag->isVisible());
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtWiederholungsbetrag &>(d);
+        EXPECT_EQ(dlg.cbPruefungen->Items(),
+            (QStringList { u"Klasse B (12.03.2024)"_s, u"Klasse B (14.03.2024)"_s }));
+        EXPECT_EQ(dlg.cbPruefungen->ItemIndex(), -1); // two left: nothing chosen
+        dlg.btnOk->click(); // refused: no exam
+        EXPECT_TRUE(d.isVisible());
+        Choose(dlg.cbPruefungen, 1);
+        EXPECT_EQ(dlg.edtBetrag->Value(), Cents(5950));
+        dlg.btnOk->click();
+    });
+    ASSERT_TRUE(page->actWiederholungsbetrag->Execute());
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_TRUE(
+        messages.Requests().first().Text.contains(u"Das Eingabefeld \"Prüfungen\" darf nicht leer sein."_s));
+    EXPECT_EQ(
+        Scalar(
+            u"select KATEGORIE || '/' || BETRAG || '/' || BUCHTEXT from KOSTENPOSTEN where QUELLLINK_OID = :P1 and KATEGORIE = 'G'"_s,
+            wiederholungen.at(1)),
+        u"G/59.5000/Wiederholungsbetrag für die Klasse B (14.03.2024)"_s);
+    EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(178,50 €)"_s);
+    EXPECT_TRUE(page->actDeleteItem->isVisible()); // the new row is focused
+    ASSERT_TRUE(page->actDeleteItem->Execute());
+    EXPECT_EQ(Scalar(u"select count(*) from KOSTENPOSTEN where QUELLLINK_OID = :P1 and KATEGORIE = 'G'"_s,
+                  wiederholungen.at(1)),
+        u"0"_s);
+    EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(119,00 €)"_s);
+}
+
 // The account status shows claims, payments and what is outstanding, and the invoice table.
 TEST_F(Konto, AccountStatusShowsOutstandingPaymentsAndInvoices)
 {
@@ -296,4 +372,94 @@ TEST_F(Konto, ACreditBeyondTheClaimsIsShownAsCredit)
     doc.setHtml(KontostatusHtml(a));
     EXPECT_TRUE(doc.toPlainText().simplified().contains(u"Guthaben: 50,00 €"_s))
         << doc.toPlainText().toStdString();
+}
+
+// The tree on its own: group sums follow what is shown and ticked; the items of other
+// categories are neither shown nor summed; only extra costs and repeat amounts can be deleted.
+TEST(PostenTree, SumsFollowFilterCollapseAndTicks)
+{
+    const QString rechnung = u"R000000000000001"_s;
+    TKostenpostenList list;
+    const struct
+    {
+        const char *kategorie, *text;
+        qint64 cents;
+        bool aufRechnung;
+        const char *quelle;
+    } items[] = {
+        { "G", "Grundbetrag", 50000, true, "" },
+        { "G", "Wiederholungsbetrag", 10000, false, "P000000000000001" },
+        { "F", "Übungsstunde", 6000, true, "F000000000000001" },
+        { "P", "Prüfung", 1070, false, "P000000000000001" },
+        { "K", "Lehrmaterial", 2500, false, "" },
+        { "X", "unbekannt", 99900, false, "" },
+    };
+    for (const auto &i : items) {
+        auto *k = new TKostenposten;
+        k->SetKategorie(QString::fromUtf8(i.kategorie));
+        k->SetBuchtext(QString::fromUtf8(i.text));
+        k->SetBetrag(Cents(i.cents));
+        k->SetQuellLinkOID(QString::fromLatin1(i.quelle));
+        if (i.aufRechnung)
+            k->SetRechnungOID(rechnung);
+        list.Add(k);
+    }
+    QTreeWidget view;
+    TPostenManager manager(&view);
+    manager.SetPostenList(&list);
+    manager.Rebuild();
+    ASSERT_EQ(view.topLevelItemCount(), 4);
+    EXPECT_EQ(manager.GetVisibleSum(), Cents(69570)); // "X" is not shown
+    EXPECT_EQ(manager.GetGroupSum(manager.GrundbetragNode), Cents(60000));
+
+    manager.FilterByRechnung(rechnung);
+    EXPECT_EQ(manager.GetGroupSum(manager.GrundbetragNode), Cents(50000));
+    EXPECT_EQ(manager.GetVisibleSum(), Cents(56000));
+    EXPECT_EQ(view.topLevelItem(0)->text(TPostenManager::colBetrag), u"(500,00 €)"_s);
+    manager.FilterByRechnung(QString(16, u' ')); // 16 blanks: every row again
+    EXPECT_EQ(manager.GetVisibleSum(), Cents(69570));
+
+    view.topLevelItem(1)->setExpanded(false); // collapsed: the group keeps its sum
+    EXPECT_EQ(manager.GetGroupSum(manager.FahrstundeNode), Cents(6000));
+    EXPECT_EQ(manager.GetVisibleSum(), Cents(63570));
+
+    const struct
+    {
+        const char *name;
+        int group, row;
+        bool deletable;
+    } rows[] = {
+        { "base fee", 0, 0, false },
+        { "repeat amount", 0, 1, true },
+        { "lesson", 1, 0, false },
+        { "exam", 2, 0, false },
+        { "extra cost", 3, 0, true },
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        view.setCurrentItem(view.topLevelItem(r.group)->child(r.row));
+        EXPECT_TRUE(manager.IsPostenFocused());
+        EXPECT_EQ(manager.CanDeleteFocused(), r.deletable);
+    }
+    view.setCurrentItem(view.topLevelItem(3));
+    EXPECT_FALSE(manager.IsPostenFocused());
+
+    // the checkable variant counts only ticked rows that are shown
+    QTreeWidget checkView;
+    TPostenManagerEx ex(&checkView);
+    ex.SetPostenList(&list);
+    ex.Rebuild();
+    EXPECT_EQ(ex.GetCheckedSum(), Cents(56000)); // the items on the invoice start ticked
+    checkView.topLevelItem(3)->child(0)->setCheckState(TPostenManager::colImage, Qt::Checked);
+    EXPECT_EQ(ex.GetCheckedSum(), Cents(58500));
+    ex.FilterByRechnung(rechnung); // a ticked row that is hidden counts no more
+    EXPECT_EQ(ex.GetCheckedSum(), Cents(56000));
+
+    // an empty list still shows the four groups at zero
+    TKostenpostenList leer;
+    manager.SetPostenList(&leer);
+    manager.Rebuild();
+    ASSERT_EQ(view.topLevelItemCount(), 4);
+    for (int g = 0; g < 4; ++g)
+        EXPECT_EQ(view.topLevelItem(g)->text(TPostenManager::colBetrag), u"(0,00 €)"_s);
 }

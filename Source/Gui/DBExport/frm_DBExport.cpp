@@ -1,0 +1,251 @@
+#include "Gui/DBExport/frm_DBExport.h"
+
+#include "Core/u_FileUtils.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
+#include "Platform/Rest/DBEProtocol.h"
+#include "Platform/Widgets/Edits.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+TfrmDBExport::TfrmDBExport(QWidget *owner)
+    : TfrmCustomDialog(owner)
+    , edtFileName(new QComboBox(ClientArea()))
+    , btnFileName(new QToolButton(ClientArea()))
+    , chkSaveToServer(new TcxCheckBox(u"Daten auf dem DBE-Server speichern"_s, ClientArea()))
+    , edtHaltbarBis(new TcxDateEdit(ClientArea()))
+    , vlvFahrschule(new QListWidget(ClientArea()))
+    , vlvExportItems(new TExportItemsView(FManager, ClientArea()))
+    , btnStartExport(new TcxButton(u"Daten exportieren"_s, ClientArea()))
+    , pgbWorkProgress(new QProgressBar(ClientArea()))
+{
+    setWindowTitle(u"Daten exportieren"_s);
+    edtFileName->setObjectName(u"edtFileName"_s);
+    edtFileName->setEditable(true);
+    edtFileName->setMaxCount(3);
+    btnFileName->setObjectName(u"btnFileName"_s);
+    btnFileName->setText(u"..."_s);
+    chkSaveToServer->setObjectName(u"chkSaveToServer"_s);
+    edtHaltbarBis->setObjectName(u"edtHaltbarBis"_s);
+    vlvFahrschule->setObjectName(u"vlvFahrschule"_s);
+    vlvExportItems->setObjectName(u"vlvExportItems"_s);
+    btnStartExport->setObjectName(u"btnStartExport"_s);
+    pgbWorkProgress->setObjectName(u"pgbWorkProgress"_s);
+    pgbWorkProgress->setTextVisible(false);
+    pgbWorkProgress->setVisible(false);
+    btnCancel->setText(u"&Schließen"_s);
+
+    auto *fileRow = new QWidget(ClientArea());
+    auto *fileLayout = new QHBoxLayout(fileRow);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileLayout->setSpacing(2);
+    fileLayout->addWidget(edtFileName, 1);
+    fileLayout->addWidget(btnFileName);
+    auto *startRow = new QWidget(ClientArea());
+    auto *startLayout = new QHBoxLayout(startRow);
+    startLayout->setContentsMargins(0, 0, 0, 0);
+    startLayout->addWidget(btnStartExport);
+    startLayout->addWidget(pgbWorkProgress, 1);
+    btnStartExport->setMinimumWidth(150);
+
+    connect(btnFileName, &QToolButton::clicked, this, Guarded([this] { edtFileNameButtonClick(); }));
+    connect(chkSaveToServer, &TcxCheckBox::EditValueChanged, this,
+        Guarded([this] { chkSaveToServerEditValueChanged(); }));
+    connect(btnStartExport, &QPushButton::clicked, this, Guarded([this] { btnStartExportClick(); }));
+
+    auto b = CreateLayoutControl(ClientArea());
+    b->BeginFrame();
+    b->AddItem(fileRow, u"Dateiname:"_s).CaptionWidth(100).ControlWidth(250);
+    b->AddItem(chkSaveToServer, {});
+    b->AddItem(edtHaltbarBis, u"Verwendbar bis:"_s).CaptionWidth(100).ControlWidth(140);
+    b->BeginBox(u"Auswahl der Empfänger (Fahrschulen)"_s);
+    b->AddItem(vlvFahrschule, {}).ControlHeight(80);
+    b->EndGroup();
+    b->BeginBox(u"Auswahl der zu exportierenden Daten"_s);
+    b->AddItem(vlvExportItems, {}).ControlHeight(220);
+    b->EndGroup();
+    b->AddItem(startRow, {});
+    b->EndGroup();
+    b->FormSizeable();
+    resize(420, sizeHint().height());
+}
+
+TfrmDBExport::~TfrmDBExport() = default;
+
+void TfrmDBExport::FormCreate()
+{
+    StorePlacementIn(GetFormIdent(this));
+    edtHaltbarBis->SetDate(Today() + 7);
+    for (const auto &[oid, name] : ReadFahrschulen()) {
+        auto *item = new QListWidgetItem(name, vlvFahrschule);
+        item->setData(Qt::UserRole, oid);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    QDir().mkpath(GetAppDataFolder() + u"/Export"_s);
+    edtFileName->addItem(QDir::toNativeSeparators(GetDefaultExportFileName()));
+    UpdateControls();
+}
+
+void TfrmDBExport::edtFileNameButtonClick()
+{
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(u"eda"_s);
+    dialog.setNameFilter(u"Export Dateien (*.eda)"_s);
+    dialog.setDirectory(GetAppDataFolder() + u"/Export"_s);
+    dialog.selectFile(edtFileName->currentText());
+    if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    edtFileName->insertItem(0, chosen);
+    edtFileName->setCurrentIndex(0);
+}
+
+void TfrmDBExport::chkSaveToServerEditValueChanged()
+{
+    UpdateControls();
+    if (!chkSaveToServer->Checked())
+        return;
+    if (!FClient) {
+        FClient = CreateDBEClient(this);
+        connect(FClient.get(), &TDBERestAdminClient::LoginFinished, this, &TfrmDBExport::LoginFinished);
+    }
+    if (FClient->LoggedIn() || FLoginRunning)
+        return;
+    FLoginRunning = true;
+    UpdateControls();
+    FClient->StartLogin();
+}
+
+void TfrmDBExport::LoginFinished(int code)
+{
+    FLoginRunning = false;
+    if (code != TDBERestAdminClient::lrOk) {
+        chkSaveToServer->SetChecked(false);
+        ShowMessageDlg(LoginFailureMessage(code, *FClient), mtError, mbOK);
+    }
+    UpdateControls();
+}
+
+QStringList TfrmDBExport::TickedRecipients() const
+{
+    QStringList oids;
+    for (int i = 0; i < vlvFahrschule->count(); ++i)
+        if (vlvFahrschule->item(i)->checkState() == Qt::Checked)
+            oids << vlvFahrschule->item(i)->data(Qt::UserRole).toString();
+    return oids;
+}
+
+void TfrmDBExport::btnStartExportClick()
+{
+    const bool toServer = chkSaveToServer->Checked();
+    const QString fileName = QDir::fromNativeSeparators(edtFileName->currentText().trimmed());
+    if (!toServer && fileName.isEmpty()) {
+        ShowMessageDlg(u"Sie haben keinen Dateinamen eingegeben."_s, mtError, mbOK);
+        return;
+    }
+    const int n = FManager.SelectedCount();
+    if (n == 0) {
+        ShowMessageDlg(u"Sie haben keine Tabelle(n) ausgewählt."_s, mtError, mbOK);
+        return;
+    }
+    const QStringList recipients = TickedRecipients();
+    FManager.OnBeforeExport = [&](TExportFileHeader &header, bool &allow) {
+        header.Expiry = edtHaltbarBis->Date();
+        header.Recipients = recipients;
+        if (recipients.isEmpty()) {
+            ShowMessageDlg(u"Sie haben keine(n) Empfänger ausgewählt!"_s, mtError, mbOK);
+            allow = false;
+        }
+    };
+    FManager.OnProgress = [this](int number) {
+        pgbWorkProgress->setValue(number);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    FExportRunning = true;
+    pgbWorkProgress->setRange(0, n);
+    pgbWorkProgress->setValue(0);
+    pgbWorkProgress->setVisible(true);
+    UpdateControls();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto finish = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        pgbWorkProgress->setValue(0);
+        pgbWorkProgress->setVisible(false);
+        FExportRunning = false;
+        UpdateControls();
+    });
+    if (!toServer) {
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        FManager.ExportToFile(fileName);
+        return;
+    }
+    QByteArray data = FManager.ExportToString();
+    bool uploaded = false;
+    QString password;
+    if (!data.isEmpty() && FClient && TfrmDBTransferPasswort::Execute(this, true, password)) {
+        switch (FClient->Upload(data, password, recipients)) {
+        case TDBERestAdminClient::trOk:
+            uploaded = true;
+            break;
+        case TDBERestAdminClient::trNoAutoPassword:
+            ShowMessageDlg(
+                u"Die automatische Generierung eines Passwortes ist fehlgeschlagen."_s, mtError, mbOK);
+            break;
+        case TDBERestAdminClient::trEncryptionFailed:
+            ShowMessageDlg(
+                u"Bei der Verschlüsselung der Exportdaten ist ein Fehler aufgetreten."_s, mtError, mbOK);
+            break;
+        default:
+            ShowMessageDlg(
+                FormatServerError(u"Bei der Datenübertragung zum DBE-Server ist ein Fehler aufgetreten."_s,
+                    FClient->LastError()),
+                mtError, mbOK);
+        }
+    }
+    SecureClear(password);
+    SecureClear(data);
+    if (!uploaded)
+        ShowMessageDlg(u"Es wurden keine Daten exportiert."_s, mtInformation, mbOK);
+}
+
+void TfrmDBExport::UpdateControls()
+{
+    const bool busy = FExportRunning || FLoginRunning;
+    vlvFahrschule->setEnabled(!FExportRunning);
+    vlvExportItems->setEnabled(!FExportRunning);
+    edtHaltbarBis->setEnabled(!FExportRunning);
+    edtFileName->setEnabled(!chkSaveToServer->Checked() && !FExportRunning);
+    btnFileName->setEnabled(edtFileName->isEnabled());
+    chkSaveToServer->setEnabled(!busy);
+    btnStartExport->setEnabled(!busy);
+    btnCancel->setEnabled(!FLoginRunning);
+}
+
+void TfrmDBExport::closeEvent(QCloseEvent *event)
+{
+    if (FLoginRunning || FExportRunning) {
+        event->ignore();
+        return;
+    }
+    TfrmCustomDialog::closeEvent(event);
+}
+
+void TfrmDBExport::reject()
+{
+    if (FLoginRunning || FExportRunning)
+        return;
+    TfrmCustomDialog::reject();
+}

@@ -1,0 +1,255 @@
+#include "Gui/DBImport/frm_DBImport.h"
+
+#include "Core/u_FileUtils.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/DBImport/frm_DBImportKonflikt.h"
+#include "Platform/Rest/DBEProtocol.h"
+#include "Platform/Widgets/Edits.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+TfrmDBImport::TfrmDBImport(QWidget *owner)
+    : TfrmCustomDialog(owner)
+    , edtFileName(new QComboBox(ClientArea()))
+    , btnFileName(new QToolButton(ClientArea()))
+    , pnlFileName(new QWidget(ClientArea()))
+    , cbbSelectFiliale(new QComboBox(ClientArea()))
+    , chkLoadFromServer(new TcxCheckBox(u"Daten vom DBE-Server laden"_s, ClientArea()))
+    , vlvImportItems(new TExportItemsView(FManager, ClientArea()))
+    , btnStartImport(new TcxButton(u"Daten importieren"_s, ClientArea()))
+    , pgbWorkProgress(new QProgressBar(ClientArea()))
+{
+    setWindowTitle(u"Daten importieren"_s);
+    edtFileName->setObjectName(u"edtFileName"_s);
+    edtFileName->setEditable(true);
+    edtFileName->setMaxCount(3);
+    btnFileName->setObjectName(u"btnFileName"_s);
+    btnFileName->setText(u"..."_s);
+    cbbSelectFiliale->setObjectName(u"cbbSelectFiliale"_s);
+    chkLoadFromServer->setObjectName(u"chkLoadFromServer"_s);
+    vlvImportItems->setObjectName(u"vlvImportItems"_s);
+    btnStartImport->setObjectName(u"btnStartImport"_s);
+    btnStartImport->setMinimumWidth(150);
+    pgbWorkProgress->setObjectName(u"pgbWorkProgress"_s);
+    pgbWorkProgress->setTextVisible(false);
+    pgbWorkProgress->setVisible(false);
+    btnCancel->setText(u"&Schließen"_s);
+
+    auto *fileLayout = new QHBoxLayout(pnlFileName);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileLayout->setSpacing(2);
+    fileLayout->addWidget(edtFileName, 1);
+    fileLayout->addWidget(btnFileName);
+    auto *startRow = new QWidget(ClientArea());
+    auto *startLayout = new QHBoxLayout(startRow);
+    startLayout->setContentsMargins(0, 0, 0, 0);
+    startLayout->addWidget(btnStartImport);
+    startLayout->addWidget(pgbWorkProgress, 1);
+
+    connect(btnFileName, &QToolButton::clicked, this, Guarded([this] { edtFileNameButtonClick(); }));
+    connect(chkLoadFromServer, &TcxCheckBox::EditValueChanged, this,
+        Guarded([this] { chkLoadFromServerEditValueChanged(); }));
+    connect(btnStartImport, &QPushButton::clicked, this, Guarded([this] { btnStartImportClick(); }));
+
+    auto b = CreateLayoutControl(ClientArea());
+    b->BeginFrame();
+    b->AddItem(pnlFileName, u"Dateiname:"_s).CaptionWidth(100).ControlWidth(250);
+    b->AddItem(cbbSelectFiliale, u"Filialauswahl:"_s).CaptionWidth(100).ControlWidth(250);
+    b->AddItem(chkLoadFromServer, {});
+    b->BeginBox(u"Auswahl der zu importierenden Daten"_s);
+    b->AddItem(vlvImportItems, {}).ControlHeight(220);
+    b->EndGroup();
+    b->AddItem(startRow, {});
+    b->EndGroup();
+    b->FormSizeable();
+    resize(420, sizeHint().height());
+}
+
+TfrmDBImport::~TfrmDBImport() = default;
+
+void TfrmDBImport::FormCreate()
+{
+    StorePlacementIn(GetFormIdent(this));
+    const QString latest = GetLatestImportFileName();
+    if (!latest.isEmpty())
+        edtFileName->addItem(QDir::toNativeSeparators(latest));
+    FManager.OnConflict = [this](TCustomDBObject *imported, TCustomDBObject *local, bool &take) {
+        if (imported && local)
+            take = TfrmDBImportKonflikt::Execute(*imported, *local, this);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    FManager.OnProgress = [this](int number) {
+        pgbWorkProgress->setValue(number);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    UpdateControls();
+}
+
+void TfrmDBImport::edtFileNameButtonClick()
+{
+    QFileDialog dialog(this);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(u"eda"_s);
+    dialog.setNameFilter(u"Export Dateien (*.eda)"_s);
+    dialog.setDirectory(GetAppDataFolder() + u"/Import"_s);
+    dialog.selectFile(edtFileName->currentText());
+    if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    edtFileName->insertItem(0, QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+    edtFileName->setCurrentIndex(0);
+}
+
+void TfrmDBImport::chkLoadFromServerEditValueChanged()
+{
+    UpdateControls();
+    if (!chkLoadFromServer->Checked())
+        return;
+    if (!FClient) {
+        FClient = CreateDBEClient(this);
+        connect(FClient.get(), &TDBERestAdminClient::LoginFinished, this, &TfrmDBImport::LoginFinished);
+    }
+    if (FClient->LoggedIn() || FLoginRunning)
+        return;
+    FLoginRunning = true;
+    UpdateControls();
+    FClient->StartLogin();
+}
+
+void TfrmDBImport::LoginFinished(int code)
+{
+    FLoginRunning = false;
+    if (code != TDBERestAdminClient::lrOk) {
+        chkLoadFromServer->SetChecked(false);
+        ShowMessageDlg(LoginFailureMessage(code, *FClient), mtError, mbOK);
+    } else {
+        RunGuarded([this] { FillFilialen(); });
+    }
+    UpdateControls();
+}
+
+void TfrmDBImport::FillFilialen()
+{
+    cbbSelectFiliale->clear();
+    FFiles.clear();
+    if (!FClient->GetAllFiles(FFiles))
+        FFiles.clear();
+    const auto branches = ReadFahrschulen();
+    for (int i = 0; i < FFiles.size(); ++i) {
+        const QString oid = FFiles.at(i).GetFilialOID();
+        for (const auto &[branchOID, name] : branches)
+            if (branchOID == oid)
+                cbbSelectFiliale->addItem(u"%1 (%2)"_s.arg(name, FFiles.at(i).GetModifiedAtText()), i);
+    }
+    if (FFiles.isEmpty()) {
+        cbbSelectFiliale->addItem(u"-- Keine Daten verfügbar --"_s);
+        cbbSelectFiliale->setCurrentIndex(0);
+    }
+}
+
+void TfrmDBImport::btnStartImportClick()
+{
+    const bool fromServer = chkLoadFromServer->Checked();
+    const QString fileName = QDir::fromNativeSeparators(edtFileName->currentText().trimmed());
+    int fileIndex = -1;
+    if (fromServer) {
+        bool ok = false;
+        fileIndex = cbbSelectFiliale->currentData().toInt(&ok);
+        if (!ok || fileIndex < 0 || fileIndex >= FFiles.size()) {
+            ShowMessageDlg(u"Sie haben keine Filiale als Datenquelle ausgewählt."_s, mtError, mbOK);
+            return;
+        }
+    } else if (fileName.isEmpty()) {
+        ShowMessageDlg(u"Sie haben keinen Dateinamen eingegeben."_s, mtError, mbOK);
+        return;
+    } else if (!QFileInfo::exists(fileName)) {
+        ShowMessageDlg(u"Keine Importdatei mit diesem Namen gefunden."_s, mtError, mbOK);
+        return;
+    }
+    const int n = FManager.SelectedCount();
+    if (n == 0) {
+        ShowMessageDlg(u"Sie haben keine Tabelle(n) zum Importieren ausgewählt."_s, mtError, mbOK);
+        return;
+    }
+    FImportRunning = true;
+    pgbWorkProgress->setRange(0, n);
+    pgbWorkProgress->setValue(0);
+    pgbWorkProgress->setVisible(true);
+    UpdateControls();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto finish = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        pgbWorkProgress->setValue(0);
+        pgbWorkProgress->setVisible(false);
+        FImportRunning = false;
+        UpdateControls();
+    });
+    if (!fromServer) {
+        FManager.ImportFromFile(fileName);
+        return;
+    }
+    QString password;
+    QByteArray data;
+    if (TfrmDBTransferPasswort::Execute(this, false, password)) {
+        TDBERestAdminClient::TTransferResult result;
+        data = FClient->Download(FFiles.at(fileIndex).GetFilialOID(), password, result);
+        SecureClear(password);
+        if (result == TDBERestAdminClient::trWrongPassword)
+            ShowMessageDlg(
+                u"Das Passwort zum Entschlüsseln der importierten Daten ist falsch."_s, mtError, mbOK);
+        else if (result == TDBERestAdminClient::trTransferFailed)
+            ShowMessageDlg(
+                FormatServerError(u"Bei der Datenübertragung vom DBE-Server ist ein Fehler aufgetreten."_s,
+                    FClient->LastError()),
+                mtError, mbOK);
+    }
+    if (data.isEmpty()) {
+        ShowMessageDlg(u"Es wurden keine Daten importiert."_s, mtInformation, mbOK);
+        return;
+    }
+    FManager.ImportFromString(data);
+    SecureClear(data);
+}
+
+void TfrmDBImport::UpdateControls()
+{
+    const bool busy = FImportRunning || FLoginRunning;
+    const bool server = chkLoadFromServer->Checked();
+    pnlFileName->setVisible(!server);
+    cbbSelectFiliale->setVisible(server);
+    vlvImportItems->setEnabled(!FImportRunning);
+    edtFileName->setEnabled(!server && !FImportRunning);
+    btnFileName->setEnabled(edtFileName->isEnabled());
+    cbbSelectFiliale->setEnabled(!busy);
+    chkLoadFromServer->setEnabled(!busy);
+    btnStartImport->setEnabled(!busy);
+    btnCancel->setEnabled(!FLoginRunning);
+}
+
+void TfrmDBImport::closeEvent(QCloseEvent *event)
+{
+    if (FLoginRunning || FImportRunning) {
+        event->ignore();
+        return;
+    }
+    TfrmCustomDialog::closeEvent(event);
+}
+
+void TfrmDBImport::reject()
+{
+    if (FLoginRunning || FImportRunning)
+        return;
+    TfrmCustomDialog::reject();
+}

@@ -1,0 +1,94 @@
+#include "Gui/DBImport/frm_DBImportKonflikt.h"
+
+#include "Models/u_CustomObjects.h"
+#include "Platform/Widgets/Button.h"
+#include "Platform/Widgets/Forms.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMetaProperty>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+QString ConflictValueText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? u"Ja"_s : u"Nein"_s;
+    return value.toString();
+}
+
+TfrmDBImportKonflikt::TfrmDBImportKonflikt(
+    const TCustomDBObject &imported, const TCustomDBObject &local, QWidget *owner)
+    : QDialog(owner)
+    , lblHeaderText(new QLabel(u"Originaldaten und Importdaten unterscheiden sich..."_s, this))
+    , vlvList(new QTreeWidget(this))
+    , btnStay(new TcxButton(u"&Beibehalten"_s, this))
+    , btnTake(new TcxButton(u"Über&nehmen"_s, this))
+{
+    setWindowTitle(u"Konflikt Dialog"_s);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    lblHeaderText->setObjectName(u"lblHeaderText"_s);
+    vlvList->setObjectName(u"vlvList"_s);
+    btnStay->setObjectName(u"btnStay"_s);
+    btnTake->setObjectName(u"btnTake"_s);
+    QFont bold = lblHeaderText->font();
+    bold.setBold(true);
+    lblHeaderText->setFont(bold);
+    lblHeaderText->setAutoFillBackground(true);
+    lblHeaderText->setStyleSheet(u"background: #3a6ea5; color: white; padding: 6px;"_s);
+
+    vlvList->setRootIsDecorated(false);
+    vlvList->setHeaderLabels({ u"Datenfeld"_s, u"Originaldaten"_s, u"Importdaten"_s });
+    vlvList->headerItem()->setTextAlignment(1, Qt::AlignRight);
+    const QMetaObject *mo = imported.metaObject();
+    const QStringList skipped { u"Caption"_s, u"SelfOID"_s, u"OIDAsString"_s, u"Zeitstempel"_s };
+    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+        const QMetaProperty p = mo->property(i);
+        const QString name = QString::fromLatin1(p.name());
+        if (skipped.contains(name))
+            continue;
+        const QString mine = ConflictValueText(p.read(&local));
+        const QString theirs = ConflictValueText(p.read(&imported));
+        auto *row = new QTreeWidgetItem(vlvList, { name, mine, theirs });
+        row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (mine.compare(theirs, Qt::CaseInsensitive) != 0) {
+            QFont font = row->font(0);
+            font.setBold(true);
+            for (int c = 0; c < 3; ++c) {
+                row->setFont(c, font);
+                row->setForeground(c, Qt::red);
+            }
+        }
+    }
+    vlvList->setColumnWidth(0, 120);
+    vlvList->setColumnWidth(2, 159);
+
+    connect(btnStay, &QPushButton::clicked, this, [this] { done(mrBeibehalten); });
+    connect(btnTake, &QPushButton::clicked, this, [this] { done(mrUebernehmen); });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(lblHeaderText);
+    layout->addWidget(vlvList, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnStay);
+    buttons->addStretch(1);
+    buttons->addWidget(btnTake);
+    layout->addLayout(buttons);
+    resize(440, 420);
+}
+
+void TfrmDBImportKonflikt::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    vlvList->setColumnWidth(1, (vlvList->viewport()->width() - 120) / 2);
+}
+
+bool TfrmDBImportKonflikt::Execute(
+    const TCustomDBObject &imported, const TCustomDBObject &local, QWidget *owner)
+{
+    TfrmDBImportKonflikt dialog(imported, local, owner);
+    return ShowModal(dialog) == mrUebernehmen;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// "Konflikt Dialog": the local and the imported version of an object side by side; the
+// user keeps the local one (100) or takes the imported one (101).
+#include <QDialog>
+
+class QLabel;
+class QTreeWidget;
+class TcxButton;
+class TCustomDBObject;
+
+inline constexpr int mrBeibehalten = 100;
+inline constexpr int mrUebernehmen = 101;
+
+class TfrmDBImportKonflikt : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmDBImportKonflikt(
+        const TCustomDBObject &imported, const TCustomDBObject &local, QWidget *owner = nullptr);
+
+    QLabel *lblHeaderText;
+    QTreeWidget *vlvList;
+    TcxButton *btnStay;
+    TcxButton *btnTake;
+
+    /// True when the user takes the imported version.
+    static bool Execute(const TCustomDBObject &imported, const TCustomDBObject &local, QWidget *owner);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+/// A property value as the conflict dialog shows it: Booleans as "Ja"/"Nein".
+QString ConflictValueText(const QVariant &value);
