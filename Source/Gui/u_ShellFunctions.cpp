@@ -44,6 +44,7 @@
 #include "Gui/Termine/frm_Termine.h"
 #include "Gui/Termine/frm_Terminuebersicht.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/Verwaltung/Landratsamtsantrag/frm_DruckLandratsamtsantrag.h"
 #include "Gui/Verwaltung/Landratsamtsantrag/frm_LandratsamtsantragList.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
 #include "Gui/Verwaltung/Preisliste/frm_ZusatzkostenList.h"
@@ -164,6 +165,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckTeilnahmebescheinigungLSM"_s, dialog<TfrmDruckTeilnahmebescheinigungLSM> },
         { u"TfrmDruckTeilnahmebescheinigungEH"_s, dialog<TfrmDruckTeilnahmebescheinigungEH> },
         { u"TfrmDruckAusbildungsnachweis"_s, dialog<TfrmDruckAusbildungsnachweis> },
+        { u"TfrmDruckLandratsamtsantrag"_s, dialog<TfrmDruckLandratsamtsantrag> },
         { u"TfrmDruckBestaetigung"_s, dialog<TfrmDruckBestaetigung> },
         { u"TfrmDruckausrichtungList"_s,
             [](TShellCall &call) {
