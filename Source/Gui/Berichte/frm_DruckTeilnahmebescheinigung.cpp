@@ -4,6 +4,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Berichte/u_PrintBtnPopupMenu.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
@@ -75,24 +76,31 @@ template <class E> E *named(const QString &name, QWidget *parent)
     return edit;
 }
 
-QString fahrschuleOrt()
+/// The date and place editors follow the check box; checking it offers today and the
+/// town of the installation's own branch.
+void vorlageToggled(
+    bool checked, TDateTime &datum, QString &ort, TcxCustomEdit *datumEdit, TcxCustomEdit *ortEdit)
 {
-    QString ort;
+    GetOptions().IsVorlageDaten = checked;
+    datumEdit->setEnabled(checked);
+    ortEdit->setEnabled(checked);
+    if (!checked)
+        return;
+    datum = Today();
+    ort.clear();
     if (TdmDataBase *dm = TdmDataBase::Instance())
         dm->GetFahrschuleOrt(GetOptions().FahrschuleOID(), ort);
-    return ort;
+    TIDataBinding(datumEdit)->RefreshEditor();
+    TIDataBinding(ortEdit)->RefreshEditor();
 }
 
-bool reportInputErrors(const QStringList &emptyFields)
+/// Sets the combo box to the training chosen in the learner overview, without a change event.
+QString preselectAusbildung(TfrmCustomDialog &dialog, TcxLookupComboBox *combo)
 {
-    if (emptyFields.isEmpty())
-        return true;
-    TMessageWindow msg;
-    msg.AddLine(QString::fromUtf16(InputErrorHeader));
-    for (const QString &field : emptyFields)
-        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
-    msg.ShowError();
-    return false;
+    dialog.BeginUpdate();
+    combo->SetEditValue(GetOptions().AktuelleAusbildungOID);
+    dialog.EndUpdate();
+    return combo->EditValue().toString();
 }
 
 const char *const Captions[] = { "Teilnahmebescheinigung Schulung B96",
@@ -207,10 +215,7 @@ void TfrmDruckTeilnahmebescheinigungKurs::SetDataObject(QObject *)
         FData.Aushaendigungsdatum = options.VorlageDatum;
         FData.Aushaendigungsort = options.VorlageOrt;
     }
-    BeginUpdate();
-    lcbAusbildung->SetEditValue(options.AktuelleAusbildungOID);
-    EndUpdate();
-    FData.AusbildungOID = lcbAusbildung->EditValue().toString();
+    FData.AusbildungOID = Teilnahmebescheinigung::preselectAusbildung(*this, lcbAusbildung);
 
     edtDatumVon->DataBinding()->Bind(&FData, u"DatumVon"_s);
     edtDatumBis->DataBinding()->Bind(&FData, u"DatumBis"_s);
@@ -225,24 +230,15 @@ void TfrmDruckTeilnahmebescheinigungKurs::SetDataObject(QObject *)
 void TfrmDruckTeilnahmebescheinigungKurs::aushaendigungChanged()
 {
     chkAushaendigungOrtDatum->PostEditValue();
-    const bool checked = FData.IsAushaendigungOrtDatum;
-    GetOptions().IsVorlageDaten = checked;
-    edtAushaendigungsdatum->setEnabled(checked);
-    edtAushaendigungsort->setEnabled(checked);
-    if (checked) {
-        FData.Aushaendigungsdatum = Today();
-        FData.Aushaendigungsort = Teilnahmebescheinigung::fahrschuleOrt();
-        TIDataBinding(edtAushaendigungsdatum)->RefreshEditor();
-        TIDataBinding(edtAushaendigungsort)->RefreshEditor();
-    }
+    Teilnahmebescheinigung::vorlageToggled(FData.IsAushaendigungOrtDatum, FData.Aushaendigungsdatum,
+        FData.Aushaendigungsort, edtAushaendigungsdatum, edtAushaendigungsort);
 }
 
 bool TfrmDruckTeilnahmebescheinigungKurs::ValidateInput()
 {
     const bool ausbildungFehlt
         = FKurs == kB197 ? !IsValidOID(FData.AusbildungOID) : lcbAusbildung->Text().isEmpty();
-    if (!Teilnahmebescheinigung::reportInputErrors(
-            ausbildungFehlt ? QStringList { u"Ausbildung"_s } : QStringList()))
+    if (!CheckEmptyFields(ausbildungFehlt ? QStringList { u"Ausbildung"_s } : QStringList()))
         return false;
     if (FKurs != kB196)
         return true;
@@ -411,16 +407,7 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::SetDataObject(QObject *)
     TdmDataBase *dm = TdmDataBase::Instance();
     if (!dm)
         return;
-    EnsureRead(dm->Cached<TFahrschuelerList>());
-    auto *ausbildungen = dm->Cached<TAusbildungList>();
-    EnsureRead(ausbildungen);
-    FAusbildungen.Clear();
-    for (int i = 0; i < ausbildungen->Count(); ++i) {
-        bool visible = false;
-        TdmDataBase::FilterVisibleAusbildung(ausbildungen->Items(i), visible);
-        if (visible)
-            FAusbildungen.Add(ausbildungen->Items(i));
-    }
+    FillFahrausbildungen(FAusbildungen);
     SetupLookupComboBox(lcbAusbildung, &FAusbildungen);
     auto *fahrlehrer = dm->Cached<TFahrlehrerList>();
     EnsureRead(fahrlehrer);
@@ -438,10 +425,7 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::SetDataObject(QObject *)
         FData.Lehrgangsdatum = options.VorlageDatum;
         FData.Lehrgangsort = options.VorlageOrt;
     }
-    BeginUpdate();
-    lcbAusbildung->SetEditValue(options.AktuelleAusbildungOID);
-    EndUpdate();
-    FData.AusbildungOID = lcbAusbildung->EditValue().toString();
+    FData.AusbildungOID = Teilnahmebescheinigung::preselectAusbildung(*this, lcbAusbildung);
 
     cbAusbildungsleiter->DataBinding()->Bind(&FData, u"Ausbildungsleiter"_s);
     edtDatumVon->DataBinding()->Bind(&FData, u"DatumVon"_s);
@@ -456,16 +440,8 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::SetDataObject(QObject *)
 void TfrmDruckTeilnahmebescheinigungLehrgang::lehrgangDatumOrtChanged()
 {
     chkLehrgangDatumOrt->PostEditValue();
-    const bool checked = FData.IsLehrgangDatumOrt;
-    GetOptions().IsVorlageDaten = checked;
-    edtLehrgangsdatum->setEnabled(checked);
-    edtLehrgangsort->setEnabled(checked);
-    if (checked) {
-        FData.Lehrgangsdatum = Today();
-        FData.Lehrgangsort = Teilnahmebescheinigung::fahrschuleOrt();
-        TIDataBinding(edtLehrgangsdatum)->RefreshEditor();
-        TIDataBinding(edtLehrgangsort)->RefreshEditor();
-    }
+    Teilnahmebescheinigung::vorlageToggled(FData.IsLehrgangDatumOrt, FData.Lehrgangsdatum, FData.Lehrgangsort,
+        edtLehrgangsdatum, edtLehrgangsort);
 }
 
 bool TfrmDruckTeilnahmebescheinigungLehrgang::ValidateInput()
@@ -475,7 +451,7 @@ bool TfrmDruckTeilnahmebescheinigungLehrgang::ValidateInput()
         empty << u"Ausbildung"_s;
     if (FData.Ausbildungsleiter.trimmed().isEmpty())
         empty << u"Ausbildungsleiter"_s;
-    return Teilnahmebescheinigung::reportInputErrors(empty);
+    return CheckEmptyFields(empty);
 }
 
 void TfrmDruckTeilnahmebescheinigungLehrgang::Preview()

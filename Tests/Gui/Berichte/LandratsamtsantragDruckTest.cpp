@@ -3,6 +3,8 @@
 #include "StammdatenTestSupport.h"
 
 #include "Gui/Verwaltung/Landratsamtsantrag/frm_DruckLandratsamtsantrag.h"
+#include "Gui/Verwaltung/Landratsamtsantrag/frm_Landratsamtsantrag.h"
+#include "Gui/Verwaltung/Landratsamtsantrag/frm_LandratsamtsantragList.h"
 #include "Gui/u_ShellFunctions.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_KlassenManager.h"
@@ -13,9 +15,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const TDateTime Heute = EncodeDate(2026, 12, 14);
+
 class LandratsamtsantragDruck : public StammdatenFixture
 {
 protected:
+    void SetUp() override
+    {
+        StammdatenFixture::SetUp();
+        SetClock([] { return Heute + 0.375; });
+    }
+    void TearDown() override
+    {
+        SetClock({});
+        StammdatenFixture::TearDown();
+    }
+
     /// A learner with the held classes, a training and an application for klassen.
     TLandratsamtsantrag &antrag(int klassen, const QList<int> &held)
     {
@@ -45,14 +60,26 @@ protected:
         });
         FAntrag.SetAusbildungOID(ausbildung);
         FAntrag.SetKlassen(klassen);
+        FAntrag.SetAbgabedatum(Heute);
+        FAntrag.Save();
         return FAntrag;
     }
 
-    /// Opens the print for the application as the application dialog does; drive acts in it.
+    /// Opens the print from the application's dialog in the list of applications; drive
+    /// acts in it.
     void open(TLandratsamtsantrag &a, const std::function<void(TfrmDruckLandratsamtsantrag &)> &drive)
     {
-        const int shown = withDialog<TfrmDruckLandratsamtsantrag>(
-            [&] { RunShellFunction(u"TfrmDruckLandratsamtsantrag"_s, &a, false); }, drive);
+        int shown = 0;
+        openList<TfrmLandratsamtsantragList>(
+            u"btnFahrschueler_Landratsamtsantraege"_s, [&](TfrmLandratsamtsantragList &list) {
+                list.vlvList->SelectByOID(a.OIDAsString(), false);
+                list.ActionList->UpdateActions();
+                withDialog<TfrmLandratsamtsantrag>([&] { list.actEditItem->Execute(); },
+                    [&](TfrmLandratsamtsantrag &d) {
+                        shown = withDialog<TfrmDruckLandratsamtsantrag>([&] { d.btnAntrag->Click(); }, drive);
+                        d.btnCancel->Click();
+                    });
+            });
         EXPECT_EQ(shown, 1);
     }
 
