@@ -103,38 +103,38 @@ TfrmDruckLandratsamtsantrag::TfrmDruckLandratsamtsantrag(QWidget *owner)
 
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();
-    b->AddItem(cbFormular, u"Antragsformular:"_s).ControlWidth(330);
-    b->AddItem(edtAusbildung, u"Ausbildung:"_s).ControlWidth(330);
-    b->AddItem(ccbKlassen, u"Beantragte Klasse(n):"_s).ControlWidth(330);
-    b->AddItem(cbAntragsart, u"Antragsart:"_s).ControlWidth(330);
-    b->AddItem(ccbVKlassen, u"Vorhandene Klasse(n):"_s).ControlWidth(330);
-    b->AddItem(cbDoppelklasseArt, u"Doppelklasse Art:"_s).ControlWidth(330);
+    b->AddItem(cbFormular, u"Antragsformular:"_s).ControlWidth(370);
+    b->AddItem(edtAusbildung, u"Ausbildung:"_s).ControlWidth(370);
+    b->AddItem(ccbKlassen, u"Beantragte Klasse(n):"_s).ControlWidth(370);
+    b->AddItem(cbAntragsart, u"Antragsart:"_s).ControlWidth(370);
+    b->AddItem(ccbVKlassen, u"Vorhandene Klasse(n):"_s).ControlWidth(370);
+    b->AddItem(cbDoppelklasseArt, u"Doppelklasse Art:"_s).ControlWidth(370);
     b->BeginRowGroup();
     b->AddItem(cbDoppelklasseKlasse1, u"Klasse 1:"_s).ControlWidth(80);
     b->AddItem(cbDoppelklasseKlasse2, u"Klasse 2:"_s).ControlWidth(80);
     b->EndGroup();
-    b->AddItem(chkSehhilfe, {});
-    b->AddItem(chkKGMaengel, {});
-    b->AddItem(edtKGMaengelText, u"Folgende Mängel:"_s).ControlWidth(330);
-    b->AddItem(chkPruefungAutomatik, {});
-    b->AddItem(cbPruefungsort, u"Prüfungsort:"_s).ControlWidth(330);
-    b->AddItem(edtPruefungsortText, u"Begründung:"_s).ControlWidth(330);
+    b->AddItem(chkSehhilfe, {}).AlignHorz(ahLeft);
+    b->AddItem(chkKGMaengel, {}).AlignHorz(ahLeft);
+    b->AddItem(edtKGMaengelText, u"Folgende Mängel:"_s).ControlWidth(370);
+    b->AddItem(chkPruefungAutomatik, {}).AlignHorz(ahLeft);
+    b->AddItem(cbPruefungsort, u"Prüfungsort:"_s).ControlWidth(370);
+    b->AddItem(edtPruefungsortText, u"Begründung:"_s).ControlWidth(370);
     b->BeginBox(u" Ich füge bei: "_s);
     for (TcxTICheckBox *box : { chkIsLichtbild, chkIsUnterschrift, chkIsSehtestbescheinigung,
              chkIsSehtestzeugnis1, chkIsSehtestzeugnis2, chkIsEignungszeugnis, chkIsBetriebMedGutachten,
              chkIsSofortmassnahmen, chkIsErsteHilfe, chkIsDienstfahrerlaubnis, chkIsPass })
-        b->AddItem(box, {});
+        b->AddItem(box, {}).AlignHorz(ahLeft);
     b->EndGroup();
     gbAusland = b->BeginBox(u" Inhaber einer ausländischen Fahrerlaubnis: "_s).Group()->Widget();
-    b->AddItem(chkIsAusland_Gueltigkeit, {});
-    b->AddItem(chkIsAusland_Wohnsitznachweis, {});
+    b->AddItem(chkIsAusland_Gueltigkeit, {}).AlignHorz(ahLeft);
+    b->AddItem(chkIsAusland_Wohnsitznachweis, {}).AlignHorz(ahLeft);
     b->EndGroup();
     gbAuslandFuehrerschein
         = b->BeginBox(u" Bei Inhabern einer ausländischen Fahrerlaubnis außerhalb der EWG: "_s)
               .Group()
               ->Widget();
-    b->AddItem(chkIsAuslandFuehrerschein_Uebersetzung, {});
-    b->AddItem(chkIsAuslandFuehrerschein_Original, {});
+    b->AddItem(chkIsAuslandFuehrerschein_Uebersetzung, {}).AlignHorz(ahLeft);
+    b->AddItem(chkIsAuslandFuehrerschein_Original, {}).AlignHorz(ahLeft);
     b->EndGroup();
     b->EndGroup();
     for (QWidget *box : findChildren<TcxTICheckBox *>())
