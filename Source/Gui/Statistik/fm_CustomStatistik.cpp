@@ -117,6 +117,16 @@ void TfmCustomStatistik::AddDateRange()
     AddHeaderEditor(u"Datum &bis:"_s, edtDatumBis, 110);
 }
 
+bool TfmCustomStatistik::TakePeriod(TDateTime &von, TDateTime &bis)
+{
+    von = edtDatumVon->Date();
+    bis = edtDatumBis->Date();
+    const QString message = CheckDateRange(von, bis);
+    if (!message.isEmpty())
+        FailCheck(message);
+    return message.isEmpty();
+}
+
 void TfmCustomStatistik::FailCheck(const QString &message)
 {
     ShowMessageDlg(message, mtError, mbOK);

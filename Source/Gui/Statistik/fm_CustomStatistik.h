@@ -57,6 +57,9 @@ protected:
     TcxDateEdit *edtDatumVon = nullptr;
     TcxDateEdit *edtDatumBis = nullptr;
 
+    /// Takes the period of the date editors into von and bis; false after showing the message
+    /// of a failed date check.
+    bool TakePeriod(TDateTime &von, TDateTime &bis);
     /// Shows message as an error and empties the preview.
     void FailCheck(const QString &message);
     /// Loads the template text, lets bind give it datasets and variables (and "Stand", today),

@@ -105,12 +105,8 @@ void TfmStatistikFahrlehrerSchulungen::BuildStatistik()
     const auto done = qScopeGuard([this] { BuildFinished(); });
     FList->Clear();
     FList->Zurechnungsschwelle = GetOptions().Statistik()->Zurechnungsschwelle();
-    FList->DatumVon = edtDatumVon->Date();
-    FList->DatumBis = edtDatumBis->Date();
-    if (const QString message = CheckDateRange(FList->DatumVon, FList->DatumBis); !message.isEmpty()) {
-        FailCheck(message);
+    if (!TakePeriod(FList->DatumVon, FList->DatumBis))
         return;
-    }
     dm().ExecuteVisitor(u"Read_StatistikFahrlehrerSchulung"_s, FList.get());
     QList<TZelle> zellen;
     for (int i = 0; i < FList->Count(); ++i)
@@ -166,6 +162,12 @@ int TfmCustomStatistikMonat::Jahr() const
     return ErstesJahr + std::max(0, cbJahr->ItemIndex());
 }
 
+void TfmCustomStatistikMonat::SetMonatVariables(TReport &report, int jahr, int monat)
+{
+    report.SetVariable(u"Jahr"_s, TReportValue::FromInteger(jahr));
+    report.SetVariable(u"Monat"_s, TReportValue::FromInteger(monat));
+}
+
 int TfmCustomStatistikMonat::Monat() const
 {
     return std::max(0, cbMonat->ItemIndex());
@@ -190,13 +192,8 @@ void TfmStatistikFahrlehrerFahrstunden::InitModule()
 void TfmStatistikFahrlehrerFahrstunden::BuildStatistik()
 {
     const auto done = qScopeGuard([this] { BuildFinished(); });
-    FList->Clear();
-    FList->Jahr = Jahr();
-    FList->Monat = Monat();
-    if (FList->Monat == 0) {
-        Preview->Clear();
+    if (!TakeMonat(*FList))
         return;
-    }
     dm().ExecuteVisitor(u"Read_StatistikFahrlehrerFahrstunde"_s, FList.get());
     QList<TZelle> zellen;
     for (int i = 0; i < FList->Count(); ++i)
@@ -209,8 +206,7 @@ void TfmStatistikFahrlehrerFahrstunden::BuildStatistik()
     const std::unique_ptr<TMemoryDataset> rows = table.Dataset();
     ShowReport(table.Template(), [&](TReport &report) {
         report.BindDataset(rows.get());
-        report.SetVariable(u"Jahr"_s, TReportValue::FromInteger(FList->Jahr));
-        report.SetVariable(u"Monat"_s, TReportValue::FromInteger(FList->Monat));
+        SetMonatVariables(report, FList->Jahr, FList->Monat);
     });
 }
 
@@ -233,13 +229,8 @@ void TfmStatistikFahrlehrerUnterricht::InitModule()
 void TfmStatistikFahrlehrerUnterricht::BuildStatistik()
 {
     const auto done = qScopeGuard([this] { BuildFinished(); });
-    FList->Clear();
-    FList->Jahr = Jahr();
-    FList->Monat = Monat();
-    if (FList->Monat == 0) {
-        Preview->Clear();
+    if (!TakeMonat(*FList))
         return;
-    }
     dm().ExecuteVisitor(u"Read_StatistikFahrlehrerUnterricht"_s, FList.get());
     FList->SortByFahrlehrerName();
     TMemoryDataset rows(u"Fahrlehrer"_s,
@@ -253,7 +244,6 @@ void TfmStatistikFahrlehrerUnterricht::BuildStatistik()
     }
     ShowReport(TemplateText(u"Unterricht"_s), [&](TReport &report) {
         report.BindDataset(&rows);
-        report.SetVariable(u"Jahr"_s, TReportValue::FromInteger(FList->Jahr));
-        report.SetVariable(u"Monat"_s, TReportValue::FromInteger(FList->Monat));
+        SetMonatVariables(report, FList->Jahr, FList->Monat);
     });
 }

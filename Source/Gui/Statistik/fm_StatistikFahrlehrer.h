@@ -2,6 +2,7 @@
 // Statistics of the instructors: trainings counted per instructor and class over a period,
 // practical minutes per instructor and class in a month, theory minutes in a month.
 #include "Gui/Statistik/fm_CustomStatistik.h"
+#include "Platform/Report/ReportPreview.h"
 
 #include <memory>
 
@@ -49,6 +50,18 @@ public:
 
 protected:
     void PrepareSelection() override;
+    /// Empties list and takes year and month into it; false, with an empty preview, while no
+    /// month is chosen.
+    template <class L> bool TakeMonat(L &list)
+    {
+        list.Clear();
+        list.Jahr = Jahr();
+        list.Monat = Monat();
+        if (list.Monat == 0)
+            Preview->Clear();
+        return list.Monat != 0;
+    }
+    static void SetMonatVariables(TReport &report, int jahr, int monat);
 };
 
 class TfmStatistikFahrlehrerFahrstunden : public TfmCustomStatistikMonat

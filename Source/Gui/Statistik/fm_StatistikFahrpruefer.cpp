@@ -71,12 +71,8 @@ void TfmStatistikFahrpruefer::BuildStatistik()
 {
     const auto done = qScopeGuard([this] { BuildFinished(); });
     FList->Clear();
-    FList->DatumVon = edtDatumVon->Date();
-    FList->DatumBis = edtDatumBis->Date();
-    if (const QString message = CheckDateRange(FList->DatumVon, FList->DatumBis); !message.isEmpty()) {
-        FailCheck(message);
+    if (!TakePeriod(FList->DatumVon, FList->DatumBis))
         return;
-    }
     dm().ExecuteVisitor(u"Read_StatistikFahrpruefer"_s, FList.get());
     TMemoryDataset rows(u"RDSFahrpruefer"_s,
         { u"Name"_s, u"Pruefungen"_s, u"Bestanden"_s, u"Durchgefallen"_s, u"Erfolgsquote"_s });
@@ -198,12 +194,8 @@ void TfmStatistikFahrzeug::BuildStatistik()
 {
     const auto done = qScopeGuard([this] { BuildFinished(); });
     FList->Clear();
-    FList->DatumVon = edtDatumVon->Date();
-    FList->DatumBis = edtDatumBis->Date();
-    if (const QString message = CheckDateRange(FList->DatumVon, FList->DatumBis); !message.isEmpty()) {
-        FailCheck(message);
+    if (!TakePeriod(FList->DatumVon, FList->DatumBis))
         return;
-    }
     dm().ExecuteVisitor(u"Read_StatistikFahrzeug"_s, FList.get());
 
     // Columns: per year the kinds of drive met (in the lookup's order) and the year's sum.
