@@ -55,10 +55,10 @@ TfrmUebersichtRechnungList::TfrmUebersichtRechnungList(QWidget *owner)
         rechnungColumn(u"Rech.Nummer"_s, 100, [](const TRechnung &r) { return r.Rechnungsnummer(); }));
     vlvList->AddColumn(rechnungColumn(u"Betrag"_s, 90,
         [](const TRechnung &r) { return Format(u"%m"_s, { QVariant::fromValue(r.Bruttobetrag()) }); }));
-    vlvList->AddColumn(
-        rechnungColumn(u"Druckdatum"_s, 80, [](const TRechnung &r) { return rechnungDatumText(r.Druckdatum()); }));
-    vlvList->AddColumn(
-        rechnungColumn(u"Buchdatum"_s, 80, [](const TRechnung &r) { return rechnungDatumText(r.Buchdatum()); }));
+    vlvList->AddColumn(rechnungColumn(
+        u"Druckdatum"_s, 80, [](const TRechnung &r) { return rechnungDatumText(r.Druckdatum()); }));
+    vlvList->AddColumn(rechnungColumn(
+        u"Buchdatum"_s, 80, [](const TRechnung &r) { return rechnungDatumText(r.Buchdatum()); }));
     actPrintPreview->setVisible(false);
     vlvList->OnItemInsert = [this](TtiVTListView *) { insertItem(); };
     vlvList->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { editItem(obj); };
