@@ -366,8 +366,12 @@ TMainSteps TfrmMain::steps()
         const TdmDataBase *dm = TdmDataBase::Instance();
         return dm ? dm->GetStandardBerichtVersion() : 0;
     };
-    // The standard-report package beside the program.
-    s.AvailableReportVersion = [] { return GetStandardBerichteFileVersion(); };
+    // The standard-report package beside the program; without one the templates packed
+    // into the program, which StandardBerichte.Import then installs.
+    s.AvailableReportVersion = [] {
+        const int package = GetStandardBerichteFileVersion();
+        return package >= 0 ? package : StandardBerichteVersion;
+    };
     s.ImportStandardReports = [] {
         const TWaitCursor waitCursor;
         return RunShellFunction(u"StandardBerichte.Import"_s);
