@@ -102,3 +102,38 @@ int VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeL
     }
     return static_cast<int>(neu.size());
 }
+
+bool KladdeDoppelbelegung(
+    const TPraxisfahrstundeList &kladde, const TPraxisfahrstunde &values, const TPraxisfahrstunde *original)
+{
+    if (!original)
+        return kladde.HasOverlap(values.Dauer(), values.Datum(), values.Start());
+    // New rows carry no OID, so the edited row is also told apart by identity.
+    TPraxisfahrstundeList others;
+    others.SetOwnsObjects(false);
+    for (int i = 0; i < kladde.Count(); ++i)
+        if (kladde.Items(i) != original)
+            others.Add(kladde.Items(i));
+    return others.HasOverlapWith(&values);
+}
+
+QList<TAusbildung *> AktiveAusbildungenDesFahrschuelers(
+    const TAusbildungList &trainings, const QString &fahrschuelerOID)
+{
+    QList<TAusbildung *> result;
+    for (int i = 0; i < trainings.Count(); ++i) {
+        TAusbildung *a = trainings.Items(i);
+        if (a->Aktiv() && EqualStr(a->FahrschuelerOID(), fahrschuelerOID))
+            result << a;
+    }
+    return result;
+}
+
+bool PraxisstundenDoppelbelegung(
+    const QList<const TPraxisfahrstundeList *> &recorded, const TPraxisfahrstunde &values)
+{
+    for (const TPraxisfahrstundeList *list : recorded)
+        if (list && list->HasOverlap(values.Dauer(), values.Datum(), values.Start()))
+            return true;
+    return false;
+}
