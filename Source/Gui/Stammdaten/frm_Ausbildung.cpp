@@ -8,6 +8,7 @@
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Stammdaten/frm_Fahrschueler.h"
 #include "Gui/Stammdaten/u_StammdatenList.h"
+#include "Gui/Uebersicht/frm_SucheFahrschueler.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Models/u_BenutzerManager.h"
@@ -17,6 +18,7 @@
 #include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Models/u_ViewSucheFahrschueler.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
@@ -64,6 +66,7 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
     , btnUnlock(new QToolButton(this))
     , btnFahrschuelerHinzufuegen(new TcxButton(u"Hinzufügen..."_s, this))
     , btnFahrschuelerBearbeiten(new TcxButton(u"Bearbeiten...."_s, this))
+    , btnFahrschuelerSuchen(new TcxButton(u"Suchen..."_s, this))
     , chkAktiv(Bound(NewCheckBox(u"chkAktiv"_s, {}), u"Aktiv"_s))
     , edtAnmeldedatum(Bound(NewDateEdit(u"edtAnmeldedatum"_s), u"Anmeldedatum"_s))
     , lcbFahrschule(Bound(lookup(u"lcbFahrschule"_s, this), u"FahrschuleOID"_s))
@@ -90,6 +93,9 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
     btnFahrschuelerBearbeiten->setObjectName(u"btnFahrschuelerBearbeiten"_s);
     btnFahrschuelerBearbeiten->setToolTip(u"Fahrschülerdaten bearbeiten"_s);
     btnFahrschuelerBearbeiten->OnClick = [this] { FahrschuelerBearbeiten(); };
+    btnFahrschuelerSuchen->setObjectName(u"btnFahrschuelerSuchen"_s);
+    btnFahrschuelerSuchen->setToolTip(u"Fahrschüler in Stammdaten suchen"_s);
+    btnFahrschuelerSuchen->OnClick = [this] { FahrschuelerSuchen(); };
     lcbFahrschueler->SetDropDownRows(12);
     connect(lcbFahrschueler, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (!IsUpdating()) {
@@ -131,6 +137,7 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
     b->AddItem(btnUnlock, {});
     b->AddItem(btnFahrschuelerHinzufuegen, {});
     b->AddItem(btnFahrschuelerBearbeiten, {});
+    b->AddItem(btnFahrschuelerSuchen, {});
     b->EndGroup();
     b->EndGroup();
     b->BeginBox(u" Verwaltung "_s);
@@ -264,6 +271,8 @@ void TfrmAusbildung::updateFahrschuelerButtons()
     btnFahrschuelerHinzufuegen->setEnabled(
         !ReadOnly() && IsAccessReadWrite(r) && lcbFahrschueler->isEnabled());
     btnFahrschuelerBearbeiten->setEnabled(!IsAccessNone(r) && vorhanden);
+    btnFahrschuelerSuchen->setEnabled(
+        !ReadOnly() && !IsAccessNone(r) && !IsAccessReadOnly(r) && lcbFahrschueler->isEnabled());
 }
 
 void TfrmAusbildung::FahrschuelerHinzufuegen()
@@ -330,6 +339,33 @@ void TfrmAusbildung::FahrschuelerBearbeiten()
     TSubjectFahrschueler *subject = ObserverManager().SubjectFahrschueler();
     subject->SetOID(s->OIDAsString());
     subject->NotifyChange(ChangeKind::Changed);
+}
+
+void TfrmAusbildung::FahrschuelerSuchen()
+{
+    TAusbildung *a = copy();
+    auto *schueler = cached<TFahrschuelerList>();
+    TdmDataBase *dm = TdmDataBase::Instance();
+    if (!a || !schueler || !dm)
+        return;
+    TTreffer treffer;
+    if (!TfrmCustomDialog::ExecuteOwned<TfrmSucheFahrschueler>(this, &treffer, false))
+        return;
+    // A former learner is not among the cached ones: read it and offer it from now on.
+    if (!dm->FindFahrschueler(treffer.OIDAsString())) {
+        auto neu = std::make_unique<TFahrschueler>();
+        neu->SetOIDAsString(treffer.OIDAsString());
+        ExecuteVisitorGroup(u"READ_FAHRSCHUELER_DATA"_s, neu.get());
+        neu->SetObjectState(posClean);
+        schueler->Add(neu.release());
+        RefreshLookup(lkpFahrschueler);
+        SetupLookupComboBox(lcbFahrschueler, schueler);
+    }
+    a->SetFahrschuelerOID(treffer.OIDAsString());
+    TIDataBinding(lcbFahrschueler)->RefreshEditor();
+    refreshKlassen();
+    updateFahrschuelerButtons();
+    edtAnmeldedatum->setFocus();
 }
 
 QTreeWidgetItem *TfrmAusbildung::KlassenRow(int klasse) const

@@ -39,11 +39,14 @@ public:
     void FahrschuelerHinzufuegen();
     /// The chosen learner in the learner dialog; OK stores it and brings its account in line.
     void FahrschuelerBearbeiten();
+    /// A learner found by the full-text search, former ones included, chosen here.
+    void FahrschuelerSuchen();
 
     TcxLookupComboBox *lcbFahrschueler;
     QToolButton *btnUnlock;
     TcxButton *btnFahrschuelerHinzufuegen;
     TcxButton *btnFahrschuelerBearbeiten;
+    TcxButton *btnFahrschuelerSuchen;
     TcxTICheckBox *chkAktiv;
     TcxTIDateEdit *edtAnmeldedatum;
     TcxLookupComboBox *lcbFahrschule;

@@ -33,6 +33,7 @@ TfrmTheoriethema::TfrmTheoriethema(QWidget *owner)
 
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();
+    sedtIdxNummer->SetMinDigits(5);
     b->AddItem(sedtIdxNummer, u"Index:"_s).ControlWidth(80);
     b->AddItem(edtThema, u"Thema:"_s).ControlWidth(360);
     b->AddItem(rbGrundstoff, {});

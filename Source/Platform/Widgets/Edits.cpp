@@ -1106,6 +1106,18 @@ protected:
         }
         QDoubleSpinBox::keyPressEvent(event);
     }
+
+public:
+    /// Whole numbers shown with at least this many digits, leading zeros filled ("00042").
+    int MinDigits = 0;
+
+protected:
+    QString textFromValue(double value) const override
+    {
+        if (MinDigits <= 0 || decimals() != 0 || value < 0)
+            return QDoubleSpinBox::textFromValue(value);
+        return QString::number(static_cast<qint64>(value)).rightJustified(MinDigits, u'0');
+    }
 };
 
 } // namespace
@@ -1160,6 +1172,12 @@ void TcxSpinEdit::SetDecimals(int value)
 void TcxSpinEdit::SetSuffix(const QString &suffix)
 {
     FSpin->setSuffix(suffix);
+}
+
+void TcxSpinEdit::SetMinDigits(int digits)
+{
+    // takes effect with the next value shown
+    static_cast<TLargeStepSpinBox *>(FSpin)->MinDigits = digits;
 }
 
 double TcxSpinEdit::Value() const

@@ -508,6 +508,8 @@ public:
     double LargeIncrement() const;
     void SetDecimals(int value);
     void SetSuffix(const QString &suffix);
+    /// Whole numbers shown with at least digits digits ("00042"), from the next value on; 0 for none.
+    void SetMinDigits(int digits);
     double Value() const;
     QString Text() const override;
 

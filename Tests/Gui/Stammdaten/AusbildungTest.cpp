@@ -6,6 +6,7 @@
 #include "Core/u_Options.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
 #include "Gui/Stammdaten/frm_Fahrschueler.h"
+#include "Gui/Uebersicht/frm_SucheFahrschueler.h"
 #include "LayoutCheck.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrschuleBOM.h"
@@ -13,6 +14,9 @@
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Models/u_ViewSucheFahrschueler.h"
+#include "Platform/Widgets/ActionList.h"
+#include "Platform/Widgets/ObjectListView.h"
 
 #include <QToolButton>
 #include <QTreeWidget>
@@ -276,4 +280,52 @@ TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountAndCh
     EXPECT_EQ(Scalar(u"select count(*) from KONTO where OID = :P1"_s, oid), u"1"_s);
     EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), oid);
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+// A former learner is not offered in the combo; "Suchen..." finds and chooses it.
+TEST_F(AusbildungDialog, AFormerLearnerFoundBySearchIsChosenAndStored)
+{
+    const QString anna = store<TFahrschueler>([](TFahrschueler &f) {
+        f.SetVorname(u"Anna"_s);
+        f.SetNachname(u"Zöllner"_s);
+        f.SetAktiv(false);
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    newTraining([&](TfrmAusbildung &d) {
+        EXPECT_TRUE(d.btnFahrschuelerSuchen->isEnabled());
+        EXPECT_EQ(d.btnFahrschuelerSuchen->toolTip(), u"Fahrschüler in Stammdaten suchen"_s);
+        ScopedModalPresenter search([](QDialog &dialog) {
+            auto *suche = qobject_cast<TfrmSucheFahrschueler *>(&dialog);
+            ASSERT_TRUE(suche) << dialog.metaObject()->className();
+            suche->MarkFields(1u << TTrefferList::sfNachname);
+            TypeInto(suche->edtSearch, u"zöll"_s);
+            Toggle(suche->chkEhemalige);
+            suche->btnSearch->click();
+            ASSERT_EQ(suche->vlvList->RowCount(), 1);
+            suche->vlvList->SetFocusedObject(suche->vlvList->ObjectAt(0));
+            suche->ActionList->UpdateActions();
+            suche->btnSelect->click();
+        });
+        d.btnFahrschuelerSuchen->Click();
+        EXPECT_EQ(search.Count(), 1);
+        EXPECT_TRUE(d.lcbFahrschueler->Text().contains(u"Zöllner"_s))
+            << d.lcbFahrschueler->Text().toStdString();
+        choose(d.lcbAusbildungsart, Art);
+        choose(d.lcbPreisliste, Preise);
+        d.btnOk->Click();
+    });
+    EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), anna);
+    // the active training makes the former learner active again
+    EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"AKTIV"_s, anna), u"T"_s);
+}
+
+TEST_F(AusbildungDialog, SearchIsClosedWhileTheLearnerChoiceIsLocked)
+{
+    newTraining([&](TfrmAusbildung &d) {
+        EXPECT_TRUE(d.btnFahrschuelerSuchen->isEnabled());
+        d.btnUnlock->setChecked(true);
+        EXPECT_FALSE(d.lcbFahrschueler->isEnabled());
+        EXPECT_FALSE(d.btnFahrschuelerSuchen->isEnabled());
+        d.btnCancel->Click();
+    });
 }

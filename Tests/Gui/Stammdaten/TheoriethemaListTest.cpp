@@ -121,6 +121,7 @@ TEST_F(TheoriethemaList, NewTopicNeedsATitleAndClassesForClassSpecificMaterial)
                     Texts(messages).last().contains(u"Das Eingabefeld \"Klassen\" darf nicht leer sein."_s));
                 TypeInto(d.edtThema, u"Überholen auf Landstraßen"_s);
                 SpinTo(d.sedtIdxNummer, 42);
+                EXPECT_EQ(d.sedtIdxNummer->SpinBox()->text(), u"00042"_s);
                 checkKlasse(d.ccbKlassen, 7);
                 checkKlasse(d.ccbKlassen, 10);
                 d.btnOk->Click();
