@@ -7,6 +7,7 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Berichte/frm_DruckABBescheinigung.h"
 #include "Gui/Berichte/frm_DruckAusbildungList.h"
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
 #include "Gui/Berichte/frm_DruckBestaetigung.h"
@@ -161,11 +162,11 @@ QHash<QString, TShellFunction> &functions()
 
         // Reports and printing.
         { u"TfrmDruckAusbildungList"_s, dialog<TfrmDruckAusbildungList> },
-        { u"TfrmDruckABBescheinigungMofa"_s, {} },
-        { u"TfrmDruckABBescheinigungPraxis"_s, {} },
+        { u"TfrmDruckABBescheinigungMofa"_s, dialog<TfrmDruckABBescheinigungMofa> },
+        { u"TfrmDruckABBescheinigungPraxis"_s, dialog<TfrmDruckABBescheinigungPraxis> },
         { u"TfrmDruckABBescheinigungPraxisBus"_s, {} },
-        { u"TfrmDruckABBescheinigungTheorie"_s, {} },
-        { u"TfrmDruckABBescheinigungKompakt"_s, {} },
+        { u"TfrmDruckABBescheinigungTheorie"_s, dialog<TfrmDruckABBescheinigungTheorie> },
+        { u"TfrmDruckABBescheinigungKompakt"_s, dialog<TfrmDruckABBescheinigungKompakt> },
         { u"TfrmDruckTeilnahmebescheinigungFSB96"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB96> },
         { u"TfrmDruckTeilnahmebescheinigungFSB196"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB196> },
         { u"TfrmDruckTeilnahmebescheinigungFSB197"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB197> },
