@@ -76,24 +76,6 @@ template <class E> E *named(const QString &name, QWidget *parent)
     return edit;
 }
 
-/// The date and place editors follow the check box; checking it offers today and the
-/// town of the installation's own branch.
-void vorlageToggled(
-    bool checked, TDateTime &datum, QString &ort, TcxCustomEdit *datumEdit, TcxCustomEdit *ortEdit)
-{
-    GetOptions().IsVorlageDaten = checked;
-    datumEdit->setEnabled(checked);
-    ortEdit->setEnabled(checked);
-    if (!checked)
-        return;
-    datum = Today();
-    ort.clear();
-    if (TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetFahrschuleOrt(GetOptions().FahrschuleOID(), ort);
-    TIDataBinding(datumEdit)->RefreshEditor();
-    TIDataBinding(ortEdit)->RefreshEditor();
-}
-
 /// Sets the combo box to the training chosen in the learner overview, without a change event.
 QString preselectAusbildung(TfrmCustomDialog &dialog, TcxLookupComboBox *combo)
 {
@@ -230,8 +212,8 @@ void TfrmDruckTeilnahmebescheinigungKurs::SetDataObject(QObject *)
 void TfrmDruckTeilnahmebescheinigungKurs::aushaendigungChanged()
 {
     chkAushaendigungOrtDatum->PostEditValue();
-    Teilnahmebescheinigung::vorlageToggled(FData.IsAushaendigungOrtDatum, FData.Aushaendigungsdatum,
-        FData.Aushaendigungsort, edtAushaendigungsdatum, edtAushaendigungsort);
+    VorlageDatenToggled(FData.IsAushaendigungOrtDatum, FData.Aushaendigungsdatum, FData.Aushaendigungsort,
+        edtAushaendigungsdatum, edtAushaendigungsort);
 }
 
 bool TfrmDruckTeilnahmebescheinigungKurs::ValidateInput()
@@ -440,8 +422,8 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::SetDataObject(QObject *)
 void TfrmDruckTeilnahmebescheinigungLehrgang::lehrgangDatumOrtChanged()
 {
     chkLehrgangDatumOrt->PostEditValue();
-    Teilnahmebescheinigung::vorlageToggled(FData.IsLehrgangDatumOrt, FData.Lehrgangsdatum, FData.Lehrgangsort,
-        edtLehrgangsdatum, edtLehrgangsort);
+    VorlageDatenToggled(FData.IsLehrgangDatumOrt, FData.Lehrgangsdatum, FData.Lehrgangsort, edtLehrgangsdatum,
+        edtLehrgangsort);
 }
 
 bool TfrmDruckTeilnahmebescheinigungLehrgang::ValidateInput()
