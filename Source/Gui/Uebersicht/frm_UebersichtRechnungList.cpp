@@ -78,7 +78,9 @@ void TfrmUebersichtRechnungList::FormCreate()
 
 void TfrmUebersichtRechnungList::SetDataObject(QObject *value)
 {
-    TfrmCustomDialog::SetDataObject(value);
+    // The invoices belong to the training and are shared with its pages: the list base
+    // must not clear or read them again.
+    TfrmCustomListDialog::SetDataObject(nullptr);
     FAusbildung = qobject_cast<TAusbildung *>(value);
     if (!FAusbildung) {
         vlvList->SetData(nullptr);
