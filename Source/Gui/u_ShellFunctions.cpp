@@ -54,8 +54,10 @@
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
 #include "Gui/u_WebUpdate.h"
+#include "Models/u_ExportManager.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <array>
 
@@ -107,11 +109,16 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDBBackupsicherung"_s, dialog<TfrmDBBackupsicherung> },
         { u"TfrmDBExport"_s, dialog<TfrmDBExport> },
         { u"TfrmDBImport"_s, dialog<TfrmDBImport> },
-        // Installs the packaged standard templates: true when completed.
+        // Imports the standard-report package beside the program (without one: installs the
+        // templates packed into the program): true when completed.
         { u"StandardBerichte.Import"_s,
             [](TShellCall &) {
-                InstallStandardBerichte();
-                return true;
+                const QString package = GetStandardBerichteFileName();
+                if (!QFileInfo::exists(package)) {
+                    InstallStandardBerichte();
+                    return true;
+                }
+                return ImportStandardBerichtePackage(package) == TExportManager::irDone;
             } },
 
         // Learner drivers and master data.
