@@ -67,34 +67,22 @@ const TArtInfo Arten[] = {
     { "Ausbildungsbescheinigung Kompakt", "DruckABBescheinigungKompakt", 17106 },
 };
 
-template <class E> E *named(const QString &name, QWidget *parent)
-{
-    auto *edit = new E(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-TcxTICheckBox *checkBox(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *box = new TcxTICheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 } // namespace
 
 TfrmDruckABBescheinigung::TfrmDruckABBescheinigung(TArt art, QWidget *owner)
     : TfrmCustomDialog(owner)
-    , lcbFahrschule(named<TcxLookupComboBox>(u"lcbFahrschule"_s, this))
-    , lcbAusbildung(named<TcxLookupComboBox>(u"lcbAusbildung"_s, this))
-    , cbKlasse(named<TcxImageComboBox>(u"cbKlasse"_s, this))
-    , edtPruefungsdatumTheorie(named<TcxTIDateEdit>(u"edtPruefungsdatumTheorie"_s, this))
-    , chkAusreichendTheorie(checkBox(u"chkAusreichendTheorie"_s, u"Ausreichend Unterricht erhalten"_s, this))
-    , edtPruefungsdatumPraxis(named<TcxTIDateEdit>(u"edtPruefungsdatumPraxis"_s, this))
-    , chkAusreichendPraxis(checkBox(u"chkAusreichendPraxis"_s, u"Ausreichend Unterricht erhalten"_s, this))
-    , chkIsVorlageDaten(checkBox(u"chkIsVorlageDaten"_s, u"Datum und Ort"_s, this))
-    , edtVorlageDatum(named<TcxTIDateEdit>(u"edtVorlageDatum"_s, this))
-    , edtVorlageOrt(named<TcxTITextEdit>(u"edtVorlageOrt"_s, this))
+    , lcbFahrschule(NamedEdit<TcxLookupComboBox>(u"lcbFahrschule"_s, this))
+    , lcbAusbildung(NamedEdit<TcxLookupComboBox>(u"lcbAusbildung"_s, this))
+    , cbKlasse(NamedEdit<TcxImageComboBox>(u"cbKlasse"_s, this))
+    , edtPruefungsdatumTheorie(NamedEdit<TcxTIDateEdit>(u"edtPruefungsdatumTheorie"_s, this))
+    , chkAusreichendTheorie(
+          NamedCheckBox(u"chkAusreichendTheorie"_s, u"Ausreichend Unterricht erhalten"_s, this))
+    , edtPruefungsdatumPraxis(NamedEdit<TcxTIDateEdit>(u"edtPruefungsdatumPraxis"_s, this))
+    , chkAusreichendPraxis(
+          NamedCheckBox(u"chkAusreichendPraxis"_s, u"Ausreichend Unterricht erhalten"_s, this))
+    , chkIsVorlageDaten(NamedCheckBox(u"chkIsVorlageDaten"_s, u"Datum und Ort"_s, this))
+    , edtVorlageDatum(NamedEdit<TcxTIDateEdit>(u"edtVorlageDatum"_s, this))
+    , edtVorlageOrt(NamedEdit<TcxTITextEdit>(u"edtVorlageOrt"_s, this))
     , FArt(art)
 {
     setWindowTitle(QString::fromUtf8(Arten[art].caption));

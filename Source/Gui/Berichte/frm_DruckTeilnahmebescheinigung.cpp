@@ -69,13 +69,6 @@ bool AcceptsFSB196(const TAusbildung &ausbildung, TDateTime heute)
 namespace Teilnahmebescheinigung {
 namespace {
 
-template <class E> E *named(const QString &name, QWidget *parent)
-{
-    auto *edit = new E(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
 /// Sets the combo box to the training chosen in the learner overview, without a change event.
 QString preselectAusbildung(TfrmCustomDialog &dialog, TcxLookupComboBox *combo)
 {
@@ -97,15 +90,15 @@ const char *const Placements[] = { "DruckTeilnahmebescheinigungFSB96", "DruckTei
 
 TfrmDruckTeilnahmebescheinigungKurs::TfrmDruckTeilnahmebescheinigungKurs(TKurs kurs, QWidget *owner)
     : TfrmCustomDialog(owner)
-    , lcbAusbildung(Teilnahmebescheinigung::named<TcxLookupComboBox>(u"lcbAusbildung"_s, this))
-    , edtDatumVon(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtDatumVon"_s, this))
-    , edtDatumBis(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtDatumBis"_s, this))
-    , edtTheoriestunden(Teilnahmebescheinigung::named<TcxTISpinEdit>(u"edtTheoriestunden"_s, this))
-    , edtDatumPraxisfahrt(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtDatumPraxisfahrt"_s, this))
-    , edtFuehrerscheinNr(Teilnahmebescheinigung::named<TcxTITextEdit>(u"edtFuehrerscheinNr"_s, this))
+    , lcbAusbildung(NamedEdit<TcxLookupComboBox>(u"lcbAusbildung"_s, this))
+    , edtDatumVon(NamedEdit<TcxTIDateEdit>(u"edtDatumVon"_s, this))
+    , edtDatumBis(NamedEdit<TcxTIDateEdit>(u"edtDatumBis"_s, this))
+    , edtTheoriestunden(NamedEdit<TcxTISpinEdit>(u"edtTheoriestunden"_s, this))
+    , edtDatumPraxisfahrt(NamedEdit<TcxTIDateEdit>(u"edtDatumPraxisfahrt"_s, this))
+    , edtFuehrerscheinNr(NamedEdit<TcxTITextEdit>(u"edtFuehrerscheinNr"_s, this))
     , chkAushaendigungOrtDatum(new TcxTICheckBox(u"Aushändigungsdatum und -ort:"_s, this))
-    , edtAushaendigungsdatum(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtAushaendigungsdatum"_s, this))
-    , edtAushaendigungsort(Teilnahmebescheinigung::named<TcxTITextEdit>(u"edtAushaendigungsort"_s, this))
+    , edtAushaendigungsdatum(NamedEdit<TcxTIDateEdit>(u"edtAushaendigungsdatum"_s, this))
+    , edtAushaendigungsort(NamedEdit<TcxTITextEdit>(u"edtAushaendigungsort"_s, this))
     , FKurs(kurs)
     , FPrintMenu(new TPrintBtnPopupMenu(this))
 {
@@ -327,13 +320,13 @@ void TfrmDruckTeilnahmebescheinigungKurs::PrintBescheinigung(bool mitDaten)
 
 TfrmDruckTeilnahmebescheinigungLehrgang::TfrmDruckTeilnahmebescheinigungLehrgang(bool isEH, QWidget *owner)
     : TfrmCustomDialog(owner)
-    , lcbAusbildung(Teilnahmebescheinigung::named<TcxLookupComboBox>(u"lcbAusbildung"_s, this))
-    , cbAusbildungsleiter(Teilnahmebescheinigung::named<TcxTIComboBox>(u"cbAusbildungsleiter"_s, this))
-    , edtDatumVon(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtDatumVon"_s, this))
-    , edtDatumBis(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtDatumBis"_s, this))
+    , lcbAusbildung(NamedEdit<TcxLookupComboBox>(u"lcbAusbildung"_s, this))
+    , cbAusbildungsleiter(NamedEdit<TcxTIComboBox>(u"cbAusbildungsleiter"_s, this))
+    , edtDatumVon(NamedEdit<TcxTIDateEdit>(u"edtDatumVon"_s, this))
+    , edtDatumBis(NamedEdit<TcxTIDateEdit>(u"edtDatumBis"_s, this))
     , chkLehrgangDatumOrt(new TcxTICheckBox(u"Lehrgangsdatum und -ort:"_s, this))
-    , edtLehrgangsdatum(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtLehrgangsdatum"_s, this))
-    , edtLehrgangsort(Teilnahmebescheinigung::named<TcxTITextEdit>(u"edtLehrgangsort"_s, this))
+    , edtLehrgangsdatum(NamedEdit<TcxTIDateEdit>(u"edtLehrgangsdatum"_s, this))
+    , edtLehrgangsort(NamedEdit<TcxTITextEdit>(u"edtLehrgangsort"_s, this))
     , FIsEH(isEH)
 {
     setWindowTitle(isEH ? u"Teilnahmebescheinigung EH"_s : u"Teilnahmebescheinigung LSM"_s);

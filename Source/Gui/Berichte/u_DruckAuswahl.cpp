@@ -53,3 +53,10 @@ void VorlageDatenToggled(
     TIDataBinding(datumEdit)->RefreshEditor();
     TIDataBinding(ortEdit)->RefreshEditor();
 }
+
+TcxTICheckBox *NamedCheckBox(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *box = new TcxTICheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}

@@ -3,7 +3,11 @@
 // message about empty input fields.
 #include "Platform/Rtl/DateTime.h"
 
+#include <QString>
 #include <QStringList>
+
+class QWidget;
+class TcxTICheckBox;
 
 class TcxCustomEdit;
 
@@ -17,3 +21,11 @@ bool CheckEmptyFields(const QStringList &fields);
 /// dialog; checking it offers today and the town of the installation's own branch.
 void VorlageDatenToggled(
     bool checked, TDateTime &datum, QString &ort, TcxCustomEdit *datumEdit, TcxCustomEdit *ortEdit);
+/// A new editor of the dialog, named for the tests and the window state.
+template <class E> E *NamedEdit(const QString &name, QWidget *parent)
+{
+    auto *edit = new E(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+TcxTICheckBox *NamedCheckBox(const QString &name, const QString &caption, QWidget *parent);

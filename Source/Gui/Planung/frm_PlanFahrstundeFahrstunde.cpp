@@ -35,10 +35,7 @@ TfrmPlanFahrstundeFahrstunde::TfrmPlanFahrstundeFahrstunde(QWidget *owner)
     edtStart->setObjectName(u"edtStart"_s);
     edtStart->TimeEdit()->setDisplayFormat(u"HH:mm"_s);
     speDauer->setObjectName(u"speDauer"_s);
-    speDauer->SetRange(0, 900);
-    speDauer->SetIncrement(15);
-    speDauer->SetLargeIncrement(45);
-    speDauer->SetSuffix(u" min"_s);
+    SetUpDauerEdit(speDauer);
 
     auto *form = new QFormLayout(ClientArea());
     form->addRow(u"Fahrschueler:"_s, lcbAusbildung);
@@ -182,13 +179,7 @@ bool TfrmPlanFahrstundeFahrstunde::learnerHasLessonAtThatTime() const
 
 void TfrmPlanFahrstundeFahrstunde::OkClick()
 {
-    if (RecordDataSet()->FieldValue(u"Start"_s).toDouble() == 0) {
-        if (ShowMessageDlg(u"Der Startzeit wurde noch kein gültiger Wert zugewiesen.\r\n"
-                           u"Wollen Sie die Uhrzeit 00:00 als Startzeit übernehmen?"_s,
-                mtConfirmation, mbYes | mbNo)
-            != mrYes)
-            return;
-        RecordDataSet()->SetFieldValue(u"Start"_s, NonZeroTime(0));
-    }
+    if (!ConfirmStartzeit(RecordDataSet()))
+        return;
     TfrmCustomSimpleDBDialog::OkClick();
 }
