@@ -9,8 +9,10 @@
 #include "DataModules/u_ReportFunctions.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_DruckausrichtungBOM.h"
+#include "Models/u_ExportManager.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportServices.h"
+#include "Platform/Rtl/ComponentStream.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
@@ -471,6 +473,36 @@ QList<TStandardBerichtTemplate> StandardBerichtTemplates()
 QString StandardBerichtOID(int rid)
 {
     return u"DEF%1"_s.arg(rid, 13, 10, QChar(u'0'));
+}
+
+QByteArray BuildStandardBerichtePackageOf(const QList<TStandardBerichtTemplate> &templates, int version)
+{
+    QByteArray records;
+    TComponentWriter writer(records);
+    writer.WriteSignature();
+    writer.WriteListBegin();
+    for (const TStandardBerichtTemplate &t : templates) {
+        TBericht bericht;
+        bericht.SetOIDAsString(StandardBerichtOID(t.RID));
+        bericht.SetBerichtRID(t.RID);
+        bericht.SetBerichtVersion(version);
+        bericht.SetName(t.Name);
+        bericht.SetBerichtSource(EncodeBerichtSource(t.Text));
+        bericht.WriteObject(&writer);
+    }
+    writer.WriteListEnd();
+    return TExportManager::BuildStandardBerichtePackage(records, version);
+}
+
+// The exchange-file entry of the report definitions: "DF210".
+constexpr int BerichtExportCode = 210;
+
+int ImportStandardBerichtePackage(const QString &fileName)
+{
+    TExportManager manager;
+    if (TExportItem *item = manager.FindItem(BerichtExportCode))
+        item->IncSelectCount();
+    return manager.ImportFromFile(fileName);
 }
 
 int InstallStandardBerichte(const QList<TStandardBerichtTemplate> &templates, int version)

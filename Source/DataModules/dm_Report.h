@@ -63,6 +63,16 @@ QString StandardBerichtOID(int rid);
 int InstallStandardBerichte(const QList<TStandardBerichtTemplate> &templates = StandardBerichtTemplates(),
     int version = StandardBerichteVersion);
 
+/// The standard-report package of the templates with their version: the build places it
+/// beside the program, which offers it as the update of older standard definitions.
+QByteArray BuildStandardBerichtePackageOf(
+    const QList<TStandardBerichtTemplate> &templates = StandardBerichtTemplates(),
+    int version = StandardBerichteVersion);
+
+/// Imports a standard-report package (only its report templates); the import's result
+/// (TExportManager::TImportResult).
+int ImportStandardBerichtePackage(const QString &fileName);
+
 class TdmReport : public QObject
 {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include "Gui/u_WebUpdate.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_BenutzerManager.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
@@ -365,8 +366,12 @@ TMainSteps TfrmMain::steps()
         const TdmDataBase *dm = TdmDataBase::Instance();
         return dm ? dm->GetStandardBerichtVersion() : 0;
     };
-    // The templates packaged into the program.
-    s.AvailableReportVersion = [] { return StandardBerichteVersion; };
+    // The standard-report package beside the program; without one the templates packed
+    // into the program, which StandardBerichte.Import then installs.
+    s.AvailableReportVersion = [] {
+        const int package = GetStandardBerichteFileVersion();
+        return package >= 0 ? package : StandardBerichteVersion;
+    };
     s.ImportStandardReports = [] {
         const TWaitCursor waitCursor;
         return RunShellFunction(u"StandardBerichte.Import"_s);

@@ -7,6 +7,7 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Berichte/frm_DruckABBescheinigung.h"
 #include "Gui/Berichte/frm_DruckAusbildungList.h"
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
 #include "Gui/Berichte/frm_DruckBestaetigung.h"
@@ -53,8 +54,10 @@
 #include "Gui/frm_About.h"
 #include "Gui/frm_CustomMainModule.h"
 #include "Gui/u_WebUpdate.h"
+#include "Models/u_ExportManager.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <array>
 
@@ -106,11 +109,16 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDBBackupsicherung"_s, dialog<TfrmDBBackupsicherung> },
         { u"TfrmDBExport"_s, dialog<TfrmDBExport> },
         { u"TfrmDBImport"_s, dialog<TfrmDBImport> },
-        // Installs the packaged standard templates: true when completed.
+        // Imports the standard-report package beside the program (without one: installs the
+        // templates packed into the program): true when completed.
         { u"StandardBerichte.Import"_s,
             [](TShellCall &) {
-                InstallStandardBerichte();
-                return true;
+                const QString package = GetStandardBerichteFileName();
+                if (!QFileInfo::exists(package)) {
+                    InstallStandardBerichte();
+                    return true;
+                }
+                return ImportStandardBerichtePackage(package) == TExportManager::irDone;
             } },
 
         // Learner drivers and master data.
@@ -154,11 +162,11 @@ QHash<QString, TShellFunction> &functions()
 
         // Reports and printing.
         { u"TfrmDruckAusbildungList"_s, dialog<TfrmDruckAusbildungList> },
-        { u"TfrmDruckABBescheinigungMofa"_s, {} },
-        { u"TfrmDruckABBescheinigungPraxis"_s, {} },
+        { u"TfrmDruckABBescheinigungMofa"_s, dialog<TfrmDruckABBescheinigungMofa> },
+        { u"TfrmDruckABBescheinigungPraxis"_s, dialog<TfrmDruckABBescheinigungPraxis> },
         { u"TfrmDruckABBescheinigungPraxisBus"_s, {} },
-        { u"TfrmDruckABBescheinigungTheorie"_s, {} },
-        { u"TfrmDruckABBescheinigungKompakt"_s, {} },
+        { u"TfrmDruckABBescheinigungTheorie"_s, dialog<TfrmDruckABBescheinigungTheorie> },
+        { u"TfrmDruckABBescheinigungKompakt"_s, dialog<TfrmDruckABBescheinigungKompakt> },
         { u"TfrmDruckTeilnahmebescheinigungFSB96"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB96> },
         { u"TfrmDruckTeilnahmebescheinigungFSB196"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB196> },
         { u"TfrmDruckTeilnahmebescheinigungFSB197"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB197> },

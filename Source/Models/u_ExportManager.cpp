@@ -705,7 +705,11 @@ int TExportManager::ImportFromDevice(QIODevice &device)
                 if (recordOf(*imp) == recordOf(*loc))
                     continue;
                 bool take = exportOption.value(oid).compare(u"S"_s, Qt::CaseInsensitive) == 0;
-                if (!take && OnConflict)
+                // A package renews only older standard definitions, without asking.
+                if (package && item.TypeCode() == CodeBericht)
+                    take = static_cast<TBericht *>(imp)->BerichtVersion()
+                        > static_cast<const TBericht *>(loc)->BerichtVersion();
+                else if (!take && OnConflict)
                     OnConflict(imp, loc, take);
                 if (!take)
                     continue;

@@ -2,16 +2,19 @@
 // and rendered, each with rows of the classes its report id binds; and the report tool,
 // which renders a template with sample data to PDF and PNG.
 #include "Core/u_Options.h"
+#include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "DataModules/dm_ReportData.h"
 #include "DatabaseFixture.h"
 #include "Models/u_BerichtBOM.h"
+#include "Models/u_ExportManager.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Report/ReportError.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMetaProperty>
 #include <QProcess>
@@ -119,6 +122,35 @@ TEST_F(StandardReportsTest, InstallCreatesActivatesAndUpdatesOnlyOlderVersions)
     EXPECT_EQ(column(u"BERICHT_AKTIV"_s, 16300), u"F"_s);
     EXPECT_TRUE(column(u"BERICHTSOURCE"_s, 16300).contains(u"<report"_s));
     EXPECT_EQ(Scalar(u"select BERICHT_AKTIV from BERICHT where OID = :OID"_s, eigene), u"T"_s);
+}
+
+// The package the build places beside the program carries the templates with their version;
+// its import brings an empty database and one with older standard definitions up to it.
+TEST_F(StandardReportsTest, BuiltPackageCarriesTheVersionAndItsImportInstallsTheTemplates)
+{
+    const QString package = QString::fromUtf8(STANDARD_REPORT_PACKAGE);
+    ASSERT_TRUE(QFile::exists(package));
+    EXPECT_EQ(QFileInfo(package).fileName(), u"lenzora.rep"_s);
+    EXPECT_EQ(GetStandardBerichteFileVersion(package), StandardBerichteVersion);
+    EXPECT_EQ(GetStandardBerichteFileVersion(package + u".fehlt"_s), -1);
+
+    const QList<TStandardBerichtTemplate> templates = StandardBerichtTemplates();
+    EXPECT_EQ(TdmDataBase::Instance()->GetStandardBerichtVersion(), 0);
+    EXPECT_EQ(ImportStandardBerichtePackage(package), TExportManager::irDone);
+    EXPECT_EQ(Count(u"BERICHT"_s), templates.size());
+    EXPECT_EQ(TdmDataBase::Instance()->GetStandardBerichtVersion(), StandardBerichteVersion);
+    EXPECT_EQ(column(u"NAME"_s, 16300), u"Journal"_s);
+    EXPECT_EQ(column(u"BERICHT_AKTIV"_s, 16300), u"T"_s);
+    EXPECT_TRUE(column(u"BERICHTSOURCE"_s, 16300).contains(u"<report"_s));
+
+    // An older standard definition is renewed and keeps its print settings.
+    Exec(u"update BERICHT set BERICHT_VERSION = 0, KOPIENANZAHL = 3, BERICHTSOURCE = 'alt' where OID = :P1"_s,
+        { StandardBerichtOID(16300) });
+    EXPECT_EQ(ImportStandardBerichtePackage(package), TExportManager::irDone);
+    EXPECT_EQ(column(u"BERICHT_VERSION"_s, 16300), QString::number(StandardBerichteVersion));
+    EXPECT_EQ(column(u"KOPIENANZAHL"_s, 16300), u"3"_s);
+    EXPECT_TRUE(column(u"BERICHTSOURCE"_s, 16300).contains(u"<report"_s));
+    EXPECT_EQ(Count(u"BERICHT"_s), templates.size());
 }
 
 TEST_F(StandardReportsTest, EveryInstalledTemplateRendersWithRowsOfItsClasses)

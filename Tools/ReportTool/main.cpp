@@ -6,6 +6,8 @@
 //       PDF and one PNG per page (PRÄFIX-1.png, PRÄFIX-2.png, ...); prints the page count.
 //   lenzora-report list
 //       the standard templates packed into the program.
+//   lenzora-report package DATEI.rep
+//       writes the standard-report package of the packed templates with their version.
 //   lenzora-report install DATENBANK [--user NAME]
 //       installs the packed standard templates into the database's BERICHT table; the
 //       password comes from LENZORA_DB_PASSWORD (never from the command line, which every
@@ -52,6 +54,7 @@ int usage()
         "  lenzora-report render VORLAGE.xml [--data BEISPIEL.json] [--pdf DATEI.pdf] [--png PRÄFIX]\n"
         "                 [--dpi 100] [--pictures ORDNER]...\n"
         "  lenzora-report list\n"
+        "  lenzora-report package DATEI.rep\n"
         "  lenzora-report install DATENBANK [--user NAME]   (Kennwort aus LENZORA_DB_PASSWORD)"_s);
     return ExitUsage;
 }
@@ -169,6 +172,16 @@ int list()
     return 0;
 }
 
+int package(const TArgs &args)
+{
+    if (args.Positional.size() != 1)
+        return usage();
+    const QByteArray data = BuildStandardBerichtePackageOf();
+    writeFile(args.Positional.first(), [&](QIODevice &device) { device.write(data); });
+    out(u"%1 (Version %2)"_s.arg(args.Positional.first()).arg(StandardBerichteVersion));
+    return 0;
+}
+
 int install(const TArgs &args)
 {
     if (args.Positional.size() != 1)
@@ -210,6 +223,10 @@ int main(int argc, char *argv[])
         }
         if (command == u"list")
             return args.isEmpty() ? list() : usage();
+        if (command == u"package") {
+            const TArgs parsed(args, {});
+            return parsed.Ok ? package(parsed) : usage();
+        }
         if (command == u"install") {
             const TArgs parsed(args, { u"user"_s });
             return parsed.Ok ? install(parsed) : usage();

@@ -69,31 +69,6 @@ bool AcceptsFSB196(const TAusbildung &ausbildung, TDateTime heute)
 namespace Teilnahmebescheinigung {
 namespace {
 
-template <class E> E *named(const QString &name, QWidget *parent)
-{
-    auto *edit = new E(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-/// The date and place editors follow the check box; checking it offers today and the
-/// town of the installation's own branch.
-void vorlageToggled(
-    bool checked, TDateTime &datum, QString &ort, TcxCustomEdit *datumEdit, TcxCustomEdit *ortEdit)
-{
-    GetOptions().IsVorlageDaten = checked;
-    datumEdit->setEnabled(checked);
-    ortEdit->setEnabled(checked);
-    if (!checked)
-        return;
-    datum = Today();
-    ort.clear();
-    if (TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetFahrschuleOrt(GetOptions().FahrschuleOID(), ort);
-    TIDataBinding(datumEdit)->RefreshEditor();
-    TIDataBinding(ortEdit)->RefreshEditor();
-}
-
 /// Sets the combo box to the training chosen in the learner overview, without a change event.
 QString preselectAusbildung(TfrmCustomDialog &dialog, TcxLookupComboBox *combo)
 {
@@ -115,15 +90,15 @@ const char *const Placements[] = { "DruckTeilnahmebescheinigungFSB96", "DruckTei
 
 TfrmDruckTeilnahmebescheinigungKurs::TfrmDruckTeilnahmebescheinigungKurs(TKurs kurs, QWidget *owner)
     : TfrmCustomDialog(owner)
-    , lcbAusbildung(Teilnahmebescheinigung::named<TcxLookupComboBox>(u"lcbAusbildung"_s, this))
-    , edtDatumVon(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtDatumVon"_s, this))
-    , edtDatumBis(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtDatumBis"_s, this))
-    , edtTheoriestunden(Teilnahmebescheinigung::named<TcxTISpinEdit>(u"edtTheoriestunden"_s, this))
-    , edtDatumPraxisfahrt(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtDatumPraxisfahrt"_s, this))
-    , edtFuehrerscheinNr(Teilnahmebescheinigung::named<TcxTITextEdit>(u"edtFuehrerscheinNr"_s, this))
+    , lcbAusbildung(NamedEdit<TcxLookupComboBox>(u"lcbAusbildung"_s, this))
+    , edtDatumVon(NamedEdit<TcxTIDateEdit>(u"edtDatumVon"_s, this))
+    , edtDatumBis(NamedEdit<TcxTIDateEdit>(u"edtDatumBis"_s, this))
+    , edtTheoriestunden(NamedEdit<TcxTISpinEdit>(u"edtTheoriestunden"_s, this))
+    , edtDatumPraxisfahrt(NamedEdit<TcxTIDateEdit>(u"edtDatumPraxisfahrt"_s, this))
+    , edtFuehrerscheinNr(NamedEdit<TcxTITextEdit>(u"edtFuehrerscheinNr"_s, this))
     , chkAushaendigungOrtDatum(new TcxTICheckBox(u"Aushändigungsdatum und -ort:"_s, this))
-    , edtAushaendigungsdatum(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtAushaendigungsdatum"_s, this))
-    , edtAushaendigungsort(Teilnahmebescheinigung::named<TcxTITextEdit>(u"edtAushaendigungsort"_s, this))
+    , edtAushaendigungsdatum(NamedEdit<TcxTIDateEdit>(u"edtAushaendigungsdatum"_s, this))
+    , edtAushaendigungsort(NamedEdit<TcxTITextEdit>(u"edtAushaendigungsort"_s, this))
     , FKurs(kurs)
     , FPrintMenu(new TPrintBtnPopupMenu(this))
 {
@@ -230,8 +205,8 @@ void TfrmDruckTeilnahmebescheinigungKurs::SetDataObject(QObject *)
 void TfrmDruckTeilnahmebescheinigungKurs::aushaendigungChanged()
 {
     chkAushaendigungOrtDatum->PostEditValue();
-    Teilnahmebescheinigung::vorlageToggled(FData.IsAushaendigungOrtDatum, FData.Aushaendigungsdatum,
-        FData.Aushaendigungsort, edtAushaendigungsdatum, edtAushaendigungsort);
+    VorlageDatenToggled(FData.IsAushaendigungOrtDatum, FData.Aushaendigungsdatum, FData.Aushaendigungsort,
+        edtAushaendigungsdatum, edtAushaendigungsort);
 }
 
 bool TfrmDruckTeilnahmebescheinigungKurs::ValidateInput()
@@ -345,13 +320,13 @@ void TfrmDruckTeilnahmebescheinigungKurs::PrintBescheinigung(bool mitDaten)
 
 TfrmDruckTeilnahmebescheinigungLehrgang::TfrmDruckTeilnahmebescheinigungLehrgang(bool isEH, QWidget *owner)
     : TfrmCustomDialog(owner)
-    , lcbAusbildung(Teilnahmebescheinigung::named<TcxLookupComboBox>(u"lcbAusbildung"_s, this))
-    , cbAusbildungsleiter(Teilnahmebescheinigung::named<TcxTIComboBox>(u"cbAusbildungsleiter"_s, this))
-    , edtDatumVon(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtDatumVon"_s, this))
-    , edtDatumBis(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtDatumBis"_s, this))
+    , lcbAusbildung(NamedEdit<TcxLookupComboBox>(u"lcbAusbildung"_s, this))
+    , cbAusbildungsleiter(NamedEdit<TcxTIComboBox>(u"cbAusbildungsleiter"_s, this))
+    , edtDatumVon(NamedEdit<TcxTIDateEdit>(u"edtDatumVon"_s, this))
+    , edtDatumBis(NamedEdit<TcxTIDateEdit>(u"edtDatumBis"_s, this))
     , chkLehrgangDatumOrt(new TcxTICheckBox(u"Lehrgangsdatum und -ort:"_s, this))
-    , edtLehrgangsdatum(Teilnahmebescheinigung::named<TcxTIDateEdit>(u"edtLehrgangsdatum"_s, this))
-    , edtLehrgangsort(Teilnahmebescheinigung::named<TcxTITextEdit>(u"edtLehrgangsort"_s, this))
+    , edtLehrgangsdatum(NamedEdit<TcxTIDateEdit>(u"edtLehrgangsdatum"_s, this))
+    , edtLehrgangsort(NamedEdit<TcxTITextEdit>(u"edtLehrgangsort"_s, this))
     , FIsEH(isEH)
 {
     setWindowTitle(isEH ? u"Teilnahmebescheinigung EH"_s : u"Teilnahmebescheinigung LSM"_s);
@@ -440,8 +415,8 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::SetDataObject(QObject *)
 void TfrmDruckTeilnahmebescheinigungLehrgang::lehrgangDatumOrtChanged()
 {
     chkLehrgangDatumOrt->PostEditValue();
-    Teilnahmebescheinigung::vorlageToggled(FData.IsLehrgangDatumOrt, FData.Lehrgangsdatum, FData.Lehrgangsort,
-        edtLehrgangsdatum, edtLehrgangsort);
+    VorlageDatenToggled(FData.IsLehrgangDatumOrt, FData.Lehrgangsdatum, FData.Lehrgangsort, edtLehrgangsdatum,
+        edtLehrgangsort);
 }
 
 bool TfrmDruckTeilnahmebescheinigungLehrgang::ValidateInput()

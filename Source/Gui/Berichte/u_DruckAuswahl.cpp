@@ -1,7 +1,9 @@
 #include "Gui/Berichte/u_DruckAuswahl.h"
 
+#include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_MainBOM.h"
@@ -34,4 +36,27 @@ bool CheckEmptyFields(const QStringList &fields)
         msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { field });
     msg.ShowError();
     return false;
+}
+
+void VorlageDatenToggled(
+    bool checked, TDateTime &datum, QString &ort, TcxCustomEdit *datumEdit, TcxCustomEdit *ortEdit)
+{
+    GetOptions().IsVorlageDaten = checked;
+    datumEdit->setEnabled(checked);
+    ortEdit->setEnabled(checked);
+    if (!checked)
+        return;
+    datum = Today();
+    ort.clear();
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        dm->GetFahrschuleOrt(GetOptions().FahrschuleOID(), ort);
+    TIDataBinding(datumEdit)->RefreshEditor();
+    TIDataBinding(ortEdit)->RefreshEditor();
+}
+
+TcxTICheckBox *NamedCheckBox(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *box = new TcxTICheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
 }

@@ -1,9 +1,11 @@
 #include "Gui/Planung/frm_PlanFahrstundeBuchen.h"
 
 #include "Core/u_ObserverManager.h"
+#include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Planung/frm_PlanFahrstundeFahrstunde.h"
 #include "Gui/Planung/u_PlanFahrstundeSpalten.h"
 #include "Gui/Uebersicht/frm_SplitPraxisfahrstunde.h"
 #include "Models/u_FahrlehrerBOM.h"
@@ -51,6 +53,9 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     , vlvKladde(new TtiVTListView(this))
     , actCopySelectItem(ActionList->AddNamed(u"actCopySelectItem"_s, u"Eintrag übernehmen"_s, {}, -1))
     , actCopyAllItems(ActionList->AddNamed(u"actCopyAllItems"_s, u"Alle übernehmen"_s, {}, -1))
+    , actInsertKladde(
+          ActionList->AddNamed(u"actInsertKladde"_s, u"&Hinzufügen"_s, u"Eintrag hinzufügen"_s, -1))
+    , actEditKladde(ActionList->AddNamed(u"actEditKladde"_s, u"&Bearbeiten"_s, u"Daten bearbeiten"_s, -1))
     , actDeleteKladde(ActionList->AddNamed(u"actDeleteKladde"_s, u"&Löschen"_s, {}, -1))
     , actSplitFahrstunde(
           ActionList->AddNamed(u"actSplitFahrstunde"_s, u"Auf&teilen..."_s, u"Fahrstunde aufteilen"_s, -1))
@@ -106,6 +111,14 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
         const auto *row = qobject_cast<TViewPlanFahrstundeBuchenKladde *>(vlvKladde->FocusedObject());
         return row && !row->Bestand() && !ReadOnly() ? row : nullptr;
     };
+    actInsertKladde->OnExecute = [this] { insertKladde(); };
+    actInsertKladde->OnUpdate = [this] { actInsertKladde->setEnabled(!ReadOnly()); };
+    actEditKladde->OnExecute = [this] { editKladde(); };
+    actEditKladde->OnUpdate = [this, neueZeile] { actEditKladde->setEnabled(neueZeile() != nullptr); };
+    vlvKladde->OnDblClick = [this](TtiVTListView *) {
+        if (actEditKladde->isEnabled())
+            actEditKladde->Execute();
+    };
     actDeleteKladde->OnExecute = [this] { deleteKladde(); };
     actDeleteKladde->OnUpdate = [this, neueZeile] { actDeleteKladde->setEnabled(neueZeile() != nullptr); };
     actSplitFahrstunde->OnExecute = [this] { splitFahrstunde(); };
@@ -123,6 +136,8 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
 
     btnCopySelectItem = button(u"btnCopySelectItem"_s, actCopySelectItem, this);
     btnCopyAllItems = button(u"btnCopyAllItems"_s, actCopyAllItems, this);
+    btnInsertKladde = button(u"btnInsertKladde"_s, actInsertKladde, this);
+    btnEditKladde = button(u"btnEditKladde"_s, actEditKladde, this);
     btnDeleteKladde = button(u"btnDeleteKladde"_s, actDeleteKladde, this);
     btnSplitFahrstunde = button(u"btnSplitFahrstunde"_s, actSplitFahrstunde, this);
     auto *planBox = new QGroupBox(u"Aus der Planung"_s, ClientArea());
@@ -137,6 +152,8 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     auto *kladdeBox = new QGroupBox(u"Tatsächlich abgehaltene Fahrstunden"_s, ClientArea());
     auto *kladdeLayout = new QVBoxLayout(kladdeBox);
     auto *kladdeButtons = new QHBoxLayout;
+    kladdeButtons->addWidget(btnInsertKladde);
+    kladdeButtons->addWidget(btnEditKladde);
     kladdeButtons->addWidget(btnDeleteKladde);
     kladdeButtons->addWidget(btnSplitFahrstunde);
     kladdeButtons->addStretch();
@@ -286,6 +303,60 @@ bool TfrmPlanFahrstundeBuchen::CopyToKladde(TCustomPlanungItem *item)
     f->SetDirty(true);
     vlvKladde->Refresh();
     return true;
+}
+
+namespace {
+
+void showDoppelbelegung()
+{
+    ShowMessageDlg(u"Für diesen Termin gibt es schon einen Eintrag (Doppelbelegung)."_s, mtError, mbOK);
+}
+
+} // namespace
+
+void TfrmPlanFahrstundeBuchen::insertKladde()
+{
+    const auto *data = qobject_cast<TPlanFahrstundeBuchenData *>(DataObject());
+    if (!data || ReadOnly())
+        return;
+    auto row = std::make_unique<TViewPlanFahrstundeBuchenKladde>();
+    row->SetFahrlehrerOID(data->FahrlehrerOID());
+    row->SetDatum(data->Datum());
+    row->SetStart(NonZeroTime(0));
+    row->SetDauer(GetOptions().Planung()->DefaultFahrstundendauer());
+    row->SetBestand(false);
+    row->SetObjectState(posCreate);
+    if (!TfrmPlanFahrstundeFahrstunde::Execute(this, row.get()))
+        return;
+    if (KladdeDoppelbelegung(*FKladde, *row, nullptr)) {
+        showDoppelbelegung();
+        return;
+    }
+    TViewPlanFahrstundeBuchenKladde *added = row.release();
+    FKladde->Add(added);
+    FKladdeChanged = true;
+    vlvKladde->Refresh();
+    vlvKladde->SetFocusedObject(added);
+    RequestActionUpdate();
+}
+
+void TfrmPlanFahrstundeBuchen::editKladde()
+{
+    auto *row = qobject_cast<TViewPlanFahrstundeBuchenKladde *>(vlvKladde->FocusedObject());
+    if (!row || row->Bestand() || ReadOnly())
+        return;
+    TViewPlanFahrstundeBuchenKladde copy;
+    copy.Assign(*row);
+    copy.SetObjectState(row->ObjectState());
+    if (!TfrmPlanFahrstundeFahrstunde::Execute(this, &copy))
+        return;
+    if (KladdeDoppelbelegung(*FKladde, copy, row)) {
+        showDoppelbelegung();
+        return;
+    }
+    row->Assign(copy);
+    FKladdeChanged = true;
+    vlvKladde->Refresh();
 }
 
 void TfrmPlanFahrstundeBuchen::deleteKladde()

@@ -56,11 +56,15 @@ public:
     TtiVTListView *vlvKladde;
     TAction *actCopySelectItem;
     TAction *actCopyAllItems;
+    TAction *actInsertKladde;
+    TAction *actEditKladde;
     TAction *actDeleteKladde;
     TAction *actSplitFahrstunde;
     QCheckBox *chkAbgearbeitet;
     TcxButton *btnCopySelectItem;
     TcxButton *btnCopyAllItems;
+    TcxButton *btnInsertKladde;
+    TcxButton *btnEditKladde;
     TcxButton *btnDeleteKladde;
     TcxButton *btnSplitFahrstunde;
     TcxButton *btnVerbuchen;
@@ -76,6 +80,8 @@ private:
     void showChecks();
     void checkChanged(TPerObjAbs *obj);
     void markAll();
+    void insertKladde();
+    void editKladde();
     void deleteKladde();
     void splitFahrstunde();
     bool planChanged() const;

@@ -1,9 +1,12 @@
 #include "Gui/Uebersicht/KlassenAuswahl.h"
 
 #include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 #include "Models/u_KlassenManager.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/ObjectDataSet.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDoubleSpinBox>
 
@@ -34,6 +37,27 @@ void ShowUnitMultiple(TcxSpinEdit *spin, int unit)
             ? QString()
             : QStringLiteral("QDoubleSpinBox { background: %1; }")
                   .arg(ColorToQColor(GetOptions().Farben()->InfoFarbeGelb()).name()));
+}
+
+void SetUpDauerEdit(TcxSpinEdit *spin)
+{
+    spin->SetRange(0, 900);
+    spin->SetIncrement(15);
+    spin->SetLargeIncrement(45);
+    spin->SetSuffix(QStringLiteral(" min"));
+}
+
+bool ConfirmStartzeit(TtiRecordDataSet *record)
+{
+    if (record->FieldValue(QStringLiteral("Start")).toDouble() != 0)
+        return true;
+    if (ShowMessageDlg(QStringLiteral("Der Startzeit wurde noch kein gültiger Wert zugewiesen.\r\n"
+                                      "Wollen Sie die Uhrzeit 00:00 als Startzeit übernehmen?"),
+            mtConfirmation, mbYes | mbNo)
+        != mrYes)
+        return false;
+    record->SetFieldValue(QStringLiteral("Start"), NonZeroTime(0));
+    return true;
 }
 
 TcxLookupComboBox *NewSortedLookup(const QString &name, QWidget *parent)

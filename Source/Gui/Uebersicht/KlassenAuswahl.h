@@ -8,6 +8,7 @@
 class TcxComboBox;
 class TcxLookupComboBox;
 class TcxSpinEdit;
+class TtiRecordDataSet;
 class QWidget;
 
 /// A lookup box of the dialogs: a fixed list sorted by its text.
@@ -30,6 +31,13 @@ template <class T> void FillUsable(TPerObjList &target, const TPerObjList *sourc
 /// Colours a duration editor yellow (the settings' info colour) while its value is not a
 /// whole number of units.
 void ShowUnitMultiple(TcxSpinEdit *spin, int unit);
+
+/// Sets up a lesson's length editor: 0 to 900 minutes in steps of 15, large steps of 45.
+void SetUpDauerEdit(TcxSpinEdit *spin);
+
+/// A start of 00:00 counts as not set: asks whether to take it and then stores 00:00:01 in
+/// the record's "Start". False when the user declines.
+bool ConfirmStartzeit(TtiRecordDataSet *record);
 
 class TKlassenAuswahl
 {

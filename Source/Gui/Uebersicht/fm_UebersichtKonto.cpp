@@ -10,6 +10,7 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
 #include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
+#include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
 #include "Gui/Uebersicht/frm_UebersichtRechung.h"
 #include "Gui/Uebersicht/frm_UebersichtWiederholungsbetrag.h"
 #include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
@@ -17,6 +18,7 @@
 #include "Models/u_BVRechteBOM.h"
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -66,7 +68,7 @@ TfmUebersichtKonto::TfmUebersichtKonto(QWidget *parent)
     btnRechnungList->setObjectName(u"btnRechnungList"_s);
     btnRechnungList->setText(u"Rechnungen..."_s);
     btnRechnungList->setMenu(pmRechnungen);
-    btnRechnungList->setPopupMode(QToolButton::InstantPopup);
+    btnRechnungList->setPopupMode(QToolButton::MenuButtonPopup);
     btnKontostatus->setObjectName(u"btnKontostatus"_s);
     btnKontostatus->setText(u"Kontostatus..."_s);
 
@@ -137,6 +139,7 @@ TfmUebersichtKonto::TfmUebersichtKonto(QWidget *parent)
     connect(vstKosten, &QTreeWidget::currentItemChanged, this, [this] { focusChanged(); });
     connect(vstKosten, &QTreeWidget::itemCollapsed, this, [this] { UpdateActions(); });
     connect(vstKosten, &QTreeWidget::itemExpanded, this, [this] { UpdateActions(); });
+    connect(btnRechnungList, &QToolButton::clicked, this, [this] { showRechnungList(); });
     connect(btnKontostatus, &QToolButton::clicked, this, [this] { ShowKontostatus(); });
 }
 
@@ -323,6 +326,7 @@ void TfmUebersichtKonto::UpdateActions()
     actPrintAbschlussrechnung->setEnabled(cbUebersicht->ItemIndex() > 0);
     actDruckFilialeBV->setChecked(GetOptions().DruckKontodatenFiliale());
     btnKontostatus->setEnabled(a != nullptr);
+    btnRechnungList->setEnabled(a != nullptr);
     lblInfo->setText(Format(u"Gesamtsumme: %m"_s, { QVariant::fromValue(FManager->GetVisibleSum()) }));
 }
 
@@ -497,13 +501,13 @@ void TfmUebersichtKonto::AddRechnung()
         return;
     const QString nummer = rechnung->Rechnungsnummer();
     TRechnung *neu = a->SaveNewRechnung(std::move(rechnung), true);
-    advanceLfdRechnungsnummer(vorschlag, nummer);
+    AdvanceLfdRechnungsnummer(vorschlag, nummer);
     ShowKonto();
     FillRechnungCombo(neu->OIDAsString());
     ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Changed);
 }
 
-void TfmUebersichtKonto::advanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer)
+void AdvanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer)
 {
     TOptions &options = GetOptions();
     const int naechste = options.LFDRechnungsnummer() + 1;
@@ -521,6 +525,21 @@ void TfmUebersichtKonto::advanceLfdRechnungsnummer(const QString &vorschlag, con
                mtConfirmation, mbYes | mbNo)
             == mrYes)
         options.SetLFDRechnungsnummer(gelesen);
+}
+
+void TfmUebersichtKonto::showRechnungList()
+{
+    TAusbildung *a = Ausbildung();
+    if (!a)
+        return;
+    try {
+        TfrmCustomDialog::ExecuteOwned<TfrmUebersichtRechnungList>(this, a, ReadOnly());
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+    }
+    ShowKonto();
+    FillRechnungCombo(FAktuelleRechnungOID);
+    ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Changed);
 }
 
 void TfmUebersichtKonto::PrintRechnung(bool abschluss)

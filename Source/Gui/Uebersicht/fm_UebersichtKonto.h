@@ -80,11 +80,16 @@ private:
     std::unique_ptr<TKostenposten> neuerPosten(const QString &kategorie) const;
     /// Saves an item just added to the training; a failed save takes it out again and raises.
     void saveNeuerPosten(TKostenposten *added);
-    void advanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer);
     void rechnungGedruckt(const QString &rechnungOID);
+    void showRechnungList();
 
     std::unique_ptr<TPostenManager> FManager;
     QString FAktuelleRechnungOID;
     bool FPostenEditierbar = true;
     bool FAttached = false;
 };
+
+/// Advances the options' running invoice number after a new invoice was saved with nummer:
+/// by one when the proposal was kept or the number is the next one, to the number read from
+/// it when the user agrees.
+void AdvanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer);

@@ -41,10 +41,7 @@ TfrmUebersichtFahrstunde::TfrmUebersichtFahrstunde(QWidget *owner)
     edtStart->TimeEdit()->setDisplayFormat(u"HH:mm"_s);
     edtStart->SetMinuteStep(5);
     speDauer->setObjectName(u"speDauer"_s);
-    speDauer->SetRange(0, 900);
-    speDauer->SetIncrement(15);
-    speDauer->SetLargeIncrement(45);
-    speDauer->SetSuffix(u" min"_s);
+    SetUpDauerEdit(speDauer);
     cbKlasse->setObjectName(u"cbKlasse"_s);
     cbKlasse->SetDropDownListStyle(lsFixedList);
 
@@ -144,13 +141,7 @@ bool TfrmUebersichtFahrstunde::ValidateInput()
 
 void TfrmUebersichtFahrstunde::OkClick()
 {
-    if (RecordDataSet()->FieldValue(u"Start"_s).toDouble() == 0) {
-        if (ShowMessageDlg(u"Der Startzeit wurde noch kein gültiger Wert zugewiesen.\r\n"
-                           u"Wollen Sie die Uhrzeit 00:00 als Startzeit übernehmen?"_s,
-                mtConfirmation, mbYes | mbNo)
-            != mrYes)
-            return;
-        RecordDataSet()->SetFieldValue(u"Start"_s, OneSecond);
-    }
+    if (!ConfirmStartzeit(RecordDataSet()))
+        return;
     TfrmCustomSimpleDBDialog::OkClick();
 }

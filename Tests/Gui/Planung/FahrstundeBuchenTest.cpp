@@ -7,6 +7,7 @@
 #include "Core/u_Options.h"
 #include "Gui/Planung/frm_PlanFahrstundeBuchen.h"
 #include "Gui/Planung/frm_PlanFahrstundeBuchenList.h"
+#include "Gui/Planung/frm_PlanFahrstundeFahrstunde.h"
 #include "Gui/Planung/frm_PlanFahrstundeOffenList.h"
 #include "Gui/Planung/frm_Tagesnachweis.h"
 #include "Gui/Planung/frm_TagesnachweisList.h"
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <deque>
 
 using namespace Qt::StringLiterals;
 
@@ -269,4 +271,105 @@ TEST_F(FahrstundeBuchenGui, ADayAboveTheMaximumAsksBeforePrinting)
     ASSERT_EQ(FServices->Shown.size(), 1);
     const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
     EXPECT_TRUE(text.contains(u"540 min"_s)) << text.toStdString();
+}
+
+// Rows added and edited by hand: refused on an overlap with another held row or with a
+// lesson the learner already has, taken otherwise, and booked with the rest.
+TEST_F(FahrstundeBuchenGui, HeldRowsAreAddedAndEditedByHandWithTheirOverlapChecks)
+{
+    planDay();
+    {
+        TPraxisfahrstunde recorded; // Ben's lesson with another instructor
+        recorded.SetAusbildungOID(Ben);
+        recorded.SetFahrlehrerOID(Schaefer);
+        recorded.SetFahrzeugOID(Golf);
+        recorded.SetFahrtart(u"U"_s);
+        recorded.SetKlasse(KlasseB);
+        recorded.SetDatum(Tag);
+        recorded.SetStart(EncodeTime(15, 0));
+        recorded.SetDauer(90);
+        recorded.Save();
+    }
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    const auto fill = [](TfrmPlanFahrstundeFahrstunde &dlg, const QString &schueler, int hour, int dauer) {
+        // "-" leaves the new row without training (and so without vehicles), "" keeps it
+        if (schueler != u"-"_s && !schueler.isEmpty())
+            ChooseLookup(dlg.lcbAusbildung, schueler);
+        dlg.edtStart->SetEditValue(EncodeTime(hour, 0, 0, 0));
+        SpinTo(dlg.speDauer, dauer);
+        ChooseLookup(dlg.lcbFahrtart, u"Überlandfahrt"_s);
+        if (schueler != u"-"_s)
+            ChooseLookup(dlg.lcbFahrzeug, u"Golf"_s);
+    };
+    // each dialog of one row in turn: fills it, clicks OK and says whether it stayed open
+    std::deque<std::function<void(TfrmPlanFahrstundeFahrstunde &)>> rows;
+    QStringList stayedOpen, kladdeAfter, zeitraum;
+    const auto rowDialog = [&](const QString &name, const QString &schueler, int hour, int dauer) {
+        rows.push_back([&, name, schueler, hour, dauer](TfrmPlanFahrstundeFahrstunde &dlg) {
+            EXPECT_EQ(dlg.windowTitle(), u"Fahrstunde"_s);
+            fill(dlg, schueler, hour, dauer);
+            dlg.btnOk->click();
+            if (dlg.isVisible()) {
+                stayedOpen << name;
+                dlg.btnCancel->click();
+            }
+        });
+    };
+    openMenu(u"btnPlanung_FahrstundeBuchenList"_s, [&](QDialog &dialog) {
+        if (auto *overview = qobject_cast<TfrmPlanFahrstundeBuchenList *>(&dialog)) {
+            overview->ActionList->UpdateActions();
+            overview->btnBuchen->click();
+            overview->btnCancel->click();
+        } else if (auto *row = qobject_cast<TfrmPlanFahrstundeFahrstunde *>(&dialog)) {
+            ASSERT_FALSE(rows.empty());
+            auto next = std::move(rows.front());
+            rows.pop_front();
+            next(*row);
+        } else if (auto *buchen = qobject_cast<TfrmPlanFahrstundeBuchen *>(&dialog)) {
+            buchen->btnCopyAllItems->click(); // Anna 09:30-11:00, Ben 11:00-11:45
+            const auto insert = [&] {
+                buchen->ActionList->UpdateActions();
+                buchen->btnInsertKladde->click();
+                kladdeAfter << QString::number(buchen->vlvKladde->RowCount());
+            };
+            rowDialog(u"no training"_s, u"-"_s, 12, 45);
+            insert();
+            rowDialog(u"over Anna's held row"_s, u"Özdemir"_s, 10, 45);
+            insert();
+            rowDialog(u"over Ben's recorded lesson"_s, u"Özdemir"_s, 16, 45);
+            insert();
+            rowDialog(u"free"_s, u"Özdemir"_s, 12, 90);
+            insert();
+            const auto edit = [&](TPerObjAbs *obj) {
+                buchen->vlvKladde->SetFocusedObject(obj);
+                buchen->ActionList->UpdateActions();
+                buchen->btnEditKladde->click();
+                zeitraum << buchen->vlvKladde->Model()->CellText(obj, 1);
+            };
+            TPerObjAbs *added = buchen->vlvKladde->FocusedObject();
+            rowDialog(u"moved onto Ben's held row"_s, {}, 11, 90);
+            edit(added);
+            rowDialog(u"longer, itself only"_s, {}, 12, 135);
+            edit(added);
+            buchen->btnVerbuchen->click();
+        } else {
+            ADD_FAILURE() << dialog.metaObject()->className();
+        }
+    });
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(stayedOpen, (QStringList { u"no training"_s, u"over Ben's recorded lesson"_s }));
+    EXPECT_EQ(kladdeAfter, (QStringList { u"2"_s, u"2"_s, u"2"_s, u"3"_s }));
+    EXPECT_EQ(zeitraum, (QStringList { u"12:00 - 13:30"_s, u"12:00 - 14:15"_s }));
+    const QStringList texts = Texts(messages);
+    ASSERT_EQ(texts.size(), 4) << texts.join(u'|').toStdString();
+    for (const QString &field : { u"Fahrschueler"_s, u"Klasse"_s, u"Fahrzeug"_s })
+        EXPECT_TRUE(texts[0].contains(u"Das Eingabefeld \"%1\" darf nicht leer sein."_s.arg(field)))
+            << texts[0].toStdString();
+    EXPECT_EQ(texts[1], u"Für diesen Termin gibt es schon einen Eintrag (Doppelbelegung)."_s);
+    EXPECT_EQ(texts[2], u"Für diesen Termin gibt es schon einen Eintrag in den Praxisstunden."_s);
+    EXPECT_EQ(texts[3], u"Für diesen Termin gibt es schon einen Eintrag (Doppelbelegung)."_s);
+    EXPECT_EQ(Scalar(u"select count(*) from PRAXISFAHRSTUNDE where FAHRLEHRER_OID = :P1"_s, Mueller), u"3"_s);
+    EXPECT_EQ(Scalar(u"select sum(DAUER) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s, Ben),
+        u"270"_s); // 90 recorded, 45 planned, 135 added
+    EXPECT_EQ(count(u"select count(*) from KOSTENPOSTEN where KATEGORIE = 'F'"_s), u"3"_s);
 }

@@ -9,6 +9,7 @@
 #include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
+#include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
 #include "Gui/Uebersicht/frm_UebersichtRechung.h"
 #include "Gui/Uebersicht/frm_UebersichtWiederholungsbetrag.h"
 #include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
@@ -462,4 +463,79 @@ TEST(PostenTree, SumsFollowFilterCollapseAndTicks)
     ASSERT_EQ(view.topLevelItemCount(), 4);
     for (int g = 0; g < 4; ++g)
         EXPECT_EQ(view.topLevelItem(g)->text(TPostenManager::colBetrag), u"(0,00 €)"_s);
+}
+
+// "Rechnungen..." opens the training's invoices: a new one takes no items, its number advances
+// the running number, a printed one is deleted only after the question and frees its items,
+// a booked one cannot be deleted.
+TEST_F(Konto, InvoiceListAddsAndDeletesInvoices)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    const QString nummer1 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    const QString nummer2 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 2);
+    bool antwort = false;
+    ScopedMessagePresenter messages([&](const MessageRequest &) { return antwort ? mrYes : mrNo; });
+    { // an invoice with every open item, printed, from the page
+        ScopedModalPresenter presenter(
+            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
+        ASSERT_TRUE(page->actAddRechnung->Execute());
+    }
+    const auto zugeordnet = [&] {
+        return Scalar1(u"select count(*) from KOSTENPOSTEN k join RECHNUNG r on r.OID = k.RECHNUNG_OID "
+                       u"where k.AUSBILDUNG_OID = :P1"_s);
+    };
+    const auto rechnungen
+        = [&] { return Scalar1(u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :P1"_s); };
+    ASSERT_EQ(zugeordnet(), u"3"_s);
+    Services->Drucken = true;
+    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+
+    int geoeffnet = 0;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        if (auto *kurz = qobject_cast<TfrmUebersichtRechung *>(&d)) {
+            EXPECT_EQ(kurz->edtRechnungNummer->Text(), nummer2);
+            kurz->btnOk->click();
+            return;
+        }
+        auto *list = qobject_cast<TfrmUebersichtRechnungList *>(&d);
+        ASSERT_TRUE(list);
+        ++geoeffnet;
+        EXPECT_EQ(list->lblHeaderText->text(), u"Rechnungen hinzufügen, bearbeiten oder löschen..."_s);
+        EXPECT_FALSE(list->actPrintPreview->isVisible());
+        ASSERT_EQ(list->vlvList->RowCount(), 1);
+        EXPECT_EQ(list->vlvList->Tree()->model()->index(0, 2).data().toString(), u"249,70 €"_s);
+
+        ASSERT_TRUE(list->actAddItem->Execute());
+        EXPECT_EQ(list->vlvList->RowCount(), 2);
+        EXPECT_EQ(rechnungen(), u"2"_s);
+        EXPECT_EQ(zugeordnet(), u"3"_s); // the new invoice takes no items
+        EXPECT_EQ(GetOptions().LFDRechnungsnummer(), 2);
+
+        TRechnung *gedruckt = list->Ausbildung()->Rechnungen().Items(0);
+        ASSERT_EQ(gedruckt->Rechnungsnummer(), nummer1);
+        list->vlvList->SetFocusedObject(gedruckt);
+        antwort = false; // "Die Rechnung wurde schon ausgedruckt." answered no
+        list->actDeleteItem->Execute();
+        EXPECT_EQ(rechnungen(), u"2"_s);
+        antwort = true;
+        list->actDeleteItem->Execute();
+        EXPECT_EQ(rechnungen(), u"1"_s);
+        EXPECT_EQ(zugeordnet(), u"0"_s);
+        EXPECT_EQ(list->vlvList->RowCount(), 1);
+
+        TRechnung *gebucht = list->Ausbildung()->Rechnungen().Items(0);
+        gebucht->SetBuchdatum(EncodeDate(2024, 4, 2));
+        gebucht->Save();
+        list->vlvList->SetFocusedObject(nullptr);
+        list->vlvList->SetFocusedObject(gebucht);
+        EXPECT_FALSE(list->actDeleteItem->isEnabled());
+        list->reject();
+    });
+    page->btnRechnungList->click();
+    EXPECT_EQ(geoeffnet, 1);
+    EXPECT_EQ(Texts(messages).first(),
+        u"Die Rechnung wurde schon ausgedruckt.\r\nWollen Sie wirklich die Rechnung löschen?"_s);
+    EXPECT_EQ(page->cbUebersicht->ItemAt(1).Description, nummer2); // the page shows what is left
+    EXPECT_EQ(page->cbUebersicht->ItemCount(), 2);
 }

@@ -3,6 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Berichte/u_DruckAuswahl.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_BerichtBOM.h"
@@ -27,23 +28,9 @@ namespace {
 
 constexpr int LandratsamtsantragRID = 30200;
 
-template <class E> E *named(const QString &name, QWidget *parent)
-{
-    auto *edit = new E(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-TcxTICheckBox *checkBox(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *box = new TcxTICheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 TcxTIComboBox *fixedList(const QString &name, QWidget *parent)
 {
-    auto *combo = named<TcxTIComboBox>(name, parent);
+    auto *combo = NamedEdit<TcxTIComboBox>(name, parent);
     combo->SetDropDownListStyle(lsFixedList);
     return combo;
 }
@@ -52,43 +39,44 @@ TcxTIComboBox *fixedList(const QString &name, QWidget *parent)
 
 TfrmDruckLandratsamtsantrag::TfrmDruckLandratsamtsantrag(QWidget *owner)
     : TfrmCustomSimpleDialog(owner)
-    , cbFormular(named<TcxComboBox>(u"cbFormular"_s, this))
-    , edtAusbildung(named<TcxTITextEdit>(u"edtAusbildung"_s, this))
-    , ccbKlassen(named<TcxCheckComboBox>(u"ccbKlassen"_s, this))
-    , ccbVKlassen(named<TcxCheckComboBox>(u"ccbVKlassen"_s, this))
+    , cbFormular(NamedEdit<TcxComboBox>(u"cbFormular"_s, this))
+    , edtAusbildung(NamedEdit<TcxTITextEdit>(u"edtAusbildung"_s, this))
+    , ccbKlassen(NamedEdit<TcxCheckComboBox>(u"ccbKlassen"_s, this))
+    , ccbVKlassen(NamedEdit<TcxCheckComboBox>(u"ccbVKlassen"_s, this))
     , cbAntragsart(fixedList(u"cbAntragsart"_s, this))
     , cbDoppelklasseArt(fixedList(u"cbDoppelklasseArt"_s, this))
     , cbDoppelklasseKlasse1(fixedList(u"cbDoppelklasseKlasse1"_s, this))
     , cbDoppelklasseKlasse2(fixedList(u"cbDoppelklasseKlasse2"_s, this))
-    , chkSehhilfe(checkBox(u"chkSehhilfe"_s, u"Sehhilfe"_s, this))
-    , chkKGMaengel(checkBox(u"chkKGMaengel"_s, u"Keine körperlichen oder geistigen Mängel"_s, this))
-    , edtKGMaengelText(named<TcxTITextEdit>(u"edtKGMaengelText"_s, this))
-    , chkPruefungAutomatik(checkBox(u"chkPruefungAutomatik"_s, u"Prüfung auf Automatikgetriebe"_s, this))
-    , cbPruefungsort(named<TcxTIComboBox>(u"cbPruefungsort"_s, this))
-    , edtPruefungsortText(named<TcxTITextEdit>(u"edtPruefungsortText"_s, this))
-    , chkIsLichtbild(checkBox(u"chkIsLichtbild"_s, u"Lichtbild"_s, this))
-    , chkIsUnterschrift(checkBox(u"chkIsUnterschrift"_s, u"Unterschrift"_s, this))
-    , chkIsSehtestbescheinigung(checkBox(u"chkIsSehtestbescheinigung"_s, u"Sehtestbescheinigung"_s, this))
-    , chkIsSehtestzeugnis1(
-          checkBox(u"chkIsSehtestzeugnis1"_s, u"Bescheinigung ärztl. Untersuchung (Sehvermögen)"_s, this))
+    , chkSehhilfe(NamedCheckBox(u"chkSehhilfe"_s, u"Sehhilfe"_s, this))
+    , chkKGMaengel(NamedCheckBox(u"chkKGMaengel"_s, u"Keine körperlichen oder geistigen Mängel"_s, this))
+    , edtKGMaengelText(NamedEdit<TcxTITextEdit>(u"edtKGMaengelText"_s, this))
+    , chkPruefungAutomatik(NamedCheckBox(u"chkPruefungAutomatik"_s, u"Prüfung auf Automatikgetriebe"_s, this))
+    , cbPruefungsort(NamedEdit<TcxTIComboBox>(u"cbPruefungsort"_s, this))
+    , edtPruefungsortText(NamedEdit<TcxTITextEdit>(u"edtPruefungsortText"_s, this))
+    , chkIsLichtbild(NamedCheckBox(u"chkIsLichtbild"_s, u"Lichtbild"_s, this))
+    , chkIsUnterschrift(NamedCheckBox(u"chkIsUnterschrift"_s, u"Unterschrift"_s, this))
+    , chkIsSehtestbescheinigung(
+          NamedCheckBox(u"chkIsSehtestbescheinigung"_s, u"Sehtestbescheinigung"_s, this))
+    , chkIsSehtestzeugnis1(NamedCheckBox(
+          u"chkIsSehtestzeugnis1"_s, u"Bescheinigung ärztl. Untersuchung (Sehvermögen)"_s, this))
     , chkIsSehtestzeugnis2(
-          checkBox(u"chkIsSehtestzeugnis2"_s, u"Zeugnis ärztl. Untersuchung (Sehvermögen)"_s, this))
+          NamedCheckBox(u"chkIsSehtestzeugnis2"_s, u"Zeugnis ärztl. Untersuchung (Sehvermögen)"_s, this))
     , chkIsEignungszeugnis(
-          checkBox(u"chkIsEignungszeugnis"_s, u"Körperlich-/ geistiges Eignungszeugnis"_s, this))
-    , chkIsBetriebMedGutachten(
-          checkBox(u"chkIsBetriebMedGutachten"_s, u"Betriebs- oder arbeitsmedizinisches Gutachten"_s, this))
-    , chkIsSofortmassnahmen(checkBox(u"chkIsSofortmassnahmen"_s, u"Sofortmaßnahmen"_s, this))
-    , chkIsErsteHilfe(checkBox(u"chkIsErsteHilfe"_s, u"Erste Hilfe"_s, this))
-    , chkIsDienstfahrerlaubnis(checkBox(u"chkIsDienstfahrerlaubnis"_s, u"Dienstfahrerlaubnis"_s, this))
-    , chkIsPass(checkBox(u"chkIsPass"_s, u"Pass oder Ausweis"_s, this))
-    , chkIsAusland_Gueltigkeit(
-          checkBox(u"chkIsAusland_Gueltigkeit"_s, u"Erklärung über die Gültigkeit der Fahrerlaubnis"_s, this))
-    , chkIsAusland_Wohnsitznachweis(checkBox(u"chkIsAusland_Wohnsitznachweis"_s,
+          NamedCheckBox(u"chkIsEignungszeugnis"_s, u"Körperlich-/ geistiges Eignungszeugnis"_s, this))
+    , chkIsBetriebMedGutachten(NamedCheckBox(
+          u"chkIsBetriebMedGutachten"_s, u"Betriebs- oder arbeitsmedizinisches Gutachten"_s, this))
+    , chkIsSofortmassnahmen(NamedCheckBox(u"chkIsSofortmassnahmen"_s, u"Sofortmaßnahmen"_s, this))
+    , chkIsErsteHilfe(NamedCheckBox(u"chkIsErsteHilfe"_s, u"Erste Hilfe"_s, this))
+    , chkIsDienstfahrerlaubnis(NamedCheckBox(u"chkIsDienstfahrerlaubnis"_s, u"Dienstfahrerlaubnis"_s, this))
+    , chkIsPass(NamedCheckBox(u"chkIsPass"_s, u"Pass oder Ausweis"_s, this))
+    , chkIsAusland_Gueltigkeit(NamedCheckBox(
+          u"chkIsAusland_Gueltigkeit"_s, u"Erklärung über die Gültigkeit der Fahrerlaubnis"_s, this))
+    , chkIsAusland_Wohnsitznachweis(NamedCheckBox(u"chkIsAusland_Wohnsitznachweis"_s,
           u"Nachweis eines Wohnsitzes in der Bundesrepublik Deutschland"_s, this))
     , chkIsAuslandFuehrerschein_Uebersetzung(
-          checkBox(u"chkIsAuslandFuehrerschein_Uebersetzung"_s, u"Amtliche Übersetzung"_s, this))
+          NamedCheckBox(u"chkIsAuslandFuehrerschein_Uebersetzung"_s, u"Amtliche Übersetzung"_s, this))
     , chkIsAuslandFuehrerschein_Original(
-          checkBox(u"chkIsAuslandFuehrerschein_Original"_s, u"Führerschein im Original"_s, this))
+          NamedCheckBox(u"chkIsAuslandFuehrerschein_Original"_s, u"Führerschein im Original"_s, this))
     , FFormulare(std::make_unique<TBerichtList>())
     , FData(std::make_unique<TDruckLandratsamtsantragData>())
 {

@@ -1,0 +1,202 @@
+// Training certificates: the trainings offered per kind as a table, and the dialogs as the
+// "Berichte" menu opens them, printing to PDF on a real database.
+#include "StammdatenTestSupport.h"
+
+#include "Gui/Berichte/frm_DruckABBescheinigung.h"
+#include "Models/u_AusbildungKlassen.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_MainBOM.h"
+#include "Platform/Widgets/Edits.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int A = 1 << AusbildungKlassen::fskA;
+constexpr int B = 1 << AusbildungKlassen::fskB;
+constexpr int D = 1 << 13;
+constexpr int Mofa = 1 << AusbildungKlassen::fskMofa;
+const TDateTime Heute = EncodeDate(2026, 6, 15);
+
+class ABBescheinigung : public StammdatenFixture
+{
+protected:
+    void SetUp() override
+    {
+        StammdatenFixture::SetUp();
+        SetClock([] { return Heute + EncodeTime(10, 0); });
+        InstallStandardBerichte();
+        storeFahrschuleUndArt();
+        GetOptions().IsVorlageDaten = false;
+    }
+    void TearDown() override
+    {
+        SetClock({});
+        StammdatenFixture::TearDown();
+    }
+
+    QString ausbildung(int klassen, const QString &art = {})
+    {
+        const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
+            f.SetVorname(u"Zoë"_s);
+            f.SetNachname(u"Müller-O'Neill"_s);
+            f.SetStrasse(u"Bahnhofstraße 7"_s);
+            f.SetPLZ(u"89073"_s);
+            f.SetOrt(u"Ulm"_s);
+            f.SetGeburtsdatum(EncodeDate(2009, 3, 4));
+        });
+        return store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuelerOID(schueler);
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetAusbildungsartOID(art.isEmpty() ? Art : art);
+            a.SetKlassenBeantragt(klassen);
+        });
+    }
+    /// Closed dialogs are deleted later; their memory is written then.
+    static void closeDialogs() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void typeDate(TcxCustomEdit *edit, const QString &text)
+    {
+        TypeInto(edit, text);
+        LeaveEditor(edit);
+    }
+    QString printed()
+    {
+        EXPECT_FALSE(FServices->Shown.isEmpty());
+        return FServices->Shown.isEmpty() ? QString() : PdfText(PdfOf(FServices->Shown.last().Report));
+    }
+};
+
+} // namespace
+
+TEST_F(ABBescheinigung, TrainingsOfferedPerKind)
+{
+    using namespace ::ABBescheinigung;
+    const QString hidden = store<TAusbildungsart>([](TAusbildungsart &a) {
+        a.SetName(u"Verborgen"_s);
+        a.SetIsVisibleInFahrausbildung(false);
+    });
+    EnsureRead(FDataBase->Cached<TAusbildungsartList>());
+    FDataBase->FindAusbildungsart(hidden)->SetIsVisibleInFahrausbildung(false);
+    const struct
+    {
+        const char *name;
+        int klassen;
+        QString art;
+        bool mofa, praxis, bus, theorie, kompakt;
+    } cases[] = {
+        { "Mofa only", Mofa, Art, true, false, false, false, false },
+        { "B and D", B | D, Art, false, true, true, true, true },
+        { "D only", D, Art, false, false, true, true, true },
+        { "A and B", A | B, Art, false, true, false, true, true },
+        { "Mofa and B", Mofa | B, Art, true, true, false, true, true },
+        { "no class requested", 0, Art, false, false, false, false, false },
+        { "hidden type", B | Mofa, hidden, false, false, false, false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TAusbildung a;
+        a.SetAusbildungsartOID(c.art);
+        a.SetKlassenBeantragt(c.klassen);
+        EXPECT_EQ(Accepts(aMofa, a), c.mofa);
+        EXPECT_EQ(Accepts(aPraxis, a), c.praxis);
+        EXPECT_EQ(Accepts(aPraxisBus, a), c.bus);
+        EXPECT_EQ(Accepts(aTheorie, a), c.theorie);
+        EXPECT_EQ(Accepts(aKompakt, a), c.kompakt);
+    }
+}
+
+TEST_F(ABBescheinigung, MofaPrintsLearnerBranchDateAndPlace)
+{
+    const QString a = ausbildung(Mofa);
+    const QString nurB = ausbildung(B);
+    GetOptions().AktuelleAusbildungOID = a;
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TfrmMain main;
+    main.UpdateActions();
+    int shown = 0;
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDruckABBescheinigungMofa *>(&dialog);
+        ASSERT_TRUE(d) << dialog.metaObject()->className();
+        ++shown;
+        EXPECT_EQ(d->windowTitle(), u"Ausbildungsbescheinigung Mofa"_s);
+        EXPECT_EQ(d->Data().AusbildungOID, a);
+        EXPECT_EQ(d->Data().FahrschuleOID, Fahrschule);
+        EXPECT_FALSE(d->cbKlasse->isVisibleTo(d));
+        // A training without Mofa is not offered.
+        d->lcbAusbildung->SetEditValue(nurB);
+        EXPECT_TRUE(d->lcbAusbildung->Text().isEmpty());
+        d->lcbAusbildung->SetEditValue(a);
+
+        Toggle(d->chkIsVorlageDaten);
+        EXPECT_EQ(d->Data().VorlageDatum, Heute);
+        EXPECT_TRUE(d->edtVorlageOrt->isEnabled());
+        TypeInto(d->edtVorlageOrt, u"Neu-Ulm"_s);
+        LeaveEditor(d->edtVorlageOrt);
+        d->btnPreview->Click();
+        ASSERT_EQ(FServices->Shown.size(), 1);
+        const QString text = printed();
+        for (const QString &expected :
+            { u"Zoë"_s, u"Müller-O'Neill"_s, u"04.03.2009"_s, u"Mitte"_s, u"15.06.2026"_s, u"Neu-Ulm"_s })
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        EXPECT_TRUE(Texts(messages).isEmpty());
+    });
+    main.ClickMenuItem(u"btnBericht_BescheinigungMofa"_s);
+    EXPECT_EQ(shown, 1);
+    closeDialogs();
+    // Date and place are offered again in the next certificate dialog.
+    EXPECT_TRUE(GetOptions().IsVorlageDaten);
+    EXPECT_EQ(GetOptions().VorlageOrt, u"Neu-Ulm"_s);
+}
+
+TEST_F(ABBescheinigung, ClassIsPreselectedOnlyWhenOneFits)
+{
+    const QString nurB = ausbildung(B | Mofa);
+    const QString aUndB = ausbildung(A | B);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TfrmMain main;
+    main.UpdateActions();
+    QStringList titles;
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDruckABBescheinigung *>(&dialog);
+        ASSERT_TRUE(d) << dialog.metaObject()->className();
+        titles << d->windowTitle();
+        const int before = FServices->Shown.size();
+        // One class within the mask: chosen at once.
+        d->lcbAusbildung->SetEditValue(nurB);
+        Q_EMIT d->lcbAusbildung->EditValueChanged();
+        EXPECT_EQ(d->Data().Klasse, AusbildungKlassen::fskB);
+        EXPECT_EQ(d->cbKlasse->ItemCount(), 1);
+
+        // Two classes: the user must pick one.
+        d->lcbAusbildung->SetEditValue(aUndB);
+        Q_EMIT d->lcbAusbildung->EditValueChanged();
+        EXPECT_EQ(d->Data().Klasse, 0);
+        EXPECT_EQ(d->cbKlasse->ItemCount(), 2);
+        const int shownMessages = Texts(messages).size();
+        d->btnPreview->Click();
+        ASSERT_EQ(Texts(messages).size(), shownMessages + 1);
+        EXPECT_TRUE(Texts(messages).last().contains(u"Das Eingabefeld \"Klasse\" darf nicht leer sein."_s));
+        EXPECT_EQ(FServices->Shown.size(), before);
+
+        d->cbKlasse->SetItemIndex(0);
+        EXPECT_EQ(d->Data().Klasse, AusbildungKlassen::fskA);
+        if (d->Art() == ::ABBescheinigung::aKompakt) {
+            typeDate(d->edtPruefungsdatumTheorie, u"12.05.2026"_s);
+            Toggle(d->chkAusreichendTheorie);
+        }
+        d->btnPreview->Click();
+        ASSERT_EQ(FServices->Shown.size(), before + 1);
+        const QString text = printed();
+        EXPECT_TRUE(text.contains(u"Müller-O'Neill"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Mitte"_s)) << text.toStdString();
+        if (d->Art() == ::ABBescheinigung::aKompakt)
+            EXPECT_TRUE(text.contains(u"12.05.2026"_s)) << text.toStdString();
+    });
+    main.ClickMenuItem(u"btnBericht_BescheinigungPraxis"_s);
+    main.ClickMenuItem(u"btnBericht_BescheinigungTheorie"_s);
+    main.ClickMenuItem(u"btnBericht_BescheinigungKompakt"_s);
+    EXPECT_EQ(titles,
+        (QStringList { u"Ausbildungsbescheinigung Praxis"_s, u"Ausbildungsbescheinigung Theorie"_s,
+            u"Ausbildungsbescheinigung Kompakt"_s }));
+    EXPECT_EQ(FServices->Shown.size(), 3);
+}
