@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
