@@ -4,8 +4,10 @@
 #include "Gui/DBExport/u_DBExportShared.h"
 
 class QComboBox;
+class QMenu;
 class QProgressBar;
 class QToolButton;
+class TAction;
 
 class TfrmDBImport : public TfrmCustomDialog
 {
@@ -19,28 +21,32 @@ public:
     QWidget *pnlFileName;
     QComboBox *cbbSelectFiliale;
     TcxCheckBox *chkLoadFromServer;
+    QComboBox *cbbSelectionByName;
+    TcxButton *btnSaveOrDeleteSelection;
     TExportItemsView *vlvImportItems;
     TcxButton *btnStartImport;
     QProgressBar *pgbWorkProgress;
+    TAction *actMarkAllImItems;
+    TAction *actUnmarkAllImItems;
+    QMenu *pmImItems;
 
     void edtFileNameButtonClick();
-    void chkLoadFromServerEditValueChanged();
     void btnStartImportClick();
-    bool LoginRunning() const { return FLoginRunning; }
+    bool LoginRunning() const { return FLogin->Running(); }
 
 protected:
     void FormCreate() override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    void done(int result) override;
 
 private:
-    void LoginFinished(int code);
     void FillFilialen();
     void UpdateControls();
 
     TExportManager FManager;
-    std::unique_ptr<TDBERestAdminClient> FClient;
+    TDBEServerLogin *FLogin;
+    TNamedSelections *FSelections;
     QList<TDBExportFile> FFiles;
-    bool FLoginRunning = false;
     bool FImportRunning = false;
 };
