@@ -306,7 +306,7 @@ QStringList RememberedEntries(
             continue;
         const QString entry = make(folder);
         if (!entry.isEmpty())
-            entries.prepend(QDir::toNativeSeparators(entry));
+            entries.prepend(QDir::toNativeSeparators(QDir::cleanPath(entry)));
     }
     return entries;
 }
@@ -315,7 +315,7 @@ void FillFileHistory(QComboBox *files, const QString &defaultEntry, const QStrin
 {
     files->clear();
     if (!defaultEntry.isEmpty()) {
-        files->addItem(QDir::toNativeSeparators(defaultEntry));
+        files->addItem(QDir::toNativeSeparators(QDir::cleanPath(defaultEntry)));
         files->setItemData(0, true, DefaultEntry);
     }
     for (const QString &entry : entries)

@@ -146,7 +146,12 @@ TTransferProgress::TTransferProgress(TDBERestAdminClient &client)
     : FClient(client)
     , FPrevious(client.OnProgress)
 {
-    client.OnProgress = &TWinHttpProgress::Notify;
+    client.OnProgress = [this](qint64 current, qint64 total) {
+        if (FDone)
+            return; // the network layer may report the end more than once
+        FDone = total > 0 && current >= total;
+        TWinHttpProgress::Notify(current, total);
+    };
 }
 
 TTransferProgress::~TTransferProgress()

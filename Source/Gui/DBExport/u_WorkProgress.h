@@ -56,4 +56,5 @@ public:
 private:
     TDBERestAdminClient &FClient;
     std::function<void(qint64, qint64)> FPrevious;
+    bool FDone = false;
 };

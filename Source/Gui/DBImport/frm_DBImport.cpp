@@ -6,6 +6,7 @@
 #include "Gui/DBImport/frm_DBImportKonflikt.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/LayoutControl.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -86,8 +87,9 @@ TfrmDBImport::TfrmDBImport(QWidget *owner)
 
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();
-    b->AddItem(pnlFileName, u"Dateiname:"_s).CaptionWidth(100).ControlWidth(250);
-    b->AddItem(cbbSelectFiliale, u"Filialauswahl:"_s).CaptionWidth(100).ControlWidth(250);
+    FFileNameItem = b->AddItem(pnlFileName, u"Dateiname:"_s).CaptionWidth(100).ControlWidth(250).Item();
+    FFilialeItem
+        = b->AddItem(cbbSelectFiliale, u"Filialauswahl:"_s).CaptionWidth(100).ControlWidth(250).Item();
     b->AddItem(chkLoadFromServer, {});
     b->BeginBox(u"Auswahl der zu importierenden Daten"_s);
     b->BeginRowGroup();
@@ -228,6 +230,11 @@ void TfrmDBImport::UpdateControls()
 {
     const bool busy = FImportRunning || FLogin->Running();
     const bool server = chkLoadFromServer->Checked();
+    // the items, so that their captions go with them
+    if (FFileNameItem->Visible() == server || FFilialeItem->Visible() != server) {
+        FFileNameItem->SetVisible(!server);
+        FFilialeItem->SetVisible(server);
+    }
     pnlFileName->setVisible(!server);
     cbbSelectFiliale->setVisible(server);
     vlvImportItems->setEnabled(!FImportRunning);

@@ -8,6 +8,7 @@ class QMenu;
 class QProgressBar;
 class QToolButton;
 class TAction;
+class TdxLayoutItem;
 
 class TfrmDBImport : public TfrmCustomDialog
 {
@@ -47,6 +48,8 @@ private:
     TExportManager FManager;
     TDBEServerLogin *FLogin;
     TNamedSelections *FSelections;
+    TdxLayoutItem *FFileNameItem = nullptr;
+    TdxLayoutItem *FFilialeItem = nullptr;
     QList<TDBExportFile> FFiles;
     bool FImportRunning = false;
 };
