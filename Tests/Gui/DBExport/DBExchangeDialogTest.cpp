@@ -135,6 +135,23 @@ protected:
             entries << files->itemText(i);
         return entries;
     }
+    /// Opens dialog D through its menu item and drives it; its file chooser takes chosen.
+    template <class D>
+    void OpenChoosing(const QString &item, const QString &chosen, const std::function<void(D &)> &drive)
+    {
+        Menu(item, [&](QDialog &dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
+                EXPECT_EQ(files->defaultSuffix(), u"eda"_s);
+                files->selectFile(chosen);
+                dialog.accept(); // QFileDialog::accept, which checks the name
+                return;
+            }
+            auto *d = qobject_cast<D *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            drive(*d);
+            d->btnCancel->click();
+        });
+    }
     /// Types name into the input dialog and confirms it.
     static void Answer(QDialog &dialog, const QString &name)
     {
@@ -552,18 +569,7 @@ TEST_F(DBExchangeDialogs, TheExportDialogRemembersTheFoldersOfItsFiles)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString chosen = folder + u"/Nord.eda"_s;
     const auto open = [&](const std::function<void(TfrmDBExport &)> &drive) {
-        Menu(u"btnDatei_Export"_s, [&](QDialog &dialog) {
-            if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
-                EXPECT_EQ(files->defaultSuffix(), u"eda"_s);
-                files->selectFile(chosen);
-                dialog.accept(); // QFileDialog::accept, which checks the name
-                return;
-            }
-            auto *d = qobject_cast<TfrmDBExport *>(&dialog);
-            ASSERT_TRUE(d);
-            drive(*d);
-            d->btnCancel->click();
-        });
+        OpenChoosing<TfrmDBExport>(u"btnDatei_Export"_s, chosen, drive);
     };
     open([&](TfrmDBExport &d) {
         EXPECT_EQ(Entries(d.edtFileName), QStringList { QDir::cleanPath(GetDefaultExportFileName()) });
@@ -598,17 +604,7 @@ TEST_F(DBExchangeDialogs, TheImportDialogOffersTheNewestFileOfARememberedFolder)
     const auto removeImported = qScopeGuard([&] { QFile::remove(imported); });
     auto messages = Messages();
     const auto open = [&](const std::function<void(TfrmDBImport &)> &drive) {
-        Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
-            if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
-                files->selectFile(folder + u"/D010126.eda"_s);
-                dialog.accept(); // QFileDialog::accept, which checks the name
-                return;
-            }
-            auto *d = qobject_cast<TfrmDBImport *>(&dialog);
-            ASSERT_TRUE(d);
-            drive(*d);
-            d->btnCancel->click();
-        });
+        OpenChoosing<TfrmDBImport>(u"btnDatei_Import"_s, folder + u"/D010126.eda"_s, drive);
     };
     open([&](TfrmDBImport &d) {
         EXPECT_EQ(Entries(d.edtFileName), QStringList());
