@@ -195,11 +195,8 @@ TEST_F(ABBescheinigung, BusPrintsBothClassesWithTheirLessonsAndTicks)
     fahrstunde(a, KlasseDE, u"U"_s, EncodeDate(2026, 6, 3), 225);
     GetOptions().AktuelleAusbildungOID = a;
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    TfrmMain main;
-    main.UpdateActions();
-    const int shown = withDialog<TfrmDruckABBescheinigungPraxisBus>(
-        [&] { main.ClickMenuItem(u"btnBericht_BescheinigungPraxisBus"_s); },
-        [&](TfrmDruckABBescheinigungPraxisBus &d) {
+    const int shown = fromMenu<TfrmDruckABBescheinigungPraxisBus>(
+        u"btnBericht_BescheinigungPraxisBus"_s, [&](TfrmDruckABBescheinigungPraxisBus &d) {
             EXPECT_EQ(d.windowTitle(), u"Ausbildungsbescheinigung Praxis Bus"_s);
             EXPECT_EQ(d.Data().AusbildungOID, a);
             EXPECT_FALSE(d.cbKlasse->isVisibleTo(&d));
@@ -256,11 +253,8 @@ TEST_F(ABBescheinigung, BusWithOneClassLeavesTheSecondEmpty)
     GetOptions().AktuelleAusbildungOID = a;
     GetOptions().Berichte()->SetPrintDatumLetztePraxisstunde(false);
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    TfrmMain main;
-    main.UpdateActions();
-    const int shown = withDialog<TfrmDruckABBescheinigungPraxisBus>(
-        [&] { main.ClickMenuItem(u"btnBericht_BescheinigungPraxisBus"_s); },
-        [&](TfrmDruckABBescheinigungPraxisBus &d) {
+    const int shown = fromMenu<TfrmDruckABBescheinigungPraxisBus>(
+        u"btnBericht_BescheinigungPraxisBus"_s, [&](TfrmDruckABBescheinigungPraxisBus &d) {
             EXPECT_EQ(d.Data().Klasse1, KlasseD);
             EXPECT_FALSE(d.cbKlasse2->isEnabled());
             EXPECT_FALSE(d.chkIsLetzteStunde->Checked());

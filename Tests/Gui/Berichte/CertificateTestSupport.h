@@ -38,6 +38,13 @@ protected:
             a.SetKlassenBeantragt(klassen);
         });
     }
+    /// Opens the dialog of the main menu's item and drives it while it is shown; the number shown.
+    template <class D> int fromMenu(const QString &menuItem, const std::function<void(D &)> &drive)
+    {
+        TfrmMain main;
+        main.UpdateActions();
+        return withDialog<D>([&] { main.ClickMenuItem(menuItem); }, drive);
+    }
     /// Closed dialogs are deleted later; their memory is written then.
     static void closeDialogs() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     static void typeDate(TcxCustomEdit *edit, const QString &text)
