@@ -65,6 +65,8 @@ TCustomRechnungsbericht::~TCustomRechnungsbericht() = default;
 
 TAusbildung *TCustomRechnungsbericht::GetAusbildung() const
 {
+    if (FAusbildung)
+        return FAusbildung;
     if (auto *a = qobject_cast<TAusbildung *>(FRechnung->Owner()))
         return a;
     return FRechnung->GetAusbildung();
