@@ -11,10 +11,12 @@
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_KlasseVorhandenBOM.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_RDOABBescheinigungKompakt.h"
 #include "Models/u_RDOABBescheinigungMofa.h"
 #include "Models/u_RDOABBescheinigungPraxis.h"
+#include "Models/u_RDOABBescheinigungPraxisBus.h"
 #include "Models/u_RDOABBescheinigungTheorie.h"
 
 #include <QVBoxLayout>
@@ -98,6 +100,20 @@ TfrmDruckABBescheinigung::TfrmDruckABBescheinigung(TArt art, QWidget *owner)
         b->AddItem(cbKlasse, u"Klasse:"_s).ControlWidth(120);
     else
         cbKlasse->hide();
+    if (isBus()) {
+        createBusEditors();
+        const auto klasseRow = [&](TcxImageComboBox *combo, const QString &caption, TcxTICheckBox *abschluss,
+                                   TcxTICheckBox *unterweisung) {
+            b->BeginRowGroup();
+            b->AddItem(combo, caption).ControlWidth(120);
+            b->AddItem(abschluss, {});
+            b->AddItem(unterweisung, {});
+            b->EndGroup();
+        };
+        klasseRow(cbKlasse1, u"Klasse 1:"_s, chkKlasse1Abschluss, chkKlasse1Unterweisung);
+        klasseRow(cbKlasse2, u"Klasse 2:"_s, chkKlasse2Abschluss, chkKlasse2Unterweisung);
+        b->AddItem(chkIsLetzteStunde, {}).AlignHorz(ahLeft);
+    }
     if (kompakt) {
         b->BeginBox(u" Nicht bestandene Prüfungen "_s);
         b->BeginRowGroup();
@@ -140,12 +156,46 @@ TfrmDruckABBescheinigung::TfrmDruckABBescheinigung(TArt art, QWidget *owner)
     setFocusProxy(lcbAusbildung);
 }
 
+void TfrmDruckABBescheinigung::createBusEditors()
+{
+    cbKlasse1 = NamedEdit<TcxImageComboBox>(u"cbKlasse1"_s, this);
+    cbKlasse2 = NamedEdit<TcxImageComboBox>(u"cbKlasse2"_s, this);
+    const QString abschluss = u"Ausbildung abgeschlossen"_s;
+    const QString unterweisung = u"Unterweisung (nach §5 Abs.5)"_s;
+    chkKlasse1Abschluss = NamedCheckBox(u"chkKlasse1Abschluss"_s, abschluss, this);
+    chkKlasse1Unterweisung = NamedCheckBox(u"chkKlasse1Unterweisung"_s, unterweisung, this);
+    chkKlasse2Abschluss = NamedCheckBox(u"chkKlasse2Abschluss"_s, abschluss, this);
+    chkKlasse2Unterweisung = NamedCheckBox(u"chkKlasse2Unterweisung"_s, unterweisung, this);
+    chkIsLetzteStunde
+        = NamedCheckBox(u"chkIsLetzteStunde"_s, u"Letzte Praxisstunde (Abschluß der Ausbildung)"_s, this);
+    for (TcxTICheckBox *box : { chkKlasse1Abschluss, chkKlasse1Unterweisung, chkKlasse2Abschluss,
+             chkKlasse2Unterweisung, chkIsLetzteStunde }) {
+        FitCheckBoxWidth(box);
+        box->setEnabled(box == chkIsLetzteStunde);
+    }
+    const auto klasseChosen = [this](TcxImageComboBox *combo, int &klasse) {
+        connect(combo, &TcxCustomEdit::EditValueChanged, this, [this, combo, &klasse] {
+            if (const int chosen = GetSelectedKlasse(combo))
+                klasse = chosen;
+            updateBusEditors();
+        });
+    };
+    klasseChosen(cbKlasse1, FData.Klasse1);
+    klasseChosen(cbKlasse2, FData.Klasse2);
+}
+
+void TfrmDruckABBescheinigung::updateBusEditors()
+{
+    chkKlasse1Abschluss->setEnabled(FData.Klasse1 != 0);
+    chkKlasse1Unterweisung->setEnabled(FData.Klasse1 != 0);
+    chkKlasse2Abschluss->setEnabled(FData.Klasse2 != 0);
+    chkKlasse2Unterweisung->setEnabled(FData.Klasse2 != 0);
+}
+
 TfrmDruckABBescheinigung::~TfrmDruckABBescheinigung()
 {
     // Date and place are offered again in the next certificate dialog.
-    TOptions &options = GetOptions();
-    options.VorlageDatum = FData.VorlageDatum;
-    options.VorlageOrt = FData.VorlageOrt;
+    RememberVorlageDaten(FData.VorlageDatum, FData.VorlageOrt);
 }
 
 void TfrmDruckABBescheinigung::FormCreate()
@@ -159,8 +209,6 @@ void TfrmDruckABBescheinigung::SetDataObject(QObject *)
     TdmDataBase *dm = TdmDataBase::Instance();
     if (!dm)
         return;
-    auto *fahrschulen = dm->Cached<TFahrschuleList>();
-    EnsureRead(fahrschulen);
     TPerObjList alle { nullptr };
     FillFahrausbildungen(alle);
     FAusbildungen.Clear();
@@ -169,19 +217,12 @@ void TfrmDruckABBescheinigung::SetDataObject(QObject *)
         if (ABBescheinigung::Accepts(FArt, *ausbildung))
             FAusbildungen.Add(ausbildung);
     }
-    SetupLookupComboBox(lcbFahrschule, fahrschulen);
+    SetupFahrschuleLookup(lcbFahrschule);
     SetupLookupComboBox(lcbAusbildung, &FAusbildungen);
 
-    const TOptions &options = GetOptions();
-    FData.IsVorlageDaten = options.IsVorlageDaten;
-    if (FData.IsVorlageDaten) {
-        FData.VorlageDatum = options.VorlageDatum;
-        FData.VorlageOrt = options.VorlageOrt;
-    }
-    BeginUpdate();
-    lcbFahrschule->SetEditValue(options.FahrschuleOID());
-    lcbAusbildung->SetEditValue(options.AktuelleAusbildungOID);
-    EndUpdate();
+    OfferVorlageDaten(FData.IsVorlageDaten, FData.VorlageDatum, FData.VorlageOrt);
+    FData.IsLetzteStunde = GetOptions().Berichte()->PrintDatumLetztePraxisstunde();
+    PreselectAusbildung(*this, lcbAusbildung, lcbFahrschule);
     FData.FahrschuleOID = lcbFahrschule->EditValue().toString();
     ausbildungChanged();
 
@@ -189,11 +230,16 @@ void TfrmDruckABBescheinigung::SetDataObject(QObject *)
     chkAusreichendTheorie->DataBinding()->Bind(&FData, u"AusreichendTheorie"_s);
     edtPruefungsdatumPraxis->DataBinding()->Bind(&FData, u"PruefungsdatumPraxis"_s);
     chkAusreichendPraxis->DataBinding()->Bind(&FData, u"AusreichendPraxis"_s);
-    chkIsVorlageDaten->DataBinding()->Bind(&FData, u"IsVorlageDaten"_s);
-    edtVorlageDatum->DataBinding()->Bind(&FData, u"VorlageDatum"_s);
-    edtVorlageOrt->DataBinding()->Bind(&FData, u"VorlageOrt"_s);
-    edtVorlageDatum->setEnabled(FData.IsVorlageDaten);
-    edtVorlageOrt->setEnabled(FData.IsVorlageDaten);
+    BindVorlageDaten(&FData, chkIsVorlageDaten, u"IsVorlageDaten"_s, edtVorlageDatum, u"VorlageDatum"_s,
+        edtVorlageOrt, u"VorlageOrt"_s);
+    if (isBus()) {
+        chkKlasse1Abschluss->DataBinding()->Bind(&FData, u"Klasse1Abschluss"_s);
+        chkKlasse1Unterweisung->DataBinding()->Bind(&FData, u"Klasse1Unterweisung"_s);
+        chkKlasse2Abschluss->DataBinding()->Bind(&FData, u"Klasse2Abschluss"_s);
+        chkKlasse2Unterweisung->DataBinding()->Bind(&FData, u"Klasse2Unterweisung"_s);
+        chkIsLetzteStunde->DataBinding()->Bind(&FData, u"IsLetzteStunde"_s);
+        updateBusEditors();
+    }
 }
 
 void TfrmDruckABBescheinigung::ausbildungChanged()
@@ -201,6 +247,8 @@ void TfrmDruckABBescheinigung::ausbildungChanged()
     FData.AusbildungOID = lcbAusbildung->EditValue().toString();
     TdmDataBase *dm = TdmDataBase::Instance();
     const TAusbildung *ausbildung = dm ? dm->FindAusbildung(FData.AusbildungOID) : nullptr;
+    if (ausbildung && isBus())
+        busAusbildungChanged(*ausbildung);
     if (!ausbildung || !hasKlasse())
         return;
     FData.Klasse = 0;
@@ -222,6 +270,29 @@ void TfrmDruckABBescheinigung::ausbildungChanged()
     FData.Klasse = GetSelectedKlasse(cbKlasse);
 }
 
+void TfrmDruckABBescheinigung::busAusbildungChanged(const TAusbildung &ausbildung)
+{
+    FData.Klasse1 = 0;
+    FData.Klasse2 = 0;
+    FData.Klasse1Abschluss = false;
+    FData.Klasse1Unterweisung = false;
+    FData.Klasse2Abschluss = false;
+    FData.Klasse2Unterweisung = false;
+    for (TcxCustomEdit *edit : std::initializer_list<TcxCustomEdit *> {
+             chkKlasse1Abschluss, chkKlasse1Unterweisung, chkKlasse2Abschluss, chkKlasse2Unterweisung })
+        TIDataBinding(edit)->RefreshEditor();
+    const int auswahl = ausbildung.KlassenBeantragt() & ABBescheinigung::KlassenMaske(FArt);
+    const int anzahl = CountSharedKlassen(auswahl, auswahl);
+    cbKlasse1->setEnabled(anzahl > 0);
+    cbKlasse2->setEnabled(anzahl > 1);
+    FillKlassenComboBox(cbKlasse1, auswahl);
+    FillKlassenComboBox(cbKlasse2, auswahl);
+    if (cbKlasse1->ItemCount() == 1)
+        cbKlasse1->SetItemIndex(0);
+    FData.Klasse1 = GetSelectedKlasse(cbKlasse1);
+    updateBusEditors();
+}
+
 void TfrmDruckABBescheinigung::vorlageDatenChanged()
 {
     if (IsUpdating())
@@ -240,14 +311,18 @@ bool TfrmDruckABBescheinigung::ValidateInput()
         empty << u"Ausbildung"_s;
     if (hasKlasse() && FData.Klasse == 0)
         empty << u"Klasse"_s;
+    if (isBus() && FData.Klasse1 == 0 && FData.Klasse2 == 0)
+        empty << u"Klasse 1 / Klasse 2"_s;
     return CheckEmptyFields(empty);
 }
 
 void TfrmDruckABBescheinigung::Preview()
 {
-    for (TcxCustomEdit *edit : std::initializer_list<TcxCustomEdit *> {
-             edtPruefungsdatumTheorie, edtPruefungsdatumPraxis, edtVorlageDatum, edtVorlageOrt })
-        if (edit->isVisibleTo(this) && !edit->PostEditValue()) {
+    for (TcxCustomEdit *edit :
+        std::initializer_list<TcxCustomEdit *> { edtPruefungsdatumTheorie, chkAusreichendTheorie,
+            edtPruefungsdatumPraxis, chkAusreichendPraxis, chkKlasse1Abschluss, chkKlasse1Unterweisung,
+            chkKlasse2Abschluss, chkKlasse2Unterweisung, chkIsLetzteStunde, edtVorlageDatum, edtVorlageOrt })
+        if (edit && edit->isVisibleTo(this) && !edit->PostEditValue()) {
             ShowEditorError(edit);
             return;
         }
@@ -262,6 +337,8 @@ void TfrmDruckABBescheinigung::Preview()
     TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
     if (!fahrschule || !schueler)
         return;
+    // The cached list holds a learner's list columns only; the address is read on demand.
+    EnsureRead(schueler);
     const auto fill = [&](auto &rdo) {
         rdo.SetFahrschuleName(fahrschule->Name());
         rdo.SetFahrschuleStrasse(fahrschule->Strasse());
@@ -284,7 +361,6 @@ void TfrmDruckABBescheinigung::Preview()
         schueler->LoadKlassenVorhanden();
         rdo.SetKlassenVorhanden(
             AusbildungKlassen::KlassenAsText(schueler->GetKlassenVorhandenList().GetKlassen()));
-        rdo.SetKlasse(AusbildungKlassen::GetKlasseName(FData.Klasse));
     };
     const int reportId = Arten[FArt].reportId;
     switch (FArt) {
@@ -298,6 +374,7 @@ void TfrmDruckABBescheinigung::Preview()
         TRDOABBescheinigungPraxis rdo;
         fill(rdo);
         fillKlassen(rdo);
+        rdo.SetKlasse(AusbildungKlassen::GetKlasseName(FData.Klasse));
         report->ShowReportByRID(reportId, &rdo);
         break;
     }
@@ -305,6 +382,7 @@ void TfrmDruckABBescheinigung::Preview()
         TRDOABBescheinigungTheorie rdo;
         fill(rdo);
         fillKlassen(rdo);
+        rdo.SetKlasse(AusbildungKlassen::GetKlasseName(FData.Klasse));
         report->ShowReportByRID(reportId, &rdo);
         break;
     }
@@ -319,7 +397,44 @@ void TfrmDruckABBescheinigung::Preview()
         report->ShowReportByRID(reportId, &rdo);
         break;
     }
-    case ABBescheinigung::aPraxisBus:
+    case ABBescheinigung::aPraxisBus: {
+        TRDOABBescheinigungPraxisBus rdo;
+        fill(rdo);
+        fillKlassen(rdo);
+        fillBusKlassen(rdo, *ausbildung);
+        report->ShowReportByRID(reportId, &rdo);
         break;
     }
+    }
+}
+
+void TfrmDruckABBescheinigung::fillBusKlassen(
+    TRDOABBescheinigungPraxisBus &rdo, const TAusbildung &ausbildung) const
+{
+    EnsureRead(&ausbildung.Praxisfahrstunden());
+    const auto stunden = [&](int klasse, const char16_t *fahrtart) {
+        return FormatPraxisStunden(ausbildung.SumFahrstundenDauer(klasse, QString::fromUtf16(fahrtart)));
+    };
+    const auto letzte = [&](int klasse, bool abschluss) {
+        return FData.IsLetzteStunde && abschluss ? ausbildung.GetLetzteFahrstundeDatum(klasse) : TDateTime(0);
+    };
+    // The fields of a class by name: "Klasse1", "Klasse1_StdUL", ...; a class not chosen
+    // prints empty, not as zero lessons.
+    const auto fillKlasse = [&](int nr, int klasse, bool unterweisung, bool abschluss) {
+        if (klasse == 0)
+            return;
+        const auto set = [&](const char16_t *field, const QVariant &value) {
+            rdo.setProperty(u"Klasse%1%2"_s.arg(nr).arg(QStringView(field)).toLatin1().constData(), value);
+        };
+        set(u"", AusbildungKlassen::GetKlasseName(klasse));
+        set(u"_StdMinUB", stunden(klasse, u"F"));
+        set(u"_StdUL", stunden(klasse, u"U"));
+        set(u"_StdAB", stunden(klasse, u"A"));
+        set(u"_StdNF", stunden(klasse, u"N"));
+        set(u"_Unterweisung", unterweisung);
+        set(u"_Abschluss", abschluss);
+        set(u"_LetztePraxisstunde", letzte(klasse, abschluss));
+    };
+    fillKlasse(1, FData.Klasse1, FData.Klasse1Unterweisung, FData.Klasse1Abschluss);
+    fillKlasse(2, FData.Klasse2, FData.Klasse2Unterweisung, FData.Klasse2Abschluss);
 }
