@@ -20,6 +20,7 @@
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/ObjectListView.h"
 
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -464,7 +465,7 @@ TEST_F(AusbildungFormulare, OneClassPrintsNoSecondClassBlock)
     EXPECT_TRUE(text.contains(u"Klasse B"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"117,00 €"_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"2. Klasse"_s)) << text.toStdString();
-    EXPECT_FALSE(text.contains(u"0,00 €"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(u"(^|\\s)0,00 €"_s))) << text.toStdString();
 }
 
 TEST_F(AusbildungFormulare, WithoutClassesTheQuestionDecides)
