@@ -195,7 +195,18 @@ ScopedMessagePresenter::ScopedMessagePresenter(std::function<int(const MessageRe
 
 ScopedMessagePresenter::~ScopedMessagePresenter()
 {
-    replacedPresenter() = FPrevious;
+    if (replacedPresenter() == this) {
+        replacedPresenter() = FPrevious;
+        return;
+    }
+    // Ended out of order (a newer scope still lives): unlink from the chain.
+    for (auto *scope = dynamic_cast<ScopedMessagePresenter *>(replacedPresenter()); scope;
+         scope = dynamic_cast<ScopedMessagePresenter *>(scope->FPrevious)) {
+        if (scope->FPrevious == this) {
+            scope->FPrevious = FPrevious;
+            return;
+        }
+    }
 }
 
 int ScopedMessagePresenter::Execute(const MessageRequest &request)

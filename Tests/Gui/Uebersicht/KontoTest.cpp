@@ -88,20 +88,7 @@ protected:
         TPruefungPreis &pb = *d.PruefungPreise().FindByKlasse(fskB);
         pb.SetTheoriepruefung(Cents(1070));
         pb.SetTheoriepruefungMwStSatz(7);
-        liste->SetDirty(true);
-        liste->Save();
-        auto *cache = Module().Cached<TPreislisteList>();
-        cache->Add(liste);
-        cache->SetObjectState(posClean);
-
-        TAusbildung a;
-        a.SetFahrschuelerOID(Schueler(u"Zoë"_s, u"Müller-Lüdenscheidt"_s));
-        a.SetAusbildungsartOID(Art(u"Ersterwerb"_s));
-        a.SetPreislisteOID(liste->OIDAsString());
-        a.SetKlassenBeantragt(KlasseBit(fskB));
-        a.SetAktiv(true);
-        a.Save();
-        ausbildungOID = a.OIDAsString();
+        ausbildungOID = BAusbildung(u"Zoë"_s, u"Müller-Lüdenscheidt"_s, Preisliste(liste));
 
         TPraxisfahrstunde f;
         f.SetAusbildungOID(ausbildungOID);

@@ -46,20 +46,7 @@ protected:
         b.SetUebungsfahrtMwStSatz(19);
         b.SetUeberlandfahrt(Euro(60));
         b.SetUeberlandfahrtMwStSatz(19);
-        liste->SetDirty(true);
-        liste->Save();
-        auto *cache = Module().Cached<TPreislisteList>();
-        cache->Add(liste);
-        cache->SetObjectState(posClean);
-
-        TAusbildung a;
-        a.SetFahrschuelerOID(Schueler(u"Liam"_s, u"O'Brien"_s));
-        a.SetAusbildungsartOID(Art(u"Ersterwerb"_s));
-        a.SetPreislisteOID(liste->OIDAsString());
-        a.SetKlassenBeantragt(KlasseBit(fskB));
-        a.SetAktiv(true);
-        a.Save();
-        ausbildungOID = a.OIDAsString();
+        ausbildungOID = BAusbildung(u"Liam"_s, u"O'Brien"_s, Preisliste(liste));
 
         TFahrzeug fahrzeug;
         fahrzeug.SetBezeichnung(u"Golf"_s);

@@ -31,20 +31,8 @@ protected:
         b.SetTheoriepruefungMwStSatz(19);
         b.SetPraxispruefung(Currency::FromRaw(qint64(150) * 10000));
         b.SetPraxispruefungMwStSatz(19);
-        liste->SetDirty(true);
-        liste->Save();
-        auto *cache = Module().Cached<TPreislisteList>();
-        cache->Add(liste);
-        cache->SetObjectState(posClean);
-
-        TAusbildung a; // the learner was born on 29 February 2008
-        a.SetFahrschuelerOID(Schueler(u"Liam"_s, u"O'Brien"_s));
-        a.SetAusbildungsartOID(Art(u"Ersterwerb"_s));
-        a.SetPreislisteOID(liste->OIDAsString());
-        a.SetKlassenBeantragt(KlasseBit(fskB));
-        a.SetAktiv(true);
-        a.Save();
-        ausbildungOID = a.OIDAsString();
+        // the learner was born on 29 February 2008
+        ausbildungOID = BAusbildung(u"Liam"_s, u"O'Brien"_s, Preisliste(liste));
 
         TFahrpruefer pruefer;
         pruefer.SetVorname(u"Jörg"_s);

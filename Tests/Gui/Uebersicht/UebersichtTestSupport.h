@@ -9,7 +9,9 @@
 #include "GuiTestSupport.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrschuleBOM.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Edits.h"
 #include "ShellTestSupport.h"
@@ -70,6 +72,29 @@ protected:
         a.SetFahrschuleOID(fahrschuleOID);
         a.SetKlassenBeantragt(klassen);
         a.SetAktiv(aktiv);
+        a.Save();
+        return a.OIDAsString();
+    }
+
+    /// Saves a new price list and puts it into the cached list, as the module's start does.
+    QString Preisliste(TPreisliste *liste)
+    {
+        liste->SetDirty(true);
+        liste->Save();
+        auto *cache = Module().Cached<TPreislisteList>();
+        cache->Add(liste);
+        cache->SetObjectState(posClean);
+        return liste->OIDAsString();
+    }
+    /// An active class-B first-licence training of a new learner, priced by the list.
+    QString BAusbildung(const QString &vorname, const QString &nachname, const QString &preislisteOID)
+    {
+        TAusbildung a;
+        a.SetFahrschuelerOID(Schueler(vorname, nachname));
+        a.SetAusbildungsartOID(Art(QStringLiteral("Ersterwerb")));
+        a.SetPreislisteOID(preislisteOID);
+        a.SetKlassenBeantragt(KlasseBit(fskB));
+        a.SetAktiv(true);
         a.Save();
         return a.OIDAsString();
     }

@@ -117,6 +117,14 @@ TEST_F(FbQueryTest, MarkersOnlyOutsideLiteralsAndRepeatedNamesShareOneValue)
     EXPECT_EQ(q.FieldAsString(u"A"_s), u":NICHT"_s);
     EXPECT_EQ(q.FieldAsString(u"B"_s), u"o'Brien"_s);
     EXPECT_EQ(q.FieldAsString(u"C"_s), u"o'Brien-o'Brien"_s);
+
+    q.SetSQLText(u"select 'it''s :NICHT' as A, '' as B, cast(:OID as varchar(16)) as C from RDB$DATABASE"_s);
+    EXPECT_EQ(q.ParamNames(), QStringList { u"OID"_s });
+    q.ParamAsString(u"OID"_s, u"0123456789ABCDEF"_s);
+    q.Open();
+    EXPECT_EQ(q.FieldAsString(u"A"_s), u"it's :NICHT"_s);
+    EXPECT_EQ(q.FieldAsString(u"B"_s), QString());
+    EXPECT_EQ(q.FieldAsString(u"C"_s), u"0123456789ABCDEF"_s);
 }
 
 TEST_F(FbQueryTest, ErrorsRaiseGermanDatabaseErrors)

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +119,20 @@ TEST(MessageWindow, QuestionsAreTrueOnlyForYes)
     ScopedMessagePresenter presenter([](const MessageRequest &) { return mrYes; });
     EXPECT_FALSE(TMessageWindow().AskWarningYesNo()); // without lines nothing is asked
     EXPECT_TRUE(presenter.Requests().isEmpty());
+}
+
+TEST(MessageWindow, ScopesEndedOutOfOrderRestoreTheOuterPresenter)
+{
+    ScopedMessagePresenter outer([](const MessageRequest &) { return mrNo; });
+    auto first = std::make_unique<ScopedMessagePresenter>([](const MessageRequest &) { return mrYes; });
+    auto second = std::make_unique<ScopedMessagePresenter>([](const MessageRequest &) { return mrOk; });
+    first = std::make_unique<ScopedMessagePresenter>([](const MessageRequest &) { return mrRetry; });
+    EXPECT_EQ(ShowInfoMessage(u"a"_s), mrRetry);
+    first.reset();
+    EXPECT_EQ(ShowInfoMessage(u"b"_s), mrOk);
+    second.reset();
+    EXPECT_EQ(ShowInfoMessage(u"c"_s), mrNo);
+    EXPECT_EQ(outer.Requests().size(), 1);
 }
 
 TEST(MessageWindow, DialogsCarryKindButtonsAndDefaults)
