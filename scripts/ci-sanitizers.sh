@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the suites of every reader of stored or outside bytes (archives, component and
-# value streams, rights and prices, settings files, report templates and expressions,
+# value streams, rights and prices, settings files, report templates, expressions and samples,
 # queries, list views) once more with AddressSanitizer and UndefinedBehaviorSanitizer into
 # ./build-sanitizers and runs them there: a memory fault, a leak of our own or undefined
 # behaviour fails the run. Unoptimised, to keep the build short on small CI machines.
@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 targets="${LENZORA_SANITIZER_TARGETS:-ContainersTests PlatformRtlTests PlatformPersistenceTests \
 PlatformWidgetsTests ReportTests CoreTests ModelsFoundationTests VerwaltungModelTests \
-AusbildungModelTests StammdatenModelTests GuiCustomsTests}"
+AusbildungModelTests StammdatenModelTests GuiCustomsTests TemplateSamplesTests}"
 flags="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined"
 LENZORA_BUILD_DIR=build-sanitizers LENZORA_BUILD_TYPE=Sanitize LENZORA_BUILD_TARGETS="$targets" \
   bash scripts/build.sh -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \

@@ -65,6 +65,8 @@ TCustomRechnungsbericht::~TCustomRechnungsbericht() = default;
 
 TAusbildung *TCustomRechnungsbericht::GetAusbildung() const
 {
+    if (FAusbildung)
+        return FAusbildung;
     if (auto *a = qobject_cast<TAusbildung *>(FRechnung->Owner()))
         return a;
     return FRechnung->GetAusbildung();
@@ -199,18 +201,25 @@ void TCustomRechnungsbericht::SetReportVariables(TdmReport &report)
     report.SetStringVariable(u"Rechnungsnummer"_s, FRechnung->Rechnungsnummer());
     report.SetStringVariable(u"Bemerkung"_s, FRechnung->Bemerkung());
     report.SetVariable(u"DruckKontodatenFiliale"_s, TReportValue::FromBoolean(FDruckKontodatenFiliale));
-    if (!FDruckKontodatenFiliale)
-        return;
-    TdmDataBase *dm = TdmDataBase::Instance();
-    if (!dm)
-        return;
-    EnsureRead(dm->Cached<TFahrschuleList>());
-    if (const TFahrschule *filiale = dm->FindFahrschule(GetOptions().FahrschuleOID())) {
-        report.SetStringVariable(u"FilialeBV_Institut"_s, filiale->Kreditinstitut());
-        report.SetStringVariable(u"FilialeBV_Zeigstelle"_s, filiale->Zweigstelle());
-        report.SetStringVariable(u"FilialeBV_Bankleitzahl"_s, filiale->Bankleitzahl());
-        report.SetStringVariable(u"FilialeBV_Kontonummer"_s, filiale->Kontonummer());
+    const TFahrschule *filiale = nullptr;
+    if (TdmDataBase *dm = TdmDataBase::Instance()) {
+        EnsureRead(dm->Cached<TFahrschuleList>());
+        filiale = dm->FindFahrschule(GetOptions().FahrschuleOID());
     }
+    // The branch's letterhead and the sender line above the address, set on every print so
+    // that a template still loaded keeps nothing of an earlier one.
+    static const char *const letterhead[][2]
+        = { { "Filiale_Name", "Name" }, { "Filiale_Strasse", "Strasse" }, { "Filiale_PLZ", "PLZ" },
+              { "Filiale_Ort", "Ort" }, { "Filiale_Telefon", "Telefon1" }, { "Filiale_EMail", "EMail" } };
+    for (const auto &[variable, field] : letterhead)
+        report.SetStringVariable(
+            QString::fromLatin1(variable), filiale ? filiale->property(field).toString() : QString());
+    if (!FDruckKontodatenFiliale || !filiale)
+        return;
+    report.SetStringVariable(u"FilialeBV_Institut"_s, filiale->Kreditinstitut());
+    report.SetStringVariable(u"FilialeBV_Zeigstelle"_s, filiale->Zweigstelle());
+    report.SetStringVariable(u"FilialeBV_Bankleitzahl"_s, filiale->Bankleitzahl());
+    report.SetStringVariable(u"FilialeBV_Kontonummer"_s, filiale->Kontonummer());
 }
 
 // --- final invoice ---------------------------------------------------------------------------

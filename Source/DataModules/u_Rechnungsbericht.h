@@ -37,8 +37,11 @@ public:
     TRDORechnungspostenList &Posten() { return FPosten; }
     TRDORechnungspostenList &KurzPosten() { return FKurzPosten; }
     TRDOMwSteuerList &MwSteuer() { return FMwSteuer; }
-    /// The invoice's owner when that is a training, else the cached training of its OID.
+    /// The training given by SetAusbildung, else the invoice's owner when that is a training,
+    /// else the cached training of its OID.
     TAusbildung *GetAusbildung() const;
+    /// For an invoice that is not (yet) one of the training's, such as a dialog's copy.
+    void SetAusbildung(TAusbildung *ausbildung) { FAusbildung = ausbildung; }
 
 protected:
     virtual void BindLists(TdmReport &report);
@@ -51,6 +54,7 @@ protected:
 
 private:
     TRechnung *FRechnung;
+    TAusbildung *FAusbildung = nullptr;
     TKostenpostenList *FKostenposten;
     bool FDruckKontodatenFiliale;
     TRDORechnungspostenList FPosten;

@@ -164,7 +164,7 @@ QHash<QString, TShellFunction> &functions()
         { u"TfrmDruckAusbildungList"_s, dialog<TfrmDruckAusbildungList> },
         { u"TfrmDruckABBescheinigungMofa"_s, dialog<TfrmDruckABBescheinigungMofa> },
         { u"TfrmDruckABBescheinigungPraxis"_s, dialog<TfrmDruckABBescheinigungPraxis> },
-        { u"TfrmDruckABBescheinigungPraxisBus"_s, {} },
+        { u"TfrmDruckABBescheinigungPraxisBus"_s, dialog<TfrmDruckABBescheinigungPraxisBus> },
         { u"TfrmDruckABBescheinigungTheorie"_s, dialog<TfrmDruckABBescheinigungTheorie> },
         { u"TfrmDruckABBescheinigungKompakt"_s, dialog<TfrmDruckABBescheinigungKompakt> },
         { u"TfrmDruckTeilnahmebescheinigungFSB96"_s, dialog<TfrmDruckTeilnahmebescheinigungFSB96> },

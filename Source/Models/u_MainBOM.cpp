@@ -1082,16 +1082,16 @@ TRechnung *TAusbildung::SaveNewRechnung(std::unique_ptr<TRechnung> rechnung, boo
     rechnung->SetObjectState(posCreate);
     QList<TPerObjAbs *> objects { rechnung.get() };
     QList<TPerObjectState> states;
-    if (mitOffenenPosten)
-        for (int i = 0; i < FKostenposten->Count(); ++i) {
-            TKostenposten *k = FKostenposten->Items(i);
-            if (!IsNullOID(k->RechnungOID()))
-                continue;
-            objects << k;
-            states << k->ObjectState();
-            k->SetRechnungOID(rechnung->OIDAsString());
-            k->SetDirty(true);
-        }
+    for (int i = 0; i < FKostenposten->Count(); ++i) {
+        TKostenposten *k = FKostenposten->Items(i);
+        const bool offen = mitOffenenPosten && IsNullOID(k->RechnungOID());
+        if (!offen && !(k->Dirty() && EqualStr(k->RechnungOID(), rechnung->OIDAsString())))
+            continue;
+        objects << k;
+        states << k->ObjectState();
+        k->SetRechnungOID(rechnung->OIDAsString());
+        k->SetDirty(true);
+    }
     saveTogether(u"TRechnung_SaveMitPosten"_s, objects, [&] {
         for (qsizetype i = 1; i < objects.size(); ++i) {
             static_cast<TKostenposten *>(objects.at(i))->SetRechnungOID(NullOIDString());
@@ -1101,6 +1101,27 @@ TRechnung *TAusbildung::SaveNewRechnung(std::unique_ptr<TRechnung> rechnung, boo
     TRechnung *added = rechnung.release();
     FRechnungen->Add(added);
     return added;
+}
+
+void TAusbildung::SaveRechnungMitPosten(TRechnung *rechnung)
+{
+    if (!rechnung)
+        return;
+    QList<TPerObjAbs *> objects;
+    if (rechnung->Dirty())
+        objects << rechnung;
+    for (int i = 0; i < FKostenposten->Count(); ++i)
+        if (FKostenposten->Items(i)->Dirty())
+            objects << FKostenposten->Items(i);
+    if (objects.isEmpty())
+        return;
+    QList<TPerObjectState> states;
+    for (TPerObjAbs *o : objects)
+        states << o->ObjectState();
+    saveTogether(u"TRechnung_SaveMitPosten"_s, objects, [&] {
+        for (qsizetype i = 0; i < objects.size(); ++i)
+            objects.at(i)->SetObjectState(states.at(i));
+    });
 }
 
 void TAusbildung::DeleteRechnung(TRechnung *rechnung)

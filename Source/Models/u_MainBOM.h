@@ -749,9 +749,14 @@ public:
 
     // invoices
     /// Saves a new invoice of the training, with every cost item that has no invoice yet
-    /// when mitOffenenPosten, in one transaction; the invoice joins the invoices. A failed
-    /// run raises, frees the invoice and leaves the items as they were.
+    /// when mitOffenenPosten and every changed item already put on it, in one transaction;
+    /// the invoice joins the invoices. A failed run raises, frees the invoice and leaves the
+    /// items without invoice.
     TRechnung *SaveNewRechnung(std::unique_ptr<TRechnung> rechnung, bool mitOffenenPosten);
+    /// Saves a stored invoice of the training (when changed) with every changed cost item of
+    /// the training in one transaction. A failed run raises; invoice and items keep their
+    /// changes and stay dirty.
+    void SaveRechnungMitPosten(TRechnung *rechnung);
     /// Deletes the invoice and takes its cost items off it in one transaction; the invoice
     /// leaves the invoices and is freed. A failed run raises and keeps both as they were.
     void DeleteRechnung(TRechnung *rechnung);

@@ -3,9 +3,11 @@
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
 
+#include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/u_Rechnungsbericht.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
@@ -177,6 +179,58 @@ TEST_F(Rechnungsbericht, NormalInvoicePrintsLinesVatAndTotal)
              u"darin enthaltene Mehrwertsteuer 7 %  0,70 €"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u"Bitte überweisen"_s)); // no bank data asked for
+}
+
+// This installation's branch heads the invoice and is the sender above the address; its bank
+// data only when asked for. Without a branch nothing of it is left, not even a separator.
+TEST_F(Rechnungsbericht, InvoiceCarriesTheBranchLetterhead)
+{
+    auto *filiale = new TFahrschule;
+    filiale->SetName(u"Fahrschule Sonnenschein"_s);
+    filiale->SetStrasse(u"Hauptstraße 12"_s);
+    filiale->SetPLZ(u"89073"_s);
+    filiale->SetOrt(u"Ulm"_s);
+    filiale->SetTelefon1(u"0731 60 20 40"_s);
+    filiale->SetEMail(u"info@fahrschule-sonnenschein.de"_s);
+    filiale->SetKreditinstitut(u"Sparkasse Ulm"_s);
+    filiale->SetBankleitzahl(u"630 500 00"_s);
+    filiale->SetKontonummer(u"21 004 711"_s);
+    filiale->Save();
+    auto *filialen = FDataBase->Cached<TFahrschuleList>();
+    filialen->Add(filiale);
+    filialen->SetObjectState(posClean);
+    TRechnung *r = Rechnung(u"2403001-02"_s, EncodeDate(2024, 3, 15));
+    Posten(u"G"_s, u"Grundbetrag Klasse B"_s, Euro(119), 19, r);
+
+    const QString absender = u"Fahrschule Sonnenschein · Hauptstraße 12 · 89073 Ulm"_s;
+    const QString kontakt = u"Telefon 0731 60 20 40 · info@fahrschule-sonnenschein.de"_s;
+    const QString bank = u"BLZ 630 500 00, Konto 21 004 711"_s;
+    const struct
+    {
+        const char *name;
+        QString filialeOID;
+        bool kontodaten;
+        QStringList present, absent;
+    } cases[] = {
+        { "branch with bank data", filiale->OIDAsString(), true, { absender, kontakt, bank }, {} },
+        { "branch without bank data", filiale->OIDAsString(), false, { absender, kontakt }, { bank } },
+        { "no branch", QString(), true, { u"Grundbetrag Klasse B"_s },
+            { u"Sonnenschein"_s, u"·"_s, u"Bitte überweisen"_s, u"BLZ"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GetOptions().SetFahrschuleOID(c.filialeOID);
+        FServices->Shown.clear();
+        TBerichtNormalrechnung bericht(r, &A->Kostenposten(), c.kontodaten);
+        ASSERT_TRUE(bericht.Prepare());
+        TdmReport::Instance()->ShowPreparedReport(false);
+        const QString text = ShownText();
+        for (const QString &expected : c.present)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        for (const QString &unexpected : c.absent)
+            EXPECT_FALSE(text.contains(unexpected)) << unexpected.toStdString() << "\n" << text.toStdString();
+    }
+    GetOptions().SetFahrschuleOID(QString());
 }
 
 // Earlier printed invoices are part payments, the older first; the rest is what is left.

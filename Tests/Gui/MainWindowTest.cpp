@@ -230,9 +230,9 @@ TEST_F(MainWindowDB, FunctionsNotBuiltYetSayItAndReportNoSuccess)
     BenutzerManager().SetLoggedIn(true);
     form.UpdateActions();
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    form.ClickMenuItem(u"btnBericht_BescheinigungPraxisBus"_s);
+    form.ClickMenuItem(u"btnHilfe_Hilfe"_s);
     EXPECT_EQ(texts(messages), QStringList { QString::fromUtf16(MsgNotAvailable) });
-    EXPECT_FALSE(IsShellFunctionAvailable(u"TfrmDruckABBescheinigungPraxisBus"_s));
+    EXPECT_FALSE(IsShellFunctionAvailable(u"Hilfe.Inhalt"_s));
     EXPECT_TRUE(IsShellFunctionAvailable(u"TfrmAbout"_s));
 }
 

@@ -11,10 +11,12 @@
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_KlasseVorhandenBOM.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_RDOABBescheinigungKompakt.h"
 #include "Models/u_RDOABBescheinigungMofa.h"
 #include "Models/u_RDOABBescheinigungPraxis.h"
+#include "Models/u_RDOABBescheinigungPraxisBus.h"
 #include "Models/u_RDOABBescheinigungTheorie.h"
 
 #include <QVBoxLayout>
@@ -98,6 +100,20 @@ TfrmDruckABBescheinigung::TfrmDruckABBescheinigung(TArt art, QWidget *owner)
         b->AddItem(cbKlasse, u"Klasse:"_s).ControlWidth(120);
     else
         cbKlasse->hide();
+    if (isBus()) {
+        createBusEditors();
+        const auto klasseRow = [&](TcxImageComboBox *combo, const QString &caption, TcxTICheckBox *abschluss,
+                                   TcxTICheckBox *unterweisung) {
+            b->BeginRowGroup();
+            b->AddItem(combo, caption).ControlWidth(120);
+            b->AddItem(abschluss, {});
+            b->AddItem(unterweisung, {});
+            b->EndGroup();
+        };
+        klasseRow(cbKlasse1, u"Klasse 1:"_s, chkKlasse1Abschluss, chkKlasse1Unterweisung);
+        klasseRow(cbKlasse2, u"Klasse 2:"_s, chkKlasse2Abschluss, chkKlasse2Unterweisung);
+        b->AddItem(chkIsLetzteStunde, {}).AlignHorz(ahLeft);
+    }
     if (kompakt) {
         b->BeginBox(u" Nicht bestandene Prüfungen "_s);
         b->BeginRowGroup();
@@ -140,6 +156,42 @@ TfrmDruckABBescheinigung::TfrmDruckABBescheinigung(TArt art, QWidget *owner)
     setFocusProxy(lcbAusbildung);
 }
 
+void TfrmDruckABBescheinigung::createBusEditors()
+{
+    cbKlasse1 = NamedEdit<TcxImageComboBox>(u"cbKlasse1"_s, this);
+    cbKlasse2 = NamedEdit<TcxImageComboBox>(u"cbKlasse2"_s, this);
+    const QString abschluss = u"Ausbildung abgeschlossen"_s;
+    const QString unterweisung = u"Unterweisung (nach §5 Abs.5)"_s;
+    chkKlasse1Abschluss = NamedCheckBox(u"chkKlasse1Abschluss"_s, abschluss, this);
+    chkKlasse1Unterweisung = NamedCheckBox(u"chkKlasse1Unterweisung"_s, unterweisung, this);
+    chkKlasse2Abschluss = NamedCheckBox(u"chkKlasse2Abschluss"_s, abschluss, this);
+    chkKlasse2Unterweisung = NamedCheckBox(u"chkKlasse2Unterweisung"_s, unterweisung, this);
+    chkIsLetzteStunde
+        = NamedCheckBox(u"chkIsLetzteStunde"_s, u"Letzte Praxisstunde (Abschluß der Ausbildung)"_s, this);
+    for (TcxTICheckBox *box : { chkKlasse1Abschluss, chkKlasse1Unterweisung, chkKlasse2Abschluss,
+             chkKlasse2Unterweisung, chkIsLetzteStunde }) {
+        FitCheckBoxWidth(box);
+        box->setEnabled(box == chkIsLetzteStunde);
+    }
+    const auto klasseChosen = [this](TcxImageComboBox *combo, int &klasse) {
+        connect(combo, &TcxCustomEdit::EditValueChanged, this, [this, combo, &klasse] {
+            if (const int chosen = GetSelectedKlasse(combo))
+                klasse = chosen;
+            updateBusEditors();
+        });
+    };
+    klasseChosen(cbKlasse1, FData.Klasse1);
+    klasseChosen(cbKlasse2, FData.Klasse2);
+}
+
+void TfrmDruckABBescheinigung::updateBusEditors()
+{
+    chkKlasse1Abschluss->setEnabled(FData.Klasse1 != 0);
+    chkKlasse1Unterweisung->setEnabled(FData.Klasse1 != 0);
+    chkKlasse2Abschluss->setEnabled(FData.Klasse2 != 0);
+    chkKlasse2Unterweisung->setEnabled(FData.Klasse2 != 0);
+}
+
 TfrmDruckABBescheinigung::~TfrmDruckABBescheinigung()
 {
     // Date and place are offered again in the next certificate dialog.
@@ -178,6 +230,7 @@ void TfrmDruckABBescheinigung::SetDataObject(QObject *)
         FData.VorlageDatum = options.VorlageDatum;
         FData.VorlageOrt = options.VorlageOrt;
     }
+    FData.IsLetzteStunde = options.Berichte()->PrintDatumLetztePraxisstunde();
     BeginUpdate();
     lcbFahrschule->SetEditValue(options.FahrschuleOID());
     lcbAusbildung->SetEditValue(options.AktuelleAusbildungOID);
@@ -194,6 +247,14 @@ void TfrmDruckABBescheinigung::SetDataObject(QObject *)
     edtVorlageOrt->DataBinding()->Bind(&FData, u"VorlageOrt"_s);
     edtVorlageDatum->setEnabled(FData.IsVorlageDaten);
     edtVorlageOrt->setEnabled(FData.IsVorlageDaten);
+    if (isBus()) {
+        chkKlasse1Abschluss->DataBinding()->Bind(&FData, u"Klasse1Abschluss"_s);
+        chkKlasse1Unterweisung->DataBinding()->Bind(&FData, u"Klasse1Unterweisung"_s);
+        chkKlasse2Abschluss->DataBinding()->Bind(&FData, u"Klasse2Abschluss"_s);
+        chkKlasse2Unterweisung->DataBinding()->Bind(&FData, u"Klasse2Unterweisung"_s);
+        chkIsLetzteStunde->DataBinding()->Bind(&FData, u"IsLetzteStunde"_s);
+        updateBusEditors();
+    }
 }
 
 void TfrmDruckABBescheinigung::ausbildungChanged()
@@ -201,6 +262,8 @@ void TfrmDruckABBescheinigung::ausbildungChanged()
     FData.AusbildungOID = lcbAusbildung->EditValue().toString();
     TdmDataBase *dm = TdmDataBase::Instance();
     const TAusbildung *ausbildung = dm ? dm->FindAusbildung(FData.AusbildungOID) : nullptr;
+    if (ausbildung && isBus())
+        busAusbildungChanged(*ausbildung);
     if (!ausbildung || !hasKlasse())
         return;
     FData.Klasse = 0;
@@ -222,6 +285,29 @@ void TfrmDruckABBescheinigung::ausbildungChanged()
     FData.Klasse = GetSelectedKlasse(cbKlasse);
 }
 
+void TfrmDruckABBescheinigung::busAusbildungChanged(const TAusbildung &ausbildung)
+{
+    FData.Klasse1 = 0;
+    FData.Klasse2 = 0;
+    FData.Klasse1Abschluss = false;
+    FData.Klasse1Unterweisung = false;
+    FData.Klasse2Abschluss = false;
+    FData.Klasse2Unterweisung = false;
+    for (TcxCustomEdit *edit : std::initializer_list<TcxCustomEdit *> {
+             chkKlasse1Abschluss, chkKlasse1Unterweisung, chkKlasse2Abschluss, chkKlasse2Unterweisung })
+        TIDataBinding(edit)->RefreshEditor();
+    const int auswahl = ausbildung.KlassenBeantragt() & ABBescheinigung::KlassenMaske(FArt);
+    const int anzahl = CountSharedKlassen(auswahl, auswahl);
+    cbKlasse1->setEnabled(anzahl > 0);
+    cbKlasse2->setEnabled(anzahl > 1);
+    FillKlassenComboBox(cbKlasse1, auswahl);
+    FillKlassenComboBox(cbKlasse2, auswahl);
+    if (cbKlasse1->ItemCount() == 1)
+        cbKlasse1->SetItemIndex(0);
+    FData.Klasse1 = GetSelectedKlasse(cbKlasse1);
+    updateBusEditors();
+}
+
 void TfrmDruckABBescheinigung::vorlageDatenChanged()
 {
     if (IsUpdating())
@@ -240,14 +326,18 @@ bool TfrmDruckABBescheinigung::ValidateInput()
         empty << u"Ausbildung"_s;
     if (hasKlasse() && FData.Klasse == 0)
         empty << u"Klasse"_s;
+    if (isBus() && FData.Klasse1 == 0 && FData.Klasse2 == 0)
+        empty << u"Klasse 1 / Klasse 2"_s;
     return CheckEmptyFields(empty);
 }
 
 void TfrmDruckABBescheinigung::Preview()
 {
-    for (TcxCustomEdit *edit : std::initializer_list<TcxCustomEdit *> {
-             edtPruefungsdatumTheorie, edtPruefungsdatumPraxis, edtVorlageDatum, edtVorlageOrt })
-        if (edit->isVisibleTo(this) && !edit->PostEditValue()) {
+    for (TcxCustomEdit *edit :
+        std::initializer_list<TcxCustomEdit *> { edtPruefungsdatumTheorie, chkAusreichendTheorie,
+            edtPruefungsdatumPraxis, chkAusreichendPraxis, chkKlasse1Abschluss, chkKlasse1Unterweisung,
+            chkKlasse2Abschluss, chkKlasse2Unterweisung, chkIsLetzteStunde, edtVorlageDatum, edtVorlageOrt })
+        if (edit && edit->isVisibleTo(this) && !edit->PostEditValue()) {
             ShowEditorError(edit);
             return;
         }
@@ -262,6 +352,8 @@ void TfrmDruckABBescheinigung::Preview()
     TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
     if (!fahrschule || !schueler)
         return;
+    // The cached list holds a learner's list columns only; the address is read on demand.
+    EnsureRead(schueler);
     const auto fill = [&](auto &rdo) {
         rdo.SetFahrschuleName(fahrschule->Name());
         rdo.SetFahrschuleStrasse(fahrschule->Strasse());
@@ -284,7 +376,6 @@ void TfrmDruckABBescheinigung::Preview()
         schueler->LoadKlassenVorhanden();
         rdo.SetKlassenVorhanden(
             AusbildungKlassen::KlassenAsText(schueler->GetKlassenVorhandenList().GetKlassen()));
-        rdo.SetKlasse(AusbildungKlassen::GetKlasseName(FData.Klasse));
     };
     const int reportId = Arten[FArt].reportId;
     switch (FArt) {
@@ -298,6 +389,7 @@ void TfrmDruckABBescheinigung::Preview()
         TRDOABBescheinigungPraxis rdo;
         fill(rdo);
         fillKlassen(rdo);
+        rdo.SetKlasse(AusbildungKlassen::GetKlasseName(FData.Klasse));
         report->ShowReportByRID(reportId, &rdo);
         break;
     }
@@ -305,6 +397,7 @@ void TfrmDruckABBescheinigung::Preview()
         TRDOABBescheinigungTheorie rdo;
         fill(rdo);
         fillKlassen(rdo);
+        rdo.SetKlasse(AusbildungKlassen::GetKlasseName(FData.Klasse));
         report->ShowReportByRID(reportId, &rdo);
         break;
     }
@@ -319,7 +412,46 @@ void TfrmDruckABBescheinigung::Preview()
         report->ShowReportByRID(reportId, &rdo);
         break;
     }
-    case ABBescheinigung::aPraxisBus:
+    case ABBescheinigung::aPraxisBus: {
+        TRDOABBescheinigungPraxisBus rdo;
+        fill(rdo);
+        fillKlassen(rdo);
+        fillBusKlassen(rdo, *ausbildung);
+        report->ShowReportByRID(reportId, &rdo);
         break;
+    }
+    }
+}
+
+void TfrmDruckABBescheinigung::fillBusKlassen(
+    TRDOABBescheinigungPraxisBus &rdo, const TAusbildung &ausbildung) const
+{
+    EnsureRead(&ausbildung.Praxisfahrstunden());
+    const auto stunden = [&](int klasse, const char16_t *fahrtart) {
+        return FormatPraxisStunden(ausbildung.SumFahrstundenDauer(klasse, QString::fromUtf16(fahrtart)));
+    };
+    const auto letzte = [&](int klasse, bool abschluss) {
+        return FData.IsLetzteStunde && abschluss ? ausbildung.GetLetzteFahrstundeDatum(klasse) : TDateTime(0);
+    };
+    // A class not chosen prints empty, not as zero lessons.
+    if (const int k = FData.Klasse1) {
+        rdo.SetKlasse1(AusbildungKlassen::GetKlasseName(k));
+        rdo.SetKlasse1_StdMinUB(stunden(k, u"F"));
+        rdo.SetKlasse1_StdUL(stunden(k, u"U"));
+        rdo.SetKlasse1_StdAB(stunden(k, u"A"));
+        rdo.SetKlasse1_StdNF(stunden(k, u"N"));
+        rdo.SetKlasse1_Unterweisung(FData.Klasse1Unterweisung);
+        rdo.SetKlasse1_Abschluss(FData.Klasse1Abschluss);
+        rdo.SetKlasse1_LetztePraxisstunde(letzte(k, FData.Klasse1Abschluss));
+    }
+    if (const int k = FData.Klasse2) {
+        rdo.SetKlasse2(AusbildungKlassen::GetKlasseName(k));
+        rdo.SetKlasse2_StdMinUB(stunden(k, u"F"));
+        rdo.SetKlasse2_StdUL(stunden(k, u"U"));
+        rdo.SetKlasse2_StdAB(stunden(k, u"A"));
+        rdo.SetKlasse2_StdNF(stunden(k, u"N"));
+        rdo.SetKlasse2_Unterweisung(FData.Klasse2Unterweisung);
+        rdo.SetKlasse2_Abschluss(FData.Klasse2Abschluss);
+        rdo.SetKlasse2_LetztePraxisstunde(letzte(k, FData.Klasse2Abschluss));
     }
 }

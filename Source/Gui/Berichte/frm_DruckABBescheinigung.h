@@ -1,13 +1,15 @@
 #pragma once
-// Training certificates: Mofa, practical training (classes other than the bus classes), theory
-// and the compact form of one class. Each dialog preselects the own branch and the training
-// chosen in the learner overview and shows the certificate of the chosen training.
+// Training certificates: Mofa, practical training (classes other than the bus classes), practical
+// training of the bus classes (up to two on one form), theory and the compact form of one class.
+// Each dialog preselects the own branch and the training chosen in the learner overview and
+// shows the certificate of the chosen training.
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Rtl/DateTime.h"
 
 class TAusbildung;
+class TRDOABBescheinigungPraxisBus;
 class TcxImageComboBox;
 class TcxLookupComboBox;
 
@@ -37,6 +39,13 @@ class TDruckABBescheinigungData : public TPerObjAbs
     Q_PROPERTY(bool AusreichendTheorie MEMBER AusreichendTheorie)
     Q_PROPERTY(TDateTime PruefungsdatumPraxis MEMBER PruefungsdatumPraxis)
     Q_PROPERTY(bool AusreichendPraxis MEMBER AusreichendPraxis)
+    Q_PROPERTY(int Klasse1 MEMBER Klasse1)
+    Q_PROPERTY(bool Klasse1Abschluss MEMBER Klasse1Abschluss)
+    Q_PROPERTY(bool Klasse1Unterweisung MEMBER Klasse1Unterweisung)
+    Q_PROPERTY(int Klasse2 MEMBER Klasse2)
+    Q_PROPERTY(bool Klasse2Abschluss MEMBER Klasse2Abschluss)
+    Q_PROPERTY(bool Klasse2Unterweisung MEMBER Klasse2Unterweisung)
+    Q_PROPERTY(bool IsLetzteStunde MEMBER IsLetzteStunde)
 public:
     Q_INVOKABLE explicit TDruckABBescheinigungData(QObject *owner = nullptr)
         : TPerObjAbs(owner)
@@ -52,6 +61,14 @@ public:
     bool AusreichendTheorie = false;
     TDateTime PruefungsdatumPraxis = NoDate;
     bool AusreichendPraxis = false;
+    // the bus certificate: two classes with their ticks
+    int Klasse1 = 0;
+    bool Klasse1Abschluss = false;
+    bool Klasse1Unterweisung = false;
+    int Klasse2 = 0;
+    bool Klasse2Abschluss = false;
+    bool Klasse2Unterweisung = false;
+    bool IsLetzteStunde = false;
 };
 
 /// The certificates of one training; the kind decides the trainings offered, the class and
@@ -80,6 +97,14 @@ public:
     TcxTIDateEdit *edtVorlageDatum;
     TcxTITextEdit *edtVorlageOrt;
     TcxButton *btnPreview;
+    // the bus certificate only, else nil
+    TcxImageComboBox *cbKlasse1 = nullptr;
+    TcxImageComboBox *cbKlasse2 = nullptr;
+    TcxTICheckBox *chkKlasse1Abschluss = nullptr;
+    TcxTICheckBox *chkKlasse1Unterweisung = nullptr;
+    TcxTICheckBox *chkKlasse2Abschluss = nullptr;
+    TcxTICheckBox *chkKlasse2Unterweisung = nullptr;
+    TcxTICheckBox *chkIsLetzteStunde = nullptr;
 
 protected:
     TfrmDruckABBescheinigung(ABBescheinigung::TArt art, QWidget *owner);
@@ -88,7 +113,13 @@ protected:
 private:
     void ausbildungChanged();
     void vorlageDatenChanged();
-    bool hasKlasse() const { return FArt != ABBescheinigung::aMofa; }
+    void createBusEditors();
+    void busAusbildungChanged(const TAusbildung &ausbildung);
+    /// The ticks of a bus class are open only while the class is chosen.
+    void updateBusEditors();
+    void fillBusKlassen(TRDOABBescheinigungPraxisBus &rdo, const TAusbildung &ausbildung) const;
+    bool hasKlasse() const { return FArt != ABBescheinigung::aMofa && !isBus(); }
+    bool isBus() const { return FArt == ABBescheinigung::aPraxisBus; }
 
     ABBescheinigung::TArt FArt;
     TDruckABBescheinigungData FData;
@@ -111,6 +142,16 @@ class TfrmDruckABBescheinigungPraxis : public TfrmDruckABBescheinigung
 public:
     explicit TfrmDruckABBescheinigungPraxis(QWidget *owner = nullptr)
         : TfrmDruckABBescheinigung(ABBescheinigung::aPraxis, owner)
+    {
+    }
+};
+
+class TfrmDruckABBescheinigungPraxisBus : public TfrmDruckABBescheinigung
+{
+    Q_OBJECT
+public:
+    explicit TfrmDruckABBescheinigungPraxisBus(QWidget *owner = nullptr)
+        : TfrmDruckABBescheinigung(ABBescheinigung::aPraxisBus, owner)
     {
     }
 };

@@ -2,6 +2,7 @@
 
 #include "Core/u_FileUtils.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/DBExport/u_WorkProgress.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Widgets/Edits.h"
 
@@ -18,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+static const QString FolderHistorySection = u"DBExport.ExportDateien"_s;
+
 TfrmDBExport::TfrmDBExport(QWidget *owner)
     : TfrmCustomDialog(owner)
     , edtFileName(new QComboBox(ClientArea()))
@@ -25,9 +28,14 @@ TfrmDBExport::TfrmDBExport(QWidget *owner)
     , chkSaveToServer(new TcxCheckBox(u"Daten auf dem DBE-Server speichern"_s, ClientArea()))
     , edtHaltbarBis(new TcxDateEdit(ClientArea()))
     , vlvFahrschule(new QListWidget(ClientArea()))
+    , cbbSelectionByName(new QComboBox(ClientArea()))
+    , btnSaveOrDeleteSelection(new TcxButton(u"Speichern"_s, ClientArea()))
     , vlvExportItems(new TExportItemsView(FManager, ClientArea()))
     , btnStartExport(new TcxButton(u"Daten exportieren"_s, ClientArea()))
     , pgbWorkProgress(new QProgressBar(ClientArea()))
+    , FLogin(new TDBEServerLogin(chkSaveToServer, this))
+    , FSelections(new TNamedSelections(u"DBExport.Export.SelectionNameValues"_s, cbbSelectionByName,
+          btnSaveOrDeleteSelection, vlvExportItems, this))
 {
     setWindowTitle(u"Daten exportieren"_s);
     edtFileName->setObjectName(u"edtFileName"_s);
@@ -38,6 +46,8 @@ TfrmDBExport::TfrmDBExport(QWidget *owner)
     chkSaveToServer->setObjectName(u"chkSaveToServer"_s);
     edtHaltbarBis->setObjectName(u"edtHaltbarBis"_s);
     vlvFahrschule->setObjectName(u"vlvFahrschule"_s);
+    cbbSelectionByName->setObjectName(u"cbbSelectionByName"_s);
+    btnSaveOrDeleteSelection->setObjectName(u"btnSaveOrDeleteSelection"_s);
     vlvExportItems->setObjectName(u"vlvExportItems"_s);
     btnStartExport->setObjectName(u"btnStartExport"_s);
     pgbWorkProgress->setObjectName(u"pgbWorkProgress"_s);
@@ -58,9 +68,24 @@ TfrmDBExport::TfrmDBExport(QWidget *owner)
     startLayout->addWidget(pgbWorkProgress, 1);
     btnStartExport->setMinimumWidth(150);
 
+    const TMarkActions branches = AddMarkActions(
+        *this, vlvFahrschule, u"actMarkAllFahrschuleItems"_s, u"actUnmarkAllFahrschuleItems"_s);
+    actMarkAllFahrschuleItems = branches.MarkAll;
+    actUnmarkAllFahrschuleItems = branches.UnmarkAll;
+    pmFahrschule = branches.Menu;
+    const TMarkActions items = AddMarkActions(*this, vlvExportItems, u"actMarkAllExItems"_s,
+        u"actUnmarkAllExItems"_s, [this] { return vlvExportItems->ReadOnly(); });
+    actMarkAllExItems = items.MarkAll;
+    actUnmarkAllExItems = items.UnmarkAll;
+    pmExItems = items.Menu;
+
+    FLogin->OnChanged = [this] { UpdateControls(); };
     connect(btnFileName, &QToolButton::clicked, this, Guarded([this] { edtFileNameButtonClick(); }));
-    connect(chkSaveToServer, &TcxCheckBox::EditValueChanged, this,
-        Guarded([this] { chkSaveToServerEditValueChanged(); }));
+    connect(chkSaveToServer, &TcxCheckBox::EditValueChanged, this, Guarded([this] { FLogin->BoxChanged(); }));
+    connect(cbbSelectionByName, &QComboBox::currentIndexChanged, this,
+        Guarded([this] { FSelections->ComboChanged(); }));
+    connect(btnSaveOrDeleteSelection, &QPushButton::clicked, this,
+        Guarded([this] { FSelections->ButtonClick(); }));
     connect(btnStartExport, &QPushButton::clicked, this, Guarded([this] { btnStartExportClick(); }));
 
     auto b = CreateLayoutControl(ClientArea());
@@ -72,6 +97,10 @@ TfrmDBExport::TfrmDBExport(QWidget *owner)
     b->AddItem(vlvFahrschule, {}).ControlHeight(80);
     b->EndGroup();
     b->BeginBox(u"Auswahl der zu exportierenden Daten"_s);
+    b->BeginRowGroup();
+    b->AddItem(cbbSelectionByName, {}).AlignHorzClient();
+    b->AddItem(btnSaveOrDeleteSelection, {}).ControlWidth(90);
+    b->EndGroup();
     b->AddItem(vlvExportItems, {}).ControlHeight(220);
     b->EndGroup();
     b->AddItem(startRow, {});
@@ -93,7 +122,9 @@ void TfrmDBExport::FormCreate()
         item->setCheckState(Qt::Unchecked);
     }
     QDir().mkpath(GetAppDataFolder() + u"/Export"_s);
-    edtFileName->addItem(QDir::toNativeSeparators(GetDefaultExportFileName()));
+    LoadExportFileHistory(FolderHistorySection, edtFileName);
+    FSelections->Load();
+    btnSaveOrDeleteSelection->setFixedHeight(cbbSelectionByName->sizeHint().height());
     UpdateControls();
 }
 
@@ -108,35 +139,7 @@ void TfrmDBExport::edtFileNameButtonClick()
     dialog.selectFile(edtFileName->currentText());
     if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
-    edtFileName->insertItem(0, chosen);
-    edtFileName->setCurrentIndex(0);
-}
-
-void TfrmDBExport::chkSaveToServerEditValueChanged()
-{
-    UpdateControls();
-    if (!chkSaveToServer->Checked())
-        return;
-    if (!FClient) {
-        FClient = CreateDBEClient(this);
-        connect(FClient.get(), &TDBERestAdminClient::LoginFinished, this, &TfrmDBExport::LoginFinished);
-    }
-    if (FClient->LoggedIn() || FLoginRunning)
-        return;
-    FLoginRunning = true;
-    UpdateControls();
-    FClient->StartLogin();
-}
-
-void TfrmDBExport::LoginFinished(int code)
-{
-    FLoginRunning = false;
-    if (code != TDBERestAdminClient::lrOk) {
-        chkSaveToServer->SetChecked(false);
-        ShowMessageDlg(LoginFailureMessage(code, *FClient), mtError, mbOK);
-    }
-    UpdateControls();
+    AddRecentFile(edtFileName, dialog.selectedFiles().constFirst());
 }
 
 QStringList TfrmDBExport::TickedRecipients() const
@@ -195,8 +198,10 @@ void TfrmDBExport::btnStartExportClick()
     QByteArray data = FManager.ExportToString();
     bool uploaded = false;
     QString password;
-    if (!data.isEmpty() && FClient && TfrmDBTransferPasswort::Execute(this, true, password)) {
-        switch (FClient->Upload(data, password, recipients)) {
+    TDBERestAdminClient *client = FLogin->Client();
+    if (!data.isEmpty() && client && TfrmDBTransferPasswort::Execute(this, true, password)) {
+        const TTransferProgress progress(*client);
+        switch (client->Upload(data, password, recipients)) {
         case TDBERestAdminClient::trOk:
             uploaded = true;
             break;
@@ -211,7 +216,7 @@ void TfrmDBExport::btnStartExportClick()
         default:
             ShowMessageDlg(
                 FormatServerError(u"Bei der Datenübertragung zum DBE-Server ist ein Fehler aufgetreten."_s,
-                    FClient->LastError()),
+                    client->LastError()),
                 mtError, mbOK);
         }
     }
@@ -223,20 +228,23 @@ void TfrmDBExport::btnStartExportClick()
 
 void TfrmDBExport::UpdateControls()
 {
-    const bool busy = FExportRunning || FLoginRunning;
+    const bool busy = FExportRunning || FLogin->Running();
     vlvFahrschule->setEnabled(!FExportRunning);
     vlvExportItems->setEnabled(!FExportRunning);
     edtHaltbarBis->setEnabled(!FExportRunning);
+    cbbSelectionByName->setEnabled(!FExportRunning);
+    btnSaveOrDeleteSelection->setEnabled(!FExportRunning);
     edtFileName->setEnabled(!chkSaveToServer->Checked() && !FExportRunning);
     btnFileName->setEnabled(edtFileName->isEnabled());
     chkSaveToServer->setEnabled(!busy);
     btnStartExport->setEnabled(!busy);
-    btnCancel->setEnabled(!FLoginRunning);
+    btnCancel->setEnabled(!FLogin->Running());
+    RequestActionUpdate();
 }
 
 void TfrmDBExport::closeEvent(QCloseEvent *event)
 {
-    if (FLoginRunning || FExportRunning) {
+    if (FLogin->Running() || FExportRunning) {
         event->ignore();
         return;
     }
@@ -245,7 +253,14 @@ void TfrmDBExport::closeEvent(QCloseEvent *event)
 
 void TfrmDBExport::reject()
 {
-    if (FLoginRunning || FExportRunning)
+    if (FLogin->Running() || FExportRunning)
         return;
     TfrmCustomDialog::reject();
+}
+
+void TfrmDBExport::done(int result)
+{
+    WriteFolderHistory(FolderHistorySection, edtFileName);
+    FSelections->Save();
+    TfrmCustomDialog::done(result);
 }

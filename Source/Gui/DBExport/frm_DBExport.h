@@ -5,8 +5,10 @@
 
 class QComboBox;
 class QListWidget;
+class QMenu;
 class QProgressBar;
 class QToolButton;
+class TAction;
 class TcxDateEdit;
 
 class TfrmDBExport : public TfrmCustomDialog
@@ -21,28 +23,35 @@ public:
     TcxCheckBox *chkSaveToServer;
     TcxDateEdit *edtHaltbarBis;
     QListWidget *vlvFahrschule;
+    QComboBox *cbbSelectionByName;
+    TcxButton *btnSaveOrDeleteSelection;
     TExportItemsView *vlvExportItems;
     TcxButton *btnStartExport;
     QProgressBar *pgbWorkProgress;
+    TAction *actMarkAllFahrschuleItems;
+    TAction *actUnmarkAllFahrschuleItems;
+    TAction *actMarkAllExItems;
+    TAction *actUnmarkAllExItems;
+    QMenu *pmFahrschule;
+    QMenu *pmExItems;
 
     void edtFileNameButtonClick();
-    void chkSaveToServerEditValueChanged();
     void btnStartExportClick();
-    bool LoginRunning() const { return FLoginRunning; }
+    bool LoginRunning() const { return FLogin->Running(); }
     bool ExportRunning() const { return FExportRunning; }
 
 protected:
     void FormCreate() override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    void done(int result) override;
 
 private:
-    void LoginFinished(int code);
     void UpdateControls();
     QStringList TickedRecipients() const;
 
     TExportManager FManager;
-    std::unique_ptr<TDBERestAdminClient> FClient;
-    bool FLoginRunning = false;
+    TDBEServerLogin *FLogin;
+    TNamedSelections *FSelections;
     bool FExportRunning = false;
 };

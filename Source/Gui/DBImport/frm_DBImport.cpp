@@ -2,9 +2,11 @@
 
 #include "Core/u_FileUtils.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/DBExport/u_WorkProgress.h"
 #include "Gui/DBImport/frm_DBImportKonflikt.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/LayoutControl.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
+static const QString FolderHistorySection = u"DBImport.ImportDateien"_s;
+
 TfrmDBImport::TfrmDBImport(QWidget *owner)
     : TfrmCustomDialog(owner)
     , edtFileName(new QComboBox(ClientArea()))
@@ -26,9 +30,14 @@ TfrmDBImport::TfrmDBImport(QWidget *owner)
     , pnlFileName(new QWidget(ClientArea()))
     , cbbSelectFiliale(new QComboBox(ClientArea()))
     , chkLoadFromServer(new TcxCheckBox(u"Daten vom DBE-Server laden"_s, ClientArea()))
+    , cbbSelectionByName(new QComboBox(ClientArea()))
+    , btnSaveOrDeleteSelection(new TcxButton(u"Speichern"_s, ClientArea()))
     , vlvImportItems(new TExportItemsView(FManager, ClientArea()))
     , btnStartImport(new TcxButton(u"Daten importieren"_s, ClientArea()))
     , pgbWorkProgress(new QProgressBar(ClientArea()))
+    , FLogin(new TDBEServerLogin(chkLoadFromServer, this))
+    , FSelections(new TNamedSelections(u"DBExport.Import.SelectionNameValues"_s, cbbSelectionByName,
+          btnSaveOrDeleteSelection, vlvImportItems, this))
 {
     setWindowTitle(u"Daten importieren"_s);
     edtFileName->setObjectName(u"edtFileName"_s);
@@ -38,6 +47,8 @@ TfrmDBImport::TfrmDBImport(QWidget *owner)
     btnFileName->setText(u"..."_s);
     cbbSelectFiliale->setObjectName(u"cbbSelectFiliale"_s);
     chkLoadFromServer->setObjectName(u"chkLoadFromServer"_s);
+    cbbSelectionByName->setObjectName(u"cbbSelectionByName"_s);
+    btnSaveOrDeleteSelection->setObjectName(u"btnSaveOrDeleteSelection"_s);
     vlvImportItems->setObjectName(u"vlvImportItems"_s);
     btnStartImport->setObjectName(u"btnStartImport"_s);
     btnStartImport->setMinimumWidth(150);
@@ -57,17 +68,34 @@ TfrmDBImport::TfrmDBImport(QWidget *owner)
     startLayout->addWidget(btnStartImport);
     startLayout->addWidget(pgbWorkProgress, 1);
 
+    const TMarkActions items = AddMarkActions(*this, vlvImportItems, u"actMarkAllImItems"_s,
+        u"actUnmarkAllImItems"_s, [this] { return vlvImportItems->ReadOnly(); });
+    actMarkAllImItems = items.MarkAll;
+    actUnmarkAllImItems = items.UnmarkAll;
+    pmImItems = items.Menu;
+
+    FLogin->OnChanged = [this] { UpdateControls(); };
+    FLogin->OnLoggedIn = [this] { FillFilialen(); };
     connect(btnFileName, &QToolButton::clicked, this, Guarded([this] { edtFileNameButtonClick(); }));
-    connect(chkLoadFromServer, &TcxCheckBox::EditValueChanged, this,
-        Guarded([this] { chkLoadFromServerEditValueChanged(); }));
+    connect(
+        chkLoadFromServer, &TcxCheckBox::EditValueChanged, this, Guarded([this] { FLogin->BoxChanged(); }));
+    connect(cbbSelectionByName, &QComboBox::currentIndexChanged, this,
+        Guarded([this] { FSelections->ComboChanged(); }));
+    connect(btnSaveOrDeleteSelection, &QPushButton::clicked, this,
+        Guarded([this] { FSelections->ButtonClick(); }));
     connect(btnStartImport, &QPushButton::clicked, this, Guarded([this] { btnStartImportClick(); }));
 
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();
-    b->AddItem(pnlFileName, u"Dateiname:"_s).CaptionWidth(100).ControlWidth(250);
-    b->AddItem(cbbSelectFiliale, u"Filialauswahl:"_s).CaptionWidth(100).ControlWidth(250);
+    FFileNameItem = b->AddItem(pnlFileName, u"Dateiname:"_s).CaptionWidth(100).ControlWidth(250).Item();
+    FFilialeItem
+        = b->AddItem(cbbSelectFiliale, u"Filialauswahl:"_s).CaptionWidth(100).ControlWidth(250).Item();
     b->AddItem(chkLoadFromServer, {});
     b->BeginBox(u"Auswahl der zu importierenden Daten"_s);
+    b->BeginRowGroup();
+    b->AddItem(cbbSelectionByName, {}).AlignHorzClient();
+    b->AddItem(btnSaveOrDeleteSelection, {}).ControlWidth(90);
+    b->EndGroup();
     b->AddItem(vlvImportItems, {}).ControlHeight(220);
     b->EndGroup();
     b->AddItem(startRow, {});
@@ -81,9 +109,9 @@ TfrmDBImport::~TfrmDBImport() = default;
 void TfrmDBImport::FormCreate()
 {
     StorePlacementIn(GetFormIdent(this));
-    const QString latest = GetLatestImportFileName();
-    if (!latest.isEmpty())
-        edtFileName->addItem(QDir::toNativeSeparators(latest));
+    LoadImportFileHistory(FolderHistorySection, edtFileName);
+    FSelections->Load();
+    btnSaveOrDeleteSelection->setFixedHeight(cbbSelectionByName->sizeHint().height());
     FManager.OnConflict = [this](TCustomDBObject *imported, TCustomDBObject *local, bool &take) {
         if (imported && local)
             take = TfrmDBImportKonflikt::Execute(*imported, *local, this);
@@ -108,43 +136,14 @@ void TfrmDBImport::edtFileNameButtonClick()
     dialog.selectFile(edtFileName->currentText());
     if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    edtFileName->insertItem(0, QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
-    edtFileName->setCurrentIndex(0);
-}
-
-void TfrmDBImport::chkLoadFromServerEditValueChanged()
-{
-    UpdateControls();
-    if (!chkLoadFromServer->Checked())
-        return;
-    if (!FClient) {
-        FClient = CreateDBEClient(this);
-        connect(FClient.get(), &TDBERestAdminClient::LoginFinished, this, &TfrmDBImport::LoginFinished);
-    }
-    if (FClient->LoggedIn() || FLoginRunning)
-        return;
-    FLoginRunning = true;
-    UpdateControls();
-    FClient->StartLogin();
-}
-
-void TfrmDBImport::LoginFinished(int code)
-{
-    FLoginRunning = false;
-    if (code != TDBERestAdminClient::lrOk) {
-        chkLoadFromServer->SetChecked(false);
-        ShowMessageDlg(LoginFailureMessage(code, *FClient), mtError, mbOK);
-    } else {
-        RunGuarded([this] { FillFilialen(); });
-    }
-    UpdateControls();
+    AddRecentFile(edtFileName, dialog.selectedFiles().constFirst());
 }
 
 void TfrmDBImport::FillFilialen()
 {
     cbbSelectFiliale->clear();
     FFiles.clear();
-    if (!FClient->GetAllFiles(FFiles))
+    if (!FLogin->Client()->GetAllFiles(FFiles))
         FFiles.clear();
     const auto branches = ReadFahrschulen();
     for (int i = 0; i < FFiles.size(); ++i) {
@@ -202,9 +201,13 @@ void TfrmDBImport::btnStartImportClick()
     }
     QString password;
     QByteArray data;
-    if (TfrmDBTransferPasswort::Execute(this, false, password)) {
-        TDBERestAdminClient::TTransferResult result;
-        data = FClient->Download(FFiles.at(fileIndex).GetFilialOID(), password, result);
+    TDBERestAdminClient *client = FLogin->Client();
+    if (client && TfrmDBTransferPasswort::Execute(this, false, password)) {
+        TDBERestAdminClient::TTransferResult result = TDBERestAdminClient::trTransferFailed;
+        {
+            const TTransferProgress progress(*client);
+            data = client->Download(FFiles.at(fileIndex).GetFilialOID(), password, result);
+        }
         SecureClear(password);
         if (result == TDBERestAdminClient::trWrongPassword)
             ShowMessageDlg(
@@ -212,7 +215,7 @@ void TfrmDBImport::btnStartImportClick()
         else if (result == TDBERestAdminClient::trTransferFailed)
             ShowMessageDlg(
                 FormatServerError(u"Bei der Datenübertragung vom DBE-Server ist ein Fehler aufgetreten."_s,
-                    FClient->LastError()),
+                    client->LastError()),
                 mtError, mbOK);
     }
     if (data.isEmpty()) {
@@ -225,22 +228,30 @@ void TfrmDBImport::btnStartImportClick()
 
 void TfrmDBImport::UpdateControls()
 {
-    const bool busy = FImportRunning || FLoginRunning;
+    const bool busy = FImportRunning || FLogin->Running();
     const bool server = chkLoadFromServer->Checked();
+    // the items, so that their captions go with them
+    if (FFileNameItem->Visible() == server || FFilialeItem->Visible() != server) {
+        FFileNameItem->SetVisible(!server);
+        FFilialeItem->SetVisible(server);
+    }
     pnlFileName->setVisible(!server);
     cbbSelectFiliale->setVisible(server);
     vlvImportItems->setEnabled(!FImportRunning);
+    cbbSelectionByName->setEnabled(!FImportRunning);
+    btnSaveOrDeleteSelection->setEnabled(!FImportRunning);
     edtFileName->setEnabled(!server && !FImportRunning);
     btnFileName->setEnabled(edtFileName->isEnabled());
     cbbSelectFiliale->setEnabled(!busy);
     chkLoadFromServer->setEnabled(!busy);
     btnStartImport->setEnabled(!busy);
-    btnCancel->setEnabled(!FLoginRunning);
+    btnCancel->setEnabled(!FLogin->Running());
+    RequestActionUpdate();
 }
 
 void TfrmDBImport::closeEvent(QCloseEvent *event)
 {
-    if (FLoginRunning || FImportRunning) {
+    if (FLogin->Running() || FImportRunning) {
         event->ignore();
         return;
     }
@@ -249,7 +260,14 @@ void TfrmDBImport::closeEvent(QCloseEvent *event)
 
 void TfrmDBImport::reject()
 {
-    if (FLoginRunning || FImportRunning)
+    if (FLogin->Running() || FImportRunning)
         return;
     TfrmCustomDialog::reject();
+}
+
+void TfrmDBImport::done(int result)
+{
+    WriteFolderHistory(FolderHistorySection, edtFileName);
+    FSelections->Save();
+    TfrmCustomDialog::done(result);
 }

@@ -4,8 +4,11 @@
 #include "Gui/DBExport/u_DBExportShared.h"
 
 class QComboBox;
+class QMenu;
 class QProgressBar;
 class QToolButton;
+class TAction;
+class TdxLayoutItem;
 
 class TfrmDBImport : public TfrmCustomDialog
 {
@@ -19,28 +22,34 @@ public:
     QWidget *pnlFileName;
     QComboBox *cbbSelectFiliale;
     TcxCheckBox *chkLoadFromServer;
+    QComboBox *cbbSelectionByName;
+    TcxButton *btnSaveOrDeleteSelection;
     TExportItemsView *vlvImportItems;
     TcxButton *btnStartImport;
     QProgressBar *pgbWorkProgress;
+    TAction *actMarkAllImItems;
+    TAction *actUnmarkAllImItems;
+    QMenu *pmImItems;
 
     void edtFileNameButtonClick();
-    void chkLoadFromServerEditValueChanged();
     void btnStartImportClick();
-    bool LoginRunning() const { return FLoginRunning; }
+    bool LoginRunning() const { return FLogin->Running(); }
 
 protected:
     void FormCreate() override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    void done(int result) override;
 
 private:
-    void LoginFinished(int code);
     void FillFilialen();
     void UpdateControls();
 
     TExportManager FManager;
-    std::unique_ptr<TDBERestAdminClient> FClient;
+    TDBEServerLogin *FLogin;
+    TNamedSelections *FSelections;
+    TdxLayoutItem *FFileNameItem = nullptr;
+    TdxLayoutItem *FFilialeItem = nullptr;
     QList<TDBExportFile> FFiles;
-    bool FLoginRunning = false;
     bool FImportRunning = false;
 };

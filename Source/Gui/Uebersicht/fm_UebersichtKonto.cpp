@@ -490,13 +490,8 @@ void TfmUebersichtKonto::AddRechnung()
     TAusbildung *a = Ausbildung();
     if (!a)
         return;
-    TOptions &options = GetOptions();
-    auto rechnung = std::make_unique<TRechnung>();
-    rechnung->SetAusbildungOID(a->OIDAsString());
-    const QString vorschlag
-        = FormatRechnungsnummer(options.DefaultRechnungsPattern(), options.LFDRechnungsnummer() + 1);
-    rechnung->SetRechnungsnummer(vorschlag);
-    rechnung->SetRechnungsdatum(Today());
+    auto rechnung = NeueRechnung(*a);
+    const QString vorschlag = rechnung->Rechnungsnummer();
     if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtRechung>(this, rechnung.get(), false))
         return;
     const QString nummer = rechnung->Rechnungsnummer();
@@ -505,6 +500,37 @@ void TfmUebersichtKonto::AddRechnung()
     ShowKonto();
     FillRechnungCombo(neu->OIDAsString());
     ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Changed);
+}
+
+std::unique_ptr<TRechnung> NeueRechnung(const TAusbildung &ausbildung)
+{
+    const TOptions &options = GetOptions();
+    auto rechnung = std::make_unique<TRechnung>();
+    rechnung->SetAusbildungOID(ausbildung.OIDAsString());
+    rechnung->SetRechnungsnummer(
+        FormatRechnungsnummer(options.DefaultRechnungsPattern(), options.LFDRechnungsnummer() + 1));
+    rechnung->SetRechnungsdatum(Today());
+    return rechnung;
+}
+
+void ShowRechnungsbericht(const TFahrschueler &schueler, const std::function<void()> &gedruckt)
+{
+    TdmReport *report = TdmReport::Instance();
+    if (!report)
+        return;
+    const std::function<void()> saved = report->OnAfterPrintReport;
+    report->OnAfterPrintReport = [saved, gedruckt] {
+        if (saved)
+            saved();
+        gedruckt();
+    };
+    const auto restore = qScopeGuard([report, saved] { report->OnAfterPrintReport = saved; });
+    // a copy never replaces an earlier one: the report module numbers its archive
+    QString kopie;
+    if (GetOptions().Druckkopien()->SavePrintCopyRechnung())
+        kopie = TFileNameBuilderRechnung::BuildPrintCopyFileName(
+            schueler.Vorname(), schueler.Nachname(), schueler.Geburtsdatum());
+    report->ShowPreparedReportWithPrintCopy(kopie);
 }
 
 void AdvanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer)
@@ -546,8 +572,7 @@ void TfmUebersichtKonto::PrintRechnung(bool abschluss)
 {
     TAusbildung *a = Ausbildung();
     TRechnung *rechnung = AktuelleRechnung();
-    TdmReport *report = TdmReport::Instance();
-    if (!a || !rechnung || !report || !a->GetFahrschueler())
+    if (!a || !rechnung || !TdmReport::Instance() || !a->GetFahrschueler())
         return;
     const bool filiale = GetOptions().DruckKontodatenFiliale();
     TKostenpostenList kopien;
@@ -571,22 +596,8 @@ void TfmUebersichtKonto::PrintRechnung(bool abschluss)
     if (!bericht->Prepare())
         return;
     // The print date is set only after a real print or a written PDF, never by the preview.
-    const std::function<void()> saved = report->OnAfterPrintReport;
     const QString oid = rechnung->OIDAsString();
-    report->OnAfterPrintReport = [this, saved, oid] {
-        if (saved)
-            saved();
-        rechnungGedruckt(oid);
-    };
-    const auto restore = qScopeGuard([report, saved] { report->OnAfterPrintReport = saved; });
-    // a copy never replaces an earlier one: the report module numbers its archive
-    QString kopie;
-    if (GetOptions().Druckkopien()->SavePrintCopyRechnung()) {
-        const TFahrschueler *s = a->GetFahrschueler();
-        kopie = TFileNameBuilderRechnung::BuildPrintCopyFileName(
-            s->Vorname(), s->Nachname(), s->Geburtsdatum());
-    }
-    report->ShowPreparedReportWithPrintCopy(kopie);
+    ShowRechnungsbericht(*a->GetFahrschueler(), [this, oid] { rechnungGedruckt(oid); });
 }
 
 void TfmUebersichtKonto::rechnungGedruckt(const QString &rechnungOID)

@@ -12,6 +12,7 @@ class QToolButton;
 class QTreeWidget;
 class TAusbildung;
 class TcxImageComboBox;
+class TFahrschueler;
 class TKostenposten;
 class TPostenManager;
 class TRechnung;
@@ -88,6 +89,15 @@ private:
     bool FPostenEditierbar = true;
     bool FAttached = false;
 };
+
+/// A new invoice of the training dated today, with the number the settings propose (their
+/// pattern and the running number + 1).
+std::unique_ptr<TRechnung> NeueRechnung(const TAusbildung &ausbildung);
+
+/// Shows the prepared invoice report, with a print copy when the settings ask for one.
+/// gedruckt runs after each real print or written PDF, never after a mere preview or a failed
+/// print; the report module's own after-print handler runs first and is put back afterwards.
+void ShowRechnungsbericht(const TFahrschueler &schueler, const std::function<void()> &gedruckt);
 
 /// Advances the options' running invoice number after a new invoice was saved with nummer:
 /// by one when the proposal was kept or the number is the next one, to the number read from

@@ -4,7 +4,7 @@
 #include "Core/u_Utilities.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Uebersicht/fm_UebersichtKonto.h"
-#include "Gui/Uebersicht/frm_UebersichtRechung.h"
+#include "Gui/Uebersicht/frm_UebersichtRechnungEx.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
@@ -105,18 +105,14 @@ void TfrmUebersichtRechnungList::insertItem()
 {
     if (!FAusbildung)
         return;
-    TOptions &options = GetOptions();
-    auto rechnung = std::make_unique<TRechnung>();
-    rechnung->SetAusbildungOID(FAusbildung->OIDAsString());
-    rechnung->SetRechnungsdatum(Today());
-    const QString vorschlag
-        = FormatRechnungsnummer(options.DefaultRechnungsPattern(), options.LFDRechnungsnummer() + 1);
-    rechnung->SetRechnungsnummer(vorschlag);
-    if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtRechung>(this, rechnung.get(), false))
+    auto rechnung = NeueRechnung(*FAusbildung);
+    const QString vorschlag = rechnung->Rechnungsnummer();
+    if (!TfrmUebersichtRechnungEx::Execute(this, FAusbildung, rechnung.get(), false))
         return;
     const QString nummer = rechnung->Rechnungsnummer();
     TRechnung *neu = nullptr;
     try {
+        // with the items ticked in the dialog, nothing else
         neu = FAusbildung->SaveNewRechnung(std::move(rechnung), false);
     } catch (const Exception &e) {
         ShowMessageDlg(e.Message(), mtError, mbOK);
@@ -132,11 +128,11 @@ void TfrmUebersichtRechnungList::insertItem()
 void TfrmUebersichtRechnungList::editItem(TPerObjAbs *obj)
 {
     auto *r = qobject_cast<TRechnung *>(obj);
-    if (!r)
+    if (!r || !FAusbildung)
         return;
     try {
-        if (TfrmCustomDialog::ExecuteOwned<TfrmUebersichtRechung>(this, r, ReadOnly()))
-            r->Save();
+        if (TfrmUebersichtRechnungEx::Execute(this, FAusbildung, r, ReadOnly()))
+            FAusbildung->SaveRechnungMitPosten(r);
     } catch (const Exception &e) {
         ShowMessageDlg(e.Message(), mtError, mbOK);
     }

@@ -15,6 +15,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int NodeRole = Qt::UserRole + 1;
+// the tick of a row while it shows no check box
+constexpr int HiddenCheckRole = Qt::UserRole + 2;
 
 const char16_t *const GroupTexts[4] = { u"Grundbeträge", u"Praxisstunden", u"Prüfungen", u"Sonstige Kosten" };
 const char16_t *const GroupKategorien[4] = { u"G", u"F", u"P", u"K" };
@@ -456,13 +458,42 @@ void TPostenManagerEx::DoInitNode(TPostenNode *node, QTreeWidgetItem *item)
     TPostenManager::DoInitNode(node, item);
     if (IsGroup(node) || !node->Posten)
         return;
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(colImage, IsNullOID(node->Posten->RechnungOID()) ? Qt::Unchecked : Qt::Checked);
+    applyCheckSupport(item, IsNullOID(node->Posten->RechnungOID()) ? Qt::Unchecked : Qt::Checked);
+}
+
+void TPostenManagerEx::applyCheckSupport(QTreeWidgetItem *item, Qt::CheckState state)
+{
+    if (FCheckSupport) {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setData(colImage, HiddenCheckRole, QVariant());
+        item->setCheckState(colImage, state);
+    } else {
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setData(colImage, HiddenCheckRole, int(state));
+        item->setData(colImage, Qt::CheckStateRole, QVariant()); // no check box
+    }
+}
+
+void TPostenManagerEx::SetCheckSupport(bool value)
+{
+    if (value == FCheckSupport)
+        return;
+    std::vector<std::pair<QTreeWidgetItem *, Qt::CheckState>> states;
+    for (const TPostenNode *node : ItemNodes())
+        if (node->TreeNode)
+            states.emplace_back(node->TreeNode, IsChecked(node) ? Qt::Checked : Qt::Unchecked);
+    FCheckSupport = value;
+    for (const auto &[item, state] : states)
+        applyCheckSupport(item, state);
 }
 
 bool TPostenManagerEx::IsChecked(const TPostenNode *node)
 {
-    return node && node->TreeNode && node->TreeNode->checkState(colImage) == Qt::Checked;
+    if (!node || !node->TreeNode)
+        return false;
+    const QVariant shown = node->TreeNode->data(colImage, Qt::CheckStateRole);
+    const QVariant state = shown.isValid() ? shown : node->TreeNode->data(colImage, HiddenCheckRole);
+    return state.isValid() && state.toInt() == Qt::Checked;
 }
 
 Currency TPostenManagerEx::GetGroupSum(const TPostenNode *group) const

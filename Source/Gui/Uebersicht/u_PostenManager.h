@@ -158,8 +158,18 @@ public:
     Currency GetCheckedSum() const;
     /// Every item row, hidden ones too.
     std::vector<TPostenNode *> ItemNodes() const;
+    /// Ticked, also while the row shows no check box.
     static bool IsChecked(const TPostenNode *node);
+    /// Without check support the rows show no check box and cannot be ticked; they keep
+    /// their ticks for the sums and get them back with the support.
+    void SetCheckSupport(bool value);
+    bool CheckSupport() const { return FCheckSupport; }
 
 protected:
     void DoInitNode(TPostenNode *node, QTreeWidgetItem *item) override;
+
+private:
+    void applyCheckSupport(QTreeWidgetItem *item, Qt::CheckState state);
+
+    bool FCheckSupport = true;
 };

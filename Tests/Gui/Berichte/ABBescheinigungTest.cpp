@@ -14,7 +14,10 @@ namespace {
 
 constexpr int A = 1 << AusbildungKlassen::fskA;
 constexpr int B = 1 << AusbildungKlassen::fskB;
-constexpr int D = 1 << 13;
+constexpr int KlasseD = 13;
+constexpr int KlasseDE = 14;
+constexpr int D = 1 << KlasseD;
+constexpr int DE = 1 << KlasseDE;
 constexpr int Mofa = 1 << AusbildungKlassen::fskMofa;
 const TDateTime Heute = EncodeDate(2026, 6, 15);
 
@@ -50,6 +53,18 @@ protected:
             a.SetFahrschuleOID(Fahrschule);
             a.SetAusbildungsartOID(art.isEmpty() ? Art : art);
             a.SetKlassenBeantragt(klassen);
+        });
+    }
+    void fahrstunde(
+        const QString &ausbildung, int klasse, const QString &fahrtart, TDateTime datum, int dauer)
+    {
+        store<TPraxisfahrstunde>([&](TPraxisfahrstunde &p) {
+            p.SetAusbildungOID(ausbildung);
+            p.SetKlasse(klasse);
+            p.SetFahrtart(fahrtart);
+            p.SetDatum(datum);
+            p.SetStart(EncodeTime(8, 0));
+            p.SetDauer(dauer);
         });
     }
     /// Closed dialogs are deleted later; their memory is written then.
@@ -199,4 +214,101 @@ TEST_F(ABBescheinigung, ClassIsPreselectedOnlyWhenOneFits)
         (QStringList { u"Ausbildungsbescheinigung Praxis"_s, u"Ausbildungsbescheinigung Theorie"_s,
             u"Ausbildungsbescheinigung Kompakt"_s }));
     EXPECT_EQ(FServices->Shown.size(), 3);
+}
+
+TEST_F(ABBescheinigung, BusPrintsBothClassesWithTheirLessonsAndTicks)
+{
+    const QString a = ausbildung(B | D | DE);
+    const QString nurB = ausbildung(B);
+    fahrstunde(a, KlasseD, u"U"_s, EncodeDate(2026, 5, 4), 100);
+    fahrstunde(a, KlasseD, u"A"_s, EncodeDate(2026, 5, 11), 90);
+    fahrstunde(a, KlasseD, u"N"_s, EncodeDate(2026, 5, 20), 135);
+    fahrstunde(a, KlasseD, u"F"_s, EncodeDate(2026, 5, 2), 45);
+    fahrstunde(a, KlasseDE, u"U"_s, EncodeDate(2026, 6, 3), 225);
+    GetOptions().AktuelleAusbildungOID = a;
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TfrmMain main;
+    main.UpdateActions();
+    const int shown = withDialog<TfrmDruckABBescheinigungPraxisBus>(
+        [&] { main.ClickMenuItem(u"btnBericht_BescheinigungPraxisBus"_s); },
+        [&](TfrmDruckABBescheinigungPraxisBus &d) {
+            EXPECT_EQ(d.windowTitle(), u"Ausbildungsbescheinigung Praxis Bus"_s);
+            EXPECT_EQ(d.Data().AusbildungOID, a);
+            EXPECT_FALSE(d.cbKlasse->isVisibleTo(&d));
+            // A training without a bus class is not offered.
+            d.lcbAusbildung->SetEditValue(nurB);
+            EXPECT_TRUE(d.lcbAusbildung->Text().isEmpty());
+            d.lcbAusbildung->SetEditValue(a);
+            Q_EMIT d.lcbAusbildung->EditValueChanged();
+
+            // Two bus classes: none chosen, both combo boxes open, the ticks closed.
+            EXPECT_EQ(d.cbKlasse1->ItemCount(), 2);
+            EXPECT_TRUE(d.cbKlasse1->isEnabled());
+            EXPECT_TRUE(d.cbKlasse2->isEnabled());
+            for (const TcxTICheckBox *box : { d.chkKlasse1Abschluss, d.chkKlasse1Unterweisung,
+                     d.chkKlasse2Abschluss, d.chkKlasse2Unterweisung })
+                EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+            EXPECT_TRUE(d.chkIsLetzteStunde->Checked());
+            d.btnPreview->Click();
+            ASSERT_EQ(Texts(messages).size(), 1);
+            EXPECT_TRUE(Texts(messages).last().contains(
+                u"Das Eingabefeld \"Klasse 1 / Klasse 2\" darf nicht leer sein."_s));
+            EXPECT_TRUE(FServices->Shown.isEmpty());
+
+            d.cbKlasse1->SetItemIndex(0);
+            d.cbKlasse2->SetItemIndex(1);
+            EXPECT_EQ(d.Data().Klasse1, KlasseD);
+            EXPECT_EQ(d.Data().Klasse2, KlasseDE);
+            EXPECT_TRUE(d.chkKlasse1Abschluss->isEnabled());
+            EXPECT_TRUE(d.chkKlasse2Unterweisung->isEnabled());
+            Toggle(d.chkKlasse1Abschluss);
+            Toggle(d.chkKlasse2Unterweisung);
+            d.btnPreview->Click();
+            EXPECT_TRUE(d.Data().Klasse1Abschluss);
+            EXPECT_TRUE(d.Data().Klasse2Unterweisung);
+            ASSERT_EQ(FServices->Shown.size(), 1);
+            const QString text = printed();
+            // 100 minutes are two lessons of 45 and 10 minutes; 225 are five whole lessons.
+            for (const QString &expected : { u"Zoë"_s, u"Müller-O'Neill"_s, u"Bahnhofstraße 7, 89073 Ulm"_s,
+                     u"Mitte"_s, u"B, D, DE"_s, u"2:10"_s, u"20.05.2026"_s })
+                EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+            // Class 2 is not finished: no date of its last lesson.
+            EXPECT_FALSE(text.contains(u"03.06.2026"_s)) << text.toStdString();
+            // the ticks of class 1 finished and class 2 instructed
+            EXPECT_EQ(text.count(u'X'), 2) << text.toStdString();
+            EXPECT_EQ(Texts(messages).size(), 1);
+        });
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ABBescheinigung, BusWithOneClassLeavesTheSecondEmpty)
+{
+    const QString a = ausbildung(D);
+    fahrstunde(a, KlasseD, u"U"_s, EncodeDate(2026, 5, 4), 100);
+    GetOptions().AktuelleAusbildungOID = a;
+    GetOptions().Berichte()->SetPrintDatumLetztePraxisstunde(false);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TfrmMain main;
+    main.UpdateActions();
+    const int shown = withDialog<TfrmDruckABBescheinigungPraxisBus>(
+        [&] { main.ClickMenuItem(u"btnBericht_BescheinigungPraxisBus"_s); },
+        [&](TfrmDruckABBescheinigungPraxisBus &d) {
+            EXPECT_EQ(d.Data().Klasse1, KlasseD);
+            EXPECT_FALSE(d.cbKlasse2->isEnabled());
+            EXPECT_FALSE(d.chkIsLetzteStunde->Checked());
+            EXPECT_TRUE(d.chkKlasse1Abschluss->isEnabled());
+            EXPECT_FALSE(d.chkKlasse2Abschluss->isEnabled());
+            // Finished, but the date of the last lesson is not asked for.
+            Toggle(d.chkKlasse1Abschluss);
+            d.btnPreview->Click();
+            ASSERT_EQ(FServices->Shown.size(), 1);
+            const QString text = printed();
+            EXPECT_TRUE(text.contains(u"2:10"_s)) << text.toStdString();
+            EXPECT_FALSE(text.contains(u"04.05.2026"_s)) << text.toStdString();
+            EXPECT_FALSE(text.contains(u"Klasse 2:"_s)) << text.toStdString();
+            EXPECT_EQ(text.count(u'X'), 1) << text.toStdString();
+            EXPECT_TRUE(Texts(messages).isEmpty());
+        });
+    EXPECT_EQ(shown, 1);
+    GetOptions().Berichte()->SetPrintDatumLetztePraxisstunde(true);
 }

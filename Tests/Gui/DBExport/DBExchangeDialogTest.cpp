@@ -1,8 +1,13 @@
 #include "ExchangeTestSupport.h"
 #include "ExportServerProcess.h"
 
+#include "LayoutCheck.h"
+
+#include "Core/u_FileUtils.h"
 #include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/frm_InputQuery.h"
 #include "Gui/DBExport/frm_DBExport.h"
+#include "Gui/DBExport/u_WorkProgress.h"
 #include "Gui/DBImport/frm_DBImport.h"
 #include "Gui/DBImport/frm_DBImportKonflikt.h"
 #include "Gui/frm_Main.h"
@@ -14,8 +19,15 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +40,11 @@ protected:
     {
         ExchangeFixture::SetUp();
         OpenModule();
+        // the window-state file belongs to the test process, not to the test
+        TIniFile ini(GetWindowStateFileName());
+        ini.EraseSection(ExportFolders);
+        ini.EraseSection(ImportFolders);
+        ini.UpdateFile();
     }
     void TearDown() override
     {
@@ -97,7 +114,90 @@ protected:
         d->btnOk->click();
     }
 
+    static bool CaptionShown(const QWidget *dialog, const QString &caption)
+    {
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text() == caption && label->isVisibleTo(dialog))
+                return true;
+        return false;
+    }
+    static QList<Qt::CheckState> Ticks(const QListWidget *list)
+    {
+        QList<Qt::CheckState> ticks;
+        for (int i = 0; i < list->count(); ++i)
+            ticks << list->item(i)->checkState();
+        return ticks;
+    }
+    static QStringList Entries(const QComboBox *files)
+    {
+        QStringList entries;
+        for (int i = 0; i < files->count(); ++i)
+            entries << files->itemText(i);
+        return entries;
+    }
+    /// Opens dialog D through its menu item and drives it; its file chooser takes chosen.
+    template <class D>
+    void OpenChoosing(const QString &item, const QString &chosen, const std::function<void(D &)> &drive)
+    {
+        Menu(item, [&](QDialog &dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
+                EXPECT_EQ(files->defaultSuffix(), u"eda"_s);
+                files->selectFile(chosen);
+                dialog.accept(); // QFileDialog::accept, which checks the name
+                return;
+            }
+            auto *d = qobject_cast<D *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            drive(*d);
+            d->btnCancel->click();
+        });
+    }
+    /// Types name into the input dialog and confirms it.
+    static void Answer(QDialog &dialog, const QString &name)
+    {
+        auto *query = qobject_cast<TfrmInputQuery *>(&dialog);
+        ASSERT_TRUE(query) << dialog.metaObject()->className();
+        EXPECT_EQ(query->windowTitle(), u"Auswahl speichern"_s);
+        query->edtInputValue->SetText(name);
+        query->findChild<QPushButton *>(u"btnBarBtnOk"_s)->click();
+    }
+    static void ExpectWhole(QWidget *window, const QString &name)
+    {
+        for (int i = 0; i < 40; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(LayoutProblems(window), QStringList()) << name.toStdString();
+        SaveShot(window, name);
+    }
+    static QString SelectionValue(const QString &section, const QString &name)
+    {
+        return TIniFile(GetOptions().FileName()).ReadString(section, name, u"(none)"_s);
+    }
+
+    static inline const QString ExportFolders = u"DBExport.ExportDateien"_s;
+    static inline const QString ImportFolders = u"DBImport.ImportDateien"_s;
+    static inline const QString ExportSelections = u"DBExport.Export.SelectionNameValues"_s;
+    static inline const QString ImportSelections = u"DBExport.Import.SelectionNameValues"_s;
+
     std::unique_ptr<TdmDataBase> FModule;
+};
+
+/// Counts the progress windows that were shown.
+class ProgressWindowWatch : public QObject
+{
+public:
+    ProgressWindowWatch() { qApp->installEventFilter(this); }
+    ~ProgressWindowWatch() override { qApp->removeEventFilter(this); }
+    int Shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<TWorkProgressForm *>(watched)) {
+            ++Shown;
+            EXPECT_EQ(static_cast<QWidget *>(watched)->windowTitle(), u"Fortschrittsanzeige"_s);
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -143,6 +243,7 @@ TEST_F(DBExchangeDialogs, AFileFromTheExportMenuIsImportedThroughTheImportMenu)
             auto *d = qobject_cast<TfrmDBImport *>(&dialog);
             ASSERT_TRUE(d) << dialog.metaObject()->className();
             EXPECT_FALSE(d->cbbSelectFiliale->isVisibleTo(d));
+            EXPECT_FALSE(CaptionShown(d, u"Filialauswahl:"_s));
             d->edtFileName->setEditText(file);
             d->vlvImportItems->SetTicked(8, true);
             d->btnStartImport->click();
@@ -253,6 +354,7 @@ TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
     }
     FillBranchA();
     auto messages = Messages();
+    ProgressWindowWatch progress;
     Menu(u"btnDatei_Export"_s, [&](QDialog &dialog) {
         if (!qobject_cast<TfrmDBExport *>(&dialog)) {
             TypePassword(dialog, u"Filialpasswort"_s);
@@ -267,6 +369,9 @@ TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
         TickBranch(d->vlvFahrschule, BranchB);
         d->vlvExportItems->SetTicked(3, true); // "Fahrschüler"
         d->btnStartExport->click();
+        EXPECT_EQ(progress.Shown, 1); // the upload showed it, and it is gone again
+        EXPECT_EQ(TWinHttpProgress::Window(), nullptr);
+        EXPECT_TRUE(d->isEnabled());
         d->btnCancel->click();
     });
     EXPECT_TRUE(Texts(*messages).isEmpty()) << Texts(*messages).join(u'|').toStdString();
@@ -285,12 +390,302 @@ TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
             WaitForLogin([d] { return d->LoginRunning(); });
             EXPECT_TRUE(d->cbbSelectFiliale->isVisibleTo(d));
             EXPECT_FALSE(d->pnlFileName->isVisibleTo(d));
+            EXPECT_TRUE(CaptionShown(d, u"Filialauswahl:"_s));
+            EXPECT_FALSE(CaptionShown(d, u"Dateiname:"_s));
+            ExpectWhole(d, u"Daten_importieren_vom_Server"_s);
             ASSERT_EQ(d->cbbSelectFiliale->count(), 1);
             EXPECT_TRUE(d->cbbSelectFiliale->itemText(0).startsWith(u"Filiale Nord ("_s));
             d->vlvImportItems->SetTicked(3, true);
+            progress.Shown = 0;
             d->btnStartImport->click();
+            EXPECT_EQ(progress.Shown, 1); // the download, whatever its password
+            EXPECT_EQ(TWinHttpProgress::Window(), nullptr);
+            EXPECT_TRUE(d->isEnabled());
             d->btnCancel->click();
         });
     }
     EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
+}
+
+// Ticks saved under a name in the export dialog come back when the name is chosen in the
+// dialog's next opening; a chosen selection cannot be changed, and deleting it frees the list.
+TEST_F(DBExchangeDialogs, ANamedSelectionOfTheExportDialogTicksTheSameRowsAfterARestart)
+{
+    auto messages = Messages();
+    const QString name = u"Abgleich Nord-Sued"_s;
+    QList<Qt::CheckState> saved;
+    Menu(u"btnDatei_Export"_s, [&](QDialog &dialog) {
+        if (!qobject_cast<TfrmDBExport *>(&dialog)) {
+            Answer(dialog, name);
+            return;
+        }
+        auto *d = qobject_cast<TfrmDBExport *>(&dialog);
+        EXPECT_EQ(Entries(d->cbbSelectionByName), QStringList { u"-- Freie Auswahl --"_s });
+        EXPECT_EQ(d->btnSaveOrDeleteSelection->text(), u"Speichern"_s);
+        for (int row : { 3, 8, 12 }) // "Fahrschüler", "Ausbildung", "Journal"
+            d->vlvExportItems->SetTicked(row, true);
+        saved = Ticks(d->vlvExportItems);
+        d->btnSaveOrDeleteSelection->click();
+        EXPECT_EQ(d->cbbSelectionByName->currentText(), name);
+        EXPECT_EQ(d->btnSaveOrDeleteSelection->text(), u"Löschen"_s);
+        EXPECT_TRUE(d->vlvExportItems->ReadOnly());
+        EXPECT_FALSE(d->vlvExportItems->item(0)->flags() & Qt::ItemIsUserCheckable);
+        ExpectWhole(d, u"Daten_exportieren"_s);
+        d->btnCancel->click();
+    });
+    EXPECT_EQ(SelectionValue(ExportSelections, name), u"111,120,133"_s);
+
+    Menu(u"btnDatei_Export"_s, [&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDBExport *>(&dialog);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(Entries(d->cbbSelectionByName), (QStringList { u"-- Freie Auswahl --"_s, name }));
+        EXPECT_EQ(d->cbbSelectionByName->currentIndex(), 0);
+        EXPECT_EQ(d->vlvExportItems->TickedCount(), 0);
+        d->vlvExportItems->SetTicked(0, true); // a free tick that the selection replaces
+        d->cbbSelectionByName->setCurrentIndex(1);
+        EXPECT_EQ(Ticks(d->vlvExportItems), saved);
+        EXPECT_EQ(d->vlvExportItems->TickedMainCodes(), (QList<int> { 111, 120, 133 }));
+        d->ActionList->UpdateActions();
+        EXPECT_FALSE(d->actMarkAllExItems->isEnabled());
+        EXPECT_FALSE(d->actUnmarkAllExItems->isEnabled());
+
+        d->btnSaveOrDeleteSelection->click(); // "Löschen", answered with Ja
+        EXPECT_EQ(Entries(d->cbbSelectionByName), QStringList { u"-- Freie Auswahl --"_s });
+        EXPECT_EQ(d->btnSaveOrDeleteSelection->text(), u"Speichern"_s);
+        EXPECT_FALSE(d->vlvExportItems->ReadOnly());
+        d->btnCancel->click();
+    });
+    EXPECT_EQ(Texts(*messages), QStringList { u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s });
+    EXPECT_EQ(SelectionValue(ExportSelections, name), u"(none)"_s);
+}
+
+// The import dialog keeps its own selections; every refusal leaves the saved ones as they are,
+// and a name deleted in the same dialog can be used again.
+TEST_F(DBExchangeDialogs, SavingASelectionRefusesNoTicksNoNameAndATakenName)
+{
+    {
+        TIniFile ini(GetOptions().FileName());
+        ini.WriteString(ExportSelections, u"Nur Export"_s, u"111"_s);
+        ini.WriteString(ImportSelections, u"Klasse B"_s, u"111,120"_s);
+        ini.UpdateFile();
+    }
+    const struct
+    {
+        const char *name;
+        bool tick;
+        std::optional<QString> typed; // none: the input dialog is cancelled
+        QString message;
+    } cases[] = {
+        { "nothing ticked", false, u"Neu"_s, u"Sie haben keine Einträge ausgewählt."_s },
+        { "cancelled", true, std::nullopt, {} },
+        { "blank name", true, u"   "_s, u"Sie müssen einen Namen für die Auswahl eingeben."_s },
+        { "taken name in other case", true, u"klasse b"_s,
+            u"Sie müssen einen einmaligen Namen für die Auswahl eingeben."_s },
+    };
+    auto messages = Messages();
+    Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+        if (!d)
+            return; // the input dialogs are answered by the case below
+        EXPECT_EQ(Entries(d->cbbSelectionByName), (QStringList { u"-- Freie Auswahl --"_s, u"Klasse B"_s }));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            d->vlvImportItems->SetAllTicked(false);
+            if (c.tick)
+                d->vlvImportItems->SetTicked(9, true); // "Konten"
+            ScopedModalPresenter input([&](QDialog &query) {
+                if (c.typed)
+                    Answer(query, *c.typed);
+            });
+            ScopedMessagePresenter refusals([](const MessageRequest &) { return mrOk; });
+            d->btnSaveOrDeleteSelection->click();
+            EXPECT_EQ(Texts(refusals), c.message.isEmpty() ? QStringList() : QStringList { c.message });
+            EXPECT_EQ(d->cbbSelectionByName->count(), 2);
+            EXPECT_EQ(d->cbbSelectionByName->currentIndex(), 0);
+        }
+        d->cbbSelectionByName->setCurrentIndex(1);
+        d->btnSaveOrDeleteSelection->click(); // deleted
+        d->vlvImportItems->SetAllTicked(false);
+        d->vlvImportItems->SetTicked(9, true);
+        ScopedModalPresenter input([&](QDialog &query) { Answer(query, u"Klasse B"_s); });
+        d->btnSaveOrDeleteSelection->click();
+        EXPECT_EQ(Entries(d->cbbSelectionByName), (QStringList { u"-- Freie Auswahl --"_s, u"Klasse B"_s }));
+        EXPECT_TRUE(d->vlvImportItems->ReadOnly());
+        ExpectWhole(d, u"Daten_importieren"_s);
+        d->btnCancel->click();
+    });
+    EXPECT_EQ(SelectionValue(ImportSelections, u"Klasse B"_s), u"130"_s);
+    EXPECT_EQ(TIniFile(GetOptions().FileName()).ReadSection(ImportSelections), QStringList { u"Klasse B"_s });
+    EXPECT_EQ(SelectionValue(ExportSelections, u"Nur Export"_s), u"111"_s);
+}
+
+// "Alle Einträge markieren" and "Markierung(en) aufheben" of the item lists and the branches.
+TEST_F(DBExchangeDialogs, MarkAllTicksEveryRowAndUnmarkAllClearsThem)
+{
+    auto messages = Messages();
+    const auto check = [](TfrmCustomDialog &d, QListWidget *list, QMenu *menu, TAction *mark, TAction *unmark,
+                           std::function<int()> selected) {
+        EXPECT_EQ(menu->actions(), (QList<QAction *> { mark, unmark }));
+        EXPECT_EQ(mark->text(), u"Alle Einträge markieren"_s);
+        EXPECT_EQ(unmark->text(), u"Markierung(en) aufheben"_s);
+        d.ActionList->UpdateActions();
+        EXPECT_TRUE(mark->isEnabled());
+        EXPECT_FALSE(unmark->isEnabled());
+        mark->trigger();
+        EXPECT_EQ(Ticks(list), QList<Qt::CheckState>(list->count(), Qt::Checked));
+        EXPECT_EQ(selected(), list->count());
+        d.ActionList->UpdateActions();
+        EXPECT_FALSE(mark->isEnabled());
+        EXPECT_TRUE(unmark->isEnabled());
+        unmark->trigger();
+        EXPECT_EQ(Ticks(list), QList<Qt::CheckState>(list->count(), Qt::Unchecked));
+        EXPECT_EQ(selected(), 0);
+    };
+    Menu(u"btnDatei_Export"_s, [&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDBExport *>(&dialog);
+        ASSERT_TRUE(d);
+        SCOPED_TRACE("export items");
+        check(*d, d->vlvExportItems, d->pmExItems, d->actMarkAllExItems, d->actUnmarkAllExItems,
+            [d] { return d->vlvExportItems->TickedCount(); });
+        SCOPED_TRACE("branches");
+        check(*d, d->vlvFahrschule, d->pmFahrschule, d->actMarkAllFahrschuleItems,
+            d->actUnmarkAllFahrschuleItems, [d] { return Ticks(d->vlvFahrschule).count(Qt::Checked); });
+        d->btnCancel->click();
+    });
+    Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+        ASSERT_TRUE(d);
+        SCOPED_TRACE("import items");
+        check(*d, d->vlvImportItems, d->pmImItems, d->actMarkAllImItems, d->actUnmarkAllImItems,
+            [d] { return d->vlvImportItems->TickedCount(); });
+        d->btnCancel->click();
+    });
+}
+
+// A folder chosen in the save dialog is offered again, with a new file name, after a restart
+// of the export dialog, and forgotten once it is gone.
+TEST_F(DBExchangeDialogs, TheExportDialogRemembersTheFoldersOfItsFiles)
+{
+    const QString folder = TempDir().filePath(u"Austausch Nord"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString chosen = folder + u"/Nord.eda"_s;
+    const auto open = [&](const std::function<void(TfrmDBExport &)> &drive) {
+        OpenChoosing<TfrmDBExport>(u"btnDatei_Export"_s, chosen, drive);
+    };
+    open([&](TfrmDBExport &d) {
+        EXPECT_EQ(Entries(d.edtFileName), QStringList { QDir::cleanPath(GetDefaultExportFileName()) });
+        d.btnFileName->click();
+        EXPECT_EQ(d.edtFileName->currentText(), chosen);
+        EXPECT_EQ(d.edtFileName->count(), 2);
+    });
+    EXPECT_EQ(ReadFolderHistory(ExportFolders), QStringList { folder });
+    open([&](TfrmDBExport &d) {
+        EXPECT_EQ(Entries(d.edtFileName),
+            (QStringList { QDir::cleanPath(GetDefaultExportFileName()), GetExportFileNameInFolder(folder) }));
+        EXPECT_EQ(d.edtFileName->currentIndex(), 1);
+    });
+    EXPECT_EQ(ReadFolderHistory(ExportFolders), QStringList { folder });
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    open([&](TfrmDBExport &d) {
+        EXPECT_EQ(Entries(d.edtFileName), QStringList { QDir::cleanPath(GetDefaultExportFileName()) });
+        EXPECT_EQ(d.edtFileName->currentIndex(), 0);
+    });
+    EXPECT_EQ(ReadFolderHistory(ExportFolders), QStringList());
+}
+
+// A folder opened from in the import dialog offers its newest exchange file after a restart,
+// second to the newest file of the import folder.
+TEST_F(DBExchangeDialogs, TheImportDialogOffersTheNewestFileOfARememberedFolder)
+{
+    const QString folder = TempDir().filePath(u"Eingang Süd"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &name : { u"D010126.eda"_s, u"D020126.eda"_s, u"D020126_1.eda"_s })
+        QFile(folder + u'/' + name).open(QIODevice::WriteOnly);
+    const QString imported = GetAppDataFolder() + u"/Import/D050126.eda"_s;
+    const auto removeImported = qScopeGuard([&] { QFile::remove(imported); });
+    auto messages = Messages();
+    const auto open = [&](const std::function<void(TfrmDBImport &)> &drive) {
+        OpenChoosing<TfrmDBImport>(u"btnDatei_Import"_s, folder + u"/D010126.eda"_s, drive);
+    };
+    open([&](TfrmDBImport &d) {
+        EXPECT_EQ(Entries(d.edtFileName), QStringList());
+        d.btnFileName->click();
+        EXPECT_EQ(Entries(d.edtFileName), QStringList { folder + u"/D010126.eda"_s });
+    });
+    open([&](TfrmDBImport &d) {
+        EXPECT_EQ(Entries(d.edtFileName), QStringList { folder + u"/D020126_1.eda"_s });
+        EXPECT_EQ(d.edtFileName->currentIndex(), 0);
+    });
+    ASSERT_TRUE(QDir().mkpath(GetAppDataFolder() + u"/Import"_s));
+    QFile(imported).open(QIODevice::WriteOnly);
+    open([&](TfrmDBImport &d) {
+        EXPECT_EQ(Entries(d.edtFileName),
+            (QStringList { QDir::cleanPath(GetLatestImportFileName()), folder + u"/D020126_1.eda"_s }));
+        EXPECT_EQ(d.edtFileName->currentIndex(), 1);
+    });
+    EXPECT_EQ(ReadFolderHistory(ImportFolders), QStringList { folder });
+}
+
+// The progress window of the transfers: a marquee while the size is unknown, steps of more
+// than 2 percent with both sizes, the program's other windows disabled while it is shown.
+TEST(WorkProgress, ShowsTheTransferAndEnablesTheOtherWindowsWhenItEnds)
+{
+    QWidget other;
+    other.show();
+    TWinHttpProgress::Start(true);
+    TWorkProgressForm *form = TWinHttpProgress::Window();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), u"Fortschrittsanzeige"_s);
+    EXPECT_EQ(form->lblInfo->text(), u"Ladefortschritt vom/zum Server..."_s);
+    EXPECT_EQ(form->lblSize->text(), u"Bitte warten..."_s);
+    EXPECT_EQ(form->pgbProgress->maximum(), 0);
+    EXPECT_FALSE(other.isEnabled());
+    TWinHttpProgress::Start(false);
+    EXPECT_EQ(TWinHttpProgress::Window(), form); // at most one
+    TWinHttpProgress::Update(1536, 0);
+    EXPECT_EQ(form->lblSize->text(), u"1,5 KB"_s);
+
+    const struct
+    {
+        const char *name;
+        qint64 current;
+        int position;
+        QString size;
+    } steps[] = {
+        { "2 percent stays", 2048, 0, u"1,5 KB"_s },
+        { "3 percent moves", 3072, 3, u"3,0 KB / 100,0 KB"_s },
+        { "5 percent stays", 5120, 3, u"3,0 KB / 100,0 KB"_s },
+        { "6 percent moves", 6144, 6, u"6,0 KB / 100,0 KB"_s },
+        { "the end", 102400, 100, u"100,0 KB / 100,0 KB"_s },
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        TWinHttpProgress::Update(s.current, 102400);
+        EXPECT_EQ(form->pgbProgress->value(), s.position);
+        EXPECT_EQ(form->lblSize->text(), s.size);
+    }
+    EXPECT_EQ(LayoutProblems(form), QStringList());
+    SaveShot(form, u"Fortschrittsanzeige"_s);
+    TWinHttpProgress::Finish();
+    EXPECT_EQ(TWinHttpProgress::Window(), nullptr);
+    EXPECT_TRUE(other.isEnabled());
+
+    TWinHttpProgress::Notify(0, 4096); // a transfer of known size: no marquee
+    ASSERT_TRUE(TWinHttpProgress::Window());
+    EXPECT_EQ(TWinHttpProgress::Window()->pgbProgress->maximum(), 100);
+    TWinHttpProgress::Notify(4096, 4096);
+    EXPECT_EQ(TWinHttpProgress::Window(), nullptr);
+}
+
+TEST(WorkProgress, ByteSizes)
+{
+    const struct
+    {
+        qint64 bytes;
+        QString text;
+    } sizes[] = { { 0, u"0 B"_s }, { 1023, u"1023 B"_s }, { 1024, u"1,0 KB"_s },
+        { 5 * 1024 * 1024 / 2, u"2,5 MB"_s }, { qint64(3) << 30, u"3,0 GB"_s } };
+    for (const auto &s : sizes)
+        EXPECT_EQ(FormatByteSize(s.bytes), s.text) << s.bytes;
 }

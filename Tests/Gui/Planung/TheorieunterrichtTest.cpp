@@ -285,7 +285,8 @@ TEST_F(Theorieunterricht, PrintsTheAttendanceListAndTheLessonList)
                     d.btnPreview->Click();
                     ASSERT_EQ(FServices->Shown.size(), 1) << Texts(messages).join(u"\n"_s).toStdString();
                     const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
-                    EXPECT_TRUE(text.contains(u"14.12.2026, Müller, Jo: Verkehrsverhalten bei Fußgängern"_s))
+                    EXPECT_TRUE(text.contains(u"Datum:  14.12.2026  Fahrlehrer:  Müller, Jo"_s)
+                        && text.contains(u"Thema:  Verkehrsverhalten bei Fußgängern"_s))
                         << text.toStdString();
                     EXPECT_TRUE(text.contains(u"Äbele, Anna"_s) && text.contains(u"Özdemir, Ben"_s))
                         << text.toStdString();

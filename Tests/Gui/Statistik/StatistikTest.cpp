@@ -9,8 +9,10 @@
 #include "Gui/Statistik/fm_StatistikFahrlehrer.h"
 #include "Gui/Statistik/fm_StatistikFahrpruefer.h"
 #include "Gui/Statistik/frm_Statistik.h"
+#include "Gui/Statistik/u_Kreuztabelle.h"
 #include "Gui/frm_Main.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Report/Report.h"
 #include "Platform/Report/ReportPreview.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Widgets/Edits.h"
@@ -165,6 +167,38 @@ protected:
     /// Every message box, answered with OK.
     ScopedMessagePresenter messages { [](const MessageRequest &) { return mrOk; } };
 };
+
+// A table wider than the page continues on further pages with its row captions; no column
+// is cut off or squeezed below a readable width, and every page sums its own columns.
+TEST(Kreuztabelle, ColumnsBeyondThePageWidthContinueOnFurtherPages)
+{
+    for (const int columns : { 3, 40 }) {
+        SCOPED_TRACE(columns);
+        TKreuztabelle table;
+        table.Titel = u"Breite Tabelle"_s;
+        table.Zeilenkopf = u"Fahrlehrer"_s;
+        table.Obergruppen = QStringList(columns, u"Klassen"_s);
+        for (int c = 0; c < columns; ++c)
+            table.Spalten << u"K%1"_s.arg(c + 1, 2, 10, QLatin1Char('0'));
+        table.Zeilen << TKreuztabelle::Zeile { {}, u"Öztürk, Anna"_s, QList<double>(columns, 7) }
+                     << TKreuztabelle::Zeile { {}, u"O'Brien, Sean"_s, QList<double>(columns, 5) };
+        const std::unique_ptr<TMemoryDataset> rows = table.Dataset();
+        TReport report;
+        report.LoadFromText(table.Template());
+        report.BindDataset(rows.get());
+        const QStringList pages = PdfText(PdfOf(report.Prepare())).split(u"--- Seitenwechsel ---"_s);
+        ASSERT_EQ(pages.size(), columns == 3 ? 1 : 4);
+        int seen = 0;
+        for (const QString &page : pages) {
+            EXPECT_TRUE(page.contains(u"Öztürk, Anna"_s)) << page.toStdString();
+            EXPECT_TRUE(page.contains(u"Gesamtsumme"_s)) << page.toStdString();
+            while (seen < columns && page.contains(table.Spalten[seen]))
+                ++seen;
+        }
+        EXPECT_EQ(seen, columns) << "every column caption on a page, in order";
+        EXPECT_TRUE(pages.last().contains(u"12"_s)) << "sums of the last page's columns";
+    }
+}
 
 TEST_F(StatistikDB, OpeningComputesNothingUntilAStatisticIsChosen)
 {

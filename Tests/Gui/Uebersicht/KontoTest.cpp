@@ -9,6 +9,7 @@
 #include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
+#include "Gui/Uebersicht/frm_UebersichtRechnungEx.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
 #include "Gui/Uebersicht/frm_UebersichtRechung.h"
 #include "Gui/Uebersicht/frm_UebersichtWiederholungsbetrag.h"
@@ -17,13 +18,18 @@
 #include "Gui/frm_Main.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Report/ReportPreview.h"
 #include "Platform/Report/ReportServices.h"
+#include "Platform/Rtl/Color.h"
 #include "Platform/Widgets/Forms.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -45,24 +51,32 @@ Currency Cents(qint64 cents)
     return Currency::FromRaw(cents * 100);
 }
 
-// Records the previews; a preview "prints" when Drucken is set.
+// Records the previews; in the preview the user prints when Drucken is set (the printer
+// fails with DruckerFehler) and writes the file PdfDatei when it is given.
 class TKontoReportServices : public TReportServices
 {
 public:
     bool Drucken = false;
+    bool DruckerFehler = false;
+    QString PdfDatei;
     QList<QByteArray> Pdfs;
     void ShowPreview(const TPreparedReport &report, const TPreviewOptions &options, QWidget *) override
     {
         QBuffer pdf;
         ExportReportPdf(report, &pdf);
         Pdfs << pdf.data();
-        if (Drucken && options.AfterPrint)
-            options.AfterPrint(report);
+        TReportPreview preview;
+        preview.SetReport(report, options);
+        if (!PdfDatei.isEmpty())
+            preview.ExportPdf();
+        if (Drucken)
+            preview.Print();
     }
-    bool Print(const TPreparedReport &, const TPrintOptions &, QWidget *) override { return false; }
-    QString AskPdfFileName(QWidget *, const QString &) override { return {}; }
+    bool Print(const TPreparedReport &, const TPrintOptions &, QWidget *) override { return !DruckerFehler; }
+    QString AskPdfFileName(QWidget *, const QString &) override { return PdfDatei; }
     QString EditText(const TEditRequest &request) override { return request.Text; }
-    void ShowError(QWidget *, const QString &) override { }
+    void ShowError(QWidget *, const QString &message) override { Fehler << message; }
+    QStringList Fehler;
 };
 
 class Konto : public UebersichtFixture
@@ -480,9 +494,10 @@ TEST_F(Konto, InvoiceListAddsAndDeletesInvoices)
 
     int geoeffnet = 0;
     ScopedModalPresenter presenter([&](QDialog &d) {
-        if (auto *kurz = qobject_cast<TfrmUebersichtRechung *>(&d)) {
-            EXPECT_EQ(kurz->edtRechnungNummer->Text(), nummer2);
-            kurz->btnOk->click();
+        if (auto *neu = qobject_cast<TfrmUebersichtRechnungEx *>(&d)) {
+            EXPECT_EQ(neu->edtRechnungsnummer->Text(), nummer2);
+            EXPECT_EQ(neu->Manager()->ItemNodes().size(), 0U); // every item is on the first invoice
+            neu->btnOk->click();
             return;
         }
         auto *list = qobject_cast<TfrmUebersichtRechnungList *>(&d);
@@ -525,4 +540,321 @@ TEST_F(Konto, InvoiceListAddsAndDeletesInvoices)
         u"Die Rechnung wurde schon ausgedruckt.\r\nWollen Sie wirklich die Rechnung löschen?"_s);
     EXPECT_EQ(page->cbUebersicht->ItemAt(1).Description, nummer2); // the page shows what is left
     EXPECT_EQ(page->cbUebersicht->ItemCount(), 2);
+}
+
+namespace {
+
+// The invoice dialog reached as the user reaches it: "Rechnungen..." of the page "Konto", then
+// "Hinzufügen" or "Bearbeiten" in the invoice list.
+class RechnungEx : public Konto
+{
+protected:
+    using Drive = std::function<void(TfrmUebersichtRechnungEx &)>;
+
+    /// Opens the invoice list from the page and runs inList there; every invoice dialog that
+    /// opens meanwhile is driven by Dialog.
+    void InList(TfmUebersichtKonto *page, const std::function<void(TfrmUebersichtRechnungList &)> &inList)
+    {
+        int geoeffnet = 0;
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            if (auto *dlg = qobject_cast<TfrmUebersichtRechnungEx *>(&d)) {
+                ++Geoeffnet;
+                Dialog(*dlg);
+                return;
+            }
+            auto *list = qobject_cast<TfrmUebersichtRechnungList *>(&d);
+            ASSERT_TRUE(list);
+            ++geoeffnet;
+            inList(*list);
+            list->reject();
+        });
+        page->btnRechnungList->click();
+        EXPECT_EQ(geoeffnet, 1);
+    }
+    /// Edits the training's invoice at index in the list.
+    static void Edit(TfrmUebersichtRechnungList &list, int index)
+    {
+        list.vlvList->SetFocusedObject(list.Ausbildung()->Rechnungen().Items(index));
+        list.ActionList->UpdateActions();
+        ASSERT_TRUE(list.actEditItem->isEnabled());
+        list.actEditItem->Execute();
+    }
+    /// The item row whose text starts with text.
+    static QTreeWidgetItem *Row(const TfrmUebersichtRechnungEx &dlg, const QString &text)
+    {
+        for (const TPostenNode *node : dlg.Manager()->ItemNodes())
+            if (node->TreeNode && node->TreeNode->text(TPostenManager::colGrund).startsWith(text))
+                return node->TreeNode;
+        ADD_FAILURE() << "no row " << text.toStdString();
+        static QTreeWidgetItem none;
+        return &none;
+    }
+    static bool HasCheckBox(const QTreeWidgetItem *row)
+    {
+        return row->data(TPostenManager::colImage, Qt::CheckStateRole).isValid();
+    }
+    /// The texts of the training's items on an invoice, in text order.
+    QString Zugeordnet()
+    {
+        return Scalar1(
+            u"select coalesce(list(t, '|'), '') from (select trim(k.BUCHTEXT) t from KOSTENPOSTEN k "
+            u"join RECHNUNG r on r.OID = k.RECHNUNG_OID where k.AUSBILDUNG_OID = :P1 order by 1)"_s);
+    }
+    QString Rechnungen() { return Scalar1(u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :P1"_s); }
+    QString Gedruckt()
+    {
+        return Scalar1(
+            u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :P1 and DRUCKDATUM > '1900-01-01'"_s);
+    }
+    /// An invoice with every open item, made by "Rechnung hinzufügen..." of the page.
+    void RechnungMitAllenPosten(TfmUebersichtKonto *page)
+    {
+        ScopedModalPresenter presenter(
+            [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
+        ASSERT_TRUE(page->actAddRechnung->Execute());
+    }
+
+    Drive Dialog = [](TfrmUebersichtRechnungEx &dlg) { dlg.btnCancel->click(); };
+    int Geoeffnet = 0;
+    int Antwort = mrYes;
+    ScopedMessagePresenter Messages { [this](const MessageRequest &) { return Antwort; } };
+    const QString Grundbetrag = u"Grundbetrag"_s;
+    const QString Stunde = u"Übungsstunde"_s;
+    const QString Pruefung = u"Vorstellungsentgeld"_s;
+};
+
+} // namespace
+
+// A new invoice from the list takes only the items ticked in the dialog, "Gesamt:" follows
+// every tick, and nothing is written before OK; editing it unticks an item, the filter hides
+// the unticked rows without changing the sum, and invoice and items are saved together: a
+// refused save of the invoice leaves the items as they were.
+TEST_F(RechnungEx, TicksItemsAndSavesThemTogetherWithTheInvoice)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    const QString nummer = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    InList(page, [&](TfrmUebersichtRechnungList &list) {
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            EXPECT_EQ(dlg.edtRechnungsnummer->Text(), nummer);
+            EXPECT_EQ(dlg.edtRechnungsdatum->Text(), u"15.03.2024"_s);
+            EXPECT_FALSE(dlg.pnlRechnungLock->isVisible());
+            EXPECT_FALSE(dlg.chkFilterRechnung->isChecked());
+            EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 0,00 €"_s);
+            const struct
+            {
+                const char *name;
+                QString row;
+                Qt::CheckState state;
+                QString gesamt;
+            } ticks[] = {
+                { "base fee ticked", Grundbetrag, Qt::Checked, u"Gesamt: 119,00 €"_s },
+                { "exam ticked", Pruefung, Qt::Checked, u"Gesamt: 129,70 €"_s },
+                { "lesson ticked", Stunde, Qt::Checked, u"Gesamt: 249,70 €"_s },
+                { "lesson unticked", Stunde, Qt::Unchecked, u"Gesamt: 129,70 €"_s },
+            };
+            for (const auto &t : ticks) {
+                SCOPED_TRACE(t.name);
+                Row(dlg, t.row)->setCheckState(TPostenManager::colImage, t.state);
+                EXPECT_EQ(dlg.lblGesamtsumme->text(), t.gesamt);
+            }
+            EXPECT_EQ(Rechnungen(), u"0"_s);
+            EXPECT_EQ(Zugeordnet(), QString());
+            dlg.btnOk->click();
+        };
+        ASSERT_TRUE(list.actAddItem->Execute());
+        EXPECT_EQ(Rechnungen(), u"1"_s);
+        EXPECT_EQ(Zugeordnet(),
+            u"Grundbetrag für die Klasse(n) B|Vorstellungsentgeld zur theoretischen Prüfung am 10.03.2024"_s);
+        EXPECT_EQ(GetOptions().LFDRechnungsnummer(), 1);
+        EXPECT_EQ(list.vlvList->Tree()->model()->index(0, 2).data().toString(), u"129,70 €"_s);
+
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            EXPECT_TRUE(Row(dlg, Grundbetrag)->checkState(TPostenManager::colImage) == Qt::Checked);
+            EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 129,70 €"_s);
+            dlg.chkFilterRechnung->click(); // only the invoice's items
+            EXPECT_TRUE(Row(dlg, Stunde)->isHidden());
+            EXPECT_FALSE(Row(dlg, Pruefung)->isHidden());
+            EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 129,70 €"_s);
+            dlg.chkFilterRechnung->click();
+            EXPECT_FALSE(Row(dlg, Stunde)->isHidden());
+            Row(dlg, Pruefung)->setCheckState(TPostenManager::colImage, Qt::Unchecked);
+            EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 119,00 €"_s);
+            TypeInto(dlg.memBemerkung, u"Zahlbar bis 31.03.2024"_s);
+            dlg.btnOk->click();
+        };
+        Edit(list, 0);
+        EXPECT_EQ(Zugeordnet(), u"Grundbetrag für die Klasse(n) B"_s);
+        EXPECT_EQ(Scalar1(u"select BEMERKUNG from RECHNUNG where AUSBILDUNG_OID = :P1"_s),
+            u"Zahlbar bis 31.03.2024"_s);
+        EXPECT_EQ(list.vlvList->Tree()->model()->index(0, 2).data().toString(), u"119,00 €"_s);
+
+        Forbid(u"RECHNUNG"_s, u"update"_s);
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            Row(dlg, Stunde)->setCheckState(TPostenManager::colImage, Qt::Checked);
+            TypeInto(dlg.memBemerkung, u"geändert"_s);
+            dlg.btnOk->click();
+        };
+        const qsizetype vorher = Messages.Requests().size();
+        Edit(list, 0);
+        ASSERT_EQ(Messages.Requests().size(), vorher + 1);
+        EXPECT_EQ(Messages.Requests().last().Icon, mtError);
+        EXPECT_EQ(Zugeordnet(), u"Grundbetrag für die Klasse(n) B"_s); // the lesson is not on it
+        EXPECT_EQ(Scalar1(u"select BEMERKUNG from RECHNUNG where AUSBILDUNG_OID = :P1"_s),
+            u"Zahlbar bis 31.03.2024"_s);
+    });
+    EXPECT_EQ(Geoeffnet, 3);
+}
+
+// Only a real print or a written PDF sets the print date, never a preview alone or a failed
+// print; the printed invoice is locked: no editing, no check boxes, its own items only.
+// Unlocking asks first and colours the editors; "Zurücksetzen" clears the date of the dialog.
+TEST_F(RechnungEx, PrintDateOnlyAfterARealPrintAndLockedAfterwards)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    RechnungMitAllenPosten(page);
+    const QString nummer = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"Rechnung.pdf"_s);
+    Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+        EXPECT_FALSE(dlg.pnlRechnungLock->isVisible());
+        EXPECT_EQ(dlg.edtDruckdatum->text(), QString());
+        const struct
+        {
+            const char *name;
+            bool drucken, fehler;
+            QString datei, gedruckt;
+        } prints[] = {
+            { "preview alone", false, false, {}, u"0"_s },
+            { "print failed", true, true, {}, u"0"_s },
+            { "PDF written", false, false, pdf, u"1"_s },
+        };
+        for (const auto &p : prints) {
+            SCOPED_TRACE(p.name);
+            Services->Drucken = p.drucken;
+            Services->DruckerFehler = p.fehler;
+            Services->PdfDatei = p.datei;
+            dlg.btnPreview->Click();
+            EXPECT_EQ(Gedruckt(), p.gedruckt);
+        }
+        EXPECT_EQ(Services->Fehler, QStringList());
+        EXPECT_EQ(dlg.edtDruckdatum->text(), u"15.03.2024"_s);
+        EXPECT_TRUE(dlg.pnlRechnungLock->isVisible());
+        EXPECT_TRUE(dlg.chkRechnungLock->isChecked());
+        EXPECT_FALSE(dlg.edtRechnungsnummer->isEnabled());
+        EXPECT_FALSE(dlg.btnDruckdatumNull->isVisible());
+        EXPECT_FALSE(dlg.chkFilterRechnung->isVisible());
+        EXPECT_FALSE(HasCheckBox(Row(dlg, Grundbetrag)));
+        EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 249,70 €"_s);
+
+        Antwort = mrNo; // "Wollen Sie wirklich die gedruckte Rechnung entsperren?"
+        dlg.chkRechnungLock->click();
+        EXPECT_TRUE(dlg.chkRechnungLock->isChecked());
+        EXPECT_FALSE(dlg.edtRechnungsnummer->isEnabled());
+        Antwort = mrYes;
+        dlg.chkRechnungLock->click();
+        EXPECT_FALSE(dlg.chkRechnungLock->isChecked());
+        EXPECT_TRUE(dlg.edtRechnungsnummer->isEnabled());
+        EXPECT_TRUE(HasCheckBox(Row(dlg, Grundbetrag)));
+        EXPECT_EQ(dlg.edtRechnungsnummer->palette().color(QPalette::Base),
+            ColorToQColor(GetOptions().Farben()->InfoFarbeGelb()));
+        ASSERT_TRUE(dlg.btnDruckdatumNull->isVisible());
+        dlg.btnDruckdatumNull->click();
+        EXPECT_EQ(dlg.edtDruckdatum->text(), QString());
+        EXPECT_FALSE(dlg.pnlRechnungLock->isVisible());
+        dlg.btnCancel->click();
+    };
+    InList(page, [&](TfrmUebersichtRechnungList &list) { Edit(list, 0); });
+    EXPECT_EQ(Gedruckt(), u"1"_s); // the reset was cancelled
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = PdfText(file.readAll());
+    for (const QString &expected :
+        { nummer, u"Grundbetrag für die Klasse(n) B"_s, u"Rechnungsbetrag  249,70 €"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(Texts(Messages), QStringList(2, u"Wollen Sie wirklich die gedruckte Rechnung entsperren?"_s));
+}
+
+// A new invoice printed before OK is not stored; cancelling it asks first and, when
+// confirmed, leaves every item without invoice and the running number as it was.
+TEST_F(RechnungEx, CancellingANewPrintedInvoiceAsksFirstAndStoresNothing)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    bool offenNachNein = false;
+    Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+        for (const QString &row : { Grundbetrag, Stunde, Pruefung })
+            Row(dlg, row)->setCheckState(TPostenManager::colImage, Qt::Checked);
+        Services->Drucken = true;
+        dlg.btnPreview->Click(); // the ticks are taken first (answered yes)
+        EXPECT_EQ(dlg.edtDruckdatum->text(), u"15.03.2024"_s);
+        EXPECT_EQ(Rechnungen(), u"0"_s);
+        Antwort = mrNo;
+        dlg.btnCancel->click();
+        offenNachNein = dlg.isVisible();
+        Antwort = mrYes;
+        dlg.btnCancel->click();
+        EXPECT_FALSE(dlg.isVisible());
+    };
+    InList(page, [&](TfrmUebersichtRechnungList &list) {
+        list.actAddItem->Execute();
+        EXPECT_EQ(list.vlvList->RowCount(), 0);
+    });
+    EXPECT_TRUE(offenNachNein);
+    EXPECT_EQ(Rechnungen(), u"0"_s);
+    EXPECT_EQ(Zugeordnet(), QString());
+    EXPECT_EQ(GetOptions().LFDRechnungsnummer(), 0);
+    ASSERT_EQ(Services->Pdfs.size(), 1);
+    EXPECT_TRUE(PdfText(Services->Pdfs.last()).contains(u"Rechnungsbetrag  249,70 €"_s));
+    const QStringList texts = Texts(Messages);
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts.at(0).startsWith(u"Die Kostenposten der Rechnung wurde geändert."_s));
+    EXPECT_TRUE(texts.at(1).startsWith(u"Die neue Rechnung wurde schon ausgedruckt."_s));
+    EXPECT_EQ(texts.at(2), texts.at(1));
+}
+
+// A booked invoice opens with every editor disabled, no check boxes, no lock panel and only
+// its own items; items of another invoice never appear.
+TEST_F(RechnungEx, BookedInvoiceShowsOnlyItsOwnItemsUnchangeable)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    RechnungMitAllenPosten(page);
+    TAusbildung *a = page->Ausbildung();
+    TRechnung *gebucht = a->Rechnungen().Items(0);
+    gebucht->SetBuchdatum(EncodeDate(2024, 4, 2));
+    gebucht->Save();
+    auto zusatz = std::make_unique<TKostenposten>();
+    zusatz->SetKategorie(u"K"_s);
+    zusatz->SetBuchtext(u"Lehrmaterial"_s);
+    zusatz->SetBetrag(Cents(2500));
+    a->AddZusatzkostenPosten(std::move(zusatz))->Save();
+    Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+        EXPECT_FALSE(dlg.Editable());
+        for (QWidget *w : std::initializer_list<QWidget *> {
+                 dlg.edtRechnungsdatum, dlg.edtRechnungsnummer, dlg.memBemerkung })
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_FALSE(dlg.pnlRechnungLock->isVisible());
+        EXPECT_FALSE(dlg.chkFilterRechnung->isVisible());
+        EXPECT_FALSE(dlg.btnDruckdatumNull->isVisible());
+        EXPECT_EQ(dlg.edtBuchdatum->text(), u"02.04.2024"_s);
+        EXPECT_FALSE(HasCheckBox(Row(dlg, Grundbetrag)));
+        EXPECT_TRUE(Row(dlg, u"Lehrmaterial"_s)->isHidden());
+        EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 249,70 €"_s);
+        dlg.btnOk->click();
+    };
+    InList(page, [&](TfrmUebersichtRechnungList &list) {
+        Edit(list, 0);
+        // a second invoice shows the open extra cost, never the booked invoice's items
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            EXPECT_EQ(dlg.Manager()->ItemNodes().size(), 1U);
+            EXPECT_FALSE(Row(dlg, u"Lehrmaterial"_s)->isHidden());
+            dlg.btnCancel->click();
+        };
+        list.actAddItem->Execute();
+    });
+    EXPECT_EQ(Zugeordnet(), // the booked invoice keeps its items, the extra cost stays open
+        u"Grundbetrag für die Klasse(n) B|Vorstellungsentgeld zur theoretischen Prüfung am 10.03.2024|"
+        u"Übungsstunde für Klasse B am 01.03.2024 Dauer: 2 Std. (60,00 €/Std.)"_s);
 }

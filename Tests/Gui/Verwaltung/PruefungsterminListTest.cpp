@@ -327,7 +327,7 @@ TEST_F(PruefungsterminList, TheDateListsPrintTheProposalAndTheCompletionList)
                 });
             ASSERT_EQ(FServices->Shown.size(), 2);
             text = PdfText(PdfOf(FServices->Shown.last().Report));
-            EXPECT_TRUE(text.contains(u"praktisch am 23.12.2026"_s)) << text.toStdString();
+            EXPECT_TRUE(text.contains(u"praktische Prüfung am 23.12.2026"_s)) << text.toStdString();
             EXPECT_TRUE(text.contains(u"Özdemir"_s) && !text.contains(u"Äbele"_s)) << text.toStdString();
             EXPECT_TRUE(FServices->Shown.last().Options.AllowEdit);
         });

@@ -1,0 +1,554 @@
+#include "Gui/Uebersicht/frm_UebersichtRechnungEx.h"
+
+#include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
+#include "DataModules/dm_Report.h"
+#include "DataModules/u_Rechnungsbericht.h"
+#include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/Uebersicht/fm_UebersichtKonto.h"
+#include "Gui/Uebersicht/u_PostenManager.h"
+#include "Platform/Rtl/Color.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Forms.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString datumText(TDateTime d)
+{
+    return d > 0 ? DateToDisplayStr(d) : QString();
+}
+
+bool askWarning(const QString &text)
+{
+    return ShowMessageDlg(text, mtWarning, mbYes | mbNo) == mrYes;
+}
+
+} // namespace
+
+TfrmUebersichtRechnungEx::TfrmUebersichtRechnungEx(QWidget *owner)
+    : TfrmStammdatenDialog(owner)
+    , edtRechnungsdatum(Bound(NewDateEdit(u"edtRechnungsdatum"_s), u"Rechnungsdatum"_s))
+    , edtRechnungsnummer(Bound(NewTextEdit(u"edtRechnungsnummer"_s, 12), u"Rechnungsnummer"_s))
+    , edtDruckdatum(new QLineEdit(this))
+    , edtBuchdatum(new QLineEdit(this))
+    , btnDruckdatumNull(new TcxButton(u"Zurücksetzen"_s, this))
+    , pnlRechnungLock(new QWidget(this))
+    , chkRechnungLock(new QCheckBox(u"Rechnung gesperrt"_s, pnlRechnungLock))
+    , vstKosten(new QTreeWidget(this))
+    , chkFilterRechnung(new QCheckBox(u"Nur Rechnungsposten anzeigen"_s, this))
+    , lblGesamtsumme(new QLabel(u"Gesamt:"_s, this))
+    , memBemerkung(Bound(NewMemo(u"memBemerkung"_s), u"Bemerkung"_s))
+    , pmPreview(new QMenu(this))
+{
+    setObjectName(u"frmUebersichtRechnungEx"_s);
+    setWindowTitle(u"Rechnung"_s);
+    setMinimumSize(420, 450);
+    edtRechnungsdatum->DateOnError = deToday;
+    for (QLineEdit *e : { edtDruckdatum, edtBuchdatum }) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+    edtDruckdatum->setObjectName(u"edtDruckdatum"_s);
+    edtBuchdatum->setObjectName(u"edtBuchdatum"_s);
+    btnDruckdatumNull->setObjectName(u"btnDruckdatumNull"_s);
+    btnDruckdatumNull->OnClick = [this] { resetDruckdatum(); };
+    pnlRechnungLock->setObjectName(u"pnlRechnungLock"_s);
+    chkRechnungLock->setObjectName(u"chkRechnungLock"_s);
+    auto *lockLayout = new QHBoxLayout(pnlRechnungLock);
+    lockLayout->setContentsMargins(0, 0, 0, 0);
+    lockLayout->addWidget(chkRechnungLock);
+    lockLayout->addStretch(1);
+    vstKosten->setObjectName(u"vstKosten"_s);
+    vstKosten->setMinimumHeight(160);
+    chkFilterRechnung->setObjectName(u"chkFilterRechnung"_s);
+    lblGesamtsumme->setObjectName(u"lblGesamtsumme"_s);
+    lblGesamtsumme->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FManager = std::make_unique<TPostenManagerEx>(vstKosten);
+    // flat rows: the first column holds the check box and the invoice state
+    vstKosten->setRootIsDecorated(false);
+    vstKosten->setIndentation(0);
+    vstKosten->header()->resizeSection(TPostenManager::colImage, 44);
+
+    actPrintAbschlussrechnung = ActionList->AddNamed(u"actPrintAbschlussrechnung"_s,
+        u"Vorschau Abschlussrechnung anzeigen..."_s, u"Vorschau Abschlussrechnung anzeigen"_s, -1, {});
+    actPrintAbschlussrechnung->OnExecute = [this] { PrintAbschlussrechnung(); };
+    actDruckFilialeBV = ActionList->AddNamed(
+        u"actDruckFilialeBV"_s, u"Kontodaten der Filiale in Rechnung drucken"_s, {}, -1, {});
+    actDruckFilialeBV->setCheckable(true);
+    actDruckFilialeBV->OnExecute = [this] {
+        GetOptions().SetDruckKontodatenFiliale(!GetOptions().DruckKontodatenFiliale());
+        actDruckFilialeBV->setChecked(GetOptions().DruckKontodatenFiliale());
+    };
+    for (TAction *a : { actPrintAbschlussrechnung, actDruckFilialeBV })
+        connect(a, &QAction::triggered, this, [a] { a->Execute(); });
+    pmPreview->addAction(actPrintAbschlussrechnung);
+    pmPreview->addSeparator();
+    pmPreview->addAction(actDruckFilialeBV);
+    connect(pmPreview, &QMenu::aboutToShow, this,
+        [this] { actDruckFilialeBV->setChecked(GetOptions().DruckKontodatenFiliale()); });
+    btnPreview = AddStripButton(u"btnPreview"_s, u"&Vorschau..."_s, [this] { PrintNormalrechnung(); });
+    btnPreview->SetKind(cxbkDropDownButton);
+    btnPreview->SetDropDownMenu(pmPreview);
+    btnPreview->setFixedWidth(110);
+
+    auto b = CreateLayoutControl(ClientArea());
+    b->BeginFrame().AlignHorzClient().AlignVertClient();
+    b->BeginRowGroup();
+    b->BeginColGroup();
+    b->AddItem(edtRechnungsdatum, u"Rech.Datum:"_s).ControlWidth(120);
+    b->AddItem(edtRechnungsnummer, u"Rech.Nummer:"_s).ControlWidth(120);
+    b->EndGroup();
+    b->BeginColGroup();
+    b->AddItem(edtDruckdatum, u"Druckdatum:"_s).ControlWidth(90);
+    b->AddItem(edtBuchdatum, u"Buchdatum:"_s).ControlWidth(90);
+    b->EndGroup();
+    FResetItem = b->AddItem(btnDruckdatumNull, {}).AlignVert(avTop).Item();
+    b->EndGroup();
+    FLockItem = b->AddItem(pnlRechnungLock, {}).Item();
+    b->AddItem(vstKosten, {}).AlignVertClient();
+    b->BeginRowGroup();
+    FFilterItem = b->AddItem(chkFilterRechnung, {}).Item();
+    b->AddItem(lblGesamtsumme, {}).AlignHorzClient();
+    b->EndGroup();
+    b->BeginHeader(u"Bemerkung auf der Rechnung"_s);
+    b->EndGroup();
+    b->AddItem(memBemerkung, {}).ControlHeight(50);
+    FinishLayout(*b);
+    resize(520, 520);
+
+    connect(chkFilterRechnung, &QCheckBox::toggled, this, [this] {
+        if (!IsUpdating())
+            filterChanged();
+    });
+    connect(chkRechnungLock, &QCheckBox::toggled, this, [this] {
+        if (!IsUpdating())
+            lockChanged();
+    });
+    connect(vstKosten, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *, int column) {
+        if (column == TPostenManager::colImage && !IsUpdating())
+            updateSumme();
+    });
+}
+
+TfrmUebersichtRechnungEx::~TfrmUebersichtRechnungEx()
+{
+    // the tree is cleared before the working list goes
+    FManager->SetPostenList(nullptr);
+}
+
+void TfrmUebersichtRechnungEx::FormCreate()
+{
+    StorePlacementIn(u"Uebersicht RechnungEx"_s);
+}
+
+bool TfrmUebersichtRechnungEx::Execute(
+    QWidget *owner, TAusbildung *ausbildung, TRechnung *rechnung, bool readOnly)
+{
+    if (!ausbildung || !rechnung)
+        return false;
+    if (rechnung->OID().IsNull())
+        rechnung->OID().GetNextValue(); // ticked items refer to the invoice by its OID
+    auto *dialog = Create<TfrmUebersichtRechnungEx>(owner);
+    dialog->FAusbildung = ausbildung;
+    return RunModal(dialog, rechnung, readOnly) == mrOk && !readOnly;
+}
+
+bool TfrmUebersichtRechnungEx::isNew() const
+{
+    const TRechnung *r = storedRechnung();
+    return r && r->ObjectState() == posCreate;
+}
+
+void TfrmUebersichtRechnungEx::SetDataObject(QObject *value)
+{
+    TfrmStammdatenDialog::SetDataObject(value);
+    const TRechnung *r = Rechnung();
+    if (!r || !FAusbildung)
+        return;
+    BeginUpdate();
+    EnsureRead(&FAusbildung->Kostenposten());
+    FManager->SetPostenList(nullptr);
+    FPosten.Clear();
+    // the open items and the invoice's own; items of other invoices stay out
+    const TKostenpostenList &alle = FAusbildung->Kostenposten();
+    for (int i = 0; i < alle.Count(); ++i) {
+        const TKostenposten *k = alle.Items(i);
+        if (!IsNullOID(k->RechnungOID()) && !EqualStr(k->RechnungOID(), r->OIDAsString()))
+            continue;
+        auto *kopie = new TKostenposten;
+        kopie->Assign(*k);
+        kopie->SetObjectState(posClean);
+        FPosten.Add(kopie);
+    }
+    FPosten.SortIfChanged();
+    FManager->SetPostenList(&FPosten);
+    FManager->Rebuild();
+    FRechnungGesperrt = r->IsGedruckt();
+    updateDatumTexte();
+    EndUpdate();
+    updateControls();
+    updateColors();
+    updateSumme();
+}
+
+void TfrmUebersichtRechnungEx::SetReadOnly(bool value)
+{
+    TfrmStammdatenDialog::SetReadOnly(value);
+    updateControls();
+    updateColors();
+    updateSumme();
+}
+
+void TfrmUebersichtRechnungEx::showEvent(QShowEvent *event)
+{
+    TfrmStammdatenDialog::showEvent(event);
+    updateControls();
+    updateColors();
+    updateSumme();
+}
+
+bool TfrmUebersichtRechnungEx::Editable() const
+{
+    const TRechnung *r = Rechnung();
+    return r && !ReadOnly() && !r->IsGebucht() && !(r->IsGedruckt() && FRechnungGesperrt);
+}
+
+void TfrmUebersichtRechnungEx::updateDatumTexte()
+{
+    const TRechnung *r = Rechnung();
+    edtDruckdatum->setText(r ? datumText(r->Druckdatum()) : QString());
+    edtBuchdatum->setText(r ? datumText(r->Buchdatum()) : QString());
+}
+
+void TfrmUebersichtRechnungEx::updateControls()
+{
+    const TRechnung *r = Rechnung();
+    if (IsUpdating() || !r)
+        return;
+    BeginUpdate();
+    const bool gedruckt = r->IsGedruckt();
+    const bool gebucht = r->IsGebucht();
+    FLockItem->SetVisible(!ReadOnly() && gedruckt && !gebucht);
+    chkRechnungLock->setChecked(FRechnungGesperrt);
+    const bool editable = Editable();
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { edtRechnungsdatum, edtRechnungsnummer, memBemerkung })
+        w->setEnabled(editable);
+    FResetItem->SetVisible(editable && gedruckt);
+    FManager->SetCheckSupport(editable);
+    vstKosten->setColumnHidden(TPostenManager::colImage, !editable);
+    FManager->SetShowImages(editable);
+    FFilterItem->SetVisible(editable);
+    chkFilterRechnung->setChecked(ReadOnly() || gedruckt || gebucht || FRechnungGesperrt);
+    EndUpdate();
+    // the box and the rows always agree
+    filterChanged();
+}
+
+void TfrmUebersichtRechnungEx::updateColors()
+{
+    const TRechnung *r = Rechnung();
+    if (IsUpdating() || !r || r->IsGebucht())
+        return;
+    const QColor color = r->IsGedruckt() && !FRechnungGesperrt
+        ? ColorToQColor(GetOptions().Farben()->InfoFarbeGelb())
+        : QApplication::palette().color(QPalette::Base);
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { edtRechnungsdatum, edtRechnungsnummer, memBemerkung }) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Base, color);
+        w->setPalette(palette);
+    }
+}
+
+void TfrmUebersichtRechnungEx::updateSumme()
+{
+    lblGesamtsumme->setText(Format(u"Gesamt: %m"_s, { QVariant::fromValue(FManager->GetCheckedSum()) }));
+}
+
+void TfrmUebersichtRechnungEx::filterChanged()
+{
+    const TRechnung *r = Rechnung();
+    FManager->FilterByRechnung(r && chkFilterRechnung->isChecked() ? r->OIDAsString() : NullOIDString());
+    updateSumme();
+}
+
+bool TfrmUebersichtRechnungEx::ChecksChanged() const
+{
+    for (const TPostenNode *node : FManager->ItemNodes())
+        if (node->TreeNode && !node->TreeNode->isHidden()
+            && TPostenManagerEx::IsChecked(node) == IsNullOID(node->Posten->RechnungOID()))
+            return true;
+    return false;
+}
+
+bool TfrmUebersichtRechnungEx::pending(const TKostenposten &kopie) const
+{
+    const auto *k
+        = qobject_cast<const TKostenposten *>(FAusbildung->Kostenposten().Find(kopie.OIDAsString()));
+    return k && !EqualStr(k->RechnungOID(), kopie.RechnungOID());
+}
+
+void TfrmUebersichtRechnungEx::takeChecks()
+{
+    const TRechnung *r = Rechnung();
+    for (TPostenNode *node : FManager->ItemNodes())
+        if (r && node->TreeNode && !node->TreeNode->isHidden())
+            node->Posten->SetRechnungOID(
+                TPostenManagerEx::IsChecked(node) ? r->OIDAsString() : NullOIDString());
+}
+
+void TfrmUebersichtRechnungEx::SaveChecks()
+{
+    if (!Rechnung() || !FAusbildung)
+        return;
+    takeChecks();
+    // a new invoice takes its items when it is saved itself
+    if (!isNew())
+        applyChecks(true);
+    FManager->RefreshTexts();
+}
+
+void TfrmUebersichtRechnungEx::applyChecks(bool sofortSpeichern)
+{
+    struct TVorher
+    {
+        TKostenposten *Posten;
+        QString RechnungOID;
+        TPerObjectState State;
+    };
+    QList<TVorher> vorher;
+    for (int i = 0; i < FPosten.Count(); ++i) {
+        const TKostenposten *kopie = FPosten.Items(i);
+        if (!pending(*kopie))
+            continue;
+        auto *k = qobject_cast<TKostenposten *>(FAusbildung->Kostenposten().Find(kopie->OIDAsString()));
+        vorher.append({ k, k->RechnungOID(), k->ObjectState() });
+        k->SetRechnungOID(kopie->RechnungOID());
+        k->SetDirty(true);
+    }
+    if (!sofortSpeichern || vorher.isEmpty())
+        return;
+    try {
+        FAusbildung->SaveRechnungMitPosten(storedRechnung());
+    } catch (...) {
+        // nothing was written: the items and the working copies return to what is stored,
+        // the ticks stay for another try
+        for (const TVorher &v : vorher) {
+            v.Posten->SetRechnungOID(v.RechnungOID);
+            v.Posten->SetObjectState(v.State);
+            if (auto *kopie = qobject_cast<TKostenposten *>(FPosten.Find(v.Posten->OIDAsString())))
+                kopie->SetRechnungOID(v.RechnungOID);
+        }
+        throw;
+    }
+}
+
+void TfrmUebersichtRechnungEx::RevertChecks()
+{
+    BeginUpdate();
+    for (TPostenNode *node : FManager->ItemNodes())
+        if (node->TreeNode)
+            node->TreeNode->setCheckState(TPostenManager::colImage,
+                IsNullOID(node->Posten->RechnungOID()) ? Qt::Unchecked : Qt::Checked);
+    EndUpdate();
+    FManager->UpdateGroupTexts();
+    updateSumme();
+}
+
+void TfrmUebersichtRechnungEx::lockChanged()
+{
+    if (!chkRechnungLock->isChecked()) {
+        if (ShowMessageDlg(
+                u"Wollen Sie wirklich die gedruckte Rechnung entsperren?"_s, mtInformation, mbYes | mbNo)
+            != mrYes) {
+            BeginUpdate();
+            chkRechnungLock->setChecked(true);
+            EndUpdate();
+            return;
+        }
+    } else if (ChecksChanged()) {
+        if (askWarning(
+                u"Die Rechnung wurde geändert.\r\nSie müssen die Änderungen speichern, damit sie nicht "
+                u"verloren gehen.\r\n\r\nWollen Sie die Änderungen speichern?"_s)) {
+            try {
+                SaveChecks();
+            } catch (const Exception &e) {
+                ShowMessageDlg(e.Message(), mtError, mbOK);
+                BeginUpdate();
+                chkRechnungLock->setChecked(false);
+                EndUpdate();
+                return;
+            }
+        } else {
+            RevertChecks();
+        }
+    }
+    FRechnungGesperrt = chkRechnungLock->isChecked();
+    updateControls();
+    updateColors();
+    updateSumme();
+}
+
+void TfrmUebersichtRechnungEx::resetDruckdatum()
+{
+    if (TRechnung *r = Rechnung())
+        r->SetDruckdatum(0);
+    FRechnungGesperrt = false;
+    edtDruckdatum->clear();
+    updateControls();
+    updateColors();
+}
+
+bool TfrmUebersichtRechnungEx::ConfirmPrint()
+{
+    const TRechnung *r = Rechnung();
+    if (!r)
+        return false;
+    if (FRechnungGesperrt)
+        return true; // a locked invoice prints as it is
+    const bool checksChanged = ChecksChanged();
+    if (!IsModified() && !checksChanged)
+        return true;
+    if (r->IsGedruckt()
+        && !askWarning(u"In einer gedruckten Rechnung wurden Änderungen vorgenommen.\r\n"
+                       u"Wollen Sie die geänderte Rechnung neu drucken?"_s))
+        return false;
+    if (!checksChanged)
+        return true;
+    if (!askWarning(u"Die Kostenposten der Rechnung wurde geändert. Sie müssen die\r\n"
+                    u"Änderungen speichern, damit Sie die Rechnung drucken können.\r\n\r\n"
+                    u"Wollen Sie die Änderungen speichern?"_s))
+        return false;
+    SaveChecks();
+    return true;
+}
+
+void TfrmUebersichtRechnungEx::PrintNormalrechnung()
+{
+    print(false);
+}
+
+void TfrmUebersichtRechnungEx::PrintAbschlussrechnung()
+{
+    print(true);
+}
+
+void TfrmUebersichtRechnungEx::print(bool abschluss)
+{
+    TRechnung *r = Rechnung();
+    const TFahrschueler *schueler = FAusbildung ? FAusbildung->GetFahrschueler() : nullptr;
+    if (!r || !schueler || !TdmReport::Instance() || !PostEditorValues())
+        return;
+    try {
+        if (!ConfirmPrint())
+            return;
+    } catch (const Exception &e) {
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        return;
+    }
+    // Copies of what the invoice holds now, the ticks of a new invoice included.
+    TKostenpostenList posten;
+    const auto addKopie = [&posten](const TKostenposten &k, const QString &rechnungOID) {
+        auto *kopie = new TKostenposten;
+        kopie->Assign(k);
+        kopie->SetRechnungOID(rechnungOID);
+        posten.Add(kopie);
+    };
+    const bool filiale = GetOptions().DruckKontodatenFiliale();
+    std::unique_ptr<TCustomRechnungsbericht> bericht;
+    if (abschluss) {
+        const TKostenpostenList &alle = FAusbildung->Kostenposten();
+        for (int i = 0; i < alle.Count(); ++i) {
+            const auto *kopie
+                = qobject_cast<const TKostenposten *>(FPosten.Find(alle.Items(i)->OIDAsString()));
+            addKopie(*alle.Items(i), kopie ? kopie->RechnungOID() : alle.Items(i)->RechnungOID());
+        }
+        auto final = std::make_unique<TBerichtAbschlussrechung>(r, &posten, filiale);
+        final->SetAusbildung(FAusbildung);
+        if (!final->CanCreateReport(true))
+            return;
+        bericht = std::move(final);
+    } else {
+        for (int i = 0; i < FPosten.Count(); ++i)
+            if (!IsNullOID(FPosten.Items(i)->RechnungOID()))
+                addKopie(*FPosten.Items(i), FPosten.Items(i)->RechnungOID());
+        bericht = std::make_unique<TBerichtNormalrechnung>(r, &posten, filiale);
+        bericht->SetAusbildung(FAusbildung);
+    }
+    if (!bericht->Prepare())
+        return;
+    ShowRechnungsbericht(*schueler, [this] { gedruckt(); });
+}
+
+void TfrmUebersichtRechnungEx::gedruckt()
+{
+    TRechnung *r = Rechnung();
+    if (!r)
+        return;
+    r->SetDruckdatum(Today());
+    if (!isNew()) {
+        // a stored invoice keeps its print date even when the dialog is cancelled
+        r->SetObjectState(posUpdate); // the copy's row is the stored invoice's
+        r->Save();
+        TRechnung *stored = storedRechnung();
+        stored->Assign(*r);
+        stored->SetObjectState(posClean);
+    }
+    FRechnungGesperrt = true;
+    updateDatumTexte();
+    updateControls();
+    updateColors();
+}
+
+bool TfrmUebersichtRechnungEx::ValidateInput()
+{
+    const TRechnung *r = Rechnung();
+    if (r && r->Rechnungsnummer().trimmed().isEmpty()) {
+        edtRechnungsnummer->setFocus();
+        return CheckMandatory({ u"Rechnungsnummer"_s });
+    }
+    return true;
+}
+
+void TfrmUebersichtRechnungEx::OkClick()
+{
+    const ModalResultScope defer(this);
+    TfrmStammdatenDialog::OkClick();
+    if (ModalResult() == mrNone || !FAusbildung)
+        return; // refused input keeps the dialog open and the items untouched
+    takeChecks();
+    bool changed = false;
+    for (int i = 0; i < FPosten.Count() && !changed; ++i)
+        changed = pending(*FPosten.Items(i));
+    applyChecks(false);
+    if (changed)
+        SetModalResult(mrOk); // the caller saves the items also when the invoice is unchanged
+}
+
+void TfrmUebersichtRechnungEx::done(int result)
+{
+    const TRechnung *r = Rechnung();
+    if (result != mrOk && isNew() && r && r->IsGedruckt()
+        && ShowMessageBox(u"Die neue Rechnung wurde schon ausgedruckt.\r\n"
+                          u"Wollen Sie wirklich die Erstellung der Rechnung abbrechen?\r\n\r\n"
+                          u"Wir empfehlen Ihnen hier mit \"NEIN\" zu antworten!"_s,
+               mtWarning, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+            != IDYES) {
+        SetModalResult(mrNone);
+        return;
+    }
+    TfrmStammdatenDialog::done(result);
+}

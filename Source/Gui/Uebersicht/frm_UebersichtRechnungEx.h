@@ -1,0 +1,104 @@
+#pragma once
+// The invoice dialog "Rechnung": date, number and remark of one invoice of a training, the
+// training's open items and the invoice's own items to tick, a printed invoice locked against
+// changes until it is unlocked, and the normal and the final invoice previewed and printed.
+//
+// Ticks of a stored invoice are written at once when the invoice is locked or printed; all
+// others reach the training's items on OK, and the caller saves the invoice with them in one
+// transaction (TAusbildung::SaveNewRechnung, TAusbildung::SaveRechnungMitPosten).
+#include "Gui/Stammdaten/u_StammdatenDialog.h"
+#include "Models/u_MainBOM.h"
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class TPostenManagerEx;
+class TdxLayoutItem;
+class TPostenNode;
+
+class TfrmUebersichtRechnungEx : public TfrmStammdatenDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmUebersichtRechnungEx(QWidget *owner = nullptr);
+    ~TfrmUebersichtRechnungEx() override;
+
+    /// Shows rechnung of ausbildung (a new one not yet among its invoices, or a stored one);
+    /// true on OK of a dialog that was not read-only.
+    static bool Execute(QWidget *owner, TAusbildung *ausbildung, TRechnung *rechnung, bool readOnly);
+
+    void SetDataObject(QObject *value) override;
+    void SetReadOnly(bool value) override;
+    void OkClick() override;
+    void done(int result) override;
+
+    TRechnung *Rechnung() const { return qobject_cast<TRechnung *>(EditCopy()); }
+    TAusbildung *Ausbildung() const { return FAusbildung; }
+    TPostenManagerEx *Manager() const { return FManager.get(); }
+    bool RechnungGesperrt() const { return FRechnungGesperrt; }
+    /// Not read-only, not booked, and not a locked printed invoice.
+    bool Editable() const;
+
+    /// A shown item row whose tick differs from its item's invoice.
+    bool ChecksChanged() const;
+    /// The shown rows' ticks into the items; a stored invoice's items are saved at once.
+    void SaveChecks();
+    /// Every row ticked again exactly when its item is on the invoice.
+    void RevertChecks();
+    /// Asks what a print of changed input needs; false stops the print.
+    bool ConfirmPrint();
+    void PrintNormalrechnung();
+    void PrintAbschlussrechnung();
+
+    TcxTIDateEdit *edtRechnungsdatum;
+    TcxTITextEdit *edtRechnungsnummer;
+    QLineEdit *edtDruckdatum;
+    QLineEdit *edtBuchdatum;
+    TcxButton *btnDruckdatumNull;
+    QWidget *pnlRechnungLock;
+    QCheckBox *chkRechnungLock;
+    QTreeWidget *vstKosten;
+    QCheckBox *chkFilterRechnung;
+    QLabel *lblGesamtsumme;
+    TcxTIMemo *memBemerkung;
+    TcxButton *btnPreview;
+    QMenu *pmPreview;
+    TAction *actPrintAbschlussrechnung;
+    TAction *actDruckFilialeBV;
+
+protected:
+    void FormCreate() override;
+    bool ValidateInput() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool isNew() const;
+    TRechnung *storedRechnung() const { return qobject_cast<TRechnung *>(DataObject()); }
+    /// The ticks of the shown rows into the working copies.
+    void takeChecks();
+    /// The working copy of the row's item changed from the training's own item.
+    bool pending(const TKostenposten &kopie) const;
+    /// Puts the ticks of the working copies on the training's items; a stored invoice's are
+    /// saved at once (a failed save takes them back and raises).
+    void applyChecks(bool sofortSpeichern);
+    void updateControls();
+    void updateColors();
+    void updateSumme();
+    void updateDatumTexte();
+    void filterChanged();
+    void lockChanged();
+    void resetDruckdatum();
+    void print(bool abschluss);
+    void gedruckt();
+
+    TdxLayoutItem *FLockItem = nullptr;
+    TdxLayoutItem *FResetItem = nullptr;
+    TdxLayoutItem *FFilterItem = nullptr;
+    TAusbildung *FAusbildung = nullptr;
+    TKostenpostenList FPosten;
+    std::unique_ptr<TPostenManagerEx> FManager;
+    bool FRechnungGesperrt = false;
+};

@@ -1,0 +1,127 @@
+// The school's forms with the data the print dialogs hand over at the edges: rows that only
+// fill the form, address parts left empty, certificates printed blank. What is not there
+// stays blank: no "0 min", no stray comma, no date of day 0.
+#include "DataModules/u_ReportFunctions.h"
+#include "Platform/Report/Report.h"
+#include "Platform/Report/ReportError.h"
+#include "Platform/Report/ReportSampleData.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The texts of all pages, one entry per printed text (its lines joined by blanks).
+QStringList renderedTexts(const QString &templateFile, const QByteArray &json)
+{
+    QFile file(QStringLiteral(STANDARD_REPORTS_DIR "/") + templateFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << templateFile.toStdString();
+        return {};
+    }
+    TReport report;
+    report.LoadFromText(QString::fromUtf8(file.readAll()));
+    const TReportSampleData data = TReportSampleData::FromJson(json);
+    data.ApplyTo(report);
+    const TPreparedReport pages = report.Prepare();
+    QStringList texts;
+    for (int page = 0; page < pages.PageCount(); ++page)
+        texts += pages.PageTexts(page);
+    return texts;
+}
+
+class FormTemplates : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterReportFunctions(); }
+};
+
+TEST_F(FormTemplates, WhatIsNotThereStaysBlank)
+{
+    // Two lessons and the empty rows the daily record appends up to its line count.
+    QByteArray tagesnachweis
+        = R"({"variables": {"Datum": {"date": "2024-02-29"}, "Fahrschule": "Fahrschule Sonnenschein",
+        "Fahrlehrer": "Weiß, Jörg", "IsStunden": true, "IsZeitraum": false},
+        "datasets": {"Tagesnachweis": [
+          {"Fahrschueler": "O'Brien, Sean", "Taetigkeit": "Übungsstunde", "Klasse": "B", "ZeitVon": "08:00",
+           "ZeitBis": "08:45", "Dauer": 45, "DauerSonstiges": 0},
+          {"Fahrschueler": "", "Taetigkeit": "Unterricht", "Klasse": "", "ZeitVon": "09:00",
+           "ZeitBis": "10:30", "Dauer": 0, "DauerSonstiges": 90})";
+    for (int i = 0; i < 16; ++i)
+        tagesnachweis
+            += R"(, {"Fahrschueler": "", "Taetigkeit": "", "Klasse": "", "ZeitVon": "", "ZeitBis": "",
+            "Dauer": 0, "DauerSonstiges": 0})";
+    tagesnachweis += "]}}";
+
+    const struct
+    {
+        const char *name;
+        QString templateFile;
+        QByteArray json;
+        QStringList present;
+    } cases[] = {
+        { "daily record with empty rows", u"17300_Tagesnachweis.xml"_s, tagesnachweis,
+            { u"O'Brien, Sean"_s, u"45"_s, u"90"_s, u"45 min"_s, u"90 min"_s, u"18"_s } },
+        { "confirmation without street suffix and town", u"17600_Bestaetigung.xml"_s,
+            R"({"datasets": {"Bestätigung": [{"Anrede": "", "Vorname": "Zoë", "Nachname": "Müller-O'Neill",
+                "Geburtsname": "", "Strasse": "Hauptstr. 1", "StrasseZusatz": "", "PLZ": "89073", "Ort": "",
+                "Geburtsdatum": 0, "Datum": {"date": "2024-02-29"}, "ZeitVon": {"date": "1899-12-30T16:30:00"},
+                "ZeitBis": 0, "Klassen": 32}]}})",
+            { u"Zoë Müller-O'Neill Hauptstr. 1 89073"_s, u"von 16:30 Uhr"_s } },
+        { "confirmation with the town only", u"17600_Bestaetigung.xml"_s,
+            R"({"datasets": {"Bestätigung": [{"Anrede": "Herr", "Vorname": "Jörg", "Nachname": "Weiß",
+                "Geburtsname": "", "Strasse": "", "StrasseZusatz": "Hinterhaus", "PLZ": "", "Ort": "Ulm",
+                "Geburtsdatum": {"date": "2006-02-28"}, "Datum": {"date": "2024-02-29"}, "ZeitVon": 0,
+                "ZeitBis": 0, "Klassen": 0}]}})",
+            { u"Herr Jörg Weiß  Ulm"_s, u"geboren am 28.02.2006,"_s } },
+        { "blank first-aid certificate", u"17800_TeilnahmeEH.xml"_s,
+            R"({"datasets": {"TeilnahmebescheinigungEH": [{"SchuelerAnrede": "", "SchuelerVorname": "",
+                "SchuelerNachname": "", "SchuelerGeburtsdatum": 0, "Ausbildungsleiter": "", "DatumVon": 0,
+                "DatumBis": 0, "Lehrgangsdatum": 0, "Lehrgangsort": ""}]}})",
+            { u"Ort, Datum"_s, u"Stempel der ausbildenden Stelle"_s } },
+        { "course certificate with one day and no date of handing over", u"17804_TeilnahmeFSB96.xml"_s,
+            R"({"datasets": {"TeilnahmebescheinigungFSB96": [{"SchuelerName": "Öztürk, Ayşe",
+                "SchuelerVorname": "Ayşe", "SchuelerNachname": "Öztürk", "SchuelerGeburtsdatum": 0,
+                "SchuelerGeburtsort": "", "DatumVon": {"date": "2024-04-06"}, "DatumBis": {"date": "2024-04-06"},
+                "Aushaendigungsort": "Ulm", "Aushaendigungsdatum": 0}]}})",
+            { u"Öztürk, Ayşe"_s, u"06.04.2024"_s, u"Ulm"_s, u"Stempel der Fahrschule"_s } },
+        { "blank B196 certificate", u"17806_TeilnahmeFSB196.xml"_s,
+            R"({"datasets": {"TeilnahmebescheinigungFSB196": [{"SchuelerName": "", "SchuelerVorname": "",
+                "SchuelerNachname": "", "SchuelerGeburtsdatum": 0, "SchuelerGeburtsort": "", "DatumVon": 0,
+                "DatumBis": 0, "FuehrerscheinNr": "", "Aushaendigungsort": "", "Aushaendigungsdatum": 0}]}})",
+            { u"Führerscheinnummer"_s, u"Geburtsort"_s } },
+        { "blank B197 certificate", u"17807_TeilnahmeFSB197.xml"_s,
+            R"({"datasets": {"TeilnahmebescheinigungFSB197": [{"SchuelerName": "", "SchuelerVorname": "",
+                "SchuelerNachname": "", "SchuelerGeburtsdatum": 0, "SchuelerGeburtsort": "",
+                "DatumAusbildungVon": 0, "DatumAusbildungBis": 0, "Theoriestunden": 0, "DatumPraxisfahrt": 0,
+                "Aushaendigungsort": "", "Aushaendigungsdatum": 0}]}})",
+            { u"Theoriestunden (à 45 Minuten)"_s, u"Datum der Praxisfahrt"_s } },
+    };
+    // Filler a form must not print: a zero, a day-0 date, a comma or "bis" with nothing
+    // before it, a blank before a comma.
+    static const QRegularExpression filler(
+        u"^0( min)?$|30\\.12\\.1899|^\\s*,|\\s,|^\\s*bis\\s|,\\s*$|\\(\\)"_s,
+        QRegularExpression::MultilineOption);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList texts;
+        try {
+            texts = renderedTexts(c.templateFile, c.json);
+        } catch (const EReportError &e) {
+            ADD_FAILURE() << e.Message().toStdString();
+            continue;
+        }
+        for (const QString &text : texts)
+            EXPECT_FALSE(filler.match(text).hasMatch()) << "\"" << text.toStdString() << "\"";
+        for (const QString &expected : c.present)
+            EXPECT_TRUE(std::any_of(
+                texts.cbegin(), texts.cend(), [&](const QString &t) { return t.contains(expected); }))
+                << expected.toStdString() << "\nin: " << texts.join(u"|"_s).toStdString();
+    }
+}
+
+} // namespace
