@@ -392,6 +392,7 @@ TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
             EXPECT_FALSE(d->pnlFileName->isVisibleTo(d));
             EXPECT_TRUE(CaptionShown(d, u"Filialauswahl:"_s));
             EXPECT_FALSE(CaptionShown(d, u"Dateiname:"_s));
+            ExpectWhole(d, u"Daten_importieren_vom_Server"_s);
             ASSERT_EQ(d->cbbSelectFiliale->count(), 1);
             EXPECT_TRUE(d->cbbSelectFiliale->itemText(0).startsWith(u"Filiale Nord ("_s));
             d->vlvImportItems->SetTicked(3, true);
