@@ -195,9 +195,7 @@ void TfrmDruckABBescheinigung::updateBusEditors()
 TfrmDruckABBescheinigung::~TfrmDruckABBescheinigung()
 {
     // Date and place are offered again in the next certificate dialog.
-    TOptions &options = GetOptions();
-    options.VorlageDatum = FData.VorlageDatum;
-    options.VorlageOrt = FData.VorlageOrt;
+    RememberVorlageDaten(FData.VorlageDatum, FData.VorlageOrt);
 }
 
 void TfrmDruckABBescheinigung::FormCreate()
@@ -211,8 +209,6 @@ void TfrmDruckABBescheinigung::SetDataObject(QObject *)
     TdmDataBase *dm = TdmDataBase::Instance();
     if (!dm)
         return;
-    auto *fahrschulen = dm->Cached<TFahrschuleList>();
-    EnsureRead(fahrschulen);
     TPerObjList alle { nullptr };
     FillFahrausbildungen(alle);
     FAusbildungen.Clear();
@@ -221,20 +217,12 @@ void TfrmDruckABBescheinigung::SetDataObject(QObject *)
         if (ABBescheinigung::Accepts(FArt, *ausbildung))
             FAusbildungen.Add(ausbildung);
     }
-    SetupLookupComboBox(lcbFahrschule, fahrschulen);
+    SetupFahrschuleLookup(lcbFahrschule);
     SetupLookupComboBox(lcbAusbildung, &FAusbildungen);
 
-    const TOptions &options = GetOptions();
-    FData.IsVorlageDaten = options.IsVorlageDaten;
-    if (FData.IsVorlageDaten) {
-        FData.VorlageDatum = options.VorlageDatum;
-        FData.VorlageOrt = options.VorlageOrt;
-    }
-    FData.IsLetzteStunde = options.Berichte()->PrintDatumLetztePraxisstunde();
-    BeginUpdate();
-    lcbFahrschule->SetEditValue(options.FahrschuleOID());
-    lcbAusbildung->SetEditValue(options.AktuelleAusbildungOID);
-    EndUpdate();
+    OfferVorlageDaten(FData.IsVorlageDaten, FData.VorlageDatum, FData.VorlageOrt);
+    FData.IsLetzteStunde = GetOptions().Berichte()->PrintDatumLetztePraxisstunde();
+    PreselectAusbildung(*this, lcbAusbildung, lcbFahrschule);
     FData.FahrschuleOID = lcbFahrschule->EditValue().toString();
     ausbildungChanged();
 
@@ -242,11 +230,8 @@ void TfrmDruckABBescheinigung::SetDataObject(QObject *)
     chkAusreichendTheorie->DataBinding()->Bind(&FData, u"AusreichendTheorie"_s);
     edtPruefungsdatumPraxis->DataBinding()->Bind(&FData, u"PruefungsdatumPraxis"_s);
     chkAusreichendPraxis->DataBinding()->Bind(&FData, u"AusreichendPraxis"_s);
-    chkIsVorlageDaten->DataBinding()->Bind(&FData, u"IsVorlageDaten"_s);
-    edtVorlageDatum->DataBinding()->Bind(&FData, u"VorlageDatum"_s);
-    edtVorlageOrt->DataBinding()->Bind(&FData, u"VorlageOrt"_s);
-    edtVorlageDatum->setEnabled(FData.IsVorlageDaten);
-    edtVorlageOrt->setEnabled(FData.IsVorlageDaten);
+    BindVorlageDaten(&FData, chkIsVorlageDaten, u"IsVorlageDaten"_s, edtVorlageDatum, u"VorlageDatum"_s,
+        edtVorlageOrt, u"VorlageOrt"_s);
     if (isBus()) {
         chkKlasse1Abschluss->DataBinding()->Bind(&FData, u"Klasse1Abschluss"_s);
         chkKlasse1Unterweisung->DataBinding()->Bind(&FData, u"Klasse1Unterweisung"_s);
@@ -433,25 +418,23 @@ void TfrmDruckABBescheinigung::fillBusKlassen(
     const auto letzte = [&](int klasse, bool abschluss) {
         return FData.IsLetzteStunde && abschluss ? ausbildung.GetLetzteFahrstundeDatum(klasse) : TDateTime(0);
     };
-    // A class not chosen prints empty, not as zero lessons.
-    if (const int k = FData.Klasse1) {
-        rdo.SetKlasse1(AusbildungKlassen::GetKlasseName(k));
-        rdo.SetKlasse1_StdMinUB(stunden(k, u"F"));
-        rdo.SetKlasse1_StdUL(stunden(k, u"U"));
-        rdo.SetKlasse1_StdAB(stunden(k, u"A"));
-        rdo.SetKlasse1_StdNF(stunden(k, u"N"));
-        rdo.SetKlasse1_Unterweisung(FData.Klasse1Unterweisung);
-        rdo.SetKlasse1_Abschluss(FData.Klasse1Abschluss);
-        rdo.SetKlasse1_LetztePraxisstunde(letzte(k, FData.Klasse1Abschluss));
-    }
-    if (const int k = FData.Klasse2) {
-        rdo.SetKlasse2(AusbildungKlassen::GetKlasseName(k));
-        rdo.SetKlasse2_StdMinUB(stunden(k, u"F"));
-        rdo.SetKlasse2_StdUL(stunden(k, u"U"));
-        rdo.SetKlasse2_StdAB(stunden(k, u"A"));
-        rdo.SetKlasse2_StdNF(stunden(k, u"N"));
-        rdo.SetKlasse2_Unterweisung(FData.Klasse2Unterweisung);
-        rdo.SetKlasse2_Abschluss(FData.Klasse2Abschluss);
-        rdo.SetKlasse2_LetztePraxisstunde(letzte(k, FData.Klasse2Abschluss));
-    }
+    // The fields of a class by name: "Klasse1", "Klasse1_StdUL", ...; a class not chosen
+    // prints empty, not as zero lessons.
+    const auto fillKlasse = [&](int nr, int klasse, bool unterweisung, bool abschluss) {
+        if (klasse == 0)
+            return;
+        const auto set = [&](const char16_t *field, const QVariant &value) {
+            rdo.setProperty(u"Klasse%1%2"_s.arg(nr).arg(QStringView(field)).toLatin1().constData(), value);
+        };
+        set(u"", AusbildungKlassen::GetKlasseName(klasse));
+        set(u"_StdMinUB", stunden(klasse, u"F"));
+        set(u"_StdUL", stunden(klasse, u"U"));
+        set(u"_StdAB", stunden(klasse, u"A"));
+        set(u"_StdNF", stunden(klasse, u"N"));
+        set(u"_Unterweisung", unterweisung);
+        set(u"_Abschluss", abschluss);
+        set(u"_LetztePraxisstunde", letzte(klasse, abschluss));
+    };
+    fillKlasse(1, FData.Klasse1, FData.Klasse1Unterweisung, FData.Klasse1Abschluss);
+    fillKlasse(2, FData.Klasse2, FData.Klasse2Unterweisung, FData.Klasse2Abschluss);
 }

@@ -254,9 +254,7 @@ TfrmDruckAusbildungsnachweis::TfrmDruckAusbildungsnachweis(QWidget *owner)
 TfrmDruckAusbildungsnachweis::~TfrmDruckAusbildungsnachweis()
 {
     // The signature date and place are offered again at the next opening.
-    TOptions &options = GetOptions();
-    options.VorlageDatum = FData.VorlageDatum;
-    options.VorlageOrt = FData.VorlageOrt;
+    RememberVorlageDaten(FData.VorlageDatum, FData.VorlageOrt);
 }
 
 void TfrmDruckAusbildungsnachweis::FormCreate()
@@ -270,24 +268,14 @@ void TfrmDruckAusbildungsnachweis::SetDataObject(QObject *)
     TdmDataBase *dm = TdmDataBase::Instance();
     if (!dm)
         return;
-    auto *fahrschulen = dm->Cached<TFahrschuleList>();
-    EnsureRead(fahrschulen);
     FillFahrausbildungen(FAusbildungen);
-    SetupLookupComboBox(lcbFahrschule, fahrschulen);
+    SetupFahrschuleLookup(lcbFahrschule);
     SetupLookupComboBox(lcbAusbildung, &FAusbildungen);
 
-    const TOptions &options = GetOptions();
-    FData.IsVorlageDaten = options.IsVorlageDaten;
-    if (FData.IsVorlageDaten) {
-        FData.VorlageDatum = options.VorlageDatum;
-        FData.VorlageOrt = options.VorlageOrt;
-    }
+    OfferVorlageDaten(FData.IsVorlageDaten, FData.VorlageDatum, FData.VorlageOrt);
     FData.IsNurStammdaten = false;
     FData.IsKooperation = false;
-    BeginUpdate();
-    lcbFahrschule->SetEditValue(options.FahrschuleOID());
-    lcbAusbildung->SetEditValue(options.AktuelleAusbildungOID);
-    EndUpdate();
+    PreselectAusbildung(*this, lcbAusbildung, lcbFahrschule);
     FData.FahrschuleOID = lcbFahrschule->EditValue().toString();
     ausbildungChanged();
 
@@ -296,11 +284,8 @@ void TfrmDruckAusbildungsnachweis::SetDataObject(QObject *)
     chkIsKoopAuftragGebend->DataBinding()->Bind(&FData, u"IsKoopAuftragGebend"_s);
     chkIsKoopAuftragNehmend->DataBinding()->Bind(&FData, u"IsKoopAuftragNehmend"_s);
     memKoopFahrschuleAnschrift->DataBinding()->Bind(&FData, u"KoopFahrschuleAnschrift"_s);
-    chkIsVorlageDaten->DataBinding()->Bind(&FData, u"IsVorlageDaten"_s);
-    edtVorlageDatum->DataBinding()->Bind(&FData, u"VorlageDatum"_s);
-    edtVorlageOrt->DataBinding()->Bind(&FData, u"VorlageOrt"_s);
-    edtVorlageDatum->setEnabled(FData.IsVorlageDaten);
-    edtVorlageOrt->setEnabled(FData.IsVorlageDaten);
+    BindVorlageDaten(&FData, chkIsVorlageDaten, u"IsVorlageDaten"_s, edtVorlageDatum, u"VorlageDatum"_s,
+        edtVorlageOrt, u"VorlageOrt"_s);
     UpdateActions();
 }
 

@@ -69,15 +69,6 @@ bool AcceptsFSB196(const TAusbildung &ausbildung, TDateTime heute)
 namespace Teilnahmebescheinigung {
 namespace {
 
-/// Sets the combo box to the training chosen in the learner overview, without a change event.
-QString preselectAusbildung(TfrmCustomDialog &dialog, TcxLookupComboBox *combo)
-{
-    dialog.BeginUpdate();
-    combo->SetEditValue(GetOptions().AktuelleAusbildungOID);
-    dialog.EndUpdate();
-    return combo->EditValue().toString();
-}
-
 const char *const Captions[] = { "Teilnahmebescheinigung Schulung B96",
     "Teilnahmebescheinigung Schulung B196", "Teilnahmebescheinigung Schulung B197" };
 const char *const Placements[] = { "DruckTeilnahmebescheinigungFSB96", "DruckTeilnahmebescheinigungFSB196",
@@ -153,9 +144,7 @@ TfrmDruckTeilnahmebescheinigungKurs::~TfrmDruckTeilnahmebescheinigungKurs()
     // B197 keeps date and place only when they were asked for.
     if (FKurs == kB197 && !FData.IsAushaendigungOrtDatum)
         return;
-    TOptions &options = GetOptions();
-    options.VorlageDatum = FData.Aushaendigungsdatum;
-    options.VorlageOrt = FData.Aushaendigungsort;
+    RememberVorlageDaten(FData.Aushaendigungsdatum, FData.Aushaendigungsort);
 }
 
 void TfrmDruckTeilnahmebescheinigungKurs::FormCreate()
@@ -184,22 +173,14 @@ void TfrmDruckTeilnahmebescheinigungKurs::SetDataObject(QObject *)
             FAusbildungen.Add(ausbildungen->Items(i));
     SetupLookupComboBox(lcbAusbildung, &FAusbildungen);
 
-    const TOptions &options = GetOptions();
-    FData.IsAushaendigungOrtDatum = options.IsVorlageDaten;
-    if (FData.IsAushaendigungOrtDatum) {
-        FData.Aushaendigungsdatum = options.VorlageDatum;
-        FData.Aushaendigungsort = options.VorlageOrt;
-    }
-    FData.AusbildungOID = Teilnahmebescheinigung::preselectAusbildung(*this, lcbAusbildung);
+    OfferVorlageDaten(FData.IsAushaendigungOrtDatum, FData.Aushaendigungsdatum, FData.Aushaendigungsort);
+    FData.AusbildungOID = PreselectAusbildung(*this, lcbAusbildung);
 
     edtDatumVon->DataBinding()->Bind(&FData, u"DatumVon"_s);
     edtDatumBis->DataBinding()->Bind(&FData, u"DatumBis"_s);
     edtFuehrerscheinNr->DataBinding()->Bind(&FData, u"FuehrerscheinNr"_s);
-    chkAushaendigungOrtDatum->DataBinding()->Bind(&FData, u"IsAushaendigungOrtDatum"_s);
-    edtAushaendigungsdatum->DataBinding()->Bind(&FData, u"Aushaendigungsdatum"_s);
-    edtAushaendigungsort->DataBinding()->Bind(&FData, u"Aushaendigungsort"_s);
-    edtAushaendigungsdatum->setEnabled(FData.IsAushaendigungOrtDatum);
-    edtAushaendigungsort->setEnabled(FData.IsAushaendigungOrtDatum);
+    BindVorlageDaten(&FData, chkAushaendigungOrtDatum, u"IsAushaendigungOrtDatum"_s, edtAushaendigungsdatum,
+        u"Aushaendigungsdatum"_s, edtAushaendigungsort, u"Aushaendigungsort"_s);
 }
 
 void TfrmDruckTeilnahmebescheinigungKurs::aushaendigungChanged()
@@ -365,10 +346,8 @@ TfrmDruckTeilnahmebescheinigungLehrgang::TfrmDruckTeilnahmebescheinigungLehrgang
 
 TfrmDruckTeilnahmebescheinigungLehrgang::~TfrmDruckTeilnahmebescheinigungLehrgang()
 {
-    TOptions &options = GetOptions();
-    options.Ausbildungsleiter = FData.Ausbildungsleiter;
-    options.VorlageDatum = FData.Lehrgangsdatum;
-    options.VorlageOrt = FData.Lehrgangsort;
+    GetOptions().Ausbildungsleiter = FData.Ausbildungsleiter;
+    RememberVorlageDaten(FData.Lehrgangsdatum, FData.Lehrgangsort);
 }
 
 void TfrmDruckTeilnahmebescheinigungLehrgang::FormCreate()
@@ -393,23 +372,15 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::SetDataObject(QObject *)
     if (!namen.isEmpty())
         cbAusbildungsleiter->SetItemIndex(0);
 
-    const TOptions &options = GetOptions();
-    FData.Ausbildungsleiter = options.Ausbildungsleiter;
-    FData.IsLehrgangDatumOrt = options.IsVorlageDaten;
-    if (FData.IsLehrgangDatumOrt) {
-        FData.Lehrgangsdatum = options.VorlageDatum;
-        FData.Lehrgangsort = options.VorlageOrt;
-    }
-    FData.AusbildungOID = Teilnahmebescheinigung::preselectAusbildung(*this, lcbAusbildung);
+    FData.Ausbildungsleiter = GetOptions().Ausbildungsleiter;
+    OfferVorlageDaten(FData.IsLehrgangDatumOrt, FData.Lehrgangsdatum, FData.Lehrgangsort);
+    FData.AusbildungOID = PreselectAusbildung(*this, lcbAusbildung);
 
     cbAusbildungsleiter->DataBinding()->Bind(&FData, u"Ausbildungsleiter"_s);
     edtDatumVon->DataBinding()->Bind(&FData, u"DatumVon"_s);
     edtDatumBis->DataBinding()->Bind(&FData, u"DatumBis"_s);
-    chkLehrgangDatumOrt->DataBinding()->Bind(&FData, u"IsLehrgangDatumOrt"_s);
-    edtLehrgangsdatum->DataBinding()->Bind(&FData, u"Lehrgangsdatum"_s);
-    edtLehrgangsort->DataBinding()->Bind(&FData, u"Lehrgangsort"_s);
-    edtLehrgangsdatum->setEnabled(FData.IsLehrgangDatumOrt);
-    edtLehrgangsort->setEnabled(FData.IsLehrgangDatumOrt);
+    BindVorlageDaten(&FData, chkLehrgangDatumOrt, u"IsLehrgangDatumOrt"_s, edtLehrgangsdatum,
+        u"Lehrgangsdatum"_s, edtLehrgangsort, u"Lehrgangsort"_s);
 }
 
 void TfrmDruckTeilnahmebescheinigungLehrgang::lehrgangDatumOrtChanged()

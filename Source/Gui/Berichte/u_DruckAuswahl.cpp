@@ -5,7 +5,9 @@
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_MainBOM.h"
 
 void FillFahrausbildungen(TPerObjList &target)
@@ -24,6 +26,56 @@ void FillFahrausbildungen(TPerObjList &target)
         if (art && art->IsVisibleInFahrausbildung())
             target.Add(a);
     }
+}
+
+void SetupFahrschuleLookup(TcxLookupComboBox *combo)
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    if (!dm)
+        return;
+    auto *fahrschulen = dm->Cached<TFahrschuleList>();
+    EnsureRead(fahrschulen);
+    SetupLookupComboBox(combo, fahrschulen);
+}
+
+QString PreselectAusbildung(
+    TfrmCustomDialog &dialog, TcxLookupComboBox *ausbildung, TcxLookupComboBox *fahrschule)
+{
+    const TOptions &options = GetOptions();
+    dialog.BeginUpdate();
+    if (fahrschule)
+        fahrschule->SetEditValue(options.FahrschuleOID());
+    ausbildung->SetEditValue(options.AktuelleAusbildungOID);
+    dialog.EndUpdate();
+    return ausbildung->EditValue().toString();
+}
+
+void OfferVorlageDaten(bool &aktiv, TDateTime &datum, QString &ort)
+{
+    const TOptions &options = GetOptions();
+    aktiv = options.IsVorlageDaten;
+    if (!aktiv)
+        return;
+    datum = options.VorlageDatum;
+    ort = options.VorlageOrt;
+}
+
+void RememberVorlageDaten(TDateTime datum, const QString &ort)
+{
+    TOptions &options = GetOptions();
+    options.VorlageDatum = datum;
+    options.VorlageOrt = ort;
+}
+
+void BindVorlageDaten(QObject *data, TcxCustomEdit *check, const QString &aktiv, TcxCustomEdit *datumEdit,
+    const QString &datum, TcxCustomEdit *ortEdit, const QString &ort)
+{
+    TIDataBinding(check)->Bind(data, aktiv);
+    TIDataBinding(datumEdit)->Bind(data, datum);
+    TIDataBinding(ortEdit)->Bind(data, ort);
+    const bool open = data->property(aktiv.toUtf8().constData()).toBool();
+    datumEdit->setEnabled(open);
+    ortEdit->setEnabled(open);
 }
 
 bool CheckEmptyFields(const QStringList &fields)

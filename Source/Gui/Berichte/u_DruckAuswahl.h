@@ -1,20 +1,36 @@
 #pragma once
-// What the print dialogs of the report menu share: the trainings they offer and the
-// message about empty input fields.
+// What the print dialogs of the report menu share: the branches and trainings they offer and
+// preselect, the remembered date and place, and the message about empty input fields.
 #include "Platform/Rtl/DateTime.h"
 
 #include <QString>
 #include <QStringList>
 
+class QObject;
 class QWidget;
-class TcxTICheckBox;
-
 class TcxCustomEdit;
-
+class TcxLookupComboBox;
+class TcxTICheckBox;
+class TfrmCustomDialog;
 class TPerObjList;
 
 /// The cached trainings whose type belongs to the driving training, in list order (not owned).
 void FillFahrausbildungen(TPerObjList &target);
+/// Binds the combo box to the cached branches, read first when they are not yet.
+void SetupFahrschuleLookup(TcxLookupComboBox *combo);
+/// Sets the training lookup to the training chosen in the learner overview, and the branch
+/// lookup when given to the installation's own branch, while the dialog updates; the OID of
+/// the training chosen (empty when the lookup does not offer it).
+QString PreselectAusbildung(
+    TfrmCustomDialog &dialog, TcxLookupComboBox *ausbildung, TcxLookupComboBox *fahrschule = nullptr);
+/// The remembered date and place: whether they are printed, and when so the date and place.
+void OfferVorlageDaten(bool &aktiv, TDateTime &datum, QString &ort);
+/// Keeps date and place for the next print dialog until the program ends.
+void RememberVorlageDaten(TDateTime datum, const QString &ort);
+/// Binds the check box and the date and place editors to the properties aktiv, datum and ort
+/// of data; the editors are open while the flag is set.
+void BindVorlageDaten(QObject *data, TcxCustomEdit *check, const QString &aktiv, TcxCustomEdit *datumEdit,
+    const QString &datum, TcxCustomEdit *ortEdit, const QString &ort);
 /// True without fields; else the fields are named under the header of input errors.
 bool CheckEmptyFields(const QStringList &fields);
 /// The date and place editors follow the check box, which is remembered for the next

@@ -1,6 +1,6 @@
 // Training certificates: the trainings offered per kind as a table, and the dialogs as the
 // "Berichte" menu opens them, printing to PDF on a real database.
-#include "StammdatenTestSupport.h"
+#include "CertificateTestSupport.h"
 
 #include "Gui/Berichte/frm_DruckABBescheinigung.h"
 #include "Models/u_AusbildungKlassen.h"
@@ -19,25 +19,10 @@ constexpr int KlasseDE = 14;
 constexpr int D = 1 << KlasseD;
 constexpr int DE = 1 << KlasseDE;
 constexpr int Mofa = 1 << AusbildungKlassen::fskMofa;
-const TDateTime Heute = EncodeDate(2026, 6, 15);
 
-class ABBescheinigung : public StammdatenFixture
+class ABBescheinigung : public CertificateFixture
 {
 protected:
-    void SetUp() override
-    {
-        StammdatenFixture::SetUp();
-        SetClock([] { return Heute + EncodeTime(10, 0); });
-        InstallStandardBerichte();
-        storeFahrschuleUndArt();
-        GetOptions().IsVorlageDaten = false;
-    }
-    void TearDown() override
-    {
-        SetClock({});
-        StammdatenFixture::TearDown();
-    }
-
     QString ausbildung(int klassen, const QString &art = {})
     {
         const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
@@ -48,12 +33,7 @@ protected:
             f.SetOrt(u"Ulm"_s);
             f.SetGeburtsdatum(EncodeDate(2009, 3, 4));
         });
-        return store<TAusbildung>([&](TAusbildung &a) {
-            a.SetFahrschuelerOID(schueler);
-            a.SetFahrschuleOID(Fahrschule);
-            a.SetAusbildungsartOID(art.isEmpty() ? Art : art);
-            a.SetKlassenBeantragt(klassen);
-        });
+        return CertificateFixture::ausbildung(schueler, klassen, art);
     }
     void fahrstunde(
         const QString &ausbildung, int klasse, const QString &fahrtart, TDateTime datum, int dauer)
@@ -66,18 +46,6 @@ protected:
             p.SetStart(EncodeTime(8, 0));
             p.SetDauer(dauer);
         });
-    }
-    /// Closed dialogs are deleted later; their memory is written then.
-    static void closeDialogs() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    static void typeDate(TcxCustomEdit *edit, const QString &text)
-    {
-        TypeInto(edit, text);
-        LeaveEditor(edit);
-    }
-    QString printed()
-    {
-        EXPECT_FALSE(FServices->Shown.isEmpty());
-        return FServices->Shown.isEmpty() ? QString() : PdfText(PdfOf(FServices->Shown.last().Report));
     }
 };
 
@@ -227,11 +195,8 @@ TEST_F(ABBescheinigung, BusPrintsBothClassesWithTheirLessonsAndTicks)
     fahrstunde(a, KlasseDE, u"U"_s, EncodeDate(2026, 6, 3), 225);
     GetOptions().AktuelleAusbildungOID = a;
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    TfrmMain main;
-    main.UpdateActions();
-    const int shown = withDialog<TfrmDruckABBescheinigungPraxisBus>(
-        [&] { main.ClickMenuItem(u"btnBericht_BescheinigungPraxisBus"_s); },
-        [&](TfrmDruckABBescheinigungPraxisBus &d) {
+    const int shown = fromMenu<TfrmDruckABBescheinigungPraxisBus>(
+        u"btnBericht_BescheinigungPraxisBus"_s, [&](TfrmDruckABBescheinigungPraxisBus &d) {
             EXPECT_EQ(d.windowTitle(), u"Ausbildungsbescheinigung Praxis Bus"_s);
             EXPECT_EQ(d.Data().AusbildungOID, a);
             EXPECT_FALSE(d.cbKlasse->isVisibleTo(&d));
@@ -288,11 +253,8 @@ TEST_F(ABBescheinigung, BusWithOneClassLeavesTheSecondEmpty)
     GetOptions().AktuelleAusbildungOID = a;
     GetOptions().Berichte()->SetPrintDatumLetztePraxisstunde(false);
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    TfrmMain main;
-    main.UpdateActions();
-    const int shown = withDialog<TfrmDruckABBescheinigungPraxisBus>(
-        [&] { main.ClickMenuItem(u"btnBericht_BescheinigungPraxisBus"_s); },
-        [&](TfrmDruckABBescheinigungPraxisBus &d) {
+    const int shown = fromMenu<TfrmDruckABBescheinigungPraxisBus>(
+        u"btnBericht_BescheinigungPraxisBus"_s, [&](TfrmDruckABBescheinigungPraxisBus &d) {
             EXPECT_EQ(d.Data().Klasse1, KlasseD);
             EXPECT_FALSE(d.cbKlasse2->isEnabled());
             EXPECT_FALSE(d.chkIsLetzteStunde->Checked());

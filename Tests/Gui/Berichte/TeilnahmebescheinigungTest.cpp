@@ -1,6 +1,6 @@
 // Participation certificates: the age and five-year rules as tables, and the course dialogs
 // as the "Berichte" menu opens them, printing to PDF on a real database.
-#include "StammdatenTestSupport.h"
+#include "CertificateTestSupport.h"
 
 #include "Gui/Berichte/frm_DruckTeilnahmebescheinigung.h"
 #include "Gui/Berichte/u_PrintBtnPopupMenu.h"
@@ -16,25 +16,11 @@ namespace {
 
 constexpr int B = AusbildungKlassen::fskB;
 constexpr int A = AusbildungKlassen::fskA;
-const TDateTime Heute = EncodeDate(2026, 6, 15);
+const TDateTime Heute = CertificateFixture::Heute;
 
-class Teilnahmebescheinigung : public StammdatenFixture
+class Teilnahmebescheinigung : public CertificateFixture
 {
 protected:
-    void SetUp() override
-    {
-        StammdatenFixture::SetUp();
-        SetClock([] { return Heute + EncodeTime(10, 0); });
-        InstallStandardBerichte();
-        storeFahrschuleUndArt();
-        GetOptions().IsVorlageDaten = false;
-    }
-    void TearDown() override
-    {
-        SetClock({});
-        StammdatenFixture::TearDown();
-    }
-
     QString schueler(const QString &nachname, TDateTime geburtsdatum, TDateTime klasseBErteilt = 0)
     {
         return store<TFahrschueler>([&](TFahrschueler &f) {
@@ -52,22 +38,6 @@ protected:
                 list.SaveToString(text);
                 f.SetKlassenVorhanden(text);
             }
-        });
-    }
-    /// Closed dialogs are deleted later; their memory is written then.
-    static void closeDialogs() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-    static void typeDate(TcxCustomEdit *edit, const QString &text)
-    {
-        TypeInto(edit, text);
-        LeaveEditor(edit);
-    }
-    QString ausbildung(const QString &schuelerOID, int klassen, const QString &art = {})
-    {
-        return store<TAusbildung>([&](TAusbildung &a) {
-            a.SetFahrschuelerOID(schuelerOID);
-            a.SetFahrschuleOID(Fahrschule);
-            a.SetAusbildungsartOID(art.isEmpty() ? Art : art);
-            a.SetKlassenBeantragt(klassen);
         });
     }
 };
@@ -193,7 +163,7 @@ TEST_F(Teilnahmebescheinigung, B196AsksBeforeFiveYearsAndPrintsTheCertificate)
         EXPECT_TRUE(FServices->Shown.isEmpty());
         d->btnPreview->Click();
         ASSERT_EQ(FServices->Shown.size(), 1);
-        const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+        const QString text = printed();
         for (const QString &expected : { u"Müller-O'Neill, Zoë"_s, u"04.03.1990"_s, u"Neuötting"_s,
                  u"02.05.2026"_s, u"09.05.2026"_s, u"B072RRE2I55"_s, u"15.06.2026"_s })
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
@@ -202,7 +172,7 @@ TEST_F(Teilnahmebescheinigung, B196AsksBeforeFiveYearsAndPrintsTheCertificate)
         d->PrintMenu()->Item()->trigger();
         ASSERT_EQ(FServices->Shown.size(), 2);
         EXPECT_EQ(Texts(messages).size(), 2);
-        const QString blank = PdfText(PdfOf(FServices->Shown.last().Report));
+        const QString blank = printed();
         EXPECT_FALSE(blank.contains(u"Müller"_s)) << blank.toStdString();
     });
     main.ClickMenuItem(u"btnBericht_TeilnahmebescheinigungFSB196"_s);
@@ -258,7 +228,7 @@ TEST_F(Teilnahmebescheinigung, B96AndB197NeedATrainingAndPrint)
         }
         d->btnPreview->Click();
         ASSERT_EQ(FServices->Shown.size(), before + 1);
-        const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+        const QString text = printed();
         EXPECT_TRUE(text.contains(u"Weiß"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"02.05.2026"_s)) << text.toStdString();
         if (d->Kurs() == TfrmDruckTeilnahmebescheinigungKurs::kB197)
@@ -306,7 +276,7 @@ TEST_F(Teilnahmebescheinigung, EHNeedsACourseLeaderWhomLSMOffersAgain)
         Toggle(d->chkLehrgangDatumOrt);
         d->btnPreview->Click();
         ASSERT_EQ(FServices->Shown.size(), 1);
-        const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+        const QString text = printed();
         for (const QString &expected :
             { u"Großmann"_s, u"01.07.2005"_s, u"Dr. Anneliese D'Angelo"_s, u"06.06.2026"_s, u"15.06.2026"_s })
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
