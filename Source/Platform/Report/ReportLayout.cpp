@@ -528,6 +528,24 @@ private:
         put(std::move(built));
     }
 
+    /// Breaks the page before headers that would stand alone at its foot: the headers from
+    /// here on (the data header, the group headers from the given one) and the row after them
+    /// start the next page when they do not fit together.
+    void keepHeadersWithRow(const TReportBand *dataHeader, const std::vector<const TReportGroup *> &groups,
+        size_t fromGroup, const TReportBand &row)
+    {
+        double headers = 0;
+        const auto height = [this](const TReportBand *band) {
+            return band && band->Visible && band->PrintIf.EvaluateCondition(*this) ? build(*band).Height
+                                                                                   : 0.0;
+        };
+        headers += height(dataHeader);
+        for (size_t i = fromGroup; i < groups.size(); ++i)
+            headers += height(groups[i]->Header.get());
+        if (headers > 0 && FY > FBodyTop + Epsilon && FY + headers + height(&row) > FFooterTop + Epsilon)
+            newPage();
+    }
+
     // --- sections and data
 
     void layoutSections(const std::vector<std::unique_ptr<TReportObject>> &sections)
@@ -579,6 +597,7 @@ private:
                 groups.push_back(g.get());
 
         resetOwner(&data);
+        keepHeadersWithRow(data.Header.get(), groups, 0, *data.Row);
         bool repeating = false;
         if (data.Header) {
             placeBand(*data.Header);
@@ -612,6 +631,8 @@ private:
                     std::swap(state.Row, previousRow);
                 }
             }
+            if (!first)
+                keepHeadersWithRow(nullptr, groups, changed, *data.Row);
             for (size_t i = changed; i < groups.size(); ++i) {
                 resetOwner(groups[i]);
                 if (groups[i]->Header)

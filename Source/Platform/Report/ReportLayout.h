@@ -9,6 +9,8 @@
 //   margin (unless onLastPage="false" on the last sheet).
 // - A band that does not fit above the page footer moves to a new page, unless the page
 //   holds nothing yet, where it is placed anyway.
+// - Data and group headers stay with the row after them: when they and that row do not fit
+//   together, they start the next page.
 // - A data band whose dataset is not bound or has no rows prints nothing, not even its
 //   header and footer.
 // - Group footers and data footers see the values of the last row of their group or band.

@@ -231,6 +231,53 @@ TEST(ReportLayout, GrowingTextPushesTheFollowingBandsDown)
     EXPECT_GT(items[0].Rect.height(), 5.0);
 }
 
+// A page of 60 mm holds six bands of 10 mm. Headers never stand alone at the foot of a page:
+// they move to the next page with the row after them.
+TEST(ReportLayout, HeadersStayWithTheRowAfterThem)
+{
+    const QString group = u"<group condition=\"T.G\"><header height=\"10\"><text width=\"50\" height=\"5\">"
+                          "Gruppe [T.G]</text></header></group>"_s;
+    const QString row = u"<row height=\"10\"><text width=\"50\" height=\"5\">Zeile [T.A]</text></row>"_s;
+    const struct
+    {
+        const char *name;
+        int leadingHeight; // a band before the data
+        QString data;
+        QStringList groups; // the group of each row
+        QStringList firstOnPage2;
+    } cases[] = {
+        { "group header at the foot", 0, group + row, { u"A"_s, u"A"_s, u"A"_s, u"A"_s, u"B"_s, u"B"_s },
+            { u"Gruppe B"_s, u"Zeile 5"_s } },
+        { "data header at the foot", 45,
+            u"<header height=\"10\"><text width=\"50\" height=\"5\">Kopf</text></header>"_s + row,
+            { u"A"_s, u"A"_s }, { u"Kopf"_s, u"Zeile 1"_s } },
+        { "data and group header at the foot", 35,
+            u"<header height=\"10\"><text width=\"50\" height=\"5\">Kopf</text></header>"_s + group + row,
+            { u"A"_s }, { u"Kopf"_s, u"Gruppe A"_s, u"Zeile 1"_s } },
+        { "header and row fit exactly", 40, group + row, { u"A"_s }, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryDataset rows(u"T"_s, { u"G"_s, u"A"_s });
+        for (qsizetype i = 0; i < c.groups.size(); ++i)
+            rows.AppendRow({ TReportValue::FromText(c.groups.at(i)), TReportValue::FromInteger(i + 1) });
+        TReport report;
+        report.LoadFromText(minimalTemplate(
+            u"<band height=\"%1\"/><data dataset=\"T\">%2</data>"_s.arg(c.leadingHeight).arg(c.data),
+            u" height=\"60\" marginTop=\"0\" marginBottom=\"0\""_s));
+        report.BindDataset(&rows);
+        const TPreparedReport prepared = report.Prepare();
+        if (c.firstOnPage2.isEmpty()) {
+            EXPECT_EQ(prepared.PageCount(), 1);
+            continue;
+        }
+        ASSERT_EQ(prepared.PageCount(), 2);
+        EXPECT_EQ(prepared.PageTexts(1).mid(0, c.firstOnPage2.size()), c.firstOnPage2);
+        for (const QString &text : c.firstOnPage2)
+            EXPECT_FALSE(prepared.PageTexts(0).contains(text)) << text.toStdString();
+    }
+}
+
 TEST(ReportLayout, BandTallerThanThePageGetsAPageOfItsOwn)
 {
     const QString text = minimalTemplate(
