@@ -15,9 +15,10 @@ ExportServerProcess::~ExportServerProcess()
     Kill();
 }
 
-bool ExportServerProcess::Start()
+bool ExportServerProcess::Start(const QStringList &arguments)
 {
-    FProcess.start(FProgram, { u"--data"_s, FData, u"--listen"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s });
+    FProcess.start(FProgram,
+        QStringList { u"--data"_s, FData, u"--listen"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s } + arguments);
     if (!FProcess.waitForStarted(10000))
         return false;
     QByteArray out;

@@ -3,6 +3,7 @@
 // test; stopped when the object goes.
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 class ExportServerProcess
 {
@@ -13,8 +14,9 @@ public:
     ExportServerProcess(const ExportServerProcess &) = delete;
     ExportServerProcess &operator=(const ExportServerProcess &) = delete;
 
-    /// Starts the server; false when it did not announce its port.
-    bool Start();
+    /// Starts the server with further arguments (--cert and --key for HTTPS); false when it
+    /// did not announce its port.
+    bool Start(const QStringList &arguments = {});
     /// Ends it at once, as a crash would.
     void Kill();
     int Port() const { return FPort; }

@@ -412,6 +412,10 @@ std::unique_ptr<TDBERestAdminClient> CreateDBEClient(QObject *owner)
     if (!ok || port <= 0)
         port = DBEProtocol::DefaultPort;
     auto client = std::make_unique<TDBERestAdminClient>(host, port, owner);
+    // A server with a certificate of its own: the PEM file that the installation trusts.
+    const QString certificate = ReadUnlistedSetting(u"DBExport"_s, u"DBEServerZertifikat"_s);
+    if (!certificate.isEmpty())
+        client->SetTrustedCertificateFile(certificate);
     const TOptions &o = GetOptions();
     client->SetIdentity(o.HauptOID(), o.MasterPasswort(), o.FahrschuleOID());
     return client;

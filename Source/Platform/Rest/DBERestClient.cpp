@@ -11,10 +11,20 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslSocket>
 #include <QUrl>
 #include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+bool isLoopbackHost(const QString &host)
+{
+    const QHostAddress address(host);
+    return host == u"localhost"_s || (!address.isNull() && address.isLoopback());
+}
+} // namespace
 
 QString TDBExportFile::GetFilialOID() const
 {
@@ -45,8 +55,22 @@ TDBERestAdminClient::TDBERestAdminClient(const QString &host, int port, QObject 
     : QObject(owner)
     , FHost(host)
     , FPort(port)
+    , FUseTls(!isLoopbackHost(host))
+    , FTls(QSslConfiguration::defaultConfiguration())
     , FNetwork(new QNetworkAccessManager(this))
 {
+    // Verification is Qt's default; stated here because the trust below relies on it.
+    FTls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+}
+
+bool TDBERestAdminClient::SetTrustedCertificateFile(const QString &fileName)
+{
+    const QList<QSslCertificate> trusted = QSslCertificate::fromPath(fileName, QSsl::Pem);
+    if (trusted.isEmpty())
+        return false;
+    // Setting the list ends Qt's loading of the system's authorities on demand: add them.
+    FTls.setCaCertificates(QSslConfiguration::systemCaCertificates() + trusted);
+    return true;
 }
 
 TDBERestAdminClient::~TDBERestAdminClient()
@@ -76,10 +100,8 @@ QString TDBERestAdminClient::GetExportPassword() const
 QNetworkRequest TDBERestAdminClient::Request(
     const QString &path, const QList<QPair<QString, QString>> &query) const
 {
-    const QHostAddress address(FHost);
-    const bool loopback = FHost == u"localhost"_s || (!address.isNull() && address.isLoopback());
     QUrl url;
-    url.setScheme(loopback ? u"http"_s : u"https"_s);
+    url.setScheme(FUseTls ? u"https"_s : u"http"_s);
     url.setHost(FHost);
     url.setPort(FPort);
     url.setPath(QString::fromLatin1(DBEProtocol::Root) + u'/' + path);
@@ -96,6 +118,8 @@ QNetworkRequest TDBERestAdminClient::Request(
     SecureClear(password);
     SecureClear(credentials);
     request.setTransferTimeout(60000);
+    if (FUseTls)
+        request.setSslConfiguration(FTls);
     return request;
 }
 

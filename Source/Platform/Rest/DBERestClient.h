@@ -1,10 +1,12 @@
 #pragma once
 // The client of the export server ("DBE-Server"): login, the list of waiting files, upload
-// and download of sealed exchange files. Protocol and keys: DBEProtocol.h. HTTPS always,
-// except towards a loopback address (a server started for tests).
+// and download of sealed exchange files. Protocol and keys: DBEProtocol.h. HTTPS by default,
+// except towards a loopback address (a server started for tests). The server's certificate
+// must verify against the system's certificate authorities or a configured trusted file.
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -48,6 +50,14 @@ public:
 
     /// The installation identity the credentials and keys derive from.
     void SetIdentity(const QString &mainOID, const QString &masterPassword, const QString &homeOID);
+    /// HTTPS, or plain HTTP; the default is HTTPS unless the host is a loopback address.
+    void SetUseTls(bool value) { FUseTls = value; }
+    bool UseTls() const { return FUseTls; }
+    /// Trusts the certificates of a PEM file besides the system's authorities, for a server
+    /// with its own (for example self-signed) certificate. False, trusting nothing more, when
+    /// the file cannot be read or holds no certificate.
+    bool SetTrustedCertificateFile(const QString &fileName);
+
     /// ComputeServerPasswordHash of the identity; empty without master password.
     QString GetLoginPassword() const;
     /// ComputeExportPassword of the identity; empty without master password.
@@ -85,6 +95,8 @@ private:
     QString FMainOID;
     QString FMasterPassword;
     QString FHomeOID;
+    bool FUseTls;
+    QSslConfiguration FTls;
     bool FLoggedIn = false;
     QString FLastError;
     QNetworkAccessManager *FNetwork;

@@ -1,0 +1,190 @@
+// The export server over HTTPS with a throwaway self-signed certificate: a client that
+// trusts it logs in and transfers; a client that does not is refused before it sends
+// anything.
+#include "ExchangeTestSupport.h"
+#include "ExportServerProcess.h"
+
+#include "Platform/Rest/DBERestClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TOpenSslFree
+{
+    void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
+    void operator()(X509 *p) const { X509_free(p); }
+    void operator()(X509_EXTENSION *p) const { X509_EXTENSION_free(p); }
+    void operator()(BIO *p) const { BIO_free(p); }
+};
+template <typename T> using TOpenSslPtr = std::unique_ptr<T, TOpenSslFree>;
+
+bool writePem(const QString &fileName, const std::function<int(BIO *)> &write)
+{
+    TOpenSslPtr<BIO> bio(BIO_new(BIO_s_mem()));
+    if (!bio || write(bio.get()) != 1)
+        return false;
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(data, size) == size;
+}
+
+/// A self-signed certificate for 127.0.0.1 and its RSA key, valid for a day, as PEM files.
+bool makeSelfSignedCertificate(const QString &certFile, const QString &keyFile)
+{
+    TOpenSslPtr<EVP_PKEY> key(EVP_RSA_gen(2048));
+    TOpenSslPtr<X509> cert(X509_new());
+    if (!key || !cert)
+        return false;
+    X509_set_version(cert.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 86400);
+    X509_set_pubkey(cert.get(), key.get());
+    X509_NAME *name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(
+        name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Test"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
+    const std::pair<int, const char *> extensions[] = {
+        { NID_basic_constraints, "critical,CA:TRUE" },
+        { NID_subject_key_identifier, "hash" },
+        { NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost" },
+    };
+    for (const auto &[nid, value] : extensions) {
+        TOpenSslPtr<X509_EXTENSION> extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+        if (!extension || X509_add_ext(cert.get(), extension.get(), -1) != 1)
+            return false;
+    }
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0)
+        return false;
+    return writePem(certFile, [&](BIO *bio) { return PEM_write_bio_X509(bio, cert.get()); })
+        && writePem(keyFile, [&](BIO *bio) {
+               return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+           });
+}
+
+// A server on 127.0.0.1 serving HTTPS with its own certificate; a second certificate that
+// belongs to somebody else.
+class TlsServer : public ::testing::Test
+{
+protected:
+    static inline const QString MainOID = ExchangeFixture::MainOID;
+    static inline const QString Master = ExchangeFixture::Master;
+    static inline const QString BranchA = ExchangeFixture::BranchA;
+    static inline const QString BranchB = ExchangeFixture::BranchB;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        ASSERT_TRUE(makeSelfSignedCertificate(ServerCertificate(), FDir.filePath(u"server.key"_s)));
+        ASSERT_TRUE(makeSelfSignedCertificate(FDir.filePath(u"other.pem"_s), FDir.filePath(u"other.key"_s)));
+        FServer = std::make_unique<ExportServerProcess>(
+            QStringLiteral(LENZORA_EXPORTSERVER), FDir.filePath(u"server"_s));
+        ASSERT_EQ(FServer->RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master)), 0);
+        ASSERT_TRUE(
+            FServer->Start({ u"--cert"_s, ServerCertificate(), u"--key"_s, FDir.filePath(u"server.key"_s) }));
+    }
+
+    QString ServerCertificate() const { return FDir.filePath(u"server.pem"_s); }
+
+    /// An HTTPS client of the branch; trusting the file's certificates when one is given.
+    std::unique_ptr<TDBERestAdminClient> Client(const QString &home, const QString &trusted)
+    {
+        auto client = std::make_unique<TDBERestAdminClient>(u"127.0.0.1"_s, FServer->Port());
+        client->SetUseTls(true);
+        if (!trusted.isEmpty())
+            client->SetTrustedCertificateFile(trusted);
+        client->SetIdentity(MainOID, Master, home);
+        return client;
+    }
+
+    QStringList StoredFiles() const
+    {
+        return QDir(FDir.filePath(u"server/files/%1/%2"_s.arg(MainOID, BranchB))).entryList(QDir::Files);
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<ExportServerProcess> FServer;
+};
+
+} // namespace
+
+TEST(TlsClient, UsesHttpsExceptTowardsALoopbackAddress)
+{
+    const struct
+    {
+        const char *host;
+        bool tls;
+    } cases[] = { { "dbe.brevanto.de", true }, { "192.168.1.20", true }, { "127.0.0.1", false },
+        { "localhost", false }, { "::1", false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(TDBERestAdminClient(QString::fromLatin1(c.host), 443).UseTls(), c.tls);
+    }
+    TDBERestAdminClient client(u"127.0.0.1"_s, 443);
+    EXPECT_FALSE(client.SetTrustedCertificateFile(u"/nonexistent/dbe.pem"_s));
+}
+
+TEST_F(TlsServer, ATrustingClientLogsInUploadsListsAndDownloads)
+{
+    const QByteArray file = QByteArray("PK exchange file over TLS ") + QByteArray(300000, 't');
+    auto a = Client(BranchA, ServerCertificate());
+    ASSERT_EQ(a->Login(), TDBERestAdminClient::lrOk) << a->LastError().toStdString();
+    EXPECT_EQ(a->Upload(file, u"Sommer2026!"_s, { BranchB }), TDBERestAdminClient::trOk);
+
+    auto b = Client(BranchB, ServerCertificate());
+    ASSERT_EQ(b->Login(), TDBERestAdminClient::lrOk);
+    QList<TDBExportFile> files;
+    ASSERT_TRUE(b->GetAllFiles(files));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.at(0).GetFilialOID(), BranchA);
+    TDBERestAdminClient::TTransferResult result;
+    EXPECT_EQ(b->Download(BranchA, u"Sommer2026!"_s, result), file);
+    EXPECT_EQ(result, TDBERestAdminClient::trOk);
+}
+
+TEST_F(TlsServer, AClientThatDoesNotTrustTheCertificateIsRefused)
+{
+    const struct
+    {
+        const char *name;
+        QString trusted;
+    } cases[] = {
+        { "the system's authorities only", {} },
+        { "another self-signed certificate", FDir.filePath(u"other.pem"_s) },
+        { "a trusted file that is missing", FDir.filePath(u"fehlt.pem"_s) },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto client = Client(BranchA, c.trusted);
+        EXPECT_EQ(client->Login(), TDBERestAdminClient::lrNoConnection);
+        EXPECT_FALSE(client->LoggedIn());
+        EXPECT_FALSE(client->LastError().isEmpty());
+        EXPECT_EQ(
+            client->Upload("PK nicht gesendet", {}, { BranchB }), TDBERestAdminClient::trTransferFailed);
+        QList<TDBExportFile> files;
+        EXPECT_FALSE(client->GetAllFiles(files));
+    }
+    EXPECT_TRUE(StoredFiles().isEmpty());
+    // Plain HTTP gets no answer from the TLS server either.
+    auto plain = Client(BranchA, ServerCertificate());
+    plain->SetUseTls(false);
+    EXPECT_EQ(plain->Login(), TDBERestAdminClient::lrNoConnection);
+}
