@@ -4,6 +4,7 @@
 // database of the other branch.
 #include "ExportServerProcess.h"
 
+#include "Common/SchoolData.h"
 #include "Database/u_Schema.h"
 #include "Models/u_ExportManager.h"
 #include "Models/u_RegisterVisitors.h"
@@ -42,14 +43,6 @@ const QString BranchB = u"A00000000000000B"_s;
 const QString Master = u"digest-of-the-master-password"_s;
 const QString TransferPassword = u"Filialpasswort"_s;
 
-const QString Nachnamen[] = { u"Müller"_s, u"Schmidt"_s, u"Schneider"_s, u"Fischer"_s, u"Weber"_s, u"Meyer"_s,
-    u"Wagner"_s, u"Becker"_s, u"Schulz"_s, u"Hoffmann"_s, u"Schäfer"_s, u"Koch"_s, u"Bauer"_s, u"Richter"_s,
-    u"Klein"_s, u"Wolf"_s, u"Schröder"_s, u"Neumann"_s, u"Özdemir"_s, u"Braun"_s };
-const QString Vornamen[] = { u"Anna"_s, u"Ben"_s, u"Clara"_s, u"David"_s, u"Emma"_s, u"Felix"_s, u"Greta"_s,
-    u"Hannes"_s, u"Ida"_s, u"Jonas"_s, u"Lena"_s, u"Lukas"_s, u"Mia"_s, u"Noah"_s };
-const QString Orte[]
-    = { u"Würzburg"_s, u"Kitzingen"_s, u"Ochsenfurt"_s, u"Marktheidenfeld"_s, u"Karlstadt"_s };
-
 std::unique_ptr<QTemporaryDir> folder;
 QString sourceDatabase;
 QString emptyDatabase;
@@ -60,47 +53,18 @@ TFbConnectParams paramsFor(const QString &path)
     return { path, u"SYSDBA"_s, {} };
 }
 
-QString oid(int kind, int n)
-{
-    return Int64ToHexOID((static_cast<qint64>(kind) << 40) + n + 1);
-}
-
 void fillSource()
 {
     TFbDatabase db;
     db.Connect(paramsFor(sourceDatabase));
     TFbTransaction tr(db);
+    Bench::InsertLearnersAndTrainings(db, tr, Learners, TrainingsPerLearner);
     TFbQuery q(db, tr);
-    q.SetSQLText(u"insert into FAHRSCHUELER (OID, AKTIV, VORNAME, NACHNAME, STRASSE, PLZ, ORT, GEBURTSDATUM, "
-                 "TELEFON1) values (:OID, :AKTIV, :VORNAME, :NACHNAME, :STRASSE, :PLZ, :ORT, :GEBURTSDATUM, "
-                 ":TELEFON1)"_s);
-    for (int i = 0; i < Learners; ++i) {
-        q.ParamAsString(u"OID"_s, oid(1, i));
-        q.ParamAsBoolTF(u"AKTIV"_s, i % 4 != 0);
-        q.ParamAsString(u"VORNAME"_s, Vornamen[i % 14]);
-        q.ParamAsString(u"NACHNAME"_s, Nachnamen[(i / 14) % 20] + (i % 3 ? QString() : u"-Lang"_s));
-        q.ParamAsString(u"STRASSE"_s, u"Hauptstraße %1"_s.arg(i % 200 + 1));
-        q.ParamAsString(u"PLZ"_s, u"970%1"_s.arg(i % 100, 2, 10, QLatin1Char('0')));
-        q.ParamAsString(u"ORT"_s, Orte[i % 5]);
-        q.ParamAsDateTime(u"GEBURTSDATUM"_s, EncodeDate(1990 + i % 18, 1 + i % 12, 1 + i % 28));
-        q.ParamAsString(u"TELEFON1"_s, u"0931 %1"_s.arg(100000 + i));
-        q.ExecSQL();
-    }
-    q.SetSQLText(u"insert into AUSBILDUNG (OID, AKTIV, FAHRSCHUELER_OID, KLASSENBEANTRAGT, ANMELDEDATUM) "
-                 "values (:OID, :AKTIV, :FAHRSCHUELER_OID, :KLASSENBEANTRAGT, :ANMELDEDATUM)"_s);
-    for (int i = 0; i < Trainings; ++i) {
-        q.ParamAsString(u"OID"_s, oid(2, i));
-        q.ParamAsBoolTF(u"AKTIV"_s, i % TrainingsPerLearner == 0);
-        q.ParamAsString(u"FAHRSCHUELER_OID"_s, oid(1, i / TrainingsPerLearner));
-        q.ParamAsInteger(u"KLASSENBEANTRAGT"_s, 1 << (5 + i % 2));
-        q.ParamAsDateTime(u"ANMELDEDATUM"_s, EncodeDate(2020 + i % 5, 1 + i % 12, 1 + i % 28));
-        q.ExecSQL();
-    }
     q.SetSQLText(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRTART, KLASSE, DATUM, \"START\", "
                  "DAUER) values (:OID, :AUSBILDUNG_OID, :FAHRTART, 5, :DATUM, :START, 90)"_s);
     for (int i = 0; i < Lessons; ++i) {
-        q.ParamAsString(u"OID"_s, oid(3, i));
-        q.ParamAsString(u"AUSBILDUNG_OID"_s, oid(2, i / LessonsPerTraining));
+        q.ParamAsString(u"OID"_s, Bench::SchoolOID(3, i));
+        q.ParamAsString(u"AUSBILDUNG_OID"_s, Bench::SchoolOID(2, i / LessonsPerTraining));
         q.ParamAsString(u"FAHRTART"_s, QStringLiteral("FUAN").mid(i % 4, 1));
         q.ParamAsDateTime(u"DATUM"_s, EncodeDate(2024, 1, 1) + i % 700);
         q.ParamAsDateTime(u"START"_s, EncodeTime(8 + i % 10, 0));
