@@ -219,7 +219,7 @@ TEST(ReportTool, RendersATemplateWithSampleDataToPdfAndPng)
                                        u"--png"_s, png, u"--dpi"_s, u"50"_s },
         exitCode, &errors);
     ASSERT_EQ(exitCode, 0) << errors.toStdString();
-    EXPECT_TRUE(output.startsWith(u"1 Seite(n)"_s)) << output.toStdString();
+    EXPECT_TRUE(output.startsWith(u"3 Seite(n)"_s)) << output.toStdString();
 
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -236,7 +236,8 @@ TEST(ReportTool, RendersATemplateWithSampleDataToPdfAndPng)
         for (int x = 0; x < page.width() && !ink; ++x)
             ink = page.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_TRUE(ink);
-    EXPECT_FALSE(QFile::exists(png + u"-2.png"_s));
+    EXPECT_TRUE(QFile::exists(png + u"-3.png"_s));
+    EXPECT_FALSE(QFile::exists(png + u"-4.png"_s));
 }
 
 TEST(ReportTool, RefusesFaultyInputWithAGermanMessage)

@@ -4,22 +4,27 @@
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
+#include "DataModules/dm_Report.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/Stammdaten/frm_AusbildungAuswahlKlassen.h"
 #include "Gui/Stammdaten/frm_Fahrschueler.h"
 #include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Gui/Uebersicht/frm_SucheFahrschueler.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Models/u_BenutzerManager.h"
+#include "Models/u_BerichtBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Models/u_RDOAusbildungsvertrag.h"
 #include "Models/u_ViewSucheFahrschueler.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QMenu>
@@ -31,6 +36,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int RuleRole = Qt::UserRole + 1;
+constexpr int AusbildungsvertragRID = 30100;
+constexpr auto FormularLeer = u"leer...";
 
 TcxLookupComboBox *lookup(const QString &name, QWidget *parent)
 {
@@ -75,7 +82,11 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
     , lcbZahlweise(Bound(lookup(u"lcbZahlweise"_s, this), u"Zahlweise"_s))
     , vstBeantragt(new QTreeWidget(this))
     , actAutomatischePruefung(new QAction(u"Automatische Prüfung"_s, this))
+    , btnAusbildungsvertrag(new TcxButton(QString::fromUtf16(FormularLeer), this))
+    , btnZusatzvertrag1(new TcxButton(QString::fromUtf16(FormularLeer), this))
+    , btnZusatzvertrag2(new TcxButton(QString::fromUtf16(FormularLeer), this))
     , FPreislisten(std::make_unique<TPerObjList>())
+    , FFormulare(std::make_unique<TBerichtList>())
 {
     setWindowTitle(u"Ausbildung"_s);
     FPreislisten->SetOwnsObjects(false);
@@ -102,6 +113,7 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
             lcbFahrschueler->PostEditValue();
             refreshKlassen();
             updateFahrschuelerButtons();
+            UpdateFormularActions();
         }
     });
 
@@ -127,8 +139,31 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
             klasseChecked(row);
     });
 
+    FFormulare->BerichtRID = AusbildungsvertragRID;
+    const QIcon preview = ThemeIcon(u"document-print-preview"_s, ListWorkingImages().at(5));
+    const std::pair<TcxButton *, QString> formularButtons[]
+        = { { btnAusbildungsvertrag, u"btnAusbildungsvertrag"_s },
+              { btnZusatzvertrag1, u"btnZusatzvertrag1"_s }, { btnZusatzvertrag2, u"btnZusatzvertrag2"_s } };
+    for (int i = 0; i < 3; ++i) {
+        TcxButton *button = formularButtons[i].first;
+        button->setObjectName(formularButtons[i].second);
+        button->setIcon(preview);
+        button->OnClick = [this, i] { PrintFormular(FFormularOIDs[i]); };
+    }
+    connect(lcbAusbildungsart, &TcxCustomEdit::EditValueChanged, this, [this] {
+        if (!IsUpdating()) {
+            lcbAusbildungsart->PostEditValue();
+            UpdateFormularActions();
+        }
+    });
+
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();
+    b->BeginPage([this](QTabWidget *, int page) {
+        if (page == 1)
+            UpdateFormularActions();
+    });
+    b->BeginPageTab(u"Allgemeine &Daten"_s);
     b->BeginRowGroup();
     b->BeginColGroup();
     b->BeginBox(u" Fahrschüler "_s);
@@ -168,6 +203,15 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
     b->EndGroup();
     b->BeginBox(u" Bemerkung "_s);
     b->AddItem(Bound(NewMemo(u"memBemerkung"_s), u"Bemerkung"_s), {}).ControlHeight(50);
+    b->EndGroup();
+    b->EndGroup();
+    b->BeginPageTab(u"&Formulare"_s);
+    b->BeginBox(u" Formulare drucken "_s);
+    b->AddItem(btnAusbildungsvertrag, u"Ausbilungsvertrag:"_s).ControlWidth(240).AlignHorz(ahLeft);
+    b->AddItem(btnZusatzvertrag1, u"Zusatzvertrag 1:"_s).ControlWidth(240).AlignHorz(ahLeft);
+    b->AddItem(btnZusatzvertrag2, u"Zusatzvertrag 2:"_s).ControlWidth(240).AlignHorz(ahLeft);
+    b->EndGroup();
+    b->EndGroup();
     b->EndGroup();
     FinishLayout(*b);
 }
@@ -218,6 +262,8 @@ void TfrmAusbildung::SetDataObject(QObject *value)
     actAutomatischePruefung->setChecked(FAbhaengigkeitspruefung);
     refreshKlassen();
     updateFahrschuelerButtons();
+    FFormulareArtOID.clear();
+    UpdateFormularActions();
 }
 
 void TfrmAusbildung::SetReadOnly(bool value)
@@ -551,4 +597,123 @@ void TfrmAusbildung::syncFahrschuelerAktiv()
             RefreshLookup(lkpKonto);
             ObserverManager().SubjectKonto()->Notify();
         });
+}
+
+void TfrmAusbildung::UpdateFormularActions()
+{
+    const TAusbildung *a = copy();
+    TdmDataBase *dm = TdmDataBase::Instance();
+    if (!a || !dm)
+        return;
+    if (!IsNullOID(a->AusbildungsartOID()) && a->AusbildungsartOID() != FFormulareArtOID) {
+        FFormulareArtOID = a->AusbildungsartOID();
+        EnsureRead(dm->Cached<TAusbildungsartList>());
+        const TAusbildungsart *art = dm->FindAusbildungsart(FFormulareArtOID);
+        FFormulare->Clear();
+        FFormulare->SetObjectState(posEmpty);
+        FFormulare->Read();
+        const QString oids[] = { art ? art->AusbildungsvertragOID() : QString(),
+            art ? art->Zusatzvertrag1OID() : QString(), art ? art->Zusatzvertrag2OID() : QString() };
+        TcxButton *buttons[] = { btnAusbildungsvertrag, btnZusatzvertrag1, btnZusatzvertrag2 };
+        for (int i = 0; i < 3; ++i) {
+            const auto *bericht
+                = IsNullOID(oids[i]) ? nullptr : qobject_cast<TBericht *>(FFormulare->Find(oids[i]));
+            FFormularOIDs[i] = bericht ? bericht->OIDAsString() : QString();
+            buttons[i]->setText(bericht ? bericht->Name() : QString::fromUtf16(FormularLeer));
+        }
+    }
+    const bool bereit = !IsNullOID(a->FahrschuelerOID()) && !IsNullOID(a->AusbildungsartOID());
+    btnAusbildungsvertrag->setEnabled(bereit && !FFormularOIDs[0].isEmpty());
+    btnZusatzvertrag1->setEnabled(bereit && !FFormularOIDs[1].isEmpty());
+    btnZusatzvertrag2->setEnabled(bereit && !FFormularOIDs[2].isEmpty());
+}
+
+void TfrmAusbildung::PrintFormular(const QString &templateOID)
+{
+    TAusbildung *a = copy();
+    if (!a || !PostEditorValues())
+        return;
+    TKlasseArray klassen;
+    KlassenToArray(a->KlassenBeantragt(), klassen);
+    int klasse1 = fskNone;
+    int klasse2 = fskNone;
+    if (klassen.isEmpty()) {
+        if (GetOptions().Fragen()->AskBeforePrintABFormularOhneKlassenangabe()
+            && ShowMessageDlg(u"Für die Ausbildung wurden keine Klassen beantragt. Daher können nur\r\n"
+                              u"die Grund-, aber keine klassenspezifischen Daten gedruckt werden.\r\n"
+                              u"Möchten Sie das Formular drucken?"_s,
+                   mtWarning, mbYes | mbNo)
+                != mrYes)
+            return;
+    } else if (klassen.size() <= 2) {
+        klasse1 = klassen.at(0);
+        klasse2 = klassen.size() == 2 ? klassen.at(1) : fskNone;
+    } else {
+        TAusbildungAuswahlKlassenData auswahl;
+        auswahl.WahlKlassen = a->KlassenBeantragt();
+        if (TfrmCustomDialog::ExecuteOwned<TfrmAusbildungAuswahlKlassen>(this, &auswahl, false)) {
+            klasse1 = auswahl.Klasse1();
+            klasse2 = auswahl.Klasse2();
+        }
+    }
+    TRDOAusbildungsvertrag vertrag;
+    FillVertrag(vertrag, templateOID, klasse1, klasse2);
+    TdmReport *report = TdmReport::Instance();
+    if (!report || IsNullOID(templateOID))
+        return;
+    TBericht bericht;
+    bericht.SetBerichtRID(AusbildungsvertragRID);
+    bericht.SetOIDAsString(templateOID);
+    if (report->PrepareReport(&bericht, &vertrag))
+        report->ShowPreparedReport(true);
+}
+
+void TfrmAusbildung::FillVertrag(
+    TRDOAusbildungsvertrag &vertrag, const QString &templateOID, int klasse1, int klasse2) const
+{
+    const TAusbildung *a = copy();
+    TdmDataBase *dm = TdmDataBase::Instance();
+    TFahrschueler *s = a && dm ? dm->FindFahrschueler(a->FahrschuelerOID()) : nullptr;
+    if (IsNullOID(templateOID) || !s)
+        return;
+    EnsureRead(s); // the cached list holds the list columns only
+    vertrag.SetAnmeldedatum(a->Anmeldedatum());
+    vertrag.SetVorname(s->Vorname());
+    vertrag.SetNachname(s->Nachname());
+    vertrag.SetGeburtsname(s->Geburtsname());
+    vertrag.SetStrasse(s->Strasse());
+    vertrag.SetPLZ(s->PLZ());
+    vertrag.SetOrt(s->Ort());
+    vertrag.SetGeburtsdatum(s->Geburtsdatum());
+    vertrag.SetGeburtsort(s->Geburtsort());
+    vertrag.SetTelefon(s->Telefon1());
+    vertrag.SetStaatsangehoerigkeit(s->Staatsangehoerigkeit());
+    vertrag.SetSehhilfe(s->Sehhilfe());
+    s->LoadKlassenVorhanden();
+    vertrag.SetKlassenVorhanden(KlassenManager().GetKlassenText(s->GetKlassenVorhandenList().GetKlassen()));
+    const QString &preise = a->PreislisteOID();
+    EnsureRead(dm->Cached<TPreislisteList>());
+    const auto fill = [&](int klasse, const char *prefix) {
+        if (klasse == fskNone)
+            return;
+        const auto set = [&](const char *name, const QVariant &value) {
+            vertrag.setProperty(QByteArray(prefix).append(name).constData(), value);
+        };
+        const auto money = [](Currency c) { return QVariant::fromValue(c); };
+        set("Beantragt", klasse);
+        set("Grundbetrag", money(dm->GetGrundbetrag(preise, KlasseBit(TFSKlasse(klasse)), false)));
+        set("Grundbetrag2", money(dm->GetGrundbetrag(preise, KlasseBit(TFSKlasse(klasse)), true)));
+        const std::pair<const char *, const char *> fahrstunden[]
+            = { { "FahrstundeUB", "F" }, { "FahrstundeUL", "U" }, { "FahrstundeAB", "A" },
+                  { "FahrstundeNF", "N" }, { "Unterweisung", "W" } };
+        for (const auto &[field, art] : fahrstunden)
+            set(field, money(dm->GetFahrstundeBetrag(preise, klasse, QString::fromLatin1(art))));
+        const std::pair<const char *, const char *> pruefungen[] = { { "VEntgeltTheorie", "T" },
+            { "VEntgeltPraxisKomplett", "P" }, { "VEntgeltTeilPrakFahren", "F" },
+            { "VEntgeltTeilAbKontr_HandKtn", "A" }, { "VEntgeltTeilVerbindenTrennen", "V" } };
+        for (const auto &[field, art] : pruefungen)
+            set(field, money(dm->GetPruefungBetrag(preise, klasse, QString::fromLatin1(art))));
+    };
+    fill(klasse1, "KL1_");
+    fill(klasse2, "KL2_");
 }

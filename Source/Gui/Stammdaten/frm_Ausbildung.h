@@ -3,6 +3,8 @@
 // registration date, documents, remark and the licence classes applied for, shown as a
 // tree in which held and included classes cannot be chosen. Changing the training's
 // active state brings the learner's in line: the training's save writes both together.
+// The page "&Formulare" prints the contracts of the training type with the learner's data
+// and the prices of up to two classes.
 #include "Gui/Stammdaten/u_StammdatenDialog.h"
 
 #include <memory>
@@ -11,8 +13,10 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAusbildung;
+class TBerichtList;
 class TFahrschueler;
 class TKlasse;
+class TRDOAusbildungsvertrag;
 
 class TfrmAusbildung : public TfrmStammdatenDialog
 {
@@ -42,6 +46,18 @@ public:
     /// A learner found by the full-text search, former ones included, chosen here.
     void FahrschuelerSuchen();
 
+    /// The three contract buttons: captioned with the templates of the training type
+    /// (read anew when the type changed), enabled when the template exists and the
+    /// training has a learner and a type.
+    void UpdateFormularActions();
+    /// The contract of that template in the preview: the learner's data and the prices of
+    /// the classes applied for (asked for when more than two).
+    void PrintFormular(const QString &templateOID);
+    /// The contract's data: nothing without a template or learner; klasse1 and klasse2
+    /// may be fskNone.
+    void FillVertrag(
+        TRDOAusbildungsvertrag &vertrag, const QString &templateOID, int klasse1, int klasse2) const;
+
     TcxLookupComboBox *lcbFahrschueler;
     QToolButton *btnUnlock;
     TcxButton *btnFahrschuelerHinzufuegen;
@@ -55,6 +71,9 @@ public:
     TcxLookupComboBox *lcbZahlweise;
     QTreeWidget *vstBeantragt;
     QAction *actAutomatischePruefung;
+    TcxButton *btnAusbildungsvertrag;
+    TcxButton *btnZusatzvertrag1;
+    TcxButton *btnZusatzvertrag2;
 
 protected:
     void FormCreate() override;
@@ -74,4 +93,8 @@ private:
     bool FWarAktiv = false;
     /// The price lists offered: the active ones and the training's own.
     std::unique_ptr<TPerObjList> FPreislisten;
+    /// The stored contract templates and, per button, the OID of its template when found.
+    std::unique_ptr<TBerichtList> FFormulare;
+    QString FFormulareArtOID;
+    QString FFormularOIDs[3];
 };

@@ -17,6 +17,7 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
 

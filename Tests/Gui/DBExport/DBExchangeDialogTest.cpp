@@ -459,14 +459,15 @@ TEST_F(DBExchangeDialogs, ANamedSelectionOfTheExportDialogTicksTheSameRowsAfterA
     EXPECT_EQ(SelectionValue(ExportSelections, name), u"(none)"_s);
 }
 
-// The import dialog keeps its own selections; every refusal leaves the saved ones as they are,
-// and a name deleted in the same dialog can be used again.
+// The import dialog keeps its own selections; a code without a view ticks nothing, every
+// refusal leaves the saved selections as they are, and a name deleted in the same dialog can be
+// used again.
 TEST_F(DBExchangeDialogs, SavingASelectionRefusesNoTicksNoNameAndATakenName)
 {
     {
         TIniFile ini(GetOptions().FileName());
         ini.WriteString(ExportSelections, u"Nur Export"_s, u"111"_s);
-        ini.WriteString(ImportSelections, u"Klasse B"_s, u"111,120"_s);
+        ini.WriteString(ImportSelections, u"Klasse B"_s, u"999,111,120"_s); // no view has 999
         ini.UpdateFile();
     }
     const struct
@@ -504,6 +505,7 @@ TEST_F(DBExchangeDialogs, SavingASelectionRefusesNoTicksNoNameAndATakenName)
             EXPECT_EQ(d->cbbSelectionByName->currentIndex(), 0);
         }
         d->cbbSelectionByName->setCurrentIndex(1);
+        EXPECT_EQ(d->vlvImportItems->TickedMainCodes(), (QList<int> { 111, 120 }));
         d->btnSaveOrDeleteSelection->click(); // deleted
         d->vlvImportItems->SetAllTicked(false);
         d->vlvImportItems->SetTicked(9, true);

@@ -4,7 +4,9 @@
 #include "StammdatenTestSupport.h"
 
 #include "Core/u_Options.h"
+#include "DataModules/dm_Report.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
+#include "Gui/Stammdaten/frm_AusbildungAuswahlKlassen.h"
 #include "Gui/Stammdaten/frm_Fahrschueler.h"
 #include "Gui/Uebersicht/frm_SucheFahrschueler.h"
 #include "LayoutCheck.h"
@@ -18,6 +20,8 @@
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/ObjectListView.h"
 
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -328,4 +332,219 @@ TEST_F(AusbildungDialog, SearchIsClosedWhileTheLearnerChoiceIsLocked)
         EXPECT_FALSE(d.btnFahrschuelerSuchen->isEnabled());
         d.btnCancel->Click();
     });
+}
+
+namespace {
+
+// The page "&Formulare": the contracts of the training type printed with the learner's
+// data and the prices of the classes applied for.
+class AusbildungFormulare : public AusbildungDialog
+{
+protected:
+    void SetUp() override
+    {
+        AusbildungDialog::SetUp();
+        InstallStandardBerichte();
+        Vertrag = StandardBerichtOID(30100);
+        Exec(u"update AUSBILDUNGSART set AUSBILDUNGSVERTRAG_OID = :P1 where OID = :P2"_s, { Vertrag, Art });
+        Preise = store<TPreisliste>([](TPreisliste &p) {
+            p.SetName(u"Preise 2027"_s);
+            p.SetAktiv(true);
+            TPreisDaten &d = p.PreisDaten();
+            d.GrundbetragPreis().SetGrundbetrag(Currency::FromDouble(350));
+            d.GrundbetragPreis().SetWiederholungDivisor(2);
+            TFahrstundePreis &b = *d.FahrstundePreise().FindByKlasse(fskB);
+            b.SetUebungsfahrt(Currency::FromDouble(55));
+            b.SetUeberlandfahrt(Currency::FromDouble(66));
+            b.SetAutobahnfahrt(Currency::FromDouble(67));
+            b.SetNachtfahrt(Currency::FromDouble(68));
+            b.SetUnterweisung(Currency::FromDouble(61));
+            TPruefungPreis &pb = *d.PruefungPreise().FindByKlasse(fskB);
+            pb.SetTheoriepruefung(Currency::FromDouble(25));
+            pb.SetPraxispruefung(Currency::FromDouble(117));
+            TFahrstundePreis &a = *d.FahrstundePreise().FindByKlasse(fskA);
+            a.SetUebungsfahrt(Currency::FromDouble(58));
+            a.SetNachtfahrt(Currency::FromDouble(71));
+            TPruefungPreis &pa = *d.PruefungPreise().FindByKlasse(fskA);
+            pa.SetPraxispruefung(Currency::FromDouble(143));
+            pa.SetTeilpruefungPF(Currency::FromDouble(44));
+            pa.SetTeilpruefungAH(Currency::FromDouble(45));
+            pa.SetTeilpruefungVT(Currency::FromDouble(46));
+            p.SetDirty(true);
+        });
+        Zoe = store<TFahrschueler>([](TFahrschueler &f) {
+            f.SetVorname(u"Zoë"_s);
+            f.SetNachname(u"O'Brien-Müller"_s);
+            f.SetGeburtsname(u"Weiß"_s);
+            f.SetStrasse(u"Äußere Bahnhofstraße 7"_s);
+            f.SetPLZ(u"89073"_s);
+            f.SetOrt(u"Ulm"_s);
+            f.SetGeburtsort(u"Göppingen"_s);
+            f.SetTelefon1(u"0731 123456"_s);
+            f.SetStaatsangehoerigkeit(u"deutsch"_s);
+            f.SetSehhilfe(true);
+        });
+    }
+
+    static QTabWidget *tabs(TfrmAusbildung &d) { return d.findChild<QTabWidget *>(); }
+
+    /// Applies for the classes, shows "&Formulare" and clicks the contract; the PDF text of
+    /// the preview, empty when none was shown.
+    QString printContract(TfrmAusbildung &d, std::initializer_list<int> klassen)
+    {
+        fillRequired(d, Zoe);
+        for (int klasse : klassen)
+            check(d, klasse);
+        tabs(d)->setCurrentIndex(1);
+        EXPECT_TRUE(d.btnAusbildungsvertrag->isEnabled());
+        const qsizetype before = FServices->Shown.size();
+        d.btnAusbildungsvertrag->Click();
+        if (FServices->Shown.size() == before)
+            return {};
+        EXPECT_TRUE(FServices->Shown.last().Options.AllowEdit);
+        return PdfText(PdfOf(FServices->Shown.last().Report));
+    }
+
+    QString Vertrag, Zoe;
+};
+
+} // namespace
+
+TEST_F(AusbildungFormulare, ThePageOffersTheTemplatesOfTheTrainingType)
+{
+    newTraining([&](TfrmAusbildung &d) {
+        ASSERT_TRUE(tabs(d));
+        ASSERT_EQ(tabs(d)->count(), 2);
+        EXPECT_EQ(tabs(d)->tabText(0), u"Allgemeine &Daten"_s);
+        EXPECT_EQ(tabs(d)->tabText(1), u"&Formulare"_s);
+        tabs(d)->setCurrentIndex(1);
+        EXPECT_EQ(d.btnAusbildungsvertrag->text(), u"leer..."_s) << "no training type yet";
+        EXPECT_FALSE(d.btnAusbildungsvertrag->isEnabled());
+        tabs(d)->setCurrentIndex(0);
+        choose(d.lcbAusbildungsart, Art);
+        tabs(d)->setCurrentIndex(1);
+        EXPECT_EQ(d.btnAusbildungsvertrag->text(), u"Ausbildungsvertrag"_s);
+        EXPECT_FALSE(d.btnAusbildungsvertrag->isEnabled()) << "no learner yet";
+        EXPECT_EQ(d.btnZusatzvertrag1->text(), u"leer..."_s);
+        EXPECT_FALSE(d.btnZusatzvertrag1->isEnabled());
+        EXPECT_FALSE(d.btnZusatzvertrag2->isEnabled());
+        choose(d.lcbFahrschueler, Zoe);
+        d.UpdateFormularActions();
+        EXPECT_TRUE(d.btnAusbildungsvertrag->isEnabled());
+        EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+        SaveShot(&d, u"AusbildungFormulare"_s);
+        d.btnCancel->Click();
+    });
+}
+
+TEST_F(AusbildungFormulare, TheContractPrintsTheLearnerTheClassesAndTheirFees)
+{
+    QString text;
+    newTraining([&](TfrmAusbildung &d) {
+        text = printContract(d, { fskB, fskA });
+        d.btnCancel->Click();
+    });
+    for (const QString &expected : { u"Zoë"_s, u"O'Brien-Müller"_s, u"Weiß"_s, u"Äußere Bahnhofstraße 7"_s,
+             u"89073 Ulm"_s, u"Göppingen"_s, u"0731 123456"_s, u"deutsch"_s,
+             // class A (the lower ordinal first), then B
+             u"Klasse A"_s, u"Klasse B"_s, u"350,00 €"_s, u"175,00 €"_s, u"58,00 €"_s, u"71,00 €"_s,
+             u"143,00 €"_s, u"44,00 €"_s, u"45,00 €"_s, u"46,00 €"_s, u"55,00 €"_s, u"66,00 €"_s,
+             u"67,00 €"_s, u"68,00 €"_s, u"61,00 €"_s, u"25,00 €"_s, u"117,00 €"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_LT(text.indexOf(u"143,00 €"_s), text.indexOf(u"117,00 €"_s)) << "A is the first class";
+    EXPECT_EQ(Count(u"AUSBILDUNG"_s), 0) << "printing stores nothing";
+}
+
+TEST_F(AusbildungFormulare, OneClassPrintsNoSecondClassBlock)
+{
+    QString text;
+    newTraining([&](TfrmAusbildung &d) {
+        text = printContract(d, { fskB });
+        d.btnCancel->Click();
+    });
+    EXPECT_TRUE(text.contains(u"Klasse B"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"117,00 €"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"2. Klasse"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(u"(^|\\s)0,00 €"_s))) << text.toStdString();
+}
+
+TEST_F(AusbildungFormulare, WithoutClassesTheQuestionDecides)
+{
+    const struct
+    {
+        const char *name;
+        int answer;
+        bool printed;
+    } cases[] = { { "No prints nothing", mrNo, false }, { "Yes prints the form", mrYes, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedMessagePresenter messages([&](const MessageRequest &) { return c.answer; });
+        QString text;
+        newTraining([&](TfrmAusbildung &d) {
+            text = printContract(d, {});
+            d.btnCancel->Click();
+        });
+        ASSERT_EQ(Texts(messages).size(), 1);
+        EXPECT_TRUE(
+            Texts(messages).first().startsWith(u"Für die Ausbildung wurden keine Klassen beantragt."_s));
+        EXPECT_EQ(!text.isEmpty(), c.printed);
+        if (c.printed) {
+            EXPECT_TRUE(text.contains(u"O'Brien-Müller"_s)) << text.toStdString();
+            EXPECT_FALSE(text.contains(u"€"_s)) << text.toStdString();
+        }
+    }
+}
+
+TEST_F(AusbildungFormulare, MoreThanTwoClassesAreChosenInAuswahlKlassen)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TfrmAusbildungAuswahlKlassen &)> drive;
+        bool withFees;
+    } cases[] = {
+        { "cancel prints without class data", [](TfrmAusbildungAuswahlKlassen &k) { k.btnCancel->Click(); },
+            false },
+        { "B and A chosen",
+            [](TfrmAusbildungAuswahlKlassen &k) {
+                ASSERT_EQ(k.cbKlasse1->ItemCount(), 3); // A, B and BE applied for
+                ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+                k.btnOk->Click();
+                ASSERT_EQ(Texts(messages).size(), 1);
+                EXPECT_TRUE(
+                    Texts(messages).first().contains(u"Es muss mindestens eine Klasse angegeben werden."_s));
+                const auto pick = [](TcxImageComboBox *box, int klasse) {
+                    for (int i = 0; i < box->ItemCount(); ++i)
+                        if (box->ItemAt(i).Value.toInt() == klasse)
+                            box->SetItemIndex(i);
+                };
+                pick(k.cbKlasse1, fskB);
+                EXPECT_EQ(k.cbKlasse2->ItemCount(), 2) << "B is not offered twice";
+                pick(k.cbKlasse2, fskA);
+                k.btnOk->Click();
+            },
+            true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        int shown = 0;
+        newTraining([&](TfrmAusbildung &d) {
+            ScopedModalPresenter auswahl([&](QDialog &dialog) {
+                auto *k = qobject_cast<TfrmAusbildungAuswahlKlassen *>(&dialog);
+                ASSERT_TRUE(k) << dialog.metaObject()->className();
+                ++shown;
+                EXPECT_EQ(k->windowTitle(), u"Auswahl Klassen"_s);
+                c.drive(*k);
+            });
+            text = printContract(d, { fskA, fskB, fskBE });
+            d.btnCancel->Click();
+        });
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(text.contains(u"O'Brien-Müller"_s)) << text.toStdString();
+        EXPECT_EQ(text.contains(u"117,00 €"_s), c.withFees) << text.toStdString();
+        EXPECT_EQ(text.contains(u"143,00 €"_s), c.withFees) << text.toStdString();
+        if (c.withFees)
+            EXPECT_LT(text.indexOf(u"117,00 €"_s), text.indexOf(u"143,00 €"_s)) << "B was chosen first";
+    }
 }

@@ -858,3 +858,66 @@ TEST_F(RechnungEx, BookedInvoiceShowsOnlyItsOwnItemsUnchangeable)
         u"Grundbetrag für die Klasse(n) B|Vorstellungsentgeld zur theoretischen Prüfung am 10.03.2024|"
         u"Übungsstunde für Klasse B am 01.03.2024 Dauer: 2 Std. (60,00 €/Std.)"_s);
 }
+
+// The final invoice from the dialog's menu, for a new invoice with the extra cost ticked:
+// the earlier printed invoice is deducted as a part payment, the VAT lines cover all items.
+// Locking again after a change asks and saves the ticks of a stored invoice at once.
+TEST_F(RechnungEx, FinalInvoiceOfANewInvoiceAndTicksSavedWhenLocking)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    RechnungMitAllenPosten(page);
+    Services->Drucken = true;
+    ASSERT_TRUE(page->actPrintNormalrechnung->Execute());
+    const QString nummer1 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    auto zusatz = std::make_unique<TKostenposten>();
+    zusatz->SetKategorie(u"K"_s);
+    zusatz->SetBuchtext(u"Lehrmaterial"_s);
+    zusatz->SetBetrag(Cents(2500));
+    zusatz->SetSteuersatz(19);
+    page->Ausbildung()->AddZusatzkostenPosten(std::move(zusatz))->Save();
+
+    InList(page, [&](TfrmUebersichtRechnungList &list) {
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            Antwort = mrYes;
+            dlg.actPrintAbschlussrechnung->Execute(); // refused: the extra cost is on no invoice
+            Row(dlg, u"Lehrmaterial"_s)->setCheckState(TPostenManager::colImage, Qt::Checked);
+            dlg.actPrintAbschlussrechnung->Execute(); // the tick is taken (answered yes)
+            EXPECT_EQ(dlg.edtDruckdatum->text(), u"15.03.2024"_s);
+            dlg.btnOk->click();
+        };
+        ASSERT_TRUE(list.actAddItem->Execute());
+        EXPECT_EQ(Gedruckt(), u"2"_s);
+        EXPECT_EQ(Zugeordnet().count(u'|'), 3);
+
+        // the new invoice, printed: unlocked, the extra cost unticked, locked again
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            dlg.chkRechnungLock->click();
+            Row(dlg, u"Lehrmaterial"_s)->setCheckState(TPostenManager::colImage, Qt::Unchecked);
+            EXPECT_EQ(dlg.lblGesamtsumme->text(), u"Gesamt: 0,00 €"_s);
+            dlg.chkRechnungLock->click();
+            EXPECT_TRUE(dlg.RechnungGesperrt());
+            EXPECT_EQ(Zugeordnet().count(u'|'), 2); // stored at once
+            dlg.btnCancel->click();
+        };
+        Edit(list, 1);
+    });
+    ASSERT_GE(Services->Pdfs.size(), 2);
+    const QString text = PdfText(Services->Pdfs.last());
+    for (const QString &expected :
+        { u"Abschlussrechnung"_s, u"Gesamtbetrag  274,70 €"_s, u"Rechnung Nr.: "_s + nummer1, u"-249,70 €"_s,
+            u"Restbetrag  25,00 €"_s, u"darin enthaltene Mehrwertsteuer 19 %  42,15 €"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    // the VAT lines state what the total holds, before the part payments are deducted: the
+    // rest of 25,00 € cannot hold 42,15 € of VAT
+    const qsizetype mwst = text.indexOf(u"darin enthaltene Mehrwertsteuer"_s);
+    EXPECT_LT(text.indexOf(u"Gesamtbetrag"_s), mwst);
+    EXPECT_LT(mwst, text.indexOf(u"abzüglich bereits berechneter Teilzahlungen"_s));
+    EXPECT_LT(text.indexOf(u"Mehrwertsteuer gesamt"_s), text.indexOf(u"Restbetrag"_s));
+    const QStringList texts = Texts(Messages);
+    ASSERT_EQ(texts.size(), 4) << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts.at(0).startsWith(u"Alle Kostenposten müssen zu einer Rechnung gehören!"_s));
+    EXPECT_TRUE(texts.at(1).startsWith(u"Die Kostenposten der Rechnung wurde geändert."_s));
+    EXPECT_EQ(texts.at(2), u"Wollen Sie wirklich die gedruckte Rechnung entsperren?"_s);
+    EXPECT_TRUE(texts.at(3).startsWith(u"Die Rechnung wurde geändert."_s));
+}

@@ -655,3 +655,72 @@ TEST_F(PruefungKostenDB, DuplicateExamsAreThosePassedOrOpen)
         EXPECT_EQ(A().HasPruefungBestandenOderAngemeldet(neu), c.doppelt);
     }
 }
+
+// A new invoice is stored with the items put on it (and only those) in one run: a refused
+// item leaves no invoice behind and the items without invoice.
+TEST_F(KostenDB, ANewInvoiceAndTheItemsPutOnItAreSavedInOneRun)
+{
+    for (const char *text : { "Lehrmaterial", "gesperrt", "offen" }) {
+        auto *k = new TKostenposten;
+        k->SetKategorie(u"K"_s);
+        k->SetBuchtext(QString::fromUtf8(text));
+        A().Kostenposten().Add(k);
+        k->Save();
+    }
+    const auto neueRechnung = [this](const QString &nummer) {
+        auto r = std::make_unique<TRechnung>();
+        r->OID().GetNextValue();
+        r->SetRechnungsnummer(nummer);
+        for (int i = 0; i < 2; ++i) { // the first two are ticked
+            A().Kostenposten().Items(i)->SetRechnungOID(r->OIDAsString());
+            A().Kostenposten().Items(i)->SetDirty(true);
+        }
+        return r;
+    };
+    const auto zugeordnet = [this] {
+        return Scalar(u"select count(*) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1 and RECHNUNG_OID in "
+                      "(select OID from RECHNUNG)"_s,
+            A().OIDAsString());
+    };
+
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    Exec(u"create trigger TR_KOSTEN_GESPERRT for KOSTENPOSTEN before update as begin "
+         "if (new.BUCHTEXT = 'gesperrt') then exception E_GESPERRT; end"_s);
+    Reconnect();
+    EXPECT_THROW(A().SaveNewRechnung(neueRechnung(u"2024-0001"_s), false), EDatabaseError);
+    EXPECT_EQ(Scalar(u"select count(*) from RECHNUNG"_s), u"0"_s);
+    EXPECT_EQ(zugeordnet(), u"0"_s);
+    EXPECT_EQ(A().Rechnungen().Count(), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(IsNullOID(A().Kostenposten().Items(i)->RechnungOID())) << i;
+
+    Exec(u"drop trigger TR_KOSTEN_GESPERRT"_s);
+    Reconnect();
+    TRechnung *r = A().SaveNewRechnung(neueRechnung(u"2024-0002"_s), false);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(A().Rechnungen().Count(), 1);
+    EXPECT_EQ(zugeordnet(), u"2"_s);
+    EXPECT_TRUE(IsNullOID(A().Kostenposten().Items(2)->RechnungOID()));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(A().Kostenposten().Items(i)->ObjectState(), posClean) << i;
+
+    // a stored invoice and its changed items go together too; a refused run keeps the input
+    r->SetBemerkung(u"Zahlbar sofort"_s);
+    r->SetDirty(true);
+    A().Kostenposten().Items(1)->SetRechnungOID(NullOIDString());
+    A().Kostenposten().Items(1)->SetDirty(true);
+    Exec(
+        u"create trigger TR_RECHNUNG_GESPERRT for RECHNUNG before update as begin exception E_GESPERRT; end"_s);
+    Reconnect();
+    EXPECT_THROW(A().SaveRechnungMitPosten(r), EDatabaseError);
+    EXPECT_EQ(zugeordnet(), u"2"_s);
+    EXPECT_EQ(r->ObjectState(), posUpdate);
+    EXPECT_EQ(A().Kostenposten().Items(1)->ObjectState(), posUpdate);
+    Exec(u"drop trigger TR_RECHNUNG_GESPERRT"_s);
+    Reconnect();
+    A().SaveRechnungMitPosten(r);
+    EXPECT_EQ(zugeordnet(), u"1"_s);
+    EXPECT_EQ(
+        Scalar(u"select BEMERKUNG from RECHNUNG where OID = :P1"_s, r->OIDAsString()), u"Zahlbar sofort"_s);
+    EXPECT_EQ(r->ObjectState(), posClean);
+}
