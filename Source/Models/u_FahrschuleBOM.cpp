@@ -15,7 +15,9 @@ QString TFahrschule::GetNameMitAnschrift() const
     QString text = FName + u", "_s;
     if (!FStrasse.isEmpty())
         text += FStrasseZusatz.isEmpty() ? FStrasse + u", "_s : u"%1 (%2), "_s.arg(FStrasse, FStrasseZusatz);
-    return text + FPLZ + u' ' + FOrt;
+    const QString ort = (FPLZ + u' ' + FOrt).trimmed();
+    // without postcode and town no separator is left dangling at the end
+    return ort.isEmpty() ? text.chopped(2) : text + ort;
 }
 
 void TFahrschuleList::Read()

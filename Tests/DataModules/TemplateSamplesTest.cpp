@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +94,10 @@ TEST_P(TemplateSamples, RenderAsTheirGolden)
         TReport report;
         report.LoadFromText(QString::fromUtf8(readFile(ReportsDir + u'/' + name + u".xml"_s)));
         const TReportSampleData data = TReportSampleData::FromJson(readFile(sample));
+        for (const auto &[variable, value] : report.Template().Variables)
+            EXPECT_TRUE(std::any_of(data.Variables.cbegin(), data.Variables.cend(),
+                [&](const auto &set) { return set.first.compare(variable, Qt::CaseInsensitive) == 0; }))
+                << "the sample leaves the variable " << variable.toStdString() << " unset";
         data.ApplyTo(report);
         const TPreparedReport pages = report.Prepare();
         QBuffer buffer(&pdf);
@@ -124,6 +129,20 @@ TEST_P(TemplateSamples, RenderAsTheirGolden)
     EXPECT_EQ(actual.size(), expected.size()) << "pages";
     for (qsizetype i = 0; i < std::min(actual.size(), expected.size()); ++i)
         EXPECT_EQ(actual.at(i).toStdString(), expected.at(i).toStdString()) << "page " << i + 1;
+}
+
+// A sample or golden under a name no template has would never be compared.
+TEST(TemplateSamplesFolder, EverySampleAndGoldenBelongsToATemplate)
+{
+    const QDir samples(SamplesDir);
+    for (const QFileInfo &file : samples.entryInfoList({ u"*.json"_s, u"*.txt"_s }, QDir::Files)) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        EXPECT_TRUE(QFile::exists(ReportsDir + u'/' + file.completeBaseName() + u".xml"_s)) << "no template";
+        if (file.suffix() == u"txt"_s) {
+            EXPECT_TRUE(samples.exists(file.completeBaseName() + u".json"_s))
+                << "a golden without its sample";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, TemplateSamples, ::testing::ValuesIn(templateNames()),

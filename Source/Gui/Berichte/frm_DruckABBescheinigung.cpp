@@ -337,8 +337,7 @@ void TfrmDruckABBescheinigung::Preview()
     TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
     if (!fahrschule || !schueler)
         return;
-    // The cached list holds a learner's list columns only; the address is read on demand.
-    EnsureRead(schueler);
+    EnsureRead(schueler); // the address is not among the list columns
     const auto fill = [&](auto &rdo) {
         rdo.SetFahrschuleName(fahrschule->Name());
         rdo.SetFahrschuleStrasse(fahrschule->Strasse());

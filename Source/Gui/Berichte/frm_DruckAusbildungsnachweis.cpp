@@ -380,6 +380,7 @@ void TfrmDruckAusbildungsnachweis::Preview()
     TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
     if (!fahrschule || !schueler)
         return;
+    EnsureRead(schueler); // the address is not among the list columns
     EnsureRead(dm->Cached<TFahrlehrerList>());
     EnsureRead(dm->Cached<TTheoriethemaList>());
     EnsureRead(&ausbildung->Theorieunterricht());

@@ -108,9 +108,10 @@ void TfrmDruckBestaetigung::Preview()
     if (!ValidateInput())
         return;
     TdmReport *report = TdmReport::Instance();
-    const TFahrschueler *schueler = FData.Ausbildung ? FData.Ausbildung->GetFahrschueler() : nullptr;
+    TFahrschueler *schueler = FData.Ausbildung ? FData.Ausbildung->GetFahrschueler() : nullptr;
     if (!report || !schueler)
         return;
+    EnsureRead(schueler); // the address is not among the list columns
     TRDOBestaetigung bestaetigung;
     bestaetigung.SetAnrede(schueler->Anrede());
     bestaetigung.SetVorname(schueler->Vorname());

@@ -162,6 +162,9 @@ TEST_F(Ausbildungsnachweis, TheMenuDialogChecksItsInputAndPrintsTheRecord)
         f.SetVorname(u"Zoë"_s);
         f.SetNachname(u"Müller-O'Neill"_s);
         f.SetGeburtsdatum(EncodeDate(2006, 2, 28));
+        f.SetStrasse(u"Söflinger Straße 12"_s);
+        f.SetPLZ(u"89077"_s);
+        f.SetOrt(u"Ulm"_s);
     });
     const QString ausbildung = store<TAusbildung>([&](TAusbildung &a) {
         a.SetFahrschuelerOID(schueler);
@@ -228,5 +231,6 @@ TEST_F(Ausbildungsnachweis, TheMenuDialogChecksItsInputAndPrintsTheRecord)
     ASSERT_EQ(FServices->Shown.size(), 1);
     const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
     EXPECT_TRUE(text.contains(u"Müller-O'Neill"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Söflinger Straße 12, 89077 Ulm"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"06.05.2024"_s)) << text.toStdString();
 }

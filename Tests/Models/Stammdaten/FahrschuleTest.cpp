@@ -32,6 +32,12 @@ TEST(Fahrschule, PublishedPropertiesCaptionAndAddress)
     EXPECT_FALSE(f.Zentrale());
     EXPECT_EQ(f.Caption(), u" ( )"_s);
     f.SetName(u"Filiale Nord"_s);
+    EXPECT_EQ(f.GetNameMitAnschrift(), u"Filiale Nord"_s);
+    f.SetStrasse(u"Hauptstr. 1"_s);
+    EXPECT_EQ(f.GetNameMitAnschrift(), u"Filiale Nord, Hauptstr. 1"_s);
+    f.SetStrasse(QString());
+    f.SetOrt(u"Musterstadt"_s);
+    EXPECT_EQ(f.GetNameMitAnschrift(), u"Filiale Nord, Musterstadt"_s);
     f.SetPLZ(u"12345"_s);
     f.SetOrt(u"Musterstadt"_s);
     EXPECT_EQ(f.Caption(), u"Filiale Nord (12345 Musterstadt)"_s);
