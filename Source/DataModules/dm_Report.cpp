@@ -10,6 +10,7 @@
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_DruckausrichtungBOM.h"
 #include "Models/u_ExportManager.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportServices.h"
 #include "Platform/Rtl/ComponentStream.h"
@@ -236,6 +237,16 @@ void TdmReport::SetVariable(const QString &name, const TReportValue &value)
 void TdmReport::SetStringVariable(const QString &name, const QString &value)
 {
     FReport.SetVariable(name, TReportValue::FromText(value));
+}
+
+void TdmReport::SetFilialeVariables(const TFahrschule *filiale)
+{
+    static const char *const letterhead[][2]
+        = { { "Filiale_Name", "Name" }, { "Filiale_Strasse", "Strasse" }, { "Filiale_PLZ", "PLZ" },
+              { "Filiale_Ort", "Ort" }, { "Filiale_Telefon", "Telefon1" }, { "Filiale_EMail", "EMail" } };
+    for (const auto &[variable, field] : letterhead)
+        SetStringVariable(
+            QString::fromLatin1(variable), filiale ? filiale->property(field).toString() : QString());
 }
 
 bool TdmReport::loadTemplateByRID(int rid)

@@ -18,6 +18,7 @@
 #include <functional>
 
 class TBericht;
+class TFahrschule;
 class TdmReportData;
 class TPerObjAbs;
 
@@ -45,7 +46,7 @@ struct TStandardBerichtTemplate
 
 /// The version of the packed standard templates; a database whose standard definitions
 /// are older gets them anew. Raise it with every change of a file under Reports/.
-inline constexpr int StandardBerichteVersion = 6;
+inline constexpr int StandardBerichteVersion = 7;
 
 /// The standard templates packed into the program, by report id. Raises EReportError for
 /// a template that cannot be read (a build without the report files has none).
@@ -100,6 +101,10 @@ public:
     void SetVariable(const QString &name, const TReportValue &value);
     /// A text variable. The value is plain: "O'Brien" prints as O'Brien.
     void SetStringVariable(const QString &name, const QString &value);
+    /// The letterhead of a branch as the text variables Filiale_Name, Filiale_Strasse,
+    /// Filiale_PLZ, Filiale_Ort, Filiale_Telefon and Filiale_EMail; all empty without a branch,
+    /// so that a template still loaded keeps nothing of an earlier print.
+    void SetFilialeVariables(const TFahrschule *filiale);
 
     /// Shows the prepared report in the modal preview; allowPreviewEdit lets the user change
     /// any text of the pages. Prints from the preview are moved by the print alignment.

@@ -206,14 +206,8 @@ void TCustomRechnungsbericht::SetReportVariables(TdmReport &report)
         EnsureRead(dm->Cached<TFahrschuleList>());
         filiale = dm->FindFahrschule(GetOptions().FahrschuleOID());
     }
-    // The branch's letterhead and the sender line above the address, set on every print so
-    // that a template still loaded keeps nothing of an earlier one.
-    static const char *const letterhead[][2]
-        = { { "Filiale_Name", "Name" }, { "Filiale_Strasse", "Strasse" }, { "Filiale_PLZ", "PLZ" },
-              { "Filiale_Ort", "Ort" }, { "Filiale_Telefon", "Telefon1" }, { "Filiale_EMail", "EMail" } };
-    for (const auto &[variable, field] : letterhead)
-        report.SetStringVariable(
-            QString::fromLatin1(variable), filiale ? filiale->property(field).toString() : QString());
+    // The branch's letterhead and the sender line above the address.
+    report.SetFilialeVariables(filiale);
     if (!FDruckKontodatenFiliale || !filiale)
         return;
     report.SetStringVariable(u"FilialeBV_Institut"_s, filiale->Kreditinstitut());

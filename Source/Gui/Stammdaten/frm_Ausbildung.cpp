@@ -664,8 +664,18 @@ void TfrmAusbildung::PrintFormular(const QString &templateOID)
     TBericht bericht;
     bericht.SetBerichtRID(AusbildungsvertragRID);
     bericht.SetOIDAsString(templateOID);
-    if (report->PrepareReport(&bericht, &vertrag))
-        report->ShowPreparedReport(true);
+    if (!report->PrepareReport(&bericht, &vertrag))
+        return;
+    // The letterhead of the training's branch, else of this installation's.
+    const TFahrschule *filiale = nullptr;
+    if (TdmDataBase *dm = TdmDataBase::Instance()) {
+        EnsureRead(dm->Cached<TFahrschuleList>());
+        filiale = dm->FindFahrschule(a->FahrschuleOID());
+        if (!filiale)
+            filiale = dm->FindFahrschule(GetOptions().FahrschuleOID());
+    }
+    report->SetFilialeVariables(filiale);
+    report->ShowPreparedReport(true);
 }
 
 void TfrmAusbildung::FillVertrag(

@@ -50,8 +50,9 @@ public:
     /// (read anew when the type changed), enabled when the template exists and the
     /// training has a learner and a type.
     void UpdateFormularActions();
-    /// The contract of that template in the preview: the learner's data and the prices of
-    /// the classes applied for (asked for when more than two).
+    /// The contract of that template in the preview: the learner's data, the prices of the
+    /// classes applied for (asked for when more than two) and the letterhead of the
+    /// training's branch (else this installation's).
     void PrintFormular(const QString &templateOID);
     /// The contract's data: nothing without a template or learner; klasse1 and klasse2
     /// may be fskNone.

@@ -471,6 +471,54 @@ TEST_F(AusbildungFormulare, TheContractPrintsTheLearnerTheClassesAndTheirFees)
     EXPECT_EQ(Count(u"AUSBILDUNG"_s), 0) << "printing stores nothing";
 }
 
+TEST_F(AusbildungFormulare, TheLetterheadIsTheBranchOfTheTrainingWithoutStraySeparators)
+{
+    // The installation's branch "Mitte" has no address; the others are chosen in the dialog.
+    const struct
+    {
+        const char *name;
+        const char16_t *strasse, *plz, *ort, *telefon;
+        bool ohneFiliale; // the training has no branch: the installation's is printed
+        QString letterhead;
+    } cases[] = {
+        { "full address", u"Hauptstraße 12", u"89073", u"Ulm", u"0731 55 66 77", false,
+            u"Fahrschule Süd Hauptstraße 12, 89073 Ulm Telefon 0731 55 66 77"_s },
+        { "street only", u"Hauptstraße 12", u"", u"", u"", false, u"Fahrschule Süd Hauptstraße 12"_s },
+        { "town only", u"", u"", u"Ulm", u"", false, u"Fahrschule Süd Ulm"_s },
+        { "postcode and town", u"", u"89073", u"Ulm", u"0731 1", false,
+            u"Fahrschule Süd 89073 Ulm Telefon 0731 1"_s },
+        { "no branch chosen", u"Hauptstraße 12", u"89073", u"Ulm", u"0731 2", true, u"Mitte"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *sued = new TFahrschule;
+        sued->SetName(u"Fahrschule Süd"_s);
+        sued->SetAktiv(true);
+        sued->SetStrasse(QString::fromUtf16(c.strasse));
+        sued->SetPLZ(QString::fromUtf16(c.plz));
+        sued->SetOrt(QString::fromUtf16(c.ort));
+        sued->SetTelefon1(QString::fromUtf16(c.telefon));
+        sued->Save();
+        auto *filialen = TdmDataBase::Instance()->Cached<TFahrschuleList>(); // as the shell keeps it
+        EnsureRead(filialen);
+        filialen->Add(sued);
+        filialen->SetObjectState(posClean);
+        QString text;
+        newTraining([&](TfrmAusbildung &d) {
+            if (c.ohneFiliale) {
+                d.lcbFahrschule->Clear();
+                EXPECT_FALSE(d.lcbFahrschule->SelectedObject());
+            } else
+                choose(d.lcbFahrschule, sued->OIDAsString());
+            text = printContract(d, { fskB });
+            d.btnCancel->Click();
+        });
+        ASSERT_TRUE(text.contains(u"Ausbildungsvertrag"_s)) << text.toStdString();
+        EXPECT_EQ(text.left(text.indexOf(u"Ausbildungsvertrag"_s)).simplified(), c.letterhead)
+            << text.toStdString();
+    }
+}
+
 TEST_F(AusbildungFormulare, OneClassPrintsNoSecondClassBlock)
 {
     QString text;
