@@ -1,5 +1,6 @@
 // A school of 10,000 learners with 30,000 trainings: reading the cached lists, the learner
 // search, and reading one training with 60 lessons, 4 exams and 80 cost items.
+#include "Common/SchoolData.h"
 #include "Database/u_Schema.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_RegisterVisitors.h"
@@ -22,20 +23,12 @@ constexpr int TrainingsPerLearner = 3;
 // detail tables are not trivially small.
 constexpr int BusyTrainings = 300;
 
-const QString Nachnamen[] = { u"Müller"_s, u"Schmidt"_s, u"Schneider"_s, u"Fischer"_s, u"Weber"_s, u"Meyer"_s,
-    u"Wagner"_s, u"Becker"_s, u"Schulz"_s, u"Hoffmann"_s, u"Schäfer"_s, u"Koch"_s, u"Bauer"_s, u"Richter"_s,
-    u"Klein"_s, u"Wolf"_s, u"Schröder"_s, u"Neumann"_s, u"Özdemir"_s, u"Braun"_s };
-const QString Vornamen[] = { u"Anna"_s, u"Ben"_s, u"Clara"_s, u"David"_s, u"Emma"_s, u"Felix"_s, u"Greta"_s,
-    u"Hannes"_s, u"Ida"_s, u"Jonas"_s, u"Lena"_s, u"Lukas"_s, u"Mia"_s, u"Noah"_s };
-const QString Orte[]
-    = { u"Würzburg"_s, u"Kitzingen"_s, u"Ochsenfurt"_s, u"Marktheidenfeld"_s, u"Karlstadt"_s };
-
 QString databaseName;
 QString measuredTraining;
 
 QString oid(int kind, int n)
 {
-    return Int64ToHexOID((static_cast<qint64>(kind) << 40) + n + 1);
+    return Bench::SchoolOID(kind, n);
 }
 
 void prepare()
@@ -50,33 +43,7 @@ void prepare()
     timer.start();
     {
         TFbTransaction tr(db);
-        TFbQuery q(db, tr);
-        q.SetSQLText(
-            u"insert into FAHRSCHUELER (OID, AKTIV, VORNAME, NACHNAME, STRASSE, PLZ, ORT, GEBURTSDATUM, "
-            "TELEFON1) values (:OID, :AKTIV, :VORNAME, :NACHNAME, :STRASSE, :PLZ, :ORT, :GEBURTSDATUM, "
-            ":TELEFON1)"_s);
-        for (int i = 0; i < Learners; ++i) {
-            q.ParamAsString(u"OID"_s, oid(1, i));
-            q.ParamAsBoolTF(u"AKTIV"_s, i % 4 != 0); // a quarter are former learners
-            q.ParamAsString(u"VORNAME"_s, Vornamen[i % 14]);
-            q.ParamAsString(u"NACHNAME"_s, Nachnamen[(i / 14) % 20] + (i % 3 ? QString() : u"-Lang"_s));
-            q.ParamAsString(u"STRASSE"_s, u"Hauptstraße %1"_s.arg(i % 200 + 1));
-            q.ParamAsString(u"PLZ"_s, u"970%1"_s.arg(i % 100, 2, 10, QLatin1Char('0')));
-            q.ParamAsString(u"ORT"_s, Orte[i % 5]);
-            q.ParamAsDateTime(u"GEBURTSDATUM"_s, EncodeDate(1990 + i % 18, 1 + i % 12, 1 + i % 28));
-            q.ParamAsString(u"TELEFON1"_s, u"0931 %1"_s.arg(100000 + i));
-            q.ExecSQL();
-        }
-        q.SetSQLText(u"insert into AUSBILDUNG (OID, AKTIV, FAHRSCHUELER_OID, KLASSENBEANTRAGT, ANMELDEDATUM) "
-                     "values (:OID, :AKTIV, :FAHRSCHUELER_OID, :KLASSENBEANTRAGT, :ANMELDEDATUM)"_s);
-        for (int i = 0; i < Learners * TrainingsPerLearner; ++i) {
-            q.ParamAsString(u"OID"_s, oid(2, i));
-            q.ParamAsBoolTF(u"AKTIV"_s, i % TrainingsPerLearner == 0); // the newest is active
-            q.ParamAsString(u"FAHRSCHUELER_OID"_s, oid(1, i / TrainingsPerLearner));
-            q.ParamAsInteger(u"KLASSENBEANTRAGT"_s, 1 << (5 + i % 2));
-            q.ParamAsDateTime(u"ANMELDEDATUM"_s, EncodeDate(2020 + i % 5, 1 + i % 12, 1 + i % 28));
-            q.ExecSQL();
-        }
+        Bench::InsertLearnersAndTrainings(db, tr, Learners, TrainingsPerLearner);
         tr.Commit();
     }
     {

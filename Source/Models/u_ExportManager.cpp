@@ -747,12 +747,12 @@ QString GetExportFileNameInFolder(const QString &folder)
 
 QString GetDefaultExportFileName()
 {
-    return GetExportFileNameInFolder(GetAppDataFolder() + u"/Export"_s);
+    return GetExportFileNameInFolder(JoinPath(GetAppDataFolder(), u"Export"_s));
 }
 
 QString GetLatestImportFileName(const QString &folder)
 {
-    const QString dir = folder.isEmpty() ? GetAppDataFolder() + u"/Import"_s : folder;
+    const QString dir = folder.isEmpty() ? JoinPath(GetAppDataFolder(), u"Import"_s) : folder;
     const QStringList files = QDir(dir).entryList({ u"*.eda"_s }, QDir::Files, QDir::Name);
     qint64 best = -1;
     QString result;

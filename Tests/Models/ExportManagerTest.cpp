@@ -392,6 +392,7 @@ TEST(ExchangeFileNames, ExportNamesCountUpAndTheNewestImportWins)
     EXPECT_EQ(GetLatestImportFileName(dir.path()), dir.filePath(u"D141226_1.eda"_s));
     QTemporaryDir empty;
     EXPECT_EQ(GetLatestImportFileName(empty.path()), QString());
+    EXPECT_EQ(QDir::cleanPath(GetDefaultExportFileName()), GetDefaultExportFileName());
 }
 
 TEST(ExchangeViews, SharedCodesStaySelectedUntilTheLastViewIsCleared)

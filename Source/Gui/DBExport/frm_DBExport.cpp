@@ -121,7 +121,7 @@ void TfrmDBExport::FormCreate()
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
-    QDir().mkpath(GetAppDataFolder() + u"/Export"_s);
+    QDir().mkpath(JoinPath(GetAppDataFolder(), u"Export"_s));
     LoadExportFileHistory(FolderHistorySection, edtFileName);
     FSelections->Load();
     btnSaveOrDeleteSelection->setFixedHeight(cbbSelectionByName->sizeHint().height());
@@ -135,7 +135,7 @@ void TfrmDBExport::edtFileNameButtonClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(u"eda"_s);
     dialog.setNameFilter(u"Export Dateien (*.eda)"_s);
-    dialog.setDirectory(GetAppDataFolder() + u"/Export"_s);
+    dialog.setDirectory(JoinPath(GetAppDataFolder(), u"Export"_s));
     dialog.selectFile(edtFileName->currentText());
     if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -360,7 +360,7 @@ void WriteFolderHistory(const QString &section, const QComboBox *files)
 
 void LoadExportFileHistory(const QString &section, QComboBox *files)
 {
-    const QString defaultFolder = GetAppDataFolder() + u"/Export"_s;
+    const QString defaultFolder = JoinPath(GetAppDataFolder(), u"Export"_s);
     FillFileHistory(files, GetDefaultExportFileName(),
         RememberedEntries(
             section, defaultFolder, [](const QString &folder) { return GetExportFileNameInFolder(folder); }));

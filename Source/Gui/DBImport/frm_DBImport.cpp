@@ -132,7 +132,7 @@ void TfrmDBImport::edtFileNameButtonClick()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(u"eda"_s);
     dialog.setNameFilter(u"Export Dateien (*.eda)"_s);
-    dialog.setDirectory(GetAppDataFolder() + u"/Import"_s);
+    dialog.setDirectory(JoinPath(GetAppDataFolder(), u"Import"_s));
     dialog.selectFile(edtFileName->currentText());
     if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;

@@ -100,8 +100,6 @@ TfmUebersichtKonto::TfmUebersichtKonto(QWidget *parent)
               actDruckFilialeBV->setChecked(GetOptions().DruckKontodatenFiliale());
           });
     actDruckFilialeBV->setCheckable(true);
-    for (TAction *a : ActionList->Actions())
-        connect(a, &QAction::triggered, this, [a] { a->Execute(); });
 
     tbToolbar->addAction(actWiederholungsbetrag);
     tbToolbar->addSeparator();

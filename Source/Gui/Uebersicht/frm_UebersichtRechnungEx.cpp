@@ -91,8 +91,6 @@ TfrmUebersichtRechnungEx::TfrmUebersichtRechnungEx(QWidget *owner)
         GetOptions().SetDruckKontodatenFiliale(!GetOptions().DruckKontodatenFiliale());
         actDruckFilialeBV->setChecked(GetOptions().DruckKontodatenFiliale());
     };
-    for (TAction *a : { actPrintAbschlussrechnung, actDruckFilialeBV })
-        connect(a, &QAction::triggered, this, [a] { a->Execute(); });
     pmPreview->addAction(actPrintAbschlussrechnung);
     pmPreview->addSeparator();
     pmPreview->addAction(actDruckFilialeBV);

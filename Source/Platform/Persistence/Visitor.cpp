@@ -235,6 +235,7 @@ void TtiPerObjVisitor::Attach(TFbDatabase *database, TFbTransaction *transaction
 
 void TtiPerObjVisitor::Detach()
 {
+    FHelperQueries.clear();
     FQuery.reset();
     FDatabase = nullptr;
     FTransaction = nullptr;
@@ -257,6 +258,17 @@ TFbQuery &TtiPerObjVisitor::Query() const
 {
     Database();
     return *FQuery;
+}
+
+TFbQuery &TtiPerObjVisitor::HelperQuery(const QString &sql)
+{
+    std::unique_ptr<TFbQuery> &query = FHelperQueries[sql];
+    if (!query) {
+        query = std::make_unique<TFbQuery>(Database(), Transaction());
+        query->SetSQLText(sql);
+    }
+    query->Close();
+    return *query;
 }
 
 void TtiPerObjVisitor::MapRowToObject()
@@ -428,20 +440,24 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
         return;
     if (!IsPlainSqlIdentifier(table))
         throw EDatabaseError(QStringLiteral("Ungültiger Tabellenname \"%1\".").arg(table));
-    TFbQuery query(Database(), Transaction());
-    query.SetSQLText(QStringLiteral("select RDB$RECORD_VERSION from %1 where OID = :OID").arg(table));
-    query.ParamAsString(QStringLiteral("OID"), oid);
-    query.Open();
-    if (query.Eof())
+    // Prepared once per run: an import locks a parent for each of thousands of children.
+    TFbQuery &version
+        = HelperQuery(QStringLiteral("select RDB$RECORD_VERSION from %1 where OID = :OID").arg(table));
+    version.ParamAsString(QStringLiteral("OID"), oid);
+    version.Open();
+    const bool found = !version.Eof();
+    const qint64 before = found ? version.FieldAsInteger(0) : 0;
+    version.Close();
+    if (!found)
         throw ERecordChanged(goneMessage);
-    const qint64 before = query.FieldAsInteger(0);
-    query.SetSQLText(QStringLiteral("select OID from %1 where OID = :OID with lock").arg(table));
-    query.ParamAsString(QStringLiteral("OID"), oid);
-    query.Open();
-    if (query.Eof())
+    TFbQuery &lock = HelperQuery(QStringLiteral("select OID from %1 where OID = :OID with lock").arg(table));
+    lock.ParamAsString(QStringLiteral("OID"), oid);
+    lock.Open();
+    const bool locked = !lock.Eof();
+    lock.Close();
+    if (!locked)
         throw ERecordChanged(goneMessage);
-    query.Close();
-    FLockedParents.push_back({ Visited(), oid.trimmed(), before });
+    FLockedParents[Visited()].push_back({ oid.trimmed(), before });
 }
 
 void TVisOwnedQryUpdate::Final()
@@ -457,9 +473,7 @@ void TVisOwnedQryUpdate::Final()
         if (visited->ObjectState() == posCreate || visited->ObjectState() == posUpdate)
             visited->SetRecordVersion(FTransactionId);
         // The lock moved the parent's version on; a parent in memory that was current stays so.
-        for (const TLockedParent &locked : FLockedParents) {
-            if (locked.Child != visited)
-                continue;
+        for (const TLockedParent &locked : FLockedParents.value(visited)) {
             for (QObject *o = visited->parent(); o; o = o->parent()) {
                 auto *owner = qobject_cast<TPerObjAbs *>(o);
                 if (owner && owner->OID().AsString().trimmed() == locked.OID

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class TVisitorAbs;
@@ -88,6 +89,9 @@ public:
 protected:
     void SetSQL(const QString &sql) { Query().SetSQLText(sql); }
     void SetSQL(const char *sql) { Query().SetSQLText(QString::fromUtf8(sql)); }
+    /// A second query of the run with that statement, prepared once for all the objects the
+    /// visitor visits; closed and freed with the run.
+    TFbQuery &HelperQuery(const QString &sql);
     /// Rethrows the current exception with the visited object's details.
     [[noreturn]] void RaiseWithDetails(const QString &operation) const;
 
@@ -95,6 +99,7 @@ private:
     TFbDatabase *FDatabase = nullptr;
     TFbTransaction *FTransaction = nullptr;
     std::unique_ptr<TFbQuery> FQuery;
+    std::unordered_map<QString, std::unique_ptr<TFbQuery>> FHelperQueries;
 };
 
 /// Reading visitor: Init, SetupParams, open, MapRowToObject per row.
@@ -138,13 +143,12 @@ private:
 
     struct TLockedParent
     {
-        const TPerObjAbs *Child;
         QString OID;
         qint64 VersionBefore;
     };
     QSet<const TPerObjAbs *> FWritten;
     QHash<const TPerObjAbs *, QHash<QString, QByteArray>> FWrittenBlobs;
-    std::vector<TLockedParent> FLockedParents;
+    QHash<const TPerObjAbs *, std::vector<TLockedParent>> FLockedParents; // by child
     qint64 FTransactionId = 0;
 };
 

@@ -342,6 +342,29 @@ TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
     EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(119,00 €)"_s);
 }
 
+// A menu item or tool button of the page runs its action once: one dialog, one toggle.
+TEST_F(Konto, ActionsTriggeredFromTheMenuRunOnce)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->pmRechnungen->actions().contains(page->actDruckFilialeBV));
+    page->actDruckFilialeBV->trigger();
+    EXPECT_TRUE(GetOptions().DruckKontodatenFiliale());
+    EXPECT_TRUE(page->actDruckFilialeBV->isChecked());
+    page->actDruckFilialeBV->trigger();
+    EXPECT_FALSE(GetOptions().DruckKontodatenFiliale());
+
+    int geoeffnet = 0;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        ++geoeffnet;
+        static_cast<TfrmUebersichtRechung &>(d).btnOk->click();
+    });
+    page->actAddRechnung->trigger();
+    EXPECT_EQ(geoeffnet, 1);
+    EXPECT_EQ(Scalar1(u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :P1"_s), u"1"_s);
+    EXPECT_EQ(GetOptions().LFDRechnungsnummer(), 1);
+}
+
 // The account status shows claims, payments and what is outstanding, and the invoice table.
 TEST_F(Konto, AccountStatusShowsOutstandingPaymentsAndInvoices)
 {
@@ -660,6 +683,12 @@ TEST_F(RechnungEx, TicksItemsAndSavesThemTogetherWithTheInvoice)
             }
             EXPECT_EQ(Rechnungen(), u"0"_s);
             EXPECT_EQ(Zugeordnet(), QString());
+            // the bank data switch is the one of the page "Konto"
+            dlg.actDruckFilialeBV->trigger();
+            EXPECT_TRUE(GetOptions().DruckKontodatenFiliale());
+            EXPECT_TRUE(dlg.actDruckFilialeBV->isChecked());
+            dlg.actDruckFilialeBV->trigger();
+            EXPECT_FALSE(GetOptions().DruckKontodatenFiliale());
             dlg.btnOk->click();
         };
         ASSERT_TRUE(list.actAddItem->Execute());
