@@ -4,7 +4,10 @@
 #include "ExchangeTestSupport.h"
 #include "ExportServerProcess.h"
 
+#include "Core/u_Options.h"
+#include "Gui/DBExport/u_DBExportShared.h"
 #include "Platform/Rest/DBERestClient.h"
+#include "Platform/Rtl/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,4 +190,38 @@ TEST_F(TlsServer, AClientThatDoesNotTrustTheCertificateIsRefused)
     auto plain = Client(BranchA, ServerCertificate());
     plain->SetUseTls(false);
     EXPECT_EQ(plain->Login(), TDBERestAdminClient::lrNoConnection);
+}
+
+// The dialogs' client trusts the certificate file that the installation's settings name.
+TEST_F(TlsServer, TheSettingsNameTheTrustedCertificateOfTheDialogsClient)
+{
+    freeOptions();
+    setOptionsFileName(FDir.filePath(u"Lenzora.ini"_s));
+    GetOptions().SetHauptOID(MainOID);
+    GetOptions().SetMasterPasswort(Master);
+    GetOptions().SetFahrschuleOID(BranchA);
+    const struct
+    {
+        const char *name;
+        QString certificate;
+        int login;
+    } cases[] = {
+        { "the server's certificate", ServerCertificate(), TDBERestAdminClient::lrOk },
+        { "no certificate named", {}, TDBERestAdminClient::lrNoConnection },
+        { "another certificate", FDir.filePath(u"other.pem"_s), TDBERestAdminClient::lrNoConnection },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TIniFile ini(GetOptions().FileName());
+            ini.WriteString(u"DBExport"_s, u"DBEServer"_s, u"127.0.0.1"_s);
+            ini.WriteString(u"DBExport"_s, u"DBEServerPort"_s, QString::number(FServer->Port()));
+            ini.WriteString(u"DBExport"_s, u"DBEServerZertifikat"_s, c.certificate);
+            ini.UpdateFile();
+        }
+        const std::unique_ptr<TDBERestAdminClient> client = CreateDBEClient(nullptr);
+        client->SetUseTls(true); // a loopback server would be spoken to in plain HTTP
+        EXPECT_EQ(client->Login(), c.login);
+    }
+    freeOptions();
 }

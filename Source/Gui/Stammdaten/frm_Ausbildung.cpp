@@ -113,7 +113,7 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
             lcbFahrschueler->PostEditValue();
             refreshKlassen();
             updateFahrschuelerButtons();
-            UpdateFormularActions();
+            RunGuarded([this] { UpdateFormularActions(); });
         }
     });
 
@@ -153,7 +153,7 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
     connect(lcbAusbildungsart, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (!IsUpdating()) {
             lcbAusbildungsart->PostEditValue();
-            UpdateFormularActions();
+            RunGuarded([this] { UpdateFormularActions(); });
         }
     });
 
@@ -161,7 +161,7 @@ TfrmAusbildung::TfrmAusbildung(QWidget *owner)
     b->BeginFrame();
     b->BeginPage([this](QTabWidget *, int page) {
         if (page == 1)
-            UpdateFormularActions();
+            RunGuarded([this] { UpdateFormularActions(); });
     });
     b->BeginPageTab(u"Allgemeine &Daten"_s);
     b->BeginRowGroup();

@@ -437,6 +437,22 @@ TEST_F(AusbildungFormulare, ThePageOffersTheTemplatesOfTheTrainingType)
     });
 }
 
+TEST_F(AusbildungFormulare, ATemplateListThatCannotBeReadIsShownAndPrintsNothing)
+{
+    Exec(u"alter table BERICHT alter column NAME to NAME_ALT"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    newTraining([&](TfrmAusbildung &d) {
+        fillRequired(d, Zoe);
+        tabs(d)->setCurrentIndex(1);
+        EXPECT_EQ(d.btnAusbildungsvertrag->text(), u"leer..."_s);
+        EXPECT_FALSE(d.btnAusbildungsvertrag->isEnabled());
+        d.btnOk->Click();
+    });
+    ASSERT_FALSE(Texts(messages).isEmpty());
+    EXPECT_TRUE(Texts(messages).first().contains(u"NAME"_s)) << Texts(messages).join(u'|').toStdString();
+    EXPECT_EQ(Count(u"AUSBILDUNG"_s), 1) << "the training itself is stored";
+}
+
 TEST_F(AusbildungFormulare, TheContractPrintsTheLearnerTheClassesAndTheirFees)
 {
     QString text;
