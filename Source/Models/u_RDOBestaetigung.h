@@ -1,5 +1,5 @@
 #pragma once
-// The confirmation of an appointment for a learner.
+// The confirmation of an appointment for a learner, issued by the school's branch.
 #include "Models/u_RDOField.h"
 
 class TRDOBestaetigung : public TPerObjAbs
@@ -18,6 +18,10 @@ class TRDOBestaetigung : public TPerObjAbs
     LZ_RDO_FIELD(TDateTime, ZeitVon)
     LZ_RDO_FIELD(TDateTime, ZeitBis)
     LZ_RDO_FIELD(int, Klassen)
+    LZ_RDO_FIELD(QString, FahrschuleName)
+    LZ_RDO_FIELD(QString, FahrschuleStrasse)
+    LZ_RDO_FIELD(QString, FahrschulePLZ)
+    LZ_RDO_FIELD(QString, FahrschuleOrt)
 public:
     Q_INVOKABLE explicit TRDOBestaetigung(QObject *owner = nullptr);
 };

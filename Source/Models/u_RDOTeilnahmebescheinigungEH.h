@@ -14,6 +14,10 @@ class TRDOTeilnahmebescheinigungEH : public TPerObjAbs
     LZ_RDO_FIELD(TDateTime, DatumBis)
     LZ_RDO_FIELD(TDateTime, Lehrgangsdatum)
     LZ_RDO_FIELD(QString, Lehrgangsort)
+    LZ_RDO_FIELD(QString, FahrschuleName)
+    LZ_RDO_FIELD(QString, FahrschuleStrasse)
+    LZ_RDO_FIELD(QString, FahrschulePLZ)
+    LZ_RDO_FIELD(QString, FahrschuleOrt)
 public:
     Q_INVOKABLE explicit TRDOTeilnahmebescheinigungEH(QObject *owner = nullptr);
 };

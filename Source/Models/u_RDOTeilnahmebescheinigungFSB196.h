@@ -15,6 +15,10 @@ class TRDOTeilnahmebescheinigungFSB196 : public TPerObjAbs
     LZ_RDO_FIELD(QString, FuehrerscheinNr)
     LZ_RDO_FIELD(QString, Aushaendigungsort)
     LZ_RDO_FIELD(TDateTime, Aushaendigungsdatum)
+    LZ_RDO_FIELD(QString, FahrschuleName)
+    LZ_RDO_FIELD(QString, FahrschuleStrasse)
+    LZ_RDO_FIELD(QString, FahrschulePLZ)
+    LZ_RDO_FIELD(QString, FahrschuleOrt)
 public:
     Q_INVOKABLE explicit TRDOTeilnahmebescheinigungFSB196(QObject *owner = nullptr);
 };

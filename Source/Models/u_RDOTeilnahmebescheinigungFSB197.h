@@ -16,6 +16,10 @@ class TRDOTeilnahmebescheinigungFSB197 : public TPerObjAbs
     LZ_RDO_FIELD(TDateTime, DatumPraxisfahrt)
     LZ_RDO_FIELD(QString, Aushaendigungsort)
     LZ_RDO_FIELD(TDateTime, Aushaendigungsdatum)
+    LZ_RDO_FIELD(QString, FahrschuleName)
+    LZ_RDO_FIELD(QString, FahrschuleStrasse)
+    LZ_RDO_FIELD(QString, FahrschulePLZ)
+    LZ_RDO_FIELD(QString, FahrschuleOrt)
 public:
     Q_INVOKABLE explicit TRDOTeilnahmebescheinigungFSB197(QObject *owner = nullptr);
 };

@@ -14,6 +14,10 @@ class TRDOTeilnahmebescheinigungFSB96 : public TPerObjAbs
     LZ_RDO_FIELD(TDateTime, DatumBis)
     LZ_RDO_FIELD(QString, Aushaendigungsort)
     LZ_RDO_FIELD(TDateTime, Aushaendigungsdatum)
+    LZ_RDO_FIELD(QString, FahrschuleName)
+    LZ_RDO_FIELD(QString, FahrschuleStrasse)
+    LZ_RDO_FIELD(QString, FahrschulePLZ)
+    LZ_RDO_FIELD(QString, FahrschuleOrt)
 public:
     Q_INVOKABLE explicit TRDOTeilnahmebescheinigungFSB96(QObject *owner = nullptr);
 };

@@ -12,6 +12,10 @@ class TRDOTeilnahmebescheinigungLSM : public TPerObjAbs
     LZ_RDO_FIELD(QString, Ausbildungsleiter)
     LZ_RDO_FIELD(TDateTime, Lehrgangsdatum)
     LZ_RDO_FIELD(QString, Lehrgangsort)
+    LZ_RDO_FIELD(QString, FahrschuleName)
+    LZ_RDO_FIELD(QString, FahrschuleStrasse)
+    LZ_RDO_FIELD(QString, FahrschulePLZ)
+    LZ_RDO_FIELD(QString, FahrschuleOrt)
 public:
     Q_INVOKABLE explicit TRDOTeilnahmebescheinigungLSM(QObject *owner = nullptr);
 };

@@ -69,6 +69,9 @@ QString expected(const char *fields)
     return QString::fromLatin1(fields).simplified().replace(u":D"_s, u":F"_s);
 }
 
+// The issuing branch, at the end of the confirmation and the participation certificates.
+const char *const Fahrschule = "FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S";
+
 const char *const CustomAB = "FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S "
                              "SchuelerVorname:S SchuelerNachname:S "
                              "SchuelerStrasse:S SchuelerStrasseZusatz:S SchuelerPLZ:S SchuelerOrt:S "
@@ -168,25 +171,30 @@ TEST(ReportDataObjects, FieldsInDeclarationOrder)
         { &TRDOTeilnahmebescheinigungEH::staticMetaObject,
             u"SchuelerAnrede:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D "
             u"Ausbildungsleiter:S "
-            "DatumVon:D DatumBis:D Lehrgangsdatum:D Lehrgangsort:S"_s },
+            "DatumVon:D DatumBis:D Lehrgangsdatum:D Lehrgangsort:S "_s
+                + QString::fromLatin1(Fahrschule) },
         { &TRDOTeilnahmebescheinigungLSM::staticMetaObject,
             u"SchuelerAnrede:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D "
             u"Ausbildungsleiter:S "
-            "Lehrgangsdatum:D Lehrgangsort:S"_s },
+            "Lehrgangsdatum:D Lehrgangsort:S "_s
+                + QString::fromLatin1(Fahrschule) },
         { &TRDOTeilnahmebescheinigungFSB96::staticMetaObject,
             u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D "
             u"SchuelerGeburtsort:S "
-            "DatumVon:D DatumBis:D Aushaendigungsort:S Aushaendigungsdatum:D"_s },
+            "DatumVon:D DatumBis:D Aushaendigungsort:S Aushaendigungsdatum:D "_s
+                + QString::fromLatin1(Fahrschule) },
         { &TRDOTeilnahmebescheinigungFSB196::staticMetaObject,
             u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D "
             u"SchuelerGeburtsort:S "
-            "DatumVon:D DatumBis:D FuehrerscheinNr:S Aushaendigungsort:S Aushaendigungsdatum:D"_s },
+            "DatumVon:D DatumBis:D FuehrerscheinNr:S Aushaendigungsort:S Aushaendigungsdatum:D "_s
+                + QString::fromLatin1(Fahrschule) },
         { &TRDOTeilnahmebescheinigungFSB197::staticMetaObject,
             u"SchuelerName:S SchuelerVorname:S SchuelerNachname:S SchuelerGeburtsdatum:D "
             u"SchuelerGeburtsort:S "
             "DatumAusbildungVon:D DatumAusbildungBis:D Theoriestunden:I DatumPraxisfahrt:D "
             "Aushaendigungsort:S "
-            "Aushaendigungsdatum:D"_s },
+            "Aushaendigungsdatum:D "_s
+                + QString::fromLatin1(Fahrschule) },
         { &TRDOAusbildungsnachweis::staticMetaObject,
             u"FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S SchuelerVorname:S "
             "SchuelerNachname:S SchuelerAnschrift:S SchuelerGeburtsdatum:D SchuelerKlassenBeantragt:S "
@@ -204,7 +212,8 @@ TEST(ReportDataObjects, FieldsInDeclarationOrder)
         { &TRDOBestaetigung::staticMetaObject,
             u"Anrede:S Vorname:S Nachname:S Geburtsname:S Strasse:S StrasseZusatz:S PLZ:S Ort:S "
             u"Geburtsdatum:D "
-            "Datum:D ZeitVon:D ZeitBis:D Klassen:I"_s },
+            "Datum:D ZeitVon:D ZeitBis:D Klassen:I "_s
+                + QString::fromLatin1(Fahrschule) },
         { &TRDOAusbildung::staticMetaObject,
             u"SchuelerAnrede:S SchuelerCaption:S SchuelerVorname:S SchuelerNachname:S SchuelerSpitzname:S "
             "SchuelerGeburtsdatum:D SchuelerTelefon:S SchuelerMobiltelefon:S KlassenBeantragt:I "

@@ -339,10 +339,7 @@ void TfrmDruckABBescheinigung::Preview()
         return;
     EnsureRead(schueler); // the address is not among the list columns
     const auto fill = [&](auto &rdo) {
-        rdo.SetFahrschuleName(fahrschule->Name());
-        rdo.SetFahrschuleStrasse(fahrschule->Strasse());
-        rdo.SetFahrschulePLZ(fahrschule->PLZ());
-        rdo.SetFahrschuleOrt(fahrschule->Ort());
+        FillFahrschule(rdo, fahrschule);
         rdo.SetSchuelerVorname(schueler->Vorname());
         rdo.SetSchuelerNachname(schueler->Nachname());
         rdo.SetSchuelerStrasse(schueler->Strasse());

@@ -126,5 +126,6 @@ void TfrmDruckBestaetigung::Preview()
     bestaetigung.SetZeitVon(FData.ZeitVon);
     bestaetigung.SetZeitBis(FData.ZeitBis);
     bestaetigung.SetKlassen(FData.Klassen);
+    FillFahrschule(bestaetigung, AusstellendeFahrschule(FData.Ausbildung));
     report->ShowReportByRID(17600, &bestaetigung);
 }

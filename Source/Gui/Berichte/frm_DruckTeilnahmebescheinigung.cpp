@@ -237,9 +237,10 @@ void TfrmDruckTeilnahmebescheinigungKurs::PrintBescheinigung(bool mitDaten)
     if (!report)
         return;
     TFahrschueler *schueler = nullptr;
+    const TAusbildung *ausbildung = nullptr;
     if (mitDaten) {
         TdmDataBase *dm = TdmDataBase::Instance();
-        const TAusbildung *ausbildung = dm ? dm->FindAusbildung(FData.AusbildungOID) : nullptr;
+        ausbildung = dm ? dm->FindAusbildung(FData.AusbildungOID) : nullptr;
         schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
         if (!schueler)
             return;
@@ -247,7 +248,10 @@ void TfrmDruckTeilnahmebescheinigungKurs::PrintBescheinigung(bool mitDaten)
         EnsureRead(schueler);
     }
     const bool ortDatum = mitDaten && FData.IsAushaendigungOrtDatum;
+    // The issuer also heads a blank certificate.
+    const TFahrschule *fahrschule = AusstellendeFahrschule(ausbildung);
     const auto fill = [&](auto &rdo) {
+        FillFahrschule(rdo, fahrschule);
         if (!mitDaten)
             return;
         rdo.SetSchuelerName(FormatNameCaption(schueler->Vorname(), schueler->Nachname(), {}));
@@ -422,6 +426,7 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::Preview()
         rdo.SetSchuelerNachname(schueler->Nachname());
         rdo.SetSchuelerGeburtsdatum(schueler->Geburtsdatum());
         rdo.SetAusbildungsleiter(FData.Ausbildungsleiter);
+        FillFahrschule(rdo, AusstellendeFahrschule(ausbildung));
         if (FData.IsLehrgangDatumOrt) {
             rdo.SetLehrgangsdatum(FData.Lehrgangsdatum);
             rdo.SetLehrgangsort(FData.Lehrgangsort);

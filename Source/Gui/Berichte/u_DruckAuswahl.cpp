@@ -38,6 +38,16 @@ void SetupFahrschuleLookup(TcxLookupComboBox *combo)
     SetupLookupComboBox(combo, fahrschulen);
 }
 
+const TFahrschule *AusstellendeFahrschule(const TAusbildung *ausbildung)
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    if (!dm)
+        return nullptr;
+    EnsureRead(dm->Cached<TFahrschuleList>());
+    const TFahrschule *eigene = ausbildung ? dm->FindFahrschule(ausbildung->FahrschuleOID()) : nullptr;
+    return eigene ? eigene : dm->FindFahrschule(GetOptions().FahrschuleOID());
+}
+
 QString PreselectAusbildung(
     TfrmCustomDialog &dialog, TcxLookupComboBox *ausbildung, TcxLookupComboBox *fahrschule)
 {

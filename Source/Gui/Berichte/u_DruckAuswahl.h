@@ -1,6 +1,7 @@
 #pragma once
 // What the print dialogs of the report menu share: the branches and trainings they offer and
 // preselect, the remembered date and place, and the message about empty input fields.
+#include "Models/u_FahrschuleBOM.h"
 #include "Platform/Rtl/DateTime.h"
 
 #include <QString>
@@ -11,6 +12,7 @@ class QWidget;
 class TcxCustomEdit;
 class TcxLookupComboBox;
 class TcxTICheckBox;
+class TAusbildung;
 class TfrmCustomDialog;
 class TPerObjList;
 
@@ -23,6 +25,21 @@ void SetupFahrschuleLookup(TcxLookupComboBox *combo);
 /// the training chosen (empty when the lookup does not offer it).
 QString PreselectAusbildung(
     TfrmCustomDialog &dialog, TcxLookupComboBox *ausbildung, TcxLookupComboBox *fahrschule = nullptr);
+/// The branch that issues a form for the training: the training's own branch, else (also
+/// without a training) the installation's; null when neither is known. Reads the branches
+/// first when they are not yet.
+const TFahrschule *AusstellendeFahrschule(const TAusbildung *ausbildung);
+/// Sets the issuer's letterhead fields FahrschuleName, -Strasse, -PLZ and -Ort of a report
+/// data object; they stay empty without a branch.
+template <class Rdo> void FillFahrschule(Rdo &rdo, const TFahrschule *fahrschule)
+{
+    if (!fahrschule)
+        return;
+    rdo.SetFahrschuleName(fahrschule->Name());
+    rdo.SetFahrschuleStrasse(fahrschule->Strasse());
+    rdo.SetFahrschulePLZ(fahrschule->PLZ());
+    rdo.SetFahrschuleOrt(fahrschule->Ort());
+}
 /// The remembered date and place: whether they are printed, and when so the date and place.
 void OfferVorlageDaten(bool &aktiv, TDateTime &datum, QString &ort);
 /// Keeps date and place for the next print dialog until the program ends.

@@ -1,5 +1,5 @@
 // The school's confirmation as the "Berichte" menu opens it, printed to PDF on a real database.
-#include "StammdatenTestSupport.h"
+#include "CertificateTestSupport.h"
 
 #include "Gui/Berichte/frm_DruckBestaetigung.h"
 #include "Gui/Customs/u_ControlUtilities.h"
@@ -16,7 +16,8 @@ constexpr int BE = AusbildungKlassen::fskBE;
 class Bestaetigung : public StammdatenFixture
 {
 protected:
-    QString ausbildung(int klassen)
+    /// A training at the given branch, else at the installation's.
+    QString ausbildung(int klassen, const QString &filiale = {})
     {
         const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
             f.SetVorname(u"Jörg"_s);
@@ -27,7 +28,7 @@ protected:
         });
         return store<TAusbildung>([&](TAusbildung &a) {
             a.SetFahrschuelerOID(schueler);
-            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuleOID(filiale.isEmpty() ? Fahrschule : filiale);
             a.SetAusbildungsartOID(Art);
             a.SetKlassenBeantragt(klassen);
         });
@@ -58,7 +59,8 @@ TEST_F(Bestaetigung, OneClassIsCheckedAtOnceAndTheConfirmationPrints)
     InstallStandardBerichte();
     storeFahrschuleUndArt();
     TTestClock clock(EncodeDateTime(2024, 3, 5, 9, 0));
-    const QString nurB = ausbildung(1 << B);
+    const QString sued = StoreFiliale(u"Fahrschule Süd"_s, u"Karlstraße 4"_s, u"89231"_s, u"Neu-Ulm"_s);
+    const QString nurB = ausbildung(1 << B, sued);
     open(nurB, [&](TfrmDruckBestaetigung &d) {
         EXPECT_EQ(d.windowTitle(), u"Bestätigung Fahrschule"_s);
         EXPECT_EQ(d.btnCancel->text(), u"&Schließen"_s);
@@ -72,6 +74,8 @@ TEST_F(Bestaetigung, OneClassIsCheckedAtOnceAndTheConfirmationPrints)
     });
     ASSERT_EQ(FServices->Shown.size(), 1);
     const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    // The training's branch heads the letter.
+    EXPECT_TRUE(text.startsWith(u"Fahrschule Süd\nKarlstraße 4\n89231 Neu-Ulm\n"_s)) << text.toStdString();
     for (const QString &expected : { u"O'Connor-Weiß"_s, u"Hauptstr. 1"_s, u"89073 Ulm"_s, u"05.03.2024"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }

@@ -4,8 +4,24 @@
 // printed texts the dialogs work on.
 #include "StammdatenTestSupport.h"
 
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/DateTime.h"
+
+/// A further branch, stored and known with its name and address to the cached branches as an
+/// import adds it (the table keeps neither); it issues the forms of its trainings.
+inline QString StoreFiliale(
+    const QString &name, const QString &strasse, const QString &plz, const QString &ort)
+{
+    TFahrschule row;
+    row.SetName(name); // marks the new row for its insert
+    row.Save();
+    TFahrschule *f = TdmDataBase::Instance()->Cached<TFahrschuleList>()->AddBranch(row.OIDAsString(), name);
+    f->SetStrasse(strasse);
+    f->SetPLZ(plz);
+    f->SetOrt(ort);
+    return row.OIDAsString();
+}
 
 class CertificateFixture : public StammdatenFixture
 {
@@ -28,12 +44,14 @@ protected:
         StammdatenFixture::TearDown();
     }
 
-    /// A training of the learner at the own branch, of the type "Normal" unless art is given.
-    QString ausbildung(const QString &schuelerOID, int klassen, const QString &art = {})
+    /// A training of the learner at the own branch unless another is given, of the type
+    /// "Normal" unless art is given.
+    QString ausbildung(
+        const QString &schuelerOID, int klassen, const QString &art = {}, const QString &filiale = {})
     {
         return store<TAusbildung>([&](TAusbildung &a) {
             a.SetFahrschuelerOID(schuelerOID);
-            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuleOID(filiale.isEmpty() ? Fahrschule : filiale);
             a.SetAusbildungsartOID(art.isEmpty() ? Art : art);
             a.SetKlassenBeantragt(klassen);
         });

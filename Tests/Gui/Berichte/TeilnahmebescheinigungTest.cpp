@@ -129,7 +129,9 @@ TEST_F(Teilnahmebescheinigung, CourseFiltersPerKind)
 TEST_F(Teilnahmebescheinigung, B196AsksBeforeFiveYearsAndPrintsTheCertificate)
 {
     const QString s = schueler(u"Müller-O'Neill"_s, EncodeDate(1990, 3, 4), EncodeDate(2021, 6, 15));
-    const QString a = ausbildung(s, 1 << B);
+    const QString neuUlm
+        = StoreFiliale(u"Fahrschule Gößwein & Söhne"_s, u"Augsburger Straße 21"_s, u"89231"_s, u"Neu-Ulm"_s);
+    const QString a = ausbildung(s, 1 << B, {}, neuUlm);
     GetOptions().AktuelleAusbildungOID = a;
     QList<int> answers { mrNo, mrYes };
     ScopedMessagePresenter messages(
@@ -164,16 +166,20 @@ TEST_F(Teilnahmebescheinigung, B196AsksBeforeFiveYearsAndPrintsTheCertificate)
         d->btnPreview->Click();
         ASSERT_EQ(FServices->Shown.size(), 1);
         const QString text = printed();
-        for (const QString &expected : { u"Müller-O'Neill, Zoë"_s, u"04.03.1990"_s, u"Neuötting"_s,
+        // The training's branch issues the certificate.
+        for (const QString &expected : { u"Fahrschule Gößwein & Söhne"_s, u"Augsburger Straße 21"_s,
+                 u"89231 Neu-Ulm"_s, u"Müller-O'Neill, Zoë"_s, u"04.03.1990"_s, u"Neuötting"_s,
                  u"02.05.2026"_s, u"09.05.2026"_s, u"B072RRE2I55"_s, u"15.06.2026"_s })
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 
-        // The blank form: no question, no learner.
+        // The blank form: no question, no learner; the installation's branch heads it.
         d->PrintMenu()->Item()->trigger();
         ASSERT_EQ(FServices->Shown.size(), 2);
         EXPECT_EQ(Texts(messages).size(), 2);
         const QString blank = printed();
         EXPECT_FALSE(blank.contains(u"Müller"_s)) << blank.toStdString();
+        EXPECT_FALSE(blank.contains(u"Gößwein"_s)) << blank.toStdString();
+        EXPECT_TRUE(blank.startsWith(u"Mitte\n"_s)) << blank.toStdString();
     });
     main.ClickMenuItem(u"btnBericht_TeilnahmebescheinigungFSB196"_s);
     EXPECT_EQ(shown, 1);
@@ -229,6 +235,7 @@ TEST_F(Teilnahmebescheinigung, B96AndB197NeedATrainingAndPrint)
         d->btnPreview->Click();
         ASSERT_EQ(FServices->Shown.size(), before + 1);
         const QString text = printed();
+        EXPECT_TRUE(text.startsWith(u"Mitte\n"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"Weiß"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"02.05.2026"_s)) << text.toStdString();
         if (d->Kurs() == TfrmDruckTeilnahmebescheinigungKurs::kB197)
@@ -245,7 +252,8 @@ TEST_F(Teilnahmebescheinigung, EHNeedsACourseLeaderWhomLSMOffersAgain)
         f.SetNachname(u"Meier"_s);
         f.SetVorname(u"Jürgen"_s);
     });
-    const QString a = ausbildung(schueler(u"Großmann"_s, EncodeDate(2005, 7, 1)), 0);
+    const QString a = ausbildung(schueler(u"Großmann"_s, EncodeDate(2005, 7, 1)), 0, {},
+        StoreFiliale(u"Fahrschule Süd"_s, u"Karlstraße 4"_s, u"89073"_s, u"Ulm"_s));
     GetOptions().AktuelleAusbildungOID = a;
     GetOptions().Ausbildungsleiter.clear();
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
@@ -259,6 +267,8 @@ TEST_F(Teilnahmebescheinigung, EHNeedsACourseLeaderWhomLSMOffersAgain)
         EXPECT_EQ(d->edtDatumVon->isVisibleTo(d), d->IsEH());
         if (!d->IsEH()) {
             d->btnPreview->Click();
+            for (const QString &expected : { u"Fahrschule Süd"_s, u"Karlstraße 4"_s, u"89073 Ulm"_s })
+                EXPECT_TRUE(printed().contains(expected)) << expected.toStdString();
             return;
         }
         EXPECT_EQ(d->windowTitle(), u"Teilnahmebescheinigung EH"_s);
@@ -278,7 +288,8 @@ TEST_F(Teilnahmebescheinigung, EHNeedsACourseLeaderWhomLSMOffersAgain)
         ASSERT_EQ(FServices->Shown.size(), 1);
         const QString text = printed();
         for (const QString &expected :
-            { u"Großmann"_s, u"01.07.2005"_s, u"Dr. Anneliese D'Angelo"_s, u"06.06.2026"_s, u"15.06.2026"_s })
+            { u"Fahrschule Süd"_s, u"Karlstraße 4"_s, u"89073 Ulm"_s, u"Großmann"_s, u"01.07.2005"_s,
+                u"Dr. Anneliese D'Angelo"_s, u"06.06.2026"_s, u"15.06.2026"_s })
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     });
     main.ClickMenuItem(u"btnBericht_TeilnahmebescheinigungEH"_s);
