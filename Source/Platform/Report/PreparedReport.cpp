@@ -9,8 +9,6 @@ namespace ReportTextMetrics {
 
 namespace {
 
-constexpr double ReferenceDpi = 1200;
-
 const QPaintDevice &referenceDevice()
 {
     static const QImage device = [] {

@@ -68,6 +68,9 @@ struct TPreparedReport
 /// results do not depend on the screen or printer.
 namespace ReportTextMetrics {
 
+/// The resolution of the measurements; painters draw text in its space, scaled.
+inline constexpr double ReferenceDpi = 1200;
+
 /// Horizontal inner distance between a text's frame and its letters.
 inline constexpr double PaddingX = 0.5;
 

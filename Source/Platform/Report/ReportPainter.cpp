@@ -29,6 +29,12 @@ QPen penFor(const QColor &color, double widthMm, double pixelsPerMm)
     return pen;
 }
 
+// Texts are drawn in the space of the layout's reference resolution, scaled to the device:
+// glyph advances then grow linearly with the resolution, so a line painted at 96 or 300 dpi
+// is as wide as the layout measured it and as in PDF. At the device's own pixel size, a
+// font's advances are rounded to whole pixels, which makes small text several per cent
+// wider or narrower. The fonts are those of that space and their metrics are in its pixels.
+//
 // The fonts of the pages painted on one kind of device: a report uses a handful, so a
 // short list, the last one found first, serves every text item without building a font
 // or its metrics again.
@@ -46,7 +52,8 @@ public:
         std::array<double, 256> Advances;
     };
 
-    /// The fonts for one page on device; they stay valid until the next call.
+    /// The fonts for one page on device; they stay valid until the next call. scale is the
+    /// factor on point sizes for the device as the painter's transform leaves it.
     static TPaintFonts &For(const QPaintDevice *device, double scale)
     {
         static thread_local TPaintFonts fonts;
@@ -108,10 +115,18 @@ private:
     const QPaintDevice *FDevice = nullptr;
 };
 
+// The factor from the text space of the reference resolution to device pixels.
+double textScale(const TPaintOptions &o)
+{
+    const double k = o.PixelsPerMm * 25.4 / ReportTextMetrics::ReferenceDpi;
+    return qFuzzyCompare(k, 1.0) ? 1.0 : k; // PDF is written at the reference resolution
+}
+
 void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, const QRectF &rect,
     TPaintFonts &fonts, const TPaintFonts::Entry *&currentFont)
 {
     const double ppm = o.PixelsPerMm;
+    const double k = textScale(o);
     if (item.Fill.isValid())
         p.fillRect(rect, item.Fill);
     if (!item.Lines.isEmpty() && !(item.Lines.size() == 1 && item.Lines.first().isEmpty())) {
@@ -139,19 +154,19 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
             switch (item.Align) {
             case TReportAlign::Left:
                 x = (item.Rect.left() + ReportTextMetrics::PaddingX) * ppm + dx;
-                if (const double bound = TPaintFonts::WidthBound(font, line);
+                if (const double bound = TPaintFonts::WidthBound(font, line) * k;
                     inside && (bound < 0 || x + bound > right)) {
-                    width = font.Metrics.horizontalAdvance(line);
+                    width = font.Metrics.horizontalAdvance(line) * k;
                     inside = x + width <= right;
                 }
                 break;
             case TReportAlign::Right:
-                width = font.Metrics.horizontalAdvance(line);
+                width = font.Metrics.horizontalAdvance(line) * k;
                 x = (item.Rect.right() - ReportTextMetrics::PaddingX) * ppm - width + dx;
                 inside = inside && x >= left;
                 break;
             case TReportAlign::Center:
-                width = font.Metrics.horizontalAdvance(line);
+                width = font.Metrics.horizontalAdvance(line) * k;
                 x = item.Rect.center().x() * ppm - width / 2 + dx;
                 inside = inside && x >= left && x + width <= right;
                 break;
@@ -168,10 +183,16 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
             p.save();
             p.setClipRect(rect);
         }
+        const QTransform deviceTransform = p.worldTransform();
+        const bool scaled = k != 1;
+        if (scaled)
+            p.scale(k, k);
         for (qsizetype i = 0; i < count; ++i) {
             const double baseline = (top + static_cast<double>(i) * lineHeight + font.Ascent) * ppm;
-            p.drawText(QPointF(xs[i], baseline + dy), item.Lines.at(i));
+            p.drawText(QPointF(xs[i], baseline + dy) / k, item.Lines.at(i));
         }
+        if (scaled)
+            p.setWorldTransform(deviceTransform);
         if (!inside)
             p.restore();
     }
@@ -273,7 +294,7 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     // Entries stay where they are until the next page.
-    TPaintFonts &fonts = TPaintFonts::For(painter.device(), options.FontScale);
+    TPaintFonts &fonts = TPaintFonts::For(painter.device(), options.FontScale / textScale(options));
     const TPaintFonts::Entry *currentFont = nullptr; // what the painter has been given
     for (const TPreparedItem &item : page.Items) {
         if (options.Printing && !item.Printable)

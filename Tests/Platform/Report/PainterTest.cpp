@@ -1,6 +1,10 @@
 #include "Platform/Report/ReportPainter.h"
+#include "ReportTestSupport.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QPainter>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -84,6 +88,139 @@ TEST(ReportPainter, TextIsCutAtItsBoxOnlyWhereItReachesBeyond)
             else if (c.Align == TReportAlign::Right)
                 item.Rect.setRight(box.right());
             EXPECT_EQ(RenderPreparedPage(roomy, Dpi), image);
+        }
+    }
+}
+
+namespace {
+
+// The first page of a PDF as a grey picture by pdftoppm, the way a PDF viewer shows it.
+QImage pdfPicture(const QByteArray &pdf, double dpi)
+{
+    QProcess process;
+    process.start(u"pdftoppm"_s,
+        { u"-r"_s, QString::number(dpi), u"-gray"_s, u"-png"_s, u"-singlefile"_s, u"-f"_s, u"1"_s, u"-"_s });
+    if (!process.waitForStarted()) {
+        ADD_FAILURE() << "pdftoppm does not start";
+        return {};
+    }
+    process.write(pdf);
+    process.closeWriteChannel();
+    process.waitForFinished();
+    return QImage::fromData(process.readAllStandardOutput(), "PNG");
+}
+
+struct TInk
+{
+    double Left = -1; // millimetres; -1: no ink
+    double Right = -1;
+};
+
+// The horizontal extent of the ink within a band of the page (millimetres).
+TInk inkExtent(const QImage &image, double dpi, double top, double bottom)
+{
+    const double ppm = dpi / 25.4;
+    TInk ink;
+    int left = image.width();
+    int right = -1;
+    for (int y = qCeil(top * ppm); y < qFloor(bottom * ppm) && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    if (right >= 0) {
+        ink.Left = left / ppm;
+        ink.Right = (right + 1) / ppm;
+    }
+    return ink;
+}
+
+} // namespace
+
+// Small text wrapped in a narrow box shows the same lines, each as wide, in the PDF, in page
+// pictures of any resolution and in the zoomed preview: none runs into the box's edge.
+TEST(ReportPainter, WrappedSmallTextPaintsAsWideAsInThePdf)
+{
+    const QString text = u"Die Fahrschülerin übernimmt die Kosten der Prüfung und der Anmeldung "
+                         u"vollständig und fristgerecht"_s;
+    TPreparedPage page;
+    page.Width = 100;
+    page.Height = 120;
+    double top = 10;
+    for (const double size : { 7.0, 8.0, 9.0 }) {
+        TPreparedItem item;
+        item.Font.Size = size;
+        item.WordWrap = true;
+        item.Text = text;
+        const double width = 38;
+        item.Lines
+            = ReportTextMetrics::BreakLines(text, item.Font, width - 2 * ReportTextMetrics::PaddingX, true);
+        ASSERT_GE(item.Lines.size(), 3);
+        item.Rect = QRectF(20, top, width,
+            static_cast<double>(item.Lines.size()) * ReportTextMetrics::LineHeight(item.Font));
+        top = item.Rect.bottom() + 8;
+        page.Items.push_back(item);
+    }
+    TPreparedReport report;
+    report.Pages = { page };
+    QBuffer pdf;
+    ExportReportPdf(report, &pdf);
+
+    QStringList expected;
+    for (const TPreparedItem &item : page.Items)
+        expected += item.Lines;
+    EXPECT_EQ(PdfText(pdf.data()).split(u'\n', Qt::SkipEmptyParts), expected);
+
+    constexpr double PdfDpi = 300;
+    const QImage reference = pdfPicture(pdf.data(), PdfDpi);
+    ASSERT_FALSE(reference.isNull());
+
+    struct Case
+    {
+        const char *Name;
+        double Dpi;
+        double Zoom;
+    };
+    const Case cases[] = {
+        { "96 dpi", 96, 1 },
+        { "100 dpi", 100, 1 },
+        { "300 dpi", 300, 1 },
+        { "preview at 150 %", 96, 1.5 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const double dpi = c.Dpi * c.Zoom;
+        QImage picture;
+        if (c.Zoom == 1) {
+            picture = RenderPreparedPage(page, c.Dpi);
+        } else {
+            // As the preview paints: a screen resolution, enlarged by the zoom.
+            picture = QImage(
+                qRound(page.Width * dpi / 25.4), qRound(page.Height * dpi / 25.4), QImage::Format_RGB32);
+            const int dotsPerMeter = qRound(c.Dpi / 0.0254);
+            picture.setDotsPerMeterX(dotsPerMeter);
+            picture.setDotsPerMeterY(dotsPerMeter);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            PaintPreparedPage(painter, page, TPaintOptions::ForDevice(picture, c.Zoom));
+        }
+        // A pixel and a half of the coarser picture, and the rounding of ink at the edges.
+        const double tolerance = 1.5 * 25.4 / std::min(dpi, PdfDpi) + 0.1;
+        for (const TPreparedItem &item : page.Items) {
+            const double lineHeight = ReportTextMetrics::LineHeight(item.Font);
+            for (qsizetype i = 0; i < item.Lines.size(); ++i) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1 pt: %2").arg(item.Font.Size).arg(item.Lines.at(i)).toStdString());
+                const double bandTop = item.Rect.top() + (static_cast<double>(i) + 0.15) * lineHeight;
+                const double bandBottom = item.Rect.top() + (static_cast<double>(i) + 0.85) * lineHeight;
+                const TInk painted = inkExtent(picture, dpi, bandTop, bandBottom);
+                const TInk printed = inkExtent(reference, PdfDpi, bandTop, bandBottom);
+                ASSERT_GE(printed.Right, 0);
+                EXPECT_NEAR(painted.Left, printed.Left, tolerance);
+                EXPECT_NEAR(painted.Right, printed.Right, tolerance);
+                EXPECT_LE(painted.Right, item.Rect.right());
+            }
         }
     }
 }
