@@ -22,4 +22,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsa
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 cd build-sanitizers
 # The suites not built here stand in ctest as <target>_NOT_BUILT.
-ctest --output-on-failure -j "$(nproc)" --timeout 600 -E '_NOT_BUILT$'
+if ! ctest --output-on-failure -j "$(nproc)" --timeout 600 -E '_NOT_BUILT$' | tee ctest-sanitizers.log; then
+  # LeakSanitizer's own tracer can crash at exit while an engine thread ends; only then do the
+  # failed suites run once more, and a real fault fails again.
+  grep -q "LeakSanitizer has encountered a fatal error" ctest-sanitizers.log || exit 1
+  echo "LeakSanitizer's tracer failed; the failed tests run once more"
+  ctest --output-on-failure --rerun-failed --timeout 600
+fi
