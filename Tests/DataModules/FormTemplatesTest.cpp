@@ -7,6 +7,9 @@
 #include "Platform/Report/ReportSampleData.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -15,19 +18,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QByteArray readReportFile(const QString &name)
+{
+    QFile file(QStringLiteral(STANDARD_REPORTS_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << name.toStdString();
+        return {};
+    }
+    return file.readAll();
+}
+
+TPreparedReport prepared(const QString &templateFile, const QByteArray &json)
+{
+    TReport report;
+    report.LoadFromText(QString::fromUtf8(readReportFile(templateFile)));
+    const TReportSampleData data = TReportSampleData::FromJson(json);
+    data.ApplyTo(report);
+    return report.Prepare();
+}
+
 // The texts of all pages, one entry per printed text (its lines joined by blanks).
 QStringList renderedTexts(const QString &templateFile, const QByteArray &json)
 {
-    QFile file(QStringLiteral(STANDARD_REPORTS_DIR "/") + templateFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read " << templateFile.toStdString();
-        return {};
-    }
-    TReport report;
-    report.LoadFromText(QString::fromUtf8(file.readAll()));
-    const TReportSampleData data = TReportSampleData::FromJson(json);
-    data.ApplyTo(report);
-    const TPreparedReport pages = report.Prepare();
+    const TPreparedReport pages = prepared(templateFile, json);
     QStringList texts;
     for (int page = 0; page < pages.PageCount(); ++page)
         texts += pages.PageTexts(page);
@@ -129,6 +142,72 @@ TEST_F(FormTemplates, WhatIsNotThereStaysBlank)
             EXPECT_TRUE(std::any_of(
                 texts.cbegin(), texts.cend(), [&](const QString &t) { return t.contains(expected); }))
                 << expected.toStdString() << "\nin: " << texts.join(u"|"_s).toStdString();
+    }
+}
+
+// The school's letterhead on every form that has one: a long branch name takes two lines,
+// bottom-aligned above the address, and neither runs into the logo or the rule below.
+TEST_F(FormTemplates, LongSchoolNameFitsTheLetterhead)
+{
+    const QString longName = u"Fahrschule Müller-Lüdenscheidt & O'Brien – Zweigstelle Neu-Ulm"_s;
+    const QStringList forms { u"17100_BescheinigungPraxis"_s, u"17102_BescheinigungPraxisBus"_s,
+        u"17104_BescheinigungTheorie"_s, u"17106_BescheinigungKompakt"_s, u"17108_BescheinigungMofa"_s,
+        u"17600_Bestaetigung"_s, u"17800_TeilnahmeEH"_s, u"17802_TeilnahmeLSM"_s, u"17804_TeilnahmeFSB96"_s,
+        u"17806_TeilnahmeFSB196"_s, u"17807_TeilnahmeFSB197"_s };
+    for (const QString &form : forms) {
+        SCOPED_TRACE(form.toStdString());
+        // The form's sample with the long name in every row that carries one.
+        QJsonObject sample
+            = QJsonDocument::fromJson(readReportFile(u"Samples/"_s + form + u".json"_s)).object();
+        QJsonObject datasets = sample.value(u"datasets"_s).toObject();
+        for (auto set = datasets.begin(); set != datasets.end(); ++set) {
+            QJsonArray rows = set.value().toArray();
+            for (auto row = rows.begin(); row != rows.end(); ++row) {
+                QJsonObject fields = row->toObject();
+                if (fields.contains(u"FahrschuleName"_s))
+                    fields.insert(u"FahrschuleName"_s, longName);
+                *row = fields;
+            }
+            *set = rows;
+        }
+        sample.insert(u"datasets"_s, datasets);
+
+        TPreparedReport report;
+        try {
+            report = prepared(form + u".xml"_s, QJsonDocument(sample).toJson());
+        } catch (const EReportError &e) {
+            ADD_FAILURE() << e.Message().toStdString();
+            continue;
+        }
+        ASSERT_GE(report.PageCount(), 1);
+        const auto &items = report.Pages.first().Items;
+        const auto named = [&](const QString &name) {
+            return std::find_if(
+                items.cbegin(), items.cend(), [&](const TPreparedItem &item) { return item.Name == name; });
+        };
+        const auto name = named(u"Fahrschule"_s);
+        const auto address = named(u"FahrschuleAnschrift"_s);
+        const auto logo = named(u"Logo"_s);
+        ASSERT_NE(name, items.cend());
+        ASSERT_NE(address, items.cend());
+        ASSERT_NE(logo, items.cend());
+
+        EXPECT_EQ(name->Lines.join(u' '), longName);
+        EXPECT_EQ(name->Lines.size(), 2);
+        EXPECT_EQ(name->VAlign, TReportVAlign::Bottom);
+        EXPECT_LE(name->Lines.size() * ReportTextMetrics::LineHeight(name->Font), name->Rect.height());
+        for (const QString &line : name->Lines)
+            EXPECT_LE(ReportTextMetrics::TextWidth(name->Font, line), name->Rect.width())
+                << line.toStdString();
+        EXPECT_LE(name->Rect.right(), logo->Rect.left());
+        EXPECT_LE(name->Rect.bottom(), address->Rect.top());
+        EXPECT_LE(
+            address->Lines.size() * ReportTextMetrics::LineHeight(address->Font), address->Rect.height());
+        // The rule under the letterhead is the first line below the address.
+        const auto rule = std::find_if(address, items.cend(),
+            [](const TPreparedItem &item) { return item.ItemType == TPreparedItem::Type::Line; });
+        ASSERT_NE(rule, items.cend());
+        EXPECT_LE(address->Rect.bottom(), rule->Rect.top());
     }
 }
 
