@@ -1,6 +1,6 @@
-// Every standard template of Reports/ rendered with its sample data from Reports/Samples/ and
-// read back as a reader sees it: the pdftotext text of each page against the golden text
-// beside the sample. LENZORA_UPDATE_GOLDEN=1 writes the goldens instead of comparing.
+// Every standard template of Reports/ has its sample data in Reports/Samples/. Rendered with it
+// and read back as a reader sees it, the pdftotext text of each page must equal the golden
+// text beside the sample. LENZORA_UPDATE_GOLDEN=1 writes the goldens instead of comparing.
 //
 //   Reports/Samples/<template>.json   the sample (ReportSampleData.h)
 //   Reports/Samples/<template>.txt    pdftotext (UTF-8, no -layout), pages ended by form feed
@@ -86,8 +86,7 @@ TEST_P(TemplateSamples, RenderAsTheirGolden)
     const QString name = QString::fromStdString(GetParam());
     const QString sample = SamplesDir + u'/' + name + u".json"_s;
     const QString golden = SamplesDir + u'/' + name + u".txt"_s;
-    if (!QFile::exists(sample))
-        GTEST_SKIP() << "no sample " << sample.toStdString();
+    ASSERT_TRUE(QFile::exists(sample)) << "no sample " << sample.toStdString() << ": every template has one";
 
     QByteArray pdf;
     try {
