@@ -1,5 +1,6 @@
 // A school of 10,000 learners with 30,000 trainings: reading the cached lists, the learner
 // search, and reading one training with 60 lessons, 4 exams and 80 cost items.
+#include "Common/DatabaseMain.h"
 #include "Common/SchoolData.h"
 #include "Database/u_Schema.h"
 #include "Models/u_MainBOM.h"
@@ -182,11 +183,5 @@ BENCHMARK(ReadOneTraining)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gTIPerMgr().DisconnectDatabase();
-    return 0;
+    return Bench::RunOnDatabase(argc, argv, prepare);
 }

@@ -4,6 +4,7 @@
 // database of the other branch.
 #include "ExportServerProcess.h"
 
+#include "Common/DatabaseMain.h"
 #include "Common/SchoolData.h"
 #include "Database/u_Schema.h"
 #include "Models/u_ExportManager.h"
@@ -243,13 +244,8 @@ BENCHMARK(ServerImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterati
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gTIPerMgr().DisconnectDatabase();
-    server.reset();
-    folder.reset();
-    return 0;
+    return Bench::RunOnDatabase(argc, argv, prepare, [] {
+        server.reset();
+        folder.reset();
+    });
 }

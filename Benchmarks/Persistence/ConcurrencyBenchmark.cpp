@@ -4,6 +4,7 @@
 // With LENZORA_TEST_FB_SERVER and LENZORA_TEST_FB_SERVER_DATA set (scripts/ci-firebird-server.sh
 // BUILD/Benchmarks/Persistence/ConcurrencyBenchmark) it measures on that server.
 #include "Common/AgainstPeer.h"
+#include "Common/DatabaseMain.h"
 #include "Database/u_Schema.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_RegisterVisitors.h"
@@ -88,11 +89,5 @@ BENCHMARK(LearnerUpdatesWithAndWithoutTheCheck)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gTIPerMgr().DisconnectDatabase();
-    return 0;
+    return Bench::RunOnDatabase(argc, argv, prepare);
 }

@@ -2,6 +2,7 @@
 // visitors map them (fields by name), against the same select read straight through the
 // Firebird client into plain structs.
 #include "Common/AgainstPeer.h"
+#include "Common/DatabaseMain.h"
 #include "Database/u_Schema.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Persistence/PerMgr.h"
@@ -197,13 +198,7 @@ BENCHMARK(VisitorReadAgainstRawClient)->Unit(benchmark::kMillisecond)->UseManual
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    prepare();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gTIPerMgr().DisconnectDatabase();
-    return 0;
+    return Bench::RunOnDatabase(argc, argv, prepare);
 }
 
 #include "PersistenceBenchmark.moc"
