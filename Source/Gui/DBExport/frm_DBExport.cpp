@@ -7,7 +7,6 @@
 #include "Platform/Widgets/Edits.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -19,10 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
-static const QString FolderHistorySection = u"DBExport.ExportDateien"_s;
-
 TfrmDBExport::TfrmDBExport(QWidget *owner)
-    : TfrmCustomDialog(owner)
+    : TfrmCustomDBExchange(owner, u"DBExport.ExportDateien"_s)
     , edtFileName(new QComboBox(ClientArea()))
     , btnFileName(new QToolButton(ClientArea()))
     , chkSaveToServer(new TcxCheckBox(u"Daten auf dem DBE-Server speichern"_s, ClientArea()))
@@ -33,10 +30,11 @@ TfrmDBExport::TfrmDBExport(QWidget *owner)
     , vlvExportItems(new TExportItemsView(FManager, ClientArea()))
     , btnStartExport(new TcxButton(u"Daten exportieren"_s, ClientArea()))
     , pgbWorkProgress(new QProgressBar(ClientArea()))
-    , FLogin(new TDBEServerLogin(chkSaveToServer, this))
-    , FSelections(new TNamedSelections(u"DBExport.Export.SelectionNameValues"_s, cbbSelectionByName,
-          btnSaveOrDeleteSelection, vlvExportItems, this))
 {
+    FLogin = new TDBEServerLogin(chkSaveToServer, this);
+    FSelections = new TNamedSelections(u"DBExport.Export.SelectionNameValues"_s, cbbSelectionByName,
+        btnSaveOrDeleteSelection, vlvExportItems, this);
+    FFileNames = edtFileName;
     setWindowTitle(u"Daten exportieren"_s);
     edtFileName->setObjectName(u"edtFileName"_s);
     edtFileName->setEditable(true);
@@ -122,7 +120,7 @@ void TfrmDBExport::FormCreate()
         item->setCheckState(Qt::Unchecked);
     }
     QDir().mkpath(JoinPath(GetAppDataFolder(), u"Export"_s));
-    LoadExportFileHistory(FolderHistorySection, edtFileName);
+    LoadExportFileHistory(FileHistorySection(), edtFileName);
     FSelections->Load();
     btnSaveOrDeleteSelection->setFixedHeight(cbbSelectionByName->sizeHint().height());
     UpdateControls();
@@ -177,7 +175,7 @@ void TfrmDBExport::btnStartExportClick()
         pgbWorkProgress->setValue(number);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    FExportRunning = true;
+    FTransferRunning = true;
     pgbWorkProgress->setRange(0, n);
     pgbWorkProgress->setValue(0);
     pgbWorkProgress->setVisible(true);
@@ -187,7 +185,7 @@ void TfrmDBExport::btnStartExportClick()
         QApplication::restoreOverrideCursor();
         pgbWorkProgress->setValue(0);
         pgbWorkProgress->setVisible(false);
-        FExportRunning = false;
+        FTransferRunning = false;
         UpdateControls();
     });
     if (!toServer) {
@@ -228,39 +226,16 @@ void TfrmDBExport::btnStartExportClick()
 
 void TfrmDBExport::UpdateControls()
 {
-    const bool busy = FExportRunning || FLogin->Running();
-    vlvFahrschule->setEnabled(!FExportRunning);
-    vlvExportItems->setEnabled(!FExportRunning);
-    edtHaltbarBis->setEnabled(!FExportRunning);
-    cbbSelectionByName->setEnabled(!FExportRunning);
-    btnSaveOrDeleteSelection->setEnabled(!FExportRunning);
-    edtFileName->setEnabled(!chkSaveToServer->Checked() && !FExportRunning);
+    const bool busy = FTransferRunning || FLogin->Running();
+    vlvFahrschule->setEnabled(!FTransferRunning);
+    vlvExportItems->setEnabled(!FTransferRunning);
+    edtHaltbarBis->setEnabled(!FTransferRunning);
+    cbbSelectionByName->setEnabled(!FTransferRunning);
+    btnSaveOrDeleteSelection->setEnabled(!FTransferRunning);
+    edtFileName->setEnabled(!chkSaveToServer->Checked() && !FTransferRunning);
     btnFileName->setEnabled(edtFileName->isEnabled());
     chkSaveToServer->setEnabled(!busy);
     btnStartExport->setEnabled(!busy);
     btnCancel->setEnabled(!FLogin->Running());
     RequestActionUpdate();
-}
-
-void TfrmDBExport::closeEvent(QCloseEvent *event)
-{
-    if (FLogin->Running() || FExportRunning) {
-        event->ignore();
-        return;
-    }
-    TfrmCustomDialog::closeEvent(event);
-}
-
-void TfrmDBExport::reject()
-{
-    if (FLogin->Running() || FExportRunning)
-        return;
-    TfrmCustomDialog::reject();
-}
-
-void TfrmDBExport::done(int result)
-{
-    WriteFolderHistory(FolderHistorySection, edtFileName);
-    FSelections->Save();
-    TfrmCustomDialog::done(result);
 }

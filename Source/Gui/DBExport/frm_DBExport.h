@@ -11,7 +11,7 @@ class QToolButton;
 class TAction;
 class TcxDateEdit;
 
-class TfrmDBExport : public TfrmCustomDialog
+class TfrmDBExport : public TfrmCustomDBExchange
 {
     Q_OBJECT
 public:
@@ -37,21 +37,12 @@ public:
 
     void edtFileNameButtonClick();
     void btnStartExportClick();
-    bool LoginRunning() const { return FLogin->Running(); }
-    bool ExportRunning() const { return FExportRunning; }
+    bool ExportRunning() const { return FTransferRunning; }
 
 protected:
     void FormCreate() override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
-    void done(int result) override;
 
 private:
     void UpdateControls();
     QStringList TickedRecipients() const;
-
-    TExportManager FManager;
-    TDBEServerLogin *FLogin;
-    TNamedSelections *FSelections;
-    bool FExportRunning = false;
 };

@@ -13,6 +13,7 @@
 #include "Platform/Widgets/Edits.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -546,4 +547,35 @@ bool TfrmDBTransferPasswort::Execute(QWidget *owner, bool twice, QString &passwo
         return false;
     password = dialog.edtPasswort1->text();
     return true;
+}
+
+// --- TfrmCustomDBExchange -------------------------------------------------------------------
+
+TfrmCustomDBExchange::TfrmCustomDBExchange(QWidget *owner, QString fileHistorySection)
+    : TfrmCustomDialog(owner)
+    , FFileHistorySection(std::move(fileHistorySection))
+{
+}
+
+void TfrmCustomDBExchange::closeEvent(QCloseEvent *event)
+{
+    if (FLogin->Running() || FTransferRunning) {
+        event->ignore();
+        return;
+    }
+    TfrmCustomDialog::closeEvent(event);
+}
+
+void TfrmCustomDBExchange::reject()
+{
+    if (FLogin->Running() || FTransferRunning)
+        return;
+    TfrmCustomDialog::reject();
+}
+
+void TfrmCustomDBExchange::done(int result)
+{
+    WriteFolderHistory(FFileHistorySection, FFileNames);
+    FSelections->Save();
+    TfrmCustomDialog::done(result);
 }

@@ -139,6 +139,34 @@ private:
     bool FRunning = false;
 };
 
+/// What both exchange dialogs share: the server login, the named selections, the file
+/// history, and no closing while a login or a transfer runs.
+class TfrmCustomDBExchange : public TfrmCustomDialog
+{
+    Q_OBJECT
+public:
+    bool LoginRunning() const { return FLogin->Running(); }
+
+protected:
+    /// fileHistorySection: the window-state section of the file history.
+    TfrmCustomDBExchange(QWidget *owner, QString fileHistorySection);
+
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    void done(int result) override;
+    const QString &FileHistorySection() const { return FFileHistorySection; }
+
+    TExportManager FManager;
+    TDBEServerLogin *FLogin = nullptr;
+    TNamedSelections *FSelections = nullptr;
+    /// The file-name box whose entries the history keeps.
+    QComboBox *FFileNames = nullptr;
+    bool FTransferRunning = false;
+
+private:
+    QString FFileHistorySection;
+};
+
 /// Asks the password for a transfer; the export asks twice and warns about short ones.
 class TfrmDBTransferPasswort : public TfrmCustomDialog
 {

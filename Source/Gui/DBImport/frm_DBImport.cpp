@@ -9,7 +9,6 @@
 #include "Platform/Widgets/LayoutControl.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -21,10 +20,8 @@
 
 using namespace Qt::StringLiterals;
 
-static const QString FolderHistorySection = u"DBImport.ImportDateien"_s;
-
 TfrmDBImport::TfrmDBImport(QWidget *owner)
-    : TfrmCustomDialog(owner)
+    : TfrmCustomDBExchange(owner, u"DBImport.ImportDateien"_s)
     , edtFileName(new QComboBox(ClientArea()))
     , btnFileName(new QToolButton(ClientArea()))
     , pnlFileName(new QWidget(ClientArea()))
@@ -35,10 +32,11 @@ TfrmDBImport::TfrmDBImport(QWidget *owner)
     , vlvImportItems(new TExportItemsView(FManager, ClientArea()))
     , btnStartImport(new TcxButton(u"Daten importieren"_s, ClientArea()))
     , pgbWorkProgress(new QProgressBar(ClientArea()))
-    , FLogin(new TDBEServerLogin(chkLoadFromServer, this))
-    , FSelections(new TNamedSelections(u"DBExport.Import.SelectionNameValues"_s, cbbSelectionByName,
-          btnSaveOrDeleteSelection, vlvImportItems, this))
 {
+    FLogin = new TDBEServerLogin(chkLoadFromServer, this);
+    FSelections = new TNamedSelections(u"DBExport.Import.SelectionNameValues"_s, cbbSelectionByName,
+        btnSaveOrDeleteSelection, vlvImportItems, this);
+    FFileNames = edtFileName;
     setWindowTitle(u"Daten importieren"_s);
     edtFileName->setObjectName(u"edtFileName"_s);
     edtFileName->setEditable(true);
@@ -109,7 +107,7 @@ TfrmDBImport::~TfrmDBImport() = default;
 void TfrmDBImport::FormCreate()
 {
     StorePlacementIn(GetFormIdent(this));
-    LoadImportFileHistory(FolderHistorySection, edtFileName);
+    LoadImportFileHistory(FileHistorySection(), edtFileName);
     FSelections->Load();
     btnSaveOrDeleteSelection->setFixedHeight(cbbSelectionByName->sizeHint().height());
     FManager.OnConflict = [this](TCustomDBObject *imported, TCustomDBObject *local, bool &take) {
@@ -182,7 +180,7 @@ void TfrmDBImport::btnStartImportClick()
         ShowMessageDlg(u"Sie haben keine Tabelle(n) zum Importieren ausgewählt."_s, mtError, mbOK);
         return;
     }
-    FImportRunning = true;
+    FTransferRunning = true;
     pgbWorkProgress->setRange(0, n);
     pgbWorkProgress->setValue(0);
     pgbWorkProgress->setVisible(true);
@@ -192,7 +190,7 @@ void TfrmDBImport::btnStartImportClick()
         QApplication::restoreOverrideCursor();
         pgbWorkProgress->setValue(0);
         pgbWorkProgress->setVisible(false);
-        FImportRunning = false;
+        FTransferRunning = false;
         UpdateControls();
     });
     if (!fromServer) {
@@ -228,7 +226,7 @@ void TfrmDBImport::btnStartImportClick()
 
 void TfrmDBImport::UpdateControls()
 {
-    const bool busy = FImportRunning || FLogin->Running();
+    const bool busy = FTransferRunning || FLogin->Running();
     const bool server = chkLoadFromServer->Checked();
     // the items, so that their captions go with them
     if (FFileNameItem->Visible() == server || FFilialeItem->Visible() != server) {
@@ -237,37 +235,14 @@ void TfrmDBImport::UpdateControls()
     }
     pnlFileName->setVisible(!server);
     cbbSelectFiliale->setVisible(server);
-    vlvImportItems->setEnabled(!FImportRunning);
-    cbbSelectionByName->setEnabled(!FImportRunning);
-    btnSaveOrDeleteSelection->setEnabled(!FImportRunning);
-    edtFileName->setEnabled(!server && !FImportRunning);
+    vlvImportItems->setEnabled(!FTransferRunning);
+    cbbSelectionByName->setEnabled(!FTransferRunning);
+    btnSaveOrDeleteSelection->setEnabled(!FTransferRunning);
+    edtFileName->setEnabled(!server && !FTransferRunning);
     btnFileName->setEnabled(edtFileName->isEnabled());
     cbbSelectFiliale->setEnabled(!busy);
     chkLoadFromServer->setEnabled(!busy);
     btnStartImport->setEnabled(!busy);
     btnCancel->setEnabled(!FLogin->Running());
     RequestActionUpdate();
-}
-
-void TfrmDBImport::closeEvent(QCloseEvent *event)
-{
-    if (FLogin->Running() || FImportRunning) {
-        event->ignore();
-        return;
-    }
-    TfrmCustomDialog::closeEvent(event);
-}
-
-void TfrmDBImport::reject()
-{
-    if (FLogin->Running() || FImportRunning)
-        return;
-    TfrmCustomDialog::reject();
-}
-
-void TfrmDBImport::done(int result)
-{
-    WriteFolderHistory(FolderHistorySection, edtFileName);
-    FSelections->Save();
-    TfrmCustomDialog::done(result);
 }

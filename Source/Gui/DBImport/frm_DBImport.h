@@ -10,7 +10,7 @@ class QToolButton;
 class TAction;
 class TdxLayoutItem;
 
-class TfrmDBImport : public TfrmCustomDialog
+class TfrmDBImport : public TfrmCustomDBExchange
 {
     Q_OBJECT
 public:
@@ -33,23 +33,15 @@ public:
 
     void edtFileNameButtonClick();
     void btnStartImportClick();
-    bool LoginRunning() const { return FLogin->Running(); }
 
 protected:
     void FormCreate() override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
-    void done(int result) override;
 
 private:
     void FillFilialen();
     void UpdateControls();
 
-    TExportManager FManager;
-    TDBEServerLogin *FLogin;
-    TNamedSelections *FSelections;
     TdxLayoutItem *FFileNameItem = nullptr;
     TdxLayoutItem *FFilialeItem = nullptr;
     QList<TDBExportFile> FFiles;
-    bool FImportRunning = false;
 };
