@@ -1,6 +1,7 @@
 #include "DataModules/dm_DataBase.h"
 
 #include "Core/u_DatabasePath.h"
+#include "Core/u_ObserverManager.h"
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "Database/u_Schema.h"
@@ -21,10 +22,12 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Models/u_Preis_ZusatzkostenBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <cstdlib>
 
 using namespace Qt::StringLiterals;
@@ -163,7 +166,7 @@ TdmDataBase::TdmDataBase(QObject *owner)
 {
     setObjectName(u"dmDataBase"_s); // the name FindModuleDataSet looks for
     for (const Registration &r : registrations())
-        FLists.push_back({ r.ListClass, r.Group, r.Factory(this) });
+        FLists.push_back({ r.ListClass, r.Group, r.Factory(this), {} });
     for (int i = 0; i < LookupDataSetCount; ++i) {
         auto *dataSet = new TtiDataSet(this);
         dataSet->setObjectName(u"tblLkp"_s + QLatin1String(LookupDataSetNames[i]));
@@ -206,20 +209,34 @@ void TdmDataBase::RegisterCachedList(
     registrations().push_back({ listClass, std::move(factory), group });
 }
 
+TdmDataBase::Slot *TdmDataBase::slotOf(const QMetaObject *listClass)
+{
+    for (Slot &s : FLists)
+        if (s.ListClass == listClass)
+            return &s;
+    return nullptr;
+}
+
+TdmDataBase::Slot *TdmDataBase::slotOf(const QString &listClassName)
+{
+    for (Slot &s : FLists)
+        if (QLatin1String(s.ListClass->className()) == listClassName)
+            return &s;
+    return nullptr;
+}
+
 TCustomDBObjectList *TdmDataBase::CachedList(const QMetaObject *listClass) const
 {
-    for (const Slot &s : FLists)
-        if (s.ListClass == listClass)
-            return s.List;
-    return nullptr;
+    const Slot *slot = const_cast<TdmDataBase *>(this)->slotOf(listClass);
+    return slot ? slot->List : nullptr;
 }
 
 TPerObjAbs *TdmDataBase::FindCached(const QMetaObject *listClass, const QString &oid) const
 {
     if (IsNullOID(oid))
         return nullptr;
-    const TCustomDBObjectList *list = CachedList(listClass);
-    return list ? list->Find(oid) : nullptr;
+    auto *self = const_cast<TdmDataBase *>(this);
+    return self->findIn(self->slotOf(listClass), oid);
 }
 
 QString TdmDataBase::CachedCaption(const QMetaObject *listClass, const QString &oid) const
@@ -230,24 +247,198 @@ QString TdmDataBase::CachedCaption(const QMetaObject *listClass, const QString &
 
 TCustomDBObjectList *TdmDataBase::CachedList(const QString &listClassName) const
 {
-    for (const Slot &s : FLists)
-        if (QLatin1String(s.ListClass->className()) == listClassName)
-            return s.List;
-    return nullptr;
+    const Slot *slot = const_cast<TdmDataBase *>(this)->slotOf(listClassName);
+    return slot ? slot->List : nullptr;
 }
 
 TPerObjAbs *TdmDataBase::FindCached(const QString &listClassName, const QString &oid) const
 {
     if (IsNullOID(oid))
         return nullptr;
-    const TCustomDBObjectList *list = CachedList(listClassName);
-    return list ? list->Find(oid) : nullptr;
+    auto *self = const_cast<TdmDataBase *>(this);
+    return self->findIn(self->slotOf(listClassName), oid);
 }
 
 QString TdmDataBase::CachedCaption(const QString &listClassName, const QString &oid) const
 {
     const TPerObjAbs *obj = FindCached(listClassName, oid);
     return obj ? obj->Caption() : QString();
+}
+
+TPerObjAbs *TdmDataBase::findIn(Slot *slot, const QString &oid)
+{
+    if (!slot)
+        return nullptr;
+    TCustomDBObjectList *list = slot->List;
+    if (TPerObjAbs *found = list->Find(oid))
+        return found;
+    // Another workstation may have stored it since the list was read; an unread list is read
+    // by its screen.
+    if (FRefreshing || list->ObjectState() == posEmpty || slot->Missing.contains(oid))
+        return nullptr;
+    slot->Missing.insert(oid);
+    try {
+        if (list->TableChangedSinceRead()) {
+            refreshList(*slot);
+            if (TPerObjAbs *found = list->Find(oid))
+                return found;
+        }
+        return readRow(*slot, oid);
+    } catch (const Exception &e) {
+        Log(u"FindCached %1 %2: %3"_s.arg(className(slot->ListClass), oid, e.Message()), TLogSeverity::Error);
+        return nullptr;
+    }
+}
+
+TPerObjAbs *TdmDataBase::readRow(Slot &slot, const QString &oid)
+{
+    const QMetaObject *itemClass = slot.List->GetItemClass();
+    std::unique_ptr<QObject> created(itemClass ? itemClass->newInstance(Q_ARG(QObject *, nullptr)) : nullptr);
+    auto *row = qobject_cast<TCustomDBObject *>(created.get());
+    if (!row || row->RowReadGroup().isEmpty())
+        return nullptr;
+    row->OID().SetAsVariant(oid);
+    if (!row->ReadRow())
+        return nullptr;
+    created.release();
+    slot.List->Add(row);
+    slot.Missing.remove(oid);
+    listChanged(slot);
+    return row;
+}
+
+void TdmDataBase::refreshList(Slot &slot)
+{
+    const QScopedValueRollback<bool> refreshing(FRefreshing, true);
+    const QStringList gone = slot.List->Refresh();
+    slot.Missing.clear();
+    listChanged(slot, gone);
+}
+
+void TdmDataBase::listChanged(const Slot &slot, const QStringList &goneOIDs)
+{
+    if (slot.ListClass == &TAusbildungList::staticMetaObject)
+        FGoneAusbildungen << goneOIDs;
+    if (FChanged.contains(slot.ListClass))
+        return;
+    if (FChanged.isEmpty())
+        QMetaObject::invokeMethod(this, [this] { notifyChanged(); }, Qt::QueuedConnection);
+    FChanged << slot.ListClass;
+}
+
+void TdmDataBase::notifyChanged()
+{
+    const QList<const QMetaObject *> changed = std::exchange(FChanged, {});
+    for (int i = 0; i < LookupDataSetCount; ++i) {
+        TtiDataSet *dataSet = FDataSets[i].DataSet;
+        const auto *list = qobject_cast<const TCustomDBObjectList *>(dataSet->ObjectList());
+        if (list && changed.contains(list->metaObject()))
+            RefreshDataSetIfActive(dataSet);
+    }
+    const std::pair<const QMetaObject *, TCustomSubject *> subjects[] = {
+        { &TFahrschuelerList::staticMetaObject, ObserverManager().SubjectFahrschueler() },
+        { &TAusbildungList::staticMetaObject, ObserverManager().SubjectAusbildung() },
+        { &TFahrlehrerList::staticMetaObject, ObserverManager().SubjectFahrlehrer() },
+        { &TKontoList::staticMetaObject, ObserverManager().SubjectKonto() },
+        { &TBuchkontoList::staticMetaObject, ObserverManager().SubjectBuchkonto() },
+    };
+    for (const auto &[listClass, subject] : subjects)
+        if (changed.contains(listClass))
+            subject->NotifyChange(ChangeKind::Changed);
+    // a training deleted elsewhere leaves the screens that hold it
+    const QStringList gone = std::exchange(FGoneAusbildungen, {});
+    for (const QString &oid : gone) {
+        TSubjectAusbildung *subject = ObserverManager().SubjectAusbildung();
+        subject->SetOID(oid);
+        subject->NotifyChange(ChangeKind::Deleted);
+    }
+}
+
+void TdmDataBase::RefreshCachedLists()
+{
+    if (FRefreshing)
+        return;
+    if (std::exchange(FCheckedByCaller, false))
+        return;
+    std::vector<Slot *> followed;
+    QStringList tables;
+    for (Slot &s : FLists) {
+        s.Missing.clear();
+        const QString table = s.List->GetVersionName();
+        if (s.List->ObjectState() != posEmpty && !table.isEmpty() && s.List->ReadVersion() >= 0) {
+            followed.push_back(&s);
+            tables << table;
+        }
+    }
+    if (followed.empty())
+        return;
+    THelperTableVersions counters(tables);
+    try {
+        if (!counters.Execute() || counters.Counts().size() != tables.size())
+            return;
+    } catch (const Exception &e) {
+        Log(u"RefreshCachedLists: %1"_s.arg(e.Message()), TLogSeverity::Error);
+        return;
+    }
+    for (std::size_t i = 0; i < followed.size(); ++i) {
+        Slot &slot = *followed[i];
+        if (counters.Counts().at(qsizetype(i)) == slot.List->ReadVersion())
+            continue;
+        try {
+            refreshList(slot);
+        } catch (const Exception &e) {
+            // the list stays as it was; its next use tries again
+            Log(u"RefreshCachedLists %1: %2"_s.arg(className(slot.ListClass), e.Message()), TLogSeverity::Error);
+        }
+    }
+}
+
+bool TdmDataBase::IsCached(const TPerObjAbs *obj) const
+{
+    for (const Slot &s : FLists)
+        if (obj && s.List->IndexOf(obj) >= 0)
+            return true;
+    return false;
+}
+
+bool TdmDataBase::ReloadCached(TPerObjAbs *obj)
+{
+    if (!obj)
+        return false;
+    for (Slot &s : FLists) {
+        if (s.List->IndexOf(obj) < 0)
+            continue;
+        auto *item = qobject_cast<TCustomDBObject *>(obj);
+        if (item && !item->RowReadGroup().isEmpty()) {
+            const std::unique_ptr<TCustomDBObject> row = NewRowOf(*item);
+            if (!row || !row->ReadRow()) {
+                refreshList(s); // the row is gone: the list lets it go
+                return false;
+            }
+            item->AssignRow(*row);
+            item->SetObjectState(row->ObjectState());
+            listChanged(s);
+            return true;
+        }
+        if (obj->Dirty()) // unsaved changes would keep the stored values out
+            obj->SetObjectState(posClean);
+        refreshList(s);
+        return s.List->IndexOf(obj) >= 0;
+    }
+    return false;
+}
+
+TdmDataBase::TCheckedScope::TCheckedScope(TdmDataBase *module)
+    : FModule(module)
+{
+    if (FModule)
+        FModule->FCheckedByCaller = true;
+}
+
+TdmDataBase::TCheckedScope::~TCheckedScope()
+{
+    if (FModule)
+        FModule->FCheckedByCaller = false;
 }
 
 void TdmDataBase::Connect()
@@ -430,17 +621,21 @@ void TdmDataBase::ExecuteVisitorIfNamed(const QString &groupName, TPerObjAbs *vi
 void TdmDataBase::CloseStammdaten()
 {
     closeDataSets(FirstStammdaten, LastStammdaten);
-    for (const Slot &s : FLists)
-        if (s.Group == TCachedListGroup::Stammdaten)
+    for (Slot &s : FLists)
+        if (s.Group == TCachedListGroup::Stammdaten) {
             s.List->Clear();
+            s.Missing.clear();
+        }
 }
 
 void TdmDataBase::CloseDynamicLookups()
 {
     closeDataSets(lkpPostleitzahl, lkpBeruf);
-    for (const Slot &s : FLists)
-        if (s.Group == TCachedListGroup::DynamicLookup)
+    for (Slot &s : FLists)
+        if (s.Group == TCachedListGroup::DynamicLookup) {
             s.List->Clear();
+            s.Missing.clear();
+        }
 }
 
 void TdmDataBase::GetPraxisFahrtartName(const QString &key, QString &name) const

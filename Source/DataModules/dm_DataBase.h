@@ -10,6 +10,8 @@
 #include "Platform/Widgets/tiDataSet.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -94,8 +96,11 @@ public:
     /// The cached list of that class; nil when no unit registered it.
     TCustomDBObjectList *CachedList(const QMetaObject *listClass) const;
     template <class L> L *Cached() const { return static_cast<L *>(CachedList(&L::staticMetaObject)); }
-    /// The item of the cached list with that OID, as the list stands (it is not read);
-    /// nil for a null OID or none.
+    /// The item of the cached list with that OID; nil for a null OID or none. A list that was
+    /// read and misses the OID is brought up to date first when its table's counter moved,
+    /// and a learner or training still missing is read by its OID and joins the list, so
+    /// that an object stored at another workstation is found. An OID that misses is looked
+    /// for once until the next RefreshCachedLists; an unread list is not read here.
     TPerObjAbs *FindCached(const QMetaObject *listClass, const QString &oid) const;
     /// The caption of that item; empty when it is not found.
     QString CachedCaption(const QMetaObject *listClass, const QString &oid) const;
@@ -138,6 +143,35 @@ public:
     LZ_LOOKUP_DATASET(Postleitzahl)
     LZ_LOOKUP_DATASET(Staatsangehoerigkeit)
     LZ_LOOKUP_DATASET(Beruf)
+
+    /// Before a screen uses the cached lists (a dialog, list, module or plan opens, a lookup
+    /// drops down): one query reads the change counters of the tables of the lists that were
+    /// read, and each list whose counter moved since its read is read again and merged in
+    /// place (TCustomDBObjectList::Refresh), so that what other workstations stored shows.
+    /// Afterwards, queued, the open lookup datasets of the changed lists are refreshed and the
+    /// subjects of changed learners, trainings, instructors and accounts notified. A database
+    /// that cannot be asked leaves the lists as they are.
+    void RefreshCachedLists();
+    /// Reads obj again when it is an item of a cached list: its row when its class reads
+    /// single rows, else its whole list. True when obj holds the stored values now; false when
+    /// its row is gone (it has left its list) or obj is no cached item. A failed read raises.
+    bool ReloadCached(TPerObjAbs *obj);
+    /// Whether obj is an item of one of the cached lists.
+    bool IsCached(const TPerObjAbs *obj) const;
+
+    /// Inside its scope the cached lists count as just brought up to date by the caller: the
+    /// next RefreshCachedLists, such as that of the dialog the caller opens, does not ask again.
+    class TCheckedScope
+    {
+    public:
+        explicit TCheckedScope(TdmDataBase *module);
+        ~TCheckedScope();
+        TCheckedScope(const TCheckedScope &) = delete;
+        TCheckedScope &operator=(const TCheckedScope &) = delete;
+
+    private:
+        QPointer<TdmDataBase> FModule;
+    };
 
     /// Connects layer "IBX" to the configured database; raises on failure and keeps the
     /// reason for the version check.
@@ -250,15 +284,31 @@ private:
         const QMetaObject *ListClass;
         TCachedListGroup Group;
         TCustomDBObjectList *List;
+        QSet<QString> Missing; // OIDs looked for in vain since the last check
     };
     struct LookupSlot
     {
         TtiDataSet *DataSet;
         TtiDataSource *Source;
     };
+    Slot *slotOf(const QMetaObject *listClass);
+    Slot *slotOf(const QString &listClassName);
+    TPerObjAbs *findIn(Slot *slot, const QString &oid);
+    /// Reads the slot's list again (merged) and queues the notifications.
+    void refreshList(Slot &slot);
+    /// Reads the row of oid into a new item of the slot's list; nil when the list's items have
+    /// no row read or the row is not there.
+    TPerObjAbs *readRow(Slot &slot, const QString &oid);
+    void listChanged(const Slot &slot, const QStringList &goneOIDs = {});
+    /// Refreshes the open datasets of the changed lists and notifies their subjects.
+    void notifyChanged();
     void bindDataSet(TLookupDataSet which, const QString &className, TPerObjList *list);
     void closeDataSets(TLookupDataSet first, TLookupDataSet last);
     std::vector<Slot> FLists;
+    QList<const QMetaObject *> FChanged; // lists refreshed since the last notification
+    QStringList FGoneAusbildungen; // trainings that left the list since then
+    bool FRefreshing = false;
+    bool FCheckedByCaller = false;
     LookupSlot FDataSets[LookupDataSetCount];
     QString FConnectError;
     TLkpFahrzeugtypList *FLkpFahrzeugtyp;

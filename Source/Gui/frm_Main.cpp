@@ -692,6 +692,9 @@ void TfrmMain::SideBarItemClick(int tag)
         SideBar->setCurrentRow(-1);
     });
     const TAccessRight r = RequireAccess(BenutzerManager().Recht(GruppeHauptpunkte, tag));
+    // a module shown again lists what other workstations stored meanwhile
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        dm->RefreshCachedLists();
     if (!FModules[tag]) {
         const TMainModuleClass moduleClass = MainModuleClass(tag);
         if (!moduleClass) {
@@ -782,6 +785,14 @@ void TfrmMain::showEvent(QShowEvent *event)
         return;
     FShown = true;
     FormShow();
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && IsLoggedIn())
+        if (TdmDataBase *dm = TdmDataBase::Instance())
+            dm->RefreshCachedLists();
 }
 
 void TfrmMain::FormShow()

@@ -97,4 +97,5 @@ public:
     TAusbildungsart *Items(int index) const { return ItemAs<TAusbildungsart>(index); }
     void Add(TAusbildungsart *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TAusbildungsart::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("AUSBILDUNGSART"); }
 };

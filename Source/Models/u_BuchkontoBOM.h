@@ -39,4 +39,5 @@ public:
 
     TBuchkonto *GetItems(int index) const { return ItemAs<TBuchkonto>(index); }
     const QMetaObject *GetItemClass() const override { return &TBuchkonto::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("BUCHKONTO"); }
 };

@@ -27,6 +27,26 @@ void TCustomDBObject::Save()
     ExecuteVisitorGroup(ClassName() + QStringLiteral("_Save"), this);
 }
 
+std::unique_ptr<TCustomDBObject> NewRowOf(const TCustomDBObject &object)
+{
+    std::unique_ptr<QObject> created(object.metaObject()->newInstance(Q_ARG(QObject *, nullptr)));
+    auto *row = qobject_cast<TCustomDBObject *>(created.get());
+    if (!row)
+        return nullptr;
+    created.release();
+    row->OID().Assign(object.OID());
+    return std::unique_ptr<TCustomDBObject>(row);
+}
+
+bool TCustomDBObject::ReadRow()
+{
+    // A run ends clean whether it found the row or not; a row read brings its version.
+    SetObjectState(posEmpty);
+    SetRecordVersion(0);
+    ExecuteVisitorGroup(RowReadGroup(), this);
+    return RecordVersion() != 0;
+}
+
 void TCustomDBObject::WriteObject(TComponentWriter *writer) const
 {
     if (!writer)
@@ -89,7 +109,94 @@ void TCustomDBObjectList::Save()
 void TCustomDBObjectList::Clear()
 {
     TPerObjList::Clear();
+    if (FGone)
+        FGone->Clear();
     SetObjectState(posEmpty);
+}
+
+std::unique_ptr<TCustomDBObjectList> TCustomDBObjectList::NewReadList() const
+{
+    std::unique_ptr<QObject> created(metaObject()->newInstance(Q_ARG(QObject *, nullptr)));
+    auto *list = qobject_cast<TCustomDBObjectList *>(created.get());
+    if (!list)
+        throw Exception(QStringLiteral("%1 kann nicht neu gelesen werden.").arg(ClassName()));
+    created.release();
+    return std::unique_ptr<TCustomDBObjectList>(list);
+}
+
+void TCustomDBObjectList::takeRow(TPerObjAbs &item, const TPerObjAbs &row)
+{
+    if (item.Dirty() || (item.RecordVersion() != 0 && item.RecordVersion() == row.RecordVersion()))
+        return;
+    if (auto *dbItem = qobject_cast<TCustomDBObject *>(&item))
+        dbItem->AssignRow(row);
+    else
+        item.Assign(row);
+    item.SetObjectState(row.ObjectState());
+}
+
+QStringList TCustomDBObjectList::Refresh()
+{
+    const int version = GetTableVersion();
+    const std::unique_ptr<TCustomDBObjectList> read = NewReadList();
+    ReadListByGroup(*read, ClassName() + QStringLiteral("_Read"));
+    const auto key = [](const TPerObjAbs *o) { return o->OID().AsString().trimmed(); };
+    QHash<QString, TPerObjAbs *> held;
+    held.reserve(Count());
+    for (TPerObjAbs *item : ItemList())
+        held.insert(key(item), item);
+    QList<TPerObjAbs *> items;
+    items.reserve(read->Count());
+    const QList<TPerObjAbs *> rows = read->ItemList();
+    for (TPerObjAbs *row : rows) {
+        if (TPerObjAbs *item = held.take(key(row))) {
+            takeRow(*item, *row);
+            items << item;
+        } else {
+            items << read->Extract(row);
+        }
+    }
+    // The items the read did not bring: rows outside the list's filter, or rows gone.
+    QList<TPerObjAbs *> gone;
+    if (!held.isEmpty()) {
+        QStringList oids;
+        for (TPerObjAbs *item : ItemList())
+            if (held.contains(key(item)) && item->ObjectState() != posCreate)
+                oids << key(item);
+        const QString table = GetTableName();
+        const QHash<QString, qint64> versions = table.isEmpty() ? QHash<QString, qint64>() : ReadRowVersions(table, oids);
+        for (TPerObjAbs *item : ItemList()) {
+            if (!held.contains(key(item)))
+                continue;
+            const auto found = versions.constFind(key(item));
+            if (!table.isEmpty() && item->ObjectState() != posCreate && found == versions.cend()) {
+                gone << item;
+                continue;
+            }
+            auto *dbItem = qobject_cast<TCustomDBObject *>(item);
+            if (found != versions.cend() && found.value() != item->RecordVersion() && !item->Dirty() && dbItem
+                && !dbItem->RowReadGroup().isEmpty()) {
+                const std::unique_ptr<TCustomDBObject> row = NewRowOf(*dbItem);
+                if (row && row->ReadRow())
+                    takeRow(*item, *row);
+            }
+            items << item;
+        }
+    }
+    QStringList goneOIDs;
+    if (!gone.isEmpty()) {
+        if (!FGone)
+            FGone = new TPerObjList(this);
+        for (TPerObjAbs *item : gone) {
+            goneOIDs << item->OID().AsString();
+            FGone->Add(item);
+        }
+    }
+    SetItemList(std::move(items));
+    FReadVersion = version;
+    SetObjectState(posClean);
+    ItemsRefreshed();
+    return goneOIDs;
 }
 
 const QMetaObject *TCustomDBObjectList::GetItemClass() const

@@ -6,6 +6,7 @@
 #include "Platform/Rtl/ComponentStream.h"
 
 #include <QStringList>
+#include <memory>
 
 class TCustomDBObject : public TPerObjAbs
 {
@@ -23,6 +24,17 @@ public:
     /// Runs the group "<class>_Save"; a failed run raises and leaves the state as it was.
     void Save() override;
 
+    /// Takes the values that a read of source's row gave, with its row version and text
+    /// fingerprints; what the object owns beyond its row (child lists read on their own)
+    /// stays. The state is not taken. Assign unless a class owns more than its row.
+    virtual void AssignRow(const TPerObjAbs &source) { Assign(source); }
+    /// The group that reads the whole row of the object's OID into an object in posEmpty, with
+    /// its row version; empty for classes whose rows are read only with their lists.
+    virtual QString RowReadGroup() const { return {}; }
+    /// Reads the whole row of the object's OID through RowReadGroup: true when it was read,
+    /// false when the row is gone. A failed run raises.
+    bool ReadRow();
+
     /// The exchange record: list begin, class name, published properties, defined properties, list end.
     virtual void WriteObject(TComponentWriter *writer) const;
     /// The rest of an exchange record after its class name: property entries until the
@@ -36,6 +48,10 @@ protected:
     /// Reads the value of a defined property; false when name is none of this class's.
     virtual bool ReadDefinedProperty(const QString &name, TComponentReader &reader);
 };
+
+/// A new, empty object of object's class with its OID (to read its row into); nil for a class
+/// that cannot be created by name.
+std::unique_ptr<TCustomDBObject> NewRowOf(const TCustomDBObject &object);
 
 class TCustomDBObjectList : public TPerObjList
 {
@@ -53,14 +69,37 @@ public:
     virtual const QMetaObject *GetItemClass() const;
     /// The name of the table whose change counter the list follows; empty for none.
     virtual QString GetVersionName() const { return {}; }
+    /// The table of the list's rows, which Refresh asks for rows the read did not bring; the
+    /// counter's table unless a list reads rows without following the counter itself.
+    virtual QString GetTableName() const { return GetVersionName(); }
     /// The current value of the counter "VER_<name>", -1 without name or when it cannot be read.
     int GetTableVersion() const;
     /// True when the table's counter moved since the last Read: this or another workstation
     /// stored rows of the table meanwhile. False without a counter or before a read.
     bool TableChangedSinceRead() const;
+    /// The counter when the last Read or Refresh began; -1 without a counter or before a read.
+    int ReadVersion() const { return FReadVersion; }
+
+    /// Reads the list again and merges the rows into the items it holds, so that every pointer
+    /// to an item stays valid: an item whose row changed takes the new values in place (one
+    /// with unsaved changes keeps them), new rows join, and items whose rows are gone leave the
+    /// list but live on with it (screens may still show them) until the next Clear. The items
+    /// end in the order of the read, followed by those the read does not bring but whose rows
+    /// exist (added by hand, such as a former learner). A failed read raises and changes nothing.
+    /// Gives the OIDs of the items that left.
+    QStringList Refresh();
+
+protected:
+    /// A new, empty list that reads the rows this one reads.
+    virtual std::unique_ptr<TCustomDBObjectList> NewReadList() const;
+    /// After Refresh changed the items.
+    virtual void ItemsRefreshed() { }
 
 private:
+    /// Takes the row into item unless item has unsaved changes or already holds that version.
+    static void takeRow(TPerObjAbs &item, const TPerObjAbs &row);
     int FReadVersion = -1; // the counter when the last Read began
+    TPerObjList *FGone = nullptr; // items a Refresh took out, alive until Clear
 };
 
 // --- visitor registration ----------------------------------------------------------

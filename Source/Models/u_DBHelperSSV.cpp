@@ -5,6 +5,9 @@
 namespace {
 
 constexpr auto SqlGeneratorCount = "SELECT GEN_ID(\"%1\", 0) as COUNT_RESULT FROM RDB$DATABASE";
+constexpr auto SqlTableVersion = "GEN_ID(\"%1\", 0) as V%2";
+constexpr auto SqlTableVersions = "SELECT %1 FROM RDB$DATABASE";
+constexpr auto SqlRowVersions = "select OID, RDB$RECORD_VERSION from %1 where OID in (%2)";
 constexpr auto SqlDBVersion = "select DB_TABELLEN_VERSION from DBEXTRA";
 constexpr auto SqlStandardBerichtVersion = "select BERICHT_VERSION from BERICHT where OID = :OID";
 constexpr auto SqlRowCount = "select count(*) as COUNT_RESULT from %1 where %2 = :FIELDVALUE";
@@ -79,6 +82,62 @@ public:
         auto &g = Visited<TVersionGenerator>();
         g.SetCount(static_cast<int>(Query().FieldAsInteger(QStringLiteral("COUNT_RESULT"))));
         g.SetObjectState(posClean);
+    }
+};
+
+class TVisHelperTableVersions : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override
+    {
+        const auto *h = qobject_cast<THelperTableVersions *>(Visited());
+        return h && !h->GeneratorNames().isEmpty();
+    }
+    void Init() override
+    {
+        QStringList columns;
+        const QStringList &names = Visited<THelperTableVersions>().GeneratorNames();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            columns << sql(SqlTableVersion).arg(identifier(names.at(i))).arg(i);
+        SetSQL(sql(SqlTableVersions).arg(columns.join(QStringLiteral(", "))));
+    }
+    void MapRowToObject() override
+    {
+        auto &h = Visited<THelperTableVersions>();
+        QList<qint64> counts;
+        for (int i = 0; i < h.GeneratorNames().size(); ++i)
+            counts << Query().FieldAsInteger(i);
+        h.SetCounts(std::move(counts));
+        h.SetObjectState(posClean);
+    }
+};
+
+class TVisHelperRowVersions : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override
+    {
+        const auto *h = qobject_cast<THelperRowVersions *>(Visited());
+        return h && !h->OIDs().isEmpty();
+    }
+    void Init() override
+    {
+        const auto &h = Visited<THelperRowVersions>();
+        QStringList params;
+        for (qsizetype i = 0; i < h.OIDs().size(); ++i)
+            params << QStringLiteral(":OID%1").arg(i);
+        SetSQL(sql(SqlRowVersions).arg(identifier(h.TableName()), params.join(QStringLiteral(", "))));
+    }
+    void SetupParams() override
+    {
+        const QStringList &oids = Visited<THelperRowVersions>().OIDs();
+        for (qsizetype i = 0; i < oids.size(); ++i)
+            Query().ParamAsString(QStringLiteral("OID%1").arg(i), oids.at(i));
+    }
+    void MapRowToObject() override
+    {
+        Visited<THelperRowVersions>().AddVersion(
+            Query().FieldAsString(0).trimmed(), Query().FieldAsInteger(1));
     }
 };
 
@@ -201,6 +260,8 @@ public:
 void RegisterDBHelperVisitors()
 {
     RegisterVisitor<TVisVersionGenerator>(QStringLiteral("GeneratorCount"));
+    RegisterVisitor<TVisHelperTableVersions>(QStringLiteral("HelperTableVersions"));
+    RegisterVisitor<TVisHelperRowVersions>(QStringLiteral("HelperRowVersions"));
     RegisterVisitor<TVisHelperDBVersion>(QStringLiteral("HelperDBVersion"));
     RegisterVisitor<TVisHelperStandardBerichtVersion>(QStringLiteral("HelperStandardBerichtVersion"));
     RegisterVisitor<TVisHelperRowCount>(QStringLiteral("HelperRowCount"));

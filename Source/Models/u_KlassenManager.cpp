@@ -505,6 +505,14 @@ void TKlassenManager::CalcIncludedKlassen()
             FEingeschlosseneKlassen |= IncludedKlassenOf(klasse->KlasseTyp());
 }
 
+int TKlassenManager::KlassenMitEinschluss(int beantragt)
+{
+    ResetKlassen();
+    SetBeantragteKlassen(beantragt);
+    CalcIncludedKlassen();
+    return beantragt | FEingeschlosseneKlassen;
+}
+
 void TKlassenManager::ApplyReductions(TKlasse *Klasse)
 {
     if (!Klasse)

@@ -452,6 +452,10 @@ public:
     void CalcIncludedKlassen();
     /// The rule's theory, then practical reductions; nothing for nil.
     void ApplyReductions(TKlasse *Klasse);
+    /// The classes a training of the applied-for set is trained in: the set and the classes it
+    /// includes (a training applied for BE also trains B, which the set then does not hold).
+    /// An evaluation of its own: it leaves the rules reset with the set applied for.
+    int KlassenMitEinschluss(int beantragt);
 
 private:
     void FillCatalogue();

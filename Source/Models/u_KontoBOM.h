@@ -84,6 +84,7 @@ public:
 
     TKonto *GetItems(int index) const { return ItemAs<TKonto>(index); }
     const QMetaObject *GetItemClass() const override { return &TKonto::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("KONTO"); }
 
     /// The learner account's name: the learner's caption when it fits, else (after the
     /// dialog, when interactive) the names shortened to MaxKontonameLength characters.

@@ -52,13 +52,15 @@ public:
     }
 };
 
-class TVisLandratsamtsantrag_Create : public TVisOwnedQryUpdate
+class TVisLandratsamtsantrag_Create : public TVisAusbildungDetailWrite<TLandratsamtsantrag>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TLandratsamtsantrag>(posCreate); }
     void Init() override { SetSQL(SqlCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
+        LockChangedAusbildung(u"LANDRATSAMTSANTRAG"_s, u"AUSBILDUNG_OID"_s);
         const auto &l = Visited<TLandratsamtsantrag>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, l.OIDAsString());

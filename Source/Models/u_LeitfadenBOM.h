@@ -66,6 +66,7 @@ public:
     TLeitfaden *GetItems(int index) const { return ItemAs<TLeitfaden>(index); }
     void Add(TLeitfaden *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TLeitfaden::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("LEITFADEN"); }
 };
 
 /// The done mark of one point of a guide in one training.

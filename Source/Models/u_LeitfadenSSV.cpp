@@ -3,6 +3,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_VisCustomSSV.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -152,13 +153,14 @@ private:
     TLeitfadenPunktList &List() const { return Visited<TLeitfadenPunktList>(); }
 };
 
-class TVisLeitfadenPunkt_Create : public TVisOwnedQryUpdate
+class TVisLeitfadenPunkt_Create : public TVisAusbildungDetailWrite<TLeitfadenPunkt>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TLeitfadenPunkt>(posCreate); }
     void Init() override { SetSQL(SqlPunktCreate); }
     void SetupParams() override
     {
+        LockAusbildung();
         const auto &p = Visited<TLeitfadenPunkt>();
         Query().ParamAsString(u"OID"_s, p.OIDAsString());
         Query().ParamAsString(u"LEITFADEN_OID"_s, p.LeitfadenOID());

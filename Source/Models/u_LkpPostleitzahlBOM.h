@@ -35,6 +35,7 @@ public:
 
     TLkpPostleitzahl *GetItems(int index) const { return ItemAs<TLkpPostleitzahl>(index); }
     const QMetaObject *GetItemClass() const override { return &TLkpPostleitzahl::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("LKP_POSTLEITZAHL"); }
 
     /// The town of the first entry with that postcode, ignoring case; empty when none.
     QString FindOrtByPLZ(const QString &plz) const;

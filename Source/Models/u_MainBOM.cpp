@@ -4,6 +4,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_AusbildungKlassen.h"
+#include "Models/Helper/u_DBHelper.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_DirtyField.h"
 #include "Models/u_HelperAusbildungSummeZahlungen.h"
@@ -11,6 +12,7 @@
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_MwStSatzBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Rtl/Format.h"
 
 #include <QScopeGuard>
@@ -417,10 +419,24 @@ const QMetaObject *TFahrschuelerList::GetItemClass() const
 
 // --- detail lists ----------------------------------------------------------------------------
 
+TPerObjAbs *CachedAusbildungCopy(const QString &oid)
+{
+    const TdmDataBase *dm = TdmDataBase::Instance();
+    const TAusbildungList *list = dm ? dm->Cached<TAusbildungList>() : nullptr;
+    return list ? list->Find(oid) : nullptr;
+}
+
 QString TAusbildungDetailList::ListOID() const
 {
     const TPerObjAbs *owner = Owner();
     return owner ? owner->OID().AsString() : OID().AsString();
+}
+
+std::unique_ptr<TCustomDBObjectList> TAusbildungDetailList::NewReadList() const
+{
+    std::unique_ptr<TCustomDBObjectList> list = TCustomDBObjectList::NewReadList();
+    list->OID().SetAsVariant(ListOID());
+    return list;
 }
 
 // --- theory lessons --------------------------------------------------------------------------
@@ -996,6 +1012,40 @@ TFahrschueler *TAusbildung::GetFahrschueler() const
         if (const TdmDataBase *dm = TdmDataBase::Instance())
             FFahrschueler = dm->FindFahrschueler(FFahrschuelerOID);
     return FFahrschueler.data();
+}
+
+TAusbildung::TDetailVersions TAusbildung::ReadDetailVersions()
+{
+    TDetailVersions versions;
+    versions.fill(-1);
+    THelperTableVersions helper({ u"THEORIEUNTERRICHT"_s, u"PRAXISFAHRSTUNDE"_s, u"PRUEFUNGSTERMIN"_s,
+        u"KOSTENPOSTEN"_s, u"RECHNUNG"_s });
+    try {
+        if (helper.Execute() && helper.Counts().size() == qsizetype(versions.size()))
+            std::copy(helper.Counts().cbegin(), helper.Counts().cend(), versions.begin());
+    } catch (const Exception &) {
+        // an unknown counter only means "compare nothing"
+    }
+    return versions;
+}
+
+void TAusbildung::RefreshDetails(const TDetailVersions &now)
+{
+    TAusbildungDetailList *lists[]
+        = { FTheorieunterricht, FPraxisfahrstunden, FPruefungstermine, FKostenposten, FRechnungen };
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        TAusbildungDetailList *list = lists[i];
+        // A list read before any look at the counter may be older than any value of it; an
+        // unknown counter compares nothing.
+        if (list->ObjectState() != posEmpty && now[i] >= 0 && now[i] != FDetailVersions[i])
+            list->Refresh();
+        FDetailVersions[i] = now[i];
+    }
+}
+
+void TAusbildung::RefreshDetails()
+{
+    RefreshDetails(ReadDetailVersions());
 }
 
 TAusbildungsart *TAusbildung::GetAusbildungsart() const

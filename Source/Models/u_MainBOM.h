@@ -6,6 +6,7 @@
 #include "Platform/Rtl/DateTime.h"
 
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -74,6 +75,7 @@ public:
 
     /// "Nachname, Vorname (SpitzName)".
     QString Caption() const override;
+    QString RowReadGroup() const override { return QStringLiteral("READ_FAHRSCHUELER_DATA"); }
     /// "Nachname, Vorname" without the nickname.
     QString GetName() const;
     /// The one-line address.
@@ -241,6 +243,7 @@ public:
     TFahrschueler *Items(int index) const { return ItemAs<TFahrschueler>(index); }
     void Add(TFahrschueler *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override;
+    QString GetVersionName() const override { return QStringLiteral("FAHRSCHUELER"); }
 };
 
 // --- lists held by a training ----------------------------------------------------------------
@@ -256,6 +259,10 @@ public:
     }
     /// The owner's OID when the list has an owner, else its own.
     QString ListOID() const;
+
+protected:
+    /// Keyed by ListOID.
+    std::unique_ptr<TCustomDBObjectList> NewReadList() const override;
 };
 
 class TTheorieunterricht : public TCustomDBObject
@@ -309,6 +316,7 @@ public:
     TTheorieunterricht *Items(int index) const { return ItemAs<TTheorieunterricht>(index); }
     void Add(TTheorieunterricht *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TTheorieunterricht::staticMetaObject; }
+    QString GetTableName() const override { return QStringLiteral("THEORIEUNTERRICHT"); }
     /// The first item that is the same lesson; nil when none or for nil.
     TTheorieunterricht *FindSame(const TTheorieunterricht *lesson) const;
 };
@@ -367,6 +375,7 @@ public:
     TPraxisfahrstunde *Items(int index) const { return ItemAs<TPraxisfahrstunde>(index); }
     void Add(TPraxisfahrstunde *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TPraxisfahrstunde::staticMetaObject; }
+    QString GetTableName() const override { return QStringLiteral("PRAXISFAHRSTUNDE"); }
     TPraxisfahrstunde *FindByOID(const QString &oid) const;
     /// Whether another lesson of the list overlaps lesson on its day by more than 5 seconds.
     /// A length of a whole day or more raises EConvertError.
@@ -434,6 +443,7 @@ public:
     TPruefungstermin *Items(int index) const { return ItemAs<TPruefungstermin>(index); }
     void Add(TPruefungstermin *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TPruefungstermin::staticMetaObject; }
+    QString GetTableName() const override { return QStringLiteral("PRUEFUNGSTERMIN"); }
 };
 
 class TKostenposten : public TCustomDBObject
@@ -492,6 +502,7 @@ public:
     /// Appends and raises the change counter.
     void Add(TKostenposten *item);
     const QMetaObject *GetItemClass() const override { return &TKostenposten::staticMetaObject; }
+    QString GetTableName() const override { return QStringLiteral("KOSTENPOSTEN"); }
     /// Reads and raises the change counter.
     void Read() override;
     int ChangeCount() const { return FChangeCount; }
@@ -505,6 +516,10 @@ public:
     /// After a change: base fees, lessons by day, exams by day, other costs by day;
     /// equal keys in the order of creation.
     void SortIfChanged();
+
+protected:
+    /// Raises the change counter.
+    void ItemsRefreshed() override { ++FChangeCount; }
 
 private:
     int FChangeCount = 0;
@@ -578,6 +593,7 @@ public:
     TRechnung *Items(int index) const { return ItemAs<TRechnung>(index); }
     void Add(TRechnung *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TRechnung::staticMetaObject; }
+    QString GetTableName() const override { return QStringLiteral("RECHNUNG"); }
 };
 
 // --- training --------------------------------------------------------------------------------
@@ -612,6 +628,20 @@ public:
     QString Caption() const override;
     /// Copies the published properties and the five lists.
     void Assign(const TPerObjAbs &source) override;
+    /// The row's values only: the five lists stay (RefreshDetails follows them).
+    void AssignRow(const TPerObjAbs &source) override { TCustomDBObject::Assign(source); }
+    QString RowReadGroup() const override { return QStringLiteral("READ_AUSBILDUNG_DATA"); }
+
+    /// The change counters of the tables of the five lists, in their order.
+    using TDetailVersions = std::array<qint64, 5>;
+    /// Reads the counters of the five tables in one query; -1 each when they cannot be read.
+    static TDetailVersions ReadDetailVersions();
+    /// Before a screen shows the training's lists: a read list whose table's counter moved
+    /// since the last call (or that was read before any call) is read again and merged
+    /// (TCustomDBObjectList::Refresh), so that lessons, exams, cost items and invoices saved
+    /// at another workstation show. RefreshDetails() reads the counters itself.
+    void RefreshDetails(const TDetailVersions &now);
+    void RefreshDetails();
 
     bool Aktiv() const { return FAktiv; }
     void SetAktiv(bool v);
@@ -790,6 +820,7 @@ private:
     TPruefungsterminList *FPruefungstermine;
     TKostenpostenList *FKostenposten;
     TRechnungList *FRechnungen;
+    TDetailVersions FDetailVersions { -1, -1, -1, -1, -1 }; // the counters RefreshDetails saw last
     mutable QPointer<TFahrschueler> FFahrschueler;
     mutable QPointer<TAusbildungsart> FAusbildungsart;
     QList<QPointer<TPerObjAbs>> FSaveAlong;
@@ -810,4 +841,5 @@ public:
     TAusbildung *Items(int index) const { return ItemAs<TAusbildung>(index); }
     void Add(TAusbildung *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TAusbildung::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("AUSBILDUNG"); }
 };

@@ -46,6 +46,7 @@ constexpr const char *SqlDeleteDetailsByKey[] = {
     "delete from RECHNUNG where AUSBILDUNG_OID = :OID",
     "delete from LANDRATSAMTSANTRAG where AUSBILDUNG_OID = :OID",
     "delete from LEITFADENPUNKT where AUSBILDUNG_OID = :OID",
+    "delete from PLANUNG where QUELLLINK_OID = :OID and ITEMTYP = 'F'",
 };
 
 QString withColumns(const char *sql)
@@ -175,6 +176,7 @@ void RegisterAusbildungVisitors()
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<4>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<5>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<6>>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<7>>(u"TAusbildung_DeleteWithDetails"_s);
     // a new training first, then its base fee (which needs the training's row), in one run
     RegisterVisitor<TVisAusbildung_Create>(u"TAusbildung_SaveNewWithGrundbetrag"_s);
     RegisterKostenpostenCreateVisitor(u"TAusbildung_SaveNewWithGrundbetrag"_s);

@@ -35,4 +35,5 @@ public:
 
     TMandant *GetItems(int index) const { return ItemAs<TMandant>(index); }
     const QMetaObject *GetItemClass() const override { return &TMandant::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("MANDANT"); }
 };

@@ -2,6 +2,7 @@
 
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_VisCustomSSV.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -144,11 +145,15 @@ void bindCommon(TFbQuery &q, const TCustomPlanungItem &item)
     q.ParamAsString(u"ITEMSTATUS"_s, item.GetItemStatusText());
 }
 
-class TVisPlanungFahrstundeItem_Write : public TVisOwnedQryUpdate
+// A planned lesson locks its training like the training's own details: a new one, and a changed
+// one that now names another training.
+class TVisPlanungFahrstundeItem_Write : public TVisAusbildungDetailWrite<TPlanungFahrstundeItem>
 {
 public:
     void SetupParams() override
     {
+        LockAusbildung();
+        LockChangedAusbildung(u"PLANUNG"_s, u"QUELLLINK_OID"_s);
         const auto &item = Visited<TPlanungFahrstundeItem>();
         bindCommon(Query(), item);
         Query().ParamAsString(u"QUELLLINK_OID"_s, item.AusbildungOID());

@@ -336,4 +336,5 @@ public:
     TPreisliste *Items(int index) const { return ItemAs<TPreisliste>(index); }
     void Add(TPreisliste *item) { TPerObjList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TPreisliste::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("PREIS_PREISLISTE"); }
 };

@@ -42,4 +42,5 @@ public:
 
     TZusatzkosten *GetItems(int index) const { return ItemAs<TZusatzkosten>(index); }
     const QMetaObject *GetItemClass() const override { return &TZusatzkosten::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("PREIS_ZUSATZKOSTEN"); }
 };

@@ -46,9 +46,14 @@ private:
     TBindColumns FBindColumns;
 };
 
-/// Writes a detail row of a training (lesson, theory lesson, exam, cost item, invoice). A new row
-/// locks its training until the commit: a training deleted at another workstation refuses the save
-/// instead of leaving the row behind, and a delete of the training waits for this save.
+/// The training of the database module's cached list with that OID, as the list stands (it is
+/// not read); nil when none.
+TPerObjAbs *CachedAusbildungCopy(const QString &oid);
+
+/// Writes a row that points at a training (lesson, theory lesson, exam, cost item, invoice,
+/// planned lesson, application, guide mark). A new row locks its training until the commit: a
+/// training deleted at another workstation refuses the save instead of leaving the row behind,
+/// and a delete of the training waits for this save.
 template <class T> class TVisAusbildungDetailWrite : public TVisOwnedQryUpdate
 {
 protected:
@@ -56,9 +61,36 @@ protected:
     {
         const T &detail = Visited<T>();
         if (detail.ObjectState() == posCreate)
-            LockParentRow(QStringLiteral("AUSBILDUNG"), detail.AusbildungOID(),
-                QStringLiteral("Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
-                               "Der Eintrag kann nicht mehr gespeichert werden."));
+            lockAusbildung(detail.AusbildungOID());
+    }
+    /// The same for a changed row that names another training than its stored row does; the
+    /// row's training is in column of table.
+    void LockChangedAusbildung(const QString &table, const QString &column)
+    {
+        const T &detail = Visited<T>();
+        if (detail.ObjectState() != posUpdate)
+            return;
+        TFbQuery &stored = HelperQuery(QStringLiteral("select %1 from %2 where OID = :OID").arg(column, table));
+        stored.ParamAsString(QStringLiteral("OID"), detail.OIDAsString());
+        stored.Open();
+        const QString storedOID = stored.Eof() ? QString() : stored.FieldAsString(0).trimmed();
+        stored.Close();
+        if (storedOID != detail.AusbildungOID().trimmed())
+            lockAusbildung(detail.AusbildungOID());
+    }
+    /// The cached training takes the lock's version, as an owning one does.
+    QList<TPerObjAbs *> CopiesOfLockedParent(const QString &oid) const override
+    {
+        TPerObjAbs *cached = CachedAusbildungCopy(oid);
+        return cached ? QList<TPerObjAbs *> { cached } : QList<TPerObjAbs *> {};
+    }
+
+private:
+    void lockAusbildung(const QString &oid)
+    {
+        LockParentRow(QStringLiteral("AUSBILDUNG"), oid,
+            QStringLiteral("Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+                           "Der Eintrag kann nicht mehr gespeichert werden."));
     }
 };
 

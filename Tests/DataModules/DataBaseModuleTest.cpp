@@ -2,6 +2,7 @@
 
 #include "Core/u_DatabasePath.h"
 #include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 #include "DataModules/dm_Report.h"
 #include "DataModules/dm_ReportData.h"
 #include "Database/u_Schema.h"
@@ -23,6 +24,7 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -573,6 +575,122 @@ TEST_F(DataBaseModuleLists, TrainingLookupShowsOnlyTrainingsOfVisibleTypes)
     lookup.SetFiltered(false);
     EXPECT_EQ(lookup.RecordCount(), 4);
     EXPECT_EQ(lookup.CurrentObject(), dm.FindAusbildung(u"T000000000000001"_s));
+}
+
+// --- the cached lists follow the database ----------------------------------------------------
+
+class DataBaseModuleFollows : public DatabaseFixture
+{
+protected:
+    QString learner(const QString &nachname, bool aktiv = true)
+    {
+        TFahrschueler f;
+        f.SetNachname(nachname);
+        f.SetAktiv(aktiv);
+        f.Save();
+        return f.OIDAsString();
+    }
+    /// Stored as another workstation stores it: on a connection of its own.
+    QString learnerElsewhere(const QString &oid, const QString &nachname)
+    {
+        Exec(u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values (:P1, 'T', :P2)"_s, { oid, nachname });
+        return oid;
+    }
+};
+
+// What another workstation stored reaches the cached list at its next use: a new row joins, a
+// changed row changes the object that screens hold, a deleted row leaves the list while its object
+// lives on for them, and an object with unsaved changes keeps them.
+TEST_F(DataBaseModuleFollows, TheNextUseMergesWhatOtherWorkstationsStored)
+{
+    const QString changed = learner(u"Müller"_s);
+    const QString deleted = learner(u"Schulz"_s);
+    const QString edited = learner(u"Weber"_s);
+    TdmDataBase dm;
+    auto *list = dm.Cached<TFahrschuelerList>();
+    list->Read();
+    TFahrschueler *changedHeld = dm.FindFahrschueler(changed);
+    const QPointer<TFahrschueler> deletedHeld = dm.FindFahrschueler(deleted);
+    TFahrschueler *editedHeld = dm.FindFahrschueler(edited);
+    editedHeld->SetOrt(u"Ulm"_s);
+
+    Exec(u"update FAHRSCHUELER set NACHNAME = 'Müller-Lüdenscheidt' where OID = :P1"_s, { changed });
+    Exec(u"delete from FAHRSCHUELER where OID = :P1"_s, { deleted });
+    Exec(u"update FAHRSCHUELER set TELEFON1 = '0711 123456' where OID = :P1"_s, { edited });
+    const QString added = learnerElsewhere(u"F0000000000000A1"_s, u"Öztürk"_s);
+    dm.RefreshCachedLists();
+
+    EXPECT_EQ(list->Count(), 3);
+    EXPECT_EQ(dm.FindFahrschueler(changed), changedHeld);
+    EXPECT_EQ(changedHeld->Nachname(), u"Müller-Lüdenscheidt"_s);
+    EXPECT_EQ(dm.FindFahrschueler(deleted), nullptr);
+    ASSERT_FALSE(deletedHeld.isNull());
+    EXPECT_EQ(deletedHeld->Nachname(), u"Schulz"_s);
+    EXPECT_EQ(dm.FindFahrschueler(edited), editedHeld);
+    EXPECT_EQ(editedHeld->Ort(), u"Ulm"_s);
+    EXPECT_EQ(editedHeld->Telefon1(), QString());
+    EXPECT_EQ(editedHeld->ObjectState(), posUpdate);
+    ASSERT_NE(dm.FindFahrschueler(added), nullptr);
+    EXPECT_EQ(dm.FindFahrschueler(added)->Nachname(), u"Öztürk"_s);
+}
+
+// A finder that misses a read list looks in the database: a row stored since the read, or a
+// former learner, who is not among the active ones, joins the list; an OID that is nowhere
+// stays nil. An unread list is left to its screens.
+TEST_F(DataBaseModuleFollows, AFinderThatMissesReadsTheRow)
+{
+    learner(u"Aktiv"_s);
+    const QString former = learner(u"Früher"_s, false);
+    TdmDataBase dm;
+    EXPECT_EQ(dm.FindFahrschueler(former), nullptr);
+    EXPECT_EQ(dm.Cached<TFahrschuelerList>()->ObjectState(), posEmpty);
+    dm.Cached<TFahrschuelerList>()->Read();
+    const QString since = learnerElsewhere(u"F0000000000000B2"_s, u"Neu"_s);
+
+    const struct
+    {
+        const char *name;
+        QString oid;
+        QString nachname;
+    } cases[] = {
+        { "stored elsewhere since the read", since, u"Neu"_s },
+        { "former learner", former, u"Früher"_s },
+        { "nowhere", u"F0000000000000C3"_s, QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFahrschueler *found = dm.FindFahrschueler(c.oid);
+        EXPECT_EQ(found ? found->Nachname() : QString(), c.nachname);
+        EXPECT_EQ(found && dm.Cached<TFahrschuelerList>()->IndexOf(found) >= 0, found != nullptr);
+    }
+    EXPECT_EQ(dm.Cached<TFahrschuelerList>()->Count(), 3);
+}
+
+// A training's invoices and lessons follow their tables when a screen shows them again.
+TEST_F(DataBaseModuleFollows, ATrainingsListsFollowTheirTables)
+{
+    TAusbildung stored;
+    stored.Save();
+    TRechnung first;
+    first.SetAusbildungOID(stored.OIDAsString());
+    first.SetRechnungsnummer(u"2024-001"_s);
+    first.Save();
+    TdmDataBase dm;
+    dm.Cached<TAusbildungList>()->Read();
+    TAusbildung *a = dm.FindAusbildung(stored.OIDAsString());
+    ASSERT_NE(a, nullptr);
+    a->RefreshDetails();
+    EnsureRead(&a->Rechnungen());
+    ASSERT_EQ(a->Rechnungen().Count(), 1);
+    TRechnung *held = a->Rechnungen().Items(0);
+
+    Exec(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values ('R0000000000000A1', :P1, "
+         u"'2024-002')"_s,
+        { stored.OIDAsString() });
+    a->RefreshDetails();
+    ASSERT_EQ(a->Rechnungen().Count(), 2);
+    EXPECT_EQ(a->Rechnungen().Items(0), held);
+    EXPECT_EQ(a->Rechnungen().Items(1)->Rechnungsnummer(), u"2024-002"_s);
 }
 
 #include "DataBaseModuleTest.moc"

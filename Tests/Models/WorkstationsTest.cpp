@@ -1,19 +1,16 @@
 // Two workstations on one database: what one saves while the other holds the same rows.
 // Every scenario runs on the embedded engine and on a Firebird server (scripts/ci-firebird-server.sh
 // starts one and names it in LENZORA_TEST_FB_SERVER and LENZORA_TEST_FB_SERVER_DATA).
-#include "DatabaseFixture.h"
+#include "Workstations.h"
 
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_PlanungBOM.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Persistence/Visitor.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QUuid>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -24,70 +21,9 @@ namespace {
 
 const QString LockMessage = EDatabaseLockConflict().Message();
 
-enum class TEngine { Embedded, FirebirdServer };
-
-class Workstations : public ::testing::TestWithParam<TEngine>
+class Workstations : public TwoWorkstationsFixture
 {
 protected:
-    void SetUp() override
-    {
-        RegisterAllVisitors();
-        QString folder = FDir.path();
-        QString prefix;
-        if (GetParam() == TEngine::FirebirdServer) {
-            const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-            folder = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA");
-            if (server.isEmpty() || folder.isEmpty())
-                GTEST_SKIP() << "no Firebird server was started: run the tests through "
-                                "scripts/ci-firebird-server.sh";
-            prefix = server + u':';
-            // the server's own user and password come from ISC_USER and ISC_PASSWORD
-        } else {
-            FParams.UserName = u"SYSDBA"_s;
-        }
-        FPath = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::Id128) + u".fdb"_s);
-        ASSERT_TRUE(QFile::copy(TemplateDatabase(), FPath));
-        QFile::setPermissions(
-            FPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
-        FParams.DatabaseName = prefix + FPath;
-        gTIPerMgr().ConnectDatabase(u"IBX"_s, FParams);
-        FOther.Connect(FParams);
-    }
-
-    void TearDown() override
-    {
-        if (FOther.Connected())
-            FOther.Disconnect();
-        gTIPerMgr().DisconnectDatabase();
-        if (!FPath.isEmpty())
-            QFile::remove(FPath);
-    }
-
-    /// Runs sql at the other workstation and commits.
-    void Other(const QString &sql, const QString &oid = {})
-    {
-        TFbTransaction tr(FOther);
-        {
-            TFbQuery q(FOther, tr);
-            q.SetSQLText(sql);
-            if (!oid.isEmpty())
-                q.ParamAsString(u"OID"_s, oid);
-            q.ExecSQL();
-        }
-        tr.Commit();
-    }
-
-    QString Value(const QString &sql, const QString &oid = {})
-    {
-        TFbTransaction tr(FOther);
-        TFbQuery q(FOther, tr);
-        q.SetSQLText(sql);
-        if (!oid.isEmpty())
-            q.ParamAsString(u"OID"_s, oid);
-        q.Open();
-        return q.Eof() ? QString() : q.FieldAsString(0);
-    }
-
     /// A learner as a workstation sees it after opening it from the list.
     std::unique_ptr<TFahrschuelerList> OpenLearners()
     {
@@ -125,10 +61,6 @@ protected:
         return {};
     }
 
-    QTemporaryDir FDir;
-    QString FPath;
-    TFbConnectParams FParams;
-    TFbDatabase FOther;
 };
 
 TEST_P(Workstations, TheSecondSaveOfARowChangedSinceItWasReadIsRefused)
@@ -303,9 +235,9 @@ TEST_P(Workstations, AnOpenTransactionElsewhereEndsInTheLockMessageAndTheInputSt
         TFahrschueler *f = mine->Items(0);
         const QString town = otherCommits ? u"Kaufbeuren"_s : u"Kempten"_s;
         f->SetOrt(town);
-        TFbTransaction open(FOther);
+        TFbTransaction open(OtherConnection());
         {
-            TFbQuery q(FOther, open);
+            TFbQuery q(OtherConnection(), open);
             q.SetSQLText(u"update FAHRSCHUELER set TELEFON1 = 'besetzt' where OID = :OID"_s);
             q.ParamAsString(u"OID"_s, oid);
             q.ExecSQL();
@@ -479,9 +411,57 @@ TEST_P(Workstations, ATextFieldOfAFailedSaveIsWrittenByTheNextSave)
     EXPECT_EQ(Value(u"select BEMERKUNG from FAHRSCHUELER where OID = :OID"_s, oid), u"Nachtblind"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(, Workstations, ::testing::Values(TEngine::Embedded, TEngine::FirebirdServer),
-    [](const ::testing::TestParamInfo<TEngine> &info) {
-        return info.param == TEngine::Embedded ? std::string("Embedded") : std::string("FirebirdServer");
-    });
+// A planned lesson points at its training like the training's own details: one saved for a
+// training that the other workstation deleted is refused, new or moved to it, and no row of the
+// plan names a missing training; a training deleted with its details takes its planned lessons.
+TEST_P(Workstations, APlannedLessonForATrainingDeletedElsewhereIsRefusedAndLeavesNoRow)
+{
+    const QString deleted = NewTraining();
+    const QString kept = NewTraining();
+    const QString gone = u"Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+                         u"Der Eintrag kann nicht mehr gespeichert werden."_s;
+    auto planned = [](const QString &training) {
+        auto item = std::make_unique<TPlanungFahrstundeItem>();
+        item->SetAusbildungOID(training);
+        item->SetDatum(EncodeDate(2024, 3, 18));
+        item->SetStart(EncodeTime(9, 0, 0, 0));
+        item->SetDauer(45);
+        item->SetObjectState(posCreate);
+        return item;
+    };
+    auto moved = planned(kept);
+    moved->Save();
+    Other(u"delete from AUSBILDUNG where OID = :OID"_s, deleted);
+
+    const struct
+    {
+        const char *name;
+        TPlanungFahrstundeItem *item;
+        std::function<void(TPlanungFahrstundeItem &)> act;
+        TPerObjectState state;
+    } cases[] = {
+        { "new", planned(deleted).release(), [](TPlanungFahrstundeItem &) {}, posCreate },
+        { "moved", moved.get(), [&](TPlanungFahrstundeItem &i) { i.SetAusbildungOID(deleted); }, posUpdate },
+    };
+    std::unique_ptr<TPlanungFahrstundeItem> fresh(cases[0].item);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act(*c.item);
+        EXPECT_EQ(MessageOf([&] { c.item->Save(); }), gone);
+        EXPECT_EQ(c.item->ObjectState(), c.state);
+    }
+    const QString orphans = u"select count(*) from PLANUNG p where not exists "
+                            u"(select 1 from AUSBILDUNG a where a.OID = p.QUELLLINK_OID)"_s;
+    EXPECT_EQ(Value(orphans), u"0"_s);
+    EXPECT_EQ(Value(u"select QUELLLINK_OID from PLANUNG where OID = :OID"_s, moved->OIDAsString()), kept);
+
+    TAusbildung training;
+    training.SetOIDAsString(kept);
+    training.Read();
+    training.DeleteWithDetails();
+    EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"0"_s);
+}
+
+INSTANTIATE_TWO_WORKSTATIONS(Workstations);
 
 } // namespace

@@ -165,8 +165,11 @@ void TfrmOffeneRechnungen::collectRechnungen()
     if (!ausbildungen)
         return;
     const bool nurGedruckte = chkNurGedruckteRechnungen->isChecked();
+    // invoices and cost items stored at other workstations too
+    const TAusbildung::TDetailVersions versions = TAusbildung::ReadDetailVersions();
     for (int i = 0; i < ausbildungen->Count(); ++i) {
         TAusbildung *a = ausbildungen->Items(i);
+        a->RefreshDetails(versions);
         EnsureRead(&a->Rechnungen());
         for (int r = 0; r < a->Rechnungen().Count(); ++r) {
             TRechnung *rechnung = a->Rechnungen().Items(r);

@@ -1,6 +1,7 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 
 #include "Core/u_Options.h"
+#include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_CustomObjects.h"
@@ -27,7 +28,10 @@ void PrepareListForView(TPerObjList *list)
         return;
     if (list->Dirty())
         list->Save();
-    // A kept list is read again when its table changed since, also at another workstation.
+    // The cached lists of the database module follow their tables in place; any other kept
+    // list is read again when its table changed since, also at another workstation.
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        dm->RefreshCachedLists();
     const auto *dbList = qobject_cast<const TCustomDBObjectList *>(list);
     if (!GetOptions().KeepListsLoaded || (dbList && dbList->TableChangedSinceRead())) {
         list->Clear();

@@ -1,6 +1,7 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 
 #include "Core/u_FileUtils.h"
+#include "DataModules/dm_DataBase.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -54,6 +55,12 @@ TfrmCustomDialog::TfrmCustomDialog(QWidget *owner)
 }
 
 TfrmCustomDialog::~TfrmCustomDialog() = default;
+
+void TfrmCustomDialog::UseCachedLists()
+{
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        dm->RefreshCachedLists();
+}
 
 void TfrmCustomDialog::AfterConstruction()
 {
@@ -139,8 +146,12 @@ int TfrmCustomDialog::RunModal(TfrmCustomDialog *dialog, QObject *data, bool rea
         dialog->hide();
         dialog->deleteLater();
     });
-    dialog->SetDataObject(data);
-    dialog->SetReadOnly(readOnly);
+    {
+        // the dialog's creation has just brought the cached lists up to date
+        const TdmDataBase::TCheckedScope checked(TdmDataBase::Instance());
+        dialog->SetDataObject(data);
+        dialog->SetReadOnly(readOnly);
+    }
     const int result = ShowModal(*dialog);
     QCoreApplication::processEvents();
     return result;

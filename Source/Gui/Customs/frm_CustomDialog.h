@@ -28,10 +28,12 @@ public:
     explicit TfrmCustomDialog(QWidget *owner = nullptr);
     ~TfrmCustomDialog() override;
 
-    /// Creates a dialog of class D the way the class-level operations do: the constructor,
-    /// then AfterConstruction (which runs the create handler FormCreate).
+    /// Creates a dialog of class D the way the class-level operations do: the cached lists
+    /// brought up to date (TdmDataBase::RefreshCachedLists), the constructor, then
+    /// AfterConstruction (which runs the create handler FormCreate).
     template <class D> static D *Create(QWidget *owner = nullptr)
     {
+        UseCachedLists();
         auto *dialog = new D(owner);
         dialog->AfterConstruction();
         return dialog;
@@ -97,6 +99,9 @@ public:
     void StorePlacementIn(const QString &section);
     /// Asks for one coalesced update of the actions.
     void RequestActionUpdate() { ActionList->ScheduleUpdate(); }
+
+    /// Before a screen uses the cached lists of the database module: brings them up to date.
+    static void UseCachedLists();
 
 protected:
     /// The descendants' create handler.

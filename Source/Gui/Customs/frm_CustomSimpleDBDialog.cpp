@@ -106,6 +106,7 @@ void TfrmCustomSimpleDBDialog::BindLookupFields(
     box->Properties().ListFieldNames = listField;
     box->Properties().KeyFieldNames = keyField;
     box->SetListSource(listSource);
+    FollowDatabaseOnDropDown(box);
 }
 
 void TfrmCustomSimpleDBDialog::BindLookup(TcxLookupComboBox *box, TPerObjList *listSource)

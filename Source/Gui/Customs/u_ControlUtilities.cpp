@@ -15,7 +15,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeView>
@@ -62,7 +64,48 @@ template <class F> void forCatalogueClasses(const TPerObjList *catalogue, int kl
     }
 }
 
+// Before the list of a lookup box opens, the cached lists follow the database, so that it
+// offers what other workstations stored; the box reads its entries as the list opens.
+class TDropDownFollower : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if (combo && !combo->view()->isVisible() && opensList(*event))
+            if (TdmDataBase *dm = TdmDataBase::Instance())
+                dm->RefreshCachedLists();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool opensList(const QEvent &event)
+    {
+        if (event.type() == QEvent::MouseButtonPress)
+            return static_cast<const QMouseEvent &>(event).button() == Qt::LeftButton;
+        if (event.type() != QEvent::KeyPress)
+            return false;
+        const auto &key = static_cast<const QKeyEvent &>(event);
+        const bool alt = key.modifiers() & Qt::AltModifier;
+        return key.key() == Qt::Key_F4 || key.key() == Qt::Key_Space || key.key() == Qt::Key_Select
+            || (alt && (key.key() == Qt::Key_Down || key.key() == Qt::Key_Up));
+    }
+};
+
 } // namespace
+
+void FollowDatabaseOnDropDown(TcxLookupComboBox *combo)
+{
+    static const QString name = u"DropDownFollower"_s;
+    if (!combo || combo->Combo()->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *follower = new TDropDownFollower(combo->Combo());
+    follower->setObjectName(name);
+    combo->Combo()->installEventFilter(follower);
+}
 
 // --- actions and read-only switching ----------------------------------------------------------
 
@@ -279,6 +322,7 @@ void SetupLookupComboBoxFields(
     if (p.KeyFieldNames.isEmpty())
         p.KeyFieldNames = keyField;
     combo->SetListSource(source);
+    FollowDatabaseOnDropDown(combo);
 }
 
 void SetupLookupComboBox(TcxLookupComboBox *combo, TPerObjList *source)
@@ -299,6 +343,7 @@ void SetupRepositoryLookupComboBox(
     item->Properties.ListSource = source;
     item->Properties.KeyFieldNames = u"OIDAsString"_s;
     combo->SetRepositoryItem(item);
+    FollowDatabaseOnDropDown(combo);
 }
 
 void SetDBLookupComboValue(TcxLookupComboBox *combo, const QVariant &value)

@@ -76,6 +76,10 @@ void PopupMenuBelowEdit(QWidget *edit, QMenu *menu);
 
 // --- lookup combo boxes -----------------------------------------------------------------------
 
+/// Before the box's list opens (mouse or keys), the cached lists of the database module are
+/// brought up to date, so that it offers what other workstations stored. Once per box; the
+/// setup routines below call it.
+void FollowDatabaseOnDropDown(TcxLookupComboBox *combo);
 /// List source := source; the list and key fields only where still empty.
 void SetupLookupComboBoxFields(
     TcxLookupComboBox *combo, TPerObjList *source, const QString &listField, const QString &keyField);

@@ -1,5 +1,6 @@
 #include "Gui/Customs/u_ModuleManager.h"
 
+#include "DataModules/dm_DataBase.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 
@@ -137,8 +138,11 @@ void TCustomModuleManager::ActivateModule(TModuleInfo *info, QWidget *parent)
     // 1. Nothing for none or the module already shown.
     if (!info || info == FActiveModule)
         return;
-    // 2. The shown module is hidden, not freed.
+    // 2. The shown module is hidden, not freed; the one to show lists what other
+    //    workstations stored meanwhile.
     hideActive();
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        dm->RefreshCachedLists();
     // 3a. First use: the frame is created and filled.
     const bool existed = !info->Frame.isNull();
     if (!existed) {

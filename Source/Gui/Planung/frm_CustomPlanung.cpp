@@ -9,10 +9,12 @@
 #include "Gui/Planung/frm_AttachementEditor.h"
 #include "Gui/Planung/frm_PlanEditPlannerItem.h"
 #include "Gui/Planung/u_PlanungPickers.h"
+#include "Models/Helper/u_DBHelper.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_FahrzeugBOM.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Planner/Planner.h"
@@ -30,6 +32,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -39,6 +42,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int PositionWidth = 120;
+constexpr int FollowInterval = 10000; // ms between looks at entries saved elsewhere
 
 TtiVTListView *listView(const QString &name, QWidget *parent)
 {
@@ -87,12 +91,24 @@ QString wrapRemark(const QString &text)
     return lines.join(u'\n');
 }
 
+/// The change counter of the planning table; -1 when it cannot be read.
+qint64 planungVersion()
+{
+    THelperTableVersions counter({ u"PLANUNG"_s });
+    try {
+        return counter.Execute() && !counter.Counts().isEmpty() ? counter.Counts().constFirst() : -1;
+    } catch (const Exception &) {
+        return -1;
+    }
+}
+
 } // namespace
 
 TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> manager, QWidget *owner)
     : TfrmCustomDialog(owner)
     , lblHeaderText(new QLabel(this))
     , lblSunRiseSet(new QLabel(this))
+    , FollowTimer(new QTimer(this))
     , Planner(new TPlanner(this))
     , Splitter(new QSplitter(this))
     , pnlProperties(new QWidget(this))
@@ -177,11 +193,15 @@ TfrmCustomPlanung::TfrmCustomPlanung(std::unique_ptr<TCustomPlannerManager> mana
 
     connectPlanner();
     connectPresets();
+    FollowTimer->setInterval(FollowInterval);
+    connect(FollowTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { followDatabase(); }); });
+    ObserverManager().SubjectAusbildung()->AttachDialog(this);
     resize(1000, 680);
 }
 
 TfrmCustomPlanung::~TfrmCustomPlanung()
 {
+    ObserverManager().SubjectAusbildung()->DetachDialog(this);
     // The grid items point at the manager's entries: the grid goes first.
     Planner->ClearItems();
 }
@@ -316,6 +336,15 @@ void TfrmCustomPlanung::RefreshAusbildungList()
     LetterFilter->RefreshList(true);
 }
 
+int TfrmCustomPlanung::trainedKlassen(int beantragt) const
+{
+    // A set applied for holds only its highest classes: a training for BE trains B as well.
+    auto known = FTrainedKlassen.constFind(beantragt);
+    if (known == FTrainedKlassen.cend())
+        known = FTrainedKlassen.insert(beantragt, KlassenManager().KlassenMitEinschluss(beantragt));
+    return known.value();
+}
+
 bool TfrmCustomPlanung::IsAusbildungOffered(const TPerObjAbs *obj) const
 {
     const auto *a = qobject_cast<const TAusbildung *>(obj);
@@ -324,7 +353,7 @@ bool TfrmCustomPlanung::IsAusbildungOffered(const TPerObjAbs *obj) const
         return false;
     bool visible = false;
     TdmDataBase::FilterVisibleAusbildung(a, visible);
-    if (!visible || (a->KlassenBeantragt() & (1 << klasse)) == 0)
+    if (!visible || (trainedKlassen(a->KlassenBeantragt()) & (1 << klasse)) == 0)
         return false;
     return !GetOptions().Planung()->NurAusbildungVonAktiverFS || a->FahrschuleOID() == ShownFahrschuleOID();
 }
@@ -393,9 +422,42 @@ void TfrmCustomPlanung::QuickInsert()
 void TfrmCustomPlanung::ReloadPlan()
 {
     AskSaveItems();
-    LoadPlan();
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        dm->RefreshCachedLists();
+    ShowPlan();
     if (!ReadOnly())
         HighlightFahrzeug(PresetFahrzeugOID());
+}
+
+void TfrmCustomPlanung::ShowPlan()
+{
+    FPlanVersion = planungVersion();
+    LoadPlan();
+}
+
+void TfrmCustomPlanung::followDatabase()
+{
+    // Never under the user's hands: unsaved entries, a dialog of the plan, a drag or a press.
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (!isVisible() || HasUnsavedItems() || (modal && modal != this)
+        || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        dm->RefreshCachedLists();
+    const qint64 now = planungVersion();
+    if (now < 0 || now == FPlanVersion)
+        return;
+    Planner->BeginUpdate();
+    ShowPlan();
+    if (!ReadOnly())
+        HighlightFahrzeug(PresetFahrzeugOID());
+    Planner->EndUpdate();
+}
+
+void TfrmCustomPlanung::SubjectChanged(TCustomSubject *subject)
+{
+    if (subject == ObserverManager().SubjectAusbildung())
+        RefreshAusbildungList();
 }
 
 void TfrmCustomPlanung::fahrschuleChanged()
@@ -800,15 +862,17 @@ void TfrmCustomPlanung::SaveItems()
     UpdateActions();
 }
 
-void TfrmCustomPlanung::AskSaveItems()
+bool TfrmCustomPlanung::AskSaveItems()
 {
     if (!HasUnsavedItems())
-        return;
+        return true;
     if (ShowMessageDlg(
             u"Es wurden noch nicht alle Einträge gespeichert!\r\nWollen Sie die Einträge speichern?"_s,
             mtConfirmation, TMsgDlgButtons(mbYes) | mbNo)
-        == mrYes)
-        SaveItems();
+        != mrYes)
+        return true;
+    SaveItems();
+    return !HasUnsavedItems();
 }
 
 void TfrmCustomPlanung::UpdateActions()
@@ -884,14 +948,17 @@ void TfrmCustomPlanung::EditPlannerItem(TPlannerItem *item)
 
 void TfrmCustomPlanung::closeClick()
 {
-    AskSaveItems();
-    SetModalResult(mrCancel);
+    // a save that failed after "Ja" keeps the plan open with its entries
+    if (AskSaveItems())
+        SetModalResult(mrCancel);
 }
 
 void TfrmCustomPlanung::closeEvent(QCloseEvent *event)
 {
-    if (ModalResult() == mrNone)
-        AskSaveItems();
+    if (ModalResult() == mrNone && !AskSaveItems()) {
+        event->ignore();
+        return;
+    }
     TfrmCustomDialog::closeEvent(event);
 }
 
@@ -899,4 +966,12 @@ void TfrmCustomPlanung::showEvent(QShowEvent *event)
 {
     TfrmCustomDialog::showEvent(event);
     UpdateActions();
+    FollowTimer->start();
+}
+
+void TfrmCustomPlanung::changeEvent(QEvent *event)
+{
+    TfrmCustomDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RunGuarded([this] { followDatabase(); });
 }

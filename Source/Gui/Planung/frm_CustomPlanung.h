@@ -6,12 +6,14 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Models/u_CustomPlannerManager.h"
 
+#include <QHash>
 #include <memory>
 
 class QLabel;
 class QMenu;
 class QAction;
 class QSplitter;
+class QTimer;
 class QMimeData;
 class TcxCheckBox;
 class TcxImageComboBox;
@@ -54,8 +56,9 @@ public:
     void MarkActiveRange(TDateTime date);
     /// Practical entries of the vehicle in the group colour, the others in the entry colour.
     void HighlightFahrzeug(const QString &fahrzeugOID);
-    /// Offers to save unsaved entries before the plan is read again.
-    void AskSaveItems();
+    /// Offers to save unsaved entries before the plan is read again or closed; false when the
+    /// user chose to save and the save failed (its message shown, the entries still unsaved).
+    bool AskSaveItems();
     /// A created, changed or deleted entry is not saved yet.
     bool HasUnsavedItems() const;
     void UpdateActions();
@@ -81,6 +84,8 @@ public:
 
     QLabel *lblHeaderText;
     QLabel *lblSunRiseSet;
+    /// Looks at the planning table while the window is shown (see ShowPlan).
+    QTimer *FollowTimer;
     TPlanner *Planner;
     QSplitter *Splitter;
     QWidget *pnlProperties;
@@ -129,6 +134,10 @@ protected:
     virtual bool ExecuteQuickInsert(TPlanungFahrstundeItem *item) = 0;
     /// Offers to save, reads the plan again and marks the preset vehicle.
     void ReloadPlan();
+    /// LoadPlan, noting the change counter of the planning table first: while the window is
+    /// open without unsaved entries, the plan is read again when the counter moved (entries
+    /// saved at another workstation), on a timer and when the window becomes active.
+    void ShowPlan();
     /// A double click on a training: a new entry at the selected cell, confirmed in the
     /// quick insert dialog.
     void QuickInsert();
@@ -144,7 +153,8 @@ protected:
     /// Shows the trainings that pass the filter of the chosen class and branch and the
     /// chosen first letter.
     void RefreshAusbildungList();
-    /// The training is offered for the chosen class (and branch).
+    /// The training is offered for the chosen class (and branch): the class is applied for or
+    /// included in a class applied for.
     bool IsAusbildungOffered(const TPerObjAbs *obj) const;
     /// A new practical entry of the training at the position and time, with the presets.
     std::unique_ptr<TPlanungFahrstundeItem> NewFahrstunde(
@@ -160,6 +170,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     /// Closing the window asks to save as "Schließen" does.
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    /// Trainings changed: the training list shows them as they are.
+    void SubjectChanged(TCustomSubject *subject) override;
 
 private:
     void connectPlanner();
@@ -181,6 +194,12 @@ private:
     void fahrschuleChanged();
     /// Branch, instructor, day, start and status of a new entry at the position and minute.
     void placeNew(TCustomPlanungItem &item, int position, int minute) const;
+    /// Reads the plan again when its table's counter moved and nothing is unsaved or under way.
+    void followDatabase();
+    /// The applied-for set with the classes it includes, remembered per set.
+    int trainedKlassen(int beantragt) const;
 
     std::unique_ptr<TCustomPlannerManager> FManager;
+    qint64 FPlanVersion = -1; // the counter of the planning table when the plan was read
+    mutable QHash<int, int> FTrainedKlassen;
 };

@@ -81,7 +81,7 @@ void TfrmTPlanFahrlehrer::showEvent(QShowEvent *event)
     Planner->SetTopRow(planung.MarkierungAktivSRSS()
             ? RowOfTime(TCustomPlannerManager::GetSunRise(FData->Datum()))
             : Planner->Layout().RowOfMinute(planung.MarkierungAktivBeginn()));
-    RunGuarded([this] { LoadPlan(); });
+    RunGuarded([this] { ShowPlan(); });
     if (!ReadOnly())
         HighlightFahrzeug(PresetFahrzeugOID());
     Planner->EndUpdate();

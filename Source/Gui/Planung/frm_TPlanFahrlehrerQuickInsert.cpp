@@ -6,6 +6,7 @@
 #include "Gui/Planung/frm_CustomPlanung.h"
 #include "Gui/Planung/u_PlanungPickers.h"
 #include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_PlanungBOM.h"
 #include "Platform/Widgets/Edits.h"
@@ -29,12 +30,13 @@ void TfrmTPlanFahrlehrerQuickInsert::FormCreate()
     StorePlacementIn(u"TPlanFahrlehrerQuickInsert"_s);
 }
 
-// Active instructors who teach one of the classes the training applied for.
+// Active instructors who teach one of the classes the training is trained in (applied for or
+// included in one applied for, as the plan's training list offers it).
 void TfrmTPlanFahrlehrerQuickInsert::ShowFirstField()
 {
     TdmDataBase *dm = TdmDataBase::Instance();
     const TAusbildung *ausbildung = dm->FindAusbildung(Copy()->AusbildungOID());
-    const int klassen = ausbildung ? ausbildung->KlassenBeantragt() : 0;
+    const int klassen = ausbildung ? KlassenManager().KlassenMitEinschluss(ausbildung->KlassenBeantragt()) : 0;
     lcbFahrlehrer->ClearItems();
     const TFahrlehrerList *list = dm->Cached<TFahrlehrerList>();
     for (int i = 0; i < list->Count(); ++i)

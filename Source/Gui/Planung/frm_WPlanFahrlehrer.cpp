@@ -167,7 +167,7 @@ void TfrmWPlanFahrlehrer::showEvent(QShowEvent *event)
             ? RowOfTime(TCustomPlannerManager::GetSunRise(FData->StartDatum() + 3))
             : Planner->Layout().RowOfMinute(planung.MarkierungAktivBeginn()));
     BuildWeekPositions();
-    RunGuarded([this] { LoadPlan(); });
+    RunGuarded([this] { ShowPlan(); });
     if (!ReadOnly())
         HighlightFahrzeug(PresetFahrzeugOID());
 }

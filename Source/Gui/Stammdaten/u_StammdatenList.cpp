@@ -9,12 +9,14 @@
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_CustomObjects.h"
 #include "Models/u_KlassenManager.h"
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QGuiApplication>
 #include <QToolBar>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -86,27 +88,78 @@ void TfrmStammdatenList::SetOnlyActive(bool value)
     RequestActionUpdate();
 }
 
+namespace {
+
+/// The copy that the dialog edits and that is saved: a child of obj's owner, as obj is, so that
+/// its save finds the same owners.
+std::unique_ptr<TPerObjAbs> workingCopy(const TPerObjAbs &obj)
+{
+    std::unique_ptr<TPerObjAbs> work(ClonePerObj(obj));
+    work->setParent(obj.parent());
+    work->SetObjectState(obj.ObjectState());
+    return work;
+}
+
+enum class TReload { Reloaded, InputKept, Gone };
+
+/// Offers to read the record again after a save was refused because another workstation
+/// changed it. Reloaded: obj holds the stored values now; gone: its row was deleted (said so).
+TReload offerReload(const ERecordChanged &refused, TPerObjAbs *obj)
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    if (!dm || !dm->IsCached(obj)) {
+        ShowMessageDlg(refused.Message(), mtError, mbOK);
+        return TReload::InputKept;
+    }
+    if (ShowMessageBox(refused.Message() + QString::fromUtf16(ReloadQuestion), mtConfirmation,
+            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+        != IDYES)
+        return TReload::InputKept;
+    if (dm->ReloadCached(obj))
+        return TReload::Reloaded;
+    ShowMessageDlg(QString::fromUtf16(RecordGoneMessage), mtError, mbOK);
+    return TReload::Gone;
+}
+
+} // namespace
+
 bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit)
 {
-    // What the object was, for a cancel after a failed save.
-    const std::unique_ptr<TPerObjAbs> before(ClonePerObj(*obj));
-    const TPerObjectState stateBefore = obj->ObjectState();
-    bool failed = false;
+    // What other workstations stored shows in the dialog; the check covers its opening.
+    TdmDataBase *dm = TdmDataBase::Instance();
+    if (dm)
+        dm->RefreshCachedLists();
+    std::optional<TdmDataBase::TCheckedScope> checked(std::in_place, dm);
+    std::unique_ptr<TPerObjAbs> work = workingCopy(*obj);
     for (;;) {
-        if (!edit(obj)) {
-            if (failed) {
-                obj->Assign(*before);
-                obj->SetObjectState(stateBefore);
-            }
+        const bool ok = edit(work.get());
+        checked.reset();
+        if (!ok)
             return false;
-        }
         try {
-            obj->Save();
-            return true;
+            work->Save();
+        } catch (const ERecordChanged &e) {
+            switch (offerReload(e, obj)) {
+            case TReload::Reloaded:
+                work = workingCopy(*obj); // the dialog opens again with what is stored
+                break;
+            case TReload::Gone:
+                return false;
+            case TReload::InputKept:
+                break;
+            }
+            continue;
         } catch (const Exception &e) {
             ShowMessageDlg(e.Message(), mtError, mbOK);
-            failed = true;
+            continue;
         }
+        // Only a stored input reaches obj, which lists show.
+        if (auto *row = qobject_cast<TCustomDBObject *>(obj))
+            row->AssignRow(*work);
+        else
+            obj->Assign(*work);
+        obj->SetObjectState(work->ObjectState());
+        return true;
     }
 }
 

@@ -95,10 +95,21 @@ void PrintShownRows(const TtiVTListView *list, int rid);
 /// Refreshes a lookup dataset of the database module when it is open.
 void RefreshLookup(TLookupDataSet which);
 
-/// Opens the dialog (edit) until obj is saved or the user cancels; true when saved. A
-/// refused save shows its message and opens the dialog again with the input; a cancel
-/// after it restores the object as it was.
+/// Opens the dialog (edit) on a copy of obj until the copy is saved or the user cancels; true
+/// when saved, and only then obj takes the input, so that no list shows what is not stored.
+/// A failed save shows its message and opens the dialog again with the input. A save refused
+/// because another workstation changed the record offers to read it again: yes opens the
+/// dialog on the stored values (the input is dropped), no on the input; a record deleted
+/// meanwhile ends the editing.
 bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit);
+
+/// Asked after a refused save, below its message.
+inline constexpr auto ReloadQuestion
+    = u"\r\n\r\nSoll der Datensatz jetzt neu geladen werden? Ihre Eingaben gehen dabei verloren; "
+      u"mit \"Nein\" bleiben sie im Dialog stehen.";
+inline constexpr auto RecordGoneMessage
+    = u"Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz gelöscht und kann nicht mehr "
+      u"gespeichert werden.";
 
 /// The dialog class D on obj; true for OK.
 template <class D> bool ExecuteDialog(TPerObjAbs *obj, bool readOnly)

@@ -188,6 +188,7 @@ void TfmUebersichtKonto::SetDataObject(QObject *value)
     TAusbildung *a = Ausbildung();
     FAktuelleRechnungOID.clear();
     if (a) {
+        a->RefreshDetails(); // with what other workstations stored
         EnsureRead(&a->Praxisfahrstunden());
         EnsureRead(&a->Pruefungstermine());
         EnsureRead(&a->Kostenposten());
@@ -205,8 +206,10 @@ void TfmUebersichtKonto::RefreshModule(QObject *dataObject)
         SetDataObject(dataObject);
         return;
     }
-    if (TAusbildung *a = Ausbildung())
+    if (TAusbildung *a = Ausbildung()) {
+        a->RefreshDetails();
         a->UpdateKostenposten();
+    }
     ShowKonto();
     FillRechnungCombo(FAktuelleRechnungOID);
 }

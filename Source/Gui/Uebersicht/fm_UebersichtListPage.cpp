@@ -90,8 +90,10 @@ void TfmUebersichtListPage::SetDataObject(QObject *value)
 {
     TfmCustomModule::SetDataObject(value);
     TAusbildung *ausbildung = Ausbildung();
-    if (ausbildung)
+    if (ausbildung) {
+        ausbildung->RefreshDetails(); // with what other workstations stored
         ReadLists(ausbildung);
+    }
     ListFrame->vlvList->SetData(ausbildung ? DetailList(ausbildung) : nullptr);
     UpdateReadOnly();
     EntryFocused();
@@ -118,6 +120,8 @@ void TfmUebersichtListPage::RefreshModule(QObject *dataObject)
     }
     TtiVTListView *list = ListFrame->vlvList;
     const QString oid = list->FocusedOID();
+    if (TAusbildung *ausbildung = Ausbildung())
+        ausbildung->RefreshDetails();
     list->SetData(Ausbildung() ? DetailList(Ausbildung()) : nullptr);
     list->ClearFocus();
     list->SelectByOID(oid, true);

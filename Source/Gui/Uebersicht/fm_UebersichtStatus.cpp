@@ -117,6 +117,7 @@ void TfmUebersichtStatus::SetDataObject(QObject *value)
     if (TdmDataBase *dm = TdmDataBase::Instance())
         EnsureRead(dm->Cached<TTheoriethemaList>());
     if (auto *ausbildung = qobject_cast<TAusbildung *>(DataObject())) {
+        ausbildung->RefreshDetails(); // with what other workstations stored
         EnsureRead(&ausbildung->Theorieunterricht());
         EnsureRead(&ausbildung->Praxisfahrstunden());
     }
@@ -129,6 +130,8 @@ void TfmUebersichtStatus::RefreshModule(QObject *dataObject)
         SetDataObject(dataObject);
         return;
     }
+    if (auto *ausbildung = qobject_cast<TAusbildung *>(DataObject()))
+        ausbildung->RefreshDetails();
     calculate();
 }
 

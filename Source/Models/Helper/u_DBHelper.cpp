@@ -20,6 +20,34 @@ TVersionGenerator::TVersionGenerator(const QString &name, QObject *owner)
 {
 }
 
+THelperTableVersions::THelperTableVersions(const QStringList &tableNames, QObject *owner)
+    : TBaseHelper(owner)
+{
+    for (const QString &name : tableNames)
+        FGeneratorNames << QStringLiteral("VER_%1").arg(name.toUpper());
+}
+
+THelperRowVersions::THelperRowVersions(const QString &tableName, const QStringList &oids, QObject *owner)
+    : TBaseHelper(owner)
+    , FTableName(tableName)
+    , FOIDs(oids)
+{
+}
+
+QHash<QString, qint64> ReadRowVersions(const QString &tableName, const QStringList &oids)
+{
+    constexpr qsizetype Run = 200; // one parameter per OID, well inside the engine's limits
+    QHash<QString, qint64> versions;
+    for (qsizetype from = 0; from < oids.size(); from += Run) {
+        THelperRowVersions helper(tableName, oids.mid(from, Run));
+        if (!helper.Execute())
+            throw EDatabaseError(
+                QStringLiteral("Die Datensätze in \"%1\" konnten nicht gelesen werden.").arg(tableName));
+        versions.insert(helper.Versions());
+    }
+    return versions;
+}
+
 bool THelperDBVersion::Execute()
 {
     return runHelper(*this, QStringLiteral("HelperDBVersion"));

@@ -2,6 +2,8 @@
 // Small objects that run one named visitor group and carry its result.
 #include "Models/u_CustomObjects.h"
 
+#include <QHash>
+#include <QStringList>
 #include <QVariant>
 
 class TBaseHelper : public TCustomDBObject
@@ -29,6 +31,43 @@ public:
 private:
     QString FGeneratorName;
     int FCount = -1;
+};
+
+/// The change counters "VER_" + the upper-cased names of several tables, read in one query.
+class THelperTableVersions : public TBaseHelper
+{
+    Q_OBJECT
+public:
+    explicit THelperTableVersions(const QStringList &tableNames, QObject *owner = nullptr);
+    QString GetVisitorName() const override { return QStringLiteral("HelperTableVersions"); }
+    const QStringList &GeneratorNames() const { return FGeneratorNames; }
+    /// The counters in the order of the names; empty before a successful run.
+    const QList<qint64> &Counts() const { return FCounts; }
+    void SetCounts(QList<qint64> counts) { FCounts = std::move(counts); }
+
+private:
+    QStringList FGeneratorNames;
+    QList<qint64> FCounts;
+};
+
+/// The engine's row versions of the rows of one table with the given OIDs; a row that is
+/// gone has none.
+class THelperRowVersions : public TBaseHelper
+{
+    Q_OBJECT
+public:
+    THelperRowVersions(const QString &tableName, const QStringList &oids, QObject *owner = nullptr);
+    QString GetVisitorName() const override { return QStringLiteral("HelperRowVersions"); }
+    const QString &TableName() const { return FTableName; }
+    const QStringList &OIDs() const { return FOIDs; }
+    /// By trimmed OID.
+    const QHash<QString, qint64> &Versions() const { return FVersions; }
+    void AddVersion(const QString &oid, qint64 version) { FVersions.insert(oid, version); }
+
+private:
+    QString FTableName;
+    QStringList FOIDs;
+    QHash<QString, qint64> FVersions;
 };
 
 class THelperDBVersion : public TCustomDBObject
@@ -156,3 +195,6 @@ int GetTableRowCount(const QString &tableName);
 /// The number of rows whose column equals value; raises when it cannot be counted, so that
 /// no delete guard lets a delete through because the database could not answer.
 int CountRows(const QString &tableName, const QString &fieldName, const QVariant &value);
+/// The row versions of the rows of table with the given OIDs, by trimmed OID (in runs of a
+/// few hundred OIDs); rows that are gone are missing. Raises when they cannot be read.
+QHash<QString, qint64> ReadRowVersions(const QString &tableName, const QStringList &oids);

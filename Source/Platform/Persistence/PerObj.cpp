@@ -201,6 +201,16 @@ void TPerObjList::Truncate(int count)
             delete item;
 }
 
+void TPerObjList::SetItemList(QList<TPerObjAbs *> items)
+{
+    if (FOwnsObjects)
+        for (TPerObjAbs *item : items)
+            if (item->parent() != this)
+                item->setParent(this);
+    FItems = std::move(items);
+    FIndexed = false;
+}
+
 TPerObjAbs *TPerObjList::findLinear(const QString &oid) const
 {
     for (TPerObjAbs *item : FItems)

@@ -117,6 +117,10 @@ public:
     virtual void Clear();
     /// Removes and frees the items from index on.
     void Truncate(int count);
+    /// Makes items the list's items, in their order; an owning list becomes the owner of those
+    /// it did not hold. Items it held that items leaves out are neither freed nor given away:
+    /// the caller extracts them first.
+    void SetItemList(QList<TPerObjAbs *> items);
     /// The first item with oid; nullptr when none. A long list keeps an OID index for it,
     /// so that finding in a cached list of thousands stays constant in time.
     TPerObjAbs *Find(const QString &oid) const;

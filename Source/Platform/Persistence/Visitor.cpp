@@ -474,12 +474,14 @@ void TVisOwnedQryUpdate::Final()
             visited->SetRecordVersion(FTransactionId);
         // The lock moved the parent's version on; a parent in memory that was current stays so.
         for (const TLockedParent &locked : FLockedParents.value(visited)) {
-            for (QObject *o = visited->parent(); o; o = o->parent()) {
-                auto *owner = qobject_cast<TPerObjAbs *>(o);
-                if (owner && owner->OID().AsString().trimmed() == locked.OID
-                    && owner->RecordVersion() == locked.VersionBefore)
-                    owner->SetRecordVersion(FTransactionId);
-            }
+            QList<TPerObjAbs *> parents = CopiesOfLockedParent(locked.OID);
+            for (QObject *o = visited->parent(); o; o = o->parent())
+                if (auto *owner = qobject_cast<TPerObjAbs *>(o))
+                    parents << owner;
+            for (TPerObjAbs *parent : parents)
+                if (parent->OID().AsString().trimmed() == locked.OID
+                    && parent->RecordVersion() == locked.VersionBefore)
+                    parent->SetRecordVersion(FTransactionId);
         }
     }
     TtiPerObjVisitor::Final();

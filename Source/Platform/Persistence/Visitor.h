@@ -134,6 +134,9 @@ protected:
     /// Refuses the save with goneMessage when the row oid of table is gone, and locks it until
     /// the commit, so that no other workstation deletes it meanwhile. An empty oid is no parent.
     void LockParentRow(const QString &table, const QString &oid, const QString &goneMessage);
+    /// Objects in memory that hold the parent row oid besides the visited object's owners (a
+    /// cached copy of it); after the commit those that were current take the lock's version.
+    virtual QList<TPerObjAbs *> CopiesOfLockedParent(const QString &oid) const { return {}; }
 
 private:
     /// Drops from the statement the assignments of text and binary fields whose value is the one

@@ -1,6 +1,11 @@
+#include "LayoutCheck.h"
 #include "PlanungTestSupport.h"
 
+#include "Core/u_LetterFilterManager.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+
+#include <QTimer>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 
@@ -161,4 +166,90 @@ TEST_F(TagesplanGui, ClosingTheWindowAsksToSave)
     });
     EXPECT_EQ(Texts(messages).size(), 1);
     EXPECT_EQ(Count(u"PLANUNG"_s), 1);
+}
+
+// A training deleted at another workstation: saving a planned lesson for it is refused in German
+// and writes no row. "Ja" to the question of "Schließen" then keeps the plan open with the entry.
+TEST_F(TagesplanGui, AnEntryForATrainingDeletedElsewhereIsRefusedAndStays)
+{
+    const QString gone = u"Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+                         u"Der Eintrag kann nicht mehr gespeichert werden."_s;
+    QList<MessageRequest> asked;
+    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        asked << r;
+        return r.Buttons.contains(mrYes) ? mrYes : mrOk;
+    });
+    openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+        ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
+        Exec(u"delete from AUSBILDUNG where OID = :P1"_s, { Anna });
+        QTest::mouseClick(plan.btnTake, Qt::LeftButton);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked.at(0).Text, gone);
+        EXPECT_TRUE(plan.btnTake->isEnabled());
+
+        QTest::mouseClick(plan.btnClose, Qt::LeftButton);
+        ASSERT_EQ(asked.size(), 3);
+        EXPECT_EQ(asked.at(1).DefaultButton, mrYes);
+        EXPECT_EQ(asked.at(2).Text, gone);
+        EXPECT_TRUE(plan.isVisible());
+        EXPECT_EQ(plan.Planner->Layout().ItemCount(), 1);
+        EXPECT_TRUE(plan.btnTake->isEnabled());
+    });
+    EXPECT_EQ(Count(u"PLANUNG"_s), 0);
+}
+
+// A training applied for BE also trains B, which its applied-for set then does not hold: with
+// the preset class B it is offered beside the B training, and its learner's letter is in the bar.
+TEST_F(TagesplanGui, TheTrainingListOffersTrainingsThatIncludeTheChosenClass)
+{
+    const QString art = Scalar(u"select AUSBILDUNGSART_OID from AUSBILDUNG where OID = :P1"_s, Anna);
+    auto training = [&](const QString &nachname, int klassen) {
+        const QString schueler = store<TFahrschueler>([&](TFahrschueler &f) { f.SetNachname(nachname); });
+        return store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuelerOID(schueler);
+            a.SetAusbildungsartOID(art);
+            a.SetKlassenBeantragt(klassen);
+        });
+    };
+    const QString anhaenger = training(u"Zander"_s, 1 << 6); // BE
+    training(u"Krad"_s, 1 << 4); // A
+    openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &) {
+        ASSERT_EQ(plan.cbKlasse->Text(), u"B"_s);
+        QStringList offered;
+        for (int row = 0; row < plan.vlvAusbildung->RowCount(); ++row)
+            offered << plan.vlvAusbildung->ObjectAt(row)->OID().AsString();
+        offered.sort();
+        QStringList expected { Anna, Ben, anhaenger };
+        expected.sort();
+        EXPECT_EQ(offered, expected);
+        SaveShot(&plan, u"TagesplanKlasseB"_s);
+        EXPECT_TRUE(plan.tbLetters->isVisible());
+        EXPECT_TRUE(plan.LetterFilter->LetterPresent(u'Z'));
+        EXPECT_FALSE(plan.LetterFilter->LetterPresent(u'K'));
+        plan.btnClose->click();
+    });
+}
+
+// Entries that another workstation saves show in the open plan without reopening it, once it
+// looks again (its timer); while entries of its own are unsaved it does not read the plan again.
+TEST_F(TagesplanGui, EntriesSavedElsewhereShowInTheOpenPlan)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+        ASSERT_EQ(plan.Planner->Layout().ItemCount(), 0);
+        Exec(u"insert into PLANUNG (OID, FAHRSCHULE_OID, FAHRLEHRER_OID, QUELLLINK_OID, FAHRZEUG_OID, "
+             u"FAHRTART, KLASSE, DATUM, \"START\", DAUER, ITEMSTATUS, ITEMTYP) values ('P000000000000001', "
+             u":P1, :P2, :P3, :P4, 'F', 5, '2026-12-14', '2026-12-14 12:00', 90, 'O', 'F')"_s,
+            { Fahrschule, Schaefer, Ben, Golf });
+        ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
+        plan.FollowTimer->setInterval(1);
+        QTest::qWait(50);
+        EXPECT_EQ(user.itemAt(1, 720), nullptr) << "not while an entry of its own is unsaved";
+        QTest::mouseClick(plan.btnTake, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return user.itemAt(1, 720) != nullptr; }));
+        EXPECT_NE(user.itemAt(0, 600), nullptr);
+        plan.btnClose->click();
+    });
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }

@@ -1,0 +1,196 @@
+// Two workstations on one database, the first one as its user sees it: what the other stores
+// shows in the screens that list learners the next time they are used, and a change refused
+// because the other changed the learner can be reloaded and saved. On the embedded engine and on
+// the Firebird server of scripts/ci-firebird-server.sh (Workstations.h).
+#include "ShellTestSupport.h"
+#include "UserActions.h"
+#include "Workstations.h"
+
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Stammdaten/frm_Ausbildung.h"
+#include "Gui/Stammdaten/frm_Fahrschueler.h"
+#include "Gui/Stammdaten/frm_FahrschuelerList.h"
+#include "Gui/Uebersicht/fm_UebersichtDaten.h"
+#include "Gui/Uebersicht/frm_Uebersicht.h"
+#include "Gui/frm_Main.h"
+#include "Models/u_MainBOM.h"
+#include "Platform/Persistence/Visitor.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ObjectListView.h"
+
+#include <QAbstractItemView>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WorkstationScreens : public TwoWorkstationsFixture
+{
+protected:
+    void SetUp() override
+    {
+        TwoWorkstationsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        FSettings = std::make_unique<TTestSettings>();
+        FModule = std::make_unique<TdmDataBase>();
+        BenutzerManager().LoginMasterAdmin();
+        BenutzerManager().SetLoggedIn(true);
+        FMain = std::make_unique<TfrmMain>();
+        FMain->show();
+    }
+    void TearDown() override
+    {
+        FMain.reset();
+        FModule.reset();
+        FSettings.reset();
+        TwoWorkstationsFixture::TearDown();
+    }
+
+    /// A learner with an active training, as the other workstation stores them.
+    void storeElsewhere(const QString &number, const QString &vorname, const QString &nachname)
+    {
+        Other(u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values ('F00000000000%1', '%2', '%3')"_s.arg(
+            number, vorname, nachname));
+        Other(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID) values ('A00000000000%1', 'F00000000000%1')"_s.arg(
+            number));
+    }
+    /// Clicks the side-bar entry of the row as the user does; the module shown then.
+    TfrmCustomMainModule *clickSideBar(int row)
+    {
+        QListWidget *bar = FMain->SideBar;
+        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(row)).center());
+        QCoreApplication::processEvents(); // the module's notifications
+        return FMain->CurrentModule();
+    }
+    static QStringList shownNames(const TtiVTListView *list)
+    {
+        QStringList names;
+        for (int row = 0; row < list->RowCount(); ++row)
+            names << list->Model()->CellText(list->ObjectAt(row), 0);
+        names.sort();
+        return names;
+    }
+
+    std::unique_ptr<TTestSettings> FSettings;
+    std::unique_ptr<TdmDataBase> FModule;
+    std::unique_ptr<TfrmMain> FMain;
+};
+
+constexpr int SideBarUebersicht = 0;
+constexpr int SideBarAusbildungen = 1;
+
+TEST_P(WorkstationScreens, ALearnerStoredElsewhereShowsWhereverLearnersAreListed)
+{
+    auto *overview = qobject_cast<TfrmUebersicht *>(clickSideBar(SideBarAusbildungen));
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->vlvAusbildung->RowCount(), 0);
+
+    // The overview opened again lists the learner, found by the training's learner OID.
+    storeElsewhere(u"0001"_s, u"Ayşe"_s, u"Öztürk"_s);
+    clickSideBar(SideBarUebersicht);
+    ASSERT_EQ(clickSideBar(SideBarAusbildungen), overview);
+    EXPECT_EQ(shownNames(overview->vlvAusbildung), (QStringList { u"Öztürk, Ayşe"_s }));
+
+    // The learner box of the training dialog offers one stored while the dialog is open.
+    overview->vlvAusbildung->SelectByOID(u"A000000000000001"_s, false);
+    QTest::keyClick(overview->vlvAusbildung->Tree(), Qt::Key_Return);
+    auto *daten = overview->findChild<TfmUebersichtDaten *>();
+    ASSERT_NE(daten, nullptr);
+    int dialogs = 0;
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *d = qobject_cast<TfrmAusbildung *>(&dialog);
+            ASSERT_NE(d, nullptr);
+            ++dialogs;
+            storeElsewhere(u"0002"_s, u"Jan"_s, u"Kowalski"_s);
+            QComboBox *box = d->lcbFahrschueler->Combo();
+            ASSERT_TRUE(box->isEnabled());
+            QTest::mouseClick(box, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }));
+            EXPECT_GE(box->findText(u"Kowalski, Jan"_s), 0);
+            box->hidePopup();
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        });
+        QTest::mouseClick(daten->btnAusbildung, Qt::LeftButton);
+    }
+    EXPECT_EQ(dialogs, 1);
+
+    // The master-data list of learners lists both, and one stored just before it opens.
+    Other(u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values ('F000000000000003', 'Ida', 'Nowak')"_s);
+    QStringList listed;
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *list = qobject_cast<TfrmFahrschuelerList *>(&dialog);
+            ASSERT_NE(list, nullptr);
+            listed = shownNames(list->vlvList);
+        });
+        FMain->ClickMenuItem(u"btnStammdaten_Fahrschueler"_s);
+    }
+    EXPECT_EQ(listed, (QStringList { u"Kowalski, Jan"_s, u"Nowak, Ida"_s, u"Öztürk, Ayşe"_s }));
+}
+
+// The other workstation changes the learner while the dialog is open: the save is refused and
+// offers to reload (default "Nein", which keeps the input); "Ja" opens the dialog on the stored
+// values, the change is made again and saved. Until then the list shows the stored name.
+TEST_P(WorkstationScreens, ARefusedChangeIsReloadedAndThenSaved)
+{
+    TFahrschueler stored;
+    stored.SetVorname(u"Jan"_s);
+    stored.SetNachname(u"Becker"_s);
+    stored.Save();
+    const QString oid = stored.OIDAsString();
+    const int answers[] = { mrNo, mrYes };
+    int asked = 0;
+    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        EXPECT_TRUE(r.Text.startsWith(ERecordChanged::ChangedMessage())) << r.Text.toStdString();
+        EXPECT_EQ(r.DefaultButton, mrNo);
+        return asked < 2 ? answers[asked++] : mrOk;
+    });
+    QStringList shownAfterwards;
+    int opened = 0;
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        if (auto *list = qobject_cast<TfrmFahrschuelerList *>(&dialog)) {
+            list->vlvList->SelectByOID(oid, false);
+            list->ActionList->UpdateActions();
+            QTest::mouseClick(list->findChild<QWidget *>(u"btnEditItem"_s), Qt::LeftButton);
+            shownAfterwards << shownNames(list->vlvList);
+            return;
+        }
+        auto *d = qobject_cast<TfrmFahrschueler *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        ++opened;
+        auto *telefon = d->findChild<TcxTextEdit *>(u"edtTelefon1"_s);
+        ASSERT_NE(telefon, nullptr);
+        switch (opened) {
+        case 1: // the other changes the phone number while the name is typed
+            Other(u"update FAHRSCHUELER set TELEFON1 = '0711 123456' where OID = :OID"_s, oid);
+            TypeInto(d->edtNachname, u"Becker-Wolf"_s);
+            break;
+        case 2: // "Nein": the input stays, the stored name in the list behind
+            EXPECT_EQ(d->edtNachname->Text(), u"Becker-Wolf"_s);
+            EXPECT_EQ(FModule->FindFahrschueler(oid)->Nachname(), u"Becker"_s);
+            break;
+        case 3: // "Ja": the stored values, the change made again
+            EXPECT_EQ(d->edtNachname->Text(), u"Becker"_s);
+            EXPECT_EQ(telefon->Text(), u"0711 123456"_s);
+            TypeInto(d->edtNachname, u"Becker-Wolf"_s);
+            break;
+        }
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    });
+    FMain->ClickMenuItem(u"btnStammdaten_Fahrschueler"_s);
+
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(shownAfterwards, (QStringList { u"Becker-Wolf, Jan"_s }));
+    EXPECT_EQ(Value(u"select NACHNAME || '/' || TELEFON1 from FAHRSCHUELER where OID = :OID"_s, oid),
+        u"Becker-Wolf/0711 123456"_s);
+}
+
+INSTANTIATE_TWO_WORKSTATIONS(WorkstationScreens);
+
+} // namespace

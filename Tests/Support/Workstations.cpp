@@ -1,0 +1,73 @@
+#include "Workstations.h"
+
+#include "DatabaseFixture.h"
+#include "Models/u_RegisterVisitors.h"
+#include "Platform/Persistence/PerMgr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+void TwoWorkstationsFixture::SetUp()
+{
+    RegisterAllVisitors();
+    QString folder = FDir.path();
+    QString prefix;
+    if (GetParam() == TEngine::FirebirdServer) {
+        const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+        folder = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA");
+        if (server.isEmpty() || folder.isEmpty())
+            GTEST_SKIP() << "no Firebird server was started: run the tests through "
+                            "scripts/ci-firebird-server.sh";
+        prefix = server + u':';
+        // the server's own user and password come from ISC_USER and ISC_PASSWORD
+    } else {
+        FParams.UserName = u"SYSDBA"_s;
+    }
+    FPath = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::Id128) + u".fdb"_s);
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), FPath));
+    QFile::setPermissions(FPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    FParams.DatabaseName = prefix + FPath;
+    gTIPerMgr().ConnectDatabase(u"IBX"_s, FParams);
+    FOther.Connect(FParams);
+}
+
+void TwoWorkstationsFixture::TearDown()
+{
+    if (FOther.Connected())
+        FOther.Disconnect();
+    gTIPerMgr().DisconnectDatabase();
+    if (!FPath.isEmpty())
+        QFile::remove(FPath);
+}
+
+void TwoWorkstationsFixture::Other(const QString &sql, const QString &oid)
+{
+    TFbTransaction tr(FOther);
+    {
+        TFbQuery q(FOther, tr);
+        q.SetSQLText(sql);
+        if (!oid.isEmpty())
+            q.ParamAsString(u"OID"_s, oid);
+        q.ExecSQL();
+    }
+    tr.Commit();
+}
+
+QString TwoWorkstationsFixture::Value(const QString &sql, const QString &oid)
+{
+    TFbTransaction tr(FOther);
+    TFbQuery q(FOther, tr);
+    q.SetSQLText(sql);
+    if (!oid.isEmpty())
+        q.ParamAsString(u"OID"_s, oid);
+    q.Open();
+    return q.Eof() ? QString() : q.FieldAsString(0);
+}
+
+std::string EngineName(const ::testing::TestParamInfo<TEngine> &info)
+{
+    return info.param == TEngine::Embedded ? std::string("Embedded") : std::string("FirebirdServer");
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Two workstations on one database: the program's own connection (the persistence layer) and a
+// second connection of the test, which acts as the other workstation. The database is a copy of
+// the template, on the embedded engine or on the Firebird server that
+// scripts/ci-firebird-server.sh starts and names in LENZORA_TEST_FB_SERVER and
+// LENZORA_TEST_FB_SERVER_DATA. Instantiate with EngineName, so that the server's cases are named
+// ".../FirebirdServer" and run by that script.
+#include "Platform/Persistence/FbDatabase.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+
+enum class TEngine { Embedded, FirebirdServer };
+
+class TwoWorkstationsFixture : public ::testing::TestWithParam<TEngine>
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Runs sql at the other workstation and commits; oid binds :OID.
+    void Other(const QString &sql, const QString &oid = {});
+    /// The first column of the first row the other workstation reads; empty without a row.
+    QString Value(const QString &sql, const QString &oid = {});
+
+    const TFbConnectParams &Params() const { return FParams; }
+    /// The other workstation's connection, for transactions the test holds open.
+    TFbDatabase &OtherConnection() { return FOther; }
+
+private:
+    QTemporaryDir FDir;
+    QString FPath;
+    TFbConnectParams FParams;
+    TFbDatabase FOther;
+};
+
+/// "Embedded" or "FirebirdServer".
+std::string EngineName(const ::testing::TestParamInfo<TEngine> &info);
+
+#define INSTANTIATE_TWO_WORKSTATIONS(Suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(TEngine::Embedded, TEngine::FirebirdServer), EngineName)
