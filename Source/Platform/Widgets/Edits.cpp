@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -276,6 +277,11 @@ bool TcxCustomEdit::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FocusIn:
+        // The focus comes back from the editor's own drop-down list: the pick is still on
+        // its way (Qt reports it after closing the list), so the display must not be
+        // refreshed from the stored value now.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+            break;
         if (!FEditModified)
             FDataBinding->UpdateDisplayValue();
         FocusEntered();
@@ -597,6 +603,9 @@ TcxCalcEdit::TcxCalcEdit(QWidget *parent)
     : TcxCustomTextEdit(parent)
 {
     LineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // keys that can never make a number are refused while typing
+    LineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(u"\\s*[-+]?[0-9.]*(,[0-9]*)?([eE][-+]?[0-9]*)?\\s*"_s), LineEdit()));
 }
 
 QVariant TcxCalcEdit::TextToValue(const QString &text, bool &ok) const
@@ -624,6 +633,9 @@ TcxCurrencyEdit::TcxCurrencyEdit(QWidget *parent)
     : TcxCustomTextEdit(parent)
 {
     LineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // keys that can never make an amount are refused while typing
+    LineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(u"\\s*[-+]?[0-9.]*(,[0-9]*)?\\s*(€\\s*)?"_s), LineEdit()));
 }
 
 QVariant TcxCurrencyEdit::TextToValue(const QString &text, bool &ok) const
@@ -1209,11 +1221,17 @@ void TcxSpinEdit::ApplyReadOnly(bool readOnly)
 
 namespace {
 
-// Steps of the minute section move by a number of minutes.
+// Steps of the minute section move by a number of minutes. Typed digits always land in a
+// section: Qt's time edit takes digits only into a selected section, so a click selects the
+// section under the mouse, and typing over the whole selected text starts at the hours.
 class TMinuteStepTimeEdit : public QTimeEdit
 {
 public:
-    using QTimeEdit::QTimeEdit;
+    explicit TMinuteStepTimeEdit(QWidget *parent)
+        : QTimeEdit(parent)
+    {
+        lineEdit()->installEventFilter(this);
+    }
     int MinuteStep = 1;
     void stepBy(int steps) override
     {
@@ -1222,6 +1240,24 @@ public:
             return;
         }
         QTimeEdit::stepBy(steps);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && !isReadOnly()
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+            && !lineEdit()->hasSelectedText())
+            setSelectedSection(currentSection()); // the press placed the cursor
+        return QTimeEdit::eventFilter(watched, event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString typed = event->text();
+        if (!isReadOnly() && typed.size() == 1 && typed.at(0).isDigit() && !text().isEmpty()
+            && lineEdit()->selectedText() == text())
+            setSelectedSection(sectionAt(0));
+        QTimeEdit::keyPressEvent(event);
     }
 };
 
