@@ -10,9 +10,9 @@
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
 #include "LayoutCheck.h"
-#include "UserActions.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "UserActions.h"
 
 #include <QAction>
 #include <QDialog>
@@ -91,7 +91,8 @@ private:
             }
             ClickListRow(box->Combo(), 0);
             if (box->EditValue().toString().trimmed().isEmpty() || box->Text() != box->Combo()->itemText(0))
-                Problems << path + u": "_s + box->objectName() + u" did not take the entry picked in its list"_s;
+                Problems << path + u": "_s + box->objectName()
+                        + u" did not take the entry picked in its list"_s;
             ++Picked;
         }
     }

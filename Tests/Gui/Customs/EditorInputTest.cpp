@@ -167,10 +167,11 @@ TEST(EditorInput, TimesAreTypedIntoTheClickedSectionOrOverTheWholeText)
                 TypeKeys(t->TimeEdit(), u"14:45"_s);
             },
             u"14:45"_s },
-        { "minutes clicked", [](TcxTimeEdit *t) {
-             ClickIntoTime(t, 4);
-             TypeKeys(t->TimeEdit(), u"30"_s);
-         },
+        { "minutes clicked",
+            [](TcxTimeEdit *t) {
+                ClickIntoTime(t, 4);
+                TypeKeys(t->TimeEdit(), u"30"_s);
+            },
             u"08:30"_s },
         { "all selected, with colon", [](TcxTimeEdit *t) { TypeInto(t, u"09:30"_s); }, u"09:30"_s },
         { "all selected, digits only", [](TcxTimeEdit *t) { TypeInto(t, u"1400"_s); }, u"14:00"_s },
