@@ -12,10 +12,12 @@ cd "$(dirname "$0")/.."
 # Windows-1252 and Base64 texts, money and dates read from text, the query layer's conversions
 # of stored values, rights, guide layouts and prices, exchange records, report templates,
 # expressions, pictures and samples (scripts/sanitizers/readers.txt names their test suites).
+# Besides them, screens whose lists must never touch an object freed under them
+# (scripts/sanitizers/screens.txt).
 targets="${LENZORA_SANITIZER_TARGETS:-ContainersTests PlatformRtlTests PlatformPersistenceTests \
 ReportTests CoreTests ModelsFoundationTests VerwaltungModelTests AusbildungModelTests \
-TemplateSamplesTests}"
-tests="${LENZORA_SANITIZER_TESTS:-$(tr -d ' \n' <scripts/sanitizers/readers.txt)}"
+TemplateSamplesTests UebersichtTests}"
+tests="${LENZORA_SANITIZER_TESTS:-$(tr -d ' \n' <scripts/sanitizers/readers.txt)|$(tr -d ' \n' <scripts/sanitizers/screens.txt)}"
 step="${1:-all}"
 flags="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined"
 if [ "$step" != test ]; then

@@ -166,7 +166,7 @@ TdmDataBase::TdmDataBase(QObject *owner)
 {
     setObjectName(u"dmDataBase"_s); // the name FindModuleDataSet looks for
     for (const Registration &r : registrations())
-        FLists.push_back({ r.ListClass, r.Group, r.Factory(this), {} });
+        FLists.push_back({ r.ListClass, r.Group, r.Factory(this), nullptr, {} });
     for (int i = 0; i < LookupDataSetCount; ++i) {
         auto *dataSet = new TtiDataSet(this);
         dataSet->setObjectName(u"tblLkp"_s + QLatin1String(LookupDataSetNames[i]));
@@ -272,6 +272,8 @@ TPerObjAbs *TdmDataBase::findIn(Slot *slot, const QString &oid)
     TCustomDBObjectList *list = slot->List;
     if (TPerObjAbs *found = list->Find(oid))
         return found;
+    if (TPerObjAbs *found = slot->Found ? slot->Found->Find(oid) : nullptr)
+        return found;
     // Another workstation may have stored it since the list was read; an unread list is read
     // by its screen.
     if (FRefreshing || list->ObjectState() == posEmpty || slot->Missing.contains(oid))
@@ -301,9 +303,11 @@ TPerObjAbs *TdmDataBase::readRow(Slot &slot, const QString &oid)
     if (!row->ReadRow())
         return nullptr;
     created.release();
-    slot.List->Add(row);
+    // beside the list: what screens list stays what the list reads (active learners only, say)
+    if (!slot.Found)
+        slot.Found = new TPerObjList(this);
+    slot.Found->Add(row);
     slot.Missing.remove(oid);
-    listChanged(slot);
     return row;
 }
 
@@ -312,7 +316,58 @@ void TdmDataBase::refreshList(Slot &slot)
     const QScopedValueRollback<bool> refreshing(FRefreshing, true);
     const QStringList gone = slot.List->Refresh();
     slot.Missing.clear();
+    refreshFound(slot);
     listChanged(slot, gone);
+}
+
+void TdmDataBase::refreshFound(Slot &slot)
+{
+    if (!slot.Found)
+        return;
+    QList<TPerObjAbs *> items = slot.List->ItemList();
+    QList<TPerObjAbs *> doubles;
+    const QList<TPerObjAbs *> found = slot.Found->ItemList();
+    for (TPerObjAbs *item : found) {
+        auto *row = qobject_cast<TCustomDBObject *>(item);
+        TPerObjAbs *read = slot.List->Find(item->OID().AsString());
+        if (read) {
+            // The list now reads the row: the object that screens may hold takes the place
+            // of the one the refresh made.
+            if (row && !row->Dirty()) {
+                row->AssignRow(*read);
+                row->SetObjectState(read->ObjectState());
+            }
+            items[items.indexOf(read)] = slot.Found->Extract(item);
+            doubles << read;
+        } else if (row && !row->Dirty()) {
+            const std::unique_ptr<TCustomDBObject> stored = NewRowOf(*row);
+            if (stored && stored->ReadRow()) {
+                row->AssignRow(*stored);
+                row->SetObjectState(stored->ObjectState());
+            }
+        }
+    }
+    if (doubles.isEmpty())
+        return;
+    slot.List->SetItemList(std::move(items));
+    qDeleteAll(doubles);
+}
+
+TPerObjAbs *TdmDataBase::AddToCachedList(const QMetaObject *listClass, const QString &oid)
+{
+    Slot *slot = slotOf(listClass);
+    if (!slot || IsNullOID(oid))
+        return nullptr;
+    if (TPerObjAbs *held = slot->List->Find(oid))
+        return held;
+    TPerObjAbs *obj = slot->Found ? slot->Found->Find(oid) : nullptr;
+    if (obj)
+        slot->Found->Extract(obj);
+    else if (TPerObjAbs *row = readRow(*slot, oid))
+        obj = slot->Found->Extract(row);
+    if (obj)
+        slot->List->Add(obj);
+    return obj;
 }
 
 void TdmDataBase::listChanged(const Slot &slot, const QStringList &goneOIDs)
@@ -396,7 +451,7 @@ void TdmDataBase::RefreshCachedLists()
 bool TdmDataBase::IsCached(const TPerObjAbs *obj) const
 {
     for (const Slot &s : FLists)
-        if (obj && s.List->IndexOf(obj) >= 0)
+        if (obj && (s.List->IndexOf(obj) >= 0 || (s.Found && s.Found->IndexOf(obj) >= 0)))
             return true;
     return false;
 }
@@ -406,7 +461,7 @@ bool TdmDataBase::ReloadCached(TPerObjAbs *obj)
     if (!obj)
         return false;
     for (Slot &s : FLists) {
-        if (s.List->IndexOf(obj) < 0)
+        if (s.List->IndexOf(obj) < 0 && (!s.Found || s.Found->IndexOf(obj) < 0))
             continue;
         auto *item = qobject_cast<TCustomDBObject *>(obj);
         if (item && !item->RowReadGroup().isEmpty()) {
@@ -625,6 +680,8 @@ void TdmDataBase::CloseStammdaten()
         if (s.Group == TCachedListGroup::Stammdaten) {
             s.List->Clear();
             s.Missing.clear();
+            if (s.Found)
+                s.Found->Clear();
         }
 }
 
@@ -635,6 +692,8 @@ void TdmDataBase::CloseDynamicLookups()
         if (s.Group == TCachedListGroup::DynamicLookup) {
             s.List->Clear();
             s.Missing.clear();
+            if (s.Found)
+                s.Found->Clear();
         }
 }
 

@@ -98,9 +98,11 @@ public:
     template <class L> L *Cached() const { return static_cast<L *>(CachedList(&L::staticMetaObject)); }
     /// The item of the cached list with that OID; nil for a null OID or none. A list that was
     /// read and misses the OID is brought up to date first when its table's counter moved,
-    /// and a learner or training still missing is read by its OID and joins the list, so
-    /// that an object stored at another workstation is found. An OID that misses is looked
-    /// for once until the next RefreshCachedLists; an unread list is not read here.
+    /// and a learner or training still missing (stored elsewhere, or a former one outside
+    /// what the list reads) is read by its OID and kept beside the list, where the next finds
+    /// find it; a refresh of the list that brings its row makes that object the list's item.
+    /// An OID that misses is looked for once until the next RefreshCachedLists; an unread
+    /// list is not read here.
     TPerObjAbs *FindCached(const QMetaObject *listClass, const QString &oid) const;
     /// The caption of that item; empty when it is not found.
     QString CachedCaption(const QMetaObject *listClass, const QString &oid) const;
@@ -156,8 +158,12 @@ public:
     /// single rows, else its whole list. True when obj holds the stored values now; false when
     /// its row is gone (it has left its list) or obj is no cached item. A failed read raises.
     bool ReloadCached(TPerObjAbs *obj);
-    /// Whether obj is an item of one of the cached lists.
+    /// Whether obj is an item of one of the cached lists, or kept beside one by a finder.
     bool IsCached(const TPerObjAbs *obj) const;
+    /// Makes the object with oid an item of the cached list of listClass, so that the screens
+    /// listing it show it: the item it is, the object a finder keeps beside the list, or its
+    /// row read now; nil when the row is gone or the list's items read no single rows.
+    TPerObjAbs *AddToCachedList(const QMetaObject *listClass, const QString &oid);
 
     /// Inside its scope the cached lists count as just brought up to date by the caller: the
     /// next RefreshCachedLists, such as that of the dialog the caller opens, does not ask again.
@@ -284,6 +290,7 @@ private:
         const QMetaObject *ListClass;
         TCachedListGroup Group;
         TCustomDBObjectList *List;
+        TPerObjList *Found; // rows a finder read on a miss, kept beside the list; nil until one
         QSet<QString> Missing; // OIDs looked for in vain since the last check
     };
     struct LookupSlot
@@ -296,8 +303,11 @@ private:
     TPerObjAbs *findIn(Slot *slot, const QString &oid);
     /// Reads the slot's list again (merged) and queues the notifications.
     void refreshList(Slot &slot);
-    /// Reads the row of oid into a new item of the slot's list; nil when the list's items have
-    /// no row read or the row is not there.
+    /// After a refresh: an object kept beside the list whose row the list now reads takes the
+    /// place of the refresh's new item; the others take their stored rows.
+    void refreshFound(Slot &slot);
+    /// Reads the row of oid into a new object kept beside the slot's list; nil when the list's
+    /// items have no row read or the row is not there.
     TPerObjAbs *readRow(Slot &slot, const QString &oid);
     void listChanged(const Slot &slot, const QStringList &goneOIDs = {});
     /// Refreshes the open datasets of the changed lists and notifies their subjects.

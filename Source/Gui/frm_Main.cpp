@@ -702,6 +702,8 @@ void TfrmMain::SideBarItemClick(int tag)
             return;
         }
         FModules[tag] = moduleClass(pnlWorkingArea);
+        if (auto *uebersicht = qobject_cast<TfrmUebersicht *>(FModules[tag]))
+            connect(uebersicht, &TfrmUebersicht::AktuelleAusbildungChanged, this, [this] { UpdateAusbildungPanel(); });
     }
     noModule.dismiss();
     FCurrentModule = FModules[tag];

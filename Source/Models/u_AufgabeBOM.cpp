@@ -8,3 +8,10 @@ TAufgabe::TAufgabe(QObject *owner)
     , FBeginnVorlage(FErstelltAm)
 {
 }
+
+std::unique_ptr<TCustomDBObjectList> TAufgabeList::NewReadList() const
+{
+    auto list = std::make_unique<TAufgabeList>();
+    list->StartDatum = StartDatum;
+    return list;
+}

@@ -58,7 +58,12 @@ public:
     TAufgabe *GetItems(int index) const { return ItemAs<TAufgabe>(index); }
     void Add(TAufgabe *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TAufgabe::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("AUFGABE"); }
 
     /// 0, the null date: no restriction.
     TDateTime StartDatum = 0;
+
+protected:
+    /// From the same StartDatum.
+    std::unique_ptr<TCustomDBObjectList> NewReadList() const override;
 };

@@ -12,3 +12,10 @@ TTerminList::TTerminList(QObject *owner)
     , DatumVon(Today())
 {
 }
+
+std::unique_ptr<TCustomDBObjectList> TTerminList::NewReadList() const
+{
+    auto list = std::make_unique<TTerminList>();
+    list->DatumVon = DatumVon;
+    return list;
+}

@@ -51,6 +51,11 @@ public:
     TTermin *GetItems(int index) const { return ItemAs<TTermin>(index); }
     void Add(TTermin *item) { TCustomDBObjectList::Add(item); }
     const QMetaObject *GetItemClass() const override { return &TTermin::staticMetaObject; }
+    QString GetVersionName() const override { return QStringLiteral("TERMIN"); }
 
     TDateTime DatumVon;
+
+protected:
+    /// From the same DatumVon.
+    std::unique_ptr<TCustomDBObjectList> NewReadList() const override;
 };

@@ -634,9 +634,10 @@ TEST_F(DataBaseModuleFollows, TheNextUseMergesWhatOtherWorkstationsStored)
     EXPECT_EQ(dm.FindFahrschueler(added)->Nachname(), u"Öztürk"_s);
 }
 
-// A finder that misses a read list looks in the database: a row stored since the read, or a
-// former learner, who is not among the active ones, joins the list; an OID that is nowhere
-// stays nil. An unread list is left to its screens.
+// A finder that misses a read list looks in the database: a row stored since the read joins
+// the list with the others that changed; a former learner, whom the list does not read, is kept
+// beside it and found again as the same object; an OID that is nowhere stays nil. An unread
+// list is left to its screens.
 TEST_F(DataBaseModuleFollows, AFinderThatMissesReadsTheRow)
 {
     learner(u"Aktiv"_s);
@@ -652,24 +653,37 @@ TEST_F(DataBaseModuleFollows, AFinderThatMissesReadsTheRow)
         const char *name;
         QString oid;
         QString nachname;
+        bool listed;
     } cases[] = {
-        { "stored elsewhere since the read", since, u"Neu"_s },
-        { "former learner", former, u"Früher"_s },
-        { "nowhere", u"F0000000000000C3"_s, QString() },
+        { "stored elsewhere since the read", since, u"Neu"_s, true },
+        { "former learner", former, u"Früher"_s, false },
+        { "nowhere", u"F0000000000000C3"_s, QString(), false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TFahrschueler *found = dm.FindFahrschueler(c.oid);
         EXPECT_EQ(found ? found->Nachname() : QString(), c.nachname);
-        EXPECT_EQ(found && dm.Cached<TFahrschuelerList>()->IndexOf(found) >= 0, found != nullptr);
+        EXPECT_EQ(found && dm.Cached<TFahrschuelerList>()->IndexOf(found) >= 0, c.listed);
+        EXPECT_EQ(dm.FindFahrschueler(c.oid), found);
     }
+    EXPECT_EQ(dm.Cached<TFahrschuelerList>()->Count(), 2);
+
+    // Active again at another workstation: the next use lists the object that was kept, with
+    // the stored values.
+    TFahrschueler *kept = dm.FindFahrschueler(former);
+    Exec(u"update FAHRSCHUELER set AKTIV = 'T', ORT = 'Ulm' where OID = :P1"_s, { former });
+    dm.RefreshCachedLists();
     EXPECT_EQ(dm.Cached<TFahrschuelerList>()->Count(), 3);
+    EXPECT_GE(dm.Cached<TFahrschuelerList>()->IndexOf(kept), 0);
+    EXPECT_EQ(dm.FindFahrschueler(former), kept);
+    EXPECT_EQ(kept->Ort(), u"Ulm"_s);
 }
 
 // A training's invoices and lessons follow their tables when a screen shows them again.
 TEST_F(DataBaseModuleFollows, ATrainingsListsFollowTheirTables)
 {
     TAusbildung stored;
+    stored.SetBemerkung(u"Klasse B"_s);
     stored.Save();
     TRechnung first;
     first.SetAusbildungOID(stored.OIDAsString());

@@ -309,6 +309,9 @@ void TfrmBuchhaltung::InitMainModule()
         vstJournal, QString::fromUtf16(JournalWidthSection), QString::fromUtf16(JournalWidthPrefix));
     ObserverManager().SubjectKonto()->AttachMainModule(this);
     ObserverManager().SubjectBuchkonto()->AttachMainModule(this);
+    if (TdmDataBase *dm = TdmDataBase::Instance())
+        connect(&dm->LookupDataSet(lkpMandant), &TtiDataSet::DataChanged, this,
+            [this] { RunGuarded([this] { mandantenChanged(); }); });
 }
 
 void TfrmBuchhaltung::SetReadOnly(bool value)
@@ -325,14 +328,13 @@ void TfrmBuchhaltung::MainModuleShowing()
     ReadCachedList<TAusbildungList>();
     ReadCachedList<TFahrschuelerList>();
     SetupLookupComboBox(lcbMandant, mandanten);
-    TdmDataBase *dm = TdmDataBase::Instance();
-    if (FMandantOID.isEmpty() && dm) {
-        const QString vorgabe = GetOptions().Buchhaltung()->DefaultMandantOID();
-        if (dm->FindMandant(vorgabe))
-            FMandantOID = vorgabe;
-        else if (mandanten && mandanten->Count() > 0)
-            FMandantOID = mandanten->GetItems(0)->OIDAsString();
+    // the client lookup stays open: its refresh tells of clients created meanwhile
+    if (TdmDataBase *dm = TdmDataBase::Instance()) {
+        TtiDataSet &lookup = dm->LookupDataSet(lkpMandant);
+        if (!lookup.Active() && lookup.ObjectList())
+            lookup.Open();
     }
+    chooseMandant();
     BeginUpdate();
     lcbMandant->SetEditValue(FMandantOID.isEmpty() ? QVariant() : QVariant(FMandantOID));
     EndUpdate();
@@ -342,6 +344,30 @@ void TfrmBuchhaltung::MainModuleShowing()
     fillKontotyp();
     vlvKontoauswahl->SetData(ReadCachedList<TKontoList>());
     FLetterFilter->RefreshView(2, false);
+}
+
+bool TfrmBuchhaltung::chooseMandant()
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    if (!FMandantOID.isEmpty() || !dm)
+        return false;
+    const auto *mandanten = dm->Cached<TMandantList>();
+    const QString vorgabe = GetOptions().Buchhaltung()->DefaultMandantOID();
+    if (dm->FindMandant(vorgabe))
+        FMandantOID = vorgabe;
+    else if (mandanten && mandanten->Count() > 0)
+        FMandantOID = mandanten->GetItems(0)->OIDAsString();
+    return !FMandantOID.isEmpty();
+}
+
+void TfrmBuchhaltung::mandantenChanged()
+{
+    if (!IsShownModule() || !chooseMandant())
+        return;
+    BeginUpdate();
+    lcbMandant->SetEditValue(FMandantOID);
+    EndUpdate();
+    RefreshJournal();
 }
 
 void TfrmBuchhaltung::RefreshJournal()

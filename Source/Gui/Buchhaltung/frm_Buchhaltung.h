@@ -101,6 +101,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// A journal without client takes the default client, else the first one; false when
+    /// there is none.
+    bool chooseMandant();
+    /// The clients changed (the open client lookup was refreshed): a shown journal without
+    /// client takes the new one.
+    void mandantenChanged();
     bool filterKontoauswahl(const TKonto &konto) const;
     void fillKasseBank();
     void fillKontotyp();

@@ -1,5 +1,6 @@
 #include "Gui/Buchhaltung/frm_BuchkontoList.h"
 
+#include "Core/u_ObserverManager.h"
 #include "Core/u_Utilities.h"
 #include "Gui/Buchhaltung/frm_Buchkonto.h"
 #include "Models/u_BuchkontoBOM.h"
@@ -30,7 +31,14 @@ TfrmBuchkontoList::TfrmBuchkontoList(QWidget *owner)
     m.Create = [] { return new TBuchkonto; };
     m.Edit = ExecuteDialog<TfrmBuchkonto>;
     m.CanDelete = [](const TPerObjAbs *obj) { return static_cast<const TBuchkonto *>(obj)->CanDelete(true); };
-    m.Changed = [](TPerObjAbs *, ChangeKind) { RefreshLookup(lkpBuchkonto); };
+    // The journal's "Kasse/Bank" filter and captions follow every change.
+    m.Changed = [](TPerObjAbs *obj, ChangeKind kind) {
+        RefreshLookup(lkpBuchkonto);
+        TSubjectBuchkonto *subject = ObserverManager().SubjectBuchkonto();
+        subject->SetOID(obj->OID().AsString());
+        subject->SetChangedObject(kind == ChangeKind::Deleted ? nullptr : obj);
+        subject->NotifyChange(kind);
+    };
     m.ReportId = 12102;
     SetMember(std::move(m));
 }

@@ -74,8 +74,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // the event first: view() makes the list on first use, which sends events itself
         auto *combo = qobject_cast<QComboBox *>(watched);
-        if (combo && !combo->view()->isVisible() && opensList(*event))
+        if (combo && opensList(*event) && !combo->view()->isVisible())
             if (TdmDataBase *dm = TdmDataBase::Instance())
                 dm->RefreshCachedLists();
         return QObject::eventFilter(watched, event);

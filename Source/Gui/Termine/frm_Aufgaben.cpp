@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -94,13 +95,9 @@ void TfrmAufgaben::SetReadOnly(bool value)
     Aufgaben->ReadOnly = value;
 }
 
-void TfrmAufgaben::MainModuleShowing()
+void TfrmAufgaben::ShowAgain()
 {
-    TfrmCustomZeitraumModule::MainModuleShowing();
-    if (FRefreshPending) {
-        FRefreshPending = false;
-        RefreshAufgaben(true);
-    }
+    RefreshAufgaben(std::exchange(FRefreshPending, false));
 }
 
 void TfrmAufgaben::SubjectChanged(TCustomSubject *subject)
@@ -117,10 +114,11 @@ void TfrmAufgaben::RefreshAufgaben(bool force)
     TAufgabeList *list = aufgaben();
     const TDateTime vorher = list ? list->StartDatum : 0;
     ComputeZeitraum();
-    if (list) {
+    // A period inside the one read (such as another length from the same start) shows the
+    // tasks held; tasks of other workstations arrive through the cached list's refresh.
+    if (list && (force || Periode().Von != vorher || list->ObjectState() == posEmpty)) {
         list->StartDatum = Periode().Von;
-        if (force || list->StartDatum != vorher)
-            view->SetData(nullptr); // no row may point into the list while it is read
+        view->SetData(nullptr); // no row may point into the list while it is read
         ReadListKeepingUnsaved(list);
         view->SetData(list);
     }

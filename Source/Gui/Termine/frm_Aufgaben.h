@@ -20,8 +20,6 @@ public:
     void InitMainModule() override;
     /// Inherited, then the list frame (view only) and the check marks.
     void SetReadOnly(bool value) override;
-    /// Inherited; a change of the tasks while hidden reads them again.
-    void MainModuleShowing() override;
     /// A change of the tasks elsewhere: refreshed when shown next.
     void SubjectChanged(TCustomSubject *subject) override;
     void Refresh(bool force) override { RefreshAufgaben(force); }
@@ -31,6 +29,11 @@ public:
 
     TfmCustomListFrame *fmAufgaben;
     TAufgabenListe *Aufgaben;
+
+protected:
+    /// The list shows what the cached list holds now; a change of the tasks while hidden
+    /// reads them again.
+    void ShowAgain() override;
 
 private:
     TAufgabeList *aufgaben() const;

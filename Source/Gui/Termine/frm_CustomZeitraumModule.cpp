@@ -54,8 +54,10 @@ TfrmCustomZeitraumModule::TfrmCustomZeitraumModule(TZeitraumArt art, int default
 
 void TfrmCustomZeitraumModule::MainModuleShowing()
 {
-    if (FShownOnce)
+    if (FShownOnce) {
+        ShowAgain();
         return;
+    }
     FShownOnce = true;
     setStartdatum(Today(), FDefaultEntry);
     Refresh(true);

@@ -19,7 +19,8 @@ class TfrmCustomZeitraumModule : public TfrmCustomMainModule
 public:
     TfrmCustomZeitraumModule(TZeitraumArt art, int defaultEntry, QWidget *owner = nullptr);
 
-    /// The first time: start date today and the default period, then a forced refresh.
+    /// The first time: start date today and the default period, then a forced refresh;
+    /// later ShowAgain.
     void MainModuleShowing() override;
 
     /// Start date today, period "Am Startdatum", refresh.
@@ -42,6 +43,9 @@ public:
     QLabel *lblFooterText;
 
 protected:
+    /// Every showing after the first; the database module has brought the cached lists up
+    /// to date just before.
+    virtual void ShowAgain() { }
     /// Start date and period from the tool bar, and the from-date and to-date they give.
     void ComputeZeitraum();
     /// Prints rows (cloned) through the report rid with the period as "DatumVon" and

@@ -26,6 +26,10 @@ public:
 
     TfmCustomListFrame *fmTermine;
 
+protected:
+    /// The list shows what the cached list holds now, also appointments of other workstations.
+    void ShowAgain() override { RefreshTermine(false); }
+
 private:
     TTerminList *termine() const;
     void fmTermine_vlvListItemInsert();

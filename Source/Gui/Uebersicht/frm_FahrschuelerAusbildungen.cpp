@@ -109,7 +109,9 @@ bool TfrmFahrschuelerAusbildungen::CanLoadIntoOverview() const
 {
     const TViewFahrschuelerAusbildungen *r = focused();
     const TdmDataBase *dm = TdmDataBase::Instance();
-    return r && !r->Aktiv() && dm && !dm->FindAusbildung(r->OIDAsString());
+    // in the list itself: a finder also finds a training it keeps beside the list
+    const TAusbildungList *list = dm ? dm->Cached<TAusbildungList>() : nullptr;
+    return r && !r->Aktiv() && list && !list->Find(r->OIDAsString());
 }
 
 void TfrmFahrschuelerAusbildungen::LoadIntoOverview()
@@ -118,17 +120,10 @@ void TfrmFahrschuelerAusbildungen::LoadIntoOverview()
     TdmDataBase *dm = TdmDataBase::Instance();
     if (!r || !dm)
         return;
-    TAusbildung *ausbildung = dm->FindAusbildung(r->OIDAsString());
-    if (!ausbildung) {
-        auto neu = std::make_unique<TAusbildung>();
-        neu->SetOIDAsString(r->OIDAsString());
-        ExecuteVisitorGroup(u"READ_AUSBILDUNG_DATA"_s, neu.get());
-        if (neu->FahrschuelerOID().isEmpty()) // deleted elsewhere since the list was read
-            throw Exception(u"Die Ausbildung ist in der Datenbank nicht mehr vorhanden."_s);
-        neu->SetObjectState(posClean);
-        ausbildung = neu.get();
-        dm->Cached<TAusbildungList>()->Add(neu.release());
-    }
+    auto *ausbildung
+        = qobject_cast<TAusbildung *>(dm->AddToCachedList(&TAusbildungList::staticMetaObject, r->OIDAsString()));
+    if (!ausbildung) // deleted elsewhere since the list was read
+        throw Exception(u"Die Ausbildung ist in der Datenbank nicht mehr vorhanden."_s);
     TSubjectAusbildung *subject = ObserverManager().SubjectAusbildung();
     subject->SetOID(ausbildung->OIDAsString());
     subject->SetChangedObject(ausbildung);

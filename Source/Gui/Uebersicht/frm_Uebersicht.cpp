@@ -36,6 +36,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -297,6 +298,42 @@ void TfrmUebersicht::MainModuleShowing()
     if (!FShown) {
         FShown = true;
         formShow();
+        return;
+    }
+    showAgain();
+}
+
+void TfrmUebersicht::showAgain()
+{
+    // What changed while another module was shown: new and changed trainings and learners
+    // (also of other workstations), and trainings that are gone.
+    RefreshAusbildungList(false);
+    if (FAktuelleAusbildung) {
+        focusCurrentAusbildung();
+        return;
+    }
+    if (!std::exchange(FAktuelleVerloren, false))
+        return;
+    BeginUpdate();
+    vlvAusbildung->SelectByOID({}, true);
+    EndUpdate();
+    CommitSelection();
+    updateActions();
+}
+
+void TfrmUebersicht::forgetAusbildung(const QString &oid)
+{
+    for (int i = FVerlauf.Count() - 1; i >= 0; --i)
+        if (FVerlauf.Items(i)->AusbildungOID == oid) {
+            if (FAktuellerVerlaufItem == FVerlauf.Items(i))
+                FAktuellerVerlaufItem = FVerlauf.Prior(FVerlauf.Items(i));
+            FVerlauf.Remove(FVerlauf.Items(i));
+            break;
+        }
+    // The pages and the print dialogs let the training go at once (a freed one is gone too).
+    if (!FAktuelleOID.isEmpty() && (FAktuelleOID == oid || !FAktuelleAusbildung)) {
+        FAktuelleVerloren = true;
+        ActivateAusbildung(nullptr);
     }
 }
 
@@ -469,7 +506,9 @@ void TfrmUebersicht::ActivateAusbildung(TPerObjAbs *obj)
 {
     AuswahlTimer->stop();
     FAktuelleAusbildung = qobject_cast<TAusbildung *>(obj);
-    GetOptions().AktuelleAusbildungOID = FAktuelleAusbildung ? FAktuelleAusbildung->OIDAsString() : QString();
+    FAktuelleOID = FAktuelleAusbildung ? FAktuelleAusbildung->OIDAsString() : QString();
+    GetOptions().AktuelleAusbildungOID = FAktuelleOID;
+    Q_EMIT AktuelleAusbildungChanged();
     TModuleCategory *category = ModuleManager()->DefaultCategory();
     for (int i = 0; i < category->ModuleCount(); ++i) {
         TModuleInfo *info = category->GetModule(i);
@@ -559,8 +598,15 @@ QString TfrmUebersicht::filterOf(const TAusbildung *ausbildung) const
 
 void TfrmUebersicht::SubjectChanged(TCustomSubject *subject)
 {
-    if (!IsShownModule() || !FShown)
+    if (!FShown)
         return;
+    if (!IsShownModule()) {
+        // The list is built again when the module shows (showAgain); a deleted training
+        // leaves the history and the pages at once.
+        if (subject == ObserverManager().SubjectAusbildung() && subject->Kind() == ChangeKind::Deleted)
+            forgetAusbildung(subject->OID());
+        return;
+    }
     if (subject == ObserverManager().SubjectAusbildung()) {
         QString focused = vlvAusbildung->FocusedOID();
         if (subject->Kind() == ChangeKind::Added || subject->Kind() == ChangeKind::Changed) {
@@ -578,17 +624,13 @@ void TfrmUebersicht::SubjectChanged(TCustomSubject *subject)
             BeginUpdate();
             vlvAusbildung->SelectByOID(focused, false);
             EndUpdate();
+            Q_EMIT AktuelleAusbildungChanged(); // its caption may have changed
         } else if (subject->Kind() == ChangeKind::Deleted) {
             const QString deleted = subject->OID();
             if (focused == deleted)
                 focused.clear();
-            for (int i = FVerlauf.Count() - 1; i >= 0; --i)
-                if (FVerlauf.Items(i)->AusbildungOID == deleted) {
-                    if (FAktuellerVerlaufItem == FVerlauf.Items(i))
-                        FAktuellerVerlaufItem = FVerlauf.Prior(FVerlauf.Items(i));
-                    FVerlauf.Remove(FVerlauf.Items(i));
-                    break;
-                }
+            forgetAusbildung(deleted);
+            FAktuelleVerloren = false; // the first row is committed below when none is focused
             RefreshAusbildungList(false);
             BeginUpdate();
             vlvAusbildung->SelectByOID(focused, false);
@@ -609,6 +651,7 @@ void TfrmUebersicht::SubjectChanged(TCustomSubject *subject)
         BeginUpdate();
         vlvAusbildung->SelectByOID(focused, false);
         EndUpdate();
+        Q_EMIT AktuelleAusbildungChanged();
     }
 }
 

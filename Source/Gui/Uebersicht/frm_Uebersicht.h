@@ -92,6 +92,12 @@ public:
     /// Milliseconds of a monotonic clock; tests put their own clock here.
     std::function<qint64()> TickCount;
 
+Q_SIGNALS:
+    /// Another training (or none) became current, or the current one may show another caption.
+    void AktuelleAusbildungChanged();
+
+public:
+
     QToolBar *tbUebersicht;
     TcxComboBox *cbAusbildungsart;
     TAction *actNavPrev;
@@ -114,6 +120,12 @@ protected:
 
 private:
     void formShow();
+    /// Showing again: the list as the cached lists stand now; a current training that went
+    /// meanwhile gives way to the first row.
+    void showAgain();
+    /// A deleted training leaves the history; when it is the current one, no training is
+    /// current until the module shows again.
+    void forgetAusbildung(const QString &oid);
     bool filterAusbildung(const TPerObjAbs *obj) const;
     void fillAusbildungsartCombo();
     void showAusbildungsartFilter(const QString &oid);
@@ -131,6 +143,8 @@ private:
     TNavVerlaufList FVerlauf;
     TNavVerlaufItem *FAktuellerVerlaufItem = nullptr;
     QPointer<TAusbildung> FAktuelleAusbildung;
+    QString FAktuelleOID; // of the current training, also when it was freed
+    bool FAktuelleVerloren = false; // the current training went while the module was hidden
     QString FAusbildungsartFilterOID;
     TLetterFilterManager *FBuchstabenfilter;
     QList<QToolButton *> FPageButtons;

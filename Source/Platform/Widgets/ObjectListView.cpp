@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -163,8 +164,63 @@ void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
 void TObjectListModel::Refresh()
 {
     beginResetModel();
-    FRows = rows();
+    const QList<TPerObjAbs *> shown = rows();
+    FRows.clear();
+    FRows.reserve(shown.size());
+    for (TPerObjAbs *obj : shown)
+        FRows.append(obj);
     endResetModel();
+}
+
+TPerObjAbs *TObjectListModel::ObjectAt(int row) const
+{
+    if (row < 0 || row >= FRows.size())
+        return nullptr;
+    TPerObjAbs *obj = FRows.at(row).data();
+    if (!obj)
+        freedRowSeen();
+    return obj;
+}
+
+int TObjectListModel::RowOf(const TPerObjAbs *obj) const
+{
+    if (!obj)
+        return -1;
+    for (qsizetype row = 0; row < FRows.size(); ++row)
+        if (FRows.at(row).data() == obj)
+            return static_cast<int>(row);
+    return -1;
+}
+
+bool TObjectListModel::liveRows(QList<TPerObjAbs *> &objects) const
+{
+    objects.clear();
+    objects.reserve(FRows.size());
+    for (const QPointer<TPerObjAbs> &row : FRows) {
+        if (row.isNull())
+            return false;
+        objects.append(row.data());
+    }
+    return true;
+}
+
+void TObjectListModel::freedRowSeen() const
+{
+    if (std::exchange(FDropQueued, true))
+        return;
+    auto *self = const_cast<TObjectListModel *>(this);
+    QMetaObject::invokeMethod(self, [self] { self->dropFreedRows(); }, Qt::QueuedConnection);
+}
+
+void TObjectListModel::dropFreedRows()
+{
+    FDropQueued = false;
+    for (qsizetype row = FRows.size() - 1; row >= 0; --row)
+        if (FRows.at(row).isNull()) {
+            beginRemoveRows({}, int(row), int(row));
+            FRows.removeAt(row);
+            endRemoveRows();
+        }
 }
 
 QString TObjectListModel::CellText(const TPerObjAbs *obj, int column) const
@@ -222,6 +278,8 @@ void TObjectListModel::SetCheckable(bool value)
 
 void TObjectListModel::SetChecked(const TPerObjAbs *obj, bool checked)
 {
+    if (!obj)
+        return;
     if (checked)
         FChecked.insert(obj);
     else
@@ -301,10 +359,18 @@ void TObjectListModel::sort(int column, Qt::SortOrder order)
 {
     FSortColumn = column;
     FSortOrder = order;
+    QList<TPerObjAbs *> old;
+    if (!liveRows(old)) {
+        // a freed object cannot be compared: the rows are built anew, in the new order
+        Refresh();
+        return;
+    }
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    const QList<TPerObjAbs *> old = FRows;
-    sortRows(FRows);
+    QList<TPerObjAbs *> sorted = old;
+    sortRows(sorted);
+    for (qsizetype row = 0; row < sorted.size(); ++row)
+        FRows[row] = sorted.at(row);
     // Selection and focus stay with their objects.
     QModelIndexList after;
     after.reserve(before.size());
@@ -538,8 +604,8 @@ void TtiVTListView::SelectByOID(const QString &oid, bool fallbackToFirst)
     const TPerObjAbs *found = nullptr;
     if (!oid.trimmed().isEmpty())
         for (int row = 0; row < RowCount() && !found; ++row)
-            if (FModel->ObjectAt(row)->OID().AsString() == oid)
-                found = FModel->ObjectAt(row);
+            if (const TPerObjAbs *obj = FModel->ObjectAt(row); obj && obj->OID().AsString() == oid)
+                found = obj;
     if (!found && fallbackToFirst)
         found = FModel->ObjectAt(0);
     FTree->selectionModel()->clear();

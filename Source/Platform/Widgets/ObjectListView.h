@@ -46,6 +46,9 @@ TListColumn DerivedColumn(
 
 /// The table model behind the list view. Rows are the list's objects that pass the
 /// filter, in the order of the sort column; objects whose deletion is stored are left out.
+/// Rows are guarded: an object freed after the last Refresh (its list freed or cleared, or
+/// the object removed and freed) shows as an empty row, is never touched, and its row goes
+/// at the next turn of the event loop.
 class TObjectListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -63,11 +66,10 @@ public:
     /// Rebuilds the rows from the list (filter and order applied).
     void Refresh();
     int RowCount() const { return static_cast<int>(FRows.size()); }
-    TPerObjAbs *ObjectAt(int row) const { return FRows.value(row); }
-    int RowOf(const TPerObjAbs *obj) const
-    {
-        return static_cast<int>(FRows.indexOf(const_cast<TPerObjAbs *>(obj)));
-    }
+    /// nullptr for a row out of range or whose object was freed.
+    TPerObjAbs *ObjectAt(int row) const;
+    /// -1 for nullptr and objects not shown.
+    int RowOf(const TPerObjAbs *obj) const;
     /// The objects of the list that are shown when no filter applies.
     QList<TPerObjAbs *> AllObjects() const;
 
@@ -110,10 +112,17 @@ public:
 private:
     QList<TPerObjAbs *> rows() const;
     void sortRows(QList<TPerObjAbs *> &rows) const;
+    /// The objects of the rows; false when one was freed.
+    bool liveRows(QList<TPerObjAbs *> &objects) const;
+    /// Removes the rows whose objects were freed.
+    void dropFreedRows();
+    /// Queues dropFreedRows once.
+    void freedRowSeen() const;
 
     QPointer<TPerObjList> FList;
     QList<TListColumn> FColumns;
-    QList<TPerObjAbs *> FRows;
+    QList<QPointer<TPerObjAbs>> FRows;
+    mutable bool FDropQueued = false;
     std::function<bool(const TPerObjAbs *)> FFilter;
     int FSortColumn = -1;
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;

@@ -3,9 +3,13 @@
 #include "StammdatenTestSupport.h"
 
 #include "Gui/Buchhaltung/frm_Buchhaltung.h"
+#include "Gui/Buchhaltung/frm_Buchkonto.h"
+#include "Gui/Buchhaltung/frm_BuchkontoList.h"
 #include "Gui/Buchhaltung/frm_DialogBuchen.h"
 #include "Gui/Buchhaltung/frm_OffeneRechnungen.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Stammdaten/frm_Mandant.h"
+#include "Gui/Stammdaten/frm_MandantList.h"
 #include "LayoutCheck.h"
 #include "Models/u_BuchkontoBOM.h"
 #include "Models/u_BuchungBOM.h"
@@ -671,4 +675,57 @@ TEST_F(Buchhaltung, AReadOnlyJournalOnlyShowsItsBookings)
             d.btnCancel->Click();
         });
     EXPECT_EQ(shown, 1);
+}
+
+// A ledger account renamed in "Buchkontoliste" while the journal is filtered by it: the filter
+// keeps it under its new name, and the rows show that name.
+TEST_F(Buchhaltung, ARenamedLedgerAccountShowsInTheFilterAndTheRows)
+{
+    buchung(EncodeDate(Jahr, 2, 1), u"Barverkauf"_s, 20.0);
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    pick(module->cbFilterKasseBank, u"Kasse"_s);
+    ASSERT_EQ(columnTexts(module->vstJournal, 0), QStringList { u"Kasse"_s });
+    ScopedModalPresenter lists([&](QDialog &dialog) {
+        auto *list = qobject_cast<TfrmBuchkontoList *>(&dialog);
+        ASSERT_TRUE(list) << dialog.metaObject()->className();
+        list->vlvList->SelectByOID(Kasse, false);
+        list->ActionList->UpdateActions();
+        withDialog<TfrmBuchkonto>([&] { QTest::mouseClick(list->findChild<QWidget *>(u"btnEditItem"_s), Qt::LeftButton); },
+            [](TfrmBuchkonto &d) {
+                TypeInto(d.edtName, u"Handkasse"_s);
+                QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            });
+    });
+    Main->ClickMenuItem(u"btnExtras_BuchkontoList"_s);
+    EXPECT_EQ(column(u"BUCHKONTO"_s, u"NAME"_s, Kasse), u"Handkasse"_s);
+    EXPECT_EQ(module->cbFilterKasseBank->currentText(), u"Handkasse"_s);
+    EXPECT_EQ(columnTexts(module->vstJournal, 0), QStringList { u"Handkasse"_s });
+}
+
+// A journal without a client shows nothing; a client created in "Mandantenliste" while it is
+// shown becomes its client.
+TEST_F(Buchhaltung, AClientCreatedWhileTheJournalShowsBecomesItsClient)
+{
+    Exec(u"delete from BUCHKONTO"_s);
+    Exec(u"delete from MANDANT"_s);
+    FDataBase->BindStammdatenDatasets(); // as the main window's start does
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->MandantOID(), QString());
+    ScopedModalPresenter lists([&](QDialog &dialog) {
+        auto *list = qobject_cast<TfrmMandantList *>(&dialog);
+        ASSERT_TRUE(list) << dialog.metaObject()->className();
+        list->ActionList->UpdateActions();
+        withDialog<TfrmMandant>([&] { QTest::mouseClick(list->findChild<QWidget *>(u"btnAddItem"_s), Qt::LeftButton); },
+            [](TfrmMandant &d) {
+                TypeInto(d.edtName, u"Fahrschule Nord"_s);
+                QTest::mouseClick(d.btnOk, Qt::LeftButton);
+            });
+    });
+    Main->ClickMenuItem(u"btnExtras_MandantList"_s);
+    const QString nord = Scalar(u"select OID from MANDANT where NAME = 'Fahrschule Nord'"_s);
+    ASSERT_FALSE(nord.isEmpty());
+    EXPECT_EQ(module->MandantOID(), nord);
+    EXPECT_EQ(module->lcbMandant->Text(), u"Fahrschule Nord"_s);
 }

@@ -17,6 +17,7 @@
 #include "Gui/Stammdaten/frm_FahrzeugList.h"
 #include "Gui/Stammdaten/frm_Mandant.h"
 #include "Gui/Stammdaten/frm_MandantList.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
 #include "LayoutCheck.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrlehrerBOM.h"
@@ -224,17 +225,21 @@ TEST_F(StammdatenLists, NewVehicleGetsTheNextIndexNumberAndNeedsOnlyADesignation
 TEST_F(StammdatenLists, RefusedSaveShowsItsMessageKeepsTheInputAndCancelRestores)
 {
     const QString golf = store<TFahrzeug>([](TFahrzeug &f) { f.SetBezeichnung(u"Golf"_s); });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    ScopedMessagePresenter messages([](const MessageRequest &r) {
+        EXPECT_EQ(r.DefaultButton, mrNo);
+        return mrNo; // keep the input
+    });
     openList<TfrmFahrzeugList>(u"btnStammdaten_Fahrzeuge"_s, [&](TfrmFahrzeugList &list) {
-        // another workstation changes the row after the list read it
-        Exec(u"update FAHRZEUG set HERSTELLER = 'VW' where OID = :P1"_s, { golf });
         list.vlvList->SelectByOID(golf, false);
         QStringList shownInput;
         const int shown = withDialog<TfrmFahrzeug>([&] { list.actEditItem->Execute(); },
             [&](TfrmFahrzeug &d) {
                 shownInput << d.edtBezeichnung->Text();
-                if (shownInput.size() == 1)
+                if (shownInput.size() == 1) {
+                    // another workstation changes the row while the dialog is open
+                    Exec(u"update FAHRZEUG set HERSTELLER = 'VW' where OID = :P1"_s, { golf });
                     TypeInto(d.edtBezeichnung, u"Golf GTI"_s);
+                }
                 if (shownInput.size() < 3)
                     d.btnOk->Click(); // the second time unchanged: the input is still to be stored
                 else
@@ -242,7 +247,8 @@ TEST_F(StammdatenLists, RefusedSaveShowsItsMessageKeepsTheInputAndCancelRestores
             });
         EXPECT_EQ(shown, 3);
         EXPECT_EQ(shownInput, (QStringList { u"Golf"_s, u"Golf GTI"_s, u"Golf GTI"_s }));
-        EXPECT_EQ(Texts(messages), QStringList(2, ERecordChanged::ChangedMessage()));
+        EXPECT_EQ(Texts(messages),
+            QStringList(2, ERecordChanged::ChangedMessage() + QString::fromUtf16(ReloadQuestion)));
         EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Golf"_s }));
     });
     EXPECT_EQ(column(u"FAHRZEUG"_s, u"BEZEICHNUNG"_s, golf), u"Golf"_s);

@@ -293,6 +293,27 @@ TEST_F(TermineDB, APeriodInsideTheLoadedRangeIsNotReadAgain)
     EXPECT_EQ(subjects(list), (QStringList { u"Gestern"_s, u"Von nebenan"_s, u"Theorie"_s }));
 }
 
+// Appointments and tasks stored elsewhere show when their module is shown again; another
+// length of the task period from the same start date shows the tasks held, unread.
+TEST_F(TermineDB, TheModulesShowWhatWasStoredElsewhereWhenShownAgain)
+{
+    auto *termine = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(termine, nullptr);
+    auto *aufgaben = open<TfrmAufgaben>(AufgabenTag);
+    ASSERT_NE(aufgaben, nullptr);
+    EXPECT_EQ(subjects(aufgaben->fmAufgaben->vlvList), QStringList());
+
+    storeAufgabe(u"Von nebenan"_s, Heute, Heute + 3);
+    Choose(aufgaben->cbZeitraum, 2); // "Fälligkeit nächste Woche": the same start
+    EXPECT_EQ(subjects(aufgaben->fmAufgaben->vlvList), QStringList());
+
+    storeTermin(u"Von nebenan"_s, Heute + 1, Heute + 1);
+    open<TfrmTermine>(TermineTag);
+    EXPECT_EQ(subjects(termine->fmTermine->vlvList), QStringList { u"Von nebenan"_s });
+    open<TfrmAufgaben>(AufgabenTag);
+    EXPECT_EQ(subjects(aufgaben->fmAufgaben->vlvList), QStringList { u"Von nebenan"_s });
+}
+
 TEST_F(TermineDB, ADoneTaskAsksBeforeItsChangesAreStored)
 {
     const QString oid = storeAufgabe(u"Rechnung schreiben"_s, Heute - 3, Heute + 1, true);
@@ -680,11 +701,12 @@ TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
     const QString oid = storeTermin(u"Theorie"_s, Heute, Heute);
     auto *module = open<TfrmTermine>(TermineTag);
     ASSERT_NE(module, nullptr);
-    Exec(u"update TERMIN set BETREFF = 'Anderswo' where OID = :P1"_s, { oid }); // another workstation
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     TtiVTListView *list = module->fmTermine->vlvList;
     focusRow(list, 0);
-    runDialog<TfrmTermin>(module->fmTermine, module->fmTermine->actEditListItem, [](TfrmTermin &d) {
+    runDialog<TfrmTermin>(module->fmTermine, module->fmTermine->actEditListItem, [&](TfrmTermin &d) {
+        // another workstation, while the dialog is open
+        Exec(u"update TERMIN set BETREFF = 'Anderswo' where OID = :P1"_s, { oid });
         TypeInto(d.edtBetreff, u"Meins"_s);
         d.btnOk->click();
     });

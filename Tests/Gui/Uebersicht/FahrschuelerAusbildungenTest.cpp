@@ -96,5 +96,5 @@ TEST_F(FahrschuelerAusbildungen, ListsEveryStoredTrainingAndLoadsAnInactiveOne)
     ASSERT_TRUE(geladen);
     EXPECT_FALSE(geladen->Aktiv());
     EXPECT_EQ(geladen->FahrschuelerOID(), schueler);
-    EXPECT_FALSE(Module().FindAusbildung(ohneSchule));
+    EXPECT_FALSE(Module().Cached<TAusbildungList>()->Find(ohneSchule));
 }

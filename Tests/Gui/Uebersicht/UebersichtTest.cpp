@@ -1,6 +1,7 @@
 #include "UebersichtTestSupport.h"
 
 #include "Core/u_LetterFilterManager.h"
+#include "Gui/Stammdaten/frm_FahrschuelerList.h"
 #include "Gui/Uebersicht/fm_UebersichtStatus.h"
 #include "Gui/Uebersicht/frm_FahrschuelerAusbildungen.h"
 #include "Gui/Uebersicht/frm_SucheFahrschueler.h"
@@ -80,9 +81,21 @@ protected:
         return m->AktuelleAusbildung() ? m->AktuelleAusbildung()->OIDAsString() : QString();
     }
 
+    /// Clicks the side-bar entry of tag as the user does.
+    void ClickSideBar(int tag)
+    {
+        QListWidget *bar = form->SideBar;
+        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(tag)).center());
+    }
+
     QString ersterwerb, erweiterung, mueller, meier, zander, schulz;
     qint64 now = 1000000;
     std::unique_ptr<TfrmMain> form;
+};
+
+// The sanitizer run names this suite (scripts/sanitizers/screens.txt).
+class UebersichtHidden : public Uebersicht
+{
 };
 
 } // namespace
@@ -325,4 +338,46 @@ TEST_F(Uebersicht, AnInactiveTrainingLoadedFromTheSearchShowsUnderPassive)
         QStringList {
             u"Die Ausbildung wurde geladen und in der Ausbildungsübersicht\r\nim Ordner \"Passive\" abgelegt"_s });
     EXPECT_EQ(Shown(m), QStringList { u"Schulz, Paul"_s });
+}
+
+// The learner of the current training is deleted in "Stammdaten › Fahrschüler" while another
+// module is shown. Shown again, the overview lists the others only, paints without touching the
+// freed training, and makes the first row current, in the status bar too.
+TEST_F(UebersichtHidden, ALearnerDeletedWhileHiddenNeverShowsAgain)
+{
+    constexpr int SideBarAusbildungen = 1;
+    constexpr int SideBarTermine = 3;
+    const QString schueler = Schueler(u"Olga"_s, u"Nowak"_s);
+    const QString nowak = Ausbildung(schueler, ersterwerb); // no class yet: a training without data
+    TfrmUebersicht *m = Open();
+    ASSERT_TRUE(m);
+    Pick(m, nowak);
+    EXPECT_EQ(form->StatusPanels[2]->text(), u"Ausbildung: Nowak, Olga"_s);
+    ClickSideBar(SideBarTermine);
+    ASSERT_NE(form->CurrentModule(), m);
+
+    ScopedMessagePresenter messages([](const MessageRequest &r) {
+        EXPECT_EQ(r.DefaultButton, mrYes) << r.Text.toStdString();
+        return mrYes;
+    });
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        auto *list = qobject_cast<TfrmFahrschuelerList *>(&dialog);
+        ASSERT_TRUE(list);
+        list->vlvList->SelectByOID(schueler, false);
+        list->ActionList->UpdateActions();
+        QTest::mouseClick(list->findChild<QWidget *>(u"btnDeleteItem"_s), Qt::LeftButton);
+    });
+    form->ClickMenuItem(u"btnStammdaten_Fahrschueler"_s);
+    ASSERT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u'|').toStdString();
+    EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG where OID = :P1"_s, nowak), u"0"_s);
+
+    ClickSideBar(SideBarAusbildungen);
+    ASSERT_EQ(form->CurrentModule(), m);
+    const QImage painted = m->grab().toImage(); // every row drawn
+    EXPECT_FALSE(painted.isNull());
+    EXPECT_EQ(Shown(m), (QStringList { u"Meier, Bernd"_s, u"Müller, Anna"_s, u"Zander, Zoe"_s }));
+    EXPECT_EQ(Current(m), meier);
+    EXPECT_EQ(form->StatusPanels[2]->text(), u"Ausbildung: Meier, Bernd"_s);
+    m->actNavPrev->trigger(); // the deleted one left the history
+    EXPECT_EQ(Current(m), meier);
 }
