@@ -671,12 +671,12 @@ TEST_F(DataBaseModuleFollows, AFinderThatMissesReadsTheRow)
     // Active again at another workstation: the next use lists the object that was kept, with
     // the stored values.
     TFahrschueler *kept = dm.FindFahrschueler(former);
-    Exec(u"update FAHRSCHUELER set AKTIV = 'T', ORT = 'Ulm' where OID = :P1"_s, { former });
+    Exec(u"update FAHRSCHUELER set AKTIV = 'T', TELEFON1 = '0731 1234' where OID = :P1"_s, { former });
     dm.RefreshCachedLists();
     EXPECT_EQ(dm.Cached<TFahrschuelerList>()->Count(), 3);
     EXPECT_GE(dm.Cached<TFahrschuelerList>()->IndexOf(kept), 0);
     EXPECT_EQ(dm.FindFahrschueler(former), kept);
-    EXPECT_EQ(kept->Ort(), u"Ulm"_s);
+    EXPECT_EQ(kept->Telefon1(), u"0731 1234"_s);
 }
 
 // A training's invoices and lessons follow their tables when a screen shows them again.

@@ -397,13 +397,9 @@ void TfrmAusbildung::FahrschuelerSuchen()
     TTreffer treffer;
     if (!TfrmCustomDialog::ExecuteOwned<TfrmSucheFahrschueler>(this, &treffer, false))
         return;
-    // A former learner is not among the cached ones: read it and offer it from now on.
-    if (!dm->FindFahrschueler(treffer.OIDAsString())) {
-        auto neu = std::make_unique<TFahrschueler>();
-        neu->SetOIDAsString(treffer.OIDAsString());
-        ExecuteVisitorGroup(u"READ_FAHRSCHUELER_DATA"_s, neu.get());
-        neu->SetObjectState(posClean);
-        schueler->Add(neu.release());
+    // A former learner is not among the listed ones: it joins them and is offered from now on.
+    if (!schueler->Find(treffer.OIDAsString())) {
+        dm->AddToCachedList(&TFahrschuelerList::staticMetaObject, treffer.OIDAsString());
         RefreshLookup(lkpFahrschueler);
         SetupLookupComboBox(lcbFahrschueler, schueler);
     }

@@ -36,6 +36,10 @@ void EVisitorError::Rethrow(const QString &context, const QString &detail)
         entry += u'\n' + detail;
     try {
         throw;
+    } catch (const ERecordChanged &e) {
+        QStringList stack = e.CallStack();
+        stack << entry;
+        throw ERecordChanged(e.Message(), stack);
     } catch (const EVisitorError &e) {
         QStringList stack = e.CallStack();
         stack << entry;

@@ -155,19 +155,6 @@ private:
     qint64 FTransactionId = 0;
 };
 
-/// A row that another workstation changed or deleted since it was read: nothing of the save
-/// is written and the object keeps its changes.
-class ERecordChanged : public EDatabaseError
-{
-public:
-    explicit ERecordChanged(const QString &message = ChangedMessage())
-        : EDatabaseError(message)
-    {
-    }
-    static QString ChangedMessage();
-    static QString DeletedMessage();
-};
-
 /// An error inside a visitor run: the message for the user and the chain of
 /// operations it passed through, for the log and the formatted error text.
 class EVisitorError : public EDatabaseError
@@ -182,9 +169,24 @@ public:
     /// The framework's formatted error text with its marker lines.
     QString FormattedText() const;
 
-    /// Rethrows the exception in flight as an EVisitorError with one more call-stack entry.
+    /// Rethrows the exception in flight as an EVisitorError with one more call-stack entry;
+    /// a refused save stays an ERecordChanged.
     [[noreturn]] static void Rethrow(const QString &context, const QString &detail = {});
 
 private:
     QStringList FCallStack;
+};
+
+/// A row that another workstation changed or deleted since it was read: nothing of the save
+/// is written and the object keeps its changes. It keeps its class through the visitor runs,
+/// so that a screen can offer to read the record again.
+class ERecordChanged : public EVisitorError
+{
+public:
+    explicit ERecordChanged(const QString &message = ChangedMessage(), QStringList callStack = {})
+        : EVisitorError(message, std::move(callStack))
+    {
+    }
+    static QString ChangedMessage();
+    static QString DeletedMessage();
 };

@@ -39,8 +39,9 @@ protected:
         FModule = std::make_unique<TdmDataBase>();
         BenutzerManager().LoginMasterAdmin();
         BenutzerManager().SetLoggedIn(true);
+        // not shown: showing starts the program's start-up sequence
         FMain = std::make_unique<TfrmMain>();
-        FMain->show();
+        FMain->UpdateActions();
     }
     void TearDown() override
     {
@@ -109,8 +110,7 @@ TEST_P(WorkstationScreens, ALearnerStoredElsewhereShowsWhereverLearnersAreListed
             storeElsewhere(u"0002"_s, u"Jan"_s, u"Kowalski"_s);
             QComboBox *box = d->lcbFahrschueler->Combo();
             ASSERT_TRUE(box->isEnabled());
-            QTest::mouseClick(box, Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }));
+            OpenList(box);
             EXPECT_GE(box->findText(u"Kowalski, Jan"_s), 0);
             box->hidePopup();
             QTest::mouseClick(d->btnCancel, Qt::LeftButton);

@@ -1,5 +1,7 @@
 #include "UebersichtTestSupport.h"
 
+#include "LayoutCheck.h"
+
 #include "Core/u_LetterFilterManager.h"
 #include "Gui/Stammdaten/frm_FahrschuelerList.h"
 #include "Gui/Uebersicht/fm_UebersichtStatus.h"
@@ -341,8 +343,9 @@ TEST_F(Uebersicht, AnInactiveTrainingLoadedFromTheSearchShowsUnderPassive)
 }
 
 // The learner of the current training is deleted in "Stammdaten › Fahrschüler" while another
-// module is shown. Shown again, the overview lists the others only, paints without touching the
-// freed training, and makes the first row current, in the status bar too.
+// module is shown, and a training is stored. Shown again, the overview lists the others and the
+// new one, paints without touching the freed training, and makes the first row current, in the
+// status bar too.
 TEST_F(UebersichtHidden, ALearnerDeletedWhileHiddenNeverShowsAgain)
 {
     constexpr int SideBarAusbildungen = 1;
@@ -371,11 +374,16 @@ TEST_F(UebersichtHidden, ALearnerDeletedWhileHiddenNeverShowsAgain)
     ASSERT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u'|').toStdString();
     EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG where OID = :P1"_s, nowak), u"0"_s);
 
+    // and a training stored meanwhile, as by another workstation
+    Ausbildung(Schueler(u"Ida"_s, u"Yilmaz"_s), ersterwerb, true, KlasseB);
+
     ClickSideBar(SideBarAusbildungen);
     ASSERT_EQ(form->CurrentModule(), m);
     const QImage painted = m->grab().toImage(); // every row drawn
     EXPECT_FALSE(painted.isNull());
-    EXPECT_EQ(Shown(m), (QStringList { u"Meier, Bernd"_s, u"Müller, Anna"_s, u"Zander, Zoe"_s }));
+    SaveShot(m, u"UebersichtNachLoeschen"_s);
+    EXPECT_EQ(Shown(m),
+        (QStringList { u"Meier, Bernd"_s, u"Müller, Anna"_s, u"Yilmaz, Ida"_s, u"Zander, Zoe"_s }));
     EXPECT_EQ(Current(m), meier);
     EXPECT_EQ(form->StatusPanels[2]->text(), u"Ausbildung: Meier, Bernd"_s);
     m->actNavPrev->trigger(); // the deleted one left the history
