@@ -13,6 +13,7 @@
 #include "Gui/Uebersicht/fm_UebersichtDaten.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/frm_Main.h"
+#include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Persistence/Visitor.h"
 #include "Platform/Widgets/Forms.h"
@@ -142,6 +143,8 @@ TEST_P(WorkstationScreens, ARefusedChangeIsReloadedAndThenSaved)
     stored.SetVorname(u"Jan"_s);
     stored.SetNachname(u"Becker"_s);
     stored.Save();
+    TKontoList konten;
+    konten.CreateSchuelerkontoAndSave(&stored, false);
     const QString oid = stored.OIDAsString();
     const int answers[] = { mrNo, mrYes };
     int asked = 0;
