@@ -3,10 +3,24 @@
 #include "Platform/Persistence/PerMgr.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <functional>
 
 namespace Bench {
+
+/// The database file name in a temporary folder of the process, or on the Firebird server that
+/// LENZORA_TEST_FB_SERVER and LENZORA_TEST_FB_SERVER_DATA name (scripts/ci-firebird-server.sh
+/// BUILD/Benchmarks/...), whose user and password come from ISC_USER and ISC_PASSWORD.
+inline TFbConnectParams DatabaseParams(const QString &name)
+{
+    static QTemporaryDir dir;
+    const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+    if (server.isEmpty())
+        return { dir.filePath(name), QStringLiteral("SYSDBA"), {} };
+    return { server + u':' + QDir(qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA")).filePath(name), {}, {} };
+}
 
 /// Runs the registered benchmarks after prepare; disconnects the database, then finish.
 inline int RunOnDatabase(

@@ -18,8 +18,6 @@
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -36,14 +34,7 @@ int changes = 0;
 
 void prepare()
 {
-    static QTemporaryDir dir;
-    params = { dir.filePath(u"bench.fdb"_s), u"SYSDBA"_s, {} };
-    const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (!server.isEmpty()) {
-        const QString path
-            = QDir(qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA")).filePath(u"cached.fdb"_s);
-        params = { server + u':' + path, {}, {} }; // user and password from ISC_USER, ISC_PASSWORD
-    }
+    params = Bench::DatabaseParams(u"cached.fdb"_s);
     CreateSchemaDatabase(params);
     RegisterAllVisitors();
     {

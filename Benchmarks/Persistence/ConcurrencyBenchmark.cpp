@@ -11,9 +11,7 @@
 #include "Platform/Persistence/PerMgr.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -42,14 +40,7 @@ std::unique_ptr<TFahrschuelerList> newLearners(const QString &name)
 
 void prepare()
 {
-    static QTemporaryDir dir;
-    TFbConnectParams params { dir.filePath(u"bench.fdb"_s), u"SYSDBA"_s, {} };
-    const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
-    if (!server.isEmpty()) {
-        const QString path
-            = QDir(qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA")).filePath(u"bench.fdb"_s);
-        params = { server + u':' + path, {}, {} }; // user and password from ISC_USER, ISC_PASSWORD
-    }
+    const TFbConnectParams params = Bench::DatabaseParams(u"bench.fdb"_s);
     CreateSchemaDatabase(params);
     RegisterAllVisitors();
     gTIPerMgr().ConnectDatabase(u"IBX"_s, params);

@@ -176,6 +176,24 @@ protected:
         return shown;
     }
 
+    /// From the main window that shows the journal: opens the list L of the menu item, focuses
+    /// oid (when given), clicks the list's button and runs drive on the dialog D it opens.
+    template <class L, class D>
+    void inMenuList(const QString &menuItem, const QString &oid, const QString &button,
+        const std::function<void(D &)> &drive)
+    {
+        ScopedModalPresenter lists([&](QDialog &dialog) {
+            auto *list = qobject_cast<L *>(&dialog);
+            ASSERT_TRUE(list) << dialog.metaObject()->className();
+            if (!oid.isEmpty())
+                list->vlvList->SelectByOID(oid, false);
+            list->ActionList->UpdateActions();
+            const auto click = [&] { QTest::mouseClick(list->template findChild<QWidget *>(button), Qt::LeftButton); };
+            EXPECT_EQ(withDialog<D>(click, drive), 1);
+        });
+        Main->ClickMenuItem(menuItem);
+    }
+
     static void chooseLookup(TcxLookupComboBox *box, const QString &caption)
     {
         box->RefreshList();
@@ -686,18 +704,11 @@ TEST_F(Buchhaltung, ARenamedLedgerAccountShowsInTheFilterAndTheRows)
     ASSERT_NE(module, nullptr);
     pick(module->cbFilterKasseBank, u"Kasse"_s);
     ASSERT_EQ(columnTexts(module->vstJournal, 0), QStringList { u"Kasse"_s });
-    ScopedModalPresenter lists([&](QDialog &dialog) {
-        auto *list = qobject_cast<TfrmBuchkontoList *>(&dialog);
-        ASSERT_TRUE(list) << dialog.metaObject()->className();
-        list->vlvList->SelectByOID(Kasse, false);
-        list->ActionList->UpdateActions();
-        withDialog<TfrmBuchkonto>([&] { QTest::mouseClick(list->findChild<QWidget *>(u"btnEditItem"_s), Qt::LeftButton); },
-            [](TfrmBuchkonto &d) {
-                TypeInto(d.edtName, u"Handkasse"_s);
-                QTest::mouseClick(d.btnOk, Qt::LeftButton);
-            });
-    });
-    Main->ClickMenuItem(u"btnExtras_BuchkontoList"_s);
+    inMenuList<TfrmBuchkontoList, TfrmBuchkonto>(
+        u"btnExtras_BuchkontoList"_s, Kasse, u"btnEditItem"_s, [](TfrmBuchkonto &d) {
+            TypeInto(d.edtName, u"Handkasse"_s);
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        });
     EXPECT_EQ(column(u"BUCHKONTO"_s, u"NAME"_s, Kasse), u"Handkasse"_s);
     EXPECT_EQ(module->cbFilterKasseBank->currentText(), u"Handkasse"_s);
     EXPECT_EQ(columnTexts(module->vstJournal, 0), QStringList { u"Handkasse"_s });
@@ -713,17 +724,11 @@ TEST_F(Buchhaltung, AClientCreatedWhileTheJournalShowsBecomesItsClient)
     TfrmBuchhaltung *module = openJournal();
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->MandantOID(), QString());
-    ScopedModalPresenter lists([&](QDialog &dialog) {
-        auto *list = qobject_cast<TfrmMandantList *>(&dialog);
-        ASSERT_TRUE(list) << dialog.metaObject()->className();
-        list->ActionList->UpdateActions();
-        withDialog<TfrmMandant>([&] { QTest::mouseClick(list->findChild<QWidget *>(u"btnAddItem"_s), Qt::LeftButton); },
-            [](TfrmMandant &d) {
-                TypeInto(d.edtName, u"Fahrschule Nord"_s);
-                QTest::mouseClick(d.btnOk, Qt::LeftButton);
-            });
-    });
-    Main->ClickMenuItem(u"btnExtras_MandantList"_s);
+    inMenuList<TfrmMandantList, TfrmMandant>(
+        u"btnExtras_MandantList"_s, {}, u"btnAddItem"_s, [](TfrmMandant &d) {
+            TypeInto(d.edtName, u"Fahrschule Nord"_s);
+            QTest::mouseClick(d.btnOk, Qt::LeftButton);
+        });
     const QString nord = Scalar(u"select OID from MANDANT where NAME = 'Fahrschule Nord'"_s);
     ASSERT_FALSE(nord.isEmpty());
     EXPECT_EQ(module->MandantOID(), nord);
