@@ -1,5 +1,6 @@
 #include "Gui/u_ProgramStart.h"
 
+#include "Core/u_DatabasePath.h"
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
@@ -16,6 +17,7 @@ using namespace Qt::StringLiterals;
 bool PrepareProgram(TdmDataBase &dm)
 {
     InstallKontonameDialog();
+    RestrictDataFolders(); // older versions made them readable for everybody
     try {
         dm.Connect();
     } catch (const Exception &e) {

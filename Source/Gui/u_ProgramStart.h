@@ -1,7 +1,8 @@
 #pragma once
-// The part of the program's start between the guards and the main window: the database
-// connection, the refusals of a database this program cannot work with, the installation
-// identity, and the settings that editors and lists take from the settings object.
+// The part of the program's start between the guards and the main window: the modes of the
+// data folders, the database connection, the refusals of a database this program cannot work
+// with, the installation identity, and the settings that editors and lists take from the
+// settings object.
 #include <QString>
 
 class TdmDataBase;

@@ -1,6 +1,7 @@
 #include "Models/u_ExportManager.h"
 
 #include "Containers/NanoZipUnzip.h"
+#include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "Models/u_BerichtBOM.h"
@@ -559,7 +560,9 @@ bool TExportManager::ExportToFile(const QString &fileName)
     if (data.isEmpty())
         return false;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    // The owner's alone before the data goes in; QSaveFile would keep a replaced file's mode.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(data) != data.size() || !file.commit())
         throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2"_s.arg(
             QDir::toNativeSeparators(fileName), file.errorString()));
     return true;
@@ -747,7 +750,7 @@ QString GetExportFileNameInFolder(const QString &folder)
 
 QString GetDefaultExportFileName()
 {
-    return GetExportFileNameInFolder(JoinPath(GetAppDataFolder(), u"Export"_s));
+    return GetExportFileNameInFolder(GetExportFolder());
 }
 
 QString GetLatestImportFileName(const QString &folder)

@@ -12,9 +12,9 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Windows/NamedMutex.h"
+#include "Platform/Windows/PrivateFiles.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     const QString databaseFolder = JoinPath(folder, QStringLiteral("Daten"));
     const QString database = JoinPath(databaseFolder, QStringLiteral("Daten.fdb"));
     for (const QString &dir : { folder, databaseFolder, JoinPath(folder, QStringLiteral("Backup")) })
-        if (!QDir().mkpath(dir)) {
+        if (!CreatePrivateFolder(dir)) {
             say(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(dir));
             return 1;
         }

@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "TestFiles.h"
 
 #include "Core/u_DatabasePath.h"
 #include "DataModules/dm_DataBase.h"
@@ -62,6 +63,11 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
         << first.toStdString();
     const QString database = data.path() + u"/Brevanto/Lenzora/1.0/Daten/Daten.fdb"_s;
     ASSERT_TRUE(QFile::exists(database));
+    // the school's data is the user's alone
+    for (const QString &folder : { u"/Brevanto"_s, u"/Brevanto/Lenzora/1.0"_s,
+             u"/Brevanto/Lenzora/1.0/Daten"_s, u"/Brevanto/Lenzora/1.0/Backup"_s })
+        EXPECT_EQ(FileMode(data.path() + folder), 0700) << folder.toStdString();
+    EXPECT_EQ(FileMode(database), 0600);
     // a second run keeps the identity it made
     const QString second = runSetup(data.path(), runtime.path(), exitCode);
     EXPECT_EQ(exitCode, 0);

@@ -2,7 +2,9 @@
 #include "ExportServerProcess.h"
 
 #include "LayoutCheck.h"
+#include "TestFiles.h"
 
+#include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/frm_InputQuery.h"
@@ -207,7 +209,7 @@ protected:
 TEST_F(DBExchangeDialogs, AFileFromTheExportMenuIsImportedThroughTheImportMenu)
 {
     FillBranchA();
-    const QString file = TempDir().filePath(u"D141226.eda"_s);
+    const QString file = TempDir().filePath(u"Austausch/D141226.eda"_s);
     auto messages = Messages();
     Menu(u"btnDatei_Export"_s, [&](QDialog &dialog) {
         auto *d = qobject_cast<TfrmDBExport *>(&dialog);
@@ -224,6 +226,10 @@ TEST_F(DBExchangeDialogs, AFileFromTheExportMenuIsImportedThroughTheImportMenu)
         TickBranch(d->vlvFahrschule, BranchB);
         d->btnStartExport->click();
         EXPECT_TRUE(QFile::exists(file));
+        // the school's data is the user's alone
+        EXPECT_EQ(FileMode(file), 0600);
+        EXPECT_EQ(FileMode(TempDir().filePath(u"Austausch"_s)), 0700);
+        EXPECT_EQ(FileMode(GetExportFolder()), 0700);
         d->vlvExportItems->SetTicked(8, false);
         EXPECT_EQ(d->vlvExportItems->item(3)->checkState(), Qt::Unchecked);
         d->btnCancel->click();
