@@ -67,10 +67,11 @@ int main(int argc, char **argv)
         return fail(u"Invalid listen address."_s);
     bool ok = false;
     const qint64 megabytes = parser.value(maxUpload).toLongLong(&ok);
-    if (!ok || megabytes <= 0 || megabytes > 1024 * 1024)
+    constexpr qint64 MB = qint64(1024) * 1024;
+    if (!ok || megabytes <= 0 || megabytes > MB)
         return fail(u"--max-upload takes a number of megabytes from 1 to 1048576."_s);
     TExportServerLimits limits;
-    limits.MaxUpload = megabytes * 1024 * 1024;
+    limits.MaxUpload = megabytes * MB;
     QHttpServer server;
     RegisterExportServerRoutes(server, store);
     auto *listener = new TExportServerListener(store, limits, &server);
