@@ -534,7 +534,7 @@ void TfrmBuchhaltung::Drucken()
         r->SetBuchungstext(b.Buchungstext());
         r->SetMwStSatz(b.Steuersatz());
         r->SetNettobetrag(JournalNettobetrag(b));
-        r->SetMwStBetrag(b.Bruttobetrag() - JournalNettobetrag(b));
+        r->SetMwStBetrag(JournalMwStBetrag(b));
         r->SetBruttobetrag(b.Bruttobetrag());
         saldo += b.Bruttobetrag();
         r->SetSaldo(saldo);

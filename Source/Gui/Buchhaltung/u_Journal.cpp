@@ -87,25 +87,30 @@ QString TJournalSummen::Text() const
             QVariant::fromValue(Saldo()) });
 }
 
-Currency JournalNettobetrag(const TBuchung &buchung)
+namespace {
+
+Currency nettoZumSatz(const TBuchung &buchung)
 {
     return NettoFromBrutto(buchung.Bruttobetrag(), buchung.Steuersatz());
 }
+
+} // namespace
 
 bool JournalDifMwSt(const TBuchung &buchung)
 {
     if (buchung.RechnungOID().trimmed().isEmpty())
         return false;
-    const double stored = buchung.Nettobetrag().ToDouble();
-    const double computed = JournalNettobetrag(buchung).ToDouble();
-    const double scale = std::max(std::fabs(stored), std::fabs(computed));
-    return std::fabs(stored - computed) > 1e-7 * scale;
+    return buchung.Nettobetrag() != nettoZumSatz(buchung);
+}
+
+Currency JournalNettobetrag(const TBuchung &buchung)
+{
+    return JournalDifMwSt(buchung) ? buchung.Nettobetrag() : nettoZumSatz(buchung);
 }
 
 Currency JournalMwStBetrag(const TBuchung &buchung)
 {
-    return buchung.Bruttobetrag()
-        - (JournalDifMwSt(buchung) ? buchung.Nettobetrag() : JournalNettobetrag(buchung));
+    return buchung.Bruttobetrag() - JournalNettobetrag(buchung);
 }
 
 TJournal::TJournal() = default;

@@ -72,12 +72,13 @@ struct TJournalSummen
     QString Text() const;
 };
 
-/// The net amount from the gross amount and the rate, rounded to cents.
-Currency JournalNettobetrag(const TBuchung &buchung);
-/// A booking of an invoice whose stored net differs from the computed one: its invoice
+/// A booking of an invoice whose stored net differs from the net at its rate: its invoice
 /// mixes VAT rates.
 bool JournalDifMwSt(const TBuchung &buchung);
-/// Gross minus the stored net for mixed rates, else minus the computed net.
+/// The stored net for mixed rates, else the net from the gross amount at the rate, rounded
+/// to cents; net and VAT of a row add up to its gross amount.
+Currency JournalNettobetrag(const TBuchung &buchung);
+/// Gross minus JournalNettobetrag.
 Currency JournalMwStBetrag(const TBuchung &buchung);
 
 /// The row colours of the journal: the first and second colour of income and expense rows.
