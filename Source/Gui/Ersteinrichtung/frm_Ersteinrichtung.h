@@ -1,13 +1,16 @@
 #pragma once
-// The first-run wizard: on an empty database it creates the administrator, stores which
-// topics of the built-in theory curriculum the school uses and creates two sample
-// training types. It can only finish with an administrator who can log in.
+// The first-run wizard: on an empty database it stores the school's name and address,
+// creates the administrator, stores which topics of the built-in theory curriculum the
+// school uses and creates two sample training types. It can only finish with a named school
+// and an administrator who can log in.
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/u_CustomWizard.h"
 
+class ILayoutBuilder;
 class QLabel;
 class QTextBrowser;
 class TWSDAdminBenutzer;
+class TWSDFahrschule;
 class TWSDAusbildungsarten;
 class TWSDTheoriethemen;
 
@@ -45,6 +48,34 @@ class TfmEEStartseite : public TfmEECustomPage
     Q_OBJECT
 public:
     explicit TfmEEStartseite(QWidget *parent = nullptr);
+};
+
+/// The editors of the school's identity (TWSDFahrschule), for the wizard's page and the
+/// dialog that asks an installation without a name.
+struct TFahrschulEditoren
+{
+    explicit TFahrschulEditoren(QWidget *parent);
+    void AddTo(ILayoutBuilder &b) const;
+    void Bind(TWSDFahrschule *data) const;
+
+    TcxTITextEdit *edtName;
+    TcxTITextEdit *edtStrasse;
+    TcxTITextEdit *edtPLZ;
+    TcxTITextEdit *edtOrt;
+    TcxTITextEdit *edtTelefon;
+    TcxTITextEdit *edtEMail;
+};
+
+class TfmEEFahrschule : public TfmEECustomPage
+{
+    Q_OBJECT
+public:
+    explicit TfmEEFahrschule(QWidget *parent = nullptr);
+    TFahrschulEditoren Editoren;
+
+protected:
+    void BuildEditors(ILayoutBuilder &b) override;
+    void BindEditors() override;
 };
 
 class TfmEEAdminBenutzer : public TfmEECustomPage
@@ -115,6 +146,7 @@ public:
     /// Posts the current page's editors; the change needs the page's data to be valid.
     void PageChanging(int newPage, bool &allowChange) override;
 
+    TWSDFahrschule *Fahrschule;
     TWSDAdminBenutzer *AdminBenutzer;
     TWSDTheoriethemen *Theoriethemen;
     TWSDAusbildungsarten *Ausbildungsarten;
