@@ -56,9 +56,14 @@ QString runSetup(
 /// Opens the drop-down and clicks the row with text, as a mouse does.
 void pickByMouse(QComboBox *combo, const QString &text)
 {
+    // a window that becomes active later closes the list opened before
+    combo->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(combo->window()));
     QTest::mouseClick(combo, Qt::LeftButton);
     QAbstractItemView *list = combo->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    // the open list ignores a release within the double-click time, as of the click that opened it
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
     const int row = combo->findText(text);
     ASSERT_GE(row, 0) << text.toStdString();
     const QModelIndex index = list->model()->index(row, combo->modelColumn());

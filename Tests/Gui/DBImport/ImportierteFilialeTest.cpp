@@ -6,6 +6,7 @@
 #include "ReportsTestSupport.h"
 #include "UserActions.h"
 
+#include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Berichte/frm_DruckBestaetigung.h"
 #include "Gui/DBImport/frm_DBImport.h"
@@ -13,6 +14,7 @@
 #include "Gui/Stammdaten/frm_FahrschuleList.h"
 #include "Gui/frm_Main.h"
 #include "Models/u_BenutzerManager.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/Forms.h"
