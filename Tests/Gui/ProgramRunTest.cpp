@@ -240,6 +240,72 @@ TEST(ProgramRun, FromAnEmptyDataFolderToThePrintedContract)
     gTIPerMgr().DisconnectDatabase();
 }
 
+// lenzora-setup for scripted installations and in a terminal: the school from its options or
+// its questions, refused values named with nothing written, and an earlier build's database
+// completed.
+TEST(ProgramRun, SetupTakesTheSchoolFromItsOptionsOrAsksInATerminal)
+{
+    QTemporaryDir data;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(data.isValid() && runtime.isValid());
+    int exitCode = -1;
+    EXPECT_TRUE(runSetup(data.path(), runtime.path(), exitCode, { u"--hilfe"_s }).startsWith(u"Aufruf: lenzora-setup"_s));
+    EXPECT_EQ(exitCode, 0);
+    const QString unknown = runSetup(data.path(), runtime.path(), exitCode, { u"--fax=0931 2"_s });
+    EXPECT_EQ(exitCode, 2);
+    EXPECT_TRUE(unknown.startsWith(u"Unbekannte Option \"--fax\".\n"_s)) << unknown.toStdString();
+    EXPECT_FALSE(QFile::exists(data.path() + u"/Brevanto"_s)) << "a refused command line changes nothing";
+
+    const QString refused = runSetup(data.path(), runtime.path(), exitCode,
+        { u"--name"_s, u" "_s, u"--plz=97O7O"_s, u"--email"_s, u"info.weiss.de"_s });
+    EXPECT_EQ(exitCode, 2);
+    EXPECT_TRUE(refused.contains(u"Die Fahrschule kann so nicht eingetragen werden:\n"
+                                 "- Das Eingabefeld \"Name\" darf nicht leer sein.\n"
+                                 "- Das Eingabefeld \"PLZ\" muß einen Wert zwischen 1000 und 99999 haben.\n"
+                                 "- Das Eingabefeld \"E-Mail\" enthält keine gültige E-Mail-Adresse.\n"_s))
+        << refused.toStdString();
+    const QString stored = runSetup(data.path(), runtime.path(), exitCode,
+        { u"--name"_s, u"Fahrschule Weiß"_s, u"--strasse=Hauptstraße 1"_s, u"--plz=97070"_s, u"--ort=Würzburg"_s });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(stored.contains(u"Die Fahrschule ist eingetragen: Fahrschule Weiß (97070 Würzburg)"_s))
+        << stored.toStdString();
+    const QString moved = runSetup(data.path(), runtime.path(), exitCode, { u"--ort=Ochsenfurt"_s });
+    EXPECT_TRUE(moved.contains(u"Die Fahrschule ist eingetragen: Fahrschule Weiß (97070 Ochsenfurt)"_s))
+        << moved.toStdString();
+
+    // An earlier build's database without the branches' names gets them, and a terminal is
+    // asked as long as the school has no name.
+    const QString database = data.path() + u"/Brevanto/Lenzora/1.0/Daten/Daten.fdb"_s;
+    {
+        TFbDatabase db;
+        db.Connect({ database, GetDatabaseUserName(), GetDatabasePassword() });
+        for (const QString sql : { u"delete from FAHRSCHULE"_s, u"update INSTALLATION set FAHRSCHULE_NAME = null"_s,
+                 u"alter table FAHRSCHULE drop ORT"_s }) {
+            TFbTransaction t(db);
+            t.ExecuteImmediate(sql);
+            t.Commit();
+        }
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_DATA_HOME"_s, data.path());
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    QProcess terminal; // script gives the set-up a terminal of its own
+    terminal.setProcessEnvironment(env);
+    terminal.start(u"script"_s,
+        { u"-q"_s, u"-e"_s, u"-c"_s, QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s, u"/dev/null"_s });
+    terminal.write(u"\nHauptstraße 1\n97070\nWürzburg\n\n\nFahrschule Weiß\n\n\n\n\n\n"_s.toUtf8());
+    terminal.closeWriteChannel();
+    ASSERT_TRUE(terminal.waitForFinished(120000));
+    const QString asked = QString::fromUtf8(terminal.readAll());
+    EXPECT_EQ(terminal.exitCode(), 0) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(u"Die Datenbank ist ergänzt um: FAHRSCHULE.ORT"_s)) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(u"Name der Fahrschule: Straße: PLZ: Ort: Telefon: E-Mail: "
+                               "Das Eingabefeld \"Name\" darf nicht leer sein."_s))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.contains(u"Die Fahrschule ist eingetragen: Fahrschule Weiß (97070 Würzburg)"_s))
+        << asked.toStdString();
+}
+
 TEST(ProgramRun, AnUnreachableDatabaseIsReportedInFrontOfTheSplash)
 {
     QTemporaryDir folder;

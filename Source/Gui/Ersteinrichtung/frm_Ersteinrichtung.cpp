@@ -316,6 +316,14 @@ TfrmErsteinrichtung::TfrmErsteinrichtung(QWidget *parent)
     // The theory page is the tallest: created at once, the wizard sizes itself to it.
     AddPageCreated<TfmEETheoriethemen>(Theoriethemen);
     AddPage<TfmEEAusbildungsarten>(Ausbildungsarten);
+    // A page with input starts in its first field, so that the keyboard can go on typing.
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        const auto *page = index >= 0 && index < PageCount()
+            ? qobject_cast<TfmEECustomPage *>(Pages.at(index).Page)
+            : nullptr;
+        if (QWidget *editor = page ? page->FirstEditor() : nullptr; editor && editor->isEnabled())
+            editor->setFocus();
+    });
 }
 
 TfrmErsteinrichtung::~TfrmErsteinrichtung() = default;

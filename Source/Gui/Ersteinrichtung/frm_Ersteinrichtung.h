@@ -28,6 +28,8 @@ public:
     void LoadSourceData() override;
     /// The editor group follows chkSaveSettings.
     virtual void UpdateActions();
+    /// The editor that takes the focus when the page is reached; none by default.
+    virtual QWidget *FirstEditor() const { return nullptr; }
 
     QTextBrowser *InfoBox;
     TcxTICheckBox *chkSaveSettings = nullptr;
@@ -71,6 +73,7 @@ class TfmEEFahrschule : public TfmEECustomPage
     Q_OBJECT
 public:
     explicit TfmEEFahrschule(QWidget *parent = nullptr);
+    QWidget *FirstEditor() const override { return Editoren.edtName; }
     TFahrschulEditoren Editoren;
 
 protected:
@@ -83,6 +86,7 @@ class TfmEEAdminBenutzer : public TfmEECustomPage
     Q_OBJECT
 public:
     explicit TfmEEAdminBenutzer(QWidget *parent = nullptr);
+    QWidget *FirstEditor() const override { return edtPasswort1; }
     /// Ticked: both passwords in plain text; unticked: masked.
     void chkPasswordPlainTextEditValueChanged();
 

@@ -309,10 +309,12 @@ TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentit
         auto *schule = page<TfmEEFahrschule>(wizard, SeiteFahrschule);
         EXPECT_FALSE(schule->InfoBox->toPlainText().isEmpty());
         EXPECT_FALSE(schule->chkSaveSettings->isEnabled()) << "the school's name is mandatory";
+        const TFahrschulEditoren &e = schule->Editoren;
+        EXPECT_TRUE(wizard.focusWidget() == e.edtName || e.edtName->isAncestorOf(wizard.focusWidget()))
+            << "typing goes into the name";
         EXPECT_TRUE(LayoutProblems(&wizard).isEmpty()) << LayoutProblems(&wizard).join(u"\n"_s).toStdString();
         SaveShot(&wizard, u"ErsteinrichtungFahrschule"_s);
 
-        const TFahrschulEditoren &e = schule->Editoren;
         TypeInto(e.edtPLZ, u"97O7O"_s);
         TypeInto(e.edtEMail, u"info(at)weiss.de"_s);
         click(wizard.NextButton);
