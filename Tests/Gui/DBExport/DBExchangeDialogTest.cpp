@@ -54,14 +54,16 @@ protected:
         FModule.reset();
         ExchangeFixture::TearDown();
     }
-    // The module of the current branch; its branch list knows both branches.
+    // The module of the current branch; its database knows both branches, as after an
+    // earlier exchange.
     void OpenModule()
     {
         FModule.reset();
+        for (const auto &[oid, name] :
+            { std::pair { BranchA, u"Filiale Nord"_s }, { BranchB, u"Filiale Süd"_s } })
+            if (Scalar(u"select count(*) from FAHRSCHULE where OID = :P1"_s, oid) == u"0"_s)
+                Exec(u"insert into FAHRSCHULE (OID, NAME) values (:P1, :P2)"_s, { oid, name });
         FModule = std::make_unique<TdmDataBase>();
-        auto *branches = FModule->Cached<TFahrschuleList>();
-        branches->AddBranch(BranchA, u"Filiale Nord"_s);
-        branches->AddBranch(BranchB, u"Filiale Süd"_s);
         BenutzerManager().LoginMasterAdmin();
         BenutzerManager().SetLoggedIn(true);
     }
