@@ -199,8 +199,8 @@ struct TRecordClass
     std::vector<TRecordProperty> Written;
     /// Of those the texts, floats, dates and currencies: left out at their zero value.
     std::vector<QMetaProperty> OmittedAtZero;
-    /// Every writable property by name.
-    QHash<QString, QMetaProperty> Writable;
+    /// Every writable property by name, stored or not.
+    QHash<QString, TRecordProperty> Writable;
 };
 
 const TRecordClass &recordClass(const QMetaObject *mo)
@@ -215,14 +215,14 @@ const TRecordClass &recordClass(const QMetaObject *mo)
             const QMetaProperty p = mo->property(i);
             if (!p.isWritable())
                 continue;
-            c->Writable.insert(QString::fromLatin1(p.name()), p);
+            TRecordProperty r { p, kindOf(p), {} };
+            TComponentWriter(r.Name).WritePropName(QString::fromLatin1(p.name()));
+            c->Writable.insert(QString::fromLatin1(p.name()), r);
             if (!p.isStored())
                 continue;
-            QByteArray name;
-            TComponentWriter(name).WritePropName(QString::fromLatin1(p.name()));
-            c->Written.push_back({ p, kindOf(p), name });
-            const TPropertyKind kind = c->Written.back().Kind;
-            if (kind == TPropertyKind::Float || kind == TPropertyKind::Text || kind == TPropertyKind::Money)
+            c->Written.push_back(r);
+            if (r.Kind == TPropertyKind::Float || r.Kind == TPropertyKind::Text
+                || r.Kind == TPropertyKind::Money)
                 c->OmittedAtZero.push_back(p);
         }
         known = std::move(c);
@@ -656,53 +656,40 @@ void TComponentReader::SkipValue()
 
 bool TComponentReader::ReadProperty(QObject &object, const QString &name)
 {
-    const QHash<QString, QMetaProperty> &writable = recordClass(object.metaObject()).Writable;
+    const QHash<QString, TRecordProperty> &writable = recordClass(object.metaObject()).Writable;
     const auto found = writable.constFind(name);
     if (found == writable.cend())
         return false;
-    const QMetaProperty &p = *found;
+    const QMetaProperty &p = found->Property;
     QVariant value;
-    if (p.isEnumType()) {
+    switch (found->Kind) {
+    case TPropertyKind::Enumeration: {
         bool ok = false;
-        const int v = p.enumerator().keyToValue(ReadIdent().toLatin1().constData(), &ok);
+        value = p.enumerator().keyToValue(ReadIdent().toLatin1().constData(), &ok);
         if (!ok)
             Invalid();
-        value = v;
-    } else {
-        const QMetaType type = p.metaType();
-        switch (type.id()) {
-        case QMetaType::Bool:
-            value = ReadBoolean();
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::UChar:
-        case QMetaType::SChar:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            value = ReadInteger();
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            value = ReadFloat();
-            break;
-        case QMetaType::QString:
-            value = ReadString();
-            break;
-        default:
-            if (type == QMetaType::fromType<Currency>())
-                value = QVariant::fromValue(ReadCurrency());
-            else
-                Invalid();
-        }
-        if (!value.convert(type))
-            Invalid();
+        break;
     }
+    case TPropertyKind::Boolean:
+        value = ReadBoolean();
+        break;
+    case TPropertyKind::Integer:
+        value = ReadInteger();
+        break;
+    case TPropertyKind::Float:
+        value = ReadFloat();
+        break;
+    case TPropertyKind::Text:
+        value = ReadString();
+        break;
+    case TPropertyKind::Money:
+        value = QVariant::fromValue(ReadCurrency());
+        break;
+    case TPropertyKind::Other:
+        Invalid();
+    }
+    if (found->Kind != TPropertyKind::Enumeration && !value.convert(p.metaType()))
+        Invalid();
     if (!p.write(&object, value))
         Invalid();
     return true;
