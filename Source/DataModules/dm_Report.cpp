@@ -553,7 +553,7 @@ int InstallStandardBerichte(const QList<TStandardBerichtTemplate> &templates, in
             // The template has a group of its own: the save never writes it.
             bericht.SetObjectState(posUpdate);
             ExecuteVisitorGroup(u"SaveBerichtBerichtSource"_s, &bericht);
-            bericht.MakeAktiv();
+            bericht.MakeAktivWhenNoneIs();
         } else {
             ExecuteVisitorGroup(u"SystemUpdateStandardBericht"_s, &bericht);
         }

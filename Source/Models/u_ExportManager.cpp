@@ -219,13 +219,8 @@ void storeObjects(int code, bool package, const std::vector<TCustomDBObject *> &
         created.Save();
         created.SetStates(posUpdate);
         created.Run(u"SaveBerichtBerichtSource"_s);
-        TImportList active;
-        for (TPerObjAbs *o : created.ItemList()) {
-            const int rid = static_cast<TBericht *>(o)->BerichtRID();
-            if (rid >= 1 && rid <= 29999)
-                active.Add(o);
-        }
-        active.Run(u"MakeBerichtAktiv"_s);
+        for (TPerObjAbs *o : created.ItemList())
+            static_cast<TBericht *>(o)->MakeAktivWhenNoneIs();
         updated.Run(u"SystemUpdateStandardBericht"_s);
         return;
     }
@@ -700,6 +695,10 @@ int TExportManager::ImportFromDevice(QIODevice &device)
         for (const QString &oid : std::as_const(order)) {
             TCustomDBObject *imp = importedByOID.value(oid);
             if (!imp)
+                continue;
+            // A package renews the standard definitions, never a school's own.
+            if (package && item.TypeCode() == CodeBericht
+                && !static_cast<TBericht *>(imp)->IsStandardBericht())
                 continue;
             auto *loc = const_cast<TCustomDBObject *>(localByOID.value(oid));
             if (loc) {

@@ -104,8 +104,10 @@ TEST_F(StandardReportsTest, InstallCreatesActivatesAndUpdatesOnlyOlderVersions)
     EXPECT_EQ(Count(u"BERICHT"_s), templates.size() + 1);
     EXPECT_EQ(column(u"BERICHT_VERSION"_s, 16300), u"1"_s);
     EXPECT_EQ(column(u"NAME"_s, 16300), u"Journal"_s);
-    EXPECT_EQ(column(u"BERICHT_AKTIV"_s, 16300), u"T"_s);
-    EXPECT_EQ(Scalar(u"select BERICHT_AKTIV from BERICHT where OID = :OID"_s, eigene), u"F"_s);
+    // The school's own active journal keeps its place; an id without one gets the standard.
+    EXPECT_EQ(column(u"BERICHT_AKTIV"_s, 16300), u"F"_s);
+    EXPECT_EQ(Scalar(u"select BERICHT_AKTIV from BERICHT where OID = :OID"_s, eigene), u"T"_s);
+    EXPECT_EQ(column(u"BERICHT_AKTIV"_s, 11100), u"T"_s);
     // Ids of 30000 and above have no active definition: the training type names its contracts.
     EXPECT_EQ(column(u"BERICHT_AKTIV"_s, 30100, 2), u"F"_s);
     EXPECT_EQ(column(u"NAME"_s, 30100, 2), u"Ausbildungsvertrag"_s);
