@@ -42,7 +42,7 @@ struct TListColumn
     /// What a row sorts by in this column, asked once per row and sort. Without it: the
     /// property's value (Currency and numbers by value, anything else as text), or the
     /// shown text of a derived column, texts in the German collation.
-    std::function<TSortKey(const TPerObjAbs *)> SortKey;
+    std::function<TSortKey(const TPerObjAbs *)> SortKey = {};
 };
 
 /// A column whose text derive makes from the row's object.
