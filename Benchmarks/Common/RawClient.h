@@ -57,23 +57,26 @@ public:
             setParam(in, i, params.at(int(i)), input.data());
         IMessageMetadata *out = stmt->getOutputMetadata(&FStatus);
         const unsigned count = out->getCount(&FStatus);
-        std::vector<unsigned> types(count), offsets(count), nulls(count);
+        std::vector<unsigned> types(count), offsets(count), nulls(count), lengths(count);
         for (unsigned i = 0; i < count; ++i) {
             types[i] = out->getType(&FStatus, i) & ~1u;
             offsets[i] = out->getOffset(&FStatus, i);
             nulls[i] = out->getNullOffset(&FStatus, i);
+            lengths[i] = out->getLength(&FStatus, i);
         }
         std::vector<unsigned char> buffer(out->getMessageLength(&FStatus));
         IResultSet *rs = stmt->openCursor(&FStatus, tra, in, input.empty() ? nullptr : input.data(), out, 0);
-        std::vector<std::vector<RawValue>> rows;
+        // the rows' values one after the other, count a row
+        std::vector<RawValue> values;
+        std::size_t rows = 0;
         const unsigned char *b = buffer.data();
         while (rs->fetchNext(&FStatus, buffer.data()) == IStatus::RESULT_OK) {
-            std::vector<RawValue> &row = rows.emplace_back(count);
+            ++rows;
             for (unsigned i = 0; i < count; ++i) {
-                RawValue &v = row[i];
+                RawValue &v = values.emplace_back();
                 v.Null = *reinterpret_cast<const short *>(b + nulls[i]) != 0;
                 if (!v.Null)
-                    readValue(tra, types[i], b + offsets[i], out->getLength(&FStatus, i), v);
+                    readValue(tra, types[i], b + offsets[i], lengths[i], v);
             }
         }
         rs->close(&FStatus);
@@ -81,7 +84,7 @@ public:
         in->release();
         stmt->free(&FStatus);
         tra->commit(&FStatus);
-        return rows.size();
+        return rows;
     }
 
 private:
