@@ -48,19 +48,31 @@ bool EnsureInstallation(TInstallation &installation)
     return true;
 }
 
-void LoadInstallationIntoOptions()
+TInstallationIdentity ReadInstallationIdentity()
 {
     TInstallation installation;
     installation.Read();
     if (installation.OID().IsNull())
         throw Exception(QString::fromUtf16(MsgNoInstallation));
+    return { installation.HauptOID(), installation.FahrschuleOID(), installation.FahrschuleName(),
+        installation.FahrschuleCaption(), installation.InstallationsDatum(),
+        installation.MasterPasswortHash() };
+}
+
+void ApplyInstallationToOptions(const TInstallationIdentity &identity)
+{
     TOptions &o = GetOptions();
-    o.SetHauptOID(installation.HauptOID());
-    o.SetFahrschuleOID(installation.FahrschuleOID());
-    o.SetFahrschuleName(installation.FahrschuleName());
-    o.SetFahrschuleCaption(installation.FahrschuleCaption());
-    o.SetInstallationsDatum(installation.InstallationsDatum());
-    o.SetMasterPasswort(installation.MasterPasswortHash());
+    o.SetHauptOID(identity.HauptOID);
+    o.SetFahrschuleOID(identity.FahrschuleOID);
+    o.SetFahrschuleName(identity.FahrschuleName);
+    o.SetFahrschuleCaption(identity.FahrschuleCaption);
+    o.SetInstallationsDatum(identity.InstallationsDatum);
+    o.SetMasterPasswort(identity.MasterPasswortHash);
+}
+
+void LoadInstallationIntoOptions()
+{
+    ApplyInstallationToOptions(ReadInstallationIdentity());
 }
 
 bool CheckMasterPasswort(const QString &password)

@@ -52,9 +52,24 @@ private:
 /// Reads the identity; creates and saves a new one when the database has none. True when
 /// it was created. Raises when the database cannot be read or written.
 bool EnsureInstallation(TInstallation &installation);
-/// Reads the identity into the settings object (the settings hold the digest of the
-/// master password, never the password). Raises Exception MsgNoInstallation when the
-/// database holds none, or the read error.
+/// The identity as the settings object holds it.
+struct TInstallationIdentity
+{
+    QString HauptOID;
+    QString FahrschuleOID;
+    QString FahrschuleName;
+    QString FahrschuleCaption;
+    TDateTime InstallationsDatum = 0;
+    QString MasterPasswortHash;
+};
+/// Reads the identity; touches nothing but the database, so the start may run it beside the
+/// main thread. Raises Exception MsgNoInstallation when the database holds none, or the read
+/// error.
+TInstallationIdentity ReadInstallationIdentity();
+/// Puts identity into the settings object (the settings hold the digest of the master
+/// password, never the password).
+void ApplyInstallationToOptions(const TInstallationIdentity &identity);
+/// Reads the identity into the settings object; raises as ReadInstallationIdentity.
 void LoadInstallationIntoOptions();
 /// True when password matches the master password digest of the settings; never for
 /// an empty digest or an empty password.

@@ -5,6 +5,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Platform/Rtl/Currency.h"
+#include "Platform/Widgets/SortKey.h"
 
 #include <QHash>
 #include <QList>
@@ -91,9 +92,9 @@ public:
     /// or benchmark may replace them.
     TJournal();
 
-    /// Below 0 when a comes before b in ascending order of column; 0 for equal rows and
-    /// for the columns that do not sort.
-    int Compare(const TBuchung &a, const TBuchung &b, int column) const;
+    /// What buchung sorts by in column (ascending); the same empty key for every row in
+    /// the columns that do not sort.
+    TSortKey SortKey(const TBuchung &buchung, int column) const;
     static bool IsSortable(int column);
 
     /// Walks the shown rows in their order: each row's balance is the sum of the gross

@@ -92,7 +92,7 @@ TEST(Journal, SortableColumnsCompareAsShown)
         b.SetBuchungsnummer(c.nummerB);
         a.SetBuchungstext(c.textA);
         b.SetBuchungstext(c.textB);
-        const int result = journal.Compare(a, b, c.column);
+        const int result = journal.SortKey(a, c.column).Compare(journal.SortKey(b, c.column));
         EXPECT_EQ(result < 0 ? -1 : (result > 0 ? 1 : 0), c.expected);
     }
     EXPECT_FALSE(TJournal::IsSortable(jcSaldo));
