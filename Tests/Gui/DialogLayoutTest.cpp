@@ -84,11 +84,9 @@ private:
         for (TcxLookupComboBox *box : window.findChildren<TcxLookupComboBox *>()) {
             if (!box->isVisible() || !box->isEnabled() || box->ReadOnly())
                 continue;
-            QAbstractItemView *list = OpenList(box->Combo());
-            if (box->Combo()->count() == 0) {
-                QTest::keyClick(list, Qt::Key_Escape);
+            OpenList(box->Combo());
+            if (box->Combo()->count() == 0)
                 continue;
-            }
             ClickListRow(box->Combo(), 0);
             if (box->EditValue().toString().trimmed().isEmpty() || box->Text() != box->Combo()->itemText(0))
                 Problems << path + u": "_s + box->objectName()
