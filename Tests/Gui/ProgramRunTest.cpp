@@ -255,7 +255,8 @@ TEST(ProgramRun, SetupTakesTheSchoolFromItsOptionsOrAsksInATerminal)
     QTemporaryDir runtime;
     ASSERT_TRUE(data.isValid() && runtime.isValid());
     int exitCode = -1;
-    EXPECT_TRUE(runSetup(data.path(), runtime.path(), exitCode, { u"--hilfe"_s }).startsWith(u"Aufruf: lenzora-setup"_s));
+    EXPECT_TRUE(runSetup(data.path(), runtime.path(), exitCode, { u"--hilfe"_s })
+                    .startsWith(u"Aufruf: lenzora-setup"_s));
     EXPECT_EQ(exitCode, 0);
     const QString unknown = runSetup(data.path(), runtime.path(), exitCode, { u"--fax=0931 2"_s });
     EXPECT_EQ(exitCode, 2);
@@ -271,7 +272,8 @@ TEST(ProgramRun, SetupTakesTheSchoolFromItsOptionsOrAsksInATerminal)
                                  "- Das Eingabefeld \"E-Mail\" enthält keine gültige E-Mail-Adresse.\n"_s))
         << refused.toStdString();
     const QString stored = runSetup(data.path(), runtime.path(), exitCode,
-        { u"--name"_s, u"Fahrschule Weiß"_s, u"--strasse=Hauptstraße 1"_s, u"--plz=97070"_s, u"--ort=Würzburg"_s });
+        { u"--name"_s, u"Fahrschule Weiß"_s, u"--strasse=Hauptstraße 1"_s, u"--plz=97070"_s,
+            u"--ort=Würzburg"_s });
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(stored.contains(u"Die Fahrschule ist eingetragen: Fahrschule Weiß (97070 Würzburg)"_s))
         << stored.toStdString();
@@ -285,8 +287,9 @@ TEST(ProgramRun, SetupTakesTheSchoolFromItsOptionsOrAsksInATerminal)
     {
         TFbDatabase db;
         db.Connect({ database, GetDatabaseUserName(), GetDatabasePassword() });
-        for (const QString sql : { u"delete from FAHRSCHULE"_s, u"update INSTALLATION set FAHRSCHULE_NAME = null"_s,
-                 u"alter table FAHRSCHULE drop ORT"_s }) {
+        for (const QString sql :
+            { u"delete from FAHRSCHULE"_s, u"update INSTALLATION set FAHRSCHULE_NAME = null"_s,
+                u"alter table FAHRSCHULE drop ORT"_s }) {
             TFbTransaction t(db);
             t.ExecuteImmediate(sql);
             t.Commit();
@@ -298,7 +301,8 @@ TEST(ProgramRun, SetupTakesTheSchoolFromItsOptionsOrAsksInATerminal)
     QProcess terminal; // script gives the set-up a terminal of its own
     terminal.setProcessEnvironment(env);
     terminal.start(u"script"_s,
-        { u"-q"_s, u"-e"_s, u"-c"_s, QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s, u"/dev/null"_s });
+        { u"-q"_s, u"-e"_s, u"-c"_s, QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s,
+            u"/dev/null"_s });
     terminal.write(u"\nHauptstraße 1\n97070\nWürzburg\n\n\nFahrschule Weiß\n\n\n\n\n\n"_s.toUtf8());
     terminal.closeWriteChannel();
     ASSERT_TRUE(terminal.waitForFinished(120000));
