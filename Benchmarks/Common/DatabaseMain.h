@@ -19,7 +19,8 @@ inline TFbConnectParams DatabaseParams(const QString &name)
     const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
     if (server.isEmpty())
         return { dir.filePath(name), QStringLiteral("SYSDBA"), {} };
-    return { server + u':' + QDir(qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA")).filePath(name), {}, {} };
+    return { server + u':' + QDir(qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA")).filePath(name), {},
+        {} };
 }
 
 /// Runs the registered benchmarks after prepare; disconnects the database, then finish.

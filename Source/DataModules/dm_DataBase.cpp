@@ -377,7 +377,8 @@ void TdmDataBase::listChanged(const Slot &slot, const QStringList &goneOIDs)
     if (FChanged.contains(slot.ListClass))
         return;
     if (FChanged.isEmpty())
-        QMetaObject::invokeMethod(this, [this] { notifyChanged(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { notifyChanged(); }, Qt::QueuedConnection);
     FChanged << slot.ListClass;
 }
 
@@ -443,7 +444,8 @@ void TdmDataBase::RefreshCachedLists()
             refreshList(slot);
         } catch (const Exception &e) {
             // the list stays as it was; its next use tries again
-            Log(u"RefreshCachedLists %1: %2"_s.arg(className(slot.ListClass), e.Message()), TLogSeverity::Error);
+            Log(u"RefreshCachedLists %1: %2"_s.arg(className(slot.ListClass), e.Message()),
+                TLogSeverity::Error);
         }
     }
 }

@@ -711,7 +711,8 @@ void TfrmMain::SideBarItemClick(int tag)
         }
         FModules[tag] = moduleClass(pnlWorkingArea);
         if (auto *uebersicht = qobject_cast<TfrmUebersicht *>(FModules[tag]))
-            connect(uebersicht, &TfrmUebersicht::AktuelleAusbildungChanged, this, [this] { UpdateAusbildungPanel(); });
+            connect(uebersicht, &TfrmUebersicht::AktuelleAusbildungChanged, this,
+                [this] { UpdateAusbildungPanel(); });
     }
     noModule.dismiss();
     FCurrentModule = FModules[tag];

@@ -166,7 +166,8 @@ QStringList TCustomDBObjectList::Refresh()
             if (held.contains(key(item)) && item->ObjectState() != posCreate)
                 oids << key(item);
         const QString table = GetTableName();
-        const QHash<QString, qint64> versions = table.isEmpty() ? QHash<QString, qint64>() : ReadRowVersions(table, oids);
+        const QHash<QString, qint64> versions
+            = table.isEmpty() ? QHash<QString, qint64>() : ReadRowVersions(table, oids);
         for (TPerObjAbs *item : ItemList()) {
             if (!held.contains(key(item)))
                 continue;

@@ -70,7 +70,8 @@ protected:
         const T &detail = Visited<T>();
         if (detail.ObjectState() != posUpdate)
             return;
-        TFbQuery &stored = HelperQuery(QStringLiteral("select %1 from %2 where OID = :OID").arg(column, table));
+        TFbQuery &stored
+            = HelperQuery(QStringLiteral("select %1 from %2 where OID = :OID").arg(column, table));
         stored.ParamAsString(QStringLiteral("OID"), detail.OIDAsString());
         stored.Open();
         const QString storedOID = stored.Eof() ? QString() : stored.FieldAsString(0).trimmed();

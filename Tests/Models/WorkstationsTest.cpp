@@ -60,7 +60,6 @@ protected:
         }
         return {};
     }
-
 };
 
 TEST_P(Workstations, TheSecondSaveOfARowChangedSinceItWasReadIsRefused)

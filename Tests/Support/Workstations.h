@@ -39,4 +39,5 @@ private:
 std::string EngineName(const ::testing::TestParamInfo<TEngine> &info);
 
 #define INSTANTIATE_TWO_WORKSTATIONS(Suite)                                                                  \
-    INSTANTIATE_TEST_SUITE_P(, Suite, ::testing::Values(TEngine::Embedded, TEngine::FirebirdServer), EngineName)
+    INSTANTIATE_TEST_SUITE_P(                                                                                \
+        , Suite, ::testing::Values(TEngine::Embedded, TEngine::FirebirdServer), EngineName)

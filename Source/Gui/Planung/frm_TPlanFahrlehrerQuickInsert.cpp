@@ -36,7 +36,8 @@ void TfrmTPlanFahrlehrerQuickInsert::ShowFirstField()
 {
     TdmDataBase *dm = TdmDataBase::Instance();
     const TAusbildung *ausbildung = dm->FindAusbildung(Copy()->AusbildungOID());
-    const int klassen = ausbildung ? KlassenManager().KlassenMitEinschluss(ausbildung->KlassenBeantragt()) : 0;
+    const int klassen
+        = ausbildung ? KlassenManager().KlassenMitEinschluss(ausbildung->KlassenBeantragt()) : 0;
     lcbFahrlehrer->ClearItems();
     const TFahrlehrerList *list = dm->Cached<TFahrlehrerList>();
     for (int i = 0; i < list->Count(); ++i)

@@ -120,8 +120,8 @@ void TfrmFahrschuelerAusbildungen::LoadIntoOverview()
     TdmDataBase *dm = TdmDataBase::Instance();
     if (!r || !dm)
         return;
-    auto *ausbildung
-        = qobject_cast<TAusbildung *>(dm->AddToCachedList(&TAusbildungList::staticMetaObject, r->OIDAsString()));
+    auto *ausbildung = qobject_cast<TAusbildung *>(
+        dm->AddToCachedList(&TAusbildungList::staticMetaObject, r->OIDAsString()));
     if (!ausbildung) // deleted elsewhere since the list was read
         throw Exception(u"Die Ausbildung ist in der Datenbank nicht mehr vorhanden."_s);
     TSubjectAusbildung *subject = ObserverManager().SubjectAusbildung();

@@ -97,7 +97,6 @@ Q_SIGNALS:
     void AktuelleAusbildungChanged();
 
 public:
-
     QToolBar *tbUebersicht;
     TcxComboBox *cbAusbildungsart;
     TAction *actNavPrev;

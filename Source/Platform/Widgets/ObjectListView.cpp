@@ -194,7 +194,8 @@ void TObjectListModel::freedRowSeen() const
     if (std::exchange(FDropQueued, true))
         return;
     auto *self = const_cast<TObjectListModel *>(this);
-    QMetaObject::invokeMethod(self, [self] { self->dropFreedRows(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        self, [self] { self->dropFreedRows(); }, Qt::QueuedConnection);
 }
 
 void TObjectListModel::dropFreedRows()

@@ -188,7 +188,8 @@ protected:
             if (!oid.isEmpty())
                 list->vlvList->SelectByOID(oid, false);
             list->ActionList->UpdateActions();
-            const auto click = [&] { QTest::mouseClick(list->template findChild<QWidget *>(button), Qt::LeftButton); };
+            const auto click
+                = [&] { QTest::mouseClick(list->template findChild<QWidget *>(button), Qt::LeftButton); };
             EXPECT_EQ(withDialog<D>(click, drive), 1);
         });
         Main->ClickMenuItem(menuItem);

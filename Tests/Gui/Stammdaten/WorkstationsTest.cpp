@@ -2,9 +2,9 @@
 // shows in the screens that list learners the next time they are used, and a change refused
 // because the other changed the learner can be reloaded and saved. On the embedded engine and on
 // the Firebird server of scripts/ci-firebird-server.sh (Workstations.h).
+#include "Workstations.h"
 #include "ShellTestSupport.h"
 #include "UserActions.h"
-#include "Workstations.h"
 
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
@@ -55,10 +55,11 @@ protected:
     /// A learner with an active training, as the other workstation stores them.
     void storeElsewhere(const QString &number, const QString &vorname, const QString &nachname)
     {
-        Other(u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values ('F00000000000%1', '%2', '%3')"_s.arg(
-            number, vorname, nachname));
-        Other(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID) values ('A00000000000%1', 'F00000000000%1')"_s.arg(
-            number));
+        Other(
+            u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values ('F00000000000%1', '%2', '%3')"_s.arg(
+                number, vorname, nachname));
+        Other(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID) values ('A00000000000%1', 'F00000000000%1')"_s
+                  .arg(number));
     }
     /// Clicks the side-bar entry of the row as the user does; the module shown then.
     TfrmCustomMainModule *clickSideBar(int row)

@@ -382,8 +382,8 @@ TEST_F(UebersichtHidden, ALearnerDeletedWhileHiddenNeverShowsAgain)
     const QImage painted = m->grab().toImage(); // every row drawn
     EXPECT_FALSE(painted.isNull());
     SaveShot(m, u"UebersichtNachLoeschen"_s);
-    EXPECT_EQ(Shown(m),
-        (QStringList { u"Meier, Bernd"_s, u"Müller, Anna"_s, u"Yilmaz, Ida"_s, u"Zander, Zoe"_s }));
+    EXPECT_EQ(
+        Shown(m), (QStringList { u"Meier, Bernd"_s, u"Müller, Anna"_s, u"Yilmaz, Ida"_s, u"Zander, Zoe"_s }));
     EXPECT_EQ(Current(m), meier);
     EXPECT_EQ(form->StatusPanels[2]->text(), u"Ausbildung: Meier, Bernd"_s);
     m->actNavPrev->trigger(); // the deleted one left the history

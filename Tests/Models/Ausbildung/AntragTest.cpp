@@ -186,7 +186,9 @@ TEST_F(AntragDB, ApplicationsOfAPeriod)
     EXPECT_EQ(a.Caption(), u"Muster, Max"_s);
     a.SetAusbildungOID(u"FFFFFFFFFFFFFFFF"_s);
     EXPECT_EQ(a.Caption(), QString());
-    a.Save();
+    EXPECT_THROW(a.Save(), Exception) << "it names no training";
+    EXPECT_EQ(Scalar(u"select count(*) from LANDRATSAMTSANTRAG where AUSBILDUNG_OID = 'FFFFFFFFFFFFFFFF'"_s),
+        u"0"_s);
     a.SetDeleted(true);
     a.Save();
     EXPECT_EQ(Count(u"LANDRATSAMTSANTRAG"_s), 3);

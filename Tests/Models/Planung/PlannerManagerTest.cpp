@@ -445,6 +445,8 @@ class PlannerManagerDB : public DatabaseFixture
 
 TEST_F(PlannerManagerDB, EntriesReadForTheDayBlockNewLessons)
 {
+    for (const QString &oid : { Ausbildung1, Ausbildung2 }) // planned lessons lock their training
+        Exec(u"insert into AUSBILDUNG (OID) values (:P1)"_s, { oid });
     {
         // Saved by another workstation: a lesson of an instructor who has no column in the
         // plan (inactive), and a theory lesson.

@@ -164,6 +164,8 @@ TEST_F(LeitfadenDB, DoneMarksOfOneGuideAndTraining)
         { "0000000000000M04", "00000000000000L1", "00000000000000P1",
             "00000000000000T2" }, // another training
     };
+    for (const char *training : { "00000000000000T1", "00000000000000T2" }) // marks lock their training
+        Exec(u"insert into AUSBILDUNG (OID) values (:P1)"_s, { QString::fromLatin1(training) });
     for (const auto &m : marks) {
         TLeitfadenPunkt p;
         p.SetOIDAsString(QString::fromLatin1(m.oid));

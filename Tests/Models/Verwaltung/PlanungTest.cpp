@@ -110,6 +110,7 @@ protected:
     void SetUp() override
     {
         DatabaseFixture::SetUp();
+        Exec(u"insert into AUSBILDUNG (OID) values (:P1)"_s, { Ausbildung }); // planned lessons lock it
         TPlanungItemList plan;
         fahrstunde(plan, LehrerA, 4, 14);
         fahrstunde(plan, LehrerA, 4, 8, pisMarkiert);
