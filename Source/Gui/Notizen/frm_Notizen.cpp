@@ -5,6 +5,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Gui/Notizen/frm_Notiz.h"
 #include "Models/u_NotizBOM.h"
 #include "Platform/Rtl/Format.h"
@@ -216,17 +217,16 @@ void TfrmNotizen::fmNotizen_vlvListItemInsert()
 {
     auto neu = std::make_unique<TNotiz>();
     neu->SetObjectState(posCreate);
-    if (!TfrmCustomDialog::Execute<TfrmNotiz>(neu.get(), false))
+    // a refused save opens the dialog again with the input; only a stored one is listed
+    if (!EditAndSave(neu.get(), [](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmNotiz>(obj, false); }))
         return;
-    TNotiz *notiz = neu.release();
-    fmNotizen->vlvList->AddObject(notiz); // the list owns it from here
+    fmNotizen->vlvList->AddObject(neu.release()); // the list owns it from here
     UpdateActions();
-    // A failed save raises and is shown; the note stays in the list as not yet stored.
-    notiz->Save();
 }
 
 void TfrmNotizen::fmNotizen_vlvListItemEdit(TNotiz *notiz)
 {
-    if (notiz && TfrmCustomDialog::Execute<TfrmNotiz>(notiz, ReadOnly()))
-        notiz->Save();
+    if (notiz
+        && EditAndSave(notiz, [this](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmNotiz>(obj, ReadOnly()); }))
+        fmNotizen->vlvList->Refresh();
 }

@@ -112,14 +112,21 @@ TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
         d.btnOk->Click();
         ASSERT_EQ(Texts(messages).size(), 1);
         const QString text = Texts(messages).first();
-        for (const QString &field : { u"Schueler"_s, u"Ausbildungsart"_s, u"PreislisteOID"_s })
+        for (const QString &field :
+            { u"Schueler"_s, u"Ausbildungsart"_s, u"PreislisteOID"_s, u"Beantragte Klassen"_s })
             EXPECT_TRUE(text.contains(u"Das Eingabefeld \"%1\" darf nicht leer sein."_s.arg(field)))
                 << text.toStdString();
         EXPECT_FALSE(text.contains(u"\"Fahrschule\""_s)); // the installation's branch is preset
         fillRequired(d, eva);
+        d.btnOk->Click(); // no class applied for: no lesson could be given a class
+        ASSERT_EQ(Texts(messages).size(), 2);
+        EXPECT_EQ(Texts(messages).last().trimmed().split(u'\n'),
+            (QStringList { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
+                u"- Das Eingabefeld \"Beantragte Klassen\" darf nicht leer sein."_s }));
+        EXPECT_TRUE(d.isVisible());
         check(d, fskB);
         d.btnOk->Click();
-        EXPECT_EQ(Texts(messages).size(), 1) << Texts(messages).join(u"|"_s).toStdString();
+        EXPECT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u"|"_s).toStdString();
     });
     ASSERT_EQ(Count(u"AUSBILDUNG"_s), 1);
     EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), eva);
