@@ -214,6 +214,7 @@ TEST_F(AusbildungDialog, AnInactiveNewTrainingOffersToSetTheLearnerPassive)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, eva);
+        check(d, fskB);
         Toggle(d.chkAktiv);
         d.btnOk->Click();
     });
@@ -253,6 +254,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
         ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
         newTraining([&](TfrmAusbildung &d) {
             fillRequired(d, eva);
+            check(d, fskB);
             Toggle(d.chkAktiv);
             d.btnOk->Click();
         });
@@ -272,6 +274,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
     ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, learners.first());
+        check(d, fskB);
         Toggle(d.chkAktiv);
         d.btnOk->Click();
     });
@@ -302,6 +305,7 @@ TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountAndCh
         EXPECT_TRUE(d.btnFahrschuelerBearbeiten->isEnabled());
         choose(d.lcbAusbildungsart, Art);
         choose(d.lcbPreisliste, Preise);
+        check(d, fskB);
         d.btnOk->Click();
     });
     const QString oid = Scalar(u"select OID from FAHRSCHUELER where NACHNAME = 'Neumann'"_s);
@@ -343,6 +347,7 @@ TEST_F(AusbildungDialog, AFormerLearnerFoundBySearchIsChosenAndStored)
             << d.lcbFahrschueler->Text().toStdString();
         choose(d.lcbAusbildungsart, Art);
         choose(d.lcbPreisliste, Preise);
+        check(d, fskB);
         d.btnOk->Click();
     });
     EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), anna);
@@ -470,6 +475,7 @@ TEST_F(AusbildungFormulare, ATemplateListThatCannotBeReadIsShownAndPrintsNothing
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, Zoe);
+        check(d, fskB);
         tabs(d)->setCurrentIndex(1);
         EXPECT_EQ(d.btnAusbildungsvertrag->text(), u"leer..."_s);
         EXPECT_FALSE(d.btnAusbildungsvertrag->isEnabled());

@@ -203,14 +203,20 @@ TEST_F(FahrschuelerLists, ALearnerWithATrainingThatHoldsDataIsNotDeleted)
                 u"insert into JOURNAL (OID, AUSBILDUNG_OID, GEGENKONTO_OID, BRUTTOBETRAG) values (:R || 'X', :A, "
                 u":S, -100)"_s } },
     };
-    int n = 0;
+    // all stored before the first list reads them into the cache
+    QList<std::pair<QString, QString>> learners; // the learner, the training with data
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString ben = fahrschueler(u"Ben"_s, u"Berg %1"_s.arg(++n));
+        const QString ben = fahrschueler(u"Ben"_s, u"Berg %1"_s.arg(learners.size() + 1));
         const QString mitDaten = ausbildung(ben, 1 << KlasseB);
         ausbildung(ben, 1 << KlasseB); // classes alone are no data
         for (const QString &sql : c.sql)
-            Exec(sql, { u"000000000DATEN%1"_s.arg(n), mitDaten, ben });
+            Exec(sql, { u"000000000DATEN%1"_s.arg(learners.size()), mitDaten, ben });
+        learners.append({ ben, mitDaten });
+    }
+    for (qsizetype i = 0; i < learners.size(); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto &[ben, mitDaten] = learners.at(i);
         ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
         openLearners([&](TfrmFahrschuelerList &list) {
             list.vlvList->SelectByOID(ben, false);

@@ -129,18 +129,23 @@ TEST_F(UebersichtDaten, DeletingWarnsOfWhatTheTrainingHolds)
             u":S, 150)"_s,
             u"Für diese Ausbildung sind Zahlungen in der Buchhaltung\r\ngebucht (150,00 €)."_s },
     };
+    // all stored before the first overview reads them into the cache
+    QStringList trainings;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.name != cases[0].name)
-            Ausbildung = store<TAusbildung>([&](TAusbildung &a) {
-                a.SetFahrschuleOID(Fahrschule);
-                a.SetFahrschuelerOID(Schueler);
-                a.SetAusbildungsartOID(Art);
-                a.SetPreislisteOID(Preise);
-                a.SetKlassenBeantragt(1 << 5);
-            });
+        trainings << (trainings.isEmpty() ? Ausbildung : store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuelerOID(Schueler);
+            a.SetAusbildungsartOID(Art);
+            a.SetPreislisteOID(Preise);
+            a.SetKlassenBeantragt(1 << 5);
+        }));
         if (!c.sql.isEmpty())
-            Exec(c.sql, { Ausbildung, Schueler });
+            Exec(c.sql, { trainings.last(), Schueler });
+    }
+    for (qsizetype i = 0; i < trainings.size(); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        Ausbildung = trainings.at(i);
         ScopedMessagePresenter messages([](const MessageRequest &r) {
             if (r.Icon == mtWarning)
                 EXPECT_EQ(r.DefaultButton, mrNo) << r.Text.toStdString();
@@ -153,7 +158,8 @@ TEST_F(UebersichtDaten, DeletingWarnsOfWhatTheTrainingHolds)
             EXPECT_TRUE(texts.at(1).startsWith(c.warning)) << texts.at(1).toStdString();
             EXPECT_TRUE(texts.at(1).endsWith(u"Wollen Sie die Ausbildung wirklich löschen?"_s));
         }
-        EXPECT_EQ(Count(u"AUSBILDUNG"_s), 0);
+        EXPECT_EQ(Count(u"AUSBILDUNG"_s), trainings.size() - i - 1);
     }
     EXPECT_EQ(Count(u"JOURNAL"_s), 1) << "bookings stay in the journal";
+    EXPECT_EQ(Count(u"KOSTENPOSTEN"_s) + Count(u"LANDRATSAMTSANTRAG"_s), 0) << "they went with their training";
 }

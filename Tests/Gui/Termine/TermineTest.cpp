@@ -702,6 +702,8 @@ TEST_F(TermineDB, AFailedSaveOfANewEntryOpensItsDialogAgainWithTheInput)
     EXPECT_EQ(subjects(aufgaben->fmAufgaben->vlvList), QStringList { u"Zweiter Versuch"_s });
 }
 
+// An edit of an appointment changed at another workstation is refused; the dialog opens again
+// with the input, and a cancel there leaves the appointment as it was read.
 TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
 {
     const QString oid = storeTermin(u"Theorie"_s, Heute, Heute);
@@ -711,12 +713,19 @@ TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     TtiVTListView *list = module->fmTermine->vlvList;
     focusRow(list, 0);
-    runDialog<TfrmTermin>(module->fmTermine, module->fmTermine->actEditListItem, [](TfrmTermin &d) {
-        TypeInto(d.edtBetreff, u"Meins"_s);
-        d.btnOk->click();
+    int shown = 0;
+    runDialog<TfrmTermin>(module->fmTermine, module->fmTermine->actEditListItem, [&](TfrmTermin &d) {
+        if (++shown == 1) {
+            TypeInto(d.edtBetreff, u"Meins"_s);
+            d.btnOk->click();
+            return;
+        }
+        EXPECT_EQ(d.edtBetreff->Text(), u"Meins"_s) << "the input stays";
+        d.btnCancel->click();
     });
+    EXPECT_EQ(shown, 2);
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(messages.Requests().first().Icon, mtError);
     EXPECT_EQ(Scalar(u"select BETREFF from TERMIN"_s), u"Anderswo"_s);
-    EXPECT_EQ(subjects(list), QStringList { u"Meins"_s }) << "the input stays";
+    EXPECT_EQ(subjects(list), QStringList { u"Theorie"_s }) << "as it was read";
 }

@@ -317,7 +317,7 @@ TEST_F(PruefungsterminList, AFailedSaveAfterJaKeepsTheEntryAndItsTicks)
                     d.SetNodeChecked(rowOf(d, cem), true);
                     Exec(u"update PRUEFUNGSTERMIN set ERGEBNIS = 'D' where OID = :P1"_s, { AnnaTheorie });
                     c.change(d);
-                    ASSERT_EQ(messages.Requests().size(), before + 2) << "the question, then the refusal";
+                    ASSERT_EQ(messages.Requests().size(), before + 2) << "the question, then the refusal: " << Texts(messages).join(u'|').toStdString();
                     EXPECT_EQ(messages.Requests().last().Icon, mtError);
                     EXPECT_EQ(d.dedDatum->Date(), EncodeDate(2026, 12, 16));
                     EXPECT_EQ(d.cbKlasse->Text(), u"B"_s);

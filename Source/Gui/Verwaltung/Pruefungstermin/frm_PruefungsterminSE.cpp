@@ -89,7 +89,8 @@ TfrmPruefungsterminSE::TfrmPruefungsterminSE(QWidget *owner)
     for (TcxCustomEdit *edit : { static_cast<TcxCustomEdit *>(dedDatum),
              static_cast<TcxCustomEdit *>(cbKlasse), static_cast<TcxCustomEdit *>(lcbPruefart) })
         connect(edit, &TcxCustomEdit::EditValueChanged, this, [this] {
-            if (IsUpdating())
+            // keys typed into the date change nothing until the date is taken
+            if (IsUpdating() || (dedDatum->Date() == FDatum && klasse() == FKlasse && pruefart() == FPruefart))
                 return;
             if (!entryChanging()) {
                 showEntry(); // the ticked candidates stay with the entry they were ticked for
