@@ -209,6 +209,7 @@ void TfrmFahrschuelerList::DeleteSelectedItems(bool &handled)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         for (int i = 0; ausbildungen && i < ausbildungen->Count(); ++i) {
             TAusbildung *a = ausbildungen->Items(i);
+            // no journal bookings either: IsEmpty counts them
             if (a->FahrschuelerOID() == fahrschueler->OIDAsString() && a->IsEmpty())
                 ohneDaten << a;
         }
