@@ -5,8 +5,8 @@
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ControlUtilities.h"
-#include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Gui/Notizen/frm_Notiz.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Models/u_NotizBOM.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Forms.h"
@@ -218,7 +218,8 @@ void TfrmNotizen::fmNotizen_vlvListItemInsert()
     auto neu = std::make_unique<TNotiz>();
     neu->SetObjectState(posCreate);
     // a refused save opens the dialog again with the input; only a stored one is listed
-    if (!EditAndSave(neu.get(), [](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmNotiz>(obj, false); }))
+    if (!EditAndSave(
+            neu.get(), [](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmNotiz>(obj, false); }))
         return;
     fmNotizen->vlvList->AddObject(neu.release()); // the list owns it from here
     UpdateActions();
@@ -226,7 +227,8 @@ void TfrmNotizen::fmNotizen_vlvListItemInsert()
 
 void TfrmNotizen::fmNotizen_vlvListItemEdit(TNotiz *notiz)
 {
-    if (notiz
-        && EditAndSave(notiz, [this](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmNotiz>(obj, ReadOnly()); }))
+    if (notiz && EditAndSave(notiz, [this](TPerObjAbs *obj) {
+            return TfrmCustomDialog::Execute<TfrmNotiz>(obj, ReadOnly());
+        }))
         fmNotizen->vlvList->Refresh();
 }

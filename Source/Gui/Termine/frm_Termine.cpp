@@ -148,7 +148,8 @@ void TfrmTermine::fmTermine_vlvListItemInsert()
     auto neu = std::make_unique<TTermin>();
     neu->SetObjectState(posCreate);
     // a refused save opens the dialog again with the input; only a stored one is listed
-    if (!EditAndSave(neu.get(), [](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmTermin>(obj, false); }))
+    if (!EditAndSave(
+            neu.get(), [](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmTermin>(obj, false); }))
         return;
     fmTermine->vlvList->AddObject(neu.release()); // the list owns it from here
     UpdateActions();

@@ -185,18 +185,6 @@ inline void PlanungFixture::makeNextSaveFail(
     ASSERT_TRUE(plan.btnTake->isEnabled());
 }
 
-/// Answers every save question of a plan with answer (asserting its default "Ja") and
-/// every other message with OK.
-inline std::function<int(const MessageRequest &)> AnswerSaveQuestions(const int &answer)
-{
-    return [&answer](const MessageRequest &r) {
-        if (!r.Buttons.contains(mrYes))
-            return int(mrOk);
-        EXPECT_EQ(r.DefaultButton, mrYes) << r.Text.toStdString();
-        return answer;
-    };
-}
-
 /// Opens a plan of class F through its menu item of the main window and runs drive on it
 /// (from 08:00 at the top); drive closes the plan.
 template <class F> void OpenPlan(const QString &menuItem, const std::function<void(F &, TPlanUser &)> &drive)

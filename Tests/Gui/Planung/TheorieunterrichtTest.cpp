@@ -230,8 +230,9 @@ TEST_F(Theorieunterricht, OkLeavesTheRowOfATrainingNoLongerListed)
     const auto stored = [&] {
         QStringList result;
         for (const QString &a : { Carl, dirk })
-            result << Scalar(u"select OID || ' ' || DAUER || ' ' || RDB$RECORD_VERSION from THEORIEUNTERRICHT "
-                             u"where AUSBILDUNG_OID = :P1"_s,
+            result << Scalar(
+                u"select OID || ' ' || DAUER || ' ' || RDB$RECORD_VERSION from THEORIEUNTERRICHT "
+                u"where AUSBILDUNG_OID = :P1"_s,
                 a);
         return result;
     };

@@ -192,7 +192,8 @@ TEST_F(FahrschuelerLists, ALearnerWithATrainingThatHoldsDataIsNotDeleted)
         { "a practical lesson", u"PRAXISFAHRSTUNDE"_s,
             { u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, KLASSE, DAUER) values (:R, :A, 5, 45)"_s } },
         { "a credit", u"KOSTENPOSTEN"_s,
-            { u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BUCHTEXT, BETRAG) values (:R, :A, 'Gutschrift', "
+            { u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BUCHTEXT, BETRAG) values (:R, :A, "
+              u"'Gutschrift', "
               u"-50)"_s } },
         { "an invoice", u"RECHNUNG"_s,
             { u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values (:R, :A, 'R-7')"_s } },
@@ -200,7 +201,8 @@ TEST_F(FahrschuelerLists, ALearnerWithATrainingThatHoldsDataIsNotDeleted)
             { u"insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID, KLASSEN) values (:R, :A, 32)"_s } },
         { "a payment and its refund", u"JOURNAL"_s,
             { u"insert into JOURNAL (OID, AUSBILDUNG_OID, GEGENKONTO_OID, BRUTTOBETRAG) values (:R, :A, :S, 100)"_s,
-                u"insert into JOURNAL (OID, AUSBILDUNG_OID, GEGENKONTO_OID, BRUTTOBETRAG) values (:R || 'X', :A, "
+                u"insert into JOURNAL (OID, AUSBILDUNG_OID, GEGENKONTO_OID, BRUTTOBETRAG) values (:R || 'X', "
+                u":A, "
                 u":S, -100)"_s } },
     };
     // all stored before the first list reads them into the cache
@@ -224,7 +226,8 @@ TEST_F(FahrschuelerLists, ALearnerWithATrainingThatHoldsDataIsNotDeleted)
         });
         EXPECT_EQ(Texts(messages),
             (QStringList {
-                u"Der Eintrag kann nicht gelöscht werden!\r\n\r\nEs gibt 1 Ausbildung(en) mit Daten für diesen "
+                u"Der Eintrag kann nicht gelöscht werden!\r\n\r\nEs gibt 1 Ausbildung(en) mit Daten für "
+                u"diesen "
                 u"Fahrschüler.\r\n\r\nBevor Sie den Fahrschüler löschen können, müssen \r\nSie erst die "
                 u"Ausbildung(en) löschen."_s }));
         EXPECT_EQ(rows(u"FAHRSCHUELER"_s, u"OID"_s, ben), 1);

@@ -118,14 +118,16 @@ TEST_F(UebersichtDaten, DeletingWarnsOfWhatTheTrainingHolds)
     } cases[] = {
         { "classes applied for only", {}, {} },
         { "a credit",
-            u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BUCHTEXT, BETRAG) values ('000000GUTSCHRIFT', :A, "
+            u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BUCHTEXT, BETRAG) values ('000000GUTSCHRIFT', "
+            u":A, "
             u"'Gutschrift', -50)"_s,
             u"Die Ausbildung hat Daten."_s },
         { "an application to the authority",
             u"insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID, KLASSEN) values ('0000000000ANTRAG', :A, 32)"_s,
             u"Die Ausbildung hat Daten."_s },
         { "a payment",
-            u"insert into JOURNAL (OID, AUSBILDUNG_OID, GEGENKONTO_OID, BRUTTOBETRAG) values ('00000000ZAHLUNG', :A, "
+            u"insert into JOURNAL (OID, AUSBILDUNG_OID, GEGENKONTO_OID, BRUTTOBETRAG) values "
+            u"('00000000ZAHLUNG', :A, "
             u":S, 150)"_s,
             u"Für diese Ausbildung sind Zahlungen in der Buchhaltung\r\ngebucht (150,00 €)."_s },
     };
@@ -161,5 +163,6 @@ TEST_F(UebersichtDaten, DeletingWarnsOfWhatTheTrainingHolds)
         EXPECT_EQ(Count(u"AUSBILDUNG"_s), trainings.size() - i - 1);
     }
     EXPECT_EQ(Count(u"JOURNAL"_s), 1) << "bookings stay in the journal";
-    EXPECT_EQ(Count(u"KOSTENPOSTEN"_s) + Count(u"LANDRATSAMTSANTRAG"_s), 0) << "they went with their training";
+    EXPECT_EQ(Count(u"KOSTENPOSTEN"_s) + Count(u"LANDRATSAMTSANTRAG"_s), 0)
+        << "they went with their training";
 }

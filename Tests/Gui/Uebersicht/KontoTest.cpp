@@ -801,13 +801,15 @@ TEST_F(RechnungEx, ATakenNumberKeepsTheDialogOpenWithTheNextFreeNumber)
             EXPECT_EQ(dlg.edtRechnungsnummer->Text(), nummer1);
             Row(dlg, Grundbetrag)->setCheckState(TPostenManager::colImage, Qt::Checked);
             TypeInto(dlg.memBemerkung, u"Zahlbar sofort"_s);
-            Exec(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values ('0000000ANDERSWO', :P1, :P2)"_s,
+            Exec(
+                u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values ('0000000ANDERSWO', :P1, :P2)"_s,
                 { ausbildungOID, nummer1 });
             const qsizetype vorher = Messages.Requests().size();
             ClickButton(dlg.btnOk);
             ASSERT_EQ(Messages.Requests().size(), vorher + 1);
             EXPECT_EQ(Messages.Requests().last().Icon, mtError);
-            EXPECT_TRUE(Messages.Requests().last().Text.contains(u"ist schon an eine andere Rechnung vergeben"_s))
+            EXPECT_TRUE(
+                Messages.Requests().last().Text.contains(u"ist schon an eine andere Rechnung vergeben"_s))
                 << Messages.Requests().last().Text.toStdString();
             EXPECT_TRUE(dlg.isVisible());
             EXPECT_EQ(dlg.edtRechnungsnummer->Text(), nummer2) << "the next free number";
@@ -821,7 +823,8 @@ TEST_F(RechnungEx, ATakenNumberKeepsTheDialogOpenWithTheNextFreeNumber)
         EXPECT_EQ(list.vlvList->RowCount(), 1);
     });
     EXPECT_EQ(Geoeffnet, 1);
-    EXPECT_EQ(Scalar(u"select BEMERKUNG from RECHNUNG where RECHNUNGNUMMER = :P1"_s, nummer2), u"Zahlbar sofort"_s);
+    EXPECT_EQ(
+        Scalar(u"select BEMERKUNG from RECHNUNG where RECHNUNGNUMMER = :P1"_s, nummer2), u"Zahlbar sofort"_s);
     EXPECT_EQ(Zugeordnet(), u"Grundbetrag für die Klasse(n) B"_s);
 }
 

@@ -250,7 +250,8 @@ TEST_F(PraxisStored, APartWithoutDurationOrKindIsRefused)
         ClickButton(dlg.btnTakeAll);
         ASSERT_EQ(messages.Requests().size(), 1);
         const QString text = messages.Requests().last().Text;
-        EXPECT_TRUE(text.contains(u"Teil 2: Das Eingabefeld \"Dauer\" darf nicht leer sein."_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Teil 2: Das Eingabefeld \"Dauer\" darf nicht leer sein."_s))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(u"Teil 2: Das Eingabefeld \"Fahrtart\" darf nicht leer sein."_s))
             << text.toStdString();
         EXPECT_FALSE(text.contains(u"Teil 1"_s)) << text.toStdString();

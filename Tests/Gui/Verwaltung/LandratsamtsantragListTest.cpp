@@ -234,12 +234,8 @@ TEST_F(LandratsamtsantragList, JaBeforeThePrintStoresTheApplicationOrKeepsTheInp
         printed << qobject_cast<const TLandratsamtsantrag *>(call.Data)->Bemerkung();
         return true;
     });
-    ScopedMessagePresenter messages([](const MessageRequest &r) {
-        if (!r.Buttons.contains(mrYes))
-            return int(mrOk);
-        EXPECT_EQ(r.DefaultButton, mrYes) << r.Text.toStdString();
-        return int(mrYes);
-    });
+    const int ja = mrYes;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(ja));
     openAntraege([&](TfrmLandratsamtsantragList &list) {
         withDialog<TfrmLandratsamtsantrag>([&] { list.actAddItem->Execute(); },
             [&](TfrmLandratsamtsantrag &d) {

@@ -297,15 +297,12 @@ TEST_F(PruefungsterminList, AFailedSaveAfterJaKeepsTheEntryAndItsTicks)
                 TypeInto(d.dedDatum, u"18.12.2026"_s);
                 LeaveEditor(d.dedDatum);
             } },
-        { "another class", [](TfrmPruefungsterminSE &d) { Choose(d.cbKlasse, d.cbKlasse->Items().indexOf(u"BE"_s)); } },
+        { "another class",
+            [](TfrmPruefungsterminSE &d) { Choose(d.cbKlasse, d.cbKlasse->Items().indexOf(u"BE"_s)); } },
         { "another kind", [](TfrmPruefungsterminSE &d) { ChooseLookup(d.lcbPruefart, u"praktisch"_s); } },
     };
-    ScopedMessagePresenter messages([](const MessageRequest &r) {
-        if (!r.Buttons.contains(mrYes))
-            return int(mrOk);
-        EXPECT_EQ(r.DefaultButton, mrYes) << r.Text.toStdString();
-        return int(mrYes);
-    });
+    const int ja = mrYes;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(ja));
     openList<TfrmPruefungsterminList>(
         u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
             for (const auto &c : cases) {
@@ -317,7 +314,8 @@ TEST_F(PruefungsterminList, AFailedSaveAfterJaKeepsTheEntryAndItsTicks)
                     d.SetNodeChecked(rowOf(d, cem), true);
                     Exec(u"update PRUEFUNGSTERMIN set ERGEBNIS = 'D' where OID = :P1"_s, { AnnaTheorie });
                     c.change(d);
-                    ASSERT_EQ(messages.Requests().size(), before + 2) << "the question, then the refusal: " << Texts(messages).join(u'|').toStdString();
+                    ASSERT_EQ(messages.Requests().size(), before + 2)
+                        << "the question, then the refusal: " << Texts(messages).join(u'|').toStdString();
                     EXPECT_EQ(messages.Requests().last().Icon, mtError);
                     EXPECT_EQ(d.dedDatum->Date(), EncodeDate(2026, 12, 16));
                     EXPECT_EQ(d.cbKlasse->Text(), u"B"_s);

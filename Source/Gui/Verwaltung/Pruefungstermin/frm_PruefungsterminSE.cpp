@@ -90,7 +90,8 @@ TfrmPruefungsterminSE::TfrmPruefungsterminSE(QWidget *owner)
              static_cast<TcxCustomEdit *>(cbKlasse), static_cast<TcxCustomEdit *>(lcbPruefart) })
         connect(edit, &TcxCustomEdit::EditValueChanged, this, [this] {
             // keys typed into the date change nothing until the date is taken
-            if (IsUpdating() || (dedDatum->Date() == FDatum && klasse() == FKlasse && pruefart() == FPruefart))
+            if (IsUpdating()
+                || (dedDatum->Date() == FDatum && klasse() == FKlasse && pruefart() == FPruefart))
                 return;
             if (!entryChanging()) {
                 showEntry(); // the ticked candidates stay with the entry they were ticked for
