@@ -421,7 +421,6 @@ void TfrmCustomPlanung::QuickInsert()
 
 void TfrmCustomPlanung::ReloadPlan()
 {
-    AskSaveItems();
     if (TdmDataBase *dm = TdmDataBase::Instance())
         dm->RefreshCachedLists();
     ShowPlan();
@@ -465,6 +464,11 @@ void TfrmCustomPlanung::fahrschuleChanged()
     const QString oid = PickedKey(lcbFahrschule);
     if (oid == ShownFahrschuleOID())
         return;
+    if (!IsUpdating() && !AskSaveItems()) {
+        // the unsaved entries stay with the branch they belong to
+        SelectPickerValue(lcbFahrschule, ShownFahrschuleOID());
+        return;
+    }
     StoreFahrschuleOID(oid);
     if (IsUpdating())
         return;
@@ -856,11 +860,12 @@ bool TfrmCustomPlanung::HasUnsavedItems() const
     return false;
 }
 
-void TfrmCustomPlanung::SaveItems()
+bool TfrmCustomPlanung::SaveItems()
 {
     if (!RunGuarded([this] { Manager()->PlanungItems()->Save(); }))
-        return; // the German message is shown; the entries stay unsaved
+        return false; // the German message is shown; the entries stay unsaved
     UpdateActions();
+    return true;
 }
 
 bool TfrmCustomPlanung::AskSaveItems()
@@ -869,11 +874,10 @@ bool TfrmCustomPlanung::AskSaveItems()
         return true;
     if (ShowMessageDlg(
             u"Es wurden noch nicht alle Einträge gespeichert!\r\nWollen Sie die Einträge speichern?"_s,
-            mtConfirmation, TMsgDlgButtons(mbYes) | mbNo)
+            mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, mrYes)
         != mrYes)
         return true;
-    SaveItems();
-    return !HasUnsavedItems();
+    return SaveItems();
 }
 
 void TfrmCustomPlanung::UpdateActions()
@@ -949,7 +953,6 @@ void TfrmCustomPlanung::EditPlannerItem(TPlannerItem *item)
 
 void TfrmCustomPlanung::closeClick()
 {
-    // a save that failed after "Ja" keeps the plan open with its entries
     if (AskSaveItems())
         SetModalResult(mrCancel);
 }
@@ -957,7 +960,7 @@ void TfrmCustomPlanung::closeClick()
 void TfrmCustomPlanung::closeEvent(QCloseEvent *event)
 {
     if (ModalResult() == mrNone && !AskSaveItems()) {
-        event->ignore();
+        event->ignore(); // a failed save keeps the plan open with its entries
         return;
     }
     TfrmCustomDialog::closeEvent(event);
