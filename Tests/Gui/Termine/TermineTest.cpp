@@ -723,14 +723,16 @@ TEST_F(TermineDB, AFailedSaveOfANewEntryOpensItsDialogAgainWithTheInput)
     EXPECT_EQ(subjects(aufgaben->fmAufgaben->vlvList), QStringList { u"Zweiter Versuch"_s });
 }
 
-// An edit of an appointment changed at another workstation is refused; the dialog opens again
-// with the input, and a cancel there leaves the appointment as it was read.
+// An edit of an appointment changed at another workstation is refused with the offer to reload
+// (default "Nein"); "Nein" opens the dialog again with the input, and a cancel there leaves the
+// stored appointment, which the list then shows.
 TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
 {
     const QString oid = storeTermin(u"Theorie"_s, Heute, Heute);
     auto *module = open<TfrmTermine>(TermineTag);
     ASSERT_NE(module, nullptr);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    ScopedMessagePresenter messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrNo) ? mrNo : mrOk; });
     TtiVTListView *list = module->fmTermine->vlvList;
     focusRow(list, 0);
     int shown = 0;
@@ -747,7 +749,11 @@ TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
     });
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_EQ(messages.Requests().first().Icon, mtError);
+    const MessageRequest &asked = messages.Requests().first();
+    EXPECT_TRUE(
+        asked.Text.startsWith(u"Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert"_s))
+        << asked.Text.toStdString();
+    EXPECT_EQ(asked.DefaultButton, mrNo);
     EXPECT_EQ(Scalar(u"select BETREFF from TERMIN"_s), u"Anderswo"_s);
-    EXPECT_EQ(subjects(list), QStringList { u"Theorie"_s }) << "as it was read";
+    EXPECT_EQ(subjects(list), QStringList { u"Anderswo"_s }) << "what is stored, never the unsaved input";
 }
