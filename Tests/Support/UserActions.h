@@ -18,6 +18,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -224,6 +225,14 @@ inline void ClickButton(QAbstractButton *button)
 {
     ActivateIfShown(button);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+/// Clicks a node of a tree with the mouse.
+inline void ClickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    ActivateIfShown(tree);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
 }
 
 /// The texts of the messages shown so far.
