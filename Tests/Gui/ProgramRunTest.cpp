@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 
 #include "Core/u_DatabasePath.h"
@@ -104,7 +105,7 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
             login->btnOk->click();
         });
         // Any question is answered No: the packaged templates are installed already.
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
 
         {
             TfrmMain form;
@@ -122,7 +123,7 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
             EXPECT_TRUE(form.MenuAction(u"btnStammdaten_Fahrlehrer"_s)->isEnabled());
             EXPECT_TRUE(form.MenuAction(u"btnExtras_Einstellungen"_s)->isEnabled());
             EXPECT_FALSE(form.MenuAction(u"btnExtras_WebModulverwaltung"_s)->isEnabled());
-            EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Abmelden..."_s);
+            EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Ab&melden..."_s);
             // the overview opens first, and nothing is announced
             EXPECT_EQ(form.CurrentModuleTag(), 0);
             for (const MessageRequest &r : messages.Requests()) {
@@ -148,7 +149,7 @@ TEST(ProgramRun, AnUnreachableDatabaseIsReportedInFrontOfTheSplash)
     TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
     bool splashInTheWay = true;
     QString text;
-    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+    TQuestionAnswers messages([&](const MessageRequest &r) {
         splashInTheWay = SplashForm() && SplashForm()->isVisible();
         text = r.Text;
         return mrOk;

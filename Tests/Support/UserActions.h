@@ -49,7 +49,7 @@ inline void TypeKeys(QWidget *target, const QString &text)
 {
     for (const QChar c : text) {
         const char ascii = c.toLatin1();
-        if (c.unicode() < 128 && (QChar(ascii).isLetterOrNumber() || QStringLiteral(" .,:-+/@").contains(c)))
+        if (c.unicode() < 128 && (c.isLetterOrNumber() || QStringLiteral(" .,:-+/@").contains(c)))
             QTest::keyClick(target, ascii);
         else
             QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);

@@ -290,7 +290,7 @@ void TfmUebersichtDaten::DeleteAusbildung()
                 u"passiv, sie wird aber\r\nnicht gelöscht! Die Deaktivierung erfolgt im "
                 u"Dialog\r\nAusbildung.\r\n\r\n"
                 u"Wollen Sie die Ausbildung wirklich löschen?"_s;
-        if (ShowMessageDlg(text, mtWarning, mbYes | mbNo) != mrYes)
+        if (ShowMessageDlg(text, mtWarning, mbYes | mbNo, mrNo) != mrYes)
             return;
     }
     a->DeleteWithDetails(); // one transaction; a failure raises and keeps everything

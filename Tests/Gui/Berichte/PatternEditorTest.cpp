@@ -1,6 +1,7 @@
 #include "Gui/Berichte/frm_FileNamePatternBerichte.h"
 #include "Gui/Berichte/frm_FilePathPatternAusbildungsnachweis.h"
 #include "Gui/Berichte/frm_FilePathPatternRechnung.h"
+#include "KeyboardActions.h"
 #include "LayoutCheck.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Widgets/Forms.h"
@@ -107,6 +108,25 @@ TEST_F(PatternEditor, ClickedVariablesAreAppendedAndDisabledWhileUsed)
     EXPECT_EQ(form->Pattern(), u"<FSNachname>_<FSVorname>_G<FSGeburtsdatum>_<DatumZeit>"_s);
     EXPECT_FALSE(Label(*form, u"DatumZeit"_s)->isEnabled());
     EXPECT_TRUE(Label(*form, u"Datum"_s)->isEnabled());
+}
+
+// Return in the free-text field adds the text like "Hinzufügen" and leaves the editor open;
+// it never reaches "&Ok", the default button.
+TEST_F(PatternEditor, ReturnInTheFreeTextAddsItAndKeepsTheEditorOpen)
+{
+    auto form = Shown<TfrmFileNamePatternBerichte>(u"<FSNachname>"_s);
+    MakeActive(form.get());
+    QTest::mouseClick(form->edtFreeText->LineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(HasFocusIn(form->edtFreeText));
+    Type(u"_Kopie"_s);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(form->Pattern(), u"<FSNachname>_Kopie"_s);
+    EXPECT_TRUE(form->edtFreeText->Text().isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->result(), 0);
+    Press(Qt::Key_Enter); // an empty field adds nothing and still closes nothing
+    EXPECT_EQ(form->Pattern(), u"<FSNachname>_Kopie"_s);
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(PatternEditor, TestButtonsShowTheExpansion)

@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "QuestionDefaults.h"
 #include "UserActions.h"
 
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
@@ -78,7 +79,7 @@ TEST_F(Ersteinrichtung, ShowsNothingWhenATableHasRows)
 
 TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const bool ok = runWizard([&](TfrmErsteinrichtung &wizard) {
         EXPECT_EQ(wizard.windowTitle(), u"Ersteinrichtung Lenzora"_s);
         EXPECT_FALSE(wizard.FinishButton->isEnabled());
@@ -187,7 +188,7 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
 
 TEST_F(Ersteinrichtung, DefaultsStoreEveryClassAndBothTrainingTypes)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         wizard.BackButton->click(); // back and forth keeps the pages
@@ -207,7 +208,7 @@ TEST_F(Ersteinrichtung, DefaultsStoreEveryClassAndBothTrainingTypes)
 
 TEST_F(Ersteinrichtung, UntickedPagesAreNeitherCheckedNorSaved)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         auto *theorie = page<TfmEETheoriethemen>(wizard, 2);
@@ -228,7 +229,7 @@ TEST_F(Ersteinrichtung, UntickedPagesAreNeitherCheckedNorSaved)
 
 TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         wizard.NextButton->click();
@@ -246,7 +247,7 @@ TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
 TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
 {
     QList<int> answers { mrNo, mrYes };
-    ScopedMessagePresenter messages([&](const MessageRequest &) { return answers.takeFirst(); });
+    TQuestionAnswers messages([&](const MessageRequest &) { return answers.takeFirst(); });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         auto *cancel = wizard.findChild<TcxButton *>(u"btnBarBtnCancel"_s);

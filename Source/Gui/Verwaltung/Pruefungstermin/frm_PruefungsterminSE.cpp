@@ -45,13 +45,11 @@ TfrmPruefungsterminSE::TfrmPruefungsterminSE(QWidget *owner)
     , chkAlleTermine(new TcxCheckBox(u"Alle möglichen Einträge anzeigen"_s, this))
     , tvEintraege(new QTreeWidget(this))
     , lblAusgewaehlt(new QLabel(this))
-    , btnOk(AddStripButton(
-          u"btnOk"_s, u"&Ok"_s,
-          [this] {
-              if (SaveEntries())
-                  SetModalResult(mrOk);
-          },
-          true))
+    // not the default button: Enter in the fields and the list must not save the entries
+    , btnOk(AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] {
+        if (SaveEntries())
+            SetModalResult(mrOk);
+    }))
 {
     setWindowTitle(u"Prüfungstermin Mehrfacheintrag"_s);
     btnCancel->setText(u"&Abbruch"_s);
@@ -86,14 +84,16 @@ TfrmPruefungsterminSE::TfrmPruefungsterminSE(QWidget *owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(b->LayoutControl());
 
-    for (TcxCustomEdit *edit : { static_cast<TcxCustomEdit *>(dedDatum),
-             static_cast<TcxCustomEdit *>(cbKlasse), static_cast<TcxCustomEdit *>(lcbPruefart) })
-        connect(edit, &TcxCustomEdit::EditValueChanged, this, [this] {
-            if (IsUpdating())
-                return;
-            entryChanging();
-            buildList();
-        });
+    const auto entryChanged = [this] {
+        if (IsUpdating())
+            return;
+        entryChanging();
+        buildList();
+    };
+    ConnectDateEntered(dedDatum, this, entryChanged);
+    for (TcxCustomEdit *edit :
+        { static_cast<TcxCustomEdit *>(cbKlasse), static_cast<TcxCustomEdit *>(lcbPruefart) })
+        connect(edit, &TcxCustomEdit::EditValueChanged, this, entryChanged);
     connect(chkAlleTermine, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (!IsUpdating())
             buildList();
