@@ -12,6 +12,7 @@
 #include "LayoutCheck.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "UserActions.h"
 
 #include <QAction>
 #include <QDialog>
@@ -33,6 +34,7 @@ public:
     // Every problem, under the path of windows and pages it was found on.
     QStringList Problems;
     QStringList Seen;
+    int Picked = 0; // lookup entries picked with the mouse
 
     void Check(QWidget &window, const QString &path)
     {
@@ -43,6 +45,7 @@ public:
         Seen << path;
         for (const QString &p : LayoutProblems(&window))
             Problems << path + u": "_s + p;
+        pickFirstEntries(window, path);
         SaveShot(&window, QString(path).replace(u'/', u'_').replace(u' ', u'_'));
     }
 
@@ -75,6 +78,25 @@ public:
     }
 
 private:
+    // Every lookup the user can open takes the first entry clicked in its open list.
+    void pickFirstEntries(QWidget &window, const QString &path)
+    {
+        for (TcxLookupComboBox *box : window.findChildren<TcxLookupComboBox *>()) {
+            if (!box->isVisible() || !box->isEnabled() || box->ReadOnly())
+                continue;
+            QAbstractItemView *list = OpenList(box->Combo());
+            if (box->Combo()->count() == 0) {
+                QTest::keyClick(list, Qt::Key_Escape);
+                continue;
+            }
+            ClickListRow(box->Combo(), 0);
+            if (box->EditValue().toString().trimmed().isEmpty() || box->Text() != box->Combo()->itemText(0))
+                Problems << path + u": "_s + box->objectName()
+                        + u" did not take the entry picked in its list"_s;
+            ++Picked;
+        }
+    }
+
     void forEachModule(TModuleManager *manager, const std::function<void(TModuleInfo *)> &show,
         QDialog &dialog, const QString &path)
     {
@@ -151,5 +173,6 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
         { u"Ersteinrichtung"_s, u"Benutzerverwaltung / Rechteverwaltung / Benutzer"_s, u"Einstellungen"_s,
             u"Nachschlagelisten"_s, u"Info"_s })
         EXPECT_TRUE(inspector.Seen.filter(expected).size() > 0) << expected.toStdString();
+    EXPECT_GT(inspector.Picked, 0);
     EXPECT_TRUE(inspector.Problems.isEmpty()) << inspector.Problems.join(u"\n"_s).toStdString();
 }

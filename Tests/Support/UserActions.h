@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -19,15 +20,26 @@
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
-/// Shows the window of widget (when hidden) and makes it the active window, as when the
-/// user opened it; keyboard focus and drop-down lists need an active window.
+/// Shows the window of widget and makes it the active window, as when the user opened it;
+/// keyboard focus and its return from a drop-down list need an active window.
 inline void ShowActive(QWidget *widget)
 {
     QWidget *window = widget->window();
     if (!window->isVisible())
         window->show();
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "window not active";
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "window not active";
+    }
+}
+
+/// Makes the window of widget active when it is shown. A window the test never showed (a
+/// module on a main window that is not shown) stays hidden: showing it would start what
+/// showing starts (the main window's start-up), and the events reach the widget directly.
+inline void ActivateIfShown(QWidget *widget)
+{
+    if (widget->window()->isVisible())
+        ShowActive(widget);
 }
 
 /// The widget that takes the keys typed into an editor: spin and time boxes and combo boxes
@@ -81,12 +93,25 @@ inline void PressKey(TcxCustomEdit *edit, Qt::Key key, Qt::KeyboardModifiers mod
     QTest::keyClick(KeyTarget(edit), key, modifiers);
 }
 
+/// Clicks into the text of a time editor at character position pos (0 the first digit of
+/// the hours, 3 of the minutes), as the mouse does.
+inline void ClickIntoTime(TcxTimeEdit *edit, int pos)
+{
+    auto *line = edit->TimeEdit()->findChild<QLineEdit *>();
+    ASSERT_TRUE(line);
+    ActivateIfShown(line);
+    // the middle of the character at pos of the left-aligned text
+    const QFontMetrics metrics(line->font());
+    const int x = line->contentsRect().left() + 2 + metrics.horizontalAdvance(line->text().left(pos))
+        + metrics.horizontalAdvance(line->text().at(pos)) / 2;
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+}
+
 /// Clicks the check box with the mouse.
 inline void Toggle(TcxCheckBox *box)
 {
     QCheckBox *check = box->CheckBox();
-    if (!check->isVisible())
-        ShowActive(check);
+    ActivateIfShown(check);
     QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
 }
 
@@ -94,7 +119,7 @@ inline void Toggle(TcxCheckBox *box)
 /// one) and returns the list once it shows.
 inline QAbstractItemView *OpenList(QComboBox *combo)
 {
-    ShowActive(combo);
+    ActivateIfShown(combo);
     QPoint at = combo->rect().center();
     if (combo->isEditable()) {
         QStyleOptionComboBox option;
@@ -108,6 +133,9 @@ inline QAbstractItemView *OpenList(QComboBox *combo)
     QTest::mouseClick(combo, Qt::LeftButton, {}, at);
     QAbstractItemView *list = combo->view();
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); })) << "the list did not open";
+    // the list window moves into place after it shows (the current row over the field)
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    QCoreApplication::processEvents();
     return list;
 }
 
@@ -120,6 +148,9 @@ inline void ClickListRow(QComboBox *combo, int row)
     ASSERT_TRUE(index.isValid()) << "no row " << row;
     list->scrollTo(index);
     const QPoint at = list->visualRect(index).center();
+    // Qt drops a move to where the mouse already is, and a row under the mouse that opened
+    // the list takes no click until the mouse moved: come from the list's corner.
+    QTest::mouseMove(list->viewport(), QPoint(1, 1));
     QTest::mouseMove(list->viewport(), at);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); })) << "the list stayed open";
@@ -173,20 +204,20 @@ inline void PickColor(TcxColorComboBox *combo, TColor color)
     ClickListRow(combo->Combo(), index);
 }
 
-/// Types a spin edit's value over its text, as the user does.
+/// Types a spin edit's value over its text and leaves the field, as the user does.
 inline void SpinTo(TcxSpinEdit *spin, double value)
 {
     QDoubleSpinBox *box = spin->SpinBox();
     const QString text = box->locale().toString(value, 'f', box->decimals());
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     TypeKeys(box, QString(text).remove(box->locale().groupSeparator()));
+    LeaveEditor(spin);
 }
 
-/// Clicks a button as the mouse does (shown and enabled, or the click does nothing).
+/// Clicks a button as the mouse does (a disabled button ignores it).
 inline void ClickButton(QAbstractButton *button)
 {
-    if (!button->isVisible())
-        ShowActive(button);
+    ActivateIfShown(button);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 

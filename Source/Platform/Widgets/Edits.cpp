@@ -239,6 +239,14 @@ void TcxCustomEdit::UserChanged()
         Q_EMIT EditValueChanged();
 }
 
+void TcxCustomEdit::UserTyping()
+{
+    if (FSettingValue || FEditModified)
+        return;
+    FEditModified = true;
+    FDataBinding->SetModified();
+}
+
 void TcxCustomEdit::markInvalid(bool invalid)
 {
     if (!FInner)
@@ -1122,6 +1130,7 @@ protected:
 public:
     /// Whole numbers shown with at least this many digits, leading zeros filled ("00042").
     int MinDigits = 0;
+    QLineEdit *Line() const { return lineEdit(); }
 
 protected:
     QString textFromValue(double value) const override
@@ -1142,8 +1151,13 @@ TcxSpinEdit::TcxSpinEdit(QWidget *parent)
     FSpin->setDecimals(0);
     FSpin->setRange(-2147483647.0, 2147483647.0);
     FSpin->setGroupSeparatorShown(false);
+    // A typed number takes effect as a whole when the field is left or on Return, not with
+    // each digit: "70" typed must not first act as 7.
+    FSpin->setKeyboardTracking(false);
     SetInnerControl(FSpin);
     connect(FSpin, &QDoubleSpinBox::valueChanged, this, [this] { UserChanged(); });
+    connect(static_cast<TLargeStepSpinBox *>(FSpin)->Line(), &QLineEdit::textEdited, this,
+        [this] { UserTyping(); });
 }
 
 void TcxSpinEdit::SetValueType(TcxSpinEditValueType type)
@@ -1194,7 +1208,8 @@ void TcxSpinEdit::SetMinDigits(int digits)
 
 double TcxSpinEdit::Value() const
 {
-    return FSpin->value();
+    // typed text counts before the spin box takes it over when it is left
+    return FSpin->hasAcceptableInput() ? FSpin->valueFromText(FSpin->cleanText()) : FSpin->value();
 }
 
 QString TcxSpinEdit::Text() const
@@ -1204,9 +1219,10 @@ QString TcxSpinEdit::Text() const
 
 QVariant TcxSpinEdit::GetValue() const
 {
+    const double value = Value();
     if (FValueType == vtInt)
-        return qRound(FSpin->value());
-    return FSpin->value();
+        return qRound(value);
+    return value;
 }
 
 void TcxSpinEdit::SetValue(const QVariant &value)

@@ -39,8 +39,7 @@ void pick(QComboBox *combo, const QString &text)
 {
     const int index = combo->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
+    PickByMouse(combo, index);
 }
 
 QStringList columnTexts(const TtiVTListView *list, int column)
@@ -155,8 +154,7 @@ protected:
         Main->SideBarItemClick(BuchhaltungTag);
         auto *module = qobject_cast<TfrmBuchhaltung *>(Main->CurrentModule());
         if (module && module->Jahr() != jahr) {
-            module->cbJahr->setCurrentIndex(module->cbJahr->findData(jahr));
-            Q_EMIT module->cbJahr->activated(module->cbJahr->currentIndex());
+            PickByMouse(module->cbJahr, module->cbJahr->findData(jahr));
         }
         return module;
     }

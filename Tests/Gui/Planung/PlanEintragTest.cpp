@@ -131,8 +131,7 @@ TEST_F(EintragGui, EditingAnEntryIsRefusedWhenItDoubleBooks)
             EXPECT_EQ(edit.lcbFahrzeug->Text(), u"Golf (WÜ-L 100)"_s);
             for (int i = 0; i < edit.lcbFahrzeug->ItemCount(); ++i)
                 if (edit.lcbFahrzeug->ItemAt(i).Value.toString() == polo) {
-                    edit.lcbFahrzeug->Combo()->setCurrentIndex(i);
-                    Q_EMIT edit.lcbFahrzeug->Combo()->activated(i);
+                    PickByMouse(edit.lcbFahrzeug->Combo(), i);
                 }
             edit.btnOk->click();
         });

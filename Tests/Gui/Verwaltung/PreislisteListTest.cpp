@@ -39,8 +39,7 @@ void pick(TcxLookupComboBox *box, const QString &text)
 {
     const int index = box->Combo()->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
-    box->Combo()->setCurrentIndex(index);
-    Q_EMIT box->Combo()->activated(index);
+    PickByMouse(box->Combo(), index);
 }
 
 } // namespace
