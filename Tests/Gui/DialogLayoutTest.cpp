@@ -10,8 +10,10 @@
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
 #include "LayoutCheck.h"
+#include "Models/u_MainBOM.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "SchoolData.h"
 #include "UserActions.h"
 
 #include <QAction>
@@ -82,13 +84,11 @@ private:
     void pickFirstEntries(QWidget &window, const QString &path)
     {
         for (TcxLookupComboBox *box : window.findChildren<TcxLookupComboBox *>()) {
-            if (!box->isVisible() || !box->isEnabled() || box->ReadOnly())
+            // an empty drop-down opens no list
+            if (!box->isVisible() || !box->isEnabled() || box->ReadOnly() || box->Combo()->count() == 0)
                 continue;
-            QAbstractItemView *list = OpenList(box->Combo());
-            if (box->Combo()->count() == 0) {
-                QTest::keyClick(list, Qt::Key_Escape);
-                continue;
-            }
+            SCOPED_TRACE((path + u": "_s + box->objectName()).toStdString());
+            OpenList(box->Combo());
             ClickListRow(box->Combo(), 0);
             if (box->EditValue().toString().trimmed().isEmpty() || box->Text() != box->Combo()->itemText(0))
                 Problems << path + u": "_s + box->objectName()
@@ -148,6 +148,21 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
         std::unique_ptr<TfrmLoginDialog> login(TBaseForm::Create<TfrmLoginDialog>());
         ShowModal(*login);
     }
+
+    // a school with a learner in training, so that the drop-downs have entries to pick
+    const TSchoolData school = SaveSchoolData();
+    TFahrschueler schueler;
+    schueler.SetVorname(u"Eva"_s);
+    schueler.SetNachname(u"Engel"_s);
+    schueler.SetFahrschuleOID(school.Fahrschule);
+    schueler.Save();
+    TAusbildung ausbildung;
+    ausbildung.SetFahrschuelerOID(schueler.OIDAsString());
+    ausbildung.SetFahrschuleOID(school.Fahrschule);
+    ausbildung.SetAusbildungsartOID(school.Ausbildungsart);
+    ausbildung.SetPreislisteOID(school.Preisliste);
+    ausbildung.SetKlassenBeantragt(1 << fskB);
+    ausbildung.Save();
 
     // a user, so that lists have a row to edit
     TBenutzer benutzer;

@@ -3,6 +3,7 @@
 // the overview without the mouse.
 #include "KeyboardActions.h"
 #include "QuestionDefaults.h"
+#include "SchoolData.h"
 #include "ShellTestSupport.h"
 
 #include "Core/u_Options.h"
@@ -15,13 +16,8 @@
 #include "Gui/Uebersicht/frm_UebersichtFahrstunde.h"
 #include "Gui/frm_Main.h"
 #include "Gui/u_ShellFunctions.h"
-#include "Models/u_AusbildungsartBOM.h"
-#include "Models/u_FahrlehrerBOM.h"
-#include "Models/u_FahrschuleBOM.h"
-#include "Models/u_FahrzeugBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
-#include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Widgets/Forms.h"
 
 #include <QAbstractItemView>
@@ -115,34 +111,11 @@ TEST_F(Keyboard, TabReachesEveryListOfTheDialogsOfTheMenus)
 // learner from the menu, and a lesson on the training's page "Praxis".
 TEST_F(Keyboard, ALearnerATrainingAndALessonFromTheKeyboardAlone)
 {
-    const auto save = [](auto &obj) {
-        obj.Save();
-        return obj.OIDAsString();
-    };
-    TFahrschule fahrschule;
-    fahrschule.SetName(u"Mitte"_s);
-    GetOptions().SetFahrschuleOID(save(fahrschule));
-    GetOptions().SetFahrschuleName(u"Mitte"_s);
-    TAusbildungsart art;
-    art.SetName(u"Normal"_s);
-    art.SetIsVisibleInFahrausbildung(true);
-    const QString artOID = save(art);
-    TPreisliste preise;
-    preise.SetName(u"Preise"_s);
-    preise.SetAktiv(true);
-    preise.SetDirty(true);
-    const QString preiseOID = save(preise);
-    TFahrlehrer lehrer;
-    lehrer.SetVorname(u"Jo"_s);
-    lehrer.SetNachname(u"Müller"_s);
-    lehrer.SetAktiv(true);
-    lehrer.SetKlassen(1 << fskB);
-    const QString lehrerOID = save(lehrer);
-    TFahrzeug golf;
-    golf.SetBezeichnung(u"Golf"_s);
-    golf.SetAktiv(true);
-    golf.SetKlassen(1 << fskB);
-    const QString golfOID = save(golf);
+    const TSchoolData school = SaveSchoolData();
+    const QString &artOID = school.Ausbildungsart;
+    const QString &preiseOID = school.Preisliste;
+    const QString &lehrerOID = school.Fahrlehrer;
+    const QString &golfOID = school.Fahrzeug;
 
     // a question is answered as Enter answers it: with its default button
     TQuestionAnswers messages([](const MessageRequest &r) { return r.DefaultButton; });

@@ -186,6 +186,8 @@ TfrmSucheFahrschueler::TfrmSucheFahrschueler(QWidget *owner)
         if (list->RowAtMouse() >= 0 && list->RowAtMouse() == list->FocusedRow())
             SelectClick();
     };
+    // Enter on a hit chooses it, also before the idle update has enabled "&Auswählen"
+    vlvList->OnEnter = [this](TtiVTListView *) { SelectClick(); };
     vlvList->OnBeforeItemErase = [](TtiVTListView *tree, int row, const TPerObjAbs *obj) {
         const auto *treffer = static_cast<const TTreffer *>(obj);
         if (!treffer->Aktiv())

@@ -125,7 +125,10 @@ TEST_F(UebersichtDaten, EnterOnTheDeleteQuestionsDeletesNothing)
     };
     TfrmMain main;
     ShowStartedMainWindow(main);
-    main.SideBarItemClick(1);
+    TabTo(main.SideBar); // the overview, second entry of the side bar
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
     auto *overview = qobject_cast<TfrmUebersicht *>(main.CurrentModule());
     ASSERT_TRUE(overview);
     overview->vlvAusbildung->SelectByOID(Ausbildung, false);
@@ -139,6 +142,7 @@ TEST_F(UebersichtDaten, EnterOnTheDeleteQuestionsDeletesNothing)
         SCOPED_TRACE(c.name);
         GetOptions().Confirmation().AskBeforeDelete = c.confirmation;
         TMessageBoxKeys enter(Qt::Key_Return);
+        MakeActive(&main); // back from the last box, as the window manager does
         TabTo(page->btnDeleteAusbildung);
         Press(Qt::Key_Space);
         ASSERT_EQ(enter.Texts.size(), 1);

@@ -114,11 +114,11 @@ TEST_F(SucheFahrschueler, EnterSearchesThenChoosesTheHitTheArrowsReached)
     QString third;
     const bool ok = Run(
         [&](TfrmSucheFahrschueler &d) {
+            MakeActive(&d); // showing restores the stored fields
             d.MarkFields(Nachname);
-            MakeActive(&d);
             ASSERT_TRUE(HasFocusIn(d.edtSearch));
-            Press(Qt::Key_Return); // no text: every learner
-            ASSERT_EQ(d.vlvList->RowCount(), 4);
+            Press(Qt::Key_Return); // no text: every active learner
+            ASSERT_EQ(d.vlvList->RowCount(), 3);
             EXPECT_TRUE(d.isVisible()); // Enter searched, it did not choose
             EXPECT_TRUE(HasFocusIn(d.vlvList));
             third = d.vlvList->ObjectAt(2)->OID().AsString();

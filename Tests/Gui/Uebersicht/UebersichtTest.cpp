@@ -280,8 +280,8 @@ TEST_F(Uebersicht, DownDownEnterOnTheHitsOpensTheThirdLearnersTrainings)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         if (auto *suche = qobject_cast<TfrmSucheFahrschueler *>(&dialog)) {
+            MakeActive(suche); // showing restores the stored fields
             suche->MarkFields(1u << TTrefferList::sfNachname);
-            MakeActive(suche);
             Type(u"er"_s);
             Press(Qt::Key_Return);
             ASSERT_EQ(suche->vlvList->RowCount(), 3); // Meier, Müller, Zander
