@@ -10,10 +10,12 @@
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
 #include "LayoutCheck.h"
+#include "Models/u_AusbildungKlassen.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "SchoolData.h"
 #include "UserActions.h"
 
 #include <QAction>
@@ -84,11 +86,11 @@ private:
     void pickFirstEntries(QWidget &window, const QString &path)
     {
         for (TcxLookupComboBox *box : window.findChildren<TcxLookupComboBox *>()) {
-            // an empty drop-down opens no list
-            if (!box->isVisible() || !box->isEnabled() || box->ReadOnly() || box->Combo()->count() == 0)
+            if (!box->isVisible() || !box->isEnabled() || box->ReadOnly())
                 continue;
-            SCOPED_TRACE((path + u": "_s + box->objectName()).toStdString());
             OpenList(box->Combo());
+            if (box->Combo()->count() == 0)
+                continue;
             ClickListRow(box->Combo(), 0);
             if (box->EditValue().toString().trimmed().isEmpty() || box->Text() != box->Combo()->itemText(0))
                 Problems << path + u": "_s + box->objectName()
@@ -149,21 +151,6 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
         ShowModal(*login);
     }
 
-    // a school with a learner in training, so that the drop-downs have entries to pick
-    const TSchoolData school = SaveSchoolData();
-    TFahrschueler schueler;
-    schueler.SetVorname(u"Eva"_s);
-    schueler.SetNachname(u"Engel"_s);
-    schueler.SetFahrschuleOID(school.Fahrschule);
-    schueler.Save();
-    TAusbildung ausbildung;
-    ausbildung.SetFahrschuelerOID(schueler.OIDAsString());
-    ausbildung.SetFahrschuleOID(school.Fahrschule);
-    ausbildung.SetAusbildungsartOID(school.Ausbildungsart);
-    ausbildung.SetPreislisteOID(school.Preisliste);
-    ausbildung.SetKlassenBeantragt(1 << fskB);
-    ausbildung.Save();
-
     // a user, so that lists have a row to edit
     TBenutzer benutzer;
     benutzer.SetNachname(u"Weiß"_s);
@@ -172,6 +159,28 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
     benutzer.OID().GetNextValue();
     benutzer.UpdatePruefsumme();
     benutzer.Save();
+
+    // a branch, a training type and a learner with a training, so that lookups have entries
+    TFahrschule filiale;
+    filiale.SetName(u"Mitte"_s);
+    filiale.Save();
+    TdmDataBase::Instance()->Cached<TFahrschuleList>()->Clear();
+    TdmDataBase::Instance()->Cached<TFahrschuleList>()->Read();
+    GetOptions().SetFahrschuleOID(filiale.OIDAsString());
+    TAusbildungsart art;
+    art.SetName(u"Normal"_s);
+    art.SetIsVisibleInFahrausbildung(true);
+    art.Save();
+    TFahrschueler schueler;
+    schueler.SetVorname(u"Anna"_s);
+    schueler.SetNachname(u"Berger"_s);
+    schueler.Save();
+    TAusbildung ausbildung;
+    ausbildung.SetFahrschuelerOID(schueler.OIDAsString());
+    ausbildung.SetFahrschuleOID(filiale.OIDAsString());
+    ausbildung.SetAusbildungsartOID(art.OIDAsString());
+    ausbildung.SetKlassenBeantragt(1 << AusbildungKlassen::fskB);
+    ausbildung.Save();
 
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();
