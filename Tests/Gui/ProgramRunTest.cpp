@@ -215,7 +215,7 @@ TEST(ProgramRun, FromAnEmptyDataFolderToThePrintedContract)
             EXPECT_EQ(d->btnZusatzvertrag1->text(), u"Allgemeine Geschäftsbedingungen"_s);
             ASSERT_TRUE(d->btnAusbildungsvertrag->isEnabled());
             // printing a training without classes asks first
-            ScopedMessagePresenter yes([](const MessageRequest &r) {
+            TQuestionAnswers yes([](const MessageRequest &r) {
                 EXPECT_EQ(r.DefaultButton, mrYes);
                 return mrYes;
             });

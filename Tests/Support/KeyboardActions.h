@@ -42,6 +42,7 @@ inline void ShowStartedMainWindow(TfrmMain &form)
     TMainSteps &steps = form.Controller().Steps();
     steps.StartUpdateCheck = {};
     steps.FirstRunWizard = {};
+    steps.SchoolIdentity = {};
     steps.Backup = {};
     steps.AvailableReportVersion = [] { return 0; };
     steps.OpenFirstModule = {};

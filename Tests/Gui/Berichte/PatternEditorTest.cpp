@@ -6,6 +6,7 @@
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "QuestionDefaults.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -133,7 +134,7 @@ TEST_F(PatternEditor, TestButtonsShowTheExpansion)
 {
     SetClock([] { return EncodeDateTime(2024, 3, 5, 14, 30); });
     const auto resetClock = qScopeGuard([] { SetClock({}); });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
 
     auto rechnung = Shown<TfrmFilePathPatternRechnung>(u"<BerichtUVZRechnungen>"_s);
     EXPECT_EQ(rechnung->windowTitle(), u"Vorlage Verzeichnis Rechnung"_s);

@@ -310,7 +310,7 @@ TEST_F(Buchhaltung, NetAmountsBookTheirGrossInWholeCents)
         { "0,50 at 7 %", u"0,50"_s, u"7"_s, u"0.5400"_s },
         { "10,50 at 7 %", u"10,50"_s, u"7"_s, u"11.2400"_s },
     };
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString text = u"Netto "_s + QString::fromLatin1(c.name);

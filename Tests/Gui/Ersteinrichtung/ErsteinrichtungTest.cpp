@@ -304,7 +304,7 @@ TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
 
 TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentity)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         click(wizard.NextButton);
         ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteFahrschule);
@@ -358,7 +358,7 @@ TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentit
 // An installation of an earlier build, whose school has no name, is asked at the start.
 TEST_F(Ersteinrichtung, AnInstallationWithoutItsNameIsAskedUntilItGivesOne)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     int shown = 0;
     {
         ScopedModalPresenter presenter([&](QDialog &dialog) {

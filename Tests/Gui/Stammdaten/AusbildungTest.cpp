@@ -130,7 +130,7 @@ TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
 TEST_F(AusbildungDialog, TypeAndPriceListPickedByMouseAreSaved)
 {
     const QString eva = fahrschueler(u"Engel"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         ShowActive(&d);
         PickByMouse(d.lcbFahrschueler->Combo(), u"Engel"_s);

@@ -1,5 +1,6 @@
 // The statistics module as a user reaches it through the side bar, on a real database.
 #include "KeyboardActions.h"
+#include "QuestionDefaults.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
 #include "ShellTestSupport.h"
@@ -172,7 +173,7 @@ protected:
     std::unique_ptr<TfrmMain> form;
     TFbDatabase FConnection;
     /// Every message box, answered with OK.
-    ScopedMessagePresenter messages { [](const MessageRequest &) { return mrOk; } };
+    TQuestionAnswers messages { [](const MessageRequest &) { return mrOk; } };
 };
 
 // A table wider than the page continues on further pages with its row captions; no column

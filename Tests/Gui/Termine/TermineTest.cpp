@@ -227,7 +227,7 @@ TEST_F(TermineDB, AnAppointmentTypedWithTheKeyboardIsStoredWithItsTimes)
     auto *module = open<TfrmTermine>(TermineTag);
     ASSERT_NE(module, nullptr);
     TfmCustomListFrame *frame = module->fmTermine;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     runDialog<TfrmTermin>(frame, frame->actAddListItem, [](TfrmTermin &d) {
         ShowActive(&d);
         TypeInto(d.edtBetreff, u"Fahrstunde Öztürk"_s);

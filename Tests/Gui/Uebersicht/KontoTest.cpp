@@ -368,7 +368,7 @@ TEST_F(Konto, ALongExtraCostTemplatePickedByMouseBringsAmountAndRate)
     vorlage.Save();
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtZusatzkosten &>(d);
         QComboBox *combo = dlg.cbbBuchtext->Combo();

@@ -1,4 +1,5 @@
 #include "KeyboardActions.h"
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "Gui/Uebersicht/frm_SucheFahrschueler.h"
@@ -40,7 +41,7 @@ protected:
     /// messages it showed are kept in Shown.
     bool Run(const std::function<void(TfrmSucheFahrschueler &)> &drive, TTreffer &treffer)
     {
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         ScopedModalPresenter presenter([&](QDialog &d) { drive(static_cast<TfrmSucheFahrschueler &>(d)); });
         const bool ok = TfrmCustomDialog::Execute<TfrmSucheFahrschueler>(&treffer, false);
         Shown = Texts(messages);
@@ -117,6 +118,8 @@ TEST_F(SucheFahrschueler, EnterSearchesThenChoosesTheHitTheArrowsReached)
             MakeActive(&d); // showing restores the stored fields
             d.MarkFields(Nachname);
             ASSERT_TRUE(HasFocusIn(d.edtSearch));
+            Press(Qt::Key_A, Qt::ControlModifier); // the recent text of an earlier search goes
+            Press(Qt::Key_Delete);
             Press(Qt::Key_Return); // no text: every active learner
             ASSERT_EQ(d.vlvList->RowCount(), 3);
             EXPECT_TRUE(d.isVisible()); // Enter searched, it did not choose

@@ -1,4 +1,5 @@
 #include "KeyboardActions.h"
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "Core/u_LetterFilterManager.h"
@@ -239,7 +240,7 @@ TEST_F(Uebersicht, SearchOpensTheLearnersTrainingList)
     const int learners = Module().Cached<TFahrschuelerList>()->Count();
     QStringList found;
     QString caption;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         if (auto *suche = qobject_cast<TfrmSucheFahrschueler *>(&dialog)) {
             suche->MarkFields(1u << TTrefferList::sfNachname);
@@ -277,11 +278,12 @@ TEST_F(Uebersicht, DownDownEnterOnTheHitsOpensTheThirdLearnersTrainings)
     auto *m = qobject_cast<TfrmUebersicht *>(form->CurrentModule());
     ASSERT_TRUE(m);
     QString third, caption;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         if (auto *suche = qobject_cast<TfrmSucheFahrschueler *>(&dialog)) {
             MakeActive(suche); // showing restores the stored fields
             suche->MarkFields(1u << TTrefferList::sfNachname);
+            Press(Qt::Key_A, Qt::ControlModifier); // over the recent text of an earlier search
             Type(u"er"_s);
             Press(Qt::Key_Return);
             ASSERT_EQ(suche->vlvList->RowCount(), 3); // Meier, Müller, Zander
@@ -338,7 +340,7 @@ TEST_F(Uebersicht, AnInactiveTrainingLoadedFromTheSearchShowsUnderPassive)
     TfrmUebersicht *m = Open();
     ASSERT_TRUE(m);
     ChooseKind(m, u"-- Passive --"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         if (auto *suche = qobject_cast<TfrmSucheFahrschueler *>(&dialog)) {
             suche->MarkFields(1u << TTrefferList::sfNachname);

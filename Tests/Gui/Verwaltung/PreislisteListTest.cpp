@@ -387,7 +387,7 @@ TEST_F(PreislisteList, NegativeBaseAmountsAreRefusedWithTheFieldNamed)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         const QString message = u"Das Eingabefeld \"%1\" muß einen gültigen Wert haben."_s.arg(c.caption);
         openPreislisten([&](TfrmPreislisteList &list) {
             editFocused(list, oid, [&](TfrmPreisManager &d) {
