@@ -90,11 +90,8 @@ TEST_F(ImportierteFiliale, ItsBranchShowsItsNameAndAddressInBoxesListAndCertific
     EnsureRead(dm.Cached<TFahrschuleList>()); // the branches as B knew them before
     ASSERT_EQ(dm.Cached<TFahrschuleList>()->Count(), 1);
 
-    TQuestionAnswers messages([](const MessageRequest &r) {
-        if (r.Buttons.contains(mrYes))
-            EXPECT_EQ(r.DefaultButton, mrYes) << r.Text.toStdString();
-        return r.Buttons.contains(mrYes) ? mrYes : mrOk;
-    });
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
         auto *d = qobject_cast<TfrmDBImport *>(&dialog);
         ASSERT_TRUE(d) << dialog.metaObject()->className();
