@@ -45,11 +45,13 @@ TfrmPruefungsterminSE::TfrmPruefungsterminSE(QWidget *owner)
     , chkAlleTermine(new TcxCheckBox(u"Alle möglichen Einträge anzeigen"_s, this))
     , tvEintraege(new QTreeWidget(this))
     , lblAusgewaehlt(new QLabel(this))
-    // not the default button: Enter in the fields and the list must not save the entries
-    , btnOk(AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] {
-        if (SaveEntries())
-            SetModalResult(mrOk);
-    }))
+    , btnOk(AddStripButton(
+          u"btnOk"_s, u"&Ok"_s,
+          [this] {
+              if (SaveEntries())
+                  SetModalResult(mrOk);
+          },
+          true))
 {
     setWindowTitle(u"Prüfungstermin Mehrfacheintrag"_s);
     btnCancel->setText(u"&Abbruch"_s);
@@ -84,16 +86,19 @@ TfrmPruefungsterminSE::TfrmPruefungsterminSE(QWidget *owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(b->LayoutControl());
 
-    const auto entryChanged = [this] {
-        if (IsUpdating())
-            return;
-        entryChanging();
-        buildList();
-    };
-    ConnectDateEntered(dedDatum, this, entryChanged);
-    for (TcxCustomEdit *edit :
-        { static_cast<TcxCustomEdit *>(cbKlasse), static_cast<TcxCustomEdit *>(lcbPruefart) })
-        connect(edit, &TcxCustomEdit::EditValueChanged, this, entryChanged);
+    for (TcxCustomEdit *edit : { static_cast<TcxCustomEdit *>(dedDatum),
+             static_cast<TcxCustomEdit *>(cbKlasse), static_cast<TcxCustomEdit *>(lcbPruefart) })
+        connect(edit, &TcxCustomEdit::EditValueChanged, this, [this] {
+            // keys typed into the date change nothing until the date is taken
+            if (IsUpdating()
+                || (dedDatum->Date() == FDatum && klasse() == FKlasse && pruefart() == FPruefart))
+                return;
+            if (!entryChanging()) {
+                showEntry(); // the ticked candidates stay with the entry they were ticked for
+                return;
+            }
+            buildList();
+        });
     connect(chkAlleTermine, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (!IsUpdating())
             buildList();
@@ -163,16 +168,26 @@ QString TfrmPruefungsterminSE::pruefart() const
     return lcbPruefart->EditValue().toString();
 }
 
-void TfrmPruefungsterminSE::entryChanging()
+bool TfrmPruefungsterminSE::entryChanging()
 {
     bool pending = false;
     for (const TNodeObject &n : FNodes)
         pending |= n.Checked || n.Modified;
-    if (pending
-        && ShowMessageDlg(u"Es wurden Termineinträge geändert.\r\nWollen Sie die Änderungen speichern?"_s,
-               mtWarning, mbYes | mbNo)
-            != mrNo)
-        SaveEntries();
+    if (!pending
+        || ShowMessageDlg(u"Es wurden Termineinträge geändert.\r\nWollen Sie die Änderungen speichern?"_s,
+               mtWarning, mbYes | mbNo, mrYes)
+            == mrNo)
+        return true;
+    return SaveEntries();
+}
+
+void TfrmPruefungsterminSE::showEntry()
+{
+    BeginUpdate();
+    dedDatum->SetDate(FDatum);
+    cbKlasse->SetItemIndex(static_cast<int>(FKlassen.indexOf(FKlasse)));
+    lcbPruefart->SetEditValue(FPruefart);
+    EndUpdate();
 }
 
 void TfrmPruefungsterminSE::buildList()
