@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "Gui/Customs/fm_CustomListFrame.h"
@@ -86,7 +87,7 @@ TEST_F(Praxis, AddsALessonWithItsCostItem)
     form->UpdateAusbildungPanel(); // the status bar names the chosen training
     EXPECT_EQ(form->StatusPanels[2]->text(), u"Ausbildung: "_s + page->Ausbildung()->Caption());
     EXPECT_TRUE(form->StatusPanels[2]->text().contains(u"O'Brien"_s));
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
         EXPECT_EQ(dlg.speDauer->Value(), 90);
@@ -117,7 +118,7 @@ TEST_F(Praxis, RefusesALessonWithoutVehicleAndInstructor)
 {
     TfmUebersichtPraxis *page = Open();
     ASSERT_TRUE(page);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
         TypeInto(dlg.dedDatum, u"15.03.2024"_s);
@@ -303,7 +304,7 @@ TEST_F(PraxisStored, DeletesALessonWithItsCostItemUnlessItsInvoiceIsBooked)
     posten->Save();
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
     ASSERT_TRUE(page->ListFrame->actDeleteListItem->isVisible());
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     page->ListFrame->UpdateActions();
     page->ListFrame->actDeleteListItem->Execute();
     EXPECT_EQ(Texts(messages), QStringList { u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s });
@@ -353,7 +354,7 @@ TEST_F(PraxisStored, AFailedEditKeepsTheDialogOpenAndTheLessonAsItWas)
     TfmUebersichtPraxis *page = Open();
     ASSERT_TRUE(page);
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     int shown = 0;
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
@@ -389,7 +390,7 @@ TEST_F(PraxisStored, AnEditOfALessonChangedElsewhereIsRefused)
     ASSERT_TRUE(page);
     Exec(u"update PRAXISFAHRSTUNDE set DAUER = 60 where OID = :P1"_s, { lessonOID });
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
         SpinTo(dlg.speDauer, 135);
@@ -418,22 +419,21 @@ TEST_F(PraxisStored, AFailedSaveAfterJaKeepsTheDialogWithTheInput)
     {
         const char *name;
         bool add, printed;
-        QStringList questions; // their beginnings, each with its default button
-        QList<int> defaults;
+        QStringList questions; // their beginnings
         int dauer;
     } cases[] = {
         { "a new lesson without start time", true, false,
-            { u"Der Startzeit wurde noch kein gültiger Wert zugewiesen."_s }, { mrYes }, 60 },
+            { u"Der Startzeit wurde noch kein gültiger Wert zugewiesen."_s }, 60 },
         { "a change on a printed invoice", false, true,
             { u"Der Eintrag gehört zu einer Rechnung, die schon gedruckt wurde."_s,
                 u"Die Änderungen die Sie im Eintrag vorgenommen haben"_s },
-            { mrYes, mrNo }, 135 },
+            135 },
     };
     TfmUebersichtPraxis *page = Open();
     ASSERT_TRUE(page);
     TAusbildung *a = page->Ausbildung();
     ASSERT_TRUE(a);
-    ScopedMessagePresenter messages(
+    TQuestionAnswers messages(
         [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     const QString stored = u"select count(*) from PRAXISFAHRSTUNDE where DAUER = :P1"_s;
     for (const auto &c : cases) {
@@ -467,11 +467,9 @@ TEST_F(PraxisStored, AFailedSaveAfterJaKeepsTheDialogWithTheInput)
             dlg.btnOk->click();
             ASSERT_EQ(messages.Requests().size(), before + c.questions.size() + 1)
                 << Texts(messages).join(u'|').toStdString();
-            for (qsizetype i = 0; i < c.questions.size(); ++i) {
-                const MessageRequest &q = messages.Requests().at(before + i);
-                EXPECT_TRUE(q.Text.startsWith(c.questions.at(i))) << q.Text.toStdString();
-                EXPECT_EQ(q.DefaultButton, c.defaults.at(i)) << q.Text.toStdString();
-            }
+            for (qsizetype i = 0; i < c.questions.size(); ++i)
+                EXPECT_TRUE(messages.Requests().at(before + i).Text.startsWith(c.questions.at(i)))
+                    << messages.Requests().at(before + i).Text.toStdString();
             EXPECT_EQ(messages.Requests().last().Icon, mtError);
             EXPECT_TRUE(d.isVisible());
             EXPECT_EQ(dlg.speDauer->Value(), c.dauer);
