@@ -313,7 +313,8 @@ TEST_F(Einstellungen, AFailedApplyAfterJaKeepsThePageAndItsInput)
         c.mend(*page);
         ClickTreeItem(dlg.vstNavBar, Node(u"Abfragen"_s));
         EXPECT_EQ(messages.Requests().size(), before + 3);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.ModuleManager->ActiveModule()->Caption == u"Abfragen"_s; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return dlg.ModuleManager->ActiveModule()->Caption == u"Abfragen"_s; }));
         EXPECT_TRUE(c.applied());
         EXPECT_TRUE(FileSections().contains(c.section)) << FileSections().join(u'|').toStdString();
         FDialog.reset();

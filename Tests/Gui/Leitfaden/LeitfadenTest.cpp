@@ -283,7 +283,8 @@ TEST_F(Leitfaden, AFailedSaveAfterJaKeepsTheLearnerAndTheMarks)
 
         ChooseLookup(d.lcbAusbildung, u"Özdemir, Ben"_s);
         ASSERT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u'|').toStdString();
-        EXPECT_EQ(Texts(messages).first(), u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s);
+        EXPECT_EQ(
+            Texts(messages).first(), u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s);
         EXPECT_EQ(messages.Requests().last().Icon, mtError);
         EXPECT_EQ(d.lcbAusbildung->Text(), u"Äbele, Anna"_s);
         anfahren = row(d.vstLeitfaden, u"Anfahren"_s);

@@ -59,7 +59,8 @@ TEST_F(LookupManager, AFailedSaveAfterJaKeepsThePageAndItsEntries)
         ClickTreeItem(d.vstNavBar, node(d, u"Postleitzahl"_s));
         QCoreApplication::processEvents();
         ASSERT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u'|').toStdString();
-        EXPECT_EQ(Texts(messages).first(), u"Es wurden Daten geändert!\nWollen Sie die Änderungen speichern?"_s);
+        EXPECT_EQ(
+            Texts(messages).first(), u"Es wurden Daten geändert!\nWollen Sie die Änderungen speichern?"_s);
         EXPECT_EQ(messages.Requests().last().Icon, mtError);
         EXPECT_TRUE(Texts(messages).last().contains(u"gesperrt"_s));
         QTest::qWait(400); // no delayed switch follows
