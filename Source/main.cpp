@@ -118,7 +118,16 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // First of all: a signal at any moment of the start ends the program in order. The
+    // start looks at it between its steps, the event loop at once.
+    TTerminationSignals::CatchEarly();
+    const auto ending = [] { return TTerminationSignals::Caught(); };
     QApplication app(argc, argv);
+    TTerminationSignals terminationSignals;
+    TSessionEnd sessionEnd;
+    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &sessionEnd, &TSessionEnd::Begin);
+    if (ending())
+        return 0;
     installGermanTexts(app);
     const QStringList arguments = QApplication::arguments();
 
@@ -129,10 +138,6 @@ int main(int argc, char *argv[])
 
     SetBugReportFile(GetBugReportFileName());
     InstallCrashHandler();
-
-    TTerminationSignals terminationSignals;
-    TSessionEnd sessionEnd;
-    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &sessionEnd, &TSessionEnd::Begin);
 
     TNamedMutex mainMutex(QString::fromLatin1(MainMutexName));
     if (!mainMutex.Held()) {
@@ -145,6 +150,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     TInstanceServer instanceServer;
+    if (ending())
+        return 0;
 
     startLog(arguments);
     ShowSplashForm();
@@ -156,18 +163,31 @@ int main(int argc, char *argv[])
     setOptionsFileName(GetIniFileName());
     SetDatabaseSettingsProvider(DatabaseSettingsFromOptions);
 
+    // Ends the start early: the settings, once read, are written as at every end.
+    const auto endEarly = [] {
+        FreeSplashForm();
+        SaveSettingsAtEnd(false);
+        return 0;
+    };
     RegisterAllVisitors();
     TdmDataBase dmDataBase;
+    if (ending())
+        return endEarly();
     // A database that cannot be reached, is of another version or has no installation
     // identity ends the program after its message.
-    if (!PrepareProgram(dmDataBase)) {
+    const bool prepared = PrepareProgram(dmDataBase);
+    terminationSignals.TakeOverFromDatabaseClient();
+    if (ending())
+        return endEarly();
+    if (!prepared) {
         FreeSplashForm();
         terminateNow();
     }
 
-    terminationSignals.TakeOverFromDatabaseClient();
     TdmReportData dmReportData;
     TdmReport dmReport(&dmReportData);
+    if (ending())
+        return endEarly();
 
     TfrmMain frmMain;
     sessionEnd.SetMainWindow(&frmMain);
@@ -181,17 +201,14 @@ int main(int argc, char *argv[])
     gTIPerMgr().SetBusyHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
         [] { QApplication::restoreOverrideCursor(); });
     int result = 0;
-    if (!sessionEnd.Ending()) {
+    if (!sessionEnd.Ending() && !ending()) {
         frmMain.show();
         result = QApplication::exec();
     }
     sessionEnd.SetMainWindow(nullptr);
     SetMainForm(nullptr);
     gTIPerMgr().SetBusyHooks({}, {});
-    try {
-        GetOptions().SaveToFile(GetIniFileName());
-    } catch (const Exception &e) {
-        WriteBugReport(e.Message());
-    }
+    // a signal ends the program when nobody may be there to answer a message
+    SaveSettingsAtEnd(!ending());
     return result;
 }

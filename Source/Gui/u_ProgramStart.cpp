@@ -10,6 +10,7 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "Platform/Windows/CrashReport.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,4 +38,18 @@ bool PrepareProgram(TdmDataBase &dm)
     }
     ApplyOptionsToUserInterface(nullptr);
     return true;
+}
+
+void SaveSettingsAtEnd(bool tellUser)
+{
+    if (!OptionsLoaded())
+        return;
+    try {
+        GetOptions().SaveToFile(GetOptions().FileName());
+    } catch (const Exception &e) {
+        const QString text = u"Die Einstellungen konnten nicht gespeichert werden.\r\n\r\n"_s + e.Message();
+        WriteBugReport(text);
+        if (tellUser)
+            ShowMessageDlg(text, mtError, mbOK);
+    }
 }

@@ -1,12 +1,17 @@
 #include "DatabaseFixture.h"
 
+#include "Core/u_Options.h"
 #include "Core/u_SingleInstance.h"
 #include "DataModules/dm_DataBase.h"
+#include "Gui/u_ProgramStart.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/Windows/NamedMutex.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -275,6 +280,72 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
             EXPECT_TRUE(QFile::exists(folder + u"lenzora.ini"_s)) << "settings not written";
         // The lock is given back after the data modules are gone, the database detached.
         EXPECT_FALSE(QFile::exists(lock));
+    }
+}
+
+// A signal at any moment of the start, from the first instant on, ends the program as
+// closing does: exit code 0, the lock given back, and the settings file as the user left it
+// (never replaced by settings that were not read yet).
+TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
+{
+    QTemporaryDir data;
+    const QProcessEnvironment env = ProgramEnvironment(data.path());
+    QProcess setup;
+    setup.setProcessEnvironment(env);
+    setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s);
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    const QString ini = data.path() + u"/Brevanto/Lenzora/1.0/lenzora.ini"_s;
+    for (const int waitMs : { 0, 10, 40, 100, 200, 350, 600, 1000, 1600, 2500 }) {
+        SCOPED_TRACE(waitMs);
+        {
+            QFile settings(ini);
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write("[Options.Fragen]\nAskBeforeFastTerminate=0\n");
+        }
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora"_s);
+        ASSERT_TRUE(program.waitForStarted());
+        QThread::msleep(waitMs);
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), waitMs % 2 ? SIGINT : SIGTERM), 0);
+        ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(LockFile()));
+        QFile settings(ini);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(settings.readAll().contains("AskBeforeFastTerminate=0"));
+    }
+}
+
+// The settings are written at the end when they were read; a file that cannot be written
+// is shown to the user, or only entered in the bug report when nobody may be there.
+TEST(SettingsAtTheEnd, AFileThatCannotBeWrittenIsReported)
+{
+    QTemporaryDir dir;
+    QFile(dir.filePath(u"Datei"_s)).open(QIODevice::WriteOnly); // a file where a folder should be
+    const QString ini = dir.filePath(u"Datei/lenzora.ini"_s);
+    freeOptions();
+    setOptionsFileName(ini);
+    const auto reset = qScopeGuard([] { freeOptions(); });
+    {
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        SaveSettingsAtEnd(true); // never read: nothing to write
+        EXPECT_TRUE(messages.Requests().isEmpty());
+    }
+    GetOptions().Fragen()->SetAskBeforeFastTerminate(false);
+    for (const bool tellUser : { true, false }) {
+        SCOPED_TRACE(tellUser);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        SaveSettingsAtEnd(tellUser);
+        ASSERT_EQ(messages.Requests().size(), tellUser ? 1 : 0);
+        if (!tellUser)
+            continue;
+        EXPECT_EQ(messages.Requests().first().Icon, mtError);
+        EXPECT_EQ(messages.Requests().first().Text,
+            u"Die Einstellungen konnten nicht gespeichert werden.\r\n\r\nIn %1 kann nicht geschrieben werden"_s.arg(
+                QDir::toNativeSeparators(ini)));
     }
 }
 

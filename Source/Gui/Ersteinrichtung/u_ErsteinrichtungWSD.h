@@ -16,6 +16,8 @@ public:
     bool Validate() override;
     /// The German problems of the page; empty when it is valid.
     virtual QStringList CollectProblems() const { return {}; }
+    /// What SaveData stores, as the cancel question names it once stored.
+    virtual QString Bezeichnung() const = 0;
     /// SaveData ran through; the wizard does not save the page twice.
     bool Saved = false;
 };
@@ -42,6 +44,7 @@ public:
     QStringList CollectProblems() const override;
     /// The user "Administrator" with the administrator profile and the digest of Passwort1.
     void SaveData() override;
+    QString Bezeichnung() const override { return QStringLiteral("der Benutzer \"Administrator\""); }
 
 private:
     QString FNachname;
@@ -95,6 +98,7 @@ public:
     int Klassen() const;
     /// Stores {Grundstoff, Klassen} in the options row of the theory topics.
     void SaveData() override;
+    QString Bezeichnung() const override { return QStringLiteral("die Auswahl der Theoriethemen"); }
 
 private:
     bool FGrundstoff = true;
@@ -142,6 +146,7 @@ public:
     QStringList CollectProblems() const override;
     /// Creates the ticked types in one run.
     void SaveData() override;
+    QString Bezeichnung() const override { return QStringLiteral("die Ausbildungsarten"); }
 
 private:
     QString FName[2];

@@ -51,15 +51,26 @@ bool TfrmMandant::ValidateInput()
 void TfrmMandant::OkClick()
 {
     TfrmStammdatenDialog::OkClick();
-    const TPerObjAbs *data = qobject_cast<const TPerObjAbs *>(DataObject());
-    if (!InputAccepted || !data)
-        return;
+    if (InputAccepted && FHauptmandant)
+        *FHauptmandant = chkHauptmandant->Checked();
+}
+
+bool TfrmMandant::Execute(QObject *mandant, bool readOnly, bool &hauptmandant)
+{
+    TfrmMandant *dialog = Create<TfrmMandant>();
+    dialog->FHauptmandant = &hauptmandant;
+    return RunModal(dialog, mandant, readOnly) == mrOk && !readOnly;
+}
+
+void ApplyHauptmandant(const QString &oid, bool hauptmandant)
+{
     TBuchhaltungSettings *buchhaltung = GetOptions().Buchhaltung();
-    const QString oid = data->OID().AsString();
-    if (chkHauptmandant->Checked())
+    if (hauptmandant)
         buchhaltung->SetDefaultMandantOID(oid);
     else if (buchhaltung->DefaultMandantOID() == oid)
         buchhaltung->SetDefaultMandantOID(QString());
+    else
+        return;
     if (GetOptions().FileName().isEmpty())
         return;
     try {
