@@ -283,9 +283,33 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
     }
 }
 
-// A signal at any moment of the start, from the first instant on, ends the program as
-// closing does: exit code 0, the lock given back, and the settings file as the user left it
-// (never replaced by settings that were not read yet).
+namespace {
+
+// Whether the process catches SIGTERM (its handler is installed), from /proc.
+bool catchesSigterm(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// Whether the process has loaded the window system's plugin (QApplication is being made).
+bool windowSystemLoaded(qint64 pid)
+{
+    QFile maps(u"/proc/%1/maps"_s.arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqoffscreen");
+}
+
+} // namespace
+
+// The signal handlers are the first thing the program installs, before it opens the window
+// system; from then on a signal at any moment of the start ends the program as closing
+// does: exit code 0, the lock given back, and the settings file as the user left it (never
+// replaced by settings that were not read yet).
 TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
 {
     QTemporaryDir data;
@@ -296,8 +320,11 @@ TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
     ASSERT_TRUE(setup.waitForFinished(60000));
     ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
     const QString ini = data.path() + u"/Brevanto/Lenzora/1.0/lenzora.ini"_s;
+    const int signals[] = { SIGTERM, SIGINT, SIGHUP };
+    int run = 0;
     for (const int waitMs : { 0, 10, 40, 100, 200, 350, 600, 1000, 1600, 2500 }) {
         SCOPED_TRACE(waitMs);
+        const int sig = signals[run++ % 3];
         {
             QFile settings(ini);
             ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -307,8 +334,14 @@ TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora"_s);
         ASSERT_TRUE(program.waitForStarted());
+        const qint64 pid = program.processId();
+        for (int i = 0; i < 20000 && !catchesSigterm(pid); ++i)
+            QThread::usleep(500);
+        ASSERT_TRUE(catchesSigterm(pid));
+        if (waitMs == 0)
+            EXPECT_FALSE(windowSystemLoaded(pid)) << "the handlers came after the window system";
         QThread::msleep(waitMs);
-        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), waitMs % 2 ? SIGINT : SIGTERM), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), sig), 0);
         ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);

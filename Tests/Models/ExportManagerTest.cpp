@@ -1,7 +1,6 @@
 #include "ExchangeTestSupport.h"
 
 #include "GuiTestSupport.h"
-#include "UserActions.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Persistence/Log.h"
@@ -16,6 +15,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QStringList Texts(const ScopedMessagePresenter &messages)
+{
+    QStringList texts;
+    for (const MessageRequest &r : messages.Requests())
+        texts << r.Text;
+    return texts;
+}
 
 QByteArray hex(const char *text)
 {

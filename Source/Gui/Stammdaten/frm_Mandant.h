@@ -2,6 +2,8 @@
 // The client dialog: the name, and whether the client is the main client of the journal.
 #include "Gui/Stammdaten/u_StammdatenDialog.h"
 
+#include <optional>
+
 class TfrmMandant : public TfrmStammdatenDialog
 {
     Q_OBJECT
@@ -13,9 +15,11 @@ public:
     /// Inherited; a valid input notes whether "Hauptmandant" is ticked.
     void OkClick() override;
 
-    /// Opens the dialog on the client; true for OK. hauptmandant tells on OK whether the
-    /// client is to be the main one: the caller applies it once the client is saved.
-    static bool Execute(QObject *mandant, bool readOnly, bool &hauptmandant);
+    /// Opens the dialog on the client; true for OK (also when only "Hauptmandant" changed).
+    /// hauptmandant tells on OK whether the client is to be the main one, which the caller
+    /// applies once the client is saved; given on entry (the input of a refused save), the
+    /// box shows it instead of the settings.
+    static bool Execute(QObject *mandant, bool readOnly, std::optional<bool> &hauptmandant);
 
     TcxTITextEdit *edtName;
     TcxCheckBox *chkHauptmandant;
@@ -24,7 +28,8 @@ protected:
     void FormCreate() override;
 
 private:
-    bool *FHauptmandant = nullptr;
+    bool isHauptmandant() const;
+    std::optional<bool> *FHauptmandant = nullptr;
 };
 
 /// Makes the stored client oid the main client of the settings when hauptmandant is set,

@@ -18,10 +18,14 @@ TfrmMandantList::TfrmMandantList(QWidget *owner)
     m.CachedList = [] { return CachedListOf<TMandantList>(); };
     m.Create = [] { return new TMandant; };
     // The main client is noted by the dialog and written once the client is stored, so
-    // that the settings never name a client that a failed save left out of the database.
-    auto hauptmandant = std::make_shared<bool>(false);
+    // that the settings never name a client that a failed save left out of the database;
+    // a refused save opens the dialog again with it.
+    auto hauptmandant = std::make_shared<std::optional<bool>>();
     m.Edit = [hauptmandant](TPerObjAbs *obj, bool readOnly) {
-        return TfrmMandant::Execute(obj, readOnly, *hauptmandant);
+        const bool ok = TfrmMandant::Execute(obj, readOnly, *hauptmandant);
+        if (!ok)
+            hauptmandant->reset();
+        return ok;
     };
     m.CanDelete = [](const TPerObjAbs *obj) { return static_cast<const TMandant *>(obj)->CanDelete(true); };
     m.RowColor = [](const TPerObjAbs *obj) -> QColor {
@@ -30,7 +34,11 @@ TfrmMandantList::TfrmMandantList(QWidget *owner)
             : QColor();
     };
     m.Changed = [hauptmandant](TPerObjAbs *obj, ChangeKind kind) {
-        ApplyHauptmandant(obj->OID().AsString(), kind != ChangeKind::Deleted && *hauptmandant);
+        if (kind == ChangeKind::Deleted)
+            ApplyHauptmandant(obj->OID().AsString(), false);
+        else if (hauptmandant->has_value())
+            ApplyHauptmandant(obj->OID().AsString(), **hauptmandant);
+        hauptmandant->reset();
         RefreshLookup(lkpMandant);
     };
     m.ReportId = 12100;

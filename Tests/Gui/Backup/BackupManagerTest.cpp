@@ -199,6 +199,7 @@ TEST_F(BackupManagerRun, TheNextBackupRemovesLeftoverPartsOfKilledBackups)
         QFile file(folder.filePath(QString::fromLatin1(f.name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("halb");
+        file.flush(); // before the time is set: a later write would set it again
         ASSERT_TRUE(file.setFileTime(f.written, QFileDevice::FileModificationTime));
     }
     auto manager = Manager();

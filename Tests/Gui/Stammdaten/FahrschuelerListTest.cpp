@@ -127,6 +127,10 @@ TEST_F(FahrschuelerLists, LearnerAndAccountAreStoredTogetherOrNotAtAll)
             };
             const int shown = withDialog<TfrmFahrschueler>(act, [&](TfrmFahrschueler &d) {
                 shownInput << d.edtNachname->Text();
+                if (shownInput.size() > 2) { // refused again: no endless loop
+                    ClickButton(d.btnCancel);
+                    return;
+                }
                 if (shownInput.size() == 1) {
                     TypeInto(d.edtNachname, c.nachname);
                     ClickButton(d.btnOk);

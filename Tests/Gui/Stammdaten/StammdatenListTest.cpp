@@ -281,25 +281,33 @@ TEST_F(StammdatenLists, TickedMainClientBecomesTheMainClientAndUntickingOnlyClea
 // they were, also on disk, and deleting the main client clears it.
 TEST_F(StammdatenLists, TheMainClientIsWrittenOnlyAfterItsSaveAndGoesWithIt)
 {
+    TTestSettings settings; // a settings file of the test
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
     const QString nord = store<TMandant>([](TMandant &m) { m.SetName(u"Kasse Nord"_s); });
     GetOptions().Buchhaltung()->SetDefaultMandantOID(nord);
+    GetOptions().SaveToFile(GetOptions().FileName());
     const auto stored = [] {
-        return TIniFile(GetOptions().FileName()).ReadString(u"Buchhaltung"_s, u"DefaultMandantOID"_s, {});
+        return TIniFile(GetOptions().FileName()).ReadString(u"Buchhaltung"_s, u"DefaultMandant"_s, {});
     };
     Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
     Exec(u"create trigger TR_MANDANT_GESPERRT for MANDANT before insert as begin "
          "if (new.NAME = 'Kasse Süd') then exception E_GESPERRT; end"_s);
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmMandantList>(u"btnExtras_MandantList"_s, [&](TfrmMandantList &list) {
+        int opened = 0;
         const int shown = withDialog<TfrmMandant>([&] { list.actAddItem->Execute(); },
             [&](TfrmMandant &d) {
-                if (!d.chkHauptmandant->Checked()) { // the refused input comes back ticked
+                if (++opened == 1) {
                     TypeInto(d.edtName, u"Kasse Süd"_s);
                     Toggle(d.chkHauptmandant);
+                    ClickButton(d.btnOk);
+                    return;
                 }
-                ClickButton(d.btnOk);
-                if (Texts(messages).size() == 1)
-                    ClickButton(d.btnCancel);
+                // the refused input comes back, ticked
+                EXPECT_EQ(d.edtName->Text(), u"Kasse Süd"_s);
+                EXPECT_TRUE(d.chkHauptmandant->Checked());
+                ClickButton(d.btnCancel);
             });
         EXPECT_EQ(shown, 2);
         ASSERT_EQ(Texts(messages).size(), 1);
