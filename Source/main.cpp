@@ -154,28 +154,37 @@ int main(int argc, char *argv[])
         return 0;
 
     startLog(arguments);
-    ShowSplashForm();
-    QApplication::setApplicationName(QStringLiteral("Lenzora"));
-    // no display name: the desktop would append it to every window title, which names the
-    // program already
-
     // The settings name the database and its account, so they are known before connecting.
     setOptionsFileName(GetIniFileName());
     SetDatabaseSettingsProvider(DatabaseSettingsFromOptions);
-
+    RegisterAllVisitors();
     // Ends the start early: the settings, once read, are written as at every end.
     const auto endEarly = [] {
         FreeSplashForm();
         SaveSettingsAtEnd(false);
         return 0;
     };
-    RegisterAllVisitors();
     TdmDataBase dmDataBase;
+    // The database is attached and checked beside the splash and the making of the window.
+    TDatabaseStart databaseStart(dmDataBase);
+
+    ShowSplashForm();
+    QApplication::setApplicationName(QStringLiteral("Lenzora"));
+    // no display name: the desktop would append it to every window title, which names the
+    // program already
     if (ending())
         return endEarly();
+    TdmReportData dmReportData;
+    TdmReport dmReport(&dmReportData);
+    if (ending())
+        return endEarly();
+    TfrmMain frmMain;
+    if (ending())
+        return endEarly();
+
     // A database that cannot be reached, is of another version or has no installation
     // identity ends the program after its message.
-    const bool prepared = PrepareProgram(dmDataBase);
+    const bool prepared = databaseStart.Finish();
     terminationSignals.TakeOverFromDatabaseClient();
     if (ending())
         return endEarly();
@@ -184,12 +193,6 @@ int main(int argc, char *argv[])
         terminateNow();
     }
 
-    TdmReportData dmReportData;
-    TdmReport dmReport(&dmReportData);
-    if (ending())
-        return endEarly();
-
-    TfrmMain frmMain;
     sessionEnd.SetMainWindow(&frmMain);
     SetMainForm(&frmMain);
     instanceServer.SetWindow(&frmMain);
@@ -203,6 +206,11 @@ int main(int argc, char *argv[])
     int result = 0;
     if (!sessionEnd.Ending() && !ending()) {
         frmMain.show();
+#ifdef LENZORA_EXIT_WHEN_SHOWN
+        // the start benchmark's build of the program: the start ends with the window painted
+        frmMain.repaint();
+        std::_Exit(0);
+#endif
         result = QApplication::exec();
     }
     sessionEnd.SetMainWindow(nullptr);

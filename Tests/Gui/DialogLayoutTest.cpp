@@ -10,6 +10,10 @@
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
 #include "LayoutCheck.h"
+#include "Models/u_AusbildungKlassen.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrschuleBOM.h"
+#include "Models/u_MainBOM.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "UserActions.h"
@@ -84,11 +88,9 @@ private:
         for (TcxLookupComboBox *box : window.findChildren<TcxLookupComboBox *>()) {
             if (!box->isVisible() || !box->isEnabled() || box->ReadOnly())
                 continue;
-            QAbstractItemView *list = OpenList(box->Combo());
-            if (box->Combo()->count() == 0) {
-                QTest::keyClick(list, Qt::Key_Escape);
+            OpenList(box->Combo());
+            if (box->Combo()->count() == 0)
                 continue;
-            }
             ClickListRow(box->Combo(), 0);
             if (box->EditValue().toString().trimmed().isEmpty() || box->Text() != box->Combo()->itemText(0))
                 Problems << path + u": "_s + box->objectName()
@@ -157,6 +159,28 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
     benutzer.OID().GetNextValue();
     benutzer.UpdatePruefsumme();
     benutzer.Save();
+
+    // a branch, a training type and a learner with a training, so that lookups have entries
+    TFahrschule filiale;
+    filiale.SetName(u"Mitte"_s);
+    filiale.Save();
+    TdmDataBase::Instance()->Cached<TFahrschuleList>()->Clear();
+    TdmDataBase::Instance()->Cached<TFahrschuleList>()->Read();
+    GetOptions().SetFahrschuleOID(filiale.OIDAsString());
+    TAusbildungsart art;
+    art.SetName(u"Normal"_s);
+    art.SetIsVisibleInFahrausbildung(true);
+    art.Save();
+    TFahrschueler schueler;
+    schueler.SetVorname(u"Anna"_s);
+    schueler.SetNachname(u"Berger"_s);
+    schueler.Save();
+    TAusbildung ausbildung;
+    ausbildung.SetFahrschuelerOID(schueler.OIDAsString());
+    ausbildung.SetFahrschuleOID(filiale.OIDAsString());
+    ausbildung.SetAusbildungsartOID(art.OIDAsString());
+    ausbildung.SetKlassenBeantragt(1 << AusbildungKlassen::fskB);
+    ausbildung.Save();
 
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();
