@@ -54,6 +54,7 @@ public:
     /// Stores the identity, then the running program takes it over: settings, the branch
     /// list and the branch boxes.
     void SaveData() override;
+    QString Bezeichnung() const override { return QStringLiteral("Name und Anschrift der Fahrschule"); }
 
 private:
     TFahrschulIdentitaet F;

@@ -275,8 +275,8 @@ TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
         EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
 }
 
-// OK stores page by page: when the theory page fails after the administrator was stored,
-// the wizard stays open, and cancelling it says that the administrator is stored.
+// OK stores page by page: when the theory page fails after the school and the administrator
+// were stored, the wizard stays open, and cancelling it names what is stored.
 TEST_F(Ersteinrichtung, CancelAfterAFailedPageSaysWhatIsStored)
 {
     Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
@@ -295,7 +295,7 @@ TEST_F(Ersteinrichtung, CancelAfterAFailedPageSaysWhatIsStored)
     const MessageRequest &cancel = messages.Requests().last();
     EXPECT_EQ(cancel.Text,
         u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
-        u"Bereits gespeichert: der Benutzer \"Administrator\".\r\n"
+        u"Bereits gespeichert: Name und Anschrift der Fahrschule, der Benutzer \"Administrator\".\r\n"
         u"Wenn Sie den Dialog abbrechen, werden die übrigen Einstellungen nicht gespeichert."_s);
     EXPECT_EQ(cancel.DefaultButton, mrYes);
     EXPECT_EQ(Count(u"BENUTZER"_s), 1);
