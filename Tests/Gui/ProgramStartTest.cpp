@@ -237,52 +237,6 @@ TEST_F(ProgramStart, SetupThenProgramThenSecondStart)
     first.waitForFinished();
 }
 
-// Logout, kill and Ctrl+C end the real program as closing its window does: it leaves by
-// itself, writes its settings, detaches and gives its lock back.
-TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
-{
-    QTemporaryDir data;
-    const QProcessEnvironment env = ProgramEnvironment(data.path());
-    const QString bin = QStringLiteral(LENZORA_BINARY_DIR);
-    QProcess setup;
-    setup.setProcessEnvironment(env);
-    setup.start(bin + u"/lenzora-setup"_s);
-    ASSERT_TRUE(setup.waitForFinished(60000));
-    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
-    const QString folder = data.path() + u"/Brevanto/Lenzora/1.0/"_s;
-    const QString lock = LockFile();
-
-    const struct
-    {
-        const char *name;
-        int signal;
-        int waitMs; // before the signal: during the start, or with the window up
-        bool windowUp; // the window's state is among the settings to write
-    } cases[] = {
-        { "SIGTERM with the window up", SIGTERM, 4000, true },
-        { "SIGINT with the window up", SIGINT, 4000, true },
-        { "SIGHUP with the window up", SIGHUP, 4000, true },
-        { "SIGTERM during the start", SIGTERM, 0, false },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(folder + u"lenzora.ini"_s);
-        QProcess program;
-        StartProgram(program, env);
-        if (HasFatalFailure())
-            return;
-        QThread::msleep(c.waitMs);
-        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
-        ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
-        if (c.windowUp)
-            EXPECT_TRUE(QFile::exists(folder + u"lenzora.ini"_s)) << "settings not written";
-        // The lock is given back after the data modules are gone, the database detached.
-        EXPECT_FALSE(QFile::exists(lock));
-    }
-}
-
 namespace {
 
 // Whether the process catches SIGTERM (its handler is installed), from /proc.
@@ -304,7 +258,75 @@ bool windowSystemLoaded(qint64 pid)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqoffscreen");
 }
 
+// Waits until the process has done its start and waits for the user: its processor time
+// stands still for a second.
+void waitUntilIdle(qint64 pid)
+{
+    const auto ticks = [pid] {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1LL;
+        // the fields after the command's closing parenthesis; utime and stime are 12 and 13
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        return fields.size() > 13 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1LL;
+    };
+    qint64 last = ticks();
+    for (int still = 0, i = 0; still < 4 && i < 240; ++i) {
+        QThread::msleep(250);
+        const qint64 now = ticks();
+        still = now - last <= 1 ? still + 1 : 0;
+        last = now;
+    }
+}
+
 } // namespace
+
+// Logout, kill and Ctrl+C end the real program as closing its window does: it leaves by
+// itself, writes its settings, detaches and gives its lock back.
+TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
+{
+    QTemporaryDir data;
+    const QProcessEnvironment env = ProgramEnvironment(data.path());
+    const QString bin = QStringLiteral(LENZORA_BINARY_DIR);
+    QProcess setup;
+    setup.setProcessEnvironment(env);
+    setup.start(bin + u"/lenzora-setup"_s);
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    const QString folder = data.path() + u"/Brevanto/Lenzora/1.0/"_s;
+    const QString lock = LockFile();
+
+    const struct
+    {
+        const char *name;
+        int signal;
+        bool windowUp; // the start is done; the window's state is among the settings to write
+    } cases[] = {
+        { "SIGTERM with the window up", SIGTERM, true },
+        { "SIGINT with the window up", SIGINT, true },
+        { "SIGHUP with the window up", SIGHUP, true },
+        { "SIGTERM during the start", SIGTERM, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(folder + u"lenzora.ini"_s);
+        QProcess program;
+        StartProgram(program, env);
+        if (HasFatalFailure())
+            return;
+        if (c.windowUp)
+            waitUntilIdle(program.processId());
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
+        ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        if (c.windowUp)
+            EXPECT_TRUE(QFile::exists(folder + u"lenzora.ini"_s)) << "settings not written";
+        // The lock is given back after the data modules are gone, the database detached.
+        EXPECT_FALSE(QFile::exists(lock));
+    }
+}
+
 
 // The signal handlers are the first thing the program installs, before it opens the window
 // system; from then on a signal at any moment of the start ends the program as closing
