@@ -82,7 +82,8 @@ void SaveSettingsAtEnd(bool tellUser)
     try {
         GetOptions().SaveToFile(GetOptions().FileName());
     } catch (const Exception &e) {
-        const QString text = QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\r\n\r\n") + e.Message();
+        const QString text
+            = QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\r\n\r\n") + e.Message();
         WriteBugReport(text);
         if (tellUser)
             ShowMessageDlg(text, mtError, mbOK);

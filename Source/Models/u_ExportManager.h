@@ -46,7 +46,8 @@ private:
 inline constexpr auto BroadcastRecipientOID = "B0ADCA5700000000";
 
 inline constexpr auto MsgHeaderDamaged = u"Der Datei-Header ist beschädigt!";
-inline constexpr auto MsgFileDamaged = u"Die Datei ist beschädigt oder unvollständig und wurde nicht eingelesen.";
+inline constexpr auto MsgFileDamaged
+    = u"Die Datei ist beschädigt oder unvollständig und wurde nicht eingelesen.";
 /// %1: the file's name.
 inline constexpr auto MsgFileEmpty = u"Die Datei \"%1\" ist leer und wurde nicht eingelesen.";
 inline constexpr auto MsgVersionIncompatible = u"Die Datei-Version ist nicht kompatibel!";

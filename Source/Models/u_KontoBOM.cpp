@@ -210,7 +210,8 @@ TKonto *TKontoList::SaveSchuelerMitKonto(
     // the learner first: the account names it
     const QString klasse = fahrschueler->ClassName();
     ExecuteVisitorGroup(
-        CombinedVisitorGroup(klasse + u"_SaveMitKonto"_s, { klasse + u"_Save"_s, u"TKonto_Save"_s }), objects);
+        CombinedVisitorGroup(klasse + u"_SaveMitKonto"_s, { klasse + u"_Save"_s, u"TKonto_Save"_s }),
+        objects);
     undo.dismiss();
     return konto;
 }

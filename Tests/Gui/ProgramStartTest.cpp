@@ -327,7 +327,6 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
     }
 }
 
-
 // The signal handlers are the first thing the program installs, before it opens the window
 // system; from then on a signal at any moment of the start ends the program as closing
 // does: exit code 0, the lock given back, and the settings file as the user left it (never
@@ -399,8 +398,8 @@ TEST(SettingsAtTheEnd, AFileThatCannotBeWrittenIsReported)
             continue;
         EXPECT_EQ(messages.Requests().first().Icon, mtError);
         EXPECT_EQ(messages.Requests().first().Text,
-            u"Die Einstellungen konnten nicht gespeichert werden.\r\n\r\nIn %1 kann nicht geschrieben werden"_s.arg(
-                QDir::toNativeSeparators(ini)));
+            u"Die Einstellungen konnten nicht gespeichert werden.\r\n\r\nIn %1 kann nicht geschrieben werden"_s
+                .arg(QDir::toNativeSeparators(ini)));
     }
 }
 

@@ -10,8 +10,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QMetaProperty>
-#include <QScopeGuard>
 #include <QProcess>
+#include <QScopeGuard>
 #include <memory>
 
 using namespace Qt::StringLiterals;

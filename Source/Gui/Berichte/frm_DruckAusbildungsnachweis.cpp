@@ -284,8 +284,8 @@ void TfrmDruckAusbildungsnachweis::SetDataObject(QObject *)
     chkIsKoopAuftragGebend->DataBinding()->Bind(&FData, u"IsKoopAuftragGebend"_s);
     chkIsKoopAuftragNehmend->DataBinding()->Bind(&FData, u"IsKoopAuftragNehmend"_s);
     memKoopFahrschuleAnschrift->DataBinding()->Bind(&FData, u"KoopFahrschuleAnschrift"_s);
-    BindVorlageDaten(*this, &FData, chkIsVorlageDaten, u"IsVorlageDaten"_s, edtVorlageDatum, u"VorlageDatum"_s,
-        edtVorlageOrt, u"VorlageOrt"_s);
+    BindVorlageDaten(*this, &FData, chkIsVorlageDaten, u"IsVorlageDaten"_s, edtVorlageDatum,
+        u"VorlageDatum"_s, edtVorlageOrt, u"VorlageOrt"_s);
     UpdateActions();
 }
 

@@ -179,14 +179,14 @@ void TfrmDruckTeilnahmebescheinigungKurs::SetDataObject(QObject *)
     edtDatumVon->DataBinding()->Bind(&FData, u"DatumVon"_s);
     edtDatumBis->DataBinding()->Bind(&FData, u"DatumBis"_s);
     edtFuehrerscheinNr->DataBinding()->Bind(&FData, u"FuehrerscheinNr"_s);
-    BindVorlageDaten(*this, &FData, chkAushaendigungOrtDatum, u"IsAushaendigungOrtDatum"_s, edtAushaendigungsdatum,
-        u"Aushaendigungsdatum"_s, edtAushaendigungsort, u"Aushaendigungsort"_s);
+    BindVorlageDaten(*this, &FData, chkAushaendigungOrtDatum, u"IsAushaendigungOrtDatum"_s,
+        edtAushaendigungsdatum, u"Aushaendigungsdatum"_s, edtAushaendigungsort, u"Aushaendigungsort"_s);
 }
 
 void TfrmDruckTeilnahmebescheinigungKurs::aushaendigungChanged()
 {
-    VorlageDatenToggled(*this, chkAushaendigungOrtDatum, FData.IsAushaendigungOrtDatum, FData.Aushaendigungsdatum, FData.Aushaendigungsort,
-        edtAushaendigungsdatum, edtAushaendigungsort);
+    VorlageDatenToggled(*this, chkAushaendigungOrtDatum, FData.IsAushaendigungOrtDatum,
+        FData.Aushaendigungsdatum, FData.Aushaendigungsort, edtAushaendigungsdatum, edtAushaendigungsort);
 }
 
 bool TfrmDruckTeilnahmebescheinigungKurs::ValidateInput()
@@ -388,8 +388,8 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::SetDataObject(QObject *)
 
 void TfrmDruckTeilnahmebescheinigungLehrgang::lehrgangDatumOrtChanged()
 {
-    VorlageDatenToggled(*this, chkLehrgangDatumOrt, FData.IsLehrgangDatumOrt, FData.Lehrgangsdatum, FData.Lehrgangsort, edtLehrgangsdatum,
-        edtLehrgangsort);
+    VorlageDatenToggled(*this, chkLehrgangDatumOrt, FData.IsLehrgangDatumOrt, FData.Lehrgangsdatum,
+        FData.Lehrgangsort, edtLehrgangsdatum, edtLehrgangsort);
 }
 
 bool TfrmDruckTeilnahmebescheinigungLehrgang::ValidateInput()

@@ -174,8 +174,9 @@ void TfrmDBExport::btnStartExportClick()
             allow = false;
         } else if (!toServer && QFileInfo::exists(fileName)) {
             // a file written earlier, also by this dialog a moment ago, is replaced only on "Ja"
-            allow = ShowMessageDlg(u"Die Datei \"%1\" ist bereits vorhanden.\r\n"
-                                   "Wollen Sie die Datei überschreiben?"_s.arg(QDir::toNativeSeparators(fileName)),
+            allow = ShowMessageDlg(
+                        u"Die Datei \"%1\" ist bereits vorhanden.\r\n"
+                        "Wollen Sie die Datei überschreiben?"_s.arg(QDir::toNativeSeparators(fileName)),
                         mtConfirmation, mbYes | mbNo, mrNo)
                 == mrYes;
         }

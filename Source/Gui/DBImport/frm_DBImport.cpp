@@ -145,8 +145,9 @@ void TfrmDBImport::FillFilialen()
     if (!client->GetAllFiles(FFiles)) {
         // no list is no claim that nothing waits: the branch selection stays empty
         FFiles.clear();
-        ShowMessageDlg(FormatServerError(u"Die Liste der Dateien konnte nicht vom DBE-Server geladen werden."_s,
-                           client->LastError()),
+        ShowMessageDlg(
+            FormatServerError(
+                u"Die Liste der Dateien konnte nicht vom DBE-Server geladen werden."_s, client->LastError()),
             mtError, mbOK);
         return;
     }

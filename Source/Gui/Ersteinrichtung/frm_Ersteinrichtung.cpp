@@ -394,10 +394,11 @@ void TfrmErsteinrichtung::CancelClick()
             gespeichert << data->Bezeichnung();
     const QString folge = gespeichert.isEmpty()
         ? u"Wenn Sie den Dialog abbrechen, werden keine Einstellungen gespeichert."_s
-        : u"Bereits gespeichert: %1.\r\nWenn Sie den Dialog abbrechen, werden die übrigen Einstellungen nicht "
+        : u"Bereits gespeichert: %1.\r\nWenn Sie den Dialog abbrechen, werden die übrigen Einstellungen "
+          u"nicht "
           u"gespeichert."_s.arg(gespeichert.join(u", "_s));
-    if (ShowMessageDlg(u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"_s + folge, mtWarning,
-            mbYes | mbNo)
+    if (ShowMessageDlg(u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"_s + folge,
+            mtWarning, mbYes | mbNo)
         != mrYes)
         SetFormModalResult(this, mrNone);
 }

@@ -181,7 +181,9 @@ void TfrmFahrschuelerList::editItem(TPerObjAbs *obj)
     TKonto *konto = nullptr;
     if (!EditAndSave(
             fahrschueler, [this](TPerObjAbs *o) { return ExecuteDialog<TfrmFahrschueler>(o, ReadOnly()); },
-            [&](TPerObjAbs *obj) { konto = TKontoList::SaveSchuelerMitKonto(konten, obj, vorher.get(), true); }))
+            [&](TPerObjAbs *obj) {
+                konto = TKontoList::SaveSchuelerMitKonto(konten, obj, vorher.get(), true);
+            }))
         return;
     showLearner(fahrschueler);
     if (konto)

@@ -256,7 +256,9 @@ void TfmUebersichtDaten::EditFahrschueler()
     TKonto *konto = nullptr;
     if (!EditAndSave(
             s, [r](TPerObjAbs *obj) { return ExecuteDialog<TfrmFahrschueler>(obj, IsAccessReadOnly(r)); },
-            [&](TPerObjAbs *obj) { konto = TKontoList::SaveSchuelerMitKonto(konten, obj, vorher.get(), true); }))
+            [&](TPerObjAbs *obj) {
+                konto = TKontoList::SaveSchuelerMitKonto(konten, obj, vorher.get(), true);
+            }))
         return;
     if (konto) {
         RefreshLookup(lkpKonto);

@@ -173,7 +173,8 @@ TEST_F(BackupDialog, EndingAfterTheExternalCopyReminderRunsTheClosingSequenceOnc
         return mrNo;
     });
     QStringList dialogs;
-    ScopedModalPresenter copyDialog([&](QDialog &d) { dialogs << QString::fromLatin1(d.metaObject()->className()); });
+    ScopedModalPresenter copyDialog(
+        [&](QDialog &d) { dialogs << QString::fromLatin1(d.metaObject()->className()); });
     QTimer::singleShot(0, &main, [&main] { main.close(); });
     QTimer endless; // a closing loop never ends the test
     endless.setSingleShot(true);

@@ -145,12 +145,14 @@ TEST_F(ABBescheinigung, DateAndPlaceAreOfferedAgainByEveryLaterDialog)
     } dialogs[] = {
         { "btnBericht_BescheinigungPraxis", "chkIsVorlageDaten", "edtVorlageDatum", "edtVorlageOrt" },
         { "btnBericht_Ausbildungsnachweis", "chkIsVorlageDaten", "edtVorlageDatum", "edtVorlageOrt" },
-        { "btnBericht_TeilnahmebescheinigungEH", "chkLehrgangDatumOrt", "edtLehrgangsdatum", "edtLehrgangsort" },
+        { "btnBericht_TeilnahmebescheinigungEH", "chkLehrgangDatumOrt", "edtLehrgangsdatum",
+            "edtLehrgangsort" },
         { "btnBericht_TeilnahmebescheinigungFSB96", "chkAushaendigungOrtDatum", "edtAushaendigungsdatum",
             "edtAushaendigungsort" },
         { "btnBericht_TeilnahmebescheinigungFSB197", "chkAushaendigungOrtDatum", "edtAushaendigungsdatum",
             "edtAushaendigungsort" },
-        { "btnBericht_TeilnahmebescheinigungLSM", "chkLehrgangDatumOrt", "edtLehrgangsdatum", "edtLehrgangsort" },
+        { "btnBericht_TeilnahmebescheinigungLSM", "chkLehrgangDatumOrt", "edtLehrgangsdatum",
+            "edtLehrgangsort" },
         { "btnBericht_BescheinigungKompakt", "chkIsVorlageDaten", "edtVorlageDatum", "edtVorlageOrt" },
         { "btnBericht_BescheinigungMofa", "chkIsVorlageDaten", "edtVorlageDatum", "edtVorlageOrt" },
     };
@@ -178,7 +180,8 @@ TEST_F(ABBescheinigung, DateAndPlaceAreOfferedAgainByEveryLaterDialog)
             if (QString::fromLatin1(c.menu).endsWith(u"Mofa"_s)) {
                 ClickButton(d.findChild<QPushButton *>(u"btnPreview"_s));
                 const QString text = printed();
-                EXPECT_TRUE(text.contains(u"01.07.2026"_s) && text.contains(u"Neu-Ulm"_s)) << text.toStdString();
+                EXPECT_TRUE(text.contains(u"01.07.2026"_s) && text.contains(u"Neu-Ulm"_s))
+                    << text.toStdString();
             }
             ClickButton(d.btnCancel);
         });

@@ -303,7 +303,8 @@ TEST_F(DBExchangeDialogs, ASecondExportIntoTheSameFileAsksBeforeOverwriting)
         auto *d = qobject_cast<TfrmDBExport *>(&dialog);
         ASSERT_TRUE(d) << dialog.metaObject()->className();
         TypePath(d->edtFileName, file);
-        TickRow(d->vlvFahrschule, d->vlvFahrschule->row(d->vlvFahrschule->findItems(u"Filiale Süd"_s, Qt::MatchExactly).value(0)));
+        TickRow(d->vlvFahrschule,
+            d->vlvFahrschule->row(d->vlvFahrschule->findItems(u"Filiale Süd"_s, Qt::MatchExactly).value(0)));
         TickRow(d->vlvExportItems, 3); // "Fahrschüler"
         ClickButton(d->btnStartExport);
         ASSERT_TRUE(QFile::exists(file));

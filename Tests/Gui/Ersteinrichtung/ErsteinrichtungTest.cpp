@@ -280,8 +280,10 @@ TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
 TEST_F(Ersteinrichtung, CancelAfterAFailedPageSaysWhatIsStored)
 {
     Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
-    Exec(u"create trigger TR_THEMA_GESPERRT for THEORIETHEMA before insert as begin exception E_GESPERRT; end"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    Exec(
+        u"create trigger TR_THEMA_GESPERRT for THEORIETHEMA before insert as begin exception E_GESPERRT; end"_s);
+    ScopedMessagePresenter messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         ClickButton(wizard.NextButton);

@@ -100,7 +100,8 @@ TEST_F(FahrschuelerLists, LearnerAndAccountAreStoredTogetherOrNotAtAll)
     Exec(u"create exception E_KONTO_GESPERRT 'Konto gesperrt'"_s);
     Exec(u"create trigger KONTO_GESPERRT for KONTO before insert or update as begin "
          "if (gen_id(G_KONTO_FREI, 0) = 0) then exception E_KONTO_GESPERRT; end"_s);
-    const auto freigeben = [&](int step) { Scalar(u"select gen_id(G_KONTO_FREI, %1) from RDB$DATABASE"_s.arg(step)); };
+    const auto freigeben
+        = [&](int step) { Scalar(u"select gen_id(G_KONTO_FREI, %1) from RDB$DATABASE"_s.arg(step)); };
     const struct
     {
         const char *name;
@@ -112,8 +113,10 @@ TEST_F(FahrschuelerLists, LearnerAndAccountAreStoredTogetherOrNotAtAll)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString learners = Scalar(u"select list(NACHNAME, '|') from (select NACHNAME from FAHRSCHUELER order by OID)"_s);
-        const QString accounts = Scalar(u"select list(KONTONAME, '|') from (select KONTONAME from KONTO order by OID)"_s);
+        const QString learners
+            = Scalar(u"select list(NACHNAME, '|') from (select NACHNAME from FAHRSCHUELER order by OID)"_s);
+        const QString accounts
+            = Scalar(u"select list(KONTONAME, '|') from (select KONTONAME from KONTO order by OID)"_s);
         ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
         openLearners([&](TfrmFahrschuelerList &list) {
             QStringList shownInput;
@@ -137,8 +140,13 @@ TEST_F(FahrschuelerLists, LearnerAndAccountAreStoredTogetherOrNotAtAll)
                     return;
                 }
                 // refused: nothing of it is stored, the input is shown again
-                EXPECT_EQ(Scalar(u"select list(NACHNAME, '|') from (select NACHNAME from FAHRSCHUELER order by OID)"_s), learners);
-                EXPECT_EQ(Scalar(u"select list(KONTONAME, '|') from (select KONTONAME from KONTO order by OID)"_s), accounts);
+                EXPECT_EQ(
+                    Scalar(
+                        u"select list(NACHNAME, '|') from (select NACHNAME from FAHRSCHUELER order by OID)"_s),
+                    learners);
+                EXPECT_EQ(
+                    Scalar(u"select list(KONTONAME, '|') from (select KONTONAME from KONTO order by OID)"_s),
+                    accounts);
                 freigeben(1);
                 ClickButton(d.btnOk);
             });
@@ -148,8 +156,10 @@ TEST_F(FahrschuelerLists, LearnerAndAccountAreStoredTogetherOrNotAtAll)
         });
         freigeben(-1);
         ASSERT_EQ(Texts(messages).size(), 1);
-        EXPECT_TRUE(Texts(messages).first().contains(u"Konto gesperrt"_s)) << Texts(messages).first().toStdString();
-        const QString oid = c.neu ? Scalar(u"select OID from FAHRSCHUELER where NACHNAME = :P1"_s, c.nachname) : anna;
+        EXPECT_TRUE(Texts(messages).first().contains(u"Konto gesperrt"_s))
+            << Texts(messages).first().toStdString();
+        const QString oid
+            = c.neu ? Scalar(u"select OID from FAHRSCHUELER where NACHNAME = :P1"_s, c.nachname) : anna;
         EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"NACHNAME"_s, oid), c.nachname);
         EXPECT_TRUE(column(u"KONTO"_s, u"KONTONAME"_s, oid).startsWith(c.nachname))
             << column(u"KONTO"_s, u"KONTONAME"_s, oid).toStdString();
