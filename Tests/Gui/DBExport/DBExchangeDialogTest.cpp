@@ -119,6 +119,16 @@ protected:
         d->btnOk->click();
     }
 
+    /// Registers the school at the server, starts it and names it in the settings.
+    void StartServer(ExportServerProcess &server)
+    {
+        ASSERT_EQ(server.RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master)), 0);
+        ASSERT_TRUE(server.Start());
+        TIniFile ini(GetOptions().FileName());
+        ini.WriteString(u"DBExport"_s, u"DBEServer"_s, u"127.0.0.1"_s);
+        ini.WriteString(u"DBExport"_s, u"DBEServerPort"_s, QString::number(server.Port()));
+        ini.UpdateFile();
+    }
     static bool CaptionShown(const QWidget *dialog, const QString &caption)
     {
         for (const QLabel *label : dialog->findChildren<QLabel *>())
@@ -399,14 +409,9 @@ TEST_F(DBExchangeDialogs, ThePasswordOfAnUploadIsAskedTwiceAndShortOnesAreQuesti
 TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
 {
     ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), TempDir().filePath(u"server"_s));
-    ASSERT_EQ(server.RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master)), 0);
-    ASSERT_TRUE(server.Start());
-    {
-        TIniFile ini(GetOptions().FileName());
-        ini.WriteString(u"DBExport"_s, u"DBEServer"_s, u"127.0.0.1"_s);
-        ini.WriteString(u"DBExport"_s, u"DBEServerPort"_s, QString::number(server.Port()));
-        ini.UpdateFile();
-    }
+    StartServer(server);
+    if (HasFatalFailure())
+        return;
     FillBranchA();
     auto messages = Messages();
     ProgressWindowWatch progress;
@@ -467,14 +472,9 @@ TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
 TEST_F(DBExchangeDialogs, ARefusedListOfWaitingFilesIsReported)
 {
     ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), TempDir().filePath(u"server"_s));
-    ASSERT_EQ(server.RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master)), 0);
-    ASSERT_TRUE(server.Start());
-    {
-        TIniFile ini(GetOptions().FileName());
-        ini.WriteString(u"DBExport"_s, u"DBEServer"_s, u"127.0.0.1"_s);
-        ini.WriteString(u"DBExport"_s, u"DBEServerPort"_s, QString::number(server.Port()));
-        ini.UpdateFile();
-    }
+    StartServer(server);
+    if (HasFatalFailure())
+        return;
     GetOptions().SetFahrschuleOID(u"keine Filiale"_s); // the server takes no such branch
     auto messages = Messages();
     Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
