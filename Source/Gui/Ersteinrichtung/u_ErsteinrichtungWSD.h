@@ -54,7 +54,10 @@ public:
     /// Stores the identity, then the running program takes it over: settings, the branch
     /// list and the branch boxes.
     void SaveData() override;
-    QString Bezeichnung() const override { return QStringLiteral("Name und Anschrift der Fahrschule"); }
+    QString Bezeichnung() const override
+    {
+        return QStringLiteral("der Name und die Anschrift der Fahrschule");
+    }
 
 private:
     TFahrschulIdentitaet F;

@@ -297,7 +297,7 @@ TEST_F(Ersteinrichtung, CancelAfterAFailedPageSaysWhatIsStored)
     const MessageRequest &cancel = messages.Requests().last();
     EXPECT_EQ(cancel.Text,
         u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
-        u"Bereits gespeichert: Name und Anschrift der Fahrschule, der Benutzer \"Administrator\".\r\n"
+        u"Bereits gespeichert: der Name und die Anschrift der Fahrschule, der Benutzer \"Administrator\".\r\n"
         u"Wenn Sie den Dialog abbrechen, werden die übrigen Einstellungen nicht gespeichert."_s);
     EXPECT_EQ(cancel.DefaultButton, mrYes);
     EXPECT_EQ(Count(u"BENUTZER"_s), 1);
