@@ -398,7 +398,7 @@ void TfrmErsteinrichtung::CancelClick()
           u"nicht "
           u"gespeichert."_s.arg(gespeichert.join(u", "_s));
     if (ShowMessageDlg(u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"_s + folge,
-            mtWarning, mbYes | mbNo)
+            mtWarning, mbYes | mbNo, mrNo)
         != mrYes)
         SetFormModalResult(this, mrNone);
 }
