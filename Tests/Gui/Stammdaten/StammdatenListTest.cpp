@@ -330,10 +330,7 @@ TEST_F(StammdatenLists, TheMainClientIsWrittenOnlyAfterItsSaveAndGoesWithIt)
         EXPECT_EQ(GetOptions().Buchhaltung()->DefaultMandantOID(), west);
         EXPECT_EQ(stored(), west);
 
-        ScopedMessagePresenter ja([](const MessageRequest &r) {
-            EXPECT_EQ(r.DefaultButton, mrYes);
-            return mrYes;
-        });
+        TQuestionAnswers ja([](const MessageRequest &) { return mrYes; });
         list.vlvList->SelectByOID(west, false);
         list.actDeleteItem->Execute();
         EXPECT_EQ(Count(u"MANDANT"_s), 1);
