@@ -295,7 +295,7 @@ void TfrmAusbildung::unlockToggled(bool up)
             = ShowMessageDlg(u"Die Ausbildung enthält schon Daten. Wollen Sie wirklich\r\ndiese Ausbildung "
                              u"mit einem anderen Fahrschüler verbinden?\r\n\r\nWir empfehlen Ihnen "
                              u"eindringlich hier mit \"NEIN\" zu antworten!"_s,
-                mtWarning, mbYes | mbNo);
+                mtWarning, mbYes | mbNo, mrNo);
         if (answer != mrYes) {
             BeginUpdate();
             btnUnlock->setChecked(true);
@@ -518,6 +518,9 @@ bool TfrmAusbildung::ValidateInput()
     for (const auto &[oid, name] : required)
         if (IsNullOID(oid))
             msg.AddBulletFmt(format, { name });
+    // without a class applied for, no lesson of the training could name its class
+    if (a->KlassenBeantragt() == 0)
+        msg.AddBulletFmt(format, { u"Beantragte Klassen"_s });
     if (msg.BulletCount() == 0)
         return true;
     msg.ShowError();

@@ -6,8 +6,10 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_Report.h"
 #include "DataModules/u_Rechnungsbericht.h"
+#include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
 #include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
@@ -18,6 +20,7 @@
 #include "Models/u_BVRechteBOM.h"
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_RechnungSSV.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Edits.h"
@@ -62,6 +65,7 @@ TfmUebersichtKonto::TfmUebersichtKonto(QWidget *parent)
     cbUebersicht->SetImages({ RechnungStatusIcon(0), RechnungStatusIcon(1), RechnungStatusIcon(2) });
     vstKosten->setObjectName(u"vstKosten"_s);
     tbToolbar->setObjectName(u"tbToolbar"_s);
+    SetToolBarTabStops(tbToolbar);
     tbToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     lblInfo->setObjectName(u"lblInfo"_s);
     lblInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -490,11 +494,13 @@ void TfmUebersichtKonto::AddRechnung()
         return;
     auto rechnung = NeueRechnung(*a);
     const QString vorschlag = rechnung->Rechnungsnummer();
-    if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtRechung>(this, rechnung.get(), false))
+    TRechnung *neu = nullptr;
+    // saved while the dialog is open: a refused number keeps the input there
+    if (!TfrmCustomSimpleDialog::ExecuteSaving<TfrmUebersichtRechung>(
+            this, rechnung.get(), false, [&] { neu = a->SaveNewRechnung(*rechnung, true); })
+        || !neu)
         return;
-    const QString nummer = rechnung->Rechnungsnummer();
-    TRechnung *neu = a->SaveNewRechnung(std::move(rechnung), true);
-    AdvanceLfdRechnungsnummer(vorschlag, nummer);
+    AdvanceLfdRechnungsnummer(vorschlag, neu->Rechnungsnummer());
     ShowKonto();
     FillRechnungCombo(neu->OIDAsString());
     ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Changed);
@@ -531,6 +537,23 @@ void ShowRechnungsbericht(const TFahrschueler &schueler, const std::function<voi
     report->ShowPreparedReportWithPrintCopy(kopie);
 }
 
+void ProposeFreeRechnungsnummer(TRechnung *copy, TcxTITextEdit *edit)
+{
+    if (!copy || !edit)
+        return;
+    QString frei;
+    try {
+        frei = THelperRechnungsnummer::Vorschlag(copy->Rechnungsnummer(), copy->OIDAsString());
+    } catch (const Exception &) {
+        return; // the refusal was shown; the number stays as typed
+    }
+    if (frei.isEmpty())
+        return;
+    copy->SetRechnungsnummer(frei);
+    edit->DataBinding()->UpdateDisplayValue();
+    edit->setFocus();
+}
+
 void AdvanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer)
 {
     TOptions &options = GetOptions();
@@ -546,7 +569,7 @@ void AdvanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer)
         && ShowMessageDlg(Format(u"Sie haben für die Rechnung die laufende Nummer (%d) vergeben.\r\n"
                                  u"Soll die Nummer zur aktuellen laufenden Rechnungsnummer werden?"_s,
                               { gelesen }),
-               mtConfirmation, mbYes | mbNo)
+               mtConfirmation, mbYes | mbNo, mrNo)
             == mrYes)
         options.SetLFDRechnungsnummer(gelesen);
 }

@@ -1,6 +1,8 @@
 #include "PlanungTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/u_PlanungPickers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +27,7 @@ protected:
 // Drop, refuse a double booking of the vehicle, move, resize, save and read back.
 TEST_F(TagesplanGui, PlansLessonsByDragAndDropAndSavesThem)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         EXPECT_EQ(plan.Planner->HeaderCaptions().mid(1).size(), 2) << "the inactive instructor has no column";
         EXPECT_EQ(plan.vlvAusbildung->RowCount(), 2);
@@ -90,7 +92,7 @@ TEST_F(TagesplanGui, DeletingAnEntryRemovesItsRowAtOnce)
         SCOPED_TRACE(c.name);
         Exec(u"delete from PLANUNG"_s);
         GetOptions().Planung()->SetAskLoescheFahrstunde(c.ask);
-        ScopedMessagePresenter messages([&](const MessageRequest &) { return c.answer; });
+        TQuestionAnswers messages([&](const MessageRequest &) { return c.answer; });
         openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
             ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
             plan.btnTake->click();
@@ -112,7 +114,7 @@ TEST_F(TagesplanGui, AnotherDayAsksToSaveUnsavedEntries)
     for (const int answer : { mrNo, mrYes }) {
         SCOPED_TRACE(answer);
         Exec(u"delete from PLANUNG"_s);
-        ScopedMessagePresenter messages([&](const MessageRequest &) { return answer; });
+        TQuestionAnswers messages([&](const MessageRequest &) { return answer; });
         openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
             ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
             TypeInto(plan.edtDatum, u"15.12.2026"_s);
@@ -131,7 +133,7 @@ TEST_F(TagesplanGui, AnotherDayAsksToSaveUnsavedEntries)
 // message, nothing of it is written and the plan stays unsaved.
 TEST_F(TagesplanGui, ARefusedSaveKeepsThePlanUnsaved)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
         ASSERT_TRUE(user.dropTraining(Ben, 1, 720));
@@ -151,10 +153,57 @@ TEST_F(TagesplanGui, ARefusedSaveKeepsThePlanUnsaved)
     EXPECT_EQ(Texts(messages).size(), 2) << "and closing asks to save";
 }
 
+// "Ja" to the save question and the save fails (the entry was changed at another
+// workstation): the plan keeps its entries, its day and its branch, and stays open.
+TEST_F(TagesplanGui, AFailedSaveAfterJaKeepsThePlanWhereItWas)
+{
+    const QString filiale = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Filiale Nord"_s); });
+    FModule->Cached<TFahrschuleList>()->AddBranch(filiale, u"Filiale Nord"_s);
+    const struct
+    {
+        const char *name;
+        std::function<void(TfrmTPlanFahrlehrer &)> act;
+    } cases[] = {
+        { "another day",
+            [](TfrmTPlanFahrlehrer &plan) {
+                TypeInto(plan.edtDatum, u"15.12.2026"_s);
+                LeaveEditor(plan.edtDatum);
+            } },
+        { "another branch",
+            [](TfrmTPlanFahrlehrer &plan) { PickByMouse(plan.lcbFahrschule->Combo(), u"Filiale Nord"_s); } },
+        { "Schließen", [](TfrmTPlanFahrlehrer &plan) { ClickButton(plan.btnClose); } },
+        { "Escape", [](TfrmTPlanFahrlehrer &plan) { QTest::keyClick(&plan, Qt::Key_Escape); } },
+        { "the window's close button", [](TfrmTPlanFahrlehrer &plan) { plan.close(); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"delete from PLANUNG"_s);
+        int answer = mrYes;
+        ScopedMessagePresenter messages(AnswerSaveQuestions(answer));
+        openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+            ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
+            makeNextSaveFail(plan, user, 0, 600, 480);
+            c.act(plan);
+            ASSERT_EQ(Texts(messages).size(), 2) << "the question, then the refusal";
+            EXPECT_TRUE(Texts(messages).at(1).contains(u"anderen Arbeitsplatz"_s));
+            EXPECT_TRUE(plan.isVisible());
+            EXPECT_EQ(plan.PlanData()->Datum(), EncodeDate(2026, 12, 14));
+            EXPECT_EQ(plan.edtDatum->Date(), EncodeDate(2026, 12, 14));
+            EXPECT_EQ(plan.PlanData()->FahrschuleOID(), Fahrschule);
+            EXPECT_EQ(PickedKey(plan.lcbFahrschule), Fahrschule);
+            EXPECT_TRUE(user.itemAt(0, 480)) << "the moved entry is still shown";
+            EXPECT_TRUE(plan.btnTake->isEnabled()) << "and still to be saved";
+            answer = mrNo;
+            ClickButton(plan.btnClose);
+        });
+        EXPECT_EQ(Scalar(u"select BEMERKUNG from PLANUNG"_s), u"anderer Platz"_s);
+    }
+}
+
 // Closing the window by its frame asks to save as "Schließen" does.
 TEST_F(TagesplanGui, ClosingTheWindowAsksToSave)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
         plan.close();

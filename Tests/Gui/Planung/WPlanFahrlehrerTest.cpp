@@ -1,4 +1,5 @@
 #include "PlanungTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Planung/u_PlanungPickers.h"
@@ -46,7 +47,7 @@ protected:
 // another day takes that day, and is saved and shown there again.
 TEST_F(WochenplanGui, PlansTheWeekOfOneInstructor)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
         chooseWeekOf(plan, QDate(2026, 12, 20)); // a Sunday
         EXPECT_EQ(plan.PlanData()->StartDatum(), EncodeDate(2026, 12, 21));
@@ -101,7 +102,7 @@ TEST_F(WochenplanGui, BranchAndWeekChoice)
     entry(Fahrschule, EncodeDate(2026, 12, 20), 10); // the Sunday
     entry(filiale, EncodeDate(2026, 12, 15), 9);
     FModule->Cached<TFahrschuleList>()->AddBranch(filiale, u"Filiale Nord"_s); // as an import adds it
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
         chooseFahrlehrer(plan, Mueller);
         const QString week = plan.PopupEdit->Text();
@@ -122,4 +123,49 @@ TEST_F(WochenplanGui, BranchAndWeekChoice)
         plan.btnClose->click();
     });
     EXPECT_TRUE(Texts(messages).isEmpty());
+}
+
+// "Ja" to the save question before another week, instructor or branch, and the save fails:
+// the plan keeps its entries and shows what it showed.
+TEST_F(WochenplanGui, AFailedSaveAfterJaKeepsTheWeek)
+{
+    const QString filiale = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Filiale Nord"_s); });
+    FModule->Cached<TFahrschuleList>()->AddBranch(filiale, u"Filiale Nord"_s);
+    const struct
+    {
+        const char *name;
+        std::function<void(TfrmWPlanFahrlehrer &)> act;
+    } cases[] = {
+        { "another week", [](TfrmWPlanFahrlehrer &plan) { chooseWeekOf(plan, QDate(2026, 12, 23)); } },
+        { "another instructor", [this](TfrmWPlanFahrlehrer &plan) { chooseFahrlehrer(plan, Schaefer); } },
+        { "another branch",
+            [](TfrmWPlanFahrlehrer &plan) { PickByMouse(plan.lcbFahrschule->Combo(), u"Filiale Nord"_s); } },
+        { "Schließen", [](TfrmWPlanFahrlehrer &plan) { ClickButton(plan.btnClose); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"delete from PLANUNG"_s);
+        int answer = mrYes;
+        ScopedMessagePresenter messages(AnswerSaveQuestions(answer));
+        openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
+            chooseFahrlehrer(plan, Mueller);
+            const QString week = plan.PopupEdit->Text();
+            ASSERT_TRUE(user.dropTraining(Anna, 2, 600));
+            makeNextSaveFail(plan, user, 2, 600, 480);
+            c.act(plan);
+            ASSERT_EQ(Texts(messages).size(), 2) << "the question, then the refusal";
+            EXPECT_TRUE(plan.isVisible());
+            EXPECT_EQ(plan.PlanData()->StartDatum(), EncodeDate(2026, 12, 14));
+            EXPECT_EQ(plan.PopupEdit->Text(), week);
+            EXPECT_EQ(plan.PlanData()->FahrlehrerOID(), Mueller);
+            EXPECT_EQ(PickedKey(plan.lcbFahrlehrer), Mueller);
+            EXPECT_EQ(plan.PlanData()->FahrschuleOID(), Fahrschule);
+            EXPECT_EQ(PickedKey(plan.lcbFahrschule), Fahrschule);
+            EXPECT_TRUE(user.itemAt(2, 480)) << "the moved entry is still shown";
+            EXPECT_TRUE(plan.btnTake->isEnabled());
+            answer = mrNo;
+            ClickButton(plan.btnClose);
+        });
+        EXPECT_EQ(Scalar(u"select BEMERKUNG from PLANUNG"_s), u"anderer Platz"_s);
+    }
 }

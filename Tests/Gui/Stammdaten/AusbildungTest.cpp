@@ -19,6 +19,7 @@
 #include "Models/u_ViewSucheFahrschueler.h"
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/ObjectListView.h"
+#include "QuestionDefaults.h"
 
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -103,7 +104,7 @@ protected:
 TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
 {
     const QString eva = fahrschueler(u"Engel"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         EXPECT_TRUE(d.lcbFahrschueler->isEnabled());
         EXPECT_FALSE(d.btnUnlock->isChecked());
@@ -112,14 +113,21 @@ TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
         d.btnOk->Click();
         ASSERT_EQ(Texts(messages).size(), 1);
         const QString text = Texts(messages).first();
-        for (const QString &field : { u"Schueler"_s, u"Ausbildungsart"_s, u"PreislisteOID"_s })
+        for (const QString &field :
+            { u"Schueler"_s, u"Ausbildungsart"_s, u"PreislisteOID"_s, u"Beantragte Klassen"_s })
             EXPECT_TRUE(text.contains(u"Das Eingabefeld \"%1\" darf nicht leer sein."_s.arg(field)))
                 << text.toStdString();
         EXPECT_FALSE(text.contains(u"\"Fahrschule\""_s)); // the installation's branch is preset
         fillRequired(d, eva);
+        d.btnOk->Click(); // no class applied for: no lesson could be given a class
+        ASSERT_EQ(Texts(messages).size(), 2);
+        EXPECT_EQ(Texts(messages).last().trimmed().split(u'\n'),
+            (QStringList { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
+                u"- Das Eingabefeld \"Beantragte Klassen\" darf nicht leer sein."_s }));
+        EXPECT_TRUE(d.isVisible());
         check(d, fskB);
         d.btnOk->Click();
-        EXPECT_EQ(Texts(messages).size(), 1) << Texts(messages).join(u"|"_s).toStdString();
+        EXPECT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u"|"_s).toStdString();
     });
     ASSERT_EQ(Count(u"AUSBILDUNG"_s), 1);
     EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), eva);
@@ -129,7 +137,7 @@ TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
 TEST_F(AusbildungDialog, TypeAndPriceListPickedByMouseAreSaved)
 {
     const QString eva = fahrschueler(u"Engel"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         ShowActive(&d);
         PickByMouse(d.lcbFahrschueler->Combo(), u"Engel"_s);
@@ -204,9 +212,10 @@ TEST_F(AusbildungDialog, APrerequisiteIsMetByAClassAppliedForOrAlreadyHeld)
 TEST_F(AusbildungDialog, AnInactiveNewTrainingOffersToSetTheLearnerPassive)
 {
     const QString eva = fahrschueler(u"Engel"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, eva);
+        check(d, fskB);
         Toggle(d.chkAktiv);
         d.btnOk->Click();
     });
@@ -243,9 +252,10 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
         const QString &eva = learners.at(i);
         Exec(u"create trigger SPERRE for %1 before %2 as begin exception E_GESPERRT; end"_s.arg(
             QLatin1String(c.table), QLatin1String(c.event)));
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
         newTraining([&](TfrmAusbildung &d) {
             fillRequired(d, eva);
+            check(d, fskB);
             Toggle(d.chkAktiv);
             d.btnOk->Click();
         });
@@ -262,9 +272,10 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
         Exec(u"drop trigger SPERRE"_s);
     }
     // without a refusal all three rows are written
-    ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers yes([](const MessageRequest &) { return mrYes; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, learners.first());
+        check(d, fskB);
         Toggle(d.chkAktiv);
         d.btnOk->Click();
     });
@@ -278,7 +289,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
 
 TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountAndChosen)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     QString chosen;
     newTraining([&](TfrmAusbildung &d) {
         EXPECT_TRUE(d.btnFahrschuelerHinzufuegen->isEnabled());
@@ -295,6 +306,7 @@ TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountAndCh
         EXPECT_TRUE(d.btnFahrschuelerBearbeiten->isEnabled());
         choose(d.lcbAusbildungsart, Art);
         choose(d.lcbPreisliste, Preise);
+        check(d, fskB);
         d.btnOk->Click();
     });
     const QString oid = Scalar(u"select OID from FAHRSCHUELER where NACHNAME = 'Neumann'"_s);
@@ -314,7 +326,7 @@ TEST_F(AusbildungDialog, AFormerLearnerFoundBySearchIsChosenAndStored)
         f.SetNachname(u"Zöllner"_s);
         f.SetAktiv(false);
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         EXPECT_TRUE(d.btnFahrschuelerSuchen->isEnabled());
         EXPECT_EQ(d.btnFahrschuelerSuchen->toolTip(), u"Fahrschüler in Stammdaten suchen"_s);
@@ -336,6 +348,7 @@ TEST_F(AusbildungDialog, AFormerLearnerFoundBySearchIsChosenAndStored)
             << d.lcbFahrschueler->Text().toStdString();
         choose(d.lcbAusbildungsart, Art);
         choose(d.lcbPreisliste, Preise);
+        check(d, fskB);
         d.btnOk->Click();
     });
     EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), anna);
@@ -460,9 +473,10 @@ TEST_F(AusbildungFormulare, ThePageOffersTheTemplatesOfTheTrainingType)
 TEST_F(AusbildungFormulare, ATemplateListThatCannotBeReadIsShownAndPrintsNothing)
 {
     Exec(u"alter table BERICHT alter column NAME to NAME_ALT"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, Zoe);
+        check(d, fskB);
         tabs(d)->setCurrentIndex(1);
         EXPECT_EQ(d.btnAusbildungsvertrag->text(), u"leer..."_s);
         EXPECT_FALSE(d.btnAusbildungsvertrag->isEnabled());
@@ -562,7 +576,7 @@ TEST_F(AusbildungFormulare, WithoutClassesTheQuestionDecides)
     } cases[] = { { "No prints nothing", mrNo, false }, { "Yes prints the form", mrYes, true } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMessagePresenter messages([&](const MessageRequest &) { return c.answer; });
+        TQuestionAnswers messages([&](const MessageRequest &) { return c.answer; });
         QString text;
         newTraining([&](TfrmAusbildung &d) {
             text = printContract(d, {});
@@ -592,7 +606,7 @@ TEST_F(AusbildungFormulare, MoreThanTwoClassesAreChosenInAuswahlKlassen)
         { "B and A chosen",
             [](TfrmAusbildungAuswahlKlassen &k) {
                 ASSERT_EQ(k.cbKlasse1->ItemCount(), 3); // A, B and BE applied for
-                ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+                TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
                 k.btnOk->Click();
                 ASSERT_EQ(Texts(messages).size(), 1);
                 EXPECT_TRUE(
