@@ -123,7 +123,8 @@ TReload offerReload(const ERecordChanged &refused, TPerObjAbs *obj)
 
 } // namespace
 
-bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit)
+bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit,
+    const std::function<void(TPerObjAbs *obj)> &save)
 {
     // What other workstations stored shows in the dialog; the check covers its opening.
     TdmDataBase *dm = TdmDataBase::Instance();
@@ -137,7 +138,10 @@ bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &ed
         if (!ok)
             return false;
         try {
-            work->Save();
+            if (save)
+                save(work.get());
+            else
+                work->Save();
         } catch (const ERecordChanged &e) {
             switch (offerReload(e, obj)) {
             case TReload::Reloaded:

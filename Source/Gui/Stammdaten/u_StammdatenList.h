@@ -97,11 +97,13 @@ void RefreshLookup(TLookupDataSet which);
 
 /// Opens the dialog (edit) on a copy of obj until the copy is saved or the user cancels; true
 /// when saved, and only then obj takes the input, so that no list shows what is not stored.
-/// A failed save shows its message and opens the dialog again with the input. A save refused
-/// because another workstation changed the record offers to read it again: yes opens the
-/// dialog on the stored values (the input is dropped), no on the input; a record deleted
-/// meanwhile ends the editing.
-bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit);
+/// save stores the copy (empty: its Save()); it raises on failure and leaves everything it
+/// touched as it was. A failed save shows its message and opens the dialog again with the
+/// input. A save refused because another workstation changed the record offers to read it
+/// again: yes opens the dialog on the stored values (the input is dropped), no on the input;
+/// a record deleted meanwhile ends the editing.
+bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit,
+    const std::function<void(TPerObjAbs *obj)> &save = {});
 
 /// Asked after a refused save, below its message.
 inline constexpr auto ReloadQuestion

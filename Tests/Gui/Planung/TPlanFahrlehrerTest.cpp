@@ -1,5 +1,6 @@
 #include "LayoutCheck.h"
 #include "PlanungTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Core/u_LetterFilterManager.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
@@ -31,7 +32,7 @@ protected:
 // Drop, refuse a double booking of the vehicle, move, resize, save and read back.
 TEST_F(TagesplanGui, PlansLessonsByDragAndDropAndSavesThem)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         EXPECT_EQ(plan.Planner->HeaderCaptions().mid(1).size(), 2) << "the inactive instructor has no column";
         EXPECT_EQ(plan.vlvAusbildung->RowCount(), 2);
@@ -96,7 +97,7 @@ TEST_F(TagesplanGui, DeletingAnEntryRemovesItsRowAtOnce)
         SCOPED_TRACE(c.name);
         Exec(u"delete from PLANUNG"_s);
         GetOptions().Planung()->SetAskLoescheFahrstunde(c.ask);
-        ScopedMessagePresenter messages([&](const MessageRequest &) { return c.answer; });
+        TQuestionAnswers messages([&](const MessageRequest &) { return c.answer; });
         openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
             ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
             plan.btnTake->click();
@@ -118,7 +119,7 @@ TEST_F(TagesplanGui, AnotherDayAsksToSaveUnsavedEntries)
     for (const int answer : { mrNo, mrYes }) {
         SCOPED_TRACE(answer);
         Exec(u"delete from PLANUNG"_s);
-        ScopedMessagePresenter messages([&](const MessageRequest &) { return answer; });
+        TQuestionAnswers messages([&](const MessageRequest &) { return answer; });
         openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
             ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
             TypeInto(plan.edtDatum, u"15.12.2026"_s);
@@ -137,7 +138,7 @@ TEST_F(TagesplanGui, AnotherDayAsksToSaveUnsavedEntries)
 // message, nothing of it is written and the plan stays unsaved.
 TEST_F(TagesplanGui, ARefusedSaveKeepsThePlanUnsaved)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
         ASSERT_TRUE(user.dropTraining(Ben, 1, 720));
@@ -207,7 +208,7 @@ TEST_F(TagesplanGui, AFailedSaveAfterJaKeepsThePlanWhereItWas)
 // Closing the window by its frame asks to save as "Schließen" does.
 TEST_F(TagesplanGui, ClosingTheWindowAsksToSave)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
         plan.close();
@@ -223,7 +224,7 @@ TEST_F(TagesplanGui, AnEntryForATrainingDeletedElsewhereIsRefusedAndStays)
     const QString gone = u"Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
                          u"Der Eintrag kann nicht mehr gespeichert werden."_s;
     QList<MessageRequest> asked;
-    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+    TQuestionAnswers messages([&](const MessageRequest &r) {
         asked << r;
         return r.Buttons.contains(mrYes) ? mrYes : mrOk;
     });
@@ -283,7 +284,7 @@ TEST_F(TagesplanGui, TheTrainingListOffersTrainingsThatIncludeTheChosenClass)
 // looks again (its timer); while entries of its own are unsaved it does not read the plan again.
 TEST_F(TagesplanGui, EntriesSavedElsewhereShowInTheOpenPlan)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         ASSERT_EQ(plan.Planner->Layout().ItemCount(), 0);
         Exec(u"insert into PLANUNG (OID, FAHRSCHULE_OID, FAHRLEHRER_OID, QUELLLINK_OID, FAHRZEUG_OID, "

@@ -3,6 +3,7 @@
 // because the other changed the learner can be reloaded and saved. On the embedded engine and on
 // the Firebird server of scripts/ci-firebird-server.sh (Workstations.h).
 #include "Workstations.h"
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 #include "UserActions.h"
 
@@ -149,7 +150,7 @@ TEST_P(WorkstationScreens, ARefusedChangeIsReloadedAndThenSaved)
     const QString oid = stored.OIDAsString();
     const int answers[] = { mrNo, mrYes };
     int asked = 0;
-    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+    TQuestionAnswers messages([&](const MessageRequest &r) {
         EXPECT_TRUE(r.Text.startsWith(ERecordChanged::ChangedMessage())) << r.Text.toStdString();
         EXPECT_EQ(r.DefaultButton, mrNo);
         return asked < 2 ? answers[asked++] : mrOk;
