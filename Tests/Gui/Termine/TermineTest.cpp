@@ -732,8 +732,7 @@ TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
     const QString oid = storeTermin(u"Theorie"_s, Heute, Heute);
     auto *module = open<TfrmTermine>(TermineTag);
     ASSERT_NE(module, nullptr);
-    TQuestionAnswers messages(
-        [](const MessageRequest &r) { return r.Buttons.contains(mrNo) ? mrNo : mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &r) { return r.Buttons.contains(mrNo) ? mrNo : mrOk; });
     TtiVTListView *list = module->fmTermine->vlvList;
     focusRow(list, 0);
     int shown = 0;
