@@ -302,7 +302,7 @@ TPerObjAbs *TdmDataBase::readRow(Slot &slot, const QString &oid)
     row->OID().SetAsVariant(oid);
     if (!row->ReadRow())
         return nullptr;
-    created.release();
+    (void)created.release(); // slot.Found owns it
     // beside the list: what screens list stays what the list reads (active learners only, say)
     if (!slot.Found)
         slot.Found = new TPerObjList(this);

@@ -34,9 +34,9 @@ std::unique_ptr<TCustomDBObject> NewRowOf(const TCustomDBObject &object)
     auto *row = qobject_cast<TCustomDBObject *>(created.get());
     if (!row)
         return nullptr;
-    created.release();
-    row->OID().Assign(object.OID());
-    return std::unique_ptr<TCustomDBObject>(row);
+    std::unique_ptr<TCustomDBObject> owned(static_cast<TCustomDBObject *>(created.release()));
+    owned->OID().Assign(object.OID());
+    return owned;
 }
 
 bool TCustomDBObject::ReadRow()
@@ -122,8 +122,7 @@ std::unique_ptr<TCustomDBObjectList> TCustomDBObjectList::NewReadList() const
     auto *list = qobject_cast<TCustomDBObjectList *>(created.get());
     if (!list)
         throw Exception(QStringLiteral("%1 kann nicht neu gelesen werden.").arg(ClassName()));
-    created.release();
-    return std::unique_ptr<TCustomDBObjectList>(list);
+    return std::unique_ptr<TCustomDBObjectList>(static_cast<TCustomDBObjectList *>(created.release()));
 }
 
 void TCustomDBObjectList::takeRow(TPerObjAbs &item, const TPerObjAbs &row)
