@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QToolBar>
@@ -200,6 +201,7 @@ public:
     TDateEnteredWatch(TcxDateEdit *edit, QObject *receiver, std::function<void()> handler)
         : QObject(receiver)
         , FEdit(edit)
+        , FLine(edit->LineEdit())
         , FHandler(std::move(handler))
         , FLast(edit->Date())
     {
@@ -213,8 +215,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // after the editor's own handling of the focus loss, which may correct the text
-        if (watched == FEdit->LineEdit() && event->type() == QEvent::FocusOut
+        // after the editor's own handling of the focus loss, which may correct the text; the
+        // line edit loses the focus also while the editor is destroyed, so FEdit is not touched
+        if (watched == FLine && event->type() == QEvent::FocusOut
             && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
             QMetaObject::invokeMethod(
                 this, [this] { handOn(); }, Qt::QueuedConnection);
@@ -234,6 +237,8 @@ private:
 
     void handOn()
     {
+        if (!FEdit)
+            return;
         const TDateTime date = FEdit->Date();
         if (date == FLast)
             return;
@@ -241,7 +246,8 @@ private:
         RunGuarded(FHandler);
     }
 
-    TcxDateEdit *FEdit;
+    QPointer<TcxDateEdit> FEdit;
+    const QObject *FLine;
     std::function<void()> FHandler;
     TDateTime FLast;
 };
