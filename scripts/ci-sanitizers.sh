@@ -20,7 +20,7 @@ step="${1:-all}"
 flags="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined"
 if [ "$step" != test ]; then
   LENZORA_BUILD_DIR=build-sanitizers LENZORA_BUILD_TYPE=Sanitize LENZORA_BUILD_TARGETS="$targets" \
-    bash scripts/build.sh -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    bash scripts/build.sh -DLENZORA_GUI=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 fi
 [ "$step" != build ] || exit 0
