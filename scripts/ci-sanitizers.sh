@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the suites of the readers of stored and outside bytes once more with AddressSanitizer
 # and UndefinedBehaviorSanitizer into ./build-sanitizers and runs those readers' tests there: a
-# memory fault, a leak of our own or undefined behaviour fails the run. Unoptimised, to keep the
-# build short on small CI machines.
+# memory fault, a leak of our own or undefined behaviour fails the run. Unoptimised and without
+# the windows (LENZORA_GUI=OFF; no suite here needs one), to keep the build short on small CI
+# machines.
 #   scripts/ci-sanitizers.sh [build|test]  only the one step (both without an argument)
 #   LENZORA_SANITIZER_TARGETS  test executables in place of the default selection
 #   LENZORA_SANITIZER_TESTS    ctest -R expression of the tests to run in place of the readers'
