@@ -10,6 +10,9 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
+#include <QHeaderView>
+#include <QTreeView>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -81,6 +84,48 @@ void TViewManagerListView::SaveColumnWidths(
         ini.UpdateFile();
     } catch (const Exception &e) {
         LogError(e.Message()); // column widths are not worth an error box
+    }
+}
+
+namespace {
+
+// The columns of a plain tree view whose widths are kept.
+QList<int> keptColumns(const QTreeView *tree)
+{
+    QList<int> columns;
+    const QHeaderView *header = tree->header();
+    for (int i = 0; i < header->count(); ++i)
+        if (!(header->stretchLastSection() && i == header->count() - 1) && !header->isSectionHidden(i))
+            columns << i;
+    return columns;
+}
+
+} // namespace
+
+void TViewManagerListView::LoadColumnWidths(QTreeView *tree, const QString &section, const QString &prefix)
+{
+    requireSection(section);
+    if (!tree)
+        return;
+    const TIniFile ini(GetWindowStateFileName());
+    for (const int column : keptColumns(tree))
+        if (const int width = ini.ReadInteger(section, ColumnWidthKey(prefix, column), 0); width > 0)
+            tree->setColumnWidth(column, width);
+}
+
+void TViewManagerListView::SaveColumnWidths(QTreeView *tree, const QString &section, const QString &prefix)
+{
+    requireSection(section);
+    if (!tree)
+        return;
+    try {
+        TIniFile ini(GetWindowStateFileName());
+        for (const int column : keptColumns(tree))
+            if (tree->columnWidth(column) > 0)
+                ini.WriteInteger(section, ColumnWidthKey(prefix, column), tree->columnWidth(column));
+        ini.UpdateFile();
+    } catch (const Exception &e) {
+        LogError(e.Message());
     }
 }
 

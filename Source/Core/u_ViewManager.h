@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QTreeView;
 class QWidget;
 class TFormStorage;
 class TPerObjAbs;
@@ -36,6 +37,9 @@ public:
         TtiVTListView *tree, const TFormStorage *storage, const QString &prefix);
     /// Writes the width of every resizable column with a width above 0. Raises for an empty section.
     virtual void SaveColumnWidths(TtiVTListView *tree, const QString &section, const QString &prefix);
+    /// The same for a plain tree view; a last column that fills the free width is left out.
+    void LoadColumnWidths(QTreeView *tree, const QString &section, const QString &prefix);
+    void SaveColumnWidths(QTreeView *tree, const QString &section, const QString &prefix);
 };
 
 /// "<prefix>_WidthC<index with at least two digits>".

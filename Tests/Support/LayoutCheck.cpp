@@ -12,7 +12,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -78,34 +81,113 @@ bool textCut(const QWidget *w)
     return false;
 }
 
-// Rows whose text the view cuts although no scroll bar offers the rest.
+// The header of a tree or table view; nullptr for a plain list.
+const QHeaderView *headerOf(const QAbstractItemView *view)
+{
+    if (const auto *tree = qobject_cast<const QTreeView *>(view))
+        return tree->header();
+    if (const auto *table = qobject_cast<const QTableView *>(view))
+        return table->horizontalHeader();
+    return nullptr;
+}
+
+// The width a header section gives its caption, as the style draws it (margins, sort arrow
+// and picture taken off).
+int headerLabelRoom(const QHeaderView *header, int section)
+{
+    const QAbstractItemModel *model = header->model();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.rect = QRect(0, 0, header->sectionSize(section), header->height());
+    opt.section = section;
+    opt.orientation = Qt::Horizontal;
+    opt.text = model->headerData(section, Qt::Horizontal).toString();
+    opt.textAlignment = header->defaultAlignment();
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+        opt.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                               : QStyleOptionHeader::SortUp;
+    int room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+    const QVariant icon = model->headerData(section, Qt::Horizontal, Qt::DecorationRole);
+    if (icon.isValid() && !icon.isNull())
+        room -= header->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header)
+            + header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return room;
+}
+
+int headerLabelNeed(const QHeaderView *header, int section)
+{
+    const QAbstractItemModel *model = header->model();
+    QFont font = header->font();
+    if (const QVariant f = model->headerData(section, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
+        font = f.value<QFont>();
+    return QFontMetrics(font).horizontalAdvance(model->headerData(section, Qt::Horizontal).toString());
+}
+
+// Rows and column captions whose text the view cuts although no scroll bar offers the rest,
+// or although the list has free width to the right of its columns; and a horizontal scroll
+// bar that every column's whole text would make needless.
 void checkView(const QAbstractItemView *view, const QString &name, QStringList &problems)
 {
-    if (view->horizontalScrollBar()->isVisible())
-        return;
-    const auto *tree = qobject_cast<const QTreeView *>(view);
     const QAbstractItemModel *model = view->model();
     if (!model)
         return;
-    const int columns = tree ? model->columnCount() : 1;
-    for (int c = 0; c < columns; ++c) {
-        if (tree && tree->isColumnHidden(c))
-            continue;
-        const int room = tree ? tree->columnWidth(c) : view->viewport()->width();
-        const int need = view->sizeHintForColumn(c);
-        if (need > room + 1)
-            problems << QStringLiteral("%1: column %2 cuts its text (%3 of %4 pixels)")
+    const QHeaderView *header = headerOf(view);
+    const bool scrollBar = view->horizontalScrollBar()->isVisible();
+    if (!header) {
+        const int need = view->sizeHintForColumn(0);
+        if (!scrollBar && need > view->viewport()->width() + 1)
+            problems << QStringLiteral("%1: rows cut their text (%2 of %3 pixels)")
                             .arg(name)
-                            .arg(c)
-                            .arg(room)
+                            .arg(view->viewport()->width())
                             .arg(need);
-        if (tree && !tree->header()->isHidden()) {
-            const QString title = model->headerData(c, Qt::Horizontal).toString();
-            const int titleNeed = tree->header()->fontMetrics().horizontalAdvance(title) + 8;
-            if (titleNeed > room + 1)
-                problems << QStringLiteral("%1: column title \"%2\" cut").arg(name, title);
-        }
+        return;
     }
+    struct Column
+    {
+        int section, room, need, titleRoom, titleNeed;
+    };
+    QList<Column> columns;
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (header->isSectionHidden(c) || header->sectionSize(c) == 0)
+            continue;
+        const bool titled = !header->isHidden();
+        columns << Column { c, header->sectionSize(c), view->sizeHintForColumn(c),
+            titled ? headerLabelRoom(header, c) : 0, titled ? headerLabelNeed(header, c) : 0 };
+    }
+    if (columns.isEmpty())
+        return;
+    // free width: beside the last column, or what a stretched last column holds beyond its text
+    int free = view->viewport()->width() - header->length();
+    if (header->stretchLastSection()) {
+        const Column &last = columns.last();
+        free = std::max(free, last.room - std::max(last.need, last.titleNeed + last.room - last.titleRoom));
+    }
+    const bool reportCuts = !scrollBar || free > 0;
+    int wholeWidth = 0;
+    for (const Column &c : std::as_const(columns)) {
+        wholeWidth += std::max(c.need, c.titleNeed + c.room - c.titleRoom);
+        if (!reportCuts)
+            continue;
+        const QString title = model->headerData(c.section, Qt::Horizontal).toString();
+        if (c.need > c.room + 1)
+            problems << QStringLiteral("%1: column \"%2\" cuts its rows (%3 of %4 pixels, %5 free to the right)")
+                            .arg(name, title)
+                            .arg(c.room)
+                            .arg(c.need)
+                            .arg(free);
+        if (c.titleNeed > c.titleRoom)
+            problems << QStringLiteral("%1: column title \"%2\" cut (%3 of %4 pixels, %5 free to the right)")
+                            .arg(name, title)
+                            .arg(c.titleRoom)
+                            .arg(c.titleNeed)
+                            .arg(free);
+    }
+    if (scrollBar && wholeWidth <= view->viewport()->width())
+        problems << QStringLiteral("%1: a horizontal scroll bar although every column's text fits (%2 of %3 pixels)")
+                        .arg(name)
+                        .arg(wholeWidth)
+                        .arg(view->viewport()->width());
 }
 
 } // namespace
@@ -113,6 +195,16 @@ void checkView(const QAbstractItemView *view, const QString &name, QStringList &
 QStringList LayoutProblems(QWidget *window)
 {
     QStringList problems;
+    if (window->isWindow() && window->screen()) {
+        const QSize frame = window->frameGeometry().size();
+        const QSize area = window->screen()->availableGeometry().size();
+        if (frame.width() > area.width() || frame.height() > area.height())
+            problems << QStringLiteral("the window (%1 x %2) is larger than the screen's available area (%3 x %4)")
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(area.width())
+                            .arg(area.height());
+    }
     const auto children = window->findChildren<QWidget *>();
     for (QWidget *w : children) {
         if (!w->isVisibleTo(window) || w->isWindow() || w->size().isEmpty())

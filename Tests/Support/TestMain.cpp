@@ -6,7 +6,8 @@
 // Every suite runs with a real (offscreen) application object, so widgets can be created.
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // LENZORA_TEST_PLATFORM=xcb runs a suite on a real X display instead (look.sh).
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("LENZORA_TEST_PLATFORM", QStringLiteral("offscreen")).toUtf8());
     // The offscreen platform reports every size hint of a top-level window it cannot pass on.
     static const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext &context, const QString &message) {

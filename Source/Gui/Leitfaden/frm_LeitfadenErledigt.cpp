@@ -1,5 +1,6 @@
 #include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
 
+#include "Core/u_FileUtils.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
@@ -102,7 +103,7 @@ TfrmLeitfadenErledigt::~TfrmLeitfadenErledigt() = default;
 
 void TfrmLeitfadenErledigt::FormCreate()
 {
-    StorePlacementIn(u"TfrmLeitfadenErledigt"_s);
+    StorePlacementIn(GetFormIdent(this));
 }
 
 void TfrmLeitfadenErledigt::showEvent(QShowEvent *event)

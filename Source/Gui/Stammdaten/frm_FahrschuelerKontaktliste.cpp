@@ -1,6 +1,7 @@
 #include "Gui/Stammdaten/frm_FahrschuelerKontaktliste.h"
 
 #include "Core/u_Utilities.h"
+#include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Customs/u_ControlUtilities.h"
@@ -59,6 +60,8 @@ TFahrschueler *learnerOf(const TAusbildung *a)
                dm->FindCached(&TFahrschuelerList::staticMetaObject, a->FahrschuelerOID()))
               : nullptr;
 }
+
+const QString ColumnWidthPrefix = u"LVSelection"_s;
 
 } // namespace
 
@@ -154,6 +157,18 @@ TfrmFahrschuelerKontaktliste::TfrmFahrschuelerKontaktliste(QWidget *owner)
 void TfrmFahrschuelerKontaktliste::FormCreate()
 {
     StorePlacementIn(u"FahrschuelerKontaktliste"_s);
+}
+
+void TfrmFahrschuelerKontaktliste::showEvent(QShowEvent *event)
+{
+    TfrmCustomDialog::showEvent(event);
+    ViewManager().ListView().LoadColumnWidths(vlvList, FormStorage->IniSection, ColumnWidthPrefix);
+}
+
+void TfrmFahrschuelerKontaktliste::hideEvent(QHideEvent *event)
+{
+    ViewManager().ListView().SaveColumnWidths(vlvList, FormStorage->IniSection, ColumnWidthPrefix);
+    TfrmCustomDialog::hideEvent(event);
 }
 
 QString TfrmFahrschuelerKontaktliste::RowOID(const QTreeWidgetItem *row)

@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -189,6 +190,30 @@ void ApplyFormPosition(QWidget *form, TPosition position)
         const QRect area = screen->availableGeometry();
         window->move(CenteredWindowPosition(area, window->frameGeometry().size(), area));
     }
+}
+
+QMargins WindowFrameMargins(const QWidget *window)
+{
+    if (window && window->windowHandle() && window->isVisible()) {
+        const QMargins known = window->windowHandle()->frameMargins();
+        if (!known.isNull())
+            return known;
+    }
+    // a title bar and thin borders as X11 window managers draw them
+    return QMargins(4, 30, 4, 4);
+}
+
+QRect AvailableScreenArea(const QWidget *window)
+{
+    const QScreen *screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QSize ClientSizeOnScreen(const QWidget *window, QSize wanted)
+{
+    const QMargins frame = WindowFrameMargins(window);
+    const QSize area = AvailableScreenArea(window).size();
+    return wanted.boundedTo(QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()));
 }
 
 void LayOutNow(QWidget *w)

@@ -270,6 +270,7 @@ void TfrmPruefungsterminList::insertItem()
     exam->SetObjectState(posCreate);
     TPruefungstermin *saved = nullptr;
     auto *dialog = TfrmCustomDialog::Create<TfrmUebersichtPruefungstermin>(this);
+    dialog->StorePlacementIn(TfrmUebersichtPruefungstermin::ListPlacementSection());
     dialog->SetAusbildungWaehlbar(true);
     dialog->OnSave = [&] {
         TAusbildung *ausbildung = exam->GetAusbildung();
@@ -296,7 +297,7 @@ void TfrmPruefungsterminList::editItem(TPerObjAbs *obj)
         return;
     const TRechnung *rechnung = rechnungOf(*ausbildung, *exam);
     if (rechnung && rechnung->IsGebucht()) {
-        TfrmUebersichtPruefungstermin::Execute(this, exam, ausbildung, true);
+        TfrmUebersichtPruefungstermin::ExecuteInList(this, exam, ausbildung, true);
         return;
     }
     const bool gedruckt = rechnung && rechnung->IsGedruckt();
@@ -308,7 +309,7 @@ void TfrmPruefungsterminList::editItem(TPerObjAbs *obj)
     TPruefungstermin copy;
     copy.Assign(*exam);
     bool saved = false;
-    TfrmUebersichtPruefungstermin::Execute(this, &copy, ausbildung, ReadOnly(), [&] {
+    TfrmUebersichtPruefungstermin::ExecuteInList(this, &copy, ausbildung, ReadOnly(), [&] {
         if (copy.IsSameAs(exam))
             return;
         const bool billed = copy.Pruefart() != exam->Pruefart() || copy.Klasse() != exam->Klasse()
