@@ -186,6 +186,8 @@ void ApplyOptionsToUserInterface(QWidget *mainForm)
         const TOptionsFarbenSettings &farben = *GetOptions().Farben();
         return TBandColors { farben.BandFarbe(), farben.BandFarbe1(), farben.BandFarbe2() };
     });
+    TtiVTListView::SetSortColumnColorSource(
+        [] { return ColorToQColor(GetOptions().Farben()->DifferentSortColumnColor()); });
     TcxCustomEdit::SetClearKey(GetOptions().ClearKey);
     if (mainForm)
         SetMainForm(mainForm);

@@ -335,10 +335,12 @@ TfrmMain::TfrmMain(QWidget *parent)
     UpdateUserPanel();
     UpdateWorkingAreaCaption();
     UpdateActions();
+    SetIdleUpdateHandler([this] { UpdateActions(); });
 }
 
 TfrmMain::~TfrmMain()
 {
+    SetIdleUpdateHandler({});
     // also when the program ends without closing the window (end of the session, quit)
     if (FShown && isVisible())
         FormStorage->SaveFormPlacement();

@@ -176,3 +176,18 @@ void TEditLinkDelegate::destroyEditor(QWidget *editor, const QModelIndex &) cons
     // The link owns the editor; it goes with the link once the view is done with it.
     FLink.release()->deleteLater();
 }
+
+bool TEditLinkDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (CancelOnExit && event->type() == QEvent::FocusOut && FLink && object == FLink->Editor()) {
+        const auto *tree = qobject_cast<QWidget *>(parent());
+        const QWidget *now = QApplication::focusWidget();
+        const bool inside = QApplication::activePopupWidget() || !now || !tree
+            || (now->window() == tree->window() && (now == tree || tree->isAncestorOf(now)));
+        if (!inside && now->window() == tree->window()) {
+            FLink->CancelEdit();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}

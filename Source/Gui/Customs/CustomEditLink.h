@@ -91,6 +91,9 @@ public:
         OnCreateEditLink;
     /// The link of the edit in progress; nullptr when none.
     TCustomEditLink *ActiveLink() const { return FLink.get(); }
+    /// The focus moving from the editor out of the tree (not into a drop-down list of the
+    /// editor) cancels the edit; otherwise leaving ends it with the value.
+    bool CancelOnExit = false;
 
     QWidget *createEditor(
         QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -99,6 +102,9 @@ public:
     void updateEditorGeometry(
         QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     mutable std::unique_ptr<TCustomEditLink> FLink;

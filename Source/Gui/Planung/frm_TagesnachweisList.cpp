@@ -34,8 +34,12 @@ TfrmTagesnachweisList::TfrmTagesnachweisList(QWidget *owner)
     edtDatum->setMinimumWidth(110);
     vlvList->SetCheckBoxes(false);
     vlvList->AddColumn(u"Fahrlehrer"_s, u"Caption"_s, 200);
-    vlvList->AddColumn(u"Einteilungen"_s, u"Anzahl"_s, 90);
+    const int colAnzahl = vlvList->AddColumn(u"Einteilungen"_s, u"Anzahl"_s, 90);
     vlvList->SetAutoSizeColumn(0);
+    vlvList->Model()->CellStyle = [colAnzahl](int column, const TPerObjAbs *obj) {
+        const auto *row = qobject_cast<const TViewPlanFahrlehrerEinteilungen *>(obj);
+        return TCellStyle { column == colAnzahl && row && row->Anzahl() > 0 };
+    };
     MakeCloseButton(btnCancel);
 
     if (TdmDataBase *dm = TdmDataBase::Instance()) {

@@ -82,7 +82,6 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
           Bound(lookupBox(u"edtStaatsangehoerigkeit"_s, 20, this), u"Staatsangehoerigkeit"_s))
     , edtBeruf(Bound(lookupBox(u"edtBeruf"_s, 30, this), u"Beruf"_s))
     , chkAktiv(Bound(NewCheckBox(u"chkAktiv"_s, u" (Aktiv)"_s), u"Aktiv"_s))
-    , edtKK_Pruefnummer(Bound(NewTextEdit(u"edtKK_Pruefnummer"_s, 8), u"KK_Pruefnummer"_s))
     , vlvKlassenVorhanden(new TtiVTListView(this))
     , btnKlasseHinzufuegen(new TcxButton(u"&Hinzufügen..."_s, this))
     , btnKlasseBearbeiten(new TcxButton(u"&Bearbeiten..."_s, this))
@@ -188,7 +187,8 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     b->AddItem(kartentyp, u"Kartentyp:"_s).ControlWidth(160);
     b->AddItem(Bound(NewTextEdit(u"edtKK_Kartennummer"_s, 15), u"KK_Kartennummer"_s), u"Kartennummer:"_s)
         .ControlWidth(160);
-    b->AddItem(edtKK_Pruefnummer, u"Prüfnummer:"_s).ControlWidth(70);
+    // no field for the card's check number: it must not be kept, and a field whose input
+    // is dropped would mislead
     b->AddItem(Bound(NewDateEdit(u"edtKK_GueltigBis"_s), u"KK_GueltigBis"_s), u"Gültig bis:"_s)
         .ControlWidth(110);
     b->AddItem(Bound(NewTextEdit(u"edtKK_Inhaber"_s, 40), u"KK_Inhaber"_s), u"Inhaber:"_s).ControlWidth(160);
@@ -290,10 +290,8 @@ bool TfrmFahrschueler::ValidateInput()
 void TfrmFahrschueler::OkClick()
 {
     TfrmStammdatenDialog::OkClick();
-    if (auto *f = qobject_cast<TFahrschueler *>(DataObject()); f && ModalResult() == mrOk) {
-        f->SetKK_Pruefnummer(QString());
+    if (ModalResult() == mrOk)
         storeNewLookupEntries();
-    }
 }
 
 void TfrmFahrschueler::fillLookups()

@@ -40,7 +40,6 @@ public:
     TcxTIComboBox *edtStaatsangehoerigkeit;
     TcxTIComboBox *edtBeruf;
     TcxTICheckBox *chkAktiv;
-    TcxTITextEdit *edtKK_Pruefnummer;
     TtiVTListView *vlvKlassenVorhanden;
     TcxButton *btnKlasseHinzufuegen;
     TcxButton *btnKlasseBearbeiten;

@@ -973,8 +973,12 @@ void TcxCheckBox::SetValue(const QVariant &value)
 
 TcxComboBox::TcxComboBox(QWidget *parent)
     : TcxCustomEdit(parent)
-    , FCombo(new QComboBox(this))
+    , FCombo(new PopupComboBox(this))
 {
+    static_cast<PopupComboBox *>(FCombo)->OnBeforePopup = [this] {
+        if (OnInitPopup)
+            OnInitPopup();
+    };
     FCombo->setEditable(true);
     FCombo->setInsertPolicy(QComboBox::NoInsert);
     SetInnerControl(FCombo);

@@ -483,6 +483,9 @@ public:
     bool ValidateEdit() override;
     void SelectAll() override;
 
+    /// Runs just before the list opens (it may refill the items and set the rows).
+    std::function<void()> OnInitPopup;
+
 protected:
     QVariant GetValue() const override;
     void SetValue(const QVariant &value) override;

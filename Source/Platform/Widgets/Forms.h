@@ -108,6 +108,17 @@ QRect AvailableScreenArea(const QWidget *window);
 /// area of its screen.
 QSize ClientSizeOnScreen(const QWidget *window, QSize wanted);
 
+// --- idle-time updates -----------------------------------------------------------------
+
+/// The update of actions and status panels that runs when the program becomes idle: once
+/// after user input (keys, mouse buttons, focus), after a window was shown, hidden or
+/// activated, and after RequestIdleUpdate, all coalesced through one zero-time timer. One
+/// handler at a time (the main window's); an empty function stops the updates.
+void SetIdleUpdateHandler(std::function<void()> handler);
+/// Asks for the idle-time update after a change that no input caused (a timer, a
+/// notification).
+void RequestIdleUpdate();
+
 /// Places the children of w (and theirs) by their layouts now, also before w was ever
 /// shown, so that their sizes can be read.
 void LayOutNow(QWidget *w);

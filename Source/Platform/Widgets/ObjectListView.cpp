@@ -48,6 +48,12 @@ public:
     }
 };
 
+std::function<QColor()> &sortColumnColorSource()
+{
+    static std::function<QColor()> source;
+    return source;
+}
+
 int compareValues(const QVariant &a, const QVariant &b)
 {
     if (isCurrency(a) && isCurrency(b)) {
@@ -258,7 +264,26 @@ QVariant TObjectListModel::data(const QModelIndex &index, int role) const
                 return icon;
         }
         return {};
+    case Qt::FontRole:
+        if (CellStyle && CellStyle(index.column(), obj).Bold) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (CellStyle) {
+            const QColor color = CellStyle(index.column(), obj).Color;
+            if (color.isValid())
+                return color;
+        }
+        return {};
     case Qt::BackgroundRole:
+        if (index.column() == FSortColumn && SortColumnColor) {
+            const QColor color = SortColumnColor();
+            if (color.isValid())
+                return color;
+        }
         if (RowColor) {
             const QColor color = RowColor(index.row(), obj);
             if (color.isValid())
@@ -342,6 +367,7 @@ TtiVTListView::TtiVTListView(QWidget *parent)
     FModel->RowColor = [this](int row, const TPerObjAbs *obj) {
         return OnBeforeItemErase ? OnBeforeItemErase(this, row, obj) : QColor();
     };
+    FModel->SortColumnColor = [] { return sortColumnColorSource() ? sortColumnColorSource()() : QColor(); };
     connect(FTree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
         const Qt::SortOrder order
             = FModel->SortColumn() == section && FModel->SortOrder() == Qt::AscendingOrder
@@ -372,6 +398,11 @@ TtiVTListView::~TtiVTListView()
     FTree->viewport()->removeEventFilter(this); // its last events come when the tree is no longer one
     delete FTree;
     FTree = nullptr;
+}
+
+void TtiVTListView::SetSortColumnColorSource(std::function<QColor()> source)
+{
+    sortColumnColorSource() = std::move(source);
 }
 
 void TtiVTListView::SetData(TPerObjList *list)

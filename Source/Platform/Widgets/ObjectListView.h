@@ -40,6 +40,14 @@ struct TListColumn
     std::function<QString(const TPerObjAbs *)> Derive;
 };
 
+/// How a cell's text is drawn.
+struct TCellStyle
+{
+    bool Bold = false;
+    /// The text colour; invalid: the view's.
+    QColor Color;
+};
+
 /// A column whose text derive makes from the row's object.
 TListColumn DerivedColumn(
     const QString &caption, int width, std::function<QString(const TPerObjAbs *)> derive);
@@ -85,6 +93,11 @@ public:
 
     /// The background of a row; invalid colour: the view's own.
     std::function<QColor(int row, const TPerObjAbs *obj)> RowColor;
+    /// The look of a cell's text; no function: plain.
+    std::function<TCellStyle(int column, const TPerObjAbs *obj)> CellStyle;
+    /// The background of the sort column's cells, over the row colour; invalid (or no
+    /// function): none.
+    std::function<QColor()> SortColumnColor;
     /// The picture of a cell; a null icon (or no function) shows none.
     std::function<QIcon(int column, const TPerObjAbs *obj)> CellImage;
     /// Replaces the comparison of the sort column's values: below 0 when a comes before b
@@ -211,6 +224,10 @@ public:
     std::function<QColor(TtiVTListView *, int row, const TPerObjAbs *)> OnBeforeItemErase;
     /// The menu of a right click; nullptr: none.
     std::function<QMenu *(TtiVTListView *)> OnGetPopupMenu;
+
+    /// Where every list view takes the background of its sort column from (the settings'
+    /// colour of a column with a sort order of its own); none until set.
+    static void SetSortColumnColorSource(std::function<QColor()> source);
 
     void SetCheckBoxes(bool value) { FModel->SetCheckable(value); }
     bool IsChecked(const TPerObjAbs *obj) const { return FModel->IsChecked(obj); }

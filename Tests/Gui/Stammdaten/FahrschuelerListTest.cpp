@@ -15,6 +15,7 @@
 #include "Models/u_LkpPostleitzahlBOM.h"
 #include "Models/u_MainBOM.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -75,13 +76,14 @@ TEST_F(FahrschuelerLists, NewLearnerNeedsALastNameAndGetsItsAccount)
                 EXPECT_TRUE(Texts(messages).first().contains(
                     u"Das Eingabefeld \"Nachname\" darf nicht leer sein."_s));
                 TypeInto(d.edtNachname, u"Öztürk"_s);
-                TypeInto(d.edtKK_Pruefnummer, u"123"_s);
+                // a card's check number is neither asked for nor kept
+                EXPECT_EQ(d.findChild<QWidget *>(u"edtKK_Pruefnummer"_s), nullptr);
+                for (const QLabel *label : d.findChildren<QLabel *>())
+                    EXPECT_NE(label->text(), u"Prüfnummer:"_s);
                 d.btnOk->Click();
             });
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Öztürk, Ayşe"_s }));
-        // the check number is not kept by the learner once the dialog closed
-        EXPECT_TRUE(static_cast<TFahrschueler *>(list.vlvList->ObjectAt(0))->KK_Pruefnummer().isEmpty());
     });
     ASSERT_EQ(Count(u"FAHRSCHUELER"_s), 1);
     const QString oid = Scalar(u"select OID from FAHRSCHUELER"_s);
