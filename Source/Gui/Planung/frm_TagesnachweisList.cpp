@@ -47,7 +47,7 @@ TfrmTagesnachweisList::TfrmTagesnachweisList(QWidget *owner)
         EnsureRead(fahrlehrer);
         for (int i = 0; fahrlehrer && i < fahrlehrer->Count(); ++i) {
             auto *row = new TViewPlanFahrlehrerEinteilungen;
-            row->SetFahrlehrerOID(fahrlehrer->Items(i)->OID().AsString());
+            row->SetFahrlehrer(fahrlehrer->Items(i));
             FList->Add(row);
         }
     }

@@ -293,12 +293,14 @@ bool TcxCustomEdit::eventFilter(QObject *watched, QEvent *event)
         if (!FEditModified)
             FDataBinding->UpdateDisplayValue();
         FocusEntered();
+        Q_EMIT Entered();
         break;
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
             FocusLeaving();
             RunGuarded([this] { PostEditValue(); });
             FocusLeft();
+            Q_EMIT Exited();
         }
         break;
     case QEvent::KeyPress: {

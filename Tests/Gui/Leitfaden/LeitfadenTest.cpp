@@ -11,6 +11,7 @@
 #include "Models/u_LeitfadenLayout.h"
 #include "Models/u_MainBOM.h"
 
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,34 @@ protected:
         });
         main.ClickMenuItem(menuItem);
         EXPECT_EQ(shown, 1);
+    }
+    /// The default guide "Grundfahraufgaben": the stage "Grundstufe" with four points.
+    void defaultGuide()
+    {
+        TLeitfadenLayoutNode grund;
+        grund.OID = u"S000000000000001"_s;
+        grund.Name = u"Grundstufe"_s;
+        for (const QString &name : { u"Anfahren"_s, u"Bremsen"_s, u"Lenken"_s, u"Schalten"_s }) {
+            TLeitfadenLayoutNode p;
+            p.OID = u"P0000000000000"_s + QString::number(grund.Children.size() + 10);
+            p.Knotentyp = 1;
+            p.Name = name;
+            grund.Children << p;
+        }
+        const QString oid = store<TLeitfaden>([](TLeitfaden &l) { l.SetName(u"Grundfahraufgaben"_s); });
+        TLeitfaden l;
+        l.SetOIDAsString(oid);
+        l.SetLayoutSourceBytes(TLeitfadenLayout::Write({ grund }, false));
+        l.SetObjectState(posUpdate);
+        l.UpdateLayoutSource();
+        GetOptions().SetDefaultLeitfaden(oid);
+    }
+    /// Clicks a cell of the row, then F2 opens its editor (if it has one).
+    static void editCell(QTreeWidget *tree, QTreeWidgetItem *item, int column)
+    {
+        const QRect cell = tree->visualRect(tree->indexFromItem(item, column));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClick(tree, Qt::Key_F2);
     }
     static QTreeWidgetItem *row(const QTreeWidget *tree, const QString &name)
     {
@@ -198,26 +227,7 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
 
 TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
 {
-    const QString stufe = u"S000000000000001"_s;
-    TLeitfadenLayoutNode grund;
-    grund.OID = stufe;
-    grund.Name = u"Grundstufe"_s;
-    for (const QString &name : { u"Anfahren"_s, u"Bremsen"_s, u"Lenken"_s, u"Schalten"_s }) {
-        TLeitfadenLayoutNode p;
-        p.OID = u"P0000000000000"_s + QString::number(grund.Children.size() + 10);
-        p.Knotentyp = 1;
-        p.Name = name;
-        grund.Children << p;
-    }
-    const QString oid = store<TLeitfaden>([](TLeitfaden &l) { l.SetName(u"Grundfahraufgaben"_s); });
-    {
-        TLeitfaden l;
-        l.SetOIDAsString(oid);
-        l.SetLayoutSourceBytes(TLeitfadenLayout::Write({ grund }, false));
-        l.SetObjectState(posUpdate);
-        l.UpdateLayoutSource();
-    }
-    GetOptions().SetDefaultLeitfaden(oid);
+    defaultGuide();
     const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
         f.SetVorname(u"Ben"_s);
         f.SetNachname(u"Özdemir"_s);
@@ -253,4 +263,68 @@ TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
         d.btnCancel->Click();
     });
     EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0);
+}
+
+// Date and instructor of a done point are changed in their cells with the keyboard; a point
+// that is not done has no cell editors; leaving the tree keeps the typed date.
+TEST_F(Leitfaden, DateAndInstructorOfADonePointAreEditedInTheirCells)
+{
+    defaultGuide();
+    const QString schaefer = store<TFahrlehrer>([](TFahrlehrer &f) {
+        f.SetNachname(u"Schäfer"_s);
+        f.SetVorname(u"Ida"_s);
+        f.SetKlassen(1 << KlasseB);
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        d.activateWindow();
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        QTreeWidget *tree = d.vstLeitfaden;
+        QTreeWidgetItem *anfahren = row(tree, u"Anfahren"_s);
+        QTreeWidgetItem *bremsen = row(tree, u"Bremsen"_s);
+        ASSERT_TRUE(anfahren && bremsen);
+        const QRect check = tree->visualItemRect(anfahren);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+            QPoint(tree->visualRect(tree->indexFromItem(anfahren, 0)).left() + 10, check.center().y()));
+        ASSERT_EQ(anfahren->checkState(0), Qt::Checked) << "the check box is clicked";
+        EXPECT_EQ(anfahren->text(1), u"14.12.2026"_s);
+
+        editCell(tree, bremsen, 1); // not done: no editor
+        EXPECT_EQ(d.ActiveEditLink(), nullptr);
+
+        editCell(tree, anfahren, 1);
+        auto *datum = qobject_cast<TDatumEditLink *>(d.ActiveEditLink());
+        ASSERT_NE(datum, nullptr);
+        TypeInto(datum->Edit(), u"03.11.2026"_s);
+        QTest::keyClick(KeyTarget(datum->Edit()), Qt::Key_Return);
+        EXPECT_EQ(d.ActiveEditLink(), nullptr);
+        EXPECT_EQ(anfahren->text(1), u"03.11.2026"_s);
+
+        editCell(tree, anfahren, 2);
+        auto *fahrlehrer = qobject_cast<TFahrlehrerEditLink *>(d.ActiveEditLink());
+        ASSERT_NE(fahrlehrer, nullptr);
+        PickByMouse(fahrlehrer->Lookup()->Combo(), u"Schäfer, Ida"_s);
+        QTest::keyClick(KeyTarget(fahrlehrer->Lookup()), Qt::Key_Return);
+        EXPECT_EQ(anfahren->text(2), u"Schäfer, Ida"_s);
+
+        // a date typed and then the presets clicked: the date is taken, the focus stays there
+        editCell(tree, anfahren, 1);
+        datum = qobject_cast<TDatumEditLink *>(d.ActiveEditLink());
+        ASSERT_NE(datum, nullptr);
+        TypeInto(datum->Edit(), u"04.11.2026"_s);
+        QWidget *preset = KeyTarget(d.edtDatum);
+        QTest::mouseClick(preset, Qt::LeftButton);
+        EXPECT_EQ(d.ActiveEditLink(), nullptr);
+        EXPECT_EQ(anfahren->text(1), u"04.11.2026"_s);
+        EXPECT_TRUE(preset->hasFocus());
+
+        ASSERT_TRUE(d.btnTake->isEnabled());
+        QTest::mouseClick(d.btnTake, Qt::LeftButton);
+        d.btnCancel->Click();
+    });
+    EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 1);
+    EXPECT_EQ(Scalar(u"select FAHRLEHRER_OID from LEITFADENPUNKT"_s), schaefer);
+    EXPECT_EQ(Scalar(u"select DATUM from LEITFADENPUNKT"_s).left(10), u"04.11.2026"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }

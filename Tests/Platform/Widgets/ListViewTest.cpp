@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -178,12 +179,51 @@ TEST(ViewManager, TheProgramConnectsViewsAndEditorsToTheSettings)
     farben.SetBandFarbe(false);
     EXPECT_FALSE(background(1).isValid());
 
+    // The sort column is tinted in the settings' colour of a column with its own order, and
+    // the tint follows a click on another column's header.
+    const TColor sortColor = farben.DifferentSortColumnColor();
+    farben.SetDifferentSortColumnColor(clYellow);
+    NameList twoColumns { u"Anton"_s, u"Bernd"_s };
+    twoColumns.view.AddColumn(u"Guthaben"_s, u"Guthaben"_s, 80);
+    twoColumns.view.Model()->SetSort(0, Qt::AscendingOrder);
+    const auto tint = [&](int column) {
+        return twoColumns.view.Model()->index(1, column).data(Qt::BackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(tint(0), ColorToQColor(clYellow));
+    EXPECT_FALSE(tint(1).isValid());
+    QHeaderView *header = twoColumns.view.Tree()->header();
+    twoColumns.view.resize(300, 200);
+    twoColumns.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&twoColumns.view));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    EXPECT_EQ(twoColumns.view.Model()->SortColumn(), 1);
+    EXPECT_FALSE(tint(0).isValid());
+    EXPECT_EQ(tint(1), ColorToQColor(clYellow));
+
+    farben.SetDifferentSortColumnColor(sortColor);
     farben.SetBandFarbe(true);
     farben.SetBandFarbe2(band2);
     GetOptions().ClearKey = clearKey;
     TcxCustomEdit::SetClearKey(clearKey);
     TViewManager::SetBandColorSource({});
+    TtiVTListView::SetSortColumnColorSource({});
     SetMainForm(nullptr);
+}
+
+// A cell's style gives bold text and its own colour through the model, per column.
+TEST(ObjectListView, CellStylesMakeTextBoldAndColoured)
+{
+    NameList list { u"Anton"_s, u"Bernd"_s };
+    list.view.Model()->CellStyle = [](int, const TPerObjAbs *obj) {
+        const bool anton = static_cast<const TTestKunde *>(obj)->Name() == u"Anton"_s;
+        return TCellStyle { anton, anton ? QColor(Qt::red) : QColor() };
+    };
+    const auto cell = [&](int row, int role) { return list.view.Model()->index(row, 0).data(role); };
+    EXPECT_TRUE(cell(0, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(cell(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(cell(1, Qt::FontRole).isValid());
+    EXPECT_FALSE(cell(1, Qt::ForegroundRole).isValid());
 }
 
 TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)
