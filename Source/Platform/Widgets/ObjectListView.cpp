@@ -369,8 +369,9 @@ TtiVTListView::TtiVTListView(QWidget *parent)
     };
     FModel->SortColumnColor = [] { return sortColumnColorSource() ? sortColumnColorSource()() : QColor(); };
     connect(FTree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const bool ascendingOnly = section >= 0 && section < ColumnCount() && FModel->Columns().at(section).AscendingOnly;
         const Qt::SortOrder order
-            = FModel->SortColumn() == section && FModel->SortOrder() == Qt::AscendingOrder
+            = !ascendingOnly && FModel->SortColumn() == section && FModel->SortOrder() == Qt::AscendingOrder
             ? Qt::DescendingOrder
             : Qt::AscendingOrder;
         FModel->SetSort(section, order);

@@ -36,6 +36,8 @@ struct TListColumn
     QString DisplayMask;
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool Resizable = true;
+    /// Sorts ascending only: a click on its header never reverses the order.
+    bool AscendingOnly = false;
     /// The text of a derived column (in place of the property).
     std::function<QString(const TPerObjAbs *)> Derive;
 };

@@ -21,6 +21,7 @@
 #include "LayoutCheck.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrprueferBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
@@ -359,6 +360,26 @@ TEST_F(StammdatenLists, ExaminerClassPopupMarksAndClearsAll)
             });
     });
     EXPECT_EQ(Scalar(u"select KLASSEN from FAHRPRUEFER"_s).toInt(), alle);
+}
+
+// A changed examiner list leaves the program's examiners sorted by name when it closes.
+TEST_F(StammdatenLists, ExaminersAreSortedByNameWhenTheChangedListCloses)
+{
+    store<TFahrpruefer>([](TFahrpruefer &f) { f.SetNachname(u"Zander"_s); });
+    TCustomDBObjectList *cached = nullptr;
+    openList<TfrmFahrprueferList>(u"btnStammdaten_Fahrpruefer"_s, [&](TfrmFahrprueferList &list) {
+        cached = qobject_cast<TCustomDBObjectList *>(list.vlvList->Data());
+        withDialog<TfrmFahrpruefer>([&] { list.actAddItem->Execute(); }, [&](TfrmFahrpruefer &d) {
+            TypeInto(d.edtNachname, u"albrecht"_s);
+            d.btnOk->Click();
+        });
+        ASSERT_EQ(cached->Count(), 2);
+        EXPECT_EQ(cached->Items(1)->Caption(), u"albrecht"_s); // added at the end
+    });
+    ASSERT_TRUE(cached);
+    ASSERT_EQ(cached->Count(), 2);
+    EXPECT_EQ(cached->Items(0)->Caption(), u"albrecht"_s);
+    EXPECT_EQ(cached->Items(1)->Caption(), u"Zander"_s);
 }
 
 TEST_F(StammdatenLists, ListsPrintTheRowsTheyShow)

@@ -9,6 +9,9 @@
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_MainBOM.h"
 
+#include <QHeaderView>
+#include <QTest>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -128,6 +131,21 @@ TEST_F(PruefungsterminList, ListsTheOpenExamsOfThePeriodAndPrintsThem)
                     u"Prüfer, Paul"_s }));
             Choose(list.pnlZeitraum->cbZeitraum, 3); // nächsten 8 Wochen
             EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, BenPraxis, AnnaSpaet }));
+            // by the learner ascending only, however often its header is clicked; by date both ways
+            QHeaderView *header = list.vlvList->Tree()->header();
+            const auto clickHeader = [&](int column) {
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+            };
+            for (int click = 0; click < 2; ++click) {
+                clickHeader(1);
+                EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, AnnaSpaet, BenPraxis }));
+                EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            }
+            clickHeader(0);
+            EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, BenPraxis, AnnaSpaet }));
+            clickHeader(0);
+            EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaSpaet, BenPraxis, AnnaTheorie }));
             Choose(list.pnlZeitraum->cbZeitraum, 0); // nächste Woche
             EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie }));
 

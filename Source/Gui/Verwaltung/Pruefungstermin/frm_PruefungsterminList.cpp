@@ -93,7 +93,7 @@ int compareExams(const TPerObjAbs *a, const TPerObjAbs *b, int column, Qt::SortO
         r = x->Datum() < y->Datum() ? -1 : x->Datum() > y->Datum();
     else if (column > 0 && column < 7)
         r = QString::compare(texts[column](*x), texts[column](*y), Qt::CaseInsensitive);
-    if (order == Qt::DescendingOrder)
+    if (order == Qt::DescendingOrder && column != 1) // by the learner: ascending only
         r = -r;
     if (r == 0 && column != 1)
         r = QString::compare(x->AusbildungCaption(), y->AusbildungCaption(), Qt::CaseInsensitive);
@@ -137,8 +137,10 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     FList->SetOwnsObjects(false);
     vlvList->AddColumn(
         examColumn(u"Datum"_s, 80, [](const TPruefungstermin &p) { return DateToDisplayStr(p.Datum()); }));
-    vlvList->AddColumn(
-        examColumn(u"Fahrschüler"_s, 200, [](const TPruefungstermin &p) { return p.AusbildungCaption(); }));
+    TListColumn fahrschueler
+        = examColumn(u"Fahrschüler"_s, 200, [](const TPruefungstermin &p) { return p.AusbildungCaption(); });
+    fahrschueler.AscendingOnly = true;
+    vlvList->AddColumn(fahrschueler);
     vlvList->AddColumn(examColumn(u"Geb.datum"_s, 80, geburtsdatum));
     vlvList->AddColumn(examColumn(u"Telefon"_s, 110, telefon));
     vlvList->AddColumn(examColumn(u"Klasse"_s, 60, klasse));
