@@ -37,7 +37,10 @@ TfrmCustomListDialog::TfrmCustomListDialog(QWidget *owner)
         tbToolbar->addAction(action);
         tbToolbar->widgetForAction(action)->setObjectName(QString::fromLatin1(name));
     }
-    tbToolbar->addSeparator();
+    // the separator goes with the print button (lists without printing hide it)
+    QAction *printSeparator = tbToolbar->addSeparator();
+    connect(actPrintPreview, &QAction::visibleChanged, printSeparator,
+        [this, printSeparator] { printSeparator->setVisible(actPrintPreview->isVisible()); });
     tbToolbar->addAction(actPrintPreview);
     tbToolbar->widgetForAction(actPrintPreview)->setObjectName(u"btnPrintPreview"_s);
 

@@ -13,6 +13,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QStyle>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +31,7 @@ TfrmLeitfadenVorlageDesign::TfrmLeitfadenVorlageDesign(QWidget *owner)
     , actAddStufe(ActionList->AddNamed(
           u"actAddStufe"_s, u"&Stufe hinzufügen..."_s, u"Ausbildungsstufe hinzufügen"_s, 0))
     , actAddPunkt(ActionList->AddNamed(
-          u"actAddPunkt"_s, u"Ausb.punkt &hinzufügen..."_s, u"Ausbildungspunkt hinzufügen"_s, 0))
+          u"actAddPunkt"_s, u"&Ausb.punkt hinzufügen..."_s, u"Ausbildungspunkt hinzufügen"_s, 0))
     , actEditItem(ActionList->AddNamed(u"actEditItem"_s, u"&Bearbeiten"_s, u"Bearbeiten"_s, 2))
     , actDeleteItem(ActionList->AddNamed(u"actDeleteItem"_s, u"&Löschen"_s, u"Löschen"_s, 1))
     , actUp(ActionList->AddNamed(u"actUp"_s, u"Nach oben"_s, u"Eine Stufe noch oben verschieben"_s, -1))
@@ -46,8 +48,12 @@ TfrmLeitfadenVorlageDesign::TfrmLeitfadenVorlageDesign(QWidget *owner)
     vstLeitfaden->setMinimumSize(520, 320);
     tbToolbar->setObjectName(u"tbToolbar"_s);
     tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    actUp->setIcon(ThemeIcon(u"go-up"_s, style()->standardIcon(QStyle::SP_ArrowUp)));
+    actDown->setIcon(ThemeIcon(u"go-down"_s, style()->standardIcon(QStyle::SP_ArrowDown)));
     for (TAction *a : { actAddStufe, actAddPunkt, actEditItem, actDeleteItem, actUp, actDown })
         tbToolbar->addAction(a);
+    // the tool bar names the point action with its own access key
+    qobject_cast<QToolButton *>(tbToolbar->widgetForAction(actAddPunkt))->setText(u"Ausb.punkt &hinzufügen..."_s);
     // every button stays reachable: no overflow menu
     tbToolbar->setMinimumWidth(tbToolbar->sizeHint().width());
 

@@ -19,11 +19,13 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "Platform/Widgets/Glyphs.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +66,10 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     , FKladde(std::make_unique<TViewPlanFahrstundeBuchenKladdeList>())
 {
     setWindowTitle(u"Fahrstunden verbuchen"_s);
+    actInsertKladde->setIcon(ListWorkingImages().at(0));
+    actEditKladde->setIcon(ListWorkingImages().at(2));
+    actDeleteKladde->setIcon(ListWorkingImages().at(1));
+    actSplitFahrstunde->setIcon(ThemeIcon(u"edit-cut"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     vlvPlanung->setObjectName(u"vlvPlanung"_s);
     vlvKladde->setObjectName(u"vlvKladde"_s);
     chkAbgearbeitet->setObjectName(u"chkAbgearbeitet"_s);

@@ -38,7 +38,7 @@ TfrmTagesnachweisList::TfrmTagesnachweisList(QWidget *owner)
     vlvList->SetAutoSizeColumn(0);
     vlvList->Model()->CellStyle = [colAnzahl](int column, const TPerObjAbs *obj) {
         const auto *row = qobject_cast<const TViewPlanFahrlehrerEinteilungen *>(obj);
-        return TCellStyle { column == colAnzahl && row && row->Anzahl() > 0 };
+        return TCellStyle { column == colAnzahl && row && row->Anzahl() > 0, QColor() };
     };
     MakeCloseButton(btnCancel);
 

@@ -310,7 +310,7 @@ void TfrmStammdatenDialog::fillPostleitzahlBox(TcxTIComboBox *box, const QString
         view->header()->resizeSections(QHeaderView::ResizeToContents);
         int width = view->frameWidth() * 2 + view->verticalScrollBar()->sizeHint().width();
         for (int c = 0; c < model->columnCount(); ++c)
-            width += std::max(view->sizeHintForColumn(c), view->header()->sectionSizeHint(c));
+            width += view->header()->sectionSize(c);
         view->setMinimumWidth(width);
     }
 }

@@ -22,11 +22,13 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "Platform/Widgets/Glyphs.h"
 
 #include <QHeaderView>
 #include <QToolBar>
 #include <QTreeView>
 #include <cmath>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +60,7 @@ TfmUebersichtPraxis::TfmUebersichtPraxis(QWidget *parent)
           u"actSplitFahrstunde"_s, u"Auf&teilen"_s, u"Fahrstunde aufteilen"_s, -1, u"UebersichtPraxis"_s))
 {
     setObjectName(u"fmUebersichtPraxis"_s);
+    actSplitFahrstunde->setIcon(ThemeIcon(u"edit-cut"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     ListFrame->tbToolbar->addSeparator();
     ListFrame->tbToolbar->addAction(actSplitFahrstunde);
 

@@ -214,7 +214,7 @@ TfrmUebersicht::TfrmUebersicht(QWidget *owner)
         focusChanged();
     });
     vlvAusbildung->Model()->CellStyle = [this](int, const TPerObjAbs *obj) {
-        return TCellStyle { obj && obj == vlvAusbildung->FocusedObject() };
+        return TCellStyle { obj && obj == vlvAusbildung->FocusedObject(), QColor() };
     };
     connect(vlvAusbildung->Tree(), &QTreeView::clicked, this, [this](const QModelIndex &index) {
         if (index.row() == vlvAusbildung->FocusedRow())

@@ -15,11 +15,13 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_RDOPruefungstermin.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Glyphs.h"
 
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +153,9 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     vlvList->OnItemInsert = [this](TtiVTListView *) { insertItem(); };
     vlvList->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { editItem(obj); };
     actPrintPreview->OnExecute = [this] { printList(); };
+    actSammeleintrag->setIcon(
+        ThemeIcon(u"edit-select-all"_s, style()->standardIcon(QStyle::SP_FileDialogListView)));
+    actTUEVListe->setIcon(ThemeIcon(u"document-print-preview"_s, ListWorkingImages().at(5)));
     tbToolbar->addSeparator();
     tbToolbar->addAction(actSammeleintrag);
     tbToolbar->widgetForAction(actSammeleintrag)->setObjectName(u"btnSammeleintrag"_s);
