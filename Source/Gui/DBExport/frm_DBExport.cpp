@@ -5,6 +5,7 @@
 #include "Gui/DBExport/u_WorkProgress.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/AwDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -129,7 +130,7 @@ void TfrmDBExport::FormCreate()
 void TfrmDBExport::edtFileNameButtonClick()
 {
     QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UseGermanFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(u"eda"_s);
     dialog.setNameFilter(u"Export Dateien (*.eda)"_s);

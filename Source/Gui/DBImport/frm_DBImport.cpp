@@ -7,6 +7,7 @@
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/LayoutControl.h"
+#include "Platform/Widgets/AwDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -125,7 +126,7 @@ void TfrmDBImport::FormCreate()
 void TfrmDBImport::edtFileNameButtonClick()
 {
     QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UseGermanFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(u"eda"_s);
