@@ -33,7 +33,7 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 cd build-sanitizers
 rm -f ctest-sanitizers.xml
 # The suites not built here stand in ctest as <target>_NOT_BUILT.
-if ctest --output-on-failure -j "$(nproc)" --timeout 600 -R "$tests" -E '_NOT_BUILT$' \
+if ctest --output-on-failure -j "$(nproc)" --timeout 600 -L '^single$' -R "$tests" -E '_NOT_BUILT$' \
   --output-junit ctest-sanitizers.xml --no-tests=error; then
   exit 0
 fi

@@ -44,9 +44,10 @@ summary() {
 }
 trap summary EXIT
 
+# Every case, run in batches (cmake/LenzoraTest.cmake); the cases that need a server skip
+# themselves here and run in the next phase.
 tests() {
-  (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300 \
-    -E FirebirdServer --no-tests=error)
+  (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -L '^batch$' --no-tests=error)
 }
 
 phase packages bash scripts/install-deps.sh

@@ -43,6 +43,17 @@ void TBericht::MakeAktiv()
         ExecuteVisitorGroup(u"MakeBerichtAktiv"_s, this);
 }
 
+void TBericht::MakeAktivWhenNoneIs()
+{
+    if (!IsRIDValid())
+        return;
+    TBericht aktiv;
+    aktiv.SetBerichtRID(FBerichtRID);
+    aktiv.ReadAktivBerichtOID();
+    if (IsNullOID(aktiv.OIDAsString()))
+        MakeAktiv();
+}
+
 void TBerichtList::SortByName()
 {
     QList<TBericht *> items;

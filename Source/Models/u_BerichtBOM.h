@@ -67,6 +67,9 @@ public:
     void ReadAktivBerichtOID();
     /// With a valid report id: makes this definition the active one of its id.
     void MakeAktiv();
+    /// MakeAktiv only when its id has no active definition yet: a definition the program
+    /// installs never takes the place of the one the school chose.
+    void MakeAktivWhenNoneIs();
 
 private:
     QString FDruckausrichtungOID;

@@ -9,6 +9,7 @@
 #include "Platform/Rtl/Exception.h"
 
 #include <QScopeGuard>
+#include <memory>
 
 // --- business object -------------------------------------------------------------------
 
@@ -46,6 +47,7 @@ void TCustomDBObject::WriteDefinedProperties(TComponentWriter &writer) const
 
 void TCustomDBObject::ReadObjectProperties(TComponentReader &reader)
 {
+    ResetOmittedProperties(*this);
     while (!reader.EndOfList()) {
         const QString name = reader.ReadPropName();
         if (!ReadDefinedProperty(name, reader) && !reader.ReadProperty(*this, name))
@@ -294,10 +296,11 @@ void TCustomStrStreamableList::SetAsString(const QString &text)
     if (text.isEmpty())
         return;
     Clear();
+    // An item joins the list only once read: a bad piece leaves the items before it.
     for (const QString &piece : text.split(u'|', Qt::KeepEmptyParts)) {
-        TCustomStrStreamableObject *item = CreateItem();
-        Add(item);
+        std::unique_ptr<TCustomStrStreamableObject> item(CreateItem());
         item->SetAsString(piece);
+        Add(item.release());
     }
 }
 
@@ -365,9 +368,9 @@ void TCustomBinStreamableList::ReadData(TComponentReader *reader)
         return;
     reader->ReadListBegin();
     while (!reader->EndOfList()) {
-        TCustomBinStreamableObject *item = CreateItem();
-        Add(item);
+        std::unique_ptr<TCustomBinStreamableObject> item(CreateItem());
         item->ReadData(reader);
+        Add(item.release());
     }
     reader->ReadListEnd();
     SetObjectState(posClean);

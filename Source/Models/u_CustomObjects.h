@@ -26,8 +26,9 @@ public:
     /// The exchange record: list begin, class name, published properties, defined properties, list end.
     virtual void WriteObject(TComponentWriter *writer) const;
     /// The rest of an exchange record after its class name: property entries until the
-    /// list end, which is read as well. Names that are neither a published property nor a
-    /// defined one raise EReadError.
+    /// list end, which is read as well. A property that the record leaves out was written at
+    /// its zero value and is read as that, not as the constructor's value. Names that are
+    /// neither a published property nor a defined one raise EReadError.
     void ReadObjectProperties(TComponentReader &reader);
 
 protected:

@@ -1,6 +1,7 @@
 #include "Models/u_ExportManager.h"
 
 #include "Containers/NanoZipUnzip.h"
+#include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "Models/u_BerichtBOM.h"
@@ -218,13 +219,8 @@ void storeObjects(int code, bool package, const std::vector<TCustomDBObject *> &
         created.Save();
         created.SetStates(posUpdate);
         created.Run(u"SaveBerichtBerichtSource"_s);
-        TImportList active;
-        for (TPerObjAbs *o : created.ItemList()) {
-            const int rid = static_cast<TBericht *>(o)->BerichtRID();
-            if (rid >= 1 && rid <= 29999)
-                active.Add(o);
-        }
-        active.Run(u"MakeBerichtAktiv"_s);
+        for (TPerObjAbs *o : created.ItemList())
+            static_cast<TBericht *>(o)->MakeAktivWhenNoneIs();
         updated.Run(u"SystemUpdateStandardBericht"_s);
         return;
     }
@@ -559,7 +555,9 @@ bool TExportManager::ExportToFile(const QString &fileName)
     if (data.isEmpty())
         return false;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    // The owner's alone before the data goes in; QSaveFile would keep a replaced file's mode.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(data) != data.size() || !file.commit())
         throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2"_s.arg(
             QDir::toNativeSeparators(fileName), file.errorString()));
     return true;
@@ -698,6 +696,10 @@ int TExportManager::ImportFromDevice(QIODevice &device)
             TCustomDBObject *imp = importedByOID.value(oid);
             if (!imp)
                 continue;
+            // A package renews the standard definitions, never a school's own.
+            if (package && item.TypeCode() == CodeBericht
+                && !static_cast<TBericht *>(imp)->IsStandardBericht())
+                continue;
             auto *loc = const_cast<TCustomDBObject *>(localByOID.value(oid));
             if (loc) {
                 blankTextsToEmpty(*imp);
@@ -747,7 +749,7 @@ QString GetExportFileNameInFolder(const QString &folder)
 
 QString GetDefaultExportFileName()
 {
-    return GetExportFileNameInFolder(JoinPath(GetAppDataFolder(), u"Export"_s));
+    return GetExportFileNameInFolder(GetExportFolder());
 }
 
 QString GetLatestImportFileName(const QString &folder)

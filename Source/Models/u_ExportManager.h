@@ -7,7 +7,9 @@
 // "DF<type code>" per exported class, and "Signatur": an HMAC-SHA256 over every other
 // entry (name, a zero byte, 8-byte little-endian length, bytes; in archive order) keyed
 // with the organisation's export password. A file without it is read only as a
-// standard-report package: its reports, nothing else.
+// standard-report package: its reports, nothing else. A package (also a signed file whose
+// "Info" says kind 1) renews standard definitions only and activates a new one only for a
+// report id without an active definition.
 #include "Models/u_CustomObjects.h"
 #include "Platform/Rtl/DateTime.h"
 

@@ -3,6 +3,7 @@
 #include "Platform/Rtl/ComponentStream.h"
 
 #include <QScopeGuard>
+#include <memory>
 
 TKlasseVorhanden::TKlasseVorhanden(QObject *owner)
     : TPerObjAbs(owner)
@@ -95,9 +96,9 @@ void TKlasseVorhandenList::LoadFromStream(const QByteArray &stream)
     reader.ReadInteger(); // the format version: every version has the same six fields
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
-        auto *item = new TKlasseVorhanden;
-        Add(item);
+        auto item = std::make_unique<TKlasseVorhanden>();
         item->ReadFromReader(&reader);
+        Add(item.release());
     }
     reader.ReadListEnd();
 }

@@ -14,8 +14,6 @@ constexpr qint32 ChunkNode = 1;
 constexpr qint32 ChunkBase = 2;
 constexpr qint32 ChunkCaption = 3;
 constexpr qint32 ChunkUser = 4;
-constexpr int BaseBodyV1 = 12;
-constexpr int BaseBodyV2 = 17;
 // initialised, disabled, expanded, has children, visible, selected, all children hidden,
 // clearing, multi-line, toggling, filtered; the rest is transient and never written
 constexpr quint16 StoredStates = 0b1101'1101'1110'1001;
@@ -28,6 +26,13 @@ const QString MsgVersion = u"Unable to load tree structure, the version is unkno
 const QString MsgNoData = u"Unable to load tree structure, not enough data available."_s;
 const QString MsgNoAnchor = u"Stream data corrupt. A node's anchor chunk is missing."_s;
 const QString MsgAfterEnd = u"Stream data corrupt. Unexpected data after node's end position."_s;
+
+void refuseDepth(int depth)
+{
+    if (depth > TLeitfadenLayout::MaxDepth)
+        throw ELeitfadenLayoutError(
+            u"Der Leitfaden ist mehr als %1 Ebenen tief verschachtelt."_s.arg(TLeitfadenLayout::MaxDepth));
+}
 
 // --- writing -----------------------------------------------------------------------------
 
@@ -42,6 +47,13 @@ void putChunkHeader(QByteArray &out, qint32 type, qsizetype size)
 {
     put<qint32>(out, type);
     put<qint32>(out, static_cast<qint32>(size));
+}
+
+// The size of the chunk whose header starts at header: every byte written after the header.
+void patchChunkSize(QByteArray &out, qsizetype header)
+{
+    const auto size = static_cast<qint32>(out.size() - header - 8);
+    qToLittleEndian(size, out.data() + header + 4);
 }
 
 void putInteger(QByteArray &out, qint32 value)
@@ -69,35 +81,35 @@ QByteArray nodeRecord(const TLeitfadenLayoutNode &node)
     return record;
 }
 
-QByteArray nodeChunk(const TLeitfadenLayoutNode &node, bool withCaptions)
+// Written in place, the sizes filled in when the children are done: each byte once.
+void putNode(QByteArray &out, const TLeitfadenLayoutNode &node, bool withCaptions, int depth)
 {
-    QByteArray children;
+    refuseDepth(depth);
+    const qsizetype nodeHeader = out.size();
+    putChunkHeader(out, ChunkNode, 0);
+    const qsizetype baseHeader = out.size();
+    putChunkHeader(out, ChunkBase, 0);
+    put<quint32>(out, static_cast<quint32>(node.Children.size()));
+    put<quint32>(out, node.Hoehe);
+    put<quint16>(out, node.States & StoredStates);
+    put<quint8>(out, node.Alignment);
+    put<quint8>(out, node.CheckState);
+    put<quint8>(out, node.CheckType);
+    put<quint32>(out, 0);
     for (const TLeitfadenLayoutNode &child : node.Children)
-        children.append(nodeChunk(child, withCaptions));
-    QByteArray body;
-    putChunkHeader(body, ChunkBase, BaseBodyV2 + children.size());
-    put<quint32>(body, static_cast<quint32>(node.Children.size()));
-    put<quint32>(body, node.Hoehe);
-    put<quint16>(body, node.States & StoredStates);
-    put<quint8>(body, node.Alignment);
-    put<quint8>(body, node.CheckState);
-    put<quint8>(body, node.CheckType);
-    put<quint32>(body, 0);
-    body.append(children);
+        putNode(out, child, withCaptions, depth + 1);
+    patchChunkSize(out, baseHeader);
     if (node.HasRecord) {
         const QByteArray record = nodeRecord(node);
-        putChunkHeader(body, ChunkUser, record.size());
-        body.append(record);
+        putChunkHeader(out, ChunkUser, record.size());
+        out.append(record);
     }
     if (withCaptions && !node.Name.isEmpty()) {
-        putChunkHeader(body, ChunkCaption, 2 * node.Name.size());
+        putChunkHeader(out, ChunkCaption, 2 * node.Name.size());
         for (const QChar c : node.Name)
-            put<quint16>(body, c.unicode());
+            put<quint16>(out, c.unicode());
     }
-    QByteArray chunk;
-    putChunkHeader(chunk, ChunkNode, body.size());
-    chunk.append(body);
-    return chunk;
+    patchChunkSize(out, nodeHeader);
 }
 
 // --- reading -----------------------------------------------------------------------------
@@ -179,8 +191,9 @@ bool readRecord(const QByteArray &record, TLeitfadenLayoutNode &node)
     return true;
 }
 
-TLeitfadenLayoutNode readNode(TReader &in, quint16 version)
+TLeitfadenLayoutNode readNode(TReader &in, quint16 version, int depth)
 {
+    refuseDepth(depth);
     const qint32 type = in.get<qint32>();
     const qint32 size = in.get<qint32>();
     if (type != ChunkNode)
@@ -209,7 +222,7 @@ TLeitfadenLayoutNode readNode(TReader &in, quint16 version)
                 node.CheckType = in.get<quint8>();
             }
             for (quint32 i = 0; i < count; ++i)
-                node.Children.append(readNode(in, version));
+                node.Children.append(readNode(in, version, depth + 1));
             break;
         }
         case ChunkUser: {
@@ -254,7 +267,7 @@ QByteArray TLeitfadenLayout::Write(const QList<TLeitfadenLayoutNode> &nodes, boo
         put<quint16>(out, unit);
     put<qint32>(out, static_cast<qint32>(nodes.size()));
     for (const TLeitfadenLayoutNode &node : nodes)
-        out.append(nodeChunk(node, withCaptions));
+        putNode(out, node, withCaptions, 1);
     return out;
 }
 
@@ -273,10 +286,10 @@ QList<TLeitfadenLayoutNode> TLeitfadenLayout::Read(const QByteArray &data)
     if (version >= 2) {
         const qint32 count = in.get<qint32>();
         for (qint32 i = 0; i < count; ++i)
-            nodes.append(readNode(in, version));
+            nodes.append(readNode(in, version, 1));
     } else {
         while (!in.AtEnd())
-            nodes.append(readNode(in, version));
+            nodes.append(readNode(in, version, 1));
     }
     return nodes;
 }

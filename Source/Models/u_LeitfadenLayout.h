@@ -50,14 +50,19 @@ class TLeitfadenLayout
 public:
     /// The current version of the stream, which Write writes.
     static constexpr quint16 Version = 2;
+    /// The deepest nesting that is read and written; the top-level nodes are level 1. A
+    /// guide uses two (stages and their points).
+    static constexpr int MaxDepth = 64;
 
     /// The layout of the top-level nodes, their children inside them. withCaptions adds
     /// each node's non-empty Name as caption chunk (the designer's tree does). The transient
-    /// state bits are written as 0.
+    /// state bits are written as 0. Raises ELeitfadenLayoutError for nodes nested deeper
+    /// than MaxDepth.
     static QByteArray Write(const QList<TLeitfadenLayoutNode> &nodes, bool withCaptions);
 
     /// The top-level nodes of a layout of version 1 or 2; caption chunks and chunks of
     /// unknown type are skipped. A node record of another version than 1 gives a node
-    /// with empty values. Raises ELeitfadenLayoutError for a damaged stream.
+    /// with empty values. Raises ELeitfadenLayoutError for a damaged stream and for one
+    /// nested deeper than MaxDepth.
     static QList<TLeitfadenLayoutNode> Read(const QByteArray &data);
 };

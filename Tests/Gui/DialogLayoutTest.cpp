@@ -12,9 +12,11 @@
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
 #include "LayoutCheck.h"
+#include "Models/u_AusbildungKlassen.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrprueferBOM.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
@@ -93,11 +95,9 @@ private:
         for (TcxLookupComboBox *box : window.findChildren<TcxLookupComboBox *>()) {
             if (!box->isVisible() || !box->isEnabled() || box->ReadOnly())
                 continue;
-            QAbstractItemView *list = OpenList(box->Combo());
-            if (box->Combo()->count() == 0) {
-                QTest::keyClick(list, Qt::Key_Escape);
+            OpenList(box->Combo());
+            if (box->Combo()->count() == 0)
                 continue;
-            }
             ClickListRow(box->Combo(), 0);
             if (box->EditValue().toString().trimmed().isEmpty() || box->Text() != box->Combo()->itemText(0))
                 Problems << path + u": "_s + box->objectName()
@@ -146,7 +146,7 @@ class DialogLayout : public ShellDatabaseFixture
 protected:
     // Rows of realistic length in the lists that the dialogs show: names with umlauts and
     // hyphens, an open exam, a planned lesson of yesterday.
-    void seedRows()
+    void seedRows(const QString &fahrschuleOID)
     {
         const int klasseB = 1 << fskB;
         TFahrlehrer lehrer;
@@ -181,7 +181,7 @@ protected:
         schueler.Save();
         TAusbildung ausbildung;
         ausbildung.SetFahrschuelerOID(schueler.OIDAsString());
-        ausbildung.SetFahrschuleOID(GetOptions().FahrschuleOID());
+        ausbildung.SetFahrschuleOID(fahrschuleOID);
         ausbildung.SetAusbildungsartOID(art.OIDAsString());
         ausbildung.SetKlassenBeantragt(klasseB);
         ausbildung.SetAktiv(true);
@@ -196,7 +196,7 @@ protected:
         pruefung.Save();
         TPlanungItemList plan;
         auto *fahrstunde = new TPlanungFahrstundeItem;
-        fahrstunde->SetFahrschuleOID(GetOptions().FahrschuleOID());
+        fahrstunde->SetFahrschuleOID(fahrschuleOID);
         fahrstunde->SetFahrlehrerOID(lehrer.OIDAsString());
         fahrstunde->SetAusbildungOID(ausbildung.OIDAsString());
         fahrstunde->SetFahrzeugOID(golf.OIDAsString());
@@ -223,7 +223,6 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
         ShowModal(*login);
     }
 
-    seedRows();
     // a user, so that lists have a row to edit
     TBenutzer benutzer;
     benutzer.SetNachname(u"Weiß"_s);
@@ -232,6 +231,29 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
     benutzer.OID().GetNextValue();
     benutzer.UpdatePruefsumme();
     benutzer.Save();
+
+    // a branch, a training type and a learner with a training, so that lookups have entries
+    TFahrschule filiale;
+    filiale.SetName(u"Mitte"_s);
+    filiale.Save();
+    TdmDataBase::Instance()->Cached<TFahrschuleList>()->Clear();
+    TdmDataBase::Instance()->Cached<TFahrschuleList>()->Read();
+    GetOptions().SetFahrschuleOID(filiale.OIDAsString());
+    TAusbildungsart art;
+    art.SetName(u"Normal"_s);
+    art.SetIsVisibleInFahrausbildung(true);
+    art.Save();
+    TFahrschueler schueler;
+    schueler.SetVorname(u"Anna"_s);
+    schueler.SetNachname(u"Berger"_s);
+    schueler.Save();
+    TAusbildung ausbildung;
+    ausbildung.SetFahrschuelerOID(schueler.OIDAsString());
+    ausbildung.SetFahrschuleOID(filiale.OIDAsString());
+    ausbildung.SetAusbildungsartOID(art.OIDAsString());
+    ausbildung.SetKlassenBeantragt(1 << AusbildungKlassen::fskB);
+    ausbildung.Save();
+    seedRows(filiale.OIDAsString());
 
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();

@@ -7,7 +7,9 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QBuffer>
+#include <QMetaProperty>
 #include <QProcess>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +37,64 @@ QByteArray AuthenticationCode(const TExchangeEntries &entries)
         input += data;
     }
     return HmacSha256(ExchangeFixture::Key(), input);
+}
+
+// The property entries of each record of an entry, by OID: name and the value's bytes
+// (the class name under "<Klasse>"). Read without the objects, so that a value the reader
+// would invent cannot hide a value that did not arrive.
+using TRecordValues = QMap<QString, QByteArray>;
+QHash<QString, TRecordValues> recordsByOID(const QByteArray &entry)
+{
+    QHash<QString, TRecordValues> records;
+    TComponentReader reader(entry);
+    reader.ReadSignature();
+    reader.ReadListBegin();
+    while (!reader.EndOfList()) {
+        reader.ReadListBegin();
+        TRecordValues values;
+        values.insert(u"<Klasse>"_s, reader.ReadString().toUtf8());
+        while (!reader.EndOfList()) {
+            const QString property = reader.ReadPropName();
+            const qsizetype start = reader.Position();
+            reader.SkipValue();
+            values.insert(property, entry.mid(start, reader.Position() - start));
+        }
+        reader.ReadListEnd();
+        records.insert(QString::fromLatin1(values.value(u"ObjectOID"_s).mid(2)), values);
+    }
+    return records;
+}
+
+// What a pass gives a property: its zero value (what the writer leaves out), or a value
+// other than the constructor's. References name a stored training, which details lock.
+QVariant passValue(const QMetaProperty &p, const QVariant &constructed, bool zero, const QString &reference)
+{
+    const QMetaType type = p.metaType();
+    if (p.isEnumType()) {
+        const QMetaEnum e = p.enumerator();
+        for (int i = 0; i < e.keyCount(); ++i)
+            if (zero || e.value(i) != constructed.toInt())
+                return e.value(i);
+        return constructed;
+    }
+    if (zero)
+        return QVariant(type);
+    switch (type.id()) {
+    case QMetaType::Bool:
+        return !constructed.toBool();
+    case QMetaType::Double:
+        return constructed.toDouble() == 7.5 ? 8.5 : 7.5;
+    case QMetaType::QString:
+        if (QByteArray(p.name()).endsWith("OID"))
+            return reference;
+        return constructed.toString() == u"X"_s ? u"Y"_s : u"X"_s;
+    default:
+        if (type == QMetaType::fromType<Currency>())
+            return QVariant::fromValue(constructed.value<Currency>() + Currency::FromRaw(12345));
+        QVariant next(constructed.toLongLong() + 1);
+        next.convert(type);
+        return next;
+    }
 }
 
 } // namespace
@@ -182,6 +242,73 @@ TEST_F(ExportManagerDB, EveryExchangedClassRoundTripsThroughItsRecord)
     EXPECT_EQ(again.StoredCount(), 0);
 }
 
+// Each stored property of every exchanged class, once at its zero value and once at a value
+// other than the constructor's, arrives at the other branch as it was sent.
+TEST_F(ExportManagerDB, EveryStoredPropertyArrivesWithTheSendersValue)
+{
+    TExportManager manager;
+    const auto oidOf = [](int code, bool zero) { return u"C00000000000%1%2"_s.arg(code).arg(zero ? 0 : 1); };
+    for (const bool zero : { true, false }) {
+        for (const TExportItem &item : manager.Items()) {
+            SCOPED_TRACE(item.ClassName().toStdString() + (zero ? ", zero" : ", other"));
+            std::unique_ptr<TPerObjAbs> created(CreatePerObj(item.ClassName()));
+            auto *object = qobject_cast<TCustomDBObject *>(created.get());
+            ASSERT_NE(object, nullptr);
+            const QMetaObject *mo = object->metaObject();
+            for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+                const QMetaProperty p = mo->property(i);
+                if (p.isWritable() && p.isStored())
+                    EXPECT_TRUE(p.write(object, passValue(p, p.read(object), zero, oidOf(120, zero))))
+                        << p.name();
+            }
+            object->SetOIDAsString(oidOf(item.TypeCode(), zero));
+            object->SetObjectState(posCreate);
+            object->Save();
+            // The template and the layout have groups of their own, as the import runs them.
+            object->SetObjectState(posUpdate);
+            if (item.TypeCode() == 140)
+                ExecuteVisitorGroup(u"UpdateLeitfadenLayoutSource"_s, object);
+            if (item.TypeCode() == 210)
+                ExecuteVisitorGroup(u"SaveBerichtBerichtSource"_s, object);
+        }
+    }
+    QHash<int, QByteArray> sent;
+    for (const TExportItem &item : manager.Items())
+        sent.insert(item.TypeCode(), FullEntry(item.TypeCode()));
+    TExportManager exporter;
+    SelectAll(exporter);
+    const QByteArray file = ExportFrom(exporter, {});
+    SwitchToBranchB();
+    TExportManager importer;
+    SelectAll(importer);
+    ASSERT_EQ(Import(importer, file), 0);
+
+    for (const TExportItem &item : manager.Items()) {
+        const auto before = recordsByOID(sent.value(item.TypeCode()));
+        const auto after = recordsByOID(FullEntry(item.TypeCode()));
+        for (const bool zero : { true, false }) {
+            SCOPED_TRACE(item.ClassName().toStdString() + (zero ? ", zero" : ", other"));
+            const TRecordValues a = before.value(oidOf(item.TypeCode(), zero));
+            const TRecordValues b = after.value(oidOf(item.TypeCode(), zero));
+            ASSERT_FALSE(a.isEmpty());
+            QStringList names = a.keys() + b.keys();
+            names.removeDuplicates();
+            for (const QString &property : std::as_const(names))
+                EXPECT_EQ(
+                    b.value(property).toHex(' ').toStdString(), a.value(property).toHex(' ').toStdString())
+                    << property.toStdString();
+        }
+    }
+    // A tax-free cost item, an extra cost at 0 % and an instructor without marital status.
+    EXPECT_EQ(
+        Scalar(u"select STEUERSATZ from KOSTENPOSTEN where OID = :P1"_s, oidOf(124, true)).toDouble(), 0);
+    EXPECT_EQ(
+        Scalar(u"select STEUERSATZ from PREIS_ZUSATZKOSTEN where OID = :P1"_s, oidOf(171, true)).toDouble(),
+        0);
+    EXPECT_EQ(Scalar(u"select FAMILIENSTAND from FAHRLEHRER where OID = :P1"_s, oidOf(112, true)).trimmed(),
+        QString());
+}
+
 TEST_F(ExportManagerDB, ConflictsAskAndTheAnswerDecides)
 {
     FillBranchA();
@@ -224,6 +351,79 @@ TEST_F(ExportManagerDB, AReportMarkedSOverwritesWithoutAsking)
     EXPECT_EQ(Import(importer, file), 0);
     EXPECT_FALSE(asked);
     EXPECT_EQ(Scalar(u"select NAME from BERICHT where OID = 'A0000000000000F1'"_s), u"Eigen"_s);
+}
+
+// A package, unsigned or a signed file of kind 1, renews standard definitions only, and a new
+// one becomes active only for a report id that has no active definition.
+TEST_F(ExportManagerDB, PackagesRenewOnlyStandardReportsAndKeepTheActiveChoice)
+{
+    const struct
+    {
+        const char *oid;
+        int rid;
+    } records[] = {
+        { "A0000000000000F1", 16300 }, // the school's own journal
+        { "DEF0000000016300", 16300 }, // an older standard journal
+        { "DEF0000000017300", 17300 }, // new, its id has no active definition
+        { "DEF0000000016400", 16400 }, // new, the school's own of the id is active
+        { "B0000000000000F3", 17400 }, // new, not a standard definition
+    };
+    QByteArray df210;
+    TComponentWriter writer(df210);
+    writer.WriteSignature();
+    writer.WriteListBegin();
+    for (const auto &r : records) {
+        TBericht bericht;
+        bericht.SetOIDAsString(QString::fromLatin1(r.oid));
+        bericht.SetBerichtRID(r.rid);
+        bericht.SetBerichtVersion(9);
+        bericht.SetName(u"Paket"_s);
+        bericht.SetBerichtSource(u"<report version=\"1\"/>"_s);
+        bericht.WriteObject(&writer);
+    }
+    writer.WriteListEnd();
+    TExportFileHeader header;
+    header.FormatVersion = 1;
+    header.Expiry = Today();
+    header.Recipients = { BranchB };
+    TExportFileInfo info;
+    info.Kind = TExportFileInfo::ekStandardBerichte;
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+    } files[] = {
+        { "unsigned package", TExportManager::BuildStandardBerichtePackage(df210, 9) },
+        { "signed file of kind 1",
+            BuildExchangeArchive(
+                { { u"Header"_s, header.Save() }, { u"Info"_s, info.Save() }, { u"DF210"_s, df210 } },
+                Key()) },
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        Exec(u"delete from BERICHT"_s);
+        for (const QVariantList &values : { QVariantList { u"A0000000000000F1"_s, 16300, u"Eigen"_s },
+                 QVariantList { u"DEF0000000016300"_s, 16300, u"Alt"_s },
+                 QVariantList { u"A0000000000000F2"_s, 16400, u"Eigen"_s } })
+            Exec(u"insert into BERICHT (OID, BERICHT_RID, BERICHT_VERSION, NAME) values (:P1, :P2, 1, :P3)"_s,
+                values);
+        Exec(u"execute procedure SET_BERICHT_AKTIV('A0000000000000F1')"_s);
+        Exec(u"execute procedure SET_BERICHT_AKTIV('A0000000000000F2')"_s);
+        TExportManager importer;
+        importer.FindItem(210)->IncSelectCount();
+        EXPECT_EQ(Import(importer, f.file), 0);
+        const auto row = [this](const char *oid) {
+            return Scalar(
+                u"select NAME || ' ' || BERICHT_VERSION || ' ' || BERICHT_AKTIV from BERICHT where OID = :P1"_s,
+                QString::fromLatin1(oid));
+        };
+        EXPECT_EQ(row("A0000000000000F1"), u"Eigen 1 T"_s);
+        EXPECT_EQ(row("DEF0000000016300"), u"Paket 9 F"_s);
+        EXPECT_EQ(row("DEF0000000017300"), u"Paket 9 T"_s);
+        EXPECT_EQ(row("DEF0000000016400"), u"Paket 9 F"_s);
+        EXPECT_EQ(row("A0000000000000F2"), u"Eigen 1 T"_s);
+        EXPECT_EQ(row("B0000000000000F3"), QString());
+    }
 }
 
 TEST_F(ExportManagerDB, RefusalsShowTheirMessageAndStoreNothing)

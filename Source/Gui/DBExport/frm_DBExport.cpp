@@ -1,11 +1,13 @@
 #include "Gui/DBExport/frm_DBExport.h"
 
+#include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/DBExport/u_WorkProgress.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/AwDialogs.h"
+#include "Platform/Windows/PrivateFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -120,7 +122,7 @@ void TfrmDBExport::FormCreate()
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
-    QDir().mkpath(JoinPath(GetAppDataFolder(), u"Export"_s));
+    CreatePrivateFolder(GetExportFolder());
     LoadExportFileHistory(FileHistorySection(), edtFileName);
     FSelections->Load();
     btnSaveOrDeleteSelection->setFixedHeight(cbbSelectionByName->sizeHint().height());
@@ -134,7 +136,7 @@ void TfrmDBExport::edtFileNameButtonClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(u"eda"_s);
     dialog.setNameFilter(u"Export Dateien (*.eda)"_s);
-    dialog.setDirectory(JoinPath(GetAppDataFolder(), u"Export"_s));
+    dialog.setDirectory(GetExportFolder());
     dialog.selectFile(edtFileName->currentText());
     if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -190,7 +192,7 @@ void TfrmDBExport::btnStartExportClick()
         UpdateControls();
     });
     if (!toServer) {
-        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        CreatePrivateFolder(QFileInfo(fileName).absolutePath());
         FManager.ExportToFile(fileName);
         return;
     }

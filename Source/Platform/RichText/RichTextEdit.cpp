@@ -45,18 +45,20 @@ template <class Visit> void forEachSelectedBlock(const QTextCursor &cursor, Visi
     }
 }
 
-/// Our own HTML starts with Qt's document type; anything else is a plain text.
 std::function<bool(const QUrl &)> &webLinkOpener()
 {
     static std::function<bool(const QUrl &)> opener;
     return opener;
 }
 
+/// The HTML that the editor stores (QTextDocument::toHtml) starts with Qt's document type and
+/// marks its head as Qt rich text; anything else, a typed "<html" included, is a plain text.
 bool isStoredHtml(const QString &text)
 {
-    const QString head = text.left(64).trimmed();
-    return head.startsWith(u"<!DOCTYPE html"_s, Qt::CaseInsensitive)
-        || head.startsWith(u"<html"_s, Qt::CaseInsensitive);
+    static const QString docType
+        = uR"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0//EN" "http://www.w3.org/TR/REC-html40/strict.dtd">)"_s;
+    static const QString head = uR"(<html><head><meta name="qrichtext" content="1" />)"_s;
+    return text.startsWith(docType) && QStringView(text).mid(docType.size()).trimmed().startsWith(head);
 }
 
 QTextCharFormat formatAtCaret(const QTextCursor &caret)

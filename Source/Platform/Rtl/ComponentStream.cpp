@@ -3,9 +3,13 @@
 #include "Platform/Rtl/Ansi.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <QHash>
 #include <QMetaProperty>
+#include <QMutex>
 #include <QObject>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 // --- extended floats -----------------------------------------------------------
 
@@ -147,6 +151,109 @@ QByteArray DecodeBase64Lenient(const QString &text)
 
 // --- writer ------------------------------------------------------------------------------
 
+namespace {
+
+enum class TPropertyKind { Enumeration, Boolean, Integer, Float, Text, Money, Other };
+
+TPropertyKind kindOf(const QMetaProperty &p)
+{
+    if (p.isEnumType())
+        return TPropertyKind::Enumeration;
+    switch (p.metaType().id()) {
+    case QMetaType::Bool:
+        return TPropertyKind::Boolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return TPropertyKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TPropertyKind::Float;
+    case QMetaType::QString:
+        return TPropertyKind::Text;
+    default:
+        return p.metaType() == QMetaType::fromType<Currency>() ? TPropertyKind::Money : TPropertyKind::Other;
+    }
+}
+
+struct TRecordProperty
+{
+    QMetaProperty Property;
+    TPropertyKind Kind;
+    QByteArray Name; // as WritePropName writes it
+};
+
+// The published properties of a class as records use them, worked out once per class.
+// QObject's own objectName is not a published property of ours.
+struct TRecordClass
+{
+    /// Writable and stored, in declaration order, the base classes' first.
+    std::vector<TRecordProperty> Written;
+    /// Of those the texts, floats, dates and currencies: left out at their zero value.
+    std::vector<QMetaProperty> OmittedAtZero;
+    /// Every writable property by name, stored or not.
+    QHash<QString, TRecordProperty> Writable;
+};
+
+const TRecordClass &recordClass(const QMetaObject *mo)
+{
+    static QMutex mutex;
+    static QHash<const QMetaObject *, std::shared_ptr<const TRecordClass>> classes; // classes never go
+    const QMutexLocker lock(&mutex);
+    std::shared_ptr<const TRecordClass> &known = classes[mo];
+    if (!known) {
+        auto c = std::make_shared<TRecordClass>();
+        for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
+            const QMetaProperty p = mo->property(i);
+            if (!p.isWritable())
+                continue;
+            TRecordProperty r { p, kindOf(p), {} };
+            TComponentWriter(r.Name).WritePropName(QString::fromLatin1(p.name()));
+            c->Writable.insert(QString::fromLatin1(p.name()), r);
+            if (!p.isStored())
+                continue;
+            c->Written.push_back(r);
+            if (r.Kind == TPropertyKind::Float || r.Kind == TPropertyKind::Text
+                || r.Kind == TPropertyKind::Money)
+                c->OmittedAtZero.push_back(p);
+        }
+        known = std::move(c);
+    }
+    return *known;
+}
+
+// The length of the text's UTF-8 form, without making it.
+qsizetype utf8Length(const QString &text)
+{
+    qsizetype length = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x80) {
+            length += 1;
+        } else if (u < 0x800) {
+            length += 2;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n
+            && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3; // a lone surrogate becomes the replacement character
+        }
+    }
+    return length;
+}
+
+} // namespace
+
 template <class T> void TComponentWriter::Raw(T value)
 {
     char buf[sizeof(T)];
@@ -266,69 +373,58 @@ void TComponentWriter::WritePropName(const QString &name)
 
 void TComponentWriter::WriteProperties(const QObject &object)
 {
-    const QMetaObject *mo = object.metaObject();
-    // QObject's own objectName is not a published property of ours
-    for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
-        const QMetaProperty p = mo->property(i);
-        if (!p.isWritable() || !p.isStored())
-            continue;
-        const QVariant v = p.read(&object);
-        const QMetaType type = p.metaType();
-        const QByteArray name = p.name();
-        if (p.isEnumType()) {
-            const QMetaEnum e = p.enumerator();
-            WritePropName(QString::fromLatin1(name));
-            WriteIdent(QString::fromLatin1(e.valueToKey(v.toInt())));
-            continue;
-        }
-        switch (type.id()) {
-        case QMetaType::Bool:
-            WritePropName(QString::fromLatin1(name));
-            WriteBoolean(v.toBool());
+    for (const TRecordProperty &r : recordClass(object.metaObject()).Written) {
+        const QMetaProperty &p = r.Property;
+        switch (r.Kind) {
+        case TPropertyKind::Enumeration:
+            WriteRaw(r.Name);
+            WriteIdent(QString::fromLatin1(p.enumerator().valueToKey(p.read(&object).toInt())));
             break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::UChar:
-        case QMetaType::SChar:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            WritePropName(QString::fromLatin1(name));
-            WriteInteger(v.toLongLong());
+        case TPropertyKind::Boolean:
+            WriteRaw(r.Name);
+            WriteBoolean(p.read(&object).toBool());
             break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            if (v.toDouble() != 0.0) {
-                WritePropName(QString::fromLatin1(name));
-                WriteFloat(v.toDouble());
+        case TPropertyKind::Integer:
+            WriteRaw(r.Name);
+            WriteInteger(p.read(&object).toLongLong());
+            break;
+        case TPropertyKind::Float: {
+            const double d = p.read(&object).toDouble();
+            if (d != 0.0) {
+                WriteRaw(r.Name);
+                WriteFloat(d);
             }
             break;
-        case QMetaType::QString: {
-            const QString s = v.toString();
+        }
+        case TPropertyKind::Text: {
+            const QString s = p.read(&object).toString();
             if (s.isEmpty())
                 break;
-            WritePropName(QString::fromLatin1(name));
-            if (s.toUtf8().size() < 2 * s.size())
+            WriteRaw(r.Name);
+            if (utf8Length(s) < 2 * s.size())
                 WriteString(s);
             else
                 WriteWideString(s);
             break;
         }
-        default:
-            if (type == QMetaType::fromType<Currency>()) {
-                const auto c = v.value<Currency>();
-                if (!c.IsZero()) {
-                    WritePropName(QString::fromLatin1(name));
-                    WriteFloat(c.ToDouble());
-                }
+        case TPropertyKind::Money: {
+            const auto c = p.read(&object).value<Currency>();
+            if (!c.IsZero()) {
+                WriteRaw(r.Name);
+                WriteFloat(c.ToDouble());
             }
+            break;
+        }
+        case TPropertyKind::Other:
             break; // object and other properties are not part of the record
         }
     }
+}
+
+void ResetOmittedProperties(QObject &object)
+{
+    for (const QMetaProperty &p : recordClass(object.metaObject()).OmittedAtZero)
+        p.write(&object, QVariant(p.metaType()));
 }
 
 // --- reader ------------------------------------------------------------------------------
@@ -560,55 +656,40 @@ void TComponentReader::SkipValue()
 
 bool TComponentReader::ReadProperty(QObject &object, const QString &name)
 {
-    const QMetaObject *mo = object.metaObject();
-    const int index = mo->indexOfProperty(name.toLatin1().constData());
-    if (index < QObject::staticMetaObject.propertyCount())
+    const QHash<QString, TRecordProperty> &writable = recordClass(object.metaObject()).Writable;
+    const auto found = writable.constFind(name);
+    if (found == writable.cend())
         return false;
-    const QMetaProperty p = mo->property(index);
-    if (!p.isWritable())
-        return false;
+    const QMetaProperty &p = found->Property;
     QVariant value;
-    if (p.isEnumType()) {
+    switch (found->Kind) {
+    case TPropertyKind::Enumeration: {
         bool ok = false;
-        const int v = p.enumerator().keyToValue(ReadIdent().toLatin1().constData(), &ok);
+        value = p.enumerator().keyToValue(ReadIdent().toLatin1().constData(), &ok);
         if (!ok)
             Invalid();
-        value = v;
-    } else {
-        const QMetaType type = p.metaType();
-        switch (type.id()) {
-        case QMetaType::Bool:
-            value = ReadBoolean();
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::UChar:
-        case QMetaType::SChar:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            value = ReadInteger();
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            value = ReadFloat();
-            break;
-        case QMetaType::QString:
-            value = ReadString();
-            break;
-        default:
-            if (type == QMetaType::fromType<Currency>())
-                value = QVariant::fromValue(ReadCurrency());
-            else
-                Invalid();
-        }
-        if (!value.convert(type))
-            Invalid();
+        break;
     }
+    case TPropertyKind::Boolean:
+        value = ReadBoolean();
+        break;
+    case TPropertyKind::Integer:
+        value = ReadInteger();
+        break;
+    case TPropertyKind::Float:
+        value = ReadFloat();
+        break;
+    case TPropertyKind::Text:
+        value = ReadString();
+        break;
+    case TPropertyKind::Money:
+        value = QVariant::fromValue(ReadCurrency());
+        break;
+    case TPropertyKind::Other:
+        Invalid();
+    }
+    if (found->Kind != TPropertyKind::Enumeration && !value.convert(p.metaType()))
+        Invalid();
     if (!p.write(&object, value))
         Invalid();
     return true;

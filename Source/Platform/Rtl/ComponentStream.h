@@ -75,7 +75,14 @@ private:
     QByteArray &FTarget;
 };
 
+/// Sets every property that WriteProperties leaves out at its zero value (texts, floats,
+/// dates, currencies) to that value, whatever the constructor set: properties read onto
+/// the object afterwards then give back exactly what the writer had, the left-out ones
+/// included.
+void ResetOmittedProperties(QObject &object);
+
 /// Reads what TComponentWriter writes. Errors raise EReadError with the class library's texts.
+/// It keeps its own reference to the bytes, so a temporary source is safe.
 class TComponentReader
 {
 public:
@@ -114,6 +121,6 @@ private:
     QByteArray Take(qsizetype count);
     template <class T> T Raw();
     [[noreturn]] void Invalid() const;
-    const QByteArray &FSource;
+    const QByteArray FSource;
     qsizetype FPos;
 };

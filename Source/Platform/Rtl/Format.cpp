@@ -3,6 +3,7 @@
 #include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
@@ -218,10 +219,15 @@ template <class T> bool parseInteger(QString s, T &result, int maxHexDigits)
     return true;
 }
 
-// Significant digits (no trailing zeros) and the decimal exponent of the first one.
+// The fewest significant digits that read back as the same double.
+constexpr int ShortestDigits = -1;
+
+// Significant digits (no trailing zeros) and the decimal exponent of the first one; precision
+// ShortestDigits gives the shortest round-trip form.
 void decimalDigits(double magnitude, int precision, QString &digits, int &exponent)
 {
-    const QString e = QString::number(magnitude, 'e', std::clamp(precision, 1, 18) - 1);
+    const QString e = QString::number(magnitude, 'e',
+        precision == ShortestDigits ? int(QLocale::FloatingPointShortest) : std::clamp(precision, 1, 18) - 1);
     const qsizetype ePos = e.indexOf(u'e');
     digits = e.left(ePos);
     digits.remove(u'.');
@@ -230,7 +236,8 @@ void decimalDigits(double magnitude, int precision, QString &digits, int &expone
     exponent = e.mid(ePos + 1).toInt();
 }
 
-QString generalFormat(double value, int precision, int minExponentDigits)
+// fixedUpTo: the number of integer digits up to which the value is written without exponent.
+QString generalFormat(double value, int precision, int minExponentDigits, int fixedUpTo)
 {
     if (std::isnan(value))
         return u"NAN"_s;
@@ -242,7 +249,7 @@ QString generalFormat(double value, int precision, int minExponentDigits)
     int exponent;
     decimalDigits(std::fabs(value), precision, digits, exponent);
     QString out;
-    if (exponent >= -5 && exponent < precision) {
+    if (exponent >= -5 && exponent < fixedUpTo) {
         QString whole, fraction;
         if (exponent >= 0) {
             whole = digits.left(exponent + 1).leftJustified(exponent + 1, u'0');
@@ -291,7 +298,7 @@ QString fixedFormat(double value, int decimals, bool thousands)
 QString scientificFormat(double value, int precision)
 {
     if (!std::isfinite(value))
-        return generalFormat(value, precision, 3);
+        return generalFormat(value, precision, 3, precision);
     QString digits;
     int exponent = 0;
     if (value != 0)
@@ -445,7 +452,7 @@ bool TryStrToDateTime(const QString &text, TDateTime &result)
 
 QString FloatToStr(double value)
 {
-    return generalFormat(value, 15, 0);
+    return generalFormat(value, ShortestDigits, 0, 15);
 }
 
 bool TryStrToFloat(const QString &text, double &result)
@@ -589,10 +596,11 @@ QString Format(const QString &format, std::initializer_list<QVariant> args)
                 formatError(format);
             const bool isCurrency = arg.metaType() == QMetaType::fromType<Currency>();
             const double v = isCurrency ? arg.value<Currency>().ToDouble() : arg.toDouble();
+            const int significant = precision < 0 ? 15 : std::max(precision, 1);
             if (type == u'e')
                 text = scientificFormat(v, precision < 0 ? 15 : precision);
             else if (type == u'g')
-                text = generalFormat(v, precision < 0 ? 15 : std::max(precision, 1), 0);
+                text = generalFormat(v, significant, 0, significant);
             else if (type == u'm' && isCurrency)
                 text = arg.value<Currency>().ToString(precision < 0 ? 2 : precision) + u" €"_s;
             else if (type == u'm')

@@ -47,8 +47,9 @@ bool TryStrToDateTime(const QString &text, TDateTime &result);
 
 // --- numbers ------------------------------------------------------------------
 
-/// General format with up to 15 significant digits and a decimal comma: 19 gives "19",
-/// 7.5 "7,5", 1e20 "1E20", 0.0000015 "1,5E-6".
+/// General format with the fewest digits that TryStrToFloat reads back as the same double,
+/// and a decimal comma: 19 gives "19", 7.5 "7,5", 1e20 "1E20", 0.0000015 "1,5E-6"; up to 15
+/// integer digits without exponent.
 QString FloatToStr(double value);
 /// Reads a decimal comma or point, thousands separators of the other kind, and an
 /// exponent. Rejects anything else and values that are not finite.

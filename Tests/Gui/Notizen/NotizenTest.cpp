@@ -17,6 +17,7 @@
 #include "Platform/Widgets/Forms.h"
 
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +69,14 @@ QString storeNotiz(const QString &betreff, TDateTime erstellt, TDateTime geaende
     n.SetObjectState(posCreate);
     n.Save();
     return n.OIDAsString();
+}
+
+// A note text as the editor stores it.
+QString editorHtml(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toHtml();
 }
 
 // Runs action of the list frame with drive acting on the note editor it opens.
@@ -272,7 +281,8 @@ TEST_F(NotizenDB, SearchSelectsEverySubjectWithTheTextAndDeletesThemAtOnce)
 TEST_F(NotizenDB, AReadOnlyUserSeesTheTextWithoutTheToolbar)
 {
     const TDateTime t = EncodeDateTime(2024, 5, 2, 8, 0);
-    storeNotiz(u"Nur lesen"_s, t, t, u"<html><body><p><b>fett</b> und normal</p></body></html>"_s);
+    const QString text = editorHtml(u"<p><b>fett</b> und normal</p>"_s);
+    storeNotiz(u"Nur lesen"_s, t, t, text);
     TRechte rechte;
     rechte.RechteHauptpunkte()->SetNotizen(arRead);
     TfrmNotizen *module = openNotizen(&rechte);
@@ -294,8 +304,7 @@ TEST_F(NotizenDB, AReadOnlyUserSeesTheTextWithoutTheToolbar)
         EXPECT_EQ(d.RichText->toPlainText(), u"fett und normal"_s);
         d.btnCancel->click();
     });
-    EXPECT_EQ(Scalar(u"select NOTIZTEXT from NOTIZ"_s),
-        u"<html><body><p><b>fett</b> und normal</p></body></html>"_s);
+    EXPECT_EQ(Scalar(u"select NOTIZTEXT from NOTIZ"_s), text);
 }
 
 TEST_F(NotizenDB, ASubjectIsNeeded)
@@ -387,10 +396,9 @@ TEST_F(NotizenDB, ModuleAndEditorAreWholeOnScreen)
 {
     const TDateTime t = EncodeDateTime(2024, 5, 2, 8, 0);
     storeNotiz(u"Elternabend"_s, t, t + 2,
-        u"<html><body><p><b>Elternabend</b> am <i>Dienstag</i> um 19 Uhr</p>"
-        "<ul><li>Anmeldung im Büro</li><li>Unterlagen: siehe <a "
-        "href=\"https://www.example.org\">www.example.org</a></li></ul>"
-        "</body></html>"_s);
+        editorHtml(u"<p><b>Elternabend</b> am <i>Dienstag</i> um 19 Uhr</p>"
+                   "<ul><li>Anmeldung im Büro</li><li>Unterlagen: siehe <a "
+                   "href=\"https://www.example.org\">www.example.org</a></li></ul>"_s));
     TfrmNotizen *module = openNotizen();
     ASSERT_NE(module, nullptr);
     // The module alone at the size of the main window's working area (showing the main

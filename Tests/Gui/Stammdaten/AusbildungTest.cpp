@@ -365,7 +365,7 @@ protected:
     {
         AusbildungDialog::SetUp();
         InstallStandardBerichte();
-        Vertrag = StandardBerichtOID(30100);
+        Vertrag = StandardBerichtOID(30100, 2);
         Exec(u"update AUSBILDUNGSART set AUSBILDUNGSVERTRAG_OID = :P1 where OID = :P2"_s, { Vertrag, Art });
         Preise = store<TPreisliste>([](TPreisliste &p) {
             p.SetName(u"Preise 2027"_s);

@@ -86,6 +86,12 @@ TEST(KlasseVorhanden, HeldClassesStreamHasTheDocumentedBytes)
     ASSERT_EQ(gelesen.Count(), 1);
     EXPECT_EQ(gelesen.Items(0)->Behoerde(), u"LRA Würzburg"_s);
     EXPECT_EQ(gelesen.Items(0)->ProbezeitEnde(), EncodeDate(2022, 5, 15));
+
+    // Cut inside a second entry: the first entry stays, the half-read second is not kept.
+    const QByteArray cut = expected.left(expected.size() - 1) + QByteArray::fromHex("0206 0605 4C5241");
+    EXPECT_THROW(gelesen.LoadFromStream(cut), EReadError);
+    ASSERT_EQ(gelesen.Count(), 1);
+    EXPECT_EQ(gelesen.Items(0)->Klasse(), 5);
 }
 
 TEST(KlasseVorhanden, ClassSetsAndEmptyTexts)

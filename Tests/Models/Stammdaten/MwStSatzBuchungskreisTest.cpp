@@ -64,7 +64,7 @@ TEST(MwStSatz, ATextThatIsNoNumberIsRefused)
 {
     TMwStSatzList list;
     EXPECT_THROW(list.SetAsString(u"19 | sieben | 0"_s), EConvertError);
-    EXPECT_EQ(captions(list).first(), u"19 %"_s); // the items read before the bad one
+    EXPECT_EQ(captions(list), QStringList { u"19 %"_s }); // the items read before the bad one only
 }
 
 TEST(Buchungskreis, TextFormReadsBack)
@@ -113,8 +113,8 @@ TEST(Buchungskreis, BadTextsAreRefused)
 
     TBuchungskreisList list;
     EXPECT_THROW(list.SetAsString(u"1:\"RE\",\"1\"|2:\"KA\",\"1\""_s), EReadError);
-    ASSERT_GE(list.Count(), 1);
-    EXPECT_EQ(list.GetItems(0)->Name(), u"RE"_s); // read before the bad one
+    ASSERT_EQ(list.Count(), 1); // the one read before the bad one, no half-read item
+    EXPECT_EQ(list.GetItems(0)->Name(), u"RE"_s);
 }
 
 TEST(Buchungskreis, NamesThatCannotBeReadBackAreNeverWritten)

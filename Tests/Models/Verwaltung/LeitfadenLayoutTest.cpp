@@ -114,6 +114,33 @@ QByteArray stageWithPointBytes(bool captions)
     return Bytes().magic(2).i32(1).raw(stufe).data;
 }
 
+/// A chain of depth nodes without records, each the only child of the one above.
+TLeitfadenLayoutNode chain(int depth)
+{
+    TLeitfadenLayoutNode node;
+    node.HasRecord = false;
+    for (int level = 1; level < depth; ++level) {
+        TLeitfadenLayoutNode parent;
+        parent.HasRecord = false;
+        parent.Children << node;
+        node = parent;
+    }
+    return node;
+}
+
+/// The bytes of chain(depth), assembled front to back: a node is 33 bytes and its children.
+QByteArray chainBytes(int depth)
+{
+    Bytes b;
+    b.magic(2).i32(1);
+    for (int level = 1; level <= depth; ++level) {
+        const qint32 below = 33 * (depth - level);
+        b.i32(1).i32(25 + below).i32(2).i32(17 + below);
+        b.i32(level < depth ? 1 : 0).i32(18).u16(Visible).u8(50).u8(0).u8(0).i32(0);
+    }
+    return b.data;
+}
+
 } // namespace
 
 TEST(LeitfadenLayout, VersionTwoIsWrittenByteForByte)
@@ -247,5 +274,29 @@ TEST(LeitfadenLayout, ADamagedStreamNamesWhatIsWrong)
         } catch (const ELeitfadenLayoutError &e) {
             EXPECT_EQ(e.Message(), c.message);
         }
+    }
+}
+
+TEST(LeitfadenLayout, NestingDeeperThanTheBoundIsRefused)
+{
+    const int deepest = TLeitfadenLayout::MaxDepth;
+    EXPECT_EQ(TLeitfadenLayout::Write({ chain(deepest) }, false).toHex(' '), chainBytes(deepest).toHex(' '));
+    EXPECT_EQ(TLeitfadenLayout::Read(chainBytes(deepest)), QList<TLeitfadenLayoutNode> { chain(deepest) });
+
+    const QString message = u"Der Leitfaden ist mehr als 64 Ebenen tief verschachtelt."_s;
+    for (const int depth : { deepest + 1, 20000 }) {
+        SCOPED_TRACE(depth);
+        try {
+            TLeitfadenLayout::Read(chainBytes(depth));
+            ADD_FAILURE() << "read";
+        } catch (const ELeitfadenLayoutError &e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+    }
+    try {
+        TLeitfadenLayout::Write({ chain(deepest + 1) }, false);
+        ADD_FAILURE() << "written";
+    } catch (const ELeitfadenLayoutError &e) {
+        EXPECT_EQ(e.Message(), message);
     }
 }

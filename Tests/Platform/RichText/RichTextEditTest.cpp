@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextList>
 #include <QVBoxLayout>
 
@@ -376,6 +377,17 @@ TEST(RichTextEdit, HtmlRoundTripIsStableAndLoadsUnmodified)
     EXPECT_EQ(reread.toPlainText(), w.editor->toPlainText());
 }
 
+namespace {
+
+QString storedHtml(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toHtml();
+}
+
+} // namespace
+
 TEST(RichTextEdit, TextThatIsNotOurHtmlShowsAsItIs)
 {
     const struct
@@ -389,7 +401,10 @@ TEST(RichTextEdit, TextThatIsNotOurHtmlShowsAsItIs)
         { "a tag fragment", u"<b>fett</b>"_s, u"<b>fett</b>"_s },
         { "rtf", u"{\\rtf1\\ansi Hallo}"_s, u"{\\rtf1\\ansi Hallo}"_s },
         { "empty", QString(), QString() },
-        { "html document", u"<html><body><p>Hallo <b>Welt</b></p></body></html>"_s, u"Hallo Welt"_s },
+        { "a typed html document", u"<html><body><p>Hallo <b>Welt</b></p></body></html>"_s,
+            u"<html><body><p>Hallo <b>Welt</b></p></body></html>"_s },
+        { "a typed document type", u"<!DOCTYPE html>\n<p>Hallo</p>"_s, u"<!DOCTYPE html>\n<p>Hallo</p>"_s },
+        { "the editor's html", storedHtml(u"<p>Hallo <b>Welt</b></p>"_s), u"Hallo Welt"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -99,7 +100,8 @@ TEST(Format, DatesAndTimesAreReadTolerantly)
     EXPECT_DOUBLE_EQ(both, EncodeDateTime(2024, 3, 5, 10, 30));
 }
 
-TEST(Format, FloatsUseTheGeneralFormWithADecimalComma)
+// The shortest text that reads back as the same double, the extremes included.
+TEST(Format, FloatsUseTheShortestGeneralFormThatReadsBack)
 {
     const struct
     {
@@ -110,21 +112,27 @@ TEST(Format, FloatsUseTheGeneralFormWithADecimalComma)
         { "whole number without decimals", 19, u"19"_s },
         { "decimal comma", 7.5, u"7,5"_s },
         { "a latitude", 49.778611, u"49,778611"_s },
-        { "15 significant digits hide binary noise", 0.1 + 0.2, u"0,3"_s },
+        { "binary noise is kept", 0.1 + 0.2, u"0,30000000000000004"_s },
+        { "a third", 1.0 / 3, u"0,3333333333333333"_s },
         { "negative", -2.25, u"-2,25"_s },
         { "zero", 0, u"0"_s },
         { "smallest fixed value", 0.00001, u"0,00001"_s },
         { "below it: exponent", 0.0000015, u"1,5E-6"_s },
         { "15 integer digits stay fixed", 999999999999999.0, u"999999999999999"_s },
+        { "17 significant digits", 123456789012345.67, u"123456789012345,67"_s },
         { "16 integer digits: exponent", 1e15, u"1E15"_s },
         { "large", 1.5e20, u"1,5E20"_s },
+        { "largest double", std::numeric_limits<double>::max(), u"1,7976931348623157E308"_s },
+        { "lowest double", std::numeric_limits<double>::lowest(), u"-1,7976931348623157E308"_s },
+        { "smallest normal double", std::numeric_limits<double>::min(), u"2,2250738585072014E-308"_s },
+        { "smallest subnormal double", std::numeric_limits<double>::denorm_min(), u"5E-324"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FloatToStr(c.value), c.expected);
         double back = 0;
         ASSERT_TRUE(TryStrToFloat(c.expected, back));
-        EXPECT_DOUBLE_EQ(back, c.value == 0.1 + 0.2 ? 0.3 : c.value);
+        EXPECT_EQ(back, c.value);
     }
 }
 
