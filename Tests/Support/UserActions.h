@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 /// Shows the window of widget and makes it the active window, as when the user opened it;
@@ -223,6 +225,14 @@ inline void ClickButton(QAbstractButton *button)
 {
     ActivateIfShown(button);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+/// Clicks the header of a tree's column, as the user sorts by it.
+inline void ClickHeader(QTreeView *tree, int column)
+{
+    QHeaderView *header = tree->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
 }
 
 /// The texts of the messages shown so far.

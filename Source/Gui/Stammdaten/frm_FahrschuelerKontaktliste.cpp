@@ -63,6 +63,22 @@ TFahrschueler *learnerOf(const TAusbildung *a)
 
 const QString ColumnWidthPrefix = u"LVSelection"_s;
 
+constexpr int GeburtsdatumRole = Qt::UserRole + 2;
+
+// A row that sorts its birth date by the date, not by its text (which starts with the day).
+class KontaktRow : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column != 1)
+            return QTreeWidgetItem::operator<(other);
+        return data(1, GeburtsdatumRole).toDouble() < other.data(1, GeburtsdatumRole).toDouble();
+    }
+};
+
 } // namespace
 
 TfrmFahrschuelerKontaktliste::TfrmFahrschuelerKontaktliste(QWidget *owner)
@@ -202,9 +218,10 @@ void TfrmFahrschuelerKontaktliste::RefreshList()
         const TAusbildung *a = ausbildungen->Items(i);
         if (!FFahrschulen.contains(a->FahrschuleOID()) || !FAusbildungsarten.contains(a->AusbildungsartOID()))
             continue;
-        auto *row = new QTreeWidgetItem({ a->FahrschuelerCaption(),
+        auto *row = new KontaktRow(QStringList { a->FahrschuelerCaption(),
             DateToDisplayStr(a->FahrschuelerGeburtsdatum()), a->GetAusbildungsartCaption() });
         row->setData(0, OIDRole, a->OIDAsString());
+        row->setData(1, GeburtsdatumRole, a->FahrschuelerGeburtsdatum());
         row->setCheckState(0, Qt::Unchecked);
         vlvList->addTopLevelItem(row);
     }

@@ -384,6 +384,46 @@ TEST_F(StammdatenLists, ExaminersAreSortedByNameWhenTheChangedListCloses)
     EXPECT_EQ(cached->Items(1)->Caption(), u"Zander"_s);
 }
 
+// Birth dates sort by the date, not by their text (which starts with the day).
+TEST_F(StammdatenLists, InstructorsAndExaminersSortByBirthDate)
+{
+    // as texts 01.12.1980 < 02.01.1990 < 15.03.1975
+    const struct
+    {
+        QString name;
+        TDateTime geburt;
+    } people[] = { { u"Dezember"_s, EncodeDate(1980, 12, 1) }, { u"Maerz"_s, EncodeDate(1975, 3, 15) },
+        { u"Januar"_s, EncodeDate(1990, 1, 2) } };
+    for (const auto &p : people) {
+        store<TFahrlehrer>([&](TFahrlehrer &f) {
+            f.SetNachname(p.name);
+            f.SetGeburtsdatum(p.geburt);
+            f.SetKlassen(1 << KlasseB);
+        });
+        store<TFahrpruefer>([&](TFahrpruefer &f) {
+            f.SetNachname(p.name);
+            f.SetGeburtsdatum(p.geburt);
+        });
+    }
+    const QStringList ascending { u"Maerz"_s, u"Dezember"_s, u"Januar"_s };
+    const QStringList descending { u"Januar"_s, u"Dezember"_s, u"Maerz"_s };
+    const auto check = [&](TtiVTListView *list) {
+        list->Model()->SetSort(-1, Qt::AscendingOrder);
+        ClickHeader(list->Tree(), 1);
+        EXPECT_EQ(shownNames(list), ascending);
+        ClickHeader(list->Tree(), 1);
+        EXPECT_EQ(shownNames(list), descending);
+    };
+    openList<TfrmFahrlehrerList>(u"btnStammdaten_Fahrlehrer"_s, [&](TfrmFahrlehrerList &list) {
+        SCOPED_TRACE("instructors");
+        check(list.vlvList);
+    });
+    openList<TfrmFahrprueferList>(u"btnStammdaten_Fahrpruefer"_s, [&](TfrmFahrprueferList &list) {
+        SCOPED_TRACE("examiners");
+        check(list.vlvList);
+    });
+}
+
 TEST_F(StammdatenLists, ListsPrintTheRowsTheyShow)
 {
     InstallStandardBerichte();

@@ -10,7 +10,6 @@
 #include "Models/u_MainBOM.h"
 
 #include <QHeaderView>
-#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -133,10 +132,7 @@ TEST_F(PruefungsterminList, ListsTheOpenExamsOfThePeriodAndPrintsThem)
             EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, BenPraxis, AnnaSpaet }));
             // by the learner ascending only, however often its header is clicked; by date both ways
             QHeaderView *header = list.vlvList->Tree()->header();
-            const auto clickHeader = [&](int column) {
-                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                    QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
-            };
+            const auto clickHeader = [&](int column) { ClickHeader(list.vlvList->Tree(), column); };
             for (int click = 0; click < 2; ++click) {
                 clickHeader(1);
                 EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, AnnaSpaet, BenPraxis }));

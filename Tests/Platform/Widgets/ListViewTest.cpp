@@ -3,6 +3,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
 #include "GuiTestSupport.h"
+#include "UserActions.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Forms.h"
@@ -245,12 +246,10 @@ TEST(ViewManager, TheProgramConnectsViewsAndEditorsToTheSettings)
     };
     EXPECT_EQ(tint(0), ColorToQColor(clYellow));
     EXPECT_FALSE(tint(1).isValid());
-    QHeaderView *header = twoColumns.view.Tree()->header();
     twoColumns.view.resize(300, 200);
     twoColumns.view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&twoColumns.view));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-        QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    ClickHeader(twoColumns.view.Tree(), 1);
     EXPECT_EQ(twoColumns.view.Model()->SortColumn(), 1);
     EXPECT_FALSE(tint(0).isValid());
     EXPECT_EQ(tint(1), ColorToQColor(clYellow));

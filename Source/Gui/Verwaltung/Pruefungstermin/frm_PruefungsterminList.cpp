@@ -90,9 +90,16 @@ int compareExams(const TPerObjAbs *a, const TPerObjAbs *b, int column, Qt::SortO
     static const TExamText texts[]
         = { nullptr, [](const TPruefungstermin &p) { return p.AusbildungCaption(); }, geburtsdatum, telefon,
               klasse, pruefart, pruefer };
+    const auto byValue = [](double u, double v) { return u < v ? -1 : u > v ? 1 : 0; };
+    const auto geburt = [](const TPruefungstermin &p) {
+        const TAusbildung *a = p.GetAusbildung();
+        return a ? a->FahrschuelerGeburtsdatum() : NoDate;
+    };
     int r = 0;
     if (column == 0)
-        r = x->Datum() < y->Datum() ? -1 : x->Datum() > y->Datum();
+        r = byValue(x->Datum(), y->Datum());
+    else if (column == 2)
+        r = byValue(geburt(*x), geburt(*y)); // by the date, not by its text
     else if (column > 0 && column < 7)
         r = QString::compare(texts[column](*x), texts[column](*y), Qt::CaseInsensitive);
     if (order == Qt::DescendingOrder && column != 1) // by the learner: ascending only
