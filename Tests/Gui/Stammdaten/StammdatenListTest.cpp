@@ -399,6 +399,7 @@ TEST_F(StammdatenLists, InstructorsAndExaminersSortByBirthDate)
             f.SetNachname(p.name);
             f.SetGeburtsdatum(p.geburt);
             f.SetKlassen(1 << KlasseB);
+            f.SetAktiv(true);
         });
         store<TFahrpruefer>([&](TFahrpruefer &f) {
             f.SetNachname(p.name);
