@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -394,6 +395,7 @@ void TtiVTListView::SetSortColumnColorSource(std::function<QColor()> source)
 void TtiVTListView::SetData(TPerObjList *list)
 {
     FModel->SetList(list);
+    scheduleFit();
     Q_EMIT ListChanged();
 }
 
@@ -483,6 +485,7 @@ void TtiVTListView::Refresh()
     if (focusRow >= 0)
         FTree->selectionModel()->setCurrentIndex(FModel->index(focusRow, 0), QItemSelectionModel::NoUpdate);
     FTree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    scheduleFit();
     Q_EMIT ListChanged();
 }
 
@@ -630,6 +633,52 @@ QList<TPerObjAbs *> TtiVTListView::CheckedObjects() const
         if (FModel->IsChecked(FModel->ObjectAt(row)))
             checked.append(FModel->ObjectAt(row));
     return checked;
+}
+
+void TtiVTListView::scheduleFit()
+{
+    if (FFitPending)
+        return;
+    FFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FFitPending = false;
+        FitColumns();
+    });
+}
+
+void TtiVTListView::FitColumns()
+{
+    if (!FTree || !isVisible() || ColumnCount() == 0)
+        return;
+    QHeaderView *header = FTree->header();
+    const auto *view = static_cast<const QAbstractItemView *>(FTree);
+    const auto need = [&](int c) { return std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)); };
+    int free = FTree->viewport()->width() - header->length();
+    const int filling = FAutoSizeColumn >= 0 && FAutoSizeColumn < ColumnCount() ? FAutoSizeColumn : -1;
+    if (filling >= 0 && !header->isSectionHidden(filling))
+        free = header->sectionSize(filling) - need(filling);
+    for (int c = 0; c < ColumnCount() && free > 0; ++c) {
+        if (c == filling || header->isSectionHidden(c) || !ColumnResizable(c))
+            continue;
+        const int missing = need(c) - header->sectionSize(c);
+        if (missing <= 0)
+            continue;
+        const int grow = std::min(missing, free);
+        header->resizeSection(c, header->sectionSize(c) + grow);
+        free -= grow;
+    }
+}
+
+void TtiVTListView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    scheduleFit();
+}
+
+void TtiVTListView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    scheduleFit();
 }
 
 bool TtiVTListView::eventFilter(QObject *watched, QEvent *event)

@@ -249,8 +249,15 @@ Q_SIGNALS:
     void FocusChanged();
     void ListChanged();
 
+    /// Widens columns whose caption or shown rows are cut, as far as the list has free width
+    /// to the right of its columns (or a filling column holds more than its own text
+    /// needs). Runs by itself after the rows change and when the list is shown or resized.
+    void FitColumns();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QTreeView *FTree;
@@ -261,4 +268,6 @@ private:
     int FUpdateCount = 0;
     bool FRefreshPending = false;
     int FMouseRow = -1;
+    bool FFitPending = false;
+    void scheduleFit();
 };
