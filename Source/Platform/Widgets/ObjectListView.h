@@ -37,14 +37,14 @@ struct TListColumn
     QString DisplayMask;
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool Resizable = true;
-    /// Sorts ascending only: a click on its header never reverses the order.
-    bool AscendingOnly = false;
     /// The text of a derived column (in place of the property).
     std::function<QString(const TPerObjAbs *)> Derive;
     /// What a row sorts by in this column, asked once per row and sort. Without it: the
     /// property's value (Currency and numbers by value, anything else as text), or the
     /// shown text of a derived column, texts in the German collation.
     std::function<TSortKey(const TPerObjAbs *)> SortKey = {};
+    /// Sorts ascending only: a click on its header never reverses the order.
+    bool AscendingOnly = false;
 };
 
 /// How a cell's text is drawn.
