@@ -1,5 +1,7 @@
 #include "../Stammdaten/StammdatenTestSupport.h"
 
+#include "Core/u_FileUtils.h"
+#include "Platform/Rtl/IniFile.h"
 #include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
 #include "Gui/Leitfaden/frm_LeitfadenVorlage.h"
 #include "Gui/Leitfaden/frm_LeitfadenVorlageDesign.h"
@@ -326,5 +328,7 @@ TEST_F(Leitfaden, DateAndInstructorOfADonePointAreEditedInTheirCells)
     EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 1);
     EXPECT_EQ(Scalar(u"select FAHRLEHRER_OID from LEITFADENPUNKT"_s), schaefer);
     EXPECT_EQ(Scalar(u"select DATUM from LEITFADENPUNKT"_s).left(10), u"04.11.2026"_s);
+    // the dialog's place is kept under its form identifier
+    EXPECT_TRUE(TIniFile(GetWindowStateFileName()).SectionExists(u"LeitfadenErledigt"_s));
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }

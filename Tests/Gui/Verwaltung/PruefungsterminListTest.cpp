@@ -5,7 +5,9 @@
 #include "Gui/Verwaltung/Pruefungstermin/frm_CustomPruefungsPrintSelect.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminSE.h"
+#include "Core/u_FileUtils.h"
 #include "LayoutCheck.h"
+#include "Platform/Rtl/IniFile.h"
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_MainBOM.h"
 
@@ -232,6 +234,10 @@ TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesA
         ASSERT_EQ(list.vlvList->RowCount(), 3);
         EXPECT_EQ(list.vlvList->Model()->CellText(list.vlvList->ObjectAt(0), 1), u"Neu, Dora"_s); // today
     });
+    // the exam dialog of the list keeps its place apart from the learner overview's
+    const TIniFile ini(GetWindowStateFileName());
+    EXPECT_TRUE(ini.SectionExists(u"Prueftermin"_s));
+    EXPECT_FALSE(ini.SectionExists(u"UbersichtPrueftermin"_s));
 }
 
 TEST_F(PruefungsterminList, TheCollectiveEntryListsWhoMayTakeTheExam)
