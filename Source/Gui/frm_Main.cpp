@@ -269,7 +269,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"Lenzora"_s);
     setMinimumSize(320, 250);
-    resize(1024, 700);
+    resize(ClientSizeOnScreen(this, QSize(1024, 700)));
     FormStorage->setObjectName(u"FormStorage"_s);
     FormStorage->IniFileName = GetWindowStateFileName();
     FormStorage->IniSection = u"Lenzora"_s;

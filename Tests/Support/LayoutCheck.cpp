@@ -157,11 +157,13 @@ void checkView(const QAbstractItemView *view, const QString &name, QStringList &
     }
     if (columns.isEmpty())
         return;
-    // free width: beside the last column, or what a stretched last column holds beyond its text
+    // free width: beside the last column, or what a stretched column holds beyond its text
     int free = view->viewport()->width() - header->length();
-    if (header->stretchLastSection()) {
-        const Column &last = columns.last();
-        free = std::max(free, last.room - std::max(last.need, last.titleNeed + last.room - last.titleRoom));
+    for (const Column &c : std::as_const(columns)) {
+        const bool stretched = header->sectionResizeMode(c.section) == QHeaderView::Stretch
+            || (header->stretchLastSection() && c.section == columns.last().section);
+        if (stretched)
+            free = std::max(free, c.room - std::max(c.need, c.titleNeed + c.room - c.titleRoom));
     }
     const bool reportCuts = !scrollBar || free > 0;
     int wholeWidth = 0;

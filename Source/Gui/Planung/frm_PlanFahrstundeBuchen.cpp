@@ -172,7 +172,7 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     btnVerbuchen = AddStripButton(
         u"btnVerbuchen"_s, u"&Verbuchen"_s, [this] { Verbuchen(); }, true);
     btnCancel->setText(u"&Abbruch"_s);
-    resize(1100, 480);
+    resize(ClientSizeOnScreen(this, QSize(1100, 480)));
 }
 
 TfrmPlanFahrstundeBuchen::~TfrmPlanFahrstundeBuchen() = default;

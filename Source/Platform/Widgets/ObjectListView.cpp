@@ -653,20 +653,64 @@ void TtiVTListView::FitColumns()
     QHeaderView *header = FTree->header();
     const auto *view = static_cast<const QAbstractItemView *>(FTree);
     const auto need = [&](int c) { return std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)); };
-    int free = FTree->viewport()->width() - header->length();
-    const int filling = FAutoSizeColumn >= 0 && FAutoSizeColumn < ColumnCount() ? FAutoSizeColumn : -1;
-    if (filling >= 0 && !header->isSectionHidden(filling))
-        free = header->sectionSize(filling) - need(filling);
-    for (int c = 0; c < ColumnCount() && free > 0; ++c) {
-        if (c == filling || header->isSectionHidden(c) || !ColumnResizable(c))
+    const int filling = FAutoSizeColumn >= 0 && FAutoSizeColumn < ColumnCount() && !header->isSectionHidden(FAutoSizeColumn)
+        ? FAutoSizeColumn
+        : -1;
+    struct TFit
+    {
+        int Column, Width, Need;
+    };
+    QList<TFit> columns; // shown, resizable, not the filling one
+    int others = 0; // the width of the other shown columns (the filling one: its text)
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (header->isSectionHidden(c))
             continue;
-        const int missing = need(c) - header->sectionSize(c);
-        if (missing <= 0)
-            continue;
-        const int grow = std::min(missing, free);
-        header->resizeSection(c, header->sectionSize(c) + grow);
-        free -= grow;
+        if (c == filling)
+            others += need(c);
+        else if (!ColumnResizable(c))
+            others += header->sectionSize(c);
+        else
+            columns.append({ c, header->sectionSize(c), need(c) });
     }
+    const int room = FTree->viewport()->width() - others;
+    int needed = 0, used = 0;
+    for (const TFit &f : std::as_const(columns)) {
+        needed += f.Need;
+        used += f.Width;
+    }
+    if (needed <= room) {
+        // every text fits: cut columns take what they need, columns wider than their text
+        // give way from the right until neither a scroll bar nor a cut filling column is left
+        for (TFit &f : columns)
+            if (f.Width < f.Need) {
+                used += f.Need - f.Width;
+                f.Width = f.Need;
+            }
+        for (qsizetype i = columns.size() - 1; i >= 0 && used > room; --i) {
+            TFit &f = columns[i];
+            const int take = std::min(f.Width - f.Need, used - room);
+            f.Width -= take;
+            used -= take;
+        }
+    } else {
+        // not all fits: no column is wider than its text, and cut columns share the width
+        // that this leaves free, from the left
+        for (TFit &f : columns)
+            if (f.Width > f.Need) {
+                used -= f.Width - f.Need;
+                f.Width = f.Need;
+            }
+        int free = room - used;
+        for (TFit &f : columns)
+            if (free > 0 && f.Width < f.Need) {
+                const int grow = std::min(f.Need - f.Width, free);
+                f.Width += grow;
+                free -= grow;
+            }
+    }
+    for (const TFit &f : std::as_const(columns))
+        if (header->sectionSize(f.Column) != f.Width)
+            header->resizeSection(f.Column, f.Width);
 }
 
 void TtiVTListView::showEvent(QShowEvent *event)

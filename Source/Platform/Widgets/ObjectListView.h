@@ -238,6 +238,11 @@ public:
     /// colour of a column with a sort order of its own); none until set.
     static void SetSortColumnColorSource(std::function<QColor()> source);
 
+    /// Widens columns whose caption or shown rows are cut, as far as the list has free width
+    /// to the right of its columns (or a filling column holds more than its own text
+    /// needs). Runs by itself after the rows change and when the list is shown or resized.
+    void FitColumns();
+
     void SetCheckBoxes(bool value) { FModel->SetCheckable(value); }
     bool IsChecked(const TPerObjAbs *obj) const { return FModel->IsChecked(obj); }
     void SetChecked(const TPerObjAbs *obj, bool checked) { FModel->SetChecked(obj, checked); }
@@ -248,11 +253,6 @@ Q_SIGNALS:
     void SelectionChanged();
     void FocusChanged();
     void ListChanged();
-
-    /// Widens columns whose caption or shown rows are cut, as far as the list has free width
-    /// to the right of its columns (or a filling column holds more than its own text
-    /// needs). Runs by itself after the rows change and when the list is shown or resized.
-    void FitColumns();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
