@@ -41,8 +41,14 @@ QRect showAndClose(PlacedDialog &dialog)
 {
     dialog.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(100); // the window manager's answer to the placement
-    const QRect shown = dialog.geometry();
+    // the window manager answers the placement after the window is mapped: wait until the
+    // place holds still
+    QRect shown = dialog.geometry();
+    for (int still = 0, round = 0; still < 4 && round < 40; ++round) {
+        QTest::qWait(50);
+        still = dialog.geometry() == shown ? still + 1 : 0;
+        shown = dialog.geometry();
+    }
     dialog.hide();
     return shown;
 }
