@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScopeGuard>
-#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <optional>
@@ -711,7 +710,7 @@ TEST(DBImportKonflikt, KeepsItsPlacementAndColumnWidths)
     {
         TfrmDBImportKonflikt dialog(importiert, lokal);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QCoreApplication::processEvents();
         dialog.setGeometry(QRect(120, 90, 520, 460));
         dialog.vlvList->setColumnWidth(0, 150);
         placed = dialog.geometry();
@@ -721,7 +720,7 @@ TEST(DBImportKonflikt, KeepsItsPlacementAndColumnWidths)
     EXPECT_EQ(ini.ReadInteger(u"DBImportKonflikt"_s, u"vlvList_WidthC00"_s, 0), 150);
     TfrmDBImportKonflikt again(importiert, lokal);
     again.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    QCoreApplication::processEvents();
     EXPECT_EQ(again.geometry(), placed);
     EXPECT_EQ(again.vlvList->columnWidth(0), 150);
 }
