@@ -279,7 +279,7 @@ TEST_F(Leitfaden, DateAndInstructorOfADonePointAreEditedInTheirCells)
     });
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
     openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
-        d.activateWindow();
+        ShowActive(&d);
         ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
         ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
         QTreeWidget *tree = d.vstLeitfaden;

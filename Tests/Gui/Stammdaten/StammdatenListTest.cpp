@@ -126,7 +126,7 @@ TEST_F(StammdatenLists, InstructorPostcodeBoxesOfferThePostcodeListAndTakeNewEnt
                 TypeInto(e->edtOrt, u"Ochsenfurt"_s);
                 e->btnOk->Click();
             });
-            d.activateWindow();
+            ShowActive(&d);
             const auto header = [](TcxComboBox *box) {
                 const QAbstractItemModel *m = box->Combo()->model();
                 return m->headerData(0, Qt::Horizontal).toString() + u'|' + m->headerData(1, Qt::Horizontal).toString();
@@ -143,7 +143,9 @@ TEST_F(StammdatenLists, InstructorPostcodeBoxesOfferThePostcodeListAndTakeNewEnt
             EXPECT_TRUE(prefilled.isEmpty());
 
             // a new postcode while the place is empty: the entry's place fills the place
+            QTest::mouseClick(KeyTarget(d.edtOrt), Qt::LeftButton);
             TypeInto(d.edtOrt, QString());
+            QTest::mouseClick(KeyTarget(d.edtPLZ), Qt::LeftButton);
             TypeInto(d.edtPLZ, u"97199"_s);
             QTest::mouseClick(KeyTarget(d.edtNachname), Qt::LeftButton);
             QCoreApplication::processEvents();
