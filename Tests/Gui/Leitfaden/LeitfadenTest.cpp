@@ -300,6 +300,7 @@ TEST_F(Leitfaden, DateAndInstructorOfADonePointAreEditedInTheirCells)
         ASSERT_NE(datum, nullptr);
         TypeInto(datum->Edit(), u"03.11.2026"_s);
         QTest::keyClick(KeyTarget(datum->Edit()), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view ends the edit after the editor saw the key
         EXPECT_EQ(d.ActiveEditLink(), nullptr);
         EXPECT_EQ(anfahren->text(1), u"03.11.2026"_s);
 
