@@ -76,7 +76,7 @@ TViewManager &ViewManager();
 
 /// Connects the list views and editors to the settings and names the main window: band
 /// colours and the sort column's colour come from "Options.Farben" (read at every paint, so
-/// an applied change shows at once), the editors take the settings' clear key, and dialogs that centre on the main
-/// form centre on mainForm (kept when nullptr). The program calls it once its main window
-/// exists, and again after the settings were applied.
+/// an applied change shows at once), the editors take the settings' clear key, and dialogs that centre on the
+/// main form centre on mainForm (kept when nullptr). The program calls it once its main window exists, and
+/// again after the settings were applied.
 void ApplyOptionsToUserInterface(QWidget *mainForm);

@@ -173,7 +173,8 @@ void checkView(const QAbstractItemView *view, const QString &name, QStringList &
             continue;
         const QString title = model->headerData(c.section, Qt::Horizontal).toString();
         if (c.need > c.room + 1)
-            problems << QStringLiteral("%1: column \"%2\" cuts its rows (%3 of %4 pixels, %5 free to the right)")
+            problems << QStringLiteral(
+                "%1: column \"%2\" cuts its rows (%3 of %4 pixels, %5 free to the right)")
                             .arg(name, title)
                             .arg(c.room)
                             .arg(c.need)
@@ -186,7 +187,8 @@ void checkView(const QAbstractItemView *view, const QString &name, QStringList &
                             .arg(free);
     }
     if (scrollBar && wholeWidth <= view->viewport()->width())
-        problems << QStringLiteral("%1: a horizontal scroll bar although every column's text fits (%2 of %3 pixels)")
+        problems << QStringLiteral(
+            "%1: a horizontal scroll bar although every column's text fits (%2 of %3 pixels)")
                         .arg(name)
                         .arg(wholeWidth)
                         .arg(view->viewport()->width());
@@ -201,7 +203,8 @@ QStringList LayoutProblems(QWidget *window)
         const QSize frame = window->frameGeometry().size();
         const QSize area = window->screen()->availableGeometry().size();
         if (frame.width() > area.width() || frame.height() > area.height())
-            problems << QStringLiteral("the window (%1 x %2) is larger than the screen's available area (%3 x %4)")
+            problems << QStringLiteral(
+                "the window (%1 x %2) is larger than the screen's available area (%3 x %4)")
                             .arg(frame.width())
                             .arg(frame.height())
                             .arg(area.width())

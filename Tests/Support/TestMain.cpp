@@ -18,8 +18,9 @@ int main(int argc, char **argv)
         // the smallest screen the program is made for: every window fits on 1024 x 768
         QFile screens(QDir(dataHome.path()).filePath(QStringLiteral("screens.json")));
         if (screens.open(QIODevice::WriteOnly)) {
-            screens.write(R"({"screens": [{"name": "Bildschirm", "x": 0, "y": 0, "width": 1024, "height": 768,)"
-                          R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            screens.write(
+                R"({"screens": [{"name": "Bildschirm", "x": 0, "y": 0, "width": 1024, "height": 768,)"
+                R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
             screens.close();
             platform += QStringLiteral(":configfile=") + screens.fileName();
         }

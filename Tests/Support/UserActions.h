@@ -11,8 +11,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
-#include <QHeaderView>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -233,7 +233,8 @@ inline void ClickHeader(QTreeView *tree, int column)
 {
     QHeaderView *header = tree->header();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        QPoint(
+            header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
 }
 
 /// The texts of the messages shown so far.

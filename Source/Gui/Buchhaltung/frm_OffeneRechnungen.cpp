@@ -11,14 +11,14 @@
 #include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/Format.h"
-#include "Platform/Widgets/LayoutControl.h"
 #include "Platform/Widgets/Glyphs.h"
+#include "Platform/Widgets/LayoutControl.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QStyle>
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/DBExport/u_WorkProgress.h"
 #include "Platform/Rest/DBEProtocol.h"
-#include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/AwDialogs.h"
+#include "Platform/Widgets/Edits.h"
 #include "Platform/Windows/PrivateFiles.h"
 
 #include <QApplication>

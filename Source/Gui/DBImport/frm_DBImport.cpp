@@ -5,9 +5,9 @@
 #include "Gui/DBExport/u_WorkProgress.h"
 #include "Gui/DBImport/frm_DBImportKonflikt.h"
 #include "Platform/Rest/DBEProtocol.h"
+#include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/LayoutControl.h"
-#include "Platform/Widgets/AwDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>

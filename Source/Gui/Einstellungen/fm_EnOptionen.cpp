@@ -208,7 +208,8 @@ void TfmEnDruckkopien::addGroup(const QString &caption, const QString &kind, Tcx
     path->OnButtonClick = [this, pathEdit, folderCaption, rechnung](int index) {
         if (index == 1) {
             ChooseFolder(pathEdit, folderCaption,
-                rechnung ? &TFilePathPatternRechnung::Evaluate : &TFilePathPatternAusbildungsnachweis::Evaluate);
+                rechnung ? &TFilePathPatternRechnung::Evaluate
+                         : &TFilePathPatternAusbildungsnachweis::Evaluate);
         } else if (rechnung) {
             auto editor = TfrmFilePathPatternRechnung::CreateEditor();
             EditPattern(pathEdit, *editor);

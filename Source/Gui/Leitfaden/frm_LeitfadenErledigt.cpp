@@ -68,9 +68,8 @@ TfrmLeitfadenErledigt::TfrmLeitfadenErledigt(QWidget *owner)
     vstLeitfaden->setItemDelegate(FDelegate);
     vstLeitfaden->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
         | QAbstractItemView::DoubleClicked);
-    FDelegate->OnCreateEditLink = [this](QAbstractItemView *, const QModelIndex &index) {
-        return createEditLink(index);
-    };
+    FDelegate->OnCreateEditLink
+        = [this](QAbstractItemView *, const QModelIndex &index) { return createEditLink(index); };
 
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();

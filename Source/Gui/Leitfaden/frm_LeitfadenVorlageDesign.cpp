@@ -10,11 +10,11 @@
 #include "Platform/Widgets/Glyphs.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QStyle>
-#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +53,8 @@ TfrmLeitfadenVorlageDesign::TfrmLeitfadenVorlageDesign(QWidget *owner)
     for (TAction *a : { actAddStufe, actAddPunkt, actEditItem, actDeleteItem, actUp, actDown })
         tbToolbar->addAction(a);
     // the tool bar names the point action with its own access key
-    qobject_cast<QToolButton *>(tbToolbar->widgetForAction(actAddPunkt))->setText(u"Ausb.punkt &hinzufügen..."_s);
+    qobject_cast<QToolButton *>(tbToolbar->widgetForAction(actAddPunkt))
+        ->setText(u"Ausb.punkt &hinzufügen..."_s);
     // every button stays reachable: no overflow menu
     tbToolbar->setMinimumWidth(tbToolbar->sizeHint().width());
 

@@ -17,15 +17,15 @@
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Platform/Widgets/Glyphs.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QStyle>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -69,7 +69,8 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     actInsertKladde->setIcon(ListWorkingImages().at(0));
     actEditKladde->setIcon(ListWorkingImages().at(2));
     actDeleteKladde->setIcon(ListWorkingImages().at(1));
-    actSplitFahrstunde->setIcon(ThemeIcon(u"edit-cut"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    actSplitFahrstunde->setIcon(
+        ThemeIcon(u"edit-cut"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     vlvPlanung->setObjectName(u"vlvPlanung"_s);
     vlvKladde->setObjectName(u"vlvKladde"_s);
     chkAbgearbeitet->setObjectName(u"chkAbgearbeitet"_s);

@@ -277,9 +277,9 @@ void TfrmFahrschueler::fillLookups()
         return distinctSorted(texts);
     };
     BeginUpdate();
-    const std::pair<TcxTIComboBox *, QStringList> boxes[] = {
-        { edtStaatsangehoerigkeit, names(cachedList<TLkpStaatsangehoerigkeitList>()) },
-        { edtBeruf, names(cachedList<TLkpBerufList>()) } };
+    const std::pair<TcxTIComboBox *, QStringList> boxes[]
+        = { { edtStaatsangehoerigkeit, names(cachedList<TLkpStaatsangehoerigkeitList>()) },
+              { edtBeruf, names(cachedList<TLkpBerufList>()) } };
     for (const auto &[box, items] : boxes) {
         // the items replace the text: the bound value is shown again afterwards
         box->LockChangeEvents(true);

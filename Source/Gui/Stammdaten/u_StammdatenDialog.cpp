@@ -219,8 +219,8 @@ void TfrmStammdatenDialog::UsePostleitzahlBoxes(
         const bool twoColumns = box != geburtsort;
         auto *model = new QStandardItemModel(0, twoColumns ? 2 : 1, box);
         model->setHorizontalHeaderLabels(box == plz ? QStringList { u"PLZ"_s, u"Ort"_s }
-                : box == ort                          ? QStringList { u"Ort"_s, u"PLZ"_s }
-                                                      : QStringList { u"Ort"_s });
+                : box == ort                        ? QStringList { u"Ort"_s, u"PLZ"_s }
+                                                    : QStringList { u"Ort"_s });
         auto *view = new QTreeView(box);
         view->setRootIsDecorated(false);
         view->setUniformRowHeights(true);
@@ -245,7 +245,8 @@ void TfrmStammdatenDialog::UsePostleitzahlBoxes(
         if (!box)
             continue;
         connect(box, &TcxCustomEdit::Entered, this, [this, box, property = other] {
-            const QString given = EditCopy() ? EditCopy()->property(property).toString().trimmed() : QString();
+            const QString given
+                = EditCopy() ? EditCopy()->property(property).toString().trimmed() : QString();
             if (!given.isEmpty())
                 fillPostleitzahlBox(box, given);
         });
@@ -274,7 +275,8 @@ void TfrmStammdatenDialog::fillPostleitzahlBox(TcxTIComboBox *box, const QString
             const TLkpPostleitzahl *entry = list->GetItems(i);
             const QString value = byOrt ? entry->Ort() : entry->PLZ();
             const QString other = byOrt ? entry->PLZ() : entry->Ort();
-            if (value.trimmed().isEmpty() || (!narrowTo.isEmpty() && other.compare(narrowTo, Qt::CaseInsensitive) != 0))
+            if (value.trimmed().isEmpty()
+                || (!narrowTo.isEmpty() && other.compare(narrowTo, Qt::CaseInsensitive) != 0))
                 continue;
             rows.append({ value, box == FGeburtsort ? QString() : other });
         }

@@ -216,7 +216,8 @@ TListColumn DisplayDateColumn(const QString &caption, int width)
     column.Derive
         = [](const TPerObjAbs *obj) { return DateToDisplayStr(obj->property("Geburtsdatum").toDouble()); };
     // by the date, not by its text (which starts with the day)
-    column.SortKey = [](const TPerObjAbs *obj) { return TSortKey::Number(obj->property("Geburtsdatum").toDouble()); };
+    column.SortKey
+        = [](const TPerObjAbs *obj) { return TSortKey::Number(obj->property("Geburtsdatum").toDouble()); };
     return column;
 }
 

@@ -90,9 +90,11 @@ std::vector<TPage> pages()
     return {
         { u"Allgemeine Daten", 0, FrameClassOf<TfmUebersichtDaten>(), 8, "x-office-address-book",
             QStyle::SP_FileDialogContentsView },
-        { u"Status", 1, FrameClassOf<TfmUebersichtStatus>(), 5, "dialog-information", QStyle::SP_MessageBoxInformation },
+        { u"Status", 1, FrameClassOf<TfmUebersichtStatus>(), 5, "dialog-information",
+            QStyle::SP_MessageBoxInformation },
         { u"Praxis", 2, FrameClassOf<TfmUebersichtPraxis>(), 4, "find-location", QStyle::SP_DriveHDIcon },
-        { u"Theorie", 3, FrameClassOf<TfmUebersichtTheorie>(), 7, "x-office-presentation", QStyle::SP_ComputerIcon },
+        { u"Theorie", 3, FrameClassOf<TfmUebersichtTheorie>(), 7, "x-office-presentation",
+            QStyle::SP_ComputerIcon },
         { u"Prüfung", 4, FrameClassOf<TfmUebersichtPruefung>(), 6, "task-due", QStyle::SP_DialogApplyButton },
         { u"Konto", 5, FrameClassOf<TfmUebersichtKonto>(), 3, "x-office-spreadsheet",
             QStyle::SP_FileDialogDetailedView },
@@ -288,8 +290,8 @@ void TfrmUebersicht::InitMainModule()
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         for (const TPage &page : pages())
             if (page.ImageIndex == info->ImageIndex)
-                button->setIcon(
-                    ThemeIcon(QString::fromLatin1(page.Icon), QApplication::style()->standardIcon(page.Fallback)));
+                button->setIcon(ThemeIcon(
+                    QString::fromLatin1(page.Icon), QApplication::style()->standardIcon(page.Fallback)));
         button->setCheckable(true);
         button->setAutoExclusive(true);
         connect(button, &QToolButton::clicked, this, [this, info, button] {

@@ -70,8 +70,8 @@ QString TfrmUebersichtPruefungstermin::ListPlacementSection()
     return u"Prueftermin"_s;
 }
 
-bool TfrmUebersichtPruefungstermin::ExecuteInList(QWidget *owner, TPruefungstermin *exam, TAusbildung *ausbildung,
-    bool readOnly, std::function<void()> save)
+bool TfrmUebersichtPruefungstermin::ExecuteInList(QWidget *owner, TPruefungstermin *exam,
+    TAusbildung *ausbildung, bool readOnly, std::function<void()> save)
 {
     return ExecuteSaving<TfrmUebersichtPruefungstermin>(
         owner, exam, readOnly, std::move(save), [ausbildung](TfrmUebersichtPruefungstermin &d) {

@@ -3,8 +3,8 @@
 #include "Platform/Report/ReportEditors.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportPreview.h"
-#include "Platform/Widgets/FormStorage.h"
 #include "Platform/Widgets/AwDialogs.h"
+#include "Platform/Widgets/FormStorage.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

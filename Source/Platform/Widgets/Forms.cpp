@@ -214,7 +214,8 @@ QSize ClientSizeOnScreen(const QWidget *window, QSize wanted)
 {
     const QMargins frame = WindowFrameMargins(window);
     const QSize area = AvailableScreenArea(window).size();
-    return wanted.boundedTo(QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()));
+    return wanted.boundedTo(
+        QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()));
 }
 
 namespace {

@@ -355,7 +355,8 @@ TtiVTListView::TtiVTListView(QWidget *parent)
     };
     FModel->SortColumnColor = [] { return sortColumnColorSource() ? sortColumnColorSource()() : QColor(); };
     connect(FTree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        const bool ascendingOnly = section >= 0 && section < ColumnCount() && FModel->Columns().at(section).AscendingOnly;
+        const bool ascendingOnly
+            = section >= 0 && section < ColumnCount() && FModel->Columns().at(section).AscendingOnly;
         const Qt::SortOrder order
             = !ascendingOnly && FModel->SortColumn() == section && FModel->SortOrder() == Qt::AscendingOrder
             ? Qt::DescendingOrder
@@ -653,7 +654,8 @@ void TtiVTListView::FitColumns()
     QHeaderView *header = FTree->header();
     const auto *view = static_cast<const QAbstractItemView *>(FTree);
     const auto need = [&](int c) { return std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)); };
-    const int filling = FAutoSizeColumn >= 0 && FAutoSizeColumn < ColumnCount() && !header->isSectionHidden(FAutoSizeColumn)
+    const int filling
+        = FAutoSizeColumn >= 0 && FAutoSizeColumn < ColumnCount() && !header->isSectionHidden(FAutoSizeColumn)
         ? FAutoSizeColumn
         : -1;
     struct TFit

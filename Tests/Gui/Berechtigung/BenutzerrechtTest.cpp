@@ -288,7 +288,8 @@ TEST_F(Benutzerrecht, LeavingTheTreeCancelsTheOpenEditor)
         dlg.activateWindow();
         QTreeWidgetItem *row = rightRow(dlg, u"Datei"_s, u"Restore"_s);
         ASSERT_NE(row, nullptr);
-        QTest::mouseClick(dlg.vstRechte->viewport(), Qt::LeftButton, {}, dlg.vstRechte->visualItemRect(row).center());
+        QTest::mouseClick(
+            dlg.vstRechte->viewport(), Qt::LeftButton, {}, dlg.vstRechte->visualItemRect(row).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.ActiveEditLink() != nullptr; }));
         PickByMouse(dlg.ActiveEditLink()->Combo(), 1);
         QWidget *name = KeyTarget(dlg.edtName);

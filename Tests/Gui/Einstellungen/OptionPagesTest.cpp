@@ -12,10 +12,10 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDir>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>

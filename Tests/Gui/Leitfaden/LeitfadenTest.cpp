@@ -1,7 +1,6 @@
 #include "../Stammdaten/StammdatenTestSupport.h"
 
 #include "Core/u_FileUtils.h"
-#include "Platform/Rtl/IniFile.h"
 #include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
 #include "Gui/Leitfaden/frm_LeitfadenVorlage.h"
 #include "Gui/Leitfaden/frm_LeitfadenVorlageDesign.h"
@@ -12,6 +11,7 @@
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_LeitfadenLayout.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Rtl/IniFile.h"
 
 #include <QTest>
 #include <QTreeWidget>

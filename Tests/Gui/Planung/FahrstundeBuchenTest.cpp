@@ -126,8 +126,8 @@ TEST_F(FahrstundeBuchenGui, TheOpenDayIsBookedThroughTheOverviewAndLeavesTheList
             // open lessons are bold in the settings' red, none open is plain
             const auto offen = [&] {
                 const QModelIndex cell = overview->vlvList->Model()->index(0, 2);
-                return std::make_pair(
-                    cell.data(Qt::FontRole).value<QFont>().bold(), cell.data(Qt::ForegroundRole).value<QColor>());
+                return std::make_pair(cell.data(Qt::FontRole).value<QFont>().bold(),
+                    cell.data(Qt::ForegroundRole).value<QColor>());
             };
             overviewCounts = row();
             EXPECT_EQ(offen(), std::make_pair(true, ColorToQColor(GetOptions().Farben()->FarbeRot())));

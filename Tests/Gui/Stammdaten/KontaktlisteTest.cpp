@@ -3,8 +3,8 @@
 // with the learners' addresses.
 #include "StammdatenTestSupport.h"
 
-#include "Core/u_Options.h"
 #include "Core/u_FileUtils.h"
+#include "Core/u_Options.h"
 #include "Gui/Stammdaten/frm_FahrschuelerKontaktliste.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "LayoutCheck.h"
@@ -141,7 +141,8 @@ TEST_F(Kontaktliste, TheListKeepsItsColumnWidths)
         d.vlvList->setColumnWidth(0, 240);
         d.btnCancel->Click();
     });
-    EXPECT_EQ(TIniFile(GetWindowStateFileName()).ReadInteger(u"FahrschuelerKontaktliste"_s, u"LVSelection_WidthC00"_s, 0),
+    EXPECT_EQ(TIniFile(GetWindowStateFileName())
+                  .ReadInteger(u"FahrschuelerKontaktliste"_s, u"LVSelection_WidthC00"_s, 0),
         240);
     openKontaktliste([](TfrmFahrschuelerKontaktliste &d) {
         EXPECT_EQ(d.vlvList->columnWidth(0), 240);

@@ -109,8 +109,8 @@ TEST_F(StammdatenLists, InstructorIsAddedOnlyWithNameAndClassesAndCancelStoresNo
 // to the other half while it is given, and take a new postcode through "Eintrag Postleitzahl".
 TEST_F(StammdatenLists, InstructorPostcodeBoxesOfferThePostcodeListAndTakeNewEntries)
 {
-    for (const auto &[plz, ort] : { std::pair { u"97070"_s, u"Würzburg"_s }, std::pair { u"97072"_s, u"Würzburg"_s },
-             std::pair { u"97236"_s, u"Randersacker"_s } })
+    for (const auto &[plz, ort] : { std::pair { u"97070"_s, u"Würzburg"_s },
+             std::pair { u"97072"_s, u"Würzburg"_s }, std::pair { u"97236"_s, u"Randersacker"_s } })
         store<TLkpPostleitzahl>([&](TLkpPostleitzahl &p) {
             p.SetPLZ(plz);
             p.SetOrt(ort);
@@ -118,45 +118,47 @@ TEST_F(StammdatenLists, InstructorPostcodeBoxesOfferThePostcodeListAndTakeNewEnt
     QStringList prefilled;
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmFahrlehrerList>(u"btnStammdaten_Fahrlehrer"_s, [&](TfrmFahrlehrerList &list) {
-        withDialog<TfrmFahrlehrer>([&] { list.actAddItem->Execute(); }, [&](TfrmFahrlehrer &d) {
-            ScopedModalPresenter eintrag([&](QDialog &dialog) {
-                auto *e = qobject_cast<TfrmLkpPostleitzahl *>(&dialog);
-                ASSERT_TRUE(e) << dialog.metaObject()->className();
-                prefilled << e->edtPLZ->Text() + u'|' + e->edtOrt->Text();
-                TypeInto(e->edtOrt, u"Ochsenfurt"_s);
-                e->btnOk->Click();
+        withDialog<TfrmFahrlehrer>([&] { list.actAddItem->Execute(); },
+            [&](TfrmFahrlehrer &d) {
+                ScopedModalPresenter eintrag([&](QDialog &dialog) {
+                    auto *e = qobject_cast<TfrmLkpPostleitzahl *>(&dialog);
+                    ASSERT_TRUE(e) << dialog.metaObject()->className();
+                    prefilled << e->edtPLZ->Text() + u'|' + e->edtOrt->Text();
+                    TypeInto(e->edtOrt, u"Ochsenfurt"_s);
+                    e->btnOk->Click();
+                });
+                ShowActive(&d);
+                const auto header = [](TcxComboBox *box) {
+                    const QAbstractItemModel *m = box->Combo()->model();
+                    return m->headerData(0, Qt::Horizontal).toString() + u'|'
+                        + m->headerData(1, Qt::Horizontal).toString();
+                };
+                EXPECT_EQ(header(d.edtPLZ), u"PLZ|Ort"_s);
+                EXPECT_EQ(header(d.edtOrt), u"Ort|PLZ"_s);
+                EXPECT_EQ(d.edtPLZ->Items(), (QStringList { u"97070"_s, u"97072"_s, u"97236"_s }));
+                EXPECT_EQ(d.edtGeburtsort->Items(), (QStringList { u"Randersacker"_s, u"Würzburg"_s }));
+                TypeInto(d.edtOrt, u"Würzburg"_s);
+                QTest::mouseClick(KeyTarget(d.edtPLZ), Qt::LeftButton); // entering narrows to the place
+                EXPECT_EQ(d.edtPLZ->Items(), (QStringList { u"97070"_s, u"97072"_s }));
+                QTest::mouseClick(KeyTarget(d.edtNachname), Qt::LeftButton);
+                EXPECT_EQ(d.edtPLZ->Items().size(), 3);
+                EXPECT_TRUE(prefilled.isEmpty());
+
+                // a new postcode while the place is empty: the entry's place fills the place
+                QTest::mouseClick(KeyTarget(d.edtOrt), Qt::LeftButton);
+                TypeInto(d.edtOrt, QString());
+                QTest::mouseClick(KeyTarget(d.edtPLZ), Qt::LeftButton);
+                TypeInto(d.edtPLZ, u"97199"_s);
+                QTest::mouseClick(KeyTarget(d.edtNachname), Qt::LeftButton);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(prefilled, QStringList { u"97199|"_s });
+                EXPECT_EQ(d.edtOrt->Text(), u"Ochsenfurt"_s);
+                EXPECT_TRUE(d.edtPLZ->Items().contains(u"97199"_s));
+
+                TypeInto(d.edtNachname, u"Weiß"_s);
+                d.ccbKlassen->SetItemChecked(itemOf(d.ccbKlassen, KlasseB), true);
+                d.btnOk->Click();
             });
-            ShowActive(&d);
-            const auto header = [](TcxComboBox *box) {
-                const QAbstractItemModel *m = box->Combo()->model();
-                return m->headerData(0, Qt::Horizontal).toString() + u'|' + m->headerData(1, Qt::Horizontal).toString();
-            };
-            EXPECT_EQ(header(d.edtPLZ), u"PLZ|Ort"_s);
-            EXPECT_EQ(header(d.edtOrt), u"Ort|PLZ"_s);
-            EXPECT_EQ(d.edtPLZ->Items(), (QStringList { u"97070"_s, u"97072"_s, u"97236"_s }));
-            EXPECT_EQ(d.edtGeburtsort->Items(), (QStringList { u"Randersacker"_s, u"Würzburg"_s }));
-            TypeInto(d.edtOrt, u"Würzburg"_s);
-            QTest::mouseClick(KeyTarget(d.edtPLZ), Qt::LeftButton); // entering narrows to the place
-            EXPECT_EQ(d.edtPLZ->Items(), (QStringList { u"97070"_s, u"97072"_s }));
-            QTest::mouseClick(KeyTarget(d.edtNachname), Qt::LeftButton);
-            EXPECT_EQ(d.edtPLZ->Items().size(), 3);
-            EXPECT_TRUE(prefilled.isEmpty());
-
-            // a new postcode while the place is empty: the entry's place fills the place
-            QTest::mouseClick(KeyTarget(d.edtOrt), Qt::LeftButton);
-            TypeInto(d.edtOrt, QString());
-            QTest::mouseClick(KeyTarget(d.edtPLZ), Qt::LeftButton);
-            TypeInto(d.edtPLZ, u"97199"_s);
-            QTest::mouseClick(KeyTarget(d.edtNachname), Qt::LeftButton);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(prefilled, QStringList { u"97199|"_s });
-            EXPECT_EQ(d.edtOrt->Text(), u"Ochsenfurt"_s);
-            EXPECT_TRUE(d.edtPLZ->Items().contains(u"97199"_s));
-
-            TypeInto(d.edtNachname, u"Weiß"_s);
-            d.ccbKlassen->SetItemChecked(itemOf(d.ccbKlassen, KlasseB), true);
-            d.btnOk->Click();
-        });
     });
     EXPECT_EQ(Scalar(u"select PLZ || ' ' || ORT from FAHRLEHRER"_s), u"97199 Ochsenfurt"_s);
     EXPECT_EQ(Scalar(u"select ORT from LKP_POSTLEITZAHL where PLZ = '97199'"_s), u"Ochsenfurt"_s);
@@ -373,10 +375,11 @@ TEST_F(StammdatenLists, ExaminersAreSortedByNameWhenTheChangedListCloses)
     TCustomDBObjectList *cached = nullptr;
     openList<TfrmFahrprueferList>(u"btnStammdaten_Fahrpruefer"_s, [&](TfrmFahrprueferList &list) {
         cached = qobject_cast<TCustomDBObjectList *>(list.vlvList->Data());
-        withDialog<TfrmFahrpruefer>([&] { list.actAddItem->Execute(); }, [&](TfrmFahrpruefer &d) {
-            TypeInto(d.edtNachname, u"albrecht"_s);
-            d.btnOk->Click();
-        });
+        withDialog<TfrmFahrpruefer>([&] { list.actAddItem->Execute(); },
+            [&](TfrmFahrpruefer &d) {
+                TypeInto(d.edtNachname, u"albrecht"_s);
+                d.btnOk->Click();
+            });
         ASSERT_EQ(cached->Count(), 2);
         EXPECT_EQ(cached->Items(1)->Caption(), u"albrecht"_s); // added at the end
     });

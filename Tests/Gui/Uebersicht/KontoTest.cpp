@@ -8,8 +8,8 @@
 #include "DataModules/dm_ReportData.h"
 #include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
-#include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
+#include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungEx.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
 #include "Gui/Uebersicht/frm_UebersichtRechung.h"
@@ -1129,14 +1129,16 @@ TEST_F(Konto, TheCostItemDialogWidensWithinItsBoundsAndKeepsItsHeight)
 {
     TKostenposten posten;
     posten.SetBuchtext(u"Grundbetrag Klasse B"_s);
-    std::unique_ptr<TfrmUebersichtKostenposten> dialog(TfrmCustomDialog::Create<TfrmUebersichtKostenposten>());
+    std::unique_ptr<TfrmUebersichtKostenposten> dialog(
+        TfrmCustomDialog::Create<TfrmUebersichtKostenposten>());
     dialog->SetDataObject(&posten);
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     const int height = dialog->height();
-    EXPECT_TRUE(LayoutProblems(dialog.get()).isEmpty()) << LayoutProblems(dialog.get()).join(u"\n"_s).toStdString();
-    for (const auto &[wanted, width] : { std::pair { QSize(900, height + 200), 650 }, std::pair { QSize(200, 40), 350 },
-             std::pair { QSize(500, height), 500 } }) {
+    EXPECT_TRUE(LayoutProblems(dialog.get()).isEmpty())
+        << LayoutProblems(dialog.get()).join(u"\n"_s).toStdString();
+    for (const auto &[wanted, width] : { std::pair { QSize(900, height + 200), 650 },
+             std::pair { QSize(200, 40), 350 }, std::pair { QSize(500, height), 500 } }) {
         dialog->resize(wanted);
         EXPECT_EQ(dialog->size(), QSize(width, height));
     }

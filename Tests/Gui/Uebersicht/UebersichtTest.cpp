@@ -167,7 +167,8 @@ TEST_F(Uebersicht, FocusedRowIsBoldAndTheKindBoxFitsTheList)
     TtiVTListView *list = m->vlvAusbildung;
     QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {},
         list->Tree()->visualRect(list->Model()->index(1, 0)).center());
-    const auto bold = [&](int row) { return list->Model()->index(row, 0).data(Qt::FontRole).value<QFont>().bold(); };
+    const auto bold
+        = [&](int row) { return list->Model()->index(row, 0).data(Qt::FontRole).value<QFont>().bold(); };
     EXPECT_TRUE(bold(1));
     EXPECT_FALSE(bold(0));
     QTest::keyClick(list->Tree(), Qt::Key_Up);

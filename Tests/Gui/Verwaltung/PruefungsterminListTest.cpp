@@ -1,15 +1,15 @@
 #include "../Stammdaten/StammdatenTestSupport.h"
 
+#include "Core/u_FileUtils.h"
 #include "Gui/Customs/u_ZeitraumBar.h"
 #include "Gui/Uebersicht/frm_UebersichtPruefungstermin.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_CustomPruefungsPrintSelect.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminList.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_PruefungsterminSE.h"
-#include "Core/u_FileUtils.h"
 #include "LayoutCheck.h"
-#include "Platform/Rtl/IniFile.h"
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Rtl/IniFile.h"
 
 #include <QHeaderView>
 

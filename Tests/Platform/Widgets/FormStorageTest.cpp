@@ -1,8 +1,8 @@
 // A window's placement written on hiding and restored on showing. Runs on the offscreen
 // platform in every run; with LENZORA_TEST_PLATFORM=xcb on an X display with a window
 // manager (look.sh) it shows that reopened windows stand where they were, frame and all.
-#include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/FormStorage.h"
+#include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Forms.h"
 
 #include <QDialog>
@@ -123,8 +123,8 @@ TEST(FormStorage, APlacementOffTheScreenIsBroughtInside)
         bool restored;
     } cases[] = {
         { "over the right and bottom edge", QRect(area.right() - 100, area.bottom() - 80, 400, 300), true },
-        { "larger than the screen", QRect(area.left() + 10, area.top() + 10, area.width() + 300, area.height() + 200),
-            true },
+        { "larger than the screen",
+            QRect(area.left() + 10, area.top() + 10, area.width() + 300, area.height() + 200), true },
         { "beyond every screen", QRect(area.right() + 4000, area.bottom() + 4000, 400, 300), false },
     };
     for (const auto &c : cases) {
@@ -141,8 +141,8 @@ TEST(FormStorage, APlacementOffTheScreenIsBroughtInside)
         ini.UpdateFile();
         PlacedDialog dialog(iniFile, bsSizeable);
         const QRect shown = showAndClose(dialog);
-        EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x"
-                                          << shown.height();
+        EXPECT_TRUE(area.contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
         EXPECT_TRUE(shown.width() <= c.stored.width() && shown.height() <= c.stored.height());
         EXPECT_EQ(shown.size() != dialog.sizeHint(), c.restored);
     }

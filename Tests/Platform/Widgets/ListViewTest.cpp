@@ -3,11 +3,11 @@
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
 #include "GuiTestSupport.h"
-#include "UserActions.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
+#include "UserActions.h"
 
 #include <QAction>
 #include <QHeaderView>

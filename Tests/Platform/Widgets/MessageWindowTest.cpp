@@ -6,14 +6,14 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTreeView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 

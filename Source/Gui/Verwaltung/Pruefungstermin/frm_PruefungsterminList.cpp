@@ -18,10 +18,10 @@
 #include "Platform/Widgets/Glyphs.h"
 
 #include <QMenu>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
-#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
