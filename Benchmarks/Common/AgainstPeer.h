@@ -1,10 +1,13 @@
 #pragma once
 // Times an operation of ours and the same work done by its peer, alternately in every
 // iteration of one run, so that both meet the same machine state. The benchmark's time
-// is ours; the counters give the medians of both and their ratio side by side.
+// is ours; the counters give the medians of both and their ratio side by side, by the clock
+// and by the process's CPU time (which a loaded machine disturbs less).
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace Bench {
@@ -18,11 +21,39 @@ inline double Median(std::vector<double> values)
     return *middle;
 }
 
-template <typename F> double SecondsOf(F &f)
+/// CPU seconds so far of the whole process, its threads (the embedded engine's) included, and
+/// of the child processes it has waited for (the start's programs).
+inline double ProcessCpuSeconds()
 {
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    rusage children {};
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto seconds = [](const timeval &v) {
+        return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) * 1e-6;
+    };
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9 + seconds(children.ru_utime)
+        + seconds(children.ru_stime);
+}
+
+struct Timing
+{
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+template <typename F> Timing TimingOf(F &f)
+{
+    const double cpu = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return { std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+        ProcessCpuSeconds() - cpu };
+}
+
+template <typename F> double SecondsOf(F &f)
+{
+    return TimingOf(f).Wall;
 }
 
 /// Runs ours and peer once per iteration, in turns first, each after an untimed prepare;
@@ -30,27 +61,33 @@ template <typename F> double SecondsOf(F &f)
 template <typename Ours, typename Peer, typename Prepare>
 void AgainstPeer(benchmark::State &state, Ours ours, Peer peer, Prepare prepare)
 {
-    std::vector<double> oursTimes, peerTimes;
+    std::vector<double> oursTimes, peerTimes, oursCpu, peerCpu;
     bool oursFirst = true;
     for (auto _ : state) {
-        double o = 0, p = 0;
+        Timing o, p;
         prepare();
         if (oursFirst) {
-            o = SecondsOf(ours);
-            p = SecondsOf(peer);
+            o = TimingOf(ours);
+            p = TimingOf(peer);
         } else {
-            p = SecondsOf(peer);
-            o = SecondsOf(ours);
+            p = TimingOf(peer);
+            o = TimingOf(ours);
         }
         oursFirst = !oursFirst;
-        oursTimes.push_back(o);
-        peerTimes.push_back(p);
-        state.SetIterationTime(o);
+        oursTimes.push_back(o.Wall);
+        peerTimes.push_back(p.Wall);
+        oursCpu.push_back(o.Cpu);
+        peerCpu.push_back(p.Cpu);
+        state.SetIterationTime(o.Wall);
     }
     const double o = Median(oursTimes), p = Median(peerTimes);
     state.counters["ours_ms"] = o * 1e3;
     state.counters["peer_ms"] = p * 1e3;
     state.counters["ratio"] = p > 0 ? o / p : 0;
+    const double oc = Median(oursCpu), pc = Median(peerCpu);
+    state.counters["ours_cpu_ms"] = oc * 1e3;
+    state.counters["peer_cpu_ms"] = pc * 1e3;
+    state.counters["cpu_ratio"] = pc > 0 ? oc / pc : 0;
 }
 
 template <typename Ours, typename Peer> void AgainstPeer(benchmark::State &state, Ours ours, Peer peer)

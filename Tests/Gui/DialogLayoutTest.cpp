@@ -2,6 +2,7 @@
 // size, with rows of realistic length in its lists: no text outside the window, no cut
 // caption, no list column cut beside free width, no covered button, no window larger than
 // the screen.
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 
 #include "DataModules/dm_DataBase.h"
@@ -27,6 +28,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -54,7 +56,7 @@ public:
         for (int i = 0; i < 40; ++i)
             QCoreApplication::processEvents();
         Seen << path;
-        for (const QString &p : LayoutProblems(&window))
+        for (const QString &p : LayoutProblems(&window) + AltLetterClashes(&window))
             Problems << path + u": "_s + p;
         pickFirstEntries(window, path);
         SaveShot(&window, QString(path).replace(u'/', u'_').replace(u' ', u'_'));
@@ -65,6 +67,15 @@ public:
     {
         const QString path = parent.isEmpty() ? titleOf(dialog) : parent + u" / "_s + titleOf(dialog);
         Check(dialog, path);
+        for (QTabWidget *tabs : dialog.findChildren<QTabWidget *>()) {
+            if (!tabs->isVisible() || tabs->window() != &dialog)
+                continue;
+            for (int i = 1; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                Check(dialog, path + u" / "_s + tabs->tabText(i).remove(u'&'));
+            }
+            tabs->setCurrentIndex(0);
+        }
         if (auto *outBar = qobject_cast<TfrmCustomOutBarDialog *>(&dialog))
             forEachModule(
                 outBar->ModuleManager, [&](TModuleInfo *m) { outBar->ClickItem(m); }, dialog, path);
@@ -215,7 +226,7 @@ protected:
 TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
 {
     DialogInspector inspector;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrCancel; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrCancel; });
     {
         ScopedModalPresenter presenter([&](QDialog &d) { inspector.Inspect(d, {}); });
         TfrmErsteinrichtung::Execute();

@@ -87,6 +87,20 @@ void DatabaseFixture::SwitchDatabase(const QString &path)
     gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"), paramsFor(FDatabaseName));
 }
 
+void DatabaseFixture::Forbid(const QString &table, const QString &events)
+{
+    Exec(QStringLiteral("create or alter exception E_GESPERRT 'gesperrt'"));
+    Exec(QStringLiteral("create trigger TR_%1_GESPERRT for %1 before %2 as begin exception E_GESPERRT; end")
+             .arg(table, events));
+    SwitchDatabase(FDatabaseName);
+}
+
+void DatabaseFixture::Allow(const QString &table)
+{
+    Exec(QStringLiteral("drop trigger TR_%1_GESPERRT").arg(table));
+    SwitchDatabase(FDatabaseName);
+}
+
 void DatabaseFixture::TearDown()
 {
     gTIPerMgr().DisconnectDatabase();
@@ -115,6 +129,8 @@ void BindParams(TFbQuery &query, const QVariantList &params)
 
 void DatabaseFixture::Exec(const QString &sql, const QVariantList &params)
 {
+    // a change of the schema needs the tables free that kept statements hold
+    gTIPerMgr().FreePreparedStatements();
     TFbDatabase db;
     db.Connect(paramsFor(FDatabaseName));
     TFbTransaction tr(db);

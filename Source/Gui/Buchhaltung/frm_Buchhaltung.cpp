@@ -87,6 +87,7 @@ TfrmBuchhaltung::TfrmBuchhaltung(QWidget *owner)
 {
     setObjectName(u"frmBuchhaltung"_s);
     tbJournal->setObjectName(u"tbJournal"_s);
+    SetToolBarTabStops(tbJournal);
     tbJournal->setMovable(false);
     lcbMandant->setObjectName(u"lcbMandant"_s);
     lcbMandant->setMinimumWidth(220);
@@ -554,6 +555,9 @@ void TfrmBuchhaltung::Drucken()
 
 void TfrmBuchhaltung::OffeneRechnungen()
 {
+    // a booking without client would show in no journal
+    if (!CheckMandant())
+        return;
     TSubjectBuchung *subject = ObserverManager().SubjectBuchung();
     subject->AttachMainModule(this);
     auto detach = qScopeGuard([this, subject] { subject->DetachMainModule(this); });

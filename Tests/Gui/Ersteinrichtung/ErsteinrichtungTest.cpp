@@ -1,4 +1,5 @@
 #include "LayoutCheck.h"
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 #include "UserActions.h"
 
@@ -110,7 +111,7 @@ TEST_F(Ersteinrichtung, ShowsNothingWhenATableHasRows)
 
 TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const bool ok = runWizard([&](TfrmErsteinrichtung &wizard) {
         EXPECT_EQ(wizard.windowTitle(), u"Ersteinrichtung Lenzora"_s);
         EXPECT_FALSE(wizard.FinishButton->isEnabled());
@@ -219,7 +220,7 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
 
 TEST_F(Ersteinrichtung, DefaultsStoreEveryClassAndBothTrainingTypes)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         click(wizard.BackButton); // back and forth keeps the pages
@@ -239,7 +240,7 @@ TEST_F(Ersteinrichtung, DefaultsStoreEveryClassAndBothTrainingTypes)
 
 TEST_F(Ersteinrichtung, UntickedPagesAreNeitherCheckedNorSaved)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         auto *theorie = page<TfmEETheoriethemen>(wizard, SeiteTheorie);
@@ -260,7 +261,7 @@ TEST_F(Ersteinrichtung, UntickedPagesAreNeitherCheckedNorSaved)
 
 TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         click(wizard.NextButton);
@@ -275,11 +276,42 @@ TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
         EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
 }
 
+// OK stores page by page: when the theory page fails after the school and the administrator
+// were stored, the wizard stays open, and cancelling it names what is stored.
+TEST_F(Ersteinrichtung, CancelAfterAFailedPageSaysWhatIsStored)
+{
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    Exec(
+        u"create trigger TR_THEMA_GESPERRT for THEORIETHEMA before insert as begin exception E_GESPERRT; end"_s);
+    ScopedMessagePresenter messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
+        passAdminPage(wizard);
+        ClickButton(wizard.NextButton);
+        ClickButton(wizard.FinishButton);
+        EXPECT_TRUE(wizard.isVisible());
+        ClickButton(wizard.findChild<TcxButton *>(u"btnBarBtnCancel"_s));
+        EXPECT_FALSE(wizard.isVisible());
+    }));
+    ASSERT_EQ(messages.Requests().size(), 2);
+    EXPECT_TRUE(messages.Requests().first().Text.contains(u"gesperrt"_s));
+    const MessageRequest &cancel = messages.Requests().last();
+    EXPECT_EQ(cancel.Text,
+        u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
+        u"Bereits gespeichert: der Name und die Anschrift der Fahrschule, der Benutzer \"Administrator\".\r\n"
+        u"Wenn Sie den Dialog abbrechen, werden die übrigen Einstellungen nicht gespeichert."_s);
+    EXPECT_EQ(cancel.DefaultButton, mrNo);
+    EXPECT_EQ(Count(u"BENUTZER"_s), 1);
+    EXPECT_EQ(Count(u"THEORIETHEMA"_s), 0);
+    EXPECT_EQ(Count(u"AUSBILDUNGSART"_s), 0);
+}
+
 TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
 {
     QList<int> answers { mrNo, mrYes };
-    ScopedMessagePresenter messages([&](const MessageRequest &r) {
-        EXPECT_EQ(r.DefaultButton, mrYes);
+    // cancelling discards what was entered: No is the default
+    TQuestionAnswers messages([&](const MessageRequest &r) {
+        EXPECT_EQ(r.DefaultButton, mrNo);
         return answers.takeFirst();
     });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
@@ -302,7 +334,7 @@ TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
 
 TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentity)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         click(wizard.NextButton);
         ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteFahrschule);
@@ -356,7 +388,7 @@ TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentit
 // An installation of an earlier build, whose school has no name, is asked at the start.
 TEST_F(Ersteinrichtung, AnInstallationWithoutItsNameIsAskedUntilItGivesOne)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     int shown = 0;
     {
         ScopedModalPresenter presenter([&](QDialog &dialog) {

@@ -12,6 +12,7 @@
 #include "Models/u_LeitfadenLayout.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/IniFile.h"
+#include "QuestionDefaults.h"
 
 #include <QTest>
 #include <QTreeWidget>
@@ -83,8 +84,8 @@ protected:
         main.ClickMenuItem(menuItem);
         EXPECT_EQ(shown, 1);
     }
-    /// The default guide "Grundfahraufgaben": the stage "Grundstufe" with four points.
-    void defaultGuide()
+    /// The default guide: the stage "Grundstufe" with four points.
+    void storeGrundstufe()
     {
         TLeitfadenLayoutNode grund;
         grund.OID = u"S000000000000001"_s;
@@ -111,6 +112,20 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::keyClick(tree, Qt::Key_F2);
     }
+    /// A second learner in training for B.
+    void storeBen()
+    {
+        const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
+            f.SetVorname(u"Ben"_s);
+            f.SetNachname(u"Özdemir"_s);
+        });
+        store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuelerOID(schueler);
+            a.SetAusbildungsartOID(Art);
+            a.SetKlassenBeantragt(1 << KlasseB);
+        });
+    }
     static QTreeWidgetItem *row(const QTreeWidget *tree, const QString &name)
     {
         QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree));
@@ -128,7 +143,7 @@ protected:
 TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
 {
     InstallStandardBerichte();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     QString oid;
     openList<TfrmLeitfadenVorlageList>(u"btnLeitfaden_Vorlage"_s, [&](TfrmLeitfadenVorlageList &list) {
         EXPECT_EQ(list.windowTitle(), u"Übersicht Leitfaden"_s);
@@ -229,18 +244,9 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
 
 TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
 {
-    defaultGuide();
-    const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
-        f.SetVorname(u"Ben"_s);
-        f.SetNachname(u"Özdemir"_s);
-    });
-    store<TAusbildung>([&](TAusbildung &a) {
-        a.SetFahrschuleOID(Fahrschule);
-        a.SetFahrschuelerOID(schueler);
-        a.SetAusbildungsartOID(Art);
-        a.SetKlassenBeantragt(1 << KlasseB);
-    });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    storeGrundstufe();
+    storeBen();
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
         ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
         ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
@@ -271,7 +277,7 @@ TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
 // that is not done has no cell editors; leaving the tree keeps the typed date.
 TEST_F(Leitfaden, DateAndInstructorOfADonePointAreEditedInTheirCells)
 {
-    defaultGuide();
+    storeGrundstufe();
     const QString schaefer = store<TFahrlehrer>([](TFahrlehrer &f) {
         f.SetNachname(u"Schäfer"_s);
         f.SetVorname(u"Ida"_s);
@@ -332,4 +338,46 @@ TEST_F(Leitfaden, DateAndInstructorOfADonePointAreEditedInTheirCells)
     // the dialog's place is kept under its form identifier
     EXPECT_TRUE(TIniFile(GetWindowStateFileName()).SectionExists(u"LeitfadenErledigt"_s));
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+// "Ja" to taking over the marks before another learner, and the save fails: the error shows,
+// the learner stays chosen with the marks; once the database takes them, "Übernehmen" stores
+// them.
+TEST_F(Leitfaden, AFailedSaveAfterJaKeepsTheLearnerAndTheMarks)
+{
+    storeGrundstufe();
+    storeBen();
+    Forbid(u"LEITFADENPUNKT"_s, u"insert"_s);
+    const int ja = mrYes;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(ja));
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        QTreeWidgetItem *anfahren = row(d.vstLeitfaden, u"Anfahren"_s);
+        ASSERT_NE(anfahren, nullptr);
+        ClickCheckOf(d.vstLeitfaden, anfahren);
+        ASSERT_EQ(anfahren->checkState(0), Qt::Checked);
+
+        ChooseLookup(d.lcbAusbildung, u"Özdemir, Ben"_s);
+        ASSERT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u'|').toStdString();
+        EXPECT_EQ(
+            Texts(messages).first(), u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s);
+        EXPECT_EQ(messages.Requests().last().Icon, mtError);
+        EXPECT_EQ(d.lcbAusbildung->Text(), u"Äbele, Anna"_s);
+        anfahren = row(d.vstLeitfaden, u"Anfahren"_s);
+        EXPECT_EQ(anfahren->checkState(0), Qt::Checked);
+        EXPECT_EQ(anfahren->text(2), u"Müller, Jo"_s);
+        EXPECT_TRUE(d.btnTake->isEnabled());
+        EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0);
+
+        Allow(u"LEITFADENPUNKT"_s);
+        d.btnTake->Click();
+        EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 1);
+        EXPECT_FALSE(d.btnTake->isEnabled());
+        ChooseLookup(d.lcbAusbildung, u"Özdemir, Ben"_s);
+        EXPECT_EQ(Texts(messages).size(), 2) << "nothing left to ask";
+        EXPECT_EQ(row(d.vstLeitfaden, u"Anfahren"_s)->checkState(0), Qt::Unchecked);
+        d.btnCancel->Click();
+    });
+    EXPECT_EQ(Scalar(u"select count(*) from LEITFADENPUNKT where AUSBILDUNG_OID = :P1"_s, Anna), u"1"_s);
 }

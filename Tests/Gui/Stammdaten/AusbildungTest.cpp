@@ -19,6 +19,7 @@
 #include "Models/u_ViewSucheFahrschueler.h"
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/ObjectListView.h"
+#include "QuestionDefaults.h"
 
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -103,7 +104,7 @@ protected:
 TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
 {
     const QString eva = fahrschueler(u"Engel"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         EXPECT_TRUE(d.lcbFahrschueler->isEnabled());
         EXPECT_FALSE(d.btnUnlock->isChecked());
@@ -136,7 +137,7 @@ TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
 TEST_F(AusbildungDialog, TypeAndPriceListPickedByMouseAreSaved)
 {
     const QString eva = fahrschueler(u"Engel"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         ShowActive(&d);
         PickByMouse(d.lcbFahrschueler->Combo(), u"Engel"_s);
@@ -211,7 +212,7 @@ TEST_F(AusbildungDialog, APrerequisiteIsMetByAClassAppliedForOrAlreadyHeld)
 TEST_F(AusbildungDialog, AnInactiveNewTrainingOffersToSetTheLearnerPassive)
 {
     const QString eva = fahrschueler(u"Engel"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, eva);
         check(d, fskB);
@@ -251,7 +252,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
         const QString &eva = learners.at(i);
         Exec(u"create trigger SPERRE for %1 before %2 as begin exception E_GESPERRT; end"_s.arg(
             QLatin1String(c.table), QLatin1String(c.event)));
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
         newTraining([&](TfrmAusbildung &d) {
             fillRequired(d, eva);
             check(d, fskB);
@@ -271,7 +272,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
         Exec(u"drop trigger SPERRE"_s);
     }
     // without a refusal all three rows are written
-    ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers yes([](const MessageRequest &) { return mrYes; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, learners.first());
         check(d, fskB);
@@ -288,7 +289,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
 
 TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountAndChosen)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     QString chosen;
     newTraining([&](TfrmAusbildung &d) {
         EXPECT_TRUE(d.btnFahrschuelerHinzufuegen->isEnabled());
@@ -317,6 +318,50 @@ TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountAndCh
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
 
+// An account the database refuses keeps the new learner out of the database too: the
+// learner dialog opens again with the input, and its next OK stores both.
+TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountOrNotAtAll)
+{
+    // accounts are refused while the sequence stands at 0
+    Exec(u"create sequence G_KONTO_FREI"_s);
+    Exec(u"create exception E_KONTO_GESPERRT 'Konto gesperrt'"_s);
+    Exec(u"create trigger KONTO_GESPERRT for KONTO before insert as begin "
+         "if (gen_id(G_KONTO_FREI, 0) = 0) then exception E_KONTO_GESPERRT; end"_s);
+    const QString konten = Scalar(u"select count(*) from KONTO"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    QStringList shownInput;
+    newTraining([&](TfrmAusbildung &d) {
+        ScopedModalPresenter learner([&](QDialog &dialog) {
+            auto *f = qobject_cast<TfrmFahrschueler *>(&dialog);
+            ASSERT_TRUE(f) << dialog.metaObject()->className();
+            shownInput << f->edtNachname->Text();
+            if (shownInput.size() == 1) {
+                TypeInto(f->edtNachname, u"Neumann"_s);
+            } else if (shownInput.size() == 2) {
+                // refused: neither row is stored, the input is shown again
+                EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHUELER"_s), u"0"_s);
+                EXPECT_EQ(Scalar(u"select count(*) from KONTO"_s), konten);
+                Scalar(u"select gen_id(G_KONTO_FREI, 1) from RDB$DATABASE"_s);
+            } else { // refused again: no endless loop
+                ClickButton(f->btnCancel);
+                return;
+            }
+            ClickButton(f->btnOk);
+        });
+        ClickButton(d.btnFahrschuelerHinzufuegen);
+        EXPECT_TRUE(d.lcbFahrschueler->Text().contains(u"Neumann"_s))
+            << d.lcbFahrschueler->Text().toStdString();
+        ClickButton(d.btnCancel);
+    });
+    EXPECT_EQ(shownInput, (QStringList { QString(), u"Neumann"_s }));
+    ASSERT_EQ(Texts(messages).size(), 1);
+    EXPECT_TRUE(Texts(messages).first().contains(u"Konto gesperrt"_s))
+        << Texts(messages).first().toStdString();
+    const QString oid = Scalar(u"select OID from FAHRSCHUELER where NACHNAME = 'Neumann'"_s);
+    ASSERT_FALSE(oid.isEmpty());
+    EXPECT_EQ(Scalar(u"select count(*) from KONTO where OID = :P1"_s, oid), u"1"_s);
+}
+
 // A former learner is not offered in the combo; "Suchen..." finds and chooses it.
 TEST_F(AusbildungDialog, AFormerLearnerFoundBySearchIsChosenAndStored)
 {
@@ -325,7 +370,7 @@ TEST_F(AusbildungDialog, AFormerLearnerFoundBySearchIsChosenAndStored)
         f.SetNachname(u"Zöllner"_s);
         f.SetAktiv(false);
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         EXPECT_TRUE(d.btnFahrschuelerSuchen->isEnabled());
         EXPECT_EQ(d.btnFahrschuelerSuchen->toolTip(), u"Fahrschüler in Stammdaten suchen"_s);
@@ -472,7 +517,7 @@ TEST_F(AusbildungFormulare, ThePageOffersTheTemplatesOfTheTrainingType)
 TEST_F(AusbildungFormulare, ATemplateListThatCannotBeReadIsShownAndPrintsNothing)
 {
     Exec(u"alter table BERICHT alter column NAME to NAME_ALT"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, Zoe);
         check(d, fskB);
@@ -575,7 +620,7 @@ TEST_F(AusbildungFormulare, WithoutClassesTheQuestionDecides)
     } cases[] = { { "No prints nothing", mrNo, false }, { "Yes prints the form", mrYes, true } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMessagePresenter messages([&](const MessageRequest &) { return c.answer; });
+        TQuestionAnswers messages([&](const MessageRequest &) { return c.answer; });
         QString text;
         newTraining([&](TfrmAusbildung &d) {
             text = printContract(d, {});
@@ -605,7 +650,7 @@ TEST_F(AusbildungFormulare, MoreThanTwoClassesAreChosenInAuswahlKlassen)
         { "B and A chosen",
             [](TfrmAusbildungAuswahlKlassen &k) {
                 ASSERT_EQ(k.cbKlasse1->ItemCount(), 3); // A, B and BE applied for
-                ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+                TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
                 k.btnOk->Click();
                 ASSERT_EQ(Texts(messages).size(), 1);
                 EXPECT_TRUE(

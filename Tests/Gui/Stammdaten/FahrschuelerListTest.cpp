@@ -14,6 +14,7 @@
 #include "Models/u_KontoBOM.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
 #include "Models/u_MainBOM.h"
+#include "QuestionDefaults.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +64,7 @@ protected:
 
 TEST_F(FahrschuelerLists, NewLearnerNeedsALastNameAndGetsItsAccount)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openLearners([&](TfrmFahrschuelerList &list) {
         EXPECT_EQ(list.windowTitle(), u"Übersicht Fahrschüler"_s);
         const int shown = withDialog<TfrmFahrschueler>([&] { list.actAddItem->Execute(); },
@@ -89,6 +90,83 @@ TEST_F(FahrschuelerLists, NewLearnerNeedsALastNameAndGetsItsAccount)
     const QString oid = Scalar(u"select OID from FAHRSCHUELER"_s);
     EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"NACHNAME"_s, oid), u"Öztürk"_s);
     EXPECT_EQ(rows(u"KONTO"_s, u"OID"_s, oid), 1);
+}
+
+// A learner is stored with the account or not at all: an account the database refuses
+// keeps the learner out of the database and the dialog open with the input, for a new
+// learner and for a renamed one; the next OK stores both.
+TEST_F(FahrschuelerLists, LearnerAndAccountAreStoredTogetherOrNotAtAll)
+{
+    const QString anna = fahrschueler(u"Anna"_s, u"Adler"_s);
+    // accounts are refused while the sequence stands at 0
+    Exec(u"create sequence G_KONTO_FREI"_s);
+    Exec(u"create exception E_KONTO_GESPERRT 'Konto gesperrt'"_s);
+    Exec(u"create trigger KONTO_GESPERRT for KONTO before insert or update as begin "
+         "if (gen_id(G_KONTO_FREI, 0) = 0) then exception E_KONTO_GESPERRT; end"_s);
+    const auto freigeben
+        = [&](int step) { Scalar(u"select gen_id(G_KONTO_FREI, %1) from RDB$DATABASE"_s.arg(step)); };
+    const struct
+    {
+        const char *name;
+        bool neu;
+        QString nachname;
+    } cases[] = {
+        { "new learner", true, u"Öztürk"_s },
+        { "renamed learner", false, u"Zander"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString learners
+            = Scalar(u"select list(NACHNAME, '|') from (select NACHNAME from FAHRSCHUELER order by OID)"_s);
+        const QString accounts
+            = Scalar(u"select list(KONTONAME, '|') from (select KONTONAME from KONTO order by OID)"_s);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        openLearners([&](TfrmFahrschuelerList &list) {
+            QStringList shownInput;
+            const auto act = [&] {
+                if (c.neu) {
+                    list.actAddItem->Execute();
+                    return;
+                }
+                list.vlvList->SelectByOID(anna, false);
+                list.actEditItem->Execute();
+            };
+            const int shown = withDialog<TfrmFahrschueler>(act, [&](TfrmFahrschueler &d) {
+                shownInput << d.edtNachname->Text();
+                if (shownInput.size() > 2) { // refused again: no endless loop
+                    ClickButton(d.btnCancel);
+                    return;
+                }
+                if (shownInput.size() == 1) {
+                    TypeInto(d.edtNachname, c.nachname);
+                    ClickButton(d.btnOk);
+                    return;
+                }
+                // refused: nothing of it is stored, the input is shown again
+                EXPECT_EQ(
+                    Scalar(
+                        u"select list(NACHNAME, '|') from (select NACHNAME from FAHRSCHUELER order by OID)"_s),
+                    learners);
+                EXPECT_EQ(
+                    Scalar(u"select list(KONTONAME, '|') from (select KONTONAME from KONTO order by OID)"_s),
+                    accounts);
+                freigeben(1);
+                ClickButton(d.btnOk);
+            });
+            EXPECT_EQ(shown, 2);
+            EXPECT_EQ(shownInput.value(1), c.nachname);
+            EXPECT_TRUE(shownNames(list.vlvList).join(u'|').contains(c.nachname));
+        });
+        freigeben(-1);
+        ASSERT_EQ(Texts(messages).size(), 1);
+        EXPECT_TRUE(Texts(messages).first().contains(u"Konto gesperrt"_s))
+            << Texts(messages).first().toStdString();
+        const QString oid
+            = c.neu ? Scalar(u"select OID from FAHRSCHUELER where NACHNAME = :P1"_s, c.nachname) : anna;
+        EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"NACHNAME"_s, oid), c.nachname);
+        EXPECT_TRUE(column(u"KONTO"_s, u"KONTONAME"_s, oid).startsWith(c.nachname))
+            << column(u"KONTO"_s, u"KONTONAME"_s, oid).toStdString();
+    }
 }
 
 TEST_F(FahrschuelerLists, HeldClassesFollowOkAndCancelOfTheLearnerDialog)
@@ -165,7 +243,7 @@ TEST_F(FahrschuelerLists, DeletingAsksEveryQuestionFirstAndTakesTrainingsAndAcco
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        TQuestionAnswers messages([&](const MessageRequest &r) {
             return r.Text.startsWith(u"Es wurde(n) 1 Ausbildung(en) ohne Daten gefunden."_s)
                 ? c.answerTrainings
                 : c.answerLearner;
@@ -221,7 +299,7 @@ TEST_F(FahrschuelerLists, ALearnerWithATrainingThatHoldsDataIsNotDeleted)
         const auto &c = cases[i];
         SCOPED_TRACE(c.name);
         const auto &[ben, mitDaten] = learners.at(i);
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
         openLearners([&](TfrmFahrschuelerList &list) {
             list.vlvList->SelectByOID(ben, false);
             list.actDeleteItem->Execute();
@@ -244,7 +322,7 @@ TEST_F(FahrschuelerLists, AFailureInTheLastDeleteLeavesLearnerTrainingsAndAccoun
     const QString leer = ausbildung(cem, 0);
     Exec(u"create exception E_KONTO_GESPERRT 'Konto gesperrt'"_s);
     Exec(u"create trigger KONTO_GESPERRT for KONTO before delete as begin exception E_KONTO_GESPERRT; end"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openLearners([&](TfrmFahrschuelerList &list) {
         list.vlvList->SelectByOID(cem, false);
         list.actDeleteItem->Execute();
@@ -340,7 +418,7 @@ TEST_F(FahrschuelerLists, PostcodePlaceNationalityAndOccupationOfferTheirListsAn
     // the answers of "Eintrag Postleitzahl" in turn: OK, then Cancel
     QList<bool> ok { true, false };
     QStringList prefilled;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openLearners([&](TfrmFahrschuelerList &list) {
         ScopedModalPresenter dialogs([&](QDialog &dialog) {
             if (auto *eintrag = qobject_cast<TfrmLkpPostleitzahl *>(&dialog)) {

@@ -28,6 +28,8 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_MandantBOM.h"
 #include "Platform/Persistence/Visitor.h"
+#include "Platform/Rtl/IniFile.h"
+#include "QuestionDefaults.h"
 
 #include <QMenu>
 #include <QTest>
@@ -76,7 +78,7 @@ TEST_F(StammdatenLists, InstructorIsAddedOnlyWithNameAndClassesAndCancelStoresNo
         EXPECT_EQ(Count(u"FAHRLEHRER"_s), 0);
         EXPECT_EQ(list.vlvList->RowCount(), 0);
 
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         const int shown = withDialog<TfrmFahrlehrer>(add, [&](TfrmFahrlehrer &d) {
             EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
             SaveShot(&d, u"Fahrlehrer"_s);
@@ -190,7 +192,7 @@ TEST_F(StammdatenLists, GuardedDeletionsAreRefusedWithTheirMessage)
     const QString genutzt = store<TAusbildungsart>([](TAusbildungsart &a) { a.SetName(u"Normal"_s); });
     const QString frei = store<TAusbildungsart>([](TAusbildungsart &a) { a.SetName(u"B17"_s); });
     store<TAusbildung>([&](TAusbildung &a) { a.SetAusbildungsartOID(genutzt); });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openList<TfrmAusbildungsartList>(u"btnExtras_AusbildungsartList"_s, [&](TfrmAusbildungsartList &list) {
         EXPECT_FALSE(list.actPrintPreview->isVisible());
         list.vlvList->SelectByOID(genutzt, false);
@@ -212,7 +214,7 @@ TEST_F(StammdatenLists, GuardedDeletionsAreRefusedWithTheirMessage)
 TEST_F(StammdatenLists, TrainingTypeNeedsANameAndChoosesItsContract)
 {
     InstallStandardBerichte();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmAusbildungsartList>(u"btnExtras_AusbildungsartList"_s, [&](TfrmAusbildungsartList &list) {
         withDialog<TfrmAusbildungsart>([&] { list.actAddItem->Execute(); },
             [&](TfrmAusbildungsart &d) {
@@ -250,7 +252,7 @@ TEST_F(StammdatenLists, BranchListEditsOnlyContactDataAndOffersNeitherAddingNorD
         EXPECT_TRUE(list.actEditItem->isVisible());
         list.vlvList->SelectByOID(zentrale, false);
         ASSERT_EQ(list.vlvList->FocusedOID(), zentrale);
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         const int shown = withDialog<TfrmFahrschule>([&] { list.actEditItem->Execute(); },
             [&](TfrmFahrschule &d) {
                 EXPECT_FALSE(d.edtName->isEnabled());
@@ -271,7 +273,7 @@ TEST_F(StammdatenLists, NewVehicleGetsTheNextIndexNumberAndNeedsOnlyADesignation
         f.SetBezeichnung(u"Golf"_s);
         f.SetIdxNummer(7);
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmFahrzeugList>(u"btnStammdaten_Fahrzeuge"_s, [&](TfrmFahrzeugList &list) {
         withDialog<TfrmFahrzeug>([&] { list.actAddItem->Execute(); },
             [&](TfrmFahrzeug &d) {
@@ -289,7 +291,7 @@ TEST_F(StammdatenLists, NewVehicleGetsTheNextIndexNumberAndNeedsOnlyADesignation
 TEST_F(StammdatenLists, RefusedSaveShowsItsMessageKeepsTheInputAndCancelRestores)
 {
     const QString golf = store<TFahrzeug>([](TFahrzeug &f) { f.SetBezeichnung(u"Golf"_s); });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmFahrzeugList>(u"btnStammdaten_Fahrzeuge"_s, [&](TfrmFahrzeugList &list) {
         // another workstation changes the row after the list read it
         Exec(u"update FAHRZEUG set HERSTELLER = 'VW' where OID = :P1"_s, { golf });
@@ -339,6 +341,65 @@ TEST_F(StammdatenLists, TickedMainClientBecomesTheMainClientAndUntickingOnlyClea
             ColorToQColor(GetOptions().Farben()->MainFahrschuleColor()));
     });
     EXPECT_EQ(column(u"MANDANT"_s, u"NAME"_s, sued), u"Kasse Süd-West"_s);
+}
+
+// The settings name the main client only once it is stored: a refused save leaves them as
+// they were, also on disk, and deleting the main client clears it.
+TEST_F(StammdatenLists, TheMainClientIsWrittenOnlyAfterItsSaveAndGoesWithIt)
+{
+    TTestSettings settings; // a settings file of the test
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
+    const QString nord = store<TMandant>([](TMandant &m) { m.SetName(u"Kasse Nord"_s); });
+    GetOptions().Buchhaltung()->SetDefaultMandantOID(nord);
+    GetOptions().SaveToFile(GetOptions().FileName());
+    const auto stored = [] {
+        return TIniFile(GetOptions().FileName()).ReadString(u"Buchhaltung"_s, u"DefaultMandant"_s, {});
+    };
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    Exec(u"create trigger TR_MANDANT_GESPERRT for MANDANT before insert as begin "
+         "if (new.NAME = 'Kasse Süd') then exception E_GESPERRT; end"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmMandantList>(u"btnExtras_MandantList"_s, [&](TfrmMandantList &list) {
+        int opened = 0;
+        const int shown = withDialog<TfrmMandant>([&] { list.actAddItem->Execute(); },
+            [&](TfrmMandant &d) {
+                if (++opened == 1) {
+                    TypeInto(d.edtName, u"Kasse Süd"_s);
+                    Toggle(d.chkHauptmandant);
+                    ClickButton(d.btnOk);
+                    return;
+                }
+                // the refused input comes back, ticked
+                EXPECT_EQ(d.edtName->Text(), u"Kasse Süd"_s);
+                EXPECT_TRUE(d.chkHauptmandant->Checked());
+                ClickButton(d.btnCancel);
+            });
+        EXPECT_EQ(shown, 2);
+        ASSERT_EQ(Texts(messages).size(), 1);
+        EXPECT_TRUE(Texts(messages).first().contains(u"gesperrt"_s)) << Texts(messages).first().toStdString();
+        EXPECT_EQ(GetOptions().Buchhaltung()->DefaultMandantOID(), nord);
+        EXPECT_EQ(stored(), nord);
+        EXPECT_EQ(Count(u"MANDANT"_s), 1);
+
+        withDialog<TfrmMandant>([&] { list.actAddItem->Execute(); },
+            [&](TfrmMandant &d) {
+                TypeInto(d.edtName, u"Kasse West"_s);
+                Toggle(d.chkHauptmandant);
+                ClickButton(d.btnOk);
+            });
+        const QString west = Scalar(u"select OID from MANDANT where NAME = 'Kasse West'"_s);
+        ASSERT_FALSE(west.isEmpty());
+        EXPECT_EQ(GetOptions().Buchhaltung()->DefaultMandantOID(), west);
+        EXPECT_EQ(stored(), west);
+
+        TQuestionAnswers ja([](const MessageRequest &) { return mrYes; });
+        list.vlvList->SelectByOID(west, false);
+        list.actDeleteItem->Execute();
+        EXPECT_EQ(Count(u"MANDANT"_s), 1);
+        EXPECT_EQ(GetOptions().Buchhaltung()->DefaultMandantOID(), QString());
+        EXPECT_EQ(stored(), QString());
+    });
 }
 
 TEST_F(StammdatenLists, ExaminerClassPopupMarksAndClearsAll)

@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "Gui/Customs/fm_CustomListFrame.h"
@@ -86,7 +87,7 @@ TEST_F(Praxis, AddsALessonWithItsCostItem)
     QCoreApplication::processEvents(); // the idle-time update: the status bar names the chosen training
     EXPECT_EQ(form->StatusPanels[2]->text(), u"Ausbildung: "_s + page->Ausbildung()->Caption());
     EXPECT_TRUE(form->StatusPanels[2]->text().contains(u"O'Brien"_s));
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
         EXPECT_EQ(dlg.speDauer->Value(), 90);
@@ -117,7 +118,7 @@ TEST_F(Praxis, RefusesALessonWithoutVehicleAndInstructor)
 {
     TfmUebersichtPraxis *page = Open();
     ASSERT_TRUE(page);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
         TypeInto(dlg.dedDatum, u"15.03.2024"_s);
@@ -303,7 +304,7 @@ TEST_F(PraxisStored, DeletesALessonWithItsCostItemUnlessItsInvoiceIsBooked)
     posten->Save();
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
     ASSERT_TRUE(page->ListFrame->actDeleteListItem->isVisible());
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     page->ListFrame->UpdateActions();
     page->ListFrame->actDeleteListItem->Execute();
     EXPECT_EQ(Texts(messages), QStringList { u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s });
@@ -353,7 +354,7 @@ TEST_F(PraxisStored, AFailedEditKeepsTheDialogOpenAndTheLessonAsItWas)
     TfmUebersichtPraxis *page = Open();
     ASSERT_TRUE(page);
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     int shown = 0;
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
@@ -389,7 +390,7 @@ TEST_F(PraxisStored, AnEditOfALessonChangedElsewhereIsRefused)
     ASSERT_TRUE(page);
     Exec(u"update PRAXISFAHRSTUNDE set DAUER = 60 where OID = :P1"_s, { lessonOID });
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
         SpinTo(dlg.speDauer, 135);
@@ -403,6 +404,93 @@ TEST_F(PraxisStored, AnEditOfALessonChangedElsewhereIsRefused)
     EXPECT_EQ(Texts(messages), QStringList { ERecordChanged::ChangedMessage() });
     EXPECT_EQ(Scalar(u"select DAUER from PRAXISFAHRSTUNDE where OID = :P1"_s, lessonOID), u"60"_s);
     EXPECT_EQ(Scalar1(u"select BETRAG from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s).toDouble(), 110);
+}
+
+} // namespace
+
+namespace {
+
+// "Ja" to a save question of the lesson dialog (a new lesson without start time; a change
+// that reaches a printed invoice), and the save fails: the error shows, the dialog stays open
+// with the input and nothing is stored; once the database takes it, OK stores the input.
+TEST_F(PraxisStored, AFailedSaveAfterJaKeepsTheDialogWithTheInput)
+{
+    const struct
+    {
+        const char *name;
+        bool add, printed;
+        QStringList questions; // their beginnings
+        int dauer;
+    } cases[] = {
+        { "a new lesson without start time", true, false,
+            { u"Der Startzeit wurde noch kein gültiger Wert zugewiesen."_s }, 60 },
+        { "a change on a printed invoice", false, true,
+            { u"Der Eintrag gehört zu einer Rechnung, die schon gedruckt wurde."_s,
+                u"Die Änderungen die Sie im Eintrag vorgenommen haben"_s },
+            135 },
+    };
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    TAusbildung *a = page->Ausbildung();
+    ASSERT_TRUE(a);
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    const QString stored = u"select count(*) from PRAXISFAHRSTUNDE where DAUER = :P1"_s;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.printed) {
+            auto *rechnung = new TRechnung;
+            rechnung->SetAusbildungOID(ausbildungOID);
+            rechnung->SetRechnungsnummer(u"R-2024-1"_s);
+            rechnung->SetRechnungsdatum(EncodeDate(2024, 3, 20));
+            rechnung->SetDruckdatum(EncodeDate(2024, 3, 20));
+            a->Rechnungen().Add(rechnung);
+            rechnung->Save();
+            TKostenposten *posten = a->FindKostenpostenByQuellLink(lessonOID);
+            ASSERT_TRUE(posten);
+            posten->SetRechnungOID(rechnung->OIDAsString());
+            posten->Save();
+        }
+        Forbid(u"PRAXISFAHRSTUNDE"_s, c.add ? u"insert"_s : u"update"_s);
+        const qsizetype before = messages.Requests().size();
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
+            ++shown;
+            if (c.add) {
+                TypeInto(dlg.dedDatum, u"18.03.2024"_s);
+                LeaveEditor(dlg.dedDatum);
+                Pick(dlg.lcbFahrzeug, u"Golf"_s);
+                Pick(dlg.lcbFahrlehrer, u"Lenz"_s);
+            }
+            SpinTo(dlg.speDauer, c.dauer);
+            dlg.btnOk->click();
+            ASSERT_EQ(messages.Requests().size(), before + c.questions.size() + 1)
+                << Texts(messages).join(u'|').toStdString();
+            for (qsizetype i = 0; i < c.questions.size(); ++i)
+                EXPECT_TRUE(messages.Requests().at(before + i).Text.startsWith(c.questions.at(i)))
+                    << messages.Requests().at(before + i).Text.toStdString();
+            EXPECT_EQ(messages.Requests().last().Icon, mtError);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(dlg.speDauer->Value(), c.dauer);
+            EXPECT_EQ(Scalar(stored, QVariantList { c.dauer }), u"0"_s);
+
+            Allow(u"PRAXISFAHRSTUNDE"_s);
+            dlg.btnOk->click();
+            EXPECT_FALSE(d.isVisible());
+        });
+        if (!c.add)
+            page->ListFrame->vlvList->SelectByOID(lessonOID, true);
+        page->ListFrame->UpdateActions();
+        (c.add ? page->ListFrame->actAddListItem : page->ListFrame->actEditListItem)->Execute();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(std::count_if(messages.Requests().cbegin() + before, messages.Requests().cend(),
+                      [](const MessageRequest &r) { return r.Icon == mtError; }),
+            1)
+            << "the second save succeeded";
+        EXPECT_EQ(Scalar(stored, QVariantList { c.dauer }), u"1"_s);
+    }
+    EXPECT_EQ(Scalar(u"select DAUER from PRAXISFAHRSTUNDE where OID = :P1"_s, lessonOID), u"135"_s);
 }
 
 } // namespace
