@@ -18,6 +18,7 @@
 #include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -272,6 +273,37 @@ QStringList AltLetterClashes(QWidget *window)
                     add(tabs->tabText(i), QStringLiteral("tab \"%1\"").arg(tabs->tabText(i)));
     }
     return clashes;
+}
+
+QStringList ToolBarGaps(QWidget *window)
+{
+    QStringList gaps;
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        if (!bar->isVisibleTo(window))
+            continue;
+        QList<QAction *> shown;
+        for (QAction *a : bar->actions())
+            if (a->isVisible())
+                shown << a;
+        bool images = false;
+        for (QAction *a : std::as_const(shown))
+            images = images || (!a->isSeparator() && !a->icon().isNull());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QAction *a = shown.at(i);
+            const QString what = QStringLiteral("%1: ").arg(nameOf(bar));
+            if (a->isSeparator()) {
+                if (i == 0 || i == shown.size() - 1 || shown.at(i - 1)->isSeparator())
+                    gaps << what + QStringLiteral("a separator that separates nothing");
+                continue;
+            }
+            const auto *button = qobject_cast<const QToolButton *>(bar->widgetForAction(a));
+            if (images && button && button->toolButtonStyle() != Qt::ToolButtonTextOnly
+                && button->icon().isNull())
+                gaps << what
+                        + QStringLiteral("\"%1\" has no image beside buttons with one").arg(button->text());
+        }
+    }
+    return gaps;
 }
 
 void SaveShot(QWidget *window, const QString &name)

@@ -15,5 +15,8 @@ QStringList LayoutProblems(QWidget *window);
 /// Alt letters that two controls of the window share while both show (buttons, check
 /// boxes, labels with a buddy, group boxes, tabs); the keyboard reaches only one of them.
 QStringList AltLetterClashes(QWidget *window);
+/// In the tool bars of the window: a button without an image in a row of buttons with
+/// images, and a separator that separates nothing (first, last or after another one).
+QStringList ToolBarGaps(QWidget *window);
 /// Saves the window's picture as <folder>/<name>.png when LENZORA_SHOT_DIR names a folder.
 void SaveShot(QWidget *window, const QString &name);

@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -52,11 +51,10 @@ TfrmLeitfadenVorlageDesign::TfrmLeitfadenVorlageDesign(QWidget *owner)
     tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     actUp->setIcon(ThemeIcon(u"go-up"_s, style()->standardIcon(QStyle::SP_ArrowUp)));
     actDown->setIcon(ThemeIcon(u"go-down"_s, style()->standardIcon(QStyle::SP_ArrowDown)));
+    // the tool bar's button names the point action with its own access key
+    actAddPunkt->setIconText(u"Ausb.punkt &hinzufügen..."_s);
     for (TAction *a : { actAddStufe, actAddPunkt, actEditItem, actDeleteItem, actUp, actDown })
         tbToolbar->addAction(a);
-    // the tool bar names the point action with its own access key
-    qobject_cast<QToolButton *>(tbToolbar->widgetForAction(actAddPunkt))
-        ->setText(u"Ausb.punkt &hinzufügen..."_s);
     // every button stays reachable: no overflow menu
     tbToolbar->setMinimumWidth(tbToolbar->sizeHint().width());
 

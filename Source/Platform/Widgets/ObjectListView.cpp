@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
@@ -62,6 +64,33 @@ TSortKey valueKey(const QVariant &v)
             return TSortKey::Number(v.toDouble());
         return TSortKey::Text(v.toString());
     }
+}
+
+// The width a header section needs for its whole caption. Unlike the header's size hint,
+// the room of a sort arrow counts only in the section that shows it.
+int captionWidth(const QHeaderView *header, int section)
+{
+    const QAbstractItemModel *model = header->model();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.rect = QRect(0, 0, 1000, header->height());
+    opt.section = section;
+    opt.orientation = Qt::Horizontal;
+    opt.text = model->headerData(section, Qt::Horizontal).toString();
+    opt.textAlignment = header->defaultAlignment();
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+        opt.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                               : QStyleOptionHeader::SortUp;
+    const QStyle *style = header->style();
+    int width = opt.rect.width() - style->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+    const QVariant icon = model->headerData(section, Qt::Horizontal, Qt::DecorationRole);
+    if (icon.isValid() && !icon.isNull())
+        width += style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header)
+            + style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QFont font = header->font();
+    if (const QVariant f = model->headerData(section, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
+        font = f.value<QFont>();
+    return width + QFontMetrics(font).horizontalAdvance(opt.text);
 }
 
 } // namespace
@@ -656,7 +685,7 @@ void TtiVTListView::FitColumns()
         return;
     QHeaderView *header = FTree->header();
     const auto *view = static_cast<const QAbstractItemView *>(FTree);
-    const auto need = [&](int c) { return std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)); };
+    const auto need = [&](int c) { return std::max(view->sizeHintForColumn(c), captionWidth(header, c)); };
     const int filling
         = FAutoSizeColumn >= 0 && FAutoSizeColumn < ColumnCount() && !header->isSectionHidden(FAutoSizeColumn)
         ? FAutoSizeColumn

@@ -15,6 +15,8 @@
 #include "QuestionDefaults.h"
 
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -105,11 +107,14 @@ protected:
         l.UpdateLayoutSource();
         GetOptions().SetDefaultLeitfaden(oid);
     }
-    /// Clicks a cell of the row, then F2 opens its editor (if it has one).
+    /// Clicks a cell of the row, then F2 opens its editor (if it has one). A click into the
+    /// selected row waits the double-click time before it edits, and the view ignores F2
+    /// until then, as a user's F2 right after the click.
     static void editCell(QTreeWidget *tree, QTreeWidgetItem *item, int column)
     {
         const QRect cell = tree->visualRect(tree->indexFromItem(item, column));
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::keyClick(tree, Qt::Key_F2);
     }
     /// A second learner in training for B.
@@ -174,6 +179,11 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
                 ASSERT_TRUE(d.actUp->isEnabled());
                 d.actUp->Execute();
                 EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                EXPECT_EQ(ToolBarGaps(&d), QStringList());
+                // the menu's caption; the tool bar's button takes its own access key
+                EXPECT_EQ(d.actAddPunkt->text(), u"&Ausb.punkt hinzufügen..."_s);
+                EXPECT_EQ(qobject_cast<QToolButton *>(d.tbToolbar->widgetForAction(d.actAddPunkt))->text(),
+                    u"Ausb.punkt &hinzufügen..."_s);
                 SaveShot(&d, u"LeitfadenVorlageDesign"_s);
                 d.btnPreview->Click();
                 d.btnOk->Click();
@@ -184,9 +194,12 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
         EXPECT_TRUE(vorlage.contains(u"Einfädeln"_s) && vorlage.contains(u"Klasse B"_s))
             << vorlage.toStdString();
 
-        // the check box makes it the default guide
+        // the check box makes it the default guide; unticking the default leaves it ticked
+        EXPECT_EQ(ToolBarGaps(&list), QStringList());
         TObjectListModel *model = list.vlvList->Model();
         model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+        EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     });
     EXPECT_EQ(GetOptions().DefaultLeitfaden(), oid);
     TLeitfaden stored;
@@ -315,6 +328,8 @@ TEST_F(Leitfaden, DateAndInstructorOfADonePointAreEditedInTheirCells)
         ASSERT_NE(fahrlehrer, nullptr);
         PickByMouse(fahrlehrer->Lookup()->Combo(), u"Schäfer, Ida"_s);
         QTest::keyClick(KeyTarget(fahrlehrer->Lookup()), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.ActiveEditLink(), nullptr);
         EXPECT_EQ(anfahren->text(2), u"Schäfer, Ida"_s);
 
         // a date typed and then the presets clicked: the date is taken, the focus stays there

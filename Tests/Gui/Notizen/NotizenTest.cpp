@@ -250,7 +250,11 @@ TEST_F(NotizenDB, AnEditedNoteIsSortedAgainByItsChangeTime)
     const QString maerz = storeNotiz(u"März"_s, erstellt, EncodeDateTime(2024, 3, 1, 10, 0));
     const QString dezember = storeNotiz(u"Dezember"_s, erstellt, EncodeDateTime(2023, 12, 15, 10, 0));
     TTestClock clock(EncodeDateTime(2024, 4, 2, 11, 30));
-    TfrmNotizen *module = openNotizen();
+    // shown as the program starts (the header takes clicks only on a shown list)
+    form = std::make_unique<TfrmMain>();
+    ShowStartedMainWindow(*form);
+    form->SideBarItemClick(NotizenTag);
+    auto *module = qobject_cast<TfrmNotizen *>(form->CurrentModule());
     ASSERT_NE(module, nullptr);
     TtiVTListView *list = module->fmNotizen->vlvList;
     const auto shown = [&] {

@@ -1,6 +1,7 @@
 // Booking the planned lessons of a day from the open-lessons list through the overview,
 // a booking that fails in its last statement, and the instructor's daily record.
 #include "KeyboardActions.h"
+#include "LayoutCheck.h"
 #include "PlanungTestSupport.h"
 #include "QuestionDefaults.h"
 #include "ReportTestSupport.h"
@@ -141,6 +142,7 @@ TEST_F(FahrstundeBuchenGui, TheOpenDayIsBookedThroughTheOverviewAndLeavesTheList
             overview->btnCancel->click();
         } else if (auto *buchen = qobject_cast<TfrmPlanFahrstundeBuchen *>(&dialog)) {
             caption = buchen->windowTitle();
+            EXPECT_EQ(ToolBarGaps(buchen), QStringList());
             EXPECT_EQ(buchen->vlvPlanung->RowCount(), 2);
             EXPECT_EQ(buchen->vlvPlanung->Model()->CellText(buchen->vlvPlanung->ObjectAt(0), 0),
                 u"09:30 - 11:00"_s);

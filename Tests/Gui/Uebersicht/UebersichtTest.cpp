@@ -161,11 +161,14 @@ TEST_F(Uebersicht, KeyboardChoiceWaitsUntilTheFocusRests)
 // many rows as it has entries while the window has room; the page buttons show images.
 TEST_F(Uebersicht, FocusedRowIsBoldAndTheKindBoxFitsTheList)
 {
-    TfrmUebersicht *m = Open();
-    ASSERT_TRUE(m);
+    // the window started as the program starts it (no start-up dialog), then the overview
+    form = std::make_unique<TfrmMain>();
     form->resize(1000, 700);
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ShowStartedMainWindow(*form);
+    Q_EMIT form->SideBar->itemClicked(form->SideBar->item(1));
+    auto *m = qobject_cast<TfrmUebersicht *>(form->CurrentModule());
+    ASSERT_TRUE(m);
+    QCoreApplication::processEvents();
     TtiVTListView *list = m->vlvAusbildung;
     QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {},
         list->Tree()->visualRect(list->Model()->index(1, 0)).center());

@@ -11,8 +11,8 @@
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/IniFile.h"
 
-#include <QHeaderView>
 #include "QuestionDefaults.h"
+#include <QHeaderView>
 
 using namespace Qt::StringLiterals;
 
@@ -123,6 +123,7 @@ TEST_F(PruefungsterminList, ListsTheOpenExamsOfThePeriodAndPrintsThem)
             EXPECT_EQ(list.windowTitle(), u"Übersicht Prüfungstermine"_s);
             EXPECT_EQ(list.pnlZeitraum->cbZeitraum->Text(), u"nächsten 4 Wochen"_s);
             EXPECT_TRUE(LayoutProblems(&list).isEmpty()) << LayoutProblems(&list).join(u"\n"_s).toStdString();
+            EXPECT_EQ(ToolBarGaps(&list), QStringList());
             SaveShot(&list, u"PruefungsterminList"_s);
             EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, BenPraxis }));
             const TPerObjAbs *first = list.vlvList->ObjectAt(0);

@@ -3,6 +3,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
 #include "GuiTestSupport.h"
+#include "LayoutCheck.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Forms.h"
@@ -12,6 +13,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
@@ -277,6 +280,39 @@ TEST(ObjectListView, CellStylesMakeTextBoldAndColoured)
     EXPECT_EQ(cell(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(cell(1, Qt::FontRole).isValid());
     EXPECT_FALSE(cell(1, Qt::ForegroundRole).isValid());
+}
+
+// Columns whose captions fit side by side give way until no horizontal scroll bar is left,
+// though the header's own size hint would leave room for a sort arrow in every column.
+TEST(ObjectListView, ColumnsThatFitShareTheWidthWithoutAScrollBar)
+{
+    NameList list { u"Anton"_s };
+    const QStringList captions { u"Nettobetrag"_s, u"Steuerbetrag"_s, u"Bruttobetrag"_s, u"Gegenkonto"_s,
+        u"Buchungstext"_s, u"Kasse/Bank"_s, u"Buchungsnummer"_s };
+    for (const QString &caption : captions) {
+        TListColumn column;
+        column.Caption = caption;
+        column.Width = 160;
+        column.Derive = [](const TPerObjAbs *) { return u"1,00 €"_s; };
+        list.view.AddColumn(column);
+    }
+    QHeaderView *header = list.view.Tree()->header();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int captionsWidth = 0;
+    for (int c = 0; c < list.view.ColumnCount(); ++c)
+        captionsWidth += header->fontMetrics().horizontalAdvance(
+                             list.view.Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+            + 2 * margin;
+    const int arrow = header->sizeHint().height() + margin; // what the size hint adds to every column
+    const int width = captionsWidth + 3 * arrow; // the sorted column's arrow and some room
+    ASSERT_GT(captionsWidth + list.view.ColumnCount() * arrow, width);
+    list.view.resize(width + 2 * list.view.Tree()->frameWidth() + 4, 200);
+    list.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.view));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(list.view.Tree()->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(LayoutProblems(&list.view), QStringList());
 }
 
 TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)
