@@ -1,7 +1,7 @@
 // Every dialog and page the program offers, opened as the user opens it, at its default
 // size, with rows of realistic length in its lists: no text outside the window, no cut
 // caption, no list column cut beside free width, no covered button, no window larger than
-// the screen.
+// the screen, no tool-bar button without an image among ones with images.
 #include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 
@@ -56,7 +56,7 @@ public:
         for (int i = 0; i < 40; ++i)
             QCoreApplication::processEvents();
         Seen << path;
-        for (const QString &p : LayoutProblems(&window) + AltLetterClashes(&window))
+        for (const QString &p : LayoutProblems(&window) + AltLetterClashes(&window) + ToolBarGaps(&window))
             Problems << path + u": "_s + p;
         pickFirstEntries(window, path);
         SaveShot(&window, QString(path).replace(u'/', u'_').replace(u' ', u'_'));
