@@ -24,8 +24,10 @@ function(lenzora_add_test name)
                     "LENZORA_TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
     set(escaped "${environment}")
     string(REPLACE ";" "\\\\\\\\\\\\\\;" escaped "${escaped}")
+    # Listing a sanitizer build's cases takes seconds on a loaded machine.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "${escaped}" LABELS single)
 
     set(batches ${LENZORA_TEST_BATCHES})
