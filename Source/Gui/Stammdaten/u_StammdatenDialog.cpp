@@ -241,9 +241,10 @@ void TfrmStammdatenDialog::UsePostleitzahlBoxes(
             });
     }
     // the list narrowed to the other half of the address while the box has the focus
-    for (const auto &[box, other] : { std::pair { plz, "Ort" }, std::pair { ort, "PLZ" } }) {
-        if (!box)
+    for (const auto &[field, other] : { std::pair { plz, "Ort" }, std::pair { ort, "PLZ" } }) {
+        if (!field)
             continue;
+        auto *box = field; // clang before 16 cannot capture a structured binding
         connect(box, &TcxCustomEdit::Entered, this, [this, box, property = other] {
             const QString given
                 = EditCopy() ? EditCopy()->property(property).toString().trimmed() : QString();
