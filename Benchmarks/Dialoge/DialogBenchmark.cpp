@@ -176,7 +176,7 @@ void FullInvoiceDialog(benchmark::State &state)
     const std::unique_ptr<TAusbildung> a = training();
     UntilShown(state, [&] {
         std::unique_ptr<TRechnung> rechnung = NeueRechnung(*a);
-        TfrmUebersichtRechnungEx::Execute(nullptr, a.get(), rechnung.get(), false);
+        TfrmUebersichtRechnungEx::Execute(nullptr, a.get(), rechnung.get(), false, [] { });
     });
 }
 
