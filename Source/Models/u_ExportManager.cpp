@@ -6,6 +6,7 @@
 #include "Core/u_Options.h"
 #include "Models/u_BerichtBOM.h"
 #include "Platform/Persistence/ClassRegistry.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
@@ -280,6 +281,22 @@ public:
 private:
     TNanoUnZip FUnzip;
 };
+
+/// A record of the file that cannot be read: the file is damaged.
+class EDamagedRecord : public EContainerError
+{
+public:
+    using EContainerError::EContainerError;
+};
+
+TObjects readFileRecords(const QByteArray &data, const QMetaObject *itemClass)
+{
+    try {
+        return readRecords(data, itemClass);
+    } catch (const EReadError &e) {
+        throw EDamagedRecord(e.Message());
+    }
+}
 
 bool isAuthentic(TArchive &archive, int signatureIndex, const QByteArray &key)
 {
@@ -592,7 +609,12 @@ int TExportManager::ImportFromFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(u"Die Datei \"%1\" kann nicht gelesen werden: %2"_s.arg(
             QDir::toNativeSeparators(fileName), file.errorString()));
-    return ImportFromString(file.readAll());
+    const QByteArray data = file.readAll();
+    if (data.isEmpty()) {
+        showError(QString::fromUtf16(MsgFileEmpty).arg(QDir::toNativeSeparators(fileName)));
+        return irNothing;
+    }
+    return ImportFromString(data);
 }
 
 int TExportManager::ImportFromString(const QByteArray &data)
@@ -608,6 +630,19 @@ int TExportManager::ImportFromString(const QByteArray &data)
 int TExportManager::ImportFromDevice(QIODevice &device)
 {
     FStoredCount = 0;
+    try {
+        return importArchive(device);
+    } catch (const EContainerError &e) {
+        // nothing was committed; the codec's own text is for the log only
+        FStoredCount = 0;
+        LogError(u"Import: die Datei ist beschädigt: %1"_s.arg(e.Message()));
+        showError(QString::fromUtf16(MsgFileDamaged));
+        return irNothing;
+    }
+}
+
+int TExportManager::importArchive(QIODevice &device)
+{
     TArchive archive(device);
     QByteArray headerData;
     if (!archive.Entry(QString::fromLatin1(EntryHeader), headerData)) {
@@ -667,7 +702,7 @@ int TExportManager::ImportFromDevice(QIODevice &device)
         const QMetaObject *cls = FindPerObjClass(item.ClassName());
         if (!cls)
             continue;
-        TObjects imported = readRecords(entry, cls);
+        TObjects imported = readFileRecords(entry, cls);
         const TObjects local = readRecords(fullReplication(cls), cls);
 
         QHash<QString, const TCustomDBObject *> localByOID;

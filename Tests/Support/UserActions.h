@@ -13,11 +13,14 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -209,6 +212,25 @@ inline void PickColor(TcxColorComboBox *combo, TColor color)
     ClickListRow(combo->Combo(), index);
 }
 
+/// Clicks the row of a list with check boxes and ticks or unticks it with the space bar.
+inline void TickRow(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    ASSERT_TRUE(item) << "no row " << row;
+    ActivateIfShown(list);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    QTest::keyClick(list, Qt::Key_Space);
+}
+
+/// Types a path into an editable combo box, replacing its text.
+inline void TypePath(QComboBox *combo, const QString &path)
+{
+    ActivateIfShown(combo);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    TypeKeys(combo->lineEdit(), path);
+}
+
 /// Types a spin edit's value over its text and leaves the field, as the user does.
 inline void SpinTo(TcxSpinEdit *spin, double value)
 {
@@ -224,6 +246,27 @@ inline void ClickButton(QAbstractButton *button)
 {
     ActivateIfShown(button);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+/// Clicks a node of a tree with the mouse.
+inline void ClickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    ActivateIfShown(tree);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+/// Clicks the check box of a tree node (in its first column) with the mouse.
+inline void ClickCheckOf(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    ActivateIfShown(tree);
+    tree->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.rect = tree->visualItemRect(item); // the first column, after the indentation
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect check = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, check.center());
 }
 
 /// The texts of the messages shown so far.
