@@ -16,8 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QtEndian>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +33,21 @@ QString FullReplicationVisitorName(const QMetaObject *objectClass)
     while (i < name.size() && name.at(i) == u'T')
         ++i;
     return QStringLiteral("%1_%2").arg(name.mid(i), QStringLiteral("ReadFullReplication"));
+}
+
+QString RestrictedToOIDs(const QString &tableSelect, int count)
+{
+    static const QRegularExpression plain(u"^\\s*select\\s+.*\\s+from\\s+[A-Z][A-Z0-9_$]*\\s*;?\\s*$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    if (count < 1 || !plain.match(tableSelect).hasMatch())
+        return {};
+    QString sql = tableSelect.trimmed();
+    if (sql.endsWith(u';'))
+        sql.chop(1);
+    sql += u" where OID in ("_s;
+    for (int i = 1; i <= count; ++i)
+        sql += (i > 1 ? u", :OID"_s : u":OID"_s) + QString::number(i);
+    return sql + u')';
 }
 
 namespace {
@@ -91,19 +109,29 @@ void showError(const QString &message)
 
 using TEntries = TExchangeEntries;
 
-QByteArray authenticationCode(const QByteArray &key, const TEntries &entries)
+// The authentication code over entries in archive order: per entry its name, a zero byte,
+// its length (8 bytes, little-endian) and its bytes.
+class TEntriesCode
 {
-    QByteArray input;
-    for (const auto &[name, data] : entries) {
-        input += name.toUtf8();
-        input += '\0';
+public:
+    explicit TEntriesCode(const QByteArray &key)
+        : FMac(key)
+    {
+    }
+    void Add(const QString &name, const QByteArray &data)
+    {
+        FMac.Add(name.toUtf8());
+        FMac.Add("", 1); // the terminating zero
         char length[8];
         qToLittleEndian<quint64>(static_cast<quint64>(data.size()), length);
-        input.append(length, 8);
-        input += data;
+        FMac.Add(length, 8);
+        FMac.Add(data);
     }
-    return HmacSha256(key, input);
-}
+    QByteArray Result() { return FMac.Result(); }
+
+private:
+    THmacSha256 FMac;
+};
 
 QByteArray recordOf(const TCustomDBObject &object)
 {
@@ -130,15 +158,24 @@ void blankTextsToEmpty(QObject &object)
 
 using TObjects = std::vector<std::unique_ptr<TCustomDBObject>>;
 
+// One record of an entry: the object read from it and its bytes (a view into the entry).
+struct TRecord
+{
+    std::unique_ptr<TCustomDBObject> Object;
+    QByteArrayView Bytes;
+};
+using TRecords = std::vector<TRecord>;
+
 // The records of an entry; each must name a registered class of the item type and carry a
 // valid OID before it gets near the database.
-TObjects readRecords(const QByteArray &data, const QMetaObject *itemClass)
+TRecords readRecords(const QByteArray &data, const QMetaObject *itemClass)
 {
-    TObjects objects;
+    TRecords records;
     TComponentReader reader(data);
     reader.ReadSignature();
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
+        const qsizetype start = reader.Position();
         reader.ReadListBegin();
         const QString className = reader.ReadString();
         const QMetaObject *cls = FindPerObjClass(className);
@@ -147,20 +184,24 @@ TObjects readRecords(const QByteArray &data, const QMetaObject *itemClass)
         std::unique_ptr<TPerObjAbs> created(CreatePerObj(className));
         if (!qobject_cast<TCustomDBObject *>(created.get()))
             throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
-        auto *object = static_cast<TCustomDBObject *>(created.release());
-        objects.emplace_back(object);
-        object->ReadObjectProperties(reader);
-        if (!IsHexOID(object->OIDAsString()))
+        TRecord &record = records.emplace_back();
+        record.Object.reset(static_cast<TCustomDBObject *>(created.release()));
+        record.Object->ReadObjectProperties(reader);
+        record.Bytes = QByteArrayView(data).sliced(start, reader.Position() - start);
+        if (!IsHexOID(record.Object->OIDAsString()))
             throw EReadError(u"Ungültige Objekt-ID \"%1\" in einem Datensatz von %2"_s.arg(
-                object->OIDAsString().left(16), className));
+                record.Object->OIDAsString().left(16), className));
     }
     reader.ReadListEnd();
-    return objects;
+    return records;
 }
 
-QByteArray fullReplication(const QMetaObject *cls)
+// The entry of the rows of a class, as the export writes it; with oids the rows of those
+// (and perhaps more, where the class's select cannot be restricted).
+QByteArray fullReplication(const QMetaObject *cls, const QStringList *oids = nullptr)
 {
     QByteArray data;
+    data.reserve(64 << 20); // EXPERIMENT
     TComponentWriter writer(data);
     writer.WriteSignature();
     writer.WriteListBegin();
@@ -168,10 +209,23 @@ QByteArray fullReplication(const QMetaObject *cls)
     if (!group.isEmpty()) {
         TFullReplicationHelper helper;
         helper.SetWriter(&writer);
+        if (oids)
+            helper.SetOIDs(*oids);
         ExecuteVisitorGroup(group, &helper);
     }
     writer.WriteListEnd();
     return data;
+}
+
+// Equal by the published properties, blank texts counting as empty; records of the same
+// bytes need no more.
+bool sameRecord(const TRecord &a, const TRecord &b)
+{
+    if (a.Bytes == b.Bytes)
+        return true;
+    blankTextsToEmpty(*a.Object);
+    blankTextsToEmpty(*b.Object);
+    return recordOf(*a.Object) == recordOf(*b.Object);
 }
 
 /// A list that stores the marked objects of one type in one run of a group.
@@ -236,20 +290,55 @@ void addEntry(TNanoZip &zip, const QString &name, const QByteArray &data)
 {
     TNanoContent content;
     content.SetName(name);
-    content.Stream()->write(data);
+    // The content shares the bytes instead of copying them.
+    QBuffer &stream = *content.Stream();
+    stream.close();
+    stream.setData(data);
+    stream.open(QIODevice::ReadWrite);
     zip.AddContent(&content);
 }
 
-QByteArray writeArchive(const TEntries &entries)
+/// Writes entries into an archive on a device as they come, one at a time; with a key the
+/// entry "Signatur" follows them.
+class TArchiveWriter
+{
+public:
+    TArchiveWriter(QIODevice &device, const QByteArray &key)
+    {
+        // Level 1: most of what level 9 saves on these records, at several times the speed.
+        FZip.SetCompressionLevel(TNanoCompressionLevel::clFastest);
+        FZip.SetContainer(&device);
+        if (!key.isEmpty())
+            FCode.emplace(key);
+    }
+    void Add(const QString &name, const QByteArray &data)
+    {
+        if (FCode)
+            FCode->Add(name, data);
+        addEntry(FZip, name, data);
+    }
+    /// Writes the signature and the archive's directory.
+    void Finish()
+    {
+        if (FCode)
+            addEntry(FZip, QString::fromLatin1(EntrySignature), FCode->Result());
+        FZip.SetContainer(nullptr);
+    }
+
+private:
+    TNanoZip FZip;
+    std::optional<TEntriesCode> FCode;
+};
+
+QByteArray writeArchive(const TEntries &entries, const QByteArray &key = {})
 {
     QByteArray archive;
     QBuffer buffer(&archive);
     buffer.open(QIODevice::ReadWrite);
-    TNanoZip zip;
-    zip.SetContainer(&buffer);
+    TArchiveWriter writer(buffer, key);
     for (const auto &[name, data] : entries)
-        addEntry(zip, name, data);
-    zip.SetContainer(nullptr);
+        writer.Add(name, data);
+    writer.Finish();
     return archive;
 }
 
@@ -282,22 +371,18 @@ private:
 
 bool isAuthentic(TArchive &archive, int signatureIndex, const QByteArray &key)
 {
-    TEntries entries;
+    TEntriesCode code(key);
     for (int i = 0; i < archive.Count(); ++i)
         if (i != signatureIndex)
-            entries.emplace_back(archive.Name(i), archive.Entry(i));
-    return ConstantTimeEquals(archive.Entry(signatureIndex), authenticationCode(key, entries));
+            code.Add(archive.Name(i), archive.Entry(i));
+    return ConstantTimeEquals(archive.Entry(signatureIndex), code.Result());
 }
 
 } // namespace
 
 QByteArray BuildExchangeArchive(const TExchangeEntries &entries, const QByteArray &key)
 {
-    if (key.isEmpty())
-        return writeArchive(entries);
-    TEntries withCode = entries;
-    withCode.emplace_back(QString::fromLatin1(EntrySignature), authenticationCode(key, entries));
-    return writeArchive(withCode);
+    return writeArchive(entries, key);
 }
 
 // --- views ---------------------------------------------------------------------------------
@@ -519,45 +604,61 @@ QByteArray TExportManager::EffectiveKey() const
     return key;
 }
 
-QByteArray TExportManager::ExportToBytes()
+bool TExportManager::PrepareHeader(TExportFileHeader &header)
 {
-    TExportFileHeader header;
     bool allow = true;
     if (OnBeforeExport)
         OnBeforeExport(header, allow);
-    if (!allow)
-        return writeArchive({});
     header.FormatVersion = 1;
     header.Created = Today();
-    TEntries entries;
-    entries.emplace_back(QString::fromLatin1(EntryHeader), header.Save());
+    return allow;
+}
+
+void TExportManager::ExportToDevice(QIODevice &device, const TExportFileHeader &header)
+{
+    QByteArray key = EffectiveKey();
+    TArchiveWriter archive(device, key);
+    SecureClear(key);
+    archive.Add(QString::fromLatin1(EntryHeader), header.Save());
     int number = 0;
     for (const TExportItem &item : FItems) {
         if (!item.IsSelected())
             continue;
         if (OnProgress)
             OnProgress(++number);
-        const QMetaObject *cls = FindPerObjClass(item.ClassName());
-        if (!cls)
-            continue;
-        entries.emplace_back(entryName(item.TypeCode()), fullReplication(cls));
+        if (const QMetaObject *cls = FindPerObjClass(item.ClassName()))
+            archive.Add(entryName(item.TypeCode()), fullReplication(cls));
     }
-    QByteArray key = EffectiveKey();
-    QByteArray archive = BuildExchangeArchive(entries, key);
-    SecureClear(key);
-    return archive;
+    archive.Finish();
+}
+
+QByteArray TExportManager::ExportToBytes()
+{
+    TExportFileHeader header;
+    if (!PrepareHeader(header))
+        return writeArchive({});
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadWrite);
+    ExportToDevice(buffer, header);
+    return data;
 }
 
 bool TExportManager::ExportToFile(const QString &fileName)
 {
-    const QByteArray data = ExportToString();
-    if (data.isEmpty())
+    TExportFileHeader header;
+    if (!PrepareHeader(header))
         return false;
+    // Written beside the file and put in its place once complete: a failed export leaves
+    // the file of that name as it was.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2"_s.arg(
-            QDir::toNativeSeparators(fileName), file.errorString()));
-    return true;
+    if (file.open(QIODevice::WriteOnly)) {
+        ExportToDevice(file, header);
+        if (file.commit())
+            return true;
+    }
+    throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2"_s.arg(
+        QDir::toNativeSeparators(fileName), file.errorString()));
 }
 
 QByteArray TExportManager::ExportToString()
@@ -664,67 +765,68 @@ int TExportManager::ImportFromDevice(QIODevice &device)
         const QMetaObject *cls = FindPerObjClass(item.ClassName());
         if (!cls)
             continue;
-        TObjects imported = readRecords(entry, cls);
-        const TObjects local = readRecords(fullReplication(cls), cls);
-
-        QHash<QString, const TCustomDBObject *> localByOID;
-        QStringList order; // local objects first, then new ones in file order
-        for (const auto &o : local)
-            if (!localByOID.contains(o->OIDAsString())) {
-                localByOID.insert(o->OIDAsString(), o.get());
-                order << o->OIDAsString();
+        TRecords imported = readRecords(entry, cls);
+        // The first record of each OID, in file order, and the local rows of those OIDs.
+        std::vector<TRecord *> firsts;
+        QStringList oids;
+        {
+            QSet<QString> seen;
+            for (TRecord &r : imported) {
+                const QString oid = r.Object->OIDAsString();
+                if (!seen.contains(oid)) {
+                    seen.insert(oid);
+                    firsts.push_back(&r);
+                    oids << oid;
+                }
             }
-        QHash<QString, TCustomDBObject *> importedByOID;
-        QHash<QString, QString> exportOption;
-        const bool hasOption = cls->indexOfProperty("ExportOption") >= 0;
-        for (const auto &o : imported) {
-            const QString oid = o->OIDAsString();
-            if (importedByOID.contains(oid))
-                continue;
-            importedByOID.insert(oid, o.get());
-            if (!localByOID.contains(oid))
-                order << oid;
-            else if (hasOption)
-                exportOption.insert(oid, o->property("ExportOption").toString());
         }
+        const QByteArray localEntry = oids.isEmpty() ? QByteArray() : fullReplication(cls, &oids);
+        TRecords local = oids.isEmpty() ? TRecords() : readRecords(localEntry, cls);
+        QHash<QString, TRecord *> localByOID;
+        for (TRecord &r : local)
+            if (!localByOID.contains(r.Object->OIDAsString()))
+                localByOID.insert(r.Object->OIDAsString(), &r);
+        const bool hasOption = cls->indexOfProperty("ExportOption") >= 0;
 
         std::vector<TCustomDBObject *> toStore;
-        for (const QString &oid : std::as_const(order)) {
-            TCustomDBObject *imp = importedByOID.value(oid);
-            if (!imp)
-                continue;
-            // A package renews the standard definitions, never a school's own.
-            if (package && item.TypeCode() == CodeBericht
-                && !static_cast<TBericht *>(imp)->IsStandardBericht())
-                continue;
-            auto *loc = const_cast<TCustomDBObject *>(localByOID.value(oid));
-            if (loc) {
-                blankTextsToEmpty(*imp);
-                blankTextsToEmpty(*loc);
-                if (recordOf(*imp) == recordOf(*loc))
+        // The objects with a local twin first, then the new ones; each in file order.
+        for (const bool twins : { true, false }) {
+            for (TRecord *r : firsts) {
+                TCustomDBObject *imp = r->Object.get();
+                TRecord *loc = localByOID.value(imp->OIDAsString());
+                if ((loc != nullptr) != twins)
                     continue;
-                bool take = exportOption.value(oid).compare(u"S"_s, Qt::CaseInsensitive) == 0;
-                // A package renews only older standard definitions, without asking.
-                if (package && item.TypeCode() == CodeBericht)
-                    take = static_cast<TBericht *>(imp)->BerichtVersion()
-                        > static_cast<const TBericht *>(loc)->BerichtVersion();
-                else if (!take && OnConflict)
-                    OnConflict(imp, loc, take);
-                if (!take)
+                // A package renews the standard definitions, never a school's own.
+                if (package && item.TypeCode() == CodeBericht
+                    && !static_cast<TBericht *>(imp)->IsStandardBericht())
                     continue;
-                imp->SetObjectState(posUpdate);
-            } else {
-                imp->SetObjectState(posCreate);
+                if (loc) {
+                    if (sameRecord(*r, *loc))
+                        continue;
+                    bool take = hasOption
+                        && imp->property("ExportOption").toString().compare(u"S"_s, Qt::CaseInsensitive) == 0;
+                    // A package renews only older standard definitions, without asking.
+                    if (package && item.TypeCode() == CodeBericht)
+                        take = static_cast<TBericht *>(imp)->BerichtVersion()
+                            > static_cast<const TBericht *>(loc->Object.get())->BerichtVersion();
+                    else if (!take && OnConflict)
+                        OnConflict(imp, loc->Object.get(), take);
+                    if (!take)
+                        continue;
+                    imp->SetObjectState(posUpdate);
+                } else {
+                    imp->SetObjectState(posCreate);
+                }
+                imp->SetRecordVersion(0);
+                toStore.push_back(imp);
+                if (++marked % 20 == 0)
+                    QCoreApplication::processEvents();
             }
-            imp->SetRecordVersion(0);
-            toStore.push_back(imp);
-            if (++marked % 20 == 0)
-                QCoreApplication::processEvents();
         }
         storeObjects(item.TypeCode(), package, toStore);
         FStoredCount += static_cast<int>(toStore.size());
-        for (auto &o : imported)
-            keep.push_back(std::move(o));
+        for (TRecord &r : imported)
+            keep.push_back(std::move(r.Object));
     }
     batch.Commit();
     return irDone;

@@ -25,6 +25,12 @@ class QIODevice;
 /// empty for no class.
 QString FullReplicationVisitorName(const QMetaObject *objectClass);
 
+/// The select of a whole table restricted to count OIDs ("where OID in" with the parameters
+/// OID1, OID2, ...); empty when the select is not a plain one of a table.
+QString RestrictedToOIDs(const QString &tableSelect, int count);
+/// How many OIDs one restricted select takes, well within the limit of an IN list.
+inline constexpr int OIDsPerSelect = 500;
+
 /// Visited by the full-replication groups; they accept it only while a writer is assigned
 /// and write one exchange record per table row through it.
 class TFullReplicationHelper : public TPerObjAbs
@@ -37,9 +43,20 @@ public:
     }
     TComponentWriter *Writer() const { return FWriter; }
     void SetWriter(TComponentWriter *writer) { FWriter = writer; }
+    /// With OIDs set, only the rows of those OIDs are needed (the import's local twins); the
+    /// visitors may still write others.
+    const QStringList &OIDs() const { return FOIDs; }
+    bool HasOIDs() const { return FHasOIDs; }
+    void SetOIDs(const QStringList &oids)
+    {
+        FOIDs = oids;
+        FHasOIDs = true;
+    }
 
 private:
     TComponentWriter *FWriter = nullptr;
+    QStringList FOIDs;
+    bool FHasOIDs = false;
 };
 
 /// The recipient that every installation accepts (standard-report packages carry it).
@@ -199,6 +216,10 @@ public:
     int StoredCount() const { return FStoredCount; }
 
 private:
+    /// Fires OnBeforeExport; false when it refused. Sets the format version and today.
+    bool PrepareHeader(TExportFileHeader &header);
+    /// The archive of the header and the selected types, written class by class.
+    void ExportToDevice(QIODevice &device, const TExportFileHeader &header);
     int ImportFromDevice(QIODevice &device);
     QString EffectiveHomeOID() const;
     QByteArray EffectiveKey() const;

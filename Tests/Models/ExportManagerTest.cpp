@@ -257,9 +257,10 @@ TEST_F(ExportManagerDB, EveryStoredPropertyArrivesWithTheSendersValue)
             const QMetaObject *mo = object->metaObject();
             for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
                 const QMetaProperty p = mo->property(i);
-                if (p.isWritable() && p.isStored())
+                if (p.isWritable() && p.isStored()) {
                     EXPECT_TRUE(p.write(object, passValue(p, p.read(object), zero, oidOf(120, zero))))
                         << p.name();
+                }
             }
             object->SetOIDAsString(oidOf(item.TypeCode(), zero));
             object->SetObjectState(posCreate);

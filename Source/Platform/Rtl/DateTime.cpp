@@ -1,6 +1,7 @@
 #include "Platform/Rtl/DateTime.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -123,7 +124,18 @@ TDateTime Now()
 {
     if (clockOverride())
         return clockOverride()();
-    return FromQDateTime(QDateTime::currentDateTime());
+    // The local time's offset changes only at whole seconds: looked up once per second, as the
+    // lookup asks the system's time zone file each time (objects made by the thousand take
+    // their defaults from here).
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMSecs = 0;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    const qint64 thisSecond = utc >= 0 ? utc / 1000 : (utc - 999) / 1000;
+    if (thisSecond != second) {
+        second = thisSecond;
+        offsetMSecs = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+    }
+    return FromQDateTime(QDateTime::fromMSecsSinceEpoch(utc + offsetMSecs, Qt::UTC));
 }
 
 TDateTime Today()
