@@ -19,8 +19,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QScopeGuard>
 #include <QtEndian>
+#include <functional>
 #include <optional>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -120,13 +123,19 @@ public:
     }
     void Add(const QString &name, const QByteArray &data)
     {
-        FMac.Add(name.toUtf8());
-        FMac.Add("", 1); // the terminating zero
-        char length[8];
-        qToLittleEndian<quint64>(static_cast<quint64>(data.size()), length);
-        FMac.Add(length, 8);
+        AddHead(name, data.size());
         FMac.Add(data);
     }
+    /// The name and length of an entry whose bytes follow by AddBytes.
+    void AddHead(const QString &name, qint64 length)
+    {
+        FMac.Add(name.toUtf8());
+        FMac.Add("", 1); // the terminating zero
+        char bytes[8];
+        qToLittleEndian<quint64>(static_cast<quint64>(length), bytes);
+        FMac.Add(bytes, 8);
+    }
+    void AddBytes(const char *data, qsizetype size) { FMac.Add(data, size); }
     QByteArray Result() { return FMac.Result(); }
 
 private:
@@ -196,24 +205,32 @@ TRecords readRecords(const QByteArray &data, const QMetaObject *itemClass)
     return records;
 }
 
-// The entry of the rows of a class, as the export writes it; with oids the rows of those
-// (and perhaps more, where the class's select cannot be restricted).
-QByteArray fullReplication(const QMetaObject *cls, const QStringList *oids = nullptr)
+// Writes the records of the rows of a class through writer, which the visitors fill row by
+// row; with oids the rows of those (and perhaps more, where the class's select cannot be
+// restricted). afterRecord runs after each record.
+void replicate(const QMetaObject *cls, TComponentWriter &writer, const QStringList *oids,
+    const std::function<void()> &afterRecord = {})
 {
-    QByteArray data;
-    data.reserve(64 << 20); // EXPERIMENT
-    TComponentWriter writer(data);
     writer.WriteSignature();
     writer.WriteListBegin();
     const QString group = FullReplicationVisitorName(cls);
     if (!group.isEmpty()) {
         TFullReplicationHelper helper;
         helper.SetWriter(&writer);
+        helper.AfterRecord = afterRecord;
         if (oids)
             helper.SetOIDs(*oids);
         ExecuteVisitorGroup(group, &helper);
     }
     writer.WriteListEnd();
+}
+
+// The records of the local rows of those OIDs, as the export writes them.
+QByteArray localRecords(const QMetaObject *cls, const QStringList &oids)
+{
+    QByteArray data;
+    TComponentWriter writer(data);
+    replicate(cls, writer, &oids);
     return data;
 }
 
@@ -286,28 +303,88 @@ void storeObjects(int code, bool package, const std::vector<TCustomDBObject *> &
     own.Run(u"SaveBerichtBerichtSource"_s);
 }
 
-void addEntry(TNanoZip &zip, const QString &name, const QByteArray &data)
+// Passes what the archive writes on to its device and keeps a copy of the bytes appended
+// since StartCopy: the local header and compressed data of the entry being written. The
+// sizes patched into the header afterwards do not reach the copy.
+class TCopyingDevice : public QIODevice
 {
-    TNanoContent content;
-    content.SetName(name);
-    // The content shares the bytes instead of copying them.
-    QBuffer &stream = *content.Stream();
-    stream.close();
-    stream.setData(data);
-    stream.open(QIODevice::ReadWrite);
-    zip.AddContent(&content);
+public:
+    explicit TCopyingDevice(QIODevice &target)
+        : FTarget(target)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        QIODevice::seek(target.pos());
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return FTarget.size(); }
+    bool seek(qint64 pos) override { return FTarget.seek(pos) && QIODevice::seek(pos); }
+    void StartCopy()
+    {
+        FCopy.resize(0);
+        FCopyEnd = pos();
+    }
+    const QByteArray &Copy() const { return FCopy; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 at = pos();
+        const qint64 written = FTarget.write(data, size);
+        if (written > 0 && at == FCopyEnd) {
+            FCopy.append(data, written);
+            FCopyEnd += written;
+        }
+        return written;
+    }
+
+private:
+    QIODevice &FTarget;
+    QByteArray FCopy;
+    qint64 FCopyEnd = -1;
+};
+
+// The bytes of a deflated entry from the copy of its local header and data, in pieces.
+void inflateEntry(const QByteArray &copy, const std::function<void(const char *, qsizetype)> &piece)
+{
+    // The local header: 30 bytes, then the name and the extra field, whose lengths it gives.
+    constexpr qsizetype FixedHeader = 30;
+    if (copy.size() < FixedHeader)
+        throw EInvalidStream(u"Error in Inflate"_s);
+    const auto *bytes = reinterpret_cast<const uchar *>(copy.constData());
+    const qsizetype start = FixedHeader + qFromLittleEndian<quint16>(bytes + 26)
+        + qFromLittleEndian<quint16>(bytes + 28);
+    z_stream z {};
+    if (start > copy.size() || inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        throw EInvalidStream(u"Error in Inflate"_s);
+    const auto end = qScopeGuard([&z] { inflateEnd(&z); });
+    z.next_in = const_cast<Bytef *>(bytes + start);
+    z.avail_in = static_cast<uInt>(copy.size() - start);
+    char out[65536];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef *>(out);
+        z.avail_out = sizeof out;
+        result = inflate(&z, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            throw EInvalidStream(u"Error in Inflate"_s);
+        piece(out, static_cast<qsizetype>(sizeof out - z.avail_out));
+    }
 }
 
-/// Writes entries into an archive on a device as they come, one at a time; with a key the
-/// entry "Signatur" follows them.
+/// Writes entries into an archive on a device as they come, one at a time, each whole or in
+/// parts; with a key the entry "Signatur" follows them. The authentication code of an entry
+/// needs its length before its bytes: an entry written in parts is read back from its
+/// compressed copy, so that its bytes are never held together.
 class TArchiveWriter
 {
 public:
     TArchiveWriter(QIODevice &device, const QByteArray &key)
+        : FDevice(device)
     {
         // Level 1: most of what level 9 saves on these records, at several times the speed.
         FZip.SetCompressionLevel(TNanoCompressionLevel::clFastest);
-        FZip.SetContainer(&device);
+        FZip.SetContainer(&FDevice);
         if (!key.isEmpty())
             FCode.emplace(key);
     }
@@ -315,20 +392,89 @@ public:
     {
         if (FCode)
             FCode->Add(name, data);
-        addEntry(FZip, name, data);
+        TNanoContent content;
+        content.SetName(name);
+        QByteArray shared = data;
+        addPart(content, shared, true, true);
+    }
+    /// Starts an entry that comes in parts.
+    void Begin(const QString &name)
+    {
+        FContent = std::make_unique<TNanoContent>();
+        FContent->SetName(name);
+        FName = name;
+        FLength = 0;
+        FDevice.StartCopy();
+    }
+    /// The next part of the entry; the part is left empty with its memory kept.
+    void Part(QByteArray &part)
+    {
+        if (part.isEmpty())
+            return;
+        FLength += part.size();
+        addPart(*FContent, part, FLength == part.size(), false);
+    }
+    void End()
+    {
+        QByteArray none;
+        addPart(*FContent, none, FLength == 0, true);
+        FContent.reset();
+        if (!FCode)
+            return;
+        FCode->AddHead(FName, FLength);
+        qint64 inflated = 0;
+        inflateEntry(FDevice.Copy(), [&](const char *data, qsizetype size) {
+            FCode->AddBytes(data, size);
+            inflated += size;
+        });
+        if (inflated != FLength)
+            throw EInvalidStream(u"Error in Inflate"_s);
     }
     /// Writes the signature and the archive's directory.
     void Finish()
     {
         if (FCode)
-            addEntry(FZip, QString::fromLatin1(EntrySignature), FCode->Result());
+            Add(QString::fromLatin1(EntrySignature), FCode->Result());
         FZip.SetContainer(nullptr);
     }
 
 private:
+    // The content's stream holds the bytes instead of a copy of them while the writer takes
+    // them; afterwards bytes is empty.
+    void addPart(TNanoContent &content, QByteArray &bytes, bool start, bool finish)
+    {
+        QByteArray &stream = content.Stream()->buffer();
+        stream.swap(bytes);
+        const auto back = qScopeGuard([&] {
+            stream.swap(bytes);
+            bytes.resize(0);
+        });
+        FZip.AddContentPart(&content, start, finish);
+    }
+
+    TCopyingDevice FDevice;
     TNanoZip FZip;
+    std::unique_ptr<TNanoContent> FContent;
+    QString FName;
+    qint64 FLength = 0;
     std::optional<TEntriesCode> FCode;
 };
+
+// The entry of the rows of a class, written into the archive in parts as the rows are read.
+void exportEntry(TArchiveWriter &archive, const QString &name, const QMetaObject *cls)
+{
+    constexpr qsizetype PartSize = 256 * 1024;
+    QByteArray part;
+    part.reserve(PartSize + 4096);
+    TComponentWriter writer(part);
+    archive.Begin(name);
+    replicate(cls, writer, nullptr, [&] {
+        if (part.size() >= PartSize)
+            archive.Part(part);
+    });
+    archive.Part(part);
+    archive.End();
+}
 
 QByteArray writeArchive(const TEntries &entries, const QByteArray &key = {})
 {
@@ -627,7 +773,7 @@ void TExportManager::ExportToDevice(QIODevice &device, const TExportFileHeader &
         if (OnProgress)
             OnProgress(++number);
         if (const QMetaObject *cls = FindPerObjClass(item.ClassName()))
-            archive.Add(entryName(item.TypeCode()), fullReplication(cls));
+            exportEntry(archive, entryName(item.TypeCode()), cls);
     }
     archive.Finish();
 }
@@ -653,8 +799,14 @@ bool TExportManager::ExportToFile(const QString &fileName)
     // the file of that name as it was.
     QSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly)) {
-        ExportToDevice(file, header);
-        if (file.commit())
+        try {
+            ExportToDevice(file, header);
+        } catch (const EInvalidStream &) {
+            if (file.error() == QFileDevice::NoError)
+                throw;
+            // a write the file refused: its error says why
+        }
+        if (file.error() == QFileDevice::NoError && file.commit())
             return true;
     }
     throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2"_s.arg(
@@ -780,7 +932,7 @@ int TExportManager::ImportFromDevice(QIODevice &device)
                 }
             }
         }
-        const QByteArray localEntry = oids.isEmpty() ? QByteArray() : fullReplication(cls, &oids);
+        const QByteArray localEntry = oids.isEmpty() ? QByteArray() : localRecords(cls, oids);
         TRecords local = oids.isEmpty() ? TRecords() : readRecords(localEntry, cls);
         QHash<QString, TRecord *> localByOID;
         for (TRecord &r : local)

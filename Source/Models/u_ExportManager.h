@@ -52,6 +52,8 @@ public:
         FOIDs = oids;
         FHasOIDs = true;
     }
+    /// Runs after each record written (the export passes full parts on to its archive).
+    std::function<void()> AfterRecord;
 
 private:
     TComponentWriter *FWriter = nullptr;

@@ -118,7 +118,10 @@ public:
     {
         const std::unique_ptr<T> obj = NewRow();
         MapRow(Query(), *obj);
-        obj->WriteObject(Visited<TFullReplicationHelper>().Writer());
+        const auto &helper = Visited<TFullReplicationHelper>();
+        obj->WriteObject(helper.Writer());
+        if (helper.AfterRecord)
+            helper.AfterRecord();
     }
 
 protected:

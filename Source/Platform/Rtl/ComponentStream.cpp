@@ -408,7 +408,7 @@ void TComponentWriter::WriteString(const QString &value)
         const QByteArray utf8 = value.toUtf8();
         Tag(TValueType::vaUTF8String);
         Raw(static_cast<qint32>(utf8.size()));
-        FTarget.append(utf8);
+        FTarget.append(utf8.constData(), utf8.size());
         return;
     }
     const QByteArray bytes = value.toLatin1();
@@ -419,7 +419,7 @@ void TComponentWriter::WriteString(const QString &value)
         Tag(TValueType::vaString);
         Raw(static_cast<quint8>(bytes.size()));
     }
-    FTarget.append(bytes);
+    FTarget.append(bytes.constData(), bytes.size());
 }
 
 void TComponentWriter::WriteWideString(const QString &value)
@@ -440,7 +440,7 @@ void TComponentWriter::WritePropName(const QString &name)
 {
     const QByteArray bytes = ToAnsi(name).left(255);
     Raw(static_cast<quint8>(bytes.size()));
-    FTarget.append(bytes);
+    FTarget.append(bytes.constData(), bytes.size());
 }
 
 void TComponentWriter::WriteProperties(const QObject &object)
