@@ -21,8 +21,13 @@
 #include <QSet>
 #include <QScopeGuard>
 #include <QtEndian>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -372,10 +377,93 @@ void inflateEntry(const QByteArray &copy, const std::function<void(const char *,
     }
 }
 
+/// Runs jobs in order on a thread of its own. The first job that fails ends the work: later
+/// jobs are dropped and its exception is raised on the caller's next Post or Wait.
+class TSerialWorker
+{
+public:
+    TSerialWorker()
+        : FThread([this] { run(); })
+    {
+    }
+    /// Drops what has not started and waits for the running job.
+    ~TSerialWorker()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+    TSerialWorker(const TSerialWorker &) = delete;
+    TSerialWorker &operator=(const TSerialWorker &) = delete;
+
+    /// Queues a job; waits while a few are queued already, so that their data stays bounded.
+    void Post(std::function<void()> job)
+    {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return FJobs.size() < MaxQueued || FFailure; });
+        if (FFailure)
+            std::rethrow_exception(FFailure);
+        FJobs.push_back(std::move(job));
+        FChanged.notify_all();
+    }
+    /// Waits until every job has run.
+    void Wait()
+    {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return (FJobs.empty() && !FBusy) || FFailure; });
+        if (FFailure)
+            std::rethrow_exception(FFailure);
+    }
+
+private:
+    static constexpr std::size_t MaxQueued = 4;
+
+    void run()
+    {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FChanged.wait(lock, [this] { return FStop || !FJobs.empty(); });
+            if (FStop)
+                return;
+            std::function<void()> job = std::move(FJobs.front());
+            FJobs.pop_front();
+            FBusy = true;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                job();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            job = nullptr; // its data goes before the caller learns that it ran
+            lock.lock();
+            FBusy = false;
+            if (failure) {
+                FFailure = failure;
+                FJobs.clear();
+            }
+            FChanged.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<std::function<void()>> FJobs;
+    bool FBusy = false;
+    bool FStop = false;
+    std::exception_ptr FFailure;
+    std::thread FThread; // last: starts when the rest is ready
+};
+
 /// Writes entries into an archive on a device as they come, one at a time, each whole or in
-/// parts; with a key the entry "Signatur" follows them. The authentication code of an entry
-/// needs its length before its bytes: an entry written in parts is read back from its
-/// compressed copy, so that its bytes are never held together.
+/// parts; with a key the entry "Signatur" follows them. Compressing, writing and signing run
+/// on a worker in the order of the calls, beside the caller's reading of the next rows; a
+/// failure there is raised by a later call. The authentication code of an entry needs its
+/// length before its bytes: an entry written in parts is read back from its compressed copy,
+/// so that its bytes are never held together.
 class TArchiveWriter
 {
 public:
@@ -390,6 +478,51 @@ public:
     }
     void Add(const QString &name, const QByteArray &data)
     {
+        FWorker->Post([this, name, data] { add(name, data); });
+    }
+    /// Starts an entry that comes in parts.
+    void Begin(const QString &name)
+    {
+        FWorker->Post([this, name] { begin(name); });
+    }
+    /// The next part of the entry; part is left empty, with memory of an earlier part.
+    void Part(QByteArray &part)
+    {
+        if (part.isEmpty())
+            return;
+        QByteArray bytes;
+        bytes.swap(part);
+        {
+            const std::lock_guard lock(FSpareMutex);
+            if (!FSpares.empty()) {
+                part.swap(FSpares.back());
+                FSpares.pop_back();
+            }
+        }
+        FWorker->Post([this, bytes]() mutable {
+            addPart(*FContent, bytes, FLength == 0, false);
+            const std::lock_guard lock(FSpareMutex);
+            FSpares.push_back(std::move(bytes));
+        });
+    }
+    void End()
+    {
+        FWorker->Post([this] { end(); });
+    }
+    /// Writes the signature and the archive's directory once everything before is written.
+    void Finish()
+    {
+        FWorker->Post([this] {
+            if (FCode)
+                add(QString::fromLatin1(EntrySignature), FCode->Result());
+            FZip.SetContainer(nullptr);
+        });
+        FWorker->Wait();
+    }
+
+private:
+    void add(const QString &name, const QByteArray &data)
+    {
         if (FCode)
             FCode->Add(name, data);
         TNanoContent content;
@@ -397,8 +530,7 @@ public:
         QByteArray shared = data;
         addPart(content, shared, true, true);
     }
-    /// Starts an entry that comes in parts.
-    void Begin(const QString &name)
+    void begin(const QString &name)
     {
         FContent = std::make_unique<TNanoContent>();
         FContent->SetName(name);
@@ -406,15 +538,7 @@ public:
         FLength = 0;
         FDevice.StartCopy();
     }
-    /// The next part of the entry; the part is left empty with its memory kept.
-    void Part(QByteArray &part)
-    {
-        if (part.isEmpty())
-            return;
-        FLength += part.size();
-        addPart(*FContent, part, FLength == part.size(), false);
-    }
-    void End()
+    void end()
     {
         QByteArray none;
         addPart(*FContent, none, FLength == 0, true);
@@ -430,19 +554,11 @@ public:
         if (inflated != FLength)
             throw EInvalidStream(u"Error in Inflate"_s);
     }
-    /// Writes the signature and the archive's directory.
-    void Finish()
-    {
-        if (FCode)
-            Add(QString::fromLatin1(EntrySignature), FCode->Result());
-        FZip.SetContainer(nullptr);
-    }
-
-private:
     // The content's stream holds the bytes instead of a copy of them while the writer takes
-    // them; afterwards bytes is empty.
+    // them; afterwards bytes is empty, its memory kept.
     void addPart(TNanoContent &content, QByteArray &bytes, bool start, bool finish)
     {
+        FLength += bytes.size();
         QByteArray &stream = content.Stream()->buffer();
         stream.swap(bytes);
         const auto back = qScopeGuard([&] {
@@ -454,10 +570,16 @@ private:
 
     TCopyingDevice FDevice;
     TNanoZip FZip;
+    std::optional<TEntriesCode> FCode;
+    // The worker's alone: the entry being written.
     std::unique_ptr<TNanoContent> FContent;
     QString FName;
     qint64 FLength = 0;
-    std::optional<TEntriesCode> FCode;
+    // Parts written, for the next ones.
+    std::mutex FSpareMutex;
+    std::vector<QByteArray> FSpares;
+    // Last: it stops before the rest goes.
+    std::unique_ptr<TSerialWorker> FWorker = std::make_unique<TSerialWorker>();
 };
 
 // The entry of the rows of a class, written into the archive in parts as the rows are read.

@@ -192,6 +192,33 @@ struct TRecordProperty
     QByteArray Name; // as WritePropName writes it
 };
 
+// The value of a property whose type is exactly T, read without a QVariant between.
+template <class T> T readAs(const QObject &object, const QMetaProperty &p)
+{
+    T value {};
+    int status = -1;
+    void *argv[] = { &value, nullptr, &status };
+    QMetaObject::metacall(const_cast<QObject *>(&object), QMetaObject::ReadProperty, p.propertyIndex(), argv);
+    return value;
+}
+
+qint64 readInteger(const QObject &object, const QMetaProperty &p)
+{
+    switch (p.metaType().id()) {
+    case QMetaType::Int:
+        return readAs<int>(object, p);
+    case QMetaType::LongLong:
+        return readAs<qint64>(object, p);
+    default:
+        return p.read(&object).toLongLong();
+    }
+}
+
+double readFloat(const QObject &object, const QMetaProperty &p)
+{
+    return p.metaType().id() == QMetaType::Double ? readAs<double>(object, p) : p.read(&object).toDouble();
+}
+
 // The published properties of a class as records use them, worked out once per class.
 // QObject's own objectName is not a published property of ours.
 struct TRecordClass
@@ -461,20 +488,20 @@ void TComponentWriter::WriteProperties(const QObject &object)
             break;
         case TPropertyKind::Boolean:
             b.Append(r.Name);
-            b.Tag(p.read(&object).toBool() ? TValueType::vaTrue : TValueType::vaFalse);
+            b.Tag(readAs<bool>(object, p) ? TValueType::vaTrue : TValueType::vaFalse);
             break;
         case TPropertyKind::Integer:
             b.Append(r.Name);
-            b.Integer(p.read(&object).toLongLong());
+            b.Integer(readInteger(object, p));
             break;
         case TPropertyKind::Float:
-            if (const double d = p.read(&object).toDouble(); d != 0.0) {
+            if (const double d = readFloat(object, p); d != 0.0) {
                 b.Append(r.Name);
                 b.Float(d);
             }
             break;
         case TPropertyKind::Text: {
-            const QString s = p.read(&object).toString();
+            const QString s = readAs<QString>(object, p);
             if (s.isEmpty())
                 break;
             b.Append(r.Name);
@@ -488,7 +515,7 @@ void TComponentWriter::WriteProperties(const QObject &object)
             break;
         }
         case TPropertyKind::Money:
-            if (const auto c = p.read(&object).value<Currency>(); !c.IsZero()) {
+            if (const auto c = readAs<Currency>(object, p); !c.IsZero()) {
                 b.Append(r.Name);
                 b.Float(c.ToDouble());
             }
