@@ -190,33 +190,35 @@ struct TRecordProperty
     QMetaProperty Property;
     TPropertyKind Kind;
     QByteArray Name; // as WritePropName writes it
+    int Index = -1; // the property's index in its class
 };
 
 // The value of a property whose type is exactly T, read without a QVariant between.
-template <class T> T readAs(const QObject &object, const QMetaProperty &p)
+template <class T> T readAs(const QObject &object, const TRecordProperty &r)
 {
     T value {};
     int status = -1;
     void *argv[] = { &value, nullptr, &status };
-    QMetaObject::metacall(const_cast<QObject *>(&object), QMetaObject::ReadProperty, p.propertyIndex(), argv);
+    QMetaObject::metacall(const_cast<QObject *>(&object), QMetaObject::ReadProperty, r.Index, argv);
     return value;
 }
 
-qint64 readInteger(const QObject &object, const QMetaProperty &p)
+qint64 readInteger(const QObject &object, const TRecordProperty &r)
 {
-    switch (p.metaType().id()) {
+    switch (r.Property.metaType().id()) {
     case QMetaType::Int:
-        return readAs<int>(object, p);
+        return readAs<int>(object, r);
     case QMetaType::LongLong:
-        return readAs<qint64>(object, p);
+        return readAs<qint64>(object, r);
     default:
-        return p.read(&object).toLongLong();
+        return r.Property.read(&object).toLongLong();
     }
 }
 
-double readFloat(const QObject &object, const QMetaProperty &p)
+double readFloat(const QObject &object, const TRecordProperty &r)
 {
-    return p.metaType().id() == QMetaType::Double ? readAs<double>(object, p) : p.read(&object).toDouble();
+    return r.Property.metaType().id() == QMetaType::Double ? readAs<double>(object, r)
+                                                           : r.Property.read(&object).toDouble();
 }
 
 // The published properties of a class as records use them, worked out once per class.
@@ -243,7 +245,7 @@ const TRecordClass &recordClass(const QMetaObject *mo)
             const QMetaProperty p = mo->property(i);
             if (!p.isWritable())
                 continue;
-            TRecordProperty r { p, kindOf(p), {} };
+            TRecordProperty r { p, kindOf(p), {}, i };
             TComponentWriter(r.Name).WritePropName(QString::fromLatin1(p.name()));
             c->Writable.insert(QString::fromLatin1(p.name()), r);
             if (!p.isStored())
@@ -488,20 +490,20 @@ void TComponentWriter::WriteProperties(const QObject &object)
             break;
         case TPropertyKind::Boolean:
             b.Append(r.Name);
-            b.Tag(readAs<bool>(object, p) ? TValueType::vaTrue : TValueType::vaFalse);
+            b.Tag(readAs<bool>(object, r) ? TValueType::vaTrue : TValueType::vaFalse);
             break;
         case TPropertyKind::Integer:
             b.Append(r.Name);
-            b.Integer(readInteger(object, p));
+            b.Integer(readInteger(object, r));
             break;
         case TPropertyKind::Float:
-            if (const double d = readFloat(object, p); d != 0.0) {
+            if (const double d = readFloat(object, r); d != 0.0) {
                 b.Append(r.Name);
                 b.Float(d);
             }
             break;
         case TPropertyKind::Text: {
-            const QString s = readAs<QString>(object, p);
+            const QString s = readAs<QString>(object, r);
             if (s.isEmpty())
                 break;
             b.Append(r.Name);
@@ -515,7 +517,7 @@ void TComponentWriter::WriteProperties(const QObject &object)
             break;
         }
         case TPropertyKind::Money:
-            if (const auto c = readAs<Currency>(object, p); !c.IsZero()) {
+            if (const auto c = readAs<Currency>(object, r); !c.IsZero()) {
                 b.Append(r.Name);
                 b.Float(c.ToDouble());
             }
