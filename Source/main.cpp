@@ -147,29 +147,30 @@ int main(int argc, char *argv[])
     TInstanceServer instanceServer;
 
     startLog(arguments);
+    // The settings name the database and its account, so they are known before connecting.
+    setOptionsFileName(GetIniFileName());
+    SetDatabaseSettingsProvider(DatabaseSettingsFromOptions);
+    RegisterAllVisitors();
+    TdmDataBase dmDataBase;
+    // The database is attached and checked beside the splash and the making of the window.
+    TDatabaseStart databaseStart(dmDataBase);
+
     ShowSplashForm();
     QApplication::setApplicationName(QStringLiteral("Lenzora"));
     // no display name: the desktop would append it to every window title, which names the
     // program already
+    TdmReportData dmReportData;
+    TdmReport dmReport(&dmReportData);
+    TfrmMain frmMain;
 
-    // The settings name the database and its account, so they are known before connecting.
-    setOptionsFileName(GetIniFileName());
-    SetDatabaseSettingsProvider(DatabaseSettingsFromOptions);
-
-    RegisterAllVisitors();
-    TdmDataBase dmDataBase;
     // A database that cannot be reached, is of another version or has no installation
     // identity ends the program after its message.
-    if (!PrepareProgram(dmDataBase)) {
+    if (!databaseStart.Finish()) {
         FreeSplashForm();
         terminateNow();
     }
-
     terminationSignals.TakeOverFromDatabaseClient();
-    TdmReportData dmReportData;
-    TdmReport dmReport(&dmReportData);
 
-    TfrmMain frmMain;
     sessionEnd.SetMainWindow(&frmMain);
     SetMainForm(&frmMain);
     instanceServer.SetWindow(&frmMain);
@@ -183,6 +184,11 @@ int main(int argc, char *argv[])
     int result = 0;
     if (!sessionEnd.Ending()) {
         frmMain.show();
+#ifdef LENZORA_EXIT_WHEN_SHOWN
+        // the start benchmark's build of the program: the start ends with the window painted
+        frmMain.repaint();
+        std::_Exit(0);
+#endif
         result = QApplication::exec();
     }
     sessionEnd.SetMainWindow(nullptr);

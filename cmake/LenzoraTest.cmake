@@ -1,9 +1,14 @@
-# lenzora_add_test(NAME SOURCES a.cpp b.cpp ...)
-# One GoogleTest executable; every test case becomes its own CTest test so that
-# ctest runs them in parallel.
+# lenzora_add_test(NAME [BATCHES n] SOURCES a.cpp b.cpp ...)
+# One GoogleTest executable, in CTest twice over:
+#   - every test case as a test of its own (label "single"), so that `ctest -R <name>` runs
+#     exactly the cases asked for, each in a process of its own;
+#   - the whole executable as n tests (label "batch", LENZORA_TEST_BATCHES unless given) that
+#     run its cases in n processes, every n-th case each (GoogleTest's sharding). The full run
+#     (scripts/test.sh) runs these: starting a test process costs more than most tests.
+set(LENZORA_TEST_BATCHES 4 CACHE STRING "Processes that run the cases of one test executable in the full run")
 include(GoogleTest)
 function(lenzora_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "BATCHES" "SOURCES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE lenzora_test_support)
     target_precompile_headers(${name} REUSE_FROM lenzora_test_support)
@@ -17,10 +22,24 @@ function(lenzora_add_test name)
     # environment arrived cut short.
     set(environment "LENZORA_TEST_RUNNER=ctest" "QT_QPA_PLATFORM=offscreen"
                     "LENZORA_TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
-    string(REPLACE ";" "\\\\\\\\\\\\\\;" environment "${environment}")
+    set(escaped "${environment}")
+    string(REPLACE ";" "\\\\\\\\\\\\\\;" escaped "${escaped}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "${environment}")
+        PROPERTIES ENVIRONMENT "${escaped}" LABELS single)
+
+    set(batches ${LENZORA_TEST_BATCHES})
+    if(ARG_BATCHES)
+        set(batches ${ARG_BATCHES})
+    endif()
+    math(EXPR last "${batches} - 1")
+    foreach(index RANGE ${last})
+        set(batch ${name}.batch-${index}-of-${batches})
+        add_test(NAME ${batch} COMMAND ${name})
+        # a batch runs many cases: its time limit is that of the whole run
+        set_tests_properties(${batch} PROPERTIES LABELS batch TIMEOUT 3600
+            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${index}")
+    endforeach()
 endfunction()
 
 # Adds every folder below the current one that has a CMakeLists.txt, so that a new folder of

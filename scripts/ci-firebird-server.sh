@@ -78,5 +78,6 @@ echo "ci-firebird-server: Firebird server on 127.0.0.1/$port (process $pid), dat
 if [ $# -gt 0 ]; then
   "$@"
 else
-  (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300 -R FirebirdServer)
+  (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" --timeout 300 -L '^single$' \
+    -R FirebirdServer)
 fi

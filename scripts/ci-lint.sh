@@ -1,25 +1,48 @@
 #!/usr/bin/env bash
-# Checks the house style: every tracked .cpp/.h as clang-format formats it, and clang-tidy
-# with the project's .clang-tidy on the code of Source/. Fails on any finding.
-# clang-tidy reads the unity batches of the program's library (one parse of the shared
-# headers per batch, which keeps the run short) from a configure-only build folder without
-# precompiled headers (clang cannot read gcc's).
+# Checks the house style and fails on any finding:
+#   scripts/ci-lint.sh format   every tracked .cpp/.h as clang-format formats it
+#   scripts/ci-lint.sh tidy     clang-tidy with the project's .clang-tidy on the code of Source/
+#   scripts/ci-lint.sh          both
+# clang-tidy reads the compile commands of the build in ./build (scripts/build.sh makes it), so
+# the one build serves the tests and the lint: it checks the unity batches of the program's
+# library (one parse of the shared headers per batch, which keeps the run short) and the files
+# compiled on their own, without gcc's precompiled headers (clang cannot read them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+what="${1:-all}"
 
-echo "== clang-format"
-git ls-files -z '*.cpp' '*.h' | xargs -0 -P "$(nproc)" -n 50 clang-format --dry-run --Werror
+if [ "$what" != tidy ]; then
+  echo "== clang-format"
+  git ls-files -z '*.cpp' '*.h' | xargs -0 -P "$(nproc)" -n 50 clang-format --dry-run --Werror
+fi
+[ "$what" != format ] || exit 0
 
 echo "== clang-tidy"
+[ -f build/compile_commands.json ] || bash scripts/build.sh
 lint=build/lint
-cmake -S . -B "$lint" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
-  -DBUILD_TESTING=OFF >/dev/null
+mkdir -p "$lint"
+python3 - build/compile_commands.json "$lint/compile_commands.json" <<'PY'
+import json, shlex, sys
+entries = json.load(open(sys.argv[1]))
+for e in entries:
+    args = e.pop("arguments", None) or shlex.split(e.pop("command"))
+    # gcc's precompiled header: "-include <dir>/cmake_pch.hxx" and its warning switch
+    cleaned, i = [], 0
+    while i < len(args):
+        if args[i] == "-include" and i + 1 < len(args) and args[i + 1].endswith("cmake_pch.hxx"):
+            i += 2
+            continue
+        if args[i] != "-Winvalid-pch":
+            cleaned.append(args[i])
+        i += 1
+    e["arguments"] = cleaned
+json.dump(entries, open(sys.argv[2], "w"), indent=1)
+PY
 log="$lint/clang-tidy.log"
 # The batches include .cpp files by design, hence no bugprone-suspicious-include.
 run-clang-tidy -p "$lint" -j "$(nproc)" -quiet -header-filter="$PWD/Source/" \
   -checks=-bugprone-suspicious-include \
-  "$PWD/Source/" "$lint/CMakeFiles/lenzora_core.dir/Unity/" >"$log" 2>&1 || true
+  "$PWD/Source/" "$PWD/build/CMakeFiles/lenzora_core.dir/Unity/" >"$log" 2>&1 || true
 # A header's finding shows once per batch that includes it.
 findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' | sort -u || true)
 if [ -n "$findings" ]; then

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Builds the suites of every reader of stored or outside bytes (archives, component and
-# value streams, rights and prices, settings files, report templates, expressions and samples,
-# queries, list views) once more with AddressSanitizer and UndefinedBehaviorSanitizer into
-# ./build-sanitizers and runs them there: a memory fault, a leak of our own or undefined
-# behaviour fails the run. Unoptimised, to keep the build short on small CI machines.
+# Builds the suites of the readers of stored and outside bytes once more with AddressSanitizer
+# and UndefinedBehaviorSanitizer into ./build-sanitizers and runs those readers' tests there: a
+# memory fault, a leak of our own or undefined behaviour fails the run. Unoptimised, to keep the
+# build short on small CI machines.
+#   scripts/ci-sanitizers.sh [build|test]  only the one step (both without an argument)
 #   LENZORA_SANITIZER_TARGETS  test executables in place of the default selection
+#   LENZORA_SANITIZER_TESTS    ctest -R expression of the tests to run in place of the readers'
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The suites of the readers: archives, buffered, component and value streams, settings files,
+# Windows-1252 and Base64 texts, money and dates read from text, the query layer's conversions
+# of stored values, rights, guide layouts and prices, exchange records, report templates,
+# expressions, pictures and samples (scripts/sanitizers/readers.txt names their test suites).
 targets="${LENZORA_SANITIZER_TARGETS:-ContainersTests PlatformRtlTests PlatformPersistenceTests \
-PlatformWidgetsTests ReportTests CoreTests ModelsFoundationTests VerwaltungModelTests \
-AusbildungModelTests StammdatenModelTests GuiCustomsTests TemplateSamplesTests}"
+ReportTests CoreTests ModelsFoundationTests VerwaltungModelTests AusbildungModelTests \
+TemplateSamplesTests}"
+tests="${LENZORA_SANITIZER_TESTS:-$(tr -d ' \n' <scripts/sanitizers/readers.txt)}"
+step="${1:-all}"
 flags="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined"
-LENZORA_BUILD_DIR=build-sanitizers LENZORA_BUILD_TYPE=Sanitize LENZORA_BUILD_TARGETS="$targets" \
-  bash scripts/build.sh -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+if [ "$step" != test ]; then
+  LENZORA_BUILD_DIR=build-sanitizers LENZORA_BUILD_TYPE=Sanitize LENZORA_BUILD_TARGETS="$targets" \
+    bash scripts/build.sh -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+fi
+[ "$step" != build ] || exit 0
 
 supp="$PWD/scripts/sanitizers"
 export QT_QPA_PLATFORM=offscreen
@@ -21,11 +31,16 @@ export ASAN_OPTIONS="detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 cd build-sanitizers
+rm -f ctest-sanitizers.xml
 # The suites not built here stand in ctest as <target>_NOT_BUILT.
-if ! ctest --output-on-failure -j "$(nproc)" --timeout 600 -E '_NOT_BUILT$' | tee ctest-sanitizers.log; then
-  # LeakSanitizer's own tracer can crash at exit while an engine thread ends; only then do the
-  # failed suites run once more, and a real fault fails again.
-  grep -q "LeakSanitizer has encountered a fatal error" ctest-sanitizers.log || exit 1
-  echo "LeakSanitizer's tracer failed; the failed tests run once more"
-  ctest --output-on-failure --rerun-failed --timeout 600
+if ctest --output-on-failure -j "$(nproc)" --timeout 600 -L '^single$' -R "$tests" -E '_NOT_BUILT$' \
+  --output-junit ctest-sanitizers.xml --no-tests=error; then
+  exit 0
 fi
+# LeakSanitizer's own tracer can crash at exit while an engine thread ends, after the test
+# passed. Only tests whose own output shows exactly that run once more, by name; any other
+# failure fails the run.
+again=$(python3 ../scripts/sanitizer-rerun.py ctest-sanitizers.xml)
+[ -n "$again" ] || exit 1
+echo "LeakSanitizer's tracer crashed after these tests passed; they run once more: $again"
+ctest --output-on-failure --timeout 600 -R "$again"

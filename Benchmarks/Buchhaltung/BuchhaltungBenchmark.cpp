@@ -2,8 +2,11 @@
 // expense on a dozen counter accounts, three booking circles), beside 5,000 bookings of
 // another client: opening the module (the journal read, shown and balanced), choosing a
 // month filter and going back to all months, and sorting by the booking text, each of
-// which recomputes the running balance. Aims: each under 150 ms.
+// which recomputes the running balance. Aims: each under 150 ms. OpenJournalAgainstRawRead
+// sets the opening against the journal's select read straight through the Firebird client.
+#include "Common/AgainstPeer.h"
 #include "Common/OffscreenModules.h"
+#include "Common/RawClient.h"
 #include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
 #include "Database/u_Schema.h"
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +36,8 @@ namespace {
 constexpr int Bookings = 20000;
 constexpr int OtherClientBookings = 5000;
 const int Year = QDate::currentDate().year();
+QString databaseName;
+QString mandantOID;
 
 QString store(TCustomDBObject &&obj)
 {
@@ -65,7 +71,8 @@ void prepare()
 {
     static QTemporaryDir dir;
     setOptionsFileName(dir.filePath(u"Lenzora.ini"_s));
-    const TFbConnectParams params { dir.filePath(u"bench.fdb"_s), u"SYSDBA"_s, {} };
+    databaseName = dir.filePath(u"bench.fdb"_s);
+    const TFbConnectParams params { databaseName, u"SYSDBA"_s, {} };
     CreateSchemaDatabase(params);
     RegisterAllVisitors();
     gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
@@ -93,6 +100,7 @@ void prepare()
     storeBookings(mandanten.at(0), kassen, konten, Bookings);
     storeBookings(mandanten.at(1), kassen, konten, OtherClientBookings);
     GetOptions().Buchhaltung()->SetDefaultMandantOID(mandanten.at(0));
+    mandantOID = mandanten.at(0);
     BenutzerManager().LoginMasterAdmin();
     BenutzerManager().SetLoggedIn(true);
 }
@@ -113,6 +121,33 @@ void OpenJournal(benchmark::State &state)
     }
 }
 BENCHMARK(OpenJournal)->Unit(benchmark::kMillisecond);
+
+// The journal's select of the client's year, as its list reads it.
+constexpr auto RawJournal
+    = "select OID, MANDANT_OID, BUCHKONTO_OID, GEGENKONTO_OID, AUSBILDUNG_OID, RECHNUNG_OID, BELEGDATUM, "
+      "BUCHUNGSKREIS, BUCHUNGSNUMMER, BUCHUNGSTEXT, BRUTTOBETRAG, NETTOBETRAG, STEUERSATZ, "
+      "RDB$RECORD_VERSION from JOURNAL where (extract(YEAR from BELEGDATUM) = ?) and (MANDANT_OID = ?)";
+
+void OpenJournalAgainstRawRead(benchmark::State &state)
+{
+    Bench::RawClient raw(databaseName);
+    std::optional<TOpenModule> open;
+    bool right = true;
+    Bench::AgainstPeer(
+        state,
+        [&] {
+            open.emplace();
+            right = open->module->vstJournal->RowCount() == Bookings && right;
+        },
+        [&] {
+            right = raw.Read(RawJournal, { Year, mandantOID }) == std::size_t(Bookings) && right;
+        },
+        [&] { open.reset(); });
+    open.reset();
+    if (!right)
+        state.SkipWithError("not every booking of the client and year read and shown");
+}
+BENCHMARK(OpenJournalAgainstRawRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // The floor of the opening: reading the bookings alone.
 void ReadJournal(benchmark::State &state)

@@ -1,8 +1,11 @@
 // The learner overview of a school of 10,000 learners with 30,000 trainings (two thirds
 // active, three training kinds): opening the module (cached lists read, list filled and
 // shown), changing the training-kind filter, changing the letter, and making a training
-// current (its status page follows). Aims: each under 100 ms.
+// current (its status page follows). Aims: each under 100 ms. OpenModuleAgainstRawRead sets
+// the opening against the same three selects read straight through the Firebird client.
+#include "Common/AgainstPeer.h"
 #include "Common/OffscreenModules.h"
+#include "Common/RawClient.h"
 #include "Core/u_LetterFilterManager.h"
 #include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
@@ -21,6 +24,7 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -29,12 +33,14 @@ namespace {
 constexpr int Learners = 10000;
 constexpr int TrainingsPerLearner = 3;
 QStringList kinds;
+QString databaseName;
 
 void prepare()
 {
     static QTemporaryDir dir;
     setOptionsFileName(dir.filePath(u"Lenzora.ini"_s));
-    const TFbConnectParams params { dir.filePath(u"bench.fdb"_s), u"SYSDBA"_s, {} };
+    databaseName = dir.filePath(u"bench.fdb"_s);
+    const TFbConnectParams params { databaseName, u"SYSDBA"_s, {} };
     CreateSchemaDatabase(params);
     RegisterAllVisitors();
     gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
@@ -89,6 +95,44 @@ void OpenModule(benchmark::State &state)
     }
 }
 BENCHMARK(OpenModule)->Unit(benchmark::kMillisecond);
+
+// The selects of the learners, training kinds and active trainings, as the lists read them.
+constexpr auto RawLearners
+    = "select OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, GEBURTSDATUM, GESCHLECHT, "
+      "TELEFON1, MOBILTELEFON, KLASSENVORHANDEN, RDB$RECORD_VERSION from FAHRSCHUELER where AKTIV = ? "
+      "order by NACHNAME";
+constexpr auto RawKinds
+    = "select OID, AKTIV, NAME, MINDESTALTER, PRAXISVORLAUF, THEORIEVORLAUF, VORGABEN_AKTIV, "
+      "AUSBILDUNGSVERTRAG_OID, ZUSATZVERTRAG1_OID, ZUSATZVERTRAG2_OID, BEMERKUNG, POSINDEX, "
+      "RDB$RECORD_VERSION from AUSBILDUNGSART";
+constexpr auto RawTrainings
+    = "select OID, AKTIV, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, PREISLISTE_OID, "
+      "KLASSENBEANTRAGT, SEHTEST, LICHTBILD, ERSTEHILFE, SOFORTMASSNAHMEN, AUGENARZTZEUGNIS, "
+      "BEARMEDGUTACHTEN, ANMELDEDATUM, ABSCHLUSSDATUM, ZAHLWEISE, BEMERKUNG, RDB$RECORD_VERSION "
+      "from AUSBILDUNG where AKTIV = ?";
+
+void OpenModuleAgainstRawRead(benchmark::State &state)
+{
+    Bench::RawClient raw(databaseName);
+    std::optional<TOpenModule> open;
+    bool right = true;
+    Bench::AgainstPeer(
+        state,
+        [&] {
+            open.emplace();
+            right = open->module->vlvAusbildung->RowCount() == Learners * 2 && right;
+        },
+        [&] {
+            const std::size_t rows
+                = raw.Read(RawLearners, { u"T"_s }) + raw.Read(RawKinds) + raw.Read(RawTrainings, { u"T"_s });
+            right = rows == std::size_t(Learners + kinds.size() + Learners * 2) && right;
+        },
+        [&] { open.reset(); });
+    open.reset();
+    if (!right)
+        state.SkipWithError("not every row read and shown");
+}
+BENCHMARK(OpenModuleAgainstRawRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // The floor of the opening: reading the learners, training kinds and trainings alone.
 void ReadCachedLists(benchmark::State &state)

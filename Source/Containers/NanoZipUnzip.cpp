@@ -273,7 +273,6 @@ void TNanoContent::Flush(bool start, bool finish)
 
 TNanoZip::TNanoZip(QObject *owner)
     : TNanoComponent(owner)
-    , FInput(new char[BlockSize])
     , FOutput(new char[BlockSize])
     , FDeflate(std::make_unique<z_stream_s>())
 {
@@ -486,19 +485,21 @@ void TNanoZip::StoreContent(TNanoContent *content, TNanoAddRecord &progress, boo
         throw EInvalidContent(u"Content has not been started"_s);
 
     try {
+        // The content's own bytes go to the checksum, to deflate or straight to the container.
         QBuffer *stream = content->Stream();
-        stream->seek(0);
-        for (;;) {
-            const qint64 got = stream->read(FInput.get(), BlockSize);
-            if (got <= 0)
-                break;
+        const QByteArray &bytes = stream->data();
+        const qint64 size = bytes.size();
+        for (qint64 offset = 0; offset < size;) {
+            const char *block = bytes.constData() + offset;
+            const qint64 got = std::min(BlockSize, size - offset);
+            offset += got;
             if (FIn + got > MaxField32)
                 throw EInvalidContainer(SizeLimits);
-            FCrc = uint32_t(crc32(FCrc, reinterpret_cast<const Bytef *>(FInput.get()), uInt(got)));
+            FCrc = uint32_t(crc32(FCrc, reinterpret_cast<const Bytef *>(block), uInt(got)));
             FIn += got;
             if (FMethod == cmDeflated) {
                 z_stream_s &z = *FDeflate;
-                z.next_in = reinterpret_cast<Bytef *>(FInput.get());
+                z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(block));
                 z.avail_in = uInt(got);
                 while (z.avail_in > 0) {
                     if (FOutWaiting == BlockSize)
@@ -509,14 +510,10 @@ void TNanoZip::StoreContent(TNanoContent *content, TNanoAddRecord &progress, boo
                     FOutWaiting = BlockSize - z.avail_out;
                 }
             } else {
-                for (qint64 done = 0; done < got;) {
-                    if (FOutWaiting == BlockSize)
-                        WriteOutput();
-                    const qint64 n = std::min(got - done, BlockSize - FOutWaiting);
-                    std::memcpy(FOutput.get() + FOutWaiting, FInput.get() + done, std::size_t(n));
-                    FOutWaiting += n;
-                    done += n;
-                }
+                WriteOutput();
+                if (FContainer->write(block, got) != got)
+                    throw EInvalidStream(u"Unable to Write to stream"_s);
+                FOut += got;
             }
             if (OnProgress) {
                 progress.LastRead = got;

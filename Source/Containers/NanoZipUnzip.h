@@ -196,7 +196,6 @@ private:
     bool FEntryOpen = false;
     QSet<QString> FNames; // case-folded "/" names this writer has added
     QByteArray FDirectory;
-    std::unique_ptr<char[]> FInput;
     std::unique_ptr<char[]> FOutput;
     std::unique_ptr<z_stream_s> FDeflate;
     bool FDeflating = false;

@@ -1,7 +1,12 @@
 #include "Core/u_DatabasePath.h"
 
 #include "Core/u_FileUtils.h"
+#include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/DateTime.h"
+#include "Platform/Windows/PrivateFiles.h"
+
+#include <QDir>
 
 #include <QFileInfo>
 #include <optional>
@@ -63,6 +68,22 @@ QString GetDatabasePassword()
 QString GetBackupFolder()
 {
     return IncludeTrailingSeparator(JoinPath(GetAppDataFolder(), QStringLiteral("Backup")));
+}
+
+QString GetExportFolder()
+{
+    return JoinPath(GetAppDataFolder(), QStringLiteral("Export"));
+}
+
+void RestrictDataFolders()
+{
+    const QString folder = GetAppDataFolder();
+    if (QDir(folder) != QDir(UserAppDataFolder()) || FbServiceTarget(GetDatabaseFileName()).Remote)
+        return;
+    for (const QString &dir :
+        { folder, JoinPath(folder, QStringLiteral("Daten")), GetBackupFolder(), GetExportFolder() })
+        if (QFileInfo::exists(dir) && !RestrictFolder(dir))
+            LogError(QStringLiteral("The folder %1 keeps its mode: it belongs to another user.").arg(dir));
 }
 
 QString BuildBackupFileName(const QString &folder, const QString &name)

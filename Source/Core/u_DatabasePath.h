@@ -11,6 +11,13 @@ QString GetDatabaseUserName();
 /// The account's password; a setting whose default is the built-in one. Never logged.
 QString GetDatabasePassword();
 QString GetBackupFolder();
+/// The folder of exchange files in the data folder.
+QString GetExportFolder();
+/// Gives the data folder and its database, backup and exchange folders mode 0700. Only the
+/// user's own data folder (a common one is shared by design), and only while the embedded
+/// engine opens the database: a database server writes backups into the Backup folder and
+/// needs the way there.
+void RestrictDataFolders();
 /// A backup file name that no file has yet: Name_ddmmyyyy.fdk, else Name_ddmmyyyy_1.fdk, ...
 /// Empty for an empty name or a folder that does not exist.
 QString BuildBackupFileName(const QString &folder, const QString &name);

@@ -3,6 +3,7 @@
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "Platform/Windows/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -175,7 +176,7 @@ bool TCustomFileNameBuilderBerichte::CheckFolder(const QString &fileName) const
         return false;
     const QString defaultFolder = GetDefaultFolder();
     if (!defaultFolder.isEmpty() && folder.startsWith(defaultFolder, Qt::CaseSensitive))
-        return QDir().mkpath(folder);
+        return CreatePrivateFolder(folder); // print copies name the learners
     return QFileInfo(folder).isDir();
 }
 

@@ -258,13 +258,35 @@ double RoundDecimals(double value, int digits)
     return result == 0 ? 0.0 : result; // no "-0"
 }
 
+namespace {
+
+// The whole (100 %) in millionths, so that a rate with up to four decimals is exact in it.
+constexpr int64_t Hundert = 1000000;
+
+int64_t rateMillionths(double mwStSatz)
+{
+    return std::llround(mwStSatz * 10000.0);
+}
+
+} // namespace
+
 Currency NettoFromBrutto(Currency brutto, double mwStSatz)
 {
     if (std::fabs(mwStSatz) < 1e-7)
         return brutto;
-    // gross × 100 / (100 + rate), the rate in ten-thousandths of a percent
-    const int64_t rate = std::llround(mwStSatz * 10000.0);
-    return MulDivToCents(brutto, 1000000, 1000000 + rate);
+    return MulDivToCents(brutto, Hundert, Hundert + rateMillionths(mwStSatz));
+}
+
+bool SameMwStSatz(double a, double b)
+{
+    return a == b || (b != 0 && std::fabs(1.0 - a / b) <= 1e-7);
+}
+
+Currency BruttoFromNetto(Currency netto, double mwStSatz)
+{
+    if (std::fabs(mwStSatz) < 1e-7)
+        return netto;
+    return MulDivToCents(netto, Hundert + rateMillionths(mwStSatz), Hundert);
 }
 
 Currency FahrstundeBetrag(Currency stundenpreis, int dauer, int normaldauer)

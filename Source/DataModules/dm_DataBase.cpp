@@ -299,7 +299,7 @@ void TdmDataBase::SetTerminationHandler(std::function<void()> handler)
     terminationHandler() = std::move(handler);
 }
 
-bool TdmDataBase::CheckDBVersion()
+bool TdmDataBase::CheckDBVersion(std::optional<int> version)
 {
     QString message;
     TtiPerMgr &perMgr = gTIPerMgr();
@@ -316,7 +316,7 @@ bool TdmDataBase::CheckDBVersion()
                 = QString::fromUtf8(DBUnreachableMessage).arg(perMgr.DefaultDBConnectionName(), e.Message());
         }
     }
-    if (message.isEmpty() && GetDBVersion() == SchemaVersion)
+    if (message.isEmpty() && (version ? *version : GetDBVersion()) == SchemaVersion)
         return true;
     if (message.isEmpty())
         message = QString::fromUtf8(WrongDBVersionMessage);

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TAusbildung;
@@ -154,8 +155,9 @@ public:
     /// True when the database is reachable and of the schema version of this program.
     /// Otherwise an error message (one for a database that cannot be reached, one for a
     /// wrong or unreadable version) and then the termination handler, which by default
-    /// ends the process at once without shutting anything down.
-    bool CheckDBVersion();
+    /// ends the process at once without shutting anything down. version: the version read
+    /// already on this connection; without it the check reads it.
+    bool CheckDBVersion(std::optional<int> version = std::nullopt);
     /// Gives the thirteen master-data datasets their class, list and fields; they stay closed.
     void BindStammdatenDatasets();
     /// Binds and opens the seven static lookup datasets.

@@ -453,7 +453,7 @@ QString TdmReport::SavePrintCopy(const TPreparedReport &report, const QString &p
 
 QList<TStandardBerichtTemplate> StandardBerichtTemplates()
 {
-    static const QRegularExpression fileName(u"^([0-9]{5})_.+\\.xml$"_s);
+    static const QRegularExpression fileName(u"^([0-9]{5})(?:-([1-9]))?_.+\\.xml$"_s);
     // The check below parses the templates' expressions, which call the program's functions.
     RegisterReportFunctions();
     QList<TStandardBerichtTemplate> templates;
@@ -467,6 +467,7 @@ QList<TStandardBerichtTemplate> StandardBerichtTemplates()
             throw EReportError(u"Die Standardvorlage „%1“ kann nicht gelesen werden."_s.arg(name));
         TStandardBerichtTemplate t;
         t.RID = m.captured(1).toInt();
+        t.Variante = m.captured(2).toInt(); // 0 without a variant
         t.Text = QString::fromUtf8(file.readAll());
         t.FileName = name;
         TReport check;
@@ -481,9 +482,14 @@ QList<TStandardBerichtTemplate> StandardBerichtTemplates()
     return templates;
 }
 
-QString StandardBerichtOID(int rid)
+QString StandardBerichtOID(int rid, int variante)
 {
-    return u"DEF%1"_s.arg(rid, 13, 10, QChar(u'0'));
+    return u"DEF%1"_s.arg(qint64(variante) * 1000000 + rid, 13, 10, QChar(u'0'));
+}
+
+QString TStandardBerichtTemplate::OID() const
+{
+    return StandardBerichtOID(RID, Variante);
 }
 
 QByteArray BuildStandardBerichtePackageOf(const QList<TStandardBerichtTemplate> &templates, int version)
@@ -494,7 +500,7 @@ QByteArray BuildStandardBerichtePackageOf(const QList<TStandardBerichtTemplate> 
     writer.WriteListBegin();
     for (const TStandardBerichtTemplate &t : templates) {
         TBericht bericht;
-        bericht.SetOIDAsString(StandardBerichtOID(t.RID));
+        bericht.SetOIDAsString(t.OID());
         bericht.SetBerichtRID(t.RID);
         bericht.SetBerichtVersion(version);
         bericht.SetName(t.Name);
@@ -524,7 +530,7 @@ int InstallStandardBerichte(const QList<TStandardBerichtTemplate> &templates, in
         TBerichtList stored;
         stored.BerichtRID = t.RID;
         stored.Read();
-        const QString oid = StandardBerichtOID(t.RID);
+        const QString oid = t.OID();
         const TBericht *installed = nullptr;
         for (int i = 0; i < stored.Count(); ++i)
             if (stored.GetItems(i)->OIDAsString() == oid)

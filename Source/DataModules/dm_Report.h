@@ -34,33 +34,40 @@ inline constexpr auto CompressedBerichtSourcePrefix = "zlib+base64:";
 /// Templates above this many UTF-8 bytes are stored compressed.
 inline constexpr int BerichtSourceCompressThreshold = 64 * 1024;
 
-/// A standard report template packed into the program from Reports/<rid>_<name>.xml.
+/// A standard report template packed into the program from Reports/<rid>_<name>.xml, or
+/// Reports/<rid>-<variant>_<name>.xml for a further standard definition of the same id.
 struct TStandardBerichtTemplate
 {
     int RID = 0;
+    /// 0 for the first standard definition of the id, 1 to 9 for further ones.
+    int Variante = 0;
     /// The report's title: the name of its definition.
     QString Name;
     QString Text;
     QString FileName;
+
+    /// The OID of its definition.
+    QString OID() const;
 };
 
 /// The version of the packed standard templates; a database whose standard definitions
 /// are older gets them anew. Raise it with every change of a file under Reports/.
-inline constexpr int StandardBerichteVersion = 8;
+inline constexpr int StandardBerichteVersion = 9;
 
 /// The standard templates packed into the program, by report id. Raises EReportError for
 /// a template that cannot be read (a build without the report files has none).
 QList<TStandardBerichtTemplate> StandardBerichtTemplates();
 
-/// The OID of the standard definition of a report id: "DEF" and the id in 13 digits.
-QString StandardBerichtOID(int rid);
+/// The OID of a standard definition: "DEF" and, in 13 digits, the variant times 1000000
+/// plus the report id (DEF0000000017300; the second contract DEF0000002030100).
+QString StandardBerichtOID(int rid, int variante = 0);
 
 /// Installs the packed standard templates into BERICHT as the import of a standard-report
 /// package does: a missing definition is created with its template and made the active
-/// one of its id; one of an older version gets version, name and template anew and keeps
-/// its other columns (print alignment, copies, activation). The user's own definitions are
-/// left alone. Returns the number of definitions created or updated; raises when a save
-/// fails.
+/// one of its id (ids above 29999, such as the contracts, are chosen by OID instead); one of an older version
+/// gets version, name and template anew and keeps its other columns (print alignment, copies, activation).
+/// The user's own definitions are left alone. Returns the number of definitions created or updated; raises
+/// when a save fails.
 int InstallStandardBerichte(const QList<TStandardBerichtTemplate> &templates = StandardBerichtTemplates(),
     int version = StandardBerichteVersion);
 

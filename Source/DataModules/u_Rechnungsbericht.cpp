@@ -13,6 +13,7 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -110,56 +111,86 @@ void TCustomRechnungsbericht::CopyAllPosten()
 
 void TCustomRechnungsbericht::BuildKurzPosten()
 {
+    // Every item is on one short line: a lesson of an applied-for class and a summed kind on
+    // the summary of its kind and class, every other item on a line of its own. The short
+    // lines thus add up to the invoice's items.
     TAusbildung *ausbildung = GetAusbildung();
-    if (!ausbildung)
-        return;
-    for (int i = 0; i < FKostenposten->Count(); ++i)
-        if (FKostenposten->Items(i)->Kategorie() != u"F"_s)
-            FKurzPosten.Add(lineOf(*FKostenposten->Items(i)));
-    EnsureRead(&ausbildung->Praxisfahrstunden());
-    for (const auto &kind : LessonKinds)
-        AddLessonSummary(*ausbildung, QString::fromUtf16(kind.Kind), kind.BaseIndex);
+    if (ausbildung)
+        EnsureRead(&ausbildung->Praxisfahrstunden());
+    for (int i = 0; i < FKostenposten->Count(); ++i) {
+        const TKostenposten &k = *FKostenposten->Items(i);
+        if (!ausbildung || !SummarisedLesson(*ausbildung, k))
+            FKurzPosten.Add(lineOf(k));
+    }
+    if (ausbildung)
+        for (const auto &kind : LessonKinds)
+            AddLessonSummary(*ausbildung, QString::fromUtf16(kind.Kind), kind.BaseIndex);
     FKurzPosten.Sort();
+}
+
+const TPraxisfahrstunde *TCustomRechnungsbericht::SummarisedLesson(
+    TAusbildung &ausbildung, const TKostenposten &k) const
+{
+    if (k.Kategorie().compare(u"F"_s, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    const auto *lesson
+        = qobject_cast<const TPraxisfahrstunde *>(ausbildung.Praxisfahrstunden().Find(k.QuellLinkOID()));
+    if (!lesson || lesson->Klasse() < 0 || lesson->Klasse() >= KlasseCount
+        || !(ausbildung.KlassenBeantragt() & (1 << lesson->Klasse())))
+        return nullptr;
+    for (const auto &kind : LessonKinds)
+        if (lesson->Fahrtart().compare(QString::fromUtf16(kind.Kind), Qt::CaseInsensitive) == 0)
+            return lesson;
+    return nullptr;
 }
 
 void TCustomRechnungsbericht::AddLessonSummary(TAusbildung &ausbildung, const QString &kind, int baseIndex)
 {
-    const TPraxisfahrstundeList &lessons = ausbildung.Praxisfahrstunden();
     const TdmDataBase *dm = TdmDataBase::Instance();
     for (int klasse = 0; klasse < KlasseCount; ++klasse) {
         if (!(ausbildung.KlassenBeantragt() & (1 << klasse)))
             continue;
-        int minuten = 0;
-        Currency betrag;
+        // One line per VAT rate of the items, so that each line is taxed as its items are.
+        struct Summe
+        {
+            double MwStSatz;
+            int Minuten = 0;
+            Currency Betrag;
+        };
+        QList<Summe> summen;
         for (int i = 0; i < FKostenposten->Count(); ++i) {
             const TKostenposten *k = FKostenposten->Items(i);
-            if (k->Kategorie().compare(u"F"_s, Qt::CaseInsensitive) != 0)
-                continue;
-            const auto *lesson = qobject_cast<const TPraxisfahrstunde *>(lessons.Find(k->QuellLinkOID()));
+            const TPraxisfahrstunde *lesson = SummarisedLesson(ausbildung, *k);
             if (!lesson || lesson->Klasse() != klasse
                 || lesson->Fahrtart().compare(kind, Qt::CaseInsensitive) != 0)
                 continue;
-            minuten += lesson->Dauer();
-            betrag += k->Betrag();
+            auto summe = std::find_if(summen.begin(), summen.end(),
+                [&](const Summe &s) { return SameMwStSatz(s.MwStSatz, k->Steuersatz()); });
+            if (summe == summen.end())
+                summe = summen.insert(summen.end(), Summe { k->Steuersatz(), 0, Currency() });
+            summe->Minuten += lesson->Dauer();
+            summe->Betrag += k->Betrag();
         }
-        if (minuten <= 0)
+        if (summen.isEmpty())
             continue;
-        // Without a price for the class and kind the text shows 0 and the line has no VAT.
+        // Without a price for the class and kind the text shows 0.
         TPreisWert preis;
         if (!dm || !dm->GetFahrstundePreis(ausbildung.PreislisteOID(), klasse, kind, preis))
             preis = TPreisWert();
         QString kindName;
         if (dm)
             dm->GetPraxisFahrtartName(kind, kindName);
-        auto *line = new TRDORechnungsposten;
-        line->SetKategorie(u"F"_s);
-        line->SetBuchtext(Format(u"%s, Klasse %s: %s Std. (%m/Std.)"_s,
-            { kindName, KlassenManager().GetKlasseName(static_cast<TFSKlasse>(klasse)),
-                FormatPraxisStunden(minuten), QVariant::fromValue(preis.Betrag) }));
-        line->SetBetrag(betrag);
-        line->SetMwStSatz(preis.MwStSatz);
-        line->SetPosIndex(klasse + baseIndex);
-        FKurzPosten.Add(line);
+        for (const Summe &summe : summen) {
+            auto *line = new TRDORechnungsposten;
+            line->SetKategorie(u"F"_s);
+            line->SetBuchtext(Format(u"%s, Klasse %s: %s Std. (%m/Std.)"_s,
+                { kindName, KlassenManager().GetKlasseName(static_cast<TFSKlasse>(klasse)),
+                    FormatPraxisStunden(summe.Minuten), QVariant::fromValue(preis.Betrag) }));
+            line->SetBetrag(summe.Betrag);
+            line->SetMwStSatz(summe.MwStSatz);
+            line->SetPosIndex(klasse + baseIndex);
+            FKurzPosten.Add(line);
+        }
     }
 }
 

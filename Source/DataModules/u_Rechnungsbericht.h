@@ -1,7 +1,9 @@
 #pragma once
 // The data of the two invoice reports: the normal invoice (16206) prints the given cost items
-// one by one, in a short form (lessons summed per kind of drive and class) and per VAT rate;
-// the final invoice (16207) also lists the training's earlier invoices as part payments.
+// one by one, in a short form (lessons summed per kind of drive, class and VAT rate, every
+// other item on its own line) and per VAT rate; the final invoice (16207) also lists the
+// training's earlier invoices as part payments. The short lines and the VAT lines each add up
+// to the sum of the items.
 //
 //   TBerichtNormalrechnung bericht(&rechnung, &posten, druckKontodaten);
 //   if (bericht.Prepare())
@@ -12,7 +14,9 @@
 #include "Models/u_RDORechnungsposten.h"
 
 class TAusbildung;
+class TKostenposten;
 class TKostenpostenList;
+class TPraxisfahrstunde;
 class TRechnung;
 class TdmReport;
 
@@ -49,8 +53,12 @@ protected:
     void CopyAllPosten();
     void BuildKurzPosten();
     void BuildMwSteuer();
-    /// One short line per class of the training with lessons of kind in the cost items.
+    /// One short line per class of the training and VAT rate with lessons of kind in the
+    /// cost items.
     void AddLessonSummary(TAusbildung &ausbildung, const QString &kind, int baseIndex);
+    /// The lesson of a lesson item that a summary line takes (its class applied for, its kind
+    /// summed); nullptr for an item that has a short line of its own.
+    const TPraxisfahrstunde *SummarisedLesson(TAusbildung &ausbildung, const TKostenposten &k) const;
 
 private:
     TRechnung *FRechnung;

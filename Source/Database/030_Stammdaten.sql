@@ -64,7 +64,8 @@ CREATE TABLE FAHRPRUEFER (
     CONSTRAINT PK_FAHRPRUEFER PRIMARY KEY (OID)
 );
 
--- Names and addresses of the branches belong to the installation, not to this table.
+-- Name and address of a branch are written by its installation (set-up, first-run wizard)
+-- and travel with the exchange data; the branch dialog shows them read-only.
 CREATE TABLE FAHRSCHULE (
     OID CHAR(16) NOT NULL,
     TELEFON1 VARCHAR(30),
@@ -79,6 +80,11 @@ CREATE TABLE FAHRSCHULE (
     KONTONUMMER VARCHAR(34),
     ZENTRALE CHAR(1) DEFAULT 'F' NOT NULL,
     AKTIV CHAR(1) DEFAULT 'T' NOT NULL,
+    NAME VARCHAR(100),
+    STRASSE VARCHAR(60),
+    STRASSEZUSATZ VARCHAR(60),
+    PLZ VARCHAR(10),
+    ORT VARCHAR(40),
     CONSTRAINT PK_FAHRSCHULE PRIMARY KEY (OID)
 );
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace {
 
@@ -32,17 +33,36 @@ QString stripComments(const QString &statement)
     return out.trimmed();
 }
 
+const QRegularExpression &createTable()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+([A-Za-z0-9_$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
 QStringList tablesOf(const QStringList &statements)
 {
-    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+([A-Za-z0-9_$]+)"),
-        QRegularExpression::CaseInsensitiveOption);
     QStringList tables;
     for (const QString &s : statements) {
-        const auto m = createTable.match(s);
+        const auto m = createTable().match(s);
         if (m.hasMatch())
             tables << m.captured(1).toUpper();
     }
     return tables;
+}
+
+// The column names of a table as the database has them; empty when it has no such table.
+QSet<QString> columnsOf(TFbDatabase &db, const QString &table)
+{
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(QStringLiteral(
+        "select trim(RDB$FIELD_NAME) as NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :TABLENAME"));
+    query.ParamAsString(QStringLiteral("TABLENAME"), table);
+    QSet<QString> columns;
+    for (query.Open(); !query.Eof(); query.Next())
+        columns.insert(query.FieldAsString(QStringLiteral("NAME")));
+    return columns;
 }
 
 QStringList changeCounterStatements(const QString &table)
@@ -103,6 +123,71 @@ QStringList SchemaStatements()
     for (const QString &table : tablesOf(statements))
         statements << changeCounterStatements(table);
     return statements;
+}
+
+QList<QPair<QString, QString>> ColumnDefinitions(const QString &createTable)
+{
+    static const QStringList notColumns = { QStringLiteral("CONSTRAINT"), QStringLiteral("PRIMARY"),
+        QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN"), QStringLiteral("CHECK") };
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const qsizetype open = createTable.indexOf(u'(');
+    const qsizetype close = createTable.lastIndexOf(u')');
+    QList<QPair<QString, QString>> columns;
+    if (open < 0 || close <= open)
+        return columns;
+    // split at the commas outside parentheses: NUMERIC(18,4) is one type
+    QStringList parts;
+    QString current;
+    int depth = 0;
+    for (const QChar c : createTable.mid(open + 1, close - open - 1)) {
+        if (c == u',' && depth == 0) {
+            parts << current;
+            current.clear();
+            continue;
+        }
+        depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+        current += c;
+    }
+    parts << current;
+    for (const QString &part : std::as_const(parts)) {
+        const QString definition = part.simplified();
+        QString name = definition.section(blanks, 0, 0);
+        // a quoted name ("START") is stored as written, an unquoted one in capitals
+        name = name.startsWith(u'"') ? name.mid(1, name.size() - 2) : name.toUpper();
+        if (!name.isEmpty() && !notColumns.contains(name))
+            columns.append({ name, definition });
+    }
+    return columns;
+}
+
+QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
+{
+    QStringList added;
+    TFbDatabase db;
+    db.Connect(params);
+    for (const QString &statement : SchemaStatements()) {
+        const auto m = createTable().match(statement);
+        if (!m.hasMatch())
+            continue;
+        const QString table = m.captured(1).toUpper();
+        const QSet<QString> existing = columnsOf(db, table);
+        if (existing.isEmpty())
+            continue;
+        for (const auto &[column, definition] : ColumnDefinitions(statement)) {
+            if (existing.contains(column))
+                continue;
+            TFbTransaction transaction(db);
+            try {
+                transaction.ExecuteImmediate(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition));
+            } catch (const Exception &e) {
+                throw EDatabaseError(e.Message(), QStringLiteral("UpgradeSchemaDatabase"));
+            }
+            transaction.Commit();
+            added << table + u'.' + column;
+        }
+    }
+    db.Disconnect();
+    return added;
 }
 
 QString SchemaDigest()

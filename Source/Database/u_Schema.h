@@ -2,6 +2,8 @@
 // Creating a database of the program's schema.
 #include "Platform/Persistence/FbDatabase.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 inline constexpr int SchemaVersion = 6;
@@ -13,5 +15,10 @@ QStringList SplitSqlScript(const QString &script);
 /// Creates the database file and applies the schema with its change counters.
 /// A half-created file is removed again when a step fails.
 void CreateSchemaDatabase(const TFbConnectParams &params);
+/// Adds to a database of an earlier build the columns that the schema's tables have and its
+/// tables lack, in table order; returns them as "TABLE.COLUMN". Tables it lacks are left alone.
+QStringList UpgradeSchemaDatabase(const TFbConnectParams &params);
+/// The columns of a CREATE TABLE statement: each column's name and its definition.
+QList<QPair<QString, QString>> ColumnDefinitions(const QString &createTable);
 /// A digest of the schema, so that prepared copies can tell whether they are current.
 QString SchemaDigest();

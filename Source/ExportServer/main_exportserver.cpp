@@ -1,8 +1,9 @@
 // lenzora-exportserver: the export server of Lenzora (see README, "Export server").
-//   lenzora-exportserver --data DIR [--listen ADDRESS] [--port N] --cert FILE --key FILE
+//   lenzora-exportserver --data DIR [--listen ADDRESS] [--port N] [--max-upload MB] --cert FILE --key FILE
 //   lenzora-exportserver --data DIR --register-school MAINOID   (reads the login hash from stdin)
 // Plain HTTP is served only on a loopback address and only without --cert/--key.
 #include "ExportServer/u_ExportServer.h"
+#include "ExportServer/u_ExportServerListener.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,7 +11,9 @@
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QTextStream>
 
 #include <cstdio>
@@ -39,9 +42,11 @@ int main(int argc, char **argv)
     const QCommandLineOption port(u"port"_s, u"Port (default 443; 0 picks a free one)."_s, u"N"_s, u"443"_s);
     const QCommandLineOption cert(u"cert"_s, u"TLS certificate (PEM)."_s, u"FILE"_s);
     const QCommandLineOption key(u"key"_s, u"TLS private key (PEM)."_s, u"FILE"_s);
+    const QCommandLineOption maxUpload(
+        u"max-upload"_s, u"Largest upload in MB (default 64); a larger one gets 413."_s, u"MB"_s, u"64"_s);
     const QCommandLineOption registerSchool(u"register-school"_s,
         u"Registers a school: its main OID here, its login hash on standard input."_s, u"MAINOID"_s);
-    parser.addOptions({ data, listen, port, cert, key, registerSchool });
+    parser.addOptions({ data, listen, port, cert, key, maxUpload, registerSchool });
     parser.process(app);
     if (!parser.isSet(data))
         return fail(u"--data is required."_s);
@@ -60,8 +65,16 @@ int main(int argc, char **argv)
     const QHostAddress address(parser.value(listen));
     if (address.isNull())
         return fail(u"Invalid listen address."_s);
+    bool ok = false;
+    const qint64 megabytes = parser.value(maxUpload).toLongLong(&ok);
+    constexpr qint64 MB = qint64(1024) * 1024;
+    if (!ok || megabytes <= 0 || megabytes > MB)
+        return fail(u"--max-upload takes a number of megabytes from 1 to 1048576."_s);
+    TExportServerLimits limits;
+    limits.MaxUpload = megabytes * MB;
     QHttpServer server;
     RegisterExportServerRoutes(server, store);
+    auto *listener = new TExportServerListener(store, limits, &server);
     if (parser.isSet(cert) || parser.isSet(key)) {
         QFile certFile(parser.value(cert));
         QFile keyFile(parser.value(key));
@@ -71,13 +84,18 @@ int main(int argc, char **argv)
         const QSslKey privateKey(&keyFile, QSsl::Rsa, QSsl::Pem);
         if (certificate.isNull() || privateKey.isNull())
             return fail(u"Certificate or key is not valid PEM (RSA)."_s);
-        server.sslSetup(certificate, privateKey);
+        QSslConfiguration tls;
+        tls.setLocalCertificate(certificate);
+        tls.setPrivateKey(privateKey);
+        tls.setProtocol(QSsl::SecureProtocols);
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        listener->SetSslConfiguration(tls);
     } else if (!address.isLoopback()) {
         return fail(u"Without --cert and --key the server listens only on a loopback address."_s);
     }
-    const quint16 actual = server.listen(address, static_cast<quint16>(parser.value(port).toUInt()));
-    if (actual == 0)
+    if (!listener->listen(address, static_cast<quint16>(parser.value(port).toUInt())))
         return fail(u"Cannot listen on %1:%2."_s.arg(address.toString(), parser.value(port)));
-    QTextStream(stdout) << "Listening on " << address.toString() << ':' << actual << Qt::endl;
+    server.bind(listener);
+    QTextStream(stdout) << "Listening on " << address.toString() << ':' << listener->serverPort() << Qt::endl;
     return QCoreApplication::exec();
 }

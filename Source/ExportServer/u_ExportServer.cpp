@@ -2,6 +2,7 @@
 
 #include "Platform/Persistence/tiPerObjOIDUUID.h"
 #include "Platform/Rest/DBEProtocol.h"
+#include "Platform/Windows/PrivateFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,7 +12,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QUrlQuery>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,13 +40,39 @@ bool isLoginHash(const QString &hash)
     return true;
 }
 
-/// The main OID of valid credentials, else empty.
 QString authenticate(const QHttpServerRequest &request, const TExportServerStore &store)
 {
-    const QByteArray header = request.value("Authorization");
-    if (!header.startsWith("Basic "))
+    return AuthenticatedSchool(request.value("Authorization"), store);
+}
+
+QString storeEntry(int iterations, const QByteArray &salt, const QByteArray &digest)
+{
+    return u"%1:%2:%3"_s.arg(iterations)
+        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(digest.toHex()));
+}
+
+/// Replaces target by a hard link to source (a copy where the file system has none).
+bool linkInPlace(const QString &source, const QString &target)
+{
+    const QString staging = target + u".new"_s;
+    const QByteArray stagingName = QFile::encodeName(staging);
+    ::unlink(stagingName.constData());
+    if (::link(QFile::encodeName(source).constData(), stagingName.constData()) != 0
+        && !QFile::copy(source, staging))
+        return false;
+    if (::rename(stagingName.constData(), QFile::encodeName(target).constData()) != 0) {
+        ::unlink(stagingName.constData());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+QString AuthenticatedSchool(const QByteArray &authorization, const TExportServerStore &store)
+{
+    if (!authorization.startsWith("Basic "))
         return {};
-    QByteArray decoded = QByteArray::fromBase64(header.mid(6));
+    QByteArray decoded = QByteArray::fromBase64(authorization.mid(6));
     const qsizetype colon = decoded.indexOf(':');
     QString user = QString::fromUtf8(decoded.left(colon));
     QString password = QString::fromUtf8(decoded.mid(colon + 1));
@@ -50,12 +81,12 @@ QString authenticate(const QHttpServerRequest &request, const TExportServerStore
     SecureClear(password);
     return ok ? user : QString();
 }
-} // namespace
 
 TExportServerStore::TExportServerStore(const QString &folder)
     : FFolder(folder)
+    , FDecoy(storeEntry(StoreIterations, RandomBytes(16), RandomBytes(32)))
 {
-    QDir().mkpath(folder);
+    CreatePrivateFolder(folder);
     LoadSchools();
 }
 
@@ -84,10 +115,8 @@ bool TExportServerStore::RegisterSchool(const QString &mainOID, const QString &l
         return false;
     }
     const QByteArray salt = RandomBytes(16);
-    const QByteArray digest = Pbkdf2Sha256(loginHash.toUtf8(), salt, StoreIterations);
-    FSchools.insert(mainOID,
-        u"%1:%2:%3"_s.arg(StoreIterations)
-            .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(digest.toHex())));
+    FSchools.insert(
+        mainOID, storeEntry(StoreIterations, salt, Pbkdf2Sha256(loginHash.toUtf8(), salt, StoreIterations)));
     QByteArray text = "# main OID = PBKDF2-HMAC-SHA256 turns:salt:digest of the login hash\n";
     QStringList keys = FSchools.keys();
     keys.sort();
@@ -104,12 +133,16 @@ bool TExportServerStore::RegisterSchool(const QString &mainOID, const QString &l
 
 bool TExportServerStore::CheckLogin(const QString &mainOID, const QString &loginHash) const
 {
-    const QStringList parts = FSchools.value(mainOID).split(u':');
-    if (parts.size() != 3 || !isLoginHash(loginHash))
+    if (!isLoginHash(loginHash))
+        return false;
+    const auto known = FSchools.constFind(mainOID);
+    const QStringList parts = (known != FSchools.cend() ? *known : FDecoy).split(u':');
+    if (parts.size() != 3)
         return false;
     const QByteArray digest
         = Pbkdf2Sha256(loginHash.toUtf8(), QByteArray::fromHex(parts.at(1).toLatin1()), parts.at(0).toInt());
-    return ConstantTimeEquals(digest, QByteArray::fromHex(parts.at(2).toLatin1()));
+    return ConstantTimeEquals(digest, QByteArray::fromHex(parts.at(2).toLatin1()))
+        && known != FSchools.cend();
 }
 
 QString TExportServerStore::FilePath(
@@ -130,15 +163,28 @@ QList<TExportServerStore::TWaitingFile> TExportServerStore::WaitingFiles(
     return files;
 }
 
-bool TExportServerStore::Store(const QString &mainOID, const QString &sender, const QString &receiver,
+bool TExportServerStore::Store(const QString &mainOID, const QString &sender, const QStringList &receivers,
     const QByteArray &data, QString &error)
 {
-    const QString path = FilePath(mainOID, receiver, sender);
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path); // a temporary file, renamed over the previous one when complete
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        error = file.errorString();
+    const QString school = QDir(FFolder).filePath(u"files/"_s + mainOID);
+    if (!CreatePrivateFolder(school)) {
+        error = u"The folder %1 cannot be made."_s.arg(school);
         return false;
+    }
+    // The one copy, complete before any receiver's name points to it; it goes when the last
+    // receiver's file is replaced.
+    QTemporaryFile upload(school + u"/.upload-XXXXXX"_s);
+    if (!upload.open() || upload.write(data) != data.size() || !upload.flush()
+        || ::fsync(upload.handle()) != 0) {
+        error = upload.errorString();
+        return false;
+    }
+    for (const QString &receiver : receivers) {
+        const QString path = FilePath(mainOID, receiver, sender);
+        if (!CreatePrivateFolder(QFileInfo(path).path()) || !linkInPlace(upload.fileName(), path)) {
+            error = u"The file %1 cannot be written."_s.arg(path);
+            return false;
+        }
     }
     return true;
 }
@@ -155,6 +201,11 @@ bool TExportServerStore::Load(
 
 void RegisterExportServerRoutes(QHttpServer &server, TExportServerStore &store)
 {
+    // The listener closes each connection after its one request; clients must not reuse it.
+    server.afterRequest([](QHttpServerResponse &&response) {
+        response.setHeader("Connection", "close");
+        return std::move(response);
+    });
     const QString root = QString::fromLatin1(DBEProtocol::Root);
     server.route(root + u"/timestamp"_s, QHttpServerRequest::Method::Get,
         [] { return QHttpServerResponse(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)); });
@@ -192,19 +243,20 @@ void RegisterExportServerRoutes(QHttpServer &server, TExportServerStore &store)
                     query.queryItemValue(u"accessToken"_s, QUrl::FullyDecoded), tokenMain, sender)
                 || tokenMain != main || !IsHexOID(sender))
                 return failure(Status::BadRequest, 400, u"Invalid access token"_s);
-            const QStringList receivers
+            QStringList receivers
                 = QString::fromUtf8(FromBase64Url(query.queryItemValue(u"receiverList"_s).toLatin1()))
                       .split(u',', Qt::SkipEmptyParts);
+            receivers.removeDuplicates();
             if (receivers.isEmpty() || request.body().isEmpty())
                 return failure(Status::BadRequest, 400, u"No receivers or no data"_s);
+            if (receivers.size() > MaxUploadReceivers)
+                return failure(Status::BadRequest, 400, u"Too many receivers"_s);
             for (const QString &receiver : receivers)
                 if (!IsHexOID(receiver))
                     return failure(Status::BadRequest, 400, u"Invalid receiver"_s);
-            for (const QString &receiver : receivers) {
-                QString error;
-                if (!store.Store(main, sender, receiver, request.body(), error))
-                    return failure(Status::InternalServerError, 500, u"Could not store the file"_s);
-            }
+            QString error;
+            if (!store.Store(main, sender, receivers, request.body(), error))
+                return failure(Status::InternalServerError, 500, u"Could not store the file"_s);
             return QHttpServerResponse(Status::Ok);
         });
     server.route(root + u"/DBExportDownload"_s, QHttpServerRequest::Method::Get,

@@ -355,8 +355,16 @@ TMainSteps TfrmMain::steps()
                 FController.SetNewVersionFound(1);
         });
     };
-    // The wizard shows itself only on an empty database.
-    s.FirstRunWizard = [] { RunShellFunction(u"TfrmErsteinrichtung"_s); };
+    // The wizard shows itself only on an empty database; it and the question that follows
+    // name the school, which the title then shows.
+    s.FirstRunWizard = [this] {
+        RunShellFunction(u"TfrmErsteinrichtung"_s);
+        UpdateCaption();
+    };
+    s.SchoolIdentity = [this] {
+        RunShellFunction(u"TfrmFahrschuleEinrichten"_s);
+        UpdateCaption();
+    };
     s.LoginDialog = [this] {
         std::unique_ptr<TfrmLoginDialog> dialog(TBaseForm::Create<TfrmLoginDialog>(this));
         return ShowModal(*dialog) == mrOk;
@@ -796,8 +804,7 @@ void TfrmMain::FormShow()
             dm->LoadBuchhaltungLists();
         });
     }
-    setWindowTitle(
-        TMainController::MainCaption(QStringLiteral(LENZORA_VERSION), GetOptions().FahrschuleCaption()));
+    UpdateCaption();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -805,6 +812,12 @@ void TfrmMain::FormShow()
             UpdateActions();
         },
         Qt::QueuedConnection);
+}
+
+void TfrmMain::UpdateCaption()
+{
+    setWindowTitle(
+        TMainController::MainCaption(QStringLiteral(LENZORA_VERSION), GetOptions().FahrschuleCaption()));
 }
 
 void TfrmMain::TimerTick()

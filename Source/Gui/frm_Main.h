@@ -87,6 +87,8 @@ public:
     void UpdateAusbildungPanel();
     void UpdateClockPanel();
     void UpdateWorkingAreaCaption();
+    /// The title: the program, its version and the caption of the own branch.
+    void UpdateCaption();
 
     /// Set by "Beenden" and at the end of the session: closing asks nothing.
     bool CloseWithoutAsking = false;

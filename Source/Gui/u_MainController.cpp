@@ -73,6 +73,7 @@ void TMainController::Startup()
     }
     // A failing step is reported and the sequence goes on, so the timer always starts.
     RunGuarded([this] { run(FSteps.FirstRunWizard); });
+    RunGuarded([this] { run(FSteps.SchoolIdentity); });
     RunGuarded([this] { LogInOut(); });
     if (BenutzerManager().LoggedIn()) {
         const auto *backup = GetOptions().DatenBackup();

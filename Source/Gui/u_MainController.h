@@ -17,6 +17,8 @@ struct TMainSteps
     std::function<void()> StartUpdateCheck;
     /// The first-run wizard (it shows itself only on an empty database).
     std::function<void()> FirstRunWizard;
+    /// Asks for the school's name and address (only while the installation has none).
+    std::function<void()> SchoolIdentity;
     /// The login dialog; true when it closed with OK and filled the user manager.
     std::function<bool()> LoginDialog;
     /// One database backup; true only when a backup file was written.
@@ -54,8 +56,8 @@ public:
     TMainSteps &Steps() { return FSteps; }
 
     /// The sequence after the window's first show: splash, update reminder, first-run
-    /// wizard, login, then (only when logged in) backup after start, standard reports and
-    /// the first module when the right allows it; the timer last, in every case.
+    /// wizard, the school's name when it still has none, login, then (only when logged in) backup after
+    /// start, standard reports and the first module when the right allows it; the timer last, in every case.
     void Startup();
 
     /// Logged in: asks, then logs out and closes the modules. Logged out: the login dialog.

@@ -1,40 +1,75 @@
 #include "Gui/u_ProgramStart.h"
 
+#include "Core/u_DatabasePath.h"
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
+#include "Database/u_Schema.h"
 #include "Gui/Buchhaltung/frm_KontonameFix.h"
 #include "Gui/frm_Splash.h"
-#include "Models/u_InstallationBOM.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
-using namespace Qt::StringLiterals;
+TDatabaseStart::TDatabaseStart(TdmDataBase &dm)
+    : FDm(dm)
+{
+    RestrictDataFolders(); // older versions made them readable for everybody
+    // the settings name the database: read here, so that the worker only reads them
+    GetDatabaseFileName();
+    FWorker = std::async(std::launch::async, [this] { run(); });
+}
+
+TDatabaseStart::~TDatabaseStart()
+{
+    if (FWorker.valid())
+        FWorker.wait();
+}
+
+void TDatabaseStart::run()
+{
+    try {
+        FDm.Connect();
+    } catch (const Exception &e) {
+        FConnectError = e.Message();
+        return;
+    }
+    FVersion = FDm.GetDBVersion();
+    if (FVersion != SchemaVersion)
+        return;
+    try {
+        FIdentity = ReadInstallationIdentity();
+    } catch (const Exception &e) {
+        FIdentityError = e.Message();
+    }
+}
+
+bool TDatabaseStart::Finish()
+{
+    FWorker.get();
+    InstallKontonameDialog();
+    // the version check tells the user that the database cannot be reached
+    if (!FConnectError.isEmpty())
+        LogError(FConnectError);
+    // The always-on-top splash would hide the error box.
+    if (!gTIPerMgr().Connected() || FVersion != SchemaVersion)
+        FreeSplashForm();
+    if (!FDm.CheckDBVersion(FVersion))
+        return false;
+    if (!FIdentity) {
+        LogError(FIdentityError);
+        FreeSplashForm();
+        ShowMessageDlg(FIdentityError, mtError, mbOK);
+        return false;
+    }
+    ApplyInstallationToOptions(*FIdentity);
+    ApplyOptionsToUserInterface(nullptr);
+    return true;
+}
 
 bool PrepareProgram(TdmDataBase &dm)
 {
-    InstallKontonameDialog();
-    try {
-        dm.Connect();
-    } catch (const Exception &e) {
-        // the version check tells the user that the database cannot be reached
-        LogError(e.Message());
-    }
-    // The always-on-top splash would hide the error box.
-    if (!gTIPerMgr().Connected() || !dm.DBVersionOk())
-        FreeSplashForm();
-    if (!dm.CheckDBVersion())
-        return false;
-    try {
-        LoadInstallationIntoOptions();
-    } catch (const Exception &e) {
-        LogError(e.Message());
-        FreeSplashForm();
-        ShowMessageDlg(e.Message(), mtError, mbOK);
-        return false;
-    }
-    ApplyOptionsToUserInterface(nullptr);
-    return true;
+    TDatabaseStart start(dm);
+    return start.Finish();
 }

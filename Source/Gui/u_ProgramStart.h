@@ -1,11 +1,48 @@
 #pragma once
-// The part of the program's start between the guards and the main window: the database
-// connection, the refusals of a database this program cannot work with, the installation
-// identity, and the settings that editors and lists take from the settings object.
+// The part of the program's start between the guards and the main window: the modes of the
+// data folders, the database connection, the refusals of a database this program cannot work
+// with, the installation identity, and the settings that editors and lists take from the
+// settings object.
+#include "Models/u_InstallationBOM.h"
+
 #include <QString>
+#include <future>
+#include <optional>
 
 class TdmDataBase;
 
-/// Connects dm and loads what the main window needs before it is first shown. A failure
-/// is shown as the German error message; then false, and the program ends.
+/// What the start needs of the database alone: the connection, the database's version and
+/// the installation identity. It runs on a worker thread while Qt starts and the splash shows.
+/// Until Finish has waited for it nothing else uses the database, and after it only the main
+/// thread does (the client's attachment moves over with the join, never used by two threads
+/// at once).
+class TDatabaseStart
+{
+public:
+    /// Starts the worker on dm, which the caller leaves alone until Finish.
+    explicit TDatabaseStart(TdmDataBase &dm);
+    /// Waits for the worker when Finish did not.
+    ~TDatabaseStart();
+    TDatabaseStart(const TDatabaseStart &) = delete;
+    TDatabaseStart &operator=(const TDatabaseStart &) = delete;
+
+    /// Waits for the worker and completes the start on the calling thread: the refusals, the
+    /// identity in the settings, the settings of editors and lists. A failure is shown as the
+    /// German error message; then false, and the program ends.
+    bool Finish();
+
+private:
+    void run();
+
+    TdmDataBase &FDm;
+    QString FConnectError;
+    int FVersion = 0;
+    std::optional<TInstallationIdentity> FIdentity;
+    QString FIdentityError;
+    std::future<void> FWorker;
+};
+
+/// Connects dm and loads what the main window needs before it is first shown, all on the
+/// calling thread's behalf. A failure is shown as the German error message; then false, and
+/// the program ends.
 bool PrepareProgram(TdmDataBase &dm);

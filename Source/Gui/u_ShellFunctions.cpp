@@ -21,6 +21,7 @@
 #include "Gui/DBImport/frm_DBImport.h"
 #include "Gui/Einstellungen/frm_Einstellungen.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/Ersteinrichtung/frm_FahrschuleEinrichten.h"
 #include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
 #include "Gui/Leitfaden/frm_LeitfadenVorlageList.h"
 #include "Gui/Notizen/frm_Notizen.h"
@@ -81,6 +82,8 @@ QHash<QString, TShellFunction> &functions()
     static QHash<QString, TShellFunction> table = {
         // First-run wizard: shows itself only on an empty database.
         { u"TfrmErsteinrichtung"_s, [](TShellCall &) { return TfrmErsteinrichtung::Execute(); } },
+        // Asks only while the installation's school has no name.
+        { u"TfrmFahrschuleEinrichten"_s, [](TShellCall &) { return TfrmFahrschuleEinrichten::Execute(); } },
         { u"TfrmBerechtigung"_s,
             [](TShellCall &call) {
                 TfrmBerechtigung::Execute(call.ReadOnly);

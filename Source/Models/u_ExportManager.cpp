@@ -1,6 +1,7 @@
 #include "Models/u_ExportManager.h"
 
 #include "Containers/NanoZipUnzip.h"
+#include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "Models/u_BerichtBOM.h"
@@ -920,7 +921,8 @@ bool TExportManager::ExportToFile(const QString &fileName)
     // Written beside the file and put in its place once complete: a failed export leaves
     // the file of that name as it was.
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly)) {
+    // The owner's alone before the data goes in; QSaveFile would keep a replaced file's mode.
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
         try {
             ExportToDevice(file, header);
         } catch (const EInvalidStream &) {
@@ -1122,7 +1124,7 @@ QString GetExportFileNameInFolder(const QString &folder)
 
 QString GetDefaultExportFileName()
 {
-    return GetExportFileNameInFolder(JoinPath(GetAppDataFolder(), u"Export"_s));
+    return GetExportFileNameInFolder(GetExportFolder());
 }
 
 QString GetLatestImportFileName(const QString &folder)

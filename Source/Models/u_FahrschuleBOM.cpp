@@ -22,8 +22,8 @@ QString TFahrschule::GetNameMitAnschrift() const
 
 void TFahrschuleList::Read()
 {
-    AddInstallationBranch();
     TCustomDBObjectList::Read();
+    AddInstallationBranch();
 }
 
 TFahrschule *TFahrschuleList::AddBranch(const QString &oid, const QString &name)

@@ -1,7 +1,7 @@
 #pragma once
-// Branches of the school. Names and addresses belong to the installation and live only in
-// the list's entries; the table FAHRSCHULE stores phone, mail, web and bank data. The list
-// is therefore never emptied: its read completes the entries it already holds.
+// Branches of the school. Name and address are written by the branch's own installation
+// (set-up, first-run wizard) and reach the other branches with the exchange data; the branch
+// dialog shows them read-only and keeps phone, mail, web and bank data.
 #include "Models/u_BOMSupport.h"
 #include "Models/u_CustomObjects.h"
 
@@ -103,13 +103,11 @@ public:
     TFahrschule *GetItems(int index) const { return ItemAs<TFahrschule>(index); }
     const QMetaObject *GetItemClass() const override { return &TFahrschule::staticMetaObject; }
 
-    /// Keeps the entries and the state: names and addresses cannot be read again.
-    void Clear() override { }
-    /// Takes in the installation's own branch, then completes the entries from the table.
+    /// Every row of the table, and the installation's own branch also before it has a row.
     void Read() override;
 
-    /// Appends an entry of the installation (not yet read, posEmpty) unless one with that
-    /// OID is there; its first save inserts its row when the table has none.
+    /// Appends an entry (not yet read, posEmpty) unless one with that OID is there; its
+    /// first save inserts its row.
     TFahrschule *AddBranch(const QString &oid, const QString &name);
     /// The installation's own branch from the installation identity, when it is set.
     void AddInstallationBranch();

@@ -10,27 +10,40 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, TELEFON1, MOBILTELEFON, RDB$RECORD_VERSION from FAHRSCHULE";
+constexpr auto SqlReadList = "select OID, NAME, STRASSE, STRASSEZUSATZ, PLZ, ORT, TELEFON1, MOBILTELEFON, "
+                             "ZENTRALE, AKTIV, RDB$RECORD_VERSION from FAHRSCHULE";
 constexpr auto SqlReadDetail
     = "select TELEFON2, TELEFAX, EMAIL, HOMEPAGE, KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER "
       ", RDB$RECORD_VERSION from FAHRSCHULE where OID = :OID";
 constexpr auto SqlCreate
     = "insert into FAHRSCHULE (OID, TELEFON1, TELEFON2, MOBILTELEFON, TELEFAX, EMAIL, HOMEPAGE, "
-      "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, ZENTRALE, AKTIV) "
+      "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, ZENTRALE, AKTIV, NAME, STRASSE, "
+      "STRASSEZUSATZ, "
+      "PLZ, ORT) "
       "values (:OID, :TELEFON1, :TELEFON2, :MOBILTELEFON, :TELEFAX, :EMAIL, :HOMEPAGE, :KREDITINSTITUT, "
-      ":ZWEIGSTELLE, :BANKLEITZAHL, :KONTONUMMER, :ZENTRALE, :AKTIV)";
+      ":ZWEIGSTELLE, :BANKLEITZAHL, :KONTONUMMER, :ZENTRALE, :AKTIV, :NAME, :STRASSE, :STRASSEZUSATZ, :PLZ, "
+      ":ORT)";
 constexpr auto SqlUpdate
     = "update FAHRSCHULE set TELEFON1 = :TELEFON1, TELEFON2 = :TELEFON2, MOBILTELEFON = :MOBILTELEFON, "
       "TELEFAX = :TELEFAX, EMAIL = :EMAIL, HOMEPAGE = :HOMEPAGE, KREDITINSTITUT = :KREDITINSTITUT, "
       "ZWEIGSTELLE = :ZWEIGSTELLE, BANKLEITZAHL = :BANKLEITZAHL, KONTONUMMER = :KONTONUMMER, "
-      "ZENTRALE = :ZENTRALE, AKTIV = :AKTIV where OID = :OID";
+      "ZENTRALE = :ZENTRALE, AKTIV = :AKTIV, NAME = :NAME, STRASSE = :STRASSE, STRASSEZUSATZ = "
+      ":STRASSEZUSATZ, "
+      "PLZ = :PLZ, ORT = :ORT where OID = :OID";
 constexpr auto SqlDelete = "delete from FAHRSCHULE where OID = :OID";
 constexpr auto SqlFullReplication = "select * from FAHRSCHULE";
 
 void mapListColumns(const TFbQuery &q, TFahrschule &f)
 {
+    f.SetName(q.FieldAsString(u"NAME"_s));
+    f.SetStrasse(q.FieldAsString(u"STRASSE"_s));
+    f.SetStrasseZusatz(q.FieldAsString(u"STRASSEZUSATZ"_s));
+    f.SetPLZ(q.FieldAsString(u"PLZ"_s));
+    f.SetOrt(q.FieldAsString(u"ORT"_s));
     f.SetTelefon1(q.FieldAsString(u"TELEFON1"_s));
     f.SetMobiltelefon(q.FieldAsString(u"MOBILTELEFON"_s));
+    f.SetZentrale(q.FieldAsBoolean(u"ZENTRALE"_s));
+    f.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
 }
 
 void mapDetailColumns(const TFbQuery &q, TFahrschule &f)
@@ -60,9 +73,14 @@ void bindColumns(TFbQuery &q, const TFahrschule &f)
     q.ParamAsString(u"KONTONUMMER"_s, f.Kontonummer());
     q.ParamAsBoolTF(u"ZENTRALE"_s, f.Zentrale());
     q.ParamAsBoolTF(u"AKTIV"_s, f.Aktiv());
+    q.ParamAsString(u"NAME"_s, f.Name());
+    q.ParamAsString(u"STRASSE"_s, f.Strasse());
+    q.ParamAsString(u"STRASSEZUSATZ"_s, f.StrasseZusatz());
+    q.ParamAsString(u"PLZ"_s, f.PLZ());
+    q.ParamAsString(u"ORT"_s, f.Ort());
 }
 
-// Completes the entries the list holds; rows of branches it does not know are skipped.
+// Every branch with its name and address; an entry the list holds already is completed.
 class TVisFahrschule_ReadListBasic : public TVisOwnedQrySelect
 {
 public:
@@ -73,9 +91,8 @@ public:
         const QString oid = Query().FieldAsString(u"OID"_s);
         if (IsNullOID(oid))
             return;
-        auto *branch = qobject_cast<TFahrschule *>(Visited<TFahrschuleList>().Find(oid));
-        if (!branch)
-            return;
+        auto &list = Visited<TFahrschuleList>();
+        TFahrschule *branch = list.AddBranch(oid, {});
         mapListColumns(Query(), *branch);
         branch->SetObjectState(posPK);
     }
@@ -119,7 +136,6 @@ public:
     void Init() override { SetSQL(SqlDelete); }
 };
 
-// Name and address are not stored: the record carries them empty.
 class TVisFahrschule_ReadFullReplication : public TVisFullReplicationOf<TFahrschule>
 {
 public:

@@ -1,9 +1,16 @@
 #include "Models/u_InstallationBOM.h"
 
 #include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 #include "Models/u_BVBenutzerBOM.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Platform/Persistence/tiPerObjOIDUUID.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rtl/Exception.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
 
 TInstallation::TInstallation(QObject *owner)
     : TCustomDBObject(owner)
@@ -41,19 +48,31 @@ bool EnsureInstallation(TInstallation &installation)
     return true;
 }
 
-void LoadInstallationIntoOptions()
+TInstallationIdentity ReadInstallationIdentity()
 {
     TInstallation installation;
     installation.Read();
     if (installation.OID().IsNull())
         throw Exception(QString::fromUtf16(MsgNoInstallation));
+    return { installation.HauptOID(), installation.FahrschuleOID(), installation.FahrschuleName(),
+        installation.FahrschuleCaption(), installation.InstallationsDatum(),
+        installation.MasterPasswortHash() };
+}
+
+void ApplyInstallationToOptions(const TInstallationIdentity &identity)
+{
     TOptions &o = GetOptions();
-    o.SetHauptOID(installation.HauptOID());
-    o.SetFahrschuleOID(installation.FahrschuleOID());
-    o.SetFahrschuleName(installation.FahrschuleName());
-    o.SetFahrschuleCaption(installation.FahrschuleCaption());
-    o.SetInstallationsDatum(installation.InstallationsDatum());
-    o.SetMasterPasswort(installation.MasterPasswortHash());
+    o.SetHauptOID(identity.HauptOID);
+    o.SetFahrschuleOID(identity.FahrschuleOID);
+    o.SetFahrschuleName(identity.FahrschuleName);
+    o.SetFahrschuleCaption(identity.FahrschuleCaption);
+    o.SetInstallationsDatum(identity.InstallationsDatum);
+    o.SetMasterPasswort(identity.MasterPasswortHash);
+}
+
+void LoadInstallationIntoOptions()
+{
+    ApplyInstallationToOptions(ReadInstallationIdentity());
 }
 
 bool CheckMasterPasswort(const QString &password)
@@ -64,4 +83,111 @@ bool CheckMasterPasswort(const QString &password)
     TBenutzer probe;
     probe.SetPasswortHash(digest);
     return probe.CheckPasswort(password);
+}
+
+// --- the school's identity -----------------------------------------------------------------
+
+namespace {
+
+TInstallation &readInstallation(TInstallation &installation)
+{
+    installation.Read();
+    if (installation.OID().IsNull())
+        throw Exception(QString::fromUtf16(MsgNoInstallation));
+    return installation;
+}
+
+/// The own branch: its row's entry, else a new one that its save inserts.
+TFahrschule *ownBranch(TFahrschuleList &list, const QString &oid)
+{
+    list.Read();
+    TFahrschule *branch = list.AddBranch(oid, {});
+    if (branch->ObjectState() == posPK)
+        branch->Read();
+    return branch;
+}
+
+} // namespace
+
+TFahrschulIdentitaet TFahrschulIdentitaet::Trimmed() const
+{
+    return { Name.trimmed(), Strasse.trimmed(), PLZ.trimmed(), Ort.trimmed(), Telefon.trimmed(),
+        EMail.trimmed() };
+}
+
+QStringList TFahrschulIdentitaet::Probleme() const
+{
+    const TFahrschulIdentitaet t = Trimmed();
+    QStringList problems;
+    if (t.Name.isEmpty())
+        problems << u"Das Eingabefeld \"Name\" darf nicht leer sein."_s;
+    const struct
+    {
+        const char16_t *Feld;
+        const QString &Wert;
+        int Max;
+    } laengen[] = {
+        { u"Name", t.Name, MaxName },
+        { u"Straße", t.Strasse, MaxStrasse },
+        { u"Ort", t.Ort, MaxOrt },
+        { u"Telefon", t.Telefon, MaxTelefon },
+        { u"E-Mail", t.EMail, MaxEMail },
+    };
+    for (const auto &l : laengen)
+        if (l.Wert.size() > l.Max)
+            problems << u"Das Eingabefeld \"%1\" darf höchstens %2 Zeichen lang sein."_s
+                            .arg(QString::fromUtf16(l.Feld))
+                            .arg(l.Max);
+    if (!t.PLZ.isEmpty() && !IsValidPLZ(t.PLZ))
+        problems << u"Das Eingabefeld \"PLZ\" muß einen Wert zwischen 1000 und 99999 haben."_s;
+    static const QRegularExpression mail(u"^[^@\\s]+@[^@\\s]+$"_s);
+    if (!t.EMail.isEmpty() && !mail.match(t.EMail).hasMatch())
+        problems << u"Das Eingabefeld \"E-Mail\" enthält keine gültige E-Mail-Adresse."_s;
+    return problems;
+}
+
+QString TFahrschulIdentitaet::Caption() const
+{
+    TFahrschule branch;
+    branch.SetName(Name);
+    branch.SetPLZ(PLZ);
+    branch.SetOrt(Ort);
+    return branch.Caption();
+}
+
+TFahrschulIdentitaet ReadFahrschulIdentitaet()
+{
+    TInstallation installation;
+    readInstallation(installation);
+    TFahrschuleList list;
+    const TFahrschule *branch = ownBranch(list, installation.FahrschuleOID());
+    TFahrschulIdentitaet identitaet { installation.FahrschuleName(), branch->Strasse(), branch->PLZ(),
+        branch->Ort(), branch->Telefon1(), branch->EMail() };
+    return identitaet;
+}
+
+void SaveFahrschulIdentitaet(const TFahrschulIdentitaet &identitaet)
+{
+    const TFahrschulIdentitaet werte = identitaet.Trimmed();
+    if (const QStringList problems = werte.Probleme(); !problems.isEmpty())
+        throw Exception(problems.join(u'\n'));
+    TVisitorBatch batch; // installation and branch together, or neither
+    TInstallation installation;
+    readInstallation(installation);
+    // The caption is only shown in the title: a long one is cut to its column.
+    installation.SetFahrschuleName(werte.Name);
+    installation.SetFahrschuleCaption(werte.Caption().left(100));
+    installation.Save();
+    TFahrschuleList list;
+    TFahrschule *branch = ownBranch(list, installation.FahrschuleOID());
+    branch->SetName(werte.Name);
+    branch->SetStrasse(werte.Strasse);
+    branch->SetPLZ(werte.PLZ);
+    branch->SetOrt(werte.Ort);
+    branch->SetTelefon1(werte.Telefon);
+    branch->SetEMail(werte.EMail);
+    if (branch->ObjectState() == posEmpty)
+        branch->SetObjectState(posCreate); // the entry only stood in for the row
+    branch->Save();
+    batch.Commit();
 }

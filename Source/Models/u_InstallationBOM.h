@@ -7,6 +7,8 @@
 #include "Models/u_DirtyField.h"
 #include "Platform/Rtl/DateTime.h"
 
+#include <QStringList>
+
 class TInstallation : public TCustomDBObject
 {
     Q_OBJECT
@@ -50,13 +52,65 @@ private:
 /// Reads the identity; creates and saves a new one when the database has none. True when
 /// it was created. Raises when the database cannot be read or written.
 bool EnsureInstallation(TInstallation &installation);
-/// Reads the identity into the settings object (the settings hold the digest of the
-/// master password, never the password). Raises Exception MsgNoInstallation when the
-/// database holds none, or the read error.
+/// The identity as the settings object holds it.
+struct TInstallationIdentity
+{
+    QString HauptOID;
+    QString FahrschuleOID;
+    QString FahrschuleName;
+    QString FahrschuleCaption;
+    TDateTime InstallationsDatum = 0;
+    QString MasterPasswortHash;
+};
+/// Reads the identity; touches nothing but the database, so the start may run it beside the
+/// main thread. Raises Exception MsgNoInstallation when the database holds none, or the read
+/// error.
+TInstallationIdentity ReadInstallationIdentity();
+/// Puts identity into the settings object (the settings hold the digest of the master
+/// password, never the password).
+void ApplyInstallationToOptions(const TInstallationIdentity &identity);
+/// Reads the identity into the settings object; raises as ReadInstallationIdentity.
 void LoadInstallationIntoOptions();
 /// True when password matches the master password digest of the settings; never for
 /// an empty digest or an empty password.
 bool CheckMasterPasswort(const QString &password);
+
+/// What the installer enters of the school: the own branch's name and address and how it is
+/// reached. Name and address are the read-only fields of the branch dialog; name and caption
+/// also belong to the installation identity (the main window's title).
+struct TFahrschulIdentitaet
+{
+    QString Name;
+    QString Strasse;
+    QString PLZ;
+    QString Ort;
+    QString Telefon;
+    QString EMail;
+
+    /// Each value without leading and trailing blanks.
+    TFahrschulIdentitaet Trimmed() const;
+    /// The German problems of the values; empty when they can be stored. The name is required;
+    /// a postcode and an e-mail address, when given, must be valid.
+    QStringList Probleme() const;
+    /// The own branch's caption from these values, as TFahrschule builds it.
+    QString Caption() const;
+
+    /// The longest values the database takes.
+    static constexpr int MaxName = 60;
+    static constexpr int MaxStrasse = 60;
+    static constexpr int MaxPLZ = 5;
+    static constexpr int MaxOrt = 40;
+    static constexpr int MaxTelefon = 25;
+    static constexpr int MaxEMail = 80;
+};
+
+/// The identity as stored: name from the installation, address and contact from the own
+/// branch's row (empty without a row). Raises MsgNoInstallation when there is no installation.
+TFahrschulIdentitaet ReadFahrschulIdentitaet();
+/// Stores the values (trimmed) into the installation and the own branch's row (inserted when
+/// it has none) in one transaction. Raises Exception with the German problems when they are
+/// not valid, MsgNoInstallation without an installation, or the save's error.
+void SaveFahrschulIdentitaet(const TFahrschulIdentitaet &identitaet);
 
 inline constexpr auto MsgNoInstallation = u"Die Datenbank enthält keine Installationsdaten.\n"
                                           "Bitte richten Sie die Installation mit \"lenzora-setup\" ein.";

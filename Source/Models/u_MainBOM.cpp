@@ -647,7 +647,7 @@ QString TKostenposten::AusbildungOID() const
 
 void TKostenposten::SetBuchtext(const QString &v)
 {
-    SetDirtyField(*this, FBuchtext, v.left(80));
+    SetDirtyField(*this, FBuchtext, v.left(BuchtextLaenge));
 }
 
 void TKostenposten::SetAusbildungOID(const QString &v)
@@ -810,14 +810,23 @@ void TRechnung::CalcBetraege()
     const TAusbildung *a = GetAusbildung();
     if (!a)
         return;
-    QMap<double, Currency> proSteuersatz;
+    // Gross per VAT rate, the rates grouped as the printed invoice groups them.
+    QList<std::pair<double, Currency>> proSteuersatz;
     const TKostenpostenList &posten = a->Kostenposten();
-    for (int i = 0; i < posten.Count(); ++i)
-        if (EqualStr(posten.Items(i)->RechnungOID(), OIDAsString()))
-            proSteuersatz[posten.Items(i)->Steuersatz()] += posten.Items(i)->Betrag();
-    for (auto it = proSteuersatz.cbegin(); it != proSteuersatz.cend(); ++it) {
-        FBruttobetrag += it.value();
-        FNettobetrag += NettoFromBrutto(it.value(), it.key());
+    for (int i = 0; i < posten.Count(); ++i) {
+        const TKostenposten *k = posten.Items(i);
+        if (!EqualStr(k->RechnungOID(), OIDAsString()))
+            continue;
+        auto gruppe = std::find_if(proSteuersatz.begin(), proSteuersatz.end(),
+            [k](const auto &g) { return SameMwStSatz(g.first, k->Steuersatz()); });
+        if (gruppe == proSteuersatz.end())
+            proSteuersatz.append({ k->Steuersatz(), k->Betrag() });
+        else
+            gruppe->second += k->Betrag();
+    }
+    for (const auto &[satz, brutto] : proSteuersatz) {
+        FBruttobetrag += brutto;
+        FNettobetrag += NettoFromBrutto(brutto, satz);
     }
 }
 
@@ -1543,8 +1552,7 @@ TKostenposten *TAusbildung::AddWiederholungsbetrag(std::unique_ptr<TKostenposten
         assertionFailed();
     item->SetAusbildungOID(OIDAsString());
     item->SetKategorie(u"G"_s);
-    item->SetSteuersatz(DefaultMwStSatz());
-    return addPosten(std::move(item));
+    return addPosten(std::move(item)); // with the rate of its price, as the dialog set it
 }
 
 TKostenposten *TAusbildung::AddZusatzkostenPosten(std::unique_ptr<TKostenposten> item)

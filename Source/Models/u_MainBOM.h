@@ -458,7 +458,8 @@ public:
     const QString &Kategorie() const { return FKategorie; }
     void SetKategorie(const QString &v);
     const QString &Buchtext() const { return FBuchtext; }
-    /// Keeps at most the first 80 characters.
+    static constexpr int BuchtextLaenge = 80;
+    /// Keeps at most the first BuchtextLaenge characters.
     void SetBuchtext(const QString &v);
     Currency Betrag() const { return FBetrag; }
     void SetBetrag(Currency v);

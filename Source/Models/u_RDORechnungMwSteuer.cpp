@@ -2,16 +2,19 @@
 
 #include "Core/u_Utilities.h"
 
-#include <cmath>
-
 TRDOMwSteuer::TRDOMwSteuer(QObject *owner)
     : TPerObjAbs(owner)
 {
 }
 
+Currency TRDOMwSteuer::Nettobetrag() const
+{
+    return NettoFromBrutto(FBruttobetrag, FMwStSatz);
+}
+
 Currency TRDOMwSteuer::MwStBetrag() const
 {
-    return FBruttobetrag - NettoFromBrutto(FBruttobetrag, FMwStSatz);
+    return FBruttobetrag - Nettobetrag();
 }
 
 TRDOMwSteuerList::TRDOMwSteuerList(QObject *owner)
@@ -19,24 +22,10 @@ TRDOMwSteuerList::TRDOMwSteuerList(QObject *owner)
 {
 }
 
-namespace {
-
-// Exactly equal, or 1 minus their ratio at most 1e-7 in magnitude.
-bool sameRate(double a, double b)
-{
-    if (a == b)
-        return true;
-    if (b == 0)
-        return false;
-    return std::fabs(1.0 - a / b) <= 1e-7;
-}
-
-} // namespace
-
 TRDOMwSteuer *TRDOMwSteuerList::FindByMwStSatz(double rate) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (sameRate(Items(i)->MwStSatz(), rate))
+        if (SameMwStSatz(Items(i)->MwStSatz(), rate))
             return Items(i);
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The VAT lines of an invoice print: one per VAT rate, with the tax in the gross sum.
+// The VAT lines of an invoice print: one per VAT rate, with the net amount and the tax in
+// the gross sum.
 #include "Models/u_RDOField.h"
 
 class TRDOMwSteuer : public TPerObjAbs
@@ -8,6 +9,7 @@ class TRDOMwSteuer : public TPerObjAbs
     LZ_RDO_FIELD(int, Gruppe)
     LZ_RDO_FIELD(double, MwStSatz)
     Q_PROPERTY(Currency MwStBetrag READ MwStBetrag)
+    Q_PROPERTY(Currency Nettobetrag READ Nettobetrag)
 public:
     Q_INVOKABLE explicit TRDOMwSteuer(QObject *owner = nullptr);
 
@@ -16,6 +18,8 @@ public:
     void SetBruttobetrag(Currency value) { FBruttobetrag = value; }
     /// Bruttobetrag less its net amount at MwStSatz percent (0 at 0 percent).
     Currency MwStBetrag() const;
+    /// The net amount of Bruttobetrag at MwStSatz percent, to cents.
+    Currency Nettobetrag() const;
 
 private:
     Currency FBruttobetrag;

@@ -1,6 +1,7 @@
 // The set-up companion: creates the user's data folder and, when there is none yet,
-// an empty database of the current schema with the packaged standard report templates,
-// and gives a new installation its identity.
+// an empty database of the current schema with the packaged standard report templates;
+// adds to an existing database the columns of a later schema; gives a new installation its
+// identity and takes the school's name and address from the options or the terminal.
 // Holds the database-updater lock meanwhile, so the program does not start beside it.
 #include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
@@ -12,12 +13,16 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Windows/NamedMutex.h"
+#include "Platform/Windows/PrivateFiles.h"
+#include "Setup/u_SetupIdentitaet.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
+#include <QTextStream>
+
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 void say(const QString &text)
@@ -25,11 +30,61 @@ void say(const QString &text)
     std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stdout);
 }
+
+// The exit code of a refused command line or identity.
+constexpr int ExitRefused = 2;
+
+/// The school's name and address from the options, else asked in a terminal while it has no
+/// name. False when the values given are refused.
+bool takeFahrschulIdentitaet(const TSetupBefehlszeile &befehlszeile)
+{
+    const TFahrschulIdentitaet gespeichert = ReadFahrschulIdentitaet();
+    TFahrschulIdentitaet neu = befehlszeile.AngewandtAuf(gespeichert);
+    if (befehlszeile.Gegeben.isEmpty()) {
+        if (!gespeichert.Name.trimmed().isEmpty())
+            return true;
+        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+            say(QStringLiteral("Name und Anschrift der Fahrschule fragt die Ersteinrichtung beim ersten "
+                               "Start des Programms."));
+            return true;
+        }
+        QTextStream in(stdin);
+        QTextStream out(stdout);
+        out << QStringLiteral("Bitte geben Sie Name und Anschrift der Fahrschule ein (Enter übernimmt den "
+                              "Wert in Klammern, \"-\" leert ihn).\n");
+        if (!AskFahrschulIdentitaet(in, out, neu)) {
+            out << Qt::endl;
+            say(QStringLiteral(
+                "Keine Eingabe: Name und Anschrift der Fahrschule fragt die Ersteinrichtung."));
+            return true;
+        }
+    }
+    if (const QStringList problems = neu.Probleme(); !problems.isEmpty()) {
+        say(QStringLiteral("Die Fahrschule kann so nicht eingetragen werden:"));
+        for (const QString &problem : problems)
+            say(QStringLiteral("- ") + problem);
+        return false;
+    }
+    SaveFahrschulIdentitaet(neu);
+    say(QStringLiteral("Die Fahrschule ist eingetragen: %1").arg(neu.Trimmed().Caption()));
+    return true;
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const TSetupBefehlszeile befehlszeile = ParseSetupBefehlszeile(app.arguments().mid(1));
+    if (befehlszeile.Hilfe) {
+        std::fprintf(stdout, "%s", SetupHilfe().toLocal8Bit().constData());
+        return 0;
+    }
+    if (!befehlszeile.Fehler.isEmpty()) {
+        for (const QString &fehler : befehlszeile.Fehler)
+            say(fehler);
+        say(QStringLiteral("Aufruf: lenzora-setup --hilfe"));
+        return ExitRefused;
+    }
     TNamedMutex updater(QString::fromLatin1(DatabaseUpdaterMutexName));
     if (!updater.Held()) {
         say(updater.HeldElsewhere() ? QStringLiteral("Die Einrichtung läuft bereits.") : updater.ErrorText());
@@ -39,7 +94,7 @@ int main(int argc, char *argv[])
     const QString databaseFolder = JoinPath(folder, QStringLiteral("Daten"));
     const QString database = JoinPath(databaseFolder, QStringLiteral("Daten.fdb"));
     for (const QString &dir : { folder, databaseFolder, JoinPath(folder, QStringLiteral("Backup")) })
-        if (!QDir().mkpath(dir)) {
+        if (!CreatePrivateFolder(dir)) {
             say(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(dir));
             return 1;
         }
@@ -47,6 +102,14 @@ int main(int argc, char *argv[])
     const bool created = !QFileInfo::exists(database);
     if (!created) {
         say(QStringLiteral("Datenbank vorhanden: %1").arg(database));
+        try {
+            const QStringList added = UpgradeSchemaDatabase(params);
+            if (!added.isEmpty())
+                say(QStringLiteral("Die Datenbank ist ergänzt um: %1").arg(added.join(QStringLiteral(", "))));
+        } catch (const Exception &e) {
+            say(QStringLiteral("Die Datenbank konnte nicht ergänzt werden: %1").arg(e.Message()));
+            return 1;
+        }
     } else {
         say(QStringLiteral("Die Datenbank wird angelegt: %1").arg(database));
         try {
@@ -66,6 +129,15 @@ int main(int argc, char *argv[])
             say(QStringLiteral("Die Installation ist eingerichtet: %1").arg(installation.HauptOID()));
     } catch (const Exception &e) {
         say(QStringLiteral("Die Installationsdaten konnten nicht angelegt werden: %1").arg(e.Message()));
+        return 1;
+    }
+    try {
+        if (!takeFahrschulIdentitaet(befehlszeile)) {
+            gTIPerMgr().DisconnectDatabase();
+            return ExitRefused;
+        }
+    } catch (const Exception &e) {
+        say(QStringLiteral("Die Fahrschule konnte nicht eingetragen werden: %1").arg(e.Message()));
         return 1;
     }
     // An existing database gets newer templates through the program's update question.

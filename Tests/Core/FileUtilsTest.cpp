@@ -1,6 +1,7 @@
 #include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "Platform/Rtl/DateTime.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,37 @@ TEST(DatabasePath, DefaultsComeFromSettingsWithBuiltInFallbacks)
     EXPECT_EQ(GetDatabaseFileName(), u"server:/data/Daten.fdb"_s);
     EXPECT_EQ(GetDatabaseUserName(), u"SYSDBA"_s);
     EXPECT_EQ(GetDatabasePassword(), u"pondraker"_s);
+}
+
+// Folders an older version left readable for everybody are the user's alone after the start,
+// unless a database server writes its backups into them.
+TEST(DatabasePath, TheStartMakesTheDataFoldersTheUsersAlone)
+{
+    const QString folder = GetAppDataFolder();
+    const QStringList dirs = { folder, folder + u"Daten"_s, GetBackupFolder(), GetExportFolder() };
+    const struct
+    {
+        const char *name;
+        QString database;
+        int mode;
+    } cases[] = {
+        { "a database on a server", u"server:/data/Daten.fdb"_s, 0755 },
+        { "the embedded engine", {}, 0700 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDatabaseSettingsProvider([&c] { return TDatabaseSettings { c.database, {}, {} }; });
+        for (const QString &dir : dirs) {
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir,
+                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                    | QFile::ReadOther | QFile::ExeOther);
+        }
+        RestrictDataFolders();
+        for (const QString &dir : dirs)
+            EXPECT_EQ(FileMode(dir), c.mode) << dir.toStdString();
+    }
+    SetDatabaseSettingsProvider({});
 }
 
 #include "FileUtilsTest.moc"

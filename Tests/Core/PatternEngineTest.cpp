@@ -1,6 +1,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_PatternEngineBerichte.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,6 +188,9 @@ TEST_F(PatternEngineTest, PrintCopyFolderIsCreatedBelowTheDefaultOnly)
         Documents()
             + u"/Lenzora/Berichte/Rechnungen/2024/Weiß_Hans-Jürgen_Karl_G1999-02-28_D2024-03-05-Z14-30"_s);
     EXPECT_TRUE(QFileInfo(Documents() + u"/Lenzora/Berichte/Rechnungen/2024"_s).isDir());
+    for (const QString &level :
+        { u"/Lenzora"_s, u"/Lenzora/Berichte"_s, u"/Lenzora/Berichte/Rechnungen/2024"_s })
+        EXPECT_EQ(FileMode(Documents() + level), 0700) << level.toStdString();
     EXPECT_TRUE(messages.Requests().isEmpty());
 
     // Elsewhere the folder must exist: a missing one gives the message and no copy.

@@ -58,6 +58,33 @@ TEST(Utilities, RoundingAndNetAmounts)
     }
 }
 
+// Net to gross in whole cents, halves away from zero: the half cents that a double loses.
+TEST(Utilities, GrossFromNetHalfCentsGoUp)
+{
+    const struct
+    {
+        const char *name;
+        qint64 nettoCents;
+        double mwSt;
+        qint64 expectedCents;
+    } cases[] = {
+        { "2,50 at 19 % is 2,975", 250, 19, 298 },
+        { "7,50 at 19 % is 8,925", 750, 19, 893 },
+        { "22,50 at 19 % is 26,775", 2250, 19, 2678 },
+        { "0,50 at 7 % is 0,535", 50, 7, 54 },
+        { "10,50 at 7 % is 11,235", 1050, 7, 1124 },
+        { "a credit: -2,50 at 19 %", -250, 19, -298 },
+        { "100,00 at 19 %", 10000, 19, 11900 },
+        { "no VAT", 1234, 0, 1234 },
+        { "7,5 %", 1000, 7.5, 1075 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BruttoFromNetto(Currency::FromRaw(c.nettoCents * 100), c.mwSt),
+            Currency::FromRaw(c.expectedCents * 100));
+    }
+}
+
 // The price of a lesson from its minutes and the price of a normal lesson.
 TEST(Utilities, LessonAmountsFromMinutesAndPrice)
 {

@@ -145,15 +145,19 @@ TEST_F(FormTemplates, WhatIsNotThereStaysBlank)
     }
 }
 
-// The school's letterhead on every form that has one: a long branch name takes two lines,
-// bottom-aligned above the address, and neither runs into the logo or the rule below.
+// The school's letterhead on every form that has one (invoices and contracts from the variables
+// their callers set): a long branch name takes two lines, bottom-aligned above the address,
+// and neither runs into the logo or the rule below; an invoice's sender line above the window
+// address keeps it whole.
 TEST_F(FormTemplates, LongSchoolNameFitsTheLetterhead)
 {
     const QString longName = u"Fahrschule Müller-Lüdenscheidt & O'Brien – Zweigstelle Neu-Ulm"_s;
     const QStringList forms { u"17100_BescheinigungPraxis"_s, u"17102_BescheinigungPraxisBus"_s,
         u"17104_BescheinigungTheorie"_s, u"17106_BescheinigungKompakt"_s, u"17108_BescheinigungMofa"_s,
         u"17600_Bestaetigung"_s, u"17800_TeilnahmeEH"_s, u"17802_TeilnahmeLSM"_s, u"17804_TeilnahmeFSB96"_s,
-        u"17806_TeilnahmeFSB196"_s, u"17807_TeilnahmeFSB197"_s };
+        u"17806_TeilnahmeFSB196"_s, u"17807_TeilnahmeFSB197"_s, u"16206_Rechnung"_s,
+        u"16207_Abschlussrechnung"_s, u"30100-1_AllgemeineGeschaeftsbedingungen"_s,
+        u"30100-2_Ausbildungsvertrag"_s };
     for (const QString &form : forms) {
         SCOPED_TRACE(form.toStdString());
         // The form's sample with the long name in every row that carries one.
@@ -171,6 +175,11 @@ TEST_F(FormTemplates, LongSchoolNameFitsTheLetterhead)
             *set = rows;
         }
         sample.insert(u"datasets"_s, datasets);
+        // invoices and contracts take the letterhead from variables
+        QJsonObject variables = sample.value(u"variables"_s).toObject();
+        if (variables.contains(u"Filiale_Name"_s))
+            variables.insert(u"Filiale_Name"_s, longName);
+        sample.insert(u"variables"_s, variables);
 
         TPreparedReport report;
         try {
@@ -185,8 +194,9 @@ TEST_F(FormTemplates, LongSchoolNameFitsTheLetterhead)
             return std::find_if(
                 items.cbegin(), items.cend(), [&](const TPreparedItem &item) { return item.Name == name; });
         };
-        const auto name = named(u"Fahrschule"_s);
-        const auto address = named(u"FahrschuleAnschrift"_s);
+        const bool briefkopf = named(u"Briefkopf"_s) != items.cend();
+        const auto name = named(briefkopf ? u"Briefkopf"_s : u"Fahrschule"_s);
+        const auto address = named(briefkopf ? u"BriefkopfAnschrift"_s : u"FahrschuleAnschrift"_s);
         const auto logo = named(u"Logo"_s);
         ASSERT_NE(name, items.cend());
         ASSERT_NE(address, items.cend());
@@ -203,6 +213,17 @@ TEST_F(FormTemplates, LongSchoolNameFitsTheLetterhead)
         EXPECT_LE(name->Rect.bottom(), address->Rect.top());
         EXPECT_LE(
             address->Lines.size() * ReportTextMetrics::LineHeight(address->Font), address->Rect.height());
+        const auto sender = named(u"Absender"_s);
+        if (sender != items.cend()) {
+            EXPECT_TRUE(sender->Lines.join(u' ').startsWith(longName));
+            EXPECT_LE(
+                sender->Lines.size() * ReportTextMetrics::LineHeight(sender->Font), sender->Rect.height());
+            for (const QString &line : sender->Lines)
+                EXPECT_LE(ReportTextMetrics::TextWidth(sender->Font, line), sender->Rect.width())
+                    << line.toStdString();
+            EXPECT_LE(address->Rect.bottom(), sender->Rect.top());
+            continue; // the invoices have no rule under the letterhead
+        }
         // The rule under the letterhead is the first line below the address.
         const auto rule = std::find_if(address, items.cend(),
             [](const TPreparedItem &item) { return item.ItemType == TPreparedItem::Type::Line; });

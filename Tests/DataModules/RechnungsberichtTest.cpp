@@ -13,7 +13,9 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -55,10 +57,16 @@ protected:
         auto *schuelerCache = FDataBase->Cached<TFahrschuelerList>();
         schuelerCache->Add(schueler);
         schuelerCache->SetObjectState(posClean);
-
+        FSchuelerOID = schueler->OIDAsString();
+        FPreislisteOID = liste->OIDAsString();
+        NeueAusbildung();
+    }
+    /// A new training of class B of the learner becomes A.
+    void NeueAusbildung()
+    {
         A = new TAusbildung;
-        A->SetFahrschuelerOID(schueler->OIDAsString());
-        A->SetPreislisteOID(liste->OIDAsString());
+        A->SetFahrschuelerOID(FSchuelerOID);
+        A->SetPreislisteOID(FPreislisteOID);
         A->SetKlassenBeantragt(KlasseBit(fskB));
         A->SetAnmeldedatum(EncodeDate(2024, 1, 8));
         A->Save();
@@ -101,8 +109,8 @@ protected:
         A->Kostenposten().Add(k);
         return k;
     }
-    /// A lesson of the training with its cost item at the lesson price.
-    TKostenposten *Fahrstunde(int klasse, int dauer, const TRechnung *rechnung)
+    /// A practical lesson of the training; its OID.
+    QString Lektion(int klasse, int dauer)
     {
         auto *f = new TPraxisfahrstunde;
         f->SetAusbildungOID(A->OIDAsString());
@@ -112,8 +120,13 @@ protected:
         f->SetDatum(EncodeDate(2024, 3, 1));
         f->Save();
         A->Praxisfahrstunden().Add(f);
+        return f->OIDAsString();
+    }
+    /// A lesson of the training with its cost item at the lesson price.
+    TKostenposten *Fahrstunde(int klasse, int dauer, const TRechnung *rechnung)
+    {
         return Posten(u"F"_s, u"Übungsstunde %1 min"_s.arg(dauer), FahrstundeBetrag(Euro(40), dauer, 45), 19,
-            rechnung, 8827, f->OIDAsString());
+            rechnung, 8827, Lektion(klasse, dauer));
     }
     static QStringList Texts(TRDORechnungspostenList &list)
     {
@@ -130,13 +143,15 @@ protected:
     }
 
     std::unique_ptr<TdmDataBase> FDataBase;
+    QString FSchuelerOID, FPreislisteOID;
     TAusbildung *A = nullptr;
 };
 
 } // namespace
 
-// Lessons are summed per kind and class in the short form; every item has its full line; the
-// VAT lines come highest rate first.
+// Lessons are summed per kind and class in the short form; a lesson of a class not applied for
+// keeps a short line of its own, so that the short lines add up to the items; every item has
+// its full line; the VAT lines come highest rate first.
 TEST_F(Rechnungsbericht, NormalInvoiceSumsLessonsAndSplitsVat)
 {
     TRechnung *r = Rechnung(u"2403001-01"_s, EncodeDate(2024, 3, 15));
@@ -150,7 +165,9 @@ TEST_F(Rechnungsbericht, NormalInvoiceSumsLessonsAndSplitsVat)
     bericht.BuildLists();
     EXPECT_EQ(Texts(bericht.KurzPosten()),
         (QStringList { u"Grundbetrag Klasse B = 119,00 €"_s,
-            u"Übungsstunde, Klasse B: 3 Std. (40,00 €/Std.) = 120,00 €"_s, u"Theorieprüfung = 10,70 €"_s }));
+            u"Übungsstunde, Klasse B: 3 Std. (40,00 €/Std.) = 120,00 €"_s, u"Übungsstunde 45 min = 40,00 €"_s,
+            u"Theorieprüfung = 10,70 €"_s }));
+    EXPECT_EQ(bericht.KurzPosten().SummeBetrag(), bericht.Posten().SummeBetrag());
     EXPECT_EQ(bericht.Posten().Count(), 5);
     ASSERT_EQ(bericht.MwSteuer().Count(), 2);
     EXPECT_EQ(bericht.MwSteuer().Items(0)->MwStSatz(), 19.0);
@@ -174,9 +191,10 @@ TEST_F(Rechnungsbericht, NormalInvoicePrintsLinesVatAndTotal)
     ASSERT_TRUE(bericht.Prepare());
     TdmReport::Instance()->ShowPreparedReport(false);
     const QString text = ShownText();
-    for (const QString &expected : { u"Müller-Lüdenscheidt"_s, u"2403001-01"_s, u"Grundbetrag Klasse B"_s,
-             u"Lehrmaterial"_s, u"129,70 €"_s, u"darin enthaltene Mehrwertsteuer 19 %  19,00 €"_s,
-             u"darin enthaltene Mehrwertsteuer 7 %  0,70 €"_s })
+    for (const QString &expected :
+        { u"Müller-Lüdenscheidt"_s, u"2403001-01"_s, u"Grundbetrag Klasse B"_s, u"Lehrmaterial"_s,
+            u"129,70 €"_s, u"darin enthaltene Mehrwertsteuer 19 % auf 100,00 € netto  19,00 €"_s,
+            u"darin enthaltene Mehrwertsteuer 7 % auf 10,00 € netto  0,70 €"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(u"Bitte überweisen"_s)); // no bank data asked for
 }
@@ -294,6 +312,184 @@ TEST_F(Rechnungsbericht, FinalInvoiceIsRefusedWhileSomethingIsOpen)
         else {
             ASSERT_EQ(messages.Requests().size(), 1);
             EXPECT_TRUE(messages.Requests().first().Text.startsWith(c.message));
+        }
+    }
+}
+
+namespace {
+
+const QRegularExpression BetragAmEnde(u"(-?[0-9.]+,[0-9]{2}) €$"_s);
+
+Currency Betrag(const QString &text)
+{
+    Currency c;
+    EXPECT_TRUE(Currency::TryParse(text, c)) << text.toStdString();
+    return c;
+}
+
+/// The amounts at the ends of the lines after the line starting with von, up to the line
+/// starting with bis (pages' headers and footers carry none).
+QList<Currency> BetraegeZwischen(const QString &text, const QString &von, const QString &bis)
+{
+    QList<Currency> betraege;
+    bool drin = false;
+    for (const QString &zeile : text.split(u'\n')) {
+        if (zeile.startsWith(bis))
+            break;
+        if (drin)
+            if (const auto m = BetragAmEnde.match(zeile); m.hasMatch())
+                betraege << Betrag(m.captured(1));
+        drin = drin || zeile.startsWith(von);
+    }
+    return betraege;
+}
+
+Currency Summe(const QList<Currency> &betraege)
+{
+    Currency summe;
+    for (Currency b : betraege)
+        summe += b;
+    return summe;
+}
+
+/// The amount after caption on its line.
+Currency BetragNach(const QString &text, const QString &caption)
+{
+    const QRegularExpression zeile(
+        u"^"_s + QRegularExpression::escape(caption) + u"  (-?[0-9.]+,[0-9]{2}) €$"_s,
+        QRegularExpression::MultilineOption);
+    const auto m = zeile.match(text);
+    EXPECT_TRUE(m.hasMatch()) << caption.toStdString() << "\n" << text.toStdString();
+    return m.hasMatch() ? Betrag(m.captured(1)) : Currency();
+}
+
+} // namespace
+
+// What a reader can add up on both invoices: the total is the sum of the short lines, of the
+// single items, and of net and VAT over the rates; the final invoice's rest is its total less
+// the earlier invoices. Lessons of a class not applied for, lessons that are gone, credits and
+// items without VAT are all billed.
+TEST_F(Rechnungsbericht, InvoicesAddUpFromLinesItemsAndVat)
+{
+    enum TStunde { KeineStunde, StundeB, StundeA, StundeWeg };
+    struct TPostenFall
+    {
+        const char16_t *Kategorie;
+        const char16_t *Text;
+        qint64 Cent;
+        double Satz;
+        int Rechnung; // 0 the printed invoice, 1 an earlier printed one, 2 an earlier booked one
+        TStunde Stunde;
+        int Dauer;
+    };
+    const struct
+    {
+        const char *name;
+        bool abschluss;
+        QList<TPostenFall> posten;
+        QString gesamt;
+        QStringList mwst; // "19 % auf 167,23 € netto  31,77 €"
+        QString rest;
+    } cases[] = {
+        { "a lesson of a class not applied for", false,
+            { { u"G", u"Grundbetrag für die Klasse(n) B", 11900, 19, 0, KeineStunde, 0 },
+                { u"F", u"Übungsstunde für Klasse B am 01.03.2024", 4000, 19, 0, StundeB, 45 },
+                { u"F", u"Übungsstunde für Klasse A am 01.03.2024", 4000, 19, 0, StundeA, 45 } },
+            u"199,00 €"_s, { u"19 % auf 167,23 € netto  31,77 €"_s }, {} },
+        { "mixed rates, a credit, a lesson that is gone, an item without VAT", false,
+            { { u"G", u"Grundbetrag für die Klasse(n) B", 11900, 19, 0, KeineStunde, 0 },
+                { u"K", u"Lehrbuch „Fahren lernen Klasse B“", 1070, 7, 0, KeineStunde, 0 },
+                { u"K", u"Gutschrift Treuerabatt", -2000, 19, 0, KeineStunde, 0 },
+                { u"F", u"Übungsstunde für Klasse B am 28.02.2024", 4000, 19, 0, StundeWeg, 45 },
+                { u"P", u"Prüfungsgebühr theoretische Prüfung", 2249, 0, 0, KeineStunde, 0 } },
+            u"172,19 €"_s,
+            { u"19 % auf 116,81 € netto  22,19 €"_s, u"7 % auf 10,00 € netto  0,70 €"_s,
+                u"0 % auf 22,49 € netto  0,00 €"_s },
+            {} },
+        { "lessons of one class at two rates", false,
+            { { u"F", u"Übungsstunde für Klasse B am 01.03.2024", 4000, 19, 0, StundeB, 45 },
+                { u"F", u"Übungsstunde für Klasse B am 02.03.2024", 8000, 7, 0, StundeB, 90 },
+                { u"F", u"Übungsstunde für Klasse B am 03.03.2024", 4000, 19, 0, StundeB, 45 } },
+            u"160,00 €"_s, { u"19 % auf 67,23 € netto  12,77 €"_s, u"7 % auf 74,77 € netto  5,23 €"_s }, {} },
+        { "final invoice: the class-A lesson on an earlier invoice", true,
+            { { u"G", u"Grundbetrag für die Klasse(n) B", 11900, 19, 1, KeineStunde, 0 },
+                { u"F", u"Übungsstunde für Klasse A am 01.03.2024", 4000, 19, 1, StundeA, 45 },
+                { u"F", u"Übungsstunde für Klasse B am 02.03.2024", 4000, 19, 0, StundeB, 45 },
+                { u"K", u"Lehrmaterial", 1000, 19, 0, KeineStunde, 0 } },
+            u"209,00 €"_s, { u"19 % auf 175,63 € netto  33,37 €"_s }, u"50,00 €"_s },
+        { "final invoice: two part payments, mixed rates and a credit", true,
+            { { u"G", u"Grundbetrag für die Klasse(n) B", 11900, 19, 1, KeineStunde, 0 },
+                { u"K", u"Lehrbuch „Fahren lernen Klasse B“", 1070, 7, 1, KeineStunde, 0 },
+                { u"F", u"Übungsstunde für Klasse B am 01.03.2024", 8000, 19, 2, StundeB, 90 },
+                { u"K", u"Gutschrift Treuerabatt", -1500, 19, 2, KeineStunde, 0 },
+                { u"P", u"Prüfungsgebühr theoretische Prüfung", 2249, 0, 0, KeineStunde, 0 } },
+            u"217,19 €"_s,
+            { u"19 % auf 154,62 € netto  29,38 €"_s, u"7 % auf 10,00 € netto  0,70 €"_s,
+                u"0 % auf 22,49 € netto  0,00 €"_s },
+            u"22,49 €"_s },
+    };
+    int fall = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        NeueAusbildung();
+        const QString nummer = u"R%1-"_s.arg(++fall);
+        TRechnung *rechnungen[] = { Rechnung(nummer + u'3', EncodeDate(2024, 3, 15)),
+            Rechnung(nummer + u'1', EncodeDate(2024, 1, 10), EncodeDate(2024, 1, 11)),
+            Rechnung(nummer + u'2', EncodeDate(2024, 2, 20)) };
+        rechnungen[2]->SetBuchdatum(EncodeDate(2024, 2, 25));
+        for (const TPostenFall &p : c.posten) {
+            QString lektion;
+            if (p.Stunde == StundeB || p.Stunde == StundeA)
+                lektion = Lektion(p.Stunde == StundeB ? fskB : fskA, p.Dauer);
+            else if (p.Stunde == StundeWeg)
+                lektion = u"PF-GELOESCHT-001"_s;
+            Posten(QString::fromUtf16(p.Kategorie), QString::fromUtf16(p.Text),
+                Currency::FromRaw(p.Cent * 100), p.Satz, rechnungen[p.Rechnung], 8800, lektion);
+        }
+        FServices->Shown.clear();
+        std::unique_ptr<TCustomRechnungsbericht> bericht;
+        if (c.abschluss) {
+            auto abschluss
+                = std::make_unique<TBerichtAbschlussrechung>(rechnungen[0], &A->Kostenposten(), false);
+            ASSERT_TRUE(abschluss->CanCreateReport(false));
+            bericht = std::move(abschluss);
+        } else {
+            bericht = std::make_unique<TBerichtNormalrechnung>(rechnungen[0], &A->Kostenposten(), false);
+        }
+        ASSERT_TRUE(bericht->Prepare());
+        TdmReport::Instance()->ShowPreparedReport(false);
+        const QString text = ShownText();
+        const QString summenzeile = c.abschluss ? u"Gesamtbetrag"_s : u"Rechnungsbetrag"_s;
+        const Currency gesamt = BetragNach(text, summenzeile);
+        EXPECT_EQ(FormatMoney(gesamt), c.gesamt) << text.toStdString();
+
+        const QList<Currency> kurz = BetraegeZwischen(text, u"Leistung"_s, summenzeile);
+        const QList<Currency> einzeln
+            = BetraegeZwischen(text, u"Einzelaufstellung"_s, u"Summe der Einzelposten"_s);
+        EXPECT_EQ(Summe(kurz), gesamt) << text.toStdString();
+        EXPECT_EQ(einzeln.size(), c.posten.size()) << "every item on a line of its own";
+        EXPECT_EQ(Summe(einzeln), gesamt);
+        EXPECT_EQ(BetragNach(text, u"Summe der Einzelposten"_s), gesamt);
+
+        static const QRegularExpression mwstZeile(
+            u"^darin enthaltene Mehrwertsteuer (.*) auf (-?[0-9.]+,[0-9]{2}) € netto  (-?[0-9.]+,[0-9]{2}) €$"_s,
+            QRegularExpression::MultilineOption);
+        QStringList mwst;
+        Currency nettoUndSteuer;
+        for (auto it = mwstZeile.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            mwst << m.captured(0).mid(QStringView(u"darin enthaltene Mehrwertsteuer ").size());
+            nettoUndSteuer += Betrag(m.captured(2)) + Betrag(m.captured(3));
+        }
+        EXPECT_EQ(mwst, c.mwst) << text.toStdString();
+        EXPECT_EQ(nettoUndSteuer, gesamt);
+
+        if (c.abschluss) {
+            const QList<Currency> teilzahlungen
+                = BetraegeZwischen(text, u"abzüglich bereits berechneter Teilzahlungen"_s, u"Restbetrag"_s);
+            const Currency rest = BetragNach(text, u"Restbetrag"_s);
+            EXPECT_EQ(rest, gesamt + Summe(teilzahlungen)) << "the part payments print negative";
+            EXPECT_EQ(FormatMoney(rest), c.rest) << text.toStdString();
         }
     }
 }

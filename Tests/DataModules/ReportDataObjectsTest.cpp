@@ -147,7 +147,7 @@ TEST(ReportDataObjects, FieldsInDeclarationOrder)
         { &TRDOTheorieunterricht::staticMetaObject,
             u"Theoriethema:S Fahrlehrer:S Fahrschule:S Datum:D Dauer:I"_s },
         { &TRDORechnungsposten::staticMetaObject, u"Kategorie:S Buchtext:S Betrag:C MwStSatz:F"_s },
-        { &TRDOMwSteuer::staticMetaObject, u"Gruppe:I MwStSatz:F MwStBetrag:C"_s },
+        { &TRDOMwSteuer::staticMetaObject, u"Gruppe:I MwStSatz:F MwStBetrag:C Nettobetrag:C"_s },
         { &TRDOAusbildungsvertrag::staticMetaObject, ausbildungsvertrag },
         { &TRDOLandratsamtsantrag::staticMetaObject, antrag },
         { &TRDOFahrschuelerPraxis::staticMetaObject,

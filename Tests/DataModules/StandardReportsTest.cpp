@@ -27,9 +27,10 @@ namespace {
 class StandardReportsTest : public ReportModuleFixture
 {
 protected:
-    QString column(const QString &column, int rid)
+    QString column(const QString &column, int rid, int variante = 0)
     {
-        return Scalar(u"select %1 from BERICHT where OID = :OID"_s.arg(column), StandardBerichtOID(rid));
+        return Scalar(
+            u"select %1 from BERICHT where OID = :OID"_s.arg(column), StandardBerichtOID(rid, variante));
     }
 };
 
@@ -79,15 +80,18 @@ TEST_F(StandardReportsTest, EveryPackedTemplateBelongsToAKnownReportId)
 {
     const QList<TStandardBerichtTemplate> templates = StandardBerichtTemplates();
     ASSERT_FALSE(templates.isEmpty());
-    QSet<int> rids;
+    QSet<QString> oids;
     for (const TStandardBerichtTemplate &t : templates) {
         SCOPED_TRACE(t.FileName.toStdString());
         EXPECT_TRUE(TdmReportData::IsKnownRID(t.RID));
-        EXPECT_FALSE(rids.contains(t.RID)) << "two templates for one report id";
-        rids.insert(t.RID);
+        EXPECT_FALSE(oids.contains(t.OID())) << "two templates for one definition";
+        oids.insert(t.OID());
         EXPECT_FALSE(t.Name.isEmpty());
     }
     EXPECT_EQ(StandardBerichtOID(17300), u"DEF0000000017300"_s);
+    // The definitions the training types of the first-run wizard name.
+    EXPECT_TRUE(oids.contains(u"DEF0000002030100"_s));
+    EXPECT_TRUE(oids.contains(u"DEF0000001030100"_s));
 }
 
 TEST_F(StandardReportsTest, InstallCreatesActivatesAndUpdatesOnlyOlderVersions)
@@ -104,8 +108,10 @@ TEST_F(StandardReportsTest, InstallCreatesActivatesAndUpdatesOnlyOlderVersions)
     EXPECT_EQ(column(u"BERICHT_AKTIV"_s, 16300), u"F"_s);
     EXPECT_EQ(Scalar(u"select BERICHT_AKTIV from BERICHT where OID = :OID"_s, eigene), u"T"_s);
     EXPECT_EQ(column(u"BERICHT_AKTIV"_s, 11100), u"T"_s);
-    // Ids of 30000 and above have no active definition: the user chooses.
-    EXPECT_EQ(column(u"BERICHT_AKTIV"_s, 30100), u"F"_s);
+    // Ids of 30000 and above have no active definition: the training type names its contracts.
+    EXPECT_EQ(column(u"BERICHT_AKTIV"_s, 30100, 2), u"F"_s);
+    EXPECT_EQ(column(u"NAME"_s, 30100, 2), u"Ausbildungsvertrag"_s);
+    EXPECT_EQ(column(u"NAME"_s, 30100, 1), u"Allgemeine Geschäftsbedingungen"_s);
 
     // The same version again changes nothing.
     EXPECT_EQ(InstallStandardBerichte(templates, 1), 0);
@@ -163,7 +169,7 @@ TEST_F(StandardReportsTest, EveryInstalledTemplateRendersWithRowsOfItsClasses)
         SCOPED_TRACE(t.FileName.toStdString());
         TBericht bericht;
         bericht.SetBerichtRID(t.RID);
-        bericht.SetOIDAsString(StandardBerichtOID(t.RID));
+        bericht.SetOIDAsString(t.OID());
 
         // Learn the datasets and their classes, then hand over rows as the callers do: one
         // object, or a list, or each dataset bound by the caller.

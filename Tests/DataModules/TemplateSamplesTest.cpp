@@ -145,6 +145,10 @@ TEST(TemplateSamplesFolder, EverySampleAndGoldenBelongsToATemplate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, TemplateSamples, ::testing::ValuesIn(templateNames()),
-    [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+    [](const ::testing::TestParamInfo<std::string> &info) {
+        std::string name = info.param; // "30100-2_…": a test name takes no "-"
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 } // namespace

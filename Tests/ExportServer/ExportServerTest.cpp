@@ -5,7 +5,11 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTcpSocket>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -39,7 +43,179 @@ protected:
     std::unique_ptr<ExportServerProcess> FServer;
 };
 
+// A server without a database beside it, started by each test with its upload limit, and
+// requests written byte for byte.
+class UploadLimits : public ::testing::Test
+{
+protected:
+    static inline const QString MainOID = ExchangeFixture::MainOID;
+    static inline const QString Master = ExchangeFixture::Master;
+    static inline const QString BranchA = ExchangeFixture::BranchA;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FServer = std::make_unique<ExportServerProcess>(
+            QStringLiteral(LENZORA_EXPORTSERVER), FDir.filePath(u"server"_s));
+        ASSERT_EQ(FServer->RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master)), 0);
+    }
+
+    void Start(int maxUploadMB)
+    {
+        ASSERT_TRUE(FServer->Start({ u"--max-upload"_s, QString::number(maxUploadMB) }));
+    }
+
+    static QByteArray Credentials(const QString &master = Master)
+    {
+        return "Basic " + (MainOID + u':' + ComputeServerPasswordHash(MainOID, master)).toUtf8().toBase64();
+    }
+
+    /// The head of an upload from branch A to the receivers, with further header lines.
+    static QByteArray UploadHead(const QByteArray &headers, const QStringList &receivers = { BranchA })
+    {
+        return "PUT /Admin/DBExportUpload?accessToken=" + BuildAccessToken(MainOID, BranchA).toLatin1()
+            + "&receiverList=" + ToBase64Url(receivers.join(u',').toLatin1())
+            + "&expirationDate=0 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n";
+    }
+
+    /// Sends head, then up to bodySize bytes while no answer has come; the answer's status,
+    /// 0 when the connection ended without one.
+    int Send(const QByteArray &head, qint64 bodySize = 0) const
+    {
+        QTcpSocket socket;
+        socket.connectToHost(u"127.0.0.1"_s, static_cast<quint16>(FServer->Port()));
+        if (!socket.waitForConnected(5000))
+            return 0;
+        socket.write(head);
+        const QByteArray chunk(1 << 20, 'x');
+        QByteArray answer;
+        qint64 sent = 0;
+        while (!answer.contains("\r\n") && socket.state() == QAbstractSocket::ConnectedState) {
+            if (sent < bodySize) {
+                const qint64 n = qMin<qint64>(chunk.size(), bodySize - sent);
+                sent += socket.write(chunk.constData(), n);
+                socket.waitForBytesWritten(5000);
+            } else if (!socket.waitForReadyRead(5000)) {
+                break;
+            }
+            answer += socket.readAll();
+        }
+        const auto status = QRegularExpression(u"^HTTP/1\\.1 (\\d{3}) "_s).match(QString::fromLatin1(answer));
+        return status.hasMatch() ? status.captured(1).toInt() : 0;
+    }
+
+    /// Every file below the server's files folder, hidden ones too.
+    QStringList StoredFiles() const
+    {
+        QStringList files;
+        QDirIterator it(
+            FDir.filePath(u"server/files"_s), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
+    /// The largest resident memory of the server process so far, in kB.
+    qint64 ServerPeakMemory() const
+    {
+        QFile status(u"/proc/%1/status"_s.arg(FServer->ProcessId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        const auto peak
+            = QRegularExpression(u"VmHWM:\\s+(\\d+) kB"_s).match(QString::fromLatin1(status.readAll()));
+        return peak.hasMatch() ? peak.captured(1).toLongLong() : -1;
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<ExportServerProcess> FServer;
+};
+
 } // namespace
+
+// Credentials and declared size are judged from the head: the answer comes although no byte
+// of the body was sent.
+TEST_F(UploadLimits, AHeadIsAnsweredBeforeItsBody)
+{
+    Start(1);
+    const QByteArray good = "Authorization: " + Credentials() + "\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray head;
+        int status;
+    } cases[] = {
+        { "no credentials", UploadHead("Content-Length: 1000\r\n"), 401 },
+        { "wrong credentials",
+            UploadHead("Authorization: " + Credentials(u"falsch"_s) + "\r\nContent-Length: 1000\r\n"), 401 },
+        { "larger than --max-upload", UploadHead(good + "Content-Length: 1048577\r\n"), 413 },
+        { "no length", UploadHead(good + "Transfer-Encoding: chunked\r\n"), 411 },
+        { "two lengths", UploadHead(good + "Content-Length: 10\r\nContent-Length: 1000\r\n"), 400 },
+        { "a length that is no number", UploadHead(good + "Content-Length: 1e3\r\n"), 400 },
+        { "space before the colon", UploadHead(good + "Content-Length : 1000\r\n"), 400 },
+        { "bare line feeds", UploadHead(good + "Content-Length: 1000\r\n").replace("\r\n", "\n"), 400 },
+        { "a head of 20 KB", UploadHead(good + "X-Fill: " + QByteArray(20000, 'f') + "\r\n"), 431 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Send(c.head), c.status);
+    }
+    EXPECT_TRUE(StoredFiles().isEmpty()) << StoredFiles().join(u' ').toStdString();
+    EXPECT_EQ(Send(UploadHead(good + "Content-Length: 1000\r\n"), 1000), 200);
+    EXPECT_EQ(StoredFiles().size(), 1);
+}
+
+TEST_F(UploadLimits, AnUploadOf200MBWithoutCredentialsIsRefusedWhileTheServerStaysSmall)
+{
+    Start(512); // the size would pass: the credentials refuse it
+    constexpr qint64 size = qint64(200) * 1024 * 1024;
+    EXPECT_EQ(Send(UploadHead("Content-Length: " + QByteArray::number(size) + "\r\n"), size), 401);
+    EXPECT_LT(ServerPeakMemory(), 100 * 1024);
+    EXPECT_GT(ServerPeakMemory(), 0);
+    EXPECT_TRUE(StoredFiles().isEmpty());
+}
+
+// The program's own client: an upload above the limit gets 413 and leaves nothing; one file
+// for twenty receivers lies on disk once; more than 100 receivers are refused.
+TEST_F(UploadLimits, TheClientsUploadsAreBoundedAndStoredOnce)
+{
+    Start(1);
+    TDBERestAdminClient client(u"127.0.0.1"_s, FServer->Port());
+    client.SetIdentity(MainOID, Master, BranchA);
+    EXPECT_EQ(client.Upload(QByteArray(2 * 1024 * 1024, 'g'), {}, { BranchA }),
+        TDBERestAdminClient::trTransferFailed);
+    EXPECT_TRUE(FormatServerError({}, client.LastError()).contains(u"Fehlernummer: 413"_s))
+        << client.LastError().toStdString();
+    EXPECT_TRUE(StoredFiles().isEmpty());
+
+    QStringList receivers;
+    for (int i = 1; i <= 101; ++i)
+        receivers << u"B%1"_s.arg(i, 15, 16, QChar(u'0')).toUpper();
+    const QByteArray file = QByteArray("PK exchange file for many ") + QByteArray(300000, 'm');
+    EXPECT_EQ(client.Upload(file, {}, receivers), TDBERestAdminClient::trTransferFailed);
+    EXPECT_TRUE(StoredFiles().isEmpty());
+
+    receivers = receivers.mid(0, 20);
+    ASSERT_EQ(client.Upload(file, {}, receivers + receivers.mid(0, 3)), TDBERestAdminClient::trOk);
+    const QStringList stored = StoredFiles();
+    ASSERT_EQ(stored.size(), 20) << stored.join(u' ').toStdString();
+    struct stat first
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(stored.first()).constData(), &first), 0);
+    EXPECT_EQ(first.st_nlink, 20u);
+    for (const QString &path : stored) {
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_ino, first.st_ino) << path.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    TDBERestAdminClient receiver(u"127.0.0.1"_s, FServer->Port());
+    receiver.SetIdentity(MainOID, Master, receivers.last());
+    TDBERestAdminClient::TTransferResult result;
+    EXPECT_EQ(receiver.Download(BranchA, {}, result), file);
+}
 
 TEST(ServerErrors, TheBodyAddsNumberAndTextWhenItIsAJsonObject)
 {

@@ -10,8 +10,17 @@
 #include "Platform/Rtl/IniFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,6 +28,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -190,6 +200,46 @@ TEST_F(TlsServer, AClientThatDoesNotTrustTheCertificateIsRefused)
     auto plain = Client(BranchA, ServerCertificate());
     plain->SetUseTls(false);
     EXPECT_EQ(plain->Login(), TDBERestAdminClient::lrNoConnection);
+}
+
+// Connections that close before TLS and connections that never start it leave the server
+// answering: the idle ones give way to new ones, the closed ones are let go.
+TEST_F(TlsServer, AfterAFloodOfConnectionsAGoodClientIsAnsweredAtOnce)
+{
+    // The server's clock, asked over HTTPS with its certificate trusted; loading the TLS
+    // libraries on either side happens in the first call, before the flood.
+    QNetworkAccessManager network;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(ServerCertificate()));
+    QNetworkRequest request(QUrl(u"https://127.0.0.1:%1/Admin/timestamp"_s.arg(FServer->Port())));
+    request.setSslConfiguration(tls);
+    const auto askTheTime = [&] {
+        std::unique_ptr<QNetworkReply> reply(network.get(request));
+        QEventLoop wait;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &wait, &QEventLoop::quit);
+        wait.exec();
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+    ASSERT_EQ(askTheTime(), 200);
+
+    const auto connectOne = [this] {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(u"127.0.0.1"_s, static_cast<quint16>(FServer->Port()));
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        return socket;
+    };
+    for (int i = 0; i < 40; ++i)
+        connectOne()->abort();
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 300; ++i)
+        idle.push_back(connectOne());
+
+    QElapsedTimer answer;
+    answer.start();
+    EXPECT_EQ(askTheTime(), 200);
+    EXPECT_LT(answer.elapsed(), 1000); // liveness, not speed: the old server needed seconds or never answered
+    auto client = Client(BranchA, ServerCertificate());
+    EXPECT_EQ(client->Login(), TDBERestAdminClient::lrOk) << client->LastError().toStdString();
 }
 
 // The dialogs' client trusts the certificate file that the installation's settings name.

@@ -10,8 +10,13 @@
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
 #include "LayoutCheck.h"
+#include "Models/u_AusbildungKlassen.h"
+#include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrschuleBOM.h"
+#include "Models/u_MainBOM.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "UserActions.h"
 
 #include <QAction>
 #include <QDialog>
@@ -33,6 +38,7 @@ public:
     // Every problem, under the path of windows and pages it was found on.
     QStringList Problems;
     QStringList Seen;
+    int Picked = 0; // lookup entries picked with the mouse
 
     void Check(QWidget &window, const QString &path)
     {
@@ -43,6 +49,7 @@ public:
         Seen << path;
         for (const QString &p : LayoutProblems(&window))
             Problems << path + u": "_s + p;
+        pickFirstEntries(window, path);
         SaveShot(&window, QString(path).replace(u'/', u'_').replace(u' ', u'_'));
     }
 
@@ -75,6 +82,23 @@ public:
     }
 
 private:
+    // Every lookup the user can open takes the first entry clicked in its open list.
+    void pickFirstEntries(QWidget &window, const QString &path)
+    {
+        for (TcxLookupComboBox *box : window.findChildren<TcxLookupComboBox *>()) {
+            if (!box->isVisible() || !box->isEnabled() || box->ReadOnly())
+                continue;
+            OpenList(box->Combo());
+            if (box->Combo()->count() == 0)
+                continue;
+            ClickListRow(box->Combo(), 0);
+            if (box->EditValue().toString().trimmed().isEmpty() || box->Text() != box->Combo()->itemText(0))
+                Problems << path + u": "_s + box->objectName()
+                        + u" did not take the entry picked in its list"_s;
+            ++Picked;
+        }
+    }
+
     void forEachModule(TModuleManager *manager, const std::function<void(TModuleInfo *)> &show,
         QDialog &dialog, const QString &path)
     {
@@ -136,6 +160,28 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
     benutzer.UpdatePruefsumme();
     benutzer.Save();
 
+    // a branch, a training type and a learner with a training, so that lookups have entries
+    TFahrschule filiale;
+    filiale.SetName(u"Mitte"_s);
+    filiale.Save();
+    TdmDataBase::Instance()->Cached<TFahrschuleList>()->Clear();
+    TdmDataBase::Instance()->Cached<TFahrschuleList>()->Read();
+    GetOptions().SetFahrschuleOID(filiale.OIDAsString());
+    TAusbildungsart art;
+    art.SetName(u"Normal"_s);
+    art.SetIsVisibleInFahrausbildung(true);
+    art.Save();
+    TFahrschueler schueler;
+    schueler.SetVorname(u"Anna"_s);
+    schueler.SetNachname(u"Berger"_s);
+    schueler.Save();
+    TAusbildung ausbildung;
+    ausbildung.SetFahrschuelerOID(schueler.OIDAsString());
+    ausbildung.SetFahrschuleOID(filiale.OIDAsString());
+    ausbildung.SetAusbildungsartOID(art.OIDAsString());
+    ausbildung.SetKlassenBeantragt(1 << AusbildungKlassen::fskB);
+    ausbildung.Save();
+
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();
     BenutzerManager().SetLoggedIn(true);
@@ -151,5 +197,6 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
         { u"Ersteinrichtung"_s, u"Benutzerverwaltung / Rechteverwaltung / Benutzer"_s, u"Einstellungen"_s,
             u"Nachschlagelisten"_s, u"Info"_s })
         EXPECT_TRUE(inspector.Seen.filter(expected).size() > 0) << expected.toStdString();
+    EXPECT_GT(inspector.Picked, 0);
     EXPECT_TRUE(inspector.Problems.isEmpty()) << inspector.Problems.join(u"\n"_s).toStdString();
 }

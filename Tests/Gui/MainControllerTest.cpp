@@ -29,6 +29,7 @@ struct TTestSteps
         s.FreeSplash = note("splash");
         s.StartUpdateCheck = note("update check");
         s.FirstRunWizard = note("wizard");
+        s.SchoolIdentity = note("school");
         s.LoginDialog = [this] {
             Trace << u"login"_s;
             if (!LoginOk)
@@ -130,34 +131,37 @@ TEST_F(MainControllerDB, StartupScenarios)
         QStringList messages;
     } cases[] = {
         { "login cancelled: nothing but the timer", false, nullptr, true, true, true, false, 9, mrYes,
-            { u"splash"_s, u"wizard"_s, u"login"_s, u"timer"_s }, false, {} },
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"timer"_s }, false, {} },
         { "administrator without settings opens the first module", true, nullptr, false, false, true, false,
             -1, mrYes,
-            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s },
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"login changed"_s, u"first module"_s,
+                u"timer"_s },
             false, {} },
         { "no right for the first module: empty working area", true, &ohneUebersicht, false, false, true,
-            false, -1, mrYes, { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"timer"_s }, false,
+            false, -1, mrYes,
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"login changed"_s, u"timer"_s }, false,
             {} },
         { "backup after start written", true, nullptr, true, true, true, false, -1, mrYes,
-            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"backup"_s, u"first module"_s,
-                u"timer"_s },
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"login changed"_s, u"backup"_s,
+                u"first module"_s, u"timer"_s },
             true, {} },
         { "backup after start not written: no backup date", true, nullptr, true, true, false, false, -1,
             mrYes,
-            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"backup"_s, u"first module"_s,
-                u"timer"_s },
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"login changed"_s, u"backup"_s,
+                u"first module"_s, u"timer"_s },
             false, {} },
         { "backup after start fails: reported, start goes on", true, nullptr, true, true, true, true, -1,
             mrYes,
-            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"backup"_s, u"first module"_s,
-                u"timer"_s },
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"login changed"_s, u"backup"_s,
+                u"first module"_s, u"timer"_s },
             false, { u"Kein gültiger Backup Dateiname!"_s } },
         { "automatic backup without after-start", true, nullptr, true, false, true, false, -1, mrYes,
-            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s },
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"login changed"_s, u"first module"_s,
+                u"timer"_s },
             false, {} },
         { "newer reports installed on Ja", true, nullptr, false, false, true, false, 7, mrYes,
-            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"import"_s, u"first module"_s,
-                u"timer"_s },
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"login changed"_s, u"import"_s,
+                u"first module"_s, u"timer"_s },
             false,
             { u"Die installierte Version 5 der Standard-Berichte ist veraltet!\r\nEin Update auf Version 7 "
               u"ist auf Ihrem "
@@ -166,7 +170,8 @@ TEST_F(MainControllerDB, StartupScenarios)
               "Minuten dauern..."_s,
                 u"Das Update der Standard-Berichte auf Version 7 wurde durchgeführt."_s } },
         { "newer reports refused", true, nullptr, false, false, true, false, 7, mrNo,
-            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s },
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"login changed"_s, u"first module"_s,
+                u"timer"_s },
             false,
             { u"Die installierte Version 5 der Standard-Berichte ist veraltet!\r\nEin Update auf Version 7 "
               u"ist auf Ihrem "
@@ -175,7 +180,8 @@ TEST_F(MainControllerDB, StartupScenarios)
               "Minuten dauern..."_s } },
         { "question closed without an answer: no import", true, nullptr, false, false, true, false, 7,
             mrCancel,
-            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s },
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"login changed"_s, u"first module"_s,
+                u"timer"_s },
             false,
             { u"Die installierte Version 5 der Standard-Berichte ist veraltet!\r\nEin Update auf Version 7 "
               u"ist auf Ihrem "
@@ -183,7 +189,8 @@ TEST_F(MainControllerDB, StartupScenarios)
               "kann einige "
               "Minuten dauern..."_s } },
         { "package not newer: nothing offered", true, nullptr, false, false, true, false, 5, mrYes,
-            { u"splash"_s, u"wizard"_s, u"login"_s, u"login changed"_s, u"first module"_s, u"timer"_s },
+            { u"splash"_s, u"wizard"_s, u"school"_s, u"login"_s, u"login changed"_s, u"first module"_s,
+                u"timer"_s },
             false, {} },
     };
     for (const auto &c : cases) {

@@ -1,8 +1,15 @@
+#include "ReportTestSupport.h"
+#include "ReportsTestSupport.h"
 #include "ShellTestSupport.h"
+#include "TestFiles.h"
+#include "UserActions.h"
 
 #include "Core/u_DatabasePath.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/Stammdaten/frm_Ausbildung.h"
+#include "Gui/Stammdaten/frm_Fahrschueler.h"
 #include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
 #include "Gui/frm_Splash.h"
@@ -15,39 +22,94 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString runSetup(const QString &dataHome, const QString &runtime, int &exitCode)
+QString runSetup(
+    const QString &dataHome, const QString &runtime, int &exitCode, const QStringList &arguments = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"XDG_DATA_HOME"_s, dataHome);
     env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
     QProcess setup;
     setup.setProcessEnvironment(env);
-    setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s);
+    setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s, arguments);
     if (!setup.waitForFinished(120000))
         return u"timeout"_s;
     exitCode = setup.exitCode();
     return QString::fromLocal8Bit(setup.readAll());
 }
 
+/// Opens the drop-down and clicks the row with text, as a mouse does.
+void pickByMouse(QComboBox *combo, const QString &text)
+{
+    // a window that becomes active later closes the list opened before
+    combo->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(combo->window()));
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView *list = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    // the open list ignores a release within the double-click time, as of the click that opened it
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const int row = combo->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    const QModelIndex index = list->model()->index(row, combo->modelColumn());
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    EXPECT_EQ(combo->currentIndex(), row) << text.toStdString();
+}
+
+/// The first-run wizard as a user fills it in: every page through its editors and buttons.
+void fillInTheWizard(TfrmErsteinrichtung &wizard)
+{
+    QTest::mouseClick(wizard.NextButton, Qt::LeftButton);
+    auto *schule = qobject_cast<TfmEEFahrschule *>(wizard.Pages[1].Page);
+    ASSERT_NE(schule, nullptr);
+    TypeInto(schule->Editoren.edtName, u"Fahrschule Sonnenschein"_s);
+    TypeInto(schule->Editoren.edtStrasse, u"Hauptstraße 12"_s);
+    TypeInto(schule->Editoren.edtPLZ, u"89073"_s);
+    TypeInto(schule->Editoren.edtOrt, u"Ulm"_s);
+    TypeInto(schule->Editoren.edtTelefon, u"0731 55 66 77"_s);
+    TypeInto(schule->Editoren.edtEMail, u"info@sonnenschein.de"_s);
+    QTest::mouseClick(wizard.NextButton, Qt::LeftButton);
+    auto *admin = qobject_cast<TfmEEAdminBenutzer *>(wizard.Pages[2].Page);
+    ASSERT_NE(admin, nullptr);
+    TypeInto(admin->edtPasswort1, u"Admin#2026"_s);
+    TypeInto(admin->edtPasswort2, u"Admin#2026"_s);
+    QTest::mouseClick(wizard.NextButton, Qt::LeftButton);
+    QTest::mouseClick(wizard.NextButton, Qt::LeftButton);
+    QTest::mouseClick(wizard.FinishButton, Qt::LeftButton);
+}
+
+/// Picks the user from the open list, types the password and clicks OK.
+void logIn(TfrmLoginDialog &login, const QString &password)
+{
+    pickByMouse(login.cbBenutzer->Combo(), u"Administrator"_s);
+    TypeInto(login.edtLoginName, password);
+    QTest::mouseClick(login.btnOk, Qt::LeftButton);
+}
+
 } // namespace
 
 // The way the run script starts the program on an empty data folder: the set-up companion
-// creates folder, database and identity; the program starts on them, runs the first-run
-// wizard, asks for the login and shows the main window with its menus and side bar.
-TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
+// creates folder, database and identity and leaves the school's name to the first-run wizard;
+// the program starts on them, the wizard is filled in as a user does, the administrator logs
+// in, and the first training's contracts print with the school's letterhead.
+TEST(ProgramRun, FromAnEmptyDataFolderToThePrintedContract)
 {
     QTemporaryDir data;
     QTemporaryDir runtime;
@@ -57,11 +119,19 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
     ASSERT_EQ(exitCode, 0) << first.toStdString();
     EXPECT_TRUE(first.contains(u"Die Installation ist eingerichtet"_s)) << first.toStdString();
     EXPECT_TRUE(first.contains(
+        u"Name und Anschrift der Fahrschule fragt die Ersteinrichtung beim ersten Start des Programms."_s))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(
         u"%1 Standard-Berichte sind eingerichtet (Version %2)."_s.arg(StandardBerichtTemplates().size())
             .arg(StandardBerichteVersion)))
         << first.toStdString();
     const QString database = data.path() + u"/Brevanto/Lenzora/1.0/Daten/Daten.fdb"_s;
     ASSERT_TRUE(QFile::exists(database));
+    // the school's data is the user's alone
+    for (const QString &folder : { u"/Brevanto"_s, u"/Brevanto/Lenzora/1.0"_s,
+             u"/Brevanto/Lenzora/1.0/Daten"_s, u"/Brevanto/Lenzora/1.0/Backup"_s })
+        EXPECT_EQ(FileMode(data.path() + folder), 0700) << folder.toStdString();
+    EXPECT_EQ(FileMode(database), 0600);
     // a second run keeps the identity it made
     const QString second = runSetup(data.path(), runtime.path(), exitCode);
     EXPECT_EQ(exitCode, 0);
@@ -73,69 +143,177 @@ TEST(ProgramRun, FromAnEmptyDataFolderToTheMainWindow)
     RegisterAllVisitors();
     {
         TdmDataBase dm;
+        TdmReportData reportData;
+        TdmReport report(&reportData);
+        TScopedReportServices services;
         ASSERT_TRUE(PrepareProgram(dm));
         EXPECT_TRUE(IsValidOID(GetOptions().HauptOID()));
         EXPECT_TRUE(IsValidOID(GetOptions().FahrschuleOID()));
         EXPECT_EQ(dm.GetStandardBerichtVersion(), StandardBerichteVersion);
         for (const TStandardBerichtTemplate &t : StandardBerichtTemplates()) {
             TBericht bericht;
-            bericht.SetOIDAsString(StandardBerichtOID(t.RID));
+            bericht.SetOIDAsString(t.OID());
             bericht.Read();
             EXPECT_EQ(bericht.ObjectState(), posClean) << t.FileName.toStdString();
         }
 
-        int wizardRuns = 0;
-        // The wizard stands in with what it saves: the administrator of the built-in profile.
-        ScopedShellFunction wizard(u"TfrmErsteinrichtung"_s, [&wizardRuns](TShellCall &) {
-            ++wizardRuns;
-            MakeTestUser(u"DEF000000B000101"_s, u"Administrator"_s,
-                QString::fromLatin1(AdministratorRechtOID), u"Admin#2026"_s)
-                ->Save();
-            return true;
-        });
-        int logins = 0;
-        ScopedModalPresenter drive([&logins](QDialog &dialog) {
-            auto *login = qobject_cast<TfrmLoginDialog *>(&dialog);
-            if (!login)
-                return;
-            ++logins;
-            login->cbBenutzer->SetItemIndex(login->cbBenutzer->Items().indexOf(u"Administrator"_s));
-            login->edtLoginName->SetText(u"Admin#2026"_s);
-            login->btnOk->click();
+        QStringList shown;
+        ScopedModalPresenter drive([&](QDialog &dialog) {
+            shown << QString::fromLatin1(dialog.metaObject()->className());
+            if (auto *wizard = qobject_cast<TfrmErsteinrichtung *>(&dialog))
+                fillInTheWizard(*wizard);
+            else if (auto *login = qobject_cast<TfrmLoginDialog *>(&dialog))
+                logIn(*login, u"Admin#2026"_s);
         });
         // Any question is answered No: the packaged templates are installed already.
         ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
 
-        {
-            TfrmMain form;
-            SetMainForm(&form);
-            form.show();
-            for (int i = 0; i < 200 && !BenutzerManager().LoggedIn(); ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(wizardRuns, 1);
-            EXPECT_EQ(logins, 1);
-            EXPECT_TRUE(BenutzerManager().LoggedIn());
-            EXPECT_EQ(form.StatusPanels[1]->text(), u"Administrator"_s);
-            EXPECT_EQ(form.windowTitle(), u" Lenzora 1.0  -  "_s);
-            EXPECT_TRUE(form.SideBar->isEnabled());
-            EXPECT_TRUE(form.MenuAction(u"btnStammdaten_Fahrlehrer"_s)->isEnabled());
-            EXPECT_TRUE(form.MenuAction(u"btnExtras_Einstellungen"_s)->isEnabled());
-            EXPECT_FALSE(form.MenuAction(u"btnExtras_WebModulverwaltung"_s)->isEnabled());
-            EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Abmelden..."_s);
-            // the overview opens first, and nothing is announced
-            EXPECT_EQ(form.CurrentModuleTag(), 0);
-            for (const MessageRequest &r : messages.Requests()) {
-                EXPECT_NE(r.Text, QString::fromUtf16(MsgNotAvailable));
-                EXPECT_FALSE(r.Text.contains(u"Standard-Berichte"_s)) << r.Text.toStdString();
-            }
-            form.CloseWithoutAsking = true;
-            GetOptions().DatenBackup()->SetBackupReminding(false);
-            form.close();
-            SetMainForm(nullptr);
+        TfrmMain form;
+        SetMainForm(&form);
+        form.show();
+        for (int i = 0; i < 200 && !BenutzerManager().LoggedIn(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents();
+        // the school was named by the wizard: nobody asks for it again
+        EXPECT_EQ(shown, (QStringList { u"TfrmErsteinrichtung"_s, u"TfrmLoginDialog"_s }));
+        EXPECT_TRUE(BenutzerManager().LoggedIn());
+        EXPECT_EQ(form.StatusPanels[1]->text(), u"Administrator"_s);
+        EXPECT_EQ(form.windowTitle(), u" Lenzora 1.0  -  Fahrschule Sonnenschein (89073 Ulm)"_s);
+        EXPECT_TRUE(form.SideBar->isEnabled());
+        EXPECT_TRUE(form.MenuAction(u"btnStammdaten_Fahrlehrer"_s)->isEnabled());
+        EXPECT_FALSE(form.MenuAction(u"btnExtras_WebModulverwaltung"_s)->isEnabled());
+        EXPECT_EQ(form.CurrentModuleTag(), 0); // the overview opens first, and nothing is announced
+        for (const MessageRequest &r : messages.Requests()) {
+            EXPECT_NE(r.Text, QString::fromUtf16(MsgNotAvailable));
+            EXPECT_FALSE(r.Text.contains(u"Standard-Berichte"_s)) << r.Text.toStdString();
         }
+
+        // "Neue Ausbildung..." of the type "Normal" for a learner added on the way
+        QString vertrag;
+        QString geschaeftsbedingungen;
+        ScopedModalPresenter training([&](QDialog &dialog) {
+            if (auto *learner = qobject_cast<TfrmFahrschueler *>(&dialog)) {
+                TypeInto(learner->edtVorname, u"Jörg-Peter"_s);
+                TypeInto(learner->edtNachname, u"O'Connor"_s);
+                TypeInto(learner->findChild<TcxTITextEdit *>(u"edtStrasse"_s), u"Söflinger Straße 112"_s);
+                QTest::mouseClick(learner->btnOk, Qt::LeftButton);
+                return;
+            }
+            auto *d = qobject_cast<TfrmAusbildung *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            EXPECT_EQ(d->lcbFahrschule->Combo()->currentText(), u"Fahrschule Sonnenschein (89073 Ulm)"_s);
+            QTest::mouseClick(d->btnFahrschuelerHinzufuegen, Qt::LeftButton);
+            EXPECT_EQ(d->lcbFahrschueler->Combo()->currentText().contains(u"O'Connor"_s), true)
+                << d->lcbFahrschueler->Combo()->currentText().toStdString();
+            pickByMouse(d->lcbAusbildungsart->Combo(), u"Normal"_s);
+            auto *tabs = d->findChild<QTabWidget *>();
+            ASSERT_NE(tabs, nullptr);
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+            ASSERT_EQ(tabs->currentIndex(), 1);
+            EXPECT_EQ(d->btnAusbildungsvertrag->text(), u"Ausbildungsvertrag"_s);
+            EXPECT_EQ(d->btnZusatzvertrag1->text(), u"Allgemeine Geschäftsbedingungen"_s);
+            ASSERT_TRUE(d->btnAusbildungsvertrag->isEnabled());
+            // printing a training without classes asks first
+            ScopedMessagePresenter yes([](const MessageRequest &r) {
+                EXPECT_EQ(r.DefaultButton, mrYes);
+                return mrYes;
+            });
+            QTest::mouseClick(d->btnAusbildungsvertrag, Qt::LeftButton);
+            if (!services->Shown.isEmpty())
+                vertrag = PdfText(PdfOf(services->Shown.last().Report));
+            QTest::mouseClick(d->btnZusatzvertrag1, Qt::LeftButton);
+            if (services->Shown.size() == 2)
+                geschaeftsbedingungen = PdfText(PdfOf(services->Shown.last().Report));
+            QTest::mouseClick(d->btnCancel, Qt::LeftButton);
+        });
+        form.ClickMenuItem(u"btnStammdaten_NeueAusbildung"_s);
+        EXPECT_EQ(services->Shown.size(), 2);
+        for (const QString &text : { vertrag, geschaeftsbedingungen }) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(text.contains(u"Fahrschule Sonnenschein"_s));
+            EXPECT_TRUE(text.contains(u"Hauptstraße 12, 89073 Ulm"_s));
+            EXPECT_TRUE(text.contains(u"Jörg-Peter"_s));
+            EXPECT_TRUE(text.contains(u"O'Connor"_s));
+        }
+        EXPECT_TRUE(vertrag.contains(u"Telefon 0731 55 66 77"_s));
+        EXPECT_TRUE(vertrag.contains(u"Söflinger Straße 112"_s));
+
+        form.CloseWithoutAsking = true;
+        GetOptions().DatenBackup()->SetBackupReminding(false);
+        form.close();
+        SetMainForm(nullptr);
     }
     gTIPerMgr().DisconnectDatabase();
+}
+
+// lenzora-setup for scripted installations and in a terminal: the school from its options or
+// its questions, refused values named with nothing written, and an earlier build's database
+// completed.
+TEST(ProgramRun, SetupTakesTheSchoolFromItsOptionsOrAsksInATerminal)
+{
+    QTemporaryDir data;
+    QTemporaryDir runtime;
+    ASSERT_TRUE(data.isValid() && runtime.isValid());
+    int exitCode = -1;
+    EXPECT_TRUE(runSetup(data.path(), runtime.path(), exitCode, { u"--hilfe"_s })
+                    .startsWith(u"Aufruf: lenzora-setup"_s));
+    EXPECT_EQ(exitCode, 0);
+    const QString unknown = runSetup(data.path(), runtime.path(), exitCode, { u"--fax=0931 2"_s });
+    EXPECT_EQ(exitCode, 2);
+    EXPECT_TRUE(unknown.startsWith(u"Unbekannte Option \"--fax\".\n"_s)) << unknown.toStdString();
+    EXPECT_FALSE(QFile::exists(data.path() + u"/Brevanto"_s)) << "a refused command line changes nothing";
+
+    const QString refused = runSetup(data.path(), runtime.path(), exitCode,
+        { u"--name"_s, u" "_s, u"--plz=97O7O"_s, u"--email"_s, u"info.weiss.de"_s });
+    EXPECT_EQ(exitCode, 2);
+    EXPECT_TRUE(refused.contains(u"Die Fahrschule kann so nicht eingetragen werden:\n"
+                                 "- Das Eingabefeld \"Name\" darf nicht leer sein.\n"
+                                 "- Das Eingabefeld \"PLZ\" muß einen Wert zwischen 1000 und 99999 haben.\n"
+                                 "- Das Eingabefeld \"E-Mail\" enthält keine gültige E-Mail-Adresse.\n"_s))
+        << refused.toStdString();
+    const QString stored = runSetup(data.path(), runtime.path(), exitCode,
+        { u"--name"_s, u"Fahrschule Weiß"_s, u"--strasse=Hauptstraße 1"_s, u"--plz=97070"_s,
+            u"--ort=Würzburg"_s });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(stored.contains(u"Die Fahrschule ist eingetragen: Fahrschule Weiß (97070 Würzburg)"_s))
+        << stored.toStdString();
+    const QString moved = runSetup(data.path(), runtime.path(), exitCode, { u"--ort=Ochsenfurt"_s });
+    EXPECT_TRUE(moved.contains(u"Die Fahrschule ist eingetragen: Fahrschule Weiß (97070 Ochsenfurt)"_s))
+        << moved.toStdString();
+
+    // An earlier build's database without the branches' names gets them, and a terminal is
+    // asked as long as the school has no name.
+    const QString database = data.path() + u"/Brevanto/Lenzora/1.0/Daten/Daten.fdb"_s;
+    {
+        TFbDatabase db;
+        db.Connect({ database, GetDatabaseUserName(), GetDatabasePassword() });
+        for (const QString sql :
+            { u"delete from FAHRSCHULE"_s, u"update INSTALLATION set FAHRSCHULE_NAME = null"_s,
+                u"alter table FAHRSCHULE drop ORT"_s }) {
+            TFbTransaction t(db);
+            t.ExecuteImmediate(sql);
+            t.Commit();
+        }
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_DATA_HOME"_s, data.path());
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    QProcess terminal; // script gives the set-up a terminal of its own
+    terminal.setProcessEnvironment(env);
+    terminal.start(u"script"_s,
+        { u"-q"_s, u"-e"_s, u"-c"_s, QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s,
+            u"/dev/null"_s });
+    terminal.write(u"\nHauptstraße 1\n97070\nWürzburg\n\n\nFahrschule Weiß\n\n\n\n\n\n"_s.toUtf8());
+    terminal.closeWriteChannel();
+    ASSERT_TRUE(terminal.waitForFinished(120000));
+    const QString asked = QString::fromUtf8(terminal.readAll());
+    EXPECT_EQ(terminal.exitCode(), 0) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(u"Die Datenbank ist ergänzt um: FAHRSCHULE.ORT"_s)) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(u"Name der Fahrschule: Straße: PLZ: Ort: Telefon: E-Mail: "
+                               "Das Eingabefeld \"Name\" darf nicht leer sein."_s))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.contains(u"Die Fahrschule ist eingetragen: Fahrschule Weiß (97070 Würzburg)"_s))
+        << asked.toStdString();
 }
 
 TEST(ProgramRun, AnUnreachableDatabaseIsReportedInFrontOfTheSplash)

@@ -8,11 +8,33 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <firebird/Interface.h>
 
 namespace {
 TFbConnectParams paramsFor(const QString &path)
 {
     return { path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey") };
+}
+
+// A test's database needs no durability: without forced writes a commit does not wait for the
+// disk, which is most of a database test's time on a busy machine. The program's own
+// databases keep them.
+void writeWithoutForcedWrites(const QString &path)
+{
+    using namespace Firebird;
+    IMaster *master = fb_get_master_interface();
+    ThrowStatusWrapper status(master->getStatus());
+    IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
+    dpb->insertInt(&status, isc_dpb_force_write, 0);
+    const QByteArray name = path.toUtf8();
+    IProvider *provider = master->getDispatcher();
+    IAttachment *attachment = provider->attachDatabase(
+        &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    attachment->detach(&status);
+    dpb->dispose();
+    provider->release();
+    status.dispose();
 }
 } // namespace
 
@@ -23,7 +45,7 @@ QString TemplateDatabase()
         return path;
     const QString folder = QStringLiteral(LENZORA_BINARY_DIR "/test-template");
     QDir().mkpath(folder);
-    const QString target = folder + QStringLiteral("/Daten-%1.fdb").arg(SchemaDigest());
+    const QString target = folder + QStringLiteral("/Daten-%1-async.fdb").arg(SchemaDigest());
     QLockFile lock(target + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
     if (!lock.lock())
@@ -32,6 +54,7 @@ QString TemplateDatabase()
         const QString building = target + QStringLiteral(".tmp");
         QFile::remove(building);
         CreateSchemaDatabase(paramsFor(building));
+        writeWithoutForcedWrites(building);
         QFile::rename(building, target);
     }
     path = target;

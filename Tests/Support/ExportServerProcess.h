@@ -20,6 +20,7 @@ public:
     /// Ends it at once, as a crash would.
     void Kill();
     int Port() const { return FPort; }
+    qint64 ProcessId() const { return FProcess.processId(); }
     /// Runs the register command with the login hash on standard input; its exit code.
     int RegisterSchool(const QString &mainOID, const QString &loginHash);
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 inline QByteArray ReadBytes(const QString &fileName)
 {
@@ -16,6 +17,15 @@ inline void WriteBytes(const QString &fileName, const QByteArray &bytes)
     QFile file(fileName);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
+}
+
+/// The permission bits of a file or folder (0700, 0644, ...); -1 when it does not exist.
+inline int FileMode(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
 /// Compares bytes with the reference file and fails with both when they differ or the

@@ -1,33 +1,84 @@
 #pragma once
-// Acting on editors and dialogs as a user does.
+// Acting on editors and dialogs as a user does: mouse clicks and key presses on the real
+// widgets, through Qt's event delivery, never values set in code.
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QTimeEdit>
 #include <gtest/gtest.h>
 
-/// Types text into an editor as the user does (it becomes modified); replace selects the old
-/// text first, so that an empty text clears it.
-inline void TypeInto(TcxCustomEdit *edit, const QString &text, bool replace = true)
+/// Shows the window of widget and makes it the active window, as when the user opened it;
+/// keyboard focus and its return from a drop-down list need an active window.
+inline void ShowActive(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    if (!window->isVisible())
+        window->show();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "window not active";
+    }
+}
+
+/// Makes the window of widget active when it is shown. A window the test never showed (a
+/// module on a main window that is not shown) stays hidden: showing it would start what
+/// showing starts (the main window's start-up), and the events reach the widget directly.
+inline void ActivateIfShown(QWidget *widget)
+{
+    if (widget->window()->isVisible())
+        ShowActive(widget);
+}
+
+/// The widget that takes the keys typed into an editor: spin and time boxes and combo boxes
+/// themselves (they hand the keys to their line edit), else the line edit or memo inside.
+inline QWidget *KeyTarget(TcxCustomEdit *edit)
 {
     QWidget *inner = edit->InnerControl();
-    if (auto *line = inner->findChild<QLineEdit *>(); line && !qobject_cast<QLineEdit *>(inner))
-        inner = line;
-    if (replace)
-        if (auto *line = qobject_cast<QLineEdit *>(inner)) {
-            line->selectAll();
-            if (text.isEmpty())
-                QTest::keyClick(line, Qt::Key_Delete);
-        }
-    // QTest::keyClicks takes ASCII only; umlauts go in as the text of unknown keys.
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, inner, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    if (qobject_cast<QAbstractSpinBox *>(inner) || qobject_cast<QComboBox *>(inner)
+        || qobject_cast<QLineEdit *>(inner) || qobject_cast<QPlainTextEdit *>(inner))
+        return inner;
+    if (auto *line = inner->findChild<QLineEdit *>())
+        return line;
+    return inner;
+}
+
+/// Types text as key presses; umlauts go in as the text of unknown keys (QTest::keyClicks
+/// takes ASCII only).
+inline void TypeKeys(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        const char ascii = c.toLatin1();
+        if (c.unicode() < 128 && (c.isLetterOrNumber() || QStringLiteral(" .,:-+/@").contains(c)))
+            QTest::keyClick(target, ascii);
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+/// Types text into an editor as the user does (it becomes modified); replace first selects
+/// the old text with Ctrl+A, so that an empty text clears it.
+inline void TypeInto(TcxCustomEdit *edit, const QString &text, bool replace = true)
+{
+    QWidget *target = KeyTarget(edit);
+    if (replace) {
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(target, Qt::Key_Delete);
+    }
+    TypeKeys(target, text);
 }
 
 /// The editor loses the focus (it posts its value).
@@ -39,46 +90,139 @@ inline void LeaveEditor(TcxCustomEdit *edit)
 
 inline void PressKey(TcxCustomEdit *edit, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(edit->InnerControl(), key, modifiers);
+    QTest::keyClick(KeyTarget(edit), key, modifiers);
 }
 
-/// Clicks the check box as the user does.
+/// Clicks into the text of a time editor at character position pos (0 the first digit of
+/// the hours, 3 of the minutes), as the mouse does.
+inline void ClickIntoTime(TcxTimeEdit *edit, int pos)
+{
+    auto *line = edit->TimeEdit()->findChild<QLineEdit *>();
+    ASSERT_TRUE(line);
+    ActivateIfShown(line);
+    // the middle of the character at pos of the left-aligned text
+    const QFontMetrics metrics(line->font());
+    const int x = line->contentsRect().left() + 2 + metrics.horizontalAdvance(line->text().left(pos))
+        + metrics.horizontalAdvance(line->text().at(pos)) / 2;
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+}
+
+/// Clicks the check box with the mouse.
 inline void Toggle(TcxCheckBox *box)
 {
-    box->CheckBox()->click();
+    QCheckBox *check = box->CheckBox();
+    ActivateIfShown(check);
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
 }
 
-/// Picks an item of a combo box as the user does.
+/// Opens the drop-down list of a combo box with a mouse click (on the arrow of an editable
+/// one) and returns the list once it shows.
+inline QAbstractItemView *OpenList(QComboBox *combo)
+{
+    ActivateIfShown(combo);
+    QPoint at = combo->rect().center();
+    if (combo->isEditable()) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        at = combo->style()
+                 ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo)
+                 .center();
+    }
+    QTest::mouseClick(combo, Qt::LeftButton, {}, at);
+    QAbstractItemView *list = combo->view();
+    // a combo without entries (also after the refresh before opening) opens no list
+    QTest::qWaitFor([&] { return list->isVisible() || combo->count() == 0; });
+    if (combo->count() == 0)
+        return list;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); })) << "the list did not open";
+    // the list window moves into place after it shows (the current row over the field)
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    QCoreApplication::processEvents();
+    return list;
+}
+
+/// Clicks a row of a combo box's open list, as a mouse does: it moves onto the row, then
+/// clicks it.
+inline void ClickListRow(QComboBox *combo, int row)
+{
+    QAbstractItemView *list = combo->view();
+    const QModelIndex index = list->model()->index(row, combo->modelColumn(), list->rootIndex());
+    ASSERT_TRUE(index.isValid()) << "no row " << row;
+    list->scrollTo(index);
+    const QPoint at = list->visualRect(index).center();
+    // Qt drops a move to where the mouse already is, and a row under the mouse that opened
+    // the list takes no click until the mouse moved: come from the list's corner.
+    QTest::mouseMove(list->viewport(), QPoint(1, 1));
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); })) << "the list stayed open";
+}
+
+/// Opens the list with the mouse and clicks row.
+inline void PickByMouse(QComboBox *combo, int row)
+{
+    OpenList(combo);
+    ClickListRow(combo, row);
+}
+
+/// Opens the list with the mouse and clicks the first row that starts with text.
+inline void PickByMouse(QComboBox *combo, const QString &text)
+{
+    OpenList(combo);
+    const int row = combo->findText(text, Qt::MatchStartsWith);
+    ASSERT_GE(row, 0) << text.toStdString();
+    ClickListRow(combo, row);
+}
+
+/// Opens the list with the mouse, moves there with Down and takes the row with Return.
+inline void PickByKeys(QComboBox *combo, int row)
+{
+    QAbstractItemView *list = OpenList(combo);
+    list->setCurrentIndex(list->model()->index(0, combo->modelColumn(), list->rootIndex()));
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); })) << "the list stayed open";
+}
+
+/// Picks an item of a combo box with the mouse.
 inline void Choose(TcxComboBox *combo, int index)
 {
-    combo->Combo()->setCurrentIndex(index);
-    Q_EMIT combo->Combo()->activated(index);
+    PickByMouse(combo->Combo(), index);
 }
 
-/// Picks the first entry of a lookup box that starts with text, as the user does.
+/// Picks the first entry of a lookup box that starts with text, with the mouse.
 inline void ChooseLookup(TcxLookupComboBox *box, const QString &text)
 {
-    box->Combo()->showPopup(); // the entries are read when the list opens
-    box->Combo()->hidePopup();
-    const int index = box->Combo()->findText(text, Qt::MatchStartsWith);
-    ASSERT_GE(index, 0) << text.toStdString();
-    box->Combo()->setCurrentIndex(index);
-    Q_EMIT box->Combo()->activated(index);
+    PickByMouse(box->Combo(), text);
 }
 
-/// Picks a colour in the combo as the user does.
+/// Picks a colour in the combo with the mouse.
 inline void PickColor(TcxColorComboBox *combo, TColor color)
 {
+    OpenList(combo->Combo());
     const int index = combo->Combo()->findData(color);
     ASSERT_GE(index, 0);
-    combo->Combo()->setCurrentIndex(index);
-    Q_EMIT combo->Combo()->activated(index);
+    ClickListRow(combo->Combo(), index);
 }
 
-/// Sets a spin edit's value as the user does.
+/// Types a spin edit's value over its text and leaves the field, as the user does.
 inline void SpinTo(TcxSpinEdit *spin, double value)
 {
-    spin->SpinBox()->setValue(value);
+    QDoubleSpinBox *box = spin->SpinBox();
+    const QString text = box->locale().toString(value, 'f', box->decimals());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    TypeKeys(box, QString(text).remove(box->locale().groupSeparator()));
+    LeaveEditor(spin);
+}
+
+/// Clicks a button as the mouse does (a disabled button ignores it).
+inline void ClickButton(QAbstractButton *button)
+{
+    ActivateIfShown(button);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 /// The texts of the messages shown so far.

@@ -168,7 +168,7 @@ int render(const TArgs &args)
 int list()
 {
     for (const TStandardBerichtTemplate &t : StandardBerichtTemplates())
-        out(u"%1  %2  (%3)"_s.arg(t.RID).arg(t.Name, t.FileName));
+        out(u"%1  %2  %3  (%4)"_s.arg(t.RID).arg(t.OID(), t.Name, t.FileName));
     return 0;
 }
 

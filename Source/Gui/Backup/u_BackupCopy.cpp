@@ -82,6 +82,8 @@ quint32 CopyBackupFile(const QString &source, const QString &target)
         if (!out.open(QIODevice::WriteOnly))
             fail(u"Die Datei \"%1\" kann nicht angelegt werden: %2"_s.arg(
                 QDir::toNativeSeparators(target), out.errorString()));
+        // A copy of the school's data; a medium without modes (FAT) takes it as it is.
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QByteArray buffer;
         while (!(buffer = in.read(1 << 20)).isEmpty())
             if (out.write(buffer) != buffer.size())

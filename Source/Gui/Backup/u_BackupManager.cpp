@@ -1,8 +1,10 @@
 #include "Gui/Backup/u_BackupManager.h"
 
 #include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "Platform/Windows/PrivateFiles.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -159,6 +161,10 @@ bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
         throw Exception(u"Die Datensicherung ist fehlgeschlagen: die Sicherungsdatei \"%1\" konnte "
                         "nicht angelegt werden."_s.arg(QDir::toNativeSeparators(fileName)));
     }
+    // The engine writes with its own mode. A database server's file belongs to the server's
+    // account and keeps the mode the server gave it.
+    if (!RestrictFile(fileName))
+        LogError(u"Backup %1 keeps the mode of the database server's account."_s.arg(fileName));
     progress(2, index, QString());
     return true;
 }

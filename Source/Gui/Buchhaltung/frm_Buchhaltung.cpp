@@ -118,16 +118,13 @@ TfrmBuchhaltung::TfrmBuchhaltung(QWidget *owner)
             column.Alignment = Qt::AlignRight | Qt::AlignVCenter;
         column.Derive
             = [this, c](const TPerObjAbs *obj) { return FJournal.CellText(*journalBuchung(obj), c); };
+        column.SortKey
+            = [this, c](const TPerObjAbs *obj) { return FJournal.SortKey(*journalBuchung(obj), c); };
         vstJournal->AddColumn(column);
     }
     vstJournal->Tree()->header()->setSectionsMovable(true);
     vstJournal->Model()->SetFilter(
         [this](const TPerObjAbs *obj) { return FFilter.Accepts(*journalBuchung(obj)); });
-    vstJournal->Model()->CompareRows
-        = [this](const TPerObjAbs *a, const TPerObjAbs *b, int column, Qt::SortOrder order) {
-              const int result = FJournal.Compare(*journalBuchung(a), *journalBuchung(b), column);
-              return order == Qt::DescendingOrder ? -result : result;
-          };
     vstJournal->OnBeforeItemErase = [this](TtiVTListView *, int, const TPerObjAbs *obj) -> QColor {
         const TBuchhaltungFarbenSettings *farben = GetOptions().Buchhaltung()->Farben();
         if (!farben->BandFarbe())
@@ -534,7 +531,7 @@ void TfrmBuchhaltung::Drucken()
         r->SetBuchungstext(b.Buchungstext());
         r->SetMwStSatz(b.Steuersatz());
         r->SetNettobetrag(JournalNettobetrag(b));
-        r->SetMwStBetrag(b.Bruttobetrag() - JournalNettobetrag(b));
+        r->SetMwStBetrag(JournalMwStBetrag(b));
         r->SetBruttobetrag(b.Bruttobetrag());
         saldo += b.Bruttobetrag();
         r->SetSaldo(saldo);

@@ -214,7 +214,7 @@ void TfrmDialogBuchen::SetDataObject(QObject *value)
         if (const auto *journal = ReadCachedList<TBuchungList>())
             b->SetBuchungsnummer(journal->GetNextBuchungsnummer(b->Buchungskreis()));
     const TKonto *konto = TdmDataBase::Instance()->FindKonto(b->GegenkontoOID());
-    const bool zero = std::fabs(quelle->Bruttobetrag().ToDouble()) < 1e-7;
+    const bool zero = quelle->Bruttobetrag().IsZero();
     rbAusgabe->setChecked(zero ? konto && konto->IsAusgabenkonto() : quelle->Bruttobetrag() < Currency());
     rbEinnahme->setChecked(!rbAusgabe->isChecked());
     cbBuchungskreis->SetEditValue(b->Buchungskreis());
@@ -413,7 +413,7 @@ void TfrmDialogBuchen::OkClick()
     if (betrag < Currency())
         betrag = -betrag;
     if (rbNetto->isChecked() && !(Sperren & spBetrag))
-        betrag = Currency::FromDouble(RoundDecimals(betrag.ToDouble() * (1.0 + b->Steuersatz() / 100.0), 2));
+        betrag = BruttoFromNetto(betrag, b->Steuersatz());
     b->SetBruttobetrag(rbAusgabe->isChecked() ? -betrag : betrag);
     TfrmStammdatenDialog::OkClick();
     if (InputAccepted)

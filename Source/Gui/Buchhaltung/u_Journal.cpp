@@ -30,11 +30,6 @@ const QCollator &journalCollator(Qt::CaseSensitivity sensitivity)
     return sensitivity == Qt::CaseSensitive ? withCase : withoutCase;
 }
 
-int journalSign(qint64 difference)
-{
-    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
-}
-
 // The caption of oid, asked of the database module once.
 QString cachedCaption(QHash<QString, QString> &cache, const QString &oid,
     void (TdmDataBase::*getCaption)(const QString &, QString &) const)
@@ -49,8 +44,7 @@ QString cachedCaption(QHash<QString, QString> &cache, const QString &oid,
     return caption;
 }
 
-// Dates within one millisecond are the same.
-constexpr double OneMillisecond = 1.0 / 86400000.0;
+constexpr double MillisecondsPerDay = 86400000.0;
 
 } // namespace
 
@@ -87,25 +81,30 @@ QString TJournalSummen::Text() const
             QVariant::fromValue(Saldo()) });
 }
 
-Currency JournalNettobetrag(const TBuchung &buchung)
+namespace {
+
+Currency nettoZumSatz(const TBuchung &buchung)
 {
     return NettoFromBrutto(buchung.Bruttobetrag(), buchung.Steuersatz());
 }
+
+} // namespace
 
 bool JournalDifMwSt(const TBuchung &buchung)
 {
     if (buchung.RechnungOID().trimmed().isEmpty())
         return false;
-    const double stored = buchung.Nettobetrag().ToDouble();
-    const double computed = JournalNettobetrag(buchung).ToDouble();
-    const double scale = std::max(std::fabs(stored), std::fabs(computed));
-    return std::fabs(stored - computed) > 1e-7 * scale;
+    return buchung.Nettobetrag() != nettoZumSatz(buchung);
+}
+
+Currency JournalNettobetrag(const TBuchung &buchung)
+{
+    return JournalDifMwSt(buchung) ? buchung.Nettobetrag() : nettoZumSatz(buchung);
 }
 
 Currency JournalMwStBetrag(const TBuchung &buchung)
 {
-    return buchung.Bruttobetrag()
-        - (JournalDifMwSt(buchung) ? buchung.Nettobetrag() : JournalNettobetrag(buchung));
+    return buchung.Bruttobetrag() - JournalNettobetrag(buchung);
 }
 
 TJournal::TJournal() = default;
@@ -124,28 +123,25 @@ bool TJournal::IsSortable(int column)
     }
 }
 
-int TJournal::Compare(const TBuchung &a, const TBuchung &b, int column) const
+TSortKey TJournal::SortKey(const TBuchung &buchung, int column) const
 {
     switch (column) {
     case jcKasseBank:
-        return journalCollator(Qt::CaseSensitive)
-            .compare(KasseBankCaption(a.BuchkontoOID()), KasseBankCaption(b.BuchkontoOID()));
+        return TSortKey::Collated(
+            journalCollator(Qt::CaseSensitive), KasseBankCaption(buchung.BuchkontoOID()));
     case jcGegenkonto:
-        return journalCollator(Qt::CaseSensitive)
-            .compare(GegenkontoCaption(a.GegenkontoOID()), GegenkontoCaption(b.GegenkontoOID()));
-    case jcBelegdatum: {
-        const double difference = a.Belegdatum() - b.Belegdatum();
-        return std::fabs(difference) < OneMillisecond ? 0 : (difference < 0 ? -1 : 1);
-    }
+        return TSortKey::Collated(
+            journalCollator(Qt::CaseSensitive), GegenkontoCaption(buchung.GegenkontoOID()));
+    case jcBelegdatum:
+        // dates within one millisecond are the same
+        return TSortKey::Number(std::floor(buchung.Belegdatum() * MillisecondsPerDay));
     case jcBelegnummer:
-        if (const int kreis
-            = journalCollator(Qt::CaseSensitive).compare(a.Buchungskreis(), b.Buchungskreis()))
-            return kreis;
-        return journalSign(qint64(a.Buchungsnummer()) - b.Buchungsnummer());
+        return TSortKey::Collated(journalCollator(Qt::CaseSensitive), buchung.Buchungskreis())
+            .Then(TSortKey::Integer(buchung.Buchungsnummer()));
     case jcBuchungstext:
-        return journalCollator(Qt::CaseInsensitive).compare(a.Buchungstext(), b.Buchungstext());
+        return TSortKey::Collated(journalCollator(Qt::CaseInsensitive), buchung.Buchungstext());
     default:
-        return 0;
+        return {};
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Platform/Rtl/Currency.h"
+#include "Platform/Widgets/SortKey.h"
 
 #include <QHash>
 #include <QList>
@@ -72,12 +73,13 @@ struct TJournalSummen
     QString Text() const;
 };
 
-/// The net amount from the gross amount and the rate, rounded to cents.
-Currency JournalNettobetrag(const TBuchung &buchung);
-/// A booking of an invoice whose stored net differs from the computed one: its invoice
+/// A booking of an invoice whose stored net differs from the net at its rate: its invoice
 /// mixes VAT rates.
 bool JournalDifMwSt(const TBuchung &buchung);
-/// Gross minus the stored net for mixed rates, else minus the computed net.
+/// The stored net for mixed rates, else the net from the gross amount at the rate, rounded
+/// to cents; net and VAT of a row add up to its gross amount.
+Currency JournalNettobetrag(const TBuchung &buchung);
+/// Gross minus JournalNettobetrag.
 Currency JournalMwStBetrag(const TBuchung &buchung);
 
 /// The row colours of the journal: the first and second colour of income and expense rows.
@@ -90,9 +92,9 @@ public:
     /// or benchmark may replace them.
     TJournal();
 
-    /// Below 0 when a comes before b in ascending order of column; 0 for equal rows and
-    /// for the columns that do not sort.
-    int Compare(const TBuchung &a, const TBuchung &b, int column) const;
+    /// What buchung sorts by in column (ascending); the same empty key for every row in
+    /// the columns that do not sort.
+    TSortKey SortKey(const TBuchung &buchung, int column) const;
     static bool IsSortable(int column);
 
     /// Walks the shown rows in their order: each row's balance is the sum of the gross

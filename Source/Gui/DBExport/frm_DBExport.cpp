@@ -1,10 +1,12 @@
 #include "Gui/DBExport/frm_DBExport.h"
 
+#include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/DBExport/u_WorkProgress.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Windows/PrivateFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -119,7 +121,7 @@ void TfrmDBExport::FormCreate()
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
-    QDir().mkpath(JoinPath(GetAppDataFolder(), u"Export"_s));
+    CreatePrivateFolder(GetExportFolder());
     LoadExportFileHistory(FileHistorySection(), edtFileName);
     FSelections->Load();
     btnSaveOrDeleteSelection->setFixedHeight(cbbSelectionByName->sizeHint().height());
@@ -133,7 +135,7 @@ void TfrmDBExport::edtFileNameButtonClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(u"eda"_s);
     dialog.setNameFilter(u"Export Dateien (*.eda)"_s);
-    dialog.setDirectory(JoinPath(GetAppDataFolder(), u"Export"_s));
+    dialog.setDirectory(GetExportFolder());
     dialog.selectFile(edtFileName->currentText());
     if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -189,7 +191,7 @@ void TfrmDBExport::btnStartExportClick()
         UpdateControls();
     });
     if (!toServer) {
-        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        CreatePrivateFolder(QFileInfo(fileName).absolutePath());
         FManager.ExportToFile(fileName);
         return;
     }

@@ -1,5 +1,6 @@
 #include "Gui/DBExport/u_DBExportShared.h"
 
+#include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
@@ -361,7 +362,7 @@ void WriteFolderHistory(const QString &section, const QComboBox *files)
 
 void LoadExportFileHistory(const QString &section, QComboBox *files)
 {
-    const QString defaultFolder = JoinPath(GetAppDataFolder(), u"Export"_s);
+    const QString defaultFolder = GetExportFolder();
     FillFileHistory(files, GetDefaultExportFileName(),
         RememberedEntries(
             section, defaultFolder, [](const QString &folder) { return GetExportFileNameInFolder(folder); }));

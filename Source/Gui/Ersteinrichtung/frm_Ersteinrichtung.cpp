@@ -105,12 +105,78 @@ void TfmEECustomPage::UpdateActions()
 
 TfmEEStartseite::TfmEEStartseite(QWidget *parent)
     : TfmEECustomPage(
-        parent, u"(Seite 1/4) - Startseite"_s, u"IDS_INFO_ERSTEINRICHTUNG_STARTPAGE"_s, { 500, 400 }, false)
+        parent, u"(Seite 1/5) - Startseite"_s, u"IDS_INFO_ERSTEINRICHTUNG_STARTPAGE"_s, { 500, 400 }, false)
 {
 }
 
+TFahrschulEditoren::TFahrschulEditoren(QWidget *parent)
+    : edtName(new TcxTITextEdit(parent))
+    , edtStrasse(new TcxTITextEdit(parent))
+    , edtPLZ(new TcxTITextEdit(parent))
+    , edtOrt(new TcxTITextEdit(parent))
+    , edtTelefon(new TcxTITextEdit(parent))
+    , edtEMail(new TcxTITextEdit(parent))
+{
+    const struct
+    {
+        TcxTITextEdit *Edit;
+        const char16_t *Name;
+        int MaxLength;
+    } edits[] = {
+        { edtName, u"edtName", TFahrschulIdentitaet::MaxName },
+        { edtStrasse, u"edtStrasse", TFahrschulIdentitaet::MaxStrasse },
+        { edtPLZ, u"edtPLZ", TFahrschulIdentitaet::MaxPLZ },
+        { edtOrt, u"edtOrt", TFahrschulIdentitaet::MaxOrt },
+        { edtTelefon, u"edtTelefon", TFahrschulIdentitaet::MaxTelefon },
+        { edtEMail, u"edtEMail", TFahrschulIdentitaet::MaxEMail },
+    };
+    for (const auto &e : edits) {
+        e.Edit->setObjectName(QString::fromUtf16(e.Name));
+        e.Edit->SetMaxLength(e.MaxLength);
+    }
+}
+
+void TFahrschulEditoren::AddTo(ILayoutBuilder &b) const
+{
+    b.AddItem(edtName, u"Name:"_s).ControlWidth(320);
+    b.AddItem(edtStrasse, u"Straße:"_s).ControlWidth(320);
+    b.AddItem(edtPLZ, u"PLZ:"_s).ControlWidth(80);
+    b.AddItem(edtOrt, u"Ort:"_s).ControlWidth(240);
+    b.AddItem(edtTelefon, u"Telefon:"_s).ControlWidth(200);
+    b.AddItem(edtEMail, u"E-Mail:"_s).ControlWidth(320);
+}
+
+void TFahrschulEditoren::Bind(TWSDFahrschule *data) const
+{
+    edtName->DataBinding()->Bind(data, u"Name"_s);
+    edtStrasse->DataBinding()->Bind(data, u"Strasse"_s);
+    edtPLZ->DataBinding()->Bind(data, u"PLZ"_s);
+    edtOrt->DataBinding()->Bind(data, u"Ort"_s);
+    edtTelefon->DataBinding()->Bind(data, u"Telefon"_s);
+    edtEMail->DataBinding()->Bind(data, u"EMail"_s);
+}
+
+TfmEEFahrschule::TfmEEFahrschule(QWidget *parent)
+    : TfmEECustomPage(parent, u"(Seite 2/5) - Name und Anschrift der Fahrschule..."_s,
+        u"IDS_INFO_ERSTEINRICHTUNG_FAHRSCHULE"_s, { 480, 150 }, true)
+    , Editoren(this)
+{
+    // Without its name the school prints no letterhead: this page is always saved.
+    chkSaveSettings->setEnabled(false);
+}
+
+void TfmEEFahrschule::BuildEditors(ILayoutBuilder &b)
+{
+    Editoren.AddTo(b);
+}
+
+void TfmEEFahrschule::BindEditors()
+{
+    Editoren.Bind(static_cast<TWSDFahrschule *>(SourceData()));
+}
+
 TfmEEAdminBenutzer::TfmEEAdminBenutzer(QWidget *parent)
-    : TfmEECustomPage(parent, u"(Seite 2/4) - Benutzer Administrator anlegen..."_s,
+    : TfmEECustomPage(parent, u"(Seite 3/5) - Benutzer Administrator anlegen..."_s,
         u"IDS_INFO_ERSTEINRICHTUNG_ADMINBENUTZER"_s, { 480, 150 }, true)
     , lblNachname(new QLabel(this))
     , lblAnmeldename(new QLabel(this))
@@ -159,7 +225,7 @@ void TfmEEAdminBenutzer::BindEditors()
 }
 
 TfmEETheoriethemen::TfmEETheoriethemen(QWidget *parent)
-    : TfmEECustomPage(parent, u"(Seite 3/4) - Rahmenplan Theoriethemen konfigurieren..."_s,
+    : TfmEECustomPage(parent, u"(Seite 4/5) - Rahmenplan Theoriethemen konfigurieren..."_s,
         u"IDS_INFO_ERSTEINRICHTUNG_THEORIETHEMEN"_s, { 480, 150 }, true)
     , chkGrundstoff(boundCheckBox(u"für alle Klassen"_s, this))
 {
@@ -190,7 +256,7 @@ void TfmEETheoriethemen::BindEditors()
 }
 
 TfmEEAusbildungsarten::TfmEEAusbildungsarten(QWidget *parent)
-    : TfmEECustomPage(parent, u"(Seite 4/4) - Ausbildungsarten erstellen..."_s,
+    : TfmEECustomPage(parent, u"(Seite 5/5) - Ausbildungsarten erstellen..."_s,
         u"IDS_INFO_ERSTEINRICHTUNG_AUSBILDUNGSARTEN"_s, { 480, 150 }, true)
     , edtAA1_Name(nameEdit(this))
     , chkAA1_SaveSetting(boundCheckBox(u"Ausbildungsart anlegen"_s, this))
@@ -237,6 +303,7 @@ void TfmEEAusbildungsarten::BindEditors()
 
 TfrmErsteinrichtung::TfrmErsteinrichtung(QWidget *parent)
     : TCustomWizardForm(parent)
+    , Fahrschule(new TWSDFahrschule(this))
     , AdminBenutzer(new TWSDAdminBenutzer(this))
     , Theoriethemen(new TWSDTheoriethemen(this))
     , Ausbildungsarten(new TWSDAusbildungsarten(this))
@@ -244,10 +311,19 @@ TfrmErsteinrichtung::TfrmErsteinrichtung(QWidget *parent)
     setWindowTitle(u"Ersteinrichtung Lenzora"_s);
     SetFormBorderStyle(this, bsDialog);
     AddPageCreated<TfmEEStartseite>(nullptr);
+    AddPage<TfmEEFahrschule>(Fahrschule);
     AddPage<TfmEEAdminBenutzer>(AdminBenutzer);
     // The theory page is the tallest: created at once, the wizard sizes itself to it.
     AddPageCreated<TfmEETheoriethemen>(Theoriethemen);
     AddPage<TfmEEAusbildungsarten>(Ausbildungsarten);
+    // A page with input starts in its first field, so that the keyboard can go on typing.
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        const auto *page = index >= 0 && index < PageCount()
+            ? qobject_cast<TfmEECustomPage *>(Pages.at(index).Page)
+            : nullptr;
+        if (QWidget *editor = page ? page->FirstEditor() : nullptr; editor && editor->isEnabled())
+            editor->setFocus();
+    });
 }
 
 TfrmErsteinrichtung::~TfrmErsteinrichtung() = default;
@@ -295,7 +371,7 @@ void TfrmErsteinrichtung::OkClick()
         return;
     if (!AdminBenutzer->SaveSettings() && GetTableRowCount(u"BENUTZER"_s) == 0) {
         ShowMessageDlg(u"Ohne den Benutzer \"Administrator\" kann sich niemand am Programm anmelden.\r\n"
-                       u"Bitte lassen Sie die Einstellungen der Seite 2 prüfen und speichern."_s,
+                       u"Bitte lassen Sie die Einstellungen der Seite 3 prüfen und speichern."_s,
             mtError, mbOK);
         return;
     }

@@ -1,13 +1,16 @@
 #pragma once
-// The first-run wizard: on an empty database it creates the administrator, stores which
-// topics of the built-in theory curriculum the school uses and creates two sample
-// training types. It can only finish with an administrator who can log in.
+// The first-run wizard: on an empty database it stores the school's name and address,
+// creates the administrator, stores which topics of the built-in theory curriculum the
+// school uses and creates two sample training types. It can only finish with a named school
+// and an administrator who can log in.
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/u_CustomWizard.h"
 
+class ILayoutBuilder;
 class QLabel;
 class QTextBrowser;
 class TWSDAdminBenutzer;
+class TWSDFahrschule;
 class TWSDAusbildungsarten;
 class TWSDTheoriethemen;
 
@@ -25,6 +28,8 @@ public:
     void LoadSourceData() override;
     /// The editor group follows chkSaveSettings.
     virtual void UpdateActions();
+    /// The editor that takes the focus when the page is reached; none by default.
+    virtual QWidget *FirstEditor() const { return nullptr; }
 
     QTextBrowser *InfoBox;
     TcxTICheckBox *chkSaveSettings = nullptr;
@@ -47,11 +52,41 @@ public:
     explicit TfmEEStartseite(QWidget *parent = nullptr);
 };
 
+/// The editors of the school's identity (TWSDFahrschule), for the wizard's page and the
+/// dialog that asks an installation without a name.
+struct TFahrschulEditoren
+{
+    explicit TFahrschulEditoren(QWidget *parent);
+    void AddTo(ILayoutBuilder &b) const;
+    void Bind(TWSDFahrschule *data) const;
+
+    TcxTITextEdit *edtName;
+    TcxTITextEdit *edtStrasse;
+    TcxTITextEdit *edtPLZ;
+    TcxTITextEdit *edtOrt;
+    TcxTITextEdit *edtTelefon;
+    TcxTITextEdit *edtEMail;
+};
+
+class TfmEEFahrschule : public TfmEECustomPage
+{
+    Q_OBJECT
+public:
+    explicit TfmEEFahrschule(QWidget *parent = nullptr);
+    QWidget *FirstEditor() const override { return Editoren.edtName; }
+    TFahrschulEditoren Editoren;
+
+protected:
+    void BuildEditors(ILayoutBuilder &b) override;
+    void BindEditors() override;
+};
+
 class TfmEEAdminBenutzer : public TfmEECustomPage
 {
     Q_OBJECT
 public:
     explicit TfmEEAdminBenutzer(QWidget *parent = nullptr);
+    QWidget *FirstEditor() const override { return edtPasswort1; }
     /// Ticked: both passwords in plain text; unticked: masked.
     void chkPasswordPlainTextEditValueChanged();
 
@@ -115,6 +150,7 @@ public:
     /// Posts the current page's editors; the change needs the page's data to be valid.
     void PageChanging(int newPage, bool &allowChange) override;
 
+    TWSDFahrschule *Fahrschule;
     TWSDAdminBenutzer *AdminBenutzer;
     TWSDTheoriethemen *Theoriethemen;
     TWSDAusbildungsarten *Ausbildungsarten;

@@ -1,10 +1,14 @@
 #include "Gui/Ersteinrichtung/u_ErsteinrichtungWSD.h"
 
 #include "Core/RahmenplanOptionen.h"
+#include "DataModules/dm_DataBase.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
+#include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
@@ -20,6 +24,35 @@ bool TWSDErsteinrichtung::Validate()
         msg.AddBullet(problem);
     msg.ShowError();
     return false;
+}
+
+// --- the school -------------------------------------------------------------------------------
+
+TWSDFahrschule::TWSDFahrschule(QObject *parent)
+    : TWSDErsteinrichtung(parent)
+{
+    try {
+        F = ReadFahrschulIdentitaet();
+    } catch (const Exception &) {
+        // nothing stored to start from: the fields stay empty
+    }
+}
+
+QStringList TWSDFahrschule::CollectProblems() const
+{
+    return F.Probleme();
+}
+
+void TWSDFahrschule::SaveData()
+{
+    SaveFahrschulIdentitaet(F);
+    LoadInstallationIntoOptions();
+    if (TdmDataBase *dm = TdmDataBase::Instance()) {
+        auto *branches = dm->Cached<TFahrschuleList>();
+        branches->Clear(); // read again with the new name and address
+        branches->Read();
+        RefreshLookup(lkpFahrschule);
+    }
 }
 
 // --- administrator ---------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #pragma once
-// The data of the first-run wizard's pages: the administrator, the options of the built-in
-// theory curriculum and the two sample training types. Each validates itself (showing
+// The data of the first-run wizard's pages: the school's name and address, the
+// administrator, the options of the built-in theory curriculum and the two sample training
+// types. Each validates itself (showing
 // its problems as one list) and writes itself to the database.
 #include "Gui/Customs/u_CustomWizard.h"
+#include "Models/u_InstallationBOM.h"
 
 #include <QStringList>
 
@@ -18,6 +20,41 @@ public:
     virtual QStringList CollectProblems() const { return {}; }
     /// SaveData ran through; the wizard does not save the page twice.
     bool Saved = false;
+};
+
+/// The installation's identity: the own branch's name and address, telephone and e-mail.
+class TWSDFahrschule : public TWSDErsteinrichtung
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(QString Strasse READ Strasse WRITE SetStrasse)
+    Q_PROPERTY(QString PLZ READ PLZ WRITE SetPLZ)
+    Q_PROPERTY(QString Ort READ Ort WRITE SetOrt)
+    Q_PROPERTY(QString Telefon READ Telefon WRITE SetTelefon)
+    Q_PROPERTY(QString EMail READ EMail WRITE SetEMail)
+public:
+    /// Starts with the identity stored so far (empty when it cannot be read).
+    explicit TWSDFahrschule(QObject *parent = nullptr);
+    const QString &Name() const { return F.Name; }
+    void SetName(const QString &value) { F.Name = value; }
+    const QString &Strasse() const { return F.Strasse; }
+    void SetStrasse(const QString &value) { F.Strasse = value; }
+    const QString &PLZ() const { return F.PLZ; }
+    void SetPLZ(const QString &value) { F.PLZ = value; }
+    const QString &Ort() const { return F.Ort; }
+    void SetOrt(const QString &value) { F.Ort = value; }
+    const QString &Telefon() const { return F.Telefon; }
+    void SetTelefon(const QString &value) { F.Telefon = value; }
+    const QString &EMail() const { return F.EMail; }
+    void SetEMail(const QString &value) { F.EMail = value; }
+
+    QStringList CollectProblems() const override;
+    /// Stores the identity, then the running program takes it over: settings, the branch
+    /// list and the branch boxes.
+    void SaveData() override;
+
+private:
+    TFahrschulIdentitaet F;
 };
 
 class TWSDAdminBenutzer : public TWSDErsteinrichtung

@@ -551,7 +551,8 @@ bool TfrmCustomPlanung::acceptDrop(const QMimeData *data, int position, int row)
     QString kind;
     QString id;
     TDateTime datum = 0;
-    if (!ReadPlannerDragData(data, kind, id) || !PositionDatum(position, datum))
+    // The list sources are hidden in read-only mode, but a drop may come from elsewhere.
+    if (ReadOnly() || !ReadPlannerDragData(data, kind, id) || !PositionDatum(position, datum))
         return false;
     const QString fahrlehrerOID = PositionFahrlehrerOID(position);
     if (fahrlehrerOID.isEmpty())
@@ -584,7 +585,7 @@ void TfrmCustomPlanung::drop(const QMimeData *data, int position, int row)
 {
     QString kind;
     QString id;
-    if (ReadPlannerDragData(data, kind, id) && !acceptDrop(data, position, row))
+    if (!ReadPlannerDragData(data, kind, id) || !acceptDrop(data, position, row))
         return;
     const int minute = Planner->Layout().RowStartMinute(row);
     if (kind == QString::fromUtf16(PlanDragAusbildung)) {

@@ -211,7 +211,7 @@ void TfrmFahrschuelerList::DeleteSelectedItems(bool &handled)
         for (int i = 0; ausbildungen && i < ausbildungen->Count(); ++i) {
             TAusbildung *a = ausbildungen->Items(i);
             if (a->FahrschuelerOID() == fahrschueler->OIDAsString() && a->IsEmpty()
-                && std::llround(a->GetSummeZahlungen().ToDouble() * 100) == 0)
+                && MulDivToCents(a->GetSummeZahlungen(), 1, 1).IsZero())
                 ohneDaten << a;
         }
         QGuiApplication::restoreOverrideCursor();

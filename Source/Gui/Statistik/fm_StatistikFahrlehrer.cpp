@@ -57,10 +57,10 @@ TKreuztabelle klassenTabelle(const QList<TZelle> &zellen)
         rowOf.emplace(z.Fahrlehrer, 0);
     for (auto &[name, index] : rowOf) {
         index = static_cast<int>(table.Zeilen.size());
-        table.Zeilen << TKreuztabelle::Zeile { {}, name, QList<double>(table.Spalten.size(), 0) };
+        table.Zeilen << TKreuztabelle::Zeile { {}, name, QList<qint64>(table.Spalten.size(), 0) };
     }
     for (const TZelle &z : zellen) {
-        QList<double> &werte = table.Zeilen[rowOf.at(z.Fahrlehrer)].Werte;
+        QList<qint64> &werte = table.Zeilen[rowOf.at(z.Fahrlehrer)].Werte;
         werte[klassen.indexOf(z.Klasse)] += z.Wert;
         werte.last() += z.Wert;
     }
@@ -147,7 +147,9 @@ void TfmCustomStatistikMonat::InitModule()
     cbMonat->SetItems({ QString(), u"Januar"_s, u"Februar"_s, u"März"_s, u"April"_s, u"Mai"_s, u"Juni"_s,
         u"Juli"_s, u"August"_s, u"September"_s, u"Oktober"_s, u"November"_s, u"Dezember"_s });
     cbMonat->SetDropDownRows(13);
-    cbMonat->SetItemIndex(0);
+    // the current month, as the period frames start with the current year, so that the
+    // statistic is computed when first shown
+    cbMonat->SetItemIndex(month);
     AddHeaderEditor(u"&Jahr:"_s, cbJahr, 80);
     AddHeaderEditor(u"&Monat:"_s, cbMonat, 120);
 }

@@ -31,8 +31,8 @@ private:
     std::unique_ptr<TRDOStatistikFahrlehrerSchulungList> FList;
 };
 
-/// The year and month selection of the two month statistics; without a month the preview
-/// stays empty.
+/// The year and month selection of the two month statistics, from the current month; with
+/// the empty month chosen the preview stays empty.
 class TfmCustomStatistikMonat : public TfmCustomStatistik
 {
     Q_OBJECT

@@ -11,12 +11,12 @@
 #include "Models/u_RDOStatistikFahrzeug.h"
 #include "Models/u_RDOStatistikPruefer.h"
 #include "Models/u_RDOStatistikUmsatz.h"
+#include "Platform/Report/ReportFormat.h"
 #include "Platform/Report/ReportPreview.h"
 #include "Platform/Report/ReportValue.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Edits.h"
 
-#include <QLocale>
 #include <QScopeGuard>
 #include <map>
 
@@ -212,7 +212,8 @@ void TfmStatistikFahrzeug::BuildStatistik()
     table.Zeilenkopf = u"Fahrzeug / Monat"_s;
     table.Zeilenkopfbreite = 50;
     table.Gruppiert = true;
-    table.Zellformat = u"IIF({} = 0, '', FormatNumber({} / 60, 2))"_s;
+    // minutes as hours and minutes, "2:15"; nothing for none
+    table.Zellformat = u"IIF({} > 0, ({} div 60) + ':' + IIF({} mod 60 > 9, '', '0') + ({} mod 60), '')"_s;
     QMap<QPair<int, QString>, int> column; // (year, key) → column
     QMap<int, int> yearSum;
     for (const auto &[year, keys] : kinds) {
@@ -248,13 +249,13 @@ void TfmStatistikFahrzeug::BuildStatistik()
         index = static_cast<int>(table.Zeilen.size());
         TKreuztabelle::Zeile zeile;
         zeile.Gruppe = key.first;
-        zeile.Text = QLocale(QLocale::German).monthName(key.second);
-        zeile.Werte = QList<double>(total + 1, 0);
+        zeile.Text = ReportFormat::ShortMonthName(key.second);
+        zeile.Werte = QList<qint64>(total + 1, 0);
         table.Zeilen << zeile;
     }
     for (int i = 0; i < FList->Count(); ++i) {
         const TRDOStatistikFahrzeug *row = FList->Items(i);
-        QList<double> &werte
+        QList<qint64> &werte
             = table.Zeilen[rowOf.at({ vehicleText(row->FahrzeugOID), row->DatumMonat })].Werte;
         werte[column.value({ row->DatumJahr, row->Fahrtart })] += row->Dauer;
         werte[yearSum.value(row->DatumJahr)] += row->Dauer;

@@ -103,8 +103,9 @@ QString TKreuztabelle::Template() const
         xml += u"</header>\n"_s;
         if (Gruppiert) {
             xml += u"<group condition=\"Kreuztabelle.Gruppe\">\n<header height=\"7\">\n"_s;
-            xml += text(
-                0, 0, content, 7, u"[Kreuztabelle.Gruppe]"_s, u"size=\"9\" bold=\"true\" wrap=\"true\""_s);
+            // a group caption of two lines (a vehicle and its plate) grows its band
+            xml += text(0, 0, content, 7, u"[Kreuztabelle.Gruppe]"_s,
+                u"size=\"9\" bold=\"true\" wrap=\"true\" grow=\"true\""_s);
             xml += u"</header>\n<footer height=\"7\">\n"_s;
             xml += text(0, 0, Zeilenkopfbreite, 6, u"Summe"_s, u"size=\"9\" bold=\"true\" frame=\"all\""_s);
             xml += cells(0, 6, u"SUM(Kreuztabelle.S%1)"_s, u" bold=\"true\""_s);
@@ -132,7 +133,7 @@ std::unique_ptr<TMemoryDataset> TKreuztabelle::Dataset() const
         QList<TReportValue> values { TReportValue::FromText(zeile.Gruppe),
             TReportValue::FromText(zeile.Text) };
         for (int c = 0; c < Spalten.size(); ++c)
-            values << TReportValue::FromFloat(zeile.Werte.value(c));
+            values << TReportValue::FromInteger(zeile.Werte.value(c));
         dataset->AppendRow(values);
     }
     return dataset;

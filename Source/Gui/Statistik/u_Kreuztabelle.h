@@ -25,14 +25,15 @@ struct TKreuztabelle
     QStringList Spalten;
     /// Rows in Gruppe get a group header and a footer "Summe"; all rows a footer "Gesamtsumme".
     bool Gruppiert = false;
-    /// How a cell shows its value "{}" (a report expression), e.g. "FormatNumber({} / 60, 2)".
+    /// How a cell shows its whole-number value "{}" (a report expression placed into the
+    /// template as it stands, so without "<" and "&"), e.g. "FormatNumber({}, 0)".
     QString Zellformat = QStringLiteral("FormatNumber({}, 0)");
 
     struct Zeile
     {
         QString Gruppe;
         QString Text;
-        QList<double> Werte;
+        QList<qint64> Werte;
     };
     QList<Zeile> Zeilen;
 

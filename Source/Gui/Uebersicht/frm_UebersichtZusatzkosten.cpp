@@ -1,6 +1,7 @@
 #include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
 
 #include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_MainBOM.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -17,11 +17,6 @@ namespace {
 
 constexpr int Kosten = 0;
 constexpr int Gutschrift = 1;
-
-bool sameRate(double a, double b)
-{
-    return a == b || (b != 0 && std::fabs(1.0 - a / b) <= 1e-7);
-}
 
 Currency absolute(Currency v)
 {
@@ -41,7 +36,7 @@ TfrmUebersichtZusatzkosten::TfrmUebersichtZusatzkosten(QWidget *owner)
 {
     setWindowTitle(u"Zusatzkosten"_s);
     cbbBuchtext->setObjectName(u"cbbBuchtext"_s);
-    cbbBuchtext->SetMaxLength(80);
+    cbbBuchtext->SetMaxLength(TKostenposten::BuchtextLaenge);
     cbbBuchtyp->setObjectName(u"cbbBuchtyp"_s);
     cbbBuchtyp->SetItems({ u"Kosten"_s, u"Gutschrift"_s });
     cbbBuchtyp->SetDropDownListStyle(lsFixedList);
@@ -98,7 +93,7 @@ void TfrmUebersichtZusatzkosten::SetDataObject(QObject *value)
     cbbBuchtext->Combo()->setEditText(posten->Buchtext());
     edtBetrag->SetEditValue(QVariant::fromValue(absolute(posten->Betrag())));
     cbbBuchtyp->SetItemIndex(posten->Betrag() < Currency() ? Gutschrift : Kosten);
-    const bool andere = !sameRate(posten->Steuersatz(), GetOptions().GetDefaultMwStSatz());
+    const bool andere = !SameMwStSatz(posten->Steuersatz(), GetOptions().GetDefaultMwStSatz());
     rbSteuerAndere->setChecked(andere);
     rbSteuerNormal->setChecked(!andere);
     edtSteuersatz->setEnabled(andere);
@@ -113,8 +108,9 @@ void TfrmUebersichtZusatzkosten::buchtextChanged()
     const int index = cbbBuchtext->Combo()->currentIndex();
     TZusatzkostenList *vorlagen
         = TdmDataBase::Instance() ? TdmDataBase::Instance()->Cached<TZusatzkostenList>() : nullptr;
+    // A template's text may be longer than the box holds; the box shows its beginning.
     const bool picked = vorlagen && index >= 0 && index < vorlagen->Count()
-        && cbbBuchtext->Text() == vorlagen->GetItems(index)->Buchtext();
+        && cbbBuchtext->Text() == vorlagen->GetItems(index)->Buchtext().left(TKostenposten::BuchtextLaenge);
     if (!picked) {
         posten->SetBuchtext(cbbBuchtext->Text());
         return;
@@ -123,7 +119,7 @@ void TfrmUebersichtZusatzkosten::buchtextChanged()
     posten->SetBuchtext(vorlage->Buchtext());
     posten->SetBetrag(vorlage->Betrag());
     posten->SetSteuersatz(vorlage->Steuersatz());
-    const bool andere = !sameRate(vorlage->Steuersatz(), GetOptions().GetDefaultMwStSatz());
+    const bool andere = !SameMwStSatz(vorlage->Steuersatz(), GetOptions().GetDefaultMwStSatz());
     rbSteuerAndere->setChecked(andere);
     rbSteuerNormal->setChecked(!andere);
     edtSteuersatz->setEnabled(andere);

@@ -472,15 +472,13 @@ QByteArray TFbQuery::ParamBlobDigest(const QString &name) const
     }
 }
 
-QHash<QString, QByteArray> TFbQuery::ReadBlobDigests() const
+void TFbQuery::ForEachReadBlobDigest(const std::function<void(const QString &, const QByteArray &)> &f) const
 {
-    QHash<QString, QByteArray> out;
     for (auto it = FReadBlobDigests.cbegin(); it != FReadBlobDigests.cend(); ++it) {
         const QString &source = FColumns.at(static_cast<size_t>(it.key())).source;
         if (!source.isEmpty())
-            out.insert(source, it.value());
+            f(source, it.value());
     }
-    return out;
 }
 
 QStringList TFbQuery::ParamNames() const

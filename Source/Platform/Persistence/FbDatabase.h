@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -137,9 +138,9 @@ public:
     /// The fingerprint the parameter's value would have as a stored text or binary field; empty
     /// when the parameter has no value or one of another kind.
     QByteArray ParamBlobDigest(const QString &name) const;
-    /// The table columns of text and binary fields of the current row read so far, as
-    /// "RELATION.FIELD", with the fingerprints of their bytes.
-    QHash<QString, QByteArray> ReadBlobDigests() const;
+    /// Calls f with the table column ("RELATION.FIELD") and the fingerprint of each text and
+    /// binary field of the current row read so far.
+    void ForEachReadBlobDigest(const std::function<void(const QString &, const QByteArray &)> &f) const;
 
     /// Opens a selecting statement and moves to its first row.
     void Open();

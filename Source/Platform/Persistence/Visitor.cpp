@@ -71,22 +71,45 @@ namespace {
 const QString VersionColumn = QStringLiteral("RDB$RECORD_VERSION");
 const QString VersionParam = QStringLiteral("READ_RECORD_VERSION");
 
-/// An update or delete of exactly the visited object's row.
+/// An update or delete of exactly the visited object's row; asked once per statement text.
 bool isRowStatement(const QString &sql)
 {
     static const QRegularExpression row(
         QStringLiteral("^\\s*(update\\s+\\S+\\s+set\\s[\\s\\S]*|delete\\s+from\\s+\\S+\\s+)"
                        "where\\s*(\\(\\s*OID\\s*=\\s*:OID\\s*\\)|OID\\s*=\\s*:OID)\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    return row.match(sql).hasMatch();
+    static thread_local QHash<QString, bool> known;
+    const auto found = known.constFind(sql);
+    if (found != known.cend())
+        return *found;
+    const bool result = row.match(sql).hasMatch();
+    known.insert(sql, result);
+    return result;
 }
 
-QString withoutTerminator(QString sql)
+/// The row statement that also requires the version read (or this transaction's own).
+QString versionedRowStatement(const QString &sql)
 {
-    sql = sql.trimmed();
-    if (sql.endsWith(u';'))
-        sql.chop(1);
-    return sql;
+    static thread_local QHash<QString, QString> known;
+    const auto found = known.constFind(sql);
+    if (found != known.cend())
+        return *found;
+    QString versioned = sql.trimmed();
+    if (versioned.endsWith(u';'))
+        versioned.chop(1);
+    versioned += QStringLiteral(" and (RDB$RECORD_VERSION = :%1 or RDB$RECORD_VERSION = CURRENT_TRANSACTION)")
+                     .arg(VersionParam);
+    known.insert(sql, versioned);
+    return versioned;
+}
+
+/// The time of a visitor's run, written only to an open log: naming the class costs more
+/// than a small save.
+void logTiming(const TVisitorAbs &visitor, const QElapsedTimer &timer)
+{
+    if (TLog::Instance().Enabled())
+        Log(QStringLiteral("%1: %2 ms").arg(visitor.ClassName()).arg(timer.elapsed()),
+            TLogSeverity::QueryTiming);
 }
 
 /// A read of the visited object's row by its OID.
@@ -95,47 +118,6 @@ bool isRowRead(const QString &sql)
     static const QRegularExpression row(QStringLiteral("\\bwhere\\s*\\(?\\s*(\\w+\\.)?OID\\s*=\\s*:OID\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return row.match(sql).hasMatch();
-}
-
-/// Gives the objects the row versions a read found: the visited object, or a visited list's
-/// items. A second read of a listed object keeps the first version, so that a row changed
-/// in between is refused at the save rather than mixed silently.
-void applyVersions(TPerObjAbs *visited, TPerObjectState stateBefore, const QHash<QString, qint64> &versions)
-{
-    if (!visited || versions.isEmpty())
-        return;
-    if (auto *list = qobject_cast<TPerObjList *>(visited)) {
-        for (TPerObjAbs *item : list->ItemList()) {
-            if (item->RecordVersion() == 0)
-                item->SetRecordVersion(versions.value(item->OID().AsString().trimmed()));
-        }
-        return;
-    }
-    const auto found = versions.constFind(visited->OID().AsString().trimmed());
-    if (found == versions.cend())
-        return;
-    if (stateBefore != posPK || visited->RecordVersion() == 0)
-        visited->SetRecordVersion(found.value());
-}
-
-/// Gives the objects the fingerprints of the text and binary fields a read found, by OID.
-void applyBlobDigests(TPerObjAbs *visited, const QHash<QString, QHash<QString, QByteArray>> &digests)
-{
-    if (!visited || digests.isEmpty())
-        return;
-    auto apply = [&](TPerObjAbs *object) {
-        const auto found = digests.constFind(object->OID().AsString().trimmed());
-        if (found == digests.cend())
-            return;
-        for (auto it = found->cbegin(); it != found->cend(); ++it)
-            object->SetStoredBlobDigest(it.key(), it.value());
-    };
-    if (auto *list = qobject_cast<TPerObjList *>(visited)) {
-        for (TPerObjAbs *item : list->ItemList())
-            apply(item);
-        return;
-    }
-    apply(visited);
 }
 
 /// The simple assignments "COLUMN = :PARAM" of a row update's set list, by upper-cased column.
@@ -294,6 +276,35 @@ void TVisOwnedQrySelect::OpenQuery()
     Query().Open();
 }
 
+TPerObjAbs *TVisOwnedQrySelect::rowObject(
+    TPerObjAbs *visited, TPerObjList *list, int countBefore, int oidColumn) const
+{
+    if (!list) {
+        // a read by another key may bring rows of other objects
+        if (oidColumn < 0
+            || Query().FieldAsString(oidColumn).trimmed() == visited->OID().AsString().trimmed())
+            return visited;
+        return nullptr;
+    }
+    if (oidColumn < 0)
+        return nullptr;
+    // the row mapped to the item it added, or, read again, to the item of its OID
+    if (list->Count() == countBefore + 1)
+        return list->ItemList().last();
+    return list->Find(Query().FieldAsString(oidColumn).trimmed());
+}
+
+void TVisOwnedQrySelect::takeRowVersion(TPerObjAbs &object, bool keepVersion, int versionColumn)
+{
+    // A second read of a listed object, or the detail read of one, keeps the first version,
+    // so that a row changed in between is refused at the save rather than mixed silently.
+    if (!keepVersion || object.RecordVersion() == 0)
+        object.SetRecordVersion(Query().FieldAsInteger(versionColumn));
+    Query().ForEachReadBlobDigest([&object](const QString &column, const QByteArray &digest) {
+        object.SetStoredBlobDigest(column, digest);
+    });
+}
+
 void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
 {
     RememberVisited(visited);
@@ -304,41 +315,31 @@ void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
         QElapsedTimer timer;
         timer.start();
         const TPerObjectState stateBefore = visited ? visited->ObjectState() : posEmpty;
-        const bool detailRead = stateBefore == posPK && !qobject_cast<TPerObjList *>(visited);
-        QHash<QString, qint64> versions;
-        QHash<QString, QHash<QString, QByteArray>> blobDigests;
+        auto *list = qobject_cast<TPerObjList *>(visited);
+        const bool detailRead = stateBefore == posPK && !list;
         bool anyRow = false;
         {
             const auto close = qScopeGuard([this] { Query().Close(); });
             Init();
             SetupParams();
             OpenQuery();
-            const int versionColumn = Query().FieldIndex(VersionColumn);
-            const int oidColumn = Query().FieldIndex(QStringLiteral("OID"));
+            // Only a read of the objects' own rows (it selects their version) tells what their
+            // text fields hold.
+            const int versionColumn = visited ? Query().FieldIndex(VersionColumn) : -1;
+            const int oidColumn = versionColumn >= 0 ? Query().FieldIndex(QStringLiteral("OID")) : -1;
             while (!Query().Eof() && FContinueScan) {
                 anyRow = true;
-                QString oid;
-                if (versionColumn >= 0) {
-                    oid = oidColumn >= 0 ? Query().FieldAsString(oidColumn).trimmed()
-                                         : visited->OID().AsString().trimmed();
-                    versions.insert(oid, Query().FieldAsInteger(versionColumn));
-                }
+                const int countBefore = list ? list->Count() : 0;
                 MapRowToObject();
-                // Only a read of the objects' own rows (it selects their version) tells what
-                // their text fields hold.
-                if (versionColumn >= 0) {
-                    QHash<QString, QByteArray> read = Query().ReadBlobDigests();
-                    if (!read.isEmpty())
-                        blobDigests.insert(oid, std::move(read));
-                }
+                if (versionColumn >= 0)
+                    if (TPerObjAbs *object = rowObject(visited, list, countBefore, oidColumn))
+                        takeRowVersion(*object, object != visited || stateBefore == posPK, versionColumn);
                 Query().Next();
             }
         }
         if (detailRead && !anyRow && isRowRead(Query().SQLText()))
             throw ERecordChanged(ERecordChanged::DeletedMessage());
-        applyVersions(visited, stateBefore, versions);
-        applyBlobDigests(visited, blobDigests);
-        Log(QStringLiteral("%1: %2 ms").arg(ClassName()).arg(timer.elapsed()), TLogSeverity::QueryTiming);
+        logTiming(*this, timer);
     } catch (...) {
         RaiseWithDetails(QStringLiteral("Execute"));
     }
@@ -361,10 +362,7 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
             && isRowStatement(Query().SQLText());
         if (checked && visited->RecordVersion() != 0)
             // a row this transaction wrote already carries its number
-            Query().SetSQLText(withoutTerminator(Query().SQLText())
-                + QStringLiteral(
-                    " and (RDB$RECORD_VERSION = :%1 or RDB$RECORD_VERSION = CURRENT_TRANSACTION)")
-                      .arg(VersionParam));
+            Query().SetSQLText(versionedRowStatement(Query().SQLText()));
         SetupParams();
         if (checked && visited->RecordVersion() != 0)
             Query().ParamAsInteger(VersionParam, visited->RecordVersion());
@@ -392,7 +390,7 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
             FWritten.insert(visited);
             FTransactionId = Transaction().Id();
         }
-        Log(QStringLiteral("%1: %2 ms").arg(ClassName()).arg(timer.elapsed()), TLogSeverity::QueryTiming);
+        logTiming(*this, timer);
     } catch (...) {
         RaiseWithDetails(QStringLiteral("Execute"));
     }

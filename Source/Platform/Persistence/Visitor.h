@@ -114,6 +114,13 @@ protected:
     virtual void OpenQuery();
 
 private:
+    /// The object whose own row the current row is: the visited object, or the item of a
+    /// visited list that the row mapped to; nullptr for a row of another object.
+    TPerObjAbs *rowObject(TPerObjAbs *visited, TPerObjList *list, int countBefore, int oidColumn) const;
+    /// Gives object the row's version (keepVersion: unless it has one) and the fingerprints
+    /// of the text fields the row read.
+    void takeRowVersion(TPerObjAbs &object, bool keepVersion, int versionColumn);
+
     bool FContinueScan = true;
 };
 

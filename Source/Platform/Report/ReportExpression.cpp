@@ -217,8 +217,15 @@ TReportValue arithmetic(Op op, const TReportValue &a, const TReportValue &b)
             return TReportValue::FromCurrency(currencyFromDouble(a.AsFloat() * b.AsFloat()));
         default:
             checkDivisor(b);
-            if (ka == Kind::Currency && kb != Kind::Currency)
-                return TReportValue::FromCurrency(currencyFromDouble(a.AsFloat() / b.AsFloat()));
+            if (ka == Kind::Currency && kb != Kind::Currency) {
+                // money by a number as the program divides it (a repeat fee by its divisor):
+                // exact, to four decimals, halves to even
+                const double divisor = b.AsFloat();
+                if (std::fabs(divisor) < 1e-6)
+                    return TReportValue::FromCurrency(currencyFromDouble(a.AsFloat() / divisor));
+                const Currency quotient = DivideHalfToEven(a.AsCurrency(), divisor);
+                return TReportValue::FromCurrency(divisor < 0 ? -quotient : quotient);
+            }
             return floatResult(a.AsFloat() / b.AsFloat());
         }
     }

@@ -17,9 +17,10 @@
 //        file per sender and receiver replaces the previous one).
 //   GET  /Admin/DBExportDownload?accessToken=<own branch>~<sender branch>
 //        200 with the sealed file as body.
-//   Errors: 400/401/404/413/500 with the JSON body {"errorCode": n, "errorText": "..."}.
+//   Errors: 400/401/404/411/413/431/500 with the JSON body {"errorCode": n, "errorText": "..."}.
 // The main OID of the token must be the authenticated one; every OID is 16 upper-case
-// hexadecimal digits.
+// hexadecimal digits. A request with a body declares its length (Content-Length, no chunks)
+// and carries the credentials; the server answers one request per connection and closes it.
 //
 // A sealed file is "LZE1", a 12-byte random nonce, the AES-256-GCM cipher text and its
 // 16-byte tag; the key is PBKDF2-HMAC-SHA256 (2000 turns) of the export password with the

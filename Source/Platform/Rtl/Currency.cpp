@@ -96,10 +96,17 @@ Currency MulDivToCents(Currency value, int64_t numerator, int64_t denominator)
 
 Currency DivideHalfToEven(Currency value, double divisor)
 {
-    const double d = std::fabs(divisor);
+    // The divisor in millionths: a Single such as 1.2f means 1.2, not 1.2000000477.
+    const int64_t d = std::llround(std::fabs(divisor) * 1000000.0);
     if (d == 0)
         return value;
-    return Currency::FromRaw(static_cast<int64_t>(std::nearbyint(static_cast<double>(value.Raw()) / d)));
+    const __int128 n = static_cast<__int128>(value.Raw()) * 1000000;
+    __int128 q = n / d;
+    const __int128 rest = n % d;
+    const __int128 twice = 2 * (rest < 0 ? -rest : rest);
+    if (twice > d || (twice == d && q % 2 != 0))
+        q += n < 0 ? -1 : 1;
+    return Currency::FromRaw(static_cast<int64_t>(q));
 }
 
 QString FormatMoney(Currency value)

@@ -65,7 +65,8 @@ Q_DECLARE_METATYPE(Currency)
 /// gives value unchanged.
 Currency MulDivToCents(Currency value, int64_t numerator, int64_t denominator);
 /// value / |divisor| to the four decimals, halves to even (the price list's divisor of a
-/// repeated training).
+/// repeated training); exact in integers, the divisor taken to six decimals. A divisor
+/// below 0.0000005 gives value unchanged.
 Currency DivideHalfToEven(Currency value, double divisor);
 /// The German display of an amount, independent of the locale: "1.234,56 €".
 QString FormatMoney(Currency value);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -238,6 +239,14 @@ void TcxCustomEdit::UserChanged()
         Q_EMIT EditValueChanged();
 }
 
+void TcxCustomEdit::UserTyping()
+{
+    if (FSettingValue || FEditModified)
+        return;
+    FEditModified = true;
+    FDataBinding->SetModified();
+}
+
 void TcxCustomEdit::markInvalid(bool invalid)
 {
     if (!FInner)
@@ -276,6 +285,11 @@ bool TcxCustomEdit::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FocusIn:
+        // The focus comes back from the editor's own drop-down list: the pick is still on
+        // its way (Qt reports it after closing the list), so the display must not be
+        // refreshed from the stored value now.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+            break;
         if (!FEditModified)
             FDataBinding->UpdateDisplayValue();
         FocusEntered();
@@ -597,6 +611,9 @@ TcxCalcEdit::TcxCalcEdit(QWidget *parent)
     : TcxCustomTextEdit(parent)
 {
     LineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // keys that can never make a number are refused while typing
+    LineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(u"\\s*[-+]?[0-9.]*(,[0-9]*)?([eE][-+]?[0-9]*)?\\s*"_s), LineEdit()));
 }
 
 QVariant TcxCalcEdit::TextToValue(const QString &text, bool &ok) const
@@ -624,6 +641,9 @@ TcxCurrencyEdit::TcxCurrencyEdit(QWidget *parent)
     : TcxCustomTextEdit(parent)
 {
     LineEdit()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // keys that can never make an amount are refused while typing
+    LineEdit()->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(u"\\s*[-+]?[0-9.]*(,[0-9]*)?\\s*(€\\s*)?"_s), LineEdit()));
 }
 
 QVariant TcxCurrencyEdit::TextToValue(const QString &text, bool &ok) const
@@ -1110,6 +1130,7 @@ protected:
 public:
     /// Whole numbers shown with at least this many digits, leading zeros filled ("00042").
     int MinDigits = 0;
+    QLineEdit *Line() const { return lineEdit(); }
 
 protected:
     QString textFromValue(double value) const override
@@ -1130,8 +1151,13 @@ TcxSpinEdit::TcxSpinEdit(QWidget *parent)
     FSpin->setDecimals(0);
     FSpin->setRange(-2147483647.0, 2147483647.0);
     FSpin->setGroupSeparatorShown(false);
+    // A typed number takes effect as a whole when the field is left or on Return, not with
+    // each digit: "70" typed must not first act as 7.
+    FSpin->setKeyboardTracking(false);
     SetInnerControl(FSpin);
     connect(FSpin, &QDoubleSpinBox::valueChanged, this, [this] { UserChanged(); });
+    connect(static_cast<TLargeStepSpinBox *>(FSpin)->Line(), &QLineEdit::textEdited, this,
+        [this] { UserTyping(); });
 }
 
 void TcxSpinEdit::SetValueType(TcxSpinEditValueType type)
@@ -1182,7 +1208,8 @@ void TcxSpinEdit::SetMinDigits(int digits)
 
 double TcxSpinEdit::Value() const
 {
-    return FSpin->value();
+    // typed text counts before the spin box takes it over when it is left
+    return FSpin->hasAcceptableInput() ? FSpin->valueFromText(FSpin->cleanText()) : FSpin->value();
 }
 
 QString TcxSpinEdit::Text() const
@@ -1192,9 +1219,10 @@ QString TcxSpinEdit::Text() const
 
 QVariant TcxSpinEdit::GetValue() const
 {
+    const double value = Value();
     if (FValueType == vtInt)
-        return qRound(FSpin->value());
-    return FSpin->value();
+        return qRound(value);
+    return value;
 }
 
 void TcxSpinEdit::SetValue(const QVariant &value)
@@ -1209,11 +1237,17 @@ void TcxSpinEdit::ApplyReadOnly(bool readOnly)
 
 namespace {
 
-// Steps of the minute section move by a number of minutes.
+// Steps of the minute section move by a number of minutes. Typed digits always land in a
+// section: Qt's time edit takes digits only into a selected section, so a click selects the
+// section under the mouse, and typing over the whole selected text starts at the hours.
 class TMinuteStepTimeEdit : public QTimeEdit
 {
 public:
-    using QTimeEdit::QTimeEdit;
+    explicit TMinuteStepTimeEdit(QWidget *parent)
+        : QTimeEdit(parent)
+    {
+        lineEdit()->installEventFilter(this);
+    }
     int MinuteStep = 1;
     void stepBy(int steps) override
     {
@@ -1222,6 +1256,24 @@ public:
             return;
         }
         QTimeEdit::stepBy(steps);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && !isReadOnly()
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+            && !lineEdit()->hasSelectedText())
+            setSelectedSection(currentSection()); // the press placed the cursor
+        return QTimeEdit::eventFilter(watched, event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QString typed = event->text();
+        if (!isReadOnly() && typed.size() == 1 && typed.at(0).isDigit() && !text().isEmpty()
+            && lineEdit()->selectedText() == text())
+            setSelectedSection(sectionAt(0));
+        QTimeEdit::keyPressEvent(event);
     }
 };
 

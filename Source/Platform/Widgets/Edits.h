@@ -143,6 +143,9 @@ protected:
     void SetInnerControl(QWidget *control);
     /// Inner controls call it when the user changed the value.
     void UserChanged();
+    /// Inner controls call it while the user types a value that takes effect only when the
+    /// editor is left (or on Return): the editor is modified, nothing is posted or announced.
+    void UserTyping();
     bool IsSettingValue() const { return FSettingValue; }
     void SetValidationError(const QString &text) { FValidationError = text; }
 

@@ -6,7 +6,6 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
-#include <QCollator>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -23,17 +22,6 @@ bool isCurrency(const QVariant &v)
     return v.metaType() == QMetaType::fromType<Currency>();
 }
 
-const QCollator &collator()
-{
-    static const QCollator c = [] {
-        QCollator col(QLocale(QLocale::German, QLocale::Germany));
-        col.setCaseSensitivity(Qt::CaseInsensitive);
-        col.setNumericMode(true);
-        return col;
-    }();
-    return c;
-}
-
 // Rows a few pixels higher than the font: the dots of capital umlauts ("Ü") reach above
 // the font's ascent and would be cut off.
 class RowDelegate : public QStyledItemDelegate
@@ -48,31 +36,24 @@ public:
     }
 };
 
-int compareValues(const QVariant &a, const QVariant &b)
+TSortKey valueKey(const QVariant &v)
 {
-    if (isCurrency(a) && isCurrency(b)) {
-        const int64_t x = a.value<Currency>().Raw(), y = b.value<Currency>().Raw();
-        return x < y ? -1 : x > y ? 1 : 0;
+    if (isCurrency(v))
+        return TSortKey::Integer(v.value<Currency>().Raw());
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return TSortKey::Number(v.toDouble());
+    default:
+        if (v.metaType().flags() & QMetaType::IsEnumeration)
+            return TSortKey::Number(v.toDouble());
+        return TSortKey::Text(v.toString());
     }
-    const auto numeric = [](const QVariant &v) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return (v.metaType().flags() & QMetaType::IsEnumeration) != 0;
-        }
-    };
-    if (numeric(a) && numeric(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    return collator().compare(a.toString(), b.toString());
 }
 
 } // namespace
@@ -139,25 +120,29 @@ void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
         });
         return;
     }
-    const TListColumn &c = FColumns.at(FSortColumn);
-    auto key = [&](const TPerObjAbs *obj) -> QVariant {
-        if (c.Derive || c.FieldName.isEmpty())
-            return CellText(obj, FSortColumn);
-        return GetPropValue(obj, c.FieldName, false);
-    };
-    QList<std::pair<QVariant, TPerObjAbs *>> keyed;
-    keyed.reserve(rows.size());
+    std::vector<std::pair<TSortKey, TPerObjAbs *>> keyed;
+    keyed.reserve(static_cast<size_t>(rows.size()));
     for (TPerObjAbs *obj : rows)
-        keyed.append({ key(obj), obj });
+        keyed.emplace_back(sortKey(obj, FSortColumn), obj);
     const bool descending = FSortOrder == Qt::DescendingOrder;
     std::stable_sort(keyed.begin(), keyed.end(), [this, descending](const auto &a, const auto &b) {
-        const int r = compareValues(a.first, b.first);
+        const int r = a.first.Compare(b.first);
         if (r != 0 || !TieBreak)
             return descending ? r > 0 : r < 0;
         return TieBreak(a.second, b.second) < 0;
     });
-    for (qsizetype i = 0; i < keyed.size(); ++i)
-        rows[i] = keyed[i].second;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i] = keyed[static_cast<size_t>(i)].second;
+}
+
+TSortKey TObjectListModel::sortKey(const TPerObjAbs *obj, int column) const
+{
+    const TListColumn &c = FColumns.at(column);
+    if (c.SortKey)
+        return c.SortKey(obj);
+    if (c.Derive || c.FieldName.isEmpty())
+        return TSortKey::Text(CellText(obj, column));
+    return valueKey(GetPropValue(obj, c.FieldName, false));
 }
 
 void TObjectListModel::Refresh()

@@ -4,6 +4,7 @@
 // row colours from a handler (the banded rows), optional check boxes, and the insert,
 // edit and delete events that the list screens answer.
 #include "Platform/Persistence/PerObj.h"
+#include "Platform/Widgets/SortKey.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -38,6 +39,10 @@ struct TListColumn
     bool Resizable = true;
     /// The text of a derived column (in place of the property).
     std::function<QString(const TPerObjAbs *)> Derive;
+    /// What a row sorts by in this column, asked once per row and sort. Without it: the
+    /// property's value (Currency and numbers by value, anything else as text), or the
+    /// shown text of a derived column, texts in the German collation.
+    std::function<TSortKey(const TPerObjAbs *)> SortKey = {};
 };
 
 /// A column whose text derive makes from the row's object.
@@ -88,7 +93,8 @@ public:
     /// The picture of a cell; a null icon (or no function) shows none.
     std::function<QIcon(int column, const TPerObjAbs *obj)> CellImage;
     /// Replaces the comparison of the sort column's values: below 0 when a comes before b
-    /// in the shown order (the order is applied by the function itself).
+    /// in the shown order (the order is applied by the function itself). It runs for every
+    /// comparison: for short lists only; long ones give their columns a SortKey.
     std::function<int(const TPerObjAbs *a, const TPerObjAbs *b, int column, Qt::SortOrder order)> CompareRows;
     /// Orders rows whose sort-column values are equal: below 0 when a comes first, in both
     /// directions of the sort column (rows that tie here keep the list's order).
@@ -110,6 +116,7 @@ public:
 private:
     QList<TPerObjAbs *> rows() const;
     void sortRows(QList<TPerObjAbs *> &rows) const;
+    TSortKey sortKey(const TPerObjAbs *obj, int column) const;
 
     QPointer<TPerObjList> FList;
     QList<TListColumn> FColumns;

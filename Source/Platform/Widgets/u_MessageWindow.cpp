@@ -215,7 +215,8 @@ int ScopedMessagePresenter::Execute(const MessageRequest &request)
     return FAnswer ? FAnswer(request) : mrCancel;
 }
 
-int MessageDlgCentered(QWidget *wnd, const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons)
+int MessageDlgCentered(
+    QWidget *wnd, const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int defaultButton)
 {
     MessageRequest request;
     request.Owner = wnd;
@@ -227,11 +228,14 @@ int MessageDlgCentered(QWidget *wnd, const QString &msg, TMsgDlgType dlgType, TM
             request.Buttons << b.result;
     if (request.Buttons.isEmpty()) // a message box without a button could not be left
         request.Buttons << mrOk;
-    for (const int candidate : { mrOk, mrYes, mrRetry })
-        if (request.Buttons.contains(candidate)) {
-            request.DefaultButton = candidate;
-            break;
-        }
+    if (request.Buttons.contains(defaultButton))
+        request.DefaultButton = defaultButton;
+    else
+        for (const int candidate : { mrOk, mrYes, mrRetry })
+            if (request.Buttons.contains(candidate)) {
+                request.DefaultButton = candidate;
+                break;
+            }
     for (const int candidate : { mrCancel, mrNo, mrOk })
         if (request.Buttons.contains(candidate)) {
             request.EscapeButton = candidate;
@@ -240,9 +244,9 @@ int MessageDlgCentered(QWidget *wnd, const QString &msg, TMsgDlgType dlgType, TM
     return messagePresenter().Execute(request);
 }
 
-int ShowMessageDlg(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons)
+int ShowMessageDlg(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int defaultButton)
 {
-    return MessageDlgCentered(QApplication::activeWindow(), msg, dlgType, buttons);
+    return MessageDlgCentered(QApplication::activeWindow(), msg, dlgType, buttons, defaultButton);
 }
 
 int ShowInfoMessage(const QString &msg)
@@ -299,23 +303,23 @@ void TMessageWindow::Clear()
     FBulletCount = 0;
 }
 
-int TMessageWindow::show(TMsgDlgType dlgType, TMsgDlgButtons buttons)
+int TMessageWindow::show(TMsgDlgType dlgType, TMsgDlgButtons buttons, int defaultButton)
 {
     if (FLines.isEmpty())
         return mrNone;
     if (!FLines.last().isEmpty())
         FLines << QString();
-    return ShowMessageDlg(FLines.join(u'\n') + u'\n', dlgType, buttons);
+    return ShowMessageDlg(FLines.join(u'\n') + u'\n', dlgType, buttons, defaultButton);
 }
 
-bool TMessageWindow::AskErrorYesNo()
+bool TMessageWindow::AskErrorYesNo(int defaultButton)
 {
-    return show(mtError, mbYes | mbNo) == mrYes;
+    return show(mtError, mbYes | mbNo, defaultButton) == mrYes;
 }
 
-bool TMessageWindow::AskWarningYesNo()
+bool TMessageWindow::AskWarningYesNo(int defaultButton)
 {
-    return show(mtWarning, mbYes | mbNo) == mrYes;
+    return show(mtWarning, mbYes | mbNo, defaultButton) == mrYes;
 }
 
 void TMessageWindow::ShowInformation()

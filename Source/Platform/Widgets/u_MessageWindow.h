@@ -138,11 +138,14 @@ private:
 // --- message dialogs ------------------------------------------------------------
 
 /// A message dialog of the given kind and buttons, centred over wnd (on the screen
-/// when wnd is nullptr); returns the modal result. The default button is OK, else Yes,
-/// else Retry; Escape presses Cancel, else No, else OK.
-int MessageDlgCentered(QWidget *wnd, const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons);
+/// when wnd is nullptr); returns the modal result. The default button is defaultButton (a
+/// modal result, mrNo for a question that deletes or overwrites); mrNone takes OK, else
+/// Yes, else Retry. Escape presses Cancel, else No, else OK.
+int MessageDlgCentered(QWidget *wnd, const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons,
+    int defaultButton = mrNone);
 /// MessageDlgCentered over the active window.
-int ShowMessageDlg(const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons);
+int ShowMessageDlg(
+    const QString &msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int defaultButton = mrNone);
 /// A plain message without icon under the application's title, with OK.
 int ShowInfoMessage(const QString &msg);
 /// A message box with MB_… flags (buttons, icon, default button), captioned by kind,
@@ -169,9 +172,10 @@ public:
     void AddBulletFmt(const QString &format, std::initializer_list<QVariant> args);
     void Clear();
 
-    /// With at least one line: shows all lines with Yes and No; true for Yes.
-    bool AskErrorYesNo();
-    bool AskWarningYesNo();
+    /// With at least one line: shows all lines with Yes and No; true for Yes. Yes is the
+    /// default button unless defaultButton names another.
+    bool AskErrorYesNo(int defaultButton = mrNone);
+    bool AskWarningYesNo(int defaultButton = mrNone);
     /// With at least one line: shows all lines with OK; nothing without lines.
     void ShowInformation();
     void ShowWarning();
@@ -180,7 +184,7 @@ public:
     const QStringList &Lines() const { return FLines; }
 
 private:
-    int show(TMsgDlgType dlgType, TMsgDlgButtons buttons);
+    int show(TMsgDlgType dlgType, TMsgDlgButtons buttons, int defaultButton = mrNone);
 
     QStringList FLines;
     int FBulletCount = 0;

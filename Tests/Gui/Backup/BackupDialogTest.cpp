@@ -3,6 +3,7 @@
 #include "BackupTestSupport.h"
 #include "GuiTestSupport.h"
 #include "ShellTestSupport.h"
+#include "TestFiles.h"
 
 #include "Core/u_DatabasePath.h"
 #include "Gui/Backup/frm_IBBackup.h"
@@ -66,6 +67,7 @@ TEST_F(BackupDialog, TheMenuItemWritesABackupThatRestoresWithTheSameRows)
             messages.Requests().front().Text, u"Eine Backupdatei mit diesem Namen existiert bereits!"_s);
     });
     ASSERT_TRUE(QFile::exists(first));
+    EXPECT_EQ(FileMode(first), 0600);
     const QString restored = Restore(first);
     ASSERT_FALSE(restored.isEmpty());
     for (const QString &table : BackupTestTables) {

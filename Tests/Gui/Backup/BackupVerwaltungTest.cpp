@@ -1,6 +1,7 @@
 // "Backup-Verwaltung" from its menu item and "Backup-Sicherung" from the closing reminder of the
 // main window, on real files in the program's backup folder.
 #include "BackupTestSupport.h"
+#include "TestFiles.h"
 
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
@@ -69,6 +70,7 @@ TEST(BackupCopy, TheCopyIsCheckedAndAFailureLeavesNoHalfFile)
     EXPECT_EQ(CopyBackupFile(source, target), CalcFileCRC32(source));
     EXPECT_EQ(CalcFileCRC32(target), CalcFileCRC32(source));
     EXPECT_FALSE(QFile::exists(target + u".part"_s));
+    EXPECT_EQ(FileMode(target), 0600);
 
     const struct
     {

@@ -8,18 +8,20 @@
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/DateTime.h"
 
-/// A further branch, stored and known with its name and address to the cached branches as an
-/// import adds it (the table keeps neither); it issues the forms of its trainings.
+/// A further branch, stored with its name and address as an import stores it, and the cached
+/// branches read again; it issues the forms of its trainings.
 inline QString StoreFiliale(
     const QString &name, const QString &strasse, const QString &plz, const QString &ort)
 {
     TFahrschule row;
     row.SetName(name); // marks the new row for its insert
+    row.SetStrasse(strasse);
+    row.SetPLZ(plz);
+    row.SetOrt(ort);
     row.Save();
-    TFahrschule *f = TdmDataBase::Instance()->Cached<TFahrschuleList>()->AddBranch(row.OIDAsString(), name);
-    f->SetStrasse(strasse);
-    f->SetPLZ(plz);
-    f->SetOrt(ort);
+    TFahrschuleList *branches = TdmDataBase::Instance()->Cached<TFahrschuleList>();
+    branches->Clear();
+    branches->Read();
     return row.OIDAsString();
 }
 

@@ -48,7 +48,10 @@ TEST_F(Druckausrichtungen, TheMenuOffersEditingOnlyAndTheDotFollowsTheOffsets)
                     SpinTo(d.sedtVersatzOben, 10);
                     SpinTo(d.sedtVersatzLinks, -5);
                     EXPECT_EQ(d.pbCanvas->RedDot(), QPoint(104, 134)); // 20 px down, 10 px left
-                    SpinTo(d.sedtVersatzLinks, 60); // beyond the range
+                    SpinTo(d.sedtVersatzLinks, 60); // the 0 that would pass 50 is refused
+                    EXPECT_EQ(d.sedtVersatzLinks->Value(), 6);
+                    for (int i = 0; i < 50; ++i) // the up key stops at the end of the range
+                        PressKey(d.sedtVersatzLinks, Qt::Key_Up);
                     EXPECT_EQ(d.sedtVersatzLinks->Value(), 50);
                     SpinTo(d.sedtVersatzLinks, -5.5);
                     // The upper button of the top offset moves the print up.

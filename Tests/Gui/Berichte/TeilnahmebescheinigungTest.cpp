@@ -229,7 +229,7 @@ TEST_F(Teilnahmebescheinigung, B96AndB197NeedATrainingAndPrint)
         Q_EMIT d->lcbAusbildung->EditValueChanged();
         typeDate(d->edtDatumVon, u"02.05.2026"_s);
         if (d->Kurs() == TfrmDruckTeilnahmebescheinigungKurs::kB197) {
-            d->edtTheoriestunden->SpinBox()->setValue(5);
+            SpinTo(d->edtTheoriestunden, 5);
             typeDate(d->edtDatumPraxisfahrt, u"30.05.2026"_s);
         }
         d->btnPreview->Click();

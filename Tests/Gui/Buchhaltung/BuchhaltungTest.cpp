@@ -38,8 +38,7 @@ void pick(QComboBox *combo, const QString &text)
 {
     const int index = combo->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
+    PickByMouse(combo, index);
 }
 
 QStringList columnTexts(const TtiVTListView *list, int column)
@@ -154,8 +153,7 @@ protected:
         Main->SideBarItemClick(BuchhaltungTag);
         auto *module = qobject_cast<TfrmBuchhaltung *>(Main->CurrentModule());
         if (module && module->Jahr() != jahr) {
-            module->cbJahr->setCurrentIndex(module->cbJahr->findData(jahr));
-            Q_EMIT module->cbJahr->activated(module->cbJahr->currentIndex());
+            PickByMouse(module->cbJahr, module->cbJahr->findData(jahr));
         }
         return module;
     }
@@ -291,6 +289,50 @@ TEST_F(Buchhaltung, IncomeAndExpenseAreBookedWithCirclesNextNumbersAndVat)
     EXPECT_EQ(columnTexts(module->vstJournal, jcMwStSatz)[1], u"19,0 %"_s);
     EXPECT_EQ(
         columnTexts(module->vstJournal, jcBelegnummer), (QStringList { u"RE 7"_s, u"KA 1"_s, u"KA 2"_s }));
+}
+
+// A net amount typed with "Netto" books its gross in whole cents, the half cent rounded up, as
+// the user sees it in the journal: no amount is lost to a binary fraction.
+TEST_F(Buchhaltung, NetAmountsBookTheirGrossInWholeCents)
+{
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    const struct
+    {
+        const char *name;
+        QString netto, satz; // an empty rate keeps the counter account's 19
+        QString brutto;
+    } cases[] = {
+        { "2,50 at 19 %", u"2,50"_s, {}, u"2.9800"_s },
+        { "7,50 at 19 %", u"7,50"_s, {}, u"8.9300"_s },
+        { "22,50 at 19 %", u"22,50"_s, {}, u"26.7800"_s },
+        { "0,50 at 7 %", u"0,50"_s, u"7"_s, u"0.5400"_s },
+        { "10,50 at 7 %", u"10,50"_s, u"7"_s, u"11.2400"_s },
+    };
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = u"Netto "_s + QString::fromLatin1(c.name);
+        const int shown = withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+            [&](TfrmDialogBuchen &d, int) {
+                ChooseLookup(d.lcbBuchkonto, u"Kasse"_s);
+                ChooseLookup(d.lcbGegenkonto, u"Fahrstunden"_s);
+                TypeInto(d.edtBuchungstext, text);
+                TypeInto(d.edtBruttobetrag, c.netto);
+                QTest::mouseClick(d.rbNetto, Qt::LeftButton);
+                if (!c.satz.isEmpty()) {
+                    TypeInto(d.cbSteuersatz, c.satz);
+                    LeaveEditor(d.cbSteuersatz);
+                }
+                QTest::mouseClick(d.btnOk, Qt::LeftButton);
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            });
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(journalColumn(u"BRUTTOBETRAG"_s, u"BUCHUNGSTEXT"_s, text), c.brutto);
+        EXPECT_EQ(journalColumn(u"STEUERSATZ"_s, u"BUCHUNGSTEXT"_s, text).toDouble(),
+            c.satz.isEmpty() ? 19.0 : c.satz.toDouble());
+    }
+    EXPECT_EQ(Texts(messages), QStringList());
 }
 
 TEST_F(Buchhaltung, AZeroBookingOnAnExpenseAccountOpensAsExpense)

@@ -16,8 +16,7 @@ void chooseMandant(TfrmBuchkonto &d, const QString &caption)
     QComboBox *combo = d.lcbMandant->Combo();
     const int index = combo->findText(caption);
     ASSERT_GE(index, 0) << caption.toStdString();
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
+    PickByMouse(combo, index);
 }
 
 } // namespace

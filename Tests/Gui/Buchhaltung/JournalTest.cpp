@@ -92,7 +92,7 @@ TEST(Journal, SortableColumnsCompareAsShown)
         b.SetBuchungsnummer(c.nummerB);
         a.SetBuchungstext(c.textA);
         b.SetBuchungstext(c.textB);
-        const int result = journal.Compare(a, b, c.column);
+        const int result = journal.SortKey(a, c.column).Compare(journal.SortKey(b, c.column));
         EXPECT_EQ(result < 0 ? -1 : (result > 0 ? 1 : 0), c.expected);
     }
     EXPECT_FALSE(TJournal::IsSortable(jcSaldo));
@@ -113,7 +113,8 @@ TEST(Journal, AmountCellsAndMixedRatesOfInvoices)
         { "0 percent", -50, 0, 0, false, u"-50,00 €", u"0,0 %", u"0,00 €" },
         { "cents rounded half away from zero", 0.10, 19, 0, false, u"0,08 €", u"19,0 %", u"0,02 €" },
         { "invoice of one rate", 119, 19, 100, true, u"100,00 €", u"19,0 %", u"19,00 €" },
-        { "invoice of mixed rates", 129.70, 19, 110, true, u"108,99 €", u"Dif.MwSt.", u"19,70 €" },
+        // net and VAT add up to the gross amount
+        { "invoice of mixed rates", 129.70, 19, 110, true, u"110,00 €", u"Dif.MwSt.", u"19,70 €" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,8 +15,7 @@ void pick(QComboBox *combo, const QString &text)
 {
     const int index = combo->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
-    combo->setCurrentIndex(index);
-    Q_EMIT combo->activated(index);
+    PickByMouse(combo, index);
 }
 
 } // namespace

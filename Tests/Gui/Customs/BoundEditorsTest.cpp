@@ -207,9 +207,11 @@ TEST(BoundEditors, CurrencyAndNumbersConvertToThePropertyType)
     TcxTICalcEdit calc;
     calc.DataBinding()->Bind(&kunde, u"Rabatt"_s);
     EXPECT_EQ(calc.Text(), u"12,5"_s);
-    TypeInto(&calc, u"12,5x"_s);
+    TypeInto(&calc, u"12,5x"_s); // the letter is refused as typed
+    EXPECT_EQ(calc.Text(), u"12,5"_s);
+    TypeInto(&calc, u"-"_s);
     EXPECT_FALSE(calc.PostEditValue());
-    EXPECT_EQ(calc.ValidationError(), u"\"12,5x\" ist keine gültige Zahl."_s);
+    EXPECT_EQ(calc.ValidationError(), u"\"-\" ist keine gültige Zahl."_s);
 }
 
 TEST(BoundEditors, ColourAndEnumerationProperties)

@@ -2,7 +2,9 @@
 #include "ExportServerProcess.h"
 
 #include "LayoutCheck.h"
+#include "TestFiles.h"
 
+#include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/frm_InputQuery.h"
@@ -52,14 +54,16 @@ protected:
         FModule.reset();
         ExchangeFixture::TearDown();
     }
-    // The module of the current branch; its branch list knows both branches.
+    // The module of the current branch; its database knows both branches, as after an
+    // earlier exchange.
     void OpenModule()
     {
         FModule.reset();
+        for (const auto &[oid, name] :
+            { std::pair { BranchA, u"Filiale Nord"_s }, { BranchB, u"Filiale Süd"_s } })
+            if (Scalar(u"select count(*) from FAHRSCHULE where OID = :P1"_s, oid) == u"0"_s)
+                Exec(u"insert into FAHRSCHULE (OID, NAME) values (:P1, :P2)"_s, { oid, name });
         FModule = std::make_unique<TdmDataBase>();
-        auto *branches = FModule->Cached<TFahrschuleList>();
-        branches->AddBranch(BranchA, u"Filiale Nord"_s);
-        branches->AddBranch(BranchB, u"Filiale Süd"_s);
         BenutzerManager().LoginMasterAdmin();
         BenutzerManager().SetLoggedIn(true);
     }
@@ -207,7 +211,7 @@ protected:
 TEST_F(DBExchangeDialogs, AFileFromTheExportMenuIsImportedThroughTheImportMenu)
 {
     FillBranchA();
-    const QString file = TempDir().filePath(u"D141226.eda"_s);
+    const QString file = TempDir().filePath(u"Austausch/D141226.eda"_s);
     auto messages = Messages();
     Menu(u"btnDatei_Export"_s, [&](QDialog &dialog) {
         auto *d = qobject_cast<TfrmDBExport *>(&dialog);
@@ -224,6 +228,10 @@ TEST_F(DBExchangeDialogs, AFileFromTheExportMenuIsImportedThroughTheImportMenu)
         TickBranch(d->vlvFahrschule, BranchB);
         d->btnStartExport->click();
         EXPECT_TRUE(QFile::exists(file));
+        // the school's data is the user's alone
+        EXPECT_EQ(FileMode(file), 0600);
+        EXPECT_EQ(FileMode(TempDir().filePath(u"Austausch"_s)), 0700);
+        EXPECT_EQ(FileMode(GetExportFolder()), 0700);
         d->vlvExportItems->SetTicked(8, false);
         EXPECT_EQ(d->vlvExportItems->item(3)->checkState(), Qt::Unchecked);
         d->btnCancel->click();

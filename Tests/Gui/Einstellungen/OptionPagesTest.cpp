@@ -141,8 +141,12 @@ TEST_F(OptionPages, BackupSwitchesEnableTheirOptionsAndKeepTheirValues)
     EXPECT_FALSE(page->edtBackupExternalStoreRemindInterval->isEnabled()); // reminder off by default
     Toggle(page->chkBackupExternalStoreReminding);
     EXPECT_TRUE(page->edtBackupExternalStoreRemindInterval->isEnabled());
-    // No interval below one day.
+    // No interval below one day: a typed 0 is not taken, the down key stops at 1.
+    const double before = page->edtBackupRemindInterval->Value();
     SpinTo(page->edtBackupRemindInterval, 0);
+    EXPECT_EQ(page->edtBackupRemindInterval->Value(), before);
+    for (int i = 0; i < before + 3; ++i)
+        PressKey(page->edtBackupRemindInterval, Qt::Key_Down);
     EXPECT_EQ(page->edtBackupRemindInterval->Value(), 1);
     EXPECT_TRUE(TakeEnabled());
     dlg.btnTake->click();

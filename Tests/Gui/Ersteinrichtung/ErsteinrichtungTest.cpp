@@ -1,11 +1,14 @@
-#include "DatabaseFixture.h"
+#include "LayoutCheck.h"
+#include "ShellTestSupport.h"
 #include "UserActions.h"
 
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
+#include "Gui/Ersteinrichtung/frm_FahrschuleEinrichten.h"
 #include "Gui/Ersteinrichtung/u_ErsteinrichtungWSD.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BVBenutzerrechtBOM.h"
+#include "Models/u_InstallationBOM.h"
 #include "Platform/Widgets/Forms.h"
 
 #include <QLabel>
@@ -17,6 +20,12 @@ namespace {
 
 // Every class of the seven class groups.
 constexpr int AlleKlassen = 262174 | 32 | 640 | 1024 | 10240 | 32768 | 65536;
+
+// The pages after the start page.
+constexpr int SeiteFahrschule = 1;
+constexpr int SeiteAdmin = 2;
+constexpr int SeiteTheorie = 3;
+constexpr int SeiteArten = 4;
 
 template <class P> P *page(TfrmErsteinrichtung &wizard, int index)
 {
@@ -31,25 +40,48 @@ bool runWizard(const std::function<void(TfrmErsteinrichtung &)> &drive)
     return TfrmErsteinrichtung::Execute();
 }
 
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 void enterPasswords(TfrmErsteinrichtung &wizard, const QString &p1, const QString &p2)
 {
-    auto *admin = page<TfmEEAdminBenutzer>(wizard, 1);
+    auto *admin = page<TfmEEAdminBenutzer>(wizard, SeiteAdmin);
     TypeInto(admin->edtPasswort1, p1);
     TypeInto(admin->edtPasswort2, p2);
 }
 
-// From the start page over a valid administrator page to the theory page.
+// From the start page over the school's name to the administrator page.
+void passSchoolPage(TfrmErsteinrichtung &wizard)
+{
+    click(wizard.NextButton);
+    TypeInto(page<TfmEEFahrschule>(wizard, SeiteFahrschule)->Editoren.edtName, u"Fahrschule Weiß"_s);
+    click(wizard.NextButton);
+}
+
+// From the start page over the school and a valid administrator page to the theory page.
 void passAdminPage(TfrmErsteinrichtung &wizard)
 {
-    wizard.NextButton->click();
+    passSchoolPage(wizard);
     enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
-    wizard.NextButton->click();
+    click(wizard.NextButton);
 }
 
 } // namespace
 
+// The database as set-up leaves it: an installation whose school has no name yet.
 class Ersteinrichtung : public DatabaseFixture
 {
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        TInstallation installation;
+        EnsureInstallation(installation);
+        LoadInstallationIntoOptions();
+    }
+    TTestSettings Settings;
 };
 
 TEST_F(Ersteinrichtung, ShowsNothingWhenATableHasRows)
@@ -83,9 +115,9 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
         EXPECT_EQ(wizard.windowTitle(), u"Ersteinrichtung Lenzora"_s);
         EXPECT_FALSE(wizard.FinishButton->isEnabled());
         EXPECT_FALSE(page<TfmEEStartseite>(wizard, 0)->InfoBox->toPlainText().isEmpty());
-        wizard.NextButton->click();
-        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), 1);
-        auto *admin = page<TfmEEAdminBenutzer>(wizard, 1);
+        passSchoolPage(wizard);
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteAdmin);
+        auto *admin = page<TfmEEAdminBenutzer>(wizard, SeiteAdmin);
         EXPECT_EQ(admin->lblBenutzerrecht->text(), u"[System] Administrator"_s);
         // The administrator is mandatory: without him nobody could log in.
         EXPECT_FALSE(admin->chkSaveSettings->isEnabled());
@@ -109,8 +141,8 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
             SCOPED_TRACE(c.name);
             const auto before = messages.Requests().size();
             enterPasswords(wizard, c.p1, c.p2);
-            wizard.NextButton->click();
-            EXPECT_EQ(wizard.PageControl->ActivePageIndex(), 1);
+            click(wizard.NextButton);
+            EXPECT_EQ(wizard.PageControl->ActivePageIndex(), SeiteAdmin);
             ASSERT_EQ(messages.Requests().size(), before + 1);
             const MessageRequest &shown = messages.Requests().last();
             EXPECT_EQ(shown.Icon, mtError);
@@ -124,20 +156,20 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
         EXPECT_EQ(admin->edtPasswort2->LineEdit()->echoMode(), QLineEdit::Password);
 
         enterPasswords(wizard, u"Fahr"_s, u"Fahr"_s); // four letters are enough
-        wizard.NextButton->click();
-        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), 2);
-        auto *theorie = page<TfmEETheoriethemen>(wizard, 2);
+        click(wizard.NextButton);
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteTheorie);
+        auto *theorie = page<TfmEETheoriethemen>(wizard, SeiteTheorie);
         Toggle(theorie->chkKlassen.last()); // no class T
-        wizard.NextButton->click();
-        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), 3);
+        click(wizard.NextButton);
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteArten);
         EXPECT_TRUE(wizard.FinishButton->isEnabled());
 
-        auto *arten = page<TfmEEAusbildungsarten>(wizard, 3);
+        auto *arten = page<TfmEEAusbildungsarten>(wizard, SeiteArten);
         TypeInto(arten->edtAA1_Name, u"No"_s);
         Toggle(arten->chkAA2_SaveSetting); // a name too short is refused even for a type not created
         TypeInto(arten->edtAA2_Name, u"B1"_s);
         const auto before = messages.Requests().size();
-        wizard.FinishButton->click();
+        click(wizard.FinishButton);
         EXPECT_TRUE(wizard.isVisible());
         ASSERT_EQ(messages.Requests().size(), before + 1);
         EXPECT_EQ(messages.Requests().last().Text.trimmed(),
@@ -148,7 +180,7 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
 
         TypeInto(arten->edtAA1_Name, u"Klasse B"_s);
         TypeInto(arten->edtAA2_Name, u"B17"_s);
-        wizard.FinishButton->click();
+        click(wizard.FinishButton);
     });
     EXPECT_TRUE(ok);
 
@@ -190,10 +222,10 @@ TEST_F(Ersteinrichtung, DefaultsStoreEveryClassAndBothTrainingTypes)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
-        wizard.BackButton->click(); // back and forth keeps the pages
-        wizard.NextButton->click();
-        wizard.NextButton->click();
-        wizard.FinishButton->click();
+        click(wizard.BackButton); // back and forth keeps the pages
+        click(wizard.NextButton);
+        click(wizard.NextButton);
+        click(wizard.FinishButton);
     }));
     EXPECT_TRUE(messages.Requests().isEmpty());
     EXPECT_EQ(Scalar(u"select THEMA from THEORIETHEMA where OID = 'DEF000001A000000'"_s),
@@ -210,15 +242,15 @@ TEST_F(Ersteinrichtung, UntickedPagesAreNeitherCheckedNorSaved)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
-        auto *theorie = page<TfmEETheoriethemen>(wizard, 2);
+        auto *theorie = page<TfmEETheoriethemen>(wizard, SeiteTheorie);
         Toggle(theorie->chkSaveSettings);
         EXPECT_FALSE(theorie->EditorGroup->isEnabled());
-        wizard.NextButton->click();
-        auto *arten = page<TfmEEAusbildungsarten>(wizard, 3);
+        click(wizard.NextButton);
+        auto *arten = page<TfmEEAusbildungsarten>(wizard, SeiteArten);
         TypeInto(arten->edtAA1_Name, u"x"_s);
         Toggle(arten->chkSaveSettings);
         EXPECT_FALSE(arten->edtAA1_Name->isEnabled());
-        wizard.FinishButton->click();
+        click(wizard.FinishButton);
     }));
     EXPECT_TRUE(messages.Requests().isEmpty());
     EXPECT_EQ(Count(u"BENUTZER"_s), 1);
@@ -231,29 +263,32 @@ TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
-        wizard.NextButton->click();
+        click(wizard.NextButton);
         wizard.AdminBenutzer->SetSaveSettings(false);
-        wizard.FinishButton->click();
+        click(wizard.FinishButton);
         EXPECT_TRUE(wizard.isVisible());
     }));
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_TRUE(messages.Requests().first().Text.startsWith(
         u"Ohne den Benutzer \"Administrator\" kann sich niemand am Programm anmelden."_s));
-    for (const auto *table : { "BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART" })
+    for (const auto *table : { "BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART", "FAHRSCHULE" })
         EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
 }
 
 TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
 {
     QList<int> answers { mrNo, mrYes };
-    ScopedMessagePresenter messages([&](const MessageRequest &) { return answers.takeFirst(); });
+    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        EXPECT_EQ(r.DefaultButton, mrYes);
+        return answers.takeFirst();
+    });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         auto *cancel = wizard.findChild<TcxButton *>(u"btnBarBtnCancel"_s);
         ASSERT_NE(cancel, nullptr);
-        cancel->click();
+        click(cancel);
         EXPECT_TRUE(wizard.isVisible()); // "Nein" keeps it open
-        cancel->click();
+        click(cancel);
         EXPECT_FALSE(wizard.isVisible());
     }));
     ASSERT_EQ(messages.Requests().size(), 2);
@@ -261,6 +296,107 @@ TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
         u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
         u"Wenn Sie den Dialog abbrechen, werden keine Einstellungen gespeichert."_s);
     EXPECT_EQ(messages.Requests().first().Icon, mtWarning);
-    for (const auto *table : { "BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART" })
+    for (const auto *table : { "BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART", "FAHRSCHULE" })
         EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
+}
+
+TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentity)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
+        click(wizard.NextButton);
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteFahrschule);
+        auto *schule = page<TfmEEFahrschule>(wizard, SeiteFahrschule);
+        EXPECT_FALSE(schule->InfoBox->toPlainText().isEmpty());
+        EXPECT_FALSE(schule->chkSaveSettings->isEnabled()) << "the school's name is mandatory";
+        const TFahrschulEditoren &e = schule->Editoren;
+        EXPECT_TRUE(wizard.focusWidget() == e.edtName || e.edtName->isAncestorOf(wizard.focusWidget()))
+            << "typing goes into the name";
+        EXPECT_TRUE(LayoutProblems(&wizard).isEmpty()) << LayoutProblems(&wizard).join(u"\n"_s).toStdString();
+        SaveShot(&wizard, u"ErsteinrichtungFahrschule"_s);
+
+        TypeInto(e.edtPLZ, u"97O7O"_s);
+        TypeInto(e.edtEMail, u"info(at)weiss.de"_s);
+        click(wizard.NextButton);
+        EXPECT_EQ(wizard.PageControl->ActivePageIndex(), SeiteFahrschule);
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_EQ(messages.Requests().last().Icon, mtError);
+        EXPECT_EQ(messages.Requests().last().Text.trimmed(),
+            u"Auf der Seite sind Fehler aufgetreten:\n"
+            u"- Das Eingabefeld \"Name\" darf nicht leer sein.\n"
+            u"- Das Eingabefeld \"PLZ\" muß einen Wert zwischen 1000 und 99999 haben.\n"
+            u"- Das Eingabefeld \"E-Mail\" enthält keine gültige E-Mail-Adresse."_s);
+
+        TypeInto(e.edtName, u"Fahrschule Weiß & Söhne"_s);
+        TypeInto(e.edtStrasse, u"Äußere Bahnhofstraße 7"_s);
+        TypeInto(e.edtPLZ, u"97070"_s);
+        TypeInto(e.edtOrt, u"Würzburg"_s);
+        TypeInto(e.edtTelefon, u"0931 123456"_s);
+        TypeInto(e.edtEMail, u"info@weiss.de"_s);
+        click(wizard.NextButton);
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteAdmin);
+        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
+        click(wizard.NextButton);
+        click(wizard.NextButton);
+        click(wizard.FinishButton);
+    }));
+    EXPECT_EQ(messages.Requests().size(), 1);
+    const QString branch = GetOptions().FahrschuleOID();
+    EXPECT_EQ(
+        Scalar(u"select NAME || '|' || STRASSE || '|' || PLZ || '|' || ORT || '|' || TELEFON1 || '|' || "
+               "EMAIL from FAHRSCHULE where OID = :P1"_s,
+            branch),
+        u"Fahrschule Weiß & Söhne|Äußere Bahnhofstraße 7|97070|Würzburg|0931 123456|info@weiss.de"_s);
+    EXPECT_EQ(Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Weiß & Söhne"_s);
+    // the running program has it at once
+    EXPECT_EQ(GetOptions().FahrschuleName(), u"Fahrschule Weiß & Söhne"_s);
+    EXPECT_EQ(GetOptions().FahrschuleCaption(), u"Fahrschule Weiß & Söhne (97070 Würzburg)"_s);
+}
+
+// An installation of an earlier build, whose school has no name, is asked at the start.
+TEST_F(Ersteinrichtung, AnInstallationWithoutItsNameIsAskedUntilItGivesOne)
+{
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    int shown = 0;
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto &d = dynamic_cast<TfrmFahrschuleEinrichten &>(dialog);
+            ++shown;
+            click(d.btnCancel);
+        });
+        EXPECT_FALSE(TfrmFahrschuleEinrichten::Execute());
+    }
+    EXPECT_EQ(Count(u"FAHRSCHULE"_s), 0) << "a cancelled question stores nothing";
+    {
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto &d = dynamic_cast<TfrmFahrschuleEinrichten &>(dialog);
+            ++shown;
+            EXPECT_EQ(d.windowTitle(), u"Fahrschule einrichten"_s);
+            EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+            SaveShot(&d, u"FahrschuleEinrichten"_s);
+            TypeInto(d.Editoren.edtOrt, u"Würzburg"_s);
+            click(d.btnOk);
+            EXPECT_TRUE(d.isVisible());
+            ASSERT_EQ(messages.Requests().size(), 1);
+            EXPECT_EQ(messages.Requests().last().Text.trimmed(),
+                u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:\n"
+                u"- Das Eingabefeld \"Name\" darf nicht leer sein."_s);
+            EXPECT_TRUE(d.focusWidget() == d.Editoren.edtName
+                || d.focusWidget() == d.Editoren.edtName->InnerControl()
+                || d.Editoren.edtName->isAncestorOf(d.focusWidget()));
+            TypeInto(d.Editoren.edtName, u"Fahrschule Weiß"_s);
+            TypeInto(d.Editoren.edtPLZ, u"97070"_s);
+            click(d.btnOk);
+        });
+        EXPECT_TRUE(TfrmFahrschuleEinrichten::Execute());
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(Scalar(u"select NAME || ' ' || PLZ || ' ' || ORT from FAHRSCHULE"_s),
+        u"Fahrschule Weiß 97070 Würzburg"_s);
+    EXPECT_EQ(GetOptions().FahrschuleCaption(), u"Fahrschule Weiß (97070 Würzburg)"_s);
+    {
+        ScopedModalPresenter presenter([&](QDialog &) { ++shown; });
+        EXPECT_FALSE(TfrmFahrschuleEinrichten::Execute()) << "a named school is not asked";
+    }
+    EXPECT_EQ(shown, 2);
 }

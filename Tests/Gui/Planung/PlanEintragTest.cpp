@@ -130,8 +130,7 @@ TEST_F(EintragGui, EditingAnEntryIsRefusedWhenItDoubleBooks)
             EXPECT_EQ(edit.lcbFahrzeug->Text(), u"Golf (WÜ-L 100)"_s);
             for (int i = 0; i < edit.lcbFahrzeug->ItemCount(); ++i)
                 if (edit.lcbFahrzeug->ItemAt(i).Value.toString() == polo) {
-                    edit.lcbFahrzeug->Combo()->setCurrentIndex(i);
-                    Q_EMIT edit.lcbFahrzeug->Combo()->activated(i);
+                    PickByMouse(edit.lcbFahrzeug->Combo(), i);
                 }
             edit.btnOk->click();
         });
@@ -150,9 +149,11 @@ TEST_F(EintragGui, EditingAnEntryIsRefusedWhenItDoubleBooks)
         u"Es gibt eine Doppelbelegung!\r\nDie Eingaben können nicht übernommen werden..."_s);
 }
 
-// With a read right the plan shows the entries and offers no change.
+// With a read right the plan shows the entries and offers no change; a training or topic
+// dragged in from elsewhere is refused.
 TEST_F(EintragGui, AReadRightShowsThePlanOnly)
 {
+    const QString thema = store<TTheoriethema>([](TTheoriethema &t) { t.SetThema(u"Vorfahrt"_s); });
     store<TPlanungFahrstundeItem>([&](TPlanungFahrstundeItem &f) {
         f.SetFahrschuleOID(Fahrschule);
         f.SetFahrlehrerOID(Mueller);
@@ -177,8 +178,17 @@ TEST_F(EintragGui, AReadRightShowsThePlanOnly)
         EXPECT_EQ(plan.Planner->ItemPopupMenu(), nullptr);
         user.move(anna, 1, 480);
         EXPECT_EQ(anna->Position(), 0);
+        EXPECT_FALSE(user.dropTraining(Ben, 1, 690));
+        EXPECT_FALSE(user.dropAt(QString::fromUtf16(PlanDragTheoriethema), thema, user.at(1, 480)));
+        // dropped without a drag move before it
+        std::unique_ptr<QMimeData> data(NewPlannerDragData(QString::fromUtf16(PlanDragAusbildung), Ben));
+        QDropEvent drop(user.at(1, 780), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(user.view(), &drop);
+        EXPECT_FALSE(drop.isAccepted());
+        EXPECT_EQ(plan.Planner->Layout().ItemCount(), 1);
         plan.btnClose->click();
     });
+    EXPECT_EQ(Count(u"PLANUNG"_s), 1);
     EXPECT_EQ(Scalar(u"select FAHRLEHRER_OID from PLANUNG"_s), Mueller);
 }
 

@@ -36,10 +36,10 @@ protected:
     /// Start and length typed into the dialog; the start's minutes stepped by 5 from the full hour.
     static void enter(TfrmCustomPlanQuickInsert &dialog, QTime hour, int steps, int dauer)
     {
-        QTimeEdit *start = dialog.edtStart->TimeEdit();
-        start->setTime(hour);
-        start->setCurrentSection(QDateTimeEdit::MinuteSection);
-        start->stepBy(steps);
+        TypeInto(dialog.edtStart, hour.toString(u"HH:mm"_s));
+        ClickIntoTime(dialog.edtStart, 3); // the minutes
+        for (int i = 0; i < steps; ++i)
+            PressKey(dialog.edtStart, Qt::Key_Up);
         SpinTo(dialog.speDauer, dauer);
     }
     /// The messages shown since the first, without trailing line breaks.

@@ -36,8 +36,7 @@ protected:
                 index = i;
         ASSERT_GE(index, 0);
         QComboBox *combo = plan.lcbFahrlehrer->Combo();
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
+        PickByMouse(combo, index);
     }
 };
 

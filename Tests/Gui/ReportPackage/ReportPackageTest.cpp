@@ -68,9 +68,9 @@ protected:
         return shown;
     }
 
-    QString Column(const QString &column, int rid)
+    QString Column(const QString &column, const TStandardBerichtTemplate &t)
     {
-        return Scalar(u"select %1 from BERICHT where OID = :OID"_s.arg(column), StandardBerichtOID(rid));
+        return Scalar(u"select %1 from BERICHT where OID = :OID"_s.arg(column), t.OID());
     }
 };
 
@@ -106,9 +106,9 @@ TEST_F(ReportPackage, TheMainWindowOffersTheUpdateOnceAndInstallsThePackage)
     EXPECT_EQ(Count(u"BERICHT"_s), templates.size());
     for (const TStandardBerichtTemplate &t : templates) {
         SCOPED_TRACE(t.FileName.toStdString());
-        EXPECT_EQ(Column(u"BERICHT_VERSION"_s, t.RID), QString::number(StandardBerichteVersion));
-        EXPECT_TRUE(Column(u"BERICHTSOURCE"_s, t.RID).contains(u"<report"_s));
-        EXPECT_EQ(Column(u"KOPIENANZAHL"_s, t.RID), u"2"_s); // the school's print setting stays
+        EXPECT_EQ(Column(u"BERICHT_VERSION"_s, t), QString::number(StandardBerichteVersion));
+        EXPECT_TRUE(Column(u"BERICHTSOURCE"_s, t).contains(u"<report"_s));
+        EXPECT_EQ(Column(u"KOPIENANZAHL"_s, t), u"2"_s); // the school's print setting stays
     }
 
     // Up to date: the next start asks nothing about the standard reports.

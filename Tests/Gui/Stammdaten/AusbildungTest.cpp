@@ -74,12 +74,11 @@ protected:
         EXPECT_EQ(shown, 1);
     }
 
-    /// Picks the entry of the object with oid as the user does.
+    /// Picks the entry of the object with oid with the mouse, row by row until it is chosen.
     static void choose(TcxLookupComboBox *box, const QString &oid)
     {
         for (int i = 0; i < box->Combo()->count(); ++i) {
-            box->Combo()->setCurrentIndex(i);
-            Q_EMIT box->Combo()->activated(i);
+            PickByMouse(box->Combo(), i);
             if (box->SelectedObject() && box->SelectedObject()->OID().AsString() == oid)
                 return;
         }
@@ -125,6 +124,27 @@ TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
     ASSERT_EQ(Count(u"AUSBILDUNG"_s), 1);
     EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), eva);
     EXPECT_EQ(Scalar(u"select KLASSENBEANTRAGT from AUSBILDUNG"_s).toInt(), 1 << fskB);
+}
+
+TEST_F(AusbildungDialog, TypeAndPriceListPickedByMouseAreSaved)
+{
+    const QString eva = fahrschueler(u"Engel"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    newTraining([&](TfrmAusbildung &d) {
+        ShowActive(&d);
+        PickByMouse(d.lcbFahrschueler->Combo(), u"Engel"_s);
+        PickByMouse(d.lcbAusbildungsart->Combo(), u"Normal"_s);
+        PickByKeys(d.lcbPreisliste->Combo(), 0);
+        EXPECT_EQ(d.lcbAusbildungsart->Text(), u"Normal"_s);
+        EXPECT_EQ(d.lcbPreisliste->Text(), u"Preise 2026"_s);
+        check(d, fskB);
+        ClickButton(d.btnOk);
+    });
+    EXPECT_TRUE(messages.Requests().isEmpty()) << Texts(messages).join(u"|"_s).toStdString();
+    ASSERT_EQ(Count(u"AUSBILDUNG"_s), 1);
+    EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), eva);
+    EXPECT_EQ(Scalar(u"select AUSBILDUNGSART_OID from AUSBILDUNG"_s), Art);
+    EXPECT_EQ(Scalar(u"select PREISLISTE_OID from AUSBILDUNG"_s), Preise);
 }
 
 TEST_F(AusbildungDialog, CancelStoresNothing)
@@ -345,7 +365,7 @@ protected:
     {
         AusbildungDialog::SetUp();
         InstallStandardBerichte();
-        Vertrag = StandardBerichtOID(30100);
+        Vertrag = StandardBerichtOID(30100, 2);
         Exec(u"update AUSBILDUNGSART set AUSBILDUNGSVERTRAG_OID = :P1 where OID = :P2"_s, { Vertrag, Art });
         Preise = store<TPreisliste>([](TPreisliste &p) {
             p.SetName(u"Preise 2027"_s);

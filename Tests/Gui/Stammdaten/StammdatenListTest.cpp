@@ -161,14 +161,16 @@ TEST_F(StammdatenLists, TrainingTypeNeedsANameAndChoosesItsContract)
                     Texts(messages).first().contains(u"Das Eingabefeld \"Name\" darf nicht leer sein."_s));
                 TypeInto(d.edtName, u"Fahrschule für Ältere"_s);
                 SpinTo(d.sedtMindestalter, 17);
-                ASSERT_GT(d.cbAusbildungsvertrag->Combo()->count(), 0);
-                Choose(d.cbAusbildungsvertrag, 0);
+                const int vertrag
+                    = d.cbAusbildungsvertrag->Combo()->findText(u"Ausbildungsvertrag"_s, Qt::MatchEndsWith);
+                ASSERT_GE(vertrag, 0);
+                Choose(d.cbAusbildungsvertrag, vertrag);
                 d.btnOk->Click();
             });
     });
     ASSERT_EQ(Count(u"AUSBILDUNGSART"_s), 1);
     EXPECT_EQ(Scalar(u"select NAME from AUSBILDUNGSART"_s), u"Fahrschule für Ältere"_s);
-    EXPECT_EQ(Scalar(u"select AUSBILDUNGSVERTRAG_OID from AUSBILDUNGSART"_s), StandardBerichtOID(30100));
+    EXPECT_EQ(Scalar(u"select AUSBILDUNGSVERTRAG_OID from AUSBILDUNGSART"_s), StandardBerichtOID(30100, 2));
 }
 
 TEST_F(StammdatenLists, BranchListEditsOnlyContactDataAndOffersNeitherAddingNorDeleting)

@@ -114,21 +114,27 @@ protected:
                u"KLASSENBEANTRAGT, "
                "ANMELDEDATUM) values ('AU00000000000001', '%1', 'FS00000000000001', '%2', 96, '%3')"_s.arg(
                    Filiale, ArtB, thisYear("01-02")));
+        insert(u"insert into FAHRZEUG (OID, BEZEICHNUNG, KENNZEICHEN) values ('FZ00000000000001', 'VW Golf', "
+               u"'UL-FS 123')"_s);
+        insert(u"insert into FAHRZEUG (OID, BEZEICHNUNG) values ('FZ00000000000002', 'Opel Corsa')"_s);
         const struct
         {
             const char *Lehrer;
             int Klasse, Dauer;
-        } fahrstunden[] = { { "'LA00000000000001'", 5, 90 }, { "'LA00000000000001'", 5, 45 },
-            { "'LA00000000000001'", 6, 60 }, { "null", 5, 30 } };
+            const char *Fahrzeug;
+        } fahrstunden[] = { { "'LA00000000000001'", 5, 90, "'FZ00000000000002'" },
+            { "'LA00000000000001'", 5, 45, "'FZ00000000000001'" }, { "'LA00000000000001'", 6, 60, "null" },
+            { "null", 5, 30, "null" } };
         for (const auto &f : fahrstunden)
-            insert(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRTART, KLASSE, "
-                   u"DATUM, "
-                   "DAUER) values ('PF%1', 'AU00000000000001', %2, 'F', %3, '%4', %5)"_s
-                       .arg(++n, 14, 10, QLatin1Char('0'))
-                       .arg(QLatin1StringView(f.Lehrer))
-                       .arg(f.Klasse)
-                       .arg(thisYear("01-20"))
-                       .arg(f.Dauer));
+            insert(
+                u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRTART, KLASSE, "
+                u"DATUM, DAUER, FAHRZEUG_OID) values ('PF%1', 'AU00000000000001', %2, 'F', %3, '%4', %5, %6)"_s
+                    .arg(++n, 14, 10, QLatin1Char('0'))
+                    .arg(QLatin1StringView(f.Lehrer))
+                    .arg(f.Klasse)
+                    .arg(thisYear("01-20"))
+                    .arg(f.Dauer)
+                    .arg(QLatin1StringView(f.Fahrzeug)));
         tr.Commit();
         GetOptions().SetFahrschuleOID(Filiale);
         dm = std::make_unique<TdmDataBase>();
@@ -180,8 +186,8 @@ TEST(Kreuztabelle, ColumnsBeyondThePageWidthContinueOnFurtherPages)
         table.Obergruppen = QStringList(columns, u"Klassen"_s);
         for (int c = 0; c < columns; ++c)
             table.Spalten << u"K%1"_s.arg(c + 1, 2, 10, QLatin1Char('0'));
-        table.Zeilen << TKreuztabelle::Zeile { {}, u"Öztürk, Anna"_s, QList<double>(columns, 7) }
-                     << TKreuztabelle::Zeile { {}, u"O'Brien, Sean"_s, QList<double>(columns, 5) };
+        table.Zeilen << TKreuztabelle::Zeile { {}, u"Öztürk, Anna"_s, QList<qint64>(columns, 7) }
+                     << TKreuztabelle::Zeile { {}, u"O'Brien, Sean"_s, QList<qint64>(columns, 5) };
         const std::unique_ptr<TMemoryDataset> rows = table.Dataset();
         TReport report;
         report.LoadFromText(table.Template());
@@ -270,8 +276,6 @@ TEST_F(StatistikDB, EveryStatisticComputesWithItsDefaultsOnAnEmptyPeriodOrSaysWh
             // no default client in fresh settings
             ASSERT_EQ(messages.Requests().size(), shown + 1);
             EXPECT_EQ(messages.Requests().last().Text, u"Es wurde noch kein Mandant ausgewählt."_s);
-        } else if (caption.startsWith(u"Statistik Fahrlehrer - F"_s) || caption.endsWith(u"Unterricht"_s)) {
-            EXPECT_EQ(frame->Preview->PageCount(), 0) << "no month chosen yet";
         } else {
             EXPECT_EQ(messages.Requests().size(), shown) << messages.Requests().last().Text.toStdString();
             EXPECT_GT(frame->Preview->PageCount(), 0);
@@ -285,7 +289,10 @@ TEST_F(StatistikDB, LessonMinutesOfAMonthAreACrossTableOfInstructorsAndClasses)
     choose(module, u"Statistik Fahrlehrer - Fahrstunden"_s);
     auto *frame = qobject_cast<TfmStatistikFahrlehrerFahrstunden *>(module->ActiveStatistik());
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->Preview->PageCount(), 0);
+    int year, month, day;
+    DecodeDate(Today(), year, month, day);
+    EXPECT_EQ(frame->cbMonat->ItemIndex(), month) << "the current month";
+    EXPECT_GT(frame->Preview->PageCount(), 0);
     frame->cbMonat->SetItemIndex(1); // Januar
     QApplication::processEvents();
     ASSERT_GT(frame->Preview->PageCount(), 0);
@@ -295,4 +302,23 @@ TEST_F(StatistikDB, LessonMinutesOfAMonthAreACrossTableOfInstructorsAndClasses)
     EXPECT_TRUE(text.contains(u"---  30  0  30"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Öztürk, Anna  135  60  195"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Gesamtsumme  165  60  225"_s)) << text.toStdString();
+}
+
+// Minutes per vehicle and month show as hours and minutes, the month by its short name; a
+// vehicle's caption takes two lines, its plate below, and sits clear of the first row.
+TEST_F(StatistikDB, VehicleMinutesShowAsHoursAndMinutesPerShortMonth)
+{
+    TfrmStatistik *module = openStatistik();
+    choose(module, u"Statistik Fahrzeug"_s);
+    TfmCustomStatistik *frame = module->ActiveStatistik();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_GT(frame->Preview->PageCount(), 0);
+    const QString text = previewText(frame);
+    for (const QString &expected : { u"Anmerkung: Alle Werte sind in Stunden angegeben."_s, u"Opel Corsa\n"_s,
+             u"\nJan  1:30  1:30  1:30\nSumme  1:30  1:30  1:30"_s,
+             u"VW Golf\n(UL-FS 123)\nJan  0:45  0:45  0:45\nSumme  0:45  0:45  0:45"_s,
+             u"Gesamtsumme  2:15  2:15  2:15"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Januar"_s));
+    EXPECT_FALSE(text.contains(u"0,75"_s));
 }

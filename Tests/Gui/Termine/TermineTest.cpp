@@ -46,9 +46,10 @@ int runDialog(TfmCustomListFrame *frame, TAction *action, const std::function<vo
     return presenter.Count();
 }
 
+/// Types the time over the whole field, as the user does after Ctrl+A.
 void setTime(TcxTimeEdit *edit, int hour, int minute)
 {
-    edit->TimeEdit()->setTime(QTime(hour, minute));
+    TypeInto(edit, QTime(hour, minute).toString(u"HH:mm"_s));
 }
 
 QString storeTermin(
@@ -218,6 +219,30 @@ TEST_F(TermineDB, AnAppointmentIsCheckedAddedAndEditedAsAWholeDay)
         EXPECT_TRUE(d.chkGanztaegig->Checked()) << "00:00 to 00:00 is a whole day";
         d.btnCancel->click();
     });
+}
+
+TEST_F(TermineDB, AnAppointmentTypedWithTheKeyboardIsStoredWithItsTimes)
+{
+    auto *module = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(module, nullptr);
+    TfmCustomListFrame *frame = module->fmTermine;
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    runDialog<TfrmTermin>(frame, frame->actAddListItem, [](TfrmTermin &d) {
+        ShowActive(&d);
+        TypeInto(d.edtBetreff, u"Fahrstunde Öztürk"_s);
+        Toggle(d.chkGanztaegig);
+        ClickIntoTime(d.edtBeginnZeit, 0); // the hours
+        TypeKeys(d.edtBeginnZeit->TimeEdit(), u"14:00"_s);
+        d.edtEndeZeit->setFocus();
+        QTest::keyClick(d.edtEndeZeit->TimeEdit(), Qt::Key_A, Qt::ControlModifier);
+        TypeKeys(d.edtEndeZeit->TimeEdit(), u"1530"_s);
+        ClickButton(d.btnOk);
+    });
+    EXPECT_TRUE(messages.Requests().isEmpty()) << Texts(messages).join(u"|"_s).toStdString();
+    ASSERT_EQ(Count(u"TERMIN"_s), 1);
+    EXPECT_EQ(Scalar(u"select BETREFF from TERMIN"_s), u"Fahrstunde Öztürk"_s);
+    EXPECT_EQ(Scalar(u"select BEGINN_ZEIT from TERMIN"_s).right(8), u"14:00:00"_s);
+    EXPECT_EQ(Scalar(u"select ENDE_ZEIT from TERMIN"_s).right(8), u"15:30:00"_s);
 }
 
 TEST_F(TermineDB, AppointmentErrorsAreListedTogether)

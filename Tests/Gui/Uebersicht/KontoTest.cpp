@@ -18,11 +18,13 @@
 #include "Gui/frm_Main.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Models/u_Preis_ZusatzkostenBOM.h"
 #include "Platform/Report/ReportPreview.h"
 #include "Platform/Report/ReportServices.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Widgets/Forms.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,7 +104,8 @@ protected:
         TPruefungPreis &pb = *d.PruefungPreise().FindByKlasse(fskB);
         pb.SetTheoriepruefung(Cents(1070));
         pb.SetTheoriepruefungMwStSatz(7);
-        ausbildungOID = BAusbildung(u"Zoë"_s, u"Müller-Lüdenscheidt"_s, Preisliste(liste));
+        preislisteOID = Preisliste(liste);
+        ausbildungOID = BAusbildung(u"Zoë"_s, u"Müller-Lüdenscheidt"_s, preislisteOID);
 
         TPraxisfahrstunde f;
         f.SetAusbildungOID(ausbildungOID);
@@ -160,7 +163,7 @@ protected:
     TKontoReportServices *Services = nullptr;
     std::unique_ptr<TdmReportData> FReportData = std::make_unique<TdmReportData>();
     std::unique_ptr<TdmReport> FReport = std::make_unique<TdmReport>(FReportData.get());
-    QString ausbildungOID;
+    QString preislisteOID, ausbildungOID;
     std::unique_ptr<TfrmMain> form;
 };
 
@@ -256,8 +259,8 @@ TEST_F(Konto, CreatesAnInvoiceAndPrintsItAsNormalAndFinalInvoice)
     const QString normal = PdfText(Services->Pdfs.last());
     for (const QString &expected : { u"Rechnung"_s, nummer, u"Grundbetrag für die Klasse(n) B"_s,
              u"Übungsstunde, Klasse B: 2 Std. (60,00 €/Std.)"_s, u"Rechnungsbetrag  249,70 €"_s,
-             u"darin enthaltene Mehrwertsteuer 19 %  38,16 €"_s,
-             u"darin enthaltene Mehrwertsteuer 7 %  0,70 €"_s })
+             u"darin enthaltene Mehrwertsteuer 19 % auf 200,84 € netto  38,16 €"_s,
+             u"darin enthaltene Mehrwertsteuer 7 % auf 10,00 € netto  0,70 €"_s })
         EXPECT_TRUE(normal.contains(expected)) << expected.toStdString() << "\n" << normal.toStdString();
 
     ASSERT_TRUE(page->actPrintAbschlussrechnung->Execute());
@@ -296,9 +299,13 @@ TEST_F(Konto, PrintCopiesNeverOverwriteAnEarlierCopy)
 }
 
 // A repeated theory exam gets its repeat amount: the first exam is no repetition, the fee is
-// the price list's base fee through its divisor; the amount can be deleted again.
+// the price list's base fee through its divisor, at the base fee's VAT rate; the amount can be
+// deleted again.
 TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
 {
+    auto *liste = qobject_cast<TPreisliste *>(Module().Cached<TPreislisteList>()->Find(preislisteOID));
+    ASSERT_TRUE(liste);
+    liste->PreisDaten().GrundbetragPreis().SetMwStSatz(7); // not the default rate
     QStringList wiederholungen;
     for (const TDateTime datum : { EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 14) }) {
         TPruefungstermin p;
@@ -333,6 +340,10 @@ TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
             u"select KATEGORIE || '/' || BETRAG || '/' || BUCHTEXT from KOSTENPOSTEN where QUELLLINK_OID = :P1 and KATEGORIE = 'G'"_s,
             wiederholungen.at(1)),
         u"G/59.5000/Wiederholungsbetrag für die Klasse B (14.03.2024)"_s);
+    EXPECT_EQ(Scalar(u"select STEUERSATZ from KOSTENPOSTEN where QUELLLINK_OID = :P1 and KATEGORIE = 'G'"_s,
+                  wiederholungen.at(1))
+                  .toDouble(),
+        7.0);
     EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(178,50 €)"_s);
     EXPECT_TRUE(page->actDeleteItem->isVisible()); // the new row is focused
     ASSERT_TRUE(page->actDeleteItem->Execute());
@@ -340,6 +351,43 @@ TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
                   wiederholungen.at(1)),
         u"0"_s);
     EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(119,00 €)"_s);
+}
+
+// An extra-cost template whose text is longer than the item's text, picked from the open list
+// with the mouse, brings its amount and its rate; the item keeps the first 80 characters.
+TEST_F(Konto, ALongExtraCostTemplatePickedByMouseBringsAmountAndRate)
+{
+    const QString text = u"Intensivkurs Gefahrenlehre für Fahranfänger mit Übungsbogen, "
+                         u"Lernsoftware und Fahrsimulator (2 Tage)"_s;
+    ASSERT_EQ(text.size(), 100);
+    TZusatzkosten vorlage;
+    vorlage.SetBuchtext(text);
+    vorlage.SetBetrag(Cents(12345));
+    vorlage.SetSteuersatz(7);
+    vorlage.Save();
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtZusatzkosten &>(d);
+        QComboBox *combo = dlg.cbbBuchtext->Combo();
+        QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(combo->width() - 6, combo->height() / 2));
+        QAbstractItemView *list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+        // a release right after the list opened belongs to the opening click
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QRect cell = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(dlg.rbSteuerAndere->isChecked());
+        EXPECT_EQ(dlg.edtBetrag->Value(), Cents(12345));
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    });
+    ASSERT_TRUE(page->actAddZusatzkosten->Execute());
+    EXPECT_EQ(Texts(messages), QStringList());
+    const QString where = u" from KOSTENPOSTEN where KATEGORIE = 'K' and AUSBILDUNG_OID = :P1"_s;
+    EXPECT_EQ(Scalar1(u"select BUCHTEXT"_s + where), text.left(80));
+    EXPECT_EQ(Scalar1(u"select BETRAG"_s + where), u"123.4500"_s);
+    EXPECT_EQ(Scalar1(u"select STEUERSATZ"_s + where).toDouble(), 7.0);
 }
 
 // A menu item or tool button of the page runs its action once: one dialog, one toggle.
@@ -935,7 +983,7 @@ TEST_F(RechnungEx, FinalInvoiceOfANewInvoiceAndTicksSavedWhenLocking)
     const QString text = PdfText(Services->Pdfs.last());
     for (const QString &expected :
         { u"Abschlussrechnung"_s, u"Gesamtbetrag  274,70 €"_s, u"Rechnung Nr.: "_s + nummer1, u"-249,70 €"_s,
-            u"Restbetrag  25,00 €"_s, u"darin enthaltene Mehrwertsteuer 19 %  42,15 €"_s })
+            u"Restbetrag  25,00 €"_s, u"darin enthaltene Mehrwertsteuer 19 % auf 221,85 € netto  42,15 €"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     // the VAT lines state what the total holds, before the part payments are deducted: the
     // rest of 25,00 € cannot hold 42,15 € of VAT

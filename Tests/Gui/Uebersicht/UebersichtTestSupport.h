@@ -133,8 +133,7 @@ protected:
     {
         const int index = box->Combo()->findText(text, Qt::MatchContains);
         ASSERT_GE(index, 0) << text.toStdString();
-        box->Combo()->setCurrentIndex(index);
-        Q_EMIT box->Combo()->activated(index);
+        PickByMouse(box->Combo(), index);
     }
 
     TTestSettings Settings;

@@ -18,8 +18,7 @@ void choose(TcxLookupComboBox *box, const QString &text)
 {
     const int index = box->Combo()->findText(text, Qt::MatchStartsWith);
     ASSERT_GE(index, 0) << text.toStdString();
-    box->Combo()->setCurrentIndex(index);
-    Q_EMIT box->Combo()->activated(index);
+    PickByMouse(box->Combo(), index);
 }
 
 /// The classes checked in the box, and those shown disabled.

@@ -38,8 +38,7 @@ void pick(TcxLookupComboBox *box, const QString &text)
 {
     const int index = box->Combo()->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
-    box->Combo()->setCurrentIndex(index);
-    Q_EMIT box->Combo()->activated(index);
+    PickByMouse(box->Combo(), index);
 }
 
 } // namespace
@@ -360,6 +359,63 @@ TEST_F(PreislisteList, TheRepeatRuleClearsTheOtherValue)
     EXPECT_TRUE(daten->GrundbetragPreis().WiederholungFestpreisAktiv());
     EXPECT_EQ(daten->GrundbetragPreis().WiederholungDivisor(), 0.0f);
     EXPECT_EQ(daten->GrundbetragPreis().WiederholungFestpreis(), Euro(250));
+}
+
+// A negative amount on the page "Preise Grundbetrag" is refused with the field named, as the
+// exception dialog refuses it, by "Übernehmen" and by "&Ok" alike; nothing of it is taken
+// over, and the corrected value is stored.
+TEST_F(PreislisteList, NegativeBaseAmountsAreRefusedWithTheFieldNamed)
+{
+    const QString oid = preisliste(u"Standard"_s, true, [](TPreisDaten &d) {
+        d.GrundbetragPreis().SetGrundbetrag(Euro(300));
+        d.GrundbetragPreis().SetWiederholungFestpreisAktiv(true);
+    });
+    const struct
+    {
+        const char *name;
+        TcxTICurrencyEdit *TfmPreisGrundbetrag::*editor;
+        QString caption;
+        Currency (TGrundbetragPreis::*stored)() const;
+    } cases[] = {
+        { "base fee", &TfmPreisGrundbetrag::edtGrundbetrag, u"Grundbetrag"_s,
+            &TGrundbetragPreis::Grundbetrag },
+        { "surcharge", &TfmPreisGrundbetrag::edtMehrfachAufschlag, u"bei weiterer Klasse (+)"_s,
+            &TGrundbetragPreis::Mehrfachaufschlag },
+        { "fixed repeat amount", &TfmPreisGrundbetrag::edtWiederholungFestbetrag, u"Festbetrag"_s,
+            &TGrundbetragPreis::WiederholungFestpreis },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        const QString message = u"Das Eingabefeld \"%1\" muß einen gültigen Wert haben."_s.arg(c.caption);
+        openPreislisten([&](TfrmPreislisteList &list) {
+            editFocused(list, oid, [&](TfrmPreisManager &d) {
+                TfmPreisGrundbetrag *g = grundbetrag(d);
+                ASSERT_TRUE(g);
+                TcxTICurrencyEdit *edit = g->*c.editor;
+                TypeInto(edit, u"-350"_s);
+                LeaveEditor(edit);
+                d.ActionList->UpdateActions(); // the idle moment
+                ASSERT_TRUE(d.btnTake->isEnabled());
+                QTest::mouseClick(d.btnTake, Qt::LeftButton);
+                ASSERT_EQ(Texts(messages), QStringList { message });
+                EXPECT_EQ(messages.Requests().last().Icon, mtError);
+                EXPECT_GE((d.Preisliste()->PreisDaten().GrundbetragPreis().*c.stored)(), Currency())
+                    << "nothing taken over";
+                d.SelectModule(u"Allgemeine Daten"_s); // OK shows the page with the faulty field
+                QTest::mouseClick(d.btnOk, Qt::LeftButton);
+                EXPECT_EQ(Texts(messages), (QStringList { message, message }));
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_TRUE(g->isVisible());
+                TypeInto(edit, u"350"_s);
+                LeaveEditor(edit);
+                QTest::mouseClick(d.btnOk, Qt::LeftButton);
+                EXPECT_FALSE(d.isVisible());
+            });
+        });
+        EXPECT_EQ((stored(oid)->GrundbetragPreis().*c.stored)(), Euro(350));
+        EXPECT_EQ(messages.Requests().size(), 2);
+    }
 }
 
 TEST_F(PreislisteList, LessonPricesAreCopiedForTheChosenClassesOnly)

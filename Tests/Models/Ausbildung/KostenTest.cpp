@@ -303,10 +303,10 @@ TEST_F(KostenDB, AmountsAndTheTrainingOfAnItemAreStored)
     wiederholung = std::make_unique<TKostenposten>();
     wiederholung->SetBuchtext(u"Wiederholung"_s);
     wiederholung->SetQuellLinkOID(u"P000000000000001"_s);
-    wiederholung->SetSteuersatz(7);
+    wiederholung->SetSteuersatz(7); // the rate of its price
     TKostenposten *w = A().AddWiederholungsbetrag(std::move(wiederholung));
     EXPECT_EQ(w->Kategorie(), u"G"_s);
-    EXPECT_EQ(w->Steuersatz(), 19.0);
+    EXPECT_EQ(w->Steuersatz(), 7.0);
     EXPECT_EQ(A().Kostenposten().Count(), 3);
 }
 

@@ -88,3 +88,83 @@ TEST_F(InstallationDB, MissingIdentityIsRefused)
         EXPECT_EQ(e.Message(), QString::fromUtf16(MsgNoInstallation));
     }
 }
+
+TEST_F(InstallationDB, SchoolIdentityRefusesWhatCannotBeStored)
+{
+    const TFahrschulIdentitaet gut { u"Fahrschule Weiß"_s, u"Hauptstraße 1"_s, u"97070"_s, u"Würzburg"_s,
+        u"0931 123"_s, u"info@weiss.de"_s };
+    const struct
+    {
+        const char *name;
+        QString TFahrschulIdentitaet::*field;
+        QString value;
+        QString problem;
+    } cases[] = {
+        { "no name", &TFahrschulIdentitaet::Name, u"   "_s,
+            u"Das Eingabefeld \"Name\" darf nicht leer sein."_s },
+        { "name too long", &TFahrschulIdentitaet::Name, QString(61, u'N'),
+            u"Das Eingabefeld \"Name\" darf höchstens 60 Zeichen lang sein."_s },
+        { "street too long", &TFahrschulIdentitaet::Strasse, QString(61, u'S'),
+            u"Das Eingabefeld \"Straße\" darf höchstens 60 Zeichen lang sein."_s },
+        { "postcode with letters", &TFahrschulIdentitaet::PLZ, u"97O7O"_s,
+            u"Das Eingabefeld \"PLZ\" muß einen Wert zwischen 1000 und 99999 haben."_s },
+        { "town too long", &TFahrschulIdentitaet::Ort, QString(41, u'O'),
+            u"Das Eingabefeld \"Ort\" darf höchstens 40 Zeichen lang sein."_s },
+        { "telephone too long", &TFahrschulIdentitaet::Telefon, QString(26, u'1'),
+            u"Das Eingabefeld \"Telefon\" darf höchstens 25 Zeichen lang sein."_s },
+        { "mail without @", &TFahrschulIdentitaet::EMail, u"info.weiss.de"_s,
+            u"Das Eingabefeld \"E-Mail\" enthält keine gültige E-Mail-Adresse."_s },
+        { "mail with a blank", &TFahrschulIdentitaet::EMail, u"info@weiss de"_s,
+            u"Das Eingabefeld \"E-Mail\" enthält keine gültige E-Mail-Adresse."_s },
+    };
+    TInstallation installation;
+    EnsureInstallation(installation);
+    EXPECT_TRUE(gut.Probleme().isEmpty());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFahrschulIdentitaet falsch = gut;
+        falsch.*(c.field) = c.value;
+        EXPECT_EQ(falsch.Probleme(), QStringList { c.problem });
+        try {
+            SaveFahrschulIdentitaet(falsch);
+            ADD_FAILURE() << "stored";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), c.problem);
+        }
+        EXPECT_EQ(Count(u"FAHRSCHULE"_s), 0);
+        EXPECT_EQ(Scalar(u"select coalesce(FAHRSCHULE_NAME, '') from INSTALLATION"_s), QString());
+    }
+}
+
+TEST_F(InstallationDB, SchoolIdentityGoesToTheInstallationAndTheOwnBranch)
+{
+    TInstallation installation;
+    EnsureInstallation(installation);
+    const QString branch = installation.FahrschuleOID();
+    SaveFahrschulIdentitaet({ u"  Fahrschule Weiß  "_s, u"Hauptstraße 1"_s, u"97070"_s, u"Würzburg"_s,
+        u"0931 123"_s, u"info@weiss.de"_s });
+    EXPECT_EQ(Scalar(u"select FAHRSCHULE_NAME || '|' || FAHRSCHULE_CAPTION from INSTALLATION"_s),
+        u"Fahrschule Weiß|Fahrschule Weiß (97070 Würzburg)"_s);
+    EXPECT_EQ(
+        Scalar(u"select NAME || '|' || STRASSE || '|' || PLZ || '|' || ORT || '|' || TELEFON1 || '|' || "
+               "EMAIL || '|' || AKTIV from FAHRSCHULE where OID = :P1"_s,
+            branch),
+        u"Fahrschule Weiß|Hauptstraße 1|97070|Würzburg|0931 123|info@weiss.de|T"_s);
+
+    // A later change keeps what the branch dialog stored; a long caption is cut to its column.
+    Exec(u"update FAHRSCHULE set KONTONUMMER = 'DE02', TELEFAX = '0931 9' where OID = :P1"_s, { branch });
+    const TFahrschulIdentitaet lang { QString(60, u'N'), QString(), u"97070"_s, QString(40, u'O'), QString(),
+        QString() };
+    SaveFahrschulIdentitaet(lang);
+    EXPECT_EQ(Count(u"FAHRSCHULE"_s), 1);
+    EXPECT_EQ(
+        Scalar(u"select KONTONUMMER || TELEFAX || coalesce(EMAIL, '') from FAHRSCHULE"_s), u"DE020931 9"_s);
+    EXPECT_EQ(Scalar(u"select FAHRSCHULE_CAPTION from INSTALLATION"_s), lang.Caption().left(100));
+    const TFahrschulIdentitaet gelesen = ReadFahrschulIdentitaet();
+    EXPECT_EQ(gelesen.Name, lang.Name);
+    EXPECT_EQ(gelesen.Ort, lang.Ort);
+    EXPECT_EQ(gelesen.Strasse, QString());
+
+    LoadInstallationIntoOptions();
+    EXPECT_EQ(GetOptions().FahrschuleName(), lang.Name);
+}

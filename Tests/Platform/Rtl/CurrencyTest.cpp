@@ -78,6 +78,8 @@ TEST(Currency, DividedToFourDecimalsHalfToEven)
         { "half goes to even, up", 1000003, 2, 500002 },
         { "the divisor's sign is ignored", 1000000, -4, 250000 },
         { "divisor 0 keeps the value", 777, 0, 777 },
+        { "a Single divisor means its decimals: 9 / 1.2 is 7.5, to even 8", 9, 1.2f, 8 },
+        { "a credit: half goes to even", -1000003, 2, -500002 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
 #include "GuiTestSupport.h"
+#include "Platform/Rtl/Format.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
@@ -107,6 +108,59 @@ TEST(ObjectListView, SortsByColumnAndKeepsTheSelection)
     EXPECT_EQ(shownNames(view), (QStringList { u"apel"_s, u"Zimmermann"_s, u"Berg"_s, u"Äpfelbaum"_s }));
     EXPECT_EQ(view.FocusedObject(), aepfel);
     EXPECT_EQ(view.SelectedObjects(), QList<TPerObjAbs *> { aepfel });
+}
+
+TEST(SortKey, OrdersAsTheComparisonsOfTheirValuesDid)
+{
+    const struct
+    {
+        const char *name;
+        TSortKey a, b;
+        int expected;
+    } cases[] = {
+        { "numbers by value", TSortKey::Number(9.5), TSortKey::Number(10), -1 },
+        { "integers beyond a double's precision", TSortKey::Integer(9007199254740993),
+            TSortKey::Integer(9007199254740992), 1 },
+        { "an integer and a number by value", TSortKey::Integer(3), TSortKey::Number(2.5), 1 },
+        { "text without case", TSortKey::Text(u"miete"_s), TSortKey::Text(u"Miete"_s), 0 },
+        { "text with case", TSortKey::Text(u"miete"_s, Qt::CaseSensitive),
+            TSortKey::Text(u"Miete"_s, Qt::CaseSensitive), -1 },
+        { "umlauts in German order", TSortKey::Text(u"Äpfel"_s), TSortKey::Text(u"Berg"_s), -1 },
+        { "digit runs by value", TSortKey::Text(u"Raum 9"_s), TSortKey::Text(u"Raum 10"_s), -1 },
+        { "ordinal without case", TSortKey::Ordinal(u"abc"_s), TSortKey::Ordinal(u"ABD"_s), -1 },
+        { "no value first", TSortKey(), TSortKey::Number(-1e300), -1 },
+        { "the next key decides a tie", TSortKey::Text(u"RE"_s).Then(TSortKey::Integer(10)),
+            TSortKey::Text(u"RE"_s).Then(TSortKey::Integer(9)), 1 },
+        { "the first key decides before the next", TSortKey::Text(u"KA"_s).Then(TSortKey::Integer(9)),
+            TSortKey::Text(u"RE"_s).Then(TSortKey::Integer(1)), -1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.a.Compare(c.b), c.expected);
+        EXPECT_EQ(c.b.Compare(c.a), -c.expected);
+    }
+}
+
+TEST(ObjectListView, AColumnSortsByItsOwnKey)
+{
+    TPerObjList list;
+    addKunde(list, u"Zimmermann"_s, EncodeDate(1990, 1, 2));
+    addKunde(list, u"Adler"_s, EncodeDate(1985, 12, 31));
+    addKunde(list, u"Berg"_s, EncodeDate(2001, 1, 1));
+    TtiVTListView view;
+    // the shown date as text would put the 2nd before the 31st
+    TListColumn datum = DerivedColumn(u"Geburtsdatum"_s, 80, [](const TPerObjAbs *obj) {
+        return FormatDateTime(u"dd.mm.yyyy"_s, qobject_cast<const TTestKunde *>(obj)->Geburtsdatum());
+    });
+    datum.SortKey = [](const TPerObjAbs *obj) {
+        return TSortKey::Number(qobject_cast<const TTestKunde *>(obj)->Geburtsdatum());
+    };
+    view.Model()->AddColumn(datum);
+    view.SetData(&list);
+    view.Model()->SetSort(0, Qt::AscendingOrder);
+    EXPECT_EQ(shownNames(view), (QStringList { u"Adler"_s, u"Zimmermann"_s, u"Berg"_s }));
+    view.Model()->SetSort(0, Qt::DescendingOrder);
+    EXPECT_EQ(shownNames(view), (QStringList { u"Berg"_s, u"Zimmermann"_s, u"Adler"_s }));
 }
 
 TEST(ObjectListView, RefreshKeepsFocusAndDropsRowsOfDeletedObjects)

@@ -27,9 +27,9 @@ TcxTICurrencyEdit *currencyEdit(const QString &name, QWidget *parent)
     return edit;
 }
 
-bool inRange(Currency value, double maximum)
+bool inRange(Currency value, int maximum)
 {
-    return value >= Currency() && value <= Currency::FromDouble(maximum);
+    return value >= Currency() && value <= Currency(maximum);
 }
 
 } // namespace
@@ -135,8 +135,7 @@ void TfrmPreisAusnahme::OkClick()
 
 // --- the prices of one class --------------------------------------------------------------
 
-TfrmKlassenPreisDialog::TfrmKlassenPreisDialog(
-    const QList<TPreisZeile> &zeilen, double maximum, QWidget *owner)
+TfrmKlassenPreisDialog::TfrmKlassenPreisDialog(const QList<TPreisZeile> &zeilen, int maximum, QWidget *owner)
     : TfrmStammdatenDialog(owner)
     , lblKlasse(new TcxLabel(this))
     , FZeilen(zeilen)

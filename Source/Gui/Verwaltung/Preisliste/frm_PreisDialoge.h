@@ -55,7 +55,7 @@ public:
         const char16_t *Caption;
         const char *Property;
     };
-    TfrmKlassenPreisDialog(const QList<TPreisZeile> &zeilen, double maximum, QWidget *owner);
+    TfrmKlassenPreisDialog(const QList<TPreisZeile> &zeilen, int maximum, QWidget *owner);
     /// Inherited, then the class name and the rates of the copy.
     void SetDataObject(QObject *value) override;
     void SetReadOnly(bool value) override;
@@ -67,7 +67,7 @@ public:
 
 private:
     QList<TPreisZeile> FZeilen;
-    double FMaximum;
+    int FMaximum;
 };
 
 class TfrmPreiseFahrstunde : public TfrmKlassenPreisDialog

@@ -8,6 +8,7 @@
 #include "Gui/Verwaltung/Preisliste/frm_PreisDialoge.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QButtonGroup>
@@ -332,6 +333,27 @@ void TfmPreisGrundbetrag::SetReadOnly(bool value)
     fmAusnahmen->vlvList->SetReadOnly(value);
 }
 
+QString TfmPreisGrundbetrag::InvalidField(TcxCustomEdit *&editor) const
+{
+    const struct
+    {
+        const char16_t *Caption;
+        Currency Betrag;
+        TcxTICurrencyEdit *Editor;
+    } betraege[] = {
+        { u"Grundbetrag", FKopie->Grundbetrag(), edtGrundbetrag },
+        { u"bei weiterer Klasse (+)", FKopie->Mehrfachaufschlag(), edtMehrfachAufschlag },
+        { u"Festbetrag", FKopie->WiederholungFestpreis(), edtWiederholungFestbetrag },
+    };
+    for (const auto &b : betraege)
+        if (b.Betrag < Currency()) {
+            editor = b.Editor;
+            return QString::fromUtf16(b.Caption);
+        }
+    editor = nullptr;
+    return {};
+}
+
 void TfmPreisGrundbetrag::rbWiederholungClick(int tag)
 {
     if (IsUpdating())
@@ -642,6 +664,21 @@ void TfrmPreisManager::commit(TfmPreisSeite *seite)
     FChanged = true;
 }
 
+bool TfrmPreisManager::validatePage(TModuleInfo *module)
+{
+    auto *seite = module ? qobject_cast<TfmPreisSeite *>(module->Frame.data()) : nullptr;
+    TcxCustomEdit *editor = nullptr;
+    const QString caption = seite ? seite->InvalidField(editor) : QString();
+    if (caption.isEmpty())
+        return true;
+    if (ModuleManager->ActiveModule() != module)
+        SelectModule(module->Caption);
+    ShowMessageDlg(Format(QString::fromUtf16(MsgFieldInvalid), { caption }), mtError, mbOK);
+    if (editor)
+        editor->setFocus();
+    return false;
+}
+
 void TfrmPreisManager::ApplyChanges()
 {
     if (ReadOnly())
@@ -654,6 +691,8 @@ void TfrmPreisManager::ApplyChanges()
         ShowEditorError(invalid);
         return;
     }
+    if (!validatePage(ModuleManager->ActiveModule()))
+        return;
     commit(seite);
     RequestActionUpdate();
 }
@@ -667,6 +706,10 @@ void TfrmPreisManager::OkClick()
         return;
     }
     TModuleCategory *category = ModuleManager->DefaultCategory();
+    // every page checked before any is taken over
+    for (int i = 0; i < category->ModuleCount(); ++i)
+        if (!validatePage(category->GetModule(i)))
+            return;
     for (int i = 0; i < category->ModuleCount(); ++i)
         commit(qobject_cast<TfmPreisSeite *>(category->GetModule(i)->Frame.data()));
     if (!ValidateInput())

@@ -42,6 +42,13 @@ public:
     void CommitModule(QWidget *form) override;
     /// The page's values differ from the price list's.
     bool Differs();
+    /// The caption of the first field whose value cannot be taken over, and its editor;
+    /// empty when every value can.
+    virtual QString InvalidField(TcxCustomEdit *&editor) const
+    {
+        editor = nullptr;
+        return {};
+    }
     /// After every edit of the page.
     std::function<void()> OnEdited;
 
@@ -77,6 +84,8 @@ public:
     explicit TfmPreisGrundbetrag(QWidget *parent = nullptr);
     ~TfmPreisGrundbetrag() override;
     void SetReadOnly(bool value) override;
+    /// No amount below 0.
+    QString InvalidField(TcxCustomEdit *&editor) const override;
 
     TGrundbetragPreis &Kopie() const { return *FKopie; }
 
@@ -187,6 +196,8 @@ protected:
 
 private:
     void commit(TfmPreisSeite *seite);
+    /// Shows the page of module with its faulty field and says what is wrong; false then.
+    bool validatePage(TModuleInfo *module);
     bool FChanged = false;
 };
 

@@ -1,0 +1,131 @@
+#include "Setup/u_SetupIdentitaet.h"
+
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// An option of the identity: its name, the prompt and its field.
+struct TFeld
+{
+    const char16_t *Option;
+    const char16_t *Frage;
+    QString TFahrschulIdentitaet::*Wert;
+};
+
+constexpr TFeld Felder[] = {
+    { u"name", u"Name der Fahrschule", &TFahrschulIdentitaet::Name },
+    { u"strasse", u"Straße", &TFahrschulIdentitaet::Strasse },
+    { u"plz", u"PLZ", &TFahrschulIdentitaet::PLZ },
+    { u"ort", u"Ort", &TFahrschulIdentitaet::Ort },
+    { u"telefon", u"Telefon", &TFahrschulIdentitaet::Telefon },
+    { u"email", u"E-Mail", &TFahrschulIdentitaet::EMail },
+};
+
+const TFeld *feld(const QString &option)
+{
+    for (const TFeld &f : Felder)
+        if (option == QString::fromUtf16(f.Option))
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+TFahrschulIdentitaet TSetupBefehlszeile::AngewandtAuf(const TFahrschulIdentitaet &gespeichert) const
+{
+    TFahrschulIdentitaet result = gespeichert;
+    for (const QString &option : Gegeben)
+        if (const TFeld *f = feld(option))
+            result.*(f->Wert) = Werte.*(f->Wert);
+    return result;
+}
+
+TSetupBefehlszeile ParseSetupBefehlszeile(const QStringList &arguments)
+{
+    TSetupBefehlszeile b;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == u"--hilfe"_s || argument == u"--help"_s || argument == u"-h"_s) {
+            b.Hilfe = true;
+            continue;
+        }
+        if (!argument.startsWith(u"--"_s)) {
+            b.Fehler << u"Unbekanntes Argument \"%1\"."_s.arg(argument);
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString option = argument.mid(2, equals < 0 ? -1 : equals - 2);
+        const TFeld *f = feld(option);
+        if (!f) {
+            b.Fehler << u"Unbekannte Option \"--%1\"."_s.arg(option);
+            continue;
+        }
+        if (b.Gegeben.contains(option)) {
+            b.Fehler << u"Die Option \"--%1\" ist mehrfach angegeben."_s.arg(option);
+            continue;
+        }
+        if (equals >= 0) {
+            b.Werte.*(f->Wert) = argument.mid(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            b.Werte.*(f->Wert) = arguments.at(++i);
+        } else {
+            b.Fehler << u"Der Option \"--%1\" fehlt ihr Wert."_s.arg(option);
+            continue;
+        }
+        b.Gegeben << option;
+    }
+    return b;
+}
+
+QString SetupHilfe()
+{
+    return u"Aufruf: lenzora-setup [Optionen]\n"
+           "\n"
+           "Legt den Datenordner und, wenn es noch keine gibt, die Datenbank mit den Standard-Berichten an\n"
+           "und gibt einer neuen Installation ihre Kennung. Name und Anschrift der Fahrschule werden aus\n"
+           "den Optionen übernommen; ohne Optionen fragt das Programm im Terminal danach, solange die\n"
+           "Fahrschule keinen Namen hat, sonst die Ersteinrichtung beim ersten Start des Programms.\n"
+           "\n"
+           "Optionen (Werte mit Leerzeichen in Anführungszeichen):\n"
+           "  --name WERT       Name der Fahrschule (Pflicht, höchstens 60 Zeichen)\n"
+           "  --strasse WERT    Straße und Hausnummer\n"
+           "  --plz WERT        Postleitzahl\n"
+           "  --ort WERT        Ort\n"
+           "  --telefon WERT    Telefon\n"
+           "  --email WERT      E-Mail-Adresse\n"
+           "  --hilfe           diese Hilfe\n"
+           "\n"
+           "Optionen ändern auch eine schon eingetragene Fahrschule; nicht angegebene Werte bleiben.\n"_s;
+}
+
+bool AskFahrschulIdentitaet(QTextStream &in, QTextStream &out, TFahrschulIdentitaet &identitaet)
+{
+    TFahrschulIdentitaet antwort = identitaet;
+    for (;;) {
+        for (const TFeld &f : Felder) {
+            QString &wert = antwort.*(f.Wert);
+            out << QString::fromUtf16(f.Frage);
+            if (!wert.isEmpty())
+                out << u" ["_s << wert << u']';
+            out << u": "_s;
+            out.flush();
+            QString line;
+            if (!in.readLineInto(&line))
+                return false;
+            if (line.trimmed() == u"-"_s)
+                wert.clear();
+            else if (!line.trimmed().isEmpty())
+                wert = line.trimmed();
+        }
+        const QStringList problems = antwort.Probleme();
+        if (problems.isEmpty())
+            break;
+        for (const QString &problem : problems)
+            out << problem << u'\n';
+        out << u"Bitte geben Sie die Werte noch einmal ein.\n"_s;
+    }
+    identitaet = antwort.Trimmed();
+    return true;
+}

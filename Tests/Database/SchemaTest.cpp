@@ -1,0 +1,52 @@
+// The schema's upgrade of a database of an earlier build: the columns its tables lack are
+// added, in table order, and the rows keep their values.
+#include "DatabaseFixture.h"
+
+#include "Database/u_Schema.h"
+#include "Platform/Persistence/PerMgr.h"
+
+using namespace Qt::StringLiterals;
+
+TEST(SchemaColumns, DefinitionsOfACreateTable)
+{
+    const QString sql = u"CREATE TABLE T (\n"
+                        "    OID CHAR(16) NOT NULL,\n"
+                        "    BETRAG NUMERIC(18,4) DEFAULT 0,\n"
+                        "    AKTIV CHAR(1) DEFAULT 'T' NOT NULL,\n"
+                        "    \"START\" TIMESTAMP,\n"
+                        "    CONSTRAINT PK_T PRIMARY KEY (OID)\n"
+                        ")"_s;
+    const QList<QPair<QString, QString>> expected = {
+        { u"OID"_s, u"OID CHAR(16) NOT NULL"_s },
+        { u"BETRAG"_s, u"BETRAG NUMERIC(18,4) DEFAULT 0"_s },
+        { u"AKTIV"_s, u"AKTIV CHAR(1) DEFAULT 'T' NOT NULL"_s },
+        { u"START"_s, u"\"START\" TIMESTAMP"_s },
+    };
+    EXPECT_EQ(ColumnDefinitions(sql), expected);
+}
+
+class SchemaUpgrade : public DatabaseFixture
+{
+};
+
+TEST_F(SchemaUpgrade, AddsTheColumnsAnEarlierBuildLacks)
+{
+    // A database of the build before branches stored their names and addresses.
+    gTIPerMgr().DisconnectDatabase();
+    for (const QString column : { u"NAME"_s, u"STRASSE"_s, u"STRASSEZUSATZ"_s, u"PLZ"_s, u"ORT"_s })
+        Exec(u"alter table FAHRSCHULE drop "_s + column);
+    Exec(u"insert into FAHRSCHULE (OID, TELEFON1, ZENTRALE) values ('F000000000000001', '0931 1', 'T')"_s);
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    EXPECT_EQ(UpgradeSchemaDatabase(params),
+        (QStringList { u"FAHRSCHULE.NAME"_s, u"FAHRSCHULE.STRASSE"_s, u"FAHRSCHULE.STRASSEZUSATZ"_s,
+            u"FAHRSCHULE.PLZ"_s, u"FAHRSCHULE.ORT"_s }));
+    EXPECT_EQ(Scalar(u"select TELEFON1 || ZENTRALE || coalesce(NAME, '-') from FAHRSCHULE"_s), u"0931 1T-"_s);
+    // in table order, as a new database has them
+    EXPECT_EQ(Scalar(u"select RDB$FIELD_POSITION from RDB$RELATION_FIELDS "
+                     "where RDB$RELATION_NAME = 'FAHRSCHULE' and RDB$FIELD_NAME = 'ORT'"_s),
+        Scalar(
+            u"select max(RDB$FIELD_POSITION) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FAHRSCHULE'"_s));
+    Exec(u"update FAHRSCHULE set NAME = :P1"_s, { QString(100, u'Ä') });
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
+}
