@@ -438,7 +438,19 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
         return;
     if (!IsPlainSqlIdentifier(table))
         throw EDatabaseError(QStringLiteral("Ungültiger Tabellenname \"%1\".").arg(table));
-    // Prepared once per run: an import locks a parent for each of thousands of children.
+    // A row this transaction locked stays locked until the transaction ends: each parent is
+    // asked once, however many children it gets (an import brings thousands).
+    const qint64 transaction = Transaction().Id();
+    if (transaction != FLockTransaction) {
+        FLockedRows.clear();
+        FLockTransaction = transaction;
+    }
+    const QString key = table + u'\n' + oid.trimmed();
+    if (const auto locked = FLockedRows.constFind(key); locked != FLockedRows.cend()) {
+        FLockedParents[Visited()].push_back({ oid.trimmed(), locked.value() });
+        return;
+    }
+    // Prepared once per run.
     TFbQuery &version
         = HelperQuery(QStringLiteral("select RDB$RECORD_VERSION from %1 where OID = :OID").arg(table));
     version.ParamAsString(QStringLiteral("OID"), oid);
@@ -455,6 +467,7 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
     lock.Close();
     if (!locked)
         throw ERecordChanged(goneMessage);
+    FLockedRows.insert(key, before);
     FLockedParents[Visited()].push_back({ oid.trimmed(), before });
 }
 
