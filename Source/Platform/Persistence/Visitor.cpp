@@ -460,13 +460,17 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
     version.Close();
     if (!found)
         throw ERecordChanged(goneMessage);
-    TFbQuery &lock = HelperQuery(QStringLiteral("select OID from %1 where OID = :OID with lock").arg(table));
-    lock.ParamAsString(QStringLiteral("OID"), oid);
-    lock.Open();
-    const bool locked = !lock.Eof();
-    lock.Close();
-    if (!locked)
-        throw ERecordChanged(goneMessage);
+    // A row this transaction wrote is held by it already (an import writes the parents first).
+    if (before != transaction) {
+        TFbQuery &lock
+            = HelperQuery(QStringLiteral("select OID from %1 where OID = :OID with lock").arg(table));
+        lock.ParamAsString(QStringLiteral("OID"), oid);
+        lock.Open();
+        const bool locked = !lock.Eof();
+        lock.Close();
+        if (!locked)
+            throw ERecordChanged(goneMessage);
+    }
     FLockedRows.insert(key, before);
     FLockedParents[Visited()].push_back({ oid.trimmed(), before });
 }
