@@ -9,7 +9,6 @@
 TLandratsamtsantrag::TLandratsamtsantrag(QObject *owner)
     : TCustomDBObject(owner)
     , FAbgabedatum(Today())
-    , FGenehmigungsdatum(Today())
 {
 }
 

@@ -44,7 +44,7 @@ private:
     QString FAusbildungOID;
     int FKlassen = 0;
     TDateTime FAbgabedatum;
-    TDateTime FGenehmigungsdatum;
+    TDateTime FGenehmigungsdatum = 0; // not approved
     QString FBemerkung;
     mutable QPointer<TAusbildung> FAusbildung;
 };

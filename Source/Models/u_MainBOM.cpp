@@ -3,6 +3,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
+#include "Models/Helper/u_DBHelper.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_DirtyField.h"
@@ -1035,28 +1036,38 @@ Currency TAusbildung::GetSummeZahlungen() const
     return THelperAusbildungSummeZahlungen::GetSumme(FFahrschuelerOID, OIDAsString());
 }
 
-bool TAusbildung::IsEmpty()
+bool TAusbildung::HoldsData()
 {
-    if (FKlassenBeantragt != 0)
-        return false;
     for (TDateTime d :
         { FErsteHilfe, FSofortmassnahmen, FAugenarztZeugnis, FBeArMedGutachten, FAbschlussdatum })
         if (wholeDay(d) != 0)
-            return false;
+            return true;
     if (!FBemerkung.isEmpty())
-        return false;
+        return true;
     for (TAusbildungDetailList *list : { static_cast<TAusbildungDetailList *>(FTheorieunterricht),
              static_cast<TAusbildungDetailList *>(FPraxisfahrstunden),
-             static_cast<TAusbildungDetailList *>(FPruefungstermine) }) {
+             static_cast<TAusbildungDetailList *>(FPruefungstermine),
+             static_cast<TAusbildungDetailList *>(FRechnungen) }) {
         EnsureRead(list);
         if (!list->IsEmpty())
-            return false;
+            return true;
     }
+    // a claim or a credit; an item of 0 records nothing
     EnsureRead(FKostenposten);
     for (int i = 0; i < FKostenposten->Count(); ++i)
-        if (FKostenposten->Items(i)->Betrag() > Currency())
-            return false;
-    return true;
+        if (FKostenposten->Items(i)->Betrag() != Currency())
+            return true;
+    return !OID().IsNull() && CountRows(u"LANDRATSAMTSANTRAG"_s, u"AUSBILDUNG_OID"_s, OIDAsString()) > 0;
+}
+
+bool TAusbildung::HasJournalEntries() const
+{
+    return !OID().IsNull() && CountRows(u"JOURNAL"_s, u"AUSBILDUNG_OID"_s, OIDAsString()) > 0;
+}
+
+bool TAusbildung::IsEmpty()
+{
+    return !HoldsData() && !HasJournalEntries();
 }
 
 void TAusbildung::DeleteWithDetails()
@@ -1110,6 +1121,13 @@ TRechnung *TAusbildung::SaveNewRechnung(std::unique_ptr<TRechnung> rechnung, boo
     TRechnung *added = rechnung.release();
     FRechnungen->Add(added);
     return added;
+}
+
+TRechnung *TAusbildung::SaveNewRechnung(const TRechnung &rechnung, bool mitOffenenPosten)
+{
+    auto kopie = std::make_unique<TRechnung>();
+    kopie->Assign(rechnung);
+    return SaveNewRechnung(std::move(kopie), mitOffenenPosten);
 }
 
 void TAusbildung::SaveRechnungMitPosten(TRechnung *rechnung)
@@ -1330,6 +1348,10 @@ void TAusbildung::SaveFahrstundeSplit(TPraxisfahrstunde *lesson, const QList<TFa
 {
     if (teile.isEmpty())
         return;
+    for (const TFahrstundenTeil &teil : teile)
+        if (teil.Dauer <= 0 || teil.Fahrtart.trimmed().isEmpty())
+            throw Exception(u"Jeder Teil einer Fahrstunde braucht eine Dauer und eine Fahrtart."_s,
+                u"TPraxisfahrstunde_Save"_s);
     const TPerObjectState lessonState = lesson->ObjectState();
     const int dauer = lesson->Dauer();
     const QString fahrtart = lesson->Fahrtart();

@@ -667,7 +667,14 @@ public:
     /// The payments booked in the journal for this training on the learner's account.
     Currency GetSummeZahlungen() const;
 
-    /// No classes, dates, remark, lessons, exams or cost items above 0.
+    /// Holds what was recorded for it: certificate or completion dates, a remark, lessons,
+    /// exams, invoices, cost items of an amount other than 0 (claims and credits), or
+    /// applications to the licensing authority. The applied-for classes are its set-up, not
+    /// data. Raises when the database cannot answer.
+    bool HoldsData();
+    /// The journal holds bookings of the training.
+    bool HasJournalEntries() const;
+    /// Neither data nor bookings: deleting it with its details loses nothing recorded.
     bool IsEmpty();
     /// Deletes the training and its lessons, exams, cost items and invoices in one transaction.
     /// A failed run raises and leaves everything as it was.
@@ -699,8 +706,9 @@ public:
     };
     /// Splits a stored lesson of the training: the first part changes the lesson's duration
     /// and kind, every further part becomes a new lesson (added to the lessons) on the same
-    /// day; every cost item is priced anew. All is saved in one transaction; a failed run
-    /// raises and leaves the lesson, its cost item and the lists as they were.
+    /// day; every cost item is priced anew. A part without duration or kind is refused. All is
+    /// saved in one transaction; a failed run raises and leaves the lesson, its cost item and
+    /// the lists as they were.
     void SaveFahrstundeSplit(TPraxisfahrstunde *lesson, const QList<TFahrstundenTeil> &teile);
     /// Takes the edited values into a stored lesson and keeps its cost item in step, saving
     /// both in one transaction: the item gets the new text and tax rate, and the new amount
@@ -754,6 +762,9 @@ public:
     /// the invoice joins the invoices. A failed run raises, frees the invoice and leaves the
     /// items without invoice.
     TRechnung *SaveNewRechnung(std::unique_ptr<TRechnung> rechnung, bool mitOffenenPosten);
+    /// The same with a copy of rechnung (its OID too); rechnung stays the caller's, also when
+    /// the save fails.
+    TRechnung *SaveNewRechnung(const TRechnung &rechnung, bool mitOffenenPosten);
     /// Saves a stored invoice of the training (when changed) with every changed cost item of
     /// the training in one transaction. A failed run raises; invoice and items keep their
     /// changes and stay dirty.

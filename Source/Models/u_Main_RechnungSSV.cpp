@@ -119,6 +119,19 @@ public:
     }
 };
 
+// The next number of the settings' pattern that no invoice but the one with oid holds.
+QString freieNummer(TFbDatabase &db, TFbTransaction &tr, const QString &oid)
+{
+    const QString pattern = GetOptions().DefaultRechnungsPattern();
+    QString vorschlag;
+    for (int n = std::max(GetOptions().LFDRechnungsnummer(), 0) + 1, tries = 0; tries < 10000; ++n, ++tries) {
+        vorschlag = FormatRechnungsnummer(pattern, n);
+        if (!nummerVergeben(db, tr, vorschlag, oid))
+            break;
+    }
+    return vorschlag;
+}
+
 // Two workstations never issue one number twice: a number another invoice holds is refused,
 // with the next free number of the settings' pattern as the proposal.
 void TVisRechnung_Create::checkNummerFrei(const TRechnung &r)
@@ -134,13 +147,7 @@ void TVisRechnung_Create::checkNummerFrei(const TRechnung &r)
         if (!stored.Eof() && stored.FieldAsString(0).trimmed().compare(nummer, Qt::CaseInsensitive) == 0)
             return;
     }
-    const QString pattern = GetOptions().DefaultRechnungsPattern();
-    QString vorschlag;
-    for (int n = std::max(GetOptions().LFDRechnungsnummer(), 0) + 1, tries = 0; tries < 10000; ++n, ++tries) {
-        vorschlag = FormatRechnungsnummer(pattern, n);
-        if (!nummerVergeben(Database(), Transaction(), vorschlag, r.OIDAsString()))
-            break;
-    }
+    const QString vorschlag = freieNummer(Database(), Transaction(), r.OIDAsString());
     throw Exception(u"Die Rechnungsnummer \"%1\" ist schon an eine andere Rechnung vergeben.\r\n"
                     u"Die nächste freie Rechnungsnummer ist \"%2\"."_s.arg(nummer, vorschlag),
         u"TRechnung_Save"_s);
@@ -157,6 +164,29 @@ class TVisRechnung_Delete : public TVisDeleteByOID<TRechnung>
 {
 public:
     void Init() override { SetSQL(SqlDelete); }
+};
+
+class TVisHelperRechnungsnummer : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override
+    {
+        const auto *h = qobject_cast<const THelperRechnungsnummer *>(Visited());
+        return h && !h->Nummer().trimmed().isEmpty();
+    }
+    void Init() override { SetSQL(SqlNummerVergeben); }
+    void SetupParams() override
+    {
+        const auto &h = Visited<THelperRechnungsnummer>();
+        Query().ParamAsString(u"NUMMER"_s, h.Nummer().trimmed());
+        Query().ParamAsString(u"OID"_s, h.RechnungOID());
+    }
+    void MapRowToObject() override // the number is taken
+    {
+        auto &h = Visited<THelperRechnungsnummer>();
+        h.SetVorschlag(freieNummer(Database(), Transaction(), h.RechnungOID()));
+        SetContinueScan(false);
+    }
 };
 
 class TVisRechnung_ReadFullReplication : public TVisFullReplicationOf<TRechnung>
@@ -187,5 +217,13 @@ void RegisterRechnungVisitors()
         RegisterVisitor<TVisRechnung_Delete>(group);
     }
     RegisterVisitor<TVisRechnung_Update>(BuchungMitRechnungGroup);
+    RegisterVisitor<TVisHelperRechnungsnummer>(u"HelperRechnungsnummer"_s);
     RegisterPerObjClass(&TRechnung::staticMetaObject);
+}
+
+QString THelperRechnungsnummer::Vorschlag(const QString &nummer, const QString &rechnungOID)
+{
+    THelperRechnungsnummer helper(nummer, rechnungOID);
+    ExecuteVisitorGroup(u"HelperRechnungsnummer"_s, &helper);
+    return helper.FVorschlag;
 }

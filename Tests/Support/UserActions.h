@@ -18,6 +18,7 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <functional>
 #include <gtest/gtest.h>
 
 /// Shows the window of widget and makes it the active window, as when the user opened it;
@@ -232,4 +233,16 @@ inline QStringList Texts(const ScopedMessagePresenter &messages)
     for (const MessageRequest &r : messages.Requests())
         texts << r.Text;
     return texts;
+}
+
+/// Answers every question with Yes and No with answer (asserting its default "Ja") and
+/// every other message with OK.
+inline std::function<int(const MessageRequest &)> AnswerSaveQuestions(const int &answer)
+{
+    return [&answer](const MessageRequest &r) {
+        if (!r.Buttons.contains(mrYes))
+            return int(mrOk);
+        EXPECT_EQ(r.DefaultButton, mrYes) << r.Text.toStdString();
+        return answer;
+    };
 }

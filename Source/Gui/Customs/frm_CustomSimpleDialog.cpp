@@ -3,6 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Persistence/PerObj.h"
+#include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -76,16 +77,41 @@ void TfrmCustomSimpleDialog::OkClick()
     if (!InputAccepted)
         return;
     auto *data = qobject_cast<TPerObjAbs *>(DataObject());
-    // 4. A change is copied back and the object marked for saving.
-    if (data && IsModified()) {
-        data->Assign(*FEditCopy);
-        data->SetDirty(true);
-        SetModalResult(mrOk);
+    // 4. Nothing changed: a new object, or one whose earlier change is not stored yet (a
+    //    refused save), is still to be stored; a clean one is not.
+    if (!data || (!IsModified() && data->ObjectState() != posCreate && !data->Dirty())) {
+        SetModalResult(mrCancel);
         return;
     }
-    // 5. Nothing changed: a new object, or one whose earlier change is not stored yet (a
-    //    refused save), is still to be stored; a clean one is not.
-    SetModalResult(data && (data->ObjectState() == posCreate || data->Dirty()) ? mrOk : mrCancel);
+    // 5. A change is copied back and the object marked for saving, and saved by OnSave; a
+    //    refused save keeps the dialog open.
+    if (StoreInput(OnSave))
+        SetModalResult(mrOk);
+}
+
+bool TfrmCustomSimpleDialog::StoreInput(const std::function<void()> &save)
+{
+    auto *data = qobject_cast<TPerObjAbs *>(DataObject());
+    if (!data || !FEditCopy)
+        return false;
+    const std::unique_ptr<TPerObjAbs> before(ClonePerObj(*data));
+    const TPerObjectState state = data->ObjectState();
+    if (IsModified()) {
+        data->Assign(*FEditCopy);
+        data->SetDirty(true);
+    }
+    if (!save)
+        return true;
+    try {
+        save();
+        return true;
+    } catch (const Exception &e) {
+        data->Assign(*before);
+        data->SetObjectState(state);
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        SaveFailed();
+        return false;
+    }
 }
 
 void MakeCloseButton(TcxButton *button)

@@ -11,6 +11,7 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Platform/Persistence/PerObj.h"
 
+#include <functional>
 #include <memory>
 
 class TcxCustomEdit;
@@ -28,8 +29,22 @@ public:
     /// Nothing when unchanged; else hides OK while read-only and switches every editor.
     void SetReadOnly(bool value) override;
     void CancelClick() override;
-    /// Posts the editors, validates, copies back a changed object (see the .cpp).
+    /// Posts the editors, validates, copies back a changed object and runs OnSave (see the
+    /// .cpp).
     virtual void OkClick();
+    /// Saves the object while the dialog is still open, after OK copied the input back. An
+    /// Exception it raises (a row changed elsewhere, a number taken) is shown; the object gets
+    /// back what it held, and the dialog stays open with the input. Empty: the caller saves.
+    std::function<void()> OnSave;
+    /// Creates a D owned by owner with save as its OnSave and runs it on data. True for OK on
+    /// a dialog that was not read-only: the object is then saved.
+    template <class D>
+    static bool ExecuteSaving(QWidget *owner, QObject *data, bool readOnly, std::function<void()> save)
+    {
+        D *dialog = Create<D>(owner);
+        dialog->OnSave = std::move(save);
+        return RunModal(dialog, data, readOnly) == mrOk && !readOnly;
+    }
 
     /// The object the editors are bound to; owned by the dialog.
     TPerObjAbs *EditCopy() const { return FEditCopy.get(); }
@@ -40,6 +55,14 @@ public:
     bool PostEditorValues();
 
     TcxButton *btnOk;
+
+protected:
+    /// Copies a changed input into the data object and runs save, the dialog still open. A
+    /// save that raises is shown, the object gets back what it held, SaveFailed runs and the
+    /// result is false.
+    bool StoreInput(const std::function<void()> &save);
+    /// After a refused save, with the input still in the dialog.
+    virtual void SaveFailed() { }
 
 private:
     std::unique_ptr<TPerObjAbs> FEditCopy;

@@ -6,6 +6,7 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Notizen/frm_Notiz.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Models/u_NotizBOM.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Forms.h"
@@ -216,17 +217,18 @@ void TfrmNotizen::fmNotizen_vlvListItemInsert()
 {
     auto neu = std::make_unique<TNotiz>();
     neu->SetObjectState(posCreate);
-    if (!TfrmCustomDialog::Execute<TfrmNotiz>(neu.get(), false))
+    // a refused save opens the dialog again with the input; only a stored one is listed
+    if (!EditAndSave(
+            neu.get(), [](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmNotiz>(obj, false); }))
         return;
-    TNotiz *notiz = neu.release();
-    fmNotizen->vlvList->AddObject(notiz); // the list owns it from here
+    fmNotizen->vlvList->AddObject(neu.release()); // the list owns it from here
     UpdateActions();
-    // A failed save raises and is shown; the note stays in the list as not yet stored.
-    notiz->Save();
 }
 
 void TfrmNotizen::fmNotizen_vlvListItemEdit(TNotiz *notiz)
 {
-    if (notiz && TfrmCustomDialog::Execute<TfrmNotiz>(notiz, ReadOnly()))
-        notiz->Save();
+    if (notiz && EditAndSave(notiz, [this](TPerObjAbs *obj) {
+            return TfrmCustomDialog::Execute<TfrmNotiz>(obj, ReadOnly());
+        }))
+        fmNotizen->vlvList->Refresh();
 }

@@ -392,7 +392,6 @@ void TfrmCustomPlanung::QuickInsert()
 
 void TfrmCustomPlanung::ReloadPlan()
 {
-    AskSaveItems();
     LoadPlan();
     if (!ReadOnly())
         HighlightFahrzeug(PresetFahrzeugOID());
@@ -403,6 +402,11 @@ void TfrmCustomPlanung::fahrschuleChanged()
     const QString oid = PickedKey(lcbFahrschule);
     if (oid == ShownFahrschuleOID())
         return;
+    if (!IsUpdating() && !AskSaveItems()) {
+        // the unsaved entries stay with the branch they belong to
+        SelectPickerValue(lcbFahrschule, ShownFahrschuleOID());
+        return;
+    }
     StoreFahrschuleOID(oid);
     if (IsUpdating())
         return;
@@ -794,22 +798,24 @@ bool TfrmCustomPlanung::HasUnsavedItems() const
     return false;
 }
 
-void TfrmCustomPlanung::SaveItems()
+bool TfrmCustomPlanung::SaveItems()
 {
     if (!RunGuarded([this] { Manager()->PlanungItems()->Save(); }))
-        return; // the German message is shown; the entries stay unsaved
+        return false; // the German message is shown; the entries stay unsaved
     UpdateActions();
+    return true;
 }
 
-void TfrmCustomPlanung::AskSaveItems()
+bool TfrmCustomPlanung::AskSaveItems()
 {
     if (!HasUnsavedItems())
-        return;
+        return true;
     if (ShowMessageDlg(
             u"Es wurden noch nicht alle Einträge gespeichert!\r\nWollen Sie die Einträge speichern?"_s,
-            mtConfirmation, TMsgDlgButtons(mbYes) | mbNo)
-        == mrYes)
-        SaveItems();
+            mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, mrYes)
+        != mrYes)
+        return true;
+    return SaveItems();
 }
 
 void TfrmCustomPlanung::UpdateActions()
@@ -885,14 +891,16 @@ void TfrmCustomPlanung::EditPlannerItem(TPlannerItem *item)
 
 void TfrmCustomPlanung::closeClick()
 {
-    AskSaveItems();
-    SetModalResult(mrCancel);
+    if (AskSaveItems())
+        SetModalResult(mrCancel);
 }
 
 void TfrmCustomPlanung::closeEvent(QCloseEvent *event)
 {
-    if (ModalResult() == mrNone)
-        AskSaveItems();
+    if (ModalResult() == mrNone && !AskSaveItems()) {
+        event->ignore(); // a failed save keeps the plan open with its entries
+        return;
+    }
     TfrmCustomDialog::closeEvent(event);
 }
 

@@ -40,8 +40,8 @@ public:
 
     // The virtual operations, in their order.
     /// Saves every created, changed and deleted entry in one transaction; a failure
-    /// shows its German message and keeps the plan unsaved.
-    virtual void SaveItems();
+    /// shows its German message and keeps the plan unsaved. False after a failure.
+    virtual bool SaveItems();
     virtual void ExecutePrintDialog() { }
     /// The text lines of a practical entry: training, kind of drive and class, vehicle.
     virtual void FillLessonItem(const TPlanungFahrstundeItem *item, QStringList &lines);
@@ -54,8 +54,9 @@ public:
     void MarkActiveRange(TDateTime date);
     /// Practical entries of the vehicle in the group colour, the others in the entry colour.
     void HighlightFahrzeug(const QString &fahrzeugOID);
-    /// Offers to save unsaved entries before the plan is read again.
-    void AskSaveItems();
+    /// Offers to save unsaved entries before the plan is read again or closed. False when
+    /// the user answered "Ja" and the save failed: the plan must stay as it is.
+    bool AskSaveItems();
     /// A created, changed or deleted entry is not saved yet.
     bool HasUnsavedItems() const;
     void UpdateActions();
@@ -127,7 +128,7 @@ protected:
     virtual void LoadPlan() = 0;
     /// Opens the plan's quick insert dialog on a new entry; true when it was confirmed.
     virtual bool ExecuteQuickInsert(TPlanungFahrstundeItem *item) = 0;
-    /// Offers to save, reads the plan again and marks the preset vehicle.
+    /// Reads the plan again and marks the preset vehicle; the caller asked to save before.
     void ReloadPlan();
     /// A double click on a training: a new entry at the selected cell, confirmed in the
     /// quick insert dialog.

@@ -107,6 +107,11 @@ void TfrmTPlanFahrlehrer::datumChanged()
     const TDateTime datum = DateOf(edtDatum->Date());
     if (edtDatum->Date() == NoDate || (FData->Datum() != 0 && IsSameCalendarDay(datum, FData->Datum())))
         return;
+    if (!IsUpdating() && !AskSaveItems()) {
+        // the unsaved entries stay on their day
+        edtDatum->SetDate(FData->Datum());
+        return;
+    }
     FData->SetDatum(datum);
     ShowSunRiseSet(datum);
     MarkActiveRange(datum);

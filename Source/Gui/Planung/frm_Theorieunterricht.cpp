@@ -288,13 +288,8 @@ void TfrmTheorieunterricht::OkClick()
         auto *a = static_cast<TAusbildung *>(FTeilnehmer->Items(i));
         teilnehmer.append({ a, vlvTeilnehmer->IsChecked(a) });
     }
-    // Trainings the topic's classes leave out keep the lesson as opened only when they
-    // held it; they are no participants of the edited lesson.
-    if (auto *ausbildungen = cached<TAusbildungList>())
-        for (int i = 0; i < ausbildungen->Count(); ++i)
-            if (auto *a = qobject_cast<TAusbildung *>(ausbildungen->Items(i));
-                a && FTeilnehmer->IndexOf(a) < 0)
-                teilnehmer.append({ a, false });
+    // Trainings the topic's classes leave out are not shown, so the user cannot tick them:
+    // they keep their lesson as it is.
     try {
         SaveTheorieunterrichtTeilnehmer(*alt, *neu, teilnehmer);
     } catch (const Exception &e) {

@@ -120,6 +120,8 @@ void TfrmWPlanFahrlehrer::startDatumChanged(TDateTime startDatum)
 {
     if (FData->StartDatum() != 0 && IsSameCalendarDay(startDatum, FData->StartDatum()))
         return;
+    if (!IsUpdating() && !AskSaveItems())
+        return; // the unsaved entries stay in their week
     FData->SetStartDatum(startDatum);
     showWeekText();
     ShowSunRiseSet(startDatum + 3);
@@ -198,6 +200,11 @@ void TfrmWPlanFahrlehrer::fahrlehrerChanged()
     const QString oid = PickedKey(lcbFahrlehrer);
     if (oid == FData->FahrlehrerOID() && !FData->FahrlehrerOID().isEmpty())
         return;
+    if (!IsUpdating() && !AskSaveItems()) {
+        // the unsaved entries stay with their instructor
+        SelectPickerValue(lcbFahrlehrer, FData->FahrlehrerOID());
+        return;
+    }
     FData->SetFahrlehrerOID(oid);
     lblHeaderText->setText(u"Wochenplan für %1"_s.arg(lcbFahrlehrer->Text()));
     if (IsUpdating())

@@ -518,6 +518,9 @@ bool TfrmAusbildung::ValidateInput()
     for (const auto &[oid, name] : required)
         if (IsNullOID(oid))
             msg.AddBulletFmt(format, { name });
+    // without a class applied for, no lesson of the training could name its class
+    if (a->KlassenBeantragt() == 0)
+        msg.AddBulletFmt(format, { u"Beantragte Klassen"_s });
     if (msg.BulletCount() == 0)
         return true;
     msg.ShowError();

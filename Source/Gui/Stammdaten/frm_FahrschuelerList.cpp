@@ -22,7 +22,6 @@
 
 #include <QGuiApplication>
 #include <QToolBar>
-#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -210,8 +209,8 @@ void TfrmFahrschuelerList::DeleteSelectedItems(bool &handled)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         for (int i = 0; ausbildungen && i < ausbildungen->Count(); ++i) {
             TAusbildung *a = ausbildungen->Items(i);
-            if (a->FahrschuelerOID() == fahrschueler->OIDAsString() && a->IsEmpty()
-                && MulDivToCents(a->GetSummeZahlungen(), 1, 1).IsZero())
+            // no journal bookings either: IsEmpty counts them
+            if (a->FahrschuelerOID() == fahrschueler->OIDAsString() && a->IsEmpty())
                 ohneDaten << a;
         }
         QGuiApplication::restoreOverrideCursor();

@@ -6,6 +6,7 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Gui/Termine/frm_Aufgabe.h"
 #include "Gui/Termine/u_AufgabenListe.h"
 #include "Models/u_AufgabeBOM.h"
@@ -141,27 +142,27 @@ void TfrmAufgaben::fmAufgaben_vlvListItemInsert()
 {
     auto neu = std::make_unique<TAufgabe>();
     neu->SetObjectState(posCreate);
-    if (!TfrmCustomDialog::Execute<TfrmAufgabe>(neu.get(), false))
+    // a refused save opens the dialog again with the input; only a stored one is listed
+    if (!EditAndSave(
+            neu.get(), [](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmAufgabe>(obj, false); }))
         return;
-    TAufgabe *aufgabe = neu.release();
-    fmAufgaben->vlvList->AddObject(aufgabe); // the list owns it from here
+    fmAufgaben->vlvList->AddObject(neu.release()); // the list owns it from here
     Aufgaben->UpdateErledigtChecks();
     UpdateActions();
-    // A failed save raises and is shown; the task stays in the list, not yet stored.
-    aufgabe->Save();
     ObserverManager().SubjectAufgabe()->NotifyChange(ChangeKind::Added);
 }
 
 void TfrmAufgaben::fmAufgaben_vlvListItemEdit(TAufgabe *aufgabe)
 {
-    if (!aufgabe || !TfrmCustomDialog::Execute<TfrmAufgabe>(aufgabe, ReadOnly()))
+    if (!aufgabe || !EditAndSave(aufgabe, [this](TPerObjAbs *obj) {
+            return TfrmCustomDialog::Execute<TfrmAufgabe>(obj, ReadOnly());
+        }))
         return;
     TtiVTListView *view = fmAufgaben->vlvList;
     view->Refresh();
     Aufgaben->UpdateErledigtChecks();
     view->SelectByOID(aufgabe->OIDAsString(), true);
     UpdateActions();
-    aufgabe->Save();
     ObserverManager().SubjectAufgabe()->NotifyChange(ChangeKind::Changed);
 }
 

@@ -6,6 +6,7 @@
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ControlUtilities.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Gui/Termine/frm_Termin.h"
 #include "Models/u_TerminBOM.h"
 #include "Platform/Rtl/Format.h"
@@ -146,25 +147,25 @@ void TfrmTermine::fmTermine_vlvListItemInsert()
 {
     auto neu = std::make_unique<TTermin>();
     neu->SetObjectState(posCreate);
-    if (!TfrmCustomDialog::Execute<TfrmTermin>(neu.get(), false))
+    // a refused save opens the dialog again with the input; only a stored one is listed
+    if (!EditAndSave(
+            neu.get(), [](TPerObjAbs *obj) { return TfrmCustomDialog::Execute<TfrmTermin>(obj, false); }))
         return;
-    TTermin *termin = neu.release();
-    fmTermine->vlvList->AddObject(termin); // the list owns it from here
+    fmTermine->vlvList->AddObject(neu.release()); // the list owns it from here
     UpdateActions();
-    // A failed save raises and is shown; the appointment stays in the list, not yet stored.
-    termin->Save();
     ObserverManager().SubjectTermin()->Notify();
 }
 
 void TfrmTermine::fmTermine_vlvListItemEdit(TTermin *termin)
 {
-    if (!termin || !TfrmCustomDialog::Execute<TfrmTermin>(termin, ReadOnly()))
+    if (!termin || !EditAndSave(termin, [this](TPerObjAbs *obj) {
+            return TfrmCustomDialog::Execute<TfrmTermin>(obj, ReadOnly());
+        }))
         return;
     TtiVTListView *view = fmTermine->vlvList;
     view->Refresh();
     view->SelectByOID(termin->OIDAsString(), true);
     UpdateActions();
-    termin->Save();
     ObserverManager().SubjectTermin()->Notify();
 }
 

@@ -273,15 +273,17 @@ void TfmUebersichtDaten::DeleteAusbildung()
     TAusbildung *a = ausbildung();
     if (!a || !ConfirmDelete(1))
         return;
-    const bool daten = !a->IsEmpty();
-    const Currency zahlungen = a->GetSummeZahlungen();
-    if (daten || zahlungen > Currency()) {
+    const bool daten = a->HoldsData();
+    // bookings stay in the journal, without their training
+    const bool gebucht = a->HasJournalEntries();
+    const Currency zahlungen = gebucht ? a->GetSummeZahlungen() : Currency();
+    if (daten || gebucht) {
         QString text;
         if (daten)
             text += u"Die Ausbildung hat Daten. Wenn Sie die Ausbildung\r\nlöschen, sind alle Daten "
                     u"unwiederbringlich "
                     u"verloren!\r\n\r\n"_s;
-        if (zahlungen > Currency())
+        if (gebucht)
             text += u"Für diese Ausbildung sind Zahlungen in der Buchhaltung\r\ngebucht (%1 €). Wenn Sie die "
                     u"Ausbildung löschen,\r\ngeht der Bezug zum Debitor verloren.\r\n\r\n"_s.arg(
                         zahlungen.ToString());
@@ -290,7 +292,7 @@ void TfmUebersichtDaten::DeleteAusbildung()
                 u"passiv, sie wird aber\r\nnicht gelöscht! Die Deaktivierung erfolgt im "
                 u"Dialog\r\nAusbildung.\r\n\r\n"
                 u"Wollen Sie die Ausbildung wirklich löschen?"_s;
-        if (ShowMessageDlg(text, mtWarning, mbYes | mbNo) != mrYes)
+        if (ShowMessageDlg(text, mtWarning, mbYes | mbNo, mrNo) != mrYes)
             return;
     }
     a->DeleteWithDetails(); // one transaction; a failure raises and keeps everything

@@ -6,6 +6,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_Report.h"
 #include "DataModules/u_Rechnungsbericht.h"
+#include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
@@ -18,6 +19,7 @@
 #include "Models/u_BVRechteBOM.h"
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_RechnungSSV.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Edits.h"
@@ -490,11 +492,13 @@ void TfmUebersichtKonto::AddRechnung()
         return;
     auto rechnung = NeueRechnung(*a);
     const QString vorschlag = rechnung->Rechnungsnummer();
-    if (!TfrmCustomDialog::ExecuteOwned<TfrmUebersichtRechung>(this, rechnung.get(), false))
+    TRechnung *neu = nullptr;
+    // saved while the dialog is open: a refused number keeps the input there
+    if (!TfrmCustomSimpleDialog::ExecuteSaving<TfrmUebersichtRechung>(
+            this, rechnung.get(), false, [&] { neu = a->SaveNewRechnung(*rechnung, true); })
+        || !neu)
         return;
-    const QString nummer = rechnung->Rechnungsnummer();
-    TRechnung *neu = a->SaveNewRechnung(std::move(rechnung), true);
-    AdvanceLfdRechnungsnummer(vorschlag, nummer);
+    AdvanceLfdRechnungsnummer(vorschlag, neu->Rechnungsnummer());
     ShowKonto();
     FillRechnungCombo(neu->OIDAsString());
     ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Changed);
@@ -529,6 +533,23 @@ void ShowRechnungsbericht(const TFahrschueler &schueler, const std::function<voi
         kopie = TFileNameBuilderRechnung::BuildPrintCopyFileName(
             schueler.Vorname(), schueler.Nachname(), schueler.Geburtsdatum());
     report->ShowPreparedReportWithPrintCopy(kopie);
+}
+
+void ProposeFreeRechnungsnummer(TRechnung *copy, TcxTITextEdit *edit)
+{
+    if (!copy || !edit)
+        return;
+    QString frei;
+    try {
+        frei = THelperRechnungsnummer::Vorschlag(copy->Rechnungsnummer(), copy->OIDAsString());
+    } catch (const Exception &) {
+        return; // the refusal was shown; the number stays as typed
+    }
+    if (frei.isEmpty())
+        return;
+    copy->SetRechnungsnummer(frei);
+    edit->DataBinding()->UpdateDisplayValue();
+    edit->setFocus();
 }
 
 void AdvanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer)

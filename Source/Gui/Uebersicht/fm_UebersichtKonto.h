@@ -99,6 +99,10 @@ std::unique_ptr<TRechnung> NeueRechnung(const TAusbildung &ausbildung);
 /// print; the report module's own after-print handler runs first and is put back afterwards.
 void ShowRechnungsbericht(const TFahrschueler &schueler, const std::function<void()> &gedruckt);
 
+/// After a refused save: when another invoice holds the number of the edited copy, the copy
+/// and its editor take the next free number.
+void ProposeFreeRechnungsnummer(TRechnung *copy, class TcxTITextEdit *edit);
+
 /// Advances the options' running invoice number after a new invoice was saved with nummer:
 /// by one when the proposal was kept or the number is the next one, to the number read from
 /// it when the user agrees.

@@ -8,6 +8,7 @@
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Button.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -264,7 +265,12 @@ TfrmSplitPraxisfahrstunde::TfrmSplitPraxisfahrstunde(QWidget *owner)
 
     FManager = std::make_unique<TSplitManager>(pnlWorkArea, 10, 26);
     btnTakeAll = AddStripButton(
-        u"btnTakeAll"_s, u"Ü&bernehmen"_s, [this] { SetModalResult(mrOk); }, true);
+        u"btnTakeAll"_s, u"Ü&bernehmen"_s,
+        [this] {
+            if (ValidateInput())
+                SetModalResult(mrOk);
+        },
+        true);
     btnCancel->setText(u"&Abbruch"_s);
     connect(btnAddNextRow, &QPushButton::clicked, this, [this] {
         FManager->AddRow();
@@ -304,6 +310,32 @@ void TfrmSplitPraxisfahrstunde::showEvent(QShowEvent *event)
     edtZeitraum->SetEditValue(Format(u"%s - %s  (%d Min.)"_s,
         { FormatDateTime(u"hh:nn"_s, lesson->Start()),
             FormatDateTime(u"hh:nn"_s, IncTimeMinutes(lesson->Dauer(), lesson->Start())), lesson->Dauer() }));
+}
+
+bool TfrmSplitPraxisfahrstunde::ValidateInput()
+{
+    TMessageWindow msg;
+    msg.AddLine(QString::fromUtf16(InputErrorHeader));
+    const QString format = u"Teil %d: "_s + QString::fromUtf16(MsgFieldEmpty);
+    QWidget *faulty = nullptr;
+    for (int i = 0; i < FManager->Count(); ++i) {
+        const TRowItem &row = FManager->Rows(i);
+        if (row.Dauer <= 0) {
+            msg.AddBulletFmt(format, { i + 1, u"Dauer"_s });
+            faulty = faulty ? faulty : row.speDauer;
+        }
+        if (row.Fahrtart.trimmed().isEmpty()) {
+            msg.AddBulletFmt(format, { i + 1, u"Fahrtart"_s });
+            faulty = faulty ? faulty : row.lcbFahrtart;
+        }
+    }
+    if (msg.BulletCount() == 0)
+        return true;
+    msg.ShowError();
+    // the last part's duration is not typed: it takes what the others leave
+    if (faulty && faulty->isEnabled())
+        faulty->setFocus();
+    return false;
 }
 
 void TfrmSplitPraxisfahrstunde::updateButtons()

@@ -89,6 +89,9 @@ public:
     TcxButton *btnDeleteLastRow;
     TcxButton *btnTakeAll;
 
+    /// Every part needs a duration above 0 and a kind of drive, as every lesson does.
+    bool ValidateInput() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -152,7 +152,7 @@ void TfrmUebersichtRechnungEx::FormCreate()
 }
 
 bool TfrmUebersichtRechnungEx::Execute(
-    QWidget *owner, TAusbildung *ausbildung, TRechnung *rechnung, bool readOnly)
+    QWidget *owner, TAusbildung *ausbildung, TRechnung *rechnung, bool readOnly, std::function<void()> save)
 {
     if (!ausbildung || !rechnung)
         return false;
@@ -160,6 +160,7 @@ bool TfrmUebersichtRechnungEx::Execute(
         rechnung->OID().GetNextValue(); // ticked items refer to the invoice by its OID
     auto *dialog = Create<TfrmUebersichtRechnungEx>(owner);
     dialog->FAusbildung = ausbildung;
+    dialog->FSave = std::move(save);
     return RunModal(dialog, rechnung, readOnly) == mrOk && !readOnly;
 }
 
@@ -315,11 +316,11 @@ void TfrmUebersichtRechnungEx::SaveChecks()
     takeChecks();
     // a new invoice takes its items when it is saved itself
     if (!isNew())
-        applyChecks(true);
+        applyChecks([this] { FAusbildung->SaveRechnungMitPosten(storedRechnung()); });
     FManager->RefreshTexts();
 }
 
-void TfrmUebersichtRechnungEx::applyChecks(bool sofortSpeichern)
+void TfrmUebersichtRechnungEx::applyChecks(const std::function<void()> &save)
 {
     struct TVorher
     {
@@ -337,10 +338,10 @@ void TfrmUebersichtRechnungEx::applyChecks(bool sofortSpeichern)
         k->SetRechnungOID(kopie->RechnungOID());
         k->SetDirty(true);
     }
-    if (!sofortSpeichern || vorher.isEmpty())
+    if (!save)
         return;
     try {
-        FAusbildung->SaveRechnungMitPosten(storedRechnung());
+        save();
     } catch (...) {
         // nothing was written: the items and the working copies return to what is stored,
         // the ticks stay for another try
@@ -524,16 +525,29 @@ bool TfrmUebersichtRechnungEx::ValidateInput()
 void TfrmUebersichtRechnungEx::OkClick()
 {
     const ModalResultScope defer(this);
-    TfrmStammdatenDialog::OkClick();
-    if (ModalResult() == mrNone || !FAusbildung)
+    SetModalResult(mrNone);
+    if (!PostEditorValues())
+        return;
+    InputAccepted = ValidateInput();
+    const TRechnung *r = storedRechnung();
+    if (!InputAccepted || !r || !FAusbildung)
         return; // refused input keeps the dialog open and the items untouched
     takeChecks();
-    bool changed = false;
+    // the caller saves the items also when the invoice is unchanged
+    bool changed = IsModified() || r->ObjectState() == posCreate || r->Dirty();
     for (int i = 0; i < FPosten.Count() && !changed; ++i)
         changed = pending(*FPosten.Items(i));
-    applyChecks(false);
-    if (changed)
-        SetModalResult(mrOk); // the caller saves the items also when the invoice is unchanged
+    if (!changed) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (StoreInput([this] { applyChecks(FSave); }))
+        SetModalResult(mrOk);
+}
+
+void TfrmUebersichtRechnungEx::SaveFailed()
+{
+    ProposeFreeRechnungsnummer(Rechnung(), edtRechnungsnummer);
 }
 
 void TfrmUebersichtRechnungEx::done(int result)

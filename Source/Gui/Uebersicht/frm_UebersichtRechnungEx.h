@@ -4,8 +4,9 @@
 // changes until it is unlocked, and the normal and the final invoice previewed and printed.
 //
 // Ticks of a stored invoice are written at once when the invoice is locked or printed; all
-// others reach the training's items on OK, and the caller saves the invoice with them in one
-// transaction (TAusbildung::SaveNewRechnung, TAusbildung::SaveRechnungMitPosten).
+// others reach the training's items on OK, where the caller's save stores the invoice with them
+// in one transaction (TAusbildung::SaveNewRechnung, TAusbildung::SaveRechnungMitPosten) while
+// the dialog is still open: a refused save keeps the input, the ticks and the remark.
 #include "Gui/Stammdaten/u_StammdatenDialog.h"
 #include "Models/u_MainBOM.h"
 
@@ -27,8 +28,10 @@ public:
     ~TfrmUebersichtRechnungEx() override;
 
     /// Shows rechnung of ausbildung (a new one not yet among its invoices, or a stored one);
-    /// true on OK of a dialog that was not read-only.
-    static bool Execute(QWidget *owner, TAusbildung *ausbildung, TRechnung *rechnung, bool readOnly);
+    /// OK runs save with the ticks on the training's items. True on OK of a dialog that was
+    /// not read-only: the invoice is then saved.
+    static bool Execute(QWidget *owner, TAusbildung *ausbildung, TRechnung *rechnung, bool readOnly,
+        std::function<void()> save);
 
     void SetDataObject(QObject *value) override;
     void SetReadOnly(bool value) override;
@@ -72,6 +75,8 @@ public:
 protected:
     void FormCreate() override;
     bool ValidateInput() override;
+    /// A number another invoice holds gives way to the next free one.
+    void SaveFailed() override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -81,9 +86,9 @@ private:
     void takeChecks();
     /// The working copy of the row's item changed from the training's own item.
     bool pending(const TKostenposten &kopie) const;
-    /// Puts the ticks of the working copies on the training's items; a stored invoice's are
-    /// saved at once (a failed save takes them back and raises).
-    void applyChecks(bool sofortSpeichern);
+    /// Puts the ticks of the working copies on the training's items, then runs save (when
+    /// given); a save that raises takes them back and raises on.
+    void applyChecks(const std::function<void()> &save);
     void updateControls();
     void updateColors();
     void updateSumme();
@@ -98,6 +103,7 @@ private:
     TdxLayoutItem *FResetItem = nullptr;
     TdxLayoutItem *FFilterItem = nullptr;
     TAusbildung *FAusbildung = nullptr;
+    std::function<void()> FSave;
     TKostenpostenList FPosten;
     std::unique_ptr<TPostenManagerEx> FManager;
     bool FRechnungGesperrt = false;

@@ -107,18 +107,13 @@ void TfrmUebersichtRechnungList::insertItem()
         return;
     auto rechnung = NeueRechnung(*FAusbildung);
     const QString vorschlag = rechnung->Rechnungsnummer();
-    if (!TfrmUebersichtRechnungEx::Execute(this, FAusbildung, rechnung.get(), false))
-        return;
-    const QString nummer = rechnung->Rechnungsnummer();
     TRechnung *neu = nullptr;
-    try {
-        // with the items ticked in the dialog, nothing else
-        neu = FAusbildung->SaveNewRechnung(std::move(rechnung), false);
-    } catch (const Exception &e) {
-        ShowMessageDlg(e.Message(), mtError, mbOK);
+    // with the items ticked in the dialog, nothing else
+    if (!TfrmUebersichtRechnungEx::Execute(this, FAusbildung, rechnung.get(), false,
+            [&] { neu = FAusbildung->SaveNewRechnung(*rechnung, false); })
+        || !neu)
         return;
-    }
-    AdvanceLfdRechnungsnummer(vorschlag, nummer);
+    AdvanceLfdRechnungsnummer(vorschlag, neu->Rechnungsnummer());
     neu->CalcBetraege();
     vlvList->Refresh();
     vlvList->SetFocusedObject(neu);
@@ -130,12 +125,8 @@ void TfrmUebersichtRechnungList::editItem(TPerObjAbs *obj)
     auto *r = qobject_cast<TRechnung *>(obj);
     if (!r || !FAusbildung)
         return;
-    try {
-        if (TfrmUebersichtRechnungEx::Execute(this, FAusbildung, r, ReadOnly()))
-            FAusbildung->SaveRechnungMitPosten(r);
-    } catch (const Exception &e) {
-        ShowMessageDlg(e.Message(), mtError, mbOK);
-    }
+    TfrmUebersichtRechnungEx::Execute(
+        this, FAusbildung, r, ReadOnly(), [this, r] { FAusbildung->SaveRechnungMitPosten(r); });
     r->CalcBetraege();
     vlvList->Refresh();
 }

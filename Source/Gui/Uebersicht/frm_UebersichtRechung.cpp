@@ -1,6 +1,7 @@
 #include "Gui/Uebersicht/frm_UebersichtRechung.h"
 
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Models/u_MainBOM.h"
 
 using namespace Qt::StringLiterals;
@@ -32,4 +33,9 @@ bool TfrmUebersichtRechung::ValidateInput()
         return CheckMandatory({ u"Rechnungsnummer"_s });
     }
     return true;
+}
+
+void TfrmUebersichtRechung::SaveFailed()
+{
+    ProposeFreeRechnungsnummer(qobject_cast<TRechnung *>(EditCopy()), edtRechnungNummer);
 }

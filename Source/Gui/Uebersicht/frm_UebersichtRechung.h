@@ -15,4 +15,6 @@ public:
 protected:
     void FormCreate() override;
     bool ValidateInput() override;
+    /// A number another invoice holds gives way to the next free one.
+    void SaveFailed() override;
 };

@@ -343,7 +343,19 @@ TcxCustomTextEdit::TcxCustomTextEdit(QWidget *parent)
     , FLineEdit(new QLineEdit(this))
 {
     SetInnerControl(FLineEdit);
-    connect(FLineEdit, &QLineEdit::textEdited, this, [this] { UserChanged(); });
+    connect(FLineEdit, &QLineEdit::textEdited, this, [this] {
+        if (TakesTypedValueOnLeaving)
+            UserTyping();
+        else
+            UserChanged();
+    });
+    connect(FLineEdit, &QLineEdit::returnPressed, this, [this] { TakeTypedValue(); });
+}
+
+void TcxCustomTextEdit::TakeTypedValue()
+{
+    if (TakesTypedValueOnLeaving && EditModified())
+        UserChanged();
 }
 
 QString TcxCustomTextEdit::Text() const
@@ -684,6 +696,8 @@ QVariant TcxCurrencyEdit::NormalizeValue(const QVariant &value) const
 TcxDateEdit::TcxDateEdit(QWidget *parent)
     : TcxCustomTextEdit(parent)
 {
+    // "15.1" typed on the way to "15.12.2026" must not first act as 15 January
+    TakesTypedValueOnLeaving = true;
     LineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(u"[0-9.:\\- ]{0,19}"_s), LineEdit()));
     AddButton(QString(), style()->standardIcon(QStyle::SP_ArrowDown));
@@ -735,12 +749,13 @@ QVariant TcxDateEdit::NormalizeValue(const QVariant &value) const
 
 void TcxDateEdit::FocusLeaving()
 {
-    if (!EditModified() || DateOnError == deNoChange)
+    if (!EditModified())
         return;
     bool ok = false;
     TextToValue(LineEdit()->text(), ok);
-    if (!ok)
+    if (!ok && DateOnError != deNoChange)
         LineEdit()->setText(DateOnError == deToday ? DateToStr(Today()) : QString());
+    TakeTypedValue();
 }
 
 void TcxDateEdit::DropDown()

@@ -204,6 +204,11 @@ protected:
     void FocusLeft() override;
     /// The form in which the editor keeps a value set from outside.
     virtual QVariant NormalizeValue(const QVariant &value) const { return value; }
+    /// Keys typed only mark the editor modified; the typed value takes effect as a whole
+    /// (EditValueChanged) when the editor is left or on Return.
+    bool TakesTypedValueOnLeaving = false;
+    /// The typed value takes effect now, when it waits for the editor to be left.
+    void TakeTypedValue();
 
 private:
     QLineEdit *FLineEdit;

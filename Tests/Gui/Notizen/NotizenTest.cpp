@@ -326,51 +326,51 @@ TEST_F(NotizenDB, ASubjectIsNeeded)
     EXPECT_EQ(module->fmNotizen->vlvList->RowCount(), 0);
 }
 
-TEST_F(NotizenDB, AFailedSaveOfANewNoteIsShownAndTheNoteStaysUnsaved)
+// A refused save of a new note shows why and opens the editor again with subject and text:
+// cancelled, nothing is listed; confirmed once the database takes notes, it is stored.
+TEST_F(NotizenDB, AFailedSaveOfANewNoteOpensTheEditorAgainWithTheInput)
 {
     Exec(u"create exception E_NOTIZ_GESPERRT 'Notizen sind gesperrt'"_s);
-    Exec(
-        u"create trigger TR_NOTIZ_GESPERRT for NOTIZ before insert as begin exception E_NOTIZ_GESPERRT; end"_s);
-    gTIPerMgr().DisconnectDatabase();
-    gTIPerMgr().ConnectDatabase(u"IBX"_s, { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
+    const auto sperren = [this](bool gesperrt) {
+        Exec(gesperrt ? u"create trigger TR_NOTIZ_GESPERRT for NOTIZ before insert as begin exception "
+                        u"E_NOTIZ_GESPERRT; end"_s
+                      : u"drop trigger TR_NOTIZ_GESPERRT"_s);
+        gTIPerMgr().DisconnectDatabase();
+        gTIPerMgr().ConnectDatabase(u"IBX"_s, { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
+    };
+    sperren(true);
     TfrmNotizen *module = openNotizen();
     ASSERT_NE(module, nullptr);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    runEditor(module->fmNotizen, module->fmNotizen->actAddListItem, [](TfrmNotiz &d) {
-        TypeInto(d.edtBetreff, u"Geht verloren?"_s);
-        d.btnOk->click();
-    });
-    ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_EQ(messages.Requests().first().Icon, mtError);
-    EXPECT_TRUE(messages.Requests().first().Text.contains(u"Notizen sind gesperrt"_s))
-        << messages.Requests().first().Text.toStdString();
-    EXPECT_EQ(Count(u"NOTIZ"_s), 0);
     TtiVTListView *list = module->fmNotizen->vlvList;
-    ASSERT_EQ(list->RowCount(), 1);
-    const auto *notiz = qobject_cast<const TNotiz *>(list->ObjectAt(0));
-    EXPECT_EQ(notiz->Betreff(), u"Geht verloren?"_s);
-    EXPECT_EQ(notiz->ObjectState(), posCreate);
-
-    // Shown again, the list is read anew and the unsaved note is still there.
-    {
-        ScopedMessagePresenter notBuilt([](const MessageRequest &) { return mrOk; });
-        form->SideBarItemClick(0);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    for (const bool retry : { false, true }) {
+        SCOPED_TRACE(retry ? "confirmed again" : "cancelled");
+        int shown = 0;
+        runEditor(module->fmNotizen, module->fmNotizen->actAddListItem, [&](TfrmNotiz &d) {
+            if (++shown == 1) {
+                TypeInto(d.edtBetreff, u"Geht verloren?"_s);
+                typeText(d.RichText, u"Wichtiger Text"_s);
+                d.btnOk->click();
+                return;
+            }
+            EXPECT_EQ(d.edtBetreff->Text(), u"Geht verloren?"_s);
+            EXPECT_TRUE(d.RichText->toPlainText().contains(u"Wichtiger Text"_s));
+            if (retry) {
+                sperren(false);
+                d.btnOk->click();
+            } else {
+                d.btnCancel->click();
+            }
+        });
+        EXPECT_EQ(shown, 2) << "the editor opens again after the refusal";
+        ASSERT_FALSE(messages.Requests().isEmpty());
+        EXPECT_EQ(messages.Requests().last().Icon, mtError);
+        EXPECT_TRUE(messages.Requests().last().Text.contains(u"Notizen sind gesperrt"_s))
+            << messages.Requests().last().Text.toStdString();
+        EXPECT_EQ(Count(u"NOTIZ"_s), retry ? 1 : 0);
+        EXPECT_EQ(list->RowCount(), retry ? 1 : 0) << "only a stored note is listed";
     }
-    form->SideBarItemClick(NotizenTag);
-    ASSERT_EQ(list->RowCount(), 1);
-    EXPECT_EQ(qobject_cast<const TNotiz *>(list->ObjectAt(0))->ObjectState(), posCreate);
-
-    // Once the database takes notes again, an edit stores it.
-    Exec(u"drop trigger TR_NOTIZ_GESPERRT"_s);
-    gTIPerMgr().DisconnectDatabase();
-    gTIPerMgr().ConnectDatabase(u"IBX"_s, { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
-    list->SetFocusedObject(list->ObjectAt(0), true);
-    runEditor(module->fmNotizen, module->fmNotizen->actEditListItem, [](TfrmNotiz &d) {
-        typeText(d.RichText, u"Doch nicht"_s);
-        d.btnOk->click();
-    });
-    EXPECT_EQ(Scalar(u"select BETREFF from NOTIZ"_s), u"Geht verloren?"_s);
-    EXPECT_TRUE(Scalar(u"select NOTIZTEXT from NOTIZ"_s).contains(u"Doch nicht"_s));
+    EXPECT_TRUE(Scalar(u"select NOTIZTEXT from NOTIZ"_s).contains(u"Wichtiger Text"_s));
 }
 
 TEST_F(NotizenDB, OnlyWebLinksOpen)

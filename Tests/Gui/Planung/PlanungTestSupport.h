@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QTest>
 
+struct TPlanUser;
+
 class PlanungFixture : public DatabaseFixture
 {
 protected:
@@ -91,6 +93,10 @@ protected:
             a.SetKlassenBeantragt(1 << KlasseB);
         });
     }
+
+    /// Saves the plan's entry at the position and minute, lets another workstation change its
+    /// row and moves the entry to toMinute: the next save of the plan is refused.
+    void makeNextSaveFail(TfrmCustomPlanung &plan, TPlanUser &user, int position, int minute, int toMinute);
 
     TTestSettings Settings;
     std::unique_ptr<TdmDataBase> FModule;
@@ -166,6 +172,18 @@ struct TPlanUser
         return nullptr;
     }
 };
+
+inline void PlanungFixture::makeNextSaveFail(
+    TfrmCustomPlanung &plan, TPlanUser &user, int position, int minute, int toMinute)
+{
+    ClickButton(plan.btnTake);
+    ASSERT_FALSE(plan.btnTake->isEnabled());
+    Exec(QStringLiteral("update PLANUNG set BEMERKUNG = 'anderer Platz'"));
+    TPlannerItem *item = user.itemAt(position, minute);
+    ASSERT_TRUE(item);
+    user.move(item, position, toMinute);
+    ASSERT_TRUE(plan.btnTake->isEnabled());
+}
 
 /// Opens a plan of class F through its menu item of the main window and runs drive on it
 /// (from 08:00 at the top); drive closes the plan.

@@ -1,6 +1,7 @@
 #include "PlanungTestSupport.h"
 
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/u_PlanungPickers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -149,6 +150,53 @@ TEST_F(TagesplanGui, ARefusedSaveKeepsThePlanUnsaved)
         Scalar(u"select extract(hour from \"START\") from PLANUNG where QUELLLINK_OID = :P1"_s, Ben), u"12"_s)
         << "nothing of the refused save is written";
     EXPECT_EQ(Texts(messages).size(), 2) << "and closing asks to save";
+}
+
+// "Ja" to the save question and the save fails (the entry was changed at another
+// workstation): the plan keeps its entries, its day and its branch, and stays open.
+TEST_F(TagesplanGui, AFailedSaveAfterJaKeepsThePlanWhereItWas)
+{
+    const QString filiale = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Filiale Nord"_s); });
+    FModule->Cached<TFahrschuleList>()->AddBranch(filiale, u"Filiale Nord"_s);
+    const struct
+    {
+        const char *name;
+        std::function<void(TfrmTPlanFahrlehrer &)> act;
+    } cases[] = {
+        { "another day",
+            [](TfrmTPlanFahrlehrer &plan) {
+                TypeInto(plan.edtDatum, u"15.12.2026"_s);
+                LeaveEditor(plan.edtDatum);
+            } },
+        { "another branch",
+            [](TfrmTPlanFahrlehrer &plan) { PickByMouse(plan.lcbFahrschule->Combo(), u"Filiale Nord"_s); } },
+        { "Schließen", [](TfrmTPlanFahrlehrer &plan) { ClickButton(plan.btnClose); } },
+        { "Escape", [](TfrmTPlanFahrlehrer &plan) { QTest::keyClick(&plan, Qt::Key_Escape); } },
+        { "the window's close button", [](TfrmTPlanFahrlehrer &plan) { plan.close(); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"delete from PLANUNG"_s);
+        int answer = mrYes;
+        ScopedMessagePresenter messages(AnswerSaveQuestions(answer));
+        openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
+            ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
+            makeNextSaveFail(plan, user, 0, 600, 480);
+            c.act(plan);
+            ASSERT_EQ(Texts(messages).size(), 2) << "the question, then the refusal";
+            EXPECT_TRUE(Texts(messages).at(1).contains(u"anderen Arbeitsplatz"_s));
+            EXPECT_TRUE(plan.isVisible());
+            EXPECT_EQ(plan.PlanData()->Datum(), EncodeDate(2026, 12, 14));
+            EXPECT_EQ(plan.edtDatum->Date(), EncodeDate(2026, 12, 14));
+            EXPECT_EQ(plan.PlanData()->FahrschuleOID(), Fahrschule);
+            EXPECT_EQ(PickedKey(plan.lcbFahrschule), Fahrschule);
+            EXPECT_TRUE(user.itemAt(0, 480)) << "the moved entry is still shown";
+            EXPECT_TRUE(plan.btnTake->isEnabled()) << "and still to be saved";
+            answer = mrNo;
+            ClickButton(plan.btnClose);
+        });
+        EXPECT_EQ(Scalar(u"select BEMERKUNG from PLANUNG"_s), u"anderer Platz"_s);
+    }
 }
 
 // Closing the window by its frame asks to save as "Schließen" does.

@@ -212,10 +212,67 @@ TEST_F(Theorieunterricht, TheTopicFiltersParticipantsAndInstructorsAndOkNeedsACh
                     ChooseLookup(d.lcbFahrlehrer, u"O'Brien, Jo"_s);
                     d.btnOk->Click();
                 });
-            // Anna and Ben attended the old lesson only; Carl has the new one.
-            EXPECT_EQ(rows().keys(), (QStringList { Carl }));
+            // Anna and Ben, not listed for a topic of C, keep the lesson they attended; Carl
+            // has the new one.
+            EXPECT_EQ(rows().keys(), sorted({ Anna, Ben, Carl }));
+            EXPECT_EQ(column(u"THEORIEUNTERRICHT"_s, u"THEORIETHEMA_OID"_s, rows().value(Anna)), Grundstoff);
             EXPECT_EQ(column(u"THEORIEUNTERRICHT"_s, u"THEORIETHEMA_OID"_s, rows().value(Carl)), ThemaC);
         });
+}
+
+// Carl's training switched from C to CE after he attended a lesson for C: the lesson's
+// dialog no longer lists him. OK on the lesson, unchanged, changes no attendance row; OK on
+// a changed lesson changes the listed participants' rows and leaves Carl's as it was.
+TEST_F(Theorieunterricht, OkLeavesTheRowOfATrainingNoLongerListed)
+{
+    const QString dirk = ausbildung(u"Dirk"_s, u"Kran"_s, 1 << KlasseC);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    const auto stored = [&] {
+        QStringList result;
+        for (const QString &a : { Carl, dirk })
+            result << Scalar(
+                u"select OID || ' ' || DAUER || ' ' || RDB$RECORD_VERSION from THEORIEUNTERRICHT "
+                u"where AUSBILDUNG_OID = :P1"_s,
+                a);
+        return result;
+    };
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
+                [&](TfrmTheorieunterricht &d) {
+                    ChooseLookup(d.lcbTheoriethema, u"Ladungssicherung"_s);
+                    ChooseLookup(d.lcbFahrlehrer, u"O'Brien, Jo"_s);
+                    check(d, Carl, true);
+                    check(d, dirk, true);
+                    d.btnOk->Click();
+                });
+            const QStringList before = stored();
+            ASSERT_EQ(Count(u"THEORIEUNTERRICHT"_s), 2);
+            TAusbildung *carl = TdmDataBase::Instance()->FindAusbildung(Carl);
+            ASSERT_TRUE(carl);
+            carl->SetKlassenBeantragt(1 << (KlasseC + 1)); // CE only
+            carl->Save();
+            list.vlvList->SetFocusedObject(list.vlvList->ObjectAt(0));
+            list.ActionList->UpdateActions();
+            const auto edit = [&](int dauer) {
+                withDialog<TfrmTheorieunterricht>([&] { list.actEditItem->Execute(); },
+                    [&](TfrmTheorieunterricht &d) {
+                        ASSERT_EQ(d.vlvTeilnehmer->RowCount(), 1);
+                        EXPECT_EQ(d.vlvTeilnehmer->ObjectAt(0)->OID().AsString(), dirk);
+                        if (dauer > 0)
+                            SpinTo(d.speDauer, dauer);
+                        d.btnOk->Click();
+                        EXPECT_EQ(d.ModalResult(), mrOk);
+                    });
+            };
+            edit(0);
+            EXPECT_EQ(stored(), before) << "unchanged: no row written";
+            edit(135);
+            const QStringList after = stored();
+            EXPECT_EQ(after.value(0), before.value(0)) << "Carl keeps the lesson he attended";
+            EXPECT_TRUE(after.value(1).contains(u" 135 "_s)) << after.value(1).toStdString();
+        });
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u"\n"_s).toStdString();
 }
 
 TEST_F(Theorieunterricht, AFailedSaveWritesNoParticipantAndKeepsTheDialogOpen)

@@ -123,3 +123,48 @@ TEST_F(WochenplanGui, BranchAndWeekChoice)
     });
     EXPECT_TRUE(Texts(messages).isEmpty());
 }
+
+// "Ja" to the save question before another week, instructor or branch, and the save fails:
+// the plan keeps its entries and shows what it showed.
+TEST_F(WochenplanGui, AFailedSaveAfterJaKeepsTheWeek)
+{
+    const QString filiale = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Filiale Nord"_s); });
+    FModule->Cached<TFahrschuleList>()->AddBranch(filiale, u"Filiale Nord"_s);
+    const struct
+    {
+        const char *name;
+        std::function<void(TfrmWPlanFahrlehrer &)> act;
+    } cases[] = {
+        { "another week", [](TfrmWPlanFahrlehrer &plan) { chooseWeekOf(plan, QDate(2026, 12, 23)); } },
+        { "another instructor", [this](TfrmWPlanFahrlehrer &plan) { chooseFahrlehrer(plan, Schaefer); } },
+        { "another branch",
+            [](TfrmWPlanFahrlehrer &plan) { PickByMouse(plan.lcbFahrschule->Combo(), u"Filiale Nord"_s); } },
+        { "Schließen", [](TfrmWPlanFahrlehrer &plan) { ClickButton(plan.btnClose); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(u"delete from PLANUNG"_s);
+        int answer = mrYes;
+        ScopedMessagePresenter messages(AnswerSaveQuestions(answer));
+        openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
+            chooseFahrlehrer(plan, Mueller);
+            const QString week = plan.PopupEdit->Text();
+            ASSERT_TRUE(user.dropTraining(Anna, 2, 600));
+            makeNextSaveFail(plan, user, 2, 600, 480);
+            c.act(plan);
+            ASSERT_EQ(Texts(messages).size(), 2) << "the question, then the refusal";
+            EXPECT_TRUE(plan.isVisible());
+            EXPECT_EQ(plan.PlanData()->StartDatum(), EncodeDate(2026, 12, 14));
+            EXPECT_EQ(plan.PopupEdit->Text(), week);
+            EXPECT_EQ(plan.PlanData()->FahrlehrerOID(), Mueller);
+            EXPECT_EQ(PickedKey(plan.lcbFahrlehrer), Mueller);
+            EXPECT_EQ(plan.PlanData()->FahrschuleOID(), Fahrschule);
+            EXPECT_EQ(PickedKey(plan.lcbFahrschule), Fahrschule);
+            EXPECT_TRUE(user.itemAt(2, 480)) << "the moved entry is still shown";
+            EXPECT_TRUE(plan.btnTake->isEnabled());
+            answer = mrNo;
+            ClickButton(plan.btnClose);
+        });
+        EXPECT_EQ(Scalar(u"select BEMERKUNG from PLANUNG"_s), u"anderer Platz"_s);
+    }
+}

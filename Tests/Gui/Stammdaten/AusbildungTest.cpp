@@ -112,14 +112,21 @@ TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
         d.btnOk->Click();
         ASSERT_EQ(Texts(messages).size(), 1);
         const QString text = Texts(messages).first();
-        for (const QString &field : { u"Schueler"_s, u"Ausbildungsart"_s, u"PreislisteOID"_s })
+        for (const QString &field :
+            { u"Schueler"_s, u"Ausbildungsart"_s, u"PreislisteOID"_s, u"Beantragte Klassen"_s })
             EXPECT_TRUE(text.contains(u"Das Eingabefeld \"%1\" darf nicht leer sein."_s.arg(field)))
                 << text.toStdString();
         EXPECT_FALSE(text.contains(u"\"Fahrschule\""_s)); // the installation's branch is preset
         fillRequired(d, eva);
+        d.btnOk->Click(); // no class applied for: no lesson could be given a class
+        ASSERT_EQ(Texts(messages).size(), 2);
+        EXPECT_EQ(Texts(messages).last().trimmed().split(u'\n'),
+            (QStringList { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
+                u"- Das Eingabefeld \"Beantragte Klassen\" darf nicht leer sein."_s }));
+        EXPECT_TRUE(d.isVisible());
         check(d, fskB);
         d.btnOk->Click();
-        EXPECT_EQ(Texts(messages).size(), 1) << Texts(messages).join(u"|"_s).toStdString();
+        EXPECT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u"|"_s).toStdString();
     });
     ASSERT_EQ(Count(u"AUSBILDUNG"_s), 1);
     EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), eva);
@@ -207,6 +214,7 @@ TEST_F(AusbildungDialog, AnInactiveNewTrainingOffersToSetTheLearnerPassive)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, eva);
+        check(d, fskB);
         Toggle(d.chkAktiv);
         d.btnOk->Click();
     });
@@ -246,6 +254,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
         ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
         newTraining([&](TfrmAusbildung &d) {
             fillRequired(d, eva);
+            check(d, fskB);
             Toggle(d.chkAktiv);
             d.btnOk->Click();
         });
@@ -265,6 +274,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
     ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, learners.first());
+        check(d, fskB);
         Toggle(d.chkAktiv);
         d.btnOk->Click();
     });
@@ -295,6 +305,7 @@ TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountAndCh
         EXPECT_TRUE(d.btnFahrschuelerBearbeiten->isEnabled());
         choose(d.lcbAusbildungsart, Art);
         choose(d.lcbPreisliste, Preise);
+        check(d, fskB);
         d.btnOk->Click();
     });
     const QString oid = Scalar(u"select OID from FAHRSCHUELER where NACHNAME = 'Neumann'"_s);
@@ -336,6 +347,7 @@ TEST_F(AusbildungDialog, AFormerLearnerFoundBySearchIsChosenAndStored)
             << d.lcbFahrschueler->Text().toStdString();
         choose(d.lcbAusbildungsart, Art);
         choose(d.lcbPreisliste, Preise);
+        check(d, fskB);
         d.btnOk->Click();
     });
     EXPECT_EQ(Scalar(u"select FAHRSCHUELER_OID from AUSBILDUNG"_s), anna);
@@ -463,6 +475,7 @@ TEST_F(AusbildungFormulare, ATemplateListThatCannotBeReadIsShownAndPrintsNothing
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, Zoe);
+        check(d, fskB);
         tabs(d)->setCurrentIndex(1);
         EXPECT_EQ(d.btnAusbildungsvertrag->text(), u"leer..."_s);
         EXPECT_FALSE(d.btnAusbildungsvertrag->isEnabled());

@@ -149,7 +149,7 @@ TEST_F(FahrschuelerLists, AKnownPostcodeFillsAnEmptyPlaceOnly)
 TEST_F(FahrschuelerLists, DeletingAsksEveryQuestionFirstAndTakesTrainingsAndAccountAlong)
 {
     const QString anna = fahrschueler(u"Anna"_s, u"Adler"_s);
-    const QString leer = ausbildung(anna, 0);
+    const QString leer = ausbildung(anna, 1 << KlasseB); // applied for, nothing recorded
     const struct
     {
         const char *name;
@@ -179,23 +179,61 @@ TEST_F(FahrschuelerLists, DeletingAsksEveryQuestionFirstAndTakesTrainingsAndAcco
     }
 }
 
+// A training holds data when anything was recorded for it, accounting records included: the
+// learner is then not deleted, and none of the records goes. Classes applied for are no data.
 TEST_F(FahrschuelerLists, ALearnerWithATrainingThatHoldsDataIsNotDeleted)
 {
-    const QString ben = fahrschueler(u"Ben"_s, u"Berg"_s);
-    ausbildung(ben, 1 << KlasseB);
-    ausbildung(ben, 0);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
-    openLearners([&](TfrmFahrschuelerList &list) {
-        list.vlvList->SelectByOID(ben, false);
-        list.actDeleteItem->Execute();
-    });
-    EXPECT_EQ(Texts(messages),
-        (QStringList {
-            u"Der Eintrag kann nicht gelöscht werden!\r\n\r\nEs gibt 1 Ausbildung(en) mit Daten für diesen "
-            u"Fahrschüler.\r\n\r\nBevor Sie den Fahrschüler löschen können, müssen \r\nSie erst die "
-            u"Ausbildung(en) löschen."_s }));
-    EXPECT_EQ(rows(u"FAHRSCHUELER"_s, u"OID"_s, ben), 1);
-    EXPECT_EQ(rows(u"AUSBILDUNG"_s, u"FAHRSCHUELER_OID"_s, ben), 2);
+    const struct
+    {
+        const char *name;
+        QString table;
+        QStringList sql; // parameters: the row, the training, the learner
+    } cases[] = {
+        { "a practical lesson", u"PRAXISFAHRSTUNDE"_s,
+            { u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, KLASSE, DAUER) values (:R, :A, 5, 45)"_s } },
+        { "a credit", u"KOSTENPOSTEN"_s,
+            { u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BUCHTEXT, BETRAG) values (:R, :A, "
+              u"'Gutschrift', "
+              u"-50)"_s } },
+        { "an invoice", u"RECHNUNG"_s,
+            { u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values (:R, :A, 'R-7')"_s } },
+        { "an application to the authority", u"LANDRATSAMTSANTRAG"_s,
+            { u"insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID, KLASSEN) values (:R, :A, 32)"_s } },
+        { "a payment and its refund", u"JOURNAL"_s,
+            { u"insert into JOURNAL (OID, AUSBILDUNG_OID, GEGENKONTO_OID, BRUTTOBETRAG) values (:R, :A, :S, 100)"_s,
+                u"insert into JOURNAL (OID, AUSBILDUNG_OID, GEGENKONTO_OID, BRUTTOBETRAG) values (:R || 'X', "
+                u":A, "
+                u":S, -100)"_s } },
+    };
+    // all stored before the first list reads them into the cache
+    QList<std::pair<QString, QString>> learners; // the learner, the training with data
+    for (const auto &c : cases) {
+        const QString ben = fahrschueler(u"Ben"_s, u"Berg %1"_s.arg(learners.size() + 1));
+        const QString mitDaten = ausbildung(ben, 1 << KlasseB);
+        ausbildung(ben, 1 << KlasseB); // classes alone are no data
+        for (const QString &sql : c.sql)
+            Exec(sql, { u"000000000DATEN%1"_s.arg(learners.size()), mitDaten, ben });
+        learners.append({ ben, mitDaten });
+    }
+    for (qsizetype i = 0; i < learners.size(); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto &[ben, mitDaten] = learners.at(i);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        openLearners([&](TfrmFahrschuelerList &list) {
+            list.vlvList->SelectByOID(ben, false);
+            list.actDeleteItem->Execute();
+        });
+        EXPECT_EQ(Texts(messages),
+            (QStringList {
+                u"Der Eintrag kann nicht gelöscht werden!\r\n\r\nEs gibt 1 Ausbildung(en) mit Daten für "
+                u"diesen "
+                u"Fahrschüler.\r\n\r\nBevor Sie den Fahrschüler löschen können, müssen \r\nSie erst die "
+                u"Ausbildung(en) löschen."_s }));
+        EXPECT_EQ(rows(u"FAHRSCHUELER"_s, u"OID"_s, ben), 1);
+        EXPECT_EQ(rows(u"AUSBILDUNG"_s, u"FAHRSCHUELER_OID"_s, ben), 2);
+        EXPECT_EQ(rows(c.table, u"AUSBILDUNG_OID"_s, mitDaten), c.sql.size());
+    }
 }
 
 TEST_F(FahrschuelerLists, AFailureInTheLastDeleteLeavesLearnerTrainingsAndAccount)

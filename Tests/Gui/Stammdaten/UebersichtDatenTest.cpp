@@ -104,3 +104,65 @@ TEST_F(UebersichtDaten, DeletingATrainingWithDataWarnsAndTakesItsDetailsAlong)
     EXPECT_EQ(Count(u"AUSBILDUNG"_s), 0);
     EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 0);
 }
+
+// What "Ausbildung löschen" warns about, each warning with "Nein" preselected: a training with
+// its classes alone asks only the usual question; recorded data warns of its loss, payments
+// warn that their bookings lose the training.
+TEST_F(UebersichtDaten, DeletingWarnsOfWhatTheTrainingHolds)
+{
+    const struct
+    {
+        const char *name;
+        QString sql; // parameters: the training, the learner
+        QString warning; // the start of the warning; empty: none
+    } cases[] = {
+        { "classes applied for only", {}, {} },
+        { "a credit",
+            u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BUCHTEXT, BETRAG) values ('000000GUTSCHRIFT', "
+            u":A, "
+            u"'Gutschrift', -50)"_s,
+            u"Die Ausbildung hat Daten."_s },
+        { "an application to the authority",
+            u"insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID, KLASSEN) values ('0000000000ANTRAG', :A, 32)"_s,
+            u"Die Ausbildung hat Daten."_s },
+        { "a payment",
+            u"insert into JOURNAL (OID, AUSBILDUNG_OID, GEGENKONTO_OID, BRUTTOBETRAG) values "
+            u"('00000000ZAHLUNG', :A, "
+            u":S, 150)"_s,
+            u"Für diese Ausbildung sind Zahlungen in der Buchhaltung\r\ngebucht (150,00 €)."_s },
+    };
+    // all stored before the first overview reads them into the cache
+    QStringList trainings;
+    for (const auto &c : cases) {
+        trainings << (trainings.isEmpty() ? Ausbildung : store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuelerOID(Schueler);
+            a.SetAusbildungsartOID(Art);
+            a.SetPreislisteOID(Preise);
+            a.SetKlassenBeantragt(1 << 5);
+        }));
+        if (!c.sql.isEmpty())
+            Exec(c.sql, { trainings.last(), Schueler });
+    }
+    for (qsizetype i = 0; i < trainings.size(); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        Ausbildung = trainings.at(i);
+        ScopedMessagePresenter messages([](const MessageRequest &r) {
+            if (r.Icon == mtWarning)
+                EXPECT_EQ(r.DefaultButton, mrNo) << r.Text.toStdString();
+            return int(mrYes);
+        });
+        openPage([&](TfmUebersichtDaten &page) { page.btnDeleteAusbildung->Click(); });
+        const QStringList texts = Texts(messages);
+        ASSERT_EQ(texts.size(), c.warning.isEmpty() ? 1 : 2) << texts.join(u'|').toStdString();
+        if (!c.warning.isEmpty()) {
+            EXPECT_TRUE(texts.at(1).startsWith(c.warning)) << texts.at(1).toStdString();
+            EXPECT_TRUE(texts.at(1).endsWith(u"Wollen Sie die Ausbildung wirklich löschen?"_s));
+        }
+        EXPECT_EQ(Count(u"AUSBILDUNG"_s), trainings.size() - i - 1);
+    }
+    EXPECT_EQ(Count(u"JOURNAL"_s), 1) << "bookings stay in the journal";
+    EXPECT_EQ(Count(u"KOSTENPOSTEN"_s) + Count(u"LANDRATSAMTSANTRAG"_s), 0)
+        << "they went with their training";
+}

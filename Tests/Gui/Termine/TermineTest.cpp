@@ -635,46 +635,75 @@ TEST_F(TermineDB, TheOverviewOpensFirstAfterLogin)
     EXPECT_NE(qobject_cast<TfrmTerminuebersicht *>(form->CurrentModule()), nullptr);
 }
 
-TEST_F(TermineDB, AFailedSaveOfANewEntryIsShownAndTheEntryStaysUnsaved)
+// A refused save of a new appointment or task shows why and opens the dialog again with the
+// input: cancelled, nothing is listed or stored; confirmed once the database takes it, it is
+// stored and listed once.
+TEST_F(TermineDB, AFailedSaveOfANewEntryOpensItsDialogAgainWithTheInput)
 {
     Exec(u"create exception E_GESPERRT 'Gerade gesperrt'"_s);
-    for (const QString &table : { u"TERMIN"_s, u"AUFGABE"_s })
-        Exec(u"create trigger TR_%1_GESPERRT for %1 before insert as begin exception E_GESPERRT; end"_s.arg(
-            table));
-    gTIPerMgr().DisconnectDatabase();
-    gTIPerMgr().ConnectDatabase(u"IBX"_s, { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
+    const auto sperren = [this](bool gesperrt) {
+        for (const QString &table : { u"TERMIN"_s, u"AUFGABE"_s })
+            Exec(gesperrt ? u"create trigger TR_%1_GESPERRT for %1 before insert as begin exception "
+                            u"E_GESPERRT; end"_s.arg(table)
+                          : u"drop trigger TR_%1_GESPERRT"_s.arg(table));
+        gTIPerMgr().DisconnectDatabase();
+        gTIPerMgr().ConnectDatabase(u"IBX"_s, { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
+    };
+    sperren(true);
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-
     auto *termine = open<TfrmTermine>(TermineTag);
     ASSERT_NE(termine, nullptr);
-    runDialog<TfrmTermin>(termine->fmTermine, termine->fmTermine->actAddListItem, [](TfrmTermin &d) {
-        TypeInto(d.edtBetreff, u"Geht verloren?"_s);
-        d.btnOk->click();
-    });
     auto *aufgaben = open<TfrmAufgaben>(AufgabenTag);
-    runDialog<TfrmAufgabe>(aufgaben->fmAufgaben, aufgaben->fmAufgaben->actAddListItem, [](TfrmAufgabe &d) {
-        TypeInto(d.edtBetreff, u"Auch nicht?"_s);
-        d.btnOk->click();
-    });
+    ASSERT_NE(aufgaben, nullptr);
+    // Each module's add: the subject typed first, and how the dialog shown again ends.
+    const auto add = [&](const QString &betreff, bool retry) {
+        const auto drive = [&](auto &d, int &shown) {
+            if (++shown == 1) {
+                TypeInto(d.edtBetreff, betreff);
+                d.btnOk->click();
+                return;
+            }
+            EXPECT_EQ(d.edtBetreff->Text(), betreff) << "the input is shown again";
+            if (retry) {
+                sperren(false);
+                d.btnOk->click();
+            } else {
+                d.btnCancel->click();
+            }
+        };
+        int shownTermin = 0, shownAufgabe = 0;
+        open<TfrmTermine>(TermineTag);
+        EXPECT_EQ(runDialog<TfrmTermin>(termine->fmTermine, termine->fmTermine->actAddListItem,
+                      [&](TfrmTermin &d) { drive(d, shownTermin); }),
+            2);
+        if (retry)
+            sperren(true);
+        open<TfrmAufgaben>(AufgabenTag);
+        EXPECT_EQ(runDialog<TfrmAufgabe>(aufgaben->fmAufgaben, aufgaben->fmAufgaben->actAddListItem,
+                      [&](TfrmAufgabe &d) { drive(d, shownAufgabe); }),
+            2);
+    };
+
+    add(u"Geht verloren?"_s, false);
     ASSERT_EQ(messages.Requests().size(), 2);
     for (const MessageRequest &r : messages.Requests()) {
         EXPECT_EQ(r.Icon, mtError);
         EXPECT_TRUE(r.Text.contains(u"Gerade gesperrt"_s)) << r.Text.toStdString();
     }
     EXPECT_EQ(Count(u"TERMIN"_s) + Count(u"AUFGABE"_s), 0);
+    EXPECT_EQ(termine->fmTermine->vlvList->RowCount(), 0) << "nothing that looks stored";
+    EXPECT_EQ(aufgaben->fmAufgaben->vlvList->RowCount(), 0);
 
-    // Read again for all stored entries, the unsaved ones are still there.
-    Choose(aufgaben->cbZeitraum, 7);
-    open<TfrmTermine>(TermineTag);
-    Choose(termine->cbZeitraum, 7);
-    const auto first
-        = [](const TtiVTListView *list) { return list->RowCount() == 1 ? list->ObjectAt(0) : nullptr; };
-    ASSERT_NE(first(termine->fmTermine->vlvList), nullptr);
-    EXPECT_EQ(first(termine->fmTermine->vlvList)->ObjectState(), posCreate);
-    ASSERT_NE(first(aufgaben->fmAufgaben->vlvList), nullptr);
-    EXPECT_EQ(first(aufgaben->fmAufgaben->vlvList)->property("Betreff").toString(), u"Auch nicht?"_s);
+    add(u"Zweiter Versuch"_s, true);
+    EXPECT_EQ(messages.Requests().size(), 4);
+    EXPECT_EQ(Scalar(u"select BETREFF from TERMIN"_s), u"Zweiter Versuch"_s);
+    EXPECT_EQ(Scalar(u"select BETREFF from AUFGABE"_s), u"Zweiter Versuch"_s);
+    EXPECT_EQ(subjects(termine->fmTermine->vlvList), QStringList { u"Zweiter Versuch"_s });
+    EXPECT_EQ(subjects(aufgaben->fmAufgaben->vlvList), QStringList { u"Zweiter Versuch"_s });
 }
 
+// An edit of an appointment changed at another workstation is refused; the dialog opens again
+// with the input, and a cancel there leaves the appointment as it was read.
 TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
 {
     const QString oid = storeTermin(u"Theorie"_s, Heute, Heute);
@@ -684,12 +713,19 @@ TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     TtiVTListView *list = module->fmTermine->vlvList;
     focusRow(list, 0);
-    runDialog<TfrmTermin>(module->fmTermine, module->fmTermine->actEditListItem, [](TfrmTermin &d) {
-        TypeInto(d.edtBetreff, u"Meins"_s);
-        d.btnOk->click();
+    int shown = 0;
+    runDialog<TfrmTermin>(module->fmTermine, module->fmTermine->actEditListItem, [&](TfrmTermin &d) {
+        if (++shown == 1) {
+            TypeInto(d.edtBetreff, u"Meins"_s);
+            d.btnOk->click();
+            return;
+        }
+        EXPECT_EQ(d.edtBetreff->Text(), u"Meins"_s) << "the input stays";
+        d.btnCancel->click();
     });
+    EXPECT_EQ(shown, 2);
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(messages.Requests().first().Icon, mtError);
     EXPECT_EQ(Scalar(u"select BETREFF from TERMIN"_s), u"Anderswo"_s);
-    EXPECT_EQ(subjects(list), QStringList { u"Meins"_s }) << "the input stays";
+    EXPECT_EQ(subjects(list), QStringList { u"Theorie"_s }) << "as it was read";
 }

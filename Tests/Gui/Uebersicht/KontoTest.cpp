@@ -771,6 +771,10 @@ TEST_F(RechnungEx, TicksItemsAndSavesThemTogetherWithTheInvoice)
             Row(dlg, Stunde)->setCheckState(TPostenManager::colImage, Qt::Checked);
             TypeInto(dlg.memBemerkung, u"geändert"_s);
             dlg.btnOk->click();
+            EXPECT_TRUE(dlg.isVisible()) << "the refused save keeps the dialog open";
+            EXPECT_EQ(dlg.memBemerkung->Text(), u"geändert"_s);
+            EXPECT_TRUE(Row(dlg, Stunde)->checkState(TPostenManager::colImage) == Qt::Checked);
+            dlg.btnCancel->click();
         };
         const qsizetype vorher = Messages.Requests().size();
         Edit(list, 0);
@@ -781,6 +785,125 @@ TEST_F(RechnungEx, TicksItemsAndSavesThemTogetherWithTheInvoice)
             u"Zahlbar bis 31.03.2024"_s);
     });
     EXPECT_EQ(Geoeffnet, 3);
+}
+
+// A number another workstation gave to an invoice meanwhile is refused with the next free
+// number proposed: the dialog stays open with its ticks, its remark and the proposal, and OK
+// then stores the invoice under it.
+TEST_F(RechnungEx, ATakenNumberKeepsTheDialogOpenWithTheNextFreeNumber)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    const QString nummer1 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    const QString nummer2 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 2);
+    InList(page, [&](TfrmUebersichtRechnungList &list) {
+        Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+            EXPECT_EQ(dlg.edtRechnungsnummer->Text(), nummer1);
+            Row(dlg, Grundbetrag)->setCheckState(TPostenManager::colImage, Qt::Checked);
+            TypeInto(dlg.memBemerkung, u"Zahlbar sofort"_s);
+            Exec(
+                u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values ('0000000ANDERSWO', :P1, :P2)"_s,
+                { ausbildungOID, nummer1 });
+            const qsizetype vorher = Messages.Requests().size();
+            ClickButton(dlg.btnOk);
+            ASSERT_EQ(Messages.Requests().size(), vorher + 1);
+            EXPECT_EQ(Messages.Requests().last().Icon, mtError);
+            EXPECT_TRUE(
+                Messages.Requests().last().Text.contains(u"ist schon an eine andere Rechnung vergeben"_s))
+                << Messages.Requests().last().Text.toStdString();
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(dlg.edtRechnungsnummer->Text(), nummer2) << "the next free number";
+            EXPECT_EQ(dlg.memBemerkung->Text(), u"Zahlbar sofort"_s);
+            EXPECT_TRUE(Row(dlg, Grundbetrag)->checkState(TPostenManager::colImage) == Qt::Checked);
+            EXPECT_EQ(Zugeordnet(), QString());
+            ClickButton(dlg.btnOk);
+            EXPECT_FALSE(dlg.isVisible());
+        };
+        ASSERT_TRUE(list.actAddItem->Execute());
+        EXPECT_EQ(list.vlvList->RowCount(), 1);
+    });
+    EXPECT_EQ(Geoeffnet, 1);
+    EXPECT_EQ(
+        Scalar(u"select BEMERKUNG from RECHNUNG where RECHNUNGNUMMER = :P1"_s, nummer2), u"Zahlbar sofort"_s);
+    EXPECT_EQ(Zugeordnet(), u"Grundbetrag für die Klasse(n) B"_s);
+}
+
+// The same on the page's "Rechnung hinzufügen...": the short dialog stays open with the next
+// free number, and the invoice takes every open item once stored.
+TEST_F(RechnungEx, ATakenNumberOnThePageKeepsTheShortDialogOpen)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    const QString nummer1 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    const QString nummer2 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 2);
+    Exec(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values ('0000000ANDERSWO', :P1, :P2)"_s,
+        { ausbildungOID, nummer1 });
+    int geoeffnet = 0;
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtRechung &>(d);
+        ++geoeffnet;
+        EXPECT_EQ(dlg.edtRechnungNummer->Text(), nummer1);
+        ClickButton(dlg.btnOk);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.edtRechnungNummer->Text(), nummer2);
+        ClickButton(dlg.btnOk);
+    });
+    ASSERT_TRUE(page->actAddRechnung->Execute());
+    EXPECT_EQ(geoeffnet, 1);
+    EXPECT_TRUE(Texts(Messages).first().contains(u"ist schon an eine andere Rechnung vergeben"_s));
+    EXPECT_EQ(Scalar(u"select count(*) from KOSTENPOSTEN k join RECHNUNG r on r.OID = k.RECHNUNG_OID "
+                     u"where r.RECHNUNGNUMMER = :P1"_s,
+                  nummer2),
+        u"3"_s);
+}
+
+// Both questions that save the ticks of a printed invoice, answered "Ja" while the database
+// refuses the items' save: the error is shown, the ticks stay as the user set them, the
+// invoice stays unlocked, and nothing is printed or written.
+TEST_F(RechnungEx, JaToSavingTheTicksAndARefusedSaveKeepsThem)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    RechnungMitAllenPosten(page);
+    QTemporaryDir dir;
+    Services->PdfDatei = dir.filePath(u"Rechnung.pdf"_s);
+    Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+        dlg.btnPreview->Click(); // the PDF written: printed and locked
+        dlg.btnCancel->click();
+    };
+    InList(page, [&](TfrmUebersichtRechnungList &list) { Edit(list, 0); });
+    ASSERT_EQ(Gedruckt(), u"1"_s);
+    const QString zugeordnet = Zugeordnet();
+    const qsizetype pdfs = Services->Pdfs.size();
+    Services->PdfDatei.clear();
+    Forbid(u"KOSTENPOSTEN"_s, u"update"_s);
+    Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+        dlg.chkRechnungLock->click(); // unlocked after its question
+        ASSERT_FALSE(dlg.chkRechnungLock->isChecked());
+        Row(dlg, Stunde)->setCheckState(TPostenManager::colImage, Qt::Unchecked);
+        const qsizetype vorher = Messages.Requests().size();
+        dlg.chkRechnungLock->click();
+        ASSERT_EQ(Messages.Requests().size(), vorher + 2) << "the save question, then the refusal";
+        EXPECT_TRUE(Messages.Requests().at(vorher).Text.startsWith(u"Die Rechnung wurde geändert."_s));
+        EXPECT_EQ(Messages.Requests().at(vorher).DefaultButton, mrYes);
+        EXPECT_EQ(Messages.Requests().last().Icon, mtError);
+        EXPECT_FALSE(dlg.chkRechnungLock->isChecked());
+        EXPECT_TRUE(Row(dlg, Stunde)->checkState(TPostenManager::colImage) == Qt::Unchecked);
+
+        dlg.btnPreview->Click();
+        ASSERT_EQ(Messages.Requests().size(), vorher + 5) << "print anew, save, the refusal";
+        EXPECT_TRUE(Messages.Requests()
+                        .at(vorher + 3)
+                        .Text.startsWith(u"Die Kostenposten der Rechnung wurde geändert."_s));
+        EXPECT_EQ(Messages.Requests().at(vorher + 3).DefaultButton, mrYes);
+        EXPECT_EQ(Messages.Requests().last().Icon, mtError);
+        EXPECT_EQ(Services->Pdfs.size(), pdfs) << "nothing printed";
+        EXPECT_TRUE(Row(dlg, Stunde)->checkState(TPostenManager::colImage) == Qt::Unchecked);
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.btnCancel->click();
+    };
+    InList(page, [&](TfrmUebersichtRechnungList &list) { Edit(list, 0); });
+    EXPECT_EQ(Zugeordnet(), zugeordnet);
 }
 
 // Only a real print or a written PDF sets the print date, never a preview alone or a failed

@@ -235,6 +235,43 @@ TEST_F(PraxisStored, FewerRowsGiveTheRestBack)
     EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 1);
 }
 
+// "Mehr", then "Übernehmen" would store a lesson of 0 minutes without a kind of drive: each
+// incomplete part is named, the dialog stays open, and the split is stored once complete.
+TEST_F(PraxisStored, APartWithoutDurationOrKindIsRefused)
+{
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    page->ListFrame->vlvList->SelectByOID(lessonOID, true);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmSplitPraxisfahrstunde &>(d);
+        TSplitManager &m = dlg.SplitManager();
+        ClickButton(dlg.btnAddNextRow);
+        ClickButton(dlg.btnTakeAll);
+        ASSERT_EQ(messages.Requests().size(), 1);
+        const QString text = messages.Requests().last().Text;
+        EXPECT_TRUE(text.contains(u"Teil 2: Das Eingabefeld \"Dauer\" darf nicht leer sein."_s))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Teil 2: Das Eingabefeld \"Fahrtart\" darf nicht leer sein."_s))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Teil 1"_s)) << text.toStdString();
+        EXPECT_TRUE(dlg.isVisible());
+        SpinTo(m.Rows(0).speDauer, 45);
+        ClickButton(dlg.btnTakeAll);
+        ASSERT_EQ(messages.Requests().size(), 2);
+        EXPECT_FALSE(messages.Requests().last().Text.contains(u"\"Dauer\""_s));
+        EXPECT_TRUE(dlg.isVisible()) << "the kind is still missing";
+        Pick(m.Rows(1).lcbFahrtart, u"Überland"_s);
+        ClickButton(dlg.btnTakeAll);
+        EXPECT_EQ(messages.Requests().size(), 2);
+    });
+    ASSERT_TRUE(page->actSplitFahrstunde->Execute());
+    EXPECT_EQ(
+        Scalar1(u"select list(DAUER || FAHRTART, ',') from (select DAUER, FAHRTART from PRAXISFAHRSTUNDE "
+                u"where AUSBILDUNG_OID = :P1 order by FAHRTART)"_s),
+        u"45F,45U"_s);
+}
+
 // Deleting asks, then removes the lesson and its cost item; a lesson on a booked invoice
 // is only shown and cannot be deleted.
 TEST_F(PraxisStored, DeletesALessonWithItsCostItemUnlessItsInvoiceIsBooked)

@@ -2,6 +2,7 @@
 
 #include "Gui/Verwaltung/Landratsamtsantrag/frm_Landratsamtsantrag.h"
 #include "Gui/Verwaltung/Landratsamtsantrag/frm_LandratsamtsantragList.h"
+#include "Gui/u_ShellFunctions.h"
 #include "LayoutCheck.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_LandratsamtsantragBOM.h"
@@ -219,4 +220,57 @@ TEST_F(LandratsamtsantragList, TheShownRowsPrintInTheirOrder)
     EXPECT_TRUE(text.contains(u"Acker"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Bauer"_s)) << text.toStdString();
     EXPECT_LT(text.indexOf(u"Acker"_s), text.indexOf(u"Bauer"_s)); // by approval date
+}
+
+// "Ja" to "Wollen Sie den Eintrag speichern?" of "A&ntrag..." stores the application before
+// its print, and a cancel afterwards keeps it stored and listed; a new one is not approved.
+// When that save fails, nothing is printed, the input stays in the dialog, and a cancel leaves
+// the list with what was read.
+TEST_F(LandratsamtsantragList, JaBeforeThePrintStoresTheApplicationOrKeepsTheInput)
+{
+    ausbildung(u"Acker"_s);
+    QStringList printed; // the remark of each application handed to the print
+    ScopedShellFunction print(u"TfrmDruckLandratsamtsantrag"_s, [&printed](TShellCall &call) {
+        printed << qobject_cast<const TLandratsamtsantrag *>(call.Data)->Bemerkung();
+        return true;
+    });
+    const int ja = mrYes;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(ja));
+    openAntraege([&](TfrmLandratsamtsantragList &list) {
+        withDialog<TfrmLandratsamtsantrag>([&] { list.actAddItem->Execute(); },
+            [&](TfrmLandratsamtsantrag &d) {
+                EXPECT_TRUE(d.edtGenehmigungsdatum->Text().trimmed().isEmpty()) << "not approved yet";
+                choose(d.lcbAusbildung, u"Acker"_s);
+                d.ccbKlassen->SetItemChecked(indexOf(d.ccbKlassen, fskB), true);
+                TypeInto(d.memBemerkung, u"Neu"_s);
+                ClickButton(d.btnAntrag);
+                EXPECT_EQ(Count(u"LANDRATSAMTSANTRAG"_s), 1) << "stored before the print";
+                ClickButton(d.btnCancel);
+            });
+        ASSERT_EQ(list.vlvList->RowCount(), 1) << "cancelled after the save: listed as stored";
+        const TPerObjAbs *antrag = list.vlvList->ObjectAt(0);
+        EXPECT_TRUE(list.vlvList->Model()->CellText(antrag, 4).isEmpty()) << "no approval date";
+        EXPECT_TRUE(list.vlvList->Model()->CellText(antrag, 5).isEmpty()) << "no validity";
+
+        Exec(u"update LANDRATSAMTSANTRAG set BEMERKUNG = 'Anderswo'"_s); // another workstation
+        list.vlvList->SelectByOID(antrag->OID().AsString(), false);
+        list.ActionList->UpdateActions();
+        withDialog<TfrmLandratsamtsantrag>([&] { list.actEditItem->Execute(); },
+            [&](TfrmLandratsamtsantrag &d) {
+                TypeInto(d.memBemerkung, u"Meins"_s);
+                ClickButton(d.btnAntrag);
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_EQ(d.memBemerkung->Text(), u"Meins"_s) << "the input stays";
+                ClickButton(d.btnCancel);
+            });
+        EXPECT_EQ(list.vlvList->ObjectAt(0)->property("Bemerkung").toString(), u"Neu"_s)
+            << "the list keeps what was read, not the refused input";
+    });
+    EXPECT_EQ(printed, QStringList { u"Neu"_s }) << "printed once, after its save";
+    const QStringList texts = Texts(messages);
+    ASSERT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.at(2).contains(u"anderen Arbeitsplatz"_s)) << texts.at(2).toStdString();
+    EXPECT_EQ(Scalar(u"select BEMERKUNG from LANDRATSAMTSANTRAG"_s), u"Anderswo"_s);
+    EXPECT_EQ(Scalar(u"select extract(year from GENEHMIGUNGSDATUM) from LANDRATSAMTSANTRAG"_s), u"1899"_s)
+        << "stored as the empty date";
 }

@@ -282,6 +282,56 @@ TEST_F(PruefungsterminList, TheCollectiveEntryStoresNewExamsAndResultsTogether)
         });
 }
 
+// "Ja" to the save question before another date, class or kind, and the save fails (Anna's
+// exam was changed at another workstation): the entry and its ticks stay as they were.
+TEST_F(PruefungsterminList, AFailedSaveAfterJaKeepsTheEntryAndItsTicks)
+{
+    const QString cem = ausbildung(u"Cem"_s, u"Neu"_s);
+    const struct
+    {
+        const char *name;
+        std::function<void(TfrmPruefungsterminSE &)> change;
+    } cases[] = {
+        { "another date",
+            [](TfrmPruefungsterminSE &d) {
+                TypeInto(d.dedDatum, u"18.12.2026"_s);
+                LeaveEditor(d.dedDatum);
+            } },
+        { "another class",
+            [](TfrmPruefungsterminSE &d) { Choose(d.cbKlasse, d.cbKlasse->Items().indexOf(u"BE"_s)); } },
+        { "another kind", [](TfrmPruefungsterminSE &d) { ChooseLookup(d.lcbPruefart, u"praktisch"_s); } },
+    };
+    const int ja = mrYes;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(ja));
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            for (const auto &c : cases) {
+                SCOPED_TRACE(c.name);
+                const qsizetype before = messages.Requests().size();
+                sammeleintrag(list, [&](TfrmPruefungsterminSE &d) {
+                    setEntry(d, EncodeDate(2026, 12, 16), u"B"_s, u"theoretisch"_s);
+                    d.SetNodeErgebnis(rowOf(d, Anna), u"N"_s);
+                    d.SetNodeChecked(rowOf(d, cem), true);
+                    Exec(u"update PRUEFUNGSTERMIN set ERGEBNIS = 'D' where OID = :P1"_s, { AnnaTheorie });
+                    c.change(d);
+                    ASSERT_EQ(messages.Requests().size(), before + 2)
+                        << "the question, then the refusal: " << Texts(messages).join(u'|').toStdString();
+                    EXPECT_EQ(messages.Requests().last().Icon, mtError);
+                    EXPECT_EQ(d.dedDatum->Date(), EncodeDate(2026, 12, 16));
+                    EXPECT_EQ(d.cbKlasse->Text(), u"B"_s);
+                    EXPECT_EQ(d.lcbPruefart->Text(), u"theoretisch"_s);
+                    ASSERT_GE(rowOf(d, cem), 0);
+                    EXPECT_TRUE(d.Nodes().at(rowOf(d, cem)).Checked) << "the tick stays";
+                    EXPECT_EQ(d.Nodes().at(rowOf(d, Anna)).Ergebnis, u"N"_s);
+                    EXPECT_EQ(d.lblAusgewaehlt->text(), u"Ausgewählt: 1"_s);
+                    d.btnCancel->Click();
+                });
+                EXPECT_EQ(Count(u"PRUEFUNGSTERMIN"_s), 4) << "nothing of the refused save is written";
+                Exec(u"update PRUEFUNGSTERMIN set ERGEBNIS = 'O' where OID = :P1"_s, { AnnaTheorie });
+            }
+        });
+}
+
 TEST_F(PruefungsterminList, TheDateListsPrintTheProposalAndTheCompletionList)
 {
     InstallStandardBerichte();

@@ -164,7 +164,8 @@ TEST_F(AntragDB, ApplicationsOfAPeriod)
              EncodeDateTime(2024, 3, 31, 9, 0) }) {
         TLandratsamtsantrag antrag;
         EXPECT_EQ(antrag.Abgabedatum(), EncodeDate(2024, 3, 15));
-        EXPECT_EQ(antrag.Genehmigungsdatum(), EncodeDate(2024, 3, 15));
+        EXPECT_EQ(antrag.Genehmigungsdatum(), 0) << "not approved until it is";
+        EXPECT_FALSE(antrag.Genehmigt());
         antrag.SetAusbildungOID(ausbildung);
         antrag.SetKlassen((1 << KlasseB) | (1 << KlasseBE));
         antrag.SetAbgabedatum(abgabe);
@@ -179,6 +180,7 @@ TEST_F(AntragDB, ApplicationsOfAPeriod)
     TLandratsamtsantrag &a = *list.Items(0);
     EXPECT_EQ(a.Klassen(), 96);
     EXPECT_EQ(a.Bemerkung(), u"Eilt"_s);
+    EXPECT_FALSE(a.Genehmigt()); // stored as the empty date
     EXPECT_EQ(a.Caption(), QString()); // the training is not cached
 
     Module().Cached<TFahrschuelerList>()->Read();

@@ -215,11 +215,15 @@ TEST_F(AusbildungDB, MinimumAgeForExams)
     EXPECT_EQ(normal->GetMindestalterHinweisPraxis(KlasseS, geburt), QString());
 }
 
+// Empty: nothing recorded for the training, so deleting it with its details loses nothing.
+// Credits, invoices, applications to the authority and journal bookings are records; the
+// classes applied for are the training's set-up.
 TEST_F(AusbildungDB, EmptyTrainings)
 {
     TFahrschueler *f = Schueler(u"Max"_s, u"Muster"_s);
     TAusbildung *a = Ausbildung(f);
     a->SetSehtest(true); // not looked at
+    a->SetKlassenBeantragt(32);
     EXPECT_TRUE(a->IsEmpty());
     EXPECT_EQ(a->Kostenposten().ObjectState(), posClean); // read on the way
 
@@ -228,7 +232,7 @@ TEST_F(AusbildungDB, EmptyTrainings)
     a->Kostenposten().Add(grund);
     EXPECT_TRUE(a->IsEmpty()); // a base fee of 0 counts as nothing
     grund->SetBetrag(Currency::FromRaw(-100));
-    EXPECT_TRUE(a->IsEmpty());
+    EXPECT_FALSE(a->IsEmpty()); // a credit of 0,01
     grund->SetBetrag(Currency::FromRaw(100));
     EXPECT_FALSE(a->IsEmpty()); // 0,01
     grund->SetBetrag(Currency());
@@ -238,12 +242,12 @@ TEST_F(AusbildungDB, EmptyTrainings)
         const char *name;
         std::function<void(TAusbildung &)> change;
     } cases[] = {
-        { "classes", [](TAusbildung &x) { x.SetKlassenBeantragt(32); } },
         { "first aid", [](TAusbildung &x) { x.SetErsteHilfe(EncodeDate(2024, 1, 1)); } },
         { "completion date", [](TAusbildung &x) { x.SetAbschlussdatum(EncodeDate(2024, 1, 1)); } },
         { "remark", [](TAusbildung &x) { x.SetBemerkung(u"x"_s); } },
         { "a practical lesson", [](TAusbildung &x) { x.Praxisfahrstunden().Add(new TPraxisfahrstunde); } },
         { "an exam", [](TAusbildung &x) { x.Pruefungstermine().Add(new TPruefungstermin); } },
+        { "an invoice", [](TAusbildung &x) { x.Rechnungen().Add(new TRechnung); } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +255,27 @@ TEST_F(AusbildungDB, EmptyTrainings)
         x.Assign(*a);
         EXPECT_TRUE(x.IsEmpty());
         c.change(x);
+        EXPECT_TRUE(x.HoldsData());
         EXPECT_FALSE(x.IsEmpty());
+    }
+    const struct
+    {
+        const char *name;
+        QString table;
+        bool daten; // counts as data, not only as a booking
+    } rows[] = {
+        { "an application to the authority", u"LANDRATSAMTSANTRAG"_s, true },
+        { "a journal booking", u"JOURNAL"_s, false },
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        Exec(u"insert into %1 (OID, AUSBILDUNG_OID) values ('0000000000000ROW', :P1)"_s.arg(r.table),
+            { a->OIDAsString() });
+        EXPECT_EQ(a->HoldsData(), r.daten);
+        EXPECT_EQ(a->HasJournalEntries(), !r.daten);
+        EXPECT_FALSE(a->IsEmpty());
+        Exec(u"delete from %1"_s.arg(r.table));
+        EXPECT_TRUE(a->IsEmpty());
     }
     TAusbildung nurZeit;
     nurZeit.Assign(*a);

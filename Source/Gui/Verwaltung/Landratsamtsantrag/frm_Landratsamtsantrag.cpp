@@ -124,10 +124,18 @@ void TfrmLandratsamtsantrag::btnAntragClick()
     auto *data = qobject_cast<TLandratsamtsantrag *>(DataObject());
     if (data && antrag() && IsModified()
         && ShowMessageDlg(u"Der Landratsamtsantrag wurde bearbeitet!\r\nWollen Sie den Eintrag speichern?"_s,
-               mtConfirmation, mbYes | mbNo)
+               mtConfirmation, mbYes | mbNo, mrYes)
             == mrYes) {
-        data->Assign(*antrag());
-        data->SetDirty(true);
+        // "speichern" stores it; a refused save keeps the input here and prints nothing
+        if (!StoreInput([data] { data->Save(); }))
+            return;
+        FGespeichert = true;
     }
     RunShellFunction(u"TfrmDruckLandratsamtsantrag"_s, data, false);
+}
+
+void TfrmLandratsamtsantrag::done(int result)
+{
+    // stored by "A&ntrag...": the caller takes it as saved, whatever closes the dialog
+    TfrmStammdatenDialog::done(FGespeichert && result != mrOk ? int(mrOk) : result);
 }

@@ -18,8 +18,10 @@ public:
     void SetDataObject(QObject *value) override;
     /// Training, classes and the date handed in are needed.
     bool ValidateInput() override;
-    /// "A&ntrag...": checks the input, offers to keep the changes, then the form's print.
+    /// "A&ntrag...": checks the input, offers to save the changes, then the form's print.
     void btnAntragClick();
+    /// Closing after the application was stored by "A&ntrag..." counts as OK.
+    void done(int result) override;
 
     TcxLookupComboBox *lcbAusbildung;
     TcxCheckComboBox *ccbKlassen;
@@ -37,4 +39,5 @@ private:
     /// that the training no longer has are shown disabled.
     void fillKlassen();
     std::unique_ptr<TPerObjList> FAusbildungen;
+    bool FGespeichert = false;
 };

@@ -89,9 +89,14 @@ TfrmPruefungsterminSE::TfrmPruefungsterminSE(QWidget *owner)
     for (TcxCustomEdit *edit : { static_cast<TcxCustomEdit *>(dedDatum),
              static_cast<TcxCustomEdit *>(cbKlasse), static_cast<TcxCustomEdit *>(lcbPruefart) })
         connect(edit, &TcxCustomEdit::EditValueChanged, this, [this] {
-            if (IsUpdating())
+            // keys typed into the date change nothing until the date is taken
+            if (IsUpdating()
+                || (dedDatum->Date() == FDatum && klasse() == FKlasse && pruefart() == FPruefart))
                 return;
-            entryChanging();
+            if (!entryChanging()) {
+                showEntry(); // the ticked candidates stay with the entry they were ticked for
+                return;
+            }
             buildList();
         });
     connect(chkAlleTermine, &TcxCustomEdit::EditValueChanged, this, [this] {
@@ -163,16 +168,26 @@ QString TfrmPruefungsterminSE::pruefart() const
     return lcbPruefart->EditValue().toString();
 }
 
-void TfrmPruefungsterminSE::entryChanging()
+bool TfrmPruefungsterminSE::entryChanging()
 {
     bool pending = false;
     for (const TNodeObject &n : FNodes)
         pending |= n.Checked || n.Modified;
-    if (pending
-        && ShowMessageDlg(u"Es wurden Termineinträge geändert.\r\nWollen Sie die Änderungen speichern?"_s,
-               mtWarning, mbYes | mbNo)
-            != mrNo)
-        SaveEntries();
+    if (!pending
+        || ShowMessageDlg(u"Es wurden Termineinträge geändert.\r\nWollen Sie die Änderungen speichern?"_s,
+               mtWarning, mbYes | mbNo, mrYes)
+            == mrNo)
+        return true;
+    return SaveEntries();
+}
+
+void TfrmPruefungsterminSE::showEntry()
+{
+    BeginUpdate();
+    dedDatum->SetDate(FDatum);
+    cbKlasse->SetItemIndex(static_cast<int>(FKlassen.indexOf(FKlasse)));
+    lcbPruefart->SetEditValue(FPruefart);
+    EndUpdate();
 }
 
 void TfrmPruefungsterminSE::buildList()

@@ -60,8 +60,11 @@ protected:
     void FormCreate() override;
 
 private:
-    /// Before date, class or kind take a new value: asks to save pending entries.
-    void entryChanging();
+    /// Before date, class or kind take a new value: asks to save pending entries. False when
+    /// the user answered "Ja" and the save failed.
+    bool entryChanging();
+    /// Date, class and kind of the listed entry back into their editors.
+    void showEntry();
     void buildList();
     void showNodes();
     void updateCount();
