@@ -368,7 +368,8 @@ void FileImport(benchmark::State &state)
                 right = insertRaw(peerPath, rows) == Objects && right;
             } catch (const Firebird::FbException &e) {
                 char text[1024];
-                Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+                Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(
+                    text, sizeof text, e.getStatus());
                 std::printf("%s\n", text);
                 right = false;
             }

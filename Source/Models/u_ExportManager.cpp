@@ -19,8 +19,8 @@
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
 #include <QScopeGuard>
+#include <QSet>
 #include <QtEndian>
 #include <condition_variable>
 #include <deque>
@@ -358,8 +358,8 @@ void inflateEntry(const QByteArray &copy, const std::function<void(const char *,
     if (copy.size() < FixedHeader)
         throw EInvalidStream(u"Error in Inflate"_s);
     const auto *bytes = reinterpret_cast<const uchar *>(copy.constData());
-    const qsizetype start = FixedHeader + qFromLittleEndian<quint16>(bytes + 26)
-        + qFromLittleEndian<quint16>(bytes + 28);
+    const qsizetype start
+        = FixedHeader + qFromLittleEndian<quint16>(bytes + 26) + qFromLittleEndian<quint16>(bytes + 28);
     z_stream z {};
     if (start > copy.size() || inflateInit2(&z, -MAX_WBITS) != Z_OK)
         throw EInvalidStream(u"Error in Inflate"_s);

@@ -1,7 +1,7 @@
 #include "ExchangeTestSupport.h"
 
-#include "GuiTestSupport.h"
 #include "Containers/NanoZipUnzip.h"
+#include "GuiTestSupport.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/ComponentStream.h"
