@@ -1,12 +1,13 @@
 #pragma once
 // Times an operation of ours and the same work done by its peer, alternately in every
 // iteration of one run, so that both meet the same machine state. The benchmark's time
-// is ours; the counters give the medians of both and their ratio side by side, in wall
-// time and in the process's CPU time (all its threads: steadier on a loaded machine).
+// is ours; the counters give the medians of both and their ratio side by side, by the clock
+// and by the process's CPU time (which a loaded machine disturbs less).
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace Bench {
@@ -20,22 +21,39 @@ inline double Median(std::vector<double> values)
     return *middle;
 }
 
+/// CPU seconds so far of the whole process, its threads (the embedded engine's) included, and
+/// of the child processes it has waited for (the start's programs).
 inline double ProcessCpuSeconds()
 {
     timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    rusage children {};
+    getrusage(RUSAGE_CHILDREN, &children);
+    auto seconds = [](const timeval &v) {
+        return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) * 1e-6;
+    };
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9 + seconds(children.ru_utime)
+        + seconds(children.ru_stime);
 }
 
-template <typename F> double SecondsOf(F &f, double *cpu = nullptr)
+struct Timing
 {
-    const double cpuStart = ProcessCpuSeconds();
+    double Wall = 0;
+    double Cpu = 0;
+};
+
+template <typename F> Timing TimingOf(F &f)
+{
+    const double cpu = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     f();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (cpu)
-        *cpu = ProcessCpuSeconds() - cpuStart;
-    return wall;
+    return { std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+        ProcessCpuSeconds() - cpu };
+}
+
+template <typename F> double SecondsOf(F &f)
+{
+    return TimingOf(f).Wall;
 }
 
 /// Runs ours and peer once per iteration, in turns first, each after an untimed prepare;
@@ -46,21 +64,21 @@ void AgainstPeer(benchmark::State &state, Ours ours, Peer peer, Prepare prepare)
     std::vector<double> oursTimes, peerTimes, oursCpu, peerCpu;
     bool oursFirst = true;
     for (auto _ : state) {
-        double o = 0, p = 0, oc = 0, pc = 0;
+        Timing o, p;
         prepare();
         if (oursFirst) {
-            o = SecondsOf(ours, &oc);
-            p = SecondsOf(peer, &pc);
+            o = TimingOf(ours);
+            p = TimingOf(peer);
         } else {
-            p = SecondsOf(peer, &pc);
-            o = SecondsOf(ours, &oc);
+            p = TimingOf(peer);
+            o = TimingOf(ours);
         }
         oursFirst = !oursFirst;
-        oursTimes.push_back(o);
-        peerTimes.push_back(p);
-        oursCpu.push_back(oc);
-        peerCpu.push_back(pc);
-        state.SetIterationTime(o);
+        oursTimes.push_back(o.Wall);
+        peerTimes.push_back(p.Wall);
+        oursCpu.push_back(o.Cpu);
+        peerCpu.push_back(p.Cpu);
+        state.SetIterationTime(o.Wall);
     }
     const double o = Median(oursTimes), p = Median(peerTimes);
     state.counters["ours_ms"] = o * 1e3;

@@ -25,7 +25,6 @@ constexpr int Learners = 10000;
 
 std::unique_ptr<TFahrschuelerList> checked;
 std::unique_ptr<TFahrschuelerList> unchecked;
-int saveRound = 0;
 
 std::unique_ptr<TFahrschuelerList> newLearners(const QString &name)
 {
@@ -57,10 +56,12 @@ void prepare()
     unchecked = newLearners(u"Ohne Prüfung"_s);
 }
 
-void saveEach(TFahrschuelerList &list, bool check)
+// Each list counts its own rounds, so that every round changes, and saves, every learner of
+// both lists.
+void saveEach(TFahrschuelerList &list, bool check, int &round)
 {
     gTIPerMgr().SetConcurrencyCheck(check);
-    const QString town = u"Ort %1"_s.arg(saveRound);
+    const QString town = u"Ort %1"_s.arg(++round);
     for (int i = 0; i < list.Count(); ++i) {
         TFahrschueler *f = list.Items(i);
         f->SetOrt(town);
@@ -71,13 +72,10 @@ void saveEach(TFahrschuelerList &list, bool check)
 
 void LearnerUpdatesWithAndWithoutTheCheck(benchmark::State &state)
 {
+    int checkedRound = 0, uncheckedRound = 0;
     Bench::AgainstPeer(
-        state,
-        [] {
-            ++saveRound;
-            saveEach(*checked, true);
-        },
-        [] { saveEach(*unchecked, false); });
+        state, [&] { saveEach(*checked, true, checkedRound); },
+        [&] { saveEach(*unchecked, false, uncheckedRound); });
 }
 
 } // namespace

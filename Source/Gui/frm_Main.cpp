@@ -31,6 +31,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -94,9 +95,9 @@ const QStringList &MainSubmenus()
 const std::vector<TMainMenuItem> &MainMenuItems()
 {
     static const std::vector<TMainMenuItem> items = {
-        { u"&Datei", u"Neu anmelden...", u"btnDatei_LogInOut", 0, 0, E::Always, false, nullptr },
+        { u"&Datei", u"Neu an&melden...", u"btnDatei_LogInOut", 0, 0, E::Always, false, nullptr },
         { u"&Datei", u"B&ackup...", u"btnDatei_Backup", 1, 0, E::ReadWrite, true, u"TfrmIBBackup" },
-        { u"&Datei", u"Backup-Verwaltung...", u"btnDatei_Backupverwaltung", 1, 1, E::ReadWrite, false,
+        { u"&Datei", u"Backup-&Verwaltung...", u"btnDatei_Backupverwaltung", 1, 1, E::ReadWrite, false,
             u"TfrmDBBackupverwaltung" },
         { u"&Datei", u"&Export...", u"btnDatei_Export", 1, 3, E::ReadWrite, true, u"TfrmDBExport" },
         { u"&Datei", u"&Import...", u"btnDatei_Import", 1, 4, E::ReadWrite, false, nullptr },
@@ -144,7 +145,7 @@ const std::vector<TMainMenuItem> &MainMenuItems()
             E::NotNone, false, u"TfrmDruckABBescheinigungPraxis", true },
         { u"&Berichte", u"Ausbildungsbescheinigung Praxis &Bus...", u"btnBericht_BescheinigungPraxisBus", 6,
             3, E::NotNone, false, u"TfrmDruckABBescheinigungPraxisBus", true },
-        { u"&Berichte", u"Ausbildungsbescheinigung &Theorie...", u"btnBericht_BescheinigungTheorie", 6, 4,
+        { u"&Berichte", u"Ausbildungsbescheinigung T&heorie...", u"btnBericht_BescheinigungTheorie", 6, 4,
             E::NotNone, false, u"TfrmDruckABBescheinigungTheorie", true },
         { u"&Berichte", u"Ausbildungsbescheinigung &Kompakt...", u"btnBericht_BescheinigungKompakt", 6, 5,
             E::NotNone, false, u"TfrmDruckABBescheinigungKompakt", true },
@@ -166,7 +167,7 @@ const std::vector<TMainMenuItem> &MainMenuItems()
             u"TfrmDruckBestaetigung", true },
         { u"E&xtras", u"Benutzer&verwaltung...", u"btnExtras_Benutzerverwaltung", 7, 0, E::NotNone, false,
             u"TfrmBerechtigung" },
-        { u"E&xtras", u"WebModul-Verwaltung...", u"btnExtras_WebModulverwaltung", 7, 1, E::Never, false,
+        { u"E&xtras", u"&WebModul-Verwaltung...", u"btnExtras_WebModulverwaltung", 7, 1, E::Never, false,
             nullptr },
         { u"E&xtras", u"&Preislisten...", u"btnExtras_Preisverwaltung", 7, 3, E::NotNone, true,
             u"TfrmPreislisteList" },
@@ -190,7 +191,7 @@ const std::vector<TMainMenuItem> &MainMenuItems()
         { u"&Hilfe", u"&Produkt Homepage", u"btnHilfe_Homepage", 0, 0, E::Always, true, nullptr },
         { u"&Hilfe", u"&Sende Fehlerbeschreibung zu", u"btnHilfe_FehlerSenden", 0, 0, E::Always, false,
             nullptr },
-        { u"&Hilfe", u"Auf neue Programm-Updates prüfen", u"btnHilfe_CheckNewLzrModulsAvailable", 0, 0,
+        { u"&Hilfe", u"Auf neue Programm-&Updates prüfen", u"btnHilfe_CheckNewLzrModulsAvailable", 0, 0,
             E::Always, true, nullptr },
         { u"&Hilfe", u"&Info...", u"btnHilfe_Info", 0, 0, E::Always, true, u"TfrmAbout", true },
     };
@@ -300,6 +301,8 @@ TfrmMain::TfrmMain(QWidget *parent)
         if (item->flags() & Qt::ItemIsEnabled)
             RunGuarded([this, item] { SideBarItemClick(item->data(Qt::UserRole).toInt()); });
     });
+    // the arrows move among the entries; Enter and Space open the focused one
+    SideBar->installEventFilter(this);
 
     pnlWorkingArea->setObjectName(u"pnlWorkingArea"_s);
     pnlWorkingArea->installEventFilter(this);
@@ -511,7 +514,7 @@ void TfrmMain::actLogInOutUpdate()
     if (!FLogInOut)
         return;
     const bool loggedIn = IsLoggedIn();
-    FLogInOut->setText(loggedIn ? u"Abmelden..."_s : u"Neu anmelden..."_s);
+    FLogInOut->setText(loggedIn ? u"Ab&melden..."_s : u"Neu an&melden..."_s);
     const QString hint = loggedIn ? u"Aus dem Programm abmelden"_s : u"Neu beim Programm anmelden"_s;
     FLogInOut->setStatusTip(hint);
     FLogInOut->setToolTip(hint);
@@ -581,7 +584,7 @@ void TfrmMain::btnDatei_ImportClick()
     if (ShowMessageDlg(u"Vor dem Import von Daten werden alle Fenster geschlossen.\r\n"
                        "Nicht gespeicherte Daten gehen verloren.\r\n\r\n"
                        "Wollen Sie mit dem Import weiter machen?\r\n"_s,
-            mtWarning, TMsgDlgButtons(mbYes) | mbNo)
+            mtWarning, TMsgDlgButtons(mbYes) | mbNo, mrNo)
         != mrYes)
         return;
     CloseAllMainModules();
@@ -746,6 +749,17 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == pnlWorkingArea && event->type() == QEvent::Resize)
         layoutModule();
+    if (watched == SideBar && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool opens
+            = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+        if (opens && key->modifiers() == Qt::NoModifier) {
+            if (const QListWidgetItem *item = SideBar->currentItem();
+                item && (item->flags() & Qt::ItemIsEnabled))
+                RunGuarded([this, item] { SideBarItemClick(item->data(Qt::UserRole).toInt()); });
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 #include "Einstellungen/EinstellungenTestSupport.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "QuestionDefaults.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -63,7 +64,7 @@ TEST_F(BrowseForFolderTest, ChoosingAFolderReturnsItsPath)
 TEST_F(BrowseForFolderTest, ATypedPathThatIsNoFolderIsRefusedAndTheDialogStaysOpen)
 {
     QList<MessageRequest> messages;
-    ScopedMessagePresenter answers([&](const MessageRequest &r) {
+    TQuestionAnswers answers([&](const MessageRequest &r) {
         messages << r;
         return mrOk;
     });

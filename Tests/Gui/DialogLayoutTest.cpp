@@ -1,5 +1,6 @@
 // Every dialog and page the program offers, opened as the user opens it, at its default
 // size: no text outside the window, no cut caption, no covered button.
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 
 #include "DataModules/dm_DataBase.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -47,7 +49,7 @@ public:
         for (int i = 0; i < 40; ++i)
             QCoreApplication::processEvents();
         Seen << path;
-        for (const QString &p : LayoutProblems(&window))
+        for (const QString &p : LayoutProblems(&window) + AltLetterClashes(&window))
             Problems << path + u": "_s + p;
         pickFirstEntries(window, path);
         SaveShot(&window, QString(path).replace(u'/', u'_').replace(u' ', u'_'));
@@ -58,6 +60,15 @@ public:
     {
         const QString path = parent.isEmpty() ? titleOf(dialog) : parent + u" / "_s + titleOf(dialog);
         Check(dialog, path);
+        for (QTabWidget *tabs : dialog.findChildren<QTabWidget *>()) {
+            if (!tabs->isVisible() || tabs->window() != &dialog)
+                continue;
+            for (int i = 1; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                Check(dialog, path + u" / "_s + tabs->tabText(i).remove(u'&'));
+            }
+            tabs->setCurrentIndex(0);
+        }
         if (auto *outBar = qobject_cast<TfrmCustomOutBarDialog *>(&dialog))
             forEachModule(
                 outBar->ModuleManager, [&](TModuleInfo *m) { outBar->ClickItem(m); }, dialog, path);
@@ -143,7 +154,7 @@ class DialogLayout : public ShellDatabaseFixture
 TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
 {
     DialogInspector inspector;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrCancel; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrCancel; });
     {
         ScopedModalPresenter presenter([&](QDialog &d) { inspector.Inspect(d, {}); });
         TfrmErsteinrichtung::Execute();

@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 
 #include "Gui/frm_LoginDialog.h"
@@ -112,7 +113,7 @@ TEST_F(LoginDialogDB, LoginCases)
         dialog->show();
         dialog->cbBenutzer->SetItemIndex(indexOf(*dialog, c.user));
         dialog->edtLoginName->SetText(c.typed);
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         dialog->btnOk->click();
         EXPECT_EQ(FormModalResult(dialog.get()), c.result);
         EXPECT_EQ(messages.Requests().isEmpty() ? QString() : messages.Requests().first().Text, c.message);
@@ -137,7 +138,7 @@ TEST_F(LoginDialogDB, NoEntryChosen)
     std::unique_ptr<TfrmLoginDialog> dialog(TBaseForm::Create<TfrmLoginDialog>());
     dialog->show();
     dialog->cbBenutzer->Combo()->setCurrentIndex(-1);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     dialog->btnOk->click();
     EXPECT_EQ(FormModalResult(dialog.get()), mrNone);
     ASSERT_EQ(messages.Requests().size(), 1);

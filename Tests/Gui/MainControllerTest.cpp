@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 
 #include "Gui/u_MainController.h"
@@ -207,7 +208,7 @@ TEST_F(MainControllerDB, StartupScenarios)
         steps.BackupOk = c.backupOk;
         steps.BackupRaises = c.backupRaises;
         steps.Available = c.available;
-        ScopedMessagePresenter messages(TAnswers { { { u"Die installierte Version"_s, c.reportAnswer } } });
+        TQuestionAnswers messages(TAnswers { { { u"Die installierte Version"_s, c.reportAnswer } } });
         TMainController controller(steps.Make());
         controller.Startup();
         EXPECT_EQ(steps.Trace, c.trace);
@@ -238,7 +239,7 @@ TEST_F(MainControllerDB, UpdateReminderRunsWhenItsIntervalHasPassed)
         web->SetNewLzrModulsLastRemindDate(c.lastRemind);
         TTestSteps steps;
         steps.LoginOk = false;
-        ScopedMessagePresenter messages(TAnswers {});
+        TQuestionAnswers messages(TAnswers {});
         TMainController controller(steps.Make());
         controller.Startup();
         EXPECT_EQ(steps.Trace.contains(u"update check"_s), c.started);
@@ -322,7 +323,7 @@ TEST_F(MainControllerDB, CloseScenarios)
         backup->SetBackupLastExternalStoreDate(Heute - 20.5);
         TTestSteps steps;
         steps.BackupOk = c.backupOk;
-        ScopedMessagePresenter messages(TAnswers {
+        TQuestionAnswers messages(TAnswers {
             { { u"Sind Sie sicher"_s, c.leaveAnswer }, { u"Das letzte Datenbank Backup"_s, c.backupAnswer },
                 { u"Die letzte externe Sicherung"_s, c.externalAnswer } } });
         TMainController controller(steps.Make());
@@ -363,7 +364,7 @@ TEST_F(MainControllerDB, RemindersCompareWholeDays)
         backup->SetBackupExternalStoreRemindInterval(7);
         backup->SetBackupLastExternalStoreDate(EncodeDate(2026, 3, 5));
         TTestSteps steps;
-        ScopedMessagePresenter messages(TAnswers {
+        TQuestionAnswers messages(TAnswers {
             { { u"Das letzte Datenbank Backup"_s, mrNo }, { u"Die letzte externe Sicherung"_s, mrNo } } });
         TMainController controller(steps.Make());
         EXPECT_TRUE(controller.CloseQuery(true));
@@ -380,7 +381,7 @@ TEST_F(MainControllerDB, FailedBackupBeforeCloseDoesNotKeepTheProgramOpen)
     GetOptions().DatenBackup()->SetBackupReminding(false);
     TTestSteps steps;
     steps.BackupRaises = true;
-    ScopedMessagePresenter messages(TAnswers {});
+    TQuestionAnswers messages(TAnswers {});
     TMainController controller(steps.Make());
     EXPECT_TRUE(controller.CloseQuery(false));
     EXPECT_EQ(texts(messages), QStringList { u"Kein gültiger Backup Dateiname!"_s });
@@ -405,7 +406,7 @@ TEST_F(MainControllerDB, BackupStoreAfterTheReminder)
         SCOPED_TRACE(c.name);
         LoginAs(c.rights);
         TTestSteps steps;
-        ScopedMessagePresenter messages(
+        TQuestionAnswers messages(
             TAnswers { { { u"Wollen Sie das Programm Lenzora jetzt beenden?"_s, c.answer } } });
         TMainController controller(steps.Make());
         controller.BackupStore();
@@ -420,12 +421,12 @@ TEST_F(MainControllerDB, LogoutAsksAndClosesTheModules)
     TTestSteps steps;
     TMainController controller(steps.Make());
     {
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
         controller.LogInOut();
         EXPECT_TRUE(BenutzerManager().LoggedIn());
         EXPECT_TRUE(steps.Trace.isEmpty());
     }
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     controller.LogInOut();
     EXPECT_FALSE(BenutzerManager().LoggedIn());
     EXPECT_TRUE(BenutzerManager().Anmeldename().isEmpty());

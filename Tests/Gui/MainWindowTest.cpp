@@ -1,4 +1,6 @@
+#include "KeyboardActions.h"
 #include "LayoutCheck.h"
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 
 #include "Core/u_FileUtils.h"
@@ -19,6 +21,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
+#include <QMenu>
 #include <QMenuBar>
 
 using namespace Qt::StringLiterals;
@@ -149,7 +153,79 @@ TEST(MainMenu, MenusInTheirOrder)
     EXPECT_EQ(form.MenuAction(u"btnBericht_BescheinigungKompakt"_s)->toolTip(),
         u"Ausbildungsbescheinigung Kompaktausbildung"_s);
     EXPECT_EQ(form.MenuAction(u"btnStammdaten_Fahrlehrer"_s)->toolTip(), u"Fahrlehrer"_s);
-    EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Neu anmelden..."_s);
+    EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(), u"Neu an&melden..."_s);
+}
+
+// Every entry of every menu of the main window, and every menu of the bar, has an Alt letter
+// of its own in its menu, logged in and out.
+TEST_F(MainWindowDB, EveryMenuEntryHasAnAltLetterOfItsOwn)
+{
+    TfrmMain form;
+    const auto check = [](const QString &menu, const QList<QAction *> &actions) {
+        QMap<QKeySequence, QString> letters;
+        for (const QAction *action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QKeySequence letter = QKeySequence::mnemonic(action->text());
+            EXPECT_FALSE(letter.isEmpty()) << menu.toStdString() << ": " << action->text().toStdString();
+            if (letter.isEmpty())
+                continue;
+            EXPECT_FALSE(letters.contains(letter))
+                << menu.toStdString() << ": " << action->text().toStdString() << " and "
+                << letters.value(letter).toStdString();
+            letters.insert(letter, action->text());
+        }
+    };
+    for (const bool loggedIn : { false, true }) {
+        SCOPED_TRACE(loggedIn ? "logged in" : "logged out");
+        if (loggedIn) {
+            BenutzerManager().LoginMasterAdmin();
+            BenutzerManager().SetLoggedIn(true);
+        }
+        form.UpdateActions();
+        check(u"Menüleiste"_s, form.menuBar()->actions());
+        for (const QAction *bar : form.menuBar()->actions())
+            if (bar->menu())
+                check(bar->text(), bar->menu()->actions());
+    }
+}
+
+// The side bar with the keyboard: the arrows move among the entries, Enter and Space open
+// the module of the focused one.
+TEST_F(MainWindowDB, SideBarOpensModulesWithEnterAndSpace)
+{
+    TTestMainModule::Created = TTestMainModule::Destroyed = 0;
+    const TMainModuleClass make
+        = [](QWidget *area) { return TfrmCustomMainModule::Create<TTestMainModule>(area); };
+    ScopedMainModuleClass m0(0, make);
+    ScopedMainModuleClass m1(1, make);
+    ScopedMainModuleClass m3(3, make);
+    TfrmMain form;
+    ShowStartedMainWindow(form);
+    TabTo(form.SideBar);
+    Press(Qt::Key_Home);
+    const struct
+    {
+        Qt::Key move;
+        int moves;
+        Qt::Key open;
+        int tag;
+    } steps[] = {
+        { Qt::Key_Down, 1, Qt::Key_Return, 1 },
+        { Qt::Key_Down, 2, Qt::Key_Space, 3 },
+        { Qt::Key_Up, 3, Qt::Key_Enter, 0 },
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.tag);
+        for (int i = 0; i < step.moves; ++i)
+            Press(step.move);
+        EXPECT_NE(form.CurrentModuleTag(), step.tag) << "the arrows alone switched the module";
+        Press(step.open);
+        EXPECT_EQ(form.CurrentModuleTag(), step.tag);
+        EXPECT_TRUE(HasFocusIn(form.SideBar));
+    }
+    EXPECT_EQ(TTestMainModule::Created, 3);
+    form.CloseWithoutAsking = true;
 }
 
 // Every menu item against every level of its right: enabled as its rule says, refused
@@ -178,7 +254,7 @@ TEST_F(MainWindowDB, EveryMenuItemFollowsItsRight)
                 opened.Data = call.Data;
                 return false;
             });
-            ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+            TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
             form.ClickMenuItem(QString::fromLatin1(row.Component));
             if (!enabled) {
                 EXPECT_EQ(opened.Count, 0); // a user without the right cannot open it
@@ -219,7 +295,7 @@ TEST_F(MainWindowDB, ItemsWithoutARight)
         EXPECT_FALSE(form.MenuAction(u"btnLeitfaden_Standard"_s)->isEnabled());
         EXPECT_EQ(form.MenuAction(u"btnStammdaten_Fahrlehrer"_s)->isEnabled(), c.admin);
         EXPECT_EQ(form.MenuAction(u"btnDatei_LogInOut"_s)->text(),
-            c.admin ? u"Abmelden..."_s : u"Neu anmelden..."_s);
+            c.admin ? u"Ab&melden..."_s : u"Neu an&melden..."_s);
     }
 }
 
@@ -229,7 +305,7 @@ TEST_F(MainWindowDB, FunctionsNotBuiltYetSayItAndReportNoSuccess)
     BenutzerManager().LoginMasterAdmin();
     BenutzerManager().SetLoggedIn(true);
     form.UpdateActions();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     form.ClickMenuItem(u"btnHilfe_Hilfe"_s);
     EXPECT_EQ(texts(messages), QStringList { QString::fromUtf16(MsgNotAvailable) });
     EXPECT_FALSE(IsShellFunctionAvailable(u"Hilfe.Inhalt"_s));
@@ -245,7 +321,7 @@ TEST_F(MainWindowDB, HomepageAndMailFailuresAreReported)
         return false;
     });
     const auto click = [&form] {
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         form.ClickMenuItem(u"btnHilfe_Homepage"_s);
         form.ClickMenuItem(u"btnHilfe_FehlerSenden"_s);
         return texts(messages);
@@ -277,7 +353,7 @@ TEST_F(MainWindowDB, PlacementIsWrittenAndReadBack)
     QTemporaryDir folder;
     const QString stateFile = folder.filePath(u"Lenzora.wnd"_s);
     // the start-up that the first show runs: every question and dialog answered with no
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     ScopedModalPresenter dialogs([](QDialog &) {});
     GetOptions().DatenBackup()->SetBackupReminding(false);
     {
@@ -327,7 +403,7 @@ TEST_F(MainWindowDB, AnOverviewNotBuiltIsNotAnnouncedAtLogin)
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();
     BenutzerManager().SetLoggedIn(true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     form.Controller().Steps().OpenFirstModule();
     EXPECT_TRUE(messages.Requests().isEmpty());
     EXPECT_EQ(form.CurrentModuleTag(), -1);
@@ -378,7 +454,7 @@ TEST_F(MainWindowDB, SideBarFollowsTheRightsAndKeepsModules)
     EXPECT_EQ(TTestMainModule::Created, 2);
 
     {
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         RunGuarded([&form] { form.SideBarItemClick(2); }); // right arNone: refused, working area empty
         EXPECT_EQ(texts(messages), QStringList { u"Kein ausreichendes Benutzerrecht!"_s });
     }
@@ -387,7 +463,7 @@ TEST_F(MainWindowDB, SideBarFollowsTheRightsAndKeepsModules)
 
     // logout frees every module; the next login creates them anew
     {
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
         form.ClickMenuItem(u"btnDatei_LogInOut"_s);
     }
     EXPECT_EQ(TTestMainModule::Destroyed, 2);
@@ -406,7 +482,7 @@ TEST_F(MainWindowDB, TheLastSideBarEntryOpensTheStatistics)
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();
     BenutzerManager().SetLoggedIn(true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     form.SideBarItemClick(6);
     EXPECT_TRUE(texts(messages).isEmpty());
     EXPECT_NE(qobject_cast<TfrmStatistik *>(form.CurrentModule()), nullptr);
@@ -436,7 +512,7 @@ TEST_F(MainWindowDB, OutdatedStandardReportsAreInstalledFromThePackagedTemplates
     BenutzerManager().SetLoggedIn(true);
     ASSERT_EQ(Count(u"BERICHT"_s), 0);
     {
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
         form.Controller().CheckStandardReports();
         const QStringList shown = texts(messages);
         ASSERT_EQ(shown.size(), 2);
@@ -449,7 +525,7 @@ TEST_F(MainWindowDB, OutdatedStandardReportsAreInstalledFromThePackagedTemplates
     }
     EXPECT_EQ(Count(u"BERICHT"_s), StandardBerichtTemplates().size());
     EXPECT_EQ(dm->GetStandardBerichtVersion(), StandardBerichteVersion);
-    ScopedMessagePresenter again([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers again([](const MessageRequest &) { return mrYes; });
     form.Controller().CheckStandardReports();
     EXPECT_TRUE(again.Requests().isEmpty());
 }
@@ -460,7 +536,7 @@ TEST_F(MainWindowDB, DeclinedStandardReportUpdateInstallsNothing)
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();
     BenutzerManager().SetLoggedIn(true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     form.Controller().CheckStandardReports();
     EXPECT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(Count(u"BERICHT"_s), 0);

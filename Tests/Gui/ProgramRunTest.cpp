@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
 #include "ShellTestSupport.h"
@@ -166,7 +167,7 @@ TEST(ProgramRun, FromAnEmptyDataFolderToThePrintedContract)
                 logIn(*login, u"Admin#2026"_s);
         });
         // Any question is answered No: the packaged templates are installed already.
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
 
         TfrmMain form;
         SetMainForm(&form);
@@ -214,7 +215,7 @@ TEST(ProgramRun, FromAnEmptyDataFolderToThePrintedContract)
             EXPECT_EQ(d->btnZusatzvertrag1->text(), u"Allgemeine Geschäftsbedingungen"_s);
             ASSERT_TRUE(d->btnAusbildungsvertrag->isEnabled());
             // printing a training without classes asks first
-            ScopedMessagePresenter yes([](const MessageRequest &r) {
+            TQuestionAnswers yes([](const MessageRequest &r) {
                 EXPECT_EQ(r.DefaultButton, mrYes);
                 return mrYes;
             });
@@ -326,7 +327,7 @@ TEST(ProgramRun, AnUnreachableDatabaseIsReportedInFrontOfTheSplash)
     TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
     bool splashInTheWay = true;
     QString text;
-    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+    TQuestionAnswers messages([&](const MessageRequest &r) {
         splashInTheWay = SplashForm() && SplashForm()->isVisible();
         text = r.Text;
         return mrOk;

@@ -2,6 +2,7 @@
 #include "Gui/u_WebUpdate.h"
 #include "Platform/WebUpdate/WebUpdateCheck.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "QuestionDefaults.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -173,7 +174,7 @@ protected:
     /// Runs the interactive check and returns its result with the one message it showed.
     bool Check(MessageRequest &shown)
     {
-        ScopedMessagePresenter answers([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers answers([](const MessageRequest &) { return mrOk; });
         TWebUpdateManager manager;
         manager.InstalledVersion = u"1.0.0"_s;
         manager.Server = ServerAddress;
@@ -286,7 +287,7 @@ TEST_F(WebUpdateCheck, TheBackgroundCheckAnswersOnTheMainThreadWithoutMessages)
         { "malformed", "<html/>", false, false },
         { "unreachable", {}, true, false },
     };
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrOk; });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Server.Respond(200, c.body);
@@ -317,7 +318,7 @@ TEST_F(WebUpdateCheck, TheBackgroundCheckAnswersOnTheMainThreadWithoutMessages)
 
 TEST_F(WebUpdateCheck, TheStartReminderRunsWhenItsIntervalHasPassed)
 {
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrOk; });
     UseServer(UnreachableAddress());
     TOptionsWebUpdateSettings &settings = *GetOptions().WebUpdate();
     const TDateTime today = 46370;

@@ -115,6 +115,8 @@ void BindParams(TFbQuery &query, const QVariantList &params)
 
 void DatabaseFixture::Exec(const QString &sql, const QVariantList &params)
 {
+    // a change of the schema needs the tables free that kept statements hold
+    gTIPerMgr().FreePreparedStatements();
     TFbDatabase db;
     db.Connect(paramsFor(FDatabaseName));
     TFbTransaction tr(db);

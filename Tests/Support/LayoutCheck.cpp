@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -141,6 +143,38 @@ QStringList LayoutProblems(QWidget *window)
         }
     }
     return problems;
+}
+
+QStringList AltLetterClashes(QWidget *window)
+{
+    QStringList clashes;
+    QList<std::pair<QKeySequence, QString>> owners;
+    const auto add = [&](const QString &text, const QString &owner) {
+        const QKeySequence letter = QKeySequence::mnemonic(text);
+        if (letter.isEmpty())
+            return;
+        for (const auto &[taken, first] : owners)
+            if (taken == letter) {
+                clashes << QStringLiteral("%1 and %2 share %3").arg(first, owner, letter.toString());
+                return;
+            }
+        owners.append({ letter, owner });
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w->window() != window)
+            continue;
+        if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+            add(b->text(), nameOf(w));
+        else if (const auto *l = qobject_cast<const QLabel *>(w); l && l->buddy())
+            add(l->text(), nameOf(w));
+        else if (const auto *g = qobject_cast<const QGroupBox *>(w))
+            add(g->title(), QStringLiteral("QGroupBox \"%1\"").arg(g->title()));
+        else if (const auto *tabs = qobject_cast<const QTabBar *>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i))
+                    add(tabs->tabText(i), QStringLiteral("tab \"%1\"").arg(tabs->tabText(i)));
+    }
+    return clashes;
 }
 
 void SaveShot(QWidget *window, const QString &name)

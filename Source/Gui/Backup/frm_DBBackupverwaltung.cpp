@@ -314,7 +314,7 @@ void TfrmDBBackupverwaltung::DeleteClick()
     const bool toTrash = GetOptions().DatenBackup()->Verwaltung()->MoveBackupFileToRecycleBin();
     if (ShowMessageDlg(u"Wollen Sie %1 Backup-Datei(en) %2?"_s.arg(paths.size())
                            .arg(toTrash ? u"in den Papierkorb verschieben"_s : u"endgültig löschen"_s),
-            mtConfirmation, TMsgDlgButtons(mbYes) | mbNo)
+            mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, mrNo)
         != mrYes)
         return;
     QStringList failed;

@@ -39,7 +39,7 @@ TfrmIBBackup::TfrmIBBackup(QWidget *owner)
     memStatus->Memo()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     btnStartBackup
-        = AddStripButton(u"btnStartBackup"_s, u"&Backup starten"_s, Guarded([this] { StartBackup(); }), true);
+        = AddStripButton(u"btnStartBackup"_s, u"&Backup starten"_s, Guarded([this] { StartBackup(); }));
     btnStartBackup->setFixedWidth(110);
     btnCancel->setText(u"&Schließen"_s);
 

@@ -45,13 +45,15 @@ int barButtonWidth(const QWidget *form, const QString &caption)
     return (width + 9) / 10 * 10;
 }
 
-// Filters the free-text edit's typed characters through the form's rule.
+// Filters the free-text edit's typed characters through the form's rule. Return adds the
+// text and goes no further: it must not reach the dialog's default button.
 class TKeyFilter : public QObject
 {
 public:
-    TKeyFilter(QObject *parent, std::function<bool(QChar)> accept)
+    TKeyFilter(QObject *parent, std::function<bool(QChar)> accept, std::function<void()> onReturn)
         : QObject(parent)
         , FAccept(std::move(accept))
+        , FOnReturn(std::move(onReturn))
     {
     }
 
@@ -60,7 +62,12 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        const QString text = static_cast<QKeyEvent *>(event)->text();
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            RunGuarded(FOnReturn);
+            return true;
+        }
+        const QString text = key->text();
         for (const QChar c : text) {
             if (c.isPrint() && !FAccept(c)) {
                 QApplication::beep();
@@ -72,6 +79,7 @@ protected:
 
 private:
     std::function<bool(QChar)> FAccept;
+    std::function<void()> FOnReturn;
 };
 
 } // namespace
@@ -140,10 +148,9 @@ TCustomEnvPatternForm::TCustomEnvPatternForm(QWidget *owner, const QString &defa
     edtPattern->LineEdit()->setReadOnly(true);
     edtPattern->setFocusPolicy(Qt::NoFocus);
     edtPattern->LineEdit()->setFocusPolicy(Qt::NoFocus);
-    edtFreeText->LineEdit()->installEventFilter(
-        new TKeyFilter(this, [this](QChar c) { return IsValidChar(c); }));
+    edtFreeText->LineEdit()->installEventFilter(new TKeyFilter(
+        this, [this](QChar c) { return IsValidChar(c); }, [this] { AddFreeText(); }));
     connect(edtFreeText->LineEdit(), &QLineEdit::textChanged, this, [this] { UpdateActions(); });
-    connect(edtFreeText->LineEdit(), &QLineEdit::returnPressed, this, [this] { AddFreeText(); });
     btnClear->OnClick = [this] { ClearPattern(); };
     btnDeleteLast->OnClick = [this] { DeleteLastEntry(); };
     btnAdd->OnClick = [this] { AddFreeText(); };

@@ -87,6 +87,7 @@ TfrmBuchhaltung::TfrmBuchhaltung(QWidget *owner)
 {
     setObjectName(u"frmBuchhaltung"_s);
     tbJournal->setObjectName(u"tbJournal"_s);
+    SetToolBarTabStops(tbJournal);
     tbJournal->setMovable(false);
     lcbMandant->setObjectName(u"lcbMandant"_s);
     lcbMandant->setMinimumWidth(220);

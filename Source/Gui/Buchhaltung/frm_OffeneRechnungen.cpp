@@ -232,7 +232,7 @@ void TfrmOffeneRechnungen::Ignorieren()
                           u"Wenn Sie mit JA antworten, wird die Rechnung aus der Liste entfernt.\r\n"
                           u"Sie können die Rechnung auch später noch manuell verbuchen, müssen\r\n"
                           u"aber alle Werte im Buchendialog von Hand eingeben."_s,
-               mtConfirmation, mbYes | mbNo)
+               mtConfirmation, mbYes | mbNo, mrNo)
             == mrNo
         || !r->GetAusbildung())
         return;

@@ -44,7 +44,7 @@ bool ConfirmDelete(int count)
     const QString question = count == 1
         ? u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s
         : Format(u"Sind Sie sicher, dass Sie die %s Einträge löschen wollen?"_s, { QString::number(count) });
-    return ShowMessageDlg(question, mtConfirmation, mbYes | mbNo) == mrYes;
+    return ShowMessageDlg(question, mtConfirmation, mbYes | mbNo, mrNo) == mrYes;
 }
 
 void DeleteObjectsOf(TPerObjAbs *target, const QList<TPerObjAbs *> &objects)
@@ -95,6 +95,7 @@ TfmCustomListFrame::TfmCustomListFrame(QWidget *parent)
     pnlClient->setFrameShadow(QFrame::Sunken);
     vlvList->setObjectName(u"vlvList"_s);
     tbToolbar->setObjectName(u"tbToolbar"_s);
+    SetToolBarTabStops(tbToolbar);
     tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     LayOutColumn(pnlClient, { vlvList }, vlvList);
     LayOutColumn(this, { pnlClient, tbToolbar }, pnlClient);

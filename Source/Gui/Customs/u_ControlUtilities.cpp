@@ -7,6 +7,8 @@
 #include "Models/u_KlassenManager.h"
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/PublishedProperties.h"
@@ -15,8 +17,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidgetItem>
@@ -102,6 +108,106 @@ void SetListViewReadOnly(TtiVTListView *list, bool readOnly)
 {
     if (list)
         list->SetTreeReadOnly(readOnly);
+}
+
+// --- keyboard -------------------------------------------------------------------------------
+
+namespace {
+
+// A toolbar makes the buttons of its actions without keyboard focus; each is given Tab focus
+// when it is polished, before it shows.
+class TToolBarTabStops : public QObject
+{
+public:
+    explicit TToolBarTabStops(QToolBar *toolbar)
+        : QObject(toolbar)
+    {
+        toolbar->installEventFilter(this);
+        for (QToolButton *button : toolbar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished)
+            if (auto *button = qobject_cast<QToolButton *>(static_cast<QChildEvent *>(event)->child()))
+                button->setFocusPolicy(Qt::TabFocus);
+        return false;
+    }
+};
+
+} // namespace
+
+void SetToolBarTabStops(QToolBar *toolbar)
+{
+    if (toolbar)
+        new TToolBarTabStops(toolbar);
+}
+
+// --- date editors -----------------------------------------------------------------------------
+
+namespace {
+
+// Watches the editor's line edit and remembers the date last handed on.
+class TDateEnteredWatch : public QObject
+{
+public:
+    TDateEnteredWatch(TcxDateEdit *edit, QObject *receiver, std::function<void()> handler)
+        : QObject(receiver)
+        , FEdit(edit)
+        , FHandler(std::move(handler))
+        , FLast(edit->Date())
+    {
+        edit->LineEdit()->installEventFilter(this);
+        connect(edit, &TcxCustomEdit::EditValueChanged, this, [this] {
+            if (!FEdit->LineEdit()->hasFocus() || isWhole(FEdit->LineEdit()->text()))
+                handOn();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // after the editor's own handling of the focus loss, which may correct the text
+        if (watched == FEdit->LineEdit() && event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            QMetaObject::invokeMethod(
+                this, [this] { handOn(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    bool isWhole(const QString &text) const
+    {
+        static const QRegularExpression date(u"^\\s*\\d{1,2}\\.\\d{1,2}\\.\\d{4}\\s*$"_s);
+        static const QRegularExpression dateTime(
+            u"^\\s*\\d{1,2}\\.\\d{1,2}\\.\\d{4}\\s+\\d{1,2}:\\d{2}(:\\d{2})?\\s*$"_s);
+        TDateTime value = 0;
+        return FEdit->ShowTime ? dateTime.match(text).hasMatch() && TryStrToDateTime(text.trimmed(), value)
+                               : date.match(text).hasMatch() && TryStrToDate(text.trimmed(), value);
+    }
+
+    void handOn()
+    {
+        const TDateTime date = FEdit->Date();
+        if (date == FLast)
+            return;
+        FLast = date;
+        RunGuarded(FHandler);
+    }
+
+    TcxDateEdit *FEdit;
+    std::function<void()> FHandler;
+    TDateTime FLast;
+};
+
+} // namespace
+
+void ConnectDateEntered(TcxDateEdit *edit, QObject *receiver, std::function<void()> handler)
+{
+    if (edit && receiver && handler)
+        new TDateEnteredWatch(edit, receiver, std::move(handler));
 }
 
 // --- combo boxes ------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "Platform/Widgets/Edits.h"
 
 class QMenu;
+class QToolBar;
 class QTreeWidgetItem;
 class QWidget;
 class TPerObjList;
@@ -30,6 +31,21 @@ bool IsActionAvailable(const TAction *action);
 void SetComponentsReadOnly(QWidget *owner, bool readOnly);
 /// The list view's read-only tree option (no editing in place) follows the flag.
 void SetListViewReadOnly(TtiVTListView *list, bool readOnly);
+
+// --- keyboard -------------------------------------------------------------------------------
+
+/// The buttons of toolbar, also those it makes later for new actions, take the focus with
+/// Tab, so that the keyboard reaches each of its commands (Space presses the focused one).
+void SetToolBarTabStops(QToolBar *toolbar);
+
+// --- date editors -----------------------------------------------------------------------------
+
+/// Calls handler (in receiver's lifetime) when the date of edit has changed to one worth
+/// working with: a typed date once it is whole (day, month and a four-digit year; the time
+/// too where the editor shows one) and valid, else when the editor is left; a date chosen
+/// in the calendar or set by the program at once. Screens that recompute on a date change
+/// use it, so that a date being typed or cleared to be typed anew computes nothing.
+void ConnectDateEntered(TcxDateEdit *edit, QObject *receiver, std::function<void()> handler);
 
 // --- combo boxes ------------------------------------------------------------------------------
 

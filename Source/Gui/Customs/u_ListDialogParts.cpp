@@ -1,5 +1,6 @@
 #include "Gui/Customs/u_ListDialogParts.h"
 
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Platform/Widgets/FormStorage.h"
 
@@ -27,6 +28,7 @@ TListDialogParts BuildListArea(QWidget *clientArea, bool header, bool toolbar)
     if (toolbar) {
         parts.tbToolbar = new QToolBar(parts.pnlWorkingArea);
         parts.tbToolbar->setObjectName(u"tbToolbar"_s);
+        SetToolBarTabStops(parts.tbToolbar);
         parts.tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         working << parts.tbToolbar;
     }

@@ -1,6 +1,7 @@
 #include "Gui/Customs/u_ZeitraumBar.h"
 
 #include "Gui/Customs/frm_CustomListDialog.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Widgets/Edits.h"
 
 #include <QComboBox>
@@ -39,12 +40,12 @@ TZeitraumBar::TZeitraumBar(TfrmCustomListDialog *dialog, const QStringList &entr
     row->addStretch(1);
     if (auto *column = qobject_cast<QVBoxLayout *>(dialog->ClientArea()->layout()))
         column->insertWidget(dialog->pnlHeader ? 1 : 0, this);
-    for (TcxCustomEdit *edit :
-        { static_cast<TcxCustomEdit *>(dedStartdatum), static_cast<TcxCustomEdit *>(cbZeitraum) })
-        connect(edit, &TcxCustomEdit::EditValueChanged, this, [this] {
-            if (FUpdating == 0)
-                Q_EMIT Changed();
-        });
+    const auto changed = [this] {
+        if (FUpdating == 0)
+            Q_EMIT Changed();
+    };
+    ConnectDateEntered(dedStartdatum, this, changed);
+    connect(cbZeitraum, &TcxCustomEdit::EditValueChanged, this, changed);
 }
 
 TDateTime TZeitraumBar::Startdatum() const

@@ -270,7 +270,7 @@ void TNamedSelections::DeleteSelection()
 {
     if (GetOptions().Confirmation().AskBeforeDelete
         && ShowMessageDlg(u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s, mtConfirmation,
-               TMsgDlgButtons(mbYes) | mbNo)
+               TMsgDlgButtons(mbYes) | mbNo, mrNo)
             != mrYes)
         return;
     const int index = FCombo->currentIndex();

@@ -389,7 +389,7 @@ void TfrmErsteinrichtung::CancelClick()
 {
     if (ShowMessageDlg(u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
                        u"Wenn Sie den Dialog abbrechen, werden keine Einstellungen gespeichert."_s,
-            mtWarning, mbYes | mbNo)
+            mtWarning, mbYes | mbNo, mrNo)
         != mrYes)
         SetFormModalResult(this, mrNone);
 }

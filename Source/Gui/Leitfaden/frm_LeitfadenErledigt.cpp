@@ -253,7 +253,7 @@ void TfrmLeitfadenErledigt::CancelClick()
 {
     if (FManager->HasChanges()
         && ShowMessageDlg(u"Es wurden Änderungen vorgenommen. Wollen Sie die Änderungen verwerfen?"_s,
-               mtConfirmation, mbYes | mbNo)
+               mtConfirmation, mbYes | mbNo, mrNo)
             != mrYes)
         return;
     TfrmCustomDialog::CancelClick();

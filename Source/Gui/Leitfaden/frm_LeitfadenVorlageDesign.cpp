@@ -1,6 +1,7 @@
 #include "Gui/Leitfaden/frm_LeitfadenVorlageDesign.h"
 
 #include "DataModules/dm_Report.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_ListDialogParts.h"
 #include "Gui/Leitfaden/frm_LeitfadenVorlage.h"
 #include "Gui/Leitfaden/u_LeitfadenManager.h"
@@ -45,6 +46,7 @@ TfrmLeitfadenVorlageDesign::TfrmLeitfadenVorlageDesign(QWidget *owner)
     vstLeitfaden->header()->resizeSection(1, 285);
     vstLeitfaden->setMinimumSize(520, 320);
     tbToolbar->setObjectName(u"tbToolbar"_s);
+    SetToolBarTabStops(tbToolbar);
     tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     for (TAction *a : { actAddStufe, actAddPunkt, actEditItem, actDeleteItem, actUp, actDown })
         tbToolbar->addAction(a);
@@ -63,8 +65,8 @@ TfrmLeitfadenVorlageDesign::TfrmLeitfadenVorlageDesign(QWidget *owner)
     column->addWidget(tbToolbar);
 
     btnPreview = AddStripButton(u"btnPreview"_s, u"&Vorschau..."_s, [this] { ShowPreview(); });
-    btnOk = AddStripButton(
-        u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); }, true);
+    // not the default button: Enter in the tree must not close the designer
+    btnOk = AddStripButton(u"btnOk"_s, u"&Ok"_s, [this] { OkClick(); });
 
     FManager->OnEditNode = [this](TLeitfadenNode &node, bool readOnly) {
         return TfrmCustomDialog::ExecuteOwned<TfrmLeitfadenVorlageDesignPunkt>(this, &node, readOnly);
@@ -123,7 +125,7 @@ void TfrmLeitfadenVorlageDesign::CancelClick()
 {
     if (FManager->Modified()
         && ShowMessageDlg(u"Es wurden Änderungen vorgenommen. Wollen Sie die Änderungen verwerfen?"_s,
-               mtConfirmation, mbYes | mbNo)
+               mtConfirmation, mbYes | mbNo, mrNo)
             != mrYes)
         return;
     TfrmCustomDialog::CancelClick();

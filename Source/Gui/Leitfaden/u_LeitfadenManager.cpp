@@ -194,7 +194,7 @@ void TLeitfadenVorlageManager::DeleteItem()
     QTreeWidgetItem *item = FTree->currentItem();
     if (!item
         || ShowMessageDlg(
-               u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s, mtConfirmation, mbYes | mbNo)
+               u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s, mtConfirmation, mbYes | mbNo, mrNo)
             != mrYes)
         return;
     delete item;

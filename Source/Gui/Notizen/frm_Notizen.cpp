@@ -48,6 +48,7 @@ TfrmNotizen::TfrmNotizen(QWidget *owner)
 {
     setObjectName(u"frmNotizen"_s);
     tbSuche->setObjectName(u"tbSuche"_s);
+    SetToolBarTabStops(tbSuche);
     tbSuche->setMovable(false);
     lblSuche->setContentsMargins(4, 0, 4, 0);
     lblSuche->setBuddy(edtSuchbegriff);

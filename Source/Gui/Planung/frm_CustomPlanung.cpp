@@ -837,7 +837,8 @@ void TfrmCustomPlanung::DeletePlannerItem(TPlannerItem *item)
     if (!entry)
         return;
     if (GetOptions().Planung()->AskLoescheFahrstunde()
-        && ShowMessageDlg(u"Wollen Sie den Eintrag löschen?"_s, mtConfirmation, TMsgDlgButtons(mbYes) | mbNo)
+        && ShowMessageDlg(
+               u"Wollen Sie den Eintrag löschen?"_s, mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, mrNo)
             != mrYes)
         return;
     if (entry->ObjectState() != posCreate) {

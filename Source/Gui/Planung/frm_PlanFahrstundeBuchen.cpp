@@ -163,8 +163,8 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     layout->addWidget(planBox);
     layout->addWidget(kladdeBox);
 
-    btnVerbuchen = AddStripButton(
-        u"btnVerbuchen"_s, u"&Verbuchen"_s, [this] { Verbuchen(); }, true);
+    // not the default button: Enter in the lists must not book the day
+    btnVerbuchen = AddStripButton(u"btnVerbuchen"_s, u"&Verbuchen"_s, [this] { Verbuchen(); });
     btnCancel->setText(u"&Abbruch"_s);
     resize(1100, 480);
 }

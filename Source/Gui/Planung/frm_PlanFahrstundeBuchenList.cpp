@@ -3,6 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Planung/frm_PlanFahrstundeBuchen.h"
 #include "Gui/Planung/u_PlanFahrstundeSpalten.h"
 #include "Models/u_FahrlehrerBOM.h"
@@ -80,8 +81,8 @@ TfrmPlanFahrstundeBuchenList::TfrmPlanFahrstundeBuchenList(QWidget *owner)
     layout->addLayout(filter);
     layout->addLayout(lists);
 
-    btnBuchen = AddStripButton(
-        u"btnBuchen"_s, actBuchen->text(), [this] { actBuchen->Execute(); }, true);
+    // no default button: Enter books from an instructor row only, never from a date
+    btnBuchen = AddStripButton(u"btnBuchen"_s, actBuchen->text(), [this] { actBuchen->Execute(); });
     MakeCloseButton(btnCancel);
     actBuchen->OnExecute = [this] { Buchen(); };
     actBuchen->OnUpdate = [this] {
@@ -98,6 +99,7 @@ TfrmPlanFahrstundeBuchenList::TfrmPlanFahrstundeBuchenList(QWidget *owner)
         if (list->RowAtMouse() >= 0)
             RunGuarded([this] { Buchen(); });
     };
+    vlvList->OnEnter = [this](TtiVTListView *) { Buchen(); };
     vlvDatum->OnDblClick = [this](TtiVTListView *list) {
         const auto *row = qobject_cast<const TViewPlanFahrstundeBuchenDatum *>(list->FocusedObject());
         // only with an instructor chosen: the day alone names no booking
@@ -119,12 +121,14 @@ TfrmPlanFahrstundeBuchenList::TfrmPlanFahrstundeBuchenList(QWidget *owner)
     cbFilterFahrlehrer->SetItemIndex(0);
     edtFilterStartdatum->SetDate(Today());
     EndUpdate();
+    const auto changed = [this] {
+        if (!IsUpdating())
+            RunGuarded([this] { filterChanged(); });
+    };
+    ConnectDateEntered(edtFilterStartdatum, this, changed);
     for (TcxCustomEdit *edit :
-        std::initializer_list<TcxCustomEdit *> { edtFilterStartdatum, cbFilterZeitraum, cbFilterFahrlehrer })
-        connect(edit, &TcxCustomEdit::EditValueChanged, this, [this] {
-            if (!IsUpdating())
-                RunGuarded([this] { filterChanged(); });
-        });
+        std::initializer_list<TcxCustomEdit *> { cbFilterZeitraum, cbFilterFahrlehrer })
+        connect(edit, &TcxCustomEdit::EditValueChanged, this, changed);
     resize(720, 440);
 }
 

@@ -3,6 +3,7 @@
 #include "Core/u_ObserverManager.h"
 #include "Core/u_Utilities.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Planung/frm_PlanFahrstundeBuchenList.h"
 #include "Gui/Planung/u_PlanFahrstundeSpalten.h"
 #include "Models/u_BVRechteBOM.h"
@@ -46,8 +47,9 @@ TfrmPlanFahrstundeOffenList::TfrmPlanFahrstundeOffenList(QWidget *owner)
     vlvList->AddColumn(u"Datum"_s, u"Datum"_s, 110, lckDate);
     vlvList->AddColumn(u"Offen"_s, u"Anzahl"_s, 70);
     vlvList->SetAutoSizeColumn(0);
-    btnBuchen = AddStripButton(
-        u"btnBuchen"_s, actBuchen->text(), [this] { actBuchen->Execute(); }, true);
+    // no default button: Enter in the date fields must not open a booking
+    btnBuchen = AddStripButton(u"btnBuchen"_s, actBuchen->text(), [this] { actBuchen->Execute(); });
+    vlvList->OnEnter = [this](TtiVTListView *) { Buchen(); };
     actBuchen->OnExecute = [this] { Buchen(); };
     actBuchen->OnUpdate = [this] {
         actBuchen->setEnabled(vlvList->FocusedObject() != nullptr);
@@ -61,12 +63,12 @@ TfrmPlanFahrstundeOffenList::TfrmPlanFahrstundeOffenList(QWidget *owner)
     cbFilterZeitraum->SetItemIndex(0);
     edtFilterStartdatum->SetDate(Today());
     EndUpdate();
-    for (TcxCustomEdit *edit :
-        std::initializer_list<TcxCustomEdit *> { edtFilterStartdatum, cbFilterZeitraum })
-        connect(edit, &TcxCustomEdit::EditValueChanged, this, [this] {
-            if (!IsUpdating())
-                RunGuarded([this] { LoadList(); });
-        });
+    const auto changed = [this] {
+        if (!IsUpdating())
+            RunGuarded([this] { LoadList(); });
+    };
+    ConnectDateEntered(edtFilterStartdatum, this, changed);
+    connect(cbFilterZeitraum, &TcxCustomEdit::EditValueChanged, this, changed);
     ObserverManager().SubjectPraxisfahrstunde()->AttachDialog(this);
     resize(420, 420);
 }

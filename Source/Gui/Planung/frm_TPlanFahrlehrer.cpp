@@ -3,6 +3,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Planung/frm_CustomPlanFahrlehrerauswahl.h"
 #include "Gui/Planung/frm_TPlanFahrlehrerQuickInsert.h"
@@ -25,7 +26,7 @@ TfrmTPlanFahrlehrer::TfrmTPlanFahrlehrer(QWidget *owner)
     lblHeaderText->setText(u"Tageplanung für die Fahrlehrer..."_s);
     edtDatum->setObjectName(u"edtDatum"_s);
     BuildPropertiesPane([this](ILayoutBuilder &b) { b.AddItem(edtDatum, u"Datum:"_s).ControlWidth(230); });
-    connect(edtDatum, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { datumChanged(); }));
+    ConnectDateEntered(edtDatum, this, [this] { datumChanged(); });
 }
 
 TfrmTPlanFahrlehrer::~TfrmTPlanFahrlehrer() = default;

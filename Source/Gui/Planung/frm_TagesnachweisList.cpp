@@ -3,6 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Planung/frm_Tagesnachweis.h"
 #include "Gui/Planung/u_PlanFahrstundeSpalten.h"
 #include "Models/u_FahrlehrerBOM.h"
@@ -48,9 +49,9 @@ TfrmTagesnachweisList::TfrmTagesnachweisList(QWidget *owner)
         }
     }
     vlvList->SetData(FList.get());
-    connect(edtDatum, &TcxCustomEdit::EditValueChanged, this, [this] {
+    ConnectDateEntered(edtDatum, this, [this] {
         if (!IsUpdating())
-            RunGuarded([this] { SetDatum(edtDatum->Date()); });
+            SetDatum(edtDatum->Date());
     });
     BeginUpdate();
     edtDatum->SetDate(Today());

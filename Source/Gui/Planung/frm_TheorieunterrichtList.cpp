@@ -247,7 +247,7 @@ void TfrmTheorieunterrichtList::DeleteSelectedItems(bool &handled)
     if (IsUpdating() || !lesson || vlvList->SelectedCount() == 0)
         return;
     if (ShowMessageDlg(
-            u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s, mtConfirmation, mbYes | mbNo)
+            u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s, mtConfirmation, mbYes | mbNo, mrNo)
         != mrYes)
         return;
     try {

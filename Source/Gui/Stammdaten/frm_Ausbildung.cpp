@@ -295,7 +295,7 @@ void TfrmAusbildung::unlockToggled(bool up)
             = ShowMessageDlg(u"Die Ausbildung enthält schon Daten. Wollen Sie wirklich\r\ndiese Ausbildung "
                              u"mit einem anderen Fahrschüler verbinden?\r\n\r\nWir empfehlen Ihnen "
                              u"eindringlich hier mit \"NEIN\" zu antworten!"_s,
-                mtWarning, mbYes | mbNo);
+                mtWarning, mbYes | mbNo, mrNo);
         if (answer != mrYes) {
             BeginUpdate();
             btnUnlock->setChecked(true);

@@ -222,7 +222,7 @@ void TfrmFahrschuelerList::DeleteSelectedItems(bool &handled)
                                   u"Fahrschüler löschen, werden auch\r\ndie Ausbildungen ohne Daten "
                                   u"gelöscht.\r\n\r\nWollen Sie die Ausbildung(en) wirklich löschen?"_s,
                                { int(ohneDaten.size()) }),
-                mtConfirmation, mbYes | mbNo)
+                mtConfirmation, mbYes | mbNo, mrNo)
             != mrYes)
             return;
     }

@@ -1,6 +1,7 @@
 #include "Gui/Statistik/fm_CustomStatistik.h"
 
 #include "Core/u_Utilities.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportPreview.h"
 #include "Platform/Report/ReportValue.h"
@@ -98,7 +99,10 @@ void TfmCustomStatistik::AddHeaderEditor(const QString &caption, TcxCustomEdit *
     column->addWidget(label);
     column->addWidget(editor);
     FHeaderLayout->insertLayout(FHeaderLayout->count() - 1, column);
-    connect(editor, &TcxCustomEdit::EditValueChanged, this, [this] { SetModified(); });
+    if (auto *date = qobject_cast<TcxDateEdit *>(editor))
+        ConnectDateEntered(date, this, [this] { SetModified(); });
+    else
+        connect(editor, &TcxCustomEdit::EditValueChanged, this, [this] { SetModified(); });
 }
 
 void TfmCustomStatistik::AddDateRange()

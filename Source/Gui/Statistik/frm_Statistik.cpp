@@ -29,6 +29,7 @@ TfrmStatistik::TfrmStatistik(QWidget *owner)
 {
     setObjectName(u"frmStatistik"_s);
     tbStatistik->setObjectName(u"tbStatistik"_s);
+    SetToolBarTabStops(tbStatistik);
     tbStatistik->setMovable(false);
     lblStatistik->setMinimumWidth(110);
     lblStatistik->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

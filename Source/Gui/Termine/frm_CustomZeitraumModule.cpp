@@ -2,6 +2,7 @@
 
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Persistence/PerObj.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
@@ -22,6 +23,7 @@ TfrmCustomZeitraumModule::TfrmCustomZeitraumModule(TZeitraumArt art, int default
     , FDefaultEntry(defaultEntry)
 {
     tbZeitraum->setObjectName(u"tbZeitraum"_s);
+    SetToolBarTabStops(tbZeitraum);
     tbZeitraum->setMovable(false);
     tbtnHeute->setObjectName(u"tbtnHeute"_s);
     tbtnHeute->setText(u"&Heute"_s);
@@ -46,8 +48,7 @@ TfrmCustomZeitraumModule::TfrmCustomZeitraumModule(TZeitraumArt art, int default
     lblFooterText->setContentsMargins(4, 2, 4, 2);
 
     connect(tbtnHeute, &QToolButton::clicked, this, Guarded([this] { tbtnHeuteClick(); }));
-    connect(edtStartdatum, &TcxCustomEdit::EditValueChanged, this,
-        Guarded([this] { edtStartdatumEditValueChanged(); }));
+    ConnectDateEntered(edtStartdatum, this, [this] { edtStartdatumEditValueChanged(); });
     connect(cbZeitraum, &TcxCustomEdit::EditValueChanged, this,
         Guarded([this] { cbZeitraumEditValueChanged(); }));
 }

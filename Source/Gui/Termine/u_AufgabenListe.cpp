@@ -59,7 +59,7 @@ void TAufgabenListe::checked(TAufgabe *aufgabe, bool checked)
         return;
     }
     if (checked && GetOptions().Fragen()->AskAufgabeLoeschenWennErledigt()
-        && ShowMessageDlg(u"Wollen Sie die erledigte Aufgabe löschen?"_s, mtConfirmation, mbYes | mbNo)
+        && ShowMessageDlg(u"Wollen Sie die erledigte Aufgabe löschen?"_s, mtConfirmation, mbYes | mbNo, mrNo)
             == mrYes) {
         const TPerObjectState state = aufgabe->ObjectState();
         aufgabe->SetDeleted(true);

@@ -9,6 +9,7 @@
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
 #include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
@@ -64,6 +65,7 @@ TfmUebersichtKonto::TfmUebersichtKonto(QWidget *parent)
     cbUebersicht->SetImages({ RechnungStatusIcon(0), RechnungStatusIcon(1), RechnungStatusIcon(2) });
     vstKosten->setObjectName(u"vstKosten"_s);
     tbToolbar->setObjectName(u"tbToolbar"_s);
+    SetToolBarTabStops(tbToolbar);
     tbToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     lblInfo->setObjectName(u"lblInfo"_s);
     lblInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -567,7 +569,7 @@ void AdvanceLfdRechnungsnummer(const QString &vorschlag, const QString &nummer)
         && ShowMessageDlg(Format(u"Sie haben für die Rechnung die laufende Nummer (%d) vergeben.\r\n"
                                  u"Soll die Nummer zur aktuellen laufenden Rechnungsnummer werden?"_s,
                               { gelesen }),
-               mtConfirmation, mbYes | mbNo)
+               mtConfirmation, mbYes | mbNo, mrNo)
             == mrYes)
         options.SetLFDRechnungsnummer(gelesen);
 }

@@ -23,9 +23,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Editing or deleting an entry of a printed invoice changes that invoice: No is the default.
 bool askPrinted(const QString &text)
 {
-    return ShowMessageDlg(text, mtWarning, mbYes | mbNo) == mrYes;
+    return ShowMessageDlg(text, mtWarning, mbYes | mbNo, mrNo) == mrYes;
 }
 
 } // namespace

@@ -25,6 +25,9 @@ constexpr auto Section = u"Volltextsuche";
 constexpr auto ValueSuchfelder = u"Suchfelder";
 constexpr auto ValueMRUListe = u"MRUListe";
 constexpr auto ColumnPrefix = u"LV";
+constexpr auto MsgKeineSuchfelder
+    = u"Es ist kein Suchfeld ausgewählt, daher wurde nichts gefunden.\r\n"
+      u"Bitte markieren Sie unter \"Suchfelder:\" die Felder, in denen gesucht werden soll.";
 
 // In the order of their bits.
 const char16_t *const Suchfelder[] = { u"Vorname", u"Nachname", u"Geburtsname", u"Strasse", u"Strasse Zusatz",
@@ -124,6 +127,8 @@ TfrmSucheFahrschueler::TfrmSucheFahrschueler(QWidget *owner)
     edtSearch->setObjectName(u"edtSearch"_s);
     edtSearch->SetDropDownListStyle(lsEditList);
     edtSearch->SetMaxLength(MaxSuchtextLaenge);
+    // the combo box takes the keys and hands them to its line edit
+    edtSearch->Combo()->installEventFilter(this);
     edtSearch->Combo()->lineEdit()->installEventFilter(this);
     // a search text is taken as typed, never completed to a longer recent one
     edtSearch->Combo()->setCompleter(nullptr);
@@ -181,6 +186,8 @@ TfrmSucheFahrschueler::TfrmSucheFahrschueler(QWidget *owner)
         if (list->RowAtMouse() >= 0 && list->RowAtMouse() == list->FocusedRow())
             SelectClick();
     };
+    // Enter on a hit chooses it, also before the idle update has enabled "&Auswählen"
+    vlvList->OnEnter = [this](TtiVTListView *) { SelectClick(); };
     vlvList->OnBeforeItemErase = [](TtiVTListView *tree, int row, const TPerObjAbs *obj) {
         const auto *treffer = static_cast<const TTreffer *>(obj);
         if (!treffer->Aktiv())
@@ -232,12 +239,17 @@ void TfrmSucheFahrschueler::Search()
     });
     FTreffer->Clear();
     FTreffer->SetFeldAuswahl(MarkedFields());
-    if (FTreffer->FeldAuswahl() == 0)
+    if (FTreffer->FeldAuswahl() == 0) {
+        ShowMessageDlg(QString::fromUtf16(MsgKeineSuchfelder), mtInformation, mbOK);
         return;
+    }
     FTreffer->SetSuchtext(edtSearch->Text());
     FTreffer->SetNurAktive(!chkEhemalige->Checked());
     rememberSearchText();
     ExecuteVisitorGroup(u"SucheFahrschueler_Read"_s, FTreffer);
+    // the hits take the keys: the arrows move among them and Enter chooses
+    if (FTreffer->Count() > 0)
+        vlvList->setFocus();
 }
 
 void TfrmSucheFahrschueler::SelectClick()
@@ -306,7 +318,9 @@ bool TfrmSucheFahrschueler::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == this && event->type() == QEvent::Hide)
         storeState();
-    if (event->type() == QEvent::KeyPress) {
+    // Enter in the search box searches; elsewhere it presses "&Auswählen", the default button.
+    if ((watched == edtSearch->Combo() || watched == edtSearch->Combo()->lineEdit())
+        && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             RunGuarded([this] { Search(); });

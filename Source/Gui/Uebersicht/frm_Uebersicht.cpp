@@ -5,6 +5,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/frm_CustomDialog.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Uebersicht/fm_UebersichtDaten.h"
 #include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/fm_UebersichtPraxis.h"
@@ -171,6 +172,7 @@ TfrmUebersicht::TfrmUebersicht(QWidget *owner)
     actNavNext = actions->Add(u"Vorwärts"_s, {}, -1, [this] { NavNext(); }, {});
 
     tbUebersicht->setObjectName(u"tbUebersicht"_s);
+    SetToolBarTabStops(tbUebersicht);
     cbAusbildungsart->setObjectName(u"cbAusbildungsart"_s);
     cbAusbildungsart->SetDropDownListStyle(lsFixedList);
     cbAusbildungsart->SetDropDownRows(20);

@@ -30,9 +30,9 @@ QString datumText(TDateTime d)
     return d > 0 ? DateToDisplayStr(d) : QString();
 }
 
-bool askWarning(const QString &text)
+bool askWarning(const QString &text, int defaultButton = mrYes)
 {
-    return ShowMessageDlg(text, mtWarning, mbYes | mbNo) == mrYes;
+    return ShowMessageDlg(text, mtWarning, mbYes | mbNo, defaultButton) == mrYes;
 }
 
 } // namespace
@@ -423,7 +423,8 @@ bool TfrmUebersichtRechnungEx::ConfirmPrint()
         return true;
     if (r->IsGedruckt()
         && !askWarning(u"In einer gedruckten Rechnung wurden Änderungen vorgenommen.\r\n"
-                       u"Wollen Sie die geänderte Rechnung neu drucken?"_s))
+                       u"Wollen Sie die geänderte Rechnung neu drucken?"_s,
+            mrNo)) // the printed invoice is replaced
         return false;
     if (!checksChanged)
         return true;

@@ -140,7 +140,7 @@ void TfrmUebersichtRechnungList::DeleteSelectedItems(bool &handled)
     if (r->IsGedruckt()
         && ShowMessageDlg(
                u"Die Rechnung wurde schon ausgedruckt.\r\nWollen Sie wirklich die Rechnung löschen?"_s,
-               mtWarning, mbYes | mbNo)
+               mtWarning, mbYes | mbNo, mrNo)
             != mrYes)
         return;
     if (!ConfirmDelete(1))

@@ -206,6 +206,7 @@ void TFbDatabase::Disconnect()
 {
     if (!FAttachment)
         return;
+    FreePreparedStatements();
     IAttachment *att = FAttachment;
     FAttachment = nullptr;
     guarded(QStringLiteral("Disconnect"), [&] {
@@ -215,6 +216,59 @@ void TFbDatabase::Disconnect()
         att->detach(&status);
         release.dismiss();
     });
+}
+
+namespace {
+constexpr std::size_t IdleStatementsKept = 64;
+
+void freeStatement(IStatement *statement)
+{
+    try {
+        Status status;
+        statement->free(&status);
+    } catch (const FbException &) {
+        statement->release();
+    }
+}
+} // namespace
+
+IStatement *TFbDatabase::TakePreparedStatement(const QByteArray &sql)
+{
+    const std::lock_guard lock(FIdleMutex);
+    for (auto it = FIdleStatements.rbegin(); it != FIdleStatements.rend(); ++it)
+        if (it->Sql == sql) {
+            IStatement *statement = it->Statement;
+            FIdleStatements.erase(std::next(it).base());
+            return statement;
+        }
+    return nullptr;
+}
+
+void TFbDatabase::KeepPreparedStatement(const QByteArray &sql, IStatement *statement)
+{
+    IStatement *dropped = statement;
+    if (FAttachment) {
+        const std::lock_guard lock(FIdleMutex);
+        FIdleStatements.push_back({ sql, statement });
+        dropped = nullptr;
+        if (FIdleStatements.size() > IdleStatementsKept) {
+            dropped = FIdleStatements.front().Statement;
+            FIdleStatements.pop_front();
+        }
+    }
+    if (dropped)
+        freeStatement(dropped);
+}
+
+void TFbDatabase::FreePreparedStatements()
+{
+    std::deque<TIdleStatement> idle;
+    {
+        const std::lock_guard lock(FIdleMutex);
+        idle.swap(FIdleStatements);
+    }
+    for (const TIdleStatement &i : idle)
+        freeStatement(i.Statement);
 }
 
 // --- transaction ----------------------------------------------------------------
@@ -308,6 +362,7 @@ void TFbTransaction::Rollback()
 
 void TFbTransaction::ExecuteImmediate(const QString &sql)
 {
+    FDatabase.FreePreparedStatements();
     guarded(QStringLiteral("ExecuteImmediate"), [&] {
         Status status;
         const QByteArray text = sql.toUtf8();
@@ -356,14 +411,16 @@ TFbQuery::~TFbQuery()
         FInMeta->release();
     if (FOutMeta)
         FOutMeta->release();
-    if (FStatement) {
-        try {
-            Status status;
-            FStatement->free(&status);
-        } catch (...) {
-            FStatement->release();
-        }
-    }
+    ReleaseStatement();
+}
+
+void TFbQuery::ReleaseStatement()
+{
+    if (!FStatement)
+        return;
+    IStatement *statement = FStatement;
+    FStatement = nullptr;
+    FDatabase.KeepPreparedStatement(FPreparedSQL, statement);
 }
 
 void TFbQuery::SetSQLText(const QString &sql)
@@ -386,14 +443,7 @@ void TFbQuery::SetSQLText(const QString &sql)
     FColumns.clear();
     FColumnIndex.clear();
     FResolved.clear();
-    if (FStatement) {
-        IStatement *statement = FStatement;
-        FStatement = nullptr;
-        guarded(QStringLiteral("SetSQLText"), [&] {
-            Status status;
-            statement->free(&status);
-        });
-    }
+    ReleaseStatement();
     // Markers are replaced outside literals, quoted identifiers and comments.
     FPositions.clear();
     QString out;
@@ -577,6 +627,9 @@ void TFbQuery::Prepare()
         return;
     if (FPreparedSQL.isEmpty())
         throw EDatabaseError(QStringLiteral("Die Abfrage hat keinen SQL-Text."), QStringLiteral("Prepare"));
+    FStatement = FDatabase.TakePreparedStatement(FPreparedSQL);
+    if (FStatement)
+        return;
     guarded(QStringLiteral("Prepare"), [&] {
         Status status;
         FStatement = FDatabase.Attachment()->prepare(&status, FTransaction.Handle(),

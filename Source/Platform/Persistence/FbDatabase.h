@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Firebird {
@@ -54,9 +56,25 @@ public:
     /// Text and binary fields (blobs) the process has written so far.
     static qint64 BlobsWritten();
 
+    /// A prepared statement of that text that no query uses, or nullptr. Preparing costs more
+    /// than a small save, so queries hand their statements back for the next query of the text.
+    Firebird::IStatement *TakePreparedStatement(const QByteArray &sql);
+    /// Keeps a statement no query uses any more (without an open cursor) for reuse, or frees it.
+    void KeepPreparedStatement(const QByteArray &sql, Firebird::IStatement *statement);
+    /// Frees the kept statements: they hold the tables they name, which a change of the
+    /// schema (here or from another attachment) needs free.
+    void FreePreparedStatements();
+
 private:
+    struct TIdleStatement
+    {
+        QByteArray Sql;
+        Firebird::IStatement *Statement;
+    };
     Firebird::IAttachment *FAttachment = nullptr;
     QString FDatabaseName;
+    std::mutex FIdleMutex;
+    std::deque<TIdleStatement> FIdleStatements; // the oldest first
 };
 
 /// Another workstation holds or has just changed a row this transaction wanted to write; the
@@ -184,6 +202,7 @@ private:
     struct InputSlot;
     std::shared_ptr<Param> &Slot(const QString &name);
     void Prepare();
+    void ReleaseStatement();
     void BuildInput();
     void PrepareOutput();
     void Fetch();

@@ -46,6 +46,13 @@ bool TtiPerMgr::Connected() const
     return !FParams.DatabaseName.isEmpty();
 }
 
+void TtiPerMgr::FreePreparedStatements()
+{
+    QMutexLocker lock(&FMutex);
+    for (Pooled &p : FPool)
+        p.Database->FreePreparedStatements();
+}
+
 TFbDatabase *TtiPerMgr::LockConnection(const QString &databaseName)
 {
     QMutexLocker lock(&FMutex);

@@ -28,6 +28,9 @@ public:
     /// A connection of the pool for the run of one visitor group; nested runs get their own.
     TFbDatabase *LockConnection(const QString &databaseName);
     void UnlockConnection(TFbDatabase *connection);
+    /// Frees the prepared statements the pool keeps for reuse, before a change of the schema
+    /// from another attachment (TFbDatabase::FreePreparedStatements).
+    void FreePreparedStatements();
 
     /// While shutting down the visitor manager does nothing.
     bool Terminated() const { return FTerminated; }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -292,11 +293,10 @@ TRichTextToolBar::TRichTextToolBar(TRichTextActions *actions, QWidget *parent)
 
     connect(cbFontName, &QComboBox::textActivated, this, &TRichTextToolBar::applyFontName);
     connect(cbFontSize, &QComboBox::textActivated, this, &TRichTextToolBar::applyFontSize);
-    // Enter in the box activates only texts of its list; other sizes are applied here.
-    connect(cbFontSize->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (cbFontSize->findText(cbFontSize->currentText()) < 0)
-            applyFontSize(cbFontSize->currentText());
-    });
+    // Enter in the box applies the typed size and goes no further: in a dialog it must not
+    // press the default button.
+    cbFontSize->installEventFilter(this);
+    cbFontSize->lineEdit()->installEventFilter(this);
 
     TRichTextEdit *editor = actions->Editor();
     connect(editor, &QTextEdit::currentCharFormatChanged, this, &TRichTextToolBar::UpdateFontBoxes);
@@ -343,6 +343,18 @@ void TRichTextToolBar::applyFontName(const QString &family)
         return;
     editor->SetFontName(family);
     editor->setFocus();
+}
+
+bool TRichTextToolBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == cbFontSize || watched == cbFontSize->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            applyFontSize(cbFontSize->currentText());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TRichTextToolBar::applyFontSize(const QString &text)

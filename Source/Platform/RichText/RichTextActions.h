@@ -96,6 +96,9 @@ public:
     /// lists it and whole points only when they are among FontSizes(), else nothing.
     void UpdateFontBoxes();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void applyFontName(const QString &family);
     void applyFontSize(const QString &text);

@@ -7,6 +7,7 @@
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -323,6 +324,7 @@ TtiVTListView::TtiVTListView(QWidget *parent)
     FTree->header()->setStretchLastSection(false);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     FTree->viewport()->installEventFilter(this);
+    FTree->installEventFilter(this);
     setFocusProxy(FTree);
     FModel->RowColor = [this](int row, const TPerObjAbs *obj) {
         return OnBeforeItemErase ? OnBeforeItemErase(this, row, obj) : QColor();
@@ -355,6 +357,7 @@ TtiVTListView::~TtiVTListView()
     blockSignals(true);
     FModel->RowColor = nullptr;
     FTree->viewport()->removeEventFilter(this); // its last events come when the tree is no longer one
+    FTree->removeEventFilter(this);
     delete FTree;
     FTree = nullptr;
 }
@@ -602,6 +605,14 @@ QList<TPerObjAbs *> TtiVTListView::CheckedObjects() const
 
 bool TtiVTListView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == FTree && event->type() == QEvent::KeyPress && OnEnter) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            RunGuarded([this] { OnEnter(this); });
+            return true;
+        }
+    }
     if (watched == FTree->viewport()) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             FMouseRow = RowAt(static_cast<QMouseEvent *>(event)->position().toPoint());

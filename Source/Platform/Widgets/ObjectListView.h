@@ -214,6 +214,9 @@ public:
     std::function<void(TtiVTListView *, TPerObjAbs *)> OnItemDelete;
     /// A double click anywhere in the list area (also below the rows).
     std::function<void(TtiVTListView *)> OnDblClick;
+    /// Enter on the list. When set, the key ends here: it never presses the dialog's default
+    /// button. Unset, Enter goes on to the window.
+    std::function<void(TtiVTListView *)> OnEnter;
     /// The row colour (the view manager's banded rows).
     std::function<QColor(TtiVTListView *, int row, const TPerObjAbs *)> OnBeforeItemErase;
     /// The menu of a right click; nullptr: none.

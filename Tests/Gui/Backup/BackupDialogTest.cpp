@@ -2,6 +2,7 @@
 // window, on a real embedded database.
 #include "BackupTestSupport.h"
 #include "GuiTestSupport.h"
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 #include "TestFiles.h"
 
@@ -49,7 +50,7 @@ TEST_F(BackupDialog, TheMenuItemWritesABackupThatRestoresWithTheSameRows)
     FillTables(12);
     const QString first = GetDefaultBackupFileName(u"BE"_s);
     ASSERT_FALSE(first.isEmpty());
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     OpenBackupDialog([&](TfrmIBBackup &d) {
         EXPECT_EQ(d.windowTitle(), u"Datenbank Sicherung"_s);
         EXPECT_EQ(d.FileName(), first);
@@ -94,7 +95,7 @@ TEST_F(BackupDialog, AFailedBackupSaysSoAndLeavesNoFile)
     SetDatabaseSettingsProvider([this] {
         return TDatabaseSettings { TempDir().filePath(u"fehlt.fdb"_s), u"SYSDBA"_s, u"masterkey"_s };
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     OpenBackupDialog([&](TfrmIBBackup &d) {
         d.btnStartBackup->click();
         EXPECT_EQ(memoLines(d), QStringList({ u"Backup läuft..."_s }));

@@ -1,5 +1,6 @@
 // The backup manager: real backups of a real embedded database, restored with gbak.
 #include "BackupTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Gui/Backup/u_BackupManager.h"
 #include "Platform/Persistence/FbBackupService.h"
@@ -134,7 +135,7 @@ TEST_F(BackupManagerRun, InvalidNamesAreReportedWithoutABackup)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         auto manager = Manager();
         FEvents.clear();
         EXPECT_FALSE(manager.Backup(c.file, true));

@@ -1,6 +1,7 @@
 // "Backup-Verwaltung" from its menu item and "Backup-Sicherung" from the closing reminder of the
 // main window, on real files in the program's backup folder.
 #include "BackupTestSupport.h"
+#include "QuestionDefaults.h"
 #include "TestFiles.h"
 
 #include "Core/u_Options.h"
@@ -147,7 +148,7 @@ protected:
         backup->SetBackupExternalStoreReminding(true);
         backup->SetBackupExternalStoreRemindInterval(7);
         backup->SetBackupLastExternalStoreDate(Today() - 30);
-        ScopedMessagePresenter messages([](const MessageRequest &r) {
+        TQuestionAnswers messages([](const MessageRequest &r) {
             if (r.Text.startsWith(u"Die letzte externe Sicherung"_s))
                 return mrYes;
             return r.Text.contains(u"jetzt beenden"_s) ? mrNo : mrOk;
@@ -179,7 +180,7 @@ TEST_F(BackupVerwaltung, ListsProtectsAndRefusesToDeleteProtectedBackups)
 {
     MakeBackups();
     GetOptions().DatenBackup()->Verwaltung()->SetMoveBackupFileToRecycleBin(false);
-    ScopedMessagePresenter messages(
+    TQuestionAnswers messages(
         [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
         EXPECT_EQ(d.windowTitle(), u"Backup-Verwaltung"_s);
@@ -232,7 +233,7 @@ TEST_F(BackupVerwaltung, DeletedBackupsGoToTheTrashByDefault)
     MakeBackups();
     ASSERT_TRUE(GetOptions().DatenBackup()->Verwaltung()->MoveBackupFileToRecycleBin());
     GetOptions().DatenBackup()->Verwaltung()->SetNumberOfProtectedBackupDates(11);
-    ScopedMessagePresenter messages(
+    TQuestionAnswers messages(
         [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
         d.actMarkAll->trigger();
@@ -251,7 +252,7 @@ TEST_F(BackupVerwaltung, DeletedBackupsGoToTheTrashByDefault)
 
 TEST_F(BackupVerwaltung, CopiesTheNewestBackupOutsideAndRemembersIt)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     OpenVerwaltung([&](TfrmDBBackupverwaltung &d) { d.btnCopyLast->click(); });
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(messages.Requests().front().Text, u"Es ist keine Backup-Datei vorhanden!\r\n"_s);
@@ -334,7 +335,7 @@ TEST_F(BackupVerwaltung, TheClosingReminderCopiesTheNewestBackupOnce)
     }
     const QString keep = u"Eine Backup-Datei mit diesem Namen existiert bereits am Sicherungsort.\r\n\r\n"
                          "Wollen Sie diese Datei erhalten (die Datei wird umbenannt)?"_s;
-    ScopedMessagePresenter keepIt([&](const MessageRequest &r) {
+    TQuestionAnswers keepIt([&](const MessageRequest &r) {
         if (r.Text == keep)
             return mrYes;
         if (r.Text.startsWith(u"Die letzte externe Sicherung"_s))

@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "QuestionDefaults.h"
 #include "UserActions.h"
 
 #include "Gui/Berechtigung/dm_Berechtigung.h"
@@ -217,7 +218,7 @@ TEST_F(Benutzerrecht, NamesMustBeGivenAndUnique)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         TBenutzerrecht neu;
         neu.SetObjectState(posCreate);
         EXPECT_FALSE(runEditor(neu, false, [&](TfrmBenutzerrecht &dlg) {
@@ -232,7 +233,7 @@ TEST_F(Benutzerrecht, NamesMustBeGivenAndUnique)
     // The profile itself keeps its name.
     TBenutzerrecht *gelesen = dm.FindBenutzerrecht(buero.OIDAsString());
     ASSERT_NE(gelesen, nullptr);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runEditor(*gelesen, false, [](TfrmBenutzerrecht &dlg) {
         TypeInto(dlg.edtAnmerkung, u"geändert"_s);
         dlg.btnOk->click();

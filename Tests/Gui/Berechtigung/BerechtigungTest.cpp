@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "QuestionDefaults.h"
 #include "UserActions.h"
 
 #include "Gui/Berechtigung/dm_Berechtigung.h"
@@ -101,7 +102,7 @@ class Berechtigung : public DatabaseFixture
 TEST_F(Berechtigung, ANewUserIsCheckedAndStoredWithTheDigestOfHisPassword)
 {
     const QString buero = storeProfil(u"Büro"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
         EXPECT_EQ(dlg.windowTitle(), u"Rechteverwaltung"_s);
         auto *page = pageOf<TfmBerechtigungBenutzer>(dlg, u"Benutzer"_s);
@@ -152,7 +153,7 @@ TEST_F(Berechtigung, LoginNamesAreUnique)
 {
     const QString profil = storeProfil(u"Büro"_s);
     const QString vorhanden = storeBenutzer(u"Weiß"_s, u"mweiss"_s, profil);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const struct
     {
         const char *name;
@@ -208,7 +209,7 @@ TEST_F(Berechtigung, EditingKeepsTheDigestUnlessANewPasswordIsTyped)
 {
     const QString oid = storeBenutzer(u"Weiß"_s, u"mweiss"_s, QString::fromLatin1(AdministratorRechtOID));
     const QString alterHash = readBenutzer(oid)->PasswortHash();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
         auto *page = pageOf<TfmBerechtigungBenutzer>(dlg, u"Benutzer"_s);
         focusRow(page->vlvList, u"Weiß"_s);
@@ -243,7 +244,7 @@ TEST_F(Berechtigung, UsersAreDeletedAfterTheQuestion)
 {
     storeBenutzer(u"Weiß"_s, u"mweiss"_s, {});
     storeBenutzer(u"Yilmaz"_s, u"ayilmaz"_s, {});
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
         auto *page = pageOf<TfmBerechtigungBenutzer>(dlg, u"Benutzer"_s);
         EXPECT_EQ(column(page->vlvList, 0), (QStringList { u"Weiß"_s, u"Yilmaz"_s }));
@@ -398,7 +399,7 @@ TEST_F(Berechtigung, ChangingOnesOwnProfileTakesEffectAfterARestart)
 {
     const QString buero = storeProfil(u"Büro"_s);
     LoggedInAs login(storeBenutzer(u"Adler"_s, u"adler"_s, buero));
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
         auto *page = pageOf<TfmBerechtigungBenutzerrechte>(dlg, u"Benutzerrechte"_s);
         focusRow(page->vlvList, u"Büro"_s);

@@ -1,6 +1,7 @@
 // Training certificates: the trainings offered per kind as a table, and the dialogs as the
 // "Berichte" menu opens them, printing to PDF on a real database.
 #include "CertificateTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Gui/Berichte/frm_DruckABBescheinigung.h"
 #include "Models/u_AusbildungKlassen.h"
@@ -93,7 +94,7 @@ TEST_F(ABBescheinigung, MofaPrintsLearnerBranchDateAndPlace)
     const QString a = ausbildung(Mofa);
     const QString nurB = ausbildung(B);
     GetOptions().AktuelleAusbildungOID = a;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     TfrmMain main;
     main.UpdateActions();
     int shown = 0;
@@ -135,7 +136,7 @@ TEST_F(ABBescheinigung, ClassIsPreselectedOnlyWhenOneFits)
 {
     const QString nurB = ausbildung(B | Mofa);
     const QString aUndB = ausbildung(A | B);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     TfrmMain main;
     main.UpdateActions();
     QStringList titles;
@@ -194,7 +195,7 @@ TEST_F(ABBescheinigung, BusPrintsBothClassesWithTheirLessonsAndTicks)
     fahrstunde(a, KlasseD, u"F"_s, EncodeDate(2026, 5, 2), 45);
     fahrstunde(a, KlasseDE, u"U"_s, EncodeDate(2026, 6, 3), 225);
     GetOptions().AktuelleAusbildungOID = a;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const int shown = fromMenu<TfrmDruckABBescheinigungPraxisBus>(
         u"btnBericht_BescheinigungPraxisBus"_s, [&](TfrmDruckABBescheinigungPraxisBus &d) {
             EXPECT_EQ(d.windowTitle(), u"Ausbildungsbescheinigung Praxis Bus"_s);
@@ -252,7 +253,7 @@ TEST_F(ABBescheinigung, BusWithOneClassLeavesTheSecondEmpty)
     fahrstunde(a, KlasseD, u"U"_s, EncodeDate(2026, 5, 4), 100);
     GetOptions().AktuelleAusbildungOID = a;
     GetOptions().Berichte()->SetPrintDatumLetztePraxisstunde(false);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const int shown = fromMenu<TfrmDruckABBescheinigungPraxisBus>(
         u"btnBericht_BescheinigungPraxisBus"_s, [&](TfrmDruckABBescheinigungPraxisBus &d) {
             EXPECT_EQ(d.Data().Klasse1, KlasseD);

@@ -1,5 +1,6 @@
 // The training record: its rows as tables of lessons, and the dialog as the "Berichte" menu
 // opens it, printing to PDF on a real database.
+#include "QuestionDefaults.h"
 #include "StammdatenTestSupport.h"
 
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
@@ -181,7 +182,7 @@ TEST_F(Ausbildungsnachweis, TheMenuDialogChecksItsInputAndPrintsTheRecord)
         p.SetDauer(90);
     });
     GetOptions().AktuelleAusbildungOID = ausbildung;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
 
     TfrmMain main;
     main.UpdateActions();

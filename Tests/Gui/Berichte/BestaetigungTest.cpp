@@ -1,5 +1,6 @@
 // The school's confirmation as the "Berichte" menu opens it, printed to PDF on a real database.
 #include "CertificateTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Gui/Berichte/frm_DruckBestaetigung.h"
 #include "Gui/Customs/u_ControlUtilities.h"
@@ -85,7 +86,7 @@ TEST_F(Bestaetigung, InputChecksAndClassChoices)
     storeFahrschuleUndArt();
     const QString zweiKlassen = ausbildung((1 << B) | (1 << BE));
     const QString ohneKlassen = ausbildung(0);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     // Two classes applied for: none checked, the input still passes; an empty date does not.
     open(zweiKlassen, [&](TfrmDruckBestaetigung &d) {
         EXPECT_EQ(d.ccbKlassen->ItemCount(), 2);

@@ -6,6 +6,7 @@
 #include "Gui/u_ShellFunctions.h"
 #include "LayoutCheck.h"
 #include "Models/u_DruckausrichtungBOM.h"
+#include "QuestionDefaults.h"
 
 #include <QDoubleSpinBox>
 
@@ -32,7 +33,7 @@ TEST_F(Druckausrichtungen, TheMenuOffersEditingOnlyAndTheDotFollowsTheOffsets)
 {
     const QString laser = ausrichtung(u"Laser Büro"_s, 0, 0);
     ausrichtung(u"Nadeldrucker Empfang"_s, 1.5, -2);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmDruckausrichtungList>(
         u"btnExtras_Druckeinstellungen"_s, [&](TfrmDruckausrichtungList &list) {
             EXPECT_EQ(list.windowTitle(), u"Druckausrichtungen"_s);
@@ -103,7 +104,7 @@ TEST_F(Druckausrichtungen, AnAlignmentInUseIsNotDeleted)
     const QString genutzt = ausrichtung(u"Genutzt"_s, 0, 0);
     const QString frei = ausrichtung(u"Frei"_s, 0, 0);
     StoreBericht(17600, u"<report/>"_s, true, genutzt);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     std::unique_ptr<TfrmDruckausrichtungList> list(
         TfrmDruckausrichtungList::Create<TfrmDruckausrichtungList>());
     list->SetDataObject(nullptr);

@@ -1,5 +1,6 @@
 // The authority-application print as the application dialog opens it, on a real database:
 // presets, editor rules and the printed form read back from the PDF.
+#include "QuestionDefaults.h"
 #include "StammdatenTestSupport.h"
 
 #include "Gui/Verwaltung/Landratsamtsantrag/frm_DruckLandratsamtsantrag.h"
@@ -164,7 +165,7 @@ TEST_F(LandratsamtsantragDruck, ExtensionWithHeldClassesAndTwoClassesApplied)
 {
     InstallStandardBerichte();
     TLandratsamtsantrag &a = antrag((1 << fskC) | (1 << fskCE), { fskAM, fskB, fskL });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     open(a, [&](TfrmDruckLandratsamtsantrag &d) {
         EXPECT_EQ(d.Data().Antragsart, u"Zur Erweiterung einer vorhandenen Fahrerlaubnis"_s);
         EXPECT_TRUE(d.ccbVKlassen->isEnabled());
@@ -213,7 +214,7 @@ TEST_F(LandratsamtsantragDruck, ExtensionWithHeldClassesAndTwoClassesApplied)
 
 TEST_F(LandratsamtsantragDruck, AnApplicationWithoutTrainingDoesNotOpen)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     TLandratsamtsantrag a;
     a.SetAusbildungOID(u"0000000000000000"_s);
     a.SetKlassen(1 << fskB);

@@ -1,10 +1,12 @@
 #include "Gui/Berichte/frm_FileNamePatternBerichte.h"
 #include "Gui/Berichte/frm_FilePathPatternAusbildungsnachweis.h"
 #include "Gui/Berichte/frm_FilePathPatternRechnung.h"
+#include "KeyboardActions.h"
 #include "LayoutCheck.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "QuestionDefaults.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -109,11 +111,30 @@ TEST_F(PatternEditor, ClickedVariablesAreAppendedAndDisabledWhileUsed)
     EXPECT_TRUE(Label(*form, u"Datum"_s)->isEnabled());
 }
 
+// Return in the free-text field adds the text like "Hinzufügen" and leaves the editor open;
+// it never reaches "&Ok", the default button.
+TEST_F(PatternEditor, ReturnInTheFreeTextAddsItAndKeepsTheEditorOpen)
+{
+    auto form = Shown<TfrmFileNamePatternBerichte>(u"<FSNachname>"_s);
+    MakeActive(form.get());
+    QTest::mouseClick(form->edtFreeText->LineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(HasFocusIn(form->edtFreeText));
+    Type(u"_Kopie"_s);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(form->Pattern(), u"<FSNachname>_Kopie"_s);
+    EXPECT_TRUE(form->edtFreeText->Text().isEmpty());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->result(), 0);
+    Press(Qt::Key_Enter); // an empty field adds nothing and still closes nothing
+    EXPECT_EQ(form->Pattern(), u"<FSNachname>_Kopie"_s);
+    EXPECT_TRUE(form->isVisible());
+}
+
 TEST_F(PatternEditor, TestButtonsShowTheExpansion)
 {
     SetClock([] { return EncodeDateTime(2024, 3, 5, 14, 30); });
     const auto resetClock = qScopeGuard([] { SetClock({}); });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
 
     auto rechnung = Shown<TfrmFilePathPatternRechnung>(u"<BerichtUVZRechnungen>"_s);
     EXPECT_EQ(rechnung->windowTitle(), u"Vorlage Verzeichnis Rechnung"_s);

@@ -1,6 +1,7 @@
 // Participation certificates: the age and five-year rules as tables, and the course dialogs
 // as the "Berichte" menu opens them, printing to PDF on a real database.
 #include "CertificateTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Gui/Berichte/frm_DruckTeilnahmebescheinigung.h"
 #include "Gui/Berichte/u_PrintBtnPopupMenu.h"
@@ -134,7 +135,7 @@ TEST_F(Teilnahmebescheinigung, B196AsksBeforeFiveYearsAndPrintsTheCertificate)
     const QString a = ausbildung(s, 1 << B, {}, neuUlm);
     GetOptions().AktuelleAusbildungOID = a;
     QList<int> answers { mrNo, mrYes };
-    ScopedMessagePresenter messages(
+    TQuestionAnswers messages(
         [&](const MessageRequest &) { return answers.isEmpty() ? mrOk : answers.takeFirst(); });
 
     TfrmMain main;
@@ -192,7 +193,7 @@ TEST_F(Teilnahmebescheinigung, B196WithoutClassBInformsAndPrints)
 {
     const QString a = ausbildung(schueler(u"O'Brien"_s, EncodeDate(1990, 3, 4)), 0);
     GetOptions().AktuelleAusbildungOID = a;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     TfrmMain main;
     main.UpdateActions();
     ScopedModalPresenter presenter([&](QDialog &dialog) {
@@ -209,7 +210,7 @@ TEST_F(Teilnahmebescheinigung, B196WithoutClassBInformsAndPrints)
 TEST_F(Teilnahmebescheinigung, B96AndB197NeedATrainingAndPrint)
 {
     const QString a = ausbildung(schueler(u"Weiß"_s, EncodeDate(1990, 3, 4)), 1 << B);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     TfrmMain main;
     main.UpdateActions();
 
@@ -256,7 +257,7 @@ TEST_F(Teilnahmebescheinigung, EHNeedsACourseLeaderWhomLSMOffersAgain)
         StoreFiliale(u"Fahrschule Süd"_s, u"Karlstraße 4"_s, u"89073"_s, u"Ulm"_s));
     GetOptions().AktuelleAusbildungOID = a;
     GetOptions().Ausbildungsleiter.clear();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     TfrmMain main;
     main.UpdateActions();
     QStringList leaders;

@@ -14,6 +14,7 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_MandantBOM.h"
 #include "Platform/Rtl/Format.h"
+#include "QuestionDefaults.h"
 
 #include <QDate>
 #include <QHeaderView>
@@ -216,7 +217,7 @@ TEST_F(Buchhaltung, IncomeAndExpenseAreBookedWithCirclesNextNumbersAndVat)
     buchung(EncodeDate(Jahr, 1, 5), u"Vorjahresübertrag"_s, 10, u"RE"_s, 7);
     TfrmBuchhaltung *module = openJournal();
     ASSERT_NE(module, nullptr);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const int shown = withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
         [&](TfrmDialogBuchen &d, int index) {
             if (index == 0) {
@@ -309,7 +310,7 @@ TEST_F(Buchhaltung, NetAmountsBookTheirGrossInWholeCents)
         { "0,50 at 7 %", u"0,50"_s, u"7"_s, u"0.5400"_s },
         { "10,50 at 7 %", u"10,50"_s, u"7"_s, u"11.2400"_s },
     };
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString text = u"Netto "_s + QString::fromLatin1(c.name);
@@ -412,7 +413,7 @@ TEST_F(Buchhaltung, APrintedInvoiceIsBookedFromTheOpenInvoicesAndReopenedByDelet
     const QString offen = rechnung(u"2026-0001"_s);
     rechnung(u"2026-0002"_s, 0);
     TfrmBuchhaltung *module = openJournal();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     int listsShown = 0;
     {
         ScopedModalPresenter presenter([&](QDialog &dialog) {
@@ -483,7 +484,7 @@ TEST_F(Buchhaltung, ARefusedInvoiceSaveStoresNoBookingAndLeavesTheInvoiceOpen)
 {
     const QString offen = rechnung(u"2026-0003"_s);
     TfrmBuchhaltung *module = openJournal();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     {
         ScopedModalPresenter presenter([&](QDialog &dialog) {
             if (auto *list = qobject_cast<TfrmOffeneRechnungen *>(&dialog)) {
@@ -535,7 +536,7 @@ TEST_F(Buchhaltung, ABookingFromTheAccountChooserKeepsItsCounterAccount)
     TtiVTListView *chooser = module->vlvKontoauswahl;
     ASSERT_EQ(chooser->RowCount(), 2) << "inactive accounts are not offered";
     chooser->SelectByOID(Fahrstunden, false);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     const int shown = withBuchen([&] { chooser->OnDblClick(chooser); },
         [&](TfrmDialogBuchen &d, int) {
             EXPECT_FALSE(d.lcbGegenkonto->isEnabled());
@@ -645,7 +646,7 @@ TEST_F(Buchhaltung, IgnoredAndCancelledInvoicesAndAnInvoiceWithoutLearnerAccount
          "(select AUSBILDUNG_OID from RECHNUNG where OID = :P1))"_s,
         { ohneKonto });
     TfrmBuchhaltung *module = openJournal();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     QStringList rest;
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         if (auto *list = qobject_cast<TfrmOffeneRechnungen *>(&dialog)) {

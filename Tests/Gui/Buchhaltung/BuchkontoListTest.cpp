@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "StammdatenTestSupport.h"
 
 #include "Gui/Buchhaltung/frm_Buchkonto.h"
@@ -50,7 +51,7 @@ protected:
 
 TEST_F(BuchkontoList, AddingNeedsAClientAndANameAndStoresTheAccount)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmBuchkontoList>(u"btnExtras_BuchkontoList"_s, [&](TfrmBuchkontoList &list) {
         EXPECT_EQ(list.windowTitle(), u"Buchkonten"_s);
         EXPECT_EQ(list.vlvList->RowCount(), 0);
@@ -87,7 +88,7 @@ TEST_F(BuchkontoList, MovingAnAccountWithBookingsAsksAndTheBookingsKeepTheirClie
     storeBuchung(nord, konto);
     storeBuchung(nord, konto);
     int answer = mrNo;
-    ScopedMessagePresenter messages(
+    TQuestionAnswers messages(
         [&](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? answer : mrOk; });
     openList<TfrmBuchkontoList>(u"btnExtras_BuchkontoList"_s, [&](TfrmBuchkontoList &list) {
         list.vlvList->SelectByOID(konto, false);
@@ -122,7 +123,7 @@ TEST_F(BuchkontoList, AnAccountWithBookingsIsNotDeletedAndTheListPrints)
     const QString benutzt = storeKonto(nord, u"Bank"_s);
     const QString frei = storeKonto(nord, u"Kasse alt"_s);
     storeBuchung(nord, benutzt);
-    ScopedMessagePresenter messages(
+    TQuestionAnswers messages(
         [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     openList<TfrmBuchkontoList>(u"btnExtras_BuchkontoList"_s, [&](TfrmBuchkontoList &list) {
         for (const QString &oid : { benutzt, frei }) {

@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "StammdatenTestSupport.h"
 
 #include "Core/u_Options.h"
@@ -69,7 +70,7 @@ TEST_F(KontoList, OpensOnTheNonLearnerAccountsAndFiltersByType)
 
 TEST_F(KontoList, AddingNeedsANameAndATypeAndStoresAnActiveAccountOfThisBranch)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmKontoList>(u"btnExtras_KontoList"_s, [&](TfrmKontoList &list) {
         const int shown = withDialog<TfrmKonto>([&] { list.actAddItem->Execute(); },
             [&](TfrmKonto &d) {
@@ -122,7 +123,7 @@ TEST_F(KontoList, AnAccountWithBookingsIsNotDeletedAndTheShownRowsPrint)
     const QString benutzt = konto(u"Fahrstunden"_s, u"E"_s);
     const QString frei = konto(u"Werbung"_s, u"A"_s);
     store<TBuchung>([&](TBuchung &b) { b.SetGegenkontoOID(benutzt); });
-    ScopedMessagePresenter messages(
+    TQuestionAnswers messages(
         [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     openList<TfrmKontoList>(u"btnExtras_KontoList"_s, [&](TfrmKontoList &list) {
         for (const QString &oid : { benutzt, frei }) {

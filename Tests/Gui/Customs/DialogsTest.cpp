@@ -3,6 +3,7 @@
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
 #include "GuiTestSupport.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "QuestionDefaults.h"
 #include "UserActions.h"
 
 #include <QCoreApplication>
@@ -272,7 +273,7 @@ TEST(CustomSimpleDialog, ValidationErrorKeepsTheDialogOpenAndTheObjectUnchanged)
     TTestKunde kunde;
     kunde.SetName(u"Vogel"_s);
     kunde.SetObjectState(posClean);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     bool stayedOpen = false;
     EXPECT_EQ(runKundeDialog(kunde, { {}, true }, stayedOpen), mrCancel); // closed by the test afterwards
     EXPECT_TRUE(stayedOpen);
@@ -290,7 +291,7 @@ TEST(CustomSimpleDialog, InvalidEditorTextKeepsTheDialogOpen)
     TTestKunde kunde;
     kunde.SetName(u"Vogel"_s);
     kunde.SetObjectState(posClean);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     bool stayedOpen = false;
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TTestKundeDialog &>(d);

@@ -4,6 +4,7 @@
 #include "Gui/Customs/cxTIExtEdits.h"
 #include "GuiTestSupport.h"
 #include "Platform/Persistence/PerObj.h"
+#include "QuestionDefaults.h"
 #include "UserActions.h"
 
 #include <QDialog>
@@ -191,7 +192,7 @@ TEST(EditorInput, TimesAreTypedIntoTheClickedSectionOrOverTheWholeText)
 
 TEST(EditorInput, AmountsRefuseLettersAndACorrectedAmountSavesOnTheFirstOk)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EditorDialog d;
     auto *betrag = d.Add<TcxTICurrencyEdit>(u"Guthaben:"_s, u"Guthaben"_s);
     auto *rabatt = d.Add<TcxTICalcEdit>(u"Rabatt:"_s, u"Rabatt"_s);

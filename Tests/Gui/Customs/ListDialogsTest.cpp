@@ -11,6 +11,7 @@
 #include "Models/u_FahrzeugBOM.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "QuestionDefaults.h"
 #include "TestFahrzeug.h"
 #include "UserActions.h"
 
@@ -197,7 +198,7 @@ TEST_F(ListDialogs, DemonstrationRendersAListOfARealTable)
 
 TEST_F(ListDialogs, AddEditAndDeleteRowsOfARealTable)
 {
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrYes; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         if (auto *edit = as<TTestFahrzeugDialog>(d)) {
             if (edit->edtKennzeichen->Text().isEmpty())
@@ -239,7 +240,7 @@ TEST_F(ListDialogs, AddEditAndDeleteRowsOfARealTable)
 
 TEST_F(ListDialogs, DecliningADeleteDeletesNothing)
 {
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrNo; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto *dlg = as<TTestFahrzeugListDialog>(d);
         dlg->vlvList->Tree()->selectAll();
@@ -260,7 +261,7 @@ TEST_F(ListDialogs, AFailedDeleteLeavesTheRowAndShowsTheError)
     TTestFahrzeugList probe;
     probe.Read();
     InsertFahrt(probe.Items(0)->OIDAsString());
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrYes; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto *dlg = as<TTestFahrzeugListDialog>(d);
         dlg->vlvList->Tree()->selectAll();
@@ -394,7 +395,7 @@ TEST_F(ListDialogs, SelectionReturnsTheFocusedObjectOnlyOnOk)
 
 TEST_F(ListDialogs, TheBaseListDeletesTheFocusedRowAndKeepsItsLayout)
 {
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrYes; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto *dlg = as<TTestFahrzeugBaseList>(d);
         EXPECT_EQ(dlg->btnCancel->text(), u"&Schließen"_s);

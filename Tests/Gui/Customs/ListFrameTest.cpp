@@ -3,6 +3,7 @@
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "GuiTestSupport.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "QuestionDefaults.h"
 #include "TestFahrzeug.h"
 
 #include <QTreeView>
@@ -66,7 +67,7 @@ TEST_F(ListFrame, DeletingSeveralRowsAsksOnceAndDeletesThemInOneRun)
     frame->OnListChanged = [&](TfmCustomListFrame *) { ++changed; };
     selectRows({ 0, 1, 3 });
 
-    ScopedMessagePresenter no([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers no([](const MessageRequest &) { return mrNo; });
     frame->actDeleteListItem->Execute();
     ASSERT_EQ(no.Requests().size(), 1);
     EXPECT_EQ(no.Requests()[0].Text, u"Sind Sie sicher, dass Sie die 3 Einträge löschen wollen?"_s);
@@ -74,7 +75,7 @@ TEST_F(ListFrame, DeletingSeveralRowsAsksOnceAndDeletesThemInOneRun)
     EXPECT_EQ(Count(u"TESTFAHRZEUG"_s), 4);
     EXPECT_EQ(changed, 0);
 
-    ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers yes([](const MessageRequest &) { return mrYes; });
     frame->actDeleteListItem->Execute();
     EXPECT_EQ(Count(u"TESTFAHRZEUG"_s), 1);
     EXPECT_EQ(Scalar(u"select KENNZEICHEN from TESTFAHRZEUG"_s), u"SW-L 400"_s);
@@ -86,7 +87,7 @@ TEST_F(ListFrame, DeletingSeveralRowsAsksOnceAndDeletesThemInOneRun)
 TEST_F(ListFrame, OneRowAsksTheSingleQuestion)
 {
     selectRows({ 2 });
-    ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers yes([](const MessageRequest &) { return mrYes; });
     frame->actDeleteListItem->Execute();
     ASSERT_EQ(yes.Requests().size(), 1);
     EXPECT_EQ(yes.Requests()[0].Text, u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s);
@@ -97,7 +98,7 @@ TEST_F(ListFrame, AFailedDeleteKeepsTheRowsAndShowsTheError)
 {
     InsertFahrt(oids[1]); // "KT-Z 9" is in use
     selectRows({ 0, 1 });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     frame->actDeleteListItem->Execute();
     ASSERT_EQ(messages.Requests().size(), 2);
     EXPECT_EQ(messages.Requests()[1].Icon, mtError);

@@ -9,6 +9,7 @@
 #include "GuiTestSupport.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "QuestionDefaults.h"
 #include "UserActions.h"
 
 #include <QCoreApplication>
@@ -356,7 +357,7 @@ protected:
 TEST_F(LookupManager, ChangesAreAskedForWhenThePageChangesAndSavedOnOk)
 {
     QList<QString> questions;
-    ScopedMessagePresenter answers([&](const MessageRequest &r) {
+    TQuestionAnswers answers([&](const MessageRequest &r) {
         questions << r.Text;
         return mrNo;
     });
@@ -399,7 +400,7 @@ TEST_F(LookupManager, ChangesAreAskedForWhenThePageChangesAndSavedOnOk)
 
 TEST_F(LookupManager, EscapeClosesItAlsoFromThePageTree)
 {
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrNo; });
     bool treeHadFocus = false;
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto *dlg = qobject_cast<TTestLookupManager *>(&d);
@@ -462,7 +463,7 @@ TEST(LookupEntryDialogs, PostcodeChecks)
         item.SetPLZ(c.plz);
         item.SetOrt(c.ort);
         QStringList lines;
-        ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        TQuestionAnswers messages([&](const MessageRequest &r) {
             lines = r.Text.trimmed().split(u'\n');
             return mrOk;
         });
@@ -483,7 +484,7 @@ TEST(LookupEntryDialogs, PostcodeChecks)
 TEST(LookupEntryDialogs, NamesMustNotBeEmpty)
 {
     TTestLkpName item;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     std::unique_ptr<TfrmLkpStaatsangehoerigkeit> dlg(TfrmCustomDialog::Create<TfrmLkpStaatsangehoerigkeit>());
     EXPECT_EQ(dlg->windowTitle(), u"Dialog Staatsangehörigkeit"_s);
     EXPECT_EQ(dlg->edtName->MaxLength(), 30);

@@ -2,6 +2,7 @@
 #include "ExportServerProcess.h"
 
 #include "LayoutCheck.h"
+#include "QuestionDefaults.h"
 #include "TestFiles.h"
 
 #include "Core/u_DatabasePath.h"
@@ -86,7 +87,7 @@ protected:
     /// Answers questions with Ja and every other message with OK; keeps their texts.
     static std::unique_ptr<ScopedMessagePresenter> Messages()
     {
-        return std::make_unique<ScopedMessagePresenter>(
+        return std::make_unique<TQuestionAnswers>(
             [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     }
     static QStringList Texts(const ScopedMessagePresenter &messages)
@@ -334,7 +335,7 @@ TEST_F(DBExchangeDialogs, ThePasswordOfAnUploadIsAskedTwiceAndShortOnesAreQuesti
         dialog.setResult(0);
         dialog.edtPasswort1->setText(c.first);
         dialog.edtPasswort2->setText(c.second);
-        ScopedMessagePresenter messages([&](const MessageRequest &) { return c.answer; });
+        TQuestionAnswers messages([&](const MessageRequest &) { return c.answer; });
         dialog.btnOk->click();
         EXPECT_EQ(dialog.result(), c.result);
         if (c.message.isEmpty())
@@ -506,7 +507,7 @@ TEST_F(DBExchangeDialogs, SavingASelectionRefusesNoTicksNoNameAndATakenName)
                 if (c.typed)
                     Answer(query, *c.typed);
             });
-            ScopedMessagePresenter refusals([](const MessageRequest &) { return mrOk; });
+            TQuestionAnswers refusals([](const MessageRequest &) { return mrOk; });
             d->btnSaveOrDeleteSelection->click();
             EXPECT_EQ(Texts(refusals), c.message.isEmpty() ? QStringList() : QStringList { c.message });
             EXPECT_EQ(d->cbbSelectionByName->count(), 2);

@@ -2,6 +2,7 @@
 // its installation gave it, appears in the branch boxes, in the branch list and on the forms
 // of its trainings.
 #include "ExchangeTestSupport.h"
+#include "QuestionDefaults.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
 #include "UserActions.h"
@@ -89,11 +90,8 @@ TEST_F(ImportierteFiliale, ItsBranchShowsItsNameAndAddressInBoxesListAndCertific
     EnsureRead(dm.Cached<TFahrschuleList>()); // the branches as B knew them before
     ASSERT_EQ(dm.Cached<TFahrschuleList>()->Count(), 1);
 
-    ScopedMessagePresenter messages([](const MessageRequest &r) {
-        if (r.Buttons.contains(mrYes))
-            EXPECT_EQ(r.DefaultButton, mrYes) << r.Text.toStdString();
-        return r.Buttons.contains(mrYes) ? mrYes : mrOk;
-    });
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
         auto *d = qobject_cast<TfrmDBImport *>(&dialog);
         ASSERT_TRUE(d) << dialog.metaObject()->className();

@@ -2,6 +2,7 @@
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "QuestionDefaults.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -129,7 +130,7 @@ TEST_F(Einstellungen, CancelWritesNothing)
 TEST_F(Einstellungen, ApplyingOneColourPageLeavesTheValuesOfTheOther)
 {
     QList<QString> questions;
-    ScopedMessagePresenter answers([&](const MessageRequest &r) {
+    TQuestionAnswers answers([&](const MessageRequest &r) {
         questions << r.Text;
         return mrNo;
     });
@@ -174,7 +175,7 @@ TEST_F(Einstellungen, ACheckBoxSetBackIsNoChange)
 
 TEST_F(Einstellungen, ChangesAnsweredNoAreNotStoredByOkOnAnotherPage)
 {
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrNo; });
     TfrmEinstellungen &dlg = Open();
     auto *fsk = Show<TfmCustomOptionFrame>(u"Führerscheinklasse"_s);
     Toggle(fsk->findChild<TcxCheckBox *>(u"chkAutomatischePruefung"_s));
@@ -188,7 +189,7 @@ TEST_F(Einstellungen, ChangesAnsweredNoAreNotStoredByOkOnAnotherPage)
 
 TEST_F(Einstellungen, ChangesAnsweredYesAreAppliedWhenThePageIsLeft)
 {
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrYes; });
     Open();
     auto *fsk = Show<TfmCustomOptionFrame>(u"Führerscheinklasse"_s);
     Toggle(fsk->findChild<TcxCheckBox *>(u"chkAutomatischePruefung"_s));
@@ -232,7 +233,7 @@ TEST_F(Einstellungen, ApplyWritesAtOnceAndASecondApplyWritesNothing)
 
 TEST_F(Einstellungen, InvalidInputIsReportedAndKeepsTheDialogOpen)
 {
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrOk; });
     TfrmEinstellungen &dlg = Open();
     auto *page = Show<TfmCustomOptionFrame>(u"Steuersätze"_s);
     auto *list = page->findChild<TcxMaskEdit *>(u"edtMwStSatzList"_s);

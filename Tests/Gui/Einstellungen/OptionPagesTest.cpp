@@ -10,6 +10,7 @@
 #include "Models/u_BuchungskreisBOM.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "QuestionDefaults.h"
 
 #include <QDir>
 #include <QLabel>
@@ -266,7 +267,7 @@ TEST_F(OptionPages, VatListTakesNoLettersAndMayBeEmptied)
 TEST_F(OptionPages, DeletedBookingCirclesLeaveTheStoredList)
 {
     GetOptions().Buchhaltung()->SetBuchungskreisValues(u"1:\"RE\",\"1000\"|1:\"KA\",\"5000\""_s);
-    ScopedMessagePresenter answers([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers answers([](const MessageRequest &) { return mrYes; });
     TfrmEinstellungen &dlg = Open();
     auto *page = Show<TfmEnBuchhaltungBuchungskreis>(u"Buchungskreise"_s);
     TtiVTListView *list = page->fmBuchungskreis->vlvList;
@@ -291,7 +292,7 @@ TEST_F(OptionPages, DeletedBookingCirclesLeaveTheStoredList)
 TEST_F(OptionPages, BookingCirclesAreAddedAndEditedInTheirDialog)
 {
     GetOptions().Buchhaltung()->SetBuchungskreisValues(u"1:\"RE\",\"1000\""_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     TfrmEinstellungen &dlg = Open();
     auto *page = Show<TfmEnBuchhaltungBuchungskreis>(u"Buchungskreise"_s);
     TtiVTListView *list = page->fmBuchungskreis->vlvList;

@@ -1,4 +1,5 @@
 #include "LayoutCheck.h"
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 #include "UserActions.h"
 
@@ -110,7 +111,7 @@ TEST_F(Ersteinrichtung, ShowsNothingWhenATableHasRows)
 
 TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const bool ok = runWizard([&](TfrmErsteinrichtung &wizard) {
         EXPECT_EQ(wizard.windowTitle(), u"Ersteinrichtung Lenzora"_s);
         EXPECT_FALSE(wizard.FinishButton->isEnabled());
@@ -219,7 +220,7 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
 
 TEST_F(Ersteinrichtung, DefaultsStoreEveryClassAndBothTrainingTypes)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         click(wizard.BackButton); // back and forth keeps the pages
@@ -239,7 +240,7 @@ TEST_F(Ersteinrichtung, DefaultsStoreEveryClassAndBothTrainingTypes)
 
 TEST_F(Ersteinrichtung, UntickedPagesAreNeitherCheckedNorSaved)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         auto *theorie = page<TfmEETheoriethemen>(wizard, SeiteTheorie);
@@ -260,7 +261,7 @@ TEST_F(Ersteinrichtung, UntickedPagesAreNeitherCheckedNorSaved)
 
 TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
         passAdminPage(wizard);
         click(wizard.NextButton);
@@ -278,8 +279,9 @@ TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
 TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
 {
     QList<int> answers { mrNo, mrYes };
-    ScopedMessagePresenter messages([&](const MessageRequest &r) {
-        EXPECT_EQ(r.DefaultButton, mrYes);
+    // cancelling discards what was entered: No is the default
+    TQuestionAnswers messages([&](const MessageRequest &r) {
+        EXPECT_EQ(r.DefaultButton, mrNo);
         return answers.takeFirst();
     });
     EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
@@ -302,7 +304,7 @@ TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
 
 TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentity)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
         click(wizard.NextButton);
         ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteFahrschule);
@@ -356,7 +358,7 @@ TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentit
 // An installation of an earlier build, whose school has no name, is asked at the start.
 TEST_F(Ersteinrichtung, AnInstallationWithoutItsNameIsAskedUntilItGivesOne)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     int shown = 0;
     {
         ScopedModalPresenter presenter([&](QDialog &dialog) {

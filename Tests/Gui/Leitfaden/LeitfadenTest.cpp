@@ -10,6 +10,7 @@
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_LeitfadenLayout.h"
 #include "Models/u_MainBOM.h"
+#include "QuestionDefaults.h"
 
 #include <QTreeWidget>
 
@@ -97,7 +98,7 @@ protected:
 TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
 {
     InstallStandardBerichte();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     QString oid;
     openList<TfrmLeitfadenVorlageList>(u"btnLeitfaden_Vorlage"_s, [&](TfrmLeitfadenVorlageList &list) {
         EXPECT_EQ(list.windowTitle(), u"Übersicht Leitfaden"_s);
@@ -228,7 +229,7 @@ TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
         a.SetAusbildungsartOID(Art);
         a.SetKlassenBeantragt(1 << KlasseB);
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
         ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
         ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);

@@ -1,6 +1,8 @@
 // The notes module as a user reaches it through the side bar, and its note editor, on a
 // real database.
+#include "KeyboardActions.h"
 #include "LayoutCheck.h"
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 #include "UserActions.h"
 
@@ -168,7 +170,7 @@ TEST_F(NotizenDB, ANoteWithBoldTextAListAndALinkRoundTripsUnchanged)
 
     // Shown again after another module: read from the database, opened, confirmed unchanged.
     {
-        ScopedMessagePresenter notBuilt([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers notBuilt([](const MessageRequest &) { return mrOk; });
         form->SideBarItemClick(0);
     }
     form->SideBarItemClick(NotizenTag);
@@ -183,6 +185,28 @@ TEST_F(NotizenDB, ANoteWithBoldTextAListAndALinkRoundTripsUnchanged)
     });
     EXPECT_EQ(Scalar(u"select NOTIZTEXT from NOTIZ"_s), stored);
     EXPECT_EQ(Scalar(u"select GEAENDERT_AM from NOTIZ"_s), geaendert);
+}
+
+// Return in the font-size box applies the size; it does not reach "&Ok" and save the note.
+TEST_F(NotizenDB, ReturnInTheFontSizeBoxSizesTheTextAndKeepsTheEditorOpen)
+{
+    TfrmNotizen *module = openNotizen();
+    ASSERT_NE(module, nullptr);
+    TQuestionAnswers messages([](const MessageRequest &r) { return r.DefaultButton; });
+    runEditor(module->fmNotizen, module->fmNotizen->actAddListItem, [](TfrmNotiz &d) {
+        MakeActive(&d);
+        Type(u"Elternabend"_s);
+        QTest::mouseClick(d.RichText->viewport(), Qt::LeftButton);
+        Type(u"Text"_s);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(d.tbRichText->cbFontSize, Qt::LeftButton);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type(u"18"_s);
+        Press(Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible()) << "Return closed the editor";
+        EXPECT_EQ(d.RichText->currentCharFormat().fontPointSize(), 18);
+    });
+    EXPECT_EQ(Count(u"NOTIZ"_s), 0);
 }
 
 TEST_F(NotizenDB, EditingSetsTheChangeTimeThatTheListShows)
@@ -269,7 +293,7 @@ TEST_F(NotizenDB, SearchSelectsEverySubjectWithTheTextAndDeletesThemAtOnce)
     module->edtSuchbegriff->lineEdit()->setText(u"mai"_s);
     module->tbtnSuche->click();
 
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     module->fmNotizen->UpdateActions();
     module->fmNotizen->actDeleteListItem->Execute();
     EXPECT_EQ(Texts(messages), QStringList { u"Sind Sie sicher, dass Sie die 3 Einträge löschen wollen?"_s });
@@ -311,7 +335,7 @@ TEST_F(NotizenDB, ASubjectIsNeeded)
 {
     TfrmNotizen *module = openNotizen();
     ASSERT_NE(module, nullptr);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     runEditor(module->fmNotizen, module->fmNotizen->actAddListItem, [&messages](TfrmNotiz &d) {
         typeText(d.RichText, u"Text ohne Betreff"_s);
         d.btnOk->click();
@@ -342,7 +366,7 @@ TEST_F(NotizenDB, AFailedSaveOfANewNoteOpensTheEditorAgainWithTheInput)
     TfrmNotizen *module = openNotizen();
     ASSERT_NE(module, nullptr);
     TtiVTListView *list = module->fmNotizen->vlvList;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     for (const bool retry : { false, true }) {
         SCOPED_TRACE(retry ? "confirmed again" : "cancelled");
         int shown = 0;

@@ -1,6 +1,8 @@
 // Booking the planned lessons of a day from the open-lessons list through the overview,
 // a booking that fails in its last statement, and the instructor's daily record.
+#include "KeyboardActions.h"
 #include "PlanungTestSupport.h"
+#include "QuestionDefaults.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
 
@@ -102,7 +104,7 @@ protected:
 TEST_F(FahrstundeBuchenGui, TheOpenDayIsBookedThroughTheOverviewAndLeavesTheList)
 {
     planDay();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     int offenRows = -1, overviewRows = -1;
     QString overviewCounts, countsAfter, caption;
     openMenu(u"btnPlanung_FahrstundeOffenList"_s, [&](QDialog &dialog) {
@@ -159,13 +161,51 @@ TEST_F(FahrstundeBuchenGui, TheOpenDayIsBookedThroughTheOverviewAndLeavesTheList
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
 
+// Enter opens the booking from an instructor row only; on a day, in a date field or in the
+// booking's lists it presses no button, so nothing is booked by a stray Enter.
+TEST_F(FahrstundeBuchenGui, EnterOpensTheBookingFromAnInstructorRowAndBooksNothingElsewhere)
+{
+    planDay();
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    QStringList opened;
+    openMenu(u"btnPlanung_FahrstundeOffenList"_s, [&](QDialog &dialog) {
+        opened << QString::fromLatin1(dialog.metaObject()->className());
+        MakeActive(&dialog);
+        if (auto *offen = qobject_cast<TfrmPlanFahrstundeOffenList *>(&dialog)) {
+            TabTo(offen->edtFilterStartdatum);
+            Press(Qt::Key_Return);
+            EXPECT_EQ(opened.size(), 1) << "Enter in the date field opened something";
+            TabTo(offen->vlvList);
+            Press(Qt::Key_Return);
+            EXPECT_EQ(opened.size(), 3);
+        } else if (auto *overview = qobject_cast<TfrmPlanFahrstundeBuchenList *>(&dialog)) {
+            TabTo(overview->vlvDatum);
+            Press(Qt::Key_Return);
+            EXPECT_EQ(opened.size(), 2) << "Enter on a day booked";
+            TabTo(overview->vlvList);
+            Press(Qt::Key_Return);
+            EXPECT_EQ(opened.size(), 3);
+        } else if (auto *buchen = qobject_cast<TfrmPlanFahrstundeBuchen *>(&dialog)) {
+            TabTo(buchen->vlvPlanung);
+            Press(Qt::Key_Return);
+            EXPECT_TRUE(buchen->isVisible()) << "Enter in the plan booked the day";
+        }
+    });
+    EXPECT_EQ(opened,
+        (QStringList { u"TfrmPlanFahrstundeOffenList"_s, u"TfrmPlanFahrstundeBuchenList"_s,
+            u"TfrmPlanFahrstundeBuchen"_s }));
+    EXPECT_EQ(count(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"0"_s);
+    EXPECT_EQ(count(u"select count(*) from PLANUNG where ITEMSTATUS <> 'O'"_s), u"0"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
 TEST_F(FahrstundeBuchenGui, AFailureInTheLastStatementBooksNothing)
 {
     planDay();
     Exec(u"create exception E_GESPERRT 'Kostenposten gesperrt'"_s);
     Exec(
         u"create trigger KOSTEN_GESPERRT for KOSTENPOSTEN before insert as begin exception E_GESPERRT; end"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     bool stayedOpen = false;
     openMenu(u"btnPlanung_FahrstundeBuchenList"_s, [&](QDialog &dialog) {
         if (auto *overview = qobject_cast<TfrmPlanFahrstundeBuchenList *>(&dialog)) {
@@ -192,7 +232,7 @@ TEST_F(FahrstundeBuchenGui, TheDailyRecordListsAndPrintsTheLinesOfTheDay)
 {
     InstallStandardBerichte();
     planDay();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     QStringList zeilen;
     openMenu(u"btnPlanung_Tagesnachweis"_s, [&](QDialog &dialog) {
         if (auto *list = qobject_cast<TfrmTagesnachweisList *>(&dialog)) {
@@ -247,7 +287,7 @@ TEST_F(FahrstundeBuchenGui, ADayAboveTheMaximumAsksBeforePrinting)
     }
     plan.Save();
     QList<int> answers { mrNo, mrYes };
-    ScopedMessagePresenter messages([&](const MessageRequest &) { return answers.takeFirst(); });
+    TQuestionAnswers messages([&](const MessageRequest &) { return answers.takeFirst(); });
     int shownAfterNo = -1;
     openMenu(u"btnPlanung_Tagesnachweis"_s, [&](QDialog &dialog) {
         if (auto *list = qobject_cast<TfrmTagesnachweisList *>(&dialog)) {
@@ -290,7 +330,7 @@ TEST_F(FahrstundeBuchenGui, HeldRowsAreAddedAndEditedByHandWithTheirOverlapCheck
         recorded.SetDauer(90);
         recorded.Save();
     }
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const auto fill = [](TfrmPlanFahrstundeFahrstunde &dlg, const QString &schueler, int hour, int dauer) {
         // "-" leaves the new row without training (and so without vehicles), "" keeps it
         if (schueler != u"-"_s && !schueler.isEmpty())

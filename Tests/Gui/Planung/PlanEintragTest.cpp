@@ -1,6 +1,7 @@
 // The entries of a plan beyond placing them: theory lessons, remarks, the edit dialog and
 // the read-only plan.
 #include "PlanungTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Core/u_LetterFilterManager.h"
 #include "Gui/Customs/cxTIEdits.h"
@@ -43,7 +44,7 @@ protected:
 TEST_F(EintragGui, TheoryLessonsBlockTheirInstructor)
 {
     const QString thema = store<TTheoriethema>([](TTheoriethema &t) { t.SetThema(u"Vorfahrt"_s); });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         EXPECT_EQ(plan.vlvTheoriethema->RowCount(), 1);
         const QString topic = QString::fromUtf16(PlanDragTheoriethema);
@@ -65,7 +66,7 @@ TEST_F(EintragGui, TheoryLessonsBlockTheirInstructor)
 TEST_F(EintragGui, RemarksShowInTheBalloonAndAreSavedWithThePlan)
 {
     const QString bemerkung = u"Abholung am Bahnhof, bitte pünktlich sein - Brille nicht vergessen."_s;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
         plan.btnTake->click();
@@ -110,7 +111,7 @@ TEST_F(EintragGui, EditingAnEntryIsRefusedWhenItDoubleBooks)
         f.SetKennzeichen(u"WÜ-L 200"_s);
         f.SetKlassen(1 << KlasseB);
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         plan.Planner->SetTopRow(24);
         ASSERT_TRUE(user.dropTraining(Anna, 0, 360)); // 06:00, before the clock's 07:30
@@ -232,7 +233,7 @@ TEST_F(EintragGui, EntriesOfThePresetVehicleStandOut)
         f.SetKlassen(1 << 4); // class A only
     });
     const TPlanungFarbenSettings &farben = *GetOptions().Planung()->Farben();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
         TPlannerItem *anna = user.itemAt(0, 600);

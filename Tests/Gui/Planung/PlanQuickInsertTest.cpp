@@ -1,4 +1,5 @@
 #include "PlanungTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
 #include "Gui/Planung/frm_TPlanFahrlehrerQuickInsert.h"
@@ -87,7 +88,7 @@ TEST_F(QuickInsertGui, DayPlanTakesTheConfirmedEntryUnlessItDoubleBooks)
             1 },
         { "free from 11:45", Ben, 2, 0, 90, false, {}, 2 },
     };
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     OpenPlan<
         TfrmTPlanFahrlehrer>(u"btnTagesplan_Fahrlehrer"_s, [&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         for (const auto &c : cases) {
@@ -140,7 +141,7 @@ TEST_F(QuickInsertGui, WeekPlanKeepsTheEntryInItsCalendarWeek)
         { "the Sunday of the week passes and is dropped", u"20.12.2026"_s, true, 1 },
         { "the next week is refused", u"21.12.2026"_s, false, 1 },
     };
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     OpenPlan<TfrmWPlanFahrlehrer>(
         u"btnWochenplan_Fahrlehrer"_s, [&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
             EXPECT_EQ(plan.PlanData()->StartDatum(), EncodeDate(2026, 12, 14));

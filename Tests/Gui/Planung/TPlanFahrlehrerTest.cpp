@@ -1,4 +1,5 @@
 #include "PlanungTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
 #include "Gui/Planung/u_PlanungPickers.h"
@@ -26,7 +27,7 @@ protected:
 // Drop, refuse a double booking of the vehicle, move, resize, save and read back.
 TEST_F(TagesplanGui, PlansLessonsByDragAndDropAndSavesThem)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         EXPECT_EQ(plan.Planner->HeaderCaptions().mid(1).size(), 2) << "the inactive instructor has no column";
         EXPECT_EQ(plan.vlvAusbildung->RowCount(), 2);
@@ -91,7 +92,7 @@ TEST_F(TagesplanGui, DeletingAnEntryRemovesItsRowAtOnce)
         SCOPED_TRACE(c.name);
         Exec(u"delete from PLANUNG"_s);
         GetOptions().Planung()->SetAskLoescheFahrstunde(c.ask);
-        ScopedMessagePresenter messages([&](const MessageRequest &) { return c.answer; });
+        TQuestionAnswers messages([&](const MessageRequest &) { return c.answer; });
         openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
             ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
             plan.btnTake->click();
@@ -113,7 +114,7 @@ TEST_F(TagesplanGui, AnotherDayAsksToSaveUnsavedEntries)
     for (const int answer : { mrNo, mrYes }) {
         SCOPED_TRACE(answer);
         Exec(u"delete from PLANUNG"_s);
-        ScopedMessagePresenter messages([&](const MessageRequest &) { return answer; });
+        TQuestionAnswers messages([&](const MessageRequest &) { return answer; });
         openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
             ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
             TypeInto(plan.edtDatum, u"15.12.2026"_s);
@@ -132,7 +133,7 @@ TEST_F(TagesplanGui, AnotherDayAsksToSaveUnsavedEntries)
 // message, nothing of it is written and the plan stays unsaved.
 TEST_F(TagesplanGui, ARefusedSaveKeepsThePlanUnsaved)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
         ASSERT_TRUE(user.dropTraining(Ben, 1, 720));
@@ -202,7 +203,7 @@ TEST_F(TagesplanGui, AFailedSaveAfterJaKeepsThePlanWhereItWas)
 // Closing the window by its frame asks to save as "Schließen" does.
 TEST_F(TagesplanGui, ClosingTheWindowAsksToSave)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openDayPlan([&](TfrmTPlanFahrlehrer &plan, TPlanUser &user) {
         ASSERT_TRUE(user.dropTraining(Anna, 0, 600));
         plan.close();

@@ -8,6 +8,7 @@
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
+#include "QuestionDefaults.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -127,7 +128,7 @@ protected:
 
 TEST_F(Theorieunterricht, ALessonForSeveralParticipantsIsStoredOncePerTrainingAndChangedToMatch)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openList<TfrmTheorieunterrichtList>(
         u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
             EXPECT_EQ(list.windowTitle(), u"Übersicht Theorieunterricht"_s);
@@ -185,7 +186,7 @@ TEST_F(Theorieunterricht, ALessonForSeveralParticipantsIsStoredOncePerTrainingAn
 
 TEST_F(Theorieunterricht, TheTopicFiltersParticipantsAndInstructorsAndOkNeedsACheckedParticipant)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmTheorieunterrichtList>(
         u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
             enterLesson(list);
@@ -277,7 +278,7 @@ TEST_F(Theorieunterricht, OkLeavesTheRowOfATrainingNoLongerListed)
 
 TEST_F(Theorieunterricht, AFailedSaveWritesNoParticipantAndKeepsTheDialogOpen)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmTheorieunterrichtList>(
         u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
             withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
@@ -304,7 +305,7 @@ TEST_F(Theorieunterricht, AFailedSaveWritesNoParticipantAndKeepsTheDialogOpen)
 
 TEST_F(Theorieunterricht, ANewLessonOutsideThePeriodIsStoredButNotListed)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmTheorieunterrichtList>(
         u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
             withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
@@ -326,7 +327,7 @@ TEST_F(Theorieunterricht, ANewLessonOutsideThePeriodIsStoredButNotListed)
 TEST_F(Theorieunterricht, PrintsTheAttendanceListAndTheLessonList)
 {
     InstallStandardBerichte();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmTheorieunterrichtList>(
         u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
             withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },

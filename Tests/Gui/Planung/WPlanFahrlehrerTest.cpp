@@ -1,4 +1,5 @@
 #include "PlanungTestSupport.h"
+#include "QuestionDefaults.h"
 
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Planung/u_PlanungPickers.h"
@@ -46,7 +47,7 @@ protected:
 // another day takes that day, and is saved and shown there again.
 TEST_F(WochenplanGui, PlansTheWeekOfOneInstructor)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
         chooseWeekOf(plan, QDate(2026, 12, 20)); // a Sunday
         EXPECT_EQ(plan.PlanData()->StartDatum(), EncodeDate(2026, 12, 21));
@@ -101,7 +102,7 @@ TEST_F(WochenplanGui, BranchAndWeekChoice)
     entry(Fahrschule, EncodeDate(2026, 12, 20), 10); // the Sunday
     entry(filiale, EncodeDate(2026, 12, 15), 9);
     FModule->Cached<TFahrschuleList>()->AddBranch(filiale, u"Filiale Nord"_s); // as an import adds it
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openWeekPlan([&](TfrmWPlanFahrlehrer &plan, TPlanUser &user) {
         chooseFahrlehrer(plan, Mueller);
         const QString week = plan.PopupEdit->Text();

@@ -1,6 +1,7 @@
 // The main window on a database whose standard reports are older than the package beside
 // the program: the start offers the update, installs the package, and the next start offers
 // nothing.
+#include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 
 #include "DataModules/dm_Report.h"
@@ -47,7 +48,7 @@ protected:
             login->edtLoginName->SetText(u"Start123"_s);
             login->btnOk->click();
         });
-        ScopedMessagePresenter messages([&shown](const MessageRequest &r) {
+        TQuestionAnswers messages([&shown](const MessageRequest &r) {
             shown << r.Text;
             return r.Text.contains(UpdateQuestion) ? mrYes : mrNo;
         });

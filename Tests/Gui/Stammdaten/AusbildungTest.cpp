@@ -19,6 +19,7 @@
 #include "Models/u_ViewSucheFahrschueler.h"
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/ObjectListView.h"
+#include "QuestionDefaults.h"
 
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -103,7 +104,7 @@ protected:
 TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
 {
     const QString eva = fahrschueler(u"Engel"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         EXPECT_TRUE(d.lcbFahrschueler->isEnabled());
         EXPECT_FALSE(d.btnUnlock->isChecked());
@@ -136,7 +137,7 @@ TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
 TEST_F(AusbildungDialog, TypeAndPriceListPickedByMouseAreSaved)
 {
     const QString eva = fahrschueler(u"Engel"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         ShowActive(&d);
         PickByMouse(d.lcbFahrschueler->Combo(), u"Engel"_s);
@@ -211,7 +212,7 @@ TEST_F(AusbildungDialog, APrerequisiteIsMetByAClassAppliedForOrAlreadyHeld)
 TEST_F(AusbildungDialog, AnInactiveNewTrainingOffersToSetTheLearnerPassive)
 {
     const QString eva = fahrschueler(u"Engel"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, eva);
         check(d, fskB);
@@ -251,7 +252,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
         const QString &eva = learners.at(i);
         Exec(u"create trigger SPERRE for %1 before %2 as begin exception E_GESPERRT; end"_s.arg(
             QLatin1String(c.table), QLatin1String(c.event)));
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
         newTraining([&](TfrmAusbildung &d) {
             fillRequired(d, eva);
             check(d, fskB);
@@ -271,7 +272,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
         Exec(u"drop trigger SPERRE"_s);
     }
     // without a refusal all three rows are written
-    ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers yes([](const MessageRequest &) { return mrYes; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, learners.first());
         check(d, fskB);
@@ -288,7 +289,7 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
 
 TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountAndChosen)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     QString chosen;
     newTraining([&](TfrmAusbildung &d) {
         EXPECT_TRUE(d.btnFahrschuelerHinzufuegen->isEnabled());
@@ -325,7 +326,7 @@ TEST_F(AusbildungDialog, AFormerLearnerFoundBySearchIsChosenAndStored)
         f.SetNachname(u"Zöllner"_s);
         f.SetAktiv(false);
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         EXPECT_TRUE(d.btnFahrschuelerSuchen->isEnabled());
         EXPECT_EQ(d.btnFahrschuelerSuchen->toolTip(), u"Fahrschüler in Stammdaten suchen"_s);
@@ -472,7 +473,7 @@ TEST_F(AusbildungFormulare, ThePageOffersTheTemplatesOfTheTrainingType)
 TEST_F(AusbildungFormulare, ATemplateListThatCannotBeReadIsShownAndPrintsNothing)
 {
     Exec(u"alter table BERICHT alter column NAME to NAME_ALT"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     newTraining([&](TfrmAusbildung &d) {
         fillRequired(d, Zoe);
         check(d, fskB);
@@ -575,7 +576,7 @@ TEST_F(AusbildungFormulare, WithoutClassesTheQuestionDecides)
     } cases[] = { { "No prints nothing", mrNo, false }, { "Yes prints the form", mrYes, true } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMessagePresenter messages([&](const MessageRequest &) { return c.answer; });
+        TQuestionAnswers messages([&](const MessageRequest &) { return c.answer; });
         QString text;
         newTraining([&](TfrmAusbildung &d) {
             text = printContract(d, {});
@@ -605,7 +606,7 @@ TEST_F(AusbildungFormulare, MoreThanTwoClassesAreChosenInAuswahlKlassen)
         { "B and A chosen",
             [](TfrmAusbildungAuswahlKlassen &k) {
                 ASSERT_EQ(k.cbKlasse1->ItemCount(), 3); // A, B and BE applied for
-                ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+                TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
                 k.btnOk->Click();
                 ASSERT_EQ(Texts(messages).size(), 1);
                 EXPECT_TRUE(

@@ -14,6 +14,7 @@
 #include "Models/u_KontoBOM.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
 #include "Models/u_MainBOM.h"
+#include "QuestionDefaults.h"
 
 #include <QLineEdit>
 
@@ -62,7 +63,7 @@ protected:
 
 TEST_F(FahrschuelerLists, NewLearnerNeedsALastNameAndGetsItsAccount)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openLearners([&](TfrmFahrschuelerList &list) {
         EXPECT_EQ(list.windowTitle(), u"Übersicht Fahrschüler"_s);
         const int shown = withDialog<TfrmFahrschueler>([&] { list.actAddItem->Execute(); },
@@ -163,7 +164,7 @@ TEST_F(FahrschuelerLists, DeletingAsksEveryQuestionFirstAndTakesTrainingsAndAcco
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        TQuestionAnswers messages([&](const MessageRequest &r) {
             return r.Text.startsWith(u"Es wurde(n) 1 Ausbildung(en) ohne Daten gefunden."_s)
                 ? c.answerTrainings
                 : c.answerLearner;
@@ -219,7 +220,7 @@ TEST_F(FahrschuelerLists, ALearnerWithATrainingThatHoldsDataIsNotDeleted)
         const auto &c = cases[i];
         SCOPED_TRACE(c.name);
         const auto &[ben, mitDaten] = learners.at(i);
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
         openLearners([&](TfrmFahrschuelerList &list) {
             list.vlvList->SelectByOID(ben, false);
             list.actDeleteItem->Execute();
@@ -242,7 +243,7 @@ TEST_F(FahrschuelerLists, AFailureInTheLastDeleteLeavesLearnerTrainingsAndAccoun
     const QString leer = ausbildung(cem, 0);
     Exec(u"create exception E_KONTO_GESPERRT 'Konto gesperrt'"_s);
     Exec(u"create trigger KONTO_GESPERRT for KONTO before delete as begin exception E_KONTO_GESPERRT; end"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openLearners([&](TfrmFahrschuelerList &list) {
         list.vlvList->SelectByOID(cem, false);
         list.actDeleteItem->Execute();
@@ -338,7 +339,7 @@ TEST_F(FahrschuelerLists, PostcodePlaceNationalityAndOccupationOfferTheirListsAn
     // the answers of "Eintrag Postleitzahl" in turn: OK, then Cancel
     QList<bool> ok { true, false };
     QStringList prefilled;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openLearners([&](TfrmFahrschuelerList &list) {
         ScopedModalPresenter dialogs([&](QDialog &dialog) {
             if (auto *eintrag = qobject_cast<TfrmLkpPostleitzahl *>(&dialog)) {

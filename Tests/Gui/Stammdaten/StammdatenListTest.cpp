@@ -26,6 +26,7 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_MandantBOM.h"
 #include "Platform/Persistence/Visitor.h"
+#include "QuestionDefaults.h"
 
 #include <QMenu>
 
@@ -73,7 +74,7 @@ TEST_F(StammdatenLists, InstructorIsAddedOnlyWithNameAndClassesAndCancelStoresNo
         EXPECT_EQ(Count(u"FAHRLEHRER"_s), 0);
         EXPECT_EQ(list.vlvList->RowCount(), 0);
 
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         const int shown = withDialog<TfrmFahrlehrer>(add, [&](TfrmFahrlehrer &d) {
             EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
             SaveShot(&d, u"Fahrlehrer"_s);
@@ -127,7 +128,7 @@ TEST_F(StammdatenLists, GuardedDeletionsAreRefusedWithTheirMessage)
     const QString genutzt = store<TAusbildungsart>([](TAusbildungsart &a) { a.SetName(u"Normal"_s); });
     const QString frei = store<TAusbildungsart>([](TAusbildungsart &a) { a.SetName(u"B17"_s); });
     store<TAusbildung>([&](TAusbildung &a) { a.SetAusbildungsartOID(genutzt); });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openList<TfrmAusbildungsartList>(u"btnExtras_AusbildungsartList"_s, [&](TfrmAusbildungsartList &list) {
         EXPECT_FALSE(list.actPrintPreview->isVisible());
         list.vlvList->SelectByOID(genutzt, false);
@@ -149,7 +150,7 @@ TEST_F(StammdatenLists, GuardedDeletionsAreRefusedWithTheirMessage)
 TEST_F(StammdatenLists, TrainingTypeNeedsANameAndChoosesItsContract)
 {
     InstallStandardBerichte();
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmAusbildungsartList>(u"btnExtras_AusbildungsartList"_s, [&](TfrmAusbildungsartList &list) {
         withDialog<TfrmAusbildungsart>([&] { list.actAddItem->Execute(); },
             [&](TfrmAusbildungsart &d) {
@@ -187,7 +188,7 @@ TEST_F(StammdatenLists, BranchListEditsOnlyContactDataAndOffersNeitherAddingNorD
         EXPECT_TRUE(list.actEditItem->isVisible());
         list.vlvList->SelectByOID(zentrale, false);
         ASSERT_EQ(list.vlvList->FocusedOID(), zentrale);
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         const int shown = withDialog<TfrmFahrschule>([&] { list.actEditItem->Execute(); },
             [&](TfrmFahrschule &d) {
                 EXPECT_FALSE(d.edtName->isEnabled());
@@ -208,7 +209,7 @@ TEST_F(StammdatenLists, NewVehicleGetsTheNextIndexNumberAndNeedsOnlyADesignation
         f.SetBezeichnung(u"Golf"_s);
         f.SetIdxNummer(7);
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmFahrzeugList>(u"btnStammdaten_Fahrzeuge"_s, [&](TfrmFahrzeugList &list) {
         withDialog<TfrmFahrzeug>([&] { list.actAddItem->Execute(); },
             [&](TfrmFahrzeug &d) {
@@ -226,7 +227,7 @@ TEST_F(StammdatenLists, NewVehicleGetsTheNextIndexNumberAndNeedsOnlyADesignation
 TEST_F(StammdatenLists, RefusedSaveShowsItsMessageKeepsTheInputAndCancelRestores)
 {
     const QString golf = store<TFahrzeug>([](TFahrzeug &f) { f.SetBezeichnung(u"Golf"_s); });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmFahrzeugList>(u"btnStammdaten_Fahrzeuge"_s, [&](TfrmFahrzeugList &list) {
         // another workstation changes the row after the list read it
         Exec(u"update FAHRZEUG set HERSTELLER = 'VW' where OID = :P1"_s, { golf });

@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "StammdatenTestSupport.h"
 
 #include "Core/u_Options.h"
@@ -103,7 +104,7 @@ TEST_F(TheoriethemaList, ShowsStoredTopicsFirstAndTheCurriculumsTopicsOfTheOptio
 
 TEST_F(TheoriethemaList, NewTopicNeedsATitleAndClassesForClassSpecificMaterial)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<TfrmTheoriethemaList>(u"btnStammdaten_Theoriethemen"_s, [&](TfrmTheoriethemaList &list) {
         const int opened = withDialog<TfrmTheoriethema>([&] { list.actAddItem->Execute(); },
             [&](TfrmTheoriethema &d) {
@@ -139,7 +140,7 @@ TEST_F(TheoriethemaList, NewTopicNeedsATitleAndClassesForClassSpecificMaterial)
 TEST_F(TheoriethemaList, ChoosingBasicMaterialClearsTheClasses)
 {
     const QString oid = thema(u"Bremsen"_s, KlassenCundCE, 5);
-    ScopedMessagePresenter messages([](const MessageRequest &m) {
+    TQuestionAnswers messages([](const MessageRequest &m) {
         ADD_FAILURE() << m.Text.toStdString();
         return mrOk;
     });

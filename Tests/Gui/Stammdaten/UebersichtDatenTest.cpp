@@ -1,6 +1,8 @@
 // The learner overview's page "Allgemeine Daten" as the user reaches it through the side
 // bar, on a real database: what it shows, the training and learner dialogs it opens, and
 // the deletion of a training with its details.
+#include "KeyboardActions.h"
+#include "QuestionDefaults.h"
 #include "StammdatenTestSupport.h"
 
 #include "Core/u_Options.h"
@@ -97,12 +99,58 @@ TEST_F(UebersichtDaten, DeletingATrainingWithDataWarnsAndTakesItsDetailsAlong)
     Exec(
         u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, KLASSE, DAUER) values ('00000000000000P1', :P1, 5, 45)"_s,
         { Ausbildung });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openPage([&](TfmUebersichtDaten &page) { page.btnDeleteAusbildung->Click(); });
     ASSERT_EQ(Texts(messages).size(), 2);
     EXPECT_TRUE(Texts(messages).at(1).startsWith(u"Die Ausbildung hat Daten."_s));
     EXPECT_EQ(Count(u"AUSBILDUNG"_s), 0);
     EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 0);
+}
+
+// Enter on either question of "Ausbildung löschen", in a real message box, answers "Nein":
+// the training and its lessons stay.
+TEST_F(UebersichtDaten, EnterOnTheDeleteQuestionsDeletesNothing)
+{
+    Exec(
+        u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, KLASSE, DAUER) values ('00000000000000P1', :P1, 5, 45)"_s,
+        { Ausbildung });
+    const struct
+    {
+        const char *name;
+        bool confirmation; // the general question comes first
+        QString asked;
+    } cases[] = {
+        { "confirmation", true, u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s },
+        { "warning with the data", false, u"Die Ausbildung hat Daten."_s },
+    };
+    TfrmMain main;
+    ShowStartedMainWindow(main);
+    TabTo(main.SideBar); // the overview, second entry of the side bar
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    auto *overview = qobject_cast<TfrmUebersicht *>(main.CurrentModule());
+    ASSERT_TRUE(overview);
+    overview->vlvAusbildung->SelectByOID(Ausbildung, false);
+    TabTo(overview->vlvAusbildung);
+    Press(Qt::Key_Return);
+    TabTo(overview->PageButtons().at(0));
+    Press(Qt::Key_Space);
+    auto *page = overview->findChild<TfmUebersichtDaten *>();
+    ASSERT_TRUE(page);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GetOptions().Confirmation().AskBeforeDelete = c.confirmation;
+        TMessageBoxKeys enter(Qt::Key_Return);
+        MakeActive(&main); // back from the last box, as the window manager does
+        TabTo(page->btnDeleteAusbildung);
+        Press(Qt::Key_Space);
+        ASSERT_EQ(enter.Texts.size(), 1);
+        EXPECT_TRUE(enter.Texts.first().startsWith(c.asked)) << enter.Texts.first().toStdString();
+        EXPECT_EQ(Count(u"AUSBILDUNG"_s), 1);
+        EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 1);
+    }
+    GetOptions().Confirmation().AskBeforeDelete = true;
 }
 
 // What "Ausbildung löschen" warns about, each warning with "Nein" preselected: a training with
@@ -148,7 +196,7 @@ TEST_F(UebersichtDaten, DeletingWarnsOfWhatTheTrainingHolds)
         const auto &c = cases[i];
         SCOPED_TRACE(c.name);
         Ausbildung = trainings.at(i);
-        ScopedMessagePresenter messages([](const MessageRequest &r) {
+        TQuestionAnswers messages([](const MessageRequest &r) {
             if (r.Icon == mtWarning)
                 EXPECT_EQ(r.DefaultButton, mrNo) << r.Text.toStdString();
             return int(mrYes);

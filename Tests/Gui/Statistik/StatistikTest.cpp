@@ -1,4 +1,6 @@
 // The statistics module as a user reaches it through the side bar, on a real database.
+#include "KeyboardActions.h"
+#include "QuestionDefaults.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
 #include "ShellTestSupport.h"
@@ -171,7 +173,7 @@ protected:
     std::unique_ptr<TfrmMain> form;
     TFbDatabase FConnection;
     /// Every message box, answered with OK.
-    ScopedMessagePresenter messages { [](const MessageRequest &) { return mrOk; } };
+    TQuestionAnswers messages { [](const MessageRequest &) { return mrOk; } };
 };
 
 // A table wider than the page continues on further pages with its row captions; no column
@@ -261,6 +263,51 @@ TEST_F(StatistikDB, ExaminersAreCountedAndADateChangeRecomputesAtTheNextIdleMome
     EXPECT_EQ(module->ActiveStatistik(), frame);
     EXPECT_EQ(&frame->Preview->Report(), before);
     EXPECT_EQ(frame->Preview->PageCount(), pages);
+}
+
+// A date cleared and typed anew computes nothing until it is whole; a field left empty says
+// why nothing is computed, once.
+TEST_F(StatistikDB, ATypedDateComputesWhenItIsWholeOrTheFieldIsLeft)
+{
+    form = std::make_unique<TfrmMain>();
+    ShowStartedMainWindow(*form);
+    form->SideBarItemClick(StatistikTag);
+    auto *module = qobject_cast<TfrmStatistik *>(form->CurrentModule());
+    ASSERT_NE(module, nullptr);
+    choose(module, u"Statistik Fahrprüfer"_s);
+    auto *frame = qobject_cast<TfmStatistikFahrpruefer *>(module->ActiveStatistik());
+    ASSERT_NE(frame, nullptr);
+    auto *von = frame->findChild<TcxDateEdit *>(u"edtDatumVon"_s);
+    QTest::mouseClick(von->LineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(HasFocusIn(von));
+    const auto idle = [] {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    };
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_Delete);
+    idle();
+    int year, month, day;
+    DecodeDate(Today(), year, month, day);
+    const QString typed = u"01.01.%1"_s.arg(year);
+    for (int i = 0; i < typed.size(); ++i) {
+        Type(typed.mid(i, 1));
+        idle();
+        EXPECT_TRUE(messages.Requests().isEmpty()) << typed.left(i + 1).toStdString();
+        EXPECT_GT(frame->Preview->PageCount(), 0) << typed.left(i + 1).toStdString();
+    }
+    EXPECT_EQ(von->Date(), EncodeDate(year, 1, 1));
+    EXPECT_TRUE(previewText(frame).contains(u"Brückner, Jürgen  3  2  1  66,7 %"_s));
+
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_Delete);
+    idle();
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    Press(Qt::Key_Tab);
+    idle();
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests()[0].Text, u"Das Datum \"von\" befindet sich nicht im zulässigen Bereich."_s);
+    EXPECT_EQ(frame->Preview->PageCount(), 0);
 }
 
 TEST_F(StatistikDB, EveryStatisticComputesWithItsDefaultsOnAnEmptyPeriodOrSaysWhatIsMissing)

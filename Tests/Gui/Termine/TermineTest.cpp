@@ -1,6 +1,7 @@
 // The appointment and task modules as a user reaches them through the side bar, with
 // their dialogs, on a real database.
 #include "LayoutCheck.h"
+#include "QuestionDefaults.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
 #include "ShellTestSupport.h"
@@ -167,7 +168,7 @@ TEST_F(TermineDB, AnAppointmentIsCheckedAddedAndEditedAsAWholeDay)
     EXPECT_EQ(module->cbZeitraum->Text(), u"nächste Woche"_s);
     EXPECT_EQ(module->lblFooterText->text(), u"Anzahl der Einträge: 0"_s);
     TfmCustomListFrame *frame = module->fmTermine;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
 
     runDialog<TfrmTermin>(frame, frame->actAddListItem, [&messages](TfrmTermin &d) {
         EXPECT_EQ(d.windowTitle(), u"Termin"_s);
@@ -226,7 +227,7 @@ TEST_F(TermineDB, AnAppointmentTypedWithTheKeyboardIsStoredWithItsTimes)
     auto *module = open<TfrmTermine>(TermineTag);
     ASSERT_NE(module, nullptr);
     TfmCustomListFrame *frame = module->fmTermine;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     runDialog<TfrmTermin>(frame, frame->actAddListItem, [](TfrmTermin &d) {
         ShowActive(&d);
         TypeInto(d.edtBetreff, u"Fahrstunde Öztürk"_s);
@@ -249,7 +250,7 @@ TEST_F(TermineDB, AppointmentErrorsAreListedTogether)
 {
     auto *module = open<TfrmTermine>(TermineTag);
     ASSERT_NE(module, nullptr);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     runDialog<TfrmTermin>(module->fmTermine, module->fmTermine->actAddListItem, [&messages](TfrmTermin &d) {
         TypeInto(d.edtEndeDatum, u"30.06.2024"_s);
         LeaveEditor(d.edtEndeDatum);
@@ -318,7 +319,7 @@ TEST_F(TermineDB, ADoneTaskAsksBeforeItsChangesAreStored)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMessagePresenter messages([&c](const MessageRequest &) { return c.answer; });
+        TQuestionAnswers messages([&c](const MessageRequest &) { return c.answer; });
         runDialog<TfrmAufgabe>(frame, frame->actEditListItem, [&](TfrmAufgabe &d) {
             TypeInto(d.edtBetreff, u"Rechnung schreiben!"_s);
             d.btnOk->click();
@@ -337,7 +338,7 @@ TEST_F(TermineDB, ADoneTaskAsksBeforeItsChangesAreStored)
     EXPECT_EQ(Scalar(u"select GEAENDERT_AM from AUFGABE"_s).left(16), u"01.07.2024 09:30"_s);
 
     // Only unchecking "Erledigt" asks nothing.
-    ScopedMessagePresenter none([](const MessageRequest &) { return mrCancel; });
+    TQuestionAnswers none([](const MessageRequest &) { return mrCancel; });
     runDialog<TfrmAufgabe>(frame, frame->actEditListItem, [](TfrmAufgabe &d) {
         Toggle(d.chkErledigt);
         d.btnOk->click();
@@ -352,7 +353,7 @@ TEST_F(TermineDB, ANewTaskIsCheckedAndKeepsItsChangeTime)
     auto *module = open<TfrmAufgaben>(AufgabenTag);
     ASSERT_NE(module, nullptr);
     TfmCustomListFrame *frame = module->fmAufgaben;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     runDialog<TfrmAufgabe>(frame, frame->actAddListItem, [&messages](TfrmAufgabe &d) {
         EXPECT_EQ(d.windowTitle(), u"Aufgabe"_s);
         EXPECT_EQ(d.lblInfo->text(), u"Erstellt am: 01.07.2024"_s);
@@ -390,7 +391,7 @@ TEST_F(TermineDB, CheckingATaskMarksItDoneOrDeletesIt)
         << "overdue";
     EXPECT_NE(list->Model()->data(list->Model()->index(1, 1), Qt::BackgroundRole).value<QColor>(), rot);
 
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     clickCheck(list, 0, true); // the option is off: only done
     EXPECT_TRUE(messages.Requests().isEmpty());
     EXPECT_EQ(Scalar(u"select ERLEDIGT from AUFGABE where BETREFF = 'Offen'"_s), u"T"_s);
@@ -618,7 +619,7 @@ TEST_F(TermineDB, TheOverviewFollowsChangesOfTheModules)
 
     // Ticked off and deleted in the overview: gone in the tasks module as well.
     GetOptions().Fragen()->SetAskAufgabeLoeschenWennErledigt(true);
-    ScopedMessagePresenter yes([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers yes([](const MessageRequest &) { return mrYes; });
     clickCheck(uebersicht->vlvAufgaben, 0, true);
     EXPECT_EQ(Count(u"AUFGABE"_s), 0);
     EXPECT_EQ(uebersicht->vlvAufgaben->RowCount(), 0);
@@ -650,7 +651,7 @@ TEST_F(TermineDB, AFailedSaveOfANewEntryOpensItsDialogAgainWithTheInput)
         gTIPerMgr().ConnectDatabase(u"IBX"_s, { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s });
     };
     sperren(true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     auto *termine = open<TfrmTermine>(TermineTag);
     ASSERT_NE(termine, nullptr);
     auto *aufgaben = open<TfrmAufgaben>(AufgabenTag);
@@ -710,7 +711,7 @@ TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
     auto *module = open<TfrmTermine>(TermineTag);
     ASSERT_NE(module, nullptr);
     Exec(u"update TERMIN set BETREFF = 'Anderswo' where OID = :P1"_s, { oid }); // another workstation
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     TtiVTListView *list = module->fmTermine->vlvList;
     focusRow(list, 0);
     int shown = 0;

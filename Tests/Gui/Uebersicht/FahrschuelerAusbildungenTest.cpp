@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "Core/u_ObserverManager.h"
@@ -53,7 +54,7 @@ TEST_F(FahrschuelerAusbildungen, ListsEveryStoredTrainingAndLoadsAnInactiveOne)
     AddedObserver observer;
     ObserverManager().SubjectAusbildung()->AttachDialog(&observer);
     const auto detach = qScopeGuard([&] { ObserverManager().SubjectAusbildung()->DetachDialog(&observer); });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
 
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         auto &d = static_cast<TfrmFahrschuelerAusbildungen &>(dialog);

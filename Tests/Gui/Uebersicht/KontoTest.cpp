@@ -2,6 +2,7 @@
 // generated cost items in their groups, extra costs and credits, a new invoice that takes every
 // open item, the normal and the final invoice printed (PDF read back), the print date only after
 // a real print, and the account status.
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "DataModules/dm_Report.h"
@@ -195,7 +196,7 @@ TEST_F(Konto, GeneratesGroupsAndAddsExtraCostsAndCredits)
         { "an extra cost", u"Lehrmaterial"_s, u"25"_s, Cents(2500) },
         { "a credit entered negative", u"Gutschrift Rabatt"_s, u"-10"_s, Cents(-1000) },
     };
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ScopedModalPresenter presenter([&](QDialog &d) {
@@ -229,7 +230,7 @@ TEST_F(Konto, CreatesAnInvoiceAndPrintsItAsNormalAndFinalInvoice)
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
     const QString nummer = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     {
         ScopedModalPresenter presenter([&](QDialog &d) {
             auto &dlg = static_cast<TfrmUebersichtRechung &>(d);
@@ -284,7 +285,7 @@ TEST_F(Konto, PrintCopiesNeverOverwriteAnEarlierCopy)
     druckkopien.SetPrintCopiesFileNamePatternRechnung(u"<FSNachname>_<FSVorname>"_s);
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     {
         ScopedModalPresenter presenter(
             [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
@@ -319,7 +320,7 @@ TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->actWiederholungsbetrag->isVisible());
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtWiederholungsbetrag &>(d);
         EXPECT_EQ(dlg.cbPruefungen->Items(),
@@ -367,7 +368,7 @@ TEST_F(Konto, ALongExtraCostTemplatePickedByMouseBringsAmountAndRate)
     vorlage.Save();
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtZusatzkosten &>(d);
         QComboBox *combo = dlg.cbbBuchtext->Combo();
@@ -547,7 +548,7 @@ TEST_F(Konto, InvoiceListAddsAndDeletesInvoices)
     const QString nummer1 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
     const QString nummer2 = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 2);
     bool antwort = false;
-    ScopedMessagePresenter messages([&](const MessageRequest &) { return antwort ? mrYes : mrNo; });
+    TQuestionAnswers messages([&](const MessageRequest &) { return antwort ? mrYes : mrNo; });
     { // an invoice with every open item, printed, from the page
         ScopedModalPresenter presenter(
             [](QDialog &d) { static_cast<TfrmUebersichtRechung &>(d).btnOk->click(); });
@@ -688,7 +689,7 @@ protected:
     Drive Dialog = [](TfrmUebersichtRechnungEx &dlg) { dlg.btnCancel->click(); };
     int Geoeffnet = 0;
     int Antwort = mrYes;
-    ScopedMessagePresenter Messages { [this](const MessageRequest &) { return Antwort; } };
+    TQuestionAnswers Messages { [this](const MessageRequest &) { return Antwort; } };
     const QString Grundbetrag = u"Grundbetrag"_s;
     const QString Stunde = u"Übungsstunde"_s;
     const QString Pruefung = u"Vorstellungsentgeld"_s;

@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "Gui/Customs/fm_CustomListFrame.h"
@@ -86,7 +87,7 @@ TEST_F(Praxis, AddsALessonWithItsCostItem)
     form->UpdateAusbildungPanel(); // the status bar names the chosen training
     EXPECT_EQ(form->StatusPanels[2]->text(), u"Ausbildung: "_s + page->Ausbildung()->Caption());
     EXPECT_TRUE(form->StatusPanels[2]->text().contains(u"O'Brien"_s));
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
         EXPECT_EQ(dlg.speDauer->Value(), 90);
@@ -117,7 +118,7 @@ TEST_F(Praxis, RefusesALessonWithoutVehicleAndInstructor)
 {
     TfmUebersichtPraxis *page = Open();
     ASSERT_TRUE(page);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
         TypeInto(dlg.dedDatum, u"15.03.2024"_s);
@@ -303,7 +304,7 @@ TEST_F(PraxisStored, DeletesALessonWithItsCostItemUnlessItsInvoiceIsBooked)
     posten->Save();
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
     ASSERT_TRUE(page->ListFrame->actDeleteListItem->isVisible());
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     page->ListFrame->UpdateActions();
     page->ListFrame->actDeleteListItem->Execute();
     EXPECT_EQ(Texts(messages), QStringList { u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s });
@@ -353,7 +354,7 @@ TEST_F(PraxisStored, AFailedEditKeepsTheDialogOpenAndTheLessonAsItWas)
     TfmUebersichtPraxis *page = Open();
     ASSERT_TRUE(page);
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     int shown = 0;
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
@@ -389,7 +390,7 @@ TEST_F(PraxisStored, AnEditOfALessonChangedElsewhereIsRefused)
     ASSERT_TRUE(page);
     Exec(u"update PRAXISFAHRSTUNDE set DAUER = 60 where OID = :P1"_s, { lessonOID });
     page->ListFrame->vlvList->SelectByOID(lessonOID, true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
         SpinTo(dlg.speDauer, 135);

@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "Gui/Customs/fm_CustomListFrame.h"
@@ -80,7 +81,7 @@ TEST_F(Pruefung, RecordsAnExamWithItsFee)
     TfmUebersichtPruefung *page = Open();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtPruefungstermin &>(d);
         EXPECT_EQ(dlg.windowTitle(), u"Prüfungstermin"_s);
@@ -144,7 +145,7 @@ TEST_F(Pruefung, RefusesADuplicateExam)
         changed.SetErgebnis(c.ersteErgebnis);
         page->Ausbildung()->SavePruefungWithPosten(first, changed);
         const qint64 before = Count(u"PRUEFUNGSTERMIN"_s);
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         bool stayedOpen = false;
         ScopedModalPresenter presenter([&](QDialog &d) {
             auto &dlg = static_cast<TfrmUebersichtPruefungstermin &>(d);
@@ -174,7 +175,7 @@ TEST_F(Pruefung, RefusesAnExamBeforeTheMinimumAge)
 {
     TfmUebersichtPruefung *page = Open();
     ASSERT_TRUE(page);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtPruefungstermin &>(d);
         Fill(dlg, u"01.03.2024"_s, u"praktisch"_s);
@@ -196,7 +197,7 @@ TEST_F(Pruefung, AFailedFeeKeepsTheDialogOpenAndStoresNothing)
     Forbid(u"KOSTENPOSTEN"_s, u"insert"_s);
     TfmUebersichtPruefung *page = Open();
     ASSERT_TRUE(page);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtPruefungstermin &>(d);
         Fill(dlg, u"02.06.2026"_s, u"theoretisch"_s);
@@ -221,7 +222,7 @@ TEST_F(Pruefung, EditsAndDeletesAnExamWithItsFee)
     ASSERT_TRUE(page);
     TPruefungstermin *p = Stored(page, u"T"_s, u"O"_s);
     page->ListFrame->vlvList->SelectByOID(p->OIDAsString(), true);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtPruefungstermin &>(d);
         TypeInto(dlg.edtDatum, u"09.05.2026"_s);

@@ -1,3 +1,5 @@
+#include "KeyboardActions.h"
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "Gui/Uebersicht/frm_SucheFahrschueler.h"
@@ -35,16 +37,23 @@ protected:
         Schueler(u"Dora"_s, u"Hammüller"_s, false, u"97070"_s);
     }
 
-    /// Opens the dialog as the overview does, lets drive act on it, and gives the hit.
+    /// Opens the dialog as the overview does, lets drive act on it, and gives the hit; the
+    /// messages it showed are kept in Shown.
     bool Run(const std::function<void(TfrmSucheFahrschueler &)> &drive, TTreffer &treffer)
     {
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         ScopedModalPresenter presenter([&](QDialog &d) { drive(static_cast<TfrmSucheFahrschueler &>(d)); });
         const bool ok = TfrmCustomDialog::Execute<TfrmSucheFahrschueler>(&treffer, false);
-        EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u"|"_s).toStdString();
+        Shown = Texts(messages);
         return ok;
     }
+
+    QStringList Shown;
 };
+
+const QString KeineSuchfelder
+    = u"Es ist kein Suchfeld ausgewählt, daher wurde nichts gefunden.\r\n"
+      u"Bitte markieren Sie unter \"Suchfelder:\" die Felder, in denen gesucht werden soll."_s;
 
 } // namespace
 
@@ -93,30 +102,37 @@ TEST_F(SucheFahrschueler, FindsByMarkedFieldsInAnyCase)
                 }
             },
             treffer);
+        // without a marked field the user is told why nothing was found
+        EXPECT_EQ(Shown, c.fields == 0 ? QStringList { KeineSuchfelder } : QStringList {});
     }
 }
 
-TEST_F(SucheFahrschueler, EnterSearchesAndChoosingCopiesTheHit)
+// Enter in the search box searches and hands the keys to the hits; there Enter chooses the
+// focused hit, as "&Auswählen" does.
+TEST_F(SucheFahrschueler, EnterSearchesThenChoosesTheHitTheArrowsReached)
 {
     TTreffer treffer;
+    QString third;
     const bool ok = Run(
-        [](TfrmSucheFahrschueler &d) {
+        [&](TfrmSucheFahrschueler &d) {
+            MakeActive(&d); // showing restores the stored fields
             d.MarkFields(Nachname);
-            EXPECT_FALSE(d.btnSelect->isEnabled() && d.vlvList->FocusedObject());
-            TypeInto(d.edtSearch, u"schmi"_s);
-            QTest::keyClick(d.edtSearch->Combo()->lineEdit(), Qt::Key_Return);
-            ASSERT_EQ(d.vlvList->RowCount(), 1);
+            ASSERT_TRUE(HasFocusIn(d.edtSearch));
+            Press(Qt::Key_A, Qt::ControlModifier); // the recent text of an earlier search goes
+            Press(Qt::Key_Delete);
+            Press(Qt::Key_Return); // no text: every active learner
+            ASSERT_EQ(d.vlvList->RowCount(), 3);
             EXPECT_TRUE(d.isVisible()); // Enter searched, it did not choose
-            d.vlvList->SetFocusedObject(d.vlvList->ObjectAt(0));
-            d.ActionList->UpdateActions();
-            ASSERT_TRUE(d.btnSelect->isEnabled());
-            d.btnSelect->click();
+            EXPECT_TRUE(HasFocusIn(d.vlvList));
+            third = d.vlvList->ObjectAt(2)->OID().AsString();
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Return);
         },
         treffer);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(treffer.Nachname(), u"Schmidt"_s);
-    EXPECT_EQ(
-        treffer.OIDAsString(), Scalar(u"select OID from FAHRSCHUELER where NACHNAME = :P1"_s, u"Schmidt"_s));
+    EXPECT_EQ(treffer.OIDAsString(), third);
+    EXPECT_TRUE(Shown.isEmpty());
 }
 
 TEST_F(SucheFahrschueler, ClosingChoosesNothing)

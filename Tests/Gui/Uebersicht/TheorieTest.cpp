@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "Core/u_Options.h"
@@ -75,7 +76,7 @@ TEST_F(Theorie, AddsALessonWithTheTopicDrivenInstructorFilter)
     TfmUebersichtTheorie *page = Open();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtTheorieunterricht &>(d);
         EXPECT_EQ(dlg.windowTitle(), u"Theorieunterricht"_s);
@@ -137,7 +138,7 @@ TEST_F(Theorie, EditsAndDeletesALesson)
     page->RefreshModule(page->Ausbildung());
     page->ListFrame->vlvList->SelectByOID(lesson->OIDAsString(), true);
 
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &dlg = static_cast<TfrmUebersichtTheorieunterricht &>(d);
         Pick(dlg.lcbThema, u"Grundstoff"_s);

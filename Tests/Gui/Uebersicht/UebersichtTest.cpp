@@ -1,3 +1,5 @@
+#include "KeyboardActions.h"
+#include "QuestionDefaults.h"
 #include "UebersichtTestSupport.h"
 
 #include "Core/u_LetterFilterManager.h"
@@ -238,7 +240,7 @@ TEST_F(Uebersicht, SearchOpensTheLearnersTrainingList)
     const int learners = Module().Cached<TFahrschuelerList>()->Count();
     QStringList found;
     QString caption;
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         if (auto *suche = qobject_cast<TfrmSucheFahrschueler *>(&dialog)) {
             suche->MarkFields(1u << TTrefferList::sfNachname);
@@ -263,6 +265,39 @@ TEST_F(Uebersicht, SearchOpensTheLearnersTrainingList)
     EXPECT_EQ(caption, u"Ausbildungen - MÜLLER, Karl"_s);
     EXPECT_EQ(presenter.Count(), 2);
     EXPECT_EQ(Module().Cached<TFahrschuelerList>()->Count(), learners);
+    EXPECT_TRUE(Texts(messages).isEmpty());
+}
+
+// The keyboard alone: the search text, Enter to search, Down Down Enter on the hits; the
+// training list that opens is the one of the third hit.
+TEST_F(Uebersicht, DownDownEnterOnTheHitsOpensTheThirdLearnersTrainings)
+{
+    form = std::make_unique<TfrmMain>();
+    ShowStartedMainWindow(*form);
+    form->SideBarItemClick(1);
+    auto *m = qobject_cast<TfrmUebersicht *>(form->CurrentModule());
+    ASSERT_TRUE(m);
+    QString third, caption;
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        if (auto *suche = qobject_cast<TfrmSucheFahrschueler *>(&dialog)) {
+            MakeActive(suche); // showing restores the stored fields
+            suche->MarkFields(1u << TTrefferList::sfNachname);
+            Press(Qt::Key_A, Qt::ControlModifier); // over the recent text of an earlier search
+            Type(u"er"_s);
+            Press(Qt::Key_Return);
+            ASSERT_EQ(suche->vlvList->RowCount(), 3); // Meier, Müller, Zander
+            third = suche->vlvList->ObjectAt(2)->Caption();
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Return);
+        } else if (auto *liste = qobject_cast<TfrmFahrschuelerAusbildungen *>(&dialog)) {
+            caption = liste->windowTitle();
+        }
+    });
+    QTest::mouseClick(m->tbbSearch, Qt::LeftButton);
+    EXPECT_EQ(third, u"Zander, Zoe"_s);
+    EXPECT_EQ(caption, u"Ausbildungen - Zander, Zoe"_s);
     EXPECT_TRUE(Texts(messages).isEmpty());
 }
 
@@ -305,7 +340,7 @@ TEST_F(Uebersicht, AnInactiveTrainingLoadedFromTheSearchShowsUnderPassive)
     TfrmUebersicht *m = Open();
     ASSERT_TRUE(m);
     ChooseKind(m, u"-- Passive --"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         if (auto *suche = qobject_cast<TfrmSucheFahrschueler *>(&dialog)) {
             suche->MarkFields(1u << TTrefferList::sfNachname);

@@ -1,3 +1,4 @@
+#include "QuestionDefaults.h"
 #include "StammdatenTestSupport.h"
 
 #include "Gui/Verwaltung/Landratsamtsantrag/frm_Landratsamtsantrag.h"
@@ -152,7 +153,7 @@ TEST_F(LandratsamtsantragList, ShowsThePeriodWithTheRemainingValidityAndWarningC
 TEST_F(LandratsamtsantragList, ANewApplicationNeedsTrainingAndClassesAndIsStored)
 {
     ausbildung(u"Acker"_s, (1 << fskB) | (1 << fskBE));
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openAntraege([&](TfrmLandratsamtsantragList &list) {
         const int shown = withDialog<TfrmLandratsamtsantrag>([&] { list.actAddItem->Execute(); },
             [&](TfrmLandratsamtsantrag &d) {

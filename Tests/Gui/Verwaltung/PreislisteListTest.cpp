@@ -10,6 +10,7 @@
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MwStSatzBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "QuestionDefaults.h"
 
 #include <QListWidget>
 #include <QRadioButton>
@@ -112,7 +113,7 @@ TEST_F(PreislisteList, OpensFromTheMenuWithTheActiveListsAndShowsTheOthersOnRequ
 
 TEST_F(PreislisteList, ANewListNeedsANameAndIsStoredWithItsPrices)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openPreislisten([&](TfrmPreislisteList &list) {
         const int shown = withDialog<TfrmPreisManager>([&] { list.actAddItem->Execute(); },
             [&](TfrmPreisManager &d) {
@@ -170,7 +171,7 @@ TEST_F(PreislisteList, CancelAfterApplyAndAFailedSaveLeaveTheCachedListAsStored)
 {
     const QString oid = preisliste(u"Standard"_s);
     Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openPreislisten([&](TfrmPreislisteList &list) {
         // applied, then cancelled
         editFocused(list, oid, [&](TfrmPreisManager &d) {
@@ -221,7 +222,7 @@ TEST_F(PreislisteList, AFailedSaveOfANewListIsShownAndNothingIsAdded)
     Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
     Exec(
         u"create trigger TR_PREIS_GESPERRT for PREIS_PREISLISTE before insert as begin exception E_GESPERRT; end"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openPreislisten([&](TfrmPreislisteList &list) {
         int round = 0;
         const int shown = withDialog<TfrmPreisManager>([&] { list.actAddItem->Execute(); },
@@ -253,7 +254,7 @@ TEST_F(PreislisteList, AListUsedByTrainingsIsKeptAndAnUnusedOneIsDeleted)
     for (int i = 0; i < 3; ++i)
         Exec(u"insert into AUSBILDUNG (OID, PREISLISTE_OID) values (:P1, :P2)"_s,
             { QVariant(u"AUSB%1"_s.arg(i, 12, 10, QChar(u'0'))), QVariant(benutzt) });
-    ScopedMessagePresenter messages(
+    TQuestionAnswers messages(
         [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     openPreislisten([&](TfrmPreislisteList &list) {
         for (const QString &oid : { benutzt, frei }) {
@@ -277,7 +278,7 @@ TEST_F(PreislisteList, ExceptionsMayNotShareAClass)
         b->SetGrundbetrag(Euro(400));
         d.GrundbetragPreis().Ausnahmen().Add(b);
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openPreislisten([&](TfrmPreislisteList &list) {
         editFocused(list, oid, [&](TfrmPreisManager &d) {
             TfmPreisGrundbetrag *g = grundbetrag(d);
@@ -386,7 +387,7 @@ TEST_F(PreislisteList, NegativeBaseAmountsAreRefusedWithTheFieldNamed)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
         const QString message = u"Das Eingabefeld \"%1\" muß einen gültigen Wert haben."_s.arg(c.caption);
         openPreislisten([&](TfrmPreislisteList &list) {
             editFocused(list, oid, [&](TfrmPreisManager &d) {
@@ -429,7 +430,7 @@ TEST_F(PreislisteList, LessonPricesAreCopiedForTheChosenClassesOnly)
     });
     const QString ziel = preisliste(u"Ziel"_s, true,
         [](TPreisDaten &d) { d.FahrstundePreise().FindByKlasse(fskBE)->SetUebungsfahrt(Euro(11)); });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openPreislisten([&](TfrmPreislisteList &list) {
         editFocused(list, ziel, [&](TfrmPreisManager &d) {
             d.SelectModule(u"Preise Fahrstunde"_s);

@@ -8,6 +8,7 @@
 #include "LayoutCheck.h"
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_MainBOM.h"
+#include "QuestionDefaults.h"
 
 using namespace Qt::StringLiterals;
 
@@ -143,7 +144,7 @@ TEST_F(PruefungsterminList, ListsTheOpenExamsOfThePeriodAndPrintsThem)
 
 TEST_F(PruefungsterminList, AnExamIsEditedAndDeletedThroughTheList)
 {
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openList<TfrmPruefungsterminList>(
         u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
             list.vlvList->SelectByOID(BenPraxis, false);
@@ -173,7 +174,7 @@ TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesA
 {
     const QString cem = ausbildung(u"Cem"_s, u"Jung"_s, EncodeDate(2012, 1, 1));
     const QString dora = ausbildung(u"Dora"_s, u"Neu"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<
         TfrmPruefungsterminList>(u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
         QString neu;
@@ -224,7 +225,7 @@ TEST_F(PruefungsterminList, TheCollectiveEntryListsWhoMayTakeTheExam)
 {
     ausbildung(u"Cem"_s, u"Neu"_s);
     ausbildung(u"Emil"_s, u"Jung"_s, EncodeDate(2012, 1, 1));
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openList<TfrmPruefungsterminList>(
         u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
             sammeleintrag(list, [&](TfrmPruefungsterminSE &d) {
@@ -251,7 +252,7 @@ TEST_F(PruefungsterminList, TheCollectiveEntryStoresNewExamsAndResultsTogether)
 {
     const QString cem = ausbildung(u"Cem"_s, u"Neu"_s);
     const QString dora = ausbildung(u"Dora"_s, u"Neu"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openList<TfrmPruefungsterminList>(
         u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
             sammeleintrag(list, [&](TfrmPruefungsterminSE &d) {
@@ -396,7 +397,7 @@ TEST_F(PruefungsterminList, AnExamOnABookedInvoiceIsOnlyShownAndNotDeleted)
         k.SetRechnungOID(rechnung);
         k.SetBuchtext(u"Theorieprüfung B"_s);
     });
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrYes; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     openList<TfrmPruefungsterminList>(
         u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
             list.vlvList->SelectByOID(AnnaTheorie, false);

@@ -4,6 +4,7 @@
 #include "Gui/Verwaltung/Preisliste/frm_ZusatzkostenList.h"
 #include "LayoutCheck.h"
 #include "Models/u_Preis_ZusatzkostenBOM.h"
+#include "QuestionDefaults.h"
 
 #include <QRadioButton>
 
@@ -60,7 +61,7 @@ TEST_F(ZusatzkostenList, ANewItemNeedsABookingTextAndAsksAboutTheSameTextInAnyCa
 {
     zusatzkosten(u"Lehrmaterial"_s, 49.9, 19);
     QList<int> answers { mrNo, mrYes };
-    ScopedMessagePresenter messages(
+    TQuestionAnswers messages(
         [&](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? answers.takeFirst() : mrOk; });
     openZusatzkosten([&](TfrmZusatzkostenList &list) {
         // no booking text: the dialog stays open with the message, then is cancelled
@@ -118,7 +119,7 @@ TEST_F(ZusatzkostenList, AFailedSaveOfANewItemIsShownAndNothingIsAdded)
     Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
     Exec(
         u"create trigger TR_ZUSATZ_GESPERRT for PREIS_ZUSATZKOSTEN before insert as begin exception E_GESPERRT; end"_s);
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openZusatzkosten([&](TfrmZusatzkostenList &list) {
         int round = 0;
         const int shown = withDialog<TfrmZusatzkosten>([&] { list.actAddItem->Execute(); },
@@ -144,7 +145,7 @@ TEST_F(ZusatzkostenList, AnItemIsDeletedAfterTheQuestion)
 {
     const QString oid = zusatzkosten(u"Lehrmaterial"_s, 49.9, 19);
     QList<int> answers { mrNo, mrYes };
-    ScopedMessagePresenter messages([&](const MessageRequest &) { return answers.takeFirst(); });
+    TQuestionAnswers messages([&](const MessageRequest &) { return answers.takeFirst(); });
     openZusatzkosten([&](TfrmZusatzkostenList &list) {
         for (int i = 0; i < 2; ++i) {
             list.vlvList->SelectByOID(oid, false);

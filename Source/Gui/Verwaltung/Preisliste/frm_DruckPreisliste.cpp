@@ -34,8 +34,7 @@ QList<QObject *> items(const TPerObjList &list)
 TfrmDruckPreisliste::TfrmDruckPreisliste(QWidget *owner)
     : TfrmCustomDialog(owner)
     , clbPreisauswahl(new QListWidget(ClientArea()))
-    , btnPreview(AddStripButton(
-          u"btnPreview"_s, u"&Vorschau..."_s, [this] { btnPreviewClick(); }, true))
+    , btnPreview(AddStripButton(u"btnPreview"_s, u"&Vorschau..."_s, [this] { btnPreviewClick(); }))
 {
     setWindowTitle(u"Preisliste drucken"_s);
     clbPreisauswahl->setObjectName(u"clbPreisauswahl"_s);

@@ -2,6 +2,7 @@
 
 #include "Core/u_Options.h"
 #include "DataModules/dm_Report.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Models/u_PruefungsvorschlagBOM.h"
 #include "Models/u_RDOPruefungAusbildungsabschluss.h"
 #include "Models/u_RDOPruefungsvorschlag.h"
@@ -56,7 +57,7 @@ TfrmCustomPruefungsPrintSelect::TfrmCustomPruefungsPrintSelect(QWidget *owner)
         if (vlvList->RowAtMouse() >= 0)
             actPrintPreview->Execute();
     };
-    connect(dedStartdatum, &TcxCustomEdit::EditValueChanged, this, [this] {
+    ConnectDateEntered(dedStartdatum, this, [this] {
         if (!IsUpdating())
             ReadList();
     });

@@ -100,9 +100,10 @@ int compareExams(const TPerObjAbs *a, const TPerObjAbs *b, int column, Qt::SortO
     return r;
 }
 
+// Editing or deleting an entry of a printed invoice changes that invoice: No is the default.
 bool askPrinted(const QString &text)
 {
-    return ShowMessageDlg(text, mtWarning, mbYes | mbNo) == mrYes;
+    return ShowMessageDlg(text, mtWarning, mbYes | mbNo, mrNo) == mrYes;
 }
 
 // The invoice the exam's fee is billed on; nil when none.
@@ -351,8 +352,8 @@ void TfrmPruefungsterminList::DeleteSelectedItems(bool &handled)
                            u"Rechnung, in der der Eintrag verbucht ist.\r\n\r\n"
                            u"Wollen Sie den Eintrag trotzdem löschen?"_s))
             return;
-    } else if (ShowMessageDlg(
-                   u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s, mtConfirmation, mbYes | mbNo)
+    } else if (ShowMessageDlg(u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s, mtConfirmation,
+                   mbYes | mbNo, mrNo)
         != mrYes) {
         return;
     }
