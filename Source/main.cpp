@@ -118,7 +118,16 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // First of all: a signal at any moment of the start ends the program in order. The
+    // start looks at it between its steps, the event loop at once.
+    TTerminationSignals::CatchEarly();
+    const auto ending = [] { return TTerminationSignals::Caught(); };
     QApplication app(argc, argv);
+    TTerminationSignals terminationSignals;
+    TSessionEnd sessionEnd;
+    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &sessionEnd, &TSessionEnd::Begin);
+    if (ending())
+        return 0;
     installGermanTexts(app);
     const QStringList arguments = QApplication::arguments();
 
@@ -129,10 +138,6 @@ int main(int argc, char *argv[])
 
     SetBugReportFile(GetBugReportFileName());
     InstallCrashHandler();
-
-    TTerminationSignals terminationSignals;
-    TSessionEnd sessionEnd;
-    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &sessionEnd, &TSessionEnd::Begin);
 
     TNamedMutex mainMutex(QString::fromLatin1(MainMutexName));
     if (!mainMutex.Held()) {
@@ -145,12 +150,20 @@ int main(int argc, char *argv[])
         return 0;
     }
     TInstanceServer instanceServer;
+    if (ending())
+        return 0;
 
     startLog(arguments);
     // The settings name the database and its account, so they are known before connecting.
     setOptionsFileName(GetIniFileName());
     SetDatabaseSettingsProvider(DatabaseSettingsFromOptions);
     RegisterAllVisitors();
+    // Ends the start early: the settings, once read, are written as at every end.
+    const auto endEarly = [] {
+        FreeSplashForm();
+        SaveSettingsAtEnd(false);
+        return 0;
+    };
     TdmDataBase dmDataBase;
     // The database is attached and checked beside the splash and the making of the window.
     TDatabaseStart databaseStart(dmDataBase);
@@ -159,17 +172,26 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Lenzora"));
     // no display name: the desktop would append it to every window title, which names the
     // program already
+    if (ending())
+        return endEarly();
     TdmReportData dmReportData;
     TdmReport dmReport(&dmReportData);
+    if (ending())
+        return endEarly();
     TfrmMain frmMain;
+    if (ending())
+        return endEarly();
 
     // A database that cannot be reached, is of another version or has no installation
     // identity ends the program after its message.
-    if (!databaseStart.Finish()) {
+    const bool prepared = databaseStart.Finish();
+    terminationSignals.TakeOverFromDatabaseClient();
+    if (ending())
+        return endEarly();
+    if (!prepared) {
         FreeSplashForm();
         terminateNow();
     }
-    terminationSignals.TakeOverFromDatabaseClient();
 
     sessionEnd.SetMainWindow(&frmMain);
     SetMainForm(&frmMain);
@@ -182,7 +204,7 @@ int main(int argc, char *argv[])
     gTIPerMgr().SetBusyHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
         [] { QApplication::restoreOverrideCursor(); });
     int result = 0;
-    if (!sessionEnd.Ending()) {
+    if (!sessionEnd.Ending() && !ending()) {
         frmMain.show();
 #ifdef LENZORA_EXIT_WHEN_SHOWN
         // the start benchmark's build of the program: the start ends with the window painted
@@ -194,10 +216,7 @@ int main(int argc, char *argv[])
     sessionEnd.SetMainWindow(nullptr);
     SetMainForm(nullptr);
     gTIPerMgr().SetBusyHooks({}, {});
-    try {
-        GetOptions().SaveToFile(GetIniFileName());
-    } catch (const Exception &e) {
-        WriteBugReport(e.Message());
-    }
+    // a signal ends the program when nobody may be there to answer a message
+    SaveSettingsAtEnd(!ending());
     return result;
 }

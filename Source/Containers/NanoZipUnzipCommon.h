@@ -1,6 +1,6 @@
 #pragma once
-// What the ZIP reader and writer share: their exceptions (fixed English messages), the
-// compression options, entry names and DOS time stamps.
+// What the ZIP reader and writer share: their exceptions (fixed English messages, all of
+// them EContainerError), the compression options, entry names and DOS time stamps.
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Rtl/Exception.h"
 
@@ -8,60 +8,66 @@
 #include <QString>
 #include <cstdint>
 
-class EEndOfStream : public Exception
+/// A fault of a container or of its compressed data.
+class EContainerError : public Exception
 {
 public:
     using Exception::Exception;
 };
-class EInternalError : public Exception
+class EEndOfStream : public EContainerError
 {
 public:
-    using Exception::Exception;
+    using EContainerError::EContainerError;
 };
-class EInvalidRepository : public Exception
+class EInternalError : public EContainerError
 {
 public:
-    using Exception::Exception;
+    using EContainerError::EContainerError;
 };
-class EInvalidContainer : public Exception
+class EInvalidRepository : public EContainerError
 {
 public:
-    using Exception::Exception;
+    using EContainerError::EContainerError;
 };
-class EInvalidContent : public Exception
+class EInvalidContainer : public EContainerError
 {
 public:
-    using Exception::Exception;
+    using EContainerError::EContainerError;
 };
-class EInvalidCRC : public Exception
+class EInvalidContent : public EContainerError
 {
 public:
-    using Exception::Exception;
+    using EContainerError::EContainerError;
 };
-class EInvalidPassword : public Exception
+class EInvalidCRC : public EContainerError
 {
 public:
-    using Exception::Exception;
+    using EContainerError::EContainerError;
 };
-class EInvalidIndex : public Exception
+class EInvalidPassword : public EContainerError
 {
 public:
-    using Exception::Exception;
+    using EContainerError::EContainerError;
 };
-class EInvalidMagic : public Exception
+class EInvalidIndex : public EContainerError
 {
 public:
-    using Exception::Exception;
+    using EContainerError::EContainerError;
 };
-class EInvalidCompressionMethod : public Exception
+class EInvalidMagic : public EContainerError
 {
 public:
-    using Exception::Exception;
+    using EContainerError::EContainerError;
 };
-class EInvalidStream : public Exception
+class EInvalidCompressionMethod : public EContainerError
 {
 public:
-    using Exception::Exception;
+    using EContainerError::EContainerError;
+};
+class EInvalidStream : public EContainerError
+{
+public:
+    using EContainerError::EContainerError;
 };
 
 /// The ordinal is the ZIP method number; only cmStored and cmDeflated are handled.

@@ -368,6 +368,11 @@ void freeOptions()
     optionsInstance().reset();
 }
 
+bool OptionsLoaded()
+{
+    return optionsInstance() != nullptr;
+}
+
 TDatabaseSettings DatabaseSettingsFromOptions()
 {
     const TDatenbankSettings &d = *GetOptions().Datenbank();

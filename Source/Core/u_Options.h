@@ -773,6 +773,8 @@ TOptions &GetOptions();
 void setOptionsFileName(const QString &fileName);
 /// Frees the singleton without saving (unit shutdown; tests start afresh with it).
 void freeOptions();
+/// Whether the settings object exists (GetOptions made and loaded it).
+bool OptionsLoaded();
 /// A key of the settings file that the catalogue does not list (an installation's own
 /// addresses), trimmed; empty when the file or the key is missing.
 QString ReadUnlistedSetting(const QString &section, const QString &key);

@@ -129,6 +129,9 @@ void TMainController::CheckStandardReports()
 
 bool TMainController::CloseQuery(bool closeWithoutAsking)
 {
+    // the closing sequence ran before the external copy: no second backup, no reminder again
+    if (FTerminating)
+        return true;
     if (!closeWithoutAsking && GetOptions().Fragen()->AskBeforeFastTerminate()
         && !yes(u"Sind Sie sicher, dass Sie Lenzora verlassen wollen?"_s, mtConfirmation))
         return false;
@@ -176,8 +179,10 @@ void TMainController::BackupStore()
     if (!IsAccessReadWrite(BenutzerManager().Rechte().RechteDatei()->BackupVerwaltung()))
         return;
     run(FSteps.BackupStoreDialog);
-    if (yes(u"Wollen Sie das Programm Lenzora jetzt beenden?"_s, mtConfirmation))
+    if (yes(u"Wollen Sie das Programm Lenzora jetzt beenden?"_s, mtConfirmation)) {
+        FTerminating = true;
         run(FSteps.Terminate);
+    }
 }
 
 void TMainController::TimerTick()

@@ -65,8 +65,10 @@ public:
 
     /// The questions and reminders of closing; false keeps the program open. Asking is
     /// skipped with closeWithoutAsking (the menu's "Beenden", the end of the session).
+    /// After the program was ended from BackupStore it only agrees: the sequence ran.
     bool CloseQuery(bool closeWithoutAsking);
-    /// The deferred step of the external-copy reminder.
+    /// The deferred step of the external-copy reminder; "Ja" to ending the program ends it
+    /// without a second closing sequence.
     void BackupStore();
 
     /// A backup; its date is noted only when a backup file was written.
@@ -92,6 +94,7 @@ public:
 private:
     TMainSteps FSteps;
     quint8 FNewVersionFound = 0;
+    bool FTerminating = false;
     bool FMessagePending = false;
     bool FTimerBusy = false;
 };

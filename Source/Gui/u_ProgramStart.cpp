@@ -11,6 +11,7 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "Platform/Windows/CrashReport.h"
 
 TDatabaseStart::TDatabaseStart(TdmDataBase &dm)
     : FDm(dm)
@@ -72,4 +73,19 @@ bool PrepareProgram(TdmDataBase &dm)
 {
     TDatabaseStart start(dm);
     return start.Finish();
+}
+
+void SaveSettingsAtEnd(bool tellUser)
+{
+    if (!OptionsLoaded())
+        return;
+    try {
+        GetOptions().SaveToFile(GetOptions().FileName());
+    } catch (const Exception &e) {
+        const QString text
+            = QStringLiteral("Die Einstellungen konnten nicht gespeichert werden.\r\n\r\n") + e.Message();
+        WriteBugReport(text);
+        if (tellUser)
+            ShowMessageDlg(text, mtError, mbOK);
+    }
 }

@@ -46,3 +46,8 @@ private:
 /// calling thread's behalf. A failure is shown as the German error message; then false, and
 /// the program ends.
 bool PrepareProgram(TdmDataBase &dm);
+
+/// Writes the settings at the program's end when they exist (they were read at the start;
+/// before that there is nothing to write). A file that cannot be written is entered in the
+/// bug report and, when the user is there to read it (tellUser), shown as an error.
+void SaveSettingsAtEnd(bool tellUser);

@@ -6,6 +6,7 @@
 #include "Core/u_Options.h"
 #include "Models/u_BerichtBOM.h"
 #include "Platform/Persistence/ClassRegistry.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
@@ -638,6 +639,22 @@ private:
     TNanoUnZip FUnzip;
 };
 
+/// A record of the file that cannot be read: the file is damaged.
+class EDamagedRecord : public EContainerError
+{
+public:
+    using EContainerError::EContainerError;
+};
+
+TRecords readFileRecords(const QByteArray &data, const QMetaObject *itemClass)
+{
+    try {
+        return readRecords(data, itemClass);
+    } catch (const EReadError &e) {
+        throw EDamagedRecord(e.Message());
+    }
+}
+
 bool isAuthentic(TArchive &archive, int signatureIndex, const QByteArray &key)
 {
     TEntriesCode code(key);
@@ -966,7 +983,12 @@ int TExportManager::ImportFromFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(u"Die Datei \"%1\" kann nicht gelesen werden: %2"_s.arg(
             QDir::toNativeSeparators(fileName), file.errorString()));
-    return ImportFromString(file.readAll());
+    const QByteArray data = file.readAll();
+    if (data.isEmpty()) {
+        showError(QString::fromUtf16(MsgFileEmpty).arg(QDir::toNativeSeparators(fileName)));
+        return irNothing;
+    }
+    return ImportFromString(data);
 }
 
 int TExportManager::ImportFromString(const QByteArray &data)
@@ -982,6 +1004,19 @@ int TExportManager::ImportFromString(const QByteArray &data)
 int TExportManager::ImportFromDevice(QIODevice &device)
 {
     FStoredCount = 0;
+    try {
+        return importArchive(device);
+    } catch (const EContainerError &e) {
+        // nothing was committed; the codec's own text is for the log only
+        FStoredCount = 0;
+        LogError(u"Import: die Datei ist beschädigt: %1"_s.arg(e.Message()));
+        showError(QString::fromUtf16(MsgFileDamaged));
+        return irNothing;
+    }
+}
+
+int TExportManager::importArchive(QIODevice &device)
+{
     TArchive archive(device);
     QByteArray headerData;
     if (!archive.Entry(QString::fromLatin1(EntryHeader), headerData)) {
@@ -1041,7 +1076,7 @@ int TExportManager::ImportFromDevice(QIODevice &device)
         const QMetaObject *cls = FindPerObjClass(item.ClassName());
         if (!cls)
             continue;
-        TRecords imported = readRecords(entry, cls);
+        TRecords imported = readFileRecords(entry, cls);
         // The first record of each OID, in file order, and the local rows of those OIDs.
         std::vector<TRecord *> firsts;
         QStringList oids;

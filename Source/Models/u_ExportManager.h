@@ -65,6 +65,10 @@ private:
 inline constexpr auto BroadcastRecipientOID = "B0ADCA5700000000";
 
 inline constexpr auto MsgHeaderDamaged = u"Der Datei-Header ist beschädigt!";
+inline constexpr auto MsgFileDamaged
+    = u"Die Datei ist beschädigt oder unvollständig und wurde nicht eingelesen.";
+/// %1: the file's name.
+inline constexpr auto MsgFileEmpty = u"Die Datei \"%1\" ist leer und wurde nicht eingelesen.";
 inline constexpr auto MsgVersionIncompatible = u"Die Datei-Version ist nicht kompatibel!";
 inline constexpr auto MsgExpired = u"Das Haltbarkeitsdatum der Datei ist abgelaufen!\r\n"
                                    u"Überalterte Daten können nicht importiert werden.";
@@ -222,7 +226,10 @@ private:
     bool PrepareHeader(TExportFileHeader &header);
     /// The archive of the header and the selected types, written class by class.
     void ExportToDevice(QIODevice &device, const TExportFileHeader &header);
+    /// The import of the archive; codec, container and record faults of the file become
+    /// the German message, their detail goes to the log.
     int ImportFromDevice(QIODevice &device);
+    int importArchive(QIODevice &device);
     QString EffectiveHomeOID() const;
     QByteArray EffectiveKey() const;
 

@@ -7,7 +7,11 @@
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_MwStSatzBOM.h"
 #include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+
+#include <QScopeGuard>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -171,6 +175,45 @@ void markAndSave(TKonto *konto)
 void TKontoList::CreateSchuelerkontoAndSave(const TPerObjAbs *fahrschueler, bool interaktiv)
 {
     markAndSave(CreateSchuelerkonto(fahrschueler, interaktiv));
+}
+
+TKonto *TKontoList::SaveSchuelerMitKonto(
+    TKontoList *konten, TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv)
+{
+    if (!fahrschueler)
+        return nullptr;
+    if (!konten) {
+        fahrschueler->Save();
+        return nullptr;
+    }
+    EnsureRead(konten);
+    auto *bisher = qobject_cast<TKonto *>(konten->Find(fahrschueler->OID().AsString()));
+    const std::unique_ptr<TPerObjAbs> kontoVorher(bisher ? ClonePerObj(*bisher) : nullptr);
+    const TPerObjectState kontoState = bisher ? bisher->ObjectState() : posEmpty;
+    const TPerObjectState state = fahrschueler->ObjectState();
+    TKonto *konto = alterStand ? konten->UpdateSchuelerkonto(fahrschueler, alterStand, interaktiv)
+                               : konten->CreateSchuelerkonto(fahrschueler, interaktiv);
+    QList<TPerObjAbs *> objects { fahrschueler };
+    if (konto) {
+        konto->SetDirty(true);
+        objects << konto;
+    }
+    auto undo = qScopeGuard([&] {
+        fahrschueler->SetObjectState(state);
+        if (konto && konto != bisher)
+            konten->Remove(konto);
+        else if (konto) {
+            konto->Assign(*kontoVorher);
+            konto->SetObjectState(kontoState);
+        }
+    });
+    // the learner first: the account names it
+    const QString klasse = fahrschueler->ClassName();
+    ExecuteVisitorGroup(
+        CombinedVisitorGroup(klasse + u"_SaveMitKonto"_s, { klasse + u"_Save"_s, u"TKonto_Save"_s }),
+        objects);
+    undo.dismiss();
+    return konto;
 }
 
 void TKontoList::UpdateSchuelerkontoAndSave(

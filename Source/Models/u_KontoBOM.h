@@ -97,6 +97,12 @@ public:
     TKonto *UpdateSchuelerkonto(
         const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv);
     void CreateSchuelerkontoAndSave(const TPerObjAbs *fahrschueler, bool interaktiv);
+    /// Saves the learner and, in the same transaction, the learner account kept in step:
+    /// created for a new learner (alterStand nil), renamed or (de)activated for an edited
+    /// one. A failed save raises; the learner keeps its state and the list its accounts as
+    /// they were. The account saved, or nil. Without a list (nil) the learner alone.
+    static TKonto *SaveSchuelerMitKonto(
+        TKontoList *konten, TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv);
     void UpdateSchuelerkontoAndSave(
         const TPerObjAbs *fahrschueler, const TPerObjAbs *alterStand, bool interaktiv);
     /// Deletes the account with that OID when its guard allows it (the learner is gone and

@@ -1,12 +1,17 @@
 #include "DatabaseFixture.h"
 
+#include "Core/u_Options.h"
 #include "Core/u_SingleInstance.h"
 #include "DataModules/dm_DataBase.h"
+#include "Gui/u_ProgramStart.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/Windows/NamedMutex.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -232,6 +237,50 @@ TEST_F(ProgramStart, SetupThenProgramThenSecondStart)
     first.waitForFinished();
 }
 
+namespace {
+
+// Whether the process catches SIGTERM (its handler is installed), from /proc.
+bool catchesSigterm(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// Whether the process has loaded the window system's plugin (QApplication is being made).
+bool windowSystemLoaded(qint64 pid)
+{
+    QFile maps(u"/proc/%1/maps"_s.arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqoffscreen");
+}
+
+// Waits until the process has done its start and waits for the user: its processor time
+// stands still for a second.
+void waitUntilIdle(qint64 pid)
+{
+    const auto ticks = [pid] {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1LL;
+        // the fields after the command's closing parenthesis; utime and stime are 12 and 13
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        return fields.size() > 13 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1LL;
+    };
+    qint64 last = ticks();
+    for (int still = 0, i = 0; still < 4 && i < 240; ++i) {
+        QThread::msleep(250);
+        const qint64 now = ticks();
+        still = now - last <= 1 ? still + 1 : 0;
+        last = now;
+    }
+}
+
+} // namespace
+
 // Logout, kill and Ctrl+C end the real program as closing its window does: it leaves by
 // itself, writes its settings, detaches and gives its lock back.
 TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
@@ -251,13 +300,12 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
     {
         const char *name;
         int signal;
-        int waitMs; // before the signal: during the start, or with the window up
-        bool windowUp; // the window's state is among the settings to write
+        bool windowUp; // the start is done; the window's state is among the settings to write
     } cases[] = {
-        { "SIGTERM with the window up", SIGTERM, 4000, true },
-        { "SIGINT with the window up", SIGINT, 4000, true },
-        { "SIGHUP with the window up", SIGHUP, 4000, true },
-        { "SIGTERM during the start", SIGTERM, 0, false },
+        { "SIGTERM with the window up", SIGTERM, true },
+        { "SIGINT with the window up", SIGINT, true },
+        { "SIGHUP with the window up", SIGHUP, true },
+        { "SIGTERM during the start", SIGTERM, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +314,8 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
         StartProgram(program, env);
         if (HasFatalFailure())
             return;
-        QThread::msleep(c.waitMs);
+        if (c.windowUp)
+            waitUntilIdle(program.processId());
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
         ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -275,6 +324,82 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
             EXPECT_TRUE(QFile::exists(folder + u"lenzora.ini"_s)) << "settings not written";
         // The lock is given back after the data modules are gone, the database detached.
         EXPECT_FALSE(QFile::exists(lock));
+    }
+}
+
+// The signal handlers are the first thing the program installs, before it opens the window
+// system; from then on a signal at any moment of the start ends the program as closing
+// does: exit code 0, the lock given back, and the settings file as the user left it (never
+// replaced by settings that were not read yet).
+TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
+{
+    QTemporaryDir data;
+    const QProcessEnvironment env = ProgramEnvironment(data.path());
+    QProcess setup;
+    setup.setProcessEnvironment(env);
+    setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s);
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAll().toStdString();
+    const QString ini = data.path() + u"/Brevanto/Lenzora/1.0/lenzora.ini"_s;
+    const int signals[] = { SIGTERM, SIGINT, SIGHUP };
+    int run = 0;
+    for (const int waitMs : { 0, 10, 40, 100, 200, 350, 600, 1000, 1600, 2500 }) {
+        SCOPED_TRACE(waitMs);
+        const int sig = signals[run++ % 3];
+        {
+            QFile settings(ini);
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write("[Options.Fragen]\nAskBeforeFastTerminate=0\n");
+        }
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora"_s);
+        ASSERT_TRUE(program.waitForStarted());
+        const qint64 pid = program.processId();
+        for (int i = 0; i < 20000 && !catchesSigterm(pid); ++i)
+            QThread::usleep(500);
+        ASSERT_TRUE(catchesSigterm(pid));
+        if (waitMs == 0)
+            EXPECT_FALSE(windowSystemLoaded(pid)) << "the handlers came after the window system";
+        QThread::msleep(waitMs);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), sig), 0);
+        ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(LockFile()));
+        QFile settings(ini);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(settings.readAll().contains("AskBeforeFastTerminate=0"));
+    }
+}
+
+// The settings are written at the end when they were read; a file that cannot be written
+// is shown to the user, or only entered in the bug report when nobody may be there.
+TEST(SettingsAtTheEnd, AFileThatCannotBeWrittenIsReported)
+{
+    QTemporaryDir dir;
+    QFile(dir.filePath(u"Datei"_s)).open(QIODevice::WriteOnly); // a file where a folder should be
+    const QString ini = dir.filePath(u"Datei/lenzora.ini"_s);
+    freeOptions();
+    setOptionsFileName(ini);
+    const auto reset = qScopeGuard([] { freeOptions(); });
+    {
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        SaveSettingsAtEnd(true); // never read: nothing to write
+        EXPECT_TRUE(messages.Requests().isEmpty());
+    }
+    GetOptions().Fragen()->SetAskBeforeFastTerminate(false);
+    for (const bool tellUser : { true, false }) {
+        SCOPED_TRACE(tellUser);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        SaveSettingsAtEnd(tellUser);
+        ASSERT_EQ(messages.Requests().size(), tellUser ? 1 : 0);
+        if (!tellUser)
+            continue;
+        EXPECT_EQ(messages.Requests().first().Icon, mtError);
+        EXPECT_EQ(messages.Requests().first().Text,
+            u"Die Einstellungen konnten nicht gespeichert werden.\r\n\r\nIn %1 kann nicht geschrieben werden"_s
+                .arg(QDir::toNativeSeparators(ini)));
     }
 }
 

@@ -4,17 +4,28 @@
 #include "GuiTestSupport.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/ComponentStream.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QMetaProperty>
 #include <QProcess>
+#include <QScopeGuard>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QStringList Texts(const ScopedMessagePresenter &messages)
+{
+    QStringList texts;
+    for (const MessageRequest &r : messages.Requests())
+        texts << r.Text;
+    return texts;
+}
 
 QByteArray hex(const char *text)
 {
@@ -535,9 +546,61 @@ TEST_F(ExportManagerDB, AFailureLaterInTheFileStoresNothing)
     TExportManager importer;
     importer.FindItem(111)->IncSelectCount();
     importer.FindItem(112)->IncSelectCount();
-    EXPECT_THROW(Import(importer, file), EReadError);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    EXPECT_EQ(Import(importer, file), -1);
+    EXPECT_EQ(Texts(messages), QStringList { QString::fromUtf16(MsgFileDamaged) });
     EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
     EXPECT_EQ(Count(u"FAHRLEHRER"_s), 0);
+}
+
+// Damaged files on disk are refused in German and store nothing; what the codec found goes
+// to the log. An empty file says so.
+TEST_F(ExportManagerDB, DamagedAndEmptyFilesAreRefusedInGermanWithTheDetailInTheLog)
+{
+    FillBranchA();
+    TExportManager manager;
+    const QByteArray file = ExportFrom(manager, { 111 });
+    SwitchToBranchB();
+    QByteArray crc = file; // a byte of the first entry's compressed data
+    crc[40] = static_cast<char>(crc.at(40) ^ 0x55);
+    QByteArray count = file; // the end record's entry count
+    count[count.size() - 12] = static_cast<char>(count.at(count.size() - 12) + 1);
+    const QString damaged = QString::fromUtf16(MsgFileDamaged);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString message;
+        QString logged;
+    } cases[] = {
+        { "cut off", file.left(file.size() / 2), damaged, u"Invalid Repository"_s },
+        { "changed byte", crc, damaged, u"Invalid CRC"_s },
+        { "wrong entry count", count, damaged, u"Invalid Repository"_s },
+        { "no archive", QByteArray(600, 'x'), damaged, u"Invalid Repository"_s },
+        { "empty", {}, u"Die Datei \"%1\" ist leer und wurde nicht eingelesen."_s, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fileName = TempDir().filePath(u"D010126.eda"_s);
+        {
+            QFile f(fileName);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        QStringList log;
+        TLog::Instance().SetSink([&](const QString &line) { log << line; });
+        const auto noSink = qScopeGuard([] { TLog::Instance().SetSink({}); });
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.HomeOID = BranchB;
+        importer.ExportPassword = QString::fromUtf8(Key());
+        importer.FindItem(111)->IncSelectCount();
+        EXPECT_EQ(importer.ImportFromFile(fileName), -1);
+        EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+        EXPECT_EQ(Texts(messages), QStringList { c.message.arg(QDir::toNativeSeparators(fileName)) });
+        if (!c.logged.isEmpty())
+            EXPECT_TRUE(log.join(u'\n').contains(c.logged)) << log.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(ExportManagerDB, FilesOnDiskOpenWithUnzipAndNothingIsWrittenWithoutAnExport)

@@ -40,6 +40,7 @@ inline constexpr TQuestionDefault QuestionDefaults[] = {
     { u"Wollen Sie mit dem Import weiter machen?", mrNo },
     { u"Wollen Sie die Rechnung in der Buchhaltung ignorieren?", mrNo },
     { u"Wollen Sie den Mandanten wirklich ändern?", mrNo },
+    { u"Wollen Sie die Datei überschreiben?", mrNo },
     // discarding what the user entered
     { u"Wollen Sie die Änderungen verwerfen?", mrNo },
     { u"Wollen Sie wirklich die Erstellung der Rechnung abbrechen?", mrNo },

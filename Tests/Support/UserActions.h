@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -207,6 +208,25 @@ inline void PickColor(TcxColorComboBox *combo, TColor color)
     const int index = combo->Combo()->findData(color);
     ASSERT_GE(index, 0);
     ClickListRow(combo->Combo(), index);
+}
+
+/// Clicks the row of a list with check boxes and ticks or unticks it with the space bar.
+inline void TickRow(QListWidget *list, int row)
+{
+    QListWidgetItem *item = list->item(row);
+    ASSERT_TRUE(item) << "no row " << row;
+    ActivateIfShown(list);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    QTest::keyClick(list, Qt::Key_Space);
+}
+
+/// Types a path into an editable combo box, replacing its text.
+inline void TypePath(QComboBox *combo, const QString &path)
+{
+    ActivateIfShown(combo);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    TypeKeys(combo->lineEdit(), path);
 }
 
 /// Types a spin edit's value over its text and leaves the field, as the user does.

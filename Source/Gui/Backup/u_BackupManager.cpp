@@ -6,11 +6,13 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/Windows/PrivateFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QScopeGuard>
 #include <algorithm>
 #include <exception>
 #include <thread>
@@ -85,6 +87,15 @@ QStringList ListBackupFiles(const QString &folder, int type)
     return names;
 }
 
+void RemoveLeftoverBackupParts(const QString &folder, const QDateTime &before)
+{
+    const QFileInfoList parts
+        = QDir(folder).entryInfoList({ u"*.fdk.part"_s }, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &part : parts)
+        if (part.lastModified().toUTC() < before)
+            QFile::remove(part.absoluteFilePath());
+}
+
 TBackupManager::TBackupManager(const QString &databaseName, const QString &userName, const QString &password)
     : FDatabaseName(databaseName)
     , FUserName(userName)
@@ -117,6 +128,10 @@ bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
     const QString partial = fileName + u".part"_s;
     QFile::remove(partial);
     const auto removePartial = [&] { QFile::remove(partial); };
+    // Parts of backups that were killed stay behind; those last written before this backup
+    // began are no backup still running (a running one writes on), and go when it ends.
+    const QDateTime begun = QDateTime::currentDateTimeUtc();
+    const auto removeLeftovers = qScopeGuard([&] { RemoveLeftoverBackupParts(info.absolutePath(), begun); });
 
     // Lines travel from the worker to this thread through queued calls in their order; the
     // last queued call ends the wait after every line was handled.

@@ -1,5 +1,6 @@
 #pragma once
 // One database backup through the engine's backup service, and the names and order of backup files.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -10,6 +11,8 @@ QString BackupTypeCode(int type);
 int CompareBackupFiles(const QString &name1, const QString &name2);
 /// The backup files of a type in folder (names without folder), newest first.
 QStringList ListBackupFiles(const QString &folder, int type);
+/// Removes the unfinished backup files ("*.fdk.part") of folder last written before before.
+void RemoveLeftoverBackupParts(const QString &folder, const QDateTime &before);
 
 class TBackupManager
 {
@@ -28,7 +31,8 @@ public:
     /// An invalid name or missing folder is reported in a message box and gives false. The file
     /// is written under a temporary name and gets its name only when the service ended without
     /// error and the file is not empty; every failure raises with a German message and leaves no
-    /// file behind. True when the backup file was written.
+    /// file behind. Unfinished files of earlier, killed backups in the folder go at its end.
+    /// True when the backup file was written.
     bool Backup(const QString &fileName, bool ignoreLimbo);
 
 private:

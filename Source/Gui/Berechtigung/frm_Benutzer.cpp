@@ -136,9 +136,10 @@ void TfrmBenutzer::OkClick()
         ShowMessageDlg(u"Die Eingabe in den Passwort-Feldern ist nicht identisch!"_s, mtError, mbOK);
         return;
     }
-    // A password typed anew: the editor no longer shows the stored digest.
+    // A password typed anew: the editor no longer shows the stored digest. Both fields
+    // emptied leave no password, which the validation names.
     if (edtPasswort1->Text() != FShownPasswort) {
-        QString hash = copy()->PasswortHash();
+        QString hash;
         TBenutzer::CalcPasswortHash(edtPasswort1->Text(), hash);
         copy()->SetPasswortHash(hash);
     }

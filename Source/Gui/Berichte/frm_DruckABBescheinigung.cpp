@@ -230,8 +230,8 @@ void TfrmDruckABBescheinigung::SetDataObject(QObject *)
     chkAusreichendTheorie->DataBinding()->Bind(&FData, u"AusreichendTheorie"_s);
     edtPruefungsdatumPraxis->DataBinding()->Bind(&FData, u"PruefungsdatumPraxis"_s);
     chkAusreichendPraxis->DataBinding()->Bind(&FData, u"AusreichendPraxis"_s);
-    BindVorlageDaten(&FData, chkIsVorlageDaten, u"IsVorlageDaten"_s, edtVorlageDatum, u"VorlageDatum"_s,
-        edtVorlageOrt, u"VorlageOrt"_s);
+    BindVorlageDaten(*this, &FData, chkIsVorlageDaten, u"IsVorlageDaten"_s, edtVorlageDatum,
+        u"VorlageDatum"_s, edtVorlageOrt, u"VorlageOrt"_s);
     if (isBus()) {
         chkKlasse1Abschluss->DataBinding()->Bind(&FData, u"Klasse1Abschluss"_s);
         chkKlasse1Unterweisung->DataBinding()->Bind(&FData, u"Klasse1Unterweisung"_s);
@@ -295,11 +295,8 @@ void TfrmDruckABBescheinigung::busAusbildungChanged(const TAusbildung &ausbildun
 
 void TfrmDruckABBescheinigung::vorlageDatenChanged()
 {
-    if (IsUpdating())
-        return;
-    chkIsVorlageDaten->PostEditValue();
-    VorlageDatenToggled(
-        FData.IsVorlageDaten, FData.VorlageDatum, FData.VorlageOrt, edtVorlageDatum, edtVorlageOrt);
+    VorlageDatenToggled(*this, chkIsVorlageDaten, FData.IsVorlageDaten, FData.VorlageDatum, FData.VorlageOrt,
+        edtVorlageDatum, edtVorlageOrt);
 }
 
 bool TfrmDruckABBescheinigung::ValidateInput()

@@ -284,8 +284,8 @@ void TfrmDruckAusbildungsnachweis::SetDataObject(QObject *)
     chkIsKoopAuftragGebend->DataBinding()->Bind(&FData, u"IsKoopAuftragGebend"_s);
     chkIsKoopAuftragNehmend->DataBinding()->Bind(&FData, u"IsKoopAuftragNehmend"_s);
     memKoopFahrschuleAnschrift->DataBinding()->Bind(&FData, u"KoopFahrschuleAnschrift"_s);
-    BindVorlageDaten(&FData, chkIsVorlageDaten, u"IsVorlageDaten"_s, edtVorlageDatum, u"VorlageDatum"_s,
-        edtVorlageOrt, u"VorlageOrt"_s);
+    BindVorlageDaten(*this, &FData, chkIsVorlageDaten, u"IsVorlageDaten"_s, edtVorlageDatum,
+        u"VorlageDatum"_s, edtVorlageOrt, u"VorlageOrt"_s);
     UpdateActions();
 }
 
@@ -324,19 +324,8 @@ void TfrmDruckAusbildungsnachweis::kooperationChanged()
 
 void TfrmDruckAusbildungsnachweis::vorlageDatenChanged()
 {
-    chkIsVorlageDaten->PostEditValue();
-    const bool checked = FData.IsVorlageDaten;
-    GetOptions().IsVorlageDaten = checked;
-    edtVorlageDatum->setEnabled(checked);
-    edtVorlageOrt->setEnabled(checked);
-    if (checked) {
-        FData.VorlageDatum = Today();
-        QString ort;
-        if (TdmDataBase *dm = TdmDataBase::Instance())
-            dm->GetFahrschuleOrt(GetOptions().FahrschuleOID(), ort);
-        FData.VorlageOrt = ort;
-        refreshEditors();
-    }
+    VorlageDatenToggled(*this, chkIsVorlageDaten, FData.IsVorlageDaten, FData.VorlageDatum, FData.VorlageOrt,
+        edtVorlageDatum, edtVorlageOrt);
 }
 
 void TfrmDruckAusbildungsnachweis::UpdateActions()

@@ -179,15 +179,14 @@ void TfrmDruckTeilnahmebescheinigungKurs::SetDataObject(QObject *)
     edtDatumVon->DataBinding()->Bind(&FData, u"DatumVon"_s);
     edtDatumBis->DataBinding()->Bind(&FData, u"DatumBis"_s);
     edtFuehrerscheinNr->DataBinding()->Bind(&FData, u"FuehrerscheinNr"_s);
-    BindVorlageDaten(&FData, chkAushaendigungOrtDatum, u"IsAushaendigungOrtDatum"_s, edtAushaendigungsdatum,
-        u"Aushaendigungsdatum"_s, edtAushaendigungsort, u"Aushaendigungsort"_s);
+    BindVorlageDaten(*this, &FData, chkAushaendigungOrtDatum, u"IsAushaendigungOrtDatum"_s,
+        edtAushaendigungsdatum, u"Aushaendigungsdatum"_s, edtAushaendigungsort, u"Aushaendigungsort"_s);
 }
 
 void TfrmDruckTeilnahmebescheinigungKurs::aushaendigungChanged()
 {
-    chkAushaendigungOrtDatum->PostEditValue();
-    VorlageDatenToggled(FData.IsAushaendigungOrtDatum, FData.Aushaendigungsdatum, FData.Aushaendigungsort,
-        edtAushaendigungsdatum, edtAushaendigungsort);
+    VorlageDatenToggled(*this, chkAushaendigungOrtDatum, FData.IsAushaendigungOrtDatum,
+        FData.Aushaendigungsdatum, FData.Aushaendigungsort, edtAushaendigungsdatum, edtAushaendigungsort);
 }
 
 bool TfrmDruckTeilnahmebescheinigungKurs::ValidateInput()
@@ -383,15 +382,14 @@ void TfrmDruckTeilnahmebescheinigungLehrgang::SetDataObject(QObject *)
     cbAusbildungsleiter->DataBinding()->Bind(&FData, u"Ausbildungsleiter"_s);
     edtDatumVon->DataBinding()->Bind(&FData, u"DatumVon"_s);
     edtDatumBis->DataBinding()->Bind(&FData, u"DatumBis"_s);
-    BindVorlageDaten(&FData, chkLehrgangDatumOrt, u"IsLehrgangDatumOrt"_s, edtLehrgangsdatum,
+    BindVorlageDaten(*this, &FData, chkLehrgangDatumOrt, u"IsLehrgangDatumOrt"_s, edtLehrgangsdatum,
         u"Lehrgangsdatum"_s, edtLehrgangsort, u"Lehrgangsort"_s);
 }
 
 void TfrmDruckTeilnahmebescheinigungLehrgang::lehrgangDatumOrtChanged()
 {
-    chkLehrgangDatumOrt->PostEditValue();
-    VorlageDatenToggled(FData.IsLehrgangDatumOrt, FData.Lehrgangsdatum, FData.Lehrgangsort, edtLehrgangsdatum,
-        edtLehrgangsort);
+    VorlageDatenToggled(*this, chkLehrgangDatumOrt, FData.IsLehrgangDatumOrt, FData.Lehrgangsdatum,
+        FData.Lehrgangsort, edtLehrgangsdatum, edtLehrgangsort);
 }
 
 bool TfrmDruckTeilnahmebescheinigungLehrgang::ValidateInput()

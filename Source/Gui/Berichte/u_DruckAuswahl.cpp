@@ -77,12 +77,14 @@ void RememberVorlageDaten(TDateTime datum, const QString &ort)
     options.VorlageOrt = ort;
 }
 
-void BindVorlageDaten(QObject *data, TcxCustomEdit *check, const QString &aktiv, TcxCustomEdit *datumEdit,
-    const QString &datum, TcxCustomEdit *ortEdit, const QString &ort)
+void BindVorlageDaten(TfrmCustomDialog &dialog, QObject *data, TcxCustomEdit *check, const QString &aktiv,
+    TcxCustomEdit *datumEdit, const QString &datum, TcxCustomEdit *ortEdit, const QString &ort)
 {
+    dialog.BeginUpdate();
     TIDataBinding(check)->Bind(data, aktiv);
     TIDataBinding(datumEdit)->Bind(data, datum);
     TIDataBinding(ortEdit)->Bind(data, ort);
+    dialog.EndUpdate();
     const bool open = data->property(aktiv.toUtf8().constData()).toBool();
     datumEdit->setEnabled(open);
     ortEdit->setEnabled(open);
@@ -100,9 +102,12 @@ bool CheckEmptyFields(const QStringList &fields)
     return false;
 }
 
-void VorlageDatenToggled(
-    bool checked, TDateTime &datum, QString &ort, TcxCustomEdit *datumEdit, TcxCustomEdit *ortEdit)
+void VorlageDatenToggled(const TfrmCustomDialog &dialog, TcxCustomEdit *check, const bool &checked,
+    TDateTime &datum, QString &ort, TcxCustomEdit *datumEdit, TcxCustomEdit *ortEdit)
 {
+    if (dialog.IsUpdating())
+        return;
+    check->PostEditValue();
     GetOptions().IsVorlageDaten = checked;
     datumEdit->setEnabled(checked);
     ortEdit->setEnabled(checked);

@@ -45,15 +45,17 @@ void OfferVorlageDaten(bool &aktiv, TDateTime &datum, QString &ort);
 /// Keeps date and place for the next print dialog until the program ends.
 void RememberVorlageDaten(TDateTime datum, const QString &ort);
 /// Binds the check box and the date and place editors to the properties aktiv, datum and ort
-/// of data; the editors are open while the flag is set.
-void BindVorlageDaten(QObject *data, TcxCustomEdit *check, const QString &aktiv, TcxCustomEdit *datumEdit,
-    const QString &datum, TcxCustomEdit *ortEdit, const QString &ort);
+/// of data, while the dialog updates (the binding is no tick of the user); the editors are
+/// open while the flag is set.
+void BindVorlageDaten(TfrmCustomDialog &dialog, QObject *data, TcxCustomEdit *check, const QString &aktiv,
+    TcxCustomEdit *datumEdit, const QString &datum, TcxCustomEdit *ortEdit, const QString &ort);
 /// True without fields; else the fields are named under the header of input errors.
 bool CheckEmptyFields(const QStringList &fields);
-/// The date and place editors follow the check box, which is remembered for the next
-/// dialog; checking it offers today and the town of the installation's own branch.
-void VorlageDatenToggled(
-    bool checked, TDateTime &datum, QString &ort, TcxCustomEdit *datumEdit, TcxCustomEdit *ortEdit);
+/// The user ticked or cleared the check box (nothing while the dialog updates): its value
+/// goes into checked and is remembered for the next dialog, the date and place editors
+/// follow it, and checking offers today and the town of the installation's own branch.
+void VorlageDatenToggled(const TfrmCustomDialog &dialog, TcxCustomEdit *check, const bool &checked,
+    TDateTime &datum, QString &ort, TcxCustomEdit *datumEdit, TcxCustomEdit *ortEdit);
 /// A new editor of the dialog, named for the tests and the window state.
 template <class E> E *NamedEdit(const QString &name, QWidget *parent)
 {

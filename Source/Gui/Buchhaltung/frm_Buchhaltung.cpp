@@ -555,6 +555,9 @@ void TfrmBuchhaltung::Drucken()
 
 void TfrmBuchhaltung::OffeneRechnungen()
 {
+    // a booking without client would show in no journal
+    if (!CheckMandant())
+        return;
     TSubjectBuchung *subject = ObserverManager().SubjectBuchung();
     subject->AttachMainModule(this);
     auto detach = qScopeGuard([this, subject] { subject->DetachMainModule(this); });

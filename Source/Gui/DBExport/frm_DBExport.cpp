@@ -133,6 +133,7 @@ void TfrmDBExport::edtFileNameButtonClick()
     QFileDialog dialog(this);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite); // the export asks when it writes
     dialog.setDefaultSuffix(u"eda"_s);
     dialog.setNameFilter(u"Export Dateien (*.eda)"_s);
     dialog.setDirectory(GetExportFolder());
@@ -171,6 +172,13 @@ void TfrmDBExport::btnStartExportClick()
         if (recipients.isEmpty()) {
             ShowMessageDlg(u"Sie haben keine(n) Empfänger ausgewählt!"_s, mtError, mbOK);
             allow = false;
+        } else if (!toServer && QFileInfo::exists(fileName)) {
+            // a file written earlier, also by this dialog a moment ago, is replaced only on "Ja"
+            allow = ShowMessageDlg(
+                        u"Die Datei \"%1\" ist bereits vorhanden.\r\n"
+                        "Wollen Sie die Datei überschreiben?"_s.arg(QDir::toNativeSeparators(fileName)),
+                        mtConfirmation, mbYes | mbNo, mrNo)
+                == mrYes;
         }
     };
     FManager.OnProgress = [this](int number) {

@@ -141,8 +141,16 @@ void TfrmDBImport::FillFilialen()
 {
     cbbSelectFiliale->clear();
     FFiles.clear();
-    if (!FLogin->Client()->GetAllFiles(FFiles))
+    TDBERestAdminClient *client = FLogin->Client();
+    if (!client->GetAllFiles(FFiles)) {
+        // no list is no claim that nothing waits: the branch selection stays empty
         FFiles.clear();
+        ShowMessageDlg(
+            FormatServerError(
+                u"Die Liste der Dateien konnte nicht vom DBE-Server geladen werden."_s, client->LastError()),
+            mtError, mbOK);
+        return;
+    }
     const auto branches = ReadFahrschulen();
     for (int i = 0; i < FFiles.size(); ++i) {
         const QString oid = FFiles.at(i).GetFilialOID();

@@ -387,8 +387,17 @@ void TfrmErsteinrichtung::OkClick()
 
 void TfrmErsteinrichtung::CancelClick()
 {
-    if (ShowMessageDlg(u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
-                       u"Wenn Sie den Dialog abbrechen, werden keine Einstellungen gespeichert."_s,
+    // Pages stored by an OK whose later page failed stay stored: the question says so.
+    QStringList gespeichert;
+    for (const TWizardPageRec &rec : std::as_const(Pages))
+        if (const auto *data = qobject_cast<TWSDErsteinrichtung *>(rec.SourceData); data && data->Saved)
+            gespeichert << data->Bezeichnung();
+    const QString folge = gespeichert.isEmpty()
+        ? u"Wenn Sie den Dialog abbrechen, werden keine Einstellungen gespeichert."_s
+        : u"Bereits gespeichert: %1.\r\nWenn Sie den Dialog abbrechen, werden die übrigen Einstellungen "
+          u"nicht "
+          u"gespeichert."_s.arg(gespeichert.join(u", "_s));
+    if (ShowMessageDlg(u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"_s + folge,
             mtWarning, mbYes | mbNo, mrNo)
         != mrYes)
         SetFormModalResult(this, mrNone);

@@ -18,6 +18,8 @@ public:
     bool Validate() override;
     /// The German problems of the page; empty when it is valid.
     virtual QStringList CollectProblems() const { return {}; }
+    /// What SaveData stores, as the cancel question names it once stored.
+    virtual QString Bezeichnung() const = 0;
     /// SaveData ran through; the wizard does not save the page twice.
     bool Saved = false;
 };
@@ -52,6 +54,10 @@ public:
     /// Stores the identity, then the running program takes it over: settings, the branch
     /// list and the branch boxes.
     void SaveData() override;
+    QString Bezeichnung() const override
+    {
+        return QStringLiteral("der Name und die Anschrift der Fahrschule");
+    }
 
 private:
     TFahrschulIdentitaet F;
@@ -79,6 +85,7 @@ public:
     QStringList CollectProblems() const override;
     /// The user "Administrator" with the administrator profile and the digest of Passwort1.
     void SaveData() override;
+    QString Bezeichnung() const override { return QStringLiteral("der Benutzer \"Administrator\""); }
 
 private:
     QString FNachname;
@@ -132,6 +139,7 @@ public:
     int Klassen() const;
     /// Stores {Grundstoff, Klassen} in the options row of the theory topics.
     void SaveData() override;
+    QString Bezeichnung() const override { return QStringLiteral("die Auswahl der Theoriethemen"); }
 
 private:
     bool FGrundstoff = true;
@@ -179,6 +187,7 @@ public:
     QStringList CollectProblems() const override;
     /// Creates the ticked types in one run.
     void SaveData() override;
+    QString Bezeichnung() const override { return QStringLiteral("die Ausbildungsarten"); }
 
 private:
     QString FName[2];

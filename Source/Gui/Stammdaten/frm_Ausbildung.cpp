@@ -331,19 +331,23 @@ void TfrmAusbildung::FahrschuelerHinzufuegen()
     auto neu = std::make_unique<TFahrschueler>();
     neu->SetAnlegedatum(Today());
     neu->SetFahrschuleOID(GetOptions().FahrschuleOID());
-    if (!TfrmCustomDialog::ExecuteOwned<TfrmFahrschueler>(this, neu.get(), false))
+    if (neu->OID().IsNull())
+        neu->OID().GetNextValue(); // the account takes the learner's OID
+    // The learner and the learner's account are stored together, or neither; a refused
+    // save opens the learner dialog again with the input.
+    auto *konten = cached<TKontoList>();
+    TKonto *konto = nullptr;
+    if (!EditAndSave(
+            neu.get(),
+            [this](TPerObjAbs *obj) {
+                return TfrmCustomDialog::ExecuteOwned<TfrmFahrschueler>(this, obj, false);
+            },
+            [&](TPerObjAbs *obj) { konto = TKontoList::SaveSchuelerMitKonto(konten, obj, nullptr, true); }))
         return;
     TFahrschueler *added = neu.get();
     schueler->Add(neu.release());
-    try {
-        added->Save();
-    } catch (const Exception &) {
-        schueler->Remove(added);
-        throw;
-    }
     RefreshLookup(lkpFahrschueler);
-    if (auto *konten = cached<TKontoList>()) {
-        konten->CreateSchuelerkontoAndSave(added, true);
+    if (konto) {
         RefreshLookup(lkpKonto);
         ObserverManager().SubjectKonto()->Notify();
     }
@@ -370,14 +374,18 @@ void TfrmAusbildung::FahrschuelerBearbeiten()
     const TAccessRight r = RequireAccess(BenutzerManager().Rechte().RechteStammdaten()->Fahrschueler());
     EnsureRead(s);
     const std::unique_ptr<TPerObjAbs> vorher(ClonePerObj(*s));
-    if (!EditAndSave(s, [this, r](TPerObjAbs *obj) {
-            return TfrmCustomDialog::ExecuteOwned<TfrmFahrschueler>(this, obj, IsAccessReadOnly(r));
-        }))
-        return;
     auto *konten = cached<TKontoList>();
-    if (TKonto *konto = konten ? konten->UpdateSchuelerkonto(s, vorher.get(), true) : nullptr) {
-        konto->SetDirty(true);
-        konto->Save();
+    TKonto *konto = nullptr;
+    if (!EditAndSave(
+            s,
+            [this, r](TPerObjAbs *obj) {
+                return TfrmCustomDialog::ExecuteOwned<TfrmFahrschueler>(this, obj, IsAccessReadOnly(r));
+            },
+            [&](TPerObjAbs *obj) {
+                konto = TKontoList::SaveSchuelerMitKonto(konten, obj, vorher.get(), true);
+            }))
+        return;
+    if (konto) {
         RefreshLookup(lkpKonto);
         ObserverManager().SubjectKonto()->NotifyChange(ChangeKind::Changed);
     }

@@ -153,15 +153,17 @@ void TfrmFahrschuelerList::insertItem()
     fahrschueler->SetFahrschuleOID(GetOptions().FahrschuleOID());
     if (fahrschueler->OID().IsNull())
         fahrschueler->OID().GetNextValue();
+    // The learner and the learner's account are stored together, or neither.
+    TKontoList *konten = cachedKonten();
+    TKonto *konto = nullptr;
     if (!EditAndSave(
-            fahrschueler.get(), [](TPerObjAbs *obj) { return ExecuteDialog<TfrmFahrschueler>(obj, false); }))
+            fahrschueler.get(), [](TPerObjAbs *obj) { return ExecuteDialog<TfrmFahrschueler>(obj, false); },
+            [&](TPerObjAbs *obj) { konto = TKontoList::SaveSchuelerMitKonto(konten, obj, nullptr, true); }))
         return;
     TFahrschueler *added = fahrschueler.release();
     vlvList->AddObject(added);
-    if (TKontoList *konten = cachedKonten()) {
-        konten->CreateSchuelerkontoAndSave(added, true);
+    if (konto)
         kontenChanged(ChangeKind::General);
-    }
     RefreshLookup(lkpFahrschueler);
     notify(ObserverManager().SubjectFahrschueler(), added->OIDAsString(), ChangeKind::Added);
     showLearner(added);
@@ -174,17 +176,17 @@ void TfrmFahrschuelerList::editItem(TPerObjAbs *obj)
     if (!fahrschueler)
         return;
     const std::unique_ptr<TPerObjAbs> vorher(ClonePerObj(*fahrschueler));
+    TKontoList *konten = cachedKonten();
+    TKonto *konto = nullptr;
     if (!EditAndSave(
-            fahrschueler, [this](TPerObjAbs *o) { return ExecuteDialog<TfrmFahrschueler>(o, ReadOnly()); }))
+            fahrschueler, [this](TPerObjAbs *o) { return ExecuteDialog<TfrmFahrschueler>(o, ReadOnly()); },
+            [&](TPerObjAbs *obj) {
+                konto = TKontoList::SaveSchuelerMitKonto(konten, obj, vorher.get(), true);
+            }))
         return;
     showLearner(fahrschueler);
-    if (TKontoList *konten = cachedKonten()) {
-        if (TKonto *konto = konten->UpdateSchuelerkonto(fahrschueler, vorher.get(), true)) {
-            konto->SetDirty(true);
-            konto->Save();
-            kontenChanged(ChangeKind::Changed);
-        }
-    }
+    if (konto)
+        kontenChanged(ChangeKind::Changed);
     RefreshLookup(lkpFahrschueler);
     notify(ObserverManager().SubjectFahrschueler(), fahrschueler->OIDAsString(), ChangeKind::Changed);
     RequestActionUpdate();

@@ -35,12 +35,18 @@ void TfrmMandant::FormCreate()
     StorePlacementIn(u"Mandant"_s);
 }
 
+bool TfrmMandant::isHauptmandant() const
+{
+    const TPerObjAbs *copy = EditCopy();
+    return copy && !copy->OID().IsNull()
+        && copy->OID().AsString() == GetOptions().Buchhaltung()->DefaultMandantOID();
+}
+
 void TfrmMandant::SetDataObject(QObject *value)
 {
     TfrmStammdatenDialog::SetDataObject(value);
-    const TPerObjAbs *copy = EditCopy();
-    chkHauptmandant->SetChecked(copy && !copy->OID().IsNull()
-        && copy->OID().AsString() == GetOptions().Buchhaltung()->DefaultMandantOID());
+    const bool eingegeben = FHauptmandant && FHauptmandant->has_value();
+    chkHauptmandant->SetChecked(eingegeben ? **FHauptmandant : isHauptmandant());
 }
 
 bool TfrmMandant::ValidateInput()
@@ -51,15 +57,30 @@ bool TfrmMandant::ValidateInput()
 void TfrmMandant::OkClick()
 {
     TfrmStammdatenDialog::OkClick();
-    const TPerObjAbs *data = qobject_cast<const TPerObjAbs *>(DataObject());
-    if (!InputAccepted || !data)
+    if (!InputAccepted || !FHauptmandant)
         return;
+    *FHauptmandant = chkHauptmandant->Checked();
+    // a new main client is a change of its own, also when the client's fields stayed
+    if (ModalResult() == mrCancel && chkHauptmandant->Checked() != isHauptmandant())
+        SetModalResult(mrOk);
+}
+
+bool TfrmMandant::Execute(QObject *mandant, bool readOnly, std::optional<bool> &hauptmandant)
+{
+    TfrmMandant *dialog = Create<TfrmMandant>();
+    dialog->FHauptmandant = &hauptmandant;
+    return RunModal(dialog, mandant, readOnly) == mrOk && !readOnly;
+}
+
+void ApplyHauptmandant(const QString &oid, bool hauptmandant)
+{
     TBuchhaltungSettings *buchhaltung = GetOptions().Buchhaltung();
-    const QString oid = data->OID().AsString();
-    if (chkHauptmandant->Checked())
+    if (hauptmandant)
         buchhaltung->SetDefaultMandantOID(oid);
     else if (buchhaltung->DefaultMandantOID() == oid)
         buchhaltung->SetDefaultMandantOID(QString());
+    else
+        return;
     if (GetOptions().FileName().isEmpty())
         return;
     try {

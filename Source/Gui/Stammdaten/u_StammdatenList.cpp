@@ -86,7 +86,8 @@ void TfrmStammdatenList::SetOnlyActive(bool value)
     RequestActionUpdate();
 }
 
-bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit)
+bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit,
+    const std::function<void(TPerObjAbs *obj)> &save)
 {
     // What the object was, for a cancel after a failed save.
     const std::unique_ptr<TPerObjAbs> before(ClonePerObj(*obj));
@@ -101,7 +102,10 @@ bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &ed
             return false;
         }
         try {
-            obj->Save();
+            if (save)
+                save(obj);
+            else
+                obj->Save();
             return true;
         } catch (const Exception &e) {
             ShowMessageDlg(e.Message(), mtError, mbOK);

@@ -97,8 +97,10 @@ void RefreshLookup(TLookupDataSet which);
 
 /// Opens the dialog (edit) until obj is saved or the user cancels; true when saved. A
 /// refused save shows its message and opens the dialog again with the input; a cancel
-/// after it restores the object as it was.
-bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit);
+/// after it restores the object as it was. save stores obj (empty: obj->Save()); it raises
+/// on failure and leaves everything it touched as it was.
+bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit,
+    const std::function<void(TPerObjAbs *obj)> &save = {});
 
 /// The dialog class D on obj; true for OK.
 template <class D> bool ExecuteDialog(TPerObjAbs *obj, bool readOnly)

@@ -250,18 +250,19 @@ void TfmUebersichtDaten::EditFahrschueler()
     }
     const TAccessRight r = RequireAccess(rechte()->Fahrschueler());
     const std::unique_ptr<TPerObjAbs> vorher(ClonePerObj(*s));
-    if (!EditAndSave(
-            s, [r](TPerObjAbs *obj) { return ExecuteDialog<TfrmFahrschueler>(obj, IsAccessReadOnly(r)); }))
-        return;
+    // The learner and the account kept in step are stored together, or neither.
     TdmDataBase *dm = TdmDataBase::Instance();
-    if (auto *konten = dm ? dm->Cached<TKontoList>() : nullptr) {
-        EnsureRead(konten);
-        if (TKonto *konto = konten->UpdateSchuelerkonto(s, vorher.get(), true)) {
-            konto->SetDirty(true);
-            konto->Save();
-            RefreshLookup(lkpKonto);
-            ObserverManager().SubjectKonto()->NotifyChange(ChangeKind::Changed);
-        }
+    auto *konten = dm ? dm->Cached<TKontoList>() : nullptr;
+    TKonto *konto = nullptr;
+    if (!EditAndSave(
+            s, [r](TPerObjAbs *obj) { return ExecuteDialog<TfrmFahrschueler>(obj, IsAccessReadOnly(r)); },
+            [&](TPerObjAbs *obj) {
+                konto = TKontoList::SaveSchuelerMitKonto(konten, obj, vorher.get(), true);
+            }))
+        return;
+    if (konto) {
+        RefreshLookup(lkpKonto);
+        ObserverManager().SubjectKonto()->NotifyChange(ChangeKind::Changed);
     }
     TSubjectFahrschueler *subject = ObserverManager().SubjectFahrschueler();
     subject->SetOID(s->OIDAsString());

@@ -18,9 +18,22 @@ constexpr std::array<int, 3> Signals = { SIGTERM, SIGINT, SIGHUP };
 int gSockets[2] = { -1, -1 };
 struct sigaction gFormer[Signals.size()];
 bool gFormerSaved = false;
+volatile std::sig_atomic_t gReceived = 0;
+
+bool openSockets()
+{
+    if (gSockets[0] >= 0)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSockets) != 0)
+        return false;
+    ::fcntl(gSockets[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(gSockets[1], F_SETFL, O_NONBLOCK);
+    return true;
+}
 
 void onSignal(int sig)
 {
+    gReceived = 1;
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(sig);
     [[maybe_unused]] const ssize_t n
@@ -40,13 +53,22 @@ int onClientShutdown(const int reason, const int, void *)
 
 } // namespace
 
+void TTerminationSignals::CatchEarly()
+{
+    if (openSockets())
+        Install();
+}
+
+bool TTerminationSignals::Caught()
+{
+    return gReceived != 0;
+}
+
 TTerminationSignals::TTerminationSignals(QObject *parent)
     : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSockets) != 0)
+    if (!openSockets())
         return;
-    ::fcntl(gSockets[0], F_SETFL, O_NONBLOCK);
-    ::fcntl(gSockets[1], F_SETFL, O_NONBLOCK);
     FNotifier = new QSocketNotifier(gSockets[1], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadPending);
     static const bool registered = [] {
@@ -63,6 +85,7 @@ TTerminationSignals::~TTerminationSignals()
         for (size_t i = 0; i < Signals.size(); ++i)
             ::sigaction(Signals[i], &gFormer[i], nullptr);
     gFormerSaved = false;
+    gReceived = 0;
     delete FNotifier;
     for (int &s : gSockets) {
         if (s >= 0)

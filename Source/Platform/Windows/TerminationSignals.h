@@ -9,9 +9,17 @@ class TTerminationSignals : public QObject
 {
     Q_OBJECT
 public:
-    /// Takes the three signals over and asks the database client library, which catches
-    /// SIGINT and SIGTERM itself, to leave its shutdown on them to this object. One object
-    /// at a time; the former handlers return when it is destroyed.
+    /// Catches the three signals from now on, before any Qt object exists: the first thing
+    /// a program does, so that no moment of its start ends by a signal's default action.
+    /// What arrives is kept for the object below and told by Caught.
+    static void CatchEarly();
+    /// A signal arrived since CatchEarly or the object's creation.
+    static bool Caught();
+
+    /// Takes the three signals over (also those caught early, which it then reports) and
+    /// asks the database client library, which catches SIGINT and SIGTERM itself, to leave
+    /// its shutdown on them to this object. One object at a time; the former handlers
+    /// return when it is destroyed.
     explicit TTerminationSignals(QObject *parent = nullptr);
     ~TTerminationSignals() override;
 
@@ -24,7 +32,7 @@ Q_SIGNALS:
     void Received(int signalNumber);
 
 private:
-    void Install();
+    static void Install();
     void ReadPending();
 
     QSocketNotifier *FNotifier = nullptr;

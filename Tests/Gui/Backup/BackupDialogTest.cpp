@@ -16,9 +16,11 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace {
 
@@ -134,6 +136,57 @@ TEST(BackupProgressWindow, MovesInStepsOfMoreThanThreePercentAndRefusesToClose)
     form.show();
     form.close();
     EXPECT_TRUE(form.isVisible());
+}
+
+// Closing the shown main window with the backup before closing and a due external copy:
+// "Ja" to the reminder opens the copy dialog, which the user closes without copying; "Ja"
+// to ending the program then ends it in the running event loop, without a second backup
+// and without the reminder again.
+TEST_F(BackupDialog, EndingAfterTheExternalCopyReminderRunsTheClosingSequenceOnce)
+{
+    TTestSettings settings;
+    ScopedMessagePresenter startup([](const MessageRequest &) { return mrNo; });
+    ScopedModalPresenter startupDialogs([](QDialog &) {});
+    TfrmMain main;
+    main.show();
+    QCoreApplication::processEvents(); // the start-up sequence: wizard and login cancelled
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
+    auto *backup = GetOptions().DatenBackup();
+    backup->SetAutoBackup(true);
+    backup->SetBackupBeforeClose(true);
+    backup->SetBackupReminding(false);
+    backup->SetBackupExternalStoreReminding(true);
+    backup->SetBackupLastExternalStoreDate(Today() - 30);
+    GetOptions().Fragen()->SetAskBeforeFastTerminate(false);
+
+    int reminders = 0;
+    int endQuestions = 0;
+    ScopedMessagePresenter answers([&](const MessageRequest &r) {
+        if (r.Text.startsWith(u"Die letzte externe Sicherung"_s))
+            return ++reminders == 1 ? mrYes : mrNo;
+        if (r.Text == u"Wollen Sie das Programm Lenzora jetzt beenden?"_s) {
+            ++endQuestions;
+            EXPECT_EQ(r.DefaultButton, mrYes);
+            return mrYes;
+        }
+        ADD_FAILURE() << r.Text.toStdString();
+        return mrNo;
+    });
+    QStringList dialogs;
+    ScopedModalPresenter copyDialog(
+        [&](QDialog &d) { dialogs << QString::fromLatin1(d.metaObject()->className()); });
+    QTimer::singleShot(0, &main, [&main] { main.close(); });
+    QTimer endless; // a closing loop never ends the test
+    endless.setSingleShot(true);
+    QObject::connect(&endless, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    endless.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(dialogs, QStringList { u"TfrmDBBackupsicherung"_s });
+    EXPECT_EQ(reminders, 1);
+    EXPECT_EQ(endQuestions, 1);
+    EXPECT_EQ(ListBackupFiles(GetBackupFolder(), 0).size(), 1);
 }
 
 TEST_F(BackupDialog, TheAutomaticBackupWritesTheNextFreeName)

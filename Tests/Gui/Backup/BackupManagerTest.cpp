@@ -179,6 +179,37 @@ TEST_F(BackupManagerRun, FailuresRaiseAndLeaveNoFile)
     }
 }
 
+// Killed backups leave their unfinished files; the next backup removes those last written
+// before it began, of any day and type, and leaves one still being written and other files.
+TEST_F(BackupManagerRun, TheNextBackupRemovesLeftoverPartsOfKilledBackups)
+{
+    const QDir folder(BackupFolder());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct
+    {
+        const char *name;
+        QDateTime written;
+        bool stays;
+    } files[] = {
+        { "BE_01032024.fdk.part", now.addSecs(-3600), false },
+        { "BT_02032024_1.fdk.part", now.addDays(-40), false },
+        { "BE_07032024.fdk.part", now.addSecs(120), true }, // another workstation's, running
+        { "Notizen.part", now.addDays(-2), true },
+    };
+    for (const auto &f : files) {
+        QFile file(folder.filePath(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("halb");
+        file.flush(); // before the time is set: a later write would set it again
+        ASSERT_TRUE(file.setFileTime(f.written, QFileDevice::FileModificationTime));
+    }
+    auto manager = Manager();
+    ASSERT_TRUE(manager.Backup(folder.filePath(u"BE_05032024.fdk"_s), true));
+    for (const auto &f : files)
+        EXPECT_EQ(folder.exists(QString::fromLatin1(f.name)), f.stays) << f.name;
+    EXPECT_TRUE(folder.exists(u"BE_05032024.fdk"_s));
+}
+
 TEST_F(BackupManagerRun, AnExistingFileIsNeverOverwritten)
 {
     const QString file = QDir(BackupFolder()).filePath(u"BE_05032024.fdk"_s);

@@ -240,6 +240,35 @@ TEST_F(Berechtigung, EditingKeepsTheDigestUnlessANewPasswordIsTyped)
     EXPECT_TRUE(b->CheckPasswort(u"alt"_s));
 }
 
+// Emptying both password fields leaves no password: OK names the field and keeps the
+// dialog open; cancelling then keeps the stored password.
+TEST_F(Berechtigung, EmptiedPasswordFieldsAreRefused)
+{
+    const QString oid = storeBenutzer(u"Weiß"_s, u"mweiss"_s, QString::fromLatin1(AdministratorRechtOID));
+    const QString alterHash = readBenutzer(oid)->PasswortHash();
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    runBerechtigung(false, [&](TfrmBerechtigung &dlg) {
+        auto *page = pageOf<TfmBerechtigungBenutzer>(dlg, u"Benutzer"_s);
+        focusRow(page->vlvList, u"Weiß"_s);
+        ScopedModalPresenter benutzerDialog([&](QDialog &d) {
+            auto &b = dynamic_cast<TfrmBenutzer &>(d);
+            TypeInto(b.edtPasswort1, {});
+            TypeInto(b.edtPasswort2, {});
+            ClickButton(b.btnOk);
+            EXPECT_TRUE(b.isVisible());
+            ASSERT_EQ(messages.Requests().size(), 1);
+            EXPECT_EQ(messages.Requests().first().Text.trimmed().split(u'\n'),
+                (QStringList { u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s,
+                    u"- Das Eingabefeld \"Passwort\" darf nicht leer sein."_s }));
+            ClickButton(b.btnCancel);
+        });
+        run(page, page->actEditListItem);
+        EXPECT_EQ(benutzerDialog.Count(), 1);
+    });
+    EXPECT_EQ(readBenutzer(oid)->PasswortHash(), alterHash);
+    EXPECT_TRUE(readBenutzer(oid)->CheckPasswort(u"alt"_s));
+}
+
 TEST_F(Berechtigung, UsersAreDeletedAfterTheQuestion)
 {
     storeBenutzer(u"Weiß"_s, u"mweiss"_s, {});

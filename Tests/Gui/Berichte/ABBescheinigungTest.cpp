@@ -132,6 +132,67 @@ TEST_F(ABBescheinigung, MofaPrintsLearnerBranchDateAndPlace)
     EXPECT_EQ(GetOptions().VorlageOrt, u"Neu-Ulm"_s);
 }
 
+// The date and place typed in one print dialog are offered, ticked, by every later one of
+// the training certificates, the training record and the participation certificates, and
+// are printed.
+TEST_F(ABBescheinigung, DateAndPlaceAreOfferedAgainByEveryLaterDialog)
+{
+    GetOptions().AktuelleAusbildungOID = ausbildung(B | Mofa);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    const struct
+    {
+        const char *menu;
+        const char *check, *datum, *ort;
+    } dialogs[] = {
+        { "btnBericht_BescheinigungPraxis", "chkIsVorlageDaten", "edtVorlageDatum", "edtVorlageOrt" },
+        { "btnBericht_Ausbildungsnachweis", "chkIsVorlageDaten", "edtVorlageDatum", "edtVorlageOrt" },
+        { "btnBericht_TeilnahmebescheinigungEH", "chkLehrgangDatumOrt", "edtLehrgangsdatum",
+            "edtLehrgangsort" },
+        { "btnBericht_TeilnahmebescheinigungFSB96", "chkAushaendigungOrtDatum", "edtAushaendigungsdatum",
+            "edtAushaendigungsort" },
+        { "btnBericht_TeilnahmebescheinigungFSB197", "chkAushaendigungOrtDatum", "edtAushaendigungsdatum",
+            "edtAushaendigungsort" },
+        { "btnBericht_TeilnahmebescheinigungLSM", "chkLehrgangDatumOrt", "edtLehrgangsdatum",
+            "edtLehrgangsort" },
+        { "btnBericht_BescheinigungKompakt", "chkIsVorlageDaten", "edtVorlageDatum", "edtVorlageOrt" },
+        { "btnBericht_BescheinigungMofa", "chkIsVorlageDaten", "edtVorlageDatum", "edtVorlageOrt" },
+    };
+    bool first = true;
+    for (const auto &c : dialogs) {
+        SCOPED_TRACE(c.menu);
+        const int shown = fromMenu<TfrmCustomDialog>(QString::fromLatin1(c.menu), [&](TfrmCustomDialog &d) {
+            auto *check = d.findChild<TcxCheckBox *>(QString::fromLatin1(c.check));
+            auto *datum = d.findChild<TcxCustomEdit *>(QString::fromLatin1(c.datum));
+            auto *ort = d.findChild<TcxCustomEdit *>(QString::fromLatin1(c.ort));
+            ASSERT_TRUE(check && datum && ort);
+            if (first) {
+                EXPECT_FALSE(check->Checked());
+                Toggle(check);
+                EXPECT_EQ(datum->Text(), u"15.06.2026"_s); // ticking offers today
+                typeDate(datum, u"01.07.2026"_s);
+                TypeInto(ort, u"Neu-Ulm"_s);
+                LeaveEditor(ort);
+            } else {
+                EXPECT_TRUE(check->Checked());
+                EXPECT_EQ(datum->Text(), u"01.07.2026"_s);
+                EXPECT_EQ(ort->Text(), u"Neu-Ulm"_s);
+                EXPECT_TRUE(datum->isEnabled() && ort->isEnabled());
+            }
+            if (QString::fromLatin1(c.menu).endsWith(u"Mofa"_s)) {
+                ClickButton(d.findChild<QPushButton *>(u"btnPreview"_s));
+                const QString text = printed();
+                EXPECT_TRUE(text.contains(u"01.07.2026"_s) && text.contains(u"Neu-Ulm"_s))
+                    << text.toStdString();
+            }
+            ClickButton(d.btnCancel);
+        });
+        EXPECT_EQ(shown, 1);
+        closeDialogs();
+        first = false;
+    }
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
 TEST_F(ABBescheinigung, ClassIsPreselectedOnlyWhenOneFits)
 {
     const QString nurB = ausbildung(B | Mofa);

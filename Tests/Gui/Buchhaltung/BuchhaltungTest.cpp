@@ -480,6 +480,25 @@ TEST_F(Buchhaltung, APrintedInvoiceIsBookedFromTheOpenInvoicesAndReopenedByDelet
     EXPECT_EQ(offeneZeilen, 1);
 }
 
+// Without a client a booking would show in no journal: the open invoices ask for the
+// client first and book nothing.
+TEST_F(Buchhaltung, OpenInvoicesNeedAClientFirst)
+{
+    rechnung(u"2026-0004"_s);
+    Exec(u"delete from BUCHKONTO"_s);
+    Exec(u"delete from MANDANT"_s);
+    FDataBase->Cached<TMandantList>()->Clear();
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(module->lcbMandant->Text().isEmpty());
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([](QDialog &dialog) { dialog.reject(); });
+    ClickButton(module->btnOffeneRechnungen);
+    EXPECT_EQ(presenter.Count(), 0);
+    EXPECT_EQ(Texts(messages), QStringList { u"Sie müssen erst einen Mandanten auswählen!"_s });
+    EXPECT_EQ(Count(u"JOURNAL"_s), 0);
+}
+
 TEST_F(Buchhaltung, ARefusedInvoiceSaveStoresNoBookingAndLeavesTheInvoiceOpen)
 {
     const QString offen = rechnung(u"2026-0003"_s);

@@ -1,5 +1,6 @@
 #include "ExchangeTestSupport.h"
 #include "ExportServerProcess.h"
+#include "UserActions.h"
 
 #include "LayoutCheck.h"
 #include "QuestionDefaults.h"
@@ -119,6 +120,16 @@ protected:
         d->btnOk->click();
     }
 
+    /// Registers the school at the server, starts it and names it in the settings.
+    void StartServer(ExportServerProcess &server)
+    {
+        ASSERT_EQ(server.RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master)), 0);
+        ASSERT_TRUE(server.Start());
+        TIniFile ini(GetOptions().FileName());
+        ini.WriteString(u"DBExport"_s, u"DBEServer"_s, u"127.0.0.1"_s);
+        ini.WriteString(u"DBExport"_s, u"DBEServerPort"_s, QString::number(server.Port()));
+        ini.UpdateFile();
+    }
     static bool CaptionShown(const QWidget *dialog, const QString &caption)
     {
         for (const QLabel *label : dialog->findChildren<QLabel *>())
@@ -288,6 +299,52 @@ TEST_F(DBExchangeDialogs, AFileFromTheExportMenuIsImportedThroughTheImportMenu)
     }
 }
 
+// A second export into the file of the first, while the dialog stays open, asks first:
+// "Nein" keeps the first file, "Ja" writes the new one.
+TEST_F(DBExchangeDialogs, ASecondExportIntoTheSameFileAsksBeforeOverwriting)
+{
+    FillBranchA();
+    const QString file = TempDir().filePath(u"D150626.eda"_s);
+    QList<int> answers { mrNo, mrYes };
+    ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        EXPECT_EQ(r.DefaultButton, mrNo);
+        return answers.takeFirst();
+    });
+    Menu(u"btnDatei_Export"_s, [&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDBExport *>(&dialog);
+        ASSERT_TRUE(d) << dialog.metaObject()->className();
+        TypePath(d->edtFileName, file);
+        TickRow(d->vlvFahrschule,
+            d->vlvFahrschule->row(d->vlvFahrschule->findItems(u"Filiale Süd"_s, Qt::MatchExactly).value(0)));
+        TickRow(d->vlvExportItems, 3); // "Fahrschüler"
+        ClickButton(d->btnStartExport);
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(messages.Requests().isEmpty());
+        {
+            QFile marked(file); // the first file, marked
+            ASSERT_TRUE(marked.open(QIODevice::Append));
+            marked.write("erste Datei");
+        }
+        const auto content = [&] {
+            QFile f(file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        };
+        const QByteArray first = content();
+        ClickButton(d->btnStartExport); // "Nein"
+        EXPECT_EQ(content(), first);
+        ClickButton(d->btnStartExport); // "Ja"
+        EXPECT_NE(content(), first);
+        EXPECT_FALSE(content().endsWith("erste Datei"));
+        ClickButton(d->btnCancel);
+    });
+    ASSERT_EQ(messages.Requests().size(), 2);
+    EXPECT_EQ(messages.Requests().first().Text,
+        u"Die Datei \"%1\" ist bereits vorhanden.\r\nWollen Sie die Datei überschreiben?"_s.arg(
+            QDir::toNativeSeparators(file)));
+    EXPECT_EQ(messages.Requests().first().Icon, mtConfirmation);
+}
+
 TEST_F(DBExchangeDialogs, ImportRefusalsOfTheDialog)
 {
     auto messages = Messages();
@@ -353,14 +410,9 @@ TEST_F(DBExchangeDialogs, ThePasswordOfAnUploadIsAskedTwiceAndShortOnesAreQuesti
 TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
 {
     ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), TempDir().filePath(u"server"_s));
-    ASSERT_EQ(server.RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master)), 0);
-    ASSERT_TRUE(server.Start());
-    {
-        TIniFile ini(GetOptions().FileName());
-        ini.WriteString(u"DBExport"_s, u"DBEServer"_s, u"127.0.0.1"_s);
-        ini.WriteString(u"DBExport"_s, u"DBEServerPort"_s, QString::number(server.Port()));
-        ini.UpdateFile();
-    }
+    StartServer(server);
+    if (HasFatalFailure())
+        return;
     FillBranchA();
     auto messages = Messages();
     ProgressWindowWatch progress;
@@ -414,6 +466,35 @@ TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
         });
     }
     EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
+}
+
+// A server that refuses the list of waiting files says why; the branch selection then
+// claims no "-- Keine Daten verfügbar --" and the import asks for a branch.
+TEST_F(DBExchangeDialogs, ARefusedListOfWaitingFilesIsReported)
+{
+    ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), TempDir().filePath(u"server"_s));
+    StartServer(server);
+    if (HasFatalFailure())
+        return;
+    GetOptions().SetFahrschuleOID(u"keine Filiale"_s); // the server takes no such branch
+    auto messages = Messages();
+    Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+        ASSERT_TRUE(d) << dialog.metaObject()->className();
+        Toggle(d->chkLoadFromServer);
+        WaitForLogin([d] { return d->LoginRunning(); });
+        EXPECT_TRUE(d->chkLoadFromServer->Checked());
+        EXPECT_EQ(d->cbbSelectFiliale->count(), 0);
+        TickRow(d->vlvImportItems, 3);
+        ClickButton(d->btnStartImport);
+        ClickButton(d->btnCancel);
+    });
+    const QStringList texts = Texts(*messages);
+    ASSERT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.at(1),
+        u"Die Liste der Dateien konnte nicht vom DBE-Server geladen werden.\r\n"
+        "Fehlernummer: 400\r\nFehlermeldung: Invalid OID"_s);
+    EXPECT_EQ(texts.at(2), u"Sie haben keine Filiale als Datenquelle ausgewählt."_s);
 }
 
 // Ticks saved under a name in the export dialog come back when the name is chosen in the

@@ -276,6 +276,36 @@ TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
         EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
 }
 
+// OK stores page by page: when the theory page fails after the school and the administrator
+// were stored, the wizard stays open, and cancelling it names what is stored.
+TEST_F(Ersteinrichtung, CancelAfterAFailedPageSaysWhatIsStored)
+{
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    Exec(
+        u"create trigger TR_THEMA_GESPERRT for THEORIETHEMA before insert as begin exception E_GESPERRT; end"_s);
+    ScopedMessagePresenter messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    EXPECT_FALSE(runWizard([&](TfrmErsteinrichtung &wizard) {
+        passAdminPage(wizard);
+        ClickButton(wizard.NextButton);
+        ClickButton(wizard.FinishButton);
+        EXPECT_TRUE(wizard.isVisible());
+        ClickButton(wizard.findChild<TcxButton *>(u"btnBarBtnCancel"_s));
+        EXPECT_FALSE(wizard.isVisible());
+    }));
+    ASSERT_EQ(messages.Requests().size(), 2);
+    EXPECT_TRUE(messages.Requests().first().Text.contains(u"gesperrt"_s));
+    const MessageRequest &cancel = messages.Requests().last();
+    EXPECT_EQ(cancel.Text,
+        u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
+        u"Bereits gespeichert: der Name und die Anschrift der Fahrschule, der Benutzer \"Administrator\".\r\n"
+        u"Wenn Sie den Dialog abbrechen, werden die übrigen Einstellungen nicht gespeichert."_s);
+    EXPECT_EQ(cancel.DefaultButton, mrNo);
+    EXPECT_EQ(Count(u"BENUTZER"_s), 1);
+    EXPECT_EQ(Count(u"THEORIETHEMA"_s), 0);
+    EXPECT_EQ(Count(u"AUSBILDUNGSART"_s), 0);
+}
+
 TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
 {
     QList<int> answers { mrNo, mrYes };

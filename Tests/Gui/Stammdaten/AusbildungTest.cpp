@@ -318,6 +318,50 @@ TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountAndCh
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
 
+// An account the database refuses keeps the new learner out of the database too: the
+// learner dialog opens again with the input, and its next OK stores both.
+TEST_F(AusbildungDialog, ALearnerAddedFromTheTrainingIsStoredWithItsAccountOrNotAtAll)
+{
+    // accounts are refused while the sequence stands at 0
+    Exec(u"create sequence G_KONTO_FREI"_s);
+    Exec(u"create exception E_KONTO_GESPERRT 'Konto gesperrt'"_s);
+    Exec(u"create trigger KONTO_GESPERRT for KONTO before insert as begin "
+         "if (gen_id(G_KONTO_FREI, 0) = 0) then exception E_KONTO_GESPERRT; end"_s);
+    const QString konten = Scalar(u"select count(*) from KONTO"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    QStringList shownInput;
+    newTraining([&](TfrmAusbildung &d) {
+        ScopedModalPresenter learner([&](QDialog &dialog) {
+            auto *f = qobject_cast<TfrmFahrschueler *>(&dialog);
+            ASSERT_TRUE(f) << dialog.metaObject()->className();
+            shownInput << f->edtNachname->Text();
+            if (shownInput.size() == 1) {
+                TypeInto(f->edtNachname, u"Neumann"_s);
+            } else if (shownInput.size() == 2) {
+                // refused: neither row is stored, the input is shown again
+                EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHUELER"_s), u"0"_s);
+                EXPECT_EQ(Scalar(u"select count(*) from KONTO"_s), konten);
+                Scalar(u"select gen_id(G_KONTO_FREI, 1) from RDB$DATABASE"_s);
+            } else { // refused again: no endless loop
+                ClickButton(f->btnCancel);
+                return;
+            }
+            ClickButton(f->btnOk);
+        });
+        ClickButton(d.btnFahrschuelerHinzufuegen);
+        EXPECT_TRUE(d.lcbFahrschueler->Text().contains(u"Neumann"_s))
+            << d.lcbFahrschueler->Text().toStdString();
+        ClickButton(d.btnCancel);
+    });
+    EXPECT_EQ(shownInput, (QStringList { QString(), u"Neumann"_s }));
+    ASSERT_EQ(Texts(messages).size(), 1);
+    EXPECT_TRUE(Texts(messages).first().contains(u"Konto gesperrt"_s))
+        << Texts(messages).first().toStdString();
+    const QString oid = Scalar(u"select OID from FAHRSCHUELER where NACHNAME = 'Neumann'"_s);
+    ASSERT_FALSE(oid.isEmpty());
+    EXPECT_EQ(Scalar(u"select count(*) from KONTO where OID = :P1"_s, oid), u"1"_s);
+}
+
 // A former learner is not offered in the combo; "Suchen..." finds and chooses it.
 TEST_F(AusbildungDialog, AFormerLearnerFoundBySearchIsChosenAndStored)
 {

@@ -90,6 +90,83 @@ TEST_F(FahrschuelerLists, NewLearnerNeedsALastNameAndGetsItsAccount)
     EXPECT_EQ(rows(u"KONTO"_s, u"OID"_s, oid), 1);
 }
 
+// A learner is stored with the account or not at all: an account the database refuses
+// keeps the learner out of the database and the dialog open with the input, for a new
+// learner and for a renamed one; the next OK stores both.
+TEST_F(FahrschuelerLists, LearnerAndAccountAreStoredTogetherOrNotAtAll)
+{
+    const QString anna = fahrschueler(u"Anna"_s, u"Adler"_s);
+    // accounts are refused while the sequence stands at 0
+    Exec(u"create sequence G_KONTO_FREI"_s);
+    Exec(u"create exception E_KONTO_GESPERRT 'Konto gesperrt'"_s);
+    Exec(u"create trigger KONTO_GESPERRT for KONTO before insert or update as begin "
+         "if (gen_id(G_KONTO_FREI, 0) = 0) then exception E_KONTO_GESPERRT; end"_s);
+    const auto freigeben
+        = [&](int step) { Scalar(u"select gen_id(G_KONTO_FREI, %1) from RDB$DATABASE"_s.arg(step)); };
+    const struct
+    {
+        const char *name;
+        bool neu;
+        QString nachname;
+    } cases[] = {
+        { "new learner", true, u"Öztürk"_s },
+        { "renamed learner", false, u"Zander"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString learners
+            = Scalar(u"select list(NACHNAME, '|') from (select NACHNAME from FAHRSCHUELER order by OID)"_s);
+        const QString accounts
+            = Scalar(u"select list(KONTONAME, '|') from (select KONTONAME from KONTO order by OID)"_s);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        openLearners([&](TfrmFahrschuelerList &list) {
+            QStringList shownInput;
+            const auto act = [&] {
+                if (c.neu) {
+                    list.actAddItem->Execute();
+                    return;
+                }
+                list.vlvList->SelectByOID(anna, false);
+                list.actEditItem->Execute();
+            };
+            const int shown = withDialog<TfrmFahrschueler>(act, [&](TfrmFahrschueler &d) {
+                shownInput << d.edtNachname->Text();
+                if (shownInput.size() > 2) { // refused again: no endless loop
+                    ClickButton(d.btnCancel);
+                    return;
+                }
+                if (shownInput.size() == 1) {
+                    TypeInto(d.edtNachname, c.nachname);
+                    ClickButton(d.btnOk);
+                    return;
+                }
+                // refused: nothing of it is stored, the input is shown again
+                EXPECT_EQ(
+                    Scalar(
+                        u"select list(NACHNAME, '|') from (select NACHNAME from FAHRSCHUELER order by OID)"_s),
+                    learners);
+                EXPECT_EQ(
+                    Scalar(u"select list(KONTONAME, '|') from (select KONTONAME from KONTO order by OID)"_s),
+                    accounts);
+                freigeben(1);
+                ClickButton(d.btnOk);
+            });
+            EXPECT_EQ(shown, 2);
+            EXPECT_EQ(shownInput.value(1), c.nachname);
+            EXPECT_TRUE(shownNames(list.vlvList).join(u'|').contains(c.nachname));
+        });
+        freigeben(-1);
+        ASSERT_EQ(Texts(messages).size(), 1);
+        EXPECT_TRUE(Texts(messages).first().contains(u"Konto gesperrt"_s))
+            << Texts(messages).first().toStdString();
+        const QString oid
+            = c.neu ? Scalar(u"select OID from FAHRSCHUELER where NACHNAME = :P1"_s, c.nachname) : anna;
+        EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"NACHNAME"_s, oid), c.nachname);
+        EXPECT_TRUE(column(u"KONTO"_s, u"KONTONAME"_s, oid).startsWith(c.nachname))
+            << column(u"KONTO"_s, u"KONTONAME"_s, oid).toStdString();
+    }
+}
+
 TEST_F(FahrschuelerLists, HeldClassesFollowOkAndCancelOfTheLearnerDialog)
 {
     const QString oid = fahrschueler(u"Jan"_s, u"Becker"_s);

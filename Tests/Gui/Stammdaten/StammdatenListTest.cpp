@@ -26,6 +26,7 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_MandantBOM.h"
 #include "Platform/Persistence/Visitor.h"
+#include "Platform/Rtl/IniFile.h"
 #include "QuestionDefaults.h"
 
 #include <QMenu>
@@ -277,6 +278,65 @@ TEST_F(StammdatenLists, TickedMainClientBecomesTheMainClientAndUntickingOnlyClea
             ColorToQColor(GetOptions().Farben()->MainFahrschuleColor()));
     });
     EXPECT_EQ(column(u"MANDANT"_s, u"NAME"_s, sued), u"Kasse Süd-West"_s);
+}
+
+// The settings name the main client only once it is stored: a refused save leaves them as
+// they were, also on disk, and deleting the main client clears it.
+TEST_F(StammdatenLists, TheMainClientIsWrittenOnlyAfterItsSaveAndGoesWithIt)
+{
+    TTestSettings settings; // a settings file of the test
+    BenutzerManager().LoginMasterAdmin();
+    BenutzerManager().SetLoggedIn(true);
+    const QString nord = store<TMandant>([](TMandant &m) { m.SetName(u"Kasse Nord"_s); });
+    GetOptions().Buchhaltung()->SetDefaultMandantOID(nord);
+    GetOptions().SaveToFile(GetOptions().FileName());
+    const auto stored = [] {
+        return TIniFile(GetOptions().FileName()).ReadString(u"Buchhaltung"_s, u"DefaultMandant"_s, {});
+    };
+    Exec(u"create exception E_GESPERRT 'gesperrt'"_s);
+    Exec(u"create trigger TR_MANDANT_GESPERRT for MANDANT before insert as begin "
+         "if (new.NAME = 'Kasse Süd') then exception E_GESPERRT; end"_s);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmMandantList>(u"btnExtras_MandantList"_s, [&](TfrmMandantList &list) {
+        int opened = 0;
+        const int shown = withDialog<TfrmMandant>([&] { list.actAddItem->Execute(); },
+            [&](TfrmMandant &d) {
+                if (++opened == 1) {
+                    TypeInto(d.edtName, u"Kasse Süd"_s);
+                    Toggle(d.chkHauptmandant);
+                    ClickButton(d.btnOk);
+                    return;
+                }
+                // the refused input comes back, ticked
+                EXPECT_EQ(d.edtName->Text(), u"Kasse Süd"_s);
+                EXPECT_TRUE(d.chkHauptmandant->Checked());
+                ClickButton(d.btnCancel);
+            });
+        EXPECT_EQ(shown, 2);
+        ASSERT_EQ(Texts(messages).size(), 1);
+        EXPECT_TRUE(Texts(messages).first().contains(u"gesperrt"_s)) << Texts(messages).first().toStdString();
+        EXPECT_EQ(GetOptions().Buchhaltung()->DefaultMandantOID(), nord);
+        EXPECT_EQ(stored(), nord);
+        EXPECT_EQ(Count(u"MANDANT"_s), 1);
+
+        withDialog<TfrmMandant>([&] { list.actAddItem->Execute(); },
+            [&](TfrmMandant &d) {
+                TypeInto(d.edtName, u"Kasse West"_s);
+                Toggle(d.chkHauptmandant);
+                ClickButton(d.btnOk);
+            });
+        const QString west = Scalar(u"select OID from MANDANT where NAME = 'Kasse West'"_s);
+        ASSERT_FALSE(west.isEmpty());
+        EXPECT_EQ(GetOptions().Buchhaltung()->DefaultMandantOID(), west);
+        EXPECT_EQ(stored(), west);
+
+        TQuestionAnswers ja([](const MessageRequest &) { return mrYes; });
+        list.vlvList->SelectByOID(west, false);
+        list.actDeleteItem->Execute();
+        EXPECT_EQ(Count(u"MANDANT"_s), 1);
+        EXPECT_EQ(GetOptions().Buchhaltung()->DefaultMandantOID(), QString());
+        EXPECT_EQ(stored(), QString());
+    });
 }
 
 TEST_F(StammdatenLists, ExaminerClassPopupMarksAndClearsAll)
