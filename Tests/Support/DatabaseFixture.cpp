@@ -87,6 +87,20 @@ void DatabaseFixture::SwitchDatabase(const QString &path)
     gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"), paramsFor(FDatabaseName));
 }
 
+void DatabaseFixture::Forbid(const QString &table, const QString &events)
+{
+    Exec(QStringLiteral("create or alter exception E_GESPERRT 'gesperrt'"));
+    Exec(QStringLiteral("create trigger TR_%1_GESPERRT for %1 before %2 as begin exception E_GESPERRT; end")
+             .arg(table, events));
+    SwitchDatabase(FDatabaseName);
+}
+
+void DatabaseFixture::Allow(const QString &table)
+{
+    Exec(QStringLiteral("drop trigger TR_%1_GESPERRT").arg(table));
+    SwitchDatabase(FDatabaseName);
+}
+
 void DatabaseFixture::TearDown()
 {
     gTIPerMgr().DisconnectDatabase();

@@ -26,6 +26,12 @@ protected:
     qint64 Count(const QString &table);
     /// A second database of this test: a fresh copy of the template in the test's folder.
     QString CreateDatabaseCopy(const QString &fileName);
+    /// The database refuses events ("insert", "update or delete", ...) on table with the
+    /// message "gesperrt", a forced failure of the program's next write there; the program
+    /// connects anew, so that its statements see it.
+    void Forbid(const QString &table, const QString &events);
+    /// Lifts Forbid of table.
+    void Allow(const QString &table);
     /// Makes path the program's database and the target of Exec, Scalar and Count.
     void SwitchDatabase(const QString &path);
 

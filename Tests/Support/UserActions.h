@@ -17,8 +17,10 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -244,6 +246,27 @@ inline void ClickButton(QAbstractButton *button)
 {
     ActivateIfShown(button);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+/// Clicks a node of a tree with the mouse.
+inline void ClickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    ActivateIfShown(tree);
+    tree->scrollToItem(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+}
+
+/// Clicks the check box of a tree node (in its first column) with the mouse.
+inline void ClickCheckOf(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    ActivateIfShown(tree);
+    tree->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.rect = tree->visualItemRect(item); // the first column, after the indentation
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect check = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, check.center());
 }
 
 /// The texts of the messages shown so far.

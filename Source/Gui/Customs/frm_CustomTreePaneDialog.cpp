@@ -94,8 +94,13 @@ TfrmCustomTreePaneDialog::TfrmCustomTreePaneDialog(QWidget *owner)
     connect(NavTimer, &QTimer::timeout, this, &TfrmCustomTreePaneDialog::NavTimerTick);
     connect(vstNavBar, &QTreeWidget::currentItemChanged, this,
         [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
-            if (previous && current != previous)
-                RunGuarded([this] { PageChanging(); });
+            if (previous && current != previous) {
+                bool allow = true;
+                if (!RunGuarded([&] { PageChanging(allow); }) || !allow) {
+                    keepNode(previous);
+                    return;
+                }
+            }
             if (!NavTimer->isActive())
                 NavTimer->start();
             FSwitchTime = std::max(FSwitchTime, TickCount());
@@ -144,6 +149,19 @@ void TfrmCustomTreePaneDialog::BuildNavTree()
     }
     vstNavBar->expandAll();
     vstNavBar->setUpdatesEnabled(true);
+}
+
+void TfrmCustomTreePaneDialog::keepNode(QTreeWidgetItem *node)
+{
+    const QSignalBlocker block(vstNavBar);
+    vstNavBar->setCurrentItem(node);
+    // A mouse press selects the clicked node after announcing it: select the kept one again.
+    const QPersistentModelIndex kept = vstNavBar->currentIndex();
+    QTimer::singleShot(0, this, [this, kept] {
+        const QSignalBlocker block(vstNavBar);
+        if (kept.isValid())
+            vstNavBar->setCurrentIndex(kept);
+    });
 }
 
 void TfrmCustomTreePaneDialog::NavBarCanResize(int &, bool &accept)

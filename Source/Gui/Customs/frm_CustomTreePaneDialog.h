@@ -31,8 +31,9 @@ public:
     virtual void OkClick();
     /// Header text and page of module; nullptr clears the header and hides the page.
     virtual void ShowModule(TModuleInfo *module);
-    /// The tree's selection is about to move to another node; empty here.
-    virtual void PageChanging() { }
+    /// The tree's selection is about to move to another node; allowChange false (or an
+    /// exception, shown) keeps the page and its node. Empty here.
+    virtual void PageChanging(bool &allowChange) { }
 
     /// Shows the page with exactly that caption and focuses its node.
     void SelectModule(const QString &moduleName);
@@ -63,5 +64,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Makes node the current one again after a refused page change.
+    void keepNode(QTreeWidgetItem *node);
     qint64 FSwitchTime = 0;
 };

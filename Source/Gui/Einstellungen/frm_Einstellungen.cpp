@@ -158,19 +158,40 @@ bool TfrmEinstellungen::IsModified() const
 
 void TfrmEinstellungen::ApplyChanges()
 {
+    applyPage();
+}
+
+bool TfrmEinstellungen::applyPage()
+{
     TfmCustomOptionFrame *frame = ActiveOptionFrame();
-    if (!frame || ReadOnly() || !frame->ValidateInput())
-        return;
+    if (!frame || ReadOnly())
+        return true;
+    if (!frame->ValidateInput())
+        return false;
     QObject *data = ModuleManager->ActiveModule()->DataObject;
+    auto *settings = qobject_cast<TCustomSettings *>(data);
+    // what the settings held: a file that cannot be written leaves them so, and the page
+    // keeps its changes
+    const std::unique_ptr<TCustomSettings> before = settings ? settings->Clone() : nullptr;
     frame->BeforeApply();
-    // Only values that really differ mark their section changed, so that the file
-    // receives the sections the user changed and nothing else.
-    if (frame->OnApplyData)
-        frame->OnApplyData(data);
-    else if (auto *settings = qobject_cast<TCustomSettings *>(data); settings && frame->WorkingCopy())
-        settings->Assign(*frame->WorkingCopy());
-    Options().SaveToFile(Options().FileName().isEmpty() ? GetIniFileName() : Options().FileName());
+    try {
+        // Only values that really differ mark their section changed, so that the file
+        // receives the sections the user changed and nothing else.
+        if (frame->OnApplyData)
+            frame->OnApplyData(data);
+        else if (settings && frame->WorkingCopy())
+            settings->Assign(*frame->WorkingCopy());
+        Options().SaveToFile(Options().FileName().isEmpty() ? GetIniFileName() : Options().FileName());
+    } catch (...) {
+        if (before) {
+            settings->Assign(*before);
+            settings->SetObjectState(before->ObjectState());
+        }
+        RequestActionUpdate();
+        throw;
+    }
     RequestActionUpdate();
+    return true;
 }
 
 void TfrmEinstellungen::OkClick()
@@ -178,19 +199,19 @@ void TfrmEinstellungen::OkClick()
     if (TfmCustomOptionFrame *frame = ActiveOptionFrame(); frame && !ReadOnly()) {
         if (!frame->ValidateInput())
             return;
-        if (IsModified())
-            ApplyChanges();
+        if (IsModified() && !applyPage())
+            return;
     }
     SetModalResult(mrOk);
 }
 
-void TfrmEinstellungen::PageChanging()
+void TfrmEinstellungen::PageChanging(bool &allowChange)
 {
     if (!ReadOnly() && IsModified()
         && ShowMessageDlg(u"Es wurden Einstellungen geändert!\nWollen Sie die Änderungen speichern?"_s,
                mtWarning, mbYes | mbNo)
             == mrYes)
-        ApplyChanges();
+        allowChange = applyPage(); // invalid input keeps the page; a failed write raises
 }
 
 void TfrmEinstellungen::SetReadOnly(bool value)

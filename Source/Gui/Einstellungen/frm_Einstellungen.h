@@ -24,12 +24,14 @@ public:
     /// For every category a top node for its first page, the others as its children.
     void BuildNavTree() override;
     /// The page shown: validated, BeforeApply, its values into the settings, the file
-    /// written. Nothing for a page without settings.
+    /// written. Nothing for a page without settings. A file that cannot be written raises
+    /// and leaves the settings as they were.
     void ApplyChanges() override;
     /// Validates and applies the page shown when it holds changes, then OK.
     void OkClick() override;
-    /// Asks whether to apply the changes of the page that is left.
-    void PageChanging() override;
+    /// Asks whether to apply the changes of the page that is left; invalid input or a
+    /// failed write keeps the page.
+    void PageChanging(bool &allowChange) override;
     void SetReadOnly(bool value) override;
     void ShowModule(TModuleInfo *module) override;
 
@@ -43,4 +45,8 @@ public:
 protected:
     void FormCreate() override;
     void showEvent(QShowEvent *event) override;
+
+private:
+    /// ApplyChanges; false for invalid input (shown).
+    bool applyPage();
 };

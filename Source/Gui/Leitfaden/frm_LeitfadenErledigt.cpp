@@ -163,18 +163,23 @@ void TfrmLeitfadenErledigt::SetReadOnly(bool value)
 void TfrmLeitfadenErledigt::AusbildungChosen()
 {
     const QString oid = lcbAusbildung->EditValue().toString();
+    if (oid != FAusbildungOID && FManager->HasChanges()
+        && ShowMessageDlg(
+               u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s, mtWarning, mbYes | mbNo)
+            == mrYes
+        && !Uebernehmen()) {
+        // the marks shown stay those of the training chosen before, and so does the choice
+        BeginUpdate();
+        lcbAusbildung->SetEditValue(FAusbildungOID);
+        EndUpdate();
+        return;
+    }
     if (auto *a = qobject_cast<TAusbildung *>(FAusbildungen->Find(oid))) {
         FKlassenFilter = a->KlassenBeantragt();
         filterFahrlehrer();
         lcbFahrlehrer->RefreshList();
     }
     if (oid == FAusbildungOID)
-        return;
-    if (FManager->HasChanges()
-        && ShowMessageDlg(
-               u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s, mtWarning, mbYes | mbNo)
-            == mrYes
-        && !Uebernehmen())
         return;
     FAusbildungOID = oid;
     try {

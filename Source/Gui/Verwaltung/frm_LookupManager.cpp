@@ -100,8 +100,9 @@ void TfrmLookupManager::OkClick()
     SetModalResult(mrOk);
 }
 
-void TfrmLookupManager::PageChanging()
+void TfrmLookupManager::PageChanging(bool &)
 {
+    // a failed save raises: the page stays with its changes
     if (Modified()
         && ShowMessageDlg(
                u"Es wurden Daten geändert!\nWollen Sie die Änderungen speichern?"_s, mtWarning, mbYes | mbNo)

@@ -18,8 +18,8 @@ public:
     void ApplyChanges() override;
     /// Saves every dirty list, then OK.
     void OkClick() override;
-    /// With unsaved changes, asks whether to save them.
-    void PageChanging() override;
+    /// With unsaved changes, asks whether to save them; a failed save keeps the page.
+    void PageChanging(bool &allowChange) override;
     /// Inherited; the pages follow the flag; neither OK nor "Ü&bernehmen" while read-only.
     void SetReadOnly(bool value) override;
     void ShowModule(TModuleInfo *module) override;

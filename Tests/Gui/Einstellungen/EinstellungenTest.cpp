@@ -4,6 +4,8 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "QuestionDefaults.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -248,6 +250,77 @@ TEST_F(Einstellungen, InvalidInputIsReportedAndKeepsTheDialogOpen)
     EXPECT_TRUE(answers.Requests()[0].Text.contains(u"Die Eingabe \"19 |\" ist unvollständig."_s));
     EXPECT_FALSE(QFile::exists(IniPath()));
     EXPECT_EQ(GetOptions().Buchhaltung()->MwStSatzValues(), u"19 | 7 | 0"_s);
+}
+
+// "Ja" to applying the page before another page, and the apply fails (the settings file
+// cannot be written, or the input is invalid): the message shows and the page stays with
+// its input; the settings and the file keep the old values. Mended, the next change of page
+// applies it.
+TEST_F(Einstellungen, AFailedApplyAfterJaKeepsThePageAndItsInput)
+{
+    const struct
+    {
+        const char *name;
+        QString page, editor;
+        std::function<void(TfmCustomOptionFrame &)> edit;
+        std::function<void(TfmCustomOptionFrame &)> mend;
+        std::function<bool()> applied;
+        QString section;
+    } cases[] = {
+        { "the file cannot be written", u"Führerscheinklasse"_s, u"chkAutomatischePruefung"_s,
+            [this](TfmCustomOptionFrame &page) {
+                Toggle(page.findChild<TcxCheckBox *>(u"chkAutomatischePruefung"_s));
+                ASSERT_TRUE(QDir().mkdir(IniPath())); // a folder where the file goes
+            },
+            [this](TfmCustomOptionFrame &) { ASSERT_TRUE(QDir().rmdir(IniPath())); },
+            [] { return !GetOptions().Fuehrerscheinklasse()->AutomatischePruefung(); },
+            u"Fuehrerscheinklasse"_s },
+        { "invalid input", u"Steuersätze"_s, u"edtMwStSatzList"_s,
+            [](TfmCustomOptionFrame &page) {
+                TypeInto(page.findChild<TcxMaskEdit *>(u"edtMwStSatzList"_s), u"19 | 7 |"_s);
+            },
+            [](TfmCustomOptionFrame &page) {
+                TypeInto(page.findChild<TcxMaskEdit *>(u"edtMwStSatzList"_s), u"19 | 7 | 5"_s);
+            },
+            [] { return GetOptions().Buchhaltung()->MwStSatzValues() == u"19 | 7 | 5"_s; },
+            u"Buchhaltung"_s },
+    };
+    const int ja = mrYes;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(ja));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(IniPath());
+        TfrmEinstellungen &dlg = Open();
+        auto *page = Show<TfmCustomOptionFrame>(c.page);
+        ASSERT_TRUE(page);
+        c.edit(*page);
+        const QVariant input = page->findChild<TcxCustomEdit *>(c.editor)->EditValue();
+        const qsizetype before = messages.Requests().size();
+        ClickTreeItem(dlg.vstNavBar, Node(u"Abfragen"_s));
+        ASSERT_EQ(messages.Requests().size(), before + 2)
+            << "the question, then the refusal: " << Texts(messages).join(u'|').toStdString();
+        EXPECT_EQ(messages.Requests().at(before).Text,
+            u"Es wurden Einstellungen geändert!\nWollen Sie die Änderungen speichern?"_s);
+        EXPECT_EQ(messages.Requests().last().Icon, mtError);
+        QTest::qWait(400); // no delayed switch follows
+        EXPECT_EQ(dlg.ModuleManager->ActiveModule()->Caption, c.page);
+        EXPECT_EQ(dlg.vstNavBar->currentItem(), Node(c.page));
+        EXPECT_EQ(page->findChild<TcxCustomEdit *>(c.editor)->EditValue(), input);
+        EXPECT_TRUE(TakeEnabled());
+        EXPECT_FALSE(c.applied());
+        EXPECT_FALSE(QFileInfo(IniPath()).isFile());
+
+        c.mend(*page);
+        ClickTreeItem(dlg.vstNavBar, Node(u"Abfragen"_s));
+        EXPECT_EQ(messages.Requests().size(), before + 3);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return dlg.ModuleManager->ActiveModule()->Caption == u"Abfragen"_s; }));
+        EXPECT_TRUE(c.applied());
+        EXPECT_TRUE(FileSections().contains(c.section)) << FileSections().join(u'|').toStdString();
+        FDialog.reset();
+        freeOptions();
+        setOptionsFileName(IniPath());
+    }
 }
 
 } // namespace

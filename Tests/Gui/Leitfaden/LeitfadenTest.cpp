@@ -81,6 +81,41 @@ protected:
         main.ClickMenuItem(menuItem);
         EXPECT_EQ(shown, 1);
     }
+    /// The default guide: the stage "Grundstufe" with four points.
+    void storeGrundstufe()
+    {
+        TLeitfadenLayoutNode grund;
+        grund.OID = u"S000000000000001"_s;
+        grund.Name = u"Grundstufe"_s;
+        for (const QString &name : { u"Anfahren"_s, u"Bremsen"_s, u"Lenken"_s, u"Schalten"_s }) {
+            TLeitfadenLayoutNode p;
+            p.OID = u"P0000000000000"_s + QString::number(grund.Children.size() + 10);
+            p.Knotentyp = 1;
+            p.Name = name;
+            grund.Children << p;
+        }
+        const QString oid = store<TLeitfaden>([](TLeitfaden &l) { l.SetName(u"Grundfahraufgaben"_s); });
+        TLeitfaden l;
+        l.SetOIDAsString(oid);
+        l.SetLayoutSourceBytes(TLeitfadenLayout::Write({ grund }, false));
+        l.SetObjectState(posUpdate);
+        l.UpdateLayoutSource();
+        GetOptions().SetDefaultLeitfaden(oid);
+    }
+    /// A second learner in training for B.
+    void storeBen()
+    {
+        const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
+            f.SetVorname(u"Ben"_s);
+            f.SetNachname(u"Özdemir"_s);
+        });
+        store<TAusbildung>([&](TAusbildung &a) {
+            a.SetFahrschuleOID(Fahrschule);
+            a.SetFahrschuelerOID(schueler);
+            a.SetAusbildungsartOID(Art);
+            a.SetKlassenBeantragt(1 << KlasseB);
+        });
+    }
     static QTreeWidgetItem *row(const QTreeWidget *tree, const QString &name)
     {
         QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree));
@@ -199,36 +234,8 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
 
 TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
 {
-    const QString stufe = u"S000000000000001"_s;
-    TLeitfadenLayoutNode grund;
-    grund.OID = stufe;
-    grund.Name = u"Grundstufe"_s;
-    for (const QString &name : { u"Anfahren"_s, u"Bremsen"_s, u"Lenken"_s, u"Schalten"_s }) {
-        TLeitfadenLayoutNode p;
-        p.OID = u"P0000000000000"_s + QString::number(grund.Children.size() + 10);
-        p.Knotentyp = 1;
-        p.Name = name;
-        grund.Children << p;
-    }
-    const QString oid = store<TLeitfaden>([](TLeitfaden &l) { l.SetName(u"Grundfahraufgaben"_s); });
-    {
-        TLeitfaden l;
-        l.SetOIDAsString(oid);
-        l.SetLayoutSourceBytes(TLeitfadenLayout::Write({ grund }, false));
-        l.SetObjectState(posUpdate);
-        l.UpdateLayoutSource();
-    }
-    GetOptions().SetDefaultLeitfaden(oid);
-    const QString schueler = store<TFahrschueler>([](TFahrschueler &f) {
-        f.SetVorname(u"Ben"_s);
-        f.SetNachname(u"Özdemir"_s);
-    });
-    store<TAusbildung>([&](TAusbildung &a) {
-        a.SetFahrschuleOID(Fahrschule);
-        a.SetFahrschuelerOID(schueler);
-        a.SetAusbildungsartOID(Art);
-        a.SetKlassenBeantragt(1 << KlasseB);
-    });
+    storeGrundstufe();
+    storeBen();
     TQuestionAnswers messages([](const MessageRequest &) { return mrNo; });
     openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
         ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
@@ -254,4 +261,46 @@ TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
         d.btnCancel->Click();
     });
     EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0);
+}
+
+// "Ja" to taking over the marks before another learner, and the save fails: the error shows,
+// the learner stays chosen with the marks; once the database takes them, "Übernehmen" stores
+// them.
+TEST_F(Leitfaden, AFailedSaveAfterJaKeepsTheLearnerAndTheMarks)
+{
+    storeGrundstufe();
+    storeBen();
+    Forbid(u"LEITFADENPUNKT"_s, u"insert"_s);
+    const int ja = mrYes;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(ja));
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        QTreeWidgetItem *anfahren = row(d.vstLeitfaden, u"Anfahren"_s);
+        ASSERT_NE(anfahren, nullptr);
+        ClickCheckOf(d.vstLeitfaden, anfahren);
+        ASSERT_EQ(anfahren->checkState(0), Qt::Checked);
+
+        ChooseLookup(d.lcbAusbildung, u"Özdemir, Ben"_s);
+        ASSERT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u'|').toStdString();
+        EXPECT_EQ(
+            Texts(messages).first(), u"Es wurden Daten geändert. Wollen Sie die Änderungen übernehmen?"_s);
+        EXPECT_EQ(messages.Requests().last().Icon, mtError);
+        EXPECT_EQ(d.lcbAusbildung->Text(), u"Äbele, Anna"_s);
+        anfahren = row(d.vstLeitfaden, u"Anfahren"_s);
+        EXPECT_EQ(anfahren->checkState(0), Qt::Checked);
+        EXPECT_EQ(anfahren->text(2), u"Müller, Jo"_s);
+        EXPECT_TRUE(d.btnTake->isEnabled());
+        EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0);
+
+        Allow(u"LEITFADENPUNKT"_s);
+        d.btnTake->Click();
+        EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 1);
+        EXPECT_FALSE(d.btnTake->isEnabled());
+        ChooseLookup(d.lcbAusbildung, u"Özdemir, Ben"_s);
+        EXPECT_EQ(Texts(messages).size(), 2) << "nothing left to ask";
+        EXPECT_EQ(row(d.vstLeitfaden, u"Anfahren"_s)->checkState(0), Qt::Unchecked);
+        d.btnCancel->Click();
+    });
+    EXPECT_EQ(Scalar(u"select count(*) from LEITFADENPUNKT where AUSBILDUNG_OID = :P1"_s, Anna), u"1"_s);
 }

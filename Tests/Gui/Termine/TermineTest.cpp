@@ -730,3 +730,37 @@ TEST_F(TermineDB, AnAppointmentChangedElsewhereIsRefusedAndKeepsTheInput)
     EXPECT_EQ(Scalar(u"select BETREFF from TERMIN"_s), u"Anderswo"_s);
     EXPECT_EQ(subjects(list), QStringList { u"Theorie"_s }) << "as it was read";
 }
+
+// "Ja" to storing the changes of a done task, and the save fails: the error shows and the
+// dialog opens again with the input; once the database takes it, OK stores it.
+TEST_F(TermineDB, AFailedSaveOfADoneTaskAfterJaOpensItsDialogAgain)
+{
+    storeAufgabe(u"Rechnung schreiben"_s, Heute - 3, Heute + 1, true);
+    Forbid(u"AUFGABE"_s, u"update"_s);
+    auto *module = open<TfrmAufgaben>(AufgabenTag);
+    ASSERT_NE(module, nullptr);
+    TfmCustomListFrame *frame = module->fmAufgaben;
+    focusRow(frame->vlvList, 0);
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    int round = 0;
+    EXPECT_EQ(runDialog<TfrmAufgabe>(frame, frame->actEditListItem,
+                  [&](TfrmAufgabe &d) {
+                      if (round++ == 0) {
+                          TypeInto(d.edtBetreff, u"Rechnung schreiben!"_s);
+                          d.btnOk->click();
+                          return;
+                      }
+                      ASSERT_EQ(messages.Requests().size(), 2) << Texts(messages).join(u'|').toStdString();
+                      EXPECT_TRUE(messages.Requests().first().Text.startsWith(
+                          u"Sie haben eine \"erledigte\" Aufgabe bearbeitet."_s));
+                      EXPECT_EQ(messages.Requests().last().Icon, mtError);
+                      EXPECT_EQ(d.edtBetreff->Text(), u"Rechnung schreiben!"_s) << "the input is shown again";
+                      EXPECT_EQ(Scalar(u"select BETREFF from AUFGABE"_s), u"Rechnung schreiben"_s);
+                      Allow(u"AUFGABE"_s);
+                      d.btnOk->click();
+                  }),
+        2);
+    EXPECT_EQ(Scalar(u"select BETREFF from AUFGABE"_s), u"Rechnung schreiben!"_s);
+    EXPECT_EQ(frame->vlvList->Model()->CellText(frame->vlvList->ObjectAt(0), 2), u"Rechnung schreiben!"_s);
+}

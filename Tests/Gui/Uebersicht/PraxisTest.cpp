@@ -407,3 +407,90 @@ TEST_F(PraxisStored, AnEditOfALessonChangedElsewhereIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// "Ja" to a save question of the lesson dialog (a new lesson without start time; a change
+// that reaches a printed invoice), and the save fails: the error shows, the dialog stays open
+// with the input and nothing is stored; once the database takes it, OK stores the input.
+TEST_F(PraxisStored, AFailedSaveAfterJaKeepsTheDialogWithTheInput)
+{
+    const struct
+    {
+        const char *name;
+        bool add, printed;
+        QStringList questions; // their beginnings
+        int dauer;
+    } cases[] = {
+        { "a new lesson without start time", true, false,
+            { u"Der Startzeit wurde noch kein gültiger Wert zugewiesen."_s }, 60 },
+        { "a change on a printed invoice", false, true,
+            { u"Der Eintrag gehört zu einer Rechnung, die schon gedruckt wurde."_s,
+                u"Die Änderungen die Sie im Eintrag vorgenommen haben"_s },
+            135 },
+    };
+    TfmUebersichtPraxis *page = Open();
+    ASSERT_TRUE(page);
+    TAusbildung *a = page->Ausbildung();
+    ASSERT_TRUE(a);
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    const QString stored = u"select count(*) from PRAXISFAHRSTUNDE where DAUER = :P1"_s;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.printed) {
+            auto *rechnung = new TRechnung;
+            rechnung->SetAusbildungOID(ausbildungOID);
+            rechnung->SetRechnungsnummer(u"R-2024-1"_s);
+            rechnung->SetRechnungsdatum(EncodeDate(2024, 3, 20));
+            rechnung->SetDruckdatum(EncodeDate(2024, 3, 20));
+            a->Rechnungen().Add(rechnung);
+            rechnung->Save();
+            TKostenposten *posten = a->FindKostenpostenByQuellLink(lessonOID);
+            ASSERT_TRUE(posten);
+            posten->SetRechnungOID(rechnung->OIDAsString());
+            posten->Save();
+        }
+        Forbid(u"PRAXISFAHRSTUNDE"_s, c.add ? u"insert"_s : u"update"_s);
+        const qsizetype before = messages.Requests().size();
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            auto &dlg = static_cast<TfrmUebersichtFahrstunde &>(d);
+            ++shown;
+            if (c.add) {
+                TypeInto(dlg.dedDatum, u"18.03.2024"_s);
+                LeaveEditor(dlg.dedDatum);
+                Pick(dlg.lcbFahrzeug, u"Golf"_s);
+                Pick(dlg.lcbFahrlehrer, u"Lenz"_s);
+            }
+            SpinTo(dlg.speDauer, c.dauer);
+            dlg.btnOk->click();
+            ASSERT_EQ(messages.Requests().size(), before + c.questions.size() + 1)
+                << Texts(messages).join(u'|').toStdString();
+            for (qsizetype i = 0; i < c.questions.size(); ++i)
+                EXPECT_TRUE(messages.Requests().at(before + i).Text.startsWith(c.questions.at(i)))
+                    << messages.Requests().at(before + i).Text.toStdString();
+            EXPECT_EQ(messages.Requests().last().Icon, mtError);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(dlg.speDauer->Value(), c.dauer);
+            EXPECT_EQ(Scalar(stored, QVariantList { c.dauer }), u"0"_s);
+
+            Allow(u"PRAXISFAHRSTUNDE"_s);
+            dlg.btnOk->click();
+            EXPECT_FALSE(d.isVisible());
+        });
+        if (!c.add)
+            page->ListFrame->vlvList->SelectByOID(lessonOID, true);
+        page->ListFrame->UpdateActions();
+        (c.add ? page->ListFrame->actAddListItem : page->ListFrame->actEditListItem)->Execute();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(std::count_if(messages.Requests().cbegin() + before, messages.Requests().cend(),
+                      [](const MessageRequest &r) { return r.Icon == mtError; }),
+            1)
+            << "the second save succeeded";
+        EXPECT_EQ(Scalar(stored, QVariantList { c.dauer }), u"1"_s);
+    }
+    EXPECT_EQ(Scalar(u"select DAUER from PRAXISFAHRSTUNDE where OID = :P1"_s, lessonOID), u"135"_s);
+}
+
+} // namespace

@@ -116,18 +116,6 @@ protected:
                 button->click();
         return m->findChild<T *>();
     }
-    /// A trigger that refuses writes to table, for a forced failure; the connection is made
-    /// anew so that it takes effect.
-    void Forbid(const QString &table, const QString &events)
-    {
-        Exec(QStringLiteral("create exception E_GESPERRT 'gesperrt'"));
-        Exec(QStringLiteral("create trigger TR_GESPERRT for %1 before %2 as begin exception E_GESPERRT; end")
-                 .arg(table, events));
-        gTIPerMgr().DisconnectDatabase();
-        gTIPerMgr().ConnectDatabase(
-            QStringLiteral("IBX"), { DatabaseName(), QStringLiteral("SYSDBA"), QStringLiteral("masterkey") });
-    }
-
     /// Chooses the first entry of a lookup box that contains text, as a click would.
     static void Pick(TcxLookupComboBox *box, const QString &text)
     {

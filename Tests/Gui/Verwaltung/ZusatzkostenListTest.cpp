@@ -157,3 +157,42 @@ TEST_F(ZusatzkostenList, AnItemIsDeletedAfterTheQuestion)
     EXPECT_EQ(Texts(messages), (QStringList(2, u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s)));
     EXPECT_EQ(Count(u"PREIS_ZUSATZKOSTEN"_s), 0);
 }
+
+// "Ja" to storing a second item of the same booking text, and the database refuses it: the
+// error shows and the dialog opens again with the input; confirmed once the database takes
+// it, the item is stored.
+TEST_F(ZusatzkostenList, AFailedSaveAfterJaOpensTheDialogAgainWithTheInput)
+{
+    zusatzkosten(u"Lehrmaterial"_s, 49.9, 19);
+    Forbid(u"PREIS_ZUSATZKOSTEN"_s, u"insert"_s);
+    const int ja = mrYes;
+    ScopedMessagePresenter messages(AnswerSaveQuestions(ja));
+    const QString question
+        = u"In der Liste gibt es schon einen Eintrag mit dem gleichen Buchtext.\r\nWollen Sie trotzdem speichern?"_s;
+    openZusatzkosten([&](TfrmZusatzkostenList &list) {
+        int round = 0;
+        const int shown = withDialog<TfrmZusatzkosten>([&] { list.actAddItem->Execute(); },
+            [&](TfrmZusatzkosten &d) {
+                if (round++ == 0) {
+                    TypeInto(d.edtBuchtext, u"Lehrmaterial"_s);
+                    TypeInto(d.edtBetrag, u"30"_s);
+                    d.btnOk->Click();
+                    return;
+                }
+                ASSERT_EQ(Texts(messages).size(), 2) << Texts(messages).join(u'|').toStdString();
+                EXPECT_EQ(Texts(messages).first(), question);
+                EXPECT_EQ(messages.Requests().last().Icon, mtError);
+                EXPECT_EQ(d.edtBuchtext->EditValue().toString(), u"Lehrmaterial"_s);
+                EXPECT_EQ(d.edtBetrag->Text(), u"30,00 €"_s);
+                EXPECT_EQ(list.vlvList->RowCount(), 1);
+                EXPECT_EQ(Count(u"PREIS_ZUSATZKOSTEN"_s), 1);
+                Allow(u"PREIS_ZUSATZKOSTEN"_s);
+                d.btnOk->Click();
+            });
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(list.vlvList->RowCount(), 2);
+    });
+    EXPECT_EQ(Texts(messages).size(), 3);
+    EXPECT_EQ(Texts(messages).last(), question);
+    EXPECT_EQ(Scalar(u"select count(*) from PREIS_ZUSATZKOSTEN where BETRAG = 30"_s), u"1"_s);
+}
