@@ -12,6 +12,10 @@ function(lenzora_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE lenzora_test_support)
     target_precompile_headers(${name} REUSE_FROM lenzora_test_support)
+    # AUTOMOC's collection file, empty in most suites (their classes are moc'ed into their own
+    # .cpp): loading the precompiled header alone would cost several seconds there.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     lenzora_unity_build(${name})
     # gtest_discover_tests hands PROPERTIES through three list expansions (its include file,
     # the discovery script, the generated set_tests_properties call), each of which consumes
@@ -24,8 +28,10 @@ function(lenzora_add_test name)
                     "LENZORA_TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
     set(escaped "${environment}")
     string(REPLACE ";" "\\\\\\\\\\\\\\;" escaped "${escaped}")
+    # Listing a sanitizer build's cases takes seconds on a loaded machine.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "${escaped}" LABELS single)
 
     set(batches ${LENZORA_TEST_BATCHES})
@@ -43,11 +49,14 @@ function(lenzora_add_test name)
 endfunction()
 
 # Adds every folder below the current one that has a CMakeLists.txt, so that a new folder of
-# suites cannot be left out.
+# suites cannot be left out (Tests/Gui only with LENZORA_GUI).
 function(lenzora_add_test_folders)
     file(GLOB children CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
     foreach(child ${children})
         get_filename_component(dir ${child} DIRECTORY)
+        if(NOT LENZORA_GUI AND dir STREQUAL "${PROJECT_SOURCE_DIR}/Tests/Gui")
+            continue()   # the suites of the windows
+        endif()
         add_subdirectory(${dir})
     endforeach()
 endfunction()

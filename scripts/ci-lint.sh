@@ -23,7 +23,16 @@ lint=build/lint
 mkdir -p "$lint"
 python3 - build/compile_commands.json "$lint/compile_commands.json" <<'PY'
 import json, shlex, sys
-entries = json.load(open(sys.argv[1]))
+entries, seen = [], set()
+# A file that two targets compile (main.cpp also in a benchmark) is checked once, as the
+# program compiles it.
+def benchmark(e):
+    return "/Benchmarks/" in (e.get("command") or " ".join(e.get("arguments", [])))
+for e in sorted(json.load(open(sys.argv[1])), key=benchmark):
+    if e["file"] in seen:
+        continue
+    seen.add(e["file"])
+    entries.append(e)
 for e in entries:
     args = e.pop("arguments", None) or shlex.split(e.pop("command"))
     # gcc's precompiled header: "-include <dir>/cmake_pch.hxx" and its warning switch

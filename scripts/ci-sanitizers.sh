@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the suites of the readers of stored and outside bytes once more with AddressSanitizer
 # and UndefinedBehaviorSanitizer into ./build-sanitizers and runs those readers' tests there: a
-# memory fault, a leak of our own or undefined behaviour fails the run. Unoptimised, to keep the
-# build short on small CI machines.
+# memory fault, a leak of our own or undefined behaviour fails the run. Unoptimised and without
+# the windows (LENZORA_GUI=OFF; no suite here needs one), to keep the build short on small CI
+# machines.
 #   scripts/ci-sanitizers.sh [build|test]  only the one step (both without an argument)
 #   LENZORA_SANITIZER_TARGETS  test executables in place of the default selection
 #   LENZORA_SANITIZER_TESTS    ctest -R expression of the tests to run in place of the readers'
@@ -20,7 +21,7 @@ step="${1:-all}"
 flags="-O0 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined"
 if [ "$step" != test ]; then
   LENZORA_BUILD_DIR=build-sanitizers LENZORA_BUILD_TYPE=Sanitize LENZORA_BUILD_TARGETS="$targets" \
-    bash scripts/build.sh -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    bash scripts/build.sh -DLENZORA_GUI=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 fi
 [ "$step" != build ] || exit 0

@@ -403,15 +403,20 @@ TFbQuery::TFbQuery(TFbDatabase &db, TFbTransaction &transaction)
 
 TFbQuery::~TFbQuery()
 {
+    bool closed = true;
     try {
         Close();
     } catch (...) {
+        closed = false;
     }
     if (FInMeta)
         FInMeta->release();
     if (FOutMeta)
         FOutMeta->release();
-    ReleaseStatement();
+    if (closed)
+        ReleaseStatement();
+    else if (FStatement)
+        freeStatement(FStatement); // a cursor that would not close must not reach another query
 }
 
 void TFbQuery::ReleaseStatement()

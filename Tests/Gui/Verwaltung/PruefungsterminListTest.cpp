@@ -416,3 +416,48 @@ TEST_F(PruefungsterminList, AnExamOnABookedInvoiceIsOnlyShownAndNotDeleted)
             EXPECT_TRUE(oids(list.vlvList).contains(AnnaTheorie));
         });
 }
+
+// An exam whose fee stands on a printed invoice: "Ja" to editing and to storing a change that
+// reaches the invoice, and the save fails: the error shows, the dialog stays open with the
+// input and the exam keeps its stored date; once the database takes it, OK stores the input.
+TEST_F(PruefungsterminList, AFailedSaveOfAnExamOnAPrintedInvoiceKeepsTheDialogWithTheInput)
+{
+    Exec(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM) "
+         u"values ('R000000000000001', :P1, 'R-2026-1', '2026-12-10', '2026-12-10')"_s,
+        { Ben });
+    Exec(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, "
+         u"BETRAG, STEUERSATZ) values ('K000000000000001', :P1, :P2, 'R000000000000001', 'P', "
+         u"'Vorstellungsentgeld', 150, 19)"_s,
+        { Ben, BenPraxis });
+    Forbid(u"PRUEFUNGSTERMIN"_s, u"update"_s);
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            list.vlvList->SelectByOID(BenPraxis, false);
+            list.ActionList->UpdateActions();
+            const int shown = withDialog<TfrmUebersichtPruefungstermin>([&] { list.actEditItem->Execute(); },
+                [&](TfrmUebersichtPruefungstermin &d) {
+                    TypeInto(d.edtDatum, u"22.12.2026"_s);
+                    LeaveEditor(d.edtDatum);
+                    d.btnOk->Click();
+                    ASSERT_EQ(Texts(messages).size(), 3) << Texts(messages).join(u'|').toStdString();
+                    EXPECT_TRUE(
+                        Texts(messages).at(0).endsWith(u"Wollen Sie den Eintrag trotzdem bearbeiten?"_s));
+                    EXPECT_TRUE(
+                        Texts(messages).at(1).endsWith(u"Wollen Sie wirklich den Eintrag speichern?"_s));
+                    EXPECT_EQ(messages.Requests().last().Icon, mtError);
+                    EXPECT_TRUE(d.isVisible());
+                    EXPECT_EQ(d.edtDatum->Date(), EncodeDate(2026, 12, 22));
+                    EXPECT_TRUE(
+                        column(u"PRUEFUNGSTERMIN"_s, u"DATUM"_s, BenPraxis).startsWith(u"23.12.2026"_s));
+
+                    Allow(u"PRUEFUNGSTERMIN"_s);
+                    d.btnOk->Click();
+                    EXPECT_FALSE(d.isVisible());
+                });
+            EXPECT_EQ(shown, 1);
+        });
+    EXPECT_TRUE(column(u"PRUEFUNGSTERMIN"_s, u"DATUM"_s, BenPraxis).startsWith(u"22.12.2026"_s))
+        << column(u"PRUEFUNGSTERMIN"_s, u"DATUM"_s, BenPraxis).toStdString();
+}

@@ -64,9 +64,9 @@ QString PdfText(const QByteArray &pdf)
     return out.join(u"\n--- Seitenwechsel ---\n"_s) + u'\n';
 }
 
-void ExpectGoldenText(const QString &name, const QString &text)
+void ExpectGoldenTextIn(const QString &suiteFolder, const QString &name, const QString &text)
 {
-    const QString path = QStringLiteral(REPORT_TEST_DIR) + u"/Expected/"_s + name + u".txt"_s;
+    const QString path = suiteFolder + u"/Expected/"_s + name + u".txt"_s;
     if (qEnvironmentVariable("LENZORA_WRITE_REFERENCES") == u"1") {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
@@ -84,9 +84,9 @@ void ExpectGoldenText(const QString &name, const QString &text)
     EXPECT_EQ(text.toStdString(), expected.toStdString()) << "reference " << path.toStdString();
 }
 
-QString TestTemplate(const QString &fileName)
+QString TestTemplateIn(const QString &suiteFolder, const QString &fileName)
 {
-    QFile in(QStringLiteral(REPORT_TEST_DIR) + u"/Templates/"_s + fileName);
+    QFile in(suiteFolder + u"/Templates/"_s + fileName);
     if (!in.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "missing template " << fileName.toStdString();
         return {};

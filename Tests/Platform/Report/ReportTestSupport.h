@@ -44,13 +44,27 @@ QString PdfText(const QByteArray &pdf);
 /// Compares text with Expected/<name>.txt of the suite's folder and fails with both texts when they
 /// differ or the reference is missing. With LENZORA_WRITE_REFERENCES=1 it writes the
 /// reference instead (the one explicit command for new references).
-void ExpectGoldenText(const QString &name, const QString &text);
+void ExpectGoldenTextIn(const QString &suiteFolder, const QString &name, const QString &text);
 
 /// Runs f and expects an EReportError whose message contains message.
 template <typename F> void ExpectReportError(F f, const QString &message);
 
 /// A file of Templates/ of the suite's folder.
-QString TestTemplate(const QString &fileName);
+QString TestTemplateIn(const QString &suiteFolder, const QString &fileName);
+
+// The suite's folder is REPORT_TEST_DIR of its test target; these helpers are compiled once for
+// all suites, the two short forms in each suite.
+#ifdef REPORT_TEST_DIR
+inline void ExpectGoldenText(const QString &name, const QString &text)
+{
+    ExpectGoldenTextIn(QStringLiteral(REPORT_TEST_DIR), name, text);
+}
+
+inline QString TestTemplate(const QString &fileName)
+{
+    return TestTemplateIn(QStringLiteral(REPORT_TEST_DIR), fileName);
+}
+#endif
 
 #include "Platform/Report/ReportError.h"
 
