@@ -587,7 +587,7 @@ private:
 // The entry of the rows of a class, written into the archive in parts as the rows are read.
 void exportEntry(TArchiveWriter &archive, const QString &name, const QMetaObject *cls)
 {
-    constexpr qsizetype PartSize = 256 * 1024;
+    constexpr qsizetype PartSize = qsizetype(256) * 1024;
     QByteArray part;
     part.reserve(PartSize + 4096);
     TComponentWriter writer(part);

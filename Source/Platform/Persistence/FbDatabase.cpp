@@ -382,6 +382,25 @@ struct TFbQuery::Param
     double d = 0;
 };
 
+struct TFbQuery::InputSlot
+{
+    // as the server describes the marker
+    unsigned serverType = 0;
+    unsigned serverLength = 0;
+    // as the message carries it; a type of 0 keeps the server's description
+    unsigned type = 0;
+    unsigned length = 0;
+    int scale = 0;
+    unsigned charSet = 0;
+    // where the message has it
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    bool operator==(const InputSlot &o) const
+    {
+        return type == o.type && length == o.length && scale == o.scale && charSet == o.charSet;
+    }
+};
+
 struct TFbQuery::Column
 {
     QString name;
@@ -642,25 +661,6 @@ void TFbQuery::Prepare()
             IStatement::PREPARE_PREFETCH_METADATA);
     });
 }
-
-struct TFbQuery::InputSlot
-{
-    // as the server describes the marker
-    unsigned serverType = 0;
-    unsigned serverLength = 0;
-    // as the message carries it; a type of 0 keeps the server's description
-    unsigned type = 0;
-    unsigned length = 0;
-    int scale = 0;
-    unsigned charSet = 0;
-    // where the message has it
-    unsigned offset = 0;
-    unsigned nullOffset = 0;
-    bool operator==(const InputSlot &o) const
-    {
-        return type == o.type && length == o.length && scale == o.scale && charSet == o.charSet;
-    }
-};
 
 void TFbQuery::BuildInput()
 {
