@@ -176,7 +176,7 @@ void FullInvoiceDialog(benchmark::State &state)
     const std::unique_ptr<TAusbildung> a = training();
     UntilShown(state, [&] {
         std::unique_ptr<TRechnung> rechnung = NeueRechnung(*a);
-        TfrmUebersichtRechnungEx::Execute(nullptr, a.get(), rechnung.get(), false);
+        TfrmUebersichtRechnungEx::Execute(nullptr, a.get(), rechnung.get(), false, [] {});
     });
 }
 
@@ -228,7 +228,7 @@ void ContractPreview(benchmark::State &state)
         qint64 shown = -1;
         preview->OnShown = [&] { shown = timer.nsecsElapsed(); };
         timer.start();
-        dialog->PrintFormular(StandardBerichtOID(30100));
+        dialog->PrintFormular(StandardBerichtOID(30100, 2)); // the contract; variant 1 is the terms
         if (shown < 0) {
             state.SkipWithError("no preview shown");
             break;

@@ -1,5 +1,7 @@
 #include "Core/u_ObserverManager.h"
 
+#include "Platform/Widgets/Forms.h"
+
 #include <QScopeGuard>
 #include <algorithm>
 
@@ -29,6 +31,7 @@ void TCustomSubject::NotifyChange(ChangeKind kind)
     for (SubjectObserver *observer : observers)
         if (observer && IsAttached(observer))
             observer->SubjectChanged(this);
+    RequestIdleUpdate(); // menus and status panels follow the change
 }
 
 void TCustomSubject::ResetChange()

@@ -10,6 +10,9 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
+#include <QHeaderView>
+#include <QTreeView>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -84,6 +87,48 @@ void TViewManagerListView::SaveColumnWidths(
     }
 }
 
+namespace {
+
+// The columns of a plain tree view whose widths are kept.
+QList<int> keptColumns(const QTreeView *tree)
+{
+    QList<int> columns;
+    const QHeaderView *header = tree->header();
+    for (int i = 0; i < header->count(); ++i)
+        if (!(header->stretchLastSection() && i == header->count() - 1) && !header->isSectionHidden(i))
+            columns << i;
+    return columns;
+}
+
+} // namespace
+
+void TViewManagerListView::LoadColumnWidths(QTreeView *tree, const QString &section, const QString &prefix)
+{
+    requireSection(section);
+    if (!tree)
+        return;
+    const TIniFile ini(GetWindowStateFileName());
+    for (const int column : keptColumns(tree))
+        if (const int width = ini.ReadInteger(section, ColumnWidthKey(prefix, column), 0); width > 0)
+            tree->setColumnWidth(column, width);
+}
+
+void TViewManagerListView::SaveColumnWidths(QTreeView *tree, const QString &section, const QString &prefix)
+{
+    requireSection(section);
+    if (!tree)
+        return;
+    try {
+        TIniFile ini(GetWindowStateFileName());
+        for (const int column : keptColumns(tree))
+            if (tree->columnWidth(column) > 0)
+                ini.WriteInteger(section, ColumnWidthKey(prefix, column), tree->columnWidth(column));
+        ini.UpdateFile();
+    } catch (const Exception &e) {
+        LogError(e.Message());
+    }
+}
+
 TViewManager::TViewManager()
     : FListView(std::make_unique<TViewManagerListView>())
 {
@@ -141,6 +186,8 @@ void ApplyOptionsToUserInterface(QWidget *mainForm)
         const TOptionsFarbenSettings &farben = *GetOptions().Farben();
         return TBandColors { farben.BandFarbe(), farben.BandFarbe1(), farben.BandFarbe2() };
     });
+    TtiVTListView::SetSortColumnColorSource(
+        [] { return ColorToQColor(GetOptions().Farben()->DifferentSortColumnColor()); });
     TcxCustomEdit::SetClearKey(GetOptions().ClearKey);
     if (mainForm)
         SetMainForm(mainForm);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QTreeView;
 class QWidget;
 class TFormStorage;
 class TPerObjAbs;
@@ -36,6 +37,9 @@ public:
         TtiVTListView *tree, const TFormStorage *storage, const QString &prefix);
     /// Writes the width of every resizable column with a width above 0. Raises for an empty section.
     virtual void SaveColumnWidths(TtiVTListView *tree, const QString &section, const QString &prefix);
+    /// The same for a plain tree view; a last column that fills the free width is left out.
+    void LoadColumnWidths(QTreeView *tree, const QString &section, const QString &prefix);
+    void SaveColumnWidths(QTreeView *tree, const QString &section, const QString &prefix);
 };
 
 /// "<prefix>_WidthC<index with at least two digits>".
@@ -71,8 +75,8 @@ private:
 TViewManager &ViewManager();
 
 /// Connects the list views and editors to the settings and names the main window: band
-/// colours come from "Options.Farben" (read at every paint, so an applied change shows at
-/// once), the editors take the settings' clear key, and dialogs that centre on the main
-/// form centre on mainForm (kept when nullptr). The program calls it once its main window
-/// exists, and again after the settings were applied.
+/// colours and the sort column's colour come from "Options.Farben" (read at every paint, so
+/// an applied change shows at once), the editors take the settings' clear key, and dialogs that centre on the
+/// main form centre on mainForm (kept when nullptr). The program calls it once its main window exists, and
+/// again after the settings were applied.
 void ApplyOptionsToUserInterface(QWidget *mainForm);

@@ -270,7 +270,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     setObjectName(u"frmMain"_s);
     setWindowTitle(u"Lenzora"_s);
     setMinimumSize(320, 250);
-    resize(1024, 700);
+    resize(ClientSizeOnScreen(this, QSize(1024, 700)));
     FormStorage->setObjectName(u"FormStorage"_s);
     FormStorage->IniFileName = GetWindowStateFileName();
     FormStorage->IniSection = u"Lenzora"_s;
@@ -338,10 +338,12 @@ TfrmMain::TfrmMain(QWidget *parent)
     UpdateUserPanel();
     UpdateWorkingAreaCaption();
     UpdateActions();
+    SetIdleUpdateHandler([this] { UpdateActions(); });
 }
 
 TfrmMain::~TfrmMain()
 {
+    SetIdleUpdateHandler({});
     // also when the program ends without closing the window (end of the session, quit)
     if (FShown && isVisible())
         FormStorage->SaveFormPlacement();

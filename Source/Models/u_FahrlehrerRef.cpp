@@ -14,6 +14,15 @@ bool TFahrlehrerRef::SetOID(const QString &oid)
     return true;
 }
 
+bool TFahrlehrerRef::SetFahrlehrer(TPerObjAbs *fahrlehrer)
+{
+    FFahrlehrer = fahrlehrer;
+    if (!fahrlehrer || FOID == fahrlehrer->OID().AsString())
+        return false;
+    FOID = fahrlehrer->OID().AsString();
+    return true;
+}
+
 TPerObjAbs *TFahrlehrerRef::Fahrlehrer() const
 {
     if (!FFahrlehrer && !IsNullOID(FOID) && TdmDataBase::Instance())

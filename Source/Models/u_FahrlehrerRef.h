@@ -12,6 +12,9 @@ public:
     const QString &OID() const { return FOID; }
     /// A different OID drops the instructor found so far; true when the OID changed.
     bool SetOID(const QString &oid);
+    /// Holds fahrlehrer itself and names it by its OID; nil only forgets the instructor
+    /// found so far. True when the OID changed.
+    bool SetFahrlehrer(TPerObjAbs *fahrlehrer);
     /// The cached instructor; nil for a null OID, one that is not cached, or no data module.
     TPerObjAbs *Fahrlehrer() const;
     /// The instructor's caption; empty when there is none.

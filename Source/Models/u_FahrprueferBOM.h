@@ -69,5 +69,7 @@ public:
 
     TFahrpruefer *GetItems(int index) const { return ItemAs<TFahrpruefer>(index); }
     const QMetaObject *GetItemClass() const override { return &TFahrpruefer::staticMetaObject; }
+    /// By caption, without regard to case.
+    void SortByCaption();
     QString GetVersionName() const override { return QStringLiteral("FAHRPRUEFER"); }
 };

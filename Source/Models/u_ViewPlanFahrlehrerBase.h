@@ -30,6 +30,14 @@ public:
     /// The instructor's caption; "---" when it is not in the cached list.
     QString Caption() const override;
 
+protected:
+    /// Takes the instructor object itself and its OID; nil only forgets the instructor.
+    void SetFahrlehrer(TPerObjAbs *fahrlehrer)
+    {
+        if (FFahrlehrer.SetFahrlehrer(fahrlehrer))
+            SetDirty(true);
+    }
+
 private:
     TFahrlehrerRef FFahrlehrer;
     int FAnzahl = 0;

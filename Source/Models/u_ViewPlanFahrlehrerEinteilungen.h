@@ -10,6 +10,7 @@ public:
         : TCustomViewPlanFahrlehrer(owner)
     {
     }
+    using TCustomViewPlanFahrlehrer::SetFahrlehrer;
 };
 
 /// Read only once its Datum is set.

@@ -1,5 +1,7 @@
 // Every dialog and page the program offers, opened as the user opens it, at its default
-// size: no text outside the window, no cut caption, no covered button.
+// size, with rows of realistic length in its lists: no text outside the window, no cut
+// caption, no list column cut beside free width, no covered button, no window larger than
+// the screen, no tool-bar button without an image among ones with images.
 #include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 
@@ -13,8 +15,13 @@
 #include "LayoutCheck.h"
 #include "Models/u_AusbildungKlassen.h"
 #include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrprueferBOM.h"
 #include "Models/u_FahrschuleBOM.h"
+#include "Models/u_FahrzeugBOM.h"
+#include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_PlanungBOM.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "UserActions.h"
@@ -49,7 +56,7 @@ public:
         for (int i = 0; i < 40; ++i)
             QCoreApplication::processEvents();
         Seen << path;
-        for (const QString &p : LayoutProblems(&window) + AltLetterClashes(&window))
+        for (const QString &p : LayoutProblems(&window) + AltLetterClashes(&window) + ToolBarGaps(&window))
             Problems << path + u": "_s + p;
         pickFirstEntries(window, path);
         SaveShot(&window, QString(path).replace(u'/', u'_').replace(u' ', u'_'));
@@ -147,6 +154,71 @@ private:
 
 class DialogLayout : public ShellDatabaseFixture
 {
+protected:
+    // Rows of realistic length in the lists that the dialogs show: names with umlauts and
+    // hyphens, an open exam, a planned lesson of yesterday.
+    void seedRows(const QString &fahrschuleOID)
+    {
+        const int klasseB = 1 << fskB;
+        TFahrlehrer lehrer;
+        lehrer.SetVorname(u"Hannelore"_s);
+        lehrer.SetNachname(u"Müller-Weiß"_s);
+        lehrer.SetGeburtsdatum(EncodeDate(1971, 3, 14));
+        lehrer.SetTelefon1(u"0931 4711-23"_s);
+        lehrer.SetMobiltelefon(u"0171 2345678"_s);
+        lehrer.SetKlassen(klasseB);
+        lehrer.Save();
+        TFahrzeug golf;
+        golf.SetBezeichnung(u"VW Golf Variant Comfortline"_s);
+        golf.SetKennzeichen(u"WÜ-LZ 1234"_s);
+        golf.SetKlassen(klasseB);
+        golf.Save();
+        TFahrpruefer pruefer;
+        pruefer.SetVorname(u"Friedrich"_s);
+        pruefer.SetNachname(u"Schmidt-Bräuninger"_s);
+        pruefer.SetGeburtsdatum(EncodeDate(1966, 11, 2));
+        pruefer.SetKlassen(klasseB);
+        pruefer.Save();
+        TAusbildungsart art;
+        art.SetName(u"Ersterwerb Klasse B"_s);
+        art.SetIsVisibleInFahrausbildung(true);
+        art.Save();
+        TFahrschueler schueler;
+        schueler.SetVorname(u"Maximilian"_s);
+        schueler.SetNachname(u"Lüdenscheidt-Schmidt"_s);
+        schueler.SetGeburtsdatum(EncodeDate(2008, 2, 29));
+        schueler.SetTelefon1(u"0931 55 66 77"_s);
+        schueler.SetMobiltelefon(u"0160 98765432"_s);
+        schueler.Save();
+        TAusbildung ausbildung;
+        ausbildung.SetFahrschuelerOID(schueler.OIDAsString());
+        ausbildung.SetFahrschuleOID(fahrschuleOID);
+        ausbildung.SetAusbildungsartOID(art.OIDAsString());
+        ausbildung.SetKlassenBeantragt(klasseB);
+        ausbildung.SetAktiv(true);
+        ausbildung.Save();
+        TPruefungstermin pruefung;
+        pruefung.SetAusbildungOID(ausbildung.OIDAsString());
+        pruefung.SetFahrprueferOID(pruefer.OIDAsString());
+        pruefung.SetDatum(Today() + 7);
+        pruefung.SetKlasse(fskB);
+        pruefung.SetPruefart(u"T"_s);
+        pruefung.SetErgebnis(u"O"_s);
+        pruefung.Save();
+        TPlanungItemList plan;
+        auto *fahrstunde = new TPlanungFahrstundeItem;
+        fahrstunde->SetFahrschuleOID(fahrschuleOID);
+        fahrstunde->SetFahrlehrerOID(lehrer.OIDAsString());
+        fahrstunde->SetAusbildungOID(ausbildung.OIDAsString());
+        fahrstunde->SetFahrzeugOID(golf.OIDAsString());
+        fahrstunde->SetFahrtart(u"U"_s);
+        fahrstunde->SetKlasse(fskB);
+        fahrstunde->SetDatum(Today() - 1);
+        fahrstunde->SetStart(EncodeTime(9, 30));
+        fahrstunde->SetDauer(90);
+        plan.Add(fahrstunde);
+        plan.Save();
+    }
 };
 
 } // namespace
@@ -192,6 +264,7 @@ TEST_F(DialogLayout, EveryDialogAndPageShowsEveryControlWhole)
     ausbildung.SetAusbildungsartOID(art.OIDAsString());
     ausbildung.SetKlassenBeantragt(1 << AusbildungKlassen::fskB);
     ausbildung.Save();
+    seedRows(filiale.OIDAsString());
 
     TfrmMain form;
     BenutzerManager().LoginMasterAdmin();

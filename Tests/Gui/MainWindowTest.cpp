@@ -362,8 +362,7 @@ TEST_F(MainWindowDB, PlacementIsWrittenAndReadBack)
         EXPECT_EQ(form.FormStorage->IniSection, u"Lenzora"_s);
         form.FormStorage->IniFileName = stateFile; // the suites run in parallel
         form.show();
-        form.move(placed.topLeft());
-        form.resize(placed.size());
+        form.setGeometry(placed);
         QCoreApplication::processEvents();
         form.CloseWithoutAsking = true;
         form.close();
@@ -373,8 +372,7 @@ TEST_F(MainWindowDB, PlacementIsWrittenAndReadBack)
     again.FormStorage->IniFileName = stateFile;
     again.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(again.size(), placed.size());
-    EXPECT_EQ(again.pos(), placed.topLeft());
+    EXPECT_EQ(again.geometry(), placed);
     EXPECT_TRUE(LayoutProblems(&again).isEmpty()) << LayoutProblems(&again).join(u"\n"_s).toStdString();
     SaveShot(&again, u"Hauptfenster"_s);
     again.CloseWithoutAsking = true;

@@ -8,7 +8,9 @@ TEST(TestEnvironment, CtestPassesEveryVariable)
 {
     if (qEnvironmentVariable("LENZORA_TEST_RUNNER") != QLatin1String("ctest"))
         GTEST_SKIP() << "run outside ctest";
-    EXPECT_EQ(qEnvironmentVariable("QT_QPA_PLATFORM"), QLatin1String("offscreen"));
+    // the test main adds the screen of its own to the platform ctest passes
+    EXPECT_TRUE(qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen")))
+        << qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
     const QString buildDir = qEnvironmentVariable("LENZORA_TEST_BUILD_DIR");
     ASSERT_FALSE(buildDir.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(QDir(buildDir).filePath(QStringLiteral("CMakeCache.txt"))))

@@ -13,8 +13,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QTableView>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -80,34 +84,117 @@ bool textCut(const QWidget *w)
     return false;
 }
 
-// Rows whose text the view cuts although no scroll bar offers the rest.
+// The header of a tree or table view; nullptr for a plain list.
+const QHeaderView *headerOf(const QAbstractItemView *view)
+{
+    if (const auto *tree = qobject_cast<const QTreeView *>(view))
+        return tree->header();
+    if (const auto *table = qobject_cast<const QTableView *>(view))
+        return table->horizontalHeader();
+    return nullptr;
+}
+
+// The width a header section gives its caption, as the style draws it (margins, sort arrow
+// and picture taken off).
+int headerLabelRoom(const QHeaderView *header, int section)
+{
+    const QAbstractItemModel *model = header->model();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.rect = QRect(0, 0, header->sectionSize(section), header->height());
+    opt.section = section;
+    opt.orientation = Qt::Horizontal;
+    opt.text = model->headerData(section, Qt::Horizontal).toString();
+    opt.textAlignment = header->defaultAlignment();
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+        opt.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                               : QStyleOptionHeader::SortUp;
+    int room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+    const QVariant icon = model->headerData(section, Qt::Horizontal, Qt::DecorationRole);
+    if (icon.isValid() && !icon.isNull())
+        room -= header->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header)
+            + header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return room;
+}
+
+int headerLabelNeed(const QHeaderView *header, int section)
+{
+    const QAbstractItemModel *model = header->model();
+    QFont font = header->font();
+    if (const QVariant f = model->headerData(section, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
+        font = f.value<QFont>();
+    return QFontMetrics(font).horizontalAdvance(model->headerData(section, Qt::Horizontal).toString());
+}
+
+// Rows and column captions whose text the view cuts although no scroll bar offers the rest,
+// or although the list has free width to the right of its columns; and a horizontal scroll
+// bar that every column's whole text would make needless.
 void checkView(const QAbstractItemView *view, const QString &name, QStringList &problems)
 {
-    if (view->horizontalScrollBar()->isVisible())
-        return;
-    const auto *tree = qobject_cast<const QTreeView *>(view);
     const QAbstractItemModel *model = view->model();
     if (!model)
         return;
-    const int columns = tree ? model->columnCount() : 1;
-    for (int c = 0; c < columns; ++c) {
-        if (tree && tree->isColumnHidden(c))
-            continue;
-        const int room = tree ? tree->columnWidth(c) : view->viewport()->width();
-        const int need = view->sizeHintForColumn(c);
-        if (need > room + 1)
-            problems << QStringLiteral("%1: column %2 cuts its text (%3 of %4 pixels)")
+    const QHeaderView *header = headerOf(view);
+    const bool scrollBar = view->horizontalScrollBar()->isVisible();
+    if (!header) {
+        const int need = view->sizeHintForColumn(0);
+        if (!scrollBar && need > view->viewport()->width() + 1)
+            problems << QStringLiteral("%1: rows cut their text (%2 of %3 pixels)")
                             .arg(name)
-                            .arg(c)
-                            .arg(room)
+                            .arg(view->viewport()->width())
                             .arg(need);
-        if (tree && !tree->header()->isHidden()) {
-            const QString title = model->headerData(c, Qt::Horizontal).toString();
-            const int titleNeed = tree->header()->fontMetrics().horizontalAdvance(title) + 8;
-            if (titleNeed > room + 1)
-                problems << QStringLiteral("%1: column title \"%2\" cut").arg(name, title);
-        }
+        return;
     }
+    struct Column
+    {
+        int section, room, need, titleRoom, titleNeed;
+    };
+    QList<Column> columns;
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (header->isSectionHidden(c) || header->sectionSize(c) == 0)
+            continue;
+        const bool titled = !header->isHidden();
+        columns << Column { c, header->sectionSize(c), view->sizeHintForColumn(c),
+            titled ? headerLabelRoom(header, c) : 0, titled ? headerLabelNeed(header, c) : 0 };
+    }
+    if (columns.isEmpty())
+        return;
+    // free width: beside the last column, or what a stretched column holds beyond its text
+    int free = view->viewport()->width() - header->length();
+    for (const Column &c : std::as_const(columns)) {
+        const bool stretched = header->sectionResizeMode(c.section) == QHeaderView::Stretch
+            || (header->stretchLastSection() && c.section == columns.last().section);
+        if (stretched)
+            free = std::max(free, c.room - std::max(c.need, c.titleNeed + c.room - c.titleRoom));
+    }
+    const bool reportCuts = !scrollBar || free > 0;
+    int wholeWidth = 0;
+    for (const Column &c : std::as_const(columns)) {
+        wholeWidth += std::max(c.need, c.titleNeed + c.room - c.titleRoom);
+        if (!reportCuts)
+            continue;
+        const QString title = model->headerData(c.section, Qt::Horizontal).toString();
+        if (c.need > c.room + 1)
+            problems << QStringLiteral(
+                "%1: column \"%2\" cuts its rows (%3 of %4 pixels, %5 free to the right)")
+                            .arg(name, title)
+                            .arg(c.room)
+                            .arg(c.need)
+                            .arg(free);
+        if (c.titleNeed > c.titleRoom)
+            problems << QStringLiteral("%1: column title \"%2\" cut (%3 of %4 pixels, %5 free to the right)")
+                            .arg(name, title)
+                            .arg(c.titleRoom)
+                            .arg(c.titleNeed)
+                            .arg(free);
+    }
+    if (scrollBar && wholeWidth <= view->viewport()->width())
+        problems << QStringLiteral(
+            "%1: a horizontal scroll bar although every column's text fits (%2 of %3 pixels)")
+                        .arg(name)
+                        .arg(wholeWidth)
+                        .arg(view->viewport()->width());
 }
 
 } // namespace
@@ -115,6 +202,17 @@ void checkView(const QAbstractItemView *view, const QString &name, QStringList &
 QStringList LayoutProblems(QWidget *window)
 {
     QStringList problems;
+    if (window->isWindow() && window->screen()) {
+        const QSize frame = window->frameGeometry().size();
+        const QSize area = window->screen()->availableGeometry().size();
+        if (frame.width() > area.width() || frame.height() > area.height())
+            problems << QStringLiteral(
+                "the window (%1 x %2) is larger than the screen's available area (%3 x %4)")
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(area.width())
+                            .arg(area.height());
+    }
     const auto children = window->findChildren<QWidget *>();
     for (QWidget *w : children) {
         if (!w->isVisibleTo(window) || w->isWindow() || w->size().isEmpty())
@@ -175,6 +273,37 @@ QStringList AltLetterClashes(QWidget *window)
                     add(tabs->tabText(i), QStringLiteral("tab \"%1\"").arg(tabs->tabText(i)));
     }
     return clashes;
+}
+
+QStringList ToolBarGaps(QWidget *window)
+{
+    QStringList gaps;
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        if (!bar->isVisibleTo(window))
+            continue;
+        QList<QAction *> shown;
+        for (QAction *a : bar->actions())
+            if (a->isVisible())
+                shown << a;
+        bool images = false;
+        for (QAction *a : std::as_const(shown))
+            images = images || (!a->isSeparator() && !a->icon().isNull());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QAction *a = shown.at(i);
+            const QString what = QStringLiteral("%1: ").arg(nameOf(bar));
+            if (a->isSeparator()) {
+                if (i == 0 || i == shown.size() - 1 || shown.at(i - 1)->isSeparator())
+                    gaps << what + QStringLiteral("a separator that separates nothing");
+                continue;
+            }
+            const auto *button = qobject_cast<const QToolButton *>(bar->widgetForAction(a));
+            if (images && button && button->toolButtonStyle() != Qt::ToolButtonTextOnly
+                && button->icon().isNull())
+                gaps << what
+                        + QStringLiteral("\"%1\" has no image beside buttons with one").arg(button->text());
+        }
+    }
+    return gaps;
 }
 
 void SaveShot(QWidget *window, const QString &name)

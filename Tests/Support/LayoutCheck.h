@@ -7,11 +7,16 @@ class QWidget;
 
 /// What a user could not read or reach: a label, button or edit with text that lies
 /// (partly) outside the visible area of its window, a label or button whose text is cut,
-/// a row of a tree or list whose text is cut without a scroll bar to reach it, a button
-/// covered by another widget. Empty when the window is whole.
+/// a list row or column caption whose text is cut without a scroll bar to reach it or while
+/// the list has free width to the right of its columns, a horizontal scroll bar that whole
+/// columns would not need, a button covered by another widget, a window larger than the
+/// available area of its screen. Empty when the window is whole.
 QStringList LayoutProblems(QWidget *window);
 /// Alt letters that two controls of the window share while both show (buttons, check
 /// boxes, labels with a buddy, group boxes, tabs); the keyboard reaches only one of them.
 QStringList AltLetterClashes(QWidget *window);
+/// In the tool bars of the window: a button without an image in a row of buttons with
+/// images, and a separator that separates nothing (first, last or after another one).
+QStringList ToolBarGaps(QWidget *window);
 /// Saves the window's picture as <folder>/<name>.png when LENZORA_SHOT_DIR names a folder.
 void SaveShot(QWidget *window, const QString &name);

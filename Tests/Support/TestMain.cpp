@@ -1,23 +1,37 @@
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Every suite runs with a real (offscreen) application object, so widgets can be created.
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings and window-state files live in the data folder: each test process gets its own,
+    // so parallel tests never share them and nothing is left beside the test programs.
+    QTemporaryDir dataHome;
+    QDir(dataHome.path()).mkpath(QStringLiteral("Brevanto/Lenzora/1.0"));
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    // LENZORA_TEST_PLATFORM=xcb runs a suite on a real X display instead (look.sh).
+    QString platform = qEnvironmentVariable("LENZORA_TEST_PLATFORM", QStringLiteral("offscreen"));
+    if (platform == QStringLiteral("offscreen")) {
+        // the smallest screen the program is made for: every window fits on 1024 x 768
+        QFile screens(QDir(dataHome.path()).filePath(QStringLiteral("screens.json")));
+        if (screens.open(QIODevice::WriteOnly)) {
+            screens.write(
+                R"({"screens": [{"name": "Bildschirm", "x": 0, "y": 0, "width": 1024, "height": 768,)"
+                R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            screens.close();
+            platform += QStringLiteral(":configfile=") + screens.fileName();
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", platform.toUtf8());
     // The offscreen platform reports every size hint of a top-level window it cannot pass on.
     static const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
             if (!message.startsWith(QStringLiteral("This plugin does not support")))
                 previous(type, context, message);
         });
-    // Settings and window-state files live in the data folder: each test process gets its own,
-    // so parallel tests never share them and nothing is left beside the test programs.
-    QTemporaryDir dataHome;
-    QDir(dataHome.path()).mkpath(QStringLiteral("Brevanto/Lenzora/1.0"));
-    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -246,6 +248,15 @@ inline void ClickButton(QAbstractButton *button)
 {
     ActivateIfShown(button);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+/// Clicks the header of a tree's column, as the user sorts by it.
+inline void ClickHeader(QTreeView *tree, int column)
+{
+    QHeaderView *header = tree->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+        QPoint(
+            header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
 }
 
 /// Clicks a node of a tree with the mouse.

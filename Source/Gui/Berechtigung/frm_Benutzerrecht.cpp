@@ -216,6 +216,7 @@ TfrmBenutzerrecht::TfrmBenutzerrecht(QWidget *owner)
             static_cast<quint8>(index.siblingAtColumn(0).data(LevelsRole).toUInt()));
     };
     vstRechte->setItemDelegateForColumn(1, FDelegate);
+    FDelegate->CancelOnExit = true; // OK ends the edit first, see OkClick
 
     btnAllItemsRights->setFixedWidth(110);
     btnAllItemsRights->SetKind(cxbkDropDown);

@@ -40,7 +40,7 @@ void TfrmDruckausrichtungList::ExecuteFromMenu(bool readOnly)
     std::unique_ptr<TfrmDruckausrichtungList> dialog(Create<TfrmDruckausrichtungList>());
     dialog->SetDataObject(nullptr);
     dialog->SetReadOnly(readOnly);
-    dialog->actAddItem->setVisible(false);
-    dialog->actDeleteItem->setVisible(false);
+    dialog->WithdrawAction(dialog->actAddItem);
+    dialog->WithdrawAction(dialog->actDeleteItem);
     ShowModal(*dialog);
 }

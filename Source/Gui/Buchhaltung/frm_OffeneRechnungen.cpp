@@ -11,9 +11,11 @@
 #include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/Format.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/LayoutControl.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -78,6 +80,9 @@ TfrmOffeneRechnungen::TfrmOffeneRechnungen(QWidget *owner)
         },
         [this] { actPrintPreview->setEnabled(vlvList->RowCount() > 0); });
     actPrintPreview->setObjectName(u"actPrintPreview"_s);
+    actVerbuchen->setIcon(ThemeIcon(u"document-save"_s, style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    actIgnorieren->setIcon(ThemeIcon(u"edit-clear"_s, style()->standardIcon(QStyle::SP_DialogDiscardButton)));
+    actPrintPreview->setIcon(ListWorkingImages().at(5));
     tbToolbar->addAction(actVerbuchen);
     tbToolbar->addAction(actIgnorieren);
     tbToolbar->addSeparator();

@@ -145,6 +145,11 @@ QWidget *TEditLinkDelegate::createEditor(
         Q_EMIT const_cast<TEditLinkDelegate *>(this)->closeEditor(
             editor, QAbstractItemDelegate::RevertModelCache);
     };
+    auto *self = const_cast<TEditLinkDelegate *>(this);
+    connect(qApp, &QApplication::focusChanged, link.get(), [self, l = link.get()](QWidget *, QWidget *now) {
+        if (self->FLink.get() == l && !l->Stopping() && self->leavesTree(now))
+            self->leaveTree(l, now);
+    });
     link->BeginEdit();
     FLink = std::move(link);
     return editor;
@@ -175,4 +180,43 @@ void TEditLinkDelegate::destroyEditor(QWidget *editor, const QModelIndex &) cons
     FLink->CancelEdit();
     // The link owns the editor; it goes with the link once the view is done with it.
     FLink.release()->deleteLater();
+}
+
+bool TEditLinkDelegate::leavesTree(const QWidget *now) const
+{
+    const auto *tree = qobject_cast<const QWidget *>(parent());
+    const QWidget *editor = FLink ? FLink->Editor() : nullptr;
+    if (!editor || !tree || !now || QApplication::activePopupWidget())
+        return false;
+    if (now == editor || editor->isAncestorOf(now) || now->window() != tree->window())
+        return false;
+    return now != tree && !tree->isAncestorOf(now);
+}
+
+void TEditLinkDelegate::leaveTree(TCustomEditLink *link, QWidget *now)
+{
+    QWidget *editor = link->Editor();
+    if (CancelOnExit) {
+        link->CancelEdit(); // closes the editor
+        return;
+    }
+    const QPointer<QWidget> target(now);
+    if (!link->EndEdit())
+        return;
+    if (FLink.get() == link && editor)
+        Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (target)
+        target->setFocus(); // ending gave the tree the focus
+}
+
+bool TEditLinkDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // an editor that takes the focus itself; composite editors are watched through the
+    // application's focus changes (createEditor)
+    if (event->type() == QEvent::FocusOut && FLink && object == FLink->Editor()
+        && leavesTree(QApplication::focusWidget())) {
+        leaveTree(FLink.get(), QApplication::focusWidget());
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }

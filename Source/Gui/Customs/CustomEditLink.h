@@ -91,6 +91,10 @@ public:
         OnCreateEditLink;
     /// The link of the edit in progress; nullptr when none.
     TCustomEditLink *ActiveLink() const { return FLink.get(); }
+    /// The focus moving from the editor out of the tree (not into the editor's drop-down
+    /// list or another window) cancels the edit; otherwise leaving ends it with the value.
+    /// Either way the focus stays where the user put it.
+    bool CancelOnExit = false;
 
     QWidget *createEditor(
         QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -100,6 +104,13 @@ public:
         QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
 
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 private:
+    /// now, the new focus, lies outside the tree and the open editor, in the tree's window.
+    bool leavesTree(const QWidget *now) const;
+    void leaveTree(TCustomEditLink *link, QWidget *now);
+
     mutable std::unique_ptr<TCustomEditLink> FLink;
 };

@@ -117,7 +117,11 @@ TfmCustomListFrame::TfmCustomListFrame(QWidget *parent)
     tbToolbar->addAction(actEditListItem);
     tbToolbar->addAction(actViewListItem);
     tbToolbar->addAction(actDeleteListItem);
-    tbToolbar->addSeparator();
+    // the separator goes with the print button, which only some lists show
+    QAction *printSeparator = tbToolbar->addSeparator();
+    printSeparator->setVisible(false);
+    connect(actPrintPreview, &QAction::visibleChanged, printSeparator,
+        [this, printSeparator] { printSeparator->setVisible(actPrintPreview->isVisible()); });
     tbToolbar->addAction(actPrintPreview);
 
     actAddListItem->OnExecute = [this] { vlvList->DoInsert(); };

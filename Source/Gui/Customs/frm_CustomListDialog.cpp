@@ -1,6 +1,7 @@
 #include "Gui/Customs/frm_CustomListDialog.h"
 
 #include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Platform/Widgets/Glyphs.h"
 
 #include <QToolBar>
@@ -36,7 +37,10 @@ TfrmCustomListDialog::TfrmCustomListDialog(QWidget *owner)
         tbToolbar->addAction(action);
         tbToolbar->widgetForAction(action)->setObjectName(QString::fromLatin1(name));
     }
-    tbToolbar->addSeparator();
+    // the separator goes with the print button (lists without printing hide it)
+    QAction *printSeparator = tbToolbar->addSeparator();
+    connect(actPrintPreview, &QAction::visibleChanged, printSeparator,
+        [this, printSeparator] { printSeparator->setVisible(actPrintPreview->isVisible()); });
     tbToolbar->addAction(actPrintPreview);
     tbToolbar->widgetForAction(actPrintPreview)->setObjectName(u"btnPrintPreview"_s);
 
@@ -49,9 +53,11 @@ TfrmCustomListDialog::TfrmCustomListDialog(QWidget *owner)
         if (!handled)
             vlvList->DoDelete();
     };
-    actAddItem->OnUpdate = [this] { actAddItem->setEnabled(vlvList->IsEditable()); };
+    actAddItem->OnUpdate = [this] { actAddItem->setEnabled(offered(actAddItem) && vlvList->IsEditable()); };
     for (TAction *a : { actEditItem, actViewItem, actDeleteItem })
-        a->OnUpdate = [this, a] { a->setEnabled(vlvList->IsEditable() && vlvList->SelectedCount() > 0); };
+        a->OnUpdate = [this, a] {
+            a->setEnabled(offered(a) && vlvList->IsEditable() && vlvList->SelectedCount() > 0);
+        };
     actPrintPreview->OnUpdate
         = [this] { actPrintPreview->setEnabled(vlvList->Data() && vlvList->Data()->Count() > 0); };
 
@@ -84,6 +90,14 @@ void TfrmCustomListDialog::SetReadOnly(bool value)
     for (TAction *a : { actAddItem, actEditItem, actDeleteItem })
         a->setVisible(a->isVisible() && !value);
     RequestActionUpdate();
+}
+
+void TfrmCustomListDialog::WithdrawAction(TAction *action)
+{
+    FWithdrawn.insert(action);
+    SetActionAvailable(action, false);
+    action->setVisible(false);
+    action->setEnabled(false);
 }
 
 void TfrmCustomListDialog::DeleteSelectedItems(bool &handled)

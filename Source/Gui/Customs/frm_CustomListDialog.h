@@ -12,6 +12,8 @@
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Customs/u_ListDialogParts.h"
 
+#include <QSet>
+
 class TfrmCustomListDialog : public TfrmCustomDialog
 {
     Q_OBJECT
@@ -36,6 +38,9 @@ public:
     virtual void ListDblClick();
 
     void SetHeaderText(const QString &text) { lblHeaderText->SetFullText(text); }
+    /// Takes one of the list's actions out of this dialog: hidden, marked not available and
+    /// never enabled again, so that no key or click runs it.
+    void WithdrawAction(TAction *action);
 
     QWidget *pnlHeader;
     TcxLabel *lblHeaderText;
@@ -50,4 +55,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    bool offered(const TAction *action) const { return !FWithdrawn.contains(action); }
+    QSet<const TAction *> FWithdrawn;
 };

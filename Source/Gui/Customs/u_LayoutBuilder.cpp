@@ -632,7 +632,10 @@ void FitCheckBoxWidth(QWidget *checkBox)
     else if (auto *c = qobject_cast<TcxCheckBox *>(checkBox))
         caption = c->Caption();
     caption.remove(u'&');
-    checkBox->setFixedWidth(checkBox->fontMetrics().horizontalAdvance(caption) + 30);
+    // a minimum only: a box of fixed width would stand centred in a wider cell, away from the
+    // other values of its column
+    checkBox->setMinimumWidth(checkBox->fontMetrics().horizontalAdvance(caption) + 30);
+    checkBox->setMaximumWidth(QWIDGETSIZE_MAX);
 }
 
 void LayOutColumn(QWidget *parent, const QList<QWidget *> &widgets, const QWidget *stretch)

@@ -191,5 +191,6 @@ void LayOutColumn(QWidget *parent, const QList<QWidget *> &widgets, const QWidge
 /// The right side of a page dialog: the header line (in headerPanel when given) above the
 /// working area, both filling client.
 void LayOutPagePanels(QWidget *headerPanel, QWidget *headerLabel, QWidget *client, QWidget *workingArea);
-/// The width of the caption in the check box's font plus 30 pixels; nothing for nullptr.
+/// At least the width of the caption in the check box's font plus 30 pixels, so that the
+/// caption is never cut; in a wider cell the box stands at the start. Nothing for nullptr.
 void FitCheckBoxWidth(QWidget *checkBox);

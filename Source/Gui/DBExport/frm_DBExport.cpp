@@ -5,6 +5,7 @@
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/DBExport/u_WorkProgress.h"
 #include "Platform/Rest/DBEProtocol.h"
+#include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Windows/PrivateFiles.h"
 
@@ -131,7 +132,7 @@ void TfrmDBExport::FormCreate()
 void TfrmDBExport::edtFileNameButtonClick()
 {
     QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UseGermanFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite); // the export asks when it writes
     dialog.setDefaultSuffix(u"eda"_s);

@@ -5,6 +5,7 @@
 #include "Gui/DBExport/u_WorkProgress.h"
 #include "Gui/DBImport/frm_DBImportKonflikt.h"
 #include "Platform/Rest/DBEProtocol.h"
+#include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/LayoutControl.h"
 
@@ -125,7 +126,7 @@ void TfrmDBImport::FormCreate()
 void TfrmDBImport::edtFileNameButtonClick()
 {
     QFileDialog dialog(this);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    UseGermanFileDialog(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(u"eda"_s);

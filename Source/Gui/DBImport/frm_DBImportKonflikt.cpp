@@ -1,7 +1,10 @@
 #include "Gui/DBImport/frm_DBImportKonflikt.h"
 
+#include "Core/u_FileUtils.h"
+#include "Core/u_ViewManager.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Widgets/Button.h"
+#include "Platform/Widgets/FormStorage.h"
 #include "Platform/Widgets/Forms.h"
 
 #include <QHBoxLayout>
@@ -12,6 +15,13 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString PlacementSection = u"DBImportKonflikt"_s;
+const QString ColumnWidthPrefix = u"vlvList"_s;
+
+} // namespace
 
 QString ConflictValueText(const QVariant &value)
 {
@@ -78,6 +88,23 @@ TfrmDBImportKonflikt::TfrmDBImportKonflikt(
     buttons->addWidget(btnTake);
     layout->addLayout(buttons);
     resize(440, 420);
+
+    auto *storage = new TFormStorage(this);
+    storage->IniFileName = GetWindowStateFileName();
+    storage->IniSection = PlacementSection;
+    storage->SetActive(true);
+}
+
+void TfrmDBImportKonflikt::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ViewManager().ListView().LoadColumnWidths(vlvList, PlacementSection, ColumnWidthPrefix);
+}
+
+void TfrmDBImportKonflikt::hideEvent(QHideEvent *event)
+{
+    ViewManager().ListView().SaveColumnWidths(vlvList, PlacementSection, ColumnWidthPrefix);
+    QDialog::hideEvent(event);
 }
 
 void TfrmDBImportKonflikt::resizeEvent(QResizeEvent *event)

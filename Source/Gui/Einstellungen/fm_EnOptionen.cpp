@@ -1,5 +1,6 @@
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 
+#include "Core/u_PatternEngineBerichte.h"
 #include "Gui/Berichte/frm_FileNamePatternBerichte.h"
 #include "Gui/Berichte/frm_FilePathPatternAusbildungsnachweis.h"
 #include "Gui/Berichte/frm_FilePathPatternRechnung.h"
@@ -206,7 +207,9 @@ void TfmEnDruckkopien::addGroup(const QString &caption, const QString &kind, Tcx
     const bool rechnung = kind == u"Rechnung"_s;
     path->OnButtonClick = [this, pathEdit, folderCaption, rechnung](int index) {
         if (index == 1) {
-            ChooseFolder(pathEdit, folderCaption);
+            ChooseFolder(pathEdit, folderCaption,
+                rechnung ? &TFilePathPatternRechnung::Evaluate
+                         : &TFilePathPatternAusbildungsnachweis::Evaluate);
         } else if (rechnung) {
             auto editor = TfrmFilePathPatternRechnung::CreateEditor();
             EditPattern(pathEdit, *editor);
@@ -237,15 +240,15 @@ void TfmEnDruckkopien::EditPattern(TcxTIButtonEdit *edit, TCustomEnvPatternForm 
         OnEdited();
 }
 
-void TfmEnDruckkopien::ChooseFolder(TcxTIButtonEdit *edit, const QString &caption)
+void TfmEnDruckkopien::ChooseFolder(
+    TcxTIButtonEdit *edit, const QString &caption, QString (*evaluate)(const QString &pattern))
 {
     TCustomSettings *copy = WorkingCopy();
     if (!copy)
         return;
     const QByteArray property = edit->DataBinding()->FieldName().toLatin1();
-    // A pattern with variables names no folder yet; a plain path is the start folder.
-    const QString pattern = copy->property(property.constData()).toString();
-    QString folder = pattern.contains(u'<') ? QString() : pattern;
+    // the folder the pattern names today, variables expanded
+    QString folder = evaluate(copy->property(property.constData()).toString());
     if (!BrowseForFolder(caption, {}, folder, this, bifNewDialogStyle))
         return;
     copy->setProperty(property.constData(), QDir::toNativeSeparators(folder));

@@ -104,7 +104,9 @@ public:
     TcxTICheckBox *chkPrintCopyAusbildungsnachweis;
 
     /// The folder button of a path edit: a chosen folder replaces the pattern by its plain path.
-    void ChooseFolder(TcxTIButtonEdit *edit, const QString &caption);
+    /// The folder dialog starts in the folder that evaluate makes of the pattern.
+    void ChooseFolder(
+        TcxTIButtonEdit *edit, const QString &caption, QString (*evaluate)(const QString &pattern));
     /// The pattern buttons: the editor shows the edit's pattern; OK takes the edited one.
     void EditPattern(TcxTIButtonEdit *edit, TCustomEnvPatternForm &editor);
 

@@ -81,7 +81,7 @@ void TfmEECustomPage::BuildLayout()
         BuildEditors(*b);
         b->EndGroup();
         b->AddSeparator();
-        b->AddItem(chkSaveSettings, {});
+        b->AddItem(chkSaveSettings, {}).AlignHorz(ahLeft);
         FitCheckBoxWidth(chkSaveSettings);
     }
     b->EndGroup();
@@ -210,7 +210,8 @@ void TfmEEAdminBenutzer::BuildEditors(ILayoutBuilder &b)
     b.AddItem(lblBenutzerrecht, u"Benutzerrecht:"_s);
     b.AddItem(edtPasswort1, u"Passwort:"_s).ControlWidth(200);
     b.AddItem(edtPasswort2, u"Passwort wiederholen"_s).ControlWidth(200);
-    b.AddItem(chkPasswordPlainText, {});
+    // under the password fields, where the page's other values start
+    b.AddItem(chkPasswordPlainText, u" "_s).AlignHorz(ahLeft);
     FitCheckBoxWidth(chkPasswordPlainText);
 }
 
@@ -286,7 +287,7 @@ void TfmEEAusbildungsarten::BuildEditors(ILayoutBuilder &b)
     for (const auto &v : vorlagen) {
         b.AddItem(wrappedText(QString::fromUtf16(v.Text), EditorGroup), {}).ControlWidth(480).TopOffset(6);
         b.AddItem(v.Name, u"Name:"_s).ControlWidth(200);
-        b.AddItem(v.Save, {});
+        b.AddItem(v.Save, u" "_s).AlignHorz(ahLeft);
         FitCheckBoxWidth(v.Save);
     }
 }

@@ -1,5 +1,6 @@
 #include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
 
+#include "Core/u_FileUtils.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
@@ -13,6 +14,7 @@
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Edits.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -47,6 +49,7 @@ TfrmLeitfadenErledigt::TfrmLeitfadenErledigt(QWidget *owner)
     , lcbFahrlehrer(sortedLookup(u"lcbFahrlehrer"_s, this))
     , edtDatum(new TcxDateEdit(this))
     , FManager(new TLeitfadenErledigtManager(vstLeitfaden))
+    , FDelegate(new TEditLinkDelegate(vstLeitfaden))
     , FAusbildungen(unowned())
     , FFahrlehrer(unowned())
 {
@@ -62,6 +65,11 @@ TfrmLeitfadenErledigt::TfrmLeitfadenErledigt(QWidget *owner)
     vstLeitfaden->header()->resizeSection(1, 100);
     vstLeitfaden->header()->resizeSection(2, 120);
     vstLeitfaden->setMinimumSize(520, 300);
+    vstLeitfaden->setItemDelegate(FDelegate);
+    vstLeitfaden->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+        | QAbstractItemView::DoubleClicked);
+    FDelegate->OnCreateEditLink
+        = [this](QAbstractItemView *, const QModelIndex &index) { return createEditLink(index); };
 
     auto b = CreateLayoutControl(ClientArea());
     b->BeginFrame();
@@ -100,9 +108,36 @@ TfrmLeitfadenErledigt::TfrmLeitfadenErledigt(QWidget *owner)
 
 TfrmLeitfadenErledigt::~TfrmLeitfadenErledigt() = default;
 
+std::unique_ptr<TCustomEditLink> TfrmLeitfadenErledigt::createEditLink(const QModelIndex &index)
+{
+    QTreeWidgetItem *item = vstLeitfaden->itemFromIndex(index);
+    TLeitfadenPunkt *punkt = item ? FManager->Punkt(item) : nullptr;
+    if (ReadOnly() || !punkt || item->checkState(0) != Qt::Checked)
+        return nullptr;
+    auto applied = [this, item] { punktEdited(item); };
+    if (index.column() == 1)
+        return std::make_unique<TDatumEditLink>(punkt, applied);
+    if (index.column() == 2)
+        return std::make_unique<TFahrlehrerEditLink>(punkt, FFahrlehrer.get(), applied);
+    return nullptr;
+}
+
+TCustomEditLink *TfrmLeitfadenErledigt::ActiveEditLink() const
+{
+    return FDelegate->ActiveLink();
+}
+
+void TfrmLeitfadenErledigt::punktEdited(QTreeWidgetItem *item)
+{
+    if (TLeitfadenPunkt *punkt = FManager->Punkt(item); punkt && punkt->ObjectState() == posClean)
+        punkt->SetObjectState(posUpdate);
+    FManager->ShowPunkt(item);
+    updateButtons();
+}
+
 void TfrmLeitfadenErledigt::FormCreate()
 {
-    StorePlacementIn(u"TfrmLeitfadenErledigt"_s);
+    StorePlacementIn(GetFormIdent(this));
 }
 
 void TfrmLeitfadenErledigt::showEvent(QShowEvent *event)
@@ -297,6 +332,95 @@ void TfrmLeitfadenErledigt::ShowPreview()
     report->SetStringVariable(u"Fahrschüler"_s, lcbAusbildung->Text());
     report->ShowPreparedReport(false);
 }
+
+// --- cell editors ----------------------------------------------------------------------------
+
+TDatumEditLink::TDatumEditLink(TLeitfadenPunkt *punkt, std::function<void()> applied)
+    : FPunkt(punkt)
+    , FApplied(std::move(applied))
+{
+}
+
+TcxDateEdit *TDatumEditLink::Edit() const
+{
+    return qobject_cast<TcxDateEdit *>(Editor());
+}
+
+QWidget *TDatumEditLink::CreateEditor()
+{
+    auto *edit = new TcxDateEdit;
+    edit->setObjectName(u"edtDatumLink"_s);
+    edit->DateOnError = deToday;
+    edit->SetImmediatePost(true);
+    return edit;
+}
+
+void TDatumEditLink::PrepareEdit()
+{
+    if (TcxDateEdit *edit = Edit())
+        edit->SetDate(FPunkt->Datum() == 0 ? NoDate : FPunkt->Datum());
+}
+
+void TDatumEditLink::ApplyValue(bool &changed)
+{
+    TcxDateEdit *edit = Edit();
+    if (!edit)
+        return;
+    edit->PostEditValue();
+    const TDateTime datum = edit->Date() == NoDate ? 0 : edit->Date();
+    // the same day keeps the mark as it is
+    if (static_cast<long long>(datum) == static_cast<long long>(FPunkt->Datum()))
+        return;
+    FPunkt->SetDatum(datum);
+    changed = true;
+    if (FApplied)
+        FApplied();
+}
+
+TFahrlehrerEditLink::TFahrlehrerEditLink(
+    TLeitfadenPunkt *punkt, TPerObjList *fahrlehrer, std::function<void()> applied)
+    : FPunkt(punkt)
+    , FFahrlehrer(fahrlehrer)
+    , FApplied(std::move(applied))
+{
+}
+
+TcxLookupComboBox *TFahrlehrerEditLink::Lookup() const
+{
+    return qobject_cast<TcxLookupComboBox *>(Editor());
+}
+
+QWidget *TFahrlehrerEditLink::CreateEditor()
+{
+    TcxLookupComboBox *box = sortedLookup(u"lcbFahrlehrerLink"_s, nullptr);
+    box->SetDropDownRows(10);
+    box->SetImmediatePost(true);
+    SetupLookupComboBox(box, FFahrlehrer);
+    return box;
+}
+
+void TFahrlehrerEditLink::PrepareEdit()
+{
+    if (TcxLookupComboBox *box = Lookup())
+        box->SetEditValue(FPunkt->FahrlehrerOID());
+}
+
+void TFahrlehrerEditLink::ApplyValue(bool &changed)
+{
+    TcxLookupComboBox *box = Lookup();
+    if (!box)
+        return;
+    box->PostEditValue();
+    const QString oid = box->EditValue().toString();
+    if (oid == FPunkt->FahrlehrerOID())
+        return;
+    FPunkt->SetFahrlehrerOID(oid);
+    changed = true;
+    if (FApplied)
+        FApplied();
+}
+
+// --- point dialog ------------------------------------------------------------------------------
 
 TfrmLeitfadenErledigtPunkt::TfrmLeitfadenErledigtPunkt(QWidget *owner)
     : TfrmStammdatenDialog(owner)

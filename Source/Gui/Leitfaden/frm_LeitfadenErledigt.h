@@ -1,6 +1,7 @@
 #pragma once
 // The progress of one training in a guide: which points are done, on which date and by
 // which instructor. The marks are written together by "Übernehmen".
+#include "Gui/Customs/CustomEditLink.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 #include "Gui/Stammdaten/u_StammdatenDialog.h"
 
@@ -10,8 +11,45 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TcxDateEdit;
 class TcxLookupComboBox;
+class TEditLinkDelegate;
 class TLeitfaden;
 class TLeitfadenErledigtManager;
+class TLeitfadenPunkt;
+
+/// "Datum" of a done mark, edited in its cell: a date without time, today on an input error.
+/// The mark changes only when the day changes.
+class TDatumEditLink : public TCustomEditLink
+{
+    Q_OBJECT
+public:
+    /// applied runs after the mark took a new value.
+    TDatumEditLink(TLeitfadenPunkt *punkt, std::function<void()> applied);
+    QWidget *CreateEditor() override;
+    void PrepareEdit() override;
+    void ApplyValue(bool &changed) override;
+    TcxDateEdit *Edit() const;
+
+private:
+    TLeitfadenPunkt *FPunkt;
+    std::function<void()> FApplied;
+};
+
+/// "Fahrlehrer" of a done mark, chosen in its cell from the instructors offered.
+class TFahrlehrerEditLink : public TCustomEditLink
+{
+    Q_OBJECT
+public:
+    TFahrlehrerEditLink(TLeitfadenPunkt *punkt, TPerObjList *fahrlehrer, std::function<void()> applied);
+    QWidget *CreateEditor() override;
+    void PrepareEdit() override;
+    void ApplyValue(bool &changed) override;
+    TcxLookupComboBox *Lookup() const;
+
+private:
+    TLeitfadenPunkt *FPunkt;
+    TPerObjList *FFahrlehrer;
+    std::function<void()> FApplied;
+};
 
 class TfrmLeitfadenErledigt : public TfrmCustomDialog
 {
@@ -37,6 +75,8 @@ public:
     void EditPunkt(QTreeWidgetItem *item);
 
     TLeitfadenErledigtManager *Manager() const { return FManager; }
+    /// The cell editor open now; nullptr when none.
+    TCustomEditLink *ActiveEditLink() const;
 
     TcxLookupComboBox *lcbAusbildung;
     QTreeWidget *vstLeitfaden;
@@ -57,7 +97,13 @@ private:
     /// The active instructors that teach one of the class filter's classes.
     void filterFahrlehrer();
 
+    /// The cell editor of a date or instructor of a checked point; none for other cells.
+    std::unique_ptr<TCustomEditLink> createEditLink(const QModelIndex &index);
+    /// A mark whose values changed is written again (a new one stays new).
+    void punktEdited(QTreeWidgetItem *item);
+
     TLeitfadenErledigtManager *FManager;
+    TEditLinkDelegate *FDelegate;
     std::unique_ptr<TPerObjList> FAusbildungen; // the trainings offered, not owned
     std::unique_ptr<TPerObjList> FFahrlehrer; // the instructors offered, not owned
     QString FAusbildungOID; // the training shown

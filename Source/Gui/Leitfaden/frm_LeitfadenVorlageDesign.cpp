@@ -11,6 +11,7 @@
 #include "Platform/Widgets/Glyphs.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -30,7 +31,7 @@ TfrmLeitfadenVorlageDesign::TfrmLeitfadenVorlageDesign(QWidget *owner)
     , actAddStufe(ActionList->AddNamed(
           u"actAddStufe"_s, u"&Stufe hinzufügen..."_s, u"Ausbildungsstufe hinzufügen"_s, 0))
     , actAddPunkt(ActionList->AddNamed(
-          u"actAddPunkt"_s, u"Ausb.punkt &hinzufügen..."_s, u"Ausbildungspunkt hinzufügen"_s, 0))
+          u"actAddPunkt"_s, u"&Ausb.punkt hinzufügen..."_s, u"Ausbildungspunkt hinzufügen"_s, 0))
     , actEditItem(ActionList->AddNamed(u"actEditItem"_s, u"&Bearbeiten"_s, u"Bearbeiten"_s, 2))
     , actDeleteItem(ActionList->AddNamed(u"actDeleteItem"_s, u"&Löschen"_s, u"Löschen"_s, 1))
     , actUp(ActionList->AddNamed(u"actUp"_s, u"Nach oben"_s, u"Eine Stufe noch oben verschieben"_s, -1))
@@ -48,6 +49,10 @@ TfrmLeitfadenVorlageDesign::TfrmLeitfadenVorlageDesign(QWidget *owner)
     tbToolbar->setObjectName(u"tbToolbar"_s);
     SetToolBarTabStops(tbToolbar);
     tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    actUp->setIcon(ThemeIcon(u"go-up"_s, style()->standardIcon(QStyle::SP_ArrowUp)));
+    actDown->setIcon(ThemeIcon(u"go-down"_s, style()->standardIcon(QStyle::SP_ArrowDown)));
+    // the tool bar's button names the point action with its own access key
+    actAddPunkt->setIconText(u"Ausb.punkt &hinzufügen..."_s);
     for (TAction *a : { actAddStufe, actAddPunkt, actEditItem, actDeleteItem, actUp, actDown })
         tbToolbar->addAction(a);
     // every button stays reachable: no overflow menu

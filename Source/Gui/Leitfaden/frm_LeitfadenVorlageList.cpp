@@ -25,7 +25,7 @@ void storeDefaultLeitfaden(const QString &oid)
 TfrmLeitfadenVorlageList::TfrmLeitfadenVorlageList(QWidget *owner)
     : TfrmStammdatenList(owner)
     , actEditVorlage(ActionList->AddNamed(
-          u"actEditVorlage"_s, u"&Vorlage bearbeiten..."_s, u"Leitfaden Vorlage bearbeiten"_s, -1))
+          u"actEditVorlage"_s, u"&Vorlage bearbeiten..."_s, u"Leitfaden Vorlage bearbeiten"_s, 2))
 {
     setWindowTitle(u"Übersicht Leitfaden"_s);
     SetHeaderText(u"Leitfaden hinzufügen, bearbeiten oder löschen..."_s);
@@ -79,8 +79,17 @@ void TfrmLeitfadenVorlageList::showEvent(QShowEvent *event)
 
 void TfrmLeitfadenVorlageList::defaultChecked(const TPerObjAbs *obj)
 {
-    if (!obj || !vlvList->IsChecked(obj))
+    if (!obj)
         return;
+    if (!vlvList->IsChecked(obj)) {
+        // a radio button is not unticked by a click on it: the default stays ticked
+        if (obj->OID().AsString() == GetOptions().DefaultLeitfaden()) {
+            BeginUpdate();
+            vlvList->SetChecked(obj, true);
+            EndUpdate();
+        }
+        return;
+    }
     // the check boxes act as radio buttons
     BeginUpdate();
     for (int row = 0; row < vlvList->RowCount(); ++row)

@@ -291,9 +291,11 @@ void TLeitfadenErledigtManager::LoadProgress(TLeitfaden *leitfaden, const QStrin
     QTreeWidgetItemIterator it(FTree);
     for (; *it; ++it) {
         QTreeWidgetItem *item = *it;
-        // a read-only view shows the marks without letting them change
-        item->setFlags(FReadOnly ? (item->flags() & ~Qt::ItemIsUserCheckable)
-                                 : (item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate));
+        // a read-only view shows the marks without letting them change; which cells of a
+        // writable one take an editor, the dialog's cell editors decide
+        item->setFlags(FReadOnly
+                ? (item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEditable))
+                : (item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate | Qt::ItemIsEditable));
         item->setCheckState(0, Qt::Unchecked);
         if (item->data(0, RoleKnotentyp).toInt() != 1)
             continue;

@@ -83,6 +83,11 @@ TfrmNotizen::TfrmNotizen(QWidget *owner)
         const auto *notiz = qobject_cast<const TNotiz *>(obj);
         return notiz ? NotizGeaendertText(notiz->ErstelltAm(), notiz->GeaendertAm()) : QString();
     };
+    // by the time, not by its text (which starts with the day)
+    geaendert.SortKey = [](const TPerObjAbs *obj) {
+        const auto *notiz = qobject_cast<const TNotiz *>(obj);
+        return TSortKey::Number(notiz ? notiz->GeaendertAm() : 0);
+    };
     list->AddColumn(geaendert);
     list->SetMultiSelect(true);
     list->OnItemInsert = [this](TtiVTListView *) { fmNotizen_vlvListItemInsert(); };

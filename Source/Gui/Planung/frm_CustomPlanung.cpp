@@ -235,7 +235,7 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
     vlvAusbildung->SetAutoSizeColumn(0);
     vlvTheoriethema->AddColumn(u"Theoriethema"_s, u"Caption"_s, 200);
     vlvTheoriethema->SetAutoSizeColumn(0);
-    pnlProperties->setMinimumWidth(280);
+    pnlProperties->setMinimumWidth(350); // a long name beside the birth date
 }
 
 // --- presets ----------------------------------------------------------------------

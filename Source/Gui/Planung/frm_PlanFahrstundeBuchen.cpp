@@ -17,12 +17,14 @@
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +66,11 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     , FKladde(std::make_unique<TViewPlanFahrstundeBuchenKladdeList>())
 {
     setWindowTitle(u"Fahrstunden verbuchen"_s);
+    actInsertKladde->setIcon(ListWorkingImages().at(0));
+    actEditKladde->setIcon(ListWorkingImages().at(2));
+    actDeleteKladde->setIcon(ListWorkingImages().at(1));
+    actSplitFahrstunde->setIcon(
+        ThemeIcon(u"edit-cut"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     vlvPlanung->setObjectName(u"vlvPlanung"_s);
     vlvKladde->setObjectName(u"vlvKladde"_s);
     chkAbgearbeitet->setObjectName(u"chkAbgearbeitet"_s);
@@ -166,7 +173,7 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     // not the default button: Enter in the lists must not book the day
     btnVerbuchen = AddStripButton(u"btnVerbuchen"_s, u"&Verbuchen"_s, [this] { Verbuchen(); });
     btnCancel->setText(u"&Abbruch"_s);
-    resize(1100, 480);
+    resize(ClientSizeOnScreen(this, QSize(1100, 480)));
 }
 
 TfrmPlanFahrstundeBuchen::~TfrmPlanFahrstundeBuchen() = default;

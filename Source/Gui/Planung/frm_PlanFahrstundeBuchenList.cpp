@@ -1,5 +1,6 @@
 #include "Gui/Planung/frm_PlanFahrstundeBuchenList.h"
 
+#include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Customs/frm_CustomSimpleDialog.h"
@@ -57,8 +58,15 @@ TfrmPlanFahrstundeBuchenList::TfrmPlanFahrstundeBuchenList(QWidget *owner)
     vlvDatum->SetAutoSizeColumn(0);
     vlvList->AddColumn(u"Fahrlehrer"_s, u"Caption"_s, 180);
     vlvList->AddColumn(u"Anzahl"_s, u"Anzahl"_s, 60);
-    vlvList->AddColumn(u"Offen"_s, u"Offen"_s, 60);
+    const int colOffen = vlvList->AddColumn(u"Offen"_s, u"Offen"_s, 60);
     vlvList->SetAutoSizeColumn(0);
+    // the point of the list: open lessons stand out
+    vlvList->Model()->CellStyle = [colOffen](int column, const TPerObjAbs *obj) {
+        const auto *row = qobject_cast<const TViewPlanFahrlehrerFahrstunden *>(obj);
+        if (column != colOffen || !row || row->Offen() <= 0)
+            return TCellStyle {};
+        return TCellStyle { true, ColorToQColor(GetOptions().Farben()->FarbeRot()) };
+    };
 
     auto *filter = new QHBoxLayout;
     filter->addWidget(new QLabel(u"Startdatum:"_s, ClientArea()));

@@ -35,8 +35,12 @@ TfrmTagesnachweisList::TfrmTagesnachweisList(QWidget *owner)
     edtDatum->setMinimumWidth(110);
     vlvList->SetCheckBoxes(false);
     vlvList->AddColumn(u"Fahrlehrer"_s, u"Caption"_s, 200);
-    vlvList->AddColumn(u"Einteilungen"_s, u"Anzahl"_s, 90);
+    const int colAnzahl = vlvList->AddColumn(u"Einteilungen"_s, u"Anzahl"_s, 90);
     vlvList->SetAutoSizeColumn(0);
+    vlvList->Model()->CellStyle = [colAnzahl](int column, const TPerObjAbs *obj) {
+        const auto *row = qobject_cast<const TViewPlanFahrlehrerEinteilungen *>(obj);
+        return TCellStyle { column == colAnzahl && row && row->Anzahl() > 0, QColor() };
+    };
     MakeCloseButton(btnCancel);
 
     if (TdmDataBase *dm = TdmDataBase::Instance()) {
@@ -44,7 +48,7 @@ TfrmTagesnachweisList::TfrmTagesnachweisList(QWidget *owner)
         EnsureRead(fahrlehrer);
         for (int i = 0; fahrlehrer && i < fahrlehrer->Count(); ++i) {
             auto *row = new TViewPlanFahrlehrerEinteilungen;
-            row->SetFahrlehrerOID(fahrlehrer->Items(i)->OID().AsString());
+            row->SetFahrlehrer(fahrlehrer->Items(i));
             FList->Add(row);
         }
     }

@@ -10,6 +10,7 @@
 #include "Platform/Planner/Planner.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QCalendarWidget>
@@ -77,8 +78,8 @@ TfrmWPlanFahrlehrer::TfrmWPlanFahrlehrer(QWidget *owner)
         b.AddItem(lcbFahrlehrer, u"Fahrlehrer:"_s).ControlWidth(230);
     });
     connect(lcbFahrlehrer, &TcxCustomEdit::EditValueChanged, this, Guarded([this] { fahrlehrerChanged(); }));
-    // Room for the six days beside the pane.
-    resize(1200, 680);
+    // Room for the six days beside the pane, as far as the screen allows.
+    resize(ClientSizeOnScreen(this, QSize(1200, 680)));
 }
 
 TfrmWPlanFahrlehrer::~TfrmWPlanFahrlehrer() = default;

@@ -12,8 +12,9 @@ TfrmFahrlehrer::TfrmFahrlehrer(QWidget *owner)
     , edtVorname(Bound(NewTextEdit(u"edtVorname"_s, 25), u"Vorname"_s))
     , edtNachname(Bound(NewTextEdit(u"edtNachname"_s, 25), u"Nachname"_s))
     , edtSpitzname(Bound(NewTextEdit(u"edtSpitzname"_s, 20), u"Spitzname"_s))
-    , edtPLZ(Bound(NewTextEdit(u"edtPLZ"_s, 5), u"PLZ"_s))
-    , edtOrt(Bound(NewTextEdit(u"edtOrt"_s, 40), u"Ort"_s))
+    , edtPLZ(Bound(NewLookupBox(u"edtPLZ"_s, 5), u"PLZ"_s))
+    , edtOrt(Bound(NewLookupBox(u"edtOrt"_s, 40), u"Ort"_s))
+    , edtGeburtsort(Bound(NewLookupBox(u"edtGeburtsort"_s, 40), u"Geburtsort"_s))
     , ccbKlassen(NewKlassenCombo(u"ccbKlassen"_s))
     , sedtIdxNummer(Bound(NewSpinEdit(u"sedtIdxNummer"_s, 1, 100000), u"IdxNummer"_s))
     , chkAktiv(Bound(NewCheckBox(u"chkAktiv"_s, u"Eintrag aktiv"_s), u"Aktiv"_s))
@@ -40,12 +41,11 @@ TfrmFahrlehrer::TfrmFahrlehrer(QWidget *owner)
     b->AddItem(Bound(NewTextEdit(u"edtStrasse"_s, 40), u"Strasse"_s), u"Straße:"_s).ControlWidth(200);
     b->AddItem(Bound(NewTextEdit(u"edtStrasseZusatz"_s, 40), u"StrasseZusatz"_s), u"Zusatz:"_s)
         .ControlWidth(200);
-    b->AddItem(edtPLZ, u"PLZ:"_s).ControlWidth(60);
+    b->AddItem(edtPLZ, u"PLZ:"_s).ControlWidth(90);
     b->AddItem(edtOrt, u"Ort:"_s).ControlWidth(200);
     b->AddItem(Bound(NewDateEdit(u"edtGeburtsdatum"_s), u"Geburtsdatum"_s), u"Geburtsdatum:"_s)
         .ControlWidth(110);
-    b->AddItem(Bound(NewTextEdit(u"edtGeburtsort"_s, 40), u"Geburtsort"_s), u"Geburtsort:"_s)
-        .ControlWidth(200);
+    b->AddItem(edtGeburtsort, u"Geburtsort:"_s).ControlWidth(200);
     b->AddItem(Bound(NewStaticLookup(u"lcbFamilienstand"_s, dm ? &dm->LkpFamilienstand() : nullptr),
                    u"Familienstand"_s),
          u"Familienstand:"_s)
@@ -82,7 +82,7 @@ TfrmFahrlehrer::TfrmFahrlehrer(QWidget *owner)
     b->EndGroup();
     FinishLayout(*b);
     AddPreviewButton(11302);
-    CompleteAddress(edtPLZ, edtOrt);
+    UsePostleitzahlBoxes(edtPLZ, edtOrt, edtGeburtsort);
 }
 
 void TfrmFahrlehrer::FormCreate()

@@ -15,8 +15,10 @@ public:
     TcxTITextEdit *edtVorname;
     TcxTITextEdit *edtNachname;
     TcxTITextEdit *edtSpitzname;
-    TcxTITextEdit *edtPLZ;
-    TcxTITextEdit *edtOrt;
+    /// Postcode, place and birthplace with the entries of the postcode list to choose from.
+    TcxTIComboBox *edtPLZ;
+    TcxTIComboBox *edtOrt;
+    TcxTIComboBox *edtGeburtsort;
     TcxCheckComboBox *ccbKlassen;
     TcxTISpinEdit *sedtIdxNummer;
     TcxTICheckBox *chkAktiv;

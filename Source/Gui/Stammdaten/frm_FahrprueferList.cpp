@@ -17,6 +17,7 @@ TfrmFahrprueferList::TfrmFahrprueferList(QWidget *owner)
     m.CachedList = [] { return CachedListOf<TFahrprueferList>(); };
     m.Create = [] { return new TFahrpruefer; };
     m.Edit = ExecuteDialog<TfrmFahrpruefer>;
+    m.SortOnClose = [](TCustomDBObjectList *list) { static_cast<TFahrprueferList *>(list)->SortByCaption(); };
     m.ReportId = 11500;
     SetMember(std::move(m));
 }

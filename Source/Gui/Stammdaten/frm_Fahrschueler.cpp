@@ -7,19 +7,15 @@
 #include "Gui/Stammdaten/frm_KlasseVorhanden.h"
 #include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Gui/Uebersicht/frm_FahrschuelerAusbildungen.h"
-#include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 #include "Models/u_DynamicLookupsBOM.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_KlassenManager.h"
-#include "Models/u_LkpPostleitzahlBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QComboBox>
-#include <QLineEdit>
-#include <QTimer>
 
 #include <memory>
 
@@ -35,14 +31,6 @@ TListColumn dateColumn(const QString &caption, const char *property, int width)
     column.Derive
         = [property](const TPerObjAbs *obj) { return DateToDisplayStr(obj->property(property).toDouble()); };
     return column;
-}
-
-TcxTIComboBox *lookupBox(const QString &name, int maxLength, QWidget *parent)
-{
-    auto *box = new TcxTIComboBox(parent);
-    box->setObjectName(name);
-    box->SetMaxLength(maxLength);
-    return box;
 }
 
 /// The distinct non-empty texts, sorted.
@@ -75,14 +63,13 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     , cbAnrede(Bound(new TcxTIComboBox(this), u"Anrede"_s))
     , edtVorname(Bound(NewTextEdit(u"edtVorname"_s, 25), u"Vorname"_s))
     , edtNachname(Bound(NewTextEdit(u"edtNachname"_s, 30), u"Nachname"_s))
-    , edtPLZ(Bound(lookupBox(u"edtPLZ"_s, 5, this), u"PLZ"_s))
-    , edtOrt(Bound(lookupBox(u"edtOrt"_s, 40, this), u"Ort"_s))
-    , edtGeburtsort(Bound(lookupBox(u"edtGeburtsort"_s, 40, this), u"Geburtsort"_s))
+    , edtPLZ(Bound(NewLookupBox(u"edtPLZ"_s, 5), u"PLZ"_s))
+    , edtOrt(Bound(NewLookupBox(u"edtOrt"_s, 40), u"Ort"_s))
+    , edtGeburtsort(Bound(NewLookupBox(u"edtGeburtsort"_s, 40), u"Geburtsort"_s))
     , edtStaatsangehoerigkeit(
-          Bound(lookupBox(u"edtStaatsangehoerigkeit"_s, 20, this), u"Staatsangehoerigkeit"_s))
-    , edtBeruf(Bound(lookupBox(u"edtBeruf"_s, 30, this), u"Beruf"_s))
+          Bound(NewLookupBox(u"edtStaatsangehoerigkeit"_s, 20), u"Staatsangehoerigkeit"_s))
+    , edtBeruf(Bound(NewLookupBox(u"edtBeruf"_s, 30), u"Beruf"_s))
     , chkAktiv(Bound(NewCheckBox(u"chkAktiv"_s, u" (Aktiv)"_s), u"Aktiv"_s))
-    , edtKK_Pruefnummer(Bound(NewTextEdit(u"edtKK_Pruefnummer"_s, 8), u"KK_Pruefnummer"_s))
     , vlvKlassenVorhanden(new TtiVTListView(this))
     , btnKlasseHinzufuegen(new TcxButton(u"&Hinzufügen..."_s, this))
     , btnKlasseBearbeiten(new TcxButton(u"&Bearbeiten..."_s, this))
@@ -188,7 +175,8 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     b->AddItem(kartentyp, u"Kartentyp:"_s).ControlWidth(160);
     b->AddItem(Bound(NewTextEdit(u"edtKK_Kartennummer"_s, 15), u"KK_Kartennummer"_s), u"Kartennummer:"_s)
         .ControlWidth(160);
-    b->AddItem(edtKK_Pruefnummer, u"Prüfnummer:"_s).ControlWidth(70);
+    // no field for the card's check number: it must not be kept, and a field whose input
+    // is dropped would mislead
     b->AddItem(Bound(NewDateEdit(u"edtKK_GueltigBis"_s), u"KK_GueltigBis"_s), u"Gültig bis:"_s)
         .ControlWidth(110);
     b->AddItem(Bound(NewTextEdit(u"edtKK_Inhaber"_s, 40), u"KK_Inhaber"_s), u"Inhaber:"_s).ControlWidth(160);
@@ -225,21 +213,7 @@ TfrmFahrschueler::TfrmFahrschueler(QWidget *owner)
     FinishLayout(*b);
     AddPreviewButton(11102);
 
-    CompleteAddress(edtPLZ, edtOrt);
-    // Leaving a box with a text the postcode list does not hold offers a new entry, once
-    // the editing has ended.
-    for (auto [box, art] : { std::pair { edtPLZ, NeuePLZ }, std::pair { edtOrt, NeuerOrt },
-             std::pair { edtGeburtsort, NeuerGeburtsort } }) {
-        TcxTIComboBox *edit = box;
-        const TNeuerOrt kind = art;
-        if (QLineEdit *line = edit->Combo()->lineEdit())
-            connect(line, &QLineEdit::editingFinished, this, [this, edit, kind] {
-                const QString text = edit->Text().trimmed();
-                QTimer::singleShot(0, this, [this, kind, text] {
-                    RunGuarded([this, kind, text] { NeuerPostleitzahlEintrag(kind, text); });
-                });
-            });
-    }
+    UsePostleitzahlBoxes(edtPLZ, edtOrt, edtGeburtsort);
 }
 
 void TfrmFahrschueler::FormCreate()
@@ -290,20 +264,12 @@ bool TfrmFahrschueler::ValidateInput()
 void TfrmFahrschueler::OkClick()
 {
     TfrmStammdatenDialog::OkClick();
-    if (auto *f = qobject_cast<TFahrschueler *>(DataObject()); f && ModalResult() == mrOk) {
-        f->SetKK_Pruefnummer(QString());
+    if (ModalResult() == mrOk)
         storeNewLookupEntries();
-    }
 }
 
 void TfrmFahrschueler::fillLookups()
 {
-    QStringList plz, orte;
-    if (auto *postleitzahlen = cachedList<TLkpPostleitzahlList>())
-        for (int i = 0; i < postleitzahlen->Count(); ++i) {
-            plz << postleitzahlen->GetItems(i)->PLZ();
-            orte << postleitzahlen->GetItems(i)->Ort();
-        }
     const auto names = [](TLkpCustomDynamicItemList *list) {
         QStringList texts;
         for (int i = 0; list && i < list->Count(); ++i)
@@ -311,10 +277,9 @@ void TfrmFahrschueler::fillLookups()
         return distinctSorted(texts);
     };
     BeginUpdate();
-    const std::pair<TcxTIComboBox *, QStringList> boxes[] = { { edtPLZ, distinctSorted(plz) },
-        { edtOrt, distinctSorted(orte) }, { edtGeburtsort, distinctSorted(orte) },
-        { edtStaatsangehoerigkeit, names(cachedList<TLkpStaatsangehoerigkeitList>()) },
-        { edtBeruf, names(cachedList<TLkpBerufList>()) } };
+    const std::pair<TcxTIComboBox *, QStringList> boxes[]
+        = { { edtStaatsangehoerigkeit, names(cachedList<TLkpStaatsangehoerigkeitList>()) },
+              { edtBeruf, names(cachedList<TLkpBerufList>()) } };
     for (const auto &[box, items] : boxes) {
         // the items replace the text: the bound value is shown again afterwards
         box->LockChangeEvents(true);
@@ -323,38 +288,6 @@ void TfrmFahrschueler::fillLookups()
         TIDataBinding(box)->RefreshEditor();
     }
     EndUpdate();
-}
-
-void TfrmFahrschueler::NeuerPostleitzahlEintrag(TNeuerOrt art, const QString &text)
-{
-    TFahrschueler *f = copy();
-    auto *postleitzahlen = cachedList<TLkpPostleitzahlList>();
-    if (ReadOnly() || IsUpdating() || !f || !postleitzahlen || text.isEmpty() || !isVisible())
-        return;
-    for (int i = 0; i < postleitzahlen->Count(); ++i) {
-        const TLkpPostleitzahl *entry = postleitzahlen->GetItems(i);
-        if ((art == NeuePLZ ? entry->PLZ() : entry->Ort()).compare(text, Qt::CaseInsensitive) == 0)
-            return;
-    }
-    auto entry = std::make_unique<TLkpPostleitzahl>();
-    entry->SetPLZ(art == NeuePLZ ? text : art == NeuerOrt ? f->PLZ() : QString());
-    entry->SetOrt(art == NeuePLZ ? f->Ort() : text);
-    if (!TfrmCustomDialog::Execute<TfrmLkpPostleitzahl>(entry.get(), false))
-        return; // the typed text stays in the learner, the list gets nothing
-    TLkpPostleitzahl *added = entry.get();
-    postleitzahlen->Add(entry.release());
-    try {
-        added->Save();
-    } catch (const Exception &) {
-        postleitzahlen->Remove(added);
-        throw;
-    }
-    RefreshLookup(lkpPostleitzahl);
-    if (art == NeuePLZ)
-        f->SetOrt(added->Ort());
-    else if (art == NeuerOrt)
-        f->SetPLZ(added->PLZ());
-    fillLookups();
 }
 
 void TfrmFahrschueler::storeNewLookupEntries()

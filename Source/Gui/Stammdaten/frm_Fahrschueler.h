@@ -17,13 +17,8 @@ public:
     void SetReadOnly(bool value) override;
     /// A last name is required.
     bool ValidateInput() override;
-    /// Inherited; the card check number is never kept beyond the dialog.
+    /// Inherited; a new nationality or occupation joins its list.
     void OkClick() override;
-
-    /// What a typed postcode, place or birthplace that the postcode list does not hold
-    /// becomes: an entry made in "Eintrag Postleitzahl", saved in the list on OK.
-    enum TNeuerOrt { NeuePLZ = 1, NeuerOrt = 2, NeuerGeburtsort = 3 };
-    void NeuerPostleitzahlEintrag(TNeuerOrt art, const QString &text);
 
     void AddKlasseVorhanden();
     void EditKlasseVorhanden();
@@ -40,7 +35,6 @@ public:
     TcxTIComboBox *edtStaatsangehoerigkeit;
     TcxTIComboBox *edtBeruf;
     TcxTICheckBox *chkAktiv;
-    TcxTITextEdit *edtKK_Pruefnummer;
     TtiVTListView *vlvKlassenVorhanden;
     TcxButton *btnKlasseHinzufuegen;
     TcxButton *btnKlasseBearbeiten;

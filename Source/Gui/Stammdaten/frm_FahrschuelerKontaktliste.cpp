@@ -1,6 +1,7 @@
 #include "Gui/Stammdaten/frm_FahrschuelerKontaktliste.h"
 
 #include "Core/u_Utilities.h"
+#include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Customs/u_ControlUtilities.h"
@@ -59,6 +60,24 @@ TFahrschueler *learnerOf(const TAusbildung *a)
                dm->FindCached(&TFahrschuelerList::staticMetaObject, a->FahrschuelerOID()))
               : nullptr;
 }
+
+const QString ColumnWidthPrefix = u"LVSelection"_s;
+
+constexpr int GeburtsdatumRole = Qt::UserRole + 2;
+
+// A row that sorts its birth date by the date, not by its text (which starts with the day).
+class KontaktRow : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column != 1)
+            return QTreeWidgetItem::operator<(other);
+        return data(1, GeburtsdatumRole).toDouble() < other.data(1, GeburtsdatumRole).toDouble();
+    }
+};
 
 } // namespace
 
@@ -156,6 +175,18 @@ void TfrmFahrschuelerKontaktliste::FormCreate()
     StorePlacementIn(u"FahrschuelerKontaktliste"_s);
 }
 
+void TfrmFahrschuelerKontaktliste::showEvent(QShowEvent *event)
+{
+    TfrmCustomDialog::showEvent(event);
+    ViewManager().ListView().LoadColumnWidths(vlvList, FormStorage->IniSection, ColumnWidthPrefix);
+}
+
+void TfrmFahrschuelerKontaktliste::hideEvent(QHideEvent *event)
+{
+    ViewManager().ListView().SaveColumnWidths(vlvList, FormStorage->IniSection, ColumnWidthPrefix);
+    TfrmCustomDialog::hideEvent(event);
+}
+
 QString TfrmFahrschuelerKontaktliste::RowOID(const QTreeWidgetItem *row)
 {
     return row ? row->data(0, OIDRole).toString() : QString();
@@ -187,9 +218,10 @@ void TfrmFahrschuelerKontaktliste::RefreshList()
         const TAusbildung *a = ausbildungen->Items(i);
         if (!FFahrschulen.contains(a->FahrschuleOID()) || !FAusbildungsarten.contains(a->AusbildungsartOID()))
             continue;
-        auto *row = new QTreeWidgetItem({ a->FahrschuelerCaption(),
+        auto *row = new KontaktRow(QStringList { a->FahrschuelerCaption(),
             DateToDisplayStr(a->FahrschuelerGeburtsdatum()), a->GetAusbildungsartCaption() });
         row->setData(0, OIDRole, a->OIDAsString());
+        row->setData(1, GeburtsdatumRole, a->FahrschuelerGeburtsdatum());
         row->setCheckState(0, Qt::Unchecked);
         vlvList->addTopLevelItem(row);
     }

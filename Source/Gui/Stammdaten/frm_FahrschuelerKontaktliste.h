@@ -42,6 +42,8 @@ public:
 
 protected:
     void FormCreate() override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void rowChanged(QTreeWidgetItem *row);

@@ -80,6 +80,14 @@ TfrmFahrschuelerList::TfrmFahrschuelerList(QWidget *owner)
     vlvList->AddColumn(u"Telefon"_s, u"Telefon1"_s, 110);
     vlvList->AddColumn(u"Mobiltelefon"_s, u"Mobiltelefon"_s, 110);
     vlvList->Model()->SetSort(0, Qt::AscendingOrder);
+    // Rows equal in the sort column: by name when sorted by birth date, else by birth date;
+    // ascending in both directions.
+    vlvList->Model()->TieBreak = [this](const TPerObjAbs *a, const TPerObjAbs *b) {
+        if (vlvList->Model()->SortColumn() == 1)
+            return QString::localeAwareCompare(a->Caption().toLower(), b->Caption().toLower());
+        const double x = a->property("Geburtsdatum").toDouble(), y = b->property("Geburtsdatum").toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    };
     vlvList->OnItemInsert = [this](TtiVTListView *) { insertItem(); };
     vlvList->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { editItem(obj); };
     vlvList->OnBeforeItemErase = [](TtiVTListView *list, int row, const TPerObjAbs *obj) {

@@ -6,8 +6,10 @@
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Glyphs.h"
 
 #include <QGuiApplication>
+#include <QStyle>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -114,6 +116,8 @@ TfrmTheoriethemaList::TfrmTheoriethemaList(QWidget *owner)
     };
     actEinstellungen->OnExecute = [this] { einstellungen(); };
     tbToolbar->addSeparator();
+    actEinstellungen->setIcon(
+        ThemeIcon(u"preferences-system"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     tbToolbar->addAction(actEinstellungen);
     tbToolbar->widgetForAction(actEinstellungen)->setObjectName(u"btnEinstellungen"_s);
 }

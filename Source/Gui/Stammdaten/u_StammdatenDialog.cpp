@@ -5,11 +5,22 @@
 #include "DataModules/dm_Report.h"
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/Stammdaten/u_StammdatenList.h"
+#include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
+#include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -44,7 +55,16 @@ void TfrmStammdatenDialog::SetDataObject(QObject *value)
         TIDataBinding(b.Edit)->Bind(copy, b.Property);
     for (TcxCheckComboBox *combo : FKlassenCombos)
         SetCheckedKlassen(combo, copy->property("Klassen").toInt());
+    FillPostleitzahlBoxes();
     EndUpdate();
+}
+
+TcxTIComboBox *TfrmStammdatenDialog::NewLookupBox(const QString &name, int maxLength)
+{
+    auto *box = new TcxTIComboBox(this);
+    box->setObjectName(name);
+    box->SetMaxLength(maxLength);
+    return box;
 }
 
 TcxTITextEdit *TfrmStammdatenDialog::NewTextEdit(const QString &name, int maxLength)
@@ -172,6 +192,167 @@ void TfrmStammdatenDialog::CompleteAddress(TcxCustomEdit *edtPLZ, TcxCustomEdit 
     };
     connect(edtPLZ, &TcxCustomEdit::EditValueChanged, this, [=] { complete(edtPLZ, edtOrt, true); });
     connect(edtOrt, &TcxCustomEdit::EditValueChanged, this, [=] { complete(edtOrt, edtPLZ, false); });
+}
+
+namespace {
+
+TLkpPostleitzahlList *postleitzahlen()
+{
+    TdmDataBase *dm = TdmDataBase::Instance();
+    TLkpPostleitzahlList *list = dm ? dm->Cached<TLkpPostleitzahlList>() : nullptr;
+    if (list)
+        EnsureRead(list);
+    return list;
+}
+
+} // namespace
+
+void TfrmStammdatenDialog::UsePostleitzahlBoxes(
+    TcxTIComboBox *plz, TcxTIComboBox *ort, TcxTIComboBox *geburtsort)
+{
+    FPLZ = plz;
+    FOrt = ort;
+    FGeburtsort = geburtsort;
+    for (TcxTIComboBox *box : { plz, ort, geburtsort }) {
+        if (!box)
+            continue;
+        const bool twoColumns = box != geburtsort;
+        auto *model = new QStandardItemModel(0, twoColumns ? 2 : 1, box);
+        model->setHorizontalHeaderLabels(box == plz ? QStringList { u"PLZ"_s, u"Ort"_s }
+                : box == ort                        ? QStringList { u"Ort"_s, u"PLZ"_s }
+                                                    : QStringList { u"Ort"_s });
+        auto *view = new QTreeView(box);
+        view->setRootIsDecorated(false);
+        view->setUniformRowHeights(true);
+        view->setAllColumnsShowFocus(true);
+        view->setHeaderHidden(!twoColumns);
+        view->header()->setStretchLastSection(true);
+        box->Combo()->setModel(model);
+        box->Combo()->setView(view);
+        const TNeuerOrt kind = box == plz ? NeuePLZ : box == ort ? NeuerOrt : NeuerGeburtsort;
+        // Leaving a box with a text the postcode list does not hold offers a new entry,
+        // once the editing has ended.
+        if (QLineEdit *line = box->Combo()->lineEdit())
+            connect(line, &QLineEdit::editingFinished, this, [this, box, kind] {
+                const QString text = box->Text().trimmed();
+                QTimer::singleShot(0, this, [this, kind, text] {
+                    RunGuarded([this, kind, text] { NeuerPostleitzahlEintrag(kind, text); });
+                });
+            });
+    }
+    // the list narrowed to the other half of the address while the box has the focus
+    for (const auto &[field, other] : { std::pair { plz, "Ort" }, std::pair { ort, "PLZ" } }) {
+        if (!field)
+            continue;
+        auto *box = field; // clang before 16 cannot capture a structured binding
+        connect(box, &TcxCustomEdit::Entered, this, [this, box, property = other] {
+            const QString given
+                = EditCopy() ? EditCopy()->property(property).toString().trimmed() : QString();
+            if (!given.isEmpty())
+                fillPostleitzahlBox(box, given);
+        });
+        connect(box, &TcxCustomEdit::Exited, this, [this, box] { fillPostleitzahlBox(box); });
+    }
+    if (plz && ort)
+        CompleteAddress(plz, ort);
+}
+
+void TfrmStammdatenDialog::FillPostleitzahlBoxes()
+{
+    for (TcxTIComboBox *box : { FPLZ, FOrt, FGeburtsort })
+        if (box)
+            fillPostleitzahlBox(box);
+}
+
+void TfrmStammdatenDialog::fillPostleitzahlBox(TcxTIComboBox *box, const QString &narrowTo)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(box->Combo()->model());
+    if (!model)
+        return;
+    const bool byOrt = box != FPLZ;
+    QList<std::pair<QString, QString>> rows; // shown value, other half
+    if (TLkpPostleitzahlList *list = postleitzahlen())
+        for (int i = 0; i < list->Count(); ++i) {
+            const TLkpPostleitzahl *entry = list->GetItems(i);
+            const QString value = byOrt ? entry->Ort() : entry->PLZ();
+            const QString other = byOrt ? entry->PLZ() : entry->Ort();
+            if (value.trimmed().isEmpty()
+                || (!narrowTo.isEmpty() && other.compare(narrowTo, Qt::CaseInsensitive) != 0))
+                continue;
+            rows.append({ value, box == FGeburtsort ? QString() : other });
+        }
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        const int c = a.first.compare(b.first, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.second.compare(b.second, Qt::CaseInsensitive) < 0;
+    });
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                   [](const auto &a, const auto &b) {
+                       return a.first.compare(b.first, Qt::CaseInsensitive) == 0
+                           && a.second.compare(b.second, Qt::CaseInsensitive) == 0;
+                   }),
+        rows.end());
+    // the rows replace the text: what was shown is put back afterwards
+    QLineEdit *line = box->Combo()->lineEdit();
+    const QString text = line ? line->text() : QString();
+    box->LockChangeEvents(true);
+    {
+        const QSignalBlocker block(box->Combo());
+        model->removeRows(0, model->rowCount());
+        for (const auto &[value, other] : rows) {
+            QList<QStandardItem *> row { new QStandardItem(value) };
+            if (model->columnCount() > 1)
+                row << new QStandardItem(other);
+            model->appendRow(row);
+        }
+        box->Combo()->setCurrentIndex(-1);
+        if (line)
+            line->setText(text);
+    }
+    box->LockChangeEvents(false);
+    if (auto *view = qobject_cast<QTreeView *>(box->Combo()->view())) {
+        view->header()->resizeSections(QHeaderView::ResizeToContents);
+        int width = view->frameWidth() * 2 + view->verticalScrollBar()->sizeHint().width();
+        for (int c = 0; c < model->columnCount(); ++c)
+            width += view->header()->sectionSize(c);
+        view->setMinimumWidth(width);
+    }
+}
+
+void TfrmStammdatenDialog::NeuerPostleitzahlEintrag(TNeuerOrt art, const QString &text)
+{
+    TPerObjAbs *person = EditCopy();
+    TLkpPostleitzahlList *list = postleitzahlen();
+    if (ReadOnly() || IsUpdating() || !person || !list || text.isEmpty() || !isVisible())
+        return;
+    for (int i = 0; i < list->Count(); ++i) {
+        const TLkpPostleitzahl *entry = list->GetItems(i);
+        if ((art == NeuePLZ ? entry->PLZ() : entry->Ort()).compare(text, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    const QString plz = person->property("PLZ").toString();
+    const QString ort = person->property("Ort").toString();
+    auto entry = std::make_unique<TLkpPostleitzahl>();
+    entry->SetPLZ(art == NeuePLZ ? text : art == NeuerOrt ? plz : QString());
+    entry->SetOrt(art == NeuePLZ ? ort : text);
+    if (!TfrmCustomDialog::Execute<TfrmLkpPostleitzahl>(entry.get(), false))
+        return; // the typed text stays, the list gets nothing
+    TLkpPostleitzahl *added = entry.get();
+    list->Add(entry.release());
+    try {
+        added->Save();
+    } catch (const Exception &) {
+        list->Remove(added);
+        throw;
+    }
+    RefreshLookup(lkpPostleitzahl);
+    if (art == NeuePLZ)
+        person->setProperty("Ort", added->Ort());
+    else if (art == NeuerOrt)
+        person->setProperty("PLZ", added->PLZ());
+    FillPostleitzahlBoxes();
+    for (TcxTIComboBox *box : { FPLZ, FOrt })
+        if (box)
+            TIDataBinding(box)->RefreshEditor();
 }
 
 void TfrmStammdatenDialog::AddPreviewButton(int rid)

@@ -23,6 +23,12 @@ public:
     /// "Alle Einträge markieren" / "Markierung(en) aufheben" of the class boxes.
     QMenu *pmKlassen;
 
+    /// What a typed postcode, place or birthplace that the postcode list does not hold
+    /// becomes: an entry made in "Eintrag Postleitzahl", saved in the list on OK; the other
+    /// half of the address then comes from the entry.
+    enum TNeuerOrt { NeuePLZ = 1, NeuerOrt = 2, NeuerGeburtsort = 3 };
+    void NeuerPostleitzahlEintrag(TNeuerOrt art, const QString &text);
+
 protected:
     /// Declares edit bound to the property; the editor itself.
     template <class E> E *Bound(E *edit, const QString &property)
@@ -31,6 +37,8 @@ protected:
         return edit;
     }
     TcxTITextEdit *NewTextEdit(const QString &name, int maxLength);
+    /// Free text with entries to choose from.
+    TcxTIComboBox *NewLookupBox(const QString &name, int maxLength);
     TcxTIMemo *NewMemo(const QString &name);
     TcxTICheckBox *NewCheckBox(const QString &name, const QString &caption);
     TcxTIDateEdit *NewDateEdit(const QString &name);
@@ -49,6 +57,15 @@ protected:
     /// A postcode typed while the place is empty brings its place from the postcode list,
     /// and a place typed while the postcode is empty its postcode; a given value stays.
     void CompleteAddress(TcxCustomEdit *edtPLZ, TcxCustomEdit *edtOrt);
+    /// Postcode, place and birthplace (nullptr: none) over the postcode list: the postcode
+    /// box lists "PLZ" and "Ort", the place box "Ort" and "PLZ", the birthplace box the
+    /// places. Entering the postcode box while a place is given narrows its list to the
+    /// entries of that place, entering the place box while a postcode is given to that
+    /// postcode; leaving ends the narrowing. A known postcode or place completes the other
+    /// (CompleteAddress), an unknown one offers a new entry (NeuerPostleitzahlEintrag).
+    void UsePostleitzahlBoxes(TcxTIComboBox *plz, TcxTIComboBox *ort, TcxTIComboBox *geburtsort);
+    /// The lists of the postcode boxes from the cached postcode list.
+    void FillPostleitzahlBoxes();
     /// "&Vorschau..." in the button strip: the report rid with the input as it stands.
     void AddPreviewButton(int rid);
     /// Closes the frame group; the layout fills the client area.
@@ -60,6 +77,8 @@ protected:
 
 private:
     void updateKlassenMenu();
+    /// Fills one postcode box; narrowTo: only the entries whose other half is that text.
+    void fillPostleitzahlBox(TcxTIComboBox *box, const QString &narrowTo = {});
     /// The checked set into the copy's "Klassen".
     void storeKlassen(TcxCheckComboBox *combo);
     struct TBinding
@@ -70,4 +89,7 @@ private:
     QList<TBinding> FBindings;
     QList<TcxCheckComboBox *> FKlassenCombos;
     TcxCheckComboBox *FMenuCombo = nullptr;
+    TcxTIComboBox *FPLZ = nullptr;
+    TcxTIComboBox *FOrt = nullptr;
+    TcxTIComboBox *FGeburtsort = nullptr;
 };

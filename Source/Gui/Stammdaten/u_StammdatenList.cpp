@@ -219,6 +219,9 @@ TListColumn DisplayDateColumn(const QString &caption, int width)
     column.Width = width;
     column.Derive
         = [](const TPerObjAbs *obj) { return DateToDisplayStr(obj->property("Geburtsdatum").toDouble()); };
+    // by the date, not by its text (which starts with the day)
+    column.SortKey
+        = [](const TPerObjAbs *obj) { return TSortKey::Number(obj->property("Geburtsdatum").toDouble()); };
     return column;
 }
 

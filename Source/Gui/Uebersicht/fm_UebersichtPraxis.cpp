@@ -20,10 +20,12 @@
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeView>
 #include <cmath>
@@ -58,6 +60,8 @@ TfmUebersichtPraxis::TfmUebersichtPraxis(QWidget *parent)
           u"actSplitFahrstunde"_s, u"Auf&teilen"_s, u"Fahrstunde aufteilen"_s, -1, u"UebersichtPraxis"_s))
 {
     setObjectName(u"fmUebersichtPraxis"_s);
+    actSplitFahrstunde->setIcon(
+        ThemeIcon(u"edit-cut"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     ListFrame->tbToolbar->addSeparator();
     ListFrame->tbToolbar->addAction(actSplitFahrstunde);
 

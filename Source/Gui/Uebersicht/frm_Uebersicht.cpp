@@ -23,6 +23,7 @@
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -72,23 +74,31 @@ QToolButton *toolButton(const QString &name, const QString &text, QWidget *paren
     return button;
 }
 
-// The pages in their order: caption, right of the group "Fahrschüler-Info", frame class.
+// The pages in their order: caption, right of the group "Fahrschüler-Info", frame class,
+// the image of the overview's image list and the theme icon of that meaning.
 struct TPage
 {
     const char16_t *Caption;
     int Recht;
     TModuleFrameClass Class;
+    int ImageIndex;
+    const char *Icon;
+    QStyle::StandardPixmap Fallback;
 };
 
 std::vector<TPage> pages()
 {
     return {
-        { u"Allgemeine Daten", 0, FrameClassOf<TfmUebersichtDaten>() },
-        { u"Status", 1, FrameClassOf<TfmUebersichtStatus>() },
-        { u"Praxis", 2, FrameClassOf<TfmUebersichtPraxis>() },
-        { u"Theorie", 3, FrameClassOf<TfmUebersichtTheorie>() },
-        { u"Prüfung", 4, FrameClassOf<TfmUebersichtPruefung>() },
-        { u"Konto", 5, FrameClassOf<TfmUebersichtKonto>() },
+        { u"Allgemeine Daten", 0, FrameClassOf<TfmUebersichtDaten>(), 8, "x-office-address-book",
+            QStyle::SP_FileDialogContentsView },
+        { u"Status", 1, FrameClassOf<TfmUebersichtStatus>(), 5, "dialog-information",
+            QStyle::SP_MessageBoxInformation },
+        { u"Praxis", 2, FrameClassOf<TfmUebersichtPraxis>(), 4, "find-location", QStyle::SP_DriveHDIcon },
+        { u"Theorie", 3, FrameClassOf<TfmUebersichtTheorie>(), 7, "x-office-presentation",
+            QStyle::SP_ComputerIcon },
+        { u"Prüfung", 4, FrameClassOf<TfmUebersichtPruefung>(), 6, "task-due", QStyle::SP_DialogApplyButton },
+        { u"Konto", 5, FrameClassOf<TfmUebersichtKonto>(), 3, "x-office-spreadsheet",
+            QStyle::SP_FileDialogDetailedView },
     };
 }
 
@@ -176,7 +186,8 @@ TfrmUebersicht::TfrmUebersicht(QWidget *owner)
     cbAusbildungsart->setObjectName(u"cbAusbildungsart"_s);
     cbAusbildungsart->SetDropDownListStyle(lsFixedList);
     cbAusbildungsart->SetDropDownRows(20);
-    cbAusbildungsart->setFixedWidth(200);
+    cbAusbildungsart->setFixedWidth(200); // then as wide as the list panel
+    cbAusbildungsart->OnInitPopup = [this] { RunGuarded([this] { ausbildungsartPopup(); }); };
     tbUebersicht->addWidget(cbAusbildungsart);
     tbUebersicht->addSeparator();
     tbUebersicht->addAction(actNavPrev);
@@ -191,6 +202,7 @@ TfrmUebersicht::TfrmUebersicht(QWidget *owner)
         [this] { RunGuarded([this] { CallRegisterClick(); }); });
 
     pnlSchuelerList->setObjectName(u"pnlSchuelerList"_s);
+    pnlSchuelerList->installEventFilter(this);
     tbLettersFilter->setObjectName(u"tbLettersFilter"_s);
     tbLettersFilter->setOrientation(Qt::Horizontal);
     vlvAusbildung->setObjectName(u"vlvAusbildung"_s);
@@ -201,7 +213,13 @@ TfrmUebersicht::TfrmUebersicht(QWidget *owner)
     vlvAusbildung->Model()->SetSort(0, Qt::AscendingOrder);
     vlvAusbildung->Tree()->installEventFilter(this);
     vlvAusbildung->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { ActivateAusbildung(obj); };
-    connect(vlvAusbildung, &TtiVTListView::FocusChanged, this, [this] { focusChanged(); });
+    connect(vlvAusbildung, &TtiVTListView::FocusChanged, this, [this] {
+        vlvAusbildung->Tree()->viewport()->update(); // the bold row follows the focus
+        focusChanged();
+    });
+    vlvAusbildung->Model()->CellStyle = [this](int, const TPerObjAbs *obj) {
+        return TCellStyle { obj && obj == vlvAusbildung->FocusedObject(), QColor() };
+    };
     connect(vlvAusbildung->Tree(), &QTreeView::clicked, this, [this](const QModelIndex &index) {
         if (index.row() == vlvAusbildung->FocusedRow())
             RunGuarded([this] { CommitSelection(); });
@@ -248,7 +266,7 @@ TfrmUebersicht::TfrmUebersicht(QWidget *owner)
     FBuchstabenfilter->RebuildButtons();
 
     for (const TPage &page : pages())
-        ModuleManager()->AddModule(page.Class, QString::fromUtf16(page.Caption), -1, 0, 0);
+        ModuleManager()->AddModule(page.Class, QString::fromUtf16(page.Caption), page.ImageIndex, 0, 0);
     ObserverManager().SubjectFahrschueler()->AttachMainModule(this);
     ObserverManager().SubjectAusbildung()->AttachMainModule(this);
 }
@@ -271,6 +289,11 @@ void TfrmUebersicht::InitMainModule()
     for (int i = 0; i < category->ModuleCount(); ++i) {
         TModuleInfo *info = category->GetModule(i);
         auto *button = toolButton(u"tbb%1"_s.arg(info->Caption), info->Caption, tbTabs);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        for (const TPage &page : pages())
+            if (page.ImageIndex == info->ImageIndex)
+                button->setIcon(ThemeIcon(
+                    QString::fromLatin1(page.Icon), QApplication::style()->standardIcon(page.Fallback)));
         button->setCheckable(true);
         button->setAutoExclusive(true);
         connect(button, &QToolButton::clicked, this, [this, info, button] {
@@ -395,6 +418,15 @@ void TfrmUebersicht::fillAusbildungsartCombo()
     EndUpdate();
 }
 
+void TfrmUebersicht::ausbildungsartPopup()
+{
+    fillAusbildungsartCombo();
+    const QAbstractItemView *list = cbAusbildungsart->Combo()->view();
+    const int itemHeight = list && list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : 17;
+    const int fitting = (window()->height() - 32) / itemHeight;
+    cbAusbildungsart->SetDropDownRows(std::max(1, std::min<int>(fitting, static_cast<int>(FArten.size()))));
+}
+
 void TfrmUebersicht::showAusbildungsartFilter(const QString &oid)
 {
     BeginUpdate();
@@ -479,6 +511,7 @@ void TfrmUebersicht::ActivateAusbildung(TPerObjAbs *obj)
         if (info->Frame)
             info->Frame->SetDataObject(FAktuelleAusbildung);
     }
+    RequestIdleUpdate(); // the status panel names the training
 }
 
 void TfrmUebersicht::ShowModule(TModuleInfo *module)
@@ -649,6 +682,8 @@ void TfrmUebersicht::CallRegisterClick()
 
 bool TfrmUebersicht::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == pnlSchuelerList && event->type() == QEvent::Resize)
+        cbAusbildungsart->setFixedWidth(pnlSchuelerList->width());
     if (watched == vlvAusbildung->Tree()) {
         switch (event->type()) {
         case QEvent::KeyPress: {

@@ -116,6 +116,8 @@ private:
     void formShow();
     bool filterAusbildung(const TPerObjAbs *obj) const;
     void fillAusbildungsartCombo();
+    /// Opening the training-kind list refills it and fits its rows to the window.
+    void ausbildungsartPopup();
     void showAusbildungsartFilter(const QString &oid);
     void ausbildungsartChanged();
     void letterChanged();

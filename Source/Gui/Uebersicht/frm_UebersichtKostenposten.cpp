@@ -42,6 +42,10 @@ TfrmUebersichtKostenposten::TfrmUebersichtKostenposten(QWidget *owner)
 void TfrmUebersichtKostenposten::FormCreate()
 {
     StorePlacementIn(u"Uebersicht Kostenposten"_s);
+    // 350 to 650 pixels wide; as high as the fields need
+    setMinimumWidth(350);
+    setMaximumWidth(650);
+    setFixedHeight(sizeHint().height());
 }
 
 void TfrmUebersichtKostenposten::SetDataObject(QObject *value)

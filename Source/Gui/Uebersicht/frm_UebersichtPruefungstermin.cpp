@@ -65,6 +65,21 @@ bool TfrmUebersichtPruefungstermin::Execute(QWidget *owner, TPruefungstermin *ex
         [ausbildung](TfrmUebersichtPruefungstermin &d) { d.SetAusbildung(ausbildung); });
 }
 
+QString TfrmUebersichtPruefungstermin::ListPlacementSection()
+{
+    return u"Prueftermin"_s;
+}
+
+bool TfrmUebersichtPruefungstermin::ExecuteInList(QWidget *owner, TPruefungstermin *exam,
+    TAusbildung *ausbildung, bool readOnly, std::function<void()> save)
+{
+    return ExecuteSaving<TfrmUebersichtPruefungstermin>(
+        owner, exam, readOnly, std::move(save), [ausbildung](TfrmUebersichtPruefungstermin &d) {
+            d.StorePlacementIn(ListPlacementSection());
+            d.SetAusbildung(ausbildung);
+        });
+}
+
 void TfrmUebersichtPruefungstermin::SetDataObject(QObject *value)
 {
     TfrmCustomSimpleDBDialog::SetDataObject(value);

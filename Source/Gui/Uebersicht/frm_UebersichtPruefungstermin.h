@@ -27,6 +27,11 @@ public:
     /// dialog open with the input. True for OK on a dialog that was not read-only.
     static bool Execute(QWidget *owner, TPruefungstermin *exam, TAusbildung *ausbildung, bool readOnly,
         std::function<void()> save = {});
+    /// The same, opened from the exam list, which keeps the window's place apart.
+    static bool ExecuteInList(QWidget *owner, TPruefungstermin *exam, TAusbildung *ausbildung, bool readOnly,
+        std::function<void()> save = {});
+    /// The placement section of the dialog opened from the exam list.
+    static QString ListPlacementSection();
 
     /// The training whose classes, exams and learner the dialog checks against; set before
     /// the data object (else the exam's own training is taken).

@@ -2,6 +2,7 @@
 
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportPainter.h"
+#include "Platform/Widgets/Forms.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -471,6 +472,5 @@ TReportPreviewDialog::TReportPreviewDialog(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(FPreview, 1);
     layout->addLayout(buttons);
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    resize(std::min(900, screen.width()), std::min(1000, screen.height()));
+    resize(ClientSizeOnScreen(this, QSize(900, 1000)));
 }

@@ -3,6 +3,7 @@
 #include "Platform/Report/ReportEditors.h"
 #include "Platform/Report/ReportError.h"
 #include "Platform/Report/ReportPreview.h"
+#include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/FormStorage.h"
 
 #include <QFileDialog>
@@ -67,8 +68,12 @@ bool TReportServices::Print(const TPreparedReport &report, const TPrintOptions &
 
 QString TReportServices::AskPdfFileName(QWidget *parent, const QString &suggestedName)
 {
-    QString name = QFileDialog::getSaveFileName(
-        parent, u"Als PDF-Datei speichern"_s, suggestedName, u"PDF-Dateien (*.pdf)"_s);
+    QFileDialog dialog(parent, u"Als PDF-Datei speichern"_s, suggestedName, u"PDF-Dateien (*.pdf)"_s);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    UseGermanFileDialog(dialog);
+    QString name = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+        ? dialog.selectedFiles().constFirst()
+        : QString();
     if (!name.isEmpty() && !name.endsWith(u".pdf"_s, Qt::CaseInsensitive))
         name += u".pdf"_s;
     return name;

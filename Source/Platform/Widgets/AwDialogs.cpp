@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QWidget>
@@ -95,6 +98,36 @@ QWidget *GetDialogOwnerWindow()
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
         return modal;
     return QApplication::activeWindow();
+}
+
+namespace {
+
+// The details of the file list in German: the change date and the size.
+class GermanFileDetails : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        if (index.column() == 3)
+            return german.toString(files->lastModified(source), u"dd.MM.yyyy HH:mm"_s);
+        if (files->isDir(source))
+            return QIdentityProxyModel::data(index, role);
+        return german.formattedDataSize(files->size(source));
+    }
+};
+
+} // namespace
+
+void UseGermanFileDialog(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new GermanFileDetails(&dialog));
 }
 
 bool ExecuteDialogCentered(QDialog *dialog, QWidget *ownerWnd, bool useLatest)

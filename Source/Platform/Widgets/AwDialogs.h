@@ -7,6 +7,7 @@
 #include <QString>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 /// The top-left corner that centres a window of size on refRect (offsets by integer
@@ -23,6 +24,9 @@ QWidget *GetDialogOwnerWindow();
 /// file dialog useLatest chooses the platform's own dialog for this call. True when
 /// the dialog was accepted.
 bool ExecuteDialogCentered(QDialog *dialog, QWidget *ownerWnd, bool useLatest);
+/// Makes dialog Qt's own file dialog whose sizes and change dates read German ("15.12.2026
+/// 14:05", "1,5 KB"), whatever the machine's language: Qt formats them in the system locale.
+void UseGermanFileDialog(QFileDialog &dialog);
 /// A message box with msg, caption and MB_… flags centred over ownerWnd (nullptr:
 /// GetDialogOwnerWindow); the caption "Application.Title" stands for the application's
 /// title. Returns the button id, 0 when the box could not be shown.

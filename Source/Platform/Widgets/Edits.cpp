@@ -293,12 +293,14 @@ bool TcxCustomEdit::eventFilter(QObject *watched, QEvent *event)
         if (!FEditModified)
             FDataBinding->UpdateDisplayValue();
         FocusEntered();
+        Q_EMIT Entered();
         break;
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
             FocusLeaving();
             RunGuarded([this] { PostEditValue(); });
             FocusLeft();
+            Q_EMIT Exited();
         }
         break;
     case QEvent::KeyPress: {
@@ -988,8 +990,12 @@ void TcxCheckBox::SetValue(const QVariant &value)
 
 TcxComboBox::TcxComboBox(QWidget *parent)
     : TcxCustomEdit(parent)
-    , FCombo(new QComboBox(this))
+    , FCombo(new PopupComboBox(this))
 {
+    static_cast<PopupComboBox *>(FCombo)->OnBeforePopup = [this] {
+        if (OnInitPopup)
+            OnInitPopup();
+    };
     FCombo->setEditable(true);
     FCombo->setInsertPolicy(QComboBox::NoInsert);
     SetInnerControl(FCombo);

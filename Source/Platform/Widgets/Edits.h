@@ -125,6 +125,10 @@ public:
 Q_SIGNALS:
     /// After every change of the value, by the user or the program.
     void EditValueChanged();
+    /// The focus came into the editor (not back from its own drop-down list).
+    void Entered();
+    /// The focus left the editor (not into its own drop-down list), the value posted.
+    void Exited();
 
 protected:
     /// The value of the inner control.
@@ -487,6 +491,9 @@ public:
     void SetMaxLength(int value);
     bool ValidateEdit() override;
     void SelectAll() override;
+
+    /// Runs just before the list opens (it may refill the items and set the rows).
+    std::function<void()> OnInitPopup;
 
 protected:
     QVariant GetValue() const override;

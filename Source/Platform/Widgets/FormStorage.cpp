@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -22,12 +23,30 @@ const QString NormPosKey = u"NormPos"_s;
 constexpr int SwShowNormal = 1;
 constexpr int SwShowMaximized = 3;
 
-bool onSomeScreen(const QRect &rect)
+// The available area of the screen that shows most of rect; empty when none shows it.
+QRect screenAreaOf(const QRect &rect)
 {
-    for (const QScreen *screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(rect))
-            return true;
-    return false;
+    QRect best;
+    int bestArea = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->availableGeometry() & rect;
+        if (common.width() * common.height() > bestArea) {
+            bestArea = common.width() * common.height();
+            best = screen->availableGeometry();
+        }
+    }
+    return best;
+}
+
+// The client area rect moved (and, when it is larger, cut) so that the window with its
+// frame lies inside area.
+QRect keptInside(QRect rect, QRect area, const QMargins &frame)
+{
+    area = area.marginsRemoved(frame);
+    rect.setSize(rect.size().boundedTo(area.size()));
+    rect.moveLeft(std::clamp(rect.left(), area.left(), area.right() + 1 - rect.width()));
+    rect.moveTop(std::clamp(rect.top(), area.top(), area.bottom() + 1 - rect.height()));
+    return rect;
 }
 
 } // namespace
@@ -81,12 +100,19 @@ void TFormStorage::restorePlacement()
         const int right = pos[2].trimmed().toInt(&ok[2]);
         const int bottom = pos[3].trimmed().toInt(&ok[3]);
         const QRect rect(QPoint(left, top), QSize(right - left, bottom - top));
-        if (ok[0] && ok[1] && ok[2] && ok[3] && rect.isValid() && onSomeScreen(rect)) {
+        const QRect area = rect.isValid() ? screenAreaOf(rect) : QRect();
+        if (ok[0] && ok[1] && ok[2] && ok[3] && !area.isEmpty()) {
             const TFormBorderStyle style = FormBorderStyle(FForm);
             const bool sizeable = style == bsSizeable || style == bsSizeToolWin;
-            if (sizeable)
-                FForm->resize(rect.size().expandedTo(FForm->minimumSize()));
-            FForm->move(rect.topLeft());
+            const QSize size = sizeable ? rect.size().expandedTo(FForm->minimumSize()) : FForm->size();
+            // The client area, as it was saved: a position that includes the frame is read
+            // back differently by X11 window managers before the window is mapped (the
+            // window crept up by its title bar on every reopen). A window of fixed size
+            // keeps the size its layout gives it when it is shown.
+            const bool resized = FForm->testAttribute(Qt::WA_Resized);
+            FForm->setGeometry(keptInside(QRect(rect.topLeft(), size), area, WindowFrameMargins(FForm)));
+            if (!sizeable)
+                FForm->setAttribute(Qt::WA_Resized, resized);
         }
     }
     if (ini.ReadInteger(IniSection, ShowCmdKey, SwShowNormal) == SwShowMaximized
@@ -102,8 +128,7 @@ void TFormStorage::SaveFormPlacement()
         TIniFile ini(IniFileName);
         ini.WriteInteger(IniSection, FormVersionKey, Version);
         ini.WriteInteger(IniSection, ShowCmdKey, FForm->isMaximized() ? SwShowMaximized : SwShowNormal);
-        const QRect normal
-            = FForm->isMaximized() ? FForm->normalGeometry() : QRect(FForm->pos(), FForm->size());
+        const QRect normal = FForm->isMaximized() ? FForm->normalGeometry() : FForm->geometry();
         ini.WriteString(IniSection, NormPosKey,
             u"%1,%2,%3,%4"_s.arg(normal.left())
                 .arg(normal.top())

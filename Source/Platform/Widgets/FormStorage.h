@@ -1,7 +1,8 @@
 #pragma once
-// Keeps a window's placement (position, size, maximised state) and named stored values
-// (list-column widths, last choices) in one section of an ini file, the window-state file
-// of the program.
+// Keeps a window's placement (position and size of its client area, maximised state) and
+// named stored values (list-column widths, last choices) in one section of an ini file, the
+// window-state file of the program. A restored window lies inside the available area of
+// its screen.
 #include <QMap>
 #include <QObject>
 #include <QPointer>

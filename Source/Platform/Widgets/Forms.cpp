@@ -11,6 +11,8 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -189,6 +191,101 @@ void ApplyFormPosition(QWidget *form, TPosition position)
         const QRect area = screen->availableGeometry();
         window->move(CenteredWindowPosition(area, window->frameGeometry().size(), area));
     }
+}
+
+QMargins WindowFrameMargins(const QWidget *window)
+{
+    if (window && window->windowHandle() && window->isVisible()) {
+        const QMargins known = window->windowHandle()->frameMargins();
+        if (!known.isNull())
+            return known;
+    }
+    // a title bar and thin borders as X11 window managers draw them
+    return QMargins(4, 30, 4, 4);
+}
+
+QRect AvailableScreenArea(const QWidget *window)
+{
+    const QScreen *screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QSize ClientSizeOnScreen(const QWidget *window, QSize wanted)
+{
+    const QMargins frame = WindowFrameMargins(window);
+    const QSize area = AvailableScreenArea(window).size();
+    return wanted.boundedTo(
+        QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()));
+}
+
+namespace {
+
+class TIdleUpdater : public QObject
+{
+public:
+    TIdleUpdater()
+    {
+        FTimer.setSingleShot(true);
+        FTimer.setInterval(0);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
+            if (Handler)
+                RunGuarded(Handler);
+        });
+    }
+    void Request()
+    {
+        if (Handler && !FTimer.isActive())
+            FTimer.start();
+    }
+    std::function<void()> Handler;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::FocusIn:
+        case QEvent::WindowActivate:
+            Request();
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                Request();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QTimer FTimer;
+};
+
+TIdleUpdater &idleUpdater()
+{
+    static TIdleUpdater *updater = new TIdleUpdater; // lives as long as the application
+    return *updater;
+}
+
+} // namespace
+
+void SetIdleUpdateHandler(std::function<void()> handler)
+{
+    TIdleUpdater &updater = idleUpdater();
+    if (qApp)
+        qApp->removeEventFilter(&updater);
+    updater.Handler = std::move(handler);
+    if (updater.Handler && qApp)
+        qApp->installEventFilter(&updater);
+}
+
+void RequestIdleUpdate()
+{
+    idleUpdater().Request();
 }
 
 void LayOutNow(QWidget *w)

@@ -3,7 +3,9 @@
 // program uses (OK 1, Cancel 2; a window closed without a button is a cancel), a modal
 // show that tests can drive without blocking, border styles and start positions, and
 // event handlers whose exceptions become the German error box.
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -96,6 +98,26 @@ void SetMainForm(QWidget *form);
 /// Moves form as position says (centring over the main form, the owner or the screen);
 /// poDesigned and the default positions leave it where it is.
 void ApplyFormPosition(QWidget *form, TPosition position);
+
+/// The frame a window manager puts around window: the one it reported once the window was
+/// shown, before that a usual title bar and border.
+QMargins WindowFrameMargins(const QWidget *window);
+/// The available area of the window's screen (the primary screen's before it has one).
+QRect AvailableScreenArea(const QWidget *window);
+/// wanted, made smaller where the window with its frame would not fit into the available
+/// area of its screen.
+QSize ClientSizeOnScreen(const QWidget *window, QSize wanted);
+
+// --- idle-time updates -----------------------------------------------------------------
+
+/// The update of actions and status panels that runs when the program becomes idle: once
+/// after user input (keys, mouse buttons, focus), after a window was shown, hidden or
+/// activated, and after RequestIdleUpdate, all coalesced through one zero-time timer. One
+/// handler at a time (the main window's); an empty function stops the updates.
+void SetIdleUpdateHandler(std::function<void()> handler);
+/// Asks for the idle-time update after a change that no input caused (a timer, a
+/// notification).
+void RequestIdleUpdate();
 
 /// Places the children of w (and theirs) by their layouts now, also before w was ever
 /// shown, so that their sizes can be read.

@@ -10,7 +10,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -37,6 +40,12 @@ public:
     }
 };
 
+std::function<QColor()> &sortColumnColorSource()
+{
+    static std::function<QColor()> source;
+    return source;
+}
+
 TSortKey valueKey(const QVariant &v)
 {
     if (isCurrency(v))
@@ -55,6 +64,33 @@ TSortKey valueKey(const QVariant &v)
             return TSortKey::Number(v.toDouble());
         return TSortKey::Text(v.toString());
     }
+}
+
+// The width a header section needs for its whole caption. Unlike the header's size hint,
+// the room of a sort arrow counts only in the section that shows it.
+int captionWidth(const QHeaderView *header, int section)
+{
+    const QAbstractItemModel *model = header->model();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.rect = QRect(0, 0, 1000, header->height());
+    opt.section = section;
+    opt.orientation = Qt::Horizontal;
+    opt.text = model->headerData(section, Qt::Horizontal).toString();
+    opt.textAlignment = header->defaultAlignment();
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+        opt.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                               : QStyleOptionHeader::SortUp;
+    const QStyle *style = header->style();
+    int width = opt.rect.width() - style->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+    const QVariant icon = model->headerData(section, Qt::Horizontal, Qt::DecorationRole);
+    if (icon.isValid() && !icon.isNull())
+        width += style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header)
+            + style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QFont font = header->font();
+    if (const QVariant f = model->headerData(section, Qt::Horizontal, Qt::FontRole); f.canConvert<QFont>())
+        font = f.value<QFont>();
+    return width + QFontMetrics(font).horizontalAdvance(opt.text);
 }
 
 } // namespace
@@ -244,7 +280,26 @@ QVariant TObjectListModel::data(const QModelIndex &index, int role) const
                 return icon;
         }
         return {};
+    case Qt::FontRole:
+        if (CellStyle && CellStyle(index.column(), obj).Bold) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::ForegroundRole:
+        if (CellStyle) {
+            const QColor color = CellStyle(index.column(), obj).Color;
+            if (color.isValid())
+                return color;
+        }
+        return {};
     case Qt::BackgroundRole:
+        if (index.column() == FSortColumn && SortColumnColor) {
+            const QColor color = SortColumnColor();
+            if (color.isValid())
+                return color;
+        }
         if (RowColor) {
             const QColor color = RowColor(index.row(), obj);
             if (color.isValid())
@@ -329,9 +384,12 @@ TtiVTListView::TtiVTListView(QWidget *parent)
     FModel->RowColor = [this](int row, const TPerObjAbs *obj) {
         return OnBeforeItemErase ? OnBeforeItemErase(this, row, obj) : QColor();
     };
+    FModel->SortColumnColor = [] { return sortColumnColorSource() ? sortColumnColorSource()() : QColor(); };
     connect(FTree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const bool ascendingOnly
+            = section >= 0 && section < ColumnCount() && FModel->Columns().at(section).AscendingOnly;
         const Qt::SortOrder order
-            = FModel->SortColumn() == section && FModel->SortOrder() == Qt::AscendingOrder
+            = !ascendingOnly && FModel->SortColumn() == section && FModel->SortOrder() == Qt::AscendingOrder
             ? Qt::DescendingOrder
             : Qt::AscendingOrder;
         FModel->SetSort(section, order);
@@ -362,9 +420,15 @@ TtiVTListView::~TtiVTListView()
     FTree = nullptr;
 }
 
+void TtiVTListView::SetSortColumnColorSource(std::function<QColor()> source)
+{
+    sortColumnColorSource() = std::move(source);
+}
+
 void TtiVTListView::SetData(TPerObjList *list)
 {
     FModel->SetList(list);
+    scheduleFit();
     Q_EMIT ListChanged();
 }
 
@@ -454,6 +518,7 @@ void TtiVTListView::Refresh()
     if (focusRow >= 0)
         FTree->selectionModel()->setCurrentIndex(FModel->index(focusRow, 0), QItemSelectionModel::NoUpdate);
     FTree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    scheduleFit();
     Q_EMIT ListChanged();
 }
 
@@ -601,6 +666,97 @@ QList<TPerObjAbs *> TtiVTListView::CheckedObjects() const
         if (FModel->IsChecked(FModel->ObjectAt(row)))
             checked.append(FModel->ObjectAt(row));
     return checked;
+}
+
+void TtiVTListView::scheduleFit()
+{
+    if (FFitPending)
+        return;
+    FFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FFitPending = false;
+        FitColumns();
+    });
+}
+
+void TtiVTListView::FitColumns()
+{
+    if (!FTree || !isVisible() || ColumnCount() == 0)
+        return;
+    QHeaderView *header = FTree->header();
+    const auto *view = static_cast<const QAbstractItemView *>(FTree);
+    const auto need = [&](int c) { return std::max(view->sizeHintForColumn(c), captionWidth(header, c)); };
+    const int filling
+        = FAutoSizeColumn >= 0 && FAutoSizeColumn < ColumnCount() && !header->isSectionHidden(FAutoSizeColumn)
+        ? FAutoSizeColumn
+        : -1;
+    struct TFit
+    {
+        int Column, Width, Need;
+    };
+    QList<TFit> columns; // shown, resizable, not the filling one
+    int others = 0; // the width of the other shown columns (the filling one: its text)
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        if (c == filling)
+            others += need(c);
+        else if (!ColumnResizable(c))
+            others += header->sectionSize(c);
+        else
+            columns.append({ c, header->sectionSize(c), need(c) });
+    }
+    const int room = FTree->viewport()->width() - others;
+    int needed = 0, used = 0;
+    for (const TFit &f : std::as_const(columns)) {
+        needed += f.Need;
+        used += f.Width;
+    }
+    if (needed <= room) {
+        // every text fits: cut columns take what they need, columns wider than their text
+        // give way from the right until neither a scroll bar nor a cut filling column is left
+        for (TFit &f : columns)
+            if (f.Width < f.Need) {
+                used += f.Need - f.Width;
+                f.Width = f.Need;
+            }
+        for (qsizetype i = columns.size() - 1; i >= 0 && used > room; --i) {
+            TFit &f = columns[i];
+            const int take = std::min(f.Width - f.Need, used - room);
+            f.Width -= take;
+            used -= take;
+        }
+    } else {
+        // not all fits: no column is wider than its text, and cut columns share the width
+        // that this leaves free, from the left
+        for (TFit &f : columns)
+            if (f.Width > f.Need) {
+                used -= f.Width - f.Need;
+                f.Width = f.Need;
+            }
+        int free = room - used;
+        for (TFit &f : columns)
+            if (free > 0 && f.Width < f.Need) {
+                const int grow = std::min(f.Need - f.Width, free);
+                f.Width += grow;
+                free -= grow;
+            }
+    }
+    for (const TFit &f : std::as_const(columns))
+        if (header->sectionSize(f.Column) != f.Width)
+            header->resizeSection(f.Column, f.Width);
+}
+
+void TtiVTListView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    scheduleFit();
+}
+
+void TtiVTListView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    scheduleFit();
 }
 
 bool TtiVTListView::eventFilter(QObject *watched, QEvent *event)

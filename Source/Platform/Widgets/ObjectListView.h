@@ -43,6 +43,16 @@ struct TListColumn
     /// property's value (Currency and numbers by value, anything else as text), or the
     /// shown text of a derived column, texts in the German collation.
     std::function<TSortKey(const TPerObjAbs *)> SortKey = {};
+    /// Sorts ascending only: a click on its header never reverses the order.
+    bool AscendingOnly = false;
+};
+
+/// How a cell's text is drawn.
+struct TCellStyle
+{
+    bool Bold = false;
+    /// The text colour; invalid: the view's.
+    QColor Color;
 };
 
 /// A column whose text derive makes from the row's object.
@@ -90,6 +100,11 @@ public:
 
     /// The background of a row; invalid colour: the view's own.
     std::function<QColor(int row, const TPerObjAbs *obj)> RowColor;
+    /// The look of a cell's text; no function: plain.
+    std::function<TCellStyle(int column, const TPerObjAbs *obj)> CellStyle;
+    /// The background of the sort column's cells, over the row colour; invalid (or no
+    /// function): none.
+    std::function<QColor()> SortColumnColor;
     /// The picture of a cell; a null icon (or no function) shows none.
     std::function<QIcon(int column, const TPerObjAbs *obj)> CellImage;
     /// Replaces the comparison of the sort column's values: below 0 when a comes before b
@@ -222,6 +237,15 @@ public:
     /// The menu of a right click; nullptr: none.
     std::function<QMenu *(TtiVTListView *)> OnGetPopupMenu;
 
+    /// Where every list view takes the background of its sort column from (the settings'
+    /// colour of a column with a sort order of its own); none until set.
+    static void SetSortColumnColorSource(std::function<QColor()> source);
+
+    /// Widens columns whose caption or shown rows are cut, as far as the list has free width
+    /// to the right of its columns (or a filling column holds more than its own text
+    /// needs). Runs by itself after the rows change and when the list is shown or resized.
+    void FitColumns();
+
     void SetCheckBoxes(bool value) { FModel->SetCheckable(value); }
     bool IsChecked(const TPerObjAbs *obj) const { return FModel->IsChecked(obj); }
     void SetChecked(const TPerObjAbs *obj, bool checked) { FModel->SetChecked(obj, checked); }
@@ -235,6 +259,8 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QTreeView *FTree;
@@ -245,4 +271,6 @@ private:
     int FUpdateCount = 0;
     bool FRefreshPending = false;
     int FMouseRow = -1;
+    bool FFitPending = false;
+    void scheduleFit();
 };

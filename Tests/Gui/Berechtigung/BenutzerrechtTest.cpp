@@ -278,3 +278,28 @@ TEST_F(Benutzerrecht, EditingAsTheUserLeavesNoStrayEditor)
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u"\n"_s).toStdString();
 }
+
+// Leaving the tree for another field closes an open level editor and leaves the focus where
+// the user put it; the level chosen before stays.
+TEST_F(Benutzerrecht, LeavingTheTreeCancelsTheOpenEditor)
+{
+    TBenutzerrecht recht;
+    recht.SetName(u"Fahrlehrer"_s);
+    EXPECT_TRUE(runEditor(recht, false, [](TfrmBenutzerrecht &dlg) {
+        dlg.activateWindow();
+        QTreeWidgetItem *row = rightRow(dlg, u"Datei"_s, u"Restore"_s);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(
+            dlg.vstRechte->viewport(), Qt::LeftButton, {}, dlg.vstRechte->visualItemRect(row).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.ActiveEditLink() != nullptr; }));
+        PickByMouse(dlg.ActiveEditLink()->Combo(), 1);
+        QWidget *name = KeyTarget(dlg.edtName);
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_EQ(dlg.ActiveEditLink(), nullptr);
+        EXPECT_TRUE(name->hasFocus());
+        EXPECT_EQ(row->text(1), u"Lesen und Schreiben"_s);
+        QTest::mouseClick(dlg.btnOk, Qt::LeftButton);
+    }));
+    EXPECT_EQ(rechteOf(recht)->RechteDatei()->Restore(), arReadWrite);
+}

@@ -3,6 +3,7 @@
 
 #include "Gui/Berichte/frm_Druckausrichtung.h"
 #include "Gui/Berichte/frm_DruckausrichtungList.h"
+#include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/u_ShellFunctions.h"
 #include "LayoutCheck.h"
 #include "Models/u_DruckausrichtungBOM.h"
@@ -37,8 +38,12 @@ TEST_F(Druckausrichtungen, TheMenuOffersEditingOnlyAndTheDotFollowsTheOffsets)
     openList<TfrmDruckausrichtungList>(
         u"btnExtras_Druckeinstellungen"_s, [&](TfrmDruckausrichtungList &list) {
             EXPECT_EQ(list.windowTitle(), u"Druckausrichtungen"_s);
-            EXPECT_FALSE(list.actAddItem->isVisible());
-            EXPECT_FALSE(list.actDeleteItem->isVisible());
+            for (TAction *withdrawn : { list.actAddItem, list.actDeleteItem }) {
+                list.ActionList->UpdateActions();
+                EXPECT_FALSE(withdrawn->isVisible());
+                EXPECT_FALSE(withdrawn->isEnabled()); // no key or click runs it
+                EXPECT_FALSE(IsActionAvailable(withdrawn));
+            }
             EXPECT_FALSE(list.actPrintPreview->isVisible());
             EXPECT_TRUE(list.actEditItem->isVisible());
             EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Laser Büro"_s, u"Nadeldrucker Empfang"_s }));

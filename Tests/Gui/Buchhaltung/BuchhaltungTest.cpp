@@ -205,7 +205,9 @@ TEST_F(Buchhaltung, AYearWithoutBookingsShowsAnEmptyJournalThatStaysUsable)
     module->setParent(nullptr);
     module->resize(1000, 600);
     module->show();
-    QTest::qWait(0);
+    // the columns fit after the show, then the view lays out its scroll bars
+    for (int i = 0; i < 10; ++i)
+        QTest::qWait(0);
     EXPECT_EQ(LayoutProblems(module), QStringList());
     SaveShot(module, u"Buchhaltung"_s);
     module->hide();
@@ -431,6 +433,7 @@ TEST_F(Buchhaltung, APrintedInvoiceIsBookedFromTheOpenInvoicesAndReopenedByDelet
                 list->ActionList->UpdateActions();
                 EXPECT_TRUE(LayoutProblems(list).isEmpty())
                     << LayoutProblems(list).join(u"\n"_s).toStdString();
+                EXPECT_EQ(ToolBarGaps(list), QStringList());
                 SaveShot(list, u"OffeneRechnungen"_s);
                 list->actVerbuchen->Execute();
                 EXPECT_EQ(list->vlvList->RowCount(), 0) << "the booked invoice left the list";

@@ -781,3 +781,28 @@ TEST(WorkProgress, ByteSizes)
     for (const auto &s : sizes)
         EXPECT_EQ(FormatByteSize(s.bytes), s.text) << s.bytes;
 }
+
+// The conflict dialog keeps its place and its column widths in the window-state file.
+TEST(DBImportKonflikt, KeepsItsPlacementAndColumnWidths)
+{
+    TFahrschule lokal, importiert;
+    lokal.SetName(u"Mitte"_s);
+    importiert.SetName(u"Mitte-Süd"_s);
+    QRect placed;
+    {
+        TfrmDBImportKonflikt dialog(importiert, lokal);
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.setGeometry(QRect(120, 90, 520, 460));
+        dialog.vlvList->setColumnWidth(0, 150);
+        placed = dialog.geometry();
+        dialog.hide();
+    }
+    const TIniFile ini(GetWindowStateFileName());
+    EXPECT_EQ(ini.ReadInteger(u"DBImportKonflikt"_s, u"vlvList_WidthC00"_s, 0), 150);
+    TfrmDBImportKonflikt again(importiert, lokal);
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.geometry(), placed);
+    EXPECT_EQ(again.vlvList->columnWidth(0), 150);
+}

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -396,15 +397,27 @@ TEST_F(OptionPages, InvoiceNumberPatternOffersEachPlaceholderOnce)
 
 // --- print copies --------------------------------------------------------------------------
 
+// The dialog starts in the folder the pattern names today (its variables expanded).
 TEST_F(OptionPages, AChosenFolderReplacesThePatternByAPlainPath)
 {
+    // the documents folder of a user of this test
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+    });
+    qputenv("HOME", FDir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", FDir.filePath(u"config"_s).toUtf8());
+    const QString start = FDir.filePath(u"Documents/Lenzora/Berichte/Rechnungen"_s);
+    ASSERT_TRUE(QDir().mkpath(start));
+    ASSERT_EQ(GetOptions().Druckkopien()->PrintCopiesFilePathPatternRechnung(), u"<BV-Rechnungen>"_s);
     ASSERT_TRUE(QDir(FDir.path()).mkpath(u"Kopien"_s));
     const QString folder = FDir.filePath(u"Kopien"_s);
     QString caption;
     ScopedModalPresenter presenter([&](QDialog &d) {
         auto &browse = dynamic_cast<TfrmBrowseForFolder &>(d);
         caption = browse.lblCaption->text();
-        EXPECT_EQ(browse.SelectedFolder(), QString()); // a pattern is no start folder
+        EXPECT_EQ(browse.SelectedFolder(), start);
         browse.SelectFolder(folder);
         browse.btnOk->click();
     });

@@ -1,5 +1,6 @@
 #include "../Stammdaten/StammdatenTestSupport.h"
 
+#include "Core/u_FileUtils.h"
 #include "Gui/Leitfaden/frm_LeitfadenErledigt.h"
 #include "Gui/Leitfaden/frm_LeitfadenVorlage.h"
 #include "Gui/Leitfaden/frm_LeitfadenVorlageDesign.h"
@@ -10,8 +11,12 @@
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_LeitfadenLayout.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Rtl/IniFile.h"
 #include "QuestionDefaults.h"
 
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +107,16 @@ protected:
         l.UpdateLayoutSource();
         GetOptions().SetDefaultLeitfaden(oid);
     }
+    /// Clicks a cell of the row, then F2 opens its editor (if it has one). A click into the
+    /// selected row waits the double-click time before it edits, and the view ignores F2
+    /// until then, as a user's F2 right after the click.
+    static void editCell(QTreeWidget *tree, QTreeWidgetItem *item, int column)
+    {
+        const QRect cell = tree->visualRect(tree->indexFromItem(item, column));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::keyClick(tree, Qt::Key_F2);
+    }
     /// A second learner in training for B.
     void storeBen()
     {
@@ -164,6 +179,11 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
                 ASSERT_TRUE(d.actUp->isEnabled());
                 d.actUp->Execute();
                 EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();
+                EXPECT_EQ(ToolBarGaps(&d), QStringList());
+                // the menu's caption; the tool bar's button takes its own access key
+                EXPECT_EQ(d.actAddPunkt->text(), u"&Ausb.punkt hinzufügen..."_s);
+                EXPECT_EQ(qobject_cast<QToolButton *>(d.tbToolbar->widgetForAction(d.actAddPunkt))->text(),
+                    u"Ausb.punkt &hinzufügen..."_s);
                 SaveShot(&d, u"LeitfadenVorlageDesign"_s);
                 d.btnPreview->Click();
                 d.btnOk->Click();
@@ -174,9 +194,12 @@ TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
         EXPECT_TRUE(vorlage.contains(u"Einfädeln"_s) && vorlage.contains(u"Klasse B"_s))
             << vorlage.toStdString();
 
-        // the check box makes it the default guide
+        // the check box makes it the default guide; unticking the default leaves it ticked
+        EXPECT_EQ(ToolBarGaps(&list), QStringList());
         TObjectListModel *model = list.vlvList->Model();
         model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+        EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     });
     EXPECT_EQ(GetOptions().DefaultLeitfaden(), oid);
     TLeitfaden stored;
@@ -261,6 +284,75 @@ TEST_F(Leitfaden, ACheckedStageStampsItsPointsAndSwitchingTheLearnerAsksFirst)
         d.btnCancel->Click();
     });
     EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0);
+}
+
+// Date and instructor of a done point are changed in their cells with the keyboard; a point
+// that is not done has no cell editors; leaving the tree keeps the typed date.
+TEST_F(Leitfaden, DateAndInstructorOfADonePointAreEditedInTheirCells)
+{
+    storeGrundstufe();
+    const QString schaefer = store<TFahrlehrer>([](TFahrlehrer &f) {
+        f.SetNachname(u"Schäfer"_s);
+        f.SetVorname(u"Ida"_s);
+        f.SetKlassen(1 << KlasseB);
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ShowActive(&d);
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        QTreeWidget *tree = d.vstLeitfaden;
+        QTreeWidgetItem *anfahren = row(tree, u"Anfahren"_s);
+        QTreeWidgetItem *bremsen = row(tree, u"Bremsen"_s);
+        ASSERT_TRUE(anfahren && bremsen);
+        const QRect check = tree->visualItemRect(anfahren);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+            QPoint(tree->visualRect(tree->indexFromItem(anfahren, 0)).left() + 10, check.center().y()));
+        ASSERT_EQ(anfahren->checkState(0), Qt::Checked) << "the check box is clicked";
+        EXPECT_EQ(anfahren->text(1), u"14.12.2026"_s);
+
+        editCell(tree, bremsen, 1); // not done: no editor
+        EXPECT_EQ(d.ActiveEditLink(), nullptr);
+
+        editCell(tree, anfahren, 1);
+        auto *datum = qobject_cast<TDatumEditLink *>(d.ActiveEditLink());
+        ASSERT_NE(datum, nullptr);
+        TypeInto(datum->Edit(), u"03.11.2026"_s);
+        QTest::keyClick(KeyTarget(datum->Edit()), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view ends the edit after the editor saw the key
+        EXPECT_EQ(d.ActiveEditLink(), nullptr);
+        EXPECT_EQ(anfahren->text(1), u"03.11.2026"_s);
+
+        editCell(tree, anfahren, 2);
+        auto *fahrlehrer = qobject_cast<TFahrlehrerEditLink *>(d.ActiveEditLink());
+        ASSERT_NE(fahrlehrer, nullptr);
+        PickByMouse(fahrlehrer->Lookup()->Combo(), u"Schäfer, Ida"_s);
+        QTest::keyClick(KeyTarget(fahrlehrer->Lookup()), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.ActiveEditLink(), nullptr);
+        EXPECT_EQ(anfahren->text(2), u"Schäfer, Ida"_s);
+
+        // a date typed and then the presets clicked: the date is taken, the focus stays there
+        editCell(tree, anfahren, 1);
+        datum = qobject_cast<TDatumEditLink *>(d.ActiveEditLink());
+        ASSERT_NE(datum, nullptr);
+        TypeInto(datum->Edit(), u"04.11.2026"_s);
+        QWidget *preset = KeyTarget(d.edtDatum);
+        QTest::mouseClick(preset, Qt::LeftButton);
+        EXPECT_EQ(d.ActiveEditLink(), nullptr);
+        EXPECT_EQ(anfahren->text(1), u"04.11.2026"_s);
+        EXPECT_TRUE(preset->hasFocus());
+
+        ASSERT_TRUE(d.btnTake->isEnabled());
+        QTest::mouseClick(d.btnTake, Qt::LeftButton);
+        d.btnCancel->Click();
+    });
+    EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 1);
+    EXPECT_EQ(Scalar(u"select FAHRLEHRER_OID from LEITFADENPUNKT"_s), schaefer);
+    EXPECT_EQ(Scalar(u"select DATUM from LEITFADENPUNKT"_s).left(10), u"04.11.2026"_s);
+    // the dialog's place is kept under its form identifier
+    EXPECT_TRUE(TIniFile(GetWindowStateFileName()).SectionExists(u"LeitfadenErledigt"_s));
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
 
 // "Ja" to taking over the marks before another learner, and the save fails: the error shows,

@@ -243,6 +243,36 @@ TEST_F(NotizenDB, EditingSetsTheChangeTimeThatTheListShows)
     EXPECT_EQ(Scalar(u"select BETREFF from NOTIZ"_s), u"Fahrzeug zum TÜV"_s);
 }
 
+// Sorted by the change time, a note changed in the editor moves to its new place.
+TEST_F(NotizenDB, AnEditedNoteIsSortedAgainByItsChangeTime)
+{
+    const TDateTime erstellt = EncodeDateTime(2023, 11, 1, 8, 0);
+    const QString maerz = storeNotiz(u"März"_s, erstellt, EncodeDateTime(2024, 3, 1, 10, 0));
+    const QString dezember = storeNotiz(u"Dezember"_s, erstellt, EncodeDateTime(2023, 12, 15, 10, 0));
+    TTestClock clock(EncodeDateTime(2024, 4, 2, 11, 30));
+    // shown as the program starts (the header takes clicks only on a shown list)
+    form = std::make_unique<TfrmMain>();
+    ShowStartedMainWindow(*form);
+    form->SideBarItemClick(NotizenTag);
+    auto *module = qobject_cast<TfrmNotizen *>(form->CurrentModule());
+    ASSERT_NE(module, nullptr);
+    TtiVTListView *list = module->fmNotizen->vlvList;
+    const auto shown = [&] {
+        QStringList oids;
+        for (int row = 0; row < list->RowCount(); ++row)
+            oids << list->ObjectAt(row)->OID().AsString();
+        return oids;
+    };
+    ClickHeader(list->Tree(), 2);
+    EXPECT_EQ(shown(), (QStringList { dezember, maerz })); // 15.12.2023 before 01.03.2024
+    list->SetFocusedObject(list->ObjectAt(0), true);
+    runEditor(module->fmNotizen, module->fmNotizen->actEditListItem, [](TfrmNotiz &d) {
+        TypeInto(d.edtBetreff, u"Dezember, erledigt"_s);
+        d.btnOk->click();
+    });
+    EXPECT_EQ(shown(), (QStringList { maerz, dezember }));
+}
+
 TEST(NotizGeaendert, EmptyWithinTheMinuteOfCreation)
 {
     const TDateTime erstellt = EncodeDateTime(2024, 12, 31, 23, 59);

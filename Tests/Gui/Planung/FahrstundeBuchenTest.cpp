@@ -1,6 +1,7 @@
 // Booking the planned lessons of a day from the open-lessons list through the overview,
 // a booking that fails in its last statement, and the instructor's daily record.
 #include "KeyboardActions.h"
+#include "LayoutCheck.h"
 #include "PlanungTestSupport.h"
 #include "QuestionDefaults.h"
 #include "ReportTestSupport.h"
@@ -125,13 +126,23 @@ TEST_F(FahrstundeBuchenGui, TheOpenDayIsBookedThroughTheOverviewAndLeavesTheList
                     overview->vlvList->Model()->CellText(o, 1), overview->vlvList->Model()->CellText(o, 2) }
                     .join(u'|');
             };
+            // open lessons are bold in the settings' red, none open is plain
+            const auto offen = [&] {
+                const QModelIndex cell = overview->vlvList->Model()->index(0, 2);
+                return std::make_pair(cell.data(Qt::FontRole).value<QFont>().bold(),
+                    cell.data(Qt::ForegroundRole).value<QColor>());
+            };
             overviewCounts = row();
+            EXPECT_EQ(offen(), std::make_pair(true, ColorToQColor(GetOptions().Farben()->FarbeRot())));
+            EXPECT_FALSE(overview->vlvList->Model()->index(0, 1).data(Qt::FontRole).value<QFont>().bold());
             overview->ActionList->UpdateActions();
             overview->btnBuchen->click();
             countsAfter = row();
+            EXPECT_EQ(offen(), std::make_pair(false, QColor()));
             overview->btnCancel->click();
         } else if (auto *buchen = qobject_cast<TfrmPlanFahrstundeBuchen *>(&dialog)) {
             caption = buchen->windowTitle();
+            EXPECT_EQ(ToolBarGaps(buchen), QStringList());
             EXPECT_EQ(buchen->vlvPlanung->RowCount(), 2);
             EXPECT_EQ(buchen->vlvPlanung->Model()->CellText(buchen->vlvPlanung->ObjectAt(0), 0),
                 u"09:30 - 11:00"_s);
@@ -242,6 +253,12 @@ TEST_F(FahrstundeBuchenGui, TheDailyRecordListsAndPrintsTheLinesOfTheDay)
                         + list->vlvList->Model()->CellText(list->vlvList->ObjectAt(row), 1);
             EXPECT_TRUE(counts.contains(u"Müller, Jo 3"_s)) << counts.join(u'|').toStdString();
             EXPECT_TRUE(counts.contains(u"Schäfer, Jo 0"_s)) << counts.join(u'|').toStdString();
+            // a count of entries is bold, none is plain
+            for (int row = 0; row < list->vlvList->RowCount(); ++row) {
+                const TPerObjAbs *o = list->vlvList->ObjectAt(row);
+                EXPECT_EQ(list->vlvList->Model()->index(row, 1).data(Qt::FontRole).value<QFont>().bold(),
+                    list->vlvList->Model()->CellText(o, 1) != u"0"_s);
+            }
             for (int row = 0; row < list->vlvList->RowCount(); ++row)
                 if (list->vlvList->ObjectAt(row)->property("FahrlehrerOID").toString() == Mueller) {
                     list->vlvList->SetFocusedObject(list->vlvList->ObjectAt(row));

@@ -16,6 +16,7 @@
 #include "Models/u_MainBOM.h"
 #include "QuestionDefaults.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace Qt::StringLiterals;
@@ -76,13 +77,14 @@ TEST_F(FahrschuelerLists, NewLearnerNeedsALastNameAndGetsItsAccount)
                 EXPECT_TRUE(Texts(messages).first().contains(
                     u"Das Eingabefeld \"Nachname\" darf nicht leer sein."_s));
                 TypeInto(d.edtNachname, u"Öztürk"_s);
-                TypeInto(d.edtKK_Pruefnummer, u"123"_s);
+                // a card's check number is neither asked for nor kept
+                EXPECT_EQ(d.findChild<QWidget *>(u"edtKK_Pruefnummer"_s), nullptr);
+                for (const QLabel *label : d.findChildren<QLabel *>())
+                    EXPECT_NE(label->text(), u"Prüfnummer:"_s);
                 d.btnOk->Click();
             });
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(shownNames(list.vlvList), (QStringList { u"Öztürk, Ayşe"_s }));
-        // the check number is not kept by the learner once the dialog closed
-        EXPECT_TRUE(static_cast<TFahrschueler *>(list.vlvList->ObjectAt(0))->KK_Pruefnummer().isEmpty());
     });
     ASSERT_EQ(Count(u"FAHRSCHUELER"_s), 1);
     const QString oid = Scalar(u"select OID from FAHRSCHUELER"_s);
@@ -463,4 +465,43 @@ TEST_F(FahrschuelerLists, PostcodePlaceNationalityAndOccupationOfferTheirListsAn
         << "the new nationality joins its list";
     EXPECT_EQ(Scalar(u"select count(*) from LKP_BERUF"_s), u"1"_s) << "a known occupation is not added again";
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+// Birth dates sort by the date; equal rows by name (birth-date column) or by birth date
+// (other columns), ascending in both directions.
+TEST_F(FahrschuelerLists, RowsSortByBirthDateAndBreakTiesByNameOrBirthDate)
+{
+    const auto learner = [&](const QString &vorname, const QString &nachname, TDateTime geburt) {
+        return store<TFahrschueler>([&](TFahrschueler &f) {
+            f.SetVorname(vorname);
+            f.SetNachname(nachname);
+            f.SetGeburtsdatum(geburt);
+        });
+    };
+    const QString zander = learner(u"Anna"_s, u"Zander"_s, EncodeDate(1999, 12, 1));
+    const QString abelJung = learner(u"Bernd"_s, u"Abel"_s, EncodeDate(2001, 3, 15));
+    const QString meier = learner(u"Carla"_s, u"Meier"_s, EncodeDate(1999, 12, 1));
+    const QString abelAlt = learner(u"Bernd"_s, u"Abel"_s, EncodeDate(1990, 1, 2));
+    const struct
+    {
+        const char *name;
+        int column;
+        QStringList expected;
+    } cases[] = {
+        { "name ascending, the older first", 0, { abelAlt, abelJung, meier, zander } },
+        { "name descending, the older still first", 0, { zander, meier, abelAlt, abelJung } },
+        { "birth date ascending, same day by name", 1, { abelAlt, meier, zander, abelJung } },
+        { "birth date descending, same day still by name", 1, { abelJung, meier, zander, abelAlt } },
+    };
+    openLearners([&](TfrmFahrschuelerList &list) {
+        list.vlvList->Model()->SetSort(-1, Qt::AscendingOrder);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            ClickHeader(list.vlvList->Tree(), c.column);
+            QStringList shown;
+            for (int row = 0; row < list.vlvList->RowCount(); ++row)
+                shown << list.vlvList->ObjectAt(row)->OID().AsString();
+            EXPECT_EQ(shown, c.expected);
+        }
+    });
 }

@@ -3,6 +3,7 @@
 // with the learners' addresses.
 #include "StammdatenTestSupport.h"
 
+#include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "Gui/Stammdaten/frm_FahrschuelerKontaktliste.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
@@ -11,6 +12,7 @@
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Rtl/IniFile.h"
 
 #include <QListWidget>
 #include <QToolButton>
@@ -130,4 +132,20 @@ TEST_F(Kontaktliste, PrintsTheMarkedLearnersWithTheirAddressesAndTheHeaderAsType
     EXPECT_TRUE(text.contains(u"Hauptstraße 1"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Liste \"Sommer\""_s)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"Berg"_s)) << text.toStdString();
+}
+
+// The list keeps its column widths under "LVSelection" of the window's section.
+TEST_F(Kontaktliste, TheListKeepsItsColumnWidths)
+{
+    openKontaktliste([](TfrmFahrschuelerKontaktliste &d) {
+        d.vlvList->setColumnWidth(0, 240);
+        d.btnCancel->Click();
+    });
+    EXPECT_EQ(TIniFile(GetWindowStateFileName())
+                  .ReadInteger(u"FahrschuelerKontaktliste"_s, u"LVSelection_WidthC00"_s, 0),
+        240);
+    openKontaktliste([](TfrmFahrschuelerKontaktliste &d) {
+        EXPECT_EQ(d.vlvList->columnWidth(0), 240);
+        d.btnCancel->Click();
+    });
 }

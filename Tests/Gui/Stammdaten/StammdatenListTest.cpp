@@ -17,9 +17,11 @@
 #include "Gui/Stammdaten/frm_FahrzeugList.h"
 #include "Gui/Stammdaten/frm_Mandant.h"
 #include "Gui/Stammdaten/frm_MandantList.h"
+#include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
 #include "LayoutCheck.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrprueferBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
@@ -30,6 +32,7 @@
 #include "QuestionDefaults.h"
 
 #include <QMenu>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -102,6 +105,66 @@ TEST_F(StammdatenLists, InstructorIsAddedOnlyWithNameAndClassesAndCancelStoresNo
         EXPECT_EQ(column(u"FAHRLEHRER"_s, u"ORT"_s, oid), u"Würzburg"_s);
         EXPECT_EQ(list.vlvList->RowCount(), 1);
     });
+}
+
+// The instructor's postcode and place boxes list both halves of the postcode list, narrow
+// to the other half while it is given, and take a new postcode through "Eintrag Postleitzahl".
+TEST_F(StammdatenLists, InstructorPostcodeBoxesOfferThePostcodeListAndTakeNewEntries)
+{
+    for (const auto &[plz, ort] : { std::pair { u"97070"_s, u"Würzburg"_s },
+             std::pair { u"97072"_s, u"Würzburg"_s }, std::pair { u"97236"_s, u"Randersacker"_s } })
+        store<TLkpPostleitzahl>([&](TLkpPostleitzahl &p) {
+            p.SetPLZ(plz);
+            p.SetOrt(ort);
+        });
+    QStringList prefilled;
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmFahrlehrerList>(u"btnStammdaten_Fahrlehrer"_s, [&](TfrmFahrlehrerList &list) {
+        withDialog<TfrmFahrlehrer>([&] { list.actAddItem->Execute(); },
+            [&](TfrmFahrlehrer &d) {
+                ScopedModalPresenter eintrag([&](QDialog &dialog) {
+                    auto *e = qobject_cast<TfrmLkpPostleitzahl *>(&dialog);
+                    ASSERT_TRUE(e) << dialog.metaObject()->className();
+                    prefilled << e->edtPLZ->Text() + u'|' + e->edtOrt->Text();
+                    TypeInto(e->edtOrt, u"Ochsenfurt"_s);
+                    e->btnOk->Click();
+                });
+                ShowActive(&d);
+                const auto header = [](TcxComboBox *box) {
+                    const QAbstractItemModel *m = box->Combo()->model();
+                    return m->headerData(0, Qt::Horizontal).toString() + u'|'
+                        + m->headerData(1, Qt::Horizontal).toString();
+                };
+                EXPECT_EQ(header(d.edtPLZ), u"PLZ|Ort"_s);
+                EXPECT_EQ(header(d.edtOrt), u"Ort|PLZ"_s);
+                EXPECT_EQ(d.edtPLZ->Items(), (QStringList { u"97070"_s, u"97072"_s, u"97236"_s }));
+                EXPECT_EQ(d.edtGeburtsort->Items(), (QStringList { u"Randersacker"_s, u"Würzburg"_s }));
+                TypeInto(d.edtOrt, u"Würzburg"_s);
+                QTest::mouseClick(KeyTarget(d.edtPLZ), Qt::LeftButton); // entering narrows to the place
+                EXPECT_EQ(d.edtPLZ->Items(), (QStringList { u"97070"_s, u"97072"_s }));
+                QTest::mouseClick(KeyTarget(d.edtNachname), Qt::LeftButton);
+                EXPECT_EQ(d.edtPLZ->Items().size(), 3);
+                EXPECT_TRUE(prefilled.isEmpty());
+
+                // a new postcode while the place is empty: the entry's place fills the place
+                QTest::mouseClick(KeyTarget(d.edtOrt), Qt::LeftButton);
+                TypeInto(d.edtOrt, QString());
+                QTest::mouseClick(KeyTarget(d.edtPLZ), Qt::LeftButton);
+                TypeInto(d.edtPLZ, u"97199"_s);
+                QTest::mouseClick(KeyTarget(d.edtNachname), Qt::LeftButton);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(prefilled, QStringList { u"97199|"_s });
+                EXPECT_EQ(d.edtOrt->Text(), u"Ochsenfurt"_s);
+                EXPECT_TRUE(d.edtPLZ->Items().contains(u"97199"_s));
+
+                TypeInto(d.edtNachname, u"Weiß"_s);
+                d.ccbKlassen->SetItemChecked(itemOf(d.ccbKlassen, KlasseB), true);
+                d.btnOk->Click();
+            });
+    });
+    EXPECT_EQ(Scalar(u"select PLZ || ' ' || ORT from FAHRLEHRER"_s), u"97199 Ochsenfurt"_s);
+    EXPECT_EQ(Scalar(u"select ORT from LKP_POSTLEITZAHL where PLZ = '97199'"_s), u"Ochsenfurt"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
 
 TEST_F(StammdatenLists, InstructorSetInactiveLeavesTheListUntilAllAreShown)
@@ -364,6 +427,68 @@ TEST_F(StammdatenLists, ExaminerClassPopupMarksAndClearsAll)
             });
     });
     EXPECT_EQ(Scalar(u"select KLASSEN from FAHRPRUEFER"_s).toInt(), alle);
+}
+
+// A changed examiner list leaves the program's examiners sorted by name when it closes.
+TEST_F(StammdatenLists, ExaminersAreSortedByNameWhenTheChangedListCloses)
+{
+    store<TFahrpruefer>([](TFahrpruefer &f) { f.SetNachname(u"Zander"_s); });
+    TCustomDBObjectList *cached = nullptr;
+    openList<TfrmFahrprueferList>(u"btnStammdaten_Fahrpruefer"_s, [&](TfrmFahrprueferList &list) {
+        cached = qobject_cast<TCustomDBObjectList *>(list.vlvList->Data());
+        withDialog<TfrmFahrpruefer>([&] { list.actAddItem->Execute(); },
+            [&](TfrmFahrpruefer &d) {
+                TypeInto(d.edtNachname, u"albrecht"_s);
+                d.btnOk->Click();
+            });
+        ASSERT_EQ(cached->Count(), 2);
+        EXPECT_EQ(cached->Items(1)->Caption(), u"albrecht"_s); // added at the end
+    });
+    ASSERT_TRUE(cached);
+    ASSERT_EQ(cached->Count(), 2);
+    EXPECT_EQ(cached->Items(0)->Caption(), u"albrecht"_s);
+    EXPECT_EQ(cached->Items(1)->Caption(), u"Zander"_s);
+}
+
+// Birth dates sort by the date, not by their text (which starts with the day).
+TEST_F(StammdatenLists, InstructorsAndExaminersSortByBirthDate)
+{
+    // as texts 01.12.1980 < 02.01.1990 < 15.03.1975
+    const struct
+    {
+        QString name;
+        TDateTime geburt;
+    } people[] = { { u"Dezember"_s, EncodeDate(1980, 12, 1) }, { u"Maerz"_s, EncodeDate(1975, 3, 15) },
+        { u"Januar"_s, EncodeDate(1990, 1, 2) } };
+    for (const auto &p : people) {
+        store<TFahrlehrer>([&](TFahrlehrer &f) {
+            f.SetNachname(p.name);
+            f.SetGeburtsdatum(p.geburt);
+            f.SetKlassen(1 << KlasseB);
+            f.SetAktiv(true);
+        });
+        store<TFahrpruefer>([&](TFahrpruefer &f) {
+            f.SetNachname(p.name);
+            f.SetGeburtsdatum(p.geburt);
+        });
+    }
+    const QStringList ascending { u"Maerz"_s, u"Dezember"_s, u"Januar"_s };
+    const QStringList descending { u"Januar"_s, u"Dezember"_s, u"Maerz"_s };
+    const auto check = [&](TtiVTListView *list) {
+        list->Model()->SetSort(-1, Qt::AscendingOrder);
+        ClickHeader(list->Tree(), 1);
+        EXPECT_EQ(shownNames(list), ascending);
+        ClickHeader(list->Tree(), 1);
+        EXPECT_EQ(shownNames(list), descending);
+    };
+    openList<TfrmFahrlehrerList>(u"btnStammdaten_Fahrlehrer"_s, [&](TfrmFahrlehrerList &list) {
+        SCOPED_TRACE("instructors");
+        check(list.vlvList);
+    });
+    openList<TfrmFahrprueferList>(u"btnStammdaten_Fahrpruefer"_s, [&](TfrmFahrprueferList &list) {
+        SCOPED_TRACE("examiners");
+        check(list.vlvList);
+    });
 }
 
 TEST_F(StammdatenLists, ListsPrintTheRowsTheyShow)

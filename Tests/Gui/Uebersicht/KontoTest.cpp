@@ -10,6 +10,7 @@
 #include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/frm_Uebersicht.h"
 #include "Gui/Uebersicht/frm_UebersichtKontostatus.h"
+#include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungEx.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
 #include "Gui/Uebersicht/frm_UebersichtRechung.h"
@@ -17,6 +18,7 @@
 #include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
 #include "Gui/Uebersicht/u_PostenManager.h"
 #include "Gui/frm_Main.h"
+#include "LayoutCheck.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Models/u_Preis_ZusatzkostenBOM.h"
@@ -1121,4 +1123,24 @@ TEST_F(RechnungEx, FinalInvoiceOfANewInvoiceAndTicksSavedWhenLocking)
     EXPECT_TRUE(texts.at(1).startsWith(u"Die Kostenposten der Rechnung wurde geändert."_s));
     EXPECT_EQ(texts.at(2), u"Wollen Sie wirklich die gedruckte Rechnung entsperren?"_s);
     EXPECT_TRUE(texts.at(3).startsWith(u"Die Rechnung wurde geändert."_s));
+}
+
+// The cost-item dialog widens between 350 and 650 pixels; its height is what its fields need.
+TEST_F(Konto, TheCostItemDialogWidensWithinItsBoundsAndKeepsItsHeight)
+{
+    TKostenposten posten;
+    posten.SetBuchtext(u"Grundbetrag Klasse B"_s);
+    std::unique_ptr<TfrmUebersichtKostenposten> dialog(
+        TfrmCustomDialog::Create<TfrmUebersichtKostenposten>());
+    dialog->SetDataObject(&posten);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const int height = dialog->height();
+    EXPECT_TRUE(LayoutProblems(dialog.get()).isEmpty())
+        << LayoutProblems(dialog.get()).join(u"\n"_s).toStdString();
+    for (const auto &[wanted, width] : { std::pair { QSize(900, height + 200), 650 },
+             std::pair { QSize(200, 40), 350 }, std::pair { QSize(500, height), 500 } }) {
+        dialog->resize(wanted);
+        EXPECT_EQ(dialog->size(), QSize(width, height));
+    }
 }

@@ -84,7 +84,7 @@ TEST_F(Praxis, AddsALessonWithItsCostItem)
     TfmUebersichtPraxis *page = Open();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 0"_s);
-    form->UpdateAusbildungPanel(); // the status bar names the chosen training
+    QCoreApplication::processEvents(); // the idle-time update: the status bar names the chosen training
     EXPECT_EQ(form->StatusPanels[2]->text(), u"Ausbildung: "_s + page->Ausbildung()->Caption());
     EXPECT_TRUE(form->StatusPanels[2]->text().contains(u"O'Brien"_s));
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });

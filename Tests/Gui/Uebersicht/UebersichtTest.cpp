@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -138,9 +139,13 @@ TEST_F(Uebersicht, KeyboardChoiceWaitsUntilTheFocusRests)
     now += 200;
     m->AuswahlTimerTick();
     EXPECT_TRUE(Current(m).isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->StatusPanels[2]->text(), QString());
     now += 100;
     m->AuswahlTimerTick();
     EXPECT_EQ(Current(m), zander);
+    QCoreApplication::processEvents(); // the idle-time update names the training chosen by the timer
+    EXPECT_EQ(form->StatusPanels[2]->text(), u"Ausbildung: Zander, Zoe"_s);
     EXPECT_EQ(GetOptions().AktuelleAusbildungOID, zander);
     EXPECT_FALSE(m->AuswahlTimer->isActive());
     m->PageButtons().at(1)->click(); // "Status", after "Allgemeine Daten"
@@ -150,6 +155,43 @@ TEST_F(Uebersicht, KeyboardChoiceWaitsUntilTheFocusRests)
     EXPECT_EQ(
         status->lblInfoText->text(), u"Pflichtstunden Klasse(n) fehlen  -->  Theorie: 2  -  Praxis: 12"_s);
     EXPECT_EQ(m->Verlauf().Count(), 1);
+}
+
+// The focused row is bold; the training-kind box is as wide as the list and opens with as
+// many rows as it has entries while the window has room; the page buttons show images.
+TEST_F(Uebersicht, FocusedRowIsBoldAndTheKindBoxFitsTheList)
+{
+    // the window started as the program starts it (no start-up dialog), then the overview
+    form = std::make_unique<TfrmMain>();
+    form->resize(1000, 700);
+    ShowStartedMainWindow(*form);
+    Q_EMIT form->SideBar->itemClicked(form->SideBar->item(1));
+    auto *m = qobject_cast<TfrmUebersicht *>(form->CurrentModule());
+    ASSERT_TRUE(m);
+    QCoreApplication::processEvents();
+    TtiVTListView *list = m->vlvAusbildung;
+    QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {},
+        list->Tree()->visualRect(list->Model()->index(1, 0)).center());
+    const auto bold
+        = [&](int row) { return list->Model()->index(row, 0).data(Qt::FontRole).value<QFont>().bold(); };
+    EXPECT_TRUE(bold(1));
+    EXPECT_FALSE(bold(0));
+    QTest::keyClick(list->Tree(), Qt::Key_Up);
+    EXPECT_TRUE(bold(0));
+    EXPECT_FALSE(bold(1));
+
+    m->pnlCarrier->setSizes({ 260, 700 });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->cbAusbildungsart->width(), m->pnlSchuelerList->width());
+    m->cbAusbildungsart->SetDropDownRows(1);
+    OpenList(m->cbAusbildungsart->Combo());
+    EXPECT_EQ(m->cbAusbildungsart->DropDownRows(), 4); // two kinds, "alle" and "passive"
+    QTest::keyClick(m->cbAusbildungsart->Combo()->view(), Qt::Key_Escape);
+
+    for (QToolButton *button : m->PageButtons()) {
+        EXPECT_FALSE(button->icon().isNull()) << button->text().toStdString();
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    }
 }
 
 TEST_F(Uebersicht, BackAndForwardSkipADeletedTraining)

@@ -1,5 +1,6 @@
 #include "../Stammdaten/StammdatenTestSupport.h"
 
+#include "Core/u_FileUtils.h"
 #include "Gui/Customs/u_ZeitraumBar.h"
 #include "Gui/Uebersicht/frm_UebersichtPruefungstermin.h"
 #include "Gui/Verwaltung/Pruefungstermin/frm_CustomPruefungsPrintSelect.h"
@@ -8,7 +9,10 @@
 #include "LayoutCheck.h"
 #include "Models/u_FahrprueferBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Rtl/IniFile.h"
+
 #include "QuestionDefaults.h"
+#include <QHeaderView>
 
 using namespace Qt::StringLiterals;
 
@@ -119,6 +123,7 @@ TEST_F(PruefungsterminList, ListsTheOpenExamsOfThePeriodAndPrintsThem)
             EXPECT_EQ(list.windowTitle(), u"Übersicht Prüfungstermine"_s);
             EXPECT_EQ(list.pnlZeitraum->cbZeitraum->Text(), u"nächsten 4 Wochen"_s);
             EXPECT_TRUE(LayoutProblems(&list).isEmpty()) << LayoutProblems(&list).join(u"\n"_s).toStdString();
+            EXPECT_EQ(ToolBarGaps(&list), QStringList());
             SaveShot(&list, u"PruefungsterminList"_s);
             EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, BenPraxis }));
             const TPerObjAbs *first = list.vlvList->ObjectAt(0);
@@ -129,6 +134,18 @@ TEST_F(PruefungsterminList, ListsTheOpenExamsOfThePeriodAndPrintsThem)
                     u"Prüfer, Paul"_s }));
             Choose(list.pnlZeitraum->cbZeitraum, 3); // nächsten 8 Wochen
             EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, BenPraxis, AnnaSpaet }));
+            // by the learner ascending only, however often its header is clicked; by date both ways
+            QHeaderView *header = list.vlvList->Tree()->header();
+            const auto clickHeader = [&](int column) { ClickHeader(list.vlvList->Tree(), column); };
+            for (int click = 0; click < 2; ++click) {
+                clickHeader(1);
+                EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, AnnaSpaet, BenPraxis }));
+                EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+            }
+            clickHeader(0);
+            EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie, BenPraxis, AnnaSpaet }));
+            clickHeader(0);
+            EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaSpaet, BenPraxis, AnnaTheorie }));
             Choose(list.pnlZeitraum->cbZeitraum, 0); // nächste Woche
             EXPECT_EQ(oids(list.vlvList), (QStringList { AnnaTheorie }));
 
@@ -219,6 +236,10 @@ TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesA
         ASSERT_EQ(list.vlvList->RowCount(), 3);
         EXPECT_EQ(list.vlvList->Model()->CellText(list.vlvList->ObjectAt(0), 1), u"Neu, Dora"_s); // today
     });
+    // the exam dialog of the list keeps its place apart from the learner overview's
+    const TIniFile ini(GetWindowStateFileName());
+    EXPECT_TRUE(ini.SectionExists(u"Prueftermin"_s));
+    EXPECT_FALSE(ini.SectionExists(u"UbersichtPrueftermin"_s));
 }
 
 TEST_F(PruefungsterminList, TheCollectiveEntryListsWhoMayTakeTheExam)

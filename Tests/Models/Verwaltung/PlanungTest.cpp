@@ -2,6 +2,7 @@
 #include "VerwaltungTestSupport.h"
 
 #include "Core/u_Utilities.h"
+#include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_ViewPlanFahrlehrerEinteilungen.h"
 #include "Models/u_ViewPlanFahrlehrerFahrstunden.h"
@@ -321,6 +322,25 @@ TEST_F(PlanungDB, InstructorsWithEntriesOnADay)
     EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerA)->Anzahl(), 4);
     EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerB)->Anzahl(), 1); // theory only, yet listed
     EXPECT_EQ(liste.FindByFahrlehrerOID(LehrerB)->Caption(), u"---"_s);
+}
+
+// A row given the instructor itself names it by its OID and shows it, cached or not; nil
+// forgets the instructor and keeps the OID.
+TEST(Planung, AnEinteilungenRowTakesTheInstructorItself)
+{
+    TFahrlehrer fahrlehrer;
+    fahrlehrer.OID().GetNextValue();
+    fahrlehrer.SetNachname(u"Weiß"_s);
+    fahrlehrer.SetVorname(u"Jo"_s);
+    TViewPlanFahrlehrerEinteilungen row;
+    row.SetFahrlehrer(&fahrlehrer);
+    EXPECT_EQ(row.FahrlehrerOID(), fahrlehrer.OID().AsString());
+    EXPECT_EQ(row.Fahrlehrer(), &fahrlehrer);
+    EXPECT_EQ(row.Caption(), fahrlehrer.Caption());
+    row.SetFahrlehrer(nullptr);
+    EXPECT_EQ(row.FahrlehrerOID(), fahrlehrer.OID().AsString());
+    EXPECT_EQ(row.Fahrlehrer(), nullptr); // not in a cached list
+    EXPECT_EQ(row.Caption(), u"---"_s);
 }
 
 TEST(Planung, KladdeRowIsALessonWithItsBestandFlag)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -366,4 +367,22 @@ TEST(ReportEditors, CancelKeepsTheTextWithoutLineBreaksAtItsEnd)
         EXPECT_EQ(seenButtons, (QStringList { u"&Abbruch 100"_s, u"&Ok 100 default"_s }));
         EXPECT_EQ(seenText, u"Alter Text"_s);
     }
+}
+
+// The preview window, frame and title bar included, fits on the screen, so that its
+// "Schließen" stays reachable.
+TEST(ReportPreviewWindow, FitsOnTheScreen)
+{
+    TReportPreviewDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QRect area = dialog.screen()->availableGeometry();
+    EXPECT_LE(dialog.frameGeometry().height(), area.height());
+    EXPECT_LE(dialog.frameGeometry().width(), area.width());
+    QPushButton *close = nullptr;
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == u"Schließen"_s)
+            close = b;
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(dialog.rect().contains(QRect(close->mapTo(&dialog, QPoint(0, 0)), close->size())));
 }

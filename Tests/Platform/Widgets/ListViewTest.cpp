@@ -3,14 +3,19 @@
 #include "Core/u_Options.h"
 #include "Core/u_ViewManager.h"
 #include "GuiTestSupport.h"
+#include "LayoutCheck.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
+#include "UserActions.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -232,12 +237,82 @@ TEST(ViewManager, TheProgramConnectsViewsAndEditorsToTheSettings)
     farben.SetBandFarbe(false);
     EXPECT_FALSE(background(1).isValid());
 
+    // The sort column is tinted in the settings' colour of a column with its own order, and
+    // the tint follows a click on another column's header.
+    const TColor sortColor = farben.DifferentSortColumnColor();
+    farben.SetDifferentSortColumnColor(clYellow);
+    NameList twoColumns { u"Anton"_s, u"Bernd"_s };
+    twoColumns.view.AddColumn(u"Guthaben"_s, u"Guthaben"_s, 80);
+    twoColumns.view.Model()->SetSort(0, Qt::AscendingOrder);
+    const auto tint = [&](int column) {
+        return twoColumns.view.Model()->index(1, column).data(Qt::BackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(tint(0), ColorToQColor(clYellow));
+    EXPECT_FALSE(tint(1).isValid());
+    twoColumns.view.resize(300, 200);
+    twoColumns.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&twoColumns.view));
+    ClickHeader(twoColumns.view.Tree(), 1);
+    EXPECT_EQ(twoColumns.view.Model()->SortColumn(), 1);
+    EXPECT_FALSE(tint(0).isValid());
+    EXPECT_EQ(tint(1), ColorToQColor(clYellow));
+
+    farben.SetDifferentSortColumnColor(sortColor);
     farben.SetBandFarbe(true);
     farben.SetBandFarbe2(band2);
     GetOptions().ClearKey = clearKey;
     TcxCustomEdit::SetClearKey(clearKey);
     TViewManager::SetBandColorSource({});
+    TtiVTListView::SetSortColumnColorSource({});
     SetMainForm(nullptr);
+}
+
+// A cell's style gives bold text and its own colour through the model, per column.
+TEST(ObjectListView, CellStylesMakeTextBoldAndColoured)
+{
+    NameList list { u"Anton"_s, u"Bernd"_s };
+    list.view.Model()->CellStyle = [](int, const TPerObjAbs *obj) {
+        const bool anton = static_cast<const TTestKunde *>(obj)->Name() == u"Anton"_s;
+        return TCellStyle { anton, anton ? QColor(Qt::red) : QColor() };
+    };
+    const auto cell = [&](int row, int role) { return list.view.Model()->index(row, 0).data(role); };
+    EXPECT_TRUE(cell(0, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(cell(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(cell(1, Qt::FontRole).isValid());
+    EXPECT_FALSE(cell(1, Qt::ForegroundRole).isValid());
+}
+
+// Columns whose captions fit side by side give way until no horizontal scroll bar is left,
+// though the header's own size hint would leave room for a sort arrow in every column.
+TEST(ObjectListView, ColumnsThatFitShareTheWidthWithoutAScrollBar)
+{
+    NameList list { u"Anton"_s };
+    const QStringList captions { u"Nettobetrag"_s, u"Steuerbetrag"_s, u"Bruttobetrag"_s, u"Gegenkonto"_s,
+        u"Buchungstext"_s, u"Kasse/Bank"_s, u"Buchungsnummer"_s };
+    for (const QString &caption : captions) {
+        TListColumn column;
+        column.Caption = caption;
+        column.Width = 160;
+        column.Derive = [](const TPerObjAbs *) { return u"1,00 €"_s; };
+        list.view.AddColumn(column);
+    }
+    QHeaderView *header = list.view.Tree()->header();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int captionsWidth = 0;
+    for (int c = 0; c < list.view.ColumnCount(); ++c)
+        captionsWidth += header->fontMetrics().horizontalAdvance(
+                             list.view.Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+            + 2 * margin;
+    const int arrow = header->sizeHint().height() + margin; // what the size hint adds to every column
+    const int width = captionsWidth + 3 * arrow; // the sorted column's arrow and some room
+    ASSERT_GT(captionsWidth + list.view.ColumnCount() * arrow, width);
+    list.view.resize(width + 2 * list.view.Tree()->frameWidth() + 4, 200);
+    list.view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.view));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(list.view.Tree()->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(LayoutProblems(&list.view), QStringList());
 }
 
 TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)

@@ -2,12 +2,18 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -290,4 +296,35 @@ TEST(MessageWindow, DialogsRunCentredAndRestoreTheFileDialogStyle)
     EXPECT_FALSE(ExecuteDialogCentered(&files, &owner, true));
     EXPECT_TRUE(files.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_FALSE(ExecuteDialogCentered(nullptr, &owner, false));
+}
+
+// The file dialog's details read German on any machine: the change date as "dd.mm.yyyy
+// hh:mm" and the size with a decimal comma.
+TEST(FileDialog, DetailsReadGerman)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"Export.eda"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1536, 'x'));
+    file.close();
+    QFileDialog dialog;
+    UseGermanFileDialog(dialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setDirectory(folder.path());
+    dialog.show();
+    auto *view = dialog.findChild<QTreeView *>(u"treeView"_s);
+    ASSERT_NE(view, nullptr);
+    QModelIndex row;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QModelIndexList found = view->model()->match(
+            view->model()->index(0, 0, view->rootIndex()), Qt::DisplayRole, u"Export.eda"_s);
+        row = found.value(0);
+        return row.isValid();
+    }));
+    EXPECT_TRUE(QRegularExpression(u"^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"_s)
+                    .match(row.siblingAtColumn(3).data().toString())
+                    .hasMatch())
+        << row.siblingAtColumn(3).data().toString().toStdString();
+    EXPECT_EQ(row.siblingAtColumn(1).data().toString(), QLocale(QLocale::German).formattedDataSize(1536));
+    EXPECT_TRUE(row.siblingAtColumn(1).data().toString().contains(u','));
 }

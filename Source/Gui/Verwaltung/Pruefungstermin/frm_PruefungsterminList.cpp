@@ -15,8 +15,10 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_RDOPruefungstermin.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/Glyphs.h"
 
 #include <QMenu>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -88,12 +90,19 @@ int compareExams(const TPerObjAbs *a, const TPerObjAbs *b, int column, Qt::SortO
     static const TExamText texts[]
         = { nullptr, [](const TPruefungstermin &p) { return p.AusbildungCaption(); }, geburtsdatum, telefon,
               klasse, pruefart, pruefer };
+    const auto byValue = [](double u, double v) { return u < v ? -1 : u > v ? 1 : 0; };
+    const auto geburt = [](const TPruefungstermin &p) {
+        const TAusbildung *a = p.GetAusbildung();
+        return a ? a->FahrschuelerGeburtsdatum() : NoDate;
+    };
     int r = 0;
     if (column == 0)
-        r = x->Datum() < y->Datum() ? -1 : x->Datum() > y->Datum();
+        r = byValue(x->Datum(), y->Datum());
+    else if (column == 2)
+        r = byValue(geburt(*x), geburt(*y)); // by the date, not by its text
     else if (column > 0 && column < 7)
         r = QString::compare(texts[column](*x), texts[column](*y), Qt::CaseInsensitive);
-    if (order == Qt::DescendingOrder)
+    if (order == Qt::DescendingOrder && column != 1) // by the learner: ascending only
         r = -r;
     if (r == 0 && column != 1)
         r = QString::compare(x->AusbildungCaption(), y->AusbildungCaption(), Qt::CaseInsensitive);
@@ -138,8 +147,10 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     FList->SetOwnsObjects(false);
     vlvList->AddColumn(
         examColumn(u"Datum"_s, 80, [](const TPruefungstermin &p) { return DateToDisplayStr(p.Datum()); }));
-    vlvList->AddColumn(
-        examColumn(u"Fahrschüler"_s, 200, [](const TPruefungstermin &p) { return p.AusbildungCaption(); }));
+    TListColumn fahrschueler
+        = examColumn(u"Fahrschüler"_s, 200, [](const TPruefungstermin &p) { return p.AusbildungCaption(); });
+    fahrschueler.AscendingOnly = true;
+    vlvList->AddColumn(fahrschueler);
     vlvList->AddColumn(examColumn(u"Geb.datum"_s, 80, geburtsdatum));
     vlvList->AddColumn(examColumn(u"Telefon"_s, 110, telefon));
     vlvList->AddColumn(examColumn(u"Klasse"_s, 60, klasse));
@@ -150,6 +161,9 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     vlvList->OnItemInsert = [this](TtiVTListView *) { insertItem(); };
     vlvList->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { editItem(obj); };
     actPrintPreview->OnExecute = [this] { printList(); };
+    actSammeleintrag->setIcon(
+        ThemeIcon(u"edit-select-all"_s, style()->standardIcon(QStyle::SP_FileDialogListView)));
+    actTUEVListe->setIcon(ThemeIcon(u"document-print-preview"_s, ListWorkingImages().at(5)));
     tbToolbar->addSeparator();
     tbToolbar->addAction(actSammeleintrag);
     tbToolbar->widgetForAction(actSammeleintrag)->setObjectName(u"btnSammeleintrag"_s);
@@ -271,6 +285,7 @@ void TfrmPruefungsterminList::insertItem()
     exam->SetObjectState(posCreate);
     TPruefungstermin *saved = nullptr;
     auto *dialog = TfrmCustomDialog::Create<TfrmUebersichtPruefungstermin>(this);
+    dialog->StorePlacementIn(TfrmUebersichtPruefungstermin::ListPlacementSection());
     dialog->SetAusbildungWaehlbar(true);
     dialog->OnSave = [&] {
         TAusbildung *ausbildung = exam->GetAusbildung();
@@ -297,7 +312,7 @@ void TfrmPruefungsterminList::editItem(TPerObjAbs *obj)
         return;
     const TRechnung *rechnung = rechnungOf(*ausbildung, *exam);
     if (rechnung && rechnung->IsGebucht()) {
-        TfrmUebersichtPruefungstermin::Execute(this, exam, ausbildung, true);
+        TfrmUebersichtPruefungstermin::ExecuteInList(this, exam, ausbildung, true);
         return;
     }
     const bool gedruckt = rechnung && rechnung->IsGedruckt();
@@ -309,7 +324,7 @@ void TfrmPruefungsterminList::editItem(TPerObjAbs *obj)
     TPruefungstermin copy;
     copy.Assign(*exam);
     bool saved = false;
-    TfrmUebersichtPruefungstermin::Execute(this, &copy, ausbildung, ReadOnly(), [&] {
+    TfrmUebersichtPruefungstermin::ExecuteInList(this, &copy, ausbildung, ReadOnly(), [&] {
         if (copy.IsSameAs(exam))
             return;
         const bool billed = copy.Pruefart() != exam->Pruefart() || copy.Klasse() != exam->Klasse()
