@@ -1,9 +1,12 @@
 // Data exchange between two branches: 10,000 learners with 30,000 trainings and their
 // practical lessons, exported and imported through a file and through the export server
 // on 127.0.0.1 (the server program started here). Each import goes into a fresh empty
-// database of the other branch.
+// database of the other branch. The file's export and import run in turns with their
+// peers: the same rows read straight through the Firebird client, and inserted through it
+// with one prepared statement per table in one transaction.
 #include "ExportServerProcess.h"
 
+#include "Common/AgainstPeer.h"
 #include "Common/DatabaseMain.h"
 #include "Common/SchoolData.h"
 #include "Database/u_Schema.h"
@@ -22,8 +25,11 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <firebird/Interface.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +140,177 @@ bool importIntoB(const std::function<int(TExportManager &)> &import)
     return import(manager) == TExportManager::irDone && manager.StoredCount() == Objects;
 }
 
+// The tables of the exchanged classes.
+const char *const Tables[] = { "FAHRSCHUELER", "AUSBILDUNG", "PRAXISFAHRSTUNDE" };
+
+// One attachment of the raw client and one transaction on it.
+class RawAttachment
+{
+public:
+    explicit RawAttachment(const QString &path)
+    {
+        using namespace Firebird;
+        IMaster *master = fb_get_master_interface();
+        IProvider *provider = master->getDispatcher();
+        IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&FStatus, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&FStatus, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&FStatus, isc_dpb_lc_ctype, "UTF8");
+        const QByteArray name = path.toUtf8();
+        FAttachment = provider->attachDatabase(
+            &FStatus, name.constData(), dpb->getBufferLength(&FStatus), dpb->getBuffer(&FStatus));
+        dpb->dispose();
+        provider->release();
+        FTransaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
+    }
+    ~RawAttachment()
+    {
+        if (FTransaction)
+            FTransaction->rollback(&FStatus);
+        FAttachment->detach(&FStatus);
+        FStatus.dispose();
+    }
+    Firebird::IStatement *Prepare(const QByteArray &sql)
+    {
+        return FAttachment->prepare(
+            &FStatus, FTransaction, 0, sql.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    }
+    void Commit()
+    {
+        FTransaction->commit(&FStatus);
+        FTransaction = nullptr;
+    }
+    Firebird::ThrowStatusWrapper &Status() { return FStatus; }
+    Firebird::ITransaction *Transaction() const { return FTransaction; }
+
+private:
+    Firebird::ThrowStatusWrapper FStatus { Firebird::fb_get_master_interface()->getStatus() };
+    Firebird::IAttachment *FAttachment = nullptr;
+    Firebird::ITransaction *FTransaction = nullptr;
+};
+
+// The rows of one table as the server's messages, with their layout.
+struct RawTable
+{
+    QByteArray Name;
+    Firebird::IMessageMetadata *Meta = nullptr;
+    std::vector<QByteArray> Rows;
+};
+
+// Every row of the tables; each value converted as a reader of the rows does: texts to
+// QString, numbers and timestamps copied out. Keeps the messages when rows is given.
+int readRaw(const QString &path, std::vector<RawTable> *rows = nullptr)
+{
+    using namespace Firebird;
+    RawAttachment db(path);
+    ThrowStatusWrapper &st = db.Status();
+    int count = 0;
+    double sum = 0;
+    for (const char *table : Tables) {
+        IStatement *stmt = db.Prepare(QByteArray("select * from ") + table);
+        IMessageMetadata *meta = stmt->getOutputMetadata(&st);
+        const unsigned columns = meta->getCount(&st);
+        std::vector<unsigned> types(columns), offsets(columns), nulls(columns), lengths(columns);
+        for (unsigned i = 0; i < columns; ++i) {
+            types[i] = meta->getType(&st, i) & ~1u;
+            offsets[i] = meta->getOffset(&st, i);
+            nulls[i] = meta->getNullOffset(&st, i);
+            lengths[i] = meta->getLength(&st, i);
+        }
+        QByteArray buffer(static_cast<qsizetype>(meta->getMessageLength(&st)), '\0');
+        const char *b = buffer.constData();
+        if (rows)
+            rows->push_back({ table, meta, {} });
+        IResultSet *rs = stmt->openCursor(&st, db.Transaction(), nullptr, nullptr, meta, 0);
+        while (rs->fetchNext(&st, buffer.data()) == IStatus::RESULT_OK) {
+            ++count;
+            for (unsigned i = 0; i < columns; ++i) {
+                if (*reinterpret_cast<const short *>(b + nulls[i]) != 0)
+                    continue;
+                switch (types[i]) {
+                case SQL_VARYING: {
+                    unsigned short length;
+                    std::memcpy(&length, b + offsets[i], sizeof length);
+                    sum += QString::fromUtf8(b + offsets[i] + 2, length).size();
+                    break;
+                }
+                case SQL_TEXT:
+                    sum += QString::fromUtf8(b + offsets[i], lengths[i]).size();
+                    break;
+                case SQL_SHORT: {
+                    qint16 v;
+                    std::memcpy(&v, b + offsets[i], sizeof v);
+                    sum += v;
+                    break;
+                }
+                case SQL_LONG: {
+                    qint32 v;
+                    std::memcpy(&v, b + offsets[i], sizeof v);
+                    sum += v;
+                    break;
+                }
+                case SQL_INT64: {
+                    qint64 v;
+                    std::memcpy(&v, b + offsets[i], sizeof v);
+                    sum += static_cast<double>(v);
+                    break;
+                }
+                case SQL_DOUBLE: {
+                    double v;
+                    std::memcpy(&v, b + offsets[i], sizeof v);
+                    sum += v;
+                    break;
+                }
+                case SQL_TIMESTAMP: {
+                    ISC_TIMESTAMP ts;
+                    std::memcpy(&ts, b + offsets[i], sizeof ts);
+                    sum += double(ts.timestamp_date) - 15018 + double(ts.timestamp_time) / 864000000.0;
+                    break;
+                }
+                default:
+                    sum += 1;
+                    break;
+                }
+            }
+            if (rows)
+                rows->back().Rows.push_back(buffer);
+        }
+        rs->close(&st);
+        if (!rows)
+            meta->release();
+        stmt->free(&st);
+    }
+    db.Commit();
+    benchmark::DoNotOptimize(sum);
+    return count;
+}
+
+// Inserts the rows into the database at path: one prepared statement per table, one
+// transaction. Text fields (blobs) must be null: their ids belong to the source.
+int insertRaw(const QString &path, const std::vector<RawTable> &tables)
+{
+    using namespace Firebird;
+    RawAttachment db(path);
+    ThrowStatusWrapper &st = db.Status();
+    int count = 0;
+    for (const RawTable &table : tables) {
+        QByteArray columns, markers;
+        for (unsigned i = 0; i < table.Meta->getCount(&st); ++i) {
+            columns += (i ? ", \"" : "\"") + QByteArray(table.Meta->getField(&st, i)) + '"';
+            markers += i ? ", ?" : "?";
+        }
+        IStatement *stmt
+            = db.Prepare("insert into " + table.Name + " (" + columns + ") values (" + markers + ")");
+        for (const QByteArray &row : table.Rows) {
+            stmt->execute(
+                &st, db.Transaction(), table.Meta, const_cast<char *>(row.constData()), nullptr, nullptr);
+            ++count;
+        }
+        stmt->free(&st);
+    }
+    db.Commit();
+    return count;
+}
+
 std::unique_ptr<TDBERestAdminClient> client(const QString &home)
 {
     auto c = std::make_unique<TDBERestAdminClient>(u"127.0.0.1"_s, server->Port());
@@ -154,15 +331,18 @@ QString exchangeFile()
 void FileExport(benchmark::State &state)
 {
     useDatabase(sourceDatabase);
-    for (auto _ : state) {
-        QFile::remove(exchangeFile());
-        const auto start = std::chrono::steady_clock::now();
-        TExportManager manager;
-        prepareExport(manager);
-        if (!manager.ExportToFile(exchangeFile()))
-            state.SkipWithError("nothing exported");
-        state.SetIterationTime(secondsSince(start));
-    }
+    bool right = true;
+    Bench::AgainstPeer(
+        state,
+        [&] {
+            QFile::remove(exchangeFile());
+            TExportManager manager;
+            prepareExport(manager);
+            right = manager.ExportToFile(exchangeFile()) && right;
+        },
+        [&] { right = readRaw(sourceDatabase) == Objects && right; });
+    if (!right)
+        state.SkipWithError("nothing exported or rows missing");
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(exchangeFile()).size());
     state.counters["objects"] = Objects;
 }
@@ -173,14 +353,37 @@ void FileImport(benchmark::State &state)
         state.SkipWithError("no exchange file: run FileExport first");
         return;
     }
+    std::vector<RawTable> rows;
+    readRaw(sourceDatabase, &rows);
+    const QString peerPath = folder->filePath(u"Filiale-B-roh.fdb"_s);
     int run = 0;
-    for (auto _ : state) {
-        useFreshTarget(run++);
-        const auto start = std::chrono::steady_clock::now();
-        if (!importIntoB([](TExportManager &m) { return m.ImportFromFile(exchangeFile()); }))
-            state.SkipWithError("not every object was imported");
-        state.SetIterationTime(secondsSince(start));
-    }
+    bool right = true;
+    Bench::AgainstPeer(
+        state,
+        [&] {
+            right = importIntoB([](TExportManager &m) { return m.ImportFromFile(exchangeFile()); }) && right;
+        },
+        [&] {
+            try {
+                right = insertRaw(peerPath, rows) == Objects && right;
+            } catch (const Firebird::FbException &e) {
+                char text[1024];
+                Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(
+                    text, sizeof text, e.getStatus());
+                std::printf("%s\n", text);
+                right = false;
+            }
+        },
+        [&] {
+            useFreshTarget(run++);
+            QFile::remove(peerPath);
+            QFile::copy(emptyDatabase, peerPath);
+            QFile::setPermissions(peerPath, QFile::ReadOwner | QFile::WriteOwner);
+        });
+    for (const RawTable &table : rows)
+        table.Meta->release();
+    if (!right)
+        state.SkipWithError("not every object was imported");
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(exchangeFile()).size());
 }
 
@@ -237,8 +440,8 @@ void ServerImport(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(FileExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(FileImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(FileExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(FileImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 BENCHMARK(ServerExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ServerImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -61,7 +61,12 @@ void TCustomDBObject::WriteObject(TComponentWriter *writer) const
 
 void TCustomDBObject::WriteDefinedProperties(TComponentWriter &writer) const
 {
-    writer.WritePropName(QStringLiteral("ObjectOID"));
+    static const QByteArray name = [] {
+        QByteArray encoded;
+        TComponentWriter(encoded).WritePropName(QStringLiteral("ObjectOID"));
+        return encoded;
+    }();
+    writer.WriteRaw(name);
     writer.WriteString(OIDAsString());
 }
 

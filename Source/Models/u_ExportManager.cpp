@@ -18,8 +18,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QSet>
 #include <QtEndian>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +43,21 @@ QString FullReplicationVisitorName(const QMetaObject *objectClass)
     while (i < name.size() && name.at(i) == u'T')
         ++i;
     return QStringLiteral("%1_%2").arg(name.mid(i), QStringLiteral("ReadFullReplication"));
+}
+
+QString RestrictedToOIDs(const QString &tableSelect, int count)
+{
+    static const QRegularExpression plain(u"^\\s*select\\s+.*\\s+from\\s+[A-Z][A-Z0-9_$]*\\s*;?\\s*$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    if (count < 1 || !plain.match(tableSelect).hasMatch())
+        return {};
+    QString sql = tableSelect.trimmed();
+    if (sql.endsWith(u';'))
+        sql.chop(1);
+    sql += u" where OID in ("_s;
+    for (int i = 1; i <= count; ++i)
+        sql += (i > 1 ? u", :OID"_s : u":OID"_s) + QString::number(i);
+    return sql + u')';
 }
 
 namespace {
@@ -93,19 +119,35 @@ void showError(const QString &message)
 
 using TEntries = TExchangeEntries;
 
-QByteArray authenticationCode(const QByteArray &key, const TEntries &entries)
+// The authentication code over entries in archive order: per entry its name, a zero byte,
+// its length (8 bytes, little-endian) and its bytes.
+class TEntriesCode
 {
-    QByteArray input;
-    for (const auto &[name, data] : entries) {
-        input += name.toUtf8();
-        input += '\0';
-        char length[8];
-        qToLittleEndian<quint64>(static_cast<quint64>(data.size()), length);
-        input.append(length, 8);
-        input += data;
+public:
+    explicit TEntriesCode(const QByteArray &key)
+        : FMac(key)
+    {
     }
-    return HmacSha256(key, input);
-}
+    void Add(const QString &name, const QByteArray &data)
+    {
+        AddHead(name, data.size());
+        FMac.Add(data);
+    }
+    /// The name and length of an entry whose bytes follow by AddBytes.
+    void AddHead(const QString &name, qint64 length)
+    {
+        FMac.Add(name.toUtf8());
+        FMac.Add("", 1); // the terminating zero
+        char bytes[8];
+        qToLittleEndian<quint64>(static_cast<quint64>(length), bytes);
+        FMac.Add(bytes, 8);
+    }
+    void AddBytes(const char *data, qsizetype size) { FMac.Add(data, size); }
+    QByteArray Result() { return FMac.Result(); }
+
+private:
+    THmacSha256 FMac;
+};
 
 QByteArray recordOf(const TCustomDBObject &object)
 {
@@ -132,15 +174,24 @@ void blankTextsToEmpty(QObject &object)
 
 using TObjects = std::vector<std::unique_ptr<TCustomDBObject>>;
 
+// One record of an entry: the object read from it and its bytes (a view into the entry).
+struct TRecord
+{
+    std::unique_ptr<TCustomDBObject> Object;
+    QByteArrayView Bytes;
+};
+using TRecords = std::vector<TRecord>;
+
 // The records of an entry; each must name a registered class of the item type and carry a
 // valid OID before it gets near the database.
-TObjects readRecords(const QByteArray &data, const QMetaObject *itemClass)
+TRecords readRecords(const QByteArray &data, const QMetaObject *itemClass)
 {
-    TObjects objects;
+    TRecords records;
     TComponentReader reader(data);
     reader.ReadSignature();
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
+        const qsizetype start = reader.Position();
         reader.ReadListBegin();
         const QString className = reader.ReadString();
         const QMetaObject *cls = FindPerObjClass(className);
@@ -149,31 +200,56 @@ TObjects readRecords(const QByteArray &data, const QMetaObject *itemClass)
         std::unique_ptr<TPerObjAbs> created(CreatePerObj(className));
         if (!qobject_cast<TCustomDBObject *>(created.get()))
             throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
-        auto *object = static_cast<TCustomDBObject *>(created.release());
-        objects.emplace_back(object);
-        object->ReadObjectProperties(reader);
-        if (!IsHexOID(object->OIDAsString()))
+        TRecord &record = records.emplace_back();
+        record.Object.reset(static_cast<TCustomDBObject *>(created.release()));
+        record.Object->ReadObjectProperties(reader);
+        record.Bytes = QByteArrayView(data).sliced(start, reader.Position() - start);
+        if (!IsHexOID(record.Object->OIDAsString()))
             throw EReadError(u"Ungültige Objekt-ID \"%1\" in einem Datensatz von %2"_s.arg(
-                object->OIDAsString().left(16), className));
+                record.Object->OIDAsString().left(16), className));
     }
     reader.ReadListEnd();
-    return objects;
+    return records;
 }
 
-QByteArray fullReplication(const QMetaObject *cls)
+// Writes the records of the rows of a class through writer, which the visitors fill row by
+// row; with oids the rows of those (and perhaps more, where the class's select cannot be
+// restricted). afterRecord runs after each record.
+void replicate(const QMetaObject *cls, TComponentWriter &writer, const QStringList *oids,
+    const std::function<void()> &afterRecord = {})
 {
-    QByteArray data;
-    TComponentWriter writer(data);
     writer.WriteSignature();
     writer.WriteListBegin();
     const QString group = FullReplicationVisitorName(cls);
     if (!group.isEmpty()) {
         TFullReplicationHelper helper;
         helper.SetWriter(&writer);
+        helper.AfterRecord = afterRecord;
+        if (oids)
+            helper.SetOIDs(*oids);
         ExecuteVisitorGroup(group, &helper);
     }
     writer.WriteListEnd();
+}
+
+// The records of the local rows of those OIDs, as the export writes them.
+QByteArray localRecords(const QMetaObject *cls, const QStringList &oids)
+{
+    QByteArray data;
+    TComponentWriter writer(data);
+    replicate(cls, writer, &oids);
     return data;
+}
+
+// Equal by the published properties, blank texts counting as empty; records of the same
+// bytes need no more.
+bool sameRecord(const TRecord &a, const TRecord &b)
+{
+    if (a.Bytes == b.Bytes)
+        return true;
+    blankTextsToEmpty(*a.Object);
+    blankTextsToEmpty(*b.Object);
+    return recordOf(*a.Object) == recordOf(*b.Object);
 }
 
 /// A list that stores the marked objects of one type in one run of a group.
@@ -234,24 +310,305 @@ void storeObjects(int code, bool package, const std::vector<TCustomDBObject *> &
     own.Run(u"SaveBerichtBerichtSource"_s);
 }
 
-void addEntry(TNanoZip &zip, const QString &name, const QByteArray &data)
+// Passes what the archive writes on to its device and keeps a copy of the bytes appended
+// since StartCopy: the local header and compressed data of the entry being written. The
+// sizes patched into the header afterwards do not reach the copy.
+class TCopyingDevice : public QIODevice
 {
-    TNanoContent content;
-    content.SetName(name);
-    content.Stream()->write(data);
-    zip.AddContent(&content);
+public:
+    explicit TCopyingDevice(QIODevice &target)
+        : FTarget(target)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        QIODevice::seek(target.pos());
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return FTarget.size(); }
+    bool seek(qint64 pos) override { return FTarget.seek(pos) && QIODevice::seek(pos); }
+    void StartCopy()
+    {
+        FCopy.resize(0);
+        FCopyEnd = pos();
+    }
+    const QByteArray &Copy() const { return FCopy; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 at = pos();
+        const qint64 written = FTarget.write(data, size);
+        if (written > 0 && at == FCopyEnd) {
+            FCopy.append(data, written);
+            FCopyEnd += written;
+        }
+        return written;
+    }
+
+private:
+    QIODevice &FTarget;
+    QByteArray FCopy;
+    qint64 FCopyEnd = -1;
+};
+
+// The bytes of a deflated entry from the copy of its local header and data, in pieces.
+void inflateEntry(const QByteArray &copy, const std::function<void(const char *, qsizetype)> &piece)
+{
+    // The local header: 30 bytes, then the name and the extra field, whose lengths it gives.
+    constexpr qsizetype FixedHeader = 30;
+    if (copy.size() < FixedHeader)
+        throw EInvalidStream(u"Error in Inflate"_s);
+    const auto *bytes = reinterpret_cast<const uchar *>(copy.constData());
+    const qsizetype start
+        = FixedHeader + qFromLittleEndian<quint16>(bytes + 26) + qFromLittleEndian<quint16>(bytes + 28);
+    z_stream z {};
+    if (start > copy.size() || inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        throw EInvalidStream(u"Error in Inflate"_s);
+    const auto end = qScopeGuard([&z] { inflateEnd(&z); });
+    z.next_in = const_cast<Bytef *>(bytes + start);
+    z.avail_in = static_cast<uInt>(copy.size() - start);
+    char out[65536];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef *>(out);
+        z.avail_out = sizeof out;
+        result = inflate(&z, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            throw EInvalidStream(u"Error in Inflate"_s);
+        piece(out, static_cast<qsizetype>(sizeof out - z.avail_out));
+    }
 }
 
-QByteArray writeArchive(const TEntries &entries)
+/// Runs jobs in order on a thread of its own. The first job that fails ends the work: later
+/// jobs are dropped and its exception is raised on the caller's next Post or Wait.
+class TSerialWorker
+{
+public:
+    TSerialWorker()
+        : FThread([this] { run(); })
+    {
+    }
+    /// Drops what has not started and waits for the running job.
+    ~TSerialWorker()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+    TSerialWorker(const TSerialWorker &) = delete;
+    TSerialWorker &operator=(const TSerialWorker &) = delete;
+
+    /// Queues a job; waits while a few are queued already, so that their data stays bounded.
+    void Post(std::function<void()> job)
+    {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return FJobs.size() < MaxQueued || FFailure; });
+        if (FFailure)
+            std::rethrow_exception(FFailure);
+        FJobs.push_back(std::move(job));
+        FChanged.notify_all();
+    }
+    /// Waits until every job has run.
+    void Wait()
+    {
+        std::unique_lock lock(FMutex);
+        FChanged.wait(lock, [this] { return (FJobs.empty() && !FBusy) || FFailure; });
+        if (FFailure)
+            std::rethrow_exception(FFailure);
+    }
+
+private:
+    static constexpr std::size_t MaxQueued = 4;
+
+    void run()
+    {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FChanged.wait(lock, [this] { return FStop || !FJobs.empty(); });
+            if (FStop)
+                return;
+            std::function<void()> job = std::move(FJobs.front());
+            FJobs.pop_front();
+            FBusy = true;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                job();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            job = nullptr; // its data goes before the caller learns that it ran
+            lock.lock();
+            FBusy = false;
+            if (failure) {
+                FFailure = failure;
+                FJobs.clear();
+            }
+            FChanged.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<std::function<void()>> FJobs;
+    bool FBusy = false;
+    bool FStop = false;
+    std::exception_ptr FFailure;
+    std::thread FThread; // last: starts when the rest is ready
+};
+
+/// Writes entries into an archive on a device as they come, one at a time, each whole or in
+/// parts; with a key the entry "Signatur" follows them. Compressing, writing and signing run
+/// on a worker in the order of the calls, beside the caller's reading of the next rows; a
+/// failure there is raised by a later call. The authentication code of an entry needs its
+/// length before its bytes: an entry written in parts is read back from its compressed copy,
+/// so that its bytes are never held together.
+class TArchiveWriter
+{
+public:
+    TArchiveWriter(QIODevice &device, const QByteArray &key)
+        : FDevice(device)
+    {
+        // Level 1: most of what level 9 saves on these records, at several times the speed.
+        FZip.SetCompressionLevel(TNanoCompressionLevel::clFastest);
+        FZip.SetContainer(&FDevice);
+        if (!key.isEmpty())
+            FCode.emplace(key);
+    }
+    void Add(const QString &name, const QByteArray &data)
+    {
+        FWorker->Post([this, name, data] { add(name, data); });
+    }
+    /// Starts an entry that comes in parts.
+    void Begin(const QString &name)
+    {
+        FWorker->Post([this, name] { begin(name); });
+    }
+    /// The next part of the entry; part is left empty, with memory of an earlier part.
+    void Part(QByteArray &part)
+    {
+        if (part.isEmpty())
+            return;
+        QByteArray bytes;
+        bytes.swap(part);
+        {
+            const std::lock_guard lock(FSpareMutex);
+            if (!FSpares.empty()) {
+                part.swap(FSpares.back());
+                FSpares.pop_back();
+            }
+        }
+        FWorker->Post([this, bytes]() mutable {
+            addPart(*FContent, bytes, FLength == 0, false);
+            const std::lock_guard lock(FSpareMutex);
+            FSpares.push_back(std::move(bytes));
+        });
+    }
+    void End()
+    {
+        FWorker->Post([this] { end(); });
+    }
+    /// Writes the signature and the archive's directory once everything before is written.
+    void Finish()
+    {
+        FWorker->Post([this] {
+            if (FCode)
+                add(QString::fromLatin1(EntrySignature), FCode->Result());
+            FZip.SetContainer(nullptr);
+        });
+        FWorker->Wait();
+    }
+
+private:
+    void add(const QString &name, const QByteArray &data)
+    {
+        if (FCode)
+            FCode->Add(name, data);
+        TNanoContent content;
+        content.SetName(name);
+        QByteArray shared = data;
+        addPart(content, shared, true, true);
+    }
+    void begin(const QString &name)
+    {
+        FContent = std::make_unique<TNanoContent>();
+        FContent->SetName(name);
+        FName = name;
+        FLength = 0;
+        FDevice.StartCopy();
+    }
+    void end()
+    {
+        QByteArray none;
+        addPart(*FContent, none, FLength == 0, true);
+        FContent.reset();
+        if (!FCode)
+            return;
+        FCode->AddHead(FName, FLength);
+        qint64 inflated = 0;
+        inflateEntry(FDevice.Copy(), [&](const char *data, qsizetype size) {
+            FCode->AddBytes(data, size);
+            inflated += size;
+        });
+        if (inflated != FLength)
+            throw EInvalidStream(u"Error in Inflate"_s);
+    }
+    // The content's stream holds the bytes instead of a copy of them while the writer takes
+    // them; afterwards bytes is empty, its memory kept.
+    void addPart(TNanoContent &content, QByteArray &bytes, bool start, bool finish)
+    {
+        FLength += bytes.size();
+        QByteArray &stream = content.Stream()->buffer();
+        stream.swap(bytes);
+        const auto back = qScopeGuard([&] {
+            stream.swap(bytes);
+            bytes.resize(0);
+        });
+        FZip.AddContentPart(&content, start, finish);
+    }
+
+    TCopyingDevice FDevice;
+    TNanoZip FZip;
+    std::optional<TEntriesCode> FCode;
+    // The worker's alone: the entry being written.
+    std::unique_ptr<TNanoContent> FContent;
+    QString FName;
+    qint64 FLength = 0;
+    // Parts written, for the next ones.
+    std::mutex FSpareMutex;
+    std::vector<QByteArray> FSpares;
+    // Last: it stops before the rest goes.
+    std::unique_ptr<TSerialWorker> FWorker = std::make_unique<TSerialWorker>();
+};
+
+// The entry of the rows of a class, written into the archive in parts as the rows are read.
+void exportEntry(TArchiveWriter &archive, const QString &name, const QMetaObject *cls)
+{
+    constexpr qsizetype PartSize = qsizetype(256) * 1024;
+    QByteArray part;
+    part.reserve(PartSize + 4096);
+    TComponentWriter writer(part);
+    archive.Begin(name);
+    replicate(cls, writer, nullptr, [&] {
+        if (part.size() >= PartSize)
+            archive.Part(part);
+    });
+    archive.Part(part);
+    archive.End();
+}
+
+QByteArray writeArchive(const TEntries &entries, const QByteArray &key = {})
 {
     QByteArray archive;
     QBuffer buffer(&archive);
     buffer.open(QIODevice::ReadWrite);
-    TNanoZip zip;
-    zip.SetContainer(&buffer);
+    TArchiveWriter writer(buffer, key);
     for (const auto &[name, data] : entries)
-        addEntry(zip, name, data);
-    zip.SetContainer(nullptr);
+        writer.Add(name, data);
+    writer.Finish();
     return archive;
 }
 
@@ -289,7 +646,7 @@ public:
     using EContainerError::EContainerError;
 };
 
-TObjects readFileRecords(const QByteArray &data, const QMetaObject *itemClass)
+TRecords readFileRecords(const QByteArray &data, const QMetaObject *itemClass)
 {
     try {
         return readRecords(data, itemClass);
@@ -300,22 +657,18 @@ TObjects readFileRecords(const QByteArray &data, const QMetaObject *itemClass)
 
 bool isAuthentic(TArchive &archive, int signatureIndex, const QByteArray &key)
 {
-    TEntries entries;
+    TEntriesCode code(key);
     for (int i = 0; i < archive.Count(); ++i)
         if (i != signatureIndex)
-            entries.emplace_back(archive.Name(i), archive.Entry(i));
-    return ConstantTimeEquals(archive.Entry(signatureIndex), authenticationCode(key, entries));
+            code.Add(archive.Name(i), archive.Entry(i));
+    return ConstantTimeEquals(archive.Entry(signatureIndex), code.Result());
 }
 
 } // namespace
 
 QByteArray BuildExchangeArchive(const TExchangeEntries &entries, const QByteArray &key)
 {
-    if (key.isEmpty())
-        return writeArchive(entries);
-    TEntries withCode = entries;
-    withCode.emplace_back(QString::fromLatin1(EntrySignature), authenticationCode(key, entries));
-    return writeArchive(withCode);
+    return writeArchive(entries, key);
 }
 
 // --- views ---------------------------------------------------------------------------------
@@ -537,47 +890,68 @@ QByteArray TExportManager::EffectiveKey() const
     return key;
 }
 
-QByteArray TExportManager::ExportToBytes()
+bool TExportManager::PrepareHeader(TExportFileHeader &header)
 {
-    TExportFileHeader header;
     bool allow = true;
     if (OnBeforeExport)
         OnBeforeExport(header, allow);
-    if (!allow)
-        return writeArchive({});
     header.FormatVersion = 1;
     header.Created = Today();
-    TEntries entries;
-    entries.emplace_back(QString::fromLatin1(EntryHeader), header.Save());
+    return allow;
+}
+
+void TExportManager::ExportToDevice(QIODevice &device, const TExportFileHeader &header)
+{
+    QByteArray key = EffectiveKey();
+    TArchiveWriter archive(device, key);
+    SecureClear(key);
+    archive.Add(QString::fromLatin1(EntryHeader), header.Save());
     int number = 0;
     for (const TExportItem &item : FItems) {
         if (!item.IsSelected())
             continue;
         if (OnProgress)
             OnProgress(++number);
-        const QMetaObject *cls = FindPerObjClass(item.ClassName());
-        if (!cls)
-            continue;
-        entries.emplace_back(entryName(item.TypeCode()), fullReplication(cls));
+        if (const QMetaObject *cls = FindPerObjClass(item.ClassName()))
+            exportEntry(archive, entryName(item.TypeCode()), cls);
     }
-    QByteArray key = EffectiveKey();
-    QByteArray archive = BuildExchangeArchive(entries, key);
-    SecureClear(key);
-    return archive;
+    archive.Finish();
+}
+
+QByteArray TExportManager::ExportToBytes()
+{
+    TExportFileHeader header;
+    if (!PrepareHeader(header))
+        return writeArchive({});
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadWrite);
+    ExportToDevice(buffer, header);
+    return data;
 }
 
 bool TExportManager::ExportToFile(const QString &fileName)
 {
-    const QByteArray data = ExportToString();
-    if (data.isEmpty())
+    TExportFileHeader header;
+    if (!PrepareHeader(header))
         return false;
+    // Written beside the file and put in its place once complete: a failed export leaves
+    // the file of that name as it was.
     QSaveFile file(fileName);
     // The owner's alone before the data goes in; QSaveFile would keep a replaced file's mode.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(data) != data.size() || !file.commit())
-        throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2"_s.arg(
-            QDir::toNativeSeparators(fileName), file.errorString()));
-    return true;
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
+        try {
+            ExportToDevice(file, header);
+        } catch (const EInvalidStream &) {
+            if (file.error() == QFileDevice::NoError)
+                throw;
+            // a write the file refused: its error says why
+        }
+        if (file.error() == QFileDevice::NoError && file.commit())
+            return true;
+    }
+    throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2"_s.arg(
+        QDir::toNativeSeparators(fileName), file.errorString()));
 }
 
 QByteArray TExportManager::ExportToString()
@@ -702,67 +1076,68 @@ int TExportManager::importArchive(QIODevice &device)
         const QMetaObject *cls = FindPerObjClass(item.ClassName());
         if (!cls)
             continue;
-        TObjects imported = readFileRecords(entry, cls);
-        const TObjects local = readRecords(fullReplication(cls), cls);
-
-        QHash<QString, const TCustomDBObject *> localByOID;
-        QStringList order; // local objects first, then new ones in file order
-        for (const auto &o : local)
-            if (!localByOID.contains(o->OIDAsString())) {
-                localByOID.insert(o->OIDAsString(), o.get());
-                order << o->OIDAsString();
+        TRecords imported = readFileRecords(entry, cls);
+        // The first record of each OID, in file order, and the local rows of those OIDs.
+        std::vector<TRecord *> firsts;
+        QStringList oids;
+        {
+            QSet<QString> seen;
+            for (TRecord &r : imported) {
+                const QString oid = r.Object->OIDAsString();
+                if (!seen.contains(oid)) {
+                    seen.insert(oid);
+                    firsts.push_back(&r);
+                    oids << oid;
+                }
             }
-        QHash<QString, TCustomDBObject *> importedByOID;
-        QHash<QString, QString> exportOption;
-        const bool hasOption = cls->indexOfProperty("ExportOption") >= 0;
-        for (const auto &o : imported) {
-            const QString oid = o->OIDAsString();
-            if (importedByOID.contains(oid))
-                continue;
-            importedByOID.insert(oid, o.get());
-            if (!localByOID.contains(oid))
-                order << oid;
-            else if (hasOption)
-                exportOption.insert(oid, o->property("ExportOption").toString());
         }
+        const QByteArray localEntry = oids.isEmpty() ? QByteArray() : localRecords(cls, oids);
+        TRecords local = oids.isEmpty() ? TRecords() : readRecords(localEntry, cls);
+        QHash<QString, TRecord *> localByOID;
+        for (TRecord &r : local)
+            if (!localByOID.contains(r.Object->OIDAsString()))
+                localByOID.insert(r.Object->OIDAsString(), &r);
+        const bool hasOption = cls->indexOfProperty("ExportOption") >= 0;
 
         std::vector<TCustomDBObject *> toStore;
-        for (const QString &oid : std::as_const(order)) {
-            TCustomDBObject *imp = importedByOID.value(oid);
-            if (!imp)
-                continue;
-            // A package renews the standard definitions, never a school's own.
-            if (package && item.TypeCode() == CodeBericht
-                && !static_cast<TBericht *>(imp)->IsStandardBericht())
-                continue;
-            auto *loc = const_cast<TCustomDBObject *>(localByOID.value(oid));
-            if (loc) {
-                blankTextsToEmpty(*imp);
-                blankTextsToEmpty(*loc);
-                if (recordOf(*imp) == recordOf(*loc))
+        // The objects with a local twin first, then the new ones; each in file order.
+        for (const bool twins : { true, false }) {
+            for (TRecord *r : firsts) {
+                TCustomDBObject *imp = r->Object.get();
+                TRecord *loc = localByOID.value(imp->OIDAsString());
+                if ((loc != nullptr) != twins)
                     continue;
-                bool take = exportOption.value(oid).compare(u"S"_s, Qt::CaseInsensitive) == 0;
-                // A package renews only older standard definitions, without asking.
-                if (package && item.TypeCode() == CodeBericht)
-                    take = static_cast<TBericht *>(imp)->BerichtVersion()
-                        > static_cast<const TBericht *>(loc)->BerichtVersion();
-                else if (!take && OnConflict)
-                    OnConflict(imp, loc, take);
-                if (!take)
+                // A package renews the standard definitions, never a school's own.
+                if (package && item.TypeCode() == CodeBericht
+                    && !static_cast<TBericht *>(imp)->IsStandardBericht())
                     continue;
-                imp->SetObjectState(posUpdate);
-            } else {
-                imp->SetObjectState(posCreate);
+                if (loc) {
+                    if (sameRecord(*r, *loc))
+                        continue;
+                    bool take = hasOption
+                        && imp->property("ExportOption").toString().compare(u"S"_s, Qt::CaseInsensitive) == 0;
+                    // A package renews only older standard definitions, without asking.
+                    if (package && item.TypeCode() == CodeBericht)
+                        take = static_cast<TBericht *>(imp)->BerichtVersion()
+                            > static_cast<const TBericht *>(loc->Object.get())->BerichtVersion();
+                    else if (!take && OnConflict)
+                        OnConflict(imp, loc->Object.get(), take);
+                    if (!take)
+                        continue;
+                    imp->SetObjectState(posUpdate);
+                } else {
+                    imp->SetObjectState(posCreate);
+                }
+                imp->SetRecordVersion(0);
+                toStore.push_back(imp);
+                if (++marked % 20 == 0)
+                    QCoreApplication::processEvents();
             }
-            imp->SetRecordVersion(0);
-            toStore.push_back(imp);
-            if (++marked % 20 == 0)
-                QCoreApplication::processEvents();
         }
         storeObjects(item.TypeCode(), package, toStore);
         FStoredCount += static_cast<int>(toStore.size());
-        for (auto &o : imported)
-            keep.push_back(std::move(o));
+        for (TRecord &r : imported)
+            keep.push_back(std::move(r.Object));
     }
     batch.Commit();
     return irDone;

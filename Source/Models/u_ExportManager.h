@@ -25,6 +25,12 @@ class QIODevice;
 /// empty for no class.
 QString FullReplicationVisitorName(const QMetaObject *objectClass);
 
+/// The select of a whole table restricted to count OIDs ("where OID in" with the parameters
+/// OID1, OID2, ...); empty when the select is not a plain one of a table.
+QString RestrictedToOIDs(const QString &tableSelect, int count);
+/// How many OIDs one restricted select takes, well within the limit of an IN list.
+inline constexpr int OIDsPerSelect = 500;
+
 /// Visited by the full-replication groups; they accept it only while a writer is assigned
 /// and write one exchange record per table row through it.
 class TFullReplicationHelper : public TPerObjAbs
@@ -37,9 +43,22 @@ public:
     }
     TComponentWriter *Writer() const { return FWriter; }
     void SetWriter(TComponentWriter *writer) { FWriter = writer; }
+    /// With OIDs set, only the rows of those OIDs are needed (the import's local twins); the
+    /// visitors may still write others.
+    const QStringList &OIDs() const { return FOIDs; }
+    bool HasOIDs() const { return FHasOIDs; }
+    void SetOIDs(const QStringList &oids)
+    {
+        FOIDs = oids;
+        FHasOIDs = true;
+    }
+    /// Runs after each record written (the export passes full parts on to its archive).
+    std::function<void()> AfterRecord;
 
 private:
     TComponentWriter *FWriter = nullptr;
+    QStringList FOIDs;
+    bool FHasOIDs = false;
 };
 
 /// The recipient that every installation accepts (standard-report packages carry it).
@@ -203,6 +222,10 @@ public:
     int StoredCount() const { return FStoredCount; }
 
 private:
+    /// Fires OnBeforeExport; false when it refused. Sets the format version and today.
+    bool PrepareHeader(TExportFileHeader &header);
+    /// The archive of the header and the selected types, written class by class.
+    void ExportToDevice(QIODevice &device, const TExportFileHeader &header);
     /// The import of the archive; codec, container and record faults of the file become
     /// the German message, their detail goes to the log.
     int ImportFromDevice(QIODevice &device);

@@ -7,6 +7,7 @@
 #include "Models/u_ExportManager.h"
 
 #include <QScopeGuard>
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 
@@ -105,7 +106,8 @@ public:
 
 /// Accepts the export's helper while its writer is assigned; every row becomes a
 /// temporary T that writes its exchange record. The helper keeps its state: the export runs it
-/// once per class.
+/// once per class. A helper with OIDs gets the rows of those, selected in portions through
+/// one prepared statement.
 template <class T> class TVisFullReplicationOf : public TVisOwnedQrySelect
 {
 public:
@@ -114,12 +116,45 @@ public:
         const auto *h = qobject_cast<const TFullReplicationHelper *>(Visited());
         return h && h->Writer();
     }
+    void Execute(TPerObjAbs *visited) override
+    {
+        const auto *h = qobject_cast<const TFullReplicationHelper *>(visited);
+        if (!h || !h->HasOIDs())
+            return TVisOwnedQrySelect::Execute(visited);
+        RememberVisited(visited);
+        try {
+            if (!AcceptVisitor())
+                return;
+            Init();
+            const QString sql = RestrictedToOIDs(Query().SQLText(), OIDsPerSelect);
+            if (sql.isEmpty())
+                return TVisOwnedQrySelect::Execute(visited);
+            const QStringList &oids = h->OIDs();
+            const auto close = qScopeGuard([this] { Query().Close(); });
+            for (qsizetype from = 0; from < oids.size(); from += OIDsPerSelect) {
+                Query().SetSQLText(sql); // the same text: prepared once
+                // A short last portion repeats its last OID: the statement stays the same.
+                for (qsizetype i = 0; i < OIDsPerSelect; ++i)
+                    Query().ParamAsString(
+                        QStringLiteral("OID%1").arg(i + 1), oids.at(std::min(from + i, oids.size() - 1)));
+                Query().Open();
+                for (; !Query().Eof(); Query().Next())
+                    MapRowToObject();
+                Query().Close();
+            }
+        } catch (...) {
+            RaiseWithDetails(QStringLiteral("Execute"));
+        }
+    }
     void Final() override { }
     void MapRowToObject() override
     {
         const std::unique_ptr<T> obj = NewRow();
         MapRow(Query(), *obj);
-        obj->WriteObject(Visited<TFullReplicationHelper>().Writer());
+        const auto &helper = Visited<TFullReplicationHelper>();
+        obj->WriteObject(helper.Writer());
+        if (helper.AfterRecord)
+            helper.AfterRecord();
     }
 
 protected:

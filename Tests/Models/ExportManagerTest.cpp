@@ -1,5 +1,6 @@
 #include "ExchangeTestSupport.h"
 
+#include "Containers/NanoZipUnzip.h"
 #include "GuiTestSupport.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_MainBOM.h"
@@ -268,9 +269,10 @@ TEST_F(ExportManagerDB, EveryStoredPropertyArrivesWithTheSendersValue)
             const QMetaObject *mo = object->metaObject();
             for (int i = QObject::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
                 const QMetaProperty p = mo->property(i);
-                if (p.isWritable() && p.isStored())
+                if (p.isWritable() && p.isStored()) {
                     EXPECT_TRUE(p.write(object, passValue(p, p.read(object), zero, oidOf(120, zero))))
                         << p.name();
+                }
             }
             object->SetOIDAsString(oidOf(item.TypeCode(), zero));
             object->SetObjectState(posCreate);
@@ -638,6 +640,44 @@ TEST_F(ExportManagerDB, FilesOnDiskOpenWithUnzipAndNothingIsWrittenWithoutAnExpo
     EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
     EXPECT_EQ(importer.ImportFromFile(TempDir().filePath(u"fehlt.eda"_s)), -1);
     EXPECT_EQ(importer.ImportFromFile({}), -1);
+}
+
+// An entry larger than the parts the export writes it in: the archive holds it whole, signed
+// over its bytes, and it arrives.
+TEST_F(ExportManagerDB, AnEntryOfManyPartsIsWrittenWholeAndSigned)
+{
+    Exec(u"insert into FAHRSCHUELER (OID, AKTIV, VORNAME, NACHNAME, STRASSE, ORT) "
+         "with recursive n (i) as (select 0 from rdb$database union all select i + 1 from n where i < 999) "
+         "select 'B' || lpad(k.j * 1000 + n.i, 15, '0'), 'T', 'Jürgen', 'Müller-Lüdenscheidt ' || n.i, "
+         "'Würzburger Straße ' || k.j, 'Würzburg' from n, (select 0 j from rdb$database union all select 1 "
+         "from rdb$database union all select 2 from rdb$database union all select 3 from rdb$database) k"_s);
+    TExportManager manager;
+    const QByteArray file = ExportFrom(manager, { 111 });
+    const QByteArray df111 = FullEntry(111);
+    ASSERT_GT(df111.size(), 512 * 1024); // parts are a quarter of a megabyte
+
+    QByteArray archive = file;
+    QBuffer container(&archive);
+    container.open(QIODevice::ReadOnly);
+    TNanoUnZip unzip;
+    unzip.SetContainer(&container);
+    TExchangeEntries entries;
+    for (int i = 0; i < unzip.ContentCount(); ++i) {
+        TNanoContent content;
+        unzip.GetContent(i, &content);
+        entries.emplace_back(content.Name(), content.Stream()->data());
+    }
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].first, u"DF111"_s);
+    EXPECT_TRUE(entries[1].second == df111);
+    EXPECT_EQ(entries[2].first, u"Signatur"_s);
+    EXPECT_EQ(entries[2].second, AuthenticationCode({ entries[0], entries[1] }));
+
+    SwitchToBranchB();
+    TExportManager importer;
+    importer.FindItem(111)->IncSelectCount();
+    EXPECT_EQ(Import(importer, file), 0);
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 4000);
 }
 
 TEST(ExchangeFileNames, ExportNamesCountUpAndTheNewestImportWins)

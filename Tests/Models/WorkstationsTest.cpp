@@ -211,14 +211,19 @@ TEST_P(Workstations, ATrainingIsDeletedWithEveryDetailOrNotAtAll)
         EXPECT_EQ(Value(u"select count(*) from %1"_s.arg(QLatin1String(table))), u"0"_s) << table;
 }
 
-TEST_P(Workstations, AddingALessonToItsOwnTrainingKeepsTheTrainingSavable)
+// The first lesson locks the training's row, the others find it locked by their transaction.
+TEST_P(Workstations, AddingLessonsToTheirOwnTrainingKeepsTheTrainingSavable)
 {
     TAusbildung training;
+    training.SetBemerkung(u"Klasse B"_s);
     training.Save();
-    auto *lesson = new TPraxisfahrstunde;
-    lesson->SetAusbildungOID(training.OIDAsString());
-    training.Praxisfahrstunden().Add(lesson);
+    for (int i = 0; i < 3; ++i) {
+        auto *lesson = new TPraxisfahrstunde;
+        lesson->SetAusbildungOID(training.OIDAsString());
+        training.Praxisfahrstunden().Add(lesson);
+    }
     training.Praxisfahrstunden().Save();
+    EXPECT_EQ(Value(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"3"_s);
     training.SetBemerkung(u"nach der Fahrstunde"_s);
     training.Save();
     EXPECT_EQ(Value(u"select BEMERKUNG from AUSBILDUNG where OID = :OID"_s, training.OIDAsString()),

@@ -382,6 +382,25 @@ struct TFbQuery::Param
     double d = 0;
 };
 
+struct TFbQuery::InputSlot
+{
+    // as the server describes the marker
+    unsigned serverType = 0;
+    unsigned serverLength = 0;
+    // as the message carries it; a type of 0 keeps the server's description
+    unsigned type = 0;
+    unsigned length = 0;
+    int scale = 0;
+    unsigned charSet = 0;
+    // where the message has it
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    bool operator==(const InputSlot &o) const
+    {
+        return type == o.type && length == o.length && scale == o.scale && charSet == o.charSet;
+    }
+};
+
 struct TFbQuery::Column
 {
     QString name;
@@ -435,6 +454,12 @@ void TFbQuery::SetSQLText(const QString &sql)
     Close();
     FSQL = sql;
     FParams.clear(); // values belong to the statement they were given for
+    if (FInMeta) {
+        FInMeta->release();
+        FInMeta = nullptr;
+    }
+    FInSlots.clear();
+    FInBuffer.clear();
     if (FOutMeta) {
         FOutMeta->release();
         FOutMeta = nullptr;
@@ -639,13 +664,10 @@ void TFbQuery::Prepare()
 
 void TFbQuery::BuildInput()
 {
-    if (FInMeta) {
-        FInMeta->release();
-        FInMeta = nullptr;
-    }
-    FInBuffer.clear();
-    if (FPositions.empty())
+    if (FPositions.empty()) {
+        FInBuffer.clear();
         return;
+    }
     for (const QString &name : FPositions)
         if (!FParams.contains(name))
             throw EDatabaseError(
@@ -653,36 +675,49 @@ void TFbQuery::BuildInput()
                 QStringLiteral("SetupParams"));
     guarded(QStringLiteral("SetupParams"), [&] {
         Status status;
-        IMessageMetadata *server = FStatement->getInputMetadata(&status);
-        IMetadataBuilder *builder = server->getBuilder(&status);
-        const unsigned count = server->getCount(&status);
+        if (FInSlots.empty()) {
+            IMessageMetadata *server = FStatement->getInputMetadata(&status);
+            const auto release = qScopeGuard([server] { server->release(); });
+            FInSlots.resize(server->getCount(&status));
+            for (unsigned i = 0; i < FInSlots.size(); ++i) {
+                FInSlots[i].serverType = server->getType(&status, i);
+                FInSlots[i].serverLength = server->getLength(&status, i);
+            }
+        }
+        const std::size_t count = FInSlots.size();
         std::vector<QByteArray> texts(count);
         std::vector<const Param *> values(count, nullptr);
-        for (unsigned i = 0; i < count && i < FPositions.size(); ++i) {
+        // The message's layout for these values: a text takes the length the server gives its
+        // marker when it fits, so that a statement run again and again keeps one layout.
+        std::vector<InputSlot> layout = FInSlots;
+        for (std::size_t i = 0; i < count && i < FPositions.size(); ++i) {
             const auto it = FParams.constFind(FPositions[i]);
             const Param *p = it == FParams.constEnd() ? nullptr : it->get();
             values[i] = p;
-            const bool isBlob = server->getType(&status, i) == SQL_BLOB;
-            if (!p || p->kind == Param::Null || isBlob)
+            InputSlot &slot = layout[i];
+            slot.type = 0;
+            if (!p || p->kind == Param::Null || slot.serverType == SQL_BLOB)
                 continue; // NULL and blobs keep the server's description
-            // The builder keeps the server's length unless told: set type, length and scale together.
             auto describe = [&](unsigned type, unsigned length, int scale = 0, unsigned charSet = 0) {
-                builder->setType(&status, i, type);
-                builder->setLength(&status, i, length);
-                builder->setScale(&status, i, scale);
-                builder->setSubType(&status, i, 0);
-                builder->setCharSet(&status, i, charSet);
+                slot.type = type;
+                slot.length = length;
+                slot.scale = scale;
+                slot.charSet = charSet;
+            };
+            auto text = [&](const QByteArray &bytes) {
+                const bool textMarker = slot.serverType == SQL_TEXT || slot.serverType == SQL_VARYING;
+                return static_cast<unsigned>(textMarker && bytes.size() <= slot.serverLength
+                        ? std::max<qsizetype>(slot.serverLength, 1)
+                        : std::max<qsizetype>(bytes.size(), 1));
             };
             switch (p->kind) {
             case Param::String:
                 texts[i] = p->s.toUtf8();
-                describe(SQL_VARYING, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)), 0,
-                    CharsetUtf8);
+                describe(SQL_VARYING, text(texts[i]), 0, CharsetUtf8);
                 break;
             case Param::Bytes:
                 texts[i] = p->b;
-                describe(SQL_VARYING, static_cast<unsigned>(std::max<qsizetype>(texts[i].size(), 1)), 0,
-                    1); // OCTETS
+                describe(SQL_VARYING, text(texts[i]), 0, 1); // OCTETS
                 break;
             case Param::Int:
                 describe(SQL_INT64, sizeof(qint64));
@@ -703,22 +738,46 @@ void TFbQuery::BuildInput()
                 break;
             }
         }
-        FInMeta = builder->getMetadata(&status);
-        builder->release();
-        server->release();
-
-        FInBuffer.assign(FInMeta->getMessageLength(&status), 0);
+        if (!FInMeta || layout != FInSlots) {
+            if (FInMeta) {
+                FInMeta->release();
+                FInMeta = nullptr;
+            }
+            IMessageMetadata *server = FStatement->getInputMetadata(&status);
+            const auto release = qScopeGuard([server] { server->release(); });
+            IMetadataBuilder *builder = server->getBuilder(&status);
+            const auto releaseBuilder = qScopeGuard([builder] { builder->release(); });
+            for (unsigned i = 0; i < count; ++i) {
+                const InputSlot &slot = layout[i];
+                if (slot.type == 0)
+                    continue;
+                // The builder keeps the server's length unless told: set type, length and scale together.
+                builder->setType(&status, i, slot.type);
+                builder->setLength(&status, i, slot.length);
+                builder->setScale(&status, i, slot.scale);
+                builder->setSubType(&status, i, 0);
+                builder->setCharSet(&status, i, slot.charSet);
+            }
+            FInMeta = builder->getMetadata(&status);
+            for (unsigned i = 0; i < count; ++i) {
+                layout[i].offset = FInMeta->getOffset(&status, i);
+                layout[i].nullOffset = FInMeta->getNullOffset(&status, i);
+            }
+            FInSlots = std::move(layout);
+            FInBuffer.assign(FInMeta->getMessageLength(&status), 0);
+        }
         unsigned char *buf = FInBuffer.data();
         for (unsigned i = 0; i < count; ++i) {
             const Param *p = values[i];
-            auto *data = buf + FInMeta->getOffset(&status, i);
-            auto *null = reinterpret_cast<short *>(buf + FInMeta->getNullOffset(&status, i));
+            const InputSlot &slot = FInSlots[i];
+            auto *data = buf + slot.offset;
+            auto *null = reinterpret_cast<short *>(buf + slot.nullOffset);
             if (!p || p->kind == Param::Null) {
                 *null = -1;
                 continue;
             }
             *null = 0;
-            if (FInMeta->getType(&status, i) == SQL_BLOB) {
+            if (slot.serverType == SQL_BLOB) {
                 const QByteArray bytes = p->kind == Param::Bytes ? p->b
                     : p->kind == Param::String                   ? p->s.toUtf8()
                                                                  : QByteArray();

@@ -199,6 +199,7 @@ public:
 private:
     struct Param;
     struct Column;
+    struct InputSlot;
     std::shared_ptr<Param> &Slot(const QString &name);
     void Prepare();
     void ReleaseStatement();
@@ -218,6 +219,7 @@ private:
     Firebird::IMessageMetadata *FInMeta = nullptr;
     Firebird::IMessageMetadata *FOutMeta = nullptr;
     Firebird::IResultSet *FResultSet = nullptr;
+    std::vector<InputSlot> FInSlots; // per marker: the server's description and the message's
     std::vector<unsigned char> FInBuffer;
     std::vector<unsigned char> FOutBuffer;
     std::vector<Column> FColumns;

@@ -442,7 +442,19 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
         return;
     if (!IsPlainSqlIdentifier(table))
         throw EDatabaseError(QStringLiteral("Ungültiger Tabellenname \"%1\".").arg(table));
-    // Prepared once per run: an import locks a parent for each of thousands of children.
+    // A row this transaction locked stays locked until the transaction ends: each parent is
+    // asked once, however many children it gets (an import brings thousands).
+    const qint64 transaction = Transaction().Id();
+    if (transaction != FLockTransaction) {
+        FLockedRows.clear();
+        FLockTransaction = transaction;
+    }
+    const QString key = table + u'\n' + oid.trimmed();
+    if (const auto locked = FLockedRows.constFind(key); locked != FLockedRows.cend()) {
+        FLockedParents[Visited()].push_back({ oid.trimmed(), locked.value() });
+        return;
+    }
+    // Prepared once per run.
     TFbQuery &version
         = HelperQuery(QStringLiteral("select RDB$RECORD_VERSION from %1 where OID = :OID").arg(table));
     version.ParamAsString(QStringLiteral("OID"), oid);
@@ -452,13 +464,18 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
     version.Close();
     if (!found)
         throw ERecordChanged(goneMessage);
-    TFbQuery &lock = HelperQuery(QStringLiteral("select OID from %1 where OID = :OID with lock").arg(table));
-    lock.ParamAsString(QStringLiteral("OID"), oid);
-    lock.Open();
-    const bool locked = !lock.Eof();
-    lock.Close();
-    if (!locked)
-        throw ERecordChanged(goneMessage);
+    // A row this transaction wrote is held by it already (an import writes the parents first).
+    if (before != transaction) {
+        TFbQuery &lock
+            = HelperQuery(QStringLiteral("select OID from %1 where OID = :OID with lock").arg(table));
+        lock.ParamAsString(QStringLiteral("OID"), oid);
+        lock.Open();
+        const bool locked = !lock.Eof();
+        lock.Close();
+        if (!locked)
+            throw ERecordChanged(goneMessage);
+    }
+    FLockedRows.insert(key, before);
     FLockedParents[Visited()].push_back({ oid.trimmed(), before });
 }
 

@@ -159,6 +159,8 @@ private:
     QSet<const TPerObjAbs *> FWritten;
     QHash<const TPerObjAbs *, QHash<QString, QByteArray>> FWrittenBlobs;
     QHash<const TPerObjAbs *, std::vector<TLockedParent>> FLockedParents; // by child
+    QHash<QString, qint64> FLockedRows; // "TABLE\nOID": the version before the lock
+    qint64 FLockTransaction = 0; // the transaction that holds those locks
     qint64 FTransactionId = 0;
 };
 

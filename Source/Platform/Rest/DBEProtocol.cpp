@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
 #include <array>
@@ -116,6 +117,43 @@ QByteArray HmacSha256(const QByteArray &key, const QByteArray &data)
     unsigned int length = 0;
     if (!HMAC(EVP_sha256(), key.constData(), static_cast<int>(key.size()), bytes(data),
             static_cast<size_t>(data.size()), reinterpret_cast<unsigned char *>(out.data()), &length))
+        throw std::runtime_error("HMAC-SHA256 failed");
+    return out;
+}
+
+THmacSha256::THmacSha256(const QByteArray &key)
+{
+    EVP_MAC *mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    FContext = mac ? EVP_MAC_CTX_new(mac) : nullptr;
+    EVP_MAC_free(mac);
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[]
+        = { OSSL_PARAM_construct_utf8_string("digest", digest, 0), OSSL_PARAM_construct_end() };
+    if (!FContext || !EVP_MAC_init(FContext, bytes(key), static_cast<size_t>(key.size()), params)) {
+        EVP_MAC_CTX_free(FContext);
+        throw std::runtime_error("HMAC-SHA256 failed");
+    }
+}
+
+THmacSha256::~THmacSha256()
+{
+    EVP_MAC_CTX_free(FContext);
+}
+
+void THmacSha256::Add(const char *data, qsizetype size)
+{
+    if (size > 0
+        && !EVP_MAC_update(
+            FContext, reinterpret_cast<const unsigned char *>(data), static_cast<size_t>(size)))
+        throw std::runtime_error("HMAC-SHA256 failed");
+}
+
+QByteArray THmacSha256::Result()
+{
+    QByteArray out(32, '\0');
+    size_t length = 0;
+    if (!EVP_MAC_final(FContext, reinterpret_cast<unsigned char *>(out.data()), &length, out.size())
+        || length != 32)
         throw std::runtime_error("HMAC-SHA256 failed");
     return out;
 }

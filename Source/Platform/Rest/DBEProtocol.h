@@ -59,6 +59,24 @@ QByteArray FromBase64Url(const QByteArray &text);
 
 QByteArray Sha256(const QByteArray &data);
 QByteArray HmacSha256(const QByteArray &key, const QByteArray &data);
+
+/// HMAC-SHA256 over data that arrives in pieces: the same code as HmacSha256 of the pieces
+/// joined, without joining them.
+class THmacSha256
+{
+public:
+    explicit THmacSha256(const QByteArray &key);
+    ~THmacSha256();
+    THmacSha256(const THmacSha256 &) = delete;
+    THmacSha256 &operator=(const THmacSha256 &) = delete;
+    void Add(const char *data, qsizetype size);
+    void Add(const QByteArray &data) { Add(data.constData(), data.size()); }
+    /// The code of everything added; the object takes nothing more afterwards.
+    QByteArray Result();
+
+private:
+    struct evp_mac_ctx_st *FContext = nullptr;
+};
 QByteArray Pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length = 32);
 /// Compares in time independent of where the texts differ.
 bool ConstantTimeEquals(const QByteArray &a, const QByteArray &b);

@@ -7,6 +7,7 @@
 #include <QMetaProperty>
 #include <QMutex>
 #include <QObject>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -189,7 +190,36 @@ struct TRecordProperty
     QMetaProperty Property;
     TPropertyKind Kind;
     QByteArray Name; // as WritePropName writes it
+    int Index = -1; // the property's index in its class
 };
+
+// The value of a property whose type is exactly T, read without a QVariant between.
+template <class T> T readAs(const QObject &object, const TRecordProperty &r)
+{
+    T value {};
+    int status = -1;
+    void *argv[] = { &value, nullptr, &status };
+    QMetaObject::metacall(const_cast<QObject *>(&object), QMetaObject::ReadProperty, r.Index, argv);
+    return value;
+}
+
+qint64 readInteger(const QObject &object, const TRecordProperty &r)
+{
+    switch (r.Property.metaType().id()) {
+    case QMetaType::Int:
+        return readAs<int>(object, r);
+    case QMetaType::LongLong:
+        return readAs<qint64>(object, r);
+    default:
+        return r.Property.read(&object).toLongLong();
+    }
+}
+
+double readFloat(const QObject &object, const TRecordProperty &r)
+{
+    return r.Property.metaType().id() == QMetaType::Double ? readAs<double>(object, r)
+                                                           : r.Property.read(&object).toDouble();
+}
 
 // The published properties of a class as records use them, worked out once per class.
 // QObject's own objectName is not a published property of ours.
@@ -215,7 +245,7 @@ const TRecordClass &recordClass(const QMetaObject *mo)
             const QMetaProperty p = mo->property(i);
             if (!p.isWritable())
                 continue;
-            TRecordProperty r { p, kindOf(p), {} };
+            TRecordProperty r { p, kindOf(p), {}, i };
             TComponentWriter(r.Name).WritePropName(QString::fromLatin1(p.name()));
             c->Writable.insert(QString::fromLatin1(p.name()), r);
             if (!p.isStored())
@@ -252,6 +282,83 @@ qsizetype utf8Length(const QString &text)
     return length;
 }
 
+// Values composed on the stack and appended in one go: a record's properties are one or a
+// few appends instead of three or four each.
+class TValueBytes
+{
+public:
+    /// The most that one value with its name takes: a name (1 + 255), a tag and the largest
+    /// payload composed here (1 + 255).
+    static constexpr qsizetype MaxValue = 520;
+    bool HasRoomForValue() const { return FSize + MaxValue <= Capacity; }
+    void Clear() { FSize = 0; }
+
+    void Append(const char *data, qsizetype size)
+    {
+        std::memcpy(FBytes + FSize, data, static_cast<size_t>(size));
+        FSize += size;
+    }
+    void Append(const QByteArray &bytes) { Append(bytes.constData(), bytes.size()); }
+    void Tag(TValueType t) { FBytes[FSize++] = static_cast<char>(t); }
+    template <class T> void Raw(T value) { Append(reinterpret_cast<const char *>(&value), sizeof(T)); }
+    void Integer(qint64 value)
+    {
+        if (value >= -128 && value <= 127) {
+            Tag(TValueType::vaInt8);
+            Raw(static_cast<qint8>(value));
+        } else if (value >= -32768 && value <= 32767) {
+            Tag(TValueType::vaInt16);
+            Raw(static_cast<qint16>(value));
+        } else if (value >= INT32_MIN && value <= INT32_MAX) {
+            Tag(TValueType::vaInt32);
+            Raw(static_cast<qint32>(value));
+        } else {
+            Tag(TValueType::vaInt64);
+            Raw(value);
+        }
+    }
+    void Float(double value)
+    {
+        Tag(TValueType::vaExtended);
+        unsigned char ext[10];
+        DoubleToExtended(value, ext);
+        Append(reinterpret_cast<const char *>(ext), 10);
+    }
+    /// An identifier of 7-bit characters, as enumeration keys are.
+    void Ident(const char *name)
+    {
+        const auto size = static_cast<quint8>(std::min<size_t>(qstrlen(name), 255));
+        Tag(TValueType::vaIdent);
+        Raw(size);
+        Append(name, size);
+    }
+    /// A text of at most 255 characters of 7-bit ASCII as a short string; false, and nothing
+    /// added, for any other text.
+    bool ShortAscii(const QString &text)
+    {
+        const qsizetype size = text.size();
+        if (size > 255)
+            return false;
+        char *out = FBytes + FSize + 2;
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c > 127)
+                return false;
+            out[i] = static_cast<char>(c);
+        }
+        Tag(TValueType::vaString);
+        Raw(static_cast<quint8>(size));
+        FSize += size;
+        return true;
+    }
+    QByteArray Bytes() const { return QByteArray::fromRawData(FBytes, FSize); }
+
+private:
+    static constexpr qsizetype Capacity = 4096;
+    char FBytes[Capacity];
+    qsizetype FSize = 0;
+};
+
 } // namespace
 
 template <class T> void TComponentWriter::Raw(T value)
@@ -278,19 +385,9 @@ void TComponentWriter::WriteListEnd()
 
 void TComponentWriter::WriteInteger(qint64 value)
 {
-    if (value >= -128 && value <= 127) {
-        Tag(TValueType::vaInt8);
-        Raw(static_cast<qint8>(value));
-    } else if (value >= -32768 && value <= 32767) {
-        Tag(TValueType::vaInt16);
-        Raw(static_cast<qint16>(value));
-    } else if (value >= INT32_MIN && value <= INT32_MAX) {
-        Tag(TValueType::vaInt32);
-        Raw(static_cast<qint32>(value));
-    } else {
-        Tag(TValueType::vaInt64);
-        Raw(value);
-    }
+    TValueBytes b;
+    b.Integer(value);
+    WriteRaw(b.Bytes());
 }
 
 void TComponentWriter::WriteBoolean(bool value)
@@ -300,10 +397,9 @@ void TComponentWriter::WriteBoolean(bool value)
 
 void TComponentWriter::WriteFloat(double value)
 {
-    Tag(TValueType::vaExtended);
-    unsigned char ext[10];
-    DoubleToExtended(value, ext);
-    FTarget.append(reinterpret_cast<const char *>(ext), 10);
+    TValueBytes b;
+    b.Float(value);
+    WriteRaw(b.Bytes());
 }
 
 void TComponentWriter::WriteSingle(float value)
@@ -326,6 +422,11 @@ void TComponentWriter::WriteDate(TDateTime value)
 
 void TComponentWriter::WriteString(const QString &value)
 {
+    TValueBytes b;
+    if (b.ShortAscii(value)) {
+        WriteRaw(b.Bytes());
+        return;
+    }
     bool ascii = true;
     for (QChar c : value)
         if (c.unicode() > 127) {
@@ -336,7 +437,7 @@ void TComponentWriter::WriteString(const QString &value)
         const QByteArray utf8 = value.toUtf8();
         Tag(TValueType::vaUTF8String);
         Raw(static_cast<qint32>(utf8.size()));
-        FTarget.append(utf8);
+        FTarget.append(utf8.constData(), utf8.size());
         return;
     }
     const QByteArray bytes = value.toLatin1();
@@ -347,7 +448,7 @@ void TComponentWriter::WriteString(const QString &value)
         Tag(TValueType::vaString);
         Raw(static_cast<quint8>(bytes.size()));
     }
-    FTarget.append(bytes);
+    FTarget.append(bytes.constData(), bytes.size());
 }
 
 void TComponentWriter::WriteWideString(const QString &value)
@@ -368,57 +469,64 @@ void TComponentWriter::WritePropName(const QString &name)
 {
     const QByteArray bytes = ToAnsi(name).left(255);
     Raw(static_cast<quint8>(bytes.size()));
-    FTarget.append(bytes);
+    FTarget.append(bytes.constData(), bytes.size());
 }
 
 void TComponentWriter::WriteProperties(const QObject &object)
 {
+    TValueBytes b;
+    const auto flush = [&] {
+        WriteRaw(b.Bytes());
+        b.Clear();
+    };
     for (const TRecordProperty &r : recordClass(object.metaObject()).Written) {
         const QMetaProperty &p = r.Property;
+        if (!b.HasRoomForValue())
+            flush();
         switch (r.Kind) {
         case TPropertyKind::Enumeration:
-            WriteRaw(r.Name);
-            WriteIdent(QString::fromLatin1(p.enumerator().valueToKey(p.read(&object).toInt())));
+            b.Append(r.Name);
+            b.Ident(p.enumerator().valueToKey(p.read(&object).toInt()));
             break;
         case TPropertyKind::Boolean:
-            WriteRaw(r.Name);
-            WriteBoolean(p.read(&object).toBool());
+            b.Append(r.Name);
+            b.Tag(readAs<bool>(object, r) ? TValueType::vaTrue : TValueType::vaFalse);
             break;
         case TPropertyKind::Integer:
-            WriteRaw(r.Name);
-            WriteInteger(p.read(&object).toLongLong());
+            b.Append(r.Name);
+            b.Integer(readInteger(object, r));
             break;
-        case TPropertyKind::Float: {
-            const double d = p.read(&object).toDouble();
-            if (d != 0.0) {
-                WriteRaw(r.Name);
-                WriteFloat(d);
+        case TPropertyKind::Float:
+            if (const double d = readFloat(object, r); d != 0.0) {
+                b.Append(r.Name);
+                b.Float(d);
             }
             break;
-        }
         case TPropertyKind::Text: {
-            const QString s = p.read(&object).toString();
+            const QString s = readAs<QString>(object, r);
             if (s.isEmpty())
                 break;
-            WriteRaw(r.Name);
+            b.Append(r.Name);
+            if (b.ShortAscii(s))
+                break;
+            flush();
             if (utf8Length(s) < 2 * s.size())
                 WriteString(s);
             else
                 WriteWideString(s);
             break;
         }
-        case TPropertyKind::Money: {
-            const auto c = p.read(&object).value<Currency>();
-            if (!c.IsZero()) {
-                WriteRaw(r.Name);
-                WriteFloat(c.ToDouble());
+        case TPropertyKind::Money:
+            if (const auto c = readAs<Currency>(object, r); !c.IsZero()) {
+                b.Append(r.Name);
+                b.Float(c.ToDouble());
             }
             break;
-        }
         case TPropertyKind::Other:
             break; // object and other properties are not part of the record
         }
     }
+    flush();
 }
 
 void ResetOmittedProperties(QObject &object)

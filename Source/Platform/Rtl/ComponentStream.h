@@ -62,7 +62,7 @@ public:
     void WriteIdent(const QString &ident);
     /// A property name: one length byte and the characters, without a tag.
     void WritePropName(const QString &name);
-    void WriteRaw(const QByteArray &bytes) { FTarget.append(bytes); }
+    void WriteRaw(const QByteArray &bytes) { FTarget.append(bytes.constData(), bytes.size()); }
 
     /// The published, writable properties of object in declaration order, by the
     /// component writer's rules: empty texts and zero floats/dates/currencies are skipped,

@@ -1,6 +1,7 @@
 #include "Platform/Rtl/DateTime.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -123,7 +124,23 @@ TDateTime Now()
 {
     if (clockOverride())
         return clockOverride()();
-    return FromQDateTime(QDateTime::currentDateTime());
+    // The local time's offset changes only at whole seconds: looked up once per second, as the
+    // lookup asks the system's time zone each time (objects made by the thousand take their
+    // defaults from here).
+    constexpr qint64 MSecs = 86400000;
+    constexpr qint64 UnixEpoch = 2440588 - BaseJulianDay; // 1 Jan 1970 as a day number
+    const auto floorDiv = [](qint64 a, qint64 b) { return a / b - (a % b < 0 ? 1 : 0); };
+    thread_local qint64 second = std::numeric_limits<qint64>::min();
+    thread_local qint64 offset = 0;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (const qint64 thisSecond = floorDiv(utc, 1000); thisSecond != second) {
+        second = thisSecond;
+        offset = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+    }
+    const qint64 local = utc + offset;
+    const qint64 day = floorDiv(local, MSecs);
+    // As EncodeDateTime gives it: the day plus the milliseconds of the day as a fraction.
+    return static_cast<double>(UnixEpoch + day) + static_cast<double>(local - day * MSecs) / MSecsPerDay;
 }
 
 TDateTime Today()

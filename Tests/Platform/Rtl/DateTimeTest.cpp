@@ -1,6 +1,9 @@
 #include "Platform/Rtl/DateTime.h"
 
+#include <QDateTime>
+#include <QThread>
 #include <cmath>
+#include <ctime>
 #include <gtest/gtest.h>
 
 TEST(DateTime, DayNumbersMatchThePascalEpoch)
@@ -29,6 +32,29 @@ TEST(DateTime, ClockCanBeReplaced)
     EXPECT_EQ(Today(), EncodeDate(2024, 3, 5));
     SetClock({});
     EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
+}
+
+// The clock follows the local zone, also one half an hour off the hour; a changed zone counts
+// from the next second on.
+TEST(DateTime, NowIsTheLocalTime)
+{
+    const QByteArray zone = qgetenv("TZ");
+    for (const char *z : { "Europe/Berlin", "America/St_Johns" }) {
+        SCOPED_TRACE(z);
+        qputenv("TZ", z);
+        tzset();
+        QThread::msleep(static_cast<unsigned long>(1000 - QDateTime::currentMSecsSinceEpoch() % 1000));
+        const TDateTime before = FromQDateTime(QDateTime::currentDateTime());
+        const TDateTime now = Now();
+        const TDateTime after = FromQDateTime(QDateTime::currentDateTime());
+        EXPECT_LE(before, now);
+        EXPECT_LE(now, after);
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 TEST(DateTime, ValuesOutsideTheCalendarDecodeAsNoDay)
