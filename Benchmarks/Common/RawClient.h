@@ -2,6 +2,8 @@
 // The peer of the screens' reads: one attachment, one transaction per read, the rows of a
 // select read straight through the Firebird client into plain values by the message's own
 // layout, without business objects, names or conversions beyond the column's own type.
+#include "Common/RawAttach.h"
+
 #include <QString>
 #include <QVariant>
 #include <cstring>
@@ -21,20 +23,7 @@ struct RawValue
 class RawClient
 {
 public:
-    explicit RawClient(const QString &database)
-    {
-        using namespace Firebird;
-        IMaster *master = fb_get_master_interface();
-        IProvider *provider = master->getDispatcher();
-        IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&FStatus, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&FStatus, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&FStatus, isc_dpb_lc_ctype, "UTF8");
-        const QByteArray path = database.toUtf8();
-        FAttachment = provider->attachDatabase(
-            &FStatus, path.constData(), dpb->getBufferLength(&FStatus), dpb->getBuffer(&FStatus));
-        dpb->dispose();
-        provider->release();
-    }
+    explicit RawClient(const QString &database) { FAttachment = RawAttach(FStatus, database); }
     ~RawClient()
     {
         FAttachment->detach(&FStatus);

@@ -8,6 +8,7 @@
 
 #include "Common/AgainstPeer.h"
 #include "Common/DatabaseMain.h"
+#include "Common/RawAttach.h"
 #include "Common/SchoolData.h"
 #include "Database/u_Schema.h"
 #include "Models/u_ExportManager.h"
@@ -149,17 +150,7 @@ class RawAttachment
 public:
     explicit RawAttachment(const QString &path)
     {
-        using namespace Firebird;
-        IMaster *master = fb_get_master_interface();
-        IProvider *provider = master->getDispatcher();
-        IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&FStatus, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&FStatus, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&FStatus, isc_dpb_lc_ctype, "UTF8");
-        const QByteArray name = path.toUtf8();
-        FAttachment = provider->attachDatabase(
-            &FStatus, name.constData(), dpb->getBufferLength(&FStatus), dpb->getBuffer(&FStatus));
-        dpb->dispose();
-        provider->release();
+        FAttachment = RawAttach(FStatus, path);
         FTransaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
     }
     ~RawAttachment()

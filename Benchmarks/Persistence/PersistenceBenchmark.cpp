@@ -3,6 +3,7 @@
 // Firebird client into plain structs.
 #include "Common/AgainstPeer.h"
 #include "Common/DatabaseMain.h"
+#include "Common/RawAttach.h"
 #include "Database/u_Schema.h"
 #include "Models/u_CustomObjects.h"
 #include "Platform/Persistence/PerMgr.h"
@@ -113,20 +114,7 @@ struct PlainRow
 class RawClient
 {
 public:
-    RawClient()
-    {
-        using namespace Firebird;
-        IMaster *master = fb_get_master_interface();
-        IProvider *provider = master->getDispatcher();
-        IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&FStatus, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&FStatus, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&FStatus, isc_dpb_lc_ctype, "UTF8");
-        const QByteArray path = databaseName.toUtf8();
-        FAttachment = provider->attachDatabase(
-            &FStatus, path.constData(), dpb->getBufferLength(&FStatus), dpb->getBuffer(&FStatus));
-        dpb->dispose();
-        provider->release();
-    }
+    RawClient() { FAttachment = RawAttach(FStatus, databaseName); }
     ~RawClient()
     {
         FAttachment->detach(&FStatus);
