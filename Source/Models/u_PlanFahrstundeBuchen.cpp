@@ -5,11 +5,14 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
+#include "Platform/Rtl/Exception.h"
 
 #include <QScopeGuard>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -136,4 +139,76 @@ bool PraxisstundenDoppelbelegung(
         if (list && list->HasOverlap(values.Dauer(), values.Datum(), values.Start()))
             return true;
     return false;
+}
+
+TFahrschuelerCaptions::TFahrschuelerCaptions() = default;
+TFahrschuelerCaptions::~TFahrschuelerCaptions() = default;
+
+bool TFahrschuelerCaptions::fromCache(const QString &ausbildungOID, QString &caption) const
+{
+    const TdmDataBase *dm = TdmDataBase::Instance();
+    const TAusbildung *ausbildung = dm ? dm->FindAusbildung(ausbildungOID) : nullptr;
+    const TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
+    if (schueler)
+        caption = schueler->Caption();
+    return schueler != nullptr;
+}
+
+void TFahrschuelerCaptions::Prepare(const QStringList &ausbildungOIDs)
+{
+    QStringList missing;
+    QString caption;
+    for (const QString &oid : ausbildungOIDs)
+        if (!IsNullOID(oid) && !FRead.contains(oid) && !missing.contains(oid) && !fromCache(oid, caption))
+            missing << oid;
+    if (!missing.isEmpty())
+        readRows(missing);
+}
+
+QString TFahrschuelerCaptions::Caption(const QString &ausbildungOID)
+{
+    QString caption;
+    if (IsNullOID(ausbildungOID))
+        return u"---"_s;
+    if (fromCache(ausbildungOID, caption))
+        return caption;
+    if (!FRead.contains(ausbildungOID)) {
+        try {
+            readRows({ ausbildungOID });
+        } catch (const Exception &e) {
+            Log(u"Fahrschüler der Ausbildung %1: %2"_s.arg(ausbildungOID, e.Message()), TLogSeverity::Error);
+            FRead.insert(ausbildungOID, u"---"_s);
+        }
+    }
+    return FRead.value(ausbildungOID);
+}
+
+void TFahrschuelerCaptions::readRows(const QStringList &ausbildungOIDs)
+{
+    std::optional<TVisitorBatch> batch; // one transaction for all rows
+    if (!TVisitorBatch::Current())
+        batch.emplace();
+    QHash<QString, QString> schuelerCaptions;
+    QHash<QString, QString> read;
+    for (const QString &oid : ausbildungOIDs) {
+        auto *ausbildung = new TAusbildung;
+        FRows.emplace_back(ausbildung);
+        ausbildung->OID().SetAsVariant(oid);
+        QString caption = u"---"_s;
+        const QString schuelerOID = ausbildung->ReadRow() ? ausbildung->FahrschuelerOID() : QString();
+        if (schuelerCaptions.contains(schuelerOID)) {
+            caption = schuelerCaptions.value(schuelerOID);
+        } else if (!IsNullOID(schuelerOID)) {
+            auto *schueler = new TFahrschueler;
+            FRows.emplace_back(schueler);
+            schueler->OID().SetAsVariant(schuelerOID);
+            if (schueler->ReadRow())
+                caption = schueler->Caption();
+            schuelerCaptions.insert(schuelerOID, caption);
+        }
+        read.insert(oid, caption);
+    }
+    if (batch)
+        batch->Commit();
+    FRead.insert(read);
 }

@@ -2,11 +2,16 @@
 // Booking one instructor's day: the planned lessons marked done become booked, and the
 // lessons held that are not recorded yet become practical lessons of their trainings with
 // their cost items, all in one transaction.
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
 
 class TAusbildung;
 class TAusbildungList;
+class TCustomDBObject;
 class TPlanungItemList;
 class TPraxisfahrstunde;
 class TPraxisfahrstundeList;
@@ -33,3 +38,29 @@ QList<TAusbildung *> AktiveAusbildungenDesFahrschuelers(
 /// its span.
 bool PraxisstundenDoppelbelegung(
     const QList<const TPraxisfahrstundeList *> &recorded, const TPraxisfahrstunde &values);
+
+/// The captions of the learners of trainings as the booking's lists show them, "---" when the
+/// training or its learner is not found. The cached lists answer where they hold both;
+/// otherwise the training and learner rows are read one by one, never the whole lists: those
+/// named to Prepare together in one transaction, any other on its first use.
+class TFahrschuelerCaptions
+{
+public:
+    TFahrschuelerCaptions();
+    ~TFahrschuelerCaptions();
+    TFahrschuelerCaptions(const TFahrschuelerCaptions &) = delete;
+    TFahrschuelerCaptions &operator=(const TFahrschuelerCaptions &) = delete;
+
+    /// Reads the rows of the trainings that the cached lists do not answer. A failed read raises.
+    void Prepare(const QStringList &ausbildungOIDs);
+    /// The caption of the training's learner; a failed read is logged and gives "---".
+    QString Caption(const QString &ausbildungOID);
+
+private:
+    bool fromCache(const QString &ausbildungOID, QString &caption) const;
+    void readRows(const QStringList &ausbildungOIDs);
+
+    QHash<QString, QString> FRead;
+    // the rows read, alive until the transaction that read them has finished them
+    std::vector<std::unique_ptr<TCustomDBObject>> FRows;
+};

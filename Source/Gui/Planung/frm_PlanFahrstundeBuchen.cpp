@@ -62,6 +62,7 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     , actSplitFahrstunde(
           ActionList->AddNamed(u"actSplitFahrstunde"_s, u"Auf&teilen..."_s, u"Fahrstunde aufteilen"_s, -1))
     , chkAbgearbeitet(new QCheckBox(u"Alle abgearbeitet (markieren)"_s, this))
+    , FFahrschueler(std::make_unique<TFahrschuelerCaptions>())
     , FPlanung(std::make_unique<TPlanungItemList>())
     , FKladde(std::make_unique<TViewPlanFahrstundeBuchenKladdeList>())
 {
@@ -75,12 +76,12 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     vlvKladde->setObjectName(u"vlvKladde"_s);
     chkAbgearbeitet->setObjectName(u"chkAbgearbeitet"_s);
     vlvPlanung->SetCheckBoxes(true);
-    AddPlanFahrstundeColumns(vlvPlanung);
+    AddPlanFahrstundeColumns(vlvPlanung, *FFahrschueler);
     vlvKladde->AddColumn(DerivedColumn(u"Bestand"_s, 75, [](const TPerObjAbs *obj) {
         const auto *row = qobject_cast<const TViewPlanFahrstundeBuchenKladde *>(obj);
         return row && row->Bestand() ? u"gebucht"_s : QString();
     }));
-    AddPlanFahrstundeColumns(vlvKladde);
+    AddPlanFahrstundeColumns(vlvKladde, *FFahrschueler);
     vlvKladde->SetMultiSelect(true);
     vlvPlanung->Model()->RowColor = [](int, const TPerObjAbs *obj) {
         const TCustomPlanungItem *item = planItem(const_cast<TPerObjAbs *>(obj));
@@ -189,11 +190,10 @@ void TfrmPlanFahrstundeBuchen::SetDataObject(QObject *value)
     if (!data)
         throw Exception(u"Interner Fehler: Es wurden keine Daten zum Verbuchen übergeben."_s);
     TfrmCustomDialog::SetDataObject(value);
-    if (TdmDataBase *dm = TdmDataBase::Instance()) {
-        EnsureRead(dm->Cached<TAusbildungList>());
-        EnsureRead(dm->Cached<TFahrschuelerList>());
+    // The learners' names of the day come row by row: the whole training and learner lists
+    // are read only for what needs them (booking, splitting).
+    if (TdmDataBase *dm = TdmDataBase::Instance())
         EnsureRead(dm->Cached<TFahrzeugList>());
-    }
     FPlanung->Clear();
     FPlanung->FahrlehrerOID = data->FahrlehrerOID();
     FPlanung->DatumVon = data->Datum();
@@ -202,6 +202,12 @@ void TfrmPlanFahrstundeBuchen::SetDataObject(QObject *value)
     FKladde->FahrlehrerOID = data->FahrlehrerOID();
     FKladde->Datum = data->Datum();
     ExecuteVisitorGroup(u"ViewPlanFahrstundeBuchenKladde_Read"_s, FKladde.get());
+    QStringList ausbildungen;
+    for (const TPerObjList *list :
+        std::initializer_list<const TPerObjList *> { FPlanung.get(), FKladde.get() })
+        for (int i = 0; i < list->Count(); ++i)
+            ausbildungen << list->Items(i)->property("AusbildungOID").toString();
+    FFahrschueler->Prepare(ausbildungen);
     vlvPlanung->SetData(FPlanung.get());
     vlvKladde->SetData(FKladde.get());
     showChecks();
@@ -388,6 +394,10 @@ void TfrmPlanFahrstundeBuchen::splitFahrstunde()
     auto *row = qobject_cast<TViewPlanFahrstundeBuchenKladde *>(vlvKladde->FocusedObject());
     if (!row || row->Bestand())
         return;
+    if (TdmDataBase *dm = TdmDataBase::Instance()) { // the split dialog names the learner
+        EnsureRead(dm->Cached<TAusbildungList>());
+        EnsureRead(dm->Cached<TFahrschuelerList>());
+    }
     std::unique_ptr<TfrmUebersichtSplitPraxisfahrstunde> dialog(
         TfrmCustomDialog::Create<TfrmUebersichtSplitPraxisfahrstunde>(this));
     dialog->SetDataObject(row);
@@ -434,6 +444,9 @@ void TfrmPlanFahrstundeBuchen::Verbuchen()
     const bool changed = planChanged() || neueZeilen;
     if (changed) {
         try {
+            // the new lessons and cost items join the cached trainings
+            if (TdmDataBase *dm = TdmDataBase::Instance(); dm && neueZeilen)
+                EnsureRead(dm->Cached<TAusbildungList>());
             VerbucheFahrstunden(*FPlanung, *FKladde);
         } catch (const Exception &e) {
             showChecks();

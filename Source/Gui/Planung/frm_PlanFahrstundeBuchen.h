@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class TCustomPlanungItem;
+class TFahrschuelerCaptions;
 class TPlanungItemList;
 class TtiVTListView;
 class TViewPlanFahrstundeBuchenKladdeList;
@@ -86,6 +87,7 @@ private:
     void splitFahrstunde();
     bool planChanged() const;
 
+    std::unique_ptr<TFahrschuelerCaptions> FFahrschueler; // the learners' names of both lists
     std::unique_ptr<TPlanungItemList> FPlanung;
     std::unique_ptr<TViewPlanFahrstundeBuchenKladdeList> FKladde;
     bool FKladdeChanged = false;

@@ -97,6 +97,7 @@ void TfrmPlanFahrstundeFahrstunde::SetDataObject(QObject *value)
     if (!row || !dm)
         return;
     BeginUpdate();
+    EnsureRead(dm->Cached<TFahrschuelerList>()); // the trainings are listed by their learners
     EnsureRead(dm->Cached<TAusbildungList>());
     EnsureRead(dm->Cached<TFahrzeugList>());
     EnsureRead(dm->Cached<TFahrlehrerList>());

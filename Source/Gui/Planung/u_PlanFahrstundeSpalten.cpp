@@ -3,7 +3,7 @@
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "Models/u_AusbildungKlassen.h"
-#include "Models/u_MainBOM.h"
+#include "Models/u_PlanFahrstundeBuchen.h"
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QLabel>
@@ -28,7 +28,7 @@ QLabel *NewHeaderLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-void AddPlanFahrstundeColumns(TtiVTListView *list)
+void AddPlanFahrstundeColumns(TtiVTListView *list, TFahrschuelerCaptions &fahrschueler)
 {
     list->AddColumn(DerivedColumn(u"Zeitraum"_s, 125, [](const TPerObjAbs *obj) {
         const TDateTime start = obj->property("Start").value<TDateTime>();
@@ -36,11 +36,8 @@ void AddPlanFahrstundeColumns(TtiVTListView *list)
         return u"%1 - %2"_s.arg(
             FormatTimeValue(u"hh:nn"_s, start), FormatTimeValue(u"hh:nn"_s, IncTimeMinutes(dauer, start)));
     }));
-    list->AddColumn(DerivedColumn(u"Fahrschüler"_s, 160, [](const TPerObjAbs *obj) {
-        const TdmDataBase *dm = TdmDataBase::Instance();
-        const TAusbildung *a = dm ? dm->FindAusbildung(text(obj, "AusbildungOID")) : nullptr;
-        return a ? a->FahrschuelerCaption() : u"---"_s;
-    }));
+    list->AddColumn(DerivedColumn(u"Fahrschüler"_s, 160,
+        [&fahrschueler](const TPerObjAbs *obj) { return fahrschueler.Caption(text(obj, "AusbildungOID")); }));
     list->AddColumn(DerivedColumn(u"Klasse"_s, 50, [](const TPerObjAbs *obj) {
         return AusbildungKlassen::GetKlasseName(obj->property("Klasse").toInt());
     }));

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QWidget;
+class TFahrschuelerCaptions;
 class TPerObjAbs;
 class TtiVTListView;
 
@@ -16,8 +17,9 @@ class TtiVTListView;
 QLabel *NewHeaderLabel(const QString &text, QWidget *parent);
 
 /// "Zeitraum", "Fahrschüler", "Klasse", "Art" and "Fahrzeug", read from the properties
-/// Start, Dauer, AusbildungOID, Klasse, Fahrtart and FahrzeugOID of the rows.
-void AddPlanFahrstundeColumns(TtiVTListView *list);
+/// Start, Dauer, AusbildungOID, Klasse, Fahrtart and FahrzeugOID of the rows; the learners'
+/// names come from fahrschueler, which must outlive the list.
+void AddPlanFahrstundeColumns(TtiVTListView *list, TFahrschuelerCaptions &fahrschueler);
 
 /// The period choices: "letzte Woche", "letzten 2 Wochen", "letzten 4 Wochen", "letzten 8
 /// Wochen" and "-- Alle ab Startdatum --", after "Startdatum" when mitStartdatum.

@@ -14,9 +14,11 @@
 #include "Gui/Planung/frm_PlanFahrstundeOffenList.h"
 #include "Gui/Planung/frm_Tagesnachweis.h"
 #include "Gui/Planung/frm_TagesnachweisList.h"
+#include "Gui/Uebersicht/frm_SplitPraxisfahrstunde.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Widgets/ActionList.h"
+#include "Platform/Widgets/ObjectListView.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -429,4 +431,76 @@ TEST_F(FahrstundeBuchenGui, HeldRowsAreAddedAndEditedByHandWithTheirOverlapCheck
     EXPECT_EQ(Scalar(u"select sum(DAUER) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s, Ben),
         u"270"_s); // 90 recorded, 45 planned, 135 added
     EXPECT_EQ(count(u"select count(*) from KOSTENPOSTEN where KATEGORIE = 'F'"_s), u"3"_s);
+}
+
+// The learners' names of the day's rows, before the overview has read the training and
+// learner lists (they stay unread) and after it; Ben's training is finished, so the read
+// lists do not hold it. The split dialog of a held row names its learner, too.
+TEST_F(FahrstundeBuchenGui, TheRowsNameTheirLearnersWhetherTheListsAreReadOrNot)
+{
+    planDay();
+    {
+        TPraxisfahrstunde recorded; // Ben's lesson with Müller in the afternoon
+        recorded.SetAusbildungOID(Ben);
+        recorded.SetFahrlehrerOID(Mueller);
+        recorded.SetFahrzeugOID(Golf);
+        recorded.SetFahrtart(u"U"_s);
+        recorded.SetKlasse(KlasseB);
+        recorded.SetDatum(Tag);
+        recorded.SetStart(EncodeTime(15, 0));
+        recorded.SetDauer(90);
+        recorded.Save();
+    }
+    Exec(u"update AUSBILDUNG set AKTIV = 'F' where OID = :P1"_s, { Ben });
+    Exec(u"update FAHRSCHUELER set SPITZNAME = 'Benni' where NACHNAME = :P1"_s, { u"Özdemir"_s });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    const auto names = [](TtiVTListView *list, int column) { // in the lists' order
+        QStringList result;
+        for (int row = 0; row < list->RowCount(); ++row)
+            result << list->Model()->CellText(list->ObjectAt(row), column);
+        return result;
+    };
+    for (const bool listsRead : { false, true }) {
+        SCOPED_TRACE(listsRead ? "lists read" : "lists unread");
+        if (listsRead) {
+            EnsureRead(FModule->Cached<TFahrschuelerList>());
+            EnsureRead(FModule->Cached<TAusbildungList>());
+        }
+        TPlanFahrstundeBuchenData data;
+        data.SetDatum(Tag);
+        data.SetFahrlehrerOID(Mueller);
+        std::unique_ptr<TfrmPlanFahrstundeBuchen> buchen(
+            TfrmCustomDialog::Create<TfrmPlanFahrstundeBuchen>());
+        QString splitName;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            if (auto *split = qobject_cast<TfrmSplitPraxisfahrstunde *>(&dialog)) {
+                splitName = split->edtAusbildung->EditValue().toString();
+                return; // cancelled when left open
+            }
+            ASSERT_EQ(&dialog, buchen.get());
+            EXPECT_EQ(names(buchen->vlvPlanung, 1),
+                (QStringList { u"Beispiel, Anna"_s, u"Özdemir, Ben (Benni)"_s }));
+            EXPECT_EQ(names(buchen->vlvKladde, 2), (QStringList { u"Özdemir, Ben (Benni)"_s }));
+            if (!listsRead) {
+                EXPECT_EQ(FModule->Cached<TAusbildungList>()->ObjectState(), posEmpty);
+                EXPECT_EQ(FModule->Cached<TFahrschuelerList>()->ObjectState(), posEmpty);
+            }
+            buchen->vlvPlanung->SetFocusedObject(buchen->vlvPlanung->ObjectAt(0));
+            buchen->ActionList->UpdateActions();
+            ClickButton(buchen->btnCopySelectItem);
+            const QStringList kladde = names(buchen->vlvKladde, 2);
+            QStringList sorted = kladde;
+            sorted.sort();
+            ASSERT_EQ(sorted, (QStringList { u"Beispiel, Anna"_s, u"Özdemir, Ben (Benni)"_s }));
+            buchen->vlvKladde->SetFocusedObject(
+                buchen->vlvKladde->ObjectAt(kladde.indexOf(u"Beispiel, Anna"_s)));
+            buchen->ActionList->UpdateActions();
+            ClickButton(buchen->btnSplitFahrstunde);
+        });
+        buchen->SetDataObject(&data);
+        ShowModal(*buchen);
+        EXPECT_EQ(splitName, u"Beispiel, Anna"_s);
+    }
+    EXPECT_EQ(count(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"1"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
