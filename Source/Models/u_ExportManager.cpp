@@ -45,11 +45,21 @@ QString FullReplicationVisitorName(const QMetaObject *objectClass)
     return QStringLiteral("%1_%2").arg(name.mid(i), QStringLiteral("ReadFullReplication"));
 }
 
+namespace {
+
+// The table of a plain select of a whole table; empty for any other statement.
+QString tableOfPlainSelect(const QString &select)
+{
+    static const QRegularExpression plain(u"^\\s*select\\s+.*\\s+from\\s+([A-Z][A-Z0-9_$]*)\\s*;?\\s*$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return plain.match(select).captured(1);
+}
+
+} // namespace
+
 QString RestrictedToOIDs(const QString &tableSelect, int count)
 {
-    static const QRegularExpression plain(u"^\\s*select\\s+.*\\s+from\\s+[A-Z][A-Z0-9_$]*\\s*;?\\s*$"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    if (count < 1 || !plain.match(tableSelect).hasMatch())
+    if (count < 1 || tableOfPlainSelect(tableSelect).isEmpty())
         return {};
     QString sql = tableSelect.trimmed();
     if (sql.endsWith(u';'))
@@ -58,6 +68,12 @@ QString RestrictedToOIDs(const QString &tableSelect, int count)
     for (int i = 1; i <= count; ++i)
         sql += (i > 1 ? u", :OID"_s : u":OID"_s) + QString::number(i);
     return sql + u')';
+}
+
+QString AnyRowOfTable(const QString &tableSelect)
+{
+    const QString table = tableOfPlainSelect(tableSelect);
+    return table.isEmpty() ? QString() : u"select first 1 OID from "_s + table;
 }
 
 namespace {
