@@ -32,16 +32,8 @@ export ASAN_OPTIONS="detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 cd build-sanitizers
-rm -f ctest-sanitizers.xml
-# The suites not built here stand in ctest as <target>_NOT_BUILT.
-if ctest --output-on-failure -j "$(nproc)" --timeout 600 -L '^single$' -R "$tests" -E '_NOT_BUILT$' \
-  --output-junit ctest-sanitizers.xml --no-tests=error; then
-  exit 0
-fi
-# LeakSanitizer's own tracer can crash at exit while an engine thread ends, after the test
-# passed. Only tests whose own output shows exactly that run once more, by name; any other
-# failure fails the run.
-again=$(python3 ../scripts/sanitizer-rerun.py ctest-sanitizers.xml)
-[ -n "$again" ] || exit 1
-echo "LeakSanitizer's tracer crashed after these tests passed; they run once more: $again"
-ctest --output-on-failure --timeout 600 -R "$again"
+# The suites not built here stand in ctest as <target>_NOT_BUILT. LeakSanitizer's own tracer can
+# crash at exit while an engine thread ends, after the test passed: only tests whose own output
+# shows exactly that run once more, by name; any other failure fails the run.
+exec python3 ../scripts/sanitizer-rerun.py --output-on-failure -j "$(nproc)" --timeout 600 -L '^single$' \
+  -R "$tests" -E '_NOT_BUILT$' --no-tests=error
