@@ -4,15 +4,15 @@ LeakSanitizer's own tracer failed after they had passed.
 
 The tracer can crash at a process's exit while an engine thread ends; the test has passed by
 then. A failed test qualifies for one more run only when ctest reports it as plainly failed
-(not a timeout, a signal or a missing program) and its own output shows its own pass and,
-after it, that crash, and no fault besides. When any failed test does not qualify, nothing
+(not a timeout, a signal or a missing program) and its own output shows its own pass (of a
+batch of cases: GoogleTest's line that all passed) and, after it, that crash, and no fault
+besides. When any failed test does not qualify, nothing
 runs again and the run fails. The qualifying tests run once more, by their exact names, and
 each of them, and no other, must pass then.
 
 Usage: sanitizer-rerun.py CTEST_OPTION...
   Runs `ctest CTEST_OPTION...` in the current folder (a build folder); exits 0 when all
   tests passed at first or in their one more run, 1 otherwise."""
-import os
 import re
 import subprocess
 import sys
@@ -28,6 +28,9 @@ FAULTS = (
 )
 # ctest's summary line of one failed test: "  12 - Suite.Case (Failed)"
 FAILED_LINE = re.compile(r"^\s*\d+ - (.+) \(([^()]+)\)$")
+# A test that runs a batch of one executable's cases, and GoogleTest's line when all passed.
+BATCH = re.compile(r"\.batch-\d+-of-\d+$")
+BATCH_PASSED = re.compile(r"^\[  PASSED  \] \d+ tests?\.$", re.M)
 # Tests that ctest counts as skipped, not failed.
 SKIPPED = re.compile(r"^SKIP_(RETURN_CODE|REGULAR_EXPRESSION)")
 
@@ -91,7 +94,12 @@ def reason_not_to_rerun(name, reason, junit_case):
     if junit_case is None:
         return "its output is missing"
     output = junit_case[2]
-    passed = output.rfind(f"[       OK ] {name} (")
+    if BATCH.search(name):
+        # a batch of cases (cmake/LenzoraTest.cmake): GoogleTest's closing line of the process
+        passes = list(BATCH_PASSED.finditer(output))
+        passed = passes[-1].start() if passes else -1
+    else:
+        passed = output.rfind(f"[       OK ] {name} (")
     if passed < 0:
         return "its output shows no pass of its own"
     if output.find(TRACER_CRASH, passed) < 0:

@@ -17,11 +17,15 @@ count="$(dirname "$0")/$(echo "$name" | tr / _).runs"
 run=$(( $(cat "$count" 2>/dev/null || echo 0) + 1 )); echo $run >"$count"
 [ $run -le $# ] && shift $((run - 1)) || shift $(($# - 1))
 ok() { echo "[ RUN      ] $1"; echo "[       OK ] $1 (3 ms)"; echo "[  PASSED  ] 1 test."; }
+batch() { ok A.One; ok A.Two; echo "[  PASSED  ] 2 tests."; }
 tracer() { echo "Tracer caught signal 11: addr=0x0 pc=0x7f sp=0x7f"; echo "==42==LeakSanitizer has encountered a fatal error."; }
 case $1 in
   pass) ok "$name" ;;
   tracer) ok "$name"; tracer; exit 1 ;;
   fail) echo "[ RUN      ] $name"; echo "[  FAILED  ] $name (3 ms)"; exit 1 ;;
+  batch-tracer) batch; tracer; exit 1 ;;
+  batch-failed) ok A.One; echo "[  FAILED  ] A.Two (3 ms)"; echo "[  PASSED  ] 1 test."; tracer; exit 1 ;;
+  batch-pass) batch ;;
   other-pass) ok "Other.Case"; tracer; exit 1 ;;
   crash-first) echo "[ RUN      ] $name"; tracer; echo "[       OK ] $name (3 ms)"; exit 1 ;;
   asan) ok "$name"; echo "==42==ERROR: AddressSanitizer: heap-use-after-free"; tracer; exit 1 ;;
@@ -79,6 +83,13 @@ class SanitizerRerun(unittest.TestCase):
             ("undefined behaviour", {"A.One": ["ubsan", "pass"]}, 1, {"A.One": 1}),
             ("a timeout", {"A.One": ["hang", "pass"]}, 1, {"A.One": 1}),
             ("a signal", {"A.One": ["signal", "pass"]}, 1, {"A.One": 1}),
+            ("a batch whose cases all passed runs once more",
+             {"S.batch-0-of-2": ["batch-tracer", "batch-pass"], "S.batch-1-of-2": ["batch-pass"]},
+             0, {"S.batch-0-of-2": 2, "S.batch-1-of-2": 1}),
+            ("a batch with a failed case", {"S.batch-0-of-2": ["batch-failed", "batch-pass"]},
+             1, {"S.batch-0-of-2": 1}),
+            ("a single case needs its own pass, not a batch's",
+             {"A.Three": ["batch-tracer", "pass"]}, 1, {"A.Three": 1}),
             ("a missing program beside a tracer crash",
              {"A.One": ["tracer", "pass"], "A.Two": ["missing"]}, 1, {"A.One": 1, "A.Two": 0}),
             ("names run once more as they are, not as patterns",
