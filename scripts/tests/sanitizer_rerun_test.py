@@ -30,7 +30,7 @@ case $1 in
   crash-first) echo "[ RUN      ] $name"; tracer; echo "[       OK ] $name (3 ms)"; exit 1 ;;
   asan) ok "$name"; echo "==42==ERROR: AddressSanitizer: heap-use-after-free"; tracer; exit 1 ;;
   ubsan) echo "a.cpp:3:5: runtime error: signed integer overflow"; ok "$name"; tracer; exit 1 ;;
-  hang) ok "$name"; tracer; exec sleep 20 ;;
+  hang) ok "$name"; tracer; exec sleep 600 ;;
   signal) ok "$name"; tracer; kill -SEGV $$ ;;
 esac
 """
@@ -51,11 +51,13 @@ class SanitizerRerun(unittest.TestCase):
             command = "/nonexistent/program" if kinds == ["missing"] else \
                 f'sh ${{CMAKE_CURRENT_SOURCE_DIR}}/fake.sh "{name}" {" ".join(kinds)}'
             lines.append(f"add_test(NAME {name} COMMAND {command})")
-            lines.append(f"set_tests_properties({name} PROPERTIES TIMEOUT 3)")
+            # only a hanging test meets its time limit, however loaded the machine
+            timeout = 2 if "hang" in kinds else 600
+            lines.append(f"set_tests_properties({name} PROPERTIES TIMEOUT {timeout})")
         with open(os.path.join(src, "CMakeLists.txt"), "w") as f:
             f.write("\n".join(lines) + "\n")
         subprocess.run(["cmake", "-S", src, "-B", build], check=True, stdout=subprocess.DEVNULL)
-        result = subprocess.run([sys.executable, SCRIPT, "-j", "4", "--timeout", "3"], cwd=build,
+        result = subprocess.run([sys.executable, SCRIPT, "-j", "4"], cwd=build,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         runs = {}
         for name in tests:
