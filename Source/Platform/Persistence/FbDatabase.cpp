@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 using namespace Firebird;
 
@@ -554,11 +555,32 @@ QByteArray TFbQuery::ParamBlobDigest(const QString &name) const
 
 void TFbQuery::ForEachReadBlobDigest(const std::function<void(const QString &, const QByteArray &)> &f) const
 {
-    for (auto it = FReadBlobDigests.cbegin(); it != FReadBlobDigests.cend(); ++it) {
-        const QString &source = FColumns.at(static_cast<size_t>(it.key())).source;
+    for (const auto &[index, digest] : FReadBlobDigests) {
+        const QString &source = FColumns.at(static_cast<size_t>(index)).source;
         if (!source.isEmpty())
-            f(source, it.value());
+            f(source, digest);
     }
+}
+
+const QHash<QString, QByteArray> &TFbQuery::ReadBlobDigests() const
+{
+    if (FReadBlobDigests != FDigestTableRow) {
+        FDigestTable.clear();
+        ForEachReadBlobDigest(
+            [this](const QString &source, const QByteArray &digest) { FDigestTable.insert(source, digest); });
+        FDigestTableRow = FReadBlobDigests;
+    }
+    return FDigestTable;
+}
+
+void TFbQuery::rememberBlobDigest(int index, QByteArray digest) const
+{
+    for (auto &[known, value] : FReadBlobDigests)
+        if (known == index) {
+            value = std::move(digest);
+            return;
+        }
+    FReadBlobDigests.emplace_back(index, std::move(digest));
 }
 
 QStringList TFbQuery::ParamNames() const
@@ -834,6 +856,8 @@ void TFbQuery::PrepareOutput()
         FColumns.clear();
         FColumnIndex.clear();
         FResolved.clear();
+        FDigestTableRow.clear();
+        FDigestTable.clear();
         FColumns.reserve(count);
         for (unsigned i = 0; i < count; ++i) {
             Column c;
@@ -969,7 +993,7 @@ bool TFbQuery::FieldIsNull(int index) const
     short n;
     std::memcpy(&n, FOutBuffer.data() + c.nullOffset, sizeof n);
     if (n != 0 && c.type == SQL_BLOB)
-        FReadBlobDigests.insert(index, BlobDigest(nullptr));
+        rememberBlobDigest(index, BlobDigest(nullptr));
     return n != 0;
 }
 
@@ -989,7 +1013,9 @@ QByteArray TFbQuery::FieldAsBytes(int index) const
     }
     case SQL_BLOB:
         return guarded(QStringLiteral("ReadBlob"), [&] {
-            Status status;
+            // the row loop's status object, as in Fetch
+            static thread_local IStatus *const blobStatus = master()->getStatus();
+            ThrowStatusWrapper status(blobStatus);
             ISC_QUAD id;
             std::memcpy(&id, d, sizeof id);
             IBlob *blob = FDatabase.Attachment()->openBlob(&status, FTransaction.Handle(), &id, 0, nullptr);
@@ -1004,7 +1030,7 @@ QByteArray TFbQuery::FieldAsBytes(int index) const
                     break;
             }
             blob->close(&status);
-            FReadBlobDigests.insert(index, BlobDigest(&out));
+            rememberBlobDigest(index, BlobDigest(&out));
             return out;
         });
     default:
@@ -1199,6 +1225,33 @@ TDateTime TFbQuery::FieldAsDateTime(int index) const
     }
 }
 
+namespace {
+// A text field's flag read from its bytes while they are plain ASCII, as FieldAsBoolean reads
+// its text; nothing for other texts and types.
+std::optional<bool> asciiFlag(unsigned type, unsigned length, const unsigned char *d)
+{
+    QByteArrayView raw;
+    if (type == SQL_TEXT) {
+        raw = QByteArrayView(d, length);
+    } else if (type == SQL_VARYING) {
+        unsigned short size;
+        std::memcpy(&size, d, sizeof size);
+        raw = QByteArrayView(d + sizeof size, size);
+    } else {
+        return std::nullopt;
+    }
+    for (const char b : raw)
+        if (static_cast<unsigned char>(b) >= 0x80)
+            return std::nullopt;
+    const QByteArrayView text = raw.trimmed();
+    if (text.size() == 1) {
+        const char f = text.front();
+        return f == 'T' || f == 't' || f == '1' || f == 'Y' || f == 'y' || f == 'J' || f == 'j';
+    }
+    return text.compare("TRUE", Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
 bool TFbQuery::FieldAsBoolean(int index) const
 {
     if (FieldIsNull(index))
@@ -1209,6 +1262,8 @@ bool TFbQuery::FieldAsBoolean(int index) const
     qint64 v;
     if (scaledInteger(c.type, Data(index), v))
         return v != 0;
+    if (const std::optional<bool> flag = asciiFlag(c.type, c.length, Data(index)))
+        return *flag;
     const QString s = FieldAsString(index).trimmed().toUpper();
     return s == u"T" || s == u"1" || s == u"Y" || s == u"J" || s == u"TRUE";
 }

@@ -159,6 +159,9 @@ public:
     /// Calls f with the table column ("RELATION.FIELD") and the fingerprint of each text and
     /// binary field of the current row read so far.
     void ForEachReadBlobDigest(const std::function<void(const QString &, const QByteArray &)> &f) const;
+    /// The same fingerprints as one table by table column. Rows whose fields read alike get
+    /// the same shared table, so that each object keeps its copy without copying.
+    const QHash<QString, QByteArray> &ReadBlobDigests() const;
 
     /// Opens a selecting statement and moves to its first row.
     void Open();
@@ -249,7 +252,11 @@ private:
     };
     mutable std::vector<ResolvedName> FResolved;
     mutable std::size_t FNextResolved = 0;
-    mutable QHash<int, QByteArray> FReadBlobDigests; // column → fingerprint, current row
+    // column → fingerprint of the current row, in the order of the reads
+    mutable std::vector<std::pair<int, QByteArray>> FReadBlobDigests;
+    void rememberBlobDigest(int index, QByteArray digest) const;
+    mutable std::vector<std::pair<int, QByteArray>> FDigestTableRow; // what FDigestTable holds
+    mutable QHash<QString, QByteArray> FDigestTable;
     bool FEof = true;
     qint64 FRowsAffected = 0;
 };

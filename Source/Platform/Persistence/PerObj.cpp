@@ -59,6 +59,16 @@ TPerObjAbs::TPerObjAbs(QObject *owner)
 
 TPerObjAbs::~TPerObjAbs() = default;
 
+void TPerObjAbs::SetStoredBlobDigests(const QHash<QString, QByteArray> &digests)
+{
+    if (FStoredBlobDigests.isEmpty()) {
+        FStoredBlobDigests = digests;
+        return;
+    }
+    for (auto it = digests.cbegin(); it != digests.cend(); ++it)
+        FStoredBlobDigests.insert(it.key(), it.value());
+}
+
 QString TPerObjAbs::ObjectStateAsString() const
 {
     return QString::fromLatin1(QMetaEnum::fromType<TPerObjectState>().valueToKey(FObjectState));

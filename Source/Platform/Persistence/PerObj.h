@@ -43,6 +43,8 @@ public:
         FStoredBlobDigests.insert(column, digest);
     }
     void ForgetStoredBlobDigest(const QString &column) { FStoredBlobDigests.remove(column); }
+    /// Sets each of digests; an object that has none yet shares the table.
+    void SetStoredBlobDigests(const QHash<QString, QByteArray> &digests);
 
     /// The owning object or list, nil for a free object.
     TPerObjAbs *Owner() const;

@@ -300,9 +300,7 @@ void TVisOwnedQrySelect::takeRowVersion(TPerObjAbs &object, bool keepVersion, in
     // so that a row changed in between is refused at the save rather than mixed silently.
     if (!keepVersion || object.RecordVersion() == 0)
         object.SetRecordVersion(Query().FieldAsInteger(versionColumn));
-    Query().ForEachReadBlobDigest([&object](const QString &column, const QByteArray &digest) {
-        object.SetStoredBlobDigest(column, digest);
-    });
+    object.SetStoredBlobDigests(Query().ReadBlobDigests());
 }
 
 void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
