@@ -160,8 +160,19 @@ void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
     }
     std::vector<std::pair<TSortKey, TPerObjAbs *>> keyed;
     keyed.reserve(static_cast<size_t>(rows.size()));
-    for (TPerObjAbs *obj : rows)
-        keyed.emplace_back(sortKey(obj, FSortColumn), obj);
+    // A field's property found once per class: the rows of a list mostly share theirs.
+    const TListColumn &c = FColumns.at(FSortColumn);
+    const bool byProperty = !c.SortKey && !c.Derive && !c.FieldName.isEmpty();
+    const QMetaObject *propertyClass = nullptr;
+    QMetaProperty property;
+    for (TPerObjAbs *obj : rows) {
+        if (byProperty && obj->metaObject() != propertyClass) {
+            propertyClass = obj->metaObject();
+            property = FindPublishedProperty(obj, c.FieldName);
+        }
+        keyed.emplace_back(
+            byProperty && property.isValid() ? valueKey(property.read(obj)) : sortKey(obj, FSortColumn), obj);
+    }
     const bool descending = FSortOrder == Qt::DescendingOrder;
     std::stable_sort(keyed.begin(), keyed.end(), [this, descending](const auto &a, const auto &b) {
         const int r = a.first.Compare(b.first);
@@ -764,15 +775,19 @@ void TtiVTListView::FitColumns()
     QList<TFit> columns; // shown, resizable, not the filling one
     int others = 0; // the width of the other shown columns (the filling one: its text)
     for (int c = 0; c < ColumnCount(); ++c) {
-        if (header->isSectionHidden(c))
+        if (header->isSectionHidden(c) || c == filling)
             continue;
-        if (c == filling)
-            others += need(c);
-        else if (!ColumnResizable(c))
+        if (!ColumnResizable(c))
             others += header->sectionSize(c);
         else
             columns.append({ c, header->sectionSize(c), need(c) });
     }
+    // Only the resizable columns change: without them the filling column's text (measured
+    // over the rows) has nothing to decide.
+    if (columns.isEmpty())
+        return;
+    if (filling >= 0)
+        others += need(filling);
     const int room = FTree->viewport()->width() - others;
     int needed = 0, used = 0;
     for (const TFit &f : std::as_const(columns)) {
