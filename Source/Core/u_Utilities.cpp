@@ -313,10 +313,17 @@ bool IsValidPLZ(const QVariant &value)
 
 QString FormatNameCaption(const QString &vorname, const QString &nachname, const QString &spitzname)
 {
-    QString caption
-        = !nachname.isEmpty() && !vorname.isEmpty() ? nachname + u", "_s + vorname : nachname + vorname;
+    // built in one piece: lists make it for every row
+    const bool both = !nachname.isEmpty() && !vorname.isEmpty();
+    QString caption;
+    caption.reserve(
+        nachname.size() + vorname.size() + (both ? 2 : 0) + (spitzname.isEmpty() ? 0 : spitzname.size() + 3));
+    caption.append(nachname);
+    if (both)
+        caption.append(u", ");
+    caption.append(vorname);
     if (!spitzname.isEmpty())
-        caption += u" ("_s + spitzname + u')';
+        caption.append(u" (").append(spitzname).append(u')');
     return caption;
 }
 
