@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <numeric>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -158,30 +160,48 @@ void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
         });
         return;
     }
-    std::vector<std::pair<TSortKey, TPerObjAbs *>> keyed;
-    keyed.reserve(static_cast<size_t>(rows.size()));
+    std::vector<TSortKey> keys;
+    keys.reserve(static_cast<size_t>(rows.size()));
     // A field's property found once per class: the rows of a list mostly share theirs.
     const TListColumn &c = FColumns.at(FSortColumn);
     const bool byProperty = !c.SortKey && !c.Derive && !c.FieldName.isEmpty();
     const QMetaObject *propertyClass = nullptr;
     QMetaProperty property;
+    // Rows of one owner often follow each other with the same text (a learner's trainings):
+    // they share the collation key made for the first.
+    std::optional<std::pair<QString, TSortKey>> lastText;
     for (TPerObjAbs *obj : rows) {
         if (byProperty && obj->metaObject() != propertyClass) {
             propertyClass = obj->metaObject();
             property = FindPublishedProperty(obj, c.FieldName);
         }
-        keyed.emplace_back(
-            byProperty && property.isValid() ? valueKey(property.read(obj)) : sortKey(obj, FSortColumn), obj);
+        if (!byProperty || !property.isValid()) {
+            keys.push_back(sortKey(obj, FSortColumn));
+            continue;
+        }
+        const QVariant value = property.read(obj);
+        if (value.typeId() != QMetaType::QString) {
+            keys.push_back(valueKey(value));
+            continue;
+        }
+        QString text = value.toString();
+        if (!lastText || lastText->first != text)
+            lastText.emplace(std::move(text), valueKey(value));
+        keys.push_back(lastText->second);
     }
+    // The rows' positions are sorted, not the keys, which are costly to move.
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
     const bool descending = FSortOrder == Qt::DescendingOrder;
-    std::stable_sort(keyed.begin(), keyed.end(), [this, descending](const auto &a, const auto &b) {
-        const int r = a.first.Compare(b.first);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const int r = keys[static_cast<size_t>(a)].Compare(keys[static_cast<size_t>(b)]);
         if (r != 0 || !TieBreak)
             return descending ? r > 0 : r < 0;
-        return TieBreak(a.second, b.second) < 0;
+        return TieBreak(rows.at(a), rows.at(b)) < 0;
     });
+    const QList<TPerObjAbs *> unsorted = rows;
     for (qsizetype i = 0; i < rows.size(); ++i)
-        rows[i] = keyed[static_cast<size_t>(i)].second;
+        rows[i] = unsorted.at(order[static_cast<size_t>(i)]);
 }
 
 TSortKey TObjectListModel::sortKey(const TPerObjAbs *obj, int column) const
