@@ -105,6 +105,51 @@ TEST_F(FbQueryTest, CharValuesKeepTheirWidthInCharacters)
     EXPECT_TRUE(q.Eof());
 }
 
+// Flags stored as text, in a CHAR (padded) and a VARCHAR column alike.
+TEST_F(FbQueryTest, TextFlagsReadAsBooleans)
+{
+    const struct
+    {
+        const char *Name;
+        QString Stored;
+        bool Read;
+    } cases[] = {
+        { "T", u"T"_s, true },
+        { "F", u"F"_s, false },
+        { "lower t", u"t"_s, true },
+        { "J between blanks", u" J "_s, true },
+        { "Y", u"y"_s, true },
+        { "1", u"1"_s, true },
+        { "0", u"0"_s, false },
+        { "TRUE", u"TRUE"_s, true },
+        { "true", u"true"_s, true },
+        { "tab and J", u"\tJ"_s, true },
+        { "TR", u"TR"_s, false },
+        { "empty", u""_s, false },
+        { "umlaut", u"Ä"_s, false },
+        { "no-break space and T", u"\u00A0T"_s, true },
+    };
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"insert into T (ID, KURZ, NAME) values (:ID, :KURZ, :NAME)"_s);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        q.ParamAsInteger(u"ID"_s, i);
+        q.ParamAsString(u"KURZ"_s, cases[i].Stored);
+        q.ParamAsString(u"NAME"_s, cases[i].Stored);
+        q.ExecSQL();
+    }
+    q.SetSQLText(u"select ID, KURZ, NAME from T order by ID"_s);
+    q.Open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldAsBoolean(u"KURZ"_s), c.Read);
+        EXPECT_EQ(q.FieldAsBoolean(u"NAME"_s), c.Read);
+        q.Next();
+    }
+    EXPECT_TRUE(q.Eof());
+}
+
 TEST_F(FbQueryTest, MarkersOnlyOutsideLiteralsAndRepeatedNamesShareOneValue)
 {
     TFbTransaction tr(db);
