@@ -982,7 +982,18 @@ int TFbQuery::resolveField(const QString &name) const
     return index;
 }
 
-const unsigned char *TFbQuery::Data(int index) const
+// The NULL flag of a value, checked in place (FieldIsNull is not inlined); a NULL value still
+// goes through FieldIsNull, which records what a NULL text field reads as.
+namespace {
+template <class TColumn> bool nullIn(const std::vector<unsigned char> &buffer, const TColumn &c)
+{
+    short n;
+    std::memcpy(&n, buffer.data() + c.nullOffset, sizeof n);
+    return n != 0;
+}
+} // namespace
+
+inline const unsigned char *TFbQuery::Data(int index) const
 {
     return FOutBuffer.data() + FColumns.at(static_cast<size_t>(index)).offset;
 }
@@ -999,9 +1010,9 @@ bool TFbQuery::FieldIsNull(int index) const
 
 QByteArray TFbQuery::FieldAsBytes(int index) const
 {
-    if (FieldIsNull(index))
-        return {};
     const Column &c = FColumns.at(static_cast<size_t>(index));
+    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+        return {};
     const unsigned char *d = Data(index);
     switch (c.type) {
     case SQL_TEXT:
@@ -1040,9 +1051,9 @@ QByteArray TFbQuery::FieldAsBytes(int index) const
 
 QString TFbQuery::FieldAsString(int index) const
 {
-    if (FieldIsNull(index))
-        return {};
     const Column &c = FColumns.at(static_cast<size_t>(index));
+    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+        return {};
     switch (c.type) {
     case SQL_TEXT: {
         // A CHAR(n) value arrives padded to its byte length: keep its n characters.
@@ -1124,9 +1135,9 @@ bool scaledInteger(unsigned type, const unsigned char *d, qint64 &value)
 
 qint64 TFbQuery::FieldAsInteger(int index) const
 {
-    if (FieldIsNull(index))
-        return 0;
     const Column &c = FColumns.at(static_cast<size_t>(index));
+    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+        return 0;
     qint64 v;
     if (scaledInteger(c.type, Data(index), v))
         return rescale(v, c.scale, 0);
@@ -1150,9 +1161,9 @@ qint64 TFbQuery::FieldAsInteger(int index) const
 
 double TFbQuery::FieldAsFloat(int index) const
 {
-    if (FieldIsNull(index))
-        return 0;
     const Column &c = FColumns.at(static_cast<size_t>(index));
+    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+        return 0;
     const unsigned char *d = Data(index);
     qint64 v;
     if (scaledInteger(c.type, d, v))
@@ -1189,9 +1200,9 @@ double TFbQuery::FieldAsFloat(int index) const
 
 Currency TFbQuery::FieldAsCurrency(int index) const
 {
-    if (FieldIsNull(index))
-        return {};
     const Column &c = FColumns.at(static_cast<size_t>(index));
+    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+        return {};
     qint64 v;
     if (scaledInteger(c.type, Data(index), v))
         return Currency::FromRaw(rescale(v, c.scale, -4));
@@ -1200,9 +1211,9 @@ Currency TFbQuery::FieldAsCurrency(int index) const
 
 TDateTime TFbQuery::FieldAsDateTime(int index) const
 {
-    if (FieldIsNull(index))
-        return 0;
     const Column &c = FColumns.at(static_cast<size_t>(index));
+    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+        return 0;
     const unsigned char *d = Data(index);
     switch (c.type) {
     case SQL_TIMESTAMP: {
@@ -1254,9 +1265,9 @@ std::optional<bool> asciiFlag(unsigned type, unsigned length, const unsigned cha
 
 bool TFbQuery::FieldAsBoolean(int index) const
 {
-    if (FieldIsNull(index))
-        return false;
     const Column &c = FColumns.at(static_cast<size_t>(index));
+    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+        return false;
     if (c.type == SQL_BOOLEAN)
         return *Data(index) != 0;
     qint64 v;
