@@ -54,7 +54,8 @@ public:
 class ColumnNeed
 {
 public:
-    // The rows and the option the tree measures a column with, asked of the tree itself.
+    // The rows and the option the tree measures a column with, asked of the tree itself. Its
+    // rows are flat and without root decoration: no column adds an indentation.
     struct Rows
     {
         explicit Rows(QTreeView *tree)
