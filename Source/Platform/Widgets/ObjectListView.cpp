@@ -37,10 +37,114 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (Asked) {
+            Asked(option, index);
+            return { 0, 0 };
+        }
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(std::max(size.height(), option.fontMetrics.height()) + 4);
         return size;
     }
+    /// While set, the size hints are only told and not measured.
+    std::function<void(const QStyleOptionViewItem &, const QModelIndex &)> Asked;
+};
+
+// The width a column's texts need, as the tree's size hint for the column would give it, but
+// measured only as far as a decision asks: the rows (those the tree measures) are tried
+// widest-looking first, so that proving a column needs at least its width mostly takes one
+// measurement, and every row is measured only where the exact width matters.
+class ColumnNeed
+{
+public:
+    // The rows and the option the tree measures a column with, asked of the tree itself. Its
+    // rows are flat and without root decoration: no column adds an indentation.
+    struct Rows
+    {
+        explicit Rows(QTreeView *tree)
+            : Delegate(static_cast<RowDelegate *>(tree->itemDelegate()))
+        {
+            Delegate->Asked = [this](const QStyleOptionViewItem &option, const QModelIndex &index) {
+                if (Shown.isEmpty())
+                    Option = option;
+                Shown.append(index.row());
+            };
+            tree->indexAt({}); // lays the rows out, their height measured as usual
+            static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(tree->header()->logicalIndex(0));
+            Delegate->Asked = nullptr;
+        }
+        RowDelegate *Delegate;
+        QStyleOptionViewItem Option;
+        QList<int> Shown;
+    };
+
+    ColumnNeed(const Rows &rows, const QAbstractItemModel *model, int column, int caption)
+        : FRows(&rows)
+        , FModel(model)
+        , FColumn(column)
+        // the tree's hint starts at 0 over rows, at -1 without
+        , FKnown(std::max(caption, rows.Shown.isEmpty() ? -1 : 0))
+    {
+    }
+    /// The widest text measured so far: at most the need.
+    int Known() const { return FKnown; }
+    /// Whether the need reaches width; measures until it does or every row was measured.
+    bool AtLeast(int width)
+    {
+        while (FKnown < width && measureNext()) { }
+        return FKnown >= width;
+    }
+    int Exact()
+    {
+        while (measureNext()) { }
+        return FKnown;
+    }
+
+private:
+    bool measureNext()
+    {
+        if (!FOrdered)
+            order();
+        if (FNext >= FOrder.size())
+            return false;
+        const QModelIndex index = FModel->index(FOrder.at(FNext++).second, FColumn);
+        FKnown = std::max(FKnown, FRows->Delegate->sizeHint(FRows->Option, index).width());
+        return true;
+    }
+    // Widest-looking first: the sum of the characters' advances.
+    void order()
+    {
+        FOrdered = true;
+        const QFontMetricsF metrics(FRows->Option.font);
+        qreal advance[256];
+        std::fill(std::begin(advance), std::end(advance), -1);
+        const qreal other = metrics.averageCharWidth();
+        FOrder.reserve(FRows->Shown.size());
+        for (const int row : FRows->Shown) {
+            const QString text = FModel->index(row, FColumn).data().toString();
+            qreal width = 0;
+            for (const QChar ch : text) {
+                if (ch.unicode() >= 256) {
+                    width += other;
+                    continue;
+                }
+                qreal &a = advance[ch.unicode()];
+                if (a < 0)
+                    a = metrics.horizontalAdvance(ch);
+                width += a;
+            }
+            FOrder.append({ -width, row });
+        }
+        std::stable_sort(
+            FOrder.begin(), FOrder.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
+
+    const Rows *FRows;
+    const QAbstractItemModel *FModel;
+    int FColumn;
+    int FKnown;
+    QList<std::pair<qreal, int>> FOrder;
+    bool FOrdered = false;
+    qsizetype FNext = 0;
 };
 
 std::function<QColor()> &sortColumnColorSource()
@@ -782,15 +886,16 @@ void TtiVTListView::FitColumns()
     if (!FTree || !isVisible() || ColumnCount() == 0)
         return;
     QHeaderView *header = FTree->header();
-    const auto *view = static_cast<const QAbstractItemView *>(FTree);
-    const auto need = [&](int c) { return std::max(view->sizeHintForColumn(c), captionWidth(header, c)); };
+    const ColumnNeed::Rows rows(FTree);
+    const auto need = [&](int c) { return ColumnNeed(rows, FModel, c, captionWidth(header, c)); };
     const int filling
         = FAutoSizeColumn >= 0 && FAutoSizeColumn < ColumnCount() && !header->isSectionHidden(FAutoSizeColumn)
         ? FAutoSizeColumn
         : -1;
     struct TFit
     {
-        int Column, Width, Need;
+        int Column, Width;
+        ColumnNeed Need;
     };
     QList<TFit> columns; // shown, resizable, not the filling one
     int others = 0; // the width of the other shown columns (the filling one: its text)
@@ -807,24 +912,33 @@ void TtiVTListView::FitColumns()
     if (columns.isEmpty())
         return;
     if (filling >= 0)
-        others += need(filling);
+        others += need(filling).Exact();
     const int room = FTree->viewport()->width() - others;
-    int needed = 0, used = 0;
-    for (const TFit &f : std::as_const(columns)) {
-        needed += f.Need;
+    // Columns that need at least their width, together more than the room, keep it: their
+    // exact needs matter only where room is left over.
+    int known = 0, used = 0;
+    for (TFit &f : columns) {
+        f.Need.AtLeast(f.Width);
+        known += f.Need.Known();
         used += f.Width;
+    }
+    int needed = known;
+    if (known <= room) {
+        needed = 0;
+        for (TFit &f : columns)
+            needed += f.Need.Exact();
     }
     if (needed <= room) {
         // every text fits: cut columns take what they need, columns wider than their text
         // give way from the right until neither a scroll bar nor a cut filling column is left
         for (TFit &f : columns)
-            if (f.Width < f.Need) {
-                used += f.Need - f.Width;
-                f.Width = f.Need;
+            if (f.Width < f.Need.Exact()) {
+                used += f.Need.Exact() - f.Width;
+                f.Width = f.Need.Exact();
             }
         for (qsizetype i = columns.size() - 1; i >= 0 && used > room; --i) {
             TFit &f = columns[i];
-            const int take = std::min(f.Width - f.Need, used - room);
+            const int take = std::min(f.Width - f.Need.Exact(), used - room);
             f.Width -= take;
             used -= take;
         }
@@ -832,17 +946,18 @@ void TtiVTListView::FitColumns()
         // not all fits: no column is wider than its text, and cut columns share the width
         // that this leaves free, from the left
         for (TFit &f : columns)
-            if (f.Width > f.Need) {
-                used -= f.Width - f.Need;
-                f.Width = f.Need;
+            if (!f.Need.AtLeast(f.Width)) {
+                used -= f.Width - f.Need.Exact();
+                f.Width = f.Need.Exact();
             }
         int free = room - used;
-        for (TFit &f : columns)
-            if (free > 0 && f.Width < f.Need) {
-                const int grow = std::min(f.Need - f.Width, free);
-                f.Width += grow;
-                free -= grow;
-            }
+        for (TFit &f : columns) {
+            if (free <= 0)
+                break;
+            const int grow = f.Need.AtLeast(f.Width + free) ? free : std::max(0, f.Need.Exact() - f.Width);
+            f.Width += grow;
+            free -= grow;
+        }
     }
     for (const TFit &f : std::as_const(columns))
         if (header->sectionSize(f.Column) != f.Width)

@@ -315,6 +315,75 @@ TEST(ObjectListView, ColumnsThatFitShareTheWidthWithoutAScrollBar)
     EXPECT_EQ(LayoutProblems(&list.view), QStringList());
 }
 
+// What the tree itself measures of a column: at most its first thousand rows around the
+// shown ones.
+int measuredNeed(const TtiVTListView &view, int column)
+{
+    const auto *tree = static_cast<const QAbstractItemView *>(view.Tree());
+    return tree->sizeHintForColumn(column);
+}
+
+TEST(ObjectListView, ColumnsFitTheTextsTheTreeMeasures)
+{
+    // More rows than the tree measures: the widest text of the last column lies beyond them.
+    TPerObjList list;
+    for (int i = 0; i < 1500; ++i)
+        addKunde(list, u"Kunde %1"_s.arg(i), 0, i % 7 == 0 ? -1234.5 * i : 17.25 * (i % 300));
+    TtiVTListView view;
+    const auto text = [](const TPerObjAbs *obj, int column) {
+        const QString name = static_cast<const TTestKunde *>(obj)->Name();
+        const int i = name.mid(6).toInt();
+        switch (column) {
+        case 0:
+            return u"Buchung %1 Fahrstunde Müller"_s.arg((i * 7919) % 1500);
+        case 1:
+            return Format(u"%m"_s, { QVariant::fromValue(static_cast<const TTestKunde *>(obj)->Guthaben()) });
+        default:
+            // letters of one count but not one width, the widest row far down
+            return i == 1400 ? QString(40, u'W') : i % 2 ? u"iiiiiiii"_s : u"WWWWWWWW"_s;
+        }
+    };
+    for (int c = 0; c < 3; ++c)
+        view.AddColumn(DerivedColumn(
+            QString(QChar(u'A' + c)), 100, [c, text](const TPerObjAbs *obj) { return text(obj, c); }));
+    view.SetData(&list);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    const int need[3] = { measuredNeed(view, 0), measuredNeed(view, 1), measuredNeed(view, 2) };
+    ASSERT_LT(need[2], QFontMetrics(view.Tree()->font()).horizontalAdvance(QString(40, u'W')));
+    const int needed = need[0] + need[1] + need[2];
+
+    struct Case
+    {
+        const char *name;
+        int widths[3]; // before the fit, against the needs
+        int room; // the viewport's width, against the sum of the needs
+        int expected[3];
+    };
+    const Case cases[] = {
+        { "columns at their text, not all fits", { 0, 0, 0 }, -60, { 0, 0, 0 } },
+        { "wider columns give way to their text", { 30, 12, 50 }, -60, { 0, 0, 0 } },
+        { "a cut column takes the room left", { 0, -40, 0 }, -15, { 0, -15, 0 } },
+        { "cut columns share the room from the left", { -30, -30, 0 }, -40, { -10, -30, 0 } },
+        { "all fits: cut columns take their text", { 50, -20, 10 }, 200, { 50, 0, 10 } },
+        { "all fits: wider columns give way from the right", { 50, -20, 10 }, 30, { 30, 0, 0 } },
+    };
+    const int chrome = view.width() - view.Tree()->viewport()->width();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.resize(needed + c.room + chrome, 300);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.Tree()->viewport()->width(), needed + c.room);
+        for (int col = 0; col < 3; ++col)
+            view.SetColumnWidth(col, need[col] + c.widths[col]); // as stored
+        view.FitColumns();
+        for (int col = 0; col < 3; ++col)
+            EXPECT_EQ(view.ColumnWidth(col), need[col] + c.expected[col]) << "column " << col;
+    }
+}
+
 TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)
 {
     TtiVTListView view;
