@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -28,6 +29,7 @@
 #include <QTranslator>
 
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -37,6 +39,31 @@ void installGermanTexts(QApplication &app)
     if (translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
 }
+
+// Qt reads the fontconfig set-up and every font's description when a text is first measured,
+// the longest single step of its start. It needs nothing of ours, so it runs beside the start
+// guards, the settings and the database start until the splash draws its text (the font
+// database is thread-safe; a font used meanwhile waits for it).
+class TFontDatabaseStart
+{
+public:
+    TFontDatabaseStart()
+        : FThread([] { QFontDatabase::families(); })
+    {
+    }
+    ~TFontDatabaseStart() { Wait(); }
+    TFontDatabaseStart(const TFontDatabaseStart &) = delete;
+    TFontDatabaseStart &operator=(const TFontDatabaseStart &) = delete;
+
+    void Wait()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+private:
+    std::thread FThread;
+};
 
 // Ends at once, without unit shutdown, as after the companion and version messages.
 [[noreturn]] void terminateNow()
@@ -123,6 +150,7 @@ int main(int argc, char *argv[])
     TTerminationSignals::CatchEarly();
     const auto ending = [] { return TTerminationSignals::Caught(); };
     QApplication app(argc, argv);
+    TFontDatabaseStart fontDatabaseStart;
     TTerminationSignals terminationSignals;
     TSessionEnd sessionEnd;
     QObject::connect(&terminationSignals, &TTerminationSignals::Received, &sessionEnd, &TSessionEnd::Begin);
@@ -173,6 +201,7 @@ int main(int argc, char *argv[])
     TInstanceServer instanceServer;
     if (ending())
         return endEarly();
+    fontDatabaseStart.Wait();
     ShowSplashForm();
     QApplication::setApplicationName(QStringLiteral("Lenzora"));
     // no display name: the desktop would append it to every window title, which names the

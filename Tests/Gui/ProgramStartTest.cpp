@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <csignal>
 #include <future>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +92,24 @@ TEST_F(ProgramStart, CompanionProgramsBlockTheStart)
         EXPECT_EQ(CompanionProgramBlocks(mdb), c.blocksWithMdb);
     }
     EXPECT_FALSE(CompanionProgramBlocks(plain)); // released again
+}
+
+TEST_F(ProgramStart, ACompanionLockLeftByADeadProcessBlocksNothing)
+{
+    const QString name = u"Lenzora_Administrator"_s;
+    // a companion that died holding its mutex: its lock file stays behind
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TNamedMutex held(name);
+        ::_exit(held.Held() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(TNamedMutex::LockFileName(name)));
+
+    EXPECT_FALSE(TNamedMutex::Exists(name));
+    EXPECT_FALSE(CompanionProgramBlocks({ u"lenzora"_s }));
 }
 
 TEST_F(ProgramStart, NamedMutexIsHeldOnlyOnce)

@@ -100,7 +100,9 @@ void TNamedMutex::Release()
 bool TNamedMutex::Exists(const QString &name)
 {
     const QString file = LockFileName(name);
-    if (file.isEmpty())
+    // Without its file nobody holds the mutex. Probing would create the file, write it to
+    // disk and delete it again, which the start pays for each companion program.
+    if (file.isEmpty() || !QFileInfo::exists(file))
         return false;
     QLockFile probe(file);
     probe.setStaleLockTime(0);
