@@ -6,6 +6,9 @@
 #     run its cases in n processes, every n-th case each (GoogleTest's sharding). The full run
 #     (scripts/test.sh) runs these: starting a test process costs more than most tests.
 set(LENZORA_TEST_BATCHES 4 CACHE STRING "Processes that run the cases of one test executable in the full run")
+# A GoogleTest filter for the batches: they then run only the matching cases (the sanitizer
+# build runs the suites of the readers of stored and outside bytes so).
+set(LENZORA_TEST_BATCH_FILTER "" CACHE STRING "GoogleTest filter of the cases that the batches run (all when empty)")
 include(GoogleTest)
 function(lenzora_add_test name)
     cmake_parse_arguments(ARG "" "BATCHES" "SOURCES" ${ARGN})
@@ -43,8 +46,12 @@ function(lenzora_add_test name)
         set(batch ${name}.batch-${index}-of-${batches})
         add_test(NAME ${batch} COMMAND ${name})
         # a batch runs many cases: its time limit is that of the whole run
+        set(batch_environment "${environment};GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${index}")
+        if(LENZORA_TEST_BATCH_FILTER)
+            list(APPEND batch_environment "GTEST_FILTER=${LENZORA_TEST_BATCH_FILTER}")
+        endif()
         set_tests_properties(${batch} PROPERTIES LABELS batch TIMEOUT 3600
-            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${batches};GTEST_SHARD_INDEX=${index}")
+            ENVIRONMENT "${batch_environment}")
     endforeach()
 endfunction()
 

@@ -5,7 +5,8 @@
 #   lenzora_unity_build(<target>)      called for lenzora_core and every test target
 #
 # How the batches are made (the same on every machine, for whatever files the globs find):
-#   - only files of the same folder share a batch, at most LENZORA_UNITY_BATCH_SIZE of them;
+#   - only files of the same part of the tree (Source/Gui, Source/Models, Source/Platform,
+#     Tests/Gui, ...) share a batch, at most LENZORA_UNITY_BATCH_SIZE of them;
 #   - two files whose file-scope names collide never share a batch. The names are read from
 #     the source: everything declared at column 0 (anonymous namespaces are not indented in
 #     this code base), i.e. functions, variables, constants, classes, structs, enums, aliases
@@ -25,7 +26,7 @@
 # `-DLENZORA_UNITY_BUILD=OFF` compiles every file on its own (the same code, only slower).
 
 option(LENZORA_UNITY_BUILD "Compile the sources in batches (faster clean builds)" ON)
-set(LENZORA_UNITY_BATCH_SIZE 8 CACHE STRING "Most .cpp files in one unity batch")
+set(LENZORA_UNITY_BATCH_SIZE 24 CACHE STRING "Most .cpp files in one unity batch")
 
 # Files that never join a batch (paths relative to the project folder).
 set(LENZORA_UNITY_EXCLUDE
@@ -45,6 +46,17 @@ set(_LENZORA_UNITY_HARMLESS_NAMES main operator)
 # them into <out>_AVOID; sets <out>_ALONE when the file must compile on its own.
 function(_lenzora_unity_names file out)
     file(READ "${file}" text)
+    set(raw "${text}")
+    # Comments and the contents of string and character literals hold no declarations (the
+    # column names of SQL text, for example, look like `NAME = :NAME`); the leftmost of them
+    # wins, so that a // inside a string or a quote inside a comment is read as it should be.
+    # Digit separators (0b1101'1001) first, twice for runs of them.
+    string(REGEX REPLACE "([0-9A-Fa-f])'([0-9A-Fa-f])" "\\1\\2" text "${text}")
+    string(REGEX REPLACE "([0-9A-Fa-f])'([0-9A-Fa-f])" "\\1\\2" text "${text}")
+    string(REGEX REPLACE [=[R"\(([^)]|\)[^"])*\)"|"([^"\
+]|\\.)*"|'([^'\
+]|\\.)*'|//[^
+]*|/\*([^*]|\*+[^*/])*\*+/]=] " " text "${text}")
     # Semicolons and brackets would split or glue CMake list items; they only matter as
     # delimiters here.
     string(REPLACE ";" "@" text "${text}")
@@ -64,11 +76,11 @@ function(_lenzora_unity_names file out)
         list(GET pair 1 b)
         string(REPLACE "." "\\." a_re "${a}")
         string(REPLACE "." "\\." b_re "${b}")
-        if(text MATCHES "\n# *include [\"<]${a_re}[\">]")
+        if(raw MATCHES "(^|\n)# *include [\"<]${a_re}[\">]")
             list(APPEND names "<${a}>")
             list(APPEND avoid "<${b}>")
         endif()
-        if(text MATCHES "\n# *include [\"<]${b_re}[\">]")
+        if(raw MATCHES "(^|\n)# *include [\"<]${b_re}[\">]")
             list(APPEND names "<${b}>")
             list(APPEND avoid "<${a}>")
         endif()
@@ -102,6 +114,11 @@ function(_lenzora_unity_names file out)
         list(APPEND names "${n}")
     endforeach()
 
+    # A template's parameter list or an attribute (`[[noreturn]]`, its brackets made
+    # parentheses above) on the line of a declaration hides the declaration.
+    string(REGEX REPLACE "\ntemplate *<([^<>\n]|<[^<>\n]*>)*> *" "\n" text "${text}")
+    string(REGEX REPLACE "\n\\(\\([^()\n]*\\)\\) *" "\n" text "${text}")
+
     # Functions, variables and constants: the last unqualified name before the first
     # '(', '=', '[', '{' or ';' (or the end) of a line that starts at column 0 with a type.
     string(REGEX MATCHALL "\n[A-Za-z_][^\n(=@{]*[ *&][A-Za-z_][A-Za-z0-9_]* *[(=@{\n]" decls "${text}")
@@ -110,6 +127,9 @@ function(_lenzora_unity_names file out)
             continue()
         endif()
         string(REGEX REPLACE "^.*[ *&]([A-Za-z_][A-Za-z0-9_]*) *[(=@{\n]$" "\\1" n "${m}")
+        if(n MATCHES "^(class|struct|union|enum|const|constexpr|static|inline|volatile)$")
+            continue()   # an unnamed type: `const struct {...} table[] = ...`
+        endif()
         list(APPEND names "${n}")
     endforeach()
 
@@ -156,7 +176,14 @@ function(lenzora_unity_build target)
         if(names_ALONE)
             continue()
         endif()
-        get_filename_component(dir "${path}" DIRECTORY)
+        # The batches of a file: those of its part of the tree (Source/Gui, Source/Models,
+        # Tests/Gui, ...), whose files share most of their headers.
+        file(RELATIVE_PATH dir "${PROJECT_SOURCE_DIR}" "${path}")
+        if(dir MATCHES "^([^/]+/[^/]+)/")
+            set(dir "${CMAKE_MATCH_1}")
+        else()
+            get_filename_component(dir "${dir}" DIRECTORY)
+        endif()
 
         # First batch of the same folder with room and no colliding name.
         set(chosen "")

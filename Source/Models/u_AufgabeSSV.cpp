@@ -11,22 +11,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlAufgabeReadList
     = "select   OID,   BETREFF,   ERLEDIGT,   BEMERKUNG,   ERSTELLT_AM,   GEAENDERT_AM,"
       "   FAELLIGKEIT_AM,   BEGINN_VORLAGE, RDB$RECORD_VERSION from   AUFGABE ";
 constexpr auto SqlReadListFrom = "where   not (FAELLIGKEIT_AM < :STARTDATUM) ";
 constexpr auto SqlReadListOrder = "order by   FAELLIGKEIT_AM";
-constexpr auto SqlCreate
+constexpr auto SqlAufgabeCreate
     = "insert into AUFGABE (OID, BETREFF, ERLEDIGT, BEMERKUNG, ERSTELLT_AM, GEAENDERT_AM, FAELLIGKEIT_AM, "
       "BEGINN_VORLAGE) values (:OID, :BETREFF, :ERLEDIGT, :BEMERKUNG, :ERSTELLT_AM, :GEAENDERT_AM, "
       ":FAELLIGKEIT_AM, "
       ":BEGINN_VORLAGE)";
-constexpr auto SqlUpdate = "update AUFGABE set BETREFF = :BETREFF, ERLEDIGT = :ERLEDIGT, BEMERKUNG = "
-                           ":BEMERKUNG, ERSTELLT_AM = :ERSTELLT_AM, "
-                           "GEAENDERT_AM = :GEAENDERT_AM, FAELLIGKEIT_AM = :FAELLIGKEIT_AM, BEGINN_VORLAGE = "
-                           ":BEGINN_VORLAGE where OID = :OID";
-constexpr auto SqlDelete = "delete from AUFGABE where   OID = :OID";
-constexpr auto SqlFullReplication = "select * from AUFGABE";
+constexpr auto SqlAufgabeUpdate
+    = "update AUFGABE set BETREFF = :BETREFF, ERLEDIGT = :ERLEDIGT, BEMERKUNG = "
+      ":BEMERKUNG, ERSTELLT_AM = :ERSTELLT_AM, "
+      "GEAENDERT_AM = :GEAENDERT_AM, FAELLIGKEIT_AM = :FAELLIGKEIT_AM, BEGINN_VORLAGE = "
+      ":BEGINN_VORLAGE where OID = :OID";
+constexpr auto SqlAufgabeDelete = "delete from AUFGABE where   OID = :OID";
+constexpr auto SqlAufgabeFullReplication = "select * from AUFGABE";
 
 void mapAufgabe(const TFbQuery &q, TAufgabe &a)
 {
@@ -50,7 +51,7 @@ class TVisAufgabe_ReadList : public TVisCustomReadList<TAufgabeList, TAufgabe>
 public:
     void Init() override
     {
-        QString sql = QString::fromUtf8(SqlReadList);
+        QString sql = QString::fromUtf8(SqlAufgabeReadList);
         if (hasStartDatum(Visited<TAufgabeList>()))
             sql += QString::fromUtf8(SqlReadListFrom);
         SetSQL(sql + QString::fromUtf8(SqlReadListOrder));
@@ -86,26 +87,26 @@ class TVisAufgabe_Create : public TVisAufgabe_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAufgabe>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlAufgabeCreate); }
 };
 
 class TVisAufgabe_Update : public TVisAufgabe_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAufgabe>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlAufgabeUpdate); }
 };
 
 class TVisAufgabe_Delete : public TVisDeleteByOID<TAufgabe>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlAufgabeDelete); }
 };
 
 class TVisAufgabe_ReadFullReplication : public TVisCustomFullReplication<TAufgabe>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlAufgabeFullReplication); }
 
 protected:
     void MapRow(TAufgabe &row) override { mapAufgabe(Query(), row); }

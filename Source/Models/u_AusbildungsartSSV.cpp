@@ -9,26 +9,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlAusbildungsartReadList
     = "select OID, AKTIV, NAME, MINDESTALTER, PRAXISVORLAUF, THEORIEVORLAUF, VORGABEN_AKTIV, "
       "AUSBILDUNGSVERTRAG_OID, ZUSATZVERTRAG1_OID, ZUSATZVERTRAG2_OID, BEMERKUNG, POSINDEX "
       ", RDB$RECORD_VERSION from AUSBILDUNGSART";
-constexpr auto SqlCreate
+constexpr auto SqlAusbildungsartCreate
     = "insert into AUSBILDUNGSART (OID, AKTIV, NAME, MINDESTALTER, PRAXISVORLAUF, THEORIEVORLAUF, "
       "VORGABEN_AKTIV, AUSBILDUNGSVERTRAG_OID, ZUSATZVERTRAG1_OID, ZUSATZVERTRAG2_OID, BEMERKUNG, POSINDEX) "
       "values (:OID, :AKTIV, :NAME, :MINDESTALTER, :PRAXISVORLAUF, :THEORIEVORLAUF, :VORGABEN_AKTIV, "
       ":AUSBILDUNGSVERTRAG_OID, :ZUSATZVERTRAG1_OID, :ZUSATZVERTRAG2_OID, :BEMERKUNG, :POSINDEX)";
-constexpr auto SqlUpdate
+constexpr auto SqlAusbildungsartUpdate
     = "update AUSBILDUNGSART set AKTIV = :AKTIV, NAME = :NAME, MINDESTALTER = :MINDESTALTER, "
       "PRAXISVORLAUF = :PRAXISVORLAUF, THEORIEVORLAUF = :THEORIEVORLAUF, VORGABEN_AKTIV = :VORGABEN_AKTIV, "
       "AUSBILDUNGSVERTRAG_OID = :AUSBILDUNGSVERTRAG_OID, ZUSATZVERTRAG1_OID = :ZUSATZVERTRAG1_OID, "
       "ZUSATZVERTRAG2_OID = :ZUSATZVERTRAG2_OID, BEMERKUNG = :BEMERKUNG, POSINDEX = :POSINDEX "
       "where OID = :OID";
-constexpr auto SqlDelete = "delete from AUSBILDUNGSART where OID = :OID";
-constexpr auto SqlReadFullReplication = "select * from AUSBILDUNGSART";
+constexpr auto SqlAusbildungsartDelete = "delete from AUSBILDUNGSART where OID = :OID";
+constexpr auto SqlAusbildungsartReadFullReplication = "select * from AUSBILDUNGSART";
 
 // The twelve columns into a type; the view flags stay as the constructor set them.
-void mapRow(const TFbQuery &q, TAusbildungsart &a)
+void mapAusbildungsartRow(const TFbQuery &q, TAusbildungsart &a)
 {
     a.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     a.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
@@ -49,11 +49,11 @@ class TVisAusbildungsart_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildungsartList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlAusbildungsartReadList); }
     void MapRowToObject() override
     {
         auto *a = new TAusbildungsart;
-        mapRow(Query(), *a);
+        mapAusbildungsartRow(Query(), *a);
         Visited<TAusbildungsartList>().Add(a);
     }
 };
@@ -62,7 +62,7 @@ class TVisAusbildungsart_Create : public TVisOwnedQryUpdate
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildungsart>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlAusbildungsartCreate); }
     void SetupParams() override
     {
         const auto &a = Visited<TAusbildungsart>();
@@ -86,22 +86,22 @@ class TVisAusbildungsart_Update : public TVisAusbildungsart_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildungsart>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlAusbildungsartUpdate); }
 };
 
 class TVisAusbildungsart_Delete : public TVisDeleteByOID<TAusbildungsart>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlAusbildungsartDelete); }
 };
 
 class TVisAusbildungsart_ReadFullReplication : public TVisFullReplicationOf<TAusbildungsart>
 {
 public:
-    void Init() override { SetSQL(SqlReadFullReplication); }
+    void Init() override { SetSQL(SqlAusbildungsartReadFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TAusbildungsart &obj) override { mapRow(query, obj); }
+    void MapRow(const TFbQuery &query, TAusbildungsart &obj) override { mapAusbildungsartRow(query, obj); }
 };
 
 } // namespace

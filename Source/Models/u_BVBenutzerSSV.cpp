@@ -8,20 +8,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, BENUTZERRECHT_OID, AKTIV, VORNAME, NACHNAME, ANMELDENAME, "
-                             "PASSWORTHASH, PRUEFSUMME, BEMERKUNG "
-                             ", RDB$RECORD_VERSION from BENUTZER";
-constexpr auto SqlCreate
+constexpr auto SqlBenutzerReadList = "select OID, BENUTZERRECHT_OID, AKTIV, VORNAME, NACHNAME, ANMELDENAME, "
+                                     "PASSWORTHASH, PRUEFSUMME, BEMERKUNG "
+                                     ", RDB$RECORD_VERSION from BENUTZER";
+constexpr auto SqlBenutzerCreate
     = "insert into BENUTZER (OID, BENUTZERRECHT_OID, AKTIV, VORNAME, NACHNAME, ANMELDENAME, PASSWORTHASH, "
       "PRUEFSUMME, BEMERKUNG) values (:OID, :BENUTZERRECHT_OID, :AKTIV, :VORNAME, :NACHNAME, :ANMELDENAME, "
       ":PASSWORTHASH, :PRUEFSUMME, :BEMERKUNG)";
-constexpr auto SqlUpdate
+constexpr auto SqlBenutzerUpdate
     = "update BENUTZER set BENUTZERRECHT_OID = :BENUTZERRECHT_OID, AKTIV = :AKTIV, VORNAME = :VORNAME, "
       "NACHNAME = :NACHNAME, ANMELDENAME = :ANMELDENAME, PASSWORTHASH = :PASSWORTHASH, PRUEFSUMME = "
       ":PRUEFSUMME, "
       "BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlDelete = "delete from BENUTZER where   OID = :OID";
-constexpr auto SqlFullReplication = "select * from BENUTZER";
+constexpr auto SqlBenutzerDelete = "delete from BENUTZER where   OID = :OID";
+constexpr auto SqlBenutzerFullReplication = "select * from BENUTZER";
 
 void mapBenutzer(const TFbQuery &q, TBenutzer &b)
 {
@@ -40,7 +40,7 @@ void mapBenutzer(const TFbQuery &q, TBenutzer &b)
 class TVisBenutzer_ReadList : public TVisCustomReadList<TBenutzerList, TBenutzer>
 {
 public:
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlBenutzerReadList); }
 
 protected:
     void MapRow(TBenutzer &item) override { mapBenutzer(Query(), item); }
@@ -68,26 +68,26 @@ class TVisBenutzer_Create : public TVisBenutzer_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TBenutzer>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlBenutzerCreate); }
 };
 
 class TVisBenutzer_Update : public TVisBenutzer_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TBenutzer>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlBenutzerUpdate); }
 };
 
 class TVisBenutzer_Delete : public TVisDeleteByOID<TBenutzer>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlBenutzerDelete); }
 };
 
 class TVisBenutzer_ReadFullReplication : public TVisCustomFullReplication<TBenutzer>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlBenutzerFullReplication); }
 
 protected:
     void MapRow(TBenutzer &row) override { mapBenutzer(Query(), row); }

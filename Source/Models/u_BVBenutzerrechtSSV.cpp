@@ -8,16 +8,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlBenutzerrechtReadList
     = "select OID, NAME, BEMERKUNG, RECHTESTREAM, RDB$RECORD_VERSION from BENUTZERRECHT";
 constexpr auto SqlReadRecht
     = "select OID, NAME, BEMERKUNG, RECHTESTREAM, RDB$RECORD_VERSION from BENUTZERRECHT where OID = :OID";
-constexpr auto SqlCreate = "insert into BENUTZERRECHT (OID, NAME, BEMERKUNG, RECHTESTREAM) values (:OID, "
-                           ":NAME, :BEMERKUNG, :RECHTESTREAM)";
-constexpr auto SqlUpdate = "update BENUTZERRECHT set NAME = :NAME, BEMERKUNG = :BEMERKUNG, RECHTESTREAM = "
-                           ":RECHTESTREAM where OID = :OID";
-constexpr auto SqlDelete = "delete from BENUTZERRECHT where   OID = :OID";
-constexpr auto SqlFullReplication = "select * from BENUTZERRECHT";
+constexpr auto SqlBenutzerrechtCreate
+    = "insert into BENUTZERRECHT (OID, NAME, BEMERKUNG, RECHTESTREAM) values (:OID, "
+      ":NAME, :BEMERKUNG, :RECHTESTREAM)";
+constexpr auto SqlBenutzerrechtUpdate
+    = "update BENUTZERRECHT set NAME = :NAME, BEMERKUNG = :BEMERKUNG, RECHTESTREAM = "
+      ":RECHTESTREAM where OID = :OID";
+constexpr auto SqlBenutzerrechtDelete = "delete from BENUTZERRECHT where   OID = :OID";
+constexpr auto SqlBenutzerrechtFullReplication = "select * from BENUTZERRECHT";
 
 void mapBenutzerrecht(const TFbQuery &q, TBenutzerrecht &r)
 {
@@ -31,7 +33,7 @@ void mapBenutzerrecht(const TFbQuery &q, TBenutzerrecht &r)
 class TVisBenutzerrecht_ReadList : public TVisCustomReadList<TBenutzerrechtList, TBenutzerrecht>
 {
 public:
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlBenutzerrechtReadList); }
 
 protected:
     void MapRow(TBenutzerrecht &item) override { mapBenutzerrecht(Query(), item); }
@@ -64,26 +66,26 @@ class TVisBenutzerrecht_Create : public TVisBenutzerrecht_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TBenutzerrecht>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlBenutzerrechtCreate); }
 };
 
 class TVisBenutzerrecht_Update : public TVisBenutzerrecht_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TBenutzerrecht>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlBenutzerrechtUpdate); }
 };
 
 class TVisBenutzerrecht_Delete : public TVisDeleteByOID<TBenutzerrecht>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlBenutzerrechtDelete); }
 };
 
 class TVisBenutzerrecht_ReadFullReplication : public TVisCustomFullReplication<TBenutzerrecht>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlBenutzerrechtFullReplication); }
 
 protected:
     void MapRow(TBenutzerrecht &row) override { mapBenutzerrecht(Query(), row); }

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead
+constexpr auto SqlBerichtRead
     = "select   OID,   DRUCKAUSRICHTUNG_OID,   BERICHT_RID,   BERICHT_AKTIV,   BERICHT_VERSION,   NAME,   "
       "BEMERKUNG,"
       "   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX, RDB$RECORD_VERSION from   BERICHT where   (OID "
@@ -19,17 +19,18 @@ constexpr auto SqlReadListByRID
       "BERICHT_VERSION,   NAME,   BEMERKUNG,"
       "   KOPIENANZAHL,   DRUCKHINTERGRUND,   DRUCKDOTMATRIX, RDB$RECORD_VERSION from   BERICHT "
       "where   (BERICHT_RID = :BERICHT_RID);";
-constexpr auto SqlCreate = "insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID, BERICHT_RID, BERICHT_VERSION, "
-                           "NAME, BEMERKUNG, KOPIENANZAHL, "
-                           "DRUCKHINTERGRUND, DRUCKDOTMATRIX) values (:OID, :DRUCKAUSRICHTUNG_OID, "
-                           ":BERICHT_RID, :BERICHT_VERSION, :NAME, "
-                           ":BEMERKUNG, :KOPIENANZAHL, :DRUCKHINTERGRUND, :DRUCKDOTMATRIX)";
-constexpr auto SqlUpdate
+constexpr auto SqlBerichtCreate
+    = "insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID, BERICHT_RID, BERICHT_VERSION, "
+      "NAME, BEMERKUNG, KOPIENANZAHL, "
+      "DRUCKHINTERGRUND, DRUCKDOTMATRIX) values (:OID, :DRUCKAUSRICHTUNG_OID, "
+      ":BERICHT_RID, :BERICHT_VERSION, :NAME, "
+      ":BEMERKUNG, :KOPIENANZAHL, :DRUCKHINTERGRUND, :DRUCKDOTMATRIX)";
+constexpr auto SqlBerichtUpdate
     = "update BERICHT set DRUCKAUSRICHTUNG_OID = :DRUCKAUSRICHTUNG_OID, BERICHT_RID = :BERICHT_RID, "
       "BERICHT_VERSION = :BERICHT_VERSION, NAME = :NAME, BEMERKUNG = :BEMERKUNG, KOPIENANZAHL = "
       ":KOPIENANZAHL, "
       "DRUCKHINTERGRUND = :DRUCKHINTERGRUND, DRUCKDOTMATRIX = :DRUCKDOTMATRIX where (OID = :OID)";
-constexpr auto SqlDelete = "delete from BERICHT where   (OID = :OID);";
+constexpr auto SqlBerichtDelete = "delete from BERICHT where   (OID = :OID);";
 constexpr auto SqlReadBerichtSource = "select   DRUCKAUSRICHTUNG_OID,   KOPIENANZAHL,   DRUCKHINTERGRUND,   "
                                       "DRUCKDOTMATRIX,   BERICHTSOURCE, RDB$RECORD_VERSION from"
                                       "   BERICHT where   (OID = :OID);";
@@ -40,7 +41,7 @@ constexpr auto SqlSystemUpdateStandardBericht = "update BERICHT set   BERICHT_VE
                                                 "where   (OID = :OID);";
 constexpr auto SqlMakeBerichtAktiv = "execute procedure SET_BERICHT_AKTIV(:OID);";
 constexpr auto SqlReadAktivBerichtOID = "select * from GET_AKTIV_BERICHT_OID(:BERICHT_RID);";
-constexpr auto SqlFullReplication = "select * from BERICHT";
+constexpr auto SqlBerichtFullReplication = "select * from BERICHT";
 
 // The nine columns of the single and list reads, then the OID.
 void mapBericht(const TFbQuery &q, TBericht &b)
@@ -69,7 +70,7 @@ public:
     {
         return VisitedIs<TBericht>(posEmpty) && !IsRefusedBerichtOID(Visited<TBericht>().OIDAsString());
     }
-    void Init() override { SetSQL(SqlRead); }
+    void Init() override { SetSQL(SqlBerichtRead); }
     void SetupParams() override { bindOID(Query(), Visited<TBericht>()); }
     void MapRowToObject() override
     {
@@ -120,20 +121,20 @@ class TVisBericht_Create : public TVisBericht_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TBericht>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlBerichtCreate); }
 };
 
 class TVisBericht_Update : public TVisBericht_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TBericht>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlBerichtUpdate); }
 };
 
 class TVisBericht_Delete : public TVisDeleteByOID<TBericht>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlBerichtDelete); }
 };
 
 // The template and print settings of a definition, or of the active definition of its
@@ -222,7 +223,7 @@ public:
 class TVisBericht_ReadFullReplication : public TVisCustomFullReplication<TBericht>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlBerichtFullReplication); }
 
 protected:
     void MapRow(TBericht &row) override

@@ -9,21 +9,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, MANDANT_OID, NAME, RDB$RECORD_VERSION from BUCHKONTO";
-constexpr auto SqlCreate
+constexpr auto SqlBuchkontoReadList = "select OID, MANDANT_OID, NAME, RDB$RECORD_VERSION from BUCHKONTO";
+constexpr auto SqlBuchkontoCreate
     = "insert into BUCHKONTO (OID, MANDANT_OID, NAME) values (:OID, :MANDANT_OID, :NAME)";
-constexpr auto SqlUpdate = "update BUCHKONTO set MANDANT_OID = :MANDANT_OID, NAME = :NAME where OID = :OID";
-constexpr auto SqlDelete = "delete from BUCHKONTO where OID = :OID";
-constexpr auto SqlFullReplication = "select * from BUCHKONTO";
+constexpr auto SqlBuchkontoUpdate
+    = "update BUCHKONTO set MANDANT_OID = :MANDANT_OID, NAME = :NAME where OID = :OID";
+constexpr auto SqlBuchkontoDelete = "delete from BUCHKONTO where OID = :OID";
+constexpr auto SqlBuchkontoFullReplication = "select * from BUCHKONTO";
 
-void mapColumns(const TFbQuery &q, TBuchkonto &b)
+void mapBuchkontoColumns(const TFbQuery &q, TBuchkonto &b)
 {
     b.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     b.SetMandantOID(q.FieldAsString(u"MANDANT_OID"_s));
     b.SetName(q.FieldAsString(u"NAME"_s));
 }
 
-void bindColumns(TFbQuery &q, const TBuchkonto &b)
+void bindBuchkontoColumns(TFbQuery &q, const TBuchkonto &b)
 {
     q.ParamAsString(u"OID"_s, b.OIDAsString());
     q.ParamAsString(u"MANDANT_OID"_s, b.MandantOID());
@@ -34,11 +35,11 @@ class TVisBuchkonto_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TBuchkontoList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlBuchkontoReadList); }
     void MapRowToObject() override
     {
         auto *b = new TBuchkonto;
-        mapColumns(Query(), *b);
+        mapBuchkontoColumns(Query(), *b);
         b->SetObjectState(posClean);
         Visited<TBuchkontoList>().Add(b);
     }
@@ -48,7 +49,7 @@ class TVisBuchkonto_Create : public TVisWriteOf<TBuchkonto>
 {
 public:
     TVisBuchkonto_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlBuchkontoCreate, bindBuchkontoColumns)
     {
     }
 };
@@ -57,7 +58,7 @@ class TVisBuchkonto_Update : public TVisWriteOf<TBuchkonto>
 {
 public:
     TVisBuchkonto_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlBuchkontoUpdate, bindBuchkontoColumns)
     {
     }
 };
@@ -65,16 +66,16 @@ public:
 class TVisBuchkonto_Delete : public TVisDeleteByOID<TBuchkonto>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlBuchkontoDelete); }
 };
 
 class TVisBuchkonto_ReadFullReplication : public TVisFullReplicationOf<TBuchkonto>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlBuchkontoFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TBuchkonto &obj) override { mapColumns(query, obj); }
+    void MapRow(const TFbQuery &query, TBuchkonto &obj) override { mapBuchkontoColumns(query, obj); }
 };
 
 } // namespace

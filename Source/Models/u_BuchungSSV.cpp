@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlBuchungReadList
     = "select OID, MANDANT_OID, BUCHKONTO_OID, GEGENKONTO_OID, AUSBILDUNG_OID, RECHNUNG_OID, BELEGDATUM, "
       "BUCHUNGSKREIS, BUCHUNGSNUMMER, BUCHUNGSTEXT, BRUTTOBETRAG, NETTOBETRAG, STEUERSATZ, "
       "RDB$RECORD_VERSION from JOURNAL "
@@ -19,22 +19,22 @@ constexpr auto SqlReadGegenkonto
       "BUCHUNGSKREIS, BUCHUNGSNUMMER, BUCHUNGSTEXT, BRUTTOBETRAG, NETTOBETRAG, STEUERSATZ, "
       "RDB$RECORD_VERSION from JOURNAL "
       "where GEGENKONTO_OID = :GEGENKONTO_OID";
-constexpr auto SqlCreate
+constexpr auto SqlBuchungCreate
     = "insert into JOURNAL (OID, MANDANT_OID, BUCHKONTO_OID, GEGENKONTO_OID, AUSBILDUNG_OID, RECHNUNG_OID, "
       "BELEGDATUM, BUCHUNGSKREIS, BUCHUNGSNUMMER, BUCHUNGSTEXT, BRUTTOBETRAG, NETTOBETRAG, STEUERSATZ) "
       "values (:OID, :MANDANT_OID, :BUCHKONTO_OID, :GEGENKONTO_OID, :AUSBILDUNG_OID, :RECHNUNG_OID, "
       ":BELEGDATUM, :BUCHUNGSKREIS, :BUCHUNGSNUMMER, :BUCHUNGSTEXT, :BRUTTOBETRAG, :NETTOBETRAG, "
       ":STEUERSATZ)";
-constexpr auto SqlUpdate
+constexpr auto SqlBuchungUpdate
     = "update JOURNAL set MANDANT_OID = :MANDANT_OID, BUCHKONTO_OID = :BUCHKONTO_OID, "
       "GEGENKONTO_OID = :GEGENKONTO_OID, AUSBILDUNG_OID = :AUSBILDUNG_OID, RECHNUNG_OID = :RECHNUNG_OID, "
       "BELEGDATUM = :BELEGDATUM, BUCHUNGSKREIS = :BUCHUNGSKREIS, BUCHUNGSNUMMER = :BUCHUNGSNUMMER, "
       "BUCHUNGSTEXT = :BUCHUNGSTEXT, BRUTTOBETRAG = :BRUTTOBETRAG, NETTOBETRAG = :NETTOBETRAG, "
       "STEUERSATZ = :STEUERSATZ where OID = :OID";
-constexpr auto SqlDelete = "delete from JOURNAL where OID = :OID";
-constexpr auto SqlFullReplication = "select * from JOURNAL";
+constexpr auto SqlBuchungDelete = "delete from JOURNAL where OID = :OID";
+constexpr auto SqlBuchungFullReplication = "select * from JOURNAL";
 
-void mapColumns(const TFbQuery &q, TBuchung &b)
+void mapBuchungColumns(const TFbQuery &q, TBuchung &b)
 {
     b.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     b.SetMandantOID(q.FieldAsString(u"MANDANT_OID"_s));
@@ -51,7 +51,7 @@ void mapColumns(const TFbQuery &q, TBuchung &b)
     b.SetSteuersatz(q.FieldAsFloat(u"STEUERSATZ"_s));
 }
 
-void bindColumns(TFbQuery &q, const TBuchung &b)
+void bindBuchungColumns(TFbQuery &q, const TBuchung &b)
 {
     q.ParamAsString(u"OID"_s, b.OIDAsString());
     q.ParamAsString(u"MANDANT_OID"_s, b.MandantOID());
@@ -72,7 +72,7 @@ class TVisBuchung_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TBuchungList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlBuchungReadList); }
     void SetupParams() override
     {
         const auto &list = Visited<TBuchungList>();
@@ -82,7 +82,7 @@ public:
     void MapRowToObject() override
     {
         auto *b = new TBuchung;
-        mapColumns(Query(), *b);
+        mapBuchungColumns(Query(), *b);
         b->SetObjectState(posClean);
         Visited<TBuchungList>().Add(b);
     }
@@ -102,7 +102,7 @@ class TVisBuchung_Create : public TVisWriteOf<TBuchung>
 {
 public:
     TVisBuchung_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlBuchungCreate, bindBuchungColumns)
     {
     }
 };
@@ -111,7 +111,7 @@ class TVisBuchung_Update : public TVisWriteOf<TBuchung>
 {
 public:
     TVisBuchung_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlBuchungUpdate, bindBuchungColumns)
     {
     }
 };
@@ -119,16 +119,16 @@ public:
 class TVisBuchung_Delete : public TVisDeleteByOID<TBuchung>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlBuchungDelete); }
 };
 
 class TVisBuchung_ReadFullReplication : public TVisFullReplicationOf<TBuchung>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlBuchungFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TBuchung &obj) override { mapColumns(query, obj); }
+    void MapRow(const TFbQuery &query, TBuchung &obj) override { mapBuchungColumns(query, obj); }
 };
 
 } // namespace

@@ -8,16 +8,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, RDB$RECORD_VERSION from   "
-                         "DRUCKAUSRICHTUNG where   OID = :OID";
-constexpr auto SqlReadList
+constexpr auto SqlDruckausrichtungRead
+    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, RDB$RECORD_VERSION from   "
+      "DRUCKAUSRICHTUNG where   OID = :OID";
+constexpr auto SqlDruckausrichtungReadList
     = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, RDB$RECORD_VERSION from   DRUCKAUSRICHTUNG";
-constexpr auto SqlCreate = "insert into DRUCKAUSRICHTUNG (OID, NAME, VERSATZ_OBEN, VERSATZ_LINKS) "
-                           "values (:OID, :NAME, :VERSATZ_OBEN, :VERSATZ_LINKS)";
-constexpr auto SqlUpdate = "update DRUCKAUSRICHTUNG set NAME = :NAME, VERSATZ_OBEN = :VERSATZ_OBEN, "
-                           "VERSATZ_LINKS = :VERSATZ_LINKS where OID = :OID";
-constexpr auto SqlDelete = "delete from DRUCKAUSRICHTUNG where   OID = :OID";
-constexpr auto SqlFullReplication = "select * from DRUCKAUSRICHTUNG";
+constexpr auto SqlDruckausrichtungCreate
+    = "insert into DRUCKAUSRICHTUNG (OID, NAME, VERSATZ_OBEN, VERSATZ_LINKS) "
+      "values (:OID, :NAME, :VERSATZ_OBEN, :VERSATZ_LINKS)";
+constexpr auto SqlDruckausrichtungUpdate
+    = "update DRUCKAUSRICHTUNG set NAME = :NAME, VERSATZ_OBEN = :VERSATZ_OBEN, "
+      "VERSATZ_LINKS = :VERSATZ_LINKS where OID = :OID";
+constexpr auto SqlDruckausrichtungDelete = "delete from DRUCKAUSRICHTUNG where   OID = :OID";
+constexpr auto SqlDruckausrichtungFullReplication = "select * from DRUCKAUSRICHTUNG";
 
 void mapDruckausrichtung(const TFbQuery &q, TDruckausrichtung &d)
 {
@@ -32,7 +35,7 @@ class TVisDruckausrichtung_Read : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TDruckausrichtung>(posEmpty); }
-    void Init() override { SetSQL(SqlRead); }
+    void Init() override { SetSQL(SqlDruckausrichtungRead); }
     void SetupParams() override
     {
         Query().ParamAsString(u"OID"_s, Visited<TDruckausrichtung>().OIDAsString());
@@ -43,7 +46,7 @@ public:
 class TVisDruckausrichtung_ReadList : public TVisCustomReadList<TDruckausrichtungList, TDruckausrichtung>
 {
 public:
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlDruckausrichtungReadList); }
 
 protected:
     void MapRow(TDruckausrichtung &item) override { mapDruckausrichtung(Query(), item); }
@@ -66,26 +69,26 @@ class TVisDruckausrichtung_Create : public TVisDruckausrichtung_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TDruckausrichtung>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlDruckausrichtungCreate); }
 };
 
 class TVisDruckausrichtung_Update : public TVisDruckausrichtung_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TDruckausrichtung>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlDruckausrichtungUpdate); }
 };
 
 class TVisDruckausrichtung_Delete : public TVisDeleteByOID<TDruckausrichtung>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlDruckausrichtungDelete); }
 };
 
 class TVisDruckausrichtung_ReadFullReplication : public TVisCustomFullReplication<TDruckausrichtung>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlDruckausrichtungFullReplication); }
 
 protected:
     void MapRow(TDruckausrichtung &row) override { mapDruckausrichtung(Query(), row); }

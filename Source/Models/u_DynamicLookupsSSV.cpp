@@ -11,10 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select %1.*, RDB$RECORD_VERSION from %1";
-constexpr auto SqlCreate = "insert into %1 (OID, NAME) values (:OID, :NAME)";
-constexpr auto SqlUpdate = "update %1 set NAME = :NAME where OID = :OID";
-constexpr auto SqlDelete = "delete from %1 where OID = :OID";
+constexpr auto SqlLkpDynamicReadList = "select %1.*, RDB$RECORD_VERSION from %1";
+constexpr auto SqlLkpDynamicCreate = "insert into %1 (OID, NAME) values (:OID, :NAME)";
+constexpr auto SqlLkpDynamicUpdate = "update %1 set NAME = :NAME where OID = :OID";
+constexpr auto SqlLkpDynamicDelete = "delete from %1 where OID = :OID";
 
 // The table names come from the item classes; checked all the same before they enter SQL.
 QString sqlFor(const char *sql, const QString &table)
@@ -25,7 +25,7 @@ QString sqlFor(const char *sql, const QString &table)
     return QString::fromUtf8(sql).arg(table);
 }
 
-void mapColumns(const TFbQuery &q, TLkpCustomDynamicItem &item)
+void mapLkpDynamicColumns(const TFbQuery &q, TLkpCustomDynamicItem &item)
 {
     item.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     item.SetName(q.FieldAsString(u"NAME"_s));
@@ -41,13 +41,13 @@ public:
     }
     void Init() override
     {
-        SetSQL(sqlFor(SqlReadList, Visited<TLkpCustomDynamicItemList>().GetVersionName()));
+        SetSQL(sqlFor(SqlLkpDynamicReadList, Visited<TLkpCustomDynamicItemList>().GetVersionName()));
     }
     void MapRowToObject() override
     {
         auto &list = Visited<TLkpCustomDynamicItemList>();
         TLkpCustomDynamicItem *item = list.CreateItem();
-        mapColumns(Query(), *item);
+        mapLkpDynamicColumns(Query(), *item);
         item->SetObjectState(posClean);
         list.Add(item);
     }
@@ -76,21 +76,21 @@ protected:
 class TVisLkpDynamic_Create : public TVisLkpDynamic_Write<posCreate>
 {
 public:
-    void Init() override { SetSQLFor(SqlCreate); }
+    void Init() override { SetSQLFor(SqlLkpDynamicCreate); }
     void SetupParams() override { BindAll(); }
 };
 
 class TVisLkpDynamic_Update : public TVisLkpDynamic_Write<posUpdate>
 {
 public:
-    void Init() override { SetSQLFor(SqlUpdate); }
+    void Init() override { SetSQLFor(SqlLkpDynamicUpdate); }
     void SetupParams() override { BindAll(); }
 };
 
 class TVisLkpDynamic_Delete : public TVisLkpDynamic_Write<posDelete>
 {
 public:
-    void Init() override { SetSQLFor(SqlDelete); }
+    void Init() override { SetSQLFor(SqlLkpDynamicDelete); }
     void SetupParams() override { BindOID(); }
 };
 
@@ -98,7 +98,10 @@ public:
 class TVisLkpDynamic_ReadFullReplication : public TVisFullReplicationOf<TLkpCustomDynamicItem>
 {
 public:
-    void Init() override { SetSQL(sqlFor(SqlReadList, TLkpCustomDynamicItem::GetTableName(ItemClass()))); }
+    void Init() override
+    {
+        SetSQL(sqlFor(SqlLkpDynamicReadList, TLkpCustomDynamicItem::GetTableName(ItemClass())));
+    }
 
 protected:
     virtual const QMetaObject *ItemClass() const = 0;
@@ -107,7 +110,10 @@ protected:
         return std::unique_ptr<TLkpCustomDynamicItem>(
             qobject_cast<TLkpCustomDynamicItem *>(ItemClass()->newInstance()));
     }
-    void MapRow(const TFbQuery &query, TLkpCustomDynamicItem &obj) override { mapColumns(query, obj); }
+    void MapRow(const TFbQuery &query, TLkpCustomDynamicItem &obj) override
+    {
+        mapLkpDynamicColumns(query, obj);
+    }
 };
 
 class TVisLkpStaatsangehoerigkeit_ReadFullReplication : public TVisLkpDynamic_ReadFullReplication

@@ -10,14 +10,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlFahrlehrerReadList
     = "select OID, AKTIV, VORNAME, NACHNAME, SPITZNAME, GEBURTSDATUM, TELEFON1, MOBILTELEFON, KLASSEN, "
       "IDXNUMMER, RDB$RECORD_VERSION from FAHRLEHRER";
 constexpr auto SqlReadDetail
     = "select ANREDE, STRASSE, STRASSEZUSATZ, PLZ, ORT, GEBURTSORT, FAMILIENSTAND, TELEFON2, TELEFAX, EMAIL, "
       "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, STEUERNUMMER, SOZIALVERSNR, KINDERZAHL, "
       "BEMERKUNG, RDB$RECORD_VERSION from FAHRLEHRER where OID = :OID";
-constexpr auto SqlCreate
+constexpr auto SqlFahrlehrerCreate
     = "insert into FAHRLEHRER (OID, AKTIV, ANREDE, VORNAME, NACHNAME, SPITZNAME, STRASSE, STRASSEZUSATZ, "
       "PLZ, ORT, GEBURTSDATUM, GEBURTSORT, FAMILIENSTAND, TELEFON1, TELEFON2, TELEFAX, MOBILTELEFON, EMAIL, "
       "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, STEUERNUMMER, SOZIALVERSNR, KINDERZAHL, "
@@ -27,7 +27,7 @@ constexpr auto SqlCreate
       ":KREDITINSTITUT, :ZWEIGSTELLE, :BANKLEITZAHL, :KONTONUMMER, :STEUERNUMMER, :SOZIALVERSNR, "
       ":KINDERZAHL, "
       ":KLASSEN, :IDXNUMMER, :BEMERKUNG)";
-constexpr auto SqlUpdate
+constexpr auto SqlFahrlehrerUpdate
     = "update FAHRLEHRER set AKTIV = :AKTIV, ANREDE = :ANREDE, VORNAME = :VORNAME, NACHNAME = :NACHNAME, "
       "SPITZNAME = :SPITZNAME, STRASSE = :STRASSE, STRASSEZUSATZ = :STRASSEZUSATZ, PLZ = :PLZ, ORT = :ORT, "
       "GEBURTSDATUM = :GEBURTSDATUM, GEBURTSORT = :GEBURTSORT, FAMILIENSTAND = :FAMILIENSTAND, "
@@ -36,8 +36,8 @@ constexpr auto SqlUpdate
       "BANKLEITZAHL = :BANKLEITZAHL, KONTONUMMER = :KONTONUMMER, STEUERNUMMER = :STEUERNUMMER, "
       "SOZIALVERSNR = :SOZIALVERSNR, KINDERZAHL = :KINDERZAHL, KLASSEN = :KLASSEN, IDXNUMMER = :IDXNUMMER, "
       "BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlDelete = "delete from FAHRLEHRER where OID = :OID";
-constexpr auto SqlFullReplication = "select * from FAHRLEHRER";
+constexpr auto SqlFahrlehrerDelete = "delete from FAHRLEHRER where OID = :OID";
+constexpr auto SqlFahrlehrerFullReplication = "select * from FAHRLEHRER";
 
 void mapListColumns(const TFbQuery &q, TFahrlehrer &f)
 {
@@ -79,7 +79,7 @@ class TVisFahrlehrer_ReadListBasic : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TFahrlehrerList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlFahrlehrerReadList); }
     void MapRowToObject() override
     {
         auto *f = new TFahrlehrer;
@@ -109,7 +109,7 @@ public:
 };
 
 // Insert and update bind the same values.
-void bindColumns(TFbQuery &q, const TFahrlehrer &f)
+void bindFahrlehrerColumns(TFbQuery &q, const TFahrlehrer &f)
 {
     q.ParamAsString(u"OID"_s, f.OIDAsString());
     q.ParamAsBoolTF(u"AKTIV"_s, f.Aktiv());
@@ -145,7 +145,7 @@ class TVisFahrlehrer_Create : public TVisWriteOf<TFahrlehrer>
 {
 public:
     TVisFahrlehrer_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlFahrlehrerCreate, bindFahrlehrerColumns)
     {
     }
 };
@@ -154,7 +154,7 @@ class TVisFahrlehrer_Update : public TVisWriteOf<TFahrlehrer>
 {
 public:
     TVisFahrlehrer_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlFahrlehrerUpdate, bindFahrlehrerColumns)
     {
     }
 };
@@ -162,13 +162,13 @@ public:
 class TVisFahrlehrer_Delete : public TVisDeleteByOID<TFahrlehrer>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlFahrlehrerDelete); }
 };
 
 class TVisFahrlehrer_ReadFullReplication : public TVisFullReplicationOf<TFahrlehrer>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlFahrlehrerFullReplication); }
 
 protected:
     void MapRow(const TFbQuery &query, TFahrlehrer &obj) override

@@ -10,21 +10,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, "
-                             "EMAIL, KLASSEN, BEMERKUNG "
-                             ", RDB$RECORD_VERSION from FAHRPRUEFER order by NACHNAME, VORNAME";
-constexpr auto SqlCreate
+constexpr auto SqlFahrprueferReadList
+    = "select OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, "
+      "EMAIL, KLASSEN, BEMERKUNG "
+      ", RDB$RECORD_VERSION from FAHRPRUEFER order by NACHNAME, VORNAME";
+constexpr auto SqlFahrprueferCreate
     = "insert into FAHRPRUEFER (OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, EMAIL, "
       "KLASSEN, BEMERKUNG) values (:OID, :VORNAME, :NACHNAME, :GEBURTSDATUM, :TELEFON, :MOBILTELEFON, "
       ":TELEFAX, :EMAIL, :KLASSEN, :BEMERKUNG)";
-constexpr auto SqlUpdate
+constexpr auto SqlFahrprueferUpdate
     = "update FAHRPRUEFER set VORNAME = :VORNAME, NACHNAME = :NACHNAME, GEBURTSDATUM = :GEBURTSDATUM, "
       "TELEFON = :TELEFON, MOBILTELEFON = :MOBILTELEFON, TELEFAX = :TELEFAX, EMAIL = :EMAIL, "
       "KLASSEN = :KLASSEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlDelete = "delete from FAHRPRUEFER where OID = :OID";
-constexpr auto SqlFullReplication = "select * from FAHRPRUEFER";
+constexpr auto SqlFahrprueferDelete = "delete from FAHRPRUEFER where OID = :OID";
+constexpr auto SqlFahrprueferFullReplication = "select * from FAHRPRUEFER";
 
-void mapColumns(const TFbQuery &q, TFahrpruefer &f)
+void mapFahrprueferColumns(const TFbQuery &q, TFahrpruefer &f)
 {
     f.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     f.SetVorname(q.FieldAsString(u"VORNAME"_s));
@@ -38,7 +39,7 @@ void mapColumns(const TFbQuery &q, TFahrpruefer &f)
     f.SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));
 }
 
-void bindColumns(TFbQuery &q, const TFahrpruefer &f)
+void bindFahrprueferColumns(TFbQuery &q, const TFahrpruefer &f)
 {
     q.ParamAsString(u"OID"_s, f.OIDAsString());
     q.ParamAsString(u"VORNAME"_s, f.Vorname());
@@ -57,11 +58,11 @@ class TVisFahrpruefer_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TFahrprueferList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlFahrprueferReadList); }
     void MapRowToObject() override
     {
         auto *f = new TFahrpruefer;
-        mapColumns(Query(), *f);
+        mapFahrprueferColumns(Query(), *f);
         f->SetObjectState(posClean);
         Visited<TFahrprueferList>().Add(f);
     }
@@ -71,7 +72,7 @@ class TVisFahrpruefer_Create : public TVisWriteOf<TFahrpruefer>
 {
 public:
     TVisFahrpruefer_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlFahrprueferCreate, bindFahrprueferColumns)
     {
     }
 };
@@ -80,7 +81,7 @@ class TVisFahrpruefer_Update : public TVisWriteOf<TFahrpruefer>
 {
 public:
     TVisFahrpruefer_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlFahrprueferUpdate, bindFahrprueferColumns)
     {
     }
 };
@@ -88,16 +89,16 @@ public:
 class TVisFahrpruefer_Delete : public TVisDeleteByOID<TFahrpruefer>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlFahrprueferDelete); }
 };
 
 class TVisFahrpruefer_ReadFullReplication : public TVisFullReplicationOf<TFahrpruefer>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlFahrprueferFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TFahrpruefer &obj) override { mapColumns(query, obj); }
+    void MapRow(const TFbQuery &query, TFahrpruefer &obj) override { mapFahrprueferColumns(query, obj); }
 };
 
 } // namespace

@@ -10,12 +10,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, NAME, STRASSE, STRASSEZUSATZ, PLZ, ORT, TELEFON1, MOBILTELEFON, "
-                             "ZENTRALE, AKTIV, RDB$RECORD_VERSION from FAHRSCHULE";
+constexpr auto SqlFahrschuleReadList
+    = "select OID, NAME, STRASSE, STRASSEZUSATZ, PLZ, ORT, TELEFON1, MOBILTELEFON, "
+      "ZENTRALE, AKTIV, RDB$RECORD_VERSION from FAHRSCHULE";
 constexpr auto SqlReadDetail
     = "select TELEFON2, TELEFAX, EMAIL, HOMEPAGE, KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER "
       ", RDB$RECORD_VERSION from FAHRSCHULE where OID = :OID";
-constexpr auto SqlCreate
+constexpr auto SqlFahrschuleCreate
     = "insert into FAHRSCHULE (OID, TELEFON1, TELEFON2, MOBILTELEFON, TELEFAX, EMAIL, HOMEPAGE, "
       "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, ZENTRALE, AKTIV, NAME, STRASSE, "
       "STRASSEZUSATZ, "
@@ -23,15 +24,15 @@ constexpr auto SqlCreate
       "values (:OID, :TELEFON1, :TELEFON2, :MOBILTELEFON, :TELEFAX, :EMAIL, :HOMEPAGE, :KREDITINSTITUT, "
       ":ZWEIGSTELLE, :BANKLEITZAHL, :KONTONUMMER, :ZENTRALE, :AKTIV, :NAME, :STRASSE, :STRASSEZUSATZ, :PLZ, "
       ":ORT)";
-constexpr auto SqlUpdate
+constexpr auto SqlFahrschuleUpdate
     = "update FAHRSCHULE set TELEFON1 = :TELEFON1, TELEFON2 = :TELEFON2, MOBILTELEFON = :MOBILTELEFON, "
       "TELEFAX = :TELEFAX, EMAIL = :EMAIL, HOMEPAGE = :HOMEPAGE, KREDITINSTITUT = :KREDITINSTITUT, "
       "ZWEIGSTELLE = :ZWEIGSTELLE, BANKLEITZAHL = :BANKLEITZAHL, KONTONUMMER = :KONTONUMMER, "
       "ZENTRALE = :ZENTRALE, AKTIV = :AKTIV, NAME = :NAME, STRASSE = :STRASSE, STRASSEZUSATZ = "
       ":STRASSEZUSATZ, "
       "PLZ = :PLZ, ORT = :ORT where OID = :OID";
-constexpr auto SqlDelete = "delete from FAHRSCHULE where OID = :OID";
-constexpr auto SqlFullReplication = "select * from FAHRSCHULE";
+constexpr auto SqlFahrschuleDelete = "delete from FAHRSCHULE where OID = :OID";
+constexpr auto SqlFahrschuleFullReplication = "select * from FAHRSCHULE";
 
 void mapListColumns(const TFbQuery &q, TFahrschule &f)
 {
@@ -58,7 +59,7 @@ void mapDetailColumns(const TFbQuery &q, TFahrschule &f)
     f.SetKontonummer(q.FieldAsString(u"KONTONUMMER"_s));
 }
 
-void bindColumns(TFbQuery &q, const TFahrschule &f)
+void bindFahrschuleColumns(TFbQuery &q, const TFahrschule &f)
 {
     q.ParamAsString(u"OID"_s, f.OIDAsString());
     q.ParamAsString(u"TELEFON1"_s, f.Telefon1());
@@ -85,7 +86,7 @@ class TVisFahrschule_ReadListBasic : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TFahrschuleList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlFahrschuleReadList); }
     void MapRowToObject() override
     {
         const QString oid = Query().FieldAsString(u"OID"_s);
@@ -116,7 +117,7 @@ class TVisFahrschule_Create : public TVisWriteOf<TFahrschule>
 {
 public:
     TVisFahrschule_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlFahrschuleCreate, bindFahrschuleColumns)
     {
     }
 };
@@ -125,7 +126,7 @@ class TVisFahrschule_Update : public TVisWriteOf<TFahrschule>
 {
 public:
     TVisFahrschule_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlFahrschuleUpdate, bindFahrschuleColumns)
     {
     }
 };
@@ -133,13 +134,13 @@ public:
 class TVisFahrschule_Delete : public TVisDeleteByOID<TFahrschule>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlFahrschuleDelete); }
 };
 
 class TVisFahrschule_ReadFullReplication : public TVisFullReplicationOf<TFahrschule>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlFahrschuleFullReplication); }
 
 protected:
     void MapRow(const TFbQuery &query, TFahrschule &obj) override

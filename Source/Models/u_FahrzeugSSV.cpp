@@ -10,21 +10,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlFahrzeugReadList
     = "select OID, AKTIV, BEZEICHNUNG, KENNZEICHEN, KLASSEN, IDXNUMMER, RDB$RECORD_VERSION from FAHRZEUG";
 constexpr auto SqlReadDetail = "select HERSTELLER, FAHRZEUGTYP, SCHLUESSELNR, FAHRGESTELLNR, ERSTZULASSUNG "
                                ", RDB$RECORD_VERSION from FAHRZEUG where OID = :OID";
-constexpr auto SqlCreate
+constexpr auto SqlFahrzeugCreate
     = "insert into FAHRZEUG (OID, AKTIV, BEZEICHNUNG, HERSTELLER, FAHRZEUGTYP, KENNZEICHEN, SCHLUESSELNR, "
       "FAHRGESTELLNR, ERSTZULASSUNG, KLASSEN, IDXNUMMER) values (:OID, :AKTIV, :BEZEICHNUNG, :HERSTELLER, "
       ":FAHRZEUGTYP, :KENNZEICHEN, :SCHLUESSELNR, :FAHRGESTELLNR, :ERSTZULASSUNG, :KLASSEN, :IDXNUMMER)";
-constexpr auto SqlUpdate
+constexpr auto SqlFahrzeugUpdate
     = "update FAHRZEUG set AKTIV = :AKTIV, BEZEICHNUNG = :BEZEICHNUNG, HERSTELLER = :HERSTELLER, "
       "FAHRZEUGTYP = :FAHRZEUGTYP, KENNZEICHEN = :KENNZEICHEN, SCHLUESSELNR = :SCHLUESSELNR, "
       "FAHRGESTELLNR = :FAHRGESTELLNR, ERSTZULASSUNG = :ERSTZULASSUNG, KLASSEN = :KLASSEN, "
       "IDXNUMMER = :IDXNUMMER where OID = :OID";
-constexpr auto SqlDelete = "delete from FAHRZEUG where OID = :OID";
-constexpr auto SqlFullReplication = "select * from FAHRZEUG";
+constexpr auto SqlFahrzeugDelete = "delete from FAHRZEUG where OID = :OID";
+constexpr auto SqlFahrzeugFullReplication = "select * from FAHRZEUG";
 
 void mapListColumns(const TFbQuery &q, TFahrzeug &f)
 {
@@ -45,7 +45,7 @@ void mapDetailColumns(const TFbQuery &q, TFahrzeug &f)
     f.SetErstzulassung(q.FieldAsDateTime(u"ERSTZULASSUNG"_s));
 }
 
-void bindColumns(TFbQuery &q, const TFahrzeug &f)
+void bindFahrzeugColumns(TFbQuery &q, const TFahrzeug &f)
 {
     q.ParamAsString(u"OID"_s, f.OIDAsString());
     q.ParamAsBoolTF(u"AKTIV"_s, f.Aktiv());
@@ -65,7 +65,7 @@ class TVisFahrzeug_ReadListBasic : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TFahrzeugList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlFahrzeugReadList); }
     void MapRowToObject() override
     {
         auto *f = new TFahrzeug;
@@ -98,7 +98,7 @@ class TVisFahrzeug_Create : public TVisWriteOf<TFahrzeug>
 {
 public:
     TVisFahrzeug_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlFahrzeugCreate, bindFahrzeugColumns)
     {
     }
 };
@@ -107,7 +107,7 @@ class TVisFahrzeug_Update : public TVisWriteOf<TFahrzeug>
 {
 public:
     TVisFahrzeug_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlFahrzeugUpdate, bindFahrzeugColumns)
     {
     }
 };
@@ -115,13 +115,13 @@ public:
 class TVisFahrzeug_Delete : public TVisDeleteByOID<TFahrzeug>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlFahrzeugDelete); }
 };
 
 class TVisFahrzeug_ReadFullReplication : public TVisFullReplicationOf<TFahrzeug>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlFahrzeugFullReplication); }
 
 protected:
     void MapRow(const TFbQuery &query, TFahrzeug &obj) override

@@ -7,15 +7,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead = "select first 1 OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, "
-                         "INSTALLATIONSDATUM, MASTERPASSWORT "
-                         ", RDB$RECORD_VERSION from INSTALLATION order by OID";
-constexpr auto SqlCreate = "insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, "
-                           "FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, "
-                           "MASTERPASSWORT) values (:OID, :FAHRSCHULE_OID, :FAHRSCHULE_NAME, "
-                           ":FAHRSCHULE_CAPTION, :INSTALLATIONSDATUM, "
-                           ":MASTERPASSWORT)";
-constexpr auto SqlUpdate
+constexpr auto SqlInstallationRead
+    = "select first 1 OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION, "
+      "INSTALLATIONSDATUM, MASTERPASSWORT "
+      ", RDB$RECORD_VERSION from INSTALLATION order by OID";
+constexpr auto SqlInstallationCreate = "insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, "
+                                       "FAHRSCHULE_CAPTION, INSTALLATIONSDATUM, "
+                                       "MASTERPASSWORT) values (:OID, :FAHRSCHULE_OID, :FAHRSCHULE_NAME, "
+                                       ":FAHRSCHULE_CAPTION, :INSTALLATIONSDATUM, "
+                                       ":MASTERPASSWORT)";
+constexpr auto SqlInstallationUpdate
     = "update INSTALLATION set FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRSCHULE_NAME = :FAHRSCHULE_NAME, "
       "FAHRSCHULE_CAPTION = :FAHRSCHULE_CAPTION, INSTALLATIONSDATUM = :INSTALLATIONSDATUM, "
       "MASTERPASSWORT = :MASTERPASSWORT where OID = :OID";
@@ -25,7 +26,7 @@ class TVisInstallation_Read : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TInstallation>(posEmpty); }
-    void Init() override { SetSQL(SqlRead); }
+    void Init() override { SetSQL(SqlInstallationRead); }
     void MapRowToObject() override
     {
         auto &i = Visited<TInstallation>();
@@ -60,14 +61,14 @@ class TVisInstallation_Create : public TVisInstallation_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TInstallation>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlInstallationCreate); }
 };
 
 class TVisInstallation_Update : public TVisInstallation_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TInstallation>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlInstallationUpdate); }
 };
 
 } // namespace

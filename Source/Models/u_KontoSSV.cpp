@@ -9,18 +9,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, "
-                             "AKTIV, RDB$RECORD_VERSION from KONTO";
-constexpr auto SqlCreate
+constexpr auto SqlKontoReadList
+    = "select OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, "
+      "AKTIV, RDB$RECORD_VERSION from KONTO";
+constexpr auto SqlKontoCreate
     = "insert into KONTO (OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV) "
       "values (:OID, :FAHRSCHULE_OID, :ERSTELLDATUM, :KONTONAME, :STEUERSATZ, :KONTOTYP, :AKTIV)";
-constexpr auto SqlUpdate = "update KONTO set FAHRSCHULE_OID = :FAHRSCHULE_OID, ERSTELLDATUM = :ERSTELLDATUM, "
-                           "KONTONAME = :KONTONAME, STEUERSATZ = :STEUERSATZ, KONTOTYP = :KONTOTYP, AKTIV = "
-                           ":AKTIV where OID = :OID";
-constexpr auto SqlDelete = "delete from KONTO where OID = :OID";
-constexpr auto SqlFullReplication = "select * from KONTO";
+constexpr auto SqlKontoUpdate
+    = "update KONTO set FAHRSCHULE_OID = :FAHRSCHULE_OID, ERSTELLDATUM = :ERSTELLDATUM, "
+      "KONTONAME = :KONTONAME, STEUERSATZ = :STEUERSATZ, KONTOTYP = :KONTOTYP, AKTIV = "
+      ":AKTIV where OID = :OID";
+constexpr auto SqlKontoDelete = "delete from KONTO where OID = :OID";
+constexpr auto SqlKontoFullReplication = "select * from KONTO";
 
-void mapColumns(const TFbQuery &q, TKonto &k)
+void mapKontoColumns(const TFbQuery &q, TKonto &k)
 {
     k.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     k.SetFahrschuleOID(q.FieldAsString(u"FAHRSCHULE_OID"_s));
@@ -31,7 +33,7 @@ void mapColumns(const TFbQuery &q, TKonto &k)
     k.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
 }
 
-void bindColumns(TFbQuery &q, const TKonto &k)
+void bindKontoColumns(TFbQuery &q, const TKonto &k)
 {
     q.ParamAsString(u"OID"_s, k.OIDAsString());
     q.ParamAsString(u"FAHRSCHULE_OID"_s, k.FahrschuleOID());
@@ -46,11 +48,11 @@ class TVisKonto_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TKontoList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlKontoReadList); }
     void MapRowToObject() override
     {
         auto *k = new TKonto;
-        mapColumns(Query(), *k);
+        mapKontoColumns(Query(), *k);
         k->SetObjectState(posClean);
         Visited<TKontoList>().Add(k);
     }
@@ -60,7 +62,7 @@ class TVisKonto_Create : public TVisWriteOf<TKonto>
 {
 public:
     TVisKonto_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlKontoCreate, bindKontoColumns)
     {
     }
 };
@@ -69,7 +71,7 @@ class TVisKonto_Update : public TVisWriteOf<TKonto>
 {
 public:
     TVisKonto_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlKontoUpdate, bindKontoColumns)
     {
     }
 };
@@ -77,16 +79,16 @@ public:
 class TVisKonto_Delete : public TVisDeleteByOID<TKonto>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlKontoDelete); }
 };
 
 class TVisKonto_ReadFullReplication : public TVisFullReplicationOf<TKonto>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlKontoFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TKonto &obj) override { mapColumns(query, obj); }
+    void MapRow(const TFbQuery &query, TKonto &obj) override { mapKontoColumns(query, obj); }
 };
 
 } // namespace

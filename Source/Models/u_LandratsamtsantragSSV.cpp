@@ -8,21 +8,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlLandratsamtsantragReadList
     = "select OID, AUSBILDUNG_OID, KLASSEN, ABGABEDATUM, GENEHMIGUNGSDATUM, BEMERKUNG "
       ", RDB$RECORD_VERSION from LANDRATSAMTSANTRAG where ABGABEDATUM between :DATUM_VON and :DATUM_BIS";
-constexpr auto SqlCreate
+constexpr auto SqlLandratsamtsantragCreate
     = "insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID, KLASSEN, ABGABEDATUM, "
       "GENEHMIGUNGSDATUM, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, :KLASSEN, :ABGABEDATUM, "
       ":GENEHMIGUNGSDATUM, :BEMERKUNG)";
-constexpr auto SqlUpdate
+constexpr auto SqlLandratsamtsantragUpdate
     = "update LANDRATSAMTSANTRAG set AUSBILDUNG_OID = :AUSBILDUNG_OID, KLASSEN = :KLASSEN, "
       "ABGABEDATUM = :ABGABEDATUM, GENEHMIGUNGSDATUM = :GENEHMIGUNGSDATUM, "
       "BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlDelete = "delete from LANDRATSAMTSANTRAG where OID = :OID";
-constexpr auto SqlReadFullReplication = "select * from LANDRATSAMTSANTRAG";
+constexpr auto SqlLandratsamtsantragDelete = "delete from LANDRATSAMTSANTRAG where OID = :OID";
+constexpr auto SqlLandratsamtsantragReadFullReplication = "select * from LANDRATSAMTSANTRAG";
 
-void mapRow(const TFbQuery &q, TLandratsamtsantrag &l)
+void mapLandratsamtsantragRow(const TFbQuery &q, TLandratsamtsantrag &l)
 {
     l.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     l.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
@@ -37,7 +37,7 @@ class TVisLandratsamtsantrag_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TLandratsamtsantragList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlLandratsamtsantragReadList); }
     void SetupParams() override
     {
         const auto &list = Visited<TLandratsamtsantragList>();
@@ -47,7 +47,7 @@ public:
     void MapRowToObject() override
     {
         auto *l = new TLandratsamtsantrag;
-        mapRow(Query(), *l);
+        mapLandratsamtsantragRow(Query(), *l);
         Visited<TLandratsamtsantragList>().Add(l);
     }
 };
@@ -56,7 +56,7 @@ class TVisLandratsamtsantrag_Create : public TVisAusbildungDetailWrite<TLandrats
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TLandratsamtsantrag>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlLandratsamtsantragCreate); }
     void SetupParams() override
     {
         LockAusbildung();
@@ -76,22 +76,25 @@ class TVisLandratsamtsantrag_Update : public TVisLandratsamtsantrag_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TLandratsamtsantrag>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlLandratsamtsantragUpdate); }
 };
 
 class TVisLandratsamtsantrag_Delete : public TVisDeleteByOID<TLandratsamtsantrag>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlLandratsamtsantragDelete); }
 };
 
 class TVisLandratsamtsantrag_ReadFullReplication : public TVisFullReplicationOf<TLandratsamtsantrag>
 {
 public:
-    void Init() override { SetSQL(SqlReadFullReplication); }
+    void Init() override { SetSQL(SqlLandratsamtsantragReadFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TLandratsamtsantrag &obj) override { mapRow(query, obj); }
+    void MapRow(const TFbQuery &query, TLandratsamtsantrag &obj) override
+    {
+        mapLandratsamtsantragRow(query, obj);
+    }
 };
 
 } // namespace

@@ -10,18 +10,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlLeitfadenReadList
     = "select   OID,   NAME,   KLASSEN,   BEMERKUNG, RDB$RECORD_VERSION from   LEITFADEN";
-constexpr auto SqlCreate
+constexpr auto SqlLeitfadenCreate
     = "insert into LEITFADEN (OID, NAME, KLASSEN, BEMERKUNG) values (:OID, :NAME, :KLASSEN, :BEMERKUNG)";
-constexpr auto SqlUpdate = "update LEITFADEN set   NAME = :NAME,   KLASSEN = :KLASSEN,   BEMERKUNG = "
-                           ":BEMERKUNG where   OID = :OID";
-constexpr auto SqlDelete = "delete from LEITFADEN where   OID = :OID";
+constexpr auto SqlLeitfadenUpdate
+    = "update LEITFADEN set   NAME = :NAME,   KLASSEN = :KLASSEN,   BEMERKUNG = "
+      ":BEMERKUNG where   OID = :OID";
+constexpr auto SqlLeitfadenDelete = "delete from LEITFADEN where   OID = :OID";
 constexpr auto SqlReadLayoutSource
     = "select   LAYOUTSOURCE, RDB$RECORD_VERSION from   LEITFADEN where   (OID = :OID);";
 constexpr auto SqlUpdateLayoutSource
     = "update LEITFADEN set   LAYOUTSOURCE = :LAYOUTSOURCE where   (OID = :OID);";
-constexpr auto SqlFullReplication = "select * from LEITFADEN";
+constexpr auto SqlLeitfadenFullReplication = "select * from LEITFADEN";
 
 constexpr auto SqlPunktReadList
     = "select   OID,   LEITFADENPUNKT_OID,   FAHRLEHRER_OID,   DATUM, RDB$RECORD_VERSION from   "
@@ -46,7 +47,7 @@ void mapLeitfaden(const TFbQuery &q, TLeitfaden &l)
 class TVisLeitfaden_ReadList : public TVisCustomReadList<TLeitfadenList, TLeitfaden>
 {
 public:
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlLeitfadenReadList); }
 
 protected:
     void MapRow(TLeitfaden &item) override { mapLeitfaden(Query(), item); }
@@ -69,20 +70,20 @@ class TVisLeitfaden_Create : public TVisLeitfaden_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TLeitfaden>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlLeitfadenCreate); }
 };
 
 class TVisLeitfaden_Update : public TVisLeitfaden_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TLeitfaden>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlLeitfadenUpdate); }
 };
 
 class TVisLeitfaden_Delete : public TVisDeleteByOID<TLeitfaden>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlLeitfadenDelete); }
 };
 
 class TVisLeitfaden_ReadLayoutSource : public TVisOwnedQrySelect
@@ -114,7 +115,7 @@ public:
 class TVisLeitfaden_ReadFullReplication : public TVisCustomFullReplication<TLeitfaden>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlLeitfadenFullReplication); }
 
 protected:
     void MapRow(TLeitfaden &row) override

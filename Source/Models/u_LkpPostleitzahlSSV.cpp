@@ -9,20 +9,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, PLZ, ORT, RDB$RECORD_VERSION from LKP_POSTLEITZAHL";
-constexpr auto SqlCreate = "insert into LKP_POSTLEITZAHL (OID, PLZ, ORT) values (:OID, :PLZ, :ORT)";
-constexpr auto SqlUpdate = "update LKP_POSTLEITZAHL set PLZ = :PLZ, ORT = :ORT where OID = :OID";
-constexpr auto SqlDelete = "delete from LKP_POSTLEITZAHL where OID = :OID";
-constexpr auto SqlFullReplication = "select * from LKP_POSTLEITZAHL";
+constexpr auto SqlLkpPostleitzahlReadList = "select OID, PLZ, ORT, RDB$RECORD_VERSION from LKP_POSTLEITZAHL";
+constexpr auto SqlLkpPostleitzahlCreate
+    = "insert into LKP_POSTLEITZAHL (OID, PLZ, ORT) values (:OID, :PLZ, :ORT)";
+constexpr auto SqlLkpPostleitzahlUpdate
+    = "update LKP_POSTLEITZAHL set PLZ = :PLZ, ORT = :ORT where OID = :OID";
+constexpr auto SqlLkpPostleitzahlDelete = "delete from LKP_POSTLEITZAHL where OID = :OID";
+constexpr auto SqlLkpPostleitzahlFullReplication = "select * from LKP_POSTLEITZAHL";
 
-void mapColumns(const TFbQuery &q, TLkpPostleitzahl &p)
+void mapLkpPostleitzahlColumns(const TFbQuery &q, TLkpPostleitzahl &p)
 {
     p.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     p.SetPLZ(q.FieldAsString(u"PLZ"_s));
     p.SetOrt(q.FieldAsString(u"ORT"_s));
 }
 
-void bindColumns(TFbQuery &q, const TLkpPostleitzahl &p)
+void bindLkpPostleitzahlColumns(TFbQuery &q, const TLkpPostleitzahl &p)
 {
     q.ParamAsString(u"OID"_s, p.OIDAsString());
     q.ParamAsString(u"PLZ"_s, p.PLZ());
@@ -33,11 +35,11 @@ class TVisLkpPostleitzahl_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TLkpPostleitzahlList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlLkpPostleitzahlReadList); }
     void MapRowToObject() override
     {
         auto *p = new TLkpPostleitzahl;
-        mapColumns(Query(), *p);
+        mapLkpPostleitzahlColumns(Query(), *p);
         p->SetObjectState(posClean);
         Visited<TLkpPostleitzahlList>().Add(p);
     }
@@ -47,7 +49,7 @@ class TVisLkpPostleitzahl_Create : public TVisWriteOf<TLkpPostleitzahl>
 {
 public:
     TVisLkpPostleitzahl_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlLkpPostleitzahlCreate, bindLkpPostleitzahlColumns)
     {
     }
 };
@@ -56,7 +58,7 @@ class TVisLkpPostleitzahl_Update : public TVisWriteOf<TLkpPostleitzahl>
 {
 public:
     TVisLkpPostleitzahl_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlLkpPostleitzahlUpdate, bindLkpPostleitzahlColumns)
     {
     }
 };
@@ -64,16 +66,19 @@ public:
 class TVisLkpPostleitzahl_Delete : public TVisDeleteByOID<TLkpPostleitzahl>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlLkpPostleitzahlDelete); }
 };
 
 class TVisLkpPostleitzahl_ReadFullReplication : public TVisFullReplicationOf<TLkpPostleitzahl>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlLkpPostleitzahlFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TLkpPostleitzahl &obj) override { mapColumns(query, obj); }
+    void MapRow(const TFbQuery &query, TLkpPostleitzahl &obj) override
+    {
+        mapLkpPostleitzahlColumns(query, obj);
+    }
 };
 
 } // namespace

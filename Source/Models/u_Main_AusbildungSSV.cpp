@@ -14,9 +14,9 @@ constexpr auto SqlColumns
     = "OID, AKTIV, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, PREISLISTE_OID, KLASSENBEANTRAGT, "
       "SEHTEST, LICHTBILD, ERSTEHILFE, SOFORTMASSNAHMEN, AUGENARZTZEUGNIS, BEARMEDGUTACHTEN, ANMELDEDATUM, "
       "ABSCHLUSSDATUM, ZAHLWEISE, BEMERKUNG";
-constexpr auto SqlRead = "select %1, RDB$RECORD_VERSION from AUSBILDUNG where OID = :OID";
-constexpr auto SqlReadList = "select %1, RDB$RECORD_VERSION from AUSBILDUNG where AKTIV = :AKTIV";
-constexpr auto SqlCreate
+constexpr auto SqlAusbildungRead = "select %1, RDB$RECORD_VERSION from AUSBILDUNG where OID = :OID";
+constexpr auto SqlAusbildungReadList = "select %1, RDB$RECORD_VERSION from AUSBILDUNG where AKTIV = :AKTIV";
+constexpr auto SqlAusbildungCreate
     = "insert into AUSBILDUNG (OID, AKTIV, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, "
       "PREISLISTE_OID, "
       "KLASSENBEANTRAGT, SEHTEST, LICHTBILD, ERSTEHILFE, SOFORTMASSNAHMEN, AUGENARZTZEUGNIS, "
@@ -25,7 +25,7 @@ constexpr auto SqlCreate
       ":FAHRSCHUELER_OID, :AUSBILDUNGSART_OID, :PREISLISTE_OID, :KLASSENBEANTRAGT, :SEHTEST, :LICHTBILD, "
       ":ERSTEHILFE, :SOFORTMASSNAHMEN, :AUGENARZTZEUGNIS, :BEARMEDGUTACHTEN, :ANMELDEDATUM, :ABSCHLUSSDATUM, "
       ":ZAHLWEISE, :BEMERKUNG)";
-constexpr auto SqlUpdate
+constexpr auto SqlAusbildungUpdate
     = "update AUSBILDUNG set AKTIV = :AKTIV, FAHRSCHULE_OID = :FAHRSCHULE_OID, FAHRSCHUELER_OID = "
       ":FAHRSCHUELER_OID, "
       "AUSBILDUNGSART_OID = :AUSBILDUNGSART_OID, PREISLISTE_OID = :PREISLISTE_OID, "
@@ -34,8 +34,8 @@ constexpr auto SqlUpdate
       "SOFORTMASSNAHMEN = :SOFORTMASSNAHMEN, AUGENARZTZEUGNIS = :AUGENARZTZEUGNIS, "
       "BEARMEDGUTACHTEN = :BEARMEDGUTACHTEN, ANMELDEDATUM = :ANMELDEDATUM, ABSCHLUSSDATUM = :ABSCHLUSSDATUM, "
       "ZAHLWEISE = :ZAHLWEISE, BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlDelete = "delete from AUSBILDUNG where OID = :OID";
-constexpr auto SqlReadFullReplication = "select * from AUSBILDUNG";
+constexpr auto SqlAusbildungDelete = "delete from AUSBILDUNG where OID = :OID";
+constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
 // Deleting a training takes every detail row with it, also rows another workstation added since
 // the details were read.
 constexpr const char *SqlDeleteDetailsByKey[] = {
@@ -54,7 +54,7 @@ QString withColumns(const char *sql)
     return QString::fromLatin1(sql).arg(QLatin1String(SqlColumns));
 }
 
-void mapRow(const TFbQuery &q, TAusbildung &a)
+void mapAusbildungRow(const TFbQuery &q, TAusbildung &a)
 {
     a.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     a.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
@@ -80,21 +80,21 @@ class TVisAusbildung_Read : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posEmpty); }
-    void Init() override { SetSQL(withColumns(SqlRead)); }
+    void Init() override { SetSQL(withColumns(SqlAusbildungRead)); }
     void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TAusbildung>().OIDAsString()); }
-    void MapRowToObject() override { mapRow(Query(), Visited<TAusbildung>()); }
+    void MapRowToObject() override { mapAusbildungRow(Query(), Visited<TAusbildung>()); }
 };
 
 class TVisAusbildung_ReadList : public TVisAusbildung_Read
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildungList>(posEmpty); }
-    void Init() override { SetSQL(withColumns(SqlReadList)); }
+    void Init() override { SetSQL(withColumns(SqlAusbildungReadList)); }
     void SetupParams() override { Query().ParamAsBoolTF(u"AKTIV"_s, true); }
     void MapRowToObject() override
     {
         auto *a = new TAusbildung;
-        mapRow(Query(), *a);
+        mapAusbildungRow(Query(), *a);
         Visited<TAusbildungList>().Add(a);
     }
 };
@@ -103,7 +103,7 @@ class TVisAusbildung_Create : public TVisOwnedQryUpdate
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlAusbildungCreate); }
     void SetupParams() override
     {
         const auto &a = Visited<TAusbildung>();
@@ -132,13 +132,13 @@ class TVisAusbildung_Update : public TVisAusbildung_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlAusbildungUpdate); }
 };
 
 class TVisAusbildung_Delete : public TVisDeleteByOID<TAusbildung>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlAusbildungDelete); }
 };
 
 template <int Table> class TVisAusbildung_DeleteDetailsByKey : public TVisDeleteByOID<TAusbildung>
@@ -150,10 +150,10 @@ public:
 class TVisAusbildung_ReadFullReplication : public TVisFullReplicationOf<TAusbildung>
 {
 public:
-    void Init() override { SetSQL(SqlReadFullReplication); }
+    void Init() override { SetSQL(SqlAusbildungReadFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TAusbildung &obj) override { mapRow(query, obj); }
+    void MapRow(const TFbQuery &query, TAusbildung &obj) override { mapAusbildungRow(query, obj); }
 };
 
 } // namespace

@@ -24,7 +24,7 @@ constexpr auto SqlReadDetail
       "LS_KREDITINSTITUT, LS_KONTONUMMER, LS_BLZ, ANLEGEDATUM, FAHRSCHULE_OID, BEMERKUNG"
       ", RDB$RECORD_VERSION from FAHRSCHUELER where OID = :OID";
 // The card check code is never written: the insert leaves it empty, the update clears it.
-constexpr auto SqlCreate
+constexpr auto SqlFahrschuelerCreate
     = "insert into FAHRSCHUELER (OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, STRASSE, "
       "STRASSEZUSATZ, PLZ, ORT, GEBURTSDATUM, GEBURTSORT, GESCHLECHT, FAMILIENSTAND, STAATSANGEHOERIGKEIT, "
       "BERUF, TELEFON1, TELEFON2, MOBILTELEFON, TELEFAX, EMAIL, SEHHILFE, ERSTEHILFE, SOFORTMASSNAHMEN, "
@@ -37,7 +37,7 @@ constexpr auto SqlCreate
       ":KK_KARTENNUMMER, NULL, :KK_GUELTIGBIS, :KK_INHABER, :KK_STRASSE, :KK_PLZ, :KK_ORT, :LS_INHABER, "
       ":LS_STRASSE, :LS_PLZ, :LS_ORT, :LS_KREDITINSTITUT, :LS_KONTONUMMER, :LS_BLZ, :ANLEGEDATUM, "
       ":FAHRSCHULE_OID, :KLASSENVORHANDEN, :BEMERKUNG)";
-constexpr auto SqlUpdate
+constexpr auto SqlFahrschuelerUpdate
     = "update FAHRSCHUELER set AKTIV = :AKTIV, ANREDE = :ANREDE, VORNAME = :VORNAME, NACHNAME = :NACHNAME, "
       "GEBURTSNAME = :GEBURTSNAME, SPITZNAME = :SPITZNAME, STRASSE = :STRASSE, STRASSEZUSATZ = "
       ":STRASSEZUSATZ, PLZ = :PLZ, ORT = :ORT, GEBURTSDATUM = :GEBURTSDATUM, GEBURTSORT = :GEBURTSORT, "
@@ -50,9 +50,9 @@ constexpr auto SqlUpdate
       ":LS_STRASSE, LS_PLZ = :LS_PLZ, LS_ORT = :LS_ORT, LS_KREDITINSTITUT = :LS_KREDITINSTITUT, "
       "LS_KONTONUMMER = :LS_KONTONUMMER, LS_BLZ = :LS_BLZ, ANLEGEDATUM = :ANLEGEDATUM, FAHRSCHULE_OID = "
       ":FAHRSCHULE_OID, KLASSENVORHANDEN = :KLASSENVORHANDEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlDelete = "delete from FAHRSCHUELER where OID = :OID";
+constexpr auto SqlFahrschuelerDelete = "delete from FAHRSCHUELER where OID = :OID";
 constexpr auto SqlReadData = "select FAHRSCHUELER.*, RDB$RECORD_VERSION from FAHRSCHUELER where OID = :OID";
-constexpr auto SqlReadFullReplication = "select * from FAHRSCHUELER";
+constexpr auto SqlFahrschuelerReadFullReplication = "select * from FAHRSCHUELER";
 
 void mapList(const TFbQuery &q, TFahrschueler &f)
 {
@@ -145,7 +145,7 @@ class TVisFahrschueler_Create : public TVisOwnedQryUpdate
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TFahrschueler>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlFahrschuelerCreate); }
     void SetupParams() override
     {
         const auto &f = Visited<TFahrschueler>();
@@ -200,13 +200,13 @@ class TVisFahrschueler_Update : public TVisFahrschueler_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TFahrschueler>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlFahrschuelerUpdate); }
 };
 
 class TVisFahrschueler_Delete : public TVisDeleteByOID<TFahrschueler>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlFahrschuelerDelete); }
 };
 
 class TVisFahrschueler_ReadData : public TVisOwnedQrySelect
@@ -221,7 +221,7 @@ public:
 class TVisFahrschueler_ReadFullReplication : public TVisFullReplicationOf<TFahrschueler>
 {
 public:
-    void Init() override { SetSQL(SqlReadFullReplication); }
+    void Init() override { SetSQL(SqlFahrschuelerReadFullReplication); }
 
 protected:
     void MapRow(const TFbQuery &query, TFahrschueler &obj) override { mapAll(query, obj); }

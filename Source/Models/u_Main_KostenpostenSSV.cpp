@@ -8,24 +8,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead
+constexpr auto SqlKostenpostenRead
     = "select OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
       "STEUERSATZ, POSINDEX, RDB$RECORD_VERSION from KOSTENPOSTEN where OID = :OID";
-constexpr auto SqlReadList
+constexpr auto SqlKostenpostenReadList
     = "select OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, BUCHTEXT, BETRAG, "
       "STEUERSATZ, POSINDEX, RDB$RECORD_VERSION from KOSTENPOSTEN where AUSBILDUNG_OID = :AUSBILDUNG_OID";
-constexpr auto SqlCreate
+constexpr auto SqlKostenpostenCreate
     = "insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, "
       "BUCHTEXT, BETRAG, STEUERSATZ, POSINDEX) values (:OID, :AUSBILDUNG_OID, :QUELLLINK_OID, "
       ":RECHNUNG_OID, :KATEGORIE, :BUCHTEXT, :BETRAG, :STEUERSATZ, :POSINDEX)";
-constexpr auto SqlUpdate
+constexpr auto SqlKostenpostenUpdate
     = "update KOSTENPOSTEN set AUSBILDUNG_OID = :AUSBILDUNG_OID, QUELLLINK_OID = :QUELLLINK_OID, "
       "RECHNUNG_OID = :RECHNUNG_OID, KATEGORIE = :KATEGORIE, BUCHTEXT = :BUCHTEXT, "
       "BETRAG = :BETRAG, STEUERSATZ = :STEUERSATZ, POSINDEX = :POSINDEX where OID = :OID";
-constexpr auto SqlDelete = "delete from KOSTENPOSTEN where OID = :OID";
-constexpr auto SqlReadFullReplication = "select * from KOSTENPOSTEN";
+constexpr auto SqlKostenpostenDelete = "delete from KOSTENPOSTEN where OID = :OID";
+constexpr auto SqlKostenpostenReadFullReplication = "select * from KOSTENPOSTEN";
 
-void mapRow(const TFbQuery &q, TKostenposten &k)
+void mapKostenpostenRow(const TFbQuery &q, TKostenposten &k)
 {
     k.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     k.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
@@ -43,16 +43,16 @@ class TVisKostenposten_Read : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TKostenposten>(posEmpty); }
-    void Init() override { SetSQL(SqlRead); }
+    void Init() override { SetSQL(SqlKostenpostenRead); }
     void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TKostenposten>().OIDAsString()); }
-    void MapRowToObject() override { mapRow(Query(), Visited<TKostenposten>()); }
+    void MapRowToObject() override { mapKostenpostenRow(Query(), Visited<TKostenposten>()); }
 };
 
 class TVisKostenposten_ReadList : public TVisKostenposten_Read
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TKostenpostenList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlKostenpostenReadList); }
     void SetupParams() override
     {
         Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TKostenpostenList>().ListOID());
@@ -60,7 +60,7 @@ public:
     void MapRowToObject() override
     {
         auto *k = new TKostenposten;
-        mapRow(Query(), *k);
+        mapKostenpostenRow(Query(), *k);
         Visited<TKostenpostenList>().Add(k);
     }
 };
@@ -69,7 +69,7 @@ class TVisKostenposten_Create : public TVisAusbildungDetailWrite<TKostenposten>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TKostenposten>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlKostenpostenCreate); }
     void SetupParams() override
     {
         LockAusbildung();
@@ -91,22 +91,22 @@ class TVisKostenposten_Update : public TVisKostenposten_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TKostenposten>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlKostenpostenUpdate); }
 };
 
 class TVisKostenposten_Delete : public TVisDeleteByOID<TKostenposten>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlKostenpostenDelete); }
 };
 
 class TVisKostenposten_ReadFullReplication : public TVisFullReplicationOf<TKostenposten>
 {
 public:
-    void Init() override { SetSQL(SqlReadFullReplication); }
+    void Init() override { SetSQL(SqlKostenpostenReadFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TKostenposten &obj) override { mapRow(query, obj); }
+    void MapRow(const TFbQuery &query, TKostenposten &obj) override { mapKostenpostenRow(query, obj); }
 };
 
 } // namespace

@@ -10,20 +10,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // START is a reserved word of the database: the column is named in quotes.
-constexpr auto SqlReadList
+constexpr auto SqlPraxisfahrstundeReadList
     = "select OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, FAHRTART, KLASSE, DATUM, "
       "\"START\", DAUER, RDB$RECORD_VERSION from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :AUSBILDUNG_OID";
-constexpr auto SqlCreate = "insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, "
-                           "FAHRTART, KLASSE, DATUM, \"START\", DAUER) values (:OID, :AUSBILDUNG_OID, "
-                           ":FAHRLEHRER_OID, :FAHRZEUG_OID, :FAHRTART, :KLASSE, :DATUM, :START, :DAUER)";
-constexpr auto SqlUpdate
+constexpr auto SqlPraxisfahrstundeCreate
+    = "insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, "
+      "FAHRTART, KLASSE, DATUM, \"START\", DAUER) values (:OID, :AUSBILDUNG_OID, "
+      ":FAHRLEHRER_OID, :FAHRZEUG_OID, :FAHRTART, :KLASSE, :DATUM, :START, :DAUER)";
+constexpr auto SqlPraxisfahrstundeUpdate
     = "update PRAXISFAHRSTUNDE set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
       "FAHRLEHRER_OID = :FAHRLEHRER_OID, FAHRZEUG_OID = :FAHRZEUG_OID, FAHRTART = :FAHRTART, "
       "KLASSE = :KLASSE, DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER where OID = :OID";
-constexpr auto SqlDelete = "delete from PRAXISFAHRSTUNDE where OID = :OID";
-constexpr auto SqlReadFullReplication = "select * from PRAXISFAHRSTUNDE";
+constexpr auto SqlPraxisfahrstundeDelete = "delete from PRAXISFAHRSTUNDE where OID = :OID";
+constexpr auto SqlPraxisfahrstundeReadFullReplication = "select * from PRAXISFAHRSTUNDE";
 
-void mapRow(const TFbQuery &q, TPraxisfahrstunde &f)
+void mapPraxisfahrstundeRow(const TFbQuery &q, TPraxisfahrstunde &f)
 {
     f.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     f.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
@@ -41,7 +42,7 @@ class TVisPraxisfahrstunde_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstundeList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlPraxisfahrstundeReadList); }
     void SetupParams() override
     {
         Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TPraxisfahrstundeList>().ListOID());
@@ -49,7 +50,7 @@ public:
     void MapRowToObject() override
     {
         auto *f = new TPraxisfahrstunde;
-        mapRow(Query(), *f);
+        mapPraxisfahrstundeRow(Query(), *f);
         Visited<TPraxisfahrstundeList>().Add(f);
     }
 };
@@ -58,7 +59,7 @@ class TVisPraxisfahrstunde_Create : public TVisAusbildungDetailWrite<TPraxisfahr
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstunde>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlPraxisfahrstundeCreate); }
     void SetupParams() override
     {
         LockAusbildung();
@@ -80,29 +81,32 @@ class TVisPraxisfahrstunde_Update : public TVisPraxisfahrstunde_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPraxisfahrstunde>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlPraxisfahrstundeUpdate); }
 };
 
 class TVisPraxisfahrstunde_Delete : public TVisDeleteByOID<TPraxisfahrstunde>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlPraxisfahrstundeDelete); }
 };
 
 class TVisPraxisfahrstunde_ReadFullReplication : public TVisFullReplicationOf<TPraxisfahrstunde>
 {
 public:
-    void Init() override { SetSQL(SqlReadFullReplication); }
+    void Init() override { SetSQL(SqlPraxisfahrstundeReadFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TPraxisfahrstunde &obj) override { mapRow(query, obj); }
+    void MapRow(const TFbQuery &query, TPraxisfahrstunde &obj) override
+    {
+        mapPraxisfahrstundeRow(query, obj);
+    }
 };
 
 } // namespace
 
 void MapPraxisfahrstundeRow(const TFbQuery &query, TPraxisfahrstunde &lesson)
 {
-    mapRow(query, lesson);
+    mapPraxisfahrstundeRow(query, lesson);
 }
 
 void RegisterPraxisfahrstundeVisitors()

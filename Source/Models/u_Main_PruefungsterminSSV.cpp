@@ -9,22 +9,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlPruefungsterminReadList
     = "select OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, PRUEFART, ERGEBNIS, "
       "FEHLERZAHL, BEMERKUNG, RDB$RECORD_VERSION from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :AUSBILDUNG_OID "
       "order by DATUM";
-constexpr auto SqlCreate
+constexpr auto SqlPruefungsterminCreate
     = "insert into PRUEFUNGSTERMIN (OID, AUSBILDUNG_OID, FAHRPRUEFER_OID, DATUM, KLASSE, "
       "PRUEFART, ERGEBNIS, FEHLERZAHL, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, "
       ":FAHRPRUEFER_OID, :DATUM, :KLASSE, :PRUEFART, :ERGEBNIS, :FEHLERZAHL, :BEMERKUNG)";
-constexpr auto SqlUpdate = "update PRUEFUNGSTERMIN set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
-                           "FAHRPRUEFER_OID = :FAHRPRUEFER_OID, DATUM = :DATUM, KLASSE = :KLASSE, "
-                           "PRUEFART = :PRUEFART, ERGEBNIS = :ERGEBNIS, FEHLERZAHL = :FEHLERZAHL, "
-                           "BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlDelete = "delete from PRUEFUNGSTERMIN where OID = :OID";
-constexpr auto SqlReadFullReplication = "select * from PRUEFUNGSTERMIN";
+constexpr auto SqlPruefungsterminUpdate
+    = "update PRUEFUNGSTERMIN set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
+      "FAHRPRUEFER_OID = :FAHRPRUEFER_OID, DATUM = :DATUM, KLASSE = :KLASSE, "
+      "PRUEFART = :PRUEFART, ERGEBNIS = :ERGEBNIS, FEHLERZAHL = :FEHLERZAHL, "
+      "BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlPruefungsterminDelete = "delete from PRUEFUNGSTERMIN where OID = :OID";
+constexpr auto SqlPruefungsterminReadFullReplication = "select * from PRUEFUNGSTERMIN";
 
-void mapRow(const TFbQuery &q, TPruefungstermin &p)
+void mapPruefungsterminRow(const TFbQuery &q, TPruefungstermin &p)
 {
     p.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     p.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
@@ -42,7 +43,7 @@ class TVisPruefungstermin_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPruefungsterminList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlPruefungsterminReadList); }
     void SetupParams() override
     {
         Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TPruefungsterminList>().ListOID());
@@ -50,7 +51,7 @@ public:
     void MapRowToObject() override
     {
         auto *p = new TPruefungstermin;
-        mapRow(Query(), *p);
+        mapPruefungsterminRow(Query(), *p);
         Visited<TPruefungsterminList>().Add(p);
     }
 };
@@ -59,7 +60,7 @@ class TVisPruefungstermin_Create : public TVisAusbildungDetailWrite<TPruefungste
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPruefungstermin>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlPruefungsterminCreate); }
     void SetupParams() override
     {
         LockAusbildung();
@@ -81,22 +82,22 @@ class TVisPruefungstermin_Update : public TVisPruefungstermin_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPruefungstermin>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlPruefungsterminUpdate); }
 };
 
 class TVisPruefungstermin_Delete : public TVisDeleteByOID<TPruefungstermin>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlPruefungsterminDelete); }
 };
 
 class TVisPruefungstermin_ReadFullReplication : public TVisFullReplicationOf<TPruefungstermin>
 {
 public:
-    void Init() override { SetSQL(SqlReadFullReplication); }
+    void Init() override { SetSQL(SqlPruefungsterminReadFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TPruefungstermin &obj) override { mapRow(query, obj); }
+    void MapRow(const TFbQuery &query, TPruefungstermin &obj) override { mapPruefungsterminRow(query, obj); }
 };
 
 } // namespace

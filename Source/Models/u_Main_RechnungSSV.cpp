@@ -12,22 +12,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead
+constexpr auto SqlRechnungRead
     = "select OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, BUCHDATUM, BEMERKUNG "
       ", RDB$RECORD_VERSION from RECHNUNG where OID = :OID";
-constexpr auto SqlReadList
+constexpr auto SqlRechnungReadList
     = "select OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, BUCHDATUM, "
       "BEMERKUNG, RDB$RECORD_VERSION from RECHNUNG where AUSBILDUNG_OID = :AUSBILDUNG_OID";
-constexpr auto SqlCreate
+constexpr auto SqlRechnungCreate
     = "insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, "
       "BUCHDATUM, BEMERKUNG) values (:OID, :AUSBILDUNG_OID, :RECHNUNGNUMMER, :RECHNUNGDATUM, "
       ":DRUCKDATUM, :BUCHDATUM, :BEMERKUNG)";
-constexpr auto SqlUpdate
+constexpr auto SqlRechnungUpdate
     = "update RECHNUNG set AUSBILDUNG_OID = :AUSBILDUNG_OID, RECHNUNGNUMMER = :RECHNUNGNUMMER, "
       "RECHNUNGDATUM = :RECHNUNGDATUM, DRUCKDATUM = :DRUCKDATUM, BUCHDATUM = :BUCHDATUM, "
       "BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlDelete = "delete from RECHNUNG where OID = :OID";
-constexpr auto SqlReadFullReplication = "select * from RECHNUNG";
+constexpr auto SqlRechnungDelete = "delete from RECHNUNG where OID = :OID";
+constexpr auto SqlRechnungReadFullReplication = "select * from RECHNUNG";
 constexpr auto SqlNummerVergeben
     = "select first 1 OID from RECHNUNG where upper(trim(RECHNUNGNUMMER)) = upper(trim(:NUMMER)) "
       "and OID <> :OID";
@@ -45,7 +45,7 @@ bool nummerVergeben(TFbDatabase &db, TFbTransaction &tr, const QString &nummer, 
     return !q.Eof();
 }
 
-void mapRow(const TFbQuery &q, TRechnung &r)
+void mapRechnungRow(const TFbQuery &q, TRechnung &r)
 {
     r.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     r.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
@@ -61,16 +61,16 @@ class TVisRechnung_Read : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TRechnung>(posEmpty); }
-    void Init() override { SetSQL(SqlRead); }
+    void Init() override { SetSQL(SqlRechnungRead); }
     void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TRechnung>().OIDAsString()); }
-    void MapRowToObject() override { mapRow(Query(), Visited<TRechnung>()); }
+    void MapRowToObject() override { mapRechnungRow(Query(), Visited<TRechnung>()); }
 };
 
 class TVisRechnung_ReadList : public TVisRechnung_Read
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TRechnungList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlRechnungReadList); }
     void SetupParams() override
     {
         Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TRechnungList>().ListOID());
@@ -78,7 +78,7 @@ public:
     void MapRowToObject() override
     {
         auto *r = new TRechnung;
-        mapRow(Query(), *r);
+        mapRechnungRow(Query(), *r);
         Visited<TRechnungList>().Add(r);
     }
 };
@@ -102,7 +102,7 @@ public:
         }
     }
     bool AcceptVisitor() override { return VisitedIs<TRechnung>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlRechnungCreate); }
     void SetupParams() override
     {
         LockAusbildung();
@@ -157,13 +157,13 @@ class TVisRechnung_Update : public TVisRechnung_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TRechnung>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlRechnungUpdate); }
 };
 
 class TVisRechnung_Delete : public TVisDeleteByOID<TRechnung>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlRechnungDelete); }
 };
 
 class TVisHelperRechnungsnummer : public TVisOwnedQrySelect
@@ -192,10 +192,10 @@ public:
 class TVisRechnung_ReadFullReplication : public TVisFullReplicationOf<TRechnung>
 {
 public:
-    void Init() override { SetSQL(SqlReadFullReplication); }
+    void Init() override { SetSQL(SqlRechnungReadFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TRechnung &obj) override { mapRow(query, obj); }
+    void MapRow(const TFbQuery &query, TRechnung &obj) override { mapRechnungRow(query, obj); }
 };
 
 } // namespace

@@ -9,23 +9,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlTheorieunterrichtReadList
     = "select OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, "
       "DAUER, RDB$RECORD_VERSION from THEORIEUNTERRICHT where AUSBILDUNG_OID = :AUSBILDUNG_OID order by "
       "DATUM";
-constexpr auto SqlCreate
+constexpr auto SqlTheorieunterrichtCreate
     = "insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, "
       "FAHRSCHULE_OID, DATUM, DAUER) values (:OID, :AUSBILDUNG_OID, :THEORIETHEMA_OID, "
       ":FAHRLEHRER_OID, :FAHRSCHULE_OID, :DATUM, :DAUER)";
-constexpr auto SqlUpdate
+constexpr auto SqlTheorieunterrichtUpdate
     = "update THEORIEUNTERRICHT set AUSBILDUNG_OID = :AUSBILDUNG_OID, "
       "THEORIETHEMA_OID = :THEORIETHEMA_OID, FAHRLEHRER_OID = :FAHRLEHRER_OID, "
       "FAHRSCHULE_OID = :FAHRSCHULE_OID, DATUM = :DATUM, DAUER = :DAUER where OID = :OID";
-constexpr auto SqlDelete = "delete from THEORIEUNTERRICHT where OID = :OID";
+constexpr auto SqlTheorieunterrichtDelete = "delete from THEORIEUNTERRICHT where OID = :OID";
 constexpr auto SqlUebersicht
     = "select distinct THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, DAUER from THEORIEUNTERRICHT "
       "where DATUM between :DATUM_VON and :DATUM_BIS order by DATUM desc, THEORIETHEMA_OID";
-constexpr auto SqlReadFullReplication = "select * from THEORIEUNTERRICHT";
+constexpr auto SqlTheorieunterrichtReadFullReplication = "select * from THEORIEUNTERRICHT";
 
 // The lesson without its OID and training: what the overview shows.
 void mapLesson(const TFbQuery &q, TTheorieunterricht &t)
@@ -38,7 +38,7 @@ void mapLesson(const TFbQuery &q, TTheorieunterricht &t)
     t.SetObjectState(posClean);
 }
 
-void mapRow(const TFbQuery &q, TTheorieunterricht &t)
+void mapTheorieunterrichtRow(const TFbQuery &q, TTheorieunterricht &t)
 {
     t.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     t.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
@@ -49,7 +49,7 @@ class TVisTheorieunterricht_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TTheorieunterrichtList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlTheorieunterrichtReadList); }
     void SetupParams() override
     {
         Query().ParamAsString(u"AUSBILDUNG_OID"_s, Visited<TTheorieunterrichtList>().ListOID());
@@ -57,7 +57,7 @@ public:
     void MapRowToObject() override
     {
         auto *t = new TTheorieunterricht;
-        mapRow(Query(), *t);
+        mapTheorieunterrichtRow(Query(), *t);
         Visited<TTheorieunterrichtList>().Add(t);
     }
 };
@@ -66,7 +66,7 @@ class TVisTheorieunterricht_Create : public TVisAusbildungDetailWrite<TTheorieun
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TTheorieunterricht>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlTheorieunterrichtCreate); }
     void SetupParams() override
     {
         LockAusbildung();
@@ -86,13 +86,13 @@ class TVisTheorieunterricht_Update : public TVisTheorieunterricht_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TTheorieunterricht>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlTheorieunterrichtUpdate); }
 };
 
 class TVisTheorieunterricht_Delete : public TVisDeleteByOID<TTheorieunterricht>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlTheorieunterrichtDelete); }
 };
 
 class TVisTheorieunterrichtUebersicht_Read : public TVisOwnedQrySelect
@@ -117,10 +117,13 @@ public:
 class TVisTheorieunterricht_ReadFullReplication : public TVisFullReplicationOf<TTheorieunterricht>
 {
 public:
-    void Init() override { SetSQL(SqlReadFullReplication); }
+    void Init() override { SetSQL(SqlTheorieunterrichtReadFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TTheorieunterricht &obj) override { mapRow(query, obj); }
+    void MapRow(const TFbQuery &query, TTheorieunterricht &obj) override
+    {
+        mapTheorieunterrichtRow(query, obj);
+    }
 };
 
 } // namespace

@@ -9,19 +9,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select OID, NAME, RDB$RECORD_VERSION from MANDANT";
-constexpr auto SqlCreate = "insert into MANDANT (OID, NAME) values (:OID, :NAME)";
-constexpr auto SqlUpdate = "update MANDANT set NAME = :NAME where OID = :OID";
-constexpr auto SqlDelete = "delete from MANDANT where OID = :OID";
-constexpr auto SqlFullReplication = "select * from MANDANT";
+constexpr auto SqlMandantReadList = "select OID, NAME, RDB$RECORD_VERSION from MANDANT";
+constexpr auto SqlMandantCreate = "insert into MANDANT (OID, NAME) values (:OID, :NAME)";
+constexpr auto SqlMandantUpdate = "update MANDANT set NAME = :NAME where OID = :OID";
+constexpr auto SqlMandantDelete = "delete from MANDANT where OID = :OID";
+constexpr auto SqlMandantFullReplication = "select * from MANDANT";
 
-void mapColumns(const TFbQuery &q, TMandant &m)
+void mapMandantColumns(const TFbQuery &q, TMandant &m)
 {
     m.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     m.SetName(q.FieldAsString(u"NAME"_s));
 }
 
-void bindColumns(TFbQuery &q, const TMandant &m)
+void bindMandantColumns(TFbQuery &q, const TMandant &m)
 {
     q.ParamAsString(u"OID"_s, m.OIDAsString());
     q.ParamAsString(u"NAME"_s, m.Name());
@@ -31,11 +31,11 @@ class TVisMandant_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TMandantList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlMandantReadList); }
     void MapRowToObject() override
     {
         auto *m = new TMandant;
-        mapColumns(Query(), *m);
+        mapMandantColumns(Query(), *m);
         m->SetObjectState(posClean);
         Visited<TMandantList>().Add(m);
     }
@@ -45,7 +45,7 @@ class TVisMandant_Create : public TVisWriteOf<TMandant>
 {
 public:
     TVisMandant_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlMandantCreate, bindMandantColumns)
     {
     }
 };
@@ -54,7 +54,7 @@ class TVisMandant_Update : public TVisWriteOf<TMandant>
 {
 public:
     TVisMandant_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlMandantUpdate, bindMandantColumns)
     {
     }
 };
@@ -62,16 +62,16 @@ public:
 class TVisMandant_Delete : public TVisDeleteByOID<TMandant>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlMandantDelete); }
 };
 
 class TVisMandant_ReadFullReplication : public TVisFullReplicationOf<TMandant>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlMandantFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TMandant &obj) override { mapColumns(query, obj); }
+    void MapRow(const TFbQuery &query, TMandant &obj) override { mapMandantColumns(query, obj); }
 };
 
 } // namespace

@@ -12,16 +12,16 @@ namespace {
 constexpr auto SqlReadListBasic
     = "select   OID,   BETREFF,   ERSTELLT_AM,   GEAENDERT_AM, RDB$RECORD_VERSION from   NOTIZ";
 constexpr auto SqlReadDetail = "select   NOTIZTEXT, RDB$RECORD_VERSION from   NOTIZ where   OID = :OID";
-constexpr auto SqlCreate = "insert into NOTIZ (OID, BETREFF, NOTIZTEXT, ERSTELLT_AM, GEAENDERT_AM) "
-                           "values (:OID, :BETREFF, :NOTIZTEXT, :ERSTELLT_AM, :GEAENDERT_AM)";
-constexpr auto SqlUpdate
+constexpr auto SqlNotizCreate = "insert into NOTIZ (OID, BETREFF, NOTIZTEXT, ERSTELLT_AM, GEAENDERT_AM) "
+                                "values (:OID, :BETREFF, :NOTIZTEXT, :ERSTELLT_AM, :GEAENDERT_AM)";
+constexpr auto SqlNotizUpdate
     = "update NOTIZ set BETREFF = :BETREFF, NOTIZTEXT = :NOTIZTEXT, ERSTELLT_AM = :ERSTELLT_AM, "
       "GEAENDERT_AM = :GEAENDERT_AM where OID = :OID";
 // A note of the list that was never opened: its stored text stays as it is.
 constexpr auto SqlUpdateWithoutText = "update NOTIZ set BETREFF = :BETREFF, ERSTELLT_AM = :ERSTELLT_AM, "
                                       "GEAENDERT_AM = :GEAENDERT_AM where OID = :OID";
-constexpr auto SqlDelete = "delete from NOTIZ where   OID = :OID";
-constexpr auto SqlFullReplication = "select * from NOTIZ";
+constexpr auto SqlNotizDelete = "delete from NOTIZ where   OID = :OID";
+constexpr auto SqlNotizFullReplication = "select * from NOTIZ";
 
 void mapNotizBasic(const TFbQuery &q, TNotiz &n)
 {
@@ -78,26 +78,29 @@ class TVisNotiz_Create : public TVisNotiz_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TNotiz>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlNotizCreate); }
 };
 
 class TVisNotiz_Update : public TVisNotiz_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TNotiz>(posUpdate); }
-    void Init() override { SetSQL(Visited<TNotiz>().IsNotiztextLoaded() ? SqlUpdate : SqlUpdateWithoutText); }
+    void Init() override
+    {
+        SetSQL(Visited<TNotiz>().IsNotiztextLoaded() ? SqlNotizUpdate : SqlUpdateWithoutText);
+    }
 };
 
 class TVisNotiz_Delete : public TVisDeleteByOID<TNotiz>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlNotizDelete); }
 };
 
 class TVisNotiz_ReadFullReplication : public TVisCustomFullReplication<TNotiz>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlNotizFullReplication); }
 
 protected:
     void MapRow(TNotiz &row) override

@@ -44,7 +44,7 @@ constexpr auto SqlUpdateUnterricht
       "QUELLLINK_OID = :QUELLLINK_OID, DATUM = :DATUM, \"START\" = :START, DAUER = :DAUER, BEMERKUNG = "
       ":BEMERKUNG, "
       "ITEMSTATUS = :ITEMSTATUS where OID = :OID";
-constexpr auto SqlDelete = "delete from PLANUNG where   OID = :OID";
+constexpr auto SqlPlanungFahrstundeItemDelete = "delete from PLANUNG where   OID = :OID";
 constexpr auto SqlUpdateStatus = "update PLANUNG set   ITEMSTATUS = :ITEMSTATUS where   OID = :OID";
 
 #undef PLANUNG_COLUMNS
@@ -215,7 +215,7 @@ public:
 class TVisPlanungItem_Delete : public TVisDeleteByOID<TCustomPlanungItem>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlPlanungFahrstundeItemDelete); }
 };
 
 // Booking the marked lessons of a day: only the status of the changed items is written.

@@ -9,17 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlPreislisteReadList
     = "select OID, AKTIV, NAME, BEMERKUNG, PREISDATEN, RDB$RECORD_VERSION from PREIS_PREISLISTE";
-constexpr auto SqlCreate = "insert into PREIS_PREISLISTE (OID, AKTIV, NAME, BEMERKUNG, PREISDATEN) "
-                           "values (:OID, :AKTIV, :NAME, :BEMERKUNG, :PREISDATEN)";
-constexpr auto SqlUpdate
+constexpr auto SqlPreislisteCreate = "insert into PREIS_PREISLISTE (OID, AKTIV, NAME, BEMERKUNG, PREISDATEN) "
+                                     "values (:OID, :AKTIV, :NAME, :BEMERKUNG, :PREISDATEN)";
+constexpr auto SqlPreislisteUpdate
     = "update PREIS_PREISLISTE set AKTIV = :AKTIV, NAME = :NAME, BEMERKUNG = :BEMERKUNG, "
       "PREISDATEN = :PREISDATEN where OID = :OID";
-constexpr auto SqlDelete = "delete from PREIS_PREISLISTE where OID = :OID";
-constexpr auto SqlReadFullReplication = "select * from PREIS_PREISLISTE";
+constexpr auto SqlPreislisteDelete = "delete from PREIS_PREISLISTE where OID = :OID";
+constexpr auto SqlPreislisteReadFullReplication = "select * from PREIS_PREISLISTE";
 
-void mapRow(const TFbQuery &q, TPreisliste &p)
+void mapPreislisteRow(const TFbQuery &q, TPreisliste &p)
 {
     p.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     p.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
@@ -33,11 +33,11 @@ class TVisPreisliste_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPreislisteList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlPreislisteReadList); }
     void MapRowToObject() override
     {
         auto p = std::make_unique<TPreisliste>();
-        mapRow(Query(), *p);
+        mapPreislisteRow(Query(), *p);
         Visited<TPreislisteList>().Add(p.release());
     }
 };
@@ -46,7 +46,7 @@ class TVisPreisliste_Create : public TVisOwnedQryUpdate
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPreisliste>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlPreislisteCreate); }
     void SetupParams() override
     {
         const auto &p = Visited<TPreisliste>();
@@ -62,23 +62,23 @@ class TVisPreisliste_Update : public TVisPreisliste_Create
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TPreisliste>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlPreislisteUpdate); }
 };
 
 class TVisPreisliste_Delete : public TVisDeleteByOID<TPreisliste>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlPreislisteDelete); }
 };
 
 class TVisPreisliste_ReadFullReplication : public TVisFullReplicationOf<TPreisliste>
 {
 public:
-    void Init() override { SetSQL(SqlReadFullReplication); }
+    void Init() override { SetSQL(SqlPreislisteReadFullReplication); }
     void Final() override { }
 
 protected:
-    void MapRow(const TFbQuery &query, TPreisliste &obj) override { mapRow(query, obj); }
+    void MapRow(const TFbQuery &query, TPreisliste &obj) override { mapPreislisteRow(query, obj); }
 };
 
 } // namespace

@@ -9,16 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList
+constexpr auto SqlZusatzkostenReadList
     = "select OID, BUCHTEXT, BETRAG, STEUERSATZ, RDB$RECORD_VERSION from PREIS_ZUSATZKOSTEN";
-constexpr auto SqlCreate = "insert into PREIS_ZUSATZKOSTEN (OID, BUCHTEXT, BETRAG, STEUERSATZ) "
-                           "values (:OID, :BUCHTEXT, :BETRAG, :STEUERSATZ)";
-constexpr auto SqlUpdate = "update PREIS_ZUSATZKOSTEN set BUCHTEXT = :BUCHTEXT, BETRAG = :BETRAG, "
-                           "STEUERSATZ = :STEUERSATZ where OID = :OID";
-constexpr auto SqlDelete = "delete from PREIS_ZUSATZKOSTEN where OID = :OID";
-constexpr auto SqlFullReplication = "select * from PREIS_ZUSATZKOSTEN";
+constexpr auto SqlZusatzkostenCreate = "insert into PREIS_ZUSATZKOSTEN (OID, BUCHTEXT, BETRAG, STEUERSATZ) "
+                                       "values (:OID, :BUCHTEXT, :BETRAG, :STEUERSATZ)";
+constexpr auto SqlZusatzkostenUpdate
+    = "update PREIS_ZUSATZKOSTEN set BUCHTEXT = :BUCHTEXT, BETRAG = :BETRAG, "
+      "STEUERSATZ = :STEUERSATZ where OID = :OID";
+constexpr auto SqlZusatzkostenDelete = "delete from PREIS_ZUSATZKOSTEN where OID = :OID";
+constexpr auto SqlZusatzkostenFullReplication = "select * from PREIS_ZUSATZKOSTEN";
 
-void mapColumns(const TFbQuery &q, TZusatzkosten &z)
+void mapZusatzkostenColumns(const TFbQuery &q, TZusatzkosten &z)
 {
     z.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     z.SetBuchtext(q.FieldAsString(u"BUCHTEXT"_s));
@@ -26,7 +27,7 @@ void mapColumns(const TFbQuery &q, TZusatzkosten &z)
     z.SetSteuersatz(q.FieldAsFloat(u"STEUERSATZ"_s));
 }
 
-void bindColumns(TFbQuery &q, const TZusatzkosten &z)
+void bindZusatzkostenColumns(TFbQuery &q, const TZusatzkosten &z)
 {
     q.ParamAsString(u"OID"_s, z.OIDAsString());
     q.ParamAsString(u"BUCHTEXT"_s, z.Buchtext());
@@ -38,11 +39,11 @@ class TVisZusatzkosten_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TZusatzkostenList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlZusatzkostenReadList); }
     void MapRowToObject() override
     {
         auto *z = new TZusatzkosten;
-        mapColumns(Query(), *z);
+        mapZusatzkostenColumns(Query(), *z);
         z->SetObjectState(posClean);
         Visited<TZusatzkostenList>().Add(z);
     }
@@ -52,7 +53,7 @@ class TVisZusatzkosten_Create : public TVisWriteOf<TZusatzkosten>
 {
 public:
     TVisZusatzkosten_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlZusatzkostenCreate, bindZusatzkostenColumns)
     {
     }
 };
@@ -61,7 +62,7 @@ class TVisZusatzkosten_Update : public TVisWriteOf<TZusatzkosten>
 {
 public:
     TVisZusatzkosten_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlZusatzkostenUpdate, bindZusatzkostenColumns)
     {
     }
 };
@@ -69,16 +70,16 @@ public:
 class TVisZusatzkosten_Delete : public TVisDeleteByOID<TZusatzkosten>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlZusatzkostenDelete); }
 };
 
 class TVisZusatzkosten_ReadFullReplication : public TVisFullReplicationOf<TZusatzkosten>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlZusatzkostenFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TZusatzkosten &obj) override { mapColumns(query, obj); }
+    void MapRow(const TFbQuery &query, TZusatzkosten &obj) override { mapZusatzkostenColumns(query, obj); }
 };
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 
 // The completion date: the last theory lesson for a theory exam, the last practical lesson
 // for a practical exam, none for the partial exams.
-constexpr auto SqlRead
+constexpr auto SqlRDOPruefungAusbildungsabschlussRead
     = "select a.OID, f.VORNAME, f.NACHNAME, f.SPITZNAME, f.GEBURTSDATUM, p.KLASSE, "
       "case p.PRUEFART "
       "when 'T' then (select max(th.DATUM) from THEORIEUNTERRICHT th where th.AUSBILDUNG_OID = a.OID) "
@@ -27,7 +27,7 @@ class TVisRDOPruefungAusbildungsabschluss_Read : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TRDOPruefungAusbildungsabschlussList>(posEmpty); }
-    void Init() override { SetSQL(SqlRead); }
+    void Init() override { SetSQL(SqlRDOPruefungAusbildungsabschlussRead); }
     void SetupParams() override
     {
         const auto &list = Visited<TRDOPruefungAusbildungsabschlussList>();

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead
+constexpr auto SqlRDOPruefungsvorschlagRead
     = "select a.OID, f.VORNAME, f.NACHNAME, f.SPITZNAME, f.GEBURTSDATUM, p.KLASSE, p.PRUEFART, p.ERGEBNIS, "
       "p.BEMERKUNG from PRUEFUNGSTERMIN p left outer join AUSBILDUNG a on p.AUSBILDUNG_OID = a.OID "
       "left outer join FAHRSCHUELER f on a.FAHRSCHUELER_OID = f.OID "
@@ -20,7 +20,7 @@ class TVisRDOPruefungsvorschlag_Read : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TRDOPruefungsvorschlagList>(posEmpty); }
-    void Init() override { SetSQL(SqlRead); }
+    void Init() override { SetSQL(SqlRDOPruefungsvorschlagRead); }
     void SetupParams() override
     {
         Query().ParamAsBoolTF(u"AKTIV"_s, true);

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql
+constexpr auto SqlRDOStatistikFahrlehrerFahrstunde
     = "select   FAHRLEHRER_OID,   KLASSE,   sum(DAUER) as DAUER from   PRAXISFAHRSTUNDE where"
       "   (extract(YEAR from DATUM) = :DATUM_JAHR)     and (extract(MONTH from DATUM) = :DATUM_MONAT) "
       "group by   FAHRLEHRER_OID, KLASSE order by   KLASSE, FAHRLEHRER_OID;";
@@ -17,7 +17,7 @@ class TVisRDOStatistikFahrlehrerFahrstunde_Read
     : public TVisCustomMonatRead<TRDOStatistikFahrlehrerFahrstundeList, TRDOStatistikFahrlehrerFahrstunde>
 {
 public:
-    void Init() override { SetSQL(Sql); }
+    void Init() override { SetSQL(SqlRDOStatistikFahrlehrerFahrstunde); }
 
 protected:
     void MapRow(TRDOStatistikFahrlehrerFahrstunde &row) override

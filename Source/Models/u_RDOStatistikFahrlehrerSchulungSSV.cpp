@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql
+constexpr auto SqlRDOStatistikFahrlehrerSchulung
     = "select   AUSBILDUNG_OID,   FAHRLEHRER_OID,   KLASSE,   DAUER from"
       "   GET_STATISTIK_FAHRLEHRER(:DATUM_VON, :DATUM_BIS) order by   KLASSE, AUSBILDUNG_OID, FAHRLEHRER_OID";
 
@@ -19,7 +19,7 @@ class TVisRDOStatistikFahrlehrerSchulung_Read : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TRDOStatistikFahrlehrerSchulungList>(posEmpty); }
-    void Init() override { SetSQL(Sql); }
+    void Init() override { SetSQL(SqlRDOStatistikFahrlehrerSchulung); }
     void SetupParams() override
     {
         Query().ParamAsDateTime(u"DATUM_VON"_s, List().DatumVon);

@@ -8,21 +8,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql = "select   TU.FAHRLEHRER_OID,   sum(TU.DAUER) as DAUER,   sum(case     when (TM.KLASSEN "
-                     "= 0) then TU.DAUER"
-                     "     else 0   end) as DAUER_GRUNDSTOFF,   sum(case     when (TM.KLASSEN > 0) then "
-                     "TU.DAUER     else 0   end)"
-                     " as DAUER_KLASSENSTOFF from   THEORIEUNTERRICHT TU left join   THEORIETHEMA TM on "
-                     "TM.OID = TU.THEORIETHEMA_OID "
-                     "where   (extract(YEAR from TU.DATUM) = :DATUM_JAHR)     and (extract(MONTH from "
-                     "TU.DATUM) = :DATUM_MONAT) "
-                     "group by   TU.FAHRLEHRER_OID;";
+constexpr auto SqlRDOStatistikFahrlehrerUnterricht
+    = "select   TU.FAHRLEHRER_OID,   sum(TU.DAUER) as DAUER,   sum(case     when (TM.KLASSEN "
+      "= 0) then TU.DAUER"
+      "     else 0   end) as DAUER_GRUNDSTOFF,   sum(case     when (TM.KLASSEN > 0) then "
+      "TU.DAUER     else 0   end)"
+      " as DAUER_KLASSENSTOFF from   THEORIEUNTERRICHT TU left join   THEORIETHEMA TM on "
+      "TM.OID = TU.THEORIETHEMA_OID "
+      "where   (extract(YEAR from TU.DATUM) = :DATUM_JAHR)     and (extract(MONTH from "
+      "TU.DATUM) = :DATUM_MONAT) "
+      "group by   TU.FAHRLEHRER_OID;";
 
 class TVisRDOStatistikFahrlehrerUnterricht_Read
     : public TVisCustomMonatRead<TRDOStatistikFahrlehrerUnterrichtList, TRDOStatistikFahrlehrerUnterricht>
 {
 public:
-    void Init() override { SetSQL(Sql); }
+    void Init() override { SetSQL(SqlRDOStatistikFahrlehrerUnterricht); }
 
 protected:
     void MapRow(TRDOStatistikFahrlehrerUnterricht &row) override

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql
+constexpr auto SqlRDOStatistikFahrzeug
     = "select   DATUM_JAHR,   DATUM_MONAT,   FAHRZEUG_OID,   FAHRTART,   sum(DAUER) as DAUER from"
       "   GET_STATISTIK_FAHRZEUG(:DATUM_VON, :DATUM_BIS) group by   DATUM_JAHR, DATUM_MONAT, FAHRZEUG_OID,"
       " FAHRTART order by   DATUM_JAHR, DATUM_MONAT";
@@ -17,7 +17,7 @@ class TVisRDOStatistikFahrzeug_Read
     : public TVisCustomReadList<TRDOStatistikFahrzeugList, TRDOStatistikFahrzeug>
 {
 public:
-    void Init() override { SetSQL(Sql); }
+    void Init() override { SetSQL(SqlRDOStatistikFahrzeug); }
     void SetupParams() override
     {
         const auto &list = Visited<TRDOStatistikFahrzeugList>();

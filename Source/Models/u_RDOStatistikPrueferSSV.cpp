@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql
+constexpr auto SqlRDOStatistikFahrpruefer
     = "select   FAHRPRUEFER_OID,   sum(case ERGEBNIS     when 'B' then 1     when 'D' then 1     else 0"
       "   end) as GESAMTZAHL,   sum(case ERGEBNIS     when 'B' THEN 1     else 0   end) as BESTANDEN from"
       "   PRUEFUNGSTERMIN where   (DATUM between :DATUM_VON and :DATUM_BIS) group by   FAHRPRUEFER_OID";
@@ -17,7 +17,7 @@ class TVisRDOStatistikFahrpruefer_Read
     : public TVisCustomReadList<TRDOStatistikFahrprueferList, TRDOStatistikFahrpruefer>
 {
 public:
-    void Init() override { SetSQL(Sql); }
+    void Init() override { SetSQL(SqlRDOStatistikFahrpruefer); }
     void SetupParams() override
     {
         const auto &list = Visited<TRDOStatistikFahrprueferList>();

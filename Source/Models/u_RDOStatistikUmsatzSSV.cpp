@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql
+constexpr auto SqlRDOStatistikUmsatz
     = "select   BUCHUNGSJAHR,   BUCHUNGSMONAT,   sum(EINNAHMEN) as EINNAHMEN,   sum(GEWINN) as GEWINN from"
       "   GET_TAGESUMSATZ(:MANDANT_OID, :DATUM_VON, :DATUM_BIS) group by   BUCHUNGSJAHR, BUCHUNGSMONAT "
       "order by   BUCHUNGSJAHR, BUCHUNGSMONAT";
@@ -16,7 +16,7 @@ constexpr auto Sql
 class TVisRDOStatistikUmsatz_Read : public TVisCustomReadList<TRDOStatistikUmsatzList, TRDOStatistikUmsatz>
 {
 public:
-    void Init() override { SetSQL(Sql); }
+    void Init() override { SetSQL(SqlRDOStatistikUmsatz); }
     void SetupParams() override
     {
         const auto &list = Visited<TRDOStatistikUmsatzList>();

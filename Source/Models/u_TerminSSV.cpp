@@ -9,17 +9,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlReadList = "select   OID,   BEGINN_DATUM,   BEGINN_ZEIT,   ENDE_DATUM,   ENDE_ZEIT,   "
-                             "BETREFF,   BEMERKUNG, RDB$RECORD_VERSION from   TERMIN "
-                             "where   ENDE_DATUM >= :DATUM_VON order by   BEGINN_DATUM";
-constexpr auto SqlCreate
+constexpr auto SqlTerminReadList
+    = "select   OID,   BEGINN_DATUM,   BEGINN_ZEIT,   ENDE_DATUM,   ENDE_ZEIT,   "
+      "BETREFF,   BEMERKUNG, RDB$RECORD_VERSION from   TERMIN "
+      "where   ENDE_DATUM >= :DATUM_VON order by   BEGINN_DATUM";
+constexpr auto SqlTerminCreate
     = "insert into TERMIN (OID, BEGINN_DATUM, BEGINN_ZEIT, ENDE_DATUM, ENDE_ZEIT, BETREFF, BEMERKUNG) "
       "values (:OID, :BEGINN_DATUM, :BEGINN_ZEIT, :ENDE_DATUM, :ENDE_ZEIT, :BETREFF, :BEMERKUNG)";
-constexpr auto SqlUpdate
+constexpr auto SqlTerminUpdate
     = "update TERMIN set BEGINN_DATUM = :BEGINN_DATUM, BEGINN_ZEIT = :BEGINN_ZEIT, ENDE_DATUM = :ENDE_DATUM, "
       "ENDE_ZEIT = :ENDE_ZEIT, BETREFF = :BETREFF, BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlDelete = "delete from TERMIN where   OID = :OID";
-constexpr auto SqlFullReplication = "select * from TERMIN";
+constexpr auto SqlTerminDelete = "delete from TERMIN where   OID = :OID";
+constexpr auto SqlTerminFullReplication = "select * from TERMIN";
 
 void mapTermin(const TFbQuery &q, TTermin &t)
 {
@@ -35,7 +36,7 @@ void mapTermin(const TFbQuery &q, TTermin &t)
 class TVisTermin_ReadList : public TVisCustomReadList<TTerminList, TTermin>
 {
 public:
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlTerminReadList); }
     void SetupParams() override { Query().ParamAsDateTime(u"DATUM_VON"_s, Visited<TTerminList>().DatumVon); }
 
 protected:
@@ -62,26 +63,26 @@ class TVisTermin_Create : public TVisTermin_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TTermin>(posCreate); }
-    void Init() override { SetSQL(SqlCreate); }
+    void Init() override { SetSQL(SqlTerminCreate); }
 };
 
 class TVisTermin_Update : public TVisTermin_Write
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TTermin>(posUpdate); }
-    void Init() override { SetSQL(SqlUpdate); }
+    void Init() override { SetSQL(SqlTerminUpdate); }
 };
 
 class TVisTermin_Delete : public TVisDeleteByOID<TTermin>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlTerminDelete); }
 };
 
 class TVisTermin_ReadFullReplication : public TVisCustomFullReplication<TTermin>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlTerminFullReplication); }
 
 protected:
     void MapRow(TTermin &row) override { mapTermin(Query(), row); }

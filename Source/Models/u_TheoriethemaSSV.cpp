@@ -9,19 +9,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, RDB$RECORD_VERSION from "
-                         "THEORIETHEMA where OID = :OID";
-constexpr auto SqlReadList
+constexpr auto SqlTheoriethemaRead
+    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, RDB$RECORD_VERSION from "
+      "THEORIETHEMA where OID = :OID";
+constexpr auto SqlTheoriethemaReadList
     = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, RDB$RECORD_VERSION from THEORIETHEMA order by THEMA";
-constexpr auto SqlCreate = "insert into THEORIETHEMA (OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG) "
-                           "values (:OID, :THEMA, :KLASSEN, :IDXNUMMER, :BEMERKUNG)";
-constexpr auto SqlUpdate = "update THEORIETHEMA set THEMA = :THEMA, KLASSEN = :KLASSEN, "
-                           "IDXNUMMER = :IDXNUMMER, BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlDelete = "delete from THEORIETHEMA where OID = :OID";
-constexpr auto SqlFullReplication = "select * from THEORIETHEMA";
+constexpr auto SqlTheoriethemaCreate = "insert into THEORIETHEMA (OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG) "
+                                       "values (:OID, :THEMA, :KLASSEN, :IDXNUMMER, :BEMERKUNG)";
+constexpr auto SqlTheoriethemaUpdate = "update THEORIETHEMA set THEMA = :THEMA, KLASSEN = :KLASSEN, "
+                                       "IDXNUMMER = :IDXNUMMER, BEMERKUNG = :BEMERKUNG where OID = :OID";
+constexpr auto SqlTheoriethemaDelete = "delete from THEORIETHEMA where OID = :OID";
+constexpr auto SqlTheoriethemaFullReplication = "select * from THEORIETHEMA";
 
 // The column mapping that the reads and the full replication share.
-void mapColumns(const TFbQuery &q, TTheoriethema &t)
+void mapTheoriethemaColumns(const TFbQuery &q, TTheoriethema &t)
 {
     t.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
     t.SetThema(q.FieldAsString(u"THEMA"_s));
@@ -34,12 +35,12 @@ class TVisTheoriethema_Read : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TTheoriethema>(posEmpty); }
-    void Init() override { SetSQL(SqlRead); }
+    void Init() override { SetSQL(SqlTheoriethemaRead); }
     void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TTheoriethema>().OIDAsString()); }
     void MapRowToObject() override
     {
         auto &t = Visited<TTheoriethema>();
-        mapColumns(Query(), t);
+        mapTheoriethemaColumns(Query(), t);
         t.SetObjectState(posClean);
     }
     /// A topic without a row stays posEmpty, so that marking it dirty makes it posCreate.
@@ -54,11 +55,11 @@ class TVisTheoriethema_ReadList : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TTheoriethemaList>(posEmpty); }
-    void Init() override { SetSQL(SqlReadList); }
+    void Init() override { SetSQL(SqlTheoriethemaReadList); }
     void MapRowToObject() override
     {
         auto *t = new TTheoriethema;
-        mapColumns(Query(), *t);
+        mapTheoriethemaColumns(Query(), *t);
         if (t->IsOptionenZeile()) {
             RahmenplanOptionsFromJson(FOptionen, t->Thema());
             delete t;
@@ -82,7 +83,7 @@ private:
     TRahmenplanOptionen FOptionen; // of this run: from the options row
 };
 
-void bindColumns(TFbQuery &q, const TTheoriethema &t)
+void bindTheoriethemaColumns(TFbQuery &q, const TTheoriethema &t)
 {
     q.ParamAsString(u"OID"_s, t.OIDAsString());
     q.ParamAsString(u"THEMA"_s, t.Thema());
@@ -95,7 +96,7 @@ class TVisTheoriethema_Create : public TVisWriteOf<TTheoriethema>
 {
 public:
     TVisTheoriethema_Create()
-        : TVisWriteOf(posCreate, SqlCreate, bindColumns)
+        : TVisWriteOf(posCreate, SqlTheoriethemaCreate, bindTheoriethemaColumns)
     {
     }
 };
@@ -104,7 +105,7 @@ class TVisTheoriethema_Update : public TVisWriteOf<TTheoriethema>
 {
 public:
     TVisTheoriethema_Update()
-        : TVisWriteOf(posUpdate, SqlUpdate, bindColumns)
+        : TVisWriteOf(posUpdate, SqlTheoriethemaUpdate, bindTheoriethemaColumns)
     {
     }
 };
@@ -112,17 +113,17 @@ public:
 class TVisTheoriethema_Delete : public TVisDeleteByOID<TTheoriethema>
 {
 public:
-    void Init() override { SetSQL(SqlDelete); }
+    void Init() override { SetSQL(SqlTheoriethemaDelete); }
 };
 
 // The options row is exported like any row.
 class TVisTheoriethema_ReadFullReplication : public TVisFullReplicationOf<TTheoriethema>
 {
 public:
-    void Init() override { SetSQL(SqlFullReplication); }
+    void Init() override { SetSQL(SqlTheoriethemaFullReplication); }
 
 protected:
-    void MapRow(const TFbQuery &query, TTheoriethema &obj) override { mapColumns(query, obj); }
+    void MapRow(const TFbQuery &query, TTheoriethema &obj) override { mapTheoriethemaColumns(query, obj); }
 };
 
 } // namespace

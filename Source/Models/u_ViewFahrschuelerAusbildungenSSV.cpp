@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRead
+constexpr auto SqlViewFahrschuelerAusbildungenRead
     = "select OID, AKTIV, FAHRSCHULE_OID, AUSBILDUNGSART_OID, KLASSENBEANTRAGT, ANMELDEDATUM, "
       "ABSCHLUSSDATUM from AUSBILDUNG where FAHRSCHUELER_OID = :FAHRSCHUELER_OID";
 
@@ -15,7 +15,7 @@ class TVisViewFahrschuelerAusbildungen_Read : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TViewFahrschuelerAusbildungenList>(posEmpty); }
-    void Init() override { SetSQL(SqlRead); }
+    void Init() override { SetSQL(SqlViewFahrschuelerAusbildungenRead); }
     void SetupParams() override
     {
         Query().ParamAsString(

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql
+constexpr auto SqlViewPlanFahrlehrerEinteilungen
     = "select distinct   FAHRLEHRER_OID,   count(*) as ANZAHL from   PLANUNG where   DATUM = :DATUM "
       "group by   FAHRLEHRER_OID";
 
@@ -24,7 +24,7 @@ public:
         return TVisCustomReadList::AcceptVisitor()
             && std::trunc(Visited<TViewPlanFahrlehrerEinteilungenList>().Datum) != 0;
     }
-    void Init() override { SetSQL(Sql); }
+    void Init() override { SetSQL(SqlViewPlanFahrlehrerEinteilungen); }
     void SetupParams() override
     {
         Query().ParamAsDateTime(u"DATUM"_s, Visited<TViewPlanFahrlehrerEinteilungenList>().Datum);

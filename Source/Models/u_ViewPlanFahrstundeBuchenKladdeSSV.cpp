@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // START is a keyword of Firebird: the column is quoted.
-constexpr auto SqlRead
+constexpr auto SqlViewPlanFahrstundeBuchenKladdeRead
     = "select   OID,   AUSBILDUNG_OID,   FAHRLEHRER_OID,   FAHRZEUG_OID,   FAHRTART,   KLASSE,"
       "   DATUM,   \"START\",   DAUER from   PRAXISFAHRSTUNDE where   (DATUM = :DATUM)"
       "   and (FAHRLEHRER_OID = :FAHRLEHRER_OID)";
@@ -20,7 +20,7 @@ class TVisViewPlanFahrstundeBuchenKladde_Read
     : public TVisCustomReadList<TViewPlanFahrstundeBuchenKladdeList, TViewPlanFahrstundeBuchenKladde>
 {
 public:
-    void Init() override { SetSQL(SqlRead); }
+    void Init() override { SetSQL(SqlViewPlanFahrstundeBuchenKladdeRead); }
     void SetupParams() override
     {
         const auto &list = Visited<TViewPlanFahrstundeBuchenKladdeList>();

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto Sql
+constexpr auto SqlViewPlanFahrstundeOffenDatum
     = "select   DATUM,   count(DATUM) as ANZAHL from   PLANUNG where   ((DATUM between :DATUM_VON and"
       " :DATUM_BIS)   and (ITEMSTATUS <> :ITEMSTATUS)   and (ITEMTYP = :ITEMTYP)) group by   DATUM";
 
@@ -16,7 +16,7 @@ class TVisViewPlanFahrstundeOffenDatum_Read
     : public TVisCustomReadList<TViewPlanFahrstundeOffenDatumList, TViewPlanFahrstundeOffenDatum>
 {
 public:
-    void Init() override { SetSQL(Sql); }
+    void Init() override { SetSQL(SqlViewPlanFahrstundeOffenDatum); }
     void SetupParams() override
     {
         const auto &list = Visited<TViewPlanFahrstundeOffenDatumList>();
