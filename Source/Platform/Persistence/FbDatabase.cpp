@@ -362,6 +362,7 @@ void TFbTransaction::Rollback()
 
 void TFbTransaction::ExecuteImmediate(const QString &sql)
 {
+    ForgetInsertedRows();
     FDatabase.FreePreparedStatements();
     guarded(QStringLiteral("ExecuteImmediate"), [&] {
         Status status;
@@ -530,6 +531,12 @@ QByteArray TFbQuery::BlobDigest(const QByteArray *bytes)
     if (!bytes || bytes->isEmpty())
         return QByteArrayLiteral("EMPTY");
     return QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+}
+
+QString TFbQuery::ParamStringValue(const QString &name) const
+{
+    const auto it = FParams.constFind(name.toUpper());
+    return it == FParams.constEnd() || !*it || (*it)->kind != Param::String ? QString() : (*it)->s;
 }
 
 QByteArray TFbQuery::ParamBlobDigest(const QString &name) const

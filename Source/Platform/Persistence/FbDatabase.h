@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -108,6 +109,23 @@ public:
     /// Runs one statement without parameters and without result (DDL, PSQL blocks).
     void ExecuteImmediate(const QString &sql);
 
+    /// Rows inserted in this transaction, by upper-cased table and trimmed OID: no other
+    /// transaction sees them before the commit, so none can change or delete them meanwhile.
+    void NoteInsertedRow(const QString &table, const QString &oid) { FInsertedRows[table].insert(oid); }
+    bool InsertedRow(const QString &table, const QString &oid) const
+    {
+        const auto rows = FInsertedRows.constFind(table);
+        return rows != FInsertedRows.cend() && rows->contains(oid);
+    }
+    /// After a statement that may have deleted rows of table; of any table when table is empty.
+    void ForgetInsertedRows(const QString &table = {})
+    {
+        if (table.isEmpty())
+            FInsertedRows.clear();
+        else
+            FInsertedRows.remove(table);
+    }
+
     TFbDatabase &Database() const { return FDatabase; }
     Firebird::ITransaction *Handle() const { return FTransaction; }
 
@@ -115,6 +133,7 @@ private:
     TFbDatabase &FDatabase;
     Firebird::ITransaction *FTransaction = nullptr;
     qint64 FId = 0;
+    QHash<QString, QSet<QString>> FInsertedRows;
 };
 
 /// A query with :Name parameters. Parameter names are compared without regard to case.
@@ -153,6 +172,8 @@ public:
 
     /// Fingerprint of a text or binary field's stored bytes; NULL and empty fields share one.
     static QByteArray BlobDigest(const QByteArray *bytes);
+    /// The text given for the parameter; empty when it has none or a value of another kind.
+    QString ParamStringValue(const QString &name) const;
     /// The fingerprint the parameter's value would have as a stored text or binary field; empty
     /// when the parameter has no value or one of another kind.
     QByteArray ParamBlobDigest(const QString &name) const;

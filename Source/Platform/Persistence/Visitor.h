@@ -158,6 +158,15 @@ private:
     /// a plain row update.
     std::optional<QHash<QString, QByteArray>> LeaveUnchangedBlobsAlone(const TPerObjAbs &visited);
 
+    /// Tells the transaction which rows the statement just executed inserted, or that it may
+    /// have deleted rows.
+    void NoteRowsWritten();
+
+    enum class TRowEffect { Insert, Update, Delete, Other };
+    static TRowEffect RowEffectOf(const QString &sql, QString &table);
+    QString FEffectSQL; // the statement text FEffect and FEffectTable belong to
+    TRowEffect FEffect = TRowEffect::Other;
+    QString FEffectTable;
     struct TLockedParent
     {
         QString OID;
