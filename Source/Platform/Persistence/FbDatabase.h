@@ -221,7 +221,10 @@ private:
     struct Param;
     struct Column;
     struct InputSlot;
-    std::shared_ptr<Param> &Slot(const QString &name);
+    /// The parameter of that name, marked as given; raises when the statement has none.
+    Param &Slot(const QString &name);
+    /// The parameter of that name when it has a value, else nullptr.
+    const Param *GivenParam(const QString &name) const;
     void Prepare();
     void ReleaseStatement();
     void BuildInput();
@@ -250,12 +253,21 @@ private:
     QString FSQL;
     QByteArray FPreparedSQL; // the SQL with positional markers
     std::vector<QString> FPositions; // upper-cased parameter name per marker
-    QHash<QString, std::shared_ptr<Param>> FParams;
+    std::vector<int> FMarkerParams; // per marker: its parameter in FParamNames and FParamValues
+    std::vector<QString> FParamNames; // upper-cased, in the order of first appearance
+    std::vector<Param> FParamValues;
+    // Parameter by its upper-cased name and by each spelling callers used: a statement run
+    // for many rows sets the same names again and again.
+    QHash<QString, int> FParamIndex;
     Firebird::IStatement *FStatement = nullptr;
     Firebird::IMessageMetadata *FInMeta = nullptr;
     Firebird::IMessageMetadata *FOutMeta = nullptr;
     Firebird::IResultSet *FResultSet = nullptr;
     std::vector<InputSlot> FInSlots; // per marker: the server's description and the message's
+    // BuildInput's working space, kept for the next row
+    std::vector<InputSlot> FLayout;
+    std::vector<QByteArray> FTexts;
+    std::vector<bool> FDirectTexts; // encoded straight into the message
     std::vector<unsigned char> FInBuffer;
     std::vector<unsigned char> FOutBuffer;
     std::vector<Column> FColumns;
