@@ -361,6 +361,20 @@ void TFbTransaction::Rollback()
     });
 }
 
+bool TFbTransaction::InsertedRow(const QString &table, const QString &oid)
+{
+    const auto rows = FInsertedRows.find(table);
+    if (rows == FInsertedRows.end())
+        return false;
+    TInsertedRows &r = *rows;
+    if (r.Indexed < r.Rows.size()) {
+        r.Index.reserve(static_cast<qsizetype>(r.Rows.size()));
+        for (; r.Indexed < r.Rows.size(); ++r.Indexed)
+            r.Index.insert(r.Rows[r.Indexed]);
+    }
+    return r.Index.contains(oid);
+}
+
 void TFbTransaction::ExecuteImmediate(const QString &sql)
 {
     ForgetInsertedRows();
@@ -731,7 +745,8 @@ void TFbQuery::BuildInput()
         FTexts.resize(count);
         FDirectTexts.assign(count, false);
         auto value = [&](std::size_t i) -> const Param * {
-            return i < FMarkerParams.size() ? &FParamValues[static_cast<std::size_t>(FMarkerParams[i])] : nullptr;
+            return i < FMarkerParams.size() ? &FParamValues[static_cast<std::size_t>(FMarkerParams[i])]
+                                            : nullptr;
         };
         // The message's layout for these values: a text takes the length the server gives its
         // marker when it fits, so that a statement run again and again keeps one layout.
@@ -739,9 +754,13 @@ void TFbQuery::BuildInput()
         for (std::size_t i = 0; i < count; ++i) {
             const Param *p = value(i);
             InputSlot &slot = FLayout[i];
+            // NULL keeps the slot as the last row described it, so that a column that is NULL
+            // in some rows only keeps one layout
+            if (!p || p->kind == Param::Null)
+                continue;
             slot.type = 0;
-            if (!p || p->kind == Param::Null || slot.serverType == SQL_BLOB)
-                continue; // NULL and blobs keep the server's description
+            if (slot.serverType == SQL_BLOB)
+                continue; // blobs keep the server's description
             auto describe = [&](unsigned type, unsigned length, int scale = 0, unsigned charSet = 0) {
                 slot.type = type;
                 slot.length = length;
@@ -851,7 +870,8 @@ void TFbQuery::BuildInput()
             case Param::Bytes: {
                 unsigned short len;
                 if (FDirectTexts[i]) {
-                    static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                    static thread_local QStringEncoder utf8(
+                        QStringConverter::Utf8, QStringConverter::Flag::Stateless);
                     char *start = reinterpret_cast<char *>(data) + sizeof len;
                     len = static_cast<unsigned short>(utf8.appendToBuffer(start, p->s) - start);
                 } else {

@@ -111,12 +111,11 @@ public:
 
     /// Rows inserted in this transaction, by upper-cased table and trimmed OID: no other
     /// transaction sees them before the commit, so none can change or delete them meanwhile.
-    void NoteInsertedRow(const QString &table, const QString &oid) { FInsertedRows[table].insert(oid); }
-    bool InsertedRow(const QString &table, const QString &oid) const
+    void NoteInsertedRow(const QString &table, const QString &oid)
     {
-        const auto rows = FInsertedRows.constFind(table);
-        return rows != FInsertedRows.cend() && rows->contains(oid);
+        FInsertedRows[table].Rows.push_back(oid);
     }
+    bool InsertedRow(const QString &table, const QString &oid);
     /// After a statement that may have deleted rows of table; of any table when table is empty.
     void ForgetInsertedRows(const QString &table = {})
     {
@@ -133,7 +132,14 @@ private:
     TFbDatabase &FDatabase;
     Firebird::ITransaction *FTransaction = nullptr;
     qint64 FId = 0;
-    QHash<QString, QSet<QString>> FInsertedRows;
+    // Noted in a list, which is cheap for the many tables nobody asks about; indexed when asked.
+    struct TInsertedRows
+    {
+        std::vector<QString> Rows;
+        QSet<QString> Index;
+        std::size_t Indexed = 0;
+    };
+    QHash<QString, TInsertedRows> FInsertedRows;
 };
 
 /// A query with :Name parameters. Parameter names are compared without regard to case.

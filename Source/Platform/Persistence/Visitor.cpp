@@ -445,9 +445,7 @@ TVisOwnedQryUpdate::TRowEffect TVisOwnedQryUpdate::RowEffectOf(const QString &sq
         return TRowEffect::Other;
     table = m.captured(2).toUpper();
     const QChar verb = m.captured(1).at(0).toLower();
-    return verb == u'i' ? TRowEffect::Insert
-        : verb == u'u'  ? TRowEffect::Update
-                        : TRowEffect::Delete;
+    return verb == u'i' ? TRowEffect::Insert : verb == u'u' ? TRowEffect::Update : TRowEffect::Delete;
 }
 
 void TVisOwnedQryUpdate::NoteRowsWritten()

@@ -95,7 +95,15 @@ public:
 
 protected:
     void SetSQL(const QString &sql) { Query().SetSQLText(sql); }
-    void SetSQL(const char *sql) { Query().SetSQLText(QString::fromUtf8(sql)); }
+    void SetSQL(const char *sql)
+    {
+        // Set again for every object visited: the text is converted once.
+        if (FSQLSource != sql) {
+            FSQLSource = sql;
+            FSQLText = QString::fromUtf8(sql);
+        }
+        Query().SetSQLText(FSQLText);
+    }
     /// A second query of the run with that statement, prepared once for all the objects the
     /// visitor visits; closed and freed with the run.
     TFbQuery &HelperQuery(const QString &sql);
@@ -107,6 +115,8 @@ private:
     TFbTransaction *FTransaction = nullptr;
     std::unique_ptr<TFbQuery> FQuery;
     std::unordered_map<QString, std::unique_ptr<TFbQuery>> FHelperQueries;
+    QByteArray FSQLSource;
+    QString FSQLText;
 };
 
 /// Reading visitor: Init, SetupParams, open, MapRowToObject per row.
