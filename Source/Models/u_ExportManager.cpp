@@ -637,13 +637,17 @@ private:
 void exportEntry(TArchiveWriter &archive, const QString &name, const QMetaObject *cls)
 {
     constexpr qsizetype PartSize = qsizetype(256) * 1024;
+    constexpr qsizetype PartCapacity = PartSize + 4096;
     QByteArray part;
-    part.reserve(PartSize + 4096);
+    part.reserve(PartCapacity);
     TComponentWriter writer(part);
     archive.Begin(name);
     replicate(cls, writer, nullptr, [&] {
-        if (part.size() >= PartSize)
-            archive.Part(part);
+        if (part.size() < PartSize)
+            return;
+        archive.Part(part);
+        // Without a spare the next part takes its memory at once, not in steps as it grows.
+        part.reserve(PartCapacity);
     });
     archive.Part(part);
     archive.End();

@@ -10,6 +10,7 @@
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Persistence/Visitor.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -464,6 +465,45 @@ TEST_P(Workstations, APlannedLessonForATrainingDeletedElsewhereIsRefusedAndLeave
     training.Read();
     training.DeleteWithDetails();
     EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"0"_s);
+}
+
+// In one transaction (as an import writes) the lessons of a training new in it need no lock on
+// its row; one deleted again in the same transaction is gone for them as for any other, and the
+// refused save leaves nothing of the transaction behind.
+TEST_P(Workstations, LessonsOfATrainingNewInTheSameTransactionFollowItsRow)
+{
+    const QString gone = u"Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+                         u"Der Eintrag kann nicht mehr gespeichert werden."_s;
+    auto lessonOf = [](const TAusbildung &training) {
+        auto lesson = std::make_unique<TPraxisfahrstunde>();
+        lesson->SetAusbildungOID(training.OIDAsString());
+        lesson->SetDatum(EncodeDate(2024, 2, 29));
+        return lesson;
+    };
+    TAusbildung kept;
+    TAusbildung dropped;
+    kept.SetBemerkung(u"Klasse B"_s);
+    dropped.SetBemerkung(u"Klasse A"_s);
+    {
+        TVisitorBatch batch;
+        kept.Save();
+        const auto first = lessonOf(kept);
+        first->Save();
+        batch.Commit();
+        EXPECT_EQ(first->RecordVersion(), kept.RecordVersion());
+    }
+    EXPECT_EQ(
+        Value(u"select count(*) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :OID"_s, kept.OIDAsString()),
+        u"1"_s);
+    {
+        TVisitorBatch batch;
+        dropped.Save();
+        dropped.SetObjectState(posDelete);
+        dropped.Save();
+        EXPECT_EQ(MessageOf([&] { lessonOf(dropped)->Save(); }), gone);
+    }
+    EXPECT_EQ(Value(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"1"_s);
+    EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG"_s), u"1"_s);
 }
 
 INSTANTIATE_TWO_WORKSTATIONS(Workstations);

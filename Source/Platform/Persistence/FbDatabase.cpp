@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QScopeGuard>
+#include <QStringEncoder>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -361,8 +362,23 @@ void TFbTransaction::Rollback()
     });
 }
 
+bool TFbTransaction::InsertedRow(const QString &table, const QString &oid)
+{
+    const auto rows = FInsertedRows.find(table);
+    if (rows == FInsertedRows.end())
+        return false;
+    TInsertedRows &r = *rows;
+    if (r.Indexed < r.Rows.size()) {
+        r.Index.reserve(static_cast<qsizetype>(r.Rows.size()));
+        for (; r.Indexed < r.Rows.size(); ++r.Indexed)
+            r.Index.insert(r.Rows[r.Indexed]);
+    }
+    return r.Index.contains(oid);
+}
+
 void TFbTransaction::ExecuteImmediate(const QString &sql)
 {
+    ForgetInsertedRows();
     FDatabase.FreePreparedStatements();
     guarded(QStringLiteral("ExecuteImmediate"), [&] {
         Status status;
@@ -377,6 +393,7 @@ void TFbTransaction::ExecuteImmediate(const QString &sql)
 struct TFbQuery::Param
 {
     enum Kind { Null, String, Int, Float, Curr, Date, Bool, Bytes } kind = Null;
+    bool given = false;
     QString s;
     QByteArray b;
     qint64 i = 0;
@@ -450,11 +467,16 @@ void TFbQuery::ReleaseStatement()
 
 void TFbQuery::SetSQLText(const QString &sql)
 {
-    if (sql == FSQL)
+    // A visitor sets its statement again for every row, mostly through the same string.
+    if ((sql.constData() == FSQL.constData() && sql.size() == FSQL.size()) || sql == FSQL)
         return;
     Close();
     FSQL = sql;
-    FParams.clear(); // values belong to the statement they were given for
+    // values belong to the statement they were given for
+    FMarkerParams.clear();
+    FParamNames.clear();
+    FParamValues.clear();
+    FParamIndex.clear();
     if (FInMeta) {
         FInMeta->release();
         FInMeta = nullptr;
@@ -504,15 +526,33 @@ void TFbQuery::SetSQLText(const QString &sql)
         }
     }
     FPreparedSQL = out.toUtf8();
+    FMarkerParams.reserve(FPositions.size());
+    for (const QString &name : FPositions) {
+        const auto known = FParamIndex.constFind(name);
+        if (known != FParamIndex.cend()) {
+            FMarkerParams.push_back(*known);
+            continue;
+        }
+        const int index = static_cast<int>(FParamNames.size());
+        FParamNames.push_back(name);
+        FParamIndex.insert(name, index);
+        FMarkerParams.push_back(index);
+    }
+    FParamValues.resize(FParamNames.size());
 }
 
 void TFbQuery::SetSQLTextKeepingParams(const QString &sql)
 {
-    QHash<QString, std::shared_ptr<Param>> kept = std::move(FParams);
+    if (sql == FSQL)
+        return;
+    const std::vector<QString> names = std::move(FParamNames);
+    std::vector<Param> values = std::move(FParamValues);
     SetSQLText(sql);
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-        if (std::find(FPositions.cbegin(), FPositions.cend(), it.key()) != FPositions.cend())
-            FParams.insert(it.key(), it.value());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto now = FParamIndex.constFind(names[i]);
+        if (values[i].given && now != FParamIndex.cend())
+            FParamValues[static_cast<std::size_t>(*now)] = std::move(values[i]);
+    }
 }
 
 namespace {
@@ -533,12 +573,18 @@ QByteArray TFbQuery::BlobDigest(const QByteArray *bytes)
     return QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
 }
 
+QString TFbQuery::ParamStringValue(const QString &name) const
+{
+    const Param *p = GivenParam(name);
+    return p && p->kind == Param::String ? p->s : QString();
+}
+
 QByteArray TFbQuery::ParamBlobDigest(const QString &name) const
 {
-    const auto it = FParams.constFind(name.toUpper());
-    if (it == FParams.constEnd() || !*it)
+    const Param *given = GivenParam(name);
+    if (!given)
         return {};
-    const Param &p = **it;
+    const Param &p = *given;
     switch (p.kind) {
     case Param::Null:
         return BlobDigest(nullptr);
@@ -585,52 +631,62 @@ void TFbQuery::rememberBlobDigest(int index, QByteArray digest) const
 
 QStringList TFbQuery::ParamNames() const
 {
-    QStringList names;
-    for (const QString &p : FPositions)
-        if (!names.contains(p))
-            names << p;
-    return names;
+    return QStringList(FParamNames.cbegin(), FParamNames.cend());
 }
 
-std::shared_ptr<TFbQuery::Param> &TFbQuery::Slot(const QString &name)
+TFbQuery::Param &TFbQuery::Slot(const QString &name)
 {
-    const QString key = name.toUpper();
-    // A misspelt name would otherwise leave its placeholder NULL without a word.
-    if (std::find(FPositions.cbegin(), FPositions.cend(), key) == FPositions.cend())
-        throw EDatabaseError(QStringLiteral("Die Abfrage hat keinen Parameter \"%1\".").arg(name),
-            QStringLiteral("SetupParams"));
-    auto &p = FParams[key];
-    if (!p)
-        p = std::make_shared<Param>();
+    auto found = FParamIndex.constFind(name);
+    if (found == FParamIndex.cend()) {
+        const auto known = FParamIndex.constFind(name.toUpper());
+        // A misspelt name would otherwise leave its placeholder NULL without a word.
+        if (known == FParamIndex.cend())
+            throw EDatabaseError(QStringLiteral("Die Abfrage hat keinen Parameter \"%1\".").arg(name),
+                QStringLiteral("SetupParams"));
+        found = FParamIndex.insert(name, *known);
+    }
+    Param &p = FParamValues[static_cast<std::size_t>(*found)];
+    p.given = true;
     return p;
+}
+
+const TFbQuery::Param *TFbQuery::GivenParam(const QString &name) const
+{
+    auto found = FParamIndex.constFind(name);
+    if (found == FParamIndex.cend())
+        found = FParamIndex.constFind(name.toUpper());
+    if (found == FParamIndex.cend())
+        return nullptr;
+    const Param &p = FParamValues[static_cast<std::size_t>(*found)];
+    return p.given ? &p : nullptr;
 }
 
 void TFbQuery::ParamAsString(const QString &name, const QString &value)
 {
-    auto &p = Slot(name);
-    p->kind = Param::String;
-    p->s = value;
+    Param &p = Slot(name);
+    p.kind = Param::String;
+    p.s = value;
 }
 
 void TFbQuery::ParamAsInteger(const QString &name, qint64 value)
 {
-    auto &p = Slot(name);
-    p->kind = Param::Int;
-    p->i = value;
+    Param &p = Slot(name);
+    p.kind = Param::Int;
+    p.i = value;
 }
 
 void TFbQuery::ParamAsFloat(const QString &name, double value)
 {
-    auto &p = Slot(name);
-    p->kind = Param::Float;
-    p->d = value;
+    Param &p = Slot(name);
+    p.kind = Param::Float;
+    p.d = value;
 }
 
 void TFbQuery::ParamAsCurrency(const QString &name, Currency value)
 {
-    auto &p = Slot(name);
-    p->kind = Param::Curr;
-    p->i = value.Raw();
+    Param &p = Slot(name);
+    p.kind = Param::Curr;
+    p.i = value.Raw();
 }
 
 void TFbQuery::ParamAsDateTime(const QString &name, TDateTime value)
@@ -638,33 +694,34 @@ void TFbQuery::ParamAsDateTime(const QString &name, TDateTime value)
     if (!IsCalendarValue(value))
         throw EDatabaseError(QStringLiteral("Das Datum für \"%1\" liegt außerhalb des Kalenders.").arg(name),
             QStringLiteral("SetupParams"));
-    auto &p = Slot(name);
-    p->kind = Param::Date;
-    p->d = value;
+    Param &p = Slot(name);
+    p.kind = Param::Date;
+    p.d = value;
 }
 
 void TFbQuery::ParamAsBoolean(const QString &name, bool value)
 {
-    auto &p = Slot(name);
-    p->kind = Param::Bool;
-    p->i = value ? 1 : 0;
+    Param &p = Slot(name);
+    p.kind = Param::Bool;
+    p.i = value ? 1 : 0;
 }
 
 void TFbQuery::ParamAsBytes(const QString &name, const QByteArray &value)
 {
-    auto &p = Slot(name);
-    p->kind = Param::Bytes;
-    p->b = value;
+    Param &p = Slot(name);
+    p.kind = Param::Bytes;
+    p.b = value;
 }
 
 void TFbQuery::ParamIsNull(const QString &name)
 {
-    Slot(name)->kind = Param::Null;
+    Slot(name).kind = Param::Null;
 }
 
 void TFbQuery::ClearParams()
 {
-    FParams.clear();
+    for (Param &p : FParamValues)
+        p = Param();
 }
 
 void TFbQuery::Prepare()
@@ -690,14 +747,14 @@ void TFbQuery::BuildInput()
         FInBuffer.clear();
         return;
     }
-    for (const QString &name : FPositions)
-        if (!FParams.contains(name))
+    for (std::size_t i = 0; i < FParamValues.size(); ++i)
+        if (!FParamValues[i].given)
             throw EDatabaseError(
-                QStringLiteral("Der Parameter \"%1\" der Abfrage hat keinen Wert.").arg(name),
+                QStringLiteral("Der Parameter \"%1\" der Abfrage hat keinen Wert.").arg(FParamNames[i]),
                 QStringLiteral("SetupParams"));
     guarded(QStringLiteral("SetupParams"), [&] {
-        Status status;
         if (FInSlots.empty()) {
+            Status status;
             IMessageMetadata *server = FStatement->getInputMetadata(&status);
             const auto release = qScopeGuard([server] { server->release(); });
             FInSlots.resize(server->getCount(&status));
@@ -707,39 +764,52 @@ void TFbQuery::BuildInput()
             }
         }
         const std::size_t count = FInSlots.size();
-        std::vector<QByteArray> texts(count);
-        std::vector<const Param *> values(count, nullptr);
+        FTexts.resize(count);
+        FDirectTexts.assign(count, false);
+        auto value = [&](std::size_t i) -> const Param * {
+            return i < FMarkerParams.size() ? &FParamValues[static_cast<std::size_t>(FMarkerParams[i])]
+                                            : nullptr;
+        };
         // The message's layout for these values: a text takes the length the server gives its
         // marker when it fits, so that a statement run again and again keeps one layout.
-        std::vector<InputSlot> layout = FInSlots;
-        for (std::size_t i = 0; i < count && i < FPositions.size(); ++i) {
-            const auto it = FParams.constFind(FPositions[i]);
-            const Param *p = it == FParams.constEnd() ? nullptr : it->get();
-            values[i] = p;
-            InputSlot &slot = layout[i];
+        FLayout = FInSlots;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Param *p = value(i);
+            InputSlot &slot = FLayout[i];
+            // NULL keeps the slot as the last row described it, so that a column that is NULL
+            // in some rows only keeps one layout
+            if (!p || p->kind == Param::Null)
+                continue;
             slot.type = 0;
-            if (!p || p->kind == Param::Null || slot.serverType == SQL_BLOB)
-                continue; // NULL and blobs keep the server's description
+            if (slot.serverType == SQL_BLOB)
+                continue; // blobs keep the server's description
             auto describe = [&](unsigned type, unsigned length, int scale = 0, unsigned charSet = 0) {
                 slot.type = type;
                 slot.length = length;
                 slot.scale = scale;
                 slot.charSet = charSet;
             };
+            const bool textMarker = slot.serverType == SQL_TEXT || slot.serverType == SQL_VARYING;
             auto text = [&](const QByteArray &bytes) {
-                const bool textMarker = slot.serverType == SQL_TEXT || slot.serverType == SQL_VARYING;
                 return static_cast<unsigned>(textMarker && bytes.size() <= slot.serverLength
                         ? std::max<qsizetype>(slot.serverLength, 1)
                         : std::max<qsizetype>(bytes.size(), 1));
             };
             switch (p->kind) {
             case Param::String:
-                texts[i] = p->s.toUtf8();
-                describe(SQL_VARYING, text(texts[i]), 0, CharsetUtf8);
+                // Three bytes of UTF-8 at most per UTF-16 unit: a text that surely fits the
+                // marker's length goes into the message without a copy of its own.
+                if (textMarker && p->s.size() * 3 <= slot.serverLength) {
+                    FDirectTexts[i] = true;
+                    describe(SQL_VARYING, std::max(slot.serverLength, 1u), 0, CharsetUtf8);
+                } else {
+                    FTexts[i] = p->s.toUtf8();
+                    describe(SQL_VARYING, text(FTexts[i]), 0, CharsetUtf8);
+                }
                 break;
             case Param::Bytes:
-                texts[i] = p->b;
-                describe(SQL_VARYING, text(texts[i]), 0, 1); // OCTETS
+                FTexts[i] = p->b;
+                describe(SQL_VARYING, text(FTexts[i]), 0, 1); // OCTETS
                 break;
             case Param::Int:
                 describe(SQL_INT64, sizeof(qint64));
@@ -760,7 +830,8 @@ void TFbQuery::BuildInput()
                 break;
             }
         }
-        if (!FInMeta || layout != FInSlots) {
+        if (!FInMeta || FLayout != FInSlots) {
+            Status status;
             if (FInMeta) {
                 FInMeta->release();
                 FInMeta = nullptr;
@@ -770,7 +841,7 @@ void TFbQuery::BuildInput()
             IMetadataBuilder *builder = server->getBuilder(&status);
             const auto releaseBuilder = qScopeGuard([builder] { builder->release(); });
             for (unsigned i = 0; i < count; ++i) {
-                const InputSlot &slot = layout[i];
+                const InputSlot &slot = FLayout[i];
                 if (slot.type == 0)
                     continue;
                 // The builder keeps the server's length unless told: set type, length and scale together.
@@ -782,15 +853,15 @@ void TFbQuery::BuildInput()
             }
             FInMeta = builder->getMetadata(&status);
             for (unsigned i = 0; i < count; ++i) {
-                layout[i].offset = FInMeta->getOffset(&status, i);
-                layout[i].nullOffset = FInMeta->getNullOffset(&status, i);
+                FLayout[i].offset = FInMeta->getOffset(&status, i);
+                FLayout[i].nullOffset = FInMeta->getNullOffset(&status, i);
             }
-            FInSlots = std::move(layout);
+            std::swap(FInSlots, FLayout);
             FInBuffer.assign(FInMeta->getMessageLength(&status), 0);
         }
         unsigned char *buf = FInBuffer.data();
         for (unsigned i = 0; i < count; ++i) {
-            const Param *p = values[i];
+            const Param *p = value(i);
             const InputSlot &slot = FInSlots[i];
             auto *data = buf + slot.offset;
             auto *null = reinterpret_cast<short *>(buf + slot.nullOffset);
@@ -803,6 +874,7 @@ void TFbQuery::BuildInput()
                 const QByteArray bytes = p->kind == Param::Bytes ? p->b
                     : p->kind == Param::String                   ? p->s.toUtf8()
                                                                  : QByteArray();
+                Status status;
                 ISC_QUAD id;
                 IBlob *blob
                     = FDatabase.Attachment()->createBlob(&status, FTransaction.Handle(), &id, 0, nullptr);
@@ -818,9 +890,17 @@ void TFbQuery::BuildInput()
             switch (p->kind) {
             case Param::String:
             case Param::Bytes: {
-                const auto len = static_cast<unsigned short>(texts[i].size());
+                unsigned short len;
+                if (FDirectTexts[i]) {
+                    static thread_local QStringEncoder utf8(
+                        QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                    char *start = reinterpret_cast<char *>(data) + sizeof len;
+                    len = static_cast<unsigned short>(utf8.appendToBuffer(start, p->s) - start);
+                } else {
+                    len = static_cast<unsigned short>(FTexts[i].size());
+                    std::memcpy(data + sizeof len, FTexts[i].constData(), len);
+                }
                 std::memcpy(data, &len, sizeof len);
-                std::memcpy(data + sizeof len, texts[i].constData(), len);
                 break;
             }
             case Param::Int:
@@ -920,8 +1000,11 @@ void TFbQuery::ExecSQL()
     Prepare();
     BuildInput();
     PrepareOutput();
+    // One status object per thread for statements run row by row, cleared of a failure before.
+    static thread_local IStatus *const execStatus = master()->getStatus();
     guarded(QStringLiteral("ExecSQL"), [&] {
-        Status status;
+        execStatus->init();
+        ThrowStatusWrapper status(execStatus);
         FStatement->execute(&status, FTransaction.Handle(), FInMeta,
             FInBuffer.empty() ? nullptr : FInBuffer.data(), FColumns.empty() ? nullptr : FOutMeta,
             FColumns.empty() ? nullptr : FOutBuffer.data());

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -108,6 +109,22 @@ public:
     /// Runs one statement without parameters and without result (DDL, PSQL blocks).
     void ExecuteImmediate(const QString &sql);
 
+    /// Rows inserted in this transaction, by upper-cased table and trimmed OID: no other
+    /// transaction sees them before the commit, so none can change or delete them meanwhile.
+    void NoteInsertedRow(const QString &table, const QString &oid)
+    {
+        FInsertedRows[table].Rows.push_back(oid);
+    }
+    bool InsertedRow(const QString &table, const QString &oid);
+    /// After a statement that may have deleted rows of table; of any table when table is empty.
+    void ForgetInsertedRows(const QString &table = {})
+    {
+        if (table.isEmpty())
+            FInsertedRows.clear();
+        else
+            FInsertedRows.remove(table);
+    }
+
     TFbDatabase &Database() const { return FDatabase; }
     Firebird::ITransaction *Handle() const { return FTransaction; }
 
@@ -115,6 +132,14 @@ private:
     TFbDatabase &FDatabase;
     Firebird::ITransaction *FTransaction = nullptr;
     qint64 FId = 0;
+    // Noted in a list, which is cheap for the many tables nobody asks about; indexed when asked.
+    struct TInsertedRows
+    {
+        std::vector<QString> Rows;
+        QSet<QString> Index;
+        std::size_t Indexed = 0;
+    };
+    QHash<QString, TInsertedRows> FInsertedRows;
 };
 
 /// A query with :Name parameters. Parameter names are compared without regard to case.
@@ -153,6 +178,8 @@ public:
 
     /// Fingerprint of a text or binary field's stored bytes; NULL and empty fields share one.
     static QByteArray BlobDigest(const QByteArray *bytes);
+    /// The text given for the parameter; empty when it has none or a value of another kind.
+    QString ParamStringValue(const QString &name) const;
     /// The fingerprint the parameter's value would have as a stored text or binary field; empty
     /// when the parameter has no value or one of another kind.
     QByteArray ParamBlobDigest(const QString &name) const;
@@ -203,7 +230,10 @@ private:
     struct Param;
     struct Column;
     struct InputSlot;
-    std::shared_ptr<Param> &Slot(const QString &name);
+    /// The parameter of that name, marked as given; raises when the statement has none.
+    Param &Slot(const QString &name);
+    /// The parameter of that name when it has a value, else nullptr.
+    const Param *GivenParam(const QString &name) const;
     void Prepare();
     void ReleaseStatement();
     void BuildInput();
@@ -232,12 +262,21 @@ private:
     QString FSQL;
     QByteArray FPreparedSQL; // the SQL with positional markers
     std::vector<QString> FPositions; // upper-cased parameter name per marker
-    QHash<QString, std::shared_ptr<Param>> FParams;
+    std::vector<int> FMarkerParams; // per marker: its parameter in FParamNames and FParamValues
+    std::vector<QString> FParamNames; // upper-cased, in the order of first appearance
+    std::vector<Param> FParamValues;
+    // Parameter by its upper-cased name and by each spelling callers used: a statement run
+    // for many rows sets the same names again and again.
+    QHash<QString, int> FParamIndex;
     Firebird::IStatement *FStatement = nullptr;
     Firebird::IMessageMetadata *FInMeta = nullptr;
     Firebird::IMessageMetadata *FOutMeta = nullptr;
     Firebird::IResultSet *FResultSet = nullptr;
     std::vector<InputSlot> FInSlots; // per marker: the server's description and the message's
+    // BuildInput's working space, kept for the next row
+    std::vector<InputSlot> FLayout;
+    std::vector<QByteArray> FTexts;
+    std::vector<bool> FDirectTexts; // encoded straight into the message
     std::vector<unsigned char> FInBuffer;
     std::vector<unsigned char> FOutBuffer;
     std::vector<Column> FColumns;

@@ -372,6 +372,7 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
         Query().ExecSQL();
         if (checked && Query().RowsAffected() == 0)
             throw ERecordChanged();
+        NoteRowsWritten();
         if (visited) {
             // Until the commit the row holds what this transaction wrote, or what it held
             // before should the transaction fail: neither may spare a field from the next save.
@@ -431,12 +432,55 @@ std::optional<QHash<QString, QByteArray>> TVisOwnedQryUpdate::LeaveUnchangedBlob
     return written;
 }
 
+/// Whether the statement inserts, updates or deletes rows of one table, and which (upper-cased).
+TVisOwnedQryUpdate::TRowEffect TVisOwnedQryUpdate::RowEffectOf(const QString &sql, QString &table)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*(insert\\s+into|update|delete\\s+from)\\s+\"?([A-Za-z_][\\w$]*)\"?[\\s(]"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = shape.match(sql);
+    if (!m.hasMatch())
+        return TRowEffect::Other;
+    table = m.captured(2).toUpper();
+    const QChar verb = m.captured(1).at(0).toLower();
+    return verb == u'i' ? TRowEffect::Insert : verb == u'u' ? TRowEffect::Update : TRowEffect::Delete;
+}
+
+void TVisOwnedQryUpdate::NoteRowsWritten()
+{
+    const QString &sql = Query().SQLText();
+    if (sql.constData() != FEffectSQL.constData() || sql.size() != FEffectSQL.size()) {
+        FEffectSQL = sql;
+        FEffect = RowEffectOf(sql, FEffectTable);
+    }
+    switch (FEffect) {
+    case TRowEffect::Insert:
+        if (const QString oid = Query().ParamStringValue(QStringLiteral("OID")).trimmed(); !oid.isEmpty())
+            Transaction().NoteInsertedRow(FEffectTable, oid);
+        break;
+    case TRowEffect::Update:
+        break;
+    case TRowEffect::Delete:
+        Transaction().ForgetInsertedRows(FEffectTable);
+        break;
+    case TRowEffect::Other:
+        Transaction().ForgetInsertedRows();
+        break;
+    }
+}
+
 void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid, const QString &goneMessage)
 {
     if (oid.trimmed().isEmpty())
         return;
     if (!IsPlainSqlIdentifier(table))
         throw EDatabaseError(QStringLiteral("Ungültiger Tabellenname \"%1\".").arg(table));
+    // A row this transaction inserted is its own until the commit (an import writes the parents
+    // first): nobody can delete it, and its version is the transaction's, which every copy of it
+    // takes after the commit anyway.
+    const QString parent = oid.trimmed();
+    if (Transaction().InsertedRow(table.toUpper(), parent))
+        return;
     // A row this transaction locked stays locked until the transaction ends: each parent is
     // asked once, however many children it gets (an import brings thousands).
     const qint64 transaction = Transaction().Id();
@@ -444,9 +488,9 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
         FLockedRows.clear();
         FLockTransaction = transaction;
     }
-    const QString key = table + u'\n' + oid.trimmed();
+    const QString key = table + u'\n' + parent;
     if (const auto locked = FLockedRows.constFind(key); locked != FLockedRows.cend()) {
-        FLockedParents[Visited()].push_back({ oid.trimmed(), locked.value() });
+        FLockedParents[Visited()].push_back({ parent, locked.value() });
         return;
     }
     // Prepared once per run.
@@ -471,7 +515,7 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
             throw ERecordChanged(goneMessage);
     }
     FLockedRows.insert(key, before);
-    FLockedParents[Visited()].push_back({ oid.trimmed(), before });
+    FLockedParents[Visited()].push_back({ parent, before });
 }
 
 void TVisOwnedQryUpdate::Final()

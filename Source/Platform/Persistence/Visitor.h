@@ -95,7 +95,15 @@ public:
 
 protected:
     void SetSQL(const QString &sql) { Query().SetSQLText(sql); }
-    void SetSQL(const char *sql) { Query().SetSQLText(QString::fromUtf8(sql)); }
+    void SetSQL(const char *sql)
+    {
+        // Set again for every object visited: the text is converted once.
+        if (FSQLSource != sql) {
+            FSQLSource = sql;
+            FSQLText = QString::fromUtf8(sql);
+        }
+        Query().SetSQLText(FSQLText);
+    }
     /// A second query of the run with that statement, prepared once for all the objects the
     /// visitor visits; closed and freed with the run.
     TFbQuery &HelperQuery(const QString &sql);
@@ -107,6 +115,8 @@ private:
     TFbTransaction *FTransaction = nullptr;
     std::unique_ptr<TFbQuery> FQuery;
     std::unordered_map<QString, std::unique_ptr<TFbQuery>> FHelperQueries;
+    QByteArray FSQLSource;
+    QString FSQLText;
 };
 
 /// Reading visitor: Init, SetupParams, open, MapRowToObject per row.
@@ -158,6 +168,15 @@ private:
     /// a plain row update.
     std::optional<QHash<QString, QByteArray>> LeaveUnchangedBlobsAlone(const TPerObjAbs &visited);
 
+    /// Tells the transaction which rows the statement just executed inserted, or that it may
+    /// have deleted rows.
+    void NoteRowsWritten();
+
+    enum class TRowEffect { Insert, Update, Delete, Other };
+    static TRowEffect RowEffectOf(const QString &sql, QString &table);
+    QString FEffectSQL; // the statement text FEffect and FEffectTable belong to
+    TRowEffect FEffect = TRowEffect::Other;
+    QString FEffectTable;
     struct TLockedParent
     {
         QString OID;
