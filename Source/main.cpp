@@ -128,10 +128,11 @@ int main(int argc, char *argv[])
     QObject::connect(&terminationSignals, &TTerminationSignals::Received, &sessionEnd, &TSessionEnd::Begin);
     if (ending())
         return 0;
-    installGermanTexts(app);
     const QStringList arguments = QApplication::arguments();
 
+    // Only what the database start needs comes before it: the attach takes longest of all.
     if (CompanionProgramBlocks(arguments)) {
+        installGermanTexts(app);
         QMessageBox::critical(nullptr, QStringLiteral("Fehler"), QString::fromUtf8(CompanionBlockedMessage));
         terminateNow();
     }
@@ -142,6 +143,7 @@ int main(int argc, char *argv[])
     TNamedMutex mainMutex(QString::fromLatin1(MainMutexName));
     if (!mainMutex.Held()) {
         if (!mainMutex.HeldElsewhere()) {
+            installGermanTexts(app);
             QMessageBox::critical(
                 nullptr, QStringLiteral("Fehler"), MainLockFailureMessage(mainMutex.ErrorText()));
             return 1;
@@ -149,7 +151,6 @@ int main(int argc, char *argv[])
         ActivateRunningInstance();
         return 0;
     }
-    TInstanceServer instanceServer;
     if (ending())
         return 0;
 
@@ -168,6 +169,10 @@ int main(int argc, char *argv[])
     // The database is attached and checked beside the splash and the making of the window.
     TDatabaseStart databaseStart(dmDataBase);
 
+    installGermanTexts(app);
+    TInstanceServer instanceServer;
+    if (ending())
+        return endEarly();
     ShowSplashForm();
     QApplication::setApplicationName(QStringLiteral("Lenzora"));
     // no display name: the desktop would append it to every window title, which names the

@@ -2,9 +2,11 @@
 // from the call that opens it to its window shown and painted (offscreen): the full invoice
 // dialog, the invoice list, "Rechnung hinzufügen…", the contract preview (from the training
 // dialog's contract button to the preview shown), the price-list editor, "Fahrstunden
-// verbuchen" and the quick insert of the day plan. Aim: each under 150 ms.
+// verbuchen" and the quick insert of the day plan. Aim: each under 150 ms. The time is the
+// mean of ten opens; the counter "first_ms" is the first of them, before anything was cached.
 #include "Common/SchoolData.h"
 #include "Core/u_Options.h"
+#include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "DataModules/dm_ReportData.h"
@@ -17,7 +19,9 @@
 #include "Gui/Uebersicht/frm_UebersichtRechnungEx.h"
 #include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
 #include "Gui/Uebersicht/frm_UebersichtRechung.h"
+#include "Gui/Uebersicht/u_PostenManager.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreisManager.h"
+#include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrschuleBOM.h"
@@ -30,7 +34,9 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Report/ReportPreview.h"
 #include "Platform/Report/ReportServices.h"
+#include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ObjectListView.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -45,6 +51,7 @@ namespace {
 
 constexpr int Learners = 10000;
 constexpr int TrainingsPerLearner = 3;
+constexpr int BusyTrainings = 1000; // active trainings with their cost items and invoices
 const TDateTime Tag = EncodeDate(2026, 12, 14);
 
 std::unique_ptr<TdmDataBase> dm;
@@ -52,6 +59,52 @@ std::unique_ptr<TdmReportData> reportData;
 std::unique_ptr<TdmReport> report;
 QString fahrlehrerOID;
 QString preislisteOID;
+
+/// Each busy training has 80 cost items (60 lessons, the base fee, exams and other costs) and
+/// three invoices: a booked one and a printed one of 20 items each and an empty one; 40 items
+/// are open.
+void InsertCostsAndInvoices(TFbDatabase &db, TFbTransaction &tr)
+{
+    TFbQuery cost(db, tr);
+    cost.SetSQLText(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, QUELLLINK_OID, RECHNUNG_OID, KATEGORIE, "
+                    "BUCHTEXT, BETRAG, STEUERSATZ, POSINDEX) values (:OID, :AUSBILDUNG_OID, :QUELLLINK_OID, "
+                    ":RECHNUNG_OID, :KATEGORIE, :BUCHTEXT, :BETRAG, 19, :POSINDEX)"_s);
+    TFbQuery invoice(db, tr);
+    invoice.SetSQLText(
+        u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER, RECHNUNGDATUM, DRUCKDATUM, "
+        "BUCHDATUM) values (:OID, :AUSBILDUNG_OID, :RECHNUNGNUMMER, :RECHNUNGDATUM, :DRUCKDATUM, "
+        ":BUCHDATUM)"_s);
+    int costs = 0;
+    int invoices = 0;
+    for (int t = 0; t < BusyTrainings; ++t) {
+        const QString training = Bench::SchoolOID(2, t * TrainingsPerLearner);
+        QString rechnungen[3];
+        for (int r = 0; r < 3; ++r) {
+            rechnungen[r] = Bench::SchoolOID(5, invoices++);
+            invoice.ParamAsString(u"OID"_s, rechnungen[r]);
+            invoice.ParamAsString(u"AUSBILDUNG_OID"_s, training);
+            invoice.ParamAsString(u"RECHNUNGNUMMER"_s, u"R-%1"_s.arg(invoices));
+            invoice.ParamAsDateTime(u"RECHNUNGDATUM"_s, EncodeDate(2026, 3 + 3 * r, 1));
+            invoice.ParamAsDateTime(u"DRUCKDATUM"_s, r < 2 ? EncodeDate(2026, 3 + 3 * r, 2) : 0);
+            invoice.ParamAsDateTime(u"BUCHDATUM"_s, r < 1 ? EncodeDate(2026, 3 + 3 * r, 9) : 0);
+            invoice.ExecSQL();
+        }
+        for (int i = 0; i < 80; ++i) {
+            const bool lesson = i >= 20;
+            const TDateTime datum = EncodeDate(2026, 1, 1) + i;
+            cost.ParamAsString(u"OID"_s, Bench::SchoolOID(4, costs++));
+            cost.ParamAsString(u"AUSBILDUNG_OID"_s, training);
+            cost.ParamAsString(u"QUELLLINK_OID"_s, lesson ? Bench::SchoolOID(3, costs) : QString(16, u' '));
+            cost.ParamAsString(u"RECHNUNG_OID"_s, i < 40 ? rechnungen[i / 20] : QString(16, u' '));
+            cost.ParamAsString(u"KATEGORIE"_s, lesson ? u"F"_s : i == 0 ? u"G"_s : i < 5 ? u"P"_s : u"K"_s);
+            cost.ParamAsString(
+                u"BUCHTEXT"_s, lesson ? u"Übungsstunde für Klasse B"_s : u"Posten %1"_s.arg(i));
+            cost.ParamAsCurrency(u"BETRAG"_s, Currency(lesson ? 60 : 25 + i));
+            cost.ParamAsInteger(u"POSINDEX"_s, lesson ? KostenpostenPosIndex(datum) : i == 0 ? 0 : 8800 + i);
+            cost.ExecSQL();
+        }
+    }
+}
 
 template <class T> QString store(const std::function<void(T &)> &fill)
 {
@@ -74,6 +127,7 @@ void prepare()
         db.Connect(params);
         TFbTransaction tr(db);
         Bench::InsertLearnersAndTrainings(db, tr, Learners, TrainingsPerLearner);
+        InsertCostsAndInvoices(db, tr);
         tr.Commit();
     }
     const QString fahrschule = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Fahrschule Mitte"_s); });
@@ -93,7 +147,7 @@ void prepare()
     preise.SetName(u"Preise 2026"_s);
     preise.SetAktiv(true);
     TFahrstundePreis &b = *preise.PreisDaten().FahrstundePreise().FindByKlasse(fskB);
-    b.SetUebungsfahrt(Currency::FromDouble(60));
+    b.SetUebungsfahrt(Currency(60));
     b.SetUebungsfahrtMwStSatz(19);
     preise.SetDirty(true);
     preise.Save();
@@ -133,32 +187,51 @@ void prepare()
     dm->OpenStaticLookups();
     dm->LoadDynamicLookups();
     dm->LoadBuchhaltungLists();
+    // the lists that the overview and the day plan read when they show, whence the dialogs open
+    for (TCustomDBObjectList *list : { static_cast<TCustomDBObjectList *>(dm->Cached<TFahrschuelerList>()),
+             static_cast<TCustomDBObjectList *>(dm->Cached<TAusbildungsartList>()),
+             static_cast<TCustomDBObjectList *>(dm->Cached<TAusbildungList>()),
+             static_cast<TCustomDBObjectList *>(dm->Cached<TFahrschuleList>()),
+             static_cast<TCustomDBObjectList *>(dm->Cached<TFahrzeugList>()),
+             static_cast<TCustomDBObjectList *>(dm->Cached<TFahrlehrerList>()) })
+        EnsureRead(list);
     reportData = std::make_unique<TdmReportData>();
     report = std::make_unique<TdmReport>(reportData.get());
     InstallStandardBerichte();
 }
 
+void SetIterationTime(benchmark::State &state, qint64 nsecs)
+{
+    state.SetIterationTime(double(nsecs) / 1e9);
+    if (!state.counters.contains("first_ms"))
+        state.counters["first_ms"] = double(nsecs) / 1e6;
+}
+
 /// Times open from its call to the first dialog it shows being painted; that dialog is then
-/// cancelled, and whatever open leaves behind goes untimed.
-template <class Open> void UntilShown(benchmark::State &state, Open open)
+/// cancelled, and whatever open leaves behind goes untimed. shows: whether the shown dialog
+/// holds what the school's data puts into it (untimed).
+template <class Open>
+void UntilShown(benchmark::State &state, Open open, const std::function<bool(QDialog &)> &shows = {})
 {
     for (auto _ : state) {
         QElapsedTimer timer;
         qint64 shown = -1;
+        bool complete = true;
         ScopedModalPresenter presenter([&](QDialog &dialog) {
             if (shown >= 0)
                 return;
             dialog.repaint();
             shown = timer.nsecsElapsed();
+            complete = !shows || shows(dialog);
         });
         timer.start();
         open();
         QApplication::processEvents();
-        if (shown < 0) {
-            state.SkipWithError("no dialog shown");
+        if (shown < 0 || !complete) {
+            state.SkipWithError(shown < 0 ? "no dialog shown" : "the dialog misses rows of the school");
             break;
         }
-        state.SetIterationTime(double(shown) / 1e9);
+        SetIterationTime(state, shown);
     }
 }
 
@@ -174,17 +247,27 @@ std::unique_ptr<TAusbildung> training()
 void FullInvoiceDialog(benchmark::State &state)
 {
     const std::unique_ptr<TAusbildung> a = training();
-    UntilShown(state, [&] {
-        std::unique_ptr<TRechnung> rechnung = NeueRechnung(*a);
-        TfrmUebersichtRechnungEx::Execute(nullptr, a.get(), rechnung.get(), false, [] {});
-    });
+    UntilShown(
+        state,
+        [&] {
+            std::unique_ptr<TRechnung> rechnung = NeueRechnung(*a);
+            TfrmUebersichtRechnungEx::Execute(nullptr, a.get(), rechnung.get(), false, [] {});
+        },
+        [](QDialog &d) { // the open items
+            const auto *f = qobject_cast<TfrmUebersichtRechnungEx *>(&d);
+            return f && f->Manager()->ItemNodes().size() == 40;
+        });
 }
 
 void InvoiceList(benchmark::State &state)
 {
     const std::unique_ptr<TAusbildung> a = training();
     UntilShown(
-        state, [&] { TfrmCustomDialog::ExecuteOwned<TfrmUebersichtRechnungList>(nullptr, a.get(), false); });
+        state, [&] { TfrmCustomDialog::ExecuteOwned<TfrmUebersichtRechnungList>(nullptr, a.get(), false); },
+        [](QDialog &d) {
+            const auto *f = qobject_cast<TfrmUebersichtRechnungList *>(&d);
+            return f && f->vlvList->RowCount() == 3;
+        });
 }
 
 void AddInvoice(benchmark::State &state)
@@ -233,7 +316,7 @@ void ContractPreview(benchmark::State &state)
             state.SkipWithError("no preview shown");
             break;
         }
-        state.SetIterationTime(double(shown) / 1e9);
+        SetIterationTime(state, shown);
     }
     delete dialog;
     SetReportServices(nullptr);
@@ -247,28 +330,40 @@ void PriceListEditor(benchmark::State &state)
 
 void BookLessons(benchmark::State &state)
 {
-    UntilShown(state, [&] {
-        TPlanFahrstundeBuchenData data;
-        data.SetDatum(Tag);
-        data.SetFahrlehrerOID(fahrlehrerOID);
-        std::unique_ptr<TfrmPlanFahrstundeBuchen> dialog(
-            TfrmCustomDialog::Create<TfrmPlanFahrstundeBuchen>());
-        dialog->SetDataObject(&data);
-        ShowModal(*dialog);
-    });
+    UntilShown(
+        state,
+        [&] {
+            TPlanFahrstundeBuchenData data;
+            data.SetDatum(Tag);
+            data.SetFahrlehrerOID(fahrlehrerOID);
+            std::unique_ptr<TfrmPlanFahrstundeBuchen> dialog(
+                TfrmCustomDialog::Create<TfrmPlanFahrstundeBuchen>());
+            dialog->SetDataObject(&data);
+            ShowModal(*dialog);
+        },
+        [](QDialog &d) { // the day's lessons
+            const auto *f = qobject_cast<TfrmPlanFahrstundeBuchen *>(&d);
+            return f && f->vlvPlanung->RowCount() == 10;
+        });
 }
 
 void QuickInsert(benchmark::State &state)
 {
-    UntilShown(state, [&] {
-        TPlanungFahrstundeItem item;
-        item.SetFahrlehrerOID(fahrlehrerOID);
-        item.SetAusbildungOID(Bench::SchoolOID(2, 0));
-        item.SetDatum(Tag);
-        item.SetStart(EncodeTime(17, 0));
-        item.SetDauer(45);
-        TfrmCustomDialog::ExecuteOwned<TfrmTPlanFahrlehrerQuickInsert>(nullptr, &item, false);
-    });
+    UntilShown(
+        state,
+        [&] {
+            TPlanungFahrstundeItem item;
+            item.SetFahrlehrerOID(fahrlehrerOID);
+            item.SetAusbildungOID(Bench::SchoolOID(2, 0));
+            item.SetDatum(Tag);
+            item.SetStart(EncodeTime(17, 0));
+            item.SetDauer(45);
+            TfrmCustomDialog::ExecuteOwned<TfrmTPlanFahrlehrerQuickInsert>(nullptr, &item, false);
+        },
+        [](QDialog &d) { // the instructor who teaches the training's class
+            const auto *f = qobject_cast<TfrmTPlanFahrlehrerQuickInsert *>(&d);
+            return f && f->lcbFahrlehrer->ItemCount() == 1;
+        });
 }
 
 } // namespace

@@ -216,8 +216,9 @@ QIcon SideBarIcon(int tag)
     };
     if (tag < 0 || tag >= 7)
         return {};
-    return ThemeIcon(
-        QString::fromLatin1(icons[tag].Theme), QApplication::style()->standardIcon(icons[tag].Fallback));
+    // the style's icon only where needed: making it looks up the theme and reads image files
+    const QIcon themed = ThemeIcon(QString::fromLatin1(icons[tag].Theme), QIcon());
+    return themed.isNull() ? QApplication::style()->standardIcon(icons[tag].Fallback) : themed;
 }
 
 const std::array<TSideBarItem, 7> &SideBarItems()

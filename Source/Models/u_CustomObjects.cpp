@@ -52,8 +52,16 @@ void TCustomDBObject::WriteObject(TComponentWriter *writer) const
 {
     if (!writer)
         return;
+    // The class name as written, made once for a run of records of one class.
+    thread_local const QMetaObject *lastClass = nullptr;
+    thread_local QByteArray lastName;
+    if (metaObject() != lastClass) {
+        lastName.clear();
+        TComponentWriter(lastName).WriteString(ClassName());
+        lastClass = metaObject();
+    }
     writer->WriteListBegin();
-    writer->WriteString(ClassName());
+    writer->WriteRaw(lastName);
     writer->WriteProperties(*this);
     WriteDefinedProperties(*writer);
     writer->WriteListEnd();

@@ -45,11 +45,21 @@ QString FullReplicationVisitorName(const QMetaObject *objectClass)
     return QStringLiteral("%1_%2").arg(name.mid(i), QStringLiteral("ReadFullReplication"));
 }
 
+namespace {
+
+// The table of a plain select of a whole table; empty for any other statement.
+QString tableOfPlainSelect(const QString &select)
+{
+    static const QRegularExpression plain(u"^\\s*select\\s+.*\\s+from\\s+([A-Z][A-Z0-9_$]*)\\s*;?\\s*$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return plain.match(select).captured(1);
+}
+
+} // namespace
+
 QString RestrictedToOIDs(const QString &tableSelect, int count)
 {
-    static const QRegularExpression plain(u"^\\s*select\\s+.*\\s+from\\s+[A-Z][A-Z0-9_$]*\\s*;?\\s*$"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    if (count < 1 || !plain.match(tableSelect).hasMatch())
+    if (count < 1 || tableOfPlainSelect(tableSelect).isEmpty())
         return {};
     QString sql = tableSelect.trimmed();
     if (sql.endsWith(u';'))
@@ -58,6 +68,12 @@ QString RestrictedToOIDs(const QString &tableSelect, int count)
     for (int i = 1; i <= count; ++i)
         sql += (i > 1 ? u", :OID"_s : u":OID"_s) + QString::number(i);
     return sql + u')';
+}
+
+QString AnyRowOfTable(const QString &tableSelect)
+{
+    const QString table = tableOfPlainSelect(tableSelect);
+    return table.isEmpty() ? QString() : u"select first 1 OID from "_s + table;
 }
 
 namespace {
@@ -182,26 +198,59 @@ struct TRecord
 };
 using TRecords = std::vector<TRecord>;
 
+// Creates the objects of the classes that an entry's records name: the class and its
+// constructor are looked up once per name, not once per record.
+class TRecordFactory
+{
+public:
+    explicit TRecordFactory(const QMetaObject *itemClass)
+        : FItemClass(itemClass)
+    {
+    }
+    std::unique_ptr<TCustomDBObject> Create(const QString &className)
+    {
+        if (className != FName) {
+            const QMetaObject *cls = FindPerObjClass(className);
+            if (!cls || !cls->inherits(FItemClass) || !cls->inherits(&TCustomDBObject::staticMetaObject))
+                throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
+            // The constructor as newInstance names it: the class name without its namespace.
+            QByteArray signature = cls->className();
+            signature = signature.mid(signature.lastIndexOf(':') + 1) + "(QObject*)";
+            FConstructor = cls->indexOfConstructor(signature.constData());
+            FClass = cls;
+            FName = className;
+        }
+        QObject *created = nullptr;
+        QObject *owner = nullptr;
+        void *args[] = { &created, &owner };
+        if (FConstructor < 0 || FClass->static_metacall(QMetaObject::CreateInstance, FConstructor, args) >= 0
+            || !created)
+            throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
+        return std::unique_ptr<TCustomDBObject>(static_cast<TCustomDBObject *>(created));
+    }
+
+private:
+    const QMetaObject *FItemClass;
+    const QMetaObject *FClass = nullptr;
+    QString FName;
+    int FConstructor = -1;
+};
+
 // The records of an entry; each must name a registered class of the item type and carry a
 // valid OID before it gets near the database.
 TRecords readRecords(const QByteArray &data, const QMetaObject *itemClass)
 {
     TRecords records;
+    TRecordFactory factory(itemClass);
     TComponentReader reader(data);
     reader.ReadSignature();
     reader.ReadListBegin();
     while (!reader.EndOfList()) {
         const qsizetype start = reader.Position();
         reader.ReadListBegin();
-        const QString className = reader.ReadString();
-        const QMetaObject *cls = FindPerObjClass(className);
-        if (!cls || !cls->inherits(itemClass))
-            throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
-        std::unique_ptr<TPerObjAbs> created(CreatePerObj(className));
-        if (!qobject_cast<TCustomDBObject *>(created.get()))
-            throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
         TRecord &record = records.emplace_back();
-        record.Object.reset(static_cast<TCustomDBObject *>(created.release()));
+        const QString className = reader.ReadString();
+        record.Object = factory.Create(className);
         record.Object->ReadObjectProperties(reader);
         record.Bytes = QByteArrayView(data).sliced(start, reader.Position() - start);
         if (!IsHexOID(record.Object->OIDAsString()))
@@ -612,31 +661,44 @@ QByteArray writeArchive(const TEntries &entries, const QByteArray &key = {})
     return archive;
 }
 
-/// The entries of an archive by index, read on demand.
+/// The entries of an archive by index, read on demand. An entry read once is kept until it
+/// is taken, so that the check of the signature and the import inflate it only once.
 class TArchive
 {
 public:
-    explicit TArchive(QIODevice &device) { FUnzip.SetContainer(&device); }
+    explicit TArchive(QIODevice &device)
+    {
+        FUnzip.SetContainer(&device);
+        FKept.resize(static_cast<std::size_t>(Count()));
+    }
     int IndexOf(const QString &name) const { return FUnzip.IndexOfContent(name); }
     int Count() const { return FUnzip.ContentCount(); }
     QString Name(int index) const { return FUnzip.Summary(index).FileName; }
-    QByteArray Entry(int index)
+    /// The bytes of the entry; they stay with the archive until Take.
+    const QByteArray &Entry(int index)
     {
-        TNanoContent content;
-        FUnzip.GetContent(index, &content);
-        return content.Stream()->data();
+        std::optional<QByteArray> &kept = FKept.at(static_cast<std::size_t>(index));
+        if (!kept) {
+            TNanoContent content;
+            FUnzip.GetContent(index, &content);
+            kept = content.Stream()->data();
+        }
+        return *kept;
     }
-    bool Entry(const QString &name, QByteArray &data)
+    /// The bytes of the entry of that name, which the archive lets go; false for none.
+    bool Take(const QString &name, QByteArray &data)
     {
         const int index = IndexOf(name);
         if (index < 0)
             return false;
         data = Entry(index);
+        FKept.at(static_cast<std::size_t>(index)).reset();
         return true;
     }
 
 private:
     TNanoUnZip FUnzip;
+    std::vector<std::optional<QByteArray>> FKept;
 };
 
 /// A record of the file that cannot be read: the file is damaged.
@@ -1019,7 +1081,7 @@ int TExportManager::importArchive(QIODevice &device)
 {
     TArchive archive(device);
     QByteArray headerData;
-    if (!archive.Entry(QString::fromLatin1(EntryHeader), headerData)) {
+    if (!archive.Take(QString::fromLatin1(EntryHeader), headerData)) {
         showError(QString::fromUtf16(MsgHeaderDamaged));
         return irNothing;
     }
@@ -1050,7 +1112,7 @@ int TExportManager::importArchive(QIODevice &device)
     }
     TExportFileInfo info;
     QByteArray infoData;
-    if (archive.Entry(QString::fromLatin1(EntryInfo), infoData))
+    if (archive.Take(QString::fromLatin1(EntryInfo), infoData))
         info.Load(infoData);
     const bool package = info.Kind == TExportFileInfo::ekStandardBerichte;
     // Without the code of the organisation only report templates are taken.
@@ -1071,7 +1133,7 @@ int TExportManager::importArchive(QIODevice &device)
         if (signature < 0 && item.TypeCode() != CodeBericht)
             continue;
         QByteArray entry;
-        if (!archive.Entry(entryName(item.TypeCode()), entry))
+        if (!archive.Take(entryName(item.TypeCode()), entry))
             continue;
         const QMetaObject *cls = FindPerObjClass(item.ClassName());
         if (!cls)
@@ -1201,7 +1263,7 @@ int GetStandardBerichteFileVersion(const QString &fileName)
     try {
         TArchive archive(file);
         QByteArray data;
-        if (!archive.Entry(QString::fromLatin1(EntryInfo), data))
+        if (!archive.Take(QString::fromLatin1(EntryInfo), data))
             return -1;
         TExportFileInfo info;
         info.Load(data);

@@ -30,6 +30,9 @@ QString FullReplicationVisitorName(const QMetaObject *objectClass);
 QString RestrictedToOIDs(const QString &tableSelect, int count);
 /// How many OIDs one restricted select takes, well within the limit of an IN list.
 inline constexpr int OIDsPerSelect = 500;
+/// The select of one OID of the table of a plain select of a whole table, to learn whether
+/// the table has rows; empty when the select is not such a one.
+QString AnyRowOfTable(const QString &tableSelect);
 
 /// Visited by the full-replication groups; they accept it only while a writer is assigned
 /// and write one exchange record per table row through it.

@@ -129,6 +129,13 @@ public:
             const QString sql = RestrictedToOIDs(Query().SQLText(), OIDsPerSelect);
             if (sql.isEmpty())
                 return TVisOwnedQrySelect::Execute(visited);
+            // A table without rows has none of those (a branch's first import).
+            TFbQuery &anyRow = HelperQuery(AnyRowOfTable(Query().SQLText()));
+            anyRow.Open();
+            const bool empty = anyRow.Eof();
+            anyRow.Close();
+            if (empty)
+                return;
             const QStringList &oids = h->OIDs();
             const auto close = qScopeGuard([this] { Query().Close(); });
             for (qsizetype from = 0; from < oids.size(); from += OIDsPerSelect) {

@@ -934,7 +934,7 @@ QString TFbQuery::FieldName(int index) const
     return FColumns.at(static_cast<size_t>(index)).name;
 }
 
-int TFbQuery::FieldIndex(const QString &name) const
+int TFbQuery::resolveField(const QString &name) const
 {
     const std::size_t at = FNextResolved;
     if (at < FResolved.size() && FResolved[at].Name == name) {
@@ -948,20 +948,14 @@ int TFbQuery::FieldIndex(const QString &name) const
             FNextResolved = i + 1;
             return FResolved[i].Index;
         }
-    const int index = FColumnIndex.value(name.toUpper(), -1);
+    const int index = FieldIndex(name);
+    if (index < 0)
+        throw EDatabaseError(QStringLiteral("Das Feld \"%1\" ist in der Abfrage nicht enthalten.").arg(name),
+            QStringLiteral("FieldByName"));
     FResolved.insert(FResolved.begin() + static_cast<std::ptrdiff_t>(std::min(at, FResolved.size())),
         ResolvedName { name, index });
     FNextResolved = at + 1;
     return index;
-}
-
-int TFbQuery::RequireField(const QString &name) const
-{
-    const int i = FieldIndex(name);
-    if (i < 0)
-        throw EDatabaseError(QStringLiteral("Das Feld \"%1\" ist in der Abfrage nicht enthalten.").arg(name),
-            QStringLiteral("FieldByName"));
-    return i;
 }
 
 const unsigned char *TFbQuery::Data(int index) const
@@ -1033,8 +1027,10 @@ QString TFbQuery::FieldAsString(int index) const
         // Mostly plain ASCII (OIDs, codes): its first n bytes are the n characters.
         if (c.charSet == CharsetUtf8) {
             const QByteArrayView head = raw.first(chars);
-            if (std::all_of(
-                    head.begin(), head.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+            unsigned char bits = 0; // without an early exit the compiler checks many bytes at once
+            for (const char b : head)
+                bits |= static_cast<unsigned char>(b);
+            if (bits < 0x80)
                 return QString::fromLatin1(head);
         }
         QString s = QString::fromUtf8(raw);

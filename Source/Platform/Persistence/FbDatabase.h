@@ -174,7 +174,7 @@ public:
     int FieldCount() const;
     QString FieldName(int index) const;
     /// -1 when the statement has no such column.
-    int FieldIndex(const QString &name) const;
+    int FieldIndex(const QString &name) const { return FColumnIndex.value(name.toUpper(), -1); }
     bool FieldIsNull(const QString &name) const;
     QString FieldAsString(const QString &name) const;
     qint64 FieldAsInteger(const QString &name) const;
@@ -206,7 +206,22 @@ private:
     void BuildInput();
     void PrepareOutput();
     void Fetch();
-    int RequireField(const QString &name) const;
+    /// The column of a field read by name; raises when the statement has none. Mapping a row
+    /// reads the same names in the same order, mostly through the same string: each read
+    /// compares with the name remembered at its position, first by the string's address (the
+    /// remembered copy shares the text, so while it lives that address holds no other text).
+    int RequireField(const QString &name) const
+    {
+        if (FNextResolved < FResolved.size()) {
+            const ResolvedName &r = FResolved[FNextResolved];
+            if (r.Name.constData() == name.constData() && r.Name.size() == name.size()) {
+                ++FNextResolved;
+                return r.Index;
+            }
+        }
+        return resolveField(name);
+    }
+    int resolveField(const QString &name) const;
     const unsigned char *Data(int index) const;
 
     TFbDatabase &FDatabase;

@@ -5,21 +5,34 @@
 #include <QHash>
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <QMutex>
+#include <unordered_map>
 
 namespace {
 
 // Indexes of the published properties that hold QObject pointers, per class.
 const QList<int> &objectProperties(const QMetaObject *mo)
 {
-    static QHash<const QMetaObject *, QList<int>> cache;
-    auto it = cache.constFind(mo);
-    if (it != cache.constEnd())
-        return *it;
-    QList<int> indexes;
-    for (int i = 0; i < mo->propertyCount(); ++i)
-        if (mo->property(i).metaType().flags() & QMetaType::PointerToQObject)
-            indexes << i;
-    return *cache.insert(mo, indexes);
+    // The items of a list share their class: the class asked last answers without a lookup.
+    static thread_local const QMetaObject *lastClass = nullptr;
+    static thread_local const QList<int> *lastIndexes = nullptr;
+    if (mo == lastClass)
+        return *lastIndexes;
+    // Visitor runs read on other threads as well; the entries never move once made.
+    static QMutex mutex;
+    static std::unordered_map<const QMetaObject *, QList<int>> cache;
+    const QMutexLocker lock(&mutex);
+    auto it = cache.find(mo);
+    if (it == cache.end()) {
+        QList<int> indexes;
+        for (int i = 0; i < mo->propertyCount(); ++i)
+            if (mo->property(i).metaType().flags() & QMetaType::PointerToQObject)
+                indexes << i;
+        it = cache.emplace(mo, std::move(indexes)).first;
+    }
+    lastClass = mo;
+    lastIndexes = &it->second;
+    return it->second;
 }
 
 // The owned persistent objects held by the published object properties of obj.
@@ -39,6 +52,9 @@ template <class F> void forOwnedProperties(const TPerObjAbs *obj, F &&f)
 TPerObjAbs::TPerObjAbs(QObject *owner)
     : QObject(owner)
 {
+    // No persistent object handles child events. Sent through the application, one when a
+    // list takes an item and one when it frees it cost about as much as mapping the item's row.
+    d_ptr->receiveChildEvents = false;
 }
 
 TPerObjAbs::~TPerObjAbs() = default;
@@ -143,11 +159,14 @@ TPerObjList::TPerObjList(QObject *owner)
 
 TPerObjList::~TPerObjList()
 {
-    if (FOwnsObjects) {
-        const QList<TPerObjAbs *> items = std::exchange(FItems, {});
-        for (TPerObjAbs *item : items)
+    if (!FOwnsObjects)
+        return;
+    // Items that are the list's children die with its QObject part, which frees its children
+    // without looking each one up among them; the others are freed here.
+    const QList<TPerObjAbs *> items = std::exchange(FItems, {});
+    for (TPerObjAbs *item : items)
+        if (item->parent() != this)
             delete item;
-    }
 }
 
 void TPerObjList::Add(TPerObjAbs *item)

@@ -185,11 +185,13 @@ std::optional<TAssignment> plainAssignment(const QString &item)
 
 TVisitorAbs::~TVisitorAbs() = default;
 
-void TVisitorAbs::RememberVisited(TPerObjAbs *visited)
+bool TVisitorAbs::RememberVisited(TPerObjAbs *visited)
 {
     FVisited = visited;
-    if (AcceptVisitor())
-        FAccepted.push_back(visited);
+    if (!AcceptVisitor())
+        return false;
+    FAccepted.push_back(visited);
+    return true;
 }
 
 void TVisitorAbs::Execute(TPerObjAbs *visited)
@@ -238,12 +240,6 @@ TFbTransaction &TtiPerObjVisitor::Transaction() const
 {
     Database();
     return *FTransaction;
-}
-
-TFbQuery &TtiPerObjVisitor::Query() const
-{
-    Database();
-    return *FQuery;
 }
 
 TFbQuery &TtiPerObjVisitor::HelperQuery(const QString &sql)
@@ -311,9 +307,10 @@ void TVisOwnedQrySelect::takeRowVersion(TPerObjAbs &object, bool keepVersion, in
 
 void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
 {
-    RememberVisited(visited);
+    // A list's items are visited after the list: declining each must stay cheap.
+    const bool accepted = RememberVisited(visited);
     try {
-        if (!AcceptVisitor())
+        if (!accepted)
             return;
         Database();
         QElapsedTimer timer;

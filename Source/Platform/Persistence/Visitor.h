@@ -63,7 +63,9 @@ public:
     const std::vector<TPerObjAbs *> &Accepted() const { return FAccepted; }
 
 protected:
-    void RememberVisited(TPerObjAbs *visited);
+    /// Makes visited the visited object and remembers it for Final when the visitor accepts it;
+    /// gives whether it did.
+    bool RememberVisited(TPerObjAbs *visited);
 
 private:
     TPerObjAbs *FVisited = nullptr;
@@ -80,7 +82,12 @@ public:
     void Detach();
     TFbDatabase &Database() const;
     TFbTransaction &Transaction() const;
-    TFbQuery &Query() const;
+    TFbQuery &Query() const
+    {
+        if (!FQuery)
+            Database(); // raises
+        return *FQuery;
+    }
 
     virtual void Init() { }
     virtual void SetupParams() { }

@@ -203,6 +203,15 @@ template <class T> T readAs(const QObject &object, const TRecordProperty &r)
     return value;
 }
 
+// Sets a property whose type is exactly T, without a QVariant between.
+template <class T> void writeAs(QObject &object, const TRecordProperty &r, T value)
+{
+    int status = -1;
+    int flags = 0;
+    void *argv[] = { &value, nullptr, &status, &flags };
+    QMetaObject::metacall(&object, QMetaObject::WriteProperty, r.Index, argv);
+}
+
 qint64 readInteger(const QObject &object, const TRecordProperty &r)
 {
     switch (r.Property.metaType().id()) {
@@ -228,13 +237,18 @@ struct TRecordClass
     /// Writable and stored, in declaration order, the base classes' first.
     std::vector<TRecordProperty> Written;
     /// Of those the texts, floats, dates and currencies: left out at their zero value.
-    std::vector<QMetaProperty> OmittedAtZero;
+    std::vector<TRecordProperty> OmittedAtZero;
     /// Every writable property by name, stored or not.
     QHash<QString, TRecordProperty> Writable;
 };
 
 const TRecordClass &recordClass(const QMetaObject *mo)
 {
+    // Records come class by class: the last class of this thread needs neither lock nor hash.
+    thread_local const QMetaObject *lastClass = nullptr;
+    thread_local const TRecordClass *last = nullptr;
+    if (mo == lastClass)
+        return *last;
     static QMutex mutex;
     static QHash<const QMetaObject *, std::shared_ptr<const TRecordClass>> classes; // classes never go
     const QMutexLocker lock(&mutex);
@@ -253,10 +267,12 @@ const TRecordClass &recordClass(const QMetaObject *mo)
             c->Written.push_back(r);
             if (r.Kind == TPropertyKind::Float || r.Kind == TPropertyKind::Text
                 || r.Kind == TPropertyKind::Money)
-                c->OmittedAtZero.push_back(p);
+                c->OmittedAtZero.push_back(r);
         }
         known = std::move(c);
     }
+    lastClass = mo;
+    last = known.get();
     return *known;
 }
 
@@ -531,8 +547,17 @@ void TComponentWriter::WriteProperties(const QObject &object)
 
 void ResetOmittedProperties(QObject &object)
 {
-    for (const QMetaProperty &p : recordClass(object.metaObject()).OmittedAtZero)
-        p.write(&object, QVariant(p.metaType()));
+    for (const TRecordProperty &r : recordClass(object.metaObject()).OmittedAtZero) {
+        const int type = r.Property.metaType().id();
+        if (r.Kind == TPropertyKind::Text && type == QMetaType::QString)
+            writeAs(object, r, QString());
+        else if (r.Kind == TPropertyKind::Float && type == QMetaType::Double)
+            writeAs(object, r, 0.0);
+        else if (r.Kind == TPropertyKind::Money)
+            writeAs(object, r, Currency());
+        else
+            r.Property.write(&object, QVariant(r.Property.metaType()));
+    }
 }
 
 // --- reader ------------------------------------------------------------------------------
@@ -542,20 +567,39 @@ void TComponentReader::Invalid() const
     throw EReadError(QStringLiteral("Ungültiger Eigenschaftswert"));
 }
 
+namespace {
+
+// The next count bytes of source at pos, without a copy; pos moves past them.
+QByteArrayView takeView(const QByteArray &source, qsizetype &pos, qsizetype count)
+{
+    if (count < 0 || count > source.size() - pos)
+        throw EReadError(QStringLiteral("Lesefehler im Stream"));
+    const QByteArrayView r(source.constData() + pos, count);
+    pos += count;
+    return r;
+}
+
+// The Windows-1252 text of bytes; 7-bit texts, the most, without the table.
+QString fromAnsi(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return FromAnsi(bytes.toByteArray());
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
 QByteArray TComponentReader::Take(qsizetype count)
 {
-    if (count < 0 || FPos + count > FSource.size())
-        throw EReadError(QStringLiteral("Lesefehler im Stream"));
-    const QByteArray r = FSource.mid(FPos, count);
-    FPos += count;
-    return r;
+    return takeView(FSource, FPos, count).toByteArray();
 }
 
 template <class T> T TComponentReader::Raw()
 {
-    const QByteArray b = Take(sizeof(T));
+    const QByteArrayView b = takeView(FSource, FPos, sizeof(T));
     T v;
-    std::memcpy(&v, b.constData(), sizeof(T));
+    std::memcpy(&v, b.data(), sizeof(T));
     return v;
 }
 
@@ -624,8 +668,8 @@ double TComponentReader::ReadFloat()
 {
     switch (ReadTag()) {
     case TValueType::vaExtended: {
-        const QByteArray b = Take(10);
-        return ExtendedToDouble(reinterpret_cast<const unsigned char *>(b.constData()));
+        const QByteArrayView b = takeView(FSource, FPos, 10);
+        return ExtendedToDouble(reinterpret_cast<const unsigned char *>(b.data()));
     }
     case TValueType::vaDate:
         return Raw<double>();
@@ -677,16 +721,16 @@ QString TComponentReader::ReadString()
 {
     switch (ReadTag()) {
     case TValueType::vaString:
-        return FromAnsi(Take(Raw<quint8>()));
+        return fromAnsi(takeView(FSource, FPos, Raw<quint8>()));
     case TValueType::vaLString:
-        return FromAnsi(Take(Raw<qint32>()));
+        return fromAnsi(takeView(FSource, FPos, Raw<qint32>()));
     case TValueType::vaUTF8String:
-        return QString::fromUtf8(Take(Raw<qint32>()));
+        return QString::fromUtf8(takeView(FSource, FPos, Raw<qint32>()));
     case TValueType::vaWString: {
         const qint32 n = Raw<qint32>();
         if (n < 0)
             Invalid();
-        const QByteArray b = Take(static_cast<qsizetype>(n) * 2);
+        const QByteArrayView b = takeView(FSource, FPos, static_cast<qsizetype>(n) * 2);
         QString s(n, Qt::Uninitialized);
         for (qint32 i = 0; i < n; ++i)
             s[i] = QChar(static_cast<char16_t>(static_cast<quint8>(b[qsizetype(2) * i])
@@ -718,7 +762,7 @@ QString TComponentReader::ReadIdent()
 
 QString TComponentReader::ReadPropName()
 {
-    return FromAnsi(Take(Raw<quint8>()));
+    return fromAnsi(takeView(FSource, FPos, Raw<quint8>()));
 }
 
 void TComponentReader::SkipValue()
@@ -769,6 +813,44 @@ bool TComponentReader::ReadProperty(QObject &object, const QString &name)
     if (found == writable.cend())
         return false;
     const QMetaProperty &p = found->Property;
+    // The usual types are set directly; the rest, and integers out of an int's range, take
+    // the conversion of a QVariant.
+    const int type = p.metaType().id();
+    switch (found->Kind) {
+    case TPropertyKind::Boolean:
+        if (type == QMetaType::Bool) {
+            writeAs(object, *found, ReadBoolean());
+            return true;
+        }
+        break;
+    case TPropertyKind::Integer:
+        if (type == QMetaType::Int && NextValue() != TValueType::vaInt64) {
+            writeAs(object, *found, static_cast<int>(ReadInteger()));
+            return true;
+        }
+        if (type == QMetaType::LongLong) {
+            writeAs(object, *found, ReadInteger());
+            return true;
+        }
+        break;
+    case TPropertyKind::Float:
+        if (type == QMetaType::Double) {
+            writeAs(object, *found, ReadFloat());
+            return true;
+        }
+        break;
+    case TPropertyKind::Text:
+        if (type == QMetaType::QString) {
+            writeAs(object, *found, ReadString());
+            return true;
+        }
+        break;
+    case TPropertyKind::Money:
+        writeAs(object, *found, ReadCurrency());
+        return true;
+    default:
+        break;
+    }
     QVariant value;
     switch (found->Kind) {
     case TPropertyKind::Enumeration: {

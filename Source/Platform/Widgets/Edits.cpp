@@ -20,8 +20,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,6 +36,19 @@ namespace {
 QLocale germanLocale()
 {
     return QLocale(QLocale::German, QLocale::Germany);
+}
+
+// The style's drop-down arrow, decoded once per style: each QIcon the style makes reads its
+// image files again, a good part of opening a dialog with date fields.
+QIcon dropDownArrow(QStyle *style)
+{
+    static QPointer<QStyle> cachedStyle;
+    static QIcon cached;
+    if (cachedStyle != style || cached.isNull()) {
+        cached = style->standardIcon(QStyle::SP_ArrowDown);
+        cachedStyle = style;
+    }
+    return cached;
 }
 
 QKeySequence &clearKey()
@@ -702,7 +717,7 @@ TcxDateEdit::TcxDateEdit(QWidget *parent)
     TakesTypedValueOnLeaving = true;
     LineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(u"[0-9.:\\- ]{0,19}"_s), LineEdit()));
-    AddButton(QString(), style()->standardIcon(QStyle::SP_ArrowDown));
+    AddButton(QString(), dropDownArrow(style()));
     OnButtonClick = [this](int) { DropDown(); };
     SetValue(NoDate);
 }

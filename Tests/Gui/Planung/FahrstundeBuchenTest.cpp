@@ -52,6 +52,21 @@ protected:
         PlanungFixture::TearDown();
     }
 
+    /// A recorded (not planned) lesson of Ben's, 15:00-16:30.
+    void recordBensAfternoonLesson(const QString &fahrlehrer) const
+    {
+        TPraxisfahrstunde recorded;
+        recorded.SetAusbildungOID(Ben);
+        recorded.SetFahrlehrerOID(fahrlehrer);
+        recorded.SetFahrzeugOID(Golf);
+        recorded.SetFahrtart(u"U"_s);
+        recorded.SetKlasse(KlasseB);
+        recorded.SetDatum(Tag);
+        recorded.SetStart(EncodeTime(15, 0));
+        recorded.SetDauer(90);
+        recorded.Save();
+    }
+
     /// Müller's day: Anna 09:30-11:00, Ben 11:00-11:45, and a theory lesson 18:00-19:30.
     void planDay()
     {
@@ -337,18 +352,7 @@ TEST_F(FahrstundeBuchenGui, ADayAboveTheMaximumAsksBeforePrinting)
 TEST_F(FahrstundeBuchenGui, HeldRowsAreAddedAndEditedByHandWithTheirOverlapChecks)
 {
     planDay();
-    {
-        TPraxisfahrstunde recorded; // Ben's lesson with another instructor
-        recorded.SetAusbildungOID(Ben);
-        recorded.SetFahrlehrerOID(Schaefer);
-        recorded.SetFahrzeugOID(Golf);
-        recorded.SetFahrtart(u"U"_s);
-        recorded.SetKlasse(KlasseB);
-        recorded.SetDatum(Tag);
-        recorded.SetStart(EncodeTime(15, 0));
-        recorded.SetDauer(90);
-        recorded.Save();
-    }
+    recordBensAfternoonLesson(Schaefer); // with another instructor
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     const auto fill = [](TfrmPlanFahrstundeFahrstunde &dlg, const QString &schueler, int hour, int dauer) {
         // "-" leaves the new row without training (and so without vehicles), "" keeps it
@@ -439,18 +443,7 @@ TEST_F(FahrstundeBuchenGui, HeldRowsAreAddedAndEditedByHandWithTheirOverlapCheck
 TEST_F(FahrstundeBuchenGui, TheRowsNameTheirLearnersWhetherTheListsAreReadOrNot)
 {
     planDay();
-    {
-        TPraxisfahrstunde recorded; // Ben's lesson with Müller in the afternoon
-        recorded.SetAusbildungOID(Ben);
-        recorded.SetFahrlehrerOID(Mueller);
-        recorded.SetFahrzeugOID(Golf);
-        recorded.SetFahrtart(u"U"_s);
-        recorded.SetKlasse(KlasseB);
-        recorded.SetDatum(Tag);
-        recorded.SetStart(EncodeTime(15, 0));
-        recorded.SetDauer(90);
-        recorded.Save();
-    }
+    recordBensAfternoonLesson(Mueller);
     Exec(u"update AUSBILDUNG set AKTIV = 'F' where OID = :P1"_s, { Ben });
     Exec(u"update FAHRSCHUELER set SPITZNAME = 'Benni' where NACHNAME = :P1"_s, { u"Özdemir"_s });
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });

@@ -1,5 +1,6 @@
 #include "Platform/Persistence/PerObj.h"
 
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -56,4 +57,31 @@ TEST(PerObjList, FindStaysRightThroughEveryChange)
     list.Truncate(10);
     EXPECT_EQ(list.Find(oidOf(150)), nullptr);
     EXPECT_EQ(list.Find(oidOf(3)), items.at(3));
+}
+
+// An owning list frees its items with itself, also one that another object took as its child
+// meanwhile, and the objects its items own; a list that owns nothing leaves its items alone.
+TEST(PerObjList, FreesWhatItOwnsWithItself)
+{
+    QObject other;
+    QList<QPointer<TPerObjAbs>> owned;
+    QPointer<TPerObjAbs> detail, kept;
+    {
+        TPerObjList list;
+        for (int i = 0; i < 3; ++i)
+            owned << item(list, oidOf(i));
+        detail = new TPerObjAbs(owned.at(0));
+        owned.at(1)->setParent(&other);
+        TPerObjList borrowing;
+        borrowing.SetOwnsObjects(false);
+        kept = new TPerObjAbs;
+        borrowing.Add(kept);
+        borrowing.Add(owned.at(2));
+    }
+    for (const QPointer<TPerObjAbs> &o : std::as_const(owned))
+        EXPECT_TRUE(o.isNull());
+    EXPECT_TRUE(detail.isNull());
+    EXPECT_TRUE(other.children().isEmpty());
+    ASSERT_FALSE(kept.isNull());
+    delete kept.data();
 }
