@@ -29,6 +29,10 @@ function(lenzora_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE lenzora_test_support)
     target_precompile_headers(${name} REUSE_FROM lenzora_test_support)
+    # A unity batch includes the suites' .cpp files, which gcc then takes for headers: a TEST_F
+    # on a fixture of the file's anonymous namespace would be reported as if the fixture were
+    # shared between files.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     # AUTOMOC's collection file, empty in most suites (their classes are moc'ed into their own
     # .cpp): loading the precompiled header alone would cost several seconds there.
     set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp

@@ -7,12 +7,12 @@
 
 using namespace Qt::StringLiterals;
 
-class TVisMgrPerson : public TCustomDBObject
+class TTestPerson : public TCustomDBObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
-    Q_INVOKABLE explicit TVisMgrPerson(QObject *owner = nullptr)
+    Q_INVOKABLE explicit TTestPerson(QObject *owner = nullptr)
         : TCustomDBObject(owner)
     {
     }
@@ -25,7 +25,7 @@ public:
     QString FName;
 };
 
-class TVisMgrPersonList : public TCustomDBObjectList
+class TTestPersonList : public TCustomDBObjectList
 {
     Q_OBJECT
 public:
@@ -47,40 +47,40 @@ int executed = 0; // runs of TVisCounter
 class TVisTestPerson_Read : public TVisOwnedQrySelect
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TVisMgrPerson>(posEmpty, posPK); }
+    bool AcceptVisitor() override { return VisitedIs<TTestPerson>(posEmpty, posPK); }
     void Init() override { SetSQL("select NAME from PERSON where OID = :OID"); }
     void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited()->OID().AsString()); }
-    void MapRowToObject() override { Visited<TVisMgrPerson>().FName = Query().FieldAsString(u"NAME"_s); }
+    void MapRowToObject() override { Visited<TTestPerson>().FName = Query().FieldAsString(u"NAME"_s); }
 };
 
 class TVisTestPerson_Create : public TVisOwnedQryUpdate
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TVisMgrPerson>(posCreate); }
+    bool AcceptVisitor() override { return VisitedIs<TTestPerson>(posCreate); }
     void Init() override { SetSQL("insert into PERSON (OID, NAME) values (:OID, :NAME)"); }
     void SetupParams() override
     {
         Query().ParamAsString(u"OID"_s, Visited()->OID().AsString());
-        Query().ParamAsString(u"NAME"_s, Visited<TVisMgrPerson>().Name());
+        Query().ParamAsString(u"NAME"_s, Visited<TTestPerson>().Name());
     }
 };
 
 class TVisTestPerson_Update : public TVisOwnedQryUpdate
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TVisMgrPerson>(posUpdate); }
+    bool AcceptVisitor() override { return VisitedIs<TTestPerson>(posUpdate); }
     void Init() override { SetSQL("update PERSON set NAME = :NAME where OID = :OID"); }
     void SetupParams() override
     {
         Query().ParamAsString(u"OID"_s, Visited()->OID().AsString());
-        Query().ParamAsString(u"NAME"_s, Visited<TVisMgrPerson>().Name());
+        Query().ParamAsString(u"NAME"_s, Visited<TTestPerson>().Name());
     }
 };
 
 class TVisTestPerson_Delete : public TVisOwnedQryUpdate
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TVisMgrPerson>(posDelete); }
+    bool AcceptVisitor() override { return VisitedIs<TTestPerson>(posDelete); }
     void Init() override { SetSQL("delete from PERSON where OID = :OID"); }
     void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited()->OID().AsString()); }
 };
@@ -88,14 +88,14 @@ public:
 class TVisTestPersonList_Read : public TVisOwnedQrySelect
 {
 public:
-    bool AcceptVisitor() override { return VisitedIs<TVisMgrPersonList>(posEmpty); }
+    bool AcceptVisitor() override { return VisitedIs<TTestPersonList>(posEmpty); }
     void Init() override { SetSQL("select OID, NAME from PERSON order by NAME"); }
     void MapRowToObject() override
     {
-        auto &list = Visited<TVisMgrPersonList>();
+        auto &list = Visited<TTestPersonList>();
         if (list.FailAfter >= 0 && list.Count() >= list.FailAfter)
             throw EDatabaseError(u"Lesefehler"_s);
-        auto *p = new TVisMgrPerson;
+        auto *p = new TTestPerson;
         p->OID().SetAsString(Query().FieldAsString(u"OID"_s));
         p->FName = Query().FieldAsString(u"NAME"_s);
         p->SetObjectState(posClean);
@@ -134,11 +134,11 @@ void registerOnce()
     if (done)
         return;
     done = true;
-    RegisterReadVisitor<TVisMgrPerson, TVisTestPerson_Read>();
-    RegisterSaveVisitor<TVisMgrPerson, TVisTestPerson_Create>();
-    RegisterSaveVisitor<TVisMgrPerson, TVisTestPerson_Update>();
-    RegisterSaveVisitor<TVisMgrPerson, TVisTestPerson_Delete>();
-    RegisterReadVisitor<TVisMgrPersonList, TVisTestPersonList_Read>();
+    RegisterReadVisitor<TTestPerson, TVisTestPerson_Read>();
+    RegisterSaveVisitor<TTestPerson, TVisTestPerson_Create>();
+    RegisterSaveVisitor<TTestPerson, TVisTestPerson_Update>();
+    RegisterSaveVisitor<TTestPerson, TVisTestPerson_Delete>();
+    RegisterReadVisitor<TTestPersonList, TVisTestPersonList_Read>();
     RegisterVisitor<TVisCounter>(u"gruppe_klein"_s);
     RegisterVisitor<TVisTestPerson_Create>(u"ZWEI_FEHLER_HINTEN"_s);
     RegisterVisitor<TVisFailing>(u"ZWEI_FEHLER_HINTEN"_s);
@@ -163,7 +163,7 @@ protected:
     TtiVisMgr &Mgr() { return gTIPerMgr().VisMgr(); }
     QString InsertPerson(const QString &name)
     {
-        TVisMgrPerson p;
+        TTestPerson p;
         p.SetName(name);
         p.Save();
         return p.OIDAsString();
@@ -172,7 +172,7 @@ protected:
 
 TEST_F(VisMgrTest, SaveInsertsUpdatesAndDeletesByState)
 {
-    TVisMgrPerson p;
+    TTestPerson p;
     p.SetName(u"Öztürk"_s);
     EXPECT_EQ(p.ObjectState(), posCreate);
     p.Save();
@@ -183,7 +183,7 @@ TEST_F(VisMgrTest, SaveInsertsUpdatesAndDeletesByState)
     p.SetName(u"Weiß"_s);
     EXPECT_EQ(p.ObjectState(), posUpdate);
     p.Save();
-    TVisMgrPerson read;
+    TTestPerson read;
     read.SetOIDAsString(p.OIDAsString());
     read.Read();
     EXPECT_EQ(read.Name(), u"Weiß"_s);
@@ -197,17 +197,17 @@ TEST_F(VisMgrTest, SaveInsertsUpdatesAndDeletesByState)
 
 TEST_F(VisMgrTest, GroupNamesIgnoreCaseAndUnknownGroupsDoNothing)
 {
-    TVisMgrPerson p;
+    TTestPerson p;
     EXPECT_EQ(Mgr().Execute(u"Gruppe_KLEIN"_s, &p), QString());
     EXPECT_EQ(executed, 1);
-    TVisMgrPerson q;
+    TTestPerson q;
     EXPECT_EQ(Mgr().Execute(u"GIBT_ES_NICHT"_s, &q), QString());
     EXPECT_EQ(q.ObjectState(), posEmpty);
 }
 
 TEST_F(VisMgrTest, FailingVisitorRollsBackTheWholeRunAndKeepsStates)
 {
-    TVisMgrPerson p;
+    TTestPerson p;
     p.SetName(u"Neu"_s);
     const QString error = Mgr().Execute(u"zwei_fehler_hinten"_s, &p);
     EXPECT_TRUE(error.startsWith(u"* * * Message * * *\n"_s)) << error.toStdString();
@@ -223,7 +223,7 @@ TEST_F(VisMgrTest, FailingVisitorRollsBackTheWholeRunAndKeepsStates)
 
 TEST_F(VisMgrTest, FailedSaveAndReadRaiseWithThePlainMessage)
 {
-    TVisMgrPerson p;
+    TTestPerson p;
     p.SetName(QString(31, u'X')); // longer than the column
     try {
         p.Save();
@@ -240,7 +240,7 @@ TEST_F(VisMgrTest, FailedSaveAndReadRaiseWithThePlainMessage)
 TEST_F(VisMgrTest, CleanObjectsAreNotWritten)
 {
     const QString oid = InsertPerson(u"Alt"_s);
-    TVisMgrPerson p;
+    TTestPerson p;
     p.SetOIDAsString(oid);
     p.FName = u"Geändert ohne Zustand"_s;
     p.SetObjectState(posClean);
@@ -251,7 +251,7 @@ TEST_F(VisMgrTest, CleanObjectsAreNotWritten)
 
 TEST_F(VisMgrTest, ClearedContinueFlagStopsLaterVisitorsButCommits)
 {
-    TVisMgrPerson p;
+    TTestPerson p;
     EXPECT_EQ(Mgr().Execute(u"STOPP"_s, &p), QString());
     EXPECT_EQ(executed, 0);
     EXPECT_EQ(Scalar(u"select NAME from PERSON"_s), u"Stopp"_s);
@@ -261,7 +261,7 @@ TEST_F(VisMgrTest, BusyCursorIsBalancedAfterFailureAsAfterSuccess)
 {
     int depth = 0, maxDepth = 0;
     gTIPerMgr().SetBusyHooks([&] { maxDepth = std::max(maxDepth, ++depth); }, [&] { --depth; });
-    TVisMgrPerson p;
+    TTestPerson p;
     p.SetName(u"X"_s);
     Mgr().Execute(u"ZWEI_FEHLER_HINTEN"_s, &p);
     EXPECT_EQ(depth, 0);
@@ -275,7 +275,7 @@ TEST_F(VisMgrTest, ListReadFailingHalfwayLeavesNoRowsBehind)
 {
     for (const char16_t *n : { u"Anna", u"Bert", u"Carl" })
         InsertPerson(QString::fromUtf16(n));
-    TVisMgrPersonList list;
+    TTestPersonList list;
     list.FailAfter = 2;
     EXPECT_THROW(list.Read(), EDatabaseError);
     EXPECT_EQ(list.Count(), 0);
@@ -283,7 +283,7 @@ TEST_F(VisMgrTest, ListReadFailingHalfwayLeavesNoRowsBehind)
     list.FailAfter = -1;
     EnsureRead(&list);
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.ItemAs<TVisMgrPerson>(1)->Name(), u"Bert"_s);
+    EXPECT_EQ(list.ItemAs<TTestPerson>(1)->Name(), u"Bert"_s);
     EXPECT_EQ(list.ObjectState(), posClean);
 
     list.Clear();
@@ -311,7 +311,7 @@ TEST_F(VisMgrTest, EnsureReadReadsOnlyEmptyAndKeyOnlyObjects)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TVisMgrPerson p;
+        TTestPerson p;
         p.SetOIDAsString(oid);
         p.SetObjectState(c.state);
         EnsureRead(&p);
@@ -322,12 +322,12 @@ TEST_F(VisMgrTest, EnsureReadReadsOnlyEmptyAndKeyOnlyObjects)
 
 TEST_F(VisMgrTest, ListSaveUsesTheFirstItemsClass)
 {
-    TVisMgrPersonList empty;
+    TTestPersonList empty;
     empty.Save(); // no item class: no group runs
     EXPECT_EQ(empty.GetItemClass(), nullptr);
 
-    TVisMgrPersonList list;
-    auto *a = new TVisMgrPerson;
+    TTestPersonList list;
+    auto *a = new TTestPerson;
     a->SetName(u"Erste"_s);
     list.Add(a);
     auto *other = new TTestOther;
