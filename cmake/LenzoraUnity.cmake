@@ -12,8 +12,9 @@
 #     this code base), i.e. functions, variables, constants, classes, structs, enums, aliases
 #     and macros. So the usual `constexpr auto SqlDelete = ...` in every visitor file, or a
 #     helper `mapRow()` in many files, simply puts those files into different batches;
-#   - a file with a file-scope `using namespace` (other than a literals namespace) compiles on
-#     its own, because the directive would leak into the files after it;
+#   - a file with a file-scope `using namespace` (other than a literals namespace) comes last
+#     in its batch, because the directive would leak into the files after it: it closes a
+#     batch of its part of the tree with room and no colliding name, after the other files;
 #   - headers that declare the same name differently (LENZORA_UNITY_RIVAL_HEADERS) are never
 #     included into one batch.
 #
@@ -162,6 +163,7 @@ function(lenzora_unity_build target)
     endforeach()
 
     set(batches "")          # batch ids of this target, in creation order
+    set(last_files "")       # the files that close a batch, placed after all others
     foreach(src IN LISTS sources)
         if(NOT src MATCHES "\\.cpp$")
             continue()
@@ -174,6 +176,7 @@ function(lenzora_unity_build target)
         endif()
         _lenzora_unity_names("${path}" names)
         if(names_ALONE)
+            list(APPEND last_files "${path}")
             continue()
         endif()
         # The batches of a file: those of its part of the tree (Source/Gui, Source/Models,
@@ -217,6 +220,54 @@ function(lenzora_unity_build target)
         list(APPEND _files_${chosen} "${path}")
         list(APPEND _names_${chosen} ${names})
     endforeach()
+
+    # A file with a `using namespace` closes a batch: no file comes after it there.
+    set(closing_files "")
+    foreach(path IN LISTS last_files)
+        _lenzora_unity_names("${path}" names)
+        file(RELATIVE_PATH dir "${PROJECT_SOURCE_DIR}" "${path}")
+        if(dir MATCHES "^([^/]+/[^/]+)/")
+            set(dir "${CMAKE_MATCH_1}")
+        else()
+            get_filename_component(dir "${dir}" DIRECTORY)
+        endif()
+        foreach(b IN LISTS batches)
+            if(NOT _dir_${b} STREQUAL dir OR _closed_${b})
+                continue()
+            endif()
+            list(LENGTH _files_${b} count)
+            if(count GREATER_EQUAL LENZORA_UNITY_BATCH_SIZE)
+                continue()
+            endif()
+            set(clash FALSE)
+            foreach(n IN LISTS names names_AVOID)
+                if(n IN_LIST _names_${b})
+                    set(clash TRUE)
+                    break()
+                endif()
+            endforeach()
+            if(NOT clash)
+                list(APPEND _files_${b} "${path}")
+                set(_closed_${b} TRUE)
+                list(APPEND closing_files "${path}")
+                break()
+            endif()
+        endforeach()
+    endforeach()
+    # A batch includes its files in the order of the target's sources: the closing ones last.
+    if(closing_files)
+        set(ordered "")
+        set(closing "")
+        foreach(src IN LISTS sources)
+            get_filename_component(path "${src}" ABSOLUTE BASE_DIR "${source_dir}")
+            if(path IN_LIST closing_files)
+                list(APPEND closing "${src}")
+            else()
+                list(APPEND ordered "${src}")
+            endif()
+        endforeach()
+        set_property(TARGET ${target} PROPERTY SOURCES ${ordered} ${closing})
+    endif()
 
     # A batch of one file gains nothing: that file compiles as usual.
     foreach(b IN LISTS batches)

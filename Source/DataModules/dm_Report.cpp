@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPointer<TdmReport> &instance()
+QPointer<TdmReport> &reportModule()
 {
     static QPointer<TdmReport> module;
     return module;
@@ -174,14 +174,14 @@ TdmReport::TdmReport(TdmReportData *reportData, QObject *owner)
     setObjectName(u"dmReport"_s);
     FReport.SetPictureFolders({ JoinPath(GetAppDataFolder(), u"Bilder"_s),
         JoinPath(QCoreApplication::applicationDirPath(), u"Bilder"_s) });
-    instance() = this;
+    reportModule() = this;
 }
 
 TdmReport::~TdmReport() = default;
 
 TdmReport *TdmReport::Instance()
 {
-    return instance();
+    return reportModule();
 }
 
 void TdmReport::ShowReportByRID(int rid, TPerObjAbs *data)

@@ -47,7 +47,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPointer<TdmReportData> &instance()
+QPointer<TdmReportData> &reportDataModule()
 {
     static QPointer<TdmReportData> module;
     return module;
@@ -395,14 +395,14 @@ TdmReportData::TdmReportData(QObject *owner)
         "xdsSub5", "xdsSub6", "xdsSub7", "xdsSub8" };
     for (int i = 0; i < DatasetCount; ++i)
         FSlots[i].Dataset = std::make_unique<TObjectListDataset>(QString::fromLatin1(names[i]));
-    instance() = this;
+    reportDataModule() = this;
 }
 
 TdmReportData::~TdmReportData() = default;
 
 TdmReportData *TdmReportData::Instance()
 {
-    return instance();
+    return reportDataModule();
 }
 
 bool TdmReportData::IsEnabled(const TObjectListDataset *dataset) const

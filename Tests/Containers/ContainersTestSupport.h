@@ -2,15 +2,11 @@
 // Helpers of the container tests: readable output for Qt texts, and the message of
 // what an action raised.
 #include "Platform/Rtl/Exception.h"
+#include "TextPrinter.h"
 
 #include <QString>
 #include <functional>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 /// The message of the Exception the action raised, "<none>" when it raised nothing.
 inline QString ErrorOf(const std::function<void()> &action)

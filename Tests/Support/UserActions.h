@@ -139,10 +139,10 @@ inline QAbstractItemView *OpenList(QComboBox *combo)
     QTest::mouseClick(combo, Qt::LeftButton, {}, at);
     QAbstractItemView *list = combo->view();
     // a combo without entries (also after the refresh before opening) opens no list
-    QTest::qWaitFor([&] { return list->isVisible() || combo->count() == 0; });
+    const bool settled = QTest::qWaitFor([&] { return list->isVisible() || combo->count() == 0; });
     if (combo->count() == 0)
         return list;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); })) << "the list did not open";
+    EXPECT_TRUE(settled && list->isVisible()) << "the list did not open";
     // the list window moves into place after it shows (the current row over the field)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(list->window()));
     QCoreApplication::processEvents();

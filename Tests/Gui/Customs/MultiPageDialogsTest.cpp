@@ -333,7 +333,7 @@ protected:
     }
 };
 
-class LookupManager : public ::testing::Test
+class LookupManagerDialog : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -354,7 +354,7 @@ protected:
     TTestLkpList plz { &TTestLkpPlz::staticMetaObject };
 };
 
-TEST_F(LookupManager, ChangesAreAskedForWhenThePageChangesAndSavedOnOk)
+TEST_F(LookupManagerDialog, ChangesAreAskedForWhenThePageChangesAndSavedOnOk)
 {
     QList<QString> questions;
     TQuestionAnswers answers([&](const MessageRequest &r) {
@@ -398,7 +398,7 @@ TEST_F(LookupManager, ChangesAreAskedForWhenThePageChangesAndSavedOnOk)
     EXPECT_FALSE(berufe.Dirty());
 }
 
-TEST_F(LookupManager, EscapeClosesItAlsoFromThePageTree)
+TEST_F(LookupManagerDialog, EscapeClosesItAlsoFromThePageTree)
 {
     TQuestionAnswers answers([](const MessageRequest &) { return mrNo; });
     bool treeHadFocus = false;
@@ -416,7 +416,7 @@ TEST_F(LookupManager, EscapeClosesItAlsoFromThePageTree)
     EXPECT_TRUE(treeHadFocus);
 }
 
-TEST_F(LookupManager, ReadOnlyShowsNeitherOkNorTakeAndOpensEntriesReadOnly)
+TEST_F(LookupManagerDialog, ReadOnlyShowsNeitherOkNorTakeAndOpensEntriesReadOnly)
 {
     bool entryReadOnly = false;
     ScopedModalPresenter presenter([&](QDialog &d) {

@@ -4,6 +4,7 @@
 #include "LayoutCheck.h"
 #include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
+#include "TextPrinter.h"
 #include "UserActions.h"
 
 #include "DataModules/dm_DataBase.h"
@@ -23,12 +24,6 @@
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
-
-// Failures show texts as text.
-void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

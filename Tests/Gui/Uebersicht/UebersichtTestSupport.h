@@ -15,6 +15,7 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Edits.h"
 #include "ShellTestSupport.h"
+#include "TextPrinter.h"
 #include "UserActions.h"
 
 #include <QComboBox>
@@ -23,11 +24,6 @@
 #include <QToolButton>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 class UebersichtFixture : public AusbildungFixture
 {

@@ -61,24 +61,24 @@ QString minimalTemplate(const QString &body, const QString &pageAttributes = {})
     return u"<report version=\"1\"><page%1>%2</page></report>"_s.arg(pageAttributes, body);
 }
 
-std::vector<std::unique_ptr<TTestPerson>> people(int count)
+std::vector<std::unique_ptr<TReportTestPerson>> people(int count)
 {
-    std::vector<std::unique_ptr<TTestPerson>> list;
+    std::vector<std::unique_ptr<TReportTestPerson>> list;
     for (int i = 1; i <= count; ++i) {
-        auto p = std::make_unique<TTestPerson>();
+        auto p = std::make_unique<TReportTestPerson>();
         p->Nachname = i == 7 ? u"O'Brien"_s : u"Nachname %1"_s.arg(i, 2, 10, QChar(u'0'));
         p->Vorname = i % 3 == 0 ? u"Jürgen"_s : u"Anna"_s;
         p->Geburtsdatum = i == 5 ? 0 : EncodeDate(2006, 1 + i % 12, 1 + i % 28);
         p->Stunden = i;
         p->Offen = Currency::FromRaw(i * 123450);
         p->Sehtest = i % 2 == 0;
-        p->Klasse = i % 4 == 0 ? TTestPerson::fskA : TTestPerson::fskB;
+        p->Klasse = i % 4 == 0 ? TReportTestPerson::fskA : TReportTestPerson::fskB;
         list.push_back(std::move(p));
     }
     return list;
 }
 
-QList<QObject *> objects(const std::vector<std::unique_ptr<TTestPerson>> &list)
+QList<QObject *> objects(const std::vector<std::unique_ptr<TReportTestPerson>> &list)
 {
     QList<QObject *> out;
     for (const auto &p : list)
@@ -377,7 +377,7 @@ TEST(ReportDatasets, ObjectListReadsPublishedProperties)
 {
     const auto list = people(4);
     list[3]->Notizen = { u"x"_s };
-    EXPECT_EQ(TObjectListDataset::PublishedFieldNames(TTestPerson::staticMetaObject, { u"Caption"_s }),
+    EXPECT_EQ(TObjectListDataset::PublishedFieldNames(TReportTestPerson::staticMetaObject, { u"Caption"_s }),
         (QStringList { u"Nachname"_s, u"Vorname"_s, u"Geburtsdatum"_s, u"Stunden"_s, u"Offen"_s, u"Sehtest"_s,
             u"Klasse"_s }));
     TObjectListDataset ds(u"Fahrschüler"_s);

@@ -2,17 +2,14 @@
 // Helpers of the report tests: an evaluation context with fixed values, PDF text
 // through pdftotext, and golden texts under Expected/.
 #include "Platform/Report/ReportExpression.h"
+#include "TextPrinter.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <ostream>
 
-// Readable QString and value output in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+// Readable value output in failure messages.
 inline void PrintTo(const TReportValue &v, std::ostream *os)
 {
     *os << TReportValue::KindName(v.GetKind()).toStdString() << " \"" << v.DisplayText().toStdString() << '"';

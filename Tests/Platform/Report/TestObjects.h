@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QStringList>
 
-class TTestPerson : public QObject
+class TReportTestPerson : public QObject
 {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "Platform/RichText/RichTextActions.h"
 #include "Platform/RichText/RichTextFindDialog.h"
 #include "Platform/Widgets/Forms.h"
+#include "TextPrinter.h"
 
 #include <QCheckBox>
 #include <QFontComboBox>
@@ -21,12 +22,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-// Failures show texts as text.
-void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -26,8 +26,9 @@ TEST(Currency, ParsesGermanAndPlainForms)
         SCOPED_TRACE(c.name);
         Currency v;
         EXPECT_EQ(Currency::TryParse(c.text, v), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v.Raw(), c.raw);
+        }
     }
 }
 
