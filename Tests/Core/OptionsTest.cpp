@@ -231,8 +231,9 @@ TEST_F(OptionsTest, EveryKeyRoundTripsThroughTheFile)
     for (size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(read[i]->GetSectionName().toStdString());
         EXPECT_TRUE(read[i]->Equals(*written[i]));
-        if (qobject_cast<TDatenbankSettings *>(read[i]) == nullptr) // no published values
+        if (qobject_cast<TDatenbankSettings *>(read[i]) == nullptr) { // no published values
             EXPECT_FALSE(read[i]->Equals(*fresh[i]));
+        }
         EXPECT_FALSE(read[i]->isChanged());
     }
     EXPECT_EQ(reread.Theoriethemen()->LocalRahmenplanOptions(), (TRahmenplanOptionen { true, 544 }));

@@ -33,7 +33,7 @@ TEST_F(SchemaUpgrade, AddsTheColumnsAnEarlierBuildLacks)
 {
     // A database of the build before branches stored their names and addresses.
     gTIPerMgr().DisconnectDatabase();
-    for (const QString column : { u"NAME"_s, u"STRASSE"_s, u"STRASSEZUSATZ"_s, u"PLZ"_s, u"ORT"_s })
+    for (const QString &column : { u"NAME"_s, u"STRASSE"_s, u"STRASSEZUSATZ"_s, u"PLZ"_s, u"ORT"_s })
         Exec(u"alter table FAHRSCHULE drop "_s + column);
     Exec(u"insert into FAHRSCHULE (OID, TELEFON1, ZENTRALE) values ('F000000000000001', '0931 1', 'T')"_s);
 

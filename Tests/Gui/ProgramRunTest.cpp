@@ -288,7 +288,7 @@ TEST(ProgramRun, SetupTakesTheSchoolFromItsOptionsOrAsksInATerminal)
     {
         TFbDatabase db;
         db.Connect({ database, GetDatabaseUserName(), GetDatabasePassword() });
-        for (const QString sql :
+        for (const QString &sql :
             { u"delete from FAHRSCHULE"_s, u"update INSTALLATION set FAHRSCHULE_NAME = null"_s,
                 u"alter table FAHRSCHULE drop ORT"_s }) {
             TFbTransaction t(db);

@@ -339,8 +339,9 @@ TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
         ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        if (c.windowUp)
+        if (c.windowUp) {
             EXPECT_TRUE(QFile::exists(folder + u"lenzora.ini"_s)) << "settings not written";
+        }
         // The lock is given back after the data modules are gone, the database detached.
         EXPECT_FALSE(QFile::exists(lock));
     }
@@ -378,8 +379,9 @@ TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
         for (int i = 0; i < 20000 && !catchesSigterm(pid); ++i)
             QThread::usleep(500);
         ASSERT_TRUE(catchesSigterm(pid));
-        if (waitMs == 0)
+        if (waitMs == 0) {
             EXPECT_FALSE(windowSystemLoaded(pid)) << "the handlers came after the window system";
+        }
         QThread::msleep(waitMs);
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), sig), 0);
         ASSERT_TRUE(program.waitForFinished(30000)) << "still running";

@@ -224,7 +224,7 @@ TEST_F(WebUpdateCheck, ANewerVersionIsReportedAndRemembered)
 
 TEST_F(WebUpdateCheck, TheSameOrAnOlderVersionIsUpToDate)
 {
-    for (const QByteArray version : { QByteArray("1.0.0"), QByteArray("1.0"), QByteArray("0.9.9") }) {
+    for (const QByteArray &version : { QByteArray("1.0.0"), QByteArray("1.0"), QByteArray("0.9.9") }) {
         SCOPED_TRACE(version.toStdString());
         Server.Respond(200, ControlFile(version));
         UseServer(Server.Address());

@@ -598,8 +598,9 @@ TEST_F(ExportManagerDB, DamagedAndEmptyFilesAreRefusedInGermanWithTheDetailInThe
         EXPECT_EQ(importer.ImportFromFile(fileName), -1);
         EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
         EXPECT_EQ(Texts(messages), QStringList { c.message.arg(QDir::toNativeSeparators(fileName)) });
-        if (!c.logged.isEmpty())
+        if (!c.logged.isEmpty()) {
             EXPECT_TRUE(log.join(u'\n').contains(c.logged)) << log.join(u'\n').toStdString();
+        }
     }
 }
 

@@ -178,10 +178,11 @@ TEST_F(Berechtigung, LoginNamesAreUnique)
                 TypeInto(b.edtAnmeldename, c.anmeldename);
                 b.btnOk->click();
                 EXPECT_EQ(messages.Requests().size(), before + (c.refused ? 1 : 0));
-                if (c.refused)
+                if (c.refused) {
                     EXPECT_TRUE(messages.Requests().last().Text.contains(
                         u"Der Anmeldename \"%1\" ist bereits vergeben."_s.arg(c.anmeldename.trimmed())))
                         << messages.Requests().last().Text.toStdString();
+                }
                 EXPECT_EQ(b.isVisible(), c.refused);
             }
         });

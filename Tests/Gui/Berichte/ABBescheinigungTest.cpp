@@ -234,8 +234,9 @@ TEST_F(ABBescheinigung, ClassIsPreselectedOnlyWhenOneFits)
         const QString text = printed();
         EXPECT_TRUE(text.contains(u"Müller-O'Neill"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"Mitte"_s)) << text.toStdString();
-        if (d->Art() == ::ABBescheinigung::aKompakt)
+        if (d->Art() == ::ABBescheinigung::aKompakt) {
             EXPECT_TRUE(text.contains(u"12.05.2026"_s)) << text.toStdString();
+        }
     });
     main.ClickMenuItem(u"btnBericht_BescheinigungPraxis"_s);
     main.ClickMenuItem(u"btnBericht_BescheinigungTheorie"_s);

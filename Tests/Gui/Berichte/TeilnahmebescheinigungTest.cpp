@@ -239,8 +239,9 @@ TEST_F(Teilnahmebescheinigung, B96AndB197NeedATrainingAndPrint)
         EXPECT_TRUE(text.startsWith(u"Mitte\n"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"Weiß"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"02.05.2026"_s)) << text.toStdString();
-        if (d->Kurs() == TfrmDruckTeilnahmebescheinigungKurs::kB197)
+        if (d->Kurs() == TfrmDruckTeilnahmebescheinigungKurs::kB197) {
             EXPECT_TRUE(text.contains(u"30.05.2026"_s)) << text.toStdString();
+        }
     });
     main.ClickMenuItem(u"btnBericht_TeilnahmebescheinigungFSB96"_s);
     main.ClickMenuItem(u"btnBericht_TeilnahmebescheinigungFSB197"_s);

@@ -79,8 +79,9 @@ TEST_F(Einstellungen, EveryPageOpensWithItsHeaderAndTheValuesOfItsSection)
         QWidget *editor = frame->findChild<QWidget *>(QString::fromUtf16(p.editor));
         ASSERT_NE(editor, nullptr);
         if (p.text)
-            if (auto *edit = qobject_cast<TcxCustomEdit *>(editor))
+            if (auto *edit = qobject_cast<TcxCustomEdit *>(editor)) {
                 EXPECT_EQ(edit->Text(), QString::fromUtf16(p.text));
+            }
         EXPECT_FALSE(TakeEnabled()); // showing a page changes nothing
     }
     EXPECT_EQ(shown, 19);

@@ -86,13 +86,6 @@ int runEditor(TfmCustomListFrame *frame, TAction *action, const std::function<vo
     return presenter.Count();
 }
 
-void focusSubject(TtiVTListView *list, const QString &betreff)
-{
-    for (int r = 0; r < list->RowCount(); ++r)
-        if (qobject_cast<const TNotiz *>(list->ObjectAt(r))->Betreff() == betreff)
-            list->SetFocusedObject(list->ObjectAt(r), true);
-}
-
 } // namespace
 
 class NotizenDB : public DatabaseFixture

@@ -686,7 +686,8 @@ TEST_F(AusbildungFormulare, MoreThanTwoClassesAreChosenInAuswahlKlassen)
         EXPECT_TRUE(text.contains(u"O'Brien-Müller"_s)) << text.toStdString();
         EXPECT_EQ(text.contains(u"117,00 €"_s), c.withFees) << text.toStdString();
         EXPECT_EQ(text.contains(u"143,00 €"_s), c.withFees) << text.toStdString();
-        if (c.withFees)
+        if (c.withFees) {
             EXPECT_LT(text.indexOf(u"117,00 €"_s), text.indexOf(u"143,00 €"_s)) << "B was chosen first";
+        }
     }
 }

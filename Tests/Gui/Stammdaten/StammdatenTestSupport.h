@@ -15,6 +15,7 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
 
+#include <QDialog>
 #include <QTest>
 
 class StammdatenFixture : public ReportModuleFixture

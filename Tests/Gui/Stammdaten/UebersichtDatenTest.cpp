@@ -197,8 +197,9 @@ TEST_F(UebersichtDaten, DeletingWarnsOfWhatTheTrainingHolds)
         SCOPED_TRACE(c.name);
         Ausbildung = trainings.at(i);
         TQuestionAnswers messages([](const MessageRequest &r) {
-            if (r.Icon == mtWarning)
+            if (r.Icon == mtWarning) {
                 EXPECT_EQ(r.DefaultButton, mrNo) << r.Text.toStdString();
+            }
             return int(mrYes);
         });
         openPage([&](TfmUebersichtDaten &page) { page.btnDeleteAusbildung->Click(); });

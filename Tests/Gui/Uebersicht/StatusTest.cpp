@@ -104,8 +104,9 @@ TEST_F(FahrschuelerStatus, RequirementsPerClass)
             EXPECT_EQ(s.UeberlandSoll, c.soll[i].Ueberland);
             EXPECT_EQ(s.NachtSoll, c.soll[i].Nacht);
         }
-        if (!c.verdict.isEmpty())
+        if (!c.verdict.isEmpty()) {
             EXPECT_EQ(status.Verdict(), c.verdict);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/ObjectListView.h"
 #include "ShellTestSupport.h"
 #include "TextPrinter.h"
 #include "UserActions.h"

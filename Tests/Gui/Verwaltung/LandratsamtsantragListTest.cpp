@@ -140,8 +140,9 @@ TEST_F(LandratsamtsantragList, ShowsThePeriodWithTheRemainingValidityAndWarningC
             const QColor farbe
                 = TfrmLandratsamtsantragList::WarnFarbe(*qobject_cast<const TLandratsamtsantrag *>(obj));
             EXPECT_EQ(farbe, c.Farbe);
-            if (c.Farbe.isValid())
+            if (c.Farbe.isValid()) {
                 EXPECT_EQ(rows->OnBeforeItemErase(rows, row, obj), c.Farbe);
+            }
             const QModelIndex bild = rows->Model()->index(row, 0);
             EXPECT_EQ(rows->Model()->data(bild, Qt::DecorationRole).isValid(), c.TageSeitGenehmigung == 300);
         }

@@ -263,9 +263,9 @@ TEST_F(VisMgrTest, BusyCursorIsBalancedAfterFailureAsAfterSuccess)
     gTIPerMgr().SetBusyHooks([&] { maxDepth = std::max(maxDepth, ++depth); }, [&] { --depth; });
     TTestPerson p;
     p.SetName(u"X"_s);
-    Mgr().Execute(u"ZWEI_FEHLER_HINTEN"_s, &p);
+    EXPECT_FALSE(Mgr().Execute(u"ZWEI_FEHLER_HINTEN"_s, &p).isEmpty());
     EXPECT_EQ(depth, 0);
-    Mgr().Execute(u"gruppe_klein"_s, &p);
+    EXPECT_EQ(Mgr().Execute(u"gruppe_klein"_s, &p), QString());
     EXPECT_EQ(depth, 0);
     EXPECT_EQ(maxDepth, 1);
     gTIPerMgr().SetBusyHooks({}, {});

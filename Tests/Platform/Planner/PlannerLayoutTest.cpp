@@ -93,7 +93,7 @@ TEST(PlannerLayout, HitTestNamesAreaPositionAndRow)
     TPlannerItem *item = g.layout.AddItem(1, 600, 645);
     item->Attachment = u"Brille mitbringen"_s;
     const QRect attachment = g.layout.AttachmentRect(*item);
-    TPlannerItem *shortItem = g.layout.AddItem(2, 480, 486); // 8 pixels high
+    g.layout.AddItem(2, 480, 486); // 8 pixels high
     const struct
     {
         const char *name;

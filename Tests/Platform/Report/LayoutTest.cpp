@@ -44,7 +44,9 @@ std::unique_ptr<TMemoryDataset> invoiceItems()
 QByteArray pdfOf(const TPreparedReport &prepared)
 {
     QBuffer buffer;
-    ExportReportPdf(prepared, &buffer, { .Title = prepared.Title });
+    TPdfOptions options;
+    options.Title = prepared.Title;
+    ExportReportPdf(prepared, &buffer, options);
     return buffer.data();
 }
 

@@ -147,7 +147,9 @@ TEST_F(ReportPreviewTest, PrintsThroughTheServiceAndRunsAfterPrint)
 {
     TReportPreview preview;
     TPreviewOptions options;
-    options.Print = { .OffsetTop = 3, .OffsetLeft = -2, .Copies = 2 };
+    options.Print.OffsetTop = 3;
+    options.Print.OffsetLeft = -2;
+    options.Print.Copies = 2;
     QStringList printed;
     options.AfterPrint = [&](const TPreparedReport &r) { printed.append(r.Title); };
     preview.SetReport(threePages(), options);

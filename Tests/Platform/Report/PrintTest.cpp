@@ -93,7 +93,10 @@ TEST(ReportPrint, OffsetsMoveThePrintButNotThePdfExport)
     const QString plain = dir.filePath(u"plain.pdf"_s);
     const QString shifted = dir.filePath(u"shifted.pdf"_s);
     printToPdf(prepared, plain, {});
-    printToPdf(prepared, shifted, { .OffsetTop = 10, .OffsetLeft = -5 });
+    TPrintOptions offset;
+    offset.OffsetTop = 10;
+    offset.OffsetLeft = -5;
+    printToPdf(prepared, shifted, offset);
     const auto a = markerPositions(plain);
     const auto b = markerPositions(shifted);
     ASSERT_EQ(a.size(), 3);

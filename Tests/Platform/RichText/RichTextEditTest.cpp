@@ -600,8 +600,9 @@ TEST(RichTextEdit, LinksOpenOnCtrlClickOrWhenReadOnly)
         w.editor->setReadOnly(c.readOnly);
         QTest::mouseClick(w.editor->viewport(), Qt::LeftButton, c.modifiers, c.pos);
         ASSERT_EQ(clicked.count(), c.fires ? 1 : 0);
-        if (c.fires)
+        if (c.fires) {
             EXPECT_EQ(clicked.first().first().toString(), u"https://www.example.org"_s);
+        }
     }
 }
 
