@@ -39,6 +39,14 @@ private:
     ThrowStatusWrapper FWrapper;
 };
 
+// One status object per thread for the calls made row by row (fetch, execute, blob reads),
+// which never nest; the client clears it at the start of each call.
+IStatus *rowStatus()
+{
+    static thread_local IStatus *const status = master()->getStatus();
+    return status;
+}
+
 QString errorText(const FbException &e)
 {
     char buffer[2048];
@@ -979,10 +987,8 @@ void TFbQuery::Fetch()
 {
     FNextResolved = 0;
     FReadBlobDigests.clear();
-    // One status object per thread for the row loop; the client clears it before each call.
-    static thread_local IStatus *const fetchStatus = master()->getStatus();
     guarded(QStringLiteral("Next"), [&] {
-        ThrowStatusWrapper status(fetchStatus);
+        ThrowStatusWrapper status(rowStatus());
         FEof = FResultSet->fetchNext(&status, FOutBuffer.data()) != IStatus::RESULT_OK;
     });
 }
@@ -1000,11 +1006,10 @@ void TFbQuery::ExecSQL()
     Prepare();
     BuildInput();
     PrepareOutput();
-    // One status object per thread for statements run row by row, cleared of a failure before.
-    static thread_local IStatus *const execStatus = master()->getStatus();
     guarded(QStringLiteral("ExecSQL"), [&] {
-        execStatus->init();
-        ThrowStatusWrapper status(execStatus);
+        // cleared of an earlier failure first
+        rowStatus()->init();
+        ThrowStatusWrapper status(rowStatus());
         FStatement->execute(&status, FTransaction.Handle(), FInMeta,
             FInBuffer.empty() ? nullptr : FInBuffer.data(), FColumns.empty() ? nullptr : FOutMeta,
             FColumns.empty() ? nullptr : FOutBuffer.data());
@@ -1107,9 +1112,7 @@ QByteArray TFbQuery::FieldAsBytes(int index) const
     }
     case SQL_BLOB:
         return guarded(QStringLiteral("ReadBlob"), [&] {
-            // the row loop's status object, as in Fetch
-            static thread_local IStatus *const blobStatus = master()->getStatus();
-            ThrowStatusWrapper status(blobStatus);
+            ThrowStatusWrapper status(rowStatus());
             ISC_QUAD id;
             std::memcpy(&id, d, sizeof id);
             IBlob *blob = FDatabase.Attachment()->openBlob(&status, FTransaction.Handle(), &id, 0, nullptr);
