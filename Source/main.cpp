@@ -13,6 +13,7 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Rtl/Heap.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/Windows/CrashReport.h"
@@ -145,6 +146,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    KeepFreedHeap();
     // First of all: a signal at any moment of the start ends the program in order. The
     // start looks at it between its steps, the event loop at once.
     TTerminationSignals::CatchEarly();

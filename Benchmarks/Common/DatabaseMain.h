@@ -1,6 +1,7 @@
 #pragma once
 // The main of a console benchmark on a database: prepare, run what is registered, disconnect.
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Rtl/Heap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,10 +24,12 @@ inline TFbConnectParams DatabaseParams(const QString &name)
         {} };
 }
 
-/// Runs the registered benchmarks after prepare; disconnects the database, then finish.
+/// Runs the registered benchmarks after prepare, with the program's heap settings; disconnects
+/// the database, then finish.
 inline int RunOnDatabase(
     int argc, char **argv, const std::function<void()> &prepare, const std::function<void()> &finish = {})
 {
+    KeepFreedHeap();
     QCoreApplication app(argc, argv);
     prepare();
     benchmark::Initialize(&argc, argv);

@@ -3,6 +3,7 @@
 // prepared once before the runs, and a side-bar module shown as the main window shows it.
 #include "DataModules/dm_DataBase.h"
 #include "Gui/frm_CustomMainModule.h"
+#include "Platform/Rtl/Heap.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -25,9 +26,11 @@ template <class M> struct TShownModule
     }
 };
 
-/// Runs the registered benchmarks in an offscreen application after prepare.
+/// Runs the registered benchmarks in an offscreen application after prepare, with the
+/// program's heap settings.
 inline int RunOffscreen(int argc, char **argv, const std::function<void()> &prepare)
 {
+    KeepFreedHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     prepare();

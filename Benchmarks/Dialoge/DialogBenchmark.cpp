@@ -34,6 +34,7 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Report/ReportPreview.h"
 #include "Platform/Report/ReportServices.h"
+#include "Platform/Rtl/Heap.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/ObjectListView.h"
@@ -378,6 +379,7 @@ BENCHMARK(QuickInsert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteratio
 
 int main(int argc, char **argv)
 {
+    KeepFreedHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     prepare();

@@ -2,6 +2,7 @@
 // full repaint, and the conflict checks of a move and of a new lesson against 5,000 entries.
 #include "Models/u_TPlanFahrlehrerManager.h"
 #include "Platform/Planner/Planner.h"
+#include "Platform/Rtl/Heap.h"
 
 #include <QApplication>
 #include <QImage>
@@ -132,6 +133,7 @@ BENCHMARK(BM_HasFahrstundeConflict)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    KeepFreedHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

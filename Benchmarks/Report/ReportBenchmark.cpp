@@ -7,6 +7,7 @@
 #include "Platform/Report/Report.h"
 #include "Platform/Report/ReportFormat.h"
 #include "Platform/Report/ReportPainter.h"
+#include "Platform/Rtl/Heap.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -232,6 +233,7 @@ BENCHMARK(WritePdfAgainstPlainPainter)->Unit(benchmark::kMillisecond)->UseManual
 
 int main(int argc, char **argv)
 {
+    KeepFreedHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
