@@ -964,7 +964,10 @@ void TFbQuery::PrepareOutput()
             FColumnIndex.insert(c.name.toUpper(), static_cast<int>(i));
             FColumns.push_back(std::move(c));
         }
-        FOutBuffer.assign(FOutMeta->getMessageLength(&status), 0);
+        const std::size_t alignment = 16;
+        FRowStride = (FOutMeta->getMessageLength(&status) + alignment - 1) / alignment * alignment;
+        FOutBuffer.assign(std::max<std::size_t>(FRowStride, alignment), 0);
+        FRow = FOutBuffer.data();
     });
 }
 
@@ -979,25 +982,55 @@ void TFbQuery::Open()
         FResultSet = FStatement->openCursor(&status, FTransaction.Handle(), FInMeta,
             FInBuffer.empty() ? nullptr : FInBuffer.data(), FOutMeta, 0);
     });
-    FEof = false;
-    Fetch();
+    FCursorDone = false;
+    // the first row alone: many opens read one row only
+    fetchRows(1);
 }
 
-void TFbQuery::Fetch()
+void TFbQuery::fetchRows(std::size_t count)
 {
     FNextResolved = 0;
     FReadBlobDigests.clear();
+    FRowsHeld = 0;
+    FRowAt = 0;
+    FEof = true;
+    if (FOutBuffer.size() < count * FRowStride)
+        FOutBuffer.resize(count * FRowStride);
+    FRow = FOutBuffer.data();
     guarded(QStringLiteral("Next"), [&] {
         ThrowStatusWrapper status(rowStatus());
-        FEof = FResultSet->fetchNext(&status, FOutBuffer.data()) != IStatus::RESULT_OK;
+        while (FRowsHeld < count) {
+            if (FResultSet->fetchNext(&status, FOutBuffer.data() + FRowsHeld * FRowStride)
+                != IStatus::RESULT_OK) {
+                FCursorDone = true;
+                break;
+            }
+            ++FRowsHeld;
+        }
     });
+    FEof = FRowsHeld == 0;
 }
 
 void TFbQuery::Next()
 {
     if (!FResultSet || FEof)
         return;
-    Fetch();
+    if (++FRowAt < FRowsHeld) {
+        FNextResolved = 0;
+        FReadBlobDigests.clear();
+        FRow = FOutBuffer.data() + FRowAt * FRowStride;
+        return;
+    }
+    if (FCursorDone) {
+        FNextResolved = 0;
+        FReadBlobDigests.clear();
+        FEof = true;
+        return;
+    }
+    // up to 64 rows a run, and no more than 128 KB of them
+    constexpr std::size_t RowsAhead = 64;
+    constexpr std::size_t BytesAhead = 128 * 1024;
+    fetchRows(std::clamp<std::size_t>(BytesAhead / FRowStride, 1, RowsAhead));
 }
 
 void TFbQuery::ExecSQL()
@@ -1013,6 +1046,7 @@ void TFbQuery::ExecSQL()
         FStatement->execute(&status, FTransaction.Handle(), FInMeta,
             FInBuffer.empty() ? nullptr : FInBuffer.data(), FColumns.empty() ? nullptr : FOutMeta,
             FColumns.empty() ? nullptr : FOutBuffer.data());
+        FRow = FOutBuffer.data();
         FRowsAffected = static_cast<qint64>(FStatement->getAffectedRecords(&status));
     });
     FNextResolved = 0;
@@ -1073,24 +1107,24 @@ int TFbQuery::resolveField(const QString &name) const
 // The NULL flag of a value, checked in place (FieldIsNull is not inlined); a NULL value still
 // goes through FieldIsNull, which records what a NULL text field reads as.
 namespace {
-template <class TColumn> bool nullIn(const std::vector<unsigned char> &buffer, const TColumn &c)
+template <class TColumn> bool nullIn(const unsigned char *row, const TColumn &c)
 {
     short n;
-    std::memcpy(&n, buffer.data() + c.nullOffset, sizeof n);
+    std::memcpy(&n, row + c.nullOffset, sizeof n);
     return n != 0;
 }
 } // namespace
 
 inline const unsigned char *TFbQuery::Data(int index) const
 {
-    return FOutBuffer.data() + FColumns.at(static_cast<size_t>(index)).offset;
+    return FRow + FColumns.at(static_cast<size_t>(index)).offset;
 }
 
 bool TFbQuery::FieldIsNull(int index) const
 {
     const Column &c = FColumns.at(static_cast<size_t>(index));
     short n;
-    std::memcpy(&n, FOutBuffer.data() + c.nullOffset, sizeof n);
+    std::memcpy(&n, FRow + c.nullOffset, sizeof n);
     if (n != 0 && c.type == SQL_BLOB)
         rememberBlobDigest(index, BlobDigest(nullptr));
     return n != 0;
@@ -1099,7 +1133,7 @@ bool TFbQuery::FieldIsNull(int index) const
 QByteArray TFbQuery::FieldAsBytes(int index) const
 {
     const Column &c = FColumns.at(static_cast<size_t>(index));
-    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+    if (nullIn(FRow, c) && FieldIsNull(index))
         return {};
     const unsigned char *d = Data(index);
     switch (c.type) {
@@ -1138,7 +1172,7 @@ QByteArray TFbQuery::FieldAsBytes(int index) const
 QString TFbQuery::FieldAsString(int index) const
 {
     const Column &c = FColumns.at(static_cast<size_t>(index));
-    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+    if (nullIn(FRow, c) && FieldIsNull(index))
         return {};
     switch (c.type) {
     case SQL_TEXT: {
@@ -1222,7 +1256,7 @@ bool scaledInteger(unsigned type, const unsigned char *d, qint64 &value)
 qint64 TFbQuery::FieldAsInteger(int index) const
 {
     const Column &c = FColumns.at(static_cast<size_t>(index));
-    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+    if (nullIn(FRow, c) && FieldIsNull(index))
         return 0;
     qint64 v;
     if (scaledInteger(c.type, Data(index), v))
@@ -1248,7 +1282,7 @@ qint64 TFbQuery::FieldAsInteger(int index) const
 double TFbQuery::FieldAsFloat(int index) const
 {
     const Column &c = FColumns.at(static_cast<size_t>(index));
-    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+    if (nullIn(FRow, c) && FieldIsNull(index))
         return 0;
     const unsigned char *d = Data(index);
     qint64 v;
@@ -1287,7 +1321,7 @@ double TFbQuery::FieldAsFloat(int index) const
 Currency TFbQuery::FieldAsCurrency(int index) const
 {
     const Column &c = FColumns.at(static_cast<size_t>(index));
-    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+    if (nullIn(FRow, c) && FieldIsNull(index))
         return {};
     qint64 v;
     if (scaledInteger(c.type, Data(index), v))
@@ -1298,7 +1332,7 @@ Currency TFbQuery::FieldAsCurrency(int index) const
 TDateTime TFbQuery::FieldAsDateTime(int index) const
 {
     const Column &c = FColumns.at(static_cast<size_t>(index));
-    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+    if (nullIn(FRow, c) && FieldIsNull(index))
         return 0;
     const unsigned char *d = Data(index);
     switch (c.type) {
@@ -1352,7 +1386,7 @@ std::optional<bool> asciiFlag(unsigned type, unsigned length, const unsigned cha
 bool TFbQuery::FieldAsBoolean(int index) const
 {
     const Column &c = FColumns.at(static_cast<size_t>(index));
-    if (nullIn(FOutBuffer, c) && FieldIsNull(index))
+    if (nullIn(FRow, c) && FieldIsNull(index))
         return false;
     if (c.type == SQL_BOOLEAN)
         return *Data(index) != 0;

@@ -238,7 +238,8 @@ private:
     void ReleaseStatement();
     void BuildInput();
     void PrepareOutput();
-    void Fetch();
+    /// Fetches up to count rows ahead; the first becomes the current row, none: Eof.
+    void fetchRows(std::size_t count);
     /// The column of a field read by name; raises when the statement has none. Mapping a row
     /// reads the same names in the same order, mostly through the same string: each read
     /// compares with the name remembered at its position, first by the string's address (the
@@ -278,7 +279,14 @@ private:
     std::vector<QByteArray> FTexts;
     std::vector<bool> FDirectTexts; // encoded straight into the message
     std::vector<unsigned char> FInBuffer;
+    // The rows fetched ahead, FRowStride bytes apart: a long read fetches rows in runs, so that
+    // the engine's code and the mapping's each stay in the processor's cache for a run.
     std::vector<unsigned char> FOutBuffer;
+    std::size_t FRowStride = 0;
+    std::size_t FRowsHeld = 0;
+    std::size_t FRowAt = 0;
+    bool FCursorDone = false; // the cursor gave its last row
+    const unsigned char *FRow = nullptr; // the current row
     std::vector<Column> FColumns;
     QHash<QString, int> FColumnIndex; // upper-cased alias → column
     // Names read so far in the order of a row's reads, with their columns: mapping a

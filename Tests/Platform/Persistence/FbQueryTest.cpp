@@ -201,6 +201,51 @@ TEST_F(FbQueryTest, UncommittedTransactionRollsBackAtScopeEnd)
     EXPECT_EQ(Count(u"T"_s), 0);
 }
 
+// Rows come from the engine in runs: each row once, in order, with its NULLs and texts, on
+// both sides of a run's end, and again from the start when the statement is opened again.
+TEST_F(FbQueryTest, ALongReadGivesEveryRowOnceInOrder)
+{
+    constexpr int Rows = 300;
+    const auto name = [](int id) { return u"Müller %1 "_s.arg(id) + QString(id % 15, u'ß'); };
+    {
+        TFbTransaction tr(db);
+        TFbQuery q(db, tr);
+        q.SetSQLText(u"insert into T (ID, NAME, TEXT) values (:ID, :NAME, :TEXT)"_s);
+        for (int id = 1; id <= Rows; ++id) {
+            q.ParamAsInteger(u"ID"_s, id);
+            if (id % 7 == 0)
+                q.ParamIsNull(u"NAME"_s);
+            else
+                q.ParamAsString(u"NAME"_s, name(id));
+            q.ParamAsString(u"TEXT"_s, QString(id, u'x'));
+            q.ExecSQL();
+        }
+        tr.Commit();
+    }
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"select ID, NAME, TEXT from T order by ID"_s);
+    for (int pass = 0; pass < 2; ++pass) {
+        q.Open();
+        int id = 0;
+        for (; !q.Eof(); q.Next()) {
+            ++id;
+            ASSERT_EQ(q.FieldAsInteger(u"ID"_s), id);
+            EXPECT_EQ(q.FieldIsNull(u"NAME"_s), id % 7 == 0) << id;
+            EXPECT_EQ(q.FieldAsString(u"NAME"_s), id % 7 == 0 ? QString() : name(id)) << id;
+            EXPECT_EQ(q.FieldAsString(u"TEXT"_s), QString(id, u'x')) << id;
+            if (pass == 1 && id == 100)
+                break; // the second read stops early
+        }
+        EXPECT_EQ(id, pass == 0 ? Rows : 100);
+        if (pass == 0) {
+            q.Next(); // past the end stays there
+            EXPECT_TRUE(q.Eof());
+        }
+        q.Close();
+    }
+}
+
 // Reads by name find their columns however the names are spelled, ordered or built,
 // on every row and after the statement changed.
 TEST_F(FbQueryTest, FieldsByNameFoundInAnyOrderAndSpelling)
