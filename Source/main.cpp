@@ -16,6 +16,7 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/Windows/CrashReport.h"
+#include "Platform/Windows/IcuProbes.h"
 #include "Platform/Windows/NamedMutex.h"
 #include "Platform/Windows/TerminationSignals.h"
 
@@ -148,6 +149,8 @@ int main(int argc, char *argv[])
     // First of all: a signal at any moment of the start ends the program in order. The
     // start looks at it between its steps, the event loop at once.
     TTerminationSignals::CatchEarly();
+    // the database attach, which the window waits for, then finds the ICU library at once
+    AnswerMissingIcuProbesAtOnce();
     const auto ending = [] { return TTerminationSignals::Caught(); };
     QApplication app(argc, argv);
     TFontDatabaseStart fontDatabaseStart;
