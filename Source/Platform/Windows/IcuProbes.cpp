@@ -6,11 +6,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <link.h>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -69,8 +69,14 @@ void addSearchPathNames(std::set<std::string> &names)
 // with a slash).
 void addCacheNames(std::set<std::string> &names)
 {
-    std::ifstream file("/etc/ld.so.cache", std::ios::binary);
-    const std::string cache((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const int file = open("/etc/ld.so.cache", O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return;
+    std::string cache;
+    char buffer[16384];
+    for (ssize_t got; (got = read(file, buffer, sizeof buffer)) > 0;)
+        cache.append(buffer, static_cast<std::size_t>(got));
+    close(file);
     for (const char *entry = cache.c_str(), *end = entry + cache.size(); entry < end;
          entry += std::strlen(entry) + 1)
         if (icuVersionOf(entry))
