@@ -151,6 +151,7 @@ int main(int argc, char *argv[])
     TTerminationSignals::CatchEarly();
     // the database attach, which the window waits for, then finds the ICU library at once
     AnswerMissingIcuProbesAtOnce();
+    TEngineLoad engineLoad;
     const auto ending = [] { return TTerminationSignals::Caught(); };
     QApplication app(argc, argv);
     TFontDatabaseStart fontDatabaseStart;
@@ -198,7 +199,7 @@ int main(int argc, char *argv[])
     };
     TdmDataBase dmDataBase;
     // The database is attached and checked beside the splash and the making of the window.
-    TDatabaseStart databaseStart(dmDataBase);
+    TDatabaseStart databaseStart(dmDataBase, &engineLoad);
 
     installGermanTexts(app);
     TInstanceServer instanceServer;
