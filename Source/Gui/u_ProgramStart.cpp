@@ -119,7 +119,8 @@ bool TDatabaseStart::Finish()
 
 bool PrepareProgram(TdmDataBase &dm)
 {
-    TDatabaseStart start(dm);
+    TEngineLoad engine;
+    TDatabaseStart start(dm, &engine);
     return start.Finish();
 }
 
