@@ -151,6 +151,7 @@ int main(int argc, char *argv[])
     TTerminationSignals::CatchEarly();
     // the database attach, which the window waits for, then finds the ICU library at once
     AnswerMissingIcuProbesAtOnce();
+    // the engine loads beside Qt's start and the start guards; it touches no database
     TEngineLoad engineLoad;
     const auto ending = [] { return TTerminationSignals::Caught(); };
     QApplication app(argc, argv);

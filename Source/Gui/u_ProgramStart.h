@@ -66,8 +66,8 @@ private:
 };
 
 /// Connects dm and loads what the main window needs before it is first shown, all on the
-/// calling thread's behalf, with the engine loaded first as the program does. A failure is shown as the
-/// German error message; then false, and the program ends.
+/// calling thread's behalf, with the engine loaded first as the program does. A failure is
+/// shown as the German error message; then false, and the program ends.
 bool PrepareProgram(TdmDataBase &dm);
 
 /// Writes the settings at the program's end when they exist (they were read at the start;
