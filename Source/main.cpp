@@ -17,6 +17,7 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/Windows/CrashReport.h"
+#include "Platform/Windows/IcuProbes.h"
 #include "Platform/Windows/NamedMutex.h"
 #include "Platform/Windows/TerminationSignals.h"
 
@@ -150,6 +151,10 @@ int main(int argc, char *argv[])
     // First of all: a signal at any moment of the start ends the program in order. The
     // start looks at it between its steps, the event loop at once.
     TTerminationSignals::CatchEarly();
+    // the database attach, which the window waits for, then finds the ICU library at once
+    AnswerMissingIcuProbesAtOnce();
+    // the engine loads beside Qt's start and the start guards; it touches no database
+    TEngineLoad engineLoad;
     const auto ending = [] { return TTerminationSignals::Caught(); };
     QApplication app(argc, argv);
     TFontDatabaseStart fontDatabaseStart;
@@ -197,7 +202,7 @@ int main(int argc, char *argv[])
     };
     TdmDataBase dmDataBase;
     // The database is attached and checked beside the splash and the making of the window.
-    TDatabaseStart databaseStart(dmDataBase);
+    TDatabaseStart databaseStart(dmDataBase, &engineLoad);
 
     installGermanTexts(app);
     TInstanceServer instanceServer;

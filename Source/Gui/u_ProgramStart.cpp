@@ -13,8 +13,54 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/Windows/CrashReport.h"
 
-TDatabaseStart::TDatabaseStart(TdmDataBase &dm)
+#include <firebird/Interface.h>
+
+namespace {
+
+void loadEngine()
+{
+    using namespace Firebird;
+    IMaster *master = fb_get_master_interface();
+    IStatus *status = master->getStatus();
+    CheckStatusWrapper wrapper(status);
+    IProvider *provider = master->getDispatcher();
+    IXpbBuilder *spb
+        = master->getUtilInterface()->getXpbBuilder(&wrapper, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+    if (!(wrapper.getState() & IStatus::STATE_ERRORS)) {
+        IService *service = provider->attachServiceManager(
+            &wrapper, "service_mgr", spb->getBufferLength(&wrapper), spb->getBuffer(&wrapper));
+        if (service) {
+            service->detach(&wrapper);
+            if (wrapper.getState() & IStatus::STATE_ERRORS)
+                service->release();
+        }
+        spb->dispose();
+    }
+    provider->release();
+    status->dispose();
+}
+
+} // namespace
+
+TEngineLoad::TEngineLoad()
+    : FThread(loadEngine)
+{
+}
+
+TEngineLoad::~TEngineLoad()
+{
+    Wait();
+}
+
+void TEngineLoad::Wait()
+{
+    if (FThread.joinable())
+        FThread.join();
+}
+
+TDatabaseStart::TDatabaseStart(TdmDataBase &dm, TEngineLoad *engine)
     : FDm(dm)
+    , FEngine(engine)
 {
     RestrictDataFolders(); // older versions made them readable for everybody
     // the settings name the database: read here, so that the worker only reads them
@@ -30,6 +76,8 @@ TDatabaseStart::~TDatabaseStart()
 
 void TDatabaseStart::run()
 {
+    if (FEngine)
+        FEngine->Wait();
     try {
         FDm.Connect();
     } catch (const Exception &e) {
@@ -71,7 +119,8 @@ bool TDatabaseStart::Finish()
 
 bool PrepareProgram(TdmDataBase &dm)
 {
-    TDatabaseStart start(dm);
+    TEngineLoad engine;
+    TDatabaseStart start(dm, &engine);
     return start.Finish();
 }
 

@@ -8,8 +8,29 @@
 #include <QString>
 #include <future>
 #include <optional>
+#include <thread>
 
 class TdmDataBase;
+
+/// Loads the embedded database engine (its library, configuration and trace plugin) on a
+/// thread of its own from the program's first moment, while Qt starts and the start guards
+/// run: an attach to the engine's service manager that touches no database. The database
+/// start waits for it before it connects, which then finds the engine ready. A failure is
+/// left to the connect, which reports it.
+class TEngineLoad
+{
+public:
+    TEngineLoad();
+    /// Waits for the thread.
+    ~TEngineLoad();
+    TEngineLoad(const TEngineLoad &) = delete;
+    TEngineLoad &operator=(const TEngineLoad &) = delete;
+
+    void Wait();
+
+private:
+    std::thread FThread;
+};
 
 /// What the start needs of the database alone: the connection, the database's version and
 /// the installation identity. It runs on a worker thread while Qt starts and the splash shows.
@@ -19,8 +40,9 @@ class TdmDataBase;
 class TDatabaseStart
 {
 public:
-    /// Starts the worker on dm, which the caller leaves alone until Finish.
-    explicit TDatabaseStart(TdmDataBase &dm);
+    /// Starts the worker on dm, which the caller leaves alone until Finish; the worker
+    /// connects after engine (when given) has loaded the engine.
+    explicit TDatabaseStart(TdmDataBase &dm, TEngineLoad *engine = nullptr);
     /// Waits for the worker when Finish did not.
     ~TDatabaseStart();
     TDatabaseStart(const TDatabaseStart &) = delete;
@@ -35,6 +57,7 @@ private:
     void run();
 
     TdmDataBase &FDm;
+    TEngineLoad *FEngine;
     QString FConnectError;
     int FVersion = 0;
     std::optional<TInstallationIdentity> FIdentity;
@@ -43,8 +66,8 @@ private:
 };
 
 /// Connects dm and loads what the main window needs before it is first shown, all on the
-/// calling thread's behalf. A failure is shown as the German error message; then false, and
-/// the program ends.
+/// calling thread's behalf, with the engine loaded first as the program does. A failure is
+/// shown as the German error message; then false, and the program ends.
 bool PrepareProgram(TdmDataBase &dm);
 
 /// Writes the settings at the program's end when they exist (they were read at the start;

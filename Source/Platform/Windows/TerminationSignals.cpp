@@ -51,12 +51,24 @@ int onClientShutdown(const int reason, const int, void *)
     return 1;
 }
 
+// Once per process, before the client library's first connection, which may be made early.
+void leaveClientShutdownToUs()
+{
+    static const bool registered = [] {
+        ISC_STATUS_ARRAY status = {};
+        return fb_shutdown_callback(status, onClientShutdown, fb_shut_confirmation, nullptr) == 0;
+    }();
+    Q_UNUSED(registered);
+}
+
 } // namespace
 
 void TTerminationSignals::CatchEarly()
 {
-    if (openSockets())
-        Install();
+    if (!openSockets())
+        return;
+    leaveClientShutdownToUs();
+    Install();
 }
 
 bool TTerminationSignals::Caught()
@@ -71,11 +83,7 @@ TTerminationSignals::TTerminationSignals(QObject *parent)
         return;
     FNotifier = new QSocketNotifier(gSockets[1], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadPending);
-    static const bool registered = [] {
-        ISC_STATUS_ARRAY status = {};
-        return fb_shutdown_callback(status, onClientShutdown, fb_shut_confirmation, nullptr) == 0;
-    }();
-    Q_UNUSED(registered);
+    leaveClientShutdownToUs();
     Install();
 }
 
