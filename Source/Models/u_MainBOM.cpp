@@ -1126,8 +1126,8 @@ bool TAusbildung::IsEmpty()
 
 void TAusbildung::DeleteWithDetails()
 {
-    TAusbildungDetailList *lists[] = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(),
-        &Kostenposten(), &Rechnungen() };
+    TAusbildungDetailList *lists[]
+        = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(), &Kostenposten(), &Rechnungen() };
     for (TAusbildungDetailList *list : lists)
         EnsureRead(list);
     QList<TPerObjAbs *> objects;

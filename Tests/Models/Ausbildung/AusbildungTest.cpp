@@ -369,8 +369,8 @@ TEST_F(AusbildungDB, DetailListsAreMadeOnFirstUse)
     gelesen.Save();
     gelesen.Praxisfahrstunden().Save();
     EXPECT_EQ(madeLists(gelesen), 1);
-    EXPECT_EQ(Scalar(u"select BEMERKUNG from AUSBILDUNG where OID = :P1"_s, a->OIDAsString()),
-        u"Prüfung im Mai"_s);
+    EXPECT_EQ(
+        Scalar(u"select BEMERKUNG from AUSBILDUNG where OID = :P1"_s, a->OIDAsString()), u"Prüfung im Mai"_s);
     EXPECT_EQ(Scalar(u"select DAUER from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s, a->OIDAsString()),
         u"45"_s);
 
