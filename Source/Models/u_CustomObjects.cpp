@@ -78,9 +78,12 @@ void TCustomDBObject::WriteDefinedProperties(TComponentWriter &writer) const
     writer.WriteString(OIDAsString());
 }
 
-void TCustomDBObject::ReadObjectProperties(TComponentReader &reader)
+void TCustomDBObject::ReadObjectProperties(TComponentReader &reader, bool omittedAreZero)
 {
-    ResetOmittedProperties(*this);
+    if (!omittedAreZero)
+        ResetOmittedProperties(*this);
+    // The published properties come first, in the writer's order; defined ones carry other names.
+    reader.ReadPropertiesInOrder(*this);
     while (!reader.EndOfList()) {
         const QString name = reader.ReadPropName();
         if (!ReadDefinedProperty(name, reader) && !reader.ReadProperty(*this, name))

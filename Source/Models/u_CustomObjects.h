@@ -40,8 +40,9 @@ public:
     /// The rest of an exchange record after its class name: property entries until the
     /// list end, which is read as well. A property that the record leaves out was written at
     /// its zero value and is read as that, not as the constructor's value. Names that are
-    /// neither a published property nor a defined one raise EReadError.
-    void ReadObjectProperties(TComponentReader &reader);
+    /// neither a published property nor a defined one raise EReadError. omittedAreZero: the
+    /// caller has set those properties to zero already (TNewObjectReset).
+    void ReadObjectProperties(TComponentReader &reader, bool omittedAreZero = false);
 
 protected:
     /// The streamed, not published properties: "ObjectOID", then those of subclasses.

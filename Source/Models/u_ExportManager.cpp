@@ -242,6 +242,7 @@ TRecords readRecords(const QByteArray &data, const QMetaObject *itemClass)
 {
     TRecords records;
     TRecordFactory factory(itemClass);
+    TNewObjectReset reset;
     TComponentReader reader(data);
     reader.ReadSignature();
     reader.ReadListBegin();
@@ -251,7 +252,8 @@ TRecords readRecords(const QByteArray &data, const QMetaObject *itemClass)
         TRecord &record = records.emplace_back();
         const QString className = reader.ReadString();
         record.Object = factory.Create(className);
-        record.Object->ReadObjectProperties(reader);
+        reset.Apply(*record.Object);
+        record.Object->ReadObjectProperties(reader, true);
         record.Bytes = QByteArrayView(data).sliced(start, reader.Position() - start);
         if (!IsHexOID(record.Object->OIDAsString()))
             throw EReadError(u"Ungültige Objekt-ID \"%1\" in einem Datensatz von %2"_s.arg(

@@ -876,11 +876,6 @@ void TRechnung::SetBemerkung(const QString &v)
 TAusbildung::TAusbildung(QObject *owner)
     : TCustomDBObject(owner)
     , FAnmeldedatum(Today())
-    , FTheorieunterricht(new TTheorieunterrichtList(this))
-    , FPraxisfahrstunden(new TPraxisfahrstundeList(this))
-    , FPruefungstermine(new TPruefungsterminList(this))
-    , FKostenposten(new TKostenpostenList(this))
-    , FRechnungen(new TRechnungList(this))
 {
 }
 
@@ -902,24 +897,32 @@ void TAusbildung::Assign(const TPerObjAbs &source)
     const auto *s = qobject_cast<const TAusbildung *>(&source);
     if (!s)
         return;
-    const std::pair<TAusbildungDetailList *, const TAusbildungDetailList *> lists[]
-        = { { FTheorieunterricht, s->FTheorieunterricht }, { FPraxisfahrstunden, s->FPraxisfahrstunden },
-              { FPruefungstermine, s->FPruefungstermine }, { FKostenposten, s->FKostenposten },
-              { FRechnungen, s->FRechnungen } };
-    for (const auto &[target, from] : lists) {
-        target->Clear();
+    const auto assignList = [this](auto *&target, const auto *from) {
+        // A list the source never made is an empty one that was never read.
+        if (!from) {
+            if (target)
+                target->Clear();
+            return;
+        }
+        auto &list = detailList(target);
+        list.Clear();
         for (int i = 0; i < from->Count(); ++i) {
             const TPerObjAbs *item = from->Items(i);
             auto *copy = qobject_cast<TPerObjAbs *>(item->metaObject()->newInstance());
             copy->Assign(*item);
             copy->SetObjectState(item->ObjectState());
-            if (target == FKostenposten)
-                FKostenposten->Add(static_cast<TKostenposten *>(copy));
+            if constexpr (std::is_same_v<std::remove_reference_t<decltype(list)>, TKostenpostenList>)
+                list.Add(static_cast<TKostenposten *>(copy));
             else
-                target->TPerObjList::Add(copy);
+                list.TPerObjList::Add(copy);
         }
-        target->SetObjectState(from->ObjectState());
-    }
+        list.SetObjectState(from->ObjectState());
+    };
+    assignList(FTheorieunterricht, s->FTheorieunterricht);
+    assignList(FPraxisfahrstunden, s->FPraxisfahrstunden);
+    assignList(FPruefungstermine, s->FPruefungstermine);
+    assignList(FKostenposten, s->FKostenposten);
+    assignList(FRechnungen, s->FRechnungen);
 }
 
 void TAusbildung::SetAktiv(bool v)
@@ -1040,13 +1043,14 @@ TAusbildung::TDetailVersions TAusbildung::ReadDetailVersions()
 
 void TAusbildung::RefreshDetails(const TDetailVersions &now)
 {
+    // Lists not made yet are not read either.
     TAusbildungDetailList *lists[]
         = { FTheorieunterricht, FPraxisfahrstunden, FPruefungstermine, FKostenposten, FRechnungen };
     for (std::size_t i = 0; i < now.size(); ++i) {
         TAusbildungDetailList *list = lists[i];
         // A list read before any look at the counter may be older than any value of it; an
         // unknown counter compares nothing.
-        if (list->ObjectState() != posEmpty && now[i] >= 0 && now[i] != FDetailVersions[i])
+        if (list && list->ObjectState() != posEmpty && now[i] >= 0 && now[i] != FDetailVersions[i])
             list->Refresh();
         FDetailVersions[i] = now[i];
     }
@@ -1093,18 +1097,19 @@ bool TAusbildung::HoldsData()
             return true;
     if (!FBemerkung.isEmpty())
         return true;
-    for (TAusbildungDetailList *list : { static_cast<TAusbildungDetailList *>(FTheorieunterricht),
-             static_cast<TAusbildungDetailList *>(FPraxisfahrstunden),
-             static_cast<TAusbildungDetailList *>(FPruefungstermine),
-             static_cast<TAusbildungDetailList *>(FRechnungen) }) {
+    for (TAusbildungDetailList *list : { static_cast<TAusbildungDetailList *>(&Theorieunterricht()),
+             static_cast<TAusbildungDetailList *>(&Praxisfahrstunden()),
+             static_cast<TAusbildungDetailList *>(&Pruefungstermine()),
+             static_cast<TAusbildungDetailList *>(&Rechnungen()) }) {
         EnsureRead(list);
         if (!list->IsEmpty())
             return true;
     }
     // a claim or a credit; an item of 0 records nothing
-    EnsureRead(FKostenposten);
-    for (int i = 0; i < FKostenposten->Count(); ++i)
-        if (FKostenposten->Items(i)->Betrag() != Currency())
+    TKostenpostenList &kosten = Kostenposten();
+    EnsureRead(&kosten);
+    for (int i = 0; i < kosten.Count(); ++i)
+        if (kosten.Items(i)->Betrag() != Currency())
             return true;
     return !OID().IsNull() && CountRows(u"LANDRATSAMTSANTRAG"_s, u"AUSBILDUNG_OID"_s, OIDAsString()) > 0;
 }
@@ -1122,7 +1127,7 @@ bool TAusbildung::IsEmpty()
 void TAusbildung::DeleteWithDetails()
 {
     TAusbildungDetailList *lists[]
-        = { FTheorieunterricht, FPraxisfahrstunden, FPruefungstermine, FKostenposten, FRechnungen };
+        = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(), &Kostenposten(), &Rechnungen() };
     for (TAusbildungDetailList *list : lists)
         EnsureRead(list);
     QList<TPerObjAbs *> objects;
@@ -1151,8 +1156,8 @@ TRechnung *TAusbildung::SaveNewRechnung(std::unique_ptr<TRechnung> rechnung, boo
     rechnung->SetObjectState(posCreate);
     QList<TPerObjAbs *> objects { rechnung.get() };
     QList<TPerObjectState> states;
-    for (int i = 0; i < FKostenposten->Count(); ++i) {
-        TKostenposten *k = FKostenposten->Items(i);
+    for (int i = 0; i < Kostenposten().Count(); ++i) {
+        TKostenposten *k = Kostenposten().Items(i);
         const bool offen = mitOffenenPosten && IsNullOID(k->RechnungOID());
         if (!offen && !(k->Dirty() && EqualStr(k->RechnungOID(), rechnung->OIDAsString())))
             continue;
@@ -1168,7 +1173,7 @@ TRechnung *TAusbildung::SaveNewRechnung(std::unique_ptr<TRechnung> rechnung, boo
         }
     });
     TRechnung *added = rechnung.release();
-    FRechnungen->Add(added);
+    Rechnungen().Add(added);
     return added;
 }
 
@@ -1186,9 +1191,9 @@ void TAusbildung::SaveRechnungMitPosten(TRechnung *rechnung)
     QList<TPerObjAbs *> objects;
     if (rechnung->Dirty())
         objects << rechnung;
-    for (int i = 0; i < FKostenposten->Count(); ++i)
-        if (FKostenposten->Items(i)->Dirty())
-            objects << FKostenposten->Items(i);
+    for (int i = 0; i < Kostenposten().Count(); ++i)
+        if (Kostenposten().Items(i)->Dirty())
+            objects << Kostenposten().Items(i);
     if (objects.isEmpty())
         return;
     QList<TPerObjectState> states;
@@ -1208,8 +1213,8 @@ void TAusbildung::DeleteRechnung(TRechnung *rechnung)
     const TPerObjectState state = rechnung->ObjectState();
     QList<TPerObjAbs *> objects;
     QList<TPerObjectState> states;
-    for (int i = 0; i < FKostenposten->Count(); ++i) {
-        TKostenposten *k = FKostenposten->Items(i);
+    for (int i = 0; i < Kostenposten().Count(); ++i) {
+        TKostenposten *k = Kostenposten().Items(i);
         if (!EqualStr(k->RechnungOID(), oid))
             continue;
         objects << k;
@@ -1228,24 +1233,24 @@ void TAusbildung::DeleteRechnung(TRechnung *rechnung)
         }
         rechnung->SetObjectState(state);
     });
-    FRechnungen->Remove(rechnung);
+    Rechnungen().Remove(rechnung);
 }
 
 void TAusbildung::SaveNewWithGrundbetrag()
 {
     const TPerObjectState state = ObjectState();
-    const TPerObjectState kostenState = FKostenposten->ObjectState();
+    const TPerObjectState kostenState = Kostenposten().ObjectState();
     if (OID().IsNull())
         OID().GetNextValue(); // the fee refers to the training by its OID
-    FKostenposten->SetObjectState(posClean); // a new training has no stored cost items
+    Kostenposten().SetObjectState(posClean); // a new training has no stored cost items
     TKostenposten *grundbetrag = AddGrundbetragPosten();
     QList<TPerObjAbs *> objects;
     if (grundbetrag)
         objects << grundbetrag;
     saveWithAlong(u"TAusbildung_SaveNewWithGrundbetrag"_s, objects, [&] {
         if (grundbetrag)
-            FKostenposten->Remove(grundbetrag);
-        FKostenposten->SetObjectState(kostenState);
+            Kostenposten().Remove(grundbetrag);
+        Kostenposten().SetObjectState(kostenState);
         SetObjectState(state);
     });
 }
@@ -1306,7 +1311,7 @@ TKostenposten *TAusbildung::saveNewWithPosten(
         objects << posten;
     saveTogether(groupName, objects, [&] {
         if (posten)
-            FKostenposten->Remove(posten);
+            Kostenposten().Remove(posten);
         detail->SetObjectState(state);
     });
     return posten;
@@ -1328,7 +1333,7 @@ void TAusbildung::deleteWithPosten(TCustomDBObject *detail, const QString &group
             objects.at(i)->SetObjectState(states.at(i));
     });
     if (posten)
-        FKostenposten->Remove(posten);
+        Kostenposten().Remove(posten);
 }
 
 TKostenposten *TAusbildung::SaveNewFahrstundeWithPosten(TPraxisfahrstunde *lesson)
@@ -1369,8 +1374,8 @@ void TAusbildung::DeletePruefungWithPosten(TPruefungstermin *exam)
 
 bool TAusbildung::HasPruefungBestandenOderAngemeldet(const TPruefungstermin &exam) const
 {
-    for (int i = 0; i < FPruefungstermine->Count(); ++i) {
-        const TPruefungstermin *other = FPruefungstermine->Items(i);
+    for (int i = 0; i < Pruefungstermine().Count(); ++i) {
+        const TPruefungstermin *other = Pruefungstermine().Items(i);
         if (other == &exam || other->OIDAsString() == exam.OIDAsString() || other->Deleted())
             continue;
         if (other->Klasse() == exam.Klasse() && other->Pruefart() == exam.Pruefart()
@@ -1447,7 +1452,7 @@ void TAusbildung::SaveFahrstundeSplit(TPraxisfahrstunde *lesson, const QList<TFa
     }
     saveTogether(u"TPraxisfahrstunde_SaveWithKostenposten"_s, objects, [&] {
         for (TKostenposten *p : neuePosten)
-            FKostenposten->Remove(p);
+            Kostenposten().Remove(p);
         lesson->SetDauer(dauer);
         lesson->SetFahrtart(fahrtart);
         lesson->SetObjectState(lessonState);
@@ -1459,7 +1464,7 @@ void TAusbildung::SaveFahrstundeSplit(TPraxisfahrstunde *lesson, const QList<TFa
         }
     });
     for (auto &neu : neueStunden)
-        FPraxisfahrstunden->Add(neu.release());
+        Praxisfahrstunden().Add(neu.release());
 }
 
 bool TAusbildung::pruefungErlaubt(
@@ -1518,8 +1523,8 @@ QString TAusbildung::GetMindestalterHinweisTheorie(int klasse, TDateTime geburts
 int TAusbildung::SumFahrstundenDauer(int klasse, const QString &fahrtart) const
 {
     int sum = 0;
-    for (int i = 0; i < FPraxisfahrstunden->Count(); ++i) {
-        const TPraxisfahrstunde *f = FPraxisfahrstunden->Items(i);
+    for (int i = 0; i < Praxisfahrstunden().Count(); ++i) {
+        const TPraxisfahrstunde *f = Praxisfahrstunden().Items(i);
         if (f->Klasse() == klasse && f->Fahrtart().compare(fahrtart, Qt::CaseInsensitive) == 0)
             sum += f->Dauer();
     }
@@ -1530,8 +1535,8 @@ TDateTime TAusbildung::GetLetzteFahrstundeDatum(int klasse) const
 {
     TDateTime latest = 0;
     bool found = false;
-    for (int i = 0; i < FPraxisfahrstunden->Count(); ++i) {
-        const TPraxisfahrstunde *f = FPraxisfahrstunden->Items(i);
+    for (int i = 0; i < Praxisfahrstunden().Count(); ++i) {
+        const TPraxisfahrstunde *f = Praxisfahrstunden().Items(i);
         if (f->Klasse() == klasse && (!found || f->Datum() > latest)) {
             latest = f->Datum();
             found = true;
@@ -1545,7 +1550,7 @@ TDateTime TAusbildung::GetLetzteFahrstundeDatum(int klasse) const
 TKostenposten *TAusbildung::addPosten(std::unique_ptr<TKostenposten> item)
 {
     TKostenposten *raw = item.release();
-    FKostenposten->Add(raw);
+    Kostenposten().Add(raw);
     return raw;
 }
 
@@ -1645,32 +1650,32 @@ void TAusbildung::DeleteKostenposten(TKostenposten *item)
     auto keep = qScopeGuard([&] { item->SetObjectState(before); }); // the item stays, as it was
     item->Save();
     keep.dismiss();
-    FKostenposten->Remove(item);
+    Kostenposten().Remove(item);
 }
 
 TKostenposten *TAusbildung::FindKostenpostenByQuellLink(const QString &oid) const
 {
-    return IsNullOID(oid) ? nullptr : FKostenposten->FindByQuellLink(oid);
+    return IsNullOID(oid) ? nullptr : Kostenposten().FindByQuellLink(oid);
 }
 
 TRechnung *TAusbildung::FindRechnung(const QString &oid) const
 {
-    return IsNullOID(oid) ? nullptr : static_cast<TRechnung *>(FRechnungen->Find(oid));
+    return IsNullOID(oid) ? nullptr : static_cast<TRechnung *>(Rechnungen().Find(oid));
 }
 
 void TAusbildung::UpdateKostenposten()
 {
-    if (!FKostenposten->FindGrundbetrag())
+    if (!Kostenposten().FindGrundbetrag())
         AddGrundbetragPosten();
-    for (int i = 0; i < FPraxisfahrstunden->Count(); ++i) {
-        const TPraxisfahrstunde *f = FPraxisfahrstunden->Items(i);
-        if (!FKostenposten->FindByKategorieQuellLink(u"F"_s, f->OIDAsString()))
+    for (int i = 0; i < Praxisfahrstunden().Count(); ++i) {
+        const TPraxisfahrstunde *f = Praxisfahrstunden().Items(i);
+        if (!Kostenposten().FindByKategorieQuellLink(u"F"_s, f->OIDAsString()))
             AddFahrstundePosten(f);
     }
-    for (int i = 0; i < FPruefungstermine->Count(); ++i) {
-        const TPruefungstermin *p = FPruefungstermine->Items(i);
-        if (!FKostenposten->FindByKategorieQuellLink(u"P"_s, p->OIDAsString()))
+    for (int i = 0; i < Pruefungstermine().Count(); ++i) {
+        const TPruefungstermin *p = Pruefungstermine().Items(i);
+        if (!Kostenposten().FindByKategorieQuellLink(u"P"_s, p->OIDAsString()))
             AddPruefungPosten(p);
     }
-    FKostenposten->Save();
+    Kostenposten().Save();
 }

@@ -683,11 +683,13 @@ public:
     /// The learner's account OID, which is the learner's OID; empty when the learner is not cached.
     QString FahrschuelerKonto() const;
 
-    TTheorieunterrichtList &Theorieunterricht() const { return *FTheorieunterricht; }
-    TPraxisfahrstundeList &Praxisfahrstunden() const { return *FPraxisfahrstunden; }
-    TPruefungsterminList &Pruefungstermine() const { return *FPruefungstermine; }
-    TKostenpostenList &Kostenposten() const { return *FKostenposten; }
-    TRechnungList &Rechnungen() const { return *FRechnungen; }
+    // The five lists are made on first use, owned by the training: most trainings in memory
+    // (a cached list, an import) never touch theirs.
+    TTheorieunterrichtList &Theorieunterricht() const { return detailList(FTheorieunterricht); }
+    TPraxisfahrstundeList &Praxisfahrstunden() const { return detailList(FPraxisfahrstunden); }
+    TPruefungsterminList &Pruefungstermine() const { return detailList(FPruefungstermine); }
+    TKostenpostenList &Kostenposten() const { return detailList(FKostenposten); }
+    TRechnungList &Rechnungen() const { return detailList(FRechnungen); }
 
     /// The learner in the cached learner list, kept once found; nil when not found.
     TFahrschueler *GetFahrschueler() const;
@@ -827,11 +829,17 @@ private:
     TDateTime FAbschlussdatum = 0;
     QString FZahlweise = QStringLiteral("B");
     QString FBemerkung;
-    TTheorieunterrichtList *FTheorieunterricht;
-    TPraxisfahrstundeList *FPraxisfahrstunden;
-    TPruefungsterminList *FPruefungstermine;
-    TKostenpostenList *FKostenposten;
-    TRechnungList *FRechnungen;
+    template <class L> L &detailList(L *&list) const
+    {
+        if (!list)
+            list = new L(const_cast<TAusbildung *>(this));
+        return *list;
+    }
+    mutable TTheorieunterrichtList *FTheorieunterricht = nullptr;
+    mutable TPraxisfahrstundeList *FPraxisfahrstunden = nullptr;
+    mutable TPruefungsterminList *FPruefungstermine = nullptr;
+    mutable TKostenpostenList *FKostenposten = nullptr;
+    mutable TRechnungList *FRechnungen = nullptr;
     TDetailVersions FDetailVersions { -1, -1, -1, -1, -1 }; // the counters RefreshDetails saw last
     mutable QPointer<TFahrschueler> FFahrschueler;
     mutable QPointer<TAusbildungsart> FAusbildungsart;

@@ -212,6 +212,61 @@ TEST(ExchangeFormat, RecordsReadEveryStringForm)
     EXPECT_THROW(kunde.ReadObjectProperties(reader), EReadError);
 }
 
+// Names in any order read as in the writer's: the last of a name counts, and a text the record
+// leaves out is empty, whatever the object held.
+TEST(ExchangeFormat, RecordsReadInAnyOrder)
+{
+    const QByteArray meier = name("Name") + hex("06 05") + "Meier";
+    const QByteArray kim = name("Name") + hex("06 03") + "Kim";
+    const QByteArray anzahl = name("Anzahl") + hex("02 05");
+    const QByteArray notiz = name("Notiz") + hex("06 02") + "ab";
+    const QByteArray oid = name("ObjectOID") + hex("06 10") + "A0000000000000E1";
+    const struct
+    {
+        const char *name;
+        QByteArray record;
+        QString Name;
+        QString Notiz;
+    } cases[] = {
+        { "declaration order", meier + anzahl + notiz + oid, u"Meier"_s, u"ab"_s },
+        { "reversed", oid + notiz + anzahl + meier, u"Meier"_s, u"ab"_s },
+        { "a name twice", meier + anzahl + kim + oid, u"Kim"_s, QString() },
+        { "a name again after a later one", meier + notiz + kim + oid, u"Kim"_s, u"ab"_s },
+        { "only the OID", oid, QString(), QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestKunde kunde;
+        kunde.SetName(u"vorher"_s);
+        kunde.SetNotiz(u"vorher"_s);
+        TComponentReader reader(c.record + hex("00"));
+        kunde.ReadObjectProperties(reader);
+        EXPECT_EQ(kunde.Name(), c.Name);
+        EXPECT_EQ(kunde.Notiz(), c.Notiz);
+        EXPECT_EQ(kunde.OIDAsString(), u"A0000000000000E1"_s);
+        EXPECT_TRUE(reader.AtEnd());
+    }
+}
+
+// New objects of changing classes: each gets the zero values that its record leaves out,
+// where its constructor set others.
+TEST(ExchangeFormat, NewObjectsGetTheLeftOutValuesAtZero)
+{
+    TNewObjectReset reset;
+    for (int i = 0; i < 2; ++i) {
+        TAusbildung ausbildung; // registered today, paid in cash
+        ASSERT_NE(ausbildung.Anmeldedatum(), 0);
+        ASSERT_FALSE(ausbildung.Zahlweise().isEmpty());
+        reset.Apply(ausbildung);
+        EXPECT_EQ(ausbildung.Anmeldedatum(), 0);
+        EXPECT_TRUE(ausbildung.Zahlweise().isEmpty());
+        EXPECT_TRUE(ausbildung.Aktiv()); // a Boolean is always written
+        TTestKunde kunde;
+        reset.Apply(kunde);
+        EXPECT_TRUE(kunde.Name().isEmpty());
+    }
+}
+
 // --- the manager on two branches -------------------------------------------------------------
 
 class ExportManagerDB : public ExchangeFixture

@@ -480,6 +480,9 @@ void TFbQuery::SetSQLText(const QString &sql)
         return;
     Close();
     FSQL = sql;
+    FRowsAffected = 0;
+    FGivenOrder.clear();
+    FNextGiven = 0;
     // values belong to the statement they were given for
     FMarkerParams.clear();
     FParamNames.clear();
@@ -642,7 +645,7 @@ QStringList TFbQuery::ParamNames() const
     return QStringList(FParamNames.cbegin(), FParamNames.cend());
 }
 
-TFbQuery::Param &TFbQuery::Slot(const QString &name)
+int TFbQuery::paramIndex(const QString &name)
 {
     auto found = FParamIndex.constFind(name);
     if (found == FParamIndex.cend()) {
@@ -653,7 +656,25 @@ TFbQuery::Param &TFbQuery::Slot(const QString &name)
                 QStringLiteral("SetupParams"));
         found = FParamIndex.insert(name, *known);
     }
-    Param &p = FParamValues[static_cast<std::size_t>(*found)];
+    return *found;
+}
+
+TFbQuery::Param &TFbQuery::Slot(const QString &name)
+{
+    const std::size_t at = FNextGiven;
+    int index;
+    if (at < FGivenOrder.size() && FGivenOrder[at].Name.constData() == name.constData()
+        && FGivenOrder[at].Name.size() == name.size()) {
+        index = FGivenOrder[at].Index;
+    } else {
+        index = paramIndex(name);
+        if (at < FGivenOrder.size())
+            FGivenOrder[at] = { name, index };
+        else
+            FGivenOrder.push_back({ name, index });
+    }
+    FNextGiven = at + 1;
+    Param &p = FParamValues[static_cast<std::size_t>(index)];
     p.given = true;
     return p;
 }
@@ -882,6 +903,12 @@ void TFbQuery::BuildInput()
                 const QByteArray bytes = p->kind == Param::Bytes ? p->b
                     : p->kind == Param::String                   ? p->s.toUtf8()
                                                                  : QByteArray();
+                // Nothing goes in as NULL, which reads back alike: a blob of no bytes would
+                // still cost the engine a blob of its own for every row.
+                if (bytes.isEmpty()) {
+                    *null = -1;
+                    continue;
+                }
                 Status status;
                 ISC_QUAD id;
                 IBlob *blob
@@ -973,6 +1000,8 @@ void TFbQuery::PrepareOutput()
 
 void TFbQuery::Open()
 {
+    FRowsAffected = 0;
+    FNextGiven = 0; // the next row's values follow
     Close();
     Prepare();
     BuildInput();
@@ -1035,6 +1064,8 @@ void TFbQuery::Next()
 
 void TFbQuery::ExecSQL()
 {
+    FRowsAffected = 0;
+    FNextGiven = 0; // the next row's values follow
     Close();
     Prepare();
     BuildInput();
@@ -1047,11 +1078,21 @@ void TFbQuery::ExecSQL()
             FInBuffer.empty() ? nullptr : FInBuffer.data(), FColumns.empty() ? nullptr : FOutMeta,
             FColumns.empty() ? nullptr : FOutBuffer.data());
         FRow = FOutBuffer.data();
-        FRowsAffected = static_cast<qint64>(FStatement->getAffectedRecords(&status));
     });
+    FRowsAffected = -1;
     FNextResolved = 0;
     FReadBlobDigests.clear();
     FEof = FColumns.empty();
+}
+
+qint64 TFbQuery::RowsAffected() const
+{
+    if (FRowsAffected < 0)
+        FRowsAffected = guarded(QStringLiteral("ExecSQL"), [&] {
+            ThrowStatusWrapper status(rowStatus());
+            return static_cast<qint64>(FStatement->getAffectedRecords(&status));
+        });
+    return FRowsAffected;
 }
 
 void TFbQuery::Close()

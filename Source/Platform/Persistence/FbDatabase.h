@@ -198,8 +198,9 @@ public:
     bool Active() const { return FResultSet != nullptr; }
     bool Eof() const { return FEof; }
     void Next();
-    /// Rows changed by the last ExecSQL.
-    qint64 RowsAffected() const { return FRowsAffected; }
+    /// Rows changed by the last ExecSQL; asked of the engine at the first call (most statements
+    /// never need it), so only until the query runs again or takes another statement.
+    qint64 RowsAffected() const;
 
     int FieldCount() const;
     QString FieldName(int index) const;
@@ -230,8 +231,13 @@ private:
     struct Param;
     struct Column;
     struct InputSlot;
-    /// The parameter of that name, marked as given; raises when the statement has none.
+    /// The parameter of that name, marked as given; raises when the statement has none. A
+    /// statement run for many rows gets the same names in the same order, mostly through the
+    /// same strings: each call compares with the name given at its position for the row before,
+    /// first by the string's address (the remembered copy shares the text, so while it lives
+    /// that address holds no other text).
     Param &Slot(const QString &name);
+    int paramIndex(const QString &name);
     /// The parameter of that name when it has a value, else nullptr.
     const Param *GivenParam(const QString &name) const;
     void Prepare();
@@ -269,6 +275,13 @@ private:
     // Parameter by its upper-cased name and by each spelling callers used: a statement run
     // for many rows sets the same names again and again.
     QHash<QString, int> FParamIndex;
+    struct GivenName
+    {
+        QString Name;
+        int Index;
+    };
+    std::vector<GivenName> FGivenOrder; // the names given for the last row, in their order
+    std::size_t FNextGiven = 0;
     Firebird::IStatement *FStatement = nullptr;
     Firebird::IMessageMetadata *FInMeta = nullptr;
     Firebird::IMessageMetadata *FOutMeta = nullptr;
@@ -305,7 +318,7 @@ private:
     mutable std::vector<std::pair<int, QByteArray>> FDigestTableRow; // what FDigestTable holds
     mutable QHash<QString, QByteArray> FDigestTable;
     bool FEof = true;
-    qint64 FRowsAffected = 0;
+    mutable qint64 FRowsAffected = 0; // -1: not asked yet
 };
 
 namespace Firebird {

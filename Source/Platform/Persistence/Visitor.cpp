@@ -387,7 +387,7 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
             }
         }
         if (visited && gTIPerMgr().ConcurrencyCheck()) {
-            FWritten.insert(visited);
+            FWritten.push_back(visited);
             FTransactionId = Transaction().Id();
         }
         logTiming(*this, timer);
@@ -527,20 +527,24 @@ void TVisOwnedQryUpdate::Final()
             for (auto it = blobs->cbegin(); it != blobs->cend(); ++it)
                 visited->SetStoredBlobDigest(it.key(), it.value());
     }
-    if (visited && FWritten.contains(visited)) {
+    const bool written = visited && FNextWritten < FWritten.size() && FWritten[FNextWritten] == visited;
+    if (written) {
+        ++FNextWritten;
         if (visited->ObjectState() == posCreate || visited->ObjectState() == posUpdate)
             visited->SetRecordVersion(FTransactionId);
         // The lock moved the parent's version on; a parent in memory that was current stays so.
-        for (const TLockedParent &locked : FLockedParents.value(visited)) {
-            QList<TPerObjAbs *> parents = CopiesOfLockedParent(locked.OID);
-            for (QObject *o = visited->parent(); o; o = o->parent())
-                if (auto *owner = qobject_cast<TPerObjAbs *>(o))
-                    parents << owner;
-            for (TPerObjAbs *parent : parents)
-                if (parent->OID().AsString().trimmed() == locked.OID
-                    && parent->RecordVersion() == locked.VersionBefore)
-                    parent->SetRecordVersion(FTransactionId);
-        }
+        const auto lockedParents = FLockedParents.constFind(visited);
+        if (lockedParents != FLockedParents.cend())
+            for (const TLockedParent &locked : *lockedParents) {
+                QList<TPerObjAbs *> parents = CopiesOfLockedParent(locked.OID);
+                for (QObject *o = visited->parent(); o; o = o->parent())
+                    if (auto *owner = qobject_cast<TPerObjAbs *>(o))
+                        parents << owner;
+                for (TPerObjAbs *parent : parents)
+                    if (parent->OID().AsString().trimmed() == locked.OID
+                        && parent->RecordVersion() == locked.VersionBefore)
+                        parent->SetRecordVersion(FTransactionId);
+            }
     }
     TtiPerObjVisitor::Final();
 }

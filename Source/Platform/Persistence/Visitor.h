@@ -182,7 +182,10 @@ private:
         QString OID;
         qint64 VersionBefore;
     };
-    QSet<const TPerObjAbs *> FWritten;
+    // The objects written, in the order they were visited: a subsequence of Accepted(), in
+    // whose order Final meets them.
+    std::vector<const TPerObjAbs *> FWritten;
+    std::size_t FNextWritten = 0;
     QHash<const TPerObjAbs *, QHash<QString, QByteArray>> FWrittenBlobs;
     QHash<const TPerObjAbs *, std::vector<TLockedParent>> FLockedParents; // by child
     QHash<QString, qint64> FLockedRows; // "TABLE\nOID": the version before the lock

@@ -6,6 +6,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cmath>
 
 void TOIDUuid::SetAsString(const QString &text)
@@ -18,7 +19,10 @@ void TOIDUuid::SetAsString(const QString &text)
 
 bool TOIDUuid::IsNull() const
 {
-    return FAsString.isEmpty() || FAsString == NullOIDAsString();
+    // 16 blanks, compared without making them: asked for every object a save visits
+    return FAsString.isEmpty()
+        || (FAsString.size() == 16
+            && std::all_of(FAsString.cbegin(), FAsString.cend(), [](QChar c) { return c == u' '; }));
 }
 
 void TOIDUuid::AssignToQuery(const QString &name, TFbQuery &query) const

@@ -560,6 +560,48 @@ void ResetOmittedProperties(QObject &object)
     }
 }
 
+namespace {
+
+bool isZero(const QObject &object, const TRecordProperty &r)
+{
+    const int type = r.Property.metaType().id();
+    if (r.Kind == TPropertyKind::Text && type == QMetaType::QString)
+        return readAs<QString>(object, r).isNull();
+    if (r.Kind == TPropertyKind::Float && type == QMetaType::Double) {
+        const double d = readAs<double>(object, r);
+        return d == 0.0 && !std::signbit(d);
+    }
+    if (r.Kind == TPropertyKind::Money)
+        return readAs<Currency>(object, r) == Currency();
+    return false;
+}
+
+} // namespace
+
+void TNewObjectReset::Apply(QObject &object)
+{
+    const std::vector<TRecordProperty> &omitted = recordClass(object.metaObject()).OmittedAtZero;
+    if (object.metaObject() != FClass) {
+        FClass = object.metaObject();
+        FNonZero.clear();
+        for (std::size_t i = 0; i < omitted.size(); ++i)
+            if (!isZero(object, omitted[i]))
+                FNonZero.push_back(i);
+    }
+    for (std::size_t i : FNonZero) {
+        const TRecordProperty &r = omitted[i];
+        const int type = r.Property.metaType().id();
+        if (r.Kind == TPropertyKind::Text && type == QMetaType::QString)
+            writeAs(object, r, QString());
+        else if (r.Kind == TPropertyKind::Float && type == QMetaType::Double)
+            writeAs(object, r, 0.0);
+        else if (r.Kind == TPropertyKind::Money)
+            writeAs(object, r, Currency());
+        else
+            r.Property.write(&object, QVariant(r.Property.metaType()));
+    }
+}
+
 // --- reader ------------------------------------------------------------------------------
 
 void TComponentReader::Invalid() const
@@ -806,53 +848,49 @@ void TComponentReader::SkipValue()
     }
 }
 
-bool TComponentReader::ReadProperty(QObject &object, const QString &name)
+template <class TProperty> void TComponentReader::readPropertyValue(QObject &object, const TProperty &r)
 {
-    const QHash<QString, TRecordProperty> &writable = recordClass(object.metaObject()).Writable;
-    const auto found = writable.constFind(name);
-    if (found == writable.cend())
-        return false;
-    const QMetaProperty &p = found->Property;
+    const QMetaProperty &p = r.Property;
     // The usual types are set directly; the rest, and integers out of an int's range, take
     // the conversion of a QVariant.
     const int type = p.metaType().id();
-    switch (found->Kind) {
+    switch (r.Kind) {
     case TPropertyKind::Boolean:
         if (type == QMetaType::Bool) {
-            writeAs(object, *found, ReadBoolean());
-            return true;
+            writeAs(object, r, ReadBoolean());
+            return;
         }
         break;
     case TPropertyKind::Integer:
         if (type == QMetaType::Int && NextValue() != TValueType::vaInt64) {
-            writeAs(object, *found, static_cast<int>(ReadInteger()));
-            return true;
+            writeAs(object, r, static_cast<int>(ReadInteger()));
+            return;
         }
         if (type == QMetaType::LongLong) {
-            writeAs(object, *found, ReadInteger());
-            return true;
+            writeAs(object, r, ReadInteger());
+            return;
         }
         break;
     case TPropertyKind::Float:
         if (type == QMetaType::Double) {
-            writeAs(object, *found, ReadFloat());
-            return true;
+            writeAs(object, r, ReadFloat());
+            return;
         }
         break;
     case TPropertyKind::Text:
         if (type == QMetaType::QString) {
-            writeAs(object, *found, ReadString());
-            return true;
+            writeAs(object, r, ReadString());
+            return;
         }
         break;
     case TPropertyKind::Money:
-        writeAs(object, *found, ReadCurrency());
-        return true;
+        writeAs(object, r, ReadCurrency());
+        return;
     default:
         break;
     }
     QVariant value;
-    switch (found->Kind) {
+    switch (r.Kind) {
     case TPropertyKind::Enumeration: {
         bool ok = false;
         value = p.enumerator().keyToValue(ReadIdent().toLatin1().constData(), &ok);
@@ -878,9 +916,41 @@ bool TComponentReader::ReadProperty(QObject &object, const QString &name)
     case TPropertyKind::Other:
         Invalid();
     }
-    if (found->Kind != TPropertyKind::Enumeration && !value.convert(p.metaType()))
+    if (r.Kind != TPropertyKind::Enumeration && !value.convert(p.metaType()))
         Invalid();
     if (!p.write(&object, value))
         Invalid();
+}
+
+bool TComponentReader::ReadProperty(QObject &object, const QString &name)
+{
+    const QHash<QString, TRecordProperty> &writable = recordClass(object.metaObject()).Writable;
+    const auto found = writable.constFind(name);
+    if (found == writable.cend())
+        return false;
+    readPropertyValue(object, *found);
     return true;
+}
+
+void TComponentReader::ReadPropertiesInOrder(QObject &object)
+{
+    const std::vector<TRecordProperty> &written = recordClass(object.metaObject()).Written;
+    std::size_t next = 0;
+    while (next < written.size() && !EndOfList()) {
+        // the name as WritePropName wrote it: its length byte and its characters
+        if (FPos >= FSource.size())
+            return;
+        const qsizetype length = 1 + static_cast<quint8>(FSource.at(FPos));
+        if (length > FSource.size() - FPos)
+            return;
+        const QByteArrayView name(FSource.constData() + FPos, length);
+        std::size_t k = next;
+        while (k < written.size() && QByteArrayView(written[k].Name) != name)
+            ++k;
+        if (k == written.size())
+            return;
+        FPos += length;
+        readPropertyValue(object, written[k]);
+        next = k + 1;
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 class QObject;
 
@@ -81,6 +82,20 @@ private:
 /// included.
 void ResetOmittedProperties(QObject &object);
 
+/// ResetOmittedProperties for objects just made by their class's constructor, one class after
+/// another: the first new object of a class shows which of those properties the constructor
+/// leaves at a value other than zero, and only those are set, on it and on the next ones.
+class TNewObjectReset
+{
+public:
+    /// object must be new: made by its constructor and not changed since.
+    void Apply(QObject &object);
+
+private:
+    const QMetaObject *FClass = nullptr;
+    std::vector<std::size_t> FNonZero; // positions among the properties the reset sets
+};
+
 /// Reads what TComponentWriter writes. Errors raise EReadError with the class library's texts.
 /// It keeps its own reference to the bytes, so a temporary source is safe.
 class TComponentReader
@@ -113,6 +128,11 @@ public:
     /// tag that WriteProperties may produce for its type; false (nothing read) when object has
     /// no such property. A value of the wrong kind raises EReadError.
     bool ReadProperty(QObject &object, const QString &name);
+    /// Reads the values of object's stored published properties that follow, as long as each
+    /// name is one of them after the last one read in declaration order (the order
+    /// WriteProperties writes them in); stops before any other name and at the end of the list.
+    /// The names are compared as written, without being read into texts.
+    void ReadPropertiesInOrder(QObject &object);
     qsizetype Position() const { return FPos; }
     bool AtEnd() const { return FPos >= FSource.size(); }
 
@@ -121,6 +141,8 @@ private:
     QByteArray Take(qsizetype count);
     template <class T> T Raw();
     [[noreturn]] void Invalid() const;
+    /// Reads the value of a property of the class's record description onto object.
+    template <class TProperty> void readPropertyValue(QObject &object, const TProperty &r);
     const QByteArray FSource;
     qsizetype FPos;
 };

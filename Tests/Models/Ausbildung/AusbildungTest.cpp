@@ -1,5 +1,6 @@
 #include "AusbildungTestSupport.h"
 
+#include "Core/u_Utilities.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_HelperAusbildungSummeZahlungen.h"
 #include "Models/u_MainBOM.h"
@@ -339,6 +340,50 @@ TEST_F(AusbildungDB, DeleteWithDetailsRemovesEverythingInOneRun)
     for (const QString &t : tables)
         EXPECT_EQ(Count(t), 1) << t.toStdString(); // the other training keeps its details
     EXPECT_EQ(Count(u"AUSBILDUNG"_s), 1);
+}
+
+// A training makes a detail list when it is first asked for: one that was read, changed and
+// saved keeps its lessons, and the lists it never showed stay unmade.
+TEST_F(AusbildungDB, DetailListsAreMadeOnFirstUse)
+{
+    const auto madeLists = [](const TAusbildung &a) {
+        return a.findChildren<TAusbildungDetailList *>(Qt::FindDirectChildrenOnly).size();
+    };
+    TFahrschueler *f = Schueler(u"Max"_s, u"Muster"_s);
+    TAusbildung *a = Ausbildung(f);
+    auto *stunde = new TPraxisfahrstunde;
+    stunde->SetAusbildungOID(a->OIDAsString());
+    stunde->SetDauer(90);
+    stunde->SetDirty(true);
+    a->Praxisfahrstunden().Add(stunde);
+    a->Praxisfahrstunden().Save();
+
+    TAusbildung gelesen;
+    gelesen.SetOIDAsString(a->OIDAsString());
+    gelesen.Read();
+    EXPECT_EQ(madeLists(gelesen), 0);
+    gelesen.SetBemerkung(u"Prüfung im Mai"_s);
+    EnsureRead(&gelesen.Praxisfahrstunden());
+    ASSERT_EQ(gelesen.Praxisfahrstunden().Count(), 1);
+    gelesen.Praxisfahrstunden().Items(0)->SetDauer(45);
+    gelesen.Save();
+    gelesen.Praxisfahrstunden().Save();
+    EXPECT_EQ(madeLists(gelesen), 1);
+    EXPECT_EQ(
+        Scalar(u"select BEMERKUNG from AUSBILDUNG where OID = :P1"_s, a->OIDAsString()), u"Prüfung im Mai"_s);
+    EXPECT_EQ(Scalar(u"select DAUER from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s, a->OIDAsString()),
+        u"45"_s);
+
+    // A copy takes the lists the source made; a list the source never made leaves the copy's empty.
+    TAusbildung kopie;
+    kopie.Pruefungstermine().Add(new TPruefungstermin);
+    kopie.Assign(gelesen);
+    ASSERT_EQ(kopie.Praxisfahrstunden().Count(), 1);
+    EXPECT_EQ(kopie.Praxisfahrstunden().Items(0)->Dauer(), 45);
+    EXPECT_EQ(kopie.Praxisfahrstunden().ObjectState(), gelesen.Praxisfahrstunden().ObjectState());
+    EXPECT_TRUE(kopie.Pruefungstermine().IsEmpty());
+    EXPECT_EQ(kopie.Pruefungstermine().ObjectState(), posEmpty);
+    EXPECT_EQ(madeLists(kopie), 2);
 }
 
 TEST_F(AusbildungDB, PracticalMinutesAndLastLessonPerClass)

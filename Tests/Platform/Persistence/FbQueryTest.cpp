@@ -3,6 +3,10 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 class FbQueryTest : public DatabaseFixture
@@ -332,4 +336,104 @@ TEST_F(FbQueryTest, EveryPlaceholderNeedsAValueAndEveryValueAPlaceholder)
     EXPECT_EQ(q.RowsAffected(), 1);
     tr.Commit();
     EXPECT_EQ(Scalar(u"select KURZ || coalesce(NAME, '-') from T where ID = 1"_s), u"M   -"_s);
+}
+
+// Row after row the values may come in another order, spelling or string: each lands at its
+// own marker, and the last value given for a name counts.
+TEST_F(FbQueryTest, ValuesFindTheirMarkersInAnyOrderOfTheCalls)
+{
+    using TCalls = std::vector<std::pair<QString, QString>>;
+    const QString kurz = u"KU"_s + u"RZ"_s; // a string of its own
+    const struct
+    {
+        const char *Name;
+        TCalls Calls;
+        QString Stored;
+    } rows[] = {
+        { "statement order", { { u"ID"_s, u"1"_s }, { u"KURZ"_s, u"a"_s }, { u"NAME"_s, u"eins"_s } },
+            u"1a   eins"_s },
+        { "reversed", { { u"NAME"_s, u"zwei"_s }, { u"KURZ"_s, u"b"_s }, { u"ID"_s, u"2"_s } },
+            u"2b   zwei"_s },
+        { "lower case", { { u"id"_s, u"3"_s }, { u"kurz"_s, u"c"_s }, { u"name"_s, u"drei"_s } },
+            u"3c   drei"_s },
+        { "another string", { { u"ID"_s, u"4"_s }, { kurz, u"d"_s }, { u"NAME"_s, u"vier"_s } },
+            u"4d   vier"_s },
+        { "a name twice",
+            { { u"ID"_s, u"5"_s }, { u"KURZ"_s, u"x"_s }, { u"NAME"_s, u"fünf"_s }, { u"KURZ"_s, u"e"_s } },
+            u"5e   fünf"_s },
+    };
+    {
+        TFbTransaction tr(db);
+        TFbQuery q(db, tr);
+        q.SetSQLText(u"insert into T (ID, KURZ, NAME) values (:ID, :KURZ, :NAME)"_s);
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.Name);
+            for (const auto &[param, value] : row.Calls)
+                q.ParamAsString(param, value);
+            q.ExecSQL();
+        }
+        tr.Commit();
+    }
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(
+            Scalar(u"select ID || KURZ || NAME from T where ID = :P1"_s, row.Stored.left(1)), row.Stored);
+    }
+}
+
+// The rows a statement changed, for inserts, updates and deletes alike.
+TEST_F(FbQueryTest, RowsAffectedByTheLastStatement)
+{
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    const struct
+    {
+        const char *Name;
+        QString Sql;
+        qint64 Rows;
+    } cases[] = {
+        { "insert", u"insert into T (ID) values (1)"_s, 1 },
+        { "another insert",
+            u"insert into T (ID) select 2 from RDB$DATABASE union all select 3 from RDB$DATABASE"_s, 2 },
+        { "update", u"update T set NAME = 'x' where ID >= 2"_s, 2 },
+        { "delete of nothing", u"delete from T where ID = 99"_s, 0 },
+        { "delete", u"delete from T"_s, 3 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        q.SetSQLText(c.Sql);
+        q.ExecSQL();
+        EXPECT_EQ(q.RowsAffected(), c.Rows);
+        EXPECT_EQ(q.RowsAffected(), c.Rows); // asked again
+    }
+}
+
+// A text or binary field given nothing is stored as NULL, which reads back as empty.
+TEST_F(FbQueryTest, TextFieldsWithoutBytesAreStoredAsNull)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void(TFbQuery &)> Give;
+    } cases[] = {
+        { "empty text", [](TFbQuery &q) { q.ParamAsString(u"TEXT"_s, u""_s); } },
+        { "null text", [](TFbQuery &q) { q.ParamAsString(u"TEXT"_s, QString()); } },
+        { "no bytes", [](TFbQuery &q) { q.ParamAsBytes(u"TEXT"_s, QByteArray()); } },
+    };
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        q.SetSQLText(u"insert into T (ID, TEXT) values (:ID, :TEXT)"_s);
+        q.ParamAsInteger(u"ID"_s, i);
+        cases[i].Give(q);
+        q.ExecSQL();
+        q.SetSQLText(u"select TEXT, TEXT is null as LEER from T where ID = :ID"_s);
+        q.ParamAsInteger(u"ID"_s, i);
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_TRUE(q.FieldAsBoolean(u"LEER"_s));
+        EXPECT_EQ(q.FieldAsString(u"TEXT"_s), QString());
+        q.Close();
+    }
 }
