@@ -1058,7 +1058,7 @@ void TFbQuery::Next()
     }
     // up to 64 rows a run, and no more than 128 KB of them
     constexpr std::size_t RowsAhead = 64;
-    constexpr std::size_t BytesAhead = 128 * 1024;
+    constexpr std::size_t BytesAhead = std::size_t { 128 } * 1024;
     fetchRows(std::clamp<std::size_t>(BytesAhead / FRowStride, 1, RowsAhead));
 }
 
