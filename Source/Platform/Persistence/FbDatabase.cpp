@@ -903,12 +903,6 @@ void TFbQuery::BuildInput()
                 const QByteArray bytes = p->kind == Param::Bytes ? p->b
                     : p->kind == Param::String                   ? p->s.toUtf8()
                                                                  : QByteArray();
-                // Nothing goes in as NULL, which reads back alike: a blob of no bytes would
-                // still cost the engine a blob of its own for every row.
-                if (bytes.isEmpty()) {
-                    *null = -1;
-                    continue;
-                }
                 Status status;
                 ISC_QUAD id;
                 IBlob *blob

@@ -94,8 +94,7 @@ TEST_F(BueroDB, NotesListWithoutTextAndTheTextReadOnce)
     EXPECT_EQ(n->Notiztext(), u"nicht mehr gelesen"_s);
     n->SetNotiztext(QString());
     n->Save();
-    // cleared: a text field without text is stored as NULL
-    EXPECT_EQ(Scalar(u"select coalesce(NOTIZTEXT, '<null>') from NOTIZ"_s), u"<null>"_s);
+    EXPECT_EQ(Scalar(u"select coalesce(NOTIZTEXT, '<null>') from NOTIZ"_s), QString());
     n->SetDeleted(true);
     n->Save();
     EXPECT_EQ(Count(u"NOTIZ"_s), 0);

@@ -3,7 +3,6 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -405,35 +404,5 @@ TEST_F(FbQueryTest, RowsAffectedByTheLastStatement)
         q.ExecSQL();
         EXPECT_EQ(q.RowsAffected(), c.Rows);
         EXPECT_EQ(q.RowsAffected(), c.Rows); // asked again
-    }
-}
-
-// A text or binary field given nothing is stored as NULL, which reads back as empty.
-TEST_F(FbQueryTest, TextFieldsWithoutBytesAreStoredAsNull)
-{
-    const struct
-    {
-        const char *Name;
-        std::function<void(TFbQuery &)> Give;
-    } cases[] = {
-        { "empty text", [](TFbQuery &q) { q.ParamAsString(u"TEXT"_s, u""_s); } },
-        { "null text", [](TFbQuery &q) { q.ParamAsString(u"TEXT"_s, QString()); } },
-        { "no bytes", [](TFbQuery &q) { q.ParamAsBytes(u"TEXT"_s, QByteArray()); } },
-    };
-    TFbTransaction tr(db);
-    TFbQuery q(db, tr);
-    for (int i = 0; i < int(std::size(cases)); ++i) {
-        SCOPED_TRACE(cases[i].Name);
-        q.SetSQLText(u"insert into T (ID, TEXT) values (:ID, :TEXT)"_s);
-        q.ParamAsInteger(u"ID"_s, i);
-        cases[i].Give(q);
-        q.ExecSQL();
-        q.SetSQLText(u"select TEXT, TEXT is null as LEER from T where ID = :ID"_s);
-        q.ParamAsInteger(u"ID"_s, i);
-        q.Open();
-        ASSERT_FALSE(q.Eof());
-        EXPECT_TRUE(q.FieldAsBoolean(u"LEER"_s));
-        EXPECT_EQ(q.FieldAsString(u"TEXT"_s), QString());
-        q.Close();
     }
 }
