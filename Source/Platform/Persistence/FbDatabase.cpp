@@ -1038,16 +1038,12 @@ void TFbQuery::Next()
 {
     if (!FResultSet || FEof)
         return;
-    if (++FRowAt < FRowsHeld) {
+    if (++FRowAt < FRowsHeld || FCursorDone) {
         FNextResolved = 0;
         FReadBlobDigests.clear();
-        FRow = FOutBuffer.data() + FRowAt * FRowStride;
-        return;
-    }
-    if (FCursorDone) {
-        FNextResolved = 0;
-        FReadBlobDigests.clear();
-        FEof = true;
+        FEof = FRowAt >= FRowsHeld;
+        if (!FEof)
+            FRow = FOutBuffer.data() + FRowAt * FRowStride;
         return;
     }
     // up to 64 rows a run, and no more than 128 KB of them

@@ -545,19 +545,28 @@ void TComponentWriter::WriteProperties(const QObject &object)
     flush();
 }
 
+namespace {
+
+// Sets the property to the zero value a record that leaves it out stands for.
+void resetToZero(QObject &object, const TRecordProperty &r)
+{
+    const int type = r.Property.metaType().id();
+    if (r.Kind == TPropertyKind::Text && type == QMetaType::QString)
+        writeAs(object, r, QString());
+    else if (r.Kind == TPropertyKind::Float && type == QMetaType::Double)
+        writeAs(object, r, 0.0);
+    else if (r.Kind == TPropertyKind::Money)
+        writeAs(object, r, Currency());
+    else
+        r.Property.write(&object, QVariant(r.Property.metaType()));
+}
+
+} // namespace
+
 void ResetOmittedProperties(QObject &object)
 {
-    for (const TRecordProperty &r : recordClass(object.metaObject()).OmittedAtZero) {
-        const int type = r.Property.metaType().id();
-        if (r.Kind == TPropertyKind::Text && type == QMetaType::QString)
-            writeAs(object, r, QString());
-        else if (r.Kind == TPropertyKind::Float && type == QMetaType::Double)
-            writeAs(object, r, 0.0);
-        else if (r.Kind == TPropertyKind::Money)
-            writeAs(object, r, Currency());
-        else
-            r.Property.write(&object, QVariant(r.Property.metaType()));
-    }
+    for (const TRecordProperty &r : recordClass(object.metaObject()).OmittedAtZero)
+        resetToZero(object, r);
 }
 
 namespace {
@@ -588,18 +597,8 @@ void TNewObjectReset::Apply(QObject &object)
             if (!isZero(object, omitted[i]))
                 FNonZero.push_back(i);
     }
-    for (std::size_t i : FNonZero) {
-        const TRecordProperty &r = omitted[i];
-        const int type = r.Property.metaType().id();
-        if (r.Kind == TPropertyKind::Text && type == QMetaType::QString)
-            writeAs(object, r, QString());
-        else if (r.Kind == TPropertyKind::Float && type == QMetaType::Double)
-            writeAs(object, r, 0.0);
-        else if (r.Kind == TPropertyKind::Money)
-            writeAs(object, r, Currency());
-        else
-            r.Property.write(&object, QVariant(r.Property.metaType()));
-    }
+    for (std::size_t i : FNonZero)
+        resetToZero(object, omitted[i]);
 }
 
 // --- reader ------------------------------------------------------------------------------
