@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -91,6 +92,7 @@ template <class F> auto guarded(const QString &context, F &&f)
 }
 
 constexpr int CharsetUtf8 = 4;
+constexpr unsigned MaxVaryingLength = 32765; // bytes of a VARCHAR
 constexpr int DateOffset = 15018; // 30 Dec 1899 as a Firebird day number
 constexpr double TimeUnitsPerDay = 864000000.0;
 
@@ -413,6 +415,7 @@ struct TFbQuery::InputSlot
     // as the server describes the marker
     unsigned serverType = 0;
     unsigned serverLength = 0;
+    bool serverUtf8Text = false; // a text blob in UTF-8
     // as the message carries it; a type of 0 keeps the server's description
     unsigned type = 0;
     unsigned length = 0;
@@ -790,6 +793,8 @@ void TFbQuery::BuildInput()
             for (unsigned i = 0; i < FInSlots.size(); ++i) {
                 FInSlots[i].serverType = server->getType(&status, i);
                 FInSlots[i].serverLength = server->getLength(&status, i);
+                FInSlots[i].serverUtf8Text = FInSlots[i].serverType == SQL_BLOB
+                    && server->getSubType(&status, i) == 1 && server->getCharSet(&status, i) == CharsetUtf8;
             }
         }
         const std::size_t count = FInSlots.size();
@@ -809,15 +814,35 @@ void TFbQuery::BuildInput()
             // in some rows only keeps one layout
             if (!p || p->kind == Param::Null)
                 continue;
+            const unsigned lastLength = slot.type == SQL_VARYING ? slot.length : 0;
             slot.type = 0;
-            if (slot.serverType == SQL_BLOB)
-                continue; // blobs keep the server's description
             auto describe = [&](unsigned type, unsigned length, int scale = 0, unsigned charSet = 0) {
                 slot.type = type;
                 slot.length = length;
                 slot.scale = scale;
                 slot.charSet = charSet;
             };
+            if (slot.serverType == SQL_BLOB) {
+                // A text blob's value that fits a VARCHAR goes to the engine as one, which
+                // stores it as the blob: no blob of our own to create, fill and close. Its
+                // length grows in steps and is kept, so that the layout rarely changes.
+                if (!slot.serverUtf8Text || p->kind != Param::String)
+                    continue; // the server's description: a blob of our own, written first
+                auto room = [&](qsizetype bytes) {
+                    return std::max(lastLength,
+                        std::min(
+                            MaxVaryingLength, std::bit_ceil(std::max(static_cast<unsigned>(bytes), 256u))));
+                };
+                if (p->s.size() * 3 <= MaxVaryingLength) {
+                    FDirectTexts[i] = true;
+                    describe(SQL_VARYING, room(p->s.size() * 3), 0, CharsetUtf8);
+                } else {
+                    FTexts[i] = p->s.toUtf8();
+                    if (FTexts[i].size() <= MaxVaryingLength)
+                        describe(SQL_VARYING, room(FTexts[i].size()), 0, CharsetUtf8);
+                }
+                continue;
+            }
             const bool textMarker = slot.serverType == SQL_TEXT || slot.serverType == SQL_VARYING;
             auto text = [&](const QByteArray &bytes) {
                 return static_cast<unsigned>(textMarker && bytes.size() <= slot.serverLength
@@ -899,7 +924,7 @@ void TFbQuery::BuildInput()
                 continue;
             }
             *null = 0;
-            if (slot.serverType == SQL_BLOB) {
+            if (slot.serverType == SQL_BLOB && slot.type == 0) {
                 const QByteArray bytes = p->kind == Param::Bytes ? p->b
                     : p->kind == Param::String                   ? p->s.toUtf8()
                                                                  : QByteArray();
@@ -930,6 +955,8 @@ void TFbQuery::BuildInput()
                     std::memcpy(data + sizeof len, FTexts[i].constData(), len);
                 }
                 std::memcpy(data, &len, sizeof len);
+                if (slot.serverType == SQL_BLOB)
+                    blobsWritten.fetch_add(1, std::memory_order_relaxed);
                 break;
             }
             case Param::Int:

@@ -3,6 +3,7 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,55 @@ TEST_F(FbQueryTest, ValuesRoundTripThroughEveryColumnType)
     EXPECT_EQ(q.FieldAsString(u"NAME"_s), QString());
     EXPECT_EQ(q.FieldAsInteger(u"BETRAG"_s), 0);
     q.Next();
+    EXPECT_TRUE(q.Eof());
+}
+
+// One insert run for many rows with text field values of every size: an empty text stays
+// an empty text (not NULL), a NULL stays NULL, long texts and multi-byte characters come
+// back whole, whatever the row before held.
+TEST_F(FbQueryTest, TextFieldValuesOfEverySizeComeBackWhole)
+{
+    const std::vector<std::pair<const char *, std::optional<QString>>> texts = {
+        { "short", u"Brille"_s },
+        { "empty", QString() },
+        { "null", std::nullopt },
+        { "umlauts", u"Hörgerät, Überweisung"_s },
+        { "long ASCII", QString(20000, u'x') },
+        { "short after long", u"kurz"_s },
+        { "three bytes each, beyond one VARCHAR", QString(11000, u'€') },
+        { "ASCII beyond one VARCHAR", QString(40000, u'y') + u"Ende"_s },
+        { "empty after long", u""_s },
+    };
+    const qint64 before = TFbDatabase::BlobsWritten();
+    {
+        TFbTransaction tr(db);
+        TFbQuery q(db, tr);
+        q.SetSQLText(u"insert into T (ID, TEXT) values (:ID, :TEXT)"_s);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            q.ParamAsInteger(u"ID"_s, static_cast<qint64>(i));
+            if (texts[i].second)
+                q.ParamAsString(u"TEXT"_s, *texts[i].second);
+            else
+                q.ParamIsNull(u"TEXT"_s);
+            q.ExecSQL();
+        }
+        tr.Commit();
+    }
+    EXPECT_EQ(TFbDatabase::BlobsWritten() - before, static_cast<qint64>(texts.size() - 1));
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"select ID, TEXT, char_length(TEXT) as CHARS from T order by ID"_s);
+    q.Open();
+    for (const auto &[name, text] : texts) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldIsNull(u"TEXT"_s), !text.has_value());
+        EXPECT_EQ(q.FieldAsString(u"TEXT"_s), text.value_or(QString()));
+        if (text) {
+            EXPECT_EQ(q.FieldAsInteger(u"CHARS"_s), text->size());
+        }
+        q.Next();
+    }
     EXPECT_TRUE(q.Eof());
 }
 
