@@ -432,7 +432,7 @@ void ServerImport(benchmark::State &state)
 } // namespace
 
 BENCHMARK(FileExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(FileImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(FileImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 BENCHMARK(ServerExport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(ServerImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
