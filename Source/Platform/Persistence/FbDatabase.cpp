@@ -925,9 +925,11 @@ void TFbQuery::BuildInput()
             }
             *null = 0;
             if (slot.serverType == SQL_BLOB && slot.type == 0) {
+                // a long UTF-8 text was encoded when its layout was chosen
                 const QByteArray bytes = p->kind == Param::Bytes ? p->b
-                    : p->kind == Param::String                   ? p->s.toUtf8()
-                                                                 : QByteArray();
+                    : p->kind != Param::String                   ? QByteArray()
+                    : slot.serverUtf8Text                        ? FTexts[i]
+                                                                 : p->s.toUtf8();
                 Status status;
                 ISC_QUAD id;
                 IBlob *blob

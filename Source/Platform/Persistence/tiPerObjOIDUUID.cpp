@@ -11,7 +11,7 @@
 
 void TOIDUuid::SetAsString(const QString &text)
 {
-    if (!text.isEmpty() && text.size() != 16)
+    if (!text.isEmpty() && text.size() != Length)
         throw Exception(QStringLiteral("Es ist keine gültige OID (Länge <> 16 Byte)"),
             QStringLiteral("TOIDUuid.SetAsString"));
     FAsString = text;
@@ -19,9 +19,9 @@ void TOIDUuid::SetAsString(const QString &text)
 
 bool TOIDUuid::IsNull() const
 {
-    // 16 blanks, compared without making them: asked for every object a save visits
+    // NullOIDAsString, compared without making it: asked for every object a save visits
     return FAsString.isEmpty()
-        || (FAsString.size() == 16
+        || (FAsString.size() == Length
             && std::all_of(FAsString.cbegin(), FAsString.cend(), [](QChar c) { return c == u' '; }));
 }
 

@@ -8,8 +8,9 @@ class TFbQuery;
 class TOIDUuid
 {
 public:
+    static constexpr qsizetype Length = 16;
     const QString &AsString() const { return FAsString; }
-    /// Accepts an empty text or exactly 16 characters; anything else raises.
+    /// Accepts an empty text or exactly Length characters; anything else raises.
     void SetAsString(const QString &text);
     QVariant AsVariant() const { return FAsString; }
     /// Stored unchanged, without the length check.
@@ -23,7 +24,7 @@ public:
     /// Ordinal, case-sensitive comparison: negative, zero or positive.
     int Compare(const TOIDUuid &other) const;
     void SetToNull() { FAsString = NullOIDAsString(); }
-    static QString NullOIDAsString() { return QString(16, u' '); }
+    static QString NullOIDAsString() { return QString(Length, u' '); }
     /// Assigns a newly generated OID.
     void GetNextValue();
 
