@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -315,10 +316,9 @@ TEST(BackupFirebirdServer, TheServerWritesABackupThatRestoresWithTheSameRows)
         tr.Commit();
     }
 
-    TBackupManager manager(params.DatabaseName, params.UserName, params.Password);
-    int lines = 0;
     // The server writes through the folder's group into the file made for it: no one else
-    // reads it, while it is written or after.
+    // reads it, while it is written or after, and it stays this user's. Into a folder open to
+    // all, whose group the server does not share, the server makes the file itself.
     const auto othersMayRead = [](const QString &path) {
         struct stat st
         {
@@ -327,16 +327,41 @@ TEST(BackupFirebirdServer, TheServerWritesABackupThatRestoresWithTheSameRows)
     };
     const mode_t umaskBefore = ::umask(022);
     const auto restoreUmask = qScopeGuard([&] { ::umask(umaskBefore); });
-    manager.OnProgress = [&](TBackupManager &, int kind, int, const QString &) {
-        if (kind != 1)
-            return;
-        ++lines;
-        EXPECT_FALSE(othersMayRead(backup + u".part"_s));
+    const QString offen = QDir(folder).filePath(id + u"-offen"_s);
+    const auto removeOffen = qScopeGuard([&] { QDir(offen).removeRecursively(); });
+    // this user's own group, not the server's, and no group inherited from the folder above
+    ASSERT_TRUE(QDir().mkdir(offen));
+    ASSERT_EQ(::chown(QFile::encodeName(offen).constData(), static_cast<uid_t>(-1), ::getgid()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(offen).constData(), 0777), 0);
+    const struct
+    {
+        const char *name;
+        QString file;
+        bool ours;
+    } cases[] = {
+        { "the folder's group", backup, true },
+        { "a folder open to all", QDir(offen).filePath(u"BE_05032024.fdk"_s), false },
     };
-    ASSERT_TRUE(manager.Backup(backup, true));
-    EXPECT_GT(QFileInfo(backup).size(), 0);
-    EXPECT_GT(lines, 10);
-    EXPECT_FALSE(othersMayRead(backup));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBackupManager manager(params.DatabaseName, params.UserName, params.Password);
+        int lines = 0;
+        manager.OnProgress = [&](TBackupManager &, int kind, int, const QString &) {
+            if (kind != 1)
+                return;
+            ++lines;
+            if (c.ours) {
+                EXPECT_FALSE(othersMayRead(c.file + u".part"_s));
+            }
+        };
+        ASSERT_TRUE(manager.Backup(c.file, true));
+        EXPECT_GT(QFileInfo(c.file).size(), 0);
+        EXPECT_GT(lines, 10);
+        EXPECT_EQ(QFileInfo(c.file).ownerId() == ::getuid(), c.ours);
+        if (c.ours) {
+            EXPECT_FALSE(othersMayRead(c.file));
+        }
+    }
 
     // restored by the server's own service, which reads the file where it wrote it
     QProcess gbak;
