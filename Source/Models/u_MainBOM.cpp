@@ -840,10 +840,15 @@ void TRechnung::CalcBetraege()
         else
             gruppe->second += k->Betrag();
     }
+    // totals beyond the money range raise before any of them is kept
+    Currency summeBrutto;
+    Currency summeNetto;
     for (const auto &[satz, brutto] : proSteuersatz) {
-        FBruttobetrag += brutto;
-        FNettobetrag += NettoFromBrutto(brutto, satz);
+        summeBrutto += brutto;
+        summeNetto += NettoFromBrutto(brutto, satz);
     }
+    FBruttobetrag = summeBrutto;
+    FNettobetrag = summeNetto;
 }
 
 void TRechnung::SetAusbildungOID(const QString &v)
@@ -1243,7 +1248,13 @@ void TAusbildung::SaveNewWithGrundbetrag()
     if (OID().IsNull())
         OID().GetNextValue(); // the fee refers to the training by its OID
     Kostenposten().SetObjectState(posClean); // a new training has no stored cost items
-    TKostenposten *grundbetrag = AddGrundbetragPosten();
+    TKostenposten *grundbetrag = nullptr;
+    try {
+        grundbetrag = AddGrundbetragPosten(); // raises for a fee beyond the money range
+    } catch (...) {
+        Kostenposten().SetObjectState(kostenState);
+        throw;
+    }
     QList<TPerObjAbs *> objects;
     if (grundbetrag)
         objects << grundbetrag;
