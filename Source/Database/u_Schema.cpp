@@ -78,15 +78,16 @@ QStringList changeCounterStatements(const QString &table)
 {
     return {
         QStringLiteral("CREATE SEQUENCE VER_%1").arg(table),
-        QStringLiteral("CREATE OR ALTER TRIGGER TV_%1 FOR %1 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
-                       "DECLARE VARIABLE V INTEGER;\n"
-                       "BEGIN\n"
-                       "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VER_%1') IS NULL) THEN\n"
-                       "  BEGIN\n"
-                       "    V = RDB$SET_CONTEXT('USER_TRANSACTION', 'VER_%1', 1);\n"
-                       "    V = RDB$SET_CONTEXT('USER_TRANSACTION', 'VER', 1);\n"
-                       "  END\n"
-                       "END")
+        QStringLiteral(
+            "CREATE OR ALTER TRIGGER TV_%1 FOR %1 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
+            "DECLARE VARIABLE V INTEGER;\n"
+            "BEGIN\n"
+            "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VER_%1') IS NULL) THEN\n"
+            "  BEGIN\n"
+            "    V = RDB$SET_CONTEXT('USER_TRANSACTION', 'VER_%1', 1);\n"
+            "    V = RDB$SET_CONTEXT('USER_TRANSACTION', 'VER', 1);\n"
+            "  END\n"
+            "END")
             .arg(table),
     };
 }
@@ -134,17 +135,19 @@ QStringList rowVersionStatements(const QString &createTable, const QString &tabl
 {
     for (const auto &column : ColumnDefinitions(createTable))
         if (column.first == QLatin1String(RowVersionColumn))
-            return { QStringLiteral("CREATE OR ALTER TRIGGER TZ_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS\n"
-                                    "BEGIN\n"
-                                    "  NEW.%2 = CURRENT_TRANSACTION;\n"
-                                    "END")
+            return { QStringLiteral(
+                "CREATE OR ALTER TRIGGER TZ_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS\n"
+                "BEGIN\n"
+                "  NEW.%2 = CURRENT_TRANSACTION;\n"
+                "END")
                          .arg(table, QLatin1String(RowVersionColumn)) };
     return {};
 }
 
 const QRegularExpression &createOrAlterTrigger()
 {
-    static const QRegularExpression re(QStringLiteral("^CREATE\\s+OR\\s+ALTER\\s+TRIGGER\\s+([A-Za-z0-9_$]+)\\s+(FOR\\s+([A-Za-z0-9_$]+))?"),
+    static const QRegularExpression re(
+        QStringLiteral("^CREATE\\s+OR\\s+ALTER\\s+TRIGGER\\s+([A-Za-z0-9_$]+)\\s+(FOR\\s+([A-Za-z0-9_$]+))?"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -180,8 +183,8 @@ QStringList upgradeTriggers(TFbDatabase &db)
     const QStringList statements = SchemaStatements();
     const QHash<QString, QString> sequences
         = rows(db, QStringLiteral("select RDB$GENERATOR_NAME, '' from RDB$GENERATORS"));
-    static const QRegularExpression createSequence(
-        QStringLiteral("^CREATE\\s+SEQUENCE\\s+([A-Za-z0-9_$]+)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createSequence(QStringLiteral("^CREATE\\s+SEQUENCE\\s+([A-Za-z0-9_$]+)$"),
+        QRegularExpression::CaseInsensitiveOption);
     for (const QString &statement : statements) {
         const auto m = createSequence.match(statement);
         if (m.hasMatch() && !sequences.contains(m.captured(1).toUpper()))
@@ -190,7 +193,8 @@ QStringList upgradeTriggers(TFbDatabase &db)
     const QHash<QString, QString> tables
         = rows(db, QStringLiteral("select RDB$RELATION_NAME, '' from RDB$RELATIONS"));
     const QHash<QString, QString> triggers = rows(db,
-        QStringLiteral("select RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE from RDB$TRIGGERS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+        QStringLiteral("select RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE from RDB$TRIGGERS where "
+                       "coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
     QStringList changed;
     for (const QString &statement : statements) {
         const auto m = createOrAlterTrigger().match(statement);

@@ -65,8 +65,8 @@ TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsRowVersionsAndItsCountersAtCommit
 
     const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
     EXPECT_EQ(UpgradeSchemaDatabase(params),
-        (QStringList { u"AUSBILDUNG.ZEILENVERSION"_s, u"TZ_AUSBILDUNG"_s, u"TV_FAHRSCHUELER"_s, u"TV_COMMIT"_s,
-            u"TV_START"_s }));
+        (QStringList { u"AUSBILDUNG.ZEILENVERSION"_s, u"TZ_AUSBILDUNG"_s, u"TV_FAHRSCHUELER"_s,
+            u"TV_COMMIT"_s, u"TV_START"_s }));
     EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG where ZEILENVERSION is null"_s), u"0"_s);
     const QString before = Scalar(u"select gen_id(VER_FAHRSCHUELER, 0) from RDB$DATABASE"_s);
     Exec(u"insert into FAHRSCHUELER (OID, NACHNAME) values ('F000000000000001', 'Beta')"_s);

@@ -521,7 +521,9 @@ TEST_P(Workstations, ALockOnATrainingElsewhereLeavesItsCopySavableAndDeletable)
     } cases[] = {
         { "a lesson planned", [this](const QString &oid) { OtherPlansLesson(oid); }, false },
         { "its remark changed",
-            [this](const QString &oid) { Other(u"update AUSBILDUNG set BEMERKUNG = 'B17' where OID = :OID"_s, oid); },
+            [this](const QString &oid) {
+                Other(u"update AUSBILDUNG set BEMERKUNG = 'B17' where OID = :OID"_s, oid);
+            },
             true },
     };
     for (const auto &c : cases) {
@@ -537,7 +539,8 @@ TEST_P(Workstations, ALockOnATrainingElsewhereLeavesItsCopySavableAndDeletable)
         mine->SetAnmeldedatum(EncodeDate(2024, 2, 29));
         EXPECT_EQ(MessageOf([&] { mine->Save(); }), refused);
         EXPECT_EQ(MessageOf([&] { mine->DeleteWithDetails(); }), refused);
-        EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG where OID = :OID"_s, oid), c.refused ? u"1"_s : u"0"_s);
+        EXPECT_EQ(
+            Value(u"select count(*) from AUSBILDUNG where OID = :OID"_s, oid), c.refused ? u"1"_s : u"0"_s);
         EXPECT_EQ(Value(u"select count(*) from PLANUNG where QUELLLINK_OID = :OID"_s, oid), u"0"_s);
     }
 }
@@ -553,7 +556,8 @@ TEST_P(Workstations, RowsCommittedAfterAListWasReadMakeItStale)
         TFbTransaction open(OtherConnection());
         {
             TFbQuery q(OtherConnection(), open);
-            q.SetSQLText(u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values (:OID, 'Bernd', 'Beta')"_s);
+            q.SetSQLText(
+                u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values (:OID, 'Bernd', 'Beta')"_s);
             q.ParamAsString(u"OID"_s, commits ? u"F000000000000B01"_s : u"F000000000000B02"_s);
             q.ExecSQL();
         }

@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <mutex>
 #include <cxxabi.h>
+#include <mutex>
 
 QString DemangledTypeName(const char *mangled)
 {
@@ -112,7 +112,8 @@ QString versionedRowStatement(const QString &sql)
     if (found != known.cend())
         return *found;
     static const QRegularExpression table(
-        QStringLiteral("^\\s*(update|delete\\s+from)\\s+\"?([A-Za-z_][\\w$]*)"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^\\s*(update|delete\\s+from)\\s+\"?([A-Za-z_][\\w$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QString version = RowVersionOf(table.match(sql).captured(2).toUpper());
     QString versioned = sql.trimmed();
     if (versioned.endsWith(u';'))

@@ -110,7 +110,6 @@ protected:
     std::unique_ptr<TfrmMain> FMain;
 };
 
-
 TEST_P(WorkstationScreens, ALearnerStoredElsewhereShowsWhereverLearnersAreListed)
 {
     auto *overview = qobject_cast<TfrmUebersicht *>(clickSideBar(SideBarAusbildungen));
@@ -203,7 +202,8 @@ TEST_P(WorkstationScreens, ARefusedDeleteIsReloadedAndThenDone)
             return reloadAnswers[reloads++];
         }
         if (r.Text.contains(u"Sind Sie sicher"_s) && changes < 2)
-            Other(u"update AUSBILDUNG set BEMERKUNG = 'Klasse B %1' where OID = :OID"_s.arg(++changes), Training);
+            Other(u"update AUSBILDUNG set BEMERKUNG = 'Klasse B %1' where OID = :OID"_s.arg(++changes),
+                Training);
         asked << (r.Text.contains(u"Die Ausbildung hat Daten"_s) ? u"hat Daten"_s : u"sicher"_s);
         return mrYes;
     });
