@@ -419,13 +419,6 @@ const QMetaObject *TFahrschuelerList::GetItemClass() const
 
 // --- detail lists ----------------------------------------------------------------------------
 
-TPerObjAbs *CachedAusbildungCopy(const QString &oid)
-{
-    const TdmDataBase *dm = TdmDataBase::Instance();
-    const TAusbildungList *list = dm ? dm->Cached<TAusbildungList>() : nullptr;
-    return list ? list->Find(oid) : nullptr;
-}
-
 QString TAusbildungDetailList::ListOID() const
 {
     const TPerObjAbs *owner = Owner();
