@@ -267,17 +267,23 @@ inline void ClickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
 }
 
+/// Clicks the check box of a list's cell with the mouse.
+inline void ClickCheckOf(QAbstractItemView *view, const QModelIndex &index)
+{
+    ActivateIfShown(view);
+    view->scrollTo(index);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(index); // in a tree's first column: after the indentation
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect check = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, check.center());
+}
+
 /// Clicks the check box of a tree node (in its first column) with the mouse.
 inline void ClickCheckOf(QTreeWidget *tree, QTreeWidgetItem *item)
 {
-    ActivateIfShown(tree);
-    tree->scrollToItem(item);
-    QStyleOptionViewItem option;
-    option.initFrom(tree);
-    option.rect = tree->visualItemRect(item); // the first column, after the indentation
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect check = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, check.center());
+    ClickCheckOf(tree, tree->indexFromItem(item));
 }
 
 /// The texts of the messages shown so far.
