@@ -259,12 +259,18 @@ inline void ClickHeader(QTreeView *tree, int column)
             header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
 }
 
+/// Clicks a cell of a list or tree with the mouse.
+inline void ClickCell(QAbstractItemView *view, const QModelIndex &index)
+{
+    ActivateIfShown(view);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
 /// Clicks a node of a tree with the mouse.
 inline void ClickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item)
 {
-    ActivateIfShown(tree);
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    ClickCell(tree, tree->indexFromItem(item));
 }
 
 /// Clicks the check box of a list's cell with the mouse.
