@@ -907,7 +907,10 @@ void TtiVTListView::FitColumns()
         return;
     QHeaderView *header = FTree->header();
     const ColumnNeed::Rows rows(FTree);
-    const auto need = [&](int c) { return ColumnNeed(rows, FModel, c, captionWidth(header, c)); };
+    // no column is narrower than the header's minimum, which it keeps beside a filling column
+    const auto need = [&](int c) {
+        return ColumnNeed(rows, FModel, c, std::max(captionWidth(header, c), header->minimumSectionSize()));
+    };
     const int filling
         = FAutoSizeColumn >= 0 && FAutoSizeColumn < ColumnCount() && !header->isSectionHidden(FAutoSizeColumn)
         ? FAutoSizeColumn

@@ -212,6 +212,8 @@ TEST_F(FahrstundeBuchenGui, TakenRowsShowInBothListsAndAreBooked)
             SaveShot(buchen.get(), u"FahrstundeBuchen %1"_s.arg(QString::fromLatin1(step)));
             EXPECT_EQ(buchen->vlvPlanung->RowCount(), planned);
             EXPECT_EQ(buchen->vlvKladde->RowCount(), held);
+            const QStringList problems = LayoutProblems(buchen.get());
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
             for (TtiVTListView *list : { buchen->vlvPlanung, buchen->vlvKladde }) {
                 const QStringList hidden = HiddenRows(list->Tree());
                 EXPECT_TRUE(hidden.isEmpty())

@@ -481,6 +481,34 @@ TEST(ObjectListView, ColumnsFitTheTextsTheTreeMeasures)
     }
 }
 
+// A column whose text is narrower than the header's smallest section takes that width in the
+// fit, so that the columns before it give way and the filling column keeps its text whole.
+TEST(ObjectListView, AColumnAtTheHeadersMinimumLeavesTheFillingColumnItsText)
+{
+    NameList shown { u"Özdemir, Ben"_s };
+    TtiVTListView &view = shown.view;
+    view.AddColumn(
+        DerivedColumn(u"Fahrzeug"_s, 150, [](const TPerObjAbs *) { return u"Golf (WÜ-L 100)"_s; }));
+    view.AddColumn(DerivedColumn(u"Art"_s, 60, [](const TPerObjAbs *) { return u"ÜL"_s; }));
+    view.SetAutoSizeColumn(0);
+    view.resize(400, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    const QHeaderView *header = view.Tree()->header();
+    ASSERT_LT(measuredNeed(view, 2), header->minimumSectionSize());
+    const int room = measuredNeed(view, 0) + measuredNeed(view, 1) + header->minimumSectionSize();
+    view.resize(room + view.width() - view.Tree()->viewport()->width(), 150);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.Tree()->viewport()->width(), room);
+    view.FitColumns();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.ColumnWidth(0), measuredNeed(view, 0));
+    EXPECT_EQ(view.ColumnWidth(2), header->minimumSectionSize());
+    const QStringList problems = LayoutProblems(&view);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
 TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)
 {
     TtiVTListView view;
