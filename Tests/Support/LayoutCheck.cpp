@@ -101,6 +101,7 @@ int headerLabelRoom(const QHeaderView *header, int section)
     const QAbstractItemModel *model = header->model();
     QStyleOptionHeader opt;
     opt.initFrom(header);
+    opt.state |= QStyle::State_Horizontal; // else the style takes the arrow's room off the height
     opt.rect = QRect(0, 0, header->sectionSize(section), header->height());
     opt.section = section;
     opt.orientation = Qt::Horizontal;
@@ -226,8 +227,12 @@ QStringList LayoutProblems(QWidget *window)
         }
         if (hasText(w) && textCut(w))
             problems << QStringLiteral("%1 cuts its text (%2 pixels wide)").arg(nameOf(w)).arg(w->width());
-        if (const auto *view = qobject_cast<const QAbstractItemView *>(w); view && !scrolled)
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(w); view && !scrolled) {
             checkView(view, nameOf(w), problems);
+            if (!qobject_cast<const QHeaderView *>(view))
+                for (const QString &row : HiddenRows(view))
+                    problems << QStringLiteral("%1: %2").arg(nameOf(w), row);
+        }
         if (qobject_cast<QAbstractButton *>(w) && !scrolled) {
             const QRect inner = full.adjusted(2, 2, -2, -2);
             for (const QPoint p : { inner.topLeft(), inner.topRight(), inner.bottomLeft(),
@@ -239,6 +244,39 @@ QStringList LayoutProblems(QWidget *window)
                 }
             }
         }
+    }
+    return problems;
+}
+
+QStringList HiddenRows(const QAbstractItemView *view)
+{
+    QStringList problems;
+    const QAbstractItemModel *model = view->model();
+    if (!model || model->rowCount(view->rootIndex()) == 0)
+        return problems;
+    int column = 0;
+    if (const QHeaderView *header = headerOf(view)) {
+        column = -1;
+        for (int v = 0; v < header->count() && column < 0; ++v)
+            if (!header->isSectionHidden(header->logicalIndex(v)))
+                column = header->logicalIndex(v);
+        if (column < 0)
+            return problems;
+    }
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    const bool atTop = view->verticalScrollBar()->value() == view->verticalScrollBar()->minimum();
+    const int area = view->viewport()->height();
+    // the rows as shown, children of expanded nodes included; a long list by its first rows
+    QModelIndex index = model->index(0, column, view->rootIndex());
+    int top = 0;
+    for (int row = 0; index.isValid() && row < 500; ++row) {
+        const QRect rect = view->visualRect(index);
+        if (rect.height() <= 0)
+            problems << QStringLiteral("row %1 has no height").arg(row);
+        else if (tree && atTop && top + rect.height() <= area && rect.top() != top)
+            problems << QStringLiteral("row %1 lies at %2 instead of %3").arg(row).arg(rect.top()).arg(top);
+        top += std::max(rect.height(), 0);
+        index = tree ? tree->indexBelow(index) : index.siblingAtRow(index.row() + 1);
     }
     return problems;
 }

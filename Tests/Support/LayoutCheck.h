@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractItemView;
 class QWidget;
 
 /// What a user could not read or reach: a label, button or edit with text that lies
@@ -12,6 +13,10 @@ class QWidget;
 /// columns would not need, a button covered by another widget, a window larger than the
 /// available area of its screen. Empty when the window is whole.
 QStringList LayoutProblems(QWidget *window);
+/// Rows of a shown list that a user cannot see although the list has room for them: a row
+/// without height, and in a tree scrolled to its top, a row among those that fit its area
+/// that does not lie right under the row before. Empty when every row is painted.
+QStringList HiddenRows(const QAbstractItemView *view);
 /// Alt letters that two controls of the window share while both show (buttons, check
 /// boxes, labels with a buddy, group boxes, tabs); the keyboard reaches only one of them.
 QStringList AltLetterClashes(QWidget *window);

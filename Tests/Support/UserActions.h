@@ -259,25 +259,37 @@ inline void ClickHeader(QTreeView *tree, int column)
             header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
 }
 
+/// Clicks a cell of a list or tree with the mouse.
+inline void ClickCell(QAbstractItemView *view, const QModelIndex &index)
+{
+    ActivateIfShown(view);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
 /// Clicks a node of a tree with the mouse.
 inline void ClickTreeItem(QTreeWidget *tree, QTreeWidgetItem *item)
 {
-    ActivateIfShown(tree);
-    tree->scrollToItem(item);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    ClickCell(tree, tree->indexFromItem(item));
+}
+
+/// Clicks the check box of a list's cell with the mouse.
+inline void ClickCheckOf(QAbstractItemView *view, const QModelIndex &index)
+{
+    ActivateIfShown(view);
+    view->scrollTo(index);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(index); // in a tree's first column: after the indentation
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect check = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, check.center());
 }
 
 /// Clicks the check box of a tree node (in its first column) with the mouse.
 inline void ClickCheckOf(QTreeWidget *tree, QTreeWidgetItem *item)
 {
-    ActivateIfShown(tree);
-    tree->scrollToItem(item);
-    QStyleOptionViewItem option;
-    option.initFrom(tree);
-    option.rect = tree->visualItemRect(item); // the first column, after the indentation
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect check = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, check.center());
+    ClickCheckOf(tree, tree->indexFromItem(item));
 }
 
 /// The texts of the messages shown so far.

@@ -36,7 +36,7 @@ void AddPlanFahrstundeColumns(TtiVTListView *list, TFahrschuelerCaptions &fahrsc
         return u"%1 - %2"_s.arg(
             FormatTimeValue(u"hh:nn"_s, start), FormatTimeValue(u"hh:nn"_s, IncTimeMinutes(dauer, start)));
     }));
-    list->AddColumn(DerivedColumn(u"Fahrschüler"_s, 160,
+    const int name = list->AddColumn(DerivedColumn(u"Fahrschüler"_s, 160,
         [&fahrschueler](const TPerObjAbs *obj) { return fahrschueler.Caption(text(obj, "AusbildungOID")); }));
     list->AddColumn(DerivedColumn(u"Klasse"_s, 50, [](const TPerObjAbs *obj) {
         return AusbildungKlassen::GetKlasseName(obj->property("Klasse").toInt());
@@ -53,7 +53,7 @@ void AddPlanFahrstundeColumns(TtiVTListView *list, TFahrschuelerCaptions &fahrsc
             dm->GetFahrzeugCaption(text(obj, "FahrzeugOID"), name);
         return name;
     }));
-    list->SetAutoSizeColumn(1);
+    list->SetAutoSizeColumn(name); // also behind columns of the list's own
 }
 
 QStringList PlanZeitraeume(bool mitStartdatum)

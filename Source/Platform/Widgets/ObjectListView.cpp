@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
@@ -39,14 +40,19 @@ public:
     {
         if (Asked) {
             Asked(option, index);
-            return { 0, 0 };
+            return { 0, FHeight };
         }
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(std::max(size.height(), option.fontMetrics.height()) + 4);
+        FHeight = size.height();
         return size;
     }
-    /// While set, the size hints are only told and not measured.
+    /// While set, the size hints are only told and not measured: no width, and the height
+    /// measured last, so that rows laid out meanwhile would keep theirs.
     std::function<void(const QStyleOptionViewItem &, const QModelIndex &)> Asked;
+
+private:
+    mutable int FHeight = 0;
 };
 
 // The width a column's texts need, as the tree's size hint for the column would give it, but
@@ -63,14 +69,16 @@ public:
         explicit Rows(QTreeView *tree)
             : Delegate(static_cast<RowDelegate *>(tree->itemDelegate()))
         {
+            // Rows still to be laid out (after a reset) are laid out first, while the delegate
+            // measures: a uniform row height measured below would be none.
+            tree->indexAt({});
             Delegate->Asked = [this](const QStyleOptionViewItem &option, const QModelIndex &index) {
                 if (Shown.isEmpty())
                     Option = option;
                 Shown.append(index.row());
             };
-            tree->indexAt({}); // lays the rows out, their height measured as usual
+            const auto measuring = qScopeGuard([this] { Delegate->Asked = nullptr; });
             static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(tree->header()->logicalIndex(0));
-            Delegate->Asked = nullptr;
         }
         RowDelegate *Delegate;
         QStyleOptionViewItem Option;
@@ -180,6 +188,7 @@ int captionWidth(const QHeaderView *header, int section)
     const QAbstractItemModel *model = header->model();
     QStyleOptionHeader opt;
     opt.initFrom(header);
+    opt.state |= QStyle::State_Horizontal; // else the style takes the arrow's room off the height
     opt.rect = QRect(0, 0, 1000, header->height());
     opt.section = section;
     opt.orientation = Qt::Horizontal;
@@ -417,8 +426,6 @@ QString TObjectListModel::CellText(const TPerObjAbs *obj, int column) const
 
 void TObjectListModel::SetSort(int column, Qt::SortOrder order)
 {
-    FSortColumn = column;
-    FSortOrder = order;
     sort(column, order);
 }
 
@@ -534,8 +541,11 @@ Qt::ItemFlags TObjectListModel::flags(const QModelIndex &index) const
 
 void TObjectListModel::sort(int column, Qt::SortOrder order)
 {
+    const bool changed = column != FSortColumn || order != FSortOrder;
     FSortColumn = column;
     FSortOrder = order;
+    if (changed)
+        Q_EMIT SortChanged();
     QList<TPerObjAbs *> old;
     if (!liveRows(old)) {
         // a freed object cannot be compared: the rows are built anew, in the new order
@@ -578,6 +588,7 @@ TtiVTListView::TtiVTListView(QWidget *parent)
     FTree->setSortingEnabled(false);
     FTree->header()->setSectionsClickable(true);
     FTree->header()->setSortIndicatorShown(true);
+    showSort();
     FTree->header()->setStretchLastSection(false);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     FTree->viewport()->installEventFilter(this);
@@ -595,7 +606,11 @@ TtiVTListView::TtiVTListView(QWidget *parent)
             ? Qt::DescendingOrder
             : Qt::AscendingOrder;
         FModel->SetSort(section, order);
-        FTree->header()->setSortIndicator(section, order);
+        showSort(); // the header turned its arrow by itself, also where the order stays
+    });
+    connect(FModel, &TObjectListModel::SortChanged, this, [this] {
+        showSort();
+        scheduleFit(); // the arrow takes room in its column
     });
     connect(FTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
         [this] { Q_EMIT SelectionChanged(); });
@@ -870,6 +885,11 @@ QList<TPerObjAbs *> TtiVTListView::CheckedObjects() const
     return checked;
 }
 
+void TtiVTListView::showSort()
+{
+    FTree->header()->setSortIndicator(FModel->SortColumn(), FModel->SortOrder());
+}
+
 void TtiVTListView::scheduleFit()
 {
     if (FFitPending)
@@ -887,7 +907,10 @@ void TtiVTListView::FitColumns()
         return;
     QHeaderView *header = FTree->header();
     const ColumnNeed::Rows rows(FTree);
-    const auto need = [&](int c) { return ColumnNeed(rows, FModel, c, captionWidth(header, c)); };
+    // no column is narrower than the header's minimum, which it keeps beside a filling column
+    const auto need = [&](int c) {
+        return ColumnNeed(rows, FModel, c, std::max(captionWidth(header, c), header->minimumSectionSize()));
+    };
     const int filling
         = FAutoSizeColumn >= 0 && FAutoSizeColumn < ColumnCount() && !header->isSectionHidden(FAutoSizeColumn)
         ? FAutoSizeColumn

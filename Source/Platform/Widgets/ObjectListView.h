@@ -130,6 +130,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void sort(int column, Qt::SortOrder order) override;
 
+Q_SIGNALS:
+    /// The sort column or its order changed.
+    void SortChanged();
+
 private:
     QList<TPerObjAbs *> rows() const;
     void sortRows(QList<TPerObjAbs *> &rows) const;
@@ -252,7 +256,8 @@ public:
 
     /// Widens columns whose caption or shown rows are cut, as far as the list has free width
     /// to the right of its columns (or a filling column holds more than its own text
-    /// needs). Runs by itself after the rows change and when the list is shown or resized.
+    /// needs). Runs by itself after the rows or the sort column change and when the list is
+    /// shown or resized.
     void FitColumns();
 
     void SetCheckBoxes(bool value) { FModel->SetCheckable(value); }
@@ -281,5 +286,7 @@ private:
     bool FRefreshPending = false;
     int FMouseRow = -1;
     bool FFitPending = false;
+    /// The header's arrow at the model's sort column, in its order; none without one.
+    void showSort();
     void scheduleFit();
 };

@@ -191,6 +191,58 @@ TEST_F(FahrstundeBuchenGui, TheOpenDayIsBookedThroughTheOverviewAndLeavesTheList
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
 
+// "Eintrag übernehmen" and "Alle übernehmen" clicked while the day's lists show: both lists
+// go on painting every row, the lesson held before included, and "Verbuchen" books what
+// they show.
+TEST_F(FahrstundeBuchenGui, TakenRowsShowInBothListsAndAreBooked)
+{
+    planDay();
+    recordBensAfternoonLesson(Mueller);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    TPlanFahrstundeBuchenData data;
+    data.SetDatum(Tag);
+    data.SetFahrlehrerOID(Mueller);
+    std::unique_ptr<TfrmPlanFahrstundeBuchen> buchen(TfrmCustomDialog::Create<TfrmPlanFahrstundeBuchen>());
+    int shown = 0;
+    ScopedModalPresenter presenter([&](QDialog &) {
+        ++shown;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(buchen.get()));
+        const auto painted = [&](const char *step, int planned, int held) {
+            SCOPED_TRACE(step);
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            SaveShot(buchen.get(), u"FahrstundeBuchen %1"_s.arg(QString::fromLatin1(step)));
+            EXPECT_EQ(buchen->vlvPlanung->RowCount(), planned);
+            EXPECT_EQ(buchen->vlvKladde->RowCount(), held);
+            const QStringList problems = LayoutProblems(buchen.get());
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+            for (TtiVTListView *list : { buchen->vlvPlanung, buchen->vlvKladde }) {
+                const QStringList hidden = HiddenRows(list->Tree());
+                EXPECT_TRUE(hidden.isEmpty())
+                    << list->objectName().toStdString() << ": " << hidden.join(u'\n').toStdString();
+            }
+        };
+        painted("opened", 2, 1);
+        ClickCell(buchen->vlvPlanung->Tree(), buchen->vlvPlanung->Model()->index(0, 1)); // Anna's
+        buchen->ActionList->UpdateActions();
+        ClickButton(buchen->btnCopySelectItem);
+        painted("one taken", 2, 2);
+        buchen->ActionList->UpdateActions();
+        ClickButton(buchen->btnCopyAllItems);
+        painted("all taken", 2, 3);
+        ClickButton(buchen->btnVerbuchen);
+    });
+    buchen->SetDataObject(&data);
+    EXPECT_EQ(ShowModal(*buchen), mrOk);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Scalar(u"select count(*) from PRAXISFAHRSTUNDE where FAHRLEHRER_OID = :P1"_s, Mueller), u"3"_s);
+    EXPECT_EQ(Scalar(u"select sum(DAUER) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s, Anna), u"90"_s);
+    EXPECT_EQ(Scalar(u"select sum(DAUER) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s, Ben), u"135"_s);
+    EXPECT_EQ(count(u"select count(*) from KOSTENPOSTEN where KATEGORIE = 'F'"_s), u"2"_s);
+    EXPECT_EQ(count(u"select count(*) from PLANUNG where ITEMSTATUS = 'G'"_s), u"2"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
 // Enter opens the booking from an instructor row only; on a day, in a date field or in the
 // booking's lists it presses no button, so nothing is booked by a stray Enter.
 TEST_F(FahrstundeBuchenGui, EnterOpensTheBookingFromAnInstructorRowAndBooksNothingElsewhere)

@@ -86,14 +86,14 @@ protected:
         list.sort();
         return list;
     }
-    /// Checks or unchecks the row of the training as the user does.
+    /// Checks or unchecks the row of the training as the user does: a click on its box.
     static void check(TfrmTheorieunterricht &d, const QString &ausbildung, bool checked)
     {
         for (int row = 0; row < d.vlvTeilnehmer->RowCount(); ++row)
-            if (d.vlvTeilnehmer->ObjectAt(row)->OID().AsString() == ausbildung) {
-                TObjectListModel *model = d.vlvTeilnehmer->Model();
-                model->setData(
-                    model->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+            if (TPerObjAbs *a = d.vlvTeilnehmer->ObjectAt(row); a->OID().AsString() == ausbildung) {
+                if (d.vlvTeilnehmer->IsChecked(a) != checked)
+                    ClickCheckOf(d.vlvTeilnehmer->Tree(), d.vlvTeilnehmer->Model()->index(row, 0));
+                EXPECT_EQ(d.vlvTeilnehmer->IsChecked(a), checked) << ausbildung.toStdString();
                 return;
             }
         ADD_FAILURE() << "no row for " << ausbildung.toStdString();
@@ -272,6 +272,42 @@ TEST_F(Theorieunterricht, OkLeavesTheRowOfATrainingNoLongerListed)
             const QStringList after = stored();
             EXPECT_EQ(after.value(0), before.value(0)) << "Carl keeps the lesson he attended";
             EXPECT_TRUE(after.value(1).contains(u" 135 "_s)) << after.value(1).toStdString();
+        });
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u"\n"_s).toStdString();
+}
+
+// A new lesson's topic picked by mouse lists every training of the topic's classes, each row
+// painted, none ticked; ticks by mouse count in "Ausgewählt:" and are stored.
+TEST_F(Theorieunterricht, ATopicPickedByMouseShowsEveryTrainingOfItsClasses)
+{
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
+                [&](TfrmTheorieunterricht &d) {
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+                    const auto shows = [&](const char *step, const QStringList &names, int ticked) {
+                        SCOPED_TRACE(step);
+                        for (int i = 0; i < 5; ++i)
+                            QCoreApplication::processEvents();
+                        SaveShot(&d, u"Theorieunterricht %1"_s.arg(QString::fromLatin1(step)));
+                        EXPECT_EQ(sorted(shownNames(d.vlvTeilnehmer)), sorted(names));
+                        EXPECT_EQ(d.lblAusgewaehlt->text(), u"Ausgewählt: %1"_s.arg(ticked));
+                        const QStringList hidden = HiddenRows(d.vlvTeilnehmer->Tree());
+                        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(u'\n').toStdString();
+                    };
+                    ChooseLookup(d.lcbTheoriethema, u"Ladungssicherung"_s);
+                    shows("topic of C", { u"Lastwagen, Carl"_s }, 0);
+                    ChooseLookup(d.lcbTheoriethema, u"Verkehrsverhalten bei Fußgängern"_s);
+                    const QStringList everyone { u"Äbele, Anna"_s, u"Özdemir, Ben"_s, u"Lastwagen, Carl"_s };
+                    shows("basic topic", everyone, 0);
+                    check(d, Anna, true);
+                    check(d, Carl, true);
+                    shows("two ticked", everyone, 2);
+                    ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+                    d.btnOk->Click();
+                });
+            EXPECT_EQ(rows().keys(), sorted({ Anna, Carl }));
         });
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u"\n"_s).toStdString();
 }

@@ -17,8 +17,10 @@
 #include "Models/u_MainBOM.h"
 #include "QuestionDefaults.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +70,13 @@ TEST_F(FahrschuelerLists, NewLearnerNeedsALastNameAndGetsItsAccount)
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openLearners([&](TfrmFahrschuelerList &list) {
         EXPECT_EQ(list.windowTitle(), u"Übersicht Fahrschüler"_s);
+        // sorted by name from A, and its header's arrow says so
+        const TObjectListModel *model = list.vlvList->Model();
+        const QHeaderView *header = list.vlvList->Tree()->header();
+        EXPECT_EQ(
+            std::make_pair(model->SortColumn(), model->SortOrder()), std::make_pair(0, Qt::AscendingOrder));
+        EXPECT_EQ(std::make_pair(header->sortIndicatorSection(), header->sortIndicatorOrder()),
+            std::make_pair(0, Qt::AscendingOrder));
         const int shown = withDialog<TfrmFahrschueler>([&] { list.actAddItem->Execute(); },
             [&](TfrmFahrschueler &d) {
                 EXPECT_TRUE(LayoutProblems(&d).isEmpty()) << LayoutProblems(&d).join(u"\n"_s).toStdString();

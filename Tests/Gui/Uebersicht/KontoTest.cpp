@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -622,6 +623,16 @@ TEST_F(Konto, InvoiceListAddsAndDeletesInvoices)
         EXPECT_FALSE(list->actPrintPreview->isVisible());
         ASSERT_EQ(list->vlvList->RowCount(), 1);
         EXPECT_EQ(list->vlvList->Tree()->model()->index(0, 2).data().toString(), u"249,70 €"_s);
+        // the captions whole, in the list's order and beside the arrow of a sort by date
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+        for (const bool sorted : { false, true }) {
+            if (sorted)
+                ClickHeader(list->vlvList->Tree(), 0);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(list->vlvList->Tree()->header()->sortIndicatorSection(), sorted ? 0 : -1);
+            const QStringList problems = LayoutProblems(list);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        }
 
         ASSERT_TRUE(list->actAddItem->Execute());
         EXPECT_EQ(list->vlvList->RowCount(), 2);

@@ -187,6 +187,103 @@ TEST(ObjectListView, RefreshKeepsFocusAndDropsRowsOfDeletedObjects)
     EXPECT_EQ(view.FocusedRow(), 0);
 }
 
+// However a shown list changes, its rows keep their height: each lies under the one before,
+// and the rows that fit the list's area are in it. The list has check boxes and more rows
+// than it shows, as the participants of a theory lesson.
+TEST(ObjectListView, EveryRowIsPaintedAfterTheListChangesWhileShown)
+{
+    using Change = std::function<void(TtiVTListView &, TPerObjList &)>;
+    const struct
+    {
+        const char *name;
+        Change change;
+        int rows;
+    } cases[] = {
+        { "new data", [](TtiVTListView &view, TPerObjList &other) { view.SetData(&other); }, 3 },
+        { "refreshed", [](TtiVTListView &view, TPerObjList &) { view.Refresh(); }, 12 },
+        { "a row added",
+            [](TtiVTListView &view, TPerObjList &other) { view.AddObject(other.Extract(other.Items(0))); },
+            13 },
+        { "a row removed", [](TtiVTListView &view, TPerObjList &) { view.RemoveObject(view.ObjectAt(0)); },
+            11 },
+        { "sorted by a header click", [](TtiVTListView &view, TPerObjList &) { ClickHeader(view.Tree(), 1); },
+            12 },
+        { "sorted by the program",
+            [](TtiVTListView &view, TPerObjList &) { view.Model()->SetSort(0, Qt::DescendingOrder); }, 12 },
+        { "filtered",
+            [](TtiVTListView &view, TPerObjList &) {
+                view.Model()->SetFilter([](const TPerObjAbs *obj) {
+                    return static_cast<const TTestKunde *>(obj)->Guthaben() > Currency::FromDouble(5);
+                });
+                view.Refresh();
+            },
+            7 },
+        { "a row ticked by mouse",
+            [](TtiVTListView &view, TPerObjList &) { ClickCheckOf(view.Tree(), view.Model()->index(1, 0)); },
+            12 },
+        { "every row ticked", [](TtiVTListView &view, TPerObjList &) { view.SetAllChecked(true); }, 12 },
+        { "check boxes hidden", [](TtiVTListView &view, TPerObjList &) { view.SetCheckBoxes(false); }, 12 },
+        { "resized", [](TtiVTListView &view, TPerObjList &) { view.resize(view.width() + 40, 200); }, 12 },
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPerObjList list, other;
+        for (int i = 1; i <= 12; ++i)
+            addKunde(list, u"Kunde %1"_s.arg(i, 2, 10, QChar(u'0')), EncodeDate(2008, 2, 29), i);
+        for (const QString &name : { u"Ärmel"_s, u"Berg"_s, u"Zoll"_s })
+            addKunde(other, name);
+        TtiVTListView view;
+        view.AddColumn(u"Name"_s, u"Name"_s, 120);
+        view.AddColumn(u"Guthaben"_s, u"Guthaben"_s, 80);
+        view.SetCheckBoxes(true);
+        view.SetData(&list);
+        view.resize(300, 160);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        settle();
+        ASSERT_TRUE(HiddenRows(view.Tree()).isEmpty()) << "before the change";
+        c.change(view, other);
+        settle();
+        EXPECT_EQ(view.RowCount(), c.rows);
+        const QStringList hidden = HiddenRows(view.Tree());
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(u'\n').toStdString();
+    }
+}
+
+// The header's arrow shows the rows' order, whoever sorted them: none before a sort, the
+// model's column and direction after one; the sorted column makes room for it.
+TEST(ObjectListView, TheSortArrowShowsTheOrderOfTheRows)
+{
+    NameList shown { u"Bach"_s, u"Adler"_s };
+    TtiVTListView &view = shown.view;
+    view.AddColumn(u"Rech.Datum"_s, u"Geburtsdatum"_s, 40, lckDate);
+    const QHeaderView *header = view.Tree()->header();
+    const auto arrow
+        = [header] { return std::make_pair(header->sortIndicatorSection(), header->sortIndicatorOrder()); };
+    EXPECT_EQ(arrow().first, -1) << "an arrow over rows in the list's order";
+    view.Model()->SetSort(1, Qt::AscendingOrder);
+    EXPECT_EQ(arrow(), std::make_pair(1, Qt::AscendingOrder));
+    view.resize(400, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    const QStringList problems = LayoutProblems(&view);
+    EXPECT_TRUE(problems.isEmpty()) << "the sorted caption beside its arrow:\n"
+                                    << problems.join(u'\n').toStdString();
+    ClickHeader(view.Tree(), 1);
+    EXPECT_EQ(view.Model()->SortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(arrow(), std::make_pair(1, Qt::DescendingOrder));
+    ClickHeader(view.Tree(), 0);
+    EXPECT_EQ(arrow(), std::make_pair(0, Qt::AscendingOrder));
+    EXPECT_EQ(shownNames(view), (QStringList { u"Adler"_s, u"Bach"_s }));
+    view.Model()->SetSort(-1, Qt::AscendingOrder);
+    EXPECT_EQ(arrow().first, -1);
+}
+
 // --- view manager ------------------------------------------------------------------------------
 
 TEST(ViewManager, BandsAlternateAmongTheShownRows)
@@ -382,6 +479,34 @@ TEST(ObjectListView, ColumnsFitTheTextsTheTreeMeasures)
         for (int col = 0; col < 3; ++col)
             EXPECT_EQ(view.ColumnWidth(col), need[col] + c.expected[col]) << "column " << col;
     }
+}
+
+// A column whose text is narrower than the header's smallest section takes that width in the
+// fit, so that the columns before it give way and the filling column keeps its text whole.
+TEST(ObjectListView, AColumnAtTheHeadersMinimumLeavesTheFillingColumnItsText)
+{
+    NameList shown { u"Özdemir, Ben"_s };
+    TtiVTListView &view = shown.view;
+    view.AddColumn(
+        DerivedColumn(u"Fahrzeug"_s, 150, [](const TPerObjAbs *) { return u"Golf (WÜ-L 100)"_s; }));
+    view.AddColumn(DerivedColumn(u"Art"_s, 60, [](const TPerObjAbs *) { return u"ÜL"_s; }));
+    view.SetAutoSizeColumn(0);
+    view.resize(400, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    const QHeaderView *header = view.Tree()->header();
+    ASSERT_LT(measuredNeed(view, 2), header->minimumSectionSize());
+    const int room = measuredNeed(view, 0) + measuredNeed(view, 1) + header->minimumSectionSize();
+    view.resize(room + view.width() - view.Tree()->viewport()->width(), 150);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.Tree()->viewport()->width(), room);
+    view.FitColumns();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.ColumnWidth(0), measuredNeed(view, 0));
+    EXPECT_EQ(view.ColumnWidth(2), header->minimumSectionSize());
+    const QStringList problems = LayoutProblems(&view);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
 TEST(ViewManager, ColumnWidthsGoToTheWindowStateFile)
