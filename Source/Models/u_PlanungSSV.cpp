@@ -263,26 +263,42 @@ public:
     std::vector<TCustomPlanungItem *> Entries;
 };
 
-// The plan's conflict rules, once more in the saving transaction after its rows are written:
-// every entry written is compared with the other entries of its day as the database holds them,
-// this save's included, so that a plan that moves one entry away and puts another in its place
-// is no double booking. A save of another workstation that could double-book with an entry names
-// the same instructor, training, vehicle or topic on the same day; both saves first write the
-// lock row of each of those (PLANUNGSSPERRE), in one order, so the later one waits until the
-// earlier one has ended and then reads its rows, as the transaction reads committed rows.
-class TVisPlanungItem_Doppelbelegung : public TtiPerObjVisitor
+// Works once per run on every entry the run writes: the run's first object holds them all.
+class TVisPlanungItemsWritten : public TtiPerObjVisitor
 {
 public:
     void Execute(TPerObjAbs *visited) override
     {
-        // The run's first object holds every entry the run writes.
         if (FDone || !visited)
             return;
         FDone = true;
         TWrittenPlanungItems written;
         visited->Iterate(written);
-        std::set<std::pair<QString, TDateTime>> locks; // sorted: every save locks in one order
-        for (const TCustomPlanungItem *entry : written.Entries) {
+        if (!written.Entries.empty())
+            Run(written.Entries);
+    }
+
+protected:
+    virtual void Run(const std::vector<TCustomPlanungItem *> &entries) = 0;
+
+private:
+    bool FDone = false;
+};
+
+// Double bookings of planned entries are refused in the saving transaction as well as in the
+// plan, against what other workstations stored meanwhile. A save of another workstation that
+// could double-book with an entry names the same instructor, training, vehicle or topic on the
+// same day. Before it writes anything, a save therefore writes the lock row of each of those
+// (PLANUNGSSPERRE), sorted, so that every save locks in one order: the later of two saves waits
+// until the earlier one has ended. Its check (TVisPlanungItem_Doppelbelegung) then reads the
+// other's rows, as the saving transaction reads committed rows.
+class TVisPlanungItem_Sperren : public TVisPlanungItemsWritten
+{
+protected:
+    void Run(const std::vector<TCustomPlanungItem *> &entries) override
+    {
+        std::set<std::pair<QString, TDateTime>> locks;
+        for (const TCustomPlanungItem *entry : entries) {
             QStringList oids { entry->FahrlehrerOID() };
             if (const auto *f = qobject_cast<const TPlanungFahrstundeItem *>(entry))
                 oids << f->AusbildungOID() << f->FahrzeugOID();
@@ -294,9 +310,6 @@ public:
         }
         for (const auto &[oid, day] : locks)
             lockDay(oid, day);
-        for (const TCustomPlanungItem *entry : written.Entries)
-            if (doubleBooks(*entry))
-                throw Exception(QString::fromUtf16(MsgDoppelbelegung), u"TPlanungItem_Doppelbelegung"_s);
     }
 
 private:
@@ -304,7 +317,7 @@ private:
     {
         TFbQuery &lock = HelperQuery(QString::fromLatin1(SqlLockDay));
         // A wait for another save's lock ends in an error also when that save commits; the row
-        // it wrote is free then, and a second write takes it.
+        // is free then, and the next write takes it.
         for (int attempt = 1;; ++attempt) {
             const qint64 before = lockVersion(oid, day);
             try {
@@ -313,13 +326,13 @@ private:
                 lock.ExecSQL();
                 return;
             } catch (const Exception &) {
-                // still held (the wait timed out) or no longer worth a wait
+                // unchanged: still held when the wait timed out
                 if (attempt == MaxAttempts || lockVersion(oid, day) == before)
                     throw;
             }
         }
     }
-    // The version of the lock row that the last commit gave it; -1 without a row.
+    // The version the last commit gave the lock row; -1 without a row.
     qint64 lockVersion(const QString &oid, TDateTime day)
     {
         TFbQuery &version = HelperQuery(QString::fromLatin1(SqlLockVersion));
@@ -330,6 +343,24 @@ private:
         version.Close();
         return result;
     }
+
+    static constexpr int MaxAttempts = 5;
+};
+
+// After the rows are written: each entry written against the other entries of its day as the
+// database holds them, this save's own included, with the plan's rules. A plan that moves one
+// entry away and puts another in its place is no double booking.
+class TVisPlanungItem_Doppelbelegung : public TVisPlanungItemsWritten
+{
+protected:
+    void Run(const std::vector<TCustomPlanungItem *> &entries) override
+    {
+        for (const TCustomPlanungItem *entry : entries)
+            if (doubleBooks(*entry))
+                throw Exception(QString::fromUtf16(MsgDoppelbelegung), u"TPlanungItem_Doppelbelegung"_s);
+    }
+
+private:
     bool doubleBooks(const TCustomPlanungItem &entry)
     {
         TFbQuery &others = HelperQuery(QString::fromLatin1(SqlReadOtherEntriesOfDay));
@@ -343,9 +374,6 @@ private:
         others.Close();
         return plan.HasConflict(entry);
     }
-
-    static constexpr int MaxAttempts = 5;
-    bool FDone = false;
 };
 
 } // namespace
@@ -361,6 +389,8 @@ void RegisterPlanungVisitors()
     RegisterVisitor<TVisPlanungFahrlehrerEinteilungen_ReadList>(u"PlanungFahrlehrerEinteilungen_ReadList"_s);
     RegisterVisitor<TVisPlanungFahrlehrerFahrstunden_ReadList>(u"PlanungFahrlehrerFahrstunden_ReadList"_s);
 
+    // the lock rows before any row, the check after every row
+    RegisterVisitor<TVisPlanungItem_Sperren>(SaveListGroup);
     RegisterVisitor<TVisPlanungFahrstundeItem_Create>(SaveListGroup);
     RegisterVisitor<TVisPlanungUnterrichtItem_Create>(SaveListGroup);
     RegisterVisitor<TVisPlanungFahrstundeItem_Update>(SaveListGroup);
@@ -368,10 +398,12 @@ void RegisterPlanungVisitors()
     RegisterVisitor<TVisPlanungItem_Delete>(SaveListGroup);
     RegisterVisitor<TVisPlanungItem_Doppelbelegung>(SaveListGroup);
 
+    RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungItem_Sperren>();
     RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungFahrstundeItem_Create>();
     RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungFahrstundeItem_Update>();
     RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungItem_Delete>();
     RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungItem_Doppelbelegung>();
+    RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungItem_Sperren>();
     RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungUnterrichtItem_Create>();
     RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungUnterrichtItem_Update>();
     RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungItem_Delete>();

@@ -50,3 +50,21 @@ TEST_F(SchemaUpgrade, AddsTheColumnsAnEarlierBuildLacks)
     Exec(u"update FAHRSCHULE set NAME = :P1"_s, { QString(100, u'Ä') });
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
+
+TEST_F(SchemaUpgrade, CreatesTheTablesAnEarlierBuildLacks)
+{
+    // A database of the build before saves of planned entries took lock rows.
+    gTIPerMgr().DisconnectDatabase();
+    Exec(u"drop table PLANUNGSSPERRE"_s);
+    Exec(u"execute block as begin if (exists(select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = "
+         u"'VER_PLANUNGSSPERRE')) then execute statement 'drop sequence VER_PLANUNGSSPERRE'; end"_s);
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList { u"PLANUNGSSPERRE"_s });
+    Exec(u"insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) values ('A000000000000001', DATE '2026-12-14')"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from PLANUNGSSPERRE"_s), u"1"_s);
+    EXPECT_EQ(
+        Scalar(u"select count(*) from RDB$INDICES where RDB$RELATION_NAME = 'PLANUNGSSPERRE'"_s), u"1"_s)
+        << "its primary key";
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
+}

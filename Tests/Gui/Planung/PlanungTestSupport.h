@@ -24,17 +24,14 @@
 
 struct TPlanUser;
 
-class PlanungFixture : public DatabaseFixture
+/// A school stored through the program's saves: a branch (the shown one), two active
+/// instructors and an inactive one, a vehicle of class B and two trainings of class B.
+struct TPlanSchule
 {
-protected:
     static constexpr int KlasseB = 5;
 
-    void SetUp() override
+    void StoreSchule()
     {
-        DatabaseFixture::SetUp();
-        FModule = std::make_unique<TdmDataBase>();
-        // A Monday morning in winter.
-        SetClock([] { return EncodeDateTime(2026, 12, 14, 7, 30); });
         Fahrschule
             = store<TFahrschule>([](TFahrschule &f) { f.SetName(QStringLiteral("Fahrschule Mitte")); });
         GetOptions().SetFahrschuleOID(Fahrschule);
@@ -53,14 +50,6 @@ protected:
         });
         Anna = ausbildung(QStringLiteral("Anna"), QStringLiteral("Beispiel"), art);
         Ben = ausbildung(QStringLiteral("Ben"), QStringLiteral("Özdemir"), art);
-        BenutzerManager().LoginMasterAdmin();
-        BenutzerManager().SetLoggedIn(true);
-    }
-    void TearDown() override
-    {
-        FModule.reset();
-        SetClock({});
-        DatabaseFixture::TearDown();
     }
 
     template <class T> QString store(const std::function<void(T &)> &fill)
@@ -94,13 +83,35 @@ protected:
         });
     }
 
+    QString Fahrschule, Mueller, Schaefer, Alt, Golf, Anna, Ben;
+};
+
+class PlanungFixture : public DatabaseFixture, protected TPlanSchule
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        FModule = std::make_unique<TdmDataBase>();
+        // A Monday morning in winter.
+        SetClock([] { return EncodeDateTime(2026, 12, 14, 7, 30); });
+        StoreSchule();
+        BenutzerManager().LoginMasterAdmin();
+        BenutzerManager().SetLoggedIn(true);
+    }
+    void TearDown() override
+    {
+        FModule.reset();
+        SetClock({});
+        DatabaseFixture::TearDown();
+    }
+
     /// Saves the plan's entry at the position and minute, lets another workstation change its
     /// row and moves the entry to toMinute: the next save of the plan is refused.
     void makeNextSaveFail(TfrmCustomPlanung &plan, TPlanUser &user, int position, int minute, int toMinute);
 
     TTestSettings Settings;
     std::unique_ptr<TdmDataBase> FModule;
-    QString Fahrschule, Mueller, Schaefer, Alt, Golf, Anna, Ben;
 };
 
 /// The acts of a user on the grid of a shown plan.
