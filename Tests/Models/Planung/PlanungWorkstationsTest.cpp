@@ -203,12 +203,12 @@ TEST_P(PlanungWorkstations, MovedEntriesAreCheckedAgainstTheDayAsTheSaveLeavesIt
     EXPECT_EQ(Value(Overlaps), u"0"_s);
 }
 
-// The other workstation's save is still open when this one saves the same lesson: this save
-// waits until the other's transaction ends and then refuses (the other committed) or stores (it
-// rolled back). Once for lock rows that the day has yet to get, once for those it has.
+// The other workstation's save is still open when this one saves a lesson of the same instructor
+// and vehicle at the same time (for another training, whose row no save locks): this save waits
+// until the other's transaction ends and then refuses (the other committed) or stores (it rolled
+// back). Once for lock rows that the day has yet to get, once for those it has.
 TEST_P(PlanungWorkstations, ASaveWaitsForTheOthersOpenSaveAndThenSeesWhatItStored)
 {
-    const TEintrag lesson = fahrstunde(Lehrer1, Ausbildung1, Fahrzeug1, at(10, 30));
     for (const bool lockRowsExist : { false, true }) {
         for (const bool otherCommits : { true, false }) {
             SCOPED_TRACE(lockRowsExist ? "lock rows exist" : "first save of the day");
@@ -216,8 +216,10 @@ TEST_P(PlanungWorkstations, ASaveWaitsForTheOthersOpenSaveAndThenSeesWhatItStore
             Other(u"delete from PLANUNG"_s);
             auto mine = openPlan();
             auto theirs = openPlan();
-            TCustomPlanungItem *myLesson = take(*mine, lesson);
-            TCustomPlanungItem *theirLesson = take(*theirs, lesson);
+            TCustomPlanungItem *myLesson
+                = take(*mine, fahrstunde(Lehrer1, Ausbildung1, Fahrzeug1, at(10, 30)));
+            TCustomPlanungItem *theirLesson
+                = take(*theirs, fahrstunde(Lehrer1, Ausbildung2, Fahrzeug1, at(10, 30)));
             std::atomic<bool> written { false };
             std::atomic<bool> ended { false };
             QString theirMessage = u"-"_s;
@@ -249,7 +251,7 @@ TEST_P(PlanungWorkstations, ASaveWaitsForTheOthersOpenSaveAndThenSeesWhatItStore
 // overlap.
 TEST_P(PlanungWorkstations, SavesAtTheSameMomentNeverLeaveOverlappingLessons)
 {
-    constexpr int Rounds = 12;
+    constexpr int Rounds = 40;
     std::atomic<int> stored { 0 };
     std::atomic<int> refused { 0 };
     QStringList unexpected;
