@@ -23,20 +23,12 @@ protected:
     void SetUp() override
     {
         TwoWorkstationsFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FSettings = std::make_unique<TTestSettings>();
-        FModule = std::make_unique<TdmDataBase>();
-        SetClock([] { return EncodeDateTime(2026, 12, 14, 7, 30); }); // a Monday
-        StoreSchule();
-        BenutzerManager().LoginMasterAdmin();
-        BenutzerManager().SetLoggedIn(true);
+        if (!IsSkipped() && !HasFatalFailure())
+            OpenSchule();
     }
     void TearDown() override
     {
-        FModule.reset();
-        SetClock({});
-        FSettings.reset();
+        CloseSchule();
         TwoWorkstationsFixture::TearDown();
     }
 
@@ -58,9 +50,6 @@ protected:
         plan->Add(lesson);
         return plan;
     }
-
-    std::unique_ptr<TTestSettings> FSettings;
-    std::unique_ptr<TdmDataBase> FModule;
 };
 
 TEST_P(PlanWorkstations, TheSecondTakeOfTheSameLessonShowsTheDoubleBookingAndKeepsTheEntry)

@@ -30,6 +30,22 @@ struct TPlanSchule
 {
     static constexpr int KlasseB = 5;
 
+    /// On the connected database: the database module, a Monday morning in winter, the school,
+    /// and the administrator logged in.
+    void OpenSchule()
+    {
+        FModule = std::make_unique<TdmDataBase>();
+        SetClock([] { return EncodeDateTime(2026, 12, 14, 7, 30); });
+        StoreSchule();
+        BenutzerManager().LoginMasterAdmin();
+        BenutzerManager().SetLoggedIn(true);
+    }
+    void CloseSchule()
+    {
+        FModule.reset();
+        SetClock({});
+    }
+
     void StoreSchule()
     {
         Fahrschule
@@ -83,6 +99,8 @@ struct TPlanSchule
         });
     }
 
+    TTestSettings Settings;
+    std::unique_ptr<TdmDataBase> FModule;
     QString Fahrschule, Mueller, Schaefer, Alt, Golf, Anna, Ben;
 };
 
@@ -92,26 +110,17 @@ protected:
     void SetUp() override
     {
         DatabaseFixture::SetUp();
-        FModule = std::make_unique<TdmDataBase>();
-        // A Monday morning in winter.
-        SetClock([] { return EncodeDateTime(2026, 12, 14, 7, 30); });
-        StoreSchule();
-        BenutzerManager().LoginMasterAdmin();
-        BenutzerManager().SetLoggedIn(true);
+        OpenSchule();
     }
     void TearDown() override
     {
-        FModule.reset();
-        SetClock({});
+        CloseSchule();
         DatabaseFixture::TearDown();
     }
 
     /// Saves the plan's entry at the position and minute, lets another workstation change its
     /// row and moves the entry to toMinute: the next save of the plan is refused.
     void makeNextSaveFail(TfrmCustomPlanung &plan, TPlanUser &user, int position, int minute, int toMinute);
-
-    TTestSettings Settings;
-    std::unique_ptr<TdmDataBase> FModule;
 };
 
 /// The acts of a user on the grid of a shown plan.
