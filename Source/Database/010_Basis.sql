@@ -1,6 +1,8 @@
 -- Schema of the database, version 6. Files are applied in name order; statements end
 -- with ";" (or the terminator set by SET TERM). Every table gets a change counter
--- VER_<TABLE> and a trigger that advances it on insert, update and delete.
+-- VER_<TABLE>, which goes up when a transaction that wrote rows of the table commits
+-- (u_Schema.cpp); a table with a column ZEILENVERSION keeps there the transaction that last
+-- changed each row.
 
 CREATE TABLE DBEXTRA (
     DB_TABELLEN_VERSION INTEGER NOT NULL

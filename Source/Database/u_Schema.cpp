@@ -1,10 +1,12 @@
 #include "Database/u_Schema.h"
 
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Exception.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -75,13 +77,27 @@ QSet<QString> columnsOf(TFbDatabase &db, const QString &table)
     return columns;
 }
 
+// The change counter VER_<table> tells other workstations that the table's committed rows
+// changed. A row written marks its table in the transaction; the counters of the marked tables go
+// up when the transaction commits, and once more when the connection starts its next transaction
+// (TFbTransaction::Commit starts one after every commit that wrote). The second step comes after
+// the commit has made the rows visible: a workstation that read a counter raised by the commit
+// trigger before it could see the rows sees the counter move again. A counter raised at the write
+// instead would stay raised for rows that nobody could read yet.
 QStringList changeCounterStatements(const QString &table)
 {
     return {
         QStringLiteral("CREATE SEQUENCE VER_%1").arg(table),
         QStringLiteral(
-            "CREATE TRIGGER TV_%1 FOR %1 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
-            "DECLARE VARIABLE V BIGINT;\nBEGIN\n  V = GEN_ID(VER_%1, 1);\nEND")
+            "CREATE OR ALTER TRIGGER TV_%1 FOR %1 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
+            "DECLARE VARIABLE V INTEGER;\n"
+            "BEGIN\n"
+            "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VER_%1') IS NULL) THEN\n"
+            "  BEGIN\n"
+            "    V = RDB$SET_CONTEXT('USER_TRANSACTION', 'VER_%1', 1);\n"
+            "    V = RDB$SET_CONTEXT('USER_TRANSACTION', 'VER', 1);\n"
+            "  END\n"
+            "END")
             .arg(table),
     };
 }
@@ -98,6 +114,126 @@ QStringList tableStatements(const QStringList &statements, const QString &table)
             result << s;
     }
     return result << changeCounterStatements(table);
+}
+
+/// Raises the counters of the tables marked in the context namespace from; "to" marks them
+/// there, NULL clears them.
+QString raiseMarkedCounters(const QStringList &tables, const char *from, const char *to)
+{
+    QString body;
+    for (const QString &table : tables)
+        body += QStringLiteral("  IF (RDB$GET_CONTEXT('%2', 'VER_%1') IS NOT NULL) THEN\n"
+                               "  BEGIN\n"
+                               "    V = GEN_ID(VER_%1, 1);\n"
+                               "    V = RDB$SET_CONTEXT('USER_SESSION', 'VER_%1', %3);\n"
+                               "  END\n")
+                    .arg(table, QLatin1String(from), QLatin1String(to));
+    return body;
+}
+
+QStringList commitCounterStatements(const QStringList &tables)
+{
+    return {
+        QStringLiteral("CREATE OR ALTER TRIGGER TV_COMMIT ACTIVE ON TRANSACTION COMMIT POSITION 0 AS\n"
+                       "DECLARE VARIABLE V BIGINT;\n"
+                       "BEGIN\n"
+                       "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VER') IS NULL) THEN EXIT;\n"
+                       "%1"
+                       "  V = RDB$SET_CONTEXT('USER_SESSION', 'VER', 1);\n"
+                       "END")
+            .arg(raiseMarkedCounters(tables, "USER_TRANSACTION", "1")),
+        QStringLiteral("CREATE OR ALTER TRIGGER TV_START ACTIVE ON TRANSACTION START POSITION 0 AS\n"
+                       "DECLARE VARIABLE V BIGINT;\n"
+                       "BEGIN\n"
+                       "  IF (RDB$GET_CONTEXT('USER_SESSION', 'VER') IS NULL) THEN EXIT;\n"
+                       "  V = RDB$SET_CONTEXT('USER_SESSION', 'VER', NULL);\n"
+                       "%1"
+                       "END")
+            .arg(raiseMarkedCounters(tables, "USER_SESSION", "NULL")),
+    };
+}
+
+/// A table with the column ZEILENVERSION keeps there the transaction that last changed a row
+/// (see RowVersionColumn): a lock on the row leaves it as it is.
+QStringList rowVersionStatements(const QString &createTable, const QString &table)
+{
+    for (const auto &column : ColumnDefinitions(createTable))
+        if (column.first == QLatin1String(RowVersionColumn))
+            return { QStringLiteral(
+                "CREATE OR ALTER TRIGGER TZ_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 0 AS\n"
+                "BEGIN\n"
+                "  NEW.%2 = CURRENT_TRANSACTION;\n"
+                "END")
+                         .arg(table, QLatin1String(RowVersionColumn)) };
+    return {};
+}
+
+const QRegularExpression &createOrAlterTrigger()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^CREATE\\s+OR\\s+ALTER\\s+TRIGGER\\s+([A-Za-z0-9_$]+)\\s+(FOR\\s+([A-Za-z0-9_$]+))?"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+/// Runs one statement in a transaction of its own.
+void execute(TFbDatabase &db, const QString &statement, const QString &context)
+{
+    TFbTransaction transaction(db);
+    try {
+        transaction.ExecuteImmediate(statement);
+    } catch (const Exception &e) {
+        throw EDatabaseError(e.Message() + QStringLiteral("\n\n") + statement.left(200), context);
+    }
+    transaction.Commit();
+}
+
+/// The first two columns of each row of a query without parameters, the first trimmed.
+QHash<QString, QString> rows(TFbDatabase &db, const QString &sql)
+{
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(sql);
+    QHash<QString, QString> result;
+    for (query.Open(); !query.Eof(); query.Next())
+        result.insert(query.FieldAsString(0).trimmed(), query.FieldAsString(1));
+    return result;
+}
+
+/// Creates the change counters a database lacks, and the triggers it lacks or holds in another
+/// text than the schema; the triggers of tables it lacks are left out. Gives the triggers' names.
+QStringList upgradeTriggers(TFbDatabase &db)
+{
+    const QStringList statements = SchemaStatements();
+    const QHash<QString, QString> sequences
+        = rows(db, QStringLiteral("select RDB$GENERATOR_NAME, '' from RDB$GENERATORS"));
+    static const QRegularExpression createSequence(QStringLiteral("^CREATE\\s+SEQUENCE\\s+([A-Za-z0-9_$]+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &statement : statements) {
+        const auto m = createSequence.match(statement);
+        if (m.hasMatch() && !sequences.contains(m.captured(1).toUpper()))
+            execute(db, statement, QStringLiteral("UpgradeSchemaDatabase"));
+    }
+    const QHash<QString, QString> tables
+        = rows(db, QStringLiteral("select RDB$RELATION_NAME, '' from RDB$RELATIONS"));
+    const QHash<QString, QString> triggers = rows(db,
+        QStringLiteral("select RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE from RDB$TRIGGERS where "
+                       "coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+    QStringList changed;
+    for (const QString &statement : statements) {
+        const auto m = createOrAlterTrigger().match(statement);
+        if (!m.hasMatch() || (!m.captured(3).isEmpty() && !tables.contains(m.captured(3).toUpper())))
+            continue;
+        const QString name = m.captured(1).toUpper();
+        // the engine keeps a trigger's text from its AS on
+        const QString source = statement.mid(statement.indexOf(QStringLiteral(" AS\n")) + 1);
+        const auto stored = triggers.constFind(name);
+        if (stored != triggers.cend() && stored->trimmed() == source.trimmed())
+            continue;
+        execute(db, statement, QStringLiteral("UpgradeSchemaDatabase"));
+        changed << name;
+    }
+    return changed;
 }
 
 } // namespace
@@ -144,8 +280,15 @@ QStringList SchemaStatements()
                 QStringLiteral("Das Datenbankschema \"%1\" kann nicht gelesen werden.").arg(path));
         statements << SplitSqlScript(QString::fromUtf8(f.readAll()));
     }
-    for (const QString &table : tablesOf(statements))
+    const QStringList tables = tablesOf(statements);
+    for (const QString &statement : QStringList(statements)) {
+        const auto m = createTable().match(statement);
+        if (m.hasMatch())
+            statements << rowVersionStatements(statement, m.captured(1).toUpper());
+    }
+    for (const QString &table : tables)
         statements << changeCounterStatements(table);
+    statements << commitCounterStatements(tables);
     return statements;
 }
 
@@ -189,15 +332,6 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
     QStringList added;
     TFbDatabase db;
     db.Connect(params);
-    const auto execute = [&db](const QString &sql) {
-        TFbTransaction transaction(db);
-        try {
-            transaction.ExecuteImmediate(sql);
-        } catch (const Exception &e) {
-            throw EDatabaseError(e.Message(), QStringLiteral("UpgradeSchemaDatabase"));
-        }
-        transaction.Commit();
-    };
     const QStringList statements = SchemaStatements();
     for (const QString &statement : statements) {
         const auto m = createTable().match(statement);
@@ -207,17 +341,24 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
         const QSet<QString> existing = columnsOf(db, table);
         if (existing.isEmpty()) {
             for (const QString &sql : tableStatements(statements, table))
-                execute(sql);
+                execute(db, sql, QStringLiteral("UpgradeSchemaDatabase"));
             added << table;
             continue;
         }
         for (const auto &[column, definition] : ColumnDefinitions(statement)) {
             if (existing.contains(column))
                 continue;
-            execute(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition));
+            execute(db, QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition),
+                QStringLiteral("UpgradeSchemaDatabase"));
             added << table + u'.' + column;
         }
+        if (!rowVersionStatements(statement, table).isEmpty())
+            execute(db,
+                QStringLiteral("UPDATE %1 SET %2 = RDB$RECORD_VERSION WHERE %2 IS NULL")
+                    .arg(table, QLatin1String(RowVersionColumn)),
+                QStringLiteral("UpgradeSchemaDatabase"));
     }
+    added << upgradeTriggers(db);
     db.Disconnect();
     return added;
 }

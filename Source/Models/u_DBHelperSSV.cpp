@@ -7,7 +7,7 @@ namespace {
 constexpr auto SqlGeneratorCount = "SELECT GEN_ID(\"%1\", 0) as COUNT_RESULT FROM RDB$DATABASE";
 constexpr auto SqlTableVersion = "GEN_ID(\"%1\", 0) as V%2";
 constexpr auto SqlTableVersions = "SELECT %1 FROM RDB$DATABASE";
-constexpr auto SqlRowVersions = "select OID, RDB$RECORD_VERSION from %1 where OID in (%2)";
+constexpr auto SqlRowVersions = "select OID, %1 from %2 where OID in (%3)";
 constexpr auto SqlDBVersion = "select DB_TABELLEN_VERSION from DBEXTRA";
 constexpr auto SqlStandardBerichtVersion = "select BERICHT_VERSION from BERICHT where OID = :OID";
 constexpr auto SqlRowCount = "select count(*) as COUNT_RESULT from %1 where %2 = :FIELDVALUE";
@@ -126,7 +126,8 @@ public:
         QStringList params;
         for (qsizetype i = 0; i < h.OIDs().size(); ++i)
             params << QStringLiteral(":OID%1").arg(i);
-        SetSQL(sql(SqlRowVersions).arg(identifier(h.TableName()), params.join(QStringLiteral(", "))));
+        const QString table = identifier(h.TableName()).toUpper();
+        SetSQL(sql(SqlRowVersions).arg(RowVersionOf(table), table, params.join(QStringLiteral(", "))));
     }
     void SetupParams() override
     {

@@ -10,9 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The list takes every column: letterheads, certificates and contracts print the cached
+// branch, with its e-mail and bank data; the school has a handful of branches.
 constexpr auto SqlFahrschuleReadList
-    = "select OID, NAME, STRASSE, STRASSEZUSATZ, PLZ, ORT, TELEFON1, MOBILTELEFON, "
-      "ZENTRALE, AKTIV, RDB$RECORD_VERSION from FAHRSCHULE";
+    = "select OID, NAME, STRASSE, STRASSEZUSATZ, PLZ, ORT, TELEFON1, MOBILTELEFON, ZENTRALE, AKTIV, "
+      "TELEFON2, TELEFAX, EMAIL, HOMEPAGE, KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, "
+      "RDB$RECORD_VERSION from FAHRSCHULE";
 constexpr auto SqlReadDetail
     = "select TELEFON2, TELEFAX, EMAIL, HOMEPAGE, KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER "
       ", RDB$RECORD_VERSION from FAHRSCHULE where OID = :OID";
@@ -81,7 +84,7 @@ void bindFahrschuleColumns(TFbQuery &q, const TFahrschule &f)
     q.ParamAsString(u"ORT"_s, f.Ort());
 }
 
-// Every branch with its name and address; an entry the list holds already is completed.
+// Every branch with all its columns; an entry the list holds already is completed.
 class TVisFahrschule_ReadListBasic : public TVisOwnedQrySelect
 {
 public:
@@ -95,7 +98,8 @@ public:
         auto &list = Visited<TFahrschuleList>();
         TFahrschule *branch = list.AddBranch(oid, {});
         mapListColumns(Query(), *branch);
-        branch->SetObjectState(posPK);
+        mapDetailColumns(Query(), *branch);
+        branch->SetObjectState(posPK); // as any list entry: a read of the object refreshes it
     }
 };
 

@@ -419,13 +419,6 @@ const QMetaObject *TFahrschuelerList::GetItemClass() const
 
 // --- detail lists ----------------------------------------------------------------------------
 
-TPerObjAbs *CachedAusbildungCopy(const QString &oid)
-{
-    const TdmDataBase *dm = TdmDataBase::Instance();
-    const TAusbildungList *list = dm ? dm->Cached<TAusbildungList>() : nullptr;
-    return list ? list->Find(oid) : nullptr;
-}
-
 QString TAusbildungDetailList::ListOID() const
 {
     const TPerObjAbs *owner = Owner();
@@ -840,10 +833,15 @@ void TRechnung::CalcBetraege()
         else
             gruppe->second += k->Betrag();
     }
+    // totals beyond the money range raise before any of them is kept
+    Currency summeBrutto;
+    Currency summeNetto;
     for (const auto &[satz, brutto] : proSteuersatz) {
-        FBruttobetrag += brutto;
-        FNettobetrag += NettoFromBrutto(brutto, satz);
+        summeBrutto += brutto;
+        summeNetto += NettoFromBrutto(brutto, satz);
     }
+    FBruttobetrag = summeBrutto;
+    FNettobetrag = summeNetto;
 }
 
 void TRechnung::SetAusbildungOID(const QString &v)
@@ -1243,7 +1241,13 @@ void TAusbildung::SaveNewWithGrundbetrag()
     if (OID().IsNull())
         OID().GetNextValue(); // the fee refers to the training by its OID
     Kostenposten().SetObjectState(posClean); // a new training has no stored cost items
-    TKostenposten *grundbetrag = AddGrundbetragPosten();
+    TKostenposten *grundbetrag = nullptr;
+    try {
+        grundbetrag = AddGrundbetragPosten(); // raises for a fee beyond the money range
+    } catch (...) {
+        Kostenposten().SetObjectState(kostenState);
+        throw;
+    }
     QList<TPerObjAbs *> objects;
     if (grundbetrag)
         objects << grundbetrag;

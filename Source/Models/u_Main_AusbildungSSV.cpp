@@ -14,8 +14,9 @@ constexpr auto SqlColumns
     = "OID, AKTIV, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, PREISLISTE_OID, KLASSENBEANTRAGT, "
       "SEHTEST, LICHTBILD, ERSTEHILFE, SOFORTMASSNAHMEN, AUGENARZTZEUGNIS, BEARMEDGUTACHTEN, ANMELDEDATUM, "
       "ABSCHLUSSDATUM, ZAHLWEISE, BEMERKUNG";
-constexpr auto SqlAusbildungRead = "select %1, RDB$RECORD_VERSION from AUSBILDUNG where OID = :OID";
-constexpr auto SqlAusbildungReadList = "select %1, RDB$RECORD_VERSION from AUSBILDUNG where AKTIV = :AKTIV";
+// A training is locked by the saves of its details: its version is the one of its last change.
+constexpr auto SqlAusbildungRead = "select %1, ZEILENVERSION from AUSBILDUNG where OID = :OID";
+constexpr auto SqlAusbildungReadList = "select %1, ZEILENVERSION from AUSBILDUNG where AKTIV = :AKTIV";
 constexpr auto SqlAusbildungCreate
     = "insert into AUSBILDUNG (OID, AKTIV, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, "
       "PREISLISTE_OID, "
@@ -160,6 +161,7 @@ protected:
 
 void RegisterAusbildungVisitors()
 {
+    RegisterRowVersionColumn(u"AUSBILDUNG"_s);
     RegisterReadVisitor<TAusbildung, TVisAusbildung_Read>();
     RegisterVisitor<TVisAusbildung_Read>(u"READ_AUSBILDUNG_DATA"_s);
     RegisterReadVisitor<TAusbildungList, TVisAusbildung_ReadList>();

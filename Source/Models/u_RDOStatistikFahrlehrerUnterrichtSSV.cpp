@@ -2,28 +2,62 @@
 
 #include "Models/u_RDOStatistikFahrlehrerUnterricht.h"
 #include "Models/u_RDOStatistikSSVBase.h"
+#include "Models/u_TheoriethemaBOM.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlRDOStatistikFahrlehrerUnterricht
-    = "select   TU.FAHRLEHRER_OID,   sum(TU.DAUER) as DAUER,   sum(case     when (TM.KLASSEN "
-      "= 0) then TU.DAUER"
-      "     else 0   end) as DAUER_GRUNDSTOFF,   sum(case     when (TM.KLASSEN > 0) then "
-      "TU.DAUER     else 0   end)"
-      " as DAUER_KLASSENSTOFF from   THEORIEUNTERRICHT TU left join   THEORIETHEMA TM on "
-      "TM.OID = TU.THEORIETHEMA_OID "
-      "where   (extract(YEAR from TU.DATUM) = :DATUM_JAHR)     and (extract(MONTH from "
-      "TU.DATUM) = :DATUM_MONAT) "
-      "group by   TU.FAHRLEHRER_OID;";
+// A lesson's topic is the school's own (its row in THEORIETHEMA) or one of the built-in
+// curriculum, which has no row: the curriculum's topics enter as two lists of OIDs, those for
+// no class and those with classes. A topic that is neither counts only in DAUER.
+constexpr auto SqlStatistikFahrlehrerUnterrichtHead
+    = "select FAHRLEHRER_OID, sum(DAUER) as DAUER, "
+      "sum(case when KLASSEN = 0 then DAUER else 0 end) as DAUER_GRUNDSTOFF, "
+      "sum(case when KLASSEN > 0 then DAUER else 0 end) as DAUER_KLASSENSTOFF "
+      "from (select TU.FAHRLEHRER_OID, TU.DAUER, coalesce(TM.KLASSEN, case when ";
+constexpr auto SqlStatistikFahrlehrerUnterrichtKlassenstoff = " then 0 when ";
+constexpr auto SqlStatistikFahrlehrerUnterrichtTail
+    = " then 1 end) as KLASSEN from THEORIEUNTERRICHT TU "
+      "left join THEORIETHEMA TM on TM.OID = TU.THEORIETHEMA_OID "
+      "where extract(YEAR from TU.DATUM) = :DATUM_JAHR and extract(MONTH from TU.DATUM) = :DATUM_MONAT) "
+      "group by FAHRLEHRER_OID";
+constexpr auto ThemaColumn = "TU.THEORIETHEMA_OID";
+constexpr auto GrundstoffPrefix = "RAHMENPLAN_GRUNDSTOFF";
+constexpr auto KlassenstoffPrefix = "RAHMENPLAN_KLASSENSTOFF";
+
+/// The OIDs of the curriculum's topics for no class (grundstoff) or with classes.
+QStringList rahmenplanOIDs(bool grundstoff)
+{
+    QStringList oids;
+    for (const TRahmenplanThema &t : RahmenplanThemen())
+        if ((t.Klassen == 0) == grundstoff)
+            oids << t.OID;
+    return oids;
+}
 
 class TVisRDOStatistikFahrlehrerUnterricht_Read
     : public TVisCustomMonatRead<TRDOStatistikFahrlehrerUnterrichtList, TRDOStatistikFahrlehrerUnterricht>
 {
 public:
-    void Init() override { SetSQL(SqlRDOStatistikFahrlehrerUnterricht); }
+    void Init() override
+    {
+        const QString column = QString::fromLatin1(ThemaColumn);
+        SetSQL(QString::fromLatin1(SqlStatistikFahrlehrerUnterrichtHead)
+            + AuswahlCondition(
+                column, static_cast<int>(rahmenplanOIDs(true).size()), QString::fromLatin1(GrundstoffPrefix))
+            + QString::fromLatin1(SqlStatistikFahrlehrerUnterrichtKlassenstoff)
+            + AuswahlCondition(column, static_cast<int>(rahmenplanOIDs(false).size()),
+                QString::fromLatin1(KlassenstoffPrefix))
+            + QString::fromLatin1(SqlStatistikFahrlehrerUnterrichtTail));
+    }
+    void SetupParams() override
+    {
+        TVisCustomMonatRead::SetupParams();
+        BindAuswahl(Query(), rahmenplanOIDs(true), QString::fromLatin1(GrundstoffPrefix));
+        BindAuswahl(Query(), rahmenplanOIDs(false), QString::fromLatin1(KlassenstoffPrefix));
+    }
 
 protected:
     void MapRow(TRDOStatistikFahrlehrerUnterricht &row) override

@@ -10,12 +10,13 @@
 #include <QStringList>
 
 /// "(column in (:AUSWAHL_0, :AUSWAHL_1, …))", split into several lists joined by "or"
-/// beyond the server's limit of a list; column is a constant of the program.
-QString AuswahlCondition(const QString &column, int count);
-/// Binds the chosen OIDs to the parameters of AuswahlCondition(column, oids.size()); an
-/// empty choice binds one NULL, so that no row matches. An OID that is not 16 characters
+/// beyond the server's limit of a list; column is a constant of the program. Another prefix
+/// names the parameters of a second list in the same statement.
+QString AuswahlCondition(const QString &column, int count, const QString &prefix = QStringLiteral("AUSWAHL"));
+/// Binds the chosen OIDs to the parameters of AuswahlCondition(column, oids.size(), prefix);
+/// an empty choice binds one NULL, so that no row matches. An OID that is not 16 characters
 /// long raises (the choice may come from an exchange file).
-void BindAuswahl(TFbQuery &query, const QStringList &oids);
+void BindAuswahl(TFbQuery &query, const QStringList &oids, const QString &prefix = QStringLiteral("AUSWAHL"));
 
 /// Binds DATUM_JAHR and DATUM_MONAT from the list's Jahr and Monat.
 template <class L, class T> class TVisCustomMonatRead : public TVisCustomReadList<L, T>

@@ -56,25 +56,37 @@ void TTheoriethemaList::SortByHerkunft()
     });
 }
 
+const QList<TRahmenplanThema> &RahmenplanThemen()
+{
+    static const QList<TRahmenplanThema> themen = [] {
+        initRahmenplanResource();
+        QList<TRahmenplanThema> result;
+        QFile file(RahmenplanResource);
+        if (!file.open(QIODevice::ReadOnly))
+            return result;
+        for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).array()) {
+            const QJsonObject o = value.toObject();
+            result.append({ o.value(u"OID"_s).toString(), o.value(u"Thema"_s).toString(),
+                o.value(u"Praefix"_s).toString(), o.value(u"Klassen"_s).toInt(),
+                o.value(u"IdxNummer"_s).toInt(), o.value(u"Bemerkung"_s).toString() });
+        }
+        return result;
+    }();
+    return themen;
+}
+
 void TTheoriethemaList::AddRahmenplanThemen(const TRahmenplanOptionen &options)
 {
-    initRahmenplanResource();
-    QFile file(RahmenplanResource);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    for (const QJsonValue &value : document.array()) {
-        const QJsonObject o = value.toObject();
-        const int klassen = o.value(u"Klassen"_s).toInt();
-        if (klassen == 0 ? !options.Grundstoff : !KlassenOverlap(klassen, options.Klassen))
+    for (const TRahmenplanThema &t : RahmenplanThemen()) {
+        if (t.Klassen == 0 ? !options.Grundstoff : !KlassenOverlap(t.Klassen, options.Klassen))
             continue;
         auto *thema = new TTheoriethema(TTheoriethema::HerkunftRahmenplan, nullptr);
-        thema->OID().SetAsVariant(o.value(u"OID"_s).toString());
-        thema->SetThema(o.value(u"Thema"_s).toString());
-        thema->SetPraefix(o.value(u"Praefix"_s).toString());
-        thema->SetKlassen(klassen);
-        thema->SetIdxNummer(o.value(u"IdxNummer"_s).toInt());
-        thema->SetBemerkung(o.value(u"Bemerkung"_s).toString());
+        thema->OID().SetAsVariant(t.OID);
+        thema->SetThema(t.Thema);
+        thema->SetPraefix(t.Praefix);
+        thema->SetKlassen(t.Klassen);
+        thema->SetIdxNummer(t.IdxNummer);
+        thema->SetBemerkung(t.Bemerkung);
         thema->SetObjectState(posClean);
         Add(thema);
     }

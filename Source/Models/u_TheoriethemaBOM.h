@@ -6,6 +6,8 @@
 #include "Models/u_BOMSupport.h"
 #include "Models/u_CustomObjects.h"
 
+#include <QList>
+
 class TTheoriethema : public TCustomDBObject
 {
     Q_OBJECT
@@ -81,6 +83,21 @@ public:
     /// the basic material with Grundstoff, the others when they share a class with Klassen.
     void AddRahmenplanThemen(const TRahmenplanOptionen &options);
 };
+
+/// A topic of the built-in framework curriculum as the program's resource holds it.
+struct TRahmenplanThema
+{
+    QString OID;
+    QString Thema;
+    QString Praefix;
+    int Klassen = 0;
+    int IdxNummer = 0;
+    QString Bemerkung;
+};
+/// Every topic of the curriculum in curriculum order, whatever the curriculum options take;
+/// read once. Lessons keep their topic when the options change, so what counts a lesson by
+/// its topic's classes asks this list, not the cached topics.
+const QList<TRahmenplanThema> &RahmenplanThemen();
 
 // Settings of the theory topics (section "Theoriethemen").
 bool ShowThemaPrefix();

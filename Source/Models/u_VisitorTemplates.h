@@ -47,10 +47,6 @@ private:
     TBindColumns FBindColumns;
 };
 
-/// The training of the database module's cached list with that OID, as the list stands (it is
-/// not read); nil when none.
-TPerObjAbs *CachedAusbildungCopy(const QString &oid);
-
 /// Writes a row that points at a training (lesson, theory lesson, exam, cost item, invoice,
 /// planned lesson, application, guide mark). A new row locks its training until the commit: a
 /// training deleted at another workstation refuses the save instead of leaving the row behind,
@@ -79,12 +75,6 @@ protected:
         stored.Close();
         if (storedOID != detail.AusbildungOID().trimmed())
             lockAusbildung(detail.AusbildungOID());
-    }
-    /// The cached training takes the lock's version, as an owning one does.
-    QList<TPerObjAbs *> CopiesOfLockedParent(const QString &oid) const override
-    {
-        TPerObjAbs *cached = CachedAusbildungCopy(oid);
-        return cached ? QList<TPerObjAbs *> { cached } : QList<TPerObjAbs *> {};
     }
 
 private:

@@ -203,7 +203,8 @@ TEST_F(Rechnungsbericht, NormalInvoicePrintsLinesVatAndTotal)
 // data only when asked for. Without a branch nothing of it is left, not even a separator.
 TEST_F(Rechnungsbericht, InvoiceCarriesTheBranchLetterhead)
 {
-    auto *filiale = new TFahrschule;
+    // the invoice reads the branch list from the database, as after a start
+    auto filiale = std::make_unique<TFahrschule>();
     filiale->SetName(u"Fahrschule Sonnenschein"_s);
     filiale->SetStrasse(u"Hauptstraße 12"_s);
     filiale->SetPLZ(u"89073"_s);
@@ -214,9 +215,7 @@ TEST_F(Rechnungsbericht, InvoiceCarriesTheBranchLetterhead)
     filiale->SetBankleitzahl(u"630 500 00"_s);
     filiale->SetKontonummer(u"21 004 711"_s);
     filiale->Save();
-    auto *filialen = FDataBase->Cached<TFahrschuleList>();
-    filialen->Add(filiale);
-    filialen->SetObjectState(posClean);
+    const QString filialeOID = filiale->OIDAsString();
     TRechnung *r = Rechnung(u"2403001-02"_s, EncodeDate(2024, 3, 15));
     Posten(u"G"_s, u"Grundbetrag Klasse B"_s, Euro(119), 19, r);
 
@@ -230,8 +229,8 @@ TEST_F(Rechnungsbericht, InvoiceCarriesTheBranchLetterhead)
         bool kontodaten;
         QStringList present, absent;
     } cases[] = {
-        { "branch with bank data", filiale->OIDAsString(), true, { absender, kontakt, bank }, {} },
-        { "branch without bank data", filiale->OIDAsString(), false, { absender, kontakt }, { bank } },
+        { "branch with bank data", filialeOID, true, { absender, kontakt, bank }, {} },
+        { "branch without bank data", filialeOID, false, { absender, kontakt }, { bank } },
         { "no branch", QString(), true, { u"Grundbetrag Klasse B"_s },
             { u"Sonnenschein"_s, u"·"_s, u"Bitte überweisen"_s, u"BLZ"_s } },
     };

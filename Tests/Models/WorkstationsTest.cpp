@@ -182,10 +182,12 @@ TEST_P(Workstations, ATrainingIsDeletedWithEveryDetailOrNotAtAll)
     mine.Praxisfahrstunden().Read();
     mine.Kostenposten().Read();
 
-    // the other workstation adds a lesson after these lists were read: the delete is refused
+    // a lesson comes after these lists were read, and the other workstation changes the
+    // training: the delete is refused and deletes nothing
     TPraxisfahrstunde lesson;
     lesson.SetAusbildungOID(mine.OIDAsString());
     lesson.Save();
+    Other(u"update AUSBILDUNG set BEMERKUNG = 'Klasse A2' where OID = :OID"_s, mine.OIDAsString());
     EXPECT_EQ(MessageOf([&] { mine.DeleteWithDetails(); }), ERecordChanged::ChangedMessage());
     EXPECT_EQ(mine.ObjectState(), posClean);
     EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG"_s), u"1"_s);
@@ -504,6 +506,74 @@ TEST_P(Workstations, LessonsOfATrainingNewInTheSameTransactionFollowItsRow)
     }
     EXPECT_EQ(Value(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"1"_s);
     EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG"_s), u"1"_s);
+}
+
+// The lock that another workstation's planned lesson takes on the training gives its row a new
+// record version but changes nothing: the copy read before stays savable and deletable. A real
+// change elsewhere is still refused.
+TEST_P(Workstations, ALockOnATrainingElsewhereLeavesItsCopySavableAndDeletable)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> elsewhere;
+        bool refused;
+    } cases[] = {
+        { "a lesson planned", [this](const QString &oid) { OtherPlansLesson(oid); }, false },
+        { "its remark changed",
+            [this](const QString &oid) {
+                Other(u"update AUSBILDUNG set BEMERKUNG = 'B17' where OID = :OID"_s, oid);
+            },
+            true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString oid = NewTraining();
+        TAusbildungList list;
+        list.Read();
+        auto *mine = qobject_cast<TAusbildung *>(list.Find(oid));
+        ASSERT_NE(mine, nullptr);
+        c.elsewhere(oid);
+
+        const QString refused = c.refused ? ERecordChanged::ChangedMessage() : QString();
+        mine->SetAnmeldedatum(EncodeDate(2024, 2, 29));
+        EXPECT_EQ(MessageOf([&] { mine->Save(); }), refused);
+        EXPECT_EQ(MessageOf([&] { mine->DeleteWithDetails(); }), refused);
+        EXPECT_EQ(
+            Value(u"select count(*) from AUSBILDUNG where OID = :OID"_s, oid), c.refused ? u"1"_s : u"0"_s);
+        EXPECT_EQ(Value(u"select count(*) from PLANUNG where QUELLLINK_OID = :OID"_s, oid), u"0"_s);
+    }
+}
+
+// A list reads the change counter before its rows. Rows another workstation writes in a
+// transaction still open then are not read; the counter moves when they are committed, so
+// that the list reads them at its next use.
+TEST_P(Workstations, RowsCommittedAfterAListWasReadMakeItStale)
+{
+    NewLearner(u"Alpha"_s);
+    for (const bool commits : { true, false }) {
+        SCOPED_TRACE(commits ? "committed" : "rolled back");
+        TFbTransaction open(OtherConnection());
+        {
+            TFbQuery q(OtherConnection(), open);
+            q.SetSQLText(
+                u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values (:OID, 'Bernd', 'Beta')"_s);
+            q.ParamAsString(u"OID"_s, commits ? u"F000000000000B01"_s : u"F000000000000B02"_s);
+            q.ExecSQL();
+        }
+        TFahrschuelerList list;
+        list.Read();
+        const int before = list.Count();
+        EXPECT_FALSE(list.TableChangedSinceRead());
+        if (commits)
+            open.Commit();
+        else
+            open.Rollback();
+        EXPECT_EQ(list.TableChangedSinceRead(), commits);
+        TFahrschuelerList again;
+        again.Read();
+        EXPECT_EQ(again.Count(), before + (commits ? 1 : 0));
+    }
 }
 
 INSTANTIATE_TWO_WORKSTATIONS(Workstations);

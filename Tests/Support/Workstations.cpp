@@ -56,6 +56,26 @@ void TwoWorkstationsFixture::Other(const QString &sql, const QString &oid)
     tr.Commit();
 }
 
+void TwoWorkstationsFixture::OtherPlansLesson(const QString &trainingOid)
+{
+    TFbTransaction tr(FOther);
+    {
+        TFbQuery lock(FOther, tr);
+        lock.SetSQLText(u"select OID from AUSBILDUNG where OID = :OID with lock"_s);
+        lock.ParamAsString(u"OID"_s, trainingOid);
+        lock.Open();
+        ASSERT_FALSE(lock.Eof());
+        lock.Close();
+        TFbQuery lesson(FOther, tr);
+        lesson.SetSQLText(u"insert into PLANUNG (OID, QUELLLINK_OID, DATUM, DAUER, ITEMTYP) "
+                          u"values (:LESSON, :OID, '2024-03-18 10:30', 45, 'F')"_s);
+        lesson.ParamAsString(u"LESSON"_s, QUuid::createUuid().toString(QUuid::Id128).left(16).toUpper());
+        lesson.ParamAsString(u"OID"_s, trainingOid);
+        lesson.ExecSQL();
+    }
+    tr.Commit();
+}
+
 QString TwoWorkstationsFixture::Value(const QString &sql, const QString &oid)
 {
     TFbTransaction tr(FOther);

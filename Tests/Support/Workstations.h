@@ -21,6 +21,9 @@ protected:
 
     /// Runs sql at the other workstation and commits; oid binds :OID.
     void Other(const QString &sql, const QString &oid = {});
+    /// The other workstation plans a lesson for the training as its save does: it locks the
+    /// training's row ("select ... with lock") and inserts the lesson in one transaction.
+    void OtherPlansLesson(const QString &trainingOid);
     /// The first column of the first row the other workstation reads; empty without a row.
     QString Value(const QString &sql, const QString &oid = {});
 

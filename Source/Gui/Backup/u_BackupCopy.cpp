@@ -78,12 +78,12 @@ quint32 CopyBackupFile(const QString &source, const QString &target)
         if (!in.open(QIODevice::ReadOnly))
             fail(u"Die Backup-Datei \"%1\" kann nicht gelesen werden: %2"_s.arg(
                 QDir::toNativeSeparators(source), in.errorString()));
+        // A copy of the school's data, the owner's alone from its first byte; a medium without
+        // modes (FAT) takes it as it is.
         QFile out(partial);
-        if (!out.open(QIODevice::WriteOnly))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
             fail(u"Die Datei \"%1\" kann nicht angelegt werden: %2"_s.arg(
                 QDir::toNativeSeparators(target), out.errorString()));
-        // A copy of the school's data; a medium without modes (FAT) takes it as it is.
-        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         QByteArray buffer;
         while (!(buffer = in.read(1 << 20)).isEmpty())
             if (out.write(buffer) != buffer.size())

@@ -49,6 +49,12 @@ TBackupKey backupKey(const QString &name)
         underscore < 0 ? 0 : number(part.mid(underscore + 1)) };
 }
 
+QString notCreatedText(const QString &fileName)
+{
+    return u"Die Datensicherung ist fehlgeschlagen: die Sicherungsdatei \"%1\" konnte nicht angelegt "
+           "werden."_s.arg(QDir::toNativeSeparators(fileName));
+}
+
 } // namespace
 
 QString BackupTypeCode(int type)
@@ -123,11 +129,16 @@ bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
     if (info.exists())
         throw Exception(u"Eine Backupdatei mit diesem Namen existiert bereits!"_s);
 
-    // The engine writes the file itself and never overwrites one: a name of its own, renamed
-    // when the backup is complete, so that no half file ever carries a backup's name.
+    // The backup is written under a name of its own and renamed when it is complete, so that no
+    // half file ever carries a backup's name. The file is made here, private, before the engine
+    // writes into it: the engine opens an existing file and keeps its mode.
     const QString partial = fileName + u".part"_s;
+    const bool remote = FbServiceTarget(FDatabaseName).Remote;
     QFile::remove(partial);
     const auto removePartial = [&] { QFile::remove(partial); };
+    // a server's account writes into it through the folder's group where it shares that group
+    if (!CreatePrivateFile(partial, remote))
+        throw Exception(notCreatedText(fileName));
     // Parts of backups that were killed stay behind; those last written before this backup
     // began are no backup still running (a running one writes on), and go when it ends.
     const QDateTime begun = QDateTime::currentDateTimeUtc();
@@ -135,33 +146,46 @@ bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
 
     // Lines travel from the worker to this thread through queued calls in their order; the
     // last queued call ends the wait after every line was handled.
-    QObject receiver;
-    QEventLoop loop;
-    std::exception_ptr failure;
     int index = 0;
     progress(0, 0, QString());
     const TFbConnectParams params { FDatabaseName, FUserName, FPassword };
-    std::thread worker([&] {
-        try {
-            FbBackupDatabase(params, partial, ignoreLimbo, [&](const QString &line) {
-                QMetaObject::invokeMethod(
-                    &receiver, [&, line] { progress(1, ++index, line); }, Qt::QueuedConnection);
-            });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            &receiver, [&] { loop.quit(); }, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-
+    const auto run = [&]() -> std::exception_ptr {
+        QObject receiver;
+        QEventLoop loop;
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                FbBackupDatabase(params, partial, ignoreLimbo, [&](const QString &line) {
+                    QMetaObject::invokeMethod(
+                        &receiver, [&, line] { progress(1, ++index, line); }, Qt::QueuedConnection);
+                });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(
+                &receiver, [&] { loop.quit(); }, Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        worker.join();
+        return failure;
+    };
+    std::exception_ptr failure = run();
+    bool serverMade = false;
+    if (failure && remote && QFileInfo(partial).size() == 0) {
+        // A server's account that may not write into a file of this user's makes the file
+        // itself, with the mode the server gives it.
+        removePartial();
+        serverMade = true;
+        failure = run();
+    }
     if (failure) {
         removePartial();
         std::rethrow_exception(failure);
     }
     const QFileInfo written(partial);
-    if (!written.exists()) {
+    // a server that wrote into another folder of the same name leaves the file made here empty
+    if (!written.exists() || (remote && written.size() <= 0)) {
+        removePartial();
         throw Exception(u"Die Datensicherung ist fehlgeschlagen: die Sicherungsdatei \"%1\" ist auf "
                         "diesem Rechner nicht vorhanden. Der Datenbankserver schreibt sie in seinen "
                         "eigenen Ordner; das Backup-Verzeichnis muss für den Server und diesen "
@@ -173,12 +197,12 @@ bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
     }
     if (!QFile::rename(partial, fileName)) {
         removePartial();
-        throw Exception(u"Die Datensicherung ist fehlgeschlagen: die Sicherungsdatei \"%1\" konnte "
-                        "nicht angelegt werden."_s.arg(QDir::toNativeSeparators(fileName)));
+        throw Exception(notCreatedText(fileName));
     }
-    // The engine writes with its own mode. A database server's file belongs to the server's
-    // account and keeps the mode the server gave it.
-    if (!RestrictFile(fileName))
+    // A server's file made here keeps the group that lets the server read it for a restore. One
+    // that the server made itself belongs to its account and keeps the mode the server gave it
+    // where this user may not change it.
+    if ((!remote || serverMade) && !RestrictFile(fileName))
         LogError(u"Backup %1 keeps the mode of the database server's account."_s.arg(fileName));
     progress(2, index, QString());
     return true;

@@ -419,7 +419,7 @@ public:
         return FItemAccess;
     }
 
-    void FinishLayout() override { }
+    void FinishLayout() override { FControl->ChainTabOrder(); }
     void FormSizeable() override { FFormMode = 1; }
     void FormAutoSize() override { FFormMode = 2; }
     void FormMinSize() override { FFormMode = 3; }

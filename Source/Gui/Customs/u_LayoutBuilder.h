@@ -154,7 +154,8 @@ public:
     virtual ILayoutItemAccess &AddSplitter() = 0;
     virtual ILayoutItemAccess &AddEmptySpace(int width) = 0;
 
-    /// Does nothing; callers call it when they added everything.
+    /// Called when everything is added: Tab then follows the items in the order they were
+    /// added, not the order in which their controls were made.
     virtual void FinishLayout() = 0;
     /// The layout fills the form, which is sizeable with the layout's size as its minimum.
     virtual void FormSizeable() = 0;

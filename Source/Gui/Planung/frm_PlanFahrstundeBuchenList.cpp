@@ -7,6 +7,7 @@
 #include "Gui/Customs/u_ControlUtilities.h"
 #include "Gui/Planung/frm_PlanFahrstundeBuchen.h"
 #include "Gui/Planung/u_PlanFahrstundeSpalten.h"
+#include "Gui/Planung/u_PlanungPickers.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_ViewPlanFahrlehrerFahrstunden.h"
 #include "Models/u_ViewPlanFahrstundeBuchenDatum.h"
@@ -35,7 +36,7 @@ TfrmPlanFahrstundeBuchenList::TfrmPlanFahrstundeBuchenList(QWidget *owner)
     , lblFahrlehrer(NewHeaderLabel(Fahrlehrereinteilung, ClientArea()))
     , edtFilterStartdatum(new TcxDateEdit(ClientArea()))
     , cbFilterZeitraum(new TcxComboBox(ClientArea()))
-    , cbFilterFahrlehrer(new TcxComboBox(ClientArea()))
+    , cbFilterFahrlehrer(NewPicker(u"cbFilterFahrlehrer"_s, ClientArea()))
     , vlvDatum(new TtiVTListView(ClientArea()))
     , vlvList(new TtiVTListView(ClientArea()))
     , actBuchen(ActionList->AddNamed(u"actBuchen"_s, u"Fahrstunden verbuchen..."_s, {}, -1))
@@ -45,11 +46,9 @@ TfrmPlanFahrstundeBuchenList::TfrmPlanFahrstundeBuchenList(QWidget *owner)
     setWindowTitle(u"Fahrstundenübersicht"_s);
     edtFilterStartdatum->setObjectName(u"edtFilterStartdatum"_s);
     cbFilterZeitraum->setObjectName(u"cbFilterZeitraum"_s);
-    cbFilterFahrlehrer->setObjectName(u"cbFilterFahrlehrer"_s);
     vlvDatum->setObjectName(u"vlvDatum"_s);
     vlvList->setObjectName(u"vlvList"_s);
     cbFilterZeitraum->SetDropDownListStyle(lsFixedList);
-    cbFilterFahrlehrer->SetDropDownListStyle(lsFixedList);
 
     vlvDatum->AddColumn(DerivedColumn(u"Datum"_s, 170, [](const TPerObjAbs *obj) {
         const auto *row = qobject_cast<const TViewPlanFahrstundeBuchenDatum *>(obj);
@@ -118,14 +117,11 @@ TfrmPlanFahrstundeBuchenList::TfrmPlanFahrstundeBuchenList(QWidget *owner)
     BeginUpdate();
     cbFilterZeitraum->SetItems(PlanZeitraeume(true));
     cbFilterZeitraum->SetItemIndex(1);
-    QStringList fahrlehrer { u"-- Alle Fahrlehrer --"_s };
     if (TdmDataBase *dm = TdmDataBase::Instance()) {
-        TFahrlehrerList *list = dm->Cached<TFahrlehrerList>();
-        EnsureRead(list);
-        for (int i = 0; list && i < list->Count(); ++i)
-            fahrlehrer << list->Items(i)->Caption();
+        EnsureRead(dm->Cached<TFahrlehrerList>());
+        // each entry keeps its instructor's OID: the cached list is read again while this is open
+        FillFahrlehrerPicker(cbFilterFahrlehrer, false, u"-- Alle Fahrlehrer --"_s);
     }
-    cbFilterFahrlehrer->SetItems(fahrlehrer);
     cbFilterFahrlehrer->SetItemIndex(0);
     edtFilterStartdatum->SetDate(Today());
     EndUpdate();
@@ -166,10 +162,7 @@ void TfrmPlanFahrstundeBuchenList::showEvent(QShowEvent *event)
 
 QString TfrmPlanFahrstundeBuchenList::filterFahrlehrerOID() const
 {
-    const int index = cbFilterFahrlehrer->ItemIndex() - 1;
-    TdmDataBase *dm = TdmDataBase::Instance();
-    TFahrlehrerList *list = dm ? dm->Cached<TFahrlehrerList>() : nullptr;
-    return list && index >= 0 && index < list->Count() ? list->Items(index)->OID().AsString() : QString();
+    return PickedKey(cbFilterFahrlehrer);
 }
 
 void TfrmPlanFahrstundeBuchenList::filterChanged()

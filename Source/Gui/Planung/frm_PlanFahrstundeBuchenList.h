@@ -10,6 +10,7 @@
 class QLabel;
 class TcxComboBox;
 class TcxDateEdit;
+class TcxImageComboBox;
 class TtiVTListView;
 class TViewPlanFahrlehrerFahrstundenList;
 class TViewPlanFahrstundeBuchenDatumList;
@@ -34,7 +35,8 @@ public:
     QLabel *lblFahrlehrer;
     TcxDateEdit *edtFilterStartdatum;
     TcxComboBox *cbFilterZeitraum;
-    TcxComboBox *cbFilterFahrlehrer;
+    /// "-- Alle Fahrlehrer --" and the instructors, each entry with its OID.
+    TcxImageComboBox *cbFilterFahrlehrer;
     TtiVTListView *vlvDatum;
     TtiVTListView *vlvList;
     TAction *actBuchen;

@@ -8,9 +8,12 @@
 
 namespace {
 
-template <class L> void fillFromCache(TcxImageComboBox *combo, bool onlyActive)
+template <class L>
+void fillFromCache(TcxImageComboBox *combo, bool onlyActive, const QString &keinerText = {})
 {
     combo->ClearItems();
+    if (!keinerText.isEmpty())
+        combo->AddItem(keinerText, -1, QString());
     const L *list = TdmDataBase::Instance()->Cached<L>();
     for (int i = 0; i < list->Count(); ++i)
         if (const auto *obj = list->GetItems(i); obj && (!onlyActive || obj->Aktiv()))
@@ -46,9 +49,9 @@ void FillFahrzeugPicker(TcxImageComboBox *combo, bool onlyActive)
     fillFromCache<TFahrzeugList>(combo, onlyActive);
 }
 
-void FillFahrlehrerPicker(TcxImageComboBox *combo, bool onlyActive)
+void FillFahrlehrerPicker(TcxImageComboBox *combo, bool onlyActive, const QString &keinerText)
 {
-    fillFromCache<TFahrlehrerList>(combo, onlyActive);
+    fillFromCache<TFahrlehrerList>(combo, onlyActive, keinerText);
 }
 
 void FillFahrschulePicker(TcxImageComboBox *combo)

@@ -15,7 +15,8 @@ QString PickedKey(const TcxImageComboBox *combo);
 void SelectPickerValue(TcxImageComboBox *combo, const QVariant &value, bool fallbackToFirst = true);
 /// The cached vehicles (only the active ones with onlyActive).
 void FillFahrzeugPicker(TcxImageComboBox *combo, bool onlyActive);
-/// The cached instructors (only the active ones with onlyActive).
-void FillFahrlehrerPicker(TcxImageComboBox *combo, bool onlyActive);
+/// The cached instructors (only the active ones with onlyActive); with keinerText, an entry
+/// of that text with an empty value comes first.
+void FillFahrlehrerPicker(TcxImageComboBox *combo, bool onlyActive, const QString &keinerText = {});
 void FillFahrschulePicker(TcxImageComboBox *combo);
 void FillFahrtartPicker(TcxImageComboBox *combo);

@@ -367,6 +367,7 @@ void TfrmStammdatenDialog::AddPreviewButton(int rid)
 void TfrmStammdatenDialog::FinishLayout(ILayoutBuilder &b)
 {
     b.EndGroup();
+    b.FinishLayout();
     b.FormSizeable();
     auto *layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);

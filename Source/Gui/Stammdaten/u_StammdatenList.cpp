@@ -100,11 +100,9 @@ std::unique_ptr<TPerObjAbs> workingCopy(const TPerObjAbs &obj)
     return work;
 }
 
-enum class TReload { Reloaded, InputKept, Gone };
+} // namespace
 
-/// Offers to read the record again after a save was refused because another workstation
-/// changed it. Reloaded: obj holds the stored values now; gone: its row was deleted (said so).
-TReload offerReload(const ERecordChanged &refused, TPerObjAbs *obj)
+TReload OfferReload(const ERecordChanged &refused, TPerObjAbs *obj)
 {
     TdmDataBase *dm = TdmDataBase::Instance();
     if (!dm || !dm->IsCached(obj)) {
@@ -120,8 +118,6 @@ TReload offerReload(const ERecordChanged &refused, TPerObjAbs *obj)
     ShowMessageDlg(QString::fromUtf16(RecordGoneMessage), mtError, mbOK);
     return TReload::Gone;
 }
-
-} // namespace
 
 bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit,
     const std::function<void(TPerObjAbs *obj)> &save)
@@ -143,7 +139,7 @@ bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &ed
             else
                 work->Save();
         } catch (const ERecordChanged &e) {
-            switch (offerReload(e, obj)) {
+            switch (OfferReload(e, obj)) {
             case TReload::Reloaded:
                 work = workingCopy(*obj); // the dialog opens again with what is stored
                 break;

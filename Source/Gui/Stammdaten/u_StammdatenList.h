@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class ERecordChanged;
+
 class TcxCheckBox;
 class TCustomDBObjectList;
 
@@ -104,6 +106,13 @@ void RefreshLookup(TLookupDataSet which);
 /// a record deleted meanwhile ends the editing.
 bool EditAndSave(TPerObjAbs *obj, const std::function<bool(TPerObjAbs *obj)> &edit,
     const std::function<void(TPerObjAbs *obj)> &save = {});
+
+enum class TReload { Reloaded, InputKept, Gone };
+
+/// Offers to read the record again after a save or delete was refused because another
+/// workstation changed it ("Nein" is the default). Reloaded: obj, a record of a cached list,
+/// holds the stored values now; gone: its row was deleted (said so).
+TReload OfferReload(const ERecordChanged &refused, TPerObjAbs *obj);
 
 /// Asked after a refused save, below its message.
 inline constexpr auto ReloadQuestion

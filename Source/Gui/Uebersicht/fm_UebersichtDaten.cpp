@@ -17,6 +17,7 @@
 #include "Models/u_KlassenManager.h"
 #include "Models/u_KontoBOM.h"
 #include "Models/u_MainBOM.h"
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Forms.h"
@@ -296,7 +297,28 @@ void TfmUebersichtDaten::DeleteAusbildung()
         if (ShowMessageDlg(text, mtWarning, mbYes | mbNo, mrNo) != mrYes)
             return;
     }
-    a->DeleteWithDetails(); // one transaction; a failure raises and keeps everything
+    try {
+        a->DeleteWithDetails(); // one transaction; a failure raises and keeps everything
+    } catch (const ERecordChanged &e) {
+        // Changed elsewhere since it was read: as a dialog does, "Ja" reads it again, with the
+        // details it deletes, and the delete asks again on what is stored. A training deleted
+        // elsewhere leaves the page as one deleted here.
+        switch (OfferReload(e, a)) {
+        case TReload::InputKept:
+            return;
+        case TReload::Reloaded: {
+            TAusbildungDetailList *lists[] = { &a->Theorieunterricht(), &a->Praxisfahrstunden(),
+                &a->Pruefungstermine(), &a->Kostenposten(), &a->Rechnungen() };
+            for (TAusbildungDetailList *list : lists)
+                if (list->ObjectState() != posEmpty)
+                    list->Refresh();
+            DeleteAusbildung();
+            return;
+        }
+        case TReload::Gone:
+            break;
+        }
+    }
     const QString oid = a->OIDAsString();
     TdmDataBase *dm = TdmDataBase::Instance();
     if (auto *list = dm ? dm->Cached<TAusbildungList>() : nullptr)

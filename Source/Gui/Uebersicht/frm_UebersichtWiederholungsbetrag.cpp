@@ -6,6 +6,7 @@
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Platform/Widgets/Forms.h"
 
 #include <QComboBox>
 
@@ -80,9 +81,19 @@ void TfrmUebersichtWiederholungsbetrag::pruefungChosen()
         return;
     const TPruefungstermin *p = FPruefungen.at(index);
     TPreisWert preis;
-    if (const TdmDataBase *dm = TdmDataBase::Instance())
-        dm->GetGrundbetragPreis(
-            a->PreislisteOID(), KlasseBit(static_cast<TFSKlasse>(p->Klasse())), true, preis);
+    const bool priced = RunGuarded([&] {
+        if (const TdmDataBase *dm = TdmDataBase::Instance())
+            dm->GetGrundbetragPreis(
+                a->PreislisteOID(), KlasseBit(static_cast<TFSKlasse>(p->Klasse())), true, preis);
+    });
+    if (!priced) {
+        // the message was shown; no exam stays chosen, so that OK refuses without an amount
+        cbPruefungen->SetItemIndex(-1);
+        posten->SetQuellLinkOID(NullOIDString());
+        posten->SetBetrag(Currency());
+        edtBetrag->SetEditValue(QVariant::fromValue(Currency()));
+        return;
+    }
     posten->SetBuchtext(
         u"Wiederholungsbetrag für die Klasse %1 (%2)"_s.arg(klasseName(p->Klasse()), DateToStr(p->Datum())));
     posten->SetBetrag(preis.Betrag);

@@ -355,6 +355,16 @@ void TFbTransaction::Commit()
         FTransaction->commit(&status);
     });
     FTransaction = nullptr;
+    if (!FWrote)
+        return;
+    FWrote = false;
+    // The rows are visible now: the start of the next transaction raises the counters that other
+    // workstations compare. Should it fail, the connection's next transaction does it.
+    try {
+        TFbTransaction next(FDatabase);
+        next.Commit();
+    } catch (const Exception &) {
+    }
 }
 
 void TFbTransaction::Rollback()
@@ -388,6 +398,7 @@ bool TFbTransaction::InsertedRow(const QString &table, const QString &oid)
 
 void TFbTransaction::ExecuteImmediate(const QString &sql)
 {
+    NoteWrite();
     ForgetInsertedRows();
     FDatabase.FreePreparedStatements();
     guarded(QStringLiteral("ExecuteImmediate"), [&] {
@@ -1083,6 +1094,7 @@ void TFbQuery::Next()
 
 void TFbQuery::ExecSQL()
 {
+    FTransaction.NoteWrite();
     FRowsAffected = 0;
     FNextGiven = 0; // the next row's values follow
     Close();

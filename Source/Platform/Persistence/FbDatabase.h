@@ -100,9 +100,14 @@ public:
     TFbTransaction(const TFbTransaction &) = delete;
     TFbTransaction &operator=(const TFbTransaction &) = delete;
 
+    /// Commits; after a transaction that wrote, the connection starts and commits one more, in
+    /// which the database's transaction-start trigger raises the change counters of the tables
+    /// the commit made visible.
     void Commit();
     void Rollback();
     bool Active() const { return FTransaction != nullptr; }
+    /// A statement that may have written ran in this transaction.
+    void NoteWrite() { FWrote = true; }
     /// The engine's number of this transaction: the record version of every row it writes.
     qint64 Id();
 
@@ -132,6 +137,7 @@ private:
     TFbDatabase &FDatabase;
     Firebird::ITransaction *FTransaction = nullptr;
     qint64 FId = 0;
+    bool FWrote = false;
     // Noted in a list, which is cheap for the many tables nobody asks about; indexed when asked.
     struct TInsertedRows
     {

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <cxxabi.h>
+#include <mutex>
 
 QString DemangledTypeName(const char *mangled)
 {
@@ -75,6 +76,18 @@ namespace {
 const QString VersionColumn = QStringLiteral("RDB$RECORD_VERSION");
 const QString VersionParam = QStringLiteral("READ_RECORD_VERSION");
 
+struct TRowVersionTables
+{
+    std::mutex Mutex;
+    QSet<QString> Tables;
+};
+
+TRowVersionTables &rowVersionTables()
+{
+    static TRowVersionTables tables;
+    return tables;
+}
+
 /// An update or delete of exactly the visited object's row; asked once per statement text.
 bool isRowStatement(const QString &sql)
 {
@@ -98,11 +111,14 @@ QString versionedRowStatement(const QString &sql)
     const auto found = known.constFind(sql);
     if (found != known.cend())
         return *found;
+    static const QRegularExpression table(
+        QStringLiteral("^\\s*(update|delete\\s+from)\\s+\"?([A-Za-z_][\\w$]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString version = RowVersionOf(table.match(sql).captured(2).toUpper());
     QString versioned = sql.trimmed();
     if (versioned.endsWith(u';'))
         versioned.chop(1);
-    versioned += QStringLiteral(" and (RDB$RECORD_VERSION = :%1 or RDB$RECORD_VERSION = CURRENT_TRANSACTION)")
-                     .arg(VersionParam);
+    versioned += QStringLiteral(" and (%1 = :%2 or %1 = CURRENT_TRANSACTION)").arg(version, VersionParam);
     known.insert(sql, versioned);
     return versioned;
 }
@@ -180,6 +196,20 @@ std::optional<TAssignment> plainAssignment(const QString &item)
 }
 
 } // namespace
+
+void RegisterRowVersionColumn(const QString &table)
+{
+    TRowVersionTables &r = rowVersionTables();
+    const std::lock_guard lock(r.Mutex);
+    r.Tables.insert(table.toUpper());
+}
+
+QString RowVersionOf(const QString &table)
+{
+    TRowVersionTables &r = rowVersionTables();
+    const std::lock_guard lock(r.Mutex);
+    return r.Tables.contains(table) ? QString::fromLatin1(RowVersionColumn) : VersionColumn;
+}
 
 // --- visitors -----------------------------------------------------------------------------
 
@@ -324,7 +354,9 @@ void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
             OpenQuery();
             // Only a read of the objects' own rows (it selects their version) tells what their
             // text fields hold.
-            const int versionColumn = visited ? Query().FieldIndex(VersionColumn) : -1;
+            int versionColumn = visited ? Query().FieldIndex(QString::fromLatin1(RowVersionColumn)) : -1;
+            if (visited && versionColumn < 0)
+                versionColumn = Query().FieldIndex(VersionColumn);
             const int oidColumn = versionColumn >= 0 ? Query().FieldIndex(QStringLiteral("OID")) : -1;
             while (!Query().Eof() && FContinueScan) {
                 anyRow = true;
@@ -475,9 +507,10 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
         return;
     if (!IsPlainSqlIdentifier(table))
         throw EDatabaseError(QStringLiteral("Ungültiger Tabellenname \"%1\".").arg(table));
+    if (RowVersionOf(table.toUpper()) == VersionColumn)
+        throw EDatabaseError(QStringLiteral("Die Tabelle \"%1\" führt keine Zeilenversion.").arg(table));
     // A row this transaction inserted is its own until the commit (an import writes the parents
-    // first): nobody can delete it, and its version is the transaction's, which every copy of it
-    // takes after the commit anyway.
+    // first): nobody can delete it.
     const QString parent = oid.trimmed();
     if (Transaction().InsertedRow(table.toUpper(), parent))
         return;
@@ -489,10 +522,8 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
         FLockTransaction = transaction;
     }
     const QString key = table + u'\n' + parent;
-    if (const auto locked = FLockedRows.constFind(key); locked != FLockedRows.cend()) {
-        FLockedParents[Visited()].push_back({ parent, locked.value() });
+    if (FLockedRows.contains(key))
         return;
-    }
     // Prepared once per run.
     TFbQuery &version
         = HelperQuery(QStringLiteral("select RDB$RECORD_VERSION from %1 where OID = :OID").arg(table));
@@ -514,8 +545,7 @@ void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid,
         if (!locked)
             throw ERecordChanged(goneMessage);
     }
-    FLockedRows.insert(key, before);
-    FLockedParents[Visited()].push_back({ parent, before });
+    FLockedRows.insert(key);
 }
 
 void TVisOwnedQryUpdate::Final()
@@ -532,19 +562,6 @@ void TVisOwnedQryUpdate::Final()
         ++FNextWritten;
         if (visited->ObjectState() == posCreate || visited->ObjectState() == posUpdate)
             visited->SetRecordVersion(FTransactionId);
-        // The lock moved the parent's version on; a parent in memory that was current stays so.
-        const auto lockedParents = FLockedParents.constFind(visited);
-        if (lockedParents != FLockedParents.cend())
-            for (const TLockedParent &locked : *lockedParents) {
-                QList<TPerObjAbs *> parents = CopiesOfLockedParent(locked.OID);
-                for (QObject *o = visited->parent(); o; o = o->parent())
-                    if (auto *owner = qobject_cast<TPerObjAbs *>(o))
-                        parents << owner;
-                for (TPerObjAbs *parent : parents)
-                    if (parent->OID().AsString().trimmed() == locked.OID
-                        && parent->RecordVersion() == locked.VersionBefore)
-                        parent->SetRecordVersion(FTransactionId);
-            }
     }
     TtiPerObjVisitor::Final();
 }

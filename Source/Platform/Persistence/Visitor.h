@@ -141,6 +141,18 @@ private:
     bool FContinueScan = true;
 };
 
+/// The column in which a table keeps the version of each row, where it has one: the number of
+/// the transaction that last inserted or updated the row, written by the table's trigger. The
+/// engine's record version (RDB$RECORD_VERSION) moves on with a lock as well ("select ... with
+/// lock"); this one only with a change. Reads that select it give the objects their version.
+inline constexpr auto RowVersionColumn = "ZEILENVERSION";
+/// Tells the persistence layer that table keeps its rows' versions in RowVersionColumn; called
+/// at start, before any visitor runs.
+void RegisterRowVersionColumn(const QString &table);
+/// The expression of a row's version in table (upper case): RowVersionColumn or the engine's
+/// record version.
+QString RowVersionOf(const QString &table);
+
 /// Writing visitor: Init, SetupParams, execute. A new object gets its OID here.
 ///
 /// Optimistic concurrency lives here, for every visitor alike: a statement of the form
@@ -157,10 +169,10 @@ public:
 protected:
     /// Refuses the save with goneMessage when the row oid of table is gone, and locks it until
     /// the commit, so that no other workstation deletes it meanwhile. An empty oid is no parent.
+    /// The table keeps its rows' versions in RowVersionColumn (RegisterRowVersionColumn): the
+    /// lock gives the row a new record version, which must not make the copies that other
+    /// workstations hold of it stale.
     void LockParentRow(const QString &table, const QString &oid, const QString &goneMessage);
-    /// Objects in memory that hold the parent row oid besides the visited object's owners (a
-    /// cached copy of it); after the commit those that were current take the lock's version.
-    virtual QList<TPerObjAbs *> CopiesOfLockedParent(const QString &oid) const { return {}; }
 
 private:
     /// Drops from the statement the assignments of text and binary fields whose value is the one
@@ -177,18 +189,12 @@ private:
     QString FEffectSQL; // the statement text FEffect and FEffectTable belong to
     TRowEffect FEffect = TRowEffect::Other;
     QString FEffectTable;
-    struct TLockedParent
-    {
-        QString OID;
-        qint64 VersionBefore;
-    };
     // The objects written, in the order they were visited: a subsequence of Accepted(), in
     // whose order Final meets them.
     std::vector<const TPerObjAbs *> FWritten;
     std::size_t FNextWritten = 0;
     QHash<const TPerObjAbs *, QHash<QString, QByteArray>> FWrittenBlobs;
-    QHash<const TPerObjAbs *, std::vector<TLockedParent>> FLockedParents; // by child
-    QHash<QString, qint64> FLockedRows; // "TABLE\nOID": the version before the lock
+    QSet<QString> FLockedRows; // "TABLE\nOID"
     qint64 FLockTransaction = 0; // the transaction that holds those locks
     qint64 FTransactionId = 0;
 };

@@ -1,12 +1,36 @@
 #include "Platform/Rtl/Currency.h"
 
+#include "Platform/Rtl/Exception.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The raw value of an exact result, raising when it is beyond the range.
+int64_t inRange(__int128 raw)
+{
+    if (raw < std::numeric_limits<int64_t>::min() || raw > std::numeric_limits<int64_t>::max())
+        RaiseAmountTooLarge();
+    return static_cast<int64_t>(raw);
+}
+
+} // namespace
+
+void RaiseAmountTooLarge()
+{
+    throw Exception(QStringLiteral("Der Betrag ist zu groß."));
+}
 
 Currency Currency::FromDouble(double value)
 {
-    return FromRaw(std::llround(value * Scale));
+    // 2^63 is the first double beyond the range; a NaN fails the comparison as well
+    const double scaled = value * Scale;
+    if (!(std::fabs(scaled) < 9223372036854775808.0))
+        RaiseAmountTooLarge();
+    return FromRaw(std::llround(scaled));
 }
 
 bool Currency::TryParse(const QString &text, Currency &result)
@@ -91,22 +115,25 @@ Currency MulDivToCents(Currency value, int64_t numerator, int64_t denominator)
     const __int128 rest = n % d;
     if (2 * (rest < 0 ? -rest : rest) >= d)
         cents += n < 0 ? -1 : 1;
-    return Currency::FromRaw(static_cast<int64_t>(cents * 100));
+    return Currency::FromRaw(inRange(cents * 100));
 }
 
 Currency DivideHalfToEven(Currency value, double divisor)
 {
     // The divisor in millionths: a Single such as 1.2f means 1.2, not 1.2000000477.
-    const int64_t d = std::llround(std::fabs(divisor) * 1000000.0);
-    if (d == 0)
+    const double millionths = std::round(std::fabs(divisor) * 1000000.0);
+    if (!(millionths >= 1)) // 0, or not a number
         return value;
+    if (millionths >= 1e37) // beyond 128 bits; any amount's quotient rounds to 0
+        return {};
+    const auto d = static_cast<__int128>(millionths);
     const __int128 n = static_cast<__int128>(value.Raw()) * 1000000;
     __int128 q = n / d;
     const __int128 rest = n % d;
     const __int128 twice = 2 * (rest < 0 ? -rest : rest);
     if (twice > d || (twice == d && q % 2 != 0))
         q += n < 0 ? -1 : 1;
-    return Currency::FromRaw(static_cast<int64_t>(q));
+    return Currency::FromRaw(inRange(q));
 }
 
 QString FormatMoney(Currency value)

@@ -1,9 +1,13 @@
 #pragma once
-// Money as a 64-bit fixed-point number with four decimals.
+// Money as a 64-bit fixed-point number with four decimals. Its arithmetic is checked: a result
+// beyond the type's range raises rather than wrapping into a wrong amount.
 #include <QMetaType>
 #include <QString>
 #include <compare>
 #include <cstdint>
+
+/// Raises Exception "Der Betrag ist zu groß.": an amount beyond the range of Currency.
+[[noreturn]] void RaiseAmountTooLarge();
 
 class Currency
 {
@@ -23,7 +27,8 @@ public:
         c.FValue = raw;
         return c;
     }
-    /// Rounds to the nearest 1/10000, halves away from zero.
+    /// Rounds to the nearest 1/10000, halves away from zero; a value beyond the range (or not a
+    /// number) raises.
     static Currency FromDouble(double value);
     /// Parses "1234,56", "1.234,56", "-3" and "12.5" (a single point as the decimal sign);
     /// returns false for anything else.
@@ -32,20 +37,21 @@ public:
     constexpr int64_t Raw() const { return FValue; }
     double ToDouble() const { return static_cast<double>(FValue) / Scale; }
 
-    constexpr Currency operator-() const { return FromRaw(-FValue); }
-    constexpr Currency operator+(Currency o) const { return FromRaw(FValue + o.FValue); }
-    constexpr Currency operator-(Currency o) const { return FromRaw(FValue - o.FValue); }
+    // Sums, differences and products raise when they leave the range (RaiseAmountTooLarge).
+    constexpr Currency operator-() const { return FromRaw(sub(0, FValue)); }
+    constexpr Currency operator+(Currency o) const { return FromRaw(add(FValue, o.FValue)); }
+    constexpr Currency operator-(Currency o) const { return FromRaw(sub(FValue, o.FValue)); }
     constexpr Currency &operator+=(Currency o)
     {
-        FValue += o.FValue;
+        FValue = add(FValue, o.FValue);
         return *this;
     }
     constexpr Currency &operator-=(Currency o)
     {
-        FValue -= o.FValue;
+        FValue = sub(FValue, o.FValue);
         return *this;
     }
-    constexpr Currency operator*(int64_t factor) const { return FromRaw(FValue * factor); }
+    constexpr Currency operator*(int64_t factor) const { return FromRaw(mul(FValue, factor)); }
     constexpr auto operator<=>(const Currency &) const = default;
     constexpr bool IsZero() const { return FValue == 0; }
 
@@ -53,6 +59,28 @@ public:
     QString ToString(int decimals = 2) const;
 
 private:
+    static constexpr int64_t add(int64_t a, int64_t b)
+    {
+        int64_t r = 0;
+        if (__builtin_add_overflow(a, b, &r)) [[unlikely]]
+            RaiseAmountTooLarge();
+        return r;
+    }
+    static constexpr int64_t sub(int64_t a, int64_t b)
+    {
+        int64_t r = 0;
+        if (__builtin_sub_overflow(a, b, &r)) [[unlikely]]
+            RaiseAmountTooLarge();
+        return r;
+    }
+    static constexpr int64_t mul(int64_t a, int64_t b)
+    {
+        int64_t r = 0;
+        if (__builtin_mul_overflow(a, b, &r)) [[unlikely]]
+            RaiseAmountTooLarge();
+        return r;
+    }
+
     int64_t FValue = 0;
 };
 
@@ -62,11 +90,11 @@ Q_DECLARE_METATYPE(Currency)
 
 /// value × numerator / denominator to whole cents, halves away from zero; exact in integers
 /// (a lesson's share of its hourly price, a net amount from its gross). A denominator of 0
-/// gives value unchanged.
+/// gives value unchanged; a result beyond the range raises.
 Currency MulDivToCents(Currency value, int64_t numerator, int64_t denominator);
 /// value / |divisor| to the four decimals, halves to even (the price list's divisor of a
 /// repeated training); exact in integers, the divisor taken to six decimals. A divisor
-/// below 0.0000005 gives value unchanged.
+/// below 0.0000005 (or not a number) gives value unchanged; a result beyond the range raises.
 Currency DivideHalfToEven(Currency value, double divisor);
 /// The German display of an amount, independent of the locale: "1.234,56 €".
 QString FormatMoney(Currency value);

@@ -587,6 +587,65 @@ void TdxLayoutGroup::alignCaptions()
             caption->setMinimumWidth(width);
 }
 
+// --- tab order -----------------------------------------------------------------------------------
+
+namespace {
+
+// The widgets that Tab stops at for w: w itself when Tab focuses it, else what its focus proxy
+// stands for, else (a container) its descendants that Tab focuses, in their present order,
+// without the parts of a compound one.
+void addTabStops(QWidget *w, QList<QWidget *> &stops)
+{
+    if (w->focusPolicy() & Qt::TabFocus) {
+        stops << w;
+        return;
+    }
+    if (QWidget *proxy = w->focusProxy()) {
+        addTabStops(proxy, stops);
+        return;
+    }
+    QList<QWidget *> inner;
+    for (QWidget *next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
+        if ((next->focusPolicy() & Qt::TabFocus) && w->isAncestorOf(next) && !inner.contains(next))
+            inner << next;
+    for (QWidget *candidate : std::as_const(inner)) {
+        bool part = false;
+        for (QWidget *up = candidate->parentWidget(); up && up != w && !part; up = up->parentWidget())
+            part = inner.contains(up);
+        if (!part)
+            stops << candidate;
+    }
+}
+
+void collectTabStops(const TdxLayoutGroup *group, QList<QWidget *> &stops)
+{
+    if (QTabWidget *tabs = group->TabWidget())
+        addTabStops(tabs, stops);
+    for (int i = 0; i < group->Count(); ++i) {
+        TdxLayoutElement *element = group->Items(i);
+        if (const auto *child = qobject_cast<const TdxLayoutGroup *>(element))
+            collectTabStops(child, stops);
+        else if (const auto *item = qobject_cast<const TdxLayoutItem *>(element); item && item->ItemControl())
+            addTabStops(item->ItemControl(), stops);
+    }
+}
+
+} // namespace
+
+void TdxLayoutControl::ChainTabOrder()
+{
+    QList<QWidget *> stops;
+    collectTabStops(FRoot, stops);
+    QWidget *previous = nullptr;
+    for (QWidget *stop : std::as_const(stops)) {
+        if (stop == previous || (previous && previous->window() != stop->window()))
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+}
+
 // --- control -------------------------------------------------------------------------------------
 
 TdxLayoutControl::TdxLayoutControl(QWidget *parent)

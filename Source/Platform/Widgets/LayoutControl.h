@@ -214,6 +214,10 @@ public:
     QSize ContentSize() const;
     /// Clicking an item's caption focuses its control.
     bool FocusControlOnItemCaptionClick = true;
+    /// Chains the Tab key through the items' controls in the order of the tree (a tabbed
+    /// group's tabs before its pages), whatever order the controls were made in; a control
+    /// that is a container of editors passes Tab through its editors in their own order.
+    void ChainTabOrder();
 
 private:
     friend class TdxLayoutElement;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,4 +38,26 @@ bool RestrictFolder(const QString &path)
 bool RestrictFile(const QString &path)
 {
     return ::chmod(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool CreatePrivateFile(const QString &path, bool forFolderGroup)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    struct stat folder
+    {
+    };
+    struct stat file
+    {
+    };
+    if (forFolderGroup && ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
+        && (folder.st_mode & S_IWGRP) != 0 && ::fstat(fd, &file) == 0
+        && (file.st_gid == folder.st_gid || ::fchown(fd, static_cast<uid_t>(-1), folder.st_gid) == 0)) {
+        // the group only where it is the folder's; failing that the file stays 0600
+        ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP);
+    }
+    ::close(fd);
+    return true;
 }

@@ -10,3 +10,8 @@ bool CreatePrivateFolder(const QString &path);
 bool RestrictFolder(const QString &path);
 /// Gives a file mode 0600. False when the mode could not be set (a file of another user).
 bool RestrictFile(const QString &path);
+/// Creates path as a new, empty file of mode 0600: never an existing file, never through a
+/// link. With forFolderGroup, a file in a folder whose group may write there is given that group
+/// and mode 0660, so that another account of the group (a database server's) can write into it;
+/// where it cannot get that group it stays 0600. False when the file could not be created.
+bool CreatePrivateFile(const QString &path, bool forFolderGroup = false);

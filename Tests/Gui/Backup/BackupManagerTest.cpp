@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(BackupNames, TypeCodes)
@@ -89,6 +92,15 @@ protected:
         return folder;
     }
 
+    static struct stat Stat(const QString &path)
+    {
+        struct stat st
+        {
+        };
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st;
+    }
+
     std::vector<Event> FEvents;
 };
 
@@ -118,6 +130,42 @@ TEST_F(BackupManagerRun, BackupRestoresWithTheSameRows)
         EXPECT_EQ(CountIn(restored, table), 25);
         EXPECT_EQ(CountIn(restored, table), Count(table));
     }
+}
+
+// Under a umask that gives others read rights, every line of the service's report finds the
+// backup's only file in the folder the owner's alone, the one file the engine writes into (the
+// same inode from the first line to the finished backup).
+TEST_F(BackupManagerRun, NoFileOfARunningBackupIsReadableByOthers)
+{
+    FillTables(25);
+    const mode_t umaskBefore = ::umask(022);
+    const auto restoreUmask = qScopeGuard([&] { ::umask(umaskBefore); });
+    const QDir folder(BackupFolder());
+    const QString file = folder.filePath(u"BE_05032024.fdk"_s);
+    auto manager = Manager();
+    int lines = 0;
+    ino_t inode = 0;
+    off_t largest = 0;
+    manager.OnProgress = [&](TBackupManager &, int kind, int, const QString &) {
+        if (kind != 1)
+            return;
+        ++lines;
+        const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        ASSERT_EQ(names, QStringList { u"BE_05032024.fdk.part"_s });
+        const struct stat st = Stat(folder.filePath(names.front()));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (inode == 0)
+            inode = st.st_ino;
+        EXPECT_EQ(st.st_ino, inode);
+        largest = std::max(largest, st.st_size);
+    };
+    ASSERT_TRUE(manager.Backup(file, true));
+    EXPECT_GT(lines, 10);
+    EXPECT_GT(largest, 0); // the engine wrote into the file while the lines came
+    const struct stat st = Stat(file);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_FALSE(Restore(file).isEmpty());
 }
 
 TEST_F(BackupManagerRun, InvalidNamesAreReportedWithoutABackup)
@@ -268,12 +316,52 @@ TEST(BackupFirebirdServer, TheServerWritesABackupThatRestoresWithTheSameRows)
         tr.Commit();
     }
 
-    TBackupManager manager(params.DatabaseName, params.UserName, params.Password);
-    int lines = 0;
-    manager.OnProgress = [&](TBackupManager &, int kind, int, const QString &) { lines += kind == 1; };
-    ASSERT_TRUE(manager.Backup(backup, true));
-    EXPECT_GT(QFileInfo(backup).size(), 0);
-    EXPECT_GT(lines, 10);
+    // The server writes through the folder's group into the file made for it: no one else
+    // reads it, while it is written or after, and it stays this user's. Into a folder open to
+    // all, whose group the server does not share, the server makes the file itself.
+    const auto othersMayRead = [](const QString &path) {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) != 0 || (st.st_mode & 0007) != 0;
+    };
+    const mode_t umaskBefore = ::umask(022);
+    const auto restoreUmask = qScopeGuard([&] { ::umask(umaskBefore); });
+    const QString offen = QDir(folder).filePath(id + u"-offen"_s);
+    const auto removeOffen = qScopeGuard([&] { QDir(offen).removeRecursively(); });
+    // this user's own group, not the server's, and no group inherited from the folder above
+    ASSERT_TRUE(QDir().mkdir(offen));
+    ASSERT_EQ(::chown(QFile::encodeName(offen).constData(), static_cast<uid_t>(-1), ::getgid()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(offen).constData(), 0777), 0);
+    const struct
+    {
+        const char *name;
+        QString file;
+        bool ours;
+    } cases[] = {
+        { "the folder's group", backup, true },
+        { "a folder open to all", QDir(offen).filePath(u"BE_05032024.fdk"_s), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBackupManager manager(params.DatabaseName, params.UserName, params.Password);
+        int lines = 0;
+        manager.OnProgress = [&](TBackupManager &, int kind, int, const QString &) {
+            if (kind != 1)
+                return;
+            ++lines;
+            if (c.ours) {
+                EXPECT_FALSE(othersMayRead(c.file + u".part"_s));
+            }
+        };
+        ASSERT_TRUE(manager.Backup(c.file, true));
+        EXPECT_GT(QFileInfo(c.file).size(), 0);
+        EXPECT_GT(lines, 10);
+        EXPECT_EQ(QFileInfo(c.file).ownerId() == ::getuid(), c.ours);
+        if (c.ours) {
+            EXPECT_FALSE(othersMayRead(c.file));
+        }
+    }
 
     // restored by the server's own service, which reads the file where it wrote it
     QProcess gbak;

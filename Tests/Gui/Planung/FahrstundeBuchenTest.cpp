@@ -15,9 +15,11 @@
 #include "Gui/Planung/frm_Tagesnachweis.h"
 #include "Gui/Planung/frm_TagesnachweisList.h"
 #include "Gui/Uebersicht/frm_SplitPraxisfahrstunde.h"
+#include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Widgets/ActionList.h"
+#include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QCheckBox>
@@ -224,6 +226,66 @@ TEST_F(FahrstundeBuchenGui, EnterOpensTheBookingFromAnInstructorRowAndBooksNothi
             u"TfrmPlanFahrstundeBuchen"_s }));
     EXPECT_EQ(count(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"0"_s);
     EXPECT_EQ(count(u"select count(*) from PLANUNG where ITEMSTATUS <> 'O'"_s), u"0"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+// The instructor filter names its instructor, not a place in the cached list: when another
+// workstation adds an instructor that sorts first and the list is read again, the days and the
+// booking stay the chosen instructor's.
+TEST_F(FahrstundeBuchenGui, TheInstructorFilterKeepsItsInstructorWhenTheCachedListIsReadAgain)
+{
+    planDay(); // Müller's day
+    TPlanungItemList plan;
+    auto *item = new TPlanungFahrstundeItem;
+    item->SetFahrschuleOID(Fahrschule);
+    item->SetFahrlehrerOID(Schaefer);
+    item->SetAusbildungOID(Ben);
+    item->SetFahrzeugOID(Golf);
+    item->SetFahrtart(u"U"_s);
+    item->SetKlasse(KlasseB);
+    item->SetDatum(Tag - 2);
+    item->SetStart(EncodeTime(10, 0));
+    item->SetDauer(45);
+    plan.Add(item);
+    plan.Save();
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    const auto days = [](const TtiVTListView *list) {
+        QStringList result;
+        for (int i = 0; i < list->RowCount(); ++i)
+            result << list->Model()->CellText(list->ObjectAt(i), 0).left(10);
+        return result;
+    };
+    QStringList chosen, afterRead;
+    QString firstCached, caption;
+    openMenu(u"btnPlanung_FahrstundeBuchenList"_s, [&](QDialog &dialog) {
+        if (auto *overview = qobject_cast<TfrmPlanFahrstundeBuchenList *>(&dialog)) {
+            MakeActive(&dialog);
+            PickByMouse(overview->cbFilterFahrlehrer->Combo(), u"Schäfer"_s);
+            chosen = days(overview->vlvDatum);
+            Exec(
+                u"insert into FAHRLEHRER (OID, VORNAME, NACHNAME, KLASSEN, IDXNUMMER) "
+                "select 'FL00000000AABERG', 'Jo', 'Aaberg', KLASSEN, IDXNUMMER from FAHRLEHRER where OID = :P1"_s,
+                { Mueller });
+            FModule->RefreshCachedLists(); // as the next module or list shown does
+            firstCached = FModule->Cached<TFahrlehrerList>()->Items(0)->Caption();
+            PickByMouse(overview->cbFilterZeitraum->Combo(), u"letzten 2 Wochen"_s);
+            afterRead = days(overview->vlvDatum);
+            ASSERT_EQ(overview->vlvDatum->RowCount(), 1);
+            QWidget *viewport = overview->vlvDatum->Tree()->viewport();
+            const QPoint row
+                = overview->vlvDatum->Tree()->visualRect(overview->vlvDatum->Model()->index(0, 0)).center();
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, row);
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, row);
+            overview->btnCancel->click();
+        } else if (auto *buchen = qobject_cast<TfrmPlanFahrstundeBuchen *>(&dialog)) {
+            caption = buchen->windowTitle();
+            buchen->btnCancel->click();
+        }
+    });
+    EXPECT_EQ(chosen, QStringList { u"12.12.2026"_s });
+    EXPECT_EQ(firstCached, u"Aaberg, Jo"_s) << "the instructor added elsewhere sorts first";
+    EXPECT_EQ(afterRead, QStringList { u"12.12.2026"_s });
+    EXPECT_EQ(caption, u"Fahrstunden verbuchen - Schäfer, Jo (12.12.2026)"_s);
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
 

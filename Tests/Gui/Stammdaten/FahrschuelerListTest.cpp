@@ -8,6 +8,7 @@
 #include "Gui/Stammdaten/frm_FahrschuelerList.h"
 #include "Gui/Stammdaten/frm_KlasseVorhanden.h"
 #include "Gui/Verwaltung/frm_LkpPostleitzahl.h"
+#include "KeyboardActions.h"
 #include "LayoutCheck.h"
 #include "Models/u_DynamicLookupsBOM.h"
 #include "Models/u_KlasseVorhandenBOM.h"
@@ -332,6 +333,40 @@ TEST_F(FahrschuelerLists, AFailureInTheLastDeleteLeavesLearnerTrainingsAndAccoun
     EXPECT_EQ(rows(u"FAHRSCHUELER"_s, u"OID"_s, cem), 1);
     EXPECT_EQ(rows(u"AUSBILDUNG"_s, u"OID"_s, leer), 1);
     EXPECT_EQ(rows(u"KONTO"_s, u"OID"_s, cem), 1);
+}
+
+// Tab walks the page as it is read: each box from top to bottom, the boxes from left to right
+// and top to bottom, then the dialog's buttons; not in the order the fields were made.
+TEST_F(FahrschuelerLists, TabWalksTheLearnerDialogInItsVisualOrder)
+{
+    const QString anna = fahrschueler(u"Anna"_s, u"Adler"_s);
+    QStringList chain;
+    openLearners([&](TfrmFahrschuelerList &list) {
+        list.vlvList->SelectByOID(anna, false);
+        withDialog<TfrmFahrschueler>([&] { list.actEditItem->Execute(); },
+            [&](TfrmFahrschueler &d) {
+                MakeActive(&d);
+                TabTo(d.cbAnrede);
+                // the editor a focused part belongs to, by its name
+                for (QWidget *stop : TabCycle()) {
+                    QWidget *named = stop;
+                    while (
+                        named && (named->objectName().isEmpty() || named->objectName().startsWith(u"qt_"_s)))
+                        named = named->parentWidget();
+                    const QString name = named ? named->objectName() : QString();
+                    if (chain.isEmpty() || chain.last() != name)
+                        chain << name;
+                }
+                d.btnCancel->Click();
+            });
+    });
+    const QStringList page { u"cbAnrede"_s, u"edtVorname"_s, u"edtNachname"_s, u"edtGeburtsname"_s,
+        u"edtSpitzname"_s, u"edtStrasse"_s, u"edtStrasseZusatz"_s, u"edtPLZ"_s, u"edtOrt"_s, u"edtTelefon1"_s,
+        u"edtTelefon2"_s, u"edtTelefax"_s, u"edtMobiltelefon"_s, u"edtEMail"_s, u"edtGeburtsdatum"_s,
+        u"edtGeburtsort"_s, u"edtStaatsangehoerigkeit"_s, u"edtBeruf"_s, u"lcbFamilienstand"_s,
+        u"chkSehhilfe"_s, u"chkAktiv"_s, u"btnAusbildungen"_s, u"memBemerkung"_s };
+    ASSERT_GE(chain.size(), page.size());
+    EXPECT_EQ(chain.mid(0, page.size()), page) << chain.join(u' ').toStdString();
 }
 
 TEST_F(FahrschuelerLists, ALearnerSetInactiveLeavesTheListUntilLoadedInactiveOnesAreShown)

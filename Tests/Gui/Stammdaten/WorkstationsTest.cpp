@@ -29,6 +29,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr int SideBarUebersicht = 0;
+constexpr int SideBarAusbildungen = 1;
+const QString Training = u"A000000000000001"_s;
+
 class WorkstationScreens : public TwoWorkstationsFixture
 {
 protected:
@@ -70,6 +74,28 @@ protected:
         QCoreApplication::processEvents(); // the module's notifications
         return FMain->CurrentModule();
     }
+    /// The data page of the training, opened from the training module as the user does.
+    TfmUebersichtDaten *showTraining(const QString &oid)
+    {
+        auto *overview = qobject_cast<TfrmUebersicht *>(clickSideBar(SideBarAusbildungen));
+        if (!overview)
+            return nullptr;
+        overview->vlvAusbildung->SelectByOID(oid, false);
+        QTest::keyClick(overview->vlvAusbildung->Tree(), Qt::Key_Return);
+        return overview->findChild<TfmUebersichtDaten *>();
+    }
+    /// The names the master-data list of learners shows when it opens.
+    QStringList listedLearners()
+    {
+        QStringList listed;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *list = qobject_cast<TfrmFahrschuelerList *>(&dialog);
+            ASSERT_NE(list, nullptr);
+            listed = shownNames(list->vlvList);
+        });
+        FMain->ClickMenuItem(u"btnStammdaten_Fahrschueler"_s);
+        return listed;
+    }
     static QStringList shownNames(const TtiVTListView *list)
     {
         QStringList names;
@@ -84,9 +110,6 @@ protected:
     std::unique_ptr<TfrmMain> FMain;
 };
 
-constexpr int SideBarUebersicht = 0;
-constexpr int SideBarAusbildungen = 1;
-
 TEST_P(WorkstationScreens, ALearnerStoredElsewhereShowsWhereverLearnersAreListed)
 {
     auto *overview = qobject_cast<TfrmUebersicht *>(clickSideBar(SideBarAusbildungen));
@@ -100,9 +123,7 @@ TEST_P(WorkstationScreens, ALearnerStoredElsewhereShowsWhereverLearnersAreListed
     EXPECT_EQ(shownNames(overview->vlvAusbildung), (QStringList { u"Öztürk, Ayşe"_s }));
 
     // The learner box of the training dialog offers one stored while the dialog is open.
-    overview->vlvAusbildung->SelectByOID(u"A000000000000001"_s, false);
-    QTest::keyClick(overview->vlvAusbildung->Tree(), Qt::Key_Return);
-    auto *daten = overview->findChild<TfmUebersichtDaten *>();
+    TfmUebersichtDaten *daten = showTraining(Training);
     ASSERT_NE(daten, nullptr);
     int dialogs = 0;
     {
@@ -124,16 +145,75 @@ TEST_P(WorkstationScreens, ALearnerStoredElsewhereShowsWhereverLearnersAreListed
 
     // The master-data list of learners lists both, and one stored just before it opens.
     Other(u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values ('F000000000000003', 'Ida', 'Nowak')"_s);
-    QStringList listed;
+    EXPECT_EQ(listedLearners(), (QStringList { u"Kowalski, Jan"_s, u"Nowak, Ida"_s, u"Öztürk, Ayşe"_s }));
+}
+
+// The other workstation's transaction is still open while the list of learners opens here; the
+// learner it inserted shows at the next opening after its commit.
+TEST_P(WorkstationScreens, ALearnerCommittedAfterTheListWasReadShowsAtItsNextOpening)
+{
+    storeElsewhere(u"0001"_s, u"Ayşe"_s, u"Öztürk"_s);
+    TFbTransaction open(OtherConnection());
     {
-        ScopedModalPresenter presenter([&](QDialog &dialog) {
-            auto *list = qobject_cast<TfrmFahrschuelerList *>(&dialog);
-            ASSERT_NE(list, nullptr);
-            listed = shownNames(list->vlvList);
-        });
-        FMain->ClickMenuItem(u"btnStammdaten_Fahrschueler"_s);
+        TFbQuery q(OtherConnection(), open);
+        q.SetSQLText(
+            u"insert into FAHRSCHUELER (OID, VORNAME, NACHNAME) values ('F000000000000002', 'Bernd', 'Beta')"_s);
+        q.ExecSQL();
     }
-    EXPECT_EQ(listed, (QStringList { u"Kowalski, Jan"_s, u"Nowak, Ida"_s, u"Öztürk, Ayşe"_s }));
+    EXPECT_EQ(listedLearners(), (QStringList { u"Öztürk, Ayşe"_s }));
+    open.Commit();
+    EXPECT_EQ(listedLearners(), (QStringList { u"Beta, Bernd"_s, u"Öztürk, Ayşe"_s }));
+}
+
+// The other workstation planned a lesson for the training shown here, which locked the training's
+// row: "Ausbildung löschen" and "Ja" delete it with the lesson.
+TEST_P(WorkstationScreens, ATrainingLockedElsewhereByAPlannedLessonIsDeleted)
+{
+    storeElsewhere(u"0001"_s, u"Ayşe"_s, u"Öztürk"_s);
+    TfmUebersichtDaten *daten = showTraining(Training);
+    ASSERT_NE(daten, nullptr);
+    OtherPlansLesson(Training);
+    QStringList asked;
+    TQuestionAnswers answers([&](const MessageRequest &r) {
+        asked << r.Text;
+        return mrYes;
+    });
+    QTest::mouseClick(daten->btnDeleteAusbildung, Qt::LeftButton);
+    EXPECT_EQ(asked, (QStringList { u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s }));
+    EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG"_s), u"0"_s);
+    EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"0"_s);
+}
+
+// The other workstation changes the training while the delete is asked for: the delete is refused
+// and offers to reload (default "Nein", which keeps the training as shown); "Ja" reads it again
+// and the delete asks again, now about its data, and deletes it.
+TEST_P(WorkstationScreens, ARefusedDeleteIsReloadedAndThenDone)
+{
+    storeElsewhere(u"0001"_s, u"Ayşe"_s, u"Öztürk"_s);
+    TfmUebersichtDaten *daten = showTraining(Training);
+    ASSERT_NE(daten, nullptr);
+    const int reloadAnswers[] = { mrNo, mrYes };
+    int reloads = 0;
+    int changes = 0;
+    QStringList asked;
+    TQuestionAnswers answers([&](const MessageRequest &r) {
+        if (r.Text.startsWith(ERecordChanged::ChangedMessage())) {
+            asked << u"neu laden"_s;
+            return reloadAnswers[reloads++];
+        }
+        if (r.Text.contains(u"Sind Sie sicher"_s) && changes < 2)
+            Other(u"update AUSBILDUNG set BEMERKUNG = 'Klasse B %1' where OID = :OID"_s.arg(++changes),
+                Training);
+        asked << (r.Text.contains(u"Die Ausbildung hat Daten"_s) ? u"hat Daten"_s : u"sicher"_s);
+        return mrYes;
+    });
+    QTest::mouseClick(daten->btnDeleteAusbildung, Qt::LeftButton);
+    EXPECT_EQ(asked, (QStringList { u"sicher"_s, u"neu laden"_s }));
+    EXPECT_EQ(Value(u"select BEMERKUNG from AUSBILDUNG where OID = :OID"_s, Training), u"Klasse B 1"_s);
+    asked.clear();
+    QTest::mouseClick(daten->btnDeleteAusbildung, Qt::LeftButton);
+    EXPECT_EQ(asked, (QStringList { u"sicher"_s, u"neu laden"_s, u"sicher"_s, u"hat Daten"_s }));
+    EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG"_s), u"0"_s);
 }
 
 // The other workstation changes the learner while the dialog is open: the save is refused and

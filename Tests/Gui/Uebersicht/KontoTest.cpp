@@ -43,6 +43,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -354,6 +355,46 @@ TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
                   wiederholungen.at(1)),
         u"0"_s);
     EXPECT_EQ(page->vstKosten->topLevelItem(0)->text(2), u"(119,00 €)"_s);
+}
+
+// A repeat fee beyond the money range (a stored base fee through a divisor of one half) shows
+// the German message instead of an amount; no exam stays chosen, so OK refuses, and nothing is
+// stored.
+TEST_F(Konto, ARepeatAmountBeyondTheMoneyRangeShowsTheMessage)
+{
+    auto *liste = qobject_cast<TPreisliste *>(Module().Cached<TPreislisteList>()->Find(preislisteOID));
+    ASSERT_TRUE(liste);
+    TGrundbetragPreis &g = liste->PreisDaten().GrundbetragPreis();
+    g.SetGrundbetrag(Currency::FromRaw(std::numeric_limits<int64_t>::max() / 2 + 1));
+    g.SetWiederholungDivisor(0.5f);
+    for (const TDateTime datum : { EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 14) }) {
+        TPruefungstermin p;
+        p.SetAusbildungOID(ausbildungOID);
+        p.SetKlasse(fskB);
+        p.SetPruefart(u"T"_s);
+        p.SetDatum(datum);
+        p.Save();
+    }
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    const QString posten = Scalar(u"select count(*) from KOSTENPOSTEN"_s);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    ScopedModalPresenter presenter([&](QDialog &d) {
+        auto &dlg = static_cast<TfrmUebersichtWiederholungsbetrag &>(d);
+        Choose(dlg.cbPruefungen, 1);
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_EQ(messages.Requests().first().Text, u"Der Betrag ist zu groß."_s);
+        EXPECT_EQ(dlg.cbPruefungen->ItemIndex(), -1);
+        EXPECT_EQ(dlg.edtBetrag->Value(), Currency());
+        dlg.btnOk->click(); // refused: no exam
+        EXPECT_TRUE(d.isVisible());
+        d.reject();
+    });
+    page->actWiederholungsbetrag->Execute();
+    ASSERT_EQ(messages.Requests().size(), 2);
+    EXPECT_TRUE(
+        messages.Requests().at(1).Text.contains(u"Das Eingabefeld \"Prüfungen\" darf nicht leer sein."_s));
+    EXPECT_EQ(Scalar(u"select count(*) from KOSTENPOSTEN"_s), posten);
 }
 
 // An extra-cost template whose text is longer than the item's text, picked from the open list

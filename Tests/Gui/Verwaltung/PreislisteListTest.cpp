@@ -5,6 +5,7 @@
 #include "Gui/Verwaltung/Preisliste/frm_PreisDialoge.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreisManager.h"
 #include "Gui/Verwaltung/Preisliste/frm_PreislisteList.h"
+#include "KeyboardActions.h"
 #include "LayoutCheck.h"
 #include "Models/u_BVRechteBOM.h"
 #include "Models/u_KlassenManager.h"
@@ -507,6 +508,47 @@ TEST_F(PreislisteList, ARowOfExamPricesIsEditedWithItsVatRates)
     const TPruefungPreis *b = stored(oid)->PruefungPreise().FindByKlasse(fskB);
     EXPECT_EQ(b->Praxispruefung(), Euro(117.5));
     EXPECT_EQ(b->PraxispruefungMwStSatz(), 7.0f);
+}
+
+// "Übernehmen" offers itself as soon as a class's lesson prices were changed, without a
+// further edit; taken over, it is off again until the next change.
+TEST_F(PreislisteList, ApplyIsOfferedAfterTheFirstChangeOfALessonPrice)
+{
+    const QString oid = preisliste(u"Standard"_s);
+    openPreislisten([&](TfrmPreislisteList &list) {
+        editFocused(list, oid, [&](TfrmPreisManager &d) {
+            MakeActive(&d);
+            d.SelectModule(u"Preise Fahrstunde"_s);
+            auto *seite = qobject_cast<TfmPreisKlassenSeite *>(d.Seite(u"Preise Fahrstunde"_s));
+            ASSERT_TRUE(seite);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(d.btnTake->isEnabled());
+            TtiVTListView *rows = seite->fmPreisList->vlvList;
+            int b = -1;
+            for (int r = 0; r < rows->RowCount(); ++r)
+                if (rows->Model()->CellText(rows->ObjectAt(r), 0) == u"B"_s)
+                    b = r;
+            ASSERT_GE(b, 0);
+            const QRect cell = rows->Tree()->visualRect(rows->Model()->index(b, 0));
+            withDialog<TfrmPreiseFahrstunde>(
+                [&] {
+                    QTest::mouseClick(rows->Tree()->viewport(), Qt::LeftButton, {}, cell.center());
+                    QTest::mouseDClick(rows->Tree()->viewport(), Qt::LeftButton, {}, cell.center());
+                },
+                [&](TfrmPreiseFahrstunde &p) {
+                    MakeActive(&p);
+                    TypeInto(p.Preise[0], u"52,5"_s);
+                    QTest::mouseClick(p.btnOk, Qt::LeftButton);
+                });
+            EXPECT_EQ(rows->Model()->CellText(rows->ObjectAt(b), 1), u"52,50"_s);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return d.btnTake->isEnabled(); }))
+                << "not offered after the change";
+            QTest::mouseClick(d.btnTake, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.btnTake->isEnabled(); }));
+            d.btnOk->Click();
+        });
+    });
+    EXPECT_EQ(stored(oid)->FahrstundePreise().FindByKlasse(fskB)->Uebungsfahrt(), Euro(52.5));
 }
 
 TEST_F(PreislisteList, AReadOnlyUserSeesEveryPageAndChangesNothing)

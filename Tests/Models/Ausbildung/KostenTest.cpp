@@ -5,6 +5,8 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Persistence/PerMgr.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -343,6 +345,44 @@ TEST_F(KostenDB, InvoicesReadWithoutTotals)
     ignoriert.Read();
     EXPECT_EQ(ignoriert.Buchdatum(), 500000.0);
     EXPECT_TRUE(ignoriert.IsGebuchtOderIgnoriert());
+}
+
+// Stored amounts whose invoice total lies beyond the money range: the total is refused with the
+// German message, and the invoice keeps no wrong total.
+TEST_F(KostenDB, AnInvoiceTotalBeyondTheMoneyRangeIsRefused)
+{
+    auto *r = new TRechnung;
+    r->SetRechnungsnummer(u"2024-0002"_s);
+    r->SetRechnungsdatum(EncodeDate(2024, 3, 15));
+    A().Rechnungen().Add(r);
+    r->SetDirty(true);
+    A().Rechnungen().Save();
+    const Currency half = Currency::FromRaw(std::numeric_limits<int64_t>::max() / 2 + 1);
+    for (const double satz : { 19.0, 7.0 }) { // each rate's own total is in the range
+        auto *k = new TKostenposten;
+        k->SetBetrag(half);
+        k->SetSteuersatz(satz);
+        k->SetRechnungOID(r->OIDAsString());
+        A().Kostenposten().Add(k);
+        k->SetDirty(true);
+    }
+    A().Kostenposten().Save();
+
+    TAusbildung gelesen;
+    gelesen.SetOIDAsString(A().OIDAsString());
+    gelesen.Rechnungen().Read();
+    gelesen.Kostenposten().Read();
+    ASSERT_EQ(gelesen.Kostenposten().Count(), 2);
+    EXPECT_EQ(gelesen.Kostenposten().Items(0)->Betrag(), half);
+    TRechnung &g = *gelesen.Rechnungen().Items(0);
+    try {
+        g.CalcBetraege();
+        ADD_FAILURE() << "not refused: " << g.Bruttobetrag().Raw();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), u"Der Betrag ist zu groß."_s);
+    }
+    EXPECT_EQ(g.Bruttobetrag(), Currency());
+    EXPECT_EQ(g.Nettobetrag(), Currency());
 }
 
 TEST_F(KostenDB, ReleasingAnInvoiceIsOneRun)

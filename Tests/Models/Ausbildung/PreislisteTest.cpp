@@ -3,6 +3,9 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <limits>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -153,6 +156,56 @@ TEST(Preisliste, RepeatedTrainings)
         g.SetWiederholungDivisor(c.divisor);
         g.SetWiederholungFestpreis(c.fest);
         EXPECT_EQ(d.GetGrundbetrag(c.klassen, true), c.expected);
+    }
+}
+
+// Fees read back from stored price data: a sum or product at the edge of the money range is
+// exact, one beyond it is refused with the German message and leaves the price as it was.
+TEST(Preisliste, AFeeBeyondTheMoneyRangeIsRefused)
+{
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    constexpr int64_t min = std::numeric_limits<int64_t>::min();
+    constexpr int drei = KlasseA | KlasseB | KlasseBE; // two surcharges
+    const struct
+    {
+        const char *name;
+        int64_t grundbetrag, aufschlag;
+        int klassen;
+        float divisor; ///< repeated training when not 0
+        std::optional<int64_t> expected; ///< none: refused
+    } cases[] = {
+        { "sum at the edge", max - 2000000, 1000000, drei, 0, max },
+        { "sum just over", max - 1999999, 1000000, drei, 0, std::nullopt },
+        { "surcharges alone just over", 0, max / 2 + 1, drei, 0, std::nullopt },
+        { "one class: no surcharge", max, max, KlasseB, 0, max },
+        { "negative surcharges at the edge", 0, min / 2, drei, 0, min },
+        { "negative surcharges just under", -1, min / 2, drei, 0, std::nullopt },
+        { "negative surcharges alone just under", 0, min / 2 - 1, drei, 0, std::nullopt },
+        { "a repeat by a divisor of one half at the edge", max / 2, 0, KlasseB, 0.5f, max / 2 * 2 },
+        { "a repeat by a divisor of one half, just over", max / 2 + 1, 0, KlasseB, 0.5f, std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPreisDaten gespeichert;
+        TGrundbetragPreis &g = gespeichert.GrundbetragPreis();
+        g.SetGrundbetrag(Currency::FromRaw(c.grundbetrag));
+        g.SetMehrfachaufschlag(Currency::FromRaw(c.aufschlag));
+        g.SetWiederholungDivisor(c.divisor);
+        g.SetMwStSatz(19);
+        TPreisDaten d;
+        d.SetAsEncodedString(gespeichert.GetAsEncodedString());
+        TPreisWert preis { Euro(12.34), 7 };
+        try {
+            d.GetGrundbetragPreis(c.klassen, c.divisor != 0, preis);
+            ASSERT_TRUE(c.expected.has_value()) << "not refused: " << preis.Betrag.Raw();
+            EXPECT_EQ(preis.Betrag.Raw(), *c.expected);
+            EXPECT_EQ(preis.MwStSatz, 19.0f);
+        } catch (const Exception &e) {
+            EXPECT_FALSE(c.expected.has_value()) << "refused";
+            EXPECT_EQ(e.Message(), u"Der Betrag ist zu groß."_s);
+            EXPECT_EQ(preis.Betrag, Euro(12.34));
+            EXPECT_EQ(preis.MwStSatz, 7.0f);
+        }
     }
 }
 

@@ -114,7 +114,10 @@ TEST_F(FahrschuleDb, ListReadTakesEveryRowWithItsAddress)
     EXPECT_EQ(nord->GetNameMitAnschrift(), u"Filiale Nord, Hauptstr. 1 (Hof), 12345 Musterstadt"_s);
     EXPECT_EQ(nord->Telefon1(), u"0931 1"_s);
     EXPECT_EQ(nord->Mobiltelefon(), u"0170 1"_s);
-    EXPECT_EQ(nord->EMail(), QString()) << "a detail column";
+    // letterheads print the cached entry: it holds every column
+    EXPECT_EQ(nord->EMail(), u"nord@example.de"_s);
+    EXPECT_EQ(nord->Telefon2(), u"0931 2"_s);
+    EXPECT_EQ(nord->Kontonummer(), u"123"_s);
     EXPECT_TRUE(nord->Zentrale());
     EXPECT_TRUE(nord->Aktiv());
     EXPECT_EQ(sued->Caption(), u"Filiale Süd (97070 Würzburg)"_s);

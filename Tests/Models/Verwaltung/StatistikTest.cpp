@@ -369,6 +369,29 @@ TEST_F(StatistikDB, InstructorsPracticalAndTheoryMinutesOfAMonth)
     EXPECT_EQ(theorie.Count(), 2);
 }
 
+TEST_F(StatistikDB, TheoryMinutesCountTheCurriculumsTopicsByTheirClassesAsTheSchoolsOwn)
+{
+    // B-01 and G-01 of the built-in curriculum have no row; the school's topic has one
+    const QString b01 = u"DEF000000A001201"_s, g01 = u"DEF000000A001001"_s, eigenes = u"K000000000000001"_s;
+    Insert(u"insert into THEORIETHEMA (OID, KLASSEN) values (:P1, 32)"_s, { eigenes });
+    for (const auto &[lehrer, thema, dauer] : { std::tuple { LehrerA, b01, 90 },
+             std::tuple { LehrerC, g01, 45 }, std::tuple { LehrerC, eigenes, 30 } })
+        Insert(u"insert into THEORIEUNTERRICHT (OID, FAHRLEHRER_OID, THEORIETHEMA_OID, DATUM, DAUER) "
+               "values (:P1, :P2, :P3, '2024-05-14 18:00', :P4)"_s,
+            { NextOID(u'U'), lehrer, thema, dauer });
+
+    TRDOStatistikFahrlehrerUnterrichtList theorie;
+    theorie.Jahr = 2024;
+    theorie.Monat = 5;
+    Run(u"Read_StatistikFahrlehrerUnterricht"_s, &theorie);
+    QMap<QString, QList<int>> result;
+    for (int i = 0; i < theorie.Count(); ++i) {
+        const TRDOStatistikFahrlehrerUnterricht *r = theorie.Items(i);
+        result[r->FahrlehrerOID.left(1)] = { r->Dauer, r->DauerGrundstoff, r->DauerKlassenstoff };
+    }
+    EXPECT_EQ(result, (QMap<QString, QList<int>> { { u"A"_s, { 90, 0, 90 } }, { u"C"_s, { 75, 45, 30 } } }));
+}
+
 class StatistikAuswahlDB : public StatistikDB
 {
 protected:

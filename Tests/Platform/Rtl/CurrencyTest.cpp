@@ -1,7 +1,12 @@
 #include "Platform/Rtl/Currency.h"
 
+#include "Platform/Rtl/Exception.h"
+
 #include <QLocale>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -109,4 +114,71 @@ TEST(Currency, MoneyIsShownInGermanWhateverTheLocale)
         EXPECT_EQ(FormatMoney(Currency::FromRaw(c.raw)), c.expected);
     }
     QLocale::setDefault(before);
+}
+
+// Results at the edge of the range are exact; one step beyond raises with the German message
+// instead of wrapping into a wrong amount.
+TEST(Currency, ArithmeticBeyondTheRangeIsRefused)
+{
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    constexpr int64_t min = std::numeric_limits<int64_t>::min();
+    const Currency top = Currency::FromRaw(max);
+    const Currency bottom = Currency::FromRaw(min);
+    const Currency cent = Currency::FromRaw(100);
+    const struct
+    {
+        const char *name;
+        std::function<Currency()> op;
+        std::optional<int64_t> expected; ///< none: refused
+    } cases[] = {
+        { "sum at the top", [&] { return Currency::FromRaw(max - 100) + cent; }, max },
+        { "sum just over", [&] { return top + Currency::FromRaw(1); }, std::nullopt },
+        { "added in place, just over",
+            [&] {
+                Currency c = top;
+                return c += cent;
+            },
+            std::nullopt },
+        { "sum of credits at the bottom", [&] { return Currency::FromRaw(min + 100) + -cent; }, min },
+        { "sum of credits just under", [&] { return bottom + Currency::FromRaw(-1); }, std::nullopt },
+        { "difference just under", [&] { return bottom - Currency::FromRaw(1); }, std::nullopt },
+        { "taken away in place, just over",
+            [&] {
+                Currency c = top;
+                return c -= -cent;
+            },
+            std::nullopt },
+        { "negated bottom", [&] { return -bottom; }, std::nullopt },
+        { "negated top", [&] { return -top; }, -max },
+        { "product at the edge", [&] { return Currency::FromRaw(max / 7) * 7; }, max / 7 * 7 },
+        { "product just over", [&] { return Currency::FromRaw(max / 7 + 1) * 7; }, std::nullopt },
+        { "negative product at the edge", [&] { return Currency::FromRaw(min / 2) * 2; }, min },
+        { "negative product just under", [&] { return Currency::FromRaw(min / 2 - 1) * 2; }, std::nullopt },
+        { "credit by a negative factor", [&] { return bottom * -1; }, std::nullopt },
+        { "cents at the edge", [&] { return MulDivToCents(Currency::FromRaw(max / 2 / 100 * 100), 2, 1); },
+            max / 2 / 100 * 100 * 2 },
+        { "cents just over", [&] { return MulDivToCents(top, 3, 2); }, std::nullopt },
+        { "credit in cents just under", [&] { return MulDivToCents(bottom, 2, 1); }, std::nullopt },
+        { "divided by a half, just over",
+            [&] { return DivideHalfToEven(Currency::FromRaw(max / 2 + 1), 0.5); }, std::nullopt },
+        { "divided by a half at the edge", [&] { return DivideHalfToEven(Currency::FromRaw(max / 2), 0.5); },
+            max / 2 * 2 },
+        { "divided by the largest Single", [&] { return DivideHalfToEven(top, 3.4e38); }, 0 },
+        { "divided by not a number", [&] { return DivideHalfToEven(cent, std::nan("")); }, 100 },
+        { "from a double near the edge", [&] { return Currency::FromDouble(4.6e14); }, 4600000000000000000 },
+        { "from a double beyond", [&] { return Currency::FromDouble(1e15); }, std::nullopt },
+        { "from a negative double beyond", [&] { return Currency::FromDouble(-1e300); }, std::nullopt },
+        { "from not a number", [&] { return Currency::FromDouble(std::nan("")); }, std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const Currency result = c.op();
+            ASSERT_TRUE(c.expected.has_value()) << "not refused: " << result.Raw();
+            EXPECT_EQ(result.Raw(), *c.expected);
+        } catch (const Exception &e) {
+            EXPECT_FALSE(c.expected.has_value()) << "refused";
+            EXPECT_EQ(e.Message(), u"Der Betrag ist zu groß."_s);
+        }
+    }
 }
