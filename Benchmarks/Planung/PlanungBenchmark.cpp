@@ -73,16 +73,19 @@ void prepare()
         a.SetName(u"Erstausbildung"_s);
         a.SetIsVisibleInFahrausbildung(true);
     });
-    const QString fahrzeug = store<TFahrzeug>([](TFahrzeug &f) {
-        f.SetBezeichnung(u"Golf"_s);
-        f.SetKlassen(1 << 5);
-    });
+    // each instructor's own vehicle: the plan's save refuses double bookings
     QStringList fahrlehrer;
-    for (int i = 0; i < Instructors; ++i)
+    QStringList fahrzeuge;
+    for (int i = 0; i < Instructors; ++i) {
         fahrlehrer << store<TFahrlehrer>([i](TFahrlehrer &f) {
             f.SetNachname(u"Fahrlehrer %1"_s.arg(i + 1, 2, 10, QLatin1Char('0')));
             f.SetKlassen(1 << 5);
         });
+        fahrzeuge << store<TFahrzeug>([i](TFahrzeug &f) {
+            f.SetBezeichnung(u"Golf %1"_s.arg(i + 1));
+            f.SetKlassen(1 << 5);
+        });
+    }
     TPlanungItemList plan;
     for (int i = 0; i < Entries; ++i) {
         const QString schueler = store<TFahrschueler>([i](TFahrschueler &f) {
@@ -100,7 +103,7 @@ void prepare()
         item->SetFahrschuleOID(fahrschule);
         item->SetFahrlehrerOID(fahrlehrer[i % Instructors]);
         item->SetAusbildungOID(ausbildung);
-        item->SetFahrzeugOID(fahrzeug);
+        item->SetFahrzeugOID(fahrzeuge[i % Instructors]);
         item->SetFahrtart(u"F"_s);
         item->SetKlasse(5);
         item->SetDatum(PlanDay);

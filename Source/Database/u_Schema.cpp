@@ -42,6 +42,16 @@ const QRegularExpression &createTable()
     return re;
 }
 
+const QRegularExpression &createIndex()
+{
+    static const QRegularExpression re(
+        QStringLiteral(
+            "^\\s*CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+\\S+\\s+ON\\s+"
+            "([A-Za-z0-9_$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
 QStringList tablesOf(const QStringList &statements)
 {
     QStringList tables;
@@ -90,6 +100,20 @@ QStringList changeCounterStatements(const QString &table)
             "END")
             .arg(table),
     };
+}
+
+// A table of the schema as a new database gets it: the table, its indexes and its change counter.
+QStringList tableStatements(const QStringList &statements, const QString &table)
+{
+    QStringList result;
+    for (const QString &s : statements) {
+        const auto m = createTable().match(s);
+        const auto i = createIndex().match(s);
+        if ((m.hasMatch() && m.captured(1).toUpper() == table)
+            || (i.hasMatch() && i.captured(1).toUpper() == table))
+            result << s;
+    }
+    return result << changeCounterStatements(table);
 }
 
 /// Raises the counters of the tables marked in the context namespace from; "to" marks them
@@ -308,24 +332,24 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
     QStringList added;
     TFbDatabase db;
     db.Connect(params);
-    for (const QString &statement : SchemaStatements()) {
+    const QStringList statements = SchemaStatements();
+    for (const QString &statement : statements) {
         const auto m = createTable().match(statement);
         if (!m.hasMatch())
             continue;
         const QString table = m.captured(1).toUpper();
         const QSet<QString> existing = columnsOf(db, table);
-        if (existing.isEmpty())
+        if (existing.isEmpty()) {
+            for (const QString &sql : tableStatements(statements, table))
+                execute(db, sql, QStringLiteral("UpgradeSchemaDatabase"));
+            added << table;
             continue;
+        }
         for (const auto &[column, definition] : ColumnDefinitions(statement)) {
             if (existing.contains(column))
                 continue;
-            TFbTransaction transaction(db);
-            try {
-                transaction.ExecuteImmediate(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition));
-            } catch (const Exception &e) {
-                throw EDatabaseError(e.Message(), QStringLiteral("UpgradeSchemaDatabase"));
-            }
-            transaction.Commit();
+            execute(db, QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition),
+                QStringLiteral("UpgradeSchemaDatabase"));
             added << table + u'.' + column;
         }
         if (!rowVersionStatements(statement, table).isEmpty())

@@ -16,9 +16,10 @@ QStringList SplitSqlScript(const QString &script);
 /// A half-created file is removed again when a step fails.
 void CreateSchemaDatabase(const TFbConnectParams &params);
 /// Adds to a database of an earlier build the columns that the schema's tables have and its
-/// tables lack, in table order, fills a new ZEILENVERSION column, and creates the change
-/// counters and the triggers it lacks or holds in an earlier text; returns the columns as
-/// "TABLE.COLUMN", then the triggers' names. Tables it lacks are left alone.
+/// tables lack, in table order, fills a new ZEILENVERSION column, creates the tables it lacks
+/// with their indexes, and creates the change counters and the triggers it lacks or holds in an
+/// earlier text; returns the columns as "TABLE.COLUMN" and the tables as "TABLE", then the
+/// triggers' names.
 QStringList UpgradeSchemaDatabase(const TFbConnectParams &params);
 /// The columns of a CREATE TABLE statement: each column's name and its definition.
 QList<QPair<QString, QString>> ColumnDefinitions(const QString &createTable);

@@ -127,6 +127,35 @@ bool TCustomPlannerManager::HasUnterrichtConflict(const TPlanUnterrichtInfo &inf
     });
 }
 
+TPlanFahrstundeInfo TCustomPlannerManager::InfoOf(const TPlanungFahrstundeItem &item)
+{
+    TPlanFahrstundeInfo info;
+    info.FahrlehrerOID = item.FahrlehrerOID();
+    info.AusbildungOID = item.AusbildungOID();
+    info.FahrzeugOID = item.FahrzeugOID();
+    info.Fahrtart = item.Fahrtart();
+    info.Datum = item.Datum();
+    info.Start = item.Start();
+    info.Dauer = item.Dauer();
+    return info;
+}
+
+bool TCustomPlannerManager::HasConflict(const TCustomPlanungItem &entry) const
+{
+    if (const auto *f = qobject_cast<const TPlanungFahrstundeItem *>(&entry))
+        return HasFahrstundeConflict(InfoOf(*f));
+    const auto *u = qobject_cast<const TPlanungUnterrichtItem *>(&entry);
+    if (!u)
+        return false;
+    TPlanUnterrichtInfo info;
+    info.FahrlehrerOID = u->FahrlehrerOID();
+    info.TheoriethemaOID = u->TheoriethemaOID();
+    info.Datum = u->Datum();
+    info.Start = u->Start();
+    info.Dauer = u->Dauer();
+    return HasUnterrichtConflict(info);
+}
+
 bool TCustomPlannerManager::CanMoveFahrstunde(const TPlanFahrstundeInfo &info) const
 {
     const TPlanungFahrstundeItem *moved = info.Item;

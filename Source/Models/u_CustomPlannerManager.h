@@ -9,6 +9,12 @@
 #include <QTimeZone>
 #include <functional>
 
+/// The refusal of an entry that double-books, in a plan and when its save finds the double
+/// booking in the database.
+inline constexpr auto MsgDoppelbelegung = u"Für diesen Termin gibt es schon einen Eintrag "
+                                          u"(Doppelbelegung).\r\nDie Eingaben können nicht übernommen "
+                                          u"werden...";
+
 /// A proposed span: start (time of day) and length in minutes.
 struct TPlanBaseInfo
 {
@@ -63,6 +69,11 @@ public:
     bool HasFahrstundeConflict(const TPlanFahrstundeInfo &info) const;
     /// A new theory lesson would double-book its instructor or topic.
     bool HasUnterrichtConflict(const TPlanUnterrichtInfo &info) const;
+    /// The lesson's placement as it stands; Item stays nullptr.
+    static TPlanFahrstundeInfo InfoOf(const TPlanungFahrstundeItem &item);
+    /// The entry, as it stands, would double-book the list's entries: HasFahrstundeConflict or
+    /// HasUnterrichtConflict on its values. The list must not hold the entry itself.
+    bool HasConflict(const TCustomPlanungItem &entry) const;
     /// The lesson may take the record's day, start and length: no other practical lesson of
     /// its training or vehicle overlaps (its own position is checked by the grid).
     bool CanMoveFahrstunde(const TPlanFahrstundeInfo &info) const;

@@ -1,9 +1,13 @@
 #include "Models/u_PlanungSSV.h"
 
+#include "Models/u_CustomPlannerManager.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_VisCustomSSV.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
+
+#include <set>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -46,10 +50,49 @@ constexpr auto SqlUpdateUnterricht
       "ITEMSTATUS = :ITEMSTATUS where OID = :OID";
 constexpr auto SqlPlanungFahrstundeItemDelete = "delete from PLANUNG where   OID = :OID";
 constexpr auto SqlUpdateStatus = "update PLANUNG set   ITEMSTATUS = :ITEMSTATUS where   OID = :OID";
+// The other entries of a calendar day, whatever their time of day.
+constexpr auto SqlReadOtherEntriesOfDay
+    = "select " PLANUNG_COLUMNS " from PLANUNG "
+      "where (DATUM >= :DATUM_VON) and (DATUM < :DATUM_BIS) and (OID <> :OID)";
+constexpr auto SqlLockDay = "update or insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) "
+                            "values (:OBJEKT_OID, :DATUM) matching (OBJEKT_OID, DATUM)";
+constexpr auto SqlLockVersion
+    = "select RDB$RECORD_VERSION from PLANUNGSSPERRE where (OBJEKT_OID = :OBJEKT_OID) and (DATUM = :DATUM)";
 
 #undef PLANUNG_COLUMNS
 
 const auto SaveListGroup = u"TPlanungItemList_SaveList"_s;
+
+// The entry of a row of the thirteen columns, clean; nullptr for a row of neither kind.
+std::unique_ptr<TCustomPlanungItem> planungItemOfRow(const TFbQuery &q)
+{
+    const QString typ = q.FieldAsString(u"ITEMTYP"_s);
+    std::unique_ptr<TCustomPlanungItem> item;
+    if (typ == u"F"_s) {
+        auto fahrstunde = std::make_unique<TPlanungFahrstundeItem>();
+        fahrstunde->SetAusbildungOID(q.FieldAsString(u"QUELLLINK_OID"_s));
+        fahrstunde->SetFahrzeugOID(q.FieldAsString(u"FAHRZEUG_OID"_s));
+        fahrstunde->SetFahrtart(q.FieldAsString(u"FAHRTART"_s));
+        fahrstunde->SetKlasse(static_cast<int>(q.FieldAsInteger(u"KLASSE"_s)));
+        item = std::move(fahrstunde);
+    } else if (typ == u"U"_s) {
+        auto unterricht = std::make_unique<TPlanungUnterrichtItem>();
+        unterricht->SetTheoriethemaOID(q.FieldAsString(u"QUELLLINK_OID"_s));
+        item = std::move(unterricht);
+    } else {
+        return nullptr;
+    }
+    item->OID().AssignFromQuery(u"OID"_s, q);
+    item->SetFahrschuleOID(q.FieldAsString(u"FAHRSCHULE_OID"_s));
+    item->SetFahrlehrerOID(q.FieldAsString(u"FAHRLEHRER_OID"_s));
+    item->SetDatum(q.FieldAsDateTime(u"DATUM"_s));
+    item->SetStart(q.FieldAsDateTime(u"START"_s));
+    item->SetDauer(static_cast<int>(q.FieldAsInteger(u"DAUER"_s)));
+    item->SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));
+    item->SetItemStatusText(q.FieldAsString(u"ITEMSTATUS"_s));
+    item->SetObjectState(posClean);
+    return item;
+}
 
 // Shared by every planning read; the four readers add their statement and parameters.
 class TVisCustomPlanungItem_ReadList : public TVisOwnedQrySelect
@@ -58,33 +101,8 @@ public:
     bool AcceptVisitor() override { return VisitedIs<TPlanungItemList>(posEmpty); }
     void MapRowToObject() override
     {
-        const TFbQuery &q = Query();
-        const QString typ = q.FieldAsString(u"ITEMTYP"_s);
-        std::unique_ptr<TCustomPlanungItem> item;
-        if (typ == u"F"_s) {
-            auto fahrstunde = std::make_unique<TPlanungFahrstundeItem>();
-            fahrstunde->SetAusbildungOID(q.FieldAsString(u"QUELLLINK_OID"_s));
-            fahrstunde->SetFahrzeugOID(q.FieldAsString(u"FAHRZEUG_OID"_s));
-            fahrstunde->SetFahrtart(q.FieldAsString(u"FAHRTART"_s));
-            fahrstunde->SetKlasse(static_cast<int>(q.FieldAsInteger(u"KLASSE"_s)));
-            item = std::move(fahrstunde);
-        } else if (typ == u"U"_s) {
-            auto unterricht = std::make_unique<TPlanungUnterrichtItem>();
-            unterricht->SetTheoriethemaOID(q.FieldAsString(u"QUELLLINK_OID"_s));
-            item = std::move(unterricht);
-        } else {
-            return; // neither kind: not loaded
-        }
-        item->OID().AssignFromQuery(u"OID"_s, q);
-        item->SetFahrschuleOID(q.FieldAsString(u"FAHRSCHULE_OID"_s));
-        item->SetFahrlehrerOID(q.FieldAsString(u"FAHRLEHRER_OID"_s));
-        item->SetDatum(q.FieldAsDateTime(u"DATUM"_s));
-        item->SetStart(q.FieldAsDateTime(u"START"_s));
-        item->SetDauer(static_cast<int>(q.FieldAsInteger(u"DAUER"_s)));
-        item->SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));
-        item->SetItemStatusText(q.FieldAsString(u"ITEMSTATUS"_s));
-        item->SetObjectState(posClean);
-        Visited<TPlanungItemList>().Add(item.release());
+        if (auto item = planungItemOfRow(Query()))
+            Visited<TPlanungItemList>().Add(item.release());
     }
 
 protected:
@@ -232,6 +250,132 @@ public:
     }
 };
 
+// The entries a save writes (new or changed) under the object it saves.
+class TWrittenPlanungItems : public TVisitorAbs
+{
+public:
+    void Execute(TPerObjAbs *visited) override
+    {
+        auto *entry = qobject_cast<TCustomPlanungItem *>(visited);
+        if (entry && (entry->ObjectState() == posCreate || entry->ObjectState() == posUpdate))
+            Entries.push_back(entry);
+    }
+    std::vector<TCustomPlanungItem *> Entries;
+};
+
+// Works once per run on every entry the run writes: the run's first object holds them all.
+class TVisPlanungItemsWritten : public TtiPerObjVisitor
+{
+public:
+    void Execute(TPerObjAbs *visited) override
+    {
+        if (FDone || !visited)
+            return;
+        FDone = true;
+        TWrittenPlanungItems written;
+        visited->Iterate(written);
+        if (!written.Entries.empty())
+            Run(written.Entries);
+    }
+
+protected:
+    virtual void Run(const std::vector<TCustomPlanungItem *> &entries) = 0;
+
+private:
+    bool FDone = false;
+};
+
+// Double bookings of planned entries are refused in the saving transaction as well as in the
+// plan, against what other workstations stored meanwhile. A save of another workstation that
+// could double-book with an entry names the same instructor, training, vehicle or topic on the
+// same day. Before it writes anything, a save therefore writes the lock row of each of those
+// (PLANUNGSSPERRE), sorted, so that every save locks in one order: the later of two saves waits
+// until the earlier one has ended. Its check (TVisPlanungItem_Doppelbelegung) then reads the
+// other's rows, as the saving transaction reads committed rows.
+class TVisPlanungItem_Sperren : public TVisPlanungItemsWritten
+{
+protected:
+    void Run(const std::vector<TCustomPlanungItem *> &entries) override
+    {
+        std::set<std::pair<QString, TDateTime>> locks;
+        for (const TCustomPlanungItem *entry : entries) {
+            QStringList oids { entry->FahrlehrerOID() };
+            if (const auto *f = qobject_cast<const TPlanungFahrstundeItem *>(entry))
+                oids << f->AusbildungOID() << f->FahrzeugOID();
+            else if (const auto *u = qobject_cast<const TPlanungUnterrichtItem *>(entry))
+                oids << u->TheoriethemaOID();
+            for (const QString &oid : std::as_const(oids))
+                if (!oid.trimmed().isEmpty())
+                    locks.emplace(oid.trimmed(), DateOf(entry->Datum()));
+        }
+        for (const auto &[oid, day] : locks)
+            lockDay(oid, day);
+    }
+
+private:
+    void lockDay(const QString &oid, TDateTime day)
+    {
+        TFbQuery &lock = HelperQuery(QString::fromLatin1(SqlLockDay));
+        // A wait for another save's lock ends in an error also when that save commits; the row
+        // is free then, and the next write takes it.
+        for (int attempt = 1;; ++attempt) {
+            const qint64 before = lockVersion(oid, day);
+            try {
+                lock.ParamAsString(u"OBJEKT_OID"_s, oid);
+                lock.ParamAsDateTime(u"DATUM"_s, day);
+                lock.ExecSQL();
+                return;
+            } catch (const Exception &) {
+                // unchanged: still held when the wait timed out
+                if (attempt == MaxAttempts || lockVersion(oid, day) == before)
+                    throw;
+            }
+        }
+    }
+    // The version the last commit gave the lock row; -1 without a row.
+    qint64 lockVersion(const QString &oid, TDateTime day)
+    {
+        TFbQuery &version = HelperQuery(QString::fromLatin1(SqlLockVersion));
+        version.ParamAsString(u"OBJEKT_OID"_s, oid);
+        version.ParamAsDateTime(u"DATUM"_s, day);
+        version.Open();
+        const qint64 result = version.Eof() ? -1 : version.FieldAsInteger(0);
+        version.Close();
+        return result;
+    }
+
+    static constexpr int MaxAttempts = 5;
+};
+
+// After the rows are written: each entry written against the other entries of its day as the
+// database holds them, this save's own included, with the plan's rules. A plan that moves one
+// entry away and puts another in its place is no double booking.
+class TVisPlanungItem_Doppelbelegung : public TVisPlanungItemsWritten
+{
+protected:
+    void Run(const std::vector<TCustomPlanungItem *> &entries) override
+    {
+        for (const TCustomPlanungItem *entry : entries)
+            if (doubleBooks(*entry))
+                throw Exception(QString::fromUtf16(MsgDoppelbelegung), u"TPlanungItem_Doppelbelegung"_s);
+    }
+
+private:
+    bool doubleBooks(const TCustomPlanungItem &entry)
+    {
+        TFbQuery &others = HelperQuery(QString::fromLatin1(SqlReadOtherEntriesOfDay));
+        others.ParamAsDateTime(u"DATUM_VON"_s, DateOf(entry.Datum()));
+        others.ParamAsDateTime(u"DATUM_BIS"_s, DateOf(entry.Datum()) + 1);
+        others.ParamAsString(u"OID"_s, entry.OIDAsString());
+        TCustomPlannerManager plan;
+        for (others.Open(); !others.Eof(); others.Next())
+            if (auto row = planungItemOfRow(others))
+                plan.PlanungItems()->Add(row.release());
+        others.Close();
+        return plan.HasConflict(entry);
+    }
+};
+
 } // namespace
 
 void RegisterPlanungVisitors()
@@ -245,18 +389,25 @@ void RegisterPlanungVisitors()
     RegisterVisitor<TVisPlanungFahrlehrerEinteilungen_ReadList>(u"PlanungFahrlehrerEinteilungen_ReadList"_s);
     RegisterVisitor<TVisPlanungFahrlehrerFahrstunden_ReadList>(u"PlanungFahrlehrerFahrstunden_ReadList"_s);
 
+    // the lock rows before any row, the check after every row
+    RegisterVisitor<TVisPlanungItem_Sperren>(SaveListGroup);
     RegisterVisitor<TVisPlanungFahrstundeItem_Create>(SaveListGroup);
     RegisterVisitor<TVisPlanungUnterrichtItem_Create>(SaveListGroup);
     RegisterVisitor<TVisPlanungFahrstundeItem_Update>(SaveListGroup);
     RegisterVisitor<TVisPlanungUnterrichtItem_Update>(SaveListGroup);
     RegisterVisitor<TVisPlanungItem_Delete>(SaveListGroup);
+    RegisterVisitor<TVisPlanungItem_Doppelbelegung>(SaveListGroup);
 
+    RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungItem_Sperren>();
     RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungFahrstundeItem_Create>();
     RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungFahrstundeItem_Update>();
     RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungItem_Delete>();
+    RegisterSaveVisitor<TPlanungFahrstundeItem, TVisPlanungItem_Doppelbelegung>();
+    RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungItem_Sperren>();
     RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungUnterrichtItem_Create>();
     RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungUnterrichtItem_Update>();
     RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungItem_Delete>();
+    RegisterSaveVisitor<TPlanungUnterrichtItem, TVisPlanungItem_Doppelbelegung>();
 
     RegisterVisitor<TVisPlanungFahrstundeItemStatus_Update>(u"PlanungFahrstundeItemStatus_Update"_s);
 }

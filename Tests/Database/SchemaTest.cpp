@@ -51,6 +51,28 @@ TEST_F(SchemaUpgrade, AddsTheColumnsAnEarlierBuildLacks)
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
 
+TEST_F(SchemaUpgrade, CreatesTheTablesAnEarlierBuildLacks)
+{
+    // A database of the build before saves of planned entries took lock rows.
+    gTIPerMgr().DisconnectDatabase();
+    // that build had no commit triggers either, which name every table's counter
+    Exec(u"drop trigger TV_COMMIT"_s);
+    Exec(u"drop trigger TV_START"_s);
+    Exec(u"drop table PLANUNGSSPERRE"_s);
+    Exec(u"execute block as begin if (exists(select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = "
+         u"'VER_PLANUNGSSPERRE')) then execute statement 'drop sequence VER_PLANUNGSSPERRE'; end"_s);
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    EXPECT_EQ(
+        UpgradeSchemaDatabase(params), (QStringList { u"PLANUNGSSPERRE"_s, u"TV_COMMIT"_s, u"TV_START"_s }));
+    Exec(u"insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) values ('A000000000000001', DATE '2026-12-14')"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from PLANUNGSSPERRE"_s), u"1"_s);
+    EXPECT_EQ(
+        Scalar(u"select count(*) from RDB$INDICES where RDB$RELATION_NAME = 'PLANUNGSSPERRE'"_s), u"1"_s)
+        << "its primary key";
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
+}
+
 // A database of the build whose change counters went up at each write, before the rows were
 // committed, and whose trainings had no row version of their own.
 TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsRowVersionsAndItsCountersAtCommit)

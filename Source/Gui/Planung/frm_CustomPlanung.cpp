@@ -496,15 +496,8 @@ TPlannerItem *TfrmCustomPlanung::TakeNewItem(std::unique_ptr<TCustomPlanungItem>
 
 TPlanFahrstundeInfo TfrmCustomPlanung::InfoOf(TPlanungFahrstundeItem *item)
 {
-    TPlanFahrstundeInfo info;
+    TPlanFahrstundeInfo info = TCustomPlannerManager::InfoOf(*item);
     info.Item = item;
-    info.FahrlehrerOID = item->FahrlehrerOID();
-    info.AusbildungOID = item->AusbildungOID();
-    info.FahrzeugOID = item->FahrzeugOID();
-    info.Fahrtart = item->Fahrtart();
-    info.Datum = item->Datum();
-    info.Start = item->Start();
-    info.Dauer = item->Dauer();
     return info;
 }
 

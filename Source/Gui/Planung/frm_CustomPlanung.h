@@ -28,10 +28,6 @@ class QToolBar;
 inline constexpr auto PlanDragAusbildung = u"Ausbildung";
 inline constexpr auto PlanDragTheoriethema = u"Theoriethema";
 
-inline constexpr auto MsgDoppelbelegung = u"Für diesen Termin gibt es schon einen Eintrag "
-                                          u"(Doppelbelegung).\r\nDie Eingaben können nicht übernommen "
-                                          u"werden...";
-
 class TfrmCustomPlanung : public TfrmCustomDialog
 {
     Q_OBJECT

@@ -24,17 +24,30 @@
 
 struct TPlanUser;
 
-class PlanungFixture : public DatabaseFixture
+/// A school stored through the program's saves: a branch (the shown one), two active
+/// instructors and an inactive one, a vehicle of class B and two trainings of class B.
+struct TPlanSchule
 {
-protected:
     static constexpr int KlasseB = 5;
 
-    void SetUp() override
+    /// On the connected database: the database module, a Monday morning in winter, the school,
+    /// and the administrator logged in.
+    void OpenSchule()
     {
-        DatabaseFixture::SetUp();
         FModule = std::make_unique<TdmDataBase>();
-        // A Monday morning in winter.
         SetClock([] { return EncodeDateTime(2026, 12, 14, 7, 30); });
+        StoreSchule();
+        BenutzerManager().LoginMasterAdmin();
+        BenutzerManager().SetLoggedIn(true);
+    }
+    void CloseSchule()
+    {
+        FModule.reset();
+        SetClock({});
+    }
+
+    void StoreSchule()
+    {
         Fahrschule
             = store<TFahrschule>([](TFahrschule &f) { f.SetName(QStringLiteral("Fahrschule Mitte")); });
         GetOptions().SetFahrschuleOID(Fahrschule);
@@ -53,14 +66,6 @@ protected:
         });
         Anna = ausbildung(QStringLiteral("Anna"), QStringLiteral("Beispiel"), art);
         Ben = ausbildung(QStringLiteral("Ben"), QStringLiteral("Özdemir"), art);
-        BenutzerManager().LoginMasterAdmin();
-        BenutzerManager().SetLoggedIn(true);
-    }
-    void TearDown() override
-    {
-        FModule.reset();
-        SetClock({});
-        DatabaseFixture::TearDown();
     }
 
     template <class T> QString store(const std::function<void(T &)> &fill)
@@ -94,13 +99,28 @@ protected:
         });
     }
 
-    /// Saves the plan's entry at the position and minute, lets another workstation change its
-    /// row and moves the entry to toMinute: the next save of the plan is refused.
-    void makeNextSaveFail(TfrmCustomPlanung &plan, TPlanUser &user, int position, int minute, int toMinute);
-
     TTestSettings Settings;
     std::unique_ptr<TdmDataBase> FModule;
     QString Fahrschule, Mueller, Schaefer, Alt, Golf, Anna, Ben;
+};
+
+class PlanungFixture : public DatabaseFixture, protected TPlanSchule
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        OpenSchule();
+    }
+    void TearDown() override
+    {
+        CloseSchule();
+        DatabaseFixture::TearDown();
+    }
+
+    /// Saves the plan's entry at the position and minute, lets another workstation change its
+    /// row and moves the entry to toMinute: the next save of the plan is refused.
+    void makeNextSaveFail(TfrmCustomPlanung &plan, TPlanUser &user, int position, int minute, int toMinute);
 };
 
 /// The acts of a user on the grid of a shown plan.

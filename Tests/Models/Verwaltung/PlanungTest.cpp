@@ -112,15 +112,16 @@ protected:
     {
         DatabaseFixture::SetUp();
         Exec(u"insert into AUSBILDUNG (OID) values (:P1)"_s, { Ausbildung }); // planned lessons lock it
+        // one training, vehicle and topic: no two entries overlap, as the save refuses that
         TPlanungItemList plan;
         fahrstunde(plan, LehrerA, 4, 14);
         fahrstunde(plan, LehrerA, 4, 8, pisMarkiert);
         fahrstunde(plan, LehrerA, 4, 11, pisGebucht);
         unterricht(plan, LehrerA, 4, 18);
-        unterricht(plan, LehrerB, 4, 17);
+        unterricht(plan, LehrerB, 4, 16);
         fahrstunde(plan, LehrerB, 5, 9, pisGebucht);
         fahrstunde(plan, LehrerB, 6, 10, pisMarkiert);
-        fahrstunde(plan, LehrerA, 6, 10);
+        fahrstunde(plan, LehrerA, 6, 11);
         plan.Save();
     }
     QStringList days(const auto &list)

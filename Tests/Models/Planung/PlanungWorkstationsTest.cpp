@@ -1,0 +1,288 @@
+// Two workstations plan on one database: an entry that double-books with what the other stored
+// meanwhile is refused when it is saved, with the plan's rules and message, also while the other's
+// save is still open, and stays in the plan to be moved. On the embedded engine and on the Firebird
+// server of scripts/ci-firebird-server.sh (Workstations.h).
+#include "Workstations.h"
+
+#include "Core/u_Utilities.h"
+#include "Models/u_CustomPlannerManager.h"
+#include "Models/u_PlanungBOM.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Filiale = u"FFFFFFFFFFFF0001"_s;
+const QString Lehrer1 = u"AAAAAAAAAAAA0001"_s;
+const QString Lehrer2 = u"AAAAAAAAAAAA0002"_s;
+const QString Ausbildung1 = u"BBBBBBBBBBBB0001"_s;
+const QString Ausbildung2 = u"BBBBBBBBBBBB0002"_s;
+const QString Fahrzeug1 = u"CCCCCCCCCCCC0001"_s;
+const QString Fahrzeug2 = u"CCCCCCCCCCCC0002"_s;
+const QString Thema1 = u"DDDDDDDDDDDD0001"_s;
+const TDateTime Montag = EncodeDate(2026, 12, 14);
+const TDateTime Dienstag = EncodeDate(2026, 12, 15);
+
+// An entry as a user puts it into a plan: a practical lesson names a training and a vehicle,
+// a theory lesson (no vehicle) a topic.
+struct TEintrag
+{
+    QString lehrer;
+    QString quelle;
+    QString fahrzeug;
+    TDateTime start;
+    int dauer = 45;
+    TDateTime datum = Montag;
+};
+
+TEintrag fahrstunde(
+    const QString &lehrer, const QString &ausbildung, const QString &fahrzeug, TDateTime start)
+{
+    return { lehrer, ausbildung, fahrzeug, start };
+}
+
+TEintrag unterricht(const QString &lehrer, const QString &thema, TDateTime start, int dauer)
+{
+    return { lehrer, thema, {}, start, dauer };
+}
+
+TDateTime at(int hour, int minute, int second = 0)
+{
+    return EncodeTime(hour, minute, second);
+}
+
+const QString Overlaps
+    = u"select count(*) from PLANUNG p join PLANUNG q on p.OID < q.OID and p.DATUM = q.DATUM "
+      u"and (p.FAHRLEHRER_OID = q.FAHRLEHRER_OID or p.QUELLLINK_OID = q.QUELLLINK_OID "
+      u"or p.FAHRZEUG_OID = q.FAHRZEUG_OID) "
+      u"and p.\"START\" < dateadd(q.DAUER minute to q.\"START\") "
+      u"and q.\"START\" < dateadd(p.DAUER minute to p.\"START\")"_s;
+
+class PlanungWorkstations : public TwoWorkstationsFixture
+{
+protected:
+    void SetUp() override
+    {
+        TwoWorkstationsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const QString &oid : { Ausbildung1, Ausbildung2 })
+            Other(u"insert into AUSBILDUNG (OID) values (:OID)"_s, oid); // planned lessons lock it
+    }
+
+    /// The branch's plan of Monday and Tuesday as a workstation opens it.
+    static std::unique_ptr<TCustomPlannerManager> openPlan()
+    {
+        auto plan = std::make_unique<TCustomPlannerManager>();
+        TPlanungItemList *items = plan->PlanungItems();
+        items->FahrschuleOID = Filiale;
+        items->DatumVon = Montag;
+        items->DatumBis = Dienstag;
+        ExecuteVisitorGroup(u"TPlanFahrlehrer_ReadList"_s, items);
+        return plan;
+    }
+    /// Puts a new entry into the plan, which finds no double booking in what it holds.
+    static TCustomPlanungItem *take(TCustomPlannerManager &plan, const TEintrag &e)
+    {
+        std::unique_ptr<TCustomPlanungItem> item;
+        if (e.fahrzeug.isEmpty()) {
+            auto u = std::make_unique<TPlanungUnterrichtItem>();
+            u->SetTheoriethemaOID(e.quelle);
+            item = std::move(u);
+        } else {
+            auto f = std::make_unique<TPlanungFahrstundeItem>();
+            f->SetAusbildungOID(e.quelle);
+            f->SetFahrzeugOID(e.fahrzeug);
+            f->SetFahrtart(u"U"_s);
+            f->SetKlasse(5);
+            item = std::move(f);
+        }
+        item->SetFahrschuleOID(Filiale);
+        item->SetFahrlehrerOID(e.lehrer);
+        item->SetDatum(e.datum);
+        item->SetStart(e.start);
+        item->SetDauer(e.dauer);
+        EXPECT_FALSE(plan.HasConflict(*item));
+        item->SetObjectState(posCreate);
+        plan.PlanungItems()->Add(item.get());
+        return item.release();
+    }
+    /// "Übernehmen": the message of a refused save, empty when it was stored.
+    static QString save(TCustomPlannerManager &plan)
+    {
+        try {
+            plan.PlanungItems()->Save();
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return {};
+    }
+};
+
+const QString Doppelbelegung = QString::fromUtf16(MsgDoppelbelegung);
+
+// Both workstations open the plan; the first stores an entry, the second one that its own plan
+// allows. The second save applies the plan's rules to what the first stored.
+TEST_P(PlanungWorkstations, AnEntryThatDoubleBooksWithTheOthersIsRefusedAndStaysInThePlan)
+{
+    const TEintrag zehnUhrDreissig = fahrstunde(Lehrer1, Ausbildung1, Fahrzeug1, at(10, 30));
+    const TEintrag nachDemTag = { Lehrer1, Ausbildung1, Fahrzeug1, at(10, 30), 45, Dienstag };
+    const struct
+    {
+        const char *name;
+        TEintrag erster;
+        TEintrag zweiter;
+        bool refused;
+    } cases[] = {
+        { "the same lesson", zehnUhrDreissig, zehnUhrDreissig, true },
+        { "the instructor, overlapping", zehnUhrDreissig,
+            fahrstunde(Lehrer1, Ausbildung2, Fahrzeug2, at(10, 45)), true },
+        { "the training, another instructor and vehicle", zehnUhrDreissig,
+            fahrstunde(Lehrer2, Ausbildung1, Fahrzeug2, at(11, 0)), true },
+        { "the vehicle", zehnUhrDreissig, fahrstunde(Lehrer2, Ausbildung2, Fahrzeug1, at(10, 0)), true },
+        { "theory of the instructor", zehnUhrDreissig, unterricht(Lehrer1, Thema1, at(9, 30), 90), true },
+        { "the topic, another instructor", unterricht(Lehrer1, Thema1, at(18, 0), 90),
+            unterricht(Lehrer2, Thema1, at(19, 0), 90), true },
+        { "touching", zehnUhrDreissig, fahrstunde(Lehrer1, Ausbildung1, Fahrzeug1, at(11, 15)), false },
+        { "four seconds of overlap", zehnUhrDreissig,
+            fahrstunde(Lehrer1, Ausbildung1, Fahrzeug1, at(11, 14, 56)), false },
+        { "nothing shared", zehnUhrDreissig, fahrstunde(Lehrer2, Ausbildung2, Fahrzeug2, at(10, 30)), false },
+        { "another day", zehnUhrDreissig, nachDemTag, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Other(u"delete from PLANUNG"_s);
+        auto first = openPlan();
+        auto second = openPlan();
+        take(*first, c.erster);
+        TCustomPlanungItem *mine = take(*second, c.zweiter);
+        ASSERT_EQ(save(*first), QString());
+
+        EXPECT_EQ(save(*second), c.refused ? Doppelbelegung : QString());
+        EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s).toInt(), c.refused ? 1 : 2);
+        if (!c.refused)
+            continue;
+        // the entry stays in the plan, unsaved; moved to a free time it is stored
+        EXPECT_EQ(mine->ObjectState(), posCreate);
+        EXPECT_EQ(second->PlanungItems()->Count(), 1);
+        mine->SetStart(at(13, 0));
+        EXPECT_EQ(save(*second), QString());
+        EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"2"_s);
+        EXPECT_EQ(Value(Overlaps), u"0"_s);
+    }
+}
+
+// A moved entry is checked as a new one is; a save that frees a time and takes it in one go is
+// no double booking, whatever the order in which its rows are written.
+TEST_P(PlanungWorkstations, MovedEntriesAreCheckedAgainstTheDayAsTheSaveLeavesIt)
+{
+    auto first = openPlan();
+    TCustomPlanungItem *acht = take(*first, fahrstunde(Lehrer1, Ausbildung1, Fahrzeug1, at(8, 0)));
+    ASSERT_EQ(save(*first), QString());
+
+    auto second = openPlan();
+    ASSERT_EQ(second->PlanungItems()->Count(), 1);
+    TCustomPlanungItem *moved = second->PlanungItems()->GetItems(0);
+    take(*first, fahrstunde(Lehrer2, Ausbildung2, Fahrzeug2, at(10, 30)));
+    ASSERT_EQ(save(*first), QString());
+    moved->SetFahrlehrerOID(Lehrer2);
+    moved->SetStart(at(10, 45));
+    EXPECT_EQ(save(*second), Doppelbelegung);
+    EXPECT_EQ(moved->ObjectState(), posUpdate);
+    EXPECT_EQ(Value(u"select FAHRLEHRER_OID from PLANUNG where OID = :OID"_s, acht->OIDAsString()), Lehrer1);
+
+    // the first workstation moves its 8:00 lesson to 9:00 and plans another at 8:00
+    acht->SetStart(at(9, 0));
+    take(*first, fahrstunde(Lehrer1, Ausbildung1, Fahrzeug1, at(8, 0)));
+    EXPECT_EQ(save(*first), QString());
+    EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"3"_s);
+    EXPECT_EQ(Value(Overlaps), u"0"_s);
+}
+
+// The other workstation's save is still open when this one saves a lesson of the same instructor
+// and vehicle at the same time (for another training, whose row no save locks): this save waits
+// until the other's transaction ends and then refuses (the other committed) or stores (it rolled
+// back). Once for lock rows that the day has yet to get, once for those it has.
+TEST_P(PlanungWorkstations, ASaveWaitsForTheOthersOpenSaveAndThenSeesWhatItStored)
+{
+    for (const bool lockRowsExist : { false, true }) {
+        for (const bool otherCommits : { true, false }) {
+            SCOPED_TRACE(lockRowsExist ? "lock rows exist" : "first save of the day");
+            SCOPED_TRACE(otherCommits ? "the other commits" : "the other rolls back");
+            Other(u"delete from PLANUNG"_s);
+            auto mine = openPlan();
+            auto theirs = openPlan();
+            TCustomPlanungItem *myLesson
+                = take(*mine, fahrstunde(Lehrer1, Ausbildung1, Fahrzeug1, at(10, 30)));
+            TCustomPlanungItem *theirLesson
+                = take(*theirs, fahrstunde(Lehrer1, Ausbildung2, Fahrzeug1, at(10, 30)));
+            std::atomic<bool> written { false };
+            std::atomic<bool> ended { false };
+            QString theirMessage = u"-"_s;
+            std::thread other([&] {
+                TVisitorBatch transaction; // held open past the save
+                theirMessage = save(*theirs);
+                written = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (otherCommits)
+                    transaction.Commit();
+                ended = true;
+            });
+            while (!written)
+                std::this_thread::yield();
+            const QString message = save(*mine);
+            EXPECT_TRUE(ended) << "the save did not wait for the other's transaction";
+            other.join();
+            EXPECT_EQ(theirMessage, QString());
+            EXPECT_EQ(message, otherCommits ? Doppelbelegung : QString());
+            EXPECT_EQ(Value(u"select OID from PLANUNG"_s).trimmed(),
+                (otherCommits ? theirLesson : myLesson)->OIDAsString().trimmed());
+            EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"1"_s);
+        }
+    }
+}
+
+// Two workstations plan the same vehicle over and over at once, each into a plan that knows
+// nothing stored: every save is stored or refused as a double booking, and no two stored lessons
+// overlap.
+TEST_P(PlanungWorkstations, SavesAtTheSameMomentNeverLeaveOverlappingLessons)
+{
+    constexpr int Rounds = 40;
+    std::atomic<int> stored { 0 };
+    std::atomic<int> refused { 0 };
+    QStringList unexpected;
+    std::mutex unexpectedMutex;
+    auto workstation = [&](const QString &lehrer, const QString &ausbildung) {
+        for (int i = 0; i < Rounds; ++i) {
+            TCustomPlannerManager plan; // opened before anything was stored
+            const TDateTime start = at(8, 0) + double(20 * i) / 1440.0;
+            take(plan, fahrstunde(lehrer, ausbildung, Fahrzeug1, start));
+            const QString message = save(plan);
+            if (message.isEmpty())
+                ++stored;
+            else if (message == Doppelbelegung)
+                ++refused;
+            else {
+                const std::lock_guard lock(unexpectedMutex);
+                unexpected << message;
+            }
+        }
+    };
+    std::thread a(workstation, Lehrer1, Ausbildung1);
+    std::thread b(workstation, Lehrer2, Ausbildung2);
+    a.join();
+    b.join();
+    EXPECT_EQ(unexpected, QStringList());
+    EXPECT_EQ(stored + refused, 2 * Rounds);
+    EXPECT_GT(refused.load(), 0);
+    EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s).toInt(), stored.load());
+    EXPECT_EQ(Value(Overlaps), u"0"_s);
+}
+
+INSTANTIATE_TWO_WORKSTATIONS(PlanungWorkstations);
+
+} // namespace
