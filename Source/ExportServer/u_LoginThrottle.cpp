@@ -73,7 +73,8 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address)
     }
     // the network's level on the address's scale, so that a crowd of addresses waits too
     const double level = std::max(own, shared * FLimits.AddressLimit / FLimits.NetworkLimit);
-    const int past = static_cast<int>(level) - FLimits.FreeAttempts;
+    // whole attempts, the part of one that has fallen since still counted
+    const int past = static_cast<int>(std::ceil(level - 1e-6)) - FLimits.FreeAttempts;
     if (past >= 0)
         verdict.Delay = std::min<qint64>(FLimits.MaxDelay, qint64(FLimits.FirstDelay) << std::min(past, 20));
     Raise(FAddresses, addressName, 1);
