@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int StoreIterations = 10000;
 constexpr auto SchoolsFile = "schools.ini";
-constexpr qint64 KnownLoginTime = 5 * 60 * 1000; // ms a confirmed login is known without derivation
+constexpr qint64 KnownLoginTime = qint64(5) * 60 * 1000; // ms a confirmed login is known without derivation
 constexpr qsizetype KnownLoginCount = 1024;
 using Status = QHttpServerResponse::StatusCode;
 

@@ -35,7 +35,7 @@ enum class TPhase {
 
 // Bytes of a connection kept in memory before the listener has taken them: a head, or a
 // piece of an upload; a client that sends more waits.
-constexpr qint64 ReadBufferSize = 256 * 1024;
+constexpr qint64 ReadBufferSize = qint64(256) * 1024;
 
 struct TRequestHead
 {

@@ -76,7 +76,8 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address)
     // whole attempts, the part of one that has fallen since still counted
     const int past = static_cast<int>(std::ceil(level - 1e-6)) - FLimits.FreeAttempts;
     if (past >= 0)
-        verdict.Delay = std::min<qint64>(FLimits.MaxDelay, qint64(FLimits.FirstDelay) << std::min(past, 20));
+        verdict.Delay = static_cast<int>(
+            std::min<qint64>(FLimits.MaxDelay, qint64(FLimits.FirstDelay) << std::min(past, 20)));
     Raise(FAddresses, addressName, 1);
     Raise(FNetworks, network, 1);
     return verdict;
