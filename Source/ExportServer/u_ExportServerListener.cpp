@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <optional>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -113,19 +114,52 @@ std::optional<TRequestHead> parseHead(QByteArrayView head)
     return result;
 }
 
-/// Whether a connection not read yet has begun its request: bytes of a head wait in the
-/// kernel, or the whole first record of a TLS handshake.
-bool talksAlready(qintptr descriptor, bool tls)
+enum class TFirstBytes {
+    None, ///< nothing has come yet
+    Partial, ///< part of the first record of a TLS handshake
+    Request, ///< bytes of a head, or the whole first record of a TLS handshake
+    Closed ///< the client closed the connection or it failed
+};
+
+/// What a connection not read yet has sent, as it waits in the kernel.
+TFirstBytes firstBytes(qintptr descriptor, bool tls)
 {
     const int socket = static_cast<int>(descriptor);
     std::array<unsigned char, 5> record {};
     const ssize_t start = ::recv(socket, record.data(), record.size(), MSG_PEEK | MSG_DONTWAIT);
-    if (start <= 0 || !tls)
-        return start > 0;
+    if (start < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK ? TFirstBytes::None : TFirstBytes::Closed;
+    if (start == 0)
+        return TFirstBytes::Closed;
+    if (!tls)
+        return TFirstBytes::Request;
     int waiting = 0;
     return start == 5 && record[0] == 0x16 && ::ioctl(socket, FIONREAD, &waiting) == 0
-        && waiting >= 5 + (record[3] << 8) + record[4];
+            && waiting >= 5 + (record[3] << 8) + record[4]
+        ? TFirstBytes::Request
+        : TFirstBytes::Partial;
 }
+
+bool talksAlready(qintptr descriptor, bool tls)
+{
+    return firstBytes(descriptor, tls) == TFirstBytes::Request;
+}
+
+/// The peer's address of a connection; null when it has none.
+QHostAddress peerOf(qintptr descriptor)
+{
+    sockaddr_storage name {};
+    socklen_t nameLength = sizeof name;
+    QHostAddress peer;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr *>(&name), &nameLength) == 0)
+        peer.setAddress(reinterpret_cast<const sockaddr *>(&name));
+    return peer;
+}
+
+// New connections that found no room before they talked, kept outside the bounds for a
+// moment: as many at most, the oldest let go for a newer one.
+constexpr std::size_t MaxUndecided = 64;
+constexpr int UndecidedCheck = 10; // ms between looks at what they sent
 
 QByteArray reasonPhrase(int status)
 {
@@ -206,6 +240,7 @@ TExportServerListener::TExportServerListener(
     // tried again only a second later.
     setListenBacklogSize(std::max(limits.MaxConnections, 1024));
     FClock.start();
+    connect(&FUndecidedTimer, &QTimer::timeout, this, &TExportServerListener::decideUndecided);
 }
 
 TExportServerListener::~TExportServerListener()
@@ -213,6 +248,8 @@ TExportServerListener::~TExportServerListener()
     // The sockets, and with them the connections, go after this body.
     for (TConnection *connection : std::as_const(FConnections))
         connection->Listener = nullptr;
+    for (const auto &[descriptor, since] : FUndecided)
+        ::close(static_cast<int>(descriptor));
 }
 
 void TExportServerListener::SetSslConfiguration(const QSslConfiguration &configuration)
@@ -224,15 +261,49 @@ void TExportServerListener::SetSslConfiguration(const QSslConfiguration &configu
 void TExportServerListener::incomingConnection(qintptr descriptor)
 {
     // Decided before a socket object is made: refusing a crowd costs little.
-    sockaddr_storage name {};
-    socklen_t nameLength = sizeof name;
-    QHostAddress peer;
-    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr *>(&name), &nameLength) == 0)
-        peer.setAddress(reinterpret_cast<const sockaddr *>(&name));
-    if (peer.isNull() || !makeRoom(AddressKey(peer), NetworkKey(peer), talksAlready(descriptor, FUseTls))) {
+    const QHostAddress peer = peerOf(descriptor);
+    const bool talking = talksAlready(descriptor, FUseTls);
+    if (!peer.isNull() && makeRoom(AddressKey(peer), NetworkKey(peer), talking))
+        return admit(descriptor, peer);
+    if (peer.isNull() || talking) {
         ::close(static_cast<int>(descriptor));
         return;
     }
+    // Its first bytes may be on their way: it gets in if they come before it is idle.
+    if (FUndecided.size() >= MaxUndecided) {
+        ::close(static_cast<int>(FUndecided.front().first));
+        FUndecided.pop_front();
+    }
+    FUndecided.emplace_back(descriptor, FClock.elapsed());
+    if (!FUndecidedTimer.isActive())
+        FUndecidedTimer.start(UndecidedCheck);
+}
+
+void TExportServerListener::decideUndecided()
+{
+    const qint64 now = FClock.elapsed();
+    for (auto it = FUndecided.begin(); it != FUndecided.end();) {
+        const auto [descriptor, since] = *it;
+        const TFirstBytes sent = firstBytes(descriptor, FUseTls);
+        if (sent != TFirstBytes::Request && sent != TFirstBytes::Closed
+            && now - since < FLimits.UndecidedTime) {
+            ++it;
+            continue;
+        }
+        it = FUndecided.erase(it);
+        const QHostAddress peer = peerOf(descriptor);
+        if (sent == TFirstBytes::Request && !peer.isNull()
+            && makeRoom(AddressKey(peer), NetworkKey(peer), true))
+            admit(descriptor, peer);
+        else
+            ::close(static_cast<int>(descriptor));
+    }
+    if (FUndecided.empty())
+        FUndecidedTimer.stop();
+}
+
+void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
+{
     QTcpSocket *socket = FUseTls ? new QSslSocket(this) : new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         ::close(static_cast<int>(descriptor));

@@ -23,6 +23,10 @@
 #include <QList>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTimer>
+
+#include <deque>
+#include <utility>
 
 class TExportServerStore;
 
@@ -36,6 +40,7 @@ struct TExportServerLimits
     int MaxConnectionsPerAddress = 32;
     int MaxConnectionsPerNetwork = 128;
     int PromptTime = 1000; ///< ms from its start in which a connection that talks is not pushed out
+    int UndecidedTime = 250; ///< ms a new connection that found no room may take to begin its request
     int MaxHeadSize = 16 * 1024; ///< bytes of a request head
     int HeadTimeout = 10000; ///< ms from the connection to its whole request head, TLS included
     int IdleTimeout = 30000; ///< ms without a byte either way while a request is served
@@ -62,6 +67,8 @@ protected:
 
 private:
     class TConnection;
+    void decideUndecided();
+    void admit(qintptr descriptor, const QHostAddress &peer);
     bool makeRoom(const TSourceKey &address, const TSourceKey &network, bool talking);
     enum class TBound { Address, Network, All };
     bool pushOut(TBound bound, const TSourceKey &address, const TSourceKey &network, bool talking);
@@ -90,4 +97,6 @@ private:
     int FBodies = 0; // bodies being received
     qint64 FReceiving = 0; // their declared bytes
     QByteArray FBuffer; // one piece of an upload on its way to the file
+    std::deque<std::pair<qintptr, qint64>> FUndecided; // descriptor, since; oldest first
+    QTimer FUndecidedTimer;
 };
