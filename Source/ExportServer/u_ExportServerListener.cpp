@@ -271,8 +271,9 @@ void TExportServerListener::incomingConnection(qintptr descriptor)
     }
     // Its first bytes may be on their way: it gets in if they come before it is idle.
     if (FUndecided.size() >= MaxUndecided) {
-        ::close(static_cast<int>(FUndecided.front().first));
+        const qintptr oldest = FUndecided.front().first;
         FUndecided.pop_front();
+        decide(oldest, talksAlready(oldest, FUseTls));
     }
     FUndecided.emplace_back(descriptor, FClock.elapsed());
     if (!FUndecidedTimer.isActive())
@@ -291,15 +292,19 @@ void TExportServerListener::decideUndecided()
             continue;
         }
         it = FUndecided.erase(it);
-        const QHostAddress peer = peerOf(descriptor);
-        if (sent == TFirstBytes::Request && !peer.isNull()
-            && makeRoom(AddressKey(peer), NetworkKey(peer), true))
-            admit(descriptor, peer);
-        else
-            ::close(static_cast<int>(descriptor));
+        decide(descriptor, sent == TFirstBytes::Request);
     }
     if (FUndecided.empty())
         FUndecidedTimer.stop();
+}
+
+void TExportServerListener::decide(qintptr descriptor, bool talking)
+{
+    const QHostAddress peer = peerOf(descriptor);
+    if (talking && !peer.isNull() && makeRoom(AddressKey(peer), NetworkKey(peer), true))
+        admit(descriptor, peer);
+    else
+        ::close(static_cast<int>(descriptor));
 }
 
 void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)

@@ -68,6 +68,8 @@ protected:
 private:
     class TConnection;
     void decideUndecided();
+    /// Admits a connection that waited outside the bounds when it talks and finds room, else closes it.
+    void decide(qintptr descriptor, bool talking);
     void admit(qintptr descriptor, const QHostAddress &peer);
     bool makeRoom(const TSourceKey &address, const TSourceKey &network, bool talking);
     enum class TBound { Address, Network, All };
