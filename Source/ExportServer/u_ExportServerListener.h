@@ -8,7 +8,10 @@
 // new connection that meets a full bound pushes out, within that bound, the one waiting
 // longest for its request from the most crowded network and address. Connections at work
 // (served, uploading) and young ones that are talking (a handshake, a head on its way) are
-// never pushed out; when only such are left, the new one is closed.
+// never pushed out, and within its prompt time a connection gives way only to a source less
+// crowded than its own or to one that talks at once. A new connection that finds no room
+// before it has sent anything waits a moment outside the bounds (a few such, the oldest
+// making way) and gets in if it begins its request in time; otherwise it is closed.
 // The request head is read here and its credentials checked, once per request and only
 // after refused logins from the same address or network have waited their turn. A body is
 // taken only with valid credentials, a declared length within the limit and room among the
