@@ -1,5 +1,6 @@
 // lenzora-exportserver: the export server of Lenzora (see README, "Export server").
-//   lenzora-exportserver --data DIR [--listen ADDRESS] [--port N] [--max-upload MB] --cert FILE --key FILE
+//   lenzora-exportserver --data DIR [--listen ADDRESS] [--port N] [--max-upload MB]
+//                        [--max-parallel-uploads N] [--max-receiving MB] --cert FILE --key FILE
 //   lenzora-exportserver --data DIR --register-school MAINOID   (reads the login hash from stdin)
 // Plain HTTP is served only on a loopback address and only without --cert/--key.
 #include "ExportServer/u_ExportServer.h"
@@ -16,6 +17,7 @@
 #include <QSslSocket>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -44,9 +46,15 @@ int main(int argc, char **argv)
     const QCommandLineOption key(u"key"_s, u"TLS private key (PEM)."_s, u"FILE"_s);
     const QCommandLineOption maxUpload(
         u"max-upload"_s, u"Largest upload in MB (default 64); a larger one gets 413."_s, u"MB"_s, u"64"_s);
+    const QCommandLineOption maxParallel(u"max-parallel-uploads"_s,
+        u"Uploads received at once (default 8); one more gets 503 with Retry-After."_s, u"N"_s, u"8"_s);
+    const QCommandLineOption maxReceiving(u"max-receiving"_s,
+        u"Megabytes of the uploads received at once (default 512); one more gets 503 with Retry-After."_s,
+        u"MB"_s, u"512"_s);
     const QCommandLineOption registerSchool(u"register-school"_s,
         u"Registers a school: its main OID here, its login hash on standard input."_s, u"MAINOID"_s);
-    parser.addOptions({ data, listen, port, cert, key, maxUpload, registerSchool });
+    parser.addOptions(
+        { data, listen, port, cert, key, maxUpload, maxParallel, maxReceiving, registerSchool });
     parser.process(app);
     if (!parser.isSet(data))
         return fail(u"--data is required."_s);
@@ -65,13 +73,23 @@ int main(int argc, char **argv)
     const QHostAddress address(parser.value(listen));
     if (address.isNull())
         return fail(u"Invalid listen address."_s);
-    bool ok = false;
-    const qint64 megabytes = parser.value(maxUpload).toLongLong(&ok);
     constexpr qint64 MB = qint64(1024) * 1024;
-    if (!ok || megabytes <= 0 || megabytes > MB)
-        return fail(u"--max-upload takes a number of megabytes from 1 to 1048576."_s);
+    // A number from 1 to MB, else 0.
+    const auto number = [&](const QCommandLineOption &option) {
+        bool ok = false;
+        const qint64 value = parser.value(option).toLongLong(&ok);
+        return ok && value > 0 && value <= MB ? value : 0;
+    };
     TExportServerLimits limits;
-    limits.MaxUpload = megabytes * MB;
+    limits.MaxUpload = number(maxUpload) * MB;
+    limits.MaxBodies = static_cast<int>(std::min<qint64>(number(maxParallel), 1024));
+    limits.MaxReceiving = number(maxReceiving) * MB;
+    if (limits.MaxUpload == 0)
+        return fail(u"--max-upload takes a number of megabytes from 1 to 1048576."_s);
+    if (limits.MaxBodies == 0)
+        return fail(u"--max-parallel-uploads takes a number from 1 to 1024."_s);
+    if (limits.MaxReceiving == 0)
+        return fail(u"--max-receiving takes a number of megabytes from 1 to 1048576."_s);
     QHttpServer server;
     RegisterExportServerRoutes(server, store);
     auto *listener = new TExportServerListener(store, limits, &server);

@@ -23,6 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int StoreIterations = 10000;
 constexpr auto SchoolsFile = "schools.ini";
+constexpr qint64 KnownLoginTime = qint64(5) * 60 * 1000; // ms a confirmed login is known without derivation
+constexpr qsizetype KnownLoginCount = 1024;
 using Status = QHttpServerResponse::StatusCode;
 
 QHttpServerResponse failure(Status status, int code, const QString &text)
@@ -42,7 +44,7 @@ bool isLoginHash(const QString &hash)
 
 QString authenticate(const QHttpServerRequest &request, const TExportServerStore &store)
 {
-    return AuthenticatedSchool(request.value("Authorization"), store);
+    return store.Authenticate(request.value("Authorization"));
 }
 
 QString storeEntry(int iterations, const QByteArray &salt, const QByteArray &digest)
@@ -68,24 +70,43 @@ bool linkInPlace(const QString &source, const QString &target)
 }
 } // namespace
 
-QString AuthenticatedSchool(const QByteArray &authorization, const TExportServerStore &store)
+QByteArray PublicPath()
 {
-    if (!authorization.startsWith("Basic "))
-        return {};
-    QByteArray decoded = QByteArray::fromBase64(authorization.mid(6));
-    const qsizetype colon = decoded.indexOf(':');
-    QString user = QString::fromUtf8(decoded.left(colon));
-    QString password = QString::fromUtf8(decoded.mid(colon + 1));
-    SecureClear(decoded);
-    const bool ok = colon > 0 && store.CheckLogin(user, password);
-    SecureClear(password);
-    return ok ? user : QString();
+    return QByteArray(DBEProtocol::Root) + "/timestamp";
+}
+
+QByteArray UploadPath()
+{
+    return QByteArray(DBEProtocol::Root) + "/DBExportUpload";
+}
+
+QString CheckUploadRequest(
+    const QUrlQuery &query, const QString &mainOID, bool hasBody, TUploadTarget &target)
+{
+    QString tokenMain;
+    if (!SplitAccessToken(
+            query.queryItemValue(u"accessToken"_s, QUrl::FullyDecoded), tokenMain, target.Sender)
+        || tokenMain != mainOID || !IsHexOID(target.Sender))
+        return u"Invalid access token"_s;
+    target.MainOID = mainOID;
+    target.Receivers = QString::fromUtf8(FromBase64Url(query.queryItemValue(u"receiverList"_s).toLatin1()))
+                           .split(u',', Qt::SkipEmptyParts);
+    target.Receivers.removeDuplicates();
+    if (target.Receivers.isEmpty() || !hasBody)
+        return u"No receivers or no data"_s;
+    if (target.Receivers.size() > MaxUploadReceivers)
+        return u"Too many receivers"_s;
+    for (const QString &receiver : std::as_const(target.Receivers))
+        if (!IsHexOID(receiver))
+            return u"Invalid receiver"_s;
+    return {};
 }
 
 TExportServerStore::TExportServerStore(const QString &folder)
     : FFolder(folder)
     , FDecoy(storeEntry(StoreIterations, RandomBytes(16), RandomBytes(32)))
 {
+    FClock.start();
     CreatePrivateFolder(folder);
     LoadSchools();
 }
@@ -133,16 +154,52 @@ bool TExportServerStore::RegisterSchool(const QString &mainOID, const QString &l
 
 bool TExportServerStore::CheckLogin(const QString &mainOID, const QString &loginHash) const
 {
-    if (!isLoginHash(loginHash))
+    // Only the forms are checked before the derivation: whether the school is registered
+    // must not change its cost.
+    if (!isLoginHash(loginHash) || !IsHexOID(mainOID))
         return false;
     const auto known = FSchools.constFind(mainOID);
     const QStringList parts = (known != FSchools.cend() ? *known : FDecoy).split(u':');
     if (parts.size() != 3)
         return false;
+    ++FDerivations;
     const QByteArray digest
         = Pbkdf2Sha256(loginHash.toUtf8(), QByteArray::fromHex(parts.at(1).toLatin1()), parts.at(0).toInt());
     return ConstantTimeEquals(digest, QByteArray::fromHex(parts.at(2).toLatin1()))
         && known != FSchools.cend();
+}
+
+QString TExportServerStore::KnownLogin(const QByteArray &authorization) const
+{
+    const auto known = FKnown.find(Sha256(authorization));
+    if (known == FKnown.end())
+        return {};
+    if (FClock.elapsed() - known->ConfirmedAt > KnownLoginTime) {
+        FKnown.erase(known);
+        return {};
+    }
+    return known->MainOID;
+}
+
+QString TExportServerStore::Authenticate(const QByteArray &authorization) const
+{
+    if (!authorization.startsWith("Basic "))
+        return {};
+    if (QString known = KnownLogin(authorization); !known.isEmpty())
+        return known;
+    QByteArray decoded = QByteArray::fromBase64(authorization.mid(6));
+    const qsizetype colon = decoded.indexOf(':');
+    QString user = QString::fromUtf8(decoded.left(colon));
+    QString password = QString::fromUtf8(decoded.mid(colon + 1));
+    SecureClear(decoded);
+    const bool ok = colon > 0 && CheckLogin(user, password);
+    SecureClear(password);
+    if (!ok)
+        return {};
+    if (FKnown.size() >= KnownLoginCount)
+        FKnown.clear(); // a crowd of schools at once costs them one more derivation each
+    FKnown.insert(Sha256(authorization), { user, FClock.elapsed() });
+    return user;
 }
 
 QString TExportServerStore::FilePath(
@@ -163,24 +220,31 @@ QList<TExportServerStore::TWaitingFile> TExportServerStore::WaitingFiles(
     return files;
 }
 
-bool TExportServerStore::Store(const QString &mainOID, const QString &sender, const QStringList &receivers,
-    const QByteArray &data, QString &error)
+std::unique_ptr<QTemporaryFile> TExportServerStore::NewUpload(const QString &mainOID, QString &error) const
 {
     const QString school = QDir(FFolder).filePath(u"files/"_s + mainOID);
     if (!CreatePrivateFolder(school)) {
         error = u"The folder %1 cannot be made."_s.arg(school);
-        return false;
+        return nullptr;
     }
+    auto upload = std::make_unique<QTemporaryFile>(school + u"/.upload-XXXXXX"_s); // 0600
+    if (!upload->open()) {
+        error = upload->errorString();
+        return nullptr;
+    }
+    return upload;
+}
+
+bool TExportServerStore::Publish(const TUploadTarget &target, QTemporaryFile &upload, QString &error) const
+{
     // The one copy, complete before any receiver's name points to it; it goes when the last
     // receiver's file is replaced.
-    QTemporaryFile upload(school + u"/.upload-XXXXXX"_s);
-    if (!upload.open() || upload.write(data) != data.size() || !upload.flush()
-        || ::fsync(upload.handle()) != 0) {
+    if (!upload.flush() || ::fsync(upload.handle()) != 0) {
         error = upload.errorString();
         return false;
     }
-    for (const QString &receiver : receivers) {
-        const QString path = FilePath(mainOID, receiver, sender);
+    for (const QString &receiver : target.Receivers) {
+        const QString path = FilePath(target.MainOID, receiver, target.Sender);
         if (!CreatePrivateFolder(QFileInfo(path).path()) || !linkInPlace(upload.fileName(), path)) {
             error = u"The file %1 cannot be written."_s.arg(path);
             return false;
@@ -207,7 +271,7 @@ void RegisterExportServerRoutes(QHttpServer &server, TExportServerStore &store)
         return std::move(response);
     });
     const QString root = QString::fromLatin1(DBEProtocol::Root);
-    server.route(root + u"/timestamp"_s, QHttpServerRequest::Method::Get,
+    server.route(QString::fromLatin1(PublicPath()), QHttpServerRequest::Method::Get,
         [] { return QHttpServerResponse(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)); });
     server.route(
         root + u"/auth"_s, QHttpServerRequest::Method::Get, [&store](const QHttpServerRequest &request) {
@@ -231,33 +295,15 @@ void RegisterExportServerRoutes(QHttpServer &server, TExportServerStore &store)
                     { u"ModifiedAt"_s, f.ModifiedAt.toString(Qt::ISODate) } });
             return QHttpServerResponse(files);
         });
-    server.route(root + u"/DBExportUpload"_s, QHttpServerRequest::Method::Put,
+    // The listener takes every upload with a body and streams it to disk; what comes here has
+    // none that may be kept.
+    server.route(QString::fromLatin1(UploadPath()), QHttpServerRequest::Method::Put,
         [&store](const QHttpServerRequest &request) {
             const QString main = authenticate(request, store);
             if (main.isEmpty())
                 return failure(Status::Unauthorized, 401, u"Authentication failed"_s);
-            const QUrlQuery query = request.query();
-            QString tokenMain;
-            QString sender;
-            if (!SplitAccessToken(
-                    query.queryItemValue(u"accessToken"_s, QUrl::FullyDecoded), tokenMain, sender)
-                || tokenMain != main || !IsHexOID(sender))
-                return failure(Status::BadRequest, 400, u"Invalid access token"_s);
-            QStringList receivers
-                = QString::fromUtf8(FromBase64Url(query.queryItemValue(u"receiverList"_s).toLatin1()))
-                      .split(u',', Qt::SkipEmptyParts);
-            receivers.removeDuplicates();
-            if (receivers.isEmpty() || request.body().isEmpty())
-                return failure(Status::BadRequest, 400, u"No receivers or no data"_s);
-            if (receivers.size() > MaxUploadReceivers)
-                return failure(Status::BadRequest, 400, u"Too many receivers"_s);
-            for (const QString &receiver : receivers)
-                if (!IsHexOID(receiver))
-                    return failure(Status::BadRequest, 400, u"Invalid receiver"_s);
-            QString error;
-            if (!store.Store(main, sender, receivers, request.body(), error))
-                return failure(Status::InternalServerError, 500, u"Could not store the file"_s);
-            return QHttpServerResponse(Status::Ok);
+            TUploadTarget target;
+            return failure(Status::BadRequest, 400, CheckUploadRequest(request.query(), main, false, target));
         });
     server.route(root + u"/DBExportDownload"_s, QHttpServerRequest::Method::Get,
         [&store](const QHttpServerRequest &request) {

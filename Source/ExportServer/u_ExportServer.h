@@ -5,17 +5,30 @@
 //
 // Its folder holds "schools.ini" (per main OID the salt and the PBKDF2 digest of the
 // school's login hash, never the hash itself) and "files/<main OID>/<receiver>/<sender>.dbe".
-// An upload is written once under a temporary name; each receiver's file is a hard link to
-// it, put in place by a rename when complete.
+// An upload is written once under a temporary name as it arrives; each receiver's file is a
+// hard link to it, put in place by a rename when complete.
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
+class QTemporaryFile;
+class QUrlQuery;
+
+/// Where an upload goes: the school, the sending branch and the receiving ones.
+struct TUploadTarget
+{
+    QString MainOID;
+    QString Sender;
+    QStringList Receivers;
+};
 
 class TExportServerStore
 {
@@ -28,6 +41,14 @@ public:
     /// True when the school is registered with that login hash. An unknown school costs the
     /// same key derivation as a known one, so that the time of the answer tells nothing.
     bool CheckLogin(const QString &mainOID, const QString &loginHash) const;
+    /// The main OID of valid "Basic" credentials in an Authorization header, else empty.
+    /// Credentials confirmed a short while ago are known without a second derivation.
+    QString Authenticate(const QByteArray &authorization) const;
+    /// The main OID when these exact credentials were confirmed a short while ago, else empty;
+    /// costs no derivation.
+    QString KnownLogin(const QByteArray &authorization) const;
+    /// The key derivations that login checks have made so far.
+    qint64 DerivationCount() const { return FDerivations; }
 
     struct TWaitingFile
     {
@@ -35,9 +56,12 @@ public:
         QDateTime ModifiedAt;
     };
     QList<TWaitingFile> WaitingFiles(const QString &mainOID, const QString &receiver) const;
-    /// Stores data as the latest file of sender for each receiver, one copy on disk for all.
-    bool Store(const QString &mainOID, const QString &sender, const QStringList &receivers,
-        const QByteArray &data, QString &error);
+    /// A new, empty file (0600) in the school's folder for an upload to be written into; it
+    /// goes with the object unless Publish took it. Null when it cannot be made.
+    std::unique_ptr<QTemporaryFile> NewUpload(const QString &mainOID, QString &error) const;
+    /// Makes the complete upload the latest file of the sender for each receiver, one copy on
+    /// disk for all.
+    bool Publish(const TUploadTarget &target, QTemporaryFile &upload, QString &error) const;
     /// False when there is no such file.
     bool Load(const QString &mainOID, const QString &receiver, const QString &sender, QByteArray &data) const;
 
@@ -47,13 +71,27 @@ private:
     QString FFolder;
     QHash<QString, QString> FSchools; // main OID -> "iterations:salt:digest"
     QString FDecoy; // an entry of the same form that no login matches
+    struct TKnownLogin
+    {
+        QString MainOID;
+        qint64 ConfirmedAt = 0;
+    };
+    mutable QHash<QByteArray, TKnownLogin> FKnown; // SHA-256 of the Authorization value
+    mutable qint64 FDerivations = 0;
+    QElapsedTimer FClock;
 };
 
 /// The most receivers one upload may name.
 inline constexpr int MaxUploadReceivers = 100;
 
-/// The main OID of valid "Basic" credentials in an Authorization header, else empty.
-QString AuthenticatedSchool(const QByteArray &authorization, const TExportServerStore &store);
+/// The path of the one call that needs no credentials.
+QByteArray PublicPath();
+/// The path of uploads.
+QByteArray UploadPath();
+/// The upload that a request's query names for the authenticated school, and whether it has a
+/// body; empty when valid, else the text of the 400 answer.
+QString CheckUploadRequest(
+    const QUrlQuery &query, const QString &mainOID, bool hasBody, TUploadTarget &target);
 
 /// Routes the protocol's calls onto a store.
 void RegisterExportServerRoutes(QHttpServer &server, TExportServerStore &store);

@@ -1,5 +1,6 @@
 #include "ExchangeTestSupport.h"
 #include "ExportServerProcess.h"
+#include "RawHttp.h"
 
 #include "Platform/Rest/DBERestClient.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -9,7 +10,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QThread>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -60,9 +65,10 @@ protected:
         ASSERT_EQ(FServer->RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master)), 0);
     }
 
-    void Start(int maxUploadMB)
+    void Start(int maxUploadMB, const QStringList &further = {})
     {
-        ASSERT_TRUE(FServer->Start({ u"--max-upload"_s, QString::number(maxUploadMB) }));
+        ASSERT_TRUE(
+            FServer->Start(QStringList { u"--max-upload"_s, QString::number(maxUploadMB) } + further));
     }
 
     static QByteArray Credentials(const QString &master = Master)
@@ -113,6 +119,27 @@ protected:
         while (it.hasNext())
             files << it.next();
         return files;
+    }
+
+    /// The files the server has open in the school's folder: uploads underway, which have no
+    /// name there before they are complete.
+    QList<QFileInfo> UploadsUnderway() const
+    {
+        QList<QFileInfo> files;
+        const QString school = FDir.filePath(u"server/files/"_s + MainOID);
+        const QDir open(u"/proc/%1/fd"_s.arg(FServer->ProcessId()));
+        for (const QFileInfo &fd : open.entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget().startsWith(school))
+                files << fd;
+        return files;
+    }
+
+    /// An upload's head with credentials and length, for a receiver of its own.
+    static QByteArray AuthorizedUpload(qint64 length, int receiver)
+    {
+        return UploadHead(
+            "Authorization: " + Credentials() + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n",
+            { u"B%1"_s.arg(receiver, 15, 10, QChar(u'0')) });
     }
 
     /// The largest resident memory of the server process so far, in kB.
@@ -172,6 +199,89 @@ TEST_F(UploadLimits, AnUploadOf200MBWithoutCredentialsIsRefusedWhileTheServerSta
     EXPECT_LT(ServerPeakMemory(), 100 * 1024);
     EXPECT_GT(ServerPeakMemory(), 0);
     EXPECT_TRUE(StoredFiles().isEmpty());
+}
+
+// Six uploads at once from six addresses: each goes to its file as it arrives, so that the
+// server holds none of them in memory.
+TEST_F(UploadLimits, SixParallelUploadsCompleteWhileTheServerStaysSmall)
+{
+    Start(64);
+    constexpr qint64 size = qint64(12) * 1024 * 1024;
+    std::vector<int> statuses(6);
+    std::vector<std::thread> uploads;
+    for (int i = 0; i < 6; ++i)
+        uploads.emplace_back([&, i] {
+            const QByteArray from = "127.0.0." + QByteArray::number(40 + i);
+            statuses[i]
+                = RawExchange(from.constData(), FServer->Port(), AuthorizedUpload(size, i), size).Status;
+        });
+    for (std::thread &upload : uploads)
+        upload.join();
+    EXPECT_EQ(statuses, std::vector<int>(6, 200));
+    const QStringList stored = StoredFiles();
+    ASSERT_EQ(stored.size(), 6) << stored.join(u' ').toStdString();
+    for (const QString &file : stored)
+        EXPECT_EQ(QFileInfo(file).size(), size) << file.toStdString();
+    EXPECT_LT(ServerPeakMemory(), 100 * 1024); // the bodies alone are 72 MB
+}
+
+// The body is on disk, in a file only the server's user reads, before the upload is complete.
+TEST_F(UploadLimits, AnUploadIsWrittenToAPrivateFileAsItArrives)
+{
+    Start(4);
+    constexpr int size = 2 * 1024 * 1024;
+    const int socket = ConnectFrom("127.0.0.50", FServer->Port());
+    ASSERT_GE(socket, 0);
+    const QByteArray firstHalf = AuthorizedUpload(size, 1) + QByteArray(size / 2, 'h');
+    ASSERT_EQ(::send(socket, firstHalf.constData(), firstHalf.size(), MSG_NOSIGNAL), firstHalf.size());
+    for (int i = 0; i < 500 && (UploadsUnderway().size() != 1 || UploadsUnderway().at(0).size() < size / 2);
+         ++i)
+        QThread::msleep(10);
+    const QList<QFileInfo> underway = UploadsUnderway();
+    ASSERT_EQ(underway.size(), 1);
+    EXPECT_EQ(underway.at(0).size(), size / 2);
+    struct stat file
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(underway.at(0).filePath()).constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_TRUE(StoredFiles().isEmpty())
+        << StoredFiles().join(u' ').toStdString(); // no name before it is whole
+    ::close(socket); // the client gives up: nothing is left
+    for (int i = 0; i < 500 && !UploadsUnderway().isEmpty(); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(StoredFiles().isEmpty()) << StoredFiles().join(u' ').toStdString();
+}
+
+// A full bound is answered 503 with the time to try again, from the head; when the upload
+// that filled it is done, the next one is taken.
+TEST_F(UploadLimits, BeyondItsBoundsAnUploadIsAnswered503WithRetryAfter)
+{
+    Start(4, { u"--max-parallel-uploads"_s, u"2"_s, u"--max-receiving"_s, u"1"_s });
+    constexpr int size = 600 * 1024;
+    const int holder = ConnectFrom("127.0.0.51", FServer->Port());
+    ASSERT_GE(holder, 0);
+    const QByteArray head = AuthorizedUpload(size, 1);
+    ASSERT_EQ(::send(holder, head.constData(), head.size(), MSG_NOSIGNAL), head.size());
+    for (int i = 0; i < 500 && UploadsUnderway().isEmpty(); ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(UploadsUnderway().size(), 1);
+
+    const TRawAnswer busy = RawExchange("127.0.0.52", FServer->Port(), AuthorizedUpload(size, 2), size);
+    EXPECT_EQ(busy.Status, 503);
+    EXPECT_EQ(busy.Header("Retry-After"), "5");
+    EXPECT_TRUE(busy.Body.contains("\"errorCode\":503")) << busy.Body.toStdString();
+    // a small one still fits within the megabyte and the two at once
+    EXPECT_EQ(RawExchange("127.0.0.53", FServer->Port(), AuthorizedUpload(1000, 3), 1000).Status, 200);
+
+    const QByteArray body(size, 'b');
+    ASSERT_EQ(::send(holder, body.constData(), body.size(), MSG_NOSIGNAL), body.size());
+    char answer[12] = {};
+    EXPECT_EQ(::recv(holder, answer, sizeof answer, MSG_WAITALL), qsizetype(sizeof answer));
+    EXPECT_EQ(QByteArray(answer, sizeof answer), "HTTP/1.1 200");
+    ::close(holder);
+    EXPECT_EQ(RawExchange("127.0.0.52", FServer->Port(), AuthorizedUpload(size, 2), size).Status, 200);
+    EXPECT_EQ(StoredFiles().size(), 3);
 }
 
 // The program's own client: an upload above the limit gets 413 and leaves nothing; one file

@@ -3,6 +3,7 @@
 // anything.
 #include "ExchangeTestSupport.h"
 #include "ExportServerProcess.h"
+#include "RawHttp.h"
 
 #include "Core/u_Options.h"
 #include "Gui/DBExport/u_DBExportShared.h"
@@ -18,9 +19,12 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,6 +32,10 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -93,6 +101,71 @@ bool makeSelfSignedCertificate(const QString &certFile, const QString &keyFile)
            });
 }
 
+// Connections from 127.0.0.2 on, one address after the other, held open in a thread: every
+// other one sends the start of a TLS handshake and stalls; one that the server closes is
+// opened again at once.
+class TFlood
+{
+public:
+    TFlood(int port, int count, int addresses)
+        : FPort(port)
+        , FAddresses(addresses)
+        , FWatch(static_cast<std::size_t>(count))
+    {
+        for (std::size_t i = 0; i < FWatch.size(); ++i)
+            Open(i);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TFlood()
+    {
+        FStop = true;
+        FThread.join();
+        for (const pollfd &watch : FWatch)
+            ::close(watch.fd);
+    }
+    TFlood(const TFlood &) = delete;
+    TFlood &operator=(const TFlood &) = delete;
+    /// Connections the server closed and the flood opened again.
+    int Reopened() const { return FReopened; }
+
+private:
+    void Open(std::size_t i)
+    {
+        const QByteArray from = "127.0.0." + QByteArray::number(2 + int(i) % FAddresses);
+        FWatch[i] = { ConnectFrom(from.constData(), FPort, false), POLLOUT | POLLIN, 0 };
+    }
+    void Run()
+    {
+        static const QByteArray stalled
+            = QByteArray::fromHex("16030100c8010000c40303") + QByteArray(20, '\x11');
+        while (!FStop) {
+            if (::poll(FWatch.data(), FWatch.size(), 20) <= 0)
+                continue;
+            for (std::size_t i = 0; i < FWatch.size(); ++i) {
+                pollfd &watch = FWatch[i];
+                char byte = 0;
+                if ((watch.revents & (POLLIN | POLLHUP | POLLERR))
+                    && ::recv(watch.fd, &byte, 1, MSG_DONTWAIT) <= 0) {
+                    ::close(watch.fd);
+                    Open(i);
+                    ++FReopened;
+                } else if (watch.revents & POLLOUT) {
+                    if (i % 2 == 0)
+                        ::send(watch.fd, stalled.constData(), stalled.size(), MSG_NOSIGNAL);
+                    watch.events = POLLIN;
+                }
+            }
+        }
+    }
+
+    int FPort;
+    int FAddresses;
+    std::vector<pollfd> FWatch;
+    std::atomic<bool> FStop = false;
+    std::atomic<int> FReopened = 0;
+    std::thread FThread;
+};
+
 // A server on 127.0.0.1 serving HTTPS with its own certificate; a second certificate that
 // belongs to somebody else.
 class TlsServer : public ::testing::Test
@@ -126,6 +199,25 @@ protected:
             client->SetTrustedCertificateFile(trusted);
         client->SetIdentity(MainOID, Master, home);
         return client;
+    }
+
+    /// The status of the server's clock asked over HTTPS from the address; 0 without an answer.
+    int AskTheTimeFrom(const QString &from) const
+    {
+        QSslSocket socket;
+        QSslConfiguration tls = socket.sslConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(ServerCertificate()));
+        socket.setSslConfiguration(tls);
+        if (!socket.bind(QHostAddress(from)))
+            return 0;
+        socket.connectToHostEncrypted(u"127.0.0.1"_s, static_cast<quint16>(FServer->Port()));
+        if (!socket.waitForEncrypted(5000))
+            return 0;
+        socket.write("GET /Admin/timestamp HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray answer;
+        while (socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
     }
 
     QStringList StoredFiles() const
@@ -240,6 +332,26 @@ TEST_F(TlsServer, AfterAFloodOfConnectionsAGoodClientIsAnsweredAtOnce)
     EXPECT_LT(answer.elapsed(), 1000); // liveness, not speed: the old server needed seconds or never answered
     auto client = Client(BranchA, ServerCertificate());
     EXPECT_EQ(client->Login(), TDBERestAdminClient::lrOk) << client->LastError().toStdString();
+}
+
+// Far more connections than the server holds, from twenty addresses of the good client's own
+// network, pushed out and opened again all the time: the good client, which talks at once,
+// gets in and is answered.
+TEST_F(TlsServer, AGoodClientIsAnsweredWhileAFloodFromItsNetworkIsHeld)
+{
+    ASSERT_EQ(AskTheTimeFrom(u"127.0.0.150"_s), 200); // loads the TLS libraries before the flood
+    TFlood flood(FServer->Port(), 600, 20);
+    for (int i = 0; i < 300 && flood.Reopened() < 600; ++i)
+        QThread::msleep(10);
+    EXPECT_GE(flood.Reopened(), 600); // the bounds hold
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        QElapsedTimer answer;
+        answer.start();
+        EXPECT_EQ(AskTheTimeFrom(u"127.0.0.150"_s), 200);
+        EXPECT_LT(answer.elapsed(), 1000); // liveness, not speed: the old server reset it or took seconds
+        QThread::msleep(100);
+    }
 }
 
 // The dialogs' client trusts the certificate file that the installation's settings name.

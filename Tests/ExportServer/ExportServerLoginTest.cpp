@@ -1,0 +1,148 @@
+// Logins of the export server, served in this process so that the key derivations it makes
+// can be counted: refused logins wait and are then refused with 429 before any derivation,
+// and every request is derived at most once. The clients speak from threads beside the
+// server's event loop, each from its own loopback address.
+#include "ExportServer/u_ExportServer.h"
+#include "ExportServer/u_ExportServerListener.h"
+#include "Platform/Rest/DBEProtocol.h"
+#include "RawHttp.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHttpServer>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString MainOID = u"A000000000000001"_s;
+const QString Unknown = u"C000000000000001"_s;
+const QString Branch = u"A00000000000000A"_s;
+const QString Master = u"geheim"_s;
+
+class ServedLogins : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FStore = std::make_unique<TExportServerStore>(FDir.path());
+        QString error;
+        ASSERT_TRUE(FStore->RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master), error));
+        RegisterExportServerRoutes(FHttp, *FStore);
+        TExportServerLimits limits;
+        limits.Logins.FreeAttempts = 2;
+        limits.Logins.AddressLimit = 5;
+        limits.Logins.NetworkLimit = 8;
+        limits.Logins.FirstDelay = 50;
+        limits.Logins.MaxDelay = 200;
+        limits.Logins.LevelTime = 600000; // no level falls within a test
+        FListener = new TExportServerListener(*FStore, limits, &FHttp);
+        ASSERT_TRUE(FListener->listen(QHostAddress::LocalHost, 0));
+        FHttp.bind(FListener);
+    }
+
+    /// Runs the clients in a thread while the server serves here.
+    static void Clients(const std::function<void()> &clients)
+    {
+        std::atomic<bool> done = false;
+        std::thread thread([&] {
+            clients();
+            done = true;
+        });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        thread.join();
+    }
+
+    /// A GET of path with the school's login hash of master.
+    TRawAnswer Get(const char *from, const QByteArray &path, const QString &school = MainOID,
+        const QString &master = Master) const
+    {
+        const QByteArray credentials
+            = (school + u':' + ComputeServerPasswordHash(school, master)).toUtf8().toBase64();
+        return RawExchange(from, FListener->serverPort(),
+            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " + credentials
+                + "\r\n\r\n");
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TExportServerStore> FStore;
+    QHttpServer FHttp;
+    TExportServerListener *FListener = nullptr;
+};
+
+} // namespace
+
+TEST_F(ServedLogins, RefusedLoginsWaitLongerAndLongerThenGet429WithoutADerivation)
+{
+    struct TTry
+    {
+        int Status;
+        qint64 Took;
+        QByteArray RetryAfter;
+    };
+    std::vector<TTry> tries;
+    Clients([&] {
+        for (int i = 0; i < 12; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            const TRawAnswer answer = Get("127.0.0.20", "/Admin/auth", MainOID, u"falsch"_s);
+            tries.push_back({ answer.Status, clock.elapsed(), answer.Header("Retry-After") });
+        }
+    });
+    ASSERT_EQ(tries.size(), 12u);
+    for (std::size_t i = 0; i < tries.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tries[i].Status, i < 5 ? 401 : 429);
+        EXPECT_EQ(tries[i].RetryAfter.toInt() > 0, i >= 5);
+    }
+    // two free attempts, then 50, 100, 200 ms before the check
+    EXPECT_GE(tries[2].Took, 50);
+    EXPECT_GE(tries[3].Took, 100);
+    EXPECT_GE(tries[4].Took, 200);
+    EXPECT_EQ(FStore->DerivationCount(), 5);
+
+    // The network is bounded too: three more addresses of it reach its limit of eight.
+    std::vector<int> statuses;
+    Clients([&] {
+        for (const char *from : { "127.0.0.21", "127.0.0.22", "127.0.0.23", "127.0.0.24" })
+            statuses.push_back(Get(from, "/Admin/auth", MainOID, u"falsch"_s).Status);
+        statuses.push_back(Get("127.0.0.25", "/Admin/auth").Status); // right, but not tried
+        statuses.push_back(Get("127.0.0.25", "/Admin/timestamp").Status); // needs no login
+    });
+    EXPECT_EQ(statuses, (std::vector<int> { 401, 401, 401, 429, 429, 200 }));
+    EXPECT_EQ(FStore->DerivationCount(), 8);
+}
+
+TEST_F(ServedLogins, EachRequestIsDerivedOnceAndAConfirmedLoginNotAgain)
+{
+    const QByteArray credentials
+        = (MainOID + u':' + ComputeServerPasswordHash(MainOID, Master)).toUtf8().toBase64();
+    const QByteArray upload = "PUT /Admin/DBExportUpload?accessToken="
+        + BuildAccessToken(MainOID, Branch).toLatin1() + "&receiverList=" + ToBase64Url(Branch.toLatin1())
+        + "&expirationDate=0 HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " + credentials
+        + "\r\nContent-Length: 1000\r\n\r\n";
+    std::vector<std::pair<int, qint64>> steps; // status, derivations so far
+    const auto step
+        = [&](const TRawAnswer &answer) { steps.emplace_back(answer.Status, FStore->DerivationCount()); };
+    Clients([&] {
+        step(RawExchange("127.0.0.30", FListener->serverPort(), upload, 1000));
+        step(Get("127.0.0.31", "/Admin/auth"));
+        step(Get("127.0.0.32",
+            "/Admin/DBExport/GetAllFiles?pmcMainOID=" + MainOID.toLatin1()
+                + "&pmcHomeOID=" + Branch.toLatin1()));
+        // A wrong hash of a registered school and any hash of an unknown one cost the same.
+        step(Get("127.0.0.33", "/Admin/auth", MainOID, u"falsch"_s));
+        step(Get("127.0.0.34", "/Admin/auth", Unknown, Master));
+        step(Get("127.0.0.35", "/Admin/auth", u"kein OID"_s, Master)); // malformed: no derivation
+    });
+    const std::vector<std::pair<int, qint64>> expected
+        = { { 200, 1 }, { 200, 1 }, { 200, 1 }, { 401, 2 }, { 401, 3 }, { 401, 3 } };
+    EXPECT_EQ(steps, expected);
+}
