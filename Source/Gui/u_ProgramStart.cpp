@@ -105,9 +105,13 @@ bool TDatabaseStart::Finish(const std::function<bool()> &stop)
 {
     // the signal handlers only raise a flag: it is looked at every few milliseconds
     constexpr auto StopCheck = std::chrono::milliseconds(20);
+    // an attach of the embedded engine ends within moments, and is then detached in order
+    constexpr auto StopGrace = std::chrono::milliseconds(300);
     while (stop && FWorker.wait_for(StopCheck) != std::future_status::ready)
-        if (stop())
+        if (stop()) {
+            FWorker.wait_for(StopGrace);
             return false;
+        }
     FWorker.get();
     InstallKontonameDialog();
     // the version check tells the user that the database cannot be reached

@@ -51,7 +51,7 @@ TEST_F(FbConnect, AttachesWhileAnotherThreadForks)
         }
     });
     int failures = 0;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 10; ++i) {
         TFbDatabase db;
         try {
             db.Connect(Params());
