@@ -25,6 +25,7 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QLocalServer>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -71,6 +72,16 @@ private:
 [[noreturn]] void terminateNow()
 {
     std::_Exit(1);
+}
+
+// The database start waits in the client's connect, which nothing interrupts, and uses the
+// data module and the connection meanwhile: the program ends without unwinding, after giving
+// back what the next start looks at (its lock and the socket of the running instance).
+[[noreturn]] void endWithoutWaiting(TNamedMutex &mainMutex)
+{
+    QLocalServer::removeServer(InstanceServerName());
+    mainMutex.Release();
+    std::_Exit(0);
 }
 
 void startLog(const QStringList &arguments)
@@ -194,15 +205,18 @@ int main(int argc, char *argv[])
     setOptionsFileName(GetIniFileName());
     SetDatabaseSettingsProvider(DatabaseSettingsFromOptions);
     RegisterAllVisitors();
-    // Ends the start early: the settings, once read, are written as at every end.
-    const auto endEarly = [] {
-        FreeSplashForm();
-        SaveSettingsAtEnd(false);
-        return 0;
-    };
     TdmDataBase dmDataBase;
     // The database is attached and checked beside the splash and the making of the window.
     TDatabaseStart databaseStart(dmDataBase, &engineLoad);
+    // Ends the start early: the settings, once read, are written as at every end. A database
+    // start still under way (a server that does not answer) is not waited for.
+    const auto endEarly = [&databaseStart, &mainMutex] {
+        FreeSplashForm();
+        SaveSettingsAtEnd(false);
+        if (databaseStart.Busy())
+            endWithoutWaiting(mainMutex);
+        return 0;
+    };
 
     installGermanTexts(app);
     TInstanceServer instanceServer;
@@ -225,7 +239,7 @@ int main(int argc, char *argv[])
 
     // A database that cannot be reached, is of another version or has no installation
     // identity ends the program after its message.
-    const bool prepared = databaseStart.Finish();
+    const bool prepared = databaseStart.Finish(ending);
     terminationSignals.TakeOverFromDatabaseClient();
     if (ending())
         return endEarly();

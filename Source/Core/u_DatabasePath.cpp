@@ -2,6 +2,7 @@
 
 #include "Core/u_FileUtils.h"
 #include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Windows/PrivateFiles.h"
@@ -38,6 +39,8 @@ const TDatabaseSettings &settings()
             v.UserName = QString::fromLatin1(DefaultDatabaseUserName);
         if (v.Password.isEmpty())
             v.Password = QString::fromLatin1(DefaultDatabasePassword);
+        if (v.ConnectTimeout <= 0)
+            v.ConnectTimeout = DefaultConnectTimeout;
         cached = std::move(v);
     }
     return *cached;
@@ -63,6 +66,11 @@ QString GetDatabaseUserName()
 QString GetDatabasePassword()
 {
     return settings().Password;
+}
+
+int GetDatabaseConnectTimeout()
+{
+    return settings().ConnectTimeout;
 }
 
 QString GetBackupFolder()

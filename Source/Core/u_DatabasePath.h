@@ -10,6 +10,9 @@ QString GetDatabaseFileName();
 QString GetDatabaseUserName();
 /// The account's password; a setting whose default is the built-in one. Never logged.
 QString GetDatabasePassword();
+/// Seconds a database server may take to answer the connect; a setting whose default is
+/// DefaultConnectTimeout.
+int GetDatabaseConnectTimeout();
 QString GetBackupFolder();
 /// The folder of exchange files in the data folder.
 QString GetExportFolder();
@@ -29,6 +32,7 @@ struct TDatabaseSettings
     QString DatabaseName;
     QString UserName;
     QString Password;
+    int ConnectTimeout = 0; ///< seconds; 0 or less: the default
 };
 /// The settings store installs where the configured values come from; asked on first use.
 void SetDatabaseSettingsProvider(std::function<TDatabaseSettings()> provider);

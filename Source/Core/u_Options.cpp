@@ -376,7 +376,7 @@ bool OptionsLoaded()
 TDatabaseSettings DatabaseSettingsFromOptions()
 {
     const TDatenbankSettings &d = *GetOptions().Datenbank();
-    return { d.Datenbankname(), d.Benutzer(), d.Passwort() };
+    return { d.Datenbankname(), d.Benutzer(), d.Passwort(), d.Verbindungswartezeit() };
 }
 
 QString ReadUnlistedSetting(const QString &section, const QString &key)

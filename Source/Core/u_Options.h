@@ -602,14 +602,18 @@ public:
     const QString &Datenbankname() const { return FDatenbankname; }
     const QString &Benutzer() const { return FBenutzer; }
     const QString &Passwort() const { return FPasswort; }
+    /// Seconds a server may take to answer the connect; 0: the default.
+    int Verbindungswartezeit() const { return FVerbindungswartezeit; }
 
 private:
     QString FDatenbankname;
     QString FBenutzer;
     QString FPasswort;
+    int FVerbindungswartezeit = 0;
     LZ_KEY(String, "Datenbankname", FDatenbankname)
     LZ_KEY(String, "Benutzer", FBenutzer)
     LZ_KEY(String, "Passwort", FPasswort)
+    LZ_KEY(Integer, "Verbindungswartezeit", FVerbindungswartezeit)
 };
 
 /// The confirmation switches; held while the program runs, never stored.

@@ -503,8 +503,8 @@ void TdmDataBase::Connect()
     FConnectError.clear();
     const QString databaseName = GetDatabaseFileName();
     try {
-        gTIPerMgr().ConnectDatabase(
-            QStringLiteral("IBX"), { databaseName, GetDatabaseUserName(), GetDatabasePassword() });
+        gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"),
+            { databaseName, GetDatabaseUserName(), GetDatabasePassword(), GetDatabaseConnectTimeout() });
     } catch (const Exception &e) {
         // The version check names the database that was tried, not one configured later.
         FConnectError = QString::fromUtf8(DBUnreachableMessage).arg(databaseName, e.Message());

@@ -15,6 +15,8 @@
 
 #include <firebird/Interface.h>
 
+#include <chrono>
+
 namespace {
 
 void loadEngine()
@@ -94,8 +96,22 @@ void TDatabaseStart::run()
     }
 }
 
-bool TDatabaseStart::Finish()
+bool TDatabaseStart::Busy() const
 {
+    return FWorker.valid() && FWorker.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
+bool TDatabaseStart::Finish(const std::function<bool()> &stop)
+{
+    // the signal handlers only raise a flag: it is looked at every few milliseconds
+    constexpr auto StopCheck = std::chrono::milliseconds(20);
+    // an attach of the embedded engine ends within moments, and is then detached in order
+    constexpr auto StopGrace = std::chrono::milliseconds(300);
+    while (stop && FWorker.wait_for(StopCheck) != std::future_status::ready)
+        if (stop()) {
+            FWorker.wait_for(StopGrace);
+            return false;
+        }
     FWorker.get();
     InstallKontonameDialog();
     // the version check tells the user that the database cannot be reached

@@ -6,6 +6,7 @@
 #include "Models/u_InstallationBOM.h"
 
 #include <QString>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -51,7 +52,13 @@ public:
     /// Waits for the worker and completes the start on the calling thread: the refusals, the
     /// identity in the settings, the settings of editors and lists. A failure is shown as the
     /// German error message; then false, and the program ends.
-    bool Finish();
+    /// The wait ends soon after stop (when given) says so, with false and nothing shown; the
+    /// worker may then still be Busy: the connect to a server that does not answer cannot be
+    /// interrupted.
+    bool Finish(const std::function<bool()> &stop = {});
+    /// The worker still connects or reads. It uses the data module and the connection: the
+    /// program then ends without unwinding (nothing may wait for it or take them away).
+    bool Busy() const;
 
 private:
     void run();

@@ -98,7 +98,8 @@ int main(int argc, char *argv[])
             say(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(dir));
             return 1;
         }
-    const TFbConnectParams params { database, GetDatabaseUserName(), GetDatabasePassword() };
+    const TFbConnectParams params { database, GetDatabaseUserName(), GetDatabasePassword(),
+        GetDatabaseConnectTimeout() };
     const bool created = !QFileInfo::exists(database);
     if (!created) {
         say(QStringLiteral("Datenbank vorhanden: %1").arg(database));

@@ -1,3 +1,5 @@
+#include "ConnectTestSupport.h"
+#include "DatabaseFixture.h"
 #include "QuestionDefaults.h"
 #include "ReportTestSupport.h"
 #include "ReportsTestSupport.h"
@@ -317,31 +319,52 @@ TEST(ProgramRun, SetupTakesTheSchoolFromItsOptionsOrAsksInATerminal)
         << asked.toStdString();
 }
 
+// A database the start cannot attach is named with the reason, in front of the splash, and the
+// program ends: a missing file, a file another program holds, a server that does not answer
+// within the connect's time.
 TEST(ProgramRun, AnUnreachableDatabaseIsReportedInFrontOfTheSplash)
 {
     QTemporaryDir folder;
-    const QString missing = folder.filePath(u"fehlt/Daten.fdb"_s);
-    TTestSettings settings;
-    SetDatabaseSettingsProvider([missing] { return TDatabaseSettings { missing, {}, {} }; });
-    int terminations = 0;
-    TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
-    bool splashInTheWay = true;
-    QString text;
-    TQuestionAnswers messages([&](const MessageRequest &r) {
-        splashInTheWay = SplashForm() && SplashForm()->isVisible();
-        text = r.Text;
-        return mrOk;
-    });
-    ShowSplashForm();
+    const QString held = folder.filePath(u"Daten.fdb"_s);
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), held));
+    QFile::setPermissions(held, QFile::ReadOwner | QFile::WriteOwner);
+    TFileHolder otherProgram(held);
+    TSilentServer server;
+    const struct
     {
-        TdmDataBase dm;
-        EXPECT_FALSE(PrepareProgram(dm));
+        const char *name;
+        QString database;
+        QString reason;
+    } cases[] = {
+        { "missing file", folder.filePath(u"fehlt/Daten.fdb"_s),
+            u"Die Datenbankdatei fehlt oder kann nicht geöffnet werden"_s },
+        { "held by another program", held, u"Die Datenbankdatei wird von einem anderen Programm benutzt"_s },
+        { "silent server", server.DatabaseName(), u"Der Datenbankserver antwortet nicht"_s },
+    };
+    TTestSettings settings;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDatabaseSettingsProvider([&c] { return TDatabaseSettings { c.database, {}, {}, 1 }; });
+        int terminations = 0;
+        TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
+        bool splashInTheWay = true;
+        QString text;
+        TQuestionAnswers messages([&](const MessageRequest &r) {
+            splashInTheWay = SplashForm() && SplashForm()->isVisible();
+            text = r.Text;
+            return mrOk;
+        });
+        ShowSplashForm();
+        {
+            TdmDataBase dm;
+            EXPECT_FALSE(PrepareProgram(dm));
+        }
+        TdmDataBase::SetTerminationHandler({});
+        SetDatabaseSettingsProvider({});
+        FreeSplashForm();
+        EXPECT_FALSE(splashInTheWay);
+        EXPECT_EQ(terminations, 1);
+        EXPECT_TRUE(text.contains(c.database)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
     }
-    TdmDataBase::SetTerminationHandler({});
-    SetDatabaseSettingsProvider({});
-    FreeSplashForm();
-    EXPECT_FALSE(splashInTheWay);
-    EXPECT_EQ(terminations, 1);
-    EXPECT_TRUE(text.contains(u"Die Datenbankdatei fehlt oder kann nicht geöffnet werden"_s))
-        << text.toStdString();
 }

@@ -1,3 +1,4 @@
+#include "ConnectTestSupport.h"
 #include "DatabaseFixture.h"
 
 #include "Core/u_Options.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -391,6 +393,45 @@ TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
         QFile settings(ini);
         ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
         EXPECT_TRUE(settings.readAll().contains("AskBeforeFastTerminate=0"));
+    }
+}
+
+// A start whose database server takes up the connection and never answers still ends within a
+// second of a signal, in order: the connect, which nothing interrupts, is not waited for.
+TEST_F(ProgramStart, ASignalEndsAStartThatWaitsForASilentServer)
+{
+    QTemporaryDir data;
+    const QProcessEnvironment env = ProgramEnvironment(data.path());
+    const QString folder = data.path() + u"/Brevanto/Lenzora/1.0/"_s;
+    ASSERT_TRUE(QDir().mkpath(folder)); // a database on a server needs no set-up here
+    TSilentServer server;
+    for (const int sig : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(sig);
+        {
+            QFile settings(folder + u"lenzora.ini"_s);
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            settings.write(
+                u"[Datenbank]\nDatenbankname=%1\nVerbindungswartezeit=120\n"_s.arg(server.DatabaseName())
+                    .toUtf8());
+        }
+        QProcess program;
+        StartProgram(program, env);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(server.WaitForConnection(60000));
+        QThread::msleep(200); // the client waits for the answer
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), sig), 0);
+        ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(LockFile()));
+        EXPECT_FALSE(QFile::exists(InstanceServerName()));
+        QFile settings(folder + u"lenzora.ini"_s);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(settings.readAll().contains(server.DatabaseName().toUtf8())); // read, then written
     }
 }
 

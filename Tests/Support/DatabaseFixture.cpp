@@ -16,17 +16,16 @@ TFbConnectParams paramsFor(const QString &path)
     return { path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey") };
 }
 
-// A test's database needs no durability: without forced writes a commit does not wait for the
-// disk, which is most of a database test's time on a busy machine. The program's own
-// databases keep them.
-void writeWithoutForcedWrites(const QString &path)
+} // namespace
+
+void SetForcedWrites(const QString &path, bool on)
 {
     using namespace Firebird;
     IMaster *master = fb_get_master_interface();
     ThrowStatusWrapper status(master->getStatus());
     IXpbBuilder *dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertInt(&status, isc_dpb_force_write, 0);
+    dpb->insertInt(&status, isc_dpb_force_write, on ? 1 : 0);
     const QByteArray name = path.toUtf8();
     IProvider *provider = master->getDispatcher();
     IAttachment *attachment = provider->attachDatabase(
@@ -36,7 +35,6 @@ void writeWithoutForcedWrites(const QString &path)
     provider->release();
     status.dispose();
 }
-} // namespace
 
 QString TemplateDatabase()
 {
@@ -54,7 +52,10 @@ QString TemplateDatabase()
         const QString building = target + QStringLiteral(".tmp");
         QFile::remove(building);
         CreateSchemaDatabase(paramsFor(building));
-        writeWithoutForcedWrites(building);
+        // A test's database needs no durability: without forced writes a commit does not wait
+        // for the disk, which is most of a database test's time on a busy machine. The
+        // program's own databases keep them.
+        SetForcedWrites(building, false);
         QFile::rename(building, target);
     }
     path = target;

@@ -41,6 +41,9 @@ private:
 };
 
 /// The prepared empty database of the current schema (built once for all test processes).
+/// It writes without forced writes, unlike the program's databases.
 QString TemplateDatabase();
+/// Switches the forced writes of the database at path (not attached elsewhere) on or off.
+void SetForcedWrites(const QString &path, bool on);
 /// Binds QVariant values to the named parameters of a query, in order of appearance.
 void BindParams(TFbQuery &query, const QVariantList &params);

@@ -1,7 +1,9 @@
 #include "Platform/Persistence/FbDatabase.h"
 
+#include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/Windows/ForkHold.h"
 
 #include <firebird/Interface.h>
 
@@ -11,9 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 using namespace Firebird;
 
@@ -75,9 +79,28 @@ bool isLockConflict(const FbException &e)
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
 }
 
+bool hasCode(const FbException &e, ISC_STATUS code)
+{
+    const intptr_t *v = e.getStatus()->getErrors();
+    for (; v && v[0] != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_gds && v[1] == code)
+            return true;
+    return false;
+}
+
+// The engine found the database file locked: another engine instance (another program, or a
+// server) has it open.
+bool isHeldElsewhere(const FbException &e)
+{
+    return hasCode(e, isc_already_opened);
+}
+
 // Why an attachment failed, for the person at the screen; the engine's own text goes to the log.
 QString connectFailureText(const FbException &e)
 {
+    if (isHeldElsewhere(e))
+        return QStringLiteral("Die Datenbankdatei wird von einem anderen Programm benutzt (das andere "
+                              "Programm beenden oder die Datenbank über den Firebird-Server öffnen).");
     const QString reason = FbFailureReason(e, true);
     return reason.isEmpty() ? QStringLiteral("Die Verbindung zur Datenbank ist fehlgeschlagen.") : reason;
 }
@@ -165,8 +188,15 @@ IXpbBuilder *makeDpb(Status &status, const TFbConnectParams &params)
     if (!params.Password.isEmpty())
         dpb->insertString(&status, isc_dpb_password, params.Password.toUtf8().constData());
     dpb->insertTag(&status, isc_dpb_utf8_filename);
+    if (params.ConnectTimeout > 0)
+        dpb->insertInt(&status, isc_dpb_connect_timeout, params.ConnectTimeout);
     return dpb;
 }
+
+// How long a locked database file is tried again: long enough for a child process to close
+// its copy of the file, or for a program that is ending to let it go.
+constexpr auto HeldFileRetries = 40;
+constexpr auto HeldFileRetryPause = std::chrono::milliseconds(50);
 
 } // namespace
 
@@ -205,8 +235,24 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
             dpb->dispose();
             provider->release();
         });
-        FAttachment = provider->attachDatabase(&status, params.DatabaseName.toUtf8().constData(),
-            dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        const QByteArray name = params.DatabaseName.toUtf8();
+        // A database on a server is opened by the server; only a file the engine opens here
+        // needs the process's forks held off.
+        const bool local = !FbServiceTarget(params.DatabaseName).Remote;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                std::optional<TForkHold> forks;
+                if (local)
+                    forks.emplace();
+                FAttachment = provider->attachDatabase(
+                    &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+                break;
+            } catch (const FbException &e) {
+                if (!isHeldElsewhere(e) || attempt == HeldFileRetries)
+                    throw;
+            }
+            std::this_thread::sleep_for(HeldFileRetryPause);
+        }
     } catch (const FbException &e) {
         LogError(QStringLiteral("Connect %1: %2").arg(params.DatabaseName, errorText(e)));
         throw EDatabaseError(connectFailureText(e), QStringLiteral("Connect"));
@@ -1521,6 +1567,7 @@ QString FbFailureReason(const FbException &e, bool opening)
         case isc_network_error:
         case isc_net_connect_err:
         case isc_conn_lost:
+        case isc_connect_reject: // also a server that did not answer within the connect's time
             return QStringLiteral("Der Datenbankserver antwortet nicht (Rechnername, Netzwerk und "
                                   "Firebird-Dienst prüfen).");
         case isc_io_error:

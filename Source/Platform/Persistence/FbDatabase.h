@@ -28,12 +28,18 @@ class IMessageMetadata;
 /// True for a name that may stand in SQL text as a table or column name: letters, digits, "_" and "$".
 bool IsPlainSqlIdentifier(const QString &name);
 
+/// Seconds a database server may take to take up a connection before the attach gives up.
+inline constexpr int DefaultConnectTimeout = 15;
+
 /// Connection parameters of one database; the password is never logged.
 struct TFbConnectParams
 {
     QString DatabaseName; ///< a file path (embedded engine) or "host:/path", "host/port:/path"
     QString UserName;
     QString Password;
+    /// Seconds a server may take to answer the connect (1 or more); then the attach fails
+    /// with the message that the server does not answer.
+    int ConnectTimeout = DefaultConnectTimeout;
 };
 
 class TFbDatabase
@@ -47,6 +53,10 @@ public:
     /// Creates a new, empty database with UTF8 as its default character set and leaves it closed.
     static void CreateDatabase(const TFbConnectParams &params, int pageSize = 8192);
 
+    /// Attaches the database. The engine's lock on a database file that a moment ago another
+    /// program held, or a child process that this one forked and that has not yet closed its
+    /// copy of the file, is waited for briefly; a file that stays locked is reported as used
+    /// by another program.
     void Connect(const TFbConnectParams &params);
     void Disconnect();
     bool Connected() const { return FAttachment != nullptr; }
