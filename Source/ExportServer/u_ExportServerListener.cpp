@@ -306,7 +306,8 @@ void TExportServerListener::decideUndecided()
 void TExportServerListener::decide(qintptr descriptor, bool talking)
 {
     const QHostAddress peer = peerOf(descriptor);
-    if (talking && !peer.isNull() && !FThrottle.Closed(peer) && makeRoom(AddressKey(peer), NetworkKey(peer), true))
+    if (talking && !peer.isNull() && !FThrottle.Closed(peer)
+        && makeRoom(AddressKey(peer), NetworkKey(peer), true))
         admit(descriptor, peer);
     else
         ::close(static_cast<int>(descriptor));

@@ -69,7 +69,8 @@ void TLoginThrottle::Close(QHash<TSourceKey, qint64> &closed, const TSourceKey &
 bool TLoginThrottle::Closed(const QHostAddress &address) const
 {
     const qint64 now = FClock.elapsed();
-    return FClosedAddresses.value(AddressKey(address)) > now || FClosedNetworks.value(NetworkKey(address)) > now;
+    return FClosedAddresses.value(AddressKey(address)) > now
+        || FClosedNetworks.value(NetworkKey(address)) > now;
 }
 
 TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address)

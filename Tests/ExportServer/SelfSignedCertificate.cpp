@@ -71,4 +71,3 @@ bool MakeSelfSignedCertificate(const QString &certFile, const QString &keyFile)
                return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
            });
 }
-
