@@ -99,9 +99,12 @@ int main(int argc, char **argv)
         if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
             return fail(u"Certificate or key cannot be read."_s);
         const QSslCertificate certificate(&certFile, QSsl::Pem);
-        const QSslKey privateKey(&keyFile, QSsl::Rsa, QSsl::Pem);
+        const QByteArray keyPem = keyFile.readAll();
+        QSslKey privateKey(keyPem, QSsl::Rsa, QSsl::Pem);
+        if (privateKey.isNull())
+            privateKey = QSslKey(keyPem, QSsl::Ec, QSsl::Pem); // signs a handshake at a fraction of the cost
         if (certificate.isNull() || privateKey.isNull())
-            return fail(u"Certificate or key is not valid PEM (RSA)."_s);
+            return fail(u"Certificate or key is not valid PEM (RSA or EC)."_s);
         QSslConfiguration tls;
         tls.setLocalCertificate(certificate);
         tls.setPrivateKey(privateKey);

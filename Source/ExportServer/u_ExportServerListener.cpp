@@ -260,12 +260,17 @@ void TExportServerListener::SetSslConfiguration(const QSslConfiguration &configu
 
 void TExportServerListener::incomingConnection(qintptr descriptor)
 {
-    // Decided before a socket object is made: refusing a crowd costs little.
+    // Decided before a socket object is made: refusing a crowd, or a source told to wait after
+    // its refused logins, costs little.
     const QHostAddress peer = peerOf(descriptor);
+    if (peer.isNull() || FThrottle.Closed(peer)) {
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
     const bool talking = talksAlready(descriptor, FUseTls);
-    if (!peer.isNull() && makeRoom(AddressKey(peer), NetworkKey(peer), talking))
+    if (makeRoom(AddressKey(peer), NetworkKey(peer), talking))
         return admit(descriptor, peer);
-    if (peer.isNull() || talking) {
+    if (talking) {
         ::close(static_cast<int>(descriptor));
         return;
     }
@@ -301,7 +306,8 @@ void TExportServerListener::decideUndecided()
 void TExportServerListener::decide(qintptr descriptor, bool talking)
 {
     const QHostAddress peer = peerOf(descriptor);
-    if (talking && !peer.isNull() && makeRoom(AddressKey(peer), NetworkKey(peer), true))
+    if (talking && !peer.isNull() && !FThrottle.Closed(peer)
+        && makeRoom(AddressKey(peer), NetworkKey(peer), true))
         admit(descriptor, peer);
     else
         ::close(static_cast<int>(descriptor));
@@ -423,6 +429,7 @@ void TExportServerListener::readyRead(TConnection &connection)
         if (record.at(0) == 0x16 && socket->bytesAvailable() < length)
             return;
         connection.Talked = true;
+        ++FHandshakes;
         tls->startServerEncryption(); // which takes the waiting bytes
         return;
     }

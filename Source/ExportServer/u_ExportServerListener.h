@@ -11,7 +11,8 @@
 // never pushed out, and within its prompt time a connection gives way only to a source less
 // crowded than its own or to one that talks at once. A new connection that finds no room
 // before it has sent anything waits a moment outside the bounds (a few such, the oldest
-// making way) and gets in if it begins its request in time; otherwise it is closed.
+// making way) and gets in if it begins its request in time; otherwise it is closed. A
+// source told to wait after its refused logins is closed at once, before any TLS.
 // The request head is read here and its credentials checked, once per request and only
 // after refused logins from the same address or network have waited their turn. A body is
 // taken only with valid credentials, a declared length within the limit and room among the
@@ -64,6 +65,8 @@ public:
     void SetSslConfiguration(const QSslConfiguration &configuration);
     /// The connections open at the moment, served or not.
     int ConnectionCount() const { return static_cast<int>(FConnections.size()); }
+    /// The TLS handshakes begun so far.
+    qint64 HandshakeCount() const { return FHandshakes; }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -95,6 +98,7 @@ private:
     TLoginThrottle FThrottle;
     QSslConfiguration FSsl;
     bool FUseTls = false;
+    qint64 FHandshakes = 0;
     QElapsedTimer FClock;
     QList<TConnection *> FConnections; // oldest first
     QHash<TSourceKey, int> FPerAddress;

@@ -57,6 +57,22 @@ void TLoginThrottle::Raise(QHash<TSourceKey, TLevel> &levels, const TSourceKey &
     levels.insert(key, { value, FClock.elapsed() });
 }
 
+void TLoginThrottle::Close(QHash<TSourceKey, qint64> &closed, const TSourceKey &key, qint64 until)
+{
+    if (closed.size() >= KeptSources && !closed.contains(key)) {
+        const qint64 now = FClock.elapsed();
+        closed.removeIf([now](const auto &entry) { return entry.value() <= now; });
+    }
+    closed.insert(key, until);
+}
+
+bool TLoginThrottle::Closed(const QHostAddress &address) const
+{
+    const qint64 now = FClock.elapsed();
+    return FClosedAddresses.value(AddressKey(address)) > now
+        || FClosedNetworks.value(NetworkKey(address)) > now;
+}
+
 TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address)
 {
     const TSourceKey addressName = AddressKey(address);
@@ -69,6 +85,11 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address)
     if (overAddress > 0 || overNetwork > 0) {
         verdict.RetryAfter = std::max(
             1, static_cast<int>(std::ceil(std::max(overAddress, overNetwork) * FLimits.LevelTime / 1000)));
+        const qint64 until = FClock.elapsed() + qint64(verdict.RetryAfter) * 1000;
+        if (overAddress > 0)
+            Close(FClosedAddresses, addressName, until);
+        if (overNetwork > 0)
+            Close(FClosedNetworks, network, until);
         return verdict;
     }
     // the network's level on the address's scale, so that a crowd of addresses waits too

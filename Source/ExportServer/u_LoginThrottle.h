@@ -3,6 +3,8 @@
 // per network (/24 of IPv4, /64 of IPv6) a level that each attempt raises and time lowers.
 // Past a few attempts each one waits, twice as long as the one before; past the limit the
 // source is refused until its level has fallen. A login that succeeds gives its attempt back.
+// A source told to wait (429, Retry-After) is closed to new connections until then; a network
+// only when its own level crossed its bound.
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
@@ -40,6 +42,9 @@ public:
     TVerdict Attempt(const QHostAddress &address);
     /// The attempt from address succeeded: it no longer counts.
     void Succeeded(const QHostAddress &address);
+    /// Whether address or its network was refused and its wait has not passed: a new
+    /// connection from it is closed before it costs anything.
+    bool Closed(const QHostAddress &address) const;
 
 private:
     struct TLevel
@@ -50,9 +55,12 @@ private:
     double Now(const TLevel &level) const;
     double Level(const QHash<TSourceKey, TLevel> &levels, const TSourceKey &key) const;
     void Raise(QHash<TSourceKey, TLevel> &levels, const TSourceKey &key, double by);
+    void Close(QHash<TSourceKey, qint64> &closed, const TSourceKey &key, qint64 until);
 
     TLoginThrottleLimits FLimits;
     QElapsedTimer FClock;
     QHash<TSourceKey, TLevel> FAddresses;
     QHash<TSourceKey, TLevel> FNetworks;
+    QHash<TSourceKey, qint64> FClosedAddresses; // until, ms on the clock
+    QHash<TSourceKey, qint64> FClosedNetworks;
 };

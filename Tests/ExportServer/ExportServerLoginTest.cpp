@@ -1,15 +1,22 @@
-// Logins of the export server, served in this process so that the key derivations it makes
-// can be counted: refused logins wait and are then refused with 429 before any derivation,
-// and every request is derived at most once. The clients speak from threads beside the
-// server's event loop, each from its own loopback address.
+// Logins of the export server, served in this process so that the key derivations and TLS
+// handshakes it makes can be counted: refused logins wait and are then refused with 429
+// before any derivation, a source told so is closed before its handshake, and every request
+// is derived at most once. The clients speak from threads beside the server's event loop,
+// each from its own loopback address.
 #include "ExportServer/u_ExportServer.h"
 #include "ExportServer/u_ExportServerListener.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "RawHttp.h"
+#include "SelfSignedCertificate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHttpServer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -61,20 +68,64 @@ protected:
     }
 
     /// A GET of path with the school's login hash of master.
-    TRawAnswer Get(const char *from, const QByteArray &path, const QString &school = MainOID,
-        const QString &master = Master) const
+    static QByteArray GetRequest(const QByteArray &path, const QString &school, const QString &master)
     {
         const QByteArray credentials
             = (school + u':' + ComputeServerPasswordHash(school, master)).toUtf8().toBase64();
-        return RawExchange(from, FListener->serverPort(),
-            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " + credentials
-                + "\r\n\r\n");
+        return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " + credentials
+            + "\r\n\r\n";
+    }
+
+    TRawAnswer Get(const char *from, const QByteArray &path, const QString &school = MainOID,
+        const QString &master = Master) const
+    {
+        return RawExchange(from, FListener->serverPort(), GetRequest(path, school, master));
     }
 
     QTemporaryDir FDir;
     std::unique_ptr<TExportServerStore> FStore;
     QHttpServer FHttp;
     TExportServerListener *FListener = nullptr;
+};
+
+// The same server over TLS with a throwaway certificate.
+class ServedLoginsOverTls : public ServedLogins
+{
+protected:
+    void SetUp() override
+    {
+        ServedLogins::SetUp();
+        const QString certFile = FDir.filePath(u"server.pem"_s);
+        const QString keyFile = FDir.filePath(u"server.key"_s);
+        ASSERT_TRUE(MakeSelfSignedCertificate(certFile, keyFile));
+        QFile cert(certFile);
+        QFile key(keyFile);
+        ASSERT_TRUE(cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+        QSslConfiguration tls;
+        tls.setLocalCertificate(QSslCertificate(&cert));
+        tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        FListener->SetSslConfiguration(tls);
+    }
+
+    /// The status of the answer to a GET over TLS from address; 0 when the connection ended
+    /// without one.
+    int TlsGet(const char *from, const QString &master) const
+    {
+        QSslSocket socket;
+        socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (!socket.bind(QHostAddress(QString::fromLatin1(from))))
+            return -1;
+        socket.connectToHostEncrypted(u"127.0.0.1"_s, FListener->serverPort());
+        if (!socket.waitForEncrypted(5000))
+            return 0;
+        socket.write(GetRequest("/Admin/auth", MainOID, master));
+        QByteArray answer;
+        while (socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        answer += socket.readAll();
+        return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+    }
 };
 
 } // namespace
@@ -99,8 +150,9 @@ TEST_F(ServedLogins, RefusedLoginsWaitLongerAndLongerThenGet429WithoutADerivatio
     ASSERT_EQ(tries.size(), 12u);
     for (std::size_t i = 0; i < tries.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(tries[i].Status, i < 5 ? 401 : 429);
-        EXPECT_EQ(tries[i].RetryAfter.toInt() > 0, i >= 5);
+        // told to wait, the address is closed to new connections
+        EXPECT_EQ(tries[i].Status, i < 5 ? 401 : i == 5 ? 429 : 0);
+        EXPECT_EQ(tries[i].RetryAfter.toInt() > 0, i == 5);
     }
     // two free attempts, then 50, 100, 200 ms before the check
     EXPECT_GE(tries[2].Took, 50);
@@ -108,16 +160,34 @@ TEST_F(ServedLogins, RefusedLoginsWaitLongerAndLongerThenGet429WithoutADerivatio
     EXPECT_GE(tries[4].Took, 200);
     EXPECT_EQ(FStore->DerivationCount(), 5);
 
-    // The network is bounded too: three more addresses of it reach its limit of eight.
+    // The network is bounded too: three more addresses of it reach its limit of eight. Told
+    // to wait, the network is closed to new connections; another network is served.
     std::vector<int> statuses;
     Clients([&] {
         for (const char *from : { "127.0.0.21", "127.0.0.22", "127.0.0.23", "127.0.0.24" })
             statuses.push_back(Get(from, "/Admin/auth", MainOID, u"falsch"_s).Status);
         statuses.push_back(Get("127.0.0.25", "/Admin/auth").Status); // right, but not tried
         statuses.push_back(Get("127.0.0.25", "/Admin/timestamp").Status); // needs no login
+        statuses.push_back(Get("127.0.1.25", "/Admin/auth").Status);
     });
-    EXPECT_EQ(statuses, (std::vector<int> { 401, 401, 401, 429, 429, 200 }));
-    EXPECT_EQ(FStore->DerivationCount(), 8);
+    EXPECT_EQ(statuses, (std::vector<int> { 401, 401, 401, 429, 0, 0, 200 }));
+    EXPECT_EQ(FStore->DerivationCount(), 9);
+}
+
+TEST_F(ServedLoginsOverTls, AnAddressToldToWaitIsClosedBeforeItsHandshakeWhileItsNetworkIsServed)
+{
+    std::vector<int> statuses;
+    Clients([&] {
+        for (int i = 0; i < 9; ++i)
+            statuses.push_back(TlsGet("127.0.0.40", u"falsch"_s));
+    });
+    EXPECT_EQ(statuses, (std::vector<int> { 401, 401, 401, 401, 401, 429, 0, 0, 0 }));
+    EXPECT_EQ(FListener->HandshakeCount(), 6); // none for the three after the 429
+    int good = 0;
+    Clients([&] { good = TlsGet("127.0.0.41", Master); });
+    EXPECT_EQ(good, 200);
+    EXPECT_EQ(FListener->HandshakeCount(), 7);
+    EXPECT_EQ(FStore->DerivationCount(), 6);
 }
 
 TEST_F(ServedLogins, EachRequestIsDerivedOnceAndAConfirmedLoginNotAgain)
