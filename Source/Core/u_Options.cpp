@@ -1,5 +1,6 @@
 #include "Core/u_Options.h"
 
+#include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Rtl/Exception.h"
 
 #include <QFile>
@@ -306,6 +307,7 @@ void TOptions::LoadFromFile(const QString &fileName)
     for (TCustomSettings *section : FSections)
         section->LoadFromIni(&ini);
     LoadFromIni(&ini);
+    TFbLockWait::SetLimitSeconds(SperrWartezeit());
     // A section that takes over old keys while loading rewrites the file. Loading never
     // fails: when that write does not succeed the old keys stay and are taken over again.
     try {
@@ -316,6 +318,7 @@ void TOptions::LoadFromFile(const QString &fileName)
 
 void TOptions::SaveToFile(const QString &fileName)
 {
+    TFbLockWait::SetLimitSeconds(SperrWartezeit());
     if (fileName.isEmpty())
         return;
     TIniFile ini(fileName);

@@ -646,6 +646,9 @@ class TOptions : public TCustomSettings
     /// The school's latitude north and longitude east in decimal degrees.
     LZ_SETTING(double, StandortBreite, 49.778611)
     LZ_SETTING(double, StandortLaenge, 10.196388)
+    /// Seconds a save waits at most for a record that another workstation is saving
+    /// (TFbLockWait); the options in effect load and save it into the database layer.
+    LZ_SETTING(int, SperrWartezeit, 5)
 public:
     Q_INVOKABLE explicit TOptions(QObject *owner = nullptr);
     ~TOptions() override;

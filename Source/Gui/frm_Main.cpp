@@ -18,6 +18,7 @@
 #include "Models/u_LeitfadenBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
+#include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
@@ -38,6 +39,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -340,10 +342,12 @@ TfrmMain::TfrmMain(QWidget *parent)
     UpdateWorkingAreaCaption();
     UpdateActions();
     SetIdleUpdateHandler([this] { UpdateActions(); });
+    TFbLockWait::SetObserver([this](bool waiting) { ShowLockWait(waiting); });
 }
 
 TfrmMain::~TfrmMain()
 {
+    TFbLockWait::SetObserver({});
     SetIdleUpdateHandler({});
     // also when the program ends without closing the window (end of the session, quit)
     if (FShown && isVisible())
@@ -797,6 +801,28 @@ void TfrmMain::UpdateAusbildungPanel()
 void TfrmMain::UpdateClockPanel()
 {
     StatusPanels[3]->setText(FormatDateTime(u"hh:nn"_s, Now()));
+}
+
+QString TfrmMain::LockWaitHint()
+{
+    return u"Der Datensatz wird gerade an einem anderen Arbeitsplatz gespeichert. Es wird bis zu %1 "
+           u"Sekunden gewartet …"_s.arg(TFbLockWait::LimitSeconds());
+}
+
+void TfrmMain::ShowLockWait(bool waiting)
+{
+    // saves of other threads (exchange, backup) show nothing here
+    if (QThread::currentThread() != thread())
+        return;
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        statusBar()->showMessage(LockWaitHint());
+    } else {
+        QApplication::restoreOverrideCursor();
+        statusBar()->clearMessage();
+    }
+    if (statusBar()->isVisible())
+        statusBar()->repaint();
 }
 
 void TfrmMain::UpdateWorkingAreaCaption()

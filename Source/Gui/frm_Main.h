@@ -89,6 +89,11 @@ public:
     void UpdateWorkingAreaCaption();
     /// The title: the program, its version and the caption of the own branch.
     void UpdateCaption();
+    /// While a save of this thread waits for a record that another workstation is saving: the
+    /// busy cursor and the hint in the status bar, painted at once (the event loop waits too).
+    void ShowLockWait(bool waiting);
+    /// The status bar's hint while a save waits.
+    static QString LockWaitHint();
 
     /// Set by "Beenden" and at the end of the session: closing asks nothing.
     bool CloseWithoutAsking = false;

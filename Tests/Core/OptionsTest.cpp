@@ -192,7 +192,7 @@ TEST_F(OptionsTest, EverySectionWritesItsKeysWithTheirDefaults)
         { "Options",
             { u"DefaultLeitfaden="_s, u"DefaultAusbildungsart="_s, u"DefaultDruckausrichtung="_s,
                 u"DefaultRechnungsPattern=<JAHR_KURZ><MONAT><LFDNR_FMT3>-01"_s, u"LFDRechnungsnummer=0"_s,
-                u"StandortBreite=49,778611"_s, u"StandortLaenge=10,196388"_s } },
+                u"StandortBreite=49,778611"_s, u"StandortLaenge=10,196388"_s, u"SperrWartezeit=5"_s } },
     };
 
     TOptions options;
@@ -514,7 +514,8 @@ TEST_F(OptionsTest, TheRunningInvoiceNumberIsWrittenAsSoonAsItAdvances)
         "DefaultRechnungsPattern=<JAHR_KURZ><MONAT><LFDNR_FMT3>-01\n"
         "LFDRechnungsnummer=1\n"
         "StandortBreite=49,778611\n"
-        "StandortLaenge=10,196388\n");
+        "StandortLaenge=10,196388\n"
+        "SperrWartezeit=5\n");
     EXPECT_FALSE(options.isChanged());
     EXPECT_TRUE(options.Statistik()->isChanged());
 

@@ -12,6 +12,8 @@
 #include "Platform/Persistence/Visitor.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -233,42 +235,107 @@ TEST_P(Workstations, AddingLessonsToTheirOwnTrainingKeepsTheTrainingSavable)
         u"nach der Fahrstunde"_s);
 }
 
-TEST_P(Workstations, AnOpenTransactionElsewhereEndsInTheLockMessageAndTheInputStays)
+// The other workstation writes the row in a transaction it holds open while this one saves or
+// deletes it: the save waits, and whatever the engine says when the other ends (its update
+// conflict, "cannot update erased record") reaches the user as the German message of the case.
+TEST_P(Workstations, ARowWrittenElsewhereWhileTheSaveWaitsEndsInTheMessageOfTheCase)
 {
-    const QString oid = NewLearner(u"Keller"_s);
-    for (const bool otherCommits : { false, true }) {
-        SCOPED_TRACE(otherCommits ? "the other commits" : "the other rolls back");
+    const struct
+    {
+        const char *name;
+        const char *other; // what the other does in its open transaction
+        bool otherCommits;
+        bool deleting; // this workstation deletes the learner instead of changing it
+        QString message; // empty: this save is stored
+    } cases[] = {
+        { "changed and committed, then saved here",
+            "update FAHRSCHUELER set TELEFON1 = 'besetzt' where OID = :OID", true, false,
+            ERecordChanged::ChangedMessage() },
+        { "deleted and committed, then saved here", "delete from FAHRSCHUELER where OID = :OID", true, false,
+            ERecordChanged::ChangedMessage() },
+        { "deleted and committed, then deleted here", "delete from FAHRSCHUELER where OID = :OID", true, true,
+            ERecordChanged::ChangedMessage() },
+        { "changed and committed, then deleted here",
+            "update FAHRSCHUELER set TELEFON1 = 'besetzt' where OID = :OID", true, true,
+            ERecordChanged::ChangedMessage() },
+        { "changed and rolled back", "update FAHRSCHUELER set TELEFON1 = 'besetzt' where OID = :OID", false,
+            false, {} },
+        { "deleted and rolled back", "delete from FAHRSCHUELER where OID = :OID", false, true, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Other(u"delete from FAHRSCHUELER"_s);
+        const QString oid = NewLearner(u"Keller"_s);
         auto mine = OpenLearners();
         TFahrschueler *f = mine->Items(0);
-        const QString town = otherCommits ? u"Kaufbeuren"_s : u"Kempten"_s;
-        f->SetOrt(town);
+        if (c.deleting)
+            f->SetDeleted(true);
+        else
+            f->SetOrt(u"Kaufbeuren"_s);
         TFbTransaction open(OtherConnection());
         {
             TFbQuery q(OtherConnection(), open);
-            q.SetSQLText(u"update FAHRSCHUELER set TELEFON1 = 'besetzt' where OID = :OID"_s);
+            q.SetSQLText(QString::fromUtf8(c.other));
             q.ParamAsString(u"OID"_s, oid);
             q.ExecSQL();
         }
         std::thread finish([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            if (otherCommits)
+            if (c.otherCommits)
                 open.Commit();
             else
                 open.Rollback();
         });
         const QString message = MessageOf([&] { f->Save(); });
         finish.join();
-        if (otherCommits) {
-            EXPECT_EQ(message, LockMessage);
-            EXPECT_EQ(f->ObjectState(), posUpdate);
-            EXPECT_EQ(f->Ort(), town);
-            EXPECT_EQ(Value(u"select TELEFON1 || '/' || ORT from FAHRSCHUELER where OID = :OID"_s, oid),
-                u"besetzt/Kempten"_s);
+        EXPECT_EQ(message, c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(f->ObjectState(), c.deleting ? posDelete : posUpdate);
+            EXPECT_EQ(f->Ort(), c.deleting ? u"0"_s : u"Kaufbeuren"_s);
+        } else if (c.deleting) {
+            EXPECT_EQ(Value(u"select count(*) from FAHRSCHUELER"_s), u"0"_s);
         } else {
-            EXPECT_EQ(message, QString());
-            EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid), town);
+            EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid), u"Kaufbeuren"_s);
         }
     }
+}
+
+// The other workstation holds the row longer than the bound: the save gives up in time with the
+// lock message, the input stays, and the waiting was announced and ended; once the other has
+// ended, the same save goes through.
+TEST_P(Workstations, ASaveWaitingForARowHeldElsewhereGivesUpWithinTheBound)
+{
+    const QString oid = NewLearner(u"Keller"_s);
+    auto mine = OpenLearners();
+    TFahrschueler *f = mine->Items(0);
+    f->SetOrt(u"Kempten"_s);
+    TFbLockWait::SetLimitSeconds(1);
+    std::vector<bool> announced;
+    const TFbLockWait::Observer before
+        = TFbLockWait::SetObserver([&](bool waiting) { announced.push_back(waiting); });
+    const auto restore = qScopeGuard([&] {
+        TFbLockWait::SetObserver(before);
+        TFbLockWait::SetLimitSeconds(TFbLockWait::DefaultLimitSeconds);
+    });
+    TFbTransaction open(OtherConnection());
+    {
+        TFbQuery q(OtherConnection(), open);
+        q.SetSQLText(u"update FAHRSCHUELER set TELEFON1 = 'besetzt' where OID = :OID"_s);
+        q.ParamAsString(u"OID"_s, oid);
+        q.ExecSQL();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(MessageOf([&] { f->Save(); }), LockMessage);
+    // the bound and one step of the engine's wait, far below the 30 s the engine waited before
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_EQ(announced, (std::vector<bool> { true, false }));
+    EXPECT_EQ(f->ObjectState(), posUpdate);
+    EXPECT_EQ(f->Ort(), u"Kempten"_s);
+
+    open.Rollback();
+    f->Save();
+    EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid), u"Kempten"_s);
 }
 
 TEST_P(Workstations, EveryIncrementOfTwoWorkstationsIsStoredOrRefusedNoneLost)

@@ -53,6 +53,10 @@ TfmEnOptionen::TfmEnOptionen(QWidget *parent)
     edtEG = addCoordinateRow(u"Geografische Länge (Ost)"_s, u"edtE"_s, 179);
     edtEM = findChild<TcxTISpinEdit *>(u"edtEM"_s);
     edtES = findChild<TcxTISpinEdit *>(u"edtES"_s);
+    AddNote(u"Mehrere Arbeitsplätze:"_s);
+    edtSperrWartezeit = AddSpinEdit(u"edtSperrWartezeit"_s,
+        u"Wartezeit auf einen Datensatz, den ein anderer Arbeitsplatz gerade speichert"_s,
+        u"SperrWartezeit"_s, 1, 60, u"Sekunden"_s);
 }
 
 TcxTISpinEdit *TfmEnOptionen::addCoordinateRow(const QString &caption, const QString &prefix, int maxDegrees)
@@ -90,13 +94,18 @@ void TfmEnOptionen::InitModule()
                 options->SetStandortBreite(FBreite->Decimal());
             if (!FLaenge->SameAs(options->StandortLaenge()))
                 options->SetStandortLaenge(FLaenge->Decimal());
+            if (const auto *copy = WorkingCopyAs<TOptions>())
+                options->SetSperrWartezeit(copy->SperrWartezeit());
         }
     };
     // Equal while the stored values show the same degrees, minutes and seconds: leaving
     // the page untouched is no change, and every changed second is one.
     OnCompareData = [this](QObject *target, bool &equal) {
-        if (auto *options = qobject_cast<TOptions *>(target))
-            equal = FBreite->SameAs(options->StandortBreite()) && FLaenge->SameAs(options->StandortLaenge());
+        if (auto *options = qobject_cast<TOptions *>(target)) {
+            const auto *copy = WorkingCopyAs<TOptions>();
+            equal = FBreite->SameAs(options->StandortBreite()) && FLaenge->SameAs(options->StandortLaenge())
+                && (!copy || copy->SperrWartezeit() == options->SperrWartezeit());
+        }
     };
 }
 

@@ -40,7 +40,8 @@ private:
     int FSekunden = 0;
 };
 
-/// "Optionen": the location of the school (north latitude, east longitude).
+/// "Optionen": the location of the school (north latitude, east longitude) and how long a save
+/// waits for a record that another workstation is saving.
 class TfmEnOptionen : public TfmCustomOptionFrame
 {
     Q_OBJECT
@@ -50,6 +51,7 @@ public:
 
     TcxTISpinEdit *edtNG, *edtNM, *edtNS;
     TcxTISpinEdit *edtEG, *edtEM, *edtES;
+    TcxTISpinEdit *edtSperrWartezeit;
     TKoordinaten *Breite() const { return FBreite; }
     TKoordinaten *Laenge() const { return FLaenge; }
 

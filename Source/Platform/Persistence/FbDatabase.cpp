@@ -18,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 
 using namespace Firebird;
 
@@ -59,23 +60,52 @@ QString errorText(const FbException &e)
     return QString::fromUtf8(buffer);
 }
 
-// Another connection holds or has just changed the row: the engine's deadlock, update-conflict,
-// lock-conflict and lock-timeout codes.
-bool isLockConflict(const FbException &e)
+// What a failed write met of another transaction: nothing, a row it holds (or held until a
+// commit just now: the engine says the same for both), or a row it deleted and committed.
+enum class TConflict { None, Held, Gone };
+
+TConflict conflictOf(const FbException &e)
 {
-    const intptr_t *v = e.getStatus()->getErrors();
-    for (; v && v[0] != isc_arg_end; v += 2)
-        if (v[0] == isc_arg_gds
-            && (v[1] == isc_deadlock || v[1] == isc_update_conflict || v[1] == isc_lock_conflict
-                || v[1] == isc_lock_timeout))
-            return true;
-    return false;
+    TConflict found = TConflict::None;
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end;) {
+        if (v[0] == isc_arg_gds) {
+            switch (v[1]) {
+            case isc_deadlock:
+            case isc_update_conflict:
+            case isc_concurrent_transaction:
+            case isc_lock_conflict:
+            case isc_lock_timeout:
+            case isc_record_lock:
+            case isc_read_conflict:
+                found = TConflict::Held;
+                break;
+            case isc_random:
+                // the engine's texts of a row deleted by a transaction this one waited for
+                if (v[2] == isc_arg_string && v[3]) {
+                    const QByteArrayView text(reinterpret_cast<const char *>(v[3]));
+                    if (text == "cannot update erased record" || text == "record disappeared")
+                        return TConflict::Gone;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return found;
 }
 
 [[noreturn]] void raise(const FbException &e, const QString &context)
 {
-    if (isLockConflict(e))
+    switch (conflictOf(e)) {
+    case TConflict::Held:
         throw EDatabaseLockConflict(context);
+    case TConflict::Gone:
+        throw EDatabaseRowChanged(context);
+    case TConflict::None:
+        break;
+    }
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
 }
 
@@ -111,6 +141,63 @@ template <class F> auto guarded(const QString &context, F &&f)
         return f();
     } catch (const FbException &e) {
         raise(e, context);
+    }
+}
+
+std::atomic<int> lockWaitLimit { TFbLockWait::DefaultLimitSeconds };
+std::mutex lockWaitObserverMutex;
+TFbLockWait::Observer lockWaitObserver;
+
+void notifyLockWait(bool waiting)
+{
+    TFbLockWait::Observer observer;
+    {
+        const std::lock_guard lock(lockWaitObserverMutex);
+        observer = lockWaitObserver;
+    }
+    if (observer)
+        observer(waiting);
+}
+
+// A read-committed transaction waits a second at a time for a row another one holds
+// (isc_tpb_lock_timeout), and each statement runs again until the bound: so a save can tell
+// the person at the screen that it waits, and gives up in time. A snapshot cannot run a refused
+// statement again with any other result; it waits the whole bound at once.
+constexpr int LockWaitStepSeconds = 1;
+
+// Runs f, a statement's execution that raises the client's exception, again while it meets a row
+// that another transaction holds, for up to the bound; a row deleted by a commit it waited for
+// lets it run once more, which then finds the row gone as a later statement would.
+template <class F> void waitingForLocks(const TFbTransaction &transaction, const QString &context, F &&f)
+{
+    if (transaction.Isolation() != TFbIsolation::ReadCommitted) {
+        guarded(context, f);
+        return;
+    }
+    std::optional<std::chrono::steady_clock::time_point> waitingSince;
+    bool goneOnce = false;
+    const auto endWait = qScopeGuard([&] {
+        if (waitingSince)
+            notifyLockWait(false);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    for (;;) {
+        try {
+            f();
+            return;
+        } catch (const FbException &e) {
+            const TConflict conflict = conflictOf(e);
+            const bool again = conflict == TConflict::Gone ? !std::exchange(goneOnce, true)
+                                                           : conflict == TConflict::Held
+                    && std::chrono::steady_clock::now() - started
+                        < std::chrono::seconds(lockWaitLimit.load(std::memory_order_relaxed));
+            if (!again)
+                raise(e, context);
+            if (conflict == TConflict::Held && !waitingSince) {
+                waitingSince = std::chrono::steady_clock::now();
+                notifyLockWait(true);
+            }
+        }
     }
 }
 
@@ -331,6 +418,35 @@ void TFbDatabase::FreePreparedStatements()
 
 // --- transaction ----------------------------------------------------------------
 
+void TFbLockWait::SetLimitSeconds(int seconds)
+{
+    lockWaitLimit.store(std::max(seconds, 1), std::memory_order_relaxed);
+}
+
+int TFbLockWait::LimitSeconds()
+{
+    return lockWaitLimit.load(std::memory_order_relaxed);
+}
+
+TFbLockWait::Observer TFbLockWait::SetObserver(Observer observer)
+{
+    const std::lock_guard lock(lockWaitObserverMutex);
+    std::swap(lockWaitObserver, observer);
+    return observer;
+}
+
+EDatabaseRowChanged::EDatabaseRowChanged(const QString &context)
+    : EDatabaseError(Text(), context)
+{
+}
+
+QString EDatabaseRowChanged::Text()
+{
+    return QStringLiteral(
+        "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert oder gelöscht. "
+        "Bitte laden Sie ihn neu.");
+}
+
 EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
     : EDatabaseError(
         QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz gespeichert "
@@ -342,6 +458,7 @@ EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
 
 TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
     : FDatabase(db)
+    , FIsolation(isolation)
 {
     if (!db.Connected())
         throw EDatabaseError(
@@ -357,7 +474,8 @@ TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
             tpb->insertTag(&status, isc_tpb_rec_version);
         }
         tpb->insertTag(&status, isc_tpb_wait);
-        tpb->insertInt(&status, isc_tpb_lock_timeout, 30);
+        tpb->insertInt(&status, isc_tpb_lock_timeout,
+            isolation == TFbIsolation::ReadCommitted ? LockWaitStepSeconds : TFbLockWait::LimitSeconds());
         const auto dispose = qScopeGuard([&] { tpb->dispose(); });
         FTransaction = db.Attachment()->startTransaction(
             &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
@@ -447,9 +565,9 @@ void TFbTransaction::ExecuteImmediate(const QString &sql)
     NoteWrite();
     ForgetInsertedRows();
     FDatabase.FreePreparedStatements();
-    guarded(QStringLiteral("ExecuteImmediate"), [&] {
+    const QByteArray text = sql.toUtf8();
+    waitingForLocks(*this, QStringLiteral("ExecuteImmediate"), [&] {
         Status status;
-        const QByteArray text = sql.toUtf8();
         FDatabase.Attachment()->execute(&status, FTransaction, static_cast<unsigned>(text.size()),
             text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
     });
@@ -533,6 +651,86 @@ void TFbQuery::ReleaseStatement()
     FDatabase.KeepPreparedStatement(FPreparedSQL, statement);
 }
 
+namespace {
+
+// A statement's text with positional markers and its parameters, by their upper-cased names.
+struct TParsedSql
+{
+    QByteArray Prepared;
+    std::vector<QString> Positions; // per marker
+    std::vector<int> MarkerParams; // per marker: its parameter
+    std::vector<QString> ParamNames; // in the order of first appearance
+    QHash<QString, int> ParamIndex;
+};
+
+TParsedSql parseSql(const QString &sql)
+{
+    TParsedSql parsed;
+    // Markers are replaced outside literals, quoted identifiers and comments.
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? n : end + 1;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            const qsizetype stop = end < 0 ? n : end;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop;
+        } else if (c == u':' && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == u'_')) {
+            qsizetype j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$'))
+                ++j;
+            parsed.Positions.push_back(sql.mid(i + 1, j - i - 1).toUpper());
+            out += u'?';
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    parsed.Prepared = out.toUtf8();
+    parsed.MarkerParams.reserve(parsed.Positions.size());
+    for (const QString &name : parsed.Positions) {
+        const auto known = parsed.ParamIndex.constFind(name);
+        if (known != parsed.ParamIndex.cend()) {
+            parsed.MarkerParams.push_back(*known);
+            continue;
+        }
+        const int index = static_cast<int>(parsed.ParamNames.size());
+        parsed.ParamNames.push_back(name);
+        parsed.ParamIndex.insert(name, index);
+        parsed.MarkerParams.push_back(index);
+    }
+    return parsed;
+}
+
+// Visitors set the same few statements for every object they write, each time in a query of
+// their run: a text is taken apart once per thread.
+const TParsedSql &parsedSql(const QString &sql)
+{
+    static thread_local QHash<QString, TParsedSql> known;
+    const auto found = known.constFind(sql);
+    if (found != known.cend())
+        return *found;
+    // texts made for one use (IN lists of their length) must not pile up
+    if (known.size() >= 512)
+        known.clear();
+    return *known.insert(sql, parseSql(sql));
+}
+
+} // namespace
+
 void TFbQuery::SetSQLText(const QString &sql)
 {
     // A visitor sets its statement again for every row, mostly through the same string.
@@ -562,53 +760,12 @@ void TFbQuery::SetSQLText(const QString &sql)
     FColumnIndex.clear();
     FResolved.clear();
     ReleaseStatement();
-    // Markers are replaced outside literals, quoted identifiers and comments.
-    FPositions.clear();
-    QString out;
-    out.reserve(sql.size());
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"') {
-            const qsizetype end = sql.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? n : end + 1;
-            out += QStringView(sql).mid(i, stop - i);
-            i = stop;
-        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            const qsizetype end = sql.indexOf(u'\n', i);
-            const qsizetype stop = end < 0 ? n : end;
-            out += QStringView(sql).mid(i, stop - i);
-            i = stop;
-        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            const qsizetype stop = end < 0 ? n : end + 2;
-            out += QStringView(sql).mid(i, stop - i);
-            i = stop;
-        } else if (c == u':' && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == u'_')) {
-            qsizetype j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$'))
-                ++j;
-            FPositions.push_back(sql.mid(i + 1, j - i - 1).toUpper());
-            out += u'?';
-            i = j;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    FPreparedSQL = out.toUtf8();
-    FMarkerParams.reserve(FPositions.size());
-    for (const QString &name : FPositions) {
-        const auto known = FParamIndex.constFind(name);
-        if (known != FParamIndex.cend()) {
-            FMarkerParams.push_back(*known);
-            continue;
-        }
-        const int index = static_cast<int>(FParamNames.size());
-        FParamNames.push_back(name);
-        FParamIndex.insert(name, index);
-        FMarkerParams.push_back(index);
-    }
+    const TParsedSql &parsed = parsedSql(sql);
+    FPreparedSQL = parsed.Prepared;
+    FPositions = parsed.Positions;
+    FMarkerParams = parsed.MarkerParams;
+    FParamNames = parsed.ParamNames;
+    FParamIndex = parsed.ParamIndex;
     FParamValues.resize(FParamNames.size());
 }
 
@@ -1084,19 +1241,31 @@ void TFbQuery::Open()
     FNextGiven = 0; // the next row's values follow
     Close();
     Prepare();
-    BuildInput();
     PrepareOutput();
-    guarded(QStringLiteral("Open"), [&] {
+    // A lock (select ... with lock) is taken when its row is fetched.
+    waitingForLocks(FTransaction, QStringLiteral("Open"), [&] {
+        if (FResultSet) {
+            try {
+                Close();
+            } catch (const Exception &) {
+            }
+        }
+        BuildInput();
         Status status;
         FResultSet = FStatement->openCursor(&status, FTransaction.Handle(), FInMeta,
             FInBuffer.empty() ? nullptr : FInBuffer.data(), FOutMeta, 0);
+        FCursorDone = false;
+        // the first row alone: many opens read one row only
+        fetchInto(1);
     });
-    FCursorDone = false;
-    // the first row alone: many opens read one row only
-    fetchRows(1);
 }
 
 void TFbQuery::fetchRows(std::size_t count)
+{
+    guarded(QStringLiteral("Next"), [&] { fetchInto(count); });
+}
+
+void TFbQuery::fetchInto(std::size_t count)
 {
     FNextResolved = 0;
     FReadBlobDigests.clear();
@@ -1106,17 +1275,15 @@ void TFbQuery::fetchRows(std::size_t count)
     if (FOutBuffer.size() < count * FRowStride)
         FOutBuffer.resize(count * FRowStride);
     FRow = FOutBuffer.data();
-    guarded(QStringLiteral("Next"), [&] {
-        ThrowStatusWrapper status(rowStatus());
-        while (FRowsHeld < count) {
-            if (FResultSet->fetchNext(&status, FOutBuffer.data() + FRowsHeld * FRowStride)
-                != IStatus::RESULT_OK) {
-                FCursorDone = true;
-                break;
-            }
-            ++FRowsHeld;
+    ThrowStatusWrapper status(rowStatus());
+    while (FRowsHeld < count) {
+        if (FResultSet->fetchNext(&status, FOutBuffer.data() + FRowsHeld * FRowStride)
+            != IStatus::RESULT_OK) {
+            FCursorDone = true;
+            break;
         }
-    });
+        ++FRowsHeld;
+    }
     FEof = FRowsHeld == 0;
 }
 
@@ -1145,9 +1312,10 @@ void TFbQuery::ExecSQL()
     FNextGiven = 0; // the next row's values follow
     Close();
     Prepare();
-    BuildInput();
     PrepareOutput();
-    guarded(QStringLiteral("ExecSQL"), [&] {
+    waitingForLocks(FTransaction, QStringLiteral("ExecSQL"), [&] {
+        // values that go as blobs of their own are written again for each run
+        BuildInput();
         // cleared of an earlier failure first
         rowStatus()->init();
         ThrowStatusWrapper status(rowStatus());

@@ -88,12 +88,39 @@ private:
     std::deque<TIdleStatement> FIdleStatements; // the oldest first
 };
 
-/// Another workstation holds or has just changed a row this transaction wanted to write; the
-/// write may be tried again.
+/// Another workstation holds a row this transaction wanted to write, longer than
+/// TFbLockWait::LimitSeconds; the write may be tried again.
 class EDatabaseLockConflict : public EDatabaseError
 {
 public:
     explicit EDatabaseLockConflict(const QString &context = {});
+};
+
+/// Another workstation changed or deleted a row this transaction wanted to write, and committed:
+/// the row must be read again before it can be saved.
+class EDatabaseRowChanged : public EDatabaseError
+{
+public:
+    explicit EDatabaseRowChanged(const QString &context = {});
+    /// The German message, which the persistence layer's refusals of stale rows share.
+    static QString Text();
+};
+
+/// A write that meets a row another transaction holds waits for it in steps of a second, up to
+/// a bound; then it gives up with EDatabaseLockConflict. A statement refused because the other
+/// committed meanwhile runs again at once, as if it had come after that commit.
+class TFbLockWait
+{
+public:
+    static constexpr int DefaultLimitSeconds = 5;
+    /// The bound in seconds (at least one); for the transactions started from then on.
+    static void SetLimitSeconds(int seconds);
+    static int LimitSeconds();
+    /// Called on the waiting thread when a statement starts to wait for another transaction
+    /// (true) and when it stops (false), for a hint to the person at the screen.
+    using Observer = std::function<void(bool waiting)>;
+    /// Gives the observer that was set before.
+    static Observer SetObserver(Observer observer);
 };
 
 /// ReadCommitted sees every commit at once; Snapshot reads the whole transaction, text fields
@@ -118,6 +145,7 @@ public:
     bool Active() const { return FTransaction != nullptr; }
     /// A statement that may have written ran in this transaction.
     void NoteWrite() { FWrote = true; }
+    TFbIsolation Isolation() const { return FIsolation; }
     /// The engine's number of this transaction: the record version of every row it writes.
     qint64 Id();
 
@@ -145,6 +173,7 @@ public:
 
 private:
     TFbDatabase &FDatabase;
+    TFbIsolation FIsolation;
     Firebird::ITransaction *FTransaction = nullptr;
     qint64 FId = 0;
     bool FWrote = false;
@@ -262,6 +291,8 @@ private:
     void PrepareOutput();
     /// Fetches up to count rows ahead; the first becomes the current row, none: Eof.
     void fetchRows(std::size_t count);
+    /// The fetch of fetchRows, raising the client's exception.
+    void fetchInto(std::size_t count);
     /// The column of a field read by name; raises when the statement has none. Mapping a row
     /// reads the same names in the same order, mostly through the same string: each read
     /// compares with the name remembered at its position, first by the string's address (the

@@ -41,6 +41,8 @@ void EVisitorError::Rethrow(const QString &context, const QString &detail)
         QStringList stack = e.CallStack();
         stack << entry;
         throw ERecordChanged(e.Message(), stack);
+    } catch (const EDatabaseRowChanged &e) {
+        throw ERecordChanged(e.Message(), { e.Context(), entry });
     } catch (const EVisitorError &e) {
         QStringList stack = e.CallStack();
         stack << entry;
@@ -60,9 +62,7 @@ void EVisitorError::Rethrow(const QString &context, const QString &detail)
 
 QString ERecordChanged::ChangedMessage()
 {
-    return QStringLiteral(
-        "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert oder gelöscht. "
-        "Bitte laden Sie ihn neu.");
+    return EDatabaseRowChanged::Text();
 }
 
 QString ERecordChanged::DeletedMessage()
@@ -193,6 +193,37 @@ std::optional<TAssignment> plainAssignment(const QString &item)
     if (!m.hasMatch())
         return std::nullopt;
     return TAssignment { m.captured(1).toUpper(), m.captured(2).toUpper() };
+}
+
+/// A row update taken apart once per statement text: its assignments of text and binary fields
+/// by table column, and the statement without those of each set of unchanged fields, made once
+/// per set, so that a statement's text is the same string every time (the query and the pool of
+/// prepared statements know it at once).
+struct TRowUpdateShape
+{
+    bool Plain = false; // "update <table> set <plain assignments> where OID = :OID ..."
+    QString Head, Tail;
+    QStringList Items;
+    QHash<QString, std::pair<int, QString>> ItemOfColumn; // "TABLE.COLUMN" → item, parameter
+    QHash<QByteArray, QString> Without; // one byte per item, 1: left out → the statement
+};
+
+TRowUpdateShape &rowUpdateShape(const QString &sql)
+{
+    static thread_local QHash<QString, TRowUpdateShape> known;
+    const auto found = known.find(sql);
+    if (found != known.end())
+        return *found;
+    TRowUpdateShape shape;
+    shape.Plain = splitRowUpdate(sql, shape.Head, shape.Items, shape.Tail);
+    if (shape.Plain) {
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        const QString table = shape.Head.trimmed().section(blanks, 1, 1).remove(u'"').toUpper();
+        for (int i = 0; i < shape.Items.size(); ++i)
+            if (const std::optional<TAssignment> a = plainAssignment(shape.Items.at(i)))
+                shape.ItemOfColumn.insert(table + u'.' + a->Column, { i, a->Param });
+    }
+    return *known.insert(sql, std::move(shape));
 }
 
 } // namespace
@@ -431,36 +462,40 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
 std::optional<QHash<QString, QByteArray>> TVisOwnedQryUpdate::LeaveUnchangedBlobsAlone(
     const TPerObjAbs &visited)
 {
-    QString head, tail;
-    QStringList items;
-    if (!splitRowUpdate(Query().SQLText(), head, items, tail))
+    TRowUpdateShape &shape = rowUpdateShape(Query().SQLText());
+    if (!shape.Plain)
         return std::nullopt;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QString table = head.trimmed().section(blanks, 1, 1).remove(u'"').toUpper();
     const QHash<QString, QByteArray> &stored = visited.StoredBlobDigests();
     QHash<QString, QByteArray> written;
-    QStringList kept;
-    for (const QString &item : std::as_const(items)) {
-        const std::optional<TAssignment> a = plainAssignment(item);
-        const QString column = a ? table + u'.' + a->Column : QString();
-        const auto known = a ? stored.constFind(column) : stored.cend();
-        if (known == stored.cend()) {
-            kept << item;
+    QByteArray leftOut(shape.Items.size(), '\0');
+    bool anyLeftOut = false;
+    for (auto known = stored.cbegin(); known != stored.cend(); ++known) {
+        const auto item = shape.ItemOfColumn.constFind(known.key());
+        if (item == shape.ItemOfColumn.cend())
             continue;
-        }
-        const QByteArray digest = Query().ParamBlobDigest(a->Param);
-        if (digest.isEmpty() || digest != known.value()) {
-            kept << item;
-            if (!digest.isEmpty())
-                written.insert(column, digest);
+        const QByteArray digest = Query().ParamBlobDigest(item->second);
+        if (!digest.isEmpty() && digest == known.value()) {
+            leftOut[item->first] = 1;
+            anyLeftOut = true;
+        } else if (!digest.isEmpty()) {
+            written.insert(known.key(), digest);
         }
     }
+    if (!anyLeftOut)
+        return written;
     // A set list cannot be empty: an update changing nothing but its fields' text still
     // writes the first of them.
-    if (kept.isEmpty())
-        kept << items.first();
-    if (kept.size() < items.size())
-        Query().SetSQLTextKeepingParams(head + kept.join(u',') + tail);
+    if (!leftOut.contains('\0'))
+        leftOut[0] = 0;
+    auto statement = shape.Without.find(leftOut);
+    if (statement == shape.Without.end()) {
+        QStringList kept;
+        for (int i = 0; i < shape.Items.size(); ++i)
+            if (!leftOut.at(i))
+                kept << shape.Items.at(i);
+        statement = shape.Without.insert(leftOut, shape.Head + kept.join(u',') + shape.Tail);
+    }
+    Query().SetSQLTextKeepingParams(*statement);
     return written;
 }
 

@@ -214,7 +214,7 @@ public:
     QString FormattedText() const;
 
     /// Rethrows the exception in flight as an EVisitorError with one more call-stack entry;
-    /// a refused save stays an ERecordChanged.
+    /// a refused save, and a row the engine found changed by another commit, become an ERecordChanged.
     [[noreturn]] static void Rethrow(const QString &context, const QString &detail = {});
 
 private:

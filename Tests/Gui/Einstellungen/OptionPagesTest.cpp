@@ -8,6 +8,7 @@
 #include "Gui/Einstellungen/fm_EnPlanung.h"
 #include "Gui/u_ShellFunctions.h"
 #include "Models/u_BuchungskreisBOM.h"
+#include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "QuestionDefaults.h"
@@ -114,6 +115,36 @@ TEST_F(OptionPages, LocationShowsTheDefaultAndStoresAChangedSecond)
     page = Show<TfmEnOptionen>(u"Optionen"_s);
     EXPECT_EQ(page->edtNS->Value(), 43);
     EXPECT_EQ(page->edtNM->Value(), 46);
+    EXPECT_FALSE(TakeEnabled());
+}
+
+// The wait for a record another workstation is saving: a few seconds by default, changed on
+// the page, stored in the file and in effect for the saves at once.
+TEST_F(OptionPages, TheWaitForARecordSavedElsewhereIsStoredAndTakesEffect)
+{
+    const auto restore = qScopeGuard([] { TFbLockWait::SetLimitSeconds(TFbLockWait::DefaultLimitSeconds); });
+    TfrmEinstellungen &dlg = Open();
+    auto *page = Show<TfmEnOptionen>(u"Optionen"_s);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->edtSperrWartezeit->Value(), TFbLockWait::DefaultLimitSeconds);
+    EXPECT_EQ(page->edtSperrWartezeit->SpinBox()->minimum(), 1);
+    EXPECT_EQ(page->edtSperrWartezeit->SpinBox()->maximum(), 60);
+    SpinTo(page->edtSperrWartezeit, 12);
+    EXPECT_TRUE(TakeEnabled());
+    dlg.btnOk->click();
+    EXPECT_EQ(GetOptions().SperrWartezeit(), 12);
+    EXPECT_EQ(TFbLockWait::LimitSeconds(), 12);
+    EXPECT_DOUBLE_EQ(GetOptions().StandortBreite(), 49.778611); // untouched
+    EXPECT_EQ(FileSections(), QStringList { u"Options"_s });
+
+    // After a restart the saves wait as long again.
+    FDialog.reset();
+    freeOptions();
+    TFbLockWait::SetLimitSeconds(TFbLockWait::DefaultLimitSeconds);
+    Open();
+    page = Show<TfmEnOptionen>(u"Optionen"_s);
+    EXPECT_EQ(page->edtSperrWartezeit->Value(), 12);
+    EXPECT_EQ(TFbLockWait::LimitSeconds(), 12);
     EXPECT_FALSE(TakeEnabled());
 }
 

@@ -21,7 +21,11 @@
 #include "Platform/Widgets/ObjectListView.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -274,6 +278,84 @@ TEST_P(WorkstationScreens, ARefusedChangeIsReloadedAndThenSaved)
     EXPECT_EQ(shownAfterwards, (QStringList { u"Becker-Wolf, Jan"_s }));
     EXPECT_EQ(Value(u"select NACHNAME || '/' || TELEFON1 from FAHRSCHUELER where OID = :OID"_s, oid),
         u"Becker-Wolf/0711 123456"_s);
+}
+
+// The other workstation holds the learner's row in an open transaction while the dialog's OK
+// saves: the window shows the busy cursor and the hint in the status bar while the save waits,
+// the save gives up within the bound with the lock message, and the dialog opens again with the
+// input. Once the other has ended, OK stores it.
+TEST_P(WorkstationScreens, ASaveWaitingForARowHeldElsewhereGivesUpWithinTheBoundAndKeepsTheInput)
+{
+    TFahrschueler stored;
+    stored.SetVorname(u"Jan"_s);
+    stored.SetNachname(u"Becker"_s);
+    stored.Save();
+    TKontoList konten;
+    konten.CreateSchuelerkontoAndSave(&stored, false);
+    const QString oid = stored.OIDAsString();
+    TFbLockWait::SetLimitSeconds(1);
+    // what the window shows while the save waits, seen from inside the wait
+    QStringList hints;
+    QList<Qt::CursorShape> cursors;
+    const TFbLockWait::Observer window = TFbLockWait::SetObserver({});
+    TFbLockWait::SetObserver([&](bool waiting) {
+        window(waiting);
+        hints << FMain->statusBar()->currentMessage();
+        cursors << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
+                                                   : Qt::ArrowCursor);
+    });
+    const auto restore = qScopeGuard([&] {
+        TFbLockWait::SetObserver(window);
+        TFbLockWait::SetLimitSeconds(TFbLockWait::DefaultLimitSeconds);
+    });
+    auto open = std::make_unique<TFbTransaction>(OtherConnection());
+    {
+        TFbQuery q(OtherConnection(), *open);
+        q.SetSQLText(u"update FAHRSCHUELER set TELEFON1 = 'besetzt' where OID = :OID"_s);
+        q.ParamAsString(u"OID"_s, oid);
+        q.ExecSQL();
+    }
+    QStringList messages;
+    qint64 waited = -1;
+    QElapsedTimer clock;
+    TQuestionAnswers answers([&](const MessageRequest &r) {
+        messages << r.Text;
+        waited = clock.elapsed();
+        return mrOk;
+    });
+    int opened = 0;
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        if (auto *list = qobject_cast<TfrmFahrschuelerList *>(&dialog)) {
+            list->vlvList->SelectByOID(oid, false);
+            list->ActionList->UpdateActions();
+            QTest::mouseClick(list->findChild<QWidget *>(u"btnEditItem"_s), Qt::LeftButton);
+            return;
+        }
+        auto *d = qobject_cast<TfrmFahrschueler *>(&dialog);
+        ASSERT_NE(d, nullptr);
+        ++opened;
+        if (opened == 1) {
+            TypeInto(d->edtNachname, u"Becker-Wolf"_s);
+            clock.start();
+        } else {
+            // opened again after the message, with the input
+            EXPECT_EQ(d->edtNachname->Text(), u"Becker-Wolf"_s);
+            open.reset(); // the other workstation ends without storing
+        }
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    });
+    FMain->ClickMenuItem(u"btnStammdaten_Fahrschueler"_s);
+
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(messages, QStringList { EDatabaseLockConflict().Message() });
+    // the bound and one step of the engine's wait
+    EXPECT_GE(waited, 0);
+    EXPECT_LT(waited, 4000);
+    EXPECT_EQ(hints, (QStringList { TfrmMain::LockWaitHint(), QString() }));
+    EXPECT_EQ(cursors, (QList<Qt::CursorShape> { Qt::WaitCursor, Qt::ArrowCursor }));
+    EXPECT_EQ(
+        Value(u"select NACHNAME || '/' || coalesce(TELEFON1, '') from FAHRSCHUELER where OID = :OID"_s, oid),
+        u"Becker-Wolf/"_s);
 }
 
 INSTANTIATE_TWO_WORKSTATIONS(WorkstationScreens);
