@@ -219,6 +219,7 @@ public:
     TSourceKey Network;
     qint64 Started; ///< ms on the listener's clock
     bool Talked = false; ///< a byte has come
+    qint64 Progress = 0; ///< ms of the last step of its handshake or head
     TPhase Phase = TPhase::Handshake;
     TRequestHead Head;
     qint64 Body = 0; ///< bytes of a body that counts among those received at once
@@ -340,6 +341,7 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
     }
     connect(tls, &QSslSocket::encrypted, connection, [this, connection] {
         connection->Phase = TPhase::Head;
+        connection->Progress = FClock.elapsed();
         readHead(*connection);
     });
     connect(tls, &QAbstractSocket::errorOccurred, connection, [connection] {
@@ -374,7 +376,11 @@ bool TExportServerListener::pushOut(
             return true;
         case TPhase::Handshake:
         case TPhase::Head:
-            return c->Talked && now - c->Started < FLimits.PromptTime;
+            // a client slowed by a busy machine keeps its place while each step follows promptly,
+            // a trickle of bytes only for a few prompt times
+            return c->Talked
+                && (now - c->Started < FLimits.PromptTime
+                    || (now - c->Progress < FLimits.PromptTime && now - c->Started < 3 * FLimits.PromptTime));
         case TPhase::Waiting:
         case TPhase::Refused:
             return false;
@@ -429,11 +435,13 @@ void TExportServerListener::readyRead(TConnection &connection)
         if (record.at(0) == 0x16 && socket->bytesAvailable() < length)
             return;
         connection.Talked = true;
+        connection.Progress = FClock.elapsed();
         ++FHandshakes;
         tls->startServerEncryption(); // which takes the waiting bytes
         return;
     }
     connection.Talked = true;
+    connection.Progress = FClock.elapsed();
     switch (connection.Phase) {
     case TPhase::Handshake:
         return;

@@ -287,7 +287,7 @@ TEST_F(TlsServer, AGoodClientIsAnsweredWhileAFloodFromItsNetworkIsHeld)
         QElapsedTimer answer;
         answer.start();
         EXPECT_EQ(AskTheTimeFrom(u"127.0.0.150"_s), 200);
-        EXPECT_LT(answer.elapsed(), 1000); // liveness, not speed: the old server reset it or took seconds
+        EXPECT_LT(answer.elapsed(), 3000); // liveness, not speed: the old server reset it or took seconds
         QThread::msleep(100);
     }
 }

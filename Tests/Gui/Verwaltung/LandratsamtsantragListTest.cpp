@@ -146,6 +146,7 @@ TEST_F(LandratsamtsantragList, ShowsThePeriodWithTheRemainingValidityAndWarningC
             const QModelIndex bild = rows->Model()->index(row, 0);
             EXPECT_EQ(rows->Model()->data(bild, Qt::DecorationRole).isValid(), c.TageSeitGenehmigung == 300);
         }
+        QCoreApplication::processEvents(); // the columns are fitted to the sort arrow from the event loop
         EXPECT_TRUE(LayoutProblems(&list).isEmpty()) << LayoutProblems(&list).join(u'\n').toStdString();
         SaveShot(&list, u"Landratsamtsantraege"_s);
     });
