@@ -380,7 +380,8 @@ bool TExportServerListener::pushOut(
             // a trickle of bytes only for a few prompt times
             return c->Talked
                 && (now - c->Started < FLimits.PromptTime
-                    || (now - c->Progress < FLimits.PromptTime && now - c->Started < 3 * FLimits.PromptTime));
+                    || (now - c->Progress < FLimits.PromptTime
+                        && now - c->Started < 3 * qint64(FLimits.PromptTime)));
         case TPhase::Waiting:
         case TPhase::Refused:
             return false;
