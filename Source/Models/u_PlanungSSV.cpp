@@ -7,6 +7,7 @@
 #include "Platform/Persistence/ClassRegistry.h"
 
 #include <set>
+#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -325,10 +326,16 @@ private:
                 lock.ParamAsDateTime(u"DATUM"_s, day);
                 lock.ExecSQL();
                 return;
-            } catch (const Exception &) {
+            } catch (const EDatabaseLockConflict &) {
                 // unchanged: still held when the wait timed out
                 if (attempt == MaxAttempts || lockVersion(oid, day) == before)
                     throw;
+            } catch (const Exception &) {
+                // A row that was not there when the save began is a duplicate key once the other
+                // save that inserted it commits, which the next write waits for or takes.
+                if (attempt == MaxAttempts || (before != -1 && lockVersion(oid, day) == before))
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
     }

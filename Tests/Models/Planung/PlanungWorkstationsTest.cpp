@@ -228,9 +228,9 @@ TEST_P(PlanungWorkstations, ASaveWaitsForTheOthersOpenSaveAndThenSeesWhatItStore
                 theirMessage = save(*theirs);
                 written = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ended = true; // the engine lets the waiting save go within the commit or roll-back
                 if (otherCommits)
                     transaction.Commit();
-                ended = true;
             });
             while (!written)
                 std::this_thread::yield();
@@ -238,7 +238,7 @@ TEST_P(PlanungWorkstations, ASaveWaitsForTheOthersOpenSaveAndThenSeesWhatItStore
             EXPECT_TRUE(ended) << "the save did not wait for the other's transaction";
             other.join();
             EXPECT_EQ(theirMessage, QString());
-            EXPECT_EQ(message, otherCommits ? Doppelbelegung : QString());
+            EXPECT_EQ(message, otherCommits ? Doppelbelegung : QString()) << message.toStdString();
             EXPECT_EQ(Value(u"select OID from PLANUNG"_s).trimmed(),
                 (otherCommits ? theirLesson : myLesson)->OIDAsString().trimmed());
             EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"1"_s);
