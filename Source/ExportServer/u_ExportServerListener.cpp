@@ -249,8 +249,8 @@ TExportServerListener::~TExportServerListener()
     // The sockets, and with them the connections, go after this body.
     for (TConnection *connection : std::as_const(FConnections))
         connection->Listener = nullptr;
-    for (const auto &[descriptor, since] : FUndecided)
-        ::close(static_cast<int>(descriptor));
+    for (const TUndecided &undecided : FUndecided)
+        ::close(static_cast<int>(undecided.Descriptor));
 }
 
 void TExportServerListener::SetSslConfiguration(const QSslConfiguration &configuration)
@@ -275,13 +275,28 @@ void TExportServerListener::incomingConnection(qintptr descriptor)
         ::close(static_cast<int>(descriptor));
         return;
     }
-    // Its first bytes may be on their way: it gets in if they come before it is idle.
+    // Its first bytes may be on their way: it gets in if they come before it is idle. When the
+    // waiting are as many as they may be, the oldest of the address that waits most often goes:
+    // a flood from a few addresses does not push out a client that waits alone.
+    const TSourceKey address = AddressKey(peer);
     if (FUndecided.size() >= MaxUndecided) {
-        const qintptr oldest = FUndecided.front().first;
-        FUndecided.pop_front();
-        decide(oldest, talksAlready(oldest, FUseTls));
+        QHash<TSourceKey, int> waiting;
+        for (const TUndecided &u : FUndecided)
+            ++waiting[u.Address];
+        ++waiting[address];
+        auto most = FUndecided.begin();
+        for (auto it = FUndecided.begin(); it != FUndecided.end(); ++it)
+            if (waiting.value(it->Address) > waiting.value(most->Address))
+                most = it;
+        if (waiting.value(address) > waiting.value(most->Address)) {
+            ::close(static_cast<int>(descriptor)); // its own address waits most often
+            return;
+        }
+        const qintptr chosen = most->Descriptor;
+        FUndecided.erase(most);
+        decide(chosen, talksAlready(chosen, FUseTls));
     }
-    FUndecided.emplace_back(descriptor, FClock.elapsed());
+    FUndecided.push_back({ descriptor, FClock.elapsed(), address });
     if (!FUndecidedTimer.isActive())
         FUndecidedTimer.start(UndecidedCheck);
 }
@@ -290,7 +305,8 @@ void TExportServerListener::decideUndecided()
 {
     const qint64 now = FClock.elapsed();
     for (auto it = FUndecided.begin(); it != FUndecided.end();) {
-        const auto [descriptor, since] = *it;
+        const qintptr descriptor = it->Descriptor;
+        const qint64 since = it->Since;
         const TFirstBytes sent = firstBytes(descriptor, FUseTls);
         if (sent != TFirstBytes::Request && sent != TFirstBytes::Closed
             && now - since < FLimits.UndecidedTime) {

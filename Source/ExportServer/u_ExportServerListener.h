@@ -106,6 +106,12 @@ private:
     int FBodies = 0; // bodies being received
     qint64 FReceiving = 0; // their declared bytes
     QByteArray FBuffer; // one piece of an upload on its way to the file
-    std::deque<std::pair<qintptr, qint64>> FUndecided; // descriptor, since; oldest first
+    struct TUndecided
+    {
+        qintptr Descriptor;
+        qint64 Since;
+        TSourceKey Address;
+    };
+    std::deque<TUndecided> FUndecided; // oldest first
     QTimer FUndecidedTimer;
 };

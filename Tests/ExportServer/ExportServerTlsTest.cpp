@@ -76,23 +76,30 @@ private:
     {
         static const QByteArray stalled
             = QByteArray::fromHex("16030100c8010000c40303") + QByteArray(20, '\x11');
+        // Reopened at a pace that leaves a small machine's processors to the server, which an
+        // attacker elsewhere would not share.
+        constexpr int ReopenedPerRound = 4;
         while (!FStop) {
             if (::poll(FWatch.data(), FWatch.size(), 20) <= 0)
                 continue;
+            int reopened = 0;
             for (std::size_t i = 0; i < FWatch.size(); ++i) {
                 pollfd &watch = FWatch[i];
                 char byte = 0;
-                if ((watch.revents & (POLLIN | POLLHUP | POLLERR))
+                if ((watch.revents & (POLLIN | POLLHUP | POLLERR)) && reopened < ReopenedPerRound
                     && ::recv(watch.fd, &byte, 1, MSG_DONTWAIT) <= 0) {
                     ::close(watch.fd);
                     Open(i);
                     ++FReopened;
+                    ++reopened;
                 } else if (watch.revents & POLLOUT) {
                     if (i % 2 == 0)
                         ::send(watch.fd, stalled.constData(), stalled.size(), MSG_NOSIGNAL);
                     watch.events = POLLIN;
                 }
             }
+            if (reopened == ReopenedPerRound)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
 
