@@ -109,6 +109,18 @@ protected:
         return names;
     }
 
+    /// Stores the learner Jan Becker with his account; his OID.
+    static QString StoreJanBecker()
+    {
+        TFahrschueler stored;
+        stored.SetVorname(u"Jan"_s);
+        stored.SetNachname(u"Becker"_s);
+        stored.Save();
+        TKontoList konten;
+        konten.CreateSchuelerkontoAndSave(&stored, false);
+        return stored.OIDAsString();
+    }
+
     std::unique_ptr<TTestSettings> FSettings;
     std::unique_ptr<TdmDataBase> FModule;
     std::unique_ptr<TfrmMain> FMain;
@@ -225,13 +237,7 @@ TEST_P(WorkstationScreens, ARefusedDeleteIsReloadedAndThenDone)
 // values, the change is made again and saved. Until then the list shows the stored name.
 TEST_P(WorkstationScreens, ARefusedChangeIsReloadedAndThenSaved)
 {
-    TFahrschueler stored;
-    stored.SetVorname(u"Jan"_s);
-    stored.SetNachname(u"Becker"_s);
-    stored.Save();
-    TKontoList konten;
-    konten.CreateSchuelerkontoAndSave(&stored, false);
-    const QString oid = stored.OIDAsString();
+    const QString oid = StoreJanBecker();
     const int answers[] = { mrNo, mrYes };
     int asked = 0;
     TQuestionAnswers messages([&](const MessageRequest &r) {
@@ -286,13 +292,7 @@ TEST_P(WorkstationScreens, ARefusedChangeIsReloadedAndThenSaved)
 // input. Once the other has ended, OK stores it.
 TEST_P(WorkstationScreens, ASaveWaitingForARowHeldElsewhereGivesUpWithinTheBoundAndKeepsTheInput)
 {
-    TFahrschueler stored;
-    stored.SetVorname(u"Jan"_s);
-    stored.SetNachname(u"Becker"_s);
-    stored.Save();
-    TKontoList konten;
-    konten.CreateSchuelerkontoAndSave(&stored, false);
-    const QString oid = stored.OIDAsString();
+    const QString oid = StoreJanBecker();
     TFbLockWait::SetLimitSeconds(1);
     // what the window shows while the save waits, seen from inside the wait
     QStringList hints;
