@@ -55,7 +55,7 @@ TfmEnOptionen::TfmEnOptionen(QWidget *parent)
     edtES = findChild<TcxTISpinEdit *>(u"edtES"_s);
     AddNote(u"Mehrere Arbeitsplätze:"_s);
     edtSperrWartezeit = AddSpinEdit(u"edtSperrWartezeit"_s,
-        u"Wartezeit auf einen Datensatz, den ein anderer Arbeitsplatz gerade speichert"_s,
+        u"Wartezeit auf gesperrte Datensätze"_s,
         u"SperrWartezeit"_s, 1, 60, u"Sekunden"_s);
 }
 

@@ -7,6 +7,7 @@
 #include "Gui/Einstellungen/fm_EnOptionen.h"
 #include "Gui/Einstellungen/fm_EnPlanung.h"
 #include "Gui/u_ShellFunctions.h"
+#include "LayoutCheck.h"
 #include "Models/u_BuchungskreisBOM.h"
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Widgets/Forms.h"
@@ -131,6 +132,9 @@ TEST_F(OptionPages, TheWaitForARecordSavedElsewhereIsStoredAndTakesEffect)
     EXPECT_EQ(page->edtSperrWartezeit->SpinBox()->maximum(), 60);
     SpinTo(page->edtSperrWartezeit, 12);
     EXPECT_TRUE(TakeEnabled());
+    const QStringList problems = LayoutProblems(&dlg).filter(u"Wartezeit"_s); // the new row shows whole
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    SaveShot(&dlg, u"Optionen Wartezeit"_s);
     dlg.btnOk->click();
     EXPECT_EQ(GetOptions().SperrWartezeit(), 12);
     EXPECT_EQ(TFbLockWait::LimitSeconds(), 12);
