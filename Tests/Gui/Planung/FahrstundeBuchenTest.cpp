@@ -323,6 +323,7 @@ TEST_F(FahrstundeBuchenGui, TheInstructorFilterKeepsItsInstructorWhenTheCachedLi
             PickByMouse(overview->cbFilterZeitraum->Combo(), u"letzten 2 Wochen"_s);
             afterRead = days(overview->vlvDatum);
             ASSERT_EQ(overview->vlvDatum->RowCount(), 1);
+            SaveShot(overview, u"Fahrstundenuebersicht Schaefer"_s);
             QWidget *viewport = overview->vlvDatum->Tree()->viewport();
             const QPoint row
                 = overview->vlvDatum->Tree()->visualRect(overview->vlvDatum->Model()->index(0, 0)).center();
