@@ -54,8 +54,7 @@ TfmEnOptionen::TfmEnOptionen(QWidget *parent)
     edtEM = findChild<TcxTISpinEdit *>(u"edtEM"_s);
     edtES = findChild<TcxTISpinEdit *>(u"edtES"_s);
     AddNote(u"Mehrere Arbeitsplätze:"_s);
-    edtSperrWartezeit = AddSpinEdit(u"edtSperrWartezeit"_s,
-        u"Wartezeit auf gesperrte Datensätze"_s,
+    edtSperrWartezeit = AddSpinEdit(u"edtSperrWartezeit"_s, u"Wartezeit auf gesperrte Datensätze"_s,
         u"SperrWartezeit"_s, 1, 60, u"Sekunden"_s);
 }
 
