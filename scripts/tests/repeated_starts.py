@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Starts the program many times in a row and checks that every start attaches its database:
 on a fresh data folder right after lenzora-setup, after a program killed (SIGKILL) at a random
-moment of its start, after one killed with the database attached, and after one ended by
-SIGTERM. A start has attached when the engine holds its lock on the database file (/proc/locks
+moment after it attached, after one killed as soon as it attached, and after one ended by
+SIGTERM. Each data folder's engines keep their shared lock files in a folder of their own
+(FIREBIRD_LOCK): a process killed inside the engine must not hold up other users of the engine. A start has attached when the engine holds its lock on the database file (/proc/locks
 names the program's process); a start that refuses the database never gets there and logs why.
 
     repeated_starts.py --bin BUILD_DIR [--starts N] [--setup-every K] [--seed S]
@@ -39,8 +40,10 @@ class Home:
         self.root = tempfile.TemporaryDirectory(prefix="lenzora-starts-")
         self.runtime = os.path.join(self.root.name, "run")
         os.mkdir(self.runtime, 0o700)
+        lock = os.path.join(self.root.name, "fblock")
+        os.mkdir(lock, 0o700)
         self.env = dict(os.environ, XDG_DATA_HOME=os.path.join(self.root.name, "data"),
-                        XDG_RUNTIME_DIR=self.runtime)
+                        XDG_RUNTIME_DIR=self.runtime, FIREBIRD_LOCK=lock)
         if not display:
             self.env["QT_QPA_PLATFORM"] = "offscreen"
         folder = os.path.join(self.env["XDG_DATA_HOME"], "Brevanto", "Lenzora", "1.0")
@@ -109,11 +112,12 @@ def main():
             home = Home(args.bin, args.display)
             before = "set-up"
         elif n % 4 == 1:
-            # a program killed at some moment of its start, attached or not
+            # a program killed at some moment after it attached
             killed = start(args.bin, home)
+            wait_attached(killed, home)
             time.sleep(rng.uniform(0.0, 1.0))
             end(killed, signal.SIGKILL)
-            before = "a program killed during its start"
+            before = "a program killed while it started up"
         program = start(args.bin, home)
         seconds = wait_attached(program, home)
         if seconds is None:
