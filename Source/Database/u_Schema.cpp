@@ -201,10 +201,10 @@ QHash<QString, QString> rows(TFbDatabase &db, const QString &sql)
 }
 
 /// Creates the change counters a database lacks, and the triggers it lacks or holds in another
-/// text than the schema; the triggers of tables it lacks are left out. Gives the triggers' names.
-QStringList upgradeTriggers(TFbDatabase &db)
+/// text than the schema's statements; the triggers of tables it lacks are left out. Gives the
+/// triggers' names.
+QStringList upgradeTriggers(TFbDatabase &db, const QStringList &statements)
 {
-    const QStringList statements = SchemaStatements();
     const QHash<QString, QString> sequences
         = rows(db, QStringLiteral("select RDB$GENERATOR_NAME, '' from RDB$GENERATORS"));
     static const QRegularExpression createSequence(QStringLiteral("^CREATE\\s+SEQUENCE\\s+([A-Za-z0-9_$]+)$"),
@@ -358,7 +358,7 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
                     .arg(table, QLatin1String(RowVersionColumn)),
                 QStringLiteral("UpgradeSchemaDatabase"));
     }
-    added << upgradeTriggers(db);
+    added << upgradeTriggers(db, statements);
     db.Disconnect();
     return added;
 }

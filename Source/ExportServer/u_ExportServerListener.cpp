@@ -157,7 +157,7 @@ QHostAddress peerOf(qintptr descriptor)
 }
 
 // New connections that found no room before they talked, kept outside the bounds for a
-// moment: as many at most, the oldest let go for a newer one.
+// moment: as many at most (incomingConnection chooses which goes for a newer one).
 constexpr std::size_t MaxUndecided = 64;
 constexpr int UndecidedCheck = 10; // ms between looks at what they sent
 
@@ -268,8 +268,9 @@ void TExportServerListener::incomingConnection(qintptr descriptor)
         ::close(static_cast<int>(descriptor));
         return;
     }
+    const TSourceKey address = AddressKey(peer);
     const bool talking = talksAlready(descriptor, FUseTls);
-    if (makeRoom(AddressKey(peer), NetworkKey(peer), talking))
+    if (makeRoom(address, NetworkKey(peer), talking))
         return admit(descriptor, peer);
     if (talking) {
         ::close(static_cast<int>(descriptor));
@@ -278,7 +279,6 @@ void TExportServerListener::incomingConnection(qintptr descriptor)
     // Its first bytes may be on their way: it gets in if they come before it is idle. When the
     // waiting are as many as they may be, the oldest of the address that waits most often goes:
     // a flood from a few addresses does not push out a client that waits alone.
-    const TSourceKey address = AddressKey(peer);
     if (FUndecided.size() >= MaxUndecided) {
         QHash<TSourceKey, int> waiting;
         for (const TUndecided &u : FUndecided)

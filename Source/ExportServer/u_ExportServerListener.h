@@ -10,9 +10,10 @@
 // (served, uploading) and young ones that are talking (a handshake, a head on its way) are
 // never pushed out, and within its prompt time a connection gives way only to a source less
 // crowded than its own or to one that talks at once. A new connection that finds no room
-// before it has sent anything waits a moment outside the bounds (a few such, the oldest
-// making way) and gets in if it begins its request in time; otherwise it is closed. A
-// source told to wait after its refused logins is closed at once, before any TLS.
+// before it has sent anything waits a moment outside the bounds (a few such; when they are
+// full, the oldest of the address waiting most often makes way) and gets in if it begins its
+// request in time; otherwise it is closed. A source told to wait after its refused logins is
+// closed at once, before any TLS.
 // The request head is read here and its credentials checked, once per request and only
 // after refused logins from the same address or network have waited their turn. A body is
 // taken only with valid credentials, a declared length within the limit and room among the
@@ -43,7 +44,9 @@ struct TExportServerLimits
     int MaxConnections = 256;
     int MaxConnectionsPerAddress = 32;
     int MaxConnectionsPerNetwork = 128;
-    int PromptTime = 1000; ///< ms from its start in which a connection that talks is not pushed out
+    /// ms from its start in which a connection that talks is not pushed out; later while each
+    /// step of its handshake and head follows within as long, up to three times as long
+    int PromptTime = 1000;
     int UndecidedTime = 250; ///< ms a new connection that found no room may take to begin its request
     int MaxHeadSize = 16 * 1024; ///< bytes of a request head
     int HeadTimeout = 10000; ///< ms from the connection to its whole request head, TLS included

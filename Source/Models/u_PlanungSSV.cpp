@@ -6,6 +6,8 @@
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
+#include <map>
+#include <memory>
 #include <set>
 #include <thread>
 #include <utility>
@@ -51,10 +53,9 @@ constexpr auto SqlUpdateUnterricht
       "ITEMSTATUS = :ITEMSTATUS where OID = :OID";
 constexpr auto SqlPlanungFahrstundeItemDelete = "delete from PLANUNG where   OID = :OID";
 constexpr auto SqlUpdateStatus = "update PLANUNG set   ITEMSTATUS = :ITEMSTATUS where   OID = :OID";
-// The other entries of a calendar day, whatever their time of day.
-constexpr auto SqlReadOtherEntriesOfDay
-    = "select " PLANUNG_COLUMNS " from PLANUNG "
-      "where (DATUM >= :DATUM_VON) and (DATUM < :DATUM_BIS) and (OID <> :OID)";
+// The entries of a calendar day, whatever their time of day.
+constexpr auto SqlReadEntriesOfDay
+    = "select " PLANUNG_COLUMNS " from PLANUNG where (DATUM >= :DATUM_VON) and (DATUM < :DATUM_BIS)";
 constexpr auto SqlLockDay = "update or insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) "
                             "values (:OBJEKT_OID, :DATUM) matching (OBJEKT_OID, DATUM)";
 constexpr auto SqlLockVersion
@@ -355,31 +356,47 @@ private:
 };
 
 // After the rows are written: each entry written against the other entries of its day as the
-// database holds them, this save's own included, with the plan's rules. A plan that moves one
-// entry away and puts another in its place is no double booking.
+// database holds them, this save's own included, with the plan's rules; each day is read once.
+// A plan that moves one entry away and puts another in its place is no double booking.
 class TVisPlanungItem_Doppelbelegung : public TVisPlanungItemsWritten
 {
 protected:
     void Run(const std::vector<TCustomPlanungItem *> &entries) override
     {
+        std::map<TDateTime, std::vector<const TCustomPlanungItem *>> byDay;
         for (const TCustomPlanungItem *entry : entries)
-            if (doubleBooks(*entry))
-                throw Exception(QString::fromUtf16(MsgDoppelbelegung), u"TPlanungItem_Doppelbelegung"_s);
+            byDay[DateOf(entry->Datum())].push_back(entry);
+        for (const auto &[day, ofDay] : byDay) {
+            TCustomPlannerManager plan;
+            readDay(day, *plan.PlanungItems());
+            for (const TCustomPlanungItem *entry : ofDay)
+                if (doubleBooks(plan, *entry))
+                    throw Exception(QString::fromUtf16(MsgDoppelbelegung), u"TPlanungItem_Doppelbelegung"_s);
+        }
     }
 
 private:
-    bool doubleBooks(const TCustomPlanungItem &entry)
+    void readDay(TDateTime day, TPlanungItemList &rows)
     {
-        TFbQuery &others = HelperQuery(QString::fromLatin1(SqlReadOtherEntriesOfDay));
-        others.ParamAsDateTime(u"DATUM_VON"_s, DateOf(entry.Datum()));
-        others.ParamAsDateTime(u"DATUM_BIS"_s, DateOf(entry.Datum()) + 1);
-        others.ParamAsString(u"OID"_s, entry.OIDAsString());
-        TCustomPlannerManager plan;
-        for (others.Open(); !others.Eof(); others.Next())
-            if (auto row = planungItemOfRow(others))
-                plan.PlanungItems()->Add(row.release());
-        others.Close();
-        return plan.HasConflict(entry);
+        TFbQuery &query = HelperQuery(QString::fromLatin1(SqlReadEntriesOfDay));
+        query.ParamAsDateTime(u"DATUM_VON"_s, day);
+        query.ParamAsDateTime(u"DATUM_BIS"_s, day + 1);
+        for (query.Open(); !query.Eof(); query.Next())
+            if (auto row = planungItemOfRow(query))
+                rows.Add(row.release());
+        query.Close();
+    }
+    // The entry's own row, as written, is no other entry: it leaves the day for the check.
+    static bool doubleBooks(TCustomPlannerManager &plan, const TCustomPlanungItem &entry)
+    {
+        TPlanungItemList &rows = *plan.PlanungItems();
+        std::unique_ptr<TCustomPlanungItem> own;
+        if (TPerObjAbs *row = rows.Find(entry.OIDAsString()))
+            own.reset(static_cast<TCustomPlanungItem *>(rows.Extract(row)));
+        const bool conflict = plan.HasConflict(entry);
+        if (own)
+            rows.Add(own.release());
+        return conflict;
     }
 };
 

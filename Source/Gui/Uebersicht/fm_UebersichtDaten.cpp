@@ -306,15 +306,10 @@ void TfmUebersichtDaten::DeleteAusbildung()
         switch (OfferReload(e, a)) {
         case TReload::InputKept:
             return;
-        case TReload::Reloaded: {
-            TAusbildungDetailList *lists[] = { &a->Theorieunterricht(), &a->Praxisfahrstunden(),
-                &a->Pruefungstermine(), &a->Kostenposten(), &a->Rechnungen() };
-            for (TAusbildungDetailList *list : lists)
-                if (list->ObjectState() != posEmpty)
-                    list->Refresh();
+        case TReload::Reloaded:
+            a->RefreshDetails();
             DeleteAusbildung();
             return;
-        }
         case TReload::Gone:
             break;
         }
