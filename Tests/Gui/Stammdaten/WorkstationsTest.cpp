@@ -109,6 +109,14 @@ protected:
         return names;
     }
 
+    /// Selects the learner in the list and clicks "Bearbeiten".
+    static void EditInList(TfrmFahrschuelerList &list, const QString &oid)
+    {
+        list.vlvList->SelectByOID(oid, false);
+        list.ActionList->UpdateActions();
+        QTest::mouseClick(list.findChild<QWidget *>(u"btnEditItem"_s), Qt::LeftButton);
+    }
+
     /// Stores the learner Jan Becker with his account; his OID.
     static QString StoreJanBecker()
     {
@@ -249,9 +257,7 @@ TEST_P(WorkstationScreens, ARefusedChangeIsReloadedAndThenSaved)
     int opened = 0;
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         if (auto *list = qobject_cast<TfrmFahrschuelerList *>(&dialog)) {
-            list->vlvList->SelectByOID(oid, false);
-            list->ActionList->UpdateActions();
-            QTest::mouseClick(list->findChild<QWidget *>(u"btnEditItem"_s), Qt::LeftButton);
+            EditInList(*list, oid);
             shownAfterwards << shownNames(list->vlvList);
             return;
         }
@@ -326,9 +332,7 @@ TEST_P(WorkstationScreens, ASaveWaitingForARowHeldElsewhereGivesUpWithinTheBound
     int opened = 0;
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         if (auto *list = qobject_cast<TfrmFahrschuelerList *>(&dialog)) {
-            list->vlvList->SelectByOID(oid, false);
-            list->ActionList->UpdateActions();
-            QTest::mouseClick(list->findChild<QWidget *>(u"btnEditItem"_s), Qt::LeftButton);
+            EditInList(*list, oid);
             return;
         }
         auto *d = qobject_cast<TfrmFahrschueler *>(&dialog);

@@ -133,6 +133,22 @@ protected:
         UebersichtFixture::TearDown();
     }
 
+    /// Two theory exams of class B for the training, on 12 and 14 March 2024; their OIDs.
+    QStringList SaveTwoTheoryExams() const
+    {
+        QStringList oids;
+        for (const TDateTime datum : { EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 14) }) {
+            TPruefungstermin p;
+            p.SetAusbildungOID(ausbildungOID);
+            p.SetKlasse(fskB);
+            p.SetPruefart(u"T"_s);
+            p.SetDatum(datum);
+            p.Save();
+            oids << p.OIDAsString();
+        }
+        return oids;
+    }
+
     /// Chooses the side-bar entry, makes the training current and opens the page "Konto".
     TfmUebersichtKonto *Open()
     {
@@ -311,16 +327,7 @@ TEST_F(Konto, RepeatAmountOfARepeatedTheoryExam)
     auto *liste = qobject_cast<TPreisliste *>(Module().Cached<TPreislisteList>()->Find(preislisteOID));
     ASSERT_TRUE(liste);
     liste->PreisDaten().GrundbetragPreis().SetMwStSatz(7); // not the default rate
-    QStringList wiederholungen;
-    for (const TDateTime datum : { EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 14) }) {
-        TPruefungstermin p;
-        p.SetAusbildungOID(ausbildungOID);
-        p.SetKlasse(fskB);
-        p.SetPruefart(u"T"_s);
-        p.SetDatum(datum);
-        p.Save();
-        wiederholungen << p.OIDAsString();
-    }
+    const QStringList wiederholungen = SaveTwoTheoryExams();
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->actWiederholungsbetrag->isVisible());
@@ -368,14 +375,7 @@ TEST_F(Konto, ARepeatAmountBeyondTheMoneyRangeShowsTheMessage)
     TGrundbetragPreis &g = liste->PreisDaten().GrundbetragPreis();
     g.SetGrundbetrag(Currency::FromRaw(std::numeric_limits<int64_t>::max() / 2 + 1));
     g.SetWiederholungDivisor(0.5f);
-    for (const TDateTime datum : { EncodeDate(2024, 3, 12), EncodeDate(2024, 3, 14) }) {
-        TPruefungstermin p;
-        p.SetAusbildungOID(ausbildungOID);
-        p.SetKlasse(fskB);
-        p.SetPruefart(u"T"_s);
-        p.SetDatum(datum);
-        p.Save();
-    }
+    SaveTwoTheoryExams();
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
     const QString posten = Scalar(u"select count(*) from KOSTENPOSTEN"_s);

@@ -70,6 +70,19 @@ protected:
         DatabaseFixture::TearDown();
     }
 
+    /// Reads the statistic "Fahrlehrer – Unterricht" into list; its minutes (all, basic, class
+    /// material) by the first letter of each instructor's OID.
+    QMap<QString, QList<int>> TheoryMinutes(TRDOStatistikFahrlehrerUnterrichtList &list)
+    {
+        Run(u"Read_StatistikFahrlehrerUnterricht"_s, &list);
+        QMap<QString, QList<int>> result;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TRDOStatistikFahrlehrerUnterricht *r = list.Items(i);
+            result[r->FahrlehrerOID.left(1)] = { r->Dauer, r->DauerGrundstoff, r->DauerKlassenstoff };
+        }
+        return result;
+    }
+
     /// Writes fixture rows on one connection of their own; Commit makes them visible.
     void Insert(const QString &sql, const QVariantList &params = {})
     {
@@ -358,12 +371,7 @@ TEST_F(StatistikDB, InstructorsPracticalAndTheoryMinutesOfAMonth)
     TRDOStatistikFahrlehrerUnterrichtList theorie;
     theorie.Jahr = 2024;
     theorie.Monat = 1;
-    Run(u"Read_StatistikFahrlehrerUnterricht"_s, &theorie);
-    QMap<QString, QList<int>> result;
-    for (int i = 0; i < theorie.Count(); ++i) {
-        const TRDOStatistikFahrlehrerUnterricht *r = theorie.Items(i);
-        result[r->FahrlehrerOID.left(1)] = { r->Dauer, r->DauerGrundstoff, r->DauerKlassenstoff };
-    }
+    const QMap<QString, QList<int>> result = TheoryMinutes(theorie);
     EXPECT_EQ(result, (QMap<QString, QList<int>> { { u"A"_s, { 225, 90, 90 } }, { u"C"_s, { 90, 90, 0 } } }));
     theorie.SortByFahrlehrerName(); // no cached instructors: every name is empty, the order stays
     EXPECT_EQ(theorie.Count(), 2);
@@ -383,12 +391,7 @@ TEST_F(StatistikDB, TheoryMinutesCountTheCurriculumsTopicsByTheirClassesAsTheSch
     TRDOStatistikFahrlehrerUnterrichtList theorie;
     theorie.Jahr = 2024;
     theorie.Monat = 5;
-    Run(u"Read_StatistikFahrlehrerUnterricht"_s, &theorie);
-    QMap<QString, QList<int>> result;
-    for (int i = 0; i < theorie.Count(); ++i) {
-        const TRDOStatistikFahrlehrerUnterricht *r = theorie.Items(i);
-        result[r->FahrlehrerOID.left(1)] = { r->Dauer, r->DauerGrundstoff, r->DauerKlassenstoff };
-    }
+    const QMap<QString, QList<int>> result = TheoryMinutes(theorie);
     EXPECT_EQ(result, (QMap<QString, QList<int>> { { u"A"_s, { 90, 0, 90 } }, { u"C"_s, { 75, 45, 30 } } }));
 }
 
