@@ -16,10 +16,10 @@
 #include "Platform/Rtl/Heap.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Platform/Windows/CrashReport.h"
-#include "Platform/Windows/IcuProbes.h"
-#include "Platform/Windows/NamedMutex.h"
-#include "Platform/Windows/TerminationSignals.h"
+#include "Platform/System/CrashReport.h"
+#include "Platform/System/IcuProbes.h"
+#include "Platform/System/NamedMutex.h"
+#include "Platform/System/TerminationSignals.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/DateTime.h"
-#include "Platform/Windows/PrivateFiles.h"
+#include "Platform/System/PrivateFiles.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Platform/Windows/PrivateFiles.h"
+#include "Platform/System/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "Core/u_SingleInstance.h"
 
-#include "Platform/Windows/NamedMutex.h"
+#include "Platform/System/NamedMutex.h"
 
 #include <QApplication>
 #include <QFile>

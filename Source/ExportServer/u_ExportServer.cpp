@@ -2,7 +2,7 @@
 
 #include "Platform/Persistence/tiPerObjOIDUUID.h"
 #include "Platform/Rest/DBEProtocol.h"
-#include "Platform/Windows/PrivateFiles.h"
+#include "Platform/System/PrivateFiles.h"
 
 #include <QDir>
 #include <QDirIterator>

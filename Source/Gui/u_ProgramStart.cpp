@@ -11,7 +11,7 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Platform/Windows/CrashReport.h"
+#include "Platform/System/CrashReport.h"
 
 #include <firebird/Interface.h>
 

@@ -12,8 +12,8 @@
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
-#include "Platform/Windows/NamedMutex.h"
-#include "Platform/Windows/PrivateFiles.h"
+#include "Platform/System/NamedMutex.h"
+#include "Platform/System/PrivateFiles.h"
 #include "Setup/u_SetupIdentitaet.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "DataModules/dm_DataBase.h"
 #include "Gui/u_ProgramStart.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Platform/Windows/NamedMutex.h"
+#include "Platform/System/NamedMutex.h"
 
 #include <QApplication>
 #include <QDir>

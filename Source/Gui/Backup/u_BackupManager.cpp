@@ -4,7 +4,7 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Platform/Windows/PrivateFiles.h"
+#include "Platform/System/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDir>

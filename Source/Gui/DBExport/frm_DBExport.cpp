@@ -7,7 +7,7 @@
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/Edits.h"
-#include "Platform/Windows/PrivateFiles.h"
+#include "Platform/System/PrivateFiles.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
-#include "Platform/Windows/ForkHold.h"
+#include "Platform/System/ForkHold.h"
 
 #include <firebird/Interface.h>
 

@@ -4,7 +4,7 @@
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Platform/Windows/CrashReport.h"
+#include "Platform/System/CrashReport.h"
 
 #include <QApplication>
 #include <QDialog>

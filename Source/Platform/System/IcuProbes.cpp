@@ -1,4 +1,4 @@
-#include "Platform/Windows/IcuProbes.h"
+#include "Platform/System/IcuProbes.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "Platform/Windows/TerminationSignals.h"
+#include "Platform/System/TerminationSignals.h"
 
 #include <QSocketNotifier>
 

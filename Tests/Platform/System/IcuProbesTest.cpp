@@ -1,7 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "Platform/Persistence/FbDatabase.h"
-#include "Platform/Windows/IcuProbes.h"
+#include "Platform/System/IcuProbes.h"
 
 #include <QTemporaryDir>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Platform/Windows/ForkHold.h"
+#include "Platform/System/ForkHold.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "Platform/Windows/NamedMutex.h"
+#include "Platform/System/NamedMutex.h"
 
 #include <QDir>
 #include <QFileInfo>

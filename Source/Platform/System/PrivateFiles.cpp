@@ -1,4 +1,4 @@
-#include "Platform/Windows/PrivateFiles.h"
+#include "Platform/System/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>

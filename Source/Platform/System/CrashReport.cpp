@@ -1,4 +1,4 @@
-#include "Platform/Windows/CrashReport.h"
+#include "Platform/System/CrashReport.h"
 
 #include <QDateTime>
 #include <QFile>
