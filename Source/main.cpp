@@ -14,12 +14,12 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Heap.h"
-#include "Platform/Widgets/Forms.h"
-#include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/System/CrashReport.h"
 #include "Platform/System/IcuProbes.h"
 #include "Platform/System/NamedMutex.h"
 #include "Platform/System/TerminationSignals.h"
+#include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,8 +2,8 @@
 
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
-#include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/System/PrivateFiles.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDir>
 #include <QFileInfo>

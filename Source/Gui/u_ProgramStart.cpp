@@ -10,8 +10,8 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
-#include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/System/CrashReport.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <firebird/Interface.h>
 

@@ -5,8 +5,8 @@
 #include "Core/u_SingleInstance.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/u_ProgramStart.h"
-#include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/System/NamedMutex.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
-#include "Platform/Widgets/u_MessageWindow.h"
 #include "Platform/System/PrivateFiles.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDateTime>
 #include <QDir>

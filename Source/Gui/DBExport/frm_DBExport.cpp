@@ -5,9 +5,9 @@
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/DBExport/u_WorkProgress.h"
 #include "Platform/Rest/DBEProtocol.h"
+#include "Platform/System/PrivateFiles.h"
 #include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/Edits.h"
-#include "Platform/System/PrivateFiles.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/System/CrashReport.h"
 #include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/u_MessageWindow.h"
-#include "Platform/System/CrashReport.h"
 
 #include <QApplication>
 #include <QDialog>
