@@ -11,9 +11,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The suites of the readers: archives, buffered, component and value streams, settings files,
-# Windows-1252 and Base64 texts, money and dates read from text, the query layer's conversions
-# of stored values, rights, guide layouts and prices, exchange records, report templates,
-# expressions, pictures and samples (scripts/sanitizers/readers.txt names their test suites).
+# Windows-1252 and Base64 texts, money and dates read from text, set-up's command line and
+# answers, the query layer's conversions of stored values, rights, guide layouts and prices,
+# exchange records, report templates, expressions, pictures and samples
+# (scripts/sanitizers/readers.txt names their test suites).
 suites=$(grep -v '^#' scripts/sanitizers/readers.txt | awk 'NF { printf "%s%s", sep, $1; sep = ";" }')
 # Each suite of readers.txt, also as the suite of parameterised instantiations (Prefix/Suite).
 filter="${LENZORA_SANITIZER_FILTER:-$(grep -v '^#' scripts/sanitizers/readers.txt |

@@ -108,6 +108,7 @@ TExportServerStore::TExportServerStore(const QString &folder)
 {
     FClock.start();
     CreatePrivateFolder(folder);
+    RestrictFolder(folder); // also one that was there: its files are the schools'
     LoadSchools();
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/Rtl/Exception.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +108,19 @@ TFahrschule *ownBranch(TFahrschuleList &list, const QString &oid)
     return branch;
 }
 
+// Lengths as a column of the character set UTF8 counts them: in code points.
+qsizetype codePoints(const QString &text)
+{
+    return QStringView(text).toUcs4().size();
+}
+
+QString leftCodePoints(const QString &text, qsizetype count)
+{
+    const QList<uint> ucs4 = QStringView(text).toUcs4();
+    return QString::fromUcs4(
+        reinterpret_cast<const char32_t *>(ucs4.constData()), std::min(ucs4.size(), count));
+}
+
 } // namespace
 
 TFahrschulIdentitaet TFahrschulIdentitaet::Trimmed() const
@@ -134,7 +148,7 @@ QStringList TFahrschulIdentitaet::Probleme() const
         { u"E-Mail", t.EMail, MaxEMail },
     };
     for (const auto &l : laengen)
-        if (l.Wert.size() > l.Max)
+        if (codePoints(l.Wert) > l.Max)
             problems << u"Das Eingabefeld \"%1\" darf höchstens %2 Zeichen lang sein."_s
                             .arg(QString::fromUtf16(l.Feld))
                             .arg(l.Max);
@@ -148,6 +162,9 @@ QStringList TFahrschulIdentitaet::Probleme() const
 
 QString TFahrschulIdentitaet::Caption() const
 {
+    // without postcode and town no empty brackets follow the name
+    if (PLZ.trimmed().isEmpty() && Ort.trimmed().isEmpty())
+        return Name;
     TFahrschule branch;
     branch.SetName(Name);
     branch.SetPLZ(PLZ);
@@ -176,7 +193,7 @@ void SaveFahrschulIdentitaet(const TFahrschulIdentitaet &identitaet)
     readInstallation(installation);
     // The caption is only shown in the title: a long one is cut to its column.
     installation.SetFahrschuleName(werte.Name);
-    installation.SetFahrschuleCaption(werte.Caption().left(100));
+    installation.SetFahrschuleCaption(leftCodePoints(werte.Caption(), 100));
     installation.Save();
     TFahrschuleList list;
     TFahrschule *branch = ownBranch(list, installation.FahrschuleOID());

@@ -92,7 +92,8 @@ struct TFahrschulIdentitaet
     /// The German problems of the values; empty when they can be stored. The name is required;
     /// a postcode and an e-mail address, when given, must be valid.
     QStringList Probleme() const;
-    /// The own branch's caption from these values, as TFahrschule builds it.
+    /// The own branch's caption from these values, as TFahrschule builds it; without postcode
+    /// and town the name alone.
     QString Caption() const;
 
     /// The longest values the database takes.

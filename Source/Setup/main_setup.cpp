@@ -17,6 +17,7 @@
 #include "Setup/u_SetupIdentitaet.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <QTextStream>
@@ -48,7 +49,8 @@ bool takeFahrschulIdentitaet(const TSetupBefehlszeile &befehlszeile)
                                "Start des Programms."));
             return true;
         }
-        QTextStream in(stdin);
+        QFile in;
+        in.open(stdin, QIODevice::ReadOnly);
         QTextStream out(stdout);
         out << QStringLiteral("Bitte geben Sie Name und Anschrift der Fahrschule ein (Enter übernimmt den "
                               "Wert in Klammern, \"-\" leert ihn).\n");
@@ -74,7 +76,11 @@ bool takeFahrschulIdentitaet(const TSetupBefehlszeile &befehlszeile)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const TSetupBefehlszeile befehlszeile = ParseSetupBefehlszeile(app.arguments().mid(1));
+    // the bytes as given: arguments() would have replaced those that are not UTF-8
+    QByteArrayList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const TSetupBefehlszeile befehlszeile = ParseSetupBefehlszeile(arguments);
     if (befehlszeile.Hilfe) {
         std::fprintf(stdout, "%s", SetupHilfe().toLocal8Bit().constData());
         return 0;

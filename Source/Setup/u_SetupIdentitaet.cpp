@@ -1,5 +1,7 @@
 #include "Setup/u_SetupIdentitaet.h"
 
+#include <QIODevice>
+#include <QStringDecoder>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,31 @@ const TFeld *feld(const QString &option)
     return nullptr;
 }
 
+/// Decodes a value as UTF-8 into text; the German reason when it cannot be stored as it is:
+/// bytes that are not UTF-8, or control characters (line breaks, tabs, escape sequences), which
+/// would break the caption and reach the terminal raw.
+QString wertProblem(const QByteArray &bytes, QString &text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    text = utf8(bytes);
+    if (utf8.hasError())
+        return u"ist kein gültiger UTF-8-Text"_s;
+    for (const QChar c : std::as_const(text))
+        if (c.category() == QChar::Other_Control)
+            return u"enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)"_s;
+    return {};
+}
+
+/// An argument for a message: control characters shown as "?", never sent to the terminal.
+QString lesbar(const QByteArray &bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return text;
+}
+
 } // namespace
 
 TFahrschulIdentitaet TSetupBefehlszeile::AngewandtAuf(const TFahrschulIdentitaet &gespeichert) const
@@ -42,21 +69,21 @@ TFahrschulIdentitaet TSetupBefehlszeile::AngewandtAuf(const TFahrschulIdentitaet
     return result;
 }
 
-TSetupBefehlszeile ParseSetupBefehlszeile(const QStringList &arguments)
+TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
 {
     TSetupBefehlszeile b;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == u"--hilfe"_s || argument == u"--help"_s || argument == u"-h"_s) {
+        const QByteArray &argument = arguments.at(i);
+        if (argument == "--hilfe" || argument == "--help" || argument == "-h") {
             b.Hilfe = true;
             continue;
         }
-        if (!argument.startsWith(u"--"_s)) {
-            b.Fehler << u"Unbekanntes Argument \"%1\"."_s.arg(argument);
+        if (!argument.startsWith("--")) {
+            b.Fehler << u"Unbekanntes Argument \"%1\"."_s.arg(lesbar(argument));
             continue;
         }
-        const qsizetype equals = argument.indexOf(u'=');
-        const QString option = argument.mid(2, equals < 0 ? -1 : equals - 2);
+        const qsizetype equals = argument.indexOf('=');
+        const QString option = lesbar(argument.mid(2, equals < 0 ? -1 : equals - 2));
         const TFeld *f = feld(option);
         if (!f) {
             b.Fehler << u"Unbekannte Option \"--%1\"."_s.arg(option);
@@ -66,12 +93,18 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QStringList &arguments)
             b.Fehler << u"Die Option \"--%1\" ist mehrfach angegeben."_s.arg(option);
             continue;
         }
+        QByteArray wert;
         if (equals >= 0) {
-            b.Werte.*(f->Wert) = argument.mid(equals + 1);
+            wert = argument.mid(equals + 1);
         } else if (i + 1 < arguments.size()) {
-            b.Werte.*(f->Wert) = arguments.at(++i);
+            wert = arguments.at(++i);
         } else {
             b.Fehler << u"Der Option \"--%1\" fehlt ihr Wert."_s.arg(option);
+            continue;
+        }
+        if (const QString problem = wertProblem(wert, b.Werte.*(f->Wert)); !problem.isEmpty()) {
+            b.Werte.*(f->Wert) = QString();
+            b.Fehler << u"Der Wert der Option \"--%1\" %2."_s.arg(option, problem);
             continue;
         }
         b.Gegeben << option;
@@ -100,10 +133,11 @@ QString SetupHilfe()
            "Optionen ändern auch eine schon eingetragene Fahrschule; nicht angegebene Werte bleiben.\n"_s;
 }
 
-bool AskFahrschulIdentitaet(QTextStream &in, QTextStream &out, TFahrschulIdentitaet &identitaet)
+bool AskFahrschulIdentitaet(QIODevice &in, QTextStream &out, TFahrschulIdentitaet &identitaet)
 {
     TFahrschulIdentitaet antwort = identitaet;
     for (;;) {
+        QStringList problems;
         for (const TFeld &f : Felder) {
             QString &wert = antwort.*(f.Wert);
             out << QString::fromUtf16(f.Frage);
@@ -111,15 +145,20 @@ bool AskFahrschulIdentitaet(QTextStream &in, QTextStream &out, TFahrschulIdentit
                 out << u" ["_s << wert << u']';
             out << u": "_s;
             out.flush();
+            QByteArray bytes = in.readLine();
+            if (bytes.isEmpty())
+                return false; // a blank line still holds its line break
+            if (bytes.endsWith('\n'))
+                bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
             QString line;
-            if (!in.readLineInto(&line))
-                return false;
-            if (line.trimmed() == u"-"_s)
+            if (const QString problem = wertProblem(bytes, line); !problem.isEmpty())
+                problems << u"Die Eingabe für \"%1\" %2."_s.arg(QString::fromUtf16(f.Frage), problem);
+            else if (line.trimmed() == u"-"_s)
                 wert.clear();
             else if (!line.trimmed().isEmpty())
                 wert = line.trimmed();
         }
-        const QStringList problems = antwort.Probleme();
+        problems << antwort.Probleme();
         if (problems.isEmpty())
             break;
         for (const QString &problem : problems)

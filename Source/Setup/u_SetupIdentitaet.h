@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+class QIODevice;
 class QTextStream;
 
 /// The command line of lenzora-setup.
@@ -23,13 +24,15 @@ struct TSetupBefehlszeile
 };
 
 /// Reads "--name WERT" or "--name=WERT" for --name, --strasse, --plz, --ort, --telefon and
-/// --email, and --hilfe (also -h, --help). arguments without the program's name.
-TSetupBefehlszeile ParseSetupBefehlszeile(const QStringList &arguments);
+/// --email, and --hilfe (also -h, --help). arguments: the bytes given, without the program's
+/// name; a value that is not UTF-8 or holds control characters is refused.
+TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments);
 
 /// The German help text of lenzora-setup.
 QString SetupHilfe();
 
 /// Asks for each value on out (Enter keeps the value in brackets, "-" empties it) and reads
-/// the answers from in; values with problems are shown with them and asked again. False when the input ends
+/// the answers from in, a line each; values with problems (also answers that are not UTF-8 or
+/// hold control characters) are shown with them and asked again. False when the input ends
 /// first, with identitaet as it was.
-bool AskFahrschulIdentitaet(QTextStream &in, QTextStream &out, TFahrschulIdentitaet &identitaet);
+bool AskFahrschulIdentitaet(QIODevice &in, QTextStream &out, TFahrschulIdentitaet &identitaet);

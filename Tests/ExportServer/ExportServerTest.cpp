@@ -469,3 +469,20 @@ TEST_F(ServerFixture, TwoBranchesExchangeThroughTheServer)
         EXPECT_EQ(Count(u"PRAXISFAHRSTUNDE"_s), 2);
     }
 }
+
+// The --data folder is the server's alone, also one that was there before with wider rights.
+TEST(ServerDataFolder, AnExistingFolderIsMadePrivate)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(u"daten"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ExportServerProcess server(QStringLiteral(LENZORA_EXPORTSERVER), folder);
+    ASSERT_EQ(server.RegisterSchool(u"A1B2C3D4E5F60718"_s, QString(64, u'a')), 0);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}

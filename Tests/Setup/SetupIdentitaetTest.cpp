@@ -13,23 +13,40 @@ TEST(SetupBefehlszeile, OptionsAndRefusals)
     const struct
     {
         const char *name;
-        QStringList arguments;
+        QByteArrayList arguments;
         QStringList gegeben;
         QString name_, ort;
         bool hilfe;
         QStringList fehler;
     } cases[] = {
         { "nothing", {}, {}, {}, {}, false, {} },
-        { "value after a blank and after =", { u"--name"_s, u"Fahrschule Weiß"_s, u"--ort=Würzburg"_s },
+        { "value after a blank and after =", { "--name", "Fahrschule Weiß", "--ort=Würzburg" },
             { u"name"_s, u"ort"_s }, u"Fahrschule Weiß"_s, u"Würzburg"_s, false, {} },
-        { "an empty value", { u"--ort="_s }, { u"ort"_s }, {}, {}, false, {} },
-        { "help", { u"--hilfe"_s }, {}, {}, {}, true, {} },
-        { "unknown option", { u"--fax"_s, u"1"_s }, {}, {}, {}, false,
+        { "an empty value", { "--ort=" }, { u"ort"_s }, {}, {}, false, {} },
+        { "help", { "--hilfe" }, {}, {}, {}, true, {} },
+        { "unknown option", { "--fax", "1" }, {}, {}, {}, false,
             { u"Unbekannte Option \"--fax\"."_s, u"Unbekanntes Argument \"1\"."_s } },
-        { "value missing", { u"--name"_s }, {}, {}, {}, false,
-            { u"Der Option \"--name\" fehlt ihr Wert."_s } },
-        { "twice", { u"--ort=A"_s, u"--ort=B"_s }, { u"ort"_s }, {}, u"A"_s, false,
+        { "value missing", { "--name" }, {}, {}, {}, false, { u"Der Option \"--name\" fehlt ihr Wert."_s } },
+        { "twice", { "--ort=A", "--ort=B" }, { u"ort"_s }, {}, u"A"_s, false,
             { u"Die Option \"--ort\" ist mehrfach angegeben."_s } },
+        { "Latin-1 bytes", { "--name=Fahrschule Weiß", "--ort", "M\xfcnchen" }, { u"name"_s },
+            u"Fahrschule Weiß"_s, {}, false,
+            { u"Der Wert der Option \"--ort\" ist kein gültiger UTF-8-Text."_s } },
+        { "a sequence cut off", { "--ort=Würzburg\xc3" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--ort\" ist kein gültiger UTF-8-Text."_s } },
+        { "a line break", { "--name", "Fahrschule\nWeiß" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--name\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
+        { "a tab", { "--ort=\tUlm" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
+        { "an escape sequence", { "--name=\x1b[2J\x1b]0;Titel\x07Weiß" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--name\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
+        { "a control sequence introducer of eight bits",
+            { "--name=\xc2\x9b"
+              "2J" },
+            {}, {}, {}, false,
+            { u"Der Wert der Option \"--name\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
+        { "an escape in an unknown argument is not echoed", { "--f\x1b[2Jax", "\x1b[2J" }, {}, {}, {}, false,
+            { u"Unbekannte Option \"--f?[2Jax\"."_s, u"Unbekanntes Argument \"?[2J\"."_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,7 +61,7 @@ TEST(SetupBefehlszeile, OptionsAndRefusals)
     const TFahrschulIdentitaet gespeichert { u"Alt"_s, u"Hauptstraße 1"_s, u"97070"_s, u"Würzburg"_s,
         u"0931 1"_s, u"alt@example.de"_s };
     const TFahrschulIdentitaet neu
-        = ParseSetupBefehlszeile({ u"--name=Neu"_s, u"--email="_s }).AngewandtAuf(gespeichert);
+        = ParseSetupBefehlszeile({ "--name=Neu", "--email=" }).AngewandtAuf(gespeichert);
     EXPECT_EQ(neu.Name, u"Neu"_s);
     EXPECT_EQ(neu.EMail, QString());
     EXPECT_EQ(neu.Strasse, u"Hauptstraße 1"_s);
@@ -52,18 +69,18 @@ TEST(SetupBefehlszeile, OptionsAndRefusals)
 }
 
 namespace {
-/// Answers the questions with the lines of input; the text written.
-QString ask(const QString &input, TFahrschulIdentitaet &identitaet, bool &answered)
+/// Answers the questions with the lines of input (bytes as a terminal sends them); the text
+/// written.
+QString ask(const QByteArray &input, TFahrschulIdentitaet &identitaet, bool &answered)
 {
-    QByteArray in = input.toUtf8();
+    QByteArray in = input;
     QBuffer inBuffer(&in);
     inBuffer.open(QIODevice::ReadOnly);
     QByteArray out;
     QBuffer outBuffer(&out);
     outBuffer.open(QIODevice::WriteOnly);
-    QTextStream inStream(&inBuffer);
     QTextStream outStream(&outBuffer);
-    answered = AskFahrschulIdentitaet(inStream, outStream, identitaet);
+    answered = AskFahrschulIdentitaet(inBuffer, outStream, identitaet);
     outStream.flush();
     return QString::fromUtf8(out);
 }
@@ -74,8 +91,8 @@ TEST(SetupFragen, AskedUntilTheValuesCanBeStored)
     TFahrschulIdentitaet identitaet;
     bool answered = false;
     // no name and a faulty mail: asked again with the values given as defaults
-    const QString shown = ask(u"\nHauptstraße 1\n97070\nWürzburg\n0931 1\ninfo(at)weiss.de\n"
-                              "Fahrschule Weiß\n\n\n\n\ninfo@weiss.de\n"_s,
+    const QString shown = ask("\nHauptstraße 1\n97070\nWürzburg\n0931 1\ninfo(at)weiss.de\n"
+                              "Fahrschule Weiß\n\n\n\n\ninfo@weiss.de\n",
         identitaet, answered);
     EXPECT_TRUE(answered);
     EXPECT_EQ(identitaet.Name, u"Fahrschule Weiß"_s);
@@ -92,11 +109,46 @@ TEST(SetupFragen, AskedUntilTheValuesCanBeStored)
 
     // "-" empties a value; the end of the input leaves the values as they were
     TFahrschulIdentitaet vorher { u"Fahrschule Weiß"_s, u"Hauptstraße 1"_s, {}, {}, {}, {} };
-    ask(u"\n-\n\n\n\n\n"_s, vorher, answered);
+    ask("\n-\n\n\n\n\n", vorher, answered);
     EXPECT_TRUE(answered);
     EXPECT_EQ(vorher.Strasse, QString());
     TFahrschulIdentitaet abgebrochen { u"Alt"_s, {}, {}, {}, {}, {} };
-    ask(u"Neu\n"_s, abgebrochen, answered);
+    ask("Neu\n", abgebrochen, answered);
     EXPECT_FALSE(answered);
     EXPECT_EQ(abgebrochen.Name, u"Alt"_s);
+}
+
+TEST(SetupFragen, AnswersThatAreNotUtf8OrHoldControlCharactersAreAskedAgain)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray antwort;
+        QString problem;
+    } cases[] = {
+        { "Latin-1 bytes", "M\xfcnchen", u"Die Eingabe für \"Ort\" ist kein gültiger UTF-8-Text."_s },
+        { "a tab", "Ulm\tNord",
+            u"Die Eingabe für \"Ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
+        { "an escape sequence", "\x1b[31mUlm",
+            u"Die Eingabe für \"Ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFahrschulIdentitaet identitaet;
+        bool answered = false;
+        const QString shown
+            = ask("Fahrschule Weiß\n\n\n" + c.antwort + "\n\n\nFahrschule Weiß\n\n\nUlm\n\n\n", identitaet,
+                answered);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(identitaet.Ort, u"Ulm"_s);
+        EXPECT_TRUE(
+            shown.contains(u"E-Mail: "_s + c.problem + u"\nBitte geben Sie die Werte noch einmal ein.\n"_s))
+            << shown.toStdString();
+    }
+    // a line ended as on Windows keeps no carriage return
+    TFahrschulIdentitaet identitaet;
+    bool answered = false;
+    ask("Fahrschule Weiß\r\n\r\n\r\nUlm\r\n\r\n\r\n", identitaet, answered);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(identitaet.Ort, u"Ulm"_s);
 }

@@ -149,16 +149,20 @@ bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
     int index = 0;
     progress(0, 0, QString());
     const TFbConnectParams params { FDatabaseName, FUserName, FPassword };
-    const auto run = [&]() -> std::exception_ptr {
+    std::exception_ptr failure;
+    bool notOpened = false;
+    {
         QObject receiver;
         QEventLoop loop;
-        std::exception_ptr failure;
         std::thread worker([&] {
             try {
                 FbBackupDatabase(params, partial, ignoreLimbo, [&](const QString &line) {
                     QMetaObject::invokeMethod(
                         &receiver, [&, line] { progress(1, ++index, line); }, Qt::QueuedConnection);
                 });
+            } catch (const EBackupFileNotOpened &) {
+                notOpened = true;
+                failure = std::current_exception();
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -167,19 +171,18 @@ bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
         });
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         worker.join();
-        return failure;
-    };
-    std::exception_ptr failure = run();
-    bool serverMade = false;
-    if (failure && remote && QFileInfo(partial).size() == 0) {
-        // A server's account that may not write into a file of this user's makes the file
-        // itself, with the mode the server gives it.
-        removePartial();
-        serverMade = true;
-        failure = run();
     }
     if (failure) {
         removePartial();
+        // Never a file that the server makes itself: it would carry the server's mode, readable
+        // by others while written, and this user could not make it private afterwards.
+        if (remote && notOpened)
+            throw Exception(u"Die Datensicherung ist fehlgeschlagen: der Datenbankserver kann die "
+                            "Sicherungsdatei \"%1\" nicht beschreiben. Das Backup-Verzeichnis muss auf "
+                            "dem Rechner des Servers unter demselben Pfad liegen und der Gruppe des "
+                            "Datenbankservers (Benutzer \"firebird\") gehören, mit Schreibrecht für die "
+                            "Gruppe (Modus 0770); dieser Benutzer muss Mitglied der Gruppe sein."_s.arg(
+                                QDir::toNativeSeparators(fileName)));
         std::rethrow_exception(failure);
     }
     const QFileInfo written(partial);
@@ -199,11 +202,9 @@ bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
         removePartial();
         throw Exception(notCreatedText(fileName));
     }
-    // A server's file made here keeps the group that lets the server read it for a restore. One
-    // that the server made itself belongs to its account and keeps the mode the server gave it
-    // where this user may not change it.
-    if ((!remote || serverMade) && !RestrictFile(fileName))
-        LogError(u"Backup %1 keeps the mode of the database server's account."_s.arg(fileName));
+    // a server's file keeps the group that lets the server read it for a restore
+    if (!remote && !RestrictFile(fileName))
+        LogError(u"Backup %1 keeps its mode."_s.arg(fileName));
     progress(2, index, QString());
     return true;
 }

@@ -25,6 +25,14 @@ QString failureText(const FbException &e)
                             : reason;
 }
 
+bool backupFileNotOpened(const FbException &e)
+{
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_gds && v[1] == isc_gbak_open_bkup_error)
+            return true;
+    return false;
+}
+
 int readLength(const unsigned char *p)
 {
     return static_cast<int>(p[0]) | (static_cast<int>(p[1]) << 8);
@@ -118,6 +126,8 @@ void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile,
         }
     } catch (const FbException &e) {
         LogError(QStringLiteral("Backup %1: %2").arg(params.DatabaseName, errorText(e)));
+        if (backupFileNotOpened(e))
+            throw EBackupFileNotOpened(failureText(e), QStringLiteral("Backup"));
         throw EDatabaseError(failureText(e), QStringLiteral("Backup"));
     }
 }

@@ -2,6 +2,7 @@
 // The Firebird services interface for one backup in the engine's own format (that of gbak):
 // the embedded engine's service manager for a database file, the server's for "host:/path".
 #include "Platform/Persistence/FbDatabase.h"
+#include "Platform/Rtl/Exception.h"
 
 #include <QString>
 #include <functional>
@@ -14,12 +15,21 @@ struct TFbServiceTarget
     bool Remote = false; ///< the service manager is a server reached over the network
 };
 
+/// The engine could not open the backup file: its account may not write into it, or the path
+/// does not exist where the engine runs.
+class EBackupFileNotOpened : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 /// Splits a database name into its server part and its path; a drive letter ("C:\…") is a path.
 TFbServiceTarget FbServiceTarget(const QString &databaseName);
 
 /// Runs a backup of params.DatabaseName into backupFile (a path where the engine that does the
 /// backup can write) with verbose output; each output line goes to onLine as it arrives. Blocks
-/// until the service ends; a failure of the service raises EDatabaseError with the engine's text.
+/// until the service ends; a failure of the service raises EDatabaseError with the engine's text,
+/// EBackupFileNotOpened when the engine could not open backupFile.
 /// The password is handed to the service only.
 void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile, bool ignoreLimbo,
     const std::function<void(const QString &line)> &onLine);

@@ -17,6 +17,10 @@ int64_t inRange(__int128 raw)
     return static_cast<int64_t>(raw);
 }
 
+// Texts of amounts have at most 14 integer digits.
+constexpr int CurrencyWholeDigits = 14;
+constexpr int64_t CurrencyFirstTooLarge = 100000000000000; // the first with 15
+
 } // namespace
 
 void RaiseAmountTooLarge()
@@ -55,7 +59,7 @@ bool Currency::TryParse(const QString &text, Currency &result)
     const qsizetype dot = s.indexOf(u'.');
     const QString whole = dot < 0 ? s : s.left(dot);
     QString frac = dot < 0 ? QString() : s.mid(dot + 1);
-    if ((whole.isEmpty() && frac.isEmpty()) || whole.size() > 14)
+    if ((whole.isEmpty() && frac.isEmpty()) || whole.size() > CurrencyWholeDigits)
         return false;
     for (QChar c : whole + frac)
         if (!c.isDigit() || c.unicode() > 127)
@@ -68,6 +72,10 @@ bool Currency::TryParse(const QString &text, Currency &result)
     }
     frac = frac.leftJustified(4, u'0');
     const int64_t raw = (whole.isEmpty() ? 0 : whole.toLongLong()) * Scale + frac.toLongLong() + roundUp;
+    // A carry of the rounding into a fifteenth integer digit gives a value whose text this
+    // parser would refuse.
+    if (raw >= CurrencyFirstTooLarge * Scale)
+        return false;
     result = FromRaw(negative ? -raw : raw);
     return true;
 }

@@ -317,8 +317,7 @@ TEST(BackupFirebirdServer, TheServerWritesABackupThatRestoresWithTheSameRows)
     }
 
     // The server writes through the folder's group into the file made for it: no one else
-    // reads it, while it is written or after, and it stays this user's. Into a folder open to
-    // all, whose group the server does not share, the server makes the file itself.
+    // reads it, while it is written or after, and it stays this user's.
     const auto othersMayRead = [](const QString &path) {
         struct stat st
         {
@@ -327,40 +326,40 @@ TEST(BackupFirebirdServer, TheServerWritesABackupThatRestoresWithTheSameRows)
     };
     const mode_t umaskBefore = ::umask(022);
     const auto restoreUmask = qScopeGuard([&] { ::umask(umaskBefore); });
-    const QString offen = QDir(folder).filePath(id + u"-offen"_s);
-    const auto removeOffen = qScopeGuard([&] { QDir(offen).removeRecursively(); });
-    // this user's own group, not the server's, and no group inherited from the folder above
-    ASSERT_TRUE(QDir().mkdir(offen));
-    ASSERT_EQ(::chown(QFile::encodeName(offen).constData(), static_cast<uid_t>(-1), ::getgid()), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(offen).constData(), 0777), 0);
-    const struct
     {
-        const char *name;
-        QString file;
-        bool ours;
-    } cases[] = {
-        { "the folder's group", backup, true },
-        { "a folder open to all", QDir(offen).filePath(u"BE_05032024.fdk"_s), false },
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
         TBackupManager manager(params.DatabaseName, params.UserName, params.Password);
         int lines = 0;
         manager.OnProgress = [&](TBackupManager &, int kind, int, const QString &) {
             if (kind != 1)
                 return;
             ++lines;
-            if (c.ours) {
-                EXPECT_FALSE(othersMayRead(c.file + u".part"_s));
-            }
+            EXPECT_FALSE(othersMayRead(backup + u".part"_s));
         };
-        ASSERT_TRUE(manager.Backup(c.file, true));
-        EXPECT_GT(QFileInfo(c.file).size(), 0);
+        ASSERT_TRUE(manager.Backup(backup, true));
+        EXPECT_GT(QFileInfo(backup).size(), 0);
         EXPECT_GT(lines, 10);
-        EXPECT_EQ(QFileInfo(c.file).ownerId() == ::getuid(), c.ours);
-        if (c.ours) {
-            EXPECT_FALSE(othersMayRead(c.file));
+        EXPECT_EQ(QFileInfo(backup).ownerId(), ::getuid());
+        EXPECT_FALSE(othersMayRead(backup));
+    }
+
+    // A folder open to all, whose group the server does not share: the server may not write
+    // into the file made for it, and is never let make a file of its own there, which would
+    // carry its mode. The backup is refused, says what to change and leaves no file.
+    const QString offen = QDir(folder).filePath(id + u"-offen"_s);
+    const auto removeOffen = qScopeGuard([&] { QDir(offen).removeRecursively(); });
+    // this user's own group, not the server's, and no group inherited from the folder above
+    ASSERT_TRUE(QDir().mkdir(offen));
+    ASSERT_EQ(::chown(QFile::encodeName(offen).constData(), static_cast<uid_t>(-1), ::getgid()), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(offen).constData(), 0777), 0);
+    {
+        TBackupManager manager(params.DatabaseName, params.UserName, params.Password);
+        try {
+            manager.Backup(QDir(offen).filePath(u"BE_05032024.fdk"_s), true);
+            ADD_FAILURE() << "the backup into a folder the server cannot share was made";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(u"Modus 0770"_s)) << e.Message().toStdString();
         }
+        EXPECT_EQ(QDir(offen).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
     }
 
     // restored by the server's own service, which reads the file where it wrote it

@@ -91,6 +91,7 @@ TEST_F(InstallationDB, MissingIdentityIsRefused)
 
 TEST_F(InstallationDB, SchoolIdentityRefusesWhatCannotBeStored)
 {
+    const QString emoji = u"🚗"_s;
     const TFahrschulIdentitaet gut { u"Fahrschule Weiß"_s, u"Hauptstraße 1"_s, u"97070"_s, u"Würzburg"_s,
         u"0931 123"_s, u"info@weiss.de"_s };
     const struct
@@ -103,6 +104,8 @@ TEST_F(InstallationDB, SchoolIdentityRefusesWhatCannotBeStored)
         { "no name", &TFahrschulIdentitaet::Name, u"   "_s,
             u"Das Eingabefeld \"Name\" darf nicht leer sein."_s },
         { "name too long", &TFahrschulIdentitaet::Name, QString(61, u'N'),
+            u"Das Eingabefeld \"Name\" darf höchstens 60 Zeichen lang sein."_s },
+        { "name of 61 characters outside the first plane", &TFahrschulIdentitaet::Name, emoji.repeated(61),
             u"Das Eingabefeld \"Name\" darf höchstens 60 Zeichen lang sein."_s },
         { "street too long", &TFahrschulIdentitaet::Strasse, QString(61, u'S'),
             u"Das Eingabefeld \"Straße\" darf höchstens 60 Zeichen lang sein."_s },
@@ -167,4 +170,31 @@ TEST_F(InstallationDB, SchoolIdentityGoesToTheInstallationAndTheOwnBranch)
 
     LoadInstallationIntoOptions();
     EXPECT_EQ(GetOptions().FahrschuleName(), lang.Name);
+}
+
+// Lengths count characters as the UTF8 columns do, not UTF-16 units; the caption names the
+// place only where there is one and is cut to its column between characters.
+TEST_F(InstallationDB, SchoolIdentityTakesFullWidthNamesOfAnyCharacters)
+{
+    const QString auto60 = u"🚗"_s.repeated(60);
+    const struct
+    {
+        const char *name;
+        TFahrschulIdentitaet werte;
+        QString caption;
+    } cases[] = {
+        { "no place", { auto60, {}, {}, {}, {}, {} }, auto60 },
+        { "blank place", { u"Fahrschule Weiß"_s, {}, u" "_s, u" "_s, {}, {} }, u"Fahrschule Weiß"_s },
+        { "caption beyond its column", { auto60, {}, u"97070"_s, u"Ö"_s.repeated(40), {}, {} },
+            auto60 + u" (97070 "_s + u"Ö"_s.repeated(32) },
+    };
+    TInstallation installation;
+    EnsureInstallation(installation);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.werte.Probleme(), QStringList());
+        SaveFahrschulIdentitaet(c.werte);
+        EXPECT_EQ(Scalar(u"select FAHRSCHULE_CAPTION from INSTALLATION"_s), c.caption);
+        EXPECT_EQ(ReadFahrschulIdentitaet().Name, c.werte.Name.trimmed());
+    }
 }

@@ -37,6 +37,39 @@ TEST(Currency, ParsesGermanAndPlainForms)
     }
 }
 
+// Every text the parser accepts is written back by ToString(4) as a text it reads again to
+// the same value; at the largest amounts the rounding of a fifth decimal may not carry into a
+// fifteenth integer digit.
+TEST(Currency, EveryAcceptedTextReadsBackFromItsOwnText)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool ok;
+    } cases[] = {
+        { "largest", u"99.999.999.999.999,9999"_s, true },
+        { "largest negative", u"-99999999999999,9999"_s, true },
+        { "fifth decimal rounds down below the limit", u"99999999999999,99994"_s, true },
+        { "fifth decimal carries to 15 digits", u"99999999999999,99995"_s, false },
+        { "negative carry to 15 digits", u"-99999999999999,99995"_s, false },
+        { "carry through many decimals", u"-99.999.999.999.999,999999999"_s, false },
+        { "15 digits", u"100000000000000"_s, false },
+        { "smallest rounding to zero", u"-0,00004"_s, true },
+        { "smallest rounding up", u"-0,00005"_s, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Currency v;
+        ASSERT_EQ(Currency::TryParse(c.text, v), c.ok);
+        if (!c.ok)
+            continue;
+        Currency again;
+        ASSERT_TRUE(Currency::TryParse(v.ToString(4), again)) << v.ToString(4).toStdString();
+        EXPECT_EQ(again.Raw(), v.Raw());
+    }
+}
+
 TEST(Currency, FormatsGermanWithRounding)
 {
     EXPECT_EQ(Currency::FromRaw(12345600).ToString(), u"1.234,56"_s);
