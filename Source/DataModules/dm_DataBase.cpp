@@ -274,22 +274,34 @@ TPerObjAbs *TdmDataBase::findIn(Slot *slot, const QString &oid)
         return found;
     if (TPerObjAbs *found = slot->Found ? slot->Found->Find(oid) : nullptr)
         return found;
-    // Another workstation may have stored it since the list was read; an unread list is read
-    // by its screen.
-    if (FRefreshing || list->ObjectState() == posEmpty || slot->Missing.contains(oid))
+    if (FRefreshing || slot->Missing.contains(oid))
         return nullptr;
     slot->Missing.insert(oid);
     try {
-        if (list->TableChangedSinceRead()) {
-            refreshList(*slot);
-            if (TPerObjAbs *found = list->Find(oid))
-                return found;
+        if (list->ObjectState() == posEmpty) {
+            if (!list->IsEmpty())
+                return nullptr; // filled by hand, not read: no table to look in
+            readList(*slot);
+        } else if (list->TableChangedSinceRead()) {
+            refreshList(*slot); // another workstation may have stored it since the list was read
+        }
+        if (TPerObjAbs *found = list->Find(oid)) {
+            slot->Missing.remove(oid);
+            return found;
         }
         return readRow(*slot, oid);
     } catch (const Exception &e) {
         Log(u"FindCached %1 %2: %3"_s.arg(className(slot->ListClass), oid, e.Message()), TLogSeverity::Error);
         return nullptr;
     }
+}
+
+void TdmDataBase::readList(Slot &slot)
+{
+    // Read here, not only by the screens that list it: a look-up asked before any screen read
+    // the list (the learner's page right after a start) would otherwise find nothing.
+    if (slot.List->ObjectState() == posEmpty && slot.List->IsEmpty())
+        slot.List->Read();
 }
 
 TPerObjAbs *TdmDataBase::readRow(Slot &slot, const QString &oid)
@@ -358,6 +370,7 @@ TPerObjAbs *TdmDataBase::AddToCachedList(const QMetaObject *listClass, const QSt
     Slot *slot = slotOf(listClass);
     if (!slot || IsNullOID(oid))
         return nullptr;
+    readList(*slot); // an item added to an unread list would come twice when it is read
     if (TPerObjAbs *held = slot->List->Find(oid))
         return held;
     TPerObjAbs *obj = slot->Found ? slot->Found->Find(oid) : nullptr;

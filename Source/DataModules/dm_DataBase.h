@@ -102,8 +102,8 @@ public:
     /// and a learner or training still missing (stored elsewhere, or a former one outside
     /// what the list reads) is read by its OID and kept beside the list, where the next finds
     /// find it; a refresh of the list that brings its row makes that object the list's item.
-    /// An OID that misses is looked for once until the next RefreshCachedLists; an unread
-    /// list is not read here.
+    /// An OID that misses is looked for once until the next RefreshCachedLists; a list that
+    /// nothing has read yet is read first.
     TPerObjAbs *FindCached(const QMetaObject *listClass, const QString &oid) const;
     /// The caption of that item; empty when it is not found.
     QString CachedCaption(const QMetaObject *listClass, const QString &oid) const;
@@ -308,6 +308,8 @@ private:
     /// After a refresh: an object kept beside the list whose row the list now reads takes the
     /// place of the refresh's new item; the others take their stored rows.
     void refreshFound(Slot &slot);
+    /// Reads the slot's list when nothing has read it yet.
+    void readList(Slot &slot);
     /// Reads the row of oid into a new object kept beside the slot's list; nil when the list's
     /// items have no row read or the row is not there.
     TPerObjAbs *readRow(Slot &slot, const QString &oid);

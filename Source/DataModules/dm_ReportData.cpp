@@ -102,14 +102,11 @@ template <class TLookup> QString lookupName(TLookup &(TdmDataBase::*lookup)() co
     return name;
 }
 
-// The caption of an object of a cached list, read on first use; empty when not found.
+// The caption of an object of a cached list; empty when not found.
 QString cachedCaption(const QString &listClass, const QString &oid)
 {
-    TdmDataBase *db = TdmDataBase::Instance();
-    if (!db || IsNullOID(oid))
-        return {};
-    EnsureRead(db->CachedList(listClass));
-    return db->CachedCaption(listClass, oid);
+    const TdmDataBase *db = TdmDataBase::Instance();
+    return db ? db->CachedCaption(listClass, oid) : QString();
 }
 
 // The value of a special field of item, or nothing to fall back on the standard read.

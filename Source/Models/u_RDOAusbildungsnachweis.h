@@ -11,6 +11,8 @@ class TRDOAusbildungsnachweis : public TPerObjAbs
     LZ_RDO_FIELD(QString, FahrschuleStrasse)
     LZ_RDO_FIELD(QString, FahrschulePLZ)
     LZ_RDO_FIELD(QString, FahrschuleOrt)
+    LZ_RDO_FIELD(QString, FahrschuleTelefon)
+    LZ_RDO_FIELD(QString, FahrschuleEMail)
     LZ_RDO_FIELD(QString, SchuelerVorname)
     LZ_RDO_FIELD(QString, SchuelerNachname)
     LZ_RDO_FIELD(QString, SchuelerAnschrift)

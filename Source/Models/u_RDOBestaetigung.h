@@ -22,6 +22,8 @@ class TRDOBestaetigung : public TPerObjAbs
     LZ_RDO_FIELD(QString, FahrschuleStrasse)
     LZ_RDO_FIELD(QString, FahrschulePLZ)
     LZ_RDO_FIELD(QString, FahrschuleOrt)
+    LZ_RDO_FIELD(QString, FahrschuleTelefon)
+    LZ_RDO_FIELD(QString, FahrschuleEMail)
 public:
     Q_INVOKABLE explicit TRDOBestaetigung(QObject *owner = nullptr);
 };

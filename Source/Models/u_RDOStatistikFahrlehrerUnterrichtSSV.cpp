@@ -9,6 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// THEORIEUNTERRICHT holds one row per attending learner: a lesson is its distinct topic,
+// instructor, branch, date and duration (as the theory overview reads it), so its minutes count
+// once however many learners attended.
 // A lesson's topic is the school's own (its row in THEORIETHEMA) or one of the built-in
 // curriculum, which has no row: the curriculum's topics enter as two lists of OIDs, those for
 // no class and those with classes. A topic that is neither counts only in DAUER.
@@ -19,9 +22,10 @@ constexpr auto SqlStatistikFahrlehrerUnterrichtHead
       "from (select TU.FAHRLEHRER_OID, TU.DAUER, coalesce(TM.KLASSEN, case when ";
 constexpr auto SqlStatistikFahrlehrerUnterrichtKlassenstoff = " then 0 when ";
 constexpr auto SqlStatistikFahrlehrerUnterrichtTail
-    = " then 1 end) as KLASSEN from THEORIEUNTERRICHT TU "
-      "left join THEORIETHEMA TM on TM.OID = TU.THEORIETHEMA_OID "
-      "where extract(YEAR from TU.DATUM) = :DATUM_JAHR and extract(MONTH from TU.DATUM) = :DATUM_MONAT) "
+    = " then 1 end) as KLASSEN from (select distinct THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, "
+      "DATUM, DAUER from THEORIEUNTERRICHT "
+      "where extract(YEAR from DATUM) = :DATUM_JAHR and extract(MONTH from DATUM) = :DATUM_MONAT) TU "
+      "left join THEORIETHEMA TM on TM.OID = TU.THEORIETHEMA_OID) "
       "group by FAHRLEHRER_OID";
 constexpr auto ThemaColumn = "TU.THEORIETHEMA_OID";
 constexpr auto GrundstoffPrefix = "RAHMENPLAN_GRUNDSTOFF";

@@ -19,6 +19,8 @@ class TRDOTeilnahmebescheinigungFSB196 : public TPerObjAbs
     LZ_RDO_FIELD(QString, FahrschuleStrasse)
     LZ_RDO_FIELD(QString, FahrschulePLZ)
     LZ_RDO_FIELD(QString, FahrschuleOrt)
+    LZ_RDO_FIELD(QString, FahrschuleTelefon)
+    LZ_RDO_FIELD(QString, FahrschuleEMail)
 public:
     Q_INVOKABLE explicit TRDOTeilnahmebescheinigungFSB196(QObject *owner = nullptr);
 };

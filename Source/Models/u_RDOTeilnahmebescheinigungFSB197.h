@@ -20,6 +20,8 @@ class TRDOTeilnahmebescheinigungFSB197 : public TPerObjAbs
     LZ_RDO_FIELD(QString, FahrschuleStrasse)
     LZ_RDO_FIELD(QString, FahrschulePLZ)
     LZ_RDO_FIELD(QString, FahrschuleOrt)
+    LZ_RDO_FIELD(QString, FahrschuleTelefon)
+    LZ_RDO_FIELD(QString, FahrschuleEMail)
 public:
     Q_INVOKABLE explicit TRDOTeilnahmebescheinigungFSB197(QObject *owner = nullptr);
 };

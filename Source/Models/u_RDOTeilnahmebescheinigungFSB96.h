@@ -18,6 +18,8 @@ class TRDOTeilnahmebescheinigungFSB96 : public TPerObjAbs
     LZ_RDO_FIELD(QString, FahrschuleStrasse)
     LZ_RDO_FIELD(QString, FahrschulePLZ)
     LZ_RDO_FIELD(QString, FahrschuleOrt)
+    LZ_RDO_FIELD(QString, FahrschuleTelefon)
+    LZ_RDO_FIELD(QString, FahrschuleEMail)
 public:
     Q_INVOKABLE explicit TRDOTeilnahmebescheinigungFSB96(QObject *owner = nullptr);
 };

@@ -12,6 +12,8 @@
 #include "Models/u_BuchungskreisBOM.h"
 #include "Models/u_DynamicLookupsBOM.h"
 #include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_FahrprueferBOM.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_KontoBOM.h"
 #include "Models/u_LkpPostleitzahlBOM.h"
@@ -637,15 +639,15 @@ TEST_F(DataBaseModuleFollows, TheNextUseMergesWhatOtherWorkstationsStored)
 // A finder that misses a read list looks in the database: a row stored since the read joins
 // the list with the others that changed; a former learner, whom the list does not read, is kept
 // beside it and found again as the same object; an OID that is nowhere stays nil. An unread
-// list is left to its screens.
+// list is read first.
 TEST_F(DataBaseModuleFollows, AFinderThatMissesReadsTheRow)
 {
     learner(u"Aktiv"_s);
     const QString former = learner(u"Früher"_s, false);
     TdmDataBase dm;
-    EXPECT_EQ(dm.FindFahrschueler(former), nullptr);
-    EXPECT_EQ(dm.Cached<TFahrschuelerList>()->ObjectState(), posEmpty);
-    dm.Cached<TFahrschuelerList>()->Read();
+    ASSERT_NE(dm.FindFahrschueler(former), nullptr);
+    EXPECT_EQ(dm.Cached<TFahrschuelerList>()->ObjectState(), posClean);
+    EXPECT_EQ(dm.Cached<TFahrschuelerList>()->Count(), 1);
     const QString since = learnerElsewhere(u"F0000000000000B2"_s, u"Neu"_s);
 
     const struct
@@ -677,6 +679,58 @@ TEST_F(DataBaseModuleFollows, AFinderThatMissesReadsTheRow)
     EXPECT_GE(dm.Cached<TFahrschuelerList>()->IndexOf(kept), 0);
     EXPECT_EQ(dm.FindFahrschueler(former), kept);
     EXPECT_EQ(kept->Telefon1(), u"0731 1234"_s);
+}
+
+// Right after a start no screen has read the cached lists: every look-up by OID reads its list
+// first, and a learner added to the unread list is not listed twice when it is read.
+TEST_F(DataBaseModuleFollows, LookUpsReadAListThatNothingHasReadYet)
+{
+    Exec(u"insert into FAHRSCHULE (OID, NAME, ORT) values ('S000000000000001', 'Mitte', 'Ulm')"_s);
+    Exec(u"insert into FAHRLEHRER (OID, VORNAME, NACHNAME) values ('L000000000000001', 'Anna', 'Öztürk')"_s);
+    Exec(u"insert into FAHRZEUG (OID, BEZEICHNUNG) values ('Z000000000000001', 'VW Golf')"_s);
+    Exec(
+        u"insert into FAHRPRUEFER (OID, VORNAME, NACHNAME) values ('P000000000000001', 'Sean', 'O''Brien')"_s);
+    const QString aktiv = learner(u"Aktiv"_s);
+    const QString former = learner(u"Früher"_s, false);
+    TdmDataBase dm;
+    const struct
+    {
+        const char *name;
+        std::function<QString()> lookUp;
+        QString expected;
+    } cases[] = {
+        { "branch's town",
+            [&] {
+                QString t;
+                dm.GetFahrschuleOrt(u"S000000000000001"_s, t);
+                return t;
+            },
+            u"Ulm"_s },
+        { "instructor's name",
+            [&] {
+                QString t;
+                dm.GetFahrlehrerName(u"L000000000000001"_s, t);
+                return t;
+            },
+            u"Öztürk, Anna"_s },
+        { "vehicle", [&] { return dm.FindFahrzeug(u"Z000000000000001"_s)->Bezeichnung(); }, u"VW Golf"_s },
+        { "examiner by the list's name",
+            [&] {
+                return qobject_cast<TFahrpruefer *>(
+                    dm.FindCached(u"TFahrprueferList"_s, u"P000000000000001"_s))
+                    ->Nachname();
+            },
+            u"O'Brien"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.lookUp(), c.expected);
+    }
+    TFahrschuelerList *schueler = dm.Cached<TFahrschuelerList>();
+    ASSERT_NE(dm.AddToCachedList(&TFahrschuelerList::staticMetaObject, former), nullptr);
+    EXPECT_EQ(schueler->ObjectState(), posClean);
+    EXPECT_EQ(schueler->Count(), 2);
+    EXPECT_NE(dm.FindFahrschueler(aktiv), nullptr);
 }
 
 // A training's invoices and lessons follow their tables when a screen shows them again.

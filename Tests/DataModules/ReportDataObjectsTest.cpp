@@ -70,9 +70,11 @@ QString expected(const char *fields)
 }
 
 // The issuing branch, at the end of the confirmation and the participation certificates.
-const char *const Fahrschule = "FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S";
+const char *const Fahrschule = "FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S "
+                               "FahrschuleTelefon:S FahrschuleEMail:S";
 
 const char *const CustomAB = "FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S "
+                             "FahrschuleTelefon:S FahrschuleEMail:S "
                              "SchuelerVorname:S SchuelerNachname:S "
                              "SchuelerStrasse:S SchuelerStrasseZusatz:S SchuelerPLZ:S SchuelerOrt:S "
                              "SchuelerGeburtsdatum:D VorlageDatum:D "
@@ -196,8 +198,9 @@ TEST(ReportDataObjects, FieldsInDeclarationOrder)
             "Aushaendigungsdatum:D "_s
                 + QString::fromLatin1(Fahrschule) },
         { &TRDOAusbildungsnachweis::staticMetaObject,
-            u"FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S SchuelerVorname:S "
-            "SchuelerNachname:S SchuelerAnschrift:S SchuelerGeburtsdatum:D SchuelerKlassenBeantragt:S "
+            u"FahrschuleName:S FahrschuleStrasse:S FahrschulePLZ:S FahrschuleOrt:S FahrschuleTelefon:S "
+            "FahrschuleEMail:S SchuelerVorname:S SchuelerNachname:S SchuelerAnschrift:S "
+            "SchuelerGeburtsdatum:D SchuelerKlassenBeantragt:S "
             "SchuelerKlassenVorhanden:S IsKooperation:B IsKoopAuftragGebend:B IsKoopAuftragNehmend:B "
             "KoopFahrschuleAnschrift:S VorlageDatum:D VorlageOrt:S"_s },
         { &TRDOABCustomNachweis::staticMetaObject, u"IsDatensatz:B"_s },

@@ -238,7 +238,9 @@ TEST(ProgramRun, FromAnEmptyDataFolderToThePrintedContract)
             EXPECT_TRUE(text.contains(u"Jörg-Peter"_s));
             EXPECT_TRUE(text.contains(u"O'Connor"_s));
         }
-        EXPECT_TRUE(vertrag.contains(u"Telefon 0731 55 66 77"_s));
+        for (const QString &text : { vertrag, geschaeftsbedingungen })
+            EXPECT_TRUE(text.contains(u"Telefon 0731 55 66 77 · info@sonnenschein.de"_s))
+                << text.toStdString();
         EXPECT_TRUE(vertrag.contains(u"Söflinger Straße 112"_s));
 
         form.CloseWithoutAsking = true;

@@ -376,10 +376,7 @@ void TfrmDruckAusbildungsnachweis::Preview()
     EnsureRead(&ausbildung->Praxisfahrstunden());
 
     TRDOAusbildungsnachweis kopf;
-    kopf.SetFahrschuleName(fahrschule->Name());
-    kopf.SetFahrschuleStrasse(fahrschule->Strasse());
-    kopf.SetFahrschulePLZ(fahrschule->PLZ());
-    kopf.SetFahrschuleOrt(fahrschule->Ort());
+    FillFahrschule(kopf, fahrschule);
     kopf.SetSchuelerVorname(schueler->Vorname());
     kopf.SetSchuelerNachname(schueler->Nachname());
     kopf.SetSchuelerAnschrift(schueler->GetAnschrift());

@@ -29,8 +29,8 @@ QString PreselectAusbildung(
 /// without a training) the installation's; null when neither is known. Reads the branches
 /// first when they are not yet.
 const TFahrschule *AusstellendeFahrschule(const TAusbildung *ausbildung);
-/// Sets the issuer's letterhead fields FahrschuleName, -Strasse, -PLZ and -Ort of a report
-/// data object; they stay empty without a branch.
+/// Sets the issuer's letterhead fields FahrschuleName, -Strasse, -PLZ, -Ort, -Telefon and
+/// -EMail of a report data object; they stay empty without a branch.
 template <class Rdo> void FillFahrschule(Rdo &rdo, const TFahrschule *fahrschule)
 {
     if (!fahrschule)
@@ -39,6 +39,8 @@ template <class Rdo> void FillFahrschule(Rdo &rdo, const TFahrschule *fahrschule
     rdo.SetFahrschuleStrasse(fahrschule->Strasse());
     rdo.SetFahrschulePLZ(fahrschule->PLZ());
     rdo.SetFahrschuleOrt(fahrschule->Ort());
+    rdo.SetFahrschuleTelefon(fahrschule->Telefon1());
+    rdo.SetFahrschuleEMail(fahrschule->EMail());
 }
 /// The remembered date and place: whether they are printed, and when so the date and place.
 void OfferVorlageDaten(bool &aktiv, TDateTime &datum, QString &ort);

@@ -197,6 +197,8 @@ TEST_F(ABBescheinigung, ClassIsPreselectedOnlyWhenOneFits)
 {
     const QString nurB = ausbildung(B | Mofa);
     const QString aUndB = ausbildung(A | B);
+    Exec(u"update FAHRSCHULE set TELEFON1 = '0731 55 66 77', EMAIL = 'info@mitte.de' where OID = :P1"_s,
+        { Fahrschule });
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     TfrmMain main;
     main.UpdateActions();
@@ -234,6 +236,7 @@ TEST_F(ABBescheinigung, ClassIsPreselectedOnlyWhenOneFits)
         const QString text = printed();
         EXPECT_TRUE(text.contains(u"Müller-O'Neill"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"Mitte"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Telefon 0731 55 66 77 · info@mitte.de"_s)) << text.toStdString();
         if (d->Art() == ::ABBescheinigung::aKompakt) {
             EXPECT_TRUE(text.contains(u"12.05.2026"_s)) << text.toStdString();
         }

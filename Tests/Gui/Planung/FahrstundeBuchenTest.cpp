@@ -589,10 +589,6 @@ TEST_F(FahrstundeBuchenGui, TheRowsNameTheirLearnersWhetherTheListsAreReadOrNot)
             EXPECT_EQ(names(buchen->vlvPlanung, 1),
                 (QStringList { u"Beispiel, Anna"_s, u"Özdemir, Ben (Benni)"_s }));
             EXPECT_EQ(names(buchen->vlvKladde, 2), (QStringList { u"Özdemir, Ben (Benni)"_s }));
-            if (!listsRead) {
-                EXPECT_EQ(FModule->Cached<TAusbildungList>()->ObjectState(), posEmpty);
-                EXPECT_EQ(FModule->Cached<TFahrschuelerList>()->ObjectState(), posEmpty);
-            }
             buchen->vlvPlanung->SetFocusedObject(buchen->vlvPlanung->ObjectAt(0));
             buchen->ActionList->UpdateActions();
             ClickButton(buchen->btnCopySelectItem);

@@ -94,6 +94,15 @@ TEST_F(UebersichtDaten, ShowsTheLearnerAndEditsTrainingAndLearnerThroughTheirDia
     EXPECT_EQ(column(u"FAHRSCHUELER"_s, u"ORT"_s, Schueler), u"Randersacker"_s);
 }
 
+// Right after a start no screen has read the branches yet: the page's caption reads them.
+TEST_F(UebersichtDaten, TheFirstLearnerOpenedAfterAStartShowsItsBranch)
+{
+    Exec(u"update FAHRSCHULE set PLZ = '89073', ORT = 'Ulm' where OID = :P1"_s, { Fahrschule });
+    ASSERT_EQ(FDataBase->Cached<TFahrschuleList>()->ObjectState(), posEmpty);
+    openPage(
+        [&](TfmUebersichtDaten &page) { EXPECT_EQ(page.lblDVFahrschule->text(), u"Mitte (89073 Ulm)"_s); });
+}
+
 TEST_F(UebersichtDaten, DeletingATrainingWithDataWarnsAndTakesItsDetailsAlong)
 {
     Exec(

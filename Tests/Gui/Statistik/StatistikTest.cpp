@@ -351,6 +351,44 @@ TEST_F(StatistikDB, LessonMinutesOfAMonthAreACrossTableOfInstructorsAndClasses)
     EXPECT_TRUE(text.contains(u"Gesamtsumme  165  60  225"_s)) << text.toStdString();
 }
 
+// A lesson is stored once per learner; the instructor's minutes count each lesson once.
+TEST_F(StatistikDB, TheoryMinutesOfAMonthCountEachLessonOnce)
+{
+    {
+        TFbTransaction tr(FConnection);
+        const struct
+        {
+            const char *Thema, *Tag;
+            int Lernende;
+        } lessons[] = { { "DEF000000A001201", "01-09 18:00", 3 }, { "DEF000000A001001", "01-16 18:00", 2 } };
+        int n = 0;
+        for (const auto &l : lessons)
+            for (int i = 0; i < l.Lernende; ++i) {
+                TFbQuery q(FConnection, tr);
+                q.SetSQLText(
+                    u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, "
+                    "FAHRSCHULE_OID, THEORIETHEMA_OID, DATUM, DAUER) values (:P1, :P2, :P3, :P4, :P5, "
+                    ":P6, 90)"_s);
+                BindParams(q,
+                    { u"TU%1"_s.arg(++n, 14, 10, QLatin1Char('0')),
+                        u"AU%1"_s.arg(n, 14, 10, QLatin1Char('0')), LehrerA, Filiale,
+                        QString::fromLatin1(l.Thema), thisYear(l.Tag) });
+                q.ExecSQL();
+            }
+        tr.Commit();
+    }
+    TfrmStatistik *module = openStatistik();
+    choose(module, u"Statistik Fahrlehrer - Unterricht"_s);
+    auto *frame = qobject_cast<TfmStatistikFahrlehrerUnterricht *>(module->ActiveStatistik());
+    ASSERT_NE(frame, nullptr);
+    frame->cbMonat->SetItemIndex(1); // Januar
+    QApplication::processEvents();
+    ASSERT_GT(frame->Preview->PageCount(), 0);
+    const QString text = previewText(frame);
+    for (const QString &expected : { u"Öztürk, Anna  90  90  0  180"_s, u"Gesamtsumme:  180"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+}
+
 // Minutes per vehicle and month show as hours and minutes, the month by its short name; a
 // vehicle's caption takes two lines, its plate below, and sits clear of the first row.
 TEST_F(StatistikDB, VehicleMinutesShowAsHoursAndMinutesPerShortMonth)

@@ -181,11 +181,7 @@ TEST_F(AntragDB, ApplicationsOfAPeriod)
     EXPECT_EQ(a.Klassen(), 96);
     EXPECT_EQ(a.Bemerkung(), u"Eilt"_s);
     EXPECT_FALSE(a.Genehmigt()); // stored as the empty date
-    EXPECT_EQ(a.Caption(), QString()); // the training is not cached
-
-    Module().Cached<TFahrschuelerList>()->Read();
-    Module().Cached<TAusbildungList>()->Read();
-    EXPECT_EQ(a.Caption(), u"Muster, Max"_s);
+    EXPECT_EQ(a.Caption(), u"Muster, Max"_s); // the cached trainings and learners read on first use
     a.SetAusbildungOID(u"FFFFFFFFFFFFFFFF"_s);
     EXPECT_EQ(a.Caption(), QString());
     EXPECT_THROW(a.Save(), Exception) << "it names no training";

@@ -362,8 +362,8 @@ TEST_F(PreislisteDB, PricesTravelInTheTextColumnAndTheExchangeRecord)
     auto *cached = Module().Cached<TPreislisteList>();
     ASSERT_NE(cached, nullptr);
     TPreisWert preis;
-    EXPECT_FALSE(Module().GetFahrstundePreis(liste.OIDAsString(), 5, u"U"_s, preis)); // not read yet
-    cached->Read();
+    EXPECT_EQ(cached->ObjectState(), posEmpty);
+    EXPECT_TRUE(Module().GetFahrstundePreis(liste.OIDAsString(), 5, u"U"_s, preis)); // read on first use
     ASSERT_EQ(cached->Count(), 1);
     EXPECT_EQ(cached->Items(0)->Bemerkung(), u"gültig ab März"_s);
     EXPECT_TRUE(Module().GetFahrstundePreis(liste.OIDAsString(), 5, u"U"_s, preis));

@@ -395,6 +395,35 @@ TEST_F(StatistikDB, TheoryMinutesCountTheCurriculumsTopicsByTheirClassesAsTheSch
     EXPECT_EQ(result, (QMap<QString, QList<int>> { { u"A"_s, { 90, 0, 90 } }, { u"C"_s, { 75, 45, 30 } } }));
 }
 
+// THEORIEUNTERRICHT holds a row per learner: a lesson counts once however many attended it.
+TEST_F(StatistikDB, TheoryMinutesCountEachLessonOnceHoweverManyLearnersAttended)
+{
+    const QString b01 = u"DEF000000A001201"_s, g01 = u"DEF000000A001001"_s;
+    const struct
+    {
+        QString lehrer, thema, datum;
+        int lernende;
+    } lessons[] = {
+        { LehrerA, b01, u"2024-05-14 18:00"_s, 3 },
+        { LehrerA, g01, u"2024-05-16 18:00"_s, 2 },
+        // C: the same topic twice on one evening is two lessons
+        { LehrerC, g01, u"2024-05-14 18:00"_s, 2 },
+        { LehrerC, g01, u"2024-05-14 19:30"_s, 1 },
+    };
+    int n = 0;
+    for (const auto &l : lessons)
+        for (int i = 0; i < l.lernende; ++i)
+            Insert(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, "
+                   "THEORIETHEMA_OID, DATUM, DAUER) values (:P1, :P2, :P3, :P4, :P5, :P6, 90)"_s,
+                { NextOID(u'U'), ausbildung(++n), l.lehrer, Filiale, l.thema, l.datum });
+
+    TRDOStatistikFahrlehrerUnterrichtList theorie;
+    theorie.Jahr = 2024;
+    theorie.Monat = 5;
+    EXPECT_EQ(TheoryMinutes(theorie),
+        (QMap<QString, QList<int>> { { u"A"_s, { 180, 90, 90 } }, { u"C"_s, { 180, 180, 0 } } }));
+}
+
 class StatistikAuswahlDB : public StatistikDB
 {
 protected:
