@@ -54,7 +54,7 @@ constexpr qint64 ReadBufferSize = qint64(256) * 1024;
 
 // New connections accepted before the loop serves those it holds again: small enough that a
 // flood of connections costs a held client no more than a moment.
-constexpr int AcceptBatch = 32;
+constexpr int AcceptBatch = 256;
 
 /// The peer's address of a connection; null when it has none.
 QHostAddress peerOf(qintptr descriptor)
