@@ -100,21 +100,29 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, co
     qint64 delay = 0;
     if (past >= 0)
         delay = std::min<qint64>(FLimits.MaxDelay, qint64(FLimits.FirstDelay) << std::min(past, 20));
-    // The budget: each derivation takes its share of a second; a second's worth may come at once.
+    // The budget: each derivation takes its share of a second and gives it back when the login
+    // succeeds. A burst may come at once, half of it from addresses that sent refused logins, so
+    // that clean ones find room; beyond it an attempt is told to wait rather than queued, so that
+    // a patient crowd of sources cannot have every attempt derived in turn.
     const qint64 now = FClock.elapsed();
-    const double share = 1000.0 / std::max(1, FLimits.DerivationsPerSecond);
-    const double turn = std::max(double(now + delay), FBudgetDue - (1000.0 - share));
-    if (turn - now > FLimits.MaxDelay) {
+    const double burst = (std::max(1, FLimits.DerivationBurst) - 1) * Share() / (own > 0 ? 2 : 1);
+    if (const double turn = FBudgetDue - burst; turn > now + delay) {
         verdict.RetryAfter = std::max(1, static_cast<int>(std::ceil((turn - now) / 1000)));
         return verdict;
     }
-    FBudgetDue = std::max(FBudgetDue, turn) + share;
-    verdict.Delay = static_cast<int>(std::ceil(turn - now));
+    FBudgetDue = std::max(FBudgetDue, double(now + delay)) + Share();
+    verdict.Delay = static_cast<int>(delay);
     RaiseAll(address, school, 1);
     return verdict;
+}
+
+double TLoginThrottle::Share() const
+{
+    return 1000.0 / std::max(1, FLimits.DerivationsPerSecond);
 }
 
 void TLoginThrottle::Succeeded(const QHostAddress &address, const QString &school)
 {
     RaiseAll(address, school, -1);
+    FBudgetDue -= Share();
 }

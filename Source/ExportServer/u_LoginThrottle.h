@@ -8,10 +8,10 @@
 // - An address is bounded over all schools, on the network's scale.
 // - The network's level slows only the addresses that sent refused logins themselves: a clean
 //   address of a busy network waits for nothing.
-// - All derivations together keep to a budget per second; one that would wait longer than
-//   the longest delay for its turn is told to wait.
-// A login that succeeds gives its attempt back. Credentials confirmed a short while ago are
-// known without a derivation and never come here.
+// - All derivations together keep to a budget per second and a burst, of which addresses that
+//   sent refused logins may take only half; an attempt beyond it is told to wait.
+// A login that succeeds gives its attempt back, and its share of the budget. Credentials confirmed a short
+// while ago are known without a derivation and never come here.
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
@@ -36,9 +36,10 @@ struct TLoginThrottleLimits
     int NetworkLimit
         = 30; ///< level of an address over all schools, or of a network, from which it is refused
     int FirstDelay = 250; ///< ms the first attempt past the free ones waits; each further one twice that
-    int MaxDelay = 4000; ///< ms; also the longest wait for a derivation's turn within the budget
+    int MaxDelay = 4000; ///< ms
     int LevelTime = 10000; ///< ms in which a level falls by one
-    int DerivationsPerSecond = 20; ///< the budget of all key derivations for logins, a second's worth at once
+    int DerivationsPerSecond = 10; ///< the budget of key derivations for logins that do not succeed
+    int DerivationBurst = 50; ///< derivations of that budget that may come at once
 };
 
 class TLoginThrottle
@@ -65,6 +66,7 @@ private:
     template <typename Key> double Level(const QHash<Key, TLevel> &levels, const Key &key) const;
     template <typename Key> void Raise(QHash<Key, TLevel> &levels, const Key &key, double by);
     double Now(const TLevel &level) const;
+    double Share() const; ///< ms of the budget one derivation takes
     void RaiseAll(const QHostAddress &address, const QString &school, double by);
 
     TLoginThrottleLimits FLimits;

@@ -121,7 +121,7 @@ TEST_F(FloodedServer, AGoodClientIsAnsweredWithinASecondWhileConnectionsThatTalk
                 QThread::msleep(10);
             EXPECT_GE(flood->Reopened(), Connections); // the bounds hold
         }
-        for (const QString from : { u"127.0.0.150"_s, u"127.0.1.150"_s }) {
+        for (const QString &from : { u"127.0.0.150"_s, u"127.0.1.150"_s }) {
             for (int i = 0; i < 3; ++i) {
                 SCOPED_TRACE(from.toStdString() + " #" + std::to_string(i));
                 QElapsedTimer answer;

@@ -210,15 +210,17 @@ TEST_F(ServedLogins, RefusedLoginsForOneSchoolLeaveAnotherSchoolOfTheAddressServ
     EXPECT_EQ(FStore->DerivationCount(), 6);
 }
 
-// All derivations keep to a budget: one a second here, so that of five clean addresses of
-// five networks asking at once only the first gets a derivation; the others are told to wait
-// rather than queued beyond the longest delay. Confirmed credentials need none and are served.
+// Derivations keep to a budget: one a second here. A login that succeeds gives its share back,
+// so that of four clean addresses of four networks sending refused logins at once only the
+// first gets a derivation; the others are told to wait rather than queued. Confirmed
+// credentials need none and are served.
 class ServedLoginsOnABudget : public ServedLogins
 {
 protected:
     void SetUp() override
     {
         FLimits.Logins.DerivationsPerSecond = 1;
+        FLimits.Logins.DerivationBurst = 1;
         ServedLogins::SetUp();
     }
 };
@@ -236,9 +238,51 @@ TEST_F(ServedLoginsOnABudget, DerivationsBeyondTheBudgetAreToldToWait)
         }
         statuses.push_back(Get("127.0.15.1", "/Admin/auth").Status);
     });
-    EXPECT_EQ(statuses, (std::vector<int> { 200, 429, 429, 429, 429, 200 }));
-    EXPECT_EQ(retryAfter, (std::vector<QByteArray>(4, "1")));
-    EXPECT_EQ(FStore->DerivationCount(), 1);
+    EXPECT_EQ(statuses, (std::vector<int> { 200, 401, 429, 429, 429, 200 }));
+    EXPECT_EQ(retryAfter, (std::vector<QByteArray> { "", "1", "1", "1" }));
+    EXPECT_EQ(FStore->DerivationCount(), 2);
+}
+
+// Thirty addresses of a network send refused logins at once, one of them the address of a school
+// behind the same NAT address. The school there is served with its confirmed credentials, a
+// school at a clean address of the network with its first login, each within a second; the
+// attack costs a derivation per address and the network's limit, no more.
+TEST_F(ServedLogins, ALoginAttackFromANetworkLocksNoSchoolOut)
+{
+    const QString other = u"A000000000000002"_s;
+    QString error;
+    ASSERT_TRUE(FStore->RegisterSchool(other, ComputeServerPasswordHash(other, Master), error));
+    std::vector<std::pair<int, qint64>> served; // status, ms
+    const auto timed = [&](const char *from, const QString &school) {
+        QElapsedTimer clock;
+        clock.start();
+        const int status = Get(from, "/Admin/auth", school).Status;
+        served.emplace_back(status, clock.elapsed());
+    };
+    Clients([&] {
+        timed("127.0.0.60", MainOID); // confirmed before the attack
+        std::vector<std::thread> attackers;
+        for (int a = 0; a < 30; ++a)
+            attackers.emplace_back([this, a] {
+                const QByteArray from = "127.0.0." + QByteArray::number(60 + a);
+                for (int i = 0; i < 4; ++i)
+                    Get(from.constData(), "/Admin/auth", MainOID, u"falsch"_s);
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < 3; ++i) {
+            timed("127.0.0.60", MainOID);
+            timed("127.0.0.200", other);
+        }
+        for (std::thread &attacker : attackers)
+            attacker.join();
+    });
+    ASSERT_EQ(served.size(), 7u);
+    for (std::size_t i = 0; i < served.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(served[i].first, 200);
+        EXPECT_LT(served[i].second, 1000);
+    }
+    EXPECT_LE(FStore->DerivationCount(), 2 + 30 + FLimits.Logins.NetworkLimit);
 }
 
 TEST_F(ServedLogins, EachRequestIsDerivedOnceAndAConfirmedLoginNotAgain)
