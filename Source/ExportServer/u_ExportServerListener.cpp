@@ -53,7 +53,8 @@ TAdmissionStage stageOf(TPhase phase)
 constexpr qint64 ReadBufferSize = qint64(256) * 1024;
 
 // New connections accepted before the loop serves those it holds again: small enough that a
-// flood of connections costs a held client no more than a moment.
+// flood of connections costs a held client no more than a moment, large enough that a client
+// waiting in the kernel's queue behind a flood is taken soon (refusing one costs little).
 constexpr int AcceptBatch = 256;
 
 /// The peer's address of a connection; null when it has none.
@@ -68,7 +69,7 @@ QHostAddress peerOf(qintptr descriptor)
 }
 
 // New connections that found no room before they talked, kept outside the bounds for a
-// moment: as many at most (incomingConnection chooses which goes for a newer one).
+// moment: as many at most (accepted() chooses which goes for a newer one).
 constexpr std::size_t MaxUndecided = 64;
 constexpr int UndecidedCheck = 10; // ms between looks at what they sent
 

@@ -104,13 +104,14 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, co
     // succeeds. A burst may come at once, half of it from addresses that sent refused logins, so
     // that clean ones find room; beyond it an attempt is told to wait rather than queued, so that
     // a patient crowd of sources cannot have every attempt derived in turn.
-    const qint64 now = FClock.elapsed();
+    const auto now = static_cast<double>(FClock.elapsed());
+    const auto start = now + static_cast<double>(delay);
     const double burst = (std::max(1, FLimits.DerivationBurst) - 1) * Share() / (own > 0 ? 2 : 1);
-    if (const double turn = FBudgetDue - burst; turn > now + delay) {
+    if (const double turn = FBudgetDue - burst; turn > start) {
         verdict.RetryAfter = std::max(1, static_cast<int>(std::ceil((turn - now) / 1000)));
         return verdict;
     }
-    FBudgetDue = std::max(FBudgetDue, double(now + delay)) + Share();
+    FBudgetDue = std::max(FBudgetDue, start) + Share();
     verdict.Delay = static_cast<int>(delay);
     RaiseAll(address, school, 1);
     return verdict;

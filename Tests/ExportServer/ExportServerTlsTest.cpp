@@ -26,14 +26,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
-#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
