@@ -185,6 +185,7 @@ bool TExportServerListener::listen(const QHostAddress &address, quint16 port)
     // also keeps it from taking up accepting again when the HTTP server takes a connection.
     pauseAccepting();
     setMaxPendingConnections(0);
+    delete FAcceptor; // of an earlier listen
     FAcceptor = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
     connect(FAcceptor, &QSocketNotifier::activated, this, &TExportServerListener::acceptBatch);
     return true;
