@@ -1,10 +1,14 @@
 #include "ExportServer/u_ExportServerListener.h"
 
 #include "ExportServer/u_ExportServer.h"
+#include "ExportServer/u_FirstBytes.h"
+#include "ExportServer/u_RequestHead.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -12,14 +16,8 @@
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <optional>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <tuple>
 #include <unistd.h>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -28,122 +26,36 @@ namespace {
 enum class TPhase {
     Handshake, ///< TLS not yet established (nor started before the client's first byte)
     Head, ///< waiting for the whole request head
-    Waiting, ///< its credentials wait for their turn after refused logins of its source
+    Waiting, ///< its credentials wait for their turn after refused logins
     Upload, ///< its body is written to the upload's file
     Served, ///< handed to the HTTP server
     Refused ///< answered here; the rest of the request is dropped
 };
 
+TAdmissionStage stageOf(TPhase phase)
+{
+    switch (phase) {
+    case TPhase::Handshake:
+    case TPhase::Head:
+        return TAdmissionStage::Opening;
+    case TPhase::Upload:
+    case TPhase::Served:
+        return TAdmissionStage::AtWork;
+    case TPhase::Waiting:
+    case TPhase::Refused:
+        break;
+    }
+    return TAdmissionStage::Idle;
+}
+
 // Bytes of a connection kept in memory before the listener has taken them: a head, or a
 // piece of an upload; a client that sends more waits.
 constexpr qint64 ReadBufferSize = qint64(256) * 1024;
 
-struct TRequestHead
-{
-    qsizetype Length = 0; ///< bytes up to and with the empty line
-    QByteArray Method;
-    QByteArray Target;
-    qint64 ContentLength = 0;
-    bool HasTransferEncoding = false;
-    QByteArray Authorization;
-};
-
-bool isTokenChar(char c)
-{
-    return c > 0x20 && c < 0x7f && !QByteArrayView("()<>@,;:\\\"/[]?={}").contains(c);
-}
-
-/// The length of the head at the start of bytes, up to and with its empty line; 0 while it
-/// is incomplete, -1 for a control character or a line end other than CR LF.
-qsizetype headLength(QByteArrayView bytes)
-{
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c == '\n') {
-            if (i == 0 || bytes.at(i - 1) != '\r')
-                return -1;
-            if (i >= 3 && bytes.at(i - 2) == '\n')
-                return i + 1;
-        } else if (c == '\r') {
-            if (i + 1 < bytes.size() && bytes.at(i + 1) != '\n')
-                return -1;
-        } else if ((c >= 0 && c < 0x20 && c != '\t') || c == 0x7f) {
-            return -1;
-        }
-    }
-    return 0;
-}
-
-/// The fields of a whole head that decide whether its body is taken; nothing when the head
-/// is malformed, so that no reader downstream can understand it otherwise.
-std::optional<TRequestHead> parseHead(QByteArrayView head)
-{
-    TRequestHead result;
-    result.Length = head.size();
-    QByteArray text = head.chopped(4).toByteArray();
-    text.removeIf([](char c) { return c == '\r'; }); // each one ends a line, as headLength found
-    const QList<QByteArray> lines = text.split('\n');
-    const QList<QByteArray> request = lines.first().split(' ');
-    if (request.size() != 3)
-        return std::nullopt;
-    result.Method = request.at(0);
-    result.Target = request.at(1);
-    bool hasLength = false;
-    for (const QByteArray &line : lines.mid(1)) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || !std::all_of(line.cbegin(), line.cbegin() + colon, isTokenChar))
-            return std::nullopt;
-        const QByteArray name = line.left(colon).toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length") {
-            bool ok = false;
-            result.ContentLength = value.toLongLong(&ok);
-            const bool digits
-                = std::all_of(value.cbegin(), value.cend(), [](char c) { return c >= '0' && c <= '9'; });
-            if (hasLength || !ok || !digits || value.isEmpty() || value.size() > 18)
-                return std::nullopt;
-            hasLength = true;
-        } else if (name == "transfer-encoding") {
-            result.HasTransferEncoding = true;
-        } else if (name == "authorization") {
-            if (!result.Authorization.isEmpty())
-                return std::nullopt;
-            result.Authorization = value;
-        }
-    }
-    return result;
-}
-
-enum class TFirstBytes {
-    None, ///< nothing has come yet
-    Partial, ///< part of the first record of a TLS handshake
-    Request, ///< bytes of a head, or the whole first record of a TLS handshake
-    Closed ///< the client closed the connection or it failed
-};
-
-/// What a connection not read yet has sent, as it waits in the kernel.
-TFirstBytes firstBytes(qintptr descriptor, bool tls)
-{
-    const int socket = static_cast<int>(descriptor);
-    std::array<unsigned char, 5> record {};
-    const ssize_t start = ::recv(socket, record.data(), record.size(), MSG_PEEK | MSG_DONTWAIT);
-    if (start < 0)
-        return errno == EAGAIN || errno == EWOULDBLOCK ? TFirstBytes::None : TFirstBytes::Closed;
-    if (start == 0)
-        return TFirstBytes::Closed;
-    if (!tls)
-        return TFirstBytes::Request;
-    int waiting = 0;
-    return start == 5 && record[0] == 0x16 && ::ioctl(socket, FIONREAD, &waiting) == 0
-            && waiting >= 5 + (record[3] << 8) + record[4]
-        ? TFirstBytes::Request
-        : TFirstBytes::Partial;
-}
-
-bool talksAlready(qintptr descriptor, bool tls)
-{
-    return firstBytes(descriptor, tls) == TFirstBytes::Request;
-}
+// New connections accepted before the loop serves those it holds again: small enough that a
+// flood of connections costs a held client no more than a moment, large enough that a client
+// waiting in the kernel's queue behind a flood is taken soon (refusing one costs little).
+constexpr int AcceptBatch = 256;
 
 /// The peer's address of a connection; null when it has none.
 QHostAddress peerOf(qintptr descriptor)
@@ -157,7 +69,7 @@ QHostAddress peerOf(qintptr descriptor)
 }
 
 // New connections that found no room before they talked, kept outside the bounds for a
-// moment: as many at most (incomingConnection chooses which goes for a newer one).
+// moment: as many at most (accepted() chooses which goes for a newer one).
 constexpr std::size_t MaxUndecided = 64;
 constexpr int UndecidedCheck = 10; // ms between looks at what they sent
 
@@ -189,7 +101,7 @@ QByteArray reasonPhrase(int status)
 
 } // namespace
 
-class TExportServerListener::TConnection : public QObject
+class TExportServerListener::TConnection : public QObject, public TAdmissionTicket
 {
 public:
     TConnection(TExportServerListener &listener, QTcpSocket *socket, const QHostAddress &peer, qint64 now)
@@ -197,10 +109,10 @@ public:
         , Listener(&listener)
         , Socket(socket)
         , Peer(peer)
-        , Address(AddressKey(peer))
-        , Network(NetworkKey(peer))
-        , Started(now)
     {
+        Address = AddressKey(peer);
+        Network = NetworkKey(peer);
+        Started = now;
         Timer.setSingleShot(true);
         connect(&Timer, &QTimer::timeout, this, [this] { Socket->abort(); });
     }
@@ -212,22 +124,32 @@ public:
     TConnection(const TConnection &) = delete;
     TConnection &operator=(const TConnection &) = delete;
 
+    TPhase Phase() const { return FPhase; }
+    void SetPhase(TPhase phase)
+    {
+        FPhase = phase;
+        Stage = stageOf(phase);
+    }
+    /// A step of its handshake or head has come.
+    void Stepped(qint64 now)
+    {
+        Talked = true;
+        Progress = now;
+    }
+
     TExportServerListener *Listener;
     QTcpSocket *Socket;
     QHostAddress Peer;
-    TSourceKey Address;
-    TSourceKey Network;
-    qint64 Started; ///< ms on the listener's clock
-    bool Talked = false; ///< a byte has come
-    qint64 Progress = 0; ///< ms of the last step of its handshake or head
-    TPhase Phase = TPhase::Handshake;
     TRequestHead Head;
     qint64 Body = 0; ///< bytes of a body that counts among those received at once
-    qint64 Expected = 0; ///< bytes of the request handed to the HTTP server, or of the upload's body
+    qint64 Expected = 0; ///< bytes of the request handed to the HTTP server
     qint64 Received = 0; ///< bytes that arrived since
-    std::unique_ptr<QTemporaryFile> Upload;
+    std::unique_ptr<TUploadStream> Upload;
     TUploadTarget Target;
     QTimer Timer;
+
+private:
+    TPhase FPhase = TPhase::Handshake;
 };
 
 TExportServerListener::TExportServerListener(
@@ -235,11 +157,13 @@ TExportServerListener::TExportServerListener(
     : QTcpServer(parent)
     , FStore(store)
     , FLimits(limits)
+    , FAdmission(limits.Connections)
     , FThrottle(limits.Logins)
+    , FBodies(limits.MaxBodies, limits.MaxReceiving)
 {
     // Connections wait in the kernel's queue rather than be dropped there: a dropped one is
     // tried again only a second later.
-    setListenBacklogSize(std::max(limits.MaxConnections, 1024));
+    setListenBacklogSize(std::max(limits.Connections.MaxConnections, 1024));
     FClock.start();
     connect(&FUndecidedTimer, &QTimer::timeout, this, &TExportServerListener::decideUndecided);
 }
@@ -253,24 +177,55 @@ TExportServerListener::~TExportServerListener()
         ::close(static_cast<int>(undecided.Descriptor));
 }
 
+bool TExportServerListener::listen(const QHostAddress &address, quint16 port)
+{
+    if (!QTcpServer::listen(address, port))
+        return false;
+    // QTcpServer's own loop stays idle: no pending connection is ever allowed to it, which
+    // also keeps it from taking up accepting again when the HTTP server takes a connection.
+    pauseAccepting();
+    setMaxPendingConnections(0);
+    delete FAcceptor; // of an earlier listen
+    FAcceptor = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
+    connect(FAcceptor, &QSocketNotifier::activated, this, &TExportServerListener::acceptBatch);
+    return true;
+}
+
 void TExportServerListener::SetSslConfiguration(const QSslConfiguration &configuration)
 {
     FSsl = configuration;
     FUseTls = true;
 }
 
+void TExportServerListener::acceptBatch()
+{
+    // The notifier fires again on the loop's next turn while connections wait.
+    for (int i = 0; i < AcceptBatch; ++i) {
+        const int descriptor
+            = ::accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
+        if (descriptor < 0)
+            return;
+        accepted(descriptor);
+    }
+}
+
 void TExportServerListener::incomingConnection(qintptr descriptor)
 {
-    // Decided before a socket object is made: refusing a crowd, or a source told to wait after
-    // its refused logins, costs little.
+    accepted(descriptor);
+}
+
+void TExportServerListener::accepted(qintptr descriptor)
+{
+    // Decided before a socket object is made: refusing a crowd costs little. The newcomer's own
+    // first bytes are looked at; the held connections are judged by what was read of them.
     const QHostAddress peer = peerOf(descriptor);
-    if (peer.isNull() || FThrottle.Closed(peer)) {
+    const TFirstBytes sent = peer.isNull() ? TFirstBytes::Closed : PeekFirstBytes(descriptor, FUseTls);
+    if (sent == TFirstBytes::Closed) {
         ::close(static_cast<int>(descriptor));
         return;
     }
-    const TSourceKey address = AddressKey(peer);
-    const bool talking = talksAlready(descriptor, FUseTls);
-    if (makeRoom(address, NetworkKey(peer), talking))
+    const bool talking = sent == TFirstBytes::Request;
+    if (makeRoom(peer, talking))
         return admit(descriptor, peer);
     if (talking) {
         ::close(static_cast<int>(descriptor));
@@ -279,6 +234,7 @@ void TExportServerListener::incomingConnection(qintptr descriptor)
     // Its first bytes may be on their way: it gets in if they come before it is idle. When the
     // waiting are as many as they may be, the oldest of the address that waits most often goes:
     // a flood from a few addresses does not push out a client that waits alone.
+    const TSourceKey address = AddressKey(peer);
     if (FUndecided.size() >= MaxUndecided) {
         QHash<TSourceKey, int> waiting;
         for (const TUndecided &u : FUndecided)
@@ -294,7 +250,7 @@ void TExportServerListener::incomingConnection(qintptr descriptor)
         }
         const qintptr chosen = most->Descriptor;
         FUndecided.erase(most);
-        decide(chosen, talksAlready(chosen, FUseTls));
+        decide(chosen, PeekFirstBytes(chosen, FUseTls) == TFirstBytes::Request);
     }
     FUndecided.push_back({ descriptor, FClock.elapsed(), address });
     if (!FUndecidedTimer.isActive())
@@ -307,7 +263,7 @@ void TExportServerListener::decideUndecided()
     for (auto it = FUndecided.begin(); it != FUndecided.end();) {
         const qintptr descriptor = it->Descriptor;
         const qint64 since = it->Since;
-        const TFirstBytes sent = firstBytes(descriptor, FUseTls);
+        const TFirstBytes sent = PeekFirstBytes(descriptor, FUseTls);
         if (sent != TFirstBytes::Request && sent != TFirstBytes::Closed
             && now - since < FLimits.UndecidedTime) {
             ++it;
@@ -323,11 +279,26 @@ void TExportServerListener::decideUndecided()
 void TExportServerListener::decide(qintptr descriptor, bool talking)
 {
     const QHostAddress peer = peerOf(descriptor);
-    if (talking && !peer.isNull() && !FThrottle.Closed(peer)
-        && makeRoom(AddressKey(peer), NetworkKey(peer), true))
+    if (talking && !peer.isNull() && makeRoom(peer, true))
         admit(descriptor, peer);
     else
         ::close(static_cast<int>(descriptor));
+}
+
+bool TExportServerListener::makeRoom(const QHostAddress &peer, bool talking)
+{
+    const TSourceKey address = AddressKey(peer);
+    const TSourceKey network = NetworkKey(peer);
+    if (FAdmission.HasRoom(address, network))
+        return true;
+    auto *victim
+        = static_cast<TConnection *>(FAdmission.MakingWay(address, network, talking, FClock.elapsed()));
+    if (!victim)
+        return false;
+    forget(victim);
+    victim->Socket->abort();
+    victim->Socket->deleteLater();
+    return true;
 }
 
 void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
@@ -341,125 +312,57 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
     socket->setReadBufferSize(ReadBufferSize);
     auto *connection = new TConnection(*this, socket, peer, FClock.elapsed());
     FConnections.append(connection);
-    ++FPerAddress[connection->Address];
-    ++FPerNetwork[connection->Network];
+    FAdmission.Enter(*connection);
     connect(socket, &QIODevice::readyRead, connection, [this, connection] { readyRead(*connection); });
     connect(socket, &QAbstractSocket::disconnected, connection, [this, connection] { closed(*connection); });
     connect(socket, &QIODevice::bytesWritten, connection, [this, connection] {
-        if (connection->Phase == TPhase::Served)
+        if (connection->Phase() == TPhase::Served)
             connection->Timer.start(FLimits.IdleTimeout);
     });
     connection->Timer.start(FLimits.HeadTimeout);
     auto *tls = qobject_cast<QSslSocket *>(socket);
     if (!tls) {
-        connection->Phase = TPhase::Head;
+        connection->SetPhase(TPhase::Head);
         return;
     }
     connect(tls, &QSslSocket::encrypted, connection, [this, connection] {
-        connection->Phase = TPhase::Head;
-        connection->Progress = FClock.elapsed();
+        connection->SetPhase(TPhase::Head);
+        connection->Stepped(FClock.elapsed());
         readHead(*connection);
     });
     connect(tls, &QAbstractSocket::errorOccurred, connection, [connection] {
-        if (connection->Phase == TPhase::Handshake)
+        if (connection->Phase() == TPhase::Handshake)
             connection->Socket->abort();
     });
     tls->setSslConfiguration(FSsl); // started by the first byte: an idle connection costs no TLS context
 }
 
-bool TExportServerListener::makeRoom(const TSourceKey &address, const TSourceKey &network, bool talking)
-{
-    // Each bound read again after the one before may have pushed a connection out.
-    return (FPerAddress.value(address) < FLimits.MaxConnectionsPerAddress
-               || pushOut(TBound::Address, address, network, talking))
-        && (FPerNetwork.value(network) < FLimits.MaxConnectionsPerNetwork
-            || pushOut(TBound::Network, address, network, talking))
-        && (FConnections.size() < FLimits.MaxConnections || pushOut(TBound::All, address, network, talking));
-}
-
-bool TExportServerListener::pushOut(
-    TBound bound, const TSourceKey &address, const TSourceKey &network, bool talking)
-{
-    const qint64 now = FClock.elapsed();
-    const auto inBound = [&](const TConnection *c) {
-        return bound == TBound::All || (bound == TBound::Network && c->Network == network)
-            || c->Address == address;
-    };
-    const auto atWork = [&](const TConnection *c) {
-        switch (c->Phase) {
-        case TPhase::Served:
-        case TPhase::Upload:
-            return true;
-        case TPhase::Handshake:
-        case TPhase::Head:
-            // a client slowed by a busy machine keeps its place while each step follows promptly,
-            // a trickle of bytes only for a few prompt times
-            return c->Talked
-                && (now - c->Started < FLimits.PromptTime
-                    || (now - c->Progress < FLimits.PromptTime
-                        && now - c->Started < 3 * qint64(FLimits.PromptTime)));
-        case TPhase::Waiting:
-        case TPhase::Refused:
-            return false;
-        }
-        return false;
-    };
-    // How crowded a source is with the new connection admitted: (network, address).
-    const auto crowd = [&](const TSourceKey &otherNetwork, const TSourceKey &otherAddress) {
-        return std::pair(FPerNetwork.value(otherNetwork) + (otherNetwork == network ? 1 : 0),
-            FPerAddress.value(otherAddress) + (otherAddress == address ? 1 : 0));
-    };
-    const auto newcomer = crowd(network, address);
-    // The most crowded network, then address, then the longest wait for a request. A source
-    // as crowded as the new connection's gives way to it only after the prompt time or when
-    // the new one brings its request at once: a crowd of new connections does not push out
-    // each other, while a source less crowded than the rest, or one that talks, gets in.
-    using TRank = std::tuple<std::pair<int, int>, qint64, TConnection *>;
-    std::vector<TRank> candidates;
-    for (TConnection *c : std::as_const(FConnections)) {
-        const auto ownCrowd = crowd(c->Network, c->Address);
-        if (inBound(c) && !atWork(c)
-            && (talking || ownCrowd > newcomer || now - c->Started >= FLimits.PromptTime))
-            candidates.emplace_back(ownCrowd, now - c->Started, c);
-    }
-    std::sort(candidates.begin(), candidates.end(), std::greater<>());
-    for (const TRank &candidate : candidates) {
-        TConnection *victim = std::get<TConnection *>(candidate);
-        if (!victim->Talked && victim->Socket->bytesAvailable() == 0
-            && talksAlready(victim->Socket->socketDescriptor(), FUseTls))
-            continue; // its bytes wait unread while new connections are taken
-        forget(victim);
-        victim->Socket->abort();
-        victim->Socket->deleteLater();
-        return true;
-    }
-    return false;
-}
-
 void TExportServerListener::readyRead(TConnection &connection)
 {
     QTcpSocket *socket = connection.Socket;
-    if (connection.Phase == TPhase::Handshake) {
+    if (connection.Phase() == TPhase::Handshake) {
         auto *tls = qobject_cast<QSslSocket *>(socket);
         if (!tls || tls->mode() != QSslSocket::UnencryptedMode)
             return;
         // A handshake starts when its first record is whole: a client that stalls within it
-        // is not in a prompt handshake. Anything but a handshake record fails at once.
-        const QByteArray record = socket->peek(5);
-        if (record.size() < 5)
+        // is not in a prompt handshake. Anything but a handshake record ends the connection.
+        switch (JudgeFirstBytes(socket->peek(5), socket->bytesAvailable(), true)) {
+        case TFirstBytes::None:
+        case TFirstBytes::Partial:
             return;
-        const qint64 length = 5 + (qint64(quint8(record.at(3))) << 8) + quint8(record.at(4));
-        if (record.at(0) == 0x16 && socket->bytesAvailable() < length)
+        case TFirstBytes::Closed:
+            socket->abort();
             return;
-        connection.Talked = true;
-        connection.Progress = FClock.elapsed();
+        case TFirstBytes::Request:
+            break;
+        }
+        connection.Stepped(FClock.elapsed());
         ++FHandshakes;
         tls->startServerEncryption(); // which takes the waiting bytes
         return;
     }
-    connection.Talked = true;
-    connection.Progress = FClock.elapsed();
-    switch (connection.Phase) {
+    connection.Stepped(FClock.elapsed());
+    switch (connection.Phase()) {
     case TPhase::Handshake:
         return;
     case TPhase::Head:
@@ -494,7 +397,7 @@ void TExportServerListener::readHead(TConnection &connection)
 {
     QTcpSocket *socket = connection.Socket;
     const QByteArray start = socket->peek(FLimits.MaxHeadSize);
-    const qsizetype length = headLength(start);
+    const qsizetype length = RequestHeadLength(start);
     if (length < 0)
         return refuse(connection, 400, u"Malformed request"_s);
     if (length == 0) {
@@ -502,7 +405,7 @@ void TExportServerListener::readHead(TConnection &connection)
             refuse(connection, 431, u"Request head too large"_s);
         return;
     }
-    const std::optional<TRequestHead> head = parseHead(QByteArrayView(start).first(length));
+    const std::optional<TRequestHead> head = ParseRequestHead(QByteArrayView(start).first(length));
     if (!head)
         return refuse(connection, 400, u"Malformed request"_s);
     connection.Head = *head;
@@ -517,24 +420,27 @@ void TExportServerListener::readHead(TConnection &connection)
         return serve(
             connection, head->Length); // a call that needs no credentials, or is refused by its route
     }
+    // Confirmed credentials are served whatever the refused logins of their source.
     if (const QString known = FStore.KnownLogin(head->Authorization); !known.isEmpty())
         return admitted(connection, known);
-    const TLoginThrottle::TVerdict verdict = FThrottle.Attempt(connection.Peer);
+    const QString school = ClaimedSchool(head->Authorization);
+    const TLoginThrottle::TVerdict verdict = FThrottle.Attempt(connection.Peer, school);
     if (verdict.RetryAfter > 0)
         return refuse(connection, 429, u"Too many failed logins"_s,
             "Retry-After: " + QByteArray::number(verdict.RetryAfter) + "\r\n");
     if (verdict.Delay == 0)
-        return checkCredentials(connection);
-    connection.Phase = TPhase::Waiting;
-    QTimer::singleShot(verdict.Delay, &connection, [this, &connection] { checkCredentials(connection); });
+        return checkCredentials(connection, school);
+    connection.SetPhase(TPhase::Waiting);
+    QTimer::singleShot(
+        verdict.Delay, &connection, [this, &connection, school] { checkCredentials(connection, school); });
 }
 
-void TExportServerListener::checkCredentials(TConnection &connection)
+void TExportServerListener::checkCredentials(TConnection &connection, const QString &school)
 {
     const QString mainOID = FStore.Authenticate(connection.Head.Authorization);
     if (mainOID.isEmpty())
         return refuse(connection, 401, u"Authentication failed"_s);
-    FThrottle.Succeeded(connection.Peer);
+    FThrottle.Succeeded(connection.Peer, school);
     admitted(connection, mainOID);
 }
 
@@ -556,13 +462,13 @@ void TExportServerListener::admitted(TConnection &connection, const QString &mai
     if (!reserveBody(connection))
         return;
     QString error;
-    connection.Upload = FStore.NewUpload(mainOID, error);
-    if (!connection.Upload) {
+    std::unique_ptr<QTemporaryFile> file = FStore.NewUpload(mainOID, error);
+    if (!file) {
         qWarning("Upload not stored: %s", qPrintable(error));
         return refuse(connection, 500, u"Could not store the file"_s);
     }
-    connection.Phase = TPhase::Upload;
-    connection.Expected = head.ContentLength;
+    connection.Upload = std::make_unique<TUploadStream>(std::move(file), head.ContentLength);
+    connection.SetPhase(TPhase::Upload);
     connection.Socket->skip(head.Length);
     receive(connection);
 }
@@ -570,51 +476,44 @@ void TExportServerListener::admitted(TConnection &connection, const QString &mai
 bool TExportServerListener::reserveBody(TConnection &connection)
 {
     const qint64 length = connection.Head.ContentLength;
-    if (FBodies >= FLimits.MaxBodies || FReceiving + length > FLimits.MaxReceiving) {
+    if (!FBodies.Reserve(length)) {
         refuse(connection, 503, u"Server busy"_s,
             "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
         return false;
     }
-    ++FBodies;
-    FReceiving += length;
     connection.Body = length;
     return true;
 }
 
 void TExportServerListener::receive(TConnection &connection)
 {
-    QTcpSocket *socket = connection.Socket;
     connection.Timer.start(FLimits.IdleTimeout);
     FBuffer.resize(ReadBufferSize);
-    while (connection.Phase == TPhase::Upload && socket->bytesAvailable() > 0) {
-        const qint64 n = socket->read(FBuffer.data(), FBuffer.size());
-        if (n <= 0)
-            break;
-        connection.Received += n;
-        if (connection.Received > connection.Expected) {
-            socket->abort(); // a second request on the connection, which no head check has seen
-            return;
-        }
-        if (connection.Upload->write(FBuffer.constData(), n) != n) {
-            qWarning("Upload not stored: %s", qPrintable(connection.Upload->errorString()));
-            connection.Upload.reset();
-            return refuse(connection, 500, u"Could not store the file"_s);
-        }
+    switch (connection.Upload->Take(*connection.Socket, FBuffer)) {
+    case TUploadStream::TResult::More:
+        return;
+    case TUploadStream::TResult::Complete:
+        return finishUpload(connection);
+    case TUploadStream::TResult::Overrun:
+        connection.Socket->abort(); // a second request on the connection, which no head check has seen
+        return;
+    case TUploadStream::TResult::WriteFailed:
+        qWarning("Upload not stored: %s", qPrintable(connection.Upload->ErrorString()));
+        connection.Upload.reset();
+        return refuse(connection, 500, u"Could not store the file"_s);
     }
-    if (connection.Phase == TPhase::Upload && connection.Received == connection.Expected)
-        finishUpload(connection);
 }
 
 void TExportServerListener::finishUpload(TConnection &connection)
 {
     QString error;
-    const bool stored = FStore.Publish(connection.Target, *connection.Upload, error);
+    const bool stored = FStore.Publish(connection.Target, connection.Upload->File(), error);
     connection.Upload.reset();
     if (!stored) {
         qWarning("Upload not stored: %s", qPrintable(error));
         return refuse(connection, 500, u"Could not store the file"_s);
     }
-    connection.Phase = TPhase::Refused; // answered; a further byte is no request of its own
+    connection.SetPhase(TPhase::Refused); // answered; a further byte is no request of its own
     answer(connection, 200, "Content-Type: application/x-empty\r\n", {});
     connection.Socket->disconnectFromHost();
 }
@@ -630,7 +529,7 @@ void TExportServerListener::answer(
 void TExportServerListener::refuse(
     TConnection &connection, int status, const QString &text, const QByteArray &headers)
 {
-    connection.Phase = TPhase::Refused;
+    connection.SetPhase(TPhase::Refused);
     answer(connection, status, "Content-Type: application/json\r\n" + headers,
         QJsonDocument(QJsonObject { { u"errorCode"_s, status }, { u"errorText"_s, text } })
             .toJson(QJsonDocument::Compact));
@@ -646,7 +545,7 @@ void TExportServerListener::refuse(
 
 void TExportServerListener::serve(TConnection &connection, qint64 length)
 {
-    connection.Phase = TPhase::Served;
+    connection.SetPhase(TPhase::Served);
     connection.Expected = length;
     connection.Timer.start(FLimits.IdleTimeout);
     QTcpSocket *socket = connection.Socket;
@@ -658,7 +557,7 @@ void TExportServerListener::serve(TConnection &connection, qint64 length)
 void TExportServerListener::closed(TConnection &connection)
 {
     forget(&connection);
-    if (connection.Phase != TPhase::Served) // the HTTP server deletes its own
+    if (connection.Phase() != TPhase::Served) // the HTTP server deletes its own
         connection.Socket->deleteLater();
 }
 
@@ -666,13 +565,9 @@ void TExportServerListener::forget(TConnection *connection)
 {
     if (!FConnections.removeOne(connection))
         return;
-    if (--FPerAddress[connection->Address] == 0)
-        FPerAddress.remove(connection->Address);
-    if (--FPerNetwork[connection->Network] == 0)
-        FPerNetwork.remove(connection->Network);
+    FAdmission.Leave(*connection);
     if (connection->Body > 0) {
-        --FBodies;
-        FReceiving -= connection->Body;
+        FBodies.Release(connection->Body);
         connection->Body = 0;
     }
 }

@@ -1,5 +1,7 @@
 #include "ExportServer/u_LoginThrottle.h"
 
+#include "Platform/Rest/DBEProtocol.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,17 @@ TSourceKey NetworkKey(const QHostAddress &address)
     return { key.first, v4 ? key.second & ~quint64(0xff) : 0 };
 }
 
+QString ClaimedSchool(const QByteArray &authorization)
+{
+    if (!authorization.startsWith("Basic "))
+        return {};
+    QByteArray decoded = QByteArray::fromBase64(authorization.mid(6));
+    const qsizetype colon = decoded.indexOf(':');
+    const QString school = colon > 0 ? QString::fromUtf8(decoded.left(colon)) : QString();
+    SecureClear(decoded);
+    return school;
+}
+
 TLoginThrottle::TLoginThrottle(const TLoginThrottleLimits &limits)
     : FLimits(limits)
 {
@@ -43,13 +56,13 @@ double TLoginThrottle::Now(const TLevel &level) const
     return std::max(0.0, level.Value - double(FClock.elapsed() - level.At) / FLimits.LevelTime);
 }
 
-double TLoginThrottle::Level(const QHash<TSourceKey, TLevel> &levels, const TSourceKey &key) const
+template <typename Key> double TLoginThrottle::Level(const QHash<Key, TLevel> &levels, const Key &key) const
 {
     const auto found = levels.constFind(key);
     return found == levels.cend() ? 0 : Now(*found);
 }
 
-void TLoginThrottle::Raise(QHash<TSourceKey, TLevel> &levels, const TSourceKey &key, double by)
+template <typename Key> void TLoginThrottle::Raise(QHash<Key, TLevel> &levels, const Key &key, double by)
 {
     const double value = std::max(0.0, Level(levels, key) + by);
     if (levels.size() >= KeptSources && !levels.contains(key))
@@ -57,55 +70,60 @@ void TLoginThrottle::Raise(QHash<TSourceKey, TLevel> &levels, const TSourceKey &
     levels.insert(key, { value, FClock.elapsed() });
 }
 
-void TLoginThrottle::Close(QHash<TSourceKey, qint64> &closed, const TSourceKey &key, qint64 until)
+void TLoginThrottle::RaiseAll(const QHostAddress &address, const QString &school, double by)
 {
-    if (closed.size() >= KeptSources && !closed.contains(key)) {
-        const qint64 now = FClock.elapsed();
-        closed.removeIf([now](const auto &entry) { return entry.value() <= now; });
-    }
-    closed.insert(key, until);
+    Raise(FPairs, std::pair(AddressKey(address), school), by);
+    Raise(FAddresses, AddressKey(address), by);
+    Raise(FNetworks, NetworkKey(address), by);
 }
 
-bool TLoginThrottle::Closed(const QHostAddress &address) const
+TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, const QString &school)
 {
-    const qint64 now = FClock.elapsed();
-    return FClosedAddresses.value(AddressKey(address)) > now
-        || FClosedNetworks.value(NetworkKey(address)) > now;
-}
-
-TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address)
-{
-    const TSourceKey addressName = AddressKey(address);
-    const TSourceKey network = NetworkKey(address);
-    const double own = Level(FAddresses, addressName);
-    const double shared = Level(FNetworks, network);
+    const double pair = Level(FPairs, std::pair(AddressKey(address), school));
+    const double own = Level(FAddresses, AddressKey(address));
+    // the network counts only for an address that sent refused logins, and only while it does
+    const double network = own > 0 ? Level(FNetworks, NetworkKey(address)) : 0;
+    // ms until each level is below its limit again
+    const auto over = [&](double level, int limit) { return (level - limit + 1) * FLimits.LevelTime; };
+    const double wait = std::max({ over(pair, FLimits.AddressLimit), over(own, FLimits.NetworkLimit),
+        std::min(own * FLimits.LevelTime, over(network, FLimits.NetworkLimit)) });
     TVerdict verdict;
-    const double overAddress = own - FLimits.AddressLimit + 1;
-    const double overNetwork = shared - FLimits.NetworkLimit + 1;
-    if (overAddress > 0 || overNetwork > 0) {
-        verdict.RetryAfter = std::max(
-            1, static_cast<int>(std::ceil(std::max(overAddress, overNetwork) * FLimits.LevelTime / 1000)));
-        const qint64 until = FClock.elapsed() + qint64(verdict.RetryAfter) * 1000;
-        if (overAddress > 0)
-            Close(FClosedAddresses, addressName, until);
-        if (overNetwork > 0)
-            Close(FClosedNetworks, network, until);
+    if (wait > 0) {
+        verdict.RetryAfter = std::max(1, static_cast<int>(std::ceil(wait / 1000)));
         return verdict;
     }
-    // the network's level on the address's scale, so that a crowd of addresses waits too
-    const double level = std::max(own, shared * FLimits.AddressLimit / FLimits.NetworkLimit);
+    // the address's and the network's levels on the pair's scale, so that a crowd waits too
+    const double scale = double(FLimits.AddressLimit) / FLimits.NetworkLimit;
+    const double level = std::max({ pair, own * scale, network * scale });
     // whole attempts, the part of one that has fallen since still counted
     const int past = static_cast<int>(std::ceil(level - 1e-6)) - FLimits.FreeAttempts;
+    qint64 delay = 0;
     if (past >= 0)
-        verdict.Delay = static_cast<int>(
-            std::min<qint64>(FLimits.MaxDelay, qint64(FLimits.FirstDelay) << std::min(past, 20)));
-    Raise(FAddresses, addressName, 1);
-    Raise(FNetworks, network, 1);
+        delay = std::min<qint64>(FLimits.MaxDelay, qint64(FLimits.FirstDelay) << std::min(past, 20));
+    // The budget: each derivation takes its share of a second and gives it back when the login
+    // succeeds. A burst may come at once, half of it from addresses that sent refused logins, so
+    // that clean ones find room; beyond it an attempt is told to wait rather than queued, so that
+    // a patient crowd of sources cannot have every attempt derived in turn.
+    const auto now = static_cast<double>(FClock.elapsed());
+    const auto start = now + static_cast<double>(delay);
+    const double burst = (std::max(1, FLimits.DerivationBurst) - 1) * Share() / (own > 0 ? 2 : 1);
+    if (const double turn = FBudgetDue - burst; turn > start) {
+        verdict.RetryAfter = std::max(1, static_cast<int>(std::ceil((turn - now) / 1000)));
+        return verdict;
+    }
+    FBudgetDue = std::max(FBudgetDue, start) + Share();
+    verdict.Delay = static_cast<int>(delay);
+    RaiseAll(address, school, 1);
     return verdict;
 }
 
-void TLoginThrottle::Succeeded(const QHostAddress &address)
+double TLoginThrottle::Share() const
 {
-    Raise(FAddresses, AddressKey(address), -1);
-    Raise(FNetworks, NetworkKey(address), -1);
+    return 1000.0 / std::max(1, FLimits.DerivationsPerSecond);
+}
+
+void TLoginThrottle::Succeeded(const QHostAddress &address, const QString &school)
+{
+    RaiseAll(address, school, -1);
+    FBudgetDue -= Share();
 }

@@ -1,8 +1,8 @@
 // Logins of the export server, served in this process so that the key derivations and TLS
 // handshakes it makes can be counted: refused logins wait and are then refused with 429
-// before any derivation, a source told so is closed before its handshake, and every request
-// is derived at most once. The clients speak from threads beside the server's event loop,
-// each from its own loopback address.
+// before any derivation, a clean address of a busy network and confirmed credentials are
+// served, and every request is derived at most once. The clients speak from threads beside
+// the server's event loop, each from its own loopback address.
 #include "ExportServer/u_ExportServer.h"
 #include "ExportServer/u_ExportServerListener.h"
 #include "Platform/Rest/DBEProtocol.h"
@@ -42,14 +42,7 @@ protected:
         QString error;
         ASSERT_TRUE(FStore->RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master), error));
         RegisterExportServerRoutes(FHttp, *FStore);
-        TExportServerLimits limits;
-        limits.Logins.FreeAttempts = 2;
-        limits.Logins.AddressLimit = 5;
-        limits.Logins.NetworkLimit = 8;
-        limits.Logins.FirstDelay = 50;
-        limits.Logins.MaxDelay = 200;
-        limits.Logins.LevelTime = 600000; // no level falls within a test
-        FListener = new TExportServerListener(*FStore, limits, &FHttp);
+        FListener = new TExportServerListener(*FStore, FLimits, &FHttp);
         ASSERT_TRUE(FListener->listen(QHostAddress::LocalHost, 0));
         FHttp.bind(FListener);
     }
@@ -82,6 +75,19 @@ protected:
         return RawExchange(from, FListener->serverPort(), GetRequest(path, school, master));
     }
 
+    static TExportServerLimits Limits()
+    {
+        TExportServerLimits limits;
+        limits.Logins.FreeAttempts = 2;
+        limits.Logins.AddressLimit = 5;
+        limits.Logins.NetworkLimit = 8;
+        limits.Logins.FirstDelay = 50;
+        limits.Logins.MaxDelay = 200;
+        limits.Logins.LevelTime = 600000; // no level falls within a test
+        return limits;
+    }
+
+    TExportServerLimits FLimits = Limits();
     QTemporaryDir FDir;
     std::unique_ptr<TExportServerStore> FStore;
     QHttpServer FHttp;
@@ -110,7 +116,7 @@ protected:
 
     /// The status of the answer to a GET over TLS from address; 0 when the connection ended
     /// without one.
-    int TlsGet(const char *from, const QString &master) const
+    int TlsGet(const char *from, const QString &master = Master) const
     {
         QSslSocket socket;
         socket.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -150,9 +156,8 @@ TEST_F(ServedLogins, RefusedLoginsWaitLongerAndLongerThenGet429WithoutADerivatio
     ASSERT_EQ(tries.size(), 12u);
     for (std::size_t i = 0; i < tries.size(); ++i) {
         SCOPED_TRACE(i);
-        // told to wait, the address is closed to new connections
-        EXPECT_EQ(tries[i].Status, i < 5 ? 401 : i == 5 ? 429 : 0);
-        EXPECT_EQ(tries[i].RetryAfter.toInt() > 0, i == 5);
+        EXPECT_EQ(tries[i].Status, i < 5 ? 401 : 429);
+        EXPECT_EQ(tries[i].RetryAfter.toInt() > 0, i >= 5);
     }
     // two free attempts, then 50, 100, 200 ms before the check
     EXPECT_GE(tries[2].Took, 50);
@@ -160,34 +165,124 @@ TEST_F(ServedLogins, RefusedLoginsWaitLongerAndLongerThenGet429WithoutADerivatio
     EXPECT_GE(tries[4].Took, 200);
     EXPECT_EQ(FStore->DerivationCount(), 5);
 
-    // The network is bounded too: three more addresses of it reach its limit of eight. Told
-    // to wait, the network is closed to new connections; another network is served.
+    // The network is bounded too, but only for the addresses that sent refused logins: four
+    // more addresses of it reach its limit of eight with one attempt each, after which one of
+    // them is told to wait; a clean address of the network and another network are served.
     std::vector<int> statuses;
     Clients([&] {
-        for (const char *from : { "127.0.0.21", "127.0.0.22", "127.0.0.23", "127.0.0.24" })
+        for (const char *from : { "127.0.0.21", "127.0.0.22", "127.0.0.23", "127.0.0.24", "127.0.0.21" })
             statuses.push_back(Get(from, "/Admin/auth", MainOID, u"falsch"_s).Status);
-        statuses.push_back(Get("127.0.0.25", "/Admin/auth").Status); // right, but not tried
+        statuses.push_back(Get("127.0.0.25", "/Admin/auth").Status);
         statuses.push_back(Get("127.0.0.25", "/Admin/timestamp").Status); // needs no login
-        statuses.push_back(Get("127.0.1.25", "/Admin/auth").Status);
+        statuses.push_back(Get("127.0.1.25", "/Admin/auth").Status); // confirmed: no derivation
     });
-    EXPECT_EQ(statuses, (std::vector<int> { 401, 401, 401, 429, 0, 0, 200 }));
-    EXPECT_EQ(FStore->DerivationCount(), 9);
+    EXPECT_EQ(statuses, (std::vector<int> { 401, 401, 401, 401, 429, 200, 200, 200 }));
+    EXPECT_EQ(FStore->DerivationCount(), 10);
 }
 
-TEST_F(ServedLoginsOverTls, AnAddressToldToWaitIsClosedBeforeItsHandshakeWhileItsNetworkIsServed)
+// A school behind the attacker's own address: told to wait, the address still finishes its
+// handshake and is served with credentials confirmed a while ago (here from another address).
+TEST_F(ServedLoginsOverTls, AnAddressToldToWaitIsServedWithConfirmedCredentials)
 {
     std::vector<int> statuses;
     Clients([&] {
-        for (int i = 0; i < 9; ++i)
+        statuses.push_back(TlsGet("127.0.0.41"));
+        for (int i = 0; i < 7; ++i)
             statuses.push_back(TlsGet("127.0.0.40", u"falsch"_s));
+        statuses.push_back(TlsGet("127.0.0.40"));
     });
-    EXPECT_EQ(statuses, (std::vector<int> { 401, 401, 401, 401, 401, 429, 0, 0, 0 }));
-    EXPECT_EQ(FListener->HandshakeCount(), 6); // none for the three after the 429
-    int good = 0;
-    Clients([&] { good = TlsGet("127.0.0.41", Master); });
-    EXPECT_EQ(good, 200);
-    EXPECT_EQ(FListener->HandshakeCount(), 7);
+    EXPECT_EQ(statuses, (std::vector<int> { 200, 401, 401, 401, 401, 401, 429, 429, 200 }));
+    EXPECT_EQ(FListener->HandshakeCount(), 9);
     EXPECT_EQ(FStore->DerivationCount(), 6);
+}
+
+// Refused logins are counted per school and address: another school asked from the same
+// address is slowed by the address's level but not refused.
+TEST_F(ServedLogins, RefusedLoginsForOneSchoolLeaveAnotherSchoolOfTheAddressServed)
+{
+    std::vector<int> statuses;
+    Clients([&] {
+        for (int i = 0; i < 6; ++i)
+            statuses.push_back(Get("127.0.0.50", "/Admin/auth", Unknown, Master).Status);
+        statuses.push_back(Get("127.0.0.50", "/Admin/auth").Status);
+    });
+    EXPECT_EQ(statuses, (std::vector<int> { 401, 401, 401, 401, 401, 429, 200 }));
+    EXPECT_EQ(FStore->DerivationCount(), 6);
+}
+
+// Derivations keep to a budget: one a second here. A login that succeeds gives its share back,
+// so that of four clean addresses of four networks sending refused logins at once only the
+// first gets a derivation; the others are told to wait rather than queued. Confirmed
+// credentials need none and are served.
+class ServedLoginsOnABudget : public ServedLogins
+{
+protected:
+    void SetUp() override
+    {
+        FLimits.Logins.DerivationsPerSecond = 1;
+        FLimits.Logins.DerivationBurst = 1;
+        ServedLogins::SetUp();
+    }
+};
+
+TEST_F(ServedLoginsOnABudget, DerivationsBeyondTheBudgetAreToldToWait)
+{
+    std::vector<int> statuses;
+    std::vector<QByteArray> retryAfter;
+    Clients([&] {
+        statuses.push_back(Get("127.0.10.1", "/Admin/auth").Status);
+        for (const char *from : { "127.0.11.1", "127.0.12.1", "127.0.13.1", "127.0.14.1" }) {
+            const TRawAnswer answer = Get(from, "/Admin/auth", MainOID, u"falsch"_s);
+            statuses.push_back(answer.Status);
+            retryAfter.push_back(answer.Header("Retry-After"));
+        }
+        statuses.push_back(Get("127.0.15.1", "/Admin/auth").Status);
+    });
+    EXPECT_EQ(statuses, (std::vector<int> { 200, 401, 429, 429, 429, 200 }));
+    EXPECT_EQ(retryAfter, (std::vector<QByteArray> { "", "1", "1", "1" }));
+    EXPECT_EQ(FStore->DerivationCount(), 2);
+}
+
+// Thirty addresses of a network send refused logins at once, one of them the address of a school
+// behind the same NAT address. The school there is served with its confirmed credentials, a
+// school at a clean address of the network with its first login, each within a second; the
+// attack costs a derivation per address and the network's limit, no more.
+TEST_F(ServedLogins, ALoginAttackFromANetworkLocksNoSchoolOut)
+{
+    const QString other = u"A000000000000002"_s;
+    QString error;
+    ASSERT_TRUE(FStore->RegisterSchool(other, ComputeServerPasswordHash(other, Master), error));
+    std::vector<std::pair<int, qint64>> served; // status, ms
+    const auto timed = [&](const char *from, const QString &school) {
+        QElapsedTimer clock;
+        clock.start();
+        const int status = Get(from, "/Admin/auth", school).Status;
+        served.emplace_back(status, clock.elapsed());
+    };
+    Clients([&] {
+        timed("127.0.0.60", MainOID); // confirmed before the attack
+        std::vector<std::thread> attackers;
+        for (int a = 0; a < 30; ++a)
+            attackers.emplace_back([this, a] {
+                const QByteArray from = "127.0.0." + QByteArray::number(60 + a);
+                for (int i = 0; i < 4; ++i)
+                    Get(from.constData(), "/Admin/auth", MainOID, u"falsch"_s);
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int i = 0; i < 3; ++i) {
+            timed("127.0.0.60", MainOID);
+            timed("127.0.0.200", other);
+        }
+        for (std::thread &attacker : attackers)
+            attacker.join();
+    });
+    ASSERT_EQ(served.size(), 7u);
+    for (std::size_t i = 0; i < served.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(served[i].first, 200);
+        EXPECT_LT(served[i].second, 1000);
+    }
+    EXPECT_LE(FStore->DerivationCount(), 2 + 30 + FLimits.Logins.NetworkLimit);
 }
 
 TEST_F(ServedLogins, EachRequestIsDerivedOnceAndAConfirmedLoginNotAgain)

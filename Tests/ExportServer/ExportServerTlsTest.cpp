@@ -1,6 +1,7 @@
 // The export server over HTTPS with a throwaway self-signed certificate: a client that
 // trusts it logs in and transfers; a client that does not is refused before it sends
 // anything.
+#include "ConnectionFlood.h"
 #include "ExchangeTestSupport.h"
 #include "ExportServerProcess.h"
 #include "RawHttp.h"
@@ -25,91 +26,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
-#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <poll.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Connections from 127.0.0.2 on, one address after the other, held open in a thread: every
-// other one sends the start of a TLS handshake and stalls; one that the server closes is
-// opened again at once.
-class TFlood
-{
-public:
-    TFlood(int port, int count, int addresses)
-        : FPort(port)
-        , FAddresses(addresses)
-        , FWatch(static_cast<std::size_t>(count))
-    {
-        for (std::size_t i = 0; i < FWatch.size(); ++i)
-            Open(i);
-        FThread = std::thread([this] { Run(); });
-    }
-    ~TFlood()
-    {
-        FStop = true;
-        FThread.join();
-        for (const pollfd &watch : FWatch)
-            ::close(watch.fd);
-    }
-    TFlood(const TFlood &) = delete;
-    TFlood &operator=(const TFlood &) = delete;
-    /// Connections the server closed and the flood opened again.
-    int Reopened() const { return FReopened; }
-
-private:
-    void Open(std::size_t i)
-    {
-        const QByteArray from = "127.0.0." + QByteArray::number(2 + int(i) % FAddresses);
-        FWatch[i] = { ConnectFrom(from.constData(), FPort, false), POLLOUT | POLLIN, 0 };
-    }
-    void Run()
-    {
-        static const QByteArray stalled
-            = QByteArray::fromHex("16030100c8010000c40303") + QByteArray(20, '\x11');
-        // Reopened at a pace that leaves a small machine's processors to the server, which an
-        // attacker elsewhere would not share.
-        constexpr int ReopenedPerRound = 4;
-        while (!FStop) {
-            if (::poll(FWatch.data(), FWatch.size(), 20) <= 0)
-                continue;
-            int reopened = 0;
-            for (std::size_t i = 0; i < FWatch.size(); ++i) {
-                pollfd &watch = FWatch[i];
-                char byte = 0;
-                if ((watch.revents & (POLLIN | POLLHUP | POLLERR)) && reopened < ReopenedPerRound
-                    && ::recv(watch.fd, &byte, 1, MSG_DONTWAIT) <= 0) {
-                    ::close(watch.fd);
-                    Open(i);
-                    ++FReopened;
-                    ++reopened;
-                } else if (watch.revents & POLLOUT) {
-                    if (i % 2 == 0)
-                        ::send(watch.fd, stalled.constData(), stalled.size(), MSG_NOSIGNAL);
-                    watch.events = POLLIN;
-                }
-            }
-            if (reopened == ReopenedPerRound)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    int FPort;
-    int FAddresses;
-    std::vector<pollfd> FWatch;
-    std::atomic<bool> FStop = false;
-    std::atomic<int> FReopened = 0;
-    std::thread FThread;
-};
 
 // A server on 127.0.0.1 serving HTTPS with its own certificate; a second certificate that
 // belongs to somebody else.
@@ -285,7 +209,9 @@ TEST_F(TlsServer, AfterAFloodOfConnectionsAGoodClientIsAnsweredAtOnce)
 TEST_F(TlsServer, AGoodClientIsAnsweredWhileAFloodFromItsNetworkIsHeld)
 {
     ASSERT_EQ(AskTheTimeFrom(u"127.0.0.150"_s), 200); // loads the TLS libraries before the flood
-    TFlood flood(FServer->Port(), 600, 20);
+    // every other connection sends the start of a TLS handshake and stalls
+    const QByteArray stalled = QByteArray::fromHex("16030100c8010000c40303") + QByteArray(20, '\x11');
+    TFlood flood(FServer->Port(), 600, FloodAddresses(20, 0, 0), { stalled, {} });
     for (int i = 0; i < 300 && flood.Reopened() < 600; ++i)
         QThread::msleep(10);
     EXPECT_GE(flood.Reopened(), 600); // the bounds hold

@@ -1,0 +1,25 @@
+#pragma once
+// The request head as the export server reads it before a body is taken: whether it has come
+// whole, whether it is well formed, and the fields that decide about its body.
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+struct TRequestHead
+{
+    qsizetype Length = 0; ///< bytes up to and with the empty line
+    QByteArray Method;
+    QByteArray Target;
+    qint64 ContentLength = 0;
+    bool HasTransferEncoding = false;
+    QByteArray Authorization;
+};
+
+/// The length of the head at the start of bytes, up to and with its empty line; 0 while it
+/// is incomplete, -1 for a control character or a line end other than CR LF.
+qsizetype RequestHeadLength(QByteArrayView bytes);
+
+/// The fields of a whole head that decide whether its body is taken; nothing when the head
+/// is malformed, so that no reader downstream can understand it otherwise.
+std::optional<TRequestHead> ParseRequestHead(QByteArrayView head);

@@ -1,0 +1,50 @@
+#include "ExportServer/u_UploadStream.h"
+
+#include <QIODevice>
+#include <QTemporaryFile>
+
+TBodyBudget::TBodyBudget(int maxBodies, qint64 maxBytes)
+    : FMaxBodies(maxBodies)
+    , FMaxBytes(maxBytes)
+{
+}
+
+bool TBodyBudget::Reserve(qint64 length)
+{
+    if (FBodies >= FMaxBodies || FBytes + length > FMaxBytes)
+        return false;
+    ++FBodies;
+    FBytes += length;
+    return true;
+}
+
+void TBodyBudget::Release(qint64 length)
+{
+    --FBodies;
+    FBytes -= length;
+}
+
+TUploadStream::TUploadStream(std::unique_ptr<QTemporaryFile> file, qint64 expected)
+    : FFile(std::move(file))
+    , FExpected(expected)
+{
+}
+
+TUploadStream::~TUploadStream() = default;
+
+TUploadStream::TResult TUploadStream::Take(QIODevice &source, QByteArray &buffer)
+{
+    while (source.bytesAvailable() > 0) {
+        const qint64 n = source.read(buffer.data(), buffer.size());
+        if (n <= 0)
+            break;
+        FReceived += n;
+        if (FReceived > FExpected)
+            return TResult::Overrun;
+        if (FFile->write(buffer.constData(), n) != n) {
+            FError = FFile->errorString();
+            return TResult::WriteFailed;
+        }
+    }
+    return FReceived == FExpected ? TResult::Complete : TResult::More;
+}

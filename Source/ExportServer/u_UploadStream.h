@@ -1,0 +1,56 @@
+#pragma once
+// Request bodies on their way in: how many the server receives at once, and an upload's body
+// written to its file as it arrives rather than kept in memory.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+class QIODevice;
+class QTemporaryFile;
+
+/// Bounds the bodies received at once, by their number and their declared bytes together.
+class TBodyBudget
+{
+public:
+    TBodyBudget(int maxBodies, qint64 maxBytes);
+    /// Takes room for a body of length bytes; false when it does not fit now.
+    bool Reserve(qint64 length);
+    /// Gives back the room of a body that Reserve took.
+    void Release(qint64 length);
+
+private:
+    int FMaxBodies;
+    qint64 FMaxBytes;
+    int FBodies = 0;
+    qint64 FBytes = 0;
+};
+
+/// An upload's body of a declared length on its way into its file.
+class TUploadStream
+{
+public:
+    TUploadStream(std::unique_ptr<QTemporaryFile> file, qint64 expected);
+    ~TUploadStream();
+    TUploadStream(const TUploadStream &) = delete;
+    TUploadStream &operator=(const TUploadStream &) = delete;
+
+    enum class TResult {
+        More, ///< the body is not complete yet
+        Complete, ///< every declared byte is in the file
+        Overrun, ///< more bytes came than declared: a second request, which no head check has seen
+        WriteFailed ///< the file took not all of them; ErrorString says why
+    };
+    /// Writes what source has available into the file, through buffer (kept by the caller so
+    /// that its memory serves every upload).
+    TResult Take(QIODevice &source, QByteArray &buffer);
+    QTemporaryFile &File() { return *FFile; }
+    QString ErrorString() const { return FError; }
+
+private:
+    std::unique_ptr<QTemporaryFile> FFile;
+    qint64 FExpected;
+    qint64 FReceived = 0;
+    QString FError;
+};

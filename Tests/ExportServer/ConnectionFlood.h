@@ -1,0 +1,61 @@
+#pragma once
+// Floods of connections against a server on 127.0.0.1, played from many loopback addresses in
+// a thread of their own: each connection that the server closes is opened again at once, at a
+// pace that leaves a small machine's processors to the server, which an attacker elsewhere
+// would not share.
+#include <QByteArray>
+
+#include <atomic>
+#include <memory>
+#include <poll.h>
+#include <thread>
+#include <vector>
+
+/// Connection i comes from addresses[i % addresses.size()] and sends payloads[i %
+/// payloads.size()] once connected (nothing for an empty one), then waits.
+class TFlood
+{
+public:
+    TFlood(int port, int count, std::vector<QByteArray> addresses, std::vector<QByteArray> payloads);
+    ~TFlood();
+    TFlood(const TFlood &) = delete;
+    TFlood &operator=(const TFlood &) = delete;
+    /// Connections the server closed and the flood opened again.
+    int Reopened() const { return FReopened; }
+
+private:
+    void Open(std::size_t i);
+    void Run();
+
+    int FPort;
+    std::vector<QByteArray> FAddresses;
+    std::vector<QByteArray> FPayloads;
+    std::vector<pollfd> FWatch;
+    std::atomic<bool> FStop = false;
+    std::atomic<int> FReopened = 0;
+    std::thread FThread;
+};
+
+/// Connections from the addresses in turn that complete a TLS handshake and then wait.
+class TTlsFlood
+{
+public:
+    TTlsFlood(int port, int count, std::vector<QByteArray> addresses);
+    ~TTlsFlood();
+    TTlsFlood(const TTlsFlood &) = delete;
+    TTlsFlood &operator=(const TTlsFlood &) = delete;
+    /// Handshakes completed so far.
+    int Handshakes() const { return FHandshakes; }
+
+private:
+    std::atomic<bool> FStop = false;
+    std::atomic<int> FHandshakes = 0;
+    std::thread FThread;
+};
+
+/// The first record of a TLS client's handshake (its ClientHello), as a client sends it.
+QByteArray RecordedClientHello();
+
+/// count addresses: in 127.0.0.0/24 from 127.0.0.2 on, and in further networks 127.0.N.0/24 from
+/// N = 2 on, a share of them per network.
+std::vector<QByteArray> FloodAddresses(int inOwnNetwork, int networks, int perNetwork);

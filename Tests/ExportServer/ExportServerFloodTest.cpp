@@ -1,0 +1,135 @@
+// The export server program under floods of connections that talk: replayed ClientHellos,
+// completed handshakes and heads cut short, each connection opened again when the server
+// closes it, from twenty addresses of three networks, the good client's own among them. A good
+// client from the flooded network and one from another network get their authenticated answer
+// within a second each time.
+#include "ConnectionFlood.h"
+#include "ExchangeTestSupport.h"
+#include "ExportServerProcess.h"
+#include "SelfSignedCertificate.h"
+
+#include "Platform/Rest/DBEProtocol.h"
+
+#include <QElapsedTimer>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class TAttack { ReplayedHello, Handshakes, HalfHeads };
+
+class FloodedServer : public ::testing::Test
+{
+protected:
+    static inline const QString School = ExchangeFixture::MainOID;
+    static inline const QString SchoolMaster = ExchangeFixture::Master;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        ASSERT_TRUE(
+            MakeSelfSignedCertificate(FDir.filePath(u"server.pem"_s), FDir.filePath(u"server.key"_s)));
+    }
+
+    /// A server of its own, over HTTPS or plain HTTP.
+    std::unique_ptr<ExportServerProcess> Start(const char *name, bool tls) const
+    {
+        auto server = std::make_unique<ExportServerProcess>(
+            QStringLiteral(LENZORA_EXPORTSERVER), FDir.filePath(QString::fromLatin1(name)));
+        EXPECT_EQ(server->RegisterSchool(School, ComputeServerPasswordHash(School, SchoolMaster)), 0);
+        QStringList arguments;
+        if (tls)
+            arguments
+                = { u"--cert"_s, FDir.filePath(u"server.pem"_s), u"--key"_s, FDir.filePath(u"server.key"_s) };
+        EXPECT_TRUE(server->Start(arguments));
+        return server;
+    }
+
+    /// The status of the school's login asked from address, 0 without an answer.
+    static int Login(int port, bool tls, const QString &from)
+    {
+        QSslSocket socket;
+        socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+        if (!socket.bind(QHostAddress(from)))
+            return -1;
+        if (tls) {
+            socket.connectToHostEncrypted(u"127.0.0.1"_s, static_cast<quint16>(port));
+            if (!socket.waitForEncrypted(5000))
+                return 0;
+        } else {
+            socket.connectToHost(u"127.0.0.1"_s, static_cast<quint16>(port));
+            if (!socket.waitForConnected(5000))
+                return 0;
+        }
+        socket.write("GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic "
+            + (School + u':' + ComputeServerPasswordHash(School, SchoolMaster)).toUtf8().toBase64()
+            + "\r\n\r\n");
+        QByteArray answer;
+        while (socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : 0;
+    }
+
+    QTemporaryDir FDir;
+};
+
+} // namespace
+
+TEST_F(FloodedServer, AGoodClientIsAnsweredWithinASecondWhileConnectionsThatTalkChurn)
+{
+    const struct
+    {
+        const char *name;
+        TAttack attack;
+        bool tls;
+    } cases[] = {
+        { "replayed ClientHello", TAttack::ReplayedHello, true },
+        { "completed handshakes", TAttack::Handshakes, true },
+        { "heads cut short", TAttack::HalfHeads, false },
+    };
+    const QByteArray hello = RecordedClientHello();
+    ASSERT_GT(hello.size(), 100);
+    const QByteArray halfHead = "GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthor";
+    // Half of the connections from ten addresses of the good client's network, more than its
+    // bound, the rest from two other networks: every bound is full.
+    const std::vector<QByteArray> addresses = FloodAddresses(10, 2, 5);
+    constexpr int Connections = 300;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto server = Start(c.name, c.tls);
+        const int port = server->Port();
+        ASSERT_EQ(Login(port, c.tls, u"127.0.0.150"_s), 200); // loads the TLS libraries before the flood
+        std::optional<TFlood> flood;
+        std::optional<TTlsFlood> tlsFlood;
+        QElapsedTimer held;
+        held.start();
+        if (c.attack == TAttack::Handshakes) {
+            tlsFlood.emplace(port, Connections, addresses);
+            while (tlsFlood->Handshakes() < Connections && held.elapsed() < 5000)
+                QThread::msleep(10);
+            EXPECT_GE(tlsFlood->Handshakes(), Connections);
+        } else {
+            const QByteArray &payload = c.attack == TAttack::ReplayedHello ? hello : halfHead;
+            flood.emplace(port, Connections, addresses, std::vector<QByteArray> { payload });
+            while (flood->Reopened() < Connections && held.elapsed() < 5000)
+                QThread::msleep(10);
+            EXPECT_GE(flood->Reopened(), Connections); // the bounds hold
+        }
+        for (const QString &from : { u"127.0.0.150"_s, u"127.0.1.150"_s }) {
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(from.toStdString() + " #" + std::to_string(i));
+                QElapsedTimer answer;
+                answer.start();
+                EXPECT_EQ(Login(port, c.tls, from), 200);
+                EXPECT_LT(answer.elapsed(), 1000);
+                QThread::msleep(50);
+            }
+        }
+    }
+}
