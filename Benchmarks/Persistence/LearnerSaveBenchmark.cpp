@@ -72,15 +72,17 @@ public:
     {
         using namespace Firebird;
         FAttachment = RawAttach(FStatus, databaseName);
-        FStatement = FAttachment->prepare(&FStatus, nullptr, 0, SqlPeerUpdate, 3, 0);
-        FMeta = FStatement->getInputMetadata(&FStatus);
-        FMessage.resize(FMeta->getMessageLength(&FStatus));
         IXpbBuilder *tpb = fb_get_master_interface()->getUtilInterface()->getXpbBuilder(
             &FStatus, IXpbBuilder::TPB, nullptr, 0);
         for (const int tag : { isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait })
             tpb->insertTag(&FStatus, tag);
         FTpb.assign(tpb->getBuffer(&FStatus), tpb->getBuffer(&FStatus) + tpb->getBufferLength(&FStatus));
         tpb->dispose();
+        ITransaction *tra = FAttachment->startTransaction(&FStatus, 0, nullptr);
+        FStatement = FAttachment->prepare(&FStatus, tra, 0, SqlPeerUpdate, 3, 0);
+        tra->commit(&FStatus);
+        FMeta = FStatement->getInputMetadata(&FStatus);
+        FMessage.resize(FMeta->getMessageLength(&FStatus));
     }
     ~PeerSave()
     {
