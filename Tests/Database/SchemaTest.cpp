@@ -149,7 +149,7 @@ TEST_F(SchemaCounters, ACommitRaisesItsCountersTwiceWithoutAFurtherTransaction)
         TFbTransaction t(mine);
         return t.Id();
     };
-    for (const QString oid : { u"F000000000000001"_s, u"F000000000000002"_s, u"F000000000000003"_s }) {
+    for (const QString &oid : { u"F000000000000001"_s, u"F000000000000002"_s, u"F000000000000003"_s }) {
         SCOPED_TRACE(oid.toStdString());
         const qint64 before = counter();
         const qint64 from = nextTransaction();
@@ -164,8 +164,9 @@ TEST_F(SchemaCounters, ACommitRaisesItsCountersTwiceWithoutAFurtherTransaction)
         const qint64 to = nextTransaction();
         EXPECT_EQ(counter() - before, 2);
         // the first commit starts the transaction that the later ones share
-        if (!oid.endsWith(u'1'))
+        if (!oid.endsWith(u'1')) {
             EXPECT_EQ(to - from, 2) << "the writing transaction alone between the two";
+        }
     }
     mine.Disconnect();
     other.Disconnect();
