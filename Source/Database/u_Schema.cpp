@@ -79,11 +79,12 @@ QSet<QString> columnsOf(TFbDatabase &db, const QString &table)
 
 // The change counter VER_<table> tells other workstations that the table's committed rows
 // changed. A row written marks its table in the transaction; the counters of the marked tables go
-// up when the transaction commits, and once more when the connection starts its next transaction
-// (TFbTransaction::Commit starts one after every commit that wrote). The second step comes after
-// the commit has made the rows visible: a workstation that read a counter raised by the commit
-// trigger before it could see the rows sees the counter move again. A counter raised at the write
-// instead would stay raised for rows that nobody could read yet.
+// up when the transaction commits, and once more right after the commit, when the connection runs
+// ChangeCountersProcedure (TFbTransaction::Commit does after every commit that wrote), or else
+// when it starts its next transaction. The second step comes after the commit has made the rows
+// visible: a workstation that read a counter raised by the commit trigger before it could see the
+// rows sees the counter move again. A counter raised at the write instead would stay raised for
+// rows that nobody could read yet.
 QStringList changeCounterStatements(const QString &table)
 {
     return {
@@ -133,6 +134,15 @@ QString raiseMarkedCounters(const QStringList &tables, const char *from, const c
 
 QStringList commitCounterStatements(const QStringList &tables)
 {
+    // the counters the connection's last commit marked, raised once its rows are visible
+    const QString raiseAfterCommit
+        = QStringLiteral("DECLARE VARIABLE V BIGINT;\n"
+                         "BEGIN\n"
+                         "  IF (RDB$GET_CONTEXT('USER_SESSION', 'VER') IS NULL) THEN EXIT;\n"
+                         "  V = RDB$SET_CONTEXT('USER_SESSION', 'VER', NULL);\n"
+                         "%1"
+                         "END")
+              .arg(raiseMarkedCounters(tables, "USER_SESSION", "NULL"));
     return {
         QStringLiteral("CREATE OR ALTER TRIGGER TV_COMMIT ACTIVE ON TRANSACTION COMMIT POSITION 0 AS\n"
                        "DECLARE VARIABLE V BIGINT;\n"
@@ -142,14 +152,10 @@ QStringList commitCounterStatements(const QStringList &tables)
                        "  V = RDB$SET_CONTEXT('USER_SESSION', 'VER', 1);\n"
                        "END")
             .arg(raiseMarkedCounters(tables, "USER_TRANSACTION", "1")),
-        QStringLiteral("CREATE OR ALTER TRIGGER TV_START ACTIVE ON TRANSACTION START POSITION 0 AS\n"
-                       "DECLARE VARIABLE V BIGINT;\n"
-                       "BEGIN\n"
-                       "  IF (RDB$GET_CONTEXT('USER_SESSION', 'VER') IS NULL) THEN EXIT;\n"
-                       "  V = RDB$SET_CONTEXT('USER_SESSION', 'VER', NULL);\n"
-                       "%1"
-                       "END")
-            .arg(raiseMarkedCounters(tables, "USER_SESSION", "NULL")),
+        QStringLiteral("CREATE OR ALTER TRIGGER TV_START ACTIVE ON TRANSACTION START POSITION 0 AS\n")
+            + raiseAfterCommit,
+        QStringLiteral("CREATE OR ALTER PROCEDURE %1 AS\n").arg(QLatin1String(ChangeCountersProcedure))
+            + raiseAfterCommit,
     };
 }
 
@@ -170,8 +176,8 @@ QStringList rowVersionStatements(const QString &createTable, const QString &tabl
 
 const QRegularExpression &createOrAlterTrigger()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^CREATE\\s+OR\\s+ALTER\\s+TRIGGER\\s+([A-Za-z0-9_$]+)\\s+(FOR\\s+([A-Za-z0-9_$]+))?"),
+    static const QRegularExpression re(QStringLiteral("^CREATE\\s+OR\\s+ALTER\\s+(TRIGGER|PROCEDURE)\\s+([A-"
+                                                      "Za-z0-9_$]+)\\s+(FOR\\s+([A-Za-z0-9_$]+))?"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -200,9 +206,9 @@ QHash<QString, QString> rows(TFbDatabase &db, const QString &sql)
     return result;
 }
 
-/// Creates the change counters a database lacks, and the triggers it lacks or holds in another
-/// text than the schema's statements; the triggers of tables it lacks are left out. Gives the
-/// triggers' names.
+/// Creates the change counters a database lacks, and the triggers and procedures it lacks or
+/// holds in another text than the schema's statements; the triggers of tables it lacks are left
+/// out. Gives their names.
 QStringList upgradeTriggers(TFbDatabase &db, const QStringList &statements)
 {
     const QHash<QString, QString> sequences
@@ -219,21 +225,47 @@ QStringList upgradeTriggers(TFbDatabase &db, const QStringList &statements)
     const QHash<QString, QString> triggers = rows(db,
         QStringLiteral("select RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE from RDB$TRIGGERS where "
                        "coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+    const QHash<QString, QString> procedures = rows(db,
+        QStringLiteral("select RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE from RDB$PROCEDURES where "
+                       "coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
     QStringList changed;
     for (const QString &statement : statements) {
         const auto m = createOrAlterTrigger().match(statement);
-        if (!m.hasMatch() || (!m.captured(3).isEmpty() && !tables.contains(m.captured(3).toUpper())))
+        if (!m.hasMatch() || (!m.captured(4).isEmpty() && !tables.contains(m.captured(4).toUpper())))
             continue;
-        const QString name = m.captured(1).toUpper();
-        // the engine keeps a trigger's text from its AS on
-        const QString source = statement.mid(statement.indexOf(QStringLiteral(" AS\n")) + 1);
-        const auto stored = triggers.constFind(name);
-        if (stored != triggers.cend() && stored->trimmed() == source.trimmed())
+        const bool trigger = m.captured(1).toUpper() == QLatin1String("TRIGGER");
+        const QString name = m.captured(2).toUpper();
+        // the engine keeps a trigger's text from its AS on, a procedure's from after its AS
+        const qsizetype as = statement.indexOf(QStringLiteral(" AS\n"));
+        const QString source = statement.mid(trigger ? as + 1 : as + 4);
+        const QHash<QString, QString> &existing = trigger ? triggers : procedures;
+        const auto stored = existing.constFind(name);
+        if (stored != existing.cend() && stored->trimmed() == source.trimmed())
             continue;
         execute(db, statement, QStringLiteral("UpgradeSchemaDatabase"));
         changed << name;
     }
     return changed;
+}
+
+/// Turns the empty text blobs of the schema's tables into NULL, which the program reads as
+/// empty and now stores for an empty text: a list read opens no blob for a row without a remark.
+/// Table and column names come from the schema's statements.
+void emptyTextsToNull(TFbDatabase &db, const QStringList &statements)
+{
+    static const QRegularExpression textBlob(
+        QStringLiteral("\\sBLOB\\s+SUB_TYPE\\s+(TEXT|1)\\b"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &statement : statements) {
+        const auto m = createTable().match(statement);
+        if (!m.hasMatch())
+            continue;
+        for (const auto &[column, definition] : ColumnDefinitions(statement))
+            if (textBlob.match(definition).hasMatch())
+                execute(db,
+                    QStringLiteral("UPDATE %1 SET \"%2\" = NULL WHERE OCTET_LENGTH(\"%2\") = 0")
+                        .arg(m.captured(1).toUpper(), column),
+                    QStringLiteral("UpgradeSchemaDatabase"));
+    }
 }
 
 } // namespace
@@ -358,7 +390,12 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
                     .arg(table, QLatin1String(RowVersionColumn)),
                 QStringLiteral("UpgradeSchemaDatabase"));
     }
-    added << upgradeTriggers(db, statements);
+    const QStringList triggers = upgradeTriggers(db, statements);
+    // The builds before the procedure stored empty texts as blobs; a run at every start would
+    // read every row for nothing. (A new text of the procedure runs it once more, harmlessly.)
+    if (triggers.contains(QLatin1String(ChangeCountersProcedure)))
+        emptyTextsToNull(db, statements);
+    added << triggers;
     db.Disconnect();
     return added;
 }

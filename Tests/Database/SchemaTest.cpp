@@ -55,16 +55,18 @@ TEST_F(SchemaUpgrade, CreatesTheTablesAnEarlierBuildLacks)
 {
     // A database of the build before saves of planned entries took lock rows.
     gTIPerMgr().DisconnectDatabase();
-    // that build had no commit triggers either, which name every table's counter
+    // that build had no commit triggers either, nor the procedure, which name every table's counter
     Exec(u"drop trigger TV_COMMIT"_s);
     Exec(u"drop trigger TV_START"_s);
+    Exec(u"drop procedure "_s + QLatin1String(ChangeCountersProcedure));
     Exec(u"drop table PLANUNGSSPERRE"_s);
     Exec(u"execute block as begin if (exists(select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = "
          u"'VER_PLANUNGSSPERRE')) then execute statement 'drop sequence VER_PLANUNGSSPERRE'; end"_s);
 
     const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
-    EXPECT_EQ(
-        UpgradeSchemaDatabase(params), (QStringList { u"PLANUNGSSPERRE"_s, u"TV_COMMIT"_s, u"TV_START"_s }));
+    EXPECT_EQ(UpgradeSchemaDatabase(params),
+        (QStringList {
+            u"PLANUNGSSPERRE"_s, u"TV_COMMIT"_s, u"TV_START"_s, QLatin1String(ChangeCountersProcedure) }));
     Exec(u"insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) values ('A000000000000001', DATE '2026-12-14')"_s);
     EXPECT_EQ(Scalar(u"select count(*) from PLANUNGSSPERRE"_s), u"1"_s);
     EXPECT_EQ(
@@ -94,4 +96,78 @@ TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsRowVersionsAndItsCountersAtCommit
     Exec(u"insert into FAHRSCHUELER (OID, NACHNAME) values ('F000000000000001', 'Beta')"_s);
     EXPECT_NE(Scalar(u"select gen_id(VER_FAHRSCHUELER, 0) from RDB$DATABASE"_s), before);
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
+}
+
+// A database of the build before empty texts were stored as NULL, which lacked the procedure that
+// raises the change counters after a commit: its empty text blobs become NULL, the others stay.
+TEST_F(SchemaUpgrade, TurnsTheEmptyTextsOfAnEarlierBuildIntoNull)
+{
+    gTIPerMgr().DisconnectDatabase();
+    Exec(u"drop procedure "_s + QLatin1String(ChangeCountersProcedure));
+    // a literal '' makes an empty blob, as that build's empty parameters did
+    Exec(u"insert into FAHRSCHUELER (OID, NACHNAME, BEMERKUNG) values ('F000000000000001', 'Leer', '')"_s);
+    Exec(
+        u"insert into FAHRSCHUELER (OID, NACHNAME, BEMERKUNG) values ('F000000000000002', 'Voll', 'Brille')"_s);
+    Exec(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID, BEMERKUNG) values ('A000000000000001', "
+         "'F000000000000001', '')"_s);
+    const QString emptyBlobs
+        = u"select (select count(*) from FAHRSCHUELER where octet_length(BEMERKUNG) = 0) "
+          "+ (select count(*) from AUSBILDUNG where octet_length(BEMERKUNG) = 0) "
+          "from RDB$DATABASE"_s;
+    ASSERT_EQ(Scalar(emptyBlobs), u"2"_s);
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList { QLatin1String(ChangeCountersProcedure) });
+    EXPECT_EQ(Scalar(emptyBlobs), u"0"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHUELER where BEMERKUNG is null"_s), u"1"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG where BEMERKUNG is null"_s), u"1"_s);
+    EXPECT_EQ(Scalar(u"select BEMERKUNG from FAHRSCHUELER where OID = 'F000000000000002'"_s), u"Brille"_s);
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
+}
+
+class SchemaCounters : public DatabaseFixture
+{
+};
+
+// A commit that wrote raises its tables' counters when it commits and once more right after, before
+// the commit returns, without a transaction of its own: each transaction's start and commit cost
+// synchronous page writes.
+TEST_F(SchemaCounters, ACommitRaisesItsCountersTwiceWithoutAFurtherTransaction)
+{
+    TFbDatabase mine;
+    TFbDatabase other;
+    mine.Connect({ DatabaseName(), u"SYSDBA"_s, {} });
+    other.Connect({ DatabaseName(), u"SYSDBA"_s, {} });
+    auto counter = [&] {
+        TFbTransaction t(other);
+        TFbQuery q(other, t);
+        q.SetSQLText(u"select gen_id(VER_FAHRSCHUELER, 0) from RDB$DATABASE"_s);
+        q.Open();
+        return q.FieldAsInteger(0);
+    };
+    auto nextTransaction = [&] {
+        TFbTransaction t(mine);
+        return t.Id();
+    };
+    for (const QString &oid : { u"F000000000000001"_s, u"F000000000000002"_s, u"F000000000000003"_s }) {
+        SCOPED_TRACE(oid.toStdString());
+        const qint64 before = counter();
+        const qint64 from = nextTransaction();
+        {
+            TFbTransaction t(mine);
+            TFbQuery q(mine, t);
+            q.SetSQLText(u"insert into FAHRSCHUELER (OID, NACHNAME) values (:OID, 'Beta')"_s);
+            q.ParamAsString(u"OID"_s, oid);
+            q.ExecSQL();
+            t.Commit();
+        }
+        const qint64 to = nextTransaction();
+        EXPECT_EQ(counter() - before, 2);
+        // the first commit starts the transaction that the later ones share
+        if (!oid.endsWith(u'1')) {
+            EXPECT_EQ(to - from, 2) << "the writing transaction alone between the two";
+        }
+    }
+    mine.Disconnect();
+    other.Disconnect();
 }

@@ -643,6 +643,19 @@ TEST_P(Workstations, RowsCommittedAfterAListWasReadMakeItStale)
     }
 }
 
+// The other workstation sees the learners' counter raised twice by a save as soon as the save
+// returns: when it commits, and once more now that its row is visible.
+TEST_P(Workstations, ASaveRaisesItsCounterTwiceBeforeItReturns)
+{
+    const QString counter = u"select gen_id(VER_FAHRSCHUELER, 0) from RDB$DATABASE"_s;
+    for (const char *save : { "first", "second" }) {
+        SCOPED_TRACE(save);
+        const qint64 before = Value(counter).toLongLong();
+        NewLearner(u"Gamma"_s);
+        EXPECT_EQ(Value(counter).toLongLong() - before, 2);
+    }
+}
+
 INSTANTIATE_TWO_WORKSTATIONS(Workstations);
 
 } // namespace

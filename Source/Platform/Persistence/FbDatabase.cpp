@@ -345,6 +345,7 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
         throw EDatabaseError(connectFailureText(e), QStringLiteral("Connect"));
     }
     FDatabaseName = params.DatabaseName;
+    FCounterProcedureMissing = false;
 }
 
 void TFbDatabase::Disconnect()
@@ -414,6 +415,73 @@ void TFbDatabase::FreePreparedStatements()
     }
     for (const TIdleStatement &i : idle)
         freeStatement(i.Statement);
+    const std::lock_guard lock(FCounterMutex);
+    endCounterTransaction();
+    // a change of the schema may have brought the procedure
+    FCounterProcedureMissing = false;
+}
+
+// The commit trigger raised the counters of the tables a commit wrote before its rows were
+// visible; a workstation that read a counter then must see it move again now that they are.
+// The procedure runs in a read-only read-committed transaction that the connection keeps open:
+// the engine starts such a transaction as committed, so it holds back no garbage collection and
+// sees every later commit, and running the procedure in it writes nothing but the counters. A
+// transaction started and committed per save for the start trigger cost about five synchronous
+// page writes (its number in the header page, its state in the transaction inventory).
+void TFbDatabase::RaiseChangeCounters()
+{
+    const std::lock_guard lock(FCounterMutex);
+    if (!FAttachment || FCounterProcedureMissing)
+        return;
+    try {
+        Status status;
+        if (!FCounterTransaction) {
+            IXpbBuilder *tpb
+                = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
+            const auto dispose = qScopeGuard([&] { tpb->dispose(); });
+            tpb->insertTag(&status, isc_tpb_read);
+            tpb->insertTag(&status, isc_tpb_read_committed);
+            tpb->insertTag(&status, isc_tpb_rec_version);
+            tpb->insertTag(&status, isc_tpb_nowait);
+            FCounterTransaction = FAttachment->startTransaction(
+                &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
+        }
+        if (!FCounterStatement) {
+            const QByteArray sql = QByteArrayLiteral("execute procedure ") + ChangeCountersProcedure;
+            try {
+                FCounterStatement = FAttachment->prepare(&status, FCounterTransaction,
+                    static_cast<unsigned>(sql.size()), sql.constData(), SQL_DIALECT_V6, 0);
+            } catch (const FbException &e) {
+                // a database of an earlier build: its start trigger alone raises them
+                if (!hasCode(e, isc_dsql_procedure_err))
+                    throw;
+                FCounterProcedureMissing = true;
+                endCounterTransaction();
+                return;
+            }
+        }
+        FCounterStatement->execute(&status, FCounterTransaction, nullptr, nullptr, nullptr, nullptr);
+    } catch (const FbException &e) {
+        LogError(QStringLiteral("RaiseChangeCounters: %1").arg(errorText(e)));
+        endCounterTransaction();
+    }
+}
+
+void TFbDatabase::endCounterTransaction()
+{
+    if (FCounterStatement) {
+        freeStatement(FCounterStatement);
+        FCounterStatement = nullptr;
+    }
+    if (!FCounterTransaction)
+        return;
+    ITransaction *t = std::exchange(FCounterTransaction, nullptr);
+    try {
+        Status status;
+        t->commit(&status);
+    } catch (const FbException &) {
+        t->release();
+    }
 }
 
 // --- transaction ----------------------------------------------------------------
@@ -519,16 +587,8 @@ void TFbTransaction::Commit()
         FTransaction->commit(&status);
     });
     FTransaction = nullptr;
-    if (!FWrote)
-        return;
-    FWrote = false;
-    // The rows are visible now: the start of the next transaction raises the counters that other
-    // workstations compare. Should it fail, the connection's next transaction does it.
-    try {
-        TFbTransaction next(FDatabase);
-        next.Commit();
-    } catch (const Exception &) {
-    }
+    if (std::exchange(FWrote, false))
+        FDatabase.RaiseChangeCounters();
 }
 
 void TFbTransaction::Rollback()
@@ -1014,9 +1074,15 @@ void TFbQuery::BuildInput()
         const std::size_t count = FInSlots.size();
         FTexts.resize(count);
         FDirectTexts.assign(count, false);
+        // An empty text for a blob goes as NULL: an empty blob costs a blob to write and one to
+        // open, read and close at every read, and the program reads NULL as empty.
         auto value = [&](std::size_t i) -> const Param * {
-            return i < FMarkerParams.size() ? &FParamValues[static_cast<std::size_t>(FMarkerParams[i])]
-                                            : nullptr;
+            const Param *p = i < FMarkerParams.size()
+                ? &FParamValues[static_cast<std::size_t>(FMarkerParams[i])]
+                : nullptr;
+            return p && p->kind == Param::String && p->s.isEmpty() && FInSlots[i].serverType == SQL_BLOB
+                ? nullptr
+                : p;
         };
         // The message's layout for these values: a text takes the length the server gives its
         // marker when it fits, so that a statement run again and again keeps one layout.

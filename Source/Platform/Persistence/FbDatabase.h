@@ -28,6 +28,10 @@ class IMessageMetadata;
 /// True for a name that may stand in SQL text as a table or column name: letters, digits, "_" and "$".
 bool IsPlainSqlIdentifier(const QString &name);
 
+/// The schema's procedure that raises, once the rows of a commit are visible, the change counters
+/// of the tables the commit wrote; the connection runs it after each commit that wrote.
+inline constexpr char ChangeCountersProcedure[] = "TV_NACH_COMMIT";
+
 /// Seconds a database server may take to take up a connection before the attach gives up.
 inline constexpr int DefaultConnectTimeout = 15;
 
@@ -76,7 +80,12 @@ public:
     /// schema (here or from another attachment) needs free.
     void FreePreparedStatements();
 
+    /// After a commit that wrote: runs ChangeCountersProcedure, when the database has it. Never
+    /// raises; a raise that fails is made by the trigger at the start of the next transaction.
+    void RaiseChangeCounters();
+
 private:
+    void endCounterTransaction();
     struct TIdleStatement
     {
         QByteArray Sql;
@@ -86,6 +95,11 @@ private:
     QString FDatabaseName;
     std::mutex FIdleMutex;
     std::deque<TIdleStatement> FIdleStatements; // the oldest first
+    // RaiseChangeCounters' read-only transaction and statement, kept between commits
+    std::mutex FCounterMutex;
+    Firebird::ITransaction *FCounterTransaction = nullptr;
+    Firebird::IStatement *FCounterStatement = nullptr;
+    bool FCounterProcedureMissing = false;
 };
 
 /// Another workstation holds a row this transaction wanted to write, longer than
@@ -137,9 +151,8 @@ public:
     TFbTransaction(const TFbTransaction &) = delete;
     TFbTransaction &operator=(const TFbTransaction &) = delete;
 
-    /// Commits; after a transaction that wrote, the connection starts and commits one more, in
-    /// which the database's transaction-start trigger raises the change counters of the tables
-    /// the commit made visible.
+    /// Commits; after a transaction that wrote, the connection raises the change counters of the
+    /// tables the commit made visible (TFbDatabase::RaiseChangeCounters).
     void Commit();
     void Rollback();
     bool Active() const { return FTransaction != nullptr; }

@@ -7,6 +7,8 @@
 #include "Models/u_ViewFahrschuelerAusbildungen.h"
 #include "Platform/Persistence/PerMgr.h"
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -112,6 +114,56 @@ TEST_F(AusbildungDB, DefaultsAndEveryColumnRoundTrip)
     data.SetOIDAsString(a.OIDAsString());
     ExecuteVisitorGroup(u"READ_AUSBILDUNG_DATA"_s, &data);
     EXPECT_EQ(data.Zahlweise(), u"R"_s);
+}
+
+// An empty remark is stored as NULL, no empty blob, when the object is new and when a remark is
+// removed; it reads back empty.
+TEST_F(AusbildungDB, AnEmptyRemarkIsStoredAsNullAndReadBackEmpty)
+{
+    TFahrschueler *f = Schueler(u"Anna"_s, u"Ärmel"_s);
+    TAusbildung *a = Ausbildung(f);
+    const struct
+    {
+        const char *name;
+        QString oid;
+        const char *table;
+        std::function<void(const QString &)> saveRemark;
+        std::function<QString()> readBack;
+    } cases[] = {
+        { "learner", f->OIDAsString(), "FAHRSCHUELER",
+            [&](const QString &r) {
+                f->SetBemerkung(r);
+                f->Save();
+            },
+            [&] {
+                TFahrschueler gelesen;
+                gelesen.SetOIDAsString(f->OIDAsString());
+                gelesen.Read();
+                return gelesen.Bemerkung();
+            } },
+        { "training", a->OIDAsString(), "AUSBILDUNG",
+            [&](const QString &r) {
+                a->SetBemerkung(r);
+                a->Save();
+            },
+            [&] {
+                TAusbildung gelesen;
+                gelesen.SetOIDAsString(a->OIDAsString());
+                gelesen.Read();
+                return gelesen.Bemerkung();
+            } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString nullRemark
+            = u"select count(*) from %1 where OID = :P1 and BEMERKUNG is null"_s.arg(QLatin1String(c.table));
+        EXPECT_EQ(Scalar(nullRemark, c.oid), u"1"_s) << "saved new without a remark";
+        c.saveRemark(u"Brille"_s);
+        EXPECT_EQ(Scalar(nullRemark, c.oid), u"0"_s);
+        c.saveRemark(u""_s);
+        EXPECT_EQ(Scalar(nullRemark, c.oid), u"1"_s) << "the remark removed";
+        EXPECT_TRUE(c.readBack().isEmpty());
+    }
 }
 
 TEST_F(AusbildungDB, CachedListHoldsActiveTrainingsTheLearnersListAll)

@@ -94,7 +94,7 @@ TEST_F(BueroDB, NotesListWithoutTextAndTheTextReadOnce)
     EXPECT_EQ(n->Notiztext(), u"nicht mehr gelesen"_s);
     n->SetNotiztext(QString());
     n->Save();
-    EXPECT_EQ(Scalar(u"select coalesce(NOTIZTEXT, '<null>') from NOTIZ"_s), QString());
+    EXPECT_EQ(Scalar(u"select coalesce(NOTIZTEXT, '<null>') from NOTIZ"_s), u"<null>"_s) << "empty: no blob";
     n->SetDeleted(true);
     n->Save();
     EXPECT_EQ(Count(u"NOTIZ"_s), 0);

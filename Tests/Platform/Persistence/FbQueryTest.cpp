@@ -93,9 +93,10 @@ TEST_F(FbQueryTest, TextFieldValuesOfEverySizeComeBackWhole)
     {
         TFbTransaction tr(db);
         TFbQuery q(db, tr);
-        q.SetSQLText(u"insert into T (ID, TEXT) values (:ID, :TEXT)"_s);
+        q.SetSQLText(u"insert into T (ID, NAME, TEXT) values (:ID, :NAME, :TEXT)"_s);
         for (std::size_t i = 0; i < texts.size(); ++i) {
             q.ParamAsInteger(u"ID"_s, static_cast<qint64>(i));
+            q.ParamAsString(u"NAME"_s, QString());
             if (texts[i].second)
                 q.ParamAsString(u"TEXT"_s, *texts[i].second);
             else
@@ -104,15 +105,17 @@ TEST_F(FbQueryTest, TextFieldValuesOfEverySizeComeBackWhole)
         }
         tr.Commit();
     }
-    EXPECT_EQ(TFbDatabase::BlobsWritten() - before, static_cast<qint64>(texts.size() - 1));
+    // an empty text is stored as NULL, no blob; an empty VARCHAR stays empty
+    EXPECT_EQ(TFbDatabase::BlobsWritten() - before, static_cast<qint64>(texts.size() - 3));
     TFbTransaction tr(db);
     TFbQuery q(db, tr);
-    q.SetSQLText(u"select ID, TEXT, char_length(TEXT) as CHARS from T order by ID"_s);
+    q.SetSQLText(u"select ID, NAME, TEXT, char_length(TEXT) as CHARS from T order by ID"_s);
     q.Open();
     for (const auto &[name, text] : texts) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(q.Eof());
-        EXPECT_EQ(q.FieldIsNull(u"TEXT"_s), !text.has_value());
+        EXPECT_FALSE(q.FieldIsNull(u"NAME"_s));
+        EXPECT_EQ(q.FieldIsNull(u"TEXT"_s), !text || text->isEmpty());
         EXPECT_EQ(q.FieldAsString(u"TEXT"_s), text.value_or(QString()));
         if (text) {
             EXPECT_EQ(q.FieldAsInteger(u"CHARS"_s), text->size());
