@@ -144,14 +144,18 @@ void TInstanceServer::answerWhenActive(QLocalSocket *socket)
 
 void TInstanceServer::Activate()
 {
+    const auto restore = [](QWidget *window) {
+        if (window->isMinimized())
+            window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->show();
+    };
     if (!FWindow)
         return;
-    if (FWindow->isMinimized())
-        FWindow->setWindowState((FWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    FWindow->show();
+    restore(FWindow);
     FWindow->activateWindow();
     QWidget *popup = QApplication::activeModalWidget();
     if (popup && popup != FWindow && popup->isVisible() && popup->isEnabled()) {
+        restore(popup); // window managers minimise a dialog on its own, too
         popup->raise();
         popup->activateWindow();
     } else {
