@@ -88,7 +88,7 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     AddPlanFahrstundeColumns(vlvPlanung, *FFahrschueler);
     // the lessons recorded before carry a mark; rows keep the order of their start, also
     // after a split or an insert
-    TListColumn bestand = DerivedColumn({}, 24, [](const TPerObjAbs *) { return QString(); });
+    TListColumn bestand = DerivedColumn({}, 30, [](const TPerObjAbs *) { return QString(); });
     bestand.Resizable = false;
     vlvKladde->AddColumn(bestand);
     vlvKladde->Model()->CellImage = [](int column, const TPerObjAbs *obj) {

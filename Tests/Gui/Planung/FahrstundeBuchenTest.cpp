@@ -688,6 +688,12 @@ TEST_F(FahrstundeBuchenGui, SplitRowsStayInTimeOrderAndABookedRowShowsMixed)
             if (!kladde->Model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().isNull())
                 marked << kladde->Model()->CellText(kladde->ObjectAt(row), KladdeZeitraum);
         EXPECT_EQ(marked, QStringList { u"15:00 - 16:30"_s });
+        // narrow, the mark keeps its small column and leaves the width to the names
+        buchen->resize(760, buchen->height());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        SaveShot(buchen.get(), u"FahrstundeBuchen narrow"_s);
+        EXPECT_LE(kladde->ColumnWidth(0), 32);
         ClickButton(buchen->btnVerbuchen);
     });
     buchen->SetDataObject(&data);
