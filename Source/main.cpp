@@ -194,7 +194,11 @@ int main(int argc, char *argv[])
                 nullptr, QStringLiteral("Fehler"), MainLockFailureMessage(mainMutex.ErrorText()));
             return 1;
         }
-        ActivateRunningInstance();
+        if (!ActivateRunningInstance()) {
+            installGermanTexts(app);
+            QMessageBox::information(
+                nullptr, QStringLiteral("Lenzora"), QString::fromUtf8(RunningInstanceBehindMessage));
+        }
         return 0;
     }
     if (ending())

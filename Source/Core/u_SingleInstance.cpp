@@ -3,11 +3,14 @@
 #include "Platform/System/NamedMutex.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,8 +80,11 @@ bool ActivateRunningInstance()
         return false;
     socket.write("activate\n");
     socket.waitForBytesWritten(2000);
-    socket.waitForReadyRead(2000); // the instance answers once its window is in front
-    return true;
+    // the instance answers once its window is in front, or once it gave up waiting for that
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(3000))
+        answer += socket.readAll();
+    return answer.startsWith("ok");
 }
 
 TInstanceServer::TInstanceServer(QObject *parent)
@@ -95,11 +101,12 @@ TInstanceServer::TInstanceServer(QObject *parent)
     connect(FServer, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = FServer->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-                if (socket->readAll().startsWith("activate"))
-                    Activate();
-                socket->write("ok\n");
-                socket->flush();
-                socket->disconnectFromServer();
+                if (!socket->readAll().startsWith("activate")) {
+                    socket->disconnectFromServer();
+                    return;
+                }
+                Activate();
+                answerWhenActive(socket);
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         }
@@ -113,16 +120,42 @@ bool TInstanceServer::Listening() const
     return FServer->isListening();
 }
 
+// A window manager may keep the window behind others (focus stealing prevention): the later
+// start hears whether it came to the front, so that it can say so.
+void TInstanceServer::answerWhenActive(QLocalSocket *socket)
+{
+    auto *timer = new QTimer(socket);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    const auto answer = [timer, socket](const char *text) {
+        timer->stop();
+        socket->write(text);
+        socket->flush();
+        socket->disconnectFromServer();
+    };
+    connect(timer, &QTimer::timeout, socket, [waited, answer] {
+        if (QApplication::activeWindow()) // the main window or the dialog open over it
+            answer("ok\n");
+        else if (waited->elapsed() > 1500)
+            answer("hinten\n");
+    });
+    timer->start(20);
+}
+
 void TInstanceServer::Activate()
 {
+    const auto restore = [](QWidget *window) {
+        if (window->isMinimized())
+            window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->show();
+    };
     if (!FWindow)
         return;
-    if (FWindow->isMinimized())
-        FWindow->setWindowState((FWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    FWindow->show();
+    restore(FWindow);
     FWindow->activateWindow();
     QWidget *popup = QApplication::activeModalWidget();
     if (popup && popup != FWindow && popup->isVisible() && popup->isEnabled()) {
+        restore(popup); // window managers minimise a dialog on its own, too
         popup->raise();
         popup->activateWindow();
     } else {

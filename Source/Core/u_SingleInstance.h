@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QLocalServer;
+class QLocalSocket;
 class QWidget;
 
 /// Command-line switches are introduced by "-" and compared without regard to case.
@@ -22,8 +23,13 @@ inline constexpr auto CompanionBlockedMessage
 inline constexpr auto MainMutexName = "Lenzora_Main";
 inline constexpr auto DatabaseUpdaterMutexName = "Lenzora_DatenbankUpdater";
 
-/// Asks the running instance to bring its window to the front. False when none answered.
+/// Asks the running instance to bring its window to the front. False when none answered
+/// or its window did not come to the front.
 bool ActivateRunningInstance();
+/// What a later start says when ActivateRunningInstance failed.
+inline constexpr auto RunningInstanceBehindMessage
+    = "Lenzora läuft bereits, das Programmfenster konnte aber nicht in den Vordergrund geholt "
+      "werden.\nBitte wechseln Sie zum geöffneten Lenzora-Fenster.";
 
 /// Listens for ActivateRunningInstance of later starts (create it only while holding the
 /// main lock: it replaces a socket that a dead instance left) and brings the window to the
@@ -40,6 +46,7 @@ public:
 
 private:
     void Activate();
+    void answerWhenActive(QLocalSocket *socket);
     QLocalServer *FServer;
     QWidget *FWindow = nullptr;
 };

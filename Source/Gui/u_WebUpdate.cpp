@@ -21,6 +21,23 @@ QString UpdateServerSetting()
     return ReadUnlistedSetting(u"Options.WebUpdate"_s, u"Server"_s);
 }
 
+QString UpdateServerPasswordSetting()
+{
+    return ReadUnlistedSetting(u"Options.WebUpdate"_s, u"Passwort"_s);
+}
+
+QString ExpandAppDataPlaceholder(const QString &text, const QString &folder)
+{
+    static const QString placeholder = u"{LzraAppData}"_s;
+    const qsizetype at = text.indexOf(placeholder);
+    if (at < 0)
+        return text;
+    QString base = folder;
+    if (base.endsWith(u'/') || base.endsWith(u'\\'))
+        base.chop(1);
+    return QString(text).replace(at, placeholder.size(), base);
+}
+
 void ShowNewVersionNotice()
 {
     MessageDlgCentered(MainForm(),
@@ -34,6 +51,7 @@ TWebUpdateManager::TWebUpdateManager(QObject *parent)
     : QObject(parent)
     , InstalledVersion(QString::fromLatin1(LENZORA_VERSION))
     , Server(UpdateServerSetting())
+    , Password(UpdateServerPasswordSetting())
     , FInteractive(new TVersionCheck(this))
     , FBackground(new TVersionCheck(this))
 {
@@ -52,6 +70,8 @@ QUrl TWebUpdateManager::ControlFileAddress() const
 
 bool TWebUpdateManager::CheckForNewVersion()
 {
+    FInteractive->UserName = QString::fromLatin1(UpdateServerUser);
+    FInteractive->Password = Password;
     const TCheckResult result = FInteractive->Run(ControlFileAddress(), InstalledVersion);
     switch (result.Status) {
     case TCheckStatus::NewVersion: {
@@ -99,6 +119,8 @@ void TWebUpdateManager::StartNewVersionCheck(std::function<void(bool newVersion)
     if (FBackground->IsRunning())
         FRunning = std::max(0, FRunning - 1); // the running check is replaced
     ++FRunning;
+    FBackground->UserName = QString::fromLatin1(UpdateServerUser);
+    FBackground->Password = Password;
     FBackground->Start(ControlFileAddress(), InstalledVersion, [this, onResult](const TCheckResult &result) {
         FRunning = std::max(0, FRunning - 1);
         if (onResult)

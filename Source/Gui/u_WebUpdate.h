@@ -43,6 +43,9 @@ public:
     /// The download server, "https://host" or "https://host:port"; empty: none. Taken
     /// from UpdateServerSetting when the manager is made.
     QString Server;
+    /// The download server's password; taken from UpdateServerPasswordSetting when the
+    /// manager is made.
+    QString Password;
     /// The settings whose reminder date an interactive find sets; the program's own when
     /// unset.
     TOptionsWebUpdateSettings *Settings = nullptr;
@@ -57,6 +60,14 @@ private:
 /// of the deployment that the administrator writes into the file and the program only
 /// reads; empty when there is none.
 QString UpdateServerSetting();
+/// The download server's user.
+inline constexpr auto UpdateServerUser = "LzraWebUpdater";
+/// The key "Passwort" of the section "Options.WebUpdate": the download server's password,
+/// a setting of the deployment as the server is; empty when there is none.
+QString UpdateServerPasswordSetting();
+/// The first "{LzraAppData}" (exact case) of text replaced by folder without its trailing
+/// separator; later ones stay as they are.
+QString ExpandAppDataPlaceholder(const QString &text, const QString &folder);
 /// Started with "-BetaChannel" or "/BetaChannel": the checks use the beta channel.
 bool IsBetaChannel();
 /// The information that a new version exists, centred over the main window.

@@ -144,6 +144,19 @@ TEST_F(ProgramStart, SecondStartBringsTheRunningWindowToTheFront)
     EXPECT_FALSE(window.isMinimized());
 }
 
+// Without a window that comes to the front the later start hears so, and says it.
+TEST_F(ProgramStart, AWindowThatStaysBehindIsReported)
+{
+    TInstanceServer server;
+    ASSERT_TRUE(server.Listening());
+    auto answered = std::async(std::launch::async, [] { return ActivateRunningInstance(); });
+    for (int i = 0; i < 500 && answered.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready;
+         ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_FALSE(answered.get());
+}
+
 TEST_F(ProgramStart, SocketLiesBesideTheLockWhateverTheUserVariable)
 {
     const QString lock = TNamedMutex::LockFileName(u"Lenzora_Main"_s);

@@ -36,6 +36,8 @@ public:
         FBody = body;
     }
     QStringList Requests;
+    /// The Authorization header of each request; empty where it had none.
+    QStringList Authorizations;
 
 private:
     void answer(QTcpSocket *socket)
@@ -45,6 +47,11 @@ private:
         if (!buffer.contains("\r\n\r\n"))
             return;
         Requests << QString::fromLatin1(buffer.left(buffer.indexOf("\r\n")));
+        QByteArray authorization;
+        for (const QByteArray &line : buffer.left(buffer.indexOf("\r\n\r\n")).split('\n'))
+            if (line.toLower().startsWith("authorization:"))
+                authorization = line.mid(14).trimmed();
+        Authorizations << QString::fromLatin1(authorization);
         QByteArray response = "HTTP/1.1 " + QByteArray::number(FStatus)
             + (FStatus == 200 ? " OK" : " Not Found") + "\r\nContent-Type: text/plain\r\nContent-Length: "
             + QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n" + FBody;
@@ -354,3 +361,51 @@ TEST_F(WebUpdateCheck, TheStartReminderRunsWhenItsIntervalHasPassed)
 }
 
 } // namespace
+
+// The password comes from the settings file only; both checks send it with the user.
+TEST_F(WebUpdateCheck, TheRequestCarriesTheConfiguredCredentials)
+{
+    Server.Respond(200, ControlFile("1.0.0"));
+    {
+        TIniFile ini(IniPath());
+        ini.WriteString(u"Options.WebUpdate"_s, u"Server"_s, Server.Address());
+        ini.WriteString(u"Options.WebUpdate"_s, u"Passwort"_s, u"Geh:eim-ß"_s);
+        ini.UpdateFile();
+    }
+    freeOptions();
+    const QString expected
+        = u"Basic "_s + QString::fromLatin1(QByteArray("LzraWebUpdater:Geh:eim-\xC3\x9F").toBase64());
+    TQuestionAnswers answers([](const MessageRequest &) { return mrOk; });
+    TWebUpdateManager manager;
+    manager.InstalledVersion = u"1.0.0"_s;
+    EXPECT_FALSE(manager.CheckForNewVersion());
+    bool answered = false;
+    manager.StartNewVersionCheck([&](bool) { answered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
+    EXPECT_EQ(Server.Authorizations, (QStringList { expected, expected }));
+}
+
+TEST(WebUpdatePlaceholder, TheFirstExactPlaceholderBecomesTheDataFolder)
+{
+    const QString folder = u"/home/anna/.local/share/Brevanto/Lenzora/1.0/"_s;
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString expected;
+    } cases[] = {
+        { "at the start, then a folder", u"{LzraAppData}\\Berichte"_s,
+            u"/home/anna/.local/share/Brevanto/Lenzora/1.0\\Berichte"_s },
+        { "a second one stays", u"{LzraAppData}\\{LzraAppData}"_s,
+            u"/home/anna/.local/share/Brevanto/Lenzora/1.0\\{LzraAppData}"_s },
+        { "another case is no placeholder", u"{lzraappdata}\\Berichte"_s, u"{lzraappdata}\\Berichte"_s },
+        { "the exact one after another case", u"{LZRAAPPDATA}|{LzraAppData}"_s,
+            u"{LZRAAPPDATA}|/home/anna/.local/share/Brevanto/Lenzora/1.0"_s },
+        { "none", u"C:\\Programme"_s, u"C:\\Programme"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExpandAppDataPlaceholder(c.text, folder), c.expected);
+    }
+    EXPECT_EQ(ExpandAppDataPlaceholder(u"{LzraAppData}/x"_s, u"/daten"_s), u"/daten/x"_s);
+}

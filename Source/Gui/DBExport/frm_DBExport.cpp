@@ -192,16 +192,24 @@ void TfrmDBExport::btnStartExportClick()
     pgbWorkProgress->setVisible(true);
     UpdateControls();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto finish = qScopeGuard([this] {
+    const auto endExport = [this] {
         QApplication::restoreOverrideCursor();
         pgbWorkProgress->setValue(0);
         pgbWorkProgress->setVisible(false);
         FTransferRunning = false;
         UpdateControls();
-    });
+    };
+    auto finish = qScopeGuard(endExport);
     if (!toServer) {
         CreatePrivateFolder(QFileInfo(fileName).absolutePath());
-        FManager.ExportToFile(fileName);
+        const bool written = FManager.ExportToFile(fileName);
+        finish.dismiss();
+        endExport();
+        // the file goes on to another branch by hand: the user is told where it is
+        if (written)
+            ShowMessageDlg(
+                u"Die Daten wurden in die Datei \"%1\" exportiert."_s.arg(QDir::toNativeSeparators(fileName)),
+                mtInformation, mbOK);
         return;
     }
     QByteArray data = FManager.ExportToString();

@@ -6,6 +6,7 @@
 #include "Models/u_PlanungBOM.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Widgets/Edits.h"
+#include "Platform/Widgets/Forms.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -59,6 +60,8 @@ void TfrmCustomPlanQuickInsert::BuildLayout(const std::function<void(ILayoutBuil
     auto *layout = new QVBoxLayout(ClientArea());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(b->LayoutControl());
+    // the window is as narrow as its fields: its title sets the least width
+    b->LayoutControl()->setMinimumWidth(TitleBarWidth(this));
 }
 
 TPlanungFahrstundeItem *TfrmCustomPlanQuickInsert::Copy() const

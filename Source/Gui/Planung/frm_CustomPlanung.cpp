@@ -53,6 +53,9 @@ TtiVTListView *listView(const QString &name, QWidget *parent)
     return list;
 }
 
+// The branch box's width at least; wider for a longer branch name.
+constexpr int FahrschuleBoxWidth = 230;
+
 // A tab sheet whose controls the builder lays out; the layout fills the sheet.
 std::unique_ptr<ILayoutBuilder> pageBuilder(QWidget *page)
 {
@@ -214,7 +217,7 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
     layout->addWidget(b->LayoutControl(), 0);
     b->BeginFrame();
     b->BeginBox(u"Auswahl"_s);
-    b->AddItem(lcbFahrschule, u"Fahrschule:"_s).ControlWidth(230);
+    b->AddItem(lcbFahrschule, u"Fahrschule:"_s).ControlWidth(FahrschuleBoxWidth);
     addSelection(*b);
     b->EndGroup();
     b->EndGroup();
@@ -223,7 +226,7 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
 
     QWidget *fahrstunde = pgcPlanung->AddTabSheet(u"&Fahrstunde"_s);
     auto fb = pageBuilder(fahrstunde);
-    fb->BeginFrame();
+    fb->BeginFrame().AlignHorzClient().AlignVertClient(); // the list below takes the height left
     fb->BeginBox(u"Vorbelegung"_s);
     fb->AddItem(lcbFahrzeug, u"Fahrzeug:"_s).ControlWidth(160);
     fb->AddItem(cbKlasse, u"Klasse:"_s).ControlWidth(160);
@@ -238,7 +241,7 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
 
     QWidget *unterricht = pgcPlanung->AddTabSheet(u"&Unterricht"_s);
     auto ub = pageBuilder(unterricht);
-    ub->BeginFrame();
+    ub->BeginFrame().AlignHorzClient().AlignVertClient();
     ub->AddItem(vlvTheoriethema, {}).AlignVertClient().ControlHeight(200);
     ub->EndGroup();
     ub->FinishLayout();
@@ -256,6 +259,23 @@ void TfrmCustomPlanung::BuildPropertiesPane(const std::function<void(ILayoutBuil
     vlvTheoriethema->AddColumn(u"Theoriethema"_s, u"Caption"_s, 200);
     vlvTheoriethema->SetAutoSizeColumn(0);
     pnlProperties->setMinimumWidth(350); // a long name beside the birth date
+}
+
+// Postcode and town at the end of a branch's name tell branches of one name apart: the box
+// shows its longest entry whole, and the pane makes room for it.
+void TfrmCustomPlanung::fitFahrschuleWidth()
+{
+    QComboBox *combo = lcbFahrschule->Combo();
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int width
+        = std::max({ FahrschuleBoxWidth, combo->sizeHint().width(), lcbFahrschule->sizeHint().width() });
+    lcbFahrschule->setMinimumWidth(width);
+    lcbFahrschule->setMaximumWidth(width);
+    if (QLayout *layout = pnlProperties->layout()) {
+        layout->activate();
+        pnlProperties->setMinimumWidth(
+            std::max(pnlProperties->minimumWidth(), layout->minimumSize().width()));
+    }
 }
 
 // --- presets ----------------------------------------------------------------------
@@ -309,6 +329,7 @@ void TfrmCustomPlanung::FillPresetPickers()
     BeginUpdate();
     FillFahrschulePicker(lcbFahrschule);
     SelectPickerValue(lcbFahrschule, GetOptions().FahrschuleOID());
+    fitFahrschuleWidth();
     FillFahrzeugPicker(lcbFahrzeug, true);
     lcbFahrzeug->SetItemIndex(lcbFahrzeug->ItemCount() > 0 ? 0 : -1);
     const auto *fahrzeug = dm->FindFahrzeug(PresetFahrzeugOID());

@@ -188,6 +188,7 @@ private:
     void fillItemText(TPlannerItem *gridItem, const TCustomPlanungItem *item);
     void closeClick();
     void fahrschuleChanged();
+    void fitFahrschuleWidth();
     /// Branch, instructor, day, start and status of a new entry at the position and minute.
     void placeNew(TCustomPlanungItem &item, int position, int minute) const;
     /// Reads the plan again when its table's counter moved and nothing is unsaved or under way.

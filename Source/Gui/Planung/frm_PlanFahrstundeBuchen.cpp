@@ -21,10 +21,12 @@
 #include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +47,13 @@ TcxButton *button(const QString &name, TAction *action, QWidget *parent)
     b->setToolTip(action->toolTip());
     QObject::connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
     return b;
+}
+
+QIcon bestandImage()
+{
+    static const QIcon icon
+        = ThemeIcon(u"object-select"_s, QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton));
+    return icon;
 }
 
 } // namespace
@@ -77,10 +86,23 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     chkAbgearbeitet->setObjectName(u"chkAbgearbeitet"_s);
     vlvPlanung->SetCheckBoxes(true);
     AddPlanFahrstundeColumns(vlvPlanung, *FFahrschueler);
-    vlvKladde->AddColumn(DerivedColumn(u"Bestand"_s, 75, [](const TPerObjAbs *obj) {
+    // the lessons recorded before carry a mark; rows keep the order of their start, also
+    // after a split or an insert
+    TListColumn bestand = DerivedColumn({}, 30, [](const TPerObjAbs *) { return QString(); });
+    bestand.Resizable = false;
+    vlvKladde->AddColumn(bestand);
+    vlvKladde->Model()->CellImage = [](int column, const TPerObjAbs *obj) {
         const auto *row = qobject_cast<const TViewPlanFahrstundeBuchenKladde *>(obj);
-        return row && row->Bestand() ? u"gebucht"_s : QString();
-    }));
+        return column == 0 && row && row->Bestand() ? bestandImage() : QIcon();
+    };
+    TListColumn start = DerivedColumn(u"Start"_s, 0, [](const TPerObjAbs *) { return QString(); });
+    start.SortKey = [](const TPerObjAbs *obj) {
+        const auto *row = qobject_cast<const TViewPlanFahrstundeBuchenKladde *>(obj);
+        return row ? TSortKey::Number(row->Datum() + TimeOf(row->Start())) : TSortKey();
+    };
+    const int startColumn = vlvKladde->AddColumn(start);
+    vlvKladde->Tree()->setColumnHidden(startColumn, true);
+    vlvKladde->Model()->SetSort(startColumn, Qt::AscendingOrder);
     AddPlanFahrstundeColumns(vlvKladde, *FFahrschueler);
     vlvKladde->SetMultiSelect(true);
     vlvPlanung->Model()->RowColor = [](int, const TPerObjAbs *obj) {
@@ -243,7 +265,10 @@ void TfrmPlanFahrstundeBuchen::showChecks()
     bool keinerOffen = true;
     for (int i = 0; i < FPlanung->Count(); ++i) {
         const TCustomPlanungItem *item = FPlanung->GetItems(i);
-        vlvPlanung->SetChecked(item, item->ItemStatus() != pisOffen);
+        if (item->ItemStatus() == pisGebucht)
+            vlvPlanung->SetMixed(item, true);
+        else
+            vlvPlanung->SetChecked(item, item->ItemStatus() == pisMarkiert);
         keinerOffen = keinerOffen && item->ItemStatus() != pisOffen;
     }
     chkAbgearbeitet->setChecked(!ReadOnly() && keinerOffen);

@@ -3,6 +3,7 @@
 #include "Platform/Rtl/IniFile.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -159,6 +160,13 @@ void TVersionCheck::Start(
     request.setTransferTimeout(TimeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setHeader(QNetworkRequest::UserAgentHeader, u"Lenzora-Updatepruefung"_s);
+    const bool privateLine
+        = url.scheme() == u"https"_s || QHostAddress(url.host()).isLoopback() || url.host() == u"localhost"_s;
+    // the header would follow a redirect: only to the same server
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    if (!UserName.isEmpty() && privateLine)
+        request.setRawHeader(
+            "Authorization", "Basic " + (UserName.toUtf8() + ':' + Password.toUtf8()).toBase64());
     FReply = FNetwork->get(request);
     connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > MaxControlFileSize && FReply) {

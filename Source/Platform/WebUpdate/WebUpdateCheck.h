@@ -84,6 +84,10 @@ public:
 
     /// Milliseconds without progress after which the server counts as unreachable.
     int TimeoutMs = 15000;
+    /// The download server's credentials, sent with every request as HTTP basic
+    /// authentication; never over plain HTTP to another machine.
+    QString UserName;
+    QString Password;
 
 private:
     void finished();

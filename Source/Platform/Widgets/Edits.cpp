@@ -5,6 +5,7 @@
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/PublishedProperties.h"
+#include "Platform/Widgets/SmartDateInput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -715,8 +716,9 @@ TcxDateEdit::TcxDateEdit(QWidget *parent)
 {
     // "15.1" typed on the way to "15.12.2026" must not first act as 15 January
     TakesTypedValueOnLeaving = true;
+    // digits and separators of a date, or the words of SmartTextToDate
     LineEdit()->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9.:\\- ]{0,19}"_s), LineEdit()));
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9\\p{L}.:+\\- ]{0,30}"_s), LineEdit()));
     AddButton(QString(), dropDownArrow(style()));
     OnButtonClick = [this](int) { DropDown(); };
     SetValue(NoDate);
@@ -741,6 +743,8 @@ QVariant TcxDateEdit::TextToValue(const QString &text, bool &ok) const
     }
     TDateTime value = 0;
     ok = ShowTime ? TryStrToDateTime(t, value) : TryStrToDate(t, value);
+    if (!ok)
+        ok = SmartTextToDate(t, Now(), ShowTime, value);
     return ShowTime ? value : DateOf(value);
 }
 

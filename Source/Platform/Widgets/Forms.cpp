@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
@@ -216,6 +217,15 @@ QSize ClientSizeOnScreen(const QWidget *window, QSize wanted)
     const QSize area = AvailableScreenArea(window).size();
     return wanted.boundedTo(
         QSize(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()));
+}
+
+int TitleBarWidth(const QWidget *window)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int bar = WindowFrameMargins(window).top();
+    // the icon and three buttons, each about as wide as the bar is high, and some margin
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * bar + 24;
 }
 
 namespace {

@@ -107,6 +107,9 @@ QRect AvailableScreenArea(const QWidget *window);
 /// wanted, made smaller where the window with its frame would not fit into the available
 /// area of its screen.
 QSize ClientSizeOnScreen(const QWidget *window, QSize wanted);
+/// The width at which a window manager shows the window's title whole: the title in a bold
+/// font beside the icon and the buttons of a usual title bar.
+int TitleBarWidth(const QWidget *window);
 
 // --- idle-time updates -----------------------------------------------------------------
 

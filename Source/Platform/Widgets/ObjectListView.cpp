@@ -232,6 +232,7 @@ void TObjectListModel::SetList(TPerObjList *list)
 {
     FList = list;
     FChecked.clear();
+    FMixed.clear();
     Refresh();
 }
 
@@ -445,10 +446,25 @@ void TObjectListModel::SetChecked(const TPerObjAbs *obj, bool checked)
 {
     if (!obj)
         return;
+    FMixed.remove(obj);
     if (checked)
         FChecked.insert(obj);
     else
         FChecked.remove(obj);
+    const int row = RowOf(obj);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row, 0), index(row, 0), { Qt::CheckStateRole });
+}
+
+void TObjectListModel::SetMixed(const TPerObjAbs *obj, bool mixed)
+{
+    if (!obj)
+        return;
+    FChecked.remove(obj);
+    if (mixed)
+        FMixed.insert(obj);
+    else
+        FMixed.remove(obj);
     const int row = RowOf(obj);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, 0), { Qt::CheckStateRole });
@@ -509,7 +525,7 @@ QVariant TObjectListModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::CheckStateRole:
         if (FCheckable && index.column() == 0)
-            return IsChecked(obj) ? Qt::Checked : Qt::Unchecked;
+            return IsMixed(obj) ? Qt::PartiallyChecked : IsChecked(obj) ? Qt::Checked : Qt::Unchecked;
         return {};
     default:
         return {};
@@ -534,7 +550,7 @@ QVariant TObjectListModel::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags TObjectListModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (FCheckable && index.column() == 0)
+    if (FCheckable && index.column() == 0 && !IsMixed(ObjectAt(index.row())))
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

@@ -121,6 +121,10 @@ public:
     void SetCheckable(bool value);
     bool IsChecked(const TPerObjAbs *obj) const { return FChecked.contains(obj); }
     void SetChecked(const TPerObjAbs *obj, bool checked);
+    /// The grey mixed state: shown as such, neither checked nor changeable by the user,
+    /// until SetChecked or SetMixed(false).
+    bool IsMixed(const TPerObjAbs *obj) const { return FMixed.contains(obj); }
+    void SetMixed(const TPerObjAbs *obj, bool mixed);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -154,6 +158,7 @@ private:
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
     bool FCheckable = false;
     QSet<const TPerObjAbs *> FChecked;
+    QSet<const TPerObjAbs *> FMixed;
 };
 
 class TtiVTListView : public QWidget
@@ -263,6 +268,8 @@ public:
     void SetCheckBoxes(bool value) { FModel->SetCheckable(value); }
     bool IsChecked(const TPerObjAbs *obj) const { return FModel->IsChecked(obj); }
     void SetChecked(const TPerObjAbs *obj, bool checked) { FModel->SetChecked(obj, checked); }
+    bool IsMixed(const TPerObjAbs *obj) const { return FModel->IsMixed(obj); }
+    void SetMixed(const TPerObjAbs *obj, bool mixed) { FModel->SetMixed(obj, mixed); }
     void SetAllChecked(bool checked);
     QList<TPerObjAbs *> CheckedObjects() const;
 

@@ -246,6 +246,69 @@ TEST(EditorInput, ListsAndBoxesTakeMouseAndKeys)
     EXPECT_EQ(d.Kunde.Geburtsdatum(), EncodeDate(2008, 2, 29));
 }
 
+// The date editor's words, typed on Wednesday 16.12.2026 at 14:35 and taken by OK; a text
+// that is none of them is refused with its reason and the stored date stays.
+TEST(EditorInput, DateWordsAreTypedIntoADateField)
+{
+    SetClock([] { return EncodeDateTime(2026, 12, 16, 14, 35); });
+    const struct
+    {
+        const char *name;
+        QString typed;
+        bool withTime;
+        TDateTime expected; // 0: refused
+    } cases[] = {
+        { "today", u"heute"_s, false, EncodeDate(2026, 12, 16) },
+        { "today, capitals", u"HEUTE"_s, false, EncodeDate(2026, 12, 16) },
+        { "yesterday", u"Gestern"_s, false, EncodeDate(2026, 12, 15) },
+        { "tomorrow", u"morgen"_s, false, EncodeDate(2026, 12, 17) },
+        { "today's weekday is today", u"Mittwoch"_s, false, EncodeDate(2026, 12, 16) },
+        { "next Monday", u"montag"_s, false, EncodeDate(2026, 12, 21) },
+        { "next Sunday", u"SONNTAG"_s, false, EncodeDate(2026, 12, 20) },
+        { "second Friday", u"zweiter Freitag"_s, false, EncodeDate(2026, 12, 25) },
+        { "seventh Thursday, next year", u"Siebter donnerstag"_s, false, EncodeDate(2027, 1, 28) },
+        { "first day of the month", u"adm"_s, false, EncodeDate(2026, 12, 1) },
+        { "last day of the month", u"EDM"_s, false, EncodeDate(2026, 12, 31) },
+        { "last day plus one", u"edm+1"_s, false, EncodeDate(2027, 1, 1) },
+        { "today minus three, blanks", u"heute - 3"_s, false, EncodeDate(2026, 12, 13) },
+        { "now without time", u"jetzt"_s, false, EncodeDate(2026, 12, 16) },
+        { "now with time", u"Jetzt"_s, true, EncodeDateTime(2026, 12, 16, 14, 35) },
+        { "today with time", u"heute"_s, true, EncodeDate(2026, 12, 16) },
+        { "unknown word", u"übermorgen"_s, false, 0 },
+        { "eighth is no ordinal", u"achter Montag"_s, false, 0 },
+        { "ordinal before a day word", u"erster heute"_s, false, 0 },
+    };
+    const TDateTime stored = EncodeDate(2008, 2, 29);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+        EditorDialog d;
+        d.Kunde.SetGeburtsdatum(stored);
+        auto *datum = d.Add<TcxTIDateEdit>(u"Geburtsdatum:"_s, u"Geburtsdatum"_s);
+        auto *termin = d.Place(new TcxDateEdit(&d), u"Termin:"_s);
+        termin->ShowTime = true;
+        d.Open();
+        TcxDateEdit *edit = c.withTime ? termin : datum;
+        QTest::mouseClick(KeyTarget(edit), Qt::LeftButton);
+        TypeInto(edit, c.typed);
+        EXPECT_EQ(edit->Text(), c.typed) << "every letter is taken";
+        ClickButton(d.Ok);
+        if (c.expected == 0) {
+            EXPECT_EQ(d.result(), 0) << "refused: the dialog stays open";
+            EXPECT_EQ(edit->ValidationError(), u"\"%1\" ist kein gültiges Datum."_s.arg(c.typed));
+            EXPECT_EQ(d.Kunde.Geburtsdatum(), stored);
+            continue;
+        }
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(messages.Requests().isEmpty());
+        EXPECT_DOUBLE_EQ(edit->Date(), c.expected);
+        if (!c.withTime) {
+            EXPECT_EQ(d.Kunde.Geburtsdatum(), c.expected);
+        }
+    }
+    SetClock({});
+}
+
 TEST(EditorInput, ACheckComboTogglesTheItemsClickedInItsOpenList)
 {
     EditorDialog d;

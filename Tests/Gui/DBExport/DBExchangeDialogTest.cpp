@@ -248,7 +248,9 @@ TEST_F(DBExchangeDialogs, AFileFromTheExportMenuIsImportedThroughTheImportMenu)
         EXPECT_EQ(d->vlvExportItems->item(3)->checkState(), Qt::Unchecked);
         d->btnCancel->click();
     });
-    EXPECT_EQ(Texts(*messages), QStringList { u"Sie haben keine(n) Empfänger ausgewählt!"_s });
+    EXPECT_EQ(Texts(*messages),
+        (QStringList { u"Sie haben keine(n) Empfänger ausgewählt!"_s,
+            u"Die Daten wurden in die Datei \"%1\" exportiert."_s.arg(QDir::toNativeSeparators(file)) }));
 
     ToBranchB();
     const auto import = [&](const std::function<void(TfrmDBImportKonflikt &)> &conflict) {
@@ -300,13 +302,22 @@ TEST_F(DBExchangeDialogs, AFileFromTheExportMenuIsImportedThroughTheImportMenu)
 }
 
 // A second export into the file of the first, while the dialog stays open, asks first:
-// "Nein" keeps the first file, "Ja" writes the new one.
+// "Nein" keeps the first file, "Ja" writes the new one. Each written file is reported.
 TEST_F(DBExchangeDialogs, ASecondExportIntoTheSameFileAsksBeforeOverwriting)
 {
     FillBranchA();
     const QString file = TempDir().filePath(u"D150626.eda"_s);
+    const QString written
+        = u"Die Daten wurden in die Datei \"%1\" exportiert."_s.arg(QDir::toNativeSeparators(file));
     QList<int> answers { mrNo, mrYes };
+    QStringList reports;
     ScopedMessagePresenter messages([&](const MessageRequest &r) {
+        if (r.Icon == mtInformation) {
+            EXPECT_EQ(r.Buttons, QList<int> { mrOk });
+            EXPECT_EQ(r.DefaultButton, mrOk);
+            reports << r.Text;
+            return mrOk;
+        }
         EXPECT_EQ(r.DefaultButton, mrNo);
         return answers.takeFirst();
     });
@@ -319,7 +330,7 @@ TEST_F(DBExchangeDialogs, ASecondExportIntoTheSameFileAsksBeforeOverwriting)
         TickRow(d->vlvExportItems, 3); // "Fahrschüler"
         ClickButton(d->btnStartExport);
         ASSERT_TRUE(QFile::exists(file));
-        EXPECT_TRUE(messages.Requests().isEmpty());
+        EXPECT_EQ(reports, QStringList { written });
         {
             QFile marked(file); // the first file, marked
             ASSERT_TRUE(marked.open(QIODevice::Append));
@@ -333,16 +344,18 @@ TEST_F(DBExchangeDialogs, ASecondExportIntoTheSameFileAsksBeforeOverwriting)
         const QByteArray first = content();
         ClickButton(d->btnStartExport); // "Nein"
         EXPECT_EQ(content(), first);
+        EXPECT_EQ(reports.size(), 1) << "nothing written, nothing reported";
         ClickButton(d->btnStartExport); // "Ja"
         EXPECT_NE(content(), first);
+        EXPECT_EQ(reports, (QStringList { written, written }));
         EXPECT_FALSE(content().endsWith("erste Datei"));
         ClickButton(d->btnCancel);
     });
-    ASSERT_EQ(messages.Requests().size(), 2);
-    EXPECT_EQ(messages.Requests().first().Text,
+    ASSERT_EQ(messages.Requests().size(), 4);
+    EXPECT_EQ(messages.Requests().at(1).Text,
         u"Die Datei \"%1\" ist bereits vorhanden.\r\nWollen Sie die Datei überschreiben?"_s.arg(
             QDir::toNativeSeparators(file)));
-    EXPECT_EQ(messages.Requests().first().Icon, mtConfirmation);
+    EXPECT_EQ(messages.Requests().at(1).Icon, mtConfirmation);
 }
 
 TEST_F(DBExchangeDialogs, ImportRefusalsOfTheDialog)

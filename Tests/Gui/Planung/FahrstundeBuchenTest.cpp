@@ -30,6 +30,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The held lessons' columns: the mark of recorded ones, the hidden start, then "Zeitraum".
+constexpr int KladdeZeitraum = 2;
+
+/// The texts of a column as painted, top to bottom.
+QStringList paintedColumn(TtiVTListView *list, int column)
+{
+    QMap<int, QString> byTop;
+    for (int row = 0; row < list->RowCount(); ++row) {
+        const QModelIndex cell = list->Model()->index(row, column);
+        const QRect rect = list->Tree()->visualRect(cell);
+        EXPECT_TRUE(list->Tree()->viewport()->rect().intersects(rect)) << row;
+        byTop.insert(rect.top(), cell.data().toString());
+    }
+    return byTop.values();
+}
+
 class FahrstundeBuchenGui : public PlanungFixture
 {
 protected:
@@ -522,7 +538,7 @@ TEST_F(FahrstundeBuchenGui, HeldRowsAreAddedAndEditedByHandWithTheirOverlapCheck
                 buchen->vlvKladde->SetFocusedObject(obj);
                 buchen->ActionList->UpdateActions();
                 buchen->btnEditKladde->click();
-                zeitraum << buchen->vlvKladde->Model()->CellText(obj, 1);
+                zeitraum << buchen->vlvKladde->Model()->CellText(obj, KladdeZeitraum);
             };
             TPerObjAbs *added = buchen->vlvKladde->FocusedObject();
             rowDialog(u"moved onto Ben's held row"_s, {}, 11, 90);
@@ -588,11 +604,12 @@ TEST_F(FahrstundeBuchenGui, TheRowsNameTheirLearnersWhetherTheListsAreReadOrNot)
             ASSERT_EQ(&dialog, buchen.get());
             EXPECT_EQ(names(buchen->vlvPlanung, 1),
                 (QStringList { u"Beispiel, Anna"_s, u"Özdemir, Ben (Benni)"_s }));
-            EXPECT_EQ(names(buchen->vlvKladde, 2), (QStringList { u"Özdemir, Ben (Benni)"_s }));
+            EXPECT_EQ(
+                names(buchen->vlvKladde, KladdeZeitraum + 1), (QStringList { u"Özdemir, Ben (Benni)"_s }));
             buchen->vlvPlanung->SetFocusedObject(buchen->vlvPlanung->ObjectAt(0));
             buchen->ActionList->UpdateActions();
             ClickButton(buchen->btnCopySelectItem);
-            const QStringList kladde = names(buchen->vlvKladde, 2);
+            const QStringList kladde = names(buchen->vlvKladde, KladdeZeitraum + 1);
             QStringList sorted = kladde;
             sorted.sort();
             ASSERT_EQ(sorted, (QStringList { u"Beispiel, Anna"_s, u"Özdemir, Ben (Benni)"_s }));
@@ -606,5 +623,81 @@ TEST_F(FahrstundeBuchenGui, TheRowsNameTheirLearnersWhetherTheListsAreReadOrNot)
         EXPECT_EQ(splitName, u"Beispiel, Anna"_s);
     }
     EXPECT_EQ(count(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"1"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+// Anna's 90 minutes copied and split into 45 + 45 land in time order between the lesson
+// recorded before; Ben's planned lesson, booked before, shows the grey mixed state and a
+// click on it changes nothing.
+TEST_F(FahrstundeBuchenGui, SplitRowsStayInTimeOrderAndABookedRowShowsMixed)
+{
+    planDay();
+    recordBensAfternoonLesson(Mueller);
+    Exec(u"update PLANUNG set ITEMSTATUS = 'G' where QUELLLINK_OID = :P1"_s, { Ben });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    TPlanFahrstundeBuchenData data;
+    data.SetDatum(Tag);
+    data.SetFahrlehrerOID(Mueller);
+    std::unique_ptr<TfrmPlanFahrstundeBuchen> buchen(TfrmCustomDialog::Create<TfrmPlanFahrstundeBuchen>());
+    QStringList order;
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        if (auto *split = qobject_cast<TfrmSplitPraxisfahrstunde *>(&dialog)) {
+            ClickButton(split->btnAddNextRow);
+            SpinTo(split->SplitManager().Rows(0).speDauer, 45);
+            ChooseLookup(split->SplitManager().Rows(1).lcbFahrtart, u"Überlandfahrt"_s);
+            ClickButton(split->btnTakeAll);
+            EXPECT_EQ(split->result(), QDialog::Accepted);
+            return;
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(buchen.get()));
+        TtiVTListView *plan = buchen->vlvPlanung;
+        TtiVTListView *kladde = buchen->vlvKladde;
+        const auto state = [&](int row) {
+            return plan->Model()->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>();
+        };
+        ASSERT_EQ(plan->RowCount(), 2);
+        EXPECT_EQ(state(0), Qt::Unchecked);
+        EXPECT_EQ(state(1), Qt::PartiallyChecked);
+        ClickCheckOf(plan->Tree(), plan->Model()->index(1, 0));
+        EXPECT_EQ(state(1), Qt::PartiallyChecked) << "a booked lesson stays booked";
+        ClickCell(plan->Tree(), plan->Model()->index(0, 1));
+        buchen->ActionList->UpdateActions();
+        ClickButton(buchen->btnCopySelectItem);
+        EXPECT_EQ(state(0), Qt::Checked);
+        EXPECT_EQ(state(1), Qt::PartiallyChecked);
+        const auto annasRow = [&] {
+            for (int row = 0; row < kladde->RowCount(); ++row)
+                if (kladde->Model()->CellText(kladde->ObjectAt(row), KladdeZeitraum) == u"09:30 - 11:00"_s)
+                    return row;
+            return -1;
+        };
+        ASSERT_GE(annasRow(), 0);
+        ClickCell(kladde->Tree(), kladde->Model()->index(annasRow(), KladdeZeitraum));
+        buchen->ActionList->UpdateActions();
+        ClickButton(buchen->btnSplitFahrstunde);
+        QCoreApplication::processEvents();
+        SaveShot(buchen.get(), u"FahrstundeBuchen split"_s);
+        order = paintedColumn(kladde, KladdeZeitraum);
+        // only the recorded lesson carries the mark
+        QStringList marked;
+        for (int row = 0; row < kladde->RowCount(); ++row)
+            if (!kladde->Model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().isNull())
+                marked << kladde->Model()->CellText(kladde->ObjectAt(row), KladdeZeitraum);
+        EXPECT_EQ(marked, QStringList { u"15:00 - 16:30"_s });
+        // narrow, the mark keeps its small column and leaves the width to the names
+        buchen->resize(760, buchen->height());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        SaveShot(buchen.get(), u"FahrstundeBuchen narrow"_s);
+        EXPECT_LE(kladde->ColumnWidth(0), 32);
+        ClickButton(buchen->btnVerbuchen);
+    });
+    buchen->SetDataObject(&data);
+    EXPECT_EQ(ShowModal(*buchen), mrOk);
+    EXPECT_EQ(order, (QStringList { u"09:30 - 10:15"_s, u"10:15 - 11:00"_s, u"15:00 - 16:30"_s }));
+    EXPECT_EQ(
+        Scalar(u"select count(*) from PRAXISFAHRSTUNDE where DAUER = 45 and AUSBILDUNG_OID = :P1"_s, Anna),
+        u"2"_s);
+    EXPECT_EQ(count(u"select count(*) from PLANUNG where ITEMSTATUS = 'G'"_s), u"2"_s);
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }

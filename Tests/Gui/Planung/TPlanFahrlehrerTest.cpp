@@ -4,8 +4,12 @@
 
 #include "Core/u_LetterFilterManager.h"
 #include "Gui/Planung/frm_TPlanFahrlehrer.h"
+#include "Gui/Planung/frm_TPlanFahrlehrerQuickInsert.h"
+#include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Planung/u_PlanungPickers.h"
 
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolBar>
 
@@ -301,4 +305,55 @@ TEST_F(TagesplanGui, EntriesSavedElsewhereShowInTheOpenPlan)
         plan.btnClose->click();
     });
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
+// The branch box of the day and the week plan shows its longest entry whole, postcode and
+// town included; the lists fill their tabs; the quick insert shows its title.
+TEST_F(TagesplanGui, TheBranchBoxShowsItsLongestEntryAndTheTopicsFillTheirTab)
+{
+    Exec(u"update FAHRSCHULE set NAME = 'Fahrschule Sonnenschein Mitte', PLZ = '89073', "
+         u"ORT = 'Neu-Ulm an der Donau' where OID = :P1"_s,
+        { Fahrschule });
+    const auto check = [](TfrmCustomPlanung &plan, const QString &name) {
+        QComboBox *combo = plan.lcbFahrschule->Combo();
+        ASSERT_EQ(combo->count(), 1);
+        EXPECT_EQ(combo->itemText(0), u"Fahrschule Sonnenschein Mitte (89073 Neu-Ulm an der Donau)"_s);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.rect = combo->rect();
+        const QRect field = combo->style()->subControlRect(
+            QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(combo->itemText(0)));
+        const QRect box(plan.lcbFahrschule->mapTo(plan.pnlProperties, QPoint()), plan.lcbFahrschule->size());
+        EXPECT_TRUE(plan.pnlProperties->rect().contains(box)) << "inside its pane";
+        // the lists below their fields take the height that is left
+        EXPECT_GT(plan.vlvAusbildung->height(), 200);
+        ASSERT_TRUE(plan.pgcPlanung->SetActivePageIndex(1));
+        QWidget *page = plan.pgcPlanung->currentWidget();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        SaveShot(&plan, name);
+        EXPECT_GE(plan.vlvTheoriethema->height(), page->height() * 8 / 10)
+            << plan.vlvTheoriethema->height() << " of " << page->height();
+    };
+    OpenPlan<TfrmTPlanFahrlehrer>(u"btnTagesplan_Fahrlehrer"_s, [&](TfrmTPlanFahrlehrer &plan, TPlanUser &) {
+        SCOPED_TRACE("day plan");
+        check(plan, u"Tagesplan Unterricht"_s);
+        plan.btnClose->click();
+    });
+    OpenPlan<TfrmWPlanFahrlehrer>(u"btnWochenplan_Fahrlehrer"_s, [&](TfrmWPlanFahrlehrer &plan, TPlanUser &) {
+        SCOPED_TRACE("week plan");
+        check(plan, u"Wochenplan Unterricht"_s);
+        plan.btnClose->click();
+    });
+    std::unique_ptr<TfrmTPlanFahrlehrerQuickInsert> quick(
+        TfrmCustomDialog::Create<TfrmTPlanFahrlehrerQuickInsert>());
+    quick->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quick.get()));
+    SaveShot(quick.get(), u"QuickInsert"_s);
+    QFont bold = quick->font();
+    bold.setBold(true);
+    EXPECT_EQ(quick->windowTitle(), u"Tagesplanung - Eintrag eingeben"_s);
+    // beside the title: the icon and three buttons of a title bar
+    EXPECT_GE(quick->width(), QFontMetrics(bold).horizontalAdvance(quick->windowTitle()) + 3 * 24);
 }
