@@ -191,6 +191,8 @@ TEST_F(PruefungsterminList, ANewExamChoosesItsTrainingAndIsCheckedForDuplicatesA
 {
     const QString cem = ausbildung(u"Cem"_s, u"Jung"_s, EncodeDate(2012, 1, 1));
     const QString dora = ausbildung(u"Dora"_s, u"Neu"_s);
+    // the window places that earlier cases of this process stored
+    QFile::remove(GetWindowStateFileName());
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     openList<
         TfrmPruefungsterminList>(u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
