@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -106,14 +107,19 @@ public:
     static QString Text();
 };
 
-/// A write that meets a row another transaction holds waits for it in steps of a second, up to
-/// a bound; then it gives up with EDatabaseLockConflict. A statement refused because the other
+/// A write that meets a row another transaction holds waits for it, trying again every
+/// LockPollStep, until the bound; then it gives up with EDatabaseLockConflict. The bound holds
+/// for all the waits of one transaction together. A statement refused because the other
 /// committed meanwhile runs again at once, as if it had come after that commit.
 class TFbLockWait
 {
 public:
     static constexpr int DefaultLimitSeconds = 5;
-    /// The bound in seconds (at least one); for the transactions started from then on.
+    static constexpr int MinLimitSeconds = 1;
+    static constexpr int MaxLimitSeconds = 60;
+    static constexpr std::chrono::milliseconds LockPollStep { 50 };
+    /// The bound in seconds, clamped to MinLimitSeconds..MaxLimitSeconds; for the transactions
+    /// started from then on.
     static void SetLimitSeconds(int seconds);
     static int LimitSeconds();
     /// Called on the waiting thread when a statement starts to wait for another transaction
@@ -171,9 +177,15 @@ public:
     TFbDatabase &Database() const { return FDatabase; }
     Firebird::ITransaction *Handle() const { return FTransaction; }
 
+    /// What is left of the bound on waiting for rows held elsewhere, which the transaction's
+    /// statements share (one save, one clock).
+    std::chrono::steady_clock::duration LockWaitLeft() const { return FLockWaitLeft; }
+    void NoteLockWait(std::chrono::steady_clock::duration waited) { FLockWaitLeft -= waited; }
+
 private:
     TFbDatabase &FDatabase;
     TFbIsolation FIsolation;
+    std::chrono::steady_clock::duration FLockWaitLeft;
     Firebird::ITransaction *FTransaction = nullptr;
     qint64 FId = 0;
     bool FWrote = false;
@@ -239,6 +251,10 @@ public:
     void Open();
     /// Executes a statement that returns no rows (or one row of returned values).
     void ExecSQL();
+    /// For a statement whose unique keys collide only with rows that other open transactions
+    /// insert at the same time (lock rows): such a key is held elsewhere, and ExecSQL waits
+    /// for it as for a held row.
+    void SetDuplicateKeyIsHeld(bool value) { FDuplicateKeyIsHeld = value; }
     void Close();
     bool Active() const { return FResultSet != nullptr; }
     bool Eof() const { return FEof; }
@@ -365,6 +381,7 @@ private:
     mutable std::vector<std::pair<int, QByteArray>> FDigestTableRow; // what FDigestTable holds
     mutable QHash<QString, QByteArray> FDigestTable;
     bool FEof = true;
+    bool FDuplicateKeyIsHeld = false;
     mutable qint64 FRowsAffected = 0; // -1: not asked yet
 };
 
