@@ -103,9 +103,9 @@ TConflict conflictOf(const FbException &e, bool duplicateKeyIsHeld = false)
     return found;
 }
 
-[[noreturn]] void raise(const FbException &e, const QString &context)
+[[noreturn]] void raise(const FbException &e, const QString &context, bool duplicateKeyIsHeld = false)
 {
-    switch (conflictOf(e)) {
+    switch (conflictOf(e, duplicateKeyIsHeld)) {
     case TConflict::Held:
         throw EDatabaseLockConflict(context);
     case TConflict::Gone:
@@ -210,7 +210,7 @@ void waitingForLocks(TFbTransaction &transaction, const QString &context, F &&f,
             }
             const Clock::duration left = transaction.LockWaitLeft() - (now - *waitingSince);
             if (left <= Clock::duration::zero())
-                raise(e, context);
+                raise(e, context, duplicateKeyIsHeld);
             std::this_thread::sleep_for(std::min<Clock::duration>(TFbLockWait::LockPollStep, left));
         }
     }
