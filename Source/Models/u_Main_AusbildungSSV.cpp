@@ -37,8 +37,9 @@ constexpr auto SqlAusbildungUpdate
       "ZAHLWEISE = :ZAHLWEISE, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlAusbildungDelete = "delete from AUSBILDUNG where OID = :OID";
 constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
-const auto FahrschuelerGoneMessage = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
-                                     u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
+const auto FahrschuelerGoneMessage
+    = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+      u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
 // Deleting a training takes every detail row with it, also rows another workstation added since
 // the details were read.
 constexpr const char *SqlDeleteDetailsByKey[] = {

@@ -337,7 +337,8 @@ TEST_F(OptionsTest, TheLockWaitIsHeldToOneToSixtySecondsWhenRead)
         const char *name;
         const char *stored;
         int used;
-    } cases[] = { { "too long", "500", 60 }, { "none", "0", 1 }, { "negative", "-3", 1 }, { "in range", "17", 17 } };
+    } cases[] = { { "too long", "500", 60 }, { "none", "0", 1 }, { "negative", "-3", 1 },
+        { "in range", "17", 17 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(path(u"w.ini"_s), QByteArray("[Options]\nSperrWartezeit=") + c.stored + "\n");

@@ -178,7 +178,7 @@ void notifyLockWait(bool waiting)
 // commit it waited for lets it run once more, which then finds the row gone as a later statement
 // would.
 template <class F>
-void waitingForLocks(TFbTransaction &transaction, const QString &context, F &&f, bool duplicateKeyIsHeld = false)
+void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const QString &context, F &&f)
 {
     if (transaction.Isolation() != TFbIsolation::ReadCommitted) {
         guarded(context, f);
@@ -214,6 +214,11 @@ void waitingForLocks(TFbTransaction &transaction, const QString &context, F &&f,
             std::this_thread::sleep_for(std::min<Clock::duration>(TFbLockWait::LockPollStep, left));
         }
     }
+}
+
+template <class F> void waitingForLocks(TFbTransaction &transaction, const QString &context, F &&f)
+{
+    waitingForLocks(transaction, false, context, std::forward<F>(f));
 }
 
 constexpr int CharsetUtf8 = 4;
@@ -1332,7 +1337,7 @@ void TFbQuery::ExecSQL()
     Close();
     Prepare();
     PrepareOutput();
-    waitingForLocks(FTransaction, QStringLiteral("ExecSQL"), [&] {
+    waitingForLocks(FTransaction, FDuplicateKeyIsHeld, QStringLiteral("ExecSQL"), [&] {
         // values that go as blobs of their own are written again for each run
         BuildInput();
         // cleared of an earlier failure first
@@ -1342,7 +1347,7 @@ void TFbQuery::ExecSQL()
             FInBuffer.empty() ? nullptr : FInBuffer.data(), FColumns.empty() ? nullptr : FOutMeta,
             FColumns.empty() ? nullptr : FOutBuffer.data());
         FRow = FOutBuffer.data();
-    }, FDuplicateKeyIsHeld);
+    });
     FRowsAffected = -1;
     FNextResolved = 0;
     FReadBlobDigests.clear();
