@@ -166,13 +166,13 @@ void notifyLockWait(bool waiting)
         observer(waiting);
 }
 
-// A read-committed transaction does not wait in the engine (isc_tpb_nowait): a statement that
-// meets a row another transaction holds runs again every LockPollStep, so that the person at the
-// screen is told at once that the save waits, and the bound is kept to a step whatever the
-// engine's whole-second lock timeout would give. The transaction's statements share the bound.
-// A snapshot cannot run a refused statement again with any other result; it waits the whole
-// bound at once in the engine.
-//
+// A read-committed transaction that waits in the engine does so a second at a time
+// (isc_tpb_lock_timeout); one that polls does not wait there (isc_tpb_nowait) and runs a refused
+// statement again every LockPollStep, so that the person at the screen is told at once and the
+// bound is kept to a step. The transaction's statements share the bound. A snapshot cannot run a
+// refused statement again with any other result; it waits the whole bound at once in the engine.
+constexpr int LockWaitStepSeconds = 1;
+
 // Runs f, a statement's execution that raises the client's exception, again while it meets a row
 // that another transaction holds, until the transaction's bound is used up; a row deleted by a
 // commit it waited for lets it run once more, which then finds the row gone as a later statement
@@ -185,11 +185,12 @@ void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const
         return;
     }
     using Clock = std::chrono::steady_clock;
-    std::optional<Clock::time_point> waitingSince;
+    const Clock::time_point started = Clock::now();
+    bool waiting = false;
     bool goneOnce = false;
     const auto endWait = qScopeGuard([&] {
-        if (waitingSince) {
-            transaction.NoteLockWait(Clock::now() - *waitingSince);
+        if (waiting) {
+            transaction.NoteLockWait(Clock::now() - started);
             notifyLockWait(false);
         }
     });
@@ -202,16 +203,14 @@ void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const
             if (conflict == TConflict::Gone && !std::exchange(goneOnce, true))
                 continue;
             if (conflict != TConflict::Held)
-                raise(e, context);
-            const Clock::time_point now = Clock::now();
-            if (!waitingSince) {
-                waitingSince = now;
+                raise(e, context, duplicateKeyIsHeld);
+            if (!std::exchange(waiting, true))
                 notifyLockWait(true);
-            }
-            const Clock::duration left = transaction.LockWaitLeft() - (now - *waitingSince);
+            const Clock::duration left = transaction.LockWaitLeft() - (Clock::now() - started);
             if (left <= Clock::duration::zero())
                 raise(e, context, duplicateKeyIsHeld);
-            std::this_thread::sleep_for(std::min<Clock::duration>(TFbLockWait::LockPollStep, left));
+            if (transaction.PollsForLocks())
+                std::this_thread::sleep_for(std::min<Clock::duration>(TFbLockWait::LockPollStep, left));
         }
     }
 }
@@ -476,9 +475,10 @@ EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
 {
 }
 
-TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
+TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation, TFbLockWaitMode waitMode)
     : FDatabase(db)
     , FIsolation(isolation)
+    , FPollsForLocks(isolation == TFbIsolation::ReadCommitted && waitMode == TFbLockWaitMode::Poll)
     , FLockWaitLeft(std::chrono::seconds(TFbLockWait::LimitSeconds()))
 {
     if (!db.Connected())
@@ -494,11 +494,12 @@ TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
             tpb->insertTag(&status, isc_tpb_read_committed);
             tpb->insertTag(&status, isc_tpb_rec_version);
         }
-        if (isolation == TFbIsolation::ReadCommitted) {
+        if (FPollsForLocks) {
             tpb->insertTag(&status, isc_tpb_nowait);
         } else {
             tpb->insertTag(&status, isc_tpb_wait);
-            tpb->insertInt(&status, isc_tpb_lock_timeout, TFbLockWait::LimitSeconds());
+            tpb->insertInt(&status, isc_tpb_lock_timeout,
+                isolation == TFbIsolation::ReadCommitted ? LockWaitStepSeconds : TFbLockWait::LimitSeconds());
         }
         const auto dispose = qScopeGuard([&] { tpb->dispose(); });
         FTransaction = db.Attachment()->startTransaction(

@@ -134,11 +134,19 @@ public:
 /// transaction changed since.
 enum class TFbIsolation { ReadCommitted, Snapshot };
 
+/// How a read-committed transaction waits for a row another one holds: in the engine, a second
+/// at a time (which DDL needs: the engine lets go of the metadata that other connections hold
+/// only for a waiting transaction), or by running the statement again every
+/// TFbLockWait::LockPollStep, which keeps the bound to a step and the hint at the wait's start
+/// (the saves of the visitor runs).
+enum class TFbLockWaitMode { Engine, Poll };
+
 /// A transaction that rolls back when it goes out of scope without Commit.
 class TFbTransaction
 {
 public:
-    explicit TFbTransaction(TFbDatabase &db, TFbIsolation isolation = TFbIsolation::ReadCommitted);
+    explicit TFbTransaction(TFbDatabase &db, TFbIsolation isolation = TFbIsolation::ReadCommitted,
+        TFbLockWaitMode waitMode = TFbLockWaitMode::Engine);
     ~TFbTransaction();
     TFbTransaction(const TFbTransaction &) = delete;
     TFbTransaction &operator=(const TFbTransaction &) = delete;
@@ -152,6 +160,7 @@ public:
     /// A statement that may have written ran in this transaction.
     void NoteWrite() { FWrote = true; }
     TFbIsolation Isolation() const { return FIsolation; }
+    bool PollsForLocks() const { return FPollsForLocks; }
     /// The engine's number of this transaction: the record version of every row it writes.
     qint64 Id();
 
@@ -185,6 +194,7 @@ public:
 private:
     TFbDatabase &FDatabase;
     TFbIsolation FIsolation;
+    bool FPollsForLocks;
     std::chrono::steady_clock::duration FLockWaitLeft;
     Firebird::ITransaction *FTransaction = nullptr;
     qint64 FId = 0;
