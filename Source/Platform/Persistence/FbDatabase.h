@@ -107,9 +107,9 @@ public:
     static QString Text();
 };
 
-/// A write that meets a row another transaction holds waits for it, trying again every
-/// LockPollStep, until the bound; then it gives up with EDatabaseLockConflict. The bound holds
-/// for all the waits of one transaction together. A statement refused because the other
+/// A write that meets a row another transaction holds waits for it (TFbLockWaitMode) until the
+/// bound; then it gives up with EDatabaseLockConflict. The bound holds for all the waits of one
+/// transaction together. A statement refused because the other
 /// committed meanwhile runs again at once, as if it had come after that commit.
 class TFbLockWait
 {
