@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMetaProperty>
 #include <QScopeGuard>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -307,6 +308,8 @@ void TOptions::LoadFromFile(const QString &fileName)
     for (TCustomSettings *section : FSections)
         section->LoadFromIni(&ini);
     LoadFromIni(&ini);
+    // the options page offers 1 to 60 seconds; a value edited into the file is held to them
+    FSperrWartezeit = std::clamp(FSperrWartezeit, TFbLockWait::MinLimitSeconds, TFbLockWait::MaxLimitSeconds);
     TFbLockWait::SetLimitSeconds(SperrWartezeit());
     // A section that takes over old keys while loading rewrites the file. Loading never
     // fails: when that write does not succeed the old keys stay and are taken over again.

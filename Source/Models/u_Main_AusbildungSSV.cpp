@@ -37,6 +37,9 @@ constexpr auto SqlAusbildungUpdate
       "ZAHLWEISE = :ZAHLWEISE, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlAusbildungDelete = "delete from AUSBILDUNG where OID = :OID";
 constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
+const auto FahrschuelerGoneMessage
+    = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+      u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
 // Deleting a training takes every detail row with it, also rows another workstation added since
 // the details were read.
 constexpr const char *SqlDeleteDetailsByKey[] = {
@@ -108,6 +111,8 @@ public:
     void SetupParams() override
     {
         const auto &a = Visited<TAusbildung>();
+        if (a.ObjectState() == posCreate)
+            LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID(), FahrschuelerGoneMessage);
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, a.OIDAsString());
         q.ParamAsBoolTF(u"AKTIV"_s, a.Aktiv());

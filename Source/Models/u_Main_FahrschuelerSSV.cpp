@@ -15,14 +15,14 @@ constexpr auto SqlReadListBasic
     = "select "
       "OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, GEBURTSDATUM, GESCHLECHT, TELEFON1, "
       "MOBILTELEFON, KLASSENVORHANDEN"
-      ", RDB$RECORD_VERSION from FAHRSCHUELER where AKTIV = :AKTIV order by NACHNAME";
+      ", ZEILENVERSION from FAHRSCHUELER where AKTIV = :AKTIV order by NACHNAME";
 constexpr auto SqlReadDetail
     = "select "
       "STRASSE, STRASSEZUSATZ, PLZ, ORT, GEBURTSORT, FAMILIENSTAND, STAATSANGEHOERIGKEIT, BERUF, TELEFON2, "
       "TELEFAX, EMAIL, SEHHILFE, ERSTEHILFE, SOFORTMASSNAHMEN, KK_KARTENTYP, KK_KARTENNUMMER, "
       "KK_GUELTIGBIS, KK_INHABER, KK_STRASSE, KK_PLZ, KK_ORT, LS_INHABER, LS_STRASSE, LS_PLZ, LS_ORT, "
       "LS_KREDITINSTITUT, LS_KONTONUMMER, LS_BLZ, ANLEGEDATUM, FAHRSCHULE_OID, BEMERKUNG"
-      ", RDB$RECORD_VERSION from FAHRSCHUELER where OID = :OID";
+      ", ZEILENVERSION from FAHRSCHUELER where OID = :OID";
 // The card check code is never written: the insert leaves it empty, the update clears it.
 constexpr auto SqlFahrschuelerCreate
     = "insert into FAHRSCHUELER (OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, STRASSE, "
@@ -51,7 +51,8 @@ constexpr auto SqlFahrschuelerUpdate
       "LS_KONTONUMMER = :LS_KONTONUMMER, LS_BLZ = :LS_BLZ, ANLEGEDATUM = :ANLEGEDATUM, FAHRSCHULE_OID = "
       ":FAHRSCHULE_OID, KLASSENVORHANDEN = :KLASSENVORHANDEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlFahrschuelerDelete = "delete from FAHRSCHUELER where OID = :OID";
-constexpr auto SqlReadData = "select FAHRSCHUELER.*, RDB$RECORD_VERSION from FAHRSCHUELER where OID = :OID";
+constexpr auto SqlAusbildungOfDeleted = "select first 1 OID from AUSBILDUNG where FAHRSCHUELER_OID = :OID";
+constexpr auto SqlReadData = "select * from FAHRSCHUELER where OID = :OID";
 constexpr auto SqlFahrschuelerReadFullReplication = "select * from FAHRSCHUELER";
 
 void mapList(const TFbQuery &q, TFahrschueler &f)
@@ -209,6 +210,18 @@ public:
     void Init() override { SetSQL(SqlFahrschuelerDelete); }
 };
 
+// A training that another workstation stored for the learner while this one deleted it (the
+// new training holds the learner's row: the delete waited for it) is left over once the learner's
+// row is gone and the trainings this save deletes are: the delete is refused as stale.
+class TVisFahrschueler_DeleteLeavesNoAusbildung : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrschueler>(posDelete); }
+    void Init() override { SetSQL(SqlAusbildungOfDeleted); }
+    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TFahrschueler>().OIDAsString()); }
+    void MapRowToObject() override { throw ERecordChanged(); }
+};
+
 class TVisFahrschueler_ReadData : public TVisOwnedQrySelect
 {
 public:
@@ -231,11 +244,14 @@ protected:
 
 void RegisterFahrschuelerVisitors()
 {
+    // a new training locks its learner: the lock must leave the learner's copies savable
+    RegisterRowVersionColumn(u"FAHRSCHUELER"_s);
     RegisterReadVisitor<TFahrschuelerList, TVisFahrschueler_ReadListBasic>();
     RegisterReadVisitor<TFahrschueler, TVisFahrschueler_ReadDetail>();
     RegisterSaveVisitor<TFahrschueler, TVisFahrschueler_Create>();
     RegisterSaveVisitor<TFahrschueler, TVisFahrschueler_Update>();
     RegisterSaveVisitor<TFahrschueler, TVisFahrschueler_Delete>();
+    RegisterSaveVisitor<TFahrschueler, TVisFahrschueler_DeleteLeavesNoAusbildung>();
     RegisterVisitor<TVisFahrschueler_ReadData>(u"READ_FAHRSCHUELER_DATA"_s);
     RegisterFullReplicationVisitor<TFahrschueler, TVisFahrschueler_ReadFullReplication>();
     RegisterPerObjClass(&TFahrschueler::staticMetaObject);

@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <thread>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -58,8 +57,7 @@ constexpr auto SqlReadEntriesOfDay
     = "select " PLANUNG_COLUMNS " from PLANUNG where (DATUM >= :DATUM_VON) and (DATUM < :DATUM_BIS)";
 constexpr auto SqlLockDay = "update or insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) "
                             "values (:OBJEKT_OID, :DATUM) matching (OBJEKT_OID, DATUM)";
-constexpr auto SqlLockVersion
-    = "select RDB$RECORD_VERSION from PLANUNGSSPERRE where (OBJEKT_OID = :OBJEKT_OID) and (DATUM = :DATUM)";
+constexpr auto SqlStoredAusbildung = "select QUELLLINK_OID from PLANUNG where OID = :OID";
 
 #undef PLANUNG_COLUMNS
 
@@ -165,15 +163,12 @@ void bindCommon(TFbQuery &q, const TCustomPlanungItem &item)
     q.ParamAsString(u"ITEMSTATUS"_s, item.GetItemStatusText());
 }
 
-// A planned lesson locks its training like the training's own details: a new one, and a changed
-// one that now names another training.
-class TVisPlanungFahrstundeItem_Write : public TVisAusbildungDetailWrite<TPlanungFahrstundeItem>
+// The lesson's training is locked before any row is written (TVisPlanungItem_Sperren).
+class TVisPlanungFahrstundeItem_Write : public TVisOwnedQryUpdate
 {
 public:
     void SetupParams() override
     {
-        LockAusbildung();
-        LockChangedAusbildung(u"PLANUNG"_s, u"QUELLLINK_OID"_s);
         const auto &item = Visited<TPlanungFahrstundeItem>();
         bindCommon(Query(), item);
         Query().ParamAsString(u"QUELLLINK_OID"_s, item.AusbildungOID());
@@ -291,68 +286,57 @@ private:
 // plan, against what other workstations stored meanwhile. A save of another workstation that
 // could double-book with an entry names the same instructor, training, vehicle or topic on the
 // same day. Before it writes anything, a save therefore writes the lock row of each of those
-// (PLANUNGSSPERRE), sorted, so that every save locks in one order: the later of two saves waits
-// until the earlier one has ended. Its check (TVisPlanungItem_Doppelbelegung) then reads the
-// other's rows, as the saving transaction reads committed rows.
+// (PLANUNGSSPERRE), and then locks the training of each new lesson and of each lesson moved to
+// another training (as the training's own details do), both sorted: every save takes all its
+// locks in one order, so that two saves never wait for each other; the later of two saves that
+// share a lock waits until the earlier one has ended. Its check (TVisPlanungItem_Doppelbelegung)
+// then reads the other's rows, as the saving transaction reads committed rows.
 class TVisPlanungItem_Sperren : public TVisPlanungItemsWritten
 {
 protected:
     void Run(const std::vector<TCustomPlanungItem *> &entries) override
     {
         std::set<std::pair<QString, TDateTime>> locks;
+        std::set<QString> ausbildungen;
         for (const TCustomPlanungItem *entry : entries) {
             QStringList oids { entry->FahrlehrerOID() };
-            if (const auto *f = qobject_cast<const TPlanungFahrstundeItem *>(entry))
+            if (const auto *f = qobject_cast<const TPlanungFahrstundeItem *>(entry)) {
                 oids << f->AusbildungOID() << f->FahrzeugOID();
-            else if (const auto *u = qobject_cast<const TPlanungUnterrichtItem *>(entry))
+                if (locksAusbildung(*f))
+                    ausbildungen.insert(f->AusbildungOID().trimmed());
+            } else if (const auto *u = qobject_cast<const TPlanungUnterrichtItem *>(entry)) {
                 oids << u->TheoriethemaOID();
+            }
             for (const QString &oid : std::as_const(oids))
                 if (!oid.trimmed().isEmpty())
                     locks.emplace(oid.trimmed(), DateOf(entry->Datum()));
         }
         for (const auto &[oid, day] : locks)
             lockDay(oid, day);
+        for (const QString &oid : ausbildungen)
+            LockParentRow(u"AUSBILDUNG"_s, oid, AusbildungGoneMessage());
     }
 
 private:
     void lockDay(const QString &oid, TDateTime day)
     {
         TFbQuery &lock = HelperQuery(QString::fromLatin1(SqlLockDay));
-        // A wait for another save's lock ends in an error also when that save commits; the row
-        // is free then, and the next write takes it.
-        for (int attempt = 1;; ++attempt) {
-            const qint64 before = lockVersion(oid, day);
-            try {
-                lock.ParamAsString(u"OBJEKT_OID"_s, oid);
-                lock.ParamAsDateTime(u"DATUM"_s, day);
-                lock.ExecSQL();
-                return;
-            } catch (const EDatabaseLockConflict &) {
-                // unchanged: still held when the wait timed out
-                if (attempt == MaxAttempts || lockVersion(oid, day) == before)
-                    throw;
-            } catch (const Exception &) {
-                // A row that was not there when the save began is a duplicate key once the other
-                // save that inserted it commits, which the next write waits for or takes.
-                if (attempt == MaxAttempts || (before != -1 && lockVersion(oid, day) == before))
-                    throw;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
+        // A lock row that another open save has just inserted is held by it like any row.
+        lock.SetDuplicateKeyIsHeld(true);
+        lock.ParamAsString(u"OBJEKT_OID"_s, oid);
+        lock.ParamAsDateTime(u"DATUM"_s, day);
+        lock.ExecSQL();
     }
-    // The version the last commit gave the lock row; -1 without a row.
-    qint64 lockVersion(const QString &oid, TDateTime day)
+    // A new lesson, or a changed one that names another training than its stored row does.
+    bool locksAusbildung(const TPlanungFahrstundeItem &lesson)
     {
-        TFbQuery &version = HelperQuery(QString::fromLatin1(SqlLockVersion));
-        version.ParamAsString(u"OBJEKT_OID"_s, oid);
-        version.ParamAsDateTime(u"DATUM"_s, day);
-        version.Open();
-        const qint64 result = version.Eof() ? -1 : version.FieldAsInteger(0);
-        version.Close();
-        return result;
+        if (lesson.AusbildungOID().trimmed().isEmpty())
+            return false;
+        if (lesson.ObjectState() == posCreate)
+            return true;
+        TFbQuery &stored = HelperQuery(QString::fromLatin1(SqlStoredAusbildung));
+        return StoredValueOf(stored, lesson.OIDAsString()) != lesson.AusbildungOID().trimmed();
     }
-
-    static constexpr int MaxAttempts = 5;
 };
 
 // After the rows are written: each entry written against the other entries of its day as the

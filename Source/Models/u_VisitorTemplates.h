@@ -47,6 +47,24 @@ private:
     TBindColumns FBindColumns;
 };
 
+/// The first column, trimmed, of the row that query (a select by :OID) reads for oid; empty
+/// without a row.
+inline QString StoredValueOf(TFbQuery &query, const QString &oid)
+{
+    query.ParamAsString(QStringLiteral("OID"), oid);
+    query.Open();
+    const QString value = query.Eof() ? QString() : query.FieldAsString(0).trimmed();
+    query.Close();
+    return value;
+}
+
+/// The refusal of a row whose training another workstation deleted.
+inline QString AusbildungGoneMessage()
+{
+    return QStringLiteral("Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+                          "Der Eintrag kann nicht mehr gespeichert werden.");
+}
+
 /// Writes a row that points at a training (lesson, theory lesson, exam, cost item, invoice,
 /// planned lesson, application, guide mark). A new row locks its training until the commit: a
 /// training deleted at another workstation refuses the save instead of leaving the row behind,
@@ -69,20 +87,14 @@ protected:
             return;
         TFbQuery &stored
             = HelperQuery(QStringLiteral("select %1 from %2 where OID = :OID").arg(column, table));
-        stored.ParamAsString(QStringLiteral("OID"), detail.OIDAsString());
-        stored.Open();
-        const QString storedOID = stored.Eof() ? QString() : stored.FieldAsString(0).trimmed();
-        stored.Close();
-        if (storedOID != detail.AusbildungOID().trimmed())
+        if (StoredValueOf(stored, detail.OIDAsString()) != detail.AusbildungOID().trimmed())
             lockAusbildung(detail.AusbildungOID());
     }
 
 private:
     void lockAusbildung(const QString &oid)
     {
-        LockParentRow(QStringLiteral("AUSBILDUNG"), oid,
-            QStringLiteral("Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
-                           "Der Eintrag kann nicht mehr gespeichert werden."));
+        LockParentRow(QStringLiteral("AUSBILDUNG"), oid, AusbildungGoneMessage());
     }
 };
 

@@ -1,11 +1,13 @@
 #include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
+#include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Rtl/Exception.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QMetaProperty>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -324,6 +326,29 @@ TEST_F(OptionsTest, UnreadableValuesKeepTheirDefaultsAndLoadingGoesOn)
     EXPECT_EQ(options.MaxDropDownRows, 15);
     for (TCustomSettings *section : allSections(options))
         EXPECT_FALSE(section->isChanged()) << section->GetSectionName().toStdString();
+}
+
+// The options page offers 1 to 60 seconds; a value edited into the file is used as the page shows it.
+TEST_F(OptionsTest, TheLockWaitIsHeldToOneToSixtySecondsWhenRead)
+{
+    const auto restore = qScopeGuard([] { TFbLockWait::SetLimitSeconds(TFbLockWait::DefaultLimitSeconds); });
+    const struct
+    {
+        const char *name;
+        const char *stored;
+        int used;
+    } cases[] = { { "too long", "500", 60 }, { "none", "0", 1 }, { "negative", "-3", 1 },
+        { "in range", "17", 17 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path(u"w.ini"_s), QByteArray("[Options]\nSperrWartezeit=") + c.stored + "\n");
+        TOptions options;
+        options.LoadFromFile(path(u"w.ini"_s));
+        EXPECT_EQ(options.SperrWartezeit(), c.used);
+        EXPECT_EQ(TFbLockWait::LimitSeconds(), c.used);
+    }
+    TFbLockWait::SetLimitSeconds(500);
+    EXPECT_EQ(TFbLockWait::LimitSeconds(), 60);
 }
 
 TEST_F(OptionsTest, ColoursAreReadByNameAndByNumber)

@@ -75,6 +75,24 @@ TEST_F(SchemaUpgrade, CreatesTheTablesAnEarlierBuildLacks)
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
 
+// A database of the build whose learners had no row version of their own, with a training
+// whose learner was deleted elsewhere at the time: it upgrades, and keeps that training.
+TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsLearnersRowVersionsAndKeepsItsOrphans)
+{
+    gTIPerMgr().DisconnectDatabase();
+    Exec(u"drop trigger TZ_FAHRSCHUELER"_s);
+    Exec(u"alter table FAHRSCHUELER drop ZEILENVERSION"_s);
+    Exec(u"insert into FAHRSCHUELER (OID, NACHNAME) values ('F000000000000001', 'Alpha')"_s);
+    Exec(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID) values ('A000000000000001', 'F000000000000009')"_s);
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    EXPECT_EQ(UpgradeSchemaDatabase(params),
+        (QStringList { u"FAHRSCHUELER.ZEILENVERSION"_s, u"TZ_FAHRSCHUELER"_s }));
+    EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHUELER where ZEILENVERSION is null"_s), u"0"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG"_s), u"1"_s);
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
+}
+
 // A database of the build whose change counters went up at each write, before the rows were
 // committed, and whose trainings had no row version of their own.
 TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsRowVersionsAndItsCountersAtCommit)

@@ -315,6 +315,9 @@ TEST_F(ExportManagerDB, EveryStoredPropertyArrivesWithTheSendersValue)
 {
     TExportManager manager;
     const auto oidOf = [](int code, bool zero) { return u"C00000000000%1%2"_s.arg(code).arg(zero ? 0 : 1); };
+    // the learners the trainings name: a new training holds its learner
+    for (const bool zero : { true, false })
+        Exec(u"insert into FAHRSCHUELER (OID) values (:OID)"_s, { oidOf(120, zero) });
     for (const bool zero : { true, false }) {
         for (const TExportItem &item : manager.Items()) {
             SCOPED_TRACE(item.ClassName().toStdString() + (zero ? ", zero" : ", other"));

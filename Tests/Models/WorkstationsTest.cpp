@@ -5,6 +5,7 @@
 
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "Models/u_FahrschuelerLoeschen.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_RegisterVisitors.h"
@@ -15,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -654,6 +657,156 @@ TEST_P(Workstations, ASaveRaisesItsCounterTwiceBeforeItReturns)
         NewLearner(u"Gamma"_s);
         EXPECT_EQ(Value(counter).toLongLong() - before, 2);
     }
+}
+
+const QString FahrschuelerGone = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+                                 u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
+const QString Orphans[] = {
+    u"select count(*) from AUSBILDUNG a where coalesce(a.FAHRSCHUELER_OID, '') <> '' and not exists "
+    u"(select 1 from FAHRSCHUELER f where f.OID = a.FAHRSCHUELER_OID)"_s,
+    u"select count(*) from PRAXISFAHRSTUNDE p where not exists "
+    u"(select 1 from AUSBILDUNG a where a.OID = p.AUSBILDUNG_OID)"_s,
+};
+
+// The other workstation deletes the learner, committed or still deleting, while this one saves a
+// new training for it: refused, nothing stored. And the other way round: a learner's delete that
+// meets a new training saved for it meanwhile is refused and leaves both.
+TEST_P(Workstations, ATrainingForALearnerDeletedElsewhereIsRefusedAndNotStored)
+{
+    for (const bool committed : { true, false }) {
+        SCOPED_TRACE(committed ? "deleted and committed" : "still deleting");
+        const QString oid = NewLearner(u"Weber"_s);
+        TFbTransaction deleting(OtherConnection());
+        {
+            TFbQuery q(OtherConnection(), deleting);
+            q.SetSQLText(u"delete from FAHRSCHUELER where OID = :OID"_s);
+            q.ParamAsString(u"OID"_s, oid);
+            q.ExecSQL();
+        }
+        if (committed)
+            deleting.Commit();
+        std::thread finish([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            deleting.Commit();
+        });
+        TAusbildung training;
+        training.SetFahrschuelerOID(oid);
+        EXPECT_EQ(MessageOf([&] { training.Save(); }), FahrschuelerGone);
+        finish.join();
+        EXPECT_EQ(training.ObjectState(), posCreate);
+        EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG where FAHRSCHUELER_OID = :OID"_s, oid), u"0"_s);
+    }
+
+    const QString oid = NewLearner(u"Wagner"_s);
+    auto learners = OpenLearners();
+    std::atomic<bool> written { false };
+    std::thread other([&] {
+        TVisitorBatch transaction; // held open while the learner's delete waits
+        TAusbildung training;
+        training.SetFahrschuelerOID(oid);
+        training.Save();
+        written = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        transaction.Commit();
+    });
+    while (!written)
+        std::this_thread::yield();
+    TFahrschueler *learner = learners->Items(0);
+    EXPECT_EQ(MessageOf([&] { DeleteFahrschuelerTogether({}, learner, nullptr); }),
+        ERecordChanged::ChangedMessage());
+    other.join();
+    EXPECT_EQ(learner->ObjectState(), posClean);
+    EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG where FAHRSCHUELER_OID = :OID"_s, oid), u"1"_s);
+    for (const QString &orphans : Orphans)
+        EXPECT_EQ(Value(orphans), u"0"_s) << orphans.toStdString();
+}
+
+// A few workstations for a few seconds: they add learners, trainings and lessons, and delete
+// learners with their trainings, each on whatever the others left. Every save is stored or
+// refused with the message of its case, and no row outlives its parent.
+TEST_P(Workstations, WorkstationsAddingAndDeletingAtOnceLeaveNoRowWithoutItsParent)
+{
+    constexpr int Threads = 3;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const QString ausbildungGone = u"Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+                                   u"Der Eintrag kann nicht mehr gespeichert werden."_s;
+    const QStringList known { FahrschuelerGone, ausbildungGone, LockMessage, ERecordChanged::ChangedMessage(),
+        ERecordChanged::DeletedMessage() };
+    std::mutex mutex;
+    QStringList learners { NewLearner(u"Anfang"_s) };
+    QStringList trainings;
+    QStringList unexpected;
+    std::atomic<int> stored { 0 };
+    std::atomic<int> deleted { 0 };
+    auto pick = [&](const QStringList &from, int n) {
+        const std::lock_guard lock(mutex);
+        return from.isEmpty() ? QString() : from.at(n % from.size());
+    };
+    auto workstation = [&](int t) {
+        for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+            try {
+                switch ((i + t) % 4) {
+                case 0: {
+                    const QString oid = NewLearner(u"Lauf"_s);
+                    const std::lock_guard lock(mutex);
+                    learners << oid;
+                    break;
+                }
+                case 1: {
+                    TAusbildung training;
+                    training.SetFahrschuelerOID(pick(learners, i * 7 + t));
+                    training.Save();
+                    const std::lock_guard lock(mutex);
+                    trainings << training.OIDAsString();
+                    break;
+                }
+                case 2: {
+                    const QString training = pick(trainings, i * 5 + t);
+                    if (training.isEmpty())
+                        continue;
+                    TPraxisfahrstunde lesson;
+                    lesson.SetAusbildungOID(training);
+                    lesson.SetDauer(45);
+                    lesson.Save();
+                    break;
+                }
+                default: {
+                    const QString oid = pick(learners, i * 3 + t);
+                    TFahrschuelerList list;
+                    list.Read();
+                    auto *learner = qobject_cast<TFahrschueler *>(list.Find(oid));
+                    if (!learner)
+                        continue;
+                    TAusbildungList all;
+                    all.Read();
+                    QList<TPerObjAbs *> own;
+                    for (int k = 0; k < all.Count(); ++k)
+                        if (all.Items(k)->FahrschuelerOID().trimmed() == oid.trimmed())
+                            own << all.Items(k);
+                    DeleteFahrschuelerTogether(own, learner, nullptr);
+                    ++deleted;
+                    break;
+                }
+                }
+                ++stored;
+            } catch (const Exception &e) {
+                if (!known.contains(e.Message())) {
+                    const std::lock_guard lock(mutex);
+                    unexpected << e.Message();
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back(workstation, t);
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(unexpected, QStringList());
+    EXPECT_GT(stored.load(), 0);
+    EXPECT_GT(deleted.load(), 0);
+    for (const QString &orphans : Orphans)
+        EXPECT_EQ(Value(orphans), u"0"_s) << orphans.toStdString();
 }
 
 INSTANTIATE_TWO_WORKSTATIONS(Workstations);

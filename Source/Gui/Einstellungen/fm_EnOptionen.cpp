@@ -6,6 +6,7 @@
 #include "Gui/Berichte/frm_FilePathPatternRechnung.h"
 #include "Gui/BrowseForFolder.h"
 #include "Gui/u_ShellFunctions.h"
+#include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Widgets/LayoutControl.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
@@ -55,7 +56,7 @@ TfmEnOptionen::TfmEnOptionen(QWidget *parent)
     edtES = findChild<TcxTISpinEdit *>(u"edtES"_s);
     AddNote(u"Mehrere Arbeitsplätze:"_s);
     edtSperrWartezeit = AddSpinEdit(u"edtSperrWartezeit"_s, u"Wartezeit auf gesperrte Datensätze"_s,
-        u"SperrWartezeit"_s, 1, 60, u"Sekunden"_s);
+        u"SperrWartezeit"_s, TFbLockWait::MinLimitSeconds, TFbLockWait::MaxLimitSeconds, u"Sekunden"_s);
 }
 
 TcxTISpinEdit *TfmEnOptionen::addCoordinateRow(const QString &caption, const QString &prefix, int maxDegrees)

@@ -62,9 +62,11 @@ QString errorText(const FbException &e)
 
 // What a failed write met of another transaction: nothing, a row it holds (or held until a
 // commit just now: the engine says the same for both), or a row it deleted and committed.
+// duplicateKeyIsHeld: a unique key the statement met is one an open transaction inserted (the
+// engine reports it as a duplicate also while that transaction is open).
 enum class TConflict { None, Held, Gone };
 
-TConflict conflictOf(const FbException &e)
+TConflict conflictOf(const FbException &e, bool duplicateKeyIsHeld = false)
 {
     TConflict found = TConflict::None;
     for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end;) {
@@ -78,6 +80,11 @@ TConflict conflictOf(const FbException &e)
             case isc_record_lock:
             case isc_read_conflict:
                 found = TConflict::Held;
+                break;
+            case isc_unique_key_violation:
+            case isc_no_dup:
+                if (duplicateKeyIsHeld)
+                    found = TConflict::Held;
                 break;
             case isc_random:
                 // the engine's texts of a row deleted by a transaction this one waited for
@@ -96,9 +103,9 @@ TConflict conflictOf(const FbException &e)
     return found;
 }
 
-[[noreturn]] void raise(const FbException &e, const QString &context)
+[[noreturn]] void raise(const FbException &e, const QString &context, bool duplicateKeyIsHeld = false)
 {
-    switch (conflictOf(e)) {
+    switch (conflictOf(e, duplicateKeyIsHeld)) {
     case TConflict::Held:
         throw EDatabaseLockConflict(context);
     case TConflict::Gone:
@@ -159,46 +166,58 @@ void notifyLockWait(bool waiting)
         observer(waiting);
 }
 
-// A read-committed transaction waits a second at a time for a row another one holds
-// (isc_tpb_lock_timeout), and each statement runs again until the bound: so a save can tell
-// the person at the screen that it waits, and gives up in time. A snapshot cannot run a refused
-// statement again with any other result; it waits the whole bound at once.
+// A read-committed transaction that waits in the engine does so a second at a time
+// (isc_tpb_lock_timeout); one that polls does not wait there (isc_tpb_nowait) and runs a refused
+// statement again every LockPollStep, so that the person at the screen is told at once and the
+// bound is kept to a step. The transaction's statements share the bound. A snapshot cannot run a
+// refused statement again with any other result; it waits the whole bound at once in the engine.
 constexpr int LockWaitStepSeconds = 1;
 
 // Runs f, a statement's execution that raises the client's exception, again while it meets a row
-// that another transaction holds, for up to the bound; a row deleted by a commit it waited for
-// lets it run once more, which then finds the row gone as a later statement would.
-template <class F> void waitingForLocks(const TFbTransaction &transaction, const QString &context, F &&f)
+// that another transaction holds, until the transaction's bound is used up; a row deleted by a
+// commit it waited for lets it run once more, which then finds the row gone as a later statement
+// would.
+template <class F>
+void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const QString &context, F &&f)
 {
     if (transaction.Isolation() != TFbIsolation::ReadCommitted) {
         guarded(context, f);
         return;
     }
-    std::optional<std::chrono::steady_clock::time_point> waitingSince;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    bool waiting = false;
     bool goneOnce = false;
     const auto endWait = qScopeGuard([&] {
-        if (waitingSince)
+        if (waiting) {
+            transaction.NoteLockWait(Clock::now() - started);
             notifyLockWait(false);
+        }
     });
-    const auto started = std::chrono::steady_clock::now();
     for (;;) {
         try {
             f();
             return;
         } catch (const FbException &e) {
-            const TConflict conflict = conflictOf(e);
-            const bool again = conflict == TConflict::Gone ? !std::exchange(goneOnce, true)
-                                                           : conflict == TConflict::Held
-                    && std::chrono::steady_clock::now() - started
-                        < std::chrono::seconds(lockWaitLimit.load(std::memory_order_relaxed));
-            if (!again)
-                raise(e, context);
-            if (conflict == TConflict::Held && !waitingSince) {
-                waitingSince = std::chrono::steady_clock::now();
+            const TConflict conflict = conflictOf(e, duplicateKeyIsHeld);
+            if (conflict == TConflict::Gone && !std::exchange(goneOnce, true))
+                continue;
+            if (conflict != TConflict::Held)
+                raise(e, context, duplicateKeyIsHeld);
+            if (!std::exchange(waiting, true))
                 notifyLockWait(true);
-            }
+            const Clock::duration left = transaction.LockWaitLeft() - (Clock::now() - started);
+            if (left <= Clock::duration::zero())
+                raise(e, context, duplicateKeyIsHeld);
+            if (transaction.PollsForLocks())
+                std::this_thread::sleep_for(std::min<Clock::duration>(TFbLockWait::LockPollStep, left));
         }
     }
+}
+
+template <class F> void waitingForLocks(TFbTransaction &transaction, const QString &context, F &&f)
+{
+    waitingForLocks(transaction, false, context, std::forward<F>(f));
 }
 
 constexpr int CharsetUtf8 = 4;
@@ -488,7 +507,7 @@ void TFbDatabase::endCounterTransaction()
 
 void TFbLockWait::SetLimitSeconds(int seconds)
 {
-    lockWaitLimit.store(std::max(seconds, 1), std::memory_order_relaxed);
+    lockWaitLimit.store(std::clamp(seconds, MinLimitSeconds, MaxLimitSeconds), std::memory_order_relaxed);
 }
 
 int TFbLockWait::LimitSeconds()
@@ -524,9 +543,11 @@ EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
 {
 }
 
-TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
+TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation, TFbLockWaitMode waitMode)
     : FDatabase(db)
     , FIsolation(isolation)
+    , FPollsForLocks(isolation == TFbIsolation::ReadCommitted && waitMode == TFbLockWaitMode::Poll)
+    , FLockWaitLeft(std::chrono::seconds(TFbLockWait::LimitSeconds()))
 {
     if (!db.Connected())
         throw EDatabaseError(
@@ -541,9 +562,13 @@ TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation)
             tpb->insertTag(&status, isc_tpb_read_committed);
             tpb->insertTag(&status, isc_tpb_rec_version);
         }
-        tpb->insertTag(&status, isc_tpb_wait);
-        tpb->insertInt(&status, isc_tpb_lock_timeout,
-            isolation == TFbIsolation::ReadCommitted ? LockWaitStepSeconds : TFbLockWait::LimitSeconds());
+        if (FPollsForLocks) {
+            tpb->insertTag(&status, isc_tpb_nowait);
+        } else {
+            tpb->insertTag(&status, isc_tpb_wait);
+            tpb->insertInt(&status, isc_tpb_lock_timeout,
+                isolation == TFbIsolation::ReadCommitted ? LockWaitStepSeconds : TFbLockWait::LimitSeconds());
+        }
         const auto dispose = qScopeGuard([&] { tpb->dispose(); });
         FTransaction = db.Attachment()->startTransaction(
             &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
@@ -1379,7 +1404,7 @@ void TFbQuery::ExecSQL()
     Close();
     Prepare();
     PrepareOutput();
-    waitingForLocks(FTransaction, QStringLiteral("ExecSQL"), [&] {
+    waitingForLocks(FTransaction, FDuplicateKeyIsHeld, QStringLiteral("ExecSQL"), [&] {
         // values that go as blobs of their own are written again for each run
         BuildInput();
         // cleared of an earlier failure first

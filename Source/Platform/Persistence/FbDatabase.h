@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -120,14 +121,19 @@ public:
     static QString Text();
 };
 
-/// A write that meets a row another transaction holds waits for it in steps of a second, up to
-/// a bound; then it gives up with EDatabaseLockConflict. A statement refused because the other
+/// A write that meets a row another transaction holds waits for it (TFbLockWaitMode) until the
+/// bound; then it gives up with EDatabaseLockConflict. The bound holds for all the waits of one
+/// transaction together. A statement refused because the other
 /// committed meanwhile runs again at once, as if it had come after that commit.
 class TFbLockWait
 {
 public:
     static constexpr int DefaultLimitSeconds = 5;
-    /// The bound in seconds (at least one); for the transactions started from then on.
+    static constexpr int MinLimitSeconds = 1;
+    static constexpr int MaxLimitSeconds = 60;
+    static constexpr std::chrono::milliseconds LockPollStep { 50 };
+    /// The bound in seconds, clamped to MinLimitSeconds..MaxLimitSeconds; for the transactions
+    /// started from then on.
     static void SetLimitSeconds(int seconds);
     static int LimitSeconds();
     /// Called on the waiting thread when a statement starts to wait for another transaction
@@ -142,11 +148,19 @@ public:
 /// transaction changed since.
 enum class TFbIsolation { ReadCommitted, Snapshot };
 
+/// How a read-committed transaction waits for a row another one holds: in the engine, a second
+/// at a time (which DDL needs: the engine lets go of the metadata that other connections hold
+/// only for a waiting transaction), or by running the statement again every
+/// TFbLockWait::LockPollStep, which keeps the bound to a step and the hint at the wait's start
+/// (the saves of the visitor runs).
+enum class TFbLockWaitMode { Engine, Poll };
+
 /// A transaction that rolls back when it goes out of scope without Commit.
 class TFbTransaction
 {
 public:
-    explicit TFbTransaction(TFbDatabase &db, TFbIsolation isolation = TFbIsolation::ReadCommitted);
+    explicit TFbTransaction(TFbDatabase &db, TFbIsolation isolation = TFbIsolation::ReadCommitted,
+        TFbLockWaitMode waitMode = TFbLockWaitMode::Engine);
     ~TFbTransaction();
     TFbTransaction(const TFbTransaction &) = delete;
     TFbTransaction &operator=(const TFbTransaction &) = delete;
@@ -159,6 +173,7 @@ public:
     /// A statement that may have written ran in this transaction.
     void NoteWrite() { FWrote = true; }
     TFbIsolation Isolation() const { return FIsolation; }
+    bool PollsForLocks() const { return FPollsForLocks; }
     /// The engine's number of this transaction: the record version of every row it writes.
     qint64 Id();
 
@@ -184,9 +199,16 @@ public:
     TFbDatabase &Database() const { return FDatabase; }
     Firebird::ITransaction *Handle() const { return FTransaction; }
 
+    /// What is left of the bound on waiting for rows held elsewhere, which the transaction's
+    /// statements share (one save, one clock).
+    std::chrono::steady_clock::duration LockWaitLeft() const { return FLockWaitLeft; }
+    void NoteLockWait(std::chrono::steady_clock::duration waited) { FLockWaitLeft -= waited; }
+
 private:
     TFbDatabase &FDatabase;
     TFbIsolation FIsolation;
+    bool FPollsForLocks;
+    std::chrono::steady_clock::duration FLockWaitLeft;
     Firebird::ITransaction *FTransaction = nullptr;
     qint64 FId = 0;
     bool FWrote = false;
@@ -252,6 +274,10 @@ public:
     void Open();
     /// Executes a statement that returns no rows (or one row of returned values).
     void ExecSQL();
+    /// For a statement whose unique keys collide only with rows that other open transactions
+    /// insert at the same time (lock rows): such a key is held elsewhere, and ExecSQL waits
+    /// for it as for a held row.
+    void SetDuplicateKeyIsHeld(bool value) { FDuplicateKeyIsHeld = value; }
     void Close();
     bool Active() const { return FResultSet != nullptr; }
     bool Eof() const { return FEof; }
@@ -378,6 +404,7 @@ private:
     mutable std::vector<std::pair<int, QByteArray>> FDigestTableRow; // what FDigestTable holds
     mutable QHash<QString, QByteArray> FDigestTable;
     bool FEof = true;
+    bool FDuplicateKeyIsHeld = false;
     mutable qint64 FRowsAffected = 0; // -1: not asked yet
 };
 

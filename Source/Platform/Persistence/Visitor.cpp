@@ -536,7 +536,7 @@ void TVisOwnedQryUpdate::NoteRowsWritten()
     }
 }
 
-void TVisOwnedQryUpdate::LockParentRow(const QString &table, const QString &oid, const QString &goneMessage)
+void TtiPerObjVisitor::LockParentRow(const QString &table, const QString &oid, const QString &goneMessage)
 {
     if (oid.trimmed().isEmpty())
         return;

@@ -109,6 +109,12 @@ protected:
     TFbQuery &HelperQuery(const QString &sql);
     /// Rethrows the current exception with the visited object's details.
     [[noreturn]] void RaiseWithDetails(const QString &operation) const;
+    /// Refuses the save with goneMessage when the row oid of table is gone, and locks it until
+    /// the commit, so that no other workstation deletes it meanwhile. An empty oid is no parent.
+    /// The table keeps its rows' versions in RowVersionColumn (RegisterRowVersionColumn): the
+    /// lock gives the row a new record version, which must not make the copies that other
+    /// workstations hold of it stale.
+    void LockParentRow(const QString &table, const QString &oid, const QString &goneMessage);
 
 private:
     TFbDatabase *FDatabase = nullptr;
@@ -117,6 +123,8 @@ private:
     std::unordered_map<QString, std::unique_ptr<TFbQuery>> FHelperQueries;
     QByteArray FSQLSource;
     QString FSQLText;
+    QSet<QString> FLockedRows; // "TABLE\nOID"
+    qint64 FLockTransaction = 0; // the transaction that holds those locks
 };
 
 /// Reading visitor: Init, SetupParams, open, MapRowToObject per row.
@@ -166,14 +174,6 @@ public:
     void Execute(TPerObjAbs *visited) override;
     void Final() override;
 
-protected:
-    /// Refuses the save with goneMessage when the row oid of table is gone, and locks it until
-    /// the commit, so that no other workstation deletes it meanwhile. An empty oid is no parent.
-    /// The table keeps its rows' versions in RowVersionColumn (RegisterRowVersionColumn): the
-    /// lock gives the row a new record version, which must not make the copies that other
-    /// workstations hold of it stale.
-    void LockParentRow(const QString &table, const QString &oid, const QString &goneMessage);
-
 private:
     /// Drops from the statement the assignments of text and binary fields whose value is the one
     /// the row holds; gives the fingerprints of those it writes, none when the statement is not
@@ -194,8 +194,6 @@ private:
     std::vector<const TPerObjAbs *> FWritten;
     std::size_t FNextWritten = 0;
     QHash<const TPerObjAbs *, QHash<QString, QByteArray>> FWrittenBlobs;
-    QSet<QString> FLockedRows; // "TABLE\nOID"
-    qint64 FLockTransaction = 0; // the transaction that holds those locks
     qint64 FTransactionId = 0;
 };
 

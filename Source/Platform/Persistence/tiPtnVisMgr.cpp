@@ -181,7 +181,8 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
         const bool readOnly = std::all_of(visitors.begin(), visitors.end(),
             [](const auto &v) { return dynamic_cast<const TVisOwnedQrySelect *>(v.get()) != nullptr; });
         TFbTransaction transaction(*connection,
-            readOnly && mgr.ConcurrencyCheck() ? TFbIsolation::Snapshot : TFbIsolation::ReadCommitted);
+            readOnly && mgr.ConcurrencyCheck() ? TFbIsolation::Snapshot : TFbIsolation::ReadCommitted,
+            TFbLockWaitMode::Poll);
         RunVisitors(visitors, visited, *connection, transaction);
         transaction.Commit();
         finishVisitors(visitors);
@@ -235,7 +236,8 @@ TVisitorBatch::TVisitorBatch(const QString &dbConnectionName)
     FConnection
         = mgr.LockConnection(dbConnectionName.isEmpty() ? mgr.DefaultDBConnectionName() : dbConnectionName);
     try {
-        FTransaction = std::make_unique<TFbTransaction>(*FConnection);
+        FTransaction = std::make_unique<TFbTransaction>(
+            *FConnection, TFbIsolation::ReadCommitted, TFbLockWaitMode::Poll);
     } catch (...) {
         mgr.UnlockConnection(FConnection);
         throw;

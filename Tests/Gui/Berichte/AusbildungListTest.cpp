@@ -21,15 +21,17 @@ protected:
     }
     void ausbildung(const QString &nachname, const QString &artOID, bool mitSchueler = true)
     {
-        const QString schueler = mitSchueler ? store<TFahrschueler>([&](TFahrschueler &f) {
+        const QString schueler = store<TFahrschueler>([&](TFahrschueler &f) {
             f.SetVorname(u"Lea"_s);
             f.SetNachname(nachname);
-        })
-                                             : u"0000000000000BAD"_s;
+        });
         store<TAusbildung>([&](TAusbildung &a) {
             a.SetFahrschuelerOID(schueler);
             a.SetAusbildungsartOID(artOID);
         });
+        // a training whose learner is gone, as a database of an earlier build may hold
+        if (!mitSchueler)
+            Exec(u"delete from FAHRSCHUELER where OID = :OID"_s, { schueler });
     }
 };
 

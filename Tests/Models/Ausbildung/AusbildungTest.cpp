@@ -81,6 +81,7 @@ TEST_F(AusbildungDB, DefaultsAndEveryColumnRoundTrip)
     EXPECT_EQ(a.Zahlweise(), u"B"_s);
     EXPECT_EQ(a.ErsteHilfe(), 0);
     a.SetFahrschuleOID(u"DEF0000000000001"_s);
+    Exec(u"insert into FAHRSCHUELER (OID) values ('A000000000000001')"_s); // a new training holds its learner
     a.SetFahrschuelerOID(u"A000000000000001"_s);
     a.SetAusbildungsartOID(u"A000000000000002"_s);
     a.SetPreislisteOID(u"A000000000000003"_s);

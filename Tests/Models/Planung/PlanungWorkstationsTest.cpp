@@ -9,7 +9,10 @@
 #include "Models/u_PlanungBOM.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <atomic>
+#include <barrier>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -283,6 +286,158 @@ TEST_P(PlanungWorkstations, SavesAtTheSameMomentNeverLeaveOverlappingLessons)
     EXPECT_EQ(Value(Overlaps), u"0"_s);
 }
 
+// Two workstations save lessons of the same two trainings at the same moment, each on days,
+// instructors and vehicles of its own (nothing to double-book), the trainings in opposite order
+// in their lists: every save is stored, round after round.
+TEST_P(PlanungWorkstations, SavesOfTheSameTwoTrainingsInOppositeOrderAreAllStored)
+{
+    constexpr int Rounds = 20;
+    std::barrier together(2);
+    QStringList messages;
+    std::mutex messagesMutex;
+    auto workstation = [&](const QString &lehrer, const QString &fahrzeug, const QStringList &ausbildungen,
+                           int dayOffset) {
+        for (int i = 0; i < Rounds; ++i) {
+            TCustomPlannerManager plan;
+            TDateTime start = at(8, 0);
+            for (const QString &ausbildung : ausbildungen) {
+                TEintrag e = fahrstunde(lehrer, ausbildung, fahrzeug, start);
+                e.datum = Montag + 2 * i + dayOffset;
+                take(plan, e);
+                start += 1.0 / 24;
+            }
+            together.arrive_and_wait();
+            if (const QString message = save(plan); !message.isEmpty()) {
+                const std::lock_guard lock(messagesMutex);
+                messages << message;
+            }
+        }
+    };
+    std::thread a(workstation, Lehrer1, Fahrzeug1, QStringList { Ausbildung1, Ausbildung2 }, 0);
+    std::thread b(workstation, Lehrer2, Fahrzeug2, QStringList { Ausbildung2, Ausbildung1 }, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s).toInt(), 2 * 2 * Rounds);
+}
+
+// The lock wait of a save: the hint at its start, the lock message at the bound of the option,
+// for all the rows the save meets together (one clock per save, not one per statement).
+class PlanungLockWait : public PlanungWorkstations
+{
+protected:
+    void SetUp() override
+    {
+        PlanungWorkstations::SetUp();
+        TFbLockWait::SetLimitSeconds(2);
+        FObserver = TFbLockWait::SetObserver([this](bool waiting) {
+            const std::lock_guard lock(FMutex);
+            FAnnounced.emplace_back(waiting, FClock.elapsed());
+        });
+    }
+    void TearDown() override
+    {
+        TFbLockWait::SetObserver(FObserver);
+        TFbLockWait::SetLimitSeconds(TFbLockWait::DefaultLimitSeconds);
+        PlanungWorkstations::TearDown();
+    }
+    /// Saves a plan of one lesson of the first instructor, training and vehicle on Monday;
+    /// gives its message and the milliseconds it took.
+    std::pair<QString, qint64> saveTimed()
+    {
+        TCustomPlannerManager plan;
+        take(plan, fahrstunde(Lehrer1, Ausbildung1, Fahrzeug1, at(14, 0)));
+        FClock.start();
+        const QString message = save(plan);
+        return { message, FClock.elapsed() };
+    }
+    /// The announcements of the wait: whether it waits, and when (ms after the save began).
+    std::vector<std::pair<bool, qint64>> Announced()
+    {
+        const std::lock_guard lock(FMutex);
+        return FAnnounced;
+    }
+
+private:
+    TFbLockWait::Observer FObserver;
+    QElapsedTimer FClock;
+    std::mutex FMutex;
+    std::vector<std::pair<bool, qint64>> FAnnounced;
+};
+
+const QString LockMessage = EDatabaseLockConflict().Message();
+
+// The other workstation's save of the instructor's day is still open: it has just inserted the
+// day's lock row. This save waits for it as for any row held elsewhere and ends in the lock
+// message, not the engine's duplicate key.
+TEST_P(PlanungLockWait, ALockRowAnotherOpenSaveInsertedIsWaitedForWithinTheBound)
+{
+    std::atomic<bool> written { false };
+    std::atomic<bool> done { false };
+    std::thread other([&] {
+        TVisitorBatch transaction; // held open past this save, then rolled back
+        TCustomPlannerManager theirs;
+        take(theirs, fahrstunde(Lehrer1, Ausbildung2, Fahrzeug2, at(8, 0)));
+        EXPECT_EQ(save(theirs), QString());
+        written = true;
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    while (!written)
+        std::this_thread::yield();
+    const auto [message, ms] = saveTimed();
+    done = true;
+    other.join();
+    EXPECT_EQ(message, LockMessage);
+    EXPECT_GE(ms, 1900);
+    EXPECT_LE(ms, 2500);
+    const auto announced = Announced();
+    ASSERT_EQ(announced.size(), 2U);
+    EXPECT_TRUE(announced[0].first);
+    EXPECT_LT(announced[0].second, 300) << "the hint comes when the wait begins";
+    EXPECT_FALSE(announced[1].first);
+    EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"0"_s);
+
+    // the other has ended: the same plan is stored
+    EXPECT_EQ(saveTimed().first, QString());
+}
+
+// Two rows held one after the other by two open transactions: the first is let go after 1.5 s,
+// the second never. The save gives up when the option's 2 s are used up in all.
+TEST_P(PlanungLockWait, TheBoundHoldsForAllTheRowsOfOneSave)
+{
+    Other(u"insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) values (:OID, date '2026-12-14')"_s, Fahrzeug1);
+    TFbTransaction first(OtherConnection());
+    TFbTransaction second(OtherConnection());
+    const struct
+    {
+        TFbTransaction &transaction;
+        const char *sql;
+        QString oid;
+    } held[] = {
+        { first, "insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) values (:OID, date '2026-12-14')", Lehrer1 },
+        { second, "update PLANUNGSSPERRE set OBJEKT_OID = OBJEKT_OID where OBJEKT_OID = :OID", Fahrzeug1 },
+    };
+    for (const auto &h : held) {
+        TFbQuery q(OtherConnection(), h.transaction);
+        q.SetSQLText(QString::fromUtf8(h.sql));
+        q.ParamAsString(u"OID"_s, h.oid);
+        q.ExecSQL();
+    }
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        first.Rollback();
+    });
+    const auto [message, ms] = saveTimed();
+    letGo.join();
+    second.Rollback();
+    EXPECT_EQ(message, LockMessage);
+    EXPECT_LE(ms, 2500);
+    EXPECT_GE(ms, 1900);
+    EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"0"_s);
+}
+
 INSTANTIATE_TWO_WORKSTATIONS(PlanungWorkstations);
+INSTANTIATE_TWO_WORKSTATIONS(PlanungLockWait);
 
 } // namespace
