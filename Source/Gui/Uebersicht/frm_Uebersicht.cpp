@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <memory>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -207,7 +209,21 @@ TfrmUebersicht::TfrmUebersicht(QWidget *owner)
     tbLettersFilter->setObjectName(u"tbLettersFilter"_s);
     tbLettersFilter->setOrientation(Qt::Horizontal);
     vlvAusbildung->setObjectName(u"vlvAusbildung"_s);
-    vlvAusbildung->AddColumn(u"Fahrschüler"_s, u"FahrschuelerCaption"_s, 180);
+    TListColumn schueler;
+    schueler.Caption = u"Fahrschüler"_s;
+    schueler.FieldName = u"FahrschuelerCaption"_s;
+    schueler.Width = 180;
+    // The property's text in the German collation; a run of equal captions shares one key.
+    schueler.SortKey = [this, last = std::make_shared<std::optional<std::pair<QString, TSortKey>>>()](
+                           const TPerObjAbs *obj) {
+        QString caption = fahrschuelerCaption(static_cast<const TAusbildung *>(obj));
+        if (!*last || (*last)->first != caption) {
+            TSortKey key = TSortKey::Text(caption);
+            last->emplace(std::move(caption), std::move(key));
+        }
+        return (*last)->second;
+    };
+    vlvAusbildung->AddColumn(schueler);
     vlvAusbildung->SetAutoSizeColumn(0);
     vlvAusbildung->SetMultiSelect(false);
     vlvAusbildung->SetReadOnly(true);
@@ -407,8 +423,24 @@ bool TfrmUebersicht::filterAusbildung(const TPerObjAbs *obj) const
         return FAusbildungsartFilterOID == PassiveOID;
     if (FAusbildungsartFilterOID != AlleOID && FAusbildungsartFilterOID != a->AusbildungsartOID())
         return false;
-    const QString caption = a->FahrschuelerCaption();
+    const QString caption = fahrschuelerCaption(a);
+    if (FRefill.Active && FAusbildungsartFilterOID != PassiveOID) {
+        FRefill.LettersCollected = true;
+        FBuchstabenfilter->CollectLetter(caption);
+    }
     return !caption.isEmpty() && FBuchstabenfilter->MatchesFilter(caption);
+}
+
+QString TfrmUebersicht::fahrschuelerCaption(const TAusbildung *ausbildung) const
+{
+    if (!FRefill.Active)
+        return ausbildung->FahrschuelerCaption();
+    const TFahrschueler *learner = ausbildung->GetFahrschueler();
+    if (!learner || learner != FRefill.Learner) {
+        FRefill.Learner = learner;
+        FRefill.Caption = ausbildung->FahrschuelerCaption();
+    }
+    return FRefill.Caption;
 }
 
 void TfrmUebersicht::RefreshAusbildungList(bool resetLetter)
@@ -417,16 +449,28 @@ void TfrmUebersicht::RefreshAusbildungList(bool resetLetter)
         FBuchstabenfilter->SelectLetter(QChar(AllLettersTag));
     TdmDataBase *dm = TdmDataBase::Instance();
     TAusbildungList *list = dm ? dm->Cached<TAusbildungList>() : nullptr;
-    if (!FListBound) {
-        FListBound = true;
-        vlvAusbildung->SetData(list);
-    } else {
-        vlvAusbildung->Refresh();
-    }
     FBuchstabenfilter->ResetLetters();
+    bool collected = false;
+    {
+        FRefill = {};
+        FRefill.Active = true;
+        // no caption outlives the refill: a learner may be renamed or freed after it
+        const auto done = qScopeGuard([this] { FRefill = {}; });
+        if (!FListBound) {
+            FListBound = true;
+            vlvAusbildung->SetData(list);
+        } else {
+            vlvAusbildung->Refresh();
+        }
+        collected = FRefill.LettersCollected && vlvAusbildung->Data() == list;
+    }
+    // The filter saw every training but those whose deletion is stored (and none while the
+    // view defers its refresh): the letters of the others are collected here.
     if (list && FAusbildungsartFilterOID != PassiveOID)
         for (int i = 0; i < list->Count(); ++i) {
             const TAusbildung *a = list->Items(i);
+            if (collected && a->ObjectState() != posDeleted)
+                continue;
             if (a->Aktiv()
                 && (FAusbildungsartFilterOID == AlleOID
                     || FAusbildungsartFilterOID == a->AusbildungsartOID()))

@@ -19,6 +19,7 @@ class TAction;
 class TAusbildung;
 class TAusbildungsart;
 class TcxComboBox;
+class TFahrschueler;
 class TLetterFilterManager;
 class TModuleInfo;
 class TPerObjAbs;
@@ -140,6 +141,9 @@ private:
     void updateActions();
     TAusbildung *findAusbildung(const QString &oid) const;
     QString filterOf(const TAusbildung *ausbildung) const;
+    /// The caption of the training's learner. While the list refills, it is made once for a
+    /// run of the learner's trainings (they mostly follow each other in the list).
+    QString fahrschuelerCaption(const TAusbildung *ausbildung) const;
 
     TNavVerlaufList FVerlauf;
     TNavVerlaufItem *FAktuellerVerlaufItem = nullptr;
@@ -153,4 +157,14 @@ private:
     qint64 FAuswahlZeitpunkt = 0;
     bool FShown = false;
     bool FListBound = false;
+    // One refill of the list: its filter, letters and sort share the captions, and the
+    // filter's pass collects the letters.
+    struct TRefill
+    {
+        bool Active = false;
+        bool LettersCollected = false;
+        const TFahrschueler *Learner = nullptr;
+        QString Caption;
+    };
+    mutable TRefill FRefill;
 };
