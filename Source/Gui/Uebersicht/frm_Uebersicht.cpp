@@ -216,7 +216,7 @@ TfrmUebersicht::TfrmUebersicht(QWidget *owner)
     // The property's text in the German collation; a run of equal captions shares one key.
     schueler.SortKey = [this, last = std::make_shared<std::optional<std::pair<QString, TSortKey>>>()](
                            const TPerObjAbs *obj) {
-        QString caption = fahrschuelerCaption(static_cast<const TAusbildung *>(obj));
+        QString caption = sortCaption(obj);
         if (!*last || (*last)->first != caption) {
             TSortKey key = TSortKey::Text(caption);
             last->emplace(std::move(caption), std::move(key));
@@ -428,7 +428,18 @@ bool TfrmUebersicht::filterAusbildung(const TPerObjAbs *obj) const
         FRefill.LettersCollected = true;
         FBuchstabenfilter->CollectLetter(caption);
     }
-    return !caption.isEmpty() && FBuchstabenfilter->MatchesFilter(caption);
+    const bool shown = !caption.isEmpty() && FBuchstabenfilter->MatchesFilter(caption);
+    if (shown && FRefill.Active)
+        FRefill.Shown.emplace_back(obj, caption);
+    return shown;
+}
+
+QString TfrmUebersicht::sortCaption(const TPerObjAbs *obj) const
+{
+    if (FRefill.Active && FRefill.NextShown < FRefill.Shown.size()
+        && FRefill.Shown[FRefill.NextShown].first == obj)
+        return FRefill.Shown[FRefill.NextShown++].second;
+    return fahrschuelerCaption(static_cast<const TAusbildung *>(obj));
 }
 
 QString TfrmUebersicht::fahrschuelerCaption(const TAusbildung *ausbildung) const

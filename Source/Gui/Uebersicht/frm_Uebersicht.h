@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -144,6 +145,8 @@ private:
     /// The caption of the training's learner. While the list refills, it is made once for a
     /// run of the learner's trainings (they mostly follow each other in the list).
     QString fahrschuelerCaption(const TAusbildung *ausbildung) const;
+    /// The caption a row sorts by: while the list refills, the one its filter made.
+    QString sortCaption(const TPerObjAbs *obj) const;
 
     TNavVerlaufList FVerlauf;
     TNavVerlaufItem *FAktuellerVerlaufItem = nullptr;
@@ -165,6 +168,9 @@ private:
         bool LettersCollected = false;
         const TFahrschueler *Learner = nullptr;
         QString Caption;
+        // the rows the filter let pass, with their captions, in the order the sort asks
+        std::vector<std::pair<const TPerObjAbs *, QString>> Shown;
+        std::size_t NextShown = 0;
     };
     mutable TRefill FRefill;
 };
