@@ -447,9 +447,14 @@ QString TfrmUebersicht::fahrschuelerCaption(const TAusbildung *ausbildung) const
     if (!FRefill.Active)
         return ausbildung->FahrschuelerCaption();
     const TFahrschueler *learner = ausbildung->GetFahrschueler();
-    if (!learner || learner != FRefill.Learner) {
-        FRefill.Learner = learner;
-        FRefill.Caption = ausbildung->FahrschuelerCaption();
+    if (!learner)
+        return ausbildung->FahrschuelerCaption();
+    // the caption is made of these names alone
+    std::optional<std::array<QString, 3>> &names = FRefill.Names;
+    if (!names || (*names)[0] != learner->Nachname() || (*names)[1] != learner->Vorname()
+        || (*names)[2] != learner->SpitzName()) {
+        names.emplace(std::array { learner->Nachname(), learner->Vorname(), learner->SpitzName() });
+        FRefill.Caption = learner->Caption();
     }
     return FRefill.Caption;
 }

@@ -6,8 +6,10 @@
 #include "Gui/frm_CustomMainModule.h"
 
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,7 +22,6 @@ class TAction;
 class TAusbildung;
 class TAusbildungsart;
 class TcxComboBox;
-class TFahrschueler;
 class TLetterFilterManager;
 class TModuleInfo;
 class TPerObjAbs;
@@ -143,7 +144,8 @@ private:
     TAusbildung *findAusbildung(const QString &oid) const;
     QString filterOf(const TAusbildung *ausbildung) const;
     /// The caption of the training's learner. While the list refills, it is made once for a
-    /// run of the learner's trainings (they mostly follow each other in the list).
+    /// run of trainings whose learners bear the same names (a learner's trainings mostly
+    /// follow each other in the list).
     QString fahrschuelerCaption(const TAusbildung *ausbildung) const;
     /// The caption a row sorts by: while the list refills, the one its filter made.
     QString sortCaption(const TPerObjAbs *obj) const;
@@ -166,7 +168,8 @@ private:
     {
         bool Active = false;
         bool LettersCollected = false;
-        const TFahrschueler *Learner = nullptr;
+        // the names the caption was made of
+        std::optional<std::array<QString, 3>> Names;
         QString Caption;
         // the rows the filter let pass, with their captions, in the order the sort asks
         std::vector<std::pair<const TPerObjAbs *, QString>> Shown;
