@@ -107,17 +107,19 @@ TEST_F(FloodedServer, AGoodClientIsAnsweredWithinASecondWhileConnectionsThatTalk
         ASSERT_EQ(Login(port, c.tls, u"127.0.0.150"_s), 200); // loads the TLS libraries before the flood
         std::optional<TFlood> flood;
         std::optional<TTlsFlood> tlsFlood;
+        // the flood's own pace depends on the machine's load: wait for it generously
+        constexpr qint64 FloodReady = 20000;
         QElapsedTimer held;
         held.start();
         if (c.attack == TAttack::Handshakes) {
             tlsFlood.emplace(port, Connections, addresses);
-            while (tlsFlood->Handshakes() < Connections && held.elapsed() < 5000)
+            while (tlsFlood->Handshakes() < Connections && held.elapsed() < FloodReady)
                 QThread::msleep(10);
             EXPECT_GE(tlsFlood->Handshakes(), Connections);
         } else {
             const QByteArray &payload = c.attack == TAttack::ReplayedHello ? hello : halfHead;
             flood.emplace(port, Connections, addresses, std::vector<QByteArray> { payload });
-            while (flood->Reopened() < Connections && held.elapsed() < 5000)
+            while (flood->Reopened() < Connections && held.elapsed() < FloodReady)
                 QThread::msleep(10);
             EXPECT_GE(flood->Reopened(), Connections); // the bounds hold
         }
