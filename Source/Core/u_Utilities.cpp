@@ -20,14 +20,25 @@ QString NullOIDString()
     return QString(16, u' ');
 }
 
+namespace {
+
+// asked for every reference a list resolves: made once
+const QString &nullOID()
+{
+    static const QString null = NullOIDString();
+    return null;
+}
+
+} // namespace
+
 bool IsNullOID(const QString &oid)
 {
-    return oid.isEmpty() || oid == NullOIDString();
+    return oid.isEmpty() || oid == nullOID();
 }
 
 bool IsValidOID(const QString &oid)
 {
-    return oid.size() == 16 && oid != NullOIDString();
+    return oid.size() == 16 && oid != nullOID();
 }
 
 bool EqualStr(const QString &s1, const QString &s2)

@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <memory>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -207,7 +209,21 @@ TfrmUebersicht::TfrmUebersicht(QWidget *owner)
     tbLettersFilter->setObjectName(u"tbLettersFilter"_s);
     tbLettersFilter->setOrientation(Qt::Horizontal);
     vlvAusbildung->setObjectName(u"vlvAusbildung"_s);
-    vlvAusbildung->AddColumn(u"Fahrschüler"_s, u"FahrschuelerCaption"_s, 180);
+    TListColumn schueler;
+    schueler.Caption = u"Fahrschüler"_s;
+    schueler.FieldName = u"FahrschuelerCaption"_s;
+    schueler.Width = 180;
+    // The property's text in the German collation; a run of equal captions shares one key.
+    schueler.SortKey = [this, last = std::make_shared<std::optional<std::pair<QString, TSortKey>>>()](
+                           const TPerObjAbs *obj) {
+        QString caption = sortCaption(obj);
+        if (!*last || (*last)->first != caption) {
+            TSortKey key = TSortKey::Text(caption);
+            last->emplace(std::move(caption), std::move(key));
+        }
+        return (*last)->second;
+    };
+    vlvAusbildung->AddColumn(schueler);
     vlvAusbildung->SetAutoSizeColumn(0);
     vlvAusbildung->SetMultiSelect(false);
     vlvAusbildung->SetReadOnly(true);
@@ -407,8 +423,40 @@ bool TfrmUebersicht::filterAusbildung(const TPerObjAbs *obj) const
         return FAusbildungsartFilterOID == PassiveOID;
     if (FAusbildungsartFilterOID != AlleOID && FAusbildungsartFilterOID != a->AusbildungsartOID())
         return false;
-    const QString caption = a->FahrschuelerCaption();
-    return !caption.isEmpty() && FBuchstabenfilter->MatchesFilter(caption);
+    const QString caption = fahrschuelerCaption(a);
+    if (FRefill.Active && FAusbildungsartFilterOID != PassiveOID) {
+        FRefill.LettersCollected = true;
+        FBuchstabenfilter->CollectLetter(caption);
+    }
+    const bool shown = !caption.isEmpty() && FBuchstabenfilter->MatchesFilter(caption);
+    if (shown && FRefill.Active)
+        FRefill.Shown.emplace_back(obj, caption);
+    return shown;
+}
+
+QString TfrmUebersicht::sortCaption(const TPerObjAbs *obj) const
+{
+    if (FRefill.Active && FRefill.NextShown < FRefill.Shown.size()
+        && FRefill.Shown[FRefill.NextShown].first == obj)
+        return FRefill.Shown[FRefill.NextShown++].second;
+    return fahrschuelerCaption(static_cast<const TAusbildung *>(obj));
+}
+
+QString TfrmUebersicht::fahrschuelerCaption(const TAusbildung *ausbildung) const
+{
+    if (!FRefill.Active)
+        return ausbildung->FahrschuelerCaption();
+    const TFahrschueler *learner = ausbildung->GetFahrschueler();
+    if (!learner)
+        return ausbildung->FahrschuelerCaption();
+    // the caption is made of these names alone
+    std::optional<std::array<QString, 3>> &names = FRefill.Names;
+    if (!names || (*names)[0] != learner->Nachname() || (*names)[1] != learner->Vorname()
+        || (*names)[2] != learner->SpitzName()) {
+        names.emplace(std::array { learner->Nachname(), learner->Vorname(), learner->SpitzName() });
+        FRefill.Caption = learner->Caption();
+    }
+    return FRefill.Caption;
 }
 
 void TfrmUebersicht::RefreshAusbildungList(bool resetLetter)
@@ -417,16 +465,28 @@ void TfrmUebersicht::RefreshAusbildungList(bool resetLetter)
         FBuchstabenfilter->SelectLetter(QChar(AllLettersTag));
     TdmDataBase *dm = TdmDataBase::Instance();
     TAusbildungList *list = dm ? dm->Cached<TAusbildungList>() : nullptr;
-    if (!FListBound) {
-        FListBound = true;
-        vlvAusbildung->SetData(list);
-    } else {
-        vlvAusbildung->Refresh();
-    }
     FBuchstabenfilter->ResetLetters();
+    bool collected = false;
+    {
+        FRefill = {};
+        FRefill.Active = true;
+        // no caption outlives the refill: a learner may be renamed or freed after it
+        const auto done = qScopeGuard([this] { FRefill = {}; });
+        if (!FListBound) {
+            FListBound = true;
+            vlvAusbildung->SetData(list);
+        } else {
+            vlvAusbildung->Refresh();
+        }
+        collected = FRefill.LettersCollected && vlvAusbildung->Data() == list;
+    }
+    // The filter saw every training but those whose deletion is stored (and none while the
+    // view defers its refresh): the letters of the others are collected here.
     if (list && FAusbildungsartFilterOID != PassiveOID)
         for (int i = 0; i < list->Count(); ++i) {
             const TAusbildung *a = list->Items(i);
+            if (collected && a->ObjectState() != posDeleted)
+                continue;
             if (a->Aktiv()
                 && (FAusbildungsartFilterOID == AlleOID
                     || FAusbildungsartFilterOID == a->AusbildungsartOID()))

@@ -6,8 +6,11 @@
 #include "Gui/frm_CustomMainModule.h"
 
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -140,6 +143,12 @@ private:
     void updateActions();
     TAusbildung *findAusbildung(const QString &oid) const;
     QString filterOf(const TAusbildung *ausbildung) const;
+    /// The caption of the training's learner. While the list refills, it is made once for a
+    /// run of trainings whose learners bear the same names (a learner's trainings mostly
+    /// follow each other in the list).
+    QString fahrschuelerCaption(const TAusbildung *ausbildung) const;
+    /// The caption a row sorts by: while the list refills, the one its filter made.
+    QString sortCaption(const TPerObjAbs *obj) const;
 
     TNavVerlaufList FVerlauf;
     TNavVerlaufItem *FAktuellerVerlaufItem = nullptr;
@@ -153,4 +162,18 @@ private:
     qint64 FAuswahlZeitpunkt = 0;
     bool FShown = false;
     bool FListBound = false;
+    // One refill of the list: its filter, letters and sort share the captions, and the
+    // filter's pass collects the letters.
+    struct TRefill
+    {
+        bool Active = false;
+        bool LettersCollected = false;
+        // the names the caption was made of
+        std::optional<std::array<QString, 3>> Names;
+        QString Caption;
+        // the rows the filter let pass, with their captions, in the order the sort asks
+        std::vector<std::pair<const TPerObjAbs *, QString>> Shown;
+        std::size_t NextShown = 0;
+    };
+    mutable TRefill FRefill;
 };

@@ -132,6 +132,34 @@ TEST_F(Uebersicht, FiltersByTrainingKindAndLetter)
     EXPECT_EQ(GetOptions().DefaultAusbildungsart(), TfrmUebersicht::PassiveOID);
 }
 
+// A learner's trainings show under one caption each; renamed, the learner sorts and files under
+// the new name.
+TEST_F(Uebersicht, ARenamedLearnerMovesToTheNewName)
+{
+    const QString yilmaz = Schueler(u"Ece"_s, u"Yilmaz"_s);
+    Ausbildung(yilmaz, ersterwerb, true, KlasseB);
+    Ausbildung(yilmaz, erweiterung, true, KlasseB);
+    TfrmUebersicht *m = Open();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(Shown(m),
+        (QStringList {
+            u"Meier, Bernd"_s, u"Müller, Anna"_s, u"Yilmaz, Ece"_s, u"Yilmaz, Ece"_s, u"Zander, Zoe"_s }));
+    EXPECT_TRUE(m->Buchstabenfilter()->LetterPresent(u'Y'));
+
+    TFahrschueler *learner = TdmDataBase::Instance()->FindFahrschueler(yilmaz);
+    ASSERT_TRUE(learner);
+    learner->SetNachname(u"Özdemir"_s);
+    learner->Save();
+    ObserverManager().SubjectFahrschueler()->NotifyChange(ChangeKind::Changed);
+    EXPECT_EQ(Shown(m),
+        (QStringList {
+            u"Meier, Bernd"_s, u"Müller, Anna"_s, u"Özdemir, Ece"_s, u"Özdemir, Ece"_s, u"Zander, Zoe"_s }));
+    EXPECT_TRUE(m->Buchstabenfilter()->LetterPresent(u'O'));
+    EXPECT_FALSE(m->Buchstabenfilter()->LetterPresent(u'Y'));
+    m->Buchstabenfilter()->LetterButton(u'O')->trigger();
+    EXPECT_EQ(Shown(m), (QStringList { u"Özdemir, Ece"_s, u"Özdemir, Ece"_s }));
+}
+
 // Holding Down loads no page; 250 ms after the key is released the focused training
 // becomes current and the pages follow it.
 TEST_F(Uebersicht, KeyboardChoiceWaitsUntilTheFocusRests)
