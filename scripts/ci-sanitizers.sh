@@ -33,7 +33,10 @@ fi
 
 supp="$PWD/scripts/sanitizers"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_stack_use_after_return=0"
+# intercept_tls_get_addr=0: the leak checker of gcc 12 follows the dynamic TLS blocks it saw
+# handed out and, depending on the process's layout, reads a stale one at exit and crashes
+# before it has checked anything.
+export ASAN_OPTIONS="detect_stack_use_after_return=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 cd build-sanitizers
