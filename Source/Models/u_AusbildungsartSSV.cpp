@@ -30,7 +30,7 @@ constexpr auto SqlAusbildungsartReadFullReplication = "select * from AUSBILDUNGS
 // The twelve columns into a type; the view flags stay as the constructor set them.
 void mapAusbildungsartRow(const TFbQuery &q, TAusbildungsart &a)
 {
-    a.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    a.OID().AssignFromQuery(u"OID"_s, q);
     a.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
     a.SetName(q.FieldAsString(u"NAME"_s));
     a.SetMindestalter(static_cast<int>(q.FieldAsInteger(u"MINDESTALTER"_s)));

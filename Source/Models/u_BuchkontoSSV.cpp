@@ -19,7 +19,7 @@ constexpr auto SqlBuchkontoFullReplication = "select * from BUCHKONTO";
 
 void mapBuchkontoColumns(const TFbQuery &q, TBuchkonto &b)
 {
-    b.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    b.OID().AssignFromQuery(u"OID"_s, q);
     b.SetMandantOID(q.FieldAsString(u"MANDANT_OID"_s));
     b.SetName(q.FieldAsString(u"NAME"_s));
 }

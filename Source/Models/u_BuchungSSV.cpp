@@ -36,7 +36,7 @@ constexpr auto SqlBuchungFullReplication = "select * from JOURNAL";
 
 void mapBuchungColumns(const TFbQuery &q, TBuchung &b)
 {
-    b.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    b.OID().AssignFromQuery(u"OID"_s, q);
     b.SetMandantOID(q.FieldAsString(u"MANDANT_OID"_s));
     b.SetBuchkontoOID(q.FieldAsString(u"BUCHKONTO_OID"_s));
     b.SetGegenkontoOID(q.FieldAsString(u"GEGENKONTO_OID"_s));

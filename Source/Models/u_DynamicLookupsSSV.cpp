@@ -27,7 +27,7 @@ QString sqlFor(const char *sql, const QString &table)
 
 void mapLkpDynamicColumns(const TFbQuery &q, TLkpCustomDynamicItem &item)
 {
-    item.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    item.OID().AssignFromQuery(u"OID"_s, q);
     item.SetName(q.FieldAsString(u"NAME"_s));
 }
 

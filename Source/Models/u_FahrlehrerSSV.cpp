@@ -41,7 +41,7 @@ constexpr auto SqlFahrlehrerFullReplication = "select * from FAHRLEHRER";
 
 void mapListColumns(const TFbQuery &q, TFahrlehrer &f)
 {
-    f.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    f.OID().AssignFromQuery(u"OID"_s, q);
     f.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
     f.SetVorname(q.FieldAsString(u"VORNAME"_s));
     f.SetNachname(q.FieldAsString(u"NACHNAME"_s));

@@ -27,7 +27,7 @@ constexpr auto SqlFahrprueferFullReplication = "select * from FAHRPRUEFER";
 
 void mapFahrprueferColumns(const TFbQuery &q, TFahrpruefer &f)
 {
-    f.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    f.OID().AssignFromQuery(u"OID"_s, q);
     f.SetVorname(q.FieldAsString(u"VORNAME"_s));
     f.SetNachname(q.FieldAsString(u"NACHNAME"_s));
     f.SetGeburtsdatum(q.FieldAsDateTime(u"GEBURTSDATUM"_s));

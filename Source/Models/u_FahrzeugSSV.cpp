@@ -28,7 +28,7 @@ constexpr auto SqlFahrzeugFullReplication = "select * from FAHRZEUG";
 
 void mapListColumns(const TFbQuery &q, TFahrzeug &f)
 {
-    f.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    f.OID().AssignFromQuery(u"OID"_s, q);
     f.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
     f.SetBezeichnung(q.FieldAsString(u"BEZEICHNUNG"_s));
     f.SetKennzeichen(q.FieldAsString(u"KENNZEICHEN"_s));

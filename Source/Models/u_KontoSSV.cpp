@@ -24,7 +24,7 @@ constexpr auto SqlKontoFullReplication = "select * from KONTO";
 
 void mapKontoColumns(const TFbQuery &q, TKonto &k)
 {
-    k.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    k.OID().AssignFromQuery(u"OID"_s, q);
     k.SetFahrschuleOID(q.FieldAsString(u"FAHRSCHULE_OID"_s));
     k.SetErstelldatum(q.FieldAsDateTime(u"ERSTELLDATUM"_s));
     k.SetKontoname(q.FieldAsString(u"KONTONAME"_s));

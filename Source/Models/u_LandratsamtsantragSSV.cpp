@@ -24,7 +24,7 @@ constexpr auto SqlLandratsamtsantragReadFullReplication = "select * from LANDRAT
 
 void mapLandratsamtsantragRow(const TFbQuery &q, TLandratsamtsantrag &l)
 {
-    l.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    l.OID().AssignFromQuery(u"OID"_s, q);
     l.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
     l.SetKlassen(static_cast<int>(q.FieldAsInteger(u"KLASSEN"_s)));
     l.SetAbgabedatum(q.FieldAsDateTime(u"ABGABEDATUM"_s));

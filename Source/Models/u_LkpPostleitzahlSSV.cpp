@@ -19,7 +19,7 @@ constexpr auto SqlLkpPostleitzahlFullReplication = "select * from LKP_POSTLEITZA
 
 void mapLkpPostleitzahlColumns(const TFbQuery &q, TLkpPostleitzahl &p)
 {
-    p.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    p.OID().AssignFromQuery(u"OID"_s, q);
     p.SetPLZ(q.FieldAsString(u"PLZ"_s));
     p.SetOrt(q.FieldAsString(u"ORT"_s));
 }

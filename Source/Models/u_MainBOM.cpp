@@ -1024,6 +1024,14 @@ TFahrschueler *TAusbildung::GetFahrschueler() const
     return FFahrschueler.data();
 }
 
+TFahrschueler *TAusbildung::PeekFahrschueler() const
+{
+    if (FFahrschueler)
+        return FFahrschueler.data();
+    const TdmDataBase *dm = TdmDataBase::Instance();
+    return dm ? dm->FindFahrschueler(FFahrschuelerOID) : nullptr;
+}
+
 TAusbildung::TDetailVersions TAusbildung::ReadDetailVersions()
 {
     TDetailVersions versions;

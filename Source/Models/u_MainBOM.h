@@ -693,6 +693,9 @@ public:
 
     /// The learner in the cached learner list, kept once found; nil when not found.
     TFahrschueler *GetFahrschueler() const;
+    /// The learner GetFahrschueler gives, without keeping a guard of it here (for passes
+    /// over thousands of trainings).
+    TFahrschueler *PeekFahrschueler() const;
     /// The type in the cached type list (read when needed), kept once found.
     TAusbildungsart *GetAusbildungsart() const;
     QString GetAusbildungsartCaption() const;

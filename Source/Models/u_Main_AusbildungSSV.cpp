@@ -60,7 +60,7 @@ QString withColumns(const char *sql)
 
 void mapAusbildungRow(const TFbQuery &q, TAusbildung &a)
 {
-    a.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    a.OID().AssignFromQuery(u"OID"_s, q);
     a.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
     a.SetFahrschuleOID(q.FieldAsString(u"FAHRSCHULE_OID"_s));
     a.SetFahrschuelerOID(q.FieldAsString(u"FAHRSCHUELER_OID"_s));

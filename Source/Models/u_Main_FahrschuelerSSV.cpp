@@ -57,7 +57,7 @@ constexpr auto SqlFahrschuelerReadFullReplication = "select * from FAHRSCHUELER"
 
 void mapList(const TFbQuery &q, TFahrschueler &f)
 {
-    f.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    f.OID().AssignFromQuery(u"OID"_s, q);
     f.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
     f.SetAnrede(q.FieldAsString(u"ANREDE"_s));
     f.SetVorname(q.FieldAsString(u"VORNAME"_s));

@@ -27,7 +27,7 @@ constexpr auto SqlKostenpostenReadFullReplication = "select * from KOSTENPOSTEN"
 
 void mapKostenpostenRow(const TFbQuery &q, TKostenposten &k)
 {
-    k.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    k.OID().AssignFromQuery(u"OID"_s, q);
     k.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
     k.SetQuellLinkOID(q.FieldAsString(u"QUELLLINK_OID"_s));
     k.SetRechnungOID(q.FieldAsString(u"RECHNUNG_OID"_s));

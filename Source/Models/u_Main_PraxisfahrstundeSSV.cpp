@@ -26,7 +26,7 @@ constexpr auto SqlPraxisfahrstundeReadFullReplication = "select * from PRAXISFAH
 
 void mapPraxisfahrstundeRow(const TFbQuery &q, TPraxisfahrstunde &f)
 {
-    f.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    f.OID().AssignFromQuery(u"OID"_s, q);
     f.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
     f.SetFahrlehrerOID(q.FieldAsString(u"FAHRLEHRER_OID"_s));
     f.SetFahrzeugOID(q.FieldAsString(u"FAHRZEUG_OID"_s));

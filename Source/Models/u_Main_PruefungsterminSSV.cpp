@@ -27,7 +27,7 @@ constexpr auto SqlPruefungsterminReadFullReplication = "select * from PRUEFUNGST
 
 void mapPruefungsterminRow(const TFbQuery &q, TPruefungstermin &p)
 {
-    p.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    p.OID().AssignFromQuery(u"OID"_s, q);
     p.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
     p.SetFahrprueferOID(q.FieldAsString(u"FAHRPRUEFER_OID"_s));
     p.SetDatum(q.FieldAsDateTime(u"DATUM"_s));

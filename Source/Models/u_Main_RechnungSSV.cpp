@@ -47,7 +47,7 @@ bool nummerVergeben(TFbDatabase &db, TFbTransaction &tr, const QString &nummer, 
 
 void mapRechnungRow(const TFbQuery &q, TRechnung &r)
 {
-    r.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    r.OID().AssignFromQuery(u"OID"_s, q);
     r.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
     r.SetRechnungsnummer(q.FieldAsString(u"RECHNUNGNUMMER"_s));
     r.SetRechnungsdatum(q.FieldAsDateTime(u"RECHNUNGDATUM"_s));

@@ -40,7 +40,7 @@ void mapLesson(const TFbQuery &q, TTheorieunterricht &t)
 
 void mapTheorieunterrichtRow(const TFbQuery &q, TTheorieunterricht &t)
 {
-    t.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    t.OID().AssignFromQuery(u"OID"_s, q);
     t.SetAusbildungOID(q.FieldAsString(u"AUSBILDUNG_OID"_s));
     mapLesson(q, t);
 }

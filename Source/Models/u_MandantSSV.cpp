@@ -17,7 +17,7 @@ constexpr auto SqlMandantFullReplication = "select * from MANDANT";
 
 void mapMandantColumns(const TFbQuery &q, TMandant &m)
 {
-    m.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    m.OID().AssignFromQuery(u"OID"_s, q);
     m.SetName(q.FieldAsString(u"NAME"_s));
 }
 

@@ -21,7 +21,7 @@ constexpr auto SqlPreislisteReadFullReplication = "select * from PREIS_PREISLIST
 
 void mapPreislisteRow(const TFbQuery &q, TPreisliste &p)
 {
-    p.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    p.OID().AssignFromQuery(u"OID"_s, q);
     p.SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
     p.SetName(q.FieldAsString(u"NAME"_s));
     p.SetBemerkung(q.FieldAsString(u"BEMERKUNG"_s));

@@ -21,7 +21,7 @@ constexpr auto SqlZusatzkostenFullReplication = "select * from PREIS_ZUSATZKOSTE
 
 void mapZusatzkostenColumns(const TFbQuery &q, TZusatzkosten &z)
 {
-    z.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    z.OID().AssignFromQuery(u"OID"_s, q);
     z.SetBuchtext(q.FieldAsString(u"BUCHTEXT"_s));
     z.SetBetrag(q.FieldAsCurrency(u"BETRAG"_s));
     z.SetSteuersatz(q.FieldAsFloat(u"STEUERSATZ"_s));

@@ -42,7 +42,7 @@ public:
     {
         const TFbQuery &q = Query();
         auto *row = new TRDOFinanzenKontenstatus;
-        row->OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+        row->OID().AssignFromQuery(u"OID"_s, q);
         row->SetAusbildungsart(q.FieldAsString(u"AUSBILDUNGART_NAME"_s));
         row->SetFahrschuelerName(FormatNameCaption(
             q.FieldAsString(u"VORNAME"_s), q.FieldAsString(u"NACHNAME"_s), q.FieldAsString(u"SPITZNAME"_s)));

@@ -31,7 +31,7 @@ public:
     {
         const TFbQuery &q = Query();
         auto *row = new TRDOPruefungsvorschlag;
-        row->OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+        row->OID().AssignFromQuery(u"OID"_s, q);
         row->SetFahrschuelerVorname(q.FieldAsString(u"VORNAME"_s));
         row->SetFahrschuelerNachname(q.FieldAsString(u"NACHNAME"_s));
         row->SetFahrschuelerSpitzname(q.FieldAsString(u"SPITZNAME"_s));

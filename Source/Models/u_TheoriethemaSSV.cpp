@@ -24,7 +24,7 @@ constexpr auto SqlTheoriethemaFullReplication = "select * from THEORIETHEMA";
 // The column mapping that the reads and the full replication share.
 void mapTheoriethemaColumns(const TFbQuery &q, TTheoriethema &t)
 {
-    t.OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+    t.OID().AssignFromQuery(u"OID"_s, q);
     t.SetThema(q.FieldAsString(u"THEMA"_s));
     t.SetKlassen(static_cast<int>(q.FieldAsInteger(u"KLASSEN"_s)));
     t.SetIdxNummer(static_cast<int>(q.FieldAsInteger(u"IDXNUMMER"_s)));

@@ -25,7 +25,7 @@ public:
     {
         const TFbQuery &q = Query();
         auto *row = new TViewFahrschuelerAusbildungen;
-        row->OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+        row->OID().AssignFromQuery(u"OID"_s, q);
         row->SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
         row->SetFahrschuleOID(q.FieldAsString(u"FAHRSCHULE_OID"_s));
         row->SetAusbildungsartOID(q.FieldAsString(u"AUSBILDUNGSART_OID"_s));

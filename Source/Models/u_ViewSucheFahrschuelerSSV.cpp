@@ -53,7 +53,7 @@ public:
     {
         const TFbQuery &q = Query();
         auto *t = new TTreffer;
-        t->OID().SetAsVariant(q.FieldAsString(u"OID"_s));
+        t->OID().AssignFromQuery(u"OID"_s, q);
         t->SetAktiv(q.FieldAsBoolean(u"AKTIV"_s));
         t->SetVorname(q.FieldAsString(u"VORNAME"_s));
         t->SetNachname(q.FieldAsString(u"NACHNAME"_s));

@@ -80,8 +80,8 @@ TfrmOffeneRechnungen::TfrmOffeneRechnungen(QWidget *owner)
         },
         [this] { actPrintPreview->setEnabled(vlvList->RowCount() > 0); });
     actPrintPreview->setObjectName(u"actPrintPreview"_s);
-    actVerbuchen->setIcon(ThemeIcon(u"document-save"_s, style()->standardIcon(QStyle::SP_DialogSaveButton)));
-    actIgnorieren->setIcon(ThemeIcon(u"edit-clear"_s, style()->standardIcon(QStyle::SP_DialogDiscardButton)));
+    actVerbuchen->setIcon(ThemeIcon(u"document-save"_s, QStyle::SP_DialogSaveButton, this));
+    actIgnorieren->setIcon(ThemeIcon(u"edit-clear"_s, QStyle::SP_DialogDiscardButton, this));
     actPrintPreview->setIcon(ListWorkingImages().at(5));
     tbToolbar->addAction(actVerbuchen);
     tbToolbar->addAction(actIgnorieren);

@@ -49,8 +49,8 @@ TfrmLeitfadenVorlageDesign::TfrmLeitfadenVorlageDesign(QWidget *owner)
     tbToolbar->setObjectName(u"tbToolbar"_s);
     SetToolBarTabStops(tbToolbar);
     tbToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    actUp->setIcon(ThemeIcon(u"go-up"_s, style()->standardIcon(QStyle::SP_ArrowUp)));
-    actDown->setIcon(ThemeIcon(u"go-down"_s, style()->standardIcon(QStyle::SP_ArrowDown)));
+    actUp->setIcon(ThemeIcon(u"go-up"_s, QStyle::SP_ArrowUp, this));
+    actDown->setIcon(ThemeIcon(u"go-down"_s, QStyle::SP_ArrowDown, this));
     // the tool bar's button names the point action with its own access key
     actAddPunkt->setIconText(u"Ausb.punkt &hinzufügen..."_s);
     for (TAction *a : { actAddStufe, actAddPunkt, actEditItem, actDeleteItem, actUp, actDown })

@@ -51,8 +51,7 @@ TcxButton *button(const QString &name, TAction *action, QWidget *parent)
 
 QIcon bestandImage()
 {
-    static const QIcon icon
-        = ThemeIcon(u"object-select"_s, QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton));
+    static const QIcon icon = ThemeIcon(u"object-select"_s, QStyle::SP_DialogApplyButton);
     return icon;
 }
 
@@ -79,8 +78,7 @@ TfrmPlanFahrstundeBuchen::TfrmPlanFahrstundeBuchen(QWidget *owner)
     actInsertKladde->setIcon(ListWorkingImages().at(0));
     actEditKladde->setIcon(ListWorkingImages().at(2));
     actDeleteKladde->setIcon(ListWorkingImages().at(1));
-    actSplitFahrstunde->setIcon(
-        ThemeIcon(u"edit-cut"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    actSplitFahrstunde->setIcon(ThemeIcon(u"edit-cut"_s, QStyle::SP_FileDialogDetailedView, this));
     vlvPlanung->setObjectName(u"vlvPlanung"_s);
     vlvKladde->setObjectName(u"vlvKladde"_s);
     chkAbgearbeitet->setObjectName(u"chkAbgearbeitet"_s);

@@ -116,8 +116,7 @@ TfrmTheoriethemaList::TfrmTheoriethemaList(QWidget *owner)
     };
     actEinstellungen->OnExecute = [this] { einstellungen(); };
     tbToolbar->addSeparator();
-    actEinstellungen->setIcon(
-        ThemeIcon(u"preferences-system"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    actEinstellungen->setIcon(ThemeIcon(u"preferences-system"_s, QStyle::SP_FileDialogDetailedView, this));
     tbToolbar->addAction(actEinstellungen);
     tbToolbar->widgetForAction(actEinstellungen)->setObjectName(u"btnEinstellungen"_s);
 }

@@ -60,8 +60,7 @@ TfmUebersichtPraxis::TfmUebersichtPraxis(QWidget *parent)
           u"actSplitFahrstunde"_s, u"Auf&teilen"_s, u"Fahrstunde aufteilen"_s, -1, u"UebersichtPraxis"_s))
 {
     setObjectName(u"fmUebersichtPraxis"_s);
-    actSplitFahrstunde->setIcon(
-        ThemeIcon(u"edit-cut"_s, style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    actSplitFahrstunde->setIcon(ThemeIcon(u"edit-cut"_s, QStyle::SP_FileDialogDetailedView, this));
     ListFrame->tbToolbar->addSeparator();
     ListFrame->tbToolbar->addAction(actSplitFahrstunde);
 

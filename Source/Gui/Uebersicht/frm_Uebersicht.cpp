@@ -309,8 +309,7 @@ void TfrmUebersicht::InitMainModule()
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         for (const TPage &page : pages())
             if (page.ImageIndex == info->ImageIndex)
-                button->setIcon(ThemeIcon(
-                    QString::fromLatin1(page.Icon), QApplication::style()->standardIcon(page.Fallback)));
+                button->setIcon(ThemeIcon(QString::fromLatin1(page.Icon), page.Fallback, this));
         button->setCheckable(true);
         button->setAutoExclusive(true);
         connect(button, &QToolButton::clicked, this, [this, info, button] {
@@ -446,7 +445,7 @@ QString TfrmUebersicht::fahrschuelerCaption(const TAusbildung *ausbildung) const
 {
     if (!FRefill.Active)
         return ausbildung->FahrschuelerCaption();
-    const TFahrschueler *learner = ausbildung->GetFahrschueler();
+    const TFahrschueler *learner = ausbildung->PeekFahrschueler();
     if (!learner)
         return ausbildung->FahrschuelerCaption();
     // the caption is made of these names alone
@@ -483,8 +482,8 @@ void TfrmUebersicht::RefreshAusbildungList(bool resetLetter)
     // The filter saw every training but those whose deletion is stored (and none while the
     // view defers its refresh): the letters of the others are collected here.
     if (list && FAusbildungsartFilterOID != PassiveOID)
-        for (int i = 0; i < list->Count(); ++i) {
-            const TAusbildung *a = list->Items(i);
+        for (const TPerObjAbs *item : list->ItemList()) {
+            const auto *a = static_cast<const TAusbildung *>(item);
             if (collected && a->ObjectState() != posDeleted)
                 continue;
             if (a->Aktiv()

@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -690,6 +691,18 @@ struct TFbQuery::InputSlot
     }
 };
 
+namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    unsigned char bits = 0; // without an early exit the compiler checks many bytes at once
+    for (const char b : bytes)
+        bits |= static_cast<unsigned char>(b);
+    return bits < 0x80;
+}
+
+} // namespace
+
 struct TFbQuery::Column
 {
     QString name;
@@ -701,7 +714,32 @@ struct TFbQuery::Column
     unsigned charSet = 0;
     unsigned offset = 0;
     unsigned nullOffset = 0;
+    // The last texts read from this column: an equal value comes back sharing one of them
+    // (the OIDs of a few parents, codes) rather than as a string of its own. Given up for a
+    // column whose values seldom repeat.
+    mutable std::array<QString, 4> recent;
+    mutable unsigned recentNext = 0;
+    mutable unsigned reads = 0;
+    mutable unsigned repeats = 0;
+    QString latin1Text(QLatin1StringView raw) const;
 };
+
+QString TFbQuery::Column::latin1Text(QLatin1StringView raw) const
+{
+    constexpr unsigned Trial = 64; // reads before a column's repeats are judged
+    if (raw.isEmpty() || (reads >= Trial && repeats * 8 < reads))
+        return QString(raw);
+    ++reads;
+    for (const QString &s : recent)
+        if (s.size() == raw.size() && s == raw) {
+            ++repeats;
+            return s;
+        }
+    QString &slot = recent[recentNext];
+    recentNext = (recentNext + 1) % recent.size();
+    slot = QString(raw);
+    return slot;
+}
 
 TFbQuery::TFbQuery(TFbDatabase &db, TFbTransaction &transaction)
     : FDatabase(db)
@@ -1556,16 +1594,13 @@ QString TFbQuery::FieldAsString(int index) const
         // A CHAR(n) value arrives padded to its byte length: keep its n characters.
         const QByteArrayView raw(Data(index), c.length);
         if (c.charSet == 1)
-            return QString::fromLatin1(raw);
+            return c.latin1Text(QLatin1StringView(raw));
         const unsigned chars = c.charSet == CharsetUtf8 ? c.length / 4 : c.length;
         // Mostly plain ASCII (OIDs, codes): its first n bytes are the n characters.
         if (c.charSet == CharsetUtf8) {
             const QByteArrayView head = raw.first(chars);
-            unsigned char bits = 0; // without an early exit the compiler checks many bytes at once
-            for (const char b : head)
-                bits |= static_cast<unsigned char>(b);
-            if (bits < 0x80)
-                return QString::fromLatin1(head);
+            if (isAscii(head))
+                return c.latin1Text(QLatin1StringView(head));
         }
         QString s = QString::fromUtf8(raw);
         if (static_cast<unsigned>(s.size()) > chars)
@@ -1576,7 +1611,9 @@ QString TFbQuery::FieldAsString(int index) const
         unsigned short length;
         std::memcpy(&length, Data(index), sizeof length);
         const QByteArrayView raw(Data(index) + sizeof length, length);
-        return c.charSet == 1 ? QString::fromLatin1(raw) : QString::fromUtf8(raw);
+        if (c.charSet == 1 || isAscii(raw))
+            return c.latin1Text(QLatin1StringView(raw));
+        return QString::fromUtf8(raw);
     }
     case SQL_BLOB: {
         const QByteArray raw = FieldAsBytes(index);

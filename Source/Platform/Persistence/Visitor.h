@@ -56,8 +56,10 @@ public:
     /// True when the visited object is a T in one of the given states.
     template <class T, class... S> bool VisitedIs(S... states) const
     {
-        const auto *obj = qobject_cast<const T *>(FVisited);
-        return obj && ((obj->ObjectState() == states) || ...);
+        // the state first: it turns most objects away without a look at their class
+        if (!FVisited || !((FVisited->ObjectState() == states) || ...))
+            return false;
+        return qobject_cast<const T *>(FVisited) != nullptr;
     }
 
     const std::vector<TPerObjAbs *> &Accepted() const { return FAccepted; }

@@ -1,6 +1,7 @@
 #include "Platform/Rtl/DateTime.h"
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -145,7 +146,23 @@ TDateTime Now()
 
 TDateTime Today()
 {
-    return DateOf(Now());
+    if (clockOverride())
+        return DateOf(clockOverride()());
+    // The date changes at local midnight only: while the coarse clock (read without asking the
+    // hardware, a tick behind at most) stays within the day found last, that day holds.
+    thread_local qint64 dayStarts = std::numeric_limits<qint64>::max();
+    thread_local qint64 dayEnds = std::numeric_limits<qint64>::min();
+    thread_local TDateTime today = 0;
+    timespec coarse {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+    const qint64 msecs = qint64(coarse.tv_sec) * 1000 + coarse.tv_nsec / 1000000;
+    if (msecs >= dayStarts && msecs < dayEnds)
+        return today;
+    today = DateOf(Now());
+    const QDate date = ToQDate(today);
+    dayStarts = date.startOfDay().toMSecsSinceEpoch();
+    dayEnds = date.addDays(1).startOfDay().toMSecsSinceEpoch();
+    return today;
 }
 
 void SetClock(std::function<TDateTime()> c)

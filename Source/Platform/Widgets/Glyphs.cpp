@@ -1,5 +1,6 @@
 #include "Platform/Widgets/Glyphs.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -240,6 +241,14 @@ QIcon ThemeIcon(const QString &name, const QIcon &fallback)
     if (QIcon::themeName() != QLatin1String(ProgramIconTheme))
         SetupIconTheme();
     return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : fallback;
+}
+
+QIcon ThemeIcon(const QString &name, QStyle::StandardPixmap fallback, const QWidget *widget)
+{
+    const QIcon themed = ThemeIcon(name, QIcon());
+    if (!themed.isNull())
+        return themed;
+    return (widget ? widget->style() : QApplication::style())->standardIcon(fallback);
 }
 
 const QList<QIcon> &ListWorkingImages()

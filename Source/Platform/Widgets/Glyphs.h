@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStyle>
 
 class QWidget;
 
@@ -27,6 +28,9 @@ inline constexpr auto ProgramIconTheme = "Adwaita";
 void SetupIconTheme();
 /// The icon of that name from the program's theme, or fallback when the theme lacks it.
 QIcon ThemeIcon(const QString &name, const QIcon &fallback);
+/// The same with the standard icon of the style of widget (of the application without one),
+/// asked only when the theme has no icon of that name.
+QIcon ThemeIcon(const QString &name, QStyle::StandardPixmap fallback, const QWidget *widget = nullptr);
 
 /// The images of the list actions: add 0, delete 1, edit 2, view 3, print 5 (4 is empty);
 /// from the icon theme, the drawn glyphs where it has none.

@@ -274,8 +274,16 @@ void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
         });
         return;
     }
-    std::vector<TSortKey> keys;
-    keys.reserve(static_cast<size_t>(rows.size()));
+    // A run of rows with equal keys (a learner's trainings) keeps its order in a stable sort:
+    // it is sorted as one, under one key. Rows that a tie breaker orders stay single.
+    std::vector<TSortKey> keys; // one a run
+    std::vector<qsizetype> runStarts; // the run's first row; it ends where the next begins
+    const auto addKey = [&](qsizetype row, TSortKey key) {
+        if (!TieBreak && !keys.empty() && keys.back().Compare(key) == 0)
+            return;
+        keys.push_back(std::move(key));
+        runStarts.push_back(row);
+    };
     // A field's property found once per class: the rows of a list mostly share theirs.
     const TListColumn &c = FColumns.at(FSortColumn);
     const bool byProperty = !c.SortKey && !c.Derive && !c.FieldName.isEmpty();
@@ -284,38 +292,43 @@ void TObjectListModel::sortRows(QList<TPerObjAbs *> &rows) const
     // Rows of one owner often follow each other with the same text (a learner's trainings):
     // they share the collation key made for the first.
     std::optional<std::pair<QString, TSortKey>> lastText;
-    for (TPerObjAbs *obj : rows) {
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        TPerObjAbs *obj = rows.at(row);
         if (byProperty && obj->metaObject() != propertyClass) {
             propertyClass = obj->metaObject();
             property = FindPublishedProperty(obj, c.FieldName);
         }
         if (!byProperty || !property.isValid()) {
-            keys.push_back(sortKey(obj, FSortColumn));
+            addKey(row, sortKey(obj, FSortColumn));
             continue;
         }
         const QVariant value = property.read(obj);
         if (value.typeId() != QMetaType::QString) {
-            keys.push_back(valueKey(value));
+            addKey(row, valueKey(value));
             continue;
         }
         QString text = value.toString();
         if (!lastText || lastText->first != text)
             lastText.emplace(std::move(text), valueKey(value));
-        keys.push_back(lastText->second);
+        addKey(row, lastText->second);
     }
-    // The rows' positions are sorted, not the keys, which are costly to move.
-    std::vector<qsizetype> order(keys.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
+    // The runs' positions are sorted, not the keys, which are costly to move.
+    std::vector<std::size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
     const bool descending = FSortOrder == Qt::DescendingOrder;
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const int r = keys[static_cast<size_t>(a)].Compare(keys[static_cast<size_t>(b)]);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int r = keys[a].Compare(keys[b]);
         if (r != 0 || !TieBreak)
             return descending ? r > 0 : r < 0;
-        return TieBreak(rows.at(a), rows.at(b)) < 0;
+        return TieBreak(rows.at(runStarts[a]), rows.at(runStarts[b])) < 0;
     });
     const QList<TPerObjAbs *> unsorted = rows;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        rows[i] = unsorted.at(order[static_cast<size_t>(i)]);
+    qsizetype to = 0;
+    for (const std::size_t run : order) {
+        const qsizetype end = run + 1 < runStarts.size() ? runStarts[run + 1] : unsorted.size();
+        for (qsizetype row = runStarts[run]; row < end; ++row)
+            rows[to++] = unsorted.at(row);
+    }
 }
 
 TSortKey TObjectListModel::sortKey(const TPerObjAbs *obj, int column) const

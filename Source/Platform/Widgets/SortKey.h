@@ -1,6 +1,7 @@
 #pragma once
 // What a list row sorts by in one column, made once per row before a sort so that comparing
 // two rows converts nothing.
+#include <QByteArray>
 #include <QCollator>
 #include <QString>
 #include <memory>
@@ -29,11 +30,15 @@ public:
     int Compare(const TSortKey &other) const;
 
 private:
-    enum TKind : quint8 { skNone, skInteger, skNumber, skOrdinal, skText };
+    enum TKind : quint8 { skNone, skInteger, skNumber, skOrdinal, skText, skCollated };
     TKind FKind = skNone;
     qint64 FInteger = 0;
     double FNumber = 0;
     QString FOrdinal;
-    std::optional<QCollatorSortKey> FText;
+    // skText: the collation key's bytes, and its first eight as a number (most keys differ
+    // there, so that a sort mostly compares without following a pointer)
+    quint64 FPrefix = 0;
+    QByteArray FBytes;
+    std::optional<QCollatorSortKey> FCollated;
     std::shared_ptr<const TSortKey> FNext;
 };

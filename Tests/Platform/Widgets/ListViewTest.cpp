@@ -11,6 +11,7 @@
 #include "UserActions.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
@@ -144,6 +145,53 @@ TEST(SortKey, OrdersAsTheComparisonsOfTheirValuesDid)
         EXPECT_EQ(c.a.Compare(c.b), c.expected);
         EXPECT_EQ(c.b.Compare(c.a), -c.expected);
     }
+}
+
+TEST(SortKey, TextKeysOrderAsTheGermanCollator)
+{
+    // names that share their first bytes, umlauts composed and not, case, digits, signs
+    const QStringList texts { QString(), u"a"_s, u"A"_s, u"ä"_s, u"a\u0308"_s, u"ß"_s, u"ss"_s, u"Müller"_s,
+        u"Mueller"_s, u"Muller"_s, u"Zimmermann-Schulze, Anna"_s, u"Zimmermann-Schulze, anna"_s,
+        u"Zimmermann-Schulze, Anne"_s, u"Zimmermann-Schulze"_s, u"Raum 9"_s, u"Raum 10"_s, u"Raum 010"_s,
+        u"O'Brien"_s, u"Öztürk, Mehmet (Memo)"_s, u"Özdemir"_s, u" Berg"_s, u"Berg"_s, u"Łukasz"_s };
+    for (const Qt::CaseSensitivity sensitivity : { Qt::CaseInsensitive, Qt::CaseSensitive }) {
+        QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+        collator.setCaseSensitivity(sensitivity);
+        collator.setNumericMode(true);
+        for (const QString &a : texts)
+            for (const QString &b : texts) {
+                SCOPED_TRACE(qPrintable(u"%1 | %2 | %3"_s.arg(a, b).arg(int(sensitivity))));
+                const int expected = collator.compare(a, b);
+                EXPECT_EQ(TSortKey::Text(a, sensitivity).Compare(TSortKey::Text(b, sensitivity)),
+                    (expected > 0) - (expected < 0));
+            }
+    }
+}
+
+TEST(ObjectListView, RowsOfEqualKeysKeepTheListsOrderBothWays)
+{
+    // equal names next to each other and apart, told apart by their date
+    TPerObjList list;
+    const QStringList names { u"Berg"_s, u"Adler"_s, u"Berg"_s, u"Berg"_s, u"Adler"_s, u"berg"_s,
+        u"Christ"_s };
+    for (int i = 0; i < names.size(); ++i)
+        addKunde(list, names.at(i), EncodeDate(2000, 1, i + 1));
+    TtiVTListView view;
+    view.AddColumn(u"Name"_s, u"Name"_s, 120);
+    view.SetData(&list);
+    const auto shownDays = [&view] {
+        QList<int> days;
+        for (int row = 0; row < view.RowCount(); ++row) {
+            int y, m, d;
+            DecodeDate(qobject_cast<TTestKunde *>(view.ObjectAt(row))->Geburtsdatum(), y, m, d);
+            days << d;
+        }
+        return days;
+    };
+    view.Model()->SetSort(0, Qt::AscendingOrder);
+    EXPECT_EQ(shownDays(), (QList<int> { 2, 5, 1, 3, 4, 6, 7 }));
+    view.Model()->SetSort(0, Qt::DescendingOrder);
+    EXPECT_EQ(shownDays(), (QList<int> { 7, 1, 3, 4, 6, 2, 5 }));
 }
 
 TEST(ObjectListView, AColumnSortsByItsOwnKey)

@@ -161,8 +161,7 @@ TfrmPruefungsterminList::TfrmPruefungsterminList(QWidget *owner)
     vlvList->OnItemInsert = [this](TtiVTListView *) { insertItem(); };
     vlvList->OnItemEdit = [this](TtiVTListView *, TPerObjAbs *obj) { editItem(obj); };
     actPrintPreview->OnExecute = [this] { printList(); };
-    actSammeleintrag->setIcon(
-        ThemeIcon(u"edit-select-all"_s, style()->standardIcon(QStyle::SP_FileDialogListView)));
+    actSammeleintrag->setIcon(ThemeIcon(u"edit-select-all"_s, QStyle::SP_FileDialogListView, this));
     actTUEVListe->setIcon(ThemeIcon(u"document-print-preview"_s, ListWorkingImages().at(5)));
     tbToolbar->addSeparator();
     tbToolbar->addAction(actSammeleintrag);
