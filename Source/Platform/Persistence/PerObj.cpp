@@ -184,8 +184,8 @@ void TPerObjList::Add(TPerObjAbs *item)
     if (FOwnsObjects)
         item->setParent(this);
     FItems.append(item);
-    if (FIndexed && !FIndex.Contains(item->OID().AsString()))
-        FIndex.Insert(item); // the first item with an OID wins
+    if (FIndexed && !FIndex.contains(item->OID().AsString()))
+        FIndex.insert(item->OID().AsString(), item); // the first item with an OID wins
 }
 
 void TPerObjList::Insert(int index, TPerObjAbs *item)
@@ -254,70 +254,19 @@ TPerObjAbs *TPerObjList::Find(const QString &oid) const
     if (FItems.size() < IndexFrom)
         return findLinear(oid);
     if (!FIndexed) {
-        FIndex.Clear();
-        FIndex.Reserve(FItems.size());
+        FIndex.clear();
+        FIndex.reserve(FItems.size());
         for (auto it = FItems.crbegin(); it != FItems.crend(); ++it)
-            FIndex.Insert(*it); // from the end: the first item wins
+            FIndex.insert((*it)->OID().AsString(), *it); // from the end: the first item wins
         FIndexed = true;
     }
-    if (TPerObjAbs *hit = FIndex.Value(oid))
+    if (TPerObjAbs *hit = FIndex.value(oid); hit && hit->OID().AsString() == oid)
         return hit;
     // an item that got its OID after it was indexed
     TPerObjAbs *found = findLinear(oid);
     if (found)
-        FIndex.Insert(found);
+        FIndex.insert(oid, found);
     return found;
-}
-
-// --- OID index ----------------------------------------------------------------------------
-
-TOidIndex::Chars TOidIndex::charsOf(const QString &oid)
-{
-    Chars key;
-    std::copy_n(oid.utf16(), key.Codes.size(), key.Codes.begin());
-    return key;
-}
-
-void TOidIndex::Clear()
-{
-    FByChars.clear();
-    FOthers.clear();
-}
-
-void TOidIndex::Reserve(qsizetype size)
-{
-    FByChars.reserve(size);
-}
-
-void TOidIndex::Insert(TPerObjAbs *item)
-{
-    const QString &oid = item->OID().AsString();
-    if (oid.size() == TOIDUuid::Length)
-        FByChars.insert(charsOf(oid), Entry { item, oid });
-    else
-        FOthers.insert(oid, item);
-}
-
-bool TOidIndex::Contains(const QString &oid) const
-{
-    return oid.size() == TOIDUuid::Length ? FByChars.contains(charsOf(oid)) : FOthers.contains(oid);
-}
-
-TPerObjAbs *TOidIndex::Value(const QString &oid) const
-{
-    if (oid.size() != TOIDUuid::Length) {
-        TPerObjAbs *hit = FOthers.value(oid);
-        return hit && hit->OID().AsString() == oid ? hit : nullptr;
-    }
-    const auto it = FByChars.constFind(charsOf(oid));
-    if (it == FByChars.cend())
-        return nullptr;
-    // The entry keeps the indexed text alive, so no other text can sit at its address: an item
-    // whose OID is still that text has oid.
-    const QString &now = it->Item->OID().AsString();
-    if ((now.constData() == it->Oid.constData() && now.size() == it->Oid.size()) || now == oid)
-        return it->Item;
-    return nullptr;
 }
 
 bool TPerObjList::Dirty() const

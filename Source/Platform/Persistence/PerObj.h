@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <array>
 
 class TVisitorAbs;
 
@@ -91,40 +90,6 @@ inline constexpr TPerObjectState posDelete = TPerObjAbs::posDelete;
 inline constexpr TPerObjectState posDeleted = TPerObjAbs::posDeleted;
 inline constexpr TPerObjectState posClean = TPerObjAbs::posClean;
 
-/// OID -> item, the index of a list's Find. OIDs of the usual length are held by their
-/// characters, so that a look-up compares within the index; each entry keeps the text its item
-/// had when indexed, which tells whether the item still has it without reading its characters.
-class TOidIndex
-{
-public:
-    void Clear();
-    void Reserve(qsizetype size);
-    /// Holds item under its OID, in place of an item held under it.
-    void Insert(TPerObjAbs *item);
-    bool Contains(const QString &oid) const;
-    /// The item held under oid if it still has that OID, else nullptr.
-    TPerObjAbs *Value(const QString &oid) const;
-
-private:
-    struct Chars
-    {
-        std::array<char16_t, TOIDUuid::Length> Codes;
-        friend bool operator==(const Chars &, const Chars &) = default;
-        friend size_t qHash(const Chars &key, size_t seed)
-        {
-            return qHashBits(key.Codes.data(), sizeof key.Codes, seed);
-        }
-    };
-    struct Entry
-    {
-        TPerObjAbs *Item;
-        QString Oid; // shares the item's text while the item keeps it
-    };
-    static Chars charsOf(const QString &oid);
-    QHash<Chars, Entry> FByChars;
-    QHash<QString, TPerObjAbs *> FOthers; // OIDs of another length
-};
-
 /// A list of persistent objects that owns its items (unless told otherwise).
 class TPerObjList : public TPerObjAbs
 {
@@ -175,6 +140,6 @@ private:
     bool FOwnsObjects = true;
     // OID -> item, built by Find and kept by Add; dropped by every other change of the items.
     // An item may get its OID after it was indexed, so a hit is checked and a miss searched.
-    mutable TOidIndex FIndex;
+    mutable QHash<QString, TPerObjAbs *> FIndex;
     mutable bool FIndexed = false;
 };
