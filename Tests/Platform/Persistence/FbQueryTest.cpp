@@ -302,6 +302,44 @@ TEST_F(FbQueryTest, ALongReadGivesEveryRowOnceInOrder)
     }
 }
 
+// A column's repeated texts come back sharing one string; texts of the same length that
+// differ in one place, a column that stops repeating and then repeats again all read as stored.
+TEST_F(FbQueryTest, RepeatedTextsReadAsStoredAndShareOneString)
+{
+    constexpr int Rows = 400;
+    const QStringList codes { u"AB"_s, u"AC"_s, u"BC"_s, u"AB"_s, u"ÄB"_s, u"A"_s };
+    const auto kurz = [&](int id) { return codes.at(id % codes.size()); };
+    // repeats first, then every row its own, then repeats again
+    const auto name
+        = [](int id) { return id > 100 && id <= 300 ? u"Name %1"_s.arg(id) : u"Name %1"_s.arg(id % 3); };
+    {
+        TFbTransaction tr(db);
+        TFbQuery q(db, tr);
+        q.SetSQLText(u"insert into T (ID, KURZ, NAME) values (:ID, :KURZ, :NAME)"_s);
+        for (int id = 1; id <= Rows; ++id) {
+            q.ParamAsInteger(u"ID"_s, id);
+            q.ParamAsString(u"KURZ"_s, kurz(id));
+            q.ParamAsString(u"NAME"_s, name(id));
+            q.ExecSQL();
+        }
+        tr.Commit();
+    }
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"select ID, KURZ, NAME from T order by ID"_s);
+    q.Open();
+    QString first;
+    for (int id = 1; !q.Eof(); q.Next(), ++id) {
+        const QString k = q.FieldAsString(u"KURZ"_s);
+        EXPECT_EQ(k, kurz(id).leftJustified(4)) << id;
+        EXPECT_EQ(q.FieldAsString(u"NAME"_s), name(id)) << id;
+        if (id == 1)
+            first = k;
+        else if (id == 1 + codes.size())
+            EXPECT_EQ(k.constData(), first.constData()); // the same value, the same string
+    }
+}
+
 // Reads by name find their columns however the names are spelled, ordered or built,
 // on every row and after the statement changed.
 TEST_F(FbQueryTest, FieldsByNameFoundInAnyOrderAndSpelling)
