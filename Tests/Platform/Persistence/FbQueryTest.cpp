@@ -333,10 +333,11 @@ TEST_F(FbQueryTest, RepeatedTextsReadAsStoredAndShareOneString)
         const QString k = q.FieldAsString(u"KURZ"_s);
         EXPECT_EQ(k, kurz(id).leftJustified(4)) << id;
         EXPECT_EQ(q.FieldAsString(u"NAME"_s), name(id)) << id;
-        if (id == 1)
+        if (id == 1) {
             first = k;
-        else if (id == 1 + codes.size())
+        } else if (id == 1 + codes.size()) {
             EXPECT_EQ(k.constData(), first.constData()); // the same value, the same string
+        }
     }
 }
 
