@@ -731,7 +731,7 @@ QString TFbQuery::Column::latin1Text(QLatin1StringView raw) const
         return QString(raw);
     ++reads;
     for (const QString &s : recent)
-        if (s.size() == raw.size() && s == raw) {
+        if (s == raw) {
             ++repeats;
             return s;
         }

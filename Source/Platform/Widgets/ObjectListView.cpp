@@ -457,27 +457,24 @@ void TObjectListModel::SetCheckable(bool value)
 
 void TObjectListModel::SetChecked(const TPerObjAbs *obj, bool checked)
 {
-    if (!obj)
-        return;
-    FMixed.remove(obj);
-    if (checked)
-        FChecked.insert(obj);
-    else
-        FChecked.remove(obj);
-    const int row = RowOf(obj);
-    if (row >= 0)
-        Q_EMIT dataChanged(index(row, 0), index(row, 0), { Qt::CheckStateRole });
+    setCheckState(obj, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 void TObjectListModel::SetMixed(const TPerObjAbs *obj, bool mixed)
 {
+    setCheckState(obj, mixed ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void TObjectListModel::setCheckState(const TPerObjAbs *obj, Qt::CheckState state)
+{
     if (!obj)
         return;
     FChecked.remove(obj);
-    if (mixed)
+    FMixed.remove(obj);
+    if (state == Qt::Checked)
+        FChecked.insert(obj);
+    else if (state == Qt::PartiallyChecked)
         FMixed.insert(obj);
-    else
-        FMixed.remove(obj);
     const int row = RowOf(obj);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, 0), { Qt::CheckStateRole });

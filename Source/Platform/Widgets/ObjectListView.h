@@ -147,6 +147,7 @@ private:
     void dropFreedRows();
     /// Queues dropFreedRows once.
     void freedRowSeen() const;
+    void setCheckState(const TPerObjAbs *obj, Qt::CheckState state);
     TSortKey sortKey(const TPerObjAbs *obj, int column) const;
 
     QPointer<TPerObjList> FList;
@@ -157,6 +158,7 @@ private:
     int FSortColumn = -1;
     Qt::SortOrder FSortOrder = Qt::AscendingOrder;
     bool FCheckable = false;
+    // an object is in one of these at most
     QSet<const TPerObjAbs *> FChecked;
     QSet<const TPerObjAbs *> FMixed;
 };
