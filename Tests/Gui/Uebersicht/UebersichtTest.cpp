@@ -145,6 +145,14 @@ TEST_F(Uebersicht, ARenamedLearnerMovesToTheNewName)
         (QStringList {
             u"Meier, Bernd"_s, u"Müller, Anna"_s, u"Yilmaz, Ece"_s, u"Yilmaz, Ece"_s, u"Zander, Zoe"_s }));
     EXPECT_TRUE(m->Buchstabenfilter()->LetterPresent(u'Y'));
+    // every row is painted, one below the other
+    int bottom = -1;
+    for (int row = 0; row < m->vlvAusbildung->RowCount(); ++row) {
+        const QRect cell = m->vlvAusbildung->Tree()->visualRect(m->vlvAusbildung->Model()->index(row, 0));
+        EXPECT_GT(cell.height(), 0) << row;
+        EXPECT_GT(cell.top(), bottom) << row;
+        bottom = cell.bottom();
+    }
 
     TFahrschueler *learner = TdmDataBase::Instance()->FindFahrschueler(yilmaz);
     ASSERT_TRUE(learner);
