@@ -81,6 +81,7 @@ namespace {
 constexpr auto EntryHeader = "Header";
 constexpr auto EntryInfo = "Info";
 constexpr auto EntrySignature = "Signatur";
+constexpr auto EntryOrganisation = "Organisation";
 constexpr int CodeLeitfaden = 140;
 constexpr int CodeBericht = 210;
 
@@ -517,6 +518,14 @@ private:
 /// failure there is raised by a later call. The authentication code of an entry needs its
 /// length before its bytes: an entry written in parts is read back from its compressed copy,
 /// so that its bytes are never held together.
+/// What an exchange file says of the organisation whose key signed it: a code of the key that
+/// does not give the key away, so that the import tells a file of another organisation from
+/// one changed since its export.
+QByteArray organisationMark(const QByteArray &key)
+{
+    return HmacSha256(key, QByteArrayLiteral("Lenzora-Organisation")).left(16);
+}
+
 class TArchiveWriter
 {
 public:
@@ -526,8 +535,10 @@ public:
         // Level 1: most of what level 9 saves on these records, at several times the speed.
         FZip.SetCompressionLevel(TNanoCompressionLevel::clFastest);
         FZip.SetContainer(&FDevice);
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
             FCode.emplace(key);
+            FOrganisation = organisationMark(key);
+        }
     }
     void Add(const QString &name, const QByteArray &data)
     {
@@ -566,8 +577,10 @@ public:
     void Finish()
     {
         FWorker->Post([this] {
-            if (FCode)
+            if (FCode) {
+                add(QString::fromLatin1(EntryOrganisation), FOrganisation);
                 add(QString::fromLatin1(EntrySignature), FCode->Result());
+            }
             FZip.SetContainer(nullptr);
         });
         FWorker->Wait();
@@ -633,6 +646,7 @@ private:
     std::vector<QByteArray> FSpares;
     // Last: it stops before the rest goes.
     std::unique_ptr<TSerialWorker> FWorker = std::make_unique<TSerialWorker>();
+    QByteArray FOrganisation;
 };
 
 // The entry of the rows of a class, written into the archive in parts as the rows are read.
@@ -1095,9 +1109,17 @@ int TExportManager::importArchive(QIODevice &device)
     if (signature >= 0) {
         QByteArray key = EffectiveKey();
         const bool authentic = isAuthentic(archive, signature, key);
+        const QByteArray ownMark = organisationMark(key);
         SecureClear(key);
         if (!authentic) {
-            showError(QString::fromUtf16(MsgNotAuthentic));
+            // Files of earlier versions carry no mark: the message then names both causes.
+            const int mark = archive.IndexOf(QString::fromLatin1(EntryOrganisation));
+            if (mark < 0)
+                showError(QString::fromUtf16(MsgNotAuthentic));
+            else if (ConstantTimeEquals(archive.Entry(mark), ownMark))
+                showError(QString::fromUtf16(MsgAltered));
+            else
+                showError(QString::fromUtf16(MsgOtherOrganisation));
             return irNothing;
         }
     }

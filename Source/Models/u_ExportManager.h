@@ -6,7 +6,8 @@
 // Entries: "Header" (always, written first), "Info" (standard-report packages only),
 // "DF<type code>" per exported class, and "Signatur": an HMAC-SHA256 over every other
 // entry (name, a zero byte, 8-byte little-endian length, bytes; in archive order) keyed
-// with the organisation's export password. A file without it is read only as a
+// with the organisation's export password, "Organisation" before it: a code of that key, which
+// tells a file of another organisation from a changed one. A file without it is read only as a
 // standard-report package: its reports, nothing else. A package (also a signed file whose
 // "Info" says kind 1) renews standard definitions only and activates a new one only for a
 // report id without an active definition.
@@ -78,6 +79,12 @@ inline constexpr auto MsgExpired = u"Das Haltbarkeitsdatum der Datei ist abgelau
 inline constexpr auto MsgNoRecipient = u"Sie besitzen keine ausreichende Empfangsberechtigung!";
 inline constexpr auto MsgNotAuthentic = u"Die Datei stammt nicht aus Ihrer Organisation oder wurde "
                                         u"verändert.\r\nSie wird nicht importiert.";
+inline constexpr auto MsgOtherOrganisation
+    = u"Die Datei stammt von einer anderen Fahrschule und wird nicht importiert.\r\n"
+      u"Daten tauschen nur die Filialen einer Fahrschule aus; eine neue Filiale übernimmt die "
+      u"Organisation ihrer Zentrale mit \"lenzora-setup --organisation\".";
+inline constexpr auto MsgAltered = u"Die Datei wurde nach dem Export verändert oder ist beschädigt.\r\n"
+                                   u"Sie wird nicht importiert.";
 
 // --- item types and views ------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // The set-up companion: creates the user's data folder and, when there is none yet,
 // an empty database of the current schema with the packaged standard report templates;
 // adds to an existing database the columns of a later schema; gives a new installation its
-// identity and takes the school's name and address from the options or the terminal.
+// identity and takes the school's name and address from the options or the terminal; writes
+// the organisation's identity for its branches or takes it over, and restores a backup.
 // Holds the database-updater lock meanwhile, so the program does not start beside it.
 #include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
@@ -11,10 +12,13 @@
 #include "Models/u_InstallationBOM.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/System/NamedMutex.h"
 #include "Platform/System/PrivateFiles.h"
 #include "Setup/u_SetupIdentitaet.h"
+#include "Setup/u_SetupOrganisation.h"
+#include "Setup/u_Wiederherstellung.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,6 +27,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +76,118 @@ bool takeFahrschulIdentitaet(const TSetupBefehlszeile &befehlszeile)
     say(QStringLiteral("Die Fahrschule ist eingetragen: %1").arg(neu.Trimmed().Caption()));
     return true;
 }
+/// One line of standard input without its line break; in a terminal asked with prompt and
+/// without echo.
+QString readSecretLine(const QString &prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved {};
+    if (terminal) {
+        std::fprintf(stdout, "%s", prompt.toLocal8Bit().constData());
+        std::fflush(stdout);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios silent = saved;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    QByteArray line;
+    for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin))
+        line.append(static_cast<char>(c));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fprintf(stdout, "\n");
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QString text = QString::fromUtf8(line);
+    SecureClear(line);
+    return text;
+}
+
+/// The pass phrase of the organisation file; to seal one a terminal asks it twice. Empty when
+/// the two differ.
+QString readPassphrase(bool sealing)
+{
+    QString passphrase = readSecretLine(QStringLiteral("Passphrase: "));
+    if (sealing && isatty(STDIN_FILENO)) {
+        QString again = readSecretLine(QStringLiteral("Passphrase wiederholen: "));
+        const bool same = again == passphrase;
+        SecureClear(again);
+        if (!same) {
+            SecureClear(passphrase);
+            say(QStringLiteral("Die beiden Eingaben der Passphrase stimmen nicht überein."));
+        }
+    }
+    return passphrase;
+}
+
+int saveOrganisation(const QString &fileName)
+{
+    QString passphrase = readPassphrase(true);
+    if (passphrase.isEmpty())
+        return ExitRefused;
+    try {
+        SaveOrganisationFile(fileName, passphrase);
+    } catch (const Exception &e) {
+        SecureClear(passphrase);
+        say(e.Message());
+        return ExitRefused;
+    }
+    SecureClear(passphrase);
+    say(QStringLiteral("Die Organisation ist in \"%1\" gespeichert (nur für Sie lesbar). Geben Sie die "
+                       "Datei und die Passphrase auf getrennten Wegen an die neue Filiale weiter.")
+            .arg(fileName));
+    return 0;
+}
+
+int joinOrganisation(const QString &fileName)
+{
+    if (const QString refusal = JoinRefusal(); !refusal.isEmpty()) {
+        say(refusal);
+        return ExitRefused;
+    }
+    QString passphrase = readPassphrase(false);
+    TOrganisation organisation;
+    try {
+        organisation = ReadOrganisationFile(fileName, passphrase);
+    } catch (const Exception &e) {
+        SecureClear(passphrase);
+        say(e.Message());
+        say(QStringLiteral("Die Installation bleibt unverändert."));
+        return ExitRefused;
+    }
+    SecureClear(passphrase);
+    if (organisation.HauptOID == ReadOwnOrganisation().HauptOID) {
+        say(QStringLiteral("Die Installation gehört bereits zu dieser Organisation."));
+        return 0;
+    }
+    JoinOrganisation(organisation);
+    say(QStringLiteral("Die Installation gehört jetzt zur Organisation der Fahrschule \"%1\" (%2); "
+                       "Filial-Kennung, Name und Anschrift dieser Filiale bleiben.")
+            .arg(organisation.Fahrschule, organisation.HauptOID));
+    return 0;
+}
+
+int restoreBackup(const QString &backupFile, const TFbConnectParams &params)
+{
+    if (MutexExists(QString::fromLatin1(MainMutexName))) {
+        say(QStringLiteral("Lenzora läuft noch. Bitte beenden Sie das Programm, bevor Sie ein Backup "
+                           "wiederherstellen."));
+        return ExitRefused;
+    }
+    say(QStringLiteral("Das Backup \"%1\" wird wiederhergestellt ...").arg(backupFile));
+    try {
+        const QString kept = RestoreDatabase(backupFile, params);
+        say(QStringLiteral("Die Datenbank ist wiederhergestellt: %1").arg(params.DatabaseName));
+        if (!kept.isEmpty())
+            say(QStringLiteral("Die bisherige Datenbank bleibt erhalten als: %1").arg(kept));
+    } catch (const Exception &e) {
+        say(e.Message());
+        say(QStringLiteral("Die Datenbank bleibt unverändert."));
+        return ExitRefused;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -106,6 +223,8 @@ int main(int argc, char *argv[])
         }
     const TFbConnectParams params { database, GetDatabaseUserName(), GetDatabasePassword(),
         GetDatabaseConnectTimeout() };
+    if (befehlszeile.Aktion == TSetupBefehlszeile::aWiederherstellen)
+        return restoreBackup(befehlszeile.Datei, params);
     const bool created = !QFileInfo::exists(database);
     if (!created) {
         say(QStringLiteral("Datenbank vorhanden: %1").arg(database));
@@ -138,8 +257,21 @@ int main(int argc, char *argv[])
         say(QStringLiteral("Die Installationsdaten konnten nicht angelegt werden: %1").arg(e.Message()));
         return 1;
     }
+    if (befehlszeile.Aktion == TSetupBefehlszeile::aOrganisation) {
+        int code = 1;
+        try {
+            code = joinOrganisation(befehlszeile.Datei);
+        } catch (const Exception &e) {
+            say(QStringLiteral("Die Organisation konnte nicht übernommen werden: %1").arg(e.Message()));
+        }
+        if (code != 0) {
+            gTIPerMgr().DisconnectDatabase();
+            return code;
+        }
+    }
     try {
-        if (!takeFahrschulIdentitaet(befehlszeile)) {
+        if (befehlszeile.Aktion != TSetupBefehlszeile::aOrganisationSpeichern
+            && !takeFahrschulIdentitaet(befehlszeile)) {
             gTIPerMgr().DisconnectDatabase();
             return ExitRefused;
         }
@@ -160,6 +292,9 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
+    int code = 0;
+    if (befehlszeile.Aktion == TSetupBefehlszeile::aOrganisationSpeichern)
+        code = saveOrganisation(befehlszeile.Datei);
     gTIPerMgr().DisconnectDatabase();
-    return 0;
+    return code;
 }

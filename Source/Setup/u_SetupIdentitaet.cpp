@@ -1,8 +1,10 @@
 #include "Setup/u_SetupIdentitaet.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QTextStream>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +25,17 @@ constexpr TFeld Felder[] = {
     { u"ort", u"Ort", &TFahrschulIdentitaet::Ort },
     { u"telefon", u"Telefon", &TFahrschulIdentitaet::Telefon },
     { u"email", u"E-Mail", &TFahrschulIdentitaet::EMail },
+};
+
+/// The options that name a file and the action they start.
+constexpr struct
+{
+    const char16_t *Option;
+    TSetupBefehlszeile::TAktion Aktion;
+} DateiOptionen[] = {
+    { u"organisation-speichern", TSetupBefehlszeile::aOrganisationSpeichern },
+    { u"organisation", TSetupBefehlszeile::aOrganisation },
+    { u"wiederherstellen", TSetupBefehlszeile::aWiederherstellen },
 };
 
 const TFeld *feld(const QString &option)
@@ -84,6 +97,23 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
         }
         const qsizetype equals = argument.indexOf('=');
         const QString option = lesbar(argument.mid(2, equals < 0 ? -1 : equals - 2));
+        const auto datei = std::find_if(std::begin(DateiOptionen), std::end(DateiOptionen),
+            [&](const auto &d) { return option == QString::fromUtf16(d.Option); });
+        if (datei != std::end(DateiOptionen)) {
+            const QByteArray wert = equals >= 0 ? argument.mid(equals + 1)
+                : i + 1 < arguments.size()      ? arguments.at(++i)
+                                                : QByteArray();
+            if (wert.isEmpty())
+                b.Fehler << u"Der Option \"--%1\" fehlt ihr Wert."_s.arg(option);
+            else if (b.Aktion != TSetupBefehlszeile::aEinrichten)
+                b.Fehler << u"Die Optionen \"--organisation-speichern\", \"--organisation\" und "
+                            "\"--wiederherstellen\" schließen einander aus."_s;
+            else {
+                b.Aktion = datei->Aktion;
+                b.Datei = QFile::decodeName(wert);
+            }
+            continue;
+        }
         const TFeld *f = feld(option);
         if (!f) {
             b.Fehler << u"Unbekannte Option \"--%1\"."_s.arg(option);
@@ -109,6 +139,11 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
         }
         b.Gegeben << option;
     }
+    if (!b.Gegeben.isEmpty()
+        && (b.Aktion == TSetupBefehlszeile::aOrganisationSpeichern
+            || b.Aktion == TSetupBefehlszeile::aWiederherstellen))
+        b.Fehler << u"Die Optionen der Fahrschule gehören nicht zu \"--organisation-speichern\" und "
+                    "\"--wiederherstellen\"."_s;
     return b;
 }
 
@@ -130,7 +165,19 @@ QString SetupHilfe()
            "  --email WERT      E-Mail-Adresse\n"
            "  --hilfe           diese Hilfe\n"
            "\n"
-           "Optionen ändern auch eine schon eingetragene Fahrschule; nicht angegebene Werte bleiben.\n"_s;
+           "Optionen ändern auch eine schon eingetragene Fahrschule; nicht angegebene Werte bleiben.\n"
+           "\n"
+           "Filialen und Datensicherung (die Passphrase wird im Terminal gefragt oder als erste Zeile\n"
+           "der Standardeingabe gelesen):\n"
+           "  --organisation-speichern DATEI\n"
+           "                    schreibt die Kennung der Organisation (Haupt-OID und Master-Passwort)\n"
+           "                    mit einer Passphrase verschlüsselt in DATEI, für die Filialen\n"
+           "  --organisation DATEI\n"
+           "                    eine neue Filiale übernimmt die Organisation aus DATEI; sie behält\n"
+           "                    ihre eigene Filial-Kennung, Name und Anschrift\n"
+           "  --wiederherstellen BACKUPDATEI\n"
+           "                    stellt ein Backup des Programms als Datenbank des Datenordners wieder\n"
+           "                    her; die bisherige Datenbank bleibt mit Datum im Namen daneben\n"_s;
 }
 
 bool AskFahrschulIdentitaet(QIODevice &in, QTextStream &out, TFahrschulIdentitaet &identitaet)

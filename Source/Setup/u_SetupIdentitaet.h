@@ -16,6 +16,16 @@ struct TSetupBefehlszeile
     /// The options given, without their dashes ("name", "strasse", ...).
     QStringList Gegeben;
     bool Hilfe = false;
+    /// What the call does besides the identity.
+    enum TAktion {
+        aEinrichten, ///< set up only
+        aOrganisationSpeichern, ///< --organisation-speichern DATEI
+        aOrganisation, ///< --organisation DATEI
+        aWiederherstellen, ///< --wiederherstellen BACKUPDATEI
+    };
+    TAktion Aktion = aEinrichten;
+    /// The file of the action.
+    QString Datei;
     /// German problems of the command line; nothing is done when there are any.
     QStringList Fehler;
 
@@ -24,8 +34,9 @@ struct TSetupBefehlszeile
 };
 
 /// Reads "--name WERT" or "--name=WERT" for --name, --strasse, --plz, --ort, --telefon and
-/// --email, and --hilfe (also -h, --help). arguments: the bytes given, without the program's
-/// name; a value that is not UTF-8 or holds control characters is refused.
+/// --email, one of --organisation-speichern, --organisation and --wiederherstellen with its
+/// file (the last two without the school's values), and --hilfe (also -h, --help). arguments: the bytes
+/// given, without the program's name; a value that is not UTF-8 or holds control characters is refused.
 TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments);
 
 /// The German help text of lenzora-setup.

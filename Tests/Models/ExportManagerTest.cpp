@@ -51,6 +51,24 @@ QByteArray AuthenticationCode(const TExchangeEntries &entries)
     return HmacSha256(ExchangeFixture::Key(), input);
 }
 
+// The archive with the bytes of one entry replaced, every other entry (its mark and signature
+// too) as it was.
+QByteArray withEntryReplaced(const QByteArray &file, const QString &entry, const QByteArray &data)
+{
+    QByteArray archive = file;
+    QBuffer container(&archive);
+    container.open(QIODevice::ReadOnly);
+    TNanoUnZip unzip;
+    unzip.SetContainer(&container);
+    TExchangeEntries entries;
+    for (int i = 0; i < unzip.ContentCount(); ++i) {
+        TNanoContent content;
+        unzip.GetContent(i, &content);
+        entries.emplace_back(content.Name(), content.Name() == entry ? data : content.Stream()->data());
+    }
+    return BuildExchangeArchive(entries);
+}
+
 // The property entries of each record of an entry, by OID: name and the value's bytes
 // (the class name under "<Klasse>"). Read without the objects, so that a value the reader
 // would invent cannot hide a value that did not arrive.
@@ -566,12 +584,14 @@ TEST_F(ExportManagerDB, DamagedForeignOrAlteredFilesAreRefusedBeforeAnyEntry)
         { "no authentication code",
             BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } }), {},
             QString::fromUtf16(MsgNotAuthentic) },
-        { "another organisation", file, u"anderes Passwort"_s, QString::fromUtf16(MsgNotAuthentic) },
-        { "an altered entry",
+        { "another organisation", file, u"anderes Passwort"_s, QString::fromUtf16(MsgOtherOrganisation) },
+        { "an altered entry of an earlier version's file, which carries no mark of its organisation",
             BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, altered },
                 { u"Signatur"_s,
                     AuthenticationCode({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } }) } }),
             {}, QString::fromUtf16(MsgNotAuthentic) },
+        { "an altered entry", withEntryReplaced(file, u"DF111"_s, altered), {},
+            QString::fromUtf16(MsgAltered) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -726,11 +746,12 @@ TEST_F(ExportManagerDB, AnEntryOfManyPartsIsWrittenWholeAndSigned)
         unzip.GetContent(i, &content);
         entries.emplace_back(content.Name(), content.Stream()->data());
     }
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[1].first, u"DF111"_s);
     EXPECT_TRUE(entries[1].second == df111);
-    EXPECT_EQ(entries[2].first, u"Signatur"_s);
-    EXPECT_EQ(entries[2].second, AuthenticationCode({ entries[0], entries[1] }));
+    EXPECT_EQ(entries[2].first, u"Organisation"_s);
+    EXPECT_EQ(entries[3].first, u"Signatur"_s);
+    EXPECT_EQ(entries[3].second, AuthenticationCode({ entries[0], entries[1], entries[2] }));
 
     SwitchToBranchB();
     TExportManager importer;

@@ -33,3 +33,10 @@ TFbServiceTarget FbServiceTarget(const QString &databaseName);
 /// The password is handed to the service only.
 void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile, bool ignoreLimbo,
     const std::function<void(const QString &line)> &onLine);
+
+/// Restores backupFile (a backup in the engine's format) as the new database params.DatabaseName,
+/// which must not exist yet; each line of the service's verbose report goes to onLine. Blocks
+/// until the service ends; a failure raises EDatabaseError with the engine's text and may leave
+/// a partly written database behind, which the caller removes.
+void FbRestoreDatabase(const TFbConnectParams &params, const QString &backupFile,
+    const std::function<void(const QString &line)> &onLine);

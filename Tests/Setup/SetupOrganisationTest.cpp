@@ -1,0 +1,188 @@
+// The organisation file: sealed with a pass phrase, taken over by a new branch, refused when
+// damaged, with a wrong pass phrase or by a branch that holds data of its own; an exchange
+// file of the head office arrives at the branch that took its organisation over.
+#include "DatabaseFixture.h"
+
+#include "Core/u_Options.h"
+#include "Models/u_ExportManager.h"
+#include "Models/u_InstallationBOM.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/u_MessageWindow.h"
+#include "Setup/u_SetupIdentitaet.h"
+#include "Setup/u_SetupOrganisation.h"
+
+#include <QFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Passphrase = u"Sonnenschein-Ulm 2026"_s;
+
+/// The German message of the exception f raises; empty when it raises none.
+template <class F> QString messageOf(F f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(SetupOrganisation, SealedFileOpensOnlyWhole)
+{
+    const TOrganisation zentrale { u"C0FFEE0000000001"_s, u"salz$digest"_s, u"Fahrschule Weiß"_s };
+    const QByteArray sealed = SealOrganisation(zentrale, Passphrase);
+    EXPECT_FALSE(sealed.contains("C0FFEE0000000001")) << "the identity travels sealed";
+    const TOrganisation opened = OpenOrganisation(sealed, Passphrase);
+    EXPECT_EQ(opened.HauptOID, zentrale.HauptOID);
+    EXPECT_EQ(opened.MasterPasswortHash, zentrale.MasterPasswortHash);
+    EXPECT_EQ(opened.Fahrschule, zentrale.Fahrschule);
+    EXPECT_NE(SealOrganisation(zentrale, Passphrase), sealed) << "a salt and nonce of its own each time";
+
+    QByteArray flipped = sealed;
+    flipped[sealed.size() / 2] = static_cast<char>(flipped.at(sealed.size() / 2) ^ 0x01);
+    const QString damaged = u"Die Organisationsdatei ist beschädigt oder unvollständig."_s;
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+        QString passphrase;
+        QString message;
+    } cases[] = {
+        { "wrong pass phrase", sealed, u"Sonnenschein-Ulm 2025"_s,
+            u"Die Passphrase ist falsch: die Organisationsdatei lässt sich damit nicht öffnen."_s },
+        { "one byte changed", flipped, Passphrase, damaged },
+        { "cut off", sealed.left(sealed.size() - 1), Passphrase, damaged },
+        { "only its first line", sealed.left(21), Passphrase, damaged },
+        { "another file", "PK\x03\x04 an archive", Passphrase,
+            u"Die Datei ist keine Organisationsdatei von Lenzora."_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(messageOf([&] { OpenOrganisation(c.data, c.passphrase); }), c.message);
+    }
+    EXPECT_EQ(messageOf([&] { SealOrganisation(zentrale, u"kurz"_s); }),
+        u"Die Passphrase muss mindestens 8 Zeichen lang sein."_s);
+}
+
+TEST(SetupOrganisation, CommandLineNamesOneFileAction)
+{
+    const QString exclusive = u"Die Optionen \"--organisation-speichern\", \"--organisation\" und "
+                              "\"--wiederherstellen\" schließen einander aus."_s;
+    const QString alone = u"Die Optionen der Fahrschule gehören nicht zu \"--organisation-speichern\" und "
+                          "\"--wiederherstellen\"."_s;
+    const struct
+    {
+        const char *name;
+        QByteArrayList arguments;
+        TSetupBefehlszeile::TAktion aktion;
+        QString datei;
+        QStringList fehler;
+    } cases[] = {
+        { "save", { "--organisation-speichern", "/tmp/org.lzo" }, TSetupBefehlszeile::aOrganisationSpeichern,
+            u"/tmp/org.lzo"_s, {} },
+        { "take over with the branch's name", { "--organisation=Zentrale Ulm.lzo", "--name=Filiale" },
+            TSetupBefehlszeile::aOrganisation, u"Zentrale Ulm.lzo"_s, {} },
+        { "restore", { "--wiederherstellen", "BE_16122026.fdk" }, TSetupBefehlszeile::aWiederherstellen,
+            u"BE_16122026.fdk"_s, {} },
+        { "file missing", { "--wiederherstellen" }, TSetupBefehlszeile::aEinrichten, {},
+            { u"Der Option \"--wiederherstellen\" fehlt ihr Wert."_s } },
+        { "two actions", { "--organisation=a", "--wiederherstellen=b" }, TSetupBefehlszeile::aOrganisation,
+            u"a"_s, { exclusive } },
+        { "a restore with the school's values", { "--wiederherstellen=b", "--ort=Ulm" },
+            TSetupBefehlszeile::aWiederherstellen, u"b"_s, { alone } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSetupBefehlszeile b = ParseSetupBefehlszeile(c.arguments);
+        EXPECT_EQ(b.Aktion, c.aktion);
+        EXPECT_EQ(b.Datei, c.datei);
+        EXPECT_EQ(b.Fehler, c.fehler);
+    }
+}
+
+class OrganisationJoin : public DatabaseFixture
+{
+protected:
+    static TInstallationIdentity install()
+    {
+        TInstallation installation;
+        EnsureInstallation(installation);
+        LoadInstallationIntoOptions();
+        return ReadInstallationIdentity();
+    }
+};
+
+TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
+{
+    // the head office, with a master password and a learner
+    const TInstallationIdentity zentrale = install();
+    Exec(u"update INSTALLATION set MASTERPASSWORT = 'salz$digest-der-zentrale'"_s);
+    Exec(u"insert into FAHRSCHUELER (OID, AKTIV, VORNAME, NACHNAME) "
+         "values ('C000000000000111', 'T', 'Jürgen', 'Müller-Lüdenscheidt')"_s);
+    const QString headOffice = DatabaseName();
+    // a new installation beside it
+    const QString branchDatabase = CreateDatabaseCopy(u"Filiale.fdb"_s);
+    SwitchDatabase(branchDatabase);
+    const TInstallationIdentity filiale = install();
+    ASSERT_NE(filiale.HauptOID, zentrale.HauptOID);
+
+    SwitchDatabase(headOffice);
+    LoadInstallationIntoOptions();
+    const QString file = TempDir().filePath(u"organisation.lzo"_s);
+    SaveOrganisationFile(file, Passphrase);
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner) << "the owner's alone";
+    EXPECT_FALSE(JoinRefusal().isEmpty()) << "the head office holds data of its own";
+    TExportManager exporter;
+    exporter.FindItem(111)->IncSelectCount();
+    exporter.OnBeforeExport = [&](TExportFileHeader &header, bool &) {
+        header.Expiry = Today() + 7;
+        header.Recipients = { filiale.FahrschuleOID };
+    };
+    const QByteArray exchange = exporter.ExportToString();
+    ASSERT_FALSE(exchange.isEmpty());
+
+    SwitchDatabase(branchDatabase);
+    LoadInstallationIntoOptions();
+    const auto import = [&](QList<MessageRequest> &shown) {
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.FindItem(111)->IncSelectCount();
+        const int result = importer.ImportFromString(exchange);
+        shown = messages.Requests();
+        return result;
+    };
+    QList<MessageRequest> shown;
+    EXPECT_EQ(import(shown), TExportManager::irNothing) << "not yet of the same organisation";
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).Text, QString::fromUtf16(MsgOtherOrganisation));
+
+    EXPECT_EQ(messageOf([&] { ReadOrganisationFile(file, u"Sonnenschein-Ulm"_s); }),
+        u"Die Passphrase ist falsch: die Organisationsdatei lässt sich damit nicht öffnen."_s);
+    EXPECT_EQ(ReadInstallationIdentity().HauptOID, filiale.HauptOID);
+    JoinOrganisation(ReadOrganisationFile(file, Passphrase));
+    LoadInstallationIntoOptions();
+    const TInstallationIdentity beigetreten = ReadInstallationIdentity();
+    EXPECT_EQ(beigetreten.HauptOID, zentrale.HauptOID);
+    EXPECT_EQ(beigetreten.MasterPasswortHash, u"salz$digest-der-zentrale"_s);
+    EXPECT_EQ(beigetreten.FahrschuleOID, filiale.FahrschuleOID) << "the branch keeps its own OID";
+    EXPECT_EQ(Count(u"INSTALLATION"_s), 1);
+
+    EXPECT_EQ(import(shown), TExportManager::irDone);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(Scalar(u"select NACHNAME from FAHRSCHUELER where OID = 'C000000000000111'"_s),
+        u"Müller-Lüdenscheidt"_s);
+
+    // with data of its own the branch takes no other organisation over
+    EXPECT_EQ(messageOf([&] {
+        JoinOrganisation({ u"D000000000000001"_s, {}, u"Andere"_s });
+    }),
+        u"Diese Installation enthält schon eigene Daten (Fahrschüler: 1) und kann keiner anderen "
+        "Organisation beitreten. Eine Filiale wird auf einer neuen Installation eingerichtet, bevor dort "
+        "Daten erfasst werden."_s);
+    EXPECT_EQ(ReadInstallationIdentity().HauptOID, zentrale.HauptOID);
+}

@@ -1,0 +1,188 @@
+// lenzora-setup as the head office, a branch and a restore use it: the organisation written,
+// taken over and refused, and a backup brought back with the database it replaces kept.
+#include "Core/u_DatabasePath.h"
+#include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/FbDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// One data folder and its lenzora-setup.
+class TDatenordner
+{
+public:
+    TDatenordner() { EXPECT_TRUE(FHome.isValid() && FRuntime.isValid()); }
+
+    QString Database() const { return FHome.filePath(u"Brevanto/Lenzora/1.0/Daten/Daten.fdb"_s); }
+    QString Folder() const { return FHome.filePath(u"Brevanto/Lenzora/1.0/Daten"_s); }
+
+    /// Runs lenzora-setup with arguments and input on its standard input; its output.
+    QString Setup(const QStringList &arguments, const QByteArray &input = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_DATA_HOME"_s, FHome.path());
+        env.insert(u"XDG_RUNTIME_DIR"_s, FRuntime.path());
+        QProcess setup;
+        setup.setProcessEnvironment(env);
+        setup.setProcessChannelMode(QProcess::MergedChannels);
+        setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s, arguments);
+        setup.write(input);
+        setup.closeWriteChannel();
+        if (!setup.waitForFinished(120000))
+            return u"timeout"_s;
+        ExitCode = setup.exitCode();
+        return QString::fromLocal8Bit(setup.readAll());
+    }
+
+    /// The first column of the first row of sql (empty without a row).
+    QString Scalar(const QString &sql) const
+    {
+        TFbDatabase db;
+        db.Connect(params());
+        TFbTransaction transaction(db);
+        TFbQuery query(db, transaction);
+        query.SetSQLText(sql);
+        query.Open();
+        return query.Eof() ? QString() : query.FieldAsString(0).trimmed();
+    }
+    void Exec(const QString &sql) const
+    {
+        TFbDatabase db;
+        db.Connect(params());
+        TFbTransaction transaction(db);
+        transaction.ExecuteImmediate(sql);
+        transaction.Commit();
+    }
+    TFbConnectParams params() const { return { Database(), GetDatabaseUserName(), GetDatabasePassword() }; }
+
+    int ExitCode = -1;
+
+private:
+    QTemporaryDir FHome;
+    QTemporaryDir FRuntime;
+};
+
+constexpr auto SelectIdentity = "select OID || ' ' || coalesce(MASTERPASSWORT, '') from INSTALLATION";
+
+} // namespace
+
+TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
+{
+    TDatenordner zentrale;
+    zentrale.Setup({ u"--name=Fahrschule Sonnenschein"_s, u"--ort=Ulm"_s });
+    ASSERT_EQ(zentrale.ExitCode, 0);
+    zentrale.Exec(u"update INSTALLATION set MASTERPASSWORT = 'salz$digest'"_s);
+    QTemporaryDir transfer;
+    const QString file = transfer.filePath(u"organisation.lzo"_s);
+    const QString saved = zentrale.Setup({ u"--organisation-speichern"_s, file }, "Sonnenschein 2026\n");
+    EXPECT_EQ(zentrale.ExitCode, 0) << saved.toStdString();
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner) << "the owner's alone";
+    const QString organisation = zentrale.Scalar(QString::fromLatin1(SelectIdentity));
+
+    TDatenordner filiale;
+    filiale.Setup({ u"--name=Fahrschule Sonnenschein Neu-Ulm"_s });
+    const QString ownBranch = filiale.Scalar(u"select FAHRSCHULE_OID from INSTALLATION"_s);
+    const QString before = filiale.Scalar(QString::fromLatin1(SelectIdentity));
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    bytes[bytes.size() - 40] = static_cast<char>(bytes.at(bytes.size() - 40) ^ 0x20);
+    const QString damagedFile = transfer.filePath(u"beschaedigt.lzo"_s);
+    QFile damaged(damagedFile);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write(bytes) == bytes.size());
+    damaged.close();
+    const struct
+    {
+        const char *name;
+        QString file;
+        QByteArray passphrase;
+        QString message;
+    } refused[] = {
+        { "wrong pass phrase", file, "Sonnenschein 2025\n", u"Die Passphrase ist falsch"_s },
+        { "damaged file", damagedFile, "Sonnenschein 2026\n", u"Die Organisationsdatei ist beschädigt"_s },
+        { "no file", transfer.filePath(u"fehlt.lzo"_s), "Sonnenschein 2026\n",
+            u"kann nicht gelesen werden"_s },
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        const QString output = filiale.Setup({ u"--organisation"_s, c.file }, c.passphrase);
+        EXPECT_EQ(filiale.ExitCode, 2);
+        EXPECT_TRUE(output.contains(c.message)) << output.toStdString();
+        EXPECT_TRUE(output.contains(u"Die Installation bleibt unverändert."_s)) << output.toStdString();
+        EXPECT_EQ(filiale.Scalar(QString::fromLatin1(SelectIdentity)), before);
+    }
+
+    const QString joined = filiale.Setup({ u"--organisation"_s, file }, "Sonnenschein 2026\n");
+    EXPECT_EQ(filiale.ExitCode, 0) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(u"Die Installation gehört jetzt zur Organisation der Fahrschule "
+                                "\"Fahrschule Sonnenschein\""_s))
+        << joined.toStdString();
+    EXPECT_EQ(filiale.Scalar(QString::fromLatin1(SelectIdentity)), organisation);
+    EXPECT_EQ(filiale.Scalar(u"select FAHRSCHULE_OID from INSTALLATION"_s), ownBranch);
+    EXPECT_EQ(
+        filiale.Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Sonnenschein Neu-Ulm"_s);
+
+    // the head office itself holds data: it takes no other organisation over
+    zentrale.Exec(
+        u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
+    const QString headOffice = zentrale.Setup({ u"--organisation"_s, file }, "Sonnenschein 2026\n");
+    EXPECT_EQ(zentrale.ExitCode, 2);
+    EXPECT_TRUE(headOffice.contains(u"Diese Installation enthält schon eigene Daten (Fahrschüler: 1)"_s))
+        << headOffice.toStdString();
+}
+
+TEST(SetupProgram, ABackupComesBackAndTheReplacedDatabaseIsKept)
+{
+    TDatenordner daten;
+    daten.Setup({ u"--name=Fahrschule Weiß"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+    daten.Exec(
+        u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
+    QTemporaryDir sicherung;
+    const QString backup = sicherung.filePath(u"BE_16122026.fdk"_s);
+    FbBackupDatabase(daten.params(), backup, false, {});
+    daten.Exec(u"delete from FAHRSCHUELER"_s);
+
+    // refused: a file that is no backup, a database in use; each leaves the database as it was
+    const QString garbage = sicherung.filePath(u"BE_15122026.fdk"_s);
+    QFile other(garbage);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("kein Backup") > 0);
+    other.close();
+    const QString notABackup = daten.Setup({ u"--wiederherstellen"_s, garbage });
+    EXPECT_EQ(daten.ExitCode, 2);
+    EXPECT_TRUE(notABackup.contains(u"konnte nicht wiederhergestellt werden"_s)) << notABackup.toStdString();
+    {
+        TFbDatabase inUse;
+        inUse.Connect(daten.params());
+        const QString refused = daten.Setup({ u"--wiederherstellen"_s, backup });
+        EXPECT_EQ(daten.ExitCode, 2);
+        EXPECT_TRUE(refused.contains(u"wird gerade verwendet"_s)) << refused.toStdString();
+    }
+    EXPECT_EQ(QDir(daten.Folder()).entryList(QDir::Files), QStringList { u"Daten.fdb"_s });
+    EXPECT_EQ(daten.Scalar(u"select count(*) from FAHRSCHUELER"_s), u"0"_s);
+
+    const QString restored = daten.Setup({ u"--wiederherstellen"_s, backup });
+    EXPECT_EQ(daten.ExitCode, 0) << restored.toStdString();
+    EXPECT_EQ(daten.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Öztürk"_s);
+    EXPECT_EQ(QFile::permissions(daten.Database()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner)
+        << "the owner's alone";
+    const QStringList kept
+        = QDir(daten.Folder()).entryList({ u"Daten_vor_Wiederherstellung_*.fdb"_s }, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << QDir(daten.Folder()).entryList().join(u' ').toStdString();
+    EXPECT_TRUE(restored.contains(kept.first())) << restored.toStdString();
+    TFbDatabase old;
+    old.Connect(
+        { QDir(daten.Folder()).filePath(kept.first()), GetDatabaseUserName(), GetDatabasePassword() });
+    TFbTransaction transaction(old);
+    TFbQuery query(old, transaction);
+    query.SetSQLText(u"select count(*) from FAHRSCHUELER"_s);
+    query.Open();
+    EXPECT_EQ(query.FieldAsInteger(0), 0) << "the database before the restore, as it was";
+}
