@@ -54,8 +54,8 @@ private:
     bool FHeld = false;
 };
 
-/// Raises when the restored database holds no installation: the file was a backup of
-/// another database.
+/// Raises when the restored database holds no installation, which every database of this program
+/// has: the file was a backup of another database.
 void checkIsLenzoraDatabase(const TFbConnectParams &params, const QString &backupFile)
 {
     TFbDatabase db;
@@ -65,10 +65,12 @@ void checkIsLenzoraDatabase(const TFbConnectParams &params, const QString &backu
         TFbQuery query(db, transaction);
         query.SetSQLText(u"select count(*) from INSTALLATION"_s);
         query.Open();
+        if (query.FieldAsInteger(0) > 0)
+            return;
     } catch (const Exception &e) {
         LogError(u"Restore %1: %2"_s.arg(backupFile, e.Message()));
-        throw Exception(u"Die Datei \"%1\" ist keine Datensicherung von Lenzora."_s.arg(native(backupFile)));
     }
+    throw Exception(u"Die Datei \"%1\" ist keine Datensicherung von Lenzora."_s.arg(native(backupFile)));
 }
 
 } // namespace

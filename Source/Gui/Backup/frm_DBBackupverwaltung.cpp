@@ -3,14 +3,23 @@
 #include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
+#include "DataModules/dm_DataBase.h"
 #include "Gui/BrowseForFolder.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
+#include "Gui/frm_Main.h"
+#include "Gui/u_ShellFunctions.h"
+#include "Models/u_BenutzerManager.h"
+#include "Models/u_InstallationBOM.h"
+#include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "Setup/u_Wiederherstellung.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -18,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +74,7 @@ TfrmDBBackupverwaltung::TfrmDBBackupverwaltung(QWidget *owner)
     , btnCopyLast(new TcxButton(u"Letztes Backup kopieren..."_s, ClientArea()))
     , btnCopyMarked(new TcxButton(u"Markierte Backups kopieren..."_s, ClientArea()))
     , btnDelete(new TcxButton(u"Markierte Backups löschen"_s, ClientArea()))
+    , btnRestore(new TcxButton(u"Wiederherstellen..."_s, ClientArea()))
     , actMarkAll(new QAction(u"Alle Backups (außer geschützte) markieren"_s, this))
     , actUnmarkAll(new QAction(u"Alle Markierungen aufheben"_s, this))
 {
@@ -90,8 +101,10 @@ TfrmDBBackupverwaltung::TfrmDBBackupverwaltung(QWidget *owner)
     btnCopyLast->setObjectName(u"btnCopyLast"_s);
     btnCopyMarked->setObjectName(u"btnCopyMarked"_s);
     btnDelete->setObjectName(u"btnDelete"_s);
+    btnRestore->setObjectName(u"btnRestore"_s);
+    btnRestore->setEnabled(IsAccessReadWrite(BenutzerManager().Rechte().RechteDatei()->Restore()));
     btnCancel->setText(u"&Schließen"_s);
-    for (TcxButton *button : { btnCopyLast, btnCopyMarked, btnDelete })
+    for (TcxButton *button : { btnCopyLast, btnCopyMarked, btnDelete, btnRestore })
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
 
     connect(tvBackups, &QTreeWidget::itemChanged, this, &TfrmDBBackupverwaltung::ItemChanged);
@@ -100,6 +113,7 @@ TfrmDBBackupverwaltung::TfrmDBBackupverwaltung(QWidget *owner)
     connect(btnCopyLast, &QPushButton::clicked, this, Guarded([this] { CopyLastClick(); }));
     connect(btnCopyMarked, &QPushButton::clicked, this, Guarded([this] { CopyMarkedClick(); }));
     connect(btnDelete, &QPushButton::clicked, this, Guarded([this] { DeleteClick(); }));
+    connect(btnRestore, &QPushButton::clicked, this, Guarded([this] { RestoreClick(); }));
     connect(actMarkAll, &QAction::triggered, this, Guarded([this] { MarkAllClick(); }));
     connect(actUnmarkAll, &QAction::triggered, this, Guarded([this] { UnmarkAllClick(); }));
 
@@ -114,6 +128,7 @@ TfrmDBBackupverwaltung::TfrmDBBackupverwaltung(QWidget *owner)
     b->AddItem(btnCopyMarked, {});
     b->AddItem(btnDelete, {});
     b->EndGroup();
+    b->AddItem(btnRestore, {}).AlignHorz(ahLeft);
     b->EndGroup();
     b->FormSizeable();
     // wide enough for the three buttons in one row
@@ -327,4 +342,86 @@ void TfrmDBBackupverwaltung::DeleteClick()
     if (!failed.isEmpty())
         throw Exception(BackupSystemErrorText(u"In der Backup-Verwaltung"_s,
             u"Die Datei(en) konnten nicht gelöscht werden: %1"_s.arg(failed.join(u", "_s))));
+}
+
+QString ServerRestoreText(const QString &databaseName)
+{
+    return u"Die Datenbank liegt auf dem Datenbankserver (\"%1\"); ein Backup stellt dort der Server "
+           "wieder her, nicht dieses Programm.\r\n\r\n"
+           "Beenden Sie Lenzora an allen Arbeitsplätzen. Stellen Sie das Backup auf dem Rechner des "
+           "Servers mit dem Firebird-Werkzeug gbak als neue Datenbankdatei her (gbak -c BACKUPDATEI "
+           "NEUE_DATEI.fdb), geben Sie sie dem Benutzer \"firebird\" und setzen Sie sie an die Stelle der "
+           "bisherigen Datei, die Sie unter einem anderen Namen aufbewahren."_s.arg(databaseName);
+}
+
+QString RestoreProgramDatabase(const QString &backupFile)
+{
+    const TFbConnectParams params { GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(),
+        GetDatabaseConnectTimeout() };
+    auto *main = qobject_cast<TfrmMain *>(MainForm());
+    TdmDataBase *dm = TdmDataBase::Instance();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    if (main)
+        main->CloseAllMainModules();
+    if (dm) {
+        dm->CloseStammdaten();
+        dm->CloseDynamicLookups();
+    }
+    TtiPerMgr &mgr = gTIPerMgr();
+    mgr.DisconnectDatabase();
+    QString kept;
+    QString failure;
+    try {
+        kept = RestoreDatabase(backupFile, params);
+    } catch (const Exception &e) {
+        failure = e.Message();
+    }
+    // the restored database, or the unchanged one after a failure
+    mgr.ConnectDatabase(u"IBX"_s, params);
+    LoadInstallationIntoOptions();
+    if (dm) {
+        dm->LoadDynamicLookups();
+        dm->LoadBuchhaltungLists();
+    }
+    if (main && MainModuleClass(0)) {
+        main->SideBar->setCurrentRow(0);
+        main->SideBarItemClick(0);
+    }
+    if (!failure.isEmpty())
+        throw Exception(u"Die Datenbank wurde nicht wiederhergestellt.\r\n%1\r\n\r\nDie bisherige "
+                        "Datenbank ist unverändert geöffnet."_s.arg(failure));
+    return kept;
+}
+
+void TfrmDBBackupverwaltung::RestoreClick()
+{
+    if (!IsAccessReadWrite(BenutzerManager().Rechte().RechteDatei()->Restore()))
+        RaiseNoAccess();
+    const QString database = GetDatabaseFileName();
+    if (FbServiceTarget(database).Remote) {
+        ShowMessageDlg(ServerRestoreText(database), mtInformation, mbOK);
+        return;
+    }
+    const int row = tvBackups->indexOfTopLevelItem(tvBackups->currentItem());
+    if (row < 0 || row >= FRows.size()) {
+        ShowMessageDlg(u"Bitte wählen Sie in der Liste das Backup aus, das wiederhergestellt werden soll."_s,
+            mtError, mbOK);
+        return;
+    }
+    const TBackupRow &backup = FRows.at(row);
+    if (ShowMessageDlg(
+            u"Wollen Sie die Datenbank aus dem Backup vom %1 (\"%2\") wiederherstellen?\r\n\r\n"
+            "Alle Fenster werden geschlossen, nicht gespeicherte Daten gehen verloren. Was seit "
+            "diesem Backup erfasst wurde, fehlt danach; die jetzige Datenbank bleibt unter einem "
+            "Namen mit Datum neben der Datenbank erhalten."_s.arg(backup.DateText, backup.FileName),
+            mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, mrNo)
+        != mrYes)
+        return;
+    const QString kept = RestoreProgramDatabase(QDir(FFolder).filePath(backup.FileName));
+    ShowMessageDlg(u"Die Datenbank ist aus dem Backup vom %1 wiederhergestellt.%2"_s.arg(backup.DateText,
+                       kept.isEmpty() ? QString()
+                                      : u"\r\nDie bisherige Datenbank bleibt erhalten als \"%1\"."_s.arg(
+                                          QDir::toNativeSeparators(kept))),
+        mtInformation, mbOK);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // "Backup-Verwaltung": the backups of a type, protection of the newest days, deleting marked
-// backups and copying them to another place.
+// backups, copying them to another place and restoring one as the program's database.
 #include "Gui/Backup/u_BackupCopy.h"
 #include "Gui/Customs/frm_CustomDialog.h"
 
@@ -12,6 +12,14 @@ class QAction;
 
 /// The text of a copy or delete that failed.
 QString BackupSystemErrorText(const QString &prefix, const QString &reason);
+/// Restores backupFile as the connected embedded database: the main window's modules and the
+/// cached lists are closed, the database is restored (the replaced one kept beside it) and
+/// opened again. Returns the name under which the replaced database is kept. A failed restore
+/// raises with the reason after the current database is open again, unchanged.
+QString RestoreProgramDatabase(const QString &backupFile);
+/// What "Wiederherstellen..." says for a database on a server, which only the server restores.
+QString ServerRestoreText(const QString &databaseName);
+
 /// Asks for a target file of backupName with the save-file dialog; empty when cancelled.
 QString ChooseBackupTarget(QWidget *owner, const QString &folder, const QString &backupName);
 
@@ -28,6 +36,7 @@ public:
     TcxButton *btnCopyLast;
     TcxButton *btnCopyMarked;
     TcxButton *btnDelete;
+    TcxButton *btnRestore;
     QAction *actMarkAll;
     QAction *actUnmarkAll;
 
@@ -39,6 +48,8 @@ public:
     void CopyLastClick();
     void CopyMarkedClick();
     void DeleteClick();
+    /// Restores the backup of the current row after a question ("Nein" by default).
+    void RestoreClick();
     void MarkAllClick();
     void UnmarkAllClick();
 

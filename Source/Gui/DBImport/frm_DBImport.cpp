@@ -192,18 +192,27 @@ void TfrmDBImport::btnStartImportClick()
     FTransferRunning = true;
     pgbWorkProgress->setRange(0, n);
     pgbWorkProgress->setValue(0);
+    pgbWorkProgress->setTextVisible(false);
     pgbWorkProgress->setVisible(true);
     UpdateControls();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto finish = qScopeGuard([this] {
+    int result = TExportManager::irNothing;
+    const auto finish = qScopeGuard([this, &result] {
         QApplication::restoreOverrideCursor();
-        pgbWorkProgress->setValue(0);
-        pgbWorkProgress->setVisible(false);
+        // An import that went through shows no message: the full bar says that it ended.
+        if (result == TExportManager::irDone) {
+            pgbWorkProgress->setValue(pgbWorkProgress->maximum());
+            pgbWorkProgress->setFormat(u"Fertig"_s);
+            pgbWorkProgress->setTextVisible(true);
+        } else {
+            pgbWorkProgress->setValue(0);
+            pgbWorkProgress->setVisible(false);
+        }
         FTransferRunning = false;
         UpdateControls();
     });
     if (!fromServer) {
-        FManager.ImportFromFile(fileName);
+        result = FManager.ImportFromFile(fileName);
         return;
     }
     QString password;
@@ -229,7 +238,7 @@ void TfrmDBImport::btnStartImportClick()
         ShowMessageDlg(u"Es wurden keine Daten importiert."_s, mtInformation, mbOK);
         return;
     }
-    FManager.ImportFromString(data);
+    result = FManager.ImportFromString(data);
     SecureClear(data);
 }
 

@@ -3,12 +3,22 @@
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/Ersteinrichtung/u_ErsteinrichtungWSD.h"
 #include "Models/Helper/u_DBHelper.h"
+#include "Models/u_InstallationBOM.h"
+#include "Platform/Rest/DBEProtocol.h"
+#include "Platform/Rtl/Exception.h"
+#include "Platform/Widgets/AwDialogs.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMoveEvent>
 #include <QTextBrowser>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +93,8 @@ void TfmEECustomPage::BuildLayout()
         b->AddSeparator();
         b->AddItem(chkSaveSettings, {}).AlignHorz(ahLeft);
         FitCheckBoxWidth(chkSaveSettings);
+    } else {
+        BuildEditors(*b);
     }
     b->EndGroup();
     b->FormSizeable();
@@ -105,8 +117,86 @@ void TfmEECustomPage::UpdateActions()
 
 TfmEEStartseite::TfmEEStartseite(QWidget *parent)
     : TfmEECustomPage(
-        parent, u"(Seite 1/5) - Startseite"_s, u"IDS_INFO_ERSTEINRICHTUNG_STARTPAGE"_s, { 500, 400 }, false)
+        parent, u"(Seite 1/5) - Startseite"_s, u"IDS_INFO_ERSTEINRICHTUNG_STARTPAGE"_s, { 500, 330 }, false)
+    , chkFiliale(new TcxCheckBox(u"Filiale einer bestehenden Fahrschule"_s, this))
+    , edtOrganisationsdatei(new QLineEdit(this))
+    , btnOrganisationsdatei(new QToolButton(this))
+    , edtPassphrase(new QLineEdit(this))
 {
+    chkFiliale->setObjectName(u"chkFiliale"_s);
+    edtOrganisationsdatei->setObjectName(u"edtOrganisationsdatei"_s);
+    btnOrganisationsdatei->setObjectName(u"btnOrganisationsdatei"_s);
+    btnOrganisationsdatei->setText(u"..."_s);
+    edtPassphrase->setObjectName(u"edtPassphrase"_s);
+    edtPassphrase->setEchoMode(QLineEdit::Password);
+    connect(chkFiliale, &TcxCustomEdit::EditValueChanged, this, [this] { UpdateActions(); });
+    connect(
+        btnOrganisationsdatei, &QToolButton::clicked, this, [this] { RunGuarded([this] { ChooseFile(); }); });
+}
+
+void TfmEEStartseite::BuildEditors(ILayoutBuilder &b)
+{
+    b.AddSeparator();
+    b.AddItem(chkFiliale, {}).AlignHorz(ahLeft);
+    FitCheckBoxWidth(chkFiliale);
+    b.AddItem(
+         wrappedText(u"Die Zentrale schreibt ihre Organisationsdatei mit \"lenzora-setup "
+                     "--organisation-speichern DATEI\". Die Filiale übernimmt daraus die Kennung der "
+                     "Organisation und behält ihre eigene Filial-Kennung, ihren Namen und ihre Anschrift."_s,
+             this),
+         {})
+        .ControlWidth(500);
+    auto *datei = new QWidget(this);
+    auto *row = new QHBoxLayout(datei);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(edtOrganisationsdatei, 1);
+    row->addWidget(btnOrganisationsdatei);
+    b.AddItem(datei, u"Organisationsdatei:"_s).ControlWidth(400);
+    b.AddItem(edtPassphrase, u"Passphrase:"_s).ControlWidth(200);
+}
+
+void TfmEEStartseite::UpdateActions()
+{
+    const bool filiale = chkFiliale->Checked();
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { edtOrganisationsdatei, btnOrganisationsdatei, edtPassphrase })
+        w->setEnabled(filiale);
+}
+
+void TfmEEStartseite::ChooseFile()
+{
+    QFileDialog dialog(this);
+    UseGermanFileDialog(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.selectFile(edtOrganisationsdatei->text());
+    if (ShowModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    edtOrganisationsdatei->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+
+bool TfmEEStartseite::ReadOrganisation(std::optional<TOrganisation> &organisation)
+{
+    organisation.reset();
+    if (!chkFiliale->Checked())
+        return true;
+    const QString file = QDir::fromNativeSeparators(edtOrganisationsdatei->text().trimmed());
+    if (file.isEmpty()) {
+        ShowMessageDlg(u"Bitte wählen Sie die Organisationsdatei der Zentrale aus."_s, mtError, mbOK);
+        edtOrganisationsdatei->setFocus();
+        return false;
+    }
+    QString passphrase = edtPassphrase->text();
+    try {
+        organisation = ReadOrganisationFile(file, passphrase);
+    } catch (const Exception &e) {
+        SecureClear(passphrase);
+        ShowMessageDlg(e.Message(), mtError, mbOK);
+        (e.Message().startsWith(u"Die Passphrase"_s) ? edtPassphrase : edtOrganisationsdatei)->setFocus();
+        return false;
+    }
+    SecureClear(passphrase);
+    return true;
 }
 
 TFahrschulEditoren::TFahrschulEditoren(QWidget *parent)
@@ -341,7 +431,33 @@ bool TfrmErsteinrichtung::Execute()
 void TfrmErsteinrichtung::showEvent(QShowEvent *event)
 {
     TCustomWizardForm::showEvent(event);
+    centre();
+    if (QWidget *main = MainForm(); main && !FFollowMainWindow) {
+        FFollowMainWindow = true;
+        main->installEventFilter(this);
+    }
+}
+
+void TfrmErsteinrichtung::centre()
+{
     ApplyFormPosition(this, poMainFormCenter);
+    FCentredAt = pos();
+}
+
+void TfrmErsteinrichtung::moveEvent(QMoveEvent *event)
+{
+    TCustomWizardForm::moveEvent(event);
+    // a move that is not the centring: the user placed the wizard
+    if (FFollowMainWindow && isVisible() && event->spontaneous() && pos() != FCentredAt)
+        FFollowMainWindow = false;
+}
+
+bool TfrmErsteinrichtung::eventFilter(QObject *watched, QEvent *event)
+{
+    if (FFollowMainWindow && isVisible() && watched == MainForm()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        centre();
+    return TCustomWizardForm::eventFilter(watched, event);
 }
 
 bool TfrmErsteinrichtung::currentPageValid()
@@ -349,6 +465,8 @@ bool TfrmErsteinrichtung::currentPageValid()
     const int index = PageControl->ActivePageIndex();
     if (index < 0 || index >= PageCount())
         return true;
+    if (auto *start = qobject_cast<TfmEEStartseite *>(Pages.at(index).Page))
+        return start->ReadOrganisation(Organisation);
     if (TCustomWizardPage *page = Pages.at(index).Page)
         if (TcxCustomEdit *invalid = PostOwnedEditValues(page)) {
             ShowMessageDlg(invalid->ValidationError(), mtError, mbOK);
@@ -375,6 +493,12 @@ void TfrmErsteinrichtung::OkClick()
                        u"Bitte lassen Sie die Einstellungen der Seite 3 prüfen und speichern."_s,
             mtError, mbOK);
         return;
+    }
+    // first the organisation: the pages after it save for the branch that joined it
+    if (Organisation && !FOrganisationJoined) {
+        JoinOrganisation(*Organisation); // a refusal raises: its message is shown, nothing saved
+        LoadInstallationIntoOptions();
+        FOrganisationJoined = true;
     }
     for (const TWizardPageRec &rec : std::as_const(Pages)) {
         auto *data = qobject_cast<TWSDErsteinrichtung *>(rec.SourceData);

@@ -1,13 +1,19 @@
 #pragma once
-// The first-run wizard: on an empty database it stores the school's name and address,
+// The first-run wizard: on an empty database it takes over the organisation of the head office
+// when the installation is a new branch of it, stores the school's name and address,
 // creates the administrator, stores which topics of the built-in theory curriculum the
 // school uses and creates two sample training types. It can only finish with a named school
 // and an administrator who can log in.
 #include "Gui/Customs/cxTIEdits.h"
 #include "Gui/Customs/u_CustomWizard.h"
+#include "Setup/u_SetupOrganisation.h"
+
+#include <optional>
 
 class ILayoutBuilder;
 class QLabel;
+class QLineEdit;
+class QToolButton;
 class QTextBrowser;
 class TWSDAdminBenutzer;
 class TWSDFahrschule;
@@ -45,11 +51,28 @@ private:
     QSize FInfoSize;
 };
 
+/// The start page; a new branch of an existing school names the organisation file of its head
+/// office and the file's pass phrase here.
 class TfmEEStartseite : public TfmEECustomPage
 {
     Q_OBJECT
 public:
     explicit TfmEEStartseite(QWidget *parent = nullptr);
+    /// The organisation of the file with the pass phrase: nothing while the box is unticked;
+    /// a refusal shows the reason, focuses the field to mend and gives false.
+    bool ReadOrganisation(std::optional<TOrganisation> &organisation);
+    void UpdateActions() override;
+
+    TcxCheckBox *chkFiliale;
+    QLineEdit *edtOrganisationsdatei;
+    QToolButton *btnOrganisationsdatei;
+    QLineEdit *edtPassphrase;
+
+protected:
+    void BuildEditors(ILayoutBuilder &b) override;
+
+private:
+    void ChooseFile();
 };
 
 /// The editors of the school's identity (TWSDFahrschule), for the wizard's page and the
@@ -155,10 +178,22 @@ public:
     TWSDTheoriethemen *Theoriethemen;
     TWSDAusbildungsarten *Ausbildungsarten;
 
+    /// The organisation the start page named; taken over on OK before the other pages save.
+    std::optional<TOrganisation> Organisation;
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     /// Posts the editors of the current page and checks its data.
     bool currentPageValid();
+    /// Centres the wizard on the main window.
+    void centre();
+    /// The wizard follows the main window, which the window manager may still be placing when
+    /// the wizard shows, until the user moves it.
+    bool FFollowMainWindow = false;
+    QPoint FCentredAt;
+    bool FOrganisationJoined = false;
 };

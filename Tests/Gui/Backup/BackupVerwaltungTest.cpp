@@ -8,8 +8,12 @@
 #include "Core/u_Utilities.h"
 #include "Gui/Backup/frm_DBBackupsicherung.h"
 #include "Gui/Backup/frm_DBBackupverwaltung.h"
+#include "Gui/Backup/u_BackupManager.h"
 #include "Gui/BrowseForFolder.h"
 #include "Gui/frm_Main.h"
+#include "Models/Helper/u_DBHelper.h"
+#include "Models/u_InstallationBOM.h"
+#include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
@@ -19,6 +23,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -226,6 +231,74 @@ TEST_F(BackupVerwaltung, ListsProtectsAndRefusesToDeleteProtectedBackups)
     EXPECT_EQ(left.size(), 12);
     EXPECT_FALSE(left.contains(u"BE_01122026.fdk"_s));
     EXPECT_FALSE(left.contains(u"BE_02122026.fdk"_s));
+}
+
+// "Wiederherstellen..." brings the chosen backup back as the program's database after a
+// question whose default is "Nein"; a backup that fails keeps the current database open and
+// says so; a database on a server is restored there.
+TEST_F(BackupVerwaltung, RestoresTheChosenBackupAndKeepsTheReplacedDatabase)
+{
+    TInstallation installation;
+    EnsureInstallation(installation);
+    FillTables(1);
+    FbBackupDatabase({ DatabaseName(), u"SYSDBA"_s, u"masterkey"_s },
+        QDir(GetBackupFolder()).filePath(u"BE_16122026.fdk"_s), false, {});
+    write(u"BE_15122026.fdk"_s, 7); // no backup of the engine
+    Exec(u"delete from MANDANT"_s);
+    int answer = mrNo;
+    TQuestionAnswers messages(
+        [&](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? answer : mrOk; });
+    const auto restore = [&](int row) {
+        OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+            ASSERT_TRUE(d.btnRestore->isEnabled());
+            QTreeWidgetItem *item = d.tvBackups->topLevelItem(row);
+            ASSERT_NE(item, nullptr);
+            QTest::mouseClick(
+                d.tvBackups->viewport(), Qt::LeftButton, {}, d.tvBackups->visualItemRect(item).center());
+            QTest::mouseClick(d.btnRestore, Qt::LeftButton);
+        });
+    };
+    const QStringList databases = { u"*.fdb"_s };
+    const QDir folder = QFileInfo(DatabaseName()).dir();
+    const QStringList before = folder.entryList(databases, QDir::Files);
+
+    restore(0);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_TRUE(messages.Requests().at(0).Text.startsWith(
+        u"Wollen Sie die Datenbank aus dem Backup vom 16.12.2026 (\"BE_16122026.fdk\") wiederherstellen?"_s))
+        << messages.Requests().at(0).Text.toStdString();
+    EXPECT_EQ(Count(u"MANDANT"_s), 0) << "Nein changes nothing";
+
+    answer = mrYes;
+    restore(1);
+    ASSERT_EQ(messages.Requests().size(), 3);
+    EXPECT_TRUE(messages.Requests().at(2).Text.startsWith(u"Die Datenbank wurde nicht wiederhergestellt."_s))
+        << messages.Requests().at(2).Text.toStdString();
+    EXPECT_TRUE(
+        messages.Requests().at(2).Text.endsWith(u"Die bisherige Datenbank ist unverändert geöffnet."_s));
+    EXPECT_EQ(messages.Requests().at(2).Icon, mtError);
+    EXPECT_EQ(GetTableRowCount(u"MANDANT"_s), 0) << "the program reads its database again";
+    EXPECT_EQ(folder.entryList(databases, QDir::Files), before);
+
+    restore(0);
+    ASSERT_EQ(messages.Requests().size(), 5);
+    EXPECT_TRUE(messages.Requests().at(4).Text.startsWith(
+        u"Die Datenbank ist aus dem Backup vom 16.12.2026 wiederhergestellt."_s))
+        << messages.Requests().at(4).Text.toStdString();
+    EXPECT_EQ(GetTableRowCount(u"MANDANT"_s), 1) << "the program reads the restored database";
+    EXPECT_EQ(Scalar(u"select NAME from MANDANT"_s), u"Fahrschule Müßig 0"_s);
+    const QStringList kept = folder.entryList({ u"*_vor_Wiederherstellung_*.fdb"_s }, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << folder.entryList().join(u' ').toStdString();
+    EXPECT_TRUE(messages.Requests().at(4).Text.contains(kept.first()));
+    EXPECT_EQ(CountIn(folder.filePath(kept.first()), u"MANDANT"_s), 0);
+
+    SetDatabaseSettingsProvider([] {
+        return TDatabaseSettings { u"server:/var/lib/firebird/Daten.fdb"_s, u"SYSDBA"_s, u"masterkey"_s };
+    });
+    restore(0);
+    ASSERT_EQ(messages.Requests().size(), 6);
+    EXPECT_TRUE(messages.Requests().at(5).Text.startsWith(
+        u"Die Datenbank liegt auf dem Datenbankserver (\"server:/var/lib/firebird/Daten.fdb\")"_s));
 }
 
 TEST_F(BackupVerwaltung, DeletedBackupsGoToTheTrashByDefault)

@@ -269,6 +269,9 @@ TEST_F(DBExchangeDialogs, AFileFromTheExportMenuIsImportedThroughTheImportMenu)
             d->edtFileName->setEditText(file);
             d->vlvImportItems->SetTicked(8, true);
             d->btnStartImport->click();
+            // no message: the progress bar says that the import ended
+            EXPECT_TRUE(d->pgbWorkProgress->isVisibleTo(d));
+            EXPECT_EQ(d->pgbWorkProgress->text(), u"Fertig"_s);
             d->btnCancel->click();
         });
         return conflicts;

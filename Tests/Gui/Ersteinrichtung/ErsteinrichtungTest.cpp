@@ -11,8 +11,10 @@
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Widgets/Forms.h"
+#include "Setup/u_SetupOrganisation.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTextBrowser>
 
 using namespace Qt::StringLiterals;
@@ -431,4 +433,79 @@ TEST_F(Ersteinrichtung, AnInstallationWithoutItsNameIsAskedUntilItGivesOne)
         EXPECT_FALSE(TfrmFahrschuleEinrichten::Execute()) << "a named school is not asked";
     }
     EXPECT_EQ(shown, 2);
+}
+
+// A new branch names its head office's organisation file on the start page: a wrong pass phrase
+// keeps it there, the right one takes the organisation over on OK; the branch keeps its own OID
+// and gets the name of its page.
+TEST_F(Ersteinrichtung, ABranchTakesOverTheOrganisationOfItsHeadOffice)
+{
+    const QString file = TempDir().filePath(u"Zentrale Ulm.lzo"_s);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(SealOrganisation({ u"C0FFEE0000000001"_s, u"salz$digest"_s, u"Fahrschule Sonnenschein"_s },
+            u"Sonnenschein 2026"_s));
+    }
+    const QString ownBranch = GetOptions().FahrschuleOID();
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
+        auto *start = page<TfmEEStartseite>(wizard, 0);
+        ASSERT_NE(start, nullptr);
+        EXPECT_FALSE(start->edtOrganisationsdatei->isEnabled());
+        Toggle(start->chkFiliale);
+        ASSERT_TRUE(start->edtOrganisationsdatei->isEnabled());
+        click(wizard.NextButton);
+        ASSERT_EQ(messages.Requests().size(), 1);
+        EXPECT_EQ(
+            messages.Requests().last().Text, u"Bitte wählen Sie die Organisationsdatei der Zentrale aus."_s);
+        QTest::keyClicks(start->edtOrganisationsdatei, file);
+        QTest::keyClicks(start->edtPassphrase, u"Sonnenschein 2025"_s);
+        click(wizard.NextButton);
+        EXPECT_EQ(wizard.PageControl->ActivePageIndex(), 0);
+        ASSERT_EQ(messages.Requests().size(), 2);
+        EXPECT_EQ(messages.Requests().last().Text,
+            u"Die Passphrase ist falsch: die Organisationsdatei lässt sich damit nicht öffnen."_s);
+        EXPECT_TRUE(start->edtPassphrase->hasFocus());
+        start->edtPassphrase->selectAll();
+        QTest::keyClicks(start->edtPassphrase, u"Sonnenschein 2026"_s);
+        click(wizard.NextButton);
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteFahrschule);
+        EXPECT_EQ(Scalar(u"select OID from INSTALLATION"_s), GetOptions().HauptOID()) << "not before OK";
+        TypeInto(page<TfmEEFahrschule>(wizard, SeiteFahrschule)->Editoren.edtName, u"Fahrschule Neu-Ulm"_s);
+        click(wizard.NextButton);
+        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
+        click(wizard.NextButton);
+        click(wizard.NextButton);
+        click(wizard.FinishButton);
+    }));
+    EXPECT_EQ(messages.Requests().size(), 2);
+    EXPECT_EQ(Scalar(u"select OID || ' ' || MASTERPASSWORT from INSTALLATION"_s),
+        u"C0FFEE0000000001 salz$digest"_s);
+    EXPECT_EQ(GetOptions().HauptOID(), u"C0FFEE0000000001"_s);
+    EXPECT_EQ(GetOptions().FahrschuleOID(), ownBranch);
+    EXPECT_EQ(Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Neu-Ulm"_s);
+}
+
+// The wizard stands in the middle of the main window, also when the window manager places the
+// main window only after the wizard showed; once the user moved the wizard it stays.
+TEST_F(Ersteinrichtung, StandsInTheMiddleOfTheMainWindow)
+{
+    QWidget main;
+    main.setGeometry(40, 30, 900, 700);
+    main.show();
+    SetMainForm(&main);
+    const auto centred = [&](const QWidget &wizard) {
+        return (wizard.frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 2;
+    };
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    runWizard([&](TfrmErsteinrichtung &wizard) {
+        EXPECT_TRUE(centred(wizard)) << wizard.frameGeometry().center().x() << ","
+                                     << wizard.frameGeometry().center().y();
+        main.setGeometry(0, 0, 1024, 740); // as a window manager maximises it
+        EXPECT_TRUE(centred(wizard)) << wizard.frameGeometry().center().x() << ","
+                                     << wizard.frameGeometry().center().y();
+        click(wizard.findChild<TcxButton *>(u"btnBarBtnCancel"_s));
+    });
+    SetMainForm(nullptr);
 }
