@@ -27,6 +27,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,13 +89,13 @@ QString readSecretLine(const QString &prompt)
         tcgetattr(STDIN_FILENO, &saved);
         termios silent = saved;
         silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
     }
     QByteArray line;
     for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin))
         line.append(static_cast<char>(c));
     if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
         std::fprintf(stdout, "\n");
     }
     if (line.endsWith('\r'))
@@ -104,9 +105,9 @@ QString readSecretLine(const QString &prompt)
     return text;
 }
 
-/// The pass phrase of the organisation file; to seal one a terminal asks it twice. Empty when
-/// the two differ.
-QString readPassphrase(bool sealing)
+/// The pass phrase of the organisation file; to seal one a terminal asks it twice. Nothing
+/// when the two differ.
+std::optional<QString> readPassphrase(bool sealing)
 {
     QString passphrase = readSecretLine(QStringLiteral("Passphrase: "));
     if (sealing && isatty(STDIN_FILENO)) {
@@ -116,6 +117,7 @@ QString readPassphrase(bool sealing)
         if (!same) {
             SecureClear(passphrase);
             say(QStringLiteral("Die beiden Eingaben der Passphrase stimmen nicht überein."));
+            return std::nullopt;
         }
     }
     return passphrase;
@@ -123,9 +125,11 @@ QString readPassphrase(bool sealing)
 
 int saveOrganisation(const QString &fileName)
 {
-    QString passphrase = readPassphrase(true);
-    if (passphrase.isEmpty())
+    std::optional<QString> asked = readPassphrase(true);
+    if (!asked)
         return ExitRefused;
+    QString passphrase = *asked;
+    SecureClear(*asked);
     try {
         SaveOrganisationFile(fileName, passphrase);
     } catch (const Exception &e) {
@@ -146,7 +150,7 @@ int joinOrganisation(const QString &fileName)
         say(refusal);
         return ExitRefused;
     }
-    QString passphrase = readPassphrase(false);
+    QString passphrase = readPassphrase(false).value_or(QString());
     TOrganisation organisation;
     try {
         organisation = ReadOrganisationFile(fileName, passphrase);
