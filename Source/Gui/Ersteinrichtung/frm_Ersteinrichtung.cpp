@@ -514,6 +514,8 @@ void TfrmErsteinrichtung::CancelClick()
 {
     // Pages stored by an OK whose later page failed stay stored: the question says so.
     QStringList gespeichert;
+    if (FOrganisationJoined)
+        gespeichert << u"Organisation der Zentrale"_s;
     for (const TWizardPageRec &rec : std::as_const(Pages))
         if (const auto *data = qobject_cast<TWSDErsteinrichtung *>(rec.SourceData); data && data->Saved)
             gespeichert << data->Bezeichnung();
