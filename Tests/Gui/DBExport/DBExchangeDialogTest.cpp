@@ -384,6 +384,36 @@ TEST_F(DBExchangeDialogs, ImportRefusalsOfTheDialog)
             u"Sie haben keine Tabelle(n) zum Importieren ausgewählt."_s }));
 }
 
+// A file that another school signed is named as such in the import window and brings nothing;
+// the progress bar does not say "Fertig".
+TEST_F(DBExchangeDialogs, AFileOfAnotherSchoolIsRefusedWithItsMessage)
+{
+    FillBranchA();
+    const QString file = TempDir().filePath(u"Fremd.eda"_s);
+    TExportManager other;
+    other.ExportPassword = u"Schlüssel einer anderen Fahrschule"_s;
+    other.FindItem(111)->IncSelectCount();
+    other.OnBeforeExport = [](TExportFileHeader &header, bool &) {
+        header.Expiry = Today() + 7;
+        header.Recipients = { BranchB };
+    };
+    ASSERT_TRUE(other.ExportToFile(file));
+    ToBranchB();
+    auto messages = Messages();
+    Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+        ASSERT_TRUE(d);
+        d->edtFileName->setEditText(file);
+        d->vlvImportItems->SetTicked(8, true);
+        d->btnStartImport->click();
+        EXPECT_FALSE(d->pgbWorkProgress->isVisibleTo(d));
+        d->btnCancel->click();
+    });
+    ASSERT_EQ(Texts(*messages).size(), 2);
+    EXPECT_EQ(Texts(*messages).at(1), QString::fromUtf16(MsgOtherOrganisation));
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+}
+
 TEST_F(DBExchangeDialogs, ThePasswordOfAnUploadIsAskedTwiceAndShortOnesAreQuestioned)
 {
     TfrmDBTransferPasswort dialog(true);
