@@ -70,6 +70,21 @@ private:
 
 // --- the editor base -------------------------------------------------------------------------
 
+/// The editors' messages for a text that makes no value.
+inline QString InvalidInputText()
+{
+    return QStringLiteral(
+        "Ungültiger Eingabewert. Benutzen Sie die Escape Taste, um die Änderungen zu verwerfen");
+}
+inline QString NumericConvertErrorText()
+{
+    return QStringLiteral("Kann nicht zu einem numerischen Wert konvertieren");
+}
+inline QString InvalidDateText()
+{
+    return QStringLiteral("Ungültiges Datum");
+}
+
 class TcxCustomEdit : public QWidget
 {
     Q_OBJECT
@@ -151,6 +166,8 @@ protected:
     /// editor is left (or on Return): the editor is modified, nothing is posted or announced.
     void UserTyping();
     bool IsSettingValue() const { return FSettingValue; }
+    /// Why the focus is leaving, while FocusLeaving runs.
+    Qt::FocusReason LeavingReason() const { return FLeavingReason; }
     void SetValidationError(const QString &text) { FValidationError = text; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -171,6 +188,7 @@ private:
     bool FEditModified = false;
     bool FSettingValue = false;
     bool FShownOnce = false;
+    Qt::FocusReason FLeavingReason = Qt::OtherFocusReason;
 };
 
 // --- text editors ------------------------------------------------------------------------------
@@ -213,6 +231,8 @@ protected:
     bool TakesTypedValueOnLeaving = false;
     /// The typed value takes effect now, when it waits for the editor to be left.
     void TakeTypedValue();
+    /// Back to the last value set or validated, not modified, without a change event.
+    void RevertToLastValue();
 
 private:
     QLineEdit *FLineEdit;
