@@ -161,12 +161,12 @@ QByteArray DeclaredTypeName(const QMetaProperty &prop)
     const int local = prop.propertyIndex() - mo->propertyOffset();
     if (data[revisionField] < 9 || local < 0 || local >= int(data[propertyCountField]))
         return prop.typeName();
-    const uint type = data[data[propertyDataField] + local * intsPerProperty + 1];
+    const uint type = data[size_t(data[propertyDataField]) + (size_t(local) * intsPerProperty) + 1];
     if (!(type & unresolvedType))
         return prop.typeName();
-    const uint index = type & ~unresolvedType;
+    const size_t index = type & ~unresolvedType;
     const uint offset = mo->d.stringdata[2 * index];
-    const uint length = mo->d.stringdata[2 * index + 1];
+    const uint length = mo->d.stringdata[(2 * index) + 1];
     const QByteArray name(reinterpret_cast<const char *>(mo->d.stringdata) + offset, qsizetype(length));
     // a name that makes no identifier is not what moc wrote: trust the meta type instead
     for (const char c : name)
