@@ -329,6 +329,9 @@ bool TcxCustomEdit::eventFilter(QObject *watched, QEvent *event)
             SelectAll();
             return true;
         }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !FReadOnly
+            && RefuseConfirmedText())
+            return true; // neither taken nor passed on to the dialog's default button
         if (matchesClearKey(key)) {
             Clear();
             return true;
@@ -785,15 +788,28 @@ void TcxDateEdit::FocusLeaving()
     TextToValue(LineEdit()->text(), ok);
     if (!ok && DateOnError != deNoChange)
         LineEdit()->setText(DateOnError == deToday ? DateToStr(Today()) : QString());
-    // A period or filter in use must not differ from what the field shows: a text that is
-    // no date goes back to the last date, and the user is told. Not when only the window
-    // loses the focus: the user comes back to the text.
-    if (!ok && DateOnError == deNoChange && LeavingReason() != Qt::ActiveWindowFocusReason) {
-        RevertToLastValue();
-        ShowMessageDlg(InvalidDateText(), mtError, mbOK);
+    // Not when only the window loses the focus: the user comes back to the text.
+    if (LeavingReason() != Qt::ActiveWindowFocusReason && refuseText())
         return;
-    }
     TakeTypedValue();
+}
+
+bool TcxDateEdit::RefuseConfirmedText()
+{
+    return EditModified() && refuseText();
+}
+
+bool TcxDateEdit::refuseText()
+{
+    // A period or filter in use must not differ from what the field shows: a text that is
+    // no date goes back to the last date, and the user is told.
+    bool ok = false;
+    TextToValue(LineEdit()->text(), ok);
+    if (ok || DateOnError != deNoChange)
+        return false;
+    RevertToLastValue();
+    ShowMessageDlg(InvalidDateText(), mtError, mbOK);
+    return true;
 }
 
 void TcxDateEdit::DropDown()

@@ -155,6 +155,9 @@ protected:
     virtual void FocusEntered() { }
     /// The focus leaves, before the value is posted.
     virtual void FocusLeaving() { }
+    /// Return or Enter in the editor: true when the editor refused its text (and told the
+    /// user); the key then goes no further.
+    virtual bool RefuseConfirmedText() { return false; }
     /// The focus left and the value was posted (or found invalid).
     virtual void FocusLeft() { }
 
@@ -361,6 +364,12 @@ protected:
     QString InvalidTextMessage(const QString &text) const override;
     QVariant NormalizeValue(const QVariant &value) const override;
     void FocusLeaving() override;
+    bool RefuseConfirmedText() override;
+
+private:
+    /// A text that is no date (and DateOnError deNoChange): back to the last date, and
+    /// "Ungültiges Datum" shown; false for any other text.
+    bool refuseText();
 };
 
 // --- other editors --------------------------------------------------------------------------

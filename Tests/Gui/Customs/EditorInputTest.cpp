@@ -322,6 +322,32 @@ TEST(EditorInput, DateWordsAreTypedIntoADateField)
     SetClock({});
 }
 
+// Return on a text that is no date is refused in the field: the dialog's default button does
+// not get the key, and the field shows the stored date again.
+TEST(EditorInput, ReturnOnATextThatIsNoDateStaysInTheField)
+{
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    EditorDialog d;
+    d.Kunde.SetGeburtsdatum(EncodeDate(2008, 2, 29));
+    auto *datum = d.Add<TcxTIDateEdit>(u"Geburtsdatum:"_s, u"Geburtsdatum"_s);
+    d.Open();
+    QTest::mouseClick(KeyTarget(datum), Qt::LeftButton);
+    TypeInto(datum, u"xyz"_s);
+    QTest::keyClick(KeyTarget(datum), Qt::Key_Return);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests()[0].Text, u"Ungültiges Datum"_s);
+    EXPECT_EQ(messages.Requests()[0].DefaultButton, mrOk);
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(datum->Text(), u"29.02.2008"_s);
+    // a date typed now is taken
+    TypeInto(datum, u"heute"_s);
+    ClickButton(d.Ok);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(d.Kunde.Geburtsdatum(), Today());
+}
+
 TEST(EditorInput, ACheckComboTogglesTheItemsClickedInItsOpenList)
 {
     EditorDialog d;
