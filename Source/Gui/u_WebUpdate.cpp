@@ -91,24 +91,22 @@ QString CheckFailureText(const TCheckResult &result, const QString &server, cons
     case TCheckStatus::UpToDate:
         return {};
     case TCheckStatus::NoServer:
-        return u"Für die Suche nach Programm-Updates ist kein Server eingerichtet. Tragen Sie die Adresse "
-               u"des "
-               u"Servers %1 ein."_s.arg(SettingPlace(u"Server"_s));
+        return u"Für die Suche nach Programm-Updates ist kein Server eingerichtet. "
+               u"Tragen Sie die Adresse des Servers %1 ein."_s.arg(SettingPlace(u"Server"_s));
     case TCheckStatus::ServerNotFound:
         return u"Der Update-Server %1 wurde nicht gefunden: %2\n\nPrüfen Sie die Adresse %3 und die "
                u"Verbindung zum Internet."_s.arg(address, result.Error, SettingPlace(u"Server"_s));
     case TCheckStatus::NoConnection:
-        return u"Es besteht keine Verbindung zum Update-Server %1: %2\n\nUm nach einer neuen Version zu "
-               u"suchen, muss eine Verbindung zum Internet bestehen. Prüfen Sie die Verbindung und starten "
-               u"Sie "
-               u"die Suche erneut."_s.arg(address, result.Error);
+        return u"Es besteht keine Verbindung zum Update-Server %1: %2\n\n"
+               u"Um nach einer neuen Version zu suchen, muss eine Verbindung zum Internet bestehen. "
+               u"Prüfen Sie die Verbindung und starten Sie die Suche erneut."_s.arg(address, result.Error);
     case TCheckStatus::CertificateNotTrusted: {
         QString text
             = u"Die Verbindung zum Update-Server %1 ist nicht sicher: %2\n\n"_s.arg(address, result.Error);
         if (certificateFile.isEmpty())
-            text += u"Hat Ihr Update-Server ein eigenes Zertifikat, tragen Sie die PEM-Datei dieses "
-                    u"Zertifikats "
-                    u"%1 ein."_s.arg(SettingPlace(u"ServerZertifikat"_s));
+            text += u"Hat Ihr Update-Server ein eigenes Zertifikat, "
+                    u"tragen Sie die PEM-Datei dieses Zertifikats %1 ein."_s.arg(
+                        SettingPlace(u"ServerZertifikat"_s));
         else if (QSslCertificate::fromPath(certificateFile, QSsl::Pem).isEmpty())
             text += u"Die Datei \"%1\" (%2) enthält kein lesbares Zertifikat."_s.arg(
                 certificateFile, SettingPlace(u"ServerZertifikat"_s));
@@ -118,10 +116,10 @@ QString CheckFailureText(const TCheckResult &result, const QString &server, cons
         return text;
     }
     case TCheckStatus::HttpsRequired:
-        return u"Der Update-Server %1 verlangt Benutzer und Passwort. Diese werden nur über eine "
-               u"verschlüsselte "
-               u"Verbindung (HTTPS) gesendet.\n\nTragen Sie die Adresse des Servers mit \"https://\" %2 ein."_s
-                   .arg(address, SettingPlace(u"Server"_s));
+        return u"Der Update-Server %1 verlangt Benutzer und Passwort. "
+               u"Diese werden nur über eine verschlüsselte Verbindung (HTTPS) gesendet.\n\n"
+               u"Tragen Sie die Adresse des Servers mit \"https://\" %2 ein."_s.arg(
+                   address, SettingPlace(u"Server"_s));
     case TCheckStatus::ServerError: {
         QString text
             = u"Der Update-Server %1 meldet den Fehler %2.\n\n"_s.arg(address).arg(result.HttpStatus);

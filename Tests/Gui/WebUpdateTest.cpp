@@ -225,6 +225,15 @@ protected:
     QString ServerAddress;
 };
 
+/// The notice of a new version from the test's control file.
+QString NewVersionNotice(const QString &version, const QString &server)
+{
+    return u"Eine neue Version des Programms ist verfügbar!\n\n"
+           u"Version %1 vom 14.12.2026: Neue Formulare für 2027\n\n"
+           u"Sie erhalten die neue Version über den Update-Server %2. "
+           u"Beenden Sie das Programm, bevor Sie sie installieren."_s.arg(version, server);
+}
+
 /// Message texts break only between paragraphs; the message box wraps the lines.
 bool OnlyParagraphBreaks(const QString &text)
 {
@@ -259,11 +268,7 @@ TEST_F(WebUpdateCheck, ANewerVersionIsReportedAndRemembered)
     EXPECT_TRUE(Check(shown));
     EXPECT_EQ(Server.Requests, QStringList { u"GET /download/webupdate/LzraCheckVersion.INF HTTP/1.1"_s });
     EXPECT_EQ(shown.Icon, mtInformation);
-    EXPECT_EQ(shown.Text,
-        u"Eine neue Version des Programms ist verfügbar!\n\nVersion 1.1.0 vom 14.12.2026: Neue Formulare für "
-        u"2027\n\nSie erhalten die neue Version über den Update-Server %1. Beenden Sie das Programm, bevor "
-        u"Sie "
-        u"sie installieren."_s.arg(Server.Address()));
+    EXPECT_EQ(shown.Text, NewVersionNotice(u"1.1.0"_s, Server.Address()));
     EXPECT_EQ(GetOptions().WebUpdate()->NewLzrModulsLastRemindDate(), Today());
 }
 
@@ -298,9 +303,9 @@ TEST_F(WebUpdateCheck, EachFailureIsNamedWithWhatTheUserCanDo)
             u"\"[Lenzora]\" "
             u"fehlt.\n\nBitte versuchen Sie es später noch einmal." },
         { "missing file", 404, "not found", Local, u"",
-            u"Der Update-Server %1 meldet den Fehler 404.\n\nDie Versionsangaben liegen dort nicht. Prüfen "
-            u"Sie "
-            u"die Adresse unter \"Server\" im Abschnitt \"Options.WebUpdate\" der Einstellungsdatei." },
+            u"Der Update-Server %1 meldet den Fehler 404.\n\nDie Versionsangaben liegen dort nicht. "
+            u"Prüfen Sie die Adresse unter \"Server\" im Abschnitt \"Options.WebUpdate\" der "
+            u"Einstellungsdatei." },
         { "wrong password", 401, "", Local, u"falsch",
             u"Der Update-Server %1 meldet den Fehler 401.\n\nDer Server nimmt die Anmeldung nicht an. Prüfen "
             u"Sie das Passwort unter \"Passwort\" im Abschnitt \"Options.WebUpdate\" der "
@@ -370,9 +375,9 @@ TEST_F(WebUpdateCheck, AServersOwnCertificateIsNamedAndTrustedThroughTheSetting)
                   u"\"ServerZertifikat\" im Abschnitt \"Options.WebUpdate\" der Einstellungsdatei ein."_s },
         { "another certificate", otherFile,
             notTrusted
-                + u"Das Zertifikat in \"%1\" (unter \"ServerZertifikat\" im Abschnitt \"Options.WebUpdate\" "
-                  u"der "
-                  u"Einstellungsdatei) ist nicht das Zertifikat dieses Servers."_s.arg(otherFile) },
+                + u"Das Zertifikat in \"%1\" (unter \"ServerZertifikat\" im Abschnitt "
+                  u"\"Options.WebUpdate\" der Einstellungsdatei) ist nicht das Zertifikat dieses Servers."_s
+                      .arg(otherFile) },
         { "no certificate in the file", keyFile,
             notTrusted
                 + u"Die Datei \"%1\" (unter \"ServerZertifikat\" im Abschnitt \"Options.WebUpdate\" der "
@@ -409,10 +414,10 @@ TEST_F(WebUpdateCheck, PlainHttpToAnotherHostCarriesNoCredentials)
     MessageRequest shown;
     EXPECT_FALSE(Check(shown, u"geheim"_s));
     EXPECT_EQ(shown.Text,
-        u"Der Update-Server http://updates.example.de verlangt Benutzer und Passwort. Diese werden nur über "
-        u"eine "
-        u"verschlüsselte Verbindung (HTTPS) gesendet.\n\nTragen Sie die Adresse des Servers mit \"https://\" "
-        u"unter \"Server\" im Abschnitt \"Options.WebUpdate\" der Einstellungsdatei ein."_s);
+        u"Der Update-Server http://updates.example.de verlangt Benutzer und Passwort. "
+        u"Diese werden nur über eine verschlüsselte Verbindung (HTTPS) gesendet.\n\n"
+        u"Tragen Sie die Adresse des Servers mit \"https://\" unter \"Server\" im Abschnitt "
+        u"\"Options.WebUpdate\" der Einstellungsdatei ein."_s);
     // A server that needs none answers.
     Server.Respond(200, ControlFile("1.0.0"));
     EXPECT_FALSE(Check(shown, u"geheim"_s));
@@ -478,11 +483,7 @@ TEST_F(WebUpdateCheck, TheNoticeAfterTheBackgroundCheckSaysWhatItFoundAndWhere)
     ShowNewVersionNotice();
     ASSERT_EQ(answers.Requests().size(), 1);
     EXPECT_EQ(answers.Requests().constFirst().DefaultButton, mrOk);
-    EXPECT_EQ(answers.Requests().constFirst().Text,
-        u"Eine neue Version des Programms ist verfügbar!\n\nVersion 2.0 vom 14.12.2026: Neue Formulare für "
-        u"2027\n\nSie erhalten die neue Version über den Update-Server %1. Beenden Sie das Programm, bevor "
-        u"Sie "
-        u"sie installieren."_s.arg(Server.Address()));
+    EXPECT_EQ(answers.Requests().constFirst().Text, NewVersionNotice(u"2.0"_s, Server.Address()));
 }
 
 TEST_F(WebUpdateCheck, TheStartReminderRunsWhenItsIntervalHasPassed)
