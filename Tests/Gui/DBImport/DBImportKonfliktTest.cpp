@@ -1,7 +1,10 @@
 // The conflict dialog shows each value as the program shows it elsewhere and marks every
 // row whose values differ, amounts and dates included.
+#include "ExchangeTestSupport.h"
+
 #include "Gui/DBImport/frm_DBImportKonflikt.h"
 #include "Models/u_BuchungBOM.h"
+#include "Models/u_ExportManager.h"
 #include "Models/u_TerminBOM.h"
 #include "Platform/Rtl/Format.h"
 
@@ -112,4 +115,59 @@ TEST(DBImportKonflikt, DatesAndTimesOfAnAppointmentAreShownAsSuch)
     EXPECT_EQ(ConflictValueText(EncodeDateTime(2024, 3, 15, 8, 15), "TDateTime"), u"15.03.2024 08:15"_s);
     EXPECT_EQ(ConflictValueText(QVariant::fromValue(Currency(1234))), u"1.234,00 €"_s);
     EXPECT_EQ(ConflictValueText(true), u"Ja"_s);
+}
+
+// What a school meets: its own cost item and lesson changed after an import, the same file
+// imported again; each conflict shows the stored and the imported values as such.
+class DBImportKonfliktDB : public ExchangeFixture
+{
+};
+
+TEST_F(DBImportKonfliktDB, AChangedAmountAndDateOfImportedObjectsAreShownAndMarked)
+{
+    FillBranchA();
+    TExportManager manager;
+    const QByteArray file = ExportFrom(manager,
+        { 100, 101, 110, 111, 120, 121, 122, 123, 124, 125, 130, 131, 132, 133, 140, 150, 151, 152, 170, 171,
+            175, 176, 200, 201, 202 });
+    ASSERT_FALSE(file.isEmpty());
+    SwitchToBranchB();
+    TExportManager first;
+    SelectAll(first);
+    ASSERT_EQ(Import(first, file), 0);
+    Exec(u"update KOSTENPOSTEN set BETRAG = 150"_s);
+    Exec(u"update PRAXISFAHRSTUNDE set DATUM = '2026-12-02' where OID = 'A0000000000000D3'"_s);
+
+    QHash<QString, QHash<QString, TShownRow>> shown; // class name → marked rows
+    TExportManager again;
+    SelectAll(again);
+    again.OnConflict = [&](TCustomDBObject *imported, TCustomDBObject *local, bool &take) {
+        TfrmDBImportKonflikt dialog(*imported, *local);
+        auto &rows = shown[QString::fromLatin1(imported->metaObject()->className())];
+        for (const QString &name : MarkedRows(dialog))
+            rows.insert(name, Row(dialog, name));
+        if (rows.contains(u"Datum"_s)) {
+            EXPECT_EQ(Row(dialog, u"Start"_s).Local, u"08:15"_s);
+            EXPECT_FALSE(Row(dialog, u"Start"_s).Marked);
+        }
+        take = false;
+    };
+    EXPECT_EQ(Import(again, file), 0);
+    ASSERT_EQ(shown.size(), 2);
+    for (const auto &[kind, rows] : shown.asKeyValueRange()) {
+        SCOPED_TRACE(kind.toStdString());
+        ASSERT_EQ(rows.size(), 1);
+        const auto &[name, row] = *rows.constKeyValueBegin();
+        if (name == u"Betrag"_s) {
+            EXPECT_EQ(row.Local, u"150,00 €"_s);
+            EXPECT_EQ(row.Imported, u"133,33 €"_s);
+        } else {
+            EXPECT_EQ(name, u"Datum"_s);
+            EXPECT_EQ(row.Local, u"02.12.2026"_s);
+            EXPECT_EQ(row.Imported, u"01.12.2026"_s);
+        }
+        EXPECT_TRUE(row.Marked);
+    }
+    // kept: the local values stay
+    EXPECT_EQ(Scalar(u"select BETRAG from KOSTENPOSTEN"_s), u"150.0000"_s);
 }
