@@ -46,11 +46,15 @@ public:
     /// The download server's password; taken from UpdateServerPasswordSetting when the
     /// manager is made.
     QString Password;
+    /// A PEM file whose certificates the checks trust besides the system's authorities (a
+    /// server with a certificate of its own); taken from UpdateServerCertificateSetting.
+    QString CertificateFile;
     /// The settings whose reminder date an interactive find sets; the program's own when
     /// unset.
     TOptionsWebUpdateSettings *Settings = nullptr;
 
 private:
+    void Configure(WebUpdate::TVersionCheck &check) const;
     WebUpdate::TVersionCheck *FInteractive;
     WebUpdate::TVersionCheck *FBackground;
     int FRunning = 0;
@@ -65,12 +69,22 @@ inline constexpr auto UpdateServerUser = "LzraWebUpdater";
 /// The key "Passwort" of the section "Options.WebUpdate": the download server's password,
 /// a setting of the deployment as the server is; empty when there is none.
 QString UpdateServerPasswordSetting();
+/// The key "ServerZertifikat" of the section "Options.WebUpdate": a PEM file with the
+/// certificate of a download server that has one of its own; empty when there is none.
+QString UpdateServerCertificateSetting();
+/// The notice of a new version: its number, date and note, and where to get it.
+QString NewVersionNoticeText(const WebUpdate::TControlFile &file, const QString &server);
+/// What went wrong in a check that could not decide, and what the user can do about it;
+/// certificateFile is the setting's file, empty when none is set.
+QString CheckFailureText(
+    const WebUpdate::TCheckResult &result, const QString &server, const QString &certificateFile);
 /// The first "{LzraAppData}" (exact case) of text replaced by folder without its trailing
 /// separator; later ones stay as they are.
 QString ExpandAppDataPlaceholder(const QString &text, const QString &folder);
 /// Started with "-BetaChannel" or "/BetaChannel": the checks use the beta channel.
 bool IsBetaChannel();
-/// The information that a new version exists, centred over the main window.
+/// The information that a new version exists, centred over the main window, with what the
+/// last background check found.
 void ShowNewVersionNotice();
 /// The start-up reminder: when the reminder is on and more than its interval of days
 /// passed since the last reminder, starts the background check with onResult and sets

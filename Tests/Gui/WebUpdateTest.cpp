@@ -3,10 +3,16 @@
 #include "Platform/WebUpdate/WebUpdateCheck.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 #include "QuestionDefaults.h"
+#include "SelfSignedCertificate.h"
 
 #include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QScopeGuard>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -15,21 +21,26 @@ using namespace WebUpdate;
 namespace {
 
 /// A small HTTP server on 127.0.0.1: answers every request with one fixed response and
-/// records the request lines.
+/// records the request lines. With a TLS configuration it speaks HTTPS.
 class TestHttpServer : public QObject
 {
 public:
-    TestHttpServer()
+    explicit TestHttpServer(const QSslConfiguration *tls = nullptr)
+        : FServer(tls ? std::make_unique<QSslServer>() : std::make_unique<QTcpServer>())
+        , FScheme(tls ? u"https"_s : u"http"_s)
     {
-        EXPECT_TRUE(FServer.listen(QHostAddress::LocalHost, 0));
-        connect(&FServer, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = FServer.nextPendingConnection()) {
+        if (tls)
+            static_cast<QSslServer &>(*FServer).setSslConfiguration(*tls);
+        EXPECT_TRUE(FServer->listen(QHostAddress::LocalHost, 0));
+        connect(FServer.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = FServer->nextPendingConnection()) {
                 socket->setParent(this);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
             }
         });
     }
-    QString Address() const { return u"http://127.0.0.1:%1"_s.arg(FServer.serverPort()); }
+    QString Address() const { return u"%1://127.0.0.1:%2"_s.arg(FScheme).arg(FServer->serverPort()); }
+    quint16 Port() const { return FServer->serverPort(); }
     void Respond(int status, const QByteArray &body)
     {
         FStatus = status;
@@ -53,12 +64,17 @@ private:
                 authorization = line.mid(14).trimmed();
         Authorizations << QString::fromLatin1(authorization);
         QByteArray response = "HTTP/1.1 " + QByteArray::number(FStatus)
-            + (FStatus == 200 ? " OK" : " Not Found") + "\r\nContent-Type: text/plain\r\nContent-Length: "
-            + QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n" + FBody;
+            + (FStatus == 200        ? " OK"
+                    : FStatus == 401 ? " Unauthorized"
+                                     : " Not Found")
+            + (FStatus == 401 ? "\r\nWWW-Authenticate: Basic realm=\"Lenzora\"" : "")
+            + "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(FBody.size())
+            + "\r\nConnection: close\r\n\r\n" + FBody;
         socket->write(response);
         socket->disconnectFromHost();
     }
-    QTcpServer FServer;
+    std::unique_ptr<QTcpServer> FServer;
+    QString FScheme;
     QHash<QTcpSocket *, QByteArray> FBuffers;
     int FStatus = 200;
     QByteArray FBody;
@@ -178,13 +194,27 @@ class WebUpdateCheck : public SettingsFixture
 {
 protected:
     void UseServer(const QString &address) { ServerAddress = address; }
+    /// Writes keys of the section "Options.WebUpdate" into the settings file, as an
+    /// administrator does, and lets the program read the file again.
+    void WriteSettings(const QList<QPair<QString, QString>> &values)
+    {
+        {
+            TIniFile ini(IniPath());
+            for (const auto &[key, value] : values)
+                ini.WriteString(u"Options.WebUpdate"_s, key, value);
+            ini.UpdateFile();
+        }
+        freeOptions();
+    }
     /// Runs the interactive check and returns its result with the one message it showed.
-    bool Check(MessageRequest &shown)
+    bool Check(MessageRequest &shown, const QString &password = {})
     {
         TQuestionAnswers answers([](const MessageRequest &) { return mrOk; });
         TWebUpdateManager manager;
         manager.InstalledVersion = u"1.0.0"_s;
         manager.Server = ServerAddress;
+        if (!password.isEmpty())
+            manager.Password = password;
         const bool found = manager.CheckForNewVersion();
         EXPECT_EQ(answers.Requests().size(), 1);
         if (!answers.Requests().isEmpty())
@@ -194,6 +224,21 @@ protected:
     TestHttpServer Server;
     QString ServerAddress;
 };
+
+/// The notice of a new version from the test's control file.
+QString NewVersionNotice(const QString &version, const QString &server)
+{
+    return u"Eine neue Version des Programms ist verfügbar!\n\n"
+           u"Version %1 vom 14.12.2026: Neue Formulare für 2027\n\n"
+           u"Sie erhalten die neue Version über den Update-Server %2. "
+           u"Beenden Sie das Programm, bevor Sie sie installieren."_s.arg(version, server);
+}
+
+/// Message texts break only between paragraphs; the message box wraps the lines.
+bool OnlyParagraphBreaks(const QString &text)
+{
+    return !QString(text).replace(u"\n\n"_s, u" "_s).contains(u'\n');
+}
 
 TEST_F(WebUpdateCheck, TheServerIsReadFromTheSettingsFileAndKeptWhenTheProgramWrites)
 {
@@ -223,9 +268,7 @@ TEST_F(WebUpdateCheck, ANewerVersionIsReportedAndRemembered)
     EXPECT_TRUE(Check(shown));
     EXPECT_EQ(Server.Requests, QStringList { u"GET /download/webupdate/LzraCheckVersion.INF HTTP/1.1"_s });
     EXPECT_EQ(shown.Icon, mtInformation);
-    EXPECT_TRUE(shown.Text.startsWith(u"Eine neue Version des Programms ist verfügbar!"_s));
-    EXPECT_TRUE(shown.Text.contains(u"Version 1.1.0 vom 14.12.2026"_s));
-    EXPECT_TRUE(shown.Text.contains(u"beenden und das Programm LzraWebUpdater starten."_s));
+    EXPECT_EQ(shown.Text, NewVersionNotice(u"1.1.0"_s, Server.Address()));
     EXPECT_EQ(GetOptions().WebUpdate()->NewLzrModulsLastRemindDate(), Today());
 }
 
@@ -243,41 +286,145 @@ TEST_F(WebUpdateCheck, TheSameOrAnOlderVersionIsUpToDate)
     }
 }
 
-TEST_F(WebUpdateCheck, FailuresGiveAClearMessageAndNoNewVersion)
+TEST_F(WebUpdateCheck, EachFailureIsNamedWithWhatTheUserCanDo)
 {
+    enum TServer { Local, Unreachable, None, Unknown };
     const struct
     {
         const char *name;
         int status;
         QByteArray body;
-        bool unreachable;
-        bool noServer;
-        const char16_t *text;
+        TServer server;
+        const char16_t *password;
+        const char16_t *text; // %1: the server's address
     } cases[] = {
-        { "malformed file", 200, "Version 2.0 ist da!", false, false,
-            u"Die Versionsangaben des Update-Servers können nicht gelesen werden.\n"
-            u"Der Abschnitt \"[Lenzora]\" fehlt.\n\nBitte versuchen Sie es später noch einmal." },
-        { "missing file", 404, "not found", false, false,
-            u"Die Versionsangaben des Update-Servers können nicht gelesen werden.\n"
-            u"Der Server meldet den Fehler 404.\n\nBitte versuchen Sie es später noch einmal." },
-        { "unreachable server", 200, {}, true, false,
-            u"Es besteht keine Verbindung zum Internet! Um nach einer neuen Version\n"
-            u"zu suchen, müssen Sie zuerst eine Internetverbindung herstellen.\n\n"
-            u"Verbinden Sie sich jetzt mit dem Internet und starten die Suche erneut." },
-        { "no server", 200, {}, false, true,
-            u"Für die Suche nach Programm-Updates ist kein Server eingerichtet.\n"
-            u"Tragen Sie die Adresse des Servers unter \"Server\" im Abschnitt \"Options.WebUpdate\" der "
-            u"Einstellungsdatei ein." },
+        { "malformed file", 200, "Version 2.0 ist da!", Local, u"",
+            u"Die Versionsangaben des Update-Servers %1 können nicht gelesen werden: Der Abschnitt "
+            u"\"[Lenzora]\" "
+            u"fehlt.\n\nBitte versuchen Sie es später noch einmal." },
+        { "missing file", 404, "not found", Local, u"",
+            u"Der Update-Server %1 meldet den Fehler 404.\n\nDie Versionsangaben liegen dort nicht. "
+            u"Prüfen Sie die Adresse unter \"Server\" im Abschnitt \"Options.WebUpdate\" der "
+            u"Einstellungsdatei." },
+        { "wrong password", 401, "", Local, u"falsch",
+            u"Der Update-Server %1 meldet den Fehler 401.\n\nDer Server nimmt die Anmeldung nicht an. Prüfen "
+            u"Sie das Passwort unter \"Passwort\" im Abschnitt \"Options.WebUpdate\" der "
+            u"Einstellungsdatei." },
+        { "server error", 503, "", Local, u"",
+            u"Der Update-Server %1 meldet den Fehler 503.\n\nBitte versuchen Sie es später noch einmal." },
+        { "unreachable server", 200, {}, Unreachable, u"",
+            u"Es besteht keine Verbindung zum Update-Server %1: Der Server nimmt keine Verbindung an.\n\nUm "
+            u"nach einer neuen Version zu suchen, muss eine Verbindung zum Internet bestehen. Prüfen Sie die "
+            u"Verbindung und starten Sie die Suche erneut." },
+        { "unknown server", 200, {}, Unknown, u"",
+            u"Der Update-Server %1 wurde nicht gefunden: Der Servername ist unbekannt.\n\nPrüfen Sie die "
+            u"Adresse unter \"Server\" im Abschnitt \"Options.WebUpdate\" der Einstellungsdatei und die "
+            u"Verbindung zum Internet." },
+        { "no server", 200, {}, None, u"",
+            u"Für die Suche nach Programm-Updates ist kein Server eingerichtet. Tragen Sie die Adresse des "
+            u"Servers unter \"Server\" im Abschnitt \"Options.WebUpdate\" der Einstellungsdatei ein." },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Server.Respond(c.status, c.body);
-        UseServer(c.noServer ? QString() : c.unreachable ? UnreachableAddress() : Server.Address());
+        UseServer(c.server == None        ? QString()
+                : c.server == Unreachable ? UnreachableAddress()
+                : c.server == Unknown     ? u"https://lenzora-update.invalid"_s
+                                          : Server.Address());
         MessageRequest shown;
-        EXPECT_FALSE(Check(shown));
+        EXPECT_FALSE(Check(shown, QString::fromUtf16(c.password)));
         EXPECT_EQ(shown.Icon, mtError);
-        EXPECT_EQ(shown.Text, QString::fromUtf16(c.text));
+        const QString expected = QString::fromUtf16(c.text);
+        EXPECT_EQ(shown.Text, expected.contains(u"%1"_s) ? expected.arg(ServerAddress) : expected);
+        EXPECT_TRUE(OnlyParagraphBreaks(shown.Text));
     }
+}
+
+// A server with a certificate of its own is refused, and named, until the settings file
+// names its certificate; then the check runs over the trusted line with the credentials.
+TEST_F(WebUpdateCheck, AServersOwnCertificateIsNamedAndTrustedThroughTheSetting)
+{
+    QTemporaryDir dir;
+    const QString certFile = dir.filePath(u"update.pem"_s);
+    const QString keyFile = dir.filePath(u"update.key"_s);
+    const QString otherFile = dir.filePath(u"other.pem"_s);
+    ASSERT_TRUE(MakeSelfSignedCertificate(certFile, keyFile));
+    ASSERT_TRUE(MakeSelfSignedCertificate(otherFile, dir.filePath(u"other.key"_s)));
+    QFile key(keyFile);
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate::fromPath(certFile).value(0));
+    tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    TestHttpServer https(&tls);
+    https.Respond(200, ControlFile("1.0.0"));
+    const QString notTrusted
+        = u"Die Verbindung zum Update-Server %1 ist nicht sicher: Das Zertifikat des Servers ist "
+          u"selbst ausgestellt und keiner bekannten Zertifizierungsstelle zugeordnet.\n\n"_s.arg(
+              https.Address());
+    const struct
+    {
+        const char *name;
+        QString certificate;
+        QString text;
+    } cases[] = {
+        { "no setting", {},
+            notTrusted
+                + u"Hat Ihr Update-Server ein eigenes Zertifikat, tragen Sie die PEM-Datei dieses "
+                  u"Zertifikats unter "
+                  u"\"ServerZertifikat\" im Abschnitt \"Options.WebUpdate\" der Einstellungsdatei ein."_s },
+        { "another certificate", otherFile,
+            notTrusted
+                + u"Das Zertifikat in \"%1\" (unter \"ServerZertifikat\" im Abschnitt "
+                  u"\"Options.WebUpdate\" der Einstellungsdatei) ist nicht das Zertifikat dieses Servers."_s
+                      .arg(otherFile) },
+        { "no certificate in the file", keyFile,
+            notTrusted
+                + u"Die Datei \"%1\" (unter \"ServerZertifikat\" im Abschnitt \"Options.WebUpdate\" der "
+                  u"Einstellungsdatei) enthält kein lesbares Zertifikat."_s.arg(keyFile) },
+        { "the server's certificate", certFile,
+            u"Es wurde keine Produktaktualisierung gefunden.\nIhr Programm ist auf dem aktuellen Stand!"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSettings({ { u"Server"_s, https.Address() }, { u"Passwort"_s, u"geheim"_s },
+            { u"ServerZertifikat"_s, c.certificate } });
+        TQuestionAnswers answers([](const MessageRequest &) { return mrOk; });
+        TWebUpdateManager manager;
+        manager.InstalledVersion = u"1.0.0"_s;
+        EXPECT_EQ(manager.CertificateFile, c.certificate);
+        EXPECT_FALSE(manager.CheckForNewVersion());
+        ASSERT_EQ(answers.Requests().size(), 1);
+        EXPECT_EQ(answers.Requests().constFirst().Text, c.text);
+    }
+    // The credentials went only over the trusted line.
+    EXPECT_EQ(https.Authorizations,
+        QStringList { u"Basic "_s + QString::fromLatin1(QByteArray("LzraWebUpdater:geheim").toBase64()) });
+}
+
+// Plain HTTP to another machine (reached here through a proxy on this one) carries no
+// credentials: a server that wants them is answered with what to change, not "try later".
+TEST_F(WebUpdateCheck, PlainHttpToAnotherHostCarriesNoCredentials)
+{
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, Server.Port()));
+    const auto restore = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
+    UseServer(u"http://updates.example.de"_s);
+    Server.Respond(401, {});
+    MessageRequest shown;
+    EXPECT_FALSE(Check(shown, u"geheim"_s));
+    EXPECT_EQ(shown.Text,
+        u"Der Update-Server http://updates.example.de verlangt Benutzer und Passwort. "
+        u"Diese werden nur über eine verschlüsselte Verbindung (HTTPS) gesendet.\n\n"
+        u"Tragen Sie die Adresse des Servers mit \"https://\" unter \"Server\" im Abschnitt "
+        u"\"Options.WebUpdate\" der Einstellungsdatei ein."_s);
+    // A server that needs none answers.
+    Server.Respond(200, ControlFile("1.0.0"));
+    EXPECT_FALSE(Check(shown, u"geheim"_s));
+    EXPECT_EQ(shown.Icon, mtInformation);
+    EXPECT_EQ(Server.Requests,
+        QStringList(2, u"GET http://updates.example.de/download/webupdate/LzraCheckVersion.INF HTTP/1.1"_s));
+    EXPECT_EQ(Server.Authorizations, QStringList(2, QString()));
 }
 
 TEST_F(WebUpdateCheck, TheBackgroundCheckAnswersOnTheMainThreadWithoutMessages)
@@ -321,6 +468,22 @@ TEST_F(WebUpdateCheck, TheBackgroundCheckAnswersOnTheMainThreadWithoutMessages)
         EXPECT_EQ(manager.RunningChecks(), 0);
     }
     EXPECT_TRUE(answers.Requests().isEmpty());
+}
+
+TEST_F(WebUpdateCheck, TheNoticeAfterTheBackgroundCheckSaysWhatItFoundAndWhere)
+{
+    Server.Respond(200, ControlFile("2.0"));
+    TWebUpdateManager manager;
+    manager.InstalledVersion = u"1.0.0"_s;
+    manager.Server = Server.Address();
+    bool found = false;
+    manager.StartNewVersionCheck([&](bool newVersion) { found = newVersion; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found; }, 10000));
+    TQuestionAnswers answers([](const MessageRequest &) { return mrOk; });
+    ShowNewVersionNotice();
+    ASSERT_EQ(answers.Requests().size(), 1);
+    EXPECT_EQ(answers.Requests().constFirst().DefaultButton, mrOk);
+    EXPECT_EQ(answers.Requests().constFirst().Text, NewVersionNotice(u"2.0"_s, Server.Address()));
 }
 
 TEST_F(WebUpdateCheck, TheStartReminderRunsWhenItsIntervalHasPassed)

@@ -3,9 +3,13 @@
 #include "Core/u_FileUtils.h"
 #include "Core/u_ViewManager.h"
 #include "Models/u_CustomObjects.h"
+#include "Platform/Rtl/Currency.h"
+#include "Platform/Rtl/DateTime.h"
+#include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Button.h"
 #include "Platform/Widgets/FormStorage.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/PublishedProperties.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,13 +27,50 @@ namespace {
 const QString PlacementSection = u"DBImportKonflikt"_s;
 const QString ColumnWidthPrefix = u"vlvList"_s;
 
+/// A date as "dd.mm.yyyy", a time of day as "hh:nn" (with seconds when it has some), both
+/// when the value has both; nothing for no date.
+QString DateTimeValueText(TDateTime value)
+{
+    // both values the date editors use for no date, and the unset 0
+    if (value <= NoDate + 1.0 || value == 0 || !IsCalendarValue(value))
+        return {};
+    const double day = std::trunc(value);
+    const auto ms = static_cast<qint64>(std::llround(std::fabs(value - day) * 86400000.0));
+    const bool withSeconds = (ms / 1000) % 60 != 0;
+    const QString time = ms == 0
+        ? QString()
+        : FormatDateTime(QString::fromUtf16(withSeconds ? LongTimeFormat : ShortTimeFormat), value);
+    if (day == 0)
+        return time;
+    return time.isEmpty() ? DateToStr(value) : DateToStr(value) + u' ' + time;
+}
+
 } // namespace
 
-QString ConflictValueText(const QVariant &value)
+QString ConflictValueText(const QVariant &value, const QByteArray &declaredType)
 {
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? u"Ja"_s : u"Nein"_s;
+    if (value.metaType() == QMetaType::fromType<Currency>())
+        return FormatMoney(value.value<Currency>());
+    if (declaredType == "TDateTime")
+        return DateTimeValueText(value.toDouble());
+    if (value.typeId() == QMetaType::Double)
+        return FloatToStr(value.toDouble());
+    if (value.typeId() == QMetaType::Float) // as declared, not widened: 0.19f is no 0.189999…
+        return FloatToStr(QString::number(value.toFloat(), 'g', 7).toDouble());
     return value.toString();
+}
+
+bool ConflictValuesDiffer(
+    const QVariant &local, const QVariant &imported, const QString &localText, const QString &importedText)
+{
+    if (localText.compare(importedText, Qt::CaseInsensitive) != 0)
+        return true;
+    // amounts beyond the cents that the text shows
+    return local.metaType() == QMetaType::fromType<Currency>()
+        && imported.metaType() == QMetaType::fromType<Currency>()
+        && local.value<Currency>() != imported.value<Currency>();
 }
 
 TfrmDBImportKonflikt::TfrmDBImportKonflikt(
@@ -60,11 +103,14 @@ TfrmDBImportKonflikt::TfrmDBImportKonflikt(
         const QString name = QString::fromLatin1(p.name());
         if (skipped.contains(name))
             continue;
-        const QString mine = ConflictValueText(p.read(&local));
-        const QString theirs = ConflictValueText(p.read(&imported));
+        const QByteArray type = DeclaredTypeName(p);
+        const QVariant localValue = p.read(&local);
+        const QVariant importedValue = p.read(&imported);
+        const QString mine = ConflictValueText(localValue, type);
+        const QString theirs = ConflictValueText(importedValue, type);
         auto *row = new QTreeWidgetItem(vlvList, { name, mine, theirs });
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        if (mine.compare(theirs, Qt::CaseInsensitive) != 0) {
+        if (ConflictValuesDiffer(localValue, importedValue, mine, theirs)) {
             QFont font = row->font(0);
             font.setBold(true);
             for (int c = 0; c < 3; ++c) {

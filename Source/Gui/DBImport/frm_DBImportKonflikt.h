@@ -1,7 +1,9 @@
 #pragma once
 // "Konflikt Dialog": the local and the imported version of an object side by side; the
 // user keeps the local one (100) or takes the imported one (101).
+#include <QByteArray>
 #include <QDialog>
+#include <QVariant>
 
 class QLabel;
 class QTreeWidget;
@@ -32,5 +34,10 @@ protected:
     void hideEvent(QHideEvent *event) override;
 };
 
-/// A property value as the conflict dialog shows it: Booleans as "Ja"/"Nein".
-QString ConflictValueText(const QVariant &value);
+/// A property value as the conflict dialog shows it, in its standard text form: Booleans as
+/// "Ja"/"Nein", amounts as "1.234,56 €", a TDateTime (declaredType) as date, time or both,
+/// numbers with a decimal comma.
+QString ConflictValueText(const QVariant &value, const QByteArray &declaredType = {});
+/// Whether a row is marked: its texts differ regardless of case, or its amounts differ.
+bool ConflictValuesDiffer(
+    const QVariant &local, const QVariant &imported, const QString &localText, const QString &importedText);

@@ -27,8 +27,7 @@ TfmEnDBBackupverwaltung::TfmEnDBBackupverwaltung(QWidget *parent)
     : TfmCustomOptionFrame(parent)
 {
     chkMoveToRecycleBin = AddCheckBox(u"chkMoveToRecycleBin"_s,
-        u"Beim Löschen die Backup-Datei in den Windows Papierkorb verschieben"_s,
-        u"MoveBackupFileToRecycleBin"_s);
+        u"Beim Löschen die Backup-Datei in den Papierkorb verschieben"_s, u"MoveBackupFileToRecycleBin"_s);
     edtProtectedBackupDates = AddSpinEdit(u"edtProtectedBackupDates"_s, u"Geschützte Backup-Tage:"_s,
         u"NumberOfProtectedBackupDates"_s, 1, 500);
     AddNote(u"An einem geschützten Tag können Backup-Dateien nicht gelöscht werden."_s);

@@ -37,39 +37,31 @@ TRichTextActions::TRichTextActions(TRichTextEdit *editor)
         return action;
     };
 
-    actBold = checkable(
-        glyph(makeAction(u"&Fett"_s, u"Strg+Umschalt+F"_s, Qt::CTRL | Qt::SHIFT | Qt::Key_F), G::Bold));
-    actItalic = checkable(
-        glyph(makeAction(u"&Kursiv"_s, u"Strg+Umschalt+K"_s, Qt::CTRL | Qt::SHIFT | Qt::Key_K), G::Italic));
+    // The formatting buttons show their caption as hint; their shortcuts work without being
+    // named there.
+    actBold = checkable(glyph(makeAction(u"Fett"_s, {}, Qt::CTRL | Qt::SHIFT | Qt::Key_F), G::Bold));
+    actItalic = checkable(glyph(makeAction(u"Kursiv"_s, {}, Qt::CTRL | Qt::SHIFT | Qt::Key_K), G::Italic));
     actUnderline = checkable(
-        glyph(makeAction(u"&Unterstrichen"_s, u"Strg+Umschalt+U"_s, Qt::CTRL | Qt::SHIFT | Qt::Key_U),
-            G::Underline));
-    actStrikeOut = checkable(glyph(makeAction(u"&Durchgestrichen"_s, {}, {}), G::StrikeOut));
-    actSubscript = checkable(
-        glyph(makeAction(u"&Tiefgestellt"_s, u"Strg+#"_s, Qt::CTRL | Qt::Key_NumberSign), G::Subscript));
-    actSuperscript = checkable(
-        glyph(makeAction(u"&Hochgestellt"_s, u"Strg++"_s, Qt::CTRL | Qt::Key_Plus), G::Superscript));
+        glyph(makeAction(u"Unterstrichen"_s, {}, Qt::CTRL | Qt::SHIFT | Qt::Key_U), G::Underline));
+    actStrikeOut = checkable(glyph(makeAction(u"Durchgestrichener Text"_s, {}, {}), G::StrikeOut));
+    actSubscript
+        = checkable(glyph(makeAction(u"Tiefgestellt"_s, {}, Qt::CTRL | Qt::Key_NumberSign), G::Subscript));
+    actSuperscript
+        = checkable(glyph(makeAction(u"Hochgestellt"_s, {}, Qt::CTRL | Qt::Key_Plus), G::Superscript));
 
-    actAlignLeft
-        = checkable(glyph(makeAction(u"&Linksbündig"_s, u"Strg+L"_s, Qt::CTRL | Qt::Key_L), G::AlignLeft));
+    actAlignLeft = checkable(glyph(makeAction(u"Linksbündig"_s, {}, Qt::CTRL | Qt::Key_L), G::AlignLeft));
     actAlignCenter
-        = checkable(glyph(makeAction(u"&Zentriert"_s, u"Strg+E"_s, Qt::CTRL | Qt::Key_E), G::AlignCenter));
-    actAlignRight
-        = checkable(glyph(makeAction(u"&Rechtsbündig"_s, u"Strg+R"_s, Qt::CTRL | Qt::Key_R), G::AlignRight));
-    actAlignJustify
-        = checkable(glyph(makeAction(u"&Blocksatz"_s, u"Strg+B"_s, Qt::CTRL | Qt::Key_B), G::AlignJustify));
+        = checkable(glyph(makeAction(u"Text zentrieren"_s, {}, Qt::CTRL | Qt::Key_E), G::AlignCenter));
+    actAlignRight = checkable(glyph(makeAction(u"Rechtsbündig"_s, {}, Qt::CTRL | Qt::Key_R), G::AlignRight));
+    actAlignJustify = checkable(glyph(makeAction(u"Blocksatz"_s, {}, Qt::CTRL | Qt::Key_B), G::AlignJustify));
     FAlignment = new QActionGroup(this);
     for (QAction *a : { actAlignLeft, actAlignCenter, actAlignRight, actAlignJustify })
         FAlignment->addAction(a);
 
-    actBullets = checkable(glyph(makeAction(u"&Aufzählungszeichen"_s, {}, {}), G::Bullets));
-    actNumbers = checkable(glyph(makeAction(u"&Nummerierung"_s, {}, {}), G::Numbers));
-    actNextLevel = glyph(
-        makeAction(u"Nächste &Ebene"_s, u"Alt+Umschalt+Rechts"_s, Qt::ALT | Qt::SHIFT | Qt::Key_Right),
-        G::NextLevel);
-    actPriorLevel = glyph(
-        makeAction(u"&Vorherige Ebene"_s, u"Alt+Umschalt+Links"_s, Qt::ALT | Qt::SHIFT | Qt::Key_Left),
-        G::PriorLevel);
+    actBullets = checkable(glyph(makeAction(u"Aufzählung ein/aus"_s, {}, {}), G::Bullets));
+    actNumbers = checkable(glyph(makeAction(u"Nummerierung ein/aus"_s, {}, {}), G::Numbers));
+    actNextLevel = glyph(makeAction(u"Enrücken"_s, {}, Qt::ALT | Qt::SHIFT | Qt::Key_Right), G::NextLevel);
+    actPriorLevel = glyph(makeAction(u"Ausrücken"_s, {}, Qt::ALT | Qt::SHIFT | Qt::Key_Left), G::PriorLevel);
 
     actCut = glyph(makeAction(u"&Ausschneiden"_s, u"Strg+X"_s, QKeySequence::Cut), G::Cut);
     actCopy = glyph(makeAction(u"&Kopieren"_s, u"Strg+C"_s, QKeySequence::Copy), G::Copy);
@@ -136,7 +128,8 @@ QAction *TRichTextActions::makeAction(
     if (!shortcut.isEmpty()) {
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        hint += u" (%1)"_s.arg(shortcutText);
+        if (!shortcutText.isEmpty())
+            hint += u" (%1)"_s.arg(shortcutText);
     }
     action->setToolTip(hint);
     FEditor->addAction(action);

@@ -64,6 +64,8 @@ public:
     QPrinter &Printer();
 
 private:
+    /// An action of the editor; its hint is the caption without "&" and "...", followed by
+    /// shortcutText in brackets when that is given.
     QAction *makeAction(const QString &caption, const QString &shortcutText, const QKeySequence &shortcut);
     void openFindDialog(bool replace);
     void print();

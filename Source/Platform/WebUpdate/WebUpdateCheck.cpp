@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <utility>
@@ -18,7 +19,70 @@ namespace WebUpdate {
 
 namespace {
 const QString ControlSection = u"Lenzora"_s;
+
+/// Why a certificate is not trusted, in the user's words.
+QString CertificateReason(const QList<QSslError> &errors)
+{
+    for (const QSslError &e : errors) {
+        switch (e.error()) {
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+            return u"Das Zertifikat des Servers ist selbst ausgestellt und keiner bekannten "
+                   u"Zertifizierungsstelle zugeordnet."_s;
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+            return u"Der Aussteller des Zertifikats des Servers ist nicht bekannt."_s;
+        case QSslError::CertificateExpired:
+            return u"Das Zertifikat des Servers ist abgelaufen."_s;
+        case QSslError::CertificateNotYetValid:
+            return u"Das Zertifikat des Servers ist noch nicht gültig."_s;
+        case QSslError::HostNameMismatch:
+            return u"Das Zertifikat des Servers gilt nicht für diesen Servernamen."_s;
+        case QSslError::CertificateRevoked:
+            return u"Das Zertifikat des Servers wurde zurückgezogen."_s;
+        default:
+            break;
+        }
+    }
+    return u"Das Zertifikat des Servers wird nicht als vertrauenswürdig anerkannt."_s;
 }
+
+/// The outcome of a reply that ended with a network error before any HTTP answer.
+void ClassifyNetworkError(const QNetworkReply &reply, const QList<QSslError> &sslErrors, TCheckResult &result)
+{
+    switch (reply.error()) {
+    case QNetworkReply::HostNotFoundError:
+        result.Status = TCheckStatus::ServerNotFound;
+        result.Error = u"Der Servername ist unbekannt."_s;
+        return;
+    case QNetworkReply::SslHandshakeFailedError:
+        result.Status = TCheckStatus::CertificateNotTrusted;
+        result.Error = CertificateReason(sslErrors);
+        return;
+    case QNetworkReply::ConnectionRefusedError:
+        result.Error = u"Der Server nimmt keine Verbindung an."_s;
+        break;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        result.Error = u"Der Server antwortet nicht."_s;
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        result.Error = u"Der Server hat die Verbindung beendet."_s;
+        break;
+    default:
+        result.Error = reply.errorString();
+        break;
+    }
+    // A handshake that failed over a certificate can also end as a closed connection.
+    if (!sslErrors.isEmpty()) {
+        result.Status = TCheckStatus::CertificateNotTrusted;
+        result.Error = CertificateReason(sslErrors);
+        return;
+    }
+    result.Status = TCheckStatus::NoConnection;
+}
+} // namespace
 
 bool ParseControlFile(const QByteArray &data, TControlFile &file, QString &error)
 {
@@ -128,6 +192,15 @@ TVersionCheck::~TVersionCheck()
     Abort();
 }
 
+bool TVersionCheck::SetTrustedCertificateFile(const QString &fileName)
+{
+    const QList<QSslCertificate> trusted = QSslCertificate::fromPath(fileName, QSsl::Pem);
+    if (trusted.isEmpty())
+        return false;
+    FTrusted = trusted;
+    return true;
+}
+
 void TVersionCheck::Abort()
 {
     FDone = nullptr;
@@ -146,6 +219,8 @@ void TVersionCheck::Start(
     FDone = std::move(done);
     FInstalledVersion = installedVersion;
     FTooLarge = false;
+    FCredentialsSent = false;
+    FSslErrors.clear();
     if (url.isEmpty()) {
         // Answered later, as every other outcome.
         QTimer::singleShot(0, this, [this] {
@@ -164,10 +239,20 @@ void TVersionCheck::Start(
         = url.scheme() == u"https"_s || QHostAddress(url.host()).isLoopback() || url.host() == u"localhost"_s;
     // the header would follow a redirect: only to the same server
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    if (!UserName.isEmpty() && privateLine)
+    if (!UserName.isEmpty() && privateLine) {
         request.setRawHeader(
             "Authorization", "Basic " + (UserName.toUtf8() + ':' + Password.toUtf8()).toBase64());
+        FCredentialsSent = true;
+    }
+    if (!FTrusted.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        // Setting the list ends Qt's loading of the system's authorities on demand: add them.
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + FTrusted);
+        request.setSslConfiguration(tls);
+    }
     FReply = FNetwork->get(request);
+    connect(FReply, &QNetworkReply::sslErrors, this,
+        [this](const QList<QSslError> &errors) { FSslErrors = errors; });
     connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > MaxControlFileSize && FReply) {
             FTooLarge = true;
@@ -190,13 +275,17 @@ void TVersionCheck::finished()
     if (FTooLarge || data.size() > MaxControlFileSize) {
         result.Status = TCheckStatus::InvalidFile;
         result.Error = u"Die Datei ist zu groß."_s;
+    } else if (status == 401 && !UserName.isEmpty() && !FCredentialsSent) {
+        // Retrying cannot help: the server wants the credentials that plain HTTP does not carry.
+        result.Status = TCheckStatus::HttpsRequired;
+        result.HttpStatus = status;
+        result.Error = u"Der Server verlangt die Anmeldedaten, die nur über HTTPS gesendet werden."_s;
     } else if (status >= 400) {
-        // The server answered, but not with the file.
-        result.Status = TCheckStatus::InvalidFile;
+        result.Status = TCheckStatus::ServerError;
+        result.HttpStatus = status;
         result.Error = u"Der Server meldet den Fehler %1."_s.arg(status);
     } else if (reply->error() != QNetworkReply::NoError) {
-        result.Status = TCheckStatus::NoConnection;
-        result.Error = reply->errorString();
+        ClassifyNetworkError(*reply, FSslErrors, result);
     } else {
         result = Evaluate(data, FInstalledVersion);
     }

@@ -18,6 +18,8 @@
 // at <server>/download/webupdate/beta-channel/LzraCheckVersion.INF.
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -52,7 +54,22 @@ QUrl ControlFileUrl(const QString &server, bool betaChannel);
 /// The command line holds "-BetaChannel" or "/BetaChannel" (any case; "=…" ignored).
 bool HasBetaChannelSwitch(const QStringList &arguments);
 
-enum class TCheckStatus { NewVersion, UpToDate, NoServer, NoConnection, InvalidFile };
+enum class TCheckStatus {
+    NewVersion,
+    UpToDate,
+    NoServer,
+    /// The server's name is unknown (no name server answers, or the name is wrong).
+    ServerNotFound,
+    /// Refused, timed out or broken off.
+    NoConnection,
+    /// The TLS handshake failed because the server's certificate is not trusted.
+    CertificateNotTrusted,
+    /// The server wants the credentials, which are not sent over plain HTTP to another host.
+    HttpsRequired,
+    /// The server answered with an HTTP error (HttpStatus).
+    ServerError,
+    InvalidFile
+};
 
 struct TCheckResult
 {
@@ -61,6 +78,8 @@ struct TCheckResult
     TControlFile File;
     /// Why the check could not decide (German); empty otherwise.
     QString Error;
+    /// The HTTP status of a ServerError.
+    int HttpStatus = 0;
 };
 
 /// One check at a time. Start answers through done on the thread that owns the object
@@ -85,9 +104,13 @@ public:
     /// Milliseconds without progress after which the server counts as unreachable.
     int TimeoutMs = 15000;
     /// The download server's credentials, sent with every request as HTTP basic
-    /// authentication; never over plain HTTP to another machine.
+    /// authentication; never over plain HTTP to another machine (a server that then asks
+    /// for them answers HttpsRequired).
     QString UserName;
     QString Password;
+    /// Trusts, besides the system's authorities, the certificates of a PEM file (a server
+    /// with a certificate of its own). False, with nothing changed, when the file holds none.
+    bool SetTrustedCertificateFile(const QString &fileName);
 
 private:
     void finished();
@@ -95,6 +118,9 @@ private:
     QPointer<QNetworkReply> FReply;
     QString FInstalledVersion;
     bool FTooLarge = false;
+    bool FCredentialsSent = false;
+    QList<QSslCertificate> FTrusted;
+    QList<QSslError> FSslErrors;
     std::function<void(const TCheckResult &)> FDone;
 };
 

@@ -6,6 +6,7 @@
 #include "Platform/Widgets/Glyphs.h"
 #include "Platform/Widgets/PublishedProperties.h"
 #include "Platform/Widgets/SmartDateInput.h"
+#include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -313,6 +314,7 @@ bool TcxCustomEdit::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+            FLeavingReason = static_cast<QFocusEvent *>(event)->reason();
             FocusLeaving();
             RunGuarded([this] { PostEditValue(); });
             FocusLeft();
@@ -327,6 +329,9 @@ bool TcxCustomEdit::eventFilter(QObject *watched, QEvent *event)
             SelectAll();
             return true;
         }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !FReadOnly
+            && RefuseConfirmedText())
+            return true; // neither taken nor passed on to the dialog's default button
         if (matchesClearKey(key)) {
             Clear();
             return true;
@@ -429,9 +434,16 @@ QString TcxCustomTextEdit::ValueToEditText(const QVariant &value) const
     return value.toString();
 }
 
-QString TcxCustomTextEdit::InvalidTextMessage(const QString &text) const
+QString TcxCustomTextEdit::InvalidTextMessage(const QString &) const
 {
-    return Format(u"Die Eingabe \"%s\" ist ungültig."_s, { text });
+    return InvalidInputText();
+}
+
+void TcxCustomTextEdit::RevertToLastValue()
+{
+    LockChangeEvents(true);
+    SetEditValue(FValue);
+    LockChangeEvents(false);
 }
 
 QVariant TcxCustomTextEdit::GetValue() const
@@ -630,9 +642,9 @@ QVariant TcxMaskEdit::TextToValue(const QString &text, bool &ok) const
     return text;
 }
 
-QString TcxMaskEdit::InvalidTextMessage(const QString &text) const
+QString TcxMaskEdit::InvalidTextMessage(const QString &) const
 {
-    return Format(u"Die Eingabe \"%s\" ist unvollständig."_s, { text });
+    return InvalidInputText();
 }
 
 // --- numbers, money, dates -------------------------------------------------------------------------
@@ -662,9 +674,9 @@ QString TcxCalcEdit::ValueToEditText(const QVariant &value) const
     return value.isValid() ? FloatToStr(value.toDouble()) : QString();
 }
 
-QString TcxCalcEdit::InvalidTextMessage(const QString &text) const
+QString TcxCalcEdit::InvalidTextMessage(const QString &) const
 {
-    return Format(u"\"%s\" ist keine gültige Zahl."_s, { text });
+    return NumericConvertErrorText();
 }
 
 TcxCurrencyEdit::TcxCurrencyEdit(QWidget *parent)
@@ -701,9 +713,9 @@ QString TcxCurrencyEdit::ValueToDisplayText(const QVariant &value) const
     return text.isEmpty() || !ShowCurrencySymbol ? text : text + u" €"_s;
 }
 
-QString TcxCurrencyEdit::InvalidTextMessage(const QString &text) const
+QString TcxCurrencyEdit::InvalidTextMessage(const QString &) const
 {
-    return Format(u"\"%s\" ist kein gültiger Betrag."_s, { text });
+    return NumericConvertErrorText();
 }
 
 QVariant TcxCurrencyEdit::NormalizeValue(const QVariant &value) const
@@ -756,9 +768,9 @@ QString TcxDateEdit::ValueToEditText(const QVariant &value) const
     return ShowTime ? FormatDateTime(u"dd.mm.yyyy hh:nn"_s, v) : DateToStr(v);
 }
 
-QString TcxDateEdit::InvalidTextMessage(const QString &text) const
+QString TcxDateEdit::InvalidTextMessage(const QString &) const
 {
-    return Format(u"\"%s\" ist kein gültiges Datum."_s, { text });
+    return InvalidDateText();
 }
 
 QVariant TcxDateEdit::NormalizeValue(const QVariant &value) const
@@ -776,7 +788,28 @@ void TcxDateEdit::FocusLeaving()
     TextToValue(LineEdit()->text(), ok);
     if (!ok && DateOnError != deNoChange)
         LineEdit()->setText(DateOnError == deToday ? DateToStr(Today()) : QString());
+    // Not when only the window loses the focus: the user comes back to the text.
+    if (LeavingReason() != Qt::ActiveWindowFocusReason && refuseText())
+        return;
     TakeTypedValue();
+}
+
+bool TcxDateEdit::RefuseConfirmedText()
+{
+    return EditModified() && refuseText();
+}
+
+bool TcxDateEdit::refuseText()
+{
+    // A period or filter in use must not differ from what the field shows: a text that is
+    // no date goes back to the last date, and the user is told.
+    bool ok = false;
+    TextToValue(LineEdit()->text(), ok);
+    if (ok || DateOnError != deNoChange)
+        return false;
+    RevertToLastValue();
+    ShowMessageDlg(InvalidDateText(), mtError, mbOK);
+    return true;
 }
 
 void TcxDateEdit::DropDown()
@@ -1094,7 +1127,7 @@ bool TcxComboBox::ValidateEdit()
     SetValidationError(QString());
     const QString text = FCombo->currentText();
     if (FStyle == lsEditFixedList && !text.isEmpty() && FCombo->findText(text, Qt::MatchFixedString) < 0) {
-        SetValidationError(Format(u"\"%s\" ist kein Eintrag der Liste."_s, { text }));
+        SetValidationError(InvalidInputText());
         return false;
     }
     return true;

@@ -70,6 +70,21 @@ private:
 
 // --- the editor base -------------------------------------------------------------------------
 
+/// The editors' messages for a text that makes no value.
+inline QString InvalidInputText()
+{
+    return QStringLiteral(
+        "Ungültiger Eingabewert. Benutzen Sie die Escape Taste, um die Änderungen zu verwerfen");
+}
+inline QString NumericConvertErrorText()
+{
+    return QStringLiteral("Kann nicht zu einem numerischen Wert konvertieren");
+}
+inline QString InvalidDateText()
+{
+    return QStringLiteral("Ungültiges Datum");
+}
+
 class TcxCustomEdit : public QWidget
 {
     Q_OBJECT
@@ -140,6 +155,9 @@ protected:
     virtual void FocusEntered() { }
     /// The focus leaves, before the value is posted.
     virtual void FocusLeaving() { }
+    /// Return or Enter in the editor: true when the editor refused its text (and told the
+    /// user); the key then goes no further.
+    virtual bool RefuseConfirmedText() { return false; }
     /// The focus left and the value was posted (or found invalid).
     virtual void FocusLeft() { }
 
@@ -151,6 +169,8 @@ protected:
     /// editor is left (or on Return): the editor is modified, nothing is posted or announced.
     void UserTyping();
     bool IsSettingValue() const { return FSettingValue; }
+    /// Why the focus is leaving, while FocusLeaving runs.
+    Qt::FocusReason LeavingReason() const { return FLeavingReason; }
     void SetValidationError(const QString &text) { FValidationError = text; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -171,6 +191,7 @@ private:
     bool FEditModified = false;
     bool FSettingValue = false;
     bool FShownOnce = false;
+    Qt::FocusReason FLeavingReason = Qt::OtherFocusReason;
 };
 
 // --- text editors ------------------------------------------------------------------------------
@@ -213,6 +234,8 @@ protected:
     bool TakesTypedValueOnLeaving = false;
     /// The typed value takes effect now, when it waits for the editor to be left.
     void TakeTypedValue();
+    /// Back to the last value set or validated, not modified, without a change event.
+    void RevertToLastValue();
 
 private:
     QLineEdit *FLineEdit;
@@ -341,6 +364,12 @@ protected:
     QString InvalidTextMessage(const QString &text) const override;
     QVariant NormalizeValue(const QVariant &value) const override;
     void FocusLeaving() override;
+    bool RefuseConfirmedText() override;
+
+private:
+    /// A text that is no date (and DateOnError deNoChange): back to the last date, and
+    /// "Ungültiges Datum" shown; false for any other text.
+    bool refuseText();
 };
 
 // --- other editors --------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include <QMetaEnum>
 #include <QObject>
 
+#include <cctype>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -138,4 +140,38 @@ TPerObjAbs *ClonePerObj(const TPerObjAbs &source)
     }
     clone->Assign(source);
     return clone;
+}
+
+QByteArray DeclaredTypeName(const QMetaProperty &prop)
+{
+    // Qt 6 answers typeName() with the resolved meta type, so an alias such as TDateTime
+    // reads "double". moc keeps the name as written for a type it could not resolve itself:
+    // the property's type word carries IsUnresolvedType and the index of the name. The
+    // layout is that of meta-object revisions 9 and later (Qt 6); anything else, or an
+    // index out of range, falls back to the meta type's name.
+    const QMetaObject *mo = prop.enclosingMetaObject();
+    if (!mo || !mo->d.data || !mo->d.stringdata)
+        return prop.typeName();
+    const uint *data = mo->d.data;
+    constexpr int revisionField = 0;
+    constexpr int propertyCountField = 6;
+    constexpr int propertyDataField = 7;
+    constexpr int intsPerProperty = 5;
+    constexpr uint unresolvedType = 0x80000000;
+    const int local = prop.propertyIndex() - mo->propertyOffset();
+    if (data[revisionField] < 9 || local < 0 || local >= int(data[propertyCountField]))
+        return prop.typeName();
+    const uint type = data[size_t(data[propertyDataField]) + (size_t(local) * intsPerProperty) + 1];
+    if (!(type & unresolvedType))
+        return prop.typeName();
+    const size_t index = type & ~unresolvedType;
+    const uint offset = mo->d.stringdata[2 * index];
+    const uint length = mo->d.stringdata[(2 * index) + 1];
+    const QByteArray name(reinterpret_cast<const char *>(mo->d.stringdata) + offset, qsizetype(length));
+    // a name that makes no identifier is not what moc wrote: trust the meta type instead
+    for (const char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':' || c == '<' || c == '>'
+                || c == ',' || c == ' ' || c == '*' || c == '&'))
+            return prop.typeName();
+    return name.isEmpty() ? QByteArray(prop.typeName()) : name;
 }

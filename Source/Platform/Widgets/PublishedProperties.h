@@ -33,6 +33,10 @@ void SetPropValue(QObject *obj, const QString &name, const QVariant &value);
 /// Converts value to the type of prop as SetPropValue does; invalid when it cannot.
 QVariant ConvertForProperty(const QMetaProperty &prop, const QVariant &value);
 
+/// The property's type as declared ("TDateTime" for a TDateTime property, where Qt's
+/// typeName() gives the resolved "double").
+QByteArray DeclaredTypeName(const QMetaProperty &prop);
+
 /// True when every readable published property that is no object reference holds the
 /// same value in both objects (the class names must match as well).
 bool SamePublishedValues(const QObject &a, const QObject &b);

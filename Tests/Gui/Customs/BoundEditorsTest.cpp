@@ -74,7 +74,7 @@ TEST(BoundEditors, AnInvalidDateIsNotWrittenAndTheTextStays)
     edit.DataBinding()->Bind(&kunde, u"Geburtsdatum"_s);
     TypeInto(&edit, u"31.02.2020"_s);
     EXPECT_FALSE(edit.PostEditValue());
-    EXPECT_EQ(edit.ValidationError(), u"\"31.02.2020\" ist kein gültiges Datum."_s);
+    EXPECT_EQ(edit.ValidationError(), u"Ungültiges Datum"_s);
     EXPECT_EQ(kunde.Geburtsdatum(), EncodeDate(1990, 5, 17));
     EXPECT_EQ(edit.Text(), u"31.02.2020"_s);
 
@@ -211,7 +211,7 @@ TEST(BoundEditors, CurrencyAndNumbersConvertToThePropertyType)
     EXPECT_EQ(calc.Text(), u"12,5"_s);
     TypeInto(&calc, u"-"_s);
     EXPECT_FALSE(calc.PostEditValue());
-    EXPECT_EQ(calc.ValidationError(), u"\"-\" ist keine gültige Zahl."_s);
+    EXPECT_EQ(calc.ValidationError(), u"Kann nicht zu einem numerischen Wert konvertieren"_s);
 }
 
 TEST(BoundEditors, ColourAndEnumerationProperties)
@@ -384,7 +384,8 @@ TEST(MaskEdit, PostcodeMaskRefusesLettersAndASixthDigit)
     edit.DataBinding()->Bind(&kunde, u"Name"_s);
     TypeInto(&edit, u"970"_s); // incomplete: not written
     EXPECT_FALSE(edit.PostEditValue());
-    EXPECT_EQ(edit.ValidationError(), u"Die Eingabe \"970\" ist unvollständig."_s);
+    EXPECT_EQ(edit.ValidationError(),
+        u"Ungültiger Eingabewert. Benutzen Sie die Escape Taste, um die Änderungen zu verwerfen"_s);
     TypeInto(&edit, u"9708"_s);
     EXPECT_TRUE(edit.PostEditValue());
     EXPECT_EQ(kunde.Name(), u"9708"_s);

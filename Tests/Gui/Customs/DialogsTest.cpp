@@ -302,7 +302,7 @@ TEST(CustomSimpleDialog, InvalidEditorTextKeepsTheDialogOpen)
     EXPECT_FALSE(TfrmCustomDialog::Execute<TTestKundeDialog>(&kunde, false));
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_EQ(messages.Requests()[0].Text, u"\"30.02.2010\" ist kein gültiges Datum."_s);
+    EXPECT_EQ(messages.Requests()[0].Text, u"Ungültiges Datum"_s);
     EXPECT_EQ(kunde.Geburtsdatum(), 0);
 }
 

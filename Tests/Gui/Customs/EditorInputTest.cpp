@@ -247,7 +247,8 @@ TEST(EditorInput, ListsAndBoxesTakeMouseAndKeys)
 }
 
 // The date editor's words, typed on Wednesday 16.12.2026 at 14:35 and taken by OK; a text
-// that is none of them is refused with its reason and the stored date stays.
+// that is none of them is refused with "Ungültiges Datum" when the field is left, and the
+// field shows the stored date again, which OK then keeps.
 TEST(EditorInput, DateWordsAreTypedIntoADateField)
 {
     SetClock([] { return EncodeDateTime(2026, 12, 16, 14, 35); });
@@ -275,6 +276,9 @@ TEST(EditorInput, DateWordsAreTypedIntoADateField)
         { "now with time", u"Jetzt"_s, true, EncodeDateTime(2026, 12, 16, 14, 35) },
         { "today with time", u"heute"_s, true, EncodeDate(2026, 12, 16) },
         { "unknown word", u"übermorgen"_s, false, 0 },
+        { "letters", u"xyz"_s, false, 0 },
+        { "no such day", u"31.02.2020"_s, false, 0 },
+        { "letters, with time", u"xyz"_s, true, 0 },
         { "eighth is no ordinal", u"achter Montag"_s, false, 0 },
         { "ordinal before a day word", u"erster heute"_s, false, 0 },
     };
@@ -292,13 +296,22 @@ TEST(EditorInput, DateWordsAreTypedIntoADateField)
         QTest::mouseClick(KeyTarget(edit), Qt::LeftButton);
         TypeInto(edit, c.typed);
         EXPECT_EQ(edit->Text(), c.typed) << "every letter is taken";
-        ClickButton(d.Ok);
         if (c.expected == 0) {
-            EXPECT_EQ(d.result(), 0) << "refused: the dialog stays open";
-            EXPECT_EQ(edit->ValidationError(), u"\"%1\" ist kein gültiges Datum."_s.arg(c.typed));
+            QTest::keyClick(KeyTarget(edit), Qt::Key_Tab);
+            ASSERT_EQ(messages.Requests().size(), 1);
+            EXPECT_EQ(messages.Requests()[0].Text, u"Ungültiges Datum"_s);
+            EXPECT_EQ(messages.Requests()[0].Icon, mtError);
+            EXPECT_EQ(messages.Requests()[0].DefaultButton, mrOk);
+            EXPECT_EQ(edit->Text(), c.withTime ? QString() : u"29.02.2008"_s) << "back to the last date";
+            EXPECT_FALSE(edit->EditModified());
+            ClickButton(d.Ok);
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            EXPECT_EQ(messages.Requests().size(), 1);
             EXPECT_EQ(d.Kunde.Geburtsdatum(), stored);
+            EXPECT_DOUBLE_EQ(termin->Date(), NoDate);
             continue;
         }
+        ClickButton(d.Ok);
         EXPECT_EQ(d.result(), QDialog::Accepted);
         EXPECT_TRUE(messages.Requests().isEmpty());
         EXPECT_DOUBLE_EQ(edit->Date(), c.expected);
@@ -307,6 +320,32 @@ TEST(EditorInput, DateWordsAreTypedIntoADateField)
         }
     }
     SetClock({});
+}
+
+// Return on a text that is no date is refused in the field: the dialog's default button does
+// not get the key, and the field shows the stored date again.
+TEST(EditorInput, ReturnOnATextThatIsNoDateStaysInTheField)
+{
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    EditorDialog d;
+    d.Kunde.SetGeburtsdatum(EncodeDate(2008, 2, 29));
+    auto *datum = d.Add<TcxTIDateEdit>(u"Geburtsdatum:"_s, u"Geburtsdatum"_s);
+    d.Open();
+    QTest::mouseClick(KeyTarget(datum), Qt::LeftButton);
+    TypeInto(datum, u"xyz"_s);
+    QTest::keyClick(KeyTarget(datum), Qt::Key_Return);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests()[0].Text, u"Ungültiges Datum"_s);
+    EXPECT_EQ(messages.Requests()[0].DefaultButton, mrOk);
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(datum->Text(), u"29.02.2008"_s);
+    // a date typed now is taken
+    TypeInto(datum, u"heute"_s);
+    ClickButton(d.Ok);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(d.Kunde.Geburtsdatum(), Today());
 }
 
 TEST(EditorInput, ACheckComboTogglesTheItemsClickedInItsOpenList)

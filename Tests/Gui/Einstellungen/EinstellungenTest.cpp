@@ -248,7 +248,7 @@ TEST_F(Einstellungen, InvalidInputIsReportedAndKeepsTheDialogOpen)
     EXPECT_EQ(answers.Requests()[0].Icon, mtError);
     EXPECT_TRUE(answers.Requests()[0].Text.startsWith(
         u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s));
-    EXPECT_TRUE(answers.Requests()[0].Text.contains(u"Die Eingabe \"19 |\" ist unvollständig."_s));
+    EXPECT_TRUE(answers.Requests()[0].Text.contains(InvalidInputText()));
     EXPECT_FALSE(QFile::exists(IniPath()));
     EXPECT_EQ(GetOptions().Buchhaltung()->MwStSatzValues(), u"19 | 7 | 0"_s);
 }

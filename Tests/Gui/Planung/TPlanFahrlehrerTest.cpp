@@ -7,6 +7,7 @@
 #include "Gui/Planung/frm_TPlanFahrlehrerQuickInsert.h"
 #include "Gui/Planung/frm_WPlanFahrlehrer.h"
 #include "Gui/Planung/u_PlanungPickers.h"
+#include "Platform/Widgets/PageControl.h"
 
 #include <QComboBox>
 #include <QStyleOptionComboBox>

@@ -550,7 +550,33 @@ TEST(RichTextEdit, CaptionsShortcutsAndToolbarOrder)
 {
     EditorWindow w;
     EXPECT_EQ(w.toolbar->objectName(), u"tbRichText"_s);
-    EXPECT_EQ(w.actions->actBold->toolTip(), u"Fett (Strg+Umschalt+F)"_s);
+    // the formatting buttons: caption and hint the same text
+    const struct
+    {
+        QAction *action;
+        const char16_t *text;
+    } formatting[] = {
+        { w.actions->actBold, u"Fett" },
+        { w.actions->actItalic, u"Kursiv" },
+        { w.actions->actUnderline, u"Unterstrichen" },
+        { w.actions->actStrikeOut, u"Durchgestrichener Text" },
+        { w.actions->actAlignLeft, u"Linksbündig" },
+        { w.actions->actAlignJustify, u"Blocksatz" },
+        { w.actions->actAlignCenter, u"Text zentrieren" },
+        { w.actions->actAlignRight, u"Rechtsbündig" },
+        { w.actions->actNumbers, u"Nummerierung ein/aus" },
+        { w.actions->actBullets, u"Aufzählung ein/aus" },
+        { w.actions->actNextLevel, u"Enrücken" },
+        { w.actions->actPriorLevel, u"Ausrücken" },
+        { w.actions->actSuperscript, u"Hochgestellt" },
+        { w.actions->actSubscript, u"Tiefgestellt" },
+    };
+    for (const auto &f : formatting) {
+        SCOPED_TRACE(QString::fromUtf16(f.text).toStdString());
+        EXPECT_EQ(f.action->text(), QString::fromUtf16(f.text));
+        EXPECT_EQ(f.action->toolTip(), QString::fromUtf16(f.text));
+    }
+    EXPECT_EQ(w.actions->actAlignCenter->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     EXPECT_EQ(w.actions->actFind->toolTip(), u"Suchen (Strg+F)"_s);
     EXPECT_EQ(w.actions->actPrint->text(), u"&Drucken..."_s);
     EXPECT_EQ(w.actions->actAlignJustify->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
