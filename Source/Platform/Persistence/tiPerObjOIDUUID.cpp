@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 void TOIDUuid::SetAsString(const QString &text)
 {
@@ -102,7 +103,14 @@ QString TNextOIDGeneratorUUID::FormatOID(quint32 random, quint32 seconds)
 
 void TNextOIDGeneratorUUID::AssignNextOID(TOIDUuid &oid)
 {
-    const quint32 r = GlobalRandGen().Random(0xFFFFFFFFu);
+    // Saves on other threads draw from the same generator: two draws from one state would give
+    // two objects of the same second one OID.
+    static std::mutex drawing;
+    quint32 r = 0;
+    {
+        const std::lock_guard lock(drawing);
+        r = GlobalRandGen().Random(0xFFFFFFFFu);
+    }
     const TDateTime now = Now();
     const qint64 days = static_cast<qint64>(std::floor(now));
     qint64 t = days >= 25568 ? (days - 25568) * 86400 : 0;
