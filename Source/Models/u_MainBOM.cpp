@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -1095,8 +1096,20 @@ Currency TAusbildung::GetSummeZahlungen() const
     return THelperAusbildungSummeZahlungen::GetSumme(FFahrschuelerOID, OIDAsString());
 }
 
+QString AusbildungDetailsStoredMessage(const QStringList &kinds)
+{
+    return u"Zur Ausbildung wurden inzwischen an einem anderen Arbeitsplatz Daten gespeichert (%1). "
+           u"Es wurde nichts gelöscht."_s.arg(kinds.join(u", "_s));
+}
+
 bool TAusbildung::HoldsData()
 {
+    // The delete that follows removes these and refuses when there are more by then.
+    FUnlistedDetailRows.emplace();
+    if (!OID().IsNull())
+        for (const auto &t : std::span(AusbildungDetailTables).subspan(5))
+            FUnlistedDetailRows->insert(QString::fromLatin1(t.Table),
+                CountRows(QString::fromLatin1(t.Table), QString::fromLatin1(t.Column), OIDAsString()));
     for (TDateTime d :
         { FErsteHilfe, FSofortmassnahmen, FAugenarztZeugnis, FBeArMedGutachten, FAbschlussdatum })
         if (wholeDay(d) != 0)
@@ -1117,7 +1130,17 @@ bool TAusbildung::HoldsData()
     for (int i = 0; i < kosten.Count(); ++i)
         if (kosten.Items(i)->Betrag() != Currency())
             return true;
-    return !OID().IsNull() && CountRows(u"LANDRATSAMTSANTRAG"_s, u"AUSBILDUNG_OID"_s, OIDAsString()) > 0;
+    return FUnlistedDetailRows->value(u"LANDRATSAMTSANTRAG"_s) > 0;
+}
+
+QHash<QString, int> TAusbildung::DetailRowsDecided() const
+{
+    QHash<QString, int> rows = FUnlistedDetailRows.value_or(QHash<QString, int>());
+    TAusbildungDetailList *lists[]
+        = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(), &Kostenposten(), &Rechnungen() };
+    for (std::size_t i = 0; i < std::size(lists); ++i)
+        rows.insert(QString::fromLatin1(AusbildungDetailTables[i].Table), lists[i]->Count());
+    return rows;
 }
 
 bool TAusbildung::HasJournalEntries() const
@@ -1132,6 +1155,8 @@ bool TAusbildung::IsEmpty()
 
 void TAusbildung::DeleteWithDetails()
 {
+    if (!FUnlistedDetailRows)
+        HoldsData();
     TAusbildungDetailList *lists[]
         = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(), &Kostenposten(), &Rechnungen() };
     for (TAusbildungDetailList *list : lists)

@@ -3,6 +3,7 @@
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/RowLockSet.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -20,6 +21,27 @@ void finishVisitors(const std::vector<std::unique_ptr<TVisitorAbs>> &visitors)
             visitor->Final();
             visitor->SetVisited(nullptr);
         }
+    }
+}
+
+// Every row the run's writes lock, taken sorted before the first write: two runs that share
+// rows then take them in one order, whatever the order of their objects and visitors.
+void takeRowLocks(const std::vector<std::unique_ptr<TVisitorAbs>> &visitors, TPerObjAbs &visited,
+    TFbDatabase &connection, TFbTransaction &transaction)
+{
+    try {
+        for (const auto &visitor : visitors) {
+            auto *sqlVisitor = dynamic_cast<TtiPerObjVisitor *>(visitor.get());
+            if (!sqlVisitor || dynamic_cast<TVisOwnedQrySelect *>(sqlVisitor))
+                continue;
+            sqlVisitor->Attach(&connection, &transaction);
+            const auto detach = qScopeGuard([&] { sqlVisitor->Detach(); });
+            sqlVisitor->RequestRowLocksOf(&visited);
+        }
+        transaction.RowLocks().TakeRequested();
+    } catch (...) {
+        EVisitorError::Rethrow(QStringLiteral("TtiVisMgr._RequestRowLocks"),
+            QStringLiteral("Visited: %1").arg(visited.ClassName()));
     }
 }
 
@@ -198,6 +220,8 @@ void TtiVisMgr::RunVisitors(const std::vector<std::unique_ptr<TVisitorAbs>> &vis
     TFbDatabase &connection, TFbTransaction &transaction)
 {
     TtiPerMgr &mgr = gTIPerMgr();
+    if (visited && transaction.Isolation() == TFbIsolation::ReadCommitted)
+        takeRowLocks(visitors, *visited, connection, transaction);
     for (const auto &visitor : visitors) {
         if (mgr.Terminated())
             break;
