@@ -741,10 +741,10 @@ public:
     /// A failed run raises and leaves everything as it was; details that another workstation
     /// stored since the decision (DetailRowsDecided) refuse it (AusbildungDetailsStoredMessage).
     void DeleteWithDetails();
-    /// The rows of each detail table (by table name) that a delete of the training was decided
-    /// on: the items of its lists, and for the details without a list (applications, guide
-    /// marks, planned lessons) the rows the last HoldsData counted, or DeleteWithDetails when
-    /// nothing asked before.
+    /// The rows of each detail table (by table name) that the delete of the training is decided
+    /// on: those the last HoldsData found (the items of its lists, the rows of the details
+    /// without a list: applications, guide marks, planned lessons), or DeleteWithDetails when
+    /// nothing asked since the last delete.
     QHash<QString, int> DetailRowsDecided() const;
     /// Saves a new training and its base fee (when its price list has one) in one
     /// transaction. A failed run raises and leaves the training unsaved without the fee.
@@ -876,7 +876,7 @@ private:
     mutable TKostenpostenList *FKostenposten = nullptr;
     mutable TRechnungList *FRechnungen = nullptr;
     TDetailVersions FDetailVersions { -1, -1, -1, -1, -1 }; // the counters RefreshDetails saw last
-    std::optional<QHash<QString, int>> FUnlistedDetailRows; // counted for a delete's decision
+    std::optional<QHash<QString, int>> FDecidedDetailRows; // counted by HoldsData for a delete
     mutable QPointer<TFahrschueler> FFahrschueler;
     mutable QPointer<TAusbildungsart> FAusbildungsart;
     QList<QPointer<TPerObjAbs>> FSaveAlong;

@@ -36,6 +36,7 @@ constexpr auto SqlAusbildungUpdate
       "BEARMEDGUTACHTEN = :BEARMEDGUTACHTEN, ANMELDEDATUM = :ANMELDEDATUM, ABSCHLUSSDATUM = :ABSCHLUSSDATUM, "
       "ZAHLWEISE = :ZAHLWEISE, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlAusbildungDelete = "delete from AUSBILDUNG where OID = :OID";
+constexpr auto SqlAusbildungVersion = "select ZEILENVERSION from AUSBILDUNG where OID = :OID";
 constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
 const auto FahrschuelerGoneMessage
     = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
@@ -154,49 +155,43 @@ class TVisAusbildung_DeleteOnlyDecidedDetails : public TtiPerObjVisitor
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posDelete); }
-    void RequestRowLocks() override { lockAusbildung(); }
-    void Execute(TPerObjAbs *visited) override
+    void Execute(TPerObjAbs *) override { }
+    void RequestRowLocks() override
     {
-        SetVisited(visited);
-        if (!AcceptVisitor())
-            return;
-        try {
-            // A training gone meanwhile has refused its own delete already, as any changed row.
-            if (!lockAusbildung())
-                return;
-            const auto &a = Visited<TAusbildung>();
-            const QHash<QString, int> decided = a.DetailRowsDecided();
-            QStringList stored;
-            for (const TAusbildungDetailTable &t : AusbildungDetailTables) {
-                const auto limit = decided.constFind(QString::fromLatin1(t.Table));
-                if (limit == decided.cend())
-                    continue;
-                TFbQuery &count = HelperQuery(QStringLiteral("select count(*) from %1 where %2 = :OID")
-                                                  .arg(QLatin1String(t.Table), QLatin1String(t.Column)));
-                count.ParamAsString(u"OID"_s, a.OIDAsString());
-                count.Open();
-                const qint64 rows = count.FieldAsInteger(0);
-                count.Close();
-                if (rows > *limit)
-                    stored << QString::fromUtf16(t.Caption);
-            }
-            if (!stored.isEmpty())
-                throw ERecordChanged(AusbildungDetailsStoredMessage(stored));
-        } catch (...) {
-            RaiseWithDetails(u"Execute"_s);
-        }
+        LockParentRow(u"AUSBILDUNG"_s, Visited<TAusbildung>().OIDAsString(), {});
     }
-
-private:
-    bool lockAusbildung()
+    void CheckLockedRows() override
     {
-        try {
-            LockParentRow(
-                u"AUSBILDUNG"_s, Visited<TAusbildung>().OIDAsString(), ERecordChanged::ChangedMessage());
-        } catch (const ERecordChanged &) {
-            return false;
+        const auto &a = Visited<TAusbildung>();
+        // A training gone or changed meanwhile refuses its own delete, as any changed row.
+        if (!Transaction().RowLocks().Holds(u"AUSBILDUNG"_s, a.OIDAsString().trimmed()))
+            return;
+        if (a.RecordVersion() != 0) {
+            TFbQuery &version = HelperQuery(QString::fromLatin1(SqlAusbildungVersion));
+            version.ParamAsString(u"OID"_s, a.OIDAsString());
+            version.Open();
+            const qint64 stored = version.Eof() ? 0 : version.FieldAsInteger(0);
+            version.Close();
+            if (stored != a.RecordVersion())
+                return;
         }
-        return true;
+        const QHash<QString, int> decided = a.DetailRowsDecided();
+        QStringList stored;
+        for (const TAusbildungDetailTable &t : AusbildungDetailTables) {
+            const auto limit = decided.constFind(QString::fromLatin1(t.Table));
+            if (limit == decided.cend())
+                continue;
+            TFbQuery &count = HelperQuery(QStringLiteral("select count(*) from %1 where %2 = :OID")
+                                              .arg(QLatin1String(t.Table), QLatin1String(t.Column)));
+            count.ParamAsString(u"OID"_s, a.OIDAsString());
+            count.Open();
+            const qint64 rows = count.FieldAsInteger(0);
+            count.Close();
+            if (rows > *limit)
+                stored << QString::fromUtf16(t.Caption);
+        }
+        if (!stored.isEmpty())
+            throw ERecordChanged(AusbildungDetailsStoredMessage(stored));
     }
 };
 

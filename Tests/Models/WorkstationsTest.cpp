@@ -219,8 +219,9 @@ TEST_P(Workstations, ATrainingIsDeletedWithEveryDetailOrNotAtAll)
         MessageOf([&] { again.DeleteWithDetails(); }), AusbildungDetailsStoredMessage({ u"Kostenposten"_s }));
     for (const char *table : { "AUSBILDUNG", "KOSTENPOSTEN", "LANDRATSAMTSANTRAG", "LEITFADENPUNKT" })
         EXPECT_EQ(Value(u"select count(*) from %1"_s.arg(QLatin1String(table))), u"1"_s) << table;
-    // shown, it goes as well
+    // shown and decided on, it goes as well
     again.Kostenposten().Refresh();
+    EXPECT_TRUE(again.HoldsData());
     again.DeleteWithDetails();
     for (const char *table :
         { "AUSBILDUNG", "PRAXISFAHRSTUNDE", "KOSTENPOSTEN", "LANDRATSAMTSANTRAG", "LEITFADENPUNKT" })

@@ -559,12 +559,13 @@ void TtiPerObjVisitor::LockRow(TRowLock lock)
 }
 
 namespace {
-// Hands each object of a walk that the visitor accepts to its RequestRowLocks.
-class TRowLockRequests : public TVisitorAbs
+// Hands each object of a walk that the visitor accepts to one of its member functions.
+class TAcceptedObjects : public TVisitorAbs
 {
 public:
-    explicit TRowLockRequests(TtiPerObjVisitor &visitor)
+    TAcceptedObjects(TtiPerObjVisitor &visitor, void (TtiPerObjVisitor::*call)())
         : FVisitor(visitor)
+        , FCall(call)
     {
     }
     void Execute(TPerObjAbs *visited) override
@@ -572,11 +573,12 @@ public:
         FVisitor.SetVisited(visited);
         const auto clear = qScopeGuard([this] { FVisitor.SetVisited(nullptr); });
         if (FVisitor.AcceptVisitor())
-            FVisitor.RequestRowLocks();
+            (FVisitor.*FCall)();
     }
 
 private:
     TtiPerObjVisitor &FVisitor;
+    void (TtiPerObjVisitor::*FCall)();
 };
 } // namespace
 
@@ -586,8 +588,16 @@ void TtiPerObjVisitor::RequestRowLocksOf(TPerObjAbs *visited)
         return;
     FRequestingLocks = true;
     const auto done = qScopeGuard([this] { FRequestingLocks = false; });
-    TRowLockRequests requests(*this);
+    TAcceptedObjects requests(*this, &TtiPerObjVisitor::RequestRowLocks);
     visited->Iterate(requests);
+}
+
+void TtiPerObjVisitor::CheckLockedRowsOf(TPerObjAbs *visited)
+{
+    if (!visited)
+        return;
+    TAcceptedObjects checks(*this, &TtiPerObjVisitor::CheckLockedRows);
+    visited->Iterate(checks);
 }
 
 void TVisOwnedQryUpdate::Final()

@@ -102,6 +102,11 @@ public:
     /// The row locks the write of the visited object needs (LockParentRow, LockRow); asked once
     /// per accepted object before the run writes, with the objects' states as they are then.
     virtual void RequestRowLocks() { }
+    /// CheckLockedRows for each object of visited that the visitor accepts.
+    void CheckLockedRowsOf(TPerObjAbs *visited);
+    /// A check of the visited object against the database once the run holds its row locks and
+    /// before any visitor of the run writes; raises to refuse the run.
+    virtual void CheckLockedRows() { }
 
 protected:
     void SetSQL(const QString &sql) { Query().SetSQLText(sql); }
