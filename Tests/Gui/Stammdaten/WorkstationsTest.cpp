@@ -397,4 +397,20 @@ TEST_P(WorkstationScreens, ASaveWaitingForARowHeldElsewhereGivesUpWithinTheBound
 
 INSTANTIATE_TWO_WORKSTATIONS(WorkstationScreens);
 
+// The hint names the option's seconds in German, one second as "1 Sekunde".
+TEST(LockWaitHint, NamesTheBoundOfTheOption)
+{
+    const struct
+    {
+        int seconds;
+        QString bound;
+    } cases[] = { { 1, u"bis zu 1 Sekunde gewartet"_s }, { 5, u"bis zu 5 Sekunden gewartet"_s } };
+    const auto restore = qScopeGuard([] { TFbLockWait::SetLimitSeconds(TFbLockWait::DefaultLimitSeconds); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        TFbLockWait::SetLimitSeconds(c.seconds);
+        EXPECT_TRUE(TfrmMain::LockWaitHint().contains(c.bound)) << TfrmMain::LockWaitHint().toStdString();
+    }
+}
+
 } // namespace
