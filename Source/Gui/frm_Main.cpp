@@ -805,8 +805,9 @@ void TfrmMain::UpdateClockPanel()
 
 QString TfrmMain::LockWaitHint()
 {
+    const int seconds = TFbLockWait::LimitSeconds();
     return u"Der Datensatz wird gerade an einem anderen Arbeitsplatz gespeichert. Es wird bis zu %1 "
-           u"Sekunden gewartet …"_s.arg(TFbLockWait::LimitSeconds());
+           u"gewartet …"_s.arg(seconds == 1 ? u"1 Sekunde"_s : u"%1 Sekunden"_s.arg(seconds));
 }
 
 void TfrmMain::ShowLockWait(bool waiting)

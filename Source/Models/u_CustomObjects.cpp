@@ -10,6 +10,7 @@
 
 #include <QScopeGuard>
 #include <memory>
+#include <mutex>
 
 // --- business object -------------------------------------------------------------------
 
@@ -287,6 +288,9 @@ void ExecuteVisitorGroup(const QString &groupName, const QList<TPerObjAbs *> &ob
 
 QString CombinedVisitorGroup(const QString &groupName, const QStringList &parts)
 {
+    // Two threads making the group at once would register its visitors twice.
+    static std::mutex making;
+    const std::lock_guard lock(making);
     TtiVisMgr &manager = gTIPerMgr().VisMgr();
     if (manager.GroupNames().contains(groupName, Qt::CaseInsensitive))
         return groupName;

@@ -7,6 +7,7 @@
 #include "Models/u_BerichtBOM.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Persistence/Log.h"
+#include "Platform/Persistence/PerMgr.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
@@ -1151,6 +1152,13 @@ int TExportManager::importArchive(QIODevice &device)
 
     TVisitorBatch batch;
     TObjects keep; // the stored objects live until the commit finishes them
+    struct TStore
+    {
+        int Code;
+        const QMetaObject *Class;
+        std::vector<TCustomDBObject *> Objects;
+    };
+    std::vector<TStore> stores;
     int number = 0;
     int marked = 0;
     for (const TExportItem &item : FItems) {
@@ -1224,10 +1232,24 @@ int TExportManager::importArchive(QIODevice &device)
                     QCoreApplication::processEvents();
             }
         }
-        storeObjects(item.TypeCode(), package, toStore);
-        FStoredCount += static_cast<int>(toStore.size());
+        if (!toStore.empty())
+            stores.push_back({ item.TypeCode(), cls, std::move(toStore) });
         for (TRecord &r : imported)
             keep.push_back(std::move(r.Object));
+    }
+    // Every row the import locks, of all its types, before it writes the first: taken in the
+    // one order of every save.
+    for (const TStore &store : stores) {
+        TImportList all;
+        for (TCustomDBObject *o : store.Objects)
+            all.Add(o);
+        gTIPerMgr().VisMgr().RequestRowLocks(
+            QString::fromLatin1(store.Class->className()) + u"_Save"_s, &all);
+    }
+    batch.TakeRequestedRowLocks();
+    for (const TStore &store : stores) {
+        storeObjects(store.Code, package, store.Objects);
+        FStoredCount += static_cast<int>(store.Objects.size());
     }
     batch.Commit();
     return irDone;

@@ -44,3 +44,9 @@ void DeleteFahrschuelerTogether(
     gTIPerMgr().VisMgr().ExecuteOrRaise(deleteGroup(), &batch);
     undo.dismiss();
 }
+
+QString AusbildungGespeichertMessage()
+{
+    return u"Für den Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz eine Ausbildung "
+           u"gespeichert. Es wurde nichts gelöscht."_s;
+}

@@ -57,10 +57,14 @@ class TVisLandratsamtsantrag_Create : public TVisAusbildungDetailWrite<TLandrats
 public:
     bool AcceptVisitor() override { return VisitedIs<TLandratsamtsantrag>(posCreate); }
     void Init() override { SetSQL(SqlLandratsamtsantragCreate); }
-    void SetupParams() override
+    void RequestRowLocks() override
     {
         LockAusbildung();
         LockChangedAusbildung(u"LANDRATSAMTSANTRAG"_s, u"AUSBILDUNG_OID"_s);
+    }
+    void SetupParams() override
+    {
+        RequestRowLocks();
         const auto &l = Visited<TLandratsamtsantrag>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, l.OIDAsString());

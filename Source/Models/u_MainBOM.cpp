@@ -1095,8 +1095,30 @@ Currency TAusbildung::GetSummeZahlungen() const
     return THelperAusbildungSummeZahlungen::GetSumme(FFahrschuelerOID, OIDAsString());
 }
 
+QString AusbildungDetailsStoredMessage(const QStringList &kinds)
+{
+    return u"Zur Ausbildung wurden inzwischen an einem anderen Arbeitsplatz Daten gespeichert (%1). "
+           u"Es wurde nichts gelöscht."_s.arg(kinds.join(u", "_s));
+}
+
 bool TAusbildung::HoldsData()
 {
+    // The rows of every detail, as the delete that follows is decided on them.
+    QHash<QString, int> decided;
+    TAusbildungDetailList *lists[]
+        = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(), &Kostenposten(), &Rechnungen() };
+    static_assert(std::size(lists) == 5);
+    for (std::size_t i = 0; i < std::size(AusbildungDetailTables); ++i) {
+        const TAusbildungDetailTable &t = AusbildungDetailTables[i];
+        if (i < std::size(lists)) {
+            EnsureRead(lists[i]);
+            decided.insert(QString::fromLatin1(t.Table), lists[i]->Count());
+        } else if (!OID().IsNull()) {
+            decided.insert(QString::fromLatin1(t.Table),
+                CountRows(QString::fromLatin1(t.Table), QString::fromLatin1(t.Column), OIDAsString()));
+        }
+    }
+    FDecidedDetailRows = decided;
     for (TDateTime d :
         { FErsteHilfe, FSofortmassnahmen, FAugenarztZeugnis, FBeArMedGutachten, FAbschlussdatum })
         if (wholeDay(d) != 0)
@@ -1106,18 +1128,20 @@ bool TAusbildung::HoldsData()
     for (TAusbildungDetailList *list : { static_cast<TAusbildungDetailList *>(&Theorieunterricht()),
              static_cast<TAusbildungDetailList *>(&Praxisfahrstunden()),
              static_cast<TAusbildungDetailList *>(&Pruefungstermine()),
-             static_cast<TAusbildungDetailList *>(&Rechnungen()) }) {
-        EnsureRead(list);
+             static_cast<TAusbildungDetailList *>(&Rechnungen()) })
         if (!list->IsEmpty())
             return true;
-    }
     // a claim or a credit; an item of 0 records nothing
-    TKostenpostenList &kosten = Kostenposten();
-    EnsureRead(&kosten);
+    const TKostenpostenList &kosten = Kostenposten();
     for (int i = 0; i < kosten.Count(); ++i)
         if (kosten.Items(i)->Betrag() != Currency())
             return true;
-    return !OID().IsNull() && CountRows(u"LANDRATSAMTSANTRAG"_s, u"AUSBILDUNG_OID"_s, OIDAsString()) > 0;
+    return decided.value(u"LANDRATSAMTSANTRAG"_s) > 0;
+}
+
+QHash<QString, int> TAusbildung::DetailRowsDecided() const
+{
+    return FDecidedDetailRows.value_or(QHash<QString, int>());
 }
 
 bool TAusbildung::HasJournalEntries() const
@@ -1132,6 +1156,10 @@ bool TAusbildung::IsEmpty()
 
 void TAusbildung::DeleteWithDetails()
 {
+    if (!FDecidedDetailRows)
+        HoldsData();
+    // Refused or done, the next delete is decided anew.
+    const auto decidedOnce = qScopeGuard([this] { FDecidedDetailRows.reset(); });
     TAusbildungDetailList *lists[]
         = { &Theorieunterricht(), &Praxisfahrstunden(), &Pruefungstermine(), &Kostenposten(), &Rechnungen() };
     for (TAusbildungDetailList *list : lists)

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TAusbildung;
 class TAusbildungsart;
@@ -599,6 +600,31 @@ public:
 
 // --- training --------------------------------------------------------------------------------
 
+/// A table that holds details of trainings, the column that names the training, and what its
+/// rows are called in a message.
+struct TAusbildungDetailTable
+{
+    const char *Table;
+    const char *Column;
+    const char16_t *Caption;
+};
+/// Every such table: the delete of a training removes its rows in all of them. The first five
+/// are the training's lists.
+inline constexpr TAusbildungDetailTable AusbildungDetailTables[] = {
+    { "THEORIEUNTERRICHT", "AUSBILDUNG_OID", u"Theorieunterricht" },
+    { "PRAXISFAHRSTUNDE", "AUSBILDUNG_OID", u"Fahrstunden" },
+    { "PRUEFUNGSTERMIN", "AUSBILDUNG_OID", u"Prüfungstermine" },
+    { "KOSTENPOSTEN", "AUSBILDUNG_OID", u"Kostenposten" },
+    { "RECHNUNG", "AUSBILDUNG_OID", u"Rechnungen" },
+    { "LANDRATSAMTSANTRAG", "AUSBILDUNG_OID", u"Anträge beim Landratsamt" },
+    { "LEITFADENPUNKT", "AUSBILDUNG_OID", u"Leitfadenpunkte" },
+    { "PLANUNG", "QUELLLINK_OID", u"geplante Fahrstunden" },
+};
+
+/// The refusal of a training's delete because another workstation stored details of it after
+/// the delete was decided (kinds: their captions); nothing was deleted.
+QString AusbildungDetailsStoredMessage(const QStringList &kinds);
+
 class TAusbildung : public TCustomDBObject
 {
     Q_OBJECT
@@ -712,8 +738,14 @@ public:
     /// Neither data nor bookings: deleting it with its details loses nothing recorded.
     bool IsEmpty();
     /// Deletes the training and its lessons, exams, cost items and invoices in one transaction.
-    /// A failed run raises and leaves everything as it was.
+    /// A failed run raises and leaves everything as it was; details that another workstation
+    /// stored since the decision (DetailRowsDecided) refuse it (AusbildungDetailsStoredMessage).
     void DeleteWithDetails();
+    /// The rows of each detail table (by table name) that the delete of the training is decided
+    /// on: those the last HoldsData found (the items of its lists, the rows of the details
+    /// without a list: applications, guide marks, planned lessons), or DeleteWithDetails when
+    /// nothing asked since the last delete.
+    QHash<QString, int> DetailRowsDecided() const;
     /// Saves a new training and its base fee (when its price list has one) in one
     /// transaction. A failed run raises and leaves the training unsaved without the fee.
     void SaveNewWithGrundbetrag();
@@ -844,6 +876,7 @@ private:
     mutable TKostenpostenList *FKostenposten = nullptr;
     mutable TRechnungList *FRechnungen = nullptr;
     TDetailVersions FDetailVersions { -1, -1, -1, -1, -1 }; // the counters RefreshDetails saw last
+    std::optional<QHash<QString, int>> FDecidedDetailRows; // counted by HoldsData for a delete
     mutable QPointer<TFahrschueler> FFahrschueler;
     mutable QPointer<TAusbildungsart> FAusbildungsart;
     QList<QPointer<TPerObjAbs>> FSaveAlong;

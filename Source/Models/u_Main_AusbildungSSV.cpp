@@ -36,12 +36,13 @@ constexpr auto SqlAusbildungUpdate
       "BEARMEDGUTACHTEN = :BEARMEDGUTACHTEN, ANMELDEDATUM = :ANMELDEDATUM, ABSCHLUSSDATUM = :ABSCHLUSSDATUM, "
       "ZAHLWEISE = :ZAHLWEISE, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlAusbildungDelete = "delete from AUSBILDUNG where OID = :OID";
+constexpr auto SqlAusbildungVersion = "select ZEILENVERSION from AUSBILDUNG where OID = :OID";
 constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
 const auto FahrschuelerGoneMessage
     = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
       u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
-// Deleting a training takes every detail row with it, also rows another workstation added since
-// the details were read.
+// Deleting a training takes every detail row with it: the rows it was decided on, which
+// TVisAusbildung_DeleteOnlyDecidedDetails has found to be all there are.
 constexpr const char *SqlDeleteDetailsByKey[] = {
     "delete from THEORIEUNTERRICHT where AUSBILDUNG_OID = :OID",
     "delete from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :OID",
@@ -108,11 +109,16 @@ class TVisAusbildung_Create : public TVisOwnedQryUpdate
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posCreate); }
     void Init() override { SetSQL(SqlAusbildungCreate); }
-    void SetupParams() override
+    void RequestRowLocks() override
     {
         const auto &a = Visited<TAusbildung>();
         if (a.ObjectState() == posCreate)
             LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID(), FahrschuelerGoneMessage);
+    }
+    void SetupParams() override
+    {
+        RequestRowLocks();
+        const auto &a = Visited<TAusbildung>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, a.OIDAsString());
         q.ParamAsBoolTF(u"AKTIV"_s, a.Aktiv());
@@ -139,6 +145,54 @@ class TVisAusbildung_Update : public TVisAusbildung_Create
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posUpdate); }
     void Init() override { SetSQL(SqlAusbildungUpdate); }
+};
+
+// A delete decided on details read earlier removes those and no others. A save of a detail
+// holds the training's row until its commit, and so does this run before it deletes anything:
+// what another workstation stored since the decision shows here as more rows than decided on,
+// and refuses the delete whole.
+class TVisAusbildung_DeleteOnlyDecidedDetails : public TtiPerObjVisitor
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posDelete); }
+    void Execute(TPerObjAbs *) override { }
+    void RequestRowLocks() override
+    {
+        LockParentRow(u"AUSBILDUNG"_s, Visited<TAusbildung>().OIDAsString(), {});
+    }
+    void CheckLockedRows() override
+    {
+        const auto &a = Visited<TAusbildung>();
+        // A training gone or changed meanwhile refuses its own delete, as any changed row.
+        if (!Transaction().RowLocks().Holds(u"AUSBILDUNG"_s, a.OIDAsString().trimmed()))
+            return;
+        if (a.RecordVersion() != 0) {
+            TFbQuery &version = HelperQuery(QString::fromLatin1(SqlAusbildungVersion));
+            version.ParamAsString(u"OID"_s, a.OIDAsString());
+            version.Open();
+            const qint64 stored = version.Eof() ? 0 : version.FieldAsInteger(0);
+            version.Close();
+            if (stored != a.RecordVersion())
+                return;
+        }
+        const QHash<QString, int> decided = a.DetailRowsDecided();
+        QStringList stored;
+        for (const TAusbildungDetailTable &t : AusbildungDetailTables) {
+            const auto limit = decided.constFind(QString::fromLatin1(t.Table));
+            if (limit == decided.cend())
+                continue;
+            TFbQuery &count = HelperQuery(QStringLiteral("select count(*) from %1 where %2 = :OID")
+                                              .arg(QLatin1String(t.Table), QLatin1String(t.Column)));
+            count.ParamAsString(u"OID"_s, a.OIDAsString());
+            count.Open();
+            const qint64 rows = count.FieldAsInteger(0);
+            count.Close();
+            if (rows > *limit)
+                stored << QString::fromUtf16(t.Caption);
+        }
+        if (!stored.isEmpty())
+            throw ERecordChanged(AusbildungDetailsStoredMessage(stored));
+    }
 };
 
 class TVisAusbildung_Delete : public TVisDeleteByOID<TAusbildung>
@@ -176,6 +230,7 @@ void RegisterAusbildungVisitors()
     RegisterFullReplicationVisitor<TAusbildung, TVisAusbildung_ReadFullReplication>();
     // the training's own row goes last in the run that deletes it with its details
     RegisterVisitor<TVisAusbildung_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisAusbildung_DeleteOnlyDecidedDetails>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<0>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<1>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<2>>(u"TAusbildung_DeleteWithDetails"_s);

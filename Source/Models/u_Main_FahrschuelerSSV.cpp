@@ -1,6 +1,7 @@
 #include "Models/u_Main_FahrschuelerSSV.h"
 
 #include "DataModules/dm_DataBase.h"
+#include "Models/u_FahrschuelerLoeschen.h"
 #include "Models/u_KlasseVorhandenBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_VisitorTemplates.h"
@@ -219,7 +220,7 @@ public:
     bool AcceptVisitor() override { return VisitedIs<TFahrschueler>(posDelete); }
     void Init() override { SetSQL(SqlAusbildungOfDeleted); }
     void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TFahrschueler>().OIDAsString()); }
-    void MapRowToObject() override { throw ERecordChanged(); }
+    void MapRowToObject() override { throw ERecordChanged(AusbildungGespeichertMessage()); }
 };
 
 class TVisFahrschueler_ReadData : public TVisOwnedQrySelect

@@ -95,7 +95,7 @@ int VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeL
         }
     });
     if (batch.Count() > 0)
-        gTIPerMgr().VisMgr().ExecuteOrRaise(bookingGroup(), &batch);
+        SpeichereVerbuchung(batch);
     undo.dismiss();
 
     for (TNeueStunde &n : neu) {
@@ -104,6 +104,11 @@ int VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeL
         n.Zeile->SetObjectState(posClean);
     }
     return static_cast<int>(neu.size());
+}
+
+void SpeichereVerbuchung(TPerObjList &objects)
+{
+    gTIPerMgr().VisMgr().ExecuteOrRaise(bookingGroup(), &objects);
 }
 
 bool KladdeDoppelbelegung(

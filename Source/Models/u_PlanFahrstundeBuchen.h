@@ -12,6 +12,7 @@
 class TAusbildung;
 class TAusbildungList;
 class TCustomDBObject;
+class TPerObjList;
 class TPlanungItemList;
 class TPraxisfahrstunde;
 class TPraxisfahrstundeList;
@@ -23,6 +24,10 @@ class TViewPlanFahrstundeBuchenKladdeList;
 /// failed run raises and leaves the statuses, the trainings' lessons and cost items and the
 /// rows as they were. Returns the number of lessons written.
 int VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeList &kladde);
+/// The save of VerbucheFahrstunden: the statuses of the planned lessons in objects, then each
+/// new lesson before the cost item that refers to it, in one transaction. A failed run raises
+/// and leaves the objects' states as they were.
+void SpeichereVerbuchung(TPerObjList &objects);
 
 /// True when kladde holds a lesson on the day of values overlapping its span. original is the
 /// row values were copied from when a row is edited (skipped, as is any lesson with its OID);

@@ -286,46 +286,53 @@ private:
 // plan, against what other workstations stored meanwhile. A save of another workstation that
 // could double-book with an entry names the same instructor, training, vehicle or topic on the
 // same day. Before it writes anything, a save therefore writes the lock row of each of those
-// (PLANUNGSSPERRE), and then locks the training of each new lesson and of each lesson moved to
-// another training (as the training's own details do), both sorted: every save takes all its
-// locks in one order, so that two saves never wait for each other; the later of two saves that
-// share a lock waits until the earlier one has ended. Its check (TVisPlanungItem_Doppelbelegung)
-// then reads the other's rows, as the saving transaction reads committed rows.
+// (PLANUNGSSPERRE) and locks the training of each new lesson and of each lesson moved to
+// another training (as the training's own details do), all with the run's other row locks in
+// their one order: the later of two saves that share a lock waits until the earlier one has
+// ended. Its check (TVisPlanungItem_Doppelbelegung) then reads the other's rows, as the saving
+// transaction reads committed rows.
 class TVisPlanungItem_Sperren : public TVisPlanungItemsWritten
 {
-protected:
-    void Run(const std::vector<TCustomPlanungItem *> &entries) override
+public:
+    void RequestRowLocks() override
     {
-        std::set<std::pair<QString, TDateTime>> locks;
-        std::set<QString> ausbildungen;
+        if (std::exchange(FRequested, true) || !Visited())
+            return;
+        TWrittenPlanungItems written;
+        Visited()->Iterate(written);
+        lock(written.Entries);
+    }
+
+protected:
+    void Run(const std::vector<TCustomPlanungItem *> &entries) override { lock(entries); }
+
+private:
+    void lock(const std::vector<TCustomPlanungItem *> &entries)
+    {
         for (const TCustomPlanungItem *entry : entries) {
             QStringList oids { entry->FahrlehrerOID() };
             if (const auto *f = qobject_cast<const TPlanungFahrstundeItem *>(entry)) {
                 oids << f->AusbildungOID() << f->FahrzeugOID();
                 if (locksAusbildung(*f))
-                    ausbildungen.insert(f->AusbildungOID().trimmed());
+                    LockParentRow(u"AUSBILDUNG"_s, f->AusbildungOID(), AusbildungGoneMessage());
             } else if (const auto *u = qobject_cast<const TPlanungUnterrichtItem *>(entry)) {
                 oids << u->TheoriethemaOID();
             }
             for (const QString &oid : std::as_const(oids))
                 if (!oid.trimmed().isEmpty())
-                    locks.emplace(oid.trimmed(), DateOf(entry->Datum()));
+                    lockDay(oid.trimmed(), DateOf(entry->Datum()));
         }
-        for (const auto &[oid, day] : locks)
-            lockDay(oid, day);
-        for (const QString &oid : ausbildungen)
-            LockParentRow(u"AUSBILDUNG"_s, oid, AusbildungGoneMessage());
     }
-
-private:
     void lockDay(const QString &oid, TDateTime day)
     {
-        TFbQuery &lock = HelperQuery(QString::fromLatin1(SqlLockDay));
-        // A lock row that another open save has just inserted is held by it like any row.
-        lock.SetDuplicateKeyIsHeld(true);
-        lock.ParamAsString(u"OBJEKT_OID"_s, oid);
-        lock.ParamAsDateTime(u"DATUM"_s, day);
-        lock.ExecSQL();
+        // One key per object and day.
+        LockRow({ u"PLANUNGSSPERRE"_s, oid + u'\n' + QString::number(static_cast<qint64>(day)),
+            QString::fromLatin1(SqlLockDay),
+            [oid, day](TFbQuery &lock) {
+                lock.ParamAsString(u"OBJEKT_OID"_s, oid);
+                lock.ParamAsDateTime(u"DATUM"_s, day);
+            },
+            {} });
     }
     // A new lesson, or a changed one that names another training than its stored row does.
     bool locksAusbildung(const TPlanungFahrstundeItem &lesson)
@@ -337,6 +344,8 @@ private:
         TFbQuery &stored = HelperQuery(QString::fromLatin1(SqlStoredAusbildung));
         return StoredValueOf(stored, lesson.OIDAsString()) != lesson.AusbildungOID().trimmed();
     }
+
+    bool FRequested = false;
 };
 
 // After the rows are written: each entry written against the other entries of its day as the

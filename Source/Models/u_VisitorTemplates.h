@@ -71,6 +71,9 @@ inline QString AusbildungGoneMessage()
 /// and a delete of the training waits for this save.
 template <class T> class TVisAusbildungDetailWrite : public TVisOwnedQryUpdate
 {
+public:
+    void RequestRowLocks() override { LockAusbildung(); }
+
 protected:
     void LockAusbildung()
     {

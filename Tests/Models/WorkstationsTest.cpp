@@ -200,19 +200,28 @@ TEST_P(Workstations, ATrainingIsDeletedWithEveryDetailOrNotAtAll)
         Value(u"select count(*) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :OID"_s, mine.OIDAsString()),
         u"1"_s);
 
-    // read again, it goes with its details, also with a row written past the program
+    // read again, it goes with its details, also with rows that name the training without
+    // being one of its lists
     TAusbildung again;
     again.SetOIDAsString(mine.OIDAsString());
     again.Read();
     again.Praxisfahrstunden().Read();
     again.Kostenposten().Read();
-    Other(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID) values ('K000000000000001', :OID)"_s,
-        mine.OIDAsString());
-    // rows that name the training without being one of its lists go with it as well
     Other(u"insert into LANDRATSAMTSANTRAG (OID, AUSBILDUNG_OID) values ('L000000000000001', :OID)"_s,
         mine.OIDAsString());
     Other(u"insert into LEITFADENPUNKT (OID, AUSBILDUNG_OID) values ('P000000000000001', :OID)"_s,
         mine.OIDAsString());
+    EXPECT_TRUE(again.HoldsData()); // the decision
+    // a cost item stored past the program after the decision refuses the delete whole
+    Other(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID) values ('K000000000000001', :OID)"_s,
+        mine.OIDAsString());
+    EXPECT_EQ(
+        MessageOf([&] { again.DeleteWithDetails(); }), AusbildungDetailsStoredMessage({ u"Kostenposten"_s }));
+    for (const char *table : { "AUSBILDUNG", "KOSTENPOSTEN", "LANDRATSAMTSANTRAG", "LEITFADENPUNKT" })
+        EXPECT_EQ(Value(u"select count(*) from %1"_s.arg(QLatin1String(table))), u"1"_s) << table;
+    // shown and decided on, it goes as well
+    again.Kostenposten().Refresh();
+    EXPECT_TRUE(again.HoldsData());
     again.DeleteWithDetails();
     for (const char *table :
         { "AUSBILDUNG", "PRAXISFAHRSTUNDE", "KOSTENPOSTEN", "LANDRATSAMTSANTRAG", "LEITFADENPUNKT" })
@@ -712,8 +721,8 @@ TEST_P(Workstations, ATrainingForALearnerDeletedElsewhereIsRefusedAndNotStored)
     while (!written)
         std::this_thread::yield();
     TFahrschueler *learner = learners->Items(0);
-    EXPECT_EQ(MessageOf([&] { DeleteFahrschuelerTogether({}, learner, nullptr); }),
-        ERecordChanged::ChangedMessage());
+    EXPECT_EQ(
+        MessageOf([&] { DeleteFahrschuelerTogether({}, learner, nullptr); }), AusbildungGespeichertMessage());
     other.join();
     EXPECT_EQ(learner->ObjectState(), posClean);
     EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG where FAHRSCHUELER_OID = :OID"_s, oid), u"1"_s);
@@ -730,8 +739,10 @@ TEST_P(Workstations, WorkstationsAddingAndDeletingAtOnceLeaveNoRowWithoutItsPare
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     const QString ausbildungGone = u"Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
                                    u"Der Eintrag kann nicht mehr gespeichert werden."_s;
+    // a delete that finds lessons or a training it did not read deletes nothing
     const QStringList known { FahrschuelerGone, ausbildungGone, LockMessage, ERecordChanged::ChangedMessage(),
-        ERecordChanged::DeletedMessage() };
+        ERecordChanged::DeletedMessage(), AusbildungGespeichertMessage(),
+        AusbildungDetailsStoredMessage({ u"Fahrstunden"_s }) };
     std::mutex mutex;
     QStringList learners { NewLearner(u"Anfang"_s) };
     QStringList trainings;

@@ -2,6 +2,7 @@
 
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/Log.h"
+#include "Platform/Persistence/RowLockSet.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/System/ForkHold.h"
 
@@ -174,6 +175,21 @@ void notifyLockWait(bool waiting)
 // refused statement again with any other result; it waits the whole bound at once in the engine.
 constexpr int LockWaitStepSeconds = 1;
 
+} // namespace
+
+// What is left of the bound on waiting for rows held elsewhere, which a transaction's statements
+// share.
+struct TFbLockWaitBound
+{
+    static std::chrono::steady_clock::duration Left(const TFbTransaction &t) { return t.FLockWaitLeft; }
+    static void Waited(TFbTransaction &t, std::chrono::steady_clock::duration waited)
+    {
+        t.FLockWaitLeft -= waited;
+    }
+};
+
+namespace {
+
 // Runs f, a statement's execution that raises the client's exception, again while it meets a row
 // that another transaction holds, until the transaction's bound is used up; a row deleted by a
 // commit it waited for lets it run once more, which then finds the row gone as a later statement
@@ -191,7 +207,7 @@ void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const
     bool goneOnce = false;
     const auto endWait = qScopeGuard([&] {
         if (waiting) {
-            transaction.NoteLockWait(Clock::now() - started);
+            TFbLockWaitBound::Waited(transaction, Clock::now() - started);
             notifyLockWait(false);
         }
     });
@@ -207,7 +223,7 @@ void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const
                 raise(e, context, duplicateKeyIsHeld);
             if (!std::exchange(waiting, true))
                 notifyLockWait(true);
-            const Clock::duration left = transaction.LockWaitLeft() - (Clock::now() - started);
+            const Clock::duration left = TFbLockWaitBound::Left(transaction) - (Clock::now() - started);
             if (left <= Clock::duration::zero())
                 raise(e, context, duplicateKeyIsHeld);
             if (transaction.PollsForLocks())
@@ -630,6 +646,13 @@ void TFbTransaction::Rollback()
         t->rollback(&status);
         release.dismiss();
     });
+}
+
+TRowLockSet &TFbTransaction::RowLocks()
+{
+    if (!FRowLocks)
+        FRowLocks = std::make_unique<TRowLockSet>(*this);
+    return *FRowLocks;
 }
 
 bool TFbTransaction::InsertedRow(const QString &table, const QString &oid)

@@ -155,6 +155,8 @@ enum class TFbIsolation { ReadCommitted, Snapshot };
 /// (the saves of the visitor runs).
 enum class TFbLockWaitMode { Engine, Poll };
 
+class TRowLockSet;
+
 /// A transaction that rolls back when it goes out of scope without Commit.
 class TFbTransaction
 {
@@ -199,12 +201,13 @@ public:
     TFbDatabase &Database() const { return FDatabase; }
     Firebird::ITransaction *Handle() const { return FTransaction; }
 
-    /// What is left of the bound on waiting for rows held elsewhere, which the transaction's
-    /// statements share (one save, one clock).
-    std::chrono::steady_clock::duration LockWaitLeft() const { return FLockWaitLeft; }
-    void NoteLockWait(std::chrono::steady_clock::duration waited) { FLockWaitLeft -= waited; }
+    /// The rows the transaction holds locked until it ends, taken in one order (TRowLockSet).
+    TRowLockSet &RowLocks();
 
 private:
+    // The wait for held rows keeps the bound that the transaction's statements share (one
+    // save, one clock) in FLockWaitLeft.
+    friend struct TFbLockWaitBound;
     TFbDatabase &FDatabase;
     TFbIsolation FIsolation;
     bool FPollsForLocks;
@@ -220,6 +223,7 @@ private:
         std::size_t Indexed = 0;
     };
     QHash<QString, TInsertedRows> FInsertedRows;
+    std::unique_ptr<TRowLockSet> FRowLocks;
 };
 
 /// A query with :Name parameters. Parameter names are compared without regard to case.

@@ -538,49 +538,66 @@ void TVisOwnedQryUpdate::NoteRowsWritten()
 
 void TtiPerObjVisitor::LockParentRow(const QString &table, const QString &oid, const QString &goneMessage)
 {
-    if (oid.trimmed().isEmpty())
+    const QString parent = oid.trimmed();
+    if (parent.isEmpty())
         return;
     if (!IsPlainSqlIdentifier(table))
         throw EDatabaseError(QStringLiteral("Ungültiger Tabellenname \"%1\".").arg(table));
-    if (RowVersionOf(table.toUpper()) == VersionColumn)
+    const QString upper = table.toUpper();
+    if (RowVersionOf(upper) == VersionColumn)
         throw EDatabaseError(QStringLiteral("Die Tabelle \"%1\" führt keine Zeilenversion.").arg(table));
-    // A row this transaction inserted is its own until the commit (an import writes the parents
-    // first): nobody can delete it.
-    const QString parent = oid.trimmed();
-    if (Transaction().InsertedRow(table.toUpper(), parent))
-        return;
-    // A row this transaction locked stays locked until the transaction ends: each parent is
-    // asked once, however many children it gets (an import brings thousands).
-    const qint64 transaction = Transaction().Id();
-    if (transaction != FLockTransaction) {
-        FLockedRows.clear();
-        FLockTransaction = transaction;
+    LockRow({ upper, parent, {}, {}, goneMessage });
+}
+
+void TtiPerObjVisitor::LockRow(TRowLock lock)
+{
+    TRowLockSet &locks = Transaction().RowLocks();
+    if (FRequestingLocks)
+        locks.Request(std::move(lock));
+    else
+        locks.Take(lock);
+}
+
+namespace {
+// Hands each object of a walk that the visitor accepts to one of its member functions.
+class TAcceptedObjects : public TVisitorAbs
+{
+public:
+    TAcceptedObjects(TtiPerObjVisitor &visitor, void (TtiPerObjVisitor::*call)())
+        : FVisitor(visitor)
+        , FCall(call)
+    {
     }
-    const QString key = table + u'\n' + parent;
-    if (FLockedRows.contains(key))
-        return;
-    // Prepared once per run.
-    TFbQuery &version
-        = HelperQuery(QStringLiteral("select RDB$RECORD_VERSION from %1 where OID = :OID").arg(table));
-    version.ParamAsString(QStringLiteral("OID"), oid);
-    version.Open();
-    const bool found = !version.Eof();
-    const qint64 before = found ? version.FieldAsInteger(0) : 0;
-    version.Close();
-    if (!found)
-        throw ERecordChanged(goneMessage);
-    // A row this transaction wrote is held by it already (an import writes the parents first).
-    if (before != transaction) {
-        TFbQuery &lock
-            = HelperQuery(QStringLiteral("select OID from %1 where OID = :OID with lock").arg(table));
-        lock.ParamAsString(QStringLiteral("OID"), oid);
-        lock.Open();
-        const bool locked = !lock.Eof();
-        lock.Close();
-        if (!locked)
-            throw ERecordChanged(goneMessage);
+    void Execute(TPerObjAbs *visited) override
+    {
+        FVisitor.SetVisited(visited);
+        const auto clear = qScopeGuard([this] { FVisitor.SetVisited(nullptr); });
+        if (FVisitor.AcceptVisitor())
+            (FVisitor.*FCall)();
     }
-    FLockedRows.insert(key);
+
+private:
+    TtiPerObjVisitor &FVisitor;
+    void (TtiPerObjVisitor::*FCall)();
+};
+} // namespace
+
+void TtiPerObjVisitor::RequestRowLocksOf(TPerObjAbs *visited)
+{
+    if (!visited)
+        return;
+    FRequestingLocks = true;
+    const auto done = qScopeGuard([this] { FRequestingLocks = false; });
+    TAcceptedObjects requests(*this, &TtiPerObjVisitor::RequestRowLocks);
+    visited->Iterate(requests);
+}
+
+void TtiPerObjVisitor::CheckLockedRowsOf(TPerObjAbs *visited)
+{
+    if (!visited)
+        return;
+    TAcceptedObjects checks(*this, &TtiPerObjVisitor::CheckLockedRows);
+    visited->Iterate(checks);
 }
 
 void TVisOwnedQryUpdate::Final()

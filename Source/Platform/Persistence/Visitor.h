@@ -4,6 +4,7 @@
 // SQL text and parameters, and map rows back.
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/PerObj.h"
+#include "Platform/Persistence/RowLockSet.h"
 #include "Platform/Rtl/Exception.h"
 
 #include <QSet>
@@ -95,6 +96,18 @@ public:
     virtual void SetupParams() { }
     virtual void MapRowToObject();
 
+    /// Asks the transaction for the rows that the run's writes will lock, before the run writes
+    /// its first row: RequestRowLocks for each object of visited that the visitor accepts.
+    void RequestRowLocksOf(TPerObjAbs *visited);
+    /// The row locks the write of the visited object needs (LockParentRow, LockRow); asked once
+    /// per accepted object before the run writes, with the objects' states as they are then.
+    virtual void RequestRowLocks() { }
+    /// CheckLockedRows for each object of visited that the visitor accepts.
+    void CheckLockedRowsOf(TPerObjAbs *visited);
+    /// A check of the visited object against the database once the run holds its row locks and
+    /// before any visitor of the run writes; raises to refuse the run.
+    virtual void CheckLockedRows() { }
+
 protected:
     void SetSQL(const QString &sql) { Query().SetSQLText(sql); }
     void SetSQL(const char *sql)
@@ -115,8 +128,12 @@ protected:
     /// the commit, so that no other workstation deletes it meanwhile. An empty oid is no parent.
     /// The table keeps its rows' versions in RowVersionColumn (RegisterRowVersionColumn): the
     /// lock gives the row a new record version, which must not make the copies that other
-    /// workstations hold of it stale.
+    /// workstations hold of it stale. Called from RequestRowLocks it asks for the row, which the
+    /// run takes sorted with the others; called while writing it takes the row unless the
+    /// transaction holds it already.
     void LockParentRow(const QString &table, const QString &oid, const QString &goneMessage);
+    /// The same for a lock row (TRowLock::Statement).
+    void LockRow(TRowLock lock);
 
 private:
     TFbDatabase *FDatabase = nullptr;
@@ -125,8 +142,7 @@ private:
     std::unordered_map<QString, std::unique_ptr<TFbQuery>> FHelperQueries;
     QByteArray FSQLSource;
     QString FSQLText;
-    QSet<QString> FLockedRows; // "TABLE\nOID"
-    qint64 FLockTransaction = 0; // the transaction that holds those locks
+    bool FRequestingLocks = false; // inside RequestRowLocksOf
 };
 
 /// Reading visitor: Init, SetupParams, open, MapRowToObject per row.

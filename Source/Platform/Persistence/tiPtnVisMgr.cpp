@@ -3,6 +3,7 @@
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/RowLockSet.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -20,6 +21,36 @@ void finishVisitors(const std::vector<std::unique_ptr<TVisitorAbs>> &visitors)
             visitor->Final();
             visitor->SetVisited(nullptr);
         }
+    }
+}
+
+// Calls phase of every writing visitor over visited.
+void forWritingVisitors(const std::vector<std::unique_ptr<TVisitorAbs>> &visitors, TPerObjAbs &visited,
+    TFbDatabase &connection, TFbTransaction &transaction, void (TtiPerObjVisitor::*phase)(TPerObjAbs *))
+{
+    for (const auto &visitor : visitors) {
+        auto *sqlVisitor = dynamic_cast<TtiPerObjVisitor *>(visitor.get());
+        if (!sqlVisitor || dynamic_cast<TVisOwnedQrySelect *>(sqlVisitor))
+            continue;
+        sqlVisitor->Attach(&connection, &transaction);
+        const auto detach = qScopeGuard([&] { sqlVisitor->Detach(); });
+        (sqlVisitor->*phase)(&visited);
+    }
+}
+
+// Every row the run's writes lock, taken sorted before the first write: two runs that share
+// rows then take them in one order, whatever the order of their objects and visitors. Then
+// the checks that need those rows held, still before the first write.
+void takeRowLocks(const std::vector<std::unique_ptr<TVisitorAbs>> &visitors, TPerObjAbs &visited,
+    TFbDatabase &connection, TFbTransaction &transaction)
+{
+    try {
+        forWritingVisitors(visitors, visited, connection, transaction, &TtiPerObjVisitor::RequestRowLocksOf);
+        transaction.RowLocks().TakeRequested();
+        forWritingVisitors(visitors, visited, connection, transaction, &TtiPerObjVisitor::CheckLockedRowsOf);
+    } catch (...) {
+        EVisitorError::Rethrow(QStringLiteral("TtiVisMgr._RequestRowLocks"),
+            QStringLiteral("Visited: %1").arg(visited.ClassName()));
     }
 }
 
@@ -98,6 +129,19 @@ void TtiVisMgr::UnregisterThread()
     }
     FThreadList.remove(reinterpret_cast<quintptr>(QThread::currentThreadId()));
     FThreadListMutex.unlock();
+}
+
+void TtiVisMgr::RequestRowLocks(const QString &groupName, TPerObjAbs *visited)
+{
+    TVisitorBatch *batch = currentBatch;
+    if (!batch || !visited)
+        return;
+    try {
+        forWritingVisitors(GetVisitors(groupName), *visited, *batch->FConnection, *batch->FTransaction,
+            &TtiPerObjVisitor::RequestRowLocksOf);
+    } catch (...) {
+        EVisitorError::Rethrow(QStringLiteral("TtiVisMgr.RequestRowLocks"));
+    }
 }
 
 void TtiVisMgr::ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, const QString &dbConnectionName,
@@ -198,6 +242,8 @@ void TtiVisMgr::RunVisitors(const std::vector<std::unique_ptr<TVisitorAbs>> &vis
     TFbDatabase &connection, TFbTransaction &transaction)
 {
     TtiPerMgr &mgr = gTIPerMgr();
+    if (visited && transaction.Isolation() == TFbIsolation::ReadCommitted)
+        takeRowLocks(visitors, *visited, connection, transaction);
     for (const auto &visitor : visitors) {
         if (mgr.Terminated())
             break;
@@ -259,6 +305,15 @@ void TVisitorBatch::Commit()
     currentBatch = nullptr;
     finishVisitors(FPending);
     FPending.clear();
+}
+
+void TVisitorBatch::TakeRequestedRowLocks()
+{
+    try {
+        FTransaction->RowLocks().TakeRequested();
+    } catch (...) {
+        EVisitorError::Rethrow(QStringLiteral("TVisitorBatch.TakeRequestedRowLocks"));
+    }
 }
 
 TVisitorBatch *TVisitorBatch::Current()

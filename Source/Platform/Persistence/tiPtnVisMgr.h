@@ -31,6 +31,11 @@ public:
     void ExecuteOrRaise(const QString &groupName, TPerObjAbs *visited, const QString &dbConnectionName = {},
         const QString &perLayerName = {});
 
+    /// In the open batch of the calling thread, asks for the rows that a run of the group over
+    /// visited will lock (TtiPerObjVisitor::RequestRowLocks), without running it: a batch of
+    /// several runs asks for all of them first and takes them together
+    /// (TVisitorBatch::TakeRequestedRowLocks). Without a batch it does nothing.
+    void RequestRowLocks(const QString &groupName, TPerObjAbs *visited);
     /// The visitor classes registered under a name, in registration order.
     QList<const TVisitorClass *> VisitorClasses(const QString &groupName);
     /// Every registered group name (upper-cased), sorted.
@@ -71,6 +76,8 @@ public:
     TVisitorBatch &operator=(const TVisitorBatch &) = delete;
 
     void Commit();
+    /// Takes the rows that TtiVisMgr::RequestRowLocks asked for, sorted with one another.
+    void TakeRequestedRowLocks();
 
     /// The batch of the calling thread, nil when none is open.
     static TVisitorBatch *Current();

@@ -240,6 +240,39 @@ TEST_P(WorkstationScreens, ARefusedDeleteIsReloadedAndThenDone)
     EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG"_s), u"0"_s);
 }
 
+// The training has a remark; while "Die Ausbildung hat Daten" is asked, the other workstation
+// stores a lesson of it. "Ja" deletes nothing and says what was stored (default "Nein" on the
+// offer to reload, which keeps the page as it is): the lesson stays.
+TEST_P(WorkstationScreens, ALessonStoredElsewhereWhileTheDeleteIsAskedForStays)
+{
+    storeElsewhere(u"0001"_s, u"Ayşe"_s, u"Öztürk"_s);
+    Other(u"update AUSBILDUNG set BEMERKUNG = 'Klasse B' where OID = :OID"_s, Training);
+    TfmUebersichtDaten *daten = showTraining(Training);
+    ASSERT_NE(daten, nullptr);
+    QStringList asked;
+    TQuestionAnswers answers([&](const MessageRequest &r) {
+        if (r.Text.contains(u"Die Ausbildung hat Daten"_s)) {
+            asked << u"hat Daten"_s;
+            Other(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID) values ('P000000000000001', :OID)"_s,
+                Training);
+            return mrYes;
+        }
+        if (r.Text.startsWith(AusbildungDetailsStoredMessage({ u"Fahrstunden"_s }))) {
+            asked << u"gespeichert"_s;
+            EXPECT_EQ(r.DefaultButton, mrNo);
+            return mrNo;
+        }
+        asked << r.Text;
+        return mrYes;
+    });
+    QTest::mouseClick(daten->btnDeleteAusbildung, Qt::LeftButton);
+    EXPECT_EQ(asked,
+        (QStringList {
+            u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s, u"hat Daten"_s, u"gespeichert"_s }));
+    EXPECT_EQ(Value(u"select count(*) from AUSBILDUNG"_s), u"1"_s);
+    EXPECT_EQ(Value(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"1"_s);
+}
+
 // The other workstation changes the learner while the dialog is open: the save is refused and
 // offers to reload (default "Nein", which keeps the input); "Ja" opens the dialog on the stored
 // values, the change is made again and saved. Until then the list shows the stored name.
@@ -363,5 +396,21 @@ TEST_P(WorkstationScreens, ASaveWaitingForARowHeldElsewhereGivesUpWithinTheBound
 }
 
 INSTANTIATE_TWO_WORKSTATIONS(WorkstationScreens);
+
+// The hint names the option's seconds in German, one second as "1 Sekunde".
+TEST(LockWaitHint, NamesTheBoundOfTheOption)
+{
+    const struct
+    {
+        int seconds;
+        QString bound;
+    } cases[] = { { 1, u"bis zu 1 Sekunde gewartet"_s }, { 5, u"bis zu 5 Sekunden gewartet"_s } };
+    const auto restore = qScopeGuard([] { TFbLockWait::SetLimitSeconds(TFbLockWait::DefaultLimitSeconds); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        TFbLockWait::SetLimitSeconds(c.seconds);
+        EXPECT_TRUE(TfrmMain::LockWaitHint().contains(c.bound)) << TfrmMain::LockWaitHint().toStdString();
+    }
+}
 
 } // namespace

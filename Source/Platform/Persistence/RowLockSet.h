@@ -1,0 +1,63 @@
+#pragma once
+// The rows a transaction holds locked until it ends: the parents of the rows it writes and its
+// lock rows, taken in one order by every transaction.
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+class TFbQuery;
+class TFbTransaction;
+
+/// A row a save holds until its commit, so that no other workstation deletes it or saves
+/// against it meanwhile.
+struct TRowLock
+{
+    QString Table; ///< upper case
+    QString Key; ///< orders the locks of a table; a parent row's trimmed OID
+    /// A lock row: the statement that writes it and the binding of its parameters; a key that
+    /// another open save has just inserted counts as held. Empty for a parent row, which is
+    /// locked by "select ... with lock" of the row whose OID is Key.
+    QString Statement;
+    std::function<void(TFbQuery &)> Bind;
+    /// A parent row that is gone refuses the save with it (ERecordChanged).
+    QString GoneMessage;
+};
+
+/// The row locks of one transaction. A save asks for every row it will lock (Request) before
+/// it writes its first row, and takes them together (TakeRequested) sorted by table and key:
+/// any two saves that share rows then take them in the same order and never wait for each
+/// other in a circle. A row is taken once per transaction, however many rows it parents; a row
+/// the transaction inserted is its own until the commit and needs no lock.
+class TRowLockSet
+{
+public:
+    explicit TRowLockSet(TFbTransaction &transaction);
+    ~TRowLockSet();
+    TRowLockSet(const TRowLockSet &) = delete;
+    TRowLockSet &operator=(const TRowLockSet &) = delete;
+
+    /// Notes a row to be taken with the others by TakeRequested.
+    void Request(TRowLock lock);
+    /// Takes the requested rows not held yet, sorted. A parent row that is gone now is left
+    /// out: the write that needs it refuses the save then (Take), unless the transaction
+    /// inserts it first.
+    void TakeRequested();
+    /// Takes the row now unless the transaction holds it; a parent row that is gone raises
+    /// ERecordChanged with its GoneMessage.
+    void Take(const TRowLock &lock);
+    bool Holds(const QString &table, const QString &key) const;
+
+private:
+    /// false when the parent row is gone
+    bool take(const TRowLock &lock);
+    TFbQuery &query(const QString &sql);
+
+    TFbTransaction &FTransaction;
+    std::map<std::pair<QString, QString>, TRowLock> FRequested;
+    QSet<QString> FHeld; // "TABLE\nKEY"
+    std::unordered_map<QString, std::unique_ptr<TFbQuery>> FQueries; // prepared once per transaction
+};

@@ -1,0 +1,335 @@
+// Two workstations save through the program's own save paths at the same moment. Every save
+// takes the rows it locks in one order before it writes, so saves that share rows wait for each
+// other and never give up; a delete decided on details read earlier deletes those or nothing.
+// On the embedded engine and on the Firebird server of scripts/ci-firebird-server.sh
+// (Workstations.h).
+#include "Workstations.h"
+
+#include "Core/u_Utilities.h"
+#include "Models/u_CustomPlannerManager.h"
+#include "Models/u_FahrschuelerLoeschen.h"
+#include "Models/u_MainBOM.h"
+#include "Models/u_PlanFahrstundeBuchen.h"
+#include "Models/u_PlanungBOM.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
+
+#include <QScopeGuard>
+
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Filiale = u"FFFFFFFFFFFF0001"_s;
+const QString Lehrer1 = u"AAAAAAAAAAAA0001"_s;
+const QString Lehrer2 = u"AAAAAAAAAAAA0002"_s;
+const QString Ausbildung1 = u"BBBBBBBBBBBB0001"_s;
+const QString Ausbildung2 = u"BBBBBBBBBBBB0002"_s;
+const QString Fahrzeug1 = u"CCCCCCCCCCCC0001"_s;
+const QString Fahrzeug2 = u"CCCCCCCCCCCC0002"_s;
+const TDateTime Montag = EncodeDate(2026, 12, 14);
+
+TDateTime at(int hour, int minute)
+{
+    return EncodeTime(hour, minute, 0);
+}
+
+QString messageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return {};
+}
+
+class SaveOrder : public TwoWorkstationsFixture
+{
+protected:
+    void SetUp() override
+    {
+        TwoWorkstationsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const QString &oid : { Ausbildung1, Ausbildung2 })
+            Other(u"insert into AUSBILDUNG (OID) values (:OID)"_s, oid);
+    }
+
+    /// A lesson as "Verbuchen" writes it from a row of the Kladde.
+    static std::unique_ptr<TPraxisfahrstunde> lesson(
+        const QString &ausbildung, const QString &lehrer, TDateTime datum, TDateTime start)
+    {
+        auto f = std::make_unique<TPraxisfahrstunde>();
+        f->SetAusbildungOID(ausbildung);
+        f->SetFahrlehrerOID(lehrer);
+        f->SetDatum(datum);
+        f->SetStart(start);
+        f->SetDauer(45);
+        f->SetObjectState(posCreate);
+        f->OID().GetNextValue();
+        return f;
+    }
+    /// A planned lesson of the branch's plan.
+    static TPlanungFahrstundeItem *plan(TCustomPlannerManager &plan, const QString &ausbildung,
+        const QString &lehrer, TDateTime datum, TDateTime start)
+    {
+        auto f = std::make_unique<TPlanungFahrstundeItem>();
+        f->SetAusbildungOID(ausbildung);
+        f->SetFahrzeugOID(Fahrzeug1);
+        f->SetFahrtart(u"U"_s);
+        f->SetKlasse(5);
+        f->SetFahrschuleOID(Filiale);
+        f->SetFahrlehrerOID(lehrer);
+        f->SetDatum(datum);
+        f->SetStart(start);
+        f->SetDauer(45);
+        f->SetObjectState(posCreate);
+        f->OID().GetNextValue();
+        plan.PlanungItems()->Add(f.get());
+        return f.release();
+    }
+    /// The branch's plan of a day as a workstation opens it.
+    static std::unique_ptr<TCustomPlannerManager> openPlan(TDateTime day)
+    {
+        auto plan = std::make_unique<TCustomPlannerManager>();
+        TPlanungItemList *items = plan->PlanungItems();
+        items->FahrschuleOID = Filiale;
+        items->DatumVon = day;
+        items->DatumBis = day;
+        ExecuteVisitorGroup(u"TPlanFahrlehrer_ReadList"_s, items);
+        return plan;
+    }
+};
+
+// "Verbuchen" at two workstations at the same moment, each a day of its own, both Kladden with
+// lessons of the same two trainings in opposite order: every booking is stored, round after round.
+TEST_P(SaveOrder, BookingsOfTheSameTwoTrainingsInOppositeOrderAreAllStored)
+{
+    constexpr int Rounds = 20;
+    std::barrier together(2);
+    QStringList messages;
+    std::mutex messagesMutex;
+    // The Kladden of every round, made before: as "Verbuchen" does, each lesson has its OID
+    // before the save.
+    using TKladde = std::vector<std::unique_ptr<TPraxisfahrstunde>>;
+    auto kladden = [&](const QString &lehrer, const QStringList &ausbildungen, int dayOffset) {
+        std::vector<TKladde> rounds(Rounds);
+        for (int i = 0; i < Rounds; ++i) {
+            TDateTime start = at(8, 0);
+            for (const QString &ausbildung : ausbildungen) {
+                rounds[i].push_back(lesson(ausbildung, lehrer, Montag + 2 * i + dayOffset, start));
+                start += 1.0 / 24;
+            }
+        }
+        return rounds;
+    };
+    auto workstation = [&](std::vector<TKladde> rounds) {
+        for (TKladde &kladde : rounds) {
+            TPerObjList batch;
+            batch.SetOwnsObjects(false);
+            for (auto &row : kladde)
+                batch.Add(row.get());
+            together.arrive_and_wait();
+            if (const QString message = messageOf([&] { SpeichereVerbuchung(batch); }); !message.isEmpty()) {
+                const std::lock_guard lock(messagesMutex);
+                messages << message;
+            }
+        }
+    };
+    std::thread a(workstation, kladden(Lehrer1, { Ausbildung1, Ausbildung2 }, 0));
+    std::thread b(workstation, kladden(Lehrer2, { Ausbildung2, Ausbildung1 }, 1));
+    a.join();
+    b.join();
+    EXPECT_EQ(messages, QStringList()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(Value(u"select count(*) from PRAXISFAHRSTUNDE"_s).toInt(), 2 * 2 * Rounds);
+}
+
+// One workstation books a planned lesson while the other saves a plan that moves it and adds a
+// lesson of its training. Both lock the training before they write the planned lesson: the later
+// waits for the earlier and then finds the planned lesson changed. Never a lock refusal, always
+// exactly one of the two stored.
+TEST_P(SaveOrder, ABookingAndAPlanSaveOfTheSamePlannedLessonWaitForEachOther)
+{
+    constexpr int Rounds = 10;
+    const QString changed = ERecordChanged::ChangedMessage();
+    int bookings = 0;
+    int planSaves = 0;
+    for (int i = 0; i < Rounds; ++i) {
+        SCOPED_TRACE(i);
+        const TDateTime day = Montag + i;
+        {
+            TCustomPlannerManager first;
+            plan(first, Ausbildung1, Lehrer1, day, at(8, 0));
+            first.PlanungItems()->Save();
+        }
+        auto planning = openPlan(day);
+        auto booking = openPlan(day);
+        ASSERT_EQ(planning->PlanungItems()->Count(), 1);
+        ASSERT_EQ(booking->PlanungItems()->Count(), 1);
+
+        auto *moved = static_cast<TPlanungFahrstundeItem *>(planning->PlanungItems()->GetItems(0));
+        moved->SetStart(at(9, 0));
+        moved->SetDirty(true);
+        plan(*planning, Ausbildung1, Lehrer1, day, at(11, 0));
+
+        TCustomPlanungItem *booked = booking->PlanungItems()->GetItems(0);
+        booked->SetItemStatus(pisGebucht);
+        booked->SetDirty(true);
+        const auto recorded = lesson(Ausbildung1, Lehrer1, day, at(8, 0));
+        TPerObjList batch;
+        batch.SetOwnsObjects(false);
+        batch.Add(booked);
+        batch.Add(recorded.get());
+
+        std::barrier together(2);
+        QString planMessage;
+        QString bookingMessage;
+        std::thread a([&] {
+            together.arrive_and_wait();
+            planMessage = messageOf([&] { planning->PlanungItems()->Save(); });
+        });
+        std::thread b([&] {
+            together.arrive_and_wait();
+            bookingMessage = messageOf([&] { SpeichereVerbuchung(batch); });
+        });
+        a.join();
+        b.join();
+        const QStringList messages { planMessage, bookingMessage };
+        EXPECT_EQ(messages.count(QString()), 1) << planMessage.toStdString() << bookingMessage.toStdString();
+        EXPECT_EQ(messages.count(changed), 1) << planMessage.toStdString() << bookingMessage.toStdString();
+        bookings += bookingMessage.isEmpty() ? 1 : 0;
+        planSaves += planMessage.isEmpty() ? 1 : 0;
+        EXPECT_EQ(Value(u"select count(*) from PRAXISFAHRSTUNDE"_s).toInt(), bookings);
+        EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s).toInt(), i + 1 + planSaves);
+    }
+}
+
+// What the other workstation stores of a training between the decision that the training holds
+// nothing and its delete, through the program's own save paths.
+struct TStored
+{
+    const char *name;
+    const char16_t *kind; // as the refusal names it
+    std::function<void(const QString &ausbildung)> store;
+    const char *table;
+};
+
+const TStored StoredMeanwhile[] = {
+    { "a lesson", u"Fahrstunden",
+        [](const QString &ausbildung) {
+            TPraxisfahrstunde f;
+            f.SetAusbildungOID(ausbildung);
+            f.SetDatum(Montag);
+            f.SetDauer(45);
+            f.Save();
+        },
+        "PRAXISFAHRSTUNDE" },
+    { "a planned lesson", u"geplante Fahrstunden",
+        [](const QString &ausbildung) {
+            TCustomPlannerManager p;
+            auto f = std::make_unique<TPlanungFahrstundeItem>();
+            f->SetAusbildungOID(ausbildung);
+            f->SetFahrschuleOID(Filiale);
+            f->SetFahrlehrerOID(ausbildung); // an instructor of its own: no double booking
+            f->SetDatum(Montag);
+            f->SetStart(at(8, 0));
+            f->SetDauer(45);
+            f->SetObjectState(posCreate);
+            p.PlanungItems()->Add(f.release());
+            p.PlanungItems()->Save();
+        },
+        "PLANUNG" },
+    { "a theory attendance", u"Theorieunterricht",
+        [](const QString &ausbildung) {
+            TTheorieunterricht t;
+            t.SetAusbildungOID(ausbildung);
+            t.SetDatum(Montag);
+            t.SetDauer(90);
+            t.Save();
+        },
+        "THEORIEUNTERRICHT" },
+};
+
+// The delete was decided on a training found empty; meanwhile the other workstation stores a
+// detail of it, committed before the delete or still open while the delete waits for the
+// training. The delete deletes nothing and says what was stored; the detail stays.
+TEST_P(SaveOrder, ADeleteDecidedOnAnEmptyTrainingKeepsWhatWasStoredMeanwhile)
+{
+    for (const TStored &c : StoredMeanwhile) {
+        for (const bool stillOpen : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (stillOpen ? ", still saving" : ", stored"));
+            TAusbildung training;
+            training.SetAnmeldedatum(Montag);
+            training.Save();
+            TAusbildung mine;
+            mine.SetOIDAsString(training.OIDAsString());
+            mine.Read();
+            ASSERT_TRUE(mine.IsEmpty());
+
+            std::atomic<bool> written { false };
+            QString otherMessage;
+            std::thread other([&] {
+                otherMessage = messageOf([&] {
+                    std::optional<TVisitorBatch> open;
+                    if (stillOpen)
+                        open.emplace(); // held while the delete waits for the training
+                    const auto announce = qScopeGuard([&] { written = true; });
+                    c.store(mine.OIDAsString());
+                    if (open) {
+                        written = true;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                        open->Commit();
+                    }
+                });
+            });
+            while (!written)
+                std::this_thread::yield();
+            EXPECT_EQ(messageOf([&] { mine.DeleteWithDetails(); }),
+                AusbildungDetailsStoredMessage({ QString::fromUtf16(c.kind) }));
+            other.join();
+            EXPECT_EQ(otherMessage, QString());
+            EXPECT_EQ(mine.ObjectState(), posClean);
+            EXPECT_EQ(
+                Value(u"select count(*) from AUSBILDUNG where OID = :OID"_s, mine.OIDAsString()), u"1"_s);
+            const QString column
+                = QLatin1String(c.table) == u"PLANUNG"_s ? u"QUELLLINK_OID"_s : u"AUSBILDUNG_OID"_s;
+            EXPECT_EQ(Value(u"select count(*) from %1 where %2 = :OID"_s.arg(QLatin1String(c.table), column),
+                          mine.OIDAsString()),
+                u"1"_s);
+        }
+    }
+}
+
+// The same for a learner whose only training was found empty, deleted as the learner list does.
+TEST_P(SaveOrder, ALearnersDeleteDecidedOnAnEmptyTrainingKeepsALessonStoredMeanwhile)
+{
+    TFahrschueler learner;
+    learner.SetNachname(u"Öztürk"_s);
+    learner.Save();
+    TAusbildung training;
+    training.SetFahrschuelerOID(learner.OIDAsString());
+    training.Save();
+    ASSERT_TRUE(training.IsEmpty());
+    StoredMeanwhile[0].store(training.OIDAsString());
+
+    EXPECT_EQ(messageOf([&] { DeleteFahrschuelerTogether({ &training }, &learner, nullptr); }),
+        AusbildungDetailsStoredMessage({ u"Fahrstunden"_s }));
+    EXPECT_EQ(learner.ObjectState(), posClean);
+    EXPECT_EQ(training.ObjectState(), posClean);
+    for (const char *table : { "FAHRSCHUELER", "AUSBILDUNG", "PRAXISFAHRSTUNDE" })
+        EXPECT_EQ(Value(u"select count(*) from %1"_s.arg(QLatin1String(table))).toInt(),
+            QLatin1String(table) == u"AUSBILDUNG"_s ? 3 : 1)
+            << table;
+}
+
+} // namespace
+
+INSTANTIATE_TWO_WORKSTATIONS(SaveOrder);
