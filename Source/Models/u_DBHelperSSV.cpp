@@ -1,12 +1,17 @@
 #include "Models/u_DBHelperSSV.h"
 
+#include "Database/u_Schema.h"
 #include "Models/Helper/u_DBHelper.h"
 
 namespace {
 
-constexpr auto SqlGeneratorCount = "SELECT GEN_ID(\"%1\", 0) as COUNT_RESULT FROM RDB$DATABASE";
-constexpr auto SqlTableVersion = "GEN_ID(\"%1\", 0) as V%2";
-constexpr auto SqlTableVersions = "SELECT %1 FROM RDB$DATABASE";
+// A table's counter is the sum of its steps (ChangeCounterTable).
+constexpr auto SqlGeneratorCount
+    = "select coalesce(sum(SCHRITTE), 0) as COUNT_RESULT from %1 where TABELLE = :TABELLE";
+constexpr auto SqlTableVersion = "(select coalesce(sum(SCHRITTE), 0) from %1 where TABELLE = :T%2) as V%2";
+constexpr auto SqlTableVersions
+    = "select %1, (select count(*) from %2 where TABELLE in (%3)) as ZEILEN from RDB$DATABASE";
+constexpr auto SqlFoldTableVersions = "execute block (%1) as begin %2 end";
 constexpr auto SqlRowVersions = "select OID, %1 from %2 where OID in (%3)";
 constexpr auto SqlDBVersion = "select DB_TABELLEN_VERSION from DBEXTRA";
 constexpr auto SqlStandardBerichtVersion = "select BERICHT_VERSION from BERICHT where OID = :OID";
@@ -66,16 +71,24 @@ void bindFieldValue(TFbQuery &query, const QVariant &value)
     }
 }
 
+QString counterTable()
+{
+    return QLatin1String(ChangeCounterTable);
+}
+
 class TVisVersionGenerator : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return qobject_cast<TVersionGenerator *>(Visited()) != nullptr; }
     void Init() override
     {
-        const auto &g = Visited<TVersionGenerator>();
-        if (g.GeneratorName().isEmpty())
+        if (Visited<TVersionGenerator>().TableName().isEmpty())
             assertionFailed();
-        SetSQL(sql(SqlGeneratorCount).arg(identifier(g.GeneratorName())));
+        SetSQL(sql(SqlGeneratorCount).arg(counterTable()));
+    }
+    void SetupParams() override
+    {
+        Query().ParamAsString(QStringLiteral("TABELLE"), Visited<TVersionGenerator>().TableName());
     }
     void MapRowToObject() override
     {
@@ -91,24 +104,69 @@ public:
     bool AcceptVisitor() override
     {
         const auto *h = qobject_cast<THelperTableVersions *>(Visited());
-        return h && !h->GeneratorNames().isEmpty();
+        return h && !h->TableNames().isEmpty();
     }
     void Init() override
     {
         QStringList columns;
-        const QStringList &names = Visited<THelperTableVersions>().GeneratorNames();
-        for (qsizetype i = 0; i < names.size(); ++i)
-            columns << sql(SqlTableVersion).arg(identifier(names.at(i))).arg(i);
-        SetSQL(sql(SqlTableVersions).arg(columns.join(QStringLiteral(", "))));
+        QStringList params;
+        const qsizetype count = Visited<THelperTableVersions>().TableNames().size();
+        for (qsizetype i = 0; i < count; ++i) {
+            columns << sql(SqlTableVersion).arg(counterTable()).arg(i);
+            params << QStringLiteral(":T%1").arg(i);
+        }
+        SetSQL(sql(SqlTableVersions)
+                   .arg(columns.join(QStringLiteral(", ")), counterTable(), params.join(QStringLiteral(", "))));
+    }
+    void SetupParams() override
+    {
+        const QStringList &tables = Visited<THelperTableVersions>().TableNames();
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            Query().ParamAsString(QStringLiteral("T%1").arg(i), tables.at(i));
     }
     void MapRowToObject() override
     {
         auto &h = Visited<THelperTableVersions>();
         QList<qint64> counts;
-        for (int i = 0; i < h.GeneratorNames().size(); ++i)
+        const int count = static_cast<int>(h.TableNames().size());
+        for (int i = 0; i < count; ++i)
             counts << Query().FieldAsInteger(i);
         h.SetCounts(std::move(counts));
+        h.SetCounterRows(Query().FieldAsInteger(count));
         h.SetObjectState(posClean);
+    }
+};
+
+// Folds the counters' rows of the tables, each into one row of their sum, in a transaction
+// that writes (a read's snapshot would meet the steps committed since it started).
+class TVisHelperFoldTableVersions : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override
+    {
+        const auto *h = qobject_cast<THelperTableVersions *>(Visited());
+        return h && !h->TableNames().isEmpty();
+    }
+    void Init() override
+    {
+        QStringList inputs;
+        QStringList calls;
+        const qsizetype count = Visited<THelperTableVersions>().TableNames().size();
+        for (qsizetype i = 0; i < count; ++i) {
+            // the block's inputs named without a colon in its body, where one would make them
+            // parameters of the statement
+            inputs << QStringLiteral("P%1 varchar(31) = :T%1").arg(i);
+            calls << QStringLiteral("execute procedure %1(P%2);")
+                         .arg(QLatin1String(FoldChangeCounterProcedure))
+                         .arg(i);
+        }
+        SetSQL(sql(SqlFoldTableVersions).arg(inputs.join(QStringLiteral(", ")), calls.join(u' ')));
+    }
+    void SetupParams() override
+    {
+        const QStringList &tables = Visited<THelperTableVersions>().TableNames();
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            Query().ParamAsString(QStringLiteral("T%1").arg(i), tables.at(i));
     }
 };
 
@@ -262,6 +320,7 @@ void RegisterDBHelperVisitors()
 {
     RegisterVisitor<TVisVersionGenerator>(QStringLiteral("GeneratorCount"));
     RegisterVisitor<TVisHelperTableVersions>(QStringLiteral("HelperTableVersions"));
+    RegisterVisitor<TVisHelperFoldTableVersions>(QStringLiteral("HelperFoldTableVersions"));
     RegisterVisitor<TVisHelperRowVersions>(QStringLiteral("HelperRowVersions"));
     RegisterVisitor<TVisHelperDBVersion>(QStringLiteral("HelperDBVersion"));
     RegisterVisitor<TVisHelperStandardBerichtVersion>(QStringLiteral("HelperStandardBerichtVersion"));
