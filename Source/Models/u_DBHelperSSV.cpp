@@ -115,8 +115,9 @@ public:
             columns << sql(SqlTableVersion).arg(counterTable()).arg(i);
             params << QStringLiteral(":T%1").arg(i);
         }
-        SetSQL(sql(SqlTableVersions)
-                   .arg(columns.join(QStringLiteral(", ")), counterTable(), params.join(QStringLiteral(", "))));
+        SetSQL(
+            sql(SqlTableVersions)
+                .arg(columns.join(QStringLiteral(", ")), counterTable(), params.join(QStringLiteral(", "))));
     }
     void SetupParams() override
     {

@@ -50,7 +50,8 @@ protected:
     }
     static QStringList CounterObjects()
     {
-        return { QLatin1String(ChangeCounterTable), u"TV_COMMIT"_s, QLatin1String(FoldChangeCounterProcedure) };
+        return { QLatin1String(ChangeCounterTable), u"TV_COMMIT"_s,
+            QLatin1String(FoldChangeCounterProcedure) };
     }
 };
 
@@ -132,7 +133,8 @@ TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsRowVersionsAndItsCountersInTheCom
             u"TV_FAHRSCHUELER"_s, u"TV_COMMIT"_s, QLatin1String(FoldChangeCounterProcedure) }));
     EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG where ZEILENVERSION is null"_s), u"0"_s);
     EXPECT_EQ(Scalar(u"select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TV_START'"_s), u"0"_s);
-    EXPECT_EQ(Scalar(u"select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'TV_NACH_COMMIT'"_s), u"0"_s);
+    EXPECT_EQ(
+        Scalar(u"select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'TV_NACH_COMMIT'"_s), u"0"_s);
     const QString before = LearnersCounter();
     Exec(u"insert into FAHRSCHUELER (OID, NACHNAME) values ('F000000000000001', 'Beta')"_s);
     EXPECT_EQ(LearnersCounter().toLongLong() - before.toLongLong(), 1);
@@ -223,8 +225,9 @@ TEST_F(SchemaCounters, AFoldKeepsTheSum)
     auto rows = [&] {
         QStringList result;
         for (const QString &table : { u"AUSBILDUNG"_s, u"FAHRSCHUELER"_s })
-            result << Scalar(u"select sum(SCHRITTE) || '/' || count(*) from "_s + QLatin1String(ChangeCounterTable)
-                + u" where TABELLE = :P1"_s, table);
+            result << Scalar(u"select sum(SCHRITTE) || '/' || count(*) from "_s
+                    + QLatin1String(ChangeCounterTable) + u" where TABELLE = :P1"_s,
+                table);
         return result;
     };
     const QStringList before = rows();

@@ -83,7 +83,9 @@ TEST_P(ConnectionLoss, TheNextActionConnectsAgainAndGoesOn)
         std::function<void()> check;
     } cases[] = {
         { "save", [] {}, [&] { NewLearner(u"Bär"_s); },
-            [&] { EXPECT_EQ(Value(u"select count(*) from FAHRSCHUELER where NACHNAME = 'Bär'"_s), u"1"_s); } },
+            [&] {
+                EXPECT_EQ(Value(u"select count(*) from FAHRSCHUELER where NACHNAME = 'Bär'"_s), u"1"_s);
+            } },
         { "list read", [] {},
             [&] {
                 TFahrschuelerList list;
@@ -158,7 +160,8 @@ TEST_P(ConnectionLoss, ARefreshThatFailsSaysSoOnce)
     ExpectNoEngineText({ told.Text });
 
     Other(u"drop trigger T_GESPERRT"_s);
-    Other(u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values (:OID, 'T', 'Falke')"_s, u"F0000000000000E1"_s);
+    Other(u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values (:OID, 'T', 'Falke')"_s,
+        u"F0000000000000E1"_s);
     dm.RefreshCachedLists();
     EXPECT_EQ(shown.Requests().size(), 1);
     EXPECT_EQ(dm.Cached<TFahrschuelerList>()->Count(), 2);

@@ -79,7 +79,8 @@ TEST_F(DBHelperTest, CountersOfManyRowsAreFoldedAndKeepTheirSums)
 {
     const QString table = QLatin1String(ChangeCounterTable);
     Exec(u"execute block as declare i integer = 0; begin while (i < 300) do begin "
-         "insert into "_s + table + u" (TABELLE, SCHRITTE) values ('THING', 1); i = i + 1; end end"_s);
+         "insert into "_s
+        + table + u" (TABELLE, SCHRITTE) values ('THING', 1); i = i + 1; end end"_s);
     THelperTableVersions first({ u"thing"_s, u"bericht"_s });
     ASSERT_TRUE(first.Execute());
     EXPECT_GT(first.CounterRows(), THelperTableVersions::FoldAbove);

@@ -110,9 +110,9 @@ bool hasCode(const FbException &e, ISC_STATUS code);
 // attachment ended from outside (MON$ATTACHMENTS). Every later call on it fails the same way.
 bool isConnectionLost(const FbException &e)
 {
-    for (const ISC_STATUS code : { isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost,
-             isc_lost_db_connection, isc_shutdown, isc_shutinprog, isc_att_shutdown, isc_net_server_shutdown,
-             isc_bad_db_handle })
+    for (const ISC_STATUS code :
+        { isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
+            isc_shutdown, isc_shutinprog, isc_att_shutdown, isc_net_server_shutdown, isc_bad_db_handle })
         if (hasCode(e, code))
             return true;
     return false;
@@ -162,7 +162,8 @@ QString connectFailureText(const FbException &e)
 }
 
 // raise, after noting at the connection that it is lost when the status says so.
-[[noreturn]] void raiseAt(TFbDatabase *db, const FbException &e, const QString &context, bool duplicateKeyIsHeld = false)
+[[noreturn]] void raiseAt(
+    TFbDatabase *db, const FbException &e, const QString &context, bool duplicateKeyIsHeld = false)
 {
     if (db && isConnectionLost(e))
         db->NoteLost();
@@ -528,9 +529,10 @@ QString EDatabaseConnectionLost::Text()
 EDatabaseConnectionLost EDatabaseConnectionLost::DuringCommit(const QString &context)
 {
     return EDatabaseConnectionLost(
-        QStringLiteral("Die Verbindung zur Datenbank wurde beim Speichern unterbrochen. Ob die Änderungen "
-                       "gespeichert wurden, ist nicht sicher; Ihre Eingaben bleiben erhalten. Bitte laden Sie "
-                       "die Daten neu und prüfen Sie sie, bevor Sie erneut speichern."),
+        QStringLiteral(
+            "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen. Ob die Änderungen "
+            "gespeichert wurden, ist nicht sicher; Ihre Eingaben bleiben erhalten. Bitte laden Sie "
+            "die Daten neu und prüfen Sie sie, bevor Sie erneut speichern."),
         context);
 }
 

@@ -68,7 +68,8 @@ TFbDatabase *TtiPerMgr::LockConnection(const QString &databaseName)
                 } catch (const Exception &) {
                     // the handles are let go all the same
                 }
-                Log(QStringLiteral("LockConnection: the lost connection to %1 is made again").arg(FParams.DatabaseName));
+                Log(QStringLiteral("LockConnection: the lost connection to %1 is made again")
+                        .arg(FParams.DatabaseName));
                 FReconnects.fetch_add(1, std::memory_order_relaxed);
             }
             if (!p.Database->Connected())
