@@ -174,8 +174,9 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
 
     // A connection found lost at the first try is made again and the run repeated once: a run
     // that writes changes its objects only after the commit (Final), so nothing of the first
-    // try remains. A read is repeated only when it failed before it delivered a row, and a
-    // commit whose answer was lost not at all (it may have been stored).
+    // try remains. A read is repeated only when its transaction could not start (rows it read
+    // are in its objects already), and a commit whose answer was lost not at all (it may have
+    // been stored).
     for (int attempt = 1;; ++attempt) {
         TFbDatabase *connection = nullptr;
         bool ran = false;
