@@ -125,13 +125,14 @@ QStringList commitCounterStatements(const QStringList &tables)
                                 "    INSERT INTO %2 (TABELLE, SCHRITTE) VALUES ('%1', 1);\n")
                      .arg(table, QLatin1String(ChangeCounterTable));
     const QString counters = QLatin1String(ChangeCounterTable);
+    // Without an index: one page fewer that each commit writes at once (with forced writes, a
+    // synchronous write), while a read scans a few dozen rows, which the folds keep so.
     return {
         QStringLiteral("CREATE TABLE %1 (\n"
                        "    TABELLE VARCHAR(31) NOT NULL,\n"
                        "    SCHRITTE BIGINT NOT NULL\n"
                        ")")
             .arg(counters),
-        QStringLiteral("CREATE INDEX IX_%1_TABELLE ON %1 (TABELLE)").arg(counters),
         QStringLiteral("CREATE OR ALTER TRIGGER TV_COMMIT ACTIVE ON TRANSACTION COMMIT POSITION 0 AS\n"
                        "BEGIN\n"
                        "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VER') IS NULL) THEN EXIT;\n"
@@ -140,19 +141,25 @@ QStringList commitCounterStatements(const QStringList &tables)
             .arg(steps),
         // Sums exactly the rows it deletes (positioned), whatever the isolation: a step committed
         // meanwhile stays a row of its own, and a fold that meets another fails whole.
-        QStringLiteral("CREATE OR ALTER PROCEDURE %1 (T VARCHAR(31)) AS\n"
-                       "DECLARE VARIABLE S BIGINT = 0;\n"
-                       "DECLARE VARIABLE N INTEGER = 0;\n"
+        QStringLiteral("CREATE OR ALTER PROCEDURE %1 AS\n"
+                       "DECLARE VARIABLE T VARCHAR(31);\n"
+                       "DECLARE VARIABLE S BIGINT;\n"
+                       "DECLARE VARIABLE N INTEGER;\n"
                        "DECLARE VARIABLE STEP BIGINT;\n"
                        "BEGIN\n"
-                       "  FOR SELECT SCHRITTE FROM %2 WHERE TABELLE = :T INTO :STEP AS CURSOR C DO\n"
+                       "  FOR SELECT DISTINCT TABELLE FROM %2 INTO :T DO\n"
                        "  BEGIN\n"
-                       "    S = S + STEP;\n"
-                       "    N = N + 1;\n"
-                       "    DELETE FROM %2 WHERE CURRENT OF C;\n"
+                       "    S = 0;\n"
+                       "    N = 0;\n"
+                       "    FOR SELECT SCHRITTE FROM %2 WHERE TABELLE = :T INTO :STEP AS CURSOR C DO\n"
+                       "    BEGIN\n"
+                       "      S = S + STEP;\n"
+                       "      N = N + 1;\n"
+                       "      DELETE FROM %2 WHERE CURRENT OF C;\n"
+                       "    END\n"
+                       "    IF (N > 0) THEN\n"
+                       "      INSERT INTO %2 (TABELLE, SCHRITTE) VALUES (:T, :S);\n"
                        "  END\n"
-                       "  IF (N > 0) THEN\n"
-                       "    INSERT INTO %2 (TABELLE, SCHRITTE) VALUES (:T, :S);\n"
                        "END")
             .arg(QLatin1String(FoldChangeCounterProcedure), counters),
     };

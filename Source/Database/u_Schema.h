@@ -12,7 +12,7 @@ inline constexpr int SchemaVersion = 6;
 /// "VER_<table>". A commit that wrote rows of a table adds a row of one step in the same
 /// commit, so a counter moves exactly when the rows become visible, and is stored as durably.
 inline constexpr char ChangeCounterTable[] = "AENDERUNGSZAEHLER";
-/// The procedure that folds a table's counter rows into one (argument: the table's name).
+/// The procedure that folds the counter rows of each table into one.
 inline constexpr char FoldChangeCounterProcedure[] = "AENDERUNGSZAEHLER_FALTEN";
 
 /// The statements of the schema in the order they are applied.

@@ -8,10 +8,11 @@ namespace {
 // A table's counter is the sum of its steps (ChangeCounterTable).
 constexpr auto SqlGeneratorCount
     = "select coalesce(sum(SCHRITTE), 0) as COUNT_RESULT from %1 where TABELLE = :TABELLE";
-constexpr auto SqlTableVersion = "(select coalesce(sum(SCHRITTE), 0) from %1 where TABELLE = :T%2) as V%2";
+// One scan: the sums of the tables asked for, and a row without a table that counts all rows.
 constexpr auto SqlTableVersions
-    = "select %1, (select count(*) from %2 where TABELLE in (%3)) as ZEILEN from RDB$DATABASE";
-constexpr auto SqlFoldTableVersions = "execute block (%1) as begin %2 end";
+    = "select TABELLE, sum(SCHRITTE) from %1 where TABELLE in (%2) group by TABELLE "
+      "union all select cast(null as varchar(31)), count(*) from %1";
+constexpr auto SqlFoldTableVersions = "execute procedure %1";
 constexpr auto SqlRowVersions = "select OID, %1 from %2 where OID in (%3)";
 constexpr auto SqlDBVersion = "select DB_TABELLEN_VERSION from DBEXTRA";
 constexpr auto SqlStandardBerichtVersion = "select BERICHT_VERSION from BERICHT where OID = :OID";
@@ -108,16 +109,13 @@ public:
     }
     void Init() override
     {
-        QStringList columns;
+        auto &h = Visited<THelperTableVersions>();
         QStringList params;
-        const qsizetype count = Visited<THelperTableVersions>().TableNames().size();
-        for (qsizetype i = 0; i < count; ++i) {
-            columns << sql(SqlTableVersion).arg(counterTable()).arg(i);
+        for (qsizetype i = 0; i < h.TableNames().size(); ++i)
             params << QStringLiteral(":T%1").arg(i);
-        }
-        SetSQL(
-            sql(SqlTableVersions)
-                .arg(columns.join(QStringLiteral(", ")), counterTable(), params.join(QStringLiteral(", "))));
+        SetSQL(sql(SqlTableVersions).arg(counterTable(), params.join(QStringLiteral(", "))));
+        // a table without steps has no row
+        h.SetCounts(QList<qint64>(h.TableNames().size(), 0));
     }
     void SetupParams() override
     {
@@ -128,47 +126,24 @@ public:
     void MapRowToObject() override
     {
         auto &h = Visited<THelperTableVersions>();
-        QList<qint64> counts;
-        const int count = static_cast<int>(h.TableNames().size());
-        for (int i = 0; i < count; ++i)
-            counts << Query().FieldAsInteger(i);
-        h.SetCounts(std::move(counts));
-        h.SetCounterRows(Query().FieldAsInteger(count));
-        h.SetObjectState(posClean);
+        if (Query().FieldIsNull(0)) {
+            h.SetCounterRows(Query().FieldAsInteger(1));
+            h.SetObjectState(posClean);
+            return;
+        }
+        const qsizetype table = h.TableNames().indexOf(Query().FieldAsString(0).trimmed());
+        if (table >= 0)
+            h.SetCount(table, Query().FieldAsInteger(1));
     }
 };
 
-// Folds the counters' rows of the tables, each into one row of their sum, in a transaction
-// that writes (a read's snapshot would meet the steps committed since it started).
+// Folds the counters' rows, each table's into one row of their sum, in a transaction that
+// writes (a read's snapshot would meet the steps committed since it started).
 class TVisHelperFoldTableVersions : public TVisOwnedQryUpdate
 {
 public:
-    bool AcceptVisitor() override
-    {
-        const auto *h = qobject_cast<THelperTableVersions *>(Visited());
-        return h && !h->TableNames().isEmpty();
-    }
-    void Init() override
-    {
-        QStringList inputs;
-        QStringList calls;
-        const qsizetype count = Visited<THelperTableVersions>().TableNames().size();
-        for (qsizetype i = 0; i < count; ++i) {
-            // the block's inputs named without a colon in its body, where one would make them
-            // parameters of the statement
-            inputs << QStringLiteral("P%1 varchar(31) = :T%1").arg(i);
-            calls << QStringLiteral("execute procedure %1(P%2);")
-                         .arg(QLatin1String(FoldChangeCounterProcedure))
-                         .arg(i);
-        }
-        SetSQL(sql(SqlFoldTableVersions).arg(inputs.join(QStringLiteral(", ")), calls.join(u' ')));
-    }
-    void SetupParams() override
-    {
-        const QStringList &tables = Visited<THelperTableVersions>().TableNames();
-        for (qsizetype i = 0; i < tables.size(); ++i)
-            Query().ParamAsString(QStringLiteral("T%1").arg(i), tables.at(i));
-    }
+    bool AcceptVisitor() override { return qobject_cast<THelperTableVersions *>(Visited()) != nullptr; }
+    void Init() override { SetSQL(sql(SqlFoldTableVersions).arg(QLatin1String(FoldChangeCounterProcedure))); }
 };
 
 class TVisHelperRowVersions : public TVisOwnedQrySelect

@@ -215,23 +215,26 @@ TEST_F(SchemaCounters, ACommitAddsItsStepInItselfWithoutAFurtherTransaction)
     other.Disconnect();
 }
 
-// Folding a table's counter rows keeps its sum and leaves the other tables' rows alone.
-TEST_F(SchemaCounters, AFoldKeepsTheSum)
+// Folding the counters' rows keeps each table's sum, in one row per table.
+TEST_F(SchemaCounters, AFoldKeepsTheSums)
 {
     for (int i = 0; i < 5; ++i)
         Exec(u"insert into FAHRSCHUELER (OID, NACHNAME) values (:P1, 'Beta')"_s,
             { u"F00000000000000"_s + QString::number(i) });
     Exec(u"insert into AUSBILDUNG (OID) values ('A000000000000001')"_s);
-    auto rows = [&] {
+    auto counters = [&] {
         QStringList result;
         for (const QString &table : { u"AUSBILDUNG"_s, u"FAHRSCHUELER"_s })
-            result << Scalar(u"select sum(SCHRITTE) || '/' || count(*) from "_s
-                    + QLatin1String(ChangeCounterTable) + u" where TABELLE = :P1"_s,
+            result << Scalar(u"select sum(SCHRITTE) from "_s + QLatin1String(ChangeCounterTable)
+                    + u" where TABELLE = :P1"_s,
                 table);
         return result;
     };
-    const QStringList before = rows();
-    ASSERT_GE(before.at(1).section(u'/', 1).toInt(), 5);
-    Exec(u"execute procedure "_s + QLatin1String(FoldChangeCounterProcedure) + u"('FAHRSCHUELER')"_s);
-    EXPECT_EQ(rows(), (QStringList { before.at(0), before.at(1).section(u'/', 0, 0) + u"/1"_s }));
+    const QString rows
+        = u"select count(*) - count(distinct TABELLE) from "_s + QLatin1String(ChangeCounterTable);
+    const QStringList before = counters();
+    ASSERT_NE(Scalar(rows), u"0"_s);
+    Exec(u"execute procedure "_s + QLatin1String(FoldChangeCounterProcedure));
+    EXPECT_EQ(counters(), before);
+    EXPECT_EQ(Scalar(rows), u"0"_s) << "one row per table";
 }

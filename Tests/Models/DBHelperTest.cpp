@@ -89,7 +89,7 @@ TEST_F(DBHelperTest, CountersOfManyRowsAreFoldedAndKeepTheirSums)
     ASSERT_TRUE(again.Execute());
     EXPECT_EQ(again.Counts(), first.Counts());
     EXPECT_EQ(again.Counts().at(0), 300);
-    EXPECT_LE(again.CounterRows(), 2);
+    EXPECT_LT(again.CounterRows(), THelperTableVersions::FoldAbove);
 }
 
 TEST_F(DBHelperTest, ItemStatesReadTheOIDsOfATable)

@@ -42,8 +42,8 @@ class THelperTableVersions : public TBaseHelper
 public:
     explicit THelperTableVersions(const QStringList &tableNames, QObject *owner = nullptr);
     QString GetVisitorName() const override { return QStringLiteral("HelperTableVersions"); }
-    /// Reads the counters; then folds their rows when the tables have gathered many (a fold
-    /// that fails only leaves them for the next read). Raises when the read fails.
+    /// Reads the counters; then folds the rows of all counters when they have grown many (a
+    /// fold that fails only leaves them for the next read). Raises when the read fails.
     bool Execute();
     const QStringList &GeneratorNames() const { return FGeneratorNames; }
     /// The upper-cased table names, in the order of GeneratorNames.
@@ -51,7 +51,8 @@ public:
     /// The counters in the order of the names; empty before a successful run.
     const QList<qint64> &Counts() const { return FCounts; }
     void SetCounts(QList<qint64> counts) { FCounts = std::move(counts); }
-    /// The rows the counters are made of: each commit adds one per table it wrote.
+    void SetCount(qsizetype index, qint64 count) { FCounts[index] = count; }
+    /// The rows the counters of all tables are made of: each commit adds one per table it wrote.
     qint64 CounterRows() const { return FCounterRows; }
     void SetCounterRows(qint64 rows) { FCounterRows = rows; }
     /// CounterRows above this make Execute fold them.
