@@ -2,9 +2,17 @@
 // field changed, saved and committed on its own), against the same change through the Firebird
 // client: an update of the row by its OID in a read-committed transaction committed on its own.
 // Each iteration saves each of a run of learners once, ours and the peer's in turns; ours_ms and
-// peer_ms are a run's medians. With LENZORA_TEST_FB_SERVER and LENZORA_TEST_FB_SERVER_DATA set
-// (scripts/ci-firebird-server.sh BUILD/Benchmarks/Persistence/LearnerSaveBenchmark) it measures
-// on that server.
+// peer_ms are a run's medians. Both ask the server the same three times per save: start the
+// transaction, run the update, commit (ours learns its transaction's number from the update's
+// answer, and the change counter goes up inside the commit).
+//
+// On the embedded engine (a database in a temporary folder):
+//   LENZORA_BUILD_TARGETS=LearnerSaveBenchmark bash scripts/build.sh
+//   build/Benchmarks/Persistence/LearnerSaveBenchmark
+// On the CI's Firebird server, which the script starts on 127.0.0.1 with a folder of its own and
+// stops afterwards; it hands the server's address in LENZORA_TEST_FB_SERVER and the folder in
+// LENZORA_TEST_FB_SERVER_DATA, which make the benchmark measure there:
+//   bash scripts/ci-firebird-server.sh build/Benchmarks/Persistence/LearnerSaveBenchmark
 #include "Common/AgainstPeer.h"
 #include "Common/DatabaseMain.h"
 #include "Common/RawAttach.h"

@@ -443,15 +443,23 @@ void TdmDataBase::RefreshCachedLists()
         return;
     THelperTableVersions counters(tables);
     try {
-        if (!counters.Execute() || counters.Counts().size() != tables.size())
+        if (!counters.Execute() || counters.Counts().size() != tables.size()) {
+            refreshFailed({});
             return;
+        }
     } catch (const Exception &e) {
         Log(u"RefreshCachedLists: %1"_s.arg(e.Message()), TLogSeverity::Error);
+        refreshFailed(e.Message());
         return;
     }
+    // A connection made again may have missed changes it was told of by nothing: every list
+    // is read again.
+    const quint64 reconnects = gTIPerMgr().Reconnects();
+    const bool reconnected = std::exchange(FReconnectsSeen, reconnects) != reconnects;
+    QString failure;
     for (std::size_t i = 0; i < followed.size(); ++i) {
         Slot &slot = *followed[i];
-        if (counters.Counts().at(qsizetype(i)) == slot.List->ReadVersion())
+        if (!reconnected && counters.Counts().at(qsizetype(i)) == slot.List->ReadVersion())
             continue;
         try {
             refreshList(slot);
@@ -459,8 +467,26 @@ void TdmDataBase::RefreshCachedLists()
             // the list stays as it was; its next use tries again
             Log(u"RefreshCachedLists %1: %2"_s.arg(className(slot.ListClass), e.Message()),
                 TLogSeverity::Error);
+            if (failure.isEmpty())
+                failure = e.Message();
         }
     }
+    if (!failure.isEmpty())
+        refreshFailed(failure);
+    else
+        FRefreshFailed = false;
+}
+
+void TdmDataBase::refreshFailed(const QString &reason)
+{
+    // said once until a refresh succeeds again: the screens ask before each use
+    if (std::exchange(FRefreshFailed, true))
+        return;
+    QString text = u"Die Listen konnten nicht aus der Datenbank aktualisiert werden; sie zeigen den Stand "
+                   u"ihres letzten Lesens, Änderungen anderer Arbeitsplätze fehlen darin."_s;
+    if (!reason.isEmpty())
+        text += u"\n\n"_s + reason;
+    ShowMessageDlg(text, mtWarning, mbOK);
 }
 
 bool TdmDataBase::IsCached(const TPerObjAbs *obj) const
@@ -514,6 +540,7 @@ TdmDataBase::TCheckedScope::~TCheckedScope()
 void TdmDataBase::Connect()
 {
     FConnectError.clear();
+    FReconnectsSeen = gTIPerMgr().Reconnects();
     const QString databaseName = GetDatabaseFileName();
     try {
         gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"),

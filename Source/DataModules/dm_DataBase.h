@@ -152,8 +152,10 @@ public:
     /// read, and each list whose counter moved since its read is read again and merged in
     /// place (TCustomDBObjectList::Refresh), so that what other workstations stored shows.
     /// Afterwards, queued, the open lookup datasets of the changed lists are refreshed and the
-    /// subjects of changed learners, trainings, instructors and accounts notified. A database
-    /// that cannot be asked leaves the lists as they are.
+    /// subjects of changed learners, trainings, instructors and accounts notified. After the
+    /// connection was made again every list is read again. A database that cannot be asked
+    /// leaves the lists as they are, and the person at the screen is told (once, until a
+    /// refresh succeeds again).
     void RefreshCachedLists();
     /// Reads obj again when it is an item of a cached list: its row when its class reads
     /// single rows, else its whole list. True when obj holds the stored values now; false when
@@ -314,6 +316,8 @@ private:
     /// items have no row read or the row is not there.
     TPerObjAbs *readRow(Slot &slot, const QString &oid);
     void listChanged(const Slot &slot, const QStringList &goneOIDs = {});
+    /// Tells the person at the screen that the cached lists could not be brought up to date.
+    void refreshFailed(const QString &reason);
     /// Refreshes the open datasets of the changed lists and notifies their subjects.
     void notifyChanged();
     void bindDataSet(TLookupDataSet which, const QString &className, TPerObjList *list);
@@ -323,6 +327,8 @@ private:
     QStringList FGoneAusbildungen; // trainings that left the list since then
     bool FRefreshing = false;
     bool FCheckedByCaller = false;
+    bool FRefreshFailed = false; // said so, and no refresh succeeded since
+    quint64 FReconnectsSeen = 0; // TtiPerMgr::Reconnects at the last refresh
     LookupSlot FDataSets[LookupDataSetCount];
     QString FConnectError;
     TLkpFahrzeugtypList *FLkpFahrzeugtyp;

@@ -78,17 +78,15 @@ QSet<QString> columnsOf(TFbDatabase &db, const QString &table)
 }
 
 // The change counter VER_<table> tells other workstations that the table's committed rows
-// changed. A row written marks its table in the transaction; the counters of the marked tables go
-// up when the transaction commits, and once more right after the commit, when the connection runs
-// ChangeCountersProcedure (TFbTransaction::Commit does after every commit that wrote), or else
-// when it starts its next transaction. The second step comes after the commit has made the rows
-// visible: a workstation that read a counter raised by the commit trigger before it could see the
-// rows sees the counter move again. A counter raised at the write instead would stay raised for
-// rows that nobody could read yet.
+// changed. A row written marks its table in the transaction; when the transaction commits, its
+// commit trigger adds a step for each marked table to ChangeCounterTable, in the transaction
+// itself: the step becomes visible with the rows and is as durable as they are. A workstation
+// that reads the counter while the commit is in flight sees neither, and sees both together
+// afterwards; no program or connection that ends after its commit, nor a server that stops,
+// can leave a counter behind its rows.
 QStringList changeCounterStatements(const QString &table)
 {
     return {
-        QStringLiteral("CREATE SEQUENCE VER_%1").arg(table),
         QStringLiteral(
             "CREATE OR ALTER TRIGGER TV_%1 FOR %1 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
             "DECLARE VARIABLE V INTEGER;\n"
@@ -114,48 +112,56 @@ QStringList tableStatements(const QStringList &statements, const QString &table)
             || (i.hasMatch() && i.captured(1).toUpper() == table))
             result << s;
     }
-    return result << changeCounterStatements(table);
-}
-
-/// Raises the counters of the tables marked in the context namespace from; "to" marks them
-/// there, NULL clears them.
-QString raiseMarkedCounters(const QStringList &tables, const char *from, const char *to)
-{
-    QString body;
-    for (const QString &table : tables)
-        body += QStringLiteral("  IF (RDB$GET_CONTEXT('%2', 'VER_%1') IS NOT NULL) THEN\n"
-                               "  BEGIN\n"
-                               "    V = GEN_ID(VER_%1, 1);\n"
-                               "    V = RDB$SET_CONTEXT('USER_SESSION', 'VER_%1', %3);\n"
-                               "  END\n")
-                    .arg(table, QLatin1String(from), QLatin1String(to));
-    return body;
+    if (table != QLatin1String(ChangeCounterTable))
+        result << changeCounterStatements(table);
+    return result;
 }
 
 QStringList commitCounterStatements(const QStringList &tables)
 {
-    // the counters the connection's last commit marked, raised once its rows are visible
-    const QString raiseAfterCommit
-        = QStringLiteral("DECLARE VARIABLE V BIGINT;\n"
-                         "BEGIN\n"
-                         "  IF (RDB$GET_CONTEXT('USER_SESSION', 'VER') IS NULL) THEN EXIT;\n"
-                         "  V = RDB$SET_CONTEXT('USER_SESSION', 'VER', NULL);\n"
-                         "%1"
-                         "END")
-              .arg(raiseMarkedCounters(tables, "USER_SESSION", "NULL"));
+    QString steps;
+    for (const QString &table : tables)
+        steps += QStringLiteral("  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VER_%1') IS NOT NULL) THEN\n"
+                                "    INSERT INTO %2 (TABELLE, SCHRITTE) VALUES ('%1', 1);\n")
+                     .arg(table, QLatin1String(ChangeCounterTable));
+    const QString counters = QLatin1String(ChangeCounterTable);
+    // Without an index: one page fewer that each commit writes at once (with forced writes, a
+    // synchronous write), while a read scans a few dozen rows, which the folds keep so.
     return {
+        QStringLiteral("CREATE TABLE %1 (\n"
+                       "    TABELLE VARCHAR(31) NOT NULL,\n"
+                       "    SCHRITTE BIGINT NOT NULL\n"
+                       ")")
+            .arg(counters),
         QStringLiteral("CREATE OR ALTER TRIGGER TV_COMMIT ACTIVE ON TRANSACTION COMMIT POSITION 0 AS\n"
-                       "DECLARE VARIABLE V BIGINT;\n"
                        "BEGIN\n"
                        "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VER') IS NULL) THEN EXIT;\n"
                        "%1"
-                       "  V = RDB$SET_CONTEXT('USER_SESSION', 'VER', 1);\n"
                        "END")
-            .arg(raiseMarkedCounters(tables, "USER_TRANSACTION", "1")),
-        QStringLiteral("CREATE OR ALTER TRIGGER TV_START ACTIVE ON TRANSACTION START POSITION 0 AS\n")
-            + raiseAfterCommit,
-        QStringLiteral("CREATE OR ALTER PROCEDURE %1 AS\n").arg(QLatin1String(ChangeCountersProcedure))
-            + raiseAfterCommit,
+            .arg(steps),
+        // Sums exactly the rows it deletes (positioned), whatever the isolation: a step committed
+        // meanwhile stays a row of its own, and a fold that meets another fails whole.
+        QStringLiteral("CREATE OR ALTER PROCEDURE %1 AS\n"
+                       "DECLARE VARIABLE T VARCHAR(31);\n"
+                       "DECLARE VARIABLE S BIGINT;\n"
+                       "DECLARE VARIABLE N INTEGER;\n"
+                       "DECLARE VARIABLE STEP BIGINT;\n"
+                       "BEGIN\n"
+                       "  FOR SELECT DISTINCT TABELLE FROM %2 INTO :T DO\n"
+                       "  BEGIN\n"
+                       "    S = 0;\n"
+                       "    N = 0;\n"
+                       "    FOR SELECT SCHRITTE FROM %2 WHERE TABELLE = :T INTO :STEP AS CURSOR C DO\n"
+                       "    BEGIN\n"
+                       "      S = S + STEP;\n"
+                       "      N = N + 1;\n"
+                       "      DELETE FROM %2 WHERE CURRENT OF C;\n"
+                       "    END\n"
+                       "    IF (N > 0) THEN\n"
+                       "      INSERT INTO %2 (TABELLE, SCHRITTE) VALUES (:T, :S);\n"
+                       "  END\n"
+                       "END")
+            .arg(QLatin1String(FoldChangeCounterProcedure), counters),
     };
 }
 
@@ -266,6 +272,21 @@ void emptyTextsToNull(TFbDatabase &db, const QStringList &statements)
                         .arg(m.captured(1).toUpper(), column),
                     QStringLiteral("UpgradeSchemaDatabase"));
     }
+}
+
+/// The earlier builds raised sequences, once more after each commit through a procedure and at
+/// the start of the next transaction: their trigger and procedure go, the sequences stay unused.
+void dropObsoleteCounters(TFbDatabase &db)
+{
+    const QHash<QString, QString> triggers = rows(db,
+        QStringLiteral("select RDB$TRIGGER_NAME, '' from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TV_START'"));
+    if (!triggers.isEmpty())
+        execute(db, QStringLiteral("DROP TRIGGER TV_START"), QStringLiteral("UpgradeSchemaDatabase"));
+    const QHash<QString, QString> procedures = rows(db,
+        QStringLiteral(
+            "select RDB$PROCEDURE_NAME, '' from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'TV_NACH_COMMIT'"));
+    if (!procedures.isEmpty())
+        execute(db, QStringLiteral("DROP PROCEDURE TV_NACH_COMMIT"), QStringLiteral("UpgradeSchemaDatabase"));
 }
 
 } // namespace
@@ -390,12 +411,12 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
                     .arg(table, QLatin1String(RowVersionColumn)),
                 QStringLiteral("UpgradeSchemaDatabase"));
     }
-    const QStringList triggers = upgradeTriggers(db, statements);
-    // The builds before the procedure stored empty texts as blobs; a run at every start would
-    // read every row for nothing. (A new text of the procedure runs it once more, harmlessly.)
-    if (triggers.contains(QLatin1String(ChangeCountersProcedure)))
+    added << upgradeTriggers(db, statements);
+    dropObsoleteCounters(db);
+    // The builds before the counters' table stored empty texts as blobs (some of them); a run at
+    // every start would read every row for nothing.
+    if (added.contains(QLatin1String(ChangeCounterTable)))
         emptyTextsToNull(db, statements);
-    added << triggers;
     db.Disconnect();
     return added;
 }

@@ -8,6 +8,13 @@
 
 inline constexpr int SchemaVersion = 6;
 
+/// The change counters: per table a few rows whose steps add up to the table's counter
+/// "VER_<table>". A commit that wrote rows of a table adds a row of one step in the same
+/// commit, so a counter moves exactly when the rows become visible, and is stored as durably.
+inline constexpr char ChangeCounterTable[] = "AENDERUNGSZAEHLER";
+/// The procedure that folds the counter rows of each table into one.
+inline constexpr char FoldChangeCounterProcedure[] = "AENDERUNGSZAEHLER_FALTEN";
+
 /// The statements of the schema in the order they are applied.
 QStringList SchemaStatements();
 /// Splits a script at its terminators, honouring SET TERM; comments and blank statements are dropped.

@@ -1,12 +1,18 @@
 #include "Models/u_DBHelperSSV.h"
 
+#include "Database/u_Schema.h"
 #include "Models/Helper/u_DBHelper.h"
 
 namespace {
 
-constexpr auto SqlGeneratorCount = "SELECT GEN_ID(\"%1\", 0) as COUNT_RESULT FROM RDB$DATABASE";
-constexpr auto SqlTableVersion = "GEN_ID(\"%1\", 0) as V%2";
-constexpr auto SqlTableVersions = "SELECT %1 FROM RDB$DATABASE";
+// A table's counter is the sum of its steps (ChangeCounterTable).
+constexpr auto SqlGeneratorCount
+    = "select coalesce(sum(SCHRITTE), 0) as COUNT_RESULT from %1 where TABELLE = :TABELLE";
+// One scan: the sums of the tables asked for, and a row without a table that counts all rows.
+constexpr auto SqlTableVersions
+    = "select TABELLE, sum(SCHRITTE) from %1 where TABELLE in (%2) group by TABELLE "
+      "union all select cast(null as varchar(31)), count(*) from %1";
+constexpr auto SqlFoldTableVersions = "execute procedure %1";
 constexpr auto SqlRowVersions = "select OID, %1 from %2 where OID in (%3)";
 constexpr auto SqlDBVersion = "select DB_TABELLEN_VERSION from DBEXTRA";
 constexpr auto SqlStandardBerichtVersion = "select BERICHT_VERSION from BERICHT where OID = :OID";
@@ -66,16 +72,24 @@ void bindFieldValue(TFbQuery &query, const QVariant &value)
     }
 }
 
+QString counterTable()
+{
+    return QLatin1String(ChangeCounterTable);
+}
+
 class TVisVersionGenerator : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return qobject_cast<TVersionGenerator *>(Visited()) != nullptr; }
     void Init() override
     {
-        const auto &g = Visited<TVersionGenerator>();
-        if (g.GeneratorName().isEmpty())
+        if (Visited<TVersionGenerator>().TableName().isEmpty())
             assertionFailed();
-        SetSQL(sql(SqlGeneratorCount).arg(identifier(g.GeneratorName())));
+        SetSQL(sql(SqlGeneratorCount).arg(counterTable()));
+    }
+    void SetupParams() override
+    {
+        Query().ParamAsString(QStringLiteral("TABELLE"), Visited<TVersionGenerator>().TableName());
     }
     void MapRowToObject() override
     {
@@ -91,25 +105,45 @@ public:
     bool AcceptVisitor() override
     {
         const auto *h = qobject_cast<THelperTableVersions *>(Visited());
-        return h && !h->GeneratorNames().isEmpty();
+        return h && !h->TableNames().isEmpty();
     }
     void Init() override
     {
-        QStringList columns;
-        const QStringList &names = Visited<THelperTableVersions>().GeneratorNames();
-        for (qsizetype i = 0; i < names.size(); ++i)
-            columns << sql(SqlTableVersion).arg(identifier(names.at(i))).arg(i);
-        SetSQL(sql(SqlTableVersions).arg(columns.join(QStringLiteral(", "))));
+        auto &h = Visited<THelperTableVersions>();
+        QStringList params;
+        for (qsizetype i = 0; i < h.TableNames().size(); ++i)
+            params << QStringLiteral(":T%1").arg(i);
+        SetSQL(sql(SqlTableVersions).arg(counterTable(), params.join(QStringLiteral(", "))));
+        // a table without steps has no row
+        h.SetCounts(QList<qint64>(h.TableNames().size(), 0));
+    }
+    void SetupParams() override
+    {
+        const QStringList &tables = Visited<THelperTableVersions>().TableNames();
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            Query().ParamAsString(QStringLiteral("T%1").arg(i), tables.at(i));
     }
     void MapRowToObject() override
     {
         auto &h = Visited<THelperTableVersions>();
-        QList<qint64> counts;
-        for (int i = 0; i < h.GeneratorNames().size(); ++i)
-            counts << Query().FieldAsInteger(i);
-        h.SetCounts(std::move(counts));
-        h.SetObjectState(posClean);
+        if (Query().FieldIsNull(0)) {
+            h.SetCounterRows(Query().FieldAsInteger(1));
+            h.SetObjectState(posClean);
+            return;
+        }
+        const qsizetype table = h.TableNames().indexOf(Query().FieldAsString(0).trimmed());
+        if (table >= 0)
+            h.SetCount(table, Query().FieldAsInteger(1));
     }
+};
+
+// Folds the counters' rows, each table's into one row of their sum, in a transaction that
+// writes (a read's snapshot would meet the steps committed since it started).
+class TVisHelperFoldTableVersions : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return qobject_cast<THelperTableVersions *>(Visited()) != nullptr; }
+    void Init() override { SetSQL(sql(SqlFoldTableVersions).arg(QLatin1String(FoldChangeCounterProcedure))); }
 };
 
 class TVisHelperRowVersions : public TVisOwnedQrySelect
@@ -262,6 +296,7 @@ void RegisterDBHelperVisitors()
 {
     RegisterVisitor<TVisVersionGenerator>(QStringLiteral("GeneratorCount"));
     RegisterVisitor<TVisHelperTableVersions>(QStringLiteral("HelperTableVersions"));
+    RegisterVisitor<TVisHelperFoldTableVersions>(QStringLiteral("HelperFoldTableVersions"));
     RegisterVisitor<TVisHelperRowVersions>(QStringLiteral("HelperRowVersions"));
     RegisterVisitor<TVisHelperDBVersion>(QStringLiteral("HelperDBVersion"));
     RegisterVisitor<TVisHelperStandardBerichtVersion>(QStringLiteral("HelperStandardBerichtVersion"));

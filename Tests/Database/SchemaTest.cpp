@@ -27,6 +27,32 @@ TEST(SchemaColumns, DefinitionsOfACreateTable)
 
 class SchemaUpgrade : public DatabaseFixture
 {
+protected:
+    /// Makes the database one of the builds whose change counters were sequences, raised by the
+    /// commit trigger, once more by a procedure after the commit and by a trigger at the start
+    /// of the next transaction.
+    void MakeCountersSequences()
+    {
+        Exec(u"drop trigger TV_COMMIT"_s);
+        Exec(u"drop procedure "_s + QLatin1String(FoldChangeCounterProcedure));
+        Exec(u"drop table "_s + QLatin1String(ChangeCounterTable));
+        Exec(u"create sequence VER_FAHRSCHUELER"_s);
+        Exec(u"create trigger TV_START active on transaction start position 0 as "
+             "declare variable V bigint; begin V = gen_id(VER_FAHRSCHUELER, 0); end"_s);
+        Exec(u"create procedure TV_NACH_COMMIT as declare variable V bigint; "
+             "begin V = gen_id(VER_FAHRSCHUELER, 1); end"_s);
+    }
+    /// The learners' change counter as another workstation reads it.
+    QString LearnersCounter()
+    {
+        return Scalar(u"select coalesce(sum(SCHRITTE), 0) from "_s + QLatin1String(ChangeCounterTable)
+            + u" where TABELLE = 'FAHRSCHUELER'"_s);
+    }
+    static QStringList CounterObjects()
+    {
+        return { QLatin1String(ChangeCounterTable), u"TV_COMMIT"_s,
+            QLatin1String(FoldChangeCounterProcedure) };
+    }
 };
 
 TEST_F(SchemaUpgrade, AddsTheColumnsAnEarlierBuildLacks)
@@ -55,18 +81,13 @@ TEST_F(SchemaUpgrade, CreatesTheTablesAnEarlierBuildLacks)
 {
     // A database of the build before saves of planned entries took lock rows.
     gTIPerMgr().DisconnectDatabase();
-    // that build had no commit triggers either, nor the procedure, which name every table's counter
-    Exec(u"drop trigger TV_COMMIT"_s);
-    Exec(u"drop trigger TV_START"_s);
-    Exec(u"drop procedure "_s + QLatin1String(ChangeCountersProcedure));
+    MakeCountersSequences();
     Exec(u"drop table PLANUNGSSPERRE"_s);
-    Exec(u"execute block as begin if (exists(select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = "
-         u"'VER_PLANUNGSSPERRE')) then execute statement 'drop sequence VER_PLANUNGSSPERRE'; end"_s);
 
     const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
     EXPECT_EQ(UpgradeSchemaDatabase(params),
-        (QStringList {
-            u"PLANUNGSSPERRE"_s, u"TV_COMMIT"_s, u"TV_START"_s, QLatin1String(ChangeCountersProcedure) }));
+        (QStringList { u"PLANUNGSSPERRE"_s, QLatin1String(ChangeCounterTable), u"TV_COMMIT"_s,
+            QLatin1String(FoldChangeCounterProcedure) }));
     Exec(u"insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) values ('A000000000000001', DATE '2026-12-14')"_s);
     EXPECT_EQ(Scalar(u"select count(*) from PLANUNGSSPERRE"_s), u"1"_s);
     EXPECT_EQ(
@@ -93,13 +114,14 @@ TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsLearnersRowVersionsAndKeepsItsOrp
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
 
-// A database of the build whose change counters went up at each write, before the rows were
-// committed, and whose trainings had no row version of their own.
-TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsRowVersionsAndItsCountersAtCommit)
+// A database of the build whose change counters were sequences and whose trainings had no row
+// version of their own: the counters become steps committed with the rows, the trigger and the
+// procedure that raised the sequences after a commit go.
+TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsRowVersionsAndItsCountersInTheCommit)
 {
     gTIPerMgr().DisconnectDatabase();
-    for (const QString &trigger : { u"TZ_AUSBILDUNG"_s, u"TV_COMMIT"_s, u"TV_START"_s })
-        Exec(u"drop trigger "_s + trigger);
+    MakeCountersSequences();
+    Exec(u"drop trigger TZ_AUSBILDUNG"_s);
     Exec(u"alter table AUSBILDUNG drop ZEILENVERSION"_s);
     Exec(u"create or alter trigger TV_FAHRSCHUELER for FAHRSCHUELER active after insert or update or delete "
          "position 32000 as declare variable V bigint; begin V = gen_id(VER_FAHRSCHUELER, 1); end"_s);
@@ -107,21 +129,24 @@ TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsRowVersionsAndItsCountersAtCommit
 
     const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
     EXPECT_EQ(UpgradeSchemaDatabase(params),
-        (QStringList { u"AUSBILDUNG.ZEILENVERSION"_s, u"TZ_AUSBILDUNG"_s, u"TV_FAHRSCHUELER"_s,
-            u"TV_COMMIT"_s, u"TV_START"_s }));
+        (QStringList { u"AUSBILDUNG.ZEILENVERSION"_s, QLatin1String(ChangeCounterTable), u"TZ_AUSBILDUNG"_s,
+            u"TV_FAHRSCHUELER"_s, u"TV_COMMIT"_s, QLatin1String(FoldChangeCounterProcedure) }));
     EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG where ZEILENVERSION is null"_s), u"0"_s);
-    const QString before = Scalar(u"select gen_id(VER_FAHRSCHUELER, 0) from RDB$DATABASE"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TV_START'"_s), u"0"_s);
+    EXPECT_EQ(
+        Scalar(u"select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'TV_NACH_COMMIT'"_s), u"0"_s);
+    const QString before = LearnersCounter();
     Exec(u"insert into FAHRSCHUELER (OID, NACHNAME) values ('F000000000000001', 'Beta')"_s);
-    EXPECT_NE(Scalar(u"select gen_id(VER_FAHRSCHUELER, 0) from RDB$DATABASE"_s), before);
+    EXPECT_EQ(LearnersCounter().toLongLong() - before.toLongLong(), 1);
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
 
-// A database of the build before empty texts were stored as NULL, which lacked the procedure that
-// raises the change counters after a commit: its empty text blobs become NULL, the others stay.
+// A database of the build before empty texts were stored as NULL, which lacked the counters'
+// table as every build before: its empty text blobs become NULL, the others stay.
 TEST_F(SchemaUpgrade, TurnsTheEmptyTextsOfAnEarlierBuildIntoNull)
 {
     gTIPerMgr().DisconnectDatabase();
-    Exec(u"drop procedure "_s + QLatin1String(ChangeCountersProcedure));
+    MakeCountersSequences();
     // a literal '' makes an empty blob, as that build's empty parameters did
     Exec(u"insert into FAHRSCHUELER (OID, NACHNAME, BEMERKUNG) values ('F000000000000001', 'Leer', '')"_s);
     Exec(
@@ -135,7 +160,7 @@ TEST_F(SchemaUpgrade, TurnsTheEmptyTextsOfAnEarlierBuildIntoNull)
     ASSERT_EQ(Scalar(emptyBlobs), u"2"_s);
 
     const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
-    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList { QLatin1String(ChangeCountersProcedure) });
+    EXPECT_EQ(UpgradeSchemaDatabase(params), CounterObjects());
     EXPECT_EQ(Scalar(emptyBlobs), u"0"_s);
     EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHUELER where BEMERKUNG is null"_s), u"1"_s);
     EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG where BEMERKUNG is null"_s), u"1"_s);
@@ -147,29 +172,31 @@ class SchemaCounters : public DatabaseFixture
 {
 };
 
-// A commit that wrote raises its tables' counters when it commits and once more right after, before
-// the commit returns, without a transaction of its own: each transaction's start and commit cost
-// synchronous page writes.
-TEST_F(SchemaCounters, ACommitRaisesItsCountersTwiceWithoutAFurtherTransaction)
+// A commit that wrote adds a step to its tables' counters in the commit itself: another
+// workstation sees nothing of it before, and both the row and the step after, with no further
+// transaction or call (each transaction's start and commit cost synchronous page writes).
+TEST_F(SchemaCounters, ACommitAddsItsStepInItselfWithoutAFurtherTransaction)
 {
     TFbDatabase mine;
     TFbDatabase other;
     mine.Connect({ DatabaseName(), u"SYSDBA"_s, {} });
     other.Connect({ DatabaseName(), u"SYSDBA"_s, {} });
-    auto counter = [&] {
-        TFbTransaction t(other);
-        TFbQuery q(other, t);
-        q.SetSQLText(u"select gen_id(VER_FAHRSCHUELER, 0) from RDB$DATABASE"_s);
+    // read committed: sees each commit, and starts no transaction between the test's own
+    TFbTransaction watching(other);
+    auto seen = [&] {
+        TFbQuery q(other, watching);
+        q.SetSQLText(u"select (select coalesce(sum(SCHRITTE), 0) from "_s + QLatin1String(ChangeCounterTable)
+            + u" where TABELLE = 'FAHRSCHUELER'), (select count(*) from FAHRSCHUELER) from RDB$DATABASE"_s);
         q.Open();
-        return q.FieldAsInteger(0);
+        return std::pair { q.FieldAsInteger(0), q.FieldAsInteger(1) };
     };
     auto nextTransaction = [&] {
         TFbTransaction t(mine);
         return t.Id();
     };
-    for (const QString &oid : { u"F000000000000001"_s, u"F000000000000002"_s, u"F000000000000003"_s }) {
+    for (const QString &oid : { u"F000000000000001"_s, u"F000000000000002"_s }) {
         SCOPED_TRACE(oid.toStdString());
-        const qint64 before = counter();
+        const auto [counter, rows] = seen();
         const qint64 from = nextTransaction();
         {
             TFbTransaction t(mine);
@@ -177,15 +204,37 @@ TEST_F(SchemaCounters, ACommitRaisesItsCountersTwiceWithoutAFurtherTransaction)
             q.SetSQLText(u"insert into FAHRSCHUELER (OID, NACHNAME) values (:OID, 'Beta')"_s);
             q.ParamAsString(u"OID"_s, oid);
             q.ExecSQL();
+            EXPECT_EQ(seen(), std::pair(counter, rows)) << "in flight";
             t.Commit();
         }
-        const qint64 to = nextTransaction();
-        EXPECT_EQ(counter() - before, 2);
-        // the first commit starts the transaction that the later ones share
-        if (!oid.endsWith(u'1')) {
-            EXPECT_EQ(to - from, 2) << "the writing transaction alone between the two";
-        }
+        EXPECT_EQ(seen(), std::pair(counter + 1, rows + 1));
+        EXPECT_EQ(nextTransaction() - from, 2) << "the writing transaction alone between the two";
     }
+    watching.Commit();
     mine.Disconnect();
     other.Disconnect();
+}
+
+// Folding the counters' rows keeps each table's sum, in one row per table.
+TEST_F(SchemaCounters, AFoldKeepsTheSums)
+{
+    for (int i = 0; i < 5; ++i)
+        Exec(u"insert into FAHRSCHUELER (OID, NACHNAME) values (:P1, 'Beta')"_s,
+            { u"F00000000000000"_s + QString::number(i) });
+    Exec(u"insert into AUSBILDUNG (OID) values ('A000000000000001')"_s);
+    auto counters = [&] {
+        QStringList result;
+        for (const QString &table : { u"AUSBILDUNG"_s, u"FAHRSCHUELER"_s })
+            result << Scalar(u"select sum(SCHRITTE) from "_s + QLatin1String(ChangeCounterTable)
+                    + u" where TABELLE = :P1"_s,
+                table);
+        return result;
+    };
+    const QString rows
+        = u"select count(*) - count(distinct TABELLE) from "_s + QLatin1String(ChangeCounterTable);
+    const QStringList before = counters();
+    ASSERT_NE(Scalar(rows), u"0"_s);
+    Exec(u"execute procedure "_s + QLatin1String(FoldChangeCounterProcedure));
+    EXPECT_EQ(counters(), before);
+    EXPECT_EQ(Scalar(rows), u"0"_s) << "one row per table";
 }

@@ -1,5 +1,6 @@
 #include "DatabaseFixture.h"
 
+#include "Database/u_Schema.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_DBItemStateBOM.h"
 
@@ -67,9 +68,28 @@ TEST_F(DBHelperTest, VersionsAndGenerators)
     EXPECT_EQ(lower.GeneratorName(), u"VER_BERICHT"_s);
     EXPECT_TRUE(lower.Execute());
     EXPECT_GE(lower.Count(), 1);
-    TVersionGenerator unknown(u"thing"_s); // a table made outside the schema has no counter
-    EXPECT_THROW(unknown.Execute(), EDatabaseError);
-    EXPECT_EQ(unknown.Count(), -1);
+    TVersionGenerator unknown(u"thing"_s); // a table made outside the schema has no steps
+    EXPECT_TRUE(unknown.Execute());
+    EXPECT_EQ(unknown.Count(), 0);
+}
+
+// Counters made of many rows are read as their sums, then folded into one row per table, which
+// the next read sums to the same.
+TEST_F(DBHelperTest, CountersOfManyRowsAreFoldedAndKeepTheirSums)
+{
+    const QString table = QLatin1String(ChangeCounterTable);
+    Exec(u"execute block as declare i integer = 0; begin while (i < 300) do begin "
+         "insert into "_s
+        + table + u" (TABELLE, SCHRITTE) values ('THING', 1); i = i + 1; end end"_s);
+    THelperTableVersions first({ u"thing"_s, u"bericht"_s });
+    ASSERT_TRUE(first.Execute());
+    EXPECT_GT(first.CounterRows(), THelperTableVersions::FoldAbove);
+    EXPECT_EQ(Scalar(u"select count(*) from "_s + table + u" where TABELLE = 'THING'"_s), u"1"_s);
+    THelperTableVersions again({ u"thing"_s, u"bericht"_s });
+    ASSERT_TRUE(again.Execute());
+    EXPECT_EQ(again.Counts(), first.Counts());
+    EXPECT_EQ(again.Counts().at(0), 300);
+    EXPECT_LT(again.CounterRows(), THelperTableVersions::FoldAbove);
 }
 
 TEST_F(DBHelperTest, ItemStatesReadTheOIDsOfATable)

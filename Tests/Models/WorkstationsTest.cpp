@@ -5,6 +5,7 @@
 
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "Models/Helper/u_DBHelper.h"
 #include "Models/u_FahrschuelerLoeschen.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_PlanungBOM.h"
@@ -655,16 +656,18 @@ TEST_P(Workstations, RowsCommittedAfterAListWasReadMakeItStale)
     }
 }
 
-// The other workstation sees the learners' counter raised twice by a save as soon as the save
-// returns: when it commits, and once more now that its row is visible.
-TEST_P(Workstations, ASaveRaisesItsCounterTwiceBeforeItReturns)
+// The other workstation sees the learners' counter raised once by a save as soon as the save
+// returns: in its commit, together with the row.
+TEST_P(Workstations, ASaveRaisesItsCounterInItsCommit)
 {
-    const QString counter = u"select gen_id(VER_FAHRSCHUELER, 0) from RDB$DATABASE"_s;
     for (const char *save : { "first", "second" }) {
         SCOPED_TRACE(save);
-        const qint64 before = Value(counter).toLongLong();
+        THelperTableVersions before({ u"FAHRSCHUELER"_s });
+        ASSERT_TRUE(before.Execute());
         NewLearner(u"Gamma"_s);
-        EXPECT_EQ(Value(counter).toLongLong() - before, 2);
+        THelperTableVersions after({ u"FAHRSCHUELER"_s });
+        ASSERT_TRUE(after.Execute());
+        EXPECT_EQ(after.Counts().at(0) - before.Counts().at(0), 1);
     }
 }
 

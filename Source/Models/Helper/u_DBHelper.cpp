@@ -1,5 +1,7 @@
 #include "Models/Helper/u_DBHelper.h"
 
+#include "Platform/Persistence/Log.h"
+
 namespace {
 bool runHelper(TCustomDBObject &helper, const QString &group)
 {
@@ -23,8 +25,25 @@ TVersionGenerator::TVersionGenerator(const QString &name, QObject *owner)
 THelperTableVersions::THelperTableVersions(const QStringList &tableNames, QObject *owner)
     : TBaseHelper(owner)
 {
-    for (const QString &name : tableNames)
+    for (const QString &name : tableNames) {
+        FTableNames << name.toUpper();
         FGeneratorNames << QStringLiteral("VER_%1").arg(name.toUpper());
+    }
+}
+
+bool THelperTableVersions::Execute()
+{
+    if (!TBaseHelper::Execute())
+        return false;
+    if (FCounterRows > FoldAbove) {
+        try {
+            ExecuteVisitorGroup(QStringLiteral("HelperFoldTableVersions"), this);
+        } catch (const Exception &e) {
+            Log(QStringLiteral("HelperFoldTableVersions: %1").arg(e.Message()), TLogSeverity::Error);
+        }
+        SetObjectState(posClean);
+    }
+    return true;
 }
 
 THelperRowVersions::THelperRowVersions(const QString &tableName, const QStringList &oids, QObject *owner)

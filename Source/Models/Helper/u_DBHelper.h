@@ -21,10 +21,12 @@ class TVersionGenerator : public TBaseHelper
     Q_OBJECT
     Q_PROPERTY(int Count READ Count)
 public:
-    /// Reads the generator "VER_" + the upper-cased name.
+    /// Reads the change counter "VER_" + the upper-cased name (ChangeCounterTable).
     explicit TVersionGenerator(const QString &name, QObject *owner = nullptr);
     QString GetVisitorName() const override { return QStringLiteral("GeneratorCount"); }
     const QString &GeneratorName() const { return FGeneratorName; }
+    /// The upper-cased name of the table the counter follows.
+    QString TableName() const { return FGeneratorName.mid(4); }
     int Count() const { return FCount; }
     void SetCount(int value) { FCount = value; }
 
@@ -40,14 +42,27 @@ class THelperTableVersions : public TBaseHelper
 public:
     explicit THelperTableVersions(const QStringList &tableNames, QObject *owner = nullptr);
     QString GetVisitorName() const override { return QStringLiteral("HelperTableVersions"); }
+    /// Reads the counters; then folds the rows of all counters when they have grown many (a
+    /// fold that fails only leaves them for the next read). Raises when the read fails.
+    bool Execute();
     const QStringList &GeneratorNames() const { return FGeneratorNames; }
+    /// The upper-cased table names, in the order of GeneratorNames.
+    const QStringList &TableNames() const { return FTableNames; }
     /// The counters in the order of the names; empty before a successful run.
     const QList<qint64> &Counts() const { return FCounts; }
     void SetCounts(QList<qint64> counts) { FCounts = std::move(counts); }
+    void SetCount(qsizetype index, qint64 count) { FCounts[index] = count; }
+    /// The rows the counters of all tables are made of: each commit adds one per table it wrote.
+    qint64 CounterRows() const { return FCounterRows; }
+    void SetCounterRows(qint64 rows) { FCounterRows = rows; }
+    /// CounterRows above this make Execute fold them.
+    static constexpr qint64 FoldAbove = 256;
 
 private:
     QStringList FGeneratorNames;
+    QStringList FTableNames;
     QList<qint64> FCounts;
+    qint64 FCounterRows = 0;
 };
 
 /// The engine's row versions of the rows of one table with the given OIDs; a row that is

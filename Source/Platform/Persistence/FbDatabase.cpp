@@ -105,8 +105,26 @@ TConflict conflictOf(const FbException &e, bool duplicateKeyIsHeld = false)
     return found;
 }
 
+bool hasCode(const FbException &e, ISC_STATUS code);
+
+// The connection itself broke: the network, a server that restarted or shuts down, an
+// attachment ended from outside (MON$ATTACHMENTS). Every later call on it fails the same way.
+bool isConnectionLost(const FbException &e)
+{
+    for (const ISC_STATUS code :
+        { isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
+            isc_shutdown, isc_shutinprog, isc_att_shutdown, isc_net_server_shutdown, isc_bad_db_handle })
+        if (hasCode(e, code))
+            return true;
+    return false;
+}
+
 [[noreturn]] void raise(const FbException &e, const QString &context, bool duplicateKeyIsHeld = false)
 {
+    if (isConnectionLost(e)) {
+        LogError(QStringLiteral("%1: %2").arg(context, errorText(e)));
+        throw EDatabaseConnectionLost(context);
+    }
     switch (conflictOf(e, duplicateKeyIsHeld)) {
     case TConflict::Held:
         throw EDatabaseLockConflict(context);
@@ -144,12 +162,21 @@ QString connectFailureText(const FbException &e)
     return reason.isEmpty() ? QStringLiteral("Die Verbindung zur Datenbank ist fehlgeschlagen.") : reason;
 }
 
-template <class F> auto guarded(const QString &context, F &&f)
+// raise, after noting at the connection that it is lost when the status says so.
+[[noreturn]] void raiseAt(
+    TFbDatabase *db, const FbException &e, const QString &context, bool duplicateKeyIsHeld = false)
+{
+    if (db && isConnectionLost(e))
+        db->NoteLost();
+    raise(e, context, duplicateKeyIsHeld);
+}
+
+template <class F> auto guarded(TFbDatabase *db, const QString &context, F &&f)
 {
     try {
         return f();
     } catch (const FbException &e) {
-        raise(e, context);
+        raiseAt(db, e, context);
     }
 }
 
@@ -198,7 +225,7 @@ template <class F>
 void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const QString &context, F &&f)
 {
     if (transaction.Isolation() != TFbIsolation::ReadCommitted) {
-        guarded(context, f);
+        guarded(&transaction.Database(), context, f);
         return;
     }
     using Clock = std::chrono::steady_clock;
@@ -220,12 +247,12 @@ void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const
             if (conflict == TConflict::Gone && !std::exchange(goneOnce, true))
                 continue;
             if (conflict != TConflict::Held)
-                raise(e, context, duplicateKeyIsHeld);
+                raiseAt(&transaction.Database(), e, context, duplicateKeyIsHeld);
             if (!std::exchange(waiting, true))
                 notifyLockWait(true);
             const Clock::duration left = TFbLockWaitBound::Left(transaction) - (Clock::now() - started);
             if (left <= Clock::duration::zero())
-                raise(e, context, duplicateKeyIsHeld);
+                raiseAt(&transaction.Database(), e, context, duplicateKeyIsHeld);
             if (transaction.PollsForLocks())
                 std::this_thread::sleep_for(std::min<Clock::duration>(TFbLockWait::LockPollStep, left));
         }
@@ -335,7 +362,7 @@ TFbDatabase::~TFbDatabase()
 
 void TFbDatabase::CreateDatabase(const TFbConnectParams &params, int pageSize)
 {
-    guarded(QStringLiteral("CreateDatabase"), [&] {
+    guarded(nullptr, QStringLiteral("CreateDatabase"), [&] {
         Status status;
         IXpbBuilder *dpb = makeDpb(status, params);
         dpb->insertInt(&status, isc_dpb_page_size, pageSize);
@@ -381,17 +408,30 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
         throw EDatabaseError(connectFailureText(e), QStringLiteral("Connect"));
     }
     FDatabaseName = params.DatabaseName;
-    FCounterProcedureMissing = false;
+    FLost = false;
 }
 
 void TFbDatabase::Disconnect()
 {
     if (!FAttachment)
         return;
+    IAttachment *att = std::exchange(FAttachment, nullptr);
+    if (Lost()) {
+        // the server knows the attachment no more: its handles are only let go here
+        std::deque<TIdleStatement> idle;
+        {
+            const std::lock_guard lock(FIdleMutex);
+            idle.swap(FIdleStatements);
+        }
+        for (const TIdleStatement &i : idle)
+            i.Statement->release();
+        att->release();
+        return;
+    }
+    FAttachment = att;
     FreePreparedStatements();
-    IAttachment *att = FAttachment;
     FAttachment = nullptr;
-    guarded(QStringLiteral("Disconnect"), [&] {
+    guarded(this, QStringLiteral("Disconnect"), [&] {
         Status status;
         // a failed call leaves the handle to us; a successful one has freed it
         auto release = qScopeGuard([&] { att->release(); });
@@ -451,73 +491,6 @@ void TFbDatabase::FreePreparedStatements()
     }
     for (const TIdleStatement &i : idle)
         freeStatement(i.Statement);
-    const std::lock_guard lock(FCounterMutex);
-    endCounterTransaction();
-    // a change of the schema may have brought the procedure
-    FCounterProcedureMissing = false;
-}
-
-// The commit trigger raised the counters of the tables a commit wrote before its rows were
-// visible; a workstation that read a counter then must see it move again now that they are.
-// The procedure runs in a read-only read-committed transaction that the connection keeps open:
-// the engine starts such a transaction as committed, so it holds back no garbage collection and
-// sees every later commit, and running the procedure in it writes nothing but the counters. A
-// transaction started and committed per save for the start trigger cost about five synchronous
-// page writes (its number in the header page, its state in the transaction inventory).
-void TFbDatabase::RaiseChangeCounters()
-{
-    const std::lock_guard lock(FCounterMutex);
-    if (!FAttachment || FCounterProcedureMissing)
-        return;
-    try {
-        Status status;
-        if (!FCounterTransaction) {
-            IXpbBuilder *tpb
-                = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
-            const auto dispose = qScopeGuard([&] { tpb->dispose(); });
-            tpb->insertTag(&status, isc_tpb_read);
-            tpb->insertTag(&status, isc_tpb_read_committed);
-            tpb->insertTag(&status, isc_tpb_rec_version);
-            tpb->insertTag(&status, isc_tpb_nowait);
-            FCounterTransaction = FAttachment->startTransaction(
-                &status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
-        }
-        if (!FCounterStatement) {
-            const QByteArray sql = QByteArrayLiteral("execute procedure ") + ChangeCountersProcedure;
-            try {
-                FCounterStatement = FAttachment->prepare(&status, FCounterTransaction,
-                    static_cast<unsigned>(sql.size()), sql.constData(), SQL_DIALECT_V6, 0);
-            } catch (const FbException &e) {
-                // a database of an earlier build: its start trigger alone raises them
-                if (!hasCode(e, isc_dsql_procedure_err))
-                    throw;
-                FCounterProcedureMissing = true;
-                endCounterTransaction();
-                return;
-            }
-        }
-        FCounterStatement->execute(&status, FCounterTransaction, nullptr, nullptr, nullptr, nullptr);
-    } catch (const FbException &e) {
-        LogError(QStringLiteral("RaiseChangeCounters: %1").arg(errorText(e)));
-        endCounterTransaction();
-    }
-}
-
-void TFbDatabase::endCounterTransaction()
-{
-    if (FCounterStatement) {
-        freeStatement(FCounterStatement);
-        FCounterStatement = nullptr;
-    }
-    if (!FCounterTransaction)
-        return;
-    ITransaction *t = std::exchange(FCounterTransaction, nullptr);
-    try {
-        Status status;
-        t->commit(&status);
-    } catch (const FbException &) {
-        t->release();
-    }
 }
 
 // --- transaction ----------------------------------------------------------------
@@ -551,6 +524,34 @@ QString EDatabaseRowChanged::Text()
         "Bitte laden Sie ihn neu.");
 }
 
+EDatabaseConnectionLost::EDatabaseConnectionLost(const QString &context)
+    : EDatabaseError(Text(), context)
+{
+}
+
+EDatabaseConnectionLost::EDatabaseConnectionLost(const QString &message, const QString &context)
+    : EDatabaseError(message, context)
+{
+}
+
+QString EDatabaseConnectionLost::Text()
+{
+    return QStringLiteral(
+        "Die Verbindung zur Datenbank wurde unterbrochen (Netzwerk, Neustart oder Herunterfahren des "
+        "Datenbankservers). Es wurde nichts gespeichert; Ihre Eingaben bleiben erhalten. Bitte versuchen "
+        "Sie es erneut: Die Verbindung wird dabei neu aufgebaut.");
+}
+
+EDatabaseConnectionLost EDatabaseConnectionLost::DuringCommit(const QString &context)
+{
+    return EDatabaseConnectionLost(
+        QStringLiteral(
+            "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen. Ob die Änderungen "
+            "gespeichert wurden, ist nicht sicher; Ihre Eingaben bleiben erhalten. Bitte laden Sie "
+            "die Daten neu und prüfen Sie sie, bevor Sie erneut speichern."),
+        context);
+}
+
 EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
     : EDatabaseError(
         QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz gespeichert "
@@ -569,7 +570,9 @@ TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation, TFbLockW
     if (!db.Connected())
         throw EDatabaseError(
             QStringLiteral("Keine Verbindung zur Datenbank."), QStringLiteral("StartTransaction"));
-    guarded(QStringLiteral("StartTransaction"), [&] {
+    if (db.Lost())
+        throw EDatabaseConnectionLost(QStringLiteral("StartTransaction"));
+    guarded(&db, QStringLiteral("StartTransaction"), [&] {
         Status status;
         IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(&status, isc_tpb_write);
@@ -604,7 +607,7 @@ qint64 TFbTransaction::Id()
 {
     if (FId != 0 || !FTransaction)
         return FId;
-    guarded(QStringLiteral("TransactionInfo"), [&] {
+    guarded(&FDatabase, QStringLiteral("TransactionInfo"), [&] {
         Status status;
         const unsigned char items[] = { isc_info_tra_id, isc_info_end };
         unsigned char buffer[32] = {};
@@ -624,13 +627,20 @@ void TFbTransaction::Commit()
 {
     if (!FTransaction)
         return;
-    guarded(QStringLiteral("Commit"), [&] {
+    try {
         Status status;
         FTransaction->commit(&status);
-    });
+    } catch (const FbException &e) {
+        if (!isConnectionLost(e))
+            raise(e, QStringLiteral("Commit"));
+        // the commit may have reached the server before the connection broke
+        LogError(QStringLiteral("Commit: %1").arg(errorText(e)));
+        FDatabase.NoteLost();
+        FTransaction->release();
+        FTransaction = nullptr;
+        throw EDatabaseConnectionLost::DuringCommit(QStringLiteral("Commit"));
+    }
     FTransaction = nullptr;
-    if (std::exchange(FWrote, false))
-        FDatabase.RaiseChangeCounters();
 }
 
 void TFbTransaction::Rollback()
@@ -639,7 +649,12 @@ void TFbTransaction::Rollback()
         return;
     ITransaction *t = FTransaction;
     FTransaction = nullptr;
-    guarded(QStringLiteral("Rollback"), [&] {
+    if (FDatabase.Lost()) {
+        // the server ended the transaction with the connection
+        t->release();
+        return;
+    }
+    guarded(&FDatabase, QStringLiteral("Rollback"), [&] {
         Status status;
         // a failed call leaves the handle to us; a successful one has freed it
         auto release = qScopeGuard([&] { t->release(); });
@@ -671,7 +686,6 @@ bool TFbTransaction::InsertedRow(const QString &table, const QString &oid)
 
 void TFbTransaction::ExecuteImmediate(const QString &sql)
 {
-    NoteWrite();
     ForgetInsertedRows();
     FDatabase.FreePreparedStatements();
     const QByteArray text = sql.toUtf8();
@@ -1125,7 +1139,7 @@ void TFbQuery::Prepare()
     FStatement = FDatabase.TakePreparedStatement(FPreparedSQL);
     if (FStatement)
         return;
-    guarded(QStringLiteral("Prepare"), [&] {
+    guarded(&FDatabase, QStringLiteral("Prepare"), [&] {
         Status status;
         FStatement = FDatabase.Attachment()->prepare(&status, FTransaction.Handle(),
             static_cast<unsigned>(FPreparedSQL.size()), FPreparedSQL.constData(), SQL_DIALECT_V6,
@@ -1144,7 +1158,7 @@ void TFbQuery::BuildInput()
             throw EDatabaseError(
                 QStringLiteral("Der Parameter \"%1\" der Abfrage hat keinen Wert.").arg(FParamNames[i]),
                 QStringLiteral("SetupParams"));
-    guarded(QStringLiteral("SetupParams"), [&] {
+    guarded(&FDatabase, QStringLiteral("SetupParams"), [&] {
         if (FInSlots.empty()) {
             Status status;
             IMessageMetadata *server = FStatement->getInputMetadata(&status);
@@ -1353,7 +1367,7 @@ void TFbQuery::PrepareOutput()
 {
     if (FOutMeta)
         return;
-    guarded(QStringLiteral("Describe"), [&] {
+    guarded(&FDatabase, QStringLiteral("Describe"), [&] {
         Status status;
         FOutMeta = FStatement->getOutputMetadata(&status);
         const unsigned count = FOutMeta->getCount(&status);
@@ -1414,7 +1428,7 @@ void TFbQuery::Open()
 
 void TFbQuery::fetchRows(std::size_t count)
 {
-    guarded(QStringLiteral("Next"), [&] { fetchInto(count); });
+    guarded(&FDatabase, QStringLiteral("Next"), [&] { fetchInto(count); });
 }
 
 void TFbQuery::fetchInto(std::size_t count)
@@ -1459,7 +1473,6 @@ void TFbQuery::Next()
 
 void TFbQuery::ExecSQL()
 {
-    FTransaction.NoteWrite();
     FRowsAffected = 0;
     FNextGiven = 0; // the next row's values follow
     Close();
@@ -1485,7 +1498,7 @@ void TFbQuery::ExecSQL()
 qint64 TFbQuery::RowsAffected() const
 {
     if (FRowsAffected < 0)
-        FRowsAffected = guarded(QStringLiteral("ExecSQL"), [&] {
+        FRowsAffected = guarded(&FDatabase, QStringLiteral("ExecSQL"), [&] {
             ThrowStatusWrapper status(rowStatus());
             return static_cast<qint64>(FStatement->getAffectedRecords(&status));
         });
@@ -1499,7 +1512,7 @@ void TFbQuery::Close()
     IResultSet *rs = FResultSet;
     FResultSet = nullptr;
     FEof = true;
-    guarded(QStringLiteral("Close"), [&] {
+    guarded(&FDatabase, QStringLiteral("Close"), [&] {
         Status status;
         // a failed call leaves the handle to us; a successful one has freed it
         auto release = qScopeGuard([&] { rs->release(); });
@@ -1583,7 +1596,7 @@ QByteArray TFbQuery::FieldAsBytes(int index) const
         return QByteArray(reinterpret_cast<const char *>(d + sizeof len), len);
     }
     case SQL_BLOB:
-        return guarded(QStringLiteral("ReadBlob"), [&] {
+        return guarded(&FDatabase, QStringLiteral("ReadBlob"), [&] {
             ThrowStatusWrapper status(rowStatus());
             ISC_QUAD id;
             std::memcpy(&id, d, sizeof id);

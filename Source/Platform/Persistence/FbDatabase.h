@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -28,10 +29,6 @@ class IMessageMetadata;
 
 /// True for a name that may stand in SQL text as a table or column name: letters, digits, "_" and "$".
 bool IsPlainSqlIdentifier(const QString &name);
-
-/// The schema's procedure that raises, once the rows of a commit are visible, the change counters
-/// of the tables the commit wrote; the connection runs it after each commit that wrote.
-inline constexpr char ChangeCountersProcedure[] = "TV_NACH_COMMIT";
 
 /// Seconds a database server may take to take up a connection before the attach gives up.
 inline constexpr int DefaultConnectTimeout = 15;
@@ -63,8 +60,13 @@ public:
     /// copy of the file, is waited for briefly; a file that stays locked is reported as used
     /// by another program.
     void Connect(const TFbConnectParams &params);
+    /// Detaches; a connection that is lost is let go without a word to the server.
     void Disconnect();
     bool Connected() const { return FAttachment != nullptr; }
+    /// A call found the connection broken (network, server restarted or shut down, attachment
+    /// ended from outside): it stays attached in name only until it is connected again.
+    bool Lost() const { return FLost.load(std::memory_order_relaxed); }
+    void NoteLost() { FLost.store(true, std::memory_order_relaxed); }
     const QString &DatabaseName() const { return FDatabaseName; }
 
     Firebird::IAttachment *Attachment() const { return FAttachment; }
@@ -81,12 +83,7 @@ public:
     /// schema (here or from another attachment) needs free.
     void FreePreparedStatements();
 
-    /// After a commit that wrote: runs ChangeCountersProcedure, when the database has it. Never
-    /// raises; a raise that fails is made by the trigger at the start of the next transaction.
-    void RaiseChangeCounters();
-
 private:
-    void endCounterTransaction();
     struct TIdleStatement
     {
         QByteArray Sql;
@@ -96,11 +93,23 @@ private:
     QString FDatabaseName;
     std::mutex FIdleMutex;
     std::deque<TIdleStatement> FIdleStatements; // the oldest first
-    // RaiseChangeCounters' read-only transaction and statement, kept between commits
-    std::mutex FCounterMutex;
-    Firebird::ITransaction *FCounterTransaction = nullptr;
-    Firebird::IStatement *FCounterStatement = nullptr;
-    bool FCounterProcedureMissing = false;
+    std::atomic<bool> FLost { false };
+};
+
+/// The connection to the database broke (network, server restarted or shut down, the attachment
+/// ended from outside). Nothing of the action in progress was committed unless the message says
+/// so; the next action connects again.
+class EDatabaseConnectionLost : public EDatabaseError
+{
+public:
+    explicit EDatabaseConnectionLost(const QString &context = {});
+    /// The message of a commit whose answer the broken connection swallowed: the changes may
+    /// or may not be stored.
+    static EDatabaseConnectionLost DuringCommit(const QString &context = {});
+    static QString Text();
+
+private:
+    EDatabaseConnectionLost(const QString &message, const QString &context);
 };
 
 /// Another workstation holds a row this transaction wanted to write, longer than
@@ -167,17 +176,20 @@ public:
     TFbTransaction(const TFbTransaction &) = delete;
     TFbTransaction &operator=(const TFbTransaction &) = delete;
 
-    /// Commits; after a transaction that wrote, the connection raises the change counters of the
-    /// tables the commit made visible (TFbDatabase::RaiseChangeCounters).
+    /// Commits; the change counters of the tables written go up in the same commit (the schema's
+    /// commit trigger). A commit that meets a broken connection raises
+    /// EDatabaseConnectionLost::DuringCommit.
     void Commit();
     void Rollback();
     bool Active() const { return FTransaction != nullptr; }
-    /// A statement that may have written ran in this transaction.
-    void NoteWrite() { FWrote = true; }
     TFbIsolation Isolation() const { return FIsolation; }
     bool PollsForLocks() const { return FPollsForLocks; }
-    /// The engine's number of this transaction: the record version of every row it writes.
+    /// The engine's number of this transaction: the record version of every row it writes. Asked
+    /// of the engine only when no statement has told it yet (NoteId).
     qint64 Id();
+    /// The number as a statement of this transaction returned it (CURRENT_TRANSACTION), which
+    /// spares Id its call to the server.
+    void NoteId(qint64 id) { FId = id; }
 
     /// Runs one statement without parameters and without result (DDL, PSQL blocks).
     void ExecuteImmediate(const QString &sql);
@@ -214,7 +226,6 @@ private:
     std::chrono::steady_clock::duration FLockWaitLeft;
     Firebird::ITransaction *FTransaction = nullptr;
     qint64 FId = 0;
-    bool FWrote = false;
     // Noted in a list, which is cheap for the many tables nobody asks about; indexed when asked.
     struct TInsertedRows
     {

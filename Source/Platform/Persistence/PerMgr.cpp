@@ -1,5 +1,6 @@
 #include "Platform/Persistence/PerMgr.h"
 
+#include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rtl/Exception.h"
 
@@ -61,6 +62,16 @@ TFbDatabase *TtiPerMgr::LockConnection(const QString &databaseName)
             QStringLiteral("TtiPerMgr.LockConnection"));
     for (Pooled &p : FPool)
         if (!p.Locked) {
+            if (p.Database->Lost()) {
+                try {
+                    p.Database->Disconnect();
+                } catch (const Exception &) {
+                    // the handles are let go all the same
+                }
+                Log(QStringLiteral("LockConnection: the lost connection to %1 is made again")
+                        .arg(FParams.DatabaseName));
+                FReconnects.fetch_add(1, std::memory_order_relaxed);
+            }
             if (!p.Database->Connected())
                 p.Database->Connect(FParams);
             p.Locked = true;

@@ -4,6 +4,7 @@
 #include "Platform/Persistence/FbDatabase.h"
 
 #include <QMutex>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,12 +26,17 @@ public:
     QString DefaultPerLayerName() const { return FDefaultPerLayerName; }
     QString DefaultDBConnectionName() const { return FParams.DatabaseName; }
 
-    /// A connection of the pool for the run of one visitor group; nested runs get their own.
+    /// A connection of the pool for the run of one visitor group; nested runs get their own. A
+    /// connection found lost (TFbDatabase::Lost) is connected again first.
     TFbDatabase *LockConnection(const QString &databaseName);
     void UnlockConnection(TFbDatabase *connection);
     /// Frees the prepared statements the pool keeps for reuse, before a change of the schema
     /// from another attachment (TFbDatabase::FreePreparedStatements).
     void FreePreparedStatements();
+
+    /// How often a lost connection was made again: what was cached from the database before
+    /// may have missed changes of the time between.
+    quint64 Reconnects() const { return FReconnects.load(std::memory_order_relaxed); }
 
     /// While shutting down the visitor manager does nothing.
     bool Terminated() const { return FTerminated; }
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<TtiVisMgr> FVisMgr;
     std::function<void()> FBusyBegin, FBusyEnd;
     int FBusyCount = 0;
+    std::atomic<quint64> FReconnects { 0 };
 };
 
 inline TtiPerMgr &gTIPerMgr()

@@ -118,7 +118,10 @@ QString versionedRowStatement(const QString &sql)
     QString versioned = sql.trimmed();
     if (versioned.endsWith(u';'))
         versioned.chop(1);
-    versioned += QStringLiteral(" and (%1 = :%2 or %1 = CURRENT_TRANSACTION)").arg(version, VersionParam);
+    // The transaction's number comes back with the statement's answer: the row it wrote carries
+    // it as its version, and asking the engine apart would cost a call to a server.
+    versioned += QStringLiteral(" and (%1 = :%2 or %1 = CURRENT_TRANSACTION) returning CURRENT_TRANSACTION")
+                     .arg(version, VersionParam);
     known.insert(sql, versioned);
     return versioned;
 }
@@ -433,8 +436,14 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
             ? LeaveUnchangedBlobsAlone(*visited)
             : std::nullopt;
         Query().ExecSQL();
-        if (checked && Query().RowsAffected() == 0)
+        if (checked && visited->RecordVersion() != 0) {
+            // NULL: the statement touched no row
+            if (Query().FieldIsNull(0))
+                throw ERecordChanged();
+            Transaction().NoteId(Query().FieldAsInteger(0));
+        } else if (checked && Query().RowsAffected() == 0) {
             throw ERecordChanged();
+        }
         NoteRowsWritten();
         if (visited) {
             // Until the commit the row holds what this transaction wrote, or what it held

@@ -216,26 +216,45 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
         return;
     }
 
-    TFbDatabase *connection = nullptr;
-    try {
-        connection = mgr.LockConnection(dbConnectionName);
-        // A run that only reads sees one snapshot: rows, their versions and their text fields
-        // as they stood together. A run that writes commits what it read last; its updates
-        // and deletes check the versions read before.
-        const bool readOnly = std::all_of(visitors.begin(), visitors.end(),
-            [](const auto &v) { return dynamic_cast<const TVisOwnedQrySelect *>(v.get()) != nullptr; });
-        TFbTransaction transaction(*connection,
-            readOnly && mgr.ConcurrencyCheck() ? TFbIsolation::Snapshot : TFbIsolation::ReadCommitted,
-            TFbLockWaitMode::Poll);
-        RunVisitors(visitors, visited, *connection, transaction);
-        transaction.Commit();
-        finishVisitors(visitors);
-    } catch (...) {
-        if (connection)
-            mgr.UnlockConnection(connection);
-        EVisitorError::Rethrow(QStringLiteral("TtiVisMgr.ProcessVisitors"));
+    // A connection found lost at the first try is made again and the run repeated once: a run
+    // that writes changes its objects only after the commit (Final), so nothing of the first
+    // try remains. A read is repeated only when its transaction could not start (rows it read
+    // are in its objects already), and a commit whose answer was lost not at all (it may have
+    // been stored).
+    for (int attempt = 1;; ++attempt) {
+        TFbDatabase *connection = nullptr;
+        bool ran = false;
+        bool committing = false;
+        try {
+            connection = mgr.LockConnection(dbConnectionName);
+            // A run that only reads sees one snapshot: rows, their versions and their text fields
+            // as they stood together. A run that writes commits what it read last; its updates
+            // and deletes check the versions read before.
+            const bool readOnly = std::all_of(visitors.begin(), visitors.end(),
+                [](const auto &v) { return dynamic_cast<const TVisOwnedQrySelect *>(v.get()) != nullptr; });
+            TFbTransaction transaction(*connection,
+                readOnly && mgr.ConcurrencyCheck() ? TFbIsolation::Snapshot : TFbIsolation::ReadCommitted,
+                TFbLockWaitMode::Poll);
+            ran = readOnly;
+            RunVisitors(visitors, visited, *connection, transaction);
+            committing = true;
+            transaction.Commit();
+            finishVisitors(visitors);
+        } catch (...) {
+            const bool lost = connection && connection->Lost();
+            if (connection)
+                mgr.UnlockConnection(connection);
+            if (lost && attempt == 1 && !ran && !committing) {
+                Log(QStringLiteral("The run of <%1> is repeated on a new connection").arg(groupName),
+                    TLogSeverity::Visitor);
+                visitors = GetVisitors(groupName);
+                continue;
+            }
+            EVisitorError::Rethrow(QStringLiteral("TtiVisMgr.ProcessVisitors"));
+        }
+        mgr.UnlockConnection(connection);
+        return;
     }
-    mgr.UnlockConnection(connection);
 }
 
 void TtiVisMgr::RunVisitors(const std::vector<std::unique_ptr<TVisitorAbs>> &visitors, TPerObjAbs *visited,
@@ -279,14 +298,19 @@ TVisitorBatch::TVisitorBatch(const QString &dbConnectionName)
         throw EDatabaseError(QStringLiteral("Ein gemeinsamer Speichervorgang läuft bereits."),
             QStringLiteral("TVisitorBatch"));
     TtiPerMgr &mgr = gTIPerMgr();
-    FConnection
-        = mgr.LockConnection(dbConnectionName.isEmpty() ? mgr.DefaultDBConnectionName() : dbConnectionName);
-    try {
-        FTransaction = std::make_unique<TFbTransaction>(
-            *FConnection, TFbIsolation::ReadCommitted, TFbLockWaitMode::Poll);
-    } catch (...) {
-        mgr.UnlockConnection(FConnection);
-        throw;
+    const QString name = dbConnectionName.isEmpty() ? mgr.DefaultDBConnectionName() : dbConnectionName;
+    // a connection found lost when the transaction starts is made again once
+    for (int attempt = 1;; ++attempt) {
+        FConnection = mgr.LockConnection(name);
+        try {
+            FTransaction = std::make_unique<TFbTransaction>(
+                *FConnection, TFbIsolation::ReadCommitted, TFbLockWaitMode::Poll);
+            break;
+        } catch (...) {
+            mgr.UnlockConnection(FConnection);
+            if (!FConnection->Lost() || attempt > 1)
+                throw;
+        }
     }
     currentBatch = this;
 }

@@ -353,9 +353,9 @@ TEST_F(VisMgrTest, TableVersionFollowsTheChangeCounter)
     const int before = list.GetTableVersion();
     EXPECT_GE(before, 0);
     Exec(u"insert into BERICHT (OID, BERICHT_VERSION) values ('DEF0000000017300', 3)"_s);
-    EXPECT_GT(list.GetTableVersion(), before); // raised at the commit, and again once it is visible
+    EXPECT_EQ(list.GetTableVersion(), before + 1); // one step, in the commit
     list.Name = u"GIBTESNICHT"_s;
-    EXPECT_EQ(list.GetTableVersion(), -1);
+    EXPECT_EQ(list.GetTableVersion(), 0); // a table nobody wrote has made no step
 }
 
 #include "VisMgrTest.moc"
