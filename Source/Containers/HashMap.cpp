@@ -179,14 +179,29 @@ void THashMap::SetCapacity(int n)
     }
     // The entries move, in iteration order, to the front of their new chains: the same
     // table that inserting copies would give, without copying what the map may not own.
-    std::vector<Node *> nodes;
-    nodes.reserve(std::size_t(FCount));
-    for (TMapNode node = First(); node; node = Next())
-        nodes.push_back(N(node));
+    // Nodes and buckets lie anywhere in memory: each is fetched a few steps ahead of its
+    // use, so that the misses of a large table overlap instead of following each other.
+    constexpr std::size_t Ahead = 8;
+    struct Moved
+    {
+        Node *N;
+        uint32_t Hash;
+    };
+    std::vector<Moved> moved;
+    moved.reserve(std::size_t(FCount));
+    for (std::size_t b = 0; b < FBuckets.size(); ++b) {
+        if (b + Ahead < FBuckets.size() && FBuckets[b + Ahead].Head)
+            __builtin_prefetch(reinterpret_cast<const void *>(FBuckets[b + Ahead].Head));
+        for (uintptr_t link = FBuckets[b].Head; link && !IsEnd(link); link = N(TMapNode(link))->Link)
+            moved.push_back({ N(TMapNode(link)), HashOf(N(TMapNode(link))->Key) });
+    }
     FBuckets.assign(buckets, Bucket());
-    for (Node *node : nodes) {
-        const uint32_t hash = HashOf(node->Key);
-        PushFront(BucketOfHash(hash), node, hash);
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        if (i + Ahead < moved.size()) {
+            __builtin_prefetch(&FBuckets[BucketOfHash(moved[i + Ahead].Hash)], 1);
+            __builtin_prefetch(moved[i + Ahead].N, 1);
+        }
+        PushFront(BucketOfHash(moved[i].Hash), moved[i].N, moved[i].Hash);
     }
     FCursor = 0;
 }
@@ -212,7 +227,26 @@ void THashMap::Delete(TMapNode &node)
     Node *n = N(node);
     if (!n)
         return;
-    const std::size_t bucket = BucketOfNode(n);
+    if (FCursor == node)
+        FCursor = 0;
+    node = 0;
+    Unlink(BucketOfNode(n), n);
+}
+
+// The bucket the key's search took is the bucket of the node it finds: no walk to the
+// chain's end, which would read the nodes after it.
+void THashMap::Remove(const TVarRec &key)
+{
+    CheckKey(key);
+    FCursor = 0;
+    const uint32_t hash = HashOf(key);
+    const std::size_t bucket = BucketOfHash(hash);
+    if (Node *n = Lookup(bucket, key, hash))
+        Unlink(bucket, n);
+}
+
+void THashMap::Unlink(std::size_t bucket, Node *n)
+{
     Bucket &b = FBuckets[bucket];
     if (b.Head == reinterpret_cast<uintptr_t>(n)) {
         SetHead(bucket, n->Link); // the next node, or the bucket empties
@@ -227,9 +261,6 @@ void THashMap::Delete(TMapNode &node)
     ReleaseEntry(*n);
     FNodes.Dispose(n);
     --FCount;
-    if (FCursor == node)
-        FCursor = 0;
-    node = 0;
     // Shrinking halves the table, so that a run of removals costs no more than the
     // inserts did.
     const int buckets = int(FBuckets.size());

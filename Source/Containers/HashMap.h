@@ -30,6 +30,7 @@ public:
     void SetCapacity(int n) override;
     void Clear() override;
     void Delete(TMapNode &node) override;
+    void Remove(const TVarRec &key) override;
     /// Integer keys of a map of integers, the most frequent lookup, run an inline loop
     /// without calls when the caller holds the map as a THashMap; a chain holding a key
     /// of another kind (a void key), and every other key, take the general way.
@@ -108,6 +109,8 @@ private:
     void SetHead(std::size_t bucket, uintptr_t link);
     /// The first node of the bucket whose key compares equal to key (of hash hash).
     Node *Lookup(std::size_t bucket, const TVarRec &key, uint32_t hash) const;
+    /// Takes n out of its chain in bucket and releases it.
+    void Unlink(std::size_t bucket, Node *n);
     Node *Search(uintptr_t link, const TVarRec &key) const;
     template <typename Equal> Node *SearchDirect(uintptr_t link, const TVarRec &key, Equal equal) const;
     bool FindAny(const TVarRec &key, TMapNode &node);

@@ -531,6 +531,11 @@ TEST(HashMap, DuplicatesAndFindNextFollowTheChain)
     ASSERT_TRUE(map.FindNext(VarRecOf(u"x"_s), node));
     EXPECT_EQ(DatumOf(map, node), 1);
     EXPECT_FALSE(map.FindNext(VarRecOf(u"x"_s), node));
+    // Removing the key takes the entry a lookup finds first.
+    map.Remove(VarRecOf(u"x"_s));
+    ASSERT_TRUE(map.Find(VarRecOf(u"x"_s), node));
+    EXPECT_EQ(DatumOf(map, node), 1);
+    EXPECT_EQ(map.Count(), 1);
 }
 
 TEST(HashMap, RemovalsShrinkTheTableAndUsageCountsProbes)
