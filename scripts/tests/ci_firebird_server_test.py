@@ -51,13 +51,14 @@ class GivingUp(unittest.TestCase):
 
     def test_cases(self):
         cases = [
-            # name, behaviour, wait, message, least seconds it takes
-            ("never answers", "exec sleep 600", 2,
-             r"ci-firebird-server: the server does not answer on 127\.0\.0\.1/\d+ after 2 s", 2),
-            ("stops at once", 'echo "fake server: cannot bind its port" >&2; exit 3', 30,
-             r"ci-firebird-server: the server stopped before it answered on 127\.0\.0\.1/\d+", 0),
+            # name, behaviour, wait, message, least and most seconds it takes
+            ("never answers", "exec sleep 600", 3,
+             r"ci-firebird-server: the server does not answer on 127\.0\.0\.1/\d+ after 3 s", 3, 25),
+            # given up at once, not after its waiting time
+            ("stops at once", 'echo "fake server: cannot bind its port" >&2; exit 3', 60,
+             r"ci-firebird-server: the server stopped before it answered on 127\.0\.0\.1/\d+", 0, 25),
         ]
-        for name, behaviour, wait, message, least in cases:
+        for name, behaviour, wait, message, least, most in cases:
             with self.subTest(name):
                 result, seconds = self.run_script(behaviour, wait)
                 self.assertEqual(result.returncode, 1, result.stderr)
@@ -66,7 +67,7 @@ class GivingUp(unittest.TestCase):
                 started = re.search(r"fake server (\d+) started with -p (\d+) -el (\S+)", result.stderr)
                 self.assertIsNotNone(started, result.stderr)
                 self.assertGreaterEqual(seconds, least)
-                self.assertLess(seconds, wait + 20)
+                self.assertLess(seconds, most)
                 pid, lock = int(started.group(1)), started.group(3)
                 self.assertTrue(process_gone(pid), f"server process {pid} left running")
                 self.assertFalse(os.path.exists(os.path.dirname(lock)), "work folder left behind")
