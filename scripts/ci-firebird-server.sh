@@ -85,19 +85,21 @@ give_up() {
 $sudo runuser -u firebird -- env FIREBIRD_LOCK="$lock" sh -c 'echo $$ >"$1/server.pid"; exec "$2" -p "$3" -el "$1"' \
   sh "$lock" "$server" "$port" >"$work/server.log" 2>&1 &
 starter=$!
-started=$SECONDS
+# milliseconds of the clock (bash's SECONDS counts whole seconds from an unknown fraction)
+millis() { local t=${EPOCHREALTIME//[!0-9]/}; echo $((t / 1000)); }
+started=$(millis)
 answers() { [ -n "$pid" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
 until answers; do
   [ -z "$pid" ] && pid=$($sudo cat "$lock/server.pid" 2>/dev/null || true)
   kill -0 "$starter" 2>/dev/null || give_up "the server stopped before it answered on 127.0.0.1/$port"
-  [ $((SECONDS - started)) -lt "$wait_seconds" ] ||
+  [ $(($(millis) - started)) -lt $((wait_seconds * 1000)) ] ||
     give_up "the server does not answer on 127.0.0.1/$port after $wait_seconds s"
   sleep 0.1
 done
 
 export LENZORA_TEST_FB_SERVER="127.0.0.1/$port"
 export LENZORA_TEST_FB_SERVER_DATA="$data"
-echo "ci-firebird-server: Firebird server on 127.0.0.1/$port (process $pid, answered after $((SECONDS - started)) s)," \
+echo "ci-firebird-server: Firebird server on 127.0.0.1/$port (process $pid, answered after $(($(millis) - started)) ms)," \
   "databases in $data"
 
 if [ $# -gt 0 ]; then
