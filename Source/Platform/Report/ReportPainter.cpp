@@ -160,11 +160,12 @@ double textScale(const TPaintOptions &o)
     return qFuzzyCompare(k, 1.0) ? 1.0 : k; // PDF is written at the reference resolution
 }
 
-// The text of one page on its painter. Lines of one font and colour are gathered as glyphs
-// and drawn with one call until something else is painted: every call costs a PDF its own
-// text object with font, colour and state, and the painter's text layout of a line costs
-// more than its glyphs taken from a table. The painter's pen and font are set only when
-// they change. Lines with characters that need the text layout are drawn by it.
+// The text of one page on its painter. The lines of one item are drawn with one call, as
+// glyphs taken from the font's table: the painter's text layout of a line costs more than
+// its glyphs, and each call costs a PDF a text object with font, colour and state. Items
+// keep text objects of their own, which PDF readers take for separate texts (reading order,
+// selection). The painter's pen and font are set only when they change. Lines with
+// characters that need the text layout are drawn by it.
 class TPageText
 {
 public:
@@ -202,7 +203,7 @@ public:
         }
     }
 
-    /// Draws the gathered glyphs: before anything else is painted over or beside them.
+    /// Draws the glyphs added since the last call: at the end of each item.
     void Flush()
     {
         if (FGlyphs.empty())
@@ -277,10 +278,8 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
 {
     const double ppm = o.PixelsPerMm;
     const double k = textScale(o);
-    if (item.Fill.isValid()) {
-        text.Flush();
+    if (item.Fill.isValid())
         p.fillRect(rect, item.Fill);
-    }
     if (!item.Lines.isEmpty() && !(item.Lines.size() == 1 && item.Lines.first().isEmpty())) {
         TPaintFonts::Entry &font = fonts.Get(item.Font);
         const double lineHeight = font.LineHeight;
@@ -330,6 +329,7 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
         // Only a text that reaches beyond its box is cut at the box.
         if (inside) {
             addLines();
+            text.Flush();
         } else {
             text.Saved([&] {
                 p.setClipRect(rect);
@@ -338,7 +338,6 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
         }
     }
     if (item.Frame != 0) {
-        text.Flush();
         p.setPen(penFor(item.FrameColor, item.FrameWidth, ppm));
         text.PenChanged();
         if (item.Frame & ReportFrame::Left)
@@ -449,18 +448,15 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
             paintText(painter, item, options, rect, fonts, text);
             break;
         case TPreparedItem::Type::Line:
-            text.Flush();
             painter.setPen(penFor(item.Color, item.LineWidth, ppm));
             text.PenChanged();
             painter.drawLine(rect.topLeft(), rect.topLeft() + QPointF(rect.width(), rect.height()));
             break;
         case TPreparedItem::Type::Picture:
-            text.Flush();
             paintPicture(painter, item, options, rect);
             break;
         }
     }
-    text.Flush();
     painter.restore();
 }
 
