@@ -7,6 +7,12 @@
 #                                                 LENZORA_TEST_FB_SERVER (host/port) and its database
 #                                                 folder in LENZORA_TEST_FB_SERVER_DATA
 #
+# The server has up to LENZORA_FB_SERVER_WAIT seconds (60) to answer on its port: a machine busy
+# with builds can take many seconds to start it. When it does not answer in time, or stops, the
+# script fails with the server's output and what it wrote to Firebird's log meanwhile.
+# LENZORA_FB_SERVER_BIN names another server program, which keeps its own logins (the script's own
+# test starts one that never answers).
+#
 # The server gets its own lock folder: trace and monitor files that embedded connections of
 # another user leave in the default one make the server refuse logins. It logs in as the
 # installation's SYSDBA (/etc/firebird/3.0/SYSDBA.password), handed to the tests through the
@@ -16,7 +22,15 @@ cd "$(dirname "$0")/.."
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-server=/usr/sbin/firebird
+server=${LENZORA_FB_SERVER_BIN:-/usr/sbin/firebird}
+wait_seconds=${LENZORA_FB_SERVER_WAIT:-60}
+firebird_log=/var/log/firebird/firebird3.0.log
+case $wait_seconds in
+  '' | *[!0-9]*)
+    echo "ci-firebird-server: LENZORA_FB_SERVER_WAIT is a number of seconds, not \"$wait_seconds\"" >&2
+    exit 1
+    ;;
+esac
 if [ ! -x "$server" ]; then
   echo "ci-firebird-server: $server is missing (package firebird3.0-server, scripts/install-deps.sh)" >&2
   exit 1
@@ -27,6 +41,7 @@ lock="$work/lock"
 data="$work/data"
 pid=""
 stop() {
+  [ -n "$pid" ] || pid=$($sudo cat "$lock/server.pid" 2>/dev/null || true)
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     $sudo kill "$pid" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -47,33 +62,45 @@ export ISC_USER ISC_PASSWORD
 # The package writes the password file but leaves it out of step with the security database when
 # it cannot start its service (containers): bring the database in step with the file. The
 # password goes through standard input, never the command line.
-printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "${ISC_PASSWORD//\'/\'\'}" |
-  $sudo runuser -u firebird -- env FIREBIRD_LOCK="$lock" isql-fb -q -user SYSDBA \
-    /var/lib/firebird/3.0/system/security3.fdb >/dev/null
+if [ -z "${LENZORA_FB_SERVER_BIN:-}" ]; then
+  printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "${ISC_PASSWORD//\'/\'\'}" |
+    $sudo runuser -u firebird -- env FIREBIRD_LOCK="$lock" isql-fb -q -user SYSDBA \
+      /var/lib/firebird/3.0/system/security3.fdb >/dev/null
+fi
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+log_start=$($sudo stat -c %s "$firebird_log" 2>/dev/null || echo 0)
+# Gives up with the reason, the server's output and its lines in Firebird's log since the start.
+give_up() {
+  echo "ci-firebird-server: $1" >&2
+  echo "ci-firebird-server: the server's output:" >&2
+  cat "$work/server.log" >&2
+  if [ -n "$($sudo find "$firebird_log" -size +"${log_start}c" 2>/dev/null)" ]; then
+    echo "ci-firebird-server: $firebird_log since the start:" >&2
+    $sudo tail -c +"$((log_start + 1))" "$firebird_log" >&2
+  fi
+  exit 1
+}
 # the shell writes its process id and becomes the server, so that exactly it is stopped
 $sudo runuser -u firebird -- env FIREBIRD_LOCK="$lock" sh -c 'echo $$ >"$1/server.pid"; exec "$2" -p "$3" -el "$1"' \
   sh "$lock" "$server" "$port" >"$work/server.log" 2>&1 &
 starter=$!
-for _ in $(seq 100); do
+# milliseconds of the clock (bash's SECONDS counts whole seconds from an unknown fraction)
+millis() { local t=${EPOCHREALTIME//[!0-9]/}; echo $((t / 1000)); }
+started=$(millis)
+answers() { [ -n "$pid" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+until answers; do
   [ -z "$pid" ] && pid=$($sudo cat "$lock/server.pid" 2>/dev/null || true)
-  if [ -n "$pid" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-  if ! kill -0 "$starter" 2>/dev/null; then
-    echo "ci-firebird-server: the server did not start:" >&2
-    cat "$work/server.log" >&2
-    exit 1
-  fi
+  kill -0 "$starter" 2>/dev/null || give_up "the server stopped before it answered on 127.0.0.1/$port"
+  [ $(($(millis) - started)) -lt $((wait_seconds * 1000)) ] ||
+    give_up "the server does not answer on 127.0.0.1/$port after $wait_seconds s"
   sleep 0.1
 done
-if [ -z "$pid" ] || ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-  echo "ci-firebird-server: the server does not answer on 127.0.0.1/$port" >&2
-  exit 1
-fi
 
 export LENZORA_TEST_FB_SERVER="127.0.0.1/$port"
 export LENZORA_TEST_FB_SERVER_DATA="$data"
-echo "ci-firebird-server: Firebird server on 127.0.0.1/$port (process $pid), databases in $data"
+echo "ci-firebird-server: Firebird server on 127.0.0.1/$port (process $pid, answered after $(($(millis) - started)) ms)," \
+  "databases in $data"
 
 if [ $# -gt 0 ]; then
   "$@"

@@ -108,57 +108,71 @@ protected:
     std::unique_ptr<TMap> Make() const { return GetParam().Make(); }
 };
 
-// One table of operations for every kind: the program's OID index.
+// One table of operations for every kind: the program's OID index, and integer keys,
+// which a hash map looks up on a way of their own.
 TEST_P(MapKindTest, OperationsAgreeWithAReferenceMap)
 {
-    auto map = Make();
-    std::map<QString, int> reference;
-    std::mt19937 random(1899);
-    for (int step = 0; step < 3000; ++step) {
-        const int n = int(random() % 400);
-        const QString key = Oid(n);
-        TMapNode node;
-        switch (random() % 5) {
-        case 0:
-        case 1: // insert a key that is not there yet
-            if (!reference.count(key)) {
-                map->Insert(VarRecOf(key), VarRecOf(int32_t(n)));
-                reference[key] = n;
+    const struct
+    {
+        const char *Name;
+        std::function<TVarValue(int)> Key;
+        bool OrderedAsTheirTexts;
+    } keyKinds[] = {
+        { "OID", [](int n) { return VarRecOf(Oid(n)); }, true },
+        { "integer", [](int n) { return VarRecOf(int32_t(n)); }, false },
+    };
+    for (const auto &kind : keyKinds) {
+        SCOPED_TRACE(kind.Name);
+        auto map = Make();
+        std::map<QString, int> reference;
+        std::mt19937 random(1899);
+        for (int step = 0; step < 3000; ++step) {
+            const int n = int(random() % 400);
+            const TVarValue key = kind.Key(n);
+            const QString text = VarRecToString(key);
+            TMapNode node;
+            switch (random() % 5) {
+            case 0:
+            case 1: // insert a key that is not there yet
+                if (!reference.count(text)) {
+                    map->Insert(key, VarRecOf(int32_t(n)));
+                    reference[text] = n;
+                }
+                break;
+            case 2: // remove, present or not
+                map->Remove(key);
+                reference.erase(text);
+                break;
+            case 3: // change a datum in place
+                if (map->Find(key, node)) {
+                    map->SetDatum(node, VarRecOf(int32_t(-n)));
+                    reference[text] = -n;
+                }
+                break;
+            default: { // look up
+                const bool found = map->Find(key, node);
+                ASSERT_EQ(found, reference.count(text) == 1) << text.toStdString() << " step " << step;
+                if (found) {
+                    ASSERT_EQ(KeyText(*map, node), text);
+                    ASSERT_EQ(DatumOf(*map, node), reference[text]);
+                }
             }
-            break;
-        case 2: // remove, present or not
-            map->Remove(VarRecOf(key));
-            reference.erase(key);
-            break;
-        case 3: // change a datum in place
-            if (map->Find(VarRecOf(key), node)) {
-                map->SetDatum(node, VarRecOf(int32_t(-n)));
-                reference[key] = -n;
             }
-            break;
-        default: { // look up
-            const bool found = map->Find(VarRecOf(key), node);
-            ASSERT_EQ(found, reference.count(key) == 1) << key.toStdString() << " step " << step;
-            if (found) {
-                ASSERT_EQ(KeyText(*map, node), key);
-                ASSERT_EQ(DatumOf(*map, node), reference[key]);
-            }
+            ASSERT_EQ(map->Count(), int(reference.size())) << "step " << step;
         }
-        }
-        ASSERT_EQ(map->Count(), int(reference.size())) << "step " << step;
-    }
-    const auto walked = Walk(*map);
-    if (GetParam().WalksInKeyOrder)
-        EXPECT_EQ(walked, Expected(reference));
-    else
-        EXPECT_EQ(Sorted(walked), Expected(reference));
+        const auto walked = Walk(*map);
+        if (GetParam().WalksInKeyOrder && kind.OrderedAsTheirTexts)
+            EXPECT_EQ(walked, Expected(reference));
+        else
+            EXPECT_EQ(Sorted(walked), Expected(reference));
 
-    // Backwards: the same entries in the opposite order.
-    std::vector<std::pair<QString, int>> backwards;
-    for (TMapNode node = map->Last(); map->IsValid(node); node = map->Prior())
-        backwards.emplace_back(KeyText(*map, node), DatumOf(*map, node));
-    std::reverse(backwards.begin(), backwards.end());
-    EXPECT_EQ(backwards, walked);
+        // Backwards: the same entries in the opposite order.
+        std::vector<std::pair<QString, int>> backwards;
+        for (TMapNode node = map->Last(); map->IsValid(node); node = map->Prior())
+            backwards.emplace_back(KeyText(*map, node), DatumOf(*map, node));
+        std::reverse(backwards.begin(), backwards.end());
+        EXPECT_EQ(backwards, walked);
+    }
 }
 
 TEST_P(MapKindTest, StreamAndFileRoundTrips)
@@ -517,6 +531,11 @@ TEST(HashMap, DuplicatesAndFindNextFollowTheChain)
     ASSERT_TRUE(map.FindNext(VarRecOf(u"x"_s), node));
     EXPECT_EQ(DatumOf(map, node), 1);
     EXPECT_FALSE(map.FindNext(VarRecOf(u"x"_s), node));
+    // Removing the key takes the entry a lookup finds first.
+    map.Remove(VarRecOf(u"x"_s));
+    ASSERT_TRUE(map.Find(VarRecOf(u"x"_s), node));
+    EXPECT_EQ(DatumOf(map, node), 1);
+    EXPECT_EQ(map.Count(), 1);
 }
 
 TEST(HashMap, RemovalsShrinkTheTableAndUsageCountsProbes)

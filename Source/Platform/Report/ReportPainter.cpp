@@ -3,15 +3,18 @@
 #include "Platform/Report/ReportError.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QIODevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QVarLengthArray>
 #include <QXmlStreamWriter>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -48,7 +51,10 @@ public:
         QFontMetricsF Metrics;
         double LineHeight; // millimetres, from the reference metrics of the layout
         double Ascent;
-        // Advances of the Latin-1 characters in device pixels, measured when first met.
+        // The font's glyphs and advances (text-space pixels) of the Latin-1 characters;
+        // glyph 0 where a character is laid out otherwise than by its own glyph.
+        QRawFont Raw;
+        std::array<quint32, 256> Glyphs;
         std::array<double, 256> Advances;
     };
 
@@ -80,33 +86,65 @@ public:
                 return *FEntries[i];
             }
         const QFont qtFont = ReportTextMetrics::ToQFont(font, FScale);
-        auto entry = std::make_unique<Entry>(Entry { font, qtFont, QFontMetricsF(qtFont, FDevice),
-            ReportTextMetrics::LineHeight(font), ReportTextMetrics::Ascent(font), {} });
-        entry->Advances.fill(-1);
+        auto entry = std::make_unique<Entry>(
+            Entry { font, qtFont, QFontMetricsF(qtFont, FDevice), ReportTextMetrics::LineHeight(font),
+                ReportTextMetrics::Ascent(font), QRawFont::fromFont(QFont(qtFont, FDevice)), {}, {} });
+        fillGlyphs(*entry);
         FEntries.push_back(std::move(entry));
         FLast = FEntries.size() - 1;
         return *FEntries.back();
     }
 
-    /// At least the width of line in device pixels without shaping it, or -1 where a
-    /// character lies outside Latin-1.
-    static double WidthBound(Entry &entry, const QString &line)
+    /// Whether every character of line is drawn by its own glyph (see Entry::Glyphs).
+    static bool ByGlyphs(const Entry &entry, const QString &line)
     {
-        double width = 0;
         for (const QChar c : line) {
             const char16_t u = c.unicode();
-            if (u >= 256)
-                return -1;
-            double &advance = entry.Advances[u];
-            if (advance < 0)
-                advance = entry.Metrics.horizontalAdvance(c);
-            width += advance;
+            if (u >= 256 || entry.Glyphs[u] == 0)
+                return false;
         }
-        // Kerning may widen a pair a little.
-        return width * 1.02 + 1;
+        return true;
+    }
+
+    /// The advance of a line that ByGlyphs accepts, in text-space pixels: the sum of its
+    /// characters' advances, which is what the painter's own layout gives such a line.
+    static double GlyphsWidth(const Entry &entry, const QString &line)
+    {
+        double width = 0;
+        for (const QChar c : line)
+            width += entry.Advances[c.unicode()];
+        return width;
     }
 
 private:
+    // Control characters and the soft hyphen take no glyph of their own in a text layout,
+    // underlined text draws its line with the text, and a font without a character
+    // falls back to another: such lines take the painter's text layout.
+    static void fillGlyphs(Entry &entry)
+    {
+        entry.Glyphs.fill(0);
+        entry.Advances.fill(0);
+        if (!entry.Raw.isValid() || entry.Font.Underline)
+            return;
+        std::array<QChar, 256> chars;
+        for (std::size_t c = 0; c < chars.size(); ++c)
+            chars[c] = QChar(char16_t(c));
+        int count = int(chars.size());
+        if (!entry.Raw.glyphIndexesForChars(chars.data(), count, entry.Glyphs.data(), &count)
+            || count != int(chars.size())) {
+            entry.Glyphs.fill(0);
+            return;
+        }
+        std::array<QPointF, 256> advances;
+        entry.Raw.advancesForGlyphIndexes(entry.Glyphs.data(), advances.data(), count);
+        for (std::size_t c = 0; c < chars.size(); ++c) {
+            const bool own = (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c != 0xad);
+            if (!own)
+                entry.Glyphs[c] = 0;
+            entry.Advances[c] = advances[c].x();
+        }
+    }
+
     std::vector<std::unique_ptr<Entry>> FEntries;
     std::size_t FLast = 0;
     int FDpiX = 0;
@@ -122,8 +160,121 @@ double textScale(const TPaintOptions &o)
     return qFuzzyCompare(k, 1.0) ? 1.0 : k; // PDF is written at the reference resolution
 }
 
+// The text of one page on its painter. The lines of one item are drawn with one call, as
+// glyphs taken from the font's table: the painter's text layout of a line costs more than
+// its glyphs, and each call costs a PDF a text object with font, colour and state. Items
+// keep text objects of their own, which PDF readers take for separate texts (reading order,
+// selection). The painter's pen and font are set only when they change. Lines with
+// characters that need the text layout are drawn by it.
+class TPageText
+{
+public:
+    TPageText(QPainter &painter, double scale)
+        : FPainter(painter)
+        , FScale(scale)
+    {
+    }
+    TPageText(const TPageText &) = delete;
+    TPageText &operator=(const TPageText &) = delete;
+
+    /// Draws line with its baseline's start at origin (text space) in font and color;
+    /// byGlyphs is what TPaintFonts::ByGlyphs says of it.
+    void Add(const TPaintFonts::Entry &font, const QColor &color, const QPointF &origin, const QString &line,
+        bool byGlyphs)
+    {
+        if (line.isEmpty())
+            return;
+        if (!byGlyphs) {
+            Flush();
+            UseFont(font);
+            UsePen(color);
+            drawScaled([&] { FPainter.drawText(origin, line); });
+            return;
+        }
+        if (&font != FFont || color != FColor)
+            Flush();
+        FFont = &font;
+        FColor = color;
+        double x = origin.x();
+        for (const QChar c : line) {
+            FGlyphs.push_back(font.Glyphs[c.unicode()]);
+            FPositions.emplace_back(x, origin.y());
+            x += font.Advances[c.unicode()];
+        }
+    }
+
+    /// Draws the glyphs added since the last call: at the end of each item.
+    void Flush()
+    {
+        if (FGlyphs.empty())
+            return;
+        UsePen(FColor);
+        QGlyphRun run;
+        run.setRawFont(FFont->Raw);
+        run.setRawData(FGlyphs.data(), FPositions.data(), int(FGlyphs.size()));
+        drawScaled([&] { FPainter.drawGlyphRun(QPointF(), run); });
+        FGlyphs.clear();
+        FPositions.clear();
+    }
+
+    /// Something else set the painter's pen.
+    void PenChanged() { FPen.reset(); }
+
+    /// Runs paint inside save and restore of the painter, keeping track of its pen and font.
+    template <typename Paint> void Saved(Paint paint)
+    {
+        Flush();
+        const std::optional<QColor> pen = FPen;
+        const TPaintFonts::Entry *font = FPainterFont;
+        FPainter.save();
+        paint();
+        Flush();
+        FPainter.restore();
+        FPen = pen;
+        FPainterFont = font;
+    }
+
+private:
+    void UsePen(const QColor &color)
+    {
+        if (FPen != color) {
+            FPainter.setPen(color);
+            FPen = color;
+        }
+    }
+
+    void UseFont(const TPaintFonts::Entry &font)
+    {
+        if (FPainterFont != &font) {
+            FPainter.setFont(font.QtFont);
+            FPainterFont = &font;
+        }
+    }
+
+    template <typename Draw> void drawScaled(Draw draw)
+    {
+        if (FScale == 1) {
+            draw();
+            return;
+        }
+        const QTransform deviceTransform = FPainter.worldTransform();
+        FPainter.scale(FScale, FScale);
+        draw();
+        FPainter.setWorldTransform(deviceTransform);
+    }
+
+    QPainter &FPainter;
+    double FScale;
+    std::vector<quint32> FGlyphs;
+    std::vector<QPointF> FPositions;
+    const TPaintFonts::Entry *FFont = nullptr; // of the gathered glyphs
+    QColor FColor;
+    std::optional<QColor> FPen; // what the painter has been given
+    const TPaintFonts::Entry *FPainterFont = nullptr;
+};
+
 void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, const QRectF &rect,
-    TPaintFonts &fonts, const TPaintFonts::Entry *&currentFont)
+    TPaintFonts &fonts, TPageText &text)
 {
     const double ppm = o.PixelsPerMm;
     const double k = textScale(o);
@@ -141,63 +292,54 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
         const double dx = rect.left() - item.Rect.left() * ppm; // the page's offset in pixels
         const double dy = rect.top() - item.Rect.top() * ppm;
 
-        // Where each line starts; widths are measured where the alignment needs them.
+        // Where each line starts, from one measure of each line.
         const qsizetype count = item.Lines.size();
         QVarLengthArray<double, 8> xs(count);
+        QVarLengthArray<bool, 8> byGlyphs(count);
         bool inside = top >= item.Rect.top() - Epsilon && top + total <= item.Rect.bottom() + Epsilon;
         const double left = rect.left();
         const double right = rect.right();
         for (qsizetype i = 0; i < count; ++i) {
             const QString &line = item.Lines.at(i);
+            byGlyphs[i] = TPaintFonts::ByGlyphs(font, line);
+            const double width
+                = (byGlyphs[i] ? TPaintFonts::GlyphsWidth(font, line) : font.Metrics.horizontalAdvance(line))
+                * k;
             double x = 0;
-            double width = 0;
             switch (item.Align) {
             case TReportAlign::Left:
                 x = (item.Rect.left() + ReportTextMetrics::PaddingX) * ppm + dx;
-                if (const double bound = TPaintFonts::WidthBound(font, line) * k;
-                    inside && (bound < 0 || x + bound > right)) {
-                    width = font.Metrics.horizontalAdvance(line) * k;
-                    inside = x + width <= right;
-                }
                 break;
             case TReportAlign::Right:
-                width = font.Metrics.horizontalAdvance(line) * k;
                 x = (item.Rect.right() - ReportTextMetrics::PaddingX) * ppm - width + dx;
-                inside = inside && x >= left;
                 break;
             case TReportAlign::Center:
-                width = font.Metrics.horizontalAdvance(line) * k;
                 x = item.Rect.center().x() * ppm - width / 2 + dx;
-                inside = inside && x >= left && x + width <= right;
                 break;
             }
+            inside = inside && x >= left && x + width <= right;
             xs[i] = x;
         }
-        if (currentFont != &font) {
-            p.setFont(font.QtFont);
-            currentFont = &font;
-        }
-        p.setPen(item.Color);
+        auto addLines = [&] {
+            for (qsizetype i = 0; i < count; ++i) {
+                const double baseline = (top + static_cast<double>(i) * lineHeight + font.Ascent) * ppm;
+                text.Add(font, item.Color, QPointF(xs[i], baseline + dy) / k, item.Lines.at(i), byGlyphs[i]);
+            }
+        };
         // Only a text that reaches beyond its box is cut at the box.
-        if (!inside) {
-            p.save();
-            p.setClipRect(rect);
+        if (inside) {
+            addLines();
+            text.Flush();
+        } else {
+            text.Saved([&] {
+                p.setClipRect(rect);
+                addLines();
+            });
         }
-        const QTransform deviceTransform = p.worldTransform();
-        const bool scaled = k != 1;
-        if (scaled)
-            p.scale(k, k);
-        for (qsizetype i = 0; i < count; ++i) {
-            const double baseline = (top + static_cast<double>(i) * lineHeight + font.Ascent) * ppm;
-            p.drawText(QPointF(xs[i], baseline + dy) / k, item.Lines.at(i));
-        }
-        if (scaled)
-            p.setWorldTransform(deviceTransform);
-        if (!inside)
-            p.restore();
     }
     if (item.Frame != 0) {
         p.setPen(penFor(item.FrameColor, item.FrameWidth, ppm));
+        text.PenChanged();
         if (item.Frame & ReportFrame::Left)
             p.drawLine(rect.topLeft(), rect.bottomLeft());
         if (item.Frame & ReportFrame::Top)
@@ -295,7 +437,7 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
     painter.setRenderHint(QPainter::TextAntialiasing);
     // Entries stay where they are until the next page.
     TPaintFonts &fonts = TPaintFonts::For(painter.device(), options.FontScale / textScale(options));
-    const TPaintFonts::Entry *currentFont = nullptr; // what the painter has been given
+    TPageText text(painter, textScale(options));
     for (const TPreparedItem &item : page.Items) {
         if (options.Printing && !item.Printable)
             continue;
@@ -303,10 +445,11 @@ void PaintPreparedPage(QPainter &painter, const TPreparedPage &page, const TPain
             item.Rect.width() * ppm, item.Rect.height() * ppm);
         switch (item.ItemType) {
         case TPreparedItem::Type::Text:
-            paintText(painter, item, options, rect, fonts, currentFont);
+            paintText(painter, item, options, rect, fonts, text);
             break;
         case TPreparedItem::Type::Line:
             painter.setPen(penFor(item.Color, item.LineWidth, ppm));
+            text.PenChanged();
             painter.drawLine(rect.topLeft(), rect.topLeft() + QPointF(rect.width(), rect.height()));
             break;
         case TPreparedItem::Type::Picture:

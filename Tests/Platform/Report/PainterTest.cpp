@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -223,4 +224,95 @@ TEST(ReportPainter, WrappedSmallTextPaintsAsWideAsInThePdf)
             }
         }
     }
+}
+
+namespace {
+
+// The items as the plainest painter draws them on a PDF: each line through QPainter's own
+// text layout, a text cut at its box where a line is wider than the box.
+QByteArray plainPdf(const TPreparedPage &page)
+{
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&pdf);
+    writer.setResolution(1200);
+    writer.setPageLayout(PreparedPageLayout(page));
+    QPainter painter(&writer);
+    const double ppm = writer.logicalDpiX() / 25.4;
+    for (const TPreparedItem &item : page.Items) {
+        const QRectF box(item.Rect.topLeft() * ppm, item.Rect.size() * ppm);
+        if (item.Fill.isValid())
+            painter.fillRect(box, item.Fill);
+        const QFont font(ReportTextMetrics::ToQFont(item.Font), &writer);
+        const QFontMetricsF metrics(font, &writer);
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(item.Color);
+        for (qsizetype i = 0; i < item.Lines.size(); ++i) {
+            const QString &line = item.Lines.at(i);
+            const double width = metrics.horizontalAdvance(line);
+            double x = box.left() + ReportTextMetrics::PaddingX * ppm;
+            if (item.Align == TReportAlign::Right)
+                x = box.right() - ReportTextMetrics::PaddingX * ppm - width;
+            else if (item.Align == TReportAlign::Center)
+                x = box.center().x() - width / 2;
+            if (x + width > box.right())
+                painter.setClipRect(box);
+            const double lineTop
+                = item.Rect.top() + static_cast<double>(i) * ReportTextMetrics::LineHeight(item.Font);
+            painter.drawText(QPointF(x, (lineTop + ReportTextMetrics::Ascent(item.Font)) * ppm), line);
+        }
+        painter.restore();
+    }
+    painter.end();
+    return pdf.data();
+}
+
+} // namespace
+
+// Texts go into the PDF as glyphs taken from the font, gathered over items: the page looks
+// as when every line goes through QPainter's text layout, in every alignment, font and colour,
+// with characters that need the layout (beyond Latin-1, soft hyphen, underlined text), texts
+// cut at their box, and a filled box painted over the text before it.
+TEST(ReportPainter, PdfTextLooksAsThroughThePaintersTextLayout)
+{
+    TPreparedPage page;
+    page.Width = 120;
+    page.Height = 100;
+    auto add = [&](const QRectF &rect, const QStringList &lines, TReportAlign align, auto change) {
+        TPreparedItem item = textItem(rect, lines, align);
+        change(item);
+        page.Items.push_back(item);
+    };
+    auto same = [](TPreparedItem &) {};
+    add(QRectF(5, 5, 50, 5), { u"Übungsfahrt 45 Minuten"_s }, TReportAlign::Left, same);
+    add(QRectF(55, 5, 40, 5), { u"1.234,56"_s }, TReportAlign::Right, same);
+    add(QRectF(95, 5, 20, 5), { u"B-00017"_s }, TReportAlign::Center,
+        [](TPreparedItem &i) { i.Font.Bold = true; });
+    add(QRectF(5, 12, 60, 15), { u"Müller-Lüdenscheidt"_s, u"Straße 7 ½"_s, u"«Öl» ¿Qué?"_s },
+        TReportAlign::Left, [](TPreparedItem &i) { i.Font.Size = 8; });
+    add(QRectF(65, 12, 50, 5), { u"Summe"_s }, TReportAlign::Right,
+        [](TPreparedItem &i) { i.Color = QColor(u"#c00000"_s); });
+    add(QRectF(65, 18, 50, 5), { u"Saldo"_s }, TReportAlign::Right, same);
+    add(QRectF(5, 30, 50, 5), { u"Gebühr 12 €"_s }, TReportAlign::Left, same);
+    add(QRectF(55, 30, 60, 5), { u"Fahr\u00adschule Łódź"_s }, TReportAlign::Center, same);
+    add(QRectF(5, 37, 50, 5), { u"unterstrichen"_s }, TReportAlign::Left,
+        [](TPreparedItem &i) { i.Font.Underline = true; });
+    add(QRectF(55, 37, 15, 5), { u"WWWWWWWWWWWW"_s }, TReportAlign::Left, same);
+    add(QRectF(5, 45, 50, 5), { u"darunter verdeckt"_s }, TReportAlign::Left, same);
+    add(QRectF(20, 44, 20, 7), { u"Kasten"_s }, TReportAlign::Center, [](TPreparedItem &i) {
+        i.Fill = QColor(u"#ffe080"_s);
+        i.Font.Italic = true;
+    });
+    add(QRectF(5, 55, 50, 5), { u"danach"_s }, TReportAlign::Left, same);
+    TPreparedReport report;
+    report.Pages = { page };
+    QBuffer ours;
+    ExportReportPdf(report, &ours);
+
+    const QImage picture = pdfPicture(ours.data(), 300);
+    const QImage plain = pdfPicture(plainPdf(page), 300);
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(picture, plain);
+    EXPECT_EQ(PdfText(ours.data()), PdfText(plainPdf(page)));
 }
