@@ -20,3 +20,20 @@ inline Firebird::IAttachment *RawAttach(Firebird::ThrowStatusWrapper &status, co
     provider->release();
     return attachment;
 }
+
+/// A transaction with the settings of the program's reads: one snapshot (the concurrency
+/// check's reads), read-write, not waiting for locks.
+inline Firebird::ITransaction *RawReadTransaction(
+    Firebird::ThrowStatusWrapper &status, Firebird::IAttachment *attachment)
+{
+    using namespace Firebird;
+    IXpbBuilder *tpb
+        = fb_get_master_interface()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
+    tpb->insertTag(&status, isc_tpb_write);
+    tpb->insertTag(&status, isc_tpb_concurrency);
+    tpb->insertTag(&status, isc_tpb_nowait);
+    ITransaction *transaction
+        = attachment->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
+    tpb->dispose();
+    return transaction;
+}
