@@ -100,7 +100,7 @@ BENCHMARK(OpenModule)->Unit(benchmark::kMillisecond);
 // The selects of the learners, training kinds and active trainings, as the lists read them.
 constexpr auto RawLearners
     = "select OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, GEBURTSDATUM, GESCHLECHT, "
-      "TELEFON1, MOBILTELEFON, KLASSENVORHANDEN, RDB$RECORD_VERSION from FAHRSCHUELER where AKTIV = ? "
+      "TELEFON1, MOBILTELEFON, KLASSENVORHANDEN, ZEILENVERSION from FAHRSCHUELER where AKTIV = ? "
       "order by NACHNAME";
 constexpr auto RawKinds
     = "select OID, AKTIV, NAME, MINDESTALTER, PRAXISVORLAUF, THEORIEVORLAUF, VORGABEN_AKTIV, "
