@@ -48,7 +48,7 @@ public:
         RawRows &into, const char *sql, const QVariantList &params = {}, std::size_t expectedRows = 0)
     {
         using namespace Firebird;
-        ITransaction *tra = RawReadTransaction(FStatus, FAttachment);
+        ITransaction *tra = RawTransaction(FStatus, FAttachment, RawIsolation::Snapshot);
         IStatement *stmt
             = FAttachment->prepare(&FStatus, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata *in = stmt->getInputMetadata(&FStatus);
