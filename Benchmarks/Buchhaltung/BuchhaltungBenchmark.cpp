@@ -1,4 +1,4 @@
-// The journal of one client and one year with 20,000 bookings (cash and bank, income and
+// The journal of one client and one year with 20,000 bookings (BENCH_BOOKINGS; cash and bank, income and
 // expense on a dozen counter accounts, three booking circles), beside 5,000 bookings of
 // another client: opening the module (the journal read, shown and balanced), choosing a
 // month filter and going back to all months, and sorting by the booking text, each of
@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Bookings = 20000;
+const int Bookings = Bench::SizeFromEnvironment("BENCH_BOOKINGS", 20000);
 constexpr int OtherClientBookings = 5000;
 const int Year = QDate::currentDate().year();
 QString databaseName;
@@ -132,17 +132,24 @@ void OpenJournalAgainstRawRead(benchmark::State &state)
 {
     Bench::RawClient raw(databaseName);
     std::optional<TOpenModule> open;
+    Bench::RawRows kept;
     bool right = true;
     Bench::AgainstPeer(
         state,
+        { "the journal opened (the client's year read, shown and balanced)",
+            "the journal's select read raw, its values kept" },
         [&] {
             open.emplace();
             right = open->module->vstJournal->RowCount() == Bookings && right;
         },
         [&] {
-            right = raw.Read(RawJournal, { Year, mandantOID }) == std::size_t(Bookings) && right;
+            right = raw.Read(kept, RawJournal, { Year, mandantOID }, Bookings) == std::size_t(Bookings)
+                && right;
         },
-        [&] { open.reset(); });
+        [&] {
+            open.reset();
+            kept.Clear();
+        });
     open.reset();
     if (!right)
         state.SkipWithError("not every booking of the client and year read and shown");
@@ -157,7 +164,9 @@ void ReadJournal(benchmark::State &state)
     list->MandantOID = GetOptions().Buchhaltung()->DefaultMandantOID();
     list->Buchungsjahr = static_cast<quint16>(Year);
     for (auto _ : state) {
-        list->Clear();
+        state.PauseTiming();
+        list->Clear(); // the last read's bookings freed untimed
+        state.ResumeTiming();
         list->Read();
     }
     if (list->Count() != Bookings)

@@ -6,11 +6,21 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
 namespace Bench {
+
+/// A benchmark's size from the environment variable name, else fallback.
+inline int SizeFromEnvironment(const char *name, int fallback)
+{
+    const char *value = std::getenv(name);
+    const int size = value ? std::atoi(value) : 0;
+    return size > 0 ? size : fallback;
+}
 
 inline double Median(std::vector<double> values)
 {
@@ -93,6 +103,26 @@ void AgainstPeer(benchmark::State &state, Ours ours, Peer peer, Prepare prepare)
 template <typename Ours, typename Peer> void AgainstPeer(benchmark::State &state, Ours ours, Peer peer)
 {
     AgainstPeer(state, ours, peer, [] {});
+}
+
+/// What a pair compares, printed as the benchmark's label on its line of results.
+struct Compared
+{
+    const char *Ours;
+    const char *Peer;
+};
+
+template <typename Ours, typename Peer, typename Prepare>
+void AgainstPeer(benchmark::State &state, Compared what, Ours ours, Peer peer, Prepare prepare)
+{
+    state.SetLabel(std::string("ours: ") + what.Ours + "; peer: " + what.Peer);
+    AgainstPeer(state, ours, peer, prepare);
+}
+
+template <typename Ours, typename Peer>
+void AgainstPeer(benchmark::State &state, Compared what, Ours ours, Peer peer)
+{
+    AgainstPeer(state, what, ours, peer, [] {});
 }
 
 } // namespace Bench

@@ -20,3 +20,27 @@ inline Firebird::IAttachment *RawAttach(Firebird::ThrowStatusWrapper &status, co
     provider->release();
     return attachment;
 }
+
+/// A transaction with the settings of the program's reads (one snapshot, as the concurrency
+/// check's reads see it) or of its writes (read committed); read-write, not waiting for locks.
+enum class RawIsolation { Snapshot, ReadCommitted };
+
+inline Firebird::ITransaction *RawTransaction(
+    Firebird::ThrowStatusWrapper &status, Firebird::IAttachment *attachment, RawIsolation isolation)
+{
+    using namespace Firebird;
+    IXpbBuilder *tpb
+        = fb_get_master_interface()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
+    tpb->insertTag(&status, isc_tpb_write);
+    if (isolation == RawIsolation::Snapshot) {
+        tpb->insertTag(&status, isc_tpb_concurrency);
+    } else {
+        tpb->insertTag(&status, isc_tpb_read_committed);
+        tpb->insertTag(&status, isc_tpb_rec_version);
+    }
+    tpb->insertTag(&status, isc_tpb_nowait);
+    ITransaction *transaction
+        = attachment->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status));
+    tpb->dispose();
+    return transaction;
+}

@@ -1,7 +1,9 @@
 #pragma once
-// The peer of the screens' reads: one attachment, one transaction per read, the rows of a
-// select read straight through the Firebird client into plain values by the message's own
-// layout, without business objects, names or conversions beyond the column's own type.
+// The peer of the screens' reads: one attachment, one transaction per read with the program's
+// read settings, the rows of a select read straight through the Firebird client into plain
+// values by the message's own layout, without business objects, names or conversions beyond
+// the column's own type. The values stay in a RawRows that the caller keeps, as the program
+// keeps its objects, and frees outside the timing.
 #include "Common/RawAttach.h"
 
 #include <QString>
@@ -20,6 +22,14 @@ struct RawValue
     QString Text; // texts and text blobs
 };
 
+/// The values of the rows read, one after the other. Clear frees them and keeps the storage,
+/// so that repeated reads of the same size fill it without growing it.
+struct RawRows
+{
+    std::vector<RawValue> Values;
+    void Clear() { Values.clear(); }
+};
+
 class RawClient
 {
 public:
@@ -32,12 +42,13 @@ public:
     RawClient(const RawClient &) = delete;
     RawClient &operator=(const RawClient &) = delete;
 
-    /// Reads every row of sql, its parameters given in order (texts and integers); returns
-    /// the number of rows.
-    std::size_t Read(const char *sql, const QVariantList &params = {})
+    /// Reads every row of sql, its parameters given in order (texts and integers), appending
+    /// its values to into; returns the number of rows. expectedRows sizes into's storage once.
+    std::size_t Read(
+        RawRows &into, const char *sql, const QVariantList &params = {}, std::size_t expectedRows = 0)
     {
         using namespace Firebird;
-        ITransaction *tra = FAttachment->startTransaction(&FStatus, 0, nullptr);
+        ITransaction *tra = RawTransaction(FStatus, FAttachment, RawIsolation::Snapshot);
         IStatement *stmt
             = FAttachment->prepare(&FStatus, tra, 0, sql, 3, IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata *in = stmt->getInputMetadata(&FStatus);
@@ -55,8 +66,8 @@ public:
         }
         std::vector<unsigned char> buffer(out->getMessageLength(&FStatus));
         IResultSet *rs = stmt->openCursor(&FStatus, tra, in, input.empty() ? nullptr : input.data(), out, 0);
-        // the rows' values one after the other, count a row
-        std::vector<RawValue> values;
+        std::vector<RawValue> &values = into.Values;
+        values.reserve(values.size() + expectedRows * count);
         std::size_t rows = 0;
         const unsigned char *b = buffer.data();
         while (rs->fetchNext(&FStatus, buffer.data()) == IStatus::RESULT_OK) {

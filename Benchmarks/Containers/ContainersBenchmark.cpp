@@ -117,9 +117,9 @@ void WriteWithNano(const QString &archive, TNanoCompressionMethod method)
     zip.SetContainer(nullptr);
 }
 
+// The archive must not exist yet: the zip program would update it.
 bool WriteWithInfoZip(const QString &archive, const QString &level)
 {
-    QFile::remove(archive);
     return RunTool(u"zip"_s, QStringList { u"-q"_s, level, archive } + Zip().Files, Zip().Input());
 }
 
@@ -129,8 +129,9 @@ void ZipWrite(benchmark::State &state, TNanoCompressionMethod method, const QStr
     const QString peer = Zip().Path(u"infozip.zip"_s);
     bool written = true;
     Bench::AgainstPeer(
-        state, [&] { WriteWithNano(ours, method); },
-        [&] { written = WriteWithInfoZip(peer, level) && written; });
+        state, { "the files zipped", "the zip program zips them into a new archive" },
+        [&] { WriteWithNano(ours, method); }, [&] { written = WriteWithInfoZip(peer, level) && written; },
+        [&] { QFile::remove(peer); });
     if (!written)
         state.SkipWithError("zip failed");
     state.SetBytesProcessed(state.iterations() * Zip().Bytes);
@@ -177,7 +178,8 @@ void ZipRead(benchmark::State &state)
     // Both extract into empty folders: rewriting files in place costs the file system
     // more than writing new ones.
     Bench::AgainstPeer(
-        state, [&] { ExtractWithNano(archive, ours); },
+        state, { "the archive extracted into files", "the unzip program extracts it" },
+        [&] { ExtractWithNano(archive, ours); },
         [&] {
             extracted
                 = RunTool(u"unzip"_s, { u"-q"_s, archive, u"-d"_s, peer }, Zip().Dir.path()) && extracted;

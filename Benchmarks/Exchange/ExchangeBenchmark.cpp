@@ -30,6 +30,7 @@
 #include <firebird/Interface.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -144,14 +145,15 @@ bool importIntoB(const std::function<int(TExportManager &)> &import)
 // The tables of the exchanged classes.
 const char *const Tables[] = { "FAHRSCHUELER", "AUSBILDUNG", "PRAXISFAHRSTUNDE" };
 
-// One attachment of the raw client and one transaction on it.
+// One attachment of the raw client and one transaction on it, with the settings of the
+// program's reads or writes. Made before the timing, as the program's connection is.
 class RawAttachment
 {
 public:
-    explicit RawAttachment(const QString &path)
+    RawAttachment(const QString &path, RawIsolation isolation)
     {
         FAttachment = RawAttach(FStatus, path);
-        FTransaction = FAttachment->startTransaction(&FStatus, 0, nullptr);
+        FTransaction = RawTransaction(FStatus, FAttachment, isolation);
     }
     ~RawAttachment()
     {
@@ -189,10 +191,9 @@ struct RawTable
 
 // Every row of the tables; each value converted as a reader of the rows does: texts to
 // QString, numbers and timestamps copied out. Keeps the messages when rows is given.
-int readRaw(const QString &path, std::vector<RawTable> *rows = nullptr)
+int readRaw(RawAttachment &db, std::vector<RawTable> *rows = nullptr)
 {
     using namespace Firebird;
-    RawAttachment db(path);
     ThrowStatusWrapper &st = db.Status();
     int count = 0;
     double sum = 0;
@@ -277,10 +278,9 @@ int readRaw(const QString &path, std::vector<RawTable> *rows = nullptr)
 
 // Inserts the rows into the database at path: one prepared statement per table, one
 // transaction. Text fields (blobs) must be null: their ids belong to the source.
-int insertRaw(const QString &path, const std::vector<RawTable> &tables)
+int insertRaw(RawAttachment &db, const std::vector<RawTable> &tables)
 {
     using namespace Firebird;
-    RawAttachment db(path);
     ThrowStatusWrapper &st = db.Status();
     int count = 0;
     for (const RawTable &table : tables) {
@@ -322,16 +322,22 @@ QString exchangeFile()
 void FileExport(benchmark::State &state)
 {
     useDatabase(sourceDatabase);
+    std::optional<RawAttachment> peerDb;
     bool right = true;
     Bench::AgainstPeer(
-        state,
+        state, { "the exchange file written from the database", "the exchanged tables' rows read raw" },
         [&] {
             QFile::remove(exchangeFile());
             TExportManager manager;
             prepareExport(manager);
             right = manager.ExportToFile(exchangeFile()) && right;
         },
-        [&] { right = readRaw(sourceDatabase) == Objects && right; });
+        [&] { right = readRaw(*peerDb) == Objects && right; },
+        [&] {
+            peerDb.reset();
+            peerDb.emplace(sourceDatabase, RawIsolation::Snapshot);
+        });
+    peerDb.reset();
     if (!right)
         state.SkipWithError("nothing exported or rows missing");
     state.counters["file_bytes"] = static_cast<double>(QFileInfo(exchangeFile()).size());
@@ -345,18 +351,22 @@ void FileImport(benchmark::State &state)
         return;
     }
     std::vector<RawTable> rows;
-    readRaw(sourceDatabase, &rows);
+    {
+        RawAttachment source(sourceDatabase, RawIsolation::Snapshot);
+        readRaw(source, &rows);
+    }
     const QString peerPath = folder->filePath(u"Filiale-B-roh.fdb"_s);
+    std::optional<RawAttachment> peerDb;
     int run = 0;
     bool right = true;
     Bench::AgainstPeer(
-        state,
+        state, { "the exchange file imported into an empty database", "its rows inserted raw" },
         [&] {
             right = importIntoB([](TExportManager &m) { return m.ImportFromFile(exchangeFile()); }) && right;
         },
         [&] {
             try {
-                right = insertRaw(peerPath, rows) == Objects && right;
+                right = insertRaw(*peerDb, rows) == Objects && right;
             } catch (const Firebird::FbException &e) {
                 char text[1024];
                 Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(
@@ -367,10 +377,13 @@ void FileImport(benchmark::State &state)
         },
         [&] {
             useFreshTarget(run++);
+            peerDb.reset();
             QFile::remove(peerPath);
             QFile::copy(emptyDatabase, peerPath);
             QFile::setPermissions(peerPath, QFile::ReadOwner | QFile::WriteOwner);
+            peerDb.emplace(peerPath, RawIsolation::ReadCommitted);
         });
+    peerDb.reset();
     for (const RawTable &table : rows)
         table.Meta->release();
     if (!right)

@@ -93,7 +93,8 @@ void LearnerUpdatesWithAndWithoutTheCheck(benchmark::State &state)
 {
     int checkedRound = 0, uncheckedRound = 0;
     Bench::AgainstPeer(
-        state, [&] { saveEach(itemsOf(*checked), true, checkedRound); },
+        state, { "learners saved one by one with the concurrency check", "the same saves without it" },
+        [&] { saveEach(itemsOf(*checked), true, checkedRound); },
         [&] { saveEach(itemsOf(*unchecked), false, uncheckedRound); });
 }
 
@@ -101,7 +102,8 @@ void ReadLearnerUpdatesWithAndWithoutTheCheck(benchmark::State &state)
 {
     int checkedRound = 0, uncheckedRound = 0;
     Bench::AgainstPeer(
-        state, [&] { saveEach(readChecked, true, checkedRound); },
+        state, { "read learners saved one by one with the concurrency check", "the same saves without it" },
+        [&] { saveEach(readChecked, true, checkedRound); },
         [&] { saveEach(readUnchecked, false, uncheckedRound); });
 }
 

@@ -1,6 +1,6 @@
 // Reading 10,000 rows into business objects through a visitor group, as the program's
 // visitors map them (fields by name), against the same select read straight through the
-// Firebird client into plain structs.
+// Firebird client into plain structs. Both keep what they read; it is freed untimed.
 #include "Common/AgainstPeer.h"
 #include "Common/DatabaseMain.h"
 #include "Common/RawAttach.h"
@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <firebird/Interface.h>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -93,9 +95,8 @@ void prepare()
     gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
 }
 
-int VisitorGroupRead()
+int VisitorGroupRead(TBenchRowList &list)
 {
-    TBenchRowList list;
     list.Read();
     return list.Count();
 }
@@ -109,8 +110,8 @@ struct PlainRow
     double Datum = 0;
 };
 
-// The raw client: one attachment, one transaction per read, the server's own message
-// layout read by offsets into plain structs.
+// The raw client: one attachment, one transaction per read with the program's read settings,
+// the server's own message layout read by offsets into plain structs.
 class RawClient
 {
 public:
@@ -121,10 +122,11 @@ public:
         FStatus.dispose();
     }
 
-    std::size_t Read()
+    /// Appends the rows to rows, whose storage is sized once for them.
+    std::size_t Read(std::vector<PlainRow> &rows)
     {
         using namespace Firebird;
-        ITransaction *tra = FAttachment->startTransaction(&FStatus, 0, nullptr);
+        ITransaction *tra = RawTransaction(FStatus, FAttachment, RawIsolation::Snapshot);
         IStatement *stmt
             = FAttachment->prepare(&FStatus, tra, 0, SqlSelect, 3, IStatement::PREPARE_PREFETCH_METADATA);
         IMessageMetadata *meta = stmt->getOutputMetadata(&FStatus);
@@ -135,7 +137,7 @@ public:
         }
         std::vector<unsigned char> buffer(meta->getMessageLength(&FStatus));
         IResultSet *rs = stmt->openCursor(&FStatus, tra, nullptr, nullptr, meta, 0);
-        std::vector<PlainRow> rows;
+        rows.reserve(Rows);
         const unsigned char *b = buffer.data();
         auto isNull = [&](int i) { return *reinterpret_cast<const short *>(b + nulls[i]) != 0; };
         while (rs->fetchNext(&FStatus, buffer.data()) == IStatus::RESULT_OK) {
@@ -171,10 +173,20 @@ private:
 void VisitorReadAgainstRawClient(benchmark::State &state)
 {
     RawClient raw;
+    std::optional<TBenchRowList> list;
+    std::vector<PlainRow> rows;
     bool right = true;
     Bench::AgainstPeer(
-        state, [&] { right = VisitorGroupRead() == Rows && right; },
-        [&] { right = raw.Read() == Rows && right; });
+        state,
+        { "the rows read into business objects by a visitor group", "the select read raw into structs" },
+        [&] { right = VisitorGroupRead(*list) == Rows && right; },
+        [&] { right = raw.Read(rows) == Rows && right; },
+        [&] {
+            list.reset(); // the last run's objects and rows freed untimed
+            list.emplace();
+            rows.clear();
+        });
+    list.reset();
     if (!right)
         state.SkipWithError("wrong row count");
     state.SetItemsProcessed(state.iterations() * Rows);

@@ -77,7 +77,10 @@ void StartToMainWindow(benchmark::State &state)
 {
     bool right = true;
     Bench::AgainstPeer(
-        state, [&] { right = run(QStringLiteral(PROGRAM)) && right; },
+        state,
+        { "the program started until its main window shows",
+            "a trivial Qt program shows a window and attaches the database" },
+        [&] { right = run(QStringLiteral(PROGRAM)) && right; },
         [&] { right = run(QStringLiteral(PEER), { databaseName() }) && right; });
     if (!right)
         state.SkipWithError("a start failed");

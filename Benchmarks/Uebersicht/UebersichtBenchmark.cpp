@@ -1,5 +1,5 @@
-// The learner overview of a school of 10,000 learners with 30,000 trainings (two thirds
-// active, three training kinds): opening the module (cached lists read, list filled and
+// The learner overview of a school of 10,000 learners (BENCH_LEARNERS) with three trainings
+// each (two thirds active, three training kinds): opening the module (cached lists read, list filled and
 // shown), changing the training-kind filter, changing the letter, and making a training
 // current (its status page follows). Aims: each under 100 ms. OpenModuleAgainstRawRead sets
 // the opening against the same three selects read straight through the Firebird client.
@@ -24,13 +24,14 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Learners = 10000;
+const int Learners = Bench::SizeFromEnvironment("BENCH_LEARNERS", 10000);
 constexpr int TrainingsPerLearner = 3;
 QStringList kinds;
 QString databaseName;
@@ -99,7 +100,7 @@ BENCHMARK(OpenModule)->Unit(benchmark::kMillisecond);
 // The selects of the learners, training kinds and active trainings, as the lists read them.
 constexpr auto RawLearners
     = "select OID, AKTIV, ANREDE, VORNAME, NACHNAME, GEBURTSNAME, SPITZNAME, GEBURTSDATUM, GESCHLECHT, "
-      "TELEFON1, MOBILTELEFON, KLASSENVORHANDEN, RDB$RECORD_VERSION from FAHRSCHUELER where AKTIV = ? "
+      "TELEFON1, MOBILTELEFON, KLASSENVORHANDEN, ZEILENVERSION from FAHRSCHUELER where AKTIV = ? "
       "order by NACHNAME";
 constexpr auto RawKinds
     = "select OID, AKTIV, NAME, MINDESTALTER, PRAXISVORLAUF, THEORIEVORLAUF, VORGABEN_AKTIV, "
@@ -115,19 +116,26 @@ void OpenModuleAgainstRawRead(benchmark::State &state)
 {
     Bench::RawClient raw(databaseName);
     std::optional<TOpenModule> open;
+    Bench::RawRows kept;
     bool right = true;
     Bench::AgainstPeer(
         state,
+        { "the overview opened (learners, training kinds and active trainings read, list filled and shown)",
+            "the same three selects read raw, their values kept" },
         [&] {
             open.emplace();
             right = open->module->vlvAusbildung->RowCount() == Learners * 2 && right;
         },
         [&] {
-            const std::size_t rows
-                = raw.Read(RawLearners, { u"T"_s }) + raw.Read(RawKinds) + raw.Read(RawTrainings, { u"T"_s });
+            const std::size_t rows = raw.Read(kept, RawLearners, { u"T"_s }, Learners)
+                + raw.Read(kept, RawKinds, {}, kinds.size())
+                + raw.Read(kept, RawTrainings, { u"T"_s }, std::size_t(Learners) * 2);
             right = rows == std::size_t(Learners + kinds.size() + Learners * 2) && right;
         },
-        [&] { open.reset(); });
+        [&] {
+            open.reset();
+            kept.Clear();
+        });
     open.reset();
     if (!right)
         state.SkipWithError("not every row read and shown");
@@ -138,13 +146,14 @@ BENCHMARK(OpenModuleAgainstRawRead)->Unit(benchmark::kMillisecond)->UseManualTim
 void ReadCachedLists(benchmark::State &state)
 {
     for (auto _ : state) {
-        TdmDataBase dm;
-        dm.Cached<TFahrschuelerList>()->Read();
-        dm.Cached<TAusbildungsartList>()->Read();
-        dm.Cached<TAusbildungList>()->Read();
+        auto dm = std::make_unique<TdmDataBase>();
+        dm->Cached<TFahrschuelerList>()->Read();
+        dm->Cached<TAusbildungsartList>()->Read();
+        dm->Cached<TAusbildungList>()->Read();
         state.PauseTiming();
-        if (dm.Cached<TAusbildungList>()->Count() != Learners * 2)
+        if (dm->Cached<TAusbildungList>()->Count() != Learners * 2)
             state.SkipWithError("not every active training read");
+        dm.reset(); // freed untimed, as the peer frees its values
         state.ResumeTiming();
     }
 }

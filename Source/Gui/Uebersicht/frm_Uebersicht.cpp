@@ -445,9 +445,17 @@ QString TfrmUebersicht::fahrschuelerCaption(const TAusbildung *ausbildung) const
 {
     if (!FRefill.Active)
         return ausbildung->FahrschuelerCaption();
-    const TFahrschueler *learner = ausbildung->PeekFahrschueler();
+    // A learner's trainings mostly follow each other: the learner found for the one before
+    // is this one's (no learner is renamed or freed during a refill).
+    const QString &oid = ausbildung->FahrschuelerOID();
+    const TFahrschueler *learner
+        = FRefill.Learner && oid == FRefill.LearnerOID ? FRefill.Learner : ausbildung->PeekFahrschueler();
     if (!learner)
         return ausbildung->FahrschuelerCaption();
+    if (learner == FRefill.Learner)
+        return FRefill.Caption;
+    FRefill.Learner = learner;
+    FRefill.LearnerOID = oid;
     // the caption is made of these names alone
     std::optional<std::array<QString, 3>> &names = FRefill.Names;
     if (!names || (*names)[0] != learner->Nachname() || (*names)[1] != learner->Vorname()

@@ -22,6 +22,7 @@ class TAction;
 class TAusbildung;
 class TAusbildungsart;
 class TcxComboBox;
+class TFahrschueler;
 class TLetterFilterManager;
 class TModuleInfo;
 class TPerObjAbs;
@@ -168,7 +169,9 @@ private:
     {
         bool Active = false;
         bool LettersCollected = false;
-        // the names the caption was made of
+        // the learner and names the caption was made of
+        const TFahrschueler *Learner = nullptr;
+        QString LearnerOID;
         std::optional<std::array<QString, 3>> Names;
         QString Caption;
         // the rows the filter let pass, with their captions, in the order the sort asks

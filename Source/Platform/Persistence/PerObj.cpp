@@ -6,41 +6,53 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QMutex>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace {
 
-// Indexes of the published properties that hold QObject pointers, per class.
-const QList<int> &objectProperties(const QMetaObject *mo)
+// A class's published properties that hold QObject pointers, by their indexes.
+struct TOwnedProperties
 {
+    const QMetaObject *Class = nullptr;
+    QList<int> Indexes;
+};
+
+// Found by the object's C++ class, which its first bytes name: its meta-object lies in its
+// private data, elsewhere in memory, a cache miss for each item of a long list walked after a
+// read. Persistent objects have no meta-object of their own making.
+const TOwnedProperties &ownedPropertiesOf(const TPerObjAbs *obj)
+{
+    const std::type_info &type = typeid(*obj);
     // The items of a list share their class: the class asked last answers without a lookup.
-    static thread_local const QMetaObject *lastClass = nullptr;
-    static thread_local const QList<int> *lastIndexes = nullptr;
-    if (mo == lastClass)
-        return *lastIndexes;
+    static thread_local const std::type_info *lastClass = nullptr;
+    static thread_local const TOwnedProperties *lastProperties = nullptr;
+    if (&type == lastClass)
+        return *lastProperties;
     // Visitor runs read on other threads as well; the entries never move once made.
     static QMutex mutex;
-    static std::unordered_map<const QMetaObject *, QList<int>> cache;
+    static std::unordered_map<std::type_index, TOwnedProperties> cache;
     const QMutexLocker lock(&mutex);
-    auto it = cache.find(mo);
+    auto it = cache.find(type);
     if (it == cache.end()) {
-        QList<int> indexes;
-        for (int i = 0; i < mo->propertyCount(); ++i)
-            if (mo->property(i).metaType().flags() & QMetaType::PointerToQObject)
-                indexes << i;
-        it = cache.emplace(mo, std::move(indexes)).first;
+        TOwnedProperties properties { obj->metaObject(), {} };
+        for (int i = 0; i < properties.Class->propertyCount(); ++i)
+            if (properties.Class->property(i).metaType().flags() & QMetaType::PointerToQObject)
+                properties.Indexes << i;
+        it = cache.emplace(type, std::move(properties)).first;
     }
-    lastClass = mo;
-    lastIndexes = &it->second;
+    lastClass = &type;
+    lastProperties = &it->second;
     return it->second;
 }
 
 // The owned persistent objects held by the published object properties of obj.
 template <class F> void forOwnedProperties(const TPerObjAbs *obj, F &&f)
 {
-    const QMetaObject *mo = obj->metaObject();
-    for (int i : objectProperties(mo)) {
-        auto *held = qobject_cast<TPerObjAbs *>(mo->property(i).read(obj).value<QObject *>());
+    const TOwnedProperties &properties = ownedPropertiesOf(obj);
+    for (int i : properties.Indexes) {
+        auto *held = qobject_cast<TPerObjAbs *>(properties.Class->property(i).read(obj).value<QObject *>());
         if (held && held->parent() == obj)
             if (!f(held))
                 return;

@@ -168,6 +168,30 @@ TEST_F(Uebersicht, ARenamedLearnerMovesToTheNewName)
     EXPECT_EQ(Shown(m), (QStringList { u"Özdemir, Ece"_s, u"Özdemir, Ece"_s }));
 }
 
+// Trainings of two learners stored in turns each show their own learner, also where both
+// bear the same name.
+TEST_F(Uebersicht, TrainingsOfLearnersInTurnShowTheirOwnLearner)
+{
+    const QString ece = Schueler(u"Ece"_s, u"Yilmaz"_s);
+    const QString ali = Schueler(u"Ali"_s, u"Yilmaz"_s);
+    const QString ece2 = Schueler(u"Ece"_s, u"Yilmaz"_s);
+    for (const QString &learner : { ece, ali, ece, ece2, ali })
+        Ausbildung(learner, ersterwerb, true, KlasseB);
+    TfrmUebersicht *m = Open();
+    ASSERT_TRUE(m);
+    m->Buchstabenfilter()->LetterButton(u'Y')->trigger();
+    EXPECT_EQ(Shown(m),
+        (QStringList {
+            u"Yilmaz, Ali"_s, u"Yilmaz, Ali"_s, u"Yilmaz, Ece"_s, u"Yilmaz, Ece"_s, u"Yilmaz, Ece"_s }));
+    QStringList learners;
+    for (int row = 0; row < m->vlvAusbildung->RowCount(); ++row)
+        learners << static_cast<const TAusbildung *>(m->vlvAusbildung->ObjectAt(row))->FahrschuelerOID();
+    // sorted by the caption each row's own learner gives
+    EXPECT_EQ(learners.mid(0, 2), (QStringList { ali, ali }));
+    EXPECT_EQ(learners.mid(2).count(ece), 2);
+    EXPECT_EQ(learners.mid(2).count(ece2), 1);
+}
+
 // Holding Down loads no page; 250 ms after the key is released the focused training
 // becomes current and the pages follow it.
 TEST_F(Uebersicht, KeyboardChoiceWaitsUntilTheFocusRests)

@@ -5,6 +5,23 @@
 
 using namespace Qt::StringLiterals;
 
+// An object whose published property holds a detail it owns, and one without such a property.
+class THolder : public TPerObjAbs
+{
+    Q_OBJECT
+    Q_PROPERTY(TPerObjAbs *Detail READ Detail)
+public:
+    TPerObjAbs *Detail() const { return FDetail; }
+
+private:
+    TPerObjAbs *FDetail = new TPerObjAbs(this);
+};
+
+class TPlain : public TPerObjAbs
+{
+    Q_OBJECT
+};
+
 namespace {
 
 QString oidOf(int i)
@@ -85,3 +102,25 @@ TEST(PerObjList, FreesWhatItOwnsWithItself)
     ASSERT_FALSE(kept.isNull());
     delete kept.data();
 }
+
+// Items of different classes side by side: each is asked for the details its own class holds.
+TEST(PerObjList, DirtyFollowsTheDetailsOfEachItemsClass)
+{
+    TPerObjList list;
+    QList<TPerObjAbs *> items { new THolder, new TPlain, new THolder, new TPlain };
+    for (TPerObjAbs *obj : items) {
+        obj->SetObjectState(posClean);
+        list.Add(obj);
+    }
+    list.SetObjectState(posClean);
+    EXPECT_FALSE(list.Dirty());
+    static_cast<THolder *>(items.at(2))->Detail()->SetObjectState(posUpdate);
+    const bool expected[] = { false, false, true, false };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items.at(i)->Dirty(), expected[i]);
+    }
+    EXPECT_TRUE(list.Dirty());
+}
+
+#include "PerObjListTest.moc"
