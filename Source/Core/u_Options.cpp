@@ -341,6 +341,17 @@ void TOptions::SaveToFile(const QString &fileName)
     }
 }
 
+int TOptions::ErstesJahr() const
+{
+    int aktuell, month, day;
+    DecodeDate(Today(), aktuell, month, day);
+    if (FInstallationsDatum <= 0)
+        return aktuell;
+    int installiert;
+    DecodeDate(FInstallationsDatum, installiert, month, day);
+    return std::min(installiert, aktuell);
+}
+
 void TOptions::SetLFDRechnungsnummer(int value)
 {
     const bool advances = value > FLFDRechnungsnummer;

@@ -700,6 +700,9 @@ public:
     // --- installation identity (set once at start, never stored here) ---------
     TDateTime InstallationsDatum() const { return FInstallationsDatum; }
     void SetInstallationsDatum(TDateTime value) { FInstallationsDatum = value; }
+    /// The first year of the year lists (journal, month statistics): the installation's
+    /// start year; the current year when the identity holds no start date or a later one.
+    int ErstesJahr() const;
     const QString &HauptOID() const { return FHauptOID; }
     void SetHauptOID(const QString &value) { FHauptOID = value; }
     const QString &FahrschuleOID() const { return FFahrschuleOID; }

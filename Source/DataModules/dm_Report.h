@@ -52,7 +52,7 @@ struct TStandardBerichtTemplate
 
 /// The version of the packed standard templates; a database whose standard definitions
 /// are older gets them anew. Raise it with every change of a file under Reports/.
-inline constexpr int StandardBerichteVersion = 10;
+inline constexpr int StandardBerichteVersion = 11;
 
 /// The standard templates packed into the program, by report id. Raises EReportError for
 /// a template that cannot be read (a build without the report files has none).

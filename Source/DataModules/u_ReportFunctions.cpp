@@ -5,6 +5,19 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QString joinGiven(const QStringList &parts, const QString &separator)
+{
+    QStringList given;
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty())
+            given << part;
+    return given.join(separator);
+}
+
+} // namespace
+
 void RegisterReportFunctions()
 {
     using Args = QList<TReportValue>;
@@ -21,4 +34,13 @@ void RegisterReportFunctions()
                             return TReportValue::FromText(
                                 KlassenManager().GetKlassenText(static_cast<int>(klassen)));
                         } });
+    functions.Register(
+        { u"Briefkopfanschrift"_s, 5, 5, [](const Args &a) {
+             const auto text = [&a](int i) { return TReportFunctions::TextArg(a, i); };
+             const QString telefon = text(3).trimmed().isEmpty() ? QString() : u"Telefon "_s + text(3);
+             return TReportValue::FromText(
+                 joinGiven({ joinGiven({ text(0), joinGiven({ text(1), text(2) }, u" "_s) }, u" · "_s),
+                               joinGiven({ telefon, text(4) }, u" · "_s) },
+                     u"\n"_s));
+         } });
 }

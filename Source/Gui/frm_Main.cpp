@@ -706,8 +706,7 @@ void TfrmMain::SideBarItemClick(int tag)
     // a refused or unavailable module leaves no item chosen, so that a later click tries again
     auto noModule = qScopeGuard([this] {
         FCurrentModuleTag = -1;
-        SideBar->clearSelection();
-        SideBar->setCurrentRow(-1);
+        unmarkSideBar();
     });
     const TAccessRight r = RequireAccess(BenutzerManager().Recht(GruppeHauptpunkte, tag));
     // a module shown again lists what other workstations stored meanwhile
@@ -754,12 +753,25 @@ void TfrmMain::CloseAllMainModules()
         FModules[tag] = nullptr;
     }
     UpdateWorkingAreaCaption();
+    unmarkSideBar();
+}
+
+void TfrmMain::unmarkSideBar()
+{
     SideBar->clearSelection();
     SideBar->setCurrentRow(-1);
 }
 
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // A list view makes its first entry current when it takes the focus without one; with no
+    // worksheet open (after logging out and in again) that entry looked chosen while the
+    // working area said to choose one. The arrow keys still start at the first entry.
+    if (watched == SideBar && event->type() == QEvent::FocusIn && FCurrentModuleTag < 0) {
+        static_cast<QObject *>(SideBar)->event(event);
+        unmarkSideBar();
+        return true;
+    }
     if (watched == pnlWorkingArea && event->type() == QEvent::Resize)
         layoutModule();
     if (watched == SideBar && event->type() == QEvent::KeyPress) {

@@ -126,6 +126,8 @@ private:
     void openUrl(const QString &url, const QString &failure);
     void TimerTick();
     void layoutModule();
+    /// No side-bar entry marked, also not when the side bar takes the focus later.
+    void unmarkSideBar();
     TMainSteps steps();
 
     TMainController FController;

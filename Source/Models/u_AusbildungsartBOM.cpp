@@ -1,6 +1,6 @@
 #include "Models/u_AusbildungsartBOM.h"
 
-#include "Models/Helper/u_DBHelper.h"
+#include "Models/u_DeleteGuard.h"
 #include "Models/u_DirtyField.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
@@ -13,19 +13,9 @@ TAusbildungsart::TAusbildungsart(QObject *owner)
 
 bool TAusbildungsart::CanDelete(bool showMessage) const
 {
-    int count = 0;
-    try {
-        count = CountRows(u"AUSBILDUNG"_s, u"AUSBILDUNGSART_OID"_s, OIDAsString());
-    } catch (const Exception &) {
-        return false; // an unanswered count never lets a delete through
-    }
-    if (count <= 0)
-        return true;
-    if (showMessage)
-        ShowMessageDlg(u"Die Ausbildungsart kann nicht gelöscht werden!\r\n"
-                       "Es gibt %1 Ausbildungen mit dieser Ausbildungsart."_s.arg(count),
-            mtError, mbOK);
-    return false;
+    return CanDeleteUnlessNamed(u"AUSBILDUNG"_s, u"AUSBILDUNGSART_OID"_s, OIDAsString(), showMessage,
+        u"Die Ausbildungsart kann nicht gelöscht werden!"_s,
+        u"Es gibt %d Ausbildungen mit dieser Ausbildungsart."_s);
 }
 
 void TAusbildungsart::SetAktiv(bool v)

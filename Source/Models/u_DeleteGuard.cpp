@@ -19,15 +19,24 @@ int GuardCount(
     }
 }
 
+bool CanDeleteUnlessNamed(
+    const QString &oid, bool showMessage, const QString &heading, std::initializer_list<TNamingTable> tables)
+{
+    QStringList lines { heading };
+    for (const TNamingTable &t : tables) {
+        const int count = GuardCount(t.Table, t.Field, oid, showMessage, heading);
+        if (count < 0)
+            return false;
+        if (count > 0)
+            lines << Format(t.CountLine, { count });
+    }
+    return lines.size() == 1 || RefuseDelete(showMessage, lines);
+}
+
 bool CanDeleteUnlessNamed(const QString &table, const QString &field, const QString &oid, bool showMessage,
     const QString &heading, const QString &countLine)
 {
-    const int count = GuardCount(table, field, oid, showMessage, heading);
-    if (count < 0)
-        return false;
-    if (count == 0)
-        return true;
-    return RefuseDelete(showMessage, { heading, Format(countLine, { count }) });
+    return CanDeleteUnlessNamed(oid, showMessage, heading, { { table, field, countLine } });
 }
 
 bool RefuseDelete(bool showMessage, const QStringList &lines)

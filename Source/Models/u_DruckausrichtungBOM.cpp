@@ -1,23 +1,12 @@
 #include "Models/u_DruckausrichtungBOM.h"
 
-#include "Models/Helper/u_DBHelper.h"
-#include "Platform/Widgets/u_MessageWindow.h"
+#include "Models/u_DeleteGuard.h"
 
 using namespace Qt::StringLiterals;
 
 bool TDruckausrichtung::CanDelete(bool showMessage) const
 {
-    int count = 0;
-    try {
-        count = CountRows(u"BERICHT"_s, u"DRUCKAUSRICHTUNG_OID"_s, OIDAsString());
-    } catch (const Exception &) {
-        return false; // a count that cannot be read never lets a delete through
-    }
-    if (count <= 0)
-        return true;
-    if (showMessage)
-        ShowMessageDlg(u"Die Druckausrichtung kann nicht gelöscht werden!\n"
-                       "Es gibt %1 Bericht(e) mit dieser Druckausrichtung."_s.arg(count),
-            mtError, mbOK);
-    return false;
+    return CanDeleteUnlessNamed(u"BERICHT"_s, u"DRUCKAUSRICHTUNG_OID"_s, OIDAsString(), showMessage,
+        u"Die Druckausrichtung kann nicht gelöscht werden!"_s,
+        u"Es gibt %d Bericht(e) mit dieser Druckausrichtung."_s);
 }

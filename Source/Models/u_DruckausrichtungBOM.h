@@ -27,8 +27,8 @@ public:
 
     QString Caption() const override { return FName; }
 
-    /// False while report definitions use the alignment (with showMessage: says how
-    /// many), and silently when they cannot be counted.
+    /// False while report definitions use the alignment, or when they cannot be counted;
+    /// with showMessage says how many, or why they could not be counted.
     bool CanDelete(bool showMessage) const;
 
 private:

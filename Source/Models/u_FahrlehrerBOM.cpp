@@ -46,7 +46,9 @@ bool TFahrlehrer::CanDelete(bool showMessage) const
                 { heading, u"Es wurden die Fahrstunden, der Theorieunterricht und Punkte im"_s,
                     u"Leitfaden überprüft. Für den Fahrlehrer wurden Einträge gefunden!"_s });
     }
-    return true;
+    // planned lessons of a deleted instructor would stay in no planner
+    return CanDeleteUnlessNamed(u"PLANUNG"_s, u"FAHRLEHRER_OID"_s, OIDAsString(), showMessage, heading,
+        u"In der Planung gibt es %d Einträge für diesen Fahrlehrer."_s);
 }
 
 int NextIdxNummer(const QString &table)

@@ -49,8 +49,8 @@ public:
     static int GetNextIdxNummer();
     /// Index numbers may repeat.
     bool IsIdxNummerUnique() const { return true; }
-    /// False while practical lessons, theory lessons or ticked-off guide points name the
-    /// instructor, or when that cannot be counted; with showMessage the reason is shown.
+    /// False while practical lessons, theory lessons, ticked-off guide points or planned
+    /// lessons name the instructor, or when that cannot be counted; with showMessage the reason is shown.
     bool CanDelete(bool showMessage) const;
 
     bool Aktiv() const { return FAktiv; }

@@ -23,9 +23,11 @@ int TFahrzeug::GetNextIdxNummer()
 
 bool TFahrzeug::CanDelete(bool showMessage) const
 {
-    return CanDeleteUnlessNamed(u"PRAXISFAHRSTUNDE"_s, u"FAHRZEUG_OID"_s, OIDAsString(), showMessage,
-        u"Das Fahrzeug kann nicht gelöscht werden!"_s,
-        u"In den Fahrstunden gibt es %d Einträge für dieses Fahrzeug."_s);
+    return CanDeleteUnlessNamed(OIDAsString(), showMessage, u"Das Fahrzeug kann nicht gelöscht werden!"_s,
+        { { u"PRAXISFAHRSTUNDE"_s, u"FAHRZEUG_OID"_s,
+              u"In den Fahrstunden gibt es %d Einträge für dieses Fahrzeug."_s },
+            { u"PLANUNG"_s, u"FAHRZEUG_OID"_s,
+                u"In der Planung gibt es %d Einträge für dieses Fahrzeug."_s } });
 }
 
 void TFahrzeugList::SortByIdxNummer()

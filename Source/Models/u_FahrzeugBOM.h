@@ -28,7 +28,7 @@ public:
     static int GetNextIdxNummer();
     /// Index numbers may repeat.
     bool IsIdxNummerUnique() const { return true; }
-    /// False while practical lessons name the vehicle, or when that cannot be counted.
+    /// False while practical lessons or planned lessons name the vehicle, or when that cannot be counted.
     bool CanDelete(bool showMessage) const;
 
     bool Aktiv() const { return FAktiv; }

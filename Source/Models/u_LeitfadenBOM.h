@@ -38,6 +38,9 @@ public:
     void SetLayoutSourceBytes(const QByteArray &bytes);
 
     QString Caption() const override { return FName; }
+    /// False while trainings have points of the guide ticked off, or when that cannot be
+    /// counted; with showMessage says how many.
+    bool CanDelete(bool showMessage) const;
 
     /// The layout as Base64 text in lines of 76 characters; empty for an empty layout.
     QString GetLayoutSourceEncoded() const;

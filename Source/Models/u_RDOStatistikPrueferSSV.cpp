@@ -11,7 +11,9 @@ namespace {
 constexpr auto SqlRDOStatistikFahrpruefer
     = "select   FAHRPRUEFER_OID,   sum(case ERGEBNIS     when 'B' then 1     when 'D' then 1     else 0"
       "   end) as GESAMTZAHL,   sum(case ERGEBNIS     when 'B' THEN 1     else 0   end) as BESTANDEN from"
-      "   PRUEFUNGSTERMIN where   (DATUM between :DATUM_VON and :DATUM_BIS) group by   FAHRPRUEFER_OID";
+      "   PRUEFUNGSTERMIN where   (DATUM between :DATUM_VON and :DATUM_BIS) group by   FAHRPRUEFER_OID"
+      // an examiner whose exams in the period are all open or not attended has no result
+      " having sum(case ERGEBNIS when 'B' then 1 when 'D' then 1 else 0 end) > 0";
 
 class TVisRDOStatistikFahrpruefer_Read
     : public TVisCustomReadList<TRDOStatistikFahrprueferList, TRDOStatistikFahrpruefer>

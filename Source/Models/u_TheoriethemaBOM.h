@@ -43,6 +43,9 @@ public:
     bool IsRahmenplanThema() const { return OIDAsString().startsWith(u"DEF000000A"); }
     bool IsOptionenZeile() const { return OIDAsString() == QStringView(OptionenOID); }
     quint8 Herkunft() const { return FHerkunft; }
+    /// False while theory lessons or planned theory lessons name the topic, or when that
+    /// cannot be counted; with showMessage says what uses it.
+    bool CanDelete(bool showMessage) const;
 
     const QString &Thema() const { return FThema; }
     void SetThema(const QString &v) { SetDirtyField(*this, FThema, v); }

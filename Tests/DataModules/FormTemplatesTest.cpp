@@ -95,7 +95,7 @@ TEST_F(FormTemplates, WhatIsNotThereStaysBlank)
                 "ZeitBis": 0, "Klassen": 0, "FahrschuleName": "Fahrschule Mitte", "FahrschuleStrasse":
                 "Karlstraße 4", "FahrschulePLZ": "", "FahrschuleOrt": "Ulm", "FahrschuleTelefon": "",
                 "FahrschuleEMail": "info@mitte.de"}]}})",
-            { u"Herr Jörg Weiß  Ulm"_s, u"geboren am 28.02.2006,"_s, u"Karlstraße 4 Ulm info@mitte.de"_s } },
+            { u"Herr Jörg Weiß  Ulm"_s, u"geboren am 28.02.2006,"_s, u"Karlstraße 4 · Ulm info@mitte.de"_s } },
         { "blank first-aid certificate", u"17800_TeilnahmeEH.xml"_s,
             R"({"datasets": {"TeilnahmebescheinigungEH": [{"SchuelerAnrede": "", "SchuelerVorname": "",
                 "SchuelerNachname": "", "SchuelerGeburtsdatum": 0, "Ausbildungsleiter": "", "DatumVon": 0,
@@ -111,7 +111,7 @@ TEST_F(FormTemplates, WhatIsNotThereStaysBlank)
                 "FahrschuleStrasse": "Münsterplatz 3", "FahrschulePLZ": "89073", "FahrschuleOrt": "",
                 "FahrschuleTelefon": "", "FahrschuleEMail": ""}]}})",
             { u"Öztürk, Ayşe"_s, u"06.04.2024"_s, u"Ulm"_s, u"Stempel der Fahrschule"_s,
-                u"Fahrschule Gößwein"_s, u"Münsterplatz 3 89073"_s } },
+                u"Fahrschule Gößwein"_s, u"Münsterplatz 3 · 89073"_s } },
         { "blank B196 certificate", u"17806_TeilnahmeFSB196.xml"_s,
             R"({"datasets": {"TeilnahmebescheinigungFSB196": [{"SchuelerName": "", "SchuelerVorname": "",
                 "SchuelerNachname": "", "SchuelerGeburtsdatum": 0, "SchuelerGeburtsort": "", "DatumVon": 0,

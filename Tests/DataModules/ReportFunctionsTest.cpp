@@ -44,3 +44,29 @@ TEST(ReportFunctionsKlassen, WrongArgumentsAreReported)
     ExpectReportError([] { eval(u"KlasseToString('B')"_s); }, u"KlasseToString"_s);
     ExpectReportError([] { eval(u"KlassenToString()"_s); }, u"KlassenToString"_s);
 }
+
+// Every letterhead prints the school's address the same way: street, postcode and town on one
+// line, telephone and e-mail on the next, each part only when given.
+TEST(ReportFunctionsBriefkopf, TheAddressOfEveryLetterhead)
+{
+    const struct
+    {
+        const char *name;
+        const char16_t *source;
+        const char16_t *result;
+    } cases[] = {
+        { "everything",
+            u"Briefkopfanschrift('Hauptstraße 12', '89073', 'Ulm', '0731 55 66 77', 'info@süd.de')",
+            u"Hauptstraße 12 · 89073 Ulm\nTelefon 0731 55 66 77 · info@süd.de" },
+        { "no street", u"Briefkopfanschrift('', '89073', 'Ulm', '', 'info@süd.de')",
+            u"89073 Ulm\ninfo@süd.de" },
+        { "town only, telephone only", u"Briefkopfanschrift('', '', 'Ulm', '0731 1', '')",
+            u"Ulm\nTelefon 0731 1" },
+        { "street only", u"Briefkopfanschrift('Hauptstraße 12', '', ' ', '', '')", u"Hauptstraße 12" },
+        { "nothing, also null", u"Briefkopfanschrift(null, null, '', '', null)", u"" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(eval(QString::fromUtf16(c.source)), QString::fromUtf16(c.result));
+    }
+}

@@ -475,6 +475,38 @@ TEST_F(MainWindowDB, SideBarFollowsTheRightsAndKeepsModules)
     EXPECT_EQ(TTestMainModule::Created, 3);
 }
 
+// After logging out and in again no worksheet is open: the side bar marks none, also when it
+// takes the focus back, just as the working area says; the keyboard still reaches the first.
+TEST_F(MainWindowDB, AfterLoggingInAgainTheSideBarMarksNoWorksheet)
+{
+    const TMainModuleClass make
+        = [](QWidget *area) { return TfrmCustomMainModule::Create<TTestMainModule>(area); };
+    ScopedMainModuleClass m0(0, make);
+    TfrmMain form;
+    ShowStartedMainWindow(form);
+    // the first worksheet as the start opens it
+    form.SideBar->setCurrentRow(0);
+    form.SideBarItemClick(0);
+    ASSERT_EQ(form.CurrentModuleTag(), 0);
+    {
+        TQuestionAnswers ja([](const MessageRequest &) { return mrYes; });
+        form.ClickMenuItem(u"btnDatei_LogInOut"_s);
+        form.ClickMenuItem(u"btnDatei_LogInOut"_s);
+    }
+    ASSERT_TRUE(BenutzerManager().LoggedIn());
+    // as the window gives the focus back when the login dialog closes
+    form.SideBar->setFocus(Qt::ActiveWindowFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.CurrentModuleTag(), -1);
+    EXPECT_EQ(form.lblWorkingArea->text(), u"<-- Wählen Sie ein Arbeitsblatt aus..."_s);
+    EXPECT_EQ(form.SideBar->currentItem(), nullptr);
+    EXPECT_TRUE(form.SideBar->selectedItems().isEmpty());
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(form.CurrentModuleTag(), 0);
+    form.CloseWithoutAsking = true;
+}
+
 TEST_F(MainWindowDB, TheLastSideBarEntryOpensTheStatistics)
 {
     TfrmMain form;

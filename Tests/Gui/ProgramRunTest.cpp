@@ -234,7 +234,7 @@ TEST(ProgramRun, FromAnEmptyDataFolderToThePrintedContract)
         for (const QString &text : { vertrag, geschaeftsbedingungen }) {
             SCOPED_TRACE(text.toStdString());
             EXPECT_TRUE(text.contains(u"Fahrschule Sonnenschein"_s));
-            EXPECT_TRUE(text.contains(u"Hauptstraße 12, 89073 Ulm"_s));
+            EXPECT_TRUE(text.contains(u"Hauptstraße 12 · 89073 Ulm"_s));
             EXPECT_TRUE(text.contains(u"Jörg-Peter"_s));
             EXPECT_TRUE(text.contains(u"O'Connor"_s));
         }

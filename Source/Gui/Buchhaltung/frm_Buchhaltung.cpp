@@ -297,9 +297,7 @@ void TfrmBuchhaltung::InitMainModule()
 {
     BeginUpdate();
     const int aktuell = QDate::currentDate().year();
-    const TDateTime installiert = GetOptions().InstallationsDatum();
-    const int start = installiert > 0 ? std::min(ToQDate(installiert).year(), aktuell) : aktuell;
-    for (int jahr = start; jahr <= aktuell + 1; ++jahr)
+    for (int jahr = GetOptions().ErstesJahr(); jahr <= aktuell + 1; ++jahr)
         cbJahr->addItem(QString::number(jahr), jahr);
     cbJahr->setCurrentIndex(cbJahr->findData(aktuell));
     EndUpdate();

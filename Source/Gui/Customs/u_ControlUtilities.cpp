@@ -267,7 +267,7 @@ void SetComboDropDownRows(TcxCustomEdit *combo, int rows)
     if (!combo)
         return;
     if (auto *box = qobject_cast<QComboBox *>(combo->InnerControl()))
-        box->setMaxVisibleItems(effectiveRows(rows));
+        SetComboListRows(box, effectiveRows(rows));
 }
 
 void SetCheckComboDropDownRows(TcxCheckComboBox *checkCombo, int rows)

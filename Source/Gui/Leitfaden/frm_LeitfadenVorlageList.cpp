@@ -7,7 +7,10 @@
 #include "Models/u_LeitfadenBOM.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <QLabel>
 #include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +46,7 @@ TfrmLeitfadenVorlageList::TfrmLeitfadenVorlageList(QWidget *owner)
     m.Create = [] { return new TLeitfaden; };
     m.Edit
         = [](TPerObjAbs *obj, bool readOnly) { return ExecuteDialog<TfrmLeitfadenVorlage>(obj, readOnly); };
+    m.CanDelete = [](const TPerObjAbs *obj) { return static_cast<const TLeitfaden *>(obj)->CanDelete(true); };
     SetMember(std::move(m));
 
     tbToolbar->addSeparator();
@@ -121,6 +125,13 @@ TfrmLeitfadenSelection::TfrmLeitfadenSelection(QWidget *owner)
     SetHeaderText(u"Curricularen Leitfaden auswählen..."_s);
     vlvList->AddColumn(u"Name"_s, u"Name"_s, 200);
     vlvList->AddColumn(u"Bemerkung"_s, u"Bemerkung"_s, 260);
+    lblKeinLeitfaden = new QLabel(u"Es gibt noch keinen Leitfaden.\n\nLegen Sie unter \"Leitfaden\" - "
+                                  "\"Leitfaden / Vorlagendesign...\" einen Leitfaden an."_s);
+    lblKeinLeitfaden->setObjectName(u"lblKeinLeitfaden"_s);
+    lblKeinLeitfaden->setWordWrap(true);
+    lblKeinLeitfaden->setAlignment(Qt::AlignCenter);
+    lblKeinLeitfaden->hide();
+    (new QVBoxLayout(vlvList->Tree()->viewport()))->addWidget(lblKeinLeitfaden);
 }
 
 void TfrmLeitfadenSelection::FormCreate()
@@ -131,5 +142,6 @@ void TfrmLeitfadenSelection::FormCreate()
 void TfrmLeitfadenSelection::showEvent(QShowEvent *event)
 {
     TfrmCustomSelectionDialog::showEvent(event);
+    lblKeinLeitfaden->setVisible(vlvList->RowCount() == 0);
     vlvList->SelectByOID(GetOptions().DefaultLeitfaden(), true);
 }

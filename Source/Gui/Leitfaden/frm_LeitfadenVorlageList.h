@@ -22,12 +22,17 @@ private:
     void defaultChecked(const TPerObjAbs *obj);
 };
 
+class QLabel;
+
 /// "Leitfaden": chooses a template, the default one preselected.
 class TfrmLeitfadenSelection : public TfrmCustomSelectionDialog
 {
     Q_OBJECT
 public:
     explicit TfrmLeitfadenSelection(QWidget *owner = nullptr);
+
+    /// Says, over the empty list, how a guide is made; hidden while there are guides.
+    QLabel *lblKeinLeitfaden;
 
 protected:
     void FormCreate() override;

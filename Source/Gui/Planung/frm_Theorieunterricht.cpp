@@ -73,6 +73,8 @@ TfrmTheorieunterricht::TfrmTheorieunterricht(QWidget *owner)
     dedDatum->DateOnError = deToday;
     speDauer->SetIncrement(15);
     speDauer->SetLargeIncrement(45);
+    // the curriculum alone has dozens of topics
+    SetComboDropDownRows(lcbTheoriethema, 0);
     vlvTeilnehmer->setObjectName(u"vlvTeilnehmer"_s);
     vlvTeilnehmer->SetCheckBoxes(true);
     vlvTeilnehmer->SetReadOnly(true);

@@ -28,6 +28,7 @@
 #include "Platform/Widgets/PublishedProperties.h"
 
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -264,6 +265,28 @@ void TfrmAusbildung::SetDataObject(QObject *value)
     updateFahrschuelerButtons();
     FFormulareArtOID.clear();
     UpdateFormularActions();
+}
+
+QString TfrmAusbildung::KeinePreislisteText() const
+{
+    if (FPreislisten->Count() > 0)
+        return {};
+    const TPreislisteList *alle = cached<TPreislisteList>();
+    if (alle && alle->Count() > 0)
+        return u"Es gibt keine aktive Preisliste. Jede Ausbildung braucht eine Preisliste: Setzen Sie "
+               "unter \"Extras\" - \"Preislisten...\" eine Preisliste aktiv oder legen Sie dort eine neue an."_s;
+    return u"Es gibt noch keine Preisliste. Jede Ausbildung braucht eine Preisliste: Legen Sie zuerst "
+           "unter \"Extras\" - \"Preislisten...\" eine Preisliste an."_s;
+}
+
+void TfrmAusbildung::showEvent(QShowEvent *event)
+{
+    TfrmStammdatenDialog::showEvent(event);
+    if (FPreislisteHinweisGezeigt || ReadOnly() || KeinePreislisteText().isEmpty())
+        return;
+    FPreislisteHinweisGezeigt = true;
+    // after the dialog is on screen, before anything is typed into it
+    QTimer::singleShot(0, this, [this] { ShowMessageDlg(KeinePreislisteText(), mtInformation, mbOK); });
 }
 
 void TfrmAusbildung::SetReadOnly(bool value)
@@ -516,12 +539,19 @@ bool TfrmAusbildung::ValidateInput()
     if (!FWarAktiv && !a->Aktiv())
         msg.AddBullet(u"Ein \"nicht aktiver\" Eintrag kann nicht bearbeitet werden."_s);
     const QString format = QString::fromUtf16(MsgFieldEmpty);
-    const std::pair<QString, QString> required[]
-        = { { a->FahrschuelerOID(), u"Schueler"_s }, { a->FahrschuleOID(), u"Fahrschule"_s },
-              { a->AusbildungsartOID(), u"Ausbildungsart"_s }, { a->PreislisteOID(), u"PreislisteOID"_s } };
+    const std::pair<QString, QString> required[] = { { a->FahrschuelerOID(), u"Schueler"_s },
+        { a->FahrschuleOID(), u"Fahrschule"_s }, { a->AusbildungsartOID(), u"Ausbildungsart"_s } };
     for (const auto &[oid, name] : required)
         if (IsNullOID(oid))
             msg.AddBulletFmt(format, { name });
+    // a field name helps only where a price list could have been chosen
+    if (IsNullOID(a->PreislisteOID())) {
+        const QString keine = KeinePreislisteText();
+        if (keine.isEmpty())
+            msg.AddBulletFmt(format, { u"PreislisteOID"_s });
+        else
+            msg.AddBullet(keine);
+    }
     // without a class applied for, no lesson of the training could name its class
     if (a->KlassenBeantragt() == 0)
         msg.AddBulletFmt(format, { u"Beantragte Klassen"_s });

@@ -76,8 +76,12 @@ public:
     TcxButton *btnZusatzvertrag1;
     TcxButton *btnZusatzvertrag2;
 
+    /// Why no price list can be chosen and how to make one; empty while one is offered.
+    QString KeinePreislisteText() const;
+
 protected:
     void FormCreate() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     TAusbildung *copy() const;
@@ -92,6 +96,7 @@ private:
 
     bool FAbhaengigkeitspruefung = true;
     bool FWarAktiv = false;
+    bool FPreislisteHinweisGezeigt = false;
     /// The price lists offered: the active ones and the training's own.
     std::unique_ptr<TPerObjList> FPreislisten;
     /// The stored contract templates and, per button, the OID of its template when found.

@@ -17,6 +17,8 @@ TfrmFahrprueferList::TfrmFahrprueferList(QWidget *owner)
     m.CachedList = [] { return CachedListOf<TFahrprueferList>(); };
     m.Create = [] { return new TFahrpruefer; };
     m.Edit = ExecuteDialog<TfrmFahrpruefer>;
+    m.CanDelete
+        = [](const TPerObjAbs *obj) { return static_cast<const TFahrpruefer *>(obj)->CanDelete(true); };
     m.SortOnClose = [](TCustomDBObjectList *list) { static_cast<TFahrprueferList *>(list)->SortByCaption(); };
     m.ReportId = 11500;
     SetMember(std::move(m));

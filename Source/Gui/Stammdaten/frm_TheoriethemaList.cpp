@@ -97,7 +97,9 @@ TfrmTheoriethemaList::TfrmTheoriethemaList(QWidget *owner)
     m.Edit = [](TPerObjAbs *obj, bool readOnly) {
         return ExecuteDialog<TfrmTheoriethema>(obj, readOnly || isRahmenplanThema(obj));
     };
-    m.CanDelete = [](const TPerObjAbs *obj) { return !isRahmenplanThema(obj); };
+    m.CanDelete = [](const TPerObjAbs *obj) {
+        return !isRahmenplanThema(obj) && static_cast<const TTheoriethema *>(obj)->CanDelete(true);
+    };
     m.Changed = [](TPerObjAbs *, ChangeKind) { RefreshLookup(lkpTheoriethema); };
     m.ReportId = TheoriethemaListRID;
     m.SortOnClose

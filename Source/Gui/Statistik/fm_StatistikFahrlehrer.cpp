@@ -135,21 +135,21 @@ void TfmCustomStatistikMonat::InitModule()
     cbMonat->setObjectName(u"cbMonat"_s);
     int year, month, day;
     DecodeDate(Today(), year, month, day);
+    FErstesJahr = GetOptions().ErstesJahr();
     QStringList years;
-    for (int y = ErstesJahr; y <= year + 1; ++y)
+    for (int y = FErstesJahr; y <= year + 1; ++y)
         years << QString::number(y);
     for (TcxComboBox *combo : { cbJahr, cbMonat }) {
         combo->SetDropDownListStyle(lsFixedList);
         combo->SetImmediatePost(true);
     }
     cbJahr->SetItems(years);
-    cbJahr->SetItemIndex(year - ErstesJahr);
+    cbJahr->SetItemIndex(year - FErstesJahr);
     cbMonat->SetItems({ QString(), u"Januar"_s, u"Februar"_s, u"März"_s, u"April"_s, u"Mai"_s, u"Juni"_s,
         u"Juli"_s, u"August"_s, u"September"_s, u"Oktober"_s, u"November"_s, u"Dezember"_s });
     cbMonat->SetDropDownRows(13);
-    // the current month, as the period frames start with the current year, so that the
-    // statistic is computed when first shown
-    cbMonat->SetItemIndex(month);
+    // the empty month: nothing is read until the user chooses one
+    cbMonat->SetItemIndex(0);
     AddHeaderEditor(u"&Jahr:"_s, cbJahr, 80);
     AddHeaderEditor(u"&Monat:"_s, cbMonat, 120);
 }
@@ -161,7 +161,7 @@ void TfmCustomStatistikMonat::PrepareSelection()
 
 int TfmCustomStatistikMonat::Jahr() const
 {
-    return ErstesJahr + std::max(0, cbJahr->ItemIndex());
+    return FErstesJahr + std::max(0, cbJahr->ItemIndex());
 }
 
 void TfmCustomStatistikMonat::SetMonatVariables(TReport &report, int jahr, int monat)

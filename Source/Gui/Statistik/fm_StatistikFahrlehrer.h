@@ -31,7 +31,7 @@ private:
     std::unique_ptr<TRDOStatistikFahrlehrerSchulungList> FList;
 };
 
-/// The year and month selection of the two month statistics, from the current month; with
+/// The year and month selection of the two month statistics, from the empty month; with
 /// the empty month chosen the preview stays empty.
 class TfmCustomStatistikMonat : public TfmCustomStatistik
 {
@@ -39,8 +39,6 @@ class TfmCustomStatistikMonat : public TfmCustomStatistik
 public:
     using TfmCustomStatistik::TfmCustomStatistik;
     void InitModule() override;
-    /// The first year offered.
-    static constexpr int ErstesJahr = 2000;
 
     TcxComboBox *cbJahr = nullptr;
     TcxComboBox *cbMonat = nullptr;
@@ -62,6 +60,10 @@ protected:
         return list.Monat != 0;
     }
     static void SetMonatVariables(TReport &report, int jahr, int monat);
+
+private:
+    /// The first year offered, the installation's start year.
+    int FErstesJahr = 0;
 };
 
 class TfmStatistikFahrlehrerFahrstunden : public TfmCustomStatistikMonat

@@ -44,6 +44,8 @@ TfrmUebersichtTheorieunterricht::TfrmUebersichtTheorieunterricht(QWidget *owner)
     form->addRow(u"Fahrlehrer:"_s, lcbFahrlehrer);
     form->addRow(u"Fahrschule:"_s, lcbFahrschule);
     lcbThema->setMinimumWidth(280);
+    // the curriculum alone has dozens of topics
+    lcbThema->SetDropDownRows(GetOptions().MaxDropDownRows);
 
     connect(lcbThema, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (!IsUpdating())

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -66,6 +67,19 @@ bool matchesClearKey(const QKeyEvent *event)
 }
 
 // A combo box that tells before its list opens and after it closed.
+// A combo box style whose drop-down is always a list below the box.
+class ListPopupStyle : public QProxyStyle
+{
+public:
+    // without a base the proxy works on its own instance of the application's style
+    ListPopupStyle() = default;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+        QStyleHintReturn *returnData) const override
+    {
+        return hint == SH_ComboBox_Popup ? 0 : QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 class PopupComboBox : public QComboBox
 {
 public:
@@ -113,6 +127,20 @@ QIcon colorSwatch(TColor color)
 }
 
 } // namespace
+
+void SetComboListRows(QComboBox *combo, int rows)
+{
+    if (!combo)
+        return;
+    static QPointer<ListPopupStyle> style;
+    if (!style) {
+        style = new ListPopupStyle;
+        style->setParent(QApplication::instance()); // freed with the application
+    }
+    if (combo->style() != style)
+        combo->setStyle(style);
+    combo->setMaxVisibleItems(rows);
+}
 
 // --- the editor base -------------------------------------------------------------------------
 
@@ -1108,7 +1136,7 @@ void TcxComboBox::SetDropDownListStyle(TcxDropDownListStyle style)
 
 void TcxComboBox::SetDropDownRows(int rows)
 {
-    FCombo->setMaxVisibleItems(rows);
+    SetComboListRows(FCombo, rows);
 }
 
 int TcxComboBox::DropDownRows() const
@@ -1442,7 +1470,7 @@ QString TcxImageComboBox::Text() const
 
 void TcxImageComboBox::SetDropDownRows(int rows)
 {
-    FCombo->setMaxVisibleItems(rows);
+    SetComboListRows(FCombo, rows);
 }
 
 QVariant TcxImageComboBox::GetValue() const
@@ -1858,7 +1886,7 @@ TPerObjAbs *TcxLookupComboBox::SelectedObject() const
 
 void TcxLookupComboBox::SetDropDownRows(int rows)
 {
-    FCombo->setMaxVisibleItems(rows);
+    SetComboListRows(FCombo, rows);
 }
 
 QString TcxLookupComboBox::Text() const

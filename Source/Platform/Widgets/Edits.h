@@ -501,6 +501,11 @@ private:
 
 enum TcxDropDownListStyle { lsEditList, lsEditFixedList, lsFixedList };
 
+/// Opens combo's entries as a list below the box that shows at most rows rows and scrolls
+/// the rest. Styles such as Fusion otherwise open a fixed list as a menu over the box with
+/// every entry, which ignores the row count and covers the screen for long lists.
+void SetComboListRows(QComboBox *combo, int rows);
+
 /// A list of texts; the value is the text.
 class TcxComboBox : public TcxCustomEdit
 {

@@ -116,7 +116,7 @@ TEST_F(Druckausrichtungen, AnAlignmentInUseIsNotDeleted)
     list->vlvList->SelectByOID(genutzt, false);
     list->actDeleteItem->Execute();
     EXPECT_EQ(Texts(messages),
-        QStringList { u"Die Druckausrichtung kann nicht gelöscht werden!\nEs gibt 1 Bericht(e) mit dieser "
+        QStringList { u"Die Druckausrichtung kann nicht gelöscht werden!\r\nEs gibt 1 Bericht(e) mit dieser "
                       u"Druckausrichtung."_s });
     EXPECT_EQ(Count(u"DRUCKAUSRICHTUNG"_s), 2);
     list->vlvList->SelectByOID(frei, false);

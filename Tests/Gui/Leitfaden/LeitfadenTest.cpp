@@ -14,6 +14,7 @@
 #include "Platform/Rtl/IniFile.h"
 #include "QuestionDefaults.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -144,6 +145,31 @@ protected:
 };
 
 } // namespace
+
+// A new database has no guide: "Leitfaden..." says over its empty list how one is made.
+TEST_F(Leitfaden, WithoutAGuideTheChoiceSaysHowToMakeOne)
+{
+    for (const bool mitLeitfaden : { false, true }) {
+        SCOPED_TRACE(mitLeitfaden ? "with a guide" : "without a guide");
+        if (mitLeitfaden)
+            storeGrundstufe();
+        TfrmMain main;
+        main.UpdateActions();
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *selection = qobject_cast<TfrmLeitfadenSelection *>(&dialog);
+            ASSERT_TRUE(selection) << dialog.metaObject()->className();
+            ++shown;
+            EXPECT_EQ(selection->vlvList->RowCount(), mitLeitfaden ? 1 : 0);
+            EXPECT_EQ(selection->lblKeinLeitfaden->isVisible(), !mitLeitfaden);
+            EXPECT_EQ(selection->lblKeinLeitfaden->text(),
+                u"Es gibt noch keinen Leitfaden.\n\nLegen Sie unter \"Leitfaden\" - \"Leitfaden / "
+                u"Vorlagendesign...\" einen Leitfaden an."_s);
+        });
+        main.ClickMenuItem(u"btnLeitfaden_Formular"_s);
+        EXPECT_EQ(shown, 1);
+    }
+}
 
 TEST_F(Leitfaden, ATemplateIsDesignedAndAsDefaultRecordsTheDonePointsOfALearner)
 {

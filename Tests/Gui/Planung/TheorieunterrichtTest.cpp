@@ -12,6 +12,7 @@
 
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -310,6 +311,32 @@ TEST_F(Theorieunterricht, ATopicPickedByMouseShowsEveryTrainingOfItsClasses)
             EXPECT_EQ(rows().keys(), sorted({ Anna, Carl }));
         });
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u"\n"_s).toStdString();
+}
+
+// The curriculum's dozens of topics open as a list of at most 15 rows that scrolls the
+// rest, not as a menu over the whole screen.
+TEST_F(Theorieunterricht, TheTopicListShowsAtMostFifteenRowsAndScrolls)
+{
+    for (int i = 1; i <= 30; ++i)
+        Exec(u"insert into THEORIETHEMA (OID, THEMA, KLASSEN, IDXNUMMER) values (:P1, :P2, 0, :P3)"_s,
+            { u"TT%1"_s.arg(i, 14, 10, QLatin1Char('0')), u"Grundstoff %1"_s.arg(i), i + 100 });
+    openList<TfrmTheorieunterrichtList>(
+        u"btnFahrschueler_Theorieunterricht"_s, [&](TfrmTheorieunterrichtList &list) {
+            withDialog<TfrmTheorieunterricht>([&] { list.actAddItem->Execute(); },
+                [&](TfrmTheorieunterricht &d) {
+                    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+                    QComboBox *combo = d.lcbTheoriethema->Combo();
+                    QAbstractItemView *view = OpenList(combo);
+                    ASSERT_TRUE(view->isVisible());
+                    ASSERT_GT(combo->count(), 15);
+                    const QWidget *popup = view->window();
+                    const int rows = popup->height() / view->sizeHintForRow(0);
+                    EXPECT_LE(rows, 15);
+                    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+                    QTest::keyClick(view, Qt::Key_Escape);
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
+                });
+        });
 }
 
 TEST_F(Theorieunterricht, AFailedSaveWritesNoParticipantAndKeepsTheDialogOpen)

@@ -134,6 +134,47 @@ TEST_F(AusbildungDialog, NewTrainingNeedsLearnerTypeAndPriceListAndIsStored)
     EXPECT_EQ(Scalar(u"select KLASSENBEANTRAGT from AUSBILDUNG"_s).toInt(), 1 << fskB);
 }
 
+// A new school has no price list yet: the dialog says so, and how to make one, as soon as
+// it opens, and OK says it again instead of naming the empty field.
+TEST_F(AusbildungDialog, WithoutAPriceListTheDialogSaysHowToMakeOne)
+{
+    const struct
+    {
+        const char *Name;
+        const char16_t *Prepare;
+        const char16_t *Hint;
+    } cases[] = {
+        { "only inactive ones", u"update PREIS_PREISLISTE set AKTIV = 'F'",
+            u"Es gibt keine aktive Preisliste. Jede Ausbildung braucht eine Preisliste: Setzen Sie unter "
+            u"\"Extras\" - \"Preislisten...\" eine Preisliste aktiv oder legen Sie dort eine neue an." },
+        { "none at all", u"delete from PREIS_PREISLISTE",
+            u"Es gibt noch keine Preisliste. Jede Ausbildung braucht eine Preisliste: Legen Sie zuerst unter "
+            u"\"Extras\" - \"Preislisten...\" eine Preisliste an." },
+    };
+    const QString eva = fahrschueler(u"Engel"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(QString::fromUtf16(c.Prepare));
+        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+        newTraining([&](TfrmAusbildung &d) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Requests().isEmpty(); }));
+            ASSERT_EQ(messages.Requests().size(), 1);
+            EXPECT_EQ(messages.Requests()[0].Text, QString::fromUtf16(c.Hint));
+            EXPECT_EQ(messages.Requests()[0].Icon, mtInformation);
+            choose(d.lcbFahrschueler, eva);
+            choose(d.lcbAusbildungsart, Art);
+            check(d, fskB);
+            ClickButton(d.btnOk);
+            ASSERT_EQ(messages.Requests().size(), 2);
+            const QString text = messages.Requests()[1].Text;
+            EXPECT_TRUE(text.contains(QString::fromUtf16(c.Hint))) << text.toStdString();
+            EXPECT_FALSE(text.contains(u"PreislisteOID"_s)) << text.toStdString();
+            EXPECT_TRUE(d.isVisible());
+        });
+        EXPECT_EQ(Count(u"AUSBILDUNG"_s), 0);
+    }
+}
+
 TEST_F(AusbildungDialog, TypeAndPriceListPickedByMouseAreSaved)
 {
     const QString eva = fahrschueler(u"Engel"_s);
@@ -560,7 +601,7 @@ TEST_F(AusbildungFormulare, TheLetterheadIsTheBranchOfTheTrainingWithoutStraySep
         QString letterhead;
     } cases[] = {
         { "full address", u"Hauptstraße 12", u"89073", u"Ulm", u"0731 55 66 77", false,
-            u"Fahrschule Süd Hauptstraße 12, 89073 Ulm Telefon 0731 55 66 77"_s },
+            u"Fahrschule Süd Hauptstraße 12 · 89073 Ulm Telefon 0731 55 66 77"_s },
         { "street only", u"Hauptstraße 12", u"", u"", u"", false, u"Fahrschule Süd Hauptstraße 12"_s },
         { "town only", u"", u"", u"Ulm", u"", false, u"Fahrschule Süd Ulm"_s },
         { "postcode and town", u"", u"89073", u"Ulm", u"0731 1", false,

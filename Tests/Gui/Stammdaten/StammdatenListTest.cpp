@@ -212,6 +212,89 @@ TEST_F(StammdatenLists, GuardedDeletionsAreRefusedWithTheirMessage)
     EXPECT_EQ(Scalar(u"select NAME from AUSBILDUNGSART"_s), u"Normal"_s);
 }
 
+// Master data that records still name stays, and the message says what names it; once the
+// records are gone, the same delete goes through after the question.
+TEST_F(StammdatenLists, MasterDataNamedByRecordsIsNotDeleted)
+{
+    const struct
+    {
+        const char *Name;
+        const char16_t *MenuItem;
+        const char16_t *Table;
+        const char16_t *Insert; // the master row, :P1 its OID
+        const char16_t *Naming; // a row that names it, :P1 its OID
+        const char16_t *Message;
+    } cases[] = {
+        { "examiner on an exam", u"btnStammdaten_Fahrpruefer", u"FAHRPRUEFER",
+            u"insert into FAHRPRUEFER (OID, NACHNAME) values (:P1, 'Weber')",
+            u"insert into PRUEFUNGSTERMIN (OID, FAHRPRUEFER_OID) values ('NM00000000000001', :P1)",
+            u"Der Fahrprüfer kann nicht gelöscht werden!\r\n"
+            u"In den Prüfungsterminen gibt es 1 Einträge für diesen Fahrprüfer." },
+        { "vehicle in the planning", u"btnStammdaten_Fahrzeuge", u"FAHRZEUG",
+            u"insert into FAHRZEUG (OID, BEZEICHNUNG) values (:P1, 'VW Golf')",
+            u"insert into PLANUNG (OID, FAHRZEUG_OID, ITEMTYP) values ('NM00000000000001', :P1, 'F')",
+            u"Das Fahrzeug kann nicht gelöscht werden!\r\nIn der Planung gibt es 1 Einträge für dieses "
+            u"Fahrzeug." },
+        { "instructor in the planning", u"btnStammdaten_Fahrlehrer", u"FAHRLEHRER",
+            u"insert into FAHRLEHRER (OID, NACHNAME, KLASSEN) values (:P1, 'Öztürk', 32)",
+            u"insert into PLANUNG (OID, FAHRLEHRER_OID, ITEMTYP) values ('NM00000000000001', :P1, 'F')",
+            u"Der Fahrlehrer kann nicht gelöscht werden!\r\n"
+            u"In der Planung gibt es 1 Einträge für diesen Fahrlehrer." },
+        { "topic of a theory lesson", u"btnStammdaten_Theoriethemen", u"THEORIETHEMA",
+            u"insert into THEORIETHEMA (OID, THEMA, IDXNUMMER) values (:P1, 'Verkehrsverhalten', 1)",
+            u"insert into THEORIEUNTERRICHT (OID, THEORIETHEMA_OID) values ('NM00000000000001', :P1)",
+            u"Das Theoriethema kann nicht gelöscht werden!\r\n"
+            u"Im Theorieunterricht gibt es 1 Einträge für dieses Theoriethema." },
+        { "topic of a planned theory lesson", u"btnStammdaten_Theoriethemen", u"THEORIETHEMA",
+            u"insert into THEORIETHEMA (OID, THEMA, IDXNUMMER) values (:P1, 'Verkehrsverhalten', 1)",
+            u"insert into PLANUNG (OID, QUELLLINK_OID, ITEMTYP) values ('NM00000000000001', :P1, 'U')",
+            u"Das Theoriethema kann nicht gelöscht werden!\r\n"
+            u"In der Planung gibt es 1 Einträge für dieses Theoriethema." },
+        { "price list of a training", u"btnExtras_Preisverwaltung", u"PREIS_PREISLISTE",
+            u"insert into PREIS_PREISLISTE (OID, NAME) values (:P1, 'Preise 2026')",
+            u"insert into AUSBILDUNG (OID, PREISLISTE_OID) values ('NM00000000000001', :P1)",
+            u"Die Preisliste kann nicht gelöscht werden!\r\nSie wird von 1 Ausbildung(en) benutzt." },
+        { "training kind of a training", u"btnExtras_AusbildungsartList", u"AUSBILDUNGSART",
+            u"insert into AUSBILDUNGSART (OID, NAME) values (:P1, 'Normal')",
+            u"insert into AUSBILDUNG (OID, AUSBILDUNGSART_OID) values ('NM00000000000001', :P1)",
+            u"Die Ausbildungsart kann nicht gelöscht werden!\r\nEs gibt 1 Ausbildungen mit dieser "
+            u"Ausbildungsart." },
+        { "guide with ticked-off points", u"btnLeitfaden_Vorlage", u"LEITFADEN",
+            u"insert into LEITFADEN (OID, NAME) values (:P1, 'Klasse B')",
+            u"insert into LEITFADENPUNKT (OID, LEITFADEN_OID) values ('NM00000000000001', :P1)",
+            u"Der Leitfaden kann nicht gelöscht werden!\r\nIn den Ausbildungen sind 1 Punkte dieses "
+            u"Leitfadens "
+            u"abgehakt." },
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString oid = u"MD%1"_s.arg(++n, 14, 10, QLatin1Char('0'));
+        const QString table = QString::fromUtf16(c.Table);
+        Exec(QString::fromUtf16(c.Insert), { oid });
+        Exec(QString::fromUtf16(c.Naming), { oid });
+        TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+        const auto deleteRow = [&](TfrmStammdatenList &list) {
+            list.vlvList->SelectByOID(oid, false);
+            ASSERT_NE(list.vlvList->FocusedObject(), nullptr);
+            ClickButton(list.findChild<QAbstractButton *>(u"btnDeleteItem"_s));
+        };
+        openList<TfrmStammdatenList>(QString::fromUtf16(c.MenuItem), [&](TfrmStammdatenList &list) {
+            deleteRow(list);
+            ASSERT_EQ(messages.Requests().size(), 1);
+            EXPECT_EQ(messages.Requests()[0].Text, QString::fromUtf16(c.Message));
+            EXPECT_EQ(messages.Requests()[0].Icon, mtError);
+            EXPECT_EQ(Count(table), 1);
+
+            const QString namingTable = QString::fromUtf16(c.Naming).section(u' ', 2, 2);
+            Exec(u"delete from %1"_s.arg(namingTable));
+            deleteRow(list);
+            EXPECT_EQ(Texts(messages).last(), u"Sind Sie sicher, dass Sie den Eintrag löschen wollen?"_s);
+        });
+        EXPECT_EQ(Count(table), 0);
+    }
+}
+
 TEST_F(StammdatenLists, TrainingTypeNeedsANameAndChoosesItsContract)
 {
     InstallStandardBerichte();

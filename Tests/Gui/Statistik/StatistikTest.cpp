@@ -32,6 +32,7 @@ constexpr int StatistikTag = 6;
 
 const QString PrueferA = u"PA00000000000001"_s;
 const QString PrueferB = u"PB00000000000001"_s;
+const QString PrueferC = u"PC00000000000001"_s;
 const QString LehrerA = u"LA00000000000001"_s;
 const QString Filiale = u"FI00000000000001"_s;
 const QString ArtB = u"AR00000000000001"_s;
@@ -89,6 +90,8 @@ protected:
             PrueferA));
         insert(u"insert into FAHRPRUEFER (OID, VORNAME, NACHNAME) values ('%1', 'Sean', 'O''Brien')"_s.arg(
             PrueferB));
+        insert(u"insert into FAHRPRUEFER (OID, VORNAME, NACHNAME) values ('%1', 'Ida', 'Offenbach')"_s.arg(
+            PrueferC));
         const struct
         {
             const QString &Pruefer;
@@ -100,6 +103,8 @@ protected:
             { PrueferA, "01-12", "D" },
             { PrueferA, "01-13", "N" }, // not attended: not counted
             { PrueferB, "01-14", "D" },
+            { PrueferC, "01-15", "O" }, // only open exams: no result, no row
+            { PrueferC, "01-16", "N" },
         };
         int n = 0;
         for (const auto &p : pruefungen)
@@ -237,6 +242,7 @@ TEST_F(StatistikDB, ExaminersAreCountedAndADateChangeRecomputesAtTheNextIdleMome
     EXPECT_TRUE(text.contains(u"Statistik Fahrprüfer"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Brückner, Jürgen  3  2  1  66,7 %"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"O'Brien, Sean  1  0  1  0,0 %"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Offenbach"_s)) << text.toStdString();
 
     // a start after the end: the message, an empty preview, both buttons off
     frame->findChild<TcxDateEdit *>(u"edtDatumVon"_s)->SetDate(Today() + 1);
@@ -323,6 +329,10 @@ TEST_F(StatistikDB, EveryStatisticComputesWithItsDefaultsOnAnEmptyPeriodOrSaysWh
             // no default client in fresh settings
             ASSERT_EQ(messages.Requests().size(), shown + 1);
             EXPECT_EQ(messages.Requests().last().Text, u"Es wurde noch kein Mandant ausgewählt."_s);
+        } else if (qobject_cast<TfmCustomStatistikMonat *>(frame)) {
+            // no month chosen yet: nothing read, nothing said
+            EXPECT_EQ(messages.Requests().size(), shown) << messages.Requests().last().Text.toStdString();
+            EXPECT_EQ(frame->Preview->PageCount(), 0);
         } else {
             EXPECT_EQ(messages.Requests().size(), shown) << messages.Requests().last().Text.toStdString();
             EXPECT_GT(frame->Preview->PageCount(), 0);
@@ -336,10 +346,8 @@ TEST_F(StatistikDB, LessonMinutesOfAMonthAreACrossTableOfInstructorsAndClasses)
     choose(module, u"Statistik Fahrlehrer - Fahrstunden"_s);
     auto *frame = qobject_cast<TfmStatistikFahrlehrerFahrstunden *>(module->ActiveStatistik());
     ASSERT_NE(frame, nullptr);
-    int year, month, day;
-    DecodeDate(Today(), year, month, day);
-    EXPECT_EQ(frame->cbMonat->ItemIndex(), month) << "the current month";
-    EXPECT_GT(frame->Preview->PageCount(), 0);
+    EXPECT_EQ(frame->cbMonat->ItemIndex(), 0) << "the empty month";
+    EXPECT_EQ(frame->Preview->PageCount(), 0);
     frame->cbMonat->SetItemIndex(1); // Januar
     QApplication::processEvents();
     ASSERT_GT(frame->Preview->PageCount(), 0);
@@ -349,6 +357,39 @@ TEST_F(StatistikDB, LessonMinutesOfAMonthAreACrossTableOfInstructorsAndClasses)
     EXPECT_TRUE(text.contains(u"---  30  0  30"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Öztürk, Anna  135  60  195"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Gesamtsumme  165  60  225"_s)) << text.toStdString();
+}
+
+// The years offered run from the installation's start year to the next year; without a
+// start date from the current year.
+TEST_F(StatistikDB, MonthStatisticsOfferTheYearsSinceTheInstallation)
+{
+    int year, month, day;
+    DecodeDate(Today(), year, month, day);
+    const struct
+    {
+        const char *Name;
+        TDateTime Installiert;
+        int ErstesJahr;
+    } cases[] = {
+        { "installed two years ago", EncodeDate(year - 2, 5, 1), year - 2 },
+        { "no start date", 0, year },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        GetOptions().SetInstallationsDatum(c.Installiert);
+        TfrmStatistik *module = openStatistik();
+        choose(module, u"Statistik Fahrlehrer - Unterricht"_s);
+        auto *frame = qobject_cast<TfmCustomStatistikMonat *>(module->ActiveStatistik());
+        ASSERT_NE(frame, nullptr);
+        QStringList years;
+        for (int y = c.ErstesJahr; y <= year + 1; ++y)
+            years << QString::number(y);
+        EXPECT_EQ(frame->cbJahr->Items(), years);
+        EXPECT_EQ(frame->Jahr(), year) << "the current year chosen";
+        frame->cbJahr->SetItemIndex(0);
+        EXPECT_EQ(frame->Jahr(), c.ErstesJahr);
+        EXPECT_EQ(frame->Monat(), 0);
+    }
 }
 
 // A lesson is stored once per learner; the instructor's minutes count each lesson once.

@@ -134,6 +134,29 @@ TEST_F(FahrzeugDb, DeleteGuardNamesTheNumberOfLessons)
         u"In den Fahrstunden gibt es 3 Einträge für dieses Fahrzeug."_s);
 }
 
+// Lessons and planned lessons both keep a vehicle; the message names everything at once.
+TEST_F(FahrzeugDb, DeleteGuardNamesLessonsAndPlannedLessonsTogether)
+{
+    TFahrzeug f;
+    f.SetBezeichnung(u"VW Golf"_s);
+    f.Save();
+    Exec(u"insert into PRAXISFAHRSTUNDE (OID, FAHRZEUG_OID) values ('P000000000000001', :P1)"_s,
+        { f.OIDAsString() });
+    for (int i = 1; i <= 2; ++i)
+        Exec(u"insert into PLANUNG (OID, FAHRZEUG_OID, ITEMTYP) values (:P1, :P2, 'F')"_s,
+            { u"L00000000000000%1"_s.arg(i), f.OIDAsString() });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    EXPECT_FALSE(f.CanDelete(false));
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_FALSE(f.CanDelete(true));
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests()[0].Text,
+        u"Das Fahrzeug kann nicht gelöscht werden!\r\n"
+        u"In den Fahrstunden gibt es 1 Einträge für dieses Fahrzeug.\r\n"
+        u"In der Planung gibt es 2 Einträge für dieses Fahrzeug."_s);
+    EXPECT_EQ(messages.Requests()[0].Icon, mtError);
+}
+
 class FahrprueferDb : public DatabaseFixture
 {
 };

@@ -288,7 +288,7 @@ TEST_F(BerichtDB, PrintAlignmentsAndTheirDeleteGuard)
     EXPECT_FALSE(d.CanDelete(true));
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(messages.Requests().at(0).Text,
-        u"Die Druckausrichtung kann nicht gelöscht werden!\n"
+        u"Die Druckausrichtung kann nicht gelöscht werden!\r\n"
         "Es gibt 4 Bericht(e) mit dieser Druckausrichtung."_s);
     EXPECT_EQ(messages.Requests().at(0).Icon, mtError);
 

@@ -207,13 +207,13 @@ TEST_F(StatistikDB, ExaminersCountOnlyPassedAndFailed)
     QMap<QString, std::pair<int, int>> result;
     for (int i = 0; i < list.Count(); ++i)
         result[list.Items(i)->FahrprueferOID] = { list.Items(i)->Gesamtzahl, list.Items(i)->Bestanden };
-    EXPECT_EQ(result,
-        (QMap<QString, std::pair<int, int>> { { p1, { 3, 2 } }, { p2, { 0, 0 } }, { p3, { 1, 0 } } }));
+    // p2 has only an open exam in the period: no result, no row
+    EXPECT_EQ(result, (QMap<QString, std::pair<int, int>> { { p1, { 3, 2 } }, { p3, { 1, 0 } } }));
     EXPECT_EQ(list.ObjectState(), posClean);
     EXPECT_EQ(list.Items(0)->ObjectState(), posClean);
 
     Run(u"Read_StatistikFahrpruefer"_s, &list); // not empty: not read again
-    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Count(), 2);
 }
 
 TEST_F(StatistikDB, DailyTurnoverOfOneClientSummedPerMonth)
