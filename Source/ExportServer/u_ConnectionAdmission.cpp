@@ -31,7 +31,7 @@ bool TConnectionAdmission::TalksPromptly(const TAdmissionTicket &ticket, qint64 
 }
 
 TAdmissionTicket *TConnectionAdmission::MakingWay(
-    const TSourceKey &address, const TSourceKey &network, bool talking, qint64 now) const
+    const TSourceKey &address, const TSourceKey &network, bool talking, bool trusted, qint64 now) const
 {
     // The innermost full bound: one connection that leaves it leaves the outer ones too.
     enum class TBound { Address, Network, All };
@@ -49,8 +49,9 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
     };
     const std::pair newcomer(CountOf(FPerNetwork, network) + 1, CountOf(FPerAddress, address) + 1);
     // Most crowded first; within a source those not talking promptly, longest waiting first,
-    // then the slowest talking ones, newest first.
-    using TRank = std::tuple<std::pair<int, int>, bool, qint64, qint64>;
+    // then the talking ones of untrusted addresses before trusted ones, silent longest and
+    // newest first.
+    using TRank = std::tuple<std::pair<int, int>, bool, bool, qint64, qint64>;
     TAdmissionTicket *chosen = nullptr;
     TRank best;
     for (TAdmissionTicket *t : FTickets) {
@@ -60,11 +61,12 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
         const std::pair own = crowd(*t);
         const bool prompt = TalksPromptly(*t, now);
         const bool waitedLong = now - t->Started >= FLimits.PromptTime;
-        const bool makesWay = own > newcomer || (!prompt && (waitedLong || (own == newcomer && talking)));
+        const bool makesWay = own > newcomer || (!prompt && waitedLong)
+            || (own == newcomer && talking && (!prompt || trusted || !t->Trusted));
         if (!makesWay)
             continue;
-        const TRank rank = prompt ? TRank(own, false, now - t->Progress, t->Started)
-                                  : TRank(own, true, now - t->Started, 0);
+        const TRank rank = prompt ? TRank(own, false, !t->Trusted, now - t->Progress, t->Started)
+                                  : TRank(own, true, true, now - t->Started, 0);
         if (!chosen || rank > best) {
             chosen = t;
             best = rank;
