@@ -1,19 +1,19 @@
 #pragma once
 // Which connections the export server holds: at most so many per address, per network (see
 // u_SourceKey.h) and in all. A newcomer that meets a full bound takes the place of one
-// connection within the innermost full bound, chosen from the most crowded source, so that
-// every source holding connections ends up with an equal share of the bound, whatever their
-// number:
+// connection within the innermost full bound, chosen from the most crowded source:
 // - a connection at work (served, uploading) never makes way;
 // - a source more crowded than the newcomer's makes way in any case, whatever the age of its
 //   connections: first with those waiting longest for their request, then with its talking
 //   ones, the one silent longest first;
-// - a source as crowded as the newcomer's makes way for a newcomer that has begun its request,
-//   with the connection that has been silent longest; otherwise with a connection that is not
-//   talking promptly and has waited the prompt time. A crowd that reconnects as soon as it is
-//   pushed out thus pushes out its own stalled connections first, while a client whose steps
-//   follow one another keeps its place. A talking connection from an address that logged in
-//   a short while ago (Trusted) makes way so only for a newcomer that did as well;
+// - a source as crowded as the newcomer's makes way for a newcomer that has begun its request
+//   with a connection that is not talking promptly, unless it opened connections less often
+//   lately than the newcomer's source (by one whole arrival at least, its network's first,
+//   then its address's; a connection that got to its request is not counted); and with a
+//   talking one, silent longest first, when it opened connections more often. A crowd that reconnects as soon
+//   as it is pushed out, spread over any number of networks, so gives way to a quiet source, while its
+//   talking connections do not push out one another: each has cost a TLS handshake. A talking connection from
+//   an address that logged in a short while ago (Trusted) makes way so only for a newcomer that did as well;
 // - a less crowded source only with a connection that has waited the prompt time without
 //   talking promptly.
 // A connection talks promptly within the prompt time from its start, and later while each
@@ -31,6 +31,7 @@ struct TAdmissionLimits
     int MaxConnectionsPerAddress = 32;
     int MaxConnectionsPerNetwork = 128;
     int PromptTime = 1000; ///< ms, see above
+    int ArrivalTime = 10000; ///< ms in which an arrival is forgotten
 };
 
 class TConnectionAdmission
@@ -38,11 +39,18 @@ class TConnectionAdmission
 public:
     explicit TConnectionAdmission(const TAdmissionLimits &limits);
 
+    /// Counts a newcomer from address and network, whether it is held or not.
+    void Arrived(const TSourceKey &address, const TSourceKey &network, qint64 now);
+    /// A connection from address and network got to its request: its arrival no longer counts.
+    void Served(const TSourceKey &address, const TSourceKey &network, qint64 now);
+    /// How often a source opened connections lately: its network's level, its address's.
+    std::pair<double, double> Arrivals(
+        const TSourceKey &address, const TSourceKey &network, qint64 now) const;
     /// Whether a newcomer from address and network fits within every bound as they are.
     bool HasRoom(const TSourceKey &address, const TSourceKey &network) const;
-    /// The held connection that makes way for a newcomer when a bound is full, by the rules
-    /// above; null when none does. talking: the newcomer has begun its request; trusted: its
-    /// address logged in a short while ago.
+    /// The held connection that makes way for a newcomer (counted by Arrived) when a bound is
+    /// full, by the rules above; null when none does. talking: the newcomer has begun its
+    /// request; trusted: its address logged in a short while ago.
     TAdmissionTicket *MakingWay(
         const TSourceKey &address, const TSourceKey &network, bool talking, bool trusted, qint64 now) const;
     /// Holds ticket (its sources set), the newest.
@@ -53,11 +61,22 @@ public:
 
 private:
     using TCounts = std::unordered_map<TSourceKey, int, TSourceKeyHash>; // nodes stay where they are
+    struct TArrivals
+    {
+        double Level = 0; ///< falls by one in each prompt time
+        qint64 At = 0;
+    };
+    using TArrivalLevels = std::unordered_map<TSourceKey, TArrivals, TSourceKeyHash>;
     static int CountOf(const TCounts &counts, const TSourceKey &key);
+    double ArrivalsOf(const TArrivalLevels &levels, const TSourceKey &key, qint64 now) const;
+    double LevelNow(const TArrivals &arrivals, qint64 now) const;
+    void Count(TArrivalLevels &levels, const TSourceKey &key, qint64 now, double by);
     bool TalksPromptly(const TAdmissionTicket &ticket, qint64 now) const;
 
     TAdmissionLimits FLimits;
     QList<TAdmissionTicket *> FTickets; // oldest first
     TCounts FPerAddress;
     TCounts FPerNetwork;
+    TArrivalLevels FAddressArrivals;
+    TArrivalLevels FNetworkArrivals;
 };

@@ -125,6 +125,7 @@ public:
         Address = AddressKey(peer);
         Network = NetworkKey(peer);
         Started = now;
+        Progress = now;
         Timer.setSingleShot(true);
         connect(&Timer, &QTimer::timeout, this, [this] { Socket->abort(); });
     }
@@ -152,6 +153,7 @@ public:
     void Stepped(qint64 now)
     {
         Talked = true;
+        Read = true;
         Progress = now;
     }
 
@@ -243,34 +245,33 @@ void TExportServerListener::accepted(qintptr descriptor)
         return;
     }
     const bool talking = sent == TFirstBytes::Request;
+    FAdmission.Arrived(AddressKey(peer), NetworkKey(peer), FClock.elapsed());
     if (makeRoom(peer, talking))
-        return admit(descriptor, peer);
+        return admit(descriptor, peer, talking);
     if (talking) {
         ::close(static_cast<int>(descriptor));
         return;
     }
     // Its first bytes may be on their way: it gets in if they come before it is idle. When the
-    // waiting are as many as they may be, the oldest of the address that waits most often goes:
-    // a flood from a few addresses does not push out a client that waits alone.
+    // waiting are as many as they may be, the one from the source that opened connections most
+    // often lately goes, the oldest of them: a flood does not push out a client that waits alone.
     const TSourceKey address = AddressKey(peer);
+    const TSourceKey network = NetworkKey(peer);
     if (FUndecided.size() >= MaxUndecided) {
-        QHash<TSourceKey, int> waiting;
-        for (const TUndecided &u : FUndecided)
-            ++waiting[u.Address];
-        ++waiting[address];
-        auto most = FUndecided.begin();
-        for (auto it = FUndecided.begin(); it != FUndecided.end(); ++it)
-            if (waiting.value(it->Address) > waiting.value(most->Address))
-                most = it;
-        if (waiting.value(address) > waiting.value(most->Address)) {
-            ::close(static_cast<int>(descriptor)); // its own address waits most often
+        const qint64 now = FClock.elapsed();
+        const auto arrivals
+            = [&](const TUndecided &u) { return FAdmission.Arrivals(u.Address, u.Network, now); };
+        const auto busiest = std::max_element(FUndecided.begin(), FUndecided.end(),
+            [&](const TUndecided &a, const TUndecided &b) { return arrivals(a) < arrivals(b); });
+        if (FAdmission.Arrivals(address, network, now) >= arrivals(*busiest)) {
+            ::close(static_cast<int>(descriptor)); // its own source is the busiest
             return;
         }
-        const qintptr chosen = most->Descriptor;
-        FUndecided.erase(most);
+        const qintptr chosen = busiest->Descriptor;
+        FUndecided.erase(busiest);
         decide(chosen, PeekFirstBytes(chosen, FUseTls) == TFirstBytes::Request);
     }
-    FUndecided.push_back({ descriptor, FClock.elapsed(), address });
+    FUndecided.push_back({ descriptor, FClock.elapsed(), address, network });
     if (!FUndecidedTimer.isActive())
         FUndecidedTimer.start(UndecidedCheck);
 }
@@ -298,7 +299,7 @@ void TExportServerListener::decide(qintptr descriptor, bool talking)
 {
     const QHostAddress peer = peerOf(descriptor);
     if (talking && !peer.isNull() && makeRoom(peer, true))
-        admit(descriptor, peer);
+        admit(descriptor, peer, true);
     else
         ::close(static_cast<int>(descriptor));
 }
@@ -332,7 +333,7 @@ void TExportServerListener::trust(const TSourceKey &address)
         FTrusted.insert(address, now);
 }
 
-void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
+void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer, bool talking)
 {
     QTcpSocket *socket = FUseTls ? new QSslSocket(this) : new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
@@ -343,6 +344,7 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
     socket->setReadBufferSize(ReadBufferSize);
     auto *connection = new TConnection(*this, socket, peer, FClock.elapsed());
     connection->Trusted = trusted(connection->Address);
+    connection->Talked = talking; // its first step waits to be read
     FConnections.append(connection);
     FAdmission.Enter(*connection);
     connect(socket, &QIODevice::readyRead, connection, [this, connection] { readyRead(*connection); });
@@ -506,6 +508,7 @@ void TExportServerListener::admitted(TConnection &connection, const QString &mai
     }
     connection.Upload = std::make_unique<TUploadStream>(std::move(file), head.ContentLength);
     connection.SetPhase(TPhase::Upload);
+    FAdmission.Served(connection.Address, connection.Network, FClock.elapsed());
     connection.Socket->skip(head.Length);
     receive(connection);
 }
@@ -583,6 +586,7 @@ void TExportServerListener::refuse(
 void TExportServerListener::serve(TConnection &connection, qint64 length)
 {
     connection.SetPhase(TPhase::Served);
+    FAdmission.Served(connection.Address, connection.Network, FClock.elapsed());
     connection.Expected = length;
     connection.Timer.start(FLimits.IdleTimeout);
     QTcpSocket *socket = connection.Socket;

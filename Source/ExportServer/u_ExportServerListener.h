@@ -83,7 +83,8 @@ private:
     /// Whether address logged in lately.
     bool trusted(const TSourceKey &address) const;
     void trust(const TSourceKey &address);
-    void admit(qintptr descriptor, const QHostAddress &peer);
+    /// talking: its request has begun.
+    void admit(qintptr descriptor, const QHostAddress &peer, bool talking);
     void readyRead(TConnection &connection);
     void readHead(TConnection &connection);
     void checkCredentials(TConnection &connection, TSchoolKey school);
@@ -115,6 +116,7 @@ private:
         qintptr Descriptor;
         qint64 Since;
         TSourceKey Address;
+        TSourceKey Network;
     };
     std::deque<TUndecided> FUndecided; // oldest first
     QTimer FUndecidedTimer;
