@@ -57,7 +57,9 @@ bool istSteuerzeichen(char32_t c)
 /// the like), which would break the caption and reach the terminal raw.
 QString wertProblem(const QByteArray &bytes, QString &text)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // a byte order mark is kept, so that it is refused like any other zero-width character
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     text = utf8(bytes);
     if (utf8.hasError())
         return u"ist kein gültiger UTF-8-Text"_s;
