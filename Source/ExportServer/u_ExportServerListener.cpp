@@ -253,18 +253,26 @@ void TExportServerListener::accepted(qintptr descriptor)
         return;
     }
     // Its first bytes may be on their way: it gets in if they come before it is idle. When the
-    // waiting are as many as they may be, the one from the source that opened connections most
-    // often lately goes, the oldest of them: a flood does not push out a client that waits alone.
+    // waiting are as many as they may be, one from the source that opened connections most often
+    // lately goes, of those the address that waits most often, its oldest: a flood does not push
+    // out a client that waits alone.
     const TSourceKey address = AddressKey(peer);
     const TSourceKey network = NetworkKey(peer);
     if (FUndecided.size() >= MaxUndecided) {
         const qint64 now = FClock.elapsed();
-        const auto arrivals
-            = [&](const TUndecided &u) { return FAdmission.Arrivals(u.Address, u.Network, now); };
-        const auto busiest = std::max_element(FUndecided.begin(), FUndecided.end(),
-            [&](const TUndecided &a, const TUndecided &b) { return arrivals(a) < arrivals(b); });
-        if (FAdmission.Arrivals(address, network, now) >= arrivals(*busiest)) {
-            ::close(static_cast<int>(descriptor)); // its own source is the busiest
+        QHash<TSourceKey, int> waiting;
+        for (const TUndecided &u : FUndecided)
+            ++waiting[u.Address];
+        ++waiting[address];
+        const auto busy = [&](const TSourceKey &a, const TSourceKey &n) {
+            return std::pair(FAdmission.Arrivals(a, n, now), waiting.value(a));
+        };
+        const auto busiest = std::max_element(
+            FUndecided.begin(), FUndecided.end(), [&](const TUndecided &a, const TUndecided &b) {
+                return busy(a.Address, a.Network) < busy(b.Address, b.Network);
+            });
+        if (busy(address, network) > busy(busiest->Address, busiest->Network)) {
+            ::close(static_cast<int>(descriptor)); // its own source is busier than any waiting
             return;
         }
         const qintptr chosen = busiest->Descriptor;
