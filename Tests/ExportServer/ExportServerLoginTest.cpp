@@ -410,7 +410,7 @@ TEST_F(ServedLoginsUnderASpreadAttack, FirstLoginsOfOtherSchoolsAreServed)
                 Get(from.constData(), "/Admin/auth", MainOID, u"falsch"_s);
                 ++attempts;
                 std::this_thread::sleep_until(std::chrono::steady_clock::now()
-                    + std::chrono::milliseconds(std::max<qint64>(0, 50 * (i + 1) - clock.elapsed())));
+                    + std::chrono::milliseconds(std::max<qint64>(0, qint64(50) * (i + 1) - clock.elapsed())));
             }
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
