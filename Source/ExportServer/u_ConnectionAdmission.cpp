@@ -107,9 +107,9 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
     // Whether a opened connections more often lately than b: by one whole arrival, of their
     // networks first, then of their addresses.
     const auto busier = [](const std::pair<double, double> &a, const std::pair<double, double> &b) {
-        if (a.first >= b.first + 1)
+        if (a.first >= b.first + 0.5)
             return true;
-        return a.first > b.first - 1 && a.second >= b.second + 1;
+        return a.first > b.first - 0.5 && a.second >= b.second + 0.5;
     };
     // Most crowded first; within a source those not talking promptly, longest waiting first,
     // then the talking ones: those not read yet (which cost nothing so far), then those of
