@@ -25,8 +25,7 @@ public:
     TSourceKey Network;
     qint64 Started = 0; ///< ms on the caller's clock
     qint64 Progress = 0; ///< ms of the last step of its handshake or head
-    bool Talked = false; ///< it has begun its request
-    bool Read = false; ///< a step of it has been read: its handshake, if any, has begun
+    bool Talked = false; ///< a byte of it has been read
     bool Trusted = false; ///< its address logged in a short while ago
     TAdmissionStage Stage = TAdmissionStage::Opening;
 

@@ -112,9 +112,9 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
         return a.first > b.first - 0.5 && a.second >= b.second + 0.5;
     };
     // Most crowded first; within a source those not talking promptly, longest waiting first,
-    // then the talking ones: those not read yet (which cost nothing so far), then those of
-    // untrusted addresses before trusted ones, silent longest and newest first.
-    using TRank = std::tuple<std::pair<int, int>, bool, bool, bool, qint64, qint64>;
+    // then the talking ones of untrusted addresses before trusted ones, silent longest and
+    // newest first.
+    using TRank = std::tuple<std::pair<int, int>, bool, bool, qint64, qint64>;
     TAdmissionTicket *chosen = nullptr;
     TRank best;
     for (TAdmissionTicket *t : FTickets) {
@@ -132,8 +132,8 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
             = own > newcomer || (!prompt && waitedLong) || (own == newcomer && talking && equalMakesWay());
         if (!makesWay)
             continue;
-        const TRank rank = prompt ? TRank(own, false, !t->Read, !t->Trusted, now - t->Progress, t->Started)
-                                  : TRank(own, true, true, true, now - t->Started, 0);
+        const TRank rank = prompt ? TRank(own, false, !t->Trusted, now - t->Progress, t->Started)
+                                  : TRank(own, true, true, now - t->Started, 0);
         if (!chosen || rank > best) {
             chosen = t;
             best = rank;

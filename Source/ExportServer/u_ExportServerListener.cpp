@@ -153,7 +153,6 @@ public:
     void Stepped(qint64 now)
     {
         Talked = true;
-        Read = true;
         Progress = now;
     }
 
@@ -247,7 +246,7 @@ void TExportServerListener::accepted(qintptr descriptor)
     const bool talking = sent == TFirstBytes::Request;
     FAdmission.Arrived(AddressKey(peer), NetworkKey(peer), FClock.elapsed());
     if (makeRoom(peer, talking))
-        return admit(descriptor, peer, talking);
+        return admit(descriptor, peer);
     if (talking) {
         ::close(static_cast<int>(descriptor));
         return;
@@ -307,7 +306,7 @@ void TExportServerListener::decide(qintptr descriptor, bool talking)
 {
     const QHostAddress peer = peerOf(descriptor);
     if (talking && !peer.isNull() && makeRoom(peer, true))
-        admit(descriptor, peer, true);
+        admit(descriptor, peer);
     else
         ::close(static_cast<int>(descriptor));
 }
@@ -341,7 +340,7 @@ void TExportServerListener::trust(const TSourceKey &address)
         FTrusted.insert(address, now);
 }
 
-void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer, bool talking)
+void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
 {
     QTcpSocket *socket = FUseTls ? new QSslSocket(this) : new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
@@ -352,7 +351,6 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer, 
     socket->setReadBufferSize(ReadBufferSize);
     auto *connection = new TConnection(*this, socket, peer, FClock.elapsed());
     connection->Trusted = trusted(connection->Address);
-    connection->Talked = talking; // its first step waits to be read
     FConnections.append(connection);
     FAdmission.Enter(*connection);
     connect(socket, &QIODevice::readyRead, connection, [this, connection] { readyRead(*connection); });

@@ -83,8 +83,7 @@ private:
     /// Whether address logged in lately.
     bool trusted(const TSourceKey &address) const;
     void trust(const TSourceKey &address);
-    /// talking: its request has begun.
-    void admit(qintptr descriptor, const QHostAddress &peer, bool talking);
+    void admit(qintptr descriptor, const QHostAddress &peer);
     void readyRead(TConnection &connection);
     void readHead(TConnection &connection);
     void checkCredentials(TConnection &connection, TSchoolKey school);

@@ -91,7 +91,6 @@ TEST(ConnectionAdmission, AQuietSourceTakesThePlaceOfOneThatKeepsReconnecting)
         t.Started = now - 100 + i; // the first is silent longest
         t.Progress = t.Started;
         t.Talked = true;
-        t.Read = true;
         for (int a = 0; a < 5; ++a)
             admission.Arrived(t.Address, t.Network, now - 50);
         admission.Enter(t);
