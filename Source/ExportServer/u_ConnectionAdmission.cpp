@@ -104,7 +104,7 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
     const std::pair newcomer(CountOf(FPerNetwork, network) + 1, CountOf(FPerAddress, address) + 1);
     const auto arrivals = [&](const TSourceKey &a, const TSourceKey &n) { return Arrivals(a, n, now); };
     const std::pair quiet = arrivals(address, network);
-    // Whether a opened connections more often lately than b: by one whole arrival, of their
+    // Whether a opened connections more often lately than b: by half an arrival, of their
     // networks first, then of their addresses.
     const auto busier = [](const std::pair<double, double> &a, const std::pair<double, double> &b) {
         if (a.first >= b.first + 0.5)

@@ -8,12 +8,13 @@
 //   ones, the one silent longest first;
 // - a source as crowded as the newcomer's makes way for a newcomer that has begun its request
 //   with a connection that is not talking promptly, unless it opened connections less often
-//   lately than the newcomer's source (by one whole arrival at least, its network's first,
-//   then its address's; a connection that got to its request is not counted); and with a
-//   talking one, silent longest first, when it opened connections more often. A crowd that reconnects as soon
-//   as it is pushed out, spread over any number of networks, so gives way to a quiet source, while its
-//   talking connections do not push out one another: each has cost a TLS handshake. A talking connection from
-//   an address that logged in a short while ago (Trusted) makes way so only for a newcomer that did as well;
+//   lately than the newcomer's source (by half an arrival at least, its network's first, then
+//   its address's; a connection that got to its request is not counted); and with a talking
+//   one, silent longest first, when it opened connections more often. A crowd that
+//   reconnects as soon as it is pushed out, spread over any number of networks, so gives way
+//   to a quiet source, while its talking connections do not push out one another: each has
+//   cost a TLS handshake. A talking connection from an address that logged in a short while
+//   ago (Trusted) makes way so only for a newcomer that did as well;
 // - a less crowded source only with a connection that has waited the prompt time without
 //   talking promptly.
 // A connection talks promptly within the prompt time from its start, and later while each
