@@ -18,6 +18,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,9 @@ int fail(const QString &text)
 
 int main(int argc, char **argv)
 {
+    // A file size limit set for the server fails the upload that meets it, with its reason
+    // logged, rather than ending the server.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"lenzora-exportserver"_s);
     QCommandLineParser parser;

@@ -1,6 +1,14 @@
 #include "ExportServer/u_ConnectionAdmission.h"
 
+#include <algorithm>
 #include <tuple>
+
+namespace {
+// Arrivals are tracked for so many sources of each kind at most; a level stops rising here,
+// so that a source that was busy is quiet again within a few minutes.
+constexpr std::size_t TrackedSources = 4096;
+constexpr double MaxArrivals = 16;
+} // namespace
 
 TConnectionAdmission::TConnectionAdmission(const TAdmissionLimits &limits)
     : FLimits(limits)
@@ -11,6 +19,52 @@ int TConnectionAdmission::CountOf(const TCounts &counts, const TSourceKey &key)
 {
     const auto found = counts.find(key);
     return found == counts.end() ? 0 : found->second;
+}
+
+double TConnectionAdmission::ArrivalsOf(const TArrivalLevels &levels, const TSourceKey &key, qint64 now) const
+{
+    const auto found = levels.find(key);
+    return found == levels.end() ? 0 : LevelNow(found->second, now);
+}
+
+double TConnectionAdmission::LevelNow(const TArrivals &arrivals, qint64 now) const
+{
+    return std::max(0.0, arrivals.Level - double(now - arrivals.At) / FLimits.ArrivalTime);
+}
+
+void TConnectionAdmission::Count(TArrivalLevels &levels, const TSourceKey &key, qint64 now, double by)
+{
+    const auto found = levels.find(key);
+    if (found != levels.end()) {
+        found->second = { std::clamp(LevelNow(found->second, now) + by, 0.0, MaxArrivals), now };
+        return;
+    }
+    if (by < 0)
+        return;
+    if (levels.size() >= TrackedSources) {
+        std::erase_if(levels, [&](const auto &entry) { return LevelNow(entry.second, now) < 1; });
+        if (levels.size() >= TrackedSources)
+            return; // a source not tracked counts as quiet
+    }
+    levels.emplace(key, TArrivals { std::min(by, MaxArrivals), now });
+}
+
+std::pair<double, double> TConnectionAdmission::Arrivals(
+    const TSourceKey &address, const TSourceKey &network, qint64 now) const
+{
+    return { ArrivalsOf(FNetworkArrivals, network, now), ArrivalsOf(FAddressArrivals, address, now) };
+}
+
+void TConnectionAdmission::Arrived(const TSourceKey &address, const TSourceKey &network, qint64 now)
+{
+    Count(FAddressArrivals, address, now, 1);
+    Count(FNetworkArrivals, network, now, 1);
+}
+
+void TConnectionAdmission::Served(const TSourceKey &address, const TSourceKey &network, qint64 now)
+{
+    Count(FAddressArrivals, address, now, -1);
+    Count(FNetworkArrivals, network, now, -1);
 }
 
 bool TConnectionAdmission::HasRoom(const TSourceKey &address, const TSourceKey &network) const
@@ -31,7 +85,7 @@ bool TConnectionAdmission::TalksPromptly(const TAdmissionTicket &ticket, qint64 
 }
 
 TAdmissionTicket *TConnectionAdmission::MakingWay(
-    const TSourceKey &address, const TSourceKey &network, bool talking, qint64 now) const
+    const TSourceKey &address, const TSourceKey &network, bool talking, bool trusted, qint64 now) const
 {
     // The innermost full bound: one connection that leaves it leaves the outer ones too.
     enum class TBound { Address, Network, All };
@@ -48,9 +102,19 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
             *t.AddressCount + (t.Address == address ? 1 : 0));
     };
     const std::pair newcomer(CountOf(FPerNetwork, network) + 1, CountOf(FPerAddress, address) + 1);
+    const auto arrivals = [&](const TSourceKey &a, const TSourceKey &n) { return Arrivals(a, n, now); };
+    const std::pair quiet = arrivals(address, network);
+    // Whether a opened connections more often lately than b: by half an arrival, of their
+    // networks first, then of their addresses.
+    const auto busier = [](const std::pair<double, double> &a, const std::pair<double, double> &b) {
+        if (a.first >= b.first + 0.5)
+            return true;
+        return a.first > b.first - 0.5 && a.second >= b.second + 0.5;
+    };
     // Most crowded first; within a source those not talking promptly, longest waiting first,
-    // then the slowest talking ones, newest first.
-    using TRank = std::tuple<std::pair<int, int>, bool, qint64, qint64>;
+    // then the talking ones of untrusted addresses before trusted ones, silent longest and
+    // newest first.
+    using TRank = std::tuple<std::pair<int, int>, bool, bool, qint64, qint64>;
     TAdmissionTicket *chosen = nullptr;
     TRank best;
     for (TAdmissionTicket *t : FTickets) {
@@ -60,11 +124,16 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
         const std::pair own = crowd(*t);
         const bool prompt = TalksPromptly(*t, now);
         const bool waitedLong = now - t->Started >= FLimits.PromptTime;
-        const bool makesWay = own > newcomer || (!prompt && (waitedLong || (own == newcomer && talking)));
+        const auto equalMakesWay = [&] {
+            const std::pair busy = arrivals(t->Address, t->Network);
+            return prompt ? (trusted || !t->Trusted) && busier(busy, quiet) : !busier(quiet, busy);
+        };
+        const bool makesWay
+            = own > newcomer || (!prompt && waitedLong) || (own == newcomer && talking && equalMakesWay());
         if (!makesWay)
             continue;
-        const TRank rank = prompt ? TRank(own, false, now - t->Progress, t->Started)
-                                  : TRank(own, true, now - t->Started, 0);
+        const TRank rank = prompt ? TRank(own, false, !t->Trusted, now - t->Progress, t->Started)
+                                  : TRank(own, true, true, now - t->Started, 0);
         if (!chosen || rank > best) {
             chosen = t;
             best = rank;

@@ -1,21 +1,26 @@
 #pragma once
-// Which connections the export server holds: at most so many per peer address, per network
-// (/24 of IPv4, /64 of IPv6) and in all. A newcomer that meets a full bound takes the place of
-// one connection within the innermost full bound, chosen from the most crowded source:
+// Which connections the export server holds: at most so many per address, per network (see
+// u_SourceKey.h) and in all. A newcomer that meets a full bound takes the place of one
+// connection within the innermost full bound, chosen from the most crowded source:
 // - a connection at work (served, uploading) never makes way;
-// - a source more crowded than the newcomer's makes way in any case, first with its connections
-//   waiting longest for their request, then with its talking ones, the slowest and newest first:
-//   the protection of young talking connections reaches only as far as the newcomer's own
-//   crowd, so a newcomer from a quiet source always finds room, and a churn of talking
-//   connections from a crowded source cannot hold the bounds;
-// - a source as crowded as the newcomer's makes way with a connection that is not talking
-//   promptly, when it has waited the prompt time or the newcomer has begun its request;
+// - a source more crowded than the newcomer's makes way in any case, whatever the age of its
+//   connections: first with those waiting longest for their request, then with its talking
+//   ones, the one silent longest first;
+// - a source as crowded as the newcomer's makes way for a newcomer that has begun its request
+//   with a connection that is not talking promptly, unless it opened connections less often
+//   lately than the newcomer's source (by half an arrival at least, its network's first, then
+//   its address's; a connection that got to its request is not counted); and with a talking
+//   one, silent longest first, when it opened connections more often. A crowd that
+//   reconnects as soon as it is pushed out, spread over any number of networks, so gives way
+//   to a quiet source, while its talking connections do not push out one another: each has
+//   cost a TLS handshake. A talking connection from an address that logged in a short while
+//   ago (Trusted) makes way so only for a newcomer that did as well;
 // - a less crowded source only with a connection that has waited the prompt time without
 //   talking promptly.
 // A connection talks promptly within the prompt time from its start, and later while each
 // step of its handshake and head follows within as long, up to three prompt times.
 // Everything here is decided from what the event loop has read: no system call.
-#include "ExportServer/u_LoginThrottle.h"
+#include "ExportServer/u_AdmissionTicket.h"
 
 #include <QList>
 
@@ -27,29 +32,7 @@ struct TAdmissionLimits
     int MaxConnectionsPerAddress = 32;
     int MaxConnectionsPerNetwork = 128;
     int PromptTime = 1000; ///< ms, see above
-};
-
-/// What a connection does, as far as its place is concerned.
-enum class TAdmissionStage {
-    Opening, ///< its TLS handshake or request head is on its way
-    Idle, ///< waiting for its credentials' turn, or answered and closing
-    AtWork ///< served or uploading
-};
-
-/// One held connection; its owner keeps the fields up to date.
-struct TAdmissionTicket
-{
-    TSourceKey Address;
-    TSourceKey Network;
-    qint64 Started = 0; ///< ms on the caller's clock
-    qint64 Progress = 0; ///< ms of the last step of its handshake or head
-    bool Talked = false; ///< a byte of it has been read
-    TAdmissionStage Stage = TAdmissionStage::Opening;
-
-private:
-    friend class TConnectionAdmission;
-    const int *AddressCount = nullptr;
-    const int *NetworkCount = nullptr;
+    int ArrivalTime = 10000; ///< ms in which an arrival is forgotten
 };
 
 class TConnectionAdmission
@@ -57,12 +40,20 @@ class TConnectionAdmission
 public:
     explicit TConnectionAdmission(const TAdmissionLimits &limits);
 
+    /// Counts a newcomer from address and network, whether it is held or not.
+    void Arrived(const TSourceKey &address, const TSourceKey &network, qint64 now);
+    /// A connection from address and network got to its request: its arrival no longer counts.
+    void Served(const TSourceKey &address, const TSourceKey &network, qint64 now);
+    /// How often a source opened connections lately: its network's level, its address's.
+    std::pair<double, double> Arrivals(
+        const TSourceKey &address, const TSourceKey &network, qint64 now) const;
     /// Whether a newcomer from address and network fits within every bound as they are.
     bool HasRoom(const TSourceKey &address, const TSourceKey &network) const;
-    /// The held connection that makes way for a newcomer when a bound is full, by the rules
-    /// above; null when none does. talking: the newcomer has begun its request.
+    /// The held connection that makes way for a newcomer (counted by Arrived) when a bound is
+    /// full, by the rules above; null when none does. talking: the newcomer has begun its
+    /// request; trusted: its address logged in a short while ago.
     TAdmissionTicket *MakingWay(
-        const TSourceKey &address, const TSourceKey &network, bool talking, qint64 now) const;
+        const TSourceKey &address, const TSourceKey &network, bool talking, bool trusted, qint64 now) const;
     /// Holds ticket (its sources set), the newest.
     void Enter(TAdmissionTicket &ticket);
     /// Lets ticket go; nothing when it is not held.
@@ -70,19 +61,23 @@ public:
     int Count() const { return static_cast<int>(FTickets.size()); }
 
 private:
-    struct TKeyHash
+    using TCounts = std::unordered_map<TSourceKey, int, TSourceKeyHash>; // nodes stay where they are
+    struct TArrivals
     {
-        std::size_t operator()(const TSourceKey &key) const noexcept
-        {
-            return std::hash<quint64>()(key.first ^ (key.second * 0x9e3779b97f4a7c15ULL));
-        }
+        double Level = 0; ///< falls by one in each prompt time
+        qint64 At = 0;
     };
-    using TCounts = std::unordered_map<TSourceKey, int, TKeyHash>; // nodes stay where they are
+    using TArrivalLevels = std::unordered_map<TSourceKey, TArrivals, TSourceKeyHash>;
     static int CountOf(const TCounts &counts, const TSourceKey &key);
+    double ArrivalsOf(const TArrivalLevels &levels, const TSourceKey &key, qint64 now) const;
+    double LevelNow(const TArrivals &arrivals, qint64 now) const;
+    void Count(TArrivalLevels &levels, const TSourceKey &key, qint64 now, double by);
     bool TalksPromptly(const TAdmissionTicket &ticket, qint64 now) const;
 
     TAdmissionLimits FLimits;
     QList<TAdmissionTicket *> FTickets; // oldest first
     TCounts FPerAddress;
     TCounts FPerNetwork;
+    TArrivalLevels FAddressArrivals;
+    TArrivalLevels FNetworkArrivals;
 };

@@ -15,6 +15,7 @@
 #include <QTemporaryFile>
 #include <QUrlQuery>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -52,6 +53,15 @@ QString storeEntry(int iterations, const QByteArray &salt, const QByteArray &dig
     return u"%1:%2:%3"_s.arg(iterations)
         .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(digest.toHex()));
 }
+
+/// A temporary file that writes straight through: a write that fails says why at once, not
+/// at a later flush.
+class TUploadFile : public QTemporaryFile
+{
+public:
+    using QTemporaryFile::QTemporaryFile;
+    bool OpenUnbuffered() { return open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+};
 
 /// Replaces target by a hard link to source (a copy where the file system has none).
 bool linkInPlace(const QString &source, const QString &target)
@@ -228,8 +238,8 @@ std::unique_ptr<QTemporaryFile> TExportServerStore::NewUpload(const QString &mai
         error = u"The folder %1 cannot be made."_s.arg(school);
         return nullptr;
     }
-    auto upload = std::make_unique<QTemporaryFile>(school + u"/.upload-XXXXXX"_s); // 0600
-    if (!upload->open()) {
+    auto upload = std::make_unique<TUploadFile>(school + u"/.upload-XXXXXX"_s); // 0600
+    if (!upload->OpenUnbuffered()) {
         error = upload->errorString();
         return nullptr;
     }
@@ -240,8 +250,12 @@ bool TExportServerStore::Publish(const TUploadTarget &target, QTemporaryFile &up
 {
     // The one copy, complete before any receiver's name points to it; it goes when the last
     // receiver's file is replaced.
-    if (!upload.flush() || ::fsync(upload.handle()) != 0) {
+    if (!upload.flush()) {
         error = upload.errorString();
+        return false;
+    }
+    if (::fsync(upload.handle()) != 0) {
+        error = qt_error_string(errno);
         return false;
     }
     for (const QString &receiver : target.Receivers) {

@@ -73,6 +73,18 @@ QHostAddress peerOf(qintptr descriptor)
 constexpr std::size_t MaxUndecided = 64;
 constexpr int UndecidedCheck = 10; // ms between looks at what they sent
 
+// Addresses that logged in lately, whose connections keep their place among equals: for so
+// long, and so many at most.
+constexpr qint64 TrustTime = qint64(5) * 60 * 1000;
+constexpr qsizetype MaxTrusted = 4096;
+
+/// Whether head asks for the one route that takes a body. Any spelling that the HTTP server
+/// might route to the upload counts: its route keeps no body.
+bool isUpload(const TRequestHead &head)
+{
+    return head.Method == "PUT" && QUrl(QString::fromLatin1(head.Target)).path().toLatin1() == UploadPath();
+}
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -113,6 +125,7 @@ public:
         Address = AddressKey(peer);
         Network = NetworkKey(peer);
         Started = now;
+        Progress = now;
         Timer.setSingleShot(true);
         connect(&Timer, &QTimer::timeout, this, [this] { Socket->abort(); });
     }
@@ -124,6 +137,12 @@ public:
     TConnection(const TConnection &) = delete;
     TConnection &operator=(const TConnection &) = delete;
 
+    void MakeWay() override
+    {
+        Listener->forget(this);
+        Socket->abort();
+        Socket->deleteLater();
+    }
     TPhase Phase() const { return FPhase; }
     void SetPhase(TPhase phase)
     {
@@ -225,6 +244,7 @@ void TExportServerListener::accepted(qintptr descriptor)
         return;
     }
     const bool talking = sent == TFirstBytes::Request;
+    FAdmission.Arrived(AddressKey(peer), NetworkKey(peer), FClock.elapsed());
     if (makeRoom(peer, talking))
         return admit(descriptor, peer);
     if (talking) {
@@ -232,27 +252,33 @@ void TExportServerListener::accepted(qintptr descriptor)
         return;
     }
     // Its first bytes may be on their way: it gets in if they come before it is idle. When the
-    // waiting are as many as they may be, the oldest of the address that waits most often goes:
-    // a flood from a few addresses does not push out a client that waits alone.
+    // waiting are as many as they may be, one from the source that opened connections most often
+    // lately goes, of those the address that waits most often, its oldest: a flood does not push
+    // out a client that waits alone.
     const TSourceKey address = AddressKey(peer);
+    const TSourceKey network = NetworkKey(peer);
     if (FUndecided.size() >= MaxUndecided) {
+        const qint64 now = FClock.elapsed();
         QHash<TSourceKey, int> waiting;
         for (const TUndecided &u : FUndecided)
             ++waiting[u.Address];
         ++waiting[address];
-        auto most = FUndecided.begin();
-        for (auto it = FUndecided.begin(); it != FUndecided.end(); ++it)
-            if (waiting.value(it->Address) > waiting.value(most->Address))
-                most = it;
-        if (waiting.value(address) > waiting.value(most->Address)) {
-            ::close(static_cast<int>(descriptor)); // its own address waits most often
+        const auto busy = [&](const TSourceKey &a, const TSourceKey &n) {
+            return std::pair(FAdmission.Arrivals(a, n, now), waiting.value(a));
+        };
+        const auto busiest = std::max_element(
+            FUndecided.begin(), FUndecided.end(), [&](const TUndecided &a, const TUndecided &b) {
+                return busy(a.Address, a.Network) < busy(b.Address, b.Network);
+            });
+        if (busy(address, network) > busy(busiest->Address, busiest->Network)) {
+            ::close(static_cast<int>(descriptor)); // its own source is busier than any waiting
             return;
         }
-        const qintptr chosen = most->Descriptor;
-        FUndecided.erase(most);
+        const qintptr chosen = busiest->Descriptor;
+        FUndecided.erase(busiest);
         decide(chosen, PeekFirstBytes(chosen, FUseTls) == TFirstBytes::Request);
     }
-    FUndecided.push_back({ descriptor, FClock.elapsed(), address });
+    FUndecided.push_back({ descriptor, FClock.elapsed(), address, network });
     if (!FUndecidedTimer.isActive())
         FUndecidedTimer.start(UndecidedCheck);
 }
@@ -291,14 +317,27 @@ bool TExportServerListener::makeRoom(const QHostAddress &peer, bool talking)
     const TSourceKey network = NetworkKey(peer);
     if (FAdmission.HasRoom(address, network))
         return true;
-    auto *victim
-        = static_cast<TConnection *>(FAdmission.MakingWay(address, network, talking, FClock.elapsed()));
+    TAdmissionTicket *victim
+        = FAdmission.MakingWay(address, network, talking, trusted(address), FClock.elapsed());
     if (!victim)
         return false;
-    forget(victim);
-    victim->Socket->abort();
-    victim->Socket->deleteLater();
+    victim->MakeWay();
     return true;
+}
+
+bool TExportServerListener::trusted(const TSourceKey &address) const
+{
+    const auto found = FTrusted.constFind(address);
+    return found != FTrusted.cend() && FClock.elapsed() - *found < TrustTime;
+}
+
+void TExportServerListener::trust(const TSourceKey &address)
+{
+    const qint64 now = FClock.elapsed();
+    if (FTrusted.size() >= MaxTrusted && !FTrusted.contains(address))
+        FTrusted.removeIf([now](const auto &entry) { return now - entry.value() >= TrustTime; });
+    if (FTrusted.size() < MaxTrusted || FTrusted.contains(address))
+        FTrusted.insert(address, now);
 }
 
 void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
@@ -311,6 +350,7 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
     }
     socket->setReadBufferSize(ReadBufferSize);
     auto *connection = new TConnection(*this, socket, peer, FClock.elapsed());
+    connection->Trusted = trusted(connection->Address);
     FConnections.append(connection);
     FAdmission.Enter(*connection);
     connect(socket, &QIODevice::readyRead, connection, [this, connection] { readyRead(*connection); });
@@ -409,10 +449,14 @@ void TExportServerListener::readHead(TConnection &connection)
     if (!head)
         return refuse(connection, 400, u"Malformed request"_s);
     connection.Head = *head;
+    if (head->HasUpgrade)
+        return refuse(connection, 400, u"No protocol upgrade"_s); // Qt's server would answer it twice
     if (head->HasTransferEncoding)
         return refuse(connection, 411, u"A body needs its length"_s);
     if (head->ContentLength > FLimits.MaxUpload)
         return refuse(connection, 413, u"Upload too large"_s);
+    if (head->ContentLength > 0 && !isUpload(*head))
+        return refuse(connection, 413, u"This request takes no body"_s); // dropped as it comes
     const bool isPublic = head->Method == "GET" && head->Target == PublicPath();
     if (head->Authorization.isEmpty() || isPublic) {
         if (head->ContentLength > 0)
@@ -423,38 +467,39 @@ void TExportServerListener::readHead(TConnection &connection)
     // Confirmed credentials are served whatever the refused logins of their source.
     if (const QString known = FStore.KnownLogin(head->Authorization); !known.isEmpty())
         return admitted(connection, known);
-    const QString school = ClaimedSchool(head->Authorization);
-    const TLoginThrottle::TVerdict verdict = FThrottle.Attempt(connection.Peer, school);
+    // credentials that name no school cost no derivation and are neither counted nor kept
+    const std::optional<TSchoolKey> school = ClaimedSchool(head->Authorization);
+    if (!school)
+        return refuse(connection, 401, u"Authentication failed"_s);
+    const TLoginThrottle::TVerdict verdict = FThrottle.Attempt(connection.Peer, *school);
     if (verdict.RetryAfter > 0)
         return refuse(connection, 429, u"Too many failed logins"_s,
             "Retry-After: " + QByteArray::number(verdict.RetryAfter) + "\r\n");
     if (verdict.Delay == 0)
-        return checkCredentials(connection, school);
+        return checkCredentials(connection, *school);
     connection.SetPhase(TPhase::Waiting);
-    QTimer::singleShot(
-        verdict.Delay, &connection, [this, &connection, school] { checkCredentials(connection, school); });
+    QTimer::singleShot(verdict.Delay, &connection,
+        [this, &connection, school = *school] { checkCredentials(connection, school); });
 }
 
-void TExportServerListener::checkCredentials(TConnection &connection, const QString &school)
+void TExportServerListener::checkCredentials(TConnection &connection, TSchoolKey school)
 {
     const QString mainOID = FStore.Authenticate(connection.Head.Authorization);
-    if (mainOID.isEmpty())
+    if (mainOID.isEmpty()) {
+        FThrottle.Refused(connection.Peer);
         return refuse(connection, 401, u"Authentication failed"_s);
+    }
     FThrottle.Succeeded(connection.Peer, school);
     admitted(connection, mainOID);
 }
 
 void TExportServerListener::admitted(TConnection &connection, const QString &mainOID)
 {
+    trust(connection.Address);
     const TRequestHead &head = connection.Head;
+    if (!isUpload(head))
+        return serve(connection, head.Length); // a request with a body was refused with its head
     const QUrl url(QString::fromLatin1(head.Target));
-    // Any spelling that the HTTP server might route to the upload is taken here: its route
-    // keeps no body.
-    if (head.Method != "PUT" || url.path().toLatin1() != UploadPath()) {
-        if (head.ContentLength > 0 && !reserveBody(connection))
-            return;
-        return serve(connection, head.Length + head.ContentLength);
-    }
     const QString invalid
         = CheckUploadRequest(QUrlQuery(url), mainOID, head.ContentLength > 0, connection.Target);
     if (!invalid.isEmpty())
@@ -469,6 +514,7 @@ void TExportServerListener::admitted(TConnection &connection, const QString &mai
     }
     connection.Upload = std::make_unique<TUploadStream>(std::move(file), head.ContentLength);
     connection.SetPhase(TPhase::Upload);
+    FAdmission.Served(connection.Address, connection.Network, FClock.elapsed());
     connection.Socket->skip(head.Length);
     receive(connection);
 }
@@ -546,6 +592,7 @@ void TExportServerListener::refuse(
 void TExportServerListener::serve(TConnection &connection, qint64 length)
 {
     connection.SetPhase(TPhase::Served);
+    FAdmission.Served(connection.Address, connection.Network, FClock.elapsed());
     connection.Expected = length;
     connection.Timer.start(FLimits.IdleTimeout);
     QTcpSocket *socket = connection.Socket;

@@ -10,16 +10,18 @@
 // often makes way) and gets in if it begins its request in time; otherwise it is closed.
 // Each connection has a deadline for its TLS handshake and request head, then an idle timeout.
 // The request head is read here and its credentials checked once per request: credentials
-// confirmed a short while ago at once, others when TLoginThrottle gives them their turn. A
-// body is taken only with valid credentials, a declared length within the limit and room among
-// the bodies received at once; otherwise the answer goes out before a byte of the body is kept.
-// An upload is written to its file as it arrives; any other request is handed to the HTTP
-// server for exactly that request. Every connection is closed after its answer.
+// confirmed a short while ago at once, others when TLoginThrottle gives them their turn. Only
+// an upload has a body, taken only with valid credentials, a declared length within the limit
+// and room among the bodies received at once; otherwise, and for a body on any other route,
+// the answer goes out before a byte of the body is kept, and what follows is dropped. An
+// upload is written to its file as it arrives; any other request is handed to the HTTP server
+// for exactly that request, its head alone. Every connection is closed after its answer.
 #include "ExportServer/u_ConnectionAdmission.h"
 #include "ExportServer/u_LoginThrottle.h"
 #include "ExportServer/u_UploadStream.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QSslConfiguration>
@@ -78,10 +80,13 @@ private:
     void decide(qintptr descriptor, bool talking);
     /// Whether a connection from peer finds room, a held one pushed out for it where it may.
     bool makeRoom(const QHostAddress &peer, bool talking);
+    /// Whether address logged in lately.
+    bool trusted(const TSourceKey &address) const;
+    void trust(const TSourceKey &address);
     void admit(qintptr descriptor, const QHostAddress &peer);
     void readyRead(TConnection &connection);
     void readHead(TConnection &connection);
-    void checkCredentials(TConnection &connection, const QString &school);
+    void checkCredentials(TConnection &connection, TSchoolKey school);
     void admitted(TConnection &connection, const QString &mainOID);
     bool reserveBody(TConnection &connection);
     void receive(TConnection &connection);
@@ -102,6 +107,7 @@ private:
     qint64 FHandshakes = 0;
     QElapsedTimer FClock;
     QList<TConnection *> FConnections;
+    QHash<TSourceKey, qint64> FTrusted; // ms of each address's last login
     QSocketNotifier *FAcceptor = nullptr;
     QByteArray FBuffer; // one piece of an upload on its way to the file
     struct TUndecided
@@ -109,6 +115,7 @@ private:
         qintptr Descriptor;
         qint64 Since;
         TSourceKey Address;
+        TSourceKey Network;
     };
     std::deque<TUndecided> FUndecided; // oldest first
     QTimer FUndecidedTimer;

@@ -2,47 +2,33 @@
 
 #include "Platform/Rest/DBEProtocol.h"
 
+#include <QHostAddress>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-// Entries beyond this many are let go once their level is below the free attempts.
+// Entries beyond this many are let go once they no longer hold anyone back.
 constexpr qsizetype KeptSources = 4096;
 
-quint64 half(const Q_IPV6ADDR &bytes, int from)
+/// ms of a budget of perSecond that one derivation takes.
+double shareOf(int perSecond)
 {
-    quint64 value = 0;
-    for (int i = from; i < from + 8; ++i)
-        value = value << 8 | bytes.c[i];
-    return value;
+    return 1000.0 / std::max(1, perSecond);
 }
 } // namespace
 
-TSourceKey AddressKey(const QHostAddress &address)
-{
-    bool v4 = false;
-    const quint32 ip = address.toIPv4Address(&v4);
-    const Q_IPV6ADDR bytes = v4 ? QHostAddress(ip).toIPv6Address() : address.toIPv6Address();
-    return { half(bytes, 0), half(bytes, 8) };
-}
-
-TSourceKey NetworkKey(const QHostAddress &address)
-{
-    bool v4 = false;
-    address.toIPv4Address(&v4);
-    const TSourceKey key = AddressKey(address);
-    return { key.first, v4 ? key.second & ~quint64(0xff) : 0 };
-}
-
-QString ClaimedSchool(const QByteArray &authorization)
+std::optional<TSchoolKey> ClaimedSchool(const QByteArray &authorization)
 {
     if (!authorization.startsWith("Basic "))
-        return {};
+        return std::nullopt;
     QByteArray decoded = QByteArray::fromBase64(authorization.mid(6));
     const qsizetype colon = decoded.indexOf(':');
-    const QString school = colon > 0 ? QString::fromUtf8(decoded.left(colon)) : QString();
+    const QString school = colon == 16 ? QString::fromLatin1(decoded.left(colon)) : QString();
     SecureClear(decoded);
-    return school;
+    if (!IsHexOID(school))
+        return std::nullopt;
+    return school.toULongLong(nullptr, 16);
 }
 
 TLoginThrottle::TLoginThrottle(const TLoginThrottleLimits &limits)
@@ -70,14 +56,20 @@ template <typename Key> void TLoginThrottle::Raise(QHash<Key, TLevel> &levels, c
     levels.insert(key, { value, FClock.elapsed() });
 }
 
-void TLoginThrottle::RaiseAll(const QHostAddress &address, const QString &school, double by)
+void TLoginThrottle::RaiseAll(const QHostAddress &address, TSchoolKey school, double by)
 {
     Raise(FPairs, std::pair(AddressKey(address), school), by);
     Raise(FAddresses, AddressKey(address), by);
     Raise(FNetworks, NetworkKey(address), by);
 }
 
-TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, const QString &school)
+bool TLoginThrottle::RefusedLately(const TSourceKey &address) const
+{
+    const auto found = FRefused.constFind(address);
+    return found != FRefused.cend() && FClock.elapsed() - *found < FLimits.RefusedMemory;
+}
+
+TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, TSchoolKey school)
 {
     const double pair = Level(FPairs, std::pair(AddressKey(address), school));
     const double own = Level(FAddresses, AddressKey(address));
@@ -100,30 +92,49 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, co
     qint64 delay = 0;
     if (past >= 0)
         delay = std::min<qint64>(FLimits.MaxDelay, qint64(FLimits.FirstDelay) << std::min(past, 20));
-    // The budget: each derivation takes its share of a second and gives it back when the login
-    // succeeds. A burst may come at once, half of it from addresses that sent refused logins, so
-    // that clean ones find room; beyond it an attempt is told to wait rather than queued, so that
-    // a patient crowd of sources cannot have every attempt derived in turn.
+    // The budgets: each derivation takes its share of a second, of the whole budget and of its
+    // school's, and gives them back when the login succeeds. A burst may come at once, half of
+    // it from addresses that sent refused logins lately, so that clean ones find room; beyond
+    // it an attempt is told to wait rather than queued, so that a patient crowd of sources
+    // cannot have every attempt derived in turn.
     const auto now = static_cast<double>(FClock.elapsed());
     const auto start = now + static_cast<double>(delay);
-    const double burst = (std::max(1, FLimits.DerivationBurst) - 1) * Share() / (own > 0 ? 2 : 1);
-    if (const double turn = FBudgetDue - burst; turn > start) {
-        verdict.RetryAfter = std::max(1, static_cast<int>(std::ceil((turn - now) / 1000)));
+    const bool clean = own <= 0 && !RefusedLately(AddressKey(address));
+    const auto turn = [clean](double due, int burst, double share) {
+        return due - (std::max(1, burst) - 1) * share / (clean ? 1 : 2);
+    };
+    const double share = shareOf(FLimits.DerivationsPerSecond);
+    const double schoolShare = shareOf(FLimits.SchoolDerivationsPerSecond);
+    const double schoolDue = FSchoolDue.value(school, 0);
+    if (const double next = std::max(turn(FBudgetDue, FLimits.DerivationBurst, share),
+            turn(schoolDue, FLimits.SchoolDerivationBurst, schoolShare));
+        next > start) {
+        verdict.RetryAfter = std::max(1, static_cast<int>(std::ceil((next - now) / 1000)));
         return verdict;
     }
-    FBudgetDue = std::max(FBudgetDue, start) + Share();
+    FBudgetDue = std::max(FBudgetDue, start) + share;
+    if (FSchoolDue.size() >= KeptSources && !FSchoolDue.contains(school))
+        FSchoolDue.removeIf([now](const auto &entry) { return entry.value() <= now; });
+    FSchoolDue.insert(school, std::max(schoolDue, start) + schoolShare);
     verdict.Delay = static_cast<int>(delay);
     RaiseAll(address, school, 1);
     return verdict;
 }
 
-double TLoginThrottle::Share() const
-{
-    return 1000.0 / std::max(1, FLimits.DerivationsPerSecond);
-}
-
-void TLoginThrottle::Succeeded(const QHostAddress &address, const QString &school)
+void TLoginThrottle::Succeeded(const QHostAddress &address, TSchoolKey school)
 {
     RaiseAll(address, school, -1);
-    FBudgetDue -= Share();
+    FBudgetDue -= shareOf(FLimits.DerivationsPerSecond);
+    if (const auto due = FSchoolDue.find(school); due != FSchoolDue.end())
+        *due -= shareOf(FLimits.SchoolDerivationsPerSecond);
+}
+
+void TLoginThrottle::Refused(const QHostAddress &address)
+{
+    const TSourceKey key = AddressKey(address);
+    const qint64 now = FClock.elapsed();
+    if (FRefused.size() >= KeptSources && !FRefused.contains(key))
+        FRefused.removeIf([&](const auto &entry) { return now - entry.value() >= FLimits.RefusedMemory; });
+    if (FRefused.size() < KeptSources || FRefused.contains(key))
+        FRefused.insert(key, now);
 }

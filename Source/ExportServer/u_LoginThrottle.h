@@ -1,33 +1,36 @@
 #pragma once
 // How long a login attempt waits before its key derivation, or whether it is refused without
 // one. Refused logins raise levels that time lowers: per school and address, per address and
-// per network (/24 of IPv4, /64 of IPv6).
+// per network (see u_SourceKey.h).
 // - Past a few refused logins for one school from one address, each further one waits, twice
 //   as long as the one before; past the limit that pair is told to wait (429, Retry-After).
 //   Another school asked from the same address is slowed only by the address's level.
 // - An address is bounded over all schools, on the network's scale.
 // - The network's level slows only the addresses that sent refused logins themselves: a clean
 //   address of a busy network waits for nothing.
-// - All derivations together keep to a budget per second and a burst, of which addresses that
-//   sent refused logins may take only half; an attempt beyond it is told to wait.
-// A login that succeeds gives its attempt back, and its share of the budget. Credentials confirmed a short
-// while ago are known without a derivation and never come here.
+// - All derivations together keep to a budget per second and a burst, and those for one school
+//   to a share of it, so that an attack on one school's password from ever new addresses takes
+//   that school's share only. Addresses that sent a refused login in the last minutes may take
+//   only half of either burst: the rest is kept for clean ones. An attempt beyond it is told
+//   to wait.
+// A login that succeeds gives its attempt back, and its share of the budgets. Credentials
+// confirmed a short while ago are known without a derivation and never come here; credentials
+// that name no school of the main OID's form are refused before they are counted or kept.
+#include "ExportServer/u_SourceKey.h"
+
 #include <QElapsedTimer>
 #include <QHash>
-#include <QHostAddress>
-#include <QString>
 
-#include <utility>
+#include <optional>
 
-/// An address or a network as 128 bits, an IPv4 one in its IPv4-mapped IPv6 form.
-using TSourceKey = std::pair<quint64, quint64>;
-/// The address itself.
-TSourceKey AddressKey(const QHostAddress &address);
-/// Its network: the first 24 bits of an IPv4 address, the first 64 of an IPv6 one.
-TSourceKey NetworkKey(const QHostAddress &address);
-/// The school that "Basic" credentials name (the user before the colon), else empty; the
-/// password is not kept.
-QString ClaimedSchool(const QByteArray &authorization);
+class QHostAddress;
+
+/// A school by its main OID, as a number.
+using TSchoolKey = quint64;
+
+/// The school that "Basic" credentials name (the user before the colon), when it has the main
+/// OID's form (16 upper-case hexadecimal digits); the password is not kept.
+std::optional<TSchoolKey> ClaimedSchool(const QByteArray &authorization);
 
 struct TLoginThrottleLimits
 {
@@ -40,6 +43,9 @@ struct TLoginThrottleLimits
     int LevelTime = 10000; ///< ms in which a level falls by one
     int DerivationsPerSecond = 10; ///< the budget of key derivations for logins that do not succeed
     int DerivationBurst = 50; ///< derivations of that budget that may come at once
+    int SchoolDerivationsPerSecond = 2; ///< one school's share of the budget
+    int SchoolDerivationBurst = 10; ///< derivations of a school's share that may come at once
+    int RefusedMemory = 300000; ///< ms an address counts as having sent a refused login
 };
 
 class TLoginThrottle
@@ -53,9 +59,11 @@ public:
         int RetryAfter = 0; ///< seconds; not 0: refused without a check
     };
     /// An attempt for school from address: counted unless refused.
-    TVerdict Attempt(const QHostAddress &address, const QString &school);
+    TVerdict Attempt(const QHostAddress &address, TSchoolKey school);
     /// The attempt for school from address succeeded: it no longer counts.
-    void Succeeded(const QHostAddress &address, const QString &school);
+    void Succeeded(const QHostAddress &address, TSchoolKey school);
+    /// The attempt from address was refused.
+    void Refused(const QHostAddress &address);
 
 private:
     struct TLevel
@@ -66,13 +74,15 @@ private:
     template <typename Key> double Level(const QHash<Key, TLevel> &levels, const Key &key) const;
     template <typename Key> void Raise(QHash<Key, TLevel> &levels, const Key &key, double by);
     double Now(const TLevel &level) const;
-    double Share() const; ///< ms of the budget one derivation takes
-    void RaiseAll(const QHostAddress &address, const QString &school, double by);
+    void RaiseAll(const QHostAddress &address, TSchoolKey school, double by);
+    bool RefusedLately(const TSourceKey &address) const;
 
     TLoginThrottleLimits FLimits;
     QElapsedTimer FClock;
-    QHash<std::pair<TSourceKey, QString>, TLevel> FPairs;
+    QHash<std::pair<TSourceKey, TSchoolKey>, TLevel> FPairs;
     QHash<TSourceKey, TLevel> FAddresses;
     QHash<TSourceKey, TLevel> FNetworks;
+    QHash<TSourceKey, qint64> FRefused; // ms of an address's last refused login
     double FBudgetDue = 0; // ms on the clock at which the budget is spent up to now
+    QHash<TSchoolKey, double> FSchoolDue; // the same for each school's share
 };

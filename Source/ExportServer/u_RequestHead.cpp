@@ -59,6 +59,8 @@ std::optional<TRequestHead> ParseRequestHead(QByteArrayView head)
             hasLength = true;
         } else if (name == "transfer-encoding") {
             result.HasTransferEncoding = true;
+        } else if (name == "upgrade") {
+            result.HasUpgrade = true;
         } else if (name == "authorization") {
             if (!result.Authorization.isEmpty())
                 return std::nullopt;

@@ -13,6 +13,7 @@ struct TRequestHead
     QByteArray Target;
     qint64 ContentLength = 0;
     bool HasTransferEncoding = false;
+    bool HasUpgrade = false; ///< asks to switch protocols, which this server never does
     QByteArray Authorization;
 };
 

@@ -41,9 +41,14 @@ TUploadStream::TResult TUploadStream::Take(QIODevice &source, QByteArray &buffer
         FReceived += n;
         if (FReceived > FExpected)
             return TResult::Overrun;
-        if (FFile->write(buffer.constData(), n) != n) {
-            FError = FFile->errorString();
-            return TResult::WriteFailed;
+        // A full disk takes part of a write and tells why only at the next one.
+        for (qint64 written = 0; written < n;) {
+            const qint64 step = FFile->write(buffer.constData() + written, n - written);
+            if (step <= 0) {
+                FError = FFile->errorString();
+                return TResult::WriteFailed;
+            }
+            written += step;
         }
     }
     return FReceived == FExpected ? TResult::Complete : TResult::More;

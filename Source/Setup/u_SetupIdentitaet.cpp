@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QList>
 #include <QStringDecoder>
 #include <QTextStream>
+#include <algorithm>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -46,28 +49,45 @@ const TFeld *feld(const QString &option)
     return nullptr;
 }
 
+/// Control characters, line and paragraph separators, and format characters (bidirectional
+/// controls, zero-width characters): they break a caption or a line, or reorder and hide what
+/// a reader sees around them.
+bool istSteuerzeichen(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// Decodes a value as UTF-8 into text; the German reason when it cannot be stored as it is:
-/// bytes that are not UTF-8, or control characters (line breaks, tabs, escape sequences), which
-/// would break the caption and reach the terminal raw.
+/// bytes that are not UTF-8, or control characters (line breaks, tabs, escape sequences and
+/// the like), which would break the caption and reach the terminal raw.
 QString wertProblem(const QByteArray &bytes, QString &text)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // a byte order mark is kept, so that it is refused like any other zero-width character
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     text = utf8(bytes);
     if (utf8.hasError())
         return u"ist kein gültiger UTF-8-Text"_s;
-    for (const QChar c : std::as_const(text))
-        if (c.category() == QChar::Other_Control)
-            return u"enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)"_s;
+    const QList<uint> zeichen = text.toUcs4();
+    if (std::any_of(zeichen.cbegin(), zeichen.cend(), istSteuerzeichen))
+        return u"enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)"_s;
     return {};
 }
 
 /// An argument for a message: control characters shown as "?", never sent to the terminal.
 QString lesbar(const QByteArray &bytes)
 {
-    QString text = QString::fromUtf8(bytes);
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control)
-            c = u'?';
+    QString text;
+    for (const uint c : QString::fromUtf8(bytes).toUcs4())
+        text.append(QChar::fromUcs4(istSteuerzeichen(c) ? U'?' : char32_t(c)));
     return text;
 }
 

@@ -71,36 +71,41 @@ void TFlood::Run()
     }
 }
 
-TTlsFlood::TTlsFlood(int port, int count, std::vector<QByteArray> addresses)
+TTlsFlood::TTlsFlood(int port, int count, std::vector<QByteArray> addresses, QByteArray payload)
 {
-    FThread = std::thread([this, port, count, addresses = std::move(addresses)] {
-        QEventLoop loop;
-        std::vector<std::unique_ptr<QSslSocket>> sockets(static_cast<std::size_t>(count));
-        int reopened = 0; // in this round
-        const auto open = [&](std::size_t i) {
-            auto socket = std::make_unique<QSslSocket>();
-            socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-            socket->bind(QHostAddress(QString::fromLatin1(addresses[i % addresses.size()])));
-            QObject::connect(socket.get(), &QSslSocket::encrypted, [this] { ++FHandshakes; });
-            socket->connectToHostEncrypted(u"127.0.0.1"_s, static_cast<quint16>(port));
-            sockets[i] = std::move(socket);
-        };
-        for (std::size_t i = 0; i < sockets.size(); ++i)
-            open(i);
-        while (!FStop) {
-            loop.processEvents(QEventLoop::AllEvents, 20);
-            reopened = 0;
-            for (std::size_t i = 0; i < sockets.size() && reopened < ReopenedPerRound; ++i)
-                if (sockets[i]->state() == QAbstractSocket::UnconnectedState) {
-                    open(i);
-                    ++reopened;
-                }
-            if (reopened == ReopenedPerRound)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        for (auto &socket : sockets)
-            socket->abort();
-    });
+    FThread = std::thread(
+        [this, port, count, addresses = std::move(addresses), payload = std::move(payload)] {
+            QEventLoop loop;
+            std::vector<std::unique_ptr<QSslSocket>> sockets(static_cast<std::size_t>(count));
+            int reopened = 0; // in this round
+            const auto open = [&](std::size_t i) {
+                auto socket = std::make_unique<QSslSocket>();
+                socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+                socket->bind(QHostAddress(QString::fromLatin1(addresses[i % addresses.size()])));
+                QObject::connect(socket.get(), &QSslSocket::encrypted, [this, &payload, tls = socket.get()] {
+                    ++FHandshakes;
+                    if (!payload.isEmpty())
+                        tls->write(payload);
+                });
+                socket->connectToHostEncrypted(u"127.0.0.1"_s, static_cast<quint16>(port));
+                sockets[i] = std::move(socket);
+            };
+            for (std::size_t i = 0; i < sockets.size(); ++i)
+                open(i);
+            while (!FStop) {
+                loop.processEvents(QEventLoop::AllEvents, 20);
+                reopened = 0;
+                for (std::size_t i = 0; i < sockets.size() && reopened < ReopenedPerRound; ++i)
+                    if (sockets[i]->state() == QAbstractSocket::UnconnectedState) {
+                        open(i);
+                        ++reopened;
+                    }
+                if (reopened == ReopenedPerRound)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            for (auto &socket : sockets)
+                socket->abort();
+        });
 }
 
 TTlsFlood::~TTlsFlood()
@@ -140,8 +145,9 @@ std::vector<QByteArray> FloodAddresses(int inOwnNetwork, int networks, int perNe
     std::vector<QByteArray> addresses;
     for (int i = 0; i < inOwnNetwork; ++i)
         addresses.push_back("127.0.0." + QByteArray::number(2 + i));
-    for (int n = 0; n < networks; ++n)
+    for (int n = 2; n < networks + 2; ++n)
         for (int i = 0; i < perNetwork; ++i)
-            addresses.push_back("127.0." + QByteArray::number(2 + n) + '.' + QByteArray::number(2 + i));
+            addresses.push_back("127." + QByteArray::number(n / 256) + '.' + QByteArray::number(n % 256) + '.'
+                + QByteArray::number(2 + i));
     return addresses;
 }

@@ -36,11 +36,12 @@ private:
     std::thread FThread;
 };
 
-/// Connections from the addresses in turn that complete a TLS handshake and then wait.
+/// Connections from the addresses in turn that complete a TLS handshake, send payload (when
+/// not empty) and then wait.
 class TTlsFlood
 {
 public:
-    TTlsFlood(int port, int count, std::vector<QByteArray> addresses);
+    TTlsFlood(int port, int count, std::vector<QByteArray> addresses, QByteArray payload = {});
     ~TTlsFlood();
     TTlsFlood(const TTlsFlood &) = delete;
     TTlsFlood &operator=(const TTlsFlood &) = delete;
@@ -56,6 +57,6 @@ private:
 /// The first record of a TLS client's handshake (its ClientHello), as a client sends it.
 QByteArray RecordedClientHello();
 
-/// count addresses: in 127.0.0.0/24 from 127.0.0.2 on, and in further networks 127.0.N.0/24 from
-/// N = 2 on, a share of them per network.
+/// Addresses: inOwnNetwork in 127.0.0.0/24 from 127.0.0.2 on, and perNetwork in each of
+/// networks further /24 networks, from 127.0.2.0/24 on (past 127.0.255.0/24 in 127.1.0.0/16).
 std::vector<QByteArray> FloodAddresses(int inOwnNetwork, int networks, int perNetwork);

@@ -135,3 +135,61 @@ TEST_F(FloodedServer, AGoodClientIsAnsweredWithinASecondWhileConnectionsThatTalk
         }
     }
 }
+
+// Crowds that reconnect as soon as they are pushed out, spread so that each source holds no
+// more connections than the good client's would: 300 networks, or 200 addresses of the good
+// client's own network. Each of the good client's logins comes from an address that has not
+// logged in before, and is answered within a second.
+TEST_F(FloodedServer, AGoodClientIsAnsweredWhileACrowdSpreadOverManySourcesChurns)
+{
+    const QByteArray halfHead = "GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthor";
+    const std::vector<QByteArray> networks = FloodAddresses(0, 300, 1);
+    const std::vector<QByteArray> ownNetwork = FloodAddresses(200, 0, 0);
+    const struct
+    {
+        const char *name;
+        bool tls;
+        const std::vector<QByteArray> &crowd;
+        QString good; ///< the good client's network
+    } cases[] = {
+        { "300 networks", false, networks, u"127.0.1."_s },
+        { "200 addresses of the good client's network", false, ownNetwork, u"127.0.0."_s },
+        { "300 networks over TLS", true, networks, u"127.0.1."_s },
+        { "200 addresses of the good client's network over TLS", true, ownNetwork, u"127.0.0."_s },
+    };
+    constexpr int Connections = 600;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto server = Start(c.name, c.tls);
+        const int port = server->Port();
+        ASSERT_EQ(Login(port, c.tls, u"127.0.1.250"_s), 200); // loads the TLS libraries before the flood
+        std::optional<TFlood> flood;
+        std::optional<TTlsFlood> tlsFlood;
+        const auto churned = [&] {
+            return tlsFlood ? tlsFlood->Handshakes() >= Connections : flood->Reopened() >= Connections;
+        };
+        if (c.tls)
+            tlsFlood.emplace(port, Connections, c.crowd, halfHead);
+        else
+            flood.emplace(port, Connections, c.crowd, std::vector<QByteArray> { halfHead });
+        QElapsedTimer held;
+        held.start();
+        while (!churned() && held.elapsed() < 20000) // the flood's pace depends on the machine's load
+            QThread::msleep(10);
+        EXPECT_TRUE(churned()); // the bounds hold
+        int answered = 0;
+        for (int i = 0; i < 10; ++i) {
+            const QString from = c.good + QString::number(210 + i);
+            QElapsedTimer answer;
+            answer.start();
+            const int status = Login(port, c.tls, from);
+            const qint64 took = answer.elapsed();
+            if (status == 200 && took < 1000)
+                ++answered;
+            else
+                ADD_FAILURE() << from.toStdString() << ": " << status << " after " << took << " ms";
+            QThread::msleep(50);
+        }
+        EXPECT_EQ(answered, 10);
+    }
+}

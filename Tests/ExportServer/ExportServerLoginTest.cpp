@@ -10,6 +10,7 @@
 #include "SelfSignedCertificate.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
@@ -20,7 +21,11 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -310,4 +315,163 @@ TEST_F(ServedLogins, EachRequestIsDerivedOnceAndAConfirmedLoginNotAgain)
     const std::vector<std::pair<int, qint64>> expected
         = { { 200, 1 }, { 200, 1 }, { 200, 1 }, { 401, 2 }, { 401, 3 }, { 401, 3 } };
     EXPECT_EQ(steps, expected);
+}
+
+namespace {
+/// Collects what the code under test logs while it lives.
+class TLogCapture
+{
+public:
+    TLogCapture() { FPrevious = qInstallMessageHandler(&TLogCapture::Collect); }
+    ~TLogCapture() { qInstallMessageHandler(FPrevious); }
+    TLogCapture(const TLogCapture &) = delete;
+    TLogCapture &operator=(const TLogCapture &) = delete;
+    static QStringList Lines()
+    {
+        const std::lock_guard lock(FMutex);
+        return FLines;
+    }
+
+private:
+    static void Collect(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        const std::lock_guard lock(FMutex);
+        FLines << message;
+    }
+    static inline std::mutex FMutex;
+    static inline QStringList FLines;
+    QtMessageHandler FPrevious = nullptr;
+};
+
+/// The upload of a body of length bytes from branch to itself, with the school's credentials.
+QByteArray UploadRequest(qint64 length)
+{
+    const QByteArray credentials
+        = (MainOID + u':' + ComputeServerPasswordHash(MainOID, Master)).toUtf8().toBase64();
+    return "PUT /Admin/DBExportUpload?accessToken=" + BuildAccessToken(MainOID, Branch).toLatin1()
+        + "&receiverList=" + ToBase64Url(Branch.toLatin1())
+        + "&expirationDate=0 HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " + credentials
+        + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
+}
+} // namespace
+
+// Credentials that name no school of the main OID's form are refused without a derivation and
+// are not counted: after a dozen of them, with names of 12,000 characters among them, the
+// address is still clean.
+TEST_F(ServedLogins, CredentialsNamingNoSchoolAreNeitherCountedNorDerived)
+{
+    std::vector<int> statuses;
+    Clients([&] {
+        for (int i = 0; i < 12; ++i) {
+            const QString name = i % 3 == 0 ? QString(12000, u'A')
+                : i % 3 == 1                ? MainOID.toLower()
+                                            : u"A00"_s;
+            statuses.push_back(Get("127.0.0.70", "/Admin/auth", name, Master).Status);
+        }
+        statuses.push_back(Get("127.0.0.70", "/Admin/auth", Unknown, Master).Status);
+    });
+    EXPECT_EQ(statuses, std::vector<int>(13, 401));
+    EXPECT_EQ(FStore->DerivationCount(), 1); // the well-formed one only, which no level held back
+}
+
+// Refused logins for one school come at 20 a second, each from an address never seen before,
+// while fifteen other schools log in for the first time: the attack takes its school's share
+// of the derivations, and the first logins are served within a second.
+class ServedLoginsUnderASpreadAttack : public ServedLogins
+{
+protected:
+    void SetUp() override
+    {
+        FLimits.Logins = TLoginThrottleLimits();
+        FLimits.Logins.DerivationBurst = 10; // spent within the first second of the attack
+        ServedLogins::SetUp();
+    }
+};
+
+TEST_F(ServedLoginsUnderASpreadAttack, FirstLoginsOfOtherSchoolsAreServed)
+{
+    QStringList schools;
+    for (int i = 0; i < 15; ++i) {
+        schools << u"B0000000000000%1"_s.arg(i + 16, 2, 16).toUpper();
+        QString error;
+        ASSERT_TRUE(
+            FStore->RegisterSchool(schools.last(), ComputeServerPasswordHash(schools.last(), Master), error));
+    }
+    std::atomic<bool> attacking = true;
+    std::vector<std::pair<int, qint64>> firstLogins; // status, ms
+    int attempts = 0;
+    Clients([&] {
+        std::thread attacker([&] {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; attacking; ++i) {
+                const QByteArray from
+                    = "127.0." + QByteArray::number(20 + i / 200) + '.' + QByteArray::number(2 + i % 200);
+                Get(from.constData(), "/Admin/auth", MainOID, u"falsch"_s);
+                ++attempts;
+                std::this_thread::sleep_until(std::chrono::steady_clock::now()
+                    + std::chrono::milliseconds(std::max<qint64>(0, qint64(50) * (i + 1) - clock.elapsed())));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        for (int i = 0; i < schools.size(); ++i) {
+            const QByteArray from = "127.0.9." + QByteArray::number(10 + i);
+            QElapsedTimer clock;
+            clock.start();
+            const int status = Get(from.constData(), "/Admin/auth", schools.at(i)).Status;
+            firstLogins.emplace_back(status, clock.elapsed());
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        attacking = false;
+        attacker.join();
+    });
+    int served = 0;
+    for (const auto &[status, took] : firstLogins)
+        served += status == 200 && took < 1000 ? 1 : 0;
+    EXPECT_GE(served, 14);
+    EXPECT_GE(attempts, 60);
+    // the school's burst and its share of two a second, the first logins, no more
+    EXPECT_LE(FStore->DerivationCount(), 10 + 2 * (attempts / 20 + 2) + 15);
+}
+
+// An upgrade to another protocol gets one answer, and nothing is logged for it.
+TEST_F(ServedLogins, AnUpgradeIsRefusedOnceAndQuietly)
+{
+    const TLogCapture log;
+    const QByteArray upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n";
+    std::vector<TRawAnswer> answers;
+    Clients([&] {
+        answers.push_back(RawExchange("127.0.0.80", FListener->serverPort(),
+            "GET /Admin/timestamp HTTP/1.1\r\nHost: 127.0.0.1\r\n" + upgrade));
+        answers.push_back(RawExchange("127.0.0.80", FListener->serverPort(),
+            GetRequest("/Admin/auth", MainOID, Master).chopped(2) + upgrade));
+    });
+    for (const TRawAnswer &answer : answers) {
+        EXPECT_EQ(answer.Status, 400);
+        EXPECT_EQ((answer.Head + answer.Body).count("HTTP/1.1 "), 1);
+    }
+    EXPECT_TRUE(TLogCapture::Lines().isEmpty()) << TLogCapture::Lines().join(u'\n').toStdString();
+}
+
+// A disk that takes part of a write tells why at the next one: the upload is refused, its
+// reason logged, and nothing is left. A file size limit plays the full disk.
+TEST_F(ServedLogins, AnUploadThatMeetsAFullDiskIsRefusedWithItsReasonLogged)
+{
+    const TLogCapture log;
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    TRawAnswer answer;
+    Clients(
+        [&] { answer = RawExchange("127.0.0.81", FListener->serverPort(), UploadRequest(300000), 300000); });
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, ignored);
+    EXPECT_EQ(answer.Status, 500);
+    EXPECT_EQ(TLogCapture::Lines(), QStringList { u"Upload not stored: File too large"_s });
+    QDirIterator files(FDir.filePath(u"files"_s), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
 }

@@ -486,3 +486,28 @@ TEST(ServerDataFolder, AnExistingFolderIsMadePrivate)
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
+
+// Eight authorised requests on a route that takes no body, each with a body of 60 MiB: each is
+// answered 413 from its head and its body dropped as it comes, so the server stays small.
+TEST_F(UploadLimits, BodiesOnARouteThatTakesNoneAreRefusedWhileTheServerStaysSmall)
+{
+    Start(64);
+    constexpr qint64 size = qint64(60) * 1024 * 1024;
+    std::vector<int> statuses(8);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&, i] {
+            const QByteArray from = "127.0.0." + QByteArray::number(60 + i);
+            statuses[i] = RawExchange(from.constData(), FServer->Port(),
+                "GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + Credentials()
+                    + "\r\nContent-Length: " + QByteArray::number(size) + "\r\n\r\n",
+                size)
+                              .Status;
+        });
+    for (std::thread &client : clients)
+        client.join();
+    EXPECT_EQ(statuses, std::vector<int>(8, 413));
+    EXPECT_LT(ServerPeakMemory(), 128 * 1024);
+    EXPECT_GT(ServerPeakMemory(), 0);
+    EXPECT_TRUE(StoredFiles().isEmpty());
+}

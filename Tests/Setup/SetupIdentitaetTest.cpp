@@ -47,6 +47,22 @@ TEST(SetupBefehlszeile, OptionsAndRefusals)
             { u"Der Wert der Option \"--name\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
         { "an escape in an unknown argument is not echoed", { "--f\x1b[2Jax", "\x1b[2J" }, {}, {}, {}, false,
             { u"Unbekannte Option \"--f?[2Jax\"."_s, u"Unbekanntes Argument \"?[2J\"."_s } },
+        { "a line separator", { "--name=Fahrschule\u2028Weiß" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--name\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
+        { "a paragraph separator", { "--ort=Ulm\u2029Nord" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
+        { "a right-to-left override", { "--name=Fahrschule \u202eßieW" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--name\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
+        { "a zero-width space", { "--ort=Würz\u200bburg" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
+        { "a byte order mark", { "--name=\ufeffWeiß" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--name\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
+        { "a format character beyond the first plane", { "--ort=Ulm\U000E0001" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s } },
+        { "a bidirectional control in an unknown argument is not echoed", { "--f\u202eax" }, {}, {}, {},
+            false, { u"Unbekannte Option \"--f?ax\"."_s } },
+        { "letters of other scripts and an emoji stay", { "--name=Çağrı 駕駛 \U0001F697" }, { u"name"_s },
+            u"Çağrı 駕駛 \U0001F697"_s, {}, false, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +146,10 @@ TEST(SetupFragen, AnswersThatAreNotUtf8OrHoldControlCharactersAreAskedAgain)
         { "a tab", "Ulm\tNord",
             u"Die Eingabe für \"Ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
         { "an escape sequence", "\x1b[31mUlm",
+            u"Die Eingabe für \"Ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
+        { "a line separator", "Ulm\u2028Nord",
+            u"Die Eingabe für \"Ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
+        { "a zero-width joiner", "U\u200dlm",
             u"Die Eingabe für \"Ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
     };
     for (const auto &c : cases) {

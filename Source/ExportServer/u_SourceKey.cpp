@@ -1,0 +1,36 @@
+#include "ExportServer/u_SourceKey.h"
+
+#include <QHostAddress>
+
+namespace {
+quint64 half(const Q_IPV6ADDR &bytes, int from)
+{
+    quint64 value = 0;
+    for (int i = from; i < from + 8; ++i)
+        value = value << 8 | bytes.c[i];
+    return value;
+}
+
+/// The address as 128 bits; v4 tells whether it is an IPv4 one.
+TSourceKey bits(const QHostAddress &address, bool &v4)
+{
+    const quint32 ip = address.toIPv4Address(&v4);
+    const Q_IPV6ADDR bytes = v4 ? QHostAddress(ip).toIPv6Address() : address.toIPv6Address();
+    return { half(bytes, 0), half(bytes, 8) };
+}
+} // namespace
+
+TSourceKey AddressKey(const QHostAddress &address)
+{
+    bool v4 = false;
+    const TSourceKey key = bits(address, v4);
+    return v4 ? key : TSourceKey(key.first, 0);
+}
+
+TSourceKey NetworkKey(const QHostAddress &address)
+{
+    bool v4 = false;
+    const TSourceKey key = bits(address, v4);
+    return v4 ? TSourceKey(key.first, key.second & ~quint64(0xff))
+              : TSourceKey(key.first & ~quint64(0xffff), 0);
+}

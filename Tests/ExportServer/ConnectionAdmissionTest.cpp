@@ -1,0 +1,115 @@
+// Which connection makes way for a newcomer when the bounds are full, decided on tickets
+// without sockets; and how addresses are grouped into the sources that the bounds count.
+#include "ExportServer/u_ConnectionAdmission.h"
+
+#include <QHostAddress>
+
+#include <deque>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TTicket : TAdmissionTicket
+{
+    void MakeWay() override { Gone = true; }
+    bool Gone = false;
+};
+
+TSourceKey address(const char *text)
+{
+    return AddressKey(QHostAddress(QString::fromLatin1(text)));
+}
+
+TSourceKey network(const char *text)
+{
+    return NetworkKey(QHostAddress(QString::fromLatin1(text)));
+}
+
+} // namespace
+
+TEST(SourceKeys, AnIPv6AllocationIsOneNetworkAndItsSubnetOneAddress)
+{
+    const struct
+    {
+        const char *name;
+        const char *a;
+        const char *b;
+        bool sameAddress;
+        bool sameNetwork;
+    } cases[] = {
+        { "IPv4 of one /24", "10.1.2.3", "10.1.2.200", false, true },
+        { "IPv4 of two /24", "10.1.2.3", "10.1.3.3", false, false },
+        { "IPv4 and its mapped IPv6 form", "10.1.2.3", "::ffff:10.1.2.3", true, true },
+        { "two hosts of one /64", "2001:db8:1:2::1", "2001:db8:1:2:ffff::9", true, true },
+        { "two /64 of one /48", "2001:db8:1:2::1", "2001:db8:1:ffff::1", false, true },
+        { "two /48", "2001:db8:1::1", "2001:db8:2::1", false, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(address(c.a) == address(c.b), c.sameAddress);
+        EXPECT_EQ(network(c.a) == network(c.b), c.sameNetwork);
+    }
+}
+
+// 300 subnets of one IPv6 allocation fill that allocation's bound and no more.
+TEST(ConnectionAdmission, SubnetsOfOneAllocationShareItsNetworkBound)
+{
+    TAdmissionLimits limits;
+    TConnectionAdmission admission(limits);
+    std::deque<TTicket> held;
+    for (int i = 0; i < 300; ++i) {
+        const QHostAddress peer(u"2001:db8:7:%1::1"_s.arg(i, 0, 16));
+        if (!admission.HasRoom(AddressKey(peer), NetworkKey(peer)))
+            continue;
+        TTicket &t = held.emplace_back();
+        t.Address = AddressKey(peer);
+        t.Network = NetworkKey(peer);
+        admission.Enter(t);
+    }
+    EXPECT_EQ(admission.Count(), limits.MaxConnectionsPerNetwork);
+    EXPECT_TRUE(admission.HasRoom(address("2001:db8:8::1"), network("2001:db8:8::1")));
+}
+
+// Four networks hold a connection each, all talking promptly; each of them reconnected often
+// lately. A newcomer from a fifth network, as crowded as each once held, takes the place of
+// one when it talks and its source is quieter; a trusted connection makes way only for a
+// trusted newcomer.
+TEST(ConnectionAdmission, AQuietSourceTakesThePlaceOfOneThatKeepsReconnecting)
+{
+    TAdmissionLimits limits;
+    limits.MaxConnections = 4;
+    TConnectionAdmission admission(limits);
+    constexpr qint64 now = 100000;
+    std::deque<TTicket> held;
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray peer = "10.0." + QByteArray::number(i) + ".1";
+        TTicket &t = held.emplace_back();
+        t.Address = address(peer.constData());
+        t.Network = network(peer.constData());
+        t.Started = now - 100 + i; // the first is silent longest
+        t.Progress = t.Started;
+        t.Talked = true;
+        for (int a = 0; a < 5; ++a)
+            admission.Arrived(t.Address, t.Network, now - 50);
+        admission.Enter(t);
+    }
+    admission.Arrived(address("10.0.9.1"), network("10.0.9.1"), now);
+    const auto makingWay = [&](const char *peer, bool talking, bool trusted) {
+        return admission.MakingWay(address(peer), network(peer), talking, trusted, now);
+    };
+    EXPECT_EQ(makingWay("10.0.9.1", true, false), &held.front());
+    EXPECT_EQ(makingWay("10.0.9.1", false, false), nullptr); // not talking yet: it waits
+    for (int a = 0; a < 5; ++a)
+        admission.Arrived(address("10.0.8.1"), network("10.0.8.1"), now);
+    EXPECT_EQ(makingWay("10.0.8.1", true, false), nullptr); // as busy as they are
+    for (TTicket &t : held)
+        t.Trusted = true;
+    EXPECT_EQ(makingWay("10.0.9.1", true, false), nullptr);
+    EXPECT_EQ(makingWay("10.0.9.1", true, true), &held.front());
+    // A connection that got to its request no longer counts against its source.
+    for (int a = 0; a < 5; ++a)
+        admission.Served(held.front().Address, held.front().Network, now);
+    EXPECT_EQ(makingWay("10.0.9.1", true, true), &held.at(1));
+}
