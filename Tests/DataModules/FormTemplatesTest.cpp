@@ -95,7 +95,8 @@ TEST_F(FormTemplates, WhatIsNotThereStaysBlank)
                 "ZeitBis": 0, "Klassen": 0, "FahrschuleName": "Fahrschule Mitte", "FahrschuleStrasse":
                 "Karlstraße 4", "FahrschulePLZ": "", "FahrschuleOrt": "Ulm", "FahrschuleTelefon": "",
                 "FahrschuleEMail": "info@mitte.de"}]}})",
-            { u"Herr Jörg Weiß  Ulm"_s, u"geboren am 28.02.2006,"_s, u"Karlstraße 4 · Ulm info@mitte.de"_s } },
+            { u"Herr Jörg Weiß  Ulm"_s, u"geboren am 28.02.2006,"_s,
+                u"Karlstraße 4 · Ulm info@mitte.de"_s } },
         { "blank first-aid certificate", u"17800_TeilnahmeEH.xml"_s,
             R"({"datasets": {"TeilnahmebescheinigungEH": [{"SchuelerAnrede": "", "SchuelerVorname": "",
                 "SchuelerNachname": "", "SchuelerGeburtsdatum": 0, "Ausbildungsleiter": "", "DatumVon": 0,
