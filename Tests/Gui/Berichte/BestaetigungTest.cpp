@@ -76,7 +76,7 @@ TEST_F(Bestaetigung, OneClassIsCheckedAtOnceAndTheConfirmationPrints)
     ASSERT_EQ(FServices->Shown.size(), 1);
     const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
     // The training's branch heads the letter.
-    EXPECT_TRUE(text.startsWith(u"Fahrschule Süd\nKarlstraße 4\n89231 Neu-Ulm\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"Fahrschule Süd\nKarlstraße 4 · 89231 Neu-Ulm\n"_s)) << text.toStdString();
     for (const QString &expected : { u"O'Connor-Weiß"_s, u"Hauptstr. 1"_s, u"89073 Ulm"_s, u"05.03.2024"_s })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 }

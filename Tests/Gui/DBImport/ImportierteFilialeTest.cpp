@@ -136,6 +136,7 @@ TEST_F(ImportierteFiliale, ItsBranchShowsItsNameAndAddressInBoxesListAndCertific
     });
     ASSERT_EQ(services->Shown.size(), 1);
     const QString text = PdfText(PdfOf(services->Shown.last().Report));
-    EXPECT_TRUE(text.startsWith(u"Filiale Nord\nHauptstraße 1\n12345 Musterstadt\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"Filiale Nord\nHauptstraße 1 · 12345 Musterstadt\n"_s))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(u"Öztürk"_s)) << text.toStdString();
 }

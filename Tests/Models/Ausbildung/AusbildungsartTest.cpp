@@ -126,14 +126,20 @@ TEST_F(AusbildungsartDB, TypeInUseByActiveAndPassiveTrainingsCannotBeDeleted)
     EXPECT_EQ(messages.Requests().at(0).Icon, mtError);
 }
 
-TEST_F(AusbildungsartDB, AnUnansweredCountRefusesWithoutMessage)
+// As every guard of master data: refused, and asked for a message, it says why.
+TEST_F(AusbildungsartDB, AnUnansweredCountRefuses)
 {
     TAusbildungsart art;
     art.SetOIDAsString(Typ1);
     gTIPerMgr().DisconnectDatabase();
     ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
-    EXPECT_FALSE(art.CanDelete(true));
+    EXPECT_FALSE(art.CanDelete(false));
     EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_FALSE(art.CanDelete(true));
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests().at(0).Icon, mtError);
+    EXPECT_TRUE(
+        messages.Requests().at(0).Text.startsWith(u"Die Ausbildungsart kann nicht gelöscht werden!\r\n"_s));
 }
 
 TEST_F(AusbildungsartDB, FullReplicationWritesOneRecordPerRow)
