@@ -151,6 +151,8 @@ TEST_P(WorkstationScreens, ALearnerStoredElsewhereShowsWhereverLearnersAreListed
     ASSERT_NE(daten, nullptr);
     int dialogs = 0;
     {
+        // the training has no price list and none exists: the dialog says how to make one
+        ScopedMessagePresenter hint([](const MessageRequest &) { return mrOk; });
         ScopedModalPresenter presenter([&](QDialog &dialog) {
             auto *d = qobject_cast<TfrmAusbildung *>(&dialog);
             ASSERT_NE(d, nullptr);
@@ -164,6 +166,8 @@ TEST_P(WorkstationScreens, ALearnerStoredElsewhereShowsWhereverLearnersAreListed
             QTest::mouseClick(d->btnCancel, Qt::LeftButton);
         });
         QTest::mouseClick(daten->btnAusbildung, Qt::LeftButton);
+        ASSERT_EQ(hint.Requests().size(), 1);
+        EXPECT_TRUE(hint.Requests().at(0).Text.startsWith(u"Es gibt noch keine Preisliste."_s));
     }
     EXPECT_EQ(dialogs, 1);
 
