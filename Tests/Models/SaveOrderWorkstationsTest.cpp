@@ -11,6 +11,7 @@
 #include "Models/u_MainBOM.h"
 #include "Models/u_PlanFahrstundeBuchen.h"
 #include "Models/u_PlanungBOM.h"
+#include "Models/u_TheorieUnterrichtBOM.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 
 #include <QScopeGuard>
@@ -328,6 +329,72 @@ TEST_P(SaveOrder, ALearnersDeleteDecidedOnAnEmptyTrainingKeepsALessonStoredMeanw
         EXPECT_EQ(Value(u"select count(*) from %1"_s.arg(QLatin1String(table))).toInt(),
             QLatin1String(table) == u"AUSBILDUNG"_s ? 3 : 1)
             << table;
+}
+
+// A theory lesson's delete is decided on the attendance the trainings' lists hold; meanwhile the
+// other workstation stores another training's attendance of the lesson through the lesson
+// dialog's save, committed before the delete or still open while the delete waits for the
+// lesson. The delete deletes nothing and says so; decided anew, it deletes both.
+TEST_P(SaveOrder, ALessonsDeleteDecidedOnItsAttendanceKeepsAnAttendanceStoredMeanwhile)
+{
+    int round = 0;
+    for (const bool stillOpen : { false, true }) {
+        SCOPED_TRACE(stillOpen ? "still saving" : "stored");
+        TTheorieunterricht lesson;
+        lesson.SetTheoriethemaOID(u"DDDDDDDDDDDD000%1"_s.arg(++round));
+        lesson.SetFahrlehrerOID(Lehrer1);
+        lesson.SetFahrschuleOID(Filiale);
+        lesson.SetDatum(Montag + at(18, 30));
+        lesson.SetDauer(90);
+        const QString ofLesson = u"select count(*) from THEORIEUNTERRICHT where THEORIETHEMA_OID = :OID"_s;
+        TAusbildung mine1;
+        TAusbildung mine2;
+        for (auto [a, oid] : { std::pair { &mine1, Ausbildung1 }, std::pair { &mine2, Ausbildung2 } }) {
+            a->SetOIDAsString(oid);
+            a->Read();
+        }
+        TTheorieunterricht opened;
+        opened.Assign(lesson);
+        SaveTheorieunterrichtTeilnehmer(opened, lesson, { { &mine1, true }, { &mine2, false } });
+        ASSERT_EQ(Value(ofLesson, lesson.TheoriethemaOID()), u"1"_s);
+
+        std::atomic<bool> written { false };
+        QString otherMessage;
+        std::thread other([&] {
+            otherMessage = messageOf([&] {
+                std::optional<TVisitorBatch> open;
+                if (stillOpen)
+                    open.emplace(); // held while the delete waits for the lesson
+                const auto announce = qScopeGuard([&] { written = true; });
+                TAusbildung theirs;
+                theirs.SetOIDAsString(Ausbildung2);
+                theirs.Read();
+                TTheorieunterricht theirOpened;
+                theirOpened.Assign(lesson);
+                SaveTheorieunterrichtTeilnehmer(theirOpened, lesson, { { &theirs, true } });
+                if (open) {
+                    written = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    open->Commit();
+                }
+            });
+        });
+        while (!written)
+            std::this_thread::yield();
+        EXPECT_EQ(messageOf([&] {
+            DeleteTheorieunterricht(lesson, { &mine1, &mine2 });
+        }),
+            TheorieTeilnahmenStoredMessage());
+        other.join();
+        EXPECT_EQ(otherMessage, QString());
+        EXPECT_EQ(Value(ofLesson, lesson.TheoriethemaOID()), u"2"_s);
+        ASSERT_EQ(mine1.Theorieunterricht().Count(), 1);
+        EXPECT_EQ(mine1.Theorieunterricht().Items(0)->ObjectState(), posClean);
+
+        mine2.Theorieunterricht().Clear(); // read again with the delete
+        EXPECT_EQ(DeleteTheorieunterricht(lesson, { &mine1, &mine2 }), 2);
+        EXPECT_EQ(Value(ofLesson, lesson.TheoriethemaOID()), u"0"_s);
+    }
 }
 
 } // namespace
