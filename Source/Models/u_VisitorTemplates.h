@@ -85,12 +85,18 @@ protected:
     /// row's training is in column of table.
     void LockChangedAusbildung(const QString &table, const QString &column)
     {
+        LockChangedColumn(table, column, Visited<T>().AusbildungOID());
+    }
+    /// The same for a changed row whose column of table is given a value (not empty) other than
+    /// the stored row's: the row joins another parent of its training.
+    void LockChangedColumn(const QString &table, const QString &column, const QString &value)
+    {
         const T &detail = Visited<T>();
-        if (detail.ObjectState() != posUpdate)
+        if (detail.ObjectState() != posUpdate || value.trimmed().isEmpty())
             return;
         TFbQuery &stored
             = HelperQuery(QStringLiteral("select %1 from %2 where OID = :OID").arg(column, table));
-        if (StoredValueOf(stored, detail.OIDAsString()) != detail.AusbildungOID().trimmed())
+        if (StoredValueOf(stored, detail.OIDAsString()) != value.trimmed())
             lockAusbildung(detail.AusbildungOID());
     }
 

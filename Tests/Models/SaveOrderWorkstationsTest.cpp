@@ -9,6 +9,7 @@
 #include "Models/u_CustomPlannerManager.h"
 #include "Models/u_FahrschuelerLoeschen.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_RechnungSSV.h"
 #include "Models/u_PlanFahrstundeBuchen.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_TheorieUnterrichtBOM.h"
@@ -50,6 +51,31 @@ QString messageOf(const std::function<void()> &action)
         return e.Message();
     }
     return {};
+}
+
+// Runs store at the other workstation in a thread of its own and returns once it has written:
+// committed, or (stillOpen) still open for 300 ms more. Its message, empty when it stored, is
+// in message after the join.
+std::thread saveMeanwhile(bool stillOpen, std::function<void()> store, QString &message)
+{
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    std::thread other([stillOpen, store = std::move(store), &message, written] {
+        message = messageOf([&] {
+            std::optional<TVisitorBatch> open;
+            if (stillOpen)
+                open.emplace(); // held while the delete waits
+            const auto announce = qScopeGuard([&] { *written = true; });
+            store();
+            if (open) {
+                *written = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                open->Commit();
+            }
+        });
+    });
+    while (!*written)
+        std::this_thread::yield();
+    return other;
 }
 
 class SaveOrder : public TwoWorkstationsFixture
@@ -275,24 +301,9 @@ TEST_P(SaveOrder, ADeleteDecidedOnAnEmptyTrainingKeepsWhatWasStoredMeanwhile)
             mine.Read();
             ASSERT_TRUE(mine.IsEmpty());
 
-            std::atomic<bool> written { false };
             QString otherMessage;
-            std::thread other([&] {
-                otherMessage = messageOf([&] {
-                    std::optional<TVisitorBatch> open;
-                    if (stillOpen)
-                        open.emplace(); // held while the delete waits for the training
-                    const auto announce = qScopeGuard([&] { written = true; });
-                    c.store(mine.OIDAsString());
-                    if (open) {
-                        written = true;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                        open->Commit();
-                    }
-                });
-            });
-            while (!written)
-                std::this_thread::yield();
+            std::thread other = saveMeanwhile(
+                stillOpen, [&] { c.store(mine.OIDAsString()); }, otherMessage);
             EXPECT_EQ(messageOf([&] { mine.DeleteWithDetails(); }),
                 AusbildungDetailsStoredMessage({ QString::fromUtf16(c.kind) }));
             other.join();
@@ -358,29 +369,18 @@ TEST_P(SaveOrder, ALessonsDeleteDecidedOnItsAttendanceKeepsAnAttendanceStoredMea
         SaveTheorieunterrichtTeilnehmer(opened, lesson, { { &mine1, true }, { &mine2, false } });
         ASSERT_EQ(Value(ofLesson, lesson.TheoriethemaOID()), u"1"_s);
 
-        std::atomic<bool> written { false };
         QString otherMessage;
-        std::thread other([&] {
-            otherMessage = messageOf([&] {
-                std::optional<TVisitorBatch> open;
-                if (stillOpen)
-                    open.emplace(); // held while the delete waits for the lesson
-                const auto announce = qScopeGuard([&] { written = true; });
+        std::thread other = saveMeanwhile(
+            stillOpen,
+            [&] {
                 TAusbildung theirs;
                 theirs.SetOIDAsString(Ausbildung2);
                 theirs.Read();
                 TTheorieunterricht theirOpened;
                 theirOpened.Assign(lesson);
                 SaveTheorieunterrichtTeilnehmer(theirOpened, lesson, { { &theirs, true } });
-                if (open) {
-                    written = true;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                    open->Commit();
-                }
-            });
-        });
-        while (!written)
-            std::this_thread::yield();
+            },
+            otherMessage);
         EXPECT_EQ(messageOf([&] {
             DeleteTheorieunterricht(lesson, { &mine1, &mine2 });
         }),
@@ -394,6 +394,75 @@ TEST_P(SaveOrder, ALessonsDeleteDecidedOnItsAttendanceKeepsAnAttendanceStoredMea
         mine2.Theorieunterricht().Clear(); // read again with the delete
         EXPECT_EQ(DeleteTheorieunterricht(lesson, { &mine1, &mine2 }), 2);
         EXPECT_EQ(Value(ofLesson, lesson.TheoriethemaOID()), u"0"_s);
+    }
+}
+
+// An invoice's delete is decided on the cost items it holds; meanwhile the other workstation puts
+// another item of the training on the invoice through the invoice dialog's save, committed or
+// still open. The delete deletes nothing and releases nothing; decided anew, it releases both.
+TEST_P(SaveOrder, AnInvoicesDeleteDecidedOnItsItemsKeepsAnItemPutOnItMeanwhile)
+{
+    int round = 0;
+    for (const bool stillOpen : { false, true }) {
+        SCOPED_TRACE(stillOpen ? "still saving" : "stored");
+        const QString rechnung = u"EEEEEEEEEEEE000%1"_s.arg(++round);
+        const QString posten1 = u"EEEEEEEEEEEE001%1"_s.arg(round);
+        const QString posten2 = u"EEEEEEEEEEEE002%1"_s.arg(round);
+        Other(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values (:OID, '%1', '%2')"_s.arg(
+                  Ausbildung1, rechnung),
+            rechnung);
+        Other(
+            u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, RECHNUNG_OID, BETRAG) values (:OID, '%1', '%2', 100)"_s
+                .arg(Ausbildung1, rechnung),
+            posten1);
+        Other(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BETRAG) values (:OID, '%1', 50)"_s.arg(
+                  Ausbildung1),
+            posten2);
+        const QString onIt = u"select count(*) from KOSTENPOSTEN where RECHNUNG_OID = :OID"_s;
+        const auto postenOf = [](TAusbildung &a, const QString &oid) {
+            for (int i = 0; i < a.Kostenposten().Count(); ++i)
+                if (a.Kostenposten().Items(i)->OIDAsString() == oid)
+                    return a.Kostenposten().Items(i);
+            return static_cast<TKostenposten *>(nullptr);
+        };
+        const auto rechnungOf = [&](TAusbildung &a) {
+            a.SetOIDAsString(Ausbildung1);
+            a.Read();
+            EnsureRead(&a.Rechnungen());
+            EnsureRead(&a.Kostenposten());
+            for (int i = 0; i < a.Rechnungen().Count(); ++i)
+                if (a.Rechnungen().Items(i)->OIDAsString() == rechnung)
+                    return a.Rechnungen().Items(i);
+            return static_cast<TRechnung *>(nullptr);
+        };
+        TAusbildung mine;
+        TRechnung *r = rechnungOf(mine);
+        ASSERT_TRUE(r);
+
+        QString otherMessage;
+        std::thread other = saveMeanwhile(
+            stillOpen,
+            [&] {
+                TAusbildung theirs;
+                TRechnung *their = rechnungOf(theirs);
+                TKostenposten *k = postenOf(theirs, posten2);
+                k->SetRechnungOID(rechnung);
+                k->SetDirty(true);
+                theirs.SaveRechnungMitPosten(their);
+            },
+            otherMessage);
+        EXPECT_EQ(messageOf([&] { mine.DeleteRechnung(r); }), RechnungPostenStoredMessage());
+        other.join();
+        EXPECT_EQ(otherMessage, QString());
+        EXPECT_EQ(Value(u"select count(*) from RECHNUNG where OID = :OID"_s, rechnung), u"1"_s);
+        EXPECT_EQ(Value(onIt, rechnung), u"2"_s);
+        EXPECT_EQ(r->ObjectState(), posClean);
+        EXPECT_EQ(postenOf(mine, posten1)->RechnungOID(), rechnung);
+
+        mine.Kostenposten().Clear(); // read again with the delete
+        mine.DeleteRechnung(r);
+        EXPECT_EQ(Value(u"select count(*) from RECHNUNG where OID = :OID"_s, rechnung), u"0"_s);
+        EXPECT_EQ(Value(onIt, rechnung), u"0"_s);
     }
 }
 
