@@ -41,6 +41,7 @@ constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
 const auto FahrschuelerGoneMessage
     = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
       u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
+constexpr auto SqlStoredPreisliste = "select PREISLISTE_OID from AUSBILDUNG where OID = :OID";
 // Deleting a training takes every detail row with it: the rows it was decided on, which
 // TVisAusbildung_DeleteOnlyDecidedDetails has found to be all there are.
 constexpr const char *SqlDeleteDetailsByKey[] = {
@@ -109,15 +110,23 @@ class TVisAusbildung_Create : public TVisOwnedQryUpdate
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posCreate); }
     void Init() override { SetSQL(SqlAusbildungCreate); }
+    // A new training holds its learner; one saved with a price list it did not have holds the
+    // price list, which a delete of the list waits for. A price list that is gone (or never came
+    // with an import) is left to the training as it was.
     void RequestRowLocks() override
     {
+        lockFahrschueler();
         const auto &a = Visited<TAusbildung>();
-        if (a.ObjectState() == posCreate)
-            LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID(), FahrschuelerGoneMessage);
+        if (a.PreislisteOID().trimmed().isEmpty())
+            return;
+        if (a.ObjectState() == posCreate
+            || StoredValueOf(HelperQuery(QString::fromLatin1(SqlStoredPreisliste)), a.OIDAsString())
+                != a.PreislisteOID().trimmed())
+            LockParentRow(u"PREIS_PREISLISTE"_s, a.PreislisteOID(), {});
     }
     void SetupParams() override
     {
-        RequestRowLocks();
+        lockFahrschueler();
         const auto &a = Visited<TAusbildung>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, a.OIDAsString());
@@ -137,6 +146,14 @@ public:
         ParamAsStoredDate(q, u"ABSCHLUSSDATUM"_s, a.Abschlussdatum());
         q.ParamAsString(u"ZAHLWEISE"_s, a.Zahlweise());
         q.ParamAsString(u"BEMERKUNG"_s, a.Bemerkung());
+    }
+
+private:
+    void lockFahrschueler()
+    {
+        const auto &a = Visited<TAusbildung>();
+        if (a.ObjectState() == posCreate)
+            LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID(), FahrschuelerGoneMessage);
     }
 };
 

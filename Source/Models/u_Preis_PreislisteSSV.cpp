@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlPreislisteReadList
-    = "select OID, AKTIV, NAME, BEMERKUNG, PREISDATEN, RDB$RECORD_VERSION from PREIS_PREISLISTE";
+    = "select OID, AKTIV, NAME, BEMERKUNG, PREISDATEN, ZEILENVERSION from PREIS_PREISLISTE";
 constexpr auto SqlPreislisteCreate = "insert into PREIS_PREISLISTE (OID, AKTIV, NAME, BEMERKUNG, PREISDATEN) "
                                      "values (:OID, :AKTIV, :NAME, :BEMERKUNG, :PREISDATEN)";
 constexpr auto SqlPreislisteUpdate
@@ -18,6 +18,7 @@ constexpr auto SqlPreislisteUpdate
       "PREISDATEN = :PREISDATEN where OID = :OID";
 constexpr auto SqlPreislisteDelete = "delete from PREIS_PREISLISTE where OID = :OID";
 constexpr auto SqlPreislisteReadFullReplication = "select * from PREIS_PREISLISTE";
+constexpr auto SqlAusbildungenMitPreisliste = "select count(*) from AUSBILDUNG where PREISLISTE_OID = :OID";
 
 void mapPreislisteRow(const TFbQuery &q, TPreisliste &p)
 {
@@ -65,10 +66,32 @@ public:
     void Init() override { SetSQL(SqlPreislisteUpdate); }
 };
 
+// A price list is deleted when no training uses it (TPreisliste::CanDelete). A save of a training
+// with the price list holds the list's row until its commit (TVisAusbildung_Create), and so does
+// the delete before it writes: a training saved with it at another workstation since the
+// decision refuses the delete.
 class TVisPreisliste_Delete : public TVisDeleteByOID<TPreisliste>
 {
 public:
     void Init() override { SetSQL(SqlPreislisteDelete); }
+    void RequestRowLocks() override
+    {
+        LockParentRow(u"PREIS_PREISLISTE"_s, Visited<TPreisliste>().OIDAsString(), {});
+    }
+    void CheckLockedRows() override
+    {
+        const QString oid = Visited<TPreisliste>().OIDAsString();
+        // one gone meanwhile refuses its own delete, as any changed row
+        if (!Transaction().RowLocks().Holds(u"PREIS_PREISLISTE"_s, oid.trimmed()))
+            return;
+        TFbQuery &used = HelperQuery(QString::fromLatin1(SqlAusbildungenMitPreisliste));
+        used.ParamAsString(u"OID"_s, oid);
+        used.Open();
+        const qint64 ausbildungen = used.FieldAsInteger(0);
+        used.Close();
+        if (ausbildungen > 0)
+            throw ERecordChanged(PreislisteUsedMeanwhileMessage());
+    }
 };
 
 class TVisPreisliste_ReadFullReplication : public TVisFullReplicationOf<TPreisliste>
@@ -83,8 +106,15 @@ protected:
 
 } // namespace
 
+QString PreislisteUsedMeanwhileMessage()
+{
+    return u"Mit der Preisliste wurden inzwischen an einem anderen Arbeitsplatz Ausbildungen gespeichert. "
+           u"Es wurde nichts gelöscht."_s;
+}
+
 void RegisterPreislisteVisitors()
 {
+    RegisterRowVersionColumn(u"PREIS_PREISLISTE"_s);
     RegisterReadVisitor<TPreislisteList, TVisPreisliste_ReadList>();
     RegisterSaveVisitor<TPreisliste, TVisPreisliste_Create>();
     RegisterSaveVisitor<TPreisliste, TVisPreisliste_Update>();

@@ -12,6 +12,8 @@
 #include "Models/u_Main_RechnungSSV.h"
 #include "Models/u_PlanFahrstundeBuchen.h"
 #include "Models/u_PlanungBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+#include "Models/u_Preis_PreislisteSSV.h"
 #include "Models/u_TheorieUnterrichtBOM.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 
@@ -463,6 +465,46 @@ TEST_P(SaveOrder, AnInvoicesDeleteDecidedOnItsItemsKeepsAnItemPutOnItMeanwhile)
         mine.DeleteRechnung(r);
         EXPECT_EQ(Value(u"select count(*) from RECHNUNG where OID = :OID"_s, rechnung), u"0"_s);
         EXPECT_EQ(Value(onIt, rechnung), u"0"_s);
+    }
+}
+
+// A price list's delete is decided on no training using it; meanwhile the other workstation saves
+// a training with it, committed or still open. The delete deletes nothing and says so; the
+// training's hold on the price list leaves the list's own copy current for an edit.
+TEST_P(SaveOrder, APriceListsDeleteDecidedOnItBeingUnusedKeepsATrainingSavedWithItMeanwhile)
+{
+    for (const bool stillOpen : { false, true }) {
+        SCOPED_TRACE(stillOpen ? "still saving" : "stored");
+        TPreisliste liste;
+        liste.SetName(u"Sommerkurs"_s);
+        liste.Save();
+        ASSERT_TRUE(liste.CanDelete(false));
+
+        QString otherMessage;
+        std::thread other = saveMeanwhile(
+            stillOpen,
+            [&] {
+                TAusbildung theirs;
+                theirs.SetOIDAsString(Ausbildung1);
+                theirs.Read();
+                theirs.SetPreislisteOID(liste.OIDAsString());
+                theirs.Save();
+            },
+            otherMessage);
+        liste.SetDeleted(true);
+        EXPECT_EQ(messageOf([&] { liste.Save(); }), PreislisteUsedMeanwhileMessage());
+        other.join();
+        EXPECT_EQ(otherMessage, QString());
+        EXPECT_EQ(
+            Value(u"select count(*) from PREIS_PREISLISTE where OID = :OID"_s, liste.OIDAsString()), u"1"_s);
+        EXPECT_EQ(Value(u"select PREISLISTE_OID from AUSBILDUNG where OID = :OID"_s, Ausbildung1).trimmed(),
+            liste.OIDAsString().trimmed());
+
+        liste.SetObjectState(posClean);
+        liste.SetName(u"Sommerkurs 2027"_s);
+        liste.Save();
+        EXPECT_EQ(Value(u"select NAME from PREIS_PREISLISTE where OID = :OID"_s, liste.OIDAsString()),
+            u"Sommerkurs 2027"_s);
     }
 }
 
