@@ -16,9 +16,7 @@ constexpr auto SqlPreislisteCreate = "insert into PREIS_PREISLISTE (OID, AKTIV, 
 constexpr auto SqlPreislisteUpdate
     = "update PREIS_PREISLISTE set AKTIV = :AKTIV, NAME = :NAME, BEMERKUNG = :BEMERKUNG, "
       "PREISDATEN = :PREISDATEN where OID = :OID";
-constexpr auto SqlPreislisteDelete = "delete from PREIS_PREISLISTE where OID = :OID";
 constexpr auto SqlPreislisteReadFullReplication = "select * from PREIS_PREISLISTE";
-constexpr auto SqlAusbildungenMitPreisliste = "select count(*) from AUSBILDUNG where PREISLISTE_OID = :OID";
 
 void mapPreislisteRow(const TFbQuery &q, TPreisliste &p)
 {
@@ -66,31 +64,12 @@ public:
     void Init() override { SetSQL(SqlPreislisteUpdate); }
 };
 
-// A price list is deleted when no training uses it (TPreisliste::CanDelete). A save of a training
-// with the price list holds the list's row until its commit (TVisAusbildung_Create), and so does
-// the delete before it writes: a training saved with it at another workstation since the
-// decision refuses the delete.
-class TVisPreisliste_Delete : public TVisDeleteByOID<TPreisliste>
+class TVisPreisliste_Delete : public TVisDeleteUnusedByAusbildung<TPreisliste>
 {
 public:
-    void Init() override { SetSQL(SqlPreislisteDelete); }
-    void RequestRowLocks() override
+    TVisPreisliste_Delete()
+        : TVisDeleteUnusedByAusbildung("PREIS_PREISLISTE", "PREISLISTE_OID", u"der Preisliste")
     {
-        LockParentRow(u"PREIS_PREISLISTE"_s, Visited<TPreisliste>().OIDAsString(), {});
-    }
-    void CheckLockedRows() override
-    {
-        const QString oid = Visited<TPreisliste>().OIDAsString();
-        // one gone meanwhile refuses its own delete, as any changed row
-        if (!Transaction().RowLocks().Holds(u"PREIS_PREISLISTE"_s, oid.trimmed()))
-            return;
-        TFbQuery &used = HelperQuery(QString::fromLatin1(SqlAusbildungenMitPreisliste));
-        used.ParamAsString(u"OID"_s, oid);
-        used.Open();
-        const qint64 ausbildungen = used.FieldAsInteger(0);
-        used.Close();
-        if (ausbildungen > 0)
-            throw ERecordChanged(PreislisteUsedMeanwhileMessage());
     }
 };
 
@@ -105,12 +84,6 @@ protected:
 };
 
 } // namespace
-
-QString PreislisteUsedMeanwhileMessage()
-{
-    return u"Mit der Preisliste wurden inzwischen an einem anderen Arbeitsplatz Ausbildungen gespeichert. "
-           u"Es wurde nichts gelöscht."_s;
-}
 
 void RegisterPreislisteVisitors()
 {

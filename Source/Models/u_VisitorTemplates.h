@@ -115,6 +115,57 @@ public:
     void SetupParams() override { Query().ParamAsString(QStringLiteral("OID"), Visited<T>().OIDAsString()); }
 };
 
+/// The refusal of a delete decided on no training naming the object (its CanDelete) when one
+/// was saved with it meanwhile; what names the object ("der Preisliste").
+inline QString UsedMeanwhileMessage(const QString &what)
+{
+    return QStringLiteral("Mit %1 wurden inzwischen an einem anderen Arbeitsplatz Ausbildungen gespeichert. "
+                          "Es wurde nichts gelöscht.")
+        .arg(what);
+}
+
+/// Deletes a T of table by its OID when no training names it in column of AUSBILDUNG, as its
+/// CanDelete decided. A training saved with the object holds the object's row until its commit
+/// (TVisAusbildung_Create), and so does the delete before it writes: a training saved with it at
+/// another workstation since the decision refuses the delete (UsedMeanwhileMessage of what).
+/// The table keeps its rows' versions in RowVersionColumn, so that the holds leave the copies of
+/// the row current.
+template <class T> class TVisDeleteUnusedByAusbildung : public TVisDeleteByOID<T>
+{
+public:
+    TVisDeleteUnusedByAusbildung(const char *table, const char *column, const char16_t *what)
+        : FTable(QString::fromLatin1(table))
+        , FColumn(QString::fromLatin1(column))
+        , FWhat(QString::fromUtf16(what))
+    {
+    }
+    void Init() override { this->SetSQL(QStringLiteral("delete from %1 where OID = :OID").arg(FTable)); }
+    void RequestRowLocks() override
+    {
+        this->LockParentRow(FTable, this->template Visited<T>().OIDAsString(), {});
+    }
+    void CheckLockedRows() override
+    {
+        const QString oid = this->template Visited<T>().OIDAsString();
+        // one gone meanwhile refuses its own delete, as any changed row
+        if (!this->Transaction().RowLocks().Holds(FTable, oid.trimmed()))
+            return;
+        TFbQuery &used = this->HelperQuery(
+            QStringLiteral("select count(*) from AUSBILDUNG where %1 = :OID").arg(FColumn));
+        used.ParamAsString(QStringLiteral("OID"), oid);
+        used.Open();
+        const qint64 ausbildungen = used.FieldAsInteger(0);
+        used.Close();
+        if (ausbildungen > 0)
+            throw ERecordChanged(UsedMeanwhileMessage(FWhat));
+    }
+
+private:
+    QString FTable;
+    QString FColumn;
+    QString FWhat;
+};
+
 /// Accepts the export's helper while its writer is assigned; every row becomes a
 /// temporary T that writes its exchange record. The helper keeps its state: the export runs it
 /// once per class. A helper with OIDs gets the rows of those, selected in portions through

@@ -6,6 +6,7 @@
 #include "Workstations.h"
 
 #include "Core/u_Utilities.h"
+#include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_CustomPlannerManager.h"
 #include "Models/u_FahrschuelerLoeschen.h"
 #include "Models/u_MainBOM.h"
@@ -13,8 +14,8 @@
 #include "Models/u_PlanFahrstundeBuchen.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
-#include "Models/u_Preis_PreislisteSSV.h"
 #include "Models/u_TheorieUnterrichtBOM.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 
 #include <QScopeGuard>
@@ -468,43 +469,74 @@ TEST_P(SaveOrder, AnInvoicesDeleteDecidedOnItsItemsKeepsAnItemPutOnItMeanwhile)
     }
 }
 
-// A price list's delete is decided on no training using it; meanwhile the other workstation saves
-// a training with it, committed or still open. The delete deletes nothing and says so; the
-// training's hold on the price list leaves the list's own copy current for an edit.
-TEST_P(SaveOrder, APriceListsDeleteDecidedOnItBeingUnusedKeepsATrainingSavedWithItMeanwhile)
+// What a training names that is deleted only while no training names it.
+struct TNamed
 {
-    for (const bool stillOpen : { false, true }) {
-        SCOPED_TRACE(stillOpen ? "still saving" : "stored");
-        TPreisliste liste;
-        liste.SetName(u"Sommerkurs"_s);
-        liste.Save();
-        ASSERT_TRUE(liste.CanDelete(false));
+    const char *name;
+    std::function<std::unique_ptr<TCustomDBObject>()> make; // saved, with the name Sommerkurs
+    std::function<void(TAusbildung &, const QString &)> nameIn;
+    const char16_t *what; // as the refusal names it
+    const char *table;
+    std::function<bool(const TCustomDBObject &)> canDelete;
+};
 
-        QString otherMessage;
-        std::thread other = saveMeanwhile(
-            stillOpen,
-            [&] {
-                TAusbildung theirs;
-                theirs.SetOIDAsString(Ausbildung1);
-                theirs.Read();
-                theirs.SetPreislisteOID(liste.OIDAsString());
-                theirs.Save();
-            },
-            otherMessage);
-        liste.SetDeleted(true);
-        EXPECT_EQ(messageOf([&] { liste.Save(); }), PreislisteUsedMeanwhileMessage());
-        other.join();
-        EXPECT_EQ(otherMessage, QString());
-        EXPECT_EQ(
-            Value(u"select count(*) from PREIS_PREISLISTE where OID = :OID"_s, liste.OIDAsString()), u"1"_s);
-        EXPECT_EQ(Value(u"select PREISLISTE_OID from AUSBILDUNG where OID = :OID"_s, Ausbildung1).trimmed(),
-            liste.OIDAsString().trimmed());
+template <class T> std::unique_ptr<TCustomDBObject> savedNamed()
+{
+    auto o = std::make_unique<T>();
+    o->SetName(u"Sommerkurs"_s);
+    o->Save();
+    return o;
+}
 
-        liste.SetObjectState(posClean);
-        liste.SetName(u"Sommerkurs 2027"_s);
-        liste.Save();
-        EXPECT_EQ(Value(u"select NAME from PREIS_PREISLISTE where OID = :OID"_s, liste.OIDAsString()),
-            u"Sommerkurs 2027"_s);
+const TNamed NamedByTrainings[] = {
+    { "a price list", savedNamed<TPreisliste>,
+        [](TAusbildung &a, const QString &oid) { a.SetPreislisteOID(oid); }, u"der Preisliste",
+        "PREIS_PREISLISTE",
+        [](const TCustomDBObject &o) { return static_cast<const TPreisliste &>(o).CanDelete(false); } },
+    { "a training type", savedNamed<TAusbildungsart>,
+        [](TAusbildung &a, const QString &oid) { a.SetAusbildungsartOID(oid); }, u"der Ausbildungsart",
+        "AUSBILDUNGSART",
+        [](const TCustomDBObject &o) { return static_cast<const TAusbildungsart &>(o).CanDelete(false); } },
+};
+
+// The delete of a price list or training type is decided on no training naming it; meanwhile the
+// other workstation saves a training with it, committed or still open. The delete deletes nothing
+// and says so; the training's hold on the row leaves the deleting workstation's copy current for
+// an edit.
+TEST_P(SaveOrder, ADeleteDecidedOnNoTrainingNamingItKeepsATrainingSavedWithItMeanwhile)
+{
+    for (const TNamed &c : NamedByTrainings) {
+        for (const bool stillOpen : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (stillOpen ? ", still saving" : ", stored"));
+            const std::unique_ptr<TCustomDBObject> mine = c.make();
+            ASSERT_TRUE(c.canDelete(*mine));
+
+            QString otherMessage;
+            std::thread other = saveMeanwhile(
+                stillOpen,
+                [&] {
+                    TAusbildung theirs;
+                    theirs.SetOIDAsString(Ausbildung1);
+                    theirs.Read();
+                    c.nameIn(theirs, mine->OIDAsString());
+                    theirs.Save();
+                },
+                otherMessage);
+            mine->SetDeleted(true);
+            EXPECT_EQ(messageOf([&] { mine->Save(); }), UsedMeanwhileMessage(QString::fromUtf16(c.what)));
+            other.join();
+            EXPECT_EQ(otherMessage, QString());
+            const QString table = QLatin1String(c.table);
+            EXPECT_EQ(
+                Value(u"select count(*) from %1 where OID = :OID"_s.arg(table), mine->OIDAsString()), u"1"_s);
+
+            mine->SetObjectState(posClean);
+            mine->setProperty("Name", u"Sommerkurs 2027"_s);
+            mine->SetDirty(true);
+            mine->Save();
+            EXPECT_EQ(Value(u"select NAME from %1 where OID = :OID"_s.arg(table), mine->OIDAsString()),
+                u"Sommerkurs 2027"_s);
+        }
     }
 }
 
