@@ -12,7 +12,7 @@ namespace {
 constexpr auto SqlAusbildungsartReadList
     = "select OID, AKTIV, NAME, MINDESTALTER, PRAXISVORLAUF, THEORIEVORLAUF, VORGABEN_AKTIV, "
       "AUSBILDUNGSVERTRAG_OID, ZUSATZVERTRAG1_OID, ZUSATZVERTRAG2_OID, BEMERKUNG, POSINDEX "
-      ", RDB$RECORD_VERSION from AUSBILDUNGSART";
+      ", ZEILENVERSION from AUSBILDUNGSART";
 constexpr auto SqlAusbildungsartCreate
     = "insert into AUSBILDUNGSART (OID, AKTIV, NAME, MINDESTALTER, PRAXISVORLAUF, THEORIEVORLAUF, "
       "VORGABEN_AKTIV, AUSBILDUNGSVERTRAG_OID, ZUSATZVERTRAG1_OID, ZUSATZVERTRAG2_OID, BEMERKUNG, POSINDEX) "
@@ -89,10 +89,13 @@ public:
     void Init() override { SetSQL(SqlAusbildungsartUpdate); }
 };
 
-class TVisAusbildungsart_Delete : public TVisDeleteByOID<TAusbildungsart>
+class TVisAusbildungsart_Delete : public TVisDeleteUnusedByAusbildung<TAusbildungsart>
 {
 public:
-    void Init() override { SetSQL(SqlAusbildungsartDelete); }
+    TVisAusbildungsart_Delete()
+        : TVisDeleteUnusedByAusbildung("AUSBILDUNGSART", "AUSBILDUNGSART_OID", u"der Ausbildungsart")
+    {
+    }
 };
 
 class TVisAusbildungsart_ReadFullReplication : public TVisFullReplicationOf<TAusbildungsart>
@@ -108,6 +111,7 @@ protected:
 
 void RegisterAusbildungsartVisitors()
 {
+    RegisterRowVersionColumn(u"AUSBILDUNGSART"_s);
     RegisterReadVisitor<TAusbildungsartList, TVisAusbildungsart_ReadList>();
     RegisterSaveVisitor<TAusbildungsart, TVisAusbildungsart_Create>();
     RegisterSaveVisitor<TAusbildungsart, TVisAusbildungsart_Update>();

@@ -10,6 +10,7 @@
 #include "Models/u_HelperAusbildungSummeZahlungen.h"
 #include "Models/u_HelperFahrschuelerAnzahlAusbildungen.h"
 #include "Models/u_KlasseVorhandenBOM.h"
+#include "Models/u_Main_RechnungSSV.h"
 #include "Models/u_MwStSatzBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Models/u_VisitorTemplates.h"
@@ -1245,6 +1246,10 @@ void TAusbildung::DeleteRechnung(TRechnung *rechnung)
         return;
     const QString oid = rechnung->OIDAsString();
     const TPerObjectState state = rechnung->ObjectState();
+    EnsureRead(&Kostenposten()); // the items it holds are those it is deleted with
+    TRechnungLoeschung decided;
+    decided.RechnungOID = oid;
+    decided.AusbildungOID = rechnung->AusbildungOID();
     QList<TPerObjAbs *> objects;
     QList<TPerObjectState> states;
     for (int i = 0; i < Kostenposten().Count(); ++i) {
@@ -1253,12 +1258,15 @@ void TAusbildung::DeleteRechnung(TRechnung *rechnung)
             continue;
         objects << k;
         states << k->ObjectState();
+        decided.Posten.insert(k->OIDAsString().trimmed());
         k->SetRechnungOID(NullOIDString());
         k->SetDirty(true);
     }
     if (state != posCreate) {
         rechnung->SetObjectState(posDelete);
-        objects << rechnung;
+        // the items it was decided on, checked before the run writes anything
+        decided.SetObjectState(posDelete);
+        objects << rechnung << &decided;
     }
     saveTogether(u"TRechnung_SaveMitPosten"_s, objects, [&] {
         for (qsizetype i = 0; i < states.size(); ++i) {

@@ -41,6 +41,7 @@ constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
 const auto FahrschuelerGoneMessage
     = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
       u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
+constexpr auto SqlStoredColumn = "select %1 from AUSBILDUNG where OID = :OID";
 // Deleting a training takes every detail row with it: the rows it was decided on, which
 // TVisAusbildung_DeleteOnlyDecidedDetails has found to be all there are.
 constexpr const char *SqlDeleteDetailsByKey[] = {
@@ -109,15 +110,28 @@ class TVisAusbildung_Create : public TVisOwnedQryUpdate
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posCreate); }
     void Init() override { SetSQL(SqlAusbildungCreate); }
+    // A new training holds its learner; one saved with a price list or type it did not have
+    // holds that row, which a delete of it waits for (TVisDeleteUnusedByAusbildung). One that is
+    // gone (or never came with an import) is left to the training as it was.
     void RequestRowLocks() override
     {
+        lockFahrschueler();
         const auto &a = Visited<TAusbildung>();
-        if (a.ObjectState() == posCreate)
-            LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID(), FahrschuelerGoneMessage);
+        for (const auto &[table, column, oid] :
+            { std::tuple { u"PREIS_PREISLISTE"_s, "PREISLISTE_OID", a.PreislisteOID() },
+                std::tuple { u"AUSBILDUNGSART"_s, "AUSBILDUNGSART_OID", a.AusbildungsartOID() } }) {
+            if (oid.trimmed().isEmpty())
+                continue;
+            if (a.ObjectState() == posCreate
+                || StoredValueOf(HelperQuery(QString::fromLatin1(SqlStoredColumn).arg(QLatin1String(column))),
+                       a.OIDAsString())
+                    != oid.trimmed())
+                LockParentRow(table, oid, {});
+        }
     }
     void SetupParams() override
     {
-        RequestRowLocks();
+        lockFahrschueler();
         const auto &a = Visited<TAusbildung>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, a.OIDAsString());
@@ -137,6 +151,14 @@ public:
         ParamAsStoredDate(q, u"ABSCHLUSSDATUM"_s, a.Abschlussdatum());
         q.ParamAsString(u"ZAHLWEISE"_s, a.Zahlweise());
         q.ParamAsString(u"BEMERKUNG"_s, a.Bemerkung());
+    }
+
+private:
+    void lockFahrschueler()
+    {
+        const auto &a = Visited<TAusbildung>();
+        if (a.ObjectState() == posCreate)
+            LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID(), FahrschuelerGoneMessage);
     }
 };
 

@@ -70,9 +70,16 @@ class TVisKostenposten_Create : public TVisAusbildungDetailWrite<TKostenposten>
 public:
     bool AcceptVisitor() override { return VisitedIs<TKostenposten>(posCreate); }
     void Init() override { SetSQL(SqlKostenpostenCreate); }
-    void SetupParams() override
+    // An item put on an invoice holds the invoice's training, as a new item does: a delete of
+    // the invoice waits for it, and it for the delete.
+    void RequestRowLocks() override
     {
         LockAusbildung();
+        LockChangedColumn(u"KOSTENPOSTEN"_s, u"RECHNUNG_OID"_s, Visited<TKostenposten>().RechnungOID());
+    }
+    void SetupParams() override
+    {
+        RequestRowLocks();
         const auto &k = Visited<TKostenposten>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, k.OIDAsString());

@@ -28,6 +28,7 @@ constexpr auto SqlRechnungUpdate
       "BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlRechnungDelete = "delete from RECHNUNG where OID = :OID";
 constexpr auto SqlRechnungReadFullReplication = "select * from RECHNUNG";
+constexpr auto SqlPostenOfRechnung = "select OID from KOSTENPOSTEN where RECHNUNG_OID = :OID";
 constexpr auto SqlNummerVergeben
     = "select first 1 OID from RECHNUNG where upper(trim(RECHNUNGNUMMER)) = upper(trim(:NUMMER)) "
       "and OID <> :OID";
@@ -166,6 +167,35 @@ public:
     void Init() override { SetSQL(SqlRechnungDelete); }
 };
 
+// An invoice's delete decided on the cost items it held releases those and leaves no other
+// item on a deleted invoice. A save that puts an item on an invoice holds the invoice's training
+// until its commit (TVisKostenposten_Create), and so does this run before it writes anything:
+// an item that another workstation put on the invoice since the decision shows here, and
+// refuses the delete whole.
+class TVisRechnung_DeleteOnlyDecidedPosten : public TtiPerObjVisitor
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TRechnungLoeschung>(posDelete); }
+    void Execute(TPerObjAbs *) override { }
+    void RequestRowLocks() override
+    {
+        LockParentRow(u"AUSBILDUNG"_s, Visited<TRechnungLoeschung>().AusbildungOID, AusbildungGoneMessage());
+    }
+    void CheckLockedRows() override
+    {
+        const auto &decided = Visited<TRechnungLoeschung>();
+        TFbQuery &posten = HelperQuery(QString::fromLatin1(SqlPostenOfRechnung));
+        posten.ParamAsString(u"OID"_s, decided.RechnungOID);
+        posten.Open();
+        bool stored = false;
+        for (; !posten.Eof() && !stored; posten.Next())
+            stored = !decided.Posten.contains(posten.FieldAsString(0).trimmed());
+        posten.Close();
+        if (stored)
+            throw ERecordChanged(RechnungPostenStoredMessage());
+    }
+};
+
 class TVisHelperRechnungsnummer : public TVisOwnedQrySelect
 {
 public:
@@ -214,11 +244,18 @@ void RegisterRechnungVisitors()
         RegisterVisitor<TVisRechnung_Create>(group);
         RegisterVisitor<TVisRechnung_Update>(group);
         RegisterKostenpostenSaveVisitors(group);
+        RegisterVisitor<TVisRechnung_DeleteOnlyDecidedPosten>(group);
         RegisterVisitor<TVisRechnung_Delete>(group);
     }
     RegisterVisitor<TVisRechnung_Update>(BuchungMitRechnungGroup);
     RegisterVisitor<TVisHelperRechnungsnummer>(u"HelperRechnungsnummer"_s);
     RegisterPerObjClass(&TRechnung::staticMetaObject);
+}
+
+QString RechnungPostenStoredMessage()
+{
+    return u"Auf die Rechnung wurden inzwischen an einem anderen Arbeitsplatz Kostenposten "
+           u"gespeichert. Es wurde nichts gelöscht."_s;
 }
 
 QString THelperRechnungsnummer::Vorschlag(const QString &nummer, const QString &rechnungOID)

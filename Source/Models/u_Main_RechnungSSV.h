@@ -28,5 +28,25 @@ private:
     QString FVorschlag;
 };
 
+/// The delete of an invoice as decided: the invoice, its training and the cost items it was found
+/// to hold (trimmed OIDs), which the delete releases. The delete's run visits it and refuses
+/// when the invoice holds another cost item now.
+class TRechnungLoeschung : public TCustomDBObject
+{
+    Q_OBJECT
+public:
+    explicit TRechnungLoeschung(QObject *owner = nullptr)
+        : TCustomDBObject(owner)
+    {
+    }
+    QString RechnungOID;
+    QString AusbildungOID;
+    QSet<QString> Posten;
+};
+
+/// The refusal of an invoice's delete when another workstation put a cost item on the invoice
+/// since the decision.
+QString RechnungPostenStoredMessage();
+
 /// Registers the visitors of invoices and the class; called once at start.
 void RegisterRechnungVisitors();

@@ -1,6 +1,8 @@
 #include "Models/u_Main_TheorieunterrichtSSV.h"
 
+#include "Core/u_Utilities.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_PlanungSSV.h"
 #include "Models/u_TheorieUnterrichtBOM.h"
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
@@ -25,6 +27,9 @@ constexpr auto SqlTheorieunterrichtDelete = "delete from THEORIEUNTERRICHT where
 constexpr auto SqlUebersicht
     = "select distinct THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, DAUER from THEORIEUNTERRICHT "
       "where DATUM between :DATUM_VON and :DATUM_BIS order by DATUM desc, THEORIETHEMA_OID";
+constexpr auto SqlTheorieunterrichtOfDay
+    = "select OID, AUSBILDUNG_OID, THEORIETHEMA_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, DATUM, DAUER "
+      "from THEORIEUNTERRICHT where DATUM >= :VON and DATUM < :BIS";
 constexpr auto SqlTheorieunterrichtReadFullReplication = "select * from THEORIEUNTERRICHT";
 
 // The lesson without its OID and training: what the overview shows.
@@ -62,14 +67,32 @@ public:
     }
 };
 
+// The lock row that the saves of a lesson's attendance and the lesson's delete share: its
+// topic (else instructor, else branch) on its day. The parts of a lesson are all the same in
+// every row of it (TTheorieunterricht::IsSameAs).
+std::optional<TRowLock> lessonLock(const TTheorieunterricht &t)
+{
+    for (const QString &oid : { t.TheoriethemaOID(), t.FahrlehrerOID(), t.FahrschuleOID() })
+        if (!oid.trimmed().isEmpty())
+            return PlanungssperreLock(oid.trimmed(), DateOf(NullDateToZero(t.Datum())));
+    return std::nullopt;
+}
+
 class TVisTheorieunterricht_Create : public TVisAusbildungDetailWrite<TTheorieunterricht>
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<TTheorieunterricht>(posCreate); }
     void Init() override { SetSQL(SqlTheorieunterrichtCreate); }
-    void SetupParams() override
+    // A row written into a lesson waits for a delete of the lesson, and the delete for it.
+    void RequestRowLocks() override
     {
         LockAusbildung();
+        if (auto lock = lessonLock(Visited<TTheorieunterricht>()))
+            LockRow(std::move(*lock));
+    }
+    void SetupParams() override
+    {
+        RequestRowLocks();
         const auto &t = Visited<TTheorieunterricht>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, t.OIDAsString());
@@ -93,6 +116,43 @@ class TVisTheorieunterricht_Delete : public TVisDeleteByOID<TTheorieunterricht>
 {
 public:
     void Init() override { SetSQL(SqlTheorieunterrichtDelete); }
+};
+
+// A lesson's delete decided on the trainings' lists removes the rows they held of it and no
+// others. Every save of an attendance holds the lesson's lock row until its commit, and so does
+// this run before it deletes anything: an attendance of the trainings looked at that another
+// workstation stored since the decision shows here as a row of the lesson not decided on, and
+// refuses the delete whole.
+class TVisTheorieunterricht_DeleteOnlyDecided : public TtiPerObjVisitor
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TTheorieunterrichtLoeschung>(posDelete); }
+    void Execute(TPerObjAbs *) override { }
+    void RequestRowLocks() override
+    {
+        if (auto lock = lessonLock(Visited<TTheorieunterrichtLoeschung>().Lesson))
+            LockRow(std::move(*lock));
+    }
+    void CheckLockedRows() override
+    {
+        const auto &decided = Visited<TTheorieunterrichtLoeschung>();
+        const TDateTime day = DateOf(NullDateToZero(decided.Lesson.Datum()));
+        TFbQuery &rows = HelperQuery(QString::fromLatin1(SqlTheorieunterrichtOfDay));
+        rows.ParamAsDateTime(u"VON"_s, day);
+        rows.ParamAsDateTime(u"BIS"_s, day + 1);
+        rows.Open();
+        bool stored = false;
+        for (; !rows.Eof() && !stored; rows.Next()) {
+            TTheorieunterricht row;
+            mapTheorieunterrichtRow(rows, row);
+            stored = row.IsSameAs(&decided.Lesson)
+                && decided.Ausbildungen.contains(row.AusbildungOID().trimmed())
+                && !decided.Teilnahmen.contains(row.OIDAsString().trimmed());
+        }
+        rows.Close();
+        if (stored)
+            throw ERecordChanged(TheorieTeilnahmenStoredMessage());
+    }
 };
 
 class TVisTheorieunterrichtUebersicht_Read : public TVisOwnedQrySelect
@@ -141,5 +201,8 @@ void RegisterTheorieunterrichtVisitors()
     RegisterVisitor<TVisTheorieunterricht_Create>(u"TTheorieunterricht_SaveTeilnehmer"_s);
     RegisterVisitor<TVisTheorieunterricht_Update>(u"TTheorieunterricht_SaveTeilnehmer"_s);
     RegisterVisitor<TVisTheorieunterricht_Delete>(u"TTheorieunterricht_SaveTeilnehmer"_s);
+    // the check first: it holds the lesson's lock row before the first row is deleted
+    RegisterVisitor<TVisTheorieunterricht_DeleteOnlyDecided>(u"TTheorieunterricht_Delete"_s);
+    RegisterVisitor<TVisTheorieunterricht_Delete>(u"TTheorieunterricht_Delete"_s);
     RegisterPerObjClass(&TTheorieunterricht::staticMetaObject);
 }

@@ -323,17 +323,7 @@ private:
                     lockDay(oid.trimmed(), DateOf(entry->Datum()));
         }
     }
-    void lockDay(const QString &oid, TDateTime day)
-    {
-        // One key per object and day.
-        LockRow({ u"PLANUNGSSPERRE"_s, oid + u'\n' + QString::number(static_cast<qint64>(day)),
-            QString::fromLatin1(SqlLockDay),
-            [oid, day](TFbQuery &lock) {
-                lock.ParamAsString(u"OBJEKT_OID"_s, oid);
-                lock.ParamAsDateTime(u"DATUM"_s, day);
-            },
-            {} });
-    }
+    void lockDay(const QString &oid, TDateTime day) { LockRow(PlanungssperreLock(oid, day)); }
     // A new lesson, or a changed one that names another training than its stored row does.
     bool locksAusbildung(const TPlanungFahrstundeItem &lesson)
     {
@@ -394,6 +384,18 @@ private:
 };
 
 } // namespace
+
+TRowLock PlanungssperreLock(const QString &oid, TDateTime day)
+{
+    // One key per object and day.
+    return { u"PLANUNGSSPERRE"_s, oid + u'\n' + QString::number(static_cast<qint64>(day)),
+        QString::fromLatin1(SqlLockDay),
+        [oid, day](TFbQuery &lock) {
+            lock.ParamAsString(u"OBJEKT_OID"_s, oid);
+            lock.ParamAsDateTime(u"DATUM"_s, day);
+        },
+        {} };
+}
 
 void RegisterPlanungVisitors()
 {

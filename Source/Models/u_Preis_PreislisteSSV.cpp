@@ -10,13 +10,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlPreislisteReadList
-    = "select OID, AKTIV, NAME, BEMERKUNG, PREISDATEN, RDB$RECORD_VERSION from PREIS_PREISLISTE";
+    = "select OID, AKTIV, NAME, BEMERKUNG, PREISDATEN, ZEILENVERSION from PREIS_PREISLISTE";
 constexpr auto SqlPreislisteCreate = "insert into PREIS_PREISLISTE (OID, AKTIV, NAME, BEMERKUNG, PREISDATEN) "
                                      "values (:OID, :AKTIV, :NAME, :BEMERKUNG, :PREISDATEN)";
 constexpr auto SqlPreislisteUpdate
     = "update PREIS_PREISLISTE set AKTIV = :AKTIV, NAME = :NAME, BEMERKUNG = :BEMERKUNG, "
       "PREISDATEN = :PREISDATEN where OID = :OID";
-constexpr auto SqlPreislisteDelete = "delete from PREIS_PREISLISTE where OID = :OID";
 constexpr auto SqlPreislisteReadFullReplication = "select * from PREIS_PREISLISTE";
 
 void mapPreislisteRow(const TFbQuery &q, TPreisliste &p)
@@ -65,10 +64,13 @@ public:
     void Init() override { SetSQL(SqlPreislisteUpdate); }
 };
 
-class TVisPreisliste_Delete : public TVisDeleteByOID<TPreisliste>
+class TVisPreisliste_Delete : public TVisDeleteUnusedByAusbildung<TPreisliste>
 {
 public:
-    void Init() override { SetSQL(SqlPreislisteDelete); }
+    TVisPreisliste_Delete()
+        : TVisDeleteUnusedByAusbildung("PREIS_PREISLISTE", "PREISLISTE_OID", u"der Preisliste")
+    {
+    }
 };
 
 class TVisPreisliste_ReadFullReplication : public TVisFullReplicationOf<TPreisliste>
@@ -85,6 +87,7 @@ protected:
 
 void RegisterPreislisteVisitors()
 {
+    RegisterRowVersionColumn(u"PREIS_PREISLISTE"_s);
     RegisterReadVisitor<TPreislisteList, TVisPreisliste_ReadList>();
     RegisterSaveVisitor<TPreisliste, TVisPreisliste_Create>();
     RegisterSaveVisitor<TPreisliste, TVisPreisliste_Update>();

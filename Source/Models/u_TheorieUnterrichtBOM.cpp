@@ -24,6 +24,7 @@ void TTheorieUnterrichtUebersichtList::Read()
 namespace {
 
 const QString TeilnehmerGroup = QStringLiteral("TTheorieunterricht_SaveTeilnehmer");
+const QString DeleteGroup = QStringLiteral("TTheorieunterricht_Delete");
 
 // The lesson values the edit copies and the comparisons look at.
 void assignLesson(TTheorieunterricht &target, const TTheorieunterricht &source)
@@ -103,6 +104,12 @@ bool SaveTheorieunterrichtTeilnehmer(
     return !objects.isEmpty();
 }
 
+QString TheorieTeilnahmenStoredMessage()
+{
+    return QStringLiteral("Zum Theorieunterricht wurden inzwischen an einem anderen Arbeitsplatz "
+                          "Teilnahmen gespeichert. Es wurde nichts gelöscht.");
+}
+
 int DeleteTheorieunterricht(const TTheorieunterricht &lesson, const QList<TAusbildung *> &ausbildungen)
 {
     QList<std::pair<TTheorieunterrichtList *, TTheorieunterricht *>> found;
@@ -116,9 +123,16 @@ int DeleteTheorieunterricht(const TTheorieunterricht &lesson, const QList<TAusbi
     }
     if (found.isEmpty())
         return 0;
-    QList<TPerObjAbs *> objects;
+    TTheorieunterrichtLoeschung decided;
+    decided.Lesson.Assign(lesson);
+    for (const TAusbildung *a : ausbildungen)
+        if (a)
+            decided.Ausbildungen.insert(a->OIDAsString().trimmed());
+    decided.SetObjectState(posDelete);
+    QList<TPerObjAbs *> objects { &decided };
     QList<TPerObjectState> states;
     for (const auto &[list, same] : found) {
+        decided.Teilnahmen.insert(same->OIDAsString().trimmed());
         states << same->ObjectState();
         same->SetDeleted(true);
         objects << same;
@@ -127,7 +141,7 @@ int DeleteTheorieunterricht(const TTheorieunterricht &lesson, const QList<TAusbi
         for (qsizetype i = 0; i < found.size(); ++i)
             found.at(i).second->SetObjectState(states.at(i));
     });
-    ExecuteVisitorGroup(TeilnehmerGroup, objects);
+    ExecuteVisitorGroup(DeleteGroup, objects);
     guard.dismiss();
     for (const auto &[list, same] : found)
         list->Remove(same);

@@ -42,7 +42,30 @@ struct TTheorieTeilnehmer
 bool SaveTheorieunterrichtTeilnehmer(
     TTheorieunterricht &alt, const TTheorieunterricht &neu, const QList<TTheorieTeilnehmer> &teilnehmer);
 
+/// The delete of one lesson as decided: the lesson, the trainings looked at (trimmed OIDs) and
+/// the rows of theirs found to attend it (trimmed OIDs). The delete's run visits it and refuses
+/// when the trainings hold another attendance of the lesson now.
+class TTheorieunterrichtLoeschung : public TPerObjAbs
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TTheorieunterrichtLoeschung(QObject *owner = nullptr)
+        : TPerObjAbs(owner)
+    {
+    }
+    TTheorieunterricht Lesson;
+    QSet<QString> Ausbildungen;
+    QSet<QString> Teilnahmen;
+};
+
+/// The refusal of a lesson's delete when another workstation stored an attendance of it since
+/// the decision.
+QString TheorieTeilnahmenStoredMessage();
+
 /// Deletes the lesson of every given training that is the same as the lesson, in one
-/// transaction, and removes them from the trainings' lists. A failed run raises and keeps
-/// everything. Returns the number of rows deleted.
+/// transaction, and removes them from the trainings' lists. The rows deleted are those the
+/// trainings' lists hold: an attendance of the lesson that one of the trainings holds beyond
+/// them (stored at another workstation since) refuses the delete whole
+/// (TheorieTeilnahmenStoredMessage). A failed run raises and keeps everything. Returns the
+/// number of rows deleted.
 int DeleteTheorieunterricht(const TTheorieunterricht &lesson, const QList<TAusbildung *> &ausbildungen);

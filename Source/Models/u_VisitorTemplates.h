@@ -85,12 +85,18 @@ protected:
     /// row's training is in column of table.
     void LockChangedAusbildung(const QString &table, const QString &column)
     {
+        LockChangedColumn(table, column, Visited<T>().AusbildungOID());
+    }
+    /// The same for a changed row whose column of table is given a value (not empty) other than
+    /// the stored row's: the row joins another parent of its training.
+    void LockChangedColumn(const QString &table, const QString &column, const QString &value)
+    {
         const T &detail = Visited<T>();
-        if (detail.ObjectState() != posUpdate)
+        if (detail.ObjectState() != posUpdate || value.trimmed().isEmpty())
             return;
         TFbQuery &stored
             = HelperQuery(QStringLiteral("select %1 from %2 where OID = :OID").arg(column, table));
-        if (StoredValueOf(stored, detail.OIDAsString()) != detail.AusbildungOID().trimmed())
+        if (StoredValueOf(stored, detail.OIDAsString()) != value.trimmed())
             lockAusbildung(detail.AusbildungOID());
     }
 
@@ -107,6 +113,57 @@ template <class T> class TVisDeleteByOID : public TVisOwnedQryUpdate
 public:
     bool AcceptVisitor() override { return VisitedIs<T>(posDelete); }
     void SetupParams() override { Query().ParamAsString(QStringLiteral("OID"), Visited<T>().OIDAsString()); }
+};
+
+/// The refusal of a delete decided on no training naming the object (its CanDelete) when one
+/// was saved with it meanwhile; what names the object ("der Preisliste").
+inline QString UsedMeanwhileMessage(const QString &what)
+{
+    return QStringLiteral("Mit %1 wurden inzwischen an einem anderen Arbeitsplatz Ausbildungen gespeichert. "
+                          "Es wurde nichts gelöscht.")
+        .arg(what);
+}
+
+/// Deletes a T of table by its OID when no training names it in column of AUSBILDUNG, as its
+/// CanDelete decided. A training saved with the object holds the object's row until its commit
+/// (TVisAusbildung_Create), and so does the delete before it writes: a training saved with it at
+/// another workstation since the decision refuses the delete (UsedMeanwhileMessage of what).
+/// The table keeps its rows' versions in RowVersionColumn, so that the holds leave the copies of
+/// the row current.
+template <class T> class TVisDeleteUnusedByAusbildung : public TVisDeleteByOID<T>
+{
+public:
+    TVisDeleteUnusedByAusbildung(const char *table, const char *column, const char16_t *what)
+        : FTable(QString::fromLatin1(table))
+        , FColumn(QString::fromLatin1(column))
+        , FWhat(QString::fromUtf16(what))
+    {
+    }
+    void Init() override { this->SetSQL(QStringLiteral("delete from %1 where OID = :OID").arg(FTable)); }
+    void RequestRowLocks() override
+    {
+        this->LockParentRow(FTable, this->template Visited<T>().OIDAsString(), {});
+    }
+    void CheckLockedRows() override
+    {
+        const QString oid = this->template Visited<T>().OIDAsString();
+        // one gone meanwhile refuses its own delete, as any changed row
+        if (!this->Transaction().RowLocks().Holds(FTable, oid.trimmed()))
+            return;
+        TFbQuery &used = this->HelperQuery(
+            QStringLiteral("select count(*) from AUSBILDUNG where %1 = :OID").arg(FColumn));
+        used.ParamAsString(QStringLiteral("OID"), oid);
+        used.Open();
+        const qint64 ausbildungen = used.FieldAsInteger(0);
+        used.Close();
+        if (ausbildungen > 0)
+            throw ERecordChanged(UsedMeanwhileMessage(FWhat));
+    }
+
+private:
+    QString FTable;
+    QString FColumn;
+    QString FWhat;
 };
 
 /// Accepts the export's helper while its writer is assigned; every row becomes a

@@ -6,11 +6,16 @@
 #include "Workstations.h"
 
 #include "Core/u_Utilities.h"
+#include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_CustomPlannerManager.h"
 #include "Models/u_FahrschuelerLoeschen.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_Main_RechnungSSV.h"
 #include "Models/u_PlanFahrstundeBuchen.h"
 #include "Models/u_PlanungBOM.h"
+#include "Models/u_Preis_PreislisteBOM.h"
+#include "Models/u_TheorieUnterrichtBOM.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 
 #include <QScopeGuard>
@@ -49,6 +54,31 @@ QString messageOf(const std::function<void()> &action)
         return e.Message();
     }
     return {};
+}
+
+// Runs store at the other workstation in a thread of its own and returns once it has written:
+// committed, or (stillOpen) still open for 300 ms more. Its message, empty when it stored, is
+// in message after the join.
+std::thread saveMeanwhile(bool stillOpen, std::function<void()> store, QString &message)
+{
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    std::thread other([stillOpen, store = std::move(store), &message, written] {
+        message = messageOf([&] {
+            std::optional<TVisitorBatch> open;
+            if (stillOpen)
+                open.emplace(); // held while the delete waits
+            const auto announce = qScopeGuard([&] { *written = true; });
+            store();
+            if (open) {
+                *written = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                open->Commit();
+            }
+        });
+    });
+    while (!*written)
+        std::this_thread::yield();
+    return other;
 }
 
 class SaveOrder : public TwoWorkstationsFixture
@@ -274,24 +304,9 @@ TEST_P(SaveOrder, ADeleteDecidedOnAnEmptyTrainingKeepsWhatWasStoredMeanwhile)
             mine.Read();
             ASSERT_TRUE(mine.IsEmpty());
 
-            std::atomic<bool> written { false };
             QString otherMessage;
-            std::thread other([&] {
-                otherMessage = messageOf([&] {
-                    std::optional<TVisitorBatch> open;
-                    if (stillOpen)
-                        open.emplace(); // held while the delete waits for the training
-                    const auto announce = qScopeGuard([&] { written = true; });
-                    c.store(mine.OIDAsString());
-                    if (open) {
-                        written = true;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                        open->Commit();
-                    }
-                });
-            });
-            while (!written)
-                std::this_thread::yield();
+            std::thread other = saveMeanwhile(
+                stillOpen, [&] { c.store(mine.OIDAsString()); }, otherMessage);
             EXPECT_EQ(messageOf([&] { mine.DeleteWithDetails(); }),
                 AusbildungDetailsStoredMessage({ QString::fromUtf16(c.kind) }));
             other.join();
@@ -328,6 +343,201 @@ TEST_P(SaveOrder, ALearnersDeleteDecidedOnAnEmptyTrainingKeepsALessonStoredMeanw
         EXPECT_EQ(Value(u"select count(*) from %1"_s.arg(QLatin1String(table))).toInt(),
             QLatin1String(table) == u"AUSBILDUNG"_s ? 3 : 1)
             << table;
+}
+
+// A theory lesson's delete is decided on the attendance the trainings' lists hold; meanwhile the
+// other workstation stores another training's attendance of the lesson through the lesson
+// dialog's save, committed before the delete or still open while the delete waits for the
+// lesson. The delete deletes nothing and says so; decided anew, it deletes both.
+TEST_P(SaveOrder, ALessonsDeleteDecidedOnItsAttendanceKeepsAnAttendanceStoredMeanwhile)
+{
+    int round = 0;
+    for (const bool stillOpen : { false, true }) {
+        SCOPED_TRACE(stillOpen ? "still saving" : "stored");
+        TTheorieunterricht lesson;
+        lesson.SetTheoriethemaOID(u"DDDDDDDDDDDD000%1"_s.arg(++round));
+        lesson.SetFahrlehrerOID(Lehrer1);
+        lesson.SetFahrschuleOID(Filiale);
+        lesson.SetDatum(Montag + at(18, 30));
+        lesson.SetDauer(90);
+        const QString ofLesson = u"select count(*) from THEORIEUNTERRICHT where THEORIETHEMA_OID = :OID"_s;
+        TAusbildung mine1;
+        TAusbildung mine2;
+        for (auto [a, oid] : { std::pair { &mine1, Ausbildung1 }, std::pair { &mine2, Ausbildung2 } }) {
+            a->SetOIDAsString(oid);
+            a->Read();
+        }
+        TTheorieunterricht opened;
+        opened.Assign(lesson);
+        SaveTheorieunterrichtTeilnehmer(opened, lesson, { { &mine1, true }, { &mine2, false } });
+        ASSERT_EQ(Value(ofLesson, lesson.TheoriethemaOID()), u"1"_s);
+
+        QString otherMessage;
+        std::thread other = saveMeanwhile(
+            stillOpen,
+            [&] {
+                TAusbildung theirs;
+                theirs.SetOIDAsString(Ausbildung2);
+                theirs.Read();
+                TTheorieunterricht theirOpened;
+                theirOpened.Assign(lesson);
+                SaveTheorieunterrichtTeilnehmer(theirOpened, lesson, { { &theirs, true } });
+            },
+            otherMessage);
+        EXPECT_EQ(messageOf([&] {
+            DeleteTheorieunterricht(lesson, { &mine1, &mine2 });
+        }),
+            TheorieTeilnahmenStoredMessage());
+        other.join();
+        EXPECT_EQ(otherMessage, QString());
+        EXPECT_EQ(Value(ofLesson, lesson.TheoriethemaOID()), u"2"_s);
+        ASSERT_EQ(mine1.Theorieunterricht().Count(), 1);
+        EXPECT_EQ(mine1.Theorieunterricht().Items(0)->ObjectState(), posClean);
+
+        mine2.Theorieunterricht().Clear(); // read again with the delete
+        EXPECT_EQ(DeleteTheorieunterricht(lesson, { &mine1, &mine2 }), 2);
+        EXPECT_EQ(Value(ofLesson, lesson.TheoriethemaOID()), u"0"_s);
+    }
+}
+
+// An invoice's delete is decided on the cost items it holds; meanwhile the other workstation puts
+// another item of the training on the invoice through the invoice dialog's save, committed or
+// still open. The delete deletes nothing and releases nothing; decided anew, it releases both.
+TEST_P(SaveOrder, AnInvoicesDeleteDecidedOnItsItemsKeepsAnItemPutOnItMeanwhile)
+{
+    int round = 0;
+    for (const bool stillOpen : { false, true }) {
+        SCOPED_TRACE(stillOpen ? "still saving" : "stored");
+        const QString rechnung = u"EEEEEEEEEEEE000%1"_s.arg(++round);
+        const QString posten1 = u"EEEEEEEEEEEE001%1"_s.arg(round);
+        const QString posten2 = u"EEEEEEEEEEEE002%1"_s.arg(round);
+        Other(u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values (:OID, '%1', '%2')"_s.arg(
+                  Ausbildung1, rechnung),
+            rechnung);
+        Other(
+            u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, RECHNUNG_OID, BETRAG) values (:OID, '%1', '%2', 100)"_s
+                .arg(Ausbildung1, rechnung),
+            posten1);
+        Other(u"insert into KOSTENPOSTEN (OID, AUSBILDUNG_OID, BETRAG) values (:OID, '%1', 50)"_s.arg(
+                  Ausbildung1),
+            posten2);
+        const QString onIt = u"select count(*) from KOSTENPOSTEN where RECHNUNG_OID = :OID"_s;
+        const auto postenOf = [](TAusbildung &a, const QString &oid) {
+            for (int i = 0; i < a.Kostenposten().Count(); ++i)
+                if (a.Kostenposten().Items(i)->OIDAsString() == oid)
+                    return a.Kostenposten().Items(i);
+            return static_cast<TKostenposten *>(nullptr);
+        };
+        const auto rechnungOf = [&](TAusbildung &a) {
+            a.SetOIDAsString(Ausbildung1);
+            a.Read();
+            EnsureRead(&a.Rechnungen());
+            EnsureRead(&a.Kostenposten());
+            for (int i = 0; i < a.Rechnungen().Count(); ++i)
+                if (a.Rechnungen().Items(i)->OIDAsString() == rechnung)
+                    return a.Rechnungen().Items(i);
+            return static_cast<TRechnung *>(nullptr);
+        };
+        TAusbildung mine;
+        TRechnung *r = rechnungOf(mine);
+        ASSERT_TRUE(r);
+
+        QString otherMessage;
+        std::thread other = saveMeanwhile(
+            stillOpen,
+            [&] {
+                TAusbildung theirs;
+                TRechnung *their = rechnungOf(theirs);
+                TKostenposten *k = postenOf(theirs, posten2);
+                k->SetRechnungOID(rechnung);
+                k->SetDirty(true);
+                theirs.SaveRechnungMitPosten(their);
+            },
+            otherMessage);
+        EXPECT_EQ(messageOf([&] { mine.DeleteRechnung(r); }), RechnungPostenStoredMessage());
+        other.join();
+        EXPECT_EQ(otherMessage, QString());
+        EXPECT_EQ(Value(u"select count(*) from RECHNUNG where OID = :OID"_s, rechnung), u"1"_s);
+        EXPECT_EQ(Value(onIt, rechnung), u"2"_s);
+        EXPECT_EQ(r->ObjectState(), posClean);
+        EXPECT_EQ(postenOf(mine, posten1)->RechnungOID(), rechnung);
+
+        mine.Kostenposten().Clear(); // read again with the delete
+        mine.DeleteRechnung(r);
+        EXPECT_EQ(Value(u"select count(*) from RECHNUNG where OID = :OID"_s, rechnung), u"0"_s);
+        EXPECT_EQ(Value(onIt, rechnung), u"0"_s);
+    }
+}
+
+// What a training names that is deleted only while no training names it.
+struct TNamed
+{
+    const char *name;
+    std::function<std::unique_ptr<TCustomDBObject>()> make; // saved, with the name Sommerkurs
+    std::function<void(TAusbildung &, const QString &)> nameIn;
+    const char16_t *what; // as the refusal names it
+    const char *table;
+    std::function<bool(const TCustomDBObject &)> canDelete;
+};
+
+template <class T> std::unique_ptr<TCustomDBObject> savedNamed()
+{
+    auto o = std::make_unique<T>();
+    o->SetName(u"Sommerkurs"_s);
+    o->Save();
+    return o;
+}
+
+const TNamed NamedByTrainings[] = {
+    { "a price list", savedNamed<TPreisliste>,
+        [](TAusbildung &a, const QString &oid) { a.SetPreislisteOID(oid); }, u"der Preisliste",
+        "PREIS_PREISLISTE",
+        [](const TCustomDBObject &o) { return static_cast<const TPreisliste &>(o).CanDelete(false); } },
+    { "a training type", savedNamed<TAusbildungsart>,
+        [](TAusbildung &a, const QString &oid) { a.SetAusbildungsartOID(oid); }, u"der Ausbildungsart",
+        "AUSBILDUNGSART",
+        [](const TCustomDBObject &o) { return static_cast<const TAusbildungsart &>(o).CanDelete(false); } },
+};
+
+// The delete of a price list or training type is decided on no training naming it; meanwhile the
+// other workstation saves a training with it, committed or still open. The delete deletes nothing
+// and says so; the training's hold on the row leaves the deleting workstation's copy current for
+// an edit.
+TEST_P(SaveOrder, ADeleteDecidedOnNoTrainingNamingItKeepsATrainingSavedWithItMeanwhile)
+{
+    for (const TNamed &c : NamedByTrainings) {
+        for (const bool stillOpen : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (stillOpen ? ", still saving" : ", stored"));
+            const std::unique_ptr<TCustomDBObject> mine = c.make();
+            ASSERT_TRUE(c.canDelete(*mine));
+
+            QString otherMessage;
+            std::thread other = saveMeanwhile(
+                stillOpen,
+                [&] {
+                    TAusbildung theirs;
+                    theirs.SetOIDAsString(Ausbildung1);
+                    theirs.Read();
+                    c.nameIn(theirs, mine->OIDAsString());
+                    theirs.Save();
+                },
+                otherMessage);
+            mine->SetDeleted(true);
+            EXPECT_EQ(messageOf([&] { mine->Save(); }), UsedMeanwhileMessage(QString::fromUtf16(c.what)));
+            other.join();
+            EXPECT_EQ(otherMessage, QString());
+            const QString table = QLatin1String(c.table);
+            EXPECT_EQ(
+                Value(u"select count(*) from %1 where OID = :OID"_s.arg(table), mine->OIDAsString()), u"1"_s);
+
+            mine->SetObjectState(posClean);
+            mine->setProperty("Name", u"Sommerkurs 2027"_s);
+            mine->SetDirty(true);
+            mine->Save();
+            EXPECT_EQ(Value(u"select NAME from %1 where OID = :OID"_s.arg(table), mine->OIDAsString()),
+                u"Sommerkurs 2027"_s);
+        }
+    }
 }
 
 } // namespace
