@@ -391,12 +391,15 @@ TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
         program.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora"_s);
         ASSERT_TRUE(program.waitForStarted());
         const qint64 pid = program.processId();
-        for (int i = 0; i < 20000 && !catchesSigterm(pid); ++i)
+        // Seen in the wrong order, the window system loaded while no handler is in place, is the
+        // fault; a loaded machine may only let this poll see both at once, which proves nothing.
+        bool windowFirst = false;
+        for (int i = 0; i < 20000 && !catchesSigterm(pid); ++i) {
+            windowFirst = windowFirst || (windowSystemLoaded(pid) && !catchesSigterm(pid));
             QThread::usleep(500);
-        ASSERT_TRUE(catchesSigterm(pid));
-        if (waitMs == 0) {
-            EXPECT_FALSE(windowSystemLoaded(pid)) << "the handlers came after the window system";
         }
+        ASSERT_TRUE(catchesSigterm(pid));
+        EXPECT_FALSE(windowFirst) << "the handlers came after the window system";
         QThread::msleep(waitMs);
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), sig), 0);
         ASSERT_TRUE(program.waitForFinished(30000)) << "still running";
