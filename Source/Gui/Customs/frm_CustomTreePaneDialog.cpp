@@ -6,9 +6,11 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -178,6 +180,32 @@ void TfrmCustomTreePaneDialog::ShowModule(TModuleInfo *module)
 {
     lblHeaderText->SetFullText(module ? module->HeaderText : QString());
     ShowModuleLocked(this, ModuleManager, module, pnlWorkingArea);
+}
+
+void TfrmCustomTreePaneDialog::ReserveWidestPage()
+{
+    int widest = 0;
+    for (int c = 0; c < ModuleManager->CategoryCount(); ++c) {
+        TModuleCategory *category = ModuleManager->GetCategory(c);
+        for (int m = 0; m < category->ModuleCount(); ++m) {
+            TModuleInfo *info = category->GetModule(m);
+            std::unique_ptr<TfmCustomModule> measured;
+            TfmCustomModule *frame = info->Frame;
+            if (!frame) {
+                measured.reset(info->FrameClass());
+                measured->SetDataObject(info->DataObject);
+                // Shown off screen: a frame never shown has its layouts unsettled and measures
+                // a few pixels.
+                measured->setAttribute(Qt::WA_DontShowOnScreen);
+                measured->show();
+                frame = measured.get();
+            }
+            widest = std::max(widest, frame->minimumSizeHint().width());
+        }
+    }
+    pnlWorkingArea->setMinimumWidth(widest);
+    if (layout())
+        layout()->activate();
 }
 
 void TfrmCustomTreePaneDialog::SelectModule(const QString &moduleName)

@@ -47,6 +47,11 @@ public:
     void ShowFocusedModule();
     /// One step of the 50 ms timer of the delayed switch.
     void NavTimerTick();
+    /// Gives the working area the minimum width of the widest page, so that the dialog keeps
+    /// its width while the user goes through the pages (an explicit minimum, so a page shown
+    /// later cannot widen the window). Each page not yet made is made for the measurement and
+    /// freed again.
+    void ReserveWidestPage();
     /// Milliseconds of a monotonic clock; tests replace it.
     std::function<qint64()> TickCount;
 

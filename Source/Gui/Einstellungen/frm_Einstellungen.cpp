@@ -130,6 +130,11 @@ void TfrmEinstellungen::BuildNavTree()
 
 void TfrmEinstellungen::showEvent(QShowEvent *event)
 {
+    // Before the window maps: a page shown later would widen a visible window.
+    if (!FPagesMeasured) {
+        FPagesMeasured = true;
+        ReserveWidestPage();
+    }
     TfrmCustomTreePaneDialog::showEvent(event);
     QTimer::singleShot(0, this, [this] { RunGuarded([this] { SelectModule(u"Optionen"_s); }); });
 }

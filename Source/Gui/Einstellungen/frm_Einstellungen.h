@@ -49,4 +49,5 @@ protected:
 private:
     /// ApplyChanges; false for invalid input (shown).
     bool applyPage();
+    bool FPagesMeasured = false;
 };

@@ -90,6 +90,30 @@ TEST_F(Einstellungen, EveryPageOpensWithItsHeaderAndTheValuesOfItsSection)
     EXPECT_TRUE(fragen->findChild<TcxCheckBox *>(u"chkAskCanEditGedruckteRechnung"_s)->Checked());
 }
 
+TEST_F(Einstellungen, TheDialogKeepsItsWidthThroughEveryPageAndEachPageFits)
+{
+    TfrmEinstellungen &dlg = Open();
+    const int width = dlg.width();
+    int pages = 0;
+    for (QTreeWidgetItemIterator it(dlg.vstNavBar); *it; ++it) {
+        const TModuleInfo *module = TfrmCustomTreePaneDialog::NodeModule(*it);
+        ASSERT_NE(module, nullptr);
+        SCOPED_TRACE(module->Caption.toStdString());
+        dlg.vstNavBar->scrollToItem(*it);
+        QTest::mouseClick(
+            dlg.vstNavBar->viewport(), Qt::LeftButton, {}, dlg.vstNavBar->visualItemRect(*it).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dlg.ModuleManager->ActiveModule(), module);
+        const QWidget *frame = module->Frame;
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(dlg.width(), width);
+        EXPECT_GE(frame->width(), frame->minimumSizeHint().width());
+        ++pages;
+    }
+    EXPECT_EQ(pages, 19);
+}
+
 TEST_F(Einstellungen, OkWritesOnlyTheChangedSection)
 {
     TfrmEinstellungen &dlg = Open();
