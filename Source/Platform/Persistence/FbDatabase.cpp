@@ -415,9 +415,9 @@ void TFbDatabase::Disconnect()
 {
     if (!FAttachment)
         return;
-    IAttachment *att = std::exchange(FAttachment, nullptr);
     if (Lost()) {
         // the server knows the attachment no more: its handles are only let go here
+        IAttachment *att = std::exchange(FAttachment, nullptr);
         std::deque<TIdleStatement> idle;
         {
             const std::lock_guard lock(FIdleMutex);
@@ -428,9 +428,8 @@ void TFbDatabase::Disconnect()
         att->release();
         return;
     }
-    FAttachment = att;
     FreePreparedStatements();
-    FAttachment = nullptr;
+    IAttachment *att = std::exchange(FAttachment, nullptr);
     guarded(this, QStringLiteral("Disconnect"), [&] {
         Status status;
         // a failed call leaves the handle to us; a successful one has freed it
