@@ -25,10 +25,8 @@ TVersionGenerator::TVersionGenerator(const QString &name, QObject *owner)
 THelperTableVersions::THelperTableVersions(const QStringList &tableNames, QObject *owner)
     : TBaseHelper(owner)
 {
-    for (const QString &name : tableNames) {
+    for (const QString &name : tableNames)
         FTableNames << name.toUpper();
-        FGeneratorNames << QStringLiteral("VER_%1").arg(name.toUpper());
-    }
 }
 
 bool THelperTableVersions::Execute()

@@ -45,8 +45,7 @@ public:
     /// Reads the counters; then folds the rows of all counters when they have grown many (a
     /// fold that fails only leaves them for the next read). Raises when the read fails.
     bool Execute();
-    const QStringList &GeneratorNames() const { return FGeneratorNames; }
-    /// The upper-cased table names, in the order of GeneratorNames.
+    /// The upper-cased table names, in the order given.
     const QStringList &TableNames() const { return FTableNames; }
     /// The counters in the order of the names; empty before a successful run.
     const QList<qint64> &Counts() const { return FCounts; }
@@ -59,7 +58,6 @@ public:
     static constexpr qint64 FoldAbove = 256;
 
 private:
-    QStringList FGeneratorNames;
     QStringList FTableNames;
     QList<qint64> FCounts;
     qint64 FCounterRows = 0;
