@@ -7,8 +7,6 @@
 #include <QTextStream>
 #include <algorithm>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace {

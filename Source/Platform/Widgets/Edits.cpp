@@ -66,7 +66,6 @@ bool matchesClearKey(const QKeyEvent *event)
     return !key.isEmpty() && key[0] == QKeyCombination(event->modifiers(), Qt::Key(event->key()));
 }
 
-// A combo box that tells before its list opens and after it closed.
 // A combo box style whose drop-down is always a list below the box.
 class ListPopupStyle : public QProxyStyle
 {
@@ -80,6 +79,7 @@ public:
     }
 };
 
+// A combo box that tells before its list opens and after it closed.
 class PopupComboBox : public QComboBox
 {
 public:
@@ -444,7 +444,7 @@ bool TcxCustomTextEdit::ValidateEdit()
     bool ok = false;
     const QVariant value = TextToValue(FLineEdit->text(), ok);
     if (!ok) {
-        SetValidationError(InvalidTextMessage(FLineEdit->text()));
+        SetValidationError(InvalidTextMessage());
         return false;
     }
     FValue = value;
@@ -462,7 +462,7 @@ QString TcxCustomTextEdit::ValueToEditText(const QVariant &value) const
     return value.toString();
 }
 
-QString TcxCustomTextEdit::InvalidTextMessage(const QString &) const
+QString TcxCustomTextEdit::InvalidTextMessage() const
 {
     return InvalidInputText();
 }
@@ -670,11 +670,6 @@ QVariant TcxMaskEdit::TextToValue(const QString &text, bool &ok) const
     return text;
 }
 
-QString TcxMaskEdit::InvalidTextMessage(const QString &) const
-{
-    return InvalidInputText();
-}
-
 // --- numbers, money, dates -------------------------------------------------------------------------
 
 TcxCalcEdit::TcxCalcEdit(QWidget *parent)
@@ -702,7 +697,7 @@ QString TcxCalcEdit::ValueToEditText(const QVariant &value) const
     return value.isValid() ? FloatToStr(value.toDouble()) : QString();
 }
 
-QString TcxCalcEdit::InvalidTextMessage(const QString &) const
+QString TcxCalcEdit::InvalidTextMessage() const
 {
     return NumericConvertErrorText();
 }
@@ -741,7 +736,7 @@ QString TcxCurrencyEdit::ValueToDisplayText(const QVariant &value) const
     return text.isEmpty() || !ShowCurrencySymbol ? text : text + u" €"_s;
 }
 
-QString TcxCurrencyEdit::InvalidTextMessage(const QString &) const
+QString TcxCurrencyEdit::InvalidTextMessage() const
 {
     return NumericConvertErrorText();
 }
@@ -796,7 +791,7 @@ QString TcxDateEdit::ValueToEditText(const QVariant &value) const
     return ShowTime ? FormatDateTime(u"dd.mm.yyyy hh:nn"_s, v) : DateToStr(v);
 }
 
-QString TcxDateEdit::InvalidTextMessage(const QString &) const
+QString TcxDateEdit::InvalidTextMessage() const
 {
     return InvalidDateText();
 }

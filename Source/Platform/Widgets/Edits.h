@@ -219,8 +219,8 @@ protected:
     virtual QString ValueToEditText(const QVariant &value) const;
     /// The text shown without focus; the edit text unless the editor formats it.
     virtual QString ValueToDisplayText(const QVariant &value) const { return ValueToEditText(value); }
-    /// The German message for text that makes no value.
-    virtual QString InvalidTextMessage(const QString &text) const;
+    /// The German message for a text that makes no value.
+    virtual QString InvalidTextMessage() const;
 
     QVariant GetValue() const override;
     void SetValue(const QVariant &value) override;
@@ -297,7 +297,6 @@ public:
     void SetBeepOnError(bool value);
 
 protected:
-    QString InvalidTextMessage(const QString &text) const override;
     QVariant TextToValue(const QString &text, bool &ok) const override;
 
 private:
@@ -318,7 +317,7 @@ public:
 protected:
     QVariant TextToValue(const QString &text, bool &ok) const override;
     QString ValueToEditText(const QVariant &value) const override;
-    QString InvalidTextMessage(const QString &text) const override;
+    QString InvalidTextMessage() const override;
 };
 
 /// Money: the value is a Currency; without focus the text shows the thousands point and
@@ -336,7 +335,7 @@ protected:
     QVariant TextToValue(const QString &text, bool &ok) const override;
     QString ValueToEditText(const QVariant &value) const override;
     QString ValueToDisplayText(const QVariant &value) const override;
-    QString InvalidTextMessage(const QString &text) const override;
+    QString InvalidTextMessage() const override;
     QVariant NormalizeValue(const QVariant &value) const override;
 };
 
@@ -361,7 +360,7 @@ public:
 protected:
     QVariant TextToValue(const QString &text, bool &ok) const override;
     QString ValueToEditText(const QVariant &value) const override;
-    QString InvalidTextMessage(const QString &text) const override;
+    QString InvalidTextMessage() const override;
     QVariant NormalizeValue(const QVariant &value) const override;
     void FocusLeaving() override;
     bool RefuseConfirmedText() override;
