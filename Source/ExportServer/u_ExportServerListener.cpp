@@ -179,6 +179,7 @@ TExportServerListener::TExportServerListener(
     , FAdmission(limits.Connections)
     , FThrottle(limits.Logins)
     , FBodies(limits.MaxBodies, limits.MaxReceiving)
+    , FTrusted(TrustTime, MaxTrusted)
 {
     // Connections wait in the kernel's queue rather than be dropped there: a dropped one is
     // tried again only a second later.
@@ -317,27 +318,13 @@ bool TExportServerListener::makeRoom(const QHostAddress &peer, bool talking)
     const TSourceKey network = NetworkKey(peer);
     if (FAdmission.HasRoom(address, network))
         return true;
+    const qint64 now = FClock.elapsed();
     TAdmissionTicket *victim
-        = FAdmission.MakingWay(address, network, talking, trusted(address), FClock.elapsed());
+        = FAdmission.MakingWay(address, network, talking, FTrusted.Lately(address, now), now);
     if (!victim)
         return false;
     victim->MakeWay();
     return true;
-}
-
-bool TExportServerListener::trusted(const TSourceKey &address) const
-{
-    const auto found = FTrusted.constFind(address);
-    return found != FTrusted.cend() && FClock.elapsed() - *found < TrustTime;
-}
-
-void TExportServerListener::trust(const TSourceKey &address)
-{
-    const qint64 now = FClock.elapsed();
-    if (FTrusted.size() >= MaxTrusted && !FTrusted.contains(address))
-        FTrusted.removeIf([now](const auto &entry) { return now - entry.value() >= TrustTime; });
-    if (FTrusted.size() < MaxTrusted || FTrusted.contains(address))
-        FTrusted.insert(address, now);
 }
 
 void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
@@ -350,7 +337,7 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
     }
     socket->setReadBufferSize(ReadBufferSize);
     auto *connection = new TConnection(*this, socket, peer, FClock.elapsed());
-    connection->Trusted = trusted(connection->Address);
+    connection->Trusted = FTrusted.Lately(connection->Address, FClock.elapsed());
     FConnections.append(connection);
     FAdmission.Enter(*connection);
     connect(socket, &QIODevice::readyRead, connection, [this, connection] { readyRead(*connection); });
@@ -495,7 +482,7 @@ void TExportServerListener::checkCredentials(TConnection &connection, TSchoolKey
 
 void TExportServerListener::admitted(TConnection &connection, const QString &mainOID)
 {
-    trust(connection.Address);
+    FTrusted.Seen(connection.Address, FClock.elapsed());
     const TRequestHead &head = connection.Head;
     if (!isUpload(head))
         return serve(connection, head.Length); // a request with a body was refused with its head

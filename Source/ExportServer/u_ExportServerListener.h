@@ -21,7 +21,6 @@
 #include "ExportServer/u_UploadStream.h"
 
 #include <QElapsedTimer>
-#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QSslConfiguration>
@@ -80,9 +79,6 @@ private:
     void decide(qintptr descriptor, bool talking);
     /// Whether a connection from peer finds room, a held one pushed out for it where it may.
     bool makeRoom(const QHostAddress &peer, bool talking);
-    /// Whether address logged in lately.
-    bool trusted(const TSourceKey &address) const;
-    void trust(const TSourceKey &address);
     void admit(qintptr descriptor, const QHostAddress &peer);
     void readyRead(TConnection &connection);
     void readHead(TConnection &connection);
@@ -107,7 +103,7 @@ private:
     qint64 FHandshakes = 0;
     QElapsedTimer FClock;
     QList<TConnection *> FConnections;
-    QHash<TSourceKey, qint64> FTrusted; // ms of each address's last login
+    TRecentSources FTrusted; // addresses by their last login
     QSocketNotifier *FAcceptor = nullptr;
     QByteArray FBuffer; // one piece of an upload on its way to the file
     struct TUndecided

@@ -33,6 +33,7 @@ std::optional<TSchoolKey> ClaimedSchool(const QByteArray &authorization)
 
 TLoginThrottle::TLoginThrottle(const TLoginThrottleLimits &limits)
     : FLimits(limits)
+    , FRefused(limits.RefusedMemory, KeptSources)
 {
     FClock.start();
 }
@@ -61,12 +62,6 @@ void TLoginThrottle::RaiseAll(const QHostAddress &address, TSchoolKey school, do
     Raise(FPairs, std::pair(AddressKey(address), school), by);
     Raise(FAddresses, AddressKey(address), by);
     Raise(FNetworks, NetworkKey(address), by);
-}
-
-bool TLoginThrottle::RefusedLately(const TSourceKey &address) const
-{
-    const auto found = FRefused.constFind(address);
-    return found != FRefused.cend() && FClock.elapsed() - *found < FLimits.RefusedMemory;
 }
 
 TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, TSchoolKey school)
@@ -99,7 +94,7 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, TS
     // cannot have every attempt derived in turn.
     const auto now = static_cast<double>(FClock.elapsed());
     const auto start = now + static_cast<double>(delay);
-    const bool clean = own <= 0 && !RefusedLately(AddressKey(address));
+    const bool clean = own <= 0 && !FRefused.Lately(AddressKey(address), FClock.elapsed());
     const auto turn = [clean](double due, int burst, double share) {
         return due - (std::max(1, burst) - 1) * share / (clean ? 1 : 2);
     };
@@ -131,10 +126,5 @@ void TLoginThrottle::Succeeded(const QHostAddress &address, TSchoolKey school)
 
 void TLoginThrottle::Refused(const QHostAddress &address)
 {
-    const TSourceKey key = AddressKey(address);
-    const qint64 now = FClock.elapsed();
-    if (FRefused.size() >= KeptSources && !FRefused.contains(key))
-        FRefused.removeIf([&](const auto &entry) { return now - entry.value() >= FLimits.RefusedMemory; });
-    if (FRefused.size() < KeptSources || FRefused.contains(key))
-        FRefused.insert(key, now);
+    FRefused.Seen(AddressKey(address), FClock.elapsed());
 }

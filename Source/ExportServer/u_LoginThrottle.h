@@ -75,14 +75,13 @@ private:
     template <typename Key> void Raise(QHash<Key, TLevel> &levels, const Key &key, double by);
     double Now(const TLevel &level) const;
     void RaiseAll(const QHostAddress &address, TSchoolKey school, double by);
-    bool RefusedLately(const TSourceKey &address) const;
 
     TLoginThrottleLimits FLimits;
     QElapsedTimer FClock;
     QHash<std::pair<TSourceKey, TSchoolKey>, TLevel> FPairs;
     QHash<TSourceKey, TLevel> FAddresses;
     QHash<TSourceKey, TLevel> FNetworks;
-    QHash<TSourceKey, qint64> FRefused; // ms of an address's last refused login
+    TRecentSources FRefused; // addresses by their last refused login
     double FBudgetDue = 0; // ms on the clock at which the budget is spent up to now
     QHash<TSchoolKey, double> FSchoolDue; // the same for each school's share
 };

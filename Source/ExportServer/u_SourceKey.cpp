@@ -34,3 +34,17 @@ TSourceKey NetworkKey(const QHostAddress &address)
     return v4 ? TSourceKey(key.first, key.second & ~quint64(0xff))
               : TSourceKey(key.first & ~quint64(0xffff), 0);
 }
+
+bool TRecentSources::Lately(const TSourceKey &key, qint64 now) const
+{
+    const auto found = FLast.constFind(key);
+    return found != FLast.cend() && now - *found < FMemory;
+}
+
+void TRecentSources::Seen(const TSourceKey &key, qint64 now)
+{
+    if (FLast.size() >= FCapacity && !FLast.contains(key))
+        FLast.removeIf([&](const auto &entry) { return now - entry.value() >= FMemory; });
+    if (FLast.size() < FCapacity || FLast.contains(key))
+        FLast.insert(key, now);
+}
