@@ -84,7 +84,35 @@ QSet<QString> columnsOf(TFbDatabase &db, const QString &table)
 // that reads the counter while the commit is in flight sees neither, and sees both together
 // afterwards; no program or connection that ends after its commit, nor a server that stops,
 // can leave a counter behind its rows.
-QStringList changeCounterStatements(const QString &table)
+//
+// The marks are context variables of the transaction, which a statement undone (a lock
+// conflict retried) leaves set: the step is therefore written at the commit, where no later
+// undo can take it back while the mark stays. Besides its own mark VER_<table>, the first row
+// of a table adds the table's name to the list of its group (VER_1, VER_2, …), so that the
+// commit reads a list or two instead of asking for every table's mark. A context value holds
+// at most 255 characters: the tables are split into groups whose names fit one value together.
+
+constexpr qsizetype ContextValueLength = 255;
+
+/// The context variable of each table's group, the tables in schema order.
+QHash<QString, QString> counterLists(const QStringList &tables)
+{
+    QHash<QString, QString> lists;
+    int group = 1;
+    qsizetype used = 0;
+    for (const QString &table : tables) {
+        const qsizetype length = table.size() + 1; // "NAME,"
+        if (used + length > ContextValueLength) {
+            ++group;
+            used = 0;
+        }
+        used += length;
+        lists.insert(table, QStringLiteral("VER_%1").arg(group));
+    }
+    return lists;
+}
+
+QStringList changeCounterStatements(const QString &table, const QString &list)
 {
     return {
         QStringLiteral(
@@ -94,10 +122,11 @@ QStringList changeCounterStatements(const QString &table)
             "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VER_%1') IS NULL) THEN\n"
             "  BEGIN\n"
             "    V = RDB$SET_CONTEXT('USER_TRANSACTION', 'VER_%1', 1);\n"
-            "    V = RDB$SET_CONTEXT('USER_TRANSACTION', 'VER', 1);\n"
+            "    V = RDB$SET_CONTEXT('USER_TRANSACTION', '%2',\n"
+            "      COALESCE(RDB$GET_CONTEXT('USER_TRANSACTION', '%2'), '') || '%1,');\n"
             "  END\n"
             "END")
-            .arg(table),
+            .arg(table, list),
     };
 }
 
@@ -113,17 +142,20 @@ QStringList tableStatements(const QStringList &statements, const QString &table)
             result << s;
     }
     if (table != QLatin1String(ChangeCounterTable))
-        result << changeCounterStatements(table);
+        result << changeCounterStatements(table, counterLists(tablesOf(statements)).value(table));
     return result;
 }
 
 QStringList commitCounterStatements(const QStringList &tables)
 {
-    QString steps;
+    const QHash<QString, QString> lists = counterLists(tables);
+    QStringList groups;
     for (const QString &table : tables)
-        steps += QStringLiteral("  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VER_%1') IS NOT NULL) THEN\n"
-                                "    INSERT INTO %2 (TABELLE, SCHRITTE) VALUES ('%1', 1);\n")
-                     .arg(table, QLatin1String(ChangeCounterTable));
+        if (!groups.contains(lists.value(table)))
+            groups << lists.value(table);
+    QStringList parts;
+    for (const QString &list : std::as_const(groups))
+        parts << QStringLiteral("COALESCE(RDB$GET_CONTEXT('USER_TRANSACTION', '%1'), '')").arg(list);
     const QString counters = QLatin1String(ChangeCounterTable);
     // Without an index: one page fewer that each commit writes at once (with forced writes, a
     // synchronous write), while a read scans a few dozen rows, which the folds keep so.
@@ -133,12 +165,21 @@ QStringList commitCounterStatements(const QStringList &tables)
                        "    SCHRITTE BIGINT NOT NULL\n"
                        ")")
             .arg(counters),
+        // every name in a list ends with its comma
         QStringLiteral("CREATE OR ALTER TRIGGER TV_COMMIT ACTIVE ON TRANSACTION COMMIT POSITION 0 AS\n"
+                       "DECLARE VARIABLE L VARCHAR(%1);\n"
+                       "DECLARE VARIABLE P INTEGER;\n"
                        "BEGIN\n"
-                       "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'VER') IS NULL) THEN EXIT;\n"
-                       "%1"
+                       "  L = %2;\n"
+                       "  WHILE (L <> '') DO\n"
+                       "  BEGIN\n"
+                       "    P = POSITION(',' IN L);\n"
+                       "    INSERT INTO %3 (TABELLE, SCHRITTE) VALUES (LEFT(:L, :P - 1), 1);\n"
+                       "    L = SUBSTRING(L FROM P + 1);\n"
+                       "  END\n"
                        "END")
-            .arg(steps),
+            .arg(QString::number(ContextValueLength * groups.size()), parts.join(QStringLiteral("\n    || ")),
+                counters),
         // Sums exactly the rows it deletes (positioned), whatever the isolation: a step committed
         // meanwhile stays a row of its own, and a fold that meets another fails whole.
         QStringLiteral("CREATE OR ALTER PROCEDURE %1 AS\n"
@@ -339,8 +380,9 @@ QStringList SchemaStatements()
         if (m.hasMatch())
             statements << rowVersionStatements(statement, m.captured(1).toUpper());
     }
+    const QHash<QString, QString> lists = counterLists(tables);
     for (const QString &table : tables)
-        statements << changeCounterStatements(table);
+        statements << changeCounterStatements(table, lists.value(table));
     statements << commitCounterStatements(tables);
     return statements;
 }

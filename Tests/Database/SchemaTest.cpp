@@ -5,6 +5,8 @@
 #include "Database/u_Schema.h"
 #include "Platform/Persistence/PerMgr.h"
 
+#include <QMap>
+
 using namespace Qt::StringLiterals;
 
 TEST(SchemaColumns, DefinitionsOfACreateTable)
@@ -141,6 +143,29 @@ TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsRowVersionsAndItsCountersInTheCom
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
 
+// A database of the build whose commit asked every table for its mark: the row triggers and
+// the commit trigger are replaced, and a commit counts as before.
+TEST_F(SchemaUpgrade, GivesTheCountersOfTheBuildThatAskedEveryTableTheirLists)
+{
+    gTIPerMgr().DisconnectDatabase();
+    Exec(u"create or alter trigger TV_FAHRSCHUELER for FAHRSCHUELER active after insert or update or delete "
+         "position 32000 as declare variable V integer; begin "
+         "if (rdb$get_context('USER_TRANSACTION', 'VER_FAHRSCHUELER') is null) then begin "
+         "V = rdb$set_context('USER_TRANSACTION', 'VER_FAHRSCHUELER', 1); "
+         "V = rdb$set_context('USER_TRANSACTION', 'VER', 1); end end"_s);
+    Exec(u"create or alter trigger TV_COMMIT active on transaction commit position 0 as begin "
+         "if (rdb$get_context('USER_TRANSACTION', 'VER') is null) then exit; "
+         "if (rdb$get_context('USER_TRANSACTION', 'VER_FAHRSCHUELER') is not null) then insert into "_s
+        + QLatin1String(ChangeCounterTable) + u" (TABELLE, SCHRITTE) values ('FAHRSCHUELER', 1); end"_s);
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    EXPECT_EQ(UpgradeSchemaDatabase(params), (QStringList { u"TV_FAHRSCHUELER"_s, u"TV_COMMIT"_s }));
+    const QString before = LearnersCounter();
+    Exec(u"insert into FAHRSCHUELER (OID, NACHNAME) values ('F000000000000001', 'Beta')"_s);
+    EXPECT_EQ(LearnersCounter().toLongLong() - before.toLongLong(), 1);
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
+}
+
 // A database of the build before empty texts were stored as NULL, which lacked the counters'
 // table as every build before: its empty text blobs become NULL, the others stay.
 TEST_F(SchemaUpgrade, TurnsTheEmptyTextsOfAnEarlierBuildIntoNull)
@@ -213,6 +238,67 @@ TEST_F(SchemaCounters, ACommitAddsItsStepInItselfWithoutAFurtherTransaction)
     watching.Commit();
     mine.Disconnect();
     other.Disconnect();
+}
+
+// A commit adds one step to each table it wrote, however often, and to no other. A statement
+// undone keeps the mark its rows set (the transaction's marks are no part of an undo): a table
+// is still counted when a later statement writes it, and a table whose only rows were undone
+// gets a step too many, never one too few.
+TEST_F(SchemaCounters, ACommitStepsEachTableItWroteOnce)
+{
+    // the commit reads the marked tables from lists of a few tables each: two of them here
+    ASSERT_EQ(
+        Scalar(u"select count(*) from RDB$TRIGGERS where "
+               "(RDB$TRIGGER_NAME = 'TV_FAHRSCHUELER' and RDB$TRIGGER_SOURCE containing '''VER_1''') "
+               "or (RDB$TRIGGER_NAME = 'TV_PLANUNGSSPERRE' and RDB$TRIGGER_SOURCE containing '''VER_2''')"_s),
+        u"2"_s);
+    for (const QString &oid : { u"T000000000000001"_s, u"T000000000000002"_s })
+        Exec(u"insert into AUSBILDUNGSART (OID, NAME) values (:P1, 'B')"_s, { oid });
+    auto stepRows = [&] {
+        QMap<QString, int> rows;
+        TFbDatabase db;
+        db.Connect({ DatabaseName(), u"SYSDBA"_s, {} });
+        {
+            TFbTransaction t(db);
+            TFbQuery q(db, t);
+            q.SetSQLText(u"select TABELLE, count(*) from "_s + QLatin1String(ChangeCounterTable)
+                + u" group by TABELLE"_s);
+            for (q.Open(); !q.Eof(); q.Next())
+                rows.insert(q.FieldAsString(0).trimmed(), static_cast<int>(q.FieldAsInteger(1)));
+        }
+        db.Disconnect();
+        return rows;
+    };
+    const QMap<QString, int> before = stepRows();
+
+    TFbDatabase db;
+    db.Connect({ DatabaseName(), u"SYSDBA"_s, {} });
+    {
+        TFbTransaction t(db);
+        auto run = [&](const QString &sql) {
+            TFbQuery q(db, t);
+            q.SetSQLText(sql);
+            q.ExecSQL();
+        };
+        // two rows of one key: the first is written and marked, the second undoes the statement
+        EXPECT_THROW(
+            run(u"insert into AUSBILDUNG (OID) select 'A000000000000001' from AUSBILDUNGSART"_s), Exception);
+        EXPECT_THROW(run(u"update AUSBILDUNGSART set OID = 'T000000000000009'"_s), Exception);
+        run(u"insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) values ('A000000000000001', DATE '2026-12-14')"_s);
+        run(u"insert into FAHRSCHUELER (OID, NACHNAME) values ('F000000000000001', 'Alpha')"_s);
+        run(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID) values ('A000000000000001', 'F000000000000001')"_s);
+        run(u"update FAHRSCHUELER set NACHNAME = 'Beta'"_s);
+        t.Commit();
+    }
+    db.Disconnect();
+    QMap<QString, int> added = stepRows();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if ((added[it.key()] -= it.value()) == 0)
+            added.remove(it.key());
+    EXPECT_EQ(added,
+        (QMap<QString, int> { { u"AUSBILDUNG"_s, 1 }, { u"AUSBILDUNGSART"_s, 1 }, { u"FAHRSCHUELER"_s, 1 },
+            { u"PLANUNGSSPERRE"_s, 1 } }));
+    EXPECT_EQ(Count(u"AUSBILDUNGSART"_s), 2) << "the undone update changed nothing";
 }
 
 // Folding the counters' rows keeps each table's sum, in one row per table.
