@@ -228,9 +228,16 @@ std::vector<int32_t> InOrder(Order order, std::size_t count = KeyCount)
 
 using MapFactory = std::function<std::unique_ptr<TMap>()>;
 
-void Fill(TMap &map, Order order)
+// The keys a map is filled with, in order: made before any timing (a conditional of Keys() and
+// InOrder() would copy the keys each time).
+std::vector<int32_t> FillKeys(Order order)
 {
-    for (int32_t k : order == Order::Random ? Keys() : InOrder(order)) {
+    return order == Order::Random ? Keys() : InOrder(order);
+}
+
+void Fill(TMap &map, const std::vector<int32_t> &keys)
+{
+    for (int32_t k : keys) {
         TVarRec key, datum;
         key.VType = datum.VType = vtInteger;
         key.VInteger = k;
@@ -239,18 +246,21 @@ void Fill(TMap &map, Order order)
     }
 }
 
-template <typename Std> void FillStd(Std &map, Order order)
+template <typename Std> void FillStd(Std &map, const std::vector<int32_t> &keys)
 {
-    for (int32_t k : order == Order::Random ? Keys() : InOrder(order))
+    for (int32_t k : keys)
         map.emplace(k, k);
 }
 
+// Both keep the map they filled until it is freed untimed, before the next turn.
 template <typename Std> void MapInsert(benchmark::State &state, const MapFactory &make, Order order)
 {
+    const std::vector<int32_t> keys = FillKeys(order);
     std::unique_ptr<TMap> map;
     Std peer;
     Bench::AgainstPeer(
-        state, [&] { Fill(*map, order); }, [&] { FillStd(peer, order); },
+        state, { "the keys inserted into an empty map", "the same into an empty standard map" },
+        [&] { Fill(*map, keys); }, [&] { FillStd(peer, keys); },
         [&] {
             map = make();
             peer = Std();
@@ -271,14 +281,15 @@ void MapFind(benchmark::State &state, const MapFactory &make, Order fillOrder, s
         state.SkipWithError("wrong map kind");
         return;
     }
-    Fill(*map, fillOrder);
+    const std::vector<int32_t> filled = FillKeys(fillOrder);
+    Fill(*map, filled);
     Std peer;
-    FillStd(peer, fillOrder);
+    FillStd(peer, filled);
     const std::vector<int32_t> keys = InOrder(Order::Random, count);
     int found = 0;
     std::size_t peerFound = 0;
     Bench::AgainstPeer(
-        state,
+        state, { "the keys looked up in the map", "the same in the standard map" },
         [&] {
             found = 0;
             for (int32_t k : keys) {
@@ -304,10 +315,11 @@ void MapErase(
     benchmark::State &state, const MapFactory &make, Order fillOrder, Order eraseOrder, std::size_t count)
 {
     const std::vector<int32_t> keys = InOrder(eraseOrder, count);
+    const std::vector<int32_t> filled = FillKeys(fillOrder);
     std::unique_ptr<TMap> map;
     Std peer;
     Bench::AgainstPeer(
-        state,
+        state, { "the keys erased from the filled map", "the same from the standard map" },
         [&] {
             for (int32_t k : keys) {
                 TVarRec key;
@@ -323,9 +335,9 @@ void MapErase(
         [&] {
             map.reset();
             map = make();
-            Fill(*map, fillOrder);
+            Fill(*map, filled);
             peer = Std();
-            FillStd(peer, fillOrder);
+            FillStd(peer, filled);
         });
     if (map->Count() != KeyCount - int(count) || peer.size() != std::size_t(KeyCount) - count)
         state.SkipWithError("entries left");

@@ -92,10 +92,11 @@ template <class Learners> void saveEach(const Learners &learners, bool check, in
 void LearnerUpdatesWithAndWithoutTheCheck(benchmark::State &state)
 {
     int checkedRound = 0, uncheckedRound = 0;
+    const std::vector<TFahrschueler *> withCheck = itemsOf(*checked), withoutCheck = itemsOf(*unchecked);
     Bench::AgainstPeer(
         state, { "learners saved one by one with the concurrency check", "the same saves without it" },
-        [&] { saveEach(itemsOf(*checked), true, checkedRound); },
-        [&] { saveEach(itemsOf(*unchecked), false, uncheckedRound); });
+        [&] { saveEach(withCheck, true, checkedRound); },
+        [&] { saveEach(withoutCheck, false, uncheckedRound); });
 }
 
 void ReadLearnerUpdatesWithAndWithoutTheCheck(benchmark::State &state)

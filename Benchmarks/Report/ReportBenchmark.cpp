@@ -17,6 +17,8 @@
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -101,11 +103,18 @@ struct TJournalReport
     }
 };
 
+// What the peer of the layout makes: the HTML text and its document.
+struct TextDocumentJournal
+{
+    QString Html;
+    std::unique_ptr<QTextDocument> Document;
+};
+
 // The peer of the layout: the same rows and columns as an HTML table whose header
 // repeats on every page, paginated by QTextDocument on A4.
-int TextDocumentPages()
+int TextDocumentPages(TextDocumentJournal &journal)
 {
-    QString html;
+    QString &html = journal.Html;
     html.reserve(Rows * 400);
     html += u"<html><body><h3>Journal 2024</h3><table width=\"100%\" cellspacing=\"0\"><thead><tr>"
             "<th align=\"left\">Datum</th><th align=\"left\">Beleg</th><th align=\"left\">Buchungstext</th>"
@@ -122,24 +131,33 @@ int TextDocumentPages()
     }
     html += u"</tbody></table><p>Summe (%1 Buchungen): %2 €</p></body></html>"_s.arg(Rows).arg(
         ReportFormat::FormatNumber(sum.ToDouble(), 2));
-    QTextDocument document;
+    journal.Document = std::make_unique<QTextDocument>();
+    QTextDocument &document = *journal.Document;
     document.setDefaultFont(QFont(u"DejaVu Sans"_s, 9));
     document.setPageSize(QSizeF(595, 842)); // A4 in points
     document.setHtml(html);
     return document.pageCount();
 }
 
+// Both keep what they made, the prepared pages and the document; it is freed untimed.
 void PrepareAgainstTextDocument(benchmark::State &state)
 {
     TJournalReport journal;
+    std::optional<TPreparedReport> prepared;
+    TextDocumentJournal document;
     int pages = 0, documentPages = 0;
     Bench::AgainstPeer(
-        state,
+        state, { "the journal's pages prepared", "the same table paginated by QTextDocument" },
         [&] {
             journal.Journal.First();
-            pages = journal.Report.Prepare().PageCount();
+            prepared = journal.Report.Prepare();
+            pages = prepared->PageCount();
         },
-        [&] { documentPages = TextDocumentPages(); });
+        [&] { documentPages = TextDocumentPages(document); },
+        [&] {
+            prepared.reset();
+            document = {};
+        });
     state.counters["pages"] = pages;
     state.counters["peer_pages"] = documentPages;
 }
@@ -205,27 +223,39 @@ void PlainPdf(const TPreparedReport &prepared, QIODevice *device)
     }
 }
 
+// Both write into a buffer of the same size made beforehand, kept until it is freed untimed.
 void WritePdfAgainstPlainPainter(benchmark::State &state)
 {
     TJournalReport journal;
     const TPreparedReport prepared = journal.Report.Prepare();
-    qint64 ours = 0, peer = 0;
+    QByteArray ours, peer;
+    qsizetype size = 0;
+    {
+        QBuffer first(&ours);
+        ExportReportPdf(prepared, &first);
+        size = ours.size() * 2;
+    }
     Bench::AgainstPeer(
         state,
+        { "the prepared pages written as PDF", "the same items drawn by a plain QPainter on a QPdfWriter" },
         [&] {
-            QBuffer pdf;
+            QBuffer pdf(&ours);
             ExportReportPdf(prepared, &pdf);
-            ours = pdf.size();
         },
         [&] {
-            QBuffer pdf;
+            QBuffer pdf(&peer);
             pdf.open(QIODevice::WriteOnly);
             PlainPdf(prepared, &pdf);
-            peer = pdf.size();
+        },
+        [&] {
+            for (QByteArray *pdf : { &ours, &peer }) {
+                *pdf = QByteArray();
+                pdf->reserve(size);
+            }
         });
     state.counters["pages"] = prepared.PageCount();
-    state.counters["ours_kB"] = static_cast<double>(ours) / 1024;
-    state.counters["peer_kB"] = static_cast<double>(peer) / 1024;
+    state.counters["ours_kB"] = static_cast<double>(ours.size()) / 1024;
+    state.counters["peer_kB"] = static_cast<double>(peer.size()) / 1024;
 }
 BENCHMARK(WritePdfAgainstPlainPainter)->Unit(benchmark::kMillisecond)->UseManualTime();
 

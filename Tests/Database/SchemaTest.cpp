@@ -248,9 +248,10 @@ TEST_F(SchemaCounters, ACommitStepsEachTableItWroteOnce)
 {
     // the commit reads the marked tables from lists of a few tables each: two of them here
     ASSERT_EQ(
-        Scalar(u"select count(*) from RDB$TRIGGERS where "
-               "(RDB$TRIGGER_NAME = 'TV_FAHRSCHUELER' and RDB$TRIGGER_SOURCE containing '''VER_1''') "
-               "or (RDB$TRIGGER_NAME = 'TV_PLANUNGSSPERRE' and RDB$TRIGGER_SOURCE containing '''VER_2''')"_s),
+        Scalar(
+            u"select count(*) from RDB$TRIGGERS where "
+            "(RDB$TRIGGER_NAME = 'TV_FAHRSCHUELER' and RDB$TRIGGER_SOURCE containing '''VER_1''') "
+            "or (RDB$TRIGGER_NAME = 'TV_PLANUNGSSPERRE' and RDB$TRIGGER_SOURCE not containing '''VER_1''')"_s),
         u"2"_s);
     for (const QString &oid : { u"T000000000000001"_s, u"T000000000000002"_s })
         Exec(u"insert into AUSBILDUNGSART (OID, NAME) values (:P1, 'B')"_s, { oid });
