@@ -134,8 +134,15 @@ protected:
     void LockParentRow(const QString &table, const QString &oid, const QString &goneMessage);
     /// The same for a lock row (TRowLock::Statement).
     void LockRow(TRowLock lock);
+    /// The locks of the master rows that the visited object's write names (MasterRowUse.h),
+    /// asked for after RequestRowLocks; checked after CheckLockedRows.
+    virtual void RequestMasterRowLocks() { }
+    virtual void CheckMasterRowsNamed() { }
 
 private:
+    void requestAllRowLocks();
+    void checkAllLockedRows();
+
     TFbDatabase *FDatabase = nullptr;
     TFbTransaction *FTransaction = nullptr;
     std::unique_ptr<TFbQuery> FQuery;
@@ -201,6 +208,18 @@ private:
     /// Tells the transaction which rows the statement just executed inserted, or that it may
     /// have deleted rows.
     void NoteRowsWritten();
+    void RequestMasterRowLocks() override;
+    void CheckMasterRowsNamed() override;
+
+    /// A master row the write of an object names, asked for by RequestMasterRowLocks.
+    struct TNamedMasterRow
+    {
+        const TPerObjAbs *Object;
+        QString Master;
+        QString Key;
+        QString GoneMessage;
+    };
+    std::vector<TNamedMasterRow> FNamedMasterRows;
 
     enum class TRowEffect { Insert, Update, Delete, Other };
     static TRowEffect RowEffectOf(const QString &sql, QString &table);
