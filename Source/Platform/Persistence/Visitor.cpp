@@ -664,17 +664,17 @@ void TVisOwnedQryUpdate::RequestMasterRowLocks()
             continue;
         const TMasterRowUse &use = names.Names.at(i).Use;
         LockParentRow(use.Master, value, use.GoneMessage);
-        FNamedMasterRows.push_back({ visited, use.Master, value, use.GoneMessage });
+        FNamedMasterRows.insert(visited, { use.Master, value, use.GoneMessage });
     }
 }
 
 void TVisOwnedQryUpdate::CheckMasterRowsNamed()
 {
     const TRowLockSet &locks = Transaction().RowLocks();
-    for (const TNamedMasterRow &named : FNamedMasterRows)
-        if (named.Object == Visited() && !locks.Holds(named.Master, named.Key)
-            && IsKnownMasterRow(named.Master, named.Key))
-            throw ERecordChanged(named.GoneMessage);
+    for (auto named = FNamedMasterRows.constFind(Visited());
+         named != FNamedMasterRows.cend() && named.key() == Visited(); ++named)
+        if (!locks.Holds(named->Master, named->Key) && IsKnownMasterRow(named->Master, named->Key))
+            throw ERecordChanged(named->GoneMessage);
 }
 
 void TVisOwnedQryUpdate::Final()

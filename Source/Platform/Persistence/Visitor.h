@@ -7,6 +7,7 @@
 #include "Platform/Persistence/RowLockSet.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <QHash>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -214,12 +215,11 @@ private:
     /// A master row the write of an object names, asked for by RequestMasterRowLocks.
     struct TNamedMasterRow
     {
-        const TPerObjAbs *Object;
         QString Master;
         QString Key;
         QString GoneMessage;
     };
-    std::vector<TNamedMasterRow> FNamedMasterRows;
+    QMultiHash<const TPerObjAbs *, TNamedMasterRow> FNamedMasterRows;
 
     enum class TRowEffect { Insert, Update, Delete, Other };
     static TRowEffect RowEffectOf(const QString &sql, QString &table);
