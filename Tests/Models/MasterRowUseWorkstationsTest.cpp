@@ -265,28 +265,37 @@ TEST_P(MasterRowUse, ADeleteDecidedOnNothingNamingItKeepsARecordSavedWithItMeanw
     }
 }
 
-// The master record is deleted first; then the other workstation saves a record naming it,
-// chosen before the delete. The save is refused in German and writes nothing.
+// The master record is deleted first, committed or still open while the other workstation saves
+// a record naming it, chosen before the delete (the save waits for the delete's row). The save is
+// refused in German and writes nothing.
 TEST_P(MasterRowUse, ARecordNamingAMasterRecordDeletedMeanwhileIsRefused)
 {
     for (const TMasterCase &c : Masters) {
-        SCOPED_TRACE(c.name);
-        const std::unique_ptr<TCustomDBObject> mine = c.make();
-        const QString oid = mine->OIDAsString();
-        mine->SetDeleted(true);
-        mine->Save();
-        ASSERT_EQ(rowsOf(c, oid), u"0"_s);
+        for (const bool stillOpen : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (stillOpen ? ", still deleting" : ", deleted"));
+            const std::unique_ptr<TCustomDBObject> mine = c.make();
+            const QString oid = mine->OIDAsString();
+            const QString all = u"select count(*) from %1"_s.arg(QLatin1String(c.table));
+            const QString before = Value(all);
 
-        const QString all = u"select count(*) from %1"_s.arg(QLatin1String(c.table));
-        const QString before = Value(all);
-        QString message;
-        saveMeanwhile(
-            false, [&] { c.nameIt(oid); }, message)
-            .join();
-        EXPECT_EQ(message, goneMessage(c.master));
-        EXPECT_TRUE(message.contains(u"wurde inzwischen an einem anderen Arbeitsplatz gelöscht"_s));
-        EXPECT_EQ(namesOf(c, oid), u"0"_s);
-        EXPECT_EQ(Value(all), before);
+            std::optional<TVisitorBatch> open;
+            if (stillOpen)
+                open.emplace();
+            mine->SetDeleted(true);
+            mine->Save();
+            QString message;
+            std::thread other([&] { message = messageOf([&] { c.nameIt(oid); }); });
+            if (open) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                open->Commit();
+            }
+            other.join();
+            EXPECT_EQ(rowsOf(c, oid), u"0"_s);
+            EXPECT_EQ(message, goneMessage(c.master));
+            EXPECT_TRUE(message.contains(u"wurde inzwischen an einem anderen Arbeitsplatz gelöscht"_s));
+            EXPECT_EQ(namesOf(c, oid), u"0"_s);
+            EXPECT_EQ(Value(all), before);
+        }
     }
 }
 
