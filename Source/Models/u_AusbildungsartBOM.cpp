@@ -1,7 +1,7 @@
 #include "Models/u_AusbildungsartBOM.h"
 
-#include "Models/u_DeleteGuard.h"
 #include "Models/u_DirtyField.h"
+#include "Models/u_MasterRowUses.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 using namespace Qt::StringLiterals;
@@ -13,9 +13,7 @@ TAusbildungsart::TAusbildungsart(QObject *owner)
 
 bool TAusbildungsart::CanDelete(bool showMessage) const
 {
-    return CanDeleteUnlessNamed(u"AUSBILDUNG"_s, u"AUSBILDUNGSART_OID"_s, OIDAsString(), showMessage,
-        u"Die Ausbildungsart kann nicht gelöscht werden!"_s,
-        u"Es gibt %d Ausbildungen mit dieser Ausbildungsart."_s);
+    return CanDeleteMaster(u"AUSBILDUNGSART"_s, OIDAsString(), showMessage);
 }
 
 void TAusbildungsart::SetAktiv(bool v)

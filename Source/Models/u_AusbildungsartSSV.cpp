@@ -89,11 +89,11 @@ public:
     void Init() override { SetSQL(SqlAusbildungsartUpdate); }
 };
 
-class TVisAusbildungsart_Delete : public TVisDeleteUnusedByAusbildung<TAusbildungsart>
+class TVisAusbildungsart_Delete : public TVisDeleteUnusedMaster<TAusbildungsart>
 {
 public:
     TVisAusbildungsart_Delete()
-        : TVisDeleteUnusedByAusbildung("AUSBILDUNGSART", "AUSBILDUNGSART_OID", u"der Ausbildungsart")
+        : TVisDeleteUnusedMaster("AUSBILDUNGSART", u"der Ausbildungsart")
     {
     }
 };

@@ -1,12 +1,10 @@
 #include "Models/u_BuchkontoBOM.h"
 
-#include "Models/u_DeleteGuard.h"
+#include "Models/u_MasterRowUses.h"
 
 using namespace Qt::StringLiterals;
 
 bool TBuchkonto::CanDelete(bool showMessage) const
 {
-    return CanDeleteUnlessNamed(u"JOURNAL"_s, u"BUCHKONTO_OID"_s, OIDAsString(), showMessage,
-        u"Das Buchkonto kann nicht gelöscht werden!"_s,
-        u"Im Journal gibt es %d Buchung(en) für dieses Buchkonto."_s);
+    return CanDeleteMaster(u"BUCHKONTO"_s, OIDAsString(), showMessage);
 }

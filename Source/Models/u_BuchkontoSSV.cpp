@@ -9,12 +9,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlBuchkontoReadList = "select OID, MANDANT_OID, NAME, RDB$RECORD_VERSION from BUCHKONTO";
+constexpr auto SqlBuchkontoReadList = "select OID, MANDANT_OID, NAME, ZEILENVERSION from BUCHKONTO";
 constexpr auto SqlBuchkontoCreate
     = "insert into BUCHKONTO (OID, MANDANT_OID, NAME) values (:OID, :MANDANT_OID, :NAME)";
 constexpr auto SqlBuchkontoUpdate
     = "update BUCHKONTO set MANDANT_OID = :MANDANT_OID, NAME = :NAME where OID = :OID";
-constexpr auto SqlBuchkontoDelete = "delete from BUCHKONTO where OID = :OID";
 constexpr auto SqlBuchkontoFullReplication = "select * from BUCHKONTO";
 
 void mapBuchkontoColumns(const TFbQuery &q, TBuchkonto &b)
@@ -63,10 +62,13 @@ public:
     }
 };
 
-class TVisBuchkonto_Delete : public TVisDeleteByOID<TBuchkonto>
+class TVisBuchkonto_Delete : public TVisDeleteUnusedMaster<TBuchkonto>
 {
 public:
-    void Init() override { SetSQL(SqlBuchkontoDelete); }
+    TVisBuchkonto_Delete()
+        : TVisDeleteUnusedMaster("BUCHKONTO")
+    {
+    }
 };
 
 class TVisBuchkonto_ReadFullReplication : public TVisFullReplicationOf<TBuchkonto>
@@ -82,6 +84,7 @@ protected:
 
 void RegisterBuchkontoVisitors()
 {
+    RegisterRowVersionColumn(u"BUCHKONTO"_s);
     RegisterReadVisitor<TBuchkontoList, TVisBuchkonto_ReadList>();
     RegisterSaveVisitor<TBuchkonto, TVisBuchkonto_Create>();
     RegisterSaveVisitor<TBuchkonto, TVisBuchkonto_Update>();

@@ -2,6 +2,7 @@
 
 #include "Models/u_DruckausrichtungBOM.h"
 #include "Models/u_VisCustomSSV.h"
+#include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/ClassRegistry.h"
 
 using namespace Qt::StringLiterals;
@@ -9,17 +10,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlDruckausrichtungRead
-    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, RDB$RECORD_VERSION from   "
+    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, ZEILENVERSION from   "
       "DRUCKAUSRICHTUNG where   OID = :OID";
 constexpr auto SqlDruckausrichtungReadList
-    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, RDB$RECORD_VERSION from   DRUCKAUSRICHTUNG";
+    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, ZEILENVERSION from   DRUCKAUSRICHTUNG";
 constexpr auto SqlDruckausrichtungCreate
     = "insert into DRUCKAUSRICHTUNG (OID, NAME, VERSATZ_OBEN, VERSATZ_LINKS) "
       "values (:OID, :NAME, :VERSATZ_OBEN, :VERSATZ_LINKS)";
 constexpr auto SqlDruckausrichtungUpdate
     = "update DRUCKAUSRICHTUNG set NAME = :NAME, VERSATZ_OBEN = :VERSATZ_OBEN, "
       "VERSATZ_LINKS = :VERSATZ_LINKS where OID = :OID";
-constexpr auto SqlDruckausrichtungDelete = "delete from DRUCKAUSRICHTUNG where   OID = :OID";
 constexpr auto SqlDruckausrichtungFullReplication = "select * from DRUCKAUSRICHTUNG";
 
 void mapDruckausrichtung(const TFbQuery &q, TDruckausrichtung &d)
@@ -79,10 +79,13 @@ public:
     void Init() override { SetSQL(SqlDruckausrichtungUpdate); }
 };
 
-class TVisDruckausrichtung_Delete : public TVisDeleteByOID<TDruckausrichtung>
+class TVisDruckausrichtung_Delete : public TVisDeleteUnusedMaster<TDruckausrichtung>
 {
 public:
-    void Init() override { SetSQL(SqlDruckausrichtungDelete); }
+    TVisDruckausrichtung_Delete()
+        : TVisDeleteUnusedMaster("DRUCKAUSRICHTUNG")
+    {
+    }
 };
 
 class TVisDruckausrichtung_ReadFullReplication : public TVisCustomFullReplication<TDruckausrichtung>
@@ -98,6 +101,7 @@ protected:
 
 void RegisterDruckausrichtungVisitors()
 {
+    RegisterRowVersionColumn(u"DRUCKAUSRICHTUNG"_s);
     RegisterPerObjClass(&TDruckausrichtung::staticMetaObject);
     RegisterReadVisitor<TDruckausrichtung, TVisDruckausrichtung_Read>();
     RegisterReadVisitor<TDruckausrichtungList, TVisDruckausrichtung_ReadList>();

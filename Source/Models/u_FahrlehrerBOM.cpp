@@ -2,15 +2,9 @@
 
 #include "Core/u_Utilities.h"
 #include "Models/Helper/u_DBHelper.h"
-#include "Models/u_DeleteGuard.h"
+#include "Models/u_MasterRowUses.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-// The ticked-off guide points are the rows of the guide marks: a row exists only for a
-// point that an instructor has covered.
-const QString GuideMarksTable = u"LEITFADENPUNKT"_s;
-} // namespace
 
 TFahrlehrer::TFahrlehrer(QObject *owner)
     : TCustomDBObject(owner)
@@ -36,19 +30,7 @@ int TFahrlehrer::GetNextIdxNummer()
 
 bool TFahrlehrer::CanDelete(bool showMessage) const
 {
-    const QString heading = u"Der Fahrlehrer kann nicht gelöscht werden!"_s;
-    for (const QString &table : { u"PRAXISFAHRSTUNDE"_s, u"THEORIEUNTERRICHT"_s, GuideMarksTable }) {
-        const int count = GuardCount(table, u"FAHRLEHRER_OID"_s, OIDAsString(), showMessage, heading);
-        if (count < 0)
-            return false;
-        if (count > 0)
-            return RefuseDelete(showMessage,
-                { heading, u"Es wurden die Fahrstunden, der Theorieunterricht und Punkte im"_s,
-                    u"Leitfaden überprüft. Für den Fahrlehrer wurden Einträge gefunden!"_s });
-    }
-    // planned lessons of a deleted instructor would stay in no planner
-    return CanDeleteUnlessNamed(u"PLANUNG"_s, u"FAHRLEHRER_OID"_s, OIDAsString(), showMessage, heading,
-        u"In der Planung gibt es %d Einträge für diesen Fahrlehrer."_s);
+    return CanDeleteMaster(u"FAHRLEHRER"_s, OIDAsString(), showMessage);
 }
 
 int NextIdxNummer(const QString &table)

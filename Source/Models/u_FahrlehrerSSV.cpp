@@ -12,11 +12,11 @@ namespace {
 
 constexpr auto SqlFahrlehrerReadList
     = "select OID, AKTIV, VORNAME, NACHNAME, SPITZNAME, GEBURTSDATUM, TELEFON1, MOBILTELEFON, KLASSEN, "
-      "IDXNUMMER, RDB$RECORD_VERSION from FAHRLEHRER";
+      "IDXNUMMER, ZEILENVERSION from FAHRLEHRER";
 constexpr auto SqlReadDetail
     = "select ANREDE, STRASSE, STRASSEZUSATZ, PLZ, ORT, GEBURTSORT, FAMILIENSTAND, TELEFON2, TELEFAX, EMAIL, "
       "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, STEUERNUMMER, SOZIALVERSNR, KINDERZAHL, "
-      "BEMERKUNG, RDB$RECORD_VERSION from FAHRLEHRER where OID = :OID";
+      "BEMERKUNG, ZEILENVERSION from FAHRLEHRER where OID = :OID";
 constexpr auto SqlFahrlehrerCreate
     = "insert into FAHRLEHRER (OID, AKTIV, ANREDE, VORNAME, NACHNAME, SPITZNAME, STRASSE, STRASSEZUSATZ, "
       "PLZ, ORT, GEBURTSDATUM, GEBURTSORT, FAMILIENSTAND, TELEFON1, TELEFON2, TELEFAX, MOBILTELEFON, EMAIL, "
@@ -36,7 +36,6 @@ constexpr auto SqlFahrlehrerUpdate
       "BANKLEITZAHL = :BANKLEITZAHL, KONTONUMMER = :KONTONUMMER, STEUERNUMMER = :STEUERNUMMER, "
       "SOZIALVERSNR = :SOZIALVERSNR, KINDERZAHL = :KINDERZAHL, KLASSEN = :KLASSEN, IDXNUMMER = :IDXNUMMER, "
       "BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlFahrlehrerDelete = "delete from FAHRLEHRER where OID = :OID";
 constexpr auto SqlFahrlehrerFullReplication = "select * from FAHRLEHRER";
 
 void mapListColumns(const TFbQuery &q, TFahrlehrer &f)
@@ -159,10 +158,13 @@ public:
     }
 };
 
-class TVisFahrlehrer_Delete : public TVisDeleteByOID<TFahrlehrer>
+class TVisFahrlehrer_Delete : public TVisDeleteUnusedMaster<TFahrlehrer>
 {
 public:
-    void Init() override { SetSQL(SqlFahrlehrerDelete); }
+    TVisFahrlehrer_Delete()
+        : TVisDeleteUnusedMaster("FAHRLEHRER")
+    {
+    }
 };
 
 class TVisFahrlehrer_ReadFullReplication : public TVisFullReplicationOf<TFahrlehrer>
@@ -182,6 +184,7 @@ protected:
 
 void RegisterFahrlehrerVisitors()
 {
+    RegisterRowVersionColumn(u"FAHRLEHRER"_s);
     RegisterReadVisitor<TFahrlehrerList, TVisFahrlehrer_ReadListBasic>();
     RegisterReadVisitor<TFahrlehrer, TVisFahrlehrer_ReadDetail>();
     RegisterSaveVisitor<TFahrlehrer, TVisFahrlehrer_Create>();

@@ -2,7 +2,7 @@
 
 #include "Core/u_Utilities.h"
 #include "Models/u_BOMSupport.h"
-#include "Models/u_DeleteGuard.h"
+#include "Models/u_MasterRowUses.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,9 +13,7 @@ QString TFahrpruefer::Caption() const
 
 bool TFahrpruefer::CanDelete(bool showMessage) const
 {
-    return CanDeleteUnlessNamed(u"PRUEFUNGSTERMIN"_s, u"FAHRPRUEFER_OID"_s, OIDAsString(), showMessage,
-        u"Der Fahrprüfer kann nicht gelöscht werden!"_s,
-        u"In den Prüfungsterminen gibt es %d Einträge für diesen Fahrprüfer."_s);
+    return CanDeleteMaster(u"FAHRPRUEFER"_s, OIDAsString(), showMessage);
 }
 
 void TFahrprueferList::SortByCaption()

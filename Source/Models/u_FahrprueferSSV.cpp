@@ -13,7 +13,7 @@ namespace {
 constexpr auto SqlFahrprueferReadList
     = "select OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, "
       "EMAIL, KLASSEN, BEMERKUNG "
-      ", RDB$RECORD_VERSION from FAHRPRUEFER order by NACHNAME, VORNAME";
+      ", ZEILENVERSION from FAHRPRUEFER order by NACHNAME, VORNAME";
 constexpr auto SqlFahrprueferCreate
     = "insert into FAHRPRUEFER (OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, EMAIL, "
       "KLASSEN, BEMERKUNG) values (:OID, :VORNAME, :NACHNAME, :GEBURTSDATUM, :TELEFON, :MOBILTELEFON, "
@@ -22,7 +22,6 @@ constexpr auto SqlFahrprueferUpdate
     = "update FAHRPRUEFER set VORNAME = :VORNAME, NACHNAME = :NACHNAME, GEBURTSDATUM = :GEBURTSDATUM, "
       "TELEFON = :TELEFON, MOBILTELEFON = :MOBILTELEFON, TELEFAX = :TELEFAX, EMAIL = :EMAIL, "
       "KLASSEN = :KLASSEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlFahrprueferDelete = "delete from FAHRPRUEFER where OID = :OID";
 constexpr auto SqlFahrprueferFullReplication = "select * from FAHRPRUEFER";
 
 void mapFahrprueferColumns(const TFbQuery &q, TFahrpruefer &f)
@@ -86,10 +85,13 @@ public:
     }
 };
 
-class TVisFahrpruefer_Delete : public TVisDeleteByOID<TFahrpruefer>
+class TVisFahrpruefer_Delete : public TVisDeleteUnusedMaster<TFahrpruefer>
 {
 public:
-    void Init() override { SetSQL(SqlFahrprueferDelete); }
+    TVisFahrpruefer_Delete()
+        : TVisDeleteUnusedMaster("FAHRPRUEFER")
+    {
+    }
 };
 
 class TVisFahrpruefer_ReadFullReplication : public TVisFullReplicationOf<TFahrpruefer>
@@ -105,6 +107,7 @@ protected:
 
 void RegisterFahrprueferVisitors()
 {
+    RegisterRowVersionColumn(u"FAHRPRUEFER"_s);
     RegisterReadVisitor<TFahrprueferList, TVisFahrpruefer_ReadList>();
     RegisterSaveVisitor<TFahrpruefer, TVisFahrpruefer_Create>();
     RegisterSaveVisitor<TFahrpruefer, TVisFahrpruefer_Update>();

@@ -1,7 +1,7 @@
 #include "Models/u_FahrzeugBOM.h"
 
-#include "Models/u_DeleteGuard.h"
 #include "Models/u_FahrlehrerBOM.h"
+#include "Models/u_MasterRowUses.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,11 +23,7 @@ int TFahrzeug::GetNextIdxNummer()
 
 bool TFahrzeug::CanDelete(bool showMessage) const
 {
-    return CanDeleteUnlessNamed(OIDAsString(), showMessage, u"Das Fahrzeug kann nicht gelöscht werden!"_s,
-        { { u"PRAXISFAHRSTUNDE"_s, u"FAHRZEUG_OID"_s,
-              u"In den Fahrstunden gibt es %d Einträge für dieses Fahrzeug."_s },
-            { u"PLANUNG"_s, u"FAHRZEUG_OID"_s,
-                u"In der Planung gibt es %d Einträge für dieses Fahrzeug."_s } });
+    return CanDeleteMaster(u"FAHRZEUG"_s, OIDAsString(), showMessage);
 }
 
 void TFahrzeugList::SortByIdxNummer()

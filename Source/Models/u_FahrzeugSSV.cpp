@@ -11,9 +11,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlFahrzeugReadList
-    = "select OID, AKTIV, BEZEICHNUNG, KENNZEICHEN, KLASSEN, IDXNUMMER, RDB$RECORD_VERSION from FAHRZEUG";
+    = "select OID, AKTIV, BEZEICHNUNG, KENNZEICHEN, KLASSEN, IDXNUMMER, ZEILENVERSION from FAHRZEUG";
 constexpr auto SqlReadDetail = "select HERSTELLER, FAHRZEUGTYP, SCHLUESSELNR, FAHRGESTELLNR, ERSTZULASSUNG "
-                               ", RDB$RECORD_VERSION from FAHRZEUG where OID = :OID";
+                               ", ZEILENVERSION from FAHRZEUG where OID = :OID";
 constexpr auto SqlFahrzeugCreate
     = "insert into FAHRZEUG (OID, AKTIV, BEZEICHNUNG, HERSTELLER, FAHRZEUGTYP, KENNZEICHEN, SCHLUESSELNR, "
       "FAHRGESTELLNR, ERSTZULASSUNG, KLASSEN, IDXNUMMER) values (:OID, :AKTIV, :BEZEICHNUNG, :HERSTELLER, "
@@ -23,7 +23,6 @@ constexpr auto SqlFahrzeugUpdate
       "FAHRZEUGTYP = :FAHRZEUGTYP, KENNZEICHEN = :KENNZEICHEN, SCHLUESSELNR = :SCHLUESSELNR, "
       "FAHRGESTELLNR = :FAHRGESTELLNR, ERSTZULASSUNG = :ERSTZULASSUNG, KLASSEN = :KLASSEN, "
       "IDXNUMMER = :IDXNUMMER where OID = :OID";
-constexpr auto SqlFahrzeugDelete = "delete from FAHRZEUG where OID = :OID";
 constexpr auto SqlFahrzeugFullReplication = "select * from FAHRZEUG";
 
 void mapListColumns(const TFbQuery &q, TFahrzeug &f)
@@ -112,10 +111,13 @@ public:
     }
 };
 
-class TVisFahrzeug_Delete : public TVisDeleteByOID<TFahrzeug>
+class TVisFahrzeug_Delete : public TVisDeleteUnusedMaster<TFahrzeug>
 {
 public:
-    void Init() override { SetSQL(SqlFahrzeugDelete); }
+    TVisFahrzeug_Delete()
+        : TVisDeleteUnusedMaster("FAHRZEUG")
+    {
+    }
 };
 
 class TVisFahrzeug_ReadFullReplication : public TVisFullReplicationOf<TFahrzeug>
@@ -135,6 +137,7 @@ protected:
 
 void RegisterFahrzeugVisitors()
 {
+    RegisterRowVersionColumn(u"FAHRZEUG"_s);
     RegisterReadVisitor<TFahrzeugList, TVisFahrzeug_ReadListBasic>();
     RegisterReadVisitor<TFahrzeug, TVisFahrzeug_ReadDetail>();
     RegisterSaveVisitor<TFahrzeug, TVisFahrzeug_Create>();

@@ -3,8 +3,8 @@
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
-#include "Models/u_DeleteGuard.h"
 #include "Models/u_FahrschuleBOM.h"
+#include "Models/u_MasterRowUses.h"
 #include "Models/u_MwStSatzBOM.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/PublishedProperties.h"
@@ -57,7 +57,7 @@ QString TKonto::GetAktiveAusbildungOID() const
 
 bool TKonto::CanDelete(bool showMessage) const
 {
-    const QString heading = u"Das Konto kann nicht gelöscht werden!"_s;
+    const QString &heading = MasterKindOf(u"KONTO"_s).Heading;
     if (IsSchuelerkonto()) {
         const int learners = GuardCount(u"FAHRSCHUELER"_s, u"OID"_s, OIDAsString(), showMessage, heading);
         if (learners < 0)
@@ -66,8 +66,7 @@ bool TKonto::CanDelete(bool showMessage) const
             return RefuseDelete(
                 showMessage, { heading, u"Schülerkonten werden vom Programm automatisch verwaltet."_s });
     }
-    return CanDeleteUnlessNamed(u"JOURNAL"_s, u"GEGENKONTO_OID"_s, OIDAsString(), showMessage, heading,
-        u"Im Journal gibt es %d Buchung(en) mit diesem Konto."_s);
+    return CanDeleteMaster(u"KONTO"_s, OIDAsString(), showMessage);
 }
 
 void TKontoList::SetKontonameDialog(TKontonameDialog dialog)

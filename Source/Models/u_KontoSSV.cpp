@@ -11,7 +11,7 @@ namespace {
 
 constexpr auto SqlKontoReadList
     = "select OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, "
-      "AKTIV, RDB$RECORD_VERSION from KONTO";
+      "AKTIV, ZEILENVERSION from KONTO";
 constexpr auto SqlKontoCreate
     = "insert into KONTO (OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV) "
       "values (:OID, :FAHRSCHULE_OID, :ERSTELLDATUM, :KONTONAME, :STEUERSATZ, :KONTOTYP, :AKTIV)";
@@ -19,7 +19,6 @@ constexpr auto SqlKontoUpdate
     = "update KONTO set FAHRSCHULE_OID = :FAHRSCHULE_OID, ERSTELLDATUM = :ERSTELLDATUM, "
       "KONTONAME = :KONTONAME, STEUERSATZ = :STEUERSATZ, KONTOTYP = :KONTOTYP, AKTIV = "
       ":AKTIV where OID = :OID";
-constexpr auto SqlKontoDelete = "delete from KONTO where OID = :OID";
 constexpr auto SqlKontoFullReplication = "select * from KONTO";
 
 void mapKontoColumns(const TFbQuery &q, TKonto &k)
@@ -76,10 +75,13 @@ public:
     }
 };
 
-class TVisKonto_Delete : public TVisDeleteByOID<TKonto>
+class TVisKonto_Delete : public TVisDeleteUnusedMaster<TKonto>
 {
 public:
-    void Init() override { SetSQL(SqlKontoDelete); }
+    TVisKonto_Delete()
+        : TVisDeleteUnusedMaster("KONTO")
+    {
+    }
 };
 
 class TVisKonto_ReadFullReplication : public TVisFullReplicationOf<TKonto>
@@ -95,6 +97,7 @@ protected:
 
 void RegisterKontoVisitors()
 {
+    RegisterRowVersionColumn(u"KONTO"_s);
     RegisterReadVisitor<TKontoList, TVisKonto_ReadList>();
     RegisterSaveVisitor<TKonto, TVisKonto_Create>();
     RegisterSaveVisitor<TKonto, TVisKonto_Update>();

@@ -1,16 +1,14 @@
 #include "Models/u_LeitfadenBOM.h"
 
 #include "Containers/TreeMaps.h"
-#include "Models/u_DeleteGuard.h"
+#include "Models/u_MasterRowUses.h"
 #include "Platform/Rtl/Ansi.h"
 
 using namespace Qt::StringLiterals;
 
 bool TLeitfaden::CanDelete(bool showMessage) const
 {
-    return CanDeleteUnlessNamed(u"LEITFADENPUNKT"_s, u"LEITFADEN_OID"_s, OIDAsString(), showMessage,
-        u"Der Leitfaden kann nicht gelöscht werden!"_s,
-        u"In den Ausbildungen sind %d Punkte dieses Leitfadens abgehakt."_s);
+    return CanDeleteMaster(u"LEITFADEN"_s, OIDAsString(), showMessage);
 }
 
 QByteArray TLeitfaden::LayoutSourceBytes() const

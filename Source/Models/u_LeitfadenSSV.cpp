@@ -11,15 +11,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlLeitfadenReadList
-    = "select   OID,   NAME,   KLASSEN,   BEMERKUNG, RDB$RECORD_VERSION from   LEITFADEN";
+    = "select   OID,   NAME,   KLASSEN,   BEMERKUNG, ZEILENVERSION from   LEITFADEN";
 constexpr auto SqlLeitfadenCreate
     = "insert into LEITFADEN (OID, NAME, KLASSEN, BEMERKUNG) values (:OID, :NAME, :KLASSEN, :BEMERKUNG)";
 constexpr auto SqlLeitfadenUpdate
     = "update LEITFADEN set   NAME = :NAME,   KLASSEN = :KLASSEN,   BEMERKUNG = "
       ":BEMERKUNG where   OID = :OID";
-constexpr auto SqlLeitfadenDelete = "delete from LEITFADEN where   OID = :OID";
 constexpr auto SqlReadLayoutSource
-    = "select   LAYOUTSOURCE, RDB$RECORD_VERSION from   LEITFADEN where   (OID = :OID);";
+    = "select   LAYOUTSOURCE, ZEILENVERSION from   LEITFADEN where   (OID = :OID);";
 constexpr auto SqlUpdateLayoutSource
     = "update LEITFADEN set   LAYOUTSOURCE = :LAYOUTSOURCE where   (OID = :OID);";
 constexpr auto SqlLeitfadenFullReplication = "select * from LEITFADEN";
@@ -80,10 +79,13 @@ public:
     void Init() override { SetSQL(SqlLeitfadenUpdate); }
 };
 
-class TVisLeitfaden_Delete : public TVisDeleteByOID<TLeitfaden>
+class TVisLeitfaden_Delete : public TVisDeleteUnusedMaster<TLeitfaden>
 {
 public:
-    void Init() override { SetSQL(SqlLeitfadenDelete); }
+    TVisLeitfaden_Delete()
+        : TVisDeleteUnusedMaster("LEITFADEN")
+    {
+    }
 };
 
 class TVisLeitfaden_ReadLayoutSource : public TVisOwnedQrySelect
@@ -196,6 +198,7 @@ public:
 
 void RegisterLeitfadenVisitors()
 {
+    RegisterRowVersionColumn(u"LEITFADEN"_s);
     RegisterPerObjClass(&TLeitfaden::staticMetaObject);
     RegisterPerObjClass(&TLeitfadenPunkt::staticMetaObject);
     RegisterReadVisitor<TLeitfadenList, TVisLeitfaden_ReadList>();

@@ -41,7 +41,6 @@ constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
 const auto FahrschuelerGoneMessage
     = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
       u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
-constexpr auto SqlStoredColumn = "select %1 from AUSBILDUNG where OID = :OID";
 // Deleting a training takes every detail row with it: the rows it was decided on, which
 // TVisAusbildung_DeleteOnlyDecidedDetails has found to be all there are.
 constexpr const char *SqlDeleteDetailsByKey[] = {
@@ -110,25 +109,8 @@ class TVisAusbildung_Create : public TVisOwnedQryUpdate
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posCreate); }
     void Init() override { SetSQL(SqlAusbildungCreate); }
-    // A new training holds its learner; one saved with a price list or type it did not have
-    // holds that row, which a delete of it waits for (TVisDeleteUnusedByAusbildung). One that is
-    // gone (or never came with an import) is left to the training as it was.
-    void RequestRowLocks() override
-    {
-        lockFahrschueler();
-        const auto &a = Visited<TAusbildung>();
-        for (const auto &[table, column, oid] :
-            { std::tuple { u"PREIS_PREISLISTE"_s, "PREISLISTE_OID", a.PreislisteOID() },
-                std::tuple { u"AUSBILDUNGSART"_s, "AUSBILDUNGSART_OID", a.AusbildungsartOID() } }) {
-            if (oid.trimmed().isEmpty())
-                continue;
-            if (a.ObjectState() == posCreate
-                || StoredValueOf(HelperQuery(QString::fromLatin1(SqlStoredColumn).arg(QLatin1String(column))),
-                       a.OIDAsString())
-                    != oid.trimmed())
-                LockParentRow(table, oid, {});
-        }
-    }
+    // A new training holds its learner (the price list and type it names are master rows).
+    void RequestRowLocks() override { lockFahrschueler(); }
     void SetupParams() override
     {
         lockFahrschueler();

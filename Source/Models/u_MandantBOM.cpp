@@ -1,12 +1,10 @@
 #include "Models/u_MandantBOM.h"
 
-#include "Models/u_DeleteGuard.h"
+#include "Models/u_MasterRowUses.h"
 
 using namespace Qt::StringLiterals;
 
 bool TMandant::CanDelete(bool showMessage) const
 {
-    return CanDeleteUnlessNamed(u"JOURNAL"_s, u"MANDANT_OID"_s, OIDAsString(), showMessage,
-        u"Der Mandant kann nicht gelöscht werden!"_s,
-        u"Im Journal gibt es %d Buchung(en) für diesen Mandanten."_s);
+    return CanDeleteMaster(u"MANDANT"_s, OIDAsString(), showMessage);
 }

@@ -9,10 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlMandantReadList = "select OID, NAME, RDB$RECORD_VERSION from MANDANT";
+constexpr auto SqlMandantReadList = "select OID, NAME, ZEILENVERSION from MANDANT";
 constexpr auto SqlMandantCreate = "insert into MANDANT (OID, NAME) values (:OID, :NAME)";
 constexpr auto SqlMandantUpdate = "update MANDANT set NAME = :NAME where OID = :OID";
-constexpr auto SqlMandantDelete = "delete from MANDANT where OID = :OID";
 constexpr auto SqlMandantFullReplication = "select * from MANDANT";
 
 void mapMandantColumns(const TFbQuery &q, TMandant &m)
@@ -59,10 +58,13 @@ public:
     }
 };
 
-class TVisMandant_Delete : public TVisDeleteByOID<TMandant>
+class TVisMandant_Delete : public TVisDeleteUnusedMaster<TMandant>
 {
 public:
-    void Init() override { SetSQL(SqlMandantDelete); }
+    TVisMandant_Delete()
+        : TVisDeleteUnusedMaster("MANDANT")
+    {
+    }
 };
 
 class TVisMandant_ReadFullReplication : public TVisFullReplicationOf<TMandant>
@@ -78,6 +80,7 @@ protected:
 
 void RegisterMandantVisitors()
 {
+    RegisterRowVersionColumn(u"MANDANT"_s);
     RegisterReadVisitor<TMandantList, TVisMandant_ReadList>();
     RegisterSaveVisitor<TMandant, TVisMandant_Create>();
     RegisterSaveVisitor<TMandant, TVisMandant_Update>();

@@ -1,8 +1,8 @@
 #include "Models/u_Preis_PreislisteBOM.h"
 
 #include "Models/u_AusbildungKlassen.h"
-#include "Models/u_DeleteGuard.h"
 #include "Models/u_DirtyField.h"
+#include "Models/u_MasterRowUses.h"
 
 #include <cmath>
 
@@ -320,8 +320,7 @@ void TPreisliste::Assign(const TPerObjAbs &source)
 
 bool TPreisliste::CanDelete(bool showMessage) const
 {
-    return CanDeleteUnlessNamed(u"AUSBILDUNG"_s, u"PREISLISTE_OID"_s, OIDAsString(), showMessage,
-        u"Die Preisliste kann nicht gelöscht werden!"_s, u"Sie wird von %d Ausbildung(en) benutzt."_s);
+    return CanDeleteMaster(u"PREIS_PREISLISTE"_s, OIDAsString(), showMessage);
 }
 
 void TPreisliste::SetAktiv(bool v)

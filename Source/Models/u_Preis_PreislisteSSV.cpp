@@ -64,11 +64,11 @@ public:
     void Init() override { SetSQL(SqlPreislisteUpdate); }
 };
 
-class TVisPreisliste_Delete : public TVisDeleteUnusedByAusbildung<TPreisliste>
+class TVisPreisliste_Delete : public TVisDeleteUnusedMaster<TPreisliste>
 {
 public:
     TVisPreisliste_Delete()
-        : TVisDeleteUnusedByAusbildung("PREIS_PREISLISTE", "PREISLISTE_OID", u"der Preisliste")
+        : TVisDeleteUnusedMaster("PREIS_PREISLISTE", u"der Preisliste")
     {
     }
 };

@@ -17,6 +17,7 @@
 #include "Models/u_Main_PruefungsterminSSV.h"
 #include "Models/u_Main_RechnungSSV.h"
 #include "Models/u_Main_TheorieunterrichtSSV.h"
+#include "Models/u_MasterRowUses.h"
 #include "Models/u_Preis_PreislisteSSV.h"
 #include "Models/u_PruefungsvorschlagSSV.h"
 #include "Models/u_RDOPruefungAusbildungsabschlussSSV.h"
@@ -81,6 +82,7 @@ void RegisterAllVisitors()
     if (done)
         return;
     done = true;
+    RegisterMasterRowUses();
     RegisterDBHelperVisitors();
     RegisterDBItemStateVisitors();
     RegisterPerObjClass(&TDBItemState::staticMetaObject);

@@ -1,7 +1,7 @@
 #include "Models/u_TheoriethemaBOM.h"
 #include "Core/u_Options.h"
-#include "Models/u_DeleteGuard.h"
 #include "Models/u_KlassenManager.h"
+#include "Models/u_MasterRowUses.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -40,12 +40,7 @@ TRahmenplanOptionen LocalRahmenplanOptions()
 
 bool TTheoriethema::CanDelete(bool showMessage) const
 {
-    // a planned theory lesson names its topic as its source
-    return CanDeleteUnlessNamed(OIDAsString(), showMessage, u"Das Theoriethema kann nicht gelöscht werden!"_s,
-        { { u"THEORIEUNTERRICHT"_s, u"THEORIETHEMA_OID"_s,
-              u"Im Theorieunterricht gibt es %d Einträge für dieses Theoriethema."_s },
-            { u"PLANUNG"_s, u"QUELLLINK_OID"_s,
-                u"In der Planung gibt es %d Einträge für dieses Theoriethema."_s } });
+    return CanDeleteMaster(u"THEORIETHEMA"_s, OIDAsString(), showMessage);
 }
 
 QString TTheoriethema::Caption() const

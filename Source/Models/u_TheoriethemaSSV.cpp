@@ -9,16 +9,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlTheoriethemaRead
-    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, RDB$RECORD_VERSION from "
-      "THEORIETHEMA where OID = :OID";
+constexpr auto SqlTheoriethemaRead = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, ZEILENVERSION from "
+                                     "THEORIETHEMA where OID = :OID";
 constexpr auto SqlTheoriethemaReadList
-    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, RDB$RECORD_VERSION from THEORIETHEMA order by THEMA";
+    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, ZEILENVERSION from THEORIETHEMA order by THEMA";
 constexpr auto SqlTheoriethemaCreate = "insert into THEORIETHEMA (OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG) "
                                        "values (:OID, :THEMA, :KLASSEN, :IDXNUMMER, :BEMERKUNG)";
 constexpr auto SqlTheoriethemaUpdate = "update THEORIETHEMA set THEMA = :THEMA, KLASSEN = :KLASSEN, "
                                        "IDXNUMMER = :IDXNUMMER, BEMERKUNG = :BEMERKUNG where OID = :OID";
-constexpr auto SqlTheoriethemaDelete = "delete from THEORIETHEMA where OID = :OID";
 constexpr auto SqlTheoriethemaFullReplication = "select * from THEORIETHEMA";
 
 // The column mapping that the reads and the full replication share.
@@ -110,10 +108,13 @@ public:
     }
 };
 
-class TVisTheoriethema_Delete : public TVisDeleteByOID<TTheoriethema>
+class TVisTheoriethema_Delete : public TVisDeleteUnusedMaster<TTheoriethema>
 {
 public:
-    void Init() override { SetSQL(SqlTheoriethemaDelete); }
+    TVisTheoriethema_Delete()
+        : TVisDeleteUnusedMaster("THEORIETHEMA")
+    {
+    }
 };
 
 // The options row is exported like any row.
@@ -130,6 +131,7 @@ protected:
 
 void RegisterTheoriethemaVisitors()
 {
+    RegisterRowVersionColumn(u"THEORIETHEMA"_s);
     RegisterReadVisitor<TTheoriethema, TVisTheoriethema_Read>();
     RegisterReadVisitor<TTheoriethemaList, TVisTheoriethema_ReadList>();
     RegisterSaveVisitor<TTheoriethema, TVisTheoriethema_Create>();

@@ -5,6 +5,7 @@
 #include "Core/u_Utilities.h"
 #include "Models/u_CustomObjects.h"
 #include "Models/u_ExportManager.h"
+#include "Models/u_MasterRowUses.h"
 
 #include <QScopeGuard>
 #include <algorithm>
@@ -124,19 +125,17 @@ inline QString UsedMeanwhileMessage(const QString &what)
         .arg(what);
 }
 
-/// Deletes a T of table by its OID when no training names it in column of AUSBILDUNG, as its
-/// CanDelete decided. A training saved with the object holds the object's row until its commit
-/// (TVisAusbildung_Create), and so does the delete before it writes: a training saved with it at
-/// another workstation since the decision refuses the delete (UsedMeanwhileMessage of what).
-/// The table keeps its rows' versions in RowVersionColumn, so that the holds leave the copies of
-/// the row current.
-template <class T> class TVisDeleteUnusedByAusbildung : public TVisDeleteByOID<T>
+/// Deletes a master record T of table by its OID when nothing names it (MasterKindOf(table)),
+/// as its CanDelete decided. A save that names the record holds the record's row until its
+/// commit (TVisOwnedQryUpdate::RequestMasterRowLocks), and so does the delete before it writes:
+/// it counts the names again and refuses when one was stored since the decision, with
+/// UsedMeanwhileMessage of what when given, else with the lines of the uses found.
+template <class T> class TVisDeleteUnusedMaster : public TVisDeleteByOID<T>
 {
 public:
-    TVisDeleteUnusedByAusbildung(const char *table, const char *column, const char16_t *what)
+    explicit TVisDeleteUnusedMaster(const char *table, const char16_t *what = nullptr)
         : FTable(QString::fromLatin1(table))
-        , FColumn(QString::fromLatin1(column))
-        , FWhat(QString::fromUtf16(what))
+        , FWhat(what ? QString::fromUtf16(what) : QString())
     {
     }
     void Init() override { this->SetSQL(QStringLiteral("delete from %1 where OID = :OID").arg(FTable)); }
@@ -150,19 +149,24 @@ public:
         // one gone meanwhile refuses its own delete, as any changed row
         if (!this->Transaction().RowLocks().Holds(FTable, oid.trimmed()))
             return;
-        TFbQuery &used = this->HelperQuery(
-            QStringLiteral("select count(*) from AUSBILDUNG where %1 = :OID").arg(FColumn));
-        used.ParamAsString(QStringLiteral("OID"), oid);
-        used.Open();
-        const qint64 ausbildungen = used.FieldAsInteger(0);
-        used.Close();
-        if (ausbildungen > 0)
-            throw ERecordChanged(UsedMeanwhileMessage(FWhat));
+        const TMasterKind &kind = MasterKindOf(FTable);
+        QList<qint64> counts;
+        for (const TNamingTable &use : kind.Uses) {
+            TFbQuery &used = this->HelperQuery(
+                QStringLiteral("select count(*) from %1 where %2 = :OID").arg(use.Table, use.Field));
+            used.ParamAsString(QStringLiteral("OID"), oid);
+            used.Open();
+            counts << used.FieldAsInteger(0);
+            used.Close();
+        }
+        const QStringList lines = MasterUseLines(kind, counts);
+        if (!lines.isEmpty())
+            throw ERecordChanged(
+                FWhat.isEmpty() ? MasterUsedMeanwhileMessage(kind, lines) : UsedMeanwhileMessage(FWhat));
     }
 
 private:
     QString FTable;
-    QString FColumn;
     QString FWhat;
 };
 

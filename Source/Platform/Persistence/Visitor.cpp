@@ -1,6 +1,7 @@
 #include "Platform/Persistence/Visitor.h"
 
 #include "Platform/Persistence/Log.h"
+#include "Platform/Persistence/MasterRowUse.h"
 #include "Platform/Persistence/PerMgr.h"
 
 #include <QElapsedTimer>
@@ -392,8 +393,13 @@ void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
             if (visited && versionColumn < 0)
                 versionColumn = Query().FieldIndex(VersionColumn);
             const int oidColumn = versionColumn >= 0 ? Query().FieldIndex(QStringLiteral("OID")) : -1;
+            // the master rows this program met may be named by its saves (IsKnownMasterRow)
+            const QString master = MasterTableRead(Query().SQLText());
+            const int masterOidColumn = master.isEmpty() ? -1 : Query().FieldIndex(QStringLiteral("OID"));
             while (!Query().Eof() && FContinueScan) {
                 anyRow = true;
+                if (masterOidColumn >= 0)
+                    NoteKnownMasterRow(master, Query().FieldAsString(masterOidColumn));
                 const int countBefore = list ? list->Count() : 0;
                 MapRowToObject();
                 if (versionColumn >= 0)
@@ -531,8 +537,11 @@ void TVisOwnedQryUpdate::NoteRowsWritten()
     }
     switch (FEffect) {
     case TRowEffect::Insert:
-        if (const QString oid = Query().ParamStringValue(QStringLiteral("OID")).trimmed(); !oid.isEmpty())
+        if (const QString oid = Query().ParamStringValue(QStringLiteral("OID")).trimmed(); !oid.isEmpty()) {
             Transaction().NoteInsertedRow(FEffectTable, oid);
+            if (IsMasterTable(FEffectTable))
+                NoteKnownMasterRow(FEffectTable, oid);
+        }
         break;
     case TRowEffect::Update:
         break;
@@ -597,7 +606,7 @@ void TtiPerObjVisitor::RequestRowLocksOf(TPerObjAbs *visited)
         return;
     FRequestingLocks = true;
     const auto done = qScopeGuard([this] { FRequestingLocks = false; });
-    TAcceptedObjects requests(*this, &TtiPerObjVisitor::RequestRowLocks);
+    TAcceptedObjects requests(*this, &TtiPerObjVisitor::requestAllRowLocks);
     visited->Iterate(requests);
 }
 
@@ -605,8 +614,67 @@ void TtiPerObjVisitor::CheckLockedRowsOf(TPerObjAbs *visited)
 {
     if (!visited)
         return;
-    TAcceptedObjects checks(*this, &TtiPerObjVisitor::CheckLockedRows);
+    TAcceptedObjects checks(*this, &TtiPerObjVisitor::checkAllLockedRows);
     visited->Iterate(checks);
+}
+
+void TtiPerObjVisitor::requestAllRowLocks()
+{
+    RequestRowLocks();
+    RequestMasterRowLocks();
+}
+
+void TtiPerObjVisitor::checkAllLockedRows()
+{
+    CheckLockedRows();
+    CheckMasterRowsNamed();
+}
+
+void TVisOwnedQryUpdate::RequestMasterRowLocks()
+{
+    if (!AnyMasterRowUses())
+        return;
+    Init();
+    const TMasterRowNames &names = MasterRowNamesOf(Query().SQLText());
+    if (names.Names.isEmpty())
+        return;
+    const TPerObjAbs *visited = Visited();
+    SetupParams();
+    QList<QString> values;
+    for (const TMasterRowName &name : names.Names)
+        values << Query().ParamStringValue(name.Param).trimmed();
+    // An update keeps the names its row holds already: those rows are named and counted.
+    QStringList stored;
+    if (names.RowUpdate && visited && visited->ObjectState() == posUpdate) {
+        QStringList columns;
+        for (const TMasterRowName &name : names.Names)
+            columns << name.Use.Column;
+        TFbQuery &row = HelperQuery(
+            QStringLiteral("select %1 from %2 where OID = :OID").arg(columns.join(u", "), names.Table));
+        row.ParamAsString(QStringLiteral("OID"), visited->OID().AsString());
+        row.Open();
+        if (!row.Eof())
+            for (int i = 0; i < columns.size(); ++i)
+                stored << row.FieldAsString(i).trimmed();
+        row.Close();
+    }
+    for (qsizetype i = 0; i < names.Names.size(); ++i) {
+        const QString &value = values.at(i);
+        if (value.isEmpty() || (i < stored.size() && stored.at(i) == value))
+            continue;
+        const TMasterRowUse &use = names.Names.at(i).Use;
+        LockParentRow(use.Master, value, use.GoneMessage);
+        FNamedMasterRows.insert(visited, { use.Master, value, use.GoneMessage });
+    }
+}
+
+void TVisOwnedQryUpdate::CheckMasterRowsNamed()
+{
+    const TRowLockSet &locks = Transaction().RowLocks();
+    for (auto named = FNamedMasterRows.constFind(Visited());
+         named != FNamedMasterRows.cend() && named.key() == Visited(); ++named)
+        if (!locks.Holds(named->Master, named->Key) && IsKnownMasterRow(named->Master, named->Key))
+            throw ERecordChanged(named->GoneMessage);
 }
 
 void TVisOwnedQryUpdate::Final()

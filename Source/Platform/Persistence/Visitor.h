@@ -7,6 +7,7 @@
 #include "Platform/Persistence/RowLockSet.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <QHash>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -134,8 +135,15 @@ protected:
     void LockParentRow(const QString &table, const QString &oid, const QString &goneMessage);
     /// The same for a lock row (TRowLock::Statement).
     void LockRow(TRowLock lock);
+    /// The locks of the master rows that the visited object's write names (MasterRowUse.h),
+    /// asked for after RequestRowLocks; checked after CheckLockedRows.
+    virtual void RequestMasterRowLocks() { }
+    virtual void CheckMasterRowsNamed() { }
 
 private:
+    void requestAllRowLocks();
+    void checkAllLockedRows();
+
     TFbDatabase *FDatabase = nullptr;
     TFbTransaction *FTransaction = nullptr;
     std::unique_ptr<TFbQuery> FQuery;
@@ -201,6 +209,17 @@ private:
     /// Tells the transaction which rows the statement just executed inserted, or that it may
     /// have deleted rows.
     void NoteRowsWritten();
+    void RequestMasterRowLocks() override;
+    void CheckMasterRowsNamed() override;
+
+    /// A master row the write of an object names, asked for by RequestMasterRowLocks.
+    struct TNamedMasterRow
+    {
+        QString Master;
+        QString Key;
+        QString GoneMessage;
+    };
+    QMultiHash<const TPerObjAbs *, TNamedMasterRow> FNamedMasterRows;
 
     enum class TRowEffect { Insert, Update, Delete, Other };
     static TRowEffect RowEffectOf(const QString &sql, QString &table);

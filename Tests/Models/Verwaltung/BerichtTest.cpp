@@ -299,7 +299,13 @@ TEST_F(BerichtDB, PrintAlignmentsAndTheirDeleteGuard)
     ExecuteVisitorGroup(u"Druckausrichtung_ReadFullReplication"_s, &helper);
     EXPECT_TRUE(out.contains(QByteArray("TDruckausrichtung")));
 
+    // named by reports, the row stays; free of them, it goes
     d.SetDeleted(true);
+    EXPECT_THROW(d.Save(), ERecordChanged);
+    EXPECT_EQ(Count(u"DRUCKAUSRICHTUNG"_s), 1);
+    Exec(u"update BERICHT set DRUCKAUSRICHTUNG_OID = NULL where DRUCKAUSRICHTUNG_OID = :D"_s,
+        { d.OIDAsString() });
+    d.SetObjectState(posDelete);
     d.Save();
     EXPECT_EQ(Count(u"DRUCKAUSRICHTUNG"_s), 0);
 }

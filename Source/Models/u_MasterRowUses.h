@@ -1,0 +1,33 @@
+#pragma once
+// The master records whose delete is refused while records name them, declared once: the
+// rows that name each, the texts of the refusal, and the declaration of the uses to the
+// persistence layer (MasterRowUse.h), from which every save that names a master record takes
+// its row lock and every delete of one counts the names again under that lock.
+#include "Models/u_DeleteGuard.h"
+
+#include <QList>
+#include <QString>
+
+/// A master table and what names its rows.
+struct TMasterKind
+{
+    QString Master; ///< the table
+    QString Heading; ///< the refusal's first line: "Der Fahrlehrer kann nicht gelöscht werden!"
+    QString Named; ///< the record as a sentence starts with it: "Der Fahrlehrer"
+    QList<TNamingTable> Uses; ///< CountLine with %d, or a line that covers several uses
+};
+
+const QList<TMasterKind> &MasterKinds();
+/// The kind of master table; raises for a table that is none.
+const TMasterKind &MasterKindOf(const QString &master);
+/// Declares the uses of every kind to the persistence layer; called with the visitors' registration.
+void RegisterMasterRowUses();
+
+/// The delete guard of a master record: true when nothing names oid; otherwise false and, with
+/// showMessage, the heading and the line of every use found shown as one error.
+bool CanDeleteMaster(const QString &master, const QString &oid, bool showMessage);
+/// The lines of the uses found by counts (one per use of kind, in order), each line once.
+QStringList MasterUseLines(const TMasterKind &kind, const QList<qint64> &counts);
+/// The refusal of a delete decided on nothing naming the record when, in the delete's
+/// transaction, lines name it.
+QString MasterUsedMeanwhileMessage(const TMasterKind &kind, const QStringList &lines);
