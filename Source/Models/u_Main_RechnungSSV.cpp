@@ -117,6 +117,11 @@ public:
         ParamAsStoredDate(q, u"DRUCKDATUM"_s, r.Druckdatum());
         ParamAsStoredDate(q, u"BUCHDATUM"_s, r.Buchdatum());
         q.ParamAsString(u"BEMERKUNG"_s, r.Bemerkung());
+        // A number that another workstation's open save has just written is waited for: when
+        // that save has ended, the number is taken (refused in Execute) or free again.
+        q.SetDuplicateKeyCommitted([this, nummer = r.Rechnungsnummer().trimmed(), oid = r.OIDAsString()] {
+            return nummerVergeben(Database(), Transaction(), nummer, oid);
+        });
     }
 };
 

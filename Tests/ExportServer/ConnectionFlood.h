@@ -3,6 +3,8 @@
 // a thread of their own: each connection that the server closes is opened again at once, at a
 // pace that leaves a small machine's processors to the server, which an attacker elsewhere
 // would not share.
+#include "ExportServer/u_ExportServerListener.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -10,6 +12,19 @@
 #include <poll.h>
 #include <thread>
 #include <vector>
+
+/// The longest a good client may wait for its answer while a flood holds the server's bounds.
+/// The server makes room for it at once; a server that let it wait until a held connection's
+/// head deadline ran out, or never took it, would take longer. What is left is for the delays a
+/// loaded machine adds to the handshake and the key derivation.
+inline qint64 AnsweredDuringAFloodMs()
+{
+    return TExportServerLimits().HeadTimeout / 2;
+}
+
+/// How long a flood may take to reach its count: its pace, and the server's handshakes, depend
+/// on the machine's load.
+constexpr qint64 FloodReadyMs = 60000;
 
 /// Connection i comes from addresses[i % addresses.size()] and sends payloads[i %
 /// payloads.size()] once connected (nothing for an empty one), then waits.

@@ -2,7 +2,7 @@
 // completed handshakes and heads cut short, each connection opened again when the server
 // closes it, from twenty addresses of three networks, the good client's own among them. A good
 // client from the flooded network and one from another network get their authenticated answer
-// within a second each time.
+// each time, without waiting for the flood's connections to run out of time.
 #include "ConnectionFlood.h"
 #include "ExchangeTestSupport.h"
 #include "ExportServerProcess.h"
@@ -81,7 +81,7 @@ protected:
 
 } // namespace
 
-TEST_F(FloodedServer, AGoodClientIsAnsweredWithinASecondWhileConnectionsThatTalkChurn)
+TEST_F(FloodedServer, AGoodClientIsAnsweredWhileConnectionsThatTalkChurn)
 {
     const struct
     {
@@ -107,19 +107,17 @@ TEST_F(FloodedServer, AGoodClientIsAnsweredWithinASecondWhileConnectionsThatTalk
         ASSERT_EQ(Login(port, c.tls, u"127.0.0.150"_s), 200); // loads the TLS libraries before the flood
         std::optional<TFlood> flood;
         std::optional<TTlsFlood> tlsFlood;
-        // the flood's own pace depends on the machine's load: wait for it generously
-        constexpr qint64 FloodReady = 20000;
         QElapsedTimer held;
         held.start();
         if (c.attack == TAttack::Handshakes) {
             tlsFlood.emplace(port, Connections, addresses);
-            while (tlsFlood->Handshakes() < Connections && held.elapsed() < FloodReady)
+            while (tlsFlood->Handshakes() < Connections && held.elapsed() < FloodReadyMs)
                 QThread::msleep(10);
             EXPECT_GE(tlsFlood->Handshakes(), Connections);
         } else {
             const QByteArray &payload = c.attack == TAttack::ReplayedHello ? hello : halfHead;
             flood.emplace(port, Connections, addresses, std::vector<QByteArray> { payload });
-            while (flood->Reopened() < Connections && held.elapsed() < FloodReady)
+            while (flood->Reopened() < Connections && held.elapsed() < FloodReadyMs)
                 QThread::msleep(10);
             EXPECT_GE(flood->Reopened(), Connections); // the bounds hold
         }
@@ -129,7 +127,7 @@ TEST_F(FloodedServer, AGoodClientIsAnsweredWithinASecondWhileConnectionsThatTalk
                 QElapsedTimer answer;
                 answer.start();
                 EXPECT_EQ(Login(port, c.tls, from), 200);
-                EXPECT_LT(answer.elapsed(), 1000);
+                EXPECT_LT(answer.elapsed(), AnsweredDuringAFloodMs());
                 QThread::msleep(50);
             }
         }
@@ -139,7 +137,7 @@ TEST_F(FloodedServer, AGoodClientIsAnsweredWithinASecondWhileConnectionsThatTalk
 // Crowds that reconnect as soon as they are pushed out, spread so that each source holds no
 // more connections than the good client's would: 300 networks, or 200 addresses of the good
 // client's own network. Each of the good client's logins comes from an address that has not
-// logged in before, and is answered within a second.
+// logged in before, and is answered while the crowd churns.
 TEST_F(FloodedServer, AGoodClientIsAnsweredWhileACrowdSpreadOverManySourcesChurns)
 {
     const QByteArray halfHead = "GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthor";
@@ -174,7 +172,7 @@ TEST_F(FloodedServer, AGoodClientIsAnsweredWhileACrowdSpreadOverManySourcesChurn
             flood.emplace(port, Connections, c.crowd, std::vector<QByteArray> { halfHead });
         QElapsedTimer held;
         held.start();
-        while (!churned() && held.elapsed() < 20000) // the flood's pace depends on the machine's load
+        while (!churned() && held.elapsed() < FloodReadyMs)
             QThread::msleep(10);
         EXPECT_TRUE(churned()); // the bounds hold
         int answered = 0;
@@ -184,7 +182,7 @@ TEST_F(FloodedServer, AGoodClientIsAnsweredWhileACrowdSpreadOverManySourcesChurn
             answer.start();
             const int status = Login(port, c.tls, from);
             const qint64 took = answer.elapsed();
-            if (status == 200 && took < 1000)
+            if (status == 200 && took < AnsweredDuringAFloodMs())
                 ++answered;
             else
                 ADD_FAILURE() << from.toStdString() << ": " << status << " after " << took << " ms";

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -399,11 +400,13 @@ TEST_F(ServedLoginsUnderASpreadAttack, FirstLoginsOfOtherSchoolsAreServed)
     }
     std::atomic<bool> attacking = true;
     std::vector<std::pair<int, qint64>> firstLogins; // status, ms
-    int attempts = 0;
+    std::atomic<int> attempts = 0;
+    qint64 attackMs = 0;
     Clients([&] {
         std::thread attacker([&] {
             QElapsedTimer clock;
             clock.start();
+            const auto ended = qScopeGuard([&] { attackMs = clock.elapsed(); });
             for (int i = 0; attacking; ++i) {
                 const QByteArray from
                     = "127.0." + QByteArray::number(20 + i / 200) + '.' + QByteArray::number(2 + i % 200);
@@ -413,7 +416,9 @@ TEST_F(ServedLoginsUnderASpreadAttack, FirstLoginsOfOtherSchoolsAreServed)
                     + std::chrono::milliseconds(std::max<qint64>(0, qint64(50) * (i + 1) - clock.elapsed())));
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        // a second of the attack at its pace, which a loaded machine may slow
+        while (attempts < 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         for (int i = 0; i < schools.size(); ++i) {
             const QByteArray from = "127.0.9." + QByteArray::number(10 + i);
             QElapsedTimer clock;
@@ -422,6 +427,8 @@ TEST_F(ServedLoginsUnderASpreadAttack, FirstLoginsOfOtherSchoolsAreServed)
             firstLogins.emplace_back(status, clock.elapsed());
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         }
+        while (attempts < 60)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         attacking = false;
         attacker.join();
     });
@@ -429,9 +436,9 @@ TEST_F(ServedLoginsUnderASpreadAttack, FirstLoginsOfOtherSchoolsAreServed)
     for (const auto &[status, took] : firstLogins)
         served += status == 200 && took < 1000 ? 1 : 0;
     EXPECT_GE(served, 14);
-    EXPECT_GE(attempts, 60);
-    // the school's burst and its share of two a second, the first logins, no more
-    EXPECT_LE(FStore->DerivationCount(), 10 + 2 * (attempts / 20 + 2) + 15);
+    // the school's burst and its share of two a second while the attack lasted, the first
+    // logins, no more
+    EXPECT_LE(FStore->DerivationCount(), 10 + 2 * (attackMs / 1000 + 2) + 15);
 }
 
 // An upgrade to another protocol gets one answer, and nothing is logged for it.

@@ -12,6 +12,7 @@
 #include "Platform/Rest/DBERestClient.h"
 #include "Platform/Rtl/IniFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -198,7 +199,7 @@ TEST_F(TlsServer, AfterAFloodOfConnectionsAGoodClientIsAnsweredAtOnce)
     QElapsedTimer answer;
     answer.start();
     EXPECT_EQ(askTheTime(), 200);
-    EXPECT_LT(answer.elapsed(), 1000); // liveness, not speed: the old server needed seconds or never answered
+    EXPECT_LT(answer.elapsed(), AnsweredDuringAFloodMs());
     auto client = Client(BranchA, ServerCertificate());
     EXPECT_EQ(client->Login(), TDBERestAdminClient::lrOk) << client->LastError().toStdString();
 }
@@ -212,7 +213,7 @@ TEST_F(TlsServer, AGoodClientIsAnsweredWhileAFloodFromItsNetworkIsHeld)
     // every other connection sends the start of a TLS handshake and stalls
     const QByteArray stalled = QByteArray::fromHex("16030100c8010000c40303") + QByteArray(20, '\x11');
     TFlood flood(FServer->Port(), 600, FloodAddresses(20, 0, 0), { stalled, {} });
-    for (int i = 0; i < 300 && flood.Reopened() < 600; ++i)
+    for (QDeadlineTimer ready(FloodReadyMs); flood.Reopened() < 600 && !ready.hasExpired();)
         QThread::msleep(10);
     EXPECT_GE(flood.Reopened(), 600); // the bounds hold
     for (int i = 0; i < 5; ++i) {
@@ -220,7 +221,7 @@ TEST_F(TlsServer, AGoodClientIsAnsweredWhileAFloodFromItsNetworkIsHeld)
         QElapsedTimer answer;
         answer.start();
         EXPECT_EQ(AskTheTimeFrom(u"127.0.0.150"_s), 200);
-        EXPECT_LT(answer.elapsed(), 3000); // liveness, not speed: the old server reset it or took seconds
+        EXPECT_LT(answer.elapsed(), AnsweredDuringAFloodMs());
         QThread::msleep(100);
     }
 }

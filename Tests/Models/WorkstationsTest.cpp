@@ -430,8 +430,8 @@ TEST_P(Workstations, OfTwoInvoicesWithOneNumberOneIsRefusedAndWritesNothing)
             save(1);
         }
         const int refused = messages[0].isEmpty() ? 1 : 0;
-        EXPECT_EQ(messages[1 - refused], QString());
-        EXPECT_EQ(messages[refused], refusal);
+        EXPECT_EQ(messages[1 - refused], QString()) << messages[1 - refused].toStdString();
+        EXPECT_EQ(messages[refused], refusal) << messages[refused].toStdString();
         EXPECT_EQ(trainings[refused].Rechnungen().Count(), 0);
         EXPECT_TRUE(IsNullOID(trainings[refused].Kostenposten().Items(0)->RechnungOID()));
         EXPECT_EQ(Value(u"select count(*) from RECHNUNG"_s), u"1"_s);
@@ -444,6 +444,72 @@ TEST_P(Workstations, OfTwoInvoicesWithOneNumberOneIsRefusedAndWritesNothing)
                 u"select count(*) from KOSTENPOSTEN where AUSBILDUNG_OID = :OID and coalesce(char_length(trim(RECHNUNG_OID)), 0) = 0"_s,
                 trainings[refused].OIDAsString()),
             u"1"_s);
+    }
+}
+
+// The other workstation's save has written an invoice with the number and is still open: this
+// save waits for it. Once the other has committed, the number is refused with the next free one;
+// once it has rolled back, the number is free and this invoice is stored with it.
+TEST_P(Workstations, AnInvoiceNumberAnotherOpenSaveHasJustWrittenIsWaitedFor)
+{
+    const QString pattern = GetOptions().DefaultRechnungsPattern();
+    const QString nummer = FormatRechnungsnummer(pattern, GetOptions().LFDRechnungsnummer() + 1);
+    const QString refusal = u"Die Rechnungsnummer \"%1\" ist schon an eine andere Rechnung vergeben.\r\n"
+                            u"Die nächste freie Rechnungsnummer ist \"%2\"."_s.arg(nummer,
+                                FormatRechnungsnummer(pattern, GetOptions().LFDRechnungsnummer() + 2));
+    std::atomic<bool> waiting { false };
+    const TFbLockWait::Observer before = TFbLockWait::SetObserver([&](bool w) {
+        if (w)
+            waiting = true;
+    });
+    const auto restore = qScopeGuard([&] { TFbLockWait::SetObserver(before); });
+    const struct
+    {
+        const char *name;
+        bool otherCommits;
+        QString message;
+    } cases[] = {
+        { "the other commits", true, refusal },
+        { "the other rolls back", false, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Other(u"delete from RECHNUNG"_s);
+        waiting = false;
+        TAusbildung training;
+        training.SetBemerkung(u"Klasse B"_s);
+        training.Save();
+        training.Rechnungen().SetObjectState(posClean);
+        TFbTransaction open(OtherConnection());
+        {
+            TFbQuery q(OtherConnection(), open);
+            q.SetSQLText(
+                u"insert into RECHNUNG (OID, AUSBILDUNG_OID, RECHNUNGNUMMER) values ('ANDERERPLATZ0001', :OID, :NUMMER)"_s);
+            q.ParamAsString(u"OID"_s, NewTraining());
+            q.ParamAsString(u"NUMMER"_s, nummer);
+            q.ExecSQL();
+        }
+        // the other ends only once this save waits for it (or has given up without waiting)
+        std::atomic<bool> saved { false };
+        std::thread finish([&] {
+            while (!waiting && !saved)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (c.otherCommits)
+                open.Commit();
+            else
+                open.Rollback();
+        });
+        auto rechnung = std::make_unique<TRechnung>();
+        rechnung->SetRechnungsnummer(nummer);
+        const QString message = MessageOf([&] { training.SaveNewRechnung(std::move(rechnung), true); });
+        saved = true;
+        finish.join();
+        EXPECT_TRUE(waiting);
+        EXPECT_EQ(message, c.message) << message.toStdString();
+        EXPECT_EQ(
+            Value(u"select count(*) from RECHNUNG where AUSBILDUNG_OID = :OID"_s, training.OIDAsString()),
+            c.otherCommits ? u"0"_s : u"1"_s);
+        EXPECT_EQ(Value(u"select count(*) from RECHNUNG"_s), u"1"_s);
     }
 }
 

@@ -221,8 +221,11 @@ namespace {
 // that another transaction holds, until the transaction's bound is used up; a row deleted by a
 // commit it waited for lets it run once more, which then finds the row gone as a later statement
 // would.
+// duplicateKeyCommitted, when given, tells whether a duplicate unique key the statement met is
+// one of a committed row: any other is one an open transaction is inserting, held as above.
 template <class F>
-void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const QString &context, F &&f)
+void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld,
+    const std::function<bool()> &duplicateKeyCommitted, const QString &context, F &&f)
 {
     if (transaction.Isolation() != TFbIsolation::ReadCommitted) {
         guarded(&transaction.Database(), context, f);
@@ -243,16 +246,20 @@ void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const
             f();
             return;
         } catch (const FbException &e) {
-            const TConflict conflict = conflictOf(e, duplicateKeyIsHeld);
+            // e holds a copy of its status: the check's own statement leaves it alone
+            const bool keyHeld = duplicateKeyIsHeld
+                || (duplicateKeyCommitted && (hasCode(e, isc_no_dup) || hasCode(e, isc_unique_key_violation))
+                    && !duplicateKeyCommitted());
+            const TConflict conflict = conflictOf(e, keyHeld);
             if (conflict == TConflict::Gone && !std::exchange(goneOnce, true))
                 continue;
             if (conflict != TConflict::Held)
-                raiseAt(&transaction.Database(), e, context, duplicateKeyIsHeld);
+                raiseAt(&transaction.Database(), e, context, keyHeld);
             if (!std::exchange(waiting, true))
                 notifyLockWait(true);
             const Clock::duration left = TFbLockWaitBound::Left(transaction) - (Clock::now() - started);
             if (left <= Clock::duration::zero())
-                raiseAt(&transaction.Database(), e, context, duplicateKeyIsHeld);
+                raiseAt(&transaction.Database(), e, context, keyHeld);
             if (transaction.PollsForLocks())
                 std::this_thread::sleep_for(std::min<Clock::duration>(TFbLockWait::LockPollStep, left));
         }
@@ -261,7 +268,7 @@ void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld, const
 
 template <class F> void waitingForLocks(TFbTransaction &transaction, const QString &context, F &&f)
 {
-    waitingForLocks(transaction, false, context, std::forward<F>(f));
+    waitingForLocks(transaction, false, {}, context, std::forward<F>(f));
 }
 
 constexpr int CharsetUtf8 = 4;
@@ -1477,17 +1484,18 @@ void TFbQuery::ExecSQL()
     Close();
     Prepare();
     PrepareOutput();
-    waitingForLocks(FTransaction, FDuplicateKeyIsHeld, QStringLiteral("ExecSQL"), [&] {
-        // values that go as blobs of their own are written again for each run
-        BuildInput();
-        // cleared of an earlier failure first
-        rowStatus()->init();
-        ThrowStatusWrapper status(rowStatus());
-        FStatement->execute(&status, FTransaction.Handle(), FInMeta,
-            FInBuffer.empty() ? nullptr : FInBuffer.data(), FColumns.empty() ? nullptr : FOutMeta,
-            FColumns.empty() ? nullptr : FOutBuffer.data());
-        FRow = FOutBuffer.data();
-    });
+    waitingForLocks(
+        FTransaction, FDuplicateKeyIsHeld, FDuplicateKeyCommitted, QStringLiteral("ExecSQL"), [&] {
+            // values that go as blobs of their own are written again for each run
+            BuildInput();
+            // cleared of an earlier failure first
+            rowStatus()->init();
+            ThrowStatusWrapper status(rowStatus());
+            FStatement->execute(&status, FTransaction.Handle(), FInMeta,
+                FInBuffer.empty() ? nullptr : FInBuffer.data(), FColumns.empty() ? nullptr : FOutMeta,
+                FColumns.empty() ? nullptr : FOutBuffer.data());
+            FRow = FOutBuffer.data();
+        });
     FRowsAffected = -1;
     FNextResolved = 0;
     FReadBlobDigests.clear();

@@ -293,6 +293,15 @@ public:
     /// insert at the same time (lock rows): such a key is held elsewhere, and ExecSQL waits
     /// for it as for a held row.
     void SetDuplicateKeyIsHeld(bool value) { FDuplicateKeyIsHeld = value; }
+    /// For a statement whose unique key may also meet a committed row (a number that must stay
+    /// unique): committed tells whether the key is taken by a row this transaction sees. A
+    /// duplicate it does not see is one that another open transaction is inserting, and ExecSQL
+    /// waits for it as for a held row. committed runs on this transaction after the failed
+    /// statement was undone.
+    void SetDuplicateKeyCommitted(std::function<bool()> committed)
+    {
+        FDuplicateKeyCommitted = std::move(committed);
+    }
     void Close();
     bool Active() const { return FResultSet != nullptr; }
     bool Eof() const { return FEof; }
@@ -420,6 +429,7 @@ private:
     mutable QHash<QString, QByteArray> FDigestTable;
     bool FEof = true;
     bool FDuplicateKeyIsHeld = false;
+    std::function<bool()> FDuplicateKeyCommitted;
     mutable qint64 FRowsAffected = 0; // -1: not asked yet
 };
 
