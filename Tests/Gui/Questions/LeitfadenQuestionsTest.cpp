@@ -234,7 +234,7 @@ TEST_F(LeitfadenQuestions, AFailedTakeOverAfterJaKeepsTheLearnerAndTheMark)
             if (held)
                 other.Hold(u"AUSBILDUNG"_s, Anna);
             else
-                other.Exec(u"delete from AUSBILDUNG where OID = :OID"_s, Anna);
+                other.DeleteTraining(Anna);
             const qsizetype before = Messages.Requests().size();
             Antwort = mrYes;
             ChooseLookup(d.lcbAusbildung, u"Özdemir, Ben"_s);

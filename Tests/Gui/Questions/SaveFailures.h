@@ -51,6 +51,16 @@ public:
         tr.Commit();
     }
 
+    /// Deletes the training with its details, as a delete at that workstation does.
+    void DeleteTraining(const QString &oid)
+    {
+        for (const char *table : { "PRAXISFAHRSTUNDE", "THEORIEUNTERRICHT", "PRUEFUNGSTERMIN", "KOSTENPOSTEN",
+                 "RECHNUNG", "LEITFADENPUNKT" })
+            Exec(QStringLiteral("delete from %1 where AUSBILDUNG_OID = :OID").arg(QLatin1String(table)), oid);
+        Exec(QStringLiteral("delete from PLANUNG where QUELLLINK_OID = :OID"), oid);
+        Exec(QStringLiteral("delete from AUSBILDUNG where OID = :OID"), oid);
+    }
+
 private:
     TFbDatabase FDatabase;
     std::unique_ptr<TFbTransaction> FHeld;
