@@ -224,8 +224,7 @@ TEST_F(LeitfadenQuestions, ClosingWithMarksAsksBeforeItDiscardsThem)
 TEST_F(LeitfadenQuestions, AFailedTakeOverAfterJaKeepsTheLearnerAndTheMark)
 {
     const auto wait = ShortLockWait();
-    for (const TSaveFailure failure :
-        { TSaveFailure::RowHeldElsewhere, TSaveFailure::ParentDeletedElsewhere }) {
+    for (const TSaveFailure failure : { TSaveFailure::RowHeldElsewhere, TSaveFailure::DeletedElsewhere }) {
         SCOPED_TRACE(FailureName(failure));
         TOtherWorkstation other(DatabaseName());
         const bool held = failure == TSaveFailure::RowHeldElsewhere;

@@ -1,7 +1,8 @@
 #pragma once
 // A save after "Ja" that fails for real: another workstation, on its own connection, holds the
-// row the save must lock (the save waits for it, then gives up), or has deleted the parent of
-// what is saved. And the checks that every question and every refusal share.
+// row the save must lock (the save waits for it, then gives up), or has deleted the row or the
+// parent of what is saved. And the checks that every question and every refusal share.
+#include "Core/u_Options.h"
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
@@ -9,11 +10,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-enum class TSaveFailure { RowHeldElsewhere, ParentDeletedElsewhere };
+enum class TSaveFailure { RowHeldElsewhere, DeletedElsewhere };
 
 inline const char *FailureName(TSaveFailure failure)
 {
-    return failure == TSaveFailure::RowHeldElsewhere ? "row held elsewhere" : "parent deleted elsewhere";
+    return failure == TSaveFailure::RowHeldElsewhere ? "row held elsewhere" : "deleted elsewhere";
 }
 
 /// The other workstation: its own connection to the test's database.
@@ -66,11 +67,16 @@ private:
     std::unique_ptr<TFbTransaction> FHeld;
 };
 
-/// Saves wait at most a second for a row another workstation holds, while the guard lives.
+/// Saves wait at most a second for a row another workstation holds, while the guard lives: the
+/// option a user sets, which the program applies whenever it loads or stores its settings.
 [[nodiscard]] inline auto ShortLockWait()
 {
+    GetOptions().SetSperrWartezeit(TFbLockWait::MinLimitSeconds);
     TFbLockWait::SetLimitSeconds(TFbLockWait::MinLimitSeconds);
-    return qScopeGuard([] { TFbLockWait::SetLimitSeconds(TFbLockWait::DefaultLimitSeconds); });
+    return qScopeGuard([] {
+        GetOptions().SetSperrWartezeit(TFbLockWait::DefaultLimitSeconds);
+        TFbLockWait::SetLimitSeconds(TFbLockWait::DefaultLimitSeconds);
+    });
 }
 
 /// A refusal the person at the screen can read: an error box in German that says what happened

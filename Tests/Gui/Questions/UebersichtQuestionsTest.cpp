@@ -264,8 +264,7 @@ TEST_F(UebersichtQuestions, AFailedSaveOfALessonOfAPrintedInvoiceKeepsTheDialogW
     ASSERT_TRUE(page);
     const QString dauer = u"select DAUER from PRAXISFAHRSTUNDE where OID = :P1"_s;
     const QString betrag = u"select BETRAG from KOSTENPOSTEN where QUELLLINK_OID = :P1"_s;
-    for (const TSaveFailure failure :
-        { TSaveFailure::RowHeldElsewhere, TSaveFailure::ParentDeletedElsewhere }) {
+    for (const TSaveFailure failure : { TSaveFailure::RowHeldElsewhere, TSaveFailure::DeletedElsewhere }) {
         SCOPED_TRACE(FailureName(failure));
         const bool held = failure == TSaveFailure::RowHeldElsewhere;
         const int neu = held ? 135 : 120;
