@@ -8,6 +8,8 @@
 #include "SaveFailures.h"
 
 #include "Gui/Customs/fm_CustomListFrame.h"
+#include "Gui/Stammdaten/frm_Ausbildung.h"
+#include "Gui/Uebersicht/fm_UebersichtDaten.h"
 #include "Gui/Uebersicht/fm_UebersichtKonto.h"
 #include "Gui/Uebersicht/fm_UebersichtPraxis.h"
 #include "Gui/Uebersicht/frm_UebersichtFahrstunde.h"
@@ -233,6 +235,44 @@ TEST_F(UebersichtQuestions, AnotherVatRateIsAskedForWithNeinAsDefault)
     clickPosten(page->vstKosten, u"Grundbetrag"_s);
     page->UpdateActions();
     clickAction(page->tbToolbar, page->actEditItem);
+    EXPECT_EQ(shown, 1);
+}
+
+// The training holds data: letting another learner be chosen asks with "Nein" as default (Escape:
+// "Nein"); "Nein" keeps the learner locked, "Ja" frees the choice.
+TEST_F(UebersichtQuestions, ATrainingWithDataAsksBeforeAnotherLearnerMayBeChosen)
+{
+    LoginAs(nullptr);
+    MainWindow = std::make_unique<TfrmMain>();
+    Q_EMIT MainWindow->SideBar->itemClicked(MainWindow->SideBar->item(1));
+    auto *overview = qobject_cast<TfrmUebersicht *>(MainWindow->CurrentModule());
+    ASSERT_TRUE(overview);
+    overview->vlvAusbildung->SelectByOID(Ausbildung, false);
+    QTest::keyClick(overview->vlvAusbildung->Tree(), Qt::Key_Return);
+    overview->PageButtons().at(0)->click();
+    auto *page = overview->findChild<TfmUebersichtDaten *>();
+    ASSERT_TRUE(page);
+    int shown = 0;
+    ScopedModalPresenter presenter([&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmAusbildung *>(&dialog);
+        ASSERT_TRUE(d) << dialog.metaObject()->className();
+        ++shown;
+        ASSERT_TRUE(d->btnUnlock->isChecked()) << "locked while the training holds data";
+        for (const int answer : { mrNo, mrYes }) {
+            SCOPED_TRACE(answer);
+            const qsizetype before = Messages.Requests().size();
+            Antwort = answer;
+            QTest::mouseClick(d->btnUnlock, Qt::LeftButton);
+            const QList<MessageRequest> asked = askedSince(before);
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked.first().Text.contains(u"mit einem anderen Fahrschüler verbinden?"_s));
+            ExpectButtons(asked.first(), mrNo, mrNo);
+            EXPECT_EQ(d->btnUnlock->isChecked(), answer == mrNo);
+            EXPECT_EQ(d->lcbFahrschueler->isEnabled(), answer == mrYes);
+        }
+        d->reject();
+    });
+    QTest::mouseClick(page->btnAusbildung, Qt::LeftButton);
     EXPECT_EQ(shown, 1);
 }
 
