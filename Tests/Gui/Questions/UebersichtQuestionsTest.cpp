@@ -14,13 +14,17 @@
 #include "Gui/Uebersicht/fm_UebersichtPraxis.h"
 #include "Gui/Uebersicht/frm_UebersichtFahrstunde.h"
 #include "Gui/Uebersicht/frm_UebersichtKostenposten.h"
+#include "Gui/Uebersicht/frm_UebersichtRechnungEx.h"
+#include "Gui/Uebersicht/frm_UebersichtRechnungList.h"
 #include "Gui/Uebersicht/frm_UebersichtZusatzkosten.h"
+#include "Gui/Uebersicht/u_PostenManager.h"
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrzeugBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_Preis_PreislisteBOM.h"
 #include "Platform/Widgets/Forms.h"
 
+#include <QCheckBox>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -353,5 +357,84 @@ TEST_F(UebersichtQuestions, AFailedSaveOfALessonOfAPrintedInvoiceKeepsTheDialogW
             EXPECT_EQ(
                 Scalar(u"select count(*) from KOSTENPOSTEN where QUELLLINK_OID = :P1"_s, Lesson), u"0"_s);
         }
+    }
+}
+
+// "Ja" to saving the changed ticks of a printed invoice when it is locked again, and the save
+// fails for real: another workstation holds the item (the save waits a second) or has deleted
+// the training. A German refusal, the invoice stays unlocked with the tick as the user set it,
+// the item stays as stored; once the item is free, locking again stores the tick.
+TEST_F(UebersichtQuestions, AFailedSaveOfTheTicksAfterJaKeepsThemUnlocked)
+{
+    const auto wait = ShortLockWait();
+    auto *page = OpenPage<TfmUebersichtKonto>(Ausbildung, u"Konto"_s);
+    ASSERT_TRUE(page);
+    const QString materialB = Scalar(
+        u"select OID from KOSTENPOSTEN where AUSBILDUNG_OID = :P1 and BUCHTEXT = 'Material B'"_s, Ausbildung);
+    const QString aufRechnung = u"select count(*) from KOSTENPOSTEN where OID = :P1 and RECHNUNG_OID > ''"_s;
+    const auto row = [](const TfrmUebersichtRechnungEx &dlg, const QString &text) -> QTreeWidgetItem * {
+        for (const TPostenNode *node : dlg.Manager()->ItemNodes())
+            if (node->TreeNode && node->TreeNode->text(TPostenManager::colGrund).startsWith(text))
+                return node->TreeNode;
+        return nullptr;
+    };
+    for (const TSaveFailure failure : { TSaveFailure::RowHeldElsewhere, TSaveFailure::DeletedElsewhere }) {
+        SCOPED_TRACE(FailureName(failure));
+        const bool held = failure == TSaveFailure::RowHeldElsewhere;
+        TOtherWorkstation other(DatabaseName());
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            if (auto *list = qobject_cast<TfrmUebersichtRechnungList *>(&dialog)) {
+                list->vlvList->SetFocusedObject(list->Ausbildung()->Rechnungen().Items(0));
+                list->ActionList->UpdateActions();
+                ASSERT_TRUE(list->actEditItem->isEnabled());
+                list->actEditItem->Execute();
+                list->reject();
+                return;
+            }
+            auto *dlg = qobject_cast<TfrmUebersichtRechnungEx *>(&dialog);
+            ASSERT_TRUE(dlg) << dialog.metaObject()->className();
+            ++shown;
+            Antwort = mrYes;
+            ASSERT_TRUE(dlg->chkRechnungLock->isChecked()) << "printed: locked";
+            ClickButton(dlg->chkRechnungLock);
+            ASSERT_FALSE(dlg->chkRechnungLock->isChecked());
+            // an item of the invoice taken off it: Material B, then the lesson's
+            const QString posten = held ? u"Material B"_s : u"Übungsstunde"_s;
+            QTreeWidgetItem *item = row(*dlg, posten);
+            ASSERT_TRUE(item);
+            ASSERT_EQ(item->checkState(TPostenManager::colImage), Qt::Checked);
+            item->setCheckState(TPostenManager::colImage, Qt::Unchecked);
+            if (held)
+                other.Hold(u"KOSTENPOSTEN"_s, materialB);
+            else
+                other.DeleteTraining(Ausbildung);
+            const qsizetype before = Messages.Requests().size();
+            ClickButton(dlg->chkRechnungLock);
+            const QList<MessageRequest> asked = askedSince(before);
+            ASSERT_EQ(asked.size(), 2) << Texts(Messages).join(u'|').toStdString();
+            EXPECT_TRUE(asked.first().Text.startsWith(u"Die Rechnung wurde geändert."_s));
+            ExpectButtons(asked.first(), mrYes, mrNo);
+            ExpectGermanRefusal(asked.last(), failure);
+            EXPECT_FALSE(dlg->chkRechnungLock->isChecked());
+            EXPECT_EQ(row(*dlg, posten)->checkState(TPostenManager::colImage), Qt::Unchecked);
+            EXPECT_TRUE(dlg->isVisible());
+            if (held) {
+                EXPECT_EQ(Scalar(aufRechnung, materialB), u"1"_s);
+                other.Release();
+                ClickButton(dlg->chkRechnungLock);
+                EXPECT_TRUE(dlg->chkRechnungLock->isChecked());
+                EXPECT_EQ(Scalar(aufRechnung, materialB), u"0"_s);
+            } else {
+                EXPECT_EQ(
+                    Scalar(u"select count(*) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s, Ausbildung),
+                    u"0"_s)
+                    << "not written back";
+            }
+            Antwort = mrNo;
+            dlg->reject();
+        });
+        QTest::mouseClick(page->btnRechnungList, Qt::LeftButton);
+        EXPECT_EQ(shown, 1);
     }
 }
