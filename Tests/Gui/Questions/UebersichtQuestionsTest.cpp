@@ -7,6 +7,8 @@
 #include "QuestionDefaults.h"
 #include "SaveFailures.h"
 
+#include "DataModules/dm_Report.h"
+#include "DataModules/dm_ReportData.h"
 #include "Gui/Customs/fm_CustomListFrame.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
 #include "Gui/Uebersicht/fm_UebersichtDaten.h"
@@ -149,6 +151,9 @@ protected:
     QList<MessageRequest> askedSince(qsizetype before) const { return Messages.Requests().mid(before); }
 
     QString Ausbildung, Lesson;
+    // the report module the invoice dialog prints through; no test here gets as far as a print
+    std::unique_ptr<TdmReportData> FReportData = std::make_unique<TdmReportData>();
+    std::unique_ptr<TdmReport> FReport = std::make_unique<TdmReport>(FReportData.get());
     int Antwort = mrNo;
     TQuestionAnswers Messages { [this](const MessageRequest &r) {
         return r.Buttons.contains(Antwort) ? Antwort : r.Buttons.first();
@@ -360,27 +365,47 @@ TEST_F(UebersichtQuestions, AFailedSaveOfALessonOfAPrintedInvoiceKeepsTheDialogW
     }
 }
 
-// "Ja" to saving the changed ticks of a printed invoice when it is locked again, and the save
-// fails for real: another workstation holds the item (the save waits a second) or has deleted
-// the training. A German refusal, the invoice stays unlocked with the tick as the user set it,
-// the item stays as stored; once the item is free, locking again stores the tick.
+// "Ja" to saving the changed ticks of a printed invoice, when it is locked again or before it is
+// printed anew, and the save fails for real: another workstation holds the item (the save waits
+// a second) or has deleted the training. A German refusal, the invoice stays unlocked with the
+// tick as the user set it, nothing is printed and the item stays as stored; once the item is
+// free, locking again stores the tick.
 TEST_F(UebersichtQuestions, AFailedSaveOfTheTicksAfterJaKeepsThemUnlocked)
 {
     const auto wait = ShortLockWait();
     auto *page = OpenPage<TfmUebersichtKonto>(Ausbildung, u"Konto"_s);
     ASSERT_TRUE(page);
-    const QString materialB = Scalar(
-        u"select OID from KOSTENPOSTEN where AUSBILDUNG_OID = :P1 and BUCHTEXT = 'Material B'"_s, Ausbildung);
+    const auto oidOf = [&](const QString &where) {
+        return Scalar(u"select OID from KOSTENPOSTEN where AUSBILDUNG_OID = :P1 and "_s + where, Ausbildung);
+    };
+    const QString materialB = oidOf(u"BUCHTEXT = 'Material B'"_s);
+    const QString stunde = oidOf(u"QUELLLINK_OID = '%1'"_s.arg(Lesson));
     const QString aufRechnung = u"select count(*) from KOSTENPOSTEN where OID = :P1 and RECHNUNG_OID > ''"_s;
+    const QString geaendert = u"Die Rechnung wurde geändert."_s;
     const auto row = [](const TfrmUebersichtRechnungEx &dlg, const QString &text) -> QTreeWidgetItem * {
         for (const TPostenNode *node : dlg.Manager()->ItemNodes())
             if (node->TreeNode && node->TreeNode->text(TPostenManager::colGrund).startsWith(text))
                 return node->TreeNode;
         return nullptr;
     };
-    for (const TSaveFailure failure : { TSaveFailure::RowHeldElsewhere, TSaveFailure::DeletedElsewhere }) {
-        SCOPED_TRACE(FailureName(failure));
-        const bool held = failure == TSaveFailure::RowHeldElsewhere;
+    const struct
+    {
+        const char *name;
+        TSaveFailure failure;
+        bool print; // else locked again
+        QString posten, oid; // the item taken off the invoice
+        QStringList questions; // their beginnings, each answered "Ja"
+    } rounds[] = {
+        { "locked again", TSaveFailure::RowHeldElsewhere, false, u"Material B"_s, materialB, { geaendert } },
+        { "printed anew", TSaveFailure::RowHeldElsewhere, true, u"Übungsstunde"_s, stunde,
+            { u"In einer gedruckten Rechnung wurden Änderungen vorgenommen."_s,
+                u"Die Kostenposten der Rechnung wurde geändert."_s } },
+        { "locked again", TSaveFailure::DeletedElsewhere, false, u"Übungsstunde"_s, stunde, { geaendert } },
+    };
+    for (const auto &r : rounds) {
+        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(FailureName(r.failure));
+        const bool held = r.failure == TSaveFailure::RowHeldElsewhere;
         TOtherWorkstation other(DatabaseName());
         int shown = 0;
         ScopedModalPresenter presenter([&](QDialog &dialog) {
@@ -399,37 +424,44 @@ TEST_F(UebersichtQuestions, AFailedSaveOfTheTicksAfterJaKeepsThemUnlocked)
             ASSERT_TRUE(dlg->chkRechnungLock->isChecked()) << "printed: locked";
             ClickButton(dlg->chkRechnungLock);
             ASSERT_FALSE(dlg->chkRechnungLock->isChecked());
-            // an item of the invoice taken off it: Material B, then the lesson's
-            const QString posten = held ? u"Material B"_s : u"Übungsstunde"_s;
-            QTreeWidgetItem *item = row(*dlg, posten);
+            QTreeWidgetItem *item = row(*dlg, r.posten);
             ASSERT_TRUE(item);
             ASSERT_EQ(item->checkState(TPostenManager::colImage), Qt::Checked);
             item->setCheckState(TPostenManager::colImage, Qt::Unchecked);
             if (held)
-                other.Hold(u"KOSTENPOSTEN"_s, materialB);
+                other.Hold(u"KOSTENPOSTEN"_s, r.oid);
             else
                 other.DeleteTraining(Ausbildung);
             const qsizetype before = Messages.Requests().size();
-            ClickButton(dlg->chkRechnungLock);
-            const QList<MessageRequest> asked = askedSince(before);
-            ASSERT_EQ(asked.size(), 2) << Texts(Messages).join(u'|').toStdString();
-            EXPECT_TRUE(asked.first().Text.startsWith(u"Die Rechnung wurde geändert."_s));
-            ExpectButtons(asked.first(), mrYes, mrNo);
-            ExpectGermanRefusal(asked.last(), failure);
-            EXPECT_FALSE(dlg->chkRechnungLock->isChecked());
-            EXPECT_EQ(row(*dlg, posten)->checkState(TPostenManager::colImage), Qt::Unchecked);
-            EXPECT_TRUE(dlg->isVisible());
-            if (held) {
-                EXPECT_EQ(Scalar(aufRechnung, materialB), u"1"_s);
-                other.Release();
+            if (r.print)
+                dlg->btnPreview->Click(); // the button's own part, not its drop-down arrow
+            else
                 ClickButton(dlg->chkRechnungLock);
-                EXPECT_TRUE(dlg->chkRechnungLock->isChecked());
-                EXPECT_EQ(Scalar(aufRechnung, materialB), u"0"_s);
-            } else {
+            const QList<MessageRequest> asked = askedSince(before);
+            ASSERT_EQ(asked.size(), r.questions.size() + 1) << Texts(Messages).join(u'|').toStdString();
+            for (qsizetype i = 0; i < r.questions.size(); ++i) {
+                EXPECT_TRUE(asked.at(i).Text.startsWith(r.questions.at(i))) << asked.at(i).Text.toStdString();
+                // printing anew changes what was handed out: "Nein"; saving keeps the input: "Ja"
+                const bool neuDrucken = asked.at(i).Text.contains(u"neu drucken"_s);
+                ExpectButtons(asked.at(i), neuDrucken ? mrNo : mrYes, mrNo);
+            }
+            ExpectGermanRefusal(asked.last(), r.failure);
+            EXPECT_FALSE(dlg->chkRechnungLock->isChecked());
+            EXPECT_EQ(row(*dlg, r.posten)->checkState(TPostenManager::colImage), Qt::Unchecked);
+            EXPECT_TRUE(dlg->isVisible());
+            if (!held) {
                 EXPECT_EQ(
                     Scalar(u"select count(*) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s, Ausbildung),
                     u"0"_s)
                     << "not written back";
+            } else {
+                EXPECT_EQ(Scalar(aufRechnung, r.oid), u"1"_s);
+                other.Release();
+                if (!r.print) {
+                    ClickButton(dlg->chkRechnungLock);
+                    EXPECT_TRUE(dlg->chkRechnungLock->isChecked());
+                    EXPECT_EQ(Scalar(aufRechnung, r.oid), u"0"_s);
+                }
             }
             Antwort = mrNo;
             dlg->reject();
