@@ -10,11 +10,18 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-enum class TSaveFailure { RowHeldElsewhere, DeletedElsewhere };
+enum class TSaveFailure { RowHeldElsewhere, DeletedElsewhere, ConnectionEnded };
 
 inline const char *FailureName(TSaveFailure failure)
 {
-    return failure == TSaveFailure::RowHeldElsewhere ? "row held elsewhere" : "deleted elsewhere";
+    switch (failure) {
+    case TSaveFailure::RowHeldElsewhere:
+        return "row held elsewhere";
+    case TSaveFailure::DeletedElsewhere:
+        return "deleted elsewhere";
+    default:
+        return "connection ended";
+    }
 }
 
 /// The other workstation: its own connection to the test's database.
@@ -52,6 +59,20 @@ public:
         tr.Commit();
     }
 
+    /// Ends every connection to the database but its own, as an administrator or a restarting
+    /// server does.
+    void EndOtherConnections()
+    {
+        TFbTransaction tr(FDatabase);
+        {
+            TFbQuery q(FDatabase, tr);
+            q.SetSQLText(
+                QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                               "and MON$SYSTEM_FLAG = 0"));
+            q.ExecSQL();
+        }
+        tr.Commit();
+    }
     /// Deletes the training with its details, as a delete at that workstation does.
     void DeleteTraining(const QString &oid)
     {
@@ -85,10 +106,12 @@ inline void ExpectGermanRefusal(const MessageRequest &request, TSaveFailure fail
 {
     SCOPED_TRACE(request.Text.toStdString());
     EXPECT_EQ(request.Icon, mtError);
-    EXPECT_TRUE(request.Text.contains(QStringLiteral("anderen Arbeitsplatz")))
-        << "names what happened (" << FailureName(failure) << ")";
+    const QString happened = failure == TSaveFailure::ConnectionEnded
+        ? QStringLiteral("Verbindung zur Datenbank")
+        : QStringLiteral("anderen Arbeitsplatz");
+    EXPECT_TRUE(request.Text.contains(happened)) << "names what happened (" << FailureName(failure) << ")";
     for (const char *engine : { "lock", "conflict", "deadlock", "violation", "constraint", "update conflicts",
-             "Datenbankfehler", "SQL", "FOREIGN", "gesperrt" })
+             "Datenbankfehler", "SQL", "FOREIGN", "gesperrt", "shutdown", "Error", "network" })
         EXPECT_FALSE(request.Text.contains(QLatin1String(engine), Qt::CaseInsensitive)) << engine;
 }
 
