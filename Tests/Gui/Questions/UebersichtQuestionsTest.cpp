@@ -365,6 +365,71 @@ TEST_F(UebersichtQuestions, AFailedSaveOfALessonOfAPrintedInvoiceKeepsTheDialogW
     }
 }
 
+// "Ja" to taking 00:00 as the start of a new lesson, and the save fails for real: another
+// workstation holds the training (the new lesson must lock it; the save waits a second) or has
+// deleted it. A German refusal, the dialog stays open with the input and no lesson or cost item
+// is written; once the training is free, OK stores the lesson.
+TEST_F(UebersichtQuestions, AFailedSaveOfANewLessonAfterJaKeepsTheDialogWithTheInput)
+{
+    const auto wait = ShortLockWait();
+    auto *page = OpenPage<TfmUebersichtPraxis>(Ausbildung, u"Praxis"_s);
+    ASSERT_TRUE(page);
+    const QString lessons = u"select count(*) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = :P1"_s;
+    const QString items = u"select count(*) from KOSTENPOSTEN where AUSBILDUNG_OID = :P1"_s;
+    for (const TSaveFailure failure : { TSaveFailure::RowHeldElsewhere, TSaveFailure::DeletedElsewhere }) {
+        SCOPED_TRACE(FailureName(failure));
+        const bool held = failure == TSaveFailure::RowHeldElsewhere;
+        const QString lessonsBefore = Scalar(lessons, Ausbildung);
+        const QString itemsBefore = Scalar(items, Ausbildung);
+        TOtherWorkstation other(DatabaseName());
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto *d = qobject_cast<TfrmUebersichtFahrstunde *>(&dialog);
+            ASSERT_TRUE(d) << dialog.metaObject()->className();
+            ++shown;
+            TypeInto(d->dedDatum, u"18.03.2024"_s);
+            LeaveEditor(d->dedDatum);
+            Pick(d->lcbFahrzeug, u"Golf"_s);
+            Pick(d->lcbFahrlehrer, u"Lenz"_s);
+            SpinTo(d->speDauer, 45);
+            if (held)
+                other.Hold(u"AUSBILDUNG"_s, Ausbildung);
+            else
+                other.DeleteTraining(Ausbildung);
+            const qsizetype before = Messages.Requests().size();
+            Antwort = mrYes;
+            ClickButton(d->btnOk);
+            const QList<MessageRequest> asked = askedSince(before);
+            ASSERT_EQ(asked.size(), 2) << Texts(Messages).join(u'|').toStdString();
+            EXPECT_TRUE(
+                asked.first().Text.startsWith(u"Der Startzeit wurde noch kein gültiger Wert zugewiesen."_s));
+            ExpectButtons(asked.first(), mrYes, mrNo);
+            ExpectGermanRefusal(asked.last(), failure);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->speDauer->Value(), 45);
+            EXPECT_EQ(d->dedDatum->Date(), EncodeDate(2024, 3, 18));
+            if (!held) {
+                EXPECT_EQ(Scalar(lessons, Ausbildung), u"0"_s) << "not written back";
+                EXPECT_EQ(Scalar(items, Ausbildung), u"0"_s);
+                d->reject();
+                return;
+            }
+            EXPECT_EQ(Scalar(lessons, Ausbildung), lessonsBefore);
+            EXPECT_EQ(Scalar(items, Ausbildung), itemsBefore);
+            other.Release();
+            ClickButton(d->btnOk);
+            EXPECT_FALSE(d->isVisible());
+        });
+        page->ListFrame->UpdateActions();
+        clickAction(page->ListFrame->tbToolbar, page->ListFrame->actAddListItem);
+        EXPECT_EQ(shown, 1);
+        if (held) {
+            EXPECT_EQ(Scalar(lessons, Ausbildung).toInt(), lessonsBefore.toInt() + 1);
+            EXPECT_EQ(Scalar(items, Ausbildung).toInt(), itemsBefore.toInt() + 1);
+        }
+    }
+}
+
 // "Ja" to saving the changed ticks of a printed invoice, when it is locked again or before it is
 // printed anew, and the save fails for real: another workstation holds the item (the save waits
 // a second) or has deleted the training. A German refusal, the invoice stays unlocked with the
