@@ -1,6 +1,5 @@
 #include "Models/u_MasterRowUses.h"
 
-#include "Core/u_Utilities.h"
 #include "Platform/Persistence/MasterRowUse.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"

@@ -36,7 +36,8 @@ struct TMasterRowName
 };
 /// What a statement writes into the naming columns of its table: the names of its insert, or
 /// the plain assignments ("COLUMN = :PARAM") of its update. RowUpdate: an update of one row by
-/// its OID, whose stored names tell which ones it changes. Taken apart once per statement text.
+/// its OID, whose stored names tell which ones it changes. Taken apart once per statement text
+/// and thread; the reference holds until the thread's next call.
 struct TMasterRowNames
 {
     QString Table;

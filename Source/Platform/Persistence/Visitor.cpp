@@ -635,7 +635,8 @@ void TVisOwnedQryUpdate::RequestMasterRowLocks()
     if (!AnyMasterRowUses())
         return;
     Init();
-    const TMasterRowNames &names = MasterRowNamesOf(Query().SQLText());
+    // a copy: SetupParams may run statements of its own, which add to the cache
+    const TMasterRowNames names = MasterRowNamesOf(Query().SQLText());
     if (names.Names.isEmpty())
         return;
     const TPerObjAbs *visited = Visited();
