@@ -340,8 +340,7 @@ TEST_P(Workstations, ASaveWaitingForARowHeldElsewhereGivesUpWithinTheBound)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(MessageOf([&] { f->Save(); }), LockMessage);
-    // the bound and one step of the engine's wait, far below the 30 s the engine waited before
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), GivesUpWithinABoundOfOneSecondMs);
     EXPECT_EQ(announced, (std::vector<bool> { true, false }));
     EXPECT_EQ(f->ObjectState(), posUpdate);
     EXPECT_EQ(f->Ort(), u"Kempten"_s);

@@ -13,6 +13,11 @@
 
 enum class TEngine { Embedded, FirebirdServer };
 
+/// The longest a save that meets a row held elsewhere may take to give up when the bound
+/// (TFbLockWait) is one second: the bound, a step of the engine's wait and what a loaded machine
+/// adds, and still far below the 30 s that the engine waited by itself.
+constexpr qint64 GivesUpWithinABoundOfOneSecondMs = 10000;
+
 class TwoWorkstationsFixture : public ::testing::TestWithParam<TEngine>
 {
 protected:

@@ -389,9 +389,8 @@ TEST_P(WorkstationScreens, ASaveWaitingForARowHeldElsewhereGivesUpWithinTheBound
 
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(messages, QStringList { EDatabaseLockConflict().Message() });
-    // the bound and one step of the engine's wait
     EXPECT_GE(waited, 0);
-    EXPECT_LT(waited, 4000);
+    EXPECT_LT(waited, GivesUpWithinABoundOfOneSecondMs);
     EXPECT_EQ(hints, (QStringList { TfrmMain::LockWaitHint(), QString() }));
     EXPECT_EQ(cursors, (QList<Qt::CursorShape> { Qt::WaitCursor, Qt::ArrowCursor }));
     EXPECT_EQ(

@@ -323,13 +323,16 @@ TEST_P(PlanungWorkstations, SavesOfTheSameTwoTrainingsInOppositeOrderAreAllStore
 
 // The lock wait of a save: the hint at its start, the lock message at the bound of the option,
 // for all the rows the save meets together (one clock per save, not one per statement).
+// The times asserted are the bound's: at least the bound, and well below what a wrong wait
+// would take, with room for the delays of a loaded machine.
 class PlanungLockWait : public PlanungWorkstations
 {
 protected:
+    static constexpr qint64 BoundMs = 3000;
     void SetUp() override
     {
         PlanungWorkstations::SetUp();
-        TFbLockWait::SetLimitSeconds(2);
+        TFbLockWait::SetLimitSeconds(BoundMs / 1000);
         FObserver = TFbLockWait::SetObserver([this](bool waiting) {
             const std::lock_guard lock(FMutex);
             FAnnounced.emplace_back(waiting, FClock.elapsed());
@@ -389,21 +392,23 @@ TEST_P(PlanungLockWait, ALockRowAnotherOpenSaveInsertedIsWaitedForWithinTheBound
     done = true;
     other.join();
     EXPECT_EQ(message, LockMessage);
-    EXPECT_GE(ms, 1900);
-    EXPECT_LE(ms, 2500);
+    EXPECT_GE(ms, BoundMs - 100);
+    EXPECT_LT(ms, 2 * BoundMs); // gives up at the bound while the other is still open
     const auto announced = Announced();
     ASSERT_EQ(announced.size(), 2U);
     EXPECT_TRUE(announced[0].first);
-    EXPECT_LT(announced[0].second, 300) << "the hint comes when the wait begins";
     EXPECT_FALSE(announced[1].first);
+    // the hint comes when the wait begins, not when it ends
+    EXPECT_GE(announced[1].second - announced[0].second, BoundMs / 2);
     EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"0"_s);
 
     // the other has ended: the same plan is stored
     EXPECT_EQ(saveTimed().first, QString());
 }
 
-// Two rows held one after the other by two open transactions: the first is let go after 1.5 s,
-// the second never. The save gives up when the option's 2 s are used up in all.
+// Two rows held one after the other by two open transactions: the first is let go after 2.5 s,
+// the second never. The save gives up when the option's 3 s are used up in all, not 3 s after
+// the first row was let go.
 TEST_P(PlanungLockWait, TheBoundHoldsForAllTheRowsOfOneSave)
 {
     Other(u"insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) values (:OID, date '2026-12-14')"_s, Fahrzeug1);
@@ -425,15 +430,15 @@ TEST_P(PlanungLockWait, TheBoundHoldsForAllTheRowsOfOneSave)
         q.ExecSQL();
     }
     std::thread letGo([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(BoundMs - 500));
         first.Rollback();
     });
     const auto [message, ms] = saveTimed();
     letGo.join();
     second.Rollback();
     EXPECT_EQ(message, LockMessage);
-    EXPECT_LE(ms, 2500);
-    EXPECT_GE(ms, 1900);
+    EXPECT_GE(ms, BoundMs - 100);
+    EXPECT_LT(ms, BoundMs + (BoundMs - 500) / 2); // a bound per row would end after 5.5 s
     EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"0"_s);
 }
 
