@@ -1151,6 +1151,9 @@ int TExportManager::importArchive(QIODevice &device)
     }
 
     TVisitorBatch batch;
+    // The types come in the exchange order, which brings trainings before their types and
+    // price lists: a name of a master row not here yet is stored as the other branch has it.
+    batch.AllowGoneMasterRowsNamed();
     TObjects keep; // the stored objects live until the commit finishes them
     struct TStore
     {

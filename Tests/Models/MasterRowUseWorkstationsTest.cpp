@@ -300,8 +300,9 @@ TEST_P(MasterRowUse, ARecordNamingAMasterRecordDeletedMeanwhileIsRefused)
 }
 
 // A master record the program knows only from reading its list, deleted at the other
-// workstation: a lesson naming it is refused. A name of a row the program never met (an import's,
-// one of old) is stored as it was.
+// workstation: a lesson naming it is refused. A name of a row the program never met (one of old)
+// is stored as it was, and so is every name in a run that lets gone rows be named (an import,
+// which may bring the named rows after those naming them).
 TEST_P(MasterRowUse, OnlyANameOfARowTheProgramMetCountsAsDeleted)
 {
     const QString read = u"AAAAAAAAAAAAF001"_s;
@@ -311,11 +312,20 @@ TEST_P(MasterRowUse, OnlyANameOfARowTheProgramMetCountsAsDeleted)
     list.Read();
     ASSERT_NE(list.Find(read), nullptr);
     Other(u"delete from FAHRLEHRER where OID = :OID"_s, read);
+    const QString lessonsOf = u"select count(*) from PRAXISFAHRSTUNDE where FAHRLEHRER_OID = :OID"_s;
 
     EXPECT_EQ(messageOf([&] { saveLesson("FahrlehrerOID", read); }), goneMessage("FAHRLEHRER"));
+    EXPECT_EQ(Value(lessonsOf, read), u"0"_s);
     EXPECT_EQ(messageOf([&] { saveLesson("FahrlehrerOID", never); }), QString());
-    EXPECT_EQ(Value(u"select count(*) from PRAXISFAHRSTUNDE where FAHRLEHRER_OID = :OID"_s, read), u"0"_s);
-    EXPECT_EQ(Value(u"select count(*) from PRAXISFAHRSTUNDE where FAHRLEHRER_OID = :OID"_s, never), u"1"_s);
+    EXPECT_EQ(Value(lessonsOf, never), u"1"_s);
+    EXPECT_EQ(messageOf([&] {
+        TVisitorBatch import;
+        import.AllowGoneMasterRowsNamed();
+        saveLesson("FahrlehrerOID", read);
+        import.Commit();
+    }),
+        QString());
+    EXPECT_EQ(Value(lessonsOf, read), u"1"_s);
 }
 
 // Every write visitor of every registered class, new and changed, whose statement writes a

@@ -50,6 +50,11 @@ public:
     /// ERecordChanged with its GoneMessage.
     void Take(const TRowLock &lock);
     bool Holds(const QString &table, const QString &key) const;
+    /// Whether the transaction's saves may name master rows that are gone here (MasterRowUse.h),
+    /// as an import does: it brings another branch's rows in its own order, the named ones
+    /// possibly after those that name them.
+    void SetGoneMasterRowsNamed(bool value) { FGoneMasterRowsNamed = value; }
+    bool GoneMasterRowsNamed() const { return FGoneMasterRowsNamed; }
 
 private:
     /// false when the parent row is gone
@@ -60,4 +65,5 @@ private:
     std::map<std::pair<QString, QString>, TRowLock> FRequested;
     QSet<QString> FHeld; // "TABLE\nKEY"
     std::unordered_map<QString, std::unique_ptr<TFbQuery>> FQueries; // prepared once per transaction
+    bool FGoneMasterRowsNamed = false;
 };

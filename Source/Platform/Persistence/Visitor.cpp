@@ -672,6 +672,8 @@ void TVisOwnedQryUpdate::RequestMasterRowLocks()
 void TVisOwnedQryUpdate::CheckMasterRowsNamed()
 {
     const TRowLockSet &locks = Transaction().RowLocks();
+    if (locks.GoneMasterRowsNamed())
+        return;
     for (auto named = FNamedMasterRows.constFind(Visited());
          named != FNamedMasterRows.cend() && named.key() == Visited(); ++named)
         if (!locks.Holds(named->Master, named->Key) && IsKnownMasterRow(named->Master, named->Key))

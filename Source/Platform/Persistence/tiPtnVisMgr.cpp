@@ -340,6 +340,12 @@ void TVisitorBatch::TakeRequestedRowLocks()
     }
 }
 
+void TVisitorBatch::AllowGoneMasterRowsNamed()
+{
+    if (FTransaction)
+        FTransaction->RowLocks().SetGoneMasterRowsNamed(true);
+}
+
 TVisitorBatch *TVisitorBatch::Current()
 {
     return currentBatch;
