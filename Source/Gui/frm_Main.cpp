@@ -618,18 +618,28 @@ void TfrmMain::btnStammdaten_NeueAusbildungClick()
         RaiseNoAccess();
     auto ausbildung = std::make_unique<TAusbildung>();
     ausbildung->SetFahrschuleOID(GetOptions().FahrschuleOID());
-    if (!RunShellFunction(u"TfrmAusbildung"_s, ausbildung.get(), false))
-        return;
     TdmDataBase *dm = TdmDataBase::Instance();
     TAusbildungList *list = dm ? dm->Cached<TAusbildungList>() : nullptr;
-    TAusbildung *neu = ausbildung.get();
-    if (list) {
-        list->Add(ausbildung.release());
-        auto remove = qScopeGuard([&] { list->Remove(neu); }); // no half-added training stays in the list
-        neu->SaveNewWithGrundbetrag();
-        remove.dismiss();
-    } else {
-        neu->SaveNewWithGrundbetrag();
+    // A failed save shows its message and opens the dialog again with the input.
+    for (;;) {
+        if (!RunShellFunction(u"TfrmAusbildung"_s, ausbildung.get(), false))
+            return;
+        try {
+            TAusbildung *neu = ausbildung.get();
+            if (list) {
+                list->Add(ausbildung.release());
+                // no half-added training stays in the list; the input goes back to the dialog
+                auto takeBack
+                    = qScopeGuard([&] { ausbildung.reset(qobject_cast<TAusbildung *>(list->Extract(neu))); });
+                neu->SaveNewWithGrundbetrag();
+                takeBack.dismiss();
+            } else {
+                neu->SaveNewWithGrundbetrag();
+            }
+            break;
+        } catch (const Exception &e) {
+            ShowMessageDlg(e.Message(), mtError, mbOK);
+        }
     }
     ObserverManager().SubjectAusbildung()->NotifyChange(ChangeKind::Added);
 }

@@ -252,7 +252,12 @@ void TfrmAusbildung::SetDataObject(QObject *value)
     TfrmStammdatenDialog::SetDataObject(value);
     if (!data)
         return;
-    FWarAktiv = data->Aktiv();
+    // Inactive at opening means as stored: a dialog opened again after a refused save shows
+    // the user's input (the cached row keeps what is stored), and a new training was never stored.
+    const TAusbildung *stored = nullptr;
+    if (TdmDataBase *dm = TdmDataBase::Instance(); dm && data->ObjectState() != posCreate)
+        stored = dm->FindAusbildung(data->OIDAsString());
+    FWarAktiv = data->ObjectState() == posCreate || (stored ? stored->Aktiv() : data->Aktiv());
     const bool frei = data->ObjectState() == posCreate || !hasDetails();
     BeginUpdate();
     lcbFahrschueler->setEnabled(frei);

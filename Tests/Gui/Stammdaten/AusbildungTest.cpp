@@ -294,12 +294,23 @@ TEST_F(AusbildungDialog, TheLearnerSetPassiveIsWrittenInTheTrainingsTransaction)
         Exec(u"create trigger SPERRE for %1 before %2 as begin exception E_GESPERRT; end"_s.arg(
             QLatin1String(c.table), QLatin1String(c.event)));
         TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
-        newTraining([&](TfrmAusbildung &d) {
-            fillRequired(d, eva);
-            check(d, fskB);
-            Toggle(d.chkAktiv);
-            d.btnOk->Click();
+        TfrmMain main;
+        main.UpdateActions();
+        int shown = 0;
+        ScopedModalPresenter presenter([&](QDialog &dialog) {
+            auto &d = static_cast<TfrmAusbildung &>(dialog);
+            if (++shown == 1) {
+                fillRequired(d, eva);
+                check(d, fskB);
+                Toggle(d.chkAktiv);
+                d.btnOk->Click();
+                return;
+            }
+            EXPECT_FALSE(d.chkAktiv->Checked()) << "opened again with the input";
+            d.btnCancel->Click();
         });
+        main.ClickMenuItem(u"btnStammdaten_NeueAusbildung"_s);
+        EXPECT_EQ(shown, 2);
         ASSERT_FALSE(Texts(messages).isEmpty());
         EXPECT_TRUE(Texts(messages).last().contains(u"gesperrt"_s))
             << Texts(messages).join(u'|').toStdString();
