@@ -5,6 +5,7 @@
 #include "Platform/Rest/DBERestClient.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -234,8 +235,10 @@ TEST_F(UploadLimits, AnUploadIsWrittenToAPrivateFileAsItArrives)
     ASSERT_GE(socket, 0);
     const QByteArray firstHalf = AuthorizedUpload(size, 1) + QByteArray(size / 2, 'h');
     ASSERT_EQ(::send(socket, firstHalf.constData(), firstHalf.size(), MSG_NOSIGNAL), firstHalf.size());
-    for (int i = 0; i < 500 && (UploadsUnderway().size() != 1 || UploadsUnderway().at(0).size() < size / 2);
-         ++i)
+    // the server's pace depends on the machine's load
+    for (QDeadlineTimer arrived(30000);
+         (UploadsUnderway().size() != 1 || UploadsUnderway().at(0).size() < size / 2)
+         && !arrived.hasExpired();)
         QThread::msleep(10);
     const QList<QFileInfo> underway = UploadsUnderway();
     ASSERT_EQ(underway.size(), 1);
@@ -248,7 +251,7 @@ TEST_F(UploadLimits, AnUploadIsWrittenToAPrivateFileAsItArrives)
     EXPECT_TRUE(StoredFiles().isEmpty())
         << StoredFiles().join(u' ').toStdString(); // no name before it is whole
     ::close(socket); // the client gives up: nothing is left
-    for (int i = 0; i < 500 && !UploadsUnderway().isEmpty(); ++i)
+    for (QDeadlineTimer removed(30000); !UploadsUnderway().isEmpty() && !removed.hasExpired();)
         QThread::msleep(10);
     EXPECT_TRUE(StoredFiles().isEmpty()) << StoredFiles().join(u' ').toStdString();
 }
@@ -263,7 +266,7 @@ TEST_F(UploadLimits, BeyondItsBoundsAnUploadIsAnswered503WithRetryAfter)
     ASSERT_GE(holder, 0);
     const QByteArray head = AuthorizedUpload(size, 1);
     ASSERT_EQ(::send(holder, head.constData(), head.size(), MSG_NOSIGNAL), head.size());
-    for (int i = 0; i < 500 && UploadsUnderway().isEmpty(); ++i)
+    for (QDeadlineTimer started(30000); UploadsUnderway().isEmpty() && !started.hasExpired();)
         QThread::msleep(10);
     ASSERT_EQ(UploadsUnderway().size(), 1);
 

@@ -174,8 +174,8 @@ TEST(ProgramRun, FromAnEmptyDataFolderToThePrintedContract)
         TfrmMain form;
         SetMainForm(&form);
         form.show();
-        for (int i = 0; i < 200 && !BenutzerManager().LoggedIn(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // a loaded machine may take many seconds for the start-up steps
+        EXPECT_TRUE(QTest::qWaitFor([] { return BenutzerManager().LoggedIn(); }, 60000));
         QCoreApplication::processEvents();
         // the school was named by the wizard: nobody asks for it again
         EXPECT_EQ(shown, (QStringList { u"TfrmErsteinrichtung"_s, u"TfrmLoginDialog"_s }));

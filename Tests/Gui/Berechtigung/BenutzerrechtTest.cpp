@@ -295,8 +295,7 @@ TEST_F(Benutzerrecht, LeavingTheTreeCancelsTheOpenEditor)
         PickByMouse(dlg.ActiveEditLink()->Combo(), 1);
         QWidget *name = KeyTarget(dlg.edtName);
         QTest::mouseClick(name, Qt::LeftButton);
-        QTest::qWait(20);
-        EXPECT_EQ(dlg.ActiveEditLink(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.ActiveEditLink() == nullptr; }));
         EXPECT_TRUE(name->hasFocus());
         EXPECT_EQ(row->text(1), u"Lesen und Schreiben"_s);
         QTest::mouseClick(dlg.btnOk, Qt::LeftButton);

@@ -13,8 +13,10 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -56,8 +58,11 @@ protected:
             TfrmMain form;
             SetMainForm(&form);
             form.show();
-            for (int i = 0; i < 200 && !BenutzerManager().LoggedIn(); ++i)
+            // a loaded machine may take many seconds for the start-up steps
+            for (QDeadlineTimer started(60000); !BenutzerManager().LoggedIn() && !started.hasExpired();) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                QThread::msleep(5);
+            }
             QCoreApplication::processEvents();
             EXPECT_TRUE(BenutzerManager().LoggedIn());
             form.CloseWithoutAsking = true;
