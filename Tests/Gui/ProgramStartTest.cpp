@@ -44,6 +44,11 @@ protected:
         env.insert(u"XDG_DATA_HOME"_s, dataHome);
         env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        // The engine's shared lock files of its own: a program killed inside the engine leaves
+        // its mutexes held there, not in those of every other embedded user on the machine.
+        const QString engineLocks = runtime.path() + u"/firebird"_s;
+        QDir().mkpath(engineLocks);
+        env.insert(u"FIREBIRD_LOCK"_s, engineLocks);
         env.remove(u"USER"_s); // the hand-over needs no user name
         return env;
     }
