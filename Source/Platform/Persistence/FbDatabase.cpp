@@ -560,7 +560,8 @@ EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
 {
 }
 
-TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation, TFbLockWaitMode waitMode)
+TFbTransaction::TFbTransaction(
+    TFbDatabase &db, TFbIsolation isolation, TFbLockWaitMode waitMode, TFbTransactionStart start)
     : FDatabase(db)
     , FIsolation(isolation)
     , FPollsForLocks(isolation == TFbIsolation::ReadCommitted && waitMode == TFbLockWaitMode::Poll)
@@ -571,6 +572,18 @@ TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation, TFbLockW
             QStringLiteral("Keine Verbindung zur Datenbank."), QStringLiteral("StartTransaction"));
     if (db.Lost())
         throw EDatabaseConnectionLost(QStringLiteral("StartTransaction"));
+    FStartPending = true;
+    if (start == TFbTransactionStart::Now || isolation != TFbIsolation::ReadCommitted)
+        this->start();
+}
+
+void TFbTransaction::start()
+{
+    FStartPending = false;
+    TFbDatabase &db = FDatabase;
+    if (db.Lost())
+        throw EDatabaseConnectionLost(QStringLiteral("StartTransaction"));
+    const TFbIsolation isolation = FIsolation;
     guarded(&db, QStringLiteral("StartTransaction"), [&] {
         Status status;
         IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
@@ -604,7 +617,7 @@ TFbTransaction::~TFbTransaction()
 
 qint64 TFbTransaction::Id()
 {
-    if (FId != 0 || !FTransaction)
+    if (FId != 0 || !Handle())
         return FId;
     guarded(&FDatabase, QStringLiteral("TransactionInfo"), [&] {
         Status status;
@@ -624,6 +637,7 @@ qint64 TFbTransaction::Id()
 
 void TFbTransaction::Commit()
 {
+    FStartPending = false; // a transaction that never began has nothing to commit
     if (!FTransaction)
         return;
     try {
@@ -644,6 +658,7 @@ void TFbTransaction::Commit()
 
 void TFbTransaction::Rollback()
 {
+    FStartPending = false;
     if (!FTransaction)
         return;
     ITransaction *t = FTransaction;
@@ -690,7 +705,7 @@ void TFbTransaction::ExecuteImmediate(const QString &sql)
     const QByteArray text = sql.toUtf8();
     waitingForLocks(*this, QStringLiteral("ExecuteImmediate"), [&] {
         Status status;
-        FDatabase.Attachment()->execute(&status, FTransaction, static_cast<unsigned>(text.size()),
+        FDatabase.Attachment()->execute(&status, Handle(), static_cast<unsigned>(text.size()),
             text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
     });
 }
