@@ -166,10 +166,10 @@ enum class TFbLockWaitMode { Engine, Poll };
 
 class TRowLockSet;
 
-/// A transaction that rolls back when it goes out of scope without Commit.
 /// When the engine's transaction begins: at once, or when its first statement needs it.
 enum class TFbTransactionStart { Now, AtFirstStatement };
 
+/// A transaction that rolls back when it goes out of scope without Commit.
 class TFbTransaction
 {
 public:
