@@ -567,7 +567,8 @@ EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
 {
 }
 
-TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation, TFbLockWaitMode waitMode)
+TFbTransaction::TFbTransaction(
+    TFbDatabase &db, TFbIsolation isolation, TFbLockWaitMode waitMode, TFbTransactionStart start)
     : FDatabase(db)
     , FIsolation(isolation)
     , FPollsForLocks(isolation == TFbIsolation::ReadCommitted && waitMode == TFbLockWaitMode::Poll)
@@ -578,6 +579,18 @@ TFbTransaction::TFbTransaction(TFbDatabase &db, TFbIsolation isolation, TFbLockW
             QStringLiteral("Keine Verbindung zur Datenbank."), QStringLiteral("StartTransaction"));
     if (db.Lost())
         throw EDatabaseConnectionLost(QStringLiteral("StartTransaction"));
+    FStartPending = true;
+    if (start == TFbTransactionStart::Now || isolation != TFbIsolation::ReadCommitted)
+        this->start();
+}
+
+void TFbTransaction::start()
+{
+    FStartPending = false;
+    TFbDatabase &db = FDatabase;
+    if (db.Lost())
+        throw EDatabaseConnectionLost(QStringLiteral("StartTransaction"));
+    const TFbIsolation isolation = FIsolation;
     guarded(&db, QStringLiteral("StartTransaction"), [&] {
         Status status;
         IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::TPB, nullptr, 0);
@@ -611,7 +624,7 @@ TFbTransaction::~TFbTransaction()
 
 qint64 TFbTransaction::Id()
 {
-    if (FId != 0 || !FTransaction)
+    if (FId != 0 || !Handle())
         return FId;
     guarded(&FDatabase, QStringLiteral("TransactionInfo"), [&] {
         Status status;
@@ -631,6 +644,7 @@ qint64 TFbTransaction::Id()
 
 void TFbTransaction::Commit()
 {
+    FStartPending = false; // a transaction that never began has nothing to commit
     if (!FTransaction)
         return;
     try {
@@ -651,6 +665,7 @@ void TFbTransaction::Commit()
 
 void TFbTransaction::Rollback()
 {
+    FStartPending = false;
     if (!FTransaction)
         return;
     ITransaction *t = FTransaction;
@@ -697,7 +712,7 @@ void TFbTransaction::ExecuteImmediate(const QString &sql)
     const QByteArray text = sql.toUtf8();
     waitingForLocks(*this, QStringLiteral("ExecuteImmediate"), [&] {
         Status status;
-        FDatabase.Attachment()->execute(&status, FTransaction, static_cast<unsigned>(text.size()),
+        FDatabase.Attachment()->execute(&status, Handle(), static_cast<unsigned>(text.size()),
             text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
     });
 }

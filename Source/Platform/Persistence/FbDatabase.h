@@ -166,12 +166,20 @@ enum class TFbLockWaitMode { Engine, Poll };
 
 class TRowLockSet;
 
+/// When the engine's transaction begins: at once, or when its first statement needs it.
+enum class TFbTransactionStart { Now, AtFirstStatement };
+
 /// A transaction that rolls back when it goes out of scope without Commit.
 class TFbTransaction
 {
 public:
+    /// A read-committed transaction that begins at its first statement stands open in the engine
+    /// only while it works: no time of the caller's between its start and its first statement
+    /// lets the background garbage collector clean and mark a page that the statement then
+    /// writes again (two more page writes, the pointer page's among them).
     explicit TFbTransaction(TFbDatabase &db, TFbIsolation isolation = TFbIsolation::ReadCommitted,
-        TFbLockWaitMode waitMode = TFbLockWaitMode::Engine);
+        TFbLockWaitMode waitMode = TFbLockWaitMode::Engine,
+        TFbTransactionStart start = TFbTransactionStart::Now);
     ~TFbTransaction();
     TFbTransaction(const TFbTransaction &) = delete;
     TFbTransaction &operator=(const TFbTransaction &) = delete;
@@ -181,7 +189,7 @@ public:
     /// EDatabaseConnectionLost::DuringCommit.
     void Commit();
     void Rollback();
-    bool Active() const { return FTransaction != nullptr; }
+    bool Active() const { return FTransaction != nullptr || FStartPending; }
     TFbIsolation Isolation() const { return FIsolation; }
     bool PollsForLocks() const { return FPollsForLocks; }
     /// The engine's number of this transaction: the record version of every row it writes. Asked
@@ -211,7 +219,13 @@ public:
     }
 
     TFbDatabase &Database() const { return FDatabase; }
-    Firebird::ITransaction *Handle() const { return FTransaction; }
+    /// The engine's transaction, begun now if it waited for its first statement.
+    Firebird::ITransaction *Handle()
+    {
+        if (FStartPending)
+            start();
+        return FTransaction;
+    }
 
     /// The rows the transaction holds locked until it ends, taken in one order (TRowLockSet).
     TRowLockSet &RowLocks();
@@ -224,7 +238,10 @@ private:
     TFbIsolation FIsolation;
     bool FPollsForLocks;
     std::chrono::steady_clock::duration FLockWaitLeft;
+    void start();
+
     Firebird::ITransaction *FTransaction = nullptr;
+    bool FStartPending = false;
     qint64 FId = 0;
     // Noted in a list, which is cheap for the many tables nobody asks about; indexed when asked.
     struct TInsertedRows

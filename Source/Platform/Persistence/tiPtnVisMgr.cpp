@@ -232,9 +232,12 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
             // and deletes check the versions read before.
             const bool readOnly = std::all_of(visitors.begin(), visitors.end(),
                 [](const auto &v) { return dynamic_cast<const TVisOwnedQrySelect *>(v.get()) != nullptr; });
+            // A run that writes begins in the engine with its first statement, after its
+            // visitors have set up what they send.
             TFbTransaction transaction(*connection,
                 readOnly && mgr.ConcurrencyCheck() ? TFbIsolation::Snapshot : TFbIsolation::ReadCommitted,
-                TFbLockWaitMode::Poll);
+                TFbLockWaitMode::Poll,
+                readOnly ? TFbTransactionStart::Now : TFbTransactionStart::AtFirstStatement);
             ran = readOnly;
             RunVisitors(visitors, visited, *connection, transaction);
             committing = true;

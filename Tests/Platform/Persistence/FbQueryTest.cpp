@@ -257,6 +257,34 @@ TEST_F(FbQueryTest, UncommittedTransactionRollsBackAtScopeEnd)
     EXPECT_EQ(Count(u"T"_s), 0);
 }
 
+// A write transaction that waits for its first statement begins in the engine only then: after
+// a transaction started and ended meanwhile. One that never ran a statement ends without a word.
+TEST_F(FbQueryTest, AWriteTransactionBeginsAtItsFirstStatement)
+{
+    TFbTransaction deferred(
+        db, TFbIsolation::ReadCommitted, TFbLockWaitMode::Poll, TFbTransactionStart::AtFirstStatement);
+    EXPECT_TRUE(deferred.Active());
+    qint64 between = 0;
+    {
+        TFbTransaction now(db);
+        between = now.Id();
+        now.Commit();
+    }
+    deferred.ExecuteImmediate(u"insert into T (ID) values (8)"_s);
+    TFbQuery q(db, deferred);
+    q.SetSQLText(u"select CURRENT_TRANSACTION from RDB$DATABASE"_s);
+    q.Open();
+    EXPECT_GT(q.FieldAsInteger(0), between);
+    q.Close();
+    deferred.Commit();
+    EXPECT_EQ(Count(u"T"_s), 1);
+
+    TFbTransaction unused(
+        db, TFbIsolation::ReadCommitted, TFbLockWaitMode::Poll, TFbTransactionStart::AtFirstStatement);
+    unused.Commit();
+    EXPECT_FALSE(unused.Active());
+}
+
 // Rows come from the engine in runs: each row once, in order, with its NULLs and texts, on
 // both sides of a run's end, and again from the start when the statement is opened again.
 TEST_F(FbQueryTest, ALongReadGivesEveryRowOnceInOrder)
