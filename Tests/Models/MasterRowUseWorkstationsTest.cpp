@@ -43,41 +43,6 @@ namespace {
 const QString Ausbildung1 = u"BBBBBBBBBBBB0001"_s;
 const TDateTime Montag = EncodeDate(2026, 12, 14);
 
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
-}
-
-// Runs store at the other workstation in a thread of its own and returns once it has written:
-// committed, or (stillOpen) still open for 300 ms more. Its message, empty when it stored, is in
-// message after the join.
-std::thread saveMeanwhile(bool stillOpen, std::function<void()> store, QString &message)
-{
-    auto written = std::make_shared<std::atomic<bool>>(false);
-    std::thread other([stillOpen, store = std::move(store), &message, written] {
-        message = messageOf([&] {
-            std::optional<TVisitorBatch> open;
-            if (stillOpen)
-                open.emplace(); // held while the delete waits
-            const auto announce = qScopeGuard([&] { *written = true; });
-            store();
-            if (open) {
-                *written = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                open->Commit();
-            }
-        });
-    });
-    while (!*written)
-        std::this_thread::yield();
-    return other;
-}
-
 template <class T> std::unique_ptr<TCustomDBObject> saved(const char *textProperty)
 {
     auto o = std::make_unique<T>();
@@ -243,10 +208,10 @@ TEST_P(MasterRowUse, ADeleteDecidedOnNothingNamingItKeepsARecordSavedWithItMeanw
             ASSERT_TRUE(CanDeleteMaster(QLatin1String(c.master), oid, false));
 
             QString otherMessage;
-            std::thread other = saveMeanwhile(
+            std::thread other = SaveMeanwhile(
                 stillOpen, [&] { c.nameIt(oid); }, otherMessage);
             mine->SetDeleted(true);
-            EXPECT_EQ(messageOf([&] { mine->Save(); }), usedMessage(c));
+            EXPECT_EQ(MessageOf([&] { mine->Save(); }), usedMessage(c));
             other.join();
             EXPECT_EQ(otherMessage, QString());
             EXPECT_EQ(rowsOf(c, oid), u"1"_s);
@@ -284,7 +249,7 @@ TEST_P(MasterRowUse, ARecordNamingAMasterRecordDeletedMeanwhileIsRefused)
             mine->SetDeleted(true);
             mine->Save();
             QString message;
-            std::thread other([&] { message = messageOf([&] { c.nameIt(oid); }); });
+            std::thread other([&] { message = MessageOf([&] { c.nameIt(oid); }); });
             if (open) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 open->Commit();
@@ -314,11 +279,11 @@ TEST_P(MasterRowUse, OnlyANameOfARowTheProgramMetCountsAsDeleted)
     Other(u"delete from FAHRLEHRER where OID = :OID"_s, read);
     const QString lessonsOf = u"select count(*) from PRAXISFAHRSTUNDE where FAHRLEHRER_OID = :OID"_s;
 
-    EXPECT_EQ(messageOf([&] { saveLesson("FahrlehrerOID", read); }), goneMessage("FAHRLEHRER"));
+    EXPECT_EQ(MessageOf([&] { saveLesson("FahrlehrerOID", read); }), goneMessage("FAHRLEHRER"));
     EXPECT_EQ(Value(lessonsOf, read), u"0"_s);
-    EXPECT_EQ(messageOf([&] { saveLesson("FahrlehrerOID", never); }), QString());
+    EXPECT_EQ(MessageOf([&] { saveLesson("FahrlehrerOID", never); }), QString());
     EXPECT_EQ(Value(lessonsOf, never), u"1"_s);
-    EXPECT_EQ(messageOf([&] {
+    EXPECT_EQ(MessageOf([&] {
         TVisitorBatch import;
         import.AllowGoneMasterRowsNamed();
         saveLesson("FahrlehrerOID", read);

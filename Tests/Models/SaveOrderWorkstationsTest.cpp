@@ -46,41 +46,6 @@ TDateTime at(int hour, int minute)
     return EncodeTime(hour, minute, 0);
 }
 
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
-}
-
-// Runs store at the other workstation in a thread of its own and returns once it has written:
-// committed, or (stillOpen) still open for 300 ms more. Its message, empty when it stored, is
-// in message after the join.
-std::thread saveMeanwhile(bool stillOpen, std::function<void()> store, QString &message)
-{
-    auto written = std::make_shared<std::atomic<bool>>(false);
-    std::thread other([stillOpen, store = std::move(store), &message, written] {
-        message = messageOf([&] {
-            std::optional<TVisitorBatch> open;
-            if (stillOpen)
-                open.emplace(); // held while the delete waits
-            const auto announce = qScopeGuard([&] { *written = true; });
-            store();
-            if (open) {
-                *written = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                open->Commit();
-            }
-        });
-    });
-    while (!*written)
-        std::this_thread::yield();
-    return other;
-}
-
 class SaveOrder : public TwoWorkstationsFixture
 {
 protected:
@@ -168,7 +133,7 @@ TEST_P(SaveOrder, BookingsOfTheSameTwoTrainingsInOppositeOrderAreAllStored)
             for (auto &row : kladde)
                 batch.Add(row.get());
             together.arrive_and_wait();
-            if (const QString message = messageOf([&] { SpeichereVerbuchung(batch); }); !message.isEmpty()) {
+            if (const QString message = MessageOf([&] { SpeichereVerbuchung(batch); }); !message.isEmpty()) {
                 const std::lock_guard lock(messagesMutex);
                 messages << message;
             }
@@ -224,11 +189,11 @@ TEST_P(SaveOrder, ABookingAndAPlanSaveOfTheSamePlannedLessonWaitForEachOther)
         QString bookingMessage;
         std::thread a([&] {
             together.arrive_and_wait();
-            planMessage = messageOf([&] { planning->PlanungItems()->Save(); });
+            planMessage = MessageOf([&] { planning->PlanungItems()->Save(); });
         });
         std::thread b([&] {
             together.arrive_and_wait();
-            bookingMessage = messageOf([&] { SpeichereVerbuchung(batch); });
+            bookingMessage = MessageOf([&] { SpeichereVerbuchung(batch); });
         });
         a.join();
         b.join();
@@ -305,9 +270,9 @@ TEST_P(SaveOrder, ADeleteDecidedOnAnEmptyTrainingKeepsWhatWasStoredMeanwhile)
             ASSERT_TRUE(mine.IsEmpty());
 
             QString otherMessage;
-            std::thread other = saveMeanwhile(
+            std::thread other = SaveMeanwhile(
                 stillOpen, [&] { c.store(mine.OIDAsString()); }, otherMessage);
-            EXPECT_EQ(messageOf([&] { mine.DeleteWithDetails(); }),
+            EXPECT_EQ(MessageOf([&] { mine.DeleteWithDetails(); }),
                 AusbildungDetailsStoredMessage({ QString::fromUtf16(c.kind) }));
             other.join();
             EXPECT_EQ(otherMessage, QString());
@@ -335,7 +300,7 @@ TEST_P(SaveOrder, ALearnersDeleteDecidedOnAnEmptyTrainingKeepsALessonStoredMeanw
     ASSERT_TRUE(training.IsEmpty());
     StoredMeanwhile[0].store(training.OIDAsString());
 
-    EXPECT_EQ(messageOf([&] { DeleteFahrschuelerTogether({ &training }, &learner, nullptr); }),
+    EXPECT_EQ(MessageOf([&] { DeleteFahrschuelerTogether({ &training }, &learner, nullptr); }),
         AusbildungDetailsStoredMessage({ u"Fahrstunden"_s }));
     EXPECT_EQ(learner.ObjectState(), posClean);
     EXPECT_EQ(training.ObjectState(), posClean);
@@ -373,7 +338,7 @@ TEST_P(SaveOrder, ALessonsDeleteDecidedOnItsAttendanceKeepsAnAttendanceStoredMea
         ASSERT_EQ(Value(ofLesson, lesson.TheoriethemaOID()), u"1"_s);
 
         QString otherMessage;
-        std::thread other = saveMeanwhile(
+        std::thread other = SaveMeanwhile(
             stillOpen,
             [&] {
                 TAusbildung theirs;
@@ -384,7 +349,7 @@ TEST_P(SaveOrder, ALessonsDeleteDecidedOnItsAttendanceKeepsAnAttendanceStoredMea
                 SaveTheorieunterrichtTeilnehmer(theirOpened, lesson, { { &theirs, true } });
             },
             otherMessage);
-        EXPECT_EQ(messageOf([&] {
+        EXPECT_EQ(MessageOf([&] {
             DeleteTheorieunterricht(lesson, { &mine1, &mine2 });
         }),
             TheorieTeilnahmenStoredMessage());
@@ -443,7 +408,7 @@ TEST_P(SaveOrder, AnInvoicesDeleteDecidedOnItsItemsKeepsAnItemPutOnItMeanwhile)
         ASSERT_TRUE(r);
 
         QString otherMessage;
-        std::thread other = saveMeanwhile(
+        std::thread other = SaveMeanwhile(
             stillOpen,
             [&] {
                 TAusbildung theirs;
@@ -454,7 +419,7 @@ TEST_P(SaveOrder, AnInvoicesDeleteDecidedOnItsItemsKeepsAnItemPutOnItMeanwhile)
                 theirs.SaveRechnungMitPosten(their);
             },
             otherMessage);
-        EXPECT_EQ(messageOf([&] { mine.DeleteRechnung(r); }), RechnungPostenStoredMessage());
+        EXPECT_EQ(MessageOf([&] { mine.DeleteRechnung(r); }), RechnungPostenStoredMessage());
         other.join();
         EXPECT_EQ(otherMessage, QString());
         EXPECT_EQ(Value(u"select count(*) from RECHNUNG where OID = :OID"_s, rechnung), u"1"_s);
@@ -512,7 +477,7 @@ TEST_P(SaveOrder, ADeleteDecidedOnNoTrainingNamingItKeepsATrainingSavedWithItMea
             ASSERT_TRUE(c.canDelete(*mine));
 
             QString otherMessage;
-            std::thread other = saveMeanwhile(
+            std::thread other = SaveMeanwhile(
                 stillOpen,
                 [&] {
                     TAusbildung theirs;
@@ -523,7 +488,7 @@ TEST_P(SaveOrder, ADeleteDecidedOnNoTrainingNamingItKeepsATrainingSavedWithItMea
                 },
                 otherMessage);
             mine->SetDeleted(true);
-            EXPECT_EQ(messageOf([&] { mine->Save(); }), UsedMeanwhileMessage(QString::fromUtf16(c.what)));
+            EXPECT_EQ(MessageOf([&] { mine->Save(); }), UsedMeanwhileMessage(QString::fromUtf16(c.what)));
             other.join();
             EXPECT_EQ(otherMessage, QString());
             const QString table = QLatin1String(c.table);

@@ -3,10 +3,18 @@
 #include "DatabaseFixture.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
+#include "Platform/Rtl/Exception.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -90,4 +98,36 @@ QString TwoWorkstationsFixture::Value(const QString &sql, const QString &oid)
 std::string EngineName(const ::testing::TestParamInfo<TEngine> &info)
 {
     return info.param == TEngine::Embedded ? std::string("Embedded") : std::string("FirebirdServer");
+}
+
+QString MessageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return {};
+}
+
+std::thread SaveMeanwhile(bool stillOpen, std::function<void()> store, QString &message)
+{
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    std::thread other([stillOpen, store = std::move(store), &message, written] {
+        message = MessageOf([&] {
+            std::optional<TVisitorBatch> open;
+            if (stillOpen)
+                open.emplace(); // held while the delete waits
+            const auto announce = qScopeGuard([&] { *written = true; });
+            store();
+            if (open) {
+                *written = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                open->Commit();
+            }
+        });
+    });
+    while (!*written)
+        std::this_thread::yield();
+    return other;
 }

@@ -8,8 +8,10 @@
 #include "Platform/Persistence/FbDatabase.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 enum class TEngine { Embedded, FirebirdServer };
 
@@ -42,6 +44,14 @@ private:
     TFbConnectParams FParams;
     TFbDatabase FOther;
 };
+
+/// The message of what action raised; empty when it raised nothing.
+QString MessageOf(const std::function<void()> &action);
+
+/// Runs store at the other workstation in a thread of its own and returns once it has written:
+/// committed, or (stillOpen) still open for 300 ms more. Its message, empty when it stored, is
+/// in message after the join.
+std::thread SaveMeanwhile(bool stillOpen, std::function<void()> store, QString &message);
 
 /// "Embedded" or "FirebirdServer".
 std::string EngineName(const ::testing::TestParamInfo<TEngine> &info);

@@ -35,33 +35,6 @@ QList<TMasterRowUse> usesBy(const QString &table)
     return result;
 }
 
-/// The items of a list at its commas outside parentheses and quotes.
-QStringList splitTopLevel(const QString &list)
-{
-    QStringList items;
-    int depth = 0;
-    QChar quote;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QChar c = list.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            items << list.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    items << list.mid(start);
-    return items;
-}
-
 QString columnName(const QString &item)
 {
     QString name = item.trimmed();
@@ -96,14 +69,14 @@ TMasterRowNames namesOf(const QString &sql)
     QHash<QString, QString> paramOfColumn;
     if (const QRegularExpressionMatch m = insert.match(sql); m.hasMatch()) {
         result.Table = m.captured(1).toUpper();
-        const QStringList columns = splitTopLevel(m.captured(2));
-        const QStringList values = splitTopLevel(m.captured(3));
+        const QStringList columns = SplitSqlList(m.captured(2));
+        const QStringList values = SplitSqlList(m.captured(3));
         for (qsizetype i = 0; i < columns.size() && i < values.size(); ++i)
             paramOfColumn.insert(columnName(columns.at(i)), paramOf(values.at(i)));
     } else if (const QRegularExpressionMatch u = update.match(sql); u.hasMatch()) {
         result.Table = u.captured(1).toUpper();
         result.RowUpdate = rowKey.match(u.captured(3)).hasMatch();
-        for (const QString &item : splitTopLevel(u.captured(2)))
+        for (const QString &item : SplitSqlList(u.captured(2)))
             if (const QRegularExpressionMatch a = assignment.match(item); a.hasMatch())
                 paramOfColumn.insert(columnName(a.captured(1)), paramOf(a.captured(2)));
     } else {
@@ -118,6 +91,34 @@ TMasterRowNames namesOf(const QString &sql)
 }
 
 } // namespace
+
+QStringList SplitSqlList(const QString &list, bool *balanced)
+{
+    QStringList items;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            items << list.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    items << list.mid(start);
+    if (balanced)
+        *balanced = quote.isNull() && depth == 0;
+    return items;
+}
 
 void RegisterMasterRowUse(const TMasterRowUse &use)
 {

@@ -28,6 +28,10 @@ bool AnyMasterRowUses();
 /// Whether rows of table are named by the uses of any other.
 bool IsMasterTable(const QString &table);
 
+/// The items of an SQL list at its commas outside parentheses and quotes; balanced, when given,
+/// tells whether every parenthesis and quote of the list is closed.
+QStringList SplitSqlList(const QString &list, bool *balanced = nullptr);
+
 /// A column of a write statement that names a master row, and the parameter that gives the name.
 struct TMasterRowName
 {

@@ -164,29 +164,9 @@ bool splitRowUpdate(const QString &sql, QString &head, QStringList &items, QStri
         return false;
     head = m.captured(1);
     tail = m.captured(3);
-    const QString list = m.captured(2);
-    items.clear();
-    int depth = 0;
-    QChar quote;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QChar c = list.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            --depth;
-        } else if (c == u',' && depth == 0) {
-            items << list.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    items << list.mid(start);
-    return quote.isNull() && depth == 0;
+    bool balanced = false;
+    items = SplitSqlList(m.captured(2), &balanced);
+    return balanced;
 }
 
 std::optional<TAssignment> plainAssignment(const QString &item)
