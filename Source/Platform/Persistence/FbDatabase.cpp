@@ -224,8 +224,8 @@ namespace {
 // duplicateKeyCommitted, when given, tells whether a duplicate unique key the statement met is
 // one of a committed row: any other is one an open transaction is inserting, held as above.
 template <class F>
-void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld,
-    const std::function<bool()> &duplicateKeyCommitted, const QString &context, F &&f)
+void waitingForLocks(TFbTransaction &transaction, const std::function<bool()> &duplicateKeyCommitted,
+    const QString &context, F &&f)
 {
     if (transaction.Isolation() != TFbIsolation::ReadCommitted) {
         guarded(&transaction.Database(), context, f);
@@ -247,9 +247,9 @@ void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld,
             return;
         } catch (const FbException &e) {
             // e holds a copy of its status: the check's own statement leaves it alone
-            const bool keyHeld = duplicateKeyIsHeld
-                || (duplicateKeyCommitted && (hasCode(e, isc_no_dup) || hasCode(e, isc_unique_key_violation))
-                    && !duplicateKeyCommitted());
+            const bool keyHeld = duplicateKeyCommitted
+                && (hasCode(e, isc_no_dup) || hasCode(e, isc_unique_key_violation))
+                && !duplicateKeyCommitted();
             const TConflict conflict = conflictOf(e, keyHeld);
             if (conflict == TConflict::Gone && !std::exchange(goneOnce, true))
                 continue;
@@ -268,7 +268,7 @@ void waitingForLocks(TFbTransaction &transaction, bool duplicateKeyIsHeld,
 
 template <class F> void waitingForLocks(TFbTransaction &transaction, const QString &context, F &&f)
 {
-    waitingForLocks(transaction, false, {}, context, std::forward<F>(f));
+    waitingForLocks(transaction, {}, context, std::forward<F>(f));
 }
 
 constexpr int CharsetUtf8 = 4;
@@ -1499,18 +1499,17 @@ void TFbQuery::ExecSQL()
     Close();
     Prepare();
     PrepareOutput();
-    waitingForLocks(
-        FTransaction, FDuplicateKeyIsHeld, FDuplicateKeyCommitted, QStringLiteral("ExecSQL"), [&] {
-            // values that go as blobs of their own are written again for each run
-            BuildInput();
-            // cleared of an earlier failure first
-            rowStatus()->init();
-            ThrowStatusWrapper status(rowStatus());
-            FStatement->execute(&status, FTransaction.Handle(), FInMeta,
-                FInBuffer.empty() ? nullptr : FInBuffer.data(), FColumns.empty() ? nullptr : FOutMeta,
-                FColumns.empty() ? nullptr : FOutBuffer.data());
-            FRow = FOutBuffer.data();
-        });
+    waitingForLocks(FTransaction, FDuplicateKeyCommitted, QStringLiteral("ExecSQL"), [&] {
+        // values that go as blobs of their own are written again for each run
+        BuildInput();
+        // cleared of an earlier failure first
+        rowStatus()->init();
+        ThrowStatusWrapper status(rowStatus());
+        FStatement->execute(&status, FTransaction.Handle(), FInMeta,
+            FInBuffer.empty() ? nullptr : FInBuffer.data(), FColumns.empty() ? nullptr : FOutMeta,
+            FColumns.empty() ? nullptr : FOutBuffer.data());
+        FRow = FOutBuffer.data();
+    });
     FRowsAffected = -1;
     FNextResolved = 0;
     FReadBlobDigests.clear();

@@ -309,7 +309,10 @@ public:
     /// For a statement whose unique keys collide only with rows that other open transactions
     /// insert at the same time (lock rows): such a key is held elsewhere, and ExecSQL waits
     /// for it as for a held row.
-    void SetDuplicateKeyIsHeld(bool value) { FDuplicateKeyIsHeld = value; }
+    void SetDuplicateKeyIsHeld()
+    {
+        FDuplicateKeyCommitted = [] { return false; };
+    }
     /// For a statement whose unique key may also meet a committed row (a number that must stay
     /// unique): committed tells whether the key is taken by a row this transaction sees. A
     /// duplicate it does not see is one that another open transaction is inserting, and ExecSQL
@@ -445,8 +448,7 @@ private:
     mutable std::vector<std::pair<int, QByteArray>> FDigestTableRow; // what FDigestTable holds
     mutable QHash<QString, QByteArray> FDigestTable;
     bool FEof = true;
-    bool FDuplicateKeyIsHeld = false;
-    std::function<bool()> FDuplicateKeyCommitted;
+    std::function<bool()> FDuplicateKeyCommitted; // empty: a duplicate key is a duplicate
     mutable qint64 FRowsAffected = 0; // -1: not asked yet
 };
 

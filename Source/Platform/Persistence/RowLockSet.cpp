@@ -51,7 +51,7 @@ bool TRowLockSet::take(const TRowLock &lock)
 {
     if (!lock.Statement.isEmpty()) {
         TFbQuery &write = query(lock.Statement);
-        write.SetDuplicateKeyIsHeld(true);
+        write.SetDuplicateKeyIsHeld();
         if (lock.Bind)
             lock.Bind(write);
         write.ExecSQL();
