@@ -347,6 +347,13 @@ IXpbBuilder *makeDpb(Status &status, const TFbConnectParams &params)
     dpb->insertTag(&status, isc_dpb_utf8_filename);
     if (params.ConnectTimeout > 0)
         dpb->insertInt(&status, isc_dpb_connect_timeout, params.ConnectTimeout);
+    // The row versions that a change leaves behind are collected by the statement that meets
+    // them next, which for a row saved again is the save itself, on the page it writes anyway.
+    // The engine's background collector would write that page and its pointer page once more
+    // (each a synchronous write), and the next save the pointer page again. A server keeps the
+    // setting of its own configuration and ignores this one.
+    if (!FbServiceTarget(params.DatabaseName).Remote)
+        dpb->insertString(&status, isc_dpb_config, EmbeddedEngineConfig);
     return dpb;
 }
 

@@ -30,6 +30,10 @@ class IMessageMetadata;
 /// True for a name that may stand in SQL text as a table or column name: letters, digits, "_" and "$".
 bool IsPlainSqlIdentifier(const QString &name);
 
+/// The settings of the embedded engine, given with every attachment of a database file: the
+/// first one opens the database with them.
+inline constexpr char EmbeddedEngineConfig[] = "GCPolicy = cooperative";
+
 /// Seconds a database server may take to take up a connection before the attach gives up.
 inline constexpr int DefaultConnectTimeout = 15;
 

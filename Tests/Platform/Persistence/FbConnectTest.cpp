@@ -114,3 +114,37 @@ TEST_F(FbConnect, ASilentServerIsGivenUpAfterTheConnectTimeout)
     EXPECT_LT(clock.elapsed(), 30000); // the client's own default waits three minutes
     EXPECT_FALSE(db.Connected());
 }
+
+// A row saved again meets the versions its earlier saves left: the save removes them itself,
+// on the page it writes anyway, and no collector of the engine's writes that page once more.
+TEST_F(FbConnect, ARowSavedAgainHasItsOldVersionsRemovedByTheSave)
+{
+    TFbDatabase db;
+    db.Connect(Params());
+    auto run = [&db](const QString &sql, const QString &ort = {}) {
+        TFbTransaction transaction(db);
+        TFbQuery query(db, transaction);
+        query.SetSQLText(sql);
+        if (!ort.isEmpty())
+            query.ParamAsString(u"ORT"_s, ort);
+        query.ExecSQL();
+        transaction.Commit();
+    };
+    run(u"create table ZEILE (ORT varchar(40))"_s);
+    run(u"insert into ZEILE (ORT) values ('Würzburg')"_s);
+    for (const QString &ort : { u"Bamberg"_s, u"Coburg"_s, u"Dettelbach"_s })
+        run(u"update ZEILE set ORT = :ORT"_s, ort);
+
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(u"select s.MON$RECORD_PURGES + s.MON$RECORD_EXPUNGES "
+                     "from MON$ATTACHMENTS a join MON$RECORD_STATS s on s.MON$STAT_ID = a.MON$STAT_ID "
+                     "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION"_s);
+    query.Open();
+    ASSERT_FALSE(query.Eof());
+    EXPECT_GE(query.FieldAsInteger(0), 2) << query.FieldAsInteger(0);
+    query.Close();
+    query.SetSQLText(u"select count(*) from MON$ATTACHMENTS where MON$USER = 'Garbage Collector'"_s);
+    query.Open();
+    EXPECT_EQ(query.FieldAsInteger(0), 0);
+}
