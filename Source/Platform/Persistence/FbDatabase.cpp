@@ -467,24 +467,28 @@ void freeStatement(IStatement *statement)
 }
 } // namespace
 
-IStatement *TFbDatabase::TakePreparedStatement(const QByteArray &sql)
+IStatement *TFbDatabase::TakePreparedStatement(
+    const QByteArray &sql, std::shared_ptr<const TFbInputLayout> *input)
 {
     const std::lock_guard lock(FIdleMutex);
     for (auto it = FIdleStatements.rbegin(); it != FIdleStatements.rend(); ++it)
         if (it->Sql == sql) {
             IStatement *statement = it->Statement;
+            if (input)
+                *input = std::move(it->Input);
             FIdleStatements.erase(std::next(it).base());
             return statement;
         }
     return nullptr;
 }
 
-void TFbDatabase::KeepPreparedStatement(const QByteArray &sql, IStatement *statement)
+void TFbDatabase::KeepPreparedStatement(
+    const QByteArray &sql, IStatement *statement, std::shared_ptr<const TFbInputLayout> input)
 {
     IStatement *dropped = statement;
     if (FAttachment) {
         const std::lock_guard lock(FIdleMutex);
-        FIdleStatements.push_back({ sql, statement });
+        FIdleStatements.push_back({ sql, statement, std::move(input) });
         dropped = nullptr;
         if (FIdleStatements.size() > IdleStatementsKept) {
             dropped = FIdleStatements.front().Statement;
@@ -756,6 +760,23 @@ struct TFbQuery::InputSlot
     }
 };
 
+struct TFbInputLayout
+{
+    std::vector<TFbQuery::InputSlot> Slots;
+    IMessageMetadata *Meta = nullptr; // one reference of its own
+    unsigned MessageLength = 0;
+    TFbInputLayout(std::vector<TFbQuery::InputSlot> slots, IMessageMetadata *meta, unsigned length)
+        : Slots(std::move(slots))
+        , Meta(meta)
+        , MessageLength(length)
+    {
+        Meta->addRef();
+    }
+    ~TFbInputLayout() { Meta->release(); }
+    TFbInputLayout(const TFbInputLayout &) = delete;
+    TFbInputLayout &operator=(const TFbInputLayout &) = delete;
+};
+
 namespace {
 
 bool isAscii(QByteArrayView bytes)
@@ -820,14 +841,14 @@ TFbQuery::~TFbQuery()
     } catch (...) {
         closed = false;
     }
-    if (FInMeta)
-        FInMeta->release();
-    if (FOutMeta)
-        FOutMeta->release();
     if (closed)
         ReleaseStatement();
     else if (FStatement)
         freeStatement(FStatement); // a cursor that would not close must not reach another query
+    if (FInMeta)
+        FInMeta->release();
+    if (FOutMeta)
+        FOutMeta->release();
 }
 
 void TFbQuery::ReleaseStatement()
@@ -836,7 +857,11 @@ void TFbQuery::ReleaseStatement()
         return;
     IStatement *statement = FStatement;
     FStatement = nullptr;
-    FDatabase.KeepPreparedStatement(FPreparedSQL, statement);
+    std::shared_ptr<const TFbInputLayout> input;
+    if (FInMeta && !FInSlots.empty())
+        input = std::make_shared<const TFbInputLayout>(
+            FInSlots, FInMeta, static_cast<unsigned>(FInBuffer.size()));
+    FDatabase.KeepPreparedStatement(FPreparedSQL, statement, std::move(input));
 }
 
 namespace {
@@ -925,6 +950,7 @@ void TFbQuery::SetSQLText(const QString &sql)
     if ((sql.constData() == FSQL.constData() && sql.size() == FSQL.size()) || sql == FSQL)
         return;
     Close();
+    ReleaseStatement();
     FSQL = sql;
     FRowsAffected = 0;
     FGivenOrder.clear();
@@ -947,7 +973,6 @@ void TFbQuery::SetSQLText(const QString &sql)
     FColumns.clear();
     FColumnIndex.clear();
     FResolved.clear();
-    ReleaseStatement();
     const TParsedSql &parsed = parsedSql(sql);
     FPreparedSQL = parsed.Prepared;
     FPositions = parsed.Positions;
@@ -1164,9 +1189,17 @@ void TFbQuery::Prepare()
         return;
     if (FPreparedSQL.isEmpty())
         throw EDatabaseError(QStringLiteral("Die Abfrage hat keinen SQL-Text."), QStringLiteral("Prepare"));
-    FStatement = FDatabase.TakePreparedStatement(FPreparedSQL);
-    if (FStatement)
+    std::shared_ptr<const TFbInputLayout> input;
+    FStatement = FDatabase.TakePreparedStatement(FPreparedSQL, &input);
+    if (FStatement) {
+        if (input && FInSlots.empty() && !FInMeta) {
+            FInSlots = input->Slots;
+            FInMeta = input->Meta;
+            FInMeta->addRef();
+            FInBuffer.assign(input->MessageLength, 0);
+        }
         return;
+    }
     guarded(&FDatabase, QStringLiteral("Prepare"), [&] {
         Status status;
         FStatement = FDatabase.Attachment()->prepare(&status, FTransaction.Handle(),

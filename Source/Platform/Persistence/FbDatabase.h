@@ -48,6 +48,9 @@ struct TFbConnectParams
     int ConnectTimeout = DefaultConnectTimeout;
 };
 
+/// The message a query laid out for the parameters of a prepared statement (TFbQuery).
+struct TFbInputLayout;
+
 class TFbDatabase
 {
 public:
@@ -80,9 +83,14 @@ public:
 
     /// A prepared statement of that text that no query uses, or nullptr. Preparing costs more
     /// than a small save, so queries hand their statements back for the next query of the text.
-    Firebird::IStatement *TakePreparedStatement(const QByteArray &sql);
-    /// Keeps a statement no query uses any more (without an open cursor) for reuse, or frees it.
-    void KeepPreparedStatement(const QByteArray &sql, Firebird::IStatement *statement);
+    /// input receives the layout of its parameters' message that a query built for it, if any.
+    Firebird::IStatement *TakePreparedStatement(
+        const QByteArray &sql, std::shared_ptr<const TFbInputLayout> *input = nullptr);
+    /// Keeps a statement no query uses any more (without an open cursor) for reuse, or frees it;
+    /// with the layout of its parameters' message, which describing anew costs the next query
+    /// of the text a call to the client library per parameter and detail.
+    void KeepPreparedStatement(const QByteArray &sql, Firebird::IStatement *statement,
+        std::shared_ptr<const TFbInputLayout> input = {});
     /// Frees the kept statements: they hold the tables they name, which a change of the
     /// schema (here or from another attachment) needs free.
     void FreePreparedStatements();
@@ -92,6 +100,7 @@ private:
     {
         QByteArray Sql;
         Firebird::IStatement *Statement;
+        std::shared_ptr<const TFbInputLayout> Input;
     };
     Firebird::IAttachment *FAttachment = nullptr;
     QString FDatabaseName;
@@ -363,6 +372,7 @@ private:
     struct Param;
     struct Column;
     struct InputSlot;
+    friend struct TFbInputLayout;
     /// The parameter of that name, marked as given; raises when the statement has none. A
     /// statement run for many rows gets the same names in the same order, mostly through the
     /// same strings: each call compares with the name given at its position for the row before,

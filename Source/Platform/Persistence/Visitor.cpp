@@ -497,15 +497,25 @@ std::optional<QHash<QString, QByteArray>> TVisOwnedQryUpdate::LeaveUnchangedBlob
 /// Whether the statement inserts, updates or deletes rows of one table, and which (upper-cased).
 TVisOwnedQryUpdate::TRowEffect TVisOwnedQryUpdate::RowEffectOf(const QString &sql, QString &table)
 {
+    // asked once per statement text: the visitors of a save are made anew for each save
+    static thread_local QHash<QString, std::pair<TRowEffect, QString>> known;
+    if (const auto found = known.constFind(sql); found != known.cend()) {
+        table = found->second;
+        return found->first;
+    }
     static const QRegularExpression shape(
         QStringLiteral("^\\s*(insert\\s+into|update|delete\\s+from)\\s+\"?([A-Za-z_][\\w$]*)\"?[\\s(]"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = shape.match(sql);
-    if (!m.hasMatch())
-        return TRowEffect::Other;
-    table = m.captured(2).toUpper();
-    const QChar verb = m.captured(1).at(0).toLower();
-    return verb == u'i' ? TRowEffect::Insert : verb == u'u' ? TRowEffect::Update : TRowEffect::Delete;
+    TRowEffect effect = TRowEffect::Other;
+    table.clear();
+    if (m.hasMatch()) {
+        table = m.captured(2).toUpper();
+        const QChar verb = m.captured(1).at(0).toLower();
+        effect = verb == u'i' ? TRowEffect::Insert : verb == u'u' ? TRowEffect::Update : TRowEffect::Delete;
+    }
+    known.insert(sql, { effect, table });
+    return effect;
 }
 
 void TVisOwnedQryUpdate::NoteRowsWritten()

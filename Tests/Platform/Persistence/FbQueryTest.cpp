@@ -526,3 +526,62 @@ TEST_F(FbQueryTest, RowsAffectedByTheLastStatement)
         EXPECT_EQ(q.RowsAffected(), c.Rows); // asked again
     }
 }
+
+// Each save makes its queries anew, which take up the statement of the text and the message
+// the last query laid out for it: values of other kinds, NULLs and longer texts still arrive.
+TEST_F(FbQueryTest, AStatementTakenUpByTheNextQueryOfItsTextTakesValuesOfAnyKind)
+{
+    const QString longText = QString(70000, u'ä') + u"Ende"_s;
+    const struct
+    {
+        const char *Label;
+        std::optional<QString> Name, Text;
+        std::optional<QVariant> Betrag;
+    } cases[] = {
+        { "short texts, an amount", u"Anna"_s, u"kurz"_s, QVariant::fromValue(Currency::FromRaw(125000)) },
+        { "NULLs", std::nullopt, std::nullopt, std::nullopt },
+        { "a text field longer than a message holds, an integer", u"Müller-Lüdenscheidt"_s, longText,
+            QVariant(qint64(7)) },
+        { "short again, a float", u"Ö"_s, u"wieder kurz"_s, QVariant(2.5) },
+    };
+    const QString insert = u"insert into T (ID, NAME, TEXT, BETRAG) values (:ID, :NAME, :TEXT, :BETRAG)"_s;
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        TFbTransaction tr(db);
+        TFbQuery q(db, tr);
+        q.SetSQLText(insert);
+        q.ParamAsInteger(u"ID"_s, ++id);
+        c.Name ? q.ParamAsString(u"NAME"_s, *c.Name) : q.ParamIsNull(u"NAME"_s);
+        c.Text ? q.ParamAsString(u"TEXT"_s, *c.Text) : q.ParamIsNull(u"TEXT"_s);
+        if (!c.Betrag)
+            q.ParamIsNull(u"BETRAG"_s);
+        else if (c.Betrag->metaType() == QMetaType::fromType<Currency>())
+            q.ParamAsCurrency(u"BETRAG"_s, c.Betrag->value<Currency>());
+        else if (c.Betrag->typeId() == QMetaType::LongLong)
+            q.ParamAsInteger(u"BETRAG"_s, c.Betrag->toLongLong());
+        else
+            q.ParamAsFloat(u"BETRAG"_s, c.Betrag->toDouble());
+        q.ExecSQL();
+        tr.Commit();
+    }
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"select NAME, TEXT, BETRAG from T order by ID"_s);
+    q.Open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Label);
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldIsNull(u"NAME"_s), !c.Name);
+        EXPECT_EQ(q.FieldAsString(u"NAME"_s), c.Name.value_or(QString()));
+        EXPECT_EQ(q.FieldAsString(u"TEXT"_s), c.Text.value_or(QString()));
+        EXPECT_EQ(q.FieldIsNull(u"BETRAG"_s), !c.Betrag);
+        if (c.Betrag)
+            EXPECT_EQ(q.FieldAsCurrency(u"BETRAG"_s),
+                c.Betrag->metaType() == QMetaType::fromType<Currency>()
+                    ? c.Betrag->value<Currency>()
+                    : Currency::FromDouble(c.Betrag->toDouble()));
+        q.Next();
+    }
+    EXPECT_TRUE(q.Eof());
+}
