@@ -1,10 +1,21 @@
 // An edited learner's save, as the learner dialog makes it (learner read with its details, one
 // field changed, saved and committed on its own), against the same change through the Firebird
-// client: an update of the row by its OID in a read-committed transaction committed on its own.
-// Each iteration saves each of a run of learners once, ours and the peer's in turns; ours_ms and
-// peer_ms are a run's medians. Both ask the server the same three times per save: start the
+// client: an update of the row's ORT by its OID in a read-committed transaction committed on its
+// own. Each iteration saves each of a run of learners once, ours and the peer's in turns; ours_ms
+// and peer_ms are a run's medians. Both ask the server the same three times per save: start the
 // transaction, run the update, commit (ours learns its transaction's number from the update's
-// answer, and the change counter goes up inside the commit).
+// answer).
+//
+// The schema's triggers fire for the peer's update as for ours: both rows get their version, and
+// both commits write the change counter's step, so the peer's change, too, is seen by the other
+// workstations' change checks. On the embedded engine each commit writes four pages, synchronously
+// with forced writes: the header (the transaction's number), the row's page, the counters' page
+// and the transaction's state; the old versions of a row saved again are removed by the next
+// update of it (the program's settings of the engine, which the peer's attachment shares), on the
+// page it writes anyway. A server keeps its own settings: with its default, a background collector
+// writes the row's page and its pointer page once more, for both alike. What ours does beyond the peer is
+// work of the processor: the visitors of the save, and an update that sends every column of the row (the text
+// fields whose stored text is unchanged left out) with the check of the version read.
 //
 // On the embedded engine (a database in a temporary folder):
 //   LENZORA_BUILD_TARGETS=LearnerSaveBenchmark bash scripts/build.sh
