@@ -22,6 +22,7 @@
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_RegisterVisitors.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <vector>
@@ -51,7 +52,9 @@ template <class T> QString store(const std::function<void(T &)> &fill)
 void prepare()
 {
     lessons = Bench::SizeFromEnvironment("BENCH_LESSONS", lessons) / Instructors * Instructors;
-    const TFbConnectParams params = Bench::DatabaseParams(u"plan.fdb"_s);
+    // a name of its own: runs one after the other share the server's folder
+    const TFbConnectParams params
+        = Bench::DatabaseParams(u"plan-%1.fdb"_s.arg(QCoreApplication::applicationPid()));
     CreateSchemaDatabase(params);
     RegisterAllVisitors();
     gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
