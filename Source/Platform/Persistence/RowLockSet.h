@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class TFbQuery;
 class TFbTransaction;
@@ -57,8 +58,10 @@ public:
     bool GoneMasterRowsNamed() const { return FGoneMasterRowsNamed; }
 
 private:
-    /// false when the parent row is gone
-    bool take(const TRowLock &lock);
+    void takeLockRow(const TRowLock &lock);
+    /// Takes parent rows of one table, in their order, in as few statements as their keys fit
+    /// into; those gone stay not held.
+    void takeRows(const std::vector<const TRowLock *> &rows);
     TFbQuery &query(const QString &sql);
 
     TFbTransaction &FTransaction;
