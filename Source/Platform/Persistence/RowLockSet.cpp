@@ -126,6 +126,8 @@ void TRowLockSet::takeRows(const std::vector<const TRowLock *> &rows)
         else
             asked.push_back(row);
     }
+    if (asked.empty())
+        return;
     TFbQuery &take = query(
         QString::fromLatin1(SqlTakeRows).arg(rows.front()->Table).arg(KeysLength).arg(MaxKeysPerStatement));
     for (std::size_t first = 0; first < asked.size();) {
@@ -148,9 +150,11 @@ void TRowLockSet::takeRows(const std::vector<const TRowLock *> &rows)
         take.ParamAsInteger(QStringLiteral("KEY_WIDTH"), width);
         take.ExecSQL();
         const QString held = take.FieldAsString(0);
-        for (std::size_t i = first; i < end; ++i)
-            if (held.at(qsizetype(i - first)) == u'1')
+        for (std::size_t i = first; i < end; ++i) {
+            const auto at = qsizetype(i - first);
+            if (at < held.size() && held[at] == u'1')
                 FHeld.insert(heldKey(asked[i]->Table, asked[i]->Key));
+        }
         first = end;
     }
 }

@@ -43,9 +43,10 @@ public:
 
     /// Notes a row to be taken with the others by TakeRequested.
     void Request(TRowLock lock);
-    /// Takes the requested rows not held yet, sorted. A parent row that is gone now is left
-    /// out: the write that needs it refuses the save then (Take), unless the transaction
-    /// inserts it first.
+    /// Takes the requested rows not held yet, sorted; the parent rows of a table in one
+    /// statement for up to 256 keys, which takes them in the same order. A parent row that is
+    /// gone now is left out: the write that needs it refuses the save then (Take), unless the
+    /// transaction inserts it first.
     void TakeRequested();
     /// Takes the row now unless the transaction holds it; a parent row that is gone raises
     /// ERecordChanged with its GoneMessage.
