@@ -3,8 +3,13 @@
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/Visitor.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <array>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // The parent rows of one table whose OIDs KEYS holds, KEY_COUNT keys of KEY_WIDTH characters each
@@ -39,6 +44,55 @@ constexpr auto SqlTakeRows
 constexpr qsizetype KeysLength = 4096;
 constexpr qsizetype MaxKeysPerStatement = 256;
 
+QString lockRowPrefix(std::size_t row)
+{
+    return u"P%1_"_s.arg(row);
+}
+
+// Lock rows of one statement are written in blocks of these sizes, each size one statement text.
+constexpr std::array<std::size_t, 3> LockRowBlockSizes { 32, 8, 2 };
+
+// Whether lock rows of this statement can go into one block: its markers are then found by their
+// form alone, with no literal, quoted name or comment to mistake one in.
+bool blockable(const TRowLock &lock)
+{
+    const QString &s = lock.Statement;
+    return lock.Bind && !s.contains(u'\'') && !s.contains(u'"') && !s.contains(u"--"_s)
+        && !s.contains(u"/*"_s);
+}
+
+// The statement of lock, count times in one block: row i's parameters are the block's
+// parameters "P<i>_<name>", typed as the columns of the lock's table they are named after.
+QString lockRowsBlock(const TRowLock &lock, std::size_t count)
+{
+    static const QRegularExpression marker(u":([A-Za-z_][A-Za-z0-9_$]*)"_s);
+    // the statement's text around its markers, and the markers' names
+    QStringList texts;
+    QStringList markers;
+    QStringList names;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch &m : marker.globalMatch(lock.Statement)) {
+        texts << lock.Statement.mid(at, m.capturedStart() - at);
+        markers << m.captured(1).toUpper();
+        if (!names.contains(markers.last()))
+            names << markers.last();
+        at = m.capturedEnd();
+    }
+    texts << lock.Statement.mid(at);
+    QStringList params;
+    QString body;
+    for (std::size_t i = 0; i < count; ++i) {
+        const QString prefix = lockRowPrefix(i);
+        for (const QString &name : std::as_const(names))
+            params << u"%1%2 type of column %3.%2 = :%1%2"_s.arg(prefix, name, lock.Table);
+        // quoted, so that the query's parameter markers leave the block's variables alone
+        for (qsizetype m = 0; m < markers.size(); ++m)
+            body += texts[m] + u":\"%1%2\""_s.arg(prefix, markers[m]);
+        body += texts.last() + u"; "_s;
+    }
+    return u"execute block (%1) as begin %2end"_s.arg(params.join(u", "_s), body);
+}
+
 QString heldKey(const QString &table, const QString &key)
 {
     return table + u'\n' + key;
@@ -63,23 +117,23 @@ void TRowLockSet::Request(TRowLock lock)
 void TRowLockSet::TakeRequested()
 {
     auto requested = std::exchange(FRequested, {});
-    // the parent rows of one table together, in the set's order among the lock rows
+    // the parent rows of a table together, and the lock rows of a statement, in the set's order
     std::vector<const TRowLock *> rows;
     const auto takeCollected = [&] {
-        takeRows(rows);
+        if (rows.empty())
+            return;
+        if (rows.front()->Statement.isEmpty())
+            takeRows(rows);
+        else
+            takeLockRows(rows);
         rows.clear();
     };
     for (const auto &[key, lock] : requested) {
         if (Holds(lock.Table, lock.Key))
             continue;
-        if (lock.Statement.isEmpty()) {
-            if (!rows.empty() && rows.front()->Table != lock.Table)
-                takeCollected();
-            rows.push_back(&lock);
-            continue;
-        }
-        takeCollected();
-        takeLockRow(lock);
+        if (!rows.empty() && (rows.front()->Table != lock.Table || rows.front()->Statement != lock.Statement))
+            takeCollected();
+        rows.push_back(&lock);
     }
     takeCollected();
 }
@@ -107,9 +161,31 @@ void TRowLockSet::takeLockRow(const TRowLock &lock)
     TFbQuery &write = query(lock.Statement);
     write.SetDuplicateKeyIsHeld();
     if (lock.Bind)
-        lock.Bind(write);
+        lock.Bind(write, {});
     write.ExecSQL();
     FHeld.insert(heldKey(lock.Table, lock.Key));
+}
+
+void TRowLockSet::takeLockRows(const std::vector<const TRowLock *> &rows)
+{
+    const bool inBlocks = blockable(*rows.front());
+    for (std::size_t first = 0; first < rows.size();) {
+        const std::size_t left = rows.size() - first;
+        const auto size = std::find_if(
+            LockRowBlockSizes.begin(), LockRowBlockSizes.end(), [left](std::size_t s) { return s <= left; });
+        if (!inBlocks || size == LockRowBlockSizes.end()) {
+            takeLockRow(*rows[first++]);
+            continue;
+        }
+        TFbQuery &write = query(lockRowsBlock(*rows[first], *size));
+        write.SetDuplicateKeyIsHeld();
+        for (std::size_t i = 0; i < *size; ++i)
+            rows[first + i]->Bind(write, lockRowPrefix(i));
+        write.ExecSQL();
+        for (std::size_t i = 0; i < *size; ++i)
+            FHeld.insert(heldKey(rows[first + i]->Table, rows[first + i]->Key));
+        first += *size;
+    }
 }
 
 void TRowLockSet::takeRows(const std::vector<const TRowLock *> &rows)

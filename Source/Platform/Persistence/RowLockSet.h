@@ -22,8 +22,11 @@ struct TRowLock
     /// A lock row: the statement that writes it and the binding of its parameters; a key that
     /// another open save has just inserted counts as held. Empty for a parent row, which is
     /// locked by "select ... with lock" of the row whose OID is Key.
+    /// The parameters are named after the columns of Table they fill: lock rows of one statement
+    /// are written together, each under its own names in one statement.
     QString Statement;
-    std::function<void(TFbQuery &)> Bind;
+    /// Binds the statement's parameters, each under prefix followed by its name.
+    std::function<void(TFbQuery &, const QString &prefix)> Bind;
     /// A parent row that is gone refuses the save with it (ERecordChanged).
     QString GoneMessage;
 };
@@ -60,6 +63,8 @@ public:
 
 private:
     void takeLockRow(const TRowLock &lock);
+    /// Writes lock rows of one statement, in their order, in few statements.
+    void takeLockRows(const std::vector<const TRowLock *> &rows);
     /// Takes parent rows of one table, in their order, in as few statements as their keys fit
     /// into; those gone stay not held.
     void takeRows(const std::vector<const TRowLock *> &rows);

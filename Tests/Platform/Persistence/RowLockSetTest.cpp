@@ -1,7 +1,8 @@
 // The row-lock set takes the parent rows of a table in few statements, many keys each: every
 // row that is there held, every row that is gone left out, also across the statements' limits
-// and while another workstation holds or deletes one of the rows meanwhile. On the embedded
-// engine and on the Firebird server of scripts/ci-firebird-server.sh (Workstations.h).
+// and while another workstation holds or deletes one of the rows meanwhile. Lock rows of one
+// statement are written together, each with its own values. On the embedded engine and on the
+// Firebird server of scripts/ci-firebird-server.sh (Workstations.h).
 #include "Workstations.h"
 
 #include "Platform/Persistence/RowLockSet.h"
@@ -32,7 +33,7 @@ protected:
         TwoWorkstationsFixture::SetUp();
         if (IsSkipped())
             return;
-        Other(u"create table LOCK_TEST (OID char(16) not null primary key, X integer)"_s);
+        Other(u"create table LOCK_TEST (OID char(16) not null primary key, X integer, T varchar(10))"_s);
         TFbTransaction t(OtherConnection());
         {
             TFbQuery insert(OtherConnection(), t);
@@ -174,6 +175,71 @@ TEST_P(RowLockSet, ARowHeldElsewhereBeyondTheBoundIsALockConflict)
     goneKeys(locks);
     EXPECT_THROW(locks.TakeRequested(), EDatabaseLockConflict);
     EXPECT_FALSE(locks.Holds(Table, rowKey(Rows / 2)));
+}
+
+TEST_P(RowLockSet, LockRowsOfAStatementAreWrittenTogetherEachWithItsValues)
+{
+    const struct
+    {
+        const char *name;
+        QString statement;
+        QString t; // as written
+    } cases[] = {
+        { "in blocks", u"update or insert into LOCK_TEST (OID, X) values (:OID, :X) matching (OID)"_s, {} },
+        // a literal that looks like a marker: written row by row, as it is
+        { "row by row",
+            u"update or insert into LOCK_TEST (OID, X, T) values (:OID, :X, 'a:OID') matching (OID)"_s,
+            u"a:OID"_s },
+    };
+    constexpr int Written = 75; // blocks of each size and one row alone
+    const QString insertedElsewhere = u"W6"_s; // one of the new keys
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // a key another workstation is inserting: held until its commit
+        auto other = std::make_unique<TFbTransaction>(OtherConnection());
+        {
+            TFbQuery q(OtherConnection(), *other);
+            q.SetSQLText(u"insert into LOCK_TEST (OID, X) values (:OID, -1)"_s);
+            q.ParamAsString(u"OID"_s, insertedElsewhere);
+            q.ExecSQL();
+        }
+        std::thread commitLater([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other->Commit();
+        });
+        TFbTransaction t(FOurs, TFbIsolation::ReadCommitted, TFbLockWaitMode::Poll);
+        TRowLockSet &locks = t.RowLocks();
+        QStringList keys;
+        for (int i = 0; i < Written; ++i) {
+            // existing rows and new ones, mixed in the order of the keys
+            keys << (i % 3 == 0 ? u"W%1"_s.arg(i) : rowKey(i));
+            const int x = 1000 + i;
+            locks.Request({ Table, keys.last(), c.statement,
+                [key = keys.last(), x](TFbQuery &q, const QString &prefix) {
+                    q.ParamAsString(prefix + u"OID"_s, key);
+                    q.ParamAsInteger(prefix + u"X"_s, x);
+                },
+                {} });
+        }
+        EXPECT_NO_THROW(locks.TakeRequested());
+        commitLater.join();
+        for (const QString &key : std::as_const(keys))
+            EXPECT_TRUE(locks.Holds(Table, key)) << key.toStdString();
+        TFbQuery read(FOurs, t);
+        read.SetSQLText(u"select OID, X, T from LOCK_TEST where X >= 1000"_s);
+        int rows = 0;
+        for (read.Open(); !read.Eof(); read.Next()) {
+            EXPECT_EQ(read.FieldAsInteger(1), 1000 + keys.indexOf(read.FieldAsString(0).trimmed()));
+            EXPECT_EQ(read.FieldAsString(2), c.t);
+            ++rows;
+        }
+        read.Close();
+        EXPECT_EQ(rows, Written);
+        // the existing rows of the keys, the one inserted elsewhere among them
+        EXPECT_EQ(heldAtOther(), Written - Written / 3 + 1);
+        t.Rollback();
+        Other(u"delete from LOCK_TEST where OID = :OID"_s, insertedElsewhere);
+    }
 }
 
 } // namespace
