@@ -8,7 +8,10 @@
 #include "Platform/Persistence/RowLockSet.h"
 #include "Platform/Persistence/Visitor.h"
 
+#include <QScopeGuard>
+
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace Qt::StringLiterals;
