@@ -390,9 +390,9 @@ TRowLock PlanungssperreLock(const QString &oid, TDateTime day)
     // One key per object and day.
     return { u"PLANUNGSSPERRE"_s, oid + u'\n' + QString::number(static_cast<qint64>(day)),
         QString::fromLatin1(SqlLockDay),
-        [oid, day](TFbQuery &lock) {
-            lock.ParamAsString(u"OBJEKT_OID"_s, oid);
-            lock.ParamAsDateTime(u"DATUM"_s, day);
+        [oid, day](TFbQuery &lock, const QString &prefix) {
+            lock.ParamAsString(prefix + u"OBJEKT_OID"_s, oid);
+            lock.ParamAsDateTime(prefix + u"DATUM"_s, day);
         },
         {} };
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class TFbQuery;
 class TFbTransaction;
@@ -21,8 +22,11 @@ struct TRowLock
     /// A lock row: the statement that writes it and the binding of its parameters; a key that
     /// another open save has just inserted counts as held. Empty for a parent row, which is
     /// locked by "select ... with lock" of the row whose OID is Key.
+    /// The parameters are named after the columns of Table they fill: lock rows of one statement
+    /// are written together, each under its own names in one statement.
     QString Statement;
-    std::function<void(TFbQuery &)> Bind;
+    /// Binds the statement's parameters, each under prefix followed by its name.
+    std::function<void(TFbQuery &, const QString &prefix)> Bind;
     /// A parent row that is gone refuses the save with it (ERecordChanged).
     QString GoneMessage;
 };
@@ -42,9 +46,10 @@ public:
 
     /// Notes a row to be taken with the others by TakeRequested.
     void Request(TRowLock lock);
-    /// Takes the requested rows not held yet, sorted. A parent row that is gone now is left
-    /// out: the write that needs it refuses the save then (Take), unless the transaction
-    /// inserts it first.
+    /// Takes the requested rows not held yet, sorted; the parent rows of a table in one
+    /// statement for up to 256 keys, which takes them in the same order. A parent row that is
+    /// gone now is left out: the write that needs it refuses the save then (Take), unless the
+    /// transaction inserts it first.
     void TakeRequested();
     /// Takes the row now unless the transaction holds it; a parent row that is gone raises
     /// ERecordChanged with its GoneMessage.
@@ -57,8 +62,12 @@ public:
     bool GoneMasterRowsNamed() const { return FGoneMasterRowsNamed; }
 
 private:
-    /// false when the parent row is gone
-    bool take(const TRowLock &lock);
+    void takeLockRow(const TRowLock &lock);
+    /// Writes lock rows of one statement, in their order, in few statements.
+    void takeLockRows(const std::vector<const TRowLock *> &rows);
+    /// Takes parent rows of one table, in their order, in as few statements as their keys fit
+    /// into; those gone stay not held.
+    void takeRows(const std::vector<const TRowLock *> &rows);
     TFbQuery &query(const QString &sql);
 
     TFbTransaction &FTransaction;
