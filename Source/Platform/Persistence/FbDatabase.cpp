@@ -661,11 +661,18 @@ qint64 TFbTransaction::Id()
     return FId;
 }
 
+void TFbTransaction::stopFetchingAhead()
+{
+    for (TFbQuery *query : std::exchange(FFetchingAhead, {}))
+        query->FPrefetch.reset();
+}
+
 void TFbTransaction::Commit()
 {
     FStartPending = false; // a transaction that never began has nothing to commit
     if (!FTransaction)
         return;
+    stopFetchingAhead();
     try {
         const std::lock_guard use(FDatabase.EngineUse());
         Status status;
@@ -688,6 +695,7 @@ void TFbTransaction::Rollback()
     FStartPending = false;
     if (!FTransaction)
         return;
+    stopFetchingAhead();
     ITransaction *t = FTransaction;
     FTransaction = nullptr;
     if (FDatabase.Lost()) {
@@ -883,9 +891,11 @@ public:
         TFbDatabase &db, IResultSet *cursor, std::size_t stride, std::size_t runRows)
     {
         auto prefetch = std::unique_ptr<Prefetch>(new Prefetch(db, cursor, stride, runRows));
-        if (!TFetchThread::Instance().TryStart([p = prefetch.get()] { p->fetch(); }))
-            prefetch->FFinished = true;
-        return prefetch->FFinished ? nullptr : std::move(prefetch);
+        if (!TFetchThread::Instance().TryStart([p = prefetch.get()] { p->fetch(); })) {
+            prefetch->FFinished = true; // nothing to wait for
+            return nullptr;
+        }
+        return prefetch;
     }
     ~Prefetch()
     {
@@ -1688,12 +1698,21 @@ void TFbQuery::Next()
             Status status;
             return FStatement->getType(&status) == isc_info_sql_stmt_select;
         }))
-        FPrefetch = Prefetch::Start(FDatabase, FResultSet, FRowStride, runRows);
+        if ((FPrefetch = Prefetch::Start(FDatabase, FResultSet, FRowStride, runRows)))
+            FTransaction.FFetchingAhead.push_back(this);
     if (FPrefetch) {
         takeRun();
         return;
     }
     fetchRows(runRows);
+}
+
+void TFbQuery::stopPrefetch()
+{
+    if (!FPrefetch)
+        return;
+    FPrefetch.reset();
+    std::erase(FTransaction.FFetchingAhead, this);
 }
 
 void TFbQuery::takeRun()
@@ -1744,7 +1763,7 @@ qint64 TFbQuery::RowsAffected() const
 
 void TFbQuery::Close()
 {
-    FPrefetch.reset(); // before the cursor it fetches from goes
+    stopPrefetch(); // before the cursor it fetches from goes
     if (!FResultSet)
         return;
     IResultSet *rs = FResultSet;

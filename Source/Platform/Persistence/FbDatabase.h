@@ -169,6 +169,7 @@ enum class TFbIsolation { ReadCommitted, Snapshot };
 enum class TFbLockWaitMode { Engine, Poll };
 
 class TRowLockSet;
+class TFbQuery;
 
 /// When the engine's transaction begins: at once, or when its first statement needs it.
 enum class TFbTransactionStart { Now, AtFirstStatement };
@@ -256,6 +257,10 @@ private:
     };
     QHash<QString, TInsertedRows> FInsertedRows;
     std::unique_ptr<TRowLockSet> FRowLocks;
+    // Queries whose rows a thread fetches ahead: they stop before the transaction ends.
+    friend class TFbQuery;
+    std::vector<TFbQuery *> FFetchingAhead;
+    void stopFetchingAhead();
 };
 
 /// A query with :Name parameters. Parameter names are compared without regard to case.
@@ -382,6 +387,7 @@ private:
     void fetchInto(std::size_t count);
     /// The next run of rows from the fetching thread; none: Eof.
     void takeRun();
+    void stopPrefetch();
     /// The column of a field read by name; raises when the statement has none. Mapping a row
     /// reads the same names in the same order, mostly through the same string: each read
     /// compares with the name remembered at its position, first by the string's address (the
@@ -439,6 +445,7 @@ private:
     // A long read's further runs, fetched on a thread of their own while the rows before
     // are mapped.
     class Prefetch;
+    friend class TFbTransaction;
     std::unique_ptr<Prefetch> FPrefetch;
     const unsigned char *FRow = nullptr; // the current row
     std::vector<Column> FColumns;
