@@ -912,7 +912,13 @@ public:
     std::size_t Take(std::vector<unsigned char> &buffer)
     {
         std::unique_lock lock(FMutex);
-        FChanged.wait(lock, [this] { return !FFull.empty() || FFinished; });
+        if (FFull.empty() && !FFinished) {
+            // The mapping is quicker than the fetch: woken for a few runs at once, the reader
+            // sleeps and wakes less often.
+            FReaderWaits = true;
+            FChanged.wait(lock, [this] { return FFull.size() >= WakeRuns || FFinished; });
+            FReaderWaits = false;
+        }
         if (FFull.empty()) {
             if (FError)
                 std::rethrow_exception(std::exchange(FError, nullptr));
@@ -922,12 +928,14 @@ public:
         FFull.pop_front();
         FFree.push_back(std::move(buffer));
         buffer = std::move(run.Bytes);
-        FChanged.notify_all();
+        if (FFetchWaits)
+            FChanged.notify_all();
         return run.Rows;
     }
 
 private:
     static constexpr std::size_t RunsAhead = 64;
+    static constexpr std::size_t WakeRuns = 4;
     struct TRun
     {
         std::vector<unsigned char> Bytes;
@@ -950,7 +958,9 @@ private:
             std::vector<unsigned char> bytes;
             {
                 std::unique_lock lock(FMutex);
+                FFetchWaits = true;
                 FChanged.wait(lock, [this] { return FStop || !FFree.empty(); });
+                FFetchWaits = false;
                 if (FStop) {
                     FFinished = true;
                     FChanged.notify_all(); // under the lock: the reader may free this then
@@ -978,7 +988,8 @@ private:
                 FFull.push_back({ std::move(bytes), rows });
             FError = error;
             FFinished = end;
-            FChanged.notify_all();
+            if (end || (FReaderWaits && FFull.size() >= WakeRuns))
+                FChanged.notify_all();
             if (end)
                 return;
         }
@@ -994,6 +1005,8 @@ private:
     std::vector<std::vector<unsigned char>> FFree;
     bool FStop = false;
     bool FFinished = false; // the fetching thread is done with this read
+    bool FReaderWaits = false;
+    bool FFetchWaits = false;
     std::exception_ptr FError;
 };
 
