@@ -21,6 +21,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -233,6 +234,74 @@ TEST(ObjectListView, RefreshKeepsFocusAndDropsRowsOfDeletedObjects)
     EXPECT_EQ(view.FocusedObject(), nullptr);
     view.SelectByOID(u"GIBTESNICHT00000"_s, true);
     EXPECT_EQ(view.FocusedRow(), 0);
+}
+
+// An object freed after the rows were made is never touched: its row reads as empty, the list
+// paints, and the row goes at the next turn of the event loop. An owning list's objects, freed
+// or taken out through it, and a list freed as a whole; objects a list only refers to, freed by
+// their owner.
+TEST(ObjectListView, RowsOfFreedObjectsAreNeverTouched)
+{
+    using Change = std::function<void(TPerObjList &, TPerObjList &)>;
+    const struct
+    {
+        const char *name;
+        bool owning;
+        Change change;
+        QStringList left;
+    } cases[] = {
+        { "removed", true, [](TPerObjList &list, TPerObjList &) { list.Remove(list.Items(1)); },
+            { u"Adler"_s, u"Christ"_s } },
+        { "extracted and freed", true,
+            [](TPerObjList &list, TPerObjList &) { delete list.Extract(list.Items(0)); },
+            { u"Bach"_s, u"Christ"_s } },
+        { "cleared", true, [](TPerObjList &list, TPerObjList &) { list.Clear(); }, {} },
+        { "given new items", true,
+            [](TPerObjList &list, TPerObjList &) {
+                TPerObjAbs *kept = list.Items(2);
+                const QList<TPerObjAbs *> gone { list.Extract(list.Items(0)), list.Extract(list.Items(0)) };
+                list.SetItemList({ kept });
+                qDeleteAll(gone);
+            },
+            { u"Christ"_s } },
+        { "freed by its owner", false,
+            [](TPerObjList &, TPerObjList &owner) { owner.Remove(owner.Items(0)); },
+            { u"Bach"_s, u"Christ"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPerObjList owner;
+        auto list = std::make_unique<TPerObjList>();
+        list->SetOwnsObjects(c.owning);
+        for (const QString &name : { u"Adler"_s, u"Bach"_s, u"Christ"_s })
+            if (c.owning)
+                addKunde(*list, name);
+            else
+                list->Add(addKunde(owner, name));
+        TtiVTListView view;
+        view.AddColumn(u"Name"_s, u"Name"_s, 120);
+        view.SetData(list.get());
+        view.resize(200, 120);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        c.change(*list, owner);
+        int empty = 0;
+        for (int row = 0; row < view.RowCount(); ++row)
+            empty += view.ObjectAt(row) ? 0 : 1;
+        EXPECT_EQ(empty, 3 - c.left.size());
+        EXPECT_FALSE(view.grab().isNull());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownNames(view), c.left);
+    }
+    // the list itself freed
+    NameList shown { u"Adler"_s, u"Bach"_s };
+    auto *gone = new TPerObjList;
+    addKunde(*gone, u"Christ"_s);
+    shown.view.SetData(gone);
+    delete gone;
+    EXPECT_EQ(shown.view.ObjectAt(0), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.view.RowCount(), 0);
 }
 
 // However a shown list changes, its rows keep their height: each lies under the one before,
