@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -166,6 +167,53 @@ TEST(SortKey, TextKeysOrderAsTheGermanCollator)
                 EXPECT_EQ(TSortKey::Text(a, sensitivity).Compare(TSortKey::Text(b, sensitivity)),
                     (expected > 0) - (expected < 0));
             }
+    }
+}
+
+// Texts of letters, umlauts, signs and digit runs that share their beginnings in many ways, and
+// characters beyond them: every pair orders as the collator orders it.
+TEST(SortKey, TextKeysOfManyLikeTextsOrderAsTheGermanCollator)
+{
+    const QStringList pieces { u"a"_s, u"A"_s, u"ä"_s, u"Ä"_s, u"o"_s, u"ö"_s, u"u"_s, u"Ü"_s, u"z"_s,
+        u"ss"_s, u"ß"_s, u" "_s, u"-"_s, u","_s, u"."_s, u"'"_s, u"("_s, u")"_s, u"/"_s, u"0"_s, u"7"_s,
+        u"12"_s, u"120"_s, u"9999999999"_s, u"10000000000"_s, u"007"_s, u"a\u0308"_s, u"é"_s, u"\t"_s,
+        u"\u200b"_s, u"_"_s, u"&"_s, u"Ł"_s };
+    std::mt19937 random(20261217);
+    QStringList texts;
+    for (int i = 0; i < 400; ++i) {
+        QString text;
+        const int length = int(random() % 14);
+        for (int k = 0; k < length; ++k)
+            text += pieces.at(int(random() % pieces.size()));
+        texts << text;
+        // a near neighbour: one piece changed, added or dropped
+        QString near = text;
+        const int at = near.isEmpty() ? 0 : int(random() % near.size());
+        near.insert(at, pieces.at(int(random() % pieces.size())));
+        if (random() % 2 && near.size() > at + 1)
+            near.remove(at + 1, 1);
+        texts << near;
+    }
+    for (const Qt::CaseSensitivity sensitivity : { Qt::CaseInsensitive, Qt::CaseSensitive }) {
+        QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+        collator.setCaseSensitivity(sensitivity);
+        collator.setNumericMode(true);
+        std::vector<TSortKey> keys;
+        for (const QString &text : std::as_const(texts))
+            keys.push_back(TSortKey::Text(text, sensitivity));
+        int wrong = 0;
+        for (qsizetype a = 0; a < texts.size(); ++a)
+            for (qsizetype b = a; b < texts.size() && b < a + 40; ++b) {
+                // QCollator puts the empty text first without asking the library, which finds
+                // it equal to a text of ignorable characters alone
+                if (texts.at(a).isEmpty() != texts.at(b).isEmpty())
+                    continue;
+                const int expected = collator.compare(texts.at(a), texts.at(b));
+                if (keys[a].Compare(keys[b]) != (expected > 0) - (expected < 0) && wrong++ < 5)
+                    ADD_FAILURE() << texts.at(a).toUtf8().toPercentEncoding().constData() << " | "
+                                  << texts.at(b).toUtf8().toPercentEncoding().constData() << " " << expected;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
