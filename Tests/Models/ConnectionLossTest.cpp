@@ -113,6 +113,44 @@ TEST_P(ConnectionLoss, TheNextActionConnectsAgainAndGoesOn)
     EXPECT_TRUE(shown.Requests().isEmpty());
 }
 
+// A long read fetches its later rows on a thread of its own, ahead of the reader. A connection
+// ended in the middle of it raises at the reader as a lost connection, in German; nothing hangs,
+// and the rows read before stay as they were read.
+TEST_P(ConnectionLoss, AConnectionEndedInTheMiddleOfALongReadRaisesAtTheReader)
+{
+    // more rows than are fetched ahead of a reader
+    constexpr int Rows = 20000;
+    Other(
+        u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) select lpad(N, 16, '0'), 'T', 'Name ' || N "
+        u"from (select row_number() over () - 1 as N from RDB$TYPES A cross join RDB$TYPES B rows %1)"_s.arg(
+            Rows));
+    TFbDatabase mine;
+    mine.Connect(Params());
+    QString message;
+    int read = 0;
+    {
+        TFbTransaction tr(mine);
+        TFbQuery q(mine, tr);
+        q.SetSQLText(u"select OID, NACHNAME from FAHRSCHUELER order by OID"_s);
+        q.Open();
+        for (; read < 300; ++read) {
+            ASSERT_EQ(q.FieldAsString(u"OID"_s).toInt(), read);
+            q.Next();
+        }
+        EndProgramConnections();
+        message = MessageOf([&] {
+            for (; !q.Eof(); q.Next())
+                if (q.FieldAsString(u"OID"_s).toInt() != read++)
+                    FAIL() << "row " << read << " out of order";
+        });
+    }
+    EXPECT_TRUE(message.startsWith(u"Die Verbindung zur Datenbank wurde unterbrochen"_s))
+        << message.toStdString();
+    ExpectNoEngineText({ message });
+    EXPECT_LT(read, Rows);
+    EXPECT_TRUE(mine.Lost());
+}
+
 // A connection that breaks inside a save that holds its transaction open (several objects in one
 // transaction) cannot be taken up again: the save is refused in German, nothing is stored, the
 // object keeps its input, and the next save stores it.

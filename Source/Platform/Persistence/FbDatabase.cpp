@@ -7,6 +7,7 @@
 #include "Platform/System/ForkHold.h"
 
 #include <firebird/Interface.h>
+#include <ibase.h>
 
 #include <QCryptographicHash>
 #include <QScopeGuard>
@@ -17,7 +18,11 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -171,13 +176,23 @@ QString connectFailureText(const FbException &e)
     raise(e, context, duplicateKeyIsHeld);
 }
 
-template <class F> auto guarded(TFbDatabase *db, const QString &context, F &&f)
+// Runs f, raising the client's exception as ours.
+template <class F> auto translated(TFbDatabase *db, const QString &context, F &&f)
 {
     try {
         return f();
     } catch (const FbException &e) {
         raiseAt(db, e, context);
     }
+}
+
+// Runs f, calls into the client on db's connection, as the connection's only user.
+template <class F> auto guarded(TFbDatabase *db, const QString &context, F &&f)
+{
+    std::unique_lock<std::recursive_mutex> use;
+    if (db)
+        use = std::unique_lock(db->EngineUse());
+    return translated(db, context, std::forward<F>(f));
 }
 
 std::atomic<int> lockWaitLimit { TFbLockWait::DefaultLimitSeconds };
@@ -243,6 +258,7 @@ void waitingForLocks(TFbTransaction &transaction, const std::function<bool()> &d
     });
     for (;;) {
         try {
+            const std::lock_guard use(transaction.Database().EngineUse());
             f();
             return;
         } catch (const FbException &e) {
@@ -495,8 +511,10 @@ void TFbDatabase::KeepPreparedStatement(
             FIdleStatements.pop_front();
         }
     }
-    if (dropped)
+    if (dropped) {
+        const std::lock_guard use(FEngineUse);
         freeStatement(dropped);
+    }
 }
 
 void TFbDatabase::FreePreparedStatements()
@@ -506,6 +524,7 @@ void TFbDatabase::FreePreparedStatements()
         const std::lock_guard lock(FIdleMutex);
         idle.swap(FIdleStatements);
     }
+    const std::lock_guard use(FEngineUse);
     for (const TIdleStatement &i : idle)
         freeStatement(i.Statement);
 }
@@ -653,12 +672,20 @@ qint64 TFbTransaction::Id()
     return FId;
 }
 
+void TFbTransaction::stopFetchingAhead()
+{
+    for (TFbQuery *query : std::exchange(FFetchingAhead, {}))
+        query->FPrefetch.reset();
+}
+
 void TFbTransaction::Commit()
 {
     FStartPending = false; // a transaction that never began has nothing to commit
     if (!FTransaction)
         return;
+    stopFetchingAhead();
     try {
+        const std::lock_guard use(FDatabase.EngineUse());
         Status status;
         FTransaction->commit(&status);
     } catch (const FbException &e) {
@@ -679,6 +706,7 @@ void TFbTransaction::Rollback()
     FStartPending = false;
     if (!FTransaction)
         return;
+    stopFetchingAhead();
     ITransaction *t = FTransaction;
     FTransaction = nullptr;
     if (FDatabase.Lost()) {
@@ -827,6 +855,189 @@ QString TFbQuery::Column::latin1Text(QLatin1StringView raw) const
     return slot;
 }
 
+namespace {
+
+// The thread that fetches long reads ahead, kept for the process's life: a thread per read
+// would pay its start and the engine's set-up for a new thread each time. It serves one read
+// at a time; another long read meanwhile fetches its rows itself.
+class TFetchThread
+{
+public:
+    static TFetchThread &Instance()
+    {
+        static auto *const thread = new TFetchThread; // waits idle at the process's end
+        return *thread;
+    }
+    bool TryStart(std::function<void()> job)
+    {
+        const std::lock_guard lock(FMutex);
+        if (FBusy)
+            return false;
+        FBusy = true;
+        FJob = std::move(job);
+        FChanged.notify_one();
+        return true;
+    }
+
+private:
+    TFetchThread()
+    {
+        std::thread([this] { serve(); }).detach();
+    }
+    void serve()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(FMutex);
+                FChanged.wait(lock, [this] { return bool(FJob); });
+                job = std::exchange(FJob, nullptr);
+            }
+            job();
+            const std::lock_guard lock(FMutex);
+            FBusy = false;
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::function<void()> FJob;
+    bool FBusy = false;
+};
+
+} // namespace
+
+// Fetches the runs of a long read on the fetching thread, a few runs ahead of the reader, so
+// that the engine's work and the mapping of the rows before overlap. That thread touches the
+// cursor and the buffers of the runs only; the reader takes the runs in their order, and a
+// failed fetch reaches it where the reader would have met it.
+class TFbQuery::Prefetch
+{
+public:
+    /// nullptr while the fetching thread serves another read.
+    static std::unique_ptr<Prefetch> Start(
+        TFbDatabase &db, IResultSet *cursor, std::size_t stride, std::size_t runRows)
+    {
+        auto prefetch = std::unique_ptr<Prefetch>(new Prefetch(db, cursor, stride, runRows));
+        if (!TFetchThread::Instance().TryStart([p = prefetch.get()] { p->fetch(); })) {
+            prefetch->FFinished = true; // nothing to wait for
+            return nullptr;
+        }
+        return prefetch;
+    }
+    ~Prefetch()
+    {
+        std::unique_lock lock(FMutex);
+        FStop = true;
+        FChanged.notify_all();
+        FChanged.wait(lock, [this] { return FFinished; });
+    }
+    Prefetch(const Prefetch &) = delete;
+    Prefetch &operator=(const Prefetch &) = delete;
+
+    /// Waits for the next run and puts it into buffer, whose run goes back to the fetching
+    /// thread; returns its rows, 0 at the cursor's end. Raises the failure of its fetch.
+    std::size_t Take(std::vector<unsigned char> &buffer)
+    {
+        std::unique_lock lock(FMutex);
+        if (FFull.empty() && !FFinished) {
+            // The mapping is quicker than the fetch: woken for a few runs at once, the reader
+            // sleeps and wakes less often.
+            FReaderWaits = true;
+            FChanged.wait(lock, [this] { return FFull.size() >= WakeRuns || FFinished; });
+            FReaderWaits = false;
+        }
+        if (FFull.empty()) {
+            if (FError)
+                std::rethrow_exception(std::exchange(FError, nullptr));
+            return 0;
+        }
+        TRun run = std::move(FFull.front());
+        FFull.pop_front();
+        FFree.push_back(std::move(buffer));
+        buffer = std::move(run.Bytes);
+        if (FFetchWaits)
+            FChanged.notify_all();
+        return run.Rows;
+    }
+
+private:
+    static constexpr std::size_t RunsAhead = 64;
+    static constexpr std::size_t WakeRuns = 4;
+    struct TRun
+    {
+        std::vector<unsigned char> Bytes;
+        std::size_t Rows = 0;
+    };
+
+    Prefetch(TFbDatabase &db, IResultSet *cursor, std::size_t stride, std::size_t runRows)
+        : FDatabase(db)
+        , FCursor(cursor)
+        , FStride(stride)
+        , FRunRows(runRows)
+        , FFree(RunsAhead)
+    {
+    }
+
+    void fetch()
+    {
+        Status status;
+        for (;;) {
+            std::vector<unsigned char> bytes;
+            {
+                std::unique_lock lock(FMutex);
+                FFetchWaits = true;
+                FChanged.wait(lock, [this] { return FStop || !FFree.empty(); });
+                FFetchWaits = false;
+                if (FStop) {
+                    FFinished = true;
+                    FChanged.notify_all(); // under the lock: the reader may free this then
+                    return;
+                }
+                bytes = std::move(FFree.back());
+                FFree.pop_back();
+            }
+            bytes.resize(FRunRows * FStride);
+            std::size_t rows = 0;
+            bool end = false;
+            std::exception_ptr error;
+            try {
+                const std::lock_guard use(FDatabase.EngineUse());
+                while (rows < FRunRows && !end) {
+                    end = FCursor->fetchNext(&status, bytes.data() + rows * FStride) != IStatus::RESULT_OK;
+                    rows += end ? 0 : 1;
+                }
+            } catch (...) {
+                error = std::current_exception();
+                end = true;
+            }
+            const std::lock_guard lock(FMutex);
+            if (rows > 0)
+                FFull.push_back({ std::move(bytes), rows });
+            FError = error;
+            FFinished = end;
+            if (end || (FReaderWaits && FFull.size() >= WakeRuns))
+                FChanged.notify_all();
+            if (end)
+                return;
+        }
+    }
+
+    TFbDatabase &FDatabase;
+    IResultSet *const FCursor;
+    const std::size_t FStride;
+    const std::size_t FRunRows;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<TRun> FFull;
+    std::vector<std::vector<unsigned char>> FFree;
+    bool FStop = false;
+    bool FFinished = false; // the fetching thread is done with this read
+    bool FReaderWaits = false;
+    bool FFetchWaits = false;
+    std::exception_ptr FError;
+};
+
 TFbQuery::TFbQuery(TFbDatabase &db, TFbTransaction &transaction)
     : FDatabase(db)
     , FTransaction(transaction)
@@ -843,8 +1054,10 @@ TFbQuery::~TFbQuery()
     }
     if (closed)
         ReleaseStatement();
-    else if (FStatement)
+    else if (FStatement) {
+        const std::lock_guard use(FDatabase.EngineUse());
         freeStatement(FStatement); // a cursor that would not close must not reach another query
+    }
     if (FInMeta)
         FInMeta->release();
     if (FOutMeta)
@@ -1482,6 +1695,7 @@ void TFbQuery::Open()
         FResultSet = FStatement->openCursor(&status, FTransaction.Handle(), FInMeta,
             FInBuffer.empty() ? nullptr : FInBuffer.data(), FOutMeta, 0);
         FCursorDone = false;
+        FRunsFetched = 0;
         // the first row alone: many opens read one row only
         fetchInto(1);
     });
@@ -1529,7 +1743,41 @@ void TFbQuery::Next()
     // up to 64 rows a run, and no more than 128 KB of them
     constexpr std::size_t RowsAhead = 64;
     constexpr std::size_t BytesAhead = std::size_t { 128 } * 1024;
-    fetchRows(std::clamp<std::size_t>(BytesAhead / FRowStride, 1, RowsAhead));
+    const std::size_t runRows = std::clamp<std::size_t>(BytesAhead / FRowStride, 1, RowsAhead);
+    // A read that goes on after its first full run is a long one: a plain select's further
+    // runs come from a fetching thread (a select with lock takes its locks as its rows are
+    // fetched, so it is fetched no further ahead than it is read).
+    if (!FPrefetch && ++FRunsFetched == 2 && guarded(&FDatabase, QStringLiteral("Next"), [&] {
+            Status status;
+            return FStatement->getType(&status) == isc_info_sql_stmt_select;
+        }))
+        if ((FPrefetch = Prefetch::Start(FDatabase, FResultSet, FRowStride, runRows)))
+            FTransaction.FFetchingAhead.push_back(this);
+    if (FPrefetch) {
+        takeRun();
+        return;
+    }
+    fetchRows(runRows);
+}
+
+void TFbQuery::stopPrefetch()
+{
+    if (!FPrefetch)
+        return;
+    FPrefetch.reset();
+    std::erase(FTransaction.FFetchingAhead, this);
+}
+
+void TFbQuery::takeRun()
+{
+    FNextResolved = 0;
+    FReadBlobDigests.clear();
+    FRowAt = 0;
+    // not as the connection's user: the fetching thread is it meanwhile
+    FRowsHeld = translated(&FDatabase, QStringLiteral("Next"), [&] { return FPrefetch->Take(FOutBuffer); });
+    FCursorDone = FRowsHeld == 0;
+    FEof = FCursorDone;
+    FRow = FOutBuffer.data();
 }
 
 void TFbQuery::ExecSQL()
@@ -1568,6 +1816,7 @@ qint64 TFbQuery::RowsAffected() const
 
 void TFbQuery::Close()
 {
+    stopPrefetch(); // before the cursor it fetches from goes
     if (!FResultSet)
         return;
     IResultSet *rs = FResultSet;

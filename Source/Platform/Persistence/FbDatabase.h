@@ -77,6 +77,9 @@ public:
     const QString &DatabaseName() const { return FDatabaseName; }
 
     Firebird::IAttachment *Attachment() const { return FAttachment; }
+    /// Held for every call into the client on this connection: the engine takes no two calls
+    /// of one attachment at the same time, and a long read fetches ahead on a thread of its own.
+    std::recursive_mutex &EngineUse() { return FEngineUse; }
 
     /// Text and binary fields (blobs) the process has written so far.
     static qint64 BlobsWritten();
@@ -104,6 +107,7 @@ private:
     };
     Firebird::IAttachment *FAttachment = nullptr;
     QString FDatabaseName;
+    std::recursive_mutex FEngineUse;
     std::mutex FIdleMutex;
     std::deque<TIdleStatement> FIdleStatements; // the oldest first
     std::atomic<bool> FLost { false };
@@ -178,6 +182,7 @@ enum class TFbIsolation { ReadCommitted, Snapshot };
 enum class TFbLockWaitMode { Engine, Poll };
 
 class TRowLockSet;
+class TFbQuery;
 
 /// When the engine's transaction begins: at once, or when its first statement needs it.
 enum class TFbTransactionStart { Now, AtFirstStatement };
@@ -265,6 +270,10 @@ private:
     };
     QHash<QString, TInsertedRows> FInsertedRows;
     std::unique_ptr<TRowLockSet> FRowLocks;
+    // Queries whose rows a thread fetches ahead: they stop before the transaction ends.
+    friend class TFbQuery;
+    std::vector<TFbQuery *> FFetchingAhead;
+    void stopFetchingAhead();
 };
 
 /// A query with :Name parameters. Parameter names are compared without regard to case.
@@ -390,6 +399,9 @@ private:
     void fetchRows(std::size_t count);
     /// The fetch of fetchRows, raising the client's exception.
     void fetchInto(std::size_t count);
+    /// The next run of rows from the fetching thread; none: Eof.
+    void takeRun();
+    void stopPrefetch();
     /// The column of a field read by name; raises when the statement has none. Mapping a row
     /// reads the same names in the same order, mostly through the same string: each read
     /// compares with the name remembered at its position, first by the string's address (the
@@ -443,6 +455,12 @@ private:
     std::size_t FRowsHeld = 0;
     std::size_t FRowAt = 0;
     bool FCursorDone = false; // the cursor gave its last row
+    std::size_t FRunsFetched = 0; // runs fetched by Next since Open
+    // A long read's further runs, fetched on a thread of their own while the rows before
+    // are mapped.
+    class Prefetch;
+    friend class TFbTransaction;
+    std::unique_ptr<Prefetch> FPrefetch;
     const unsigned char *FRow = nullptr; // the current row
     std::vector<Column> FColumns;
     QHash<QString, int> FColumnIndex; // upper-cased alias → column

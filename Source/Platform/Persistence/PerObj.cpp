@@ -211,7 +211,10 @@ void TPerObjList::Insert(int index, TPerObjAbs *item)
 void TPerObjList::Remove(TPerObjAbs *item)
 {
     FIndexed = false;
-    if (FItems.removeOne(item) && FOwnsObjects)
+    if (!FItems.removeOne(item))
+        return;
+    ++FRemovals;
+    if (FOwnsObjects)
         delete item;
 }
 
@@ -220,6 +223,7 @@ TPerObjAbs *TPerObjList::Extract(TPerObjAbs *item)
     FIndexed = false;
     if (!FItems.removeOne(item))
         return nullptr;
+    ++FRemovals;
     if (item->parent() == this)
         item->setParent(nullptr);
     return item;
@@ -235,6 +239,7 @@ void TPerObjList::Truncate(int count)
     if (count >= FItems.size())
         return;
     FIndexed = false;
+    ++FRemovals;
     const QList<TPerObjAbs *> removed = FItems.mid(count);
     FItems.resize(count);
     if (FOwnsObjects)
@@ -250,6 +255,7 @@ void TPerObjList::SetItemList(QList<TPerObjAbs *> items)
                 item->setParent(this);
     FItems = std::move(items);
     FIndexed = false;
+    ++FRemovals;
 }
 
 TPerObjAbs *TPerObjList::findLinear(const QString &oid) const

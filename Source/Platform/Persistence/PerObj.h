@@ -128,7 +128,15 @@ public:
     TPerObjAbs *Find(const QString &oid) const;
 
     bool OwnsObjects() const { return FOwnsObjects; }
-    void SetOwnsObjects(bool value) { FOwnsObjects = value; }
+    void SetOwnsObjects(bool value)
+    {
+        FRemovals += value != FOwnsObjects ? 1 : 0;
+        FOwnsObjects = value;
+    }
+    /// Counts the changes by which items may have left the list (removed, extracted,
+    /// truncated, replaced) or stopped being its own: a holder of item pointers of an owning
+    /// list checks them again when it changed.
+    quint64 Removals() const { return FRemovals; }
 
     bool Dirty() const override;
     void SetDeleted(bool value) override;
@@ -138,6 +146,7 @@ private:
     TPerObjAbs *findLinear(const QString &oid) const;
     QList<TPerObjAbs *> FItems;
     bool FOwnsObjects = true;
+    quint64 FRemovals = 0;
     // OID -> item, built by Find and kept by Add; dropped by every other change of the items.
     // An item may get its OID after it was indexed, so a hit is checked and a miss searched.
     mutable QHash<QString, TPerObjAbs *> FIndex;

@@ -1,6 +1,7 @@
 #include "Platform/Widgets/Glyphs.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -238,9 +239,17 @@ void SetupIconTheme()
 
 QIcon ThemeIcon(const QString &name, const QIcon &fallback)
 {
-    if (QIcon::themeName() != QLatin1String(ProgramIconTheme))
+    // Each look-up searches the theme's folders: the screens ask for the same names whenever
+    // one is made, so an icon found (or not) is remembered. Icons belong to the GUI thread.
+    static QHash<QString, QIcon> found;
+    if (QIcon::themeName() != QLatin1String(ProgramIconTheme)) {
         SetupIconTheme();
-    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : fallback;
+        found.clear();
+    }
+    auto it = found.constFind(name);
+    if (it == found.cend())
+        it = found.insert(name, QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon());
+    return it->isNull() ? fallback : *it;
 }
 
 QIcon ThemeIcon(const QString &name, QStyle::StandardPixmap fallback, const QWidget *widget)

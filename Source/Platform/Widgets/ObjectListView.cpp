@@ -11,12 +11,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -344,19 +346,50 @@ TSortKey TObjectListModel::sortKey(const TPerObjAbs *obj, int column) const
 void TObjectListModel::Refresh()
 {
     beginResetModel();
-    const QList<TPerObjAbs *> shown = rows();
-    FRows.clear();
-    FRows.reserve(shown.size());
-    for (TPerObjAbs *obj : shown)
-        FRows.append(obj);
+    FRows = rows();
+    FGuards.clear();
+    if (FList && FList->OwnsObjects()) {
+        FListRemovals = FList->Removals();
+    } else {
+        FGuards.reserve(FRows.size());
+        for (TPerObjAbs *obj : std::as_const(FRows))
+            FGuards.append(obj);
+    }
     endResetModel();
+}
+
+void TObjectListModel::checkListRows() const
+{
+    if (!FGuards.isEmpty())
+        return;
+    const quint64 removals = FList ? FList->Removals() : std::numeric_limits<quint64>::max();
+    if (removals == FListRemovals)
+        return;
+    FListRemovals = removals;
+    if (!FList || !FList->OwnsObjects()) {
+        FRows.fill(nullptr);
+        return;
+    }
+    const QList<TPerObjAbs *> &items = FList->ItemList();
+    const QSet<const TPerObjAbs *> held(items.cbegin(), items.cend());
+    for (TPerObjAbs *&row : FRows)
+        if (row && !held.contains(row))
+            row = nullptr;
+}
+
+TPerObjAbs *TObjectListModel::liveAt(qsizetype row) const
+{
+    if (!FGuards.isEmpty())
+        return FGuards.at(row).data();
+    checkListRows();
+    return FRows.at(row);
 }
 
 TPerObjAbs *TObjectListModel::ObjectAt(int row) const
 {
     if (row < 0 || row >= FRows.size())
         return nullptr;
-    TPerObjAbs *obj = FRows.at(row).data();
+    TPerObjAbs *obj = liveAt(row);
     if (!obj)
         freedRowSeen();
     return obj;
@@ -367,7 +400,7 @@ int TObjectListModel::RowOf(const TPerObjAbs *obj) const
     if (!obj)
         return -1;
     for (qsizetype row = 0; row < FRows.size(); ++row)
-        if (FRows.at(row).data() == obj)
+        if (FRows.at(row) == obj && liveAt(row) == obj)
             return static_cast<int>(row);
     return -1;
 }
@@ -376,10 +409,11 @@ bool TObjectListModel::liveRows(QList<TPerObjAbs *> &objects) const
 {
     objects.clear();
     objects.reserve(FRows.size());
-    for (const QPointer<TPerObjAbs> &row : FRows) {
-        if (row.isNull())
+    for (qsizetype row = 0; row < FRows.size(); ++row) {
+        TPerObjAbs *obj = liveAt(row);
+        if (!obj)
             return false;
-        objects.append(row.data());
+        objects.append(obj);
     }
     return true;
 }
@@ -397,9 +431,11 @@ void TObjectListModel::dropFreedRows()
 {
     FDropQueued = false;
     for (qsizetype row = FRows.size() - 1; row >= 0; --row)
-        if (FRows.at(row).isNull()) {
+        if (!liveAt(row)) {
             beginRemoveRows({}, int(row), int(row));
             FRows.removeAt(row);
+            if (!FGuards.isEmpty())
+                FGuards.removeAt(row);
             endRemoveRows();
         }
 }
@@ -582,8 +618,10 @@ void TObjectListModel::sort(int column, Qt::SortOrder order)
     const QModelIndexList before = persistentIndexList();
     QList<TPerObjAbs *> sorted = old;
     sortRows(sorted);
-    for (qsizetype row = 0; row < sorted.size(); ++row)
-        FRows[row] = sorted.at(row);
+    FRows = sorted;
+    if (!FGuards.isEmpty())
+        for (qsizetype row = 0; row < sorted.size(); ++row)
+            FGuards[row] = sorted.at(row);
     // Selection and focus stay with their objects.
     QModelIndexList after;
     after.reserve(before.size());

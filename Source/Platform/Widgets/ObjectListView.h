@@ -63,7 +63,9 @@ TListColumn DerivedColumn(
 /// filter, in the order of the sort column; objects whose deletion is stored are left out.
 /// Rows are guarded: an object freed after the last Refresh (its list freed or cleared, or
 /// the object removed and freed) shows as an empty row, is never touched, and its row goes
-/// at the next turn of the event loop.
+/// at the next turn of the event loop. A list that owns its objects frees them through itself
+/// only: its rows are checked against its items when it has let any go (an object extracted
+/// from it counts as gone too); the rows of other lists are guarded each by a QPointer.
 class TObjectListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -143,6 +145,10 @@ private:
     void sortRows(QList<TPerObjAbs *> &rows) const;
     /// The objects of the rows; false when one was freed.
     bool liveRows(QList<TPerObjAbs *> &objects) const;
+    /// The row's object, nullptr when it is gone.
+    TPerObjAbs *liveAt(qsizetype row) const;
+    /// Rows of an owning list whose objects it let go become nullptr.
+    void checkListRows() const;
     /// Removes the rows whose objects were freed.
     void dropFreedRows();
     /// Queues dropFreedRows once.
@@ -152,7 +158,9 @@ private:
 
     QPointer<TPerObjList> FList;
     QList<TListColumn> FColumns;
-    QList<QPointer<TPerObjAbs>> FRows;
+    mutable QList<TPerObjAbs *> FRows; // nullptr: gone (rows of an owning list)
+    QList<QPointer<TPerObjAbs>> FGuards; // one a row, for a list that does not own its objects
+    mutable quint64 FListRemovals = 0; // the owning list's when its rows were checked
     mutable bool FDropQueued = false;
     std::function<bool(const TPerObjAbs *)> FFilter;
     int FSortColumn = -1;

@@ -2,13 +2,14 @@
 
 #include <QLocale>
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <string_view>
 #include <unicode/ucol.h>
 
 namespace {
 
-// The German collation as QCollator has it (same library, locale and settings), making its
-// keys into one buffer of ours.
+// The German collation as QCollator has it (same library, locale and settings), comparing two
+// texts without making their keys.
 class TGermanCollation
 {
 public:
@@ -42,20 +43,13 @@ public:
 
     bool IsValid() const { return FCollator != nullptr; }
 
-    /// The key of text, its closing zero included (keys hold no other zero byte).
-    QByteArray Key(const QString &text) const
+    /// Negative, zero or positive as a sorts before, with or after b.
+    int Compare(const QString &a, const QString &b) const
     {
-        const auto *chars = reinterpret_cast<const UChar *>(text.constData());
-        const auto length = static_cast<int32_t>(text.size());
-        QByteArray key(16 + text.size() + text.size() / 2, Qt::Uninitialized);
-        int32_t size = ucol_getSortKey(FCollator, chars, length, reinterpret_cast<uint8_t *>(key.data()),
-            static_cast<int32_t>(key.size()));
-        if (size > key.size()) {
-            key.resize(size);
-            size = ucol_getSortKey(FCollator, chars, length, reinterpret_cast<uint8_t *>(key.data()), size);
-        }
-        key.truncate(size);
-        return key;
+        const UCollationResult r = ucol_strcoll(FCollator, reinterpret_cast<const UChar *>(a.constData()),
+            static_cast<int32_t>(a.size()), reinterpret_cast<const UChar *>(b.constData()),
+            static_cast<int32_t>(b.size()));
+        return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
     }
 
 private:
@@ -69,19 +63,90 @@ const TGermanCollation &germanCollation(Qt::CaseSensitivity sensitivity)
     return sensitivity == Qt::CaseSensitive ? withCase : withoutCase;
 }
 
-int compareBytes(const QByteArray &a, const QByteArray &b)
+// The first characters of a text, six bits each from the top, as far as their order in the
+// collation is plain: letters by their base letter (case and umlaut dots come after the base
+// letters in the collation's order), some signs, digit runs by their length, then their digits.
+// Where two prefixes differ first in a group that both know, the texts compare so; a group that
+// is Unknown stops the prefix and leaves the comparison to the collator.
+constexpr int PrefixGroups = 10;
+constexpr quint64 Unknown = 63;
+constexpr quint64 FirstNumber = 9; // a run of 1 to 10 digits
+constexpr quint64 FirstDigit = FirstNumber + 10;
+constexpr quint64 FirstLetter = FirstDigit + 10;
+
+quint64 signGroup(char16_t c)
 {
-    const int r
-        = std::memcmp(a.constData(), b.constData(), static_cast<size_t>(std::min(a.size(), b.size())));
-    return r != 0 ? r : (a.size() < b.size() ? -1 : (b.size() < a.size() ? 1 : 0));
+    // the signs in the collation's order, after the end of the text (0)
+    constexpr std::u16string_view Signs = u" -,.'()/";
+    const std::size_t at = Signs.find(c);
+    return at == std::u16string_view::npos ? Unknown : quint64(at + 1);
 }
 
-quint64 prefixOf(const QByteArray &key)
+quint64 letterGroup(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return FirstLetter + (c - u'a');
+    if (c >= u'A' && c <= u'Z')
+        return FirstLetter + (c - u'A');
+    switch (c) {
+    case u'ä':
+    case u'Ä':
+        return FirstLetter;
+    case u'ö':
+    case u'Ö':
+        return FirstLetter + (u'o' - u'a');
+    case u'ü':
+    case u'Ü':
+        return FirstLetter + (u'u' - u'a');
+    default:
+        return Unknown;
+    }
+}
+
+quint64 prefixOf(const QString &text)
 {
     quint64 prefix = 0;
-    for (qsizetype i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key.at(i)) : 0U);
-    return prefix;
+    int groups = 0;
+    const auto put = [&](quint64 group) {
+        if (groups < PrefixGroups)
+            prefix |= group << (6 * (PrefixGroups - 1 - groups++));
+    };
+    for (qsizetype i = 0; i < text.size() && groups < PrefixGroups;) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            qsizetype end = i;
+            while (end < text.size() && text.at(end) >= u'0' && text.at(end) <= u'9')
+                ++end;
+            // digit runs compare by value: by their length first, leading zeros aside
+            if (c == u'0' || end - i > 10) {
+                put(Unknown);
+                break;
+            }
+            put(FirstNumber + quint64(end - i - 1));
+            for (; i < end; ++i)
+                put(FirstDigit + (text.at(i).unicode() - u'0'));
+            continue;
+        }
+        const quint64 group = letterGroup(c) != Unknown ? letterGroup(c) : signGroup(c);
+        put(group);
+        if (group == Unknown)
+            break;
+        ++i;
+    }
+    return prefix; // a text that ended: zeros
+}
+
+// The order of two prefixes where it is certain; 0 where the collator decides.
+int comparePrefixes(quint64 a, quint64 b)
+{
+    if (a == b)
+        return 0;
+    const int shift = (63 - std::countl_zero(a ^ b)) / 6 * 6;
+    const quint64 ga = (a >> shift) & 63;
+    const quint64 gb = (b >> shift) & 63;
+    if (ga == Unknown || gb == Unknown)
+        return 0;
+    return ga < gb ? -1 : 1;
 }
 
 const QCollator &germanCollator(Qt::CaseSensitivity sensitivity)
@@ -127,8 +192,9 @@ TSortKey TSortKey::Text(const QString &text, Qt::CaseSensitivity sensitivity)
         return Collated(germanCollator(sensitivity), text);
     TSortKey key;
     key.FKind = skText;
-    key.FBytes = collation.Key(text);
-    key.FPrefix = prefixOf(key.FBytes);
+    key.FCaseSensitive = sensitivity == Qt::CaseSensitive;
+    key.FOrdinal = text;
+    key.FPrefix = prefixOf(text);
     return key;
 }
 
@@ -172,7 +238,10 @@ int TSortKey::Compare(const TSortKey &other) const
             r = FOrdinal.compare(other.FOrdinal);
             break;
         case skText:
-            r = FPrefix != other.FPrefix ? sign(FPrefix, other.FPrefix) : compareBytes(FBytes, other.FBytes);
+            r = comparePrefixes(FPrefix, other.FPrefix);
+            if (r == 0)
+                r = germanCollation(FCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
+                        .Compare(FOrdinal, other.FOrdinal);
             break;
         case skCollated:
             r = FCollated->compare(*other.FCollated);

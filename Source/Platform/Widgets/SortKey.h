@@ -1,7 +1,6 @@
 #pragma once
 // What a list row sorts by in one column, made once per row before a sort so that comparing
 // two rows converts nothing.
-#include <QByteArray>
 #include <QCollator>
 #include <QString>
 #include <memory>
@@ -34,11 +33,11 @@ private:
     TKind FKind = skNone;
     qint64 FInteger = 0;
     double FNumber = 0;
+    bool FCaseSensitive = false;
+    // skOrdinal: the text, case folded where asked; skText: the text, and its first characters
+    // as a number, which decides most comparisons without the collator
     QString FOrdinal;
-    // skText: the collation key's bytes, and its first eight as a number (most keys differ
-    // there, so that a sort mostly compares without following a pointer)
     quint64 FPrefix = 0;
-    QByteArray FBytes;
     std::optional<QCollatorSortKey> FCollated;
     std::shared_ptr<const TSortKey> FNext;
 };

@@ -24,6 +24,27 @@ protected:
         db.Disconnect();
         DatabaseFixture::TearDown();
     }
+    // Rows 1 to rows with nothing but their ID.
+    void insertIds(int rows)
+    {
+        TFbTransaction tr(db);
+        TFbQuery q(db, tr);
+        q.SetSQLText(u"insert into T (ID) values (:ID)"_s);
+        for (int id = 1; id <= rows; ++id) {
+            q.ParamAsInteger(u"ID"_s, id);
+            q.ExecSQL();
+        }
+        tr.Commit();
+    }
+    // Opens q and reads its rows, checking that their IDs count up from 1; returns how many.
+    static int readIds(TFbQuery &q)
+    {
+        int id = 0;
+        for (q.Open(); !q.Eof(); q.Next())
+            if (q.FieldAsInteger(u"ID"_s) != ++id)
+                return -1;
+        return id;
+    }
     TFbDatabase db;
 };
 
@@ -328,6 +349,68 @@ TEST_F(FbQueryTest, ALongReadGivesEveryRowOnceInOrder)
         }
         q.Close();
     }
+}
+
+// A long read's later runs are fetched while the earlier rows are read: a failure met there
+// reaches the reader as the German database error, after rows read as stored only.
+TEST_F(FbQueryTest, AFailureFarIntoALongReadRaisesAtTheReader)
+{
+    constexpr int Rows = 1000;
+    insertIds(Rows);
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(u"select ID, 1 / (700 - ID) as Q from T order by ID"_s);
+    q.Open();
+    int read = 0;
+    try {
+        for (; !q.Eof(); q.Next()) {
+            ++read;
+            ASSERT_EQ(q.FieldAsInteger(u"ID"_s), read);
+        }
+        FAIL() << "no error";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().startsWith(u"Datenbankfehler: "_s)) << e.Message().toStdString();
+    }
+    EXPECT_GT(read, 64);
+    EXPECT_LT(read, 700);
+    q.SetSQLText(u"select ID from T order by ID"_s);
+    EXPECT_EQ(readIds(q), Rows);
+}
+
+// Long reads at the same time, one inside the other and two stepped in turns, each give every
+// row once in order; so does the outer one when the inner ones stop early.
+TEST_F(FbQueryTest, LongReadsAtTheSameTimeEachGiveEveryRow)
+{
+    constexpr int Rows = 1000;
+    insertIds(Rows);
+    TFbTransaction tr(db);
+    TFbQuery outer(db, tr);
+    TFbQuery inner(db, tr);
+    TFbQuery turns(db, tr);
+    outer.SetSQLText(u"select ID from T order by ID"_s);
+    inner.SetSQLText(u"select ID from T order by ID desc"_s);
+    turns.SetSQLText(u"select ID from T order by ID"_s);
+    outer.Open();
+    turns.Open();
+    int id = 0;
+    for (; !outer.Eof(); outer.Next()) {
+        ++id;
+        ASSERT_EQ(outer.FieldAsInteger(u"ID"_s), id);
+        ASSERT_FALSE(turns.Eof());
+        ASSERT_EQ(turns.FieldAsInteger(u"ID"_s), id);
+        turns.Next();
+        if (id == 300 || id == 301) {
+            const bool whole = id == 300;
+            inner.Open();
+            int innerId = Rows + 1;
+            for (; !inner.Eof() && (whole || innerId > id); inner.Next())
+                ASSERT_EQ(inner.FieldAsInteger(u"ID"_s), --innerId);
+            EXPECT_EQ(innerId, whole ? 1 : id);
+            inner.Close();
+        }
+    }
+    EXPECT_EQ(id, Rows);
+    EXPECT_TRUE(turns.Eof());
 }
 
 // A column's repeated texts come back sharing one string; texts of the same length that

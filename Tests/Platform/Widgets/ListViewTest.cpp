@@ -21,6 +21,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
+#include <random>
 
 using namespace Qt::StringLiterals;
 
@@ -168,6 +170,53 @@ TEST(SortKey, TextKeysOrderAsTheGermanCollator)
     }
 }
 
+// Texts of letters, umlauts, signs and digit runs that share their beginnings in many ways, and
+// characters beyond them: every pair orders as the collator orders it.
+TEST(SortKey, TextKeysOfManyLikeTextsOrderAsTheGermanCollator)
+{
+    const QStringList pieces { u"a"_s, u"A"_s, u"ä"_s, u"Ä"_s, u"o"_s, u"ö"_s, u"u"_s, u"Ü"_s, u"z"_s,
+        u"ss"_s, u"ß"_s, u" "_s, u"-"_s, u","_s, u"."_s, u"'"_s, u"("_s, u")"_s, u"/"_s, u"0"_s, u"7"_s,
+        u"12"_s, u"120"_s, u"9999999999"_s, u"10000000000"_s, u"007"_s, u"a\u0308"_s, u"é"_s, u"\t"_s,
+        u"\u200b"_s, u"_"_s, u"&"_s, u"Ł"_s };
+    std::mt19937 random(20261217);
+    QStringList texts;
+    for (int i = 0; i < 400; ++i) {
+        QString text;
+        const int length = int(random() % 14);
+        for (int k = 0; k < length; ++k)
+            text += pieces.at(int(random() % pieces.size()));
+        texts << text;
+        // a near neighbour: one piece changed, added or dropped
+        QString near = text;
+        const int at = near.isEmpty() ? 0 : int(random() % near.size());
+        near.insert(at, pieces.at(int(random() % pieces.size())));
+        if (random() % 2 && near.size() > at + 1)
+            near.remove(at + 1, 1);
+        texts << near;
+    }
+    for (const Qt::CaseSensitivity sensitivity : { Qt::CaseInsensitive, Qt::CaseSensitive }) {
+        QCollator collator(QLocale(QLocale::German, QLocale::Germany));
+        collator.setCaseSensitivity(sensitivity);
+        collator.setNumericMode(true);
+        std::vector<TSortKey> keys;
+        for (const QString &text : std::as_const(texts))
+            keys.push_back(TSortKey::Text(text, sensitivity));
+        int wrong = 0;
+        for (qsizetype a = 0; a < texts.size(); ++a)
+            for (qsizetype b = a; b < texts.size() && b < a + 40; ++b) {
+                // QCollator puts the empty text first without asking the library, which finds
+                // it equal to a text of ignorable characters alone
+                if (texts.at(a).isEmpty() != texts.at(b).isEmpty())
+                    continue;
+                const int expected = collator.compare(texts.at(a), texts.at(b));
+                if (keys[a].Compare(keys[b]) != (expected > 0) - (expected < 0) && wrong++ < 5)
+                    ADD_FAILURE() << texts.at(a).toUtf8().toPercentEncoding().constData() << " | "
+                                  << texts.at(b).toUtf8().toPercentEncoding().constData() << " " << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(ObjectListView, RowsOfEqualKeysKeepTheListsOrderBothWays)
 {
     // equal names next to each other and apart, told apart by their date
@@ -233,6 +282,74 @@ TEST(ObjectListView, RefreshKeepsFocusAndDropsRowsOfDeletedObjects)
     EXPECT_EQ(view.FocusedObject(), nullptr);
     view.SelectByOID(u"GIBTESNICHT00000"_s, true);
     EXPECT_EQ(view.FocusedRow(), 0);
+}
+
+// An object freed after the rows were made is never touched: its row reads as empty, the list
+// paints, and the row goes at the next turn of the event loop. An owning list's objects, freed
+// or taken out through it, and a list freed as a whole; objects a list only refers to, freed by
+// their owner.
+TEST(ObjectListView, RowsOfFreedObjectsAreNeverTouched)
+{
+    using Change = std::function<void(TPerObjList &, TPerObjList &)>;
+    const struct
+    {
+        const char *name;
+        bool owning;
+        Change change;
+        QStringList left;
+    } cases[] = {
+        { "removed", true, [](TPerObjList &list, TPerObjList &) { list.Remove(list.Items(1)); },
+            { u"Adler"_s, u"Christ"_s } },
+        { "extracted and freed", true,
+            [](TPerObjList &list, TPerObjList &) { delete list.Extract(list.Items(0)); },
+            { u"Bach"_s, u"Christ"_s } },
+        { "cleared", true, [](TPerObjList &list, TPerObjList &) { list.Clear(); }, {} },
+        { "given new items", true,
+            [](TPerObjList &list, TPerObjList &) {
+                TPerObjAbs *kept = list.Items(2);
+                const QList<TPerObjAbs *> gone { list.Extract(list.Items(0)), list.Extract(list.Items(0)) };
+                list.SetItemList({ kept });
+                qDeleteAll(gone);
+            },
+            { u"Christ"_s } },
+        { "freed by its owner", false,
+            [](TPerObjList &, TPerObjList &owner) { owner.Remove(owner.Items(0)); },
+            { u"Bach"_s, u"Christ"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPerObjList owner;
+        auto list = std::make_unique<TPerObjList>();
+        list->SetOwnsObjects(c.owning);
+        for (const QString &name : { u"Adler"_s, u"Bach"_s, u"Christ"_s })
+            if (c.owning)
+                addKunde(*list, name);
+            else
+                list->Add(addKunde(owner, name));
+        TtiVTListView view;
+        view.AddColumn(u"Name"_s, u"Name"_s, 120);
+        view.SetData(list.get());
+        view.resize(200, 120);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        c.change(*list, owner);
+        int empty = 0;
+        for (int row = 0; row < view.RowCount(); ++row)
+            empty += view.ObjectAt(row) ? 0 : 1;
+        EXPECT_EQ(empty, 3 - c.left.size());
+        EXPECT_FALSE(view.grab().isNull());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownNames(view), c.left);
+    }
+    // the list itself freed
+    NameList shown { u"Adler"_s, u"Bach"_s };
+    auto *gone = new TPerObjList;
+    addKunde(*gone, u"Christ"_s);
+    shown.view.SetData(gone);
+    delete gone;
+    EXPECT_EQ(shown.view.ObjectAt(0), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.view.RowCount(), 0);
 }
 
 // However a shown list changes, its rows keep their height: each lies under the one before,
