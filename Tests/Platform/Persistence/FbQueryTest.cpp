@@ -659,11 +659,12 @@ TEST_F(FbQueryTest, AStatementTakenUpByTheNextQueryOfItsTextTakesValuesOfAnyKind
         EXPECT_EQ(q.FieldAsString(u"NAME"_s), c.Name.value_or(QString()));
         EXPECT_EQ(q.FieldAsString(u"TEXT"_s), c.Text.value_or(QString()));
         EXPECT_EQ(q.FieldIsNull(u"BETRAG"_s), !c.Betrag);
-        if (c.Betrag)
+        if (c.Betrag) {
             EXPECT_EQ(q.FieldAsCurrency(u"BETRAG"_s),
                 c.Betrag->metaType() == QMetaType::fromType<Currency>()
                     ? c.Betrag->value<Currency>()
                     : Currency::FromDouble(c.Betrag->toDouble()));
+        }
         q.Next();
     }
     EXPECT_TRUE(q.Eof());
