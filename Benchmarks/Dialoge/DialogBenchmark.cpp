@@ -5,6 +5,7 @@
 // verbuchen" and the quick insert of the day plan. Aim: each under 150 ms. The time is the
 // mean of ten opens; the counter "first_ms" is the first of them, before anything was cached.
 #include "Common/SchoolData.h"
+#include "Common/Store.h"
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
 #include "DataModules/dm_DataBase.h"
@@ -107,14 +108,6 @@ void InsertCostsAndInvoices(TFbDatabase &db, TFbTransaction &tr)
     }
 }
 
-template <class T> QString store(const std::function<void(T &)> &fill)
-{
-    T obj;
-    fill(obj);
-    obj.Save();
-    return obj.OIDAsString();
-}
-
 void prepare()
 {
     static QTemporaryDir dir;
@@ -131,15 +124,16 @@ void prepare()
         InsertCostsAndInvoices(db, tr);
         tr.Commit();
     }
-    const QString fahrschule = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Fahrschule Mitte"_s); });
+    const QString fahrschule
+        = Bench::Store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Fahrschule Mitte"_s); });
     GetOptions().SetFahrschuleOID(fahrschule);
-    fahrlehrerOID = store<TFahrlehrer>([](TFahrlehrer &f) {
+    fahrlehrerOID = Bench::Store<TFahrlehrer>([](TFahrlehrer &f) {
         f.SetNachname(u"Müller"_s);
         f.SetVorname(u"Jo"_s);
         f.SetAktiv(true);
         f.SetKlassen(KlasseBit(fskB));
     });
-    const QString fahrzeug = store<TFahrzeug>([](TFahrzeug &f) {
+    const QString fahrzeug = Bench::Store<TFahrzeug>([](TFahrzeug &f) {
         f.SetBezeichnung(u"Golf"_s);
         f.SetKennzeichen(u"WÜ-L 100"_s);
         f.SetKlassen(KlasseBit(fskB));

@@ -13,6 +13,7 @@
 // BENCH_LESSONS changes the number of lessons (a multiple of the 30 instructors).
 #include "Common/AgainstPeer.h"
 #include "Common/DatabaseMain.h"
+#include "Common/Store.h"
 #include "Database/u_Schema.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_FahrlehrerBOM.h"
@@ -41,14 +42,6 @@ QStringList fahrlehrer;
 QStringList fahrzeuge;
 QStringList ausbildungen;
 
-template <class T> QString store(const std::function<void(T &)> &fill)
-{
-    T obj;
-    fill(obj);
-    obj.Save();
-    return obj.OIDAsString();
-}
-
 void prepare()
 {
     lessons = Bench::SizeFromEnvironment("BENCH_LESSONS", lessons) / Instructors * Instructors;
@@ -58,27 +51,27 @@ void prepare()
     CreateSchemaDatabase(params);
     RegisterAllVisitors();
     gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
-    fahrschule = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Fahrschule Mitte"_s); });
-    const QString art = store<TAusbildungsart>([](TAusbildungsart &a) {
+    fahrschule = Bench::Store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Fahrschule Mitte"_s); });
+    const QString art = Bench::Store<TAusbildungsart>([](TAusbildungsart &a) {
         a.SetName(u"Erstausbildung"_s);
         a.SetIsVisibleInFahrausbildung(true);
     });
     for (int i = 0; i < Instructors; ++i) {
-        fahrlehrer << store<TFahrlehrer>([i](TFahrlehrer &f) {
+        fahrlehrer << Bench::Store<TFahrlehrer>([i](TFahrlehrer &f) {
             f.SetNachname(u"Fahrlehrer %1"_s.arg(i + 1, 2, 10, QLatin1Char('0')));
             f.SetKlassen(1 << 5);
         });
-        fahrzeuge << store<TFahrzeug>([i](TFahrzeug &f) {
+        fahrzeuge << Bench::Store<TFahrzeug>([i](TFahrzeug &f) {
             f.SetBezeichnung(u"Golf %1"_s.arg(i + 1));
             f.SetKlassen(1 << 5);
         });
     }
     for (int i = 0; i < lessons; ++i) {
-        const QString schueler = store<TFahrschueler>([i](TFahrschueler &f) {
+        const QString schueler = Bench::Store<TFahrschueler>([i](TFahrschueler &f) {
             f.SetNachname(u"Schüler %1"_s.arg(i + 1));
             f.SetVorname(u"Anna"_s);
         });
-        ausbildungen << store<TAusbildung>([&](TAusbildung &a) {
+        ausbildungen << Bench::Store<TAusbildung>([&](TAusbildung &a) {
             a.SetFahrschuleOID(fahrschule);
             a.SetFahrschuelerOID(schueler);
             a.SetAusbildungsartOID(art);

@@ -2,6 +2,7 @@
 // 06:00 to 20:00: opening each plan (cached lists read, plan read, grid filled and shown)
 // and printing each plan to PDF. Aims: open under 200 ms.
 #include "Common/OffscreenModules.h"
+#include "Common/Store.h"
 #include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
@@ -50,14 +51,6 @@ public:
 };
 TPdfServices *pdfServices = nullptr;
 
-template <class T> QString store(const std::function<void(T &)> &fill)
-{
-    T obj;
-    fill(obj);
-    obj.Save();
-    return obj.OIDAsString();
-}
-
 void prepare()
 {
     static QTemporaryDir dir;
@@ -67,9 +60,10 @@ void prepare()
     RegisterAllVisitors();
     gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
     InstallStandardBerichte();
-    const QString fahrschule = store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Fahrschule Mitte"_s); });
+    const QString fahrschule
+        = Bench::Store<TFahrschule>([](TFahrschule &f) { f.SetName(u"Fahrschule Mitte"_s); });
     GetOptions().SetFahrschuleOID(fahrschule);
-    const QString art = store<TAusbildungsart>([](TAusbildungsart &a) {
+    const QString art = Bench::Store<TAusbildungsart>([](TAusbildungsart &a) {
         a.SetName(u"Erstausbildung"_s);
         a.SetIsVisibleInFahrausbildung(true);
     });
@@ -77,22 +71,22 @@ void prepare()
     QStringList fahrlehrer;
     QStringList fahrzeuge;
     for (int i = 0; i < Instructors; ++i) {
-        fahrlehrer << store<TFahrlehrer>([i](TFahrlehrer &f) {
+        fahrlehrer << Bench::Store<TFahrlehrer>([i](TFahrlehrer &f) {
             f.SetNachname(u"Fahrlehrer %1"_s.arg(i + 1, 2, 10, QLatin1Char('0')));
             f.SetKlassen(1 << 5);
         });
-        fahrzeuge << store<TFahrzeug>([i](TFahrzeug &f) {
+        fahrzeuge << Bench::Store<TFahrzeug>([i](TFahrzeug &f) {
             f.SetBezeichnung(u"Golf %1"_s.arg(i + 1));
             f.SetKlassen(1 << 5);
         });
     }
     TPlanungItemList plan;
     for (int i = 0; i < Entries; ++i) {
-        const QString schueler = store<TFahrschueler>([i](TFahrschueler &f) {
+        const QString schueler = Bench::Store<TFahrschueler>([i](TFahrschueler &f) {
             f.SetNachname(u"Schüler %1"_s.arg(i + 1));
             f.SetVorname(u"Anna"_s);
         });
-        const QString ausbildung = store<TAusbildung>([&](TAusbildung &a) {
+        const QString ausbildung = Bench::Store<TAusbildung>([&](TAusbildung &a) {
             a.SetFahrschuleOID(fahrschule);
             a.SetFahrschuelerOID(schueler);
             a.SetAusbildungsartOID(art);
