@@ -68,7 +68,22 @@ if [ -z "${LENZORA_FB_SERVER_BIN:-}" ]; then
       /var/lib/firebird/3.0/system/security3.fdb >/dev/null
 fi
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# A free port below the range of outgoing connections' ports: one of those that takes the port
+# between this choice and the server's start, and then lingers closed, keeps the server from
+# listening for as long.
+port=$(python3 - <<'PY'
+import random, socket
+low = int(open("/proc/sys/net/ipv4/ip_local_port_range").read().split()[0])
+for port in random.sample(range(10000, low), min(200, max(0, low - 10000))) + [0]:
+    with socket.socket() as s:
+        try:
+            s.bind(("127.0.0.1", port))
+        except OSError:
+            continue
+        print(s.getsockname()[1])
+        break
+PY
+)
 log_start=$($sudo stat -c %s "$firebird_log" 2>/dev/null || echo 0)
 # Gives up with the reason, the server's output and its lines in Firebird's log since the start.
 give_up() {

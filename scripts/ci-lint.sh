@@ -48,10 +48,14 @@ for e in entries:
 json.dump(entries, open(sys.argv[2], "w"), indent=1)
 PY
 log="$lint/clang-tidy.log"
+# A file whose preprocessed input, arguments, configuration and tool are unchanged keeps its
+# output from the cache (LENZORA_TIDY_CACHE), in any clone; the others are checked.
+cache="${LENZORA_TIDY_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lenzora/clang-tidy}"
 # The batches include .cpp files by design, hence no bugprone-suspicious-include.
-run-clang-tidy -p "$lint" -j "$(nproc)" -quiet -header-filter="$PWD/Source/" \
-  -checks=-bugprone-suspicious-include \
-  "$PWD/Source/" "$PWD/build/CMakeFiles/lenzora_core.dir/Unity/" >"$log" 2>&1 || true
+python3 scripts/clang-tidy-cached.py --db "$lint" --root "$PWD" --cache "$cache" --jobs "$(nproc)" \
+  --prefix "$PWD/Source/" --prefix "$PWD/build/CMakeFiles/lenzora_core.dir/Unity/" -- \
+  -quiet -header-filter="$PWD/Source/" -checks=-bugprone-suspicious-include >"$log" 2>&1 || { cat "$log"; exit 1; }
+tail -n 1 "$log"
 # A header's finding shows once per batch that includes it.
 findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' | sort -u || true)
 if [ -n "$findings" ]; then

@@ -30,11 +30,14 @@ protected:
     static inline const QString School = ExchangeFixture::MainOID;
     static inline const QString SchoolMaster = ExchangeFixture::Master;
 
+    // An EC key, as recommended for a server under load: with an RSA key the signatures of the
+    // crowd's handshakes alone kept a small loaded machine's server from the good client's
+    // handshake for longer than the prompt time, and the crowd's newcomers pushed it out.
     void SetUp() override
     {
         ASSERT_TRUE(FDir.isValid());
-        ASSERT_TRUE(
-            MakeSelfSignedCertificate(FDir.filePath(u"server.pem"_s), FDir.filePath(u"server.key"_s)));
+        ASSERT_TRUE(MakeSelfSignedCertificate(
+            FDir.filePath(u"server.pem"_s), FDir.filePath(u"server.key"_s), TCertificateKey::Ec));
     }
 
     /// A server of its own, over HTTPS or plain HTTP.

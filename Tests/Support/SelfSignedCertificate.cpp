@@ -34,9 +34,9 @@ bool writePem(const QString &fileName, const std::function<int(BIO *)> &write)
 
 } // namespace
 
-bool MakeSelfSignedCertificate(const QString &certFile, const QString &keyFile)
+bool MakeSelfSignedCertificate(const QString &certFile, const QString &keyFile, TCertificateKey keyType)
 {
-    TOpenSslPtr<EVP_PKEY> key(EVP_RSA_gen(2048));
+    TOpenSslPtr<EVP_PKEY> key(keyType == TCertificateKey::Ec ? EVP_EC_gen("P-256") : EVP_RSA_gen(2048));
     TOpenSslPtr<X509> cert(X509_new());
     if (!key || !cert)
         return false;
