@@ -56,6 +56,24 @@ protected:
         TwoWorkstationsFixture::TearDown();
     }
 
+    // The other workstation runs sql with :OID oid in a transaction of its own, which a thread
+    // commits 300 ms later; the caller joins the thread.
+    std::thread otherCommitsLater(
+        const QString &sql, const QString &oid, std::unique_ptr<TFbTransaction> &other)
+    {
+        other = std::make_unique<TFbTransaction>(OtherConnection());
+        {
+            TFbQuery q(OtherConnection(), *other);
+            q.SetSQLText(sql);
+            q.ParamAsString(u"OID"_s, oid);
+            q.ExecSQL();
+        }
+        return std::thread([&other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other->Commit();
+        });
+    }
+
     static void request(TRowLockSet &locks, const QString &key)
     {
         locks.Request({ Table, key, {}, {}, GoneMessage });
@@ -138,17 +156,8 @@ TEST_P(RowLockSet, ARowHeldElsewhereIsWaitedForThenHeldOrFoundGone)
     const QString middle = rowKey(Rows - 7); // in the last of the statements
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto other = std::make_unique<TFbTransaction>(OtherConnection());
-        {
-            TFbQuery q(OtherConnection(), *other);
-            q.SetSQLText(c.sql);
-            q.ParamAsString(u"OID"_s, middle);
-            q.ExecSQL();
-        }
-        std::thread commitLater([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            other->Commit();
-        });
+        std::unique_ptr<TFbTransaction> other;
+        std::thread commitLater = otherCommitsLater(c.sql, middle, other);
         TFbTransaction t(FOurs, TFbIsolation::ReadCommitted, TFbLockWaitMode::Poll);
         TRowLockSet &locks = t.RowLocks();
         goneKeys(locks);
@@ -199,17 +208,9 @@ TEST_P(RowLockSet, LockRowsOfAStatementAreWrittenTogetherEachWithItsValues)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // a key another workstation is inserting: held until its commit
-        auto other = std::make_unique<TFbTransaction>(OtherConnection());
-        {
-            TFbQuery q(OtherConnection(), *other);
-            q.SetSQLText(u"insert into LOCK_TEST (OID, X) values (:OID, -1)"_s);
-            q.ParamAsString(u"OID"_s, insertedElsewhere);
-            q.ExecSQL();
-        }
-        std::thread commitLater([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            other->Commit();
-        });
+        std::unique_ptr<TFbTransaction> other;
+        std::thread commitLater = otherCommitsLater(
+            u"insert into LOCK_TEST (OID, X) values (:OID, -1)"_s, insertedElsewhere, other);
         TFbTransaction t(FOurs, TFbIsolation::ReadCommitted, TFbLockWaitMode::Poll);
         TRowLockSet &locks = t.RowLocks();
         QStringList keys;
