@@ -2,7 +2,7 @@
 // for real: another workstation holds the changed entry (the save waits a second) or has deleted
 // it. A German refusal, the page stays with the changed entry; a held entry is stored at the
 // next change of page once it is free.
-#include "../Stammdaten/StammdatenTestSupport.h"
+#include "../Verwaltung/LookupManagerTestSupport.h"
 #include "QuestionDefaults.h"
 #include "SaveFailures.h"
 
@@ -18,19 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LookupQuestions : public StammdatenFixture
+class LookupQuestions : public LookupManagerFixture
 {
 protected:
-    static QTreeWidgetItem *node(const TfrmLookupManager &d, const QString &caption)
-    {
-        const QList<QTreeWidgetItem *> found = d.vstNavBar->findItems(caption, Qt::MatchExactly);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    static QString activePage(const TfrmLookupManager &d)
-    {
-        const TModuleInfo *active = d.ModuleManager->ActiveModule();
-        return active ? active->Caption : QString();
-    }
     static TfmLkpBeruf *berufe(const TfrmLookupManager &d)
     {
         return qobject_cast<TfmLkpBeruf *>(d.ModuleManager->ActiveModule()->Frame.data());

@@ -36,11 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Currency Euro(int value)
-{
-    return Currency::FromRaw(qint64(value) * 10000);
-}
-
 // A training with a lesson and two extra costs: the lesson's cost item and "Material B" on a
 // printed invoice, "Material A" on an invoice not printed yet.
 class UebersichtQuestions : public UebersichtFixture
@@ -54,17 +49,8 @@ protected:
         b.SetUebungsfahrt(Euro(55));
         b.SetUebungsfahrtMwStSatz(19);
         Ausbildung = BAusbildung(u"Liam"_s, u"O'Brien"_s, Preisliste(liste));
-        TFahrzeug fahrzeug;
-        fahrzeug.SetBezeichnung(u"Golf"_s);
-        fahrzeug.SetAktiv(true);
-        fahrzeug.SetKlassen(KlasseBit(fskB));
-        fahrzeug.Save();
-        TFahrlehrer lehrer;
-        lehrer.SetVorname(u"Eva"_s);
-        lehrer.SetNachname(u"Lenz"_s);
-        lehrer.SetAktiv(true);
-        lehrer.SetKlassen(KlasseBit(fskB));
-        lehrer.Save();
+        const QString fahrzeug = BFahrzeug();
+        const QString lehrer = BFahrlehrer();
 
         TAusbildung *a = Module().FindAusbildung(Ausbildung);
         if (!a) {
@@ -77,8 +63,8 @@ protected:
         EnsureRead(&a->Rechnungen());
         auto *f = new TPraxisfahrstunde;
         f->SetAusbildungOID(Ausbildung);
-        f->SetFahrlehrerOID(lehrer.OIDAsString());
-        f->SetFahrzeugOID(fahrzeug.OIDAsString());
+        f->SetFahrlehrerOID(lehrer);
+        f->SetFahrzeugOID(fahrzeug);
         f->SetFahrtart(u"F"_s);
         f->SetKlasse(fskB);
         f->SetDauer(90);

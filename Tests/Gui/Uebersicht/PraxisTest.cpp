@@ -30,11 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Currency Euro(int value)
-{
-    return Currency::FromRaw(qint64(value) * 10000);
-}
-
 class Praxis : public UebersichtFixture
 {
 protected:
@@ -49,20 +44,8 @@ protected:
         b.SetUeberlandfahrtMwStSatz(19);
         ausbildungOID = BAusbildung(u"Liam"_s, u"O'Brien"_s, Preisliste(liste));
 
-        TFahrzeug fahrzeug;
-        fahrzeug.SetBezeichnung(u"Golf"_s);
-        fahrzeug.SetKennzeichen(u"K-LZ 100"_s);
-        fahrzeug.SetAktiv(true);
-        fahrzeug.SetKlassen(KlasseBit(fskB));
-        fahrzeug.Save();
-        fahrzeugOID = fahrzeug.OIDAsString();
-        TFahrlehrer lehrer;
-        lehrer.SetVorname(u"Eva"_s);
-        lehrer.SetNachname(u"Lenz"_s);
-        lehrer.SetAktiv(true);
-        lehrer.SetKlassen(KlasseBit(fskB));
-        lehrer.Save();
-        fahrlehrerOID = lehrer.OIDAsString();
+        fahrzeugOID = BFahrzeug(u"K-LZ 100"_s);
+        fahrlehrerOID = BFahrlehrer();
     }
 
     TfmUebersichtPraxis *Open()

@@ -8,7 +8,9 @@
 #include "Gui/frm_Main.h"
 #include "GuiTestSupport.h"
 #include "Models/u_AusbildungsartBOM.h"
+#include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrschuleBOM.h"
+#include "Models/u_FahrzeugBOM.h"
 #include "Models/u_KlassenManager.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
@@ -25,6 +27,12 @@
 #include <QToolButton>
 #include <memory>
 #include <ostream>
+
+/// Whole euros.
+inline Currency Euro(int value)
+{
+    return Currency::FromRaw(qint64(value) * 10000);
+}
 
 class UebersichtFixture : public AusbildungFixture
 {
@@ -94,6 +102,28 @@ protected:
         a.SetAktiv(true);
         a.Save();
         return a.OIDAsString();
+    }
+    /// An active class-B vehicle "Golf" with the number plate given.
+    QString BFahrzeug(const QString &kennzeichen = {})
+    {
+        TFahrzeug fahrzeug;
+        fahrzeug.SetBezeichnung(QStringLiteral("Golf"));
+        fahrzeug.SetKennzeichen(kennzeichen);
+        fahrzeug.SetAktiv(true);
+        fahrzeug.SetKlassen(KlasseBit(fskB));
+        fahrzeug.Save();
+        return fahrzeug.OIDAsString();
+    }
+    /// An active class-B instructor, Eva Lenz.
+    QString BFahrlehrer()
+    {
+        TFahrlehrer lehrer;
+        lehrer.SetVorname(QStringLiteral("Eva"));
+        lehrer.SetNachname(QStringLiteral("Lenz"));
+        lehrer.SetAktiv(true);
+        lehrer.SetKlassen(KlasseBit(fskB));
+        lehrer.Save();
+        return lehrer.OIDAsString();
     }
 
     /// As the user: chooses the side-bar entry, makes the training current with Enter and

@@ -1,4 +1,4 @@
-#include "StammdatenTestSupport.h"
+#include "LookupManagerTestSupport.h"
 
 #include "Gui/Verwaltung/fm_LkpLists.h"
 #include "Gui/Verwaltung/frm_CustomDynamicItem.h"
@@ -11,19 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LookupManager : public StammdatenFixture
+class LookupManager : public LookupManagerFixture
 {
 protected:
-    static QTreeWidgetItem *node(const TfrmLookupManager &d, const QString &caption)
-    {
-        const QList<QTreeWidgetItem *> found = d.vstNavBar->findItems(caption, Qt::MatchExactly);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    static QString activePage(const TfrmLookupManager &d)
-    {
-        const TModuleInfo *active = d.ModuleManager->ActiveModule();
-        return active ? active->Caption : QString();
-    }
     static QStringList shown(const TfrmLookupManager &d)
     {
         QStringList names;
