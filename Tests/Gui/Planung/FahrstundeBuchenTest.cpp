@@ -73,16 +73,7 @@ protected:
     /// A recorded (not planned) lesson of Ben's, 15:00-16:30.
     void recordBensAfternoonLesson(const QString &fahrlehrer) const
     {
-        TPraxisfahrstunde recorded;
-        recorded.SetAusbildungOID(Ben);
-        recorded.SetFahrlehrerOID(fahrlehrer);
-        recorded.SetFahrzeugOID(Golf);
-        recorded.SetFahrtart(u"U"_s);
-        recorded.SetKlasse(KlasseB);
-        recorded.SetDatum(Tag);
-        recorded.SetStart(EncodeTime(15, 0));
-        recorded.SetDauer(90);
-        recorded.Save();
+        RecordLesson(Ben, fahrlehrer, Tag, EncodeTime(15, 0), 90);
     }
 
     /// Müller's day: Anna 09:30-11:00, Ben 11:00-11:45, and a theory lesson 18:00-19:30.

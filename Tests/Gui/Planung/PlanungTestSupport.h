@@ -99,6 +99,22 @@ struct TPlanSchule
         });
     }
 
+    /// A recorded (not planned) class-B drive in the Golf.
+    void RecordLesson(
+        const QString &training, const QString &fahrlehrer, TDateTime day, TDateTime start, int dauer) const
+    {
+        TPraxisfahrstunde lesson;
+        lesson.SetAusbildungOID(training);
+        lesson.SetFahrlehrerOID(fahrlehrer);
+        lesson.SetFahrzeugOID(Golf);
+        lesson.SetFahrtart(QStringLiteral("U"));
+        lesson.SetKlasse(KlasseB);
+        lesson.SetDatum(day);
+        lesson.SetStart(start);
+        lesson.SetDauer(dauer);
+        lesson.Save();
+    }
+
     TTestSettings Settings;
     std::unique_ptr<TdmDataBase> FModule;
     QString Fahrschule, Mueller, Schaefer, Alt, Golf, Anna, Ben;

@@ -3,7 +3,7 @@
 // holds the learner (the save waits a second) or has deleted it. A German refusal, the dialog
 // opens again with the input (the inactive training included), neither training nor learner is
 // written; once the learner is free, OK stores both.
-#include "../Stammdaten/StammdatenTestSupport.h"
+#include "../Stammdaten/AusbildungDialogTestSupport.h"
 #include "QuestionDefaults.h"
 #include "SaveFailures.h"
 
@@ -18,30 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class AusbildungQuestions : public StammdatenFixture
+class AusbildungQuestions : public AusbildungDialogFixture
 {
-protected:
-    void SetUp() override
-    {
-        StammdatenFixture::SetUp();
-        storeFahrschuleUndArt();
-        Preise = store<TPreisliste>([](TPreisliste &p) {
-            p.SetName(u"Preise 2026"_s);
-            p.SetAktiv(true);
-        });
-    }
-    /// Picks the entry of the object with oid with the mouse, row by row until it is chosen.
-    static void choose(TcxLookupComboBox *box, const QString &oid)
-    {
-        for (int i = 0; i < box->Combo()->count(); ++i) {
-            PickByMouse(box->Combo(), i);
-            if (box->SelectedObject() && box->SelectedObject()->OID().AsString() == oid)
-                return;
-        }
-        ADD_FAILURE() << "not offered: " << oid.toStdString();
-    }
-
-    QString Preise;
 };
 
 } // namespace
@@ -69,9 +47,7 @@ TEST_F(AusbildungQuestions, AFailedSaveAfterJaToPassiveKeepsTheDialogWithTheInpu
             auto *d = qobject_cast<TfrmAusbildung *>(&dialog);
             ASSERT_TRUE(d) << dialog.metaObject()->className();
             if (++shown == 1) {
-                choose(d->lcbFahrschueler, eva);
-                choose(d->lcbAusbildungsart, Art);
-                choose(d->lcbPreisliste, Preise);
+                fillRequired(*d, eva);
                 d->KlassenRow(fskB)->setCheckState(0, Qt::Checked);
                 Toggle(d->chkAktiv);
                 if (held)

@@ -34,16 +34,7 @@ protected:
         item->SetDauer(90);
         plan.Add(item);
         plan.Save();
-        TPraxisfahrstunde held;
-        held.SetAusbildungOID(Ben);
-        held.SetFahrlehrerOID(Mueller);
-        held.SetFahrzeugOID(Golf);
-        held.SetFahrtart(u"U"_s);
-        held.SetKlasse(KlasseB);
-        held.SetDatum(Tag);
-        held.SetStart(EncodeTime(10, 0));
-        held.SetDauer(45);
-        held.Save();
+        RecordLesson(Ben, Mueller, Tag, EncodeTime(10, 0), 45);
     }
 
     const TDateTime Tag = EncodeDate(2026, 12, 14);

@@ -1,7 +1,7 @@
 // The training dialog as a user reaches it through the main menu's "Neue Ausbildung...",
 // on a real database: the required fields, the classes applied for with what they
 // include and require, and the learner's active state following the training's.
-#include "StammdatenTestSupport.h"
+#include "AusbildungDialogTestSupport.h"
 
 #include "Core/u_Options.h"
 #include "DataModules/dm_Report.h"
@@ -30,19 +30,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class AusbildungDialog : public StammdatenFixture
+class AusbildungDialog : public AusbildungDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        StammdatenFixture::SetUp();
-        storeFahrschuleUndArt();
-        Preise = store<TPreisliste>([](TPreisliste &p) {
-            p.SetName(u"Preise 2026"_s);
-            p.SetAktiv(true);
-        });
-    }
-
     QString fahrschueler(const QString &nachname, int heldKlasse = fskNone)
     {
         return store<TFahrschueler>([&](TFahrschueler &f) {
@@ -75,28 +65,10 @@ protected:
         EXPECT_EQ(shown, 1);
     }
 
-    /// Picks the entry of the object with oid with the mouse, row by row until it is chosen.
-    static void choose(TcxLookupComboBox *box, const QString &oid)
-    {
-        for (int i = 0; i < box->Combo()->count(); ++i) {
-            PickByMouse(box->Combo(), i);
-            if (box->SelectedObject() && box->SelectedObject()->OID().AsString() == oid)
-                return;
-        }
-        ADD_FAILURE() << "not offered: " << oid.toStdString();
-    }
     static void check(TfrmAusbildung &d, int klasse, bool on = true)
     {
         d.KlassenRow(klasse)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
     }
-    void fillRequired(TfrmAusbildung &d, const QString &schueler)
-    {
-        choose(d.lcbFahrschueler, schueler);
-        choose(d.lcbAusbildungsart, Art);
-        choose(d.lcbPreisliste, Preise);
-    }
-
-    QString Preise;
 };
 
 } // namespace
