@@ -52,27 +52,10 @@ protected:
         const QString fahrzeug = BFahrzeug();
         const QString lehrer = BFahrlehrer();
 
-        TAusbildung *a = Module().FindAusbildung(Ausbildung);
-        if (!a) {
-            EnsureRead(Module().Cached<TAusbildungList>());
-            a = Module().FindAusbildung(Ausbildung);
-        }
+        TAusbildung *a = GelesenAusbildung(Ausbildung);
         ASSERT_TRUE(a);
-        EnsureRead(&a->Praxisfahrstunden());
-        EnsureRead(&a->Kostenposten());
         EnsureRead(&a->Rechnungen());
-        auto *f = new TPraxisfahrstunde;
-        f->SetAusbildungOID(Ausbildung);
-        f->SetFahrlehrerOID(lehrer);
-        f->SetFahrzeugOID(fahrzeug);
-        f->SetFahrtart(u"F"_s);
-        f->SetKlasse(fskB);
-        f->SetDauer(90);
-        f->SetDatum(EncodeDate(2024, 3, 15));
-        f->SetStart(EncodeTime(14, 0, 0, 0));
-        a->Praxisfahrstunden().Add(f);
-        a->SaveNewFahrstundeWithPosten(f);
-        Lesson = f->OIDAsString();
+        Lesson = BFahrstundeMitPosten(*a, lehrer, fahrzeug);
 
         const QString gedruckt = rechnung(*a, u"R-2024-1"_s, true);
         const QString offen = rechnung(*a, u"R-2024-2"_s, false);

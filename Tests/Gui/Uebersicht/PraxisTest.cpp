@@ -127,26 +127,9 @@ protected:
     void SetUp() override
     {
         Praxis::SetUp();
-        TAusbildung *a = Module().FindAusbildung(ausbildungOID);
-        if (!a) {
-            EnsureRead(Module().Cached<TAusbildungList>());
-            a = Module().FindAusbildung(ausbildungOID);
-        }
+        TAusbildung *a = GelesenAusbildung(ausbildungOID);
         ASSERT_TRUE(a);
-        EnsureRead(&a->Praxisfahrstunden());
-        EnsureRead(&a->Kostenposten());
-        auto *f = new TPraxisfahrstunde;
-        f->SetAusbildungOID(ausbildungOID);
-        f->SetFahrlehrerOID(fahrlehrerOID);
-        f->SetFahrzeugOID(fahrzeugOID);
-        f->SetFahrtart(u"F"_s);
-        f->SetKlasse(fskB);
-        f->SetDauer(90);
-        f->SetDatum(EncodeDate(2024, 3, 15));
-        f->SetStart(EncodeTime(14, 0, 0, 0));
-        a->Praxisfahrstunden().Add(f);
-        a->SaveNewFahrstundeWithPosten(f);
-        lessonOID = f->OIDAsString();
+        lessonOID = BFahrstundeMitPosten(*a, fahrlehrerOID, fahrzeugOID);
     }
     QString lessonOID;
 };

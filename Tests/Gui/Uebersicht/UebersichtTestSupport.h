@@ -125,6 +125,36 @@ protected:
         lehrer.Save();
         return lehrer.OIDAsString();
     }
+    /// The cached training with its lessons and cost items read; nullptr when there is none.
+    TAusbildung *GelesenAusbildung(const QString &oid)
+    {
+        TAusbildung *a = Module().FindAusbildung(oid);
+        if (!a) {
+            EnsureRead(Module().Cached<TAusbildungList>());
+            a = Module().FindAusbildung(oid);
+        }
+        if (a) {
+            EnsureRead(&a->Praxisfahrstunden());
+            EnsureRead(&a->Kostenposten());
+        }
+        return a;
+    }
+    /// A 90-minute class-B lesson on 15 March 2024 at 14:00, saved with its cost item.
+    static QString BFahrstundeMitPosten(TAusbildung &a, const QString &fahrlehrer, const QString &fahrzeug)
+    {
+        auto *f = new TPraxisfahrstunde;
+        f->SetAusbildungOID(a.OIDAsString());
+        f->SetFahrlehrerOID(fahrlehrer);
+        f->SetFahrzeugOID(fahrzeug);
+        f->SetFahrtart(QStringLiteral("F"));
+        f->SetKlasse(fskB);
+        f->SetDauer(90);
+        f->SetDatum(EncodeDate(2024, 3, 15));
+        f->SetStart(EncodeTime(14, 0, 0, 0));
+        a.Praxisfahrstunden().Add(f);
+        a.SaveNewFahrstundeWithPosten(f);
+        return f->OIDAsString();
+    }
 
     /// As the user: chooses the side-bar entry, makes the training current with Enter and
     /// clicks the page's button; the page, nullptr when it is not there.
