@@ -15,8 +15,8 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QElapsedTimer>
-#include <QSet>
 #include <QScopeGuard>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -368,7 +368,8 @@ TEST_P(ConnectionLoss, AFrozenNetworkIsToldWithinItsBoundAndTheNextActionGoesOn)
         { "save", [&] { NewLearner(u"Bär"_s); },
             "Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat 3 Sekunden lang nicht "
             "geantwortet" },
-        { "read, connecting again", [] { TFahrschuelerList().Read(); }, "Der Datenbankserver antwortet nicht" },
+        { "read, connecting again", [] { TFahrschuelerList().Read(); },
+            "Der Datenbankserver antwortet nicht" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +385,8 @@ TEST_P(ConnectionLoss, AFrozenNetworkIsToldWithinItsBoundAndTheNextActionGoesOn)
 
     network.Thaw();
     EXPECT_EQ(MessageOf([&] { NewLearner(u"Chamäleon"_s); }), QString());
-    EXPECT_EQ(Value(u"select list(NACHNAME, ',') from (select NACHNAME from FAHRSCHUELER order by NACHNAME)"_s),
+    EXPECT_EQ(
+        Value(u"select list(NACHNAME, ',') from (select NACHNAME from FAHRSCHUELER order by NACHNAME)"_s),
         u"Adler,Chamäleon"_s);
 }
 

@@ -25,8 +25,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 #include <utility>
+#include <vector>
 
 using namespace Firebird;
 
@@ -563,7 +563,9 @@ void TFbDatabase::cutWhenSilent(std::int64_t now)
         return;
     FNoAnswer.store(true, std::memory_order_relaxed);
     FLost.store(true, std::memory_order_relaxed);
-    LogError(QStringLiteral("%1: no answer for %2 s, the connection is cut").arg(FDatabaseName).arg(ResponseTimeout()));
+    LogError(QStringLiteral("%1: no answer for %2 s, the connection is cut")
+                 .arg(FDatabaseName)
+                 .arg(ResponseTimeout()));
     dropAttachment(FWatched);
 }
 
