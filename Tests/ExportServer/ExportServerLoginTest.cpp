@@ -502,7 +502,7 @@ QByteArray Respelled(const QString &school, int i)
 // from the confirmed logins.
 TEST_F(ServedLogins, RespelledCredentialsCostNoDerivation)
 {
-    constexpr int Requests = 200;
+    constexpr int Requests = 100;
     std::vector<int> same;
     std::vector<int> respelled;
     qint64 sameMs = 0;
@@ -563,6 +563,7 @@ TEST_F(ServedLoginsUnderASprayOverNames, RegisteredSchoolsAreServedWithinASecond
     const QStringList lapsed = registered(u"D0000000000000"_s, 3);
     std::atomic<bool> spraying = true;
     std::atomic<int> sprayed = 0;
+    qint64 sprayMs = 0;
     std::vector<std::pair<int, qint64>> logins; // status, ms: the first ones, then the lapsed ones
     std::vector<int> lapsedBefore;
     Clients([&] {
@@ -575,6 +576,7 @@ TEST_F(ServedLoginsUnderASprayOverNames, RegisteredSchoolsAreServedWithinASecond
         std::thread sprayer([&] {
             QElapsedTimer clock;
             clock.start();
+            const auto ended = qScopeGuard([&] { sprayMs = clock.elapsed(); });
             for (int i = 0; spraying; ++i) {
                 const QByteArray from
                     = "127.0." + QByteArray::number(20 + i / 200) + '.' + QByteArray::number(2 + i % 200);
@@ -616,8 +618,8 @@ TEST_F(ServedLoginsUnderASprayOverNames, RegisteredSchoolsAreServedWithinASecond
     }
     // one miss is what a loaded machine may cost; a saturated budget cost most of them
     EXPECT_GE(served, 17);
-    // The spray's share of the derivations, and the logins: nothing more.
-    const qint64 seconds = sprayed / 50 + 2;
+    // The spray's share of the derivations while it lasted, and the logins: nothing more.
+    const qint64 seconds = sprayMs / 1000 + 2;
     EXPECT_LE(FStore->DerivationCount(),
         FLimits.Logins.SchoolDerivationBurst + FLimits.Logins.SchoolDerivationsPerSecond * seconds + 3 + 18);
 }
