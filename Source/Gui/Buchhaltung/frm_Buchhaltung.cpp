@@ -261,8 +261,11 @@ TfrmBuchhaltung::TfrmBuchhaltung(QWidget *owner)
     });
     connect(cbFilterGegenkonto, &QComboBox::activated, this, [this](int index) {
         FFilter.GegenkontoFilter = index == 1;
-        if (index == 0)
+        if (index == 0) {
+            // the chooser is cleared, and with it the account it showed
+            FFilter.GegenkontoOID.clear();
             vlvKontoauswahl->ClearFocus();
+        }
         ApplyFilter();
     });
     connect(btnZuruecksetzen, &QPushButton::clicked, this, [this] { zuruecksetzen(); });
