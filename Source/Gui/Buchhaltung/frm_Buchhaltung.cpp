@@ -147,6 +147,7 @@ TfrmBuchhaltung::TfrmBuchhaltung(QWidget *owner)
     vstJournal->OnItemEdit
         = [this](TtiVTListView *, TPerObjAbs *obj) { Bearbeiten(qobject_cast<TBuchung *>(obj)); };
     fmJournal->actDeleteListItem->OnExecute = [this] { Loeschen(); };
+    fmJournal->actViewListItem->setText(u"&Ansicht..."_s);
     fmJournal->actPrintPreview->setVisible(true);
     fmJournal->actPrintPreview->OnExecute = [this] { Drucken(); };
     fmJournal->actPrintPreview->OnUpdate

@@ -795,6 +795,7 @@ TEST_F(Buchhaltung, AReadOnlyJournalOnlyShowsItsBookings)
     module->SetReadOnly(true);
     module->fmJournal->UpdateActions();
     EXPECT_TRUE(module->fmJournal->actViewListItem->isVisible());
+    EXPECT_EQ(module->fmJournal->actViewListItem->text(), u"&Ansicht..."_s);
     for (TAction *hidden : { module->fmJournal->actAddListItem, module->fmJournal->actEditListItem,
              module->fmJournal->actDeleteListItem })
         EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
