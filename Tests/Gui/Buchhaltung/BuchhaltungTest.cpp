@@ -399,6 +399,55 @@ TEST_F(Buchhaltung, NetAmountsBookTheirGrossInWholeCents)
     EXPECT_EQ(Texts(messages), QStringList());
 }
 
+// The last used cash account belongs to client A; a booking of client B does not take it:
+// "Kasse/Bankkonto" stays empty and OK refuses until one of B's accounts is chosen.
+TEST_F(Buchhaltung, TheLastCashAccountOfAnotherClientIsNotTakenOver)
+{
+    const QString sued = store<TMandant>([](TMandant &m) { m.SetName(u"Filiale Süd"_s); });
+    const QString kasseSued = store<TBuchkonto>([&](TBuchkonto &k) {
+        k.SetMandantOID(sued);
+        k.SetName(u"Kasse Süd"_s);
+    });
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    const auto buchen = [&](const QString &text, const std::function<void(TfrmDialogBuchen &)> &kasse) {
+        return withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+            [&](TfrmDialogBuchen &d, int) {
+                ShowActive(&d);
+                kasse(d);
+                chooseLookup(d.lcbGegenkonto, u"Fahrstunden"_s);
+                TypeInto(d.edtBuchungstext, text);
+                TypeInto(d.edtBruttobetrag, u"80"_s);
+                ClickButton(d.btnOk);
+                if (d.ModalResult() == mrNone) { // refused: B's own cash account, then OK
+                    EXPECT_EQ(d.lcbBuchkonto->Combo()->count(), 1) << "only the client's accounts";
+                    chooseLookup(d.lcbBuchkonto, u"Kasse Süd"_s);
+                    ClickButton(d.btnOk);
+                }
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            });
+    };
+    EXPECT_EQ(buchen(u"Fahrstunde Mitte"_s, [&](TfrmDialogBuchen &d) { chooseLookup(d.lcbBuchkonto, u"Kasse"_s); }),
+        1);
+    ASSERT_EQ(GetOptions().Buchhaltung()->LastBuchkontoOID, Kasse);
+
+    ChooseLookup(module->lcbMandant, u"Filiale Süd"_s);
+    ASSERT_EQ(module->MandantOID(), sued);
+    EXPECT_EQ(buchen(u"Fahrstunde Süd"_s,
+                  [&](TfrmDialogBuchen &d) {
+                      EXPECT_EQ(d.lcbBuchkonto->Text(), QString());
+                  }),
+        1);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_TRUE(
+        messages.Requests().first().Text.contains(u"Das Eingabefeld \"Kasse/Bankkonto\" darf nicht leer sein."_s));
+    EXPECT_EQ(Scalar(u"select MANDANT_OID || '|' || BUCHKONTO_OID from JOURNAL where BUCHUNGSTEXT = :P1"_s,
+                  u"Fahrstunde Süd"_s),
+        sued + u"|"_s + kasseSued);
+    EXPECT_EQ(GetOptions().Buchhaltung()->LastBuchkontoOID, kasseSued);
+}
+
 TEST_F(Buchhaltung, AZeroBookingOnAnExpenseAccountOpensAsExpense)
 {
     buchung(EncodeDate(Jahr, 2, 1), u"Offen"_s, 0, {}, 1, Miete);
