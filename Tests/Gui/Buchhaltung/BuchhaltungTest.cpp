@@ -428,20 +428,19 @@ TEST_F(Buchhaltung, TheLastCashAccountOfAnotherClientIsNotTakenOver)
                 EXPECT_EQ(d.ModalResult(), mrOk);
             });
     };
-    EXPECT_EQ(buchen(u"Fahrstunde Mitte"_s, [&](TfrmDialogBuchen &d) { chooseLookup(d.lcbBuchkonto, u"Kasse"_s); }),
+    EXPECT_EQ(
+        buchen(u"Fahrstunde Mitte"_s, [&](TfrmDialogBuchen &d) { chooseLookup(d.lcbBuchkonto, u"Kasse"_s); }),
         1);
     ASSERT_EQ(GetOptions().Buchhaltung()->LastBuchkontoOID, Kasse);
 
     ChooseLookup(module->lcbMandant, u"Filiale Süd"_s);
     ASSERT_EQ(module->MandantOID(), sued);
     EXPECT_EQ(buchen(u"Fahrstunde Süd"_s,
-                  [&](TfrmDialogBuchen &d) {
-                      EXPECT_EQ(d.lcbBuchkonto->Text(), QString());
-                  }),
+                  [&](TfrmDialogBuchen &d) { EXPECT_EQ(d.lcbBuchkonto->Text(), QString()); }),
         1);
     ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_TRUE(
-        messages.Requests().first().Text.contains(u"Das Eingabefeld \"Kasse/Bankkonto\" darf nicht leer sein."_s));
+    EXPECT_TRUE(messages.Requests().first().Text.contains(
+        u"Das Eingabefeld \"Kasse/Bankkonto\" darf nicht leer sein."_s));
     EXPECT_EQ(Scalar(u"select MANDANT_OID || '|' || BUCHKONTO_OID from JOURNAL where BUCHUNGSTEXT = :P1"_s,
                   u"Fahrstunde Süd"_s),
         sued + u"|"_s + kasseSued);

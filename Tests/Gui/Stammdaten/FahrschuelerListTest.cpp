@@ -554,7 +554,8 @@ TEST_F(FahrschuelerLists, RowsSortByBirthDateAndBreakTiesByNameOrBirthDate)
 // list is narrowed to the postcode of a longer place; a beginning still completes.
 TEST_F(FahrschuelerLists, ATypedPlaceThatIsAnEntryStaysAsTyped)
 {
-    for (const auto &[plz, ort] : { std::pair { u"89073"_s, u"Ulm"_s }, std::pair { u"89999"_s, u"Ulmxyz"_s } })
+    for (const auto &[plz, ort] :
+        { std::pair { u"89073"_s, u"Ulm"_s }, std::pair { u"89999"_s, u"Ulmxyz"_s } })
         store<TLkpPostleitzahl>([&](TLkpPostleitzahl &p) {
             p.SetPLZ(plz);
             p.SetOrt(ort);
@@ -564,7 +565,8 @@ TEST_F(FahrschuelerLists, ATypedPlaceThatIsAnEntryStaysAsTyped)
         const char *name;
         QString nachname, plz, typed, stored;
     } cases[] = {
-        { "an entry, the list narrowed to a longer place", u"Erster"_s, u"89999"_s, u"Ulm"_s, u"Ulm|89999"_s },
+        { "an entry, the list narrowed to a longer place", u"Erster"_s, u"89999"_s, u"Ulm"_s,
+            u"Ulm|89999"_s },
         { "an entry, no postcode", u"Zweiter"_s, {}, u"Ulm"_s, u"Ulm|89073"_s },
         { "a beginning completes", u"Dritter"_s, {}, u"Ulmx"_s, u"Ulmxyz|89999"_s },
     };
