@@ -58,10 +58,9 @@ TfrmAbout::TfrmAbout(QWidget *owner)
         b->AddItem(lblAppName, {}).AlignHorz(ahCenter);
         b->AddItem(lblVersion, {}).AlignHorz(ahCenter);
         b->AddEmptySpace(0);
-        b->BeginRowGroup().AlignHorz(ahCenter);
-        b->AddItem(lblWinVersion, {});
-        b->AddItem(lblWindowsVersion, {});
-        b->EndGroup();
+        // the system's name on a line of its own: the box is narrow
+        b->AddItem(lblWinVersion, {}).AlignHorz(ahCenter);
+        b->AddItem(lblWindowsVersion, {}).AlignHorz(ahCenter);
         b->AddEmptySpace(0);
         b->AddItem(btnInfos, {}).AlignHorz(ahCenter);
         b->EndGroup();

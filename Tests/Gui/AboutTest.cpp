@@ -30,6 +30,7 @@ TEST(About, ShowsVersionAndComponents)
             about->resize(600, 500);
             EXPECT_EQ(about->size(), QSize(324, 369));
             EXPECT_EQ(LayoutProblems(about), QStringList());
+            SaveShot(about, u"About"_s);
             about->btnInfos->click();
         } else if (auto *info = qobject_cast<TfrmInfoText *>(&dialog)) {
             components = info->TextLabel->toPlainText();

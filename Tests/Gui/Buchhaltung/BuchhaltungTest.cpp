@@ -79,7 +79,7 @@ public:
         , FWorkingArea(workingArea)
     {
         module->setParent(nullptr);
-        module->resize(760, 560);
+        module->resize(1000, 600);
         ShowActive(module);
         // the columns fit after the show, then the view lays out its scroll bars
         for (int i = 0; i < 10; ++i)
