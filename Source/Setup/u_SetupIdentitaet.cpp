@@ -63,9 +63,46 @@ bool istSteuerzeichen(char32_t c)
     }
 }
 
+/// Noncharacters (U+FFFE, U+FFFF and the like): kept for a program's own use, never text.
+bool istNichtzeichen(char32_t c)
+{
+    return (c & 0xFFFE) == 0xFFFE || (c >= 0xFDD0 && c <= 0xFDEF);
+}
+
+/// Whether c shows something: not a space, control, format character or combining mark alone,
+/// nor a letter or symbol that is blank by design (Hangul fillers, the blank Braille pattern).
+bool istSichtbar(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_NotAssigned:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+        return false;
+    default:
+        break;
+    }
+    constexpr char32_t leer[] = { U'\u115F', U'\u1160', U'\u3164', U'\uFFA0', U'\u2800' };
+    return std::find(std::begin(leer), std::end(leer), c) == std::end(leer);
+}
+
+/// The German reason why a school's name cannot be stored although it is not empty.
+QString nameProblem(const QString &name)
+{
+    const QList<uint> zeichen = name.toUcs4();
+    if (!name.trimmed().isEmpty() && std::none_of(zeichen.cbegin(), zeichen.cend(), istSichtbar))
+        return u"enthält kein sichtbares Zeichen"_s;
+    return {};
+}
+
 /// Decodes a value as UTF-8 into text; the German reason when it cannot be stored as it is:
-/// bytes that are not UTF-8, or control characters (line breaks, tabs, escape sequences and
-/// the like), which would break the caption and reach the terminal raw.
+/// bytes that are not UTF-8, control characters (line breaks, tabs, escape sequences and
+/// the like), which would break the caption and reach the terminal raw, or noncharacters.
 QString wertProblem(const QByteArray &bytes, QString &text)
 {
     // a byte order mark is kept, so that it is refused like any other zero-width character
@@ -77,6 +114,10 @@ QString wertProblem(const QByteArray &bytes, QString &text)
     const QList<uint> zeichen = text.toUcs4();
     if (std::any_of(zeichen.cbegin(), zeichen.cend(), istSteuerzeichen))
         return u"enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)"_s;
+    if (const auto nicht = std::find_if(zeichen.cbegin(), zeichen.cend(), istNichtzeichen);
+        nicht != zeichen.cend())
+        return u"enthält das Nichtzeichen U+%1"_s.arg(
+            QString::number(*nicht, 16).toUpper().rightJustified(4, u'0'));
     return {};
 }
 
@@ -150,7 +191,10 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
             b.Fehler << u"Der Option \"--%1\" fehlt ihr Wert."_s.arg(option);
             continue;
         }
-        if (const QString problem = wertProblem(wert, b.Werte.*(f->Wert)); !problem.isEmpty()) {
+        QString problem = wertProblem(wert, b.Werte.*(f->Wert));
+        if (problem.isEmpty() && f->Wert == &TFahrschulIdentitaet::Name)
+            problem = nameProblem(b.Werte.Name);
+        if (!problem.isEmpty()) {
             b.Werte.*(f->Wert) = QString();
             b.Fehler << u"Der Wert der Option \"--%1\" %2."_s.arg(option, problem);
             continue;
@@ -216,7 +260,10 @@ bool AskFahrschulIdentitaet(QIODevice &in, QTextStream &out, TFahrschulIdentitae
             if (bytes.endsWith('\n'))
                 bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
             QString line;
-            if (const QString problem = wertProblem(bytes, line); !problem.isEmpty())
+            QString problem = wertProblem(bytes, line);
+            if (problem.isEmpty() && f.Wert == &TFahrschulIdentitaet::Name)
+                problem = nameProblem(line);
+            if (!problem.isEmpty())
                 problems << u"Die Eingabe für \"%1\" %2."_s.arg(QString::fromUtf16(f.Frage), problem);
             else if (line.trimmed() == u"-"_s)
                 wert.clear();
