@@ -5,6 +5,7 @@
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "Models/u_BerichtBOM.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Persistence/Log.h"
@@ -83,6 +84,8 @@ constexpr auto EntryInfo = "Info";
 // A sealed exchange file begins with this, then the organisation's mark.
 constexpr char SealedMagic[] = "LZA1";
 constexpr qsizetype SealedHeadSize = 4 + 16;
+constexpr auto EntrySender = "Absender";
+constexpr int CodeFahrschule = 110;
 constexpr int CodeLeitfaden = 140;
 constexpr int CodeBericht = 210;
 
@@ -590,6 +593,29 @@ public:
     using EContainerError::EContainerError;
 };
 
+// The sending branch of an archive, when it is not this one and this one has no row of it;
+// none in files of earlier builds.
+std::unique_ptr<TCustomDBObject> newSender(TArchive &archive, const QString &homeOID)
+{
+    QByteArray record;
+    if (!archive.Take(QString::fromLatin1(EntrySender), record))
+        return nullptr;
+    std::unique_ptr<TFahrschule> sender;
+    try {
+        sender = BranchFromRecord(record);
+    } catch (const EReadError &e) {
+        throw EDamagedRecord(e.Message());
+    }
+    const QString oid = sender->OIDAsString();
+    if (oid == homeOID)
+        return nullptr;
+    const QMetaObject *cls = &TFahrschule::staticMetaObject;
+    for (const TRecord &local : readRecords(localRecords(cls, { oid }), cls))
+        if (local.Object->OIDAsString() == oid)
+            return nullptr;
+    return sender;
+}
+
 TRecords readFileRecords(const QByteArray &data, const QMetaObject *itemClass)
 {
     try {
@@ -838,6 +864,10 @@ void TExportManager::ExportToDevice(QIODevice &device, const TExportFileHeader &
 {
     TArchiveWriter archive(device);
     archive.Add(QString::fromLatin1(EntryHeader), header.Save());
+    // the sending branch, so that a branch that does not know it yet can address it
+    if (const QString home = EffectiveHomeOID(); IsHexOID(home))
+        if (const QByteArray sender = BranchRecord(home); !sender.isEmpty())
+            archive.Add(QString::fromLatin1(EntrySender), sender);
     int number = 0;
     for (const TExportItem &item : FItems) {
         if (!item.IsSelected())
@@ -1005,12 +1035,15 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
         showError(QString::fromUtf16(MsgNoRecipient));
         return irNoRecipient;
     }
+    // The sending branch, when this one has no row of it yet: its export can then answer.
+    std::unique_ptr<TCustomDBObject> sender = sealed ? newSender(archive, EffectiveHomeOID()) : nullptr;
 
     TVisitorBatch batch;
     // The types come in the exchange order, which brings trainings before their types and
     // price lists: a name of a master row not here yet is stored as the other branch has it.
     batch.AllowGoneMasterRowsNamed();
     TObjects keep; // the stored objects live until the commit finishes them
+    bool senderStore = false;
     struct TStore
     {
         int Code;
@@ -1096,6 +1129,19 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
         for (TRecord &r : imported)
             keep.push_back(std::move(r.Object));
     }
+    if (sender) {
+        const auto stored = std::find_if(stores.begin(), stores.end(), [&](const TStore &store) {
+            return std::any_of(store.Objects.begin(), store.Objects.end(),
+                [&](const TCustomDBObject *o) { return o->OIDAsString() == sender->OIDAsString(); });
+        });
+        // before every row that names it; not counted with the chosen data
+        if (stored == stores.end()) {
+            sender->SetObjectState(posCreate);
+            stores.insert(stores.begin(), { CodeFahrschule, sender->metaObject(), { sender.get() } });
+            senderStore = true;
+        }
+        keep.push_back(std::move(sender));
+    }
     // Every row the import locks, of all its types, before it writes the first: taken in the
     // one order of every save.
     for (const TStore &store : stores) {
@@ -1110,6 +1156,8 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
         storeObjects(store.Code, package, store.Objects);
         FStoredCount += static_cast<int>(store.Objects.size());
     }
+    if (senderStore)
+        --FStoredCount;
     batch.Commit();
     return irDone;
 }

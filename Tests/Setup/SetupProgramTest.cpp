@@ -1,5 +1,7 @@
 // lenzora-setup as the head office, a branch and a restore use it: the organisation written,
 // taken over and refused, and a backup brought back with the database it replaces kept.
+#include "Datenordner.h"
+
 #include "Core/u_DatabasePath.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_OrganisationKeys.h"
@@ -19,61 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-/// One data folder and its lenzora-setup.
-class TDatenordner
-{
-public:
-    TDatenordner() { EXPECT_TRUE(FHome.isValid() && FRuntime.isValid()); }
-
-    QString Database() const { return FHome.filePath(u"Brevanto/Lenzora/1.0/Daten/Daten.fdb"_s); }
-    QString Folder() const { return FHome.filePath(u"Brevanto/Lenzora/1.0/Daten"_s); }
-
-    /// Runs lenzora-setup with arguments and input on its standard input; its output.
-    QString Setup(const QStringList &arguments, const QByteArray &input = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"XDG_DATA_HOME"_s, FHome.path());
-        env.insert(u"XDG_RUNTIME_DIR"_s, FRuntime.path());
-        QProcess setup;
-        setup.setProcessEnvironment(env);
-        setup.setProcessChannelMode(QProcess::MergedChannels);
-        setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s, arguments);
-        setup.write(input);
-        setup.closeWriteChannel();
-        if (!setup.waitForFinished(120000))
-            return u"timeout"_s;
-        ExitCode = setup.exitCode();
-        return QString::fromLocal8Bit(setup.readAll());
-    }
-
-    /// The first column of the first row of sql (empty without a row).
-    QString Scalar(const QString &sql) const
-    {
-        TFbDatabase db;
-        db.Connect(params());
-        TFbTransaction transaction(db);
-        TFbQuery query(db, transaction);
-        query.SetSQLText(sql);
-        query.Open();
-        return query.Eof() ? QString() : query.FieldAsString(0).trimmed();
-    }
-    void Exec(const QString &sql) const
-    {
-        TFbDatabase db;
-        db.Connect(params());
-        TFbTransaction transaction(db);
-        transaction.ExecuteImmediate(sql);
-        transaction.Commit();
-    }
-    TFbConnectParams params() const { return { Database(), GetDatabaseUserName(), GetDatabasePassword() }; }
-
-    int ExitCode = -1;
-
-private:
-    QTemporaryDir FHome;
-    QTemporaryDir FRuntime;
-};
 
 constexpr auto SelectIdentity = "select OID || ' ' || coalesce(MASTERPASSWORT, '') from INSTALLATION";
 
