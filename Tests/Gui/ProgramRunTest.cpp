@@ -370,3 +370,40 @@ TEST(ProgramRun, AnUnreachableDatabaseIsReportedInFrontOfTheSplash)
         EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
     }
 }
+
+// A database that a later build upgraded ends the start with the version message, which asks for
+// the update, before the login.
+TEST(ProgramRun, ADatabaseOfALaterVersionEndsTheStartAskingForTheUpdate)
+{
+    QTemporaryDir folder;
+    const QString database = folder.filePath(u"Daten.fdb"_s);
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), database));
+    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        TFbDatabase db;
+        db.Connect({ database, u"SYSDBA"_s, {} });
+        TFbTransaction t(db);
+        t.ExecuteImmediate(u"update DBEXTRA set DB_TABELLEN_VERSION = 99"_s);
+        t.Commit();
+    }
+    TTestSettings settings;
+    SetDatabaseSettingsProvider([&database] { return TDatabaseSettings { database, {}, {}, 1 }; });
+    int terminations = 0;
+    TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
+    QStringList texts;
+    TQuestionAnswers messages([&](const MessageRequest &r) {
+        texts << r.Text;
+        return mrOk;
+    });
+    {
+        TdmDataBase dm;
+        EXPECT_FALSE(PrepareProgram(dm));
+    }
+    TdmDataBase::SetTerminationHandler({});
+    SetDatabaseSettingsProvider({});
+    EXPECT_EQ(terminations, 1);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.first().toStdString(), WrongDBVersionText(99).toStdString());
+    EXPECT_TRUE(texts.first().contains(u"(Datenbankversion 99, dieses Programm: "_s)) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().endsWith(u"Das Programm wird beendet..."_s));
+}
