@@ -109,6 +109,10 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
             b.Hilfe = true;
             continue;
         }
+        if (argument == "--fremde-organisation") {
+            b.FremdeOrganisation = true;
+            continue;
+        }
         if (!argument.startsWith("--")) {
             b.Fehler << u"Unbekanntes Argument \"%1\"."_s.arg(lesbar(argument));
             continue;
@@ -162,6 +166,8 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
             || b.Aktion == TSetupBefehlszeile::aWiederherstellen))
         b.Fehler << u"Die Optionen der Fahrschule gehören nicht zu \"--organisation-speichern\" und "
                     "\"--wiederherstellen\"."_s;
+    if (b.FremdeOrganisation && b.Aktion != TSetupBefehlszeile::aWiederherstellen)
+        b.Fehler << u"Die Option \"--fremde-organisation\" gehört zu \"--wiederherstellen\"."_s;
     return b;
 }
 
@@ -195,7 +201,10 @@ QString SetupHilfe()
            "                    ihre eigene Filial-Kennung, Name und Anschrift\n"
            "  --wiederherstellen BACKUPDATEI\n"
            "                    stellt ein Backup des Programms als Datenbank des Datenordners wieder\n"
-           "                    her; die bisherige Datenbank bleibt mit Datum im Namen daneben\n"_s;
+           "                    her; die bisherige Datenbank bleibt mit Datum im Namen daneben\n"
+           "  --fremde-organisation\n"
+           "                    mit --wiederherstellen: auch das Backup einer anderen Organisation\n"
+           "                    (Haupt-OID) wiederherstellen\n"_s;
 }
 
 bool AskFahrschulIdentitaet(QIODevice &in, QTextStream &out, TFahrschulIdentitaet &identitaet)
