@@ -37,8 +37,8 @@ public:
     /// Stores a new digest of password; an empty password removes the master login.
     void SetMasterPasswort(const QString &password);
 
-    /// A new identity: main and branch OID generated, start date today, names and
-    /// master password empty.
+    /// A new identity: main and branch OID drawn from the system's random source, each on its
+    /// own; start date today, names and master password empty.
     void InitNew();
 
 private:

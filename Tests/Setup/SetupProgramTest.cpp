@@ -8,10 +8,14 @@
 #include "Database/u_Schema.h"
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/FbDatabase.h"
+#include "Platform/Persistence/tiPerObjOIDUUID.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -354,4 +358,52 @@ TEST(SetupProgram, ADatabaseOfALaterVersionOrInUseIsLeftAsItIs)
         << upgraded.toStdString();
     EXPECT_EQ(daten.Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion));
     EXPECT_EQ(daten.Scalar(lacksOrt), u"1"_s);
+}
+
+namespace {
+
+/// The 31-bit random part of a generated OID: its first four bytes, least significant first.
+quint32 randomPart(const QString &oid)
+{
+    return static_cast<quint32>(HexOIDToInt64(oid) & 0xFFFFFFFFu);
+}
+
+/// The value the minimal standard generator gave before value: value × 16807⁻¹ mod 2³¹ − 1.
+quint32 minstdStepBack(quint32 value)
+{
+    constexpr quint64 Modulus = 0x7FFFFFFF;
+    quint64 inverse = 1;
+    quint64 base = 16807;
+    for (quint64 e = Modulus - 2; e > 0; e >>= 1) {
+        if (e & 1)
+            inverse = inverse * base % Modulus;
+        base = base * base % Modulus;
+    }
+    return static_cast<quint32>(quint64(value) * inverse % Modulus);
+}
+
+} // namespace
+
+TEST(SetupProgram, TheIdentityOfANewInstallationFollowsFromNothingAFileShows)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        TDatenordner ordner;
+        const QString output = ordner.Setup({ u"--name=Fahrschule Sonnenschein"_s });
+        ASSERT_EQ(ordner.ExitCode, 0) << output.toStdString();
+        const QString main = ordner.Scalar(u"select OID from INSTALLATION"_s);
+        const QString branch = ordner.Scalar(u"select FAHRSCHULE_OID from INSTALLATION"_s);
+        // in local time, as the generator counts
+        const qint64 now = QDateTime::currentSecsSinceEpoch() + QDateTime::currentDateTime().offsetFromUtc();
+        for (const QString &oid : { main, branch }) {
+            EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{16}$"_s).match(oid).hasMatch()) << oid.toStdString();
+            // the upper half of a record's OID is the second it was made
+            EXPECT_GT(qAbs(qint64(HexOIDHighPart(oid)) - now), 120) << oid.toStdString();
+            EXPECT_FALSE(seen.contains(oid));
+            seen.insert(oid);
+        }
+        EXPECT_NE(minstdStepBack(randomPart(branch)), randomPart(main));
+        EXPECT_NE(minstdStepBack(randomPart(main)), randomPart(branch));
+    }
 }
