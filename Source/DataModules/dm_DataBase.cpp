@@ -594,7 +594,8 @@ QString WrongDBVersionText(int version)
         return message;
     const qsizetype firstLine = message.indexOf(u'\n') + 1;
     const QString reason = version > SchemaVersion
-        ? u"Sie stammt von einer neueren Version von Lenzora (Datenbankversion %1, dieses Programm: %2): Bitte "
+        ? u"Sie stammt von einer neueren Version von Lenzora (Datenbankversion %1, dieses Programm: %2): "
+          u"Bitte "
           "aktualisieren Sie das Programm.\n"_s
         : u"Sie stammt von einer früheren Version von Lenzora (Datenbankversion %1, dieses Programm: %2) und "
           "muss erst mit lenzora-setup ergänzt werden.\n"_s;

@@ -208,13 +208,15 @@ TEST_F(DataBaseModuleDb, VersionCheckAcceptsOnlyTheSchemaVersion)
     } cases[] = {
         { "an earlier version", u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, { SchemaVersion - 1 },
             firstLine
-                + u"Sie stammt von einer früheren Version von Lenzora (Datenbankversion %1, dieses Programm: %2) "
+                + u"Sie stammt von einer früheren Version von Lenzora (Datenbankversion %1, dieses Programm: "
+                  u"%2) "
                   "und muss erst mit lenzora-setup ergänzt werden.\n"_s.arg(SchemaVersion - 1)
                       .arg(SchemaVersion)
                 + message.mid(firstLine.size()) },
         { "a later version", u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, { 99 },
             firstLine
-                + u"Sie stammt von einer neueren Version von Lenzora (Datenbankversion 99, dieses Programm: %1): "
+                + u"Sie stammt von einer neueren Version von Lenzora (Datenbankversion 99, dieses Programm: "
+                  u"%1): "
                   "Bitte aktualisieren Sie das Programm.\n"_s.arg(SchemaVersion)
                 + message.mid(firstLine.size()) },
         { "no version row", u"delete from DBEXTRA"_s, {}, message },

@@ -404,6 +404,7 @@ TEST(ProgramRun, ADatabaseOfALaterVersionEndsTheStartAskingForTheUpdate)
     EXPECT_EQ(terminations, 1);
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts.first().toStdString(), WrongDBVersionText(99).toStdString());
-    EXPECT_TRUE(texts.first().contains(u"(Datenbankversion 99, dieses Programm: "_s)) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().contains(u"(Datenbankversion 99, dieses Programm: "_s))
+        << texts.first().toStdString();
     EXPECT_TRUE(texts.first().endsWith(u"Das Programm wird beendet..."_s));
 }
