@@ -28,16 +28,32 @@ constexpr TFeld Felder[] = {
     { u"email", u"E-Mail", &TFahrschulIdentitaet::EMail },
 };
 
-/// The options that name a file and the action they start.
+/// The options of the actions: the action, whether a file follows, and whether the school's
+/// values may come with it.
 constexpr struct
 {
     const char16_t *Option;
     TSetupBefehlszeile::TAktion Aktion;
-} DateiOptionen[] = {
-    { u"organisation-speichern", TSetupBefehlszeile::aOrganisationSpeichern },
-    { u"organisation", TSetupBefehlszeile::aOrganisation },
-    { u"wiederherstellen", TSetupBefehlszeile::aWiederherstellen },
+    bool Datei;
+    bool MitFahrschule;
+} Aktionen[] = {
+    { u"organisation-speichern", TSetupBefehlszeile::aOrganisationSpeichern, true, false },
+    { u"organisation", TSetupBefehlszeile::aOrganisation, true, true },
+    { u"wiederherstellen", TSetupBefehlszeile::aWiederherstellen, true, false },
+    { u"master-passwort", TSetupBefehlszeile::aMasterPasswort, false, false },
+    { u"dbe-anmeldung", TSetupBefehlszeile::aDbeAnmeldung, false, false },
 };
+
+/// The options of the actions that pass the test, as "\"--a\", \"--b\" und \"--c\"".
+template <class Test> QString aktionenListe(Test test)
+{
+    QStringList namen;
+    for (const auto &a : Aktionen)
+        if (test(a))
+            namen << u"\"--%1\""_s.arg(QString::fromUtf16(a.Option));
+    const QString last = namen.takeLast();
+    return namen.join(u", "_s) + u" und "_s + last;
+}
 
 const TFeld *feld(const QString &option)
 {
@@ -156,19 +172,23 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
         }
         const qsizetype equals = argument.indexOf('=');
         const QString option = lesbar(argument.mid(2, equals < 0 ? -1 : equals - 2));
-        const auto datei = std::find_if(std::begin(DateiOptionen), std::end(DateiOptionen),
-            [&](const auto &d) { return option == QString::fromUtf16(d.Option); });
-        if (datei != std::end(DateiOptionen)) {
-            const QByteArray wert = equals >= 0 ? argument.mid(equals + 1)
-                : i + 1 < arguments.size()      ? arguments.at(++i)
-                                                : QByteArray();
-            if (wert.isEmpty())
+        const auto aktion = std::find_if(std::begin(Aktionen), std::end(Aktionen),
+            [&](const auto &a) { return option == QString::fromUtf16(a.Option); });
+        if (aktion != std::end(Aktionen)) {
+            QByteArray wert;
+            if (aktion->Datei)
+                wert = equals >= 0             ? argument.mid(equals + 1)
+                    : i + 1 < arguments.size() ? arguments.at(++i)
+                                               : QByteArray();
+            if (aktion->Datei && wert.isEmpty())
                 b.Fehler << u"Der Option \"--%1\" fehlt ihr Wert."_s.arg(option);
+            else if (!aktion->Datei && equals >= 0)
+                b.Fehler << u"Die Option \"--%1\" hat keinen Wert."_s.arg(option);
             else if (b.Aktion != TSetupBefehlszeile::aEinrichten)
-                b.Fehler << u"Die Optionen \"--organisation-speichern\", \"--organisation\" und "
-                            "\"--wiederherstellen\" schließen einander aus."_s;
+                b.Fehler << u"Die Optionen %1 schließen einander aus."_s.arg(
+                    aktionenListe([](const auto &) { return true; }));
             else {
-                b.Aktion = datei->Aktion;
+                b.Aktion = aktion->Aktion;
                 b.Datei = QFile::decodeName(wert);
             }
             continue;
@@ -201,11 +221,11 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
         }
         b.Gegeben << option;
     }
-    if (!b.Gegeben.isEmpty()
-        && (b.Aktion == TSetupBefehlszeile::aOrganisationSpeichern
-            || b.Aktion == TSetupBefehlszeile::aWiederherstellen))
-        b.Fehler << u"Die Optionen der Fahrschule gehören nicht zu \"--organisation-speichern\" und "
-                    "\"--wiederherstellen\"."_s;
+    const auto gewaehlt = std::find_if(
+        std::begin(Aktionen), std::end(Aktionen), [&](const auto &a) { return a.Aktion == b.Aktion; });
+    if (!b.Gegeben.isEmpty() && gewaehlt != std::end(Aktionen) && !gewaehlt->MitFahrschule)
+        b.Fehler << u"Die Optionen der Fahrschule gehören nicht zu %1."_s.arg(
+            aktionenListe([](const auto &a) { return !a.MitFahrschule; }));
     return b;
 }
 
@@ -232,14 +252,22 @@ QString SetupHilfe()
            "Filialen und Datensicherung (die Passphrase wird im Terminal gefragt oder als erste Zeile\n"
            "der Standardeingabe gelesen):\n"
            "  --organisation-speichern DATEI\n"
-           "                    schreibt die Kennung der Organisation (Haupt-OID und Master-Passwort)\n"
+           "                    schreibt die Kennung der Organisation (Haupt-OID, Hash des "
+           "Master-Passworts)\n"
            "                    mit einer Passphrase verschlüsselt in DATEI, für die Filialen\n"
            "  --organisation DATEI\n"
            "                    eine neue Filiale übernimmt die Organisation aus DATEI; sie behält\n"
            "                    ihre eigene Filial-Kennung, Name und Anschrift\n"
            "  --wiederherstellen BACKUPDATEI\n"
            "                    stellt ein Backup des Programms als Datenbank des Datenordners wieder\n"
-           "                    her; die bisherige Datenbank bleibt mit Datum im Namen daneben\n"_s;
+           "                    her; die bisherige Datenbank bleibt mit Datum im Namen daneben\n"
+           "\n"
+           "Master-Passwort der Organisation (im Terminal zweimal gefragt oder als erste Zeile der\n"
+           "Standardeingabe gelesen; gespeichert wird nur ein Hash):\n"
+           "  --master-passwort setzt das Master-Passwort der Zentrale: die Anmeldung des Master-\n"
+           "                    Administrators und der Schlüssel des Datenaustauschs der Filialen\n"
+           "  --dbe-anmeldung   zeigt Haupt-OID und Anmelde-Hash, mit denen der Betreiber des\n"
+           "                    DBE-Servers die Fahrschule einträgt\n"_s;
 }
 
 bool AskFahrschulIdentitaet(QIODevice &in, QTextStream &out, TFahrschulIdentitaet &identitaet)
