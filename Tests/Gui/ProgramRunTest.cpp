@@ -8,6 +8,7 @@
 #include "UserActions.h"
 
 #include "Core/u_DatabasePath.h"
+#include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
@@ -23,6 +24,7 @@
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QAbstractItemView>
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -154,6 +157,11 @@ TEST(ProgramRun, FromAnEmptyDataFolderToThePrintedContract)
         TdmReportData reportData;
         TdmReport report(&reportData);
         TScopedReportServices services;
+        // the colours a started program gives every list stay with this test
+        const auto listColours = qScopeGuard([] {
+            TtiVTListView::SetSortColumnColorSource({});
+            TViewManager::SetBandColorSource({});
+        });
         ASSERT_TRUE(PrepareProgram(dm));
         EXPECT_TRUE(IsValidOID(GetOptions().HauptOID()));
         EXPECT_TRUE(IsValidOID(GetOptions().FahrschuleOID()));
