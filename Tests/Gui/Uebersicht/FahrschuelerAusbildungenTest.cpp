@@ -63,9 +63,8 @@ TEST_F(FahrschuelerAusbildungen, ListsEveryStoredTrainingAndLoadsAnInactiveOne)
         QStringList schulen;
         for (int row = 0; row < 3; ++row) {
             const auto *r = static_cast<const TViewFahrschuelerAusbildungen *>(d.vlvList->ObjectAt(row));
-            // outside the sort column, which a started program gives a colour of its own
             const QColor colour = d.vlvList->Model()
-                                      ->data(d.vlvList->Model()->index(row, 1), Qt::BackgroundRole)
+                                      ->data(d.vlvList->Model()->index(row, 0), Qt::BackgroundRole)
                                       .value<QColor>();
             EXPECT_EQ(colour == ColorToQColor(GetOptions().Farben()->NoActiveItemColor()), !r->Aktiv());
             EXPECT_EQ(Row(d.vlvList, row).value(0), u"Ersterwerb"_s);
