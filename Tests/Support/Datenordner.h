@@ -22,11 +22,8 @@ public:
     /// Runs lenzora-setup with arguments and input on its standard input; its output.
     QString Setup(const QStringList &arguments, const QByteArray &input = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), FHome.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.path());
         QProcess setup;
-        setup.setProcessEnvironment(env);
+        setup.setProcessEnvironment(Environment());
         setup.setProcessChannelMode(QProcess::MergedChannels);
         setup.start(QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup"), arguments);
         setup.write(input);
@@ -35,6 +32,34 @@ public:
             return QStringLiteral("timeout");
         ExitCode = setup.exitCode();
         return QString::fromLocal8Bit(setup.readAll());
+    }
+    /// Runs lenzora-setup in a terminal of its own whose user types nothing; its output, or
+    /// "timeout" when it still waits after a minute.
+    QString SetupInTerminal(const QStringList &arguments)
+    {
+        QProcess terminal;
+        terminal.setProcessEnvironment(Environment());
+        QStringList command { QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup") };
+        for (const QString &argument : arguments)
+            command << QStringLiteral("'") + argument + QStringLiteral("'");
+        terminal.start(QStringLiteral("script"),
+            { QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("-c"), command.join(u' '),
+                QStringLiteral("/dev/null") });
+        // the terminal's input stays open, as a user's does
+        if (!terminal.waitForFinished(60000)) {
+            terminal.kill();
+            terminal.waitForFinished();
+            return QStringLiteral("timeout");
+        }
+        ExitCode = terminal.exitCode();
+        return QString::fromLocal8Bit(terminal.readAll());
+    }
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), FHome.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.path());
+        return env;
     }
 
     /// The first column of the first row of sql (empty without a row).
