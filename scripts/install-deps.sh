@@ -10,7 +10,7 @@ packages=(
   qt6-httpserver-dev qt6-websockets-dev
   zlib1g-dev libssl-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zip unzip python3 poppler-utils fonts-dejavu-core tzdata adwaita-icon-theme
+  zip unzip python3 poppler-utils fonts-dejavu-core tzdata adwaita-icon-theme iproute2
   clang-format clang-tidy
 )
 
