@@ -101,6 +101,22 @@ bool CheckMasterPasswort(const QString &password)
     return probe.CheckPasswort(password);
 }
 
+bool IsMasterPasswortDigest(const QString &digest)
+{
+    return TBenutzer::PasswortHashRounds(digest) >= MinMasterPasswortRounds;
+}
+
+QStringList MasterPasswortProbleme(const QString &password, const QString &wiederholung)
+{
+    QStringList problems;
+    if (password.size() < MinMasterPasswortLength)
+        problems << u"Das Master-Passwort muss mindestens %1 Zeichen lang sein."_s.arg(
+            MinMasterPasswortLength);
+    if (password != wiederholung)
+        problems << u"Das Master-Passwort und die Wiederholung unterscheiden sich."_s;
+    return problems;
+}
+
 // --- the school's identity -----------------------------------------------------------------
 
 namespace {
@@ -222,4 +238,15 @@ void SaveFahrschulIdentitaet(const TFahrschulIdentitaet &identitaet)
         branch->SetObjectState(posCreate); // the entry only stood in for the row
     branch->Save();
     batch.Commit();
+}
+
+void SaveMasterPasswort(const QString &password)
+{
+    if (const QStringList problems = MasterPasswortProbleme(password, password); !problems.isEmpty())
+        throw Exception(problems.join(u'\n'));
+    TInstallation installation;
+    readInstallation(installation);
+    installation.SetMasterPasswort(password);
+    installation.Save();
+    GetOptions().SetMasterPasswort(installation.MasterPasswortHash());
 }

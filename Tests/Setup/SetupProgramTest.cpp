@@ -1,6 +1,7 @@
 // lenzora-setup as the head office, a branch and a restore use it: the organisation written,
 // taken over and refused, and a backup brought back with the database it replaces kept.
 #include "Core/u_DatabasePath.h"
+#include "Models/u_BVBenutzerBOM.h"
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/tiPerObjOIDUUID.h"
@@ -82,9 +83,41 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
     TDatenordner zentrale;
     zentrale.Setup({ u"--name=Fahrschule Sonnenschein"_s, u"--ort=Ulm"_s });
     ASSERT_EQ(zentrale.ExitCode, 0);
-    zentrale.Exec(u"update INSTALLATION set MASTERPASSWORT = 'salz$digest'"_s);
     QTemporaryDir transfer;
     const QString file = transfer.filePath(u"organisation.lzo"_s);
+    // no organisation without its master password
+    const QString ohne = zentrale.Setup({ u"--organisation-speichern"_s, file }, "Sonnenschein 2026\n");
+    EXPECT_EQ(zentrale.ExitCode, 2);
+    EXPECT_TRUE(ohne.contains(u"Für diese Installation ist kein Master-Passwort gesetzt."_s))
+        << ohne.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    const struct
+    {
+        const char *name;
+        QByteArray input;
+        QString message;
+    } masterRefused[] = {
+        { "too short", "Sonne26\n", u"Das Master-Passwort muss mindestens 8 Zeichen lang sein."_s },
+        { "no input", {}, u"Das Master-Passwort muss mindestens 8 Zeichen lang sein."_s },
+    };
+    for (const auto &c : masterRefused) {
+        SCOPED_TRACE(c.name);
+        const QString output = zentrale.Setup({ u"--master-passwort"_s }, c.input);
+        EXPECT_EQ(zentrale.ExitCode, 2);
+        EXPECT_TRUE(output.contains(c.message)) << output.toStdString();
+        EXPECT_TRUE(output.contains(u"Das Master-Passwort bleibt unverändert."_s)) << output.toStdString();
+        EXPECT_EQ(zentrale.Scalar(u"select coalesce(MASTERPASSWORT, '') from INSTALLATION"_s), QString());
+    }
+    const QString master = zentrale.Setup({ u"--master-passwort"_s }, "Sonnenschein-Zentrale 2026!\n");
+    EXPECT_EQ(zentrale.ExitCode, 0) << master.toStdString();
+    EXPECT_TRUE(master.contains(u"Das Master-Passwort ist gesetzt; gespeichert ist nur sein Hash."_s))
+        << master.toStdString();
+    const QString digest = zentrale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s);
+    EXPECT_TRUE(digest.startsWith(u"$pbkdf2-sha256$600000$"_s)) << digest.toStdString();
+    EXPECT_FALSE(digest.contains(u"Sonnenschein"_s));
+    TBenutzer probe;
+    probe.SetPasswortHash(digest);
+    EXPECT_TRUE(probe.CheckPasswort(u"Sonnenschein-Zentrale 2026!"_s));
     const QString saved = zentrale.Setup({ u"--organisation-speichern"_s, file }, "Sonnenschein 2026\n");
     EXPECT_EQ(zentrale.ExitCode, 0) << saved.toStdString();
     EXPECT_EQ(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner) << "the owner's alone";
@@ -133,13 +166,22 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
     EXPECT_EQ(
         filiale.Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Sonnenschein Neu-Ulm"_s);
 
+    EXPECT_EQ(filiale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s), digest);
+
     // the head office itself holds data: it takes no other organisation over
+    TDatenordner andere;
+    andere.Setup({ u"--name=Fahrschule Regen"_s });
+    andere.Setup({ u"--master-passwort"_s }, "Regenbogen-Zentrale 2026\n");
+    const QString fremd = transfer.filePath(u"andere.lzo"_s);
+    andere.Setup({ u"--organisation-speichern"_s, fremd }, "Regenbogen 2026\n");
+    ASSERT_EQ(andere.ExitCode, 0);
     zentrale.Exec(
         u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
-    const QString headOffice = zentrale.Setup({ u"--organisation"_s, file }, "Sonnenschein 2026\n");
+    const QString headOffice = zentrale.Setup({ u"--organisation"_s, fremd }, "Regenbogen 2026\n");
     EXPECT_EQ(zentrale.ExitCode, 2);
     EXPECT_TRUE(headOffice.contains(u"Diese Installation enthält schon eigene Daten (Fahrschüler: 1)"_s))
         << headOffice.toStdString();
+    EXPECT_EQ(zentrale.Scalar(QString::fromLatin1(SelectIdentity)), organisation);
 }
 
 TEST(SetupProgram, ABackupComesBackAndTheReplacedDatabaseIsKept)
