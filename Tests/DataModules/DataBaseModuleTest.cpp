@@ -690,16 +690,8 @@ TEST_F(DataBaseModuleFollows, AFinderWhoseReadFailsRaisesAndLooksAgainLater)
     TdmDataBase dm;
     dm.Cached<TFahrschuelerList>()->Read();
     const QString since = learnerElsewhere(u"F0000000000000D4"_s, u"Neu"_s);
-    TFbDatabase admin; // the administrator's connection, which stays
-    admin.Connect({ DatabaseName(), u"SYSDBA"_s, {} });
-    const auto run = [&](const QString &sql) {
-        TFbTransaction tr(admin);
-        tr.ExecuteImmediate(sql);
-        tr.Commit();
-    };
-    run(u"create exception E_AUS 'Server aus'"_s);
-    run(u"create trigger T_AUS active on connect as begin exception E_AUS; end"_s);
-    run(u"delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0"_s);
+    TDatabaseOutOfReach server(DatabaseName());
+    server.Cut();
 
     EXPECT_THROW(dm.FindFahrschueler(since), EDatabaseError);
     EXPECT_EQ(dm.CachedCaption(&TFahrschuelerList::staticMetaObject, since), QString());
@@ -707,7 +699,7 @@ TEST_F(DataBaseModuleFollows, AFinderWhoseReadFailsRaisesAndLooksAgainLater)
     dm.GetKontoCaption(since, caption);
     EXPECT_EQ(caption, QString());
 
-    run(u"drop trigger T_AUS"_s);
+    server.Restore();
     TFahrschueler *found = dm.FindFahrschueler(since);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->Nachname(), u"Neu"_s);

@@ -650,7 +650,7 @@ TEST_P(ConnectionLoss, TheRowsOfAVanishedWorkstationAreFreeWithinTwoMinutes)
     TFahrschueler &f = *learners.Items(0);
     f.SetOrt(u"Hier"_s);
     EXPECT_EQ(MessageOf([&] { f.Save(); }), EDatabaseLockConflict().Message());
-    EXPECT_TRUE(EDatabaseLockConflict().Message().contains(u"an einem anderen Arbeitsplatz gesperrt"_s));
+    EXPECT_TRUE(EDatabaseLockConflict().Message().contains(u"von einem anderen Arbeitsplatz gehalten"_s));
 
     // the cable pulled, the workstation stopped
     ASSERT_TRUE(runCommand(u"ip"_s, { u"link"_s, u"del"_s, link }));

@@ -709,7 +709,7 @@ EDatabaseConnectionLost EDatabaseConnectionLost::NoAnswer(int seconds, const QSt
 
 EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
     : EDatabaseError(
-        QStringLiteral("Der Datensatz ist an einem anderen Arbeitsplatz gesperrt, der ihn gerade "
+        QStringLiteral("Der Datensatz wird von einem anderen Arbeitsplatz gehalten, der ihn gerade "
                        "speichert. Ihre Eingaben bleiben erhalten; bitte speichern Sie in einem Moment "
                        "erneut. Ist jener Arbeitsplatz ausgefallen, gibt der Datenbankserver den "
                        "Datensatz nach kurzer Zeit frei."),

@@ -385,13 +385,7 @@ TEST_F(FahrstundeBuchenGui, AFailureInTheLastStatementBooksNothing)
 TEST_F(FahrstundeBuchenGui, WithTheServerOutOfReachTheMessageNamesTheLessonsNotBooked)
 {
     planDay();
-    TFbDatabase admin; // the administrator's connection, which stays
-    admin.Connect({ DatabaseName(), u"SYSDBA"_s, {} });
-    const auto run = [&](const QString &sql) {
-        TFbTransaction tr(admin);
-        tr.ExecuteImmediate(sql);
-        tr.Commit();
-    };
+    TDatabaseOutOfReach server(DatabaseName());
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     TPlanFahrstundeBuchenData data;
     data.SetDatum(Tag);
@@ -400,12 +394,10 @@ TEST_F(FahrstundeBuchenGui, WithTheServerOutOfReachTheMessageNamesTheLessonsNotB
     bool stayedOpen = false;
     ScopedModalPresenter presenter([&](QDialog &) {
         ClickButton(buchen->btnCopyAllItems);
-        run(u"create exception E_AUS 'Server aus'"_s);
-        run(u"create trigger T_AUS active on connect as begin exception E_AUS; end"_s);
-        run(u"delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0"_s);
+        server.Cut();
         ClickButton(buchen->btnVerbuchen);
         stayedOpen = buchen->isVisible() && buchen->ModalResult() != mrOk;
-        run(u"drop trigger T_AUS"_s);
+        server.Restore();
         ClickButton(buchen->btnCancel);
     });
     buchen->SetDataObject(&data);
