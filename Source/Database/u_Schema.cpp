@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 const QString ResourceFolder = QStringLiteral(":/schema");
@@ -221,6 +223,109 @@ QStringList rowVersionStatements(const QString &createTable, const QString &tabl
     return {};
 }
 
+// --- references ---------------------------------------------------------------------------
+
+const QRegularExpression &addForeignKey()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+([A-Za-z0-9_$]+)\\s+ADD\\s+CONSTRAINT\\s+([A-Za-z0-9_$]+)\\s+"
+                       "FOREIGN\\s+KEY\\s*\\(\\s*([A-Za-z0-9_$]+)\\s*\\)\\s*REFERENCES\\s+([A-Za-z0-9_$]+)"
+                       "(?:\\s*\\([^)]*\\))?([\\s\\S]*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QList<TSchemaReference> referencesOf(const QStringList &statements)
+{
+    static const QRegularExpression setNull(
+        QStringLiteral("\\bON\\s+DELETE\\s+SET\\s+NULL\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression usingIndex(
+        QStringLiteral("\\bUSING\\s+(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX\\s+([A-Za-z0-9_$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<TSchemaReference> references;
+    for (const QString &statement : statements) {
+        const auto m = addForeignKey().match(statement);
+        if (!m.hasMatch())
+            continue;
+        const QString rest = m.captured(5);
+        const auto index = usingIndex.match(rest);
+        TSchemaReference &r = references.emplace_back();
+        r.Constraint = m.captured(2).toUpper();
+        r.Table = m.captured(1).toUpper();
+        r.Column = m.captured(3).toUpper();
+        r.Master = m.captured(4).toUpper();
+        r.SetNull = setNull.match(rest).hasMatch();
+        r.Index = index.hasMatch() ? index.captured(1).toUpper() : r.Constraint;
+        r.NamedBy = r.Column;
+    }
+    return references;
+}
+
+/// A column that holds, for its key, the name of another column, the source: for the rows of
+/// one kind, and unless the name is one of the program's own that has no row. The program writes
+/// only the source.
+struct TDerivedName
+{
+    const char *Table;
+    const char *Column;
+    const char *Source;
+    const char *KindCondition; ///< on the new row; nullptr: every row
+    const char *NotARowPrefix; ///< names beginning with it name no row; nullptr: none
+    /// The condition under which the column holds the source's name.
+    QString Condition() const
+    {
+        QStringList parts;
+        if (KindCondition)
+            parts << QString::fromLatin1(KindCondition);
+        if (NotARowPrefix)
+            parts << QStringLiteral("NOT (NEW.%1 STARTING WITH '%2')")
+                         .arg(QLatin1String(Source), QLatin1String(NotARowPrefix));
+        return parts.join(QStringLiteral(" AND "));
+    }
+};
+
+// What 100_Verweise.sql tells of them: a planned item names a training or a topic; a topic may
+// be one of the built-in curriculum ("DEF000000A…"), which has no row; a report's alignment may
+// be the placeholder of the settings' one.
+constexpr TDerivedName DerivedNames[] = {
+    { "PLANUNG", "AUSBILDUNG_OID", "QUELLLINK_OID", "NEW.ITEMTYP = 'F'", nullptr },
+    { "PLANUNG", "THEORIETHEMA_OID", "QUELLLINK_OID", "NEW.ITEMTYP = 'U'", "DEF000000A" },
+    { "THEORIEUNTERRICHT", "EIGENES_THEORIETHEMA_OID", "THEORIETHEMA_OID", nullptr, "DEF000000A" },
+    { "BERICHT", "EIGENE_DRUCKAUSRICHTUNG_OID", "DRUCKAUSRICHTUNG_OID", nullptr, "DEF0000000000000" },
+};
+
+const TDerivedName *derivedName(const QString &table, const QString &column)
+{
+    for (const TDerivedName &d : DerivedNames)
+        if (table == QLatin1String(d.Table) && column == QLatin1String(d.Column))
+            return &d;
+    return nullptr;
+}
+
+/// A table whose columns name rows of others stores an empty name (all blanks) as NULL, which
+/// no key looks up, and writes the columns derived from the names: the trigger TN_<table>.
+QStringList nameStatements(const QString &createTable, const QString &table, const QList<TSchemaReference> &references)
+{
+    const bool named = std::any_of(
+        references.cbegin(), references.cend(), [&](const TSchemaReference &r) { return r.Table == table; });
+    if (!named)
+        return {};
+    QStringList lines;
+    QStringList derived;
+    for (const auto &column : ColumnDefinitions(createTable)) {
+        const QString &name = column.first;
+        if (name == QLatin1String("OID") || !name.endsWith(QLatin1String("_OID")))
+            continue;
+        if (const TDerivedName *d = derivedName(table, name))
+            derived << QStringLiteral("  NEW.%1 = IIF(%2, NEW.%3, NULL);\n").arg(name, d->Condition(), QLatin1String(d->Source));
+        else
+            lines << QStringLiteral("  IF (NEW.%1 = '') THEN NEW.%1 = NULL;\n").arg(name);
+    }
+    return { QStringLiteral("CREATE OR ALTER TRIGGER TN_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 1 AS\n"
+                            "BEGIN\n%2%3END")
+                 .arg(table, lines.join(QString()), derived.join(QString())) };
+}
+
 const QRegularExpression &createOrAlterTrigger()
 {
     static const QRegularExpression re(QStringLiteral("^CREATE\\s+OR\\s+ALTER\\s+(TRIGGER|PROCEDURE)\\s+([A-"
@@ -375,10 +480,13 @@ QStringList SchemaStatements()
         statements << SplitSqlScript(QString::fromUtf8(f.readAll()));
     }
     const QStringList tables = tablesOf(statements);
+    const QList<TSchemaReference> references = referencesOf(statements);
     for (const QString &statement : QStringList(statements)) {
         const auto m = createTable().match(statement);
-        if (m.hasMatch())
+        if (m.hasMatch()) {
             statements << rowVersionStatements(statement, m.captured(1).toUpper());
+            statements << nameStatements(statement, m.captured(1).toUpper(), references);
+        }
     }
     const QHash<QString, QString> lists = counterLists(tables);
     for (const QString &table : tables)
@@ -461,6 +569,20 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
         emptyTextsToNull(db, statements);
     db.Disconnect();
     return added;
+}
+
+QList<TSchemaReference> SchemaReferences()
+{
+    QList<TSchemaReference> references = referencesOf(SchemaStatements());
+    for (TSchemaReference &r : references) {
+        r.NamedBy = r.Column;
+        if (const TDerivedName *d = derivedName(r.Table, r.Column)) {
+            r.NamedBy = QString::fromLatin1(d->Source);
+            r.NotARowPrefix = d->NotARowPrefix ? QString::fromLatin1(d->NotARowPrefix) : QString();
+            r.ByKind = d->KindCondition != nullptr;
+        }
+    }
+    return references;
 }
 
 QString SchemaDigest()

@@ -28,6 +28,29 @@ void CreateSchemaDatabase(const TFbConnectParams &params);
 /// earlier text; returns the columns as "TABLE.COLUMN" and the tables as "TABLE", then the
 /// triggers' names.
 QStringList UpgradeSchemaDatabase(const TFbConnectParams &params);
+/// A key of the schema: the rows of Table name a row of Master (by its OID) in Column.
+struct TSchemaReference
+{
+    QString Constraint;
+    QString Table;
+    QString Column;
+    QString Master;
+    /// Deleting the named row empties the name, else the engine refuses the delete.
+    bool SetNull = false;
+    /// The index that serves the key.
+    QString Index;
+    /// The column the program writes the name into: Column, or the column Column is derived from
+    /// (it then holds the name only where the row's kind says so, and unless it begins with
+    /// NotARowPrefix).
+    QString NamedBy;
+    /// Names in NamedBy that begin with it name none of Master's rows but the program's own
+    /// (the built-in curriculum's topics, the placeholder of the settings' alignment).
+    QString NotARowPrefix;
+    /// Column holds NamedBy's name only for rows of one kind (a column of the row tells).
+    bool ByKind = false;
+};
+/// The schema's keys, in the order of its statements.
+QList<TSchemaReference> SchemaReferences();
 /// The columns of a CREATE TABLE statement: each column's name and its definition.
 QList<QPair<QString, QString>> ColumnDefinitions(const QString &createTable);
 /// A digest of the schema, so that prepared copies can tell whether they are current.

@@ -65,6 +65,38 @@ QHash<QString, qint64> ReadRowVersions(const QString &tableName, const QStringLi
     return versions;
 }
 
+THelperNamedRows::THelperNamedRows(
+    const QString &tableName, const QString &columnName, const QStringList &oids, bool allRows, QObject *owner)
+    : TBaseHelper(owner)
+    , FTableName(tableName)
+    , FColumnName(columnName)
+    , FOIDs(oids)
+    , FAllRows(allRows)
+{
+}
+
+QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName)
+{
+    THelperNamedRows helper(tableName, columnName);
+    if (!helper.Execute())
+        throw EDatabaseError(QStringLiteral("Die Verweise in \"%1\" konnten nicht gelesen werden.").arg(tableName));
+    return helper.Names();
+}
+
+QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName, const QStringList &oids)
+{
+    constexpr qsizetype Run = 200; // one parameter per OID, well inside the engine's limits
+    QSet<QString> names;
+    for (qsizetype from = 0; from < oids.size(); from += Run) {
+        THelperNamedRows helper(tableName, columnName, oids.mid(from, Run), false);
+        if (!helper.Execute())
+            throw EDatabaseError(
+                QStringLiteral("Die Verweise in \"%1\" konnten nicht gelesen werden.").arg(tableName));
+        names.unite(helper.Names());
+    }
+    return names;
+}
+
 bool THelperDBVersion::Execute()
 {
     return runHelper(*this, QStringLiteral("HelperDBVersion"));
