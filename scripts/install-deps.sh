@@ -7,7 +7,6 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-translations-l10n libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
-  qt6-httpserver-dev qt6-websockets-dev
   zlib1g-dev libssl-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zip unzip python3 poppler-utils fonts-dejavu-core tzdata adwaita-icon-theme

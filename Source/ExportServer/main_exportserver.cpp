@@ -1,6 +1,7 @@
 // lenzora-exportserver: the export server of Lenzora (see README, "Export server").
 //   lenzora-exportserver --data DIR [--listen ADDRESS] [--port N] [--max-upload MB]
-//                        [--max-parallel-uploads N] [--max-receiving MB] --cert FILE --key FILE
+//                        [--max-parallel-uploads N] [--max-school-uploads N] [--max-receiving MB]
+//                        --cert FILE --key FILE
 //   lenzora-exportserver --data DIR --register-school MAINOID   (reads the login hash from stdin)
 // Plain HTTP is served only on a loopback address and only without --cert/--key.
 #include "ExportServer/u_ExportServer.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
-#include <QHttpServer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -52,13 +52,16 @@ int main(int argc, char **argv)
         u"max-upload"_s, u"Largest upload in MB (default 64); a larger one gets 413."_s, u"MB"_s, u"64"_s);
     const QCommandLineOption maxParallel(u"max-parallel-uploads"_s,
         u"Uploads received at once (default 8); one more gets 503 with Retry-After."_s, u"N"_s, u"8"_s);
+    const QCommandLineOption maxSchool(u"max-school-uploads"_s,
+        u"Of those, uploads of one school at once (default 2); one more gets 503 with Retry-After."_s, u"N"_s,
+        u"2"_s);
     const QCommandLineOption maxReceiving(u"max-receiving"_s,
         u"Megabytes of the uploads received at once (default 512); one more gets 503 with Retry-After."_s,
         u"MB"_s, u"512"_s);
     const QCommandLineOption registerSchool(u"register-school"_s,
         u"Registers a school: its main OID here, its login hash on standard input."_s, u"MAINOID"_s);
     parser.addOptions(
-        { data, listen, port, cert, key, maxUpload, maxParallel, maxReceiving, registerSchool });
+        { data, listen, port, cert, key, maxUpload, maxParallel, maxSchool, maxReceiving, registerSchool });
     parser.process(app);
     if (!parser.isSet(data))
         return fail(u"--data is required."_s);
@@ -87,16 +90,17 @@ int main(int argc, char **argv)
     TExportServerLimits limits;
     limits.MaxUpload = number(maxUpload) * MB;
     limits.MaxBodies = static_cast<int>(std::min<qint64>(number(maxParallel), 1024));
+    limits.MaxBodiesPerSchool = static_cast<int>(std::min<qint64>(number(maxSchool), 1024));
     limits.MaxReceiving = number(maxReceiving) * MB;
     if (limits.MaxUpload == 0)
         return fail(u"--max-upload takes a number of megabytes from 1 to 1048576."_s);
     if (limits.MaxBodies == 0)
         return fail(u"--max-parallel-uploads takes a number from 1 to 1024."_s);
+    if (limits.MaxBodiesPerSchool == 0)
+        return fail(u"--max-school-uploads takes a number from 1 to 1024."_s);
     if (limits.MaxReceiving == 0)
         return fail(u"--max-receiving takes a number of megabytes from 1 to 1048576."_s);
-    QHttpServer server;
-    RegisterExportServerRoutes(server, store);
-    auto *listener = new TExportServerListener(store, limits, &server);
+    TExportServerListener listener(store, limits);
     if (parser.isSet(cert) || parser.isSet(key)) {
         QFile certFile(parser.value(cert));
         QFile keyFile(parser.value(key));
@@ -114,13 +118,12 @@ int main(int argc, char **argv)
         tls.setPrivateKey(privateKey);
         tls.setProtocol(QSsl::SecureProtocols);
         tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        listener->SetSslConfiguration(tls);
+        listener.SetSslConfiguration(tls);
     } else if (!address.isLoopback()) {
         return fail(u"Without --cert and --key the server listens only on a loopback address."_s);
     }
-    if (!listener->listen(address, static_cast<quint16>(parser.value(port).toUInt())))
+    if (!listener.listen(address, static_cast<quint16>(parser.value(port).toUInt())))
         return fail(u"Cannot listen on %1:%2."_s.arg(address.toString(), parser.value(port)));
-    server.bind(listener);
-    QTextStream(stdout) << "Listening on " << address.toString() << ':' << listener->serverPort() << Qt::endl;
+    QTextStream(stdout) << "Listening on " << address.toString() << ':' << listener.serverPort() << Qt::endl;
     return QCoreApplication::exec();
 }

@@ -4,9 +4,9 @@
 #include <tuple>
 
 namespace {
-// Arrivals are tracked for so many sources of each kind at most; a level stops rising here,
-// so that a source that was busy is quiet again within a few minutes.
-constexpr std::size_t TrackedSources = 4096;
+// Arrivals are tracked for so many sources of each kind at most (a megabyte or two); a level
+// stops rising here, so that a source that was busy is quiet again within a few minutes.
+constexpr std::size_t TrackedSources = 16384;
 constexpr double MaxArrivals = 16;
 } // namespace
 
@@ -21,10 +21,10 @@ int TConnectionAdmission::CountOf(const TCounts &counts, const TSourceKey &key)
     return found == counts.end() ? 0 : found->second;
 }
 
-double TConnectionAdmission::ArrivalsOf(const TArrivalLevels &levels, const TSourceKey &key, qint64 now) const
+double TConnectionAdmission::ArrivalsOf(const TArrivalTable &table, const TSourceKey &key, qint64 now) const
 {
-    const auto found = levels.find(key);
-    return found == levels.end() ? 0 : LevelNow(found->second, now);
+    const auto found = table.Levels.find(key);
+    return LevelNow(found == table.Levels.end() ? table.Untracked : found->second, now);
 }
 
 double TConnectionAdmission::LevelNow(const TArrivals &arrivals, qint64 now) const
@@ -32,8 +32,9 @@ double TConnectionAdmission::LevelNow(const TArrivals &arrivals, qint64 now) con
     return std::max(0.0, arrivals.Level - double(now - arrivals.At) / FLimits.ArrivalTime);
 }
 
-void TConnectionAdmission::Count(TArrivalLevels &levels, const TSourceKey &key, qint64 now, double by)
+void TConnectionAdmission::Count(TArrivalTable &table, const TSourceKey &key, qint64 now, double by)
 {
+    TArrivalLevels &levels = table.Levels;
     const auto found = levels.find(key);
     if (found != levels.end()) {
         found->second = { std::clamp(LevelNow(found->second, now) + by, 0.0, MaxArrivals), now };
@@ -43,10 +44,16 @@ void TConnectionAdmission::Count(TArrivalLevels &levels, const TSourceKey &key, 
         return;
     if (levels.size() >= TrackedSources) {
         std::erase_if(levels, [&](const auto &entry) { return LevelNow(entry.second, now) < 1; });
-        if (levels.size() >= TrackedSources)
-            return; // a source not tracked counts as quiet
+        if (levels.size() >= TrackedSources) {
+            // The quietest make way; they, and any source not tracked, count as busy as the
+            // busiest of them was.
+            const double gone
+                = EvictLowest(levels, [&](const auto &entry) { return LevelNow(entry->second, now); });
+            table.Untracked = { std::max(gone, LevelNow(table.Untracked, now)), now };
+        }
     }
-    levels.emplace(key, TArrivals { std::min(by, MaxArrivals), now });
+    // a newcomer may be one that made way before
+    levels.emplace(key, TArrivals { std::min(LevelNow(table.Untracked, now) + by, MaxArrivals), now });
 }
 
 std::pair<double, double> TConnectionAdmission::Arrivals(

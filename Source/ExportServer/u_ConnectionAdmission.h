@@ -44,7 +44,9 @@ public:
     void Arrived(const TSourceKey &address, const TSourceKey &network, qint64 now);
     /// A connection from address and network got to its request: its arrival no longer counts.
     void Served(const TSourceKey &address, const TSourceKey &network, qint64 now);
-    /// How often a source opened connections lately: its network's level, its address's.
+    /// How often a source opened connections lately: its network's level, its address's. A
+    /// source not tracked, when the quietest of many had to make way for newer ones, counts as
+    /// busy as the busiest of those: the crowd that filled the table is no quieter for it.
     std::pair<double, double> Arrivals(
         const TSourceKey &address, const TSourceKey &network, qint64 now) const;
     /// Whether a newcomer from address and network fits within every bound as they are.
@@ -69,15 +71,21 @@ private:
     };
     using TArrivalLevels = std::unordered_map<TSourceKey, TArrivals, TSourceKeyHash>;
     static int CountOf(const TCounts &counts, const TSourceKey &key);
-    double ArrivalsOf(const TArrivalLevels &levels, const TSourceKey &key, qint64 now) const;
+    /// The arrivals of the sources of one kind, and the level of those that made way for others.
+    struct TArrivalTable
+    {
+        TArrivalLevels Levels;
+        TArrivals Untracked;
+    };
+    double ArrivalsOf(const TArrivalTable &table, const TSourceKey &key, qint64 now) const;
     double LevelNow(const TArrivals &arrivals, qint64 now) const;
-    void Count(TArrivalLevels &levels, const TSourceKey &key, qint64 now, double by);
+    void Count(TArrivalTable &table, const TSourceKey &key, qint64 now, double by);
     bool TalksPromptly(const TAdmissionTicket &ticket, qint64 now) const;
 
     TAdmissionLimits FLimits;
     QList<TAdmissionTicket *> FTickets; // oldest first
     TCounts FPerAddress;
     TCounts FPerNetwork;
-    TArrivalLevels FAddressArrivals;
-    TArrivalLevels FNetworkArrivals;
+    TArrivalTable FAddressArrivals;
+    TArrivalTable FNetworkArrivals;
 };

@@ -8,11 +8,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpServer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <cerrno>
@@ -24,29 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int StoreIterations = 10000;
 constexpr auto SchoolsFile = "schools.ini";
-constexpr qint64 KnownLoginTime = qint64(5) * 60 * 1000; // ms a confirmed login is known without derivation
-constexpr qsizetype KnownLoginCount = 1024;
-using Status = QHttpServerResponse::StatusCode;
-
-QHttpServerResponse failure(Status status, int code, const QString &text)
-{
-    return QHttpServerResponse(QJsonObject { { u"errorCode"_s, code }, { u"errorText"_s, text } }, status);
-}
-
-bool isLoginHash(const QString &hash)
-{
-    if (hash.size() != 64)
-        return false;
-    for (const QChar c : hash)
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
-            return false;
-    return true;
-}
-
-QString authenticate(const QHttpServerRequest &request, const TExportServerStore &store)
-{
-    return store.Authenticate(request.value("Authorization"));
-}
 
 QString storeEntry(int iterations, const QByteArray &salt, const QByteArray &digest)
 {
@@ -80,14 +58,30 @@ bool linkInPlace(const QString &source, const QString &target)
 }
 } // namespace
 
-QByteArray PublicPath()
+TExportRoute RouteOf(const QByteArray &method, const QByteArray &target)
 {
-    return QByteArray(DBEProtocol::Root) + "/timestamp";
-}
-
-QByteArray UploadPath()
-{
-    return QByteArray(DBEProtocol::Root) + "/DBExportUpload";
+    // Any spelling of a path that a URL reader takes for the call's is the call's.
+    const QByteArray path = QUrl(QString::fromLatin1(target)).path().toLatin1();
+    const QByteArrayView root(DBEProtocol::Root);
+    if (!path.startsWith(root))
+        return TExportRoute::Unknown;
+    const QByteArrayView call = QByteArrayView(path).sliced(root.size());
+    const struct
+    {
+        const char *Method;
+        const char *Call;
+        TExportRoute Route;
+    } routes[] = {
+        { "GET", "/timestamp", TExportRoute::Timestamp },
+        { "GET", "/auth", TExportRoute::Auth },
+        { "GET", "/DBExport/GetAllFiles", TExportRoute::Files },
+        { "PUT", "/DBExportUpload", TExportRoute::Upload },
+        { "GET", "/DBExportDownload", TExportRoute::Download },
+    };
+    for (const auto &r : routes)
+        if (method == r.Method && call == r.Call)
+            return r.Route;
+    return TExportRoute::Unknown;
 }
 
 QString CheckUploadRequest(
@@ -112,9 +106,10 @@ QString CheckUploadRequest(
     return {};
 }
 
-TExportServerStore::TExportServerStore(const QString &folder)
+TExportServerStore::TExportServerStore(const QString &folder, qint64 knownLoginTime)
     : FFolder(folder)
     , FDecoy(storeEntry(StoreIterations, RandomBytes(16), RandomBytes(32)))
+    , FKnownLoginTime(knownLoginTime)
 {
     FClock.start();
     CreatePrivateFolder(folder);
@@ -142,7 +137,7 @@ bool TExportServerStore::RegisterSchool(const QString &mainOID, const QString &l
         error = u"The main OID must be 16 upper-case hexadecimal digits."_s;
         return false;
     }
-    if (!isLoginHash(loginHash)) {
+    if (!IsLoginHash(loginHash)) {
         error = u"The login hash must be 64 lower-case hexadecimal digits."_s;
         return false;
     }
@@ -167,7 +162,7 @@ bool TExportServerStore::CheckLogin(const QString &mainOID, const QString &login
 {
     // Only the forms are checked before the derivation: whether the school is registered
     // must not change its cost.
-    if (!isLoginHash(loginHash) || !IsHexOID(mainOID))
+    if (!IsLoginHash(loginHash) || !IsHexOID(mainOID))
         return false;
     const auto known = FSchools.constFind(mainOID);
     const QStringList parts = (known != FSchools.cend() ? *known : FDecoy).split(u':');
@@ -180,37 +175,26 @@ bool TExportServerStore::CheckLogin(const QString &mainOID, const QString &login
         && known != FSchools.cend();
 }
 
-QString TExportServerStore::KnownLogin(const QByteArray &authorization) const
+bool TExportServerStore::KnownLogin(const TLoginCredentials &credentials) const
 {
-    const auto known = FKnown.find(Sha256(authorization));
+    const auto known = FKnown.find(credentials.MainOID);
     if (known == FKnown.end())
-        return {};
-    if (FClock.elapsed() - known->ConfirmedAt > KnownLoginTime) {
+        return false;
+    if (FClock.elapsed() - known->ConfirmedAt > FKnownLoginTime) {
         FKnown.erase(known);
-        return {};
+        return false;
     }
-    return known->MainOID;
+    return ConstantTimeEquals(Sha256(credentials.LoginHash.toLatin1()), known->Digest);
 }
 
-QString TExportServerStore::Authenticate(const QByteArray &authorization) const
+bool TExportServerStore::Authenticate(const TLoginCredentials &credentials) const
 {
-    if (!authorization.startsWith("Basic "))
-        return {};
-    if (QString known = KnownLogin(authorization); !known.isEmpty())
-        return known;
-    QByteArray decoded = QByteArray::fromBase64(authorization.mid(6));
-    const qsizetype colon = decoded.indexOf(':');
-    QString user = QString::fromUtf8(decoded.left(colon));
-    QString password = QString::fromUtf8(decoded.mid(colon + 1));
-    SecureClear(decoded);
-    const bool ok = colon > 0 && CheckLogin(user, password);
-    SecureClear(password);
-    if (!ok)
-        return {};
-    if (FKnown.size() >= KnownLoginCount)
-        FKnown.clear(); // a crowd of schools at once costs them one more derivation each
-    FKnown.insert(Sha256(authorization), { user, FClock.elapsed() });
-    return user;
+    if (KnownLogin(credentials))
+        return true;
+    if (!CheckLogin(credentials.MainOID, credentials.LoginHash))
+        return false;
+    FKnown.insert(credentials.MainOID, { Sha256(credentials.LoginHash.toLatin1()), FClock.elapsed() });
+    return true;
 }
 
 QString TExportServerStore::FilePath(
@@ -268,72 +252,75 @@ bool TExportServerStore::Publish(const TUploadTarget &target, QTemporaryFile &up
     return true;
 }
 
-bool TExportServerStore::Load(
-    const QString &mainOID, const QString &receiver, const QString &sender, QByteArray &data) const
+std::unique_ptr<QFile> TExportServerStore::Open(
+    const QString &mainOID, const QString &receiver, const QString &sender) const
 {
-    QFile file(FilePath(mainOID, receiver, sender));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    data = file.readAll();
-    return true;
+    auto file = std::make_unique<QFile>(FilePath(mainOID, receiver, sender));
+    // unbuffered: the listener reads it a piece at a time into a buffer of its own
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return nullptr;
+    return file;
 }
 
-void RegisterExportServerRoutes(QHttpServer &server, TExportServerStore &store)
+TExportServerAnswer FailureAnswer(int status, const QString &text)
 {
-    // The listener closes each connection after its one request; clients must not reuse it.
-    server.afterRequest([](QHttpServerResponse &&response) {
-        response.setHeader("Connection", "close");
-        return std::move(response);
-    });
-    const QString root = QString::fromLatin1(DBEProtocol::Root);
-    server.route(QString::fromLatin1(PublicPath()), QHttpServerRequest::Method::Get,
-        [] { return QHttpServerResponse(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)); });
-    server.route(
-        root + u"/auth"_s, QHttpServerRequest::Method::Get, [&store](const QHttpServerRequest &request) {
-            if (authenticate(request, store).isEmpty())
-                return failure(Status::Unauthorized, 401, u"Authentication failed"_s);
-            return QHttpServerResponse(Status::Ok);
-        });
-    server.route(root + u"/DBExport/GetAllFiles"_s, QHttpServerRequest::Method::Get,
-        [&store](const QHttpServerRequest &request) {
-            const QString main = authenticate(request, store);
-            if (main.isEmpty())
-                return failure(Status::Unauthorized, 401, u"Authentication failed"_s);
-            const QUrlQuery query = request.query();
-            const QString home = query.queryItemValue(u"pmcHomeOID"_s);
-            if (query.queryItemValue(u"pmcMainOID"_s) != main || !IsHexOID(home))
-                return failure(Status::BadRequest, 400, u"Invalid OID"_s);
-            QJsonArray files;
-            for (const auto &f : store.WaitingFiles(main, home))
-                files.append(QJsonObject { { u"FilialID"_s, QString::number(HexOIDToInt64(f.Sender)) },
-                    { u"ExportNote"_s, QString() },
-                    { u"ModifiedAt"_s, f.ModifiedAt.toString(Qt::ISODate) } });
-            return QHttpServerResponse(files);
-        });
-    // The listener takes every upload with a body and streams it to disk; what comes here has
-    // none that may be kept.
-    server.route(QString::fromLatin1(UploadPath()), QHttpServerRequest::Method::Put,
-        [&store](const QHttpServerRequest &request) {
-            const QString main = authenticate(request, store);
-            if (main.isEmpty())
-                return failure(Status::Unauthorized, 401, u"Authentication failed"_s);
-            TUploadTarget target;
-            return failure(Status::BadRequest, 400, CheckUploadRequest(request.query(), main, false, target));
-        });
-    server.route(root + u"/DBExportDownload"_s, QHttpServerRequest::Method::Get,
-        [&store](const QHttpServerRequest &request) {
-            const QString main = authenticate(request, store);
-            if (main.isEmpty())
-                return failure(Status::Unauthorized, 401, u"Authentication failed"_s);
-            QString receiver;
-            QString sender;
-            if (!SplitAccessToken(
-                    request.query().queryItemValue(u"accessToken"_s, QUrl::FullyDecoded), receiver, sender)
-                || !IsHexOID(receiver) || !IsHexOID(sender))
-                return failure(Status::BadRequest, 400, u"Invalid access token"_s);
-            QByteArray data;
-            if (!store.Load(main, receiver, sender, data))
-                return failure(Status::NotFound, 404, u"No file"_s);
-            return QHttpServerResponse("application/octet-stream", data);
-        });
+    TExportServerAnswer answer;
+    answer.Status = status;
+    answer.ContentType = "application/json";
+    answer.Body = QJsonDocument(QJsonObject { { u"errorCode"_s, status }, { u"errorText"_s, text } })
+                      .toJson(QJsonDocument::Compact);
+    return answer;
+}
+
+TExportServerAnswer AnswerRequest(
+    const TExportServerStore &store, TExportRoute route, const QUrlQuery &query, const QString &mainOID)
+{
+    if (route == TExportRoute::Unknown)
+        return FailureAnswer(404, u"Unknown call"_s);
+    TExportServerAnswer answer;
+    if (route == TExportRoute::Timestamp) {
+        answer.ContentType = "text/plain";
+        answer.Body = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1();
+        return answer;
+    }
+    if (mainOID.isEmpty())
+        return FailureAnswer(401, u"Authentication failed"_s);
+    switch (route) {
+    case TExportRoute::Unknown:
+    case TExportRoute::Timestamp:
+        break;
+    case TExportRoute::Auth:
+        answer.ContentType = "application/x-empty";
+        return answer;
+    case TExportRoute::Files: {
+        const QString home = query.queryItemValue(u"pmcHomeOID"_s);
+        if (query.queryItemValue(u"pmcMainOID"_s) != mainOID || !IsHexOID(home))
+            return FailureAnswer(400, u"Invalid OID"_s);
+        QJsonArray files;
+        for (const auto &f : store.WaitingFiles(mainOID, home))
+            files.append(QJsonObject { { u"FilialID"_s, QString::number(HexOIDToInt64(f.Sender)) },
+                { u"ExportNote"_s, QString() }, { u"ModifiedAt"_s, f.ModifiedAt.toString(Qt::ISODate) } });
+        answer.ContentType = "application/json";
+        answer.Body = QJsonDocument(files).toJson(QJsonDocument::Compact);
+        return answer;
+    }
+    case TExportRoute::Upload: {
+        // an upload with a body is taken by the listener; this one has none
+        TUploadTarget target;
+        return FailureAnswer(400, CheckUploadRequest(query, mainOID, false, target));
+    }
+    case TExportRoute::Download: {
+        QString receiver;
+        QString sender;
+        if (!SplitAccessToken(query.queryItemValue(u"accessToken"_s, QUrl::FullyDecoded), receiver, sender)
+            || !IsHexOID(receiver) || !IsHexOID(sender))
+            return FailureAnswer(400, u"Invalid access token"_s);
+        answer.File = store.Open(mainOID, receiver, sender);
+        if (!answer.File)
+            return FailureAnswer(404, u"No file"_s);
+        answer.ContentType = "application/octet-stream";
+        return answer;
+    }
+    }
+    return FailureAnswer(404, u"Unknown call"_s);
 }

@@ -7,6 +7,8 @@
 // school's login hash, never the hash itself) and "files/<main OID>/<receiver>/<sender>.dbe".
 // An upload is written once under a temporary name as it arrives; each receiver's file is a
 // hard link to it, put in place by a rename when complete.
+#include "ExportServer/u_BasicCredentials.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -16,9 +18,7 @@
 
 #include <memory>
 
-class QHttpServer;
-class QHttpServerRequest;
-class QHttpServerResponse;
+class QFile;
 class QTemporaryFile;
 class QUrlQuery;
 
@@ -33,7 +33,8 @@ struct TUploadTarget
 class TExportServerStore
 {
 public:
-    explicit TExportServerStore(const QString &folder);
+    /// knownLoginTime: ms for which confirmed credentials are known without a derivation.
+    explicit TExportServerStore(const QString &folder, qint64 knownLoginTime = qint64(5) * 60 * 1000);
 
     /// Registers or replaces a school: stores a salted digest of loginHash. False when the
     /// main OID or the hash is malformed or the file cannot be written.
@@ -41,12 +42,13 @@ public:
     /// True when the school is registered with that login hash. An unknown school costs the
     /// same key derivation as a known one, so that the time of the answer tells nothing.
     bool CheckLogin(const QString &mainOID, const QString &loginHash) const;
-    /// The main OID of valid "Basic" credentials in an Authorization header, else empty.
-    /// Credentials confirmed a short while ago are known without a second derivation.
-    QString Authenticate(const QByteArray &authorization) const;
-    /// The main OID when these exact credentials were confirmed a short while ago, else empty;
-    /// costs no derivation.
-    QString KnownLogin(const QByteArray &authorization) const;
+    /// Whether credentials are valid: known without a derivation when they were confirmed a
+    /// short while ago, else checked (CheckLogin) and, when valid, remembered.
+    bool Authenticate(const TLoginCredentials &credentials) const;
+    /// Whether these credentials were confirmed a short while ago; costs no derivation.
+    bool KnownLogin(const TLoginCredentials &credentials) const;
+    /// Whether a school is registered under mainOID.
+    bool IsRegistered(const QString &mainOID) const { return FSchools.contains(mainOID); }
     /// The key derivations that login checks have made so far.
     qint64 DerivationCount() const { return FDerivations; }
 
@@ -62,8 +64,8 @@ public:
     /// Makes the complete upload the latest file of the sender for each receiver, one copy on
     /// disk for all.
     bool Publish(const TUploadTarget &target, QTemporaryFile &upload, QString &error) const;
-    /// False when there is no such file.
-    bool Load(const QString &mainOID, const QString &receiver, const QString &sender, QByteArray &data) const;
+    /// The latest file of the sender for the receiver, open for reading; null when there is none.
+    std::unique_ptr<QFile> Open(const QString &mainOID, const QString &receiver, const QString &sender) const;
 
 private:
     QString FilePath(const QString &mainOID, const QString &receiver, const QString &sender) const;
@@ -73,10 +75,12 @@ private:
     QString FDecoy; // an entry of the same form that no login matches
     struct TKnownLogin
     {
-        QString MainOID;
+        QByteArray Digest; // SHA-256 of the login hash
         qint64 ConfirmedAt = 0;
     };
-    mutable QHash<QByteArray, TKnownLogin> FKnown; // SHA-256 of the Authorization value
+    // One entry per registered school at most: a school has one valid login hash.
+    mutable QHash<QString, TKnownLogin> FKnown;
+    qint64 FKnownLoginTime;
     mutable qint64 FDerivations = 0;
     QElapsedTimer FClock;
 };
@@ -84,14 +88,34 @@ private:
 /// The most receivers one upload may name.
 inline constexpr int MaxUploadReceivers = 100;
 
-/// The path of the one call that needs no credentials.
-QByteArray PublicPath();
-/// The path of uploads.
-QByteArray UploadPath();
+/// The calls of the protocol.
+enum class TExportRoute {
+    Unknown, ///< no call: 404
+    Timestamp, ///< the server's clock, the one call that needs no credentials
+    Auth,
+    Files, ///< the files waiting for a branch
+    Upload, ///< the one call with a body
+    Download
+};
+/// The call that a request's method and target name.
+TExportRoute RouteOf(const QByteArray &method, const QByteArray &target);
+
 /// The upload that a request's query names for the authenticated school, and whether it has a
 /// body; empty when valid, else the text of the 400 answer.
 QString CheckUploadRequest(
     const QUrlQuery &query, const QString &mainOID, bool hasBody, TUploadTarget &target);
 
-/// Routes the protocol's calls onto a store.
-void RegisterExportServerRoutes(QHttpServer &server, TExportServerStore &store);
+/// An answer: its status, the type and bytes of its body, or a file sent as its body.
+struct TExportServerAnswer
+{
+    int Status = 200;
+    QByteArray ContentType;
+    QByteArray Body;
+    std::unique_ptr<QFile> File;
+};
+/// The answer with the protocol's JSON error body.
+TExportServerAnswer FailureAnswer(int status, const QString &text);
+/// The answer to a call that takes no body (any but the upload) for the school whose
+/// credentials were confirmed (empty for the public call).
+TExportServerAnswer AnswerRequest(
+    const TExportServerStore &store, TExportRoute route, const QUrlQuery &query, const QString &mainOID);

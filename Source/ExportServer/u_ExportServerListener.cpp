@@ -4,10 +4,9 @@
 #include "ExportServer/u_FirstBytes.h"
 #include "ExportServer/u_RequestHead.h"
 
+#include <QFile>
 #include <QHash>
 #include <QHostAddress>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTemporaryFile>
@@ -28,8 +27,8 @@ enum class TPhase {
     Head, ///< waiting for the whole request head
     Waiting, ///< its credentials wait for their turn after refused logins
     Upload, ///< its body is written to the upload's file
-    Served, ///< handed to the HTTP server
-    Refused ///< answered here; the rest of the request is dropped
+    Download, ///< its file is sent
+    Answered ///< answered, or refused; whatever else comes is dropped
 };
 
 TAdmissionStage stageOf(TPhase phase)
@@ -39,10 +38,10 @@ TAdmissionStage stageOf(TPhase phase)
     case TPhase::Head:
         return TAdmissionStage::Opening;
     case TPhase::Upload:
-    case TPhase::Served:
+    case TPhase::Download:
         return TAdmissionStage::AtWork;
     case TPhase::Waiting:
-    case TPhase::Refused:
+    case TPhase::Answered:
         break;
     }
     return TAdmissionStage::Idle;
@@ -51,6 +50,10 @@ TAdmissionStage stageOf(TPhase phase)
 // Bytes of a connection kept in memory before the listener has taken them: a head, or a
 // piece of an upload; a client that sends more waits.
 constexpr qint64 ReadBufferSize = qint64(256) * 1024;
+
+// A download is read from its file in pieces of this size, the next one when less than that
+// waits to be sent: a download that the client does not take costs no more memory than this.
+constexpr qint64 DownloadPiece = qint64(64) * 1024;
 
 // New connections accepted before the loop serves those it holds again: small enough that a
 // flood of connections costs a held client no more than a moment, large enough that a client
@@ -78,16 +81,11 @@ constexpr int UndecidedCheck = 10; // ms between looks at what they sent
 constexpr qint64 TrustTime = qint64(5) * 60 * 1000;
 constexpr qsizetype MaxTrusted = 4096;
 
-/// Whether head asks for the one route that takes a body. Any spelling that the HTTP server
-/// might route to the upload counts: its route keeps no body.
-bool isUpload(const TRequestHead &head)
-{
-    return head.Method == "PUT" && QUrl(QString::fromLatin1(head.Target)).path().toLatin1() == UploadPath();
-}
-
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
+    case 100:
+        return "Continue";
     case 200:
         return "OK";
     case 400:
@@ -96,6 +94,8 @@ QByteArray reasonPhrase(int status)
         return "Unauthorized";
     case 411:
         return "Length Required";
+    case 404:
+        return "Not Found";
     case 413:
         return "Content Too Large";
     case 429:
@@ -161,10 +161,14 @@ public:
     QHostAddress Peer;
     TRequestHead Head;
     qint64 Body = 0; ///< bytes of a body that counts among those received at once
-    qint64 Expected = 0; ///< bytes of the request handed to the HTTP server
-    qint64 Received = 0; ///< bytes that arrived since
+    TExportRoute Route = TExportRoute::Unknown;
+    std::optional<TLoginCredentials> Credentials;
+    QString BodySchool; ///< the school whose body counts among those received at once
+    qint64 TransferStart = 0; ///< ms on the listener's clock at which its body or file began
     std::unique_ptr<TUploadStream> Upload;
     TUploadTarget Target;
+    std::unique_ptr<QFile> Download;
+    qint64 DownloadSent = 0; ///< bytes of the file handed to the socket
     QTimer Timer;
 
 private:
@@ -178,7 +182,7 @@ TExportServerListener::TExportServerListener(
     , FLimits(limits)
     , FAdmission(limits.Connections)
     , FThrottle(limits.Logins)
-    , FBodies(limits.MaxBodies, limits.MaxReceiving)
+    , FBodies(limits.MaxBodies, limits.MaxReceiving, limits.MaxBodiesPerSchool)
     , FTrusted(TrustTime, MaxTrusted)
 {
     // Connections wait in the kernel's queue rather than be dropped there: a dropped one is
@@ -342,16 +346,19 @@ void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)
     FAdmission.Enter(*connection);
     connect(socket, &QIODevice::readyRead, connection, [this, connection] { readyRead(*connection); });
     connect(socket, &QAbstractSocket::disconnected, connection, [this, connection] { closed(*connection); });
-    connect(socket, &QIODevice::bytesWritten, connection, [this, connection] {
-        if (connection->Phase() == TPhase::Served)
-            connection->Timer.start(FLimits.IdleTimeout);
-    });
+    const auto written = [this, connection] {
+        if (connection->Phase() == TPhase::Download)
+            sendMore(*connection);
+    };
+    connect(socket, &QIODevice::bytesWritten, connection, written);
     connection->Timer.start(FLimits.HeadTimeout);
     auto *tls = qobject_cast<QSslSocket *>(socket);
     if (!tls) {
         connection->SetPhase(TPhase::Head);
         return;
     }
+    // what waits encrypted counts as well: it goes with encryptedBytesWritten
+    connect(tls, &QSslSocket::encryptedBytesWritten, connection, written);
     connect(tls, &QSslSocket::encrypted, connection, [this, connection] {
         connection->SetPhase(TPhase::Head);
         connection->Stepped(FClock.elapsed());
@@ -400,23 +407,10 @@ void TExportServerListener::readyRead(TConnection &connection)
     case TPhase::Upload:
         receive(connection);
         return;
-    case TPhase::Refused:
-        socket->skip(socket->bytesAvailable());
+    case TPhase::Download:
+    case TPhase::Answered:
+        socket->skip(socket->bytesAvailable()); // no request of its own
         return;
-    case TPhase::Served:
-        break;
-    }
-    // The HTTP server reads all there is each time, after this slot: what is available now
-    // arrived since.
-    connection.Received += socket->bytesAvailable();
-    connection.Timer.start(FLimits.IdleTimeout);
-    if (connection.Received > connection.Expected) {
-        // a second request on the connection, which no head check has seen
-        disconnect(socket, &QIODevice::readyRead, parent(), nullptr);
-        socket->abort();
-    } else if (connection.Received == connection.Expected) {
-        // after the HTTP server has written its answer, which it does in its own slot
-        QMetaObject::invokeMethod(socket, &QAbstractSocket::disconnectFromHost, Qt::QueuedConnection);
     }
 }
 
@@ -436,62 +430,72 @@ void TExportServerListener::readHead(TConnection &connection)
     if (!head)
         return refuse(connection, 400, u"Malformed request"_s);
     connection.Head = *head;
+    connection.Route = RouteOf(head->Method, head->Target);
     if (head->HasUpgrade)
-        return refuse(connection, 400, u"No protocol upgrade"_s); // Qt's server would answer it twice
+        return refuse(connection, 400, u"No protocol upgrade"_s);
     if (head->HasTransferEncoding)
         return refuse(connection, 411, u"A body needs its length"_s);
     if (head->ContentLength > FLimits.MaxUpload)
         return refuse(connection, 413, u"Upload too large"_s);
-    if (head->ContentLength > 0 && !isUpload(*head))
+    if (head->ContentLength > 0 && connection.Route != TExportRoute::Upload)
         return refuse(connection, 413, u"This request takes no body"_s); // dropped as it comes
-    const bool isPublic = head->Method == "GET" && head->Target == PublicPath();
-    if (head->Authorization.isEmpty() || isPublic) {
+    // The call that needs no credentials, no call at all, and one without credentials are
+    // answered without a look at them.
+    if (connection.Route == TExportRoute::Timestamp || connection.Route == TExportRoute::Unknown
+        || head->Authorization.isEmpty()) {
         if (head->ContentLength > 0)
             return refuse(connection, 401, u"Authentication failed"_s);
-        return serve(
-            connection, head->Length); // a call that needs no credentials, or is refused by its route
+        return admitted(connection, {});
     }
-    // Confirmed credentials are served whatever the refused logins of their source.
-    if (const QString known = FStore.KnownLogin(head->Authorization); !known.isEmpty())
-        return admitted(connection, known);
-    // credentials that name no school cost no derivation and are neither counted nor kept
-    const std::optional<TSchoolKey> school = ClaimedSchool(head->Authorization);
-    if (!school)
+    // credentials in any but their one spelling cost no derivation and are neither counted nor kept
+    connection.Credentials = ParseBasicCredentials(head->Authorization);
+    if (!connection.Credentials)
         return refuse(connection, 401, u"Authentication failed"_s);
-    const TLoginThrottle::TVerdict verdict = FThrottle.Attempt(connection.Peer, *school);
+    const TLoginCredentials &credentials = *connection.Credentials;
+    // Confirmed credentials are served whatever the refused logins of their source.
+    if (FStore.KnownLogin(credentials))
+        return admitted(connection, credentials.MainOID);
+    const TLoginThrottle::TVerdict verdict
+        = FThrottle.Attempt(connection.Peer, credentials.School(), FStore.IsRegistered(credentials.MainOID));
     if (verdict.RetryAfter > 0)
         return refuse(connection, 429, u"Too many failed logins"_s,
             "Retry-After: " + QByteArray::number(verdict.RetryAfter) + "\r\n");
     if (verdict.Delay == 0)
-        return checkCredentials(connection, *school);
+        return checkCredentials(connection);
     connection.SetPhase(TPhase::Waiting);
-    QTimer::singleShot(verdict.Delay, &connection,
-        [this, &connection, school = *school] { checkCredentials(connection, school); });
+    QTimer::singleShot(verdict.Delay, &connection, [this, &connection] { checkCredentials(connection); });
 }
 
-void TExportServerListener::checkCredentials(TConnection &connection, TSchoolKey school)
+void TExportServerListener::checkCredentials(TConnection &connection)
 {
-    const QString mainOID = FStore.Authenticate(connection.Head.Authorization);
-    if (mainOID.isEmpty()) {
+    const TLoginCredentials &credentials = *connection.Credentials;
+    if (!FStore.Authenticate(credentials)) {
         FThrottle.Refused(connection.Peer);
         return refuse(connection, 401, u"Authentication failed"_s);
     }
-    FThrottle.Succeeded(connection.Peer, school);
-    admitted(connection, mainOID);
+    FThrottle.Succeeded(connection.Peer, credentials.School());
+    admitted(connection, credentials.MainOID);
 }
 
-void TExportServerListener::admitted(TConnection &connection, const QString &mainOID)
+void TExportServerListener::admitted(TConnection &connection, QString mainOID)
 {
-    FTrusted.Seen(connection.Address, FClock.elapsed());
+    connection.Credentials.reset(); // checked: the hash need not stay in memory
+    if (!mainOID.isEmpty())
+        FTrusted.Seen(connection.Address, FClock.elapsed());
+    if (connection.Route == TExportRoute::Upload && !mainOID.isEmpty() && connection.Head.ContentLength > 0)
+        return startUpload(connection, mainOID);
+    const QUrlQuery query(QUrl(QString::fromLatin1(connection.Head.Target)));
+    respond(connection, AnswerRequest(FStore, connection.Route, query, mainOID));
+}
+
+void TExportServerListener::startUpload(TConnection &connection, const QString &mainOID)
+{
     const TRequestHead &head = connection.Head;
-    if (!isUpload(head))
-        return serve(connection, head.Length); // a request with a body was refused with its head
-    const QUrl url(QString::fromLatin1(head.Target));
-    const QString invalid
-        = CheckUploadRequest(QUrlQuery(url), mainOID, head.ContentLength > 0, connection.Target);
+    const QString invalid = CheckUploadRequest(
+        QUrlQuery(QUrl(QString::fromLatin1(head.Target))), mainOID, true, connection.Target);
     if (!invalid.isEmpty())
         return refuse(connection, 400, invalid);
-    if (!reserveBody(connection))
+    if (!reserveBody(connection, mainOID))
         return;
     QString error;
     std::unique_ptr<QTemporaryFile> file = FStore.NewUpload(mainOID, error);
@@ -503,28 +507,31 @@ void TExportServerListener::admitted(TConnection &connection, const QString &mai
     connection.SetPhase(TPhase::Upload);
     FAdmission.Served(connection.Address, connection.Network, FClock.elapsed());
     connection.Socket->skip(head.Length);
+    if (head.ExpectsContinue)
+        connection.Socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    connection.TransferStart = FClock.elapsed();
     receive(connection);
 }
 
-bool TExportServerListener::reserveBody(TConnection &connection)
+bool TExportServerListener::reserveBody(TConnection &connection, const QString &mainOID)
 {
     const qint64 length = connection.Head.ContentLength;
-    if (!FBodies.Reserve(length)) {
+    if (!FBodies.Reserve(length, mainOID)) {
         refuse(connection, 503, u"Server busy"_s,
             "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
         return false;
     }
     connection.Body = length;
+    connection.BodySchool = mainOID;
     return true;
 }
 
 void TExportServerListener::receive(TConnection &connection)
 {
-    connection.Timer.start(FLimits.IdleTimeout);
     FBuffer.resize(ReadBufferSize);
     switch (connection.Upload->Take(*connection.Socket, FBuffer)) {
     case TUploadStream::TResult::More:
-        return;
+        return transferred(connection, connection.Upload->Received());
     case TUploadStream::TResult::Complete:
         return finishUpload(connection);
     case TUploadStream::TResult::Overrun:
@@ -546,27 +553,93 @@ void TExportServerListener::finishUpload(TConnection &connection)
         qWarning("Upload not stored: %s", qPrintable(error));
         return refuse(connection, 500, u"Could not store the file"_s);
     }
-    connection.SetPhase(TPhase::Refused); // answered; a further byte is no request of its own
-    answer(connection, 200, "Content-Type: application/x-empty\r\n", {});
-    connection.Socket->disconnectFromHost();
+    TExportServerAnswer answer;
+    answer.ContentType = "application/x-empty";
+    respond(connection, std::move(answer));
 }
 
-void TExportServerListener::answer(
-    TConnection &connection, int status, const QByteArray &headers, const QByteArray &body)
+void TExportServerListener::sendMore(TConnection &connection)
+{
+    QTcpSocket *socket = connection.Socket;
+    auto *tls = qobject_cast<QSslSocket *>(socket);
+    const auto waiting = [&] { return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0); };
+    while (connection.Download && waiting() < DownloadPiece) {
+        FBuffer.resize(DownloadPiece);
+        const qint64 n = connection.Download->read(FBuffer.data(), DownloadPiece);
+        if (n < 0) {
+            qWarning("Download not sent: %s", qPrintable(connection.Download->errorString()));
+            socket->abort();
+            return;
+        }
+        if (n == 0) {
+            // A file that came up short ends the connection early: the client sees the length
+            // it was told is not met.
+            const bool whole = connection.DownloadSent == connection.Download->size();
+            connection.Download.reset();
+            if (!whole) {
+                socket->abort();
+                return;
+            }
+            socket->disconnectFromHost(); // once the rest is sent
+            break;
+        }
+        connection.DownloadSent += n;
+        socket->write(FBuffer.constData(), n);
+    }
+    transferred(connection, connection.DownloadSent - waiting());
+}
+
+void TExportServerListener::transferred(TConnection &connection, qint64 moved)
+{
+    // On average the least rate, after a grace time that also covers a slow start; within it
+    // the idle timeout.
+    const qint64 due = connection.TransferStart + FLimits.TransferGrace
+        + moved * 1000 / std::max<qint64>(1, FLimits.MinTransferRate);
+    const qint64 left = due - FClock.elapsed();
+    if (left <= 0) {
+        connection.Socket->abort();
+        return;
+    }
+    connection.Timer.start(static_cast<int>(std::min<qint64>(left, FLimits.IdleTimeout)));
+}
+
+void TExportServerListener::writeHead(
+    TConnection &connection, int status, const QByteArray &headers, qint64 length)
 {
     connection.Socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n"
-        + headers + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
-        + body);
+        + headers + "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n");
+}
+
+void TExportServerListener::respond(TConnection &connection, TExportServerAnswer answer)
+{
+    QTcpSocket *socket = connection.Socket;
+    socket->skip(socket->bytesAvailable()); // whatever follows the request is no request of its own
+    const QByteArray type = "Content-Type: " + answer.ContentType + "\r\n";
+    if (connection.Phase() != TPhase::Upload) // which counted when it began
+        FAdmission.Served(connection.Address, connection.Network, FClock.elapsed());
+    if (answer.File) {
+        writeHead(connection, answer.Status, type, answer.File->size());
+        connection.Download = std::move(answer.File);
+        connection.SetPhase(TPhase::Download);
+        connection.TransferStart = FClock.elapsed();
+        return sendMore(connection);
+    }
+    connection.SetPhase(TPhase::Answered);
+    writeHead(connection, answer.Status, type, answer.Body.size());
+    socket->write(answer.Body);
+    socket->disconnectFromHost();
+    connection.Timer.start(FLimits.IdleTimeout);
 }
 
 void TExportServerListener::refuse(
     TConnection &connection, int status, const QString &text, const QByteArray &headers)
 {
-    connection.SetPhase(TPhase::Refused);
-    answer(connection, status, "Content-Type: application/json\r\n" + headers,
-        QJsonDocument(QJsonObject { { u"errorCode"_s, status }, { u"errorText"_s, text } })
-            .toJson(QJsonDocument::Compact));
+    connection.SetPhase(TPhase::Answered);
+    const TExportServerAnswer answer = FailureAnswer(status, text);
+    writeHead(
+        connection, status, "Content-Type: " + answer.ContentType + "\r\n" + headers, answer.Body.size());
     QTcpSocket *socket = connection.Socket;
+    socket->write(answer.Body);
     const TRequestHead &head = connection.Head;
     if (head.Length > 0 && head.ContentLength == 0 && !head.HasTransferEncoding) {
         socket->disconnectFromHost(); // the whole request has come
@@ -576,23 +649,10 @@ void TExportServerListener::refuse(
     connection.Timer.start(FLimits.RefusalTimeout);
 }
 
-void TExportServerListener::serve(TConnection &connection, qint64 length)
-{
-    connection.SetPhase(TPhase::Served);
-    FAdmission.Served(connection.Address, connection.Network, FClock.elapsed());
-    connection.Expected = length;
-    connection.Timer.start(FLimits.IdleTimeout);
-    QTcpSocket *socket = connection.Socket;
-    socket->setReadBufferSize(0); // the HTTP server keeps its request whole
-    addPendingConnection(socket); // the HTTP server takes it at once and listens after this
-    Q_EMIT socket->readyRead(); // for what is waiting already
-}
-
 void TExportServerListener::closed(TConnection &connection)
 {
     forget(&connection);
-    if (connection.Phase() != TPhase::Served) // the HTTP server deletes its own
-        connection.Socket->deleteLater();
+    connection.Socket->deleteLater();
 }
 
 void TExportServerListener::forget(TConnection *connection)
@@ -601,7 +661,7 @@ void TExportServerListener::forget(TConnection *connection)
         return;
     FAdmission.Leave(*connection);
     if (connection->Body > 0) {
-        FBodies.Release(connection->Body);
+        FBodies.Release(connection->Body, connection->BodySchool);
         connection->Body = 0;
     }
 }

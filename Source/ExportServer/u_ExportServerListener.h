@@ -1,7 +1,6 @@
 #pragma once
-// The export server's own accept loop in front of Qt's HTTP server, which in Qt 6.4 times
-// out no connection, bounds none, and reads a whole request body before a handler sees its
-// head.
+// The export server's accept loop and its HTTP: it takes the connections, reads their requests
+// and answers them, so that no connection holds more than its share of time, memory or places.
 //
 // Connections are accepted a batch at a time, so that those held are served between batches
 // however fast new ones come; which are held decides TConnectionAdmission, from what this loop
@@ -12,10 +11,12 @@
 // The request head is read here and its credentials checked once per request: credentials
 // confirmed a short while ago at once, others when TLoginThrottle gives them their turn. Only
 // an upload has a body, taken only with valid credentials, a declared length within the limit
-// and room among the bodies received at once; otherwise, and for a body on any other route,
-// the answer goes out before a byte of the body is kept, and what follows is dropped. An
-// upload is written to its file as it arrives; any other request is handed to the HTTP server
-// for exactly that request, its head alone. Every connection is closed after its answer.
+// and room among the bodies received at once (of which one school has only a share); otherwise,
+// and for a body on any other route, the answer goes out before a byte of the body is kept, and
+// what follows is dropped. An upload is written to its file as it arrives, a download sent from
+// its file a piece at a time as the client takes it; either keeps to a least rate after a grace
+// time, or the connection is closed. Each connection carries one request: the first is answered,
+// whatever follows it is dropped, and the connection is closed after the answer.
 #include "ExportServer/u_ConnectionAdmission.h"
 #include "ExportServer/u_LoginThrottle.h"
 #include "ExportServer/u_UploadStream.h"
@@ -32,11 +33,13 @@
 
 class QSocketNotifier;
 class TExportServerStore;
+struct TExportServerAnswer;
 
 struct TExportServerLimits
 {
     qint64 MaxUpload = qint64(64) * 1024 * 1024; ///< bytes of a request body
     int MaxBodies = 8; ///< request bodies received at once
+    int MaxBodiesPerSchool = 2; ///< of those, the bodies of one school
     qint64 MaxReceiving = qint64(512) * 1024 * 1024; ///< declared bytes of the bodies received at once
     int BusyRetryAfter = 5; ///< seconds a client is asked to wait when the bodies' bound is full
     TAdmissionLimits Connections;
@@ -44,6 +47,8 @@ struct TExportServerLimits
     int MaxHeadSize = 16 * 1024; ///< bytes of a request head
     int HeadTimeout = 10000; ///< ms from the connection to its whole request head, TLS included
     int IdleTimeout = 30000; ///< ms without a byte either way while a request is served
+    qint64 MinTransferRate = qint64(8) * 1024; ///< bytes a second an upload or download keeps to on average
+    int TransferGrace = 30000; ///< ms that an upload or download may fall behind that rate
     int RefusalTimeout = 2000; ///< ms a refused body is read and dropped, so the client sees the answer
     TLoginThrottleLimits Logins;
 };
@@ -52,7 +57,7 @@ class TExportServerListener : public QTcpServer
 {
     Q_OBJECT
 public:
-    /// store checks the credentials of requests with a body.
+    /// Serves the calls of the protocol on store.
     TExportServerListener(
         const TExportServerStore &store, const TExportServerLimits &limits, QObject *parent = nullptr);
     ~TExportServerListener() override;
@@ -82,14 +87,21 @@ private:
     void admit(qintptr descriptor, const QHostAddress &peer);
     void readyRead(TConnection &connection);
     void readHead(TConnection &connection);
-    void checkCredentials(TConnection &connection, TSchoolKey school);
-    void admitted(TConnection &connection, const QString &mainOID);
-    bool reserveBody(TConnection &connection);
+    void checkCredentials(TConnection &connection);
+    /// mainOID: a copy, since the credentials it comes from go here
+    void admitted(TConnection &connection, QString mainOID);
+    void startUpload(TConnection &connection, const QString &mainOID);
+    bool reserveBody(TConnection &connection, const QString &mainOID);
     void receive(TConnection &connection);
     void finishUpload(TConnection &connection);
-    void answer(TConnection &connection, int status, const QByteArray &headers, const QByteArray &body);
+    /// Sends more of a download's file while little of it waits to be sent.
+    void sendMore(TConnection &connection);
+    /// Keeps a transfer to its least rate: moved bytes of it have gone through so far.
+    void transferred(TConnection &connection, qint64 moved);
+    void writeHead(TConnection &connection, int status, const QByteArray &headers, qint64 length);
+    /// Answers the whole request, which has no body, and closes the connection after it.
+    void respond(TConnection &connection, TExportServerAnswer answer);
     void refuse(TConnection &connection, int status, const QString &text, const QByteArray &headers = {});
-    void serve(TConnection &connection, qint64 length);
     void closed(TConnection &connection);
     void forget(TConnection *connection);
 
@@ -105,7 +117,7 @@ private:
     QList<TConnection *> FConnections;
     TRecentSources FTrusted; // addresses by their last login
     QSocketNotifier *FAcceptor = nullptr;
-    QByteArray FBuffer; // one piece of an upload on its way to the file
+    QByteArray FBuffer; // one piece of an upload on its way to its file, or of a download from it
     struct TUndecided
     {
         qintptr Descriptor;

@@ -1,7 +1,5 @@
 #include "ExportServer/u_LoginThrottle.h"
 
-#include "Platform/Rest/DBEProtocol.h"
-
 #include <QHostAddress>
 
 #include <algorithm>
@@ -17,19 +15,6 @@ double shareOf(int perSecond)
     return 1000.0 / std::max(1, perSecond);
 }
 } // namespace
-
-std::optional<TSchoolKey> ClaimedSchool(const QByteArray &authorization)
-{
-    if (!authorization.startsWith("Basic "))
-        return std::nullopt;
-    QByteArray decoded = QByteArray::fromBase64(authorization.mid(6));
-    const qsizetype colon = decoded.indexOf(':');
-    const QString school = colon == 16 ? QString::fromLatin1(decoded.left(colon)) : QString();
-    SecureClear(decoded);
-    if (!IsHexOID(school))
-        return std::nullopt;
-    return school.toULongLong(nullptr, 16);
-}
 
 TLoginThrottle::TLoginThrottle(const TLoginThrottleLimits &limits)
     : FLimits(limits)
@@ -64,7 +49,8 @@ void TLoginThrottle::RaiseAll(const QHostAddress &address, TSchoolKey school, do
     Raise(FNetworks, NetworkKey(address), by);
 }
 
-TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, TSchoolKey school)
+TLoginThrottle::TVerdict TLoginThrottle::Attempt(
+    const QHostAddress &address, TSchoolKey school, bool registered)
 {
     const double pair = Level(FPairs, std::pair(AddressKey(address), school));
     const double own = Level(FAddresses, AddressKey(address));
@@ -100,7 +86,7 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, TS
     };
     const double share = shareOf(FLimits.DerivationsPerSecond);
     const double schoolShare = shareOf(FLimits.SchoolDerivationsPerSecond);
-    const double schoolDue = FSchoolDue.value(school, 0);
+    const double schoolDue = registered ? FSchoolDue.value(school, 0) : FUnregisteredDue;
     if (const double next = std::max(turn(FBudgetDue, FLimits.DerivationBurst, share),
             turn(schoolDue, FLimits.SchoolDerivationBurst, schoolShare));
         next > start) {
@@ -108,9 +94,13 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(const QHostAddress &address, TS
         return verdict;
     }
     FBudgetDue = std::max(FBudgetDue, start) + share;
-    if (FSchoolDue.size() >= KeptSources && !FSchoolDue.contains(school))
-        FSchoolDue.removeIf([now](const auto &entry) { return entry.value() <= now; });
-    FSchoolDue.insert(school, std::max(schoolDue, start) + schoolShare);
+    if (!registered) {
+        FUnregisteredDue = std::max(schoolDue, start) + schoolShare;
+    } else {
+        if (FSchoolDue.size() >= KeptSources && !FSchoolDue.contains(school))
+            FSchoolDue.removeIf([now](const auto &entry) { return entry.value() <= now; });
+        FSchoolDue.insert(school, std::max(schoolDue, start) + schoolShare);
+    }
     verdict.Delay = static_cast<int>(delay);
     RaiseAll(address, school, 1);
     return verdict;

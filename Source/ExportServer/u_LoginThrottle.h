@@ -10,27 +10,22 @@
 //   address of a busy network waits for nothing.
 // - All derivations together keep to a budget per second and a burst, and those for one school
 //   to a share of it, so that an attack on one school's password from ever new addresses takes
-//   that school's share only. Addresses that sent a refused login in the last minutes may take
-//   only half of either burst: the rest is kept for clean ones. An attempt beyond it is told
-//   to wait.
+//   that school's share only. Names under which no school is registered share one school's
+//   share between them: a spray over ever new names, each from a fresh address, takes no more,
+//   and the rest of the budget stays with the registered schools. Addresses that sent a refused
+//   login in the last minutes may take only half of either burst: the rest is kept for clean
+//   ones. An attempt beyond it is told to wait.
 // A login that succeeds gives its attempt back, and its share of the budgets. Credentials
 // confirmed a short while ago are known without a derivation and never come here; credentials
-// that name no school of the main OID's form are refused before they are counted or kept.
+// that are no main OID and login hash in their one spelling are refused before they are
+// counted or kept.
+#include "ExportServer/u_BasicCredentials.h"
 #include "ExportServer/u_SourceKey.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 
-#include <optional>
-
 class QHostAddress;
-
-/// A school by its main OID, as a number.
-using TSchoolKey = quint64;
-
-/// The school that "Basic" credentials name (the user before the colon), when it has the main
-/// OID's form (16 upper-case hexadecimal digits); the password is not kept.
-std::optional<TSchoolKey> ClaimedSchool(const QByteArray &authorization);
 
 struct TLoginThrottleLimits
 {
@@ -43,7 +38,7 @@ struct TLoginThrottleLimits
     int LevelTime = 10000; ///< ms in which a level falls by one
     int DerivationsPerSecond = 10; ///< the budget of key derivations for logins that do not succeed
     int DerivationBurst = 50; ///< derivations of that budget that may come at once
-    int SchoolDerivationsPerSecond = 2; ///< one school's share of the budget
+    int SchoolDerivationsPerSecond = 2; ///< one school's share of the budget, and all unregistered names'
     int SchoolDerivationBurst = 10; ///< derivations of a school's share that may come at once
     int RefusedMemory = 300000; ///< ms an address counts as having sent a refused login
 };
@@ -58,9 +53,10 @@ public:
         int Delay = 0; ///< ms to wait before the credentials are checked
         int RetryAfter = 0; ///< seconds; not 0: refused without a check
     };
-    /// An attempt for school from address: counted unless refused.
-    TVerdict Attempt(const QHostAddress &address, TSchoolKey school);
-    /// The attempt for school from address succeeded: it no longer counts.
+    /// An attempt for school from address, registered telling whether a school is registered
+    /// under its name: counted unless refused.
+    TVerdict Attempt(const QHostAddress &address, TSchoolKey school, bool registered);
+    /// The attempt for school (a registered one) from address succeeded: it no longer counts.
     void Succeeded(const QHostAddress &address, TSchoolKey school);
     /// The attempt from address was refused.
     void Refused(const QHostAddress &address);
@@ -83,5 +79,6 @@ private:
     QHash<TSourceKey, TLevel> FNetworks;
     TRecentSources FRefused; // addresses by their last refused login
     double FBudgetDue = 0; // ms on the clock at which the budget is spent up to now
-    QHash<TSchoolKey, double> FSchoolDue; // the same for each school's share
+    QHash<TSchoolKey, double> FSchoolDue; // the same for each registered school's share
+    double FUnregisteredDue = 0; // and for the share of all names of no registered school
 };

@@ -43,6 +43,7 @@ std::optional<TRequestHead> ParseRequestHead(QByteArrayView head)
     result.Method = request.at(0);
     result.Target = request.at(1);
     bool hasLength = false;
+    bool hasHost = false;
     for (const QByteArray &line : lines.mid(1)) {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0 || !std::all_of(line.cbegin(), line.cbegin() + colon, isTokenChar))
@@ -61,6 +62,12 @@ std::optional<TRequestHead> ParseRequestHead(QByteArrayView head)
             result.HasTransferEncoding = true;
         } else if (name == "upgrade") {
             result.HasUpgrade = true;
+        } else if (name == "host") {
+            if (hasHost)
+                return std::nullopt;
+            hasHost = true;
+        } else if (name == "expect") {
+            result.ExpectsContinue = value.compare("100-continue", Qt::CaseInsensitive) == 0;
         } else if (name == "authorization") {
             if (!result.Authorization.isEmpty())
                 return std::nullopt;

@@ -14,6 +14,7 @@ struct TRequestHead
     qint64 ContentLength = 0;
     bool HasTransferEncoding = false;
     bool HasUpgrade = false; ///< asks to switch protocols, which this server never does
+    bool ExpectsContinue = false; ///< waits for "100 Continue" before it sends its body
     QByteArray Authorization;
 };
 
@@ -22,5 +23,6 @@ struct TRequestHead
 qsizetype RequestHeadLength(QByteArrayView bytes);
 
 /// The fields of a whole head that decide whether its body is taken; nothing when the head
-/// is malformed, so that no reader downstream can understand it otherwise.
+/// is malformed (also with two lengths, two credentials or two hosts), so that no reader
+/// downstream can understand it otherwise.
 std::optional<TRequestHead> ParseRequestHead(QByteArrayView head);

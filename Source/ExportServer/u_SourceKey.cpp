@@ -43,8 +43,10 @@ bool TRecentSources::Lately(const TSourceKey &key, qint64 now) const
 
 void TRecentSources::Seen(const TSourceKey &key, qint64 now)
 {
-    if (FLast.size() >= FCapacity && !FLast.contains(key))
+    if (FLast.size() >= FCapacity && !FLast.contains(key)) {
         FLast.removeIf([&](const auto &entry) { return now - entry.value() >= FMemory; });
-    if (FLast.size() < FCapacity || FLast.contains(key))
-        FLast.insert(key, now);
+        if (FLast.size() >= FCapacity)
+            EvictLowest(FLast, [](const auto &entry) { return static_cast<double>(entry.value()); });
+    }
+    FLast.insert(key, now);
 }

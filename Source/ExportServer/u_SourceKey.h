@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 class QHostAddress;
 
@@ -26,8 +28,39 @@ struct TSourceKeyHash
     }
 };
 
+/// Makes room in a full table of sources: removes the sixteenth of its entries (one at least)
+/// that score lowest, score(iterator) telling an entry's score; returns the highest score
+/// removed. A sixteenth at once, so that a table kept full costs one look at every entry per so
+/// many newcomers, not per newcomer.
+template <typename Table, typename Score> double EvictLowest(Table &table, Score score)
+{
+    std::vector<double> scores;
+    scores.reserve(static_cast<std::size_t>(table.size()));
+    for (auto it = table.begin(); it != table.end(); ++it)
+        scores.push_back(score(it));
+    if (scores.empty())
+        return 0;
+    const std::size_t count = std::max<std::size_t>(1, scores.size() / 16);
+    std::nth_element(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(count - 1), scores.end());
+    const double threshold = scores[count - 1];
+    const auto below = static_cast<std::size_t>(
+        std::count_if(scores.cbegin(), scores.cend(), [&](double s) { return s < threshold; }));
+    std::size_t atThreshold = count - below; // of those that score the threshold, so many go
+    for (auto it = table.begin(); it != table.end();) {
+        const double s = score(it);
+        if (s < threshold || (s == threshold && atThreshold > 0)) {
+            if (s == threshold)
+                --atThreshold;
+            it = table.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return threshold;
+}
+
 /// The sources seen lately, each with the time it was last seen: for memory ms, and so many
-/// at most. A newcomer beyond that many is not kept until older ones have expired.
+/// at most. When that many are kept, those seen longest ago make way for a newcomer.
 class TRecentSources
 {
 public:

@@ -3,25 +3,29 @@
 #include <QIODevice>
 #include <QTemporaryFile>
 
-TBodyBudget::TBodyBudget(int maxBodies, qint64 maxBytes)
+TBodyBudget::TBodyBudget(int maxBodies, qint64 maxBytes, int maxPerSchool)
     : FMaxBodies(maxBodies)
     , FMaxBytes(maxBytes)
+    , FMaxPerSchool(maxPerSchool)
 {
 }
 
-bool TBodyBudget::Reserve(qint64 length)
+bool TBodyBudget::Reserve(qint64 length, const QString &school)
 {
-    if (FBodies >= FMaxBodies || FBytes + length > FMaxBytes)
+    if (FBodies >= FMaxBodies || FBytes + length > FMaxBytes || FPerSchool.value(school) >= FMaxPerSchool)
         return false;
     ++FBodies;
     FBytes += length;
+    ++FPerSchool[school];
     return true;
 }
 
-void TBodyBudget::Release(qint64 length)
+void TBodyBudget::Release(qint64 length, const QString &school)
 {
     --FBodies;
     FBytes -= length;
+    if (const auto own = FPerSchool.find(school); own != FPerSchool.end() && --*own <= 0)
+        FPerSchool.erase(own);
 }
 
 TUploadStream::TUploadStream(std::unique_ptr<QTemporaryFile> file, qint64 expected)

@@ -52,19 +52,23 @@ TfrmAbout::TfrmAbout(QWidget *owner)
 
     btnCancel->setText(u"&Schließen"_s);
 
-    auto b = CreateLayoutControl(ClientArea());
-    b->BeginFrame();
-    b->AddItem(lblAppName, {}).AlignHorz(ahCenter);
-    b->AddItem(lblVersion, {}).AlignHorz(ahCenter);
-    b->AddEmptySpace(0);
-    b->BeginRowGroup().AlignHorz(ahCenter);
-    b->AddItem(lblWinVersion, {});
-    b->AddItem(lblWindowsVersion, {});
-    b->EndGroup();
-    b->AddEmptySpace(0);
-    b->AddItem(btnInfos, {}).AlignHorz(ahCenter);
-    b->EndGroup();
-    b->FormSizeable();
+    {
+        auto b = CreateLayoutControl(ClientArea());
+        b->BeginFrame();
+        b->AddItem(lblAppName, {}).AlignHorz(ahCenter);
+        b->AddItem(lblVersion, {}).AlignHorz(ahCenter);
+        b->AddEmptySpace(0);
+        // the system's name on a line of its own: the box is narrow
+        b->AddItem(lblWinVersion, {}).AlignHorz(ahCenter);
+        b->AddItem(lblWindowsVersion, {}).AlignHorz(ahCenter);
+        b->AddEmptySpace(0);
+        b->AddItem(btnInfos, {}).AlignHorz(ahCenter);
+        b->EndGroup();
+        b->FormSizeable();
+    }
+    // a dialog border: the box keeps its size
+    setFixedSize(324, 369);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 }
 
 void TfrmAbout::FormCreate()

@@ -169,6 +169,8 @@ const std::vector<TMainMenuItem> &MainMenuItems()
             u"TfrmDruckBestaetigung", true },
         { u"E&xtras", u"Benutzer&verwaltung...", u"btnExtras_Benutzerverwaltung", 7, 0, E::NotNone, false,
             u"TfrmBerechtigung" },
+        { u"E&xtras", u"Mas&ter-Passwort ändern...", u"btnExtras_MasterPasswort", 0, 0, E::Always, false,
+            u"TfrmMasterPasswort" },
         { u"E&xtras", u"&WebModul-Verwaltung...", u"btnExtras_WebModulverwaltung", 7, 1, E::Never, false,
             nullptr },
         { u"E&xtras", u"&Preislisten...", u"btnExtras_Preisverwaltung", 7, 3, E::NotNone, true,
@@ -486,6 +488,9 @@ bool TfrmMain::menuItemEnabled(const TMainMenuItem &item) const
     const TAccessRight r = BenutzerManager().Recht(item.Gruppe, item.Index);
     switch (item.Enable) {
     case E::Always:
+        // the organisation's secret is the master administrator's alone
+        if (QStringView(item.Component) == u"btnExtras_MasterPasswort")
+            return BenutzerManager().IsMasterAdmin();
         return true;
     case E::Never:
         return false;

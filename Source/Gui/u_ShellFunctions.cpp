@@ -7,6 +7,7 @@
 #include "Gui/Backup/frm_IBBackup.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/Berechtigung/frm_Berechtigung.h"
+#include "Gui/Berechtigung/frm_MasterPasswort.h"
 #include "Gui/Berichte/frm_DruckABBescheinigung.h"
 #include "Gui/Berichte/frm_DruckAusbildungList.h"
 #include "Gui/Berichte/frm_DruckAusbildungsnachweis.h"
@@ -89,6 +90,7 @@ QHash<QString, TShellFunction> &functions()
                 TfrmBerechtigung::Execute(call.ReadOnly);
                 return true;
             } },
+        { u"TfrmMasterPasswort"_s, [](TShellCall &) { return TfrmMasterPasswort::Execute(); } },
         { u"TfrmEinstellungen"_s,
             [](TShellCall &call) {
                 if (!TfrmEinstellungen::Execute(call.ReadOnly))

@@ -101,6 +101,12 @@ void TBenutzer::CalcPasswortHash(const QString &password, QString &hash)
     hash = MakePasswortHash(password, salt, PasswortHashIterations);
 }
 
+int TBenutzer::PasswortHashRounds(const QString &hash)
+{
+    ParsedDigest parsed;
+    return parseDigest(hash, parsed) ? parsed.Iterations : 0;
+}
+
 QString TBenutzer::CalcLegacyPasswortHash(const QString &password)
 {
     const QByteArray bytes = ToAnsi(password);

@@ -48,6 +48,8 @@ public:
     static void CalcPasswortHash(const QString &password, QString &hash);
     /// The digest of password with a given salt and number of rounds.
     static QString MakePasswortHash(const QString &password, const QByteArray &salt, int iterations);
+    /// The rounds of a salted digest; 0 for any other text (empty, the earlier form, damaged).
+    static int PasswortHashRounds(const QString &hash);
     /// The digest of earlier program versions: MD5 of the Windows-1252 bytes, Base64.
     static QString CalcLegacyPasswortHash(const QString &password);
     /// True when password matches PasswortHash (either form); an empty PasswortHash

@@ -113,6 +113,11 @@ void TBenutzerManager::LoginMasterAdmin()
     FAnmeldename = QString::fromUtf16(MasterAdminName);
 }
 
+bool TBenutzerManager::IsMasterAdmin() const
+{
+    return FLoggedIn && FBenutzerOID.isEmpty() && FAnmeldename == QString::fromUtf16(MasterAdminName);
+}
+
 TBenutzerManager &BenutzerManager()
 {
     static TBenutzerManager manager;

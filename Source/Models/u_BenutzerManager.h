@@ -57,6 +57,8 @@ public:
     /// not count as logged in until SetLoggedIn(true).
     void Login(const TBenutzer *user);
     void LoginMasterAdmin();
+    /// True while the master administrator is logged in.
+    bool IsMasterAdmin() const;
 
 private:
     std::unique_ptr<TRechte> FRechte;

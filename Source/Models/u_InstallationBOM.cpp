@@ -4,14 +4,31 @@
 #include "Core/u_Utilities.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_FahrschuleBOM.h"
-#include "Platform/Persistence/tiPerObjOIDUUID.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
+#include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// 16 upper-case hexadecimal digits from the system's random source. The identity must not
+// follow from anything an exchange file shows: records' OIDs come from a 31-bit generator
+// seeded by the clock, whose next value is known from the one before. Never the prefix of
+// the records that ship with the program.
+QString randomOID()
+{
+    for (;;) {
+        QString oid = QString::fromLatin1(RandomBytes(8).toHex().toUpper());
+        if (!oid.startsWith(u"DEF"_s))
+            return oid;
+    }
+}
+
+} // namespace
 
 TInstallation::TInstallation(QObject *owner)
     : TCustomDBObject(owner)
@@ -27,10 +44,8 @@ void TInstallation::SetMasterPasswort(const QString &password)
 
 void TInstallation::InitNew()
 {
-    OID().GetNextValue();
-    TOIDUuid branch;
-    branch.GetNextValue();
-    SetFahrschuleOID(branch.AsString());
+    SetOIDAsString(randomOID());
+    SetFahrschuleOID(randomOID());
     SetInstallationsDatum(Today());
     SetFahrschuleName(QString());
     SetFahrschuleCaption(QString());
@@ -92,6 +107,22 @@ bool CheckMasterPasswort(const QString &password)
     TBenutzer probe;
     probe.SetPasswortHash(digest);
     return probe.CheckPasswort(password);
+}
+
+bool IsMasterPasswortDigest(const QString &digest)
+{
+    return TBenutzer::PasswortHashRounds(digest) >= MinMasterPasswortRounds;
+}
+
+QStringList MasterPasswortProbleme(const QString &password, const QString &wiederholung)
+{
+    QStringList problems;
+    if (password.size() < MinMasterPasswortLength)
+        problems << u"Das Master-Passwort muss mindestens %1 Zeichen lang sein."_s.arg(
+            MinMasterPasswortLength);
+    if (password != wiederholung)
+        problems << u"Das Master-Passwort und die Wiederholung unterscheiden sich."_s;
+    return problems;
 }
 
 // --- the school's identity -----------------------------------------------------------------
@@ -215,4 +246,15 @@ void SaveFahrschulIdentitaet(const TFahrschulIdentitaet &identitaet)
         branch->SetObjectState(posCreate); // the entry only stood in for the row
     branch->Save();
     batch.Commit();
+}
+
+void SaveMasterPasswort(const QString &password)
+{
+    if (const QStringList problems = MasterPasswortProbleme(password, password); !problems.isEmpty())
+        throw Exception(problems.join(u'\n'));
+    TInstallation installation;
+    readInstallation(installation);
+    installation.SetMasterPasswort(password);
+    installation.Save();
+    GetOptions().SetMasterPasswort(installation.MasterPasswortHash());
 }

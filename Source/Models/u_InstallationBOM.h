@@ -37,8 +37,8 @@ public:
     /// Stores a new digest of password; an empty password removes the master login.
     void SetMasterPasswort(const QString &password);
 
-    /// A new identity: main and branch OID generated, start date today, names and
-    /// master password empty.
+    /// A new identity: main and branch OID drawn from the system's random source, each on its
+    /// own; start date today, names and master password empty.
     void InitNew();
 
 private:
@@ -74,6 +74,22 @@ void LoadInstallationIntoOptions();
 /// True when password matches the master password digest of the settings; never for
 /// an empty digest or an empty password.
 bool CheckMasterPasswort(const QString &password);
+
+/// The master password is the organisation's secret: the master administrator logs in with
+/// it, and the keys of its exchange files and its login at the export server derive from its
+/// digest. Fewest rounds of a digest that keys an organisation, so that each offline guess of
+/// the password costs at least a PBKDF2-SHA256 of these.
+inline constexpr int MinMasterPasswortRounds = 200000;
+/// Shortest master password that is set.
+inline constexpr int MinMasterPasswortLength = 8;
+/// True when digest is a salted digest of at least MinMasterPasswortRounds rounds.
+bool IsMasterPasswortDigest(const QString &digest);
+/// The German problems of a new master password and its repetition; empty when it can be set.
+QStringList MasterPasswortProbleme(const QString &password, const QString &wiederholung);
+/// Stores a new digest of password as the installation's master password and puts it into the
+/// settings. Raises Exception with the problems of the password, MsgNoInstallation, or the
+/// save's error (the stored digest and the settings are then unchanged).
+void SaveMasterPasswort(const QString &password);
 
 /// What the installer enters of the school: the own branch's name and address and how it is
 /// reached. Name and address are the read-only fields of the branch dialog; name and caption

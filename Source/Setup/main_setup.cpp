@@ -10,6 +10,7 @@
 #include "DataModules/dm_Report.h"
 #include "Database/u_Schema.h"
 #include "Models/u_InstallationBOM.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rest/DBEProtocol.h"
@@ -146,29 +147,88 @@ int saveOrganisation(const QString &fileName)
 
 int joinOrganisation(const QString &fileName)
 {
-    if (const QString refusal = JoinRefusal(); !refusal.isEmpty()) {
-        say(refusal);
-        return ExitRefused;
-    }
     QString passphrase = readPassphrase(false).value_or(QString());
     TOrganisation organisation;
+    bool same = false;
     try {
         organisation = ReadOrganisationFile(fileName, passphrase);
+        SecureClear(passphrase);
+        same = organisation.HauptOID == ReadOwnOrganisation().HauptOID;
+        JoinOrganisation(organisation);
     } catch (const Exception &e) {
         SecureClear(passphrase);
         say(e.Message());
         say(QStringLiteral("Die Installation bleibt unverändert."));
         return ExitRefused;
     }
-    SecureClear(passphrase);
-    if (organisation.HauptOID == ReadOwnOrganisation().HauptOID) {
-        say(QStringLiteral("Die Installation gehört bereits zu dieser Organisation."));
-        return 0;
+    if (same)
+        say(QStringLiteral("Die Installation gehört bereits zur Organisation der Fahrschule \"%1\" und hat "
+                           "ihr Master-Passwort übernommen.")
+                .arg(organisation.Fahrschule));
+    else
+        say(QStringLiteral("Die Installation gehört jetzt zur Organisation der Fahrschule \"%1\" (%2); "
+                           "Filial-Kennung, Name und Anschrift dieser Filiale bleiben.")
+                .arg(organisation.Fahrschule, organisation.HauptOID));
+    return 0;
+}
+
+/// Sets the master password from the terminal (asked twice) or the first line of standard input.
+int setMasterPasswort()
+{
+    if (MutexExists(QString::fromLatin1(MainMutexName))) {
+        say(QStringLiteral("Lenzora läuft noch. Bitte beenden Sie das Programm, bevor Sie das "
+                           "Master-Passwort setzen."));
+        return ExitRefused;
     }
-    JoinOrganisation(organisation);
-    say(QStringLiteral("Die Installation gehört jetzt zur Organisation der Fahrschule \"%1\" (%2); "
-                       "Filial-Kennung, Name und Anschrift dieser Filiale bleiben.")
-            .arg(organisation.Fahrschule, organisation.HauptOID));
+    QString password = readSecretLine(QStringLiteral("Master-Passwort: "));
+    QString again
+        = isatty(STDIN_FILENO) ? readSecretLine(QStringLiteral("Master-Passwort wiederholen: ")) : password;
+    const QStringList problems = MasterPasswortProbleme(password, again);
+    SecureClear(again);
+    if (!problems.isEmpty()) {
+        SecureClear(password);
+        for (const QString &problem : problems)
+            say(problem);
+        say(QStringLiteral("Das Master-Passwort bleibt unverändert."));
+        return ExitRefused;
+    }
+    bool replaced = false;
+    try {
+        replaced = !ReadInstallationIdentity().MasterPasswortHash.isEmpty();
+        SaveMasterPasswort(password);
+    } catch (const Exception &e) {
+        SecureClear(password);
+        say(e.Message());
+        say(QStringLiteral("Das Master-Passwort bleibt unverändert."));
+        return 1;
+    }
+    SecureClear(password);
+    say(QStringLiteral("Das Master-Passwort ist gesetzt; gespeichert ist nur sein Hash."));
+    if (replaced)
+        say(QStringLiteral("Mit ihm ändern sich die Schlüssel des Datenaustauschs und die Anmeldung am "
+                           "DBE-Server: die Filialen übernehmen es mit einer neuen Organisationsdatei "
+                           "(\"--organisation-speichern\"), der DBE-Server mit dem neuen Anmelde-Hash "
+                           "(\"--dbe-anmeldung\")."));
+    return 0;
+}
+
+/// What the operator of the export server registers the school with.
+int showDbeAnmeldung()
+{
+    try {
+        const TInstallationIdentity identity = ReadInstallationIdentity();
+        const TOrganisationKeys keys(identity.HauptOID, identity.MasterPasswortHash);
+        QString hash = keys.ServerLoginHash();
+        say(QStringLiteral("Haupt-OID:    %1").arg(identity.HauptOID));
+        say(QStringLiteral("Anmelde-Hash: %1").arg(hash));
+        SecureClear(hash);
+    } catch (const Exception &e) {
+        say(QString(e.Message()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        return ExitRefused;
+    }
+    say(QStringLiteral("Mit beiden trägt der Betreiber des DBE-Servers die Fahrschule ein. Geben Sie den "
+                       "Anmelde-Hash nur auf sicherem Weg weiter: mit ihm meldet sich jeder als diese "
+                       "Fahrschule am DBE-Server an."));
     return 0;
 }
 
@@ -274,8 +334,9 @@ int main(int argc, char *argv[])
         }
     }
     try {
-        if (befehlszeile.Aktion != TSetupBefehlszeile::aOrganisationSpeichern
-            && !takeFahrschulIdentitaet(befehlszeile)) {
+        const bool mitFahrschule = befehlszeile.Aktion == TSetupBefehlszeile::aEinrichten
+            || befehlszeile.Aktion == TSetupBefehlszeile::aOrganisation;
+        if (mitFahrschule && !takeFahrschulIdentitaet(befehlszeile)) {
             gTIPerMgr().DisconnectDatabase();
             return ExitRefused;
         }
@@ -299,6 +360,10 @@ int main(int argc, char *argv[])
     int code = 0;
     if (befehlszeile.Aktion == TSetupBefehlszeile::aOrganisationSpeichern)
         code = saveOrganisation(befehlszeile.Datei);
+    else if (befehlszeile.Aktion == TSetupBefehlszeile::aMasterPasswort)
+        code = setMasterPasswort();
+    else if (befehlszeile.Aktion == TSetupBefehlszeile::aDbeAnmeldung)
+        code = showDbeAnmeldung();
     gTIPerMgr().DisconnectDatabase();
     return code;
 }

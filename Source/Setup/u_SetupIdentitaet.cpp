@@ -28,16 +28,32 @@ constexpr TFeld Felder[] = {
     { u"email", u"E-Mail", &TFahrschulIdentitaet::EMail },
 };
 
-/// The options that name a file and the action they start.
+/// The options of the actions: the action, whether a file follows, and whether the school's
+/// values may come with it.
 constexpr struct
 {
     const char16_t *Option;
     TSetupBefehlszeile::TAktion Aktion;
-} DateiOptionen[] = {
-    { u"organisation-speichern", TSetupBefehlszeile::aOrganisationSpeichern },
-    { u"organisation", TSetupBefehlszeile::aOrganisation },
-    { u"wiederherstellen", TSetupBefehlszeile::aWiederherstellen },
+    bool Datei;
+    bool MitFahrschule;
+} Aktionen[] = {
+    { u"organisation-speichern", TSetupBefehlszeile::aOrganisationSpeichern, true, false },
+    { u"organisation", TSetupBefehlszeile::aOrganisation, true, true },
+    { u"wiederherstellen", TSetupBefehlszeile::aWiederherstellen, true, false },
+    { u"master-passwort", TSetupBefehlszeile::aMasterPasswort, false, false },
+    { u"dbe-anmeldung", TSetupBefehlszeile::aDbeAnmeldung, false, false },
 };
+
+/// The options of the actions that pass the test, as "\"--a\", \"--b\" und \"--c\"".
+template <class Test> QString aktionenListe(Test test)
+{
+    QStringList namen;
+    for (const auto &a : Aktionen)
+        if (test(a))
+            namen << u"\"--%1\""_s.arg(QString::fromUtf16(a.Option));
+    const QString last = namen.takeLast();
+    return namen.join(u", "_s) + u" und "_s + last;
+}
 
 const TFeld *feld(const QString &option)
 {
@@ -63,9 +79,46 @@ bool istSteuerzeichen(char32_t c)
     }
 }
 
+/// Noncharacters (U+FFFE, U+FFFF and the like): kept for a program's own use, never text.
+bool istNichtzeichen(char32_t c)
+{
+    return (c & 0xFFFE) == 0xFFFE || (c >= 0xFDD0 && c <= 0xFDEF);
+}
+
+/// Whether c shows something: not a space, control, format character or combining mark alone,
+/// nor a letter or symbol that is blank by design (Hangul fillers, the blank Braille pattern).
+bool istSichtbar(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_NotAssigned:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+        return false;
+    default:
+        break;
+    }
+    constexpr char32_t leer[] = { U'\u115F', U'\u1160', U'\u3164', U'\uFFA0', U'\u2800' };
+    return std::find(std::begin(leer), std::end(leer), c) == std::end(leer);
+}
+
+/// The German reason why a school's name cannot be stored although it is not empty.
+QString nameProblem(const QString &name)
+{
+    const QList<uint> zeichen = name.toUcs4();
+    if (!name.trimmed().isEmpty() && std::none_of(zeichen.cbegin(), zeichen.cend(), istSichtbar))
+        return u"enthält kein sichtbares Zeichen"_s;
+    return {};
+}
+
 /// Decodes a value as UTF-8 into text; the German reason when it cannot be stored as it is:
-/// bytes that are not UTF-8, or control characters (line breaks, tabs, escape sequences and
-/// the like), which would break the caption and reach the terminal raw.
+/// bytes that are not UTF-8, control characters (line breaks, tabs, escape sequences and
+/// the like), which would break the caption and reach the terminal raw, or noncharacters.
 QString wertProblem(const QByteArray &bytes, QString &text)
 {
     // a byte order mark is kept, so that it is refused like any other zero-width character
@@ -77,6 +130,10 @@ QString wertProblem(const QByteArray &bytes, QString &text)
     const QList<uint> zeichen = text.toUcs4();
     if (std::any_of(zeichen.cbegin(), zeichen.cend(), istSteuerzeichen))
         return u"enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)"_s;
+    if (const auto nicht = std::find_if(zeichen.cbegin(), zeichen.cend(), istNichtzeichen);
+        nicht != zeichen.cend())
+        return u"enthält das Nichtzeichen U+%1"_s.arg(
+            QString::number(*nicht, 16).toUpper().rightJustified(4, u'0'));
     return {};
 }
 
@@ -115,19 +172,23 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
         }
         const qsizetype equals = argument.indexOf('=');
         const QString option = lesbar(argument.mid(2, equals < 0 ? -1 : equals - 2));
-        const auto datei = std::find_if(std::begin(DateiOptionen), std::end(DateiOptionen),
-            [&](const auto &d) { return option == QString::fromUtf16(d.Option); });
-        if (datei != std::end(DateiOptionen)) {
-            const QByteArray wert = equals >= 0 ? argument.mid(equals + 1)
-                : i + 1 < arguments.size()      ? arguments.at(++i)
-                                                : QByteArray();
-            if (wert.isEmpty())
+        const auto aktion = std::find_if(std::begin(Aktionen), std::end(Aktionen),
+            [&](const auto &a) { return option == QString::fromUtf16(a.Option); });
+        if (aktion != std::end(Aktionen)) {
+            QByteArray wert;
+            if (aktion->Datei)
+                wert = equals >= 0             ? argument.mid(equals + 1)
+                    : i + 1 < arguments.size() ? arguments.at(++i)
+                                               : QByteArray();
+            if (aktion->Datei && wert.isEmpty())
                 b.Fehler << u"Der Option \"--%1\" fehlt ihr Wert."_s.arg(option);
+            else if (!aktion->Datei && equals >= 0)
+                b.Fehler << u"Die Option \"--%1\" hat keinen Wert."_s.arg(option);
             else if (b.Aktion != TSetupBefehlszeile::aEinrichten)
-                b.Fehler << u"Die Optionen \"--organisation-speichern\", \"--organisation\" und "
-                            "\"--wiederherstellen\" schließen einander aus."_s;
+                b.Fehler << u"Die Optionen %1 schließen einander aus."_s.arg(
+                    aktionenListe([](const auto &) { return true; }));
             else {
-                b.Aktion = datei->Aktion;
+                b.Aktion = aktion->Aktion;
                 b.Datei = QFile::decodeName(wert);
             }
             continue;
@@ -150,18 +211,21 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
             b.Fehler << u"Der Option \"--%1\" fehlt ihr Wert."_s.arg(option);
             continue;
         }
-        if (const QString problem = wertProblem(wert, b.Werte.*(f->Wert)); !problem.isEmpty()) {
+        QString problem = wertProblem(wert, b.Werte.*(f->Wert));
+        if (problem.isEmpty() && f->Wert == &TFahrschulIdentitaet::Name)
+            problem = nameProblem(b.Werte.Name);
+        if (!problem.isEmpty()) {
             b.Werte.*(f->Wert) = QString();
             b.Fehler << u"Der Wert der Option \"--%1\" %2."_s.arg(option, problem);
             continue;
         }
         b.Gegeben << option;
     }
-    if (!b.Gegeben.isEmpty()
-        && (b.Aktion == TSetupBefehlszeile::aOrganisationSpeichern
-            || b.Aktion == TSetupBefehlszeile::aWiederherstellen))
-        b.Fehler << u"Die Optionen der Fahrschule gehören nicht zu \"--organisation-speichern\" und "
-                    "\"--wiederherstellen\"."_s;
+    const auto gewaehlt = std::find_if(
+        std::begin(Aktionen), std::end(Aktionen), [&](const auto &a) { return a.Aktion == b.Aktion; });
+    if (!b.Gegeben.isEmpty() && gewaehlt != std::end(Aktionen) && !gewaehlt->MitFahrschule)
+        b.Fehler << u"Die Optionen der Fahrschule gehören nicht zu %1."_s.arg(
+            aktionenListe([](const auto &a) { return !a.MitFahrschule; }));
     return b;
 }
 
@@ -188,14 +252,22 @@ QString SetupHilfe()
            "Filialen und Datensicherung (die Passphrase wird im Terminal gefragt oder als erste Zeile\n"
            "der Standardeingabe gelesen):\n"
            "  --organisation-speichern DATEI\n"
-           "                    schreibt die Kennung der Organisation (Haupt-OID und Master-Passwort)\n"
+           "                    schreibt die Kennung der Organisation (Haupt-OID, Hash des "
+           "Master-Passworts)\n"
            "                    mit einer Passphrase verschlüsselt in DATEI, für die Filialen\n"
            "  --organisation DATEI\n"
            "                    eine neue Filiale übernimmt die Organisation aus DATEI; sie behält\n"
            "                    ihre eigene Filial-Kennung, Name und Anschrift\n"
            "  --wiederherstellen BACKUPDATEI\n"
            "                    stellt ein Backup des Programms als Datenbank des Datenordners wieder\n"
-           "                    her; die bisherige Datenbank bleibt mit Datum im Namen daneben\n"_s;
+           "                    her; die bisherige Datenbank bleibt mit Datum im Namen daneben\n"
+           "\n"
+           "Master-Passwort der Organisation (im Terminal zweimal gefragt oder als erste Zeile der\n"
+           "Standardeingabe gelesen; gespeichert wird nur ein Hash):\n"
+           "  --master-passwort setzt das Master-Passwort der Zentrale: die Anmeldung des Master-\n"
+           "                    Administrators und der Schlüssel des Datenaustauschs der Filialen\n"
+           "  --dbe-anmeldung   zeigt Haupt-OID und Anmelde-Hash, mit denen der Betreiber des\n"
+           "                    DBE-Servers die Fahrschule einträgt\n"_s;
 }
 
 bool AskFahrschulIdentitaet(QIODevice &in, QTextStream &out, TFahrschulIdentitaet &identitaet)
@@ -216,7 +288,10 @@ bool AskFahrschulIdentitaet(QIODevice &in, QTextStream &out, TFahrschulIdentitae
             if (bytes.endsWith('\n'))
                 bytes.chop(bytes.endsWith("\r\n") ? 2 : 1);
             QString line;
-            if (const QString problem = wertProblem(bytes, line); !problem.isEmpty())
+            QString problem = wertProblem(bytes, line);
+            if (problem.isEmpty() && f.Wert == &TFahrschulIdentitaet::Name)
+                problem = nameProblem(line);
+            if (!problem.isEmpty())
                 problems << u"Die Eingabe für \"%1\" %2."_s.arg(QString::fromUtf16(f.Frage), problem);
             else if (line.trimmed() == u"-"_s)
                 wert.clear();

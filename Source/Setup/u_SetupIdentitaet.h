@@ -22,6 +22,8 @@ struct TSetupBefehlszeile
         aOrganisationSpeichern, ///< --organisation-speichern DATEI
         aOrganisation, ///< --organisation DATEI
         aWiederherstellen, ///< --wiederherstellen BACKUPDATEI
+        aMasterPasswort, ///< --master-passwort: the password from the terminal or standard input
+        aDbeAnmeldung, ///< --dbe-anmeldung: shows what the export server registers
     };
     TAktion Aktion = aEinrichten;
     /// The file of the action.
@@ -34,8 +36,9 @@ struct TSetupBefehlszeile
 };
 
 /// Reads "--name WERT" or "--name=WERT" for --name, --strasse, --plz, --ort, --telefon and
-/// --email, one of --organisation-speichern, --organisation and --wiederherstellen with its
-/// file (the last two without the school's values), and --hilfe (also -h, --help). arguments: the bytes
+/// --email, one action: --organisation-speichern, --organisation or --wiederherstellen with its
+/// file, or --master-passwort or --dbe-anmeldung (all but --organisation without the school's
+/// values), and --hilfe (also -h, --help). arguments: the bytes
 /// given, without the program's name; a value that is not UTF-8 or holds control characters is refused.
 TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments);
 

@@ -139,7 +139,14 @@ TOrganisation ReadOwnOrganisation()
 
 void SaveOrganisationFile(const QString &fileName, const QString &passphrase)
 {
-    const QByteArray data = SealOrganisation(ReadOwnOrganisation(), passphrase);
+    const TOrganisation own = ReadOwnOrganisation();
+    // without it a branch could exchange nothing
+    if (!IsMasterPasswortDigest(own.MasterPasswortHash))
+        throw Exception(
+            u"Für diese Installation ist kein Master-Passwort gesetzt. Bitte setzen Sie es zuerst "
+            "mit \"lenzora-setup --master-passwort\": die Filialen tauschen ihre Daten unter "
+            "einem Schlüssel aus, der aus ihm abgeleitet wird."_s);
+    const QByteArray data = SealOrganisation(own, passphrase);
     QSaveFile file(fileName);
     // the owner's alone before the identity goes in
     if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
@@ -173,9 +180,16 @@ QString JoinRefusal()
 
 void JoinOrganisation(const TOrganisation &organisation)
 {
-    if (const QString refusal = JoinRefusal(); !refusal.isEmpty())
-        throw Exception(refusal);
+    if (!IsMasterPasswortDigest(organisation.MasterPasswortHash))
+        throw Exception(
+            u"Die Organisationsdatei enthält kein gültiges Master-Passwort. Die Zentrale setzt es "
+            "mit \"lenzora-setup --master-passwort\" und speichert die Organisation danach "
+            "neu."_s);
     const TInstallationIdentity own = ReadInstallationIdentity();
+    // A branch of the organisation takes a changed master password over, whatever it holds.
+    if (organisation.HauptOID != own.HauptOID)
+        if (const QString refusal = JoinRefusal(); !refusal.isEmpty())
+            throw Exception(refusal);
     TtiPerMgr &mgr = gTIPerMgr();
     TFbDatabase *db = mgr.LockConnection(mgr.DefaultDBConnectionName());
     const auto unlock = qScopeGuard([&] { mgr.UnlockConnection(db); });

@@ -32,7 +32,8 @@ TOrganisation OpenOrganisation(const QByteArray &data, const QString &passphrase
 /// The identity of the connected database's installation.
 TOrganisation ReadOwnOrganisation();
 /// Writes the sealed identity of the connected database into fileName, readable by its owner
-/// only. Raises Exception when the file cannot be written (an existing file is then unchanged).
+/// only. Raises Exception when the installation has no master password or the file cannot be
+/// written (an existing file is then unchanged).
 void SaveOrganisationFile(const QString &fileName, const QString &passphrase);
 /// Reads and opens fileName; raises as OpenOrganisation or when the file cannot be read.
 TOrganisation ReadOrganisationFile(const QString &fileName, const QString &passphrase);
@@ -41,6 +42,8 @@ TOrganisation ReadOrganisationFile(const QString &fileName, const QString &passp
 /// it holds, with their counts; empty when it holds none.
 QString JoinRefusal();
 /// Gives the connected database's installation the organisation's main OID and master
-/// password; its own branch OID, name and address stay. Raises Exception with JoinRefusal when
-/// the database holds data of its own, or when the change fails (nothing is changed then).
+/// password; its own branch OID, name and address stay. An installation of the organisation
+/// takes its (changed) master password over. Raises Exception when the organisation has no
+/// valid master password, with JoinRefusal when the database holds data of its own and belongs
+/// to another organisation, or when the change fails (nothing is changed then).
 void JoinOrganisation(const TOrganisation &organisation);

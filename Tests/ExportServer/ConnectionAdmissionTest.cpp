@@ -113,3 +113,34 @@ TEST(ConnectionAdmission, AQuietSourceTakesThePlaceOfOneThatKeepsReconnecting)
         admission.Served(held.front().Address, held.front().Network, now);
     EXPECT_EQ(makingWay("10.0.9.1", true, true), &held.at(1));
 }
+
+// A crowd from more networks than the arrival tables track, each network arriving four times:
+// the quietest entries make way for newer ones, the good client's among them. A newcomer of the
+// crowd from a network never seen counts as busy as those that made way, not as quiet, so that
+// it does not push out the good client's connection, silent longest though it is.
+TEST(ConnectionAdmission, AFullArrivalTableCountsNoSourceAsQuietByDefault)
+{
+    TAdmissionLimits limits;
+    limits.MaxConnections = 2;
+    TConnectionAdmission admission(limits);
+    constexpr qint64 now = 100000;
+    std::deque<TTicket> held;
+    for (const char *peer : { "10.1.0.1", "11.0.0.1" }) {
+        TTicket &t = held.emplace_back();
+        t.Address = address(peer);
+        t.Network = network(peer);
+        t.Started = now - 300 + 100 * static_cast<int>(held.size()); // the good client's silent longest
+        t.Progress = t.Started;
+        t.Talked = true;
+        admission.Arrived(t.Address, t.Network, t.Started);
+        admission.Enter(t);
+    }
+    for (int n = 0; n < 20000; ++n) {
+        const QHostAddress peer(u"11.%1.%2.1"_s.arg(n / 256).arg(n % 256));
+        for (int a = 0; a < 4; ++a)
+            admission.Arrived(AddressKey(peer), NetworkKey(peer), now - 100);
+    }
+    EXPECT_GE(admission.Arrivals(address("12.0.0.9"), network("12.0.0.9"), now).first, 3.5);
+    admission.Arrived(address("12.0.0.1"), network("12.0.0.1"), now);
+    EXPECT_EQ(admission.MakingWay(address("12.0.0.1"), network("12.0.0.1"), true, false, now), nullptr);
+}

@@ -13,7 +13,6 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHttpServer>
 #include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -26,8 +25,11 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -44,13 +46,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FDir.isValid());
-        FStore = std::make_unique<TExportServerStore>(FDir.path());
+        FStore = std::make_unique<TExportServerStore>(FDir.path(), FKnownLoginTime);
         QString error;
         ASSERT_TRUE(FStore->RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master), error));
-        RegisterExportServerRoutes(FHttp, *FStore);
-        FListener = new TExportServerListener(*FStore, FLimits, &FHttp);
+        FListener = std::make_unique<TExportServerListener>(*FStore, FLimits);
         ASSERT_TRUE(FListener->listen(QHostAddress::LocalHost, 0));
-        FHttp.bind(FListener);
     }
 
     /// Runs the clients in a thread while the server serves here.
@@ -94,10 +94,10 @@ protected:
     }
 
     TExportServerLimits FLimits = Limits();
+    qint64 FKnownLoginTime = qint64(5) * 60 * 1000;
     QTemporaryDir FDir;
     std::unique_ptr<TExportServerStore> FStore;
-    QHttpServer FHttp;
-    TExportServerListener *FListener = nullptr;
+    std::unique_ptr<TExportServerListener> FListener;
 };
 
 // The same server over TLS with a throwaway certificate.
@@ -481,4 +481,230 @@ TEST_F(ServedLogins, AnUploadThatMeetsAFullDiskIsRefusedWithItsReasonLogged)
     EXPECT_EQ(TLogCapture::Lines(), QStringList { u"Upload not stored: File too large"_s });
     QDirIterator files(FDir.filePath(u"files"_s), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     EXPECT_FALSE(files.hasNext()) << files.next().toStdString();
+}
+
+namespace {
+/// The credentials of school spelled anew: the Base64 with character i dropped in favour of
+/// characters a lenient decoder skips, or without its padding.
+QByteArray Respelled(const QString &school, int i)
+{
+    const QByteArray canonical
+        = (school + u':' + ComputeServerPasswordHash(school, Master)).toUtf8().toBase64();
+    if (i % 4 == 3)
+        return canonical.chopped(1); // "...=" without its last padding
+    const qsizetype at = 8 + (i * 7) % 90;
+    return canonical.left(at) + QByteArray("!*.~").mid(i % 4, 1) + canonical.mid(at);
+}
+} // namespace
+
+// A school's own credentials spelled anew for each request: each is refused at once, with no
+// derivation and nothing counted against its address, as fast as the one spelling is served
+// from the confirmed logins.
+TEST_F(ServedLogins, RespelledCredentialsCostNoDerivation)
+{
+    constexpr int Requests = 100;
+    std::vector<int> same;
+    std::vector<int> respelled;
+    qint64 sameMs = 0;
+    qint64 respelledMs = 0;
+    Clients([&] {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < Requests; ++i)
+            same.push_back(Get("127.0.0.90", "/Admin/auth").Status);
+        sameMs = clock.restart();
+        for (int i = 0; i < Requests; ++i)
+            respelled.push_back(RawExchange("127.0.0.91", FListener->serverPort(),
+                "GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Basic " + Respelled(MainOID, i)
+                    + "\r\n\r\n")
+                                    .Status);
+        respelledMs = clock.elapsed();
+        respelled.push_back(Get("127.0.0.91", "/Admin/auth").Status); // the address is clean
+    });
+    EXPECT_EQ(same, std::vector<int>(Requests, 200));
+    EXPECT_EQ(respelled, [] {
+        std::vector<int> expected(Requests, 401);
+        expected.push_back(200);
+        return expected;
+    }());
+    EXPECT_EQ(FStore->DerivationCount(), 1);
+    // at least a quarter as fast; a derivation each would take several times as long
+    EXPECT_LE(respelledMs, 4 * sameMs + 100) << "same spelling " << sameMs << " ms";
+}
+
+// Refused logins at 50 a second, each for a name under which no school is registered and from an
+// address never seen before: they share one school's share of the derivations. Fifteen registered
+// schools log in for the first time meanwhile, and three whose confirmed logins have lapsed log
+// in again; each is served within a second.
+class ServedLoginsUnderASprayOverNames : public ServedLogins
+{
+protected:
+    void SetUp() override
+    {
+        FLimits.Logins = TLoginThrottleLimits();
+        FKnownLoginTime = 1000;
+        ServedLogins::SetUp();
+    }
+};
+
+TEST_F(ServedLoginsUnderASprayOverNames, RegisteredSchoolsAreServedWithinASecond)
+{
+    const auto registered = [this](const QString &prefix, int count) {
+        QStringList schools;
+        for (int i = 0; i < count; ++i) {
+            schools << prefix + u"%1"_s.arg(i, 2, 16, QChar(u'0')).toUpper();
+            QString error;
+            EXPECT_TRUE(FStore->RegisterSchool(
+                schools.last(), ComputeServerPasswordHash(schools.last(), Master), error));
+        }
+        return schools;
+    };
+    const QStringList first = registered(u"B0000000000000"_s, 15);
+    const QStringList lapsed = registered(u"D0000000000000"_s, 3);
+    std::atomic<bool> spraying = true;
+    std::atomic<int> sprayed = 0;
+    qint64 sprayMs = 0;
+    std::vector<std::pair<int, qint64>> logins; // status, ms: the first ones, then the lapsed ones
+    std::vector<int> lapsedBefore;
+    Clients([&] {
+        for (int i = 0; i < lapsed.size(); ++i)
+            lapsedBefore.push_back(Get(
+                QByteArray("127.0.8." + QByteArray::number(10 + i)).constData(), "/Admin/auth", lapsed.at(i))
+                                       .Status);
+        QElapsedTimer lapsing;
+        lapsing.start();
+        std::thread sprayer([&] {
+            QElapsedTimer clock;
+            clock.start();
+            const auto ended = qScopeGuard([&] { sprayMs = clock.elapsed(); });
+            for (int i = 0; spraying; ++i) {
+                const QByteArray from
+                    = "127.0." + QByteArray::number(20 + i / 200) + '.' + QByteArray::number(2 + i % 200);
+                const QString name = u"C%1"_s.arg(i, 15, 16, QChar(u'0')).toUpper();
+                Get(from.constData(), "/Admin/auth", name, Master);
+                ++sprayed;
+                std::this_thread::sleep_until(std::chrono::steady_clock::now()
+                    + std::chrono::milliseconds(std::max<qint64>(0, qint64(20) * (i + 1) - clock.elapsed())));
+            }
+        });
+        // a second of the spray at its pace, which a loaded machine may slow, and the lapse
+        while (sprayed < 50 || lapsing.elapsed() < FKnownLoginTime + 100)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto timed = [&](const char *from, const QString &school) {
+            QElapsedTimer clock;
+            clock.start();
+            const int status = Get(from, "/Admin/auth", school).Status;
+            logins.emplace_back(status, clock.elapsed());
+        };
+        for (int i = 0; i < first.size(); ++i) {
+            timed(QByteArray("127.0.9." + QByteArray::number(10 + i)).constData(), first.at(i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        for (int i = 0; i < lapsed.size(); ++i)
+            timed(QByteArray("127.0.8." + QByteArray::number(10 + i)).constData(), lapsed.at(i));
+        spraying = false;
+        sprayer.join();
+    });
+    EXPECT_EQ(lapsedBefore, std::vector<int>(3, 200));
+    ASSERT_EQ(logins.size(), 18u);
+    int served = 0;
+    for (std::size_t i = 0; i < logins.size(); ++i) {
+        const auto [status, took] = logins[i];
+        if (status == 200 && took < 1000)
+            ++served;
+        else
+            ADD_FAILURE() << (i < 15 ? "first login " : "lapsed login ") << i << ": " << status << " after "
+                          << took << " ms";
+    }
+    // one miss is what a loaded machine may cost; a saturated budget cost most of them
+    EXPECT_GE(served, 17);
+    // The spray's share of the derivations while it lasted, and the logins: nothing more.
+    const qint64 seconds = sprayMs / 1000 + 2;
+    EXPECT_LE(FStore->DerivationCount(),
+        FLimits.Logins.SchoolDerivationBurst + FLimits.Logins.SchoolDerivationsPerSecond * seconds + 3 + 18);
+}
+
+// Transfers keep to a least rate after a grace time, here 64 KiB a second after half a second,
+// and one school has one upload place: an upload that trickles in, and a download that its
+// client stops reading, are closed, and the place is the school's again.
+class ServedTransfers : public ServedLogins
+{
+protected:
+    void SetUp() override
+    {
+        FLimits.MaxBodiesPerSchool = 1;
+        FLimits.MinTransferRate = 64 * 1024;
+        FLimits.TransferGrace = 500;
+        FLimits.IdleTimeout = 1000;
+        ServedLogins::SetUp();
+    }
+
+    /// Serves until the listener holds a connection and then none; ms from the first to the last.
+    qint64 UntilClosed(qint64 limit = 10000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (FListener->ConnectionCount() == 0 && clock.elapsed() < limit)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        clock.restart();
+        while (FListener->ConnectionCount() > 0 && clock.elapsed() < limit)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return clock.elapsed();
+    }
+};
+
+TEST_F(ServedTransfers, TransfersBehindTheLeastRateAreClosed)
+{
+    constexpr qint64 size = qint64(8) * 1024 * 1024; // more than the kernel's buffers take
+    const int port = FListener->serverPort();
+    std::vector<int> statuses;
+    Clients([&] { statuses.push_back(RawExchange("127.0.0.110", port, UploadRequest(size), size).Status); });
+
+    // a download that is not read, from a client that takes little at a time
+    const int unread = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    ASSERT_EQ(::setsockopt(unread, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    sockaddr_in server {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<quint16>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(unread, reinterpret_cast<const sockaddr *>(&server), sizeof server), 0);
+    const QByteArray download
+        = GetRequest("/Admin/DBExportDownload?accessToken=" + BuildAccessToken(Branch, Branch).toLatin1(),
+            MainOID, Master);
+    ASSERT_EQ(::send(unread, download.constData(), download.size(), MSG_NOSIGNAL), download.size());
+    const qint64 stalled = UntilClosed();
+    ::close(unread);
+    EXPECT_GE(stalled, FLimits.IdleTimeout * 9 / 10); // a timer may fire that much early
+    EXPECT_LT(stalled, 5000);
+
+    // an upload that trickles: its school's place is taken while it lasts
+    const int trickling = ConnectFrom("127.0.0.111", port);
+    ASSERT_GE(trickling, 0);
+    const QByteArray head = UploadRequest(1024 * 1024);
+    ASSERT_EQ(::send(trickling, head.constData(), head.size(), MSG_NOSIGNAL), head.size());
+    std::atomic<qint64> trickled = -1; // ms until the server closed it
+    Clients([&] {
+        std::thread trickle([&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (::send(trickling, "t", 1, MSG_NOSIGNAL) == 1 && clock.elapsed() < 10000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            trickled = clock.elapsed();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        statuses.push_back(RawExchange("127.0.0.112", port, UploadRequest(1000), 1000).Status);
+        trickle.join();
+    });
+    ::close(trickling);
+    EXPECT_GE(trickled, FLimits.TransferGrace * 9 / 10);
+    EXPECT_LT(trickled, 3000);
+    Clients([&] { statuses.push_back(RawExchange("127.0.0.112", port, UploadRequest(1000), 1000).Status); });
+
+    EXPECT_EQ(statuses, (std::vector<int> { 200, 503, 200 }));
+    QDirIterator files(FDir.filePath(u"files"_s), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QList<qint64> stored;
+    while (files.hasNext())
+        stored << QFileInfo(files.next()).size();
+    EXPECT_EQ(stored, QList<qint64> { 1000 }); // the trickle left nothing
 }

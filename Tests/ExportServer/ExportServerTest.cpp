@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -202,11 +203,83 @@ TEST_F(UploadLimits, AnUploadOf200MBWithoutCredentialsIsRefusedWhileTheServerSta
     EXPECT_TRUE(StoredFiles().isEmpty());
 }
 
-// Six uploads at once from six addresses: each goes to its file as it arrives, so that the
-// server holds none of them in memory.
+// One request per connection: the first of several sent at once is answered and the rest
+// dropped, an HTTP/1.0 client that asks to keep the connection is answered and the connection
+// closed, and a request that names its host twice is refused.
+TEST_F(UploadLimits, TheFirstRequestOfAConnectionIsAnsweredOnce)
+{
+    Start(1);
+    const QByteArray auth
+        = "GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + Credentials() + "\r\n\r\n";
+    const QByteArray clock = "GET /Admin/timestamp HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const struct
+    {
+        const char *name;
+        QByteArray request;
+        int status;
+    } cases[] = {
+        { "two requests at once", auth + clock, 200 },
+        { "three, the last with a body", clock + auth + UploadHead("Content-Length: 10\r\n") + "0123456789",
+            200 },
+        { "HTTP/1.0 keep-alive", "GET /Admin/timestamp HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", 200 },
+        { "two hosts", "GET /Admin/timestamp HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: example.org\r\n\r\n", 400 },
+        { "no such call, with credentials",
+            "GET /Admin/keys HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + Credentials() + "\r\n\r\n",
+            404 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRawAnswer answer = RawExchange("127.0.0.30", FServer->Port(), c.request);
+        EXPECT_EQ(answer.Status, c.status);
+        EXPECT_EQ((answer.Head + answer.Body).count("HTTP/1."), 1) << answer.Head.toStdString();
+        EXPECT_EQ(answer.Header("Connection"), "close");
+    }
+}
+
+// A client that waits for "100 Continue" gets it before it sends its body when the upload is
+// taken, and the refusal instead when it is not.
+TEST_F(UploadLimits, AnUploadThatWaitsIsTold100ContinueOrItsRefusal)
+{
+    Start(1);
+    constexpr int size = 300000;
+    // What the server sends before it closes the connection or stops for a second.
+    const auto read = [](int socket) {
+        QByteArray got;
+        char buffer[4096];
+        pollfd watch { socket, POLLIN, 0 };
+        while (::poll(&watch, 1, 1000) > 0) {
+            const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            got.append(buffer, n);
+        }
+        return got;
+    };
+    const auto send = [](int socket, const QByteArray &bytes) {
+        return ::send(socket, bytes.constData(), bytes.size(), MSG_NOSIGNAL) == bytes.size();
+    };
+    const int taken = ConnectFrom("127.0.0.31", FServer->Port());
+    ASSERT_GE(taken, 0);
+    ASSERT_TRUE(send(taken, AuthorizedUpload(size, 1).chopped(2) + "Expect: 100-continue\r\n\r\n"));
+    EXPECT_EQ(read(taken), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(send(taken, QByteArray(size, 'c')));
+    EXPECT_TRUE(read(taken).startsWith("HTTP/1.1 200 OK\r\n"));
+    ::close(taken);
+    ASSERT_EQ(StoredFiles().size(), 1);
+    EXPECT_EQ(QFileInfo(StoredFiles().first()).size(), size);
+
+    const int refused = ConnectFrom("127.0.0.32", FServer->Port());
+    ASSERT_GE(refused, 0);
+    ASSERT_TRUE(send(refused, UploadHead("Content-Length: 1000\r\nExpect: 100-continue\r\n")));
+    EXPECT_TRUE(read(refused).startsWith("HTTP/1.1 401 Unauthorized\r\n"));
+    ::close(refused);
+}
+
+// Six uploads of one school at once from six addresses, as many as its share here: each goes to
+// its file as it arrives, so that the server holds none of them in memory.
 TEST_F(UploadLimits, SixParallelUploadsCompleteWhileTheServerStaysSmall)
 {
-    Start(64);
+    Start(64, { u"--max-school-uploads"_s, u"6"_s });
     constexpr qint64 size = qint64(12) * 1024 * 1024;
     std::vector<int> statuses(6);
     std::vector<std::thread> uploads;

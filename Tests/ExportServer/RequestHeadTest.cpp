@@ -1,9 +1,12 @@
-// The request head and the first bytes of a connection as the export server judges them
-// before anything else reads them: outside bytes, so malformed ones are refused whole.
+// The request head, its credentials and the first bytes of a connection as the export server
+// judges them before anything else reads them: outside bytes, so malformed ones are refused whole.
+#include "ExportServer/u_BasicCredentials.h"
 #include "ExportServer/u_FirstBytes.h"
 #include "ExportServer/u_RequestHead.h"
 
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 TEST(RequestHead, LengthAndFieldsOfWholeHeadsOnly)
 {
@@ -15,6 +18,7 @@ TEST(RequestHead, LengthAndFieldsOfWholeHeadsOnly)
         bool parsed;
         qint64 contentLength;
         QByteArray authorization;
+        bool expectsContinue = false;
     } cases[] = {
         { "incomplete", "GET / HTTP/1.1\r\nHost: x\r\n", 0, false, 0, {} },
         { "whole with a body following",
@@ -32,6 +36,12 @@ TEST(RequestHead, LengthAndFieldsOfWholeHeadsOnly)
             {} },
         { "space in a field name", "GET / HTTP/1.1\r\nContent Length: 1\r\n\r\n", 1, false, 0, {} },
         { "request line without version", "GET /\r\n\r\n", 1, false, 0, {} },
+        { "two hosts", "GET / HTTP/1.1\r\nHost: a\r\nhost: b\r\n\r\n", 1, false, 0, {} },
+        { "waits for 100 Continue",
+            "PUT /u HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\nExpect: 100-Continue\r\n\r\n", 1, true, 3, {},
+            true },
+        { "expects something else", "PUT /u HTTP/1.1\r\nContent-Length: 3\r\nExpect: 200-ok\r\n\r\n", 1, true,
+            3, {}, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,6 +55,7 @@ TEST(RequestHead, LengthAndFieldsOfWholeHeadsOnly)
             EXPECT_EQ(head->Length, length);
             EXPECT_EQ(head->ContentLength, c.contentLength);
             EXPECT_EQ(head->Authorization, c.authorization);
+            EXPECT_EQ(head->ExpectsContinue, c.expectsContinue);
         }
     }
 }
@@ -71,5 +82,48 @@ TEST(FirstBytes, AHandshakeBeginsWithItsWholeFirstRecord)
         EXPECT_EQ(JudgeFirstBytes(QByteArrayView(c.bytes).first(std::min<qsizetype>(5, c.bytes.size())),
                       c.bytes.size(), c.tls),
             c.expected);
+    }
+}
+
+// One spelling of a main OID and a login hash only: every other one would cost a derivation of
+// its own for credentials that the cache of confirmed logins knows already.
+TEST(BasicCredentials, OnlyTheCanonicalSpellingOfAMainOIDAndALoginHash)
+{
+    const QByteArray user = "A000000000000001";
+    const QByteArray hash = QByteArray(63, 'a') + 'b';
+    const QByteArray canonical = (user + ':' + hash).toBase64();
+    ASSERT_EQ(canonical.size(), 108);
+    QByteArray strayBits = canonical;
+    strayBits[107] = 'F'; // "...Yg==" is the canonical end, another character leaves bits set
+    const struct
+    {
+        const char *name;
+        QByteArray authorization;
+        bool parsed;
+    } cases[] = {
+        { "canonical", "Basic " + canonical, true },
+        { "characters a lenient decoder skips", "Basic " + canonical.left(50) + "!*.~" + canonical.mid(50),
+            false },
+        { "without its padding", "Basic " + canonical.chopped(2), false },
+        { "stray bits in its last character", "Basic " + strayBits, false },
+        { "padding inside", "Basic " + canonical.left(52) + "AA==" + canonical.mid(56), false },
+        { "another scheme", "Bearer " + canonical, false },
+        { "two spaces", "Basic  " + canonical, false },
+        { "lower-case school", "Basic " + (user.toLower() + ':' + hash).toBase64(), false },
+        { "upper-case hash", "Basic " + (user + ':' + hash.toUpper()).toBase64(), false },
+        { "hash one digit short", "Basic " + (user + ':' + hash.chopped(1)).toBase64(), false },
+        { "hash one digit long", "Basic " + (user + ':' + hash + 'a').toBase64(), false },
+        { "colon elsewhere", "Basic " + (user.chopped(1) + ':' + hash + 'a').toBase64(), false },
+        { "empty", "Basic ", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<TLoginCredentials> credentials = ParseBasicCredentials(c.authorization);
+        ASSERT_EQ(credentials.has_value(), c.parsed);
+        if (credentials) {
+            EXPECT_EQ(credentials->MainOID, QString::fromLatin1(user));
+            EXPECT_EQ(credentials->LoginHash, QString::fromLatin1(hash));
+            EXPECT_EQ(credentials->School(), 0xA000000000000001ULL);
+        }
     }
 }

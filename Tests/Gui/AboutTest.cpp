@@ -2,6 +2,7 @@
 
 #include "Gui/frm_About.h"
 #include "Gui/frm_InfoText.h"
+#include "LayoutCheck.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/Labels.h"
 
@@ -24,6 +25,12 @@ TEST(About, ShowsVersionAndComponents)
     ScopedModalPresenter presenter([&](QDialog &dialog) {
         if (auto *about = qobject_cast<TfrmAbout *>(&dialog)) {
             version = about->lblVersion->FullText();
+            // a dialog border: the user cannot change its size
+            EXPECT_EQ(about->size(), QSize(324, 369));
+            about->resize(600, 500);
+            EXPECT_EQ(about->size(), QSize(324, 369));
+            EXPECT_EQ(LayoutProblems(about), QStringList());
+            SaveShot(about, u"About"_s);
             about->btnInfos->click();
         } else if (auto *info = qobject_cast<TfrmInfoText *>(&dialog)) {
             components = info->TextLabel->toPlainText();

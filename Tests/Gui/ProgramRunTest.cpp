@@ -94,6 +94,11 @@ void fillInTheWizard(TfrmErsteinrichtung &wizard)
     TypeInto(admin->edtPasswort1, u"Admin#2026"_s);
     TypeInto(admin->edtPasswort2, u"Admin#2026"_s);
     QTest::mouseClick(wizard.NextButton, Qt::LeftButton);
+    auto *master = qobject_cast<TfmEEMasterPasswort *>(wizard.Pages[3].Page);
+    ASSERT_NE(master, nullptr);
+    TypeInto(master->edtPasswort1, u"Sonnenschein-Zentrale 2026!"_s);
+    TypeInto(master->edtPasswort2, u"Sonnenschein-Zentrale 2026!"_s);
+    QTest::mouseClick(wizard.NextButton, Qt::LeftButton);
     QTest::mouseClick(wizard.NextButton, Qt::LeftButton);
     QTest::mouseClick(wizard.FinishButton, Qt::LeftButton);
 }

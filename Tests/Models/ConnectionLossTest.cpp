@@ -2,6 +2,7 @@
 // outside (as an administrator, or a server that restarts, ends it) before a save, a read and a
 // refresh of the cached lists; and a workstation whose connection ends right after its commit.
 // Every scenario runs on the embedded engine and on a Firebird server (scripts/ci-firebird-server.sh).
+#include "TcpProxy.h"
 #include "Workstations.h"
 
 #include "DataModules/dm_DataBase.h"
@@ -9,9 +10,13 @@
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/Visitor.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -239,6 +244,150 @@ TEST_P(ConnectionLoss, ACommitSeenAlthoughTheWritersConnectionEndedRightAfterIt)
     TFahrschuelerList again;
     again.Read();
     EXPECT_EQ(again.Count(), 2);
+}
+
+// A read of every learner into a list whose first run ends the program's connections: at row
+// CutAt of its rows, or with CutAt past its rows once they are all read, before the commit.
+struct TCutRead
+{
+    static inline std::function<void()> Cut;
+    static inline int CutAt = 0;
+    static inline int Runs = 0;
+};
+
+class TVisCutReadRows : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TFahrschuelerList>(posEmpty); }
+    void Init() override
+    {
+        ++TCutRead::Runs;
+        FRow = 0;
+        SetSQL("select OID, NACHNAME from FAHRSCHUELER order by OID");
+    }
+    void MapRowToObject() override
+    {
+        if (TCutRead::Runs == 1 && FRow++ == TCutRead::CutAt)
+            TCutRead::Cut();
+        auto *f = new TFahrschueler;
+        f->SetOIDAsString(Query().FieldAsString(u"OID"_s));
+        f->SetNachname(Query().FieldAsString(u"NACHNAME"_s));
+        f->SetObjectState(posClean);
+        Visited<TFahrschuelerList>().Add(f);
+    }
+
+private:
+    int FRow = 0;
+};
+
+class TVisCutBeforeCommit : public TVisOwnedQrySelect
+{
+public:
+    void Execute(TPerObjAbs *) override
+    {
+        if (TCutRead::Runs == 1 && TCutRead::CutAt < 0)
+            TCutRead::Cut();
+    }
+};
+
+// A read that the connection's end cuts off is read again, once, on a new connection: the list
+// holds every row once, and nobody is told anything, least of all that a save may have failed.
+// A read that has read everything when its commit meets the ended connection is complete as it is.
+TEST_P(ConnectionLoss, AReadCutOffIsRepeatedOnceAndNeverToldAsASave)
+{
+    constexpr int Rows = 20000; // more than the client fetches ahead of a reader
+    Other(
+        u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) select lpad(N, 16, '0'), 'T', 'Name ' || N "
+        u"from (select row_number() over () - 1 as N from RDB$TYPES A cross join RDB$TYPES B rows %1)"_s.arg(
+            Rows));
+    TtiVisMgr &visitors = gTIPerMgr().VisMgr();
+    if (visitors.VisitorClasses(u"TEST_CUT_READ"_s).isEmpty()) {
+        visitors.RegisterVisitor(u"TEST_CUT_READ"_s, VisitorClassOf<TVisCutReadRows>());
+        visitors.RegisterVisitor(u"TEST_CUT_READ"_s, VisitorClassOf<TVisCutBeforeCommit>());
+    }
+    TCutRead::Cut = [this] { EndProgramConnections(); };
+    const auto forget = qScopeGuard([] { TCutRead::Cut = nullptr; });
+    ScopedMessagePresenter shown([](const MessageRequest &) { return mrOk; });
+    const struct
+    {
+        const char *name;
+        int cutAt;
+        int runs;
+    } cases[] = {
+        { "cut off in the middle of its rows", 300, 2 },
+        { "cut off at its commit", -1, 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TCutRead::CutAt = c.cutAt;
+        TCutRead::Runs = 0;
+        TFahrschuelerList list;
+        EXPECT_EQ(MessageOf([&] { visitors.ExecuteOrRaise(u"TEST_CUT_READ"_s, &list); }), QString());
+        EXPECT_EQ(TCutRead::Runs, c.runs);
+        QSet<QString> oids;
+        for (int i = 0; i < list.Count(); ++i)
+            oids.insert(list.Items(i)->OIDAsString());
+        EXPECT_EQ(list.Count(), Rows);
+        EXPECT_EQ(oids.size(), Rows);
+        EXPECT_EQ(list.ObjectState(), posClean);
+    }
+    EXPECT_TRUE(shown.Requests().isEmpty());
+}
+
+// The network to the server stops carrying anything while the program is connected, as when a
+// cable is pulled or the server stops: a save and then a read each say so in German within the
+// bound and wait no longer; nothing of the save is stored. Once the network carries again, the
+// next save connects again and is stored.
+TEST_P(ConnectionLoss, AFrozenNetworkIsToldWithinItsBoundAndTheNextActionGoesOn)
+{
+    if (GetParam() != TEngine::FirebirdServer)
+        GTEST_SKIP() << "only a server is reached through a network";
+    // "host/port:path"
+    const QString name = Params().DatabaseName;
+    const qsizetype colon = name.indexOf(u':');
+    const QString path = name.mid(colon + 1);
+    const auto serverPort = static_cast<std::uint16_t>(name.left(colon).section(u'/', 1).toUInt());
+    TTcpProxy network(serverPort);
+    TFbConnectParams params = Params();
+    params.DatabaseName = u"127.0.0.1/%1:%2"_s.arg(network.Port()).arg(path);
+    params.ResponseTimeout = 3;
+    params.ConnectTimeout = 3;
+    const int lockWait = TFbLockWait::LimitSeconds();
+    TFbLockWait::SetLimitSeconds(1); // the bound of a call is at least the wait for a held row
+    const auto restore = qScopeGuard([&] { TFbLockWait::SetLimitSeconds(lockWait); });
+    gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
+    NewLearner(u"Adler"_s);
+
+    network.Freeze();
+    const struct
+    {
+        const char *name;
+        std::function<void()> action;
+        const char *told;
+    } cases[] = {
+        { "save", [&] { NewLearner(u"Bär"_s); },
+            "Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat 3 Sekunden lang nicht "
+            "geantwortet" },
+        { "read, connecting again", [] { TFahrschuelerList().Read(); },
+            "Der Datenbankserver antwortet nicht" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer clock;
+        clock.start();
+        const QString message = MessageOf(c.action);
+        const qint64 took = clock.elapsed();
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.told))) << message.toStdString();
+        ExpectNoEngineText({ message });
+        EXPECT_GE(took, 2500);
+        EXPECT_LT(took, 3000 + 5000) << "far less than the 30 s a person may wait";
+    }
+
+    network.Thaw();
+    EXPECT_EQ(MessageOf([&] { NewLearner(u"Chamäleon"_s); }), QString());
+    EXPECT_EQ(
+        Value(u"select list(NACHNAME, ',') from (select NACHNAME from FAHRSCHUELER order by NACHNAME)"_s),
+        u"Adler,Chamäleon"_s);
 }
 
 INSTANTIATE_TWO_WORKSTATIONS(ConnectionLoss);

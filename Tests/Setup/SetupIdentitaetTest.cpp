@@ -63,6 +63,20 @@ TEST(SetupBefehlszeile, OptionsAndRefusals)
             false, { u"Unbekannte Option \"--f?ax\"."_s } },
         { "letters of other scripts and an emoji stay", { "--name=Çağrı 駕駛 \U0001F697" }, { u"name"_s },
             u"Çağrı 駕駛 \U0001F697"_s, {}, false, {} },
+        { "a Hangul filler alone", { "--name=\u3164" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--name\" enthält kein sichtbares Zeichen."_s } },
+        { "the blank Braille pattern between spaces", { "--name= \u2800 " }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--name\" enthält kein sichtbares Zeichen."_s } },
+        { "a combining mark alone", { "--name=\u0301" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--name\" enthält kein sichtbares Zeichen."_s } },
+        { "blank characters beside letters stay", { "--name=Fahrschule \u2800 Weiß" }, { u"name"_s },
+            u"Fahrschule \u2800 Weiß"_s, {}, false, {} },
+        { "a place may be blank-looking, not a name", { "--ort=\u3164" }, { u"ort"_s }, {}, u"\u3164"_s,
+            false, {} },
+        { "a noncharacter", { "--name=Weiß\uFFFF" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--name\" enthält das Nichtzeichen U+FFFF."_s } },
+        { "a noncharacter beyond the first plane", { "--ort=Ulm\U0010FFFE" }, {}, {}, {}, false,
+            { u"Der Wert der Option \"--ort\" enthält das Nichtzeichen U+10FFFE."_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +165,7 @@ TEST(SetupFragen, AnswersThatAreNotUtf8OrHoldControlCharactersAreAskedAgain)
             u"Die Eingabe für \"Ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
         { "a zero-width joiner", "U\u200dlm",
             u"Die Eingabe für \"Ort\" enthält Steuerzeichen (Zeilenumbruch, Tabulator, Escape)."_s },
+        { "a noncharacter", "Ulm\uFDD0", u"Die Eingabe für \"Ort\" enthält das Nichtzeichen U+FDD0."_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +178,17 @@ TEST(SetupFragen, AnswersThatAreNotUtf8OrHoldControlCharactersAreAskedAgain)
         EXPECT_EQ(identitaet.Ort, u"Ulm"_s);
         EXPECT_TRUE(
             shown.contains(u"E-Mail: "_s + c.problem + u"\nBitte geben Sie die Werte noch einmal ein.\n"_s))
+            << shown.toStdString();
+    }
+    // a name that shows nothing is asked again
+    {
+        TFahrschulIdentitaet identitaet;
+        bool answered = false;
+        const QString shown = ask("\u3164\n\n\n\n\n\nFahrschule Weiß\n\n\n\n\n\n", identitaet, answered);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(identitaet.Name, u"Fahrschule Weiß"_s);
+        EXPECT_TRUE(shown.contains(
+            u"E-Mail: Die Eingabe für \"Name der Fahrschule\" enthält kein sichtbares Zeichen.\n"_s))
             << shown.toStdString();
     }
     // a line ended as on Windows keeps no carriage return

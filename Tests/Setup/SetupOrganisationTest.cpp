@@ -2,8 +2,10 @@
 // damaged, with a wrong pass phrase or by a branch that holds data of its own; an exchange
 // file of the head office arrives at the branch that took its organisation over.
 #include "DatabaseFixture.h"
+#include "ExchangeTestSupport.h"
 
 #include "Core/u_Options.h"
+#include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_ExportManager.h"
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Rtl/Exception.h"
@@ -71,10 +73,12 @@ TEST(SetupOrganisation, SealedFileOpensOnlyWhole)
 
 TEST(SetupOrganisation, CommandLineNamesOneFileAction)
 {
-    const QString exclusive = u"Die Optionen \"--organisation-speichern\", \"--organisation\" und "
-                              "\"--wiederherstellen\" schließen einander aus."_s;
-    const QString alone = u"Die Optionen der Fahrschule gehören nicht zu \"--organisation-speichern\" und "
-                          "\"--wiederherstellen\"."_s;
+    const QString exclusive
+        = u"Die Optionen \"--organisation-speichern\", \"--organisation\", "
+          "\"--wiederherstellen\", \"--master-passwort\" und \"--dbe-anmeldung\" schließen "
+          "einander aus."_s;
+    const QString alone = u"Die Optionen der Fahrschule gehören nicht zu \"--organisation-speichern\", "
+                          "\"--wiederherstellen\", \"--master-passwort\" und \"--dbe-anmeldung\"."_s;
     const struct
     {
         const char *name;
@@ -95,6 +99,15 @@ TEST(SetupOrganisation, CommandLineNamesOneFileAction)
             u"a"_s, { exclusive } },
         { "a restore with the school's values", { "--wiederherstellen=b", "--ort=Ulm" },
             TSetupBefehlszeile::aWiederherstellen, u"b"_s, { alone } },
+        { "master password", { "--master-passwort" }, TSetupBefehlszeile::aMasterPasswort, {}, {} },
+        { "master password on the command line", { "--master-passwort=geheim123" },
+            TSetupBefehlszeile::aEinrichten, {}, { u"Die Option \"--master-passwort\" hat keinen Wert."_s } },
+        { "master password and a file", { "--master-passwort", "--organisation-speichern=o.lzo" },
+            TSetupBefehlszeile::aMasterPasswort, {}, { exclusive } },
+        { "the export server's registration", { "--dbe-anmeldung" }, TSetupBefehlszeile::aDbeAnmeldung, {},
+            {} },
+        { "master password with the school's values", { "--name=Filiale", "--master-passwort" },
+            TSetupBefehlszeile::aMasterPasswort, {}, { alone } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,7 +134,13 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
 {
     // the head office, with a master password and a learner
     const TInstallationIdentity zentrale = install();
-    Exec(u"update INSTALLATION set MASTERPASSWORT = 'salz$digest-der-zentrale'"_s);
+    // without a master password it writes no organisation file: its branches could exchange nothing
+    EXPECT_EQ(messageOf([&] { SaveOrganisationFile(TempDir().filePath(u"ohne.lzo"_s), Passphrase); }),
+        u"Für diese Installation ist kein Master-Passwort gesetzt. Bitte setzen Sie es zuerst mit "
+        "\"lenzora-setup --master-passwort\": die Filialen tauschen ihre Daten unter einem Schlüssel aus, "
+        "der aus ihm abgeleitet wird."_s);
+    EXPECT_FALSE(QFile::exists(TempDir().filePath(u"ohne.lzo"_s)));
+    Exec(u"update INSTALLATION set MASTERPASSWORT = :P1"_s, { ExchangeFixture::Master });
     Exec(u"insert into FAHRSCHUELER (OID, AKTIV, VORNAME, NACHNAME) "
          "values ('C000000000000111', 'T', 'Jürgen', 'Müller-Lüdenscheidt')"_s);
     const QString headOffice = DatabaseName();
@@ -157,6 +176,10 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
         return result;
     };
     QList<MessageRequest> shown;
+    EXPECT_EQ(import(shown), TExportManager::irNothing) << "no master password yet";
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).Text, QString::fromUtf16(MsgNoMasterPasswort));
+    SaveMasterPasswort(u"Eigenes Master-Passwort"_s);
     EXPECT_EQ(import(shown), TExportManager::irNothing) << "not yet of the same organisation";
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).Text, QString::fromUtf16(MsgOtherOrganisation));
@@ -168,7 +191,7 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
     LoadInstallationIntoOptions();
     const TInstallationIdentity beigetreten = ReadInstallationIdentity();
     EXPECT_EQ(beigetreten.HauptOID, zentrale.HauptOID);
-    EXPECT_EQ(beigetreten.MasterPasswortHash, u"salz$digest-der-zentrale"_s);
+    EXPECT_EQ(beigetreten.MasterPasswortHash, ExchangeFixture::Master);
     EXPECT_EQ(beigetreten.FahrschuleOID, filiale.FahrschuleOID) << "the branch keeps its own OID";
     EXPECT_EQ(Count(u"INSTALLATION"_s), 1);
 
@@ -179,10 +202,34 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
 
     // with data of its own the branch takes no other organisation over
     EXPECT_EQ(messageOf([&] {
-        JoinOrganisation({ u"D000000000000001"_s, {}, u"Andere"_s });
+        JoinOrganisation({ u"D000000000000001"_s, ExchangeFixture::Master, u"Andere"_s });
     }),
         u"Diese Installation enthält schon eigene Daten (Fahrschüler: 1) und kann keiner anderen "
         "Organisation beitreten. Eine Filiale wird auf einer neuen Installation eingerichtet, bevor dort "
         "Daten erfasst werden."_s);
     EXPECT_EQ(ReadInstallationIdentity().HauptOID, zentrale.HauptOID);
+
+    // a master password changed at the head office reaches the branch with a new file, whatever
+    // the branch holds; a file without a valid master password changes nothing
+    SwitchDatabase(headOffice);
+    LoadInstallationIntoOptions();
+    SaveMasterPasswort(u"Neues Master-Passwort 2027"_s);
+    SaveOrganisationFile(file, Passphrase);
+    const QString changed = ReadInstallationIdentity().MasterPasswortHash;
+    SwitchDatabase(branchDatabase);
+    LoadInstallationIntoOptions();
+    for (const QString &digest : { QString(), u"salz$digest"_s,
+             TBenutzer::MakePasswortHash(
+                 u"Neues Master-Passwort 2027"_s, "Salz", MinMasterPasswortRounds - 1) }) {
+        SCOPED_TRACE(digest.toStdString());
+        EXPECT_EQ(messageOf([&] {
+            JoinOrganisation({ zentrale.HauptOID, digest, u"Zentrale"_s });
+        }),
+            u"Die Organisationsdatei enthält kein gültiges Master-Passwort. Die Zentrale setzt es mit "
+            "\"lenzora-setup --master-passwort\" und speichert die Organisation danach neu."_s);
+    }
+    EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, ExchangeFixture::Master);
+    JoinOrganisation(ReadOrganisationFile(file, Passphrase));
+    EXPECT_EQ(ReadInstallationIdentity().MasterPasswortHash, changed);
+    EXPECT_EQ(ReadInstallationIdentity().FahrschuleOID, filiale.FahrschuleOID);
 }

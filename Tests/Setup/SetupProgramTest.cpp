@@ -1,12 +1,18 @@
 // lenzora-setup as the head office, a branch and a restore use it: the organisation written,
 // taken over and refused, and a backup brought back with the database it replaces kept.
 #include "Core/u_DatabasePath.h"
+#include "Models/u_BVBenutzerBOM.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/FbDatabase.h"
+#include "Platform/Persistence/tiPerObjOIDUUID.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -78,9 +84,53 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
     TDatenordner zentrale;
     zentrale.Setup({ u"--name=Fahrschule Sonnenschein"_s, u"--ort=Ulm"_s });
     ASSERT_EQ(zentrale.ExitCode, 0);
-    zentrale.Exec(u"update INSTALLATION set MASTERPASSWORT = 'salz$digest'"_s);
     QTemporaryDir transfer;
     const QString file = transfer.filePath(u"organisation.lzo"_s);
+    // no organisation without its master password
+    const QString ohne = zentrale.Setup({ u"--organisation-speichern"_s, file }, "Sonnenschein 2026\n");
+    EXPECT_EQ(zentrale.ExitCode, 2);
+    EXPECT_TRUE(ohne.contains(u"Für diese Installation ist kein Master-Passwort gesetzt."_s))
+        << ohne.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    const QString keineAnmeldung = zentrale.Setup({ u"--dbe-anmeldung"_s });
+    EXPECT_EQ(zentrale.ExitCode, 2);
+    EXPECT_TRUE(keineAnmeldung.contains(u"Für diese Installation ist kein Master-Passwort gesetzt"_s))
+        << keineAnmeldung.toStdString();
+    const struct
+    {
+        const char *name;
+        QByteArray input;
+        QString message;
+    } masterRefused[] = {
+        { "too short", "Sonne26\n", u"Das Master-Passwort muss mindestens 8 Zeichen lang sein."_s },
+        { "no input", {}, u"Das Master-Passwort muss mindestens 8 Zeichen lang sein."_s },
+    };
+    for (const auto &c : masterRefused) {
+        SCOPED_TRACE(c.name);
+        const QString output = zentrale.Setup({ u"--master-passwort"_s }, c.input);
+        EXPECT_EQ(zentrale.ExitCode, 2);
+        EXPECT_TRUE(output.contains(c.message)) << output.toStdString();
+        EXPECT_TRUE(output.contains(u"Das Master-Passwort bleibt unverändert."_s)) << output.toStdString();
+        EXPECT_EQ(zentrale.Scalar(u"select coalesce(MASTERPASSWORT, '') from INSTALLATION"_s), QString());
+    }
+    const QString master = zentrale.Setup({ u"--master-passwort"_s }, "Sonnenschein-Zentrale 2026!\n");
+    EXPECT_EQ(zentrale.ExitCode, 0) << master.toStdString();
+    EXPECT_TRUE(master.contains(u"Das Master-Passwort ist gesetzt; gespeichert ist nur sein Hash."_s))
+        << master.toStdString();
+    const QString digest = zentrale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s);
+    EXPECT_TRUE(digest.startsWith(u"$pbkdf2-sha256$600000$"_s)) << digest.toStdString();
+    EXPECT_FALSE(digest.contains(u"Sonnenschein"_s));
+    TBenutzer probe;
+    probe.SetPasswortHash(digest);
+    EXPECT_TRUE(probe.CheckPasswort(u"Sonnenschein-Zentrale 2026!"_s));
+    // what the export server registers the school with
+    const QString mainOID = zentrale.Scalar(u"select OID from INSTALLATION"_s);
+    const QString anmeldung = zentrale.Setup({ u"--dbe-anmeldung"_s });
+    EXPECT_EQ(zentrale.ExitCode, 0) << anmeldung.toStdString();
+    EXPECT_TRUE(anmeldung.contains(u"Haupt-OID:    "_s + mainOID + u'\n')) << anmeldung.toStdString();
+    EXPECT_TRUE(anmeldung.contains(
+        u"Anmelde-Hash: "_s + TOrganisationKeys(mainOID, digest).ServerLoginHash() + u'\n'))
+        << anmeldung.toStdString();
     const QString saved = zentrale.Setup({ u"--organisation-speichern"_s, file }, "Sonnenschein 2026\n");
     EXPECT_EQ(zentrale.ExitCode, 0) << saved.toStdString();
     EXPECT_EQ(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner) << "the owner's alone";
@@ -129,13 +179,22 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
     EXPECT_EQ(
         filiale.Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Sonnenschein Neu-Ulm"_s);
 
+    EXPECT_EQ(filiale.Scalar(u"select MASTERPASSWORT from INSTALLATION"_s), digest);
+
     // the head office itself holds data: it takes no other organisation over
+    TDatenordner andere;
+    andere.Setup({ u"--name=Fahrschule Regen"_s });
+    andere.Setup({ u"--master-passwort"_s }, "Regenbogen-Zentrale 2026\n");
+    const QString fremd = transfer.filePath(u"andere.lzo"_s);
+    andere.Setup({ u"--organisation-speichern"_s, fremd }, "Regenbogen 2026\n");
+    ASSERT_EQ(andere.ExitCode, 0);
     zentrale.Exec(
         u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
-    const QString headOffice = zentrale.Setup({ u"--organisation"_s, file }, "Sonnenschein 2026\n");
+    const QString headOffice = zentrale.Setup({ u"--organisation"_s, fremd }, "Regenbogen 2026\n");
     EXPECT_EQ(zentrale.ExitCode, 2);
     EXPECT_TRUE(headOffice.contains(u"Diese Installation enthält schon eigene Daten (Fahrschüler: 1)"_s))
         << headOffice.toStdString();
+    EXPECT_EQ(zentrale.Scalar(QString::fromLatin1(SelectIdentity)), organisation);
 }
 
 TEST(SetupProgram, ABackupComesBackAndTheReplacedDatabaseIsKept)
@@ -185,4 +244,52 @@ TEST(SetupProgram, ABackupComesBackAndTheReplacedDatabaseIsKept)
     query.SetSQLText(u"select count(*) from FAHRSCHUELER"_s);
     query.Open();
     EXPECT_EQ(query.FieldAsInteger(0), 0) << "the database before the restore, as it was";
+}
+
+namespace {
+
+/// The 31-bit random part of a generated OID: its first four bytes, least significant first.
+quint32 randomPart(const QString &oid)
+{
+    return static_cast<quint32>(HexOIDToInt64(oid) & 0xFFFFFFFFu);
+}
+
+/// The value the minimal standard generator gave before value: value × 16807⁻¹ mod 2³¹ − 1.
+quint32 minstdStepBack(quint32 value)
+{
+    constexpr quint64 Modulus = 0x7FFFFFFF;
+    quint64 inverse = 1;
+    quint64 base = 16807;
+    for (quint64 e = Modulus - 2; e > 0; e >>= 1) {
+        if (e & 1)
+            inverse = inverse * base % Modulus;
+        base = base * base % Modulus;
+    }
+    return static_cast<quint32>(quint64(value) * inverse % Modulus);
+}
+
+} // namespace
+
+TEST(SetupProgram, TheIdentityOfANewInstallationFollowsFromNothingAFileShows)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        TDatenordner ordner;
+        const QString output = ordner.Setup({ u"--name=Fahrschule Sonnenschein"_s });
+        ASSERT_EQ(ordner.ExitCode, 0) << output.toStdString();
+        const QString main = ordner.Scalar(u"select OID from INSTALLATION"_s);
+        const QString branch = ordner.Scalar(u"select FAHRSCHULE_OID from INSTALLATION"_s);
+        // in local time, as the generator counts
+        const qint64 now = QDateTime::currentSecsSinceEpoch() + QDateTime::currentDateTime().offsetFromUtc();
+        for (const QString &oid : { main, branch }) {
+            EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{16}$"_s).match(oid).hasMatch()) << oid.toStdString();
+            // the upper half of a record's OID is the second it was made
+            EXPECT_GT(qAbs(qint64(HexOIDHighPart(oid)) - now), 120) << oid.toStdString();
+            EXPECT_FALSE(seen.contains(oid));
+            seen.insert(oid);
+        }
+        EXPECT_NE(minstdStepBack(randomPart(branch)), randomPart(main));
+        EXPECT_NE(minstdStepBack(randomPart(main)), randomPart(branch));
+    }
 }

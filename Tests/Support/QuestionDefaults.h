@@ -43,6 +43,7 @@ inline constexpr TQuestionDefault QuestionDefaults[] = {
     { u"Wollen Sie den Mandanten wirklich ändern?", mrNo },
     { u"Wollen Sie die Datei überschreiben?", mrNo },
     { u"Soll der Datensatz jetzt neu geladen werden?", mrNo },
+    { u"Wollen Sie das Master-Passwort wirklich ändern?", mrNo },
     // discarding what the user entered
     { u"Wollen Sie die Änderungen verwerfen?", mrNo },
     { u"Wollen Sie wirklich die Erstellung der Rechnung abbrechen?", mrNo },

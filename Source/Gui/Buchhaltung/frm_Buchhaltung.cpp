@@ -147,6 +147,7 @@ TfrmBuchhaltung::TfrmBuchhaltung(QWidget *owner)
     vstJournal->OnItemEdit
         = [this](TtiVTListView *, TPerObjAbs *obj) { Bearbeiten(qobject_cast<TBuchung *>(obj)); };
     fmJournal->actDeleteListItem->OnExecute = [this] { Loeschen(); };
+    fmJournal->actViewListItem->setText(u"&Ansicht..."_s);
     fmJournal->actPrintPreview->setVisible(true);
     fmJournal->actPrintPreview->OnExecute = [this] { Drucken(); };
     fmJournal->actPrintPreview->OnUpdate
@@ -261,8 +262,11 @@ TfrmBuchhaltung::TfrmBuchhaltung(QWidget *owner)
     });
     connect(cbFilterGegenkonto, &QComboBox::activated, this, [this](int index) {
         FFilter.GegenkontoFilter = index == 1;
-        if (index == 0)
+        if (index == 0) {
+            // the chooser is cleared, and with it the account it showed
+            FFilter.GegenkontoOID.clear();
             vlvKontoauswahl->ClearFocus();
+        }
         ApplyFilter();
     });
     connect(btnZuruecksetzen, &QPushButton::clicked, this, [this] { zuruecksetzen(); });

@@ -208,7 +208,8 @@ void TfrmDialogBuchen::SetDataObject(QObject *value)
     TfrmStammdatenDialog::SetDataObject(value);
     TBuchung *b = copy();
     BeginUpdate();
-    if (b->BuchkontoOID().isEmpty())
+    // the last used account only when it is one of this client's
+    if (b->BuchkontoOID().isEmpty() && FBuchkonten->Find(GetOptions().Buchhaltung()->LastBuchkontoOID))
         b->SetBuchkontoOID(GetOptions().Buchhaltung()->LastBuchkontoOID);
     if (b->Buchungsnummer() == 0)
         if (const auto *journal = ReadCachedList<TBuchungList>())
@@ -386,7 +387,8 @@ bool TfrmDialogBuchen::ValidateInput()
     if (!b)
         return true;
     QStringList empty;
-    if (b->BuchkontoOID().isEmpty())
+    // an account of another client shows as none
+    if (b->BuchkontoOID().isEmpty() || !FBuchkonten->Find(b->BuchkontoOID()))
         empty << u"Kasse/Bankkonto"_s;
     if (b->Belegdatum() == 0)
         empty << u"Belegdatum"_s;

@@ -59,6 +59,13 @@ QLabel *wrappedText(const QString &text, QWidget *parent)
     return label;
 }
 
+/// A password and its repetition: masked, or in plain text.
+void showPasswordsPlain(bool plain, TcxTITextEdit *first, TcxTITextEdit *second)
+{
+    first->SetPasswordMode(!plain);
+    second->SetPasswordMode(!plain);
+}
+
 } // namespace
 
 // --- pages ------------------------------------------------------------------------------------
@@ -86,6 +93,7 @@ void TfmEECustomPage::BuildLayout()
     b->BeginHeader(FHeader).EndGroup();
     b->BeginFrame();
     b->AddItem(InfoBox, {}).ControlWidth(FInfoSize.width()).ControlHeight(FInfoSize.height());
+    BuildNotes(*b);
     if (chkSaveSettings) {
         EditorGroup = b->BeginColGroup().Group()->Widget();
         BuildEditors(*b);
@@ -117,7 +125,7 @@ void TfmEECustomPage::UpdateActions()
 
 TfmEEStartseite::TfmEEStartseite(QWidget *parent)
     : TfmEECustomPage(
-        parent, u"(Seite 1/5) - Startseite"_s, u"IDS_INFO_ERSTEINRICHTUNG_STARTPAGE"_s, { 500, 330 }, false)
+        parent, u"(Seite 1/6) - Startseite"_s, u"IDS_INFO_ERSTEINRICHTUNG_STARTPAGE"_s, { 500, 330 }, false)
     , chkFiliale(new TcxCheckBox(u"Filiale einer bestehenden Fahrschule"_s, this))
     , edtOrganisationsdatei(new QLineEdit(this))
     , btnOrganisationsdatei(new QToolButton(this))
@@ -247,7 +255,7 @@ void TFahrschulEditoren::Bind(TWSDFahrschule *data) const
 }
 
 TfmEEFahrschule::TfmEEFahrschule(QWidget *parent)
-    : TfmEECustomPage(parent, u"(Seite 2/5) - Name und Anschrift der Fahrschule..."_s,
+    : TfmEECustomPage(parent, u"(Seite 2/6) - Name und Anschrift der Fahrschule..."_s,
         u"IDS_INFO_ERSTEINRICHTUNG_FAHRSCHULE"_s, { 480, 150 }, true)
     , Editoren(this)
 {
@@ -266,7 +274,7 @@ void TfmEEFahrschule::BindEditors()
 }
 
 TfmEEAdminBenutzer::TfmEEAdminBenutzer(QWidget *parent)
-    : TfmEECustomPage(parent, u"(Seite 3/5) - Benutzer Administrator anlegen..."_s,
+    : TfmEECustomPage(parent, u"(Seite 3/6) - Benutzer Administrator anlegen..."_s,
         u"IDS_INFO_ERSTEINRICHTUNG_ADMINBENUTZER"_s, { 480, 150 }, true)
     , lblNachname(new QLabel(this))
     , lblAnmeldename(new QLabel(this))
@@ -278,8 +286,7 @@ TfmEEAdminBenutzer::TfmEEAdminBenutzer(QWidget *parent)
     edtPasswort1->setObjectName(u"edtPasswort1"_s);
     edtPasswort2->setObjectName(u"edtPasswort2"_s);
     chkPasswordPlainText->setObjectName(u"chkPasswordPlainText"_s);
-    edtPasswort1->SetPasswordMode(true);
-    edtPasswort2->SetPasswordMode(true);
+    showPasswordsPlain(false, edtPasswort1, edtPasswort2);
     connect(chkPasswordPlainText, &TcxCustomEdit::EditValueChanged, this,
         [this] { chkPasswordPlainTextEditValueChanged(); });
     // Without the administrator nobody could log in: this page is always saved.
@@ -288,9 +295,7 @@ TfmEEAdminBenutzer::TfmEEAdminBenutzer(QWidget *parent)
 
 void TfmEEAdminBenutzer::chkPasswordPlainTextEditValueChanged()
 {
-    const bool plain = chkPasswordPlainText->Checked();
-    edtPasswort1->SetPasswordMode(!plain);
-    edtPasswort2->SetPasswordMode(!plain);
+    showPasswordsPlain(chkPasswordPlainText->Checked(), edtPasswort1, edtPasswort2);
 }
 
 void TfmEEAdminBenutzer::BuildEditors(ILayoutBuilder &b)
@@ -315,8 +320,70 @@ void TfmEEAdminBenutzer::BindEditors()
     edtPasswort2->DataBinding()->Bind(data, u"Passwort2"_s);
 }
 
+TfmEEMasterPasswort::TfmEEMasterPasswort(QWidget *parent)
+    : TfmEECustomPage(parent, u"(Seite 4/6) - Master-Passwort der Organisation festlegen..."_s,
+        u"IDS_INFO_ERSTEINRICHTUNG_MASTERPASSWORT"_s, { 480, 150 }, true)
+    , lblHinweis(wrappedText({}, this))
+    , edtPasswort1(new TcxTITextEdit(this))
+    , edtPasswort2(new TcxTITextEdit(this))
+    , chkPasswordPlainText(new TcxCheckBox(u"Passwort im Klartext anzeigen"_s, this))
+{
+    lblHinweis->setObjectName(u"lblHinweis"_s);
+    edtPasswort1->setObjectName(u"edtPasswort1"_s);
+    edtPasswort2->setObjectName(u"edtPasswort2"_s);
+    chkPasswordPlainText->setObjectName(u"chkPasswordPlainText"_s);
+    showPasswordsPlain(false, edtPasswort1, edtPasswort2);
+    connect(chkPasswordPlainText, &TcxCustomEdit::EditValueChanged, this,
+        [this] { showPasswordsPlain(chkPasswordPlainText->Checked(), edtPasswort1, edtPasswort2); });
+}
+
+void TfmEEMasterPasswort::BuildNotes(ILayoutBuilder &b)
+{
+    b.AddItem(lblHinweis, {}).ControlWidth(480);
+}
+
+void TfmEEMasterPasswort::BuildEditors(ILayoutBuilder &b)
+{
+    b.AddItem(edtPasswort1, u"Master-Passwort:"_s).ControlWidth(200);
+    b.AddItem(edtPasswort2, u"Passwort wiederholen"_s).ControlWidth(200);
+    b.AddItem(chkPasswordPlainText, u" "_s).AlignHorz(ahLeft);
+    FitCheckBoxWidth(chkPasswordPlainText);
+}
+
+void TfmEEMasterPasswort::BindEditors()
+{
+    edtPasswort1->DataBinding()->Bind(SourceData(), u"Passwort1"_s);
+    edtPasswort2->DataBinding()->Bind(SourceData(), u"Passwort2"_s);
+}
+
+void TfmEEMasterPasswort::SetFiliale(bool filiale)
+{
+    auto *data = static_cast<TWSDMasterPasswort *>(SourceData());
+    if (filiale != FFiliale && data) {
+        // a branch saves none; back at the head office the page's start value returns
+        data->SetSaveSettings(!filiale && !data->Vorhanden());
+        chkSaveSettings->DataBinding()->RefreshEditor();
+    }
+    FFiliale = filiale;
+    UpdateActions();
+}
+
+void TfmEEMasterPasswort::UpdateActions()
+{
+    TfmEECustomPage::UpdateActions();
+    chkSaveSettings->setEnabled(!FFiliale);
+    const auto *data = static_cast<TWSDMasterPasswort *>(SourceData());
+    lblHinweis->setText(FFiliale
+            ? u"Diese Filiale übernimmt das Master-Passwort mit der Organisationsdatei ihrer Zentrale."_s
+            : data && data->Vorhanden()
+            ? u"Für diese Installation ist bereits ein Master-Passwort gesetzt. Es bleibt, solange Sie "
+              u"diese Seite nicht prüfen und speichern lassen."_s
+            : QString());
+    lblHinweis->setVisible(!lblHinweis->text().isEmpty());
+}
+
 TfmEETheoriethemen::TfmEETheoriethemen(QWidget *parent)
-    : TfmEECustomPage(parent, u"(Seite 4/5) - Rahmenplan Theoriethemen konfigurieren..."_s,
+    : TfmEECustomPage(parent, u"(Seite 5/6) - Rahmenplan Theoriethemen konfigurieren..."_s,
         u"IDS_INFO_ERSTEINRICHTUNG_THEORIETHEMEN"_s, { 480, 150 }, true)
     , chkGrundstoff(boundCheckBox(u"für alle Klassen"_s, this))
 {
@@ -347,7 +414,7 @@ void TfmEETheoriethemen::BindEditors()
 }
 
 TfmEEAusbildungsarten::TfmEEAusbildungsarten(QWidget *parent)
-    : TfmEECustomPage(parent, u"(Seite 5/5) - Ausbildungsarten erstellen..."_s,
+    : TfmEECustomPage(parent, u"(Seite 6/6) - Ausbildungsarten erstellen..."_s,
         u"IDS_INFO_ERSTEINRICHTUNG_AUSBILDUNGSARTEN"_s, { 480, 150 }, true)
     , edtAA1_Name(nameEdit(this))
     , chkAA1_SaveSetting(boundCheckBox(u"Ausbildungsart anlegen"_s, this))
@@ -396,6 +463,7 @@ TfrmErsteinrichtung::TfrmErsteinrichtung(QWidget *parent)
     : TCustomWizardForm(parent)
     , Fahrschule(new TWSDFahrschule(this))
     , AdminBenutzer(new TWSDAdminBenutzer(this))
+    , MasterPasswort(new TWSDMasterPasswort(this))
     , Theoriethemen(new TWSDTheoriethemen(this))
     , Ausbildungsarten(new TWSDAusbildungsarten(this))
 {
@@ -404,6 +472,7 @@ TfrmErsteinrichtung::TfrmErsteinrichtung(QWidget *parent)
     AddPageCreated<TfmEEStartseite>(nullptr);
     AddPage<TfmEEFahrschule>(Fahrschule);
     AddPage<TfmEEAdminBenutzer>(AdminBenutzer);
+    AddPage<TfmEEMasterPasswort>(MasterPasswort);
     // The theory page is the tallest: created at once, the wizard sizes itself to it.
     AddPageCreated<TfmEETheoriethemen>(Theoriethemen);
     AddPage<TfmEEAusbildungsarten>(Ausbildungsarten);
@@ -412,6 +481,9 @@ TfrmErsteinrichtung::TfrmErsteinrichtung(QWidget *parent)
         const auto *page = index >= 0 && index < PageCount()
             ? qobject_cast<TfmEECustomPage *>(Pages.at(index).Page)
             : nullptr;
+        // the start page has named the head office's file, or no longer names one
+        if (auto *master = qobject_cast<TfmEEMasterPasswort *>(Pages.value(index).Page))
+            master->SetFiliale(Organisation.has_value());
         if (QWidget *editor = page ? page->FirstEditor() : nullptr; editor && editor->isEnabled())
             editor->setFocus();
     });

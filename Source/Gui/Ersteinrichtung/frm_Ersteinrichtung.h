@@ -17,6 +17,7 @@ class QToolButton;
 class QTextBrowser;
 class TWSDAdminBenutzer;
 class TWSDFahrschule;
+class TWSDMasterPasswort;
 class TWSDAusbildungsarten;
 class TWSDTheoriethemen;
 
@@ -44,6 +45,8 @@ public:
 protected:
     /// Adds the page's editors between the information text and chkSaveSettings.
     virtual void BuildEditors(class ILayoutBuilder &b) { }
+    /// Adds what the page says under its information text, outside the editors.
+    virtual void BuildNotes(class ILayoutBuilder &b) { }
     virtual void BindEditors() { }
 
 private:
@@ -125,6 +128,32 @@ protected:
     void BindEditors() override;
 };
 
+/// The organisation's master password, twice. A branch takes its head office's over: the page
+/// then only says so.
+class TfmEEMasterPasswort : public TfmEECustomPage
+{
+    Q_OBJECT
+public:
+    explicit TfmEEMasterPasswort(QWidget *parent = nullptr);
+    QWidget *FirstEditor() const override { return edtPasswort1; }
+    /// For a new branch the page saves nothing and its editors stay disabled.
+    void SetFiliale(bool filiale);
+    void UpdateActions() override;
+
+    QLabel *lblHinweis;
+    TcxTITextEdit *edtPasswort1;
+    TcxTITextEdit *edtPasswort2;
+    TcxCheckBox *chkPasswordPlainText;
+
+protected:
+    void BuildNotes(ILayoutBuilder &b) override;
+    void BuildEditors(ILayoutBuilder &b) override;
+    void BindEditors() override;
+
+private:
+    bool FFiliale = false;
+};
+
 class TfmEETheoriethemen : public TfmEECustomPage
 {
     Q_OBJECT
@@ -175,6 +204,7 @@ public:
 
     TWSDFahrschule *Fahrschule;
     TWSDAdminBenutzer *AdminBenutzer;
+    TWSDMasterPasswort *MasterPasswort;
     TWSDTheoriethemen *Theoriethemen;
     TWSDAusbildungsarten *Ausbildungsarten;
 

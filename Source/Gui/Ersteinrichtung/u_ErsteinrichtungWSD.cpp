@@ -1,6 +1,7 @@
 #include "Gui/Ersteinrichtung/u_ErsteinrichtungWSD.h"
 
 #include "Core/RahmenplanOptionen.h"
+#include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Stammdaten/u_StammdatenList.h"
 #include "Models/u_AusbildungsartBOM.h"
@@ -8,6 +9,7 @@
 #include "Models/u_BVBenutzerrechtBOM.h"
 #include "Models/u_FahrschuleBOM.h"
 #include "Models/u_TheoriethemaBOM.h"
+#include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
@@ -91,6 +93,33 @@ void TWSDAdminBenutzer::SaveData()
     benutzer.SetPasswortHash(hash);
     benutzer.UpdatePruefsumme();
     benutzer.Save();
+}
+
+// --- master password -----------------------------------------------------------------------------
+
+TWSDMasterPasswort::TWSDMasterPasswort(QObject *parent)
+    : TWSDErsteinrichtung(parent)
+    , FVorhanden(!GetOptions().MasterPasswort().isEmpty())
+{
+    SetSaveSettings(!FVorhanden);
+}
+
+TWSDMasterPasswort::~TWSDMasterPasswort()
+{
+    SecureClear(FPasswort1);
+    SecureClear(FPasswort2);
+}
+
+QStringList TWSDMasterPasswort::CollectProblems() const
+{
+    return MasterPasswortProbleme(FPasswort1, FPasswort2);
+}
+
+void TWSDMasterPasswort::SaveData()
+{
+    SaveMasterPasswort(FPasswort1);
+    SecureClear(FPasswort1);
+    SecureClear(FPasswort2);
 }
 
 // --- theory topics ------------------------------------------------------------------------------

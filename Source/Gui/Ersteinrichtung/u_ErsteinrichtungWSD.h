@@ -96,6 +96,35 @@ private:
     QString FBenutzerrechtOID;
 };
 
+/// The organisation's master password: the master administrator's login and the secret that
+/// keys the exchange between the branches. A branch takes its head office's over instead; an
+/// installation that has one already keeps it unless the page is ticked.
+class TWSDMasterPasswort : public TWSDErsteinrichtung
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Passwort1 READ Passwort1 WRITE SetPasswort1)
+    Q_PROPERTY(QString Passwort2 READ Passwort2 WRITE SetPasswort2)
+public:
+    explicit TWSDMasterPasswort(QObject *parent = nullptr);
+    ~TWSDMasterPasswort() override;
+    const QString &Passwort1() const { return FPasswort1; }
+    void SetPasswort1(const QString &value) { FPasswort1 = value; }
+    const QString &Passwort2() const { return FPasswort2; }
+    void SetPasswort2(const QString &value) { FPasswort2 = value; }
+    /// The installation had a master password when the wizard started.
+    bool Vorhanden() const { return FVorhanden; }
+
+    QStringList CollectProblems() const override;
+    /// Stores the digest of Passwort1 (never the password) and forgets both fields.
+    void SaveData() override;
+    QString Bezeichnung() const override { return QStringLiteral("das Master-Passwort"); }
+
+private:
+    QString FPasswort1;
+    QString FPasswort2;
+    bool FVorhanden = false;
+};
+
 class TWSDTheoriethemen : public TWSDErsteinrichtung
 {
     Q_OBJECT

@@ -12,15 +12,18 @@
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStringListModel>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -171,24 +174,42 @@ void TfrmStammdatenDialog::AddBemerkungBox(ILayoutBuilder &b)
 
 void TfrmStammdatenDialog::CompleteAddress(TcxCustomEdit *edtPLZ, TcxCustomEdit *edtOrt)
 {
-    auto complete = [this](TcxCustomEdit *typed, TcxCustomEdit *other, bool fromPLZ) {
+    // The half of the address that a completion filled, and with what: it follows the typed
+    // half until the user changes it, so that a text typed on past a known entry ("Ulm" on
+    // the way to "Ulmxyz") does not keep that entry's other half.
+    struct TFilled
+    {
+        TcxCustomEdit *Box = nullptr;
+        QString Value;
+    };
+    auto filled = std::make_shared<TFilled>();
+    auto complete = [this, filled](TcxCustomEdit *typed, TcxCustomEdit *other, bool fromPLZ) {
         TdmDataBase *dm = TdmDataBase::Instance();
         if (IsUpdating() || !EditCopy() || !dm)
             return;
+        if (filled->Box == typed)
+            *filled = {}; // the user's own now
         typed->PostEditValue();
         const QString text = typed->Text().trimmed();
-        if (text.isEmpty() || !other->Text().trimmed().isEmpty())
+        const QString given = other->Text().trimmed();
+        const bool ours = filled->Box == other && given == filled->Value;
+        if (!given.isEmpty() && !ours)
             return;
+        QString found;
         auto *postleitzahlen = dm->Cached<TLkpPostleitzahlList>();
         EnsureRead(postleitzahlen);
-        for (int i = 0; i < postleitzahlen->Count(); ++i) {
+        for (int i = 0; i < postleitzahlen->Count() && !text.isEmpty(); ++i) {
             const auto *entry = qobject_cast<const TLkpPostleitzahl *>(postleitzahlen->Items(i));
             if (entry && (fromPLZ ? entry->PLZ() : entry->Ort()).compare(text, Qt::CaseInsensitive) == 0) {
-                EditCopy()->setProperty(fromPLZ ? "Ort" : "PLZ", fromPLZ ? entry->Ort() : entry->PLZ());
-                TIDataBinding(other)->RefreshEditor();
-                return;
+                found = fromPLZ ? entry->Ort() : entry->PLZ();
+                break;
             }
         }
+        if (found == given)
+            return;
+        EditCopy()->setProperty(fromPLZ ? "Ort" : "PLZ", found);
+        TIDataBinding(other)->RefreshEditor();
+        *filled = found.isEmpty() ? TFilled {} : TFilled { other, found };
     };
     connect(edtPLZ, &TcxCustomEdit::EditValueChanged, this, [=] { complete(edtPLZ, edtOrt, true); });
     connect(edtOrt, &TcxCustomEdit::EditValueChanged, this, [=] { complete(edtOrt, edtPLZ, false); });
@@ -229,6 +250,12 @@ void TfrmStammdatenDialog::UsePostleitzahlBoxes(
         view->header()->setStretchLastSection(true);
         box->Combo()->setModel(model);
         box->Combo()->setView(view);
+        // Typing completes from the whole postcode list, never from the list narrowed to the
+        // other half of the address: a place typed exactly as an entry stays as it is typed.
+        auto *completer = new QCompleter(new QStringListModel(box), box);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+        box->Combo()->setCompleter(completer);
         const TNeuerOrt kind = box == plz ? NeuePLZ : box == ort ? NeuerOrt : NeuerGeburtsort;
         // Leaving a box with a text the postcode list does not hold offers a new entry,
         // once the editing has ended.
@@ -309,6 +336,15 @@ void TfrmStammdatenDialog::fillPostleitzahlBox(TcxTIComboBox *box, const QString
             line->setText(text);
     }
     box->LockChangeEvents(false);
+    if (narrowTo.isEmpty())
+        if (auto *completions = qobject_cast<QStringListModel *>(
+                box->Combo()->completer() ? box->Combo()->completer()->model() : nullptr)) {
+            QStringList values;
+            for (const auto &row : std::as_const(rows))
+                if (values.isEmpty() || values.last().compare(row.first, Qt::CaseInsensitive) != 0)
+                    values << row.first;
+            completions->setStringList(values);
+        }
     if (auto *view = qobject_cast<QTreeView *>(box->Combo()->view())) {
         view->header()->resizeSections(QHeaderView::ResizeToContents);
         int width = view->frameWidth() * 2 + view->verticalScrollBar()->sizeHint().width();

@@ -25,6 +25,8 @@ TfrmUebersichtPruefungstermin::TfrmUebersichtPruefungstermin(QWidget *owner)
     setObjectName(u"frmUebersichtPruefungstermin"_s);
     setWindowTitle(u"Prüfungstermin"_s);
     edtDatum->setObjectName(u"edtDatum"_s);
+    edtDatum->MinDate = EncodeDate(1899, 12, 31);
+    edtDatum->MaxDate = EncodeDate(2099, 12, 31);
     cbKlasse->setObjectName(u"cbKlasse"_s);
     cbKlasse->SetDropDownListStyle(lsFixedList);
     edtFehlerzahl->setObjectName(u"edtFehlerzahl"_s);

@@ -452,6 +452,8 @@ void TfrmUebersichtRechnungEx::print(bool abschluss)
     const TFahrschueler *schueler = FAusbildung ? FAusbildung->GetFahrschueler() : nullptr;
     if (!r || !schueler || !TdmReport::Instance() || !PostEditorValues())
         return;
+    if (!ValidateInput())
+        return; // no invoice goes out without its number
     try {
         if (!ConfirmPrint())
             return;
@@ -498,15 +500,24 @@ void TfrmUebersichtRechnungEx::gedruckt()
     TRechnung *r = Rechnung();
     if (!r)
         return;
-    r->SetDruckdatum(Today());
     if (!isNew()) {
-        // a stored invoice keeps its print date even when the dialog is cancelled
-        r->SetObjectState(posUpdate); // the copy's row is the stored invoice's
-        r->Save();
+        // A stored invoice keeps its print date even when the dialog is cancelled; the rest of
+        // the input waits for OK.
         TRechnung *stored = storedRechnung();
-        stored->Assign(*r);
-        stored->SetObjectState(posClean);
+        const TDateTime vorher = stored->Druckdatum();
+        const TPerObjectState state = stored->ObjectState();
+        stored->SetDruckdatum(Today());
+        stored->SetDirty(true);
+        try {
+            stored->Save();
+        } catch (...) {
+            stored->SetDruckdatum(vorher);
+            stored->SetObjectState(state);
+            throw;
+        }
+        r->SetRecordVersion(stored->RecordVersion());
     }
+    r->SetDruckdatum(Today());
     FRechnungGesperrt = true;
     updateDatumTexte();
     updateControls();

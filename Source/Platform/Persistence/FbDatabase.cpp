@@ -26,6 +26,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace Firebird;
 
@@ -194,8 +195,13 @@ QString connectFailureText(const FbException &e)
 [[noreturn]] void raiseAt(
     TFbDatabase *db, const FbException &e, const QString &context, bool duplicateKeyIsHeld = false)
 {
-    if (db && isConnectionLost(e))
+    if (db && isConnectionLost(e)) {
         db->NoteLost();
+        if (db->NoAnswer()) {
+            LogError(QStringLiteral("%1: %2").arg(context, errorText(e)));
+            throw EDatabaseConnectionLost::NoAnswer(db->ResponseTimeout(), context);
+        }
+    }
     raise(e, context, duplicateKeyIsHeld);
 }
 
@@ -212,7 +218,7 @@ template <class F> auto translated(TFbDatabase *db, const QString &context, F &&
 // Runs f, calls into the client on db's connection, as the connection's only user.
 template <class F> auto guarded(TFbDatabase *db, const QString &context, F &&f)
 {
-    std::unique_lock<std::recursive_mutex> use;
+    std::unique_lock<TFbEngineUse> use;
     if (db)
         use = std::unique_lock(db->EngineUse());
     return translated(db, context, std::forward<F>(f));
@@ -403,6 +409,52 @@ constexpr auto HeldFileRetryPause = std::chrono::milliseconds(50);
 
 } // namespace
 
+// Cuts the connections to a server whose calls wait longer than their bound for an answer: the
+// client library waits for a server's answer without a bound of its own, also on a network that
+// no longer carries anything or for a server that stopped. Its thread looks a few times a second
+// and lives as long as the process.
+class TFbResponseWatch
+{
+public:
+    static TFbResponseWatch &Instance()
+    {
+        static auto *const watch = new TFbResponseWatch; // waits idle at the process's end
+        return *watch;
+    }
+    void Add(TFbDatabase *db)
+    {
+        const std::lock_guard lock(FMutex);
+        FWatched.push_back(db);
+        if (!FStarted) {
+            FStarted = true;
+            std::thread([this] { run(); }).detach();
+        }
+    }
+    /// After it returns, the watch no longer touches db.
+    void Remove(TFbDatabase *db)
+    {
+        const std::lock_guard lock(FMutex);
+        std::erase(FWatched, db);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds Step { 200 };
+    void run()
+    {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            FWake.wait_for(lock, Step);
+            const std::int64_t now = TFbEngineUse::now();
+            for (TFbDatabase *db : FWatched)
+                db->cutWhenSilent(now);
+        }
+    }
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::vector<TFbDatabase *> FWatched;
+    bool FStarted = false;
+};
+
 TFbDatabase::TFbDatabase() = default;
 
 TFbDatabase::~TFbDatabase()
@@ -462,12 +514,21 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
     }
     FDatabaseName = params.DatabaseName;
     FLost = false;
+    FNoAnswer = false;
+    FRemote = FbServiceTarget(params.DatabaseName).Remote;
+    FResponseTimeout = std::max(1, params.ResponseTimeout);
+    if (FRemote) {
+        FAttachment->addRef();
+        FWatched = FAttachment;
+        TFbResponseWatch::Instance().Add(this);
+    }
 }
 
 void TFbDatabase::Disconnect()
 {
     if (!FAttachment)
         return;
+    const auto unwatch = qScopeGuard([this] { stopWatching(); });
     if (Lost()) {
         // the server knows the attachment no more: its handles are only let go here
         IAttachment *att = std::exchange(FAttachment, nullptr);
@@ -490,6 +551,53 @@ void TFbDatabase::Disconnect()
         att->detach(&status);
         release.dismiss();
     });
+}
+
+void TFbDatabase::NoteLost()
+{
+    if (FLost.exchange(true, std::memory_order_relaxed) || !FRemote || !FAttachment)
+        return;
+    dropAttachment(FAttachment);
+}
+
+int TFbDatabase::ResponseTimeout() const
+{
+    // a statement of a snapshot waits for a held row in the engine, the bound of such waits
+    return std::max(FResponseTimeout, TFbLockWait::LimitSeconds() + 2);
+}
+
+void TFbDatabase::dropAttachment(IAttachment *attachment)
+{
+    try {
+        Status status;
+        attachment->cancelOperation(&status, fb_cancel_abort);
+    } catch (const FbException &e) {
+        LogError(QStringLiteral("cancelOperation: %1").arg(errorText(e)));
+    }
+}
+
+void TFbDatabase::cutWhenSilent(std::int64_t now)
+{
+    const std::int64_t since = FEngineUse.BusySince();
+    if (since == 0 || FNoAnswer.load(std::memory_order_relaxed))
+        return;
+    const std::int64_t bound = std::int64_t { ResponseTimeout() } * 1000000000;
+    if (now - since < bound)
+        return;
+    FNoAnswer.store(true, std::memory_order_relaxed);
+    FLost.store(true, std::memory_order_relaxed);
+    LogError(QStringLiteral("%1: no answer for %2 s, the connection is cut")
+                 .arg(FDatabaseName)
+                 .arg(ResponseTimeout()));
+    dropAttachment(FWatched);
+}
+
+void TFbDatabase::stopWatching()
+{
+    if (!FWatched)
+        return;
+    TFbResponseWatch::Instance().Remove(this);
+    std::exchange(FWatched, nullptr)->release();
 }
 
 namespace {
@@ -608,6 +716,17 @@ EDatabaseConnectionLost EDatabaseConnectionLost::DuringCommit(const QString &con
             "Die Verbindung zur Datenbank wurde beim Speichern unterbrochen. Ob die Änderungen "
             "gespeichert wurden, ist nicht sicher; Ihre Eingaben bleiben erhalten. Bitte laden Sie "
             "die Daten neu und prüfen Sie sie, bevor Sie erneut speichern."),
+        context);
+}
+
+EDatabaseConnectionLost EDatabaseConnectionLost::NoAnswer(int seconds, const QString &context)
+{
+    return EDatabaseConnectionLost(
+        QStringLiteral(
+            "Die Verbindung zur Datenbank wurde unterbrochen: Der Datenbankserver hat %1 Sekunden lang "
+            "nicht geantwortet (Netzwerk unterbrochen oder Server angehalten). Es wurde nichts gespeichert; "
+            "Ihre Eingaben bleiben erhalten. Bitte prüfen Sie das Netzwerk und versuchen Sie es erneut.")
+            .arg(seconds),
         context);
 }
 
@@ -1853,6 +1972,10 @@ void TFbQuery::Close()
     IResultSet *rs = FResultSet;
     FResultSet = nullptr;
     FEof = true;
+    if (FDatabase.Lost()) {
+        rs->release(); // the server ended the cursor with the connection
+        return;
+    }
     guarded(&FDatabase, QStringLiteral("Close"), [&] {
         Status status;
         // a failed call leaves the handle to us; a successful one has freed it

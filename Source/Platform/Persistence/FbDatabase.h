@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,6 +37,8 @@ inline constexpr char EmbeddedEngineConfig[] = "GCPolicy = cooperative";
 
 /// Seconds a database server may take to take up a connection before the attach gives up.
 inline constexpr int DefaultConnectTimeout = 15;
+/// Seconds a database server may take to answer a call on an open connection.
+inline constexpr int DefaultResponseTimeout = 20;
 
 /// Connection parameters of one database; the password is never logged.
 struct TFbConnectParams
@@ -46,6 +49,51 @@ struct TFbConnectParams
     /// Seconds a server may take to answer the connect (1 or more); then the attach fails
     /// with the message that the server does not answer.
     int ConnectTimeout = DefaultConnectTimeout;
+    /// Seconds a server may take to answer a call on an open connection (1 or more, and at
+    /// least the bound of a wait for a held row): then the connection is cut (network gone,
+    /// server stopped) and the call fails as on a lost connection. A database file that the
+    /// embedded engine opens has no such bound.
+    int ResponseTimeout = DefaultResponseTimeout;
+};
+
+/// The lock of one connection's calls into the client library, which also notes since when
+/// its holder has been inside them: a call that waits too long for its server is cut.
+class TFbEngineUse
+{
+public:
+    void lock()
+    {
+        FMutex.lock();
+        if (FDepth++ == 0)
+            FBusySince.store(now(), std::memory_order_relaxed);
+    }
+    bool try_lock()
+    {
+        if (!FMutex.try_lock())
+            return false;
+        if (FDepth++ == 0)
+            FBusySince.store(now(), std::memory_order_relaxed);
+        return true;
+    }
+    void unlock()
+    {
+        if (--FDepth == 0)
+            FBusySince.store(0, std::memory_order_relaxed);
+        FMutex.unlock();
+    }
+    /// The steady clock's nanoseconds when the holder took the lock; 0 while it is free.
+    std::int64_t BusySince() const { return FBusySince.load(std::memory_order_relaxed); }
+    static std::int64_t now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+private:
+    std::recursive_mutex FMutex;
+    int FDepth = 0; // changed by the holder only
+    std::atomic<std::int64_t> FBusySince { 0 };
 };
 
 /// The message a query laid out for the parameters of a prepared statement (TFbQuery).
@@ -73,13 +121,23 @@ public:
     /// A call found the connection broken (network, server restarted or shut down, attachment
     /// ended from outside): it stays attached in name only until it is connected again.
     bool Lost() const { return FLost.load(std::memory_order_relaxed); }
-    void NoteLost() { FLost.store(true, std::memory_order_relaxed); }
+    /// Marks the connection lost. The client's end of a connection to a server is closed at
+    /// once, so that nothing done with its handles afterwards waits for an answer: releasing
+    /// them costs no round trip.
+    void NoteLost();
+    /// The server did not answer a call within the connection's bound, which was then cut.
+    bool NoAnswer() const { return FNoAnswer.load(std::memory_order_relaxed); }
+    /// Whether a server holds the database (not the embedded engine).
+    bool Remote() const { return FRemote; }
+    /// Seconds a call may wait for the server before the connection is cut.
+    int ResponseTimeout() const;
     const QString &DatabaseName() const { return FDatabaseName; }
 
     Firebird::IAttachment *Attachment() const { return FAttachment; }
     /// Held for every call into the client on this connection: the engine takes no two calls
     /// of one attachment at the same time, and a long read fetches ahead on a thread of its own.
-    std::recursive_mutex &EngineUse() { return FEngineUse; }
+    /// While it is held longer than the connection's bound, the connection is cut.
+    TFbEngineUse &EngineUse() { return FEngineUse; }
 
     /// Text and binary fields (blobs) the process has written so far.
     static qint64 BlobsWritten();
@@ -105,12 +163,23 @@ private:
         Firebird::IStatement *Statement;
         std::shared_ptr<const TFbInputLayout> Input;
     };
+    friend class TFbResponseWatch;
+    /// Closes the client's end of the connection; calls waiting on it return with a network error.
+    static void dropAttachment(Firebird::IAttachment *attachment);
+    /// The watch's check, under its lock: cuts the connection when a call has waited too long.
+    void cutWhenSilent(std::int64_t now);
+    void stopWatching();
     Firebird::IAttachment *FAttachment = nullptr;
+    // A reference of its own while the response watch may cut the connection.
+    Firebird::IAttachment *FWatched = nullptr;
     QString FDatabaseName;
-    std::recursive_mutex FEngineUse;
+    bool FRemote = false;
+    int FResponseTimeout = DefaultResponseTimeout;
+    TFbEngineUse FEngineUse;
     std::mutex FIdleMutex;
     std::deque<TIdleStatement> FIdleStatements; // the oldest first
     std::atomic<bool> FLost { false };
+    std::atomic<bool> FNoAnswer { false };
 };
 
 /// The connection to the database broke (network, server restarted or shut down, the attachment
@@ -123,6 +192,8 @@ public:
     /// The message of a commit whose answer the broken connection swallowed: the changes may
     /// or may not be stored.
     static EDatabaseConnectionLost DuringCommit(const QString &context = {});
+    /// The server did not answer within seconds; the connection was cut.
+    static EDatabaseConnectionLost NoAnswer(int seconds, const QString &context = {});
     static QString Text();
 
 private:

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
+#include <optional>
 
 namespace {
 thread_local TVisitorBatch *currentBatch = nullptr;
@@ -53,6 +54,51 @@ void takeRowLocks(const std::vector<std::unique_ptr<TVisitorAbs>> &visitors, TPe
             QStringLiteral("Visited: %1").arg(visited.ClassName()));
     }
 }
+
+// What a read adds to the objects it visits, to be taken back when the read breaks off: the
+// number of items of every list and the state of every object of the visited tree. The run's
+// mapping only appends items and fills fields, which a repeated read fills again.
+class TReadMark : public TVisitorAbs
+{
+public:
+    explicit TReadMark(TPerObjAbs &visited) { visited.Iterate(*this); }
+    void Execute(TPerObjAbs *visited) override
+    {
+        FStates.insert(visited, visited->ObjectState());
+        if (auto *list = qobject_cast<TPerObjList *>(visited))
+            FCounts.insert(list, list->Count());
+    }
+    /// Takes the items back that a broken-off read appended, and the states it set.
+    void Restore(TPerObjAbs &visited)
+    {
+        class TRestore : public TVisitorAbs
+        {
+        public:
+            explicit TRestore(const TReadMark &mark)
+                : FMark(mark)
+            {
+            }
+            void Execute(TPerObjAbs *visited) override
+            {
+                const auto state = FMark.FStates.constFind(visited);
+                if (state != FMark.FStates.cend())
+                    visited->SetObjectState(*state);
+                auto *list = qobject_cast<TPerObjList *>(visited);
+                const auto count = list ? FMark.FCounts.constFind(list) : FMark.FCounts.cend();
+                if (count != FMark.FCounts.cend() && list->Count() > *count)
+                    list->Truncate(*count);
+            }
+
+        private:
+            const TReadMark &FMark;
+        } restore(*this);
+        visited.Iterate(restore);
+    }
+
+private:
+    QHash<const TPerObjAbs *, TPerObjectState> FStates;
+    QHash<const TPerObjList *, int> FCounts;
+};
 
 bool onMainThread()
 {
@@ -218,36 +264,51 @@ void TtiVisMgr::ProcessVisitors(const QString &groupName, TPerObjAbs *visited, c
 
     // A connection found lost at the first try is made again and the run repeated once: a run
     // that writes changes its objects only after the commit (Final), so nothing of the first
-    // try remains. A read is repeated only when its transaction could not start (rows it read
-    // are in its objects already), and a commit whose answer was lost not at all (it may have
-    // been stored).
+    // try remains; a read that broke off gives back what it had added to its objects first. A
+    // commit of writes whose answer was lost is not repeated (it may have been stored), nor a
+    // run whose server did not answer at all (the repeat would wait as long again).
+    // A run that only reads sees one snapshot: rows, their versions and their text fields as
+    // they stood together. A run that writes commits what it read last; its updates and
+    // deletes check the versions read before.
+    const bool readOnly = std::all_of(visitors.begin(), visitors.end(),
+        [](const auto &v) { return dynamic_cast<const TVisOwnedQrySelect *>(v.get()) != nullptr; });
     for (int attempt = 1;; ++attempt) {
         TFbDatabase *connection = nullptr;
-        bool ran = false;
         bool committing = false;
+        std::optional<TReadMark> readMark;
+        if (readOnly && visited)
+            readMark.emplace(*visited);
         try {
             connection = mgr.LockConnection(dbConnectionName);
-            // A run that only reads sees one snapshot: rows, their versions and their text fields
-            // as they stood together. A run that writes commits what it read last; its updates
-            // and deletes check the versions read before.
-            const bool readOnly = std::all_of(visitors.begin(), visitors.end(),
-                [](const auto &v) { return dynamic_cast<const TVisOwnedQrySelect *>(v.get()) != nullptr; });
             // A run that writes begins in the engine with its first statement, after its
             // visitors have set up what they send.
             TFbTransaction transaction(*connection,
                 readOnly && mgr.ConcurrencyCheck() ? TFbIsolation::Snapshot : TFbIsolation::ReadCommitted,
                 TFbLockWaitMode::Poll,
                 readOnly ? TFbTransactionStart::Now : TFbTransactionStart::AtFirstStatement);
-            ran = readOnly;
             RunVisitors(visitors, visited, *connection, transaction);
-            committing = true;
-            transaction.Commit();
+            if (readOnly) {
+                try {
+                    transaction.Commit();
+                } catch (const EDatabaseConnectionLost &) {
+                    // every row was read before: a transaction that only read stores nothing
+                    Log(QStringLiteral("The read of <%1> is complete; its commit met a lost connection")
+                            .arg(groupName),
+                        TLogSeverity::Visitor);
+                }
+            } else {
+                committing = true;
+                transaction.Commit();
+            }
             finishVisitors(visitors);
         } catch (...) {
             const bool lost = connection && connection->Lost();
+            const bool silent = connection && connection->NoAnswer();
             if (connection)
                 mgr.UnlockConnection(connection);
-            if (lost && attempt == 1 && !ran && !committing) {
+            if (lost && !silent && attempt == 1 && !committing) {
+                if (readMark)
+                    readMark->Restore(*visited);
                 Log(QStringLiteral("The run of <%1> is repeated on a new connection").arg(groupName),
                     TLogSeverity::Visitor);
                 visitors = GetVisitors(groupName);

@@ -780,6 +780,8 @@ QVariant TcxDateEdit::TextToValue(const QString &text, bool &ok) const
     ok = ShowTime ? TryStrToDateTime(t, value) : TryStrToDate(t, value);
     if (!ok)
         ok = SmartTextToDate(t, Now(), ShowTime, value);
+    if (ok && ((MinDate != 0 && DateOf(value) < MinDate) || (MaxDate != 0 && DateOf(value) > MaxDate)))
+        ok = false;
     return ShowTime ? value : DateOf(value);
 }
 
@@ -848,6 +850,10 @@ void TcxDateEdit::DropDown()
     calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setGridVisible(true);
     const double current = Date();
+    if (MinDate != 0)
+        calendar->setMinimumDate(ToQDate(MinDate));
+    if (MaxDate != 0)
+        calendar->setMaximumDate(ToQDate(MaxDate));
     calendar->setSelectedDate(ToQDate(isNoDate(current) ? Today() : current));
     layout->addWidget(calendar);
     auto *buttons = new QHBoxLayout;

@@ -355,6 +355,10 @@ public:
     bool ShowTime = false;
     /// What an entry that is no date becomes when the editor is left.
     TDateOnError DateOnError = deNoChange;
+    /// The first and last day a user may enter (0: no bound); a typed date outside counts
+    /// as no date, and the calendar offers none.
+    TDateTime MinDate = 0;
+    TDateTime MaxDate = 0;
     void DropDown();
 
 protected:

@@ -46,6 +46,21 @@ void pick(QComboBox *combo, const QString &text)
     PickByMouse(combo, index);
 }
 
+/// Moves a closed drop-down to the entry with that text with the arrow keys, as the user does
+/// with the focus in it.
+void chooseByKeys(QComboBox *combo, const QString &text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    ShowActive(combo);
+    combo->setFocus(Qt::TabFocusReason);
+    while (combo->currentIndex() != index) {
+        const int vorher = combo->currentIndex();
+        QTest::keyClick(combo, combo->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(combo->currentIndex(), vorher) << "the keys do not move";
+    }
+}
+
 QStringList columnTexts(const TtiVTListView *list, int column)
 {
     QStringList texts;
@@ -53,6 +68,35 @@ QStringList columnTexts(const TtiVTListView *list, int column)
         texts << list->Model()->CellText(list->ObjectAt(row), column);
     return texts;
 }
+
+/// The module alone at the size of the main window's working area, shown and active, as
+/// long as it lives; then back in the working area.
+class ShownAlone
+{
+public:
+    ShownAlone(QWidget *module, QWidget *workingArea)
+        : FModule(module)
+        , FWorkingArea(workingArea)
+    {
+        module->setParent(nullptr);
+        module->resize(1000, 600);
+        ShowActive(module);
+        // the columns fit after the show, then the view lays out its scroll bars
+        for (int i = 0; i < 10; ++i)
+            QTest::qWait(0);
+    }
+    ~ShownAlone()
+    {
+        FModule->hide();
+        FModule->setParent(FWorkingArea);
+    }
+    ShownAlone(const ShownAlone &) = delete;
+    ShownAlone &operator=(const ShownAlone &) = delete;
+
+private:
+    QWidget *FModule;
+    QWidget *FWorkingArea;
+};
 
 } // namespace
 
@@ -224,17 +268,11 @@ TEST_F(Buchhaltung, AYearWithoutBookingsShowsAnEmptyJournalThatStaysUsable)
     EXPECT_TRUE(module->fmJournal->actAddListItem->isEnabled());
     EXPECT_EQ(module->vstJournal->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
         u"Kasse/Bank"_s);
-    // the module alone at the size of the main window's working area
-    module->setParent(nullptr);
-    module->resize(1000, 600);
-    module->show();
-    // the columns fit after the show, then the view lays out its scroll bars
-    for (int i = 0; i < 10; ++i)
-        QTest::qWait(0);
-    EXPECT_EQ(LayoutProblems(module), QStringList());
-    SaveShot(module, u"Buchhaltung"_s);
-    module->hide();
-    module->setParent(Main->pnlWorkingArea);
+    {
+        const ShownAlone shown(module, Main->pnlWorkingArea);
+        EXPECT_EQ(LayoutProblems(module), QStringList());
+        SaveShot(module, u"Buchhaltung"_s);
+    }
 }
 
 TEST_F(Buchhaltung, IncomeAndExpenseAreBookedWithCirclesNextNumbersAndVat)
@@ -361,6 +399,54 @@ TEST_F(Buchhaltung, NetAmountsBookTheirGrossInWholeCents)
     EXPECT_EQ(Texts(messages), QStringList());
 }
 
+// The last used cash account belongs to client A; a booking of client B does not take it:
+// "Kasse/Bankkonto" stays empty and OK refuses until one of B's accounts is chosen.
+TEST_F(Buchhaltung, TheLastCashAccountOfAnotherClientIsNotTakenOver)
+{
+    const QString sued = store<TMandant>([](TMandant &m) { m.SetName(u"Filiale Süd"_s); });
+    const QString kasseSued = store<TBuchkonto>([&](TBuchkonto &k) {
+        k.SetMandantOID(sued);
+        k.SetName(u"Kasse Süd"_s);
+    });
+    TfrmBuchhaltung *module = openJournal();
+    ASSERT_NE(module, nullptr);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    const auto buchen = [&](const QString &text, const std::function<void(TfrmDialogBuchen &)> &kasse) {
+        return withBuchen([&] { module->fmJournal->actAddListItem->Execute(); },
+            [&](TfrmDialogBuchen &d, int) {
+                ShowActive(&d);
+                kasse(d);
+                chooseLookup(d.lcbGegenkonto, u"Fahrstunden"_s);
+                TypeInto(d.edtBuchungstext, text);
+                TypeInto(d.edtBruttobetrag, u"80"_s);
+                ClickButton(d.btnOk);
+                if (d.ModalResult() == mrNone) { // refused: B's own cash account, then OK
+                    EXPECT_EQ(d.lcbBuchkonto->Combo()->count(), 1) << "only the client's accounts";
+                    chooseLookup(d.lcbBuchkonto, u"Kasse Süd"_s);
+                    ClickButton(d.btnOk);
+                }
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            });
+    };
+    EXPECT_EQ(
+        buchen(u"Fahrstunde Mitte"_s, [&](TfrmDialogBuchen &d) { chooseLookup(d.lcbBuchkonto, u"Kasse"_s); }),
+        1);
+    ASSERT_EQ(GetOptions().Buchhaltung()->LastBuchkontoOID, Kasse);
+
+    ChooseLookup(module->lcbMandant, u"Filiale Süd"_s);
+    ASSERT_EQ(module->MandantOID(), sued);
+    EXPECT_EQ(buchen(u"Fahrstunde Süd"_s,
+                  [&](TfrmDialogBuchen &d) { EXPECT_EQ(d.lcbBuchkonto->Text(), QString()); }),
+        1);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_TRUE(messages.Requests().first().Text.contains(
+        u"Das Eingabefeld \"Kasse/Bankkonto\" darf nicht leer sein."_s));
+    EXPECT_EQ(Scalar(u"select MANDANT_OID || '|' || BUCHKONTO_OID from JOURNAL where BUCHUNGSTEXT = :P1"_s,
+                  u"Fahrstunde Süd"_s),
+        sued + u"|"_s + kasseSued);
+    EXPECT_EQ(GetOptions().Buchhaltung()->LastBuchkontoOID, kasseSued);
+}
+
 TEST_F(Buchhaltung, AZeroBookingOnAnExpenseAccountOpensAsExpense)
 {
     buchung(EncodeDate(Jahr, 2, 1), u"Offen"_s, 0, {}, 1, Miete);
@@ -412,15 +498,28 @@ TEST_F(Buchhaltung, FilterAndSortRecomputeTheRunningBalanceOfTheShownRows)
     EXPECT_EQ(journal->Model()->SortColumn(), jcBuchungstext);
     EXPECT_EQ(columnTexts(journal, jcSaldo), (QStringList { u"-30,00 €"_s, u"70,00 €"_s, u"120,00 €"_s }));
 
-    // a counter account chosen in the chooser: only its bookings
-    module->vlvKontoauswahl->SelectByOID(Miete, false);
+    // a counter account clicked in the chooser: only its bookings
+    TtiVTListView *konten = module->vlvKontoauswahl;
+    const ShownAlone shown(module, Main->pnlWorkingArea);
+    const auto clickKonto = [&](const QString &oid) {
+        for (int row = 0; row < konten->RowCount(); ++row)
+            if (konten->ObjectAt(row)->OID().AsString() == oid)
+                return ClickCell(konten->Tree(), konten->Tree()->model()->index(row, 0));
+        ADD_FAILURE() << "no account row";
+    };
+    clickKonto(Miete);
     EXPECT_EQ(module->cbFilterGegenkonto->currentText(), u"Gegenkontoauswahl"_s);
     EXPECT_EQ(columnTexts(journal, jcBuchungstext), (QStringList { u"Miete Februar"_s }));
-    pick(module->cbFilterGegenkonto, u"-- Alle --"_s);
+    chooseByKeys(module->cbFilterGegenkonto, u"-- Alle --"_s);
     EXPECT_EQ(journal->RowCount(), 3);
-    // "Gegenkontoauswahl" without an account hides every booking
-    pick(module->cbFilterGegenkonto, u"Gegenkontoauswahl"_s);
-    EXPECT_EQ(journal->RowCount(), module->Filter().GegenkontoOID.isEmpty() ? 0 : 1);
+    EXPECT_EQ(konten->SelectedCount(), 0);
+    // "Gegenkontoauswahl" with the chooser cleared hides every booking, until one is chosen
+    chooseByKeys(module->cbFilterGegenkonto, u"Gegenkontoauswahl"_s);
+    EXPECT_EQ(journal->RowCount(), 0);
+    EXPECT_EQ(module->lblJournalFooterText->text(),
+        u"Buchungen: 0   |   Einnahmen: 0,00 €    Ausgaben: 0,00 €    Saldo: 0,00 €"_s);
+    clickKonto(Miete);
+    EXPECT_EQ(columnTexts(journal, jcBuchungstext), (QStringList { u"Miete Februar"_s }));
 
     module->btnZuruecksetzen->click();
     pick(module->cbFilterKasseBank, u"Girokonto"_s);
@@ -428,7 +527,7 @@ TEST_F(Buchhaltung, FilterAndSortRecomputeTheRunningBalanceOfTheShownRows)
     EXPECT_EQ(module->lblJournalFooterText->text(),
         u"Buchungen: 0   |   Einnahmen: 0,00 €    Ausgaben: 0,00 €    Saldo: 0,00 €"_s);
 
-    pick(module->cbJahr, QString::number(Jahr - 1));
+    chooseByKeys(module->cbJahr, QString::number(Jahr - 1));
     module->btnZuruecksetzen->click();
     EXPECT_EQ(columnTexts(journal, jcBuchungstext), (QStringList { u"Voriges Jahr"_s }));
 }
@@ -744,6 +843,7 @@ TEST_F(Buchhaltung, AReadOnlyJournalOnlyShowsItsBookings)
     module->SetReadOnly(true);
     module->fmJournal->UpdateActions();
     EXPECT_TRUE(module->fmJournal->actViewListItem->isVisible());
+    EXPECT_EQ(module->fmJournal->actViewListItem->text(), u"&Ansicht..."_s);
     for (TAction *hidden : { module->fmJournal->actAddListItem, module->fmJournal->actEditListItem,
              module->fmJournal->actDeleteListItem })
         EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();

@@ -27,8 +27,11 @@ constexpr int AlleKlassen = 262174 | 32 | 640 | 1024 | 10240 | 32768 | 65536;
 // The pages after the start page.
 constexpr int SeiteFahrschule = 1;
 constexpr int SeiteAdmin = 2;
-constexpr int SeiteTheorie = 3;
-constexpr int SeiteArten = 4;
+constexpr int SeiteMaster = 3;
+constexpr int SeiteTheorie = 4;
+constexpr int SeiteArten = 5;
+
+const QString MasterPasswort = u"Sonnenschein-Zentrale 2026!"_s;
 
 template <class P> P *page(TfrmErsteinrichtung &wizard, int index)
 {
@@ -63,11 +66,21 @@ void passSchoolPage(TfrmErsteinrichtung &wizard)
     click(wizard.NextButton);
 }
 
-// From the start page over the school and a valid administrator page to the theory page.
+void enterMasterPasswords(TfrmErsteinrichtung &wizard, const QString &p1, const QString &p2)
+{
+    auto *master = page<TfmEEMasterPasswort>(wizard, SeiteMaster);
+    TypeInto(master->edtPasswort1, p1);
+    TypeInto(master->edtPasswort2, p2);
+}
+
+// From the start page over the school, a valid administrator and the master password to the
+// theory page.
 void passAdminPage(TfrmErsteinrichtung &wizard)
 {
     passSchoolPage(wizard);
     enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
+    click(wizard.NextButton);
+    enterMasterPasswords(wizard, MasterPasswort, MasterPasswort);
     click(wizard.NextButton);
 }
 
@@ -160,6 +173,40 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
 
         enterPasswords(wizard, u"Fahr"_s, u"Fahr"_s); // four letters are enough
         click(wizard.NextButton);
+
+        // the organisation's master password: eight characters at least, twice the same
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteMaster);
+        auto *master = page<TfmEEMasterPasswort>(wizard, SeiteMaster);
+        EXPECT_TRUE(master->chkSaveSettings->isEnabled());
+        EXPECT_TRUE(master->chkSaveSettings->Checked());
+        EXPECT_FALSE(master->lblHinweis->isVisibleTo(master));
+        EXPECT_EQ(master->edtPasswort1->LineEdit()->echoMode(), QLineEdit::Password);
+        const struct
+        {
+            const char *name;
+            QString p1, p2;
+            QStringList problems;
+        } masterRefused[] = {
+            { "seven characters", u"Sonne26"_s, u"Sonne26"_s,
+                { u"- Das Master-Passwort muss mindestens 8 Zeichen lang sein."_s } },
+            { "different", MasterPasswort, u"Sonnenschein-Zentrale 2026"_s,
+                { u"- Das Master-Passwort und die Wiederholung unterscheiden sich."_s } },
+        };
+        for (const auto &c : masterRefused) {
+            SCOPED_TRACE(c.name);
+            const auto before = messages.Requests().size();
+            enterMasterPasswords(wizard, c.p1, c.p2);
+            click(wizard.NextButton);
+            EXPECT_EQ(wizard.PageControl->ActivePageIndex(), SeiteMaster);
+            ASSERT_EQ(messages.Requests().size(), before + 1);
+            EXPECT_EQ(messages.Requests().last().Text.trimmed(),
+                (QStringList { u"Auf der Seite sind Fehler aufgetreten:"_s } + c.problems).join(u"\n"_s));
+        }
+        Toggle(master->chkPasswordPlainText);
+        EXPECT_EQ(master->edtPasswort2->LineEdit()->echoMode(), QLineEdit::Normal);
+        Toggle(master->chkPasswordPlainText);
+        enterMasterPasswords(wizard, MasterPasswort, MasterPasswort);
+        click(wizard.NextButton);
         ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteTheorie);
         auto *theorie = page<TfmEETheoriethemen>(wizard, SeiteTheorie);
         Toggle(theorie->chkKlassen.last()); // no class T
@@ -201,6 +248,14 @@ TEST_F(Ersteinrichtung, PagesRefuseTheirErrorsAndOkSavesEverything)
     EXPECT_TRUE(admin->IsPruefsummeGueltig());
     EXPECT_TRUE(admin->CheckPasswort(u"Fahr"_s));
     EXPECT_FALSE(admin->CheckPasswort(u"fahr"_s));
+
+    // the master password is kept as its digest only, and the master administrator logs in with it
+    const QString digest = Scalar(u"select MASTERPASSWORT from INSTALLATION"_s);
+    EXPECT_TRUE(IsMasterPasswortDigest(digest)) << digest.toStdString();
+    EXPECT_FALSE(digest.contains(u"Sonnenschein"_s));
+    EXPECT_EQ(GetOptions().MasterPasswort(), digest);
+    EXPECT_TRUE(CheckMasterPasswort(MasterPasswort));
+    EXPECT_FALSE(CheckMasterPasswort(u"Sonnenschein-Zentrale 2026"_s));
 
     EXPECT_EQ(Scalar(u"select THEMA from THEORIETHEMA where OID = 'DEF000001A000000'"_s),
         u"{\"GS\":true,\"KS\":%1}"_s.arg(AlleKlassen & ~65536));
@@ -300,7 +355,8 @@ TEST_F(Ersteinrichtung, CancelAfterAFailedPageSaysWhatIsStored)
     const MessageRequest &cancel = messages.Requests().last();
     EXPECT_EQ(cancel.Text,
         u"Wollen Sie die Ersteinrichtung der Lenzora wirklich abbrechen?\r\n"
-        u"Bereits gespeichert: der Name und die Anschrift der Fahrschule, der Benutzer \"Administrator\".\r\n"
+        u"Bereits gespeichert: der Name und die Anschrift der Fahrschule, der Benutzer \"Administrator\", "
+        u"das Master-Passwort.\r\n"
         u"Wenn Sie den Dialog abbrechen, werden die übrigen Einstellungen nicht gespeichert."_s);
     EXPECT_EQ(cancel.DefaultButton, mrNo);
     EXPECT_EQ(Count(u"BENUTZER"_s), 1);
@@ -370,6 +426,8 @@ TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentit
         click(wizard.NextButton);
         ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteAdmin);
         enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
+        click(wizard.NextButton);
+        enterMasterPasswords(wizard, MasterPasswort, MasterPasswort);
         click(wizard.NextButton);
         click(wizard.NextButton);
         click(wizard.FinishButton);
@@ -441,11 +499,13 @@ TEST_F(Ersteinrichtung, AnInstallationWithoutItsNameIsAskedUntilItGivesOne)
 TEST_F(Ersteinrichtung, ABranchTakesOverTheOrganisationOfItsHeadOffice)
 {
     const QString file = TempDir().filePath(u"Zentrale Ulm.lzo"_s);
+    const QString digest
+        = TBenutzer::MakePasswortHash(MasterPasswort, "Salz der Zentrale", MinMasterPasswortRounds);
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(SealOrganisation({ u"C0FFEE0000000001"_s, u"salz$digest"_s, u"Fahrschule Sonnenschein"_s },
-            u"Sonnenschein 2026"_s));
+        out.write(SealOrganisation(
+            { u"C0FFEE0000000001"_s, digest, u"Fahrschule Sonnenschein"_s }, u"Sonnenschein 2026"_s));
     }
     const QString ownBranch = GetOptions().FahrschuleOID();
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
@@ -476,15 +536,51 @@ TEST_F(Ersteinrichtung, ABranchTakesOverTheOrganisationOfItsHeadOffice)
         click(wizard.NextButton);
         enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
         click(wizard.NextButton);
+        // the branch takes the head office's master password: its page says so and sets none
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteMaster);
+        auto *master = page<TfmEEMasterPasswort>(wizard, SeiteMaster);
+        EXPECT_TRUE(master->lblHinweis->isVisibleTo(master));
+        EXPECT_EQ(master->lblHinweis->text(),
+            u"Diese Filiale übernimmt das Master-Passwort mit der Organisationsdatei ihrer Zentrale."_s);
+        EXPECT_FALSE(master->chkSaveSettings->isEnabled());
+        EXPECT_FALSE(master->chkSaveSettings->Checked());
+        EXPECT_FALSE(master->edtPasswort1->isEnabled());
+        click(wizard.NextButton);
         click(wizard.NextButton);
         click(wizard.FinishButton);
     }));
     EXPECT_EQ(messages.Requests().size(), 2);
-    EXPECT_EQ(Scalar(u"select OID || ' ' || MASTERPASSWORT from INSTALLATION"_s),
-        u"C0FFEE0000000001 salz$digest"_s);
+    EXPECT_EQ(
+        Scalar(u"select OID || ' ' || MASTERPASSWORT from INSTALLATION"_s), u"C0FFEE0000000001 "_s + digest);
+    EXPECT_TRUE(CheckMasterPasswort(MasterPasswort)) << "the master administrator logs in at the branch";
     EXPECT_EQ(GetOptions().HauptOID(), u"C0FFEE0000000001"_s);
     EXPECT_EQ(GetOptions().FahrschuleOID(), ownBranch);
     EXPECT_EQ(Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Neu-Ulm"_s);
+}
+
+// A master password set by lenzora-setup before the first start stays unless its page is ticked.
+TEST_F(Ersteinrichtung, AMasterPasswordSetBeforeStaysUnlessItsPageIsTicked)
+{
+    SaveMasterPasswort(MasterPasswort);
+    const QString digest = Scalar(u"select MASTERPASSWORT from INSTALLATION"_s);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
+        passSchoolPage(wizard);
+        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
+        click(wizard.NextButton);
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteMaster);
+        auto *master = page<TfmEEMasterPasswort>(wizard, SeiteMaster);
+        EXPECT_TRUE(master->lblHinweis->isVisibleTo(master));
+        EXPECT_TRUE(master->chkSaveSettings->isEnabled());
+        EXPECT_FALSE(master->chkSaveSettings->Checked());
+        EXPECT_FALSE(master->edtPasswort1->isEnabled());
+        click(wizard.NextButton); // nothing typed, nothing refused
+        click(wizard.NextButton);
+        click(wizard.FinishButton);
+    }));
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_EQ(Scalar(u"select MASTERPASSWORT from INSTALLATION"_s), digest);
+    EXPECT_TRUE(CheckMasterPasswort(MasterPasswort));
 }
 
 // The wizard stands in the middle of the main window, also when the window manager places the

@@ -549,3 +549,54 @@ TEST_F(FahrschuelerLists, RowsSortByBirthDateAndBreakTiesByNameOrBirthDate)
         }
     });
 }
+
+// A place typed into "Ort" stays as typed when the postcode list holds it, also while the
+// list is narrowed to the postcode of a longer place; a beginning still completes.
+TEST_F(FahrschuelerLists, ATypedPlaceThatIsAnEntryStaysAsTyped)
+{
+    for (const auto &[plz, ort] :
+        { std::pair { u"89073"_s, u"Ulm"_s }, std::pair { u"89999"_s, u"Ulmxyz"_s } })
+        store<TLkpPostleitzahl>([&](TLkpPostleitzahl &p) {
+            p.SetPLZ(plz);
+            p.SetOrt(ort);
+        });
+    const struct
+    {
+        const char *name;
+        QString nachname, plz, typed, stored;
+    } cases[] = {
+        { "an entry, the list narrowed to a longer place", u"Erster"_s, u"89999"_s, u"Ulm"_s,
+            u"Ulm|89999"_s },
+        { "an entry, no postcode", u"Zweiter"_s, {}, u"Ulm"_s, u"Ulm|89073"_s },
+        { "a beginning completes", u"Dritter"_s, {}, u"Ulmx"_s, u"Ulmxyz|89999"_s },
+    };
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openLearners([&](TfrmFahrschuelerList &list) {
+            const int shown = withDialog<TfrmFahrschueler>([&] { list.actAddItem->Execute(); },
+                [&](TfrmFahrschueler &d) {
+                    ShowActive(&d);
+                    TypeInto(d.edtNachname, c.nachname);
+                    if (!c.plz.isEmpty()) {
+                        QTest::mouseClick(KeyTarget(d.edtPLZ), Qt::LeftButton);
+                        TypeKeys(KeyTarget(d.edtPLZ), c.plz);
+                        QTest::keyClick(KeyTarget(d.edtPLZ), Qt::Key_Tab);
+                        EXPECT_EQ(d.edtOrt->Text(), u"Ulmxyz"_s) << "the postcode brings its place";
+                    } else {
+                        QTest::mouseClick(KeyTarget(d.edtOrt), Qt::LeftButton);
+                    }
+                    ASSERT_TRUE(HasFocusIn(d.edtOrt));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                    TypeKeys(QApplication::focusWidget(), c.typed);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    ClickButton(d.btnOk);
+                });
+            EXPECT_EQ(shown, 1);
+        });
+        EXPECT_EQ(Scalar(u"select ORT || '|' || PLZ from FAHRSCHUELER where NACHNAME = :P1"_s, c.nachname),
+            c.stored);
+    }
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+    EXPECT_EQ(Scalar(u"select count(*) from LKP_POSTLEITZAHL"_s), u"2"_s);
+}

@@ -340,6 +340,55 @@ TEST_F(StatistikDB, EveryStatisticComputesWithItsDefaultsOnAnEmptyPeriodOrSaysWh
     }
 }
 
+// The turnover of the client chosen with the mouse, over a period typed to reach into last
+// year: one group per year with its own sum, several bookings per month summed, every amount
+// in euros.
+TEST_F(StatistikDB, TurnoverPerMonthOfTheChosenClientInEuros)
+{
+    int year, month, day;
+    DecodeDate(Today(), year, month, day);
+    const QString lastYear = QString::number(year - 1);
+    Exec(u"insert into MANDANT (OID, NAME) values ('MA00000000000001', 'Fahrschule Mitte')"_s);
+    Exec(u"insert into MANDANT (OID, NAME) values ('MA00000000000002', 'Filiale Süd')"_s);
+    Exec(u"insert into KONTO (OID, KONTOTYP) values ('KO0000000000000E', 'E')"_s);
+    Exec(u"insert into KONTO (OID, KONTOTYP) values ('KO0000000000000A', 'A')"_s);
+    const struct
+    {
+        const char *Mandant, *Konto;
+        QString Datum;
+        double Betrag;
+    } buchungen[] = {
+        { "MA00000000000001", "KO0000000000000E", lastYear + u"-12-03"_s, 100 },
+        { "MA00000000000001", "KO0000000000000E", lastYear + u"-12-17"_s, 20.5 },
+        { "MA00000000000001", "KO0000000000000A", lastYear + u"-12-20"_s, -30 },
+        { "MA00000000000001", "KO0000000000000E", thisYear("01-01"), 1234 },
+        { "MA00000000000001", "KO0000000000000A", thisYear("01-01"), -250.25 },
+        { "MA00000000000002", "KO0000000000000E", thisYear("01-01"), 999 }, // another client
+    };
+    int n = 0;
+    for (const auto &b : buchungen)
+        Exec(u"insert into JOURNAL (OID, MANDANT_OID, GEGENKONTO_OID, BELEGDATUM, BRUTTOBETRAG) "
+             u"values (:P1, :P2, :P3, :P4, :P5)"_s,
+            { u"JO%1"_s.arg(++n, 14, 10, QLatin1Char('0')), QString::fromLatin1(b.Mandant),
+                QString::fromLatin1(b.Konto), b.Datum, b.Betrag });
+
+    TfrmStatistik *module = openStatistik();
+    choose(module, u"Statistik Umsatz"_s);
+    auto *frame = qobject_cast<TfmStatistikUmsatz *>(module->ActiveStatistik());
+    ASSERT_NE(frame, nullptr);
+    Choose(frame->cbMandant, 0);
+    auto *von = frame->findChild<TcxDateEdit *>(u"edtDatumVon"_s);
+    TypeInto(von, u"01.12."_s + lastYear);
+    LeaveEditor(von);
+    QApplication::processEvents();
+    const QString text = previewText(frame);
+    for (const QString &expected : { u"Mandant:  Fahrschule Mitte"_s, u"Jahr: "_s + lastYear,
+             u"Dez  120,50 €  30,00 €  90,50 €"_s, u"Summe:  90,50 €"_s, u"Jahr: %1"_s.arg(year),
+             u"Jan  1.234,00 €  250,25 €  983,75 €"_s, u"Summe:  983,75 €"_s })
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"999"_s)) << text.toStdString();
+}
+
 TEST_F(StatistikDB, LessonMinutesOfAMonthAreACrossTableOfInstructorsAndClasses)
 {
     TfrmStatistik *module = openStatistik();

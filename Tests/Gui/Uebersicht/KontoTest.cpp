@@ -1031,6 +1031,62 @@ TEST_F(RechnungEx, PrintDateOnlyAfterARealPrintAndLockedAfterwards)
     EXPECT_EQ(Texts(Messages), QStringList(2, u"Wollen Sie wirklich die gedruckte Rechnung entsperren?"_s));
 }
 
+// A stored invoice printed and then cancelled keeps its number and remark: the print writes
+// its date alone, the rest waits for OK (which still saves after the print). A cleared number
+// refuses the print and OK alike.
+TEST_F(RechnungEx, PrintThenCancelStoresOnlyThePrintDate)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    RechnungMitAllenPosten(page);
+    const QString nummer = FormatRechnungsnummer(GetOptions().DefaultRechnungsPattern(), 1);
+    const auto gespeichert = [&] {
+        return Scalar1(u"select trim(RECHNUNGNUMMER) || '|' || coalesce(BEMERKUNG, '') || '|' || "
+                       u"trim(iif(DRUCKDATUM > '1900-01-01', 'gedruckt', 'offen')) from RECHNUNG "
+                       u"where AUSBILDUNG_OID = :P1"_s);
+    };
+    ASSERT_EQ(gespeichert(), nummer + u"||offen"_s);
+    QTemporaryDir dir;
+    Services->PdfDatei = dir.filePath(u"Rechnung.pdf"_s);
+    const QString leer = u"Das Eingabefeld \"Rechnungsnummer\" darf nicht leer sein."_s;
+    Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+        ShowActive(&dlg);
+        TypeInto(dlg.edtRechnungsnummer, QString());
+        dlg.btnPreview->Click();
+        ASSERT_EQ(Messages.Requests().size(), 1);
+        EXPECT_TRUE(Messages.Requests().last().Text.contains(leer));
+        EXPECT_EQ(Services->Pdfs.size(), 0) << "no invoice without its number";
+        ClickButton(dlg.btnOk);
+        EXPECT_EQ(Messages.Requests().size(), 2);
+        EXPECT_TRUE(dlg.isVisible());
+
+        TypeInto(dlg.edtRechnungsnummer, u"RE-2024-77"_s);
+        TypeInto(dlg.memBemerkung, u"Zahlbar sofort"_s);
+        dlg.btnPreview->Click();
+        EXPECT_EQ(dlg.edtDruckdatum->text(), u"15.03.2024"_s);
+        EXPECT_EQ(gespeichert(), nummer + u"||gedruckt"_s);
+        ClickButton(dlg.btnCancel);
+        EXPECT_FALSE(dlg.isVisible());
+    };
+    InList(page, [&](TfrmUebersichtRechnungList &list) { Edit(list, 0); });
+    EXPECT_EQ(gespeichert(), nummer + u"||gedruckt"_s);
+    ASSERT_EQ(Services->Pdfs.size(), 1);
+    EXPECT_TRUE(PdfText(Services->Pdfs.last()).contains(u"RE-2024-77"_s));
+
+    // printed in the same dialog, then OK: the edit is saved over the print date
+    Services->PdfDatei = dir.filePath(u"Rechnung2.pdf"_s);
+    Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+        ShowActive(&dlg);
+        dlg.chkRechnungLock->click(); // unlocked after its question
+        TypeInto(dlg.memBemerkung, u"Zahlbar sofort"_s);
+        dlg.btnPreview->Click();
+        ClickButton(dlg.btnOk);
+        EXPECT_FALSE(dlg.isVisible());
+    };
+    InList(page, [&](TfrmUebersichtRechnungList &list) { Edit(list, 0); });
+    EXPECT_EQ(gespeichert(), nummer + u"|Zahlbar sofort|gedruckt"_s);
+}
+
 // A new invoice printed before OK is not stored; cancelling it asks first and, when
 // confirmed, leaves every item without invoice and the running number as it was.
 TEST_F(RechnungEx, CancellingANewPrintedInvoiceAsksFirstAndStoresNothing)

@@ -96,12 +96,16 @@ TEST_F(Pruefung, RecordsAnExamWithItsFee)
         EXPECT_FALSE(dlg.edtFehlerzahl->isEnabled());
         Pick(dlg.lcbPruefart, u"theoretisch"_s);
         Pick(dlg.lcbFahrpruefer, u"Strenger"_s);
+        // a date after 31.12.2099 is no date here: the field keeps the last one
         TypeInto(dlg.edtDatum, u"02.06.2026"_s);
         LeaveEditor(dlg.edtDatum);
+        TypeInto(dlg.edtDatum, u"01.01.2100"_s);
+        LeaveEditor(dlg.edtDatum);
+        EXPECT_EQ(dlg.edtDatum->Date(), EncodeDate(2026, 6, 2));
         dlg.btnOk->click();
     });
     ASSERT_TRUE(page->ListFrame->actAddListItem->Execute());
-    EXPECT_EQ(Texts(messages), QStringList());
+    EXPECT_EQ(Texts(messages), QStringList { u"Ungültiges Datum"_s });
     EXPECT_EQ(page->lblInfoText->text(), u"Anzahl der Einträge: 1"_s);
     EXPECT_EQ(Scalar1(u"select PRUEFART || ERGEBNIS || FEHLERZAHL from PRUEFUNGSTERMIN "
                       u"where AUSBILDUNG_OID = :P1"_s),

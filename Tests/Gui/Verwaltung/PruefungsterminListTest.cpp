@@ -306,6 +306,59 @@ TEST_F(PruefungsterminList, TheCollectiveEntryStoresNewExamsAndResultsTogether)
         });
 }
 
+// "Alle möglichen Einträge anzeigen" ticked and unticked between the ticks and results entered
+// with the mouse: they stay (a changed result stays listed until saved), and OK stores them.
+// The date is held to the editor's range.
+TEST_F(PruefungsterminList, TheWiderListKeepsTicksAndResults)
+{
+    const QString cem = ausbildung(u"Cem"_s, u"Neu"_s);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
+    const auto item = [](TfrmPruefungsterminSE &d, int row) { return d.tvEintraege->topLevelItem(row); };
+    const auto ergebnis = [&](TfrmPruefungsterminSE &d, int row) {
+        return qobject_cast<QComboBox *>(d.tvEintraege->itemWidget(item(d, row), 2));
+    };
+    openList<TfrmPruefungsterminList>(
+        u"btnFahrschueler_Pruefungstermine"_s, [&](TfrmPruefungsterminList &list) {
+            sammeleintrag(list, [&](TfrmPruefungsterminSE &d) {
+                ShowActive(&d);
+                for (const auto &[typed, taken] : { std::pair { u"01.01.2100"_s, EncodeDate(2026, 12, 14) },
+                         std::pair { u"31.12.2099"_s, EncodeDate(2099, 12, 31) },
+                         std::pair { u"17.12.2026"_s, EncodeDate(2026, 12, 17) } }) {
+                    TypeInto(d.dedDatum, typed);
+                    LeaveEditor(d.dedDatum);
+                    EXPECT_EQ(d.dedDatum->Date(), taken) << typed.toStdString();
+                }
+                Choose(d.cbKlasse, d.cbKlasse->Items().indexOf(u"B"_s));
+                ChooseLookup(d.lcbPruefart, u"theoretisch"_s);
+                ASSERT_EQ(names(d), (QStringList { u"Neu, Cem"_s })); // Anna's exam is on the 16th
+                ClickCheckOf(d.tvEintraege, item(d, rowOf(d, cem)));
+                EXPECT_EQ(d.lblAusgewaehlt->text(), u"Ausgewählt: 1"_s);
+
+                Toggle(d.chkAlleTermine);
+                ASSERT_EQ(names(d), (QStringList { u"Äbele, Anna *"_s, u"Neu, Cem"_s }));
+                EXPECT_EQ(item(d, rowOf(d, cem))->checkState(0), Qt::Checked);
+                EXPECT_EQ(d.lblAusgewaehlt->text(), u"Ausgewählt: 1"_s);
+                PickByMouse(ergebnis(d, rowOf(d, Anna)), u"nicht angetreten"_s);
+
+                Toggle(d.chkAlleTermine);
+                ASSERT_EQ(names(d), (QStringList { u"Äbele, Anna *"_s, u"Neu, Cem"_s }));
+                EXPECT_EQ(ergebnis(d, rowOf(d, Anna))->currentText(), u"nicht angetreten"_s);
+                EXPECT_EQ(item(d, rowOf(d, cem))->checkState(0), Qt::Checked);
+                EXPECT_EQ(ergebnis(d, rowOf(d, cem))->currentText(), u"offen"_s);
+                EXPECT_EQ(d.lblAusgewaehlt->text(), u"Ausgewählt: 1"_s);
+                ClickButton(d.btnOk);
+                EXPECT_EQ(d.ModalResult(), mrOk);
+            });
+        });
+    EXPECT_EQ(Texts(messages), QStringList()) << "nothing to ask: no entry was lost";
+    EXPECT_EQ(column(u"PRUEFUNGSTERMIN"_s, u"ERGEBNIS"_s, AnnaTheorie), u"N"_s);
+    EXPECT_EQ(Scalar(u"select ERGEBNIS || '|' || PRUEFART || '|' || KLASSE || '|' || "
+                     u"cast(DATUM as date) from PRUEFUNGSTERMIN where AUSBILDUNG_OID = :P1"_s,
+                  cem),
+        u"O|T|5|2026-12-17"_s);
+    EXPECT_EQ(Count(u"PRUEFUNGSTERMIN"_s), 5);
+}
+
 // "Ja" to the save question before another date, class or kind, and the save fails (Anna's
 // exam was changed at another workstation): the entry and its ticks stay as they were.
 TEST_F(PruefungsterminList, AFailedSaveAfterJaKeepsTheEntryAndItsTicks)

@@ -14,6 +14,7 @@
 #include "Platform/Widgets/Edits.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -57,6 +58,8 @@ TfrmPruefungsterminSE::TfrmPruefungsterminSE(QWidget *owner)
     btnCancel->setText(u"&Abbruch"_s);
     dedDatum->setObjectName(u"dedDatum"_s);
     dedDatum->DateOnError = deToday;
+    dedDatum->MinDate = EncodeDate(1899, 12, 31);
+    dedDatum->MaxDate = EncodeDate(2099, 12, 31);
     cbKlasse->setObjectName(u"cbKlasse"_s);
     cbKlasse->SetDropDownListStyle(lsFixedList);
     lcbPruefart->setObjectName(u"lcbPruefart"_s);
@@ -99,9 +102,10 @@ TfrmPruefungsterminSE::TfrmPruefungsterminSE(QWidget *owner)
             }
             buildList();
         });
+    // the same entry shown wider or narrower: ticks and results stay
     connect(chkAlleTermine, &TcxCustomEdit::EditValueChanged, this, [this] {
         if (!IsUpdating())
-            buildList();
+            buildList(true);
     });
     connect(lcbFahrpruefer, &TcxCustomEdit::EditValueChanged, this,
         [this] { FFahrprueferOID = lcbFahrpruefer->EditValue().toString(); });
@@ -190,8 +194,14 @@ void TfrmPruefungsterminSE::showEntry()
     EndUpdate();
 }
 
-void TfrmPruefungsterminSE::buildList()
+void TfrmPruefungsterminSE::buildList(bool keepInput)
 {
+    // what was entered for the listed entry, by training
+    QHash<const TAusbildung *, TNodeObject> eingegeben;
+    if (keepInput)
+        for (const TNodeObject &n : std::as_const(FNodes))
+            if (n.BaseItem && (n.Checked || n.Modified))
+                eingegeben.insert(n.BaseItem, n);
     FDatum = dedDatum->Date();
     FKlasse = klasse();
     FPruefart = pruefart();
@@ -227,12 +237,20 @@ void TfrmPruefungsterminSE::buildList()
             node.BaseItem = a;
             if (gefunden && gefunden->Ergebnis() == u"B"_s)
                 continue;
+            const auto vorher = eingegeben.constFind(a);
             if (gefunden) {
-                if (std::trunc(gefunden->Datum()) != std::trunc(FDatum) && !chkAlleTermine->Checked())
+                // a changed result stays listed until it is saved or dropped
+                if (std::trunc(gefunden->Datum()) != std::trunc(FDatum) && !chkAlleTermine->Checked()
+                    && vorher == eingegeben.cend())
                     continue;
                 node.Bestand = true;
                 node.ExamOID = gefunden->OIDAsString();
                 node.Ergebnis = u"O"_s;
+            }
+            if (vorher != eingegeben.cend()) {
+                node.Checked = vorher->Checked;
+                node.Modified = vorher->Modified;
+                node.Ergebnis = vorher->Ergebnis;
             }
             FNodes << node;
         }

@@ -65,7 +65,9 @@ private:
     bool entryChanging();
     /// Date, class and kind of the listed entry back into their editors.
     void showEntry();
-    void buildList();
+    /// The candidates of the entry in the editors; keepInput: the ticks and results entered
+    /// for the listed entry stay with their trainings.
+    void buildList(bool keepInput = false);
     void showNodes();
     void updateCount();
     int klasse() const;

@@ -1,0 +1,115 @@
+#include "TcpProxy.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+constexpr int PollStepMs = 50;
+
+sockaddr_in loopback(std::uint16_t port)
+{
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// Writes all of data; false when the other end is gone.
+bool sendAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, data, static_cast<size_t>(size), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= sent;
+    }
+    return true;
+}
+
+} // namespace
+
+TTcpProxy::TTcpProxy(std::uint16_t targetPort)
+    : FTargetPort(targetPort)
+{
+    FListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(0);
+    if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(FListener, 16) != 0)
+        throw std::runtime_error("TTcpProxy: cannot listen");
+    socklen_t length = sizeof address;
+    ::getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length);
+    FPort = ntohs(address.sin_port);
+    FAcceptor = std::thread([this] { acceptLoop(); });
+}
+
+TTcpProxy::~TTcpProxy()
+{
+    FStop = true;
+    FAcceptor.join();
+    for (std::thread &t : FPumps)
+        t.join();
+    ::close(FListener);
+}
+
+void TTcpProxy::acceptLoop()
+{
+    while (!FStop) {
+        pollfd p { FListener, POLLIN, 0 };
+        // frozen, connections wait in the listen queue: the connect itself succeeds
+        if (FFrozen || ::poll(&p, 1, PollStepMs) <= 0) {
+            if (FFrozen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(PollStepMs));
+            continue;
+        }
+        const int client = ::accept(FListener, nullptr, nullptr);
+        if (client < 0)
+            continue;
+        const std::lock_guard lock(FMutex);
+        FPumps.emplace_back([this, client] { pump(client); });
+    }
+}
+
+void TTcpProxy::pump(int client)
+{
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in target = loopback(FTargetPort);
+    if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr *>(&target), sizeof target) != 0) {
+        ::close(client);
+        if (server >= 0)
+            ::close(server);
+        return;
+    }
+    std::array<char, 65536> buffer {};
+    bool open = true;
+    bool froze = false;
+    while (open && !FStop) {
+        // a connection that met the frozen network stays dead after it
+        if (FFrozen || froze) {
+            froze = true;
+            open = FFrozen;
+            std::this_thread::sleep_for(std::chrono::milliseconds(PollStepMs));
+            continue;
+        }
+        std::array<pollfd, 2> p { pollfd { client, POLLIN, 0 }, pollfd { server, POLLIN, 0 } };
+        if (::poll(p.data(), p.size(), PollStepMs) <= 0 || FFrozen)
+            continue;
+        for (std::size_t i = 0; i < p.size() && open; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t got = ::recv(p[i].fd, buffer.data(), buffer.size(), 0);
+            open = got > 0 && sendAll(i == 0 ? server : client, buffer.data(), got);
+        }
+    }
+    ::close(client);
+    ::close(server);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A loopback TCP proxy in front of a server, whose network a test can freeze: frozen, it takes
+// up connections and data as a network would, but carries nothing on and answers nothing, like a
+// network that dropped or a server that stopped. Thawed, new connections are carried again.
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <thread>
+
+class TTcpProxy
+{
+public:
+    /// Listens on 127.0.0.1 on a free port and carries each connection to 127.0.0.1:targetPort.
+    explicit TTcpProxy(std::uint16_t targetPort);
+    ~TTcpProxy();
+    TTcpProxy(const TTcpProxy &) = delete;
+    TTcpProxy &operator=(const TTcpProxy &) = delete;
+
+    std::uint16_t Port() const { return FPort; }
+    /// Carries nothing more, on any connection, until Thaw.
+    void Freeze() { FFrozen = true; }
+    void Thaw() { FFrozen = false; }
+
+private:
+    void acceptLoop();
+    void pump(int client);
+
+    std::uint16_t FTargetPort;
+    std::uint16_t FPort = 0;
+    int FListener = -1;
+    std::atomic<bool> FFrozen { false };
+    std::atomic<bool> FStop { false };
+    std::thread FAcceptor;
+    std::mutex FMutex;
+    std::list<std::thread> FPumps;
+};
