@@ -435,6 +435,104 @@ void dropObsoleteCounters(TFbDatabase &db)
         execute(db, QStringLiteral("DROP PROCEDURE TV_NACH_COMMIT"), QStringLiteral("UpgradeSchemaDatabase"));
 }
 
+/// The names of one upper-cased column of the rows of a query without parameters: the first
+/// column of each row, trimmed, in the order read.
+QStringList firstColumn(TFbDatabase &db, const QString &sql)
+{
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(sql);
+    QStringList result;
+    for (query.Open(); !query.Eof(); query.Next())
+        result << query.FieldAsString(0).trimmed();
+    return result;
+}
+
+/// Gives a database of an earlier build the keys it lacks. First its names are made fit for
+/// them: an empty name (all blanks) becomes NULL, a column derived from a name gets its value,
+/// and the installation's own branch gets its row (its learners, trainings and accounts name it).
+/// A name of a row that is not there is cleared; cleared receives each as "TABLE.COLUMN of row
+/// OID: name". An index that served a name's lookups is handed over to its key. Gives the keys'
+/// names.
+QStringList upgradeReferences(TFbDatabase &db, const QStringList &statements, QStringList &cleared)
+{
+    const QString context = QStringLiteral("UpgradeSchemaDatabase");
+    const QSet<QString> existing = [&] {
+        const QStringList names = firstColumn(db,
+            QStringLiteral("select RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS "
+                           "where RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"));
+        return QSet<QString>(names.cbegin(), names.cend());
+    }();
+    QList<TSchemaReference> missing;
+    for (const TSchemaReference &r : referencesOf(statements))
+        if (!existing.contains(r.Constraint))
+            missing << r;
+    if (missing.isEmpty())
+        return {};
+    const auto names = [&](const QString &master) {
+        return std::any_of(
+            missing.cbegin(), missing.cend(), [&](const TSchemaReference &r) { return r.Master == master; });
+    };
+    if (names(QStringLiteral("FAHRSCHULE")))
+        execute(db,
+            QStringLiteral("INSERT INTO FAHRSCHULE (OID, NAME) SELECT i.FAHRSCHULE_OID, i.FAHRSCHULE_NAME "
+                           "FROM INSTALLATION i WHERE NOT EXISTS (SELECT 1 FROM FAHRSCHULE f "
+                           "WHERE f.OID = i.FAHRSCHULE_OID)"),
+            context);
+    // empty names, then the derived ones: the tables' triggers write them as a row is updated
+    QSet<QString> prepared;
+    for (const TSchemaReference &r : std::as_const(missing)) {
+        if (prepared.contains(r.Table))
+            continue;
+        prepared.insert(r.Table);
+        for (const QString &statement : statements) {
+            const auto m = createTable().match(statement);
+            if (!m.hasMatch() || m.captured(1).toUpper() != r.Table)
+                continue;
+            for (const auto &column : ColumnDefinitions(statement)) {
+                const QString &name = column.first;
+                if (name == QLatin1String("OID") || !name.endsWith(QLatin1String("_OID")))
+                    continue;
+                if (const TDerivedName *d = derivedName(r.Table, name))
+                    execute(db,
+                        QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3 IS NOT NULL")
+                            .arg(r.Table, name, QLatin1String(d->Source)),
+                        context);
+                else
+                    execute(db, QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = ''").arg(r.Table, name), context);
+            }
+        }
+    }
+    QStringList added;
+    for (const TSchemaReference &r : std::as_const(missing)) {
+        const TDerivedName *d = derivedName(r.Table, r.Column);
+        const QString source = d ? QString::fromLatin1(d->Source) : r.Column;
+        const QString dangling
+            = QStringLiteral("%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 m WHERE m.OID = %3.%1)")
+                  .arg(r.Column, r.Master, r.Table);
+        const QStringList gone = firstColumn(db,
+            QStringLiteral("SELECT OID || ': ' || %1 FROM %2 WHERE %3 ORDER BY OID").arg(r.Column, r.Table, dangling));
+        for (const QString &row : gone)
+            cleared << QStringLiteral("%1.%2 von %3").arg(r.Table, source, row);
+        if (!gone.isEmpty())
+            execute(db, QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3").arg(r.Table, source, dangling), context);
+        // an index of the name's lookups becomes the key's
+        if (!firstColumn(db,
+                QStringLiteral("SELECT i.RDB$INDEX_NAME FROM RDB$INDICES i WHERE i.RDB$INDEX_NAME = '%1' AND NOT EXISTS "
+                               "(SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)")
+                    .arg(r.Index))
+                 .isEmpty())
+            execute(db, QStringLiteral("DROP INDEX %1").arg(r.Index), context);
+        for (const QString &statement : statements) {
+            const auto m = addForeignKey().match(statement);
+            if (m.hasMatch() && m.captured(2).toUpper() == r.Constraint)
+                execute(db, statement, context);
+        }
+        added << r.Constraint;
+    }
+    return added;
+}
+
 } // namespace
 
 QStringList SplitSqlScript(const QString &script)
@@ -530,7 +628,7 @@ QList<QPair<QString, QString>> ColumnDefinitions(const QString &createTable)
     return columns;
 }
 
-QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
+QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *cleared)
 {
     QStringList added;
     TFbDatabase db;
@@ -562,6 +660,10 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
                 QStringLiteral("UpgradeSchemaDatabase"));
     }
     added << upgradeTriggers(db, statements);
+    QStringList clearedNames;
+    added << upgradeReferences(db, statements, clearedNames);
+    if (cleared)
+        *cleared = clearedNames;
     dropObsoleteCounters(db);
     // The builds before the counters' table stored empty texts as blobs (some of them); a run at
     // every start would read every row for nothing.

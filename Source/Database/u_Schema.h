@@ -25,9 +25,11 @@ void CreateSchemaDatabase(const TFbConnectParams &params);
 /// Adds to a database of an earlier build the columns that the schema's tables have and its
 /// tables lack, in table order, fills a new ZEILENVERSION column, creates the tables it lacks
 /// with their indexes, and creates the change counters and the triggers it lacks or holds in an
-/// earlier text; returns the columns as "TABLE.COLUMN" and the tables as "TABLE", then the
-/// triggers' names.
-QStringList UpgradeSchemaDatabase(const TFbConnectParams &params);
+/// earlier text, and the keys it lacks (SchemaReferences); returns the columns as
+/// "TABLE.COLUMN" and the tables as "TABLE", then the triggers' and the keys' names. Before
+/// the keys, an empty name becomes NULL, the own branch (INSTALLATION) gets its row, and a name
+/// of a row that is not there is cleared, each listed in cleared as "TABLE.COLUMN von OID: name".
+QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *cleared = nullptr);
 /// A key of the schema: the rows of Table name a row of Master (by its OID) in Column.
 struct TSchemaReference
 {

@@ -293,9 +293,14 @@ int main(int argc, char *argv[])
     if (!created) {
         say(QStringLiteral("Datenbank vorhanden: %1").arg(database));
         try {
-            const QStringList added = UpgradeSchemaDatabase(params);
+            QStringList cleared;
+            const QStringList added = UpgradeSchemaDatabase(params, &cleared);
             if (!added.isEmpty())
                 say(QStringLiteral("Die Datenbank ist ergänzt um: %1").arg(added.join(QStringLiteral(", "))));
+            // names of rows that are not there: the keys would refuse them
+            if (!cleared.isEmpty())
+                say(QStringLiteral("Verweise auf Einträge, die es nicht gibt, wurden geleert:\n  %1")
+                        .arg(cleared.join(QStringLiteral("\n  "))));
         } catch (const Exception &e) {
             say(QStringLiteral("Die Datenbank konnte nicht ergänzt werden: %1").arg(e.Message()));
             return 1;
