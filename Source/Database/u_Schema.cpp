@@ -308,7 +308,8 @@ const TDerivedName *derivedName(const QString &table, const QString &column)
 
 /// A table whose columns name rows of others stores an empty name (all blanks) as NULL, which
 /// no key looks up, and writes the columns derived from the names: the trigger TN_<table>.
-QStringList nameStatements(const QString &createTable, const QString &table, const QList<TSchemaReference> &references)
+QStringList nameStatements(
+    const QString &createTable, const QString &table, const QList<TSchemaReference> &references)
 {
     const bool named = std::any_of(
         references.cbegin(), references.cend(), [&](const TSchemaReference &r) { return r.Table == table; });
@@ -321,12 +322,14 @@ QStringList nameStatements(const QString &createTable, const QString &table, con
         if (name == QLatin1String("OID") || !name.endsWith(QLatin1String("_OID")))
             continue;
         if (const TDerivedName *d = derivedName(table, name))
-            derived << QStringLiteral("  NEW.%1 = IIF(%2, NEW.%3, NULL);\n").arg(name, d->Condition(), QLatin1String(d->Source));
+            derived << QStringLiteral("  NEW.%1 = IIF(%2, NEW.%3, NULL);\n")
+                           .arg(name, d->Condition(), QLatin1String(d->Source));
         else
             lines << QStringLiteral("  IF (NEW.%1 = '') THEN NEW.%1 = NULL;\n").arg(name);
     }
-    return { QStringLiteral("CREATE OR ALTER TRIGGER TN_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 1 AS\n"
-                            "BEGIN\n%2%3END")
+    return { QStringLiteral(
+        "CREATE OR ALTER TRIGGER TN_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 1 AS\n"
+        "BEGIN\n%2%3END")
                  .arg(table, lines.join(QString()), derived.join(QString())) };
 }
 
@@ -363,7 +366,8 @@ QHash<QString, QString> rows(TFbDatabase &db, const QString &sql)
 }
 
 /// One pass of the upgrade over a database: it makes each change, or (a dry run) only names it.
-QStringList upgradeReferences(TFbDatabase &db, const QStringList &statements, bool apply, QStringList &cleared);
+QStringList upgradeReferences(
+    TFbDatabase &db, const QStringList &statements, bool apply, QStringList &cleared);
 
 class TSchemaUpgrade
 {
@@ -543,7 +547,8 @@ QStringList firstColumn(TFbDatabase &db, const QString &sql)
 /// A name of a row that is not there is cleared; cleared receives each as "TABLE.COLUMN of row
 /// OID: name". An index that served a name's lookups is handed over to its key. Gives the keys'
 /// names.
-QStringList upgradeReferences(TFbDatabase &db, const QStringList &statements, bool apply, QStringList &cleared)
+QStringList upgradeReferences(
+    TFbDatabase &db, const QStringList &statements, bool apply, QStringList &cleared)
 {
     const QString context = QStringLiteral("UpgradeSchemaDatabase");
     const QSet<QString> existing = [&] {
@@ -591,7 +596,8 @@ QStringList upgradeReferences(TFbDatabase &db, const QStringList &statements, bo
                             .arg(r.Table, name, QLatin1String(d->Source)),
                         context);
                 else
-                    execute(db, QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = ''").arg(r.Table, name), context);
+                    execute(db, QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = ''").arg(r.Table, name),
+                        context);
             }
         }
     }
@@ -602,15 +608,18 @@ QStringList upgradeReferences(TFbDatabase &db, const QStringList &statements, bo
             = QStringLiteral("%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 m WHERE m.OID = %3.%1)")
                   .arg(r.Column, r.Master, r.Table);
         const QStringList gone = firstColumn(db,
-            QStringLiteral("SELECT OID || ': ' || %1 FROM %2 WHERE %3 ORDER BY OID").arg(r.Column, r.Table, dangling));
+            QStringLiteral("SELECT OID || ': ' || %1 FROM %2 WHERE %3 ORDER BY OID")
+                .arg(r.Column, r.Table, dangling));
         for (const QString &row : gone)
             cleared << QStringLiteral("%1.%2 von %3").arg(r.Table, source, row);
         if (!gone.isEmpty())
-            execute(db, QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3").arg(r.Table, source, dangling), context);
+            execute(db, QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3").arg(r.Table, source, dangling),
+                context);
         // an index of the name's lookups becomes the key's
         if (!firstColumn(db,
-                QStringLiteral("SELECT i.RDB$INDEX_NAME FROM RDB$INDICES i WHERE i.RDB$INDEX_NAME = '%1' AND NOT EXISTS "
-                               "(SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)")
+                QStringLiteral(
+                    "SELECT i.RDB$INDEX_NAME FROM RDB$INDICES i WHERE i.RDB$INDEX_NAME = '%1' AND NOT EXISTS "
+                    "(SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)")
                     .arg(r.Index))
                  .isEmpty())
             execute(db, QStringLiteral("DROP INDEX %1").arg(r.Index), context);

@@ -182,7 +182,8 @@ TImportPlan PlanImportReferences(
         for (const TEntry *e : queue)
             for (const TSchemaReference &r : referencesOf(e->Type->Table)) {
                 const QString oid = r.ByKind ? QString() : nameOf(*e->Object, r);
-                if (!oid.isEmpty() && !storing.value(r.Master).contains(oid) && !checked[r.Master].contains(oid)) {
+                if (!oid.isEmpty() && !storing.value(r.Master).contains(oid)
+                    && !checked[r.Master].contains(oid)) {
                     checked[r.Master].insert(oid);
                     ask[r.Master] << oid;
                 }
@@ -194,7 +195,8 @@ TImportPlan PlanImportReferences(
         for (TEntry *e : round)
             for (const TSchemaReference &r : referencesOf(e->Type->Table)) {
                 const QString oid = r.ByKind ? QString() : nameOf(*e->Object, r);
-                if (oid.isEmpty() || storing.value(r.Master).contains(oid) || here.value(r.Master).contains(oid))
+                if (oid.isEmpty() || storing.value(r.Master).contains(oid)
+                    || here.value(r.Master).contains(oid))
                     continue;
                 const TExchangeType *type = typeOfTable(all, r.Master);
                 TCustomDBObject *row = type ? carried(*type, oid) : nullptr;

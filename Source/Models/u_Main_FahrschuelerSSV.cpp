@@ -214,7 +214,8 @@ protected:
     // only trainings name a learner: one stored meanwhile, or still being stored
     QString ReferenceRefusal(const EDatabaseReferenceError &e) override
     {
-        return e.Kind() == EDatabaseReferenceError::TKind::RowStillNamed ? AusbildungGespeichertMessage() : QString();
+        return e.Kind() == EDatabaseReferenceError::TKind::RowStillNamed ? AusbildungGespeichertMessage()
+                                                                         : QString();
     }
 };
 

@@ -46,7 +46,8 @@ QList<TMasterKind> makeKinds()
             { { u"JOURNAL"_s, u"BUCHKONTO_OID"_s,
                 u"Im Journal gibt es %d Buchung(en) für dieses Buchkonto."_s } } },
         { u"MANDANT"_s, u"Der Mandant kann nicht gelöscht werden!"_s, u"Der Mandant"_s,
-            { { u"JOURNAL"_s, u"MANDANT_OID"_s, u"Im Journal gibt es %d Buchung(en) für diesen Mandanten."_s },
+            { { u"JOURNAL"_s, u"MANDANT_OID"_s,
+                  u"Im Journal gibt es %d Buchung(en) für diesen Mandanten."_s },
                 { u"BUCHKONTO"_s, u"MANDANT_OID"_s, u"Es gibt %d Buchkonten für diesen Mandanten."_s } } },
         { u"LEITFADEN"_s, u"Der Leitfaden kann nicht gelöscht werden!"_s, u"Der Leitfaden"_s,
             { { u"LEITFADENPUNKT"_s, u"LEITFADEN_OID"_s,
@@ -107,7 +108,8 @@ void RegisterMasterRowUses()
         for (const TNamingTable &use : kind.Uses)
             RegisterMasterRowUse({ kind.Master, use.Table, use.Field, GoneMessageOfMaster(kind.Master) });
     for (const TSchemaReference &key : SchemaReferences())
-        RegisterReference({ key.Constraint, key.Table, key.Column, key.Master, GoneMessageOfMaster(key.Master) });
+        RegisterReference(
+            { key.Constraint, key.Table, key.Column, key.Master, GoneMessageOfMaster(key.Master) });
 }
 
 bool CanDeleteMaster(const QString &master, const QString &oid, bool showMessage)

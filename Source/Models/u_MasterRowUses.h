@@ -6,8 +6,8 @@
 #include "Models/u_DeleteGuard.h"
 
 #include <QList>
-#include <functional>
 #include <QString>
+#include <functional>
 
 /// A master table and what names its rows.
 struct TMasterKind

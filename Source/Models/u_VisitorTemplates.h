@@ -159,7 +159,8 @@ protected:
     /// is still saving: the refusal names the uses.
     QString ReferenceRefusal(const EDatabaseReferenceError &e) override
     {
-        return e.Kind() == EDatabaseReferenceError::TKind::RowStillNamed ? usedMessage(e.Constraint()) : QString();
+        return e.Kind() == EDatabaseReferenceError::TKind::RowStillNamed ? usedMessage(e.Constraint())
+                                                                         : QString();
     }
 
 private:
@@ -184,7 +185,6 @@ private:
             return {};
         return FWhat.isEmpty() ? MasterUsedMeanwhileMessage(kind, lines) : UsedMeanwhileMessage(FWhat);
     }
-
 
     QString FTable;
     QString FWhat;

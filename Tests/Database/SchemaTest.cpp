@@ -207,7 +207,8 @@ TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsLearnersRowVersionsAndKeepsItsOrp
     QStringList expected = keyed + QStringList { u"FAHRSCHUELER.ZEILENVERSION"_s, u"TZ_FAHRSCHUELER"_s };
     expected.sort();
     EXPECT_EQ(added, expected);
-    EXPECT_EQ(cleared, QStringList { u"AUSBILDUNG.FAHRSCHUELER_OID von A000000000000001: F000000000000009"_s });
+    EXPECT_EQ(
+        cleared, QStringList { u"AUSBILDUNG.FAHRSCHUELER_OID von A000000000000001: F000000000000009"_s });
     EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHUELER where ZEILENVERSION is null"_s), u"0"_s);
     EXPECT_EQ(Scalar(u"select trim(coalesce(FAHRSCHUELER_OID, '-')) from AUSBILDUNG"_s), u"-"_s);
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
@@ -240,11 +241,16 @@ TEST_F(SchemaUpgrade, PreparesTheNamesOfAnEarlierBuildForTheKeys)
          "values ('U000000000000001', 'A000000000000001', 'DEF000000A001201')"_s);
     Exec(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, THEORIETHEMA_OID) "
          "values ('U000000000000002', 'A000000000000001', 'T000000000000009')"_s);
-    Exec(u"insert into PLANUNG (OID, QUELLLINK_OID, ITEMTYP) values ('N000000000000001', 'A000000000000001', 'F')"_s);
-    Exec(u"insert into PLANUNG (OID, QUELLLINK_OID, ITEMTYP) values ('N000000000000002', 'DEF000000A001001', 'U')"_s);
-    Exec(u"insert into PLANUNG (OID, QUELLLINK_OID, ITEMTYP) values ('N000000000000003', 'A000000000000009', 'F')"_s);
-    Exec(u"insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID) values ('B000000000000001', 'DEF0000000000000')"_s);
-    Exec(u"insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID) values ('B000000000000002', 'D000000000000009')"_s);
+    Exec(
+        u"insert into PLANUNG (OID, QUELLLINK_OID, ITEMTYP) values ('N000000000000001', 'A000000000000001', 'F')"_s);
+    Exec(
+        u"insert into PLANUNG (OID, QUELLLINK_OID, ITEMTYP) values ('N000000000000002', 'DEF000000A001001', 'U')"_s);
+    Exec(
+        u"insert into PLANUNG (OID, QUELLLINK_OID, ITEMTYP) values ('N000000000000003', 'A000000000000009', 'F')"_s);
+    Exec(
+        u"insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID) values ('B000000000000001', 'DEF0000000000000')"_s);
+    Exec(
+        u"insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID) values ('B000000000000002', 'D000000000000009')"_s);
     Exec(u"insert into KONTO (OID) values ('K000000000000001')"_s);
     Exec(u"insert into JOURNAL (OID, GEGENKONTO_OID, AUSBILDUNG_OID, MANDANT_OID) "
          "values ('J000000000000001', 'K000000000000001', 'A000000000000009', :P1)"_s,
@@ -275,14 +281,17 @@ TEST_F(SchemaUpgrade, PreparesTheNamesOfAnEarlierBuildForTheKeys)
     } kept[] = {
         { "the own branch's row", u"select NAME from FAHRSCHULE where OID = 'S000000000000001'"_s,
             u"FahrschuleSüd"_s },
-        { "a name of the own branch", u"select FAHRSCHULE_OID from FAHRSCHUELER where OID = 'F000000000000001'"_s,
+        { "a name of the own branch",
+            u"select FAHRSCHULE_OID from FAHRSCHUELER where OID = 'F000000000000001'"_s,
             u"S000000000000001"_s },
-        { "an empty name", u"select coalesce(FAHRSCHULE_OID, '-') from FAHRSCHUELER where OID = 'F000000000000002'"_s,
+        { "an empty name",
+            u"select coalesce(FAHRSCHULE_OID, '-') from FAHRSCHUELER where OID = 'F000000000000002'"_s,
             u"-"_s },
         { "a name of a row", u"select FAHRLEHRER_OID from PRAXISFAHRSTUNDE where OID = 'P000000000000001'"_s,
             u"L000000000000001"_s },
         { "an empty name beside it",
-            u"select coalesce(FAHRZEUG_OID, '-') from PRAXISFAHRSTUNDE where OID = 'P000000000000001'"_s, u"-"_s },
+            u"select coalesce(FAHRZEUG_OID, '-') from PRAXISFAHRSTUNDE where OID = 'P000000000000001'"_s,
+            u"-"_s },
         { "a topic of the curriculum",
             u"select THEORIETHEMA_OID || coalesce(EIGENES_THEORIETHEMA_OID, '-') from THEORIEUNTERRICHT "
             "where OID = 'U000000000000001'"_s,
@@ -294,7 +303,8 @@ TEST_F(SchemaUpgrade, PreparesTheNamesOfAnEarlierBuildForTheKeys)
             u"select QUELLLINK_OID || coalesce(THEORIETHEMA_OID, '-') from PLANUNG where OID = 'N000000000000002'"_s,
             u"DEF000000A001001-"_s },
         { "the placeholder of the settings' alignment",
-            u"select DRUCKAUSRICHTUNG_OID from BERICHT where OID = 'B000000000000001'"_s, u"DEF0000000000000"_s },
+            u"select DRUCKAUSRICHTUNG_OID from BERICHT where OID = 'B000000000000001'"_s,
+            u"DEF0000000000000"_s },
         { "a booking without its training",
             u"select GEGENKONTO_OID || coalesce(AUSBILDUNG_OID, '-') || coalesce(MANDANT_OID, '-') from JOURNAL"_s,
             u"K000000000000001--"_s },
@@ -303,9 +313,12 @@ TEST_F(SchemaUpgrade, PreparesTheNamesOfAnEarlierBuildForTheKeys)
         SCOPED_TRACE(k.name);
         EXPECT_EQ(Scalar(k.sql).remove(u' '), k.value);
     }
-    EXPECT_EQ(Scalar(u"select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"_s),
+    EXPECT_EQ(
+        Scalar(u"select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"_s),
         QString::number(SchemaReferences().size()));
-    EXPECT_THROW(Exec(u"insert into PRAXISFAHRSTUNDE (OID, FAHRLEHRER_OID) values ('P000000000000003', 'L000000000000009')"_s),
+    EXPECT_THROW(
+        Exec(
+            u"insert into PRAXISFAHRSTUNDE (OID, FAHRLEHRER_OID) values ('P000000000000003', 'L000000000000009')"_s),
         EDatabaseError);
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }

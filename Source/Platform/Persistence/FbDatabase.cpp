@@ -143,7 +143,8 @@ void raiseReferenceError(const FbException &e, const QString &context)
     if (constraint.isEmpty() || missing == named)
         return;
     throw EDatabaseReferenceError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), constraint,
-        missing ? EDatabaseReferenceError::TKind::NamedRowMissing : EDatabaseReferenceError::TKind::RowStillNamed,
+        missing ? EDatabaseReferenceError::TKind::NamedRowMissing
+                : EDatabaseReferenceError::TKind::RowStillNamed,
         context);
 }
 

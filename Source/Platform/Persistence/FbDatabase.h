@@ -225,12 +225,12 @@ public:
 class EDatabaseReferenceError : public EDatabaseError
 {
 public:
-    enum class TKind
-    {
+    enum class TKind {
         NamedRowMissing, ///< an insert or update names a row that is not there
         RowStillNamed, ///< a delete (or key change) of a row that other rows name
     };
-    EDatabaseReferenceError(const QString &message, QString constraint, TKind kind, const QString &context = {});
+    EDatabaseReferenceError(
+        const QString &message, QString constraint, TKind kind, const QString &context = {});
     /// The key's name, upper case.
     const QString &Constraint() const { return FConstraint; }
     TKind Kind() const { return FKind; }

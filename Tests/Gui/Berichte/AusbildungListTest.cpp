@@ -31,7 +31,8 @@ protected:
         });
         // a training without its learner, as the upgrade leaves one whose learner was gone
         if (!mitSchueler) {
-            Exec(u"update AUSBILDUNG set FAHRSCHUELER_OID = null where FAHRSCHUELER_OID = :OID"_s, { schueler });
+            Exec(u"update AUSBILDUNG set FAHRSCHUELER_OID = null where FAHRSCHUELER_OID = :OID"_s,
+                { schueler });
             Exec(u"delete from FAHRSCHUELER where OID = :OID"_s, { schueler });
         }
     }

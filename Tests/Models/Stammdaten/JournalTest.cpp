@@ -227,7 +227,8 @@ TEST_F(JournalDb, ClientsAndLedgerAccountsWithTheirGuards)
     mandanten.Read();
     ASSERT_EQ(mandanten.Count(), 3);
     ASSERT_NE(mandanten.Find(m.OIDAsString()), nullptr);
-    EXPECT_EQ(static_cast<TMandant *>(mandanten.Find(m.OIDAsString()))->Caption(), u"Fahrschule Müller GmbH"_s);
+    EXPECT_EQ(
+        static_cast<TMandant *>(mandanten.Find(m.OIDAsString()))->Caption(), u"Fahrschule Müller GmbH"_s);
     TBuchkontoList buchkonten;
     buchkonten.Read();
     ASSERT_EQ(buchkonten.Count(), 3);

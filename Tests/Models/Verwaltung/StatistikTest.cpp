@@ -132,9 +132,10 @@ protected:
         Ensure(u"FAHRSCHULE"_s, filiale);
         Ensure(u"FAHRSCHUELER"_s, fahrschueler(n));
         Ensure(u"AUSBILDUNGSART"_s, art);
-        Insert(u"update or insert into AUSBILDUNG (OID, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, "
-               u"KLASSENBEANTRAGT, "
-               "ANMELDEDATUM, ABSCHLUSSDATUM) values (:P1, :P2, :P3, :P4, :P5, :P6, null) matching (OID)"_s,
+        Insert(
+            u"update or insert into AUSBILDUNG (OID, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, "
+            u"KLASSENBEANTRAGT, "
+            "ANMELDEDATUM, ABSCHLUSSDATUM) values (:P1, :P2, :P3, :P4, :P5, :P6, null) matching (OID)"_s,
             { ausbildung(n), filiale, fahrschueler(n), art, klassen, anmeldung });
     }
     void Learner(int n, const QString &vorname, const QString &nachname, const QString &geburtstag)
