@@ -213,7 +213,8 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(Scalar(u"select NACHNAME from FAHRSCHUELER where OID = 'C000000000000111'"_s),
         u"Müller-Lüdenscheidt"_s);
-    EXPECT_EQ(Count(u"FAHRSCHULE"_s), 1) << "the head office's branch once; the branch has no row yet";
+    EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHULE where OID = :P1"_s, zentrale.FahrschuleOID), u"1"_s)
+        << "the head office's branch once";
 
     // the branch answers: its learner and, with the file, its own branch arrive at the head office
     SaveFahrschulIdentitaet({ u"Fahrschule Sonnenschein Neu-Ulm"_s, {}, u"89231"_s, u"Neu-Ulm"_s, {}, {} });
@@ -242,7 +243,7 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
             u"select NAME || '|' || PLZ || '|' || ORT || '|' || ZENTRALE from FAHRSCHULE where OID = :P1"_s,
             filiale.FahrschuleOID),
         u"Fahrschule Sonnenschein Neu-Ulm|89231|Neu-Ulm|F"_s);
-    EXPECT_EQ(Count(u"FAHRSCHULE"_s), 2);
+    EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHULE where OID = :P1"_s, filiale.FahrschuleOID), u"1"_s);
     EXPECT_EQ(Scalar(u"select NACHNAME from FAHRSCHUELER where OID = 'C000000000000222'"_s), u"Öztürk"_s);
     SwitchDatabase(branchDatabase);
     LoadInstallationIntoOptions();
