@@ -10,6 +10,7 @@
 #include "Common/DatabaseMain.h"
 #include "Common/RawAttach.h"
 #include "Common/SchoolData.h"
+#include "Core/u_Options.h"
 #include "Database/u_Schema.h"
 #include "Models/u_ExportManager.h"
 #include "Models/u_RegisterVisitors.h"
@@ -49,7 +50,16 @@ constexpr int Codes[] = { 111, 120, 121 };
 const QString MainOID = u"A000000000000001"_s;
 const QString BranchA = u"A00000000000000A"_s;
 const QString BranchB = u"A00000000000000B"_s;
-const QString Master = u"digest-of-the-master-password"_s;
+// The digest of the organisation's master password (200,000 rounds of a fixed salt).
+const QString Master
+    = u"$pbkdf2-sha256$200000$U2FseiBkZXIgWmVudHJhbGU=$C9MU3AFHIKR55uOvpC65ZCxnf5UMYn3J0C1o/TcdDKA="_s;
+
+/// The organisation of both branches, whose keys seal the exchange files.
+void useOrganisation()
+{
+    GetOptions().SetHauptOID(MainOID);
+    GetOptions().SetMasterPasswort(Master);
+}
 const QString TransferPassword = u"Filialpasswort"_s;
 
 std::unique_ptr<QTemporaryDir> folder;
@@ -121,8 +131,8 @@ void useFreshTarget(int run)
 /// Branch A's manager of the three classes, addressed to branch B for a week.
 void prepareExport(TExportManager &manager)
 {
+    useOrganisation();
     manager.HomeOID = BranchA;
-    manager.ExportPassword = ComputeExportPassword(MainOID, Master);
     for (int code : Codes)
         manager.FindItem(code)->IncSelectCount();
     manager.OnBeforeExport = [](TExportFileHeader &header, bool &) {
@@ -135,8 +145,8 @@ void prepareExport(TExportManager &manager)
 bool importIntoB(const std::function<int(TExportManager &)> &import)
 {
     TExportManager manager;
+    useOrganisation();
     manager.HomeOID = BranchB;
-    manager.ExportPassword = ComputeExportPassword(MainOID, Master);
     for (int code : Codes)
         manager.FindItem(code)->IncSelectCount();
     return import(manager) == TExportManager::irDone && manager.StoredCount() == Objects;

@@ -5,6 +5,7 @@
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "Models/u_BerichtBOM.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
@@ -23,7 +24,6 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
-#include <QtEndian>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -31,7 +31,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -81,8 +80,9 @@ namespace {
 
 constexpr auto EntryHeader = "Header";
 constexpr auto EntryInfo = "Info";
-constexpr auto EntrySignature = "Signatur";
-constexpr auto EntryOrganisation = "Organisation";
+// A sealed exchange file begins with this, then the organisation's mark.
+constexpr char SealedMagic[] = "LZA1";
+constexpr qsizetype SealedHeadSize = 4 + 16;
 constexpr int CodeLeitfaden = 140;
 constexpr int CodeBericht = 210;
 
@@ -136,36 +136,6 @@ void showError(const QString &message)
 }
 
 using TEntries = TExchangeEntries;
-
-// The authentication code over entries in archive order: per entry its name, a zero byte,
-// its length (8 bytes, little-endian) and its bytes.
-class TEntriesCode
-{
-public:
-    explicit TEntriesCode(const QByteArray &key)
-        : FMac(key)
-    {
-    }
-    void Add(const QString &name, const QByteArray &data)
-    {
-        AddHead(name, data.size());
-        FMac.Add(data);
-    }
-    /// The name and length of an entry whose bytes follow by AddBytes.
-    void AddHead(const QString &name, qint64 length)
-    {
-        FMac.Add(name.toUtf8());
-        FMac.Add("", 1); // the terminating zero
-        char bytes[8];
-        qToLittleEndian<quint64>(static_cast<quint64>(length), bytes);
-        FMac.Add(bytes, 8);
-    }
-    void AddBytes(const char *data, qsizetype size) { FMac.Add(data, size); }
-    QByteArray Result() { return FMac.Result(); }
-
-private:
-    THmacSha256 FMac;
-};
 
 QByteArray recordOf(const TCustomDBObject &object)
 {
@@ -363,75 +333,6 @@ void storeObjects(int code, bool package, const std::vector<TCustomDBObject *> &
     own.Run(u"SaveBerichtBerichtSource"_s);
 }
 
-// Passes what the archive writes on to its device and keeps a copy of the bytes appended
-// since StartCopy: the local header and compressed data of the entry being written. The
-// sizes patched into the header afterwards do not reach the copy.
-class TCopyingDevice : public QIODevice
-{
-public:
-    explicit TCopyingDevice(QIODevice &target)
-        : FTarget(target)
-    {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        QIODevice::seek(target.pos());
-    }
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return FTarget.size(); }
-    bool seek(qint64 pos) override { return FTarget.seek(pos) && QIODevice::seek(pos); }
-    void StartCopy()
-    {
-        FCopy.resize(0);
-        FCopyEnd = pos();
-    }
-    const QByteArray &Copy() const { return FCopy; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *data, qint64 size) override
-    {
-        const qint64 at = pos();
-        const qint64 written = FTarget.write(data, size);
-        if (written > 0 && at == FCopyEnd) {
-            FCopy.append(data, written);
-            FCopyEnd += written;
-        }
-        return written;
-    }
-
-private:
-    QIODevice &FTarget;
-    QByteArray FCopy;
-    qint64 FCopyEnd = -1;
-};
-
-// The bytes of a deflated entry from the copy of its local header and data, in pieces.
-void inflateEntry(const QByteArray &copy, const std::function<void(const char *, qsizetype)> &piece)
-{
-    // The local header: 30 bytes, then the name and the extra field, whose lengths it gives.
-    constexpr qsizetype FixedHeader = 30;
-    if (copy.size() < FixedHeader)
-        throw EInvalidStream(u"Error in Inflate"_s);
-    const auto *bytes = reinterpret_cast<const uchar *>(copy.constData());
-    const qsizetype start
-        = FixedHeader + qFromLittleEndian<quint16>(bytes + 26) + qFromLittleEndian<quint16>(bytes + 28);
-    z_stream z {};
-    if (start > copy.size() || inflateInit2(&z, -MAX_WBITS) != Z_OK)
-        throw EInvalidStream(u"Error in Inflate"_s);
-    const auto end = qScopeGuard([&z] { inflateEnd(&z); });
-    z.next_in = const_cast<Bytef *>(bytes + start);
-    z.avail_in = static_cast<uInt>(copy.size() - start);
-    char out[65536];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef *>(out);
-        z.avail_out = sizeof out;
-        result = inflate(&z, Z_NO_FLUSH);
-        if (result != Z_OK && result != Z_STREAM_END)
-            throw EInvalidStream(u"Error in Inflate"_s);
-        piece(out, static_cast<qsizetype>(sizeof out - z.avail_out));
-    }
-}
-
 /// Runs jobs in order on a thread of its own. The first job that fails ends the work: later
 /// jobs are dropped and its exception is raised on the caller's next Post or Wait.
 class TSerialWorker
@@ -514,32 +415,16 @@ private:
 };
 
 /// Writes entries into an archive on a device as they come, one at a time, each whole or in
-/// parts; with a key the entry "Signatur" follows them. Compressing, writing and signing run
-/// on a worker in the order of the calls, beside the caller's reading of the next rows; a
-/// failure there is raised by a later call. The authentication code of an entry needs its
-/// length before its bytes: an entry written in parts is read back from its compressed copy,
-/// so that its bytes are never held together.
-/// What an exchange file says of the organisation whose key signed it: a code of the key that
-/// does not give the key away, so that the import tells a file of another organisation from
-/// one changed since its export.
-QByteArray organisationMark(const QByteArray &key)
-{
-    return HmacSha256(key, QByteArrayLiteral("Lenzora-Organisation")).left(16);
-}
-
+/// parts. Compressing and writing run on a worker in the order of the calls, beside the
+/// caller's reading of the next rows; a failure there is raised by a later call.
 class TArchiveWriter
 {
 public:
-    TArchiveWriter(QIODevice &device, const QByteArray &key)
-        : FDevice(device)
+    explicit TArchiveWriter(QIODevice &device)
     {
         // Level 1: most of what level 9 saves on these records, at several times the speed.
         FZip.SetCompressionLevel(TNanoCompressionLevel::clFastest);
-        FZip.SetContainer(&FDevice);
-        if (!key.isEmpty()) {
-            FCode.emplace(key);
-            FOrganisation = organisationMark(key);
-        }
+        FZip.SetContainer(&device);
     }
     void Add(const QString &name, const QByteArray &data)
     {
@@ -574,24 +459,16 @@ public:
     {
         FWorker->Post([this] { end(); });
     }
-    /// Writes the signature and the archive's directory once everything before is written.
+    /// Writes the archive's directory once everything before is written.
     void Finish()
     {
-        FWorker->Post([this] {
-            if (FCode) {
-                add(QString::fromLatin1(EntryOrganisation), FOrganisation);
-                add(QString::fromLatin1(EntrySignature), FCode->Result());
-            }
-            FZip.SetContainer(nullptr);
-        });
+        FWorker->Post([this] { FZip.SetContainer(nullptr); });
         FWorker->Wait();
     }
 
 private:
     void add(const QString &name, const QByteArray &data)
     {
-        if (FCode)
-            FCode->Add(name, data);
         TNanoContent content;
         content.SetName(name);
         QByteArray shared = data;
@@ -601,25 +478,13 @@ private:
     {
         FContent = std::make_unique<TNanoContent>();
         FContent->SetName(name);
-        FName = name;
         FLength = 0;
-        FDevice.StartCopy();
     }
     void end()
     {
         QByteArray none;
         addPart(*FContent, none, FLength == 0, true);
         FContent.reset();
-        if (!FCode)
-            return;
-        FCode->AddHead(FName, FLength);
-        qint64 inflated = 0;
-        inflateEntry(FDevice.Copy(), [&](const char *data, qsizetype size) {
-            FCode->AddBytes(data, size);
-            inflated += size;
-        });
-        if (inflated != FLength)
-            throw EInvalidStream(u"Error in Inflate"_s);
     }
     // The content's stream holds the bytes instead of a copy of them while the writer takes
     // them; afterwards bytes is empty, its memory kept.
@@ -635,19 +500,15 @@ private:
         FZip.AddContentPart(&content, start, finish);
     }
 
-    TCopyingDevice FDevice;
     TNanoZip FZip;
-    std::optional<TEntriesCode> FCode;
     // The worker's alone: the entry being written.
     std::unique_ptr<TNanoContent> FContent;
-    QString FName;
     qint64 FLength = 0;
     // Parts written, for the next ones.
     std::mutex FSpareMutex;
     std::vector<QByteArray> FSpares;
     // Last: it stops before the rest goes.
     std::unique_ptr<TSerialWorker> FWorker = std::make_unique<TSerialWorker>();
-    QByteArray FOrganisation;
 };
 
 // The entry of the rows of a class, written into the archive in parts as the rows are read.
@@ -670,12 +531,12 @@ void exportEntry(TArchiveWriter &archive, const QString &name, const QMetaObject
     archive.End();
 }
 
-QByteArray writeArchive(const TEntries &entries, const QByteArray &key = {})
+QByteArray writeArchive(const TEntries &entries)
 {
     QByteArray archive;
     QBuffer buffer(&archive);
     buffer.open(QIODevice::ReadWrite);
-    TArchiveWriter writer(buffer, key);
+    TArchiveWriter writer(buffer);
     for (const auto &[name, data] : entries)
         writer.Add(name, data);
     writer.Finish();
@@ -738,20 +599,21 @@ TRecords readFileRecords(const QByteArray &data, const QMetaObject *itemClass)
     }
 }
 
-bool isAuthentic(TArchive &archive, int signatureIndex, const QByteArray &key)
-{
-    TEntriesCode code(key);
-    for (int i = 0; i < archive.Count(); ++i)
-        if (i != signatureIndex)
-            code.Add(archive.Name(i), archive.Entry(i));
-    return ConstantTimeEquals(archive.Entry(signatureIndex), code.Result());
-}
-
 } // namespace
 
-QByteArray BuildExchangeArchive(const TExchangeEntries &entries, const QByteArray &key)
+QByteArray BuildExchangeArchive(const TExchangeEntries &entries)
 {
-    return writeArchive(entries, key);
+    return writeArchive(entries);
+}
+
+QByteArray SealExchangeArchive(const QByteArray &archive, const TOrganisationKeys &keys)
+{
+    return SealWithHead(QByteArray(SealedMagic) + keys.Mark(), archive, keys.FileKey());
+}
+
+bool IsSealedExchangeFile(const QByteArray &data)
+{
+    return data.startsWith(SealedMagic);
 }
 
 // --- views ---------------------------------------------------------------------------------
@@ -962,17 +824,6 @@ QString TExportManager::EffectiveHomeOID() const
     return HomeOID.isEmpty() ? GetOptions().FahrschuleOID() : HomeOID;
 }
 
-QByteArray TExportManager::EffectiveKey() const
-{
-    if (!ExportPassword.isEmpty())
-        return ExportPassword.toUtf8();
-    const TOptions &o = GetOptions();
-    QString password = ComputeExportPassword(o.HauptOID(), o.MasterPasswort());
-    QByteArray key = password.toUtf8();
-    SecureClear(password);
-    return key;
-}
-
 bool TExportManager::PrepareHeader(TExportFileHeader &header)
 {
     bool allow = true;
@@ -985,9 +836,7 @@ bool TExportManager::PrepareHeader(TExportFileHeader &header)
 
 void TExportManager::ExportToDevice(QIODevice &device, const TExportFileHeader &header)
 {
-    QByteArray key = EffectiveKey();
-    TArchiveWriter archive(device, key);
-    SecureClear(key);
+    TArchiveWriter archive(device);
     archive.Add(QString::fromLatin1(EntryHeader), header.Save());
     int number = 0;
     for (const TExportItem &item : FItems) {
@@ -1001,48 +850,45 @@ void TExportManager::ExportToDevice(QIODevice &device, const TExportFileHeader &
     archive.Finish();
 }
 
-QByteArray TExportManager::ExportToBytes()
+QByteArray TExportManager::SealedExport()
 {
+    // before anything is asked or read: without the organisation's keys nothing leaves
+    const TOrganisationKeys keys = TOrganisationKeys::Own();
     TExportFileHeader header;
     if (!PrepareHeader(header))
-        return writeArchive({});
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadWrite);
-    ExportToDevice(buffer, header);
-    return data;
+        return {};
+    QByteArray archive;
+    {
+        QBuffer buffer(&archive);
+        buffer.open(QIODevice::ReadWrite);
+        ExportToDevice(buffer, header);
+    }
+    QByteArray sealed = SealExchangeArchive(archive, keys);
+    SecureClear(archive);
+    if (sealed.isEmpty())
+        throw Exception(u"Die Exportdaten konnten nicht verschlüsselt werden."_s);
+    return sealed;
 }
 
 bool TExportManager::ExportToFile(const QString &fileName)
 {
-    TExportFileHeader header;
-    if (!PrepareHeader(header))
+    const QByteArray data = SealedExport();
+    if (data.isEmpty())
         return false;
     // Written beside the file and put in its place once complete: a failed export leaves
     // the file of that name as it was.
     QSaveFile file(fileName);
     // The owner's alone before the data goes in; QSaveFile would keep a replaced file's mode.
-    if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        try {
-            ExportToDevice(file, header);
-        } catch (const EInvalidStream &) {
-            if (file.error() == QFileDevice::NoError)
-                throw;
-            // a write the file refused: its error says why
-        }
-        if (file.error() == QFileDevice::NoError && file.commit())
-            return true;
-    }
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        && file.write(data) == data.size() && file.commit())
+        return true;
     throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2"_s.arg(
         QDir::toNativeSeparators(fileName), file.errorString()));
 }
 
 QByteArray TExportManager::ExportToString()
 {
-    QByteArray data = ExportToBytes();
-    if (data.size() <= 22) // an archive without entries
-        return {};
-    return data;
+    return SealedExport();
 }
 
 QByteArray TExportManager::BuildStandardBerichtePackage(const QByteArray &df210Entry, int version)
@@ -1078,17 +924,44 @@ int TExportManager::ImportFromString(const QByteArray &data)
 {
     if (data.isEmpty())
         return irNothing;
-    QByteArray copy = data;
-    QBuffer buffer(&copy);
+    FStoredCount = 0;
+    if (!IsSealedExchangeFile(data)) {
+        // a standard-report package, or a file of an earlier build
+        QByteArray copy = data;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        return ImportFromDevice(buffer, false);
+    }
+    if (!TOrganisationKeys::OwnAvailable()) {
+        showError(QString::fromUtf16(MsgNoMasterPasswort));
+        return irNothing;
+    }
+    const TOrganisationKeys keys = TOrganisationKeys::Own();
+    // the head, a nonce and a tag at least
+    if (data.size() < SealedHeadSize + 28) {
+        showError(QString::fromUtf16(MsgFileDamaged));
+        return irNothing;
+    }
+    if (!ConstantTimeEquals(data.mid(4, 16), keys.Mark())) {
+        showError(QString::fromUtf16(MsgOtherOrganisation));
+        return irNothing;
+    }
+    QByteArray archive = OpenWithHead(data, SealedHeadSize, keys.FileKey());
+    if (archive.isEmpty()) {
+        showError(QString::fromUtf16(MsgAltered));
+        return irNothing;
+    }
+    const auto clear = qScopeGuard([&archive] { SecureClear(archive); });
+    QBuffer buffer(&archive);
     buffer.open(QIODevice::ReadOnly);
-    return ImportFromDevice(buffer);
+    return ImportFromDevice(buffer, true);
 }
 
-int TExportManager::ImportFromDevice(QIODevice &device)
+int TExportManager::ImportFromDevice(QIODevice &device, bool sealed)
 {
     FStoredCount = 0;
     try {
-        return importArchive(device);
+        return importArchive(device, sealed);
     } catch (const EContainerError &e) {
         // nothing was committed; the codec's own text is for the log only
         FStoredCount = 0;
@@ -1098,7 +971,7 @@ int TExportManager::ImportFromDevice(QIODevice &device)
     }
 }
 
-int TExportManager::importArchive(QIODevice &device)
+int TExportManager::importArchive(QIODevice &device, bool sealed)
 {
     TArchive archive(device);
     QByteArray headerData;
@@ -1106,23 +979,16 @@ int TExportManager::importArchive(QIODevice &device)
         showError(QString::fromUtf16(MsgHeaderDamaged));
         return irNothing;
     }
-    const int signature = archive.IndexOf(QString::fromLatin1(EntrySignature));
-    if (signature >= 0) {
-        QByteArray key = EffectiveKey();
-        const bool authentic = isAuthentic(archive, signature, key);
-        const QByteArray ownMark = organisationMark(key);
-        SecureClear(key);
-        if (!authentic) {
-            // Files of earlier versions carry no mark: the message then names both causes.
-            const int mark = archive.IndexOf(QString::fromLatin1(EntryOrganisation));
-            if (mark < 0)
-                showError(QString::fromUtf16(MsgNotAuthentic));
-            else if (ConstantTimeEquals(archive.Entry(mark), ownMark))
-                showError(QString::fromUtf16(MsgAltered));
-            else
-                showError(QString::fromUtf16(MsgOtherOrganisation));
-            return irNothing;
-        }
+    TExportFileInfo info;
+    QByteArray infoData;
+    if (archive.Take(QString::fromLatin1(EntryInfo), infoData))
+        info.Load(infoData);
+    const bool package = info.Kind == TExportFileInfo::ekStandardBerichte;
+    // Outside an organisation's seal only the maker's report templates come in: an exchange file
+    // of an earlier build is readable by anyone, and anyone could have changed it.
+    if (!sealed && !package) {
+        showError(QString::fromUtf16(MsgEarlierBuild));
+        return irNothing;
     }
     TExportFileHeader header;
     header.Load(headerData);
@@ -1138,16 +1004,6 @@ int TExportManager::importArchive(QIODevice &device)
         && !header.Recipients.contains(QString::fromLatin1(BroadcastRecipientOID))) {
         showError(QString::fromUtf16(MsgNoRecipient));
         return irNoRecipient;
-    }
-    TExportFileInfo info;
-    QByteArray infoData;
-    if (archive.Take(QString::fromLatin1(EntryInfo), infoData))
-        info.Load(infoData);
-    const bool package = info.Kind == TExportFileInfo::ekStandardBerichte;
-    // Without the code of the organisation only report templates are taken.
-    if (signature < 0 && !package) {
-        showError(QString::fromUtf16(MsgNotAuthentic));
-        return irNothing;
     }
 
     TVisitorBatch batch;
@@ -1169,7 +1025,7 @@ int TExportManager::importArchive(QIODevice &device)
             continue;
         if (OnProgress)
             OnProgress(++number);
-        if (signature < 0 && item.TypeCode() != CodeBericht)
+        if (!sealed && item.TypeCode() != CodeBericht)
             continue;
         QByteArray entry;
         if (!archive.Take(entryName(item.TypeCode()), entry))

@@ -3,15 +3,21 @@
 // the export of chosen business classes into it and the merge of such a file into the
 // local database, object by object by OID.
 //
-// Entries: "Header" (always, written first), "Info" (standard-report packages only),
-// "DF<type code>" per exported class, and "Signatur": an HMAC-SHA256 over every other
-// entry (name, a zero byte, 8-byte little-endian length, bytes; in archive order) keyed
-// with the organisation's export password, "Organisation" before it: a code of that key, which
-// tells a file of another organisation from a changed one. A file without it is read only as a
-// standard-report package: its reports, nothing else. A package (also a signed file whose
-// "Info" says kind 1) renews standard definitions only and activates a new one only for a
-// report id without an active definition.
+// Entries: "Header" (always, written first), "Info" (standard-report packages only) and
+// "DF<type code>" per exported class.
+//
+// An exchange file is the archive sealed under its organisation's key: "LZA1", the
+// organisation's mark (16 bytes), a random nonce (12 bytes), the archive encrypted with
+// AES-256-GCM under the organisation's file key, and its tag (16 bytes), which covers the magic
+// and the mark as well. The mark tells a file of another organisation from a changed one; no
+// record can be read, and no file made, without the keys (TOrganisationKeys).
+//
+// A standard-report package (".rep") ships with the program for every school: it stays a plain
+// archive, and only its reports are read, renewing standard definitions only and activating a
+// new one only for a report id without an active definition (also a sealed file whose "Info"
+// says kind 1). Any other plain archive is an exchange file of an earlier build and is refused.
 #include "Models/u_CustomObjects.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Platform/Rtl/DateTime.h"
 
 #include <QHash>
@@ -77,8 +83,10 @@ inline constexpr auto MsgVersionIncompatible = u"Die Datei-Version ist nicht kom
 inline constexpr auto MsgExpired = u"Das Haltbarkeitsdatum der Datei ist abgelaufen!\r\n"
                                    u"Überalterte Daten können nicht importiert werden.";
 inline constexpr auto MsgNoRecipient = u"Sie besitzen keine ausreichende Empfangsberechtigung!";
-inline constexpr auto MsgNotAuthentic = u"Die Datei stammt nicht aus Ihrer Organisation oder wurde "
-                                        u"verändert.\r\nSie wird nicht importiert.";
+inline constexpr auto MsgEarlierBuild
+    = u"Die Datei wurde von einer früheren Programmversion unverschlüsselt exportiert und wird nicht "
+      u"importiert.\r\nBitte exportieren Sie die Daten in der anderen Filiale mit der aktuellen "
+      u"Programmversion neu.";
 inline constexpr auto MsgOtherOrganisation
     = u"Die Datei stammt von einer anderen Fahrschule und wird nicht importiert.\r\n"
       u"Daten tauschen nur die Filialen einer Fahrschule aus; eine neue Filiale übernimmt die "
@@ -182,8 +190,13 @@ public:
 /// Comma text: items holding a blank, comma or double quote are quoted, inner quotes doubled.
 QString ToCommaText(const QStringList &items);
 using TExchangeEntries = std::vector<std::pair<QString, QByteArray>>;
-/// An archive of the entries in their order; with a key the entry "Signatur" follows.
-QByteArray BuildExchangeArchive(const TExchangeEntries &entries, const QByteArray &key = {});
+/// A plain archive of the entries in their order.
+QByteArray BuildExchangeArchive(const TExchangeEntries &entries);
+/// The exchange file of an archive, sealed under the organisation's keys; empty when encryption
+/// fails.
+QByteArray SealExchangeArchive(const QByteArray &archive, const TOrganisationKeys &keys);
+/// True when data begins as a sealed exchange file.
+bool IsSealedExchangeFile(const QByteArray &data);
 QStringList FromCommaText(const QString &text);
 
 // --- the manager -------------------------------------------------------------------------
@@ -207,19 +220,18 @@ public:
     /// The 24 views of the dialogs, in their order.
     TExportItemViewList CreateItemViews();
 
-    /// The own branch and the key of the file authentication; from the settings unless set.
+    /// The own branch; from the settings unless set. The keys are always the settings'
+    /// installation's (TOrganisationKeys::Own).
     QString HomeOID;
-    QString ExportPassword;
 
     TOnBeforeExport OnBeforeExport;
     TOnProgress OnProgress;
     TOnConflict OnConflict;
 
-    /// The archive's bytes; an archive without entries when OnBeforeExport refused.
-    QByteArray ExportToBytes();
-    /// Writes the file only when something was exported; false otherwise.
+    /// Writes the file only when something was exported; false otherwise. Raises
+    /// MsgNoMasterPasswort without the organisation's keys, before anything is asked.
     bool ExportToFile(const QString &fileName);
-    /// Empty when nothing was exported.
+    /// The sealed exchange file; empty when OnBeforeExport refused. Raises as ExportToFile.
     QByteArray ExportToString();
     /// A standard-report package: header for every installation, info of kind 1 with the
     /// version, the given reports' records as entry DF210.
@@ -234,14 +246,16 @@ public:
 private:
     /// Fires OnBeforeExport; false when it refused. Sets the format version and today.
     bool PrepareHeader(TExportFileHeader &header);
+    /// The sealed file of the header and the selected types; empty when OnBeforeExport refused.
+    QByteArray SealedExport();
     /// The archive of the header and the selected types, written class by class.
     void ExportToDevice(QIODevice &device, const TExportFileHeader &header);
     /// The import of the archive; codec, container and record faults of the file become
     /// the German message, their detail goes to the log.
-    int ImportFromDevice(QIODevice &device);
-    int importArchive(QIODevice &device);
+    /// sealed: the archive came sealed under the organisation's key.
+    int ImportFromDevice(QIODevice &device, bool sealed);
+    int importArchive(QIODevice &device, bool sealed);
     QString EffectiveHomeOID() const;
-    QByteArray EffectiveKey() const;
 
     std::vector<TExportItem> FItems;
     int FStoredCount = 0;

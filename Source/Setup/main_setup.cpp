@@ -10,6 +10,7 @@
 #include "DataModules/dm_Report.h"
 #include "Database/u_Schema.h"
 #include "Models/u_InstallationBOM.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rest/DBEProtocol.h"
@@ -211,6 +212,26 @@ int setMasterPasswort()
     return 0;
 }
 
+/// What the operator of the export server registers the school with.
+int showDbeAnmeldung()
+{
+    try {
+        const TInstallationIdentity identity = ReadInstallationIdentity();
+        const TOrganisationKeys keys(identity.HauptOID, identity.MasterPasswortHash);
+        QString hash = keys.ServerLoginHash();
+        say(QStringLiteral("Haupt-OID:    %1").arg(identity.HauptOID));
+        say(QStringLiteral("Anmelde-Hash: %1").arg(hash));
+        SecureClear(hash);
+    } catch (const Exception &e) {
+        say(QString(e.Message()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        return ExitRefused;
+    }
+    say(QStringLiteral("Mit beiden trägt der Betreiber des DBE-Servers die Fahrschule ein. Geben Sie den "
+                       "Anmelde-Hash nur auf sicherem Weg weiter: mit ihm meldet sich jeder als diese "
+                       "Fahrschule am DBE-Server an."));
+    return 0;
+}
+
 int restoreBackup(const QString &backupFile, const TFbConnectParams &params)
 {
     if (MutexExists(QString::fromLatin1(MainMutexName))) {
@@ -341,6 +362,8 @@ int main(int argc, char *argv[])
         code = saveOrganisation(befehlszeile.Datei);
     else if (befehlszeile.Aktion == TSetupBefehlszeile::aMasterPasswort)
         code = setMasterPasswort();
+    else if (befehlszeile.Aktion == TSetupBefehlszeile::aDbeAnmeldung)
+        code = showDbeAnmeldung();
     gTIPerMgr().DisconnectDatabase();
     return code;
 }

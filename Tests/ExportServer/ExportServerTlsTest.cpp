@@ -255,6 +255,7 @@ TEST_F(TlsServer, TheSettingsNameTheTrustedCertificateOfTheDialogsClient)
         }
         const std::unique_ptr<TDBERestAdminClient> client = CreateDBEClient(nullptr);
         client->SetUseTls(true); // a loopback server would be spoken to in plain HTTP
+        client->SetIdentity(MainOID, Master, BranchA); // the school as the server registered it
         EXPECT_EQ(client->Login(), c.login);
     }
     freeOptions();

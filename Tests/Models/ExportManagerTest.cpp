@@ -2,7 +2,9 @@
 
 #include "Containers/NanoZipUnzip.h"
 #include "GuiTestSupport.h"
+#include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BerichtBOM.h"
+#include "Models/u_InstallationBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/ComponentStream.h"
@@ -37,23 +39,8 @@ QByteArray name(const char *text)
     return QByteArray(1, static_cast<char>(qstrlen(text))) + text;
 }
 
-// The code over the entries: per entry its name, a zero byte, its length (8 bytes,
-// little-endian) and its bytes.
-QByteArray AuthenticationCode(const TExchangeEntries &entries)
-{
-    QByteArray input;
-    for (const auto &[entry, data] : entries) {
-        input += entry.toUtf8() + '\0';
-        for (int i = 0; i < 8; ++i)
-            input += static_cast<char>((quint64(data.size()) >> (8 * i)) & 0xFF);
-        input += data;
-    }
-    return HmacSha256(ExchangeFixture::Key(), input);
-}
-
-// The archive with the bytes of one entry replaced, every other entry (its mark and signature
-// too) as it was.
-QByteArray withEntryReplaced(const QByteArray &file, const QString &entry, const QByteArray &data)
+// The entries of an archive in their order.
+TExchangeEntries entriesOf(const QByteArray &file)
 {
     QByteArray archive = file;
     QBuffer container(&archive);
@@ -64,9 +51,9 @@ QByteArray withEntryReplaced(const QByteArray &file, const QString &entry, const
     for (int i = 0; i < unzip.ContentCount(); ++i) {
         TNanoContent content;
         unzip.GetContent(i, &content);
-        entries.emplace_back(content.Name(), content.Name() == entry ? data : content.Stream()->data());
+        entries.emplace_back(content.Name(), content.Stream()->data());
     }
-    return BuildExchangeArchive(entries);
+    return entries;
 }
 
 // The property entries of each record of an entry, by OID: name and the value's bytes
@@ -442,7 +429,7 @@ TEST_F(ExportManagerDB, AReportMarkedSOverwritesWithoutAsking)
     EXPECT_EQ(Scalar(u"select NAME from BERICHT where OID = 'A0000000000000F1'"_s), u"Eigen"_s);
 }
 
-// A package, unsigned or a signed file of kind 1, renews standard definitions only, and a new
+// A package, plain or a sealed file of kind 1, renews standard definitions only, and a new
 // one becomes active only for a report id that has no active definition.
 TEST_F(ExportManagerDB, PackagesRenewOnlyStandardReportsAndKeepTheActiveChoice)
 {
@@ -482,11 +469,10 @@ TEST_F(ExportManagerDB, PackagesRenewOnlyStandardReportsAndKeepTheActiveChoice)
         const char *name;
         QByteArray file;
     } files[] = {
-        { "unsigned package", TExportManager::BuildStandardBerichtePackage(df210, 9) },
-        { "signed file of kind 1",
-            BuildExchangeArchive(
-                { { u"Header"_s, header.Save() }, { u"Info"_s, info.Save() }, { u"DF210"_s, df210 } },
-                Key()) },
+        { "plain package", TExportManager::BuildStandardBerichtePackage(df210, 9) },
+        { "sealed file of kind 1",
+            Sealed(BuildExchangeArchive(
+                { { u"Header"_s, header.Save() }, { u"Info"_s, info.Save() }, { u"DF210"_s, df210 } })) },
     };
     for (const auto &f : files) {
         SCOPED_TRACE(f.name);
@@ -543,7 +529,7 @@ TEST_F(ExportManagerDB, RefusalsShowTheirMessageAndStoreNothing)
         header.Expiry = c.expiry;
         header.Recipients = c.recipients;
         const QByteArray file
-            = BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } }, Key());
+            = Sealed(BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } }));
         ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
         TExportManager importer;
         importer.FindItem(111)->IncSelectCount();
@@ -570,40 +556,149 @@ TEST_F(ExportManagerDB, DamagedForeignOrAlteredFilesAreRefusedBeforeAnyEntry)
     header.FormatVersion = 1;
     header.Expiry = Today();
     header.Recipients = { BranchB };
-    QByteArray altered = df111;
-    altered.replace("Tr\xc3\xa4ger", "Tr\xc3\xa4gex");
+    const QByteArray plain = BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } });
+    QByteArray altered = file; // a byte of the cipher text
+    altered[file.size() / 2] = static_cast<char>(altered.at(file.size() / 2) ^ 0x04);
+    QByteArray otherMark = file;
+    otherMark[10] = static_cast<char>(otherMark.at(10) ^ 0x01);
+    const QString otherDigest
+        = TBenutzer::MakePasswortHash(MasterPasswort, "anderes Salz", MinMasterPasswortRounds);
     const struct
     {
         const char *name;
         QByteArray file;
-        QString key;
         QString message;
     } cases[] = {
-        { "no header", BuildExchangeArchive({ { u"DF111"_s, df111 } }, Key()), {},
+        { "no header", Sealed(BuildExchangeArchive({ { u"DF111"_s, df111 } })),
             QString::fromUtf16(MsgHeaderDamaged) },
-        { "no authentication code",
-            BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } }), {},
-            QString::fromUtf16(MsgNotAuthentic) },
-        { "another organisation", file, u"anderes Passwort"_s, QString::fromUtf16(MsgOtherOrganisation) },
-        { "an altered entry of an earlier version's file, which carries no mark of its organisation",
-            BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, altered },
-                { u"Signatur"_s,
-                    AuthenticationCode({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } }) } }),
-            {}, QString::fromUtf16(MsgNotAuthentic) },
-        { "an altered entry", withEntryReplaced(file, u"DF111"_s, altered), {},
-            QString::fromUtf16(MsgAltered) },
+        { "an earlier build's plain file", plain, QString::fromUtf16(MsgEarlierBuild) },
+        { "an earlier build's signed file",
+            BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 },
+                { u"Signatur"_s, QByteArray(32, 'x') } }),
+            QString::fromUtf16(MsgEarlierBuild) },
+        { "another organisation", SealExchangeArchive(plain, TOrganisationKeys(MainOID, otherDigest)),
+            QString::fromUtf16(MsgOtherOrganisation) },
+        { "another organisation's mark on this one's file", otherMark,
+            QString::fromUtf16(MsgOtherOrganisation) },
+        { "an altered byte", altered, QString::fromUtf16(MsgAltered) },
+        { "cut off", file.chopped(1), QString::fromUtf16(MsgAltered) },
+        { "only the head", file.left(30), QString::fromUtf16(MsgFileDamaged) },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
         TExportManager importer;
         importer.HomeOID = BranchB;
-        importer.ExportPassword = c.key.isEmpty() ? QString::fromUtf8(Key()) : c.key;
         importer.FindItem(111)->IncSelectCount();
         EXPECT_EQ(importer.ImportFromString(c.file), -1);
         EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
         ASSERT_EQ(messages.Requests().size(), 1);
         EXPECT_EQ(messages.Requests().at(0).Text, c.message);
+    }
+}
+
+// One who holds a file (and knows the main OID, the branches and the records) but not the master
+// password cannot make a file that an installation takes: whatever key he computes from those
+// and an empty password, the file is refused as changed and nothing is stored.
+TEST_F(ExportManagerDB, AFileResealedByAnOutsiderIsRefusedAsChanged)
+{
+    FillBranchA();
+    TExportManager manager;
+    const QByteArray file = ExportFrom(manager, { 111 });
+    // what he reads of the file: the head in the clear, nothing else
+    ASSERT_TRUE(file.startsWith("LZA1"));
+    EXPECT_FALSE(file.contains("Trägersdorf")) << "no record in the clear";
+    EXPECT_FALSE(file.contains(MainOID.toLatin1()));
+    EXPECT_FALSE(file.contains(BranchB.toLatin1()));
+    // granted the rest, he changes a learner's town and seals the archive anew
+    TExportFileHeader header;
+    header.FormatVersion = 1;
+    header.Expiry = Today() + 7;
+    header.Recipients = { BranchB };
+    QByteArray df111 = FullEntry(111);
+    df111.replace("Tr\xc3\xa4gersdorf", "Tr\xc3\xa4gersdorX");
+    const QByteArray forged = BuildExchangeArchive({ { u"Header"_s, header.Save() }, { u"DF111"_s, df111 } });
+    const QByteArray head = file.left(20); // magic and the organisation's mark, copied
+    const struct
+    {
+        const char *name;
+        QByteArray key;
+    } keys[] = {
+        { "the derivation with an empty digest",
+            TOrganisationKeys::Derive({}, "Lenzora Austauschdatei", MainOID) },
+        { "the derivation with the export password of an empty master password",
+            TOrganisationKeys::Derive(
+                ComputeExportPassword(MainOID, {}), "Lenzora Austauschdatei", MainOID) },
+        { "the derivation keyed with the branch",
+            TOrganisationKeys::Derive(BranchA, "Lenzora Austauschdatei", MainOID) },
+        { "SHA-256 of the export password of an empty master password",
+            Sha256(ComputeExportPassword(MainOID, {}).toUtf8()) },
+        { "the transfer key of an empty master password and an empty password",
+            DeriveTransferKey(ComputeExportPassword(MainOID, {}), {}) },
+        { "SHA-256 of the header", Sha256(header.Save()) },
+        { "SHA-256 of the records", Sha256(df111) },
+    };
+    SwitchToBranchB();
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.HomeOID = BranchB;
+        importer.FindItem(111)->IncSelectCount();
+        EXPECT_EQ(importer.ImportFromString(SealWithHead(head, forged, k.key)), -1);
+        EXPECT_EQ(Texts(messages), QStringList { QString::fromUtf16(MsgAltered) });
+        EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+    }
+    // the file itself is taken
+    TExportManager importer;
+    importer.FindItem(111)->IncSelectCount();
+    EXPECT_EQ(Import(importer, file), 0);
+    EXPECT_EQ(Scalar(u"select ORT from FAHRSCHUELER"_s), u"Trägersdorf"_s);
+}
+
+// Without a master password nothing is exported and no exchange file is imported; the maker's
+// report package still installs.
+TEST_F(ExportManagerDB, WithoutAMasterPasswordNoExchangeTakesPlace)
+{
+    FillBranchA();
+    Exec(u"insert into BERICHT (OID, BERICHT_RID, BERICHT_VERSION, NAME) "
+         "values ('DEF0000000017300', 17300, 3, 'Paket')"_s);
+    const QByteArray reports = FullEntry(210);
+    TExportManager manager;
+    const QByteArray file = ExportFrom(manager, { 111 });
+    const QString digests[] = { QString(), u"salz$digest"_s,
+        TBenutzer::MakePasswortHash(MasterPasswort, "Salz", MinMasterPasswortRounds / 2) };
+    for (const QString &digest : digests) {
+        SCOPED_TRACE(digest.toStdString());
+        GetOptions().SetMasterPasswort(digest);
+        TExportManager exporter;
+        exporter.FindItem(111)->IncSelectCount();
+        bool asked = false;
+        exporter.OnBeforeExport = [&](TExportFileHeader &, bool &) { asked = true; };
+        const QString fileName = TempDir().filePath(u"D010126.eda"_s);
+        try {
+            exporter.ExportToFile(fileName);
+            ADD_FAILURE() << "exported";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf16(MsgNoMasterPasswort));
+        }
+        EXPECT_FALSE(asked) << "refused before anything is asked";
+        EXPECT_FALSE(QFile::exists(fileName));
+        EXPECT_THROW(exporter.ExportToString(), Exception);
+
+        SwitchToBranchB();
+        GetOptions().SetMasterPasswort(digest);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.FindItem(111)->IncSelectCount();
+        importer.FindItem(210)->IncSelectCount();
+        EXPECT_EQ(Import(importer, file), -1);
+        EXPECT_EQ(Texts(messages), QStringList { QString::fromUtf16(MsgNoMasterPasswort) });
+        EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
+        Exec(u"delete from BERICHT"_s);
+        EXPECT_EQ(Import(importer, TExportManager::BuildStandardBerichtePackage(reports, 3)), 0);
+        EXPECT_EQ(Scalar(u"select NAME from BERICHT where OID = 'DEF0000000017300'"_s), u"Paket"_s);
+        SwitchToBranchA();
     }
 }
 
@@ -619,8 +714,8 @@ TEST_F(ExportManagerDB, AFailureLaterInTheFileStoresNothing)
     header.FormatVersion = 1;
     header.Expiry = Today();
     header.Recipients = { BranchB };
-    const QByteArray file = BuildExchangeArchive(
-        { { u"Header"_s, header.Save() }, { u"DF111"_s, df111 }, { u"DF112"_s, df112 } }, Key());
+    const QByteArray file = Sealed(BuildExchangeArchive(
+        { { u"Header"_s, header.Save() }, { u"DF111"_s, df111 }, { u"DF112"_s, df112 } }));
     TExportManager importer;
     importer.FindItem(111)->IncSelectCount();
     importer.FindItem(112)->IncSelectCount();
@@ -637,11 +732,13 @@ TEST_F(ExportManagerDB, DamagedAndEmptyFilesAreRefusedInGermanWithTheDetailInThe
 {
     FillBranchA();
     TExportManager manager;
-    const QByteArray file = ExportFrom(manager, { 111 });
+    const QByteArray archive = Opened(ExportFrom(manager, { 111 }));
+    ASSERT_FALSE(archive.isEmpty());
     SwitchToBranchB();
-    QByteArray crc = file; // a byte of the first entry's compressed data
+    // archives damaged before they were sealed: the seal holds, the archive does not
+    QByteArray crc = archive; // a byte of the first entry's compressed data
     crc[40] = static_cast<char>(crc.at(40) ^ 0x55);
-    QByteArray count = file; // the end record's entry count
+    QByteArray count = archive; // the end record's entry count
     count[count.size() - 12] = static_cast<char>(count.at(count.size() - 12) + 1);
     const QString damaged = QString::fromUtf16(MsgFileDamaged);
     const struct
@@ -651,10 +748,11 @@ TEST_F(ExportManagerDB, DamagedAndEmptyFilesAreRefusedInGermanWithTheDetailInThe
         QString message;
         QString logged;
     } cases[] = {
-        { "cut off", file.left(file.size() / 2), damaged, u"Invalid Repository"_s },
-        { "changed byte", crc, damaged, u"Invalid CRC"_s },
-        { "wrong entry count", count, damaged, u"Invalid Repository"_s },
+        { "cut off", Sealed(archive.left(archive.size() / 2)), damaged, u"Invalid Repository"_s },
+        { "changed byte", Sealed(crc), damaged, u"Invalid CRC"_s },
+        { "wrong entry count", Sealed(count), damaged, u"Invalid Repository"_s },
         { "no archive", QByteArray(600, 'x'), damaged, u"Invalid Repository"_s },
+        { "no archive inside", Sealed(QByteArray(600, 'x')), damaged, u"Invalid Repository"_s },
         { "empty", {}, u"Die Datei \"%1\" ist leer und wurde nicht eingelesen."_s, {} },
     };
     for (const auto &c : cases) {
@@ -671,7 +769,6 @@ TEST_F(ExportManagerDB, DamagedAndEmptyFilesAreRefusedInGermanWithTheDetailInThe
         ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
         TExportManager importer;
         importer.HomeOID = BranchB;
-        importer.ExportPassword = QString::fromUtf8(Key());
         importer.FindItem(111)->IncSelectCount();
         EXPECT_EQ(importer.ImportFromFile(fileName), -1);
         EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
@@ -682,12 +779,13 @@ TEST_F(ExportManagerDB, DamagedAndEmptyFilesAreRefusedInGermanWithTheDetailInThe
     }
 }
 
-TEST_F(ExportManagerDB, FilesOnDiskOpenWithUnzipAndNothingIsWrittenWithoutAnExport)
+// A file on disk is sealed: a ZIP reader finds no entry and shows no record; the archive inside
+// holds the entries of the export. Nothing is written when the export is refused.
+TEST_F(ExportManagerDB, FilesOnDiskAreSealedAndNothingIsWrittenWithoutAnExport)
 {
     FillBranchA();
     const QString fileName = TempDir().filePath(u"D141226.eda"_s);
     TExportManager manager;
-    manager.ExportPassword = QString::fromUtf8(Key());
     manager.FindItem(111)->IncSelectCount();
     manager.OnBeforeExport = [](TExportFileHeader &header, bool &allow) { allow = false; };
     EXPECT_FALSE(manager.ExportToFile(fileName));
@@ -703,17 +801,24 @@ TEST_F(ExportManagerDB, FilesOnDiskOpenWithUnzipAndNothingIsWrittenWithoutAnExpo
     EXPECT_TRUE(manager.ExportToFile(fileName));
     EXPECT_EQ(progress, (QList<int> { 1, 2 }));
     QProcess unzip;
-    unzip.start(u"unzip"_s, { u"-t"_s, fileName });
+    unzip.start(u"unzip"_s, { u"-p"_s, fileName });
     ASSERT_TRUE(unzip.waitForFinished());
-    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
-    const QString listing = QString::fromLatin1(unzip.readAllStandardOutput());
-    for (const char *entry : { "Header", "DF111", "DF120", "Signatur" })
-        EXPECT_TRUE(listing.contains(QLatin1String(entry))) << entry;
+    EXPECT_NE(unzip.exitCode(), 0);
+    const QByteArray shown = unzip.readAllStandardOutput() + unzip.readAllStandardError();
+    for (const char *text : { "Öztürk", "Ayşe", "Trägersdorf", "Träger" })
+        EXPECT_FALSE(shown.contains(text)) << text;
+    QFile written(fileName);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_FALSE(bytes.contains("Tr\xc3\xa4gersdorf"));
+    QStringList names;
+    for (const auto &[name, data] : entriesOf(Opened(bytes)))
+        names << name;
+    EXPECT_EQ(names, (QStringList { u"Header"_s, u"DF111"_s, u"DF120"_s }));
 
     SwitchToBranchB();
     TExportManager importer;
     importer.HomeOID = BranchB;
-    importer.ExportPassword = QString::fromUtf8(Key());
     importer.FindItem(111)->IncSelectCount();
     EXPECT_EQ(importer.ImportFromFile(fileName), 0);
     EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
@@ -721,9 +826,9 @@ TEST_F(ExportManagerDB, FilesOnDiskOpenWithUnzipAndNothingIsWrittenWithoutAnExpo
     EXPECT_EQ(importer.ImportFromFile({}), -1);
 }
 
-// An entry larger than the parts the export writes it in: the archive holds it whole, signed
-// over its bytes, and it arrives.
-TEST_F(ExportManagerDB, AnEntryOfManyPartsIsWrittenWholeAndSigned)
+// An entry larger than the parts the export writes it in: the archive holds it whole, and it
+// arrives.
+TEST_F(ExportManagerDB, AnEntryOfManyPartsIsWrittenWhole)
 {
     Exec(u"insert into FAHRSCHUELER (OID, AKTIV, VORNAME, NACHNAME, STRASSE, ORT) "
          "with recursive n (i) as (select 0 from rdb$database union all select i + 1 from n where i < 999) "
@@ -735,23 +840,10 @@ TEST_F(ExportManagerDB, AnEntryOfManyPartsIsWrittenWholeAndSigned)
     const QByteArray df111 = FullEntry(111);
     ASSERT_GT(df111.size(), 512 * 1024); // parts are a quarter of a megabyte
 
-    QByteArray archive = file;
-    QBuffer container(&archive);
-    container.open(QIODevice::ReadOnly);
-    TNanoUnZip unzip;
-    unzip.SetContainer(&container);
-    TExchangeEntries entries;
-    for (int i = 0; i < unzip.ContentCount(); ++i) {
-        TNanoContent content;
-        unzip.GetContent(i, &content);
-        entries.emplace_back(content.Name(), content.Stream()->data());
-    }
-    ASSERT_EQ(entries.size(), 4u);
+    const TExchangeEntries entries = entriesOf(Opened(file));
+    ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].first, u"DF111"_s);
     EXPECT_TRUE(entries[1].second == df111);
-    EXPECT_EQ(entries[2].first, u"Organisation"_s);
-    EXPECT_EQ(entries[3].first, u"Signatur"_s);
-    EXPECT_EQ(entries[3].second, AuthenticationCode({ entries[0], entries[1], entries[2] }));
 
     SwitchToBranchB();
     TExportManager importer;

@@ -176,6 +176,10 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
         return result;
     };
     QList<MessageRequest> shown;
+    EXPECT_EQ(import(shown), TExportManager::irNothing) << "no master password yet";
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).Text, QString::fromUtf16(MsgNoMasterPasswort));
+    SaveMasterPasswort(u"Eigenes Master-Passwort"_s);
     EXPECT_EQ(import(shown), TExportManager::irNothing) << "not yet of the same organisation";
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).Text, QString::fromUtf16(MsgOtherOrganisation));

@@ -2,6 +2,7 @@
 // taken over and refused, and a backup brought back with the database it replaces kept.
 #include "Core/u_DatabasePath.h"
 #include "Models/u_BVBenutzerBOM.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/tiPerObjOIDUUID.h"
@@ -91,6 +92,10 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
     EXPECT_TRUE(ohne.contains(u"Für diese Installation ist kein Master-Passwort gesetzt."_s))
         << ohne.toStdString();
     EXPECT_FALSE(QFile::exists(file));
+    const QString keineAnmeldung = zentrale.Setup({ u"--dbe-anmeldung"_s });
+    EXPECT_EQ(zentrale.ExitCode, 2);
+    EXPECT_TRUE(keineAnmeldung.contains(u"Für diese Installation ist kein Master-Passwort gesetzt"_s))
+        << keineAnmeldung.toStdString();
     const struct
     {
         const char *name;
@@ -118,6 +123,14 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
     TBenutzer probe;
     probe.SetPasswortHash(digest);
     EXPECT_TRUE(probe.CheckPasswort(u"Sonnenschein-Zentrale 2026!"_s));
+    // what the export server registers the school with
+    const QString mainOID = zentrale.Scalar(u"select OID from INSTALLATION"_s);
+    const QString anmeldung = zentrale.Setup({ u"--dbe-anmeldung"_s });
+    EXPECT_EQ(zentrale.ExitCode, 0) << anmeldung.toStdString();
+    EXPECT_TRUE(anmeldung.contains(u"Haupt-OID:    "_s + mainOID + u'\n')) << anmeldung.toStdString();
+    EXPECT_TRUE(anmeldung.contains(
+        u"Anmelde-Hash: "_s + TOrganisationKeys(mainOID, digest).ServerLoginHash() + u'\n'))
+        << anmeldung.toStdString();
     const QString saved = zentrale.Setup({ u"--organisation-speichern"_s, file }, "Sonnenschein 2026\n");
     EXPECT_EQ(zentrale.ExitCode, 0) << saved.toStdString();
     EXPECT_EQ(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner) << "the owner's alone";

@@ -53,7 +53,6 @@ void ExchangeFixture::SwitchToBranchA()
 QByteArray ExchangeFixture::ExportFrom(TExportManager &manager, std::initializer_list<int> codes)
 {
     manager.HomeOID = GetOptions().FahrschuleOID();
-    manager.ExportPassword = QString::fromUtf8(Key());
     for (int code : codes)
         manager.FindItem(code)->IncSelectCount();
     manager.OnBeforeExport = [](TExportFileHeader &header, bool &) {
@@ -66,7 +65,6 @@ QByteArray ExchangeFixture::ExportFrom(TExportManager &manager, std::initializer
 int ExchangeFixture::Import(TExportManager &manager, const QByteArray &file)
 {
     manager.HomeOID = BranchB;
-    manager.ExportPassword = QString::fromUtf8(Key());
     return manager.ImportFromString(file);
 }
 

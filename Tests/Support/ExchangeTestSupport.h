@@ -20,8 +20,12 @@ public:
     static inline const QString MasterPasswort = QStringLiteral("Sonnenschein-Zentrale 2026!");
     static inline const QString Master = QStringLiteral(
         "$pbkdf2-sha256$200000$U2FseiBkZXIgWmVudHJhbGU=$C9MU3AFHIKR55uOvpC65ZCxnf5UMYn3J0C1o/TcdDKA=");
-    /// The organisation's export password as key of the file authentication.
-    static QByteArray Key() { return ComputeExportPassword(MainOID, Master).toUtf8(); }
+    /// The organisation's keys.
+    static TOrganisationKeys Keys() { return { MainOID, Master }; }
+    /// A plain archive sealed as the organisation's exchange file.
+    static QByteArray Sealed(const QByteArray &archive) { return SealExchangeArchive(archive, Keys()); }
+    /// The archive inside an exchange file of the organisation; empty when it does not open.
+    static QByteArray Opened(const QByteArray &file) { return OpenWithHead(file, 20, Keys().FileKey()); }
 
 protected:
     void SetUp() override;

@@ -8,6 +8,7 @@
 #include "Gui/Customs/frm_InputQuery.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Models/u_FahrschuleBOM.h"
+#include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/IniFile.h"
@@ -419,7 +420,10 @@ std::unique_ptr<TDBERestAdminClient> CreateDBEClient(QObject *owner)
     if (!certificate.isEmpty())
         client->SetTrustedCertificateFile(certificate);
     const TOptions &o = GetOptions();
-    client->SetIdentity(o.HauptOID(), o.MasterPasswort(), o.FahrschuleOID());
+    // without a master password the client has no credentials and logs in nowhere
+    QString secret = TOrganisationKeys::OwnAvailable() ? TOrganisationKeys::Own().ServerSecret() : QString();
+    client->SetIdentity(o.HauptOID(), secret, o.FahrschuleOID());
+    SecureClear(secret);
     return client;
 }
 
@@ -450,6 +454,12 @@ void TDBEServerLogin::BoxChanged()
     Changed();
     if (!FBox->Checked())
         return;
+    // the login and the transfers' keys derive from the master password
+    if (!TOrganisationKeys::OwnAvailable()) {
+        FBox->SetChecked(false);
+        ShowMessageDlg(QString::fromUtf16(MsgNoMasterPasswort), mtError, mbOK);
+        return;
+    }
     if (!FClient) {
         FClient = CreateDBEClient(this);
         connect(FClient.get(), &TDBERestAdminClient::LoginFinished, this, &TDBEServerLogin::Finished);

@@ -207,19 +207,27 @@ QByteArray DeriveTransferKey(const QString &exportPassword, const QString &typed
     return key;
 }
 
-QByteArray SealData(const QByteArray &plain, const QByteArray &key)
+namespace {
+
+// AES-256-GCM of plain under a 32-byte key with a random nonce: head, nonce, cipher text and
+// tag; aad is authenticated besides. Empty when the key has another length or encryption fails.
+QByteArray gcmSeal(
+    const QByteArray &head, const QByteArray &aad, const QByteArray &plain, const QByteArray &key)
 {
     if (key.size() != 32)
         return {};
     const QByteArray nonce = RandomBytes(NonceSize);
-    QByteArray out = QByteArray(SealMagic) + nonce;
-    const qsizetype head = out.size();
-    out.resize(head + plain.size() + TagSize);
-    auto *cipher = reinterpret_cast<unsigned char *>(out.data() + head);
+    QByteArray out = head + nonce;
+    const qsizetype start = out.size();
+    out.resize(start + plain.size() + TagSize);
+    auto *cipher = reinterpret_cast<unsigned char *>(out.data() + start);
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     int length = 0;
     int final = 0;
+    int aadLength = 0;
     const bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) == 1
+        && (aad.isEmpty()
+            || EVP_EncryptUpdate(ctx, nullptr, &aadLength, bytes(aad), static_cast<int>(aad.size())) == 1)
         && EVP_EncryptUpdate(ctx, cipher, &length, bytes(plain), static_cast<int>(plain.size())) == 1
         && EVP_EncryptFinal_ex(ctx, cipher + length, &final) == 1
         && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, TagSize, cipher + plain.size()) == 1;
@@ -229,23 +237,26 @@ QByteArray SealData(const QByteArray &plain, const QByteArray &key)
     return out;
 }
 
-QByteArray OpenSealedData(const QByteArray &sealed, const QByteArray &key)
+// The plain bytes of what gcmSeal made with a head of headSize bytes; empty when the key is
+// wrong or a byte of it, or of aad, was altered.
+QByteArray gcmOpen(const QByteArray &sealed, qsizetype headSize, const QByteArray &aad, const QByteArray &key)
 {
-    const qsizetype head = qsizetype(sizeof SealMagic) - 1 + NonceSize;
-    if (key.size() != 32 || sealed.size() < head + TagSize || !sealed.startsWith(SealMagic))
+    const qsizetype start = headSize + NonceSize;
+    if (key.size() != 32 || sealed.size() < start + TagSize)
         return {};
-    const qsizetype length = sealed.size() - head - TagSize;
+    const qsizetype length = sealed.size() - start - TagSize;
     QByteArray plain(length, '\0');
     QByteArray tag = sealed.right(TagSize);
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     int written = 0;
     int final = 0;
+    int aadLength = 0;
     const bool ok = ctx
-        && EVP_DecryptInit_ex(
-               ctx, EVP_aes_256_gcm(), nullptr, bytes(key), bytes(sealed) + sizeof SealMagic - 1)
-            == 1
+        && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, bytes(key), bytes(sealed) + headSize) == 1
+        && (aad.isEmpty()
+            || EVP_DecryptUpdate(ctx, nullptr, &aadLength, bytes(aad), static_cast<int>(aad.size())) == 1)
         && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(plain.data()), &written,
-               bytes(sealed) + head, static_cast<int>(length))
+               bytes(sealed) + start, static_cast<int>(length))
             == 1
         && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) == 1
         && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + written, &final) == 1;
@@ -255,4 +266,30 @@ QByteArray OpenSealedData(const QByteArray &sealed, const QByteArray &key)
         return {};
     }
     return plain;
+}
+
+} // namespace
+
+QByteArray SealData(const QByteArray &plain, const QByteArray &key)
+{
+    return gcmSeal(QByteArray(SealMagic), {}, plain, key);
+}
+
+QByteArray OpenSealedData(const QByteArray &sealed, const QByteArray &key)
+{
+    if (!sealed.startsWith(SealMagic))
+        return {};
+    return gcmOpen(sealed, qsizetype(sizeof SealMagic) - 1, {}, key);
+}
+
+QByteArray SealWithHead(const QByteArray &head, const QByteArray &plain, const QByteArray &key)
+{
+    return gcmSeal(head, head, plain, key);
+}
+
+QByteArray OpenWithHead(const QByteArray &sealed, qsizetype headSize, const QByteArray &key)
+{
+    if (headSize < 0 || sealed.size() < headSize)
+        return {};
+    return gcmOpen(sealed, headSize, sealed.left(headSize), key);
 }

@@ -3,9 +3,18 @@
 // its credentials and keys. The program's client and the server program both build on this
 // unit, so that both sides read the same definition.
 //
+// The master password of the derivations below is never a public value: it is the
+// organisation's server secret, HMAC-SHA256 keyed with the salted digest of the organisation's
+// master password (as the installations keep it, "$pbkdf2-sha256$<rounds>$<salt>$<key>", at
+// least 200,000 rounds) over "Lenzora DBE-Server", a zero byte and the main OID, written as 64
+// lower-case hexadecimal digits. Without a master password the program has no credentials and
+// does not log in. A school is registered at the server with the login hash that its head
+// office shows ("lenzora-setup --dbe-anmeldung"); the server needs nothing else of it.
+//
 // Wire form (all paths under the root "/Admin"; every call but "timestamp" authenticates):
 //   Authorization: Basic base64(<main OID> ":" <login hash>)   the login hash is
-//       ComputeServerPasswordHash; the server keeps only a salted PBKDF2 digest of it.
+//       ComputeServerPasswordHash of the main OID and the server secret; the server keeps only
+//       a salted PBKDF2 digest of it.
 //   GET  /Admin/timestamp                       200, the server's UTC time as ISO text.
 //   GET  /Admin/auth                            200 when the credentials are registered, else 401.
 //   GET  /Admin/DBExport/GetAllFiles?pmcMainOID=<main>&pmcHomeOID=<own branch>
@@ -25,8 +34,10 @@
 // and carries the credentials; the server answers one request per connection and closes it.
 //
 // A sealed file is "LZE1", a 12-byte random nonce, the AES-256-GCM cipher text and its
-// 16-byte tag; the key is PBKDF2-HMAC-SHA256 (2000 turns) of the export password with the
-// typed password (or "Rezizava" when none is typed) as salt.
+// 16-byte tag; the key is PBKDF2-HMAC-SHA256 (2000 turns) of the export password
+// (ComputeExportPassword of the main OID and the server secret) with the typed password (or
+// "Rezizava" when none is typed) as salt. What it seals is itself an exchange file sealed under
+// the organisation's own file key, which the server never sees.
 #include <QByteArray>
 #include <QString>
 
@@ -41,8 +52,8 @@ inline constexpr int DefaultPort = 443;
 
 /// The position table applied to a 16-character OID; empty for any other length.
 QString PermuteOID(const QString &oid);
-/// PBKDF2-HMAC-SHA256 of PermuteOID(mainOID) salted with masterPassword, 20000 turns, as
-/// 64 lower-case hexadecimal digits.
+/// PBKDF2-HMAC-SHA256 of PermuteOID(mainOID) salted with masterPassword (the organisation's
+/// server secret), 20000 turns, as 64 lower-case hexadecimal digits.
 QString ComputeServerPasswordHash(const QString &mainOID, const QString &masterPassword);
 /// SHA-256 of mainOID followed by masterPassword, as 64 lower-case hexadecimal digits.
 QString ComputeIdentityDigest(const QString &mainOID, const QString &masterPassword);
@@ -93,3 +104,10 @@ QByteArray DeriveTransferKey(const QString &exportPassword, const QString &typed
 QByteArray SealData(const QByteArray &plain, const QByteArray &key);
 /// The plain bytes of sealed; empty when the key is wrong or one byte was altered.
 QByteArray OpenSealedData(const QByteArray &sealed, const QByteArray &key);
+/// Seals plain with a 32-byte key behind head, which is authenticated with it: head, a random
+/// 12-byte nonce, the AES-256-GCM cipher text and its 16-byte tag. Empty when the key has another
+/// length or encryption fails.
+QByteArray SealWithHead(const QByteArray &head, const QByteArray &plain, const QByteArray &key);
+/// The plain bytes of what SealWithHead made with a head of headSize bytes; empty when the key is
+/// wrong or one byte, of the head too, was altered.
+QByteArray OpenWithHead(const QByteArray &sealed, qsizetype headSize, const QByteArray &key);

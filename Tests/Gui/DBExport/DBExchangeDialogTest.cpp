@@ -15,8 +15,10 @@
 #include "Gui/DBImport/frm_DBImport.h"
 #include "Gui/DBImport/frm_DBImportKonflikt.h"
 #include "Gui/frm_Main.h"
+#include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_FahrschuleBOM.h"
+#include "Models/u_InstallationBOM.h"
 #include "Platform/Rtl/IniFile.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/Forms.h"
@@ -123,7 +125,7 @@ protected:
     /// Registers the school at the server, starts it and names it in the settings.
     void StartServer(ExportServerProcess &server)
     {
-        ASSERT_EQ(server.RegisterSchool(MainOID, ComputeServerPasswordHash(MainOID, Master)), 0);
+        ASSERT_EQ(server.RegisterSchool(MainOID, Keys().ServerLoginHash()), 0);
         ASSERT_TRUE(server.Start());
         TIniFile ini(GetOptions().FileName());
         ini.WriteString(u"DBExport"_s, u"DBEServer"_s, u"127.0.0.1"_s);
@@ -390,14 +392,17 @@ TEST_F(DBExchangeDialogs, AFileOfAnotherSchoolIsRefusedWithItsMessage)
 {
     FillBranchA();
     const QString file = TempDir().filePath(u"Fremd.eda"_s);
+    // another school, which knows the main OID and the branches, with a master password of its own
+    GetOptions().SetMasterPasswort(TBenutzer::MakePasswortHash(
+        u"Regenbogen-Zentrale 2026"_s, "Salz der anderen", MinMasterPasswortRounds));
     TExportManager other;
-    other.ExportPassword = u"Schlüssel einer anderen Fahrschule"_s;
     other.FindItem(111)->IncSelectCount();
     other.OnBeforeExport = [](TExportFileHeader &header, bool &) {
         header.Expiry = Today() + 7;
         header.Recipients = { BranchB };
     };
     ASSERT_TRUE(other.ExportToFile(file));
+    GetOptions().SetMasterPasswort(Master);
     ToBranchB();
     auto messages = Messages();
     Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
@@ -512,6 +517,56 @@ TEST_F(DBExchangeDialogs, ExportAndImportThroughTheServer)
         });
     }
     EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
+}
+
+// Without a master password neither dialog exchanges: the export writes no file, the server
+// box starts no login, and a file of the organisation is not imported; each says how to set it.
+TEST_F(DBExchangeDialogs, WithoutAMasterPasswordTheDialogsRefuseAndSayWhy)
+{
+    FillBranchA();
+    TExportManager manager;
+    const QByteArray exchange = ExportFrom(manager, { 111 });
+    const QString file = TempDir().filePath(u"D141226.eda"_s);
+    GetOptions().SetMasterPasswort({});
+    const QString refusal = QString::fromUtf16(MsgNoMasterPasswort);
+    auto messages = Messages();
+    Menu(u"btnDatei_Export"_s, [&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDBExport *>(&dialog);
+        ASSERT_TRUE(d) << dialog.metaObject()->className();
+        d->edtFileName->setEditText(QDir::toNativeSeparators(file));
+        TickBranch(d->vlvFahrschule, BranchB);
+        d->vlvExportItems->SetTicked(3, true);
+        d->btnStartExport->click();
+        EXPECT_FALSE(QFile::exists(file));
+        Toggle(d->chkSaveToServer);
+        EXPECT_FALSE(d->chkSaveToServer->Checked());
+        EXPECT_FALSE(d->LoginRunning());
+        d->btnCancel->click();
+    });
+    EXPECT_EQ(Texts(*messages), (QStringList { refusal, refusal }));
+
+    ToBranchB();
+    GetOptions().SetMasterPasswort({});
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(exchange);
+    }
+    messages.reset();
+    messages = Messages();
+    Menu(u"btnDatei_Import"_s, [&](QDialog &dialog) {
+        auto *d = qobject_cast<TfrmDBImport *>(&dialog);
+        ASSERT_TRUE(d) << dialog.metaObject()->className();
+        d->edtFileName->setEditText(file);
+        d->vlvImportItems->SetTicked(3, true);
+        d->btnStartImport->click();
+        Toggle(d->chkLoadFromServer);
+        EXPECT_FALSE(d->chkLoadFromServer->Checked());
+        d->btnCancel->click();
+    });
+    // the question before the import, then the two refusals
+    EXPECT_EQ(Texts(*messages).mid(1), (QStringList { refusal, refusal }));
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
 }
 
 // A server that refuses the list of waiting files says why; the branch selection then

@@ -1,0 +1,53 @@
+#pragma once
+// The keys of an organisation's exchange between its branches, derived from the digest of its
+// master password and its main OID: the key of its exchange files, the mark that tells its
+// files from another organisation's, and the secret of its login and transfers at the export
+// server. Nothing a file, the export server or a record shows lets one compute them: the digest
+// is known only to the installations of the organisation, and a guess of the password costs a
+// PBKDF2 of its digest's rounds (at least MinMasterPasswortRounds).
+#include <QByteArray>
+#include <QString>
+
+/// Refuses every exchange between branches without a master password.
+inline constexpr auto MsgNoMasterPasswort
+    = u"Für diese Installation ist kein Master-Passwort gesetzt; ohne es tauschen die Filialen keine "
+      u"Daten aus.\r\nDie Zentrale setzt es bei der Ersteinrichtung oder mit \"lenzora-setup "
+      u"--master-passwort\"; eine Filiale übernimmt es mit der Organisationsdatei ihrer Zentrale "
+      u"(\"lenzora-setup --organisation DATEI\").";
+
+class TOrganisationKeys
+{
+public:
+    /// Raises Exception MsgNoMasterPasswort unless digest is a master password digest
+    /// (IsMasterPasswortDigest).
+    TOrganisationKeys(const QString &mainOID, const QString &digest);
+    /// The keys of the installation in the settings; raises as the constructor.
+    static TOrganisationKeys Own();
+    /// True when the installation in the settings has the keys.
+    static bool OwnAvailable();
+    ~TOrganisationKeys();
+    TOrganisationKeys(TOrganisationKeys &&) = default;
+    TOrganisationKeys(const TOrganisationKeys &) = delete;
+    TOrganisationKeys &operator=(const TOrganisationKeys &) = delete;
+
+    /// The AES-256 key of the exchange files (32 bytes).
+    const QByteArray &FileKey() const { return FFileKey; }
+    /// The organisation's mark in an exchange file (16 bytes): it names the organisation without
+    /// giving its keys away.
+    const QByteArray &Mark() const { return FMark; }
+    /// What the export server's login hash and transfer password take as the master password
+    /// (64 lower-case hexadecimal digits).
+    const QString &ServerSecret() const { return FServerSecret; }
+    /// The login hash with which the export server registers the school.
+    QString ServerLoginHash() const;
+
+    /// HMAC-SHA256 keyed with the digest over the purpose, a zero byte and the main OID; how
+    /// every key above is made. Public for the tests of what an outsider can compute.
+    static QByteArray Derive(const QString &digest, const char *purpose, const QString &mainOID);
+
+private:
+    QString FMainOID;
+    QByteArray FFileKey;
+    QByteArray FMark;
+    QString FServerSecret;
+};
