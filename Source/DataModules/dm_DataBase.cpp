@@ -587,6 +587,21 @@ void TdmDataBase::SetTerminationHandler(std::function<void()> handler)
     terminationHandler() = std::move(handler);
 }
 
+QString WrongDBVersionText(int version)
+{
+    const QString message = QString::fromUtf8(WrongDBVersionMessage);
+    if (version <= 0 || version == SchemaVersion)
+        return message;
+    const qsizetype firstLine = message.indexOf(u'\n') + 1;
+    const QString reason = version > SchemaVersion
+        ? u"Sie stammt von einer neueren Version von Lenzora (Datenbankversion %1, dieses Programm: %2): "
+          u"Bitte "
+          "aktualisieren Sie das Programm.\n"_s
+        : u"Sie stammt von einer früheren Version von Lenzora (Datenbankversion %1, dieses Programm: %2) und "
+          "muss erst mit lenzora-setup ergänzt werden.\n"_s;
+    return message.left(firstLine) + reason.arg(version).arg(SchemaVersion) + message.mid(firstLine);
+}
+
 bool TdmDataBase::CheckDBVersion(std::optional<int> version)
 {
     QString message;
@@ -604,10 +619,12 @@ bool TdmDataBase::CheckDBVersion(std::optional<int> version)
                 = QString::fromUtf8(DBUnreachableMessage).arg(perMgr.DefaultDBConnectionName(), e.Message());
         }
     }
-    if (message.isEmpty() && (version ? *version : GetDBVersion()) == SchemaVersion)
-        return true;
-    if (message.isEmpty())
-        message = QString::fromUtf8(WrongDBVersionMessage);
+    if (message.isEmpty()) {
+        const int found = version ? *version : GetDBVersion();
+        if (found == SchemaVersion)
+            return true;
+        message = WrongDBVersionText(found);
+    }
     ShowMessageDlg(message, mtError, mbOK);
     if (terminationHandler())
         terminationHandler()();

@@ -345,6 +345,10 @@ private:
 inline constexpr auto WrongDBVersionMessage
     = "Die Datenbank ist mit dieser Version des Programms nicht lauffähig.\n"
       "Wenden Sie sich bitte an den Administrator.\n\nDas Programm wird beendet...";
+/// What the version check says of a database of another version than SchemaVersion: the message
+/// above, for an earlier or a later version with what brings the two together (lenzora-setup or
+/// an update of the program).
+QString WrongDBVersionText(int version);
 /// %1: the database, %2: why the connection failed.
 inline constexpr auto DBUnreachableMessage
     = "Die Datenbank \"%1\" ist nicht erreichbar:\n%2\n\n"

@@ -4,12 +4,16 @@
 #include "Platform/Rtl/Exception.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -253,81 +257,161 @@ QHash<QString, QString> rows(TFbDatabase &db, const QString &sql)
     return result;
 }
 
-/// Creates the change counters a database lacks, and the triggers and procedures it lacks or
-/// holds in another text than the schema's statements; the triggers of tables it lacks are left
-/// out. Gives their names.
-QStringList upgradeTriggers(TFbDatabase &db, const QStringList &statements)
+/// One pass of the upgrade over a database: it makes each change, or (a dry run) only names it.
+class TSchemaUpgrade
 {
-    const QHash<QString, QString> sequences
-        = rows(db, QStringLiteral("select RDB$GENERATOR_NAME, '' from RDB$GENERATORS"));
-    static const QRegularExpression createSequence(QStringLiteral("^CREATE\\s+SEQUENCE\\s+([A-Za-z0-9_$]+)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (const QString &statement : statements) {
-        const auto m = createSequence.match(statement);
-        if (m.hasMatch() && !sequences.contains(m.captured(1).toUpper()))
-            execute(db, statement, QStringLiteral("UpgradeSchemaDatabase"));
+public:
+    TSchemaUpgrade(TFbDatabase &db, bool apply)
+        : FDb(db)
+        , FApply(apply)
+    {
     }
-    const QHash<QString, QString> tables
-        = rows(db, QStringLiteral("select RDB$RELATION_NAME, '' from RDB$RELATIONS"));
-    const QHash<QString, QString> triggers = rows(db,
-        QStringLiteral("select RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE from RDB$TRIGGERS where "
-                       "coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
-    const QHash<QString, QString> procedures = rows(db,
-        QStringLiteral("select RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE from RDB$PROCEDURES where "
-                       "coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
-    QStringList changed;
-    for (const QString &statement : statements) {
-        const auto m = createOrAlterTrigger().match(statement);
-        if (!m.hasMatch() || (!m.captured(4).isEmpty() && !tables.contains(m.captured(4).toUpper())))
-            continue;
-        const bool trigger = m.captured(1).toUpper() == QLatin1String("TRIGGER");
-        const QString name = m.captured(2).toUpper();
-        // the engine keeps a trigger's text from its AS on, a procedure's from after its AS
-        const qsizetype as = statement.indexOf(QStringLiteral(" AS\n"));
-        const QString source = statement.mid(trigger ? as + 1 : as + 4);
-        const QHash<QString, QString> &existing = trigger ? triggers : procedures;
-        const auto stored = existing.constFind(name);
-        if (stored != existing.cend() && stored->trimmed() == source.trimmed())
-            continue;
-        execute(db, statement, QStringLiteral("UpgradeSchemaDatabase"));
-        changed << name;
+
+    void Run(const QStringList &statements)
+    {
+        upgradeTables(statements);
+        upgradeTriggers(statements);
+        dropObsoleteCounters();
+        // The builds before the counters' table stored empty texts as blobs (some of them); a run
+        // at every start would read every row for nothing.
+        if (FApply && Added.contains(QLatin1String(ChangeCounterTable)))
+            emptyTextsToNull(statements);
     }
-    return changed;
+
+    /// What was (or would be) added or given a new text: columns, tables, triggers, procedures.
+    QStringList Added;
+    /// What earlier builds had instead and was (or would be) dropped.
+    QStringList Removed;
+
+private:
+    void run(const QString &statement)
+    {
+        if (FApply)
+            execute(FDb, statement, QStringLiteral("UpgradeSchemaDatabase"));
+    }
+
+    void upgradeTables(const QStringList &statements)
+    {
+        for (const QString &statement : statements) {
+            const auto m = createTable().match(statement);
+            if (!m.hasMatch())
+                continue;
+            const QString table = m.captured(1).toUpper();
+            const QSet<QString> existing = columnsOf(FDb, table);
+            if (existing.isEmpty()) {
+                for (const QString &sql : tableStatements(statements, table))
+                    run(sql);
+                Added << table;
+                continue;
+            }
+            for (const auto &[column, definition] : ColumnDefinitions(statement)) {
+                if (existing.contains(column))
+                    continue;
+                run(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition));
+                Added << table + u'.' + column;
+            }
+            if (!rowVersionStatements(statement, table).isEmpty())
+                run(QStringLiteral("UPDATE %1 SET %2 = RDB$RECORD_VERSION WHERE %2 IS NULL")
+                        .arg(table, QLatin1String(RowVersionColumn)));
+        }
+    }
+
+    /// Creates the sequences a database lacks, and the triggers and procedures it lacks or holds
+    /// in another text than the schema's statements; the triggers of tables it lacks are left
+    /// out (a new table brings its own).
+    void upgradeTriggers(const QStringList &statements)
+    {
+        const QHash<QString, QString> sequences
+            = rows(FDb, QStringLiteral("select RDB$GENERATOR_NAME, '' from RDB$GENERATORS"));
+        static const QRegularExpression createSequence(
+            QStringLiteral("^CREATE\\s+SEQUENCE\\s+([A-Za-z0-9_$]+)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QString &statement : statements) {
+            const auto m = createSequence.match(statement);
+            if (m.hasMatch() && !sequences.contains(m.captured(1).toUpper())) {
+                run(statement);
+                Added << m.captured(1).toUpper();
+            }
+        }
+        const QHash<QString, QString> tables
+            = rows(FDb, QStringLiteral("select RDB$RELATION_NAME, '' from RDB$RELATIONS"));
+        const QHash<QString, QString> triggers = rows(FDb,
+            QStringLiteral("select RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE from RDB$TRIGGERS where "
+                           "coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+        const QHash<QString, QString> procedures = rows(FDb,
+            QStringLiteral("select RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE from RDB$PROCEDURES where "
+                           "coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+        for (const QString &statement : statements) {
+            const auto m = createOrAlterTrigger().match(statement);
+            if (!m.hasMatch() || (!m.captured(4).isEmpty() && !tables.contains(m.captured(4).toUpper())))
+                continue;
+            const bool trigger = m.captured(1).toUpper() == QLatin1String("TRIGGER");
+            const QString name = m.captured(2).toUpper();
+            // the engine keeps a trigger's text from its AS on, a procedure's from after its AS
+            const qsizetype as = statement.indexOf(QStringLiteral(" AS\n"));
+            const QString source = statement.mid(trigger ? as + 1 : as + 4);
+            const QHash<QString, QString> &existing = trigger ? triggers : procedures;
+            const auto stored = existing.constFind(name);
+            if (stored != existing.cend() && stored->trimmed() == source.trimmed())
+                continue;
+            run(statement);
+            Added << name;
+        }
+    }
+
+    /// The earlier builds raised sequences, once more after each commit through a procedure and
+    /// at the start of the next transaction: their trigger and procedure go, the sequences stay
+    /// unused.
+    void dropObsoleteCounters()
+    {
+        if (!rows(FDb,
+                QStringLiteral(
+                    "select RDB$TRIGGER_NAME, '' from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TV_START'"))
+                 .isEmpty()) {
+            run(QStringLiteral("DROP TRIGGER TV_START"));
+            Removed << QStringLiteral("TV_START");
+        }
+        if (!rows(FDb,
+                QStringLiteral("select RDB$PROCEDURE_NAME, '' from RDB$PROCEDURES where RDB$PROCEDURE_NAME = "
+                               "'TV_NACH_COMMIT'"))
+                 .isEmpty()) {
+            run(QStringLiteral("DROP PROCEDURE TV_NACH_COMMIT"));
+            Removed << QStringLiteral("TV_NACH_COMMIT");
+        }
+    }
+
+    /// Turns the empty text blobs of the schema's tables into NULL, which the program reads as
+    /// empty and now stores for an empty text: a list read opens no blob for a row without a
+    /// remark. Table and column names come from the schema's statements.
+    void emptyTextsToNull(const QStringList &statements)
+    {
+        static const QRegularExpression textBlob(
+            QStringLiteral("\\sBLOB\\s+SUB_TYPE\\s+(TEXT|1)\\b"), QRegularExpression::CaseInsensitiveOption);
+        for (const QString &statement : statements) {
+            const auto m = createTable().match(statement);
+            if (!m.hasMatch())
+                continue;
+            for (const auto &[column, definition] : ColumnDefinitions(statement))
+                if (textBlob.match(definition).hasMatch())
+                    run(QStringLiteral("UPDATE %1 SET \"%2\" = NULL WHERE OCTET_LENGTH(\"%2\") = 0")
+                            .arg(m.captured(1).toUpper(), column));
+        }
+    }
+
+    TFbDatabase &FDb;
+    bool FApply;
+};
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
 }
 
-/// Turns the empty text blobs of the schema's tables into NULL, which the program reads as
-/// empty and now stores for an empty text: a list read opens no blob for a row without a remark.
-/// Table and column names come from the schema's statements.
-void emptyTextsToNull(TFbDatabase &db, const QStringList &statements)
+/// A moment of the engine's clock as a person reads it; the text as it came when it is no time.
+QString germanTime(const QString &timestamp)
 {
-    static const QRegularExpression textBlob(
-        QStringLiteral("\\sBLOB\\s+SUB_TYPE\\s+(TEXT|1)\\b"), QRegularExpression::CaseInsensitiveOption);
-    for (const QString &statement : statements) {
-        const auto m = createTable().match(statement);
-        if (!m.hasMatch())
-            continue;
-        for (const auto &[column, definition] : ColumnDefinitions(statement))
-            if (textBlob.match(definition).hasMatch())
-                execute(db,
-                    QStringLiteral("UPDATE %1 SET \"%2\" = NULL WHERE OCTET_LENGTH(\"%2\") = 0")
-                        .arg(m.captured(1).toUpper(), column),
-                    QStringLiteral("UpgradeSchemaDatabase"));
-    }
-}
-
-/// The earlier builds raised sequences, once more after each commit through a procedure and at
-/// the start of the next transaction: their trigger and procedure go, the sequences stay unused.
-void dropObsoleteCounters(TFbDatabase &db)
-{
-    const QHash<QString, QString> triggers = rows(db,
-        QStringLiteral("select RDB$TRIGGER_NAME, '' from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TV_START'"));
-    if (!triggers.isEmpty())
-        execute(db, QStringLiteral("DROP TRIGGER TV_START"), QStringLiteral("UpgradeSchemaDatabase"));
-    const QHash<QString, QString> procedures = rows(db,
-        QStringLiteral(
-            "select RDB$PROCEDURE_NAME, '' from RDB$PROCEDURES where RDB$PROCEDURE_NAME = 'TV_NACH_COMMIT'"));
-    if (!procedures.isEmpty())
-        execute(db, QStringLiteral("DROP PROCEDURE TV_NACH_COMMIT"), QStringLiteral("UpgradeSchemaDatabase"));
+    const QDateTime t = QDateTime::fromString(timestamp.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : timestamp;
 }
 
 } // namespace
@@ -422,45 +506,107 @@ QList<QPair<QString, QString>> ColumnDefinitions(const QString &createTable)
     return columns;
 }
 
+int ReadSchemaVersion(TFbDatabase &db)
+{
+    if (rows(db,
+            QStringLiteral(
+                "select RDB$RELATION_NAME, '' from RDB$RELATIONS where RDB$RELATION_NAME = 'DBEXTRA'"))
+            .isEmpty())
+        return 0;
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(QStringLiteral("select max(DB_TABELLEN_VERSION) from DBEXTRA"));
+    query.Open();
+    return query.Eof() || query.FieldIsNull(0) ? 0 : static_cast<int>(query.FieldAsInteger(0));
+}
+
+QStringList OtherAttachments(TFbDatabase &db)
+{
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(QStringLiteral(
+        "select trim(MON$REMOTE_HOST) as HOST, trim(MON$REMOTE_ADDRESS) as ADDRESS, "
+        "trim(MON$REMOTE_OS_USER) as OS_USER, trim(MON$REMOTE_PROCESS) as PROCESS, MON$REMOTE_PID as PID, "
+        "trim(MON$USER) as DB_USER, cast(MON$TIMESTAMP as varchar(30)) as SINCE "
+        "from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0 "
+        "order by MON$TIMESTAMP"));
+    QStringList attachments;
+    for (query.Open(); !query.Eof(); query.Next()) {
+        const QString host = query.FieldAsString(u"HOST"_s);
+        const QString address = query.FieldAsString(u"ADDRESS"_s);
+        QString where;
+        if (host.isEmpty() && address.isEmpty())
+            where = u"ohne Netzwerk auf dem Rechner der Datenbank"_s;
+        else
+            where = u"Rechner %1"_s.arg(host.isEmpty() ? address : u"%1 (%2)"_s.arg(host, address));
+        QStringList details;
+        if (const QString user = query.FieldAsString(u"OS_USER"_s); !user.isEmpty())
+            details << u"Benutzer %1"_s.arg(user);
+        if (const QString process = query.FieldAsString(u"PROCESS"_s); !process.isEmpty())
+            details << u"Programm %1 (Prozess %2)"_s.arg(QFileInfo(process).fileName())
+                           .arg(query.FieldAsInteger(u"PID"_s));
+        details << u"Datenbankbenutzer %1"_s.arg(query.FieldAsString(u"DB_USER"_s));
+        details << u"seit %1"_s.arg(germanTime(query.FieldAsString(u"SINCE"_s)));
+        attachments << u"%1: %2"_s.arg(where, details.join(u", "_s));
+    }
+    return attachments;
+}
+
+QStringList SchemaDifferences(TFbDatabase &db)
+{
+    TSchemaUpgrade dryRun(db, false);
+    dryRun.Run(SchemaStatements());
+    return dryRun.Added + dryRun.Removed;
+}
+
 QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
 {
-    QStringList added;
+    const QString name = native(params.DatabaseName);
     TFbDatabase db;
     db.Connect(params);
+    const int version = ReadSchemaVersion(db);
+    if (version > SchemaVersion)
+        throw ESchemaUpgradeRefused(
+            u"Die Datenbank \"%1\" stammt von einer neueren Version von Lenzora (Datenbankversion %2, diese "
+            "Version kennt höchstens %3). Bitte aktualisieren Sie Lenzora; die Datenbank bleibt unverändert."_s
+                .arg(name)
+                .arg(version)
+                .arg(SchemaVersion),
+            u"UpgradeSchemaDatabase"_s);
+    if (version <= 0)
+        throw ESchemaUpgradeRefused(
+            u"Die Datenbank \"%1\" hat keine Versionsangabe (Tabelle DBEXTRA): Sie ist "
+            "keine Datenbank von Lenzora oder beschädigt und bleibt unverändert."_s.arg(name),
+            u"UpgradeSchemaDatabase"_s);
     const QStringList statements = SchemaStatements();
-    for (const QString &statement : statements) {
-        const auto m = createTable().match(statement);
-        if (!m.hasMatch())
-            continue;
-        const QString table = m.captured(1).toUpper();
-        const QSet<QString> existing = columnsOf(db, table);
-        if (existing.isEmpty()) {
-            for (const QString &sql : tableStatements(statements, table))
-                execute(db, sql, QStringLiteral("UpgradeSchemaDatabase"));
-            added << table;
-            continue;
+    {
+        TSchemaUpgrade dryRun(db, false);
+        dryRun.Run(statements);
+        if (version == SchemaVersion && dryRun.Added.isEmpty() && dryRun.Removed.isEmpty()) {
+            db.Disconnect();
+            return {};
         }
-        for (const auto &[column, definition] : ColumnDefinitions(statement)) {
-            if (existing.contains(column))
-                continue;
-            execute(db, QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition),
-                QStringLiteral("UpgradeSchemaDatabase"));
-            added << table + u'.' + column;
-        }
-        if (!rowVersionStatements(statement, table).isEmpty())
-            execute(db,
-                QStringLiteral("UPDATE %1 SET %2 = RDB$RECORD_VERSION WHERE %2 IS NULL")
-                    .arg(table, QLatin1String(RowVersionColumn)),
-                QStringLiteral("UpgradeSchemaDatabase"));
     }
-    added << upgradeTriggers(db, statements);
-    dropObsoleteCounters(db);
-    // The builds before the counters' table stored empty texts as blobs (some of them); a run at
-    // every start would read every row for nothing.
-    if (added.contains(QLatin1String(ChangeCounterTable)))
-        emptyTextsToNull(db, statements);
+    // A workstation that still works on the database would meet tables and triggers changed under
+    // it, and one of an earlier build would write its own triggers' counters.
+    if (const QStringList others = OtherAttachments(db); !others.isEmpty())
+        throw ESchemaUpgradeRefused(
+            u"Die Datenbank \"%1\" muss für diese Version von Lenzora ergänzt werden (Datenbankversion %2 "
+            u"auf "
+            "%3), wird aber noch verwendet:\n- %4\nBitte beenden Sie Lenzora an allen Arbeitsplätzen und "
+            "rufen Sie die Einrichtung dann noch einmal auf; die Datenbank bleibt bis dahin unverändert."_s
+                .arg(name)
+                .arg(version)
+                .arg(SchemaVersion)
+                .arg(others.join(u"\n- "_s)),
+            u"UpgradeSchemaDatabase"_s);
+    TSchemaUpgrade upgrade(db, true);
+    upgrade.Run(statements);
+    // the last step: a database that an upgrade left half done is upgraded again
+    execute(
+        db, u"UPDATE DBEXTRA SET DB_TABELLEN_VERSION = %1"_s.arg(SchemaVersion), u"UpgradeSchemaDatabase"_s);
     db.Disconnect();
-    return added;
+    return upgrade.Added;
 }
 
 QString SchemaDigest()
@@ -493,6 +639,8 @@ void CreateSchemaDatabase(const TFbConnectParams &params)
             }
             transaction.Commit();
         }
+        execute(db, u"INSERT INTO DBEXTRA (DB_TABELLEN_VERSION) VALUES (%1)"_s.arg(SchemaVersion),
+            u"CreateSchemaDatabase"_s);
         db.Disconnect();
     }
     removeDatabase.dismiss();

@@ -1,12 +1,30 @@
 #pragma once
 // Creating a database of the program's schema.
 #include "Platform/Persistence/FbDatabase.h"
+#include "Platform/Rtl/Exception.h"
 
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <iterator>
 
-inline constexpr int SchemaVersion = 6;
+struct TSchemaVersionStep
+{
+    int Version;
+    /// SchemaDigest() of the schema of this version.
+    const char *Digest;
+};
+
+/// The schema's versions, one line per change of its tables, triggers or procedures: a change
+/// adds a line with the next version and the digest that SchemaDigest() then gives (the schema
+/// test names it). The program opens only a database of the last version, lenzora-setup
+/// upgrades earlier ones and refuses later ones; a program of an earlier build refuses a
+/// database of a later version.
+inline constexpr TSchemaVersionStep SchemaVersions[] = {
+    // builds before counted every schema as version 6
+    { 7, "d3d80e1e44d34f64" }, // change counters as steps committed with the rows (AENDERUNGSZAEHLER)
+};
+inline constexpr int SchemaVersion = std::end(SchemaVersions)[-1].Version;
 
 /// The change counters: per table a few rows whose steps add up to the table's counter
 /// "VER_<table>". A commit that wrote rows of a table adds a row of one step in the same
@@ -19,16 +37,36 @@ inline constexpr char FoldChangeCounterProcedure[] = "AENDERUNGSZAEHLER_FALTEN";
 QStringList SchemaStatements();
 /// Splits a script at its terminators, honouring SET TERM; comments and blank statements are dropped.
 QStringList SplitSqlScript(const QString &script);
-/// Creates the database file and applies the schema with its change counters.
-/// A half-created file is removed again when a step fails.
+/// Creates the database file, applies the schema with its change counters and marks it with
+/// SchemaVersion. A half-created file is removed again when a step fails.
 void CreateSchemaDatabase(const TFbConnectParams &params);
-/// Adds to a database of an earlier build the columns that the schema's tables have and its
-/// tables lack, in table order, fills a new ZEILENVERSION column, creates the tables it lacks
-/// with their indexes, and creates the change counters and the triggers it lacks or holds in an
-/// earlier text; returns the columns as "TABLE.COLUMN" and the tables as "TABLE", then the
-/// triggers' names.
+/// An upgrade that was refused before it changed anything: the database is of a later version,
+/// has no version, or is attached elsewhere. Its message says so in German.
+class ESchemaUpgradeRefused : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+/// The schema version the database's DBEXTRA holds; 0 when it holds none.
+int ReadSchemaVersion(TFbDatabase &db);
+/// The other attachments of the database (MON$ATTACHMENTS, without the engine's own and the
+/// caller's), each described for a person: where from, which account and program, since when.
+QStringList OtherAttachments(TFbDatabase &db);
+/// Brings a database of an earlier version to this one: adds the columns that the schema's
+/// tables have and its tables lack, in table order, fills a new ZEILENVERSION column, creates
+/// the tables it lacks with their indexes, creates the change counters and the triggers it
+/// lacks or holds in an earlier text, drops what earlier builds had instead, and marks the
+/// version. Returns the columns as "TABLE.COLUMN" and the tables as "TABLE", then the
+/// triggers' names; empty, and nothing written, for a database of this version that lacks
+/// nothing. Raises ESchemaUpgradeRefused, with nothing changed, for a database of a later
+/// version or without a version, and while another attachment has the database open.
 QStringList UpgradeSchemaDatabase(const TFbConnectParams &params);
+/// What UpgradeSchemaDatabase would add or change in the database (the same names), and the
+/// objects of earlier builds it would drop; nothing is written.
+QStringList SchemaDifferences(TFbDatabase &db);
 /// The columns of a CREATE TABLE statement: each column's name and its definition.
 QList<QPair<QString, QString>> ColumnDefinitions(const QString &createTable);
-/// A digest of the schema, so that prepared copies can tell whether they are current.
+/// A digest of the schema's statements: the version's mark in SchemaVersions, and what tells
+/// prepared copies whether they are current.
 QString SchemaDigest();

@@ -232,7 +232,7 @@ int showDbeAnmeldung()
     return 0;
 }
 
-int restoreBackup(const QString &backupFile, const TFbConnectParams &params)
+int restoreBackup(const QString &backupFile, const TFbConnectParams &params, bool otherOrganisation)
 {
     if (MutexExists(QString::fromLatin1(MainMutexName))) {
         say(QStringLiteral("Lenzora läuft noch. Bitte beenden Sie das Programm, bevor Sie ein Backup "
@@ -241,14 +241,49 @@ int restoreBackup(const QString &backupFile, const TFbConnectParams &params)
     }
     say(QStringLiteral("Das Backup \"%1\" wird wiederhergestellt ...").arg(backupFile));
     try {
-        const QString kept = RestoreDatabase(backupFile, params);
+        const TRestoreResult result = RestoreDatabase(
+            backupFile, params, [otherOrganisation](const TDatabaseOwner &, const TDatabaseOwner &) {
+                return otherOrganisation;
+            });
         say(QStringLiteral("Die Datenbank ist wiederhergestellt: %1").arg(params.DatabaseName));
-        if (!kept.isEmpty())
-            say(QStringLiteral("Die bisherige Datenbank bleibt erhalten als: %1").arg(kept));
+        if (!result.Kept.isEmpty())
+            say(KeptDatabaseText(result));
+    } catch (const EOtherOrganisation &e) {
+        say(e.Message());
+        say(QStringLiteral(
+            "Die Datenbank bleibt unverändert. Soll das Backup trotzdem an ihre Stelle treten, "
+            "rufen Sie die Einrichtung zusätzlich mit --fremde-organisation auf."));
+        return ExitRefused;
     } catch (const Exception &e) {
         say(e.Message());
         say(QStringLiteral("Die Datenbank bleibt unverändert."));
         return ExitRefused;
+    }
+    return 0;
+}
+
+/// Brings the database of an earlier build to the current schema; the exit code of a refusal
+/// or failure, 0 when it is current.
+int upgradeDatabase(const TFbConnectParams &params)
+{
+    // the embedded engine of a running program holds the file: the set-up could not even read it
+    if (DatabaseFileInUse(params.DatabaseName)) {
+        say(QStringLiteral("Die Datenbank \"%1\" wird gerade von einem anderen Programm verwendet (läuft "
+                           "Lenzora noch?). Bitte beenden Sie es und rufen Sie die Einrichtung dann noch "
+                           "einmal auf; die Datenbank bleibt unverändert.")
+                .arg(params.DatabaseName));
+        return ExitRefused;
+    }
+    try {
+        const QStringList added = UpgradeSchemaDatabase(params);
+        if (!added.isEmpty())
+            say(QStringLiteral("Die Datenbank ist ergänzt um: %1").arg(added.join(QStringLiteral(", "))));
+    } catch (const ESchemaUpgradeRefused &e) {
+        say(e.Message());
+        return ExitRefused;
+    } catch (const Exception &e) {
+        say(QStringLiteral("Die Datenbank konnte nicht ergänzt werden: %1").arg(e.Message()));
+        return 1;
     }
     return 0;
 }
@@ -288,18 +323,12 @@ int main(int argc, char *argv[])
     const TFbConnectParams params { database, GetDatabaseUserName(), GetDatabasePassword(),
         GetDatabaseConnectTimeout() };
     if (befehlszeile.Aktion == TSetupBefehlszeile::aWiederherstellen)
-        return restoreBackup(befehlszeile.Datei, params);
+        return restoreBackup(befehlszeile.Datei, params, befehlszeile.FremdeOrganisation);
     const bool created = !QFileInfo::exists(database);
     if (!created) {
         say(QStringLiteral("Datenbank vorhanden: %1").arg(database));
-        try {
-            const QStringList added = UpgradeSchemaDatabase(params);
-            if (!added.isEmpty())
-                say(QStringLiteral("Die Datenbank ist ergänzt um: %1").arg(added.join(QStringLiteral(", "))));
-        } catch (const Exception &e) {
-            say(QStringLiteral("Die Datenbank konnte nicht ergänzt werden: %1").arg(e.Message()));
-            return 1;
-        }
+        if (const int code = upgradeDatabase(params); code != 0)
+            return code;
     } else {
         say(QStringLiteral("Die Datenbank wird angelegt: %1").arg(database));
         try {

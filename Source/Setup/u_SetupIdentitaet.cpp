@@ -166,6 +166,10 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
             b.Hilfe = true;
             continue;
         }
+        if (argument == "--fremde-organisation") {
+            b.FremdeOrganisation = true;
+            continue;
+        }
         if (!argument.startsWith("--")) {
             b.Fehler << u"Unbekanntes Argument \"%1\"."_s.arg(lesbar(argument));
             continue;
@@ -226,6 +230,8 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
     if (!b.Gegeben.isEmpty() && gewaehlt != std::end(Aktionen) && !gewaehlt->MitFahrschule)
         b.Fehler << u"Die Optionen der Fahrschule gehören nicht zu %1."_s.arg(
             aktionenListe([](const auto &a) { return !a.MitFahrschule; }));
+    if (b.FremdeOrganisation && b.Aktion != TSetupBefehlszeile::aWiederherstellen)
+        b.Fehler << u"Die Option \"--fremde-organisation\" gehört zu \"--wiederherstellen\"."_s;
     return b;
 }
 
@@ -261,6 +267,9 @@ QString SetupHilfe()
            "  --wiederherstellen BACKUPDATEI\n"
            "                    stellt ein Backup des Programms als Datenbank des Datenordners wieder\n"
            "                    her; die bisherige Datenbank bleibt mit Datum im Namen daneben\n"
+           "  --fremde-organisation\n"
+           "                    mit --wiederherstellen: auch das Backup einer anderen Organisation\n"
+           "                    (Haupt-OID) wiederherstellen\n"
            "\n"
            "Master-Passwort der Organisation (im Terminal zweimal gefragt oder als erste Zeile der\n"
            "Standardeingabe gelesen; gespeichert wird nur ein Hash):\n"

@@ -28,6 +28,8 @@ struct TSetupBefehlszeile
     TAktion Aktion = aEinrichten;
     /// The file of the action.
     QString Datei;
+    /// --fremde-organisation: a backup of another organisation is restored all the same.
+    bool FremdeOrganisation = false;
     /// German problems of the command line; nothing is done when there are any.
     QStringList Fehler;
 
@@ -38,7 +40,8 @@ struct TSetupBefehlszeile
 /// Reads "--name WERT" or "--name=WERT" for --name, --strasse, --plz, --ort, --telefon and
 /// --email, one action: --organisation-speichern, --organisation or --wiederherstellen with its
 /// file, or --master-passwort or --dbe-anmeldung (all but --organisation without the school's
-/// values), and --hilfe (also -h, --help). arguments: the bytes
+/// values), --fremde-organisation with --wiederherstellen, and --hilfe (also -h, --help).
+/// arguments: the bytes
 /// given, without the program's name; a value that is not UTF-8 or holds control characters is refused.
 TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments);
 

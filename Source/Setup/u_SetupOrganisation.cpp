@@ -5,12 +5,14 @@
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/System/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QtEndian>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -152,16 +154,19 @@ void SaveOrganisationFile(const QString &fileName, const QString &passphrase)
     if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
         && file.write(data) == data.size() && file.commit())
         return;
-    throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2"_s.arg(
-        QDir::toNativeSeparators(fileName), file.errorString()));
+    const int error = errno;
+    throw Exception(u"Die Datei \"%1\" kann nicht geschrieben werden: %2."_s.arg(
+        QDir::toNativeSeparators(fileName), FileErrorText(file, error)));
 }
 
 TOrganisation ReadOrganisationFile(const QString &fileName, const QString &passphrase)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(u"Die Datei \"%1\" kann nicht gelesen werden: %2"_s.arg(
-            QDir::toNativeSeparators(fileName), file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
+        throw Exception(u"Die Datei \"%1\" kann nicht gelesen werden: %2."_s.arg(
+            QDir::toNativeSeparators(fileName), FileErrorText(file, error)));
+    }
     return OpenOrganisation(file.readAll(), passphrase);
 }
 

@@ -4,13 +4,19 @@
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/System/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -28,6 +34,12 @@ QString inUseText(const QString &database)
     return u"Die Datenbank \"%1\" wird gerade verwendet und kann nicht ersetzt werden.\n"
            "Bitte beenden Sie Lenzora und jedes andere Programm, das auf die Datenbank zugreift, "
            "und versuchen Sie es dann noch einmal."_s.arg(native(database));
+}
+
+/// The backup cannot be taken: what was found, after the common sentence.
+Exception damaged(const QString &finding)
+{
+    return Exception(QString::fromUtf8(BackupIncompleteText) + u" "_s + finding);
 }
 
 /// An exclusive lock on the database file while it is held; an engine that has the file open
@@ -54,23 +66,200 @@ private:
     bool FHeld = false;
 };
 
-/// Raises when the restored database holds no installation, which every database of this program
-/// has: the file was a backup of another database.
-void checkIsLenzoraDatabase(const TFbConnectParams &params, const QString &backupFile)
+/// The first column of each row of a query without parameters, trimmed.
+QStringList column(TFbDatabase &db, const QString &sql)
+{
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(sql);
+    QStringList values;
+    for (query.Open(); !query.Eof(); query.Next())
+        values << query.FieldAsString(0).trimmed();
+    return values;
+}
+
+/// The installation of a connected database; nothing when it has none.
+std::optional<TDatabaseOwner> readOwner(TFbDatabase &db)
+{
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(u"select OID, FAHRSCHULE_NAME from INSTALLATION order by OID"_s);
+    query.Open();
+    if (query.Eof())
+        return std::nullopt;
+    return TDatabaseOwner { query.FieldAsString(0).trimmed(), query.FieldAsString(1).trimmed() };
+}
+
+/// The installation of the database that the restore replaces; nothing when there is none or
+/// it cannot be read (a damaged database is replaced all the same).
+std::optional<TDatabaseOwner> currentOwner(const TFbConnectParams &params)
+{
+    if (!QFileInfo::exists(params.DatabaseName))
+        return std::nullopt;
+    try {
+        TFbDatabase db;
+        db.Connect(params);
+        std::optional<TDatabaseOwner> owner = readOwner(db);
+        db.Disconnect();
+        return owner;
+    } catch (const Exception &e) {
+        LogError(
+            u"Restore: the installation of %1 cannot be read: %2"_s.arg(params.DatabaseName, e.Message()));
+        return std::nullopt;
+    }
+}
+
+struct TRestoredDatabase
+{
+    TDatabaseOwner Owner;
+    int Version = 0;
+};
+
+/// Checks the restored database whole before it may replace anything: one of this program, of
+/// this or an earlier version, its installation there, every table readable and the schema's
+/// metadata present. An upgrade would add missing metadata again and so hide a restore that
+/// ended early; the metadata is therefore looked at before.
+TRestoredDatabase checkRestored(const TFbConnectParams &params, const QString &backupFile)
 {
     TFbDatabase db;
     db.Connect(params);
-    try {
-        TFbTransaction transaction(db);
-        TFbQuery query(db, transaction);
-        query.SetSQLText(u"select count(*) from INSTALLATION"_s);
-        query.Open();
-        if (query.FieldAsInteger(0) > 0)
-            return;
-    } catch (const Exception &e) {
-        LogError(u"Restore %1: %2"_s.arg(backupFile, e.Message()));
+    const QStringList tables = column(db,
+        u"select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and "
+        "RDB$VIEW_BLR is null order by RDB$RELATION_NAME"_s);
+    if (!tables.contains(u"DBEXTRA"_s) && !tables.contains(u"INSTALLATION"_s))
+        throw Exception(u"Die Datei \"%1\" ist keine Datensicherung von Lenzora."_s.arg(native(backupFile)));
+    TRestoredDatabase restored;
+    restored.Version = ReadSchemaVersion(db);
+    if (restored.Version > SchemaVersion)
+        throw Exception(
+            u"Das Backup \"%1\" stammt von einer neueren Version von Lenzora (Datenbankversion %2, "
+            "diese Version kennt höchstens %3). Bitte aktualisieren Sie Lenzora."_s.arg(native(backupFile))
+                .arg(restored.Version)
+                .arg(SchemaVersion));
+    if (restored.Version <= 0)
+        throw damaged(u"Die Versionsangabe der Datenbank fehlt."_s);
+    for (const QString &table : tables) {
+        if (!IsPlainSqlIdentifier(table))
+            throw damaged(u"Die Tabelle \"%1\" ist keine der Datenbank von Lenzora."_s.arg(table));
+        try {
+            column(db, u"select count(*) from %1"_s.arg(table));
+        } catch (const Exception &e) {
+            LogError(u"Restore %1: %2"_s.arg(table, e.Message()));
+            throw damaged(u"Die Tabelle \"%1\" kann nicht gelesen werden."_s.arg(table));
+        }
     }
-    throw Exception(u"Die Datei \"%1\" ist keine Datensicherung von Lenzora."_s.arg(native(backupFile)));
+    if (const auto owner = readOwner(db))
+        restored.Owner = *owner;
+    else
+        throw damaged(u"Die Installationsdaten fehlen."_s);
+    QStringList missing;
+    if (restored.Version == SchemaVersion) {
+        missing = SchemaDifferences(db);
+    } else {
+        // every build gave each of its tables a trigger for its change counter
+        const QStringList triggers = column(
+            db, u"select RDB$TRIGGER_NAME from RDB$TRIGGERS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"_s);
+        for (const QString &table : tables)
+            if (table != QLatin1String(ChangeCounterTable) && !triggers.contains(u"TV_"_s + table))
+                missing << u"TV_"_s + table;
+    }
+    if (!missing.isEmpty()) {
+        LogError(u"Restore %1: missing %2"_s.arg(backupFile, missing.join(u", "_s)));
+        constexpr qsizetype Named = 5;
+        throw damaged(u"Es fehlen Teile der Datenbank: %1%2."_s.arg(missing.mid(0, Named).join(u", "_s),
+            missing.size() > Named ? u" und %1 weitere"_s.arg(missing.size() - Named) : QString()));
+    }
+    db.Disconnect();
+    return restored;
+}
+
+/// Writes the file's data and the folder's entries to the disk.
+void syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+/// Puts restored in target's place in one step and keeps the database that was there as kept;
+/// the name it is kept under (kept, or restored when that rename failed), empty without a
+/// database before. The folder is synced afterwards, so that a loss of power finds one of the
+/// two databases as the database, never none.
+QString exchange(const QString &restored, const QString &target, const QString &kept)
+{
+    const QByteArray from = QFile::encodeName(restored);
+    const QByteArray to = QFile::encodeName(target);
+    const QString folder = QFileInfo(target).absolutePath();
+    syncToDisk(restored);
+    const auto syncFolder = qScopeGuard([&] { syncToDisk(folder); });
+    if (!QFileInfo::exists(target)) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+            throw Exception(
+                u"Die wiederhergestellte Datenbank kann nicht als \"%1\" gespeichert werden: %2."_s.arg(
+                    native(target), SystemErrorText(errno)));
+        return {};
+    }
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        if (::renameat2(
+                AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(kept).constData(), RENAME_NOREPLACE)
+            != 0) {
+            LogError(u"Restore: %1 stays as %2: %3"_s.arg(target, restored, SystemErrorText(errno)));
+            return restored;
+        }
+        return kept;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        throw Exception(u"Die Datenbank \"%1\" kann nicht ersetzt werden: %2. Sie bleibt unverändert."_s.arg(
+            native(target), SystemErrorText(errno)));
+    // A file system that cannot exchange two names: the database gets its second name first, then
+    // the restored one takes its place in one rename.
+    if (::link(to.constData(), QFile::encodeName(kept).constData()) != 0)
+        throw Exception(u"Die Datenbank \"%1\" kann nicht ersetzt werden: %2. Sie bleibt unverändert."_s.arg(
+            native(target), SystemErrorText(errno)));
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const int error = errno;
+        QFile::remove(kept);
+        throw Exception(u"Die Datenbank \"%1\" kann nicht ersetzt werden: %2. Sie bleibt unverändert."_s.arg(
+            native(target), SystemErrorText(error)));
+    }
+    return kept;
+}
+
+/// The databases that restores kept beside database, newest first.
+QStringList keptDatabases(const QString &database)
+{
+    const QFileInfo info(database);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u"."_s + info.suffix();
+    static const QRegularExpression when(u"_vor_Wiederherstellung_(\\d{8}_\\d{6})(?:_(\\d+))?\\.?[^.]*$"_s);
+    struct TKept
+    {
+        QString Path;
+        QDateTime When;
+        int Number;
+    };
+    QList<TKept> kept;
+    for (const QString &name : info.dir().entryList(
+             { info.completeBaseName() + u"_vor_Wiederherstellung_*"_s + suffix }, QDir::Files)) {
+        const auto m = when.match(name);
+        if (m.hasMatch())
+            kept.append({ info.dir().filePath(name),
+                QDateTime::fromString(m.captured(1), u"ddMMyyyy_HHmmss"_s), m.captured(2).toInt() });
+    }
+    std::sort(kept.begin(), kept.end(), [](const TKept &a, const TKept &b) {
+        return a.When != b.When ? a.When > b.When : a.Number > b.Number;
+    });
+    QStringList paths;
+    for (const TKept &k : std::as_const(kept))
+        paths << k.Path;
+    return paths;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return u"%1 MB"_s.arg(
+        QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 1).replace(u'.', u','));
 }
 
 } // namespace
@@ -92,7 +281,24 @@ bool DatabaseFileInUse(const QString &database)
     return QFileInfo::exists(database) && !TDatabaseFileLock(database).Held();
 }
 
-QString RestoreDatabase(const QString &backupFile, const TFbConnectParams &database,
+QString KeptDatabaseText(const TRestoreResult &result)
+{
+    if (result.Kept.isEmpty())
+        return {};
+    QString text = u"Die bisherige Datenbank bleibt erhalten als \"%1\" (%2)."_s.arg(
+        native(result.Kept), megabytes(result.KeptSize));
+    if (!result.Removed.isEmpty()) {
+        QStringList names;
+        for (const QString &path : result.Removed)
+            names << QFileInfo(path).fileName();
+        text += u" Ältere Kopien sind gelöscht, damit höchstens %1 bleiben: %2."_s.arg(KeptDatabaseCount)
+                    .arg(names.join(u", "_s));
+    }
+    return text;
+}
+
+TRestoreResult RestoreDatabase(const QString &backupFile, const TFbConnectParams &database,
+    const TOtherOrganisationQuestion &otherOrganisation,
     const std::function<void(const QString &line)> &onLine)
 {
     const QString target = database.DatabaseName;
@@ -100,12 +306,13 @@ QString RestoreDatabase(const QString &backupFile, const TFbConnectParams &datab
     if (!backup.isFile())
         throw Exception(u"Die Sicherungsdatei \"%1\" ist nicht vorhanden."_s.arg(native(backupFile)));
     if (QFile file(backupFile); !file.open(QIODevice::ReadOnly))
-        throw Exception(u"Die Sicherungsdatei \"%1\" kann nicht gelesen werden: %2"_s.arg(
-            native(backupFile), file.errorString()));
+        throw Exception(u"Die Sicherungsdatei \"%1\" kann nicht gelesen werden: %2."_s.arg(
+            native(backupFile), FileErrorText(file, errno)));
     if (DatabaseFileInUse(target))
         throw Exception(inUseText(target));
+    const std::optional<TDatabaseOwner> owner = currentOwner(database);
 
-    // Restored beside the database, so that the last step is a rename within one folder.
+    // Restored beside the database, so that the last step is an exchange of names in one folder.
     const QString restored = target + u".wiederherstellung"_s;
     TFbConnectParams restoredParams = database;
     restoredParams.DatabaseName = restored;
@@ -116,41 +323,51 @@ QString RestoreDatabase(const QString &backupFile, const TFbConnectParams &datab
             QFile::remove(restored);
     });
     try {
-        FbRestoreDatabase(restoredParams, QFileInfo(backupFile).absoluteFilePath(), onLine);
+        FbRestoreDatabase(restoredParams, backup.absoluteFilePath(), onLine);
     } catch (const Exception &e) {
-        // the engine names a file that is no backup by its own words; say what it means here
         throw Exception(u"Die Sicherungsdatei \"%1\" konnte nicht wiederhergestellt werden.\n%2"_s.arg(
             native(backupFile), e.Message()));
     }
     QFile::setPermissions(restored, QFile::ReadOwner | QFile::WriteOwner);
-    checkIsLenzoraDatabase(restoredParams, backupFile);
+    TRestoredDatabase checked;
     try {
-        UpgradeSchemaDatabase(restoredParams);
+        checked = checkRestored(restoredParams, backupFile);
     } catch (const Exception &e) {
-        throw Exception(
-            u"Die wiederhergestellte Datenbank konnte nicht ergänzt werden: %1"_s.arg(e.Message()));
+        LogError(u"Restore %1: %2"_s.arg(backupFile, e.Message()));
+        throw;
+    }
+    if (owner && !owner->HauptOID.isEmpty() && checked.Owner.HauptOID != owner->HauptOID
+        && !(otherOrganisation && otherOrganisation(checked.Owner, *owner)))
+        throw EOtherOrganisation(
+            u"Das Backup \"%1\" gehört zu einer anderen Organisation: zur Fahrschule \"%2\" (%3), diese "
+            "Installation zur Fahrschule \"%4\" (%5)."_s.arg(native(backupFile), checked.Owner.Fahrschule,
+                checked.Owner.HauptOID, owner->Fahrschule, owner->HauptOID));
+    if (checked.Version < SchemaVersion) {
+        try {
+            UpgradeSchemaDatabase(restoredParams);
+        } catch (const Exception &e) {
+            throw Exception(
+                u"Die wiederhergestellte Datenbank konnte nicht ergänzt werden: %1"_s.arg(e.Message()));
+        }
     }
 
-    // The lock keeps an engine from opening the database between the check and the swap.
-    QString kept;
-    if (QFileInfo::exists(target)) {
-        const TDatabaseFileLock lock(target);
-        if (!lock.Held())
+    // The lock keeps an engine from opening the database between the check and the exchange.
+    TRestoreResult result;
+    {
+        std::optional<TDatabaseFileLock> lock;
+        if (QFileInfo::exists(target))
+            lock.emplace(target);
+        if (lock && !lock->Held())
             throw Exception(inUseText(target));
-        kept = KeptDatabaseName(target, QDateTime::currentDateTime());
-        if (!QFile::rename(target, kept))
-            throw Exception(
-                u"Die Datenbank \"%1\" kann nicht umbenannt werden; sie bleibt unverändert."_s.arg(
-                    native(target)));
-        if (!QFile::rename(restored, target)) {
-            QFile::rename(kept, target);
-            throw Exception(u"Die wiederhergestellte Datenbank kann nicht an die Stelle von \"%1\" treten; "
-                            "die Datenbank bleibt unverändert."_s.arg(native(target)));
-        }
-    } else if (!QFile::rename(restored, target)) {
-        throw Exception(u"Die wiederhergestellte Datenbank kann nicht als \"%1\" gespeichert werden."_s.arg(
-            native(target)));
+        result.Kept = exchange(restored, target, KeptDatabaseName(target, QDateTime::currentDateTime()));
     }
     done = true;
-    return kept;
+    if (result.Kept.isEmpty())
+        return result;
+    result.KeptSize = QFileInfo(result.Kept).size();
+    const QStringList kept = keptDatabases(target);
+    for (qsizetype i = KeptDatabaseCount; i < kept.size(); ++i)
+        if (QFile::remove(kept.at(i)))
+            result.Removed << kept.at(i);
+    return result;
 }

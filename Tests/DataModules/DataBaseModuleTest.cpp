@@ -188,7 +188,7 @@ class DataBaseModuleDb : public DatabaseFixture
 {
 };
 
-TEST_F(DataBaseModuleDb, VersionCheckAcceptsOnlySchemaVersionSix)
+TEST_F(DataBaseModuleDb, VersionCheckAcceptsOnlyTheSchemaVersion)
 {
     TdmDataBase dm;
     {
@@ -197,16 +197,30 @@ TEST_F(DataBaseModuleDb, VersionCheckAcceptsOnlySchemaVersionSix)
         EXPECT_TRUE(probe.Presenter.Requests().isEmpty());
         EXPECT_EQ(probe.Terminations, 0);
     }
+    const QString message = QString::fromUtf8(WrongDBVersionMessage);
+    const QString firstLine = u"Die Datenbank ist mit dieser Version des Programms nicht lauffähig.\n"_s;
     const struct
     {
         const char *name;
         QString sql;
         QVariantList params;
+        QString text;
     } cases[] = {
-        { "version 5", u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, { 5 } },
-        { "version 7", u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, { 7 } },
-        { "no version row", u"delete from DBEXTRA"_s, {} },
-        { "no version table", u"drop table DBEXTRA"_s, {} },
+        { "an earlier version", u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, { SchemaVersion - 1 },
+            firstLine
+                + u"Sie stammt von einer früheren Version von Lenzora (Datenbankversion %1, dieses Programm: "
+                  u"%2) "
+                  "und muss erst mit lenzora-setup ergänzt werden.\n"_s.arg(SchemaVersion - 1)
+                      .arg(SchemaVersion)
+                + message.mid(firstLine.size()) },
+        { "a later version", u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, { 99 },
+            firstLine
+                + u"Sie stammt von einer neueren Version von Lenzora (Datenbankversion 99, dieses Programm: "
+                  u"%1): "
+                  "Bitte aktualisieren Sie das Programm.\n"_s.arg(SchemaVersion)
+                + message.mid(firstLine.size()) },
+        { "no version row", u"delete from DBEXTRA"_s, {}, message },
+        { "no version table", u"drop table DBEXTRA"_s, {}, message },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +229,7 @@ TEST_F(DataBaseModuleDb, VersionCheckAcceptsOnlySchemaVersionSix)
         EXPECT_FALSE(dm.CheckDBVersion());
         ASSERT_EQ(probe.Presenter.Requests().size(), 1);
         const MessageRequest &r = probe.Presenter.Requests().first();
-        EXPECT_EQ(r.Text, QString::fromUtf8(WrongDBVersionMessage));
+        EXPECT_EQ(r.Text.toStdString(), c.text.toStdString());
         EXPECT_EQ(r.Icon, mtError);
         EXPECT_EQ(r.Buttons, QList<int> { mrOk });
         EXPECT_EQ(probe.Terminations, 1);

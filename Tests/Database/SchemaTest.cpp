@@ -1,6 +1,8 @@
-// The schema's upgrade of a database of an earlier build: the columns its tables lack are
-// added, in table order, and the rows keep their values.
+// The schema's versions and the upgrade of a database of an earlier build: the columns its
+// tables lack are added, in table order, and the rows keep their values; a database of a later
+// version, or one that another workstation has open, is left as it is.
 #include "DatabaseFixture.h"
+#include "Workstations.h"
 
 #include "Database/u_Schema.h"
 #include "Platform/Persistence/PerMgr.h"
@@ -25,6 +27,25 @@ TEST(SchemaColumns, DefinitionsOfACreateTable)
         { u"START"_s, u"\"START\" TIMESTAMP"_s },
     };
     EXPECT_EQ(ColumnDefinitions(sql), expected);
+}
+
+// A change of the schema's statements that keeps the version would leave databases of the
+// earlier schema open to this program and the changed ones to programs of the earlier build.
+TEST(SchemaVersions, EachChangeOfTheSchemaIsAVersionOfItsOwn)
+{
+    QStringList digests;
+    for (std::size_t i = 0; i < std::size(SchemaVersions); ++i) {
+        if (i > 0) {
+            EXPECT_EQ(SchemaVersions[i].Version, SchemaVersions[i - 1].Version + 1);
+        }
+        EXPECT_FALSE(digests.contains(QLatin1String(SchemaVersions[i].Digest))) << SchemaVersions[i].Version;
+        digests << QLatin1String(SchemaVersions[i].Digest);
+    }
+    EXPECT_EQ(digests.last().toStdString(), SchemaDigest().toStdString())
+        << "The schema's tables, triggers or procedures changed: add the line { " << SchemaVersion + 1
+        << ", \"" << SchemaDigest().toStdString()
+        << "\" } to SchemaVersions (Source/Database/u_Schema.h), and to the "
+        << "upgrade what an earlier database needs.";
 }
 
 class SchemaUpgrade : public DatabaseFixture
@@ -56,6 +77,49 @@ protected:
             QLatin1String(FoldChangeCounterProcedure) };
     }
 };
+
+TEST_F(SchemaUpgrade, MarksTheVersionAndLeavesLaterOrUnmarkedDatabasesAsTheyAre)
+{
+    gTIPerMgr().DisconnectDatabase();
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    EXPECT_EQ(Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion))
+        << "a new database";
+    // an earlier version that lacks nothing is marked all the same
+    Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = 6"_s);
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList());
+    EXPECT_EQ(Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion));
+
+    Exec(u"alter table FAHRSCHULE drop ORT"_s);
+    const struct
+    {
+        const char *name;
+        QString prepare;
+        QString message;
+        QString version;
+    } refused[] = {
+        { "a later version", u"update DBEXTRA set DB_TABELLEN_VERSION = 99"_s,
+            u"stammt von einer neueren Version von Lenzora (Datenbankversion 99, diese Version kennt höchstens %1)"_s
+                .arg(SchemaVersion),
+            u"99"_s },
+        { "no version", u"delete from DBEXTRA"_s, u"hat keine Versionsangabe"_s, QString() },
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        Exec(c.prepare);
+        try {
+            UpgradeSchemaDatabase(params);
+            ADD_FAILURE() << "upgraded";
+        } catch (const ESchemaUpgradeRefused &e) {
+            EXPECT_TRUE(e.Message().contains(c.message)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(u"bleibt unverändert"_s)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), c.version);
+        EXPECT_EQ(Scalar(u"select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FAHRSCHULE' "
+                         "and RDB$FIELD_NAME = 'ORT'"_s),
+            u"0"_s)
+            << "nothing added";
+    }
+}
 
 TEST_F(SchemaUpgrade, AddsTheColumnsAnEarlierBuildLacks)
 {
@@ -325,3 +389,46 @@ TEST_F(SchemaCounters, AFoldKeepsTheSums)
     EXPECT_EQ(counters(), before);
     EXPECT_EQ(Scalar(rows), u"0"_s) << "one row per table";
 }
+
+// An upgrade changes tables and triggers under the workstations that have the database open: it
+// waits until none has, and names them meanwhile. A database that needs nothing is left alone,
+// also while it is open elsewhere.
+class SchemaUpgradeAttached : public TwoWorkstationsFixture
+{
+};
+
+TEST_P(SchemaUpgradeAttached, IsRefusedWhileAnotherAttachmentHasTheDatabaseOpen)
+{
+    EXPECT_EQ(UpgradeSchemaDatabase(Params()), QStringList()) << "a current database, opened twice";
+    Other(u"alter table FAHRSCHULE drop ORT"_s);
+    Other(u"update DBEXTRA set DB_TABELLEN_VERSION = 6"_s);
+    try {
+        UpgradeSchemaDatabase(Params());
+        ADD_FAILURE() << "upgraded";
+    } catch (const ESchemaUpgradeRefused &e) {
+        const QString text = e.Message();
+        EXPECT_TRUE(
+            text.contains(u"(Datenbankversion 6 auf %1), wird aber noch verwendet:\n- "_s.arg(SchemaVersion)))
+            << text.toStdString();
+        // the program's connection and the other workstation's, each with its account and time
+        EXPECT_EQ(text.count(u"\n- "_s), 2) << text.toStdString();
+        EXPECT_EQ(text.count(u"Datenbankbenutzer SYSDBA, seit "_s), 2) << text.toStdString();
+        if (GetParam() == TEngine::FirebirdServer) {
+            EXPECT_TRUE(text.contains(u"Rechner "_s) && text.contains(u"Programm "_s)) << text.toStdString();
+        }
+        EXPECT_TRUE(text.contains(u"Bitte beenden Sie Lenzora an allen Arbeitsplätzen"_s))
+            << text.toStdString();
+    }
+    EXPECT_EQ(Value(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), u"6"_s);
+    EXPECT_EQ(Value(u"select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FAHRSCHULE' "
+                    "and RDB$FIELD_NAME = 'ORT'"_s),
+        u"0"_s);
+
+    gTIPerMgr().DisconnectDatabase();
+    OtherConnection().Disconnect();
+    EXPECT_EQ(UpgradeSchemaDatabase(Params()), QStringList { u"FAHRSCHULE.ORT"_s });
+    OtherConnection().Connect(Params());
+    EXPECT_EQ(Value(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion));
+}
+
+INSTANTIATE_TWO_WORKSTATIONS(SchemaUpgradeAttached);

@@ -125,16 +125,26 @@ QByteArray StatusLine(int socket, int ms)
 TEST_F(AttackedServer, EightUnreadDownloadsOfALargeFileLeaveAGoodClientServedAndTheServerSmall)
 {
     constexpr qint64 size = qint64(60) * 1024 * 1024;
-    QByteArray file(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        file[i] = static_cast<char>((i * 7919) >> 3);
+    constexpr qint64 piece = qint64(1024) * 1024;
+    const auto pieceOf = [](qint64 k) { // piece k of the file, each one other
+        QByteArray bytes(piece, Qt::Uninitialized);
+        for (qint64 i = 0; i < piece; ++i)
+            bytes[i] = static_cast<char>(((k * piece + i) * 7919) >> 3);
+        return bytes;
+    };
+    QCryptographicHash sent(QCryptographicHash::Sha256);
     const int uploading = ConnectFrom("127.0.0.40", FServer->Port());
     ASSERT_GE(uploading, 0);
-    const QByteArray upload = UploadHead(SchoolA, size) + file;
-    for (qint64 sent = 0; sent < upload.size();) {
-        const ssize_t n = ::send(uploading, upload.constData() + sent, upload.size() - sent, MSG_NOSIGNAL);
-        ASSERT_GT(n, 0);
-        sent += n;
+    const QByteArray head = UploadHead(SchoolA, size);
+    ASSERT_EQ(::send(uploading, head.constData(), head.size(), MSG_NOSIGNAL), head.size());
+    for (qint64 k = 0; k < size / piece; ++k) {
+        const QByteArray bytes = pieceOf(k);
+        sent.addData(bytes);
+        for (qint64 at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(uploading, bytes.constData() + at, bytes.size() - at, MSG_NOSIGNAL);
+            ASSERT_GT(n, 0);
+            at += n;
+        }
     }
     EXPECT_EQ(StatusLine(uploading, 30000), "HTTP/1.1 200 OK");
     ::close(uploading);
@@ -156,19 +166,25 @@ TEST_F(AttackedServer, EightUnreadDownloadsOfALargeFileLeaveAGoodClientServedAnd
         EXPECT_LT(clock.elapsed(), 1000);
         QThread::msleep(100);
     }
-    // what eight whole files in memory would take twice over
+    // a quarter of what the eight files would take in memory
     EXPECT_LT(ServerMemory("VmHWM") - before, 128 * 1024);
 
     QByteArray got;
     char buffer[1 << 16];
-    for (ssize_t n = 0; (n = ::recv(unread.front(), buffer, sizeof buffer, 0)) > 0;)
+    while (!got.contains("\r\n\r\n")) {
+        const ssize_t n = ::recv(unread.front(), buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0);
         got.append(buffer, n);
+    }
     const qsizetype body = got.indexOf("\r\n\r\n") + 4;
-    ASSERT_GT(body, 4);
     EXPECT_TRUE(got.left(body).contains("Content-Length: " + QByteArray::number(size) + "\r\n"));
-    EXPECT_EQ(got.size() - body, size);
-    EXPECT_EQ(QCryptographicHash::hash(got.mid(body), QCryptographicHash::Sha256),
-        QCryptographicHash::hash(file, QCryptographicHash::Sha256));
+    QCryptographicHash received(QCryptographicHash::Sha256);
+    received.addData(got.mid(body));
+    qint64 length = got.size() - body;
+    for (ssize_t n = 0; (n = ::recv(unread.front(), buffer, sizeof buffer, 0)) > 0; length += n)
+        received.addData(QByteArrayView(buffer, n));
+    EXPECT_EQ(length, size);
+    EXPECT_EQ(received.result(), sent.result());
     for (const int socket : unread)
         ::close(socket);
 }

@@ -8,6 +8,7 @@
 #include "UserActions.h"
 
 #include "Core/u_DatabasePath.h"
+#include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
@@ -23,6 +24,7 @@
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Widgets/Forms.h"
+#include "Platform/Widgets/ObjectListView.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QAbstractItemView>
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -154,6 +157,11 @@ TEST(ProgramRun, FromAnEmptyDataFolderToThePrintedContract)
         TdmReportData reportData;
         TdmReport report(&reportData);
         TScopedReportServices services;
+        // the colours a started program gives every list stay with this test
+        const auto listColours = qScopeGuard([] {
+            TtiVTListView::SetSortColumnColorSource({});
+            TViewManager::SetBandColorSource({});
+        });
         ASSERT_TRUE(PrepareProgram(dm));
         EXPECT_TRUE(IsValidOID(GetOptions().HauptOID()));
         EXPECT_TRUE(IsValidOID(GetOptions().FahrschuleOID()));
@@ -374,4 +382,42 @@ TEST(ProgramRun, AnUnreachableDatabaseIsReportedInFrontOfTheSplash)
         EXPECT_TRUE(text.contains(c.database)) << text.toStdString();
         EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
     }
+}
+
+// A database that a later build upgraded ends the start with the version message, which asks for
+// the update, before the login.
+TEST(ProgramRun, ADatabaseOfALaterVersionEndsTheStartAskingForTheUpdate)
+{
+    QTemporaryDir folder;
+    const QString database = folder.filePath(u"Daten.fdb"_s);
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), database));
+    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        TFbDatabase db;
+        db.Connect({ database, u"SYSDBA"_s, {} });
+        TFbTransaction t(db);
+        t.ExecuteImmediate(u"update DBEXTRA set DB_TABELLEN_VERSION = 99"_s);
+        t.Commit();
+    }
+    TTestSettings settings;
+    SetDatabaseSettingsProvider([&database] { return TDatabaseSettings { database, {}, {}, 1 }; });
+    int terminations = 0;
+    TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
+    QStringList texts;
+    TQuestionAnswers messages([&](const MessageRequest &r) {
+        texts << r.Text;
+        return mrOk;
+    });
+    {
+        TdmDataBase dm;
+        EXPECT_FALSE(PrepareProgram(dm));
+    }
+    TdmDataBase::SetTerminationHandler({});
+    SetDatabaseSettingsProvider({});
+    EXPECT_EQ(terminations, 1);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.first().toStdString(), WrongDBVersionText(99).toStdString());
+    EXPECT_TRUE(texts.first().contains(u"(Datenbankversion 99, dieses Programm: "_s))
+        << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().endsWith(u"Das Programm wird beendet..."_s));
 }

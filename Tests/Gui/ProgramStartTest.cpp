@@ -4,6 +4,7 @@
 #include "Core/u_Options.h"
 #include "Core/u_SingleInstance.h"
 #include "DataModules/dm_DataBase.h"
+#include "Database/u_Schema.h"
 #include "Gui/u_ProgramStart.h"
 #include "Platform/System/NamedMutex.h"
 #include "Platform/Widgets/u_MessageWindow.h"
@@ -490,11 +491,11 @@ class DBVersionCheck : public DatabaseFixture
 {
 };
 
-TEST_F(DBVersionCheck, OnlySchemaVersionSixIsAccepted)
+TEST_F(DBVersionCheck, OnlyTheSchemaVersionIsAccepted)
 {
     TdmDataBase dm;
     EXPECT_TRUE(dm.DBVersionOk());
-    for (int version : { 5, 7 }) {
+    for (int version : { SchemaVersion - 1, SchemaVersion + 1 }) {
         Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = :V"_s, { version });
         EXPECT_EQ(dm.GetDBVersion(), version);
         EXPECT_FALSE(dm.DBVersionOk());

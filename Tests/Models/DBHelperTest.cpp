@@ -54,7 +54,7 @@ TEST_F(DBHelperTest, VersionsAndGenerators)
 {
     THelperDBVersion version;
     EXPECT_TRUE(version.Execute());
-    EXPECT_EQ(version.DBVersion(), 6);
+    EXPECT_EQ(version.DBVersion(), SchemaVersion);
 
     THelperStandardBerichtVersion missing(17300);
     EXPECT_TRUE(missing.Execute());

@@ -1,6 +1,11 @@
-// lenzora-setup as the head office, a branch and a restore use it: the organisation written,
-// taken over and refused, and a backup brought back with the database it replaces kept.
+// lenzora-setup as the head office, a branch, a restore and an upgrade use it: the organisation
+// written, taken over and refused, a backup brought back with the database it replaces kept, a
+// backup cut short, damaged, of another school or of a later version refused, a database of a
+// later version or in use left as it is. Every refusal ends with exit code 2 and in German.
+#include "TestFiles.h"
+
 #include "Core/u_DatabasePath.h"
+#include "Database/u_Schema.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/FbBackupService.h"
@@ -32,11 +37,8 @@ public:
     /// Runs lenzora-setup with arguments and input on its standard input; its output.
     QString Setup(const QStringList &arguments, const QByteArray &input = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"XDG_DATA_HOME"_s, FHome.path());
-        env.insert(u"XDG_RUNTIME_DIR"_s, FRuntime.path());
         QProcess setup;
-        setup.setProcessEnvironment(env);
+        setup.setProcessEnvironment(Environment());
         setup.setProcessChannelMode(QProcess::MergedChannels);
         setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s, arguments);
         setup.write(input);
@@ -45,6 +47,32 @@ public:
             return u"timeout"_s;
         ExitCode = setup.exitCode();
         return QString::fromLocal8Bit(setup.readAll());
+    }
+    /// Runs lenzora-setup in a terminal of its own whose user types nothing; its output, or
+    /// "timeout" when it still waits after a minute.
+    QString SetupInTerminal(const QStringList &arguments)
+    {
+        QProcess terminal;
+        terminal.setProcessEnvironment(Environment());
+        QStringList command { QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s };
+        for (const QString &argument : arguments)
+            command << u"'"_s + argument + u"'"_s;
+        terminal.start(u"script"_s, { u"-q"_s, u"-e"_s, u"-c"_s, command.join(u' '), u"/dev/null"_s });
+        // the terminal's input stays open, as a user's does
+        if (!terminal.waitForFinished(60000)) {
+            terminal.kill();
+            terminal.waitForFinished();
+            return u"timeout"_s;
+        }
+        ExitCode = terminal.exitCode();
+        return QString::fromLocal8Bit(terminal.readAll());
+    }
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_DATA_HOME"_s, FHome.path());
+        env.insert(u"XDG_RUNTIME_DIR"_s, FRuntime.path());
+        return env;
     }
 
     /// The first column of the first row of sql (empty without a row).
@@ -158,7 +186,7 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
         { "wrong pass phrase", file, "Sonnenschein 2025\n", u"Die Passphrase ist falsch"_s },
         { "damaged file", damagedFile, "Sonnenschein 2026\n", u"Die Organisationsdatei ist beschädigt"_s },
         { "no file", transfer.filePath(u"fehlt.lzo"_s), "Sonnenschein 2026\n",
-            u"kann nicht gelesen werden"_s },
+            u"kann nicht gelesen werden: Die Datei oder der Ordner ist nicht vorhanden."_s },
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.name);
@@ -166,6 +194,7 @@ TEST(SetupProgram, ABranchTakesOverTheOrganisationOfItsHeadOffice)
         EXPECT_EQ(filiale.ExitCode, 2);
         EXPECT_TRUE(output.contains(c.message)) << output.toStdString();
         EXPECT_TRUE(output.contains(u"Die Installation bleibt unverändert."_s)) << output.toStdString();
+        EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
         EXPECT_EQ(filiale.Scalar(QString::fromLatin1(SelectIdentity)), before);
     }
 
@@ -208,15 +237,6 @@ TEST(SetupProgram, ABackupComesBackAndTheReplacedDatabaseIsKept)
     const QString backup = sicherung.filePath(u"BE_16122026.fdk"_s);
     FbBackupDatabase(daten.params(), backup, false, {});
     daten.Exec(u"delete from FAHRSCHUELER"_s);
-
-    // refused: a file that is no backup, a database in use; each leaves the database as it was
-    const QString garbage = sicherung.filePath(u"BE_15122026.fdk"_s);
-    QFile other(garbage);
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("kein Backup") > 0);
-    other.close();
-    const QString notABackup = daten.Setup({ u"--wiederherstellen"_s, garbage });
-    EXPECT_EQ(daten.ExitCode, 2);
-    EXPECT_TRUE(notABackup.contains(u"konnte nicht wiederhergestellt werden"_s)) << notABackup.toStdString();
     {
         TFbDatabase inUse;
         inUse.Connect(daten.params());
@@ -227,23 +247,172 @@ TEST(SetupProgram, ABackupComesBackAndTheReplacedDatabaseIsKept)
     EXPECT_EQ(QDir(daten.Folder()).entryList(QDir::Files), QStringList { u"Daten.fdb"_s });
     EXPECT_EQ(daten.Scalar(u"select count(*) from FAHRSCHUELER"_s), u"0"_s);
 
+    // three copies of earlier restores: the oldest goes, so that three stay
+    for (const QString &earlier : { u"Daten_vor_Wiederherstellung_01122026_080000.fdb"_s,
+             u"Daten_vor_Wiederherstellung_01122026_080000_1.fdb"_s,
+             u"Daten_vor_Wiederherstellung_30112026_235959.fdb"_s }) {
+        QFile copy(QDir(daten.Folder()).filePath(earlier));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write("alt") == 3);
+    }
     const QString restored = daten.Setup({ u"--wiederherstellen"_s, backup });
     EXPECT_EQ(daten.ExitCode, 0) << restored.toStdString();
     EXPECT_EQ(daten.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Öztürk"_s);
+    EXPECT_EQ(daten.Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion));
     EXPECT_EQ(QFile::permissions(daten.Database()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner)
         << "the owner's alone";
-    const QStringList kept
+    QStringList kept
         = QDir(daten.Folder()).entryList({ u"Daten_vor_Wiederherstellung_*.fdb"_s }, QDir::Files);
+    kept.removeOne(u"Daten_vor_Wiederherstellung_01122026_080000.fdb"_s);
+    kept.removeOne(u"Daten_vor_Wiederherstellung_01122026_080000_1.fdb"_s);
     ASSERT_EQ(kept.size(), 1) << QDir(daten.Folder()).entryList().join(u' ').toStdString();
-    EXPECT_TRUE(restored.contains(kept.first())) << restored.toStdString();
+    const QString keptPath = QDir(daten.Folder()).filePath(kept.first());
+    EXPECT_TRUE(
+        restored.contains(u"Die bisherige Datenbank bleibt erhalten als \"%1\" (%2 MB)."_s.arg(keptPath,
+            QString::number(static_cast<double>(QFileInfo(keptPath).size()) / 1048576.0, 'f', 1)
+                .replace(u'.', u','))))
+        << restored.toStdString();
+    EXPECT_TRUE(restored.contains(u"Ältere Kopien sind gelöscht, damit höchstens 3 bleiben: "
+                                  "Daten_vor_Wiederherstellung_30112026_235959.fdb."_s))
+        << restored.toStdString();
+    EXPECT_FALSE(
+        QFile::exists(QDir(daten.Folder()).filePath(u"Daten_vor_Wiederherstellung_30112026_235959.fdb"_s)));
     TFbDatabase old;
-    old.Connect(
-        { QDir(daten.Folder()).filePath(kept.first()), GetDatabaseUserName(), GetDatabasePassword() });
+    old.Connect({ keptPath, GetDatabaseUserName(), GetDatabasePassword() });
     TFbTransaction transaction(old);
     TFbQuery query(old, transaction);
     query.SetSQLText(u"select count(*) from FAHRSCHUELER"_s);
     query.Open();
     EXPECT_EQ(query.FieldAsInteger(0), 0) << "the database before the restore, as it was";
+}
+
+// A backup that cannot be taken whole is refused before anything is replaced: the database keeps
+// its file and rows, nothing of the restore stays beside it, and the engine's English never
+// reaches the user, not even its question for the rest of a file cut short in a terminal.
+TEST(SetupProgram, ABackupCutShortDamagedOfAnotherSchoolOrOfALaterVersionIsRefused)
+{
+    TDatenordner daten;
+    daten.Setup({ u"--name=Fahrschule Weiß"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+    QTemporaryDir sicherung;
+    const QString backup = sicherung.filePath(u"BE_16122026.fdk"_s);
+    FbBackupDatabase(daten.params(), backup, false, {});
+    const QString later = sicherung.filePath(u"BE_17122026.fdk"_s);
+    daten.Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = 99"_s);
+    FbBackupDatabase(daten.params(), later, false, {});
+    daten.Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = %1"_s.arg(SchemaVersion));
+    TDatenordner andere;
+    andere.Setup({ u"--name=Fahrschule Sonnenschein"_s });
+    ASSERT_EQ(andere.ExitCode, 0);
+    const QString other = sicherung.filePath(u"BE_18122026.fdk"_s);
+    FbBackupDatabase(andere.params(), other, false, {});
+    const QString garbage = sicherung.filePath(u"BE_15122026.fdk"_s);
+    QFile notABackup(garbage);
+    ASSERT_TRUE(notABackup.open(QIODevice::WriteOnly) && notABackup.write("kein Backup") > 0);
+    notABackup.close();
+    // what none of the backups holds
+    daten.Exec(
+        u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
+    const ino_t inode = FileInode(daten.Database());
+    const QString organisation = daten.Scalar(u"select OID from INSTALLATION"_s);
+
+    const QString incomplete = QString::fromUtf8(BackupIncompleteText);
+    const struct
+    {
+        const char *name;
+        QString file;
+        QString message;
+        bool terminal;
+    } refused[] = {
+        { "cut at 30 %", WriteCutCopy(backup, 30, sicherung.filePath(u"BE_30.fdk"_s)), incomplete, false },
+        { "cut at 60 %, in a terminal", WriteCutCopy(backup, 60, sicherung.filePath(u"BE_60.fdk"_s)),
+            incomplete, true },
+        { "cut at 99 %", WriteCutCopy(backup, 99, sicherung.filePath(u"BE_99.fdk"_s)), incomplete, false },
+        { "no backup", garbage, u"Die Datei ist keine Datensicherung, die dieses Programm lesen kann."_s,
+            false },
+        { "another school's", other,
+            u"gehört zu einer anderen Organisation: zur Fahrschule \"Fahrschule Sonnenschein\""_s, false },
+        { "of a later version", later,
+            u"stammt von einer neueren Version von Lenzora (Datenbankversion 99, diese Version kennt höchstens %1)"_s
+                .arg(SchemaVersion),
+            false },
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        const QStringList arguments { u"--wiederherstellen"_s, c.file };
+        const QString output = c.terminal ? daten.SetupInTerminal(arguments) : daten.Setup(arguments);
+        EXPECT_EQ(daten.ExitCode, 2) << output.toStdString();
+        EXPECT_TRUE(output.contains(c.message)) << output.toStdString();
+        EXPECT_TRUE(output.contains(u"Die Datenbank bleibt unverändert."_s)) << output.toStdString();
+        EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+        EXPECT_EQ(FileInode(daten.Database()), inode) << "the same file";
+        EXPECT_EQ(QDir(daten.Folder()).entryList(QDir::Files), QStringList { u"Daten.fdb"_s });
+        EXPECT_EQ(daten.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Öztürk"_s);
+        EXPECT_EQ(daten.Scalar(u"select OID from INSTALLATION"_s), organisation);
+    }
+
+    // another school's backup, on purpose
+    const QString taken = daten.Setup({ u"--wiederherstellen"_s, other, u"--fremde-organisation"_s });
+    EXPECT_EQ(daten.ExitCode, 0) << taken.toStdString();
+    EXPECT_EQ(daten.Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Sonnenschein"_s);
+    EXPECT_EQ(daten.Scalar(u"select count(*) from FAHRSCHUELER"_s), u"0"_s);
+}
+
+// A database that a later build upgraded is neither upgraded back nor used; one that another
+// program holds open is not touched, whatever the set-up was asked for.
+TEST(SetupProgram, ADatabaseOfALaterVersionOrInUseIsLeftAsItIs)
+{
+    TDatenordner daten;
+    daten.Setup({ u"--name=Fahrschule Weiß"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+    const QString lacksOrt
+        = u"select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FAHRSCHULE' "
+          "and RDB$FIELD_NAME = 'ORT'"_s;
+    daten.Exec(u"alter table FAHRSCHULE drop ORT"_s);
+    daten.Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = 99"_s);
+    const QString newer = daten.Setup({});
+    EXPECT_EQ(daten.ExitCode, 2) << newer.toStdString();
+    EXPECT_TRUE(
+        newer.contains(u"stammt von einer neueren Version von Lenzora (Datenbankversion 99, diese "
+                       "Version kennt höchstens %1). Bitte aktualisieren Sie Lenzora; die Datenbank bleibt "
+                       "unverändert."_s.arg(SchemaVersion)))
+        << newer.toStdString();
+    EXPECT_EQ(EnglishLines(newer), QStringList()) << newer.toStdString();
+    EXPECT_EQ(daten.Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), u"99"_s);
+    EXPECT_EQ(daten.Scalar(lacksOrt), u"0"_s);
+
+    daten.Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = 6"_s);
+    QProcess otherProgram; // the embedded engine of another program has the file open
+    otherProgram.setProcessChannelMode(QProcess::MergedChannels);
+    otherProgram.start(u"isql-fb"_s, { u"-user"_s, u"SYSDBA"_s, daten.Database() });
+    otherProgram.write("select 'offen' from RDB$DATABASE;\n");
+    QByteArray answered;
+    while (!answered.contains("offen") && otherProgram.waitForReadyRead(30000))
+        answered += otherProgram.readAll();
+    ASSERT_TRUE(answered.contains("offen")) << answered.toStdString();
+    QTemporaryDir transfer;
+    const QString file = transfer.filePath(u"organisation.lzo"_s);
+    for (const QStringList &arguments :
+        { QStringList(), QStringList { u"--organisation-speichern"_s, file } }) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const QString output = daten.Setup(arguments, "Sonnenschein 2026\n");
+        EXPECT_EQ(daten.ExitCode, 2) << output.toStdString();
+        EXPECT_TRUE(
+            output.contains(u"wird gerade von einem anderen Programm verwendet (läuft Lenzora noch?)"_s))
+            << output.toStdString();
+        EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    otherProgram.write("quit;\n");
+    otherProgram.closeWriteChannel();
+    ASSERT_TRUE(otherProgram.waitForFinished(30000));
+    EXPECT_EQ(daten.Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), u"6"_s);
+
+    const QString upgraded = daten.Setup({});
+    EXPECT_EQ(daten.ExitCode, 0) << upgraded.toStdString();
+    EXPECT_TRUE(upgraded.contains(u"Die Datenbank ist ergänzt um: FAHRSCHULE.ORT"_s))
+        << upgraded.toStdString();
+    EXPECT_EQ(daten.Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion));
+    EXPECT_EQ(daten.Scalar(lacksOrt), u"1"_s);
 }
 
 namespace {

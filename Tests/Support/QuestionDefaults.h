@@ -29,6 +29,7 @@ inline constexpr TQuestionDefault QuestionDefaults[] = {
     { u"Backup-Datei(en) in den Papierkorb verschieben?", mrNo },
     { u"Backup-Datei(en) endgültig löschen?", mrNo },
     { u"Wollen Sie die Datenbank aus dem Backup vom", mrNo },
+    { u"Wollen Sie das Backup trotzdem wiederherstellen?", mrNo },
     // overwriting stored or issued data
     { u"mit einem anderen Fahrschüler verbinden?", mrNo },
     { u"Wollen Sie den Posten trotzdem bearbeiten?", mrNo },

@@ -354,7 +354,7 @@ QString ServerRestoreText(const QString &databaseName)
            "bisherigen Datei, die Sie unter einem anderen Namen aufbewahren."_s.arg(databaseName);
 }
 
-QString RestoreProgramDatabase(const QString &backupFile)
+TRestoreResult RestoreProgramDatabase(const QString &backupFile)
 {
     const TFbConnectParams params { GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(),
         GetDatabaseConnectTimeout() };
@@ -370,10 +370,23 @@ QString RestoreProgramDatabase(const QString &backupFile)
     }
     TtiPerMgr &mgr = gTIPerMgr();
     mgr.DisconnectDatabase();
-    QString kept;
+    TRestoreResult result;
     QString failure;
     try {
-        kept = RestoreDatabase(backupFile, params);
+        result = RestoreDatabase(
+            backupFile, params, [](const TDatabaseOwner &backup, const TDatabaseOwner &own) {
+                QApplication::restoreOverrideCursor();
+                const auto busyAgain = qScopeGuard([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+                return ShowMessageDlg(
+                           u"Das Backup gehört zu einer anderen Organisation: zur Fahrschule \"%1\" (%2), "
+                           "diese Installation zur Fahrschule \"%3\" (%4).\r\n\r\nWird es wiederhergestellt, "
+                           "gehört die Installation danach zur anderen Organisation, und ihre jetzigen Daten "
+                           "sind nur noch in der aufbewahrten Datenbank. Wollen Sie das Backup trotzdem "
+                           "wiederherstellen?"_s.arg(
+                               backup.Fahrschule, backup.HauptOID, own.Fahrschule, own.HauptOID),
+                           mtWarning, TMsgDlgButtons(mbYes) | mbNo, mrNo)
+                    == mrYes;
+            });
     } catch (const Exception &e) {
         failure = e.Message();
     }
@@ -391,7 +404,7 @@ QString RestoreProgramDatabase(const QString &backupFile)
     if (!failure.isEmpty())
         throw Exception(u"Die Datenbank wurde nicht wiederhergestellt.\r\n%1\r\n\r\nDie bisherige "
                         "Datenbank ist unverändert geöffnet."_s.arg(failure));
-    return kept;
+    return result;
 }
 
 void TfrmDBBackupverwaltung::RestoreClick()
@@ -418,10 +431,9 @@ void TfrmDBBackupverwaltung::RestoreClick()
             mtConfirmation, TMsgDlgButtons(mbYes) | mbNo, mrNo)
         != mrYes)
         return;
-    const QString kept = RestoreProgramDatabase(QDir(FFolder).filePath(backup.FileName));
-    ShowMessageDlg(u"Die Datenbank ist aus dem Backup vom %1 wiederhergestellt.%2"_s.arg(backup.DateText,
-                       kept.isEmpty() ? QString()
-                                      : u"\r\nDie bisherige Datenbank bleibt erhalten als \"%1\"."_s.arg(
-                                          QDir::toNativeSeparators(kept))),
-        mtInformation, mbOK);
+    const TRestoreResult result = RestoreProgramDatabase(QDir(FFolder).filePath(backup.FileName));
+    QString text = u"Die Datenbank ist aus dem Backup vom %1 wiederhergestellt."_s.arg(backup.DateText);
+    if (!result.Kept.isEmpty())
+        text += u"\r\n"_s + KeptDatabaseText(result);
+    ShowMessageDlg(text, mtInformation, mbOK);
 }

@@ -3,6 +3,7 @@
 // backups, copying them to another place and restoring one as the program's database.
 #include "Gui/Backup/u_BackupCopy.h"
 #include "Gui/Customs/frm_CustomDialog.h"
+#include "Setup/u_Wiederherstellung.h"
 
 class QComboBox;
 class QLabel;
@@ -14,9 +15,10 @@ class QAction;
 QString BackupSystemErrorText(const QString &prefix, const QString &reason);
 /// Restores backupFile as the connected embedded database: the main window's modules and the
 /// cached lists are closed, the database is restored (the replaced one kept beside it) and
-/// opened again. Returns the name under which the replaced database is kept. A failed restore
+/// opened again. A backup of another organisation is restored only after the question, whose
+/// default is "Nein". Returns where the replaced database is kept. A failed or declined restore
 /// raises with the reason after the current database is open again, unchanged.
-QString RestoreProgramDatabase(const QString &backupFile);
+TRestoreResult RestoreProgramDatabase(const QString &backupFile);
 /// What "Wiederherstellen..." says for a database on a server, which only the server restores.
 QString ServerRestoreText(const QString &databaseName);
 

@@ -2,11 +2,21 @@
 
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
+#include "Platform/System/SystemError.h"
 
 #include <firebird/Interface.h>
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace Firebird;
 
@@ -25,13 +35,135 @@ QString failureText(const FbException &e)
                             : reason;
 }
 
-bool backupFileNotOpened(const FbException &e)
+/// True when the engine's status names one of codes.
+bool hasCode(const FbException &e, std::initializer_list<ISC_STATUS> codes)
 {
     for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v += 2)
-        if (v[0] == isc_arg_gds && v[1] == isc_gbak_open_bkup_error)
+        if (v[0] == isc_arg_gds && std::find(codes.begin(), codes.end(), v[1]) != codes.end())
             return true;
     return false;
 }
+
+/// The system error that the engine's status names; 0 when none.
+int systemError(const FbException &e)
+{
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_unix)
+            return static_cast<int>(v[1]);
+    return 0;
+}
+
+bool backupFileNotOpened(const FbException &e)
+{
+    return hasCode(e, { isc_gbak_open_bkup_error });
+}
+
+// Why a restore failed, for the person at the screen; the engine's text goes to the log.
+QString restoreFailureText(const FbException &e)
+{
+    if (const QString reason = FbFailureReason(e, false); !reason.isEmpty())
+        return reason;
+    const int errnum = systemError(e);
+    if (errnum == ENOSPC || errnum == EDQUOT)
+        return QStringLiteral(
+            "Auf dem Datenträger ist nicht genug Platz für die wiederhergestellte Datenbank.");
+    if (hasCode(e, { isc_gbak_open_bkup_error, isc_gbak_read_error }))
+        return QStringLiteral("Die Sicherungsdatei kann nicht gelesen werden: %1.")
+            .arg(SystemErrorText(errnum));
+    if (hasCode(e, { isc_gbak_missing_bkup_desc, isc_gbak_inv_bkup_ver, isc_gbak_inv_bkup_ver2 }))
+        return QStringLiteral("Die Datei ist keine Datensicherung, die dieses Programm lesen kann.");
+    if (errnum != 0 && !hasCode(e, { isc_gbak_unexp_eof }))
+        return QStringLiteral("Die wiederhergestellte Datenbank kann nicht geschrieben werden: %1.")
+            .arg(SystemErrorText(errnum));
+    return QString::fromUtf8(BackupIncompleteText);
+}
+
+/// The lines in which the engine reports an error or a warning, or that the file ended too early.
+bool reportsFailure(const QString &line)
+{
+    static const QRegularExpression failure(
+        QStringLiteral("ERROR:|WARNING:|Exiting before completion|do not recognize|Backup incomplete"));
+    return failure.match(line).hasMatch();
+}
+
+/// The embedded engine runs a backup or restore in this process. At the end of a backup file
+/// that it has not read whole, or when the disk is full, it asks for the next volume at the
+/// terminal: standard input and output when they are terminals, else the process's controlling
+/// terminal, where it would wait for the user. While the service runs, standard input and output
+/// are a terminal of their own (a pseudo-terminal) whose input ends at once: the question ends
+/// as an incomplete backup, and what the engine wrote is given.
+class TConsoleCapture
+{
+public:
+    TConsoleCapture()
+    {
+        std::fflush(stdout);
+        FSavedIn = ::dup(STDIN_FILENO);
+        FSavedOut = ::dup(STDOUT_FILENO);
+        FMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        int terminal = -1;
+        if (FMaster >= 0 && ::grantpt(FMaster) == 0 && ::unlockpt(FMaster) == 0) {
+            char name[128];
+            if (::ptsname_r(FMaster, name, sizeof name) == 0)
+                terminal = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        }
+        termios mode {};
+        if (FSavedIn < 0 || FSavedOut < 0 || terminal < 0 || ::tcgetattr(terminal, &mode) != 0) {
+            if (terminal >= 0)
+                ::close(terminal);
+            return;
+        }
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(terminal, TCSANOW, &mode);
+        // the end of input at the start of a line: the first read gives nothing
+        const char endOfInput = static_cast<char>(mode.c_cc[VEOF]);
+        if (::write(FMaster, &endOfInput, 1) != 1) {
+            ::close(terminal);
+            return;
+        }
+        ::fcntl(FMaster, F_SETFL, ::fcntl(FMaster, F_GETFL) | O_NONBLOCK);
+        ::dup2(terminal, STDIN_FILENO);
+        ::dup2(terminal, STDOUT_FILENO);
+        ::close(terminal);
+        std::clearerr(stdin);
+        FActive = true;
+    }
+    ~TConsoleCapture()
+    {
+        if (FActive) {
+            std::fflush(stdout);
+            ::dup2(FSavedOut, STDOUT_FILENO);
+            ::dup2(FSavedIn, STDIN_FILENO);
+            std::clearerr(stdin);
+        }
+        for (const int fd : { FSavedIn, FSavedOut, FMaster })
+            if (fd >= 0)
+                ::close(fd);
+    }
+    TConsoleCapture(const TConsoleCapture &) = delete;
+    TConsoleCapture &operator=(const TConsoleCapture &) = delete;
+
+    /// What the engine wrote to standard output since the last call.
+    QString Text()
+    {
+        if (!FActive)
+            return FText;
+        std::fflush(stdout);
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(FMaster, buffer, sizeof buffer)) > 0;)
+            FBytes.append(buffer, n);
+        FText = QString::fromLocal8Bit(FBytes).trimmed();
+        return FText;
+    }
+
+private:
+    int FSavedIn = -1;
+    int FSavedOut = -1;
+    int FMaster = -1;
+    bool FActive = false;
+    QByteArray FBytes;
+    QString FText;
+};
 
 int readLength(const unsigned char *p)
 {
@@ -53,9 +185,9 @@ TFbServiceTarget FbServiceTarget(const QString &databaseName)
 namespace {
 
 /// Attaches the service manager of params' database, starts the action that fillStart puts
-/// into the start buffer and hands each line of its verbose output to onLine until it ends.
-/// A failure of the service raises FbException.
-void runService(const TFbConnectParams &params,
+/// into the start buffer and hands each line of its verbose output to onLine until it ends;
+/// returns the lines. A failure of the service raises FbException.
+QStringList runService(const TFbConnectParams &params,
     const std::function<void(IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target)>
         &fillStart,
     const std::function<void(const QString &line)> &onLine, const QString &failureTitle)
@@ -97,6 +229,7 @@ void runService(const TFbConnectParams &params,
     const unsigned char request[] = { isc_info_svc_line };
     // the answer length travels in 16 bits
     std::vector<unsigned char> buffer(32000);
+    QStringList lines;
     bool done = false;
     while (!done) {
         service->query(&status, 0, nullptr, sizeof request, request, static_cast<unsigned>(buffer.size()),
@@ -112,8 +245,9 @@ void runService(const TFbConnectParams &params,
                     done = true;
                     break;
                 }
+                lines << QString::fromUtf8(reinterpret_cast<const char *>(p), length).trimmed();
                 if (onLine)
-                    onLine(QString::fromUtf8(reinterpret_cast<const char *>(p), length));
+                    onLine(lines.last());
                 p += length;
             } else if (item == isc_info_truncated || item == isc_info_data_not_ready
                 || item == isc_info_svc_timeout) {
@@ -125,6 +259,26 @@ void runService(const TFbConnectParams &params,
             }
         }
     }
+    return lines;
+}
+
+/// Raises EBackupIncomplete with message unless the report tells success and names no error,
+/// and the engine wrote nothing to the terminal; the engine's lines go to the log.
+void checkReport(const QStringList &lines, const QString &console, const QString &success,
+    const QString &what, const QString &message)
+{
+    const bool failed = std::any_of(lines.cbegin(), lines.cend(), reportsFailure);
+    const bool succeeded = std::any_of(
+        lines.cbegin(), lines.cend(), [&](const QString &line) { return line.contains(success); });
+    if (!failed && succeeded && console.isEmpty())
+        return;
+    LogError(QStringLiteral("%1: the service's report tells no success").arg(what));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (reportsFailure(lines.at(i)) || i >= lines.size() - 5)
+            LogError(QStringLiteral("%1: %2").arg(what, lines.at(i)));
+    if (!console.isEmpty())
+        LogError(QStringLiteral("%1 (terminal): %2").arg(what, console));
+    throw EBackupIncomplete(message, QStringLiteral("Backup"));
 }
 
 } // namespace
@@ -132,8 +286,12 @@ void runService(const TFbConnectParams &params,
 void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile, bool ignoreLimbo,
     const std::function<void(const QString &line)> &onLine)
 {
+    std::optional<TConsoleCapture> console;
+    if (!FbServiceTarget(params.DatabaseName).Remote)
+        console.emplace();
+    QStringList lines;
     try {
-        runService(
+        lines = runService(
             params,
             [&](IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target) {
                 start.insertTag(&status, isc_action_svc_backup);
@@ -150,13 +308,23 @@ void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile,
             throw EBackupFileNotOpened(failureText(e), QStringLiteral("Backup"));
         throw EDatabaseError(failureText(e), QStringLiteral("Backup"));
     }
+    checkReport(lines, console ? console->Text() : QString(),
+        QStringLiteral("closing file, committing, and finishing"),
+        QStringLiteral("Backup %1").arg(params.DatabaseName),
+        QStringLiteral(
+            "Die Datensicherung ist fehlgeschlagen: Der Datenbankserver hat die Sicherungsdatei nicht "
+            "vollständig geschrieben (ist der Datenträger voll?)."));
 }
 
 void FbRestoreDatabase(const TFbConnectParams &params, const QString &backupFile,
     const std::function<void(const QString &line)> &onLine)
 {
+    std::optional<TConsoleCapture> console;
+    if (!FbServiceTarget(params.DatabaseName).Remote)
+        console.emplace();
+    QStringList lines;
     try {
-        runService(
+        lines = runService(
             params,
             [&](IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target) {
                 start.insertTag(&status, isc_action_svc_restore);
@@ -169,10 +337,12 @@ void FbRestoreDatabase(const TFbConnectParams &params, const QString &backupFile
             onLine, QStringLiteral("Die Wiederherstellung ist fehlgeschlagen"));
     } catch (const FbException &e) {
         LogError(QStringLiteral("Restore %1 from %2: %3").arg(params.DatabaseName, backupFile, errorText(e)));
-        const QString reason = FbFailureReason(e, false);
-        throw EDatabaseError(reason.isEmpty()
-                ? QStringLiteral("Die Wiederherstellung ist fehlgeschlagen: %1").arg(errorText(e))
-                : reason,
-            QStringLiteral("Restore"));
+        if (console && !console->Text().isEmpty())
+            LogError(QStringLiteral("Restore %1 (terminal): %2").arg(params.DatabaseName, console->Text()));
+        throw EDatabaseError(restoreFailureText(e), QStringLiteral("Restore"));
     }
+    checkReport(lines, console ? console->Text() : QString(),
+        QStringLiteral("finishing, closing, and going home"),
+        QStringLiteral("Restore %1 from %2").arg(params.DatabaseName, backupFile),
+        QString::fromUtf8(BackupIncompleteText));
 }

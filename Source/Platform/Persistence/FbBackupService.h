@@ -23,20 +23,37 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+/// What a restore says of a backup file that the engine could not read to its end.
+inline constexpr char BackupIncompleteText[]
+    = "Das Backup ist unvollständig oder beschädigt; es kann nicht wiederhergestellt werden.";
+
+/// The service ended without its report of success, or reported an error or a warning: the
+/// backup file was cut short, damaged, or could not be written whole. Its message says so in
+/// German; the engine's lines are in the log.
+class EBackupIncomplete : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 /// Splits a database name into its server part and its path; a drive letter ("C:\…") is a path.
 TFbServiceTarget FbServiceTarget(const QString &databaseName);
 
 /// Runs a backup of params.DatabaseName into backupFile (a path where the engine that does the
 /// backup can write) with verbose output; each output line goes to onLine as it arrives. Blocks
-/// until the service ends; a failure of the service raises EDatabaseError with the engine's text,
-/// EBackupFileNotOpened when the engine could not open backupFile.
+/// until the service ends; a failure of the service raises EDatabaseError with a German reason
+/// (the engine's text goes to the log), EBackupFileNotOpened when the engine could not open
+/// backupFile, EBackupIncomplete when its report ends without success or names an error.
 /// The password is handed to the service only.
 void FbBackupDatabase(const TFbConnectParams &params, const QString &backupFile, bool ignoreLimbo,
     const std::function<void(const QString &line)> &onLine);
 
 /// Restores backupFile (a backup in the engine's format) as the new database params.DatabaseName,
 /// which must not exist yet; each line of the service's verbose report goes to onLine. Blocks
-/// until the service ends; a failure raises EDatabaseError with the engine's text and may leave
-/// a partly written database behind, which the caller removes.
+/// until the service ends. A failure raises EDatabaseError with a German reason (the engine's
+/// lines go to the log only), EBackupIncomplete for a file that ends too early or whose report
+/// names an error; either may leave a partly written database behind, which the caller removes.
+/// The embedded engine asks at the terminal for the rest of a file that ends too early: it reads
+/// nothing there and writes only into the log.
 void FbRestoreDatabase(const TFbConnectParams &params, const QString &backupFile,
     const std::function<void(const QString &line)> &onLine);

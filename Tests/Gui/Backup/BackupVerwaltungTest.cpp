@@ -289,7 +289,9 @@ TEST_F(BackupVerwaltung, RestoresTheChosenBackupAndKeepsTheReplacedDatabase)
     EXPECT_EQ(Scalar(u"select NAME from MANDANT"_s), u"Fahrschule Müßig 0"_s);
     const QStringList kept = folder.entryList({ u"*_vor_Wiederherstellung_*.fdb"_s }, QDir::Files);
     ASSERT_EQ(kept.size(), 1) << folder.entryList().join(u' ').toStdString();
-    EXPECT_TRUE(messages.Requests().at(4).Text.contains(kept.first()));
+    EXPECT_TRUE(messages.Requests().at(4).Text.contains(
+        u"Die bisherige Datenbank bleibt erhalten als \"%1\" ("_s.arg(folder.filePath(kept.first()))))
+        << messages.Requests().at(4).Text.toStdString();
     EXPECT_EQ(CountIn(folder.filePath(kept.first()), u"MANDANT"_s), 0);
 
     SetDatabaseSettingsProvider([] {
@@ -299,6 +301,106 @@ TEST_F(BackupVerwaltung, RestoresTheChosenBackupAndKeepsTheReplacedDatabase)
     ASSERT_EQ(messages.Requests().size(), 6);
     EXPECT_TRUE(messages.Requests().at(5).Text.startsWith(
         u"Die Datenbank liegt auf dem Datenbankserver (\"server:/var/lib/firebird/Daten.fdb\")"_s));
+}
+
+// A backup that cannot be taken whole leaves the database open as it was, in its own file, and
+// says why in German; the backup of another school comes back only when the user answers its
+// question (default "Nein") with "Ja".
+TEST_F(BackupVerwaltung, RefusesABackupCutShortOrDamagedAndAsksBeforeAnotherSchools)
+{
+    TInstallation installation;
+    EnsureInstallation(installation);
+    FillTables(1);
+    const QDir backups(GetBackupFolder());
+    const QString good = backups.filePath(u"BE_16122026.fdk"_s);
+    FbBackupDatabase({ DatabaseName(), u"SYSDBA"_s, u"masterkey"_s }, good, false, {});
+    WriteCutCopy(good, 30, backups.filePath(u"BE_13122026.fdk"_s));
+    WriteCutCopy(good, 60, backups.filePath(u"BE_14122026.fdk"_s));
+    WriteCutCopy(good, 99, backups.filePath(u"BE_15122026.fdk"_s));
+    write(u"BE_12122026.fdk"_s, 7); // no backup of the engine
+    const QString otherSchool = CreateDatabaseCopy(u"Sonnenschein.fdb"_s);
+    {
+        TFbDatabase db;
+        db.Connect({ otherSchool, u"SYSDBA"_s, u"masterkey"_s });
+        TFbTransaction t(db);
+        t.ExecuteImmediate(u"insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME) values "
+                           "('A00000000000000A', 'A00000000000000B', 'Fahrschule Sonnenschein')"_s);
+        t.Commit();
+    }
+    FbBackupDatabase(
+        { otherSchool, u"SYSDBA"_s, u"masterkey"_s }, backups.filePath(u"BE_11122026.fdk"_s), false, {});
+    Exec(u"delete from MANDANT"_s); // what only the good backup holds
+    const ino_t inode = FileInode(DatabaseName());
+    const QDir folder = QFileInfo(DatabaseName()).dir();
+    const QStringList databases = folder.entryList({ u"*.fdb"_s }, QDir::Files);
+
+    int otherSchoolsAnswer = mrNo;
+    TQuestionAnswers messages([&](const MessageRequest &r) {
+        if (r.Text.contains(u"Wollen Sie das Backup trotzdem wiederherstellen?"_s))
+            return otherSchoolsAnswer;
+        return r.Buttons.contains(mrYes) ? mrYes : mrOk;
+    });
+    const auto restore = [&](const QString &fileName) {
+        OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+            const QList<QTreeWidgetItem *> items = d.tvBackups->findItems(fileName, Qt::MatchExactly, 2);
+            ASSERT_EQ(items.size(), 1) << fileName.toStdString();
+            QTest::mouseClick(d.tvBackups->viewport(), Qt::LeftButton, {},
+                d.tvBackups->visualItemRect(items.first()).center());
+            QTest::mouseClick(d.btnRestore, Qt::LeftButton);
+        });
+    };
+    const QString incomplete = QString::fromUtf8(BackupIncompleteText);
+    const struct
+    {
+        const char *name;
+        QString file;
+        QString reason;
+    } refused[] = {
+        { "cut at 30 %", u"BE_13122026.fdk"_s, incomplete },
+        { "cut at 60 %", u"BE_14122026.fdk"_s, incomplete },
+        { "cut at 99 %", u"BE_15122026.fdk"_s, incomplete },
+        { "no backup", u"BE_12122026.fdk"_s,
+            u"Die Datei ist keine Datensicherung, die dieses Programm lesen kann."_s },
+        { "another school's, Nein", u"BE_11122026.fdk"_s,
+            u"gehört zu einer anderen Organisation: zur Fahrschule \"Fahrschule Sonnenschein\" (A00000000000000A)"_s },
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        const qsizetype asked = messages.Requests().size();
+        restore(c.file);
+        ASSERT_GE(messages.Requests().size(), asked + 2);
+        const MessageRequest &told = messages.Requests().last();
+        EXPECT_TRUE(told.Text.startsWith(u"Die Datenbank wurde nicht wiederhergestellt."_s))
+            << told.Text.toStdString();
+        EXPECT_TRUE(told.Text.contains(c.reason)) << told.Text.toStdString();
+        EXPECT_TRUE(told.Text.endsWith(u"Die bisherige Datenbank ist unverändert geöffnet."_s));
+        EXPECT_EQ(told.Icon, mtError);
+        EXPECT_EQ(EnglishLines(told.Text), QStringList()) << told.Text.toStdString();
+        EXPECT_EQ(FileInode(DatabaseName()), inode) << "the same file";
+        EXPECT_EQ(folder.entryList({ u"*.fdb"_s }, QDir::Files), databases);
+        EXPECT_EQ(GetTableRowCount(u"MANDANT"_s), 0) << "the program reads its database again";
+    }
+    // the question about the other school, with its default
+    const auto question = std::find_if(messages.Requests().cbegin(), messages.Requests().cend(),
+        [](const MessageRequest &r) { return r.Text.contains(u"trotzdem wiederherstellen"_s); });
+    ASSERT_NE(question, messages.Requests().cend());
+    EXPECT_TRUE(
+        question->Text.startsWith(u"Das Backup gehört zu einer anderen Organisation: zur Fahrschule "
+                                  "\"Fahrschule Sonnenschein\" (A00000000000000A), diese Installation zur "
+                                  "Fahrschule"_s))
+        << question->Text.toStdString();
+    EXPECT_EQ(question->DefaultButton, mrNo);
+    EXPECT_EQ(question->Icon, mtWarning);
+
+    otherSchoolsAnswer = mrYes;
+    restore(u"BE_11122026.fdk"_s);
+    const MessageRequest &done = messages.Requests().last();
+    EXPECT_TRUE(done.Text.startsWith(u"Die Datenbank ist aus dem Backup vom 11.12.2026 wiederhergestellt.\r\n"
+                                     "Die bisherige Datenbank bleibt erhalten als \""_s))
+        << done.Text.toStdString();
+    EXPECT_TRUE(done.Text.endsWith(u" MB)."_s)) << done.Text.toStdString();
+    EXPECT_EQ(Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Sonnenschein"_s);
+    EXPECT_NE(FileInode(DatabaseName()), inode);
 }
 
 TEST_F(BackupVerwaltung, DeletedBackupsGoToTheTrashByDefault)
