@@ -6,6 +6,7 @@
 // Holds the database-updater lock meanwhile, so the program does not start beside it.
 #include "Core/u_DatabasePath.h"
 #include "Core/u_FileUtils.h"
+#include "Core/u_Options.h"
 #include "Core/u_SingleInstance.h"
 #include "DataModules/dm_Report.h"
 #include "Database/u_Schema.h"
@@ -287,6 +288,21 @@ int upgradeDatabase(const TFbConnectParams &params)
     }
     return 0;
 }
+/// Brings the database that the program's settings name (section [Datenbank] of lenzora.ini in
+/// the data folder: a server's database, or a file) to the current schema, and nothing else.
+int upgradeConfiguredDatabase(const QString &folder)
+{
+    setOptionsFileName(JoinPath(folder, QStringLiteral("lenzora.ini")));
+    SetDatabaseSettingsProvider(DatabaseSettingsFromOptions);
+    const TFbConnectParams params { GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(),
+        GetDatabaseConnectTimeout() };
+    say(QStringLiteral("Datenbank: %1").arg(params.DatabaseName));
+    if (const int code = upgradeDatabase(params); code != 0)
+        return code;
+    say(QStringLiteral("Die Datenbank hat den Stand dieser Version (Datenbankversion %1).")
+            .arg(SchemaVersion));
+    return 0;
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -322,6 +338,8 @@ int main(int argc, char *argv[])
         }
     const TFbConnectParams params { database, GetDatabaseUserName(), GetDatabasePassword(),
         GetDatabaseConnectTimeout() };
+    if (befehlszeile.Aktion == TSetupBefehlszeile::aDatenbankAktualisieren)
+        return upgradeConfiguredDatabase(folder);
     if (befehlszeile.Aktion == TSetupBefehlszeile::aWiederherstellen)
         return restoreBackup(befehlszeile.Datei, params, befehlszeile.FremdeOrganisation);
     const bool created = !QFileInfo::exists(database);

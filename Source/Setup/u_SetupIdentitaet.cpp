@@ -42,6 +42,7 @@ constexpr struct
     { u"wiederherstellen", TSetupBefehlszeile::aWiederherstellen, true, false },
     { u"master-passwort", TSetupBefehlszeile::aMasterPasswort, false, false },
     { u"dbe-anmeldung", TSetupBefehlszeile::aDbeAnmeldung, false, false },
+    { u"datenbank-aktualisieren", TSetupBefehlszeile::aDatenbankAktualisieren, false, false },
 };
 
 /// The options of the actions that pass the test, as "\"--a\", \"--b\" und \"--c\"".
@@ -270,6 +271,10 @@ QString SetupHilfe()
            "  --fremde-organisation\n"
            "                    mit --wiederherstellen: auch das Backup einer anderen Organisation\n"
            "                    (Haupt-OID) wiederherstellen\n"
+           "  --datenbank-aktualisieren\n"
+           "                    bringt die Datenbank der Einstellungen (Abschnitt [Datenbank] von\n"
+           "                    lenzora.ini, auch auf einem Datenbankserver) auf den Stand dieser\n"
+           "                    Version, solange kein anderer Arbeitsplatz sie geöffnet hat\n"
            "\n"
            "Master-Passwort der Organisation (im Terminal zweimal gefragt oder als erste Zeile der\n"
            "Standardeingabe gelesen; gespeichert wird nur ein Hash):\n"

@@ -24,6 +24,7 @@ struct TSetupBefehlszeile
         aWiederherstellen, ///< --wiederherstellen BACKUPDATEI
         aMasterPasswort, ///< --master-passwort: the password from the terminal or standard input
         aDbeAnmeldung, ///< --dbe-anmeldung: shows what the export server registers
+        aDatenbankAktualisieren, ///< --datenbank-aktualisieren: upgrades the database of the settings
     };
     TAktion Aktion = aEinrichten;
     /// The file of the action.
@@ -39,8 +40,9 @@ struct TSetupBefehlszeile
 
 /// Reads "--name WERT" or "--name=WERT" for --name, --strasse, --plz, --ort, --telefon and
 /// --email, one action: --organisation-speichern, --organisation or --wiederherstellen with its
-/// file, or --master-passwort or --dbe-anmeldung (all but --organisation without the school's
-/// values), --fremde-organisation with --wiederherstellen, and --hilfe (also -h, --help).
+/// file, or --master-passwort, --dbe-anmeldung or --datenbank-aktualisieren (all but
+/// --organisation without the school's values), --fremde-organisation with --wiederherstellen,
+/// and --hilfe (also -h, --help).
 /// arguments: the bytes
 /// given, without the program's name; a value that is not UTF-8 or holds control characters is refused.
 TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments);

@@ -184,14 +184,19 @@ void syncToDisk(const QString &path)
 }
 
 /// Puts restored in target's place in one step and keeps the database that was there as kept;
-/// the name it is kept under (kept, or restored when that rename failed), empty without a
+/// the name it is kept under (kept, or restored when a last rename failed), empty without a
 /// database before. The folder is synced afterwards, so that a loss of power finds one of the
 /// two databases as the database, never none.
 QString exchange(const QString &restored, const QString &target, const QString &kept)
 {
     const QByteArray from = QFile::encodeName(restored);
     const QByteArray to = QFile::encodeName(target);
+    const QByteArray keptName = QFile::encodeName(kept);
     const QString folder = QFileInfo(target).absolutePath();
+    const auto unchanged = [&](int error) {
+        return Exception(u"Die Datenbank \"%1\" kann nicht ersetzt werden: %2. Sie bleibt unverändert."_s.arg(
+            native(target), SystemErrorText(error)));
+    };
     syncToDisk(restored);
     const auto syncFolder = qScopeGuard([&] { syncToDisk(folder); });
     if (!QFileInfo::exists(target)) {
@@ -201,28 +206,25 @@ QString exchange(const QString &restored, const QString &target, const QString &
                     native(target), SystemErrorText(errno)));
         return {};
     }
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
-        if (::renameat2(
-                AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(kept).constData(), RENAME_NOREPLACE)
-            != 0) {
-            LogError(u"Restore: %1 stays as %2: %3"_s.arg(target, restored, SystemErrorText(errno)));
-            return restored;
+    // The database gets its second name first, then the restored one takes its place in one
+    // rename: at every moment the database is the old or the new one, and the old one is never
+    // left under a passing name only.
+    if (::link(to.constData(), keptName.constData()) == 0) {
+        if (::rename(from.constData(), to.constData()) != 0) {
+            const int error = errno;
+            QFile::remove(kept);
+            throw unchanged(error);
         }
         return kept;
     }
-    if (errno != EINVAL && errno != ENOSYS)
-        throw Exception(u"Die Datenbank \"%1\" kann nicht ersetzt werden: %2. Sie bleibt unverändert."_s.arg(
-            native(target), SystemErrorText(errno)));
-    // A file system that cannot exchange two names: the database gets its second name first, then
-    // the restored one takes its place in one rename.
-    if (::link(to.constData(), QFile::encodeName(kept).constData()) != 0)
-        throw Exception(u"Die Datenbank \"%1\" kann nicht ersetzt werden: %2. Sie bleibt unverändert."_s.arg(
-            native(target), SystemErrorText(errno)));
-    if (::rename(from.constData(), to.constData()) != 0) {
-        const int error = errno;
-        QFile::remove(kept);
-        throw Exception(u"Die Datenbank \"%1\" kann nicht ersetzt werden: %2. Sie bleibt unverändert."_s.arg(
-            native(target), SystemErrorText(error)));
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        throw unchanged(errno);
+    // A file system without hard links: the two names are exchanged in one step instead.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) != 0)
+        throw unchanged(errno);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, keptName.constData(), RENAME_NOREPLACE) != 0) {
+        LogError(u"Restore: %1 stays as %2: %3"_s.arg(target, restored, SystemErrorText(errno)));
+        return restored;
     }
     return kept;
 }

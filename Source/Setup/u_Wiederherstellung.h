@@ -2,7 +2,7 @@
 // Restoring a backup that the program made as the database of the embedded engine: the backup
 // is restored beside the database and checked whole (the engine's report, the schema version,
 // the installation, every table, the schema's metadata), brought to the current schema, and
-// only then exchanged with the database in one step; the database it replaces stays beside it
+// only then takes the database's place in one step; the database it replaces stays beside it
 // under a dated name, the newest few of them.
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Rtl/Exception.h"

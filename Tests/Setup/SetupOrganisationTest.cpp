@@ -73,12 +73,12 @@ TEST(SetupOrganisation, SealedFileOpensOnlyWhole)
 
 TEST(SetupOrganisation, CommandLineNamesOneFileAction)
 {
-    const QString exclusive
-        = u"Die Optionen \"--organisation-speichern\", \"--organisation\", "
-          "\"--wiederherstellen\", \"--master-passwort\" und \"--dbe-anmeldung\" schließen "
-          "einander aus."_s;
+    const QString exclusive = u"Die Optionen \"--organisation-speichern\", \"--organisation\", "
+                              "\"--wiederherstellen\", \"--master-passwort\", \"--dbe-anmeldung\" und "
+                              "\"--datenbank-aktualisieren\" schließen einander aus."_s;
     const QString alone = u"Die Optionen der Fahrschule gehören nicht zu \"--organisation-speichern\", "
-                          "\"--wiederherstellen\", \"--master-passwort\" und \"--dbe-anmeldung\"."_s;
+                          "\"--wiederherstellen\", \"--master-passwort\", \"--dbe-anmeldung\" und "
+                          "\"--datenbank-aktualisieren\"."_s;
     const struct
     {
         const char *name;
@@ -108,6 +108,13 @@ TEST(SetupOrganisation, CommandLineNamesOneFileAction)
             {} },
         { "master password with the school's values", { "--name=Filiale", "--master-passwort" },
             TSetupBefehlszeile::aMasterPasswort, {}, { alone } },
+        { "another organisation's backup", { "--fremde-organisation", "--wiederherstellen=b" },
+            TSetupBefehlszeile::aWiederherstellen, u"b"_s, {} },
+        { "another organisation without a restore", { "--fremde-organisation" },
+            TSetupBefehlszeile::aEinrichten, {},
+            { u"Die Option \"--fremde-organisation\" gehört zu \"--wiederherstellen\"."_s } },
+        { "the settings' database", { "--datenbank-aktualisieren" },
+            TSetupBefehlszeile::aDatenbankAktualisieren, {}, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

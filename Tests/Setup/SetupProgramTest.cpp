@@ -2,6 +2,7 @@
 // written, taken over and refused, a backup brought back with the database it replaces kept, a
 // backup cut short, damaged, of another school or of a later version refused, a database of a
 // later version or in use left as it is. Every refusal ends with exit code 2 and in German.
+#include "DatabaseFixture.h"
 #include "TestFiles.h"
 
 #include "Core/u_DatabasePath.h"
@@ -12,13 +13,16 @@
 #include "Platform/Persistence/FbDatabase.h"
 #include "Platform/Persistence/tiPerObjOIDUUID.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -461,4 +465,67 @@ TEST(SetupProgram, TheIdentityOfANewInstallationFollowsFromNothingAFileShows)
         EXPECT_NE(minstdStepBack(randomPart(branch)), randomPart(main));
         EXPECT_NE(minstdStepBack(randomPart(main)), randomPart(branch));
     }
+}
+
+// The database that the settings name on a Firebird server (scripts/ci-firebird-server.sh starts
+// one and names it in LENZORA_TEST_FB_SERVER and LENZORA_TEST_FB_SERVER_DATA; its account comes
+// from ISC_USER and ISC_PASSWORD): "--datenbank-aktualisieren" upgrades it only while no other
+// workstation has it open, and names those that have.
+TEST(SetupProgramFirebirdServer, TheServersDatabaseIsUpgradedOnlyWhileNoOtherWorkstationHasItOpen)
+{
+    const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+    const QString serverData = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA");
+    if (server.isEmpty() || serverData.isEmpty())
+        GTEST_SKIP() << "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+    const QString path = QDir(serverData).filePath(QUuid::createUuid().toString(QUuid::Id128) + u".fdb"_s);
+    const auto remove = qScopeGuard([&] { QFile::remove(path); });
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    const TFbConnectParams params { server + u':' + path, {}, {} };
+
+    TDatenordner workstation;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(workstation.Folder()).path()));
+    WriteBytes(QFileInfo(workstation.Folder()).path() + u"/lenzora.ini"_s,
+        u"[Datenbank]\nDatenbankname=%1\nBenutzer=%2\nPasswort=\"%3\"\n"_s
+            .arg(params.DatabaseName, qEnvironmentVariable("ISC_USER"), qEnvironmentVariable("ISC_PASSWORD"))
+            .toUtf8());
+    TFbDatabase other;
+    other.Connect(params);
+    const auto exec = [&](const QString &sql) {
+        TFbTransaction t(other);
+        t.ExecuteImmediate(sql);
+        t.Commit();
+    };
+    const auto value = [&](const QString &sql) {
+        TFbTransaction t(other);
+        TFbQuery q(other, t);
+        q.SetSQLText(sql);
+        q.Open();
+        return q.FieldAsString(0).trimmed();
+    };
+    exec(u"alter table FAHRSCHULE drop ORT"_s);
+    exec(u"update DBEXTRA set DB_TABELLEN_VERSION = 6"_s);
+
+    const QString refused = workstation.Setup({ u"--datenbank-aktualisieren"_s });
+    EXPECT_EQ(workstation.ExitCode, 2) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(
+        u"(Datenbankversion 6 auf %1), wird aber noch verwendet:\n- Rechner "_s.arg(SchemaVersion)))
+        << refused.toStdString();
+    EXPECT_TRUE(
+        refused.contains(u"Programm SetupTests (Prozess %1)"_s.arg(QCoreApplication::applicationPid())))
+        << refused.toStdString();
+    EXPECT_EQ(EnglishLines(refused), QStringList()) << refused.toStdString();
+    EXPECT_EQ(value(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), u"6"_s);
+    other.Disconnect();
+
+    const QString upgraded = workstation.Setup({ u"--datenbank-aktualisieren"_s });
+    EXPECT_EQ(workstation.ExitCode, 0) << upgraded.toStdString();
+    EXPECT_TRUE(upgraded.contains(u"Die Datenbank ist ergänzt um: FAHRSCHULE.ORT"_s))
+        << upgraded.toStdString();
+    EXPECT_TRUE(upgraded.contains(
+        u"Die Datenbank hat den Stand dieser Version (Datenbankversion %1)."_s.arg(SchemaVersion)))
+        << upgraded.toStdString();
+    other.Connect(params);
+    EXPECT_EQ(value(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion));
+    other.Disconnect();
 }

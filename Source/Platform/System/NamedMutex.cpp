@@ -1,11 +1,12 @@
 #include "Platform/System/NamedMutex.h"
 
+#include "Platform/System/SystemError.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +36,7 @@ QString TNamedMutex::RuntimeFolder(QString *error)
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         if (error)
             *error = QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2")
-                         .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+                         .arg(folder, SystemErrorText(errno));
         return {};
     }
     if (!privateFolder(folder)) {
