@@ -17,8 +17,24 @@
 # another user leave in the default one make the server refuse logins. It logs in as the
 # installation's SYSDBA (/etc/firebird/3.0/SYSDBA.password), handed to the tests through the
 # client library's ISC_USER and ISC_PASSWORD, never printed.
+#
+# Run as root, the server and the tests run in a network namespace of their own, where the
+# kernel's detection of dead connections (TCP keepalive, which the server switches on for every
+# connection) is set as the README tells administrators to set it on a server: a connection
+# whose workstation vanished is dropped, and its rows freed, within 90 s. The rest of the machine
+# keeps its settings. LENZORA_FB_SERVER_NETNS is set inside.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "$(id -u)" -eq 0 ] && [ -z "${LENZORA_FB_SERVER_NETNS:-}" ] && command -v unshare >/dev/null &&
+  command -v ip >/dev/null; then
+  exec env LENZORA_FB_SERVER_NETNS=1 unshare --net -- bash "$0" "$@"
+fi
+if [ -n "${LENZORA_FB_SERVER_NETNS:-}" ]; then
+  ip link set lo up
+  echo 60 >/proc/sys/net/ipv4/tcp_keepalive_time
+  echo 10 >/proc/sys/net/ipv4/tcp_keepalive_intvl
+  echo 3 >/proc/sys/net/ipv4/tcp_keepalive_probes
+fi
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

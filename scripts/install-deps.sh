@@ -9,7 +9,7 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   zlib1g-dev libssl-dev libicu-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zip unzip python3 poppler-utils fonts-dejavu-core tzdata adwaita-icon-theme
+  zip unzip python3 poppler-utils fonts-dejavu-core tzdata adwaita-icon-theme iproute2
   clang-format clang-tidy
 )
 

@@ -96,8 +96,10 @@ QString className(const QMetaObject *cls)
     return QString::fromLatin1(cls->className());
 }
 
-template <class T> void captionOf(const T *obj, QString &text)
+template <class F> void captionOf(F &&find, QString &text)
 {
+    // a text only shown: a read that failed shows as empty
+    const auto *obj = FoundOrNil(std::forward<F>(find));
     text = obj ? obj->Caption() : QString();
 }
 
@@ -241,8 +243,9 @@ TPerObjAbs *TdmDataBase::FindCached(const QMetaObject *listClass, const QString 
 
 QString TdmDataBase::CachedCaption(const QMetaObject *listClass, const QString &oid) const
 {
-    const TPerObjAbs *obj = FindCached(listClass, oid);
-    return obj ? obj->Caption() : QString();
+    QString caption;
+    captionOf([&] { return FindCached(listClass, oid); }, caption);
+    return caption;
 }
 
 TCustomDBObjectList *TdmDataBase::CachedList(const QString &listClassName) const
@@ -261,8 +264,19 @@ TPerObjAbs *TdmDataBase::FindCached(const QString &listClassName, const QString 
 
 QString TdmDataBase::CachedCaption(const QString &listClassName, const QString &oid) const
 {
-    const TPerObjAbs *obj = FindCached(listClassName, oid);
-    return obj ? obj->Caption() : QString();
+    QString caption;
+    captionOf([&] { return FindCached(listClassName, oid); }, caption);
+    return caption;
+}
+
+TPerObjAbs *TdmDataBase::FindCachedAgain(const QMetaObject *listClass, const QString &oid)
+{
+    if (IsNullOID(oid))
+        return nullptr;
+    Slot *slot = slotOf(listClass);
+    if (slot)
+        slot->Missing.remove(oid);
+    return findIn(slot, oid);
 }
 
 TPerObjAbs *TdmDataBase::findIn(Slot *slot, const QString &oid)
@@ -276,7 +290,7 @@ TPerObjAbs *TdmDataBase::findIn(Slot *slot, const QString &oid)
         return found;
     if (FRefreshing || slot->Missing.contains(oid))
         return nullptr;
-    slot->Missing.insert(oid);
+    slot->Missing.insert(oid); // also while it is looked for: a read that asks again finds nothing
     try {
         if (list->ObjectState() == posEmpty) {
             if (!list->IsEmpty())
@@ -291,8 +305,10 @@ TPerObjAbs *TdmDataBase::findIn(Slot *slot, const QString &oid)
         }
         return readRow(*slot, oid);
     } catch (const Exception &e) {
+        // not found is not known: the next look asks the database again
+        slot->Missing.remove(oid);
         Log(u"FindCached %1 %2: %3"_s.arg(className(slot->ListClass), oid, e.Message()), TLogSeverity::Error);
-        return nullptr;
+        throw;
     }
 }
 
@@ -879,75 +895,75 @@ Currency TdmDataBase::GetPruefungBetrag(
 
 void TdmDataBase::GetAusbildungCaption(const QString &oid, QString &caption) const
 {
-    captionOf(FindAusbildung(oid), caption);
+    captionOf([&] { return FindAusbildung(oid); }, caption);
 }
 
 void TdmDataBase::GetAusbildungsartCaption(const QString &oid, QString &caption) const
 {
-    captionOf(FindAusbildungsart(oid), caption);
+    captionOf([&] { return FindAusbildungsart(oid); }, caption);
 }
 
 void TdmDataBase::GetFahrprueferCaption(const QString &oid, QString &caption) const
 {
-    captionOf(FindFahrpruefer(oid), caption);
+    captionOf([&] { return FindFahrpruefer(oid); }, caption);
 }
 
 void TdmDataBase::GetFahrlehrerCaption(const QString &oid, QString &caption) const
 {
-    captionOf(FindFahrlehrer(oid), caption);
+    captionOf([&] { return FindFahrlehrer(oid); }, caption);
 }
 
 void TdmDataBase::GetFahrschuleCaption(const QString &oid, QString &caption) const
 {
-    captionOf(FindFahrschule(oid), caption);
+    captionOf([&] { return FindFahrschule(oid); }, caption);
 }
 
 void TdmDataBase::GetFahrzeugCaption(const QString &oid, QString &caption) const
 {
-    captionOf(FindFahrzeug(oid), caption);
+    captionOf([&] { return FindFahrzeug(oid); }, caption);
 }
 
 void TdmDataBase::GetTheoriethemaCaption(const QString &oid, QString &caption) const
 {
-    captionOf(FindTheoriethema(oid), caption);
+    captionOf([&] { return FindTheoriethema(oid); }, caption);
 }
 
 void TdmDataBase::GetMandantCaption(const QString &oid, QString &caption) const
 {
-    captionOf(FindMandant(oid), caption);
+    captionOf([&] { return FindMandant(oid); }, caption);
 }
 
 void TdmDataBase::GetBuchkontoCaption(const QString &oid, QString &caption) const
 {
-    captionOf(FindBuchkonto(oid), caption);
+    captionOf([&] { return FindBuchkonto(oid); }, caption);
 }
 
 void TdmDataBase::GetKontoCaption(const QString &oid, QString &caption) const
 {
-    captionOf(FindKonto(oid), caption);
+    captionOf([&] { return FindKonto(oid); }, caption);
 }
 
 void TdmDataBase::GetFahrlehrerName(const QString &oid, QString &name) const
 {
-    const TFahrlehrer *fahrlehrer = FindFahrlehrer(oid);
+    const TFahrlehrer *fahrlehrer = FoundOrNil([&] { return FindFahrlehrer(oid); });
     name = fahrlehrer ? fahrlehrer->Name() : QString();
 }
 
 void TdmDataBase::GetFahrschuleNameMitAnschrift(const QString &oid, QString &text) const
 {
-    const TFahrschule *fahrschule = FindFahrschule(oid);
+    const TFahrschule *fahrschule = FoundOrNil([&] { return FindFahrschule(oid); });
     text = fahrschule ? fahrschule->GetNameMitAnschrift() : QString();
 }
 
 void TdmDataBase::GetFahrschuleOrt(const QString &oid, QString &ort) const
 {
-    const TFahrschule *fahrschule = FindFahrschule(oid);
+    const TFahrschule *fahrschule = FoundOrNil([&] { return FindFahrschule(oid); });
     ort = fahrschule ? fahrschule->Ort() : QString();
 }
 
 int TdmDataBase::GetFahrlehrerIdxNummer(const QString &oid) const
 {
-    const TFahrlehrer *fahrlehrer = FindFahrlehrer(oid);
+    const TFahrlehrer *fahrlehrer = FoundOrNil([&] { return FindFahrlehrer(oid); });
     return fahrlehrer ? fahrlehrer->IdxNummer() : -1;
 }
 

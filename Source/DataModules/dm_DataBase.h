@@ -7,6 +7,7 @@
 // typed finders and caption getters of its classes declared below in its own .cpp.
 #include "Core/u_StaticLookups.h"
 #include "Models/u_CustomObjects.h"
+#include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/tiDataSet.h"
 
 #include <QObject>
@@ -103,9 +104,13 @@ public:
     /// what the list reads) is read by its OID and kept beside the list, where the next finds
     /// find it; a refresh of the list that brings its row makes that object the list's item.
     /// An OID that misses is looked for once until the next RefreshCachedLists; a list that
-    /// nothing has read yet is read first.
+    /// nothing has read yet is read first. A read that fails raises its error: a row that
+    /// could not be read is not "not found" (and is looked for again the next time).
     TPerObjAbs *FindCached(const QMetaObject *listClass, const QString &oid) const;
-    /// The caption of that item; empty when it is not found.
+    /// As FindCached, but an OID looked for in vain before is looked for in the database again.
+    TPerObjAbs *FindCachedAgain(const QMetaObject *listClass, const QString &oid);
+    /// The caption of that item; empty when it is not found or could not be read (a text only
+    /// shown, also while painting).
     QString CachedCaption(const QMetaObject *listClass, const QString &oid) const;
     /// The same by the list's class name, for units that do not depend on the list's class.
     TCustomDBObjectList *CachedList(const QString &listClassName) const;
@@ -259,7 +264,8 @@ public:
         const QString &preislisteOID, int klasse, const QString &pruefart, TPreisWert &preis) const;
     Currency GetPruefungBetrag(const QString &preislisteOID, int klasse, const QString &pruefart) const;
 
-    // Texts by OID: out text empty first, filled when the object is cached.
+    // Texts by OID: out text empty first, filled when the object is cached; a read that
+    // fails leaves it empty (texts only shown, also while painting).
     void GetAusbildungCaption(const QString &oid, QString &caption) const;
     void GetAusbildungsartCaption(const QString &oid, QString &caption) const;
     void GetFahrprueferCaption(const QString &oid, QString &caption) const;
@@ -339,6 +345,17 @@ private:
     TLkpZahlweiseList *FLkpZahlweise;
     TLkpKontotypList *FLkpKontotyp;
 };
+
+/// For getters that screens and reports read while they paint: the object find gives, nil when
+/// its read failed (the finder logged why), which they show as not found.
+template <class F> auto FoundOrNil(F &&find) -> decltype(find())
+{
+    try {
+        return find();
+    } catch (const Exception &) {
+        return nullptr;
+    }
+}
 
 #undef LZ_LOOKUP_DATASET
 

@@ -26,7 +26,8 @@ bool TFahrlehrerRef::SetFahrlehrer(TPerObjAbs *fahrlehrer)
 TPerObjAbs *TFahrlehrerRef::Fahrlehrer() const
 {
     if (!FFahrlehrer && !IsNullOID(FOID) && TdmDataBase::Instance())
-        FFahrlehrer = TdmDataBase::Instance()->FindCached(u"TFahrlehrerList"_s, FOID);
+        FFahrlehrer
+            = FoundOrNil([&] { return TdmDataBase::Instance()->FindCached(u"TFahrlehrerList"_s, FOID); });
     return FFahrlehrer;
 }
 

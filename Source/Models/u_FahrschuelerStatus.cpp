@@ -17,7 +17,8 @@ const TFSKlasse Reihenfolge[] = { fskMofa, fskAM, fskA1, fskA2, fskA, fskB, fskB
 // The class set of the lesson's topic; -1 when the topic is not cached.
 int themaKlassen(const TdmDataBase *dm, const TTheorieunterricht *lesson)
 {
-    const TTheoriethema *thema = dm ? dm->FindTheoriethema(lesson->TheoriethemaOID()) : nullptr;
+    const TTheoriethema *thema
+        = dm ? FoundOrNil([&] { return dm->FindTheoriethema(lesson->TheoriethemaOID()); }) : nullptr;
     return thema ? thema->Klassen() : -1;
 }
 

@@ -41,7 +41,9 @@ bool aktiv(const TPerObjAbs *fahrschueler)
 TPerObjAbs *TKonto::GetFahrschueler() const
 {
     const TdmDataBase *dm = TdmDataBase::Instance();
-    return IsSchuelerkonto() && dm ? dm->FindCached(FahrschuelerListClass, OIDAsString()) : nullptr;
+    return IsSchuelerkonto() && dm
+        ? FoundOrNil([&] { return dm->FindCached(FahrschuelerListClass, OIDAsString()); })
+        : nullptr;
 }
 
 QString TKonto::GetAktiveAusbildungOID() const

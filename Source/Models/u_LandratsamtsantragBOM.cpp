@@ -35,7 +35,7 @@ TAusbildung *TLandratsamtsantrag::GetAusbildung() const
 {
     if (!FAusbildung)
         if (const TdmDataBase *dm = TdmDataBase::Instance())
-            FAusbildung = dm->FindAusbildung(FAusbildungOID);
+            FAusbildung = FoundOrNil([&] { return dm->FindAusbildung(FAusbildungOID); });
     return FAusbildung.data();
 }
 

@@ -49,7 +49,7 @@ TAusbildung *ausbildungOf(const QObject *obj, const QString &ausbildungOID)
     if (TAusbildung *a = owningAusbildung(obj))
         return a;
     const TdmDataBase *dm = TdmDataBase::Instance();
-    return dm ? dm->FindAusbildung(ausbildungOID) : nullptr;
+    return dm ? FoundOrNil([&] { return dm->FindAusbildung(ausbildungOID); }) : nullptr;
 }
 
 // The stored training OID, or the owning training's when none is stored.
@@ -587,7 +587,7 @@ TAusbildung *TPruefungstermin::GetAusbildung() const
 TPerObjAbs *TPruefungstermin::GetFahrpruefer() const
 {
     const TdmDataBase *dm = TdmDataBase::Instance();
-    return dm ? dm->FindCached(u"TFahrprueferList"_s, FFahrprueferOID) : nullptr;
+    return dm ? FoundOrNil([&] { return dm->FindCached(u"TFahrprueferList"_s, FFahrprueferOID); }) : nullptr;
 }
 
 QString TPruefungstermin::AusbildungCaption() const
@@ -1021,7 +1021,7 @@ TFahrschueler *TAusbildung::GetFahrschueler() const
 {
     if (!FFahrschueler)
         if (const TdmDataBase *dm = TdmDataBase::Instance())
-            FFahrschueler = dm->FindFahrschueler(FFahrschuelerOID);
+            FFahrschueler = FoundOrNil([&] { return dm->FindFahrschueler(FFahrschuelerOID); });
     return FFahrschueler.data();
 }
 
@@ -1030,7 +1030,7 @@ TFahrschueler *TAusbildung::PeekFahrschueler() const
     if (FFahrschueler)
         return FFahrschueler.data();
     const TdmDataBase *dm = TdmDataBase::Instance();
-    return dm ? dm->FindFahrschueler(FFahrschuelerOID) : nullptr;
+    return dm ? FoundOrNil([&] { return dm->FindFahrschueler(FFahrschuelerOID); }) : nullptr;
 }
 
 TAusbildung::TDetailVersions TAusbildung::ReadDetailVersions()
@@ -1080,7 +1080,7 @@ TAusbildungsart *TAusbildung::GetAusbildungsart() const
     } catch (const Exception &) {
         return nullptr; // an unread list finds nothing; the reader reported its error
     }
-    FAusbildungsart = dm->FindAusbildungsart(FAusbildungsartOID);
+    FAusbildungsart = FoundOrNil([&] { return dm->FindAusbildungsart(FAusbildungsartOID); });
     return FAusbildungsart.data();
 }
 

@@ -36,8 +36,9 @@ struct TNeueStunde
 
 } // namespace
 
-int VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeList &kladde)
+TVerbuchung VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeList &kladde)
 {
+    TVerbuchung result;
     TPerObjList batch;
     batch.SetOwnsObjects(false);
 
@@ -62,10 +63,16 @@ int VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeL
     std::vector<TNeueStunde> neu;
     for (int i = 0; i < kladde.Count(); ++i) {
         TViewPlanFahrstundeBuchenKladde *zeile = kladde.GetItems(i);
-        TAusbildung *ausbildung
-            = zeile && !zeile->Bestand() && dm ? dm->FindAusbildung(zeile->AusbildungOID()) : nullptr;
-        if (!ausbildung)
+        if (!zeile || zeile->Bestand() || !dm)
             continue;
+        // looked for in the database also when an earlier look missed it: it may have been
+        // stored at another workstation since
+        auto *ausbildung = static_cast<TAusbildung *>(
+            dm->FindCachedAgain(&TAusbildungList::staticMetaObject, zeile->AusbildungOID()));
+        if (!ausbildung) {
+            result.Uebersprungen << zeile;
+            continue;
+        }
         EnsureRead(&ausbildung->Praxisfahrstunden());
         EnsureRead(&ausbildung->Kostenposten());
         auto stunde = std::make_unique<TPraxisfahrstunde>();
@@ -103,7 +110,8 @@ int VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeL
         n.Zeile->SetBestand(true);
         n.Zeile->SetObjectState(posClean);
     }
-    return static_cast<int>(neu.size());
+    result.Gebucht = static_cast<int>(neu.size());
+    return result;
 }
 
 void SpeichereVerbuchung(TPerObjList &objects)
@@ -152,7 +160,8 @@ TFahrschuelerCaptions::~TFahrschuelerCaptions() = default;
 bool TFahrschuelerCaptions::fromCache(const QString &ausbildungOID, QString &caption) const
 {
     const TdmDataBase *dm = TdmDataBase::Instance();
-    const TAusbildung *ausbildung = dm ? dm->FindAusbildung(ausbildungOID) : nullptr;
+    const TAusbildung *ausbildung
+        = dm ? FoundOrNil([&] { return dm->FindAusbildung(ausbildungOID); }) : nullptr;
     const TFahrschueler *schueler = ausbildung ? ausbildung->GetFahrschueler() : nullptr;
     if (schueler)
         caption = schueler->Caption();

@@ -16,14 +16,24 @@ class TPerObjList;
 class TPlanungItemList;
 class TPraxisfahrstunde;
 class TPraxisfahrstundeList;
+class TViewPlanFahrstundeBuchenKladde;
 class TViewPlanFahrstundeBuchenKladdeList;
 
+/// What a booking wrote: the number of lessons, and the rows of the Kladde it left unbooked
+/// because their training is gone (deleted at another workstation).
+struct TVerbuchung
+{
+    int Gebucht = 0;
+    QList<TViewPlanFahrstundeBuchenKladde *> Uebersprungen;
+};
+
 /// Writes the changed statuses of plan (marked ones become booked), and for every row of
-/// kladde that is not recorded yet and whose training is cached a new lesson of the training
-/// and its cost item. Rows whose training is not found are skipped. One transaction: a
-/// failed run raises and leaves the statuses, the trainings' lessons and cost items and the
-/// rows as they were. Returns the number of lessons written.
-int VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeList &kladde);
+/// kladde that is not recorded yet a new lesson of its training and its cost item. A training
+/// that the cached list does not hold (stored at another workstation since) is read from the
+/// database; rows whose training is gone are left unbooked and named in the result. A training
+/// that cannot be read raises, and so does a failed save. One transaction: a failed run raises
+/// and leaves the statuses, the trainings' lessons and cost items and the rows as they were.
+TVerbuchung VerbucheFahrstunden(TPlanungItemList &plan, TViewPlanFahrstundeBuchenKladdeList &kladde);
 /// The save of VerbucheFahrstunden: the statuses of the planned lessons in objects, then each
 /// new lesson before the cost item that refers to it, in one transaction. A failed run raises
 /// and leaves the objects' states as they were.

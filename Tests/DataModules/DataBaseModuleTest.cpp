@@ -695,6 +695,30 @@ TEST_F(DataBaseModuleFollows, AFinderThatMissesReadsTheRow)
     EXPECT_EQ(kept->Telefon1(), u"0731 1234"_s);
 }
 
+// A finder whose read fails (the database out of reach: the connection ended and new ones
+// refused) raises the read's error rather than answering "not found", while a caption that is
+// only shown stays empty; once the database answers again, the same OID is looked for anew.
+TEST_F(DataBaseModuleFollows, AFinderWhoseReadFailsRaisesAndLooksAgainLater)
+{
+    learner(u"Aktiv"_s);
+    TdmDataBase dm;
+    dm.Cached<TFahrschuelerList>()->Read();
+    const QString since = learnerElsewhere(u"F0000000000000D4"_s, u"Neu"_s);
+    TDatabaseOutOfReach server(DatabaseName());
+    server.Cut();
+
+    EXPECT_THROW(dm.FindFahrschueler(since), EDatabaseError);
+    EXPECT_EQ(dm.CachedCaption(&TFahrschuelerList::staticMetaObject, since), QString());
+    QString caption = u"alt"_s;
+    dm.GetKontoCaption(since, caption);
+    EXPECT_EQ(caption, QString());
+
+    server.Restore();
+    TFahrschueler *found = dm.FindFahrschueler(since);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Nachname(), u"Neu"_s);
+}
+
 // Right after a start no screen has read the cached lists: every look-up by OID reads its list
 // first, and a learner added to the unread list is not listed twice when it is read.
 TEST_F(DataBaseModuleFollows, LookUpsReadAListThatNothingHasReadYet)

@@ -9,15 +9,25 @@
 #include "Database/u_Schema.h"
 #include "Models/Helper/u_DBHelper.h"
 #include "Models/u_MainBOM.h"
+#include "Models/u_PlanFahrstundeBuchen.h"
+#include "Models/u_PlanungBOM.h"
+#include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Persistence/Visitor.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -388,6 +398,274 @@ TEST_P(ConnectionLoss, AFrozenNetworkIsToldWithinItsBoundAndTheNextActionGoesOn)
     EXPECT_EQ(
         Value(u"select list(NACHNAME, ',') from (select NACHNAME from FAHRSCHUELER order by NACHNAME)"_s),
         u"Adler,Chamäleon"_s);
+}
+
+// A workstation at work while its connection is ended from outside again and again: it saves new
+// learners, reads the list of learners and books a held lesson, each action timed. What it was
+// told is stored is remembered, and what it was told otherwise.
+struct TBusyWorkstation
+{
+    QString Name; // its learners' names begin with it
+    QString Ausbildung; // the training it books lessons of; none: it does not book
+    int Actions = 0;
+    int Refused = 0;
+    qint64 LongestMs = 0;
+    QStringList Learners; // told stored
+    int Lessons = 0; // told booked
+    QStringList Messages;
+
+    void Act(int round)
+    {
+        const auto timed = [&](const std::function<void()> &action) {
+            QElapsedTimer clock;
+            clock.start();
+            const QString message = MessageOf(action);
+            LongestMs = std::max(LongestMs, clock.elapsed());
+            ++Actions;
+            if (!message.isEmpty()) {
+                ++Refused;
+                if (!Messages.contains(message))
+                    Messages << message;
+            }
+            return message.isEmpty();
+        };
+        const QString learner = u"%1 %2"_s.arg(Name).arg(round);
+        if (timed([&] {
+                TFahrschueler f;
+                f.SetNachname(learner);
+                f.Save();
+            }))
+            Learners << learner;
+        timed([] { TFahrschuelerList().Read(); });
+        if (!Ausbildung.isEmpty() && timed([&] {
+                TPlanungItemList plan;
+                TViewPlanFahrstundeBuchenKladdeList kladde;
+                auto *row = new TViewPlanFahrstundeBuchenKladde;
+                row->SetAusbildungOID(Ausbildung);
+                row->SetFahrtart(u"U"_s);
+                row->SetKlasse(5);
+                row->SetDatum(EncodeDate(2026, 3, 2) + round);
+                row->SetStart(EncodeTime(8, 0));
+                row->SetDauer(45);
+                kladde.Add(row);
+                if (VerbucheFahrstunden(plan, kladde).Gebucht != 1)
+                    throw Exception(u"nicht verbucht"_s);
+            }))
+            ++Lessons;
+    }
+};
+
+// The first column of the first row that a connection of its own reads (the fixture's other
+// workstation has its connection ended with the program's).
+QString freshValue(const TFbConnectParams &params, const QString &sql)
+{
+    TFbDatabase db;
+    db.Connect(params);
+    TFbTransaction tr(db);
+    TFbQuery q(db, tr);
+    q.SetSQLText(sql);
+    q.Open();
+    return q.Eof() ? QString() : q.FieldAsString(0);
+}
+
+// Two workstations on the server save, read and book for 20 rounds while every program
+// connection is ended from outside every second or two: no action waits longer than its bound,
+// none hangs, everything either was told stored was stored, and what the people were told is
+// German.
+TEST_P(ConnectionLoss, TwentyRoundsOfEndedConnectionsWhileSavingReadingAndBooking)
+{
+    if (GetParam() != TEngine::FirebirdServer)
+        GTEST_SKIP() << "the rounds end the connections of a server";
+    TdmDataBase dm;
+    TAusbildung ausbildung;
+    ausbildung.SetFahrschuelerOID(NewLearner(u"Fahrer"_s));
+    ausbildung.SetKlassenBeantragt(1 << 5);
+    ausbildung.Save();
+    constexpr int Rounds = 20;
+    std::atomic<bool> done { false };
+    std::atomic<int> ended { 0 };
+    std::thread ending([&] {
+        TFbDatabase admin;
+        admin.Connect(Params());
+        for (int round = 0; round < Rounds; ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800 + 97 * (round % 11)));
+            TFbTransaction tr(admin);
+            tr.ExecuteImmediate(u"delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                u"and MON$SYSTEM_FLAG = 0"_s);
+            tr.Commit();
+            ++ended;
+        }
+        done = true;
+    });
+    TBusyWorkstation booking { u"Buchung"_s, ausbildung.OIDAsString() };
+    TBusyWorkstation other { u"Nebenan"_s, {} };
+    std::thread otherThread([&] {
+        for (int round = 0; !done; ++round)
+            other.Act(round);
+    });
+    for (int round = 0; !done; ++round)
+        booking.Act(round);
+    ending.join();
+    otherThread.join();
+
+    EXPECT_EQ(ended, Rounds);
+    for (const TBusyWorkstation *w : { &booking, &other }) {
+        SCOPED_TRACE(w->Name.toStdString());
+        EXPECT_GT(w->Actions, Rounds);
+        EXPECT_LT(w->LongestMs, 30000);
+        const QStringList stored = freshValue(Params(),
+            u"select list(NACHNAME, '|') from FAHRSCHUELER where NACHNAME starting "
+            u"with '%1 '"_s.arg(w->Name))
+                                       .split(u'|');
+        for (const QString &learner : w->Learners)
+            EXPECT_TRUE(stored.contains(learner)) << learner.toStdString() << " was told stored";
+        ExpectNoEngineText(w->Messages);
+    }
+    EXPECT_GE(freshValue(Params(),
+                  u"select count(*) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = '%1'"_s.arg(
+                      ausbildung.OIDAsString()))
+                  .toInt(),
+        booking.Lessons);
+    EXPECT_GT(booking.Lessons, 0);
+}
+
+// One workstation of scripts/soak-connection-loss.sh, on the database it names: it saves, reads
+// and books until its minutes are over, and prints its figures on a line "SOAK ...".
+TEST_P(ConnectionLoss, DISABLED_SoakWorkstation)
+{
+    const QString database = qEnvironmentVariable("LENZORA_SOAK_DATABASE");
+    if (GetParam() != TEngine::FirebirdServer || database.isEmpty())
+        GTEST_SKIP() << "run by scripts/soak-connection-loss.sh";
+    TFbConnectParams params = Params();
+    params.DatabaseName = database;
+    gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
+    TdmDataBase dm;
+    TBusyWorkstation w { qEnvironmentVariable("LENZORA_SOAK_WORKSTATION"), {} };
+    TAusbildung ausbildung; // tried again while the connections end
+    for (int attempt = 0; attempt < 10 && w.Ausbildung.isEmpty(); ++attempt)
+        MessageOf([&] {
+            if (IsNullOID(ausbildung.FahrschuelerOID()))
+                ausbildung.SetFahrschuelerOID(NewLearner(w.Name + u" Fahrer"_s));
+            ausbildung.SetKlassenBeantragt(1 << 5);
+            ausbildung.Save();
+            w.Ausbildung = ausbildung.OIDAsString();
+        });
+    ASSERT_FALSE(w.Ausbildung.isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 minutes = qEnvironmentVariableIntValue("LENZORA_SOAK_MINUTES");
+    int rounds = 0;
+    while (clock.elapsed() < minutes * 60000)
+        w.Act(rounds++);
+
+    const auto value = [&](const QString &sql) { return freshValue(params, sql); };
+    const QStringList stored = value(
+        u"select list(NACHNAME, '|') from FAHRSCHUELER where NACHNAME starting with '%1 '"_s.arg(w.Name))
+                                   .split(u'|');
+    int lost = 0;
+    for (const QString &learner : w.Learners)
+        lost += stored.contains(learner) ? 0 : 1;
+    const int lessons
+        = value(u"select count(*) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = '%1'"_s.arg(w.Ausbildung))
+              .toInt();
+    std::printf("SOAK %s: %d actions, %d refused, longest %lld ms, %lld learners told stored (%d missing), "
+                "%d lessons told booked (%d stored)\n",
+        qPrintable(w.Name), w.Actions, w.Refused, static_cast<long long>(w.LongestMs),
+        static_cast<long long>(w.Learners.size()), lost, w.Lessons, lessons);
+    for (const QString &m : w.Messages)
+        std::printf("SOAK %s told: %s\n", qPrintable(w.Name), qPrintable(m));
+    EXPECT_EQ(lost, 0);
+    EXPECT_GE(lessons, w.Lessons);
+    EXPECT_LT(w.LongestMs, 30000);
+    ExpectNoEngineText(w.Messages);
+}
+
+// Runs program with arguments and waits for it; false when it cannot be run or fails.
+bool runCommand(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A workstation that vanishes while it holds a row (its cable pulled, then the process stopped):
+// the server's dead-connection detection drops its connection, and the other workstation, whose
+// saves are refused with the lock message meanwhile, stores the row within two minutes. The
+// workstation is a client in a network of its own, joined to the server's by a link that the
+// test pulls (scripts/ci-firebird-server.sh runs the server with the detection set, as root).
+TEST_P(ConnectionLoss, TheRowsOfAVanishedWorkstationAreFreeWithinTwoMinutes)
+{
+    if (GetParam() != TEngine::FirebirdServer)
+        GTEST_SKIP() << "the embedded engine has no connections over a network";
+    if (qEnvironmentVariable("LENZORA_FB_SERVER_NETNS").isEmpty())
+        GTEST_SKIP()
+            << "the server runs without a network of its own (scripts/ci-firebird-server.sh as root)";
+    const QString oid = NewLearner(u"Frei"_s);
+    const QString name = Params().DatabaseName;
+    const QString port = name.left(name.indexOf(u':')).section(u'/', 1);
+    const QString path = name.mid(name.indexOf(u':') + 1);
+
+    // the workstation's network: a namespace kept by a sleeping process, linked to this one
+    QProcess network;
+    network.start(u"unshare"_s, { u"--net"_s, u"sleep"_s, u"600"_s });
+    ASSERT_TRUE(network.waitForStarted());
+    const QString pid = QString::number(network.processId());
+    const auto end = qScopeGuard([&] {
+        network.kill();
+        network.waitForFinished();
+    });
+    const QString link = u"lzws"_s + pid;
+    QThread::msleep(200); // the namespace is made by the process once it runs
+    ASSERT_TRUE(runCommand(u"ip"_s,
+        { u"link"_s, u"add"_s, link, u"type"_s, u"veth"_s, u"peer"_s, u"name"_s, u"lzws0"_s, u"netns"_s,
+            pid }));
+    ASSERT_TRUE(runCommand(u"ip"_s, { u"addr"_s, u"add"_s, u"169.254.71.1/30"_s, u"dev"_s, link }));
+    ASSERT_TRUE(runCommand(u"ip"_s, { u"link"_s, u"set"_s, link, u"up"_s }));
+    ASSERT_TRUE(runCommand(u"nsenter"_s,
+        { u"-t"_s, pid, u"-n"_s, u"sh"_s, u"-c"_s,
+            u"ip link set lo up && ip addr add 169.254.71.2/30 dev lzws0 && ip link set lzws0 up"_s }));
+
+    // there the workstation changes the learner and holds the row: its transaction stays open
+    QProcess workstation;
+    workstation.start(u"nsenter"_s,
+        { u"-t"_s, pid, u"-n"_s, u"isql-fb"_s, u"-q"_s, u"169.254.71.1/%1:%2"_s.arg(port, path) });
+    ASSERT_TRUE(workstation.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        workstation.kill();
+        workstation.waitForFinished();
+    });
+    workstation.write(u"update FAHRSCHUELER set ORT = 'Dort' where OID = '%1';\n"
+                      u"select 'GESPERRT' from RDB$DATABASE;\n"_s.arg(oid)
+                          .toUtf8());
+    QByteArray said;
+    for (int i = 0; i < 300 && !said.contains("GESPERRT"); ++i) {
+        workstation.waitForReadyRead(100);
+        said += workstation.readAll();
+    }
+    ASSERT_TRUE(said.contains("GESPERRT")) << said.toStdString();
+
+    TFahrschuelerList learners;
+    learners.Read();
+    ASSERT_EQ(learners.Count(), 1);
+    TFahrschueler &f = *learners.Items(0);
+    f.SetOrt(u"Hier"_s);
+    EXPECT_EQ(MessageOf([&] { f.Save(); }), EDatabaseLockConflict().Message());
+    EXPECT_TRUE(EDatabaseLockConflict().Message().contains(u"von einem anderen Arbeitsplatz gehalten"_s));
+
+    // the cable pulled, the workstation stopped
+    ASSERT_TRUE(runCommand(u"ip"_s, { u"link"_s, u"del"_s, link }));
+    ::kill(static_cast<pid_t>(workstation.processId()), SIGSTOP);
+    QElapsedTimer clock;
+    clock.start();
+    QString message = EDatabaseLockConflict().Message();
+    while (!message.isEmpty() && clock.elapsed() < 150000) {
+        message = MessageOf([&] { f.Save(); });
+        EXPECT_TRUE(message.isEmpty() || message == EDatabaseLockConflict().Message())
+            << message.toStdString();
+    }
+    EXPECT_EQ(message, QString());
+    EXPECT_LT(clock.elapsed(), 120000);
+    EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid), u"Hier"_s);
 }
 
 INSTANTIATE_TWO_WORKSTATIONS(ConnectionLoss);

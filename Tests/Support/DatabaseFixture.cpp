@@ -4,11 +4,13 @@
 #include "Models/u_RegisterVisitors.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Currency.h"
+#include "Platform/Rtl/Exception.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <firebird/Interface.h>
+#include <utility>
 
 namespace {
 TFbConnectParams paramsFor(const QString &path)
@@ -159,4 +161,41 @@ QString DatabaseFixture::Scalar(const QString &sql, const QVariantList &params)
 qint64 DatabaseFixture::Count(const QString &table)
 {
     return Scalar(QStringLiteral("select count(*) from ") + table).toLongLong();
+}
+
+TDatabaseOutOfReach::TDatabaseOutOfReach(const QString &databaseName)
+{
+    FAdmin.Connect({ databaseName, QStringLiteral("SYSDBA"), {} });
+}
+
+TDatabaseOutOfReach::~TDatabaseOutOfReach()
+{
+    try {
+        Restore();
+    } catch (const Exception &) {
+    }
+}
+
+void TDatabaseOutOfReach::run(const QString &sql)
+{
+    TFbTransaction tr(FAdmin);
+    tr.ExecuteImmediate(sql);
+    tr.Commit();
+}
+
+void TDatabaseOutOfReach::Cut()
+{
+    if (std::exchange(FCut, true))
+        return;
+    run(QStringLiteral("create or alter exception E_AUSSER_REICHWEITE 'Server aus'"));
+    run(QStringLiteral("create or alter trigger T_AUSSER_REICHWEITE active on connect as begin exception "
+                       "E_AUSSER_REICHWEITE; end"));
+    run(QStringLiteral(
+        "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0"));
+}
+
+void TDatabaseOutOfReach::Restore()
+{
+    if (std::exchange(FCut, false))
+        run(QStringLiteral("drop trigger T_AUSSER_REICHWEITE"));
 }

@@ -40,6 +40,25 @@ private:
     QString FDatabaseName;
 };
 
+/// Puts the database out of the program's reach, as a server that stopped: Cut ends the
+/// program's connections and refuses every new one, Restore lets them in again (also at the end
+/// of its life). It works through a connection of its own, which stays.
+class TDatabaseOutOfReach
+{
+public:
+    explicit TDatabaseOutOfReach(const QString &databaseName);
+    ~TDatabaseOutOfReach();
+    TDatabaseOutOfReach(const TDatabaseOutOfReach &) = delete;
+    TDatabaseOutOfReach &operator=(const TDatabaseOutOfReach &) = delete;
+    void Cut();
+    void Restore();
+
+private:
+    void run(const QString &sql);
+    TFbDatabase FAdmin;
+    bool FCut = false;
+};
+
 /// The prepared empty database of the current schema (built once for all test processes).
 /// It writes without forced writes, unlike the program's databases.
 QString TemplateDatabase();

@@ -459,28 +459,55 @@ bool TfrmPlanFahrstundeBuchen::planChanged() const
     return false;
 }
 
+QString TfrmPlanFahrstundeBuchen::zeilenText(const QList<TViewPlanFahrstundeBuchenKladde *> &zeilen) const
+{
+    QStringList lines;
+    for (const TViewPlanFahrstundeBuchenKladde *z : zeilen)
+        lines << u"    %1 - %2  %3"_s.arg(FormatTimeValue(u"hh:nn"_s, z->Start()),
+            FormatTimeValue(u"hh:nn"_s, IncTimeMinutes(z->Dauer(), z->Start())),
+            FFahrschueler->Caption(z->AusbildungOID()));
+    return lines.join(u"\r\n"_s);
+}
+
 void TfrmPlanFahrstundeBuchen::Verbuchen()
 {
-    bool neueZeilen = false;
-    for (int i = 0; i < FKladde->Count() && !neueZeilen; ++i)
-        neueZeilen = !FKladde->GetItems(i)->Bestand();
-    const bool changed = planChanged() || neueZeilen;
+    QList<TViewPlanFahrstundeBuchenKladde *> neueZeilen;
+    for (int i = 0; i < FKladde->Count(); ++i)
+        if (!FKladde->GetItems(i)->Bestand())
+            neueZeilen << FKladde->GetItems(i);
+    const bool changed = planChanged() || !neueZeilen.isEmpty();
+    TVerbuchung verbucht;
     if (changed) {
         try {
             // the new lessons and cost items join the cached trainings
-            if (TdmDataBase *dm = TdmDataBase::Instance(); dm && neueZeilen)
+            if (TdmDataBase *dm = TdmDataBase::Instance(); dm && !neueZeilen.isEmpty())
                 EnsureRead(dm->Cached<TAusbildungList>());
-            VerbucheFahrstunden(*FPlanung, *FKladde);
+            verbucht = VerbucheFahrstunden(*FPlanung, *FKladde);
         } catch (const Exception &e) {
             showChecks();
-            ShowMessageDlg(
-                u"Die Fahrstunden konnten nicht verbucht werden; es wurde nichts gebucht.\r\n\r\n"_s
-                    + e.Message(),
-                mtError, mbOK);
+            QString text
+                = u"Die Fahrstunden konnten nicht verbucht werden; es wurde nichts gebucht.\r\n\r\n"_s
+                + e.Message();
+            if (!neueZeilen.isEmpty())
+                text += u"\r\n\r\nNicht verbucht:\r\n"_s + zeilenText(neueZeilen);
+            ShowMessageDlg(text, mtError, mbOK);
             return;
         }
         ObserverManager().SubjectPraxisfahrstunde()->Notify();
         ObserverManager().SubjectKostenposten()->NotifyChange(ChangeKind::Added);
+    }
+    if (!verbucht.Uebersprungen.isEmpty()) {
+        // the rest is booked; what was not stays in the list, and the dialog stays open
+        showChecks();
+        vlvKladde->Refresh();
+        ShowMessageDlg(u"Die folgenden Fahrstunden wurden nicht verbucht, weil ihre Ausbildung nicht mehr "
+                       u"vorhanden ist (an einem anderen Arbeitsplatz gelöscht):\r\n"_s
+                + zeilenText(verbucht.Uebersprungen)
+                + u"\r\n\r\nDie übrigen Fahrstunden sind verbucht. Bitte löschen Sie die genannten "
+                  u"Einträge aus den abgehaltenen Fahrstunden oder ordnen Sie ihnen eine andere "
+                  u"Ausbildung zu."_s,
+            mtWarning, mbOK);
+        return;
     }
     SetModalResult(mrOk);
 }

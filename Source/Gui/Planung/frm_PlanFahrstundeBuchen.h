@@ -14,6 +14,7 @@ class TCustomPlanungItem;
 class TFahrschuelerCaptions;
 class TPlanungItemList;
 class TtiVTListView;
+class TViewPlanFahrstundeBuchenKladde;
 class TViewPlanFahrstundeBuchenKladdeList;
 
 /// The instructor and the day to book.
@@ -86,6 +87,8 @@ private:
     void deleteKladde();
     void splitFahrstunde();
     bool planChanged() const;
+    /// The rows as the message names them: "hh:nn - hh:nn" and the learner, one a line.
+    QString zeilenText(const QList<TViewPlanFahrstundeBuchenKladde *> &zeilen) const;
 
     std::unique_ptr<TFahrschuelerCaptions> FFahrschueler; // the learners' names of both lists
     std::unique_ptr<TPlanungItemList> FPlanung;

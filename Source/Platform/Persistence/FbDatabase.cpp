@@ -709,9 +709,10 @@ EDatabaseConnectionLost EDatabaseConnectionLost::NoAnswer(int seconds, const QSt
 
 EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
     : EDatabaseError(
-        QStringLiteral("Der Datensatz wird gerade an einem anderen Arbeitsplatz gespeichert "
-                       "(gleichzeitige Änderung). Ihre Eingaben bleiben erhalten; bitte speichern "
-                       "Sie in einem Moment erneut."),
+        QStringLiteral("Der Datensatz wird von einem anderen Arbeitsplatz gehalten, der ihn gerade "
+                       "speichert. Ihre Eingaben bleiben erhalten; bitte speichern Sie in einem Moment "
+                       "erneut. Ist jener Arbeitsplatz ausgefallen, gibt der Datenbankserver den "
+                       "Datensatz nach kurzer Zeit frei."),
         context)
 {
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/DateTime.h"
+#include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
 #include "Platform/Widgets/Forms.h"
 #include "Platform/Widgets/PublishedProperties.h"
@@ -441,6 +442,16 @@ void TObjectListModel::dropFreedRows()
 }
 
 QString TObjectListModel::CellText(const TPerObjAbs *obj, int column) const
+{
+    // A cell is painted: a value that could not be read (the database out of reach) shows empty.
+    try {
+        return cellText(obj, column);
+    } catch (const Exception &) {
+        return {};
+    }
+}
+
+QString TObjectListModel::cellText(const TPerObjAbs *obj, int column) const
 {
     if (!obj || column < 0 || column >= FColumns.size())
         return {};

@@ -90,7 +90,7 @@ public:
     /// The objects of the list that are shown when no filter applies.
     QList<TPerObjAbs *> AllObjects() const;
 
-    /// The text of a cell as shown.
+    /// The text of a cell as shown; empty when its value could not be read.
     QString CellText(const TPerObjAbs *obj, int column) const;
 
     int SortColumn() const { return FSortColumn; }
@@ -141,6 +141,7 @@ Q_SIGNALS:
     void SortChanged();
 
 private:
+    QString cellText(const TPerObjAbs *obj, int column) const;
     QList<TPerObjAbs *> rows() const;
     void sortRows(QList<TPerObjAbs *> &rows) const;
     /// The objects of the rows; false when one was freed.

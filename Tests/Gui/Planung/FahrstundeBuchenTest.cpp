@@ -18,6 +18,7 @@
 #include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_PlanungBOM.h"
 #include "Models/u_Preis_PreislisteBOM.h"
+#include "Models/u_ViewPlanFahrstundeBuchenKladde.h"
 #include "Platform/Widgets/ActionList.h"
 #include "Platform/Widgets/Edits.h"
 #include "Platform/Widgets/ObjectListView.h"
@@ -376,6 +377,110 @@ TEST_F(FahrstundeBuchenGui, AFailureInTheLastStatementBooksNothing)
     EXPECT_EQ(count(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"0"_s);
     EXPECT_EQ(count(u"select count(*) from KOSTENPOSTEN"_s), u"0"_s);
     EXPECT_EQ(count(u"select count(*) from PLANUNG where ITEMSTATUS <> 'O'"_s), u"0"_s);
+}
+
+// The database out of reach at "Verbuchen" (its connection ended, every new one refused, as
+// with the server stopped): nothing is booked, the dialog stays open, and the message names
+// each lesson that was not booked.
+TEST_F(FahrstundeBuchenGui, WithTheServerOutOfReachTheMessageNamesTheLessonsNotBooked)
+{
+    planDay();
+    TDatabaseOutOfReach server(DatabaseName());
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    TPlanFahrstundeBuchenData data;
+    data.SetDatum(Tag);
+    data.SetFahrlehrerOID(Mueller);
+    std::unique_ptr<TfrmPlanFahrstundeBuchen> buchen(TfrmCustomDialog::Create<TfrmPlanFahrstundeBuchen>());
+    bool stayedOpen = false;
+    ScopedModalPresenter presenter([&](QDialog &) {
+        ClickButton(buchen->btnCopyAllItems);
+        server.Cut();
+        ClickButton(buchen->btnVerbuchen);
+        stayedOpen = buchen->isVisible() && buchen->ModalResult() != mrOk;
+        server.Restore();
+        ClickButton(buchen->btnCancel);
+    });
+    buchen->SetDataObject(&data);
+    ShowModal(*buchen);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(Texts(messages).size(), 1);
+    const QString told = Texts(messages).first();
+    EXPECT_TRUE(told.startsWith(u"Die Fahrstunden konnten nicht verbucht werden; es wurde nichts gebucht."_s))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(
+        u"Nicht verbucht:\r\n    09:30 - 11:00  Beispiel, Anna\r\n    11:00 - 11:45  Özdemir, Ben"_s))
+        << told.toStdString();
+    EXPECT_EQ(count(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"0"_s);
+    EXPECT_EQ(count(u"select count(*) from PLANUNG where ITEMSTATUS <> 'O'"_s), u"0"_s);
+}
+
+// Trainings the cached list does not hold at "Verbuchen": one stored at another workstation
+// after the list was read, and looked for in vain before, is read and booked; one deleted at
+// another workstation is not booked and named, the rest is booked, and the dialog does not
+// close as done.
+TEST_F(FahrstundeBuchenGui, ATrainingStoredElsewhereIsBookedAndAGoneOneIsNamed)
+{
+    planDay();
+    EnsureRead(FModule->Cached<TAusbildungList>());
+    const QString art = Scalar(u"select AUSBILDUNGSART_OID from AUSBILDUNG where OID = :P1"_s, Anna);
+    // Cem's training is looked for before it is stored (at another workstation, after the list
+    // was read), in vain
+    TAusbildung cemTraining;
+    cemTraining.OID().GetNextValue();
+    const QString cem = cemTraining.OIDAsString();
+    EXPECT_EQ(FModule->FindAusbildung(cem), nullptr);
+    cemTraining.SetFahrschuleOID(Fahrschule);
+    cemTraining.SetFahrschuelerOID(store<TFahrschueler>([](TFahrschueler &f) { f.SetNachname(u"Neu"_s); }));
+    cemTraining.SetAusbildungsartOID(art);
+    cemTraining.SetKlassenBeantragt(1 << KlasseB);
+    cemTraining.Save();
+    // Dora's training, stored and deleted again at another workstation
+    const QString dora = ausbildung(u"Dora"_s, u"Weg"_s, art);
+    Exec(u"delete from AUSBILDUNG where OID = :P1"_s, { dora });
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    TPlanFahrstundeBuchenData data;
+    data.SetDatum(Tag);
+    data.SetFahrlehrerOID(Mueller);
+    std::unique_ptr<TfrmPlanFahrstundeBuchen> buchen(TfrmCustomDialog::Create<TfrmPlanFahrstundeBuchen>());
+    const auto addRow = [&](const QString &ausbildungOID, int hour) {
+        auto *row = new TViewPlanFahrstundeBuchenKladde;
+        row->SetAusbildungOID(ausbildungOID);
+        row->SetFahrlehrerOID(Mueller);
+        row->SetFahrzeugOID(Golf);
+        row->SetFahrtart(u"U"_s);
+        row->SetKlasse(KlasseB);
+        row->SetDatum(Tag);
+        row->SetStart(EncodeTime(hour, 0));
+        row->SetDauer(45);
+        buchen->Kladde().Add(row);
+    };
+    bool stayedOpen = false;
+    QStringList kladdeAfter;
+    ScopedModalPresenter presenter([&](QDialog &) {
+        ClickButton(buchen->btnCopyAllItems);
+        addRow(cem, 13);
+        addRow(dora, 14);
+        ClickButton(buchen->btnVerbuchen);
+        stayedOpen = buchen->isVisible() && buchen->ModalResult() != mrOk;
+        for (int i = 0; i < buchen->Kladde().Count(); ++i)
+            if (!buchen->Kladde().GetItems(i)->Bestand())
+                kladdeAfter << buchen->Kladde().GetItems(i)->AusbildungOID();
+        ClickButton(buchen->btnCancel);
+    });
+    buchen->SetDataObject(&data);
+    ShowModal(*buchen);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(kladdeAfter, QStringList { dora });
+    ASSERT_EQ(Texts(messages).size(), 1) << Texts(messages).join(u'|').toStdString();
+    const QString told = Texts(messages).first();
+    EXPECT_TRUE(told.startsWith(
+        u"Die folgenden Fahrstunden wurden nicht verbucht, weil ihre Ausbildung nicht "
+        u"mehr vorhanden ist (an einem anderen Arbeitsplatz gelöscht):\r\n    14:00 - 14:45"_s))
+        << told.toStdString();
+    for (const QString &training : { Anna, Ben, cem })
+        EXPECT_EQ(count(u"select count(*) from PRAXISFAHRSTUNDE where AUSBILDUNG_OID = '%1'"_s.arg(training)),
+            u"1"_s);
+    EXPECT_EQ(count(u"select count(*) from PRAXISFAHRSTUNDE"_s), u"3"_s);
 }
 
 TEST_F(FahrstundeBuchenGui, TheDailyRecordListsAndPrintsTheLinesOfTheDay)

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The soak of lost connections, not part of the default run: four workstations (processes of
+# the models' test program) save learners, read the list and book lessons on one database on a
+# Firebird server of its own (scripts/ci-firebird-server.sh), while every program connection is
+# ended from outside every LENZORA_SOAK_END_EVERY seconds (30), for LENZORA_SOAK_MINUTES (20).
+# Prints each workstation's figures and fails when an action took longer than its bound (30 s),
+# a workstation hung (not done two minutes after the end), or a learner or lesson that a
+# workstation was told is stored is missing.
+#   scripts/soak-connection-loss.sh            uses the build in ./build (scripts/build.sh)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minutes=${LENZORA_SOAK_MINUTES:-20}
+every=${LENZORA_SOAK_END_EVERY:-30}
+program=build/Tests/Models/ModelsTests
+template=$(ls build/test-template/*.fdb 2>/dev/null | head -1 || true)
+if [ ! -x "$program" ] || [ -z "$template" ]; then
+  echo "soak: build the tests and run them once first (scripts/build.sh, scripts/test.sh)" >&2
+  exit 1
+fi
+
+if [ -z "${LENZORA_TEST_FB_SERVER:-}" ]; then
+  exec bash scripts/ci-firebird-server.sh bash "$0" "$@"
+fi
+
+database="$LENZORA_TEST_FB_SERVER_DATA/soak.fdb"
+cp "$template" "$database"
+chmod 0660 "$database"
+log=$(mktemp -d /tmp/lenzora-soak.XXXXXX)
+pids=()
+for n in 1 2 3 4; do
+  LENZORA_SOAK_DATABASE="$LENZORA_TEST_FB_SERVER:$database" LENZORA_SOAK_WORKSTATION="Platz$n" \
+    LENZORA_SOAK_MINUTES="$minutes" QT_QPA_PLATFORM=offscreen \
+    "$program" --gtest_also_run_disabled_tests \
+    --gtest_filter='ConnectionLoss.DISABLED_SoakWorkstation/FirebirdServer' >"$log/Platz$n.log" 2>&1 &
+  pids+=($!)
+done
+
+# every program connection ended, as an administrator ends them
+ends=0
+deadline=$((SECONDS + minutes * 60))
+while [ $SECONDS -lt $deadline ]; do
+  sleep "$every"
+  echo "delete from MON\$ATTACHMENTS where MON\$ATTACHMENT_ID <> CURRENT_CONNECTION and MON\$SYSTEM_FLAG = 0;" |
+    isql-fb -q "$LENZORA_TEST_FB_SERVER:$database" >/dev/null 2>&1 && ends=$((ends + 1))
+done
+
+status=0
+hung=0
+for i in "${!pids[@]}"; do
+  pid=${pids[$i]}
+  for _ in $(seq 120); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "soak: Platz$((i + 1)) hangs" >&2
+    kill -9 "$pid"
+    hung=$((hung + 1))
+    status=1
+  fi
+  wait "$pid" || status=1
+done
+echo "soak: $minutes min, $ends times every connection ended (every $every s), $hung workstations hung"
+grep -h '^SOAK ' "$log"/*.log || true
+if [ $status -ne 0 ]; then
+  echo "soak: failed; the workstations' output is in $log" >&2
+  grep -h -B2 -A8 'Failure' "$log"/*.log >&2 || true
+fi
+exit $status
