@@ -1,7 +1,6 @@
 -- Master data and accounting: instructors, vehicles, examiners, branches, theory topics,
 -- extra costs, accounts, clients, ledger accounts, the journal and the user-extended lookups.
--- No foreign keys: exchange imports write the tables in any order, and the delete guards
--- of the business objects count the referring rows themselves.
+-- The names of rows of other tables get their keys in 100_Verweise.sql.
 
 CREATE TABLE FAHRLEHRER (
     OID CHAR(16) NOT NULL,
@@ -155,12 +154,9 @@ CREATE TABLE JOURNAL (
     CONSTRAINT PK_JOURNAL PRIMARY KEY (OID)
 );
 
--- The journal is read by client and year and by counter-account, summed by training,
--- and counted by client and ledger account before deletes and moves.
+-- The journal is read by client and year; the keys' indexes serve its reads by counter-account
+-- and training and the counts by ledger account.
 CREATE INDEX IDX_JOURNAL_MANDANT ON JOURNAL (MANDANT_OID, BELEGDATUM);
-CREATE INDEX IDX_JOURNAL_BUCHKONTO ON JOURNAL (BUCHKONTO_OID);
-CREATE INDEX IDX_JOURNAL_GEGENKONTO ON JOURNAL (GEGENKONTO_OID);
-CREATE INDEX IDX_JOURNAL_AUSBILDUNG ON JOURNAL (AUSBILDUNG_OID);
 
 CREATE TABLE LKP_POSTLEITZAHL (
     OID CHAR(16) NOT NULL,

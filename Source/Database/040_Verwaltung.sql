@@ -68,7 +68,9 @@ CREATE TABLE AUFGABE (
 
 -- QUELLLINK_OID names the training of a practical item ("F") or the topic of a theory
 -- item ("U"); the vehicle, kind and class are empty for theory items. START is a keyword
--- of Firebird: the column is written in double quotes everywhere.
+-- of Firebird: the column is written in double quotes everywhere. AUSBILDUNG_OID and
+-- THEORIETHEMA_OID hold the name of QUELLLINK_OID by its kind for the keys; the trigger
+-- TN_PLANUNG writes them, the program reads and writes QUELLLINK_OID.
 CREATE TABLE PLANUNG (
     OID CHAR(16) NOT NULL,
     FAHRSCHULE_OID CHAR(16),
@@ -83,6 +85,8 @@ CREATE TABLE PLANUNG (
     BEMERKUNG BLOB SUB_TYPE TEXT,
     ITEMSTATUS VARCHAR(1) DEFAULT 'O' NOT NULL,
     ITEMTYP VARCHAR(1) NOT NULL,
+    AUSBILDUNG_OID CHAR(16),
+    THEORIETHEMA_OID CHAR(16),
     CONSTRAINT PK_PLANUNG PRIMARY KEY (OID)
 );
 
@@ -112,7 +116,6 @@ CREATE TABLE LEITFADENPUNKT (
 );
 
 CREATE INDEX IX_LEITFADENPUNKT_AUSBILDUNG ON LEITFADENPUNKT (LEITFADEN_OID, AUSBILDUNG_OID);
-CREATE INDEX IX_LEITFADENPUNKT_FAHRLEHRER ON LEITFADENPUNKT (FAHRLEHRER_OID);
 
 SET TERM ^ ;
 

@@ -13,6 +13,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -225,6 +227,112 @@ QStringList rowVersionStatements(const QString &createTable, const QString &tabl
     return {};
 }
 
+// --- references ---------------------------------------------------------------------------
+
+const QRegularExpression &addForeignKey()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+([A-Za-z0-9_$]+)\\s+ADD\\s+CONSTRAINT\\s+([A-Za-z0-9_$]+)\\s+"
+                       "FOREIGN\\s+KEY\\s*\\(\\s*([A-Za-z0-9_$]+)\\s*\\)\\s*REFERENCES\\s+([A-Za-z0-9_$]+)"
+                       "(?:\\s*\\([^)]*\\))?([\\s\\S]*)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QList<TSchemaReference> referencesOf(const QStringList &statements)
+{
+    static const QRegularExpression setNull(
+        QStringLiteral("\\bON\\s+DELETE\\s+SET\\s+NULL\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression usingIndex(
+        QStringLiteral("\\bUSING\\s+(?:ASC\\w*\\s+|DESC\\w*\\s+)?INDEX\\s+([A-Za-z0-9_$]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<TSchemaReference> references;
+    for (const QString &statement : statements) {
+        const auto m = addForeignKey().match(statement);
+        if (!m.hasMatch())
+            continue;
+        const QString rest = m.captured(5);
+        const auto index = usingIndex.match(rest);
+        TSchemaReference &r = references.emplace_back();
+        r.Constraint = m.captured(2).toUpper();
+        r.Table = m.captured(1).toUpper();
+        r.Column = m.captured(3).toUpper();
+        r.Master = m.captured(4).toUpper();
+        r.SetNull = setNull.match(rest).hasMatch();
+        r.Index = index.hasMatch() ? index.captured(1).toUpper() : r.Constraint;
+        r.NamedBy = r.Column;
+    }
+    return references;
+}
+
+/// A column that holds, for its key, the name of another column, the source: for the rows of
+/// one kind, and unless the name is one of the program's own that has no row. The program writes
+/// only the source.
+struct TDerivedName
+{
+    const char *Table;
+    const char *Column;
+    const char *Source;
+    const char *KindCondition; ///< on the new row; nullptr: every row
+    const char *NotARowPrefix; ///< names beginning with it name no row; nullptr: none
+    /// The condition under which the column holds the source's name.
+    QString Condition() const
+    {
+        QStringList parts;
+        if (KindCondition)
+            parts << QString::fromLatin1(KindCondition);
+        if (NotARowPrefix)
+            parts << QStringLiteral("NOT (NEW.%1 STARTING WITH '%2')")
+                         .arg(QLatin1String(Source), QLatin1String(NotARowPrefix));
+        return parts.join(QStringLiteral(" AND "));
+    }
+};
+
+// What 100_Verweise.sql tells of them: a planned item names a training or a topic; a topic may
+// be one of the built-in curriculum ("DEF000000A…"), which has no row; a report's alignment may
+// be the placeholder of the settings' one.
+constexpr TDerivedName DerivedNames[] = {
+    { "PLANUNG", "AUSBILDUNG_OID", "QUELLLINK_OID", "NEW.ITEMTYP = 'F'", nullptr },
+    { "PLANUNG", "THEORIETHEMA_OID", "QUELLLINK_OID", "NEW.ITEMTYP = 'U'", "DEF000000A" },
+    { "THEORIEUNTERRICHT", "EIGENES_THEORIETHEMA_OID", "THEORIETHEMA_OID", nullptr, "DEF000000A" },
+    { "BERICHT", "EIGENE_DRUCKAUSRICHTUNG_OID", "DRUCKAUSRICHTUNG_OID", nullptr, "DEF0000000000000" },
+};
+
+const TDerivedName *derivedName(const QString &table, const QString &column)
+{
+    for (const TDerivedName &d : DerivedNames)
+        if (table == QLatin1String(d.Table) && column == QLatin1String(d.Column))
+            return &d;
+    return nullptr;
+}
+
+/// A table whose columns name rows of others stores an empty name (all blanks) as NULL, which
+/// no key looks up, and writes the columns derived from the names: the trigger TN_<table>.
+QStringList nameStatements(
+    const QString &createTable, const QString &table, const QList<TSchemaReference> &references)
+{
+    const bool named = std::any_of(
+        references.cbegin(), references.cend(), [&](const TSchemaReference &r) { return r.Table == table; });
+    if (!named)
+        return {};
+    QStringList lines;
+    QStringList derived;
+    for (const auto &column : ColumnDefinitions(createTable)) {
+        const QString &name = column.first;
+        if (name == QLatin1String("OID") || !name.endsWith(QLatin1String("_OID")))
+            continue;
+        if (const TDerivedName *d = derivedName(table, name))
+            derived << QStringLiteral("  NEW.%1 = IIF(%2, NEW.%3, NULL);\n")
+                           .arg(name, d->Condition(), QLatin1String(d->Source));
+        else
+            lines << QStringLiteral("  IF (NEW.%1 = '') THEN NEW.%1 = NULL;\n").arg(name);
+    }
+    return { QStringLiteral(
+        "CREATE OR ALTER TRIGGER TN_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 1 AS\n"
+        "BEGIN\n%2%3END")
+                 .arg(table, lines.join(QString()), derived.join(QString())) };
+}
+
 const QRegularExpression &createOrAlterTrigger()
 {
     static const QRegularExpression re(QStringLiteral("^CREATE\\s+OR\\s+ALTER\\s+(TRIGGER|PROCEDURE)\\s+([A-"
@@ -258,6 +366,9 @@ QHash<QString, QString> rows(TFbDatabase &db, const QString &sql)
 }
 
 /// One pass of the upgrade over a database: it makes each change, or (a dry run) only names it.
+QStringList upgradeReferences(
+    TFbDatabase &db, const QStringList &statements, bool apply, QStringList &cleared);
+
 class TSchemaUpgrade
 {
 public:
@@ -271,6 +382,7 @@ public:
     {
         upgradeTables(statements);
         upgradeTriggers(statements);
+        Added << upgradeReferences(FDb, statements, FApply, Cleared);
         dropObsoleteCounters();
         // The builds before the counters' table stored empty texts as blobs (some of them); a run
         // at every start would read every row for nothing.
@@ -282,6 +394,8 @@ public:
     QStringList Added;
     /// What earlier builds had instead and was (or would be) dropped.
     QStringList Removed;
+    /// The names of rows that are not there, cleared for the keys: "TABLE.COLUMN von OID: name".
+    QStringList Cleared;
 
 private:
     void run(const QString &statement)
@@ -414,6 +528,110 @@ QString germanTime(const QString &timestamp)
     return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : timestamp;
 }
 
+/// The names of one upper-cased column of the rows of a query without parameters: the first
+/// column of each row, trimmed, in the order read.
+QStringList firstColumn(TFbDatabase &db, const QString &sql)
+{
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(sql);
+    QStringList result;
+    for (query.Open(); !query.Eof(); query.Next())
+        result << query.FieldAsString(0).trimmed();
+    return result;
+}
+
+/// Gives a database of an earlier build the keys it lacks. First its names are made fit for
+/// them: an empty name (all blanks) becomes NULL, a column derived from a name gets its value,
+/// and the installation's own branch gets its row (its learners, trainings and accounts name it).
+/// A name of a row that is not there is cleared; cleared receives each as "TABLE.COLUMN of row
+/// OID: name". An index that served a name's lookups is handed over to its key. Gives the keys'
+/// names.
+QStringList upgradeReferences(
+    TFbDatabase &db, const QStringList &statements, bool apply, QStringList &cleared)
+{
+    const QString context = QStringLiteral("UpgradeSchemaDatabase");
+    const QSet<QString> existing = [&] {
+        const QStringList names = firstColumn(db,
+            QStringLiteral("select RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS "
+                           "where RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"));
+        return QSet<QString>(names.cbegin(), names.cend());
+    }();
+    QList<TSchemaReference> missing;
+    for (const TSchemaReference &r : referencesOf(statements))
+        if (!existing.contains(r.Constraint))
+            missing << r;
+    QStringList keys;
+    for (const TSchemaReference &r : std::as_const(missing))
+        keys << r.Constraint;
+    if (missing.isEmpty() || !apply)
+        return keys;
+    const auto names = [&](const QString &master) {
+        return std::any_of(
+            missing.cbegin(), missing.cend(), [&](const TSchemaReference &r) { return r.Master == master; });
+    };
+    if (names(QStringLiteral("FAHRSCHULE")))
+        execute(db,
+            QStringLiteral("INSERT INTO FAHRSCHULE (OID, NAME) SELECT i.FAHRSCHULE_OID, i.FAHRSCHULE_NAME "
+                           "FROM INSTALLATION i WHERE NOT EXISTS (SELECT 1 FROM FAHRSCHULE f "
+                           "WHERE f.OID = i.FAHRSCHULE_OID)"),
+            context);
+    // empty names, then the derived ones: the tables' triggers write them as a row is updated
+    QSet<QString> prepared;
+    for (const TSchemaReference &r : std::as_const(missing)) {
+        if (prepared.contains(r.Table))
+            continue;
+        prepared.insert(r.Table);
+        for (const QString &statement : statements) {
+            const auto m = createTable().match(statement);
+            if (!m.hasMatch() || m.captured(1).toUpper() != r.Table)
+                continue;
+            for (const auto &column : ColumnDefinitions(statement)) {
+                const QString &name = column.first;
+                if (name == QLatin1String("OID") || !name.endsWith(QLatin1String("_OID")))
+                    continue;
+                if (const TDerivedName *d = derivedName(r.Table, name))
+                    execute(db,
+                        QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3 IS NOT NULL")
+                            .arg(r.Table, name, QLatin1String(d->Source)),
+                        context);
+                else
+                    execute(db, QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %2 = ''").arg(r.Table, name),
+                        context);
+            }
+        }
+    }
+    for (const TSchemaReference &r : std::as_const(missing)) {
+        const TDerivedName *d = derivedName(r.Table, r.Column);
+        const QString source = d ? QString::fromLatin1(d->Source) : r.Column;
+        const QString dangling
+            = QStringLiteral("%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 m WHERE m.OID = %3.%1)")
+                  .arg(r.Column, r.Master, r.Table);
+        const QStringList gone = firstColumn(db,
+            QStringLiteral("SELECT OID || ': ' || %1 FROM %2 WHERE %3 ORDER BY OID")
+                .arg(r.Column, r.Table, dangling));
+        for (const QString &row : gone)
+            cleared << QStringLiteral("%1.%2 von %3").arg(r.Table, source, row);
+        if (!gone.isEmpty())
+            execute(db, QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3").arg(r.Table, source, dangling),
+                context);
+        // an index of the name's lookups becomes the key's
+        if (!firstColumn(db,
+                QStringLiteral(
+                    "SELECT i.RDB$INDEX_NAME FROM RDB$INDICES i WHERE i.RDB$INDEX_NAME = '%1' AND NOT EXISTS "
+                    "(SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME)")
+                    .arg(r.Index))
+                 .isEmpty())
+            execute(db, QStringLiteral("DROP INDEX %1").arg(r.Index), context);
+        for (const QString &statement : statements) {
+            const auto m = addForeignKey().match(statement);
+            if (m.hasMatch() && m.captured(2).toUpper() == r.Constraint)
+                execute(db, statement, context);
+        }
+    }
+    return keys;
+}
+
 } // namespace
 
 QStringList SplitSqlScript(const QString &script)
@@ -459,10 +677,13 @@ QStringList SchemaStatements()
         statements << SplitSqlScript(QString::fromUtf8(f.readAll()));
     }
     const QStringList tables = tablesOf(statements);
+    const QList<TSchemaReference> references = referencesOf(statements);
     for (const QString &statement : QStringList(statements)) {
         const auto m = createTable().match(statement);
-        if (m.hasMatch())
+        if (m.hasMatch()) {
             statements << rowVersionStatements(statement, m.captured(1).toUpper());
+            statements << nameStatements(statement, m.captured(1).toUpper(), references);
+        }
     }
     const QHash<QString, QString> lists = counterLists(tables);
     for (const QString &table : tables)
@@ -559,7 +780,7 @@ QStringList SchemaDifferences(TFbDatabase &db)
     return dryRun.Added + dryRun.Removed;
 }
 
-QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
+QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *cleared)
 {
     const QString name = native(params.DatabaseName);
     TFbDatabase db;
@@ -602,11 +823,27 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params)
             u"UpgradeSchemaDatabase"_s);
     TSchemaUpgrade upgrade(db, true);
     upgrade.Run(statements);
+    if (cleared)
+        *cleared = upgrade.Cleared;
     // the last step: a database that an upgrade left half done is upgraded again
     execute(
         db, u"UPDATE DBEXTRA SET DB_TABELLEN_VERSION = %1"_s.arg(SchemaVersion), u"UpgradeSchemaDatabase"_s);
     db.Disconnect();
     return upgrade.Added;
+}
+
+QList<TSchemaReference> SchemaReferences()
+{
+    QList<TSchemaReference> references = referencesOf(SchemaStatements());
+    for (TSchemaReference &r : references) {
+        r.NamedBy = r.Column;
+        if (const TDerivedName *d = derivedName(r.Table, r.Column)) {
+            r.NamedBy = QString::fromLatin1(d->Source);
+            r.NotARowPrefix = d->NotARowPrefix ? QString::fromLatin1(d->NotARowPrefix) : QString();
+            r.ByKind = d->KindCondition != nullptr;
+        }
+    }
+    return references;
 }
 
 QString SchemaDigest()

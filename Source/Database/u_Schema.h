@@ -23,6 +23,7 @@ struct TSchemaVersionStep
 inline constexpr TSchemaVersionStep SchemaVersions[] = {
     // builds before counted every schema as version 6
     { 7, "d3d80e1e44d34f64" }, // change counters as steps committed with the rows (AENDERUNGSZAEHLER)
+    { 8, "bf75adf8930f2a84" }, // the names of rows held by keys (100_Verweise.sql)
 };
 inline constexpr int SchemaVersion = std::end(SchemaVersions)[-1].Version;
 
@@ -57,14 +58,40 @@ QStringList OtherAttachments(TFbDatabase &db);
 /// tables have and its tables lack, in table order, fills a new ZEILENVERSION column, creates
 /// the tables it lacks with their indexes, creates the change counters and the triggers it
 /// lacks or holds in an earlier text, drops what earlier builds had instead, and marks the
-/// version. Returns the columns as "TABLE.COLUMN" and the tables as "TABLE", then the
-/// triggers' names; empty, and nothing written, for a database of this version that lacks
-/// nothing. Raises ESchemaUpgradeRefused, with nothing changed, for a database of a later
-/// version or without a version, and while another attachment has the database open.
-QStringList UpgradeSchemaDatabase(const TFbConnectParams &params);
+/// version; it gives it the keys it lacks (SchemaReferences) after an empty name became NULL,
+/// the own branch (INSTALLATION) got its row, and a name of a row that is not there was
+/// cleared, each listed in cleared as "TABLE.COLUMN von OID: name". Returns the columns as
+/// "TABLE.COLUMN" and the tables as "TABLE", then the triggers' and the keys' names; empty,
+/// and nothing written, for a database of this version that lacks nothing. Raises
+/// ESchemaUpgradeRefused, with nothing changed, for a database of a later version or without a
+/// version, and while another attachment has the database open.
+QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *cleared = nullptr);
 /// What UpgradeSchemaDatabase would add or change in the database (the same names), and the
 /// objects of earlier builds it would drop; nothing is written.
 QStringList SchemaDifferences(TFbDatabase &db);
+/// A key of the schema: the rows of Table name a row of Master (by its OID) in Column.
+struct TSchemaReference
+{
+    QString Constraint;
+    QString Table;
+    QString Column;
+    QString Master;
+    /// Deleting the named row empties the name, else the engine refuses the delete.
+    bool SetNull = false;
+    /// The index that serves the key.
+    QString Index;
+    /// The column the program writes the name into: Column, or the column Column is derived from
+    /// (it then holds the name only where the row's kind says so, and unless it begins with
+    /// NotARowPrefix).
+    QString NamedBy;
+    /// Names in NamedBy that begin with it name none of Master's rows but the program's own
+    /// (the built-in curriculum's topics, the placeholder of the settings' alignment).
+    QString NotARowPrefix;
+    /// Column holds NamedBy's name only for rows of one kind (a column of the row tells).
+    bool ByKind = false;
+};
+/// The schema's keys, in the order of its statements.
+QList<TSchemaReference> SchemaReferences();
 /// The columns of a CREATE TABLE statement: each column's name and its definition.
 QList<QPair<QString, QString>> ColumnDefinitions(const QString &createTable);
 /// A digest of the schema's statements: the version's mark in SchemaVersions, and what tells

@@ -14,6 +14,7 @@ constexpr auto SqlTableVersions
       "union all select cast(null as varchar(31)), count(*) from %1";
 constexpr auto SqlFoldTableVersions = "execute procedure %1";
 constexpr auto SqlRowVersions = "select OID, %1 from %2 where OID in (%3)";
+constexpr auto SqlNamedRows = "select distinct %1 from %2 where %1 is not null%3";
 constexpr auto SqlDBVersion = "select DB_TABELLEN_VERSION from DBEXTRA";
 constexpr auto SqlStandardBerichtVersion = "select BERICHT_VERSION from BERICHT where OID = :OID";
 constexpr auto SqlRowCount = "select count(*) as COUNT_RESULT from %1 where %2 = :FIELDVALUE";
@@ -176,6 +177,42 @@ public:
     }
 };
 
+class TVisHelperNamedRows : public TVisOwnedQrySelect
+{
+public:
+    bool AcceptVisitor() override
+    {
+        const auto *h = qobject_cast<THelperNamedRows *>(Visited());
+        return h && (h->AllRows() || !h->OIDs().isEmpty());
+    }
+    void Init() override
+    {
+        const auto &h = Visited<THelperNamedRows>();
+        QString restriction;
+        if (!h.AllRows()) {
+            QStringList params;
+            for (qsizetype i = 0; i < h.OIDs().size(); ++i)
+                params << QStringLiteral(":OID%1").arg(i);
+            restriction = QStringLiteral(" and OID in (%1)").arg(params.join(QStringLiteral(", ")));
+        }
+        SetSQL(sql(SqlNamedRows).arg(identifier(h.ColumnName()), identifier(h.TableName()), restriction));
+    }
+    void SetupParams() override
+    {
+        const auto &h = Visited<THelperNamedRows>();
+        if (h.AllRows())
+            return;
+        for (qsizetype i = 0; i < h.OIDs().size(); ++i)
+            Query().ParamAsString(QStringLiteral("OID%1").arg(i), h.OIDs().at(i));
+    }
+    void MapRowToObject() override
+    {
+        const QString name = Query().FieldAsString(0).trimmed();
+        if (!name.isEmpty())
+            Visited<THelperNamedRows>().AddName(name);
+    }
+};
+
 class TVisHelperDBVersion : public TVisOwnedQrySelect
 {
 public:
@@ -298,6 +335,7 @@ void RegisterDBHelperVisitors()
     RegisterVisitor<TVisHelperTableVersions>(QStringLiteral("HelperTableVersions"));
     RegisterVisitor<TVisHelperFoldTableVersions>(QStringLiteral("HelperFoldTableVersions"));
     RegisterVisitor<TVisHelperRowVersions>(QStringLiteral("HelperRowVersions"));
+    RegisterVisitor<TVisHelperNamedRows>(QStringLiteral("HelperNamedRows"));
     RegisterVisitor<TVisHelperDBVersion>(QStringLiteral("HelperDBVersion"));
     RegisterVisitor<TVisHelperStandardBerichtVersion>(QStringLiteral("HelperStandardBerichtVersion"));
     RegisterVisitor<TVisHelperRowCount>(QStringLiteral("HelperRowCount"));

@@ -5,6 +5,7 @@
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "Models/u_BerichtBOM.h"
+#include "Models/u_ExchangeReferences.h"
 #include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Persistence/Log.h"
@@ -86,48 +87,64 @@ constexpr qsizetype SealedHeadSize = 4 + 16;
 constexpr int CodeLeitfaden = 140;
 constexpr int CodeBericht = 210;
 
-// The exchanged classes in the order of export and import.
+// The exchanged classes in the order of export and import, with their tables and their names
+// in the plural.
 const struct
 {
     int Code;
     const char *ClassName;
+    const char *Table;
+    const char16_t *Caption;
 } ItemTable[] = {
-    { 100, "TBenutzer" },
-    { 101, "TBenutzerrecht" },
-    { 110, "TFahrschule" },
-    { 111, "TFahrschueler" },
-    { 112, "TFahrlehrer" },
-    { 113, "TFahrzeug" },
-    { 114, "TFahrpruefer" },
-    { 115, "TTheoriethema" },
-    { 120, "TAusbildung" },
-    { 175, "TAusbildungsart" },
-    { 121, "TPraxisfahrstunde" },
-    { 122, "TTheorieunterricht" },
-    { 123, "TPruefungstermin" },
-    { 124, "TKostenposten" },
-    { 125, "TRechnung" },
-    { 130, "TKonto" },
-    { 131, "TMandant" },
-    { 132, "TBuchkonto" },
-    { 133, "TBuchung" },
-    { 140, "TLeitfaden" },
-    { 151, "TAufgabe" },
-    { 152, "TTermin" },
-    { 150, "TNotiz" },
-    { 180, "TLandratsamtsantrag" },
-    { 170, "TPreisliste" },
-    { 171, "TZusatzkosten" },
-    { 176, "TDruckausrichtung" },
-    { 210, "TBericht" },
-    { 200, "TLkpBeruf" },
-    { 201, "TLkpPostleitzahl" },
-    { 202, "TLkpStaatsangehoerigkeit" },
+    { 100, "TBenutzer", "BENUTZER", u"Benutzer" },
+    { 101, "TBenutzerrecht", "BENUTZERRECHT", u"Benutzerrechte" },
+    { 110, "TFahrschule", "FAHRSCHULE", u"Fahrschulen" },
+    { 111, "TFahrschueler", "FAHRSCHUELER", u"Fahrschüler" },
+    { 112, "TFahrlehrer", "FAHRLEHRER", u"Fahrlehrer" },
+    { 113, "TFahrzeug", "FAHRZEUG", u"Fahrzeuge" },
+    { 114, "TFahrpruefer", "FAHRPRUEFER", u"Fahrprüfer" },
+    { 115, "TTheoriethema", "THEORIETHEMA", u"Theoriethemen" },
+    { 120, "TAusbildung", "AUSBILDUNG", u"Ausbildungen" },
+    { 175, "TAusbildungsart", "AUSBILDUNGSART", u"Ausbildungsarten" },
+    { 121, "TPraxisfahrstunde", "PRAXISFAHRSTUNDE", u"Fahrstunden" },
+    { 122, "TTheorieunterricht", "THEORIEUNTERRICHT", u"Theorieunterricht" },
+    { 123, "TPruefungstermin", "PRUEFUNGSTERMIN", u"Prüfungstermine" },
+    { 124, "TKostenposten", "KOSTENPOSTEN", u"Kostenposten" },
+    { 125, "TRechnung", "RECHNUNG", u"Rechnungen" },
+    { 130, "TKonto", "KONTO", u"Konten" },
+    { 131, "TMandant", "MANDANT", u"Mandanten" },
+    { 132, "TBuchkonto", "BUCHKONTO", u"Buchkonten" },
+    { 133, "TBuchung", "JOURNAL", u"Buchungen" },
+    { 140, "TLeitfaden", "LEITFADEN", u"Leitfäden" },
+    { 151, "TAufgabe", "AUFGABE", u"Aufgaben" },
+    { 152, "TTermin", "TERMIN", u"Termine" },
+    { 150, "TNotiz", "NOTIZ", u"Notizen" },
+    { 180, "TLandratsamtsantrag", "LANDRATSAMTSANTRAG", u"Landratsamtsanträge" },
+    { 170, "TPreisliste", "PREIS_PREISLISTE", u"Preislisten" },
+    { 171, "TZusatzkosten", "PREIS_ZUSATZKOSTEN", u"Zusatzkosten" },
+    { 176, "TDruckausrichtung", "DRUCKAUSRICHTUNG", u"Druckausrichtungen" },
+    { 210, "TBericht", "BERICHT", u"Berichte" },
+    { 200, "TLkpBeruf", "LKP_BERUF", u"Berufe" },
+    { 201, "TLkpPostleitzahl", "LKP_POSTLEITZAHL", u"Postleitzahlen" },
+    { 202, "TLkpStaatsangehoerigkeit", "LKP_STAATSANGEHOERIGKEIT", u"Staatsangehörigkeiten" },
 };
 
 QString entryName(int code)
 {
     return u"DF%1"_s.arg(code);
+}
+
+TExchangeType exchangeType(const TExportItem &item)
+{
+    return { item.TypeCode(), item.Table(), item.Caption(), FindPerObjClass(item.ClassName()) };
+}
+
+QList<TExchangeType> exchangeTypes()
+{
+    QList<TExchangeType> types;
+    for (const auto &row : ItemTable)
+        types << exchangeType(TExportItem(row.Code, row.ClassName, row.Table, row.Caption));
+    return types;
 }
 
 void showError(const QString &message)
@@ -512,7 +529,8 @@ private:
 };
 
 // The entry of the rows of a class, written into the archive in parts as the rows are read.
-void exportEntry(TArchiveWriter &archive, const QString &name, const QMetaObject *cls)
+void exportEntry(
+    TArchiveWriter &archive, const QString &name, const QMetaObject *cls, const QStringList *oids = nullptr)
 {
     constexpr qsizetype PartSize = qsizetype(256) * 1024;
     constexpr qsizetype PartCapacity = PartSize + 4096;
@@ -520,7 +538,7 @@ void exportEntry(TArchiveWriter &archive, const QString &name, const QMetaObject
     part.reserve(PartCapacity);
     TComponentWriter writer(part);
     archive.Begin(name);
-    replicate(cls, writer, nullptr, [&] {
+    replicate(cls, writer, oids, [&] {
         if (part.size() < PartSize)
             return;
         archive.Part(part);
@@ -762,7 +780,7 @@ TExportManager::TExportManager()
 {
     FItems.reserve(std::size(ItemTable));
     for (const auto &row : ItemTable)
-        FItems.emplace_back(row.Code, row.ClassName);
+        FItems.emplace_back(row.Code, row.ClassName, row.Table, row.Caption);
 }
 
 TExportManager::~TExportManager() = default;
@@ -838,14 +856,21 @@ void TExportManager::ExportToDevice(QIODevice &device, const TExportFileHeader &
 {
     TArchiveWriter archive(device);
     archive.Add(QString::fromLatin1(EntryHeader), header.Save());
+    // The rows the exported rows name go with them, so that the receiver can store them.
+    QList<TExchangeType> exported;
+    for (const TExportItem &item : FItems)
+        if (item.IsSelected())
+            exported << exchangeType(item);
+    const QHash<QString, QStringList> broughtAlong = NamedRowsToBringAlong(exported, exchangeTypes());
     int number = 0;
     for (const TExportItem &item : FItems) {
-        if (!item.IsSelected())
+        const auto named = broughtAlong.constFind(item.Table());
+        if (!item.IsSelected() && named == broughtAlong.cend())
             continue;
-        if (OnProgress)
+        if (item.IsSelected() && OnProgress)
             OnProgress(++number);
         if (const QMetaObject *cls = FindPerObjClass(item.ClassName()))
-            exportEntry(archive, entryName(item.TypeCode()), cls);
+            exportEntry(archive, entryName(item.TypeCode()), cls, item.IsSelected() ? nullptr : &*named);
     }
     archive.Finish();
 }
@@ -1007,17 +1032,8 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
     }
 
     TVisitorBatch batch;
-    // The types come in the exchange order, which brings trainings before their types and
-    // price lists: a name of a master row not here yet is stored as the other branch has it.
-    batch.AllowGoneMasterRowsNamed();
     TObjects keep; // the stored objects live until the commit finishes them
-    struct TStore
-    {
-        int Code;
-        const QMetaObject *Class;
-        std::vector<TCustomDBObject *> Objects;
-    };
-    std::vector<TStore> stores;
+    std::vector<TImportStore> stores;
     int number = 0;
     int marked = 0;
     for (const TExportItem &item : FItems) {
@@ -1092,25 +1108,43 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
             }
         }
         if (!toStore.empty())
-            stores.push_back({ item.TypeCode(), cls, std::move(toStore) });
+            stores.push_back({ exchangeType(item), std::move(toStore) });
         for (TRecord &r : imported)
             keep.push_back(std::move(r.Object));
     }
+    // The rows the file carries of the types not imported, read when a record names one.
+    QHash<int, QHash<QString, TCustomDBObject *>> carried;
+    const auto carriedRecord = [&](const TExchangeType &type, const QString &oid) -> TCustomDBObject * {
+        if (!carried.contains(type.Code)) {
+            QHash<QString, TCustomDBObject *> &rows = carried[type.Code];
+            QByteArray entry;
+            if (type.Class && (sealed || type.Code == CodeBericht)
+                && archive.Take(entryName(type.Code), entry))
+                for (TRecord &r : readFileRecords(entry, type.Class)) {
+                    rows.insert(r.Object->OIDAsString().trimmed(), r.Object.get());
+                    keep.push_back(std::move(r.Object));
+                }
+        }
+        return carried.value(type.Code).value(oid);
+    };
+    const TImportPlan plan = PlanImportReferences(std::move(stores), exchangeTypes(), carriedRecord);
     // Every row the import locks, of all its types, before it writes the first: taken in the
     // one order of every save.
-    for (const TStore &store : stores) {
+    for (const TImportStore &store : plan.Stores) {
         TImportList all;
         for (TCustomDBObject *o : store.Objects)
             all.Add(o);
         gTIPerMgr().VisMgr().RequestRowLocks(
-            QString::fromLatin1(store.Class->className()) + u"_Save"_s, &all);
+            QString::fromLatin1(store.Type.Class->className()) + u"_Save"_s, &all);
     }
     batch.TakeRequestedRowLocks();
-    for (const TStore &store : stores) {
-        storeObjects(store.Code, package, store.Objects);
+    for (const TImportStore &store : plan.Stores) {
+        storeObjects(store.Type.Code, package, store.Objects);
         FStoredCount += static_cast<int>(store.Objects.size());
     }
     batch.Commit();
+    if (!plan.NotImported.isEmpty())
+        ShowMessageDlg(NotImportedMessage(plan.NotImported), mtWarning, mbOK);
     return irDone;
 }
 

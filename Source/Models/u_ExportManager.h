@@ -100,13 +100,19 @@ inline constexpr auto MsgAltered = u"Die Datei wurde nach dem Export verändert 
 class TExportItem
 {
 public:
-    TExportItem(int typeCode, const char *className)
+    TExportItem(int typeCode, const char *className, const char *table = "", const char16_t *caption = u"")
         : FTypeCode(typeCode)
         , FClassName(className)
+        , FTable(table)
+        , FCaption(caption)
     {
     }
     int TypeCode() const { return FTypeCode; }
     QString ClassName() const { return QString::fromLatin1(FClassName); }
+    /// The table of the class's rows.
+    QString Table() const { return QString::fromLatin1(FTable); }
+    /// The German name of its records, in the plural.
+    QString Caption() const { return QString::fromUtf16(FCaption); }
     int SelectCount() const { return FSelectCount; }
     void IncSelectCount() { ++FSelectCount; }
     void DecSelectCount()
@@ -119,6 +125,8 @@ public:
 private:
     int FTypeCode;
     const char *FClassName;
+    const char *FTable;
+    const char16_t *FCaption;
     int FSelectCount = 0;
 };
 

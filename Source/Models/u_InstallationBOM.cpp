@@ -60,7 +60,15 @@ bool EnsureInstallation(TInstallation &installation)
     if (!installation.OID().IsNull())
         return false;
     installation.InitNew();
+    // The own branch has its row from the start: the learners, trainings and accounts of the
+    // installation name it before its name and address are entered.
+    TFahrschule branch;
+    branch.SetOIDAsString(installation.FahrschuleOID());
+    branch.SetObjectState(posCreate);
+    TVisitorBatch batch;
     installation.Save();
+    branch.Save();
+    batch.Commit();
     return true;
 }
 

@@ -49,8 +49,8 @@ private:
     QString FMasterPasswortHash;
 };
 
-/// Reads the identity; creates and saves a new one when the database has none. True when
-/// it was created. Raises when the database cannot be read or written.
+/// Reads the identity; creates and saves a new one, with the row of its own branch, when the
+/// database has none. True when it was created. Raises when the database cannot be read or written.
 bool EnsureInstallation(TInstallation &installation);
 /// The identity as the settings object holds it.
 struct TInstallationIdentity

@@ -232,8 +232,8 @@ void RegisterAusbildungVisitors()
     RegisterSaveVisitor<TAusbildung, TVisAusbildung_Update>();
     RegisterSaveVisitor<TAusbildung, TVisAusbildung_Delete>();
     RegisterFullReplicationVisitor<TAusbildung, TVisAusbildung_ReadFullReplication>();
-    // the training's own row goes last in the run that deletes it with its details
-    RegisterVisitor<TVisAusbildung_Delete>(u"TAusbildung_DeleteWithDetails"_s);
+    // the training's own row goes last in the run that deletes it with its details: the rows
+    // that name it go first
     RegisterVisitor<TVisAusbildung_DeleteOnlyDecidedDetails>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<0>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<1>>(u"TAusbildung_DeleteWithDetails"_s);
@@ -243,6 +243,7 @@ void RegisterAusbildungVisitors()
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<5>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<6>>(u"TAusbildung_DeleteWithDetails"_s);
     RegisterVisitor<TVisAusbildung_DeleteDetailsByKey<7>>(u"TAusbildung_DeleteWithDetails"_s);
+    RegisterVisitor<TVisAusbildung_Delete>(u"TAusbildung_DeleteWithDetails"_s);
     // a new training first, then its base fee (which needs the training's row), in one run
     RegisterVisitor<TVisAusbildung_Create>(u"TAusbildung_SaveNewWithGrundbetrag"_s);
     RegisterKostenpostenCreateVisitor(u"TAusbildung_SaveNewWithGrundbetrag"_s);

@@ -209,6 +209,14 @@ class TVisFahrschueler_Delete : public TVisDeleteByOID<TFahrschueler>
 {
 public:
     void Init() override { SetSQL(SqlFahrschuelerDelete); }
+
+protected:
+    // only trainings name a learner: one stored meanwhile, or still being stored
+    QString ReferenceRefusal(const EDatabaseReferenceError &e) override
+    {
+        return e.Kind() == EDatabaseReferenceError::TKind::RowStillNamed ? AusbildungGespeichertMessage()
+                                                                         : QString();
+    }
 };
 
 // A training that another workstation stored for the learner while this one deleted it (the

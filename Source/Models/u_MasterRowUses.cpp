@@ -1,8 +1,15 @@
 #include "Models/u_MasterRowUses.h"
 
+#include "Core/u_Utilities.h"
+#include "Database/u_Schema.h"
 #include "Platform/Persistence/MasterRowUse.h"
+#include "Platform/Persistence/Reference.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
+
+#include <QHash>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -27,11 +34,11 @@ QList<TMasterKind> makeKinds()
             { { u"PRAXISFAHRSTUNDE"_s, u"FAHRZEUG_OID"_s,
                   u"In den Fahrstunden gibt es %d Einträge für dieses Fahrzeug."_s },
                 { u"PLANUNG"_s, u"FAHRZEUG_OID"_s, inDerPlanung + u"dieses Fahrzeug."_s } } },
-        // a planned theory lesson names its topic as its source
+        // a planned theory lesson names its topic as its source (THEORIETHEMA_OID holds it)
         { u"THEORIETHEMA"_s, u"Das Theoriethema kann nicht gelöscht werden!"_s, u"Das Theoriethema"_s,
-            { { u"THEORIEUNTERRICHT"_s, u"THEORIETHEMA_OID"_s,
+            { { u"THEORIEUNTERRICHT"_s, u"EIGENES_THEORIETHEMA_OID"_s,
                   u"Im Theorieunterricht gibt es %d Einträge für dieses Theoriethema."_s },
-                { u"PLANUNG"_s, u"QUELLLINK_OID"_s, inDerPlanung + u"dieses Theoriethema."_s } } },
+                { u"PLANUNG"_s, u"THEORIETHEMA_OID"_s, inDerPlanung + u"dieses Theoriethema."_s } } },
         { u"KONTO"_s, u"Das Konto kann nicht gelöscht werden!"_s, u"Das Konto"_s,
             { { u"JOURNAL"_s, u"GEGENKONTO_OID"_s,
                 u"Im Journal gibt es %d Buchung(en) mit diesem Konto."_s } } },
@@ -40,13 +47,14 @@ QList<TMasterKind> makeKinds()
                 u"Im Journal gibt es %d Buchung(en) für dieses Buchkonto."_s } } },
         { u"MANDANT"_s, u"Der Mandant kann nicht gelöscht werden!"_s, u"Der Mandant"_s,
             { { u"JOURNAL"_s, u"MANDANT_OID"_s,
-                u"Im Journal gibt es %d Buchung(en) für diesen Mandanten."_s } } },
+                  u"Im Journal gibt es %d Buchung(en) für diesen Mandanten."_s },
+                { u"BUCHKONTO"_s, u"MANDANT_OID"_s, u"Es gibt %d Buchkonten für diesen Mandanten."_s } } },
         { u"LEITFADEN"_s, u"Der Leitfaden kann nicht gelöscht werden!"_s, u"Der Leitfaden"_s,
             { { u"LEITFADENPUNKT"_s, u"LEITFADEN_OID"_s,
                 u"In den Ausbildungen sind %d Punkte dieses Leitfadens abgehakt."_s } } },
         { u"DRUCKAUSRICHTUNG"_s, u"Die Druckausrichtung kann nicht gelöscht werden!"_s,
             u"Die Druckausrichtung"_s,
-            { { u"BERICHT"_s, u"DRUCKAUSRICHTUNG_OID"_s,
+            { { u"BERICHT"_s, u"EIGENE_DRUCKAUSRICHTUNG_OID"_s,
                 u"Es gibt %d Bericht(e) mit dieser Druckausrichtung."_s } } },
         { u"PREIS_PREISLISTE"_s, u"Die Preisliste kann nicht gelöscht werden!"_s, u"Die Preisliste"_s,
             { { u"AUSBILDUNG"_s, u"PREISLISTE_OID"_s, u"Sie wird von %d Ausbildung(en) benutzt."_s } } },
@@ -72,14 +80,36 @@ const TMasterKind &MasterKindOf(const QString &master)
     throw Exception(u"Die Tabelle \"%1\" führt keine Stammdaten."_s.arg(master));
 }
 
+QString GoneMessageOfMaster(const QString &master)
+{
+    // a learner is named by trainings alone
+    if (master == u"FAHRSCHUELER"_s)
+        return u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+               u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
+    static const QHash<QString, QString> others = {
+        { u"AUSBILDUNG"_s, u"Die Ausbildung"_s },
+        { u"FAHRSCHULE"_s, u"Die Fahrschule"_s },
+        { u"RECHNUNG"_s, u"Die Rechnung"_s },
+    };
+    QString named = others.value(master);
+    for (const TMasterKind &kind : MasterKinds())
+        if (kind.Master == master)
+            named = kind.Named;
+    if (named.isEmpty())
+        return GenericGoneMessage();
+    return named
+        + u" wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
+          u"Der Eintrag kann nicht mehr gespeichert werden."_s;
+}
+
 void RegisterMasterRowUses()
 {
     for (const TMasterKind &kind : MasterKinds())
         for (const TNamingTable &use : kind.Uses)
-            RegisterMasterRowUse({ kind.Master, use.Table, use.Field,
-                kind.Named
-                    + u" wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
-                      u"Der Eintrag kann nicht mehr gespeichert werden."_s });
+            RegisterMasterRowUse({ kind.Master, use.Table, use.Field, GoneMessageOfMaster(kind.Master) });
+    for (const TSchemaReference &key : SchemaReferences())
+        RegisterReference(
+            { key.Constraint, key.Table, key.Column, key.Master, GoneMessageOfMaster(key.Master) });
 }
 
 bool CanDeleteMaster(const QString &master, const QString &oid, bool showMessage)
@@ -109,6 +139,21 @@ QStringList MasterUseLines(const TMasterKind &kind, const QList<qint64> &counts)
             lines << line;
     }
     return lines;
+}
+
+QList<qint64> MasterUseCounts(const TMasterKind &kind, const QString &oid,
+    const std::function<qint64(const TNamingTable &)> &count, const QString &constraint)
+{
+    const std::optional<TReference> key = constraint.isEmpty() ? std::nullopt : ReferenceNamed(constraint);
+    QList<qint64> counts;
+    for (const TNamingTable &use : kind.Uses) {
+        qint64 n = IsNullOID(oid) ? 0 : count(use);
+        // a name still being saved elsewhere is not counted yet, yet it is there
+        if (key && key->Table == use.Table && key->Column == use.Field)
+            n = std::max<qint64>(n, 1);
+        counts << n;
+    }
+    return counts;
 }
 
 QString MasterUsedMeanwhileMessage(const TMasterKind &kind, const QStringList &lines)

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 /// A master table and what names its rows.
 struct TMasterKind
@@ -20,8 +21,15 @@ struct TMasterKind
 const QList<TMasterKind> &MasterKinds();
 /// The kind of master table; raises for a table that is none.
 const TMasterKind &MasterKindOf(const QString &master);
-/// Declares the uses of every kind to the persistence layer; called with the visitors' registration.
+/// Declares the uses of every kind and the keys of the schema (with the refusal of a save that
+/// names a row gone meanwhile) to the persistence layer; called with the visitors' registration.
 void RegisterMasterRowUses();
+/// The refusal of a save that names a row of master which another workstation deleted.
+QString GoneMessageOfMaster(const QString &master);
+/// The names of oid in the uses of kind, by count (one per use); the use of constraint, a key
+/// that refused the delete of oid, counts at least once: it holds a name still being saved.
+QList<qint64> MasterUseCounts(const TMasterKind &kind, const QString &oid,
+    const std::function<qint64(const TNamingTable &)> &count, const QString &constraint = {});
 
 /// The delete guard of a master record: true when nothing names oid; otherwise false and, with
 /// showMessage, the heading and the line of every use found shown as one error.

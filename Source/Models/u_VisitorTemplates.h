@@ -149,23 +149,43 @@ public:
         // one gone meanwhile refuses its own delete, as any changed row
         if (!this->Transaction().RowLocks().Holds(FTable, oid.trimmed()))
             return;
-        const TMasterKind &kind = MasterKindOf(FTable);
-        QList<qint64> counts;
-        for (const TNamingTable &use : kind.Uses) {
-            TFbQuery &used = this->HelperQuery(
-                QStringLiteral("select count(*) from %1 where %2 = :OID").arg(use.Table, use.Field));
-            used.ParamAsString(QStringLiteral("OID"), oid);
-            used.Open();
-            counts << used.FieldAsInteger(0);
-            used.Close();
-        }
-        const QStringList lines = MasterUseLines(kind, counts);
-        if (!lines.isEmpty())
-            throw ERecordChanged(
-                FWhat.isEmpty() ? MasterUsedMeanwhileMessage(kind, lines) : UsedMeanwhileMessage(FWhat));
+        const QString refusal = usedMessage({});
+        if (!refusal.isEmpty())
+            throw ERecordChanged(refusal);
+    }
+
+protected:
+    /// The engine refuses the delete while rows name the record, also rows another workstation
+    /// is still saving: the refusal names the uses.
+    QString ReferenceRefusal(const EDatabaseReferenceError &e) override
+    {
+        return e.Kind() == EDatabaseReferenceError::TKind::RowStillNamed ? usedMessage(e.Constraint())
+                                                                         : QString();
     }
 
 private:
+    /// The refusal that names the record's uses stored by now; empty when there are none.
+    QString usedMessage(const QString &constraint)
+    {
+        const TMasterKind &kind = MasterKindOf(FTable);
+        const QList<qint64> counts = MasterUseCounts(
+            kind, this->template Visited<T>().OIDAsString(),
+            [this](const TNamingTable &use) {
+                TFbQuery &used = this->HelperQuery(
+                    QStringLiteral("select count(*) from %1 where %2 = :OID").arg(use.Table, use.Field));
+                used.ParamAsString(QStringLiteral("OID"), this->template Visited<T>().OIDAsString());
+                used.Open();
+                const qint64 n = used.FieldAsInteger(0);
+                used.Close();
+                return n;
+            },
+            constraint);
+        const QStringList lines = MasterUseLines(kind, counts);
+        if (lines.isEmpty())
+            return {};
+        return FWhat.isEmpty() ? MasterUsedMeanwhileMessage(kind, lines) : UsedMeanwhileMessage(FWhat);
+    }
+
     QString FTable;
     QString FWhat;
 };

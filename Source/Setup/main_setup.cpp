@@ -276,9 +276,14 @@ int upgradeDatabase(const TFbConnectParams &params)
         return ExitRefused;
     }
     try {
-        const QStringList added = UpgradeSchemaDatabase(params);
+        QStringList cleared;
+        const QStringList added = UpgradeSchemaDatabase(params, &cleared);
         if (!added.isEmpty())
             say(QStringLiteral("Die Datenbank ist ergänzt um: %1").arg(added.join(QStringLiteral(", "))));
+        // names of rows that are not there: the keys would refuse them
+        if (!cleared.isEmpty())
+            say(QStringLiteral("Verweise auf Einträge, die es nicht gibt, wurden geleert:\n  %1")
+                    .arg(cleared.join(QStringLiteral("\n  "))));
     } catch (const ESchemaUpgradeRefused &e) {
         say(e.Message());
         return ExitRefused;

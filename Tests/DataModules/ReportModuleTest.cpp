@@ -305,23 +305,27 @@ TEST_F(ReportModuleTest, LargeTemplatesAreStoredCompressed)
 TEST_F(ReportModuleTest, PrintAlignmentOfTheTemplate)
 {
     const QString eigene = ausrichtung(u"Drucker Büro"_s, 2.5, -1.25);
-    GetOptions().SetDefaultDruckausrichtung(ausrichtung(u"Vorgabe"_s, -3, 4));
+    const QString vorgabe = ausrichtung(u"Vorgabe"_s, -3, 4);
+    const QString placeholder = QString::fromLatin1(DefaultDruckausrichtungOID);
 
     const struct
     {
         const char *name;
         QString alignment;
+        QString defaultAlignment; // of the settings
         double top;
         double left;
     } cases[] = {
-        { "own alignment", eigene, 2.5, -1.25 },
-        { "placeholder of the default alignment", QString::fromLatin1(DefaultDruckausrichtungOID), -3, 4 },
-        { "no alignment", QString(), 0, 0 },
-        { "blank alignment", QString(16, u' '), 0, 0 },
-        { "alignment that does not exist", u"0123456789ABCDEF"_s, 0, 0 },
+        { "own alignment", eigene, vorgabe, 2.5, -1.25 },
+        { "placeholder of the default alignment", placeholder, vorgabe, -3, 4 },
+        { "no alignment", QString(), vorgabe, 0, 0 },
+        { "blank alignment", QString(16, u' '), vorgabe, 0, 0 },
+        // a report names only an alignment that is there; the settings may name one that is not
+        { "default alignment that does not exist", placeholder, u"0123456789ABCDEF"_s, 0, 0 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        GetOptions().SetDefaultDruckausrichtung(c.defaultAlignment);
         FServices->Shown.clear();
         Exec(u"delete from BERICHT"_s);
         StoreBericht(17700, mini(u"A"_s, u"Markierung"_s), true, c.alignment, 2);

@@ -71,6 +71,32 @@ protected:
         return Scalar(u"select coalesce(sum(SCHRITTE), 0) from "_s + QLatin1String(ChangeCounterTable)
             + u" where TABELLE = 'FAHRSCHUELER'"_s);
     }
+    /// Makes the database one of the builds before the keys: no keys, no triggers TN_<TABLE>,
+    /// no derived columns; the indexes that served the names' lookups were plain ones. Gives what
+    /// the upgrade adds again: the derived columns, the triggers and the keys.
+    QStringList MakeNamesUnkeyed()
+    {
+        QStringList columns;
+        QStringList triggers;
+        QStringList keys;
+        for (const TSchemaReference &r : SchemaReferences()) {
+            Exec(u"alter table %1 drop constraint %2"_s.arg(r.Table, r.Constraint));
+            if (r.Index != r.Constraint)
+                Exec(u"create index %1 on %2 (%3)"_s.arg(r.Index, r.Table, r.Column));
+            keys << r.Constraint;
+        }
+        for (const TSchemaReference &r : SchemaReferences()) {
+            if (!triggers.contains(u"TN_"_s + r.Table)) {
+                Exec(u"drop trigger TN_%1"_s.arg(r.Table));
+                triggers << u"TN_"_s + r.Table;
+            }
+            if (r.NamedBy != r.Column) {
+                Exec(u"alter table %1 drop %2"_s.arg(r.Table, r.Column));
+                columns << r.Table + u'.' + r.Column;
+            }
+        }
+        return columns + triggers + keys;
+    }
     static QStringList CounterObjects()
     {
         return { QLatin1String(ChangeCounterTable), u"TV_COMMIT"_s,
@@ -163,20 +189,137 @@ TEST_F(SchemaUpgrade, CreatesTheTablesAnEarlierBuildLacks)
 }
 
 // A database of the build whose learners had no row version of their own, with a training
-// whose learner was deleted elsewhere at the time: it upgrades, and keeps that training.
+// whose learner was deleted elsewhere at the time: it upgrades, and keeps that training
+// without the name of its learner.
 TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsLearnersRowVersionsAndKeepsItsOrphans)
 {
     gTIPerMgr().DisconnectDatabase();
+    const QStringList keyed = MakeNamesUnkeyed();
     Exec(u"drop trigger TZ_FAHRSCHUELER"_s);
     Exec(u"alter table FAHRSCHUELER drop ZEILENVERSION"_s);
     Exec(u"insert into FAHRSCHUELER (OID, NACHNAME) values ('F000000000000001', 'Alpha')"_s);
     Exec(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID) values ('A000000000000001', 'F000000000000009')"_s);
 
     const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
-    EXPECT_EQ(UpgradeSchemaDatabase(params),
-        (QStringList { u"FAHRSCHUELER.ZEILENVERSION"_s, u"TZ_FAHRSCHUELER"_s }));
+    QStringList cleared;
+    QStringList added = UpgradeSchemaDatabase(params, &cleared);
+    added.sort();
+    QStringList expected = keyed + QStringList { u"FAHRSCHUELER.ZEILENVERSION"_s, u"TZ_FAHRSCHUELER"_s };
+    expected.sort();
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(
+        cleared, QStringList { u"AUSBILDUNG.FAHRSCHUELER_OID von A000000000000001: F000000000000009"_s });
     EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHUELER where ZEILENVERSION is null"_s), u"0"_s);
-    EXPECT_EQ(Scalar(u"select count(*) from AUSBILDUNG"_s), u"1"_s);
+    EXPECT_EQ(Scalar(u"select trim(coalesce(FAHRSCHUELER_OID, '-')) from AUSBILDUNG"_s), u"-"_s);
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
+}
+
+// A database of the build before the keys, with names of every kind the program stored: empty
+// ones (all blanks), names of rows that are not there, names of the built-in curriculum's topics
+// and the placeholder of the settings' alignment, which have no row, and the names of its own
+// branch, whose row was written only with the school's name. The upgrade stores the empty names
+// as NULL, clears and lists the names of rows that are not there, keeps the others, gives the
+// branch its row and adds the keys, which from then on refuse such names.
+TEST_F(SchemaUpgrade, PreparesTheNamesOfAnEarlierBuildForTheKeys)
+{
+    gTIPerMgr().DisconnectDatabase();
+    const QStringList keyed = MakeNamesUnkeyed();
+    const QString blank(16, u' ');
+    Exec(u"insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME) "
+         "values ('I000000000000001', 'S000000000000001', 'Fahrschule Süd')"_s);
+    Exec(u"insert into FAHRLEHRER (OID, NACHNAME) values ('L000000000000001', 'Öztürk')"_s);
+    Exec(u"insert into FAHRSCHUELER (OID, FAHRSCHULE_OID) values ('F000000000000001', 'S000000000000001')"_s);
+    Exec(u"insert into FAHRSCHUELER (OID, FAHRSCHULE_OID) values ('F000000000000002', :P1)"_s, { blank });
+    Exec(u"insert into AUSBILDUNG (OID, FAHRSCHUELER_OID, FAHRSCHULE_OID) "
+         "values ('A000000000000001', 'F000000000000001', 'S000000000000002')"_s);
+    Exec(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID) "
+         "values ('P000000000000001', 'A000000000000001', 'L000000000000001', :P1)"_s,
+        { blank });
+    Exec(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID) "
+         "values ('P000000000000002', 'A000000000000009', 'L000000000000009', 'V000000000000009')"_s);
+    Exec(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, THEORIETHEMA_OID) "
+         "values ('U000000000000001', 'A000000000000001', 'DEF000000A001201')"_s);
+    Exec(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, THEORIETHEMA_OID) "
+         "values ('U000000000000002', 'A000000000000001', 'T000000000000009')"_s);
+    Exec(
+        u"insert into PLANUNG (OID, QUELLLINK_OID, ITEMTYP) values ('N000000000000001', 'A000000000000001', 'F')"_s);
+    Exec(
+        u"insert into PLANUNG (OID, QUELLLINK_OID, ITEMTYP) values ('N000000000000002', 'DEF000000A001001', 'U')"_s);
+    Exec(
+        u"insert into PLANUNG (OID, QUELLLINK_OID, ITEMTYP) values ('N000000000000003', 'A000000000000009', 'F')"_s);
+    Exec(
+        u"insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID) values ('B000000000000001', 'DEF0000000000000')"_s);
+    Exec(
+        u"insert into BERICHT (OID, DRUCKAUSRICHTUNG_OID) values ('B000000000000002', 'D000000000000009')"_s);
+    Exec(u"insert into KONTO (OID) values ('K000000000000001')"_s);
+    Exec(u"insert into JOURNAL (OID, GEGENKONTO_OID, AUSBILDUNG_OID, MANDANT_OID) "
+         "values ('J000000000000001', 'K000000000000001', 'A000000000000009', :P1)"_s,
+        { blank });
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    QStringList cleared;
+    QStringList added = UpgradeSchemaDatabase(params, &cleared);
+    added.sort();
+    QStringList expected = keyed;
+    expected.sort();
+    EXPECT_EQ(added, expected);
+    cleared.sort();
+    EXPECT_EQ(cleared,
+        (QStringList { u"AUSBILDUNG.FAHRSCHULE_OID von A000000000000001: S000000000000002"_s,
+            u"BERICHT.DRUCKAUSRICHTUNG_OID von B000000000000002: D000000000000009"_s,
+            u"JOURNAL.AUSBILDUNG_OID von J000000000000001: A000000000000009"_s,
+            u"PLANUNG.QUELLLINK_OID von N000000000000003: A000000000000009"_s,
+            u"PRAXISFAHRSTUNDE.AUSBILDUNG_OID von P000000000000002: A000000000000009"_s,
+            u"PRAXISFAHRSTUNDE.FAHRLEHRER_OID von P000000000000002: L000000000000009"_s,
+            u"PRAXISFAHRSTUNDE.FAHRZEUG_OID von P000000000000002: V000000000000009"_s,
+            u"THEORIEUNTERRICHT.THEORIETHEMA_OID von U000000000000002: T000000000000009"_s }));
+    const struct
+    {
+        const char *name;
+        QString sql;
+        QString value;
+    } kept[] = {
+        { "the own branch's row", u"select NAME from FAHRSCHULE where OID = 'S000000000000001'"_s,
+            u"FahrschuleSüd"_s },
+        { "a name of the own branch",
+            u"select FAHRSCHULE_OID from FAHRSCHUELER where OID = 'F000000000000001'"_s,
+            u"S000000000000001"_s },
+        { "an empty name",
+            u"select coalesce(FAHRSCHULE_OID, '-') from FAHRSCHUELER where OID = 'F000000000000002'"_s,
+            u"-"_s },
+        { "a name of a row", u"select FAHRLEHRER_OID from PRAXISFAHRSTUNDE where OID = 'P000000000000001'"_s,
+            u"L000000000000001"_s },
+        { "an empty name beside it",
+            u"select coalesce(FAHRZEUG_OID, '-') from PRAXISFAHRSTUNDE where OID = 'P000000000000001'"_s,
+            u"-"_s },
+        { "a topic of the curriculum",
+            u"select THEORIETHEMA_OID || coalesce(EIGENES_THEORIETHEMA_OID, '-') from THEORIEUNTERRICHT "
+            "where OID = 'U000000000000001'"_s,
+            u"DEF000000A001201-"_s },
+        { "a planned lesson's training",
+            u"select AUSBILDUNG_OID || coalesce(THEORIETHEMA_OID, '-') from PLANUNG where OID = 'N000000000000001'"_s,
+            u"A000000000000001-"_s },
+        { "a planned theory lesson's topic of the curriculum",
+            u"select QUELLLINK_OID || coalesce(THEORIETHEMA_OID, '-') from PLANUNG where OID = 'N000000000000002'"_s,
+            u"DEF000000A001001-"_s },
+        { "the placeholder of the settings' alignment",
+            u"select DRUCKAUSRICHTUNG_OID from BERICHT where OID = 'B000000000000001'"_s,
+            u"DEF0000000000000"_s },
+        { "a booking without its training",
+            u"select GEGENKONTO_OID || coalesce(AUSBILDUNG_OID, '-') || coalesce(MANDANT_OID, '-') from JOURNAL"_s,
+            u"K000000000000001--"_s },
+    };
+    for (const auto &k : kept) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(Scalar(k.sql).remove(u' '), k.value);
+    }
+    EXPECT_EQ(
+        Scalar(u"select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"_s),
+        QString::number(SchemaReferences().size()));
+    EXPECT_THROW(
+        Exec(
+            u"insert into PRAXISFAHRSTUNDE (OID, FAHRLEHRER_OID) values ('P000000000000003', 'L000000000000009')"_s),
+        EDatabaseError);
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
 

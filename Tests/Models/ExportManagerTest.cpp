@@ -1,3 +1,4 @@
+#include "Database/u_Schema.h"
 #include "ExchangeTestSupport.h"
 
 #include "Containers/NanoZipUnzip.h"
@@ -320,9 +321,14 @@ TEST_F(ExportManagerDB, EveryStoredPropertyArrivesWithTheSendersValue)
 {
     TExportManager manager;
     const auto oidOf = [](int code, bool zero) { return u"C00000000000%1%2"_s.arg(code).arg(zero ? 0 : 1); };
-    // the learners the trainings name: a new training holds its learner
-    for (const bool zero : { true, false })
-        Exec(u"insert into FAHRSCHUELER (OID) values (:OID)"_s, { oidOf(120, zero) });
+    // The rows every name names (the one of the training, code 120, which the loop makes):
+    // the database stores a name only of a row that is there.
+    QSet<QString> masters;
+    for (const TSchemaReference &r : SchemaReferences())
+        masters.insert(r.Master);
+    masters.remove(u"AUSBILDUNG"_s);
+    for (const QString &master : std::as_const(masters))
+        InsertRows(master, { oidOf(120, false) });
     for (const bool zero : { true, false }) {
         for (const TExportItem &item : manager.Items()) {
             SCOPED_TRACE(item.ClassName().toStdString() + (zero ? ", zero" : ", other"));

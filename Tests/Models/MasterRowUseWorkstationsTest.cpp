@@ -116,7 +116,7 @@ const TMasterCase Masters[] = {
             t.SetDauer(90);
             t.Save();
         },
-        "THEORIEUNTERRICHT", "THEORIETHEMA_OID" },
+        "THEORIEUNTERRICHT", "EIGENES_THEORIETHEMA_OID" },
     { "an account by a booking", "KONTO", "Kontoname", [] { return saved<TKonto>("Kontoname"); },
         [](const QString &oid) { saveBooking("GegenkontoOID", oid); }, "JOURNAL", "GEGENKONTO_OID" },
     { "a ledger account by a booking", "BUCHKONTO", "Name", [] { return saved<TBuchkonto>("Name"); },
@@ -142,7 +142,7 @@ const TMasterCase Masters[] = {
             b.SetDruckausrichtungOID(oid);
             b.Save();
         },
-        "BERICHT", "DRUCKAUSRICHTUNG_OID" },
+        "BERICHT", "EIGENE_DRUCKAUSRICHTUNG_OID" },
     { "a price list by a training changed", "PREIS_PREISLISTE", "Name",
         [] { return saved<TPreisliste>("Name"); },
         [](const QString &oid) { saveTraining("PreislisteOID", oid); }, "AUSBILDUNG", "PREISLISTE_OID",
@@ -262,35 +262,6 @@ TEST_P(MasterRowUse, ARecordNamingAMasterRecordDeletedMeanwhileIsRefused)
             EXPECT_EQ(Value(all), before);
         }
     }
-}
-
-// A master record the program knows only from reading its list, deleted at the other
-// workstation: a lesson naming it is refused. A name of a row the program never met (one of old)
-// is stored as it was, and so is every name in a run that lets gone rows be named (an import,
-// which may bring the named rows after those naming them).
-TEST_P(MasterRowUse, OnlyANameOfARowTheProgramMetCountsAsDeleted)
-{
-    const QString read = u"AAAAAAAAAAAAF001"_s;
-    const QString never = u"AAAAAAAAAAAAF002"_s;
-    Other(u"insert into FAHRLEHRER (OID, NACHNAME) values (:OID, 'Öztürk')"_s, read);
-    TFahrlehrerList list;
-    list.Read();
-    ASSERT_NE(list.Find(read), nullptr);
-    Other(u"delete from FAHRLEHRER where OID = :OID"_s, read);
-    const QString lessonsOf = u"select count(*) from PRAXISFAHRSTUNDE where FAHRLEHRER_OID = :OID"_s;
-
-    EXPECT_EQ(MessageOf([&] { saveLesson("FahrlehrerOID", read); }), goneMessage("FAHRLEHRER"));
-    EXPECT_EQ(Value(lessonsOf, read), u"0"_s);
-    EXPECT_EQ(MessageOf([&] { saveLesson("FahrlehrerOID", never); }), QString());
-    EXPECT_EQ(Value(lessonsOf, never), u"1"_s);
-    EXPECT_EQ(MessageOf([&] {
-        TVisitorBatch import;
-        import.AllowGoneMasterRowsNamed();
-        saveLesson("FahrlehrerOID", read);
-        import.Commit();
-    }),
-        QString());
-    EXPECT_EQ(Value(lessonsOf, read), u"1"_s);
 }
 
 // Every write visitor of every registered class, new and changed, whose statement writes a

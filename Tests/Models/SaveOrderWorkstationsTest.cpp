@@ -8,6 +8,7 @@
 #include "Core/u_Utilities.h"
 #include "Models/u_AusbildungsartBOM.h"
 #include "Models/u_CustomPlannerManager.h"
+#include "Models/u_FahrlehrerBOM.h"
 #include "Models/u_FahrschuelerLoeschen.h"
 #include "Models/u_MainBOM.h"
 #include "Models/u_Main_RechnungSSV.h"
@@ -54,8 +55,12 @@ protected:
         TwoWorkstationsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const QString &oid : { Ausbildung1, Ausbildung2 })
-            Other(u"insert into AUSBILDUNG (OID) values (:OID)"_s, oid);
+        // the rows the lessons name
+        OtherRows(u"AUSBILDUNG"_s, { Ausbildung1, Ausbildung2 });
+        OtherRows(u"FAHRSCHULE"_s, { Filiale });
+        OtherRows(u"FAHRLEHRER"_s, { Lehrer1, Lehrer2 });
+        OtherRows(u"FAHRZEUG"_s, { Fahrzeug1, Fahrzeug2 });
+        OtherRows(u"THEORIETHEMA"_s, { u"DDDDDDDDDDDD0001"_s, u"DDDDDDDDDDDD0002"_s });
     }
 
     /// A lesson as "Verbuchen" writes it from a row of the Kladde.
@@ -229,11 +234,16 @@ const TStored StoredMeanwhile[] = {
         "PRAXISFAHRSTUNDE" },
     { "a planned lesson", u"geplante Fahrstunden",
         [](const QString &ausbildung) {
+            // an instructor of its own: no double booking
+            TFahrlehrer own;
+            own.SetOIDAsString(ausbildung);
+            own.SetObjectState(posCreate);
+            own.Save();
             TCustomPlannerManager p;
             auto f = std::make_unique<TPlanungFahrstundeItem>();
             f->SetAusbildungOID(ausbildung);
             f->SetFahrschuleOID(Filiale);
-            f->SetFahrlehrerOID(ausbildung); // an instructor of its own: no double booking
+            f->SetFahrlehrerOID(ausbildung);
             f->SetDatum(Montag);
             f->SetStart(at(8, 0));
             f->SetDauer(45);

@@ -396,8 +396,8 @@ TEST_P(Workstations, OfTwoInvoicesWithOneNumberOneIsRefusedAndWritesNothing)
                                 FormatRechnungsnummer(pattern, GetOptions().LFDRechnungsnummer() + 2));
     for (const bool atOnce : { true, false }) {
         SCOPED_TRACE(atOnce ? "at the same moment" : "one after the other");
-        Other(u"delete from RECHNUNG"_s);
         Other(u"delete from KOSTENPOSTEN"_s);
+        Other(u"delete from RECHNUNG"_s);
         TAusbildung trainings[2];
         for (TAusbildung &a : trainings) {
             a.SetBemerkung(u"Klasse B"_s);

@@ -158,6 +158,12 @@ QString DatabaseFixture::Scalar(const QString &sql, const QVariantList &params)
     return q.Eof() ? QString() : q.FieldAsString(0);
 }
 
+void DatabaseFixture::InsertRows(const QString &table, const QStringList &oids)
+{
+    for (const QString &oid : oids)
+        Exec(QStringLiteral("insert into %1 (OID) values (:P1)").arg(table), { oid });
+}
+
 qint64 DatabaseFixture::Count(const QString &table)
 {
     return Scalar(QStringLiteral("select count(*) from ") + table).toLongLong();

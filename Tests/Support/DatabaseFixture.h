@@ -24,6 +24,8 @@ protected:
     QString Scalar(const QString &sql, const QVariantList &params = {});
     QString Scalar(const QString &sql, const QString &param) { return Scalar(sql, QVariantList { param }); }
     qint64 Count(const QString &table);
+    /// Rows of table with only their OIDs (the other columns' defaults), for records that name them.
+    void InsertRows(const QString &table, const QStringList &oids);
     /// A second database of this test: a fresh copy of the template in the test's folder.
     QString CreateDatabaseCopy(const QString &fileName);
     /// The database refuses events ("insert", "update or delete", ...) on table with the

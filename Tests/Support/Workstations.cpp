@@ -51,6 +51,12 @@ void TwoWorkstationsFixture::TearDown()
         QFile::remove(FPath);
 }
 
+void TwoWorkstationsFixture::OtherRows(const QString &table, const QStringList &oids)
+{
+    for (const QString &oid : oids)
+        Other(QStringLiteral("insert into %1 (OID) values (:OID)").arg(table), oid);
+}
+
 void TwoWorkstationsFixture::Other(const QString &sql, const QString &oid)
 {
     TFbTransaction tr(FOther);

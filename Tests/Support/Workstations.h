@@ -28,6 +28,8 @@ protected:
 
     /// Runs sql at the other workstation and commits; oid binds :OID.
     void Other(const QString &sql, const QString &oid = {});
+    /// The other workstation stores rows of table with only their OIDs, for records that name them.
+    void OtherRows(const QString &table, const QStringList &oids);
     /// The other workstation plans a lesson for the training as its save does: it locks the
     /// training's row ("select ... with lock") and inserts the lesson in one transaction.
     void OtherPlansLesson(const QString &trainingOid);

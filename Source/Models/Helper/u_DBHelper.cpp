@@ -1,6 +1,7 @@
 #include "Models/Helper/u_DBHelper.h"
 
 #include "Platform/Persistence/Log.h"
+#include "Platform/Persistence/tiPtnVisMgr.h"
 
 namespace {
 bool runHelper(TCustomDBObject &helper, const QString &group)
@@ -8,6 +9,14 @@ bool runHelper(TCustomDBObject &helper, const QString &group)
     helper.SetObjectState(posEmpty);
     ExecuteVisitorGroup(group, &helper);
     return helper.ObjectState() == posClean;
+}
+
+/// Runs a reading helper; a failure raises. In an open batch its objects are finished only with
+/// the batch's commit, but what it read is there at once.
+void readWith(TBaseHelper &helper, const QString &failure)
+{
+    if (!helper.Execute() && !TVisitorBatch::Current())
+        throw EDatabaseError(failure);
 }
 } // namespace
 
@@ -57,12 +66,41 @@ QHash<QString, qint64> ReadRowVersions(const QString &tableName, const QStringLi
     QHash<QString, qint64> versions;
     for (qsizetype from = 0; from < oids.size(); from += Run) {
         THelperRowVersions helper(tableName, oids.mid(from, Run));
-        if (!helper.Execute())
-            throw EDatabaseError(
-                QStringLiteral("Die Datensätze in \"%1\" konnten nicht gelesen werden.").arg(tableName));
+        readWith(
+            helper, QStringLiteral("Die Datensätze in \"%1\" konnten nicht gelesen werden.").arg(tableName));
         versions.insert(helper.Versions());
     }
     return versions;
+}
+
+THelperNamedRows::THelperNamedRows(const QString &tableName, const QString &columnName,
+    const QStringList &oids, bool allRows, QObject *owner)
+    : TBaseHelper(owner)
+    , FTableName(tableName)
+    , FColumnName(columnName)
+    , FOIDs(oids)
+    , FAllRows(allRows)
+{
+}
+
+QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName)
+{
+    THelperNamedRows helper(tableName, columnName);
+    readWith(helper, QStringLiteral("Die Verweise in \"%1\" konnten nicht gelesen werden.").arg(tableName));
+    return helper.Names();
+}
+
+QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName, const QStringList &oids)
+{
+    constexpr qsizetype Run = 200; // one parameter per OID, well inside the engine's limits
+    QSet<QString> names;
+    for (qsizetype from = 0; from < oids.size(); from += Run) {
+        THelperNamedRows helper(tableName, columnName, oids.mid(from, Run), false);
+        readWith(
+            helper, QStringLiteral("Die Verweise in \"%1\" konnten nicht gelesen werden.").arg(tableName));
+        names.unite(helper.Names());
+    }
+    return names;
 }
 
 bool THelperDBVersion::Execute()

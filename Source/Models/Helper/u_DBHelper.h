@@ -3,6 +3,7 @@
 #include "Models/u_CustomObjects.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -81,6 +82,30 @@ private:
     QString FTableName;
     QStringList FOIDs;
     QHash<QString, qint64> FVersions;
+};
+
+/// The names the rows of one table hold in one column (distinct, trimmed): of all its rows, or
+/// of the rows with the given OIDs.
+class THelperNamedRows : public TBaseHelper
+{
+    Q_OBJECT
+public:
+    THelperNamedRows(const QString &tableName, const QString &columnName, const QStringList &oids = {},
+        bool allRows = true, QObject *owner = nullptr);
+    QString GetVisitorName() const override { return QStringLiteral("HelperNamedRows"); }
+    const QString &TableName() const { return FTableName; }
+    const QString &ColumnName() const { return FColumnName; }
+    const QStringList &OIDs() const { return FOIDs; }
+    bool AllRows() const { return FAllRows; }
+    const QSet<QString> &Names() const { return FNames; }
+    void AddName(const QString &name) { FNames.insert(name); }
+
+private:
+    QString FTableName;
+    QString FColumnName;
+    QStringList FOIDs;
+    bool FAllRows;
+    QSet<QString> FNames;
 };
 
 class THelperDBVersion : public TCustomDBObject
@@ -211,3 +236,7 @@ int CountRows(const QString &tableName, const QString &fieldName, const QVariant
 /// The row versions of the rows of table with the given OIDs, by trimmed OID (in runs of a
 /// few hundred OIDs); rows that are gone are missing. Raises when they cannot be read.
 QHash<QString, qint64> ReadRowVersions(const QString &tableName, const QStringList &oids);
+/// The names that the rows of table hold in column (distinct, trimmed, none empty): of all its
+/// rows, or (oids given) of the rows with those OIDs. Raises when they cannot be read.
+QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName);
+QSet<QString> ReadNamedRows(const QString &tableName, const QString &columnName, const QStringList &oids);

@@ -125,12 +125,36 @@ bool isConnectionLost(const FbException &e)
     return false;
 }
 
+// The key a write violated, and how; throws nothing when the status names no key.
+void raiseReferenceError(const FbException &e, const QString &context)
+{
+    QString constraint;
+    bool missing = false;
+    bool named = false;
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end;) {
+        if (v[0] == isc_arg_gds) {
+            if (v[1] == isc_foreign_key && v[2] == isc_arg_string && v[3])
+                constraint = QString::fromUtf8(reinterpret_cast<const char *>(v[3])).trimmed().toUpper();
+            missing = missing || v[1] == isc_foreign_key_target_doesnt_exist;
+            named = named || v[1] == isc_foreign_key_references_present;
+        }
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    if (constraint.isEmpty() || missing == named)
+        return;
+    throw EDatabaseReferenceError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), constraint,
+        missing ? EDatabaseReferenceError::TKind::NamedRowMissing
+                : EDatabaseReferenceError::TKind::RowStillNamed,
+        context);
+}
+
 [[noreturn]] void raise(const FbException &e, const QString &context, bool duplicateKeyIsHeld = false)
 {
     if (isConnectionLost(e)) {
         LogError(QStringLiteral("%1: %2").arg(context, errorText(e)));
         throw EDatabaseConnectionLost(context);
     }
+    raiseReferenceError(e, context);
     switch (conflictOf(e, duplicateKeyIsHeld)) {
     case TConflict::Held:
         throw EDatabaseLockConflict(context);
@@ -705,6 +729,14 @@ EDatabaseConnectionLost EDatabaseConnectionLost::NoAnswer(int seconds, const QSt
             "Ihre Eingaben bleiben erhalten. Bitte prüfen Sie das Netzwerk und versuchen Sie es erneut.")
             .arg(seconds),
         context);
+}
+
+EDatabaseReferenceError::EDatabaseReferenceError(
+    const QString &message, QString constraint, TKind kind, const QString &context)
+    : EDatabaseError(message, context)
+    , FConstraint(std::move(constraint))
+    , FKind(kind)
+{
 }
 
 EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)

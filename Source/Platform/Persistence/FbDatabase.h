@@ -218,6 +218,28 @@ public:
     static QString Text();
 };
 
+/// A write refused by a key of the database (FOREIGN KEY): the row it names is not there, also
+/// while another transaction deletes it, or rows name the row it deletes, also while another
+/// transaction stores them. The engine answers at once: a transaction that polls for locks
+/// waits for neither.
+class EDatabaseReferenceError : public EDatabaseError
+{
+public:
+    enum class TKind {
+        NamedRowMissing, ///< an insert or update names a row that is not there
+        RowStillNamed, ///< a delete (or key change) of a row that other rows name
+    };
+    EDatabaseReferenceError(
+        const QString &message, QString constraint, TKind kind, const QString &context = {});
+    /// The key's name, upper case.
+    const QString &Constraint() const { return FConstraint; }
+    TKind Kind() const { return FKind; }
+
+private:
+    QString FConstraint;
+    TKind FKind;
+};
+
 /// A write that meets a row another transaction holds waits for it (TFbLockWaitMode) until the
 /// bound; then it gives up with EDatabaseLockConflict. The bound holds for all the waits of one
 /// transaction together. A statement refused because the other

@@ -3,6 +3,7 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/MasterRowUse.h"
 #include "Platform/Persistence/PerMgr.h"
+#include "Platform/Persistence/Reference.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -44,6 +45,15 @@ void EVisitorError::Rethrow(const QString &context, const QString &detail)
         throw ERecordChanged(e.Message(), stack);
     } catch (const EDatabaseRowChanged &e) {
         throw ERecordChanged(e.Message(), { e.Context(), entry });
+    } catch (const EDatabaseReferenceError &e) {
+        LogError(e.Message());
+        const std::optional<TReference> reference = ReferenceNamed(e.Constraint());
+        QString message;
+        if (e.Kind() == EDatabaseReferenceError::TKind::RowStillNamed)
+            message = GenericStillNamedMessage();
+        else
+            message = reference ? GoneMessageOf(*reference) : GenericGoneMessage();
+        throw ERecordChanged(message, { e.Context(), entry });
     } catch (const EVisitorError &e) {
         QStringList stack = e.CallStack();
         stack << entry;
@@ -449,6 +459,17 @@ void TVisOwnedQryUpdate::Execute(TPerObjAbs *visited)
             FTransactionId = Transaction().Id();
         }
         logTiming(*this, timer);
+    } catch (const EDatabaseReferenceError &e) {
+        const QString refusal = ReferenceRefusal(e);
+        if (!refusal.isEmpty()) {
+            LogError(e.Message());
+            try {
+                throw ERecordChanged(refusal);
+            } catch (...) {
+                RaiseWithDetails(QStringLiteral("Execute"));
+            }
+        }
+        RaiseWithDetails(QStringLiteral("Execute"));
     } catch (...) {
         RaiseWithDetails(QStringLiteral("Execute"));
     }

@@ -200,6 +200,12 @@ public:
     void Execute(TPerObjAbs *visited) override;
     void Final() override;
 
+protected:
+    /// The refusal of the visited object's write that a key of the database refused
+    /// (Reference.h), asked on the run's transaction after the statement was undone; empty
+    /// gives the refusal that the key declares.
+    virtual QString ReferenceRefusal(const EDatabaseReferenceError &) { return {}; }
+
 private:
     /// Drops from the statement the assignments of text and binary fields whose value is the one
     /// the row holds; gives the fingerprints of those it writes, none when the statement is not

@@ -29,9 +29,12 @@ protected:
             a.SetFahrschuelerOID(schueler);
             a.SetAusbildungsartOID(artOID);
         });
-        // a training whose learner is gone, as a database of an earlier build may hold
-        if (!mitSchueler)
+        // a training without its learner, as the upgrade leaves one whose learner was gone
+        if (!mitSchueler) {
+            Exec(u"update AUSBILDUNG set FAHRSCHUELER_OID = null where FAHRSCHUELER_OID = :OID"_s,
+                { schueler });
             Exec(u"delete from FAHRSCHUELER where OID = :OID"_s, { schueler });
+        }
     }
 };
 

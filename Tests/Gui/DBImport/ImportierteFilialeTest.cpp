@@ -56,6 +56,7 @@ TEST_F(ImportierteFiliale, ItsBranchShowsItsNameAndAddressInBoxesListAndCertific
     // Branch A, named by its installation, exports a learner's training of its own.
     TInstallation a;
     EnsureInstallation(a);
+    Exec(u"update FAHRSCHULE set OID = :P1 where OID = :P2"_s, { BranchA, a.FahrschuleOID() });
     Exec(u"update INSTALLATION set FAHRSCHULE_OID = :P1"_s, { BranchA });
     SaveFahrschulIdentitaet({ u"Filiale Nord"_s, u"Hauptstraße 1"_s, u"12345"_s, u"Musterstadt"_s,
         u"0931 1"_s, u"nord@example.de"_s });
@@ -78,6 +79,7 @@ TEST_F(ImportierteFiliale, ItsBranchShowsItsNameAndAddressInBoxesListAndCertific
     SwitchToBranchB();
     TInstallation b;
     EnsureInstallation(b);
+    Exec(u"update FAHRSCHULE set OID = :P1 where OID = :P2"_s, { BranchB, b.FahrschuleOID() });
     Exec(u"update INSTALLATION set FAHRSCHULE_OID = :P1"_s, { BranchB });
     SaveFahrschulIdentitaet({ u"Filiale Süd"_s, QString(), u"97070"_s, u"Würzburg"_s, QString(), QString() });
     InstallStandardBerichte();

@@ -97,6 +97,14 @@ protected:
         EnsureInstallation(installation);
         LoadInstallationIntoOptions();
     }
+    /// The rows of table the wizard stored; the own branch's row is the installation's from
+    /// the start, and stored once the school has a name.
+    qint64 Stored(const char *table)
+    {
+        if (QLatin1String(table) == u"FAHRSCHULE"_s)
+            return Scalar(u"select count(*) from FAHRSCHULE where coalesce(NAME, '') <> ''"_s).toLongLong();
+        return Count(QString::fromLatin1(table));
+    }
     TTestSettings Settings;
 };
 
@@ -330,7 +338,7 @@ TEST_F(Ersteinrichtung, NeverFinishesWithoutSomebodyWhoCanLogIn)
     EXPECT_TRUE(messages.Requests().first().Text.startsWith(
         u"Ohne den Benutzer \"Administrator\" kann sich niemand am Programm anmelden."_s));
     for (const auto *table : { "BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART", "FAHRSCHULE" })
-        EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
+        EXPECT_EQ(Stored(table), 0) << table;
 }
 
 // OK stores page by page: when the theory page fails after the school and the administrator
@@ -387,7 +395,7 @@ TEST_F(Ersteinrichtung, CancelAsksAndSavesNothing)
         u"Wenn Sie den Dialog abbrechen, werden keine Einstellungen gespeichert."_s);
     EXPECT_EQ(messages.Requests().first().Icon, mtWarning);
     for (const auto *table : { "BENUTZER", "THEORIETHEMA", "AUSBILDUNGSART", "FAHRSCHULE" })
-        EXPECT_EQ(Count(QString::fromLatin1(table)), 0) << table;
+        EXPECT_EQ(Stored(table), 0) << table;
 }
 
 TEST_F(Ersteinrichtung, TheSchoolPageNeedsANameAndGivesTheInstallationItsIdentity)
@@ -458,7 +466,7 @@ TEST_F(Ersteinrichtung, AnInstallationWithoutItsNameIsAskedUntilItGivesOne)
         });
         EXPECT_FALSE(TfrmFahrschuleEinrichten::Execute());
     }
-    EXPECT_EQ(Count(u"FAHRSCHULE"_s), 0) << "a cancelled question stores nothing";
+    EXPECT_EQ(Stored("FAHRSCHULE"), 0) << "a cancelled question stores nothing";
     {
         ScopedModalPresenter presenter([&](QDialog &dialog) {
             auto &d = dynamic_cast<TfrmFahrschuleEinrichten &>(dialog);

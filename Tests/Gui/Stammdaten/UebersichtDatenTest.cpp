@@ -189,6 +189,7 @@ TEST_F(UebersichtDaten, DeletingWarnsOfWhatTheTrainingHolds)
             u"Für diese Ausbildung sind Zahlungen in der Buchhaltung\r\ngebucht (150,00 €)."_s },
     };
     // all stored before the first overview reads them into the cache
+    InsertRows(u"KONTO"_s, { Schueler }); // the learner's account, which the payment names
     QStringList trainings;
     for (const auto &c : cases) {
         trainings << (trainings.isEmpty() ? Ausbildung : store<TAusbildung>([&](TAusbildung &a) {

@@ -454,6 +454,10 @@ TEST_F(StatistikDB, TheoryMinutesOfAMonthCountEachLessonOnce)
         int n = 0;
         for (const auto &l : lessons)
             for (int i = 0; i < l.Lernende; ++i) {
+                TFbQuery training(FConnection, tr); // each learner's training
+                training.SetSQLText(u"update or insert into AUSBILDUNG (OID) values (:P1) matching (OID)"_s);
+                BindParams(training, { u"AU%1"_s.arg(n + 1, 14, 10, QLatin1Char('0')) });
+                training.ExecSQL();
                 TFbQuery q(FConnection, tr);
                 q.SetSQLText(
                     u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, "

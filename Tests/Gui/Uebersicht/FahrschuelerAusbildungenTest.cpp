@@ -45,7 +45,7 @@ TEST_F(FahrschuelerAusbildungen, ListsEveryStoredTrainingAndLoadsAnInactiveOne)
     const QString schueler = Schueler(u"Sean"_s, u"O'Brien"_s);
     const QString aktiv = Ausbildung(schueler, art, true, KlasseB, schule);
     const QString passiv = Ausbildung(schueler, art, false, KlasseB, schule);
-    const QString ohneSchule = Ausbildung(schueler, art, false, KlasseB, u"AAAAAAAAAAAAAAAA"_s);
+    const QString ohneSchule = Ausbildung(schueler, art, false, KlasseB, QString());
     Ausbildung(Schueler(u"Other"_s, u"Learner"_s), art);
 
     TFahrschueler f;

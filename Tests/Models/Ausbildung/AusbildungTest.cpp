@@ -81,7 +81,11 @@ TEST_F(AusbildungDB, DefaultsAndEveryColumnRoundTrip)
     EXPECT_EQ(a.Zahlweise(), u"B"_s);
     EXPECT_EQ(a.ErsteHilfe(), 0);
     a.SetFahrschuleOID(u"DEF0000000000001"_s);
-    Exec(u"insert into FAHRSCHUELER (OID) values ('A000000000000001')"_s); // a new training holds its learner
+    // the rows a training names
+    InsertRows(u"FAHRSCHULE"_s, { u"DEF0000000000001"_s });
+    InsertRows(u"FAHRSCHUELER"_s, { u"A000000000000001"_s });
+    InsertRows(u"AUSBILDUNGSART"_s, { u"A000000000000002"_s });
+    InsertRows(u"PREIS_PREISLISTE"_s, { u"A000000000000003"_s });
     a.SetFahrschuelerOID(u"A000000000000001"_s);
     a.SetAusbildungsartOID(u"A000000000000002"_s);
     a.SetPreislisteOID(u"A000000000000003"_s);
@@ -477,6 +481,7 @@ TEST_F(AusbildungDB, PaymentsOfATrainingFromTheJournal)
     TFahrschueler *f = Schueler(u"Max"_s, u"Muster"_s);
     TAusbildung *a = Ausbildung(f);
     TAusbildung *andere = Ausbildung(f);
+    InsertRows(u"KONTO"_s, { f->OIDAsString() }); // the learner's account
     auto buchen = [&](const QString &oid, const TAusbildung *x, const char *betrag) {
         Exec(
             u"insert into JOURNAL (OID, GEGENKONTO_OID, AUSBILDUNG_OID, BRUTTOBETRAG) values (:P1, :P2, :P3, %1)"_s

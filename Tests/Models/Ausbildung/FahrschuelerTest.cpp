@@ -181,6 +181,7 @@ TEST_F(FahrschuelerDB, EveryColumnRoundTripsAndTheCardCheckCodeIsNeverStored)
     f.SetLS_Kontonummer(u"DE02120300000000202051"_s);
     f.SetLS_BLZ(u"BYLADEM1SWU"_s);
     f.SetAnlegedatum(EncodeDate(2024, 3, 15));
+    InsertRows(u"FAHRSCHULE"_s, { u"DEF0000000000001"_s });
     f.SetFahrschuleOID(u"DEF0000000000001"_s);
     f.SetKlassenVorhanden(u"VFBGMAIBAQA="_s);
     f.SetBemerkung(u"Zeile 1\r\nZeile 2"_s);

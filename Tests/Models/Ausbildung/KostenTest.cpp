@@ -388,6 +388,7 @@ TEST_F(KostenDB, AnInvoiceTotalBeyondTheMoneyRangeIsRefused)
 TEST_F(KostenDB, ReleasingAnInvoiceIsOneRun)
 {
     const QString rechnung = u"R000000000000001"_s;
+    InsertRows(u"RECHNUNG"_s, { rechnung, u"R000000000000002"_s });
     for (const char *text : { "Fahrstunde", "gesperrt", "Prüfung" }) {
         auto *k = new TKostenposten;
         k->SetRechnungOID(rechnung);

@@ -184,6 +184,15 @@ TEST(Termine, SameLessonsAndPeriods)
 
 class TermineDB : public AusbildungFixture
 {
+protected:
+    void SetUp() override
+    {
+        AusbildungFixture::SetUp();
+        // the instructor, vehicle and branch the lessons name
+        InsertRows(u"FAHRLEHRER"_s, { u"B000000000000001"_s });
+        InsertRows(u"FAHRZEUG"_s, { u"C000000000000001"_s });
+        InsertRows(u"FAHRSCHULE"_s, { u"DEF0000000000001"_s });
+    }
 };
 
 TEST_F(TermineDB, EventsOfATrainingRoundTrip)
@@ -272,6 +281,7 @@ TEST_F(TermineDB, TheoryOverviewListsDistinctLessons)
             "DATUM, DAUER) values (:P1, :P2, 'DEF000000A000001', 'B000000000000001', 'DEF0000000000001', :P3, :P4)"_s,
             { oid, ausbildung, ToQDateTime(datum).toString(u"yyyy-MM-dd hh:mm:ss"_s), dauer });
     };
+    InsertRows(u"AUSBILDUNG"_s, { u"A000000000000001"_s, u"A000000000000002"_s, u"A000000000000003"_s });
     const TDateTime abend = EncodeDateTime(2024, 3, 31, 18, 30);
     besuch(u"T000000000000001"_s, u"A000000000000001"_s, EncodeDateTime(2024, 3, 5, 18, 30), 90);
     besuch(u"T000000000000002"_s, u"A000000000000002"_s, EncodeDateTime(2024, 3, 5, 18, 30), 90);

@@ -445,8 +445,12 @@ class PlannerManagerDB : public DatabaseFixture
 
 TEST_F(PlannerManagerDB, EntriesReadForTheDayBlockNewLessons)
 {
-    for (const QString &oid : { Ausbildung1, Ausbildung2 }) // planned lessons lock their training
-        Exec(u"insert into AUSBILDUNG (OID) values (:P1)"_s, { oid });
+    // the rows the entries name
+    InsertRows(u"AUSBILDUNG"_s, { Ausbildung1, Ausbildung2 });
+    InsertRows(u"FAHRSCHULE"_s, { Filiale });
+    InsertRows(u"FAHRLEHRER"_s, { LehrerA, LehrerB, LehrerC });
+    InsertRows(u"FAHRZEUG"_s, { Fahrzeug1, Fahrzeug2 });
+    InsertRows(u"THEORIETHEMA"_s, { Thema1, Thema2 });
     {
         // Saved by another workstation: a lesson of an instructor who has no column in the
         // plan (inactive), and a theory lesson.

@@ -73,8 +73,12 @@ protected:
         TwoWorkstationsFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        for (const QString &oid : { Ausbildung1, Ausbildung2 })
-            Other(u"insert into AUSBILDUNG (OID) values (:OID)"_s, oid); // planned lessons lock it
+        // the rows the entries name
+        OtherRows(u"AUSBILDUNG"_s, { Ausbildung1, Ausbildung2 });
+        OtherRows(u"FAHRSCHULE"_s, { Filiale });
+        OtherRows(u"FAHRLEHRER"_s, { Lehrer1, Lehrer2 });
+        OtherRows(u"FAHRZEUG"_s, { Fahrzeug1, Fahrzeug2 });
+        OtherRows(u"THEORIETHEMA"_s, { Thema1 });
     }
 
     /// The branch's plan of Monday and Tuesday as a workstation opens it.

@@ -79,6 +79,16 @@ TEST(Buchung, NewCircleStartsAtTheStartNumberOfTheCachedCircles)
 class JournalDb : public DatabaseFixture
 {
 protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        // the rows the bookings name
+        InsertRows(u"MANDANT"_s, { Mandant1, Mandant2 });
+        InsertRows(u"BUCHKONTO"_s, { Kasse, Bank });
+        InsertRows(u"KONTO"_s, { Gegenkonto });
+        InsertRows(u"AUSBILDUNG"_s, { u"A000000000000001"_s });
+        InsertRows(u"RECHNUNG"_s, { u"R000000000000001"_s });
+    }
     TBuchung *save(const QString &mandant, const QString &buchkonto, TDateTime datum, const QString &text,
         Currency brutto = Currency(10))
     {
@@ -188,47 +198,57 @@ TEST_F(JournalDb, ClientsAndLedgerAccountsWithTheirGuards)
     k.SetMandantOID(m.OIDAsString());
     k.SetName(u"Kasse Süd"_s);
     k.Save();
-    EXPECT_TRUE(m.CanDelete(true));
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    // a ledger account names its client
+    EXPECT_FALSE(m.CanDelete(true));
     EXPECT_TRUE(k.CanDelete(true));
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests()[0].Text,
+        u"Der Mandant kann nicht gelöscht werden!\r\nEs gibt 1 Buchkonten für diesen Mandanten."_s);
     for (int i = 0; i < 3; ++i)
         save(m.OIDAsString(), k.OIDAsString(), EncodeDate(2024, 1, 1 + i), u"Buchung"_s);
 
-    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
     EXPECT_FALSE(m.CanDelete(false));
     EXPECT_FALSE(k.CanDelete(false));
-    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_EQ(messages.Requests().size(), 1);
     EXPECT_FALSE(m.CanDelete(true));
     EXPECT_FALSE(k.CanDelete(true));
-    ASSERT_EQ(messages.Requests().size(), 2);
-    EXPECT_EQ(messages.Requests()[0].Text,
-        u"Der Mandant kann nicht gelöscht werden!\r\n"
-        u"Im Journal gibt es 3 Buchung(en) für diesen Mandanten."_s);
+    ASSERT_EQ(messages.Requests().size(), 3);
     EXPECT_EQ(messages.Requests()[1].Text,
+        u"Der Mandant kann nicht gelöscht werden!\r\n"
+        u"Im Journal gibt es 3 Buchung(en) für diesen Mandanten.\r\n"
+        u"Es gibt 1 Buchkonten für diesen Mandanten."_s);
+    EXPECT_EQ(messages.Requests()[2].Text,
         u"Das Buchkonto kann nicht gelöscht werden!\r\n"
         u"Im Journal gibt es 3 Buchung(en) für dieses Buchkonto."_s);
 
+    // besides the fixture's two clients and two ledger accounts
     TMandantList mandanten;
     mandanten.Read();
-    ASSERT_EQ(mandanten.Count(), 1);
-    EXPECT_EQ(mandanten.GetItems(0)->Caption(), u"Fahrschule Müller GmbH"_s);
+    ASSERT_EQ(mandanten.Count(), 3);
+    ASSERT_NE(mandanten.Find(m.OIDAsString()), nullptr);
+    EXPECT_EQ(
+        static_cast<TMandant *>(mandanten.Find(m.OIDAsString()))->Caption(), u"Fahrschule Müller GmbH"_s);
     TBuchkontoList buchkonten;
     buchkonten.Read();
-    ASSERT_EQ(buchkonten.Count(), 1);
-    TBuchkonto &g = *buchkonten.GetItems(0);
+    ASSERT_EQ(buchkonten.Count(), 3);
+    ASSERT_NE(buchkonten.Find(k.OIDAsString()), nullptr);
+    TBuchkonto &g = *static_cast<TBuchkonto *>(buchkonten.Find(k.OIDAsString()));
     EXPECT_EQ(g.MandantOID(), m.OIDAsString());
     EXPECT_EQ(g.Caption(), u"Kasse Süd"_s);
     g.SetMandantOID(Mandant2);
     g.Save();
-    EXPECT_EQ(Scalar(u"select MANDANT_OID from BUCHKONTO"_s), Mandant2);
-    EXPECT_EQ(ReadFullReplication(TMandant::staticMetaObject).size(), 1);
-    EXPECT_EQ(ReadFullReplication(TBuchkonto::staticMetaObject).size(), 1);
+    EXPECT_EQ(Scalar(u"select MANDANT_OID from BUCHKONTO where OID = :P1"_s, g.OIDAsString()), Mandant2);
+    EXPECT_EQ(ReadFullReplication(TMandant::staticMetaObject).size(), 3);
+    EXPECT_EQ(ReadFullReplication(TBuchkonto::staticMetaObject).size(), 3);
 
     Exec(u"delete from JOURNAL"_s);
     g.SetDeleted(true);
     g.Save();
     m.SetDeleted(true);
     m.Save();
-    EXPECT_EQ(Count(u"BUCHKONTO"_s) + Count(u"MANDANT"_s), 0);
+    EXPECT_EQ(Scalar(u"select count(*) from BUCHKONTO where OID = :P1"_s, g.OIDAsString()), u"0"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from MANDANT where OID = :P1"_s, m.OIDAsString()), u"0"_s);
 }
 
 TEST_F(JournalDb, BookingsOfAClientOnALedgerAccount)

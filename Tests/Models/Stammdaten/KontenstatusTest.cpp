@@ -27,6 +27,13 @@ TEST(Kontenstatus, PublishedFieldsAndBalance)
 class KontenstatusDb : public DatabaseFixture
 {
 protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        // the client and the invoice that bookings and cost items name
+        InsertRows(u"MANDANT"_s, { u"M000000000000001"_s });
+        InsertRows(u"RECHNUNG"_s, { Rechnung });
+    }
     void art(const QString &oid, const QString &name)
     {
         Exec(u"insert into AUSBILDUNGSART (OID, NAME) values (:P1, :P2)"_s, { oid, name });

@@ -174,6 +174,7 @@ protected:
         DatabaseFixture::SetUp();
         SetClock([] { return EncodeDateTime(2024, 2, 29, 10, 30); });
         GetOptions().SetFahrschuleOID(u"F000000000000001"_s);
+        InsertRows(u"FAHRSCHULE"_s, { u"F000000000000001"_s, u"F000000000000002"_s });
     }
     void TearDown() override
     {

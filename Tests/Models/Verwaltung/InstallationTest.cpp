@@ -22,12 +22,17 @@ TEST_F(InstallationDB, ANewInstallationGetsItsIdentityOnce)
     EXPECT_EQ(neu.InstallationsDatum(), EncodeDate(2026, 2, 28));
     EXPECT_TRUE(neu.FahrschuleName().isEmpty());
     EXPECT_TRUE(neu.MasterPasswortHash().isEmpty());
+    // the own branch's row, which the installation's records name before the school is entered
+    EXPECT_EQ(Scalar(u"select coalesce(nullif(NAME, ''), '-') || AKTIV from FAHRSCHULE where OID = :P1"_s,
+                  neu.FahrschuleOID()),
+        u"-T"_s);
 
     TInstallation wieder;
     EXPECT_FALSE(EnsureInstallation(wieder));
     EXPECT_EQ(wieder.HauptOID(), neu.HauptOID());
     EXPECT_EQ(wieder.FahrschuleOID(), neu.FahrschuleOID());
     EXPECT_EQ(Count(u"INSTALLATION"_s), 1);
+    EXPECT_EQ(Count(u"FAHRSCHULE"_s), 1);
 }
 
 TEST_F(InstallationDB, LoadedIntoTheSettingsWithTheDigestOnly)
@@ -134,7 +139,7 @@ TEST_F(InstallationDB, SchoolIdentityRefusesWhatCannotBeStored)
         } catch (const Exception &e) {
             EXPECT_EQ(e.Message(), c.problem);
         }
-        EXPECT_EQ(Count(u"FAHRSCHULE"_s), 0);
+        EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHULE where coalesce(NAME, '') <> ''"_s), u"0"_s);
         EXPECT_EQ(Scalar(u"select coalesce(FAHRSCHULE_NAME, '') from INSTALLATION"_s), QString());
     }
 }

@@ -164,8 +164,10 @@ TEST_F(LeitfadenDB, DoneMarksOfOneGuideAndTraining)
         { "0000000000000M04", "00000000000000L1", "00000000000000P1",
             "00000000000000T2" }, // another training
     };
-    for (const char *training : { "00000000000000T1", "00000000000000T2" }) // marks lock their training
-        Exec(u"insert into AUSBILDUNG (OID) values (:P1)"_s, { QString::fromLatin1(training) });
+    // the rows the marks name
+    InsertRows(u"AUSBILDUNG"_s, { u"00000000000000T1"_s, u"00000000000000T2"_s });
+    InsertRows(u"LEITFADEN"_s, { u"00000000000000L1"_s, u"00000000000000L2"_s });
+    InsertRows(u"FAHRLEHRER"_s, { u"00000000000000F1"_s, u"00000000000000F2"_s });
     for (const auto &m : marks) {
         TLeitfadenPunkt p;
         p.SetOIDAsString(QString::fromLatin1(m.oid));

@@ -111,7 +111,12 @@ protected:
     void SetUp() override
     {
         DatabaseFixture::SetUp();
-        Exec(u"insert into AUSBILDUNG (OID) values (:P1)"_s, { Ausbildung }); // planned lessons lock it
+        // the rows the entries name
+        InsertRows(u"AUSBILDUNG"_s, { Ausbildung });
+        InsertRows(u"FAHRSCHULE"_s, { Filiale });
+        InsertRows(u"FAHRLEHRER"_s, { LehrerA, LehrerB });
+        InsertRows(u"FAHRZEUG"_s, { u"EEEEEEEEEEEE0001"_s });
+        InsertRows(u"THEORIETHEMA"_s, { Thema });
         // one training, vehicle and topic: no two entries overlap, as the save refuses that
         TPlanungItemList plan;
         fahrstunde(plan, LehrerA, 4, 14);
@@ -150,6 +155,7 @@ TEST_F(PlanungDB, PlannerListsSaveAndReadBothKinds)
     Exec(u"insert into PLANUNG (OID, FAHRSCHULE_OID, FAHRLEHRER_OID, DATUM, ITEMTYP, ITEMSTATUS) values "
          "('XXXXXXXXXXXX0002', :F, :L, DATE '2024-03-04', '', 'O')"_s,
         { Filiale, LehrerA });
+    InsertRows(u"FAHRSCHULE"_s, { u"ANDERE FILIALE  "_s });
     Exec(u"insert into PLANUNG (OID, FAHRSCHULE_OID, FAHRLEHRER_OID, DATUM, ITEMTYP, ITEMSTATUS) values "
          "('XXXXXXXXXXXX0003', 'ANDERE FILIALE  ', :L, DATE '2024-03-04', 'F', 'O')"_s,
         { LehrerA });

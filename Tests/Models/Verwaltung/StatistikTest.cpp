@@ -105,9 +105,22 @@ protected:
 
     QString NextOID(QChar prefix) { return QString(prefix) + u"%1"_s.arg(++FNext, 15, 10, QLatin1Char('0')); }
 
+    /// A row of table that a fixture row names, unless there is one; a topic of the built-in
+    /// curriculum has none.
+    void Ensure(const QString &table, const QVariant &oid)
+    {
+        const QString name = oid.toString().trimmed();
+        if (name.isEmpty() || name.startsWith(u"DEF000000A"_s))
+            return;
+        Insert(u"update or insert into %1 (OID) values (:P1) matching (OID)"_s.arg(table), { name });
+    }
+
     void Lesson(const QString &ausb, const QVariant &lehrer, const QVariant &fahrzeug, const QString &art,
         int klasse, const QString &datum, int dauer, const QString &start = u"08:00"_s)
     {
+        Ensure(u"AUSBILDUNG"_s, ausb);
+        Ensure(u"FAHRLEHRER"_s, lehrer);
+        Ensure(u"FAHRZEUG"_s, fahrzeug);
         Insert(u"insert into PRAXISFAHRSTUNDE (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRZEUG_OID, FAHRTART, "
                u"KLASSE, "
                "DATUM, \"START\", DAUER) values (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9)"_s,
@@ -116,9 +129,13 @@ protected:
     void Training(
         int n, const QString &filiale, const QString &art, const QString &anmeldung, int klassen = 0)
     {
-        Insert(u"insert into AUSBILDUNG (OID, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, "
-               u"KLASSENBEANTRAGT, "
-               "ANMELDEDATUM, ABSCHLUSSDATUM) values (:P1, :P2, :P3, :P4, :P5, :P6, null)"_s,
+        Ensure(u"FAHRSCHULE"_s, filiale);
+        Ensure(u"FAHRSCHUELER"_s, fahrschueler(n));
+        Ensure(u"AUSBILDUNGSART"_s, art);
+        Insert(
+            u"update or insert into AUSBILDUNG (OID, FAHRSCHULE_OID, FAHRSCHUELER_OID, AUSBILDUNGSART_OID, "
+            u"KLASSENBEANTRAGT, "
+            "ANMELDEDATUM, ABSCHLUSSDATUM) values (:P1, :P2, :P3, :P4, :P5, :P6, null) matching (OID)"_s,
             { ausbildung(n), filiale, fahrschueler(n), art, klassen, anmeldung });
     }
     void Learner(int n, const QString &vorname, const QString &nachname, const QString &geburtstag)
@@ -195,10 +212,12 @@ TEST_F(StatistikDB, ExaminersCountOnlyPassedAndFailed)
         { std::tuple { p1, u"2024-03-01"_s, u"B"_s }, std::tuple { p1, u"2024-03-02"_s, u"B"_s },
             std::tuple { p1, u"2024-03-31"_s, u"D"_s }, std::tuple { p1, u"2024-03-05"_s, u"O"_s },
             std::tuple { p1, u"2024-03-06"_s, u"N"_s }, std::tuple { p1, u"2024-04-01"_s, u"B"_s },
-            std::tuple { p2, u"2024-03-10"_s, u"O"_s }, std::tuple { p3, u"2024-03-11"_s, u"D"_s } })
+            std::tuple { p2, u"2024-03-10"_s, u"O"_s }, std::tuple { p3, u"2024-03-11"_s, u"D"_s } }) {
+        Ensure(u"FAHRPRUEFER"_s, pruefer);
         Insert(
             u"insert into PRUEFUNGSTERMIN (OID, FAHRPRUEFER_OID, DATUM, ERGEBNIS) values (:P1, :P2, :P3, :P4)"_s,
             { NextOID(u'X'), pruefer, datum, ergebnis });
+    }
 
     TRDOStatistikFahrprueferList list;
     list.DatumVon = EncodeDate(2024, 3, 1);
@@ -233,15 +252,18 @@ TEST_F(StatistikDB, DailyTurnoverOfOneClientSummedPerMonth)
         { Mandant, u"K00000000000000A"_s, u"2024-01-15 11:00"_s, -50.25 },
         { Mandant, u"K00000000000000E"_s, u"2024-01-20 00:00"_s, 30 },
         { Mandant, u"K00000000000000F"_s, u"2024-01-20 00:00"_s, -500 }, // cash to bank: no turnover
-        { Mandant, u"K0000000000GONE0"_s, u"2024-01-21 00:00"_s, 5 }, // counter account deleted
+        { Mandant, u"K0000000000OHNE0"_s, u"2024-01-21 00:00"_s, 5 }, // counter account without a kind
         { Mandant, u"K00000000000000E"_s, u"2024-02-01 18:30"_s, 40.5 }, // on the last day, with a time
         { Mandant, u"K00000000000000A"_s, u"2024-02-02 00:00"_s, -9 }, // after the period
         { u"M000000000000002"_s, u"K00000000000000E"_s, u"2024-01-15 00:00"_s, 999 }, // another client
     };
-    for (const auto &b : buchungen)
+    for (const auto &b : buchungen) {
+        Ensure(u"MANDANT"_s, b.mandant);
+        Ensure(u"KONTO"_s, b.konto);
         Insert(u"insert into JOURNAL (OID, MANDANT_OID, GEGENKONTO_OID, BELEGDATUM, BRUTTOBETRAG) "
                "values (:P1, :P2, :P3, :P4, :P5)"_s,
             { NextOID(u'J'), b.mandant, b.konto, b.datum, b.betrag });
+    }
 
     TRDOStatistikUmsatzList list;
     list.MandantOID = Mandant;
@@ -361,18 +383,19 @@ TEST_F(StatistikDB, InstructorsPracticalAndTheoryMinutesOfAMonth)
     for (const auto &[lehrer, thema, datum, dauer] :
         { std::tuple { LehrerA, u"G000000000000001"_s, u"2024-01-09 18:00"_s, 90 },
             std::tuple { LehrerA, u"K000000000000001"_s, u"2024-01-16 18:00"_s, 90 },
-            std::tuple { LehrerA, u"GONE000000000001"_s, u"2024-01-23 18:00"_s, 45 }, // topic deleted
             std::tuple { LehrerC, u"G000000000000001"_s, u"2024-01-09 18:00"_s, 90 },
-            std::tuple { LehrerC, u"K000000000000001"_s, u"2024-02-06 18:00"_s, 90 } })
+            std::tuple { LehrerC, u"K000000000000001"_s, u"2024-02-06 18:00"_s, 90 } }) {
+        Ensure(u"FAHRLEHRER"_s, lehrer);
         Insert(u"insert into THEORIEUNTERRICHT (OID, FAHRLEHRER_OID, THEORIETHEMA_OID, DATUM, DAUER) "
                "values (:P1, :P2, :P3, :P4, :P5)"_s,
             { NextOID(u'U'), lehrer, thema, datum, dauer });
+    }
 
     TRDOStatistikFahrlehrerUnterrichtList theorie;
     theorie.Jahr = 2024;
     theorie.Monat = 1;
     const QMap<QString, QList<int>> result = TheoryMinutes(theorie);
-    EXPECT_EQ(result, (QMap<QString, QList<int>> { { u"A"_s, { 225, 90, 90 } }, { u"C"_s, { 90, 90, 0 } } }));
+    EXPECT_EQ(result, (QMap<QString, QList<int>> { { u"A"_s, { 180, 90, 90 } }, { u"C"_s, { 90, 90, 0 } } }));
     theorie.SortByFahrlehrerName(); // no cached instructors: every name is empty, the order stays
     EXPECT_EQ(theorie.Count(), 2);
 }
@@ -383,10 +406,12 @@ TEST_F(StatistikDB, TheoryMinutesCountTheCurriculumsTopicsByTheirClassesAsTheSch
     const QString b01 = u"DEF000000A001201"_s, g01 = u"DEF000000A001001"_s, eigenes = u"K000000000000001"_s;
     Insert(u"insert into THEORIETHEMA (OID, KLASSEN) values (:P1, 32)"_s, { eigenes });
     for (const auto &[lehrer, thema, dauer] : { std::tuple { LehrerA, b01, 90 },
-             std::tuple { LehrerC, g01, 45 }, std::tuple { LehrerC, eigenes, 30 } })
+             std::tuple { LehrerC, g01, 45 }, std::tuple { LehrerC, eigenes, 30 } }) {
+        Ensure(u"FAHRLEHRER"_s, lehrer);
         Insert(u"insert into THEORIEUNTERRICHT (OID, FAHRLEHRER_OID, THEORIETHEMA_OID, DATUM, DAUER) "
                "values (:P1, :P2, :P3, '2024-05-14 18:00', :P4)"_s,
             { NextOID(u'U'), lehrer, thema, dauer });
+    }
 
     TRDOStatistikFahrlehrerUnterrichtList theorie;
     theorie.Jahr = 2024;
@@ -411,11 +436,15 @@ TEST_F(StatistikDB, TheoryMinutesCountEachLessonOnceHoweverManyLearnersAttended)
         { LehrerC, g01, u"2024-05-14 19:30"_s, 1 },
     };
     int n = 0;
+    Ensure(u"FAHRSCHULE"_s, Filiale);
     for (const auto &l : lessons)
-        for (int i = 0; i < l.lernende; ++i)
+        for (int i = 0; i < l.lernende; ++i) {
+            Ensure(u"AUSBILDUNG"_s, ausbildung(n + 1));
+            Ensure(u"FAHRLEHRER"_s, l.lehrer);
             Insert(u"insert into THEORIEUNTERRICHT (OID, AUSBILDUNG_OID, FAHRLEHRER_OID, FAHRSCHULE_OID, "
                    "THEORIETHEMA_OID, DATUM, DAUER) values (:P1, :P2, :P3, :P4, :P5, :P6, 90)"_s,
                 { NextOID(u'U'), ausbildung(++n), l.lehrer, Filiale, l.thema, l.datum });
+        }
 
     TRDOStatistikFahrlehrerUnterrichtList theorie;
     theorie.Jahr = 2024;
