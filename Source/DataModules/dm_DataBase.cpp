@@ -166,6 +166,8 @@ TdmDataBase::TdmDataBase(QObject *owner)
     , FLkpZahlweise(filled<TLkpZahlweiseList>(this))
     , FLkpKontotyp(filled<TLkpKontotypList>(this))
 {
+    // lists read from now on miss nothing of a connection made again before
+    FReconnectsSeen = gTIPerMgr().Reconnects();
     setObjectName(u"dmDataBase"_s); // the name FindModuleDataSet looks for
     for (const Registration &r : registrations())
         FLists.push_back({ r.ListClass, r.Group, r.Factory(this), nullptr, {} });

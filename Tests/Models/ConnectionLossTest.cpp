@@ -5,6 +5,7 @@
 #include "TcpProxy.h"
 #include "Workstations.h"
 
+#include "Core/u_ObserverManager.h"
 #include "DataModules/dm_DataBase.h"
 #include "Database/u_Schema.h"
 #include "Models/Helper/u_DBHelper.h"
@@ -126,6 +127,39 @@ TEST_P(ConnectionLoss, TheNextActionConnectsAgainAndGoesOn)
         c.check();
     }
     EXPECT_TRUE(shown.Requests().isEmpty());
+}
+
+// A data module made after the connection was taken up again reads its lists on the new
+// connection: its refresh tells the screens of no change while nothing changed (a screen told so
+// reads its list again and loses what the person was choosing), and of what changes later.
+TEST_P(ConnectionLoss, ADataModuleMadeAfterAReconnectTellsOnlyOfChanges)
+{
+    NewLearner(u"Igel"_s);
+    const quint64 reconnects = gTIPerMgr().Reconnects();
+    EndProgramConnections();
+    EXPECT_LT(TriedTwice([&] { NewLearner(u"Luchs"_s); }).size(), 2);
+    ASSERT_GT(gTIPerMgr().Reconnects(), reconnects);
+
+    struct : SubjectObserver
+    {
+        void SubjectChanged(TCustomSubject *) override { ++Told; }
+        int Told = 0;
+    } screen;
+    TSubjectFahrschueler *subject = ObserverManager().SubjectFahrschueler();
+    subject->AttachModule(&screen);
+    const auto detach = qScopeGuard([&] { subject->DetachModule(&screen); });
+    TdmDataBase dm;
+    dm.Cached<TFahrschuelerList>()->Read();
+    dm.RefreshCachedLists();
+    QCoreApplication::processEvents(); // the screens are told on the loop's next turn
+    EXPECT_EQ(screen.Told, 0);
+
+    Other(u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values (:OID, 'T', 'Marder')"_s,
+        u"F0000000000000D1"_s);
+    dm.RefreshCachedLists();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen.Told, 1);
+    EXPECT_EQ(dm.Cached<TFahrschuelerList>()->Count(), 3);
 }
 
 // A long read fetches its later rows on a thread of its own, ahead of the reader. A connection
