@@ -1,8 +1,21 @@
+#include "Core/u_FileUtils.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Each test finds the windows as a new user does: none has a size or column widths that an
+// earlier test of the process left behind.
+class TFreshWindowState : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { QFile::remove(GetWindowStateFileName()); }
+};
+
+} // namespace
 
 // Every suite runs with a real (offscreen) application object, so widgets can be created.
 int main(int argc, char **argv)
@@ -34,5 +47,6 @@ int main(int argc, char **argv)
         });
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshWindowState);
     return RUN_ALL_TESTS();
 }
