@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -155,6 +156,12 @@ public:
         Talked = true;
         Progress = now;
     }
+    /// Whether bytes of it wait in the system's buffer that the loop has not read yet.
+    bool HasUnreadBytes() const
+    {
+        int waiting = 0;
+        return ::ioctl(static_cast<int>(Socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0;
+    }
 
     TExportServerListener *Listener;
     QTcpSocket *Socket;
@@ -194,9 +201,12 @@ TExportServerListener::TExportServerListener(
 
 TExportServerListener::~TExportServerListener()
 {
-    // The sockets, and with them the connections, go after this body.
-    for (TConnection *connection : std::as_const(FConnections))
+    // The sockets, and with them the connections, go after this body and the members: a socket
+    // still open says it closed as it goes, which must not reach the members any more.
+    for (TConnection *connection : std::as_const(FConnections)) {
         connection->Listener = nullptr;
+        connection->Socket->disconnect(connection);
+    }
     for (const TUndecided &undecided : FUndecided)
         ::close(static_cast<int>(undecided.Descriptor));
 }
@@ -323,12 +333,21 @@ bool TExportServerListener::makeRoom(const QHostAddress &peer, bool talking)
     if (FAdmission.HasRoom(address, network))
         return true;
     const qint64 now = FClock.elapsed();
-    TAdmissionTicket *victim
-        = FAdmission.MakingWay(address, network, talking, FTrusted.Lately(address, now), now);
-    if (!victim)
-        return false;
-    victim->MakeWay();
-    return true;
+    const bool trusted = FTrusted.Lately(address, now);
+    // The loop may come late to what a held connection sent (a busy or stalled server): bytes
+    // waiting unread are a step it made by now, not silence. One chosen again with that step
+    // counted makes way.
+    for (;;) {
+        TAdmissionTicket *victim = FAdmission.MakingWay(address, network, talking, trusted, now);
+        if (!victim)
+            return false;
+        auto *connection = static_cast<TConnection *>(victim);
+        if (connection->Progress == now || !connection->HasUnreadBytes()) {
+            victim->MakeWay();
+            return true;
+        }
+        connection->Stepped(now);
+    }
 }
 
 void TExportServerListener::admit(qintptr descriptor, const QHostAddress &peer)

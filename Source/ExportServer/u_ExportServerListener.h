@@ -4,7 +4,8 @@
 //
 // Connections are accepted a batch at a time, so that those held are served between batches
 // however fast new ones come; which are held decides TConnectionAdmission, from what this loop
-// has read. A new connection that finds no room before it has sent anything waits a moment
+// has read; one it would push out whose bytes wait unread (the loop came late to them) has
+// made a step by then. A new connection that finds no room before it has sent anything waits a moment
 // outside the bounds (a few such; when they are full, the oldest of the address waiting most
 // often makes way) and gets in if it begins its request in time; otherwise it is closed.
 // Each connection has a deadline for its TLS handshake and request head, then an idle timeout.

@@ -10,6 +10,7 @@
 #include "SelfSignedCertificate.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -247,6 +249,72 @@ TEST_F(ServedLoginsOnABudget, DerivationsBeyondTheBudgetAreToldToWait)
     EXPECT_EQ(statuses, (std::vector<int> { 200, 401, 429, 429, 429, 200 }));
     EXPECT_EQ(retryAfter, (std::vector<QByteArray> { "", "1", "1", "1" }));
     EXPECT_EQ(FStore->DerivationCount(), 2);
+}
+
+// Room for two connections, and a prompt time short enough to be waited out.
+class HeldConnections : public ServedLogins
+{
+protected:
+    void SetUp() override
+    {
+        FLimits.Connections.MaxConnections = 2;
+        FLimits.Connections.PromptTime = 500;
+        ServedLogins::SetUp();
+    }
+
+    /// Serves until done holds, five seconds at most; whether it holds.
+    static bool ServeUntil(const std::function<bool()> &done)
+    {
+        const QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+    /// Takes what came on socket into received; whether the server has closed it.
+    static bool Ended(int socket, QByteArray *received = nullptr)
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t read = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (read <= 0)
+                return read == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            if (received)
+                received->append(buffer, read);
+        }
+    }
+};
+
+// The server stands still, as on a loaded machine, longer than the prompt time, while a held
+// client sends its request and a newcomer arrives. What came meanwhile is the client's step: the
+// connection that sent nothing makes way for the newcomer, and the client is answered.
+TEST_F(HeldConnections, ARequestThatCameWhileTheServerStoodStillKeepsItsPlace)
+{
+    const int port = FListener->serverPort();
+    const int client = ConnectFrom("127.0.1.20", port);
+    const int silent = ConnectFrom("127.0.2.20", port);
+    int newcomer = -1;
+    const auto closeAll = qScopeGuard([&] {
+        for (const int socket : { client, silent, newcomer })
+            if (socket >= 0)
+                ::close(socket);
+    });
+    ASSERT_GE(client, 0);
+    ASSERT_GE(silent, 0);
+    ASSERT_TRUE(ServeUntil([&] { return FListener->ConnectionCount() == 2; }));
+
+    const QByteArray request = GetRequest("/Admin/auth", MainOID, Master);
+    ASSERT_EQ(::send(client, request.constData(), request.size(), MSG_NOSIGNAL), request.size());
+    newcomer = ConnectFrom("127.0.3.20", port);
+    ASSERT_GE(newcomer, 0);
+    const QByteArray halfHead = "GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    ASSERT_EQ(::send(newcomer, halfHead.constData(), halfHead.size(), MSG_NOSIGNAL), halfHead.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(FLimits.Connections.PromptTime * 3 / 2));
+
+    QByteArray answer;
+    EXPECT_TRUE(ServeUntil([&] { return Ended(client, &answer); }));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << answer.left(40).toStdString();
+    EXPECT_TRUE(ServeUntil([&] { return Ended(silent); })) << "the silent connection made way";
+    EXPECT_FALSE(Ended(newcomer)) << "the newcomer is held";
 }
 
 // Thirty addresses of a network send refused logins at once, one of them the address of a school
