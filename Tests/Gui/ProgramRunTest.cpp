@@ -401,6 +401,7 @@ TEST(ProgramRun, ADatabaseOfALaterVersionEndsTheStartAskingForTheUpdate)
     }
     TTestSettings settings;
     SetDatabaseSettingsProvider([&database] { return TDatabaseSettings { database, {}, {}, 1 }; });
+    RegisterAllVisitors(); // as the program does before its start
     int terminations = 0;
     TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
     QStringList texts;
