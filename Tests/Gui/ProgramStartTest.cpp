@@ -300,8 +300,9 @@ bool windowSystemLoaded(qint64 pid)
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqoffscreen");
 }
 
-// Waits until the process has done its start and waits for the user: its processor time
-// stands still for a second.
+// Waits until the process has done its start and waits for the user: every thread of it sleeps
+// and its processor time stands still for a second. A process that a loaded machine keeps
+// waiting for a processor has a thread that is runnable, and is not taken for idle.
 void waitUntilIdle(qint64 pid)
 {
     const auto ticks = [pid] {
@@ -312,19 +313,28 @@ void waitUntilIdle(qint64 pid)
         const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
         return fields.size() > 13 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1LL;
     };
+    const auto asleep = [pid] {
+        const QString tasks = u"/proc/%1/task"_s.arg(pid);
+        const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &thread : threads) {
+            QFile stat(tasks + u'/' + thread + u"/stat"_s);
+            // the state is the first field after the command's closing parenthesis
+            if (stat.open(QIODevice::ReadOnly) && !stat.readAll().split(')').last().trimmed().startsWith('S'))
+                return false;
+        }
+        return !threads.isEmpty();
+    };
     qint64 last = ticks();
     for (int still = 0, i = 0; still < 4 && i < 240; ++i) {
         QThread::msleep(250);
         const qint64 now = ticks();
-        still = now - last <= 1 ? still + 1 : 0;
+        still = now - last <= 1 && asleep() ? still + 1 : 0;
         last = now;
     }
 }
 
 } // namespace
 
-// Logout, kill and Ctrl+C end the real program as closing its window does: it leaves by
-// itself, writes its settings, detaches and gives its lock back.
 TEST_F(ProgramStart, TerminationSignalsEndTheProgramInOrder)
 {
     QTemporaryDir data;
@@ -402,7 +412,7 @@ TEST_F(ProgramStart, ASignalAtAnyMomentOfTheStartEndsTheProgramInOrder)
         // Seen in the wrong order, the window system loaded while no handler is in place, is the
         // fault; a loaded machine may only let this poll see both at once, which proves nothing.
         bool windowFirst = false;
-        for (int i = 0; i < 20000 && !catchesSigterm(pid); ++i) {
+        for (QDeadlineTimer started(60000); !catchesSigterm(pid) && !started.hasExpired();) {
             windowFirst = windowFirst || (windowSystemLoaded(pid) && !catchesSigterm(pid));
             QThread::usleep(500);
         }
