@@ -113,7 +113,6 @@ public:
     void RequestRowLocks() override { lockFahrschueler(); }
     void SetupParams() override
     {
-        lockFahrschueler();
         const auto &a = Visited<TAusbildung>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, a.OIDAsString());
@@ -140,7 +139,7 @@ private:
     {
         const auto &a = Visited<TAusbildung>();
         if (a.ObjectState() == posCreate)
-            LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID(), FahrschuelerGoneMessage);
+            LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID());
     }
 };
 
@@ -160,10 +159,7 @@ class TVisAusbildung_DeleteOnlyDecidedDetails : public TtiPerObjVisitor
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posDelete); }
     void Execute(TPerObjAbs *) override { }
-    void RequestRowLocks() override
-    {
-        LockParentRow(u"AUSBILDUNG"_s, Visited<TAusbildung>().OIDAsString(), {});
-    }
+    void RequestRowLocks() override { LockParentRow(u"AUSBILDUNG"_s, Visited<TAusbildung>().OIDAsString()); }
     void CheckLockedRows() override
     {
         const auto &a = Visited<TAusbildung>();
