@@ -6,6 +6,7 @@
 #include "Core/u_Options.h"
 #include "Models/u_BerichtBOM.h"
 #include "Models/u_ExchangeReferences.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_OrganisationKeys.h"
 #include "Platform/Persistence/ClassRegistry.h"
 #include "Platform/Persistence/Log.h"
@@ -84,6 +85,8 @@ constexpr auto EntryInfo = "Info";
 // A sealed exchange file begins with this, then the organisation's mark.
 constexpr char SealedMagic[] = "LZA1";
 constexpr qsizetype SealedHeadSize = 4 + 16;
+constexpr auto EntrySender = "Absender";
+constexpr int CodeFahrschule = 110;
 constexpr int CodeLeitfaden = 140;
 constexpr int CodeBericht = 210;
 
@@ -608,6 +611,29 @@ public:
     using EContainerError::EContainerError;
 };
 
+// The sending branch of an archive, when it is not this one and this one has no row of it;
+// none in files of earlier builds.
+std::unique_ptr<TCustomDBObject> newSender(TArchive &archive, const QString &homeOID)
+{
+    QByteArray record;
+    if (!archive.Take(QString::fromLatin1(EntrySender), record))
+        return nullptr;
+    std::unique_ptr<TFahrschule> sender;
+    try {
+        sender = BranchFromRecord(record);
+    } catch (const EReadError &e) {
+        throw EDamagedRecord(e.Message());
+    }
+    const QString oid = sender->OIDAsString();
+    if (oid == homeOID)
+        return nullptr;
+    const QMetaObject *cls = &TFahrschule::staticMetaObject;
+    for (const TRecord &local : readRecords(localRecords(cls, { oid }), cls))
+        if (local.Object->OIDAsString() == oid)
+            return nullptr;
+    return sender;
+}
+
 TRecords readFileRecords(const QByteArray &data, const QMetaObject *itemClass)
 {
     try {
@@ -856,6 +882,10 @@ void TExportManager::ExportToDevice(QIODevice &device, const TExportFileHeader &
 {
     TArchiveWriter archive(device);
     archive.Add(QString::fromLatin1(EntryHeader), header.Save());
+    // the sending branch, so that a branch that does not know it yet can address it
+    if (const QString home = EffectiveHomeOID(); IsHexOID(home))
+        if (const QByteArray sender = BranchRecord(home); !sender.isEmpty())
+            archive.Add(QString::fromLatin1(EntrySender), sender);
     // The rows the exported rows name go with them, so that the receiver can store them.
     QList<TExchangeType> exported;
     for (const TExportItem &item : FItems)
@@ -1030,9 +1060,12 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
         showError(QString::fromUtf16(MsgNoRecipient));
         return irNoRecipient;
     }
+    // The sending branch, when this one has no row of it yet: its export can then answer.
+    std::unique_ptr<TCustomDBObject> sender = sealed ? newSender(archive, EffectiveHomeOID()) : nullptr;
 
     TVisitorBatch batch;
     TObjects keep; // the stored objects live until the commit finishes them
+    bool senderStore = false;
     std::vector<TImportStore> stores;
     int number = 0;
     int marked = 0;
@@ -1112,6 +1145,22 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
         for (TRecord &r : imported)
             keep.push_back(std::move(r.Object));
     }
+    if (sender) {
+        auto branches = std::find_if(stores.begin(), stores.end(),
+            [](const TImportStore &store) { return store.Type.Code == CodeFahrschule; });
+        // stored with the branches the file brings, unless it is one of them; not counted with
+        // the chosen data
+        if (branches == stores.end()
+            || std::none_of(branches->Objects.begin(), branches->Objects.end(),
+                [&](const TCustomDBObject *o) { return o->OIDAsString() == sender->OIDAsString(); })) {
+            if (branches == stores.end())
+                branches = stores.insert(stores.end(), { exchangeType(*FindItem(CodeFahrschule)), {} });
+            sender->SetObjectState(posCreate);
+            branches->Objects.push_back(sender.get());
+            senderStore = true;
+        }
+        keep.push_back(std::move(sender));
+    }
     // The rows the file carries of the types not imported, read when a record names one.
     QHash<int, QHash<QString, TCustomDBObject *>> carried;
     const auto carriedRecord = [&](const TExchangeType &type, const QString &oid) -> TCustomDBObject * {
@@ -1142,6 +1191,8 @@ int TExportManager::importArchive(QIODevice &device, bool sealed)
         storeObjects(store.Type.Code, package, store.Objects);
         FStoredCount += static_cast<int>(store.Objects.size());
     }
+    if (senderStore)
+        --FStoredCount;
     batch.Commit();
     if (!plan.NotImported.isEmpty())
         ShowMessageDlg(NotImportedMessage(plan.NotImported), mtWarning, mbOK);

@@ -3,8 +3,10 @@
 // the export of chosen business classes into it and the merge of such a file into the
 // local database, object by object by OID.
 //
-// Entries: "Header" (always, written first), "Info" (standard-report packages only) and
-// "DF<type code>" per exported class.
+// Entries: "Header" (always, written first), "Info" (standard-report packages only),
+// "Absender" (the sending branch's record, so that a branch that has no row of it yet stores it
+// and can address its answer; not counted as stored data) and "DF<type code>" per exported
+// class.
 //
 // An exchange file is the archive sealed under its organisation's key: "LZA1", the
 // organisation's mark (16 bytes), a random nonce (12 bytes), the archive encrypted with

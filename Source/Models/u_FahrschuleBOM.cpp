@@ -2,6 +2,9 @@
 
 #include "Core/u_Options.h"
 #include "Core/u_Utilities.h"
+#include "Platform/Rest/DBEProtocol.h"
+#include "Platform/Rtl/ComponentStream.h"
+#include "Platform/Rtl/Exception.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,4 +46,33 @@ void TFahrschuleList::AddInstallationBranch()
     const TOptions &options = GetOptions();
     if (IsValidOID(options.FahrschuleOID()))
         AddBranch(options.FahrschuleOID(), options.FahrschuleName());
+}
+
+QByteArray BranchRecord(const QString &oid, bool zentrale)
+{
+    TFahrschuleList list;
+    list.Read();
+    auto *branch = qobject_cast<TFahrschule *>(list.Find(oid));
+    if (!branch)
+        return {};
+    if (zentrale)
+        branch->SetZentrale(true);
+    QByteArray record;
+    TComponentWriter writer(record);
+    branch->WriteObject(&writer);
+    return record;
+}
+
+std::unique_ptr<TFahrschule> BranchFromRecord(const QByteArray &record)
+{
+    auto branch = std::make_unique<TFahrschule>();
+    TComponentReader reader(record);
+    reader.ReadListBegin();
+    const QString className = reader.ReadString();
+    if (className != QLatin1String(TFahrschule::staticMetaObject.className()))
+        throw EReadError(u"Klasse %1 nicht gefunden"_s.arg(className));
+    branch->ReadObjectProperties(reader);
+    if (!IsHexOID(branch->OIDAsString()))
+        throw EReadError(u"Ungültige Objekt-ID in einem Datensatz von TFahrschule"_s);
+    return branch;
 }

@@ -5,6 +5,8 @@
 #include "Models/u_BOMSupport.h"
 #include "Models/u_CustomObjects.h"
 
+#include <memory>
+
 class TFahrschule : public TCustomDBObject
 {
     Q_OBJECT
@@ -112,3 +114,10 @@ public:
     /// The installation's own branch from the installation identity, when it is set.
     void AddInstallationBranch();
 };
+
+/// The exchange record of the branch oid as the branch list has it (the own branch also before
+/// it has a row); empty when there is none. zentrale marks it as the head office.
+QByteArray BranchRecord(const QString &oid, bool zentrale = false);
+/// The branch of an exchange record made by BranchRecord. Raises EReadError when the bytes are
+/// no branch's record or carry no valid OID.
+std::unique_ptr<TFahrschule> BranchFromRecord(const QByteArray &record);

@@ -1,6 +1,7 @@
 #include "Setup/u_SetupOrganisation.h"
 
 #include "Models/Helper/u_DBHelper.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rest/DBEProtocol.h"
@@ -59,6 +60,33 @@ QString damagedText()
     return u"Die Organisationsdatei ist beschädigt oder unvollständig."_s;
 }
 
+/// The head office's branch of the organisation file; none in files of earlier builds.
+std::unique_ptr<TFahrschule> headOfficeOf(const TOrganisation &organisation)
+{
+    if (organisation.Zentrale.isEmpty())
+        return nullptr;
+    try {
+        return BranchFromRecord(organisation.Zentrale);
+    } catch (const EReadError &) {
+        throw Exception(damagedText());
+    }
+}
+
+/// The head office's branch as a row of the branch, so that its export offers it as a
+/// recipient; a row it has already stays as it is.
+void addHeadOffice(TFahrschule *zentrale, const QString &ownBranch)
+{
+    if (!zentrale || zentrale->OIDAsString() == ownBranch)
+        return;
+    TFahrschuleList branches;
+    branches.Read();
+    if (const auto *row = qobject_cast<TFahrschule *>(branches.Find(zentrale->OIDAsString()));
+        row && row->ObjectState() != posEmpty)
+        return;
+    zentrale->SetObjectState(posCreate);
+    zentrale->Save();
+}
+
 QByteArray keyOf(const QString &passphrase, const QByteArray &salt, quint32 iterations)
 {
     QByteArray bytes = passphrase.toUtf8();
@@ -78,6 +106,8 @@ QByteArray SealOrganisation(const TOrganisation &organisation, const QString &pa
         = u"HauptOID=%1\nMasterPasswort=%2\nFahrschule=%3\n"_s
               .arg(organisation.HauptOID, organisation.MasterPasswortHash, organisation.Fahrschule)
               .toUtf8();
+    if (!organisation.Zentrale.isEmpty())
+        plain += "Zentrale=" + organisation.Zentrale.toBase64() + '\n';
     QByteArray key = keyOf(passphrase, salt, Iterations);
     const QByteArray sealed = SealData(plain, key);
     SecureClear(plain);
@@ -126,6 +156,8 @@ TOrganisation OpenOrganisation(const QByteArray &data, const QString &passphrase
             organisation.MasterPasswortHash = value;
         else if (name == "Fahrschule")
             organisation.Fahrschule = value;
+        else if (name == "Zentrale")
+            organisation.Zentrale = QByteArray::fromBase64(line.mid(equals + 1));
     }
     SecureClear(plain);
     if (!IsHexOID(organisation.HauptOID))
@@ -136,7 +168,8 @@ TOrganisation OpenOrganisation(const QByteArray &data, const QString &passphrase
 TOrganisation ReadOwnOrganisation()
 {
     const TInstallationIdentity identity = ReadInstallationIdentity();
-    return { identity.HauptOID, identity.MasterPasswortHash, identity.FahrschuleName };
+    return { identity.HauptOID, identity.MasterPasswortHash, identity.FahrschuleName,
+        BranchRecord(identity.FahrschuleOID, true) };
 }
 
 void SaveOrganisationFile(const QString &fileName, const QString &passphrase)
@@ -195,6 +228,8 @@ void JoinOrganisation(const TOrganisation &organisation)
     if (organisation.HauptOID != own.HauptOID)
         if (const QString refusal = JoinRefusal(); !refusal.isEmpty())
             throw Exception(refusal);
+    // first the row of the head office: a branch that has joined can always address it
+    addHeadOffice(headOfficeOf(organisation).get(), own.FahrschuleOID);
     TtiPerMgr &mgr = gTIPerMgr();
     TFbDatabase *db = mgr.LockConnection(mgr.DefaultDBConnectionName());
     const auto unlock = qScopeGuard([&] { mgr.UnlockConnection(db); });

@@ -18,6 +18,9 @@ struct TOrganisation
     QString MasterPasswortHash;
     /// The head office's name, shown when a branch takes the file over.
     QString Fahrschule;
+    /// The head office's branch record (BranchRecord), so that a branch can address it at once;
+    /// empty in files of earlier builds.
+    QByteArray Zentrale;
 };
 
 /// Shortest pass phrase that seals a file.
@@ -42,7 +45,8 @@ TOrganisation ReadOrganisationFile(const QString &fileName, const QString &passp
 /// it holds, with their counts; empty when it holds none.
 QString JoinRefusal();
 /// Gives the connected database's installation the organisation's main OID and master
-/// password; its own branch OID, name and address stay. An installation of the organisation
+/// password, and the head office's branch when it has no row of it yet; its own branch OID,
+/// name and address stay. An installation of the organisation
 /// takes its (changed) master password over. Raises Exception when the organisation has no
 /// valid master password, with JoinRefusal when the database holds data of its own and belongs
 /// to another organisation, or when the change fails (nothing is changed then).

@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "Models/u_BVBenutzerBOM.h"
 #include "Models/u_BerichtBOM.h"
+#include "Models/u_FahrschuleBOM.h"
 #include "Models/u_InstallationBOM.h"
 #include "Models/u_MainBOM.h"
 #include "Platform/Persistence/Log.h"
@@ -818,9 +819,12 @@ TEST_F(ExportManagerDB, FilesOnDiskAreSealedAndNothingIsWrittenWithoutAnExport)
     const QByteArray bytes = written.readAll();
     EXPECT_FALSE(bytes.contains("Tr\xc3\xa4gersdorf"));
     QStringList names;
-    for (const auto &[name, data] : entriesOf(Opened(bytes)))
+    for (const auto &[name, data] : entriesOf(Opened(bytes))) {
         names << name;
-    EXPECT_EQ(names, (QStringList { u"Header"_s, u"DF111"_s, u"DF120"_s }));
+        if (name == u"Absender"_s)
+            EXPECT_EQ(BranchFromRecord(data)->OIDAsString(), BranchA);
+    }
+    EXPECT_EQ(names, (QStringList { u"Header"_s, u"Absender"_s, u"DF111"_s, u"DF120"_s }));
 
     SwitchToBranchB();
     TExportManager importer;
@@ -847,9 +851,9 @@ TEST_F(ExportManagerDB, AnEntryOfManyPartsIsWrittenWhole)
     ASSERT_GT(df111.size(), 512 * 1024); // parts are a quarter of a megabyte
 
     const TExchangeEntries entries = entriesOf(Opened(file));
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[1].first, u"DF111"_s);
-    EXPECT_TRUE(entries[1].second == df111);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].first, u"DF111"_s);
+    EXPECT_TRUE(entries[2].second == df111);
 
     SwitchToBranchB();
     TExportManager importer;

@@ -148,6 +148,8 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
         "der aus ihm abgeleitet wird."_s);
     EXPECT_FALSE(QFile::exists(TempDir().filePath(u"ohne.lzo"_s)));
     Exec(u"update INSTALLATION set MASTERPASSWORT = :P1"_s, { ExchangeFixture::Master });
+    SaveFahrschulIdentitaet({ u"Fahrschule Sonnenschein"_s, u"Hauptstraße 12"_s, u"89073"_s, u"Ulm"_s,
+        u"0731 55 66 77"_s, u"info@sonnenschein.de"_s });
     Exec(u"insert into FAHRSCHUELER (OID, AKTIV, VORNAME, NACHNAME) "
          "values ('C000000000000111', 'T', 'Jürgen', 'Müller-Lüdenscheidt')"_s);
     const QString headOffice = DatabaseName();
@@ -201,17 +203,56 @@ TEST_F(OrganisationJoin, ABranchTakesOverItsHeadOfficeAndImportsItsFile)
     EXPECT_EQ(beigetreten.MasterPasswortHash, ExchangeFixture::Master);
     EXPECT_EQ(beigetreten.FahrschuleOID, filiale.FahrschuleOID) << "the branch keeps its own OID";
     EXPECT_EQ(Count(u"INSTALLATION"_s), 1);
+    // the head office's branch came with the file: the branch's export can address it
+    EXPECT_EQ(Scalar(u"select NAME || '|' || STRASSE || '|' || PLZ || '|' || ORT || '|' || ZENTRALE from "
+                     "FAHRSCHULE where OID = :P1"_s,
+                  zentrale.FahrschuleOID),
+        u"Fahrschule Sonnenschein|Hauptstraße 12|89073|Ulm|T"_s);
 
     EXPECT_EQ(import(shown), TExportManager::irDone);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(Scalar(u"select NACHNAME from FAHRSCHUELER where OID = 'C000000000000111'"_s),
         u"Müller-Lüdenscheidt"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHULE where OID = :P1"_s, zentrale.FahrschuleOID), u"1"_s)
+        << "the head office's branch once";
+
+    // the branch answers: its learner and, with the file, its own branch arrive at the head office
+    SaveFahrschulIdentitaet({ u"Fahrschule Sonnenschein Neu-Ulm"_s, {}, u"89231"_s, u"Neu-Ulm"_s, {}, {} });
+    Exec(u"insert into FAHRSCHUELER (OID, AKTIV, VORNAME, NACHNAME) "
+         "values ('C000000000000222', 'T', 'Ayşe', 'Öztürk')"_s);
+    TExportManager answer;
+    answer.FindItem(111)->IncSelectCount();
+    answer.OnBeforeExport = [&](TExportFileHeader &header, bool &) {
+        header.Expiry = Today() + 7;
+        header.Recipients = { zentrale.FahrschuleOID };
+    };
+    const QByteArray answered = answer.ExportToString();
+    SwitchDatabase(headOffice);
+    LoadInstallationIntoOptions();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+        TExportManager importer;
+        importer.FindItem(111)->IncSelectCount();
+        EXPECT_EQ(importer.ImportFromString(answered), TExportManager::irDone);
+        EXPECT_TRUE(messages.Requests().isEmpty());
+        EXPECT_EQ(importer.StoredCount(), run == 0 ? 1 : 0) << "the learner, not the sender's branch";
+    }
+    EXPECT_EQ(
+        Scalar(
+            u"select NAME || '|' || PLZ || '|' || ORT || '|' || ZENTRALE from FAHRSCHULE where OID = :P1"_s,
+            filiale.FahrschuleOID),
+        u"Fahrschule Sonnenschein Neu-Ulm|89231|Neu-Ulm|F"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from FAHRSCHULE where OID = :P1"_s, filiale.FahrschuleOID), u"1"_s);
+    EXPECT_EQ(Scalar(u"select NACHNAME from FAHRSCHUELER where OID = 'C000000000000222'"_s), u"Öztürk"_s);
+    SwitchDatabase(branchDatabase);
+    LoadInstallationIntoOptions();
 
     // with data of its own the branch takes no other organisation over
     EXPECT_EQ(messageOf([&] {
         JoinOrganisation({ u"D000000000000001"_s, ExchangeFixture::Master, u"Andere"_s });
     }),
-        u"Diese Installation enthält schon eigene Daten (Fahrschüler: 1) und kann keiner anderen "
+        u"Diese Installation enthält schon eigene Daten (Fahrschüler: 2) und kann keiner anderen "
         "Organisation beitreten. Eine Filiale wird auf einer neuen Installation eingerichtet, bevor dort "
         "Daten erfasst werden."_s);
     EXPECT_EQ(ReadInstallationIdentity().HauptOID, zentrale.HauptOID);

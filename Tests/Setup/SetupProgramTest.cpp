@@ -3,6 +3,7 @@
 // backup cut short, damaged, of another school or of a later version refused, a database of a
 // later version or in use left as it is. Every refusal ends with exit code 2 and in German.
 #include "DatabaseFixture.h"
+#include "Datenordner.h"
 #include "TestFiles.h"
 
 #include "Core/u_DatabasePath.h"
@@ -28,84 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-/// One data folder and its lenzora-setup.
-class TDatenordner
-{
-public:
-    TDatenordner() { EXPECT_TRUE(FHome.isValid() && FRuntime.isValid()); }
-
-    QString Database() const { return FHome.filePath(u"Brevanto/Lenzora/1.0/Daten/Daten.fdb"_s); }
-    QString Folder() const { return FHome.filePath(u"Brevanto/Lenzora/1.0/Daten"_s); }
-
-    /// Runs lenzora-setup with arguments and input on its standard input; its output.
-    QString Setup(const QStringList &arguments, const QByteArray &input = {})
-    {
-        QProcess setup;
-        setup.setProcessEnvironment(Environment());
-        setup.setProcessChannelMode(QProcess::MergedChannels);
-        setup.start(QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s, arguments);
-        setup.write(input);
-        setup.closeWriteChannel();
-        if (!setup.waitForFinished(120000))
-            return u"timeout"_s;
-        ExitCode = setup.exitCode();
-        return QString::fromLocal8Bit(setup.readAll());
-    }
-    /// Runs lenzora-setup in a terminal of its own whose user types nothing; its output, or
-    /// "timeout" when it still waits after a minute.
-    QString SetupInTerminal(const QStringList &arguments)
-    {
-        QProcess terminal;
-        terminal.setProcessEnvironment(Environment());
-        QStringList command { QStringLiteral(LENZORA_BINARY_DIR) + u"/lenzora-setup"_s };
-        for (const QString &argument : arguments)
-            command << u"'"_s + argument + u"'"_s;
-        terminal.start(u"script"_s, { u"-q"_s, u"-e"_s, u"-c"_s, command.join(u' '), u"/dev/null"_s });
-        // the terminal's input stays open, as a user's does
-        if (!terminal.waitForFinished(60000)) {
-            terminal.kill();
-            terminal.waitForFinished();
-            return u"timeout"_s;
-        }
-        ExitCode = terminal.exitCode();
-        return QString::fromLocal8Bit(terminal.readAll());
-    }
-    QProcessEnvironment Environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"XDG_DATA_HOME"_s, FHome.path());
-        env.insert(u"XDG_RUNTIME_DIR"_s, FRuntime.path());
-        return env;
-    }
-
-    /// The first column of the first row of sql (empty without a row).
-    QString Scalar(const QString &sql) const
-    {
-        TFbDatabase db;
-        db.Connect(params());
-        TFbTransaction transaction(db);
-        TFbQuery query(db, transaction);
-        query.SetSQLText(sql);
-        query.Open();
-        return query.Eof() ? QString() : query.FieldAsString(0).trimmed();
-    }
-    void Exec(const QString &sql) const
-    {
-        TFbDatabase db;
-        db.Connect(params());
-        TFbTransaction transaction(db);
-        transaction.ExecuteImmediate(sql);
-        transaction.Commit();
-    }
-    TFbConnectParams params() const { return { Database(), GetDatabaseUserName(), GetDatabasePassword() }; }
-
-    int ExitCode = -1;
-
-private:
-    QTemporaryDir FHome;
-    QTemporaryDir FRuntime;
-};
 
 constexpr auto SelectIdentity = "select OID || ' ' || coalesce(MASTERPASSWORT, '') from INSTALLATION";
 

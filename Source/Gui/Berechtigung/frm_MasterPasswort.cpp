@@ -40,6 +40,7 @@ TfrmMasterPasswort::TfrmMasterPasswort(QWidget *owner)
     });
     btnOk = AddStripButton(
         u"btnOk"_s, u"OK"_s, [this] { OkClick(); }, true);
+    btnCancel->setText(u"&Abbruch"_s);
     // an installation of an earlier build may have none yet
     const bool gesetzt = !GetOptions().MasterPasswort().isEmpty();
 

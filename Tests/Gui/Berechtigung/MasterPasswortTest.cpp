@@ -3,13 +3,13 @@
 // and a failed save keeps the old one and the dialog open.
 #include "DatabaseFixture.h"
 #include "ExchangeTestSupport.h"
+#include "LoginActions.h"
 #include "QuestionDefaults.h"
 #include "ShellTestSupport.h"
 #include "UserActions.h"
 
 #include "DataModules/dm_DataBase.h"
 #include "Gui/Berechtigung/frm_MasterPasswort.h"
-#include "Gui/frm_LoginDialog.h"
 #include "Gui/frm_Main.h"
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_InstallationBOM.h"
@@ -39,20 +39,7 @@ protected:
         FModule.reset();
         DatabaseFixture::TearDown();
     }
-    /// Logs in through the login dialog's empty entry, as the master administrator does.
-    static bool LoginAsMaster(const QString &password)
-    {
-        std::unique_ptr<TfrmLoginDialog> dialog(TBaseForm::Create<TfrmLoginDialog>());
-        dialog->show();
-        dialog->cbBenutzer->SetItemIndex(0);
-        TypeInto(dialog->edtLoginName, password);
-        TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
-        QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
-        if (FormModalResult(dialog.get()) != mrOk)
-            return false;
-        BenutzerManager().SetLoggedIn(true); // the main window confirms the login
-        return true;
-    }
+    static bool LoginAsMaster(const QString &password) { return LogInThroughDialog({}, password); }
     static void Type(QLineEdit *edit, const QString &text)
     {
         edit->selectAll();
@@ -104,6 +91,7 @@ TEST_F(MasterPasswortDialog, TheChangeAsksKeepsTheOldOneOnAFailedSaveAndStoresAD
             ASSERT_TRUE(d) << dialog.metaObject()->className();
             ++shown;
             EXPECT_EQ(d->windowTitle(), u"Master-Passwort ändern"_s);
+            EXPECT_EQ(d->btnCancel->text(), u"&Abbruch"_s);
             EXPECT_EQ(d->edtPasswort1->echoMode(), QLineEdit::Password);
             const auto texts = [&] {
                 QStringList t;

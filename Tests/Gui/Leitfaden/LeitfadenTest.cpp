@@ -381,6 +381,79 @@ TEST_F(Leitfaden, DateAndInstructorOfADonePointAreEditedInTheirCells)
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
 
+// A double click on a point opens "Ausbildungspunkt" with the presets for a point not yet
+// done; "Abbruch" leaves the point as it was, OK marks it done with the typed date and the
+// chosen instructor, which "Übernehmen" stores; a done point opens with its own values.
+TEST_F(Leitfaden, ThePointDialogMarksAPointDoneWithWhatWasEntered)
+{
+    storeGrundstufe();
+    store<TFahrlehrer>([](TFahrlehrer &f) {
+        f.SetNachname(u"Schäfer"_s);
+        f.SetVorname(u"Ida"_s);
+        f.SetKlassen(1 << KlasseB);
+    });
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrNo; });
+    openErledigt(u"btnLeitfaden_Standard"_s, [&](TfrmLeitfadenErledigt &d) {
+        ShowActive(&d);
+        ChooseLookup(d.lcbAusbildung, u"Äbele, Anna"_s);
+        ChooseLookup(d.lcbFahrlehrer, u"Müller, Jo"_s);
+        QTreeWidget *tree = d.vstLeitfaden;
+        QTreeWidgetItem *lenken = row(tree, u"Lenken"_s);
+        ASSERT_NE(lenken, nullptr);
+        const auto doubleClick = [&] {
+            const QPoint at = tree->visualRect(tree->indexFromItem(lenken, 0)).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        };
+        const struct
+        {
+            const char *name;
+            bool ok;
+            Qt::CheckState state;
+            QString datum, fahrlehrer;
+        } cases[] = {
+            { "Abbruch", false, Qt::Unchecked, {}, {} },
+            { "OK", true, Qt::Checked, u"02.12.2026"_s, u"Schäfer, Ida"_s },
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const int shown
+                = withDialog<TfrmLeitfadenErledigtPunkt>(doubleClick, [&](TfrmLeitfadenErledigtPunkt &p) {
+                      ShowActive(&p);
+                      EXPECT_EQ(p.windowTitle(), u"Ausbildungspunkt"_s);
+                      EXPECT_EQ(p.edtDatum->Text(), u"14.12.2026"_s) << "the preset date";
+                      EXPECT_EQ(p.lcbFahrlehrer->Text(), u"Müller, Jo"_s) << "the preset instructor";
+                      TypeInto(p.edtDatum, u"02.12.2026"_s);
+                      LeaveEditor(p.edtDatum);
+                      ChooseLookup(p.lcbFahrlehrer, u"Schäfer, Ida"_s);
+                      ClickButton(c.ok ? p.btnOk : p.btnCancel);
+                  });
+            EXPECT_EQ(shown, 1);
+            EXPECT_EQ(lenken->checkState(0), c.state);
+            EXPECT_EQ(lenken->text(1), c.datum);
+            EXPECT_EQ(lenken->text(2), c.fahrlehrer);
+            EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 0) << "nothing written before Übernehmen";
+        }
+        // a done point opens with its own values
+        const int shown
+            = withDialog<TfrmLeitfadenErledigtPunkt>(doubleClick, [&](TfrmLeitfadenErledigtPunkt &p) {
+                  EXPECT_EQ(p.edtDatum->Text(), u"02.12.2026"_s);
+                  EXPECT_EQ(p.lcbFahrlehrer->Text(), u"Schäfer, Ida"_s);
+                  ClickButton(p.btnCancel);
+              });
+        EXPECT_EQ(shown, 1);
+        ASSERT_TRUE(d.btnTake->isEnabled());
+        ClickButton(d.btnTake);
+        ClickButton(d.btnCancel);
+    });
+    EXPECT_EQ(Count(u"LEITFADENPUNKT"_s), 1);
+    EXPECT_EQ(Scalar(u"select DATUM from LEITFADENPUNKT"_s).left(10), u"02.12.2026"_s);
+    EXPECT_EQ(
+        Scalar(u"select f.NACHNAME from LEITFADENPUNKT p join FAHRLEHRER f on f.OID = p.FAHRLEHRER_OID"_s),
+        u"Schäfer"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
 // "Ja" to taking over the marks before another learner, and the save fails: the error shows,
 // the learner stays chosen with the marks; once the database takes them, "Übernehmen" stores
 // them.

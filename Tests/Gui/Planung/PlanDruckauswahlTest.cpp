@@ -24,12 +24,13 @@ protected:
         FReportData.reset();
         PlanungFixture::TearDown();
     }
-    /// Clears the check mark of the instructor's row as the user does.
+    /// Clears the check mark of the instructor's row with a mouse click on it.
     static void uncheck(TtiVTListView *list, const QString &oid)
     {
         for (int row = 0; row < list->RowCount(); ++row)
             if (list->ObjectAt(row)->OID().AsString() == oid)
-                list->Model()->setData(list->Model()->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+                return ClickCheckOf(list->Tree(), list->Tree()->model()->index(row, 0));
+        ADD_FAILURE() << "no row of " << oid.toStdString();
     }
     /// Opens the print selection of the plan, leaves out one instructor and previews; the
     /// text of the printed pages.
@@ -38,12 +39,14 @@ protected:
         bool enabled = false;
         ScopedModalPresenter dialogs([&](QDialog &d) {
             auto &auswahl = dynamic_cast<TfrmCustomPlanFahrlehrerauswahl &>(d);
+            ShowActive(&auswahl);
             EXPECT_EQ(auswahl.vlvList->CheckedObjects().size(), auswahl.vlvList->RowCount());
             uncheck(auswahl.vlvList, leftOut);
+            EXPECT_EQ(auswahl.vlvList->CheckedObjects().size(), auswahl.vlvList->RowCount() - 1);
             auswahl.ActionList->UpdateActions();
             enabled = auswahl.btnPreview->isEnabled();
-            auswahl.btnPreview->click();
-            auswahl.btnCancel->click();
+            ClickButton(auswahl.btnPreview);
+            ClickButton(auswahl.btnCancel);
         });
         plan.btnDruckauswahl->click();
         EXPECT_EQ(dialogs.Count(), 1);

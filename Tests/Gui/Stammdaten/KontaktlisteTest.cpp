@@ -149,3 +149,62 @@ TEST_F(Kontaktliste, TheListKeepsItsColumnWidths)
         d.btnCancel->Click();
     });
 }
+
+namespace {
+
+/// Opens the check combo's list, clicks the item with that text and closes the list again,
+/// as the mouse and Escape do.
+void clickCheckItem(TcxCheckComboBox *combo, const QString &text)
+{
+    const int row = combo->Combo()->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    if (!combo->IsDroppedDown())
+        OpenList(combo->Combo());
+    QAbstractItemView *list = combo->Combo()->view();
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::keyClick(list, Qt::Key_Escape);
+}
+
+} // namespace
+
+// The marks made with the mouse: a row ticked by hand, an instructor ticked in his list marks
+// his trainings (the hand mark included) as mixed, which a click does not change; the branch
+// unticked and ticked again keeps the hand marks; the preview prints exactly the marked rows.
+TEST_F(Kontaktliste, MarksMadeWithTheMouseDecideWhatIsPrinted)
+{
+    InstallStandardBerichte();
+    const QString cem = ausbildung(u"Conrad"_s, u"Bergweg 3"_s, u"97074"_s, u"Würzburg"_s);
+    openKontaktliste([&](TfrmFahrschuelerKontaktliste &d) {
+        ShowActive(&d);
+        const auto click = [&](const QString &oid) { ClickCheckOf(d.vlvList, row(d, oid)); };
+        click(Anna);
+        EXPECT_EQ(state(d, Anna), Qt::Checked);
+        clickCheckItem(d.ccbFahrlehrer, u"Müller"_s);
+        EXPECT_EQ(d.ccbFahrlehrer->Text(), u"Müller"_s);
+        EXPECT_EQ(state(d, Anna), Qt::PartiallyChecked);
+        click(Anna);
+        EXPECT_EQ(state(d, Anna), Qt::PartiallyChecked) << "a mixed row stays";
+        click(Ben);
+        click(cem);
+        click(cem);
+        EXPECT_EQ(state(d, cem), Qt::Unchecked);
+
+        const QString fahrschule = d.ccbFahrschule->Combo()->itemText(0);
+        clickCheckItem(d.ccbFahrschule, fahrschule);
+        EXPECT_EQ(d.vlvList->topLevelItemCount(), 0);
+        clickCheckItem(d.ccbFahrschule, fahrschule);
+        ASSERT_EQ(d.vlvList->topLevelItemCount(), 3);
+        EXPECT_EQ(state(d, Anna), Qt::PartiallyChecked);
+        EXPECT_EQ(state(d, Ben), Qt::Checked);
+        EXPECT_EQ(state(d, cem), Qt::Unchecked);
+        ClickButton(d.btnPreview);
+        ClickButton(d.btnCancel);
+    });
+    ASSERT_EQ(FServices->Shown.size(), 1);
+    const QString text = PdfText(PdfOf(FServices->Shown.last().Report));
+    for (const QString &shown : { u"Adler"_s, u"Hauptstraße 1"_s, u"Berg"_s, u"Ringweg 2"_s, u"Müller"_s })
+        EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Conrad"_s)) << text.toStdString();
+}

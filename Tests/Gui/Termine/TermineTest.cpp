@@ -408,9 +408,11 @@ TEST_F(TermineDB, CheckingATaskMarksItDoneOrDeletesIt)
     Choose(module->cbZeitraum, 7);
     ASSERT_EQ(subjects(list), (QStringList { u"Offen"_s, u"Später"_s }));
     const QColor rot = ColorToQColor(GetOptions().Farben()->InfoFarbeRot());
-    EXPECT_EQ(list->Model()->data(list->Model()->index(0, 1), Qt::BackgroundRole).value<QColor>(), rot)
+    // the subject's cell: the due date's may carry the sort column's tint, which a program
+    // started before installs for every list
+    EXPECT_EQ(list->Model()->data(list->Model()->index(0, 2), Qt::BackgroundRole).value<QColor>(), rot)
         << "overdue";
-    EXPECT_NE(list->Model()->data(list->Model()->index(1, 1), Qt::BackgroundRole).value<QColor>(), rot);
+    EXPECT_NE(list->Model()->data(list->Model()->index(1, 2), Qt::BackgroundRole).value<QColor>(), rot);
 
     TQuestionAnswers messages([](const MessageRequest &) { return mrYes; });
     clickCheck(list, 0, true); // the option is off: only done

@@ -1051,6 +1051,18 @@ TEST_F(RechnungEx, PrintThenCancelStoresOnlyThePrintDate)
     const QString leer = u"Das Eingabefeld \"Rechnungsnummer\" darf nicht leer sein."_s;
     Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
         ShowActive(&dlg);
+        // the print date refused by the database: the error shows, nothing is printed as stored
+        Forbid(u"RECHNUNG"_s, u"update"_s);
+        dlg.btnPreview->Click();
+        ASSERT_EQ(Services->Fehler.size(), 1);
+        EXPECT_TRUE(Services->Fehler.first().contains(u"gesperrt"_s))
+            << Services->Fehler.first().toStdString();
+        EXPECT_EQ(dlg.edtDruckdatum->text(), QString());
+        EXPECT_FALSE(dlg.RechnungGesperrt());
+        EXPECT_EQ(gespeichert(), nummer + u"||offen"_s);
+        Allow(u"RECHNUNG"_s);
+        Services->Pdfs.clear();
+
         TypeInto(dlg.edtRechnungsnummer, QString());
         dlg.btnPreview->Click();
         ASSERT_EQ(Messages.Requests().size(), 1);

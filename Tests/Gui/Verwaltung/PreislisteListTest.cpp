@@ -475,6 +475,78 @@ TEST_F(PreislisteList, LessonPricesAreCopiedForTheChosenClassesOnly)
     EXPECT_EQ(z->PruefungPreise().FindByKlasse(fskB)->Praxispruefung(), Currency()); // another page
 }
 
+// The base amounts copied from another list with the mouse replace the page's amounts, the
+// repeat rule and the exceptions; they reach the list only with "&Ok": "Abbruch" after the
+// copy stores nothing, and a copy dialog left with "Abbruch" copies nothing.
+TEST_F(PreislisteList, BaseAmountsAreCopiedFromAnotherListAndStoredOnOk)
+{
+    const QString quelle = preisliste(u"Quelle"_s, true, [](TPreisDaten &d) {
+        TGrundbetragPreis &g = d.GrundbetragPreis();
+        g.SetGrundbetrag(Euro(500));
+        g.SetMehrfachaufschlag(Euro(100));
+        g.SetWiederholungFestpreisAktiv(true);
+        g.SetWiederholungFestpreis(Euro(250));
+        g.SetMwStSatz(7);
+        auto *be = new TAusnahmePreis;
+        be->SetKlassen(KlasseBE);
+        be->SetGrundbetrag(Euro(600));
+        g.Ausnahmen().Add(be);
+    });
+    const QString ziel = preisliste(u"Ziel"_s, true, [](TPreisDaten &d) {
+        TGrundbetragPreis &g = d.GrundbetragPreis();
+        g.SetGrundbetrag(Euro(300));
+        g.SetWiederholungDivisor(2);
+        g.SetMwStSatz(19);
+        auto *a = new TAusnahmePreis;
+        a->SetKlassen(KlasseA);
+        a->SetGrundbetrag(Euro(200));
+        g.Ausnahmen().Add(a);
+    });
+    const QString vorher = column(u"PREIS_PREISLISTE"_s, u"PREISDATEN"_s, ziel);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    const auto kopieren = [&](TfmPreisGrundbetrag *g, bool bestaetigt) {
+        const int shown = withDialog<TfrmPreisuebernahme>([&] { ClickButton(g->btnPreisuebernahme); },
+            [&](TfrmPreisuebernahme &u) {
+                ShowActive(&u);
+                EXPECT_EQ(u.windowTitle(), u"Preisübernahme"_s);
+                ChooseLookup(u.lcbPreisliste, u"Quelle"_s);
+                ClickButton(bestaetigt ? u.btnOk : u.btnCancel);
+            });
+        EXPECT_EQ(shown, 1);
+    };
+    for (const bool ok : { false, true }) {
+        SCOPED_TRACE(ok ? "OK" : "Abbruch");
+        openPreislisten([&](TfrmPreislisteList &list) {
+            editFocused(list, ziel, [&](TfrmPreisManager &d) {
+                ShowActive(&d);
+                TfmPreisGrundbetrag *g = grundbetrag(d);
+                ASSERT_TRUE(g);
+                kopieren(g, false); // the copy dialog cancelled: nothing copied
+                EXPECT_EQ(g->edtGrundbetrag->Value(), Euro(300));
+                kopieren(g, true);
+                EXPECT_EQ(g->edtGrundbetrag->Value(), Euro(500));
+                EXPECT_EQ(g->edtMehrfachAufschlag->Value(), Euro(100));
+                EXPECT_TRUE(g->rbWiederholungFestpreis->isChecked());
+                EXPECT_TRUE(g->edtWiederholungFestbetrag->isEnabled());
+                EXPECT_FALSE(g->edtWiederholungDivisor->isEnabled());
+                TtiVTListView *ausnahmen = g->fmAusnahmen->vlvList;
+                ASSERT_EQ(ausnahmen->RowCount(), 1);
+                EXPECT_EQ(ausnahmen->Model()->CellText(ausnahmen->ObjectAt(0), 0), u"BE"_s);
+                ClickButton(ok ? d.btnOk : d.btnCancel);
+            });
+        });
+        if (!ok)
+            EXPECT_EQ(column(u"PREIS_PREISLISTE"_s, u"PREISDATEN"_s, ziel), vorher);
+    }
+    EXPECT_EQ(Texts(messages), QStringList());
+    const auto q = stored(quelle);
+    const auto z = stored(ziel);
+    EXPECT_EQ(z->GrundbetragPreis().GetAsEncodedString(), q->GrundbetragPreis().GetAsEncodedString());
+    EXPECT_EQ(
+        z->FahrstundePreise().GetAsEncodedString(), TPreisDaten().FahrstundePreise().GetAsEncodedString())
+        << "another page";
+}
+
 TEST_F(PreislisteList, ARowOfExamPricesIsEditedWithItsVatRates)
 {
     const QString oid = preisliste(u"Standard"_s);
