@@ -29,8 +29,6 @@
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
-#include <QElapsedTimer>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -46,10 +44,9 @@ namespace {
 const QString Ausbildung1 = u"BBBBBBBBBBBB0001"_s;
 const QString Ausbildung2 = u"BBBBBBBBBBBB0002"_s;
 const TDateTime Montag = EncodeDate(2026, 12, 14);
-/// How long the other's save keeps its transaction open at most; a save beside it, which
-/// waits for nothing of it, is stored well within StoredWithinMs.
+/// How long the other's save keeps its transaction open at most: a save that waited for it
+/// would find it committed.
 constexpr std::chrono::milliseconds HeldOpen { 2000 };
-constexpr qint64 StoredWithinMs = 1000;
 
 /// What a save stored: its objects live until the commit, which finishes them.
 using TSaved = std::unique_ptr<TPerObjAbs>;
@@ -327,12 +324,8 @@ TEST_P(References, SavesThatNameOneInstructorAndVehicleAreStoredBesideEachOther)
         const QString heldBefore = c.heldStored();
         TOpenSave held(c.held);
         const QString before = c.stored();
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_EQ(MessageOf([&] { c.beside(); }), QString());
-        const qint64 ms = timer.elapsed();
-        EXPECT_LT(ms, StoredWithinMs);
-        // committed while the other's save is still open
+        // committed while the other's save is still open: it waited for nothing of it
         EXPECT_NE(c.stored(), before);
         EXPECT_EQ(c.heldStored(), heldBefore);
         EXPECT_EQ(held.Commit(), QString());
@@ -359,10 +352,9 @@ TEST_P(References, ADeleteOfAMasterRecordThatARecordNamesIsRefusedWithItsUses)
                 EXPECT_EQ(other.Commit(), QString());
             }
             mine->SetDeleted(true);
-            QElapsedTimer timer;
-            timer.start();
             EXPECT_EQ(MessageOf([&] { mine->Save(); }), usedMeanwhileMessage(c));
-            EXPECT_LT(timer.elapsed(), StoredWithinMs);
+            // refused while the other's save is still open: it waited for nothing of it
+            EXPECT_EQ(namesOf(c, oid), stillOpen ? u"0"_s : u"1"_s);
             EXPECT_EQ(other.Commit(), QString());
             EXPECT_EQ(rowsOf(c, oid), u"1"_s);
             EXPECT_EQ(namesOf(c, oid), u"1"_s);
@@ -406,18 +398,13 @@ TEST_P(References, ARecordNamingAMasterRecordDeletedMeanwhileIsRefused)
                 open.emplace();
             mine->SetDeleted(true);
             mine->Save();
+            // refused while the delete is still open: a wait for it would end at the lock bound,
+            // with another message
             QString message;
-            qint64 ms = 0;
-            std::thread other([&] {
-                QElapsedTimer timer;
-                timer.start();
-                message = MessageOf([&] { c.nameIt(oid); });
-                ms = timer.elapsed();
-            });
+            std::thread other([&] { message = MessageOf([&] { c.nameIt(oid); }); });
             other.join();
             if (open)
                 open->Commit();
-            EXPECT_LT(ms, StoredWithinMs);
             EXPECT_EQ(rowsOf(c, oid), u"0"_s);
             EXPECT_EQ(message, GoneMessageOfMaster(QLatin1String(c.master)));
             EXPECT_TRUE(message.contains(u"wurde inzwischen an einem anderen Arbeitsplatz gelöscht"_s));
