@@ -38,9 +38,6 @@ constexpr auto SqlAusbildungUpdate
 constexpr auto SqlAusbildungDelete = "delete from AUSBILDUNG where OID = :OID";
 constexpr auto SqlAusbildungVersion = "select ZEILENVERSION from AUSBILDUNG where OID = :OID";
 constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
-const auto FahrschuelerGoneMessage
-    = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
-      u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
 // Deleting a training takes every detail row with it: the rows it was decided on, which
 // TVisAusbildung_DeleteOnlyDecidedDetails has found to be all there are.
 constexpr const char *SqlDeleteDetailsByKey[] = {

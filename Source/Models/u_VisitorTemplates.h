@@ -59,17 +59,11 @@ inline QString StoredValueOf(TFbQuery &query, const QString &oid)
     return value;
 }
 
-/// The refusal of a row whose training another workstation deleted.
-inline QString AusbildungGoneMessage()
-{
-    return QStringLiteral("Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
-                          "Der Eintrag kann nicht mehr gespeichert werden.");
-}
-
 /// Writes a row that points at a training (lesson, theory lesson, exam, cost item, invoice,
 /// planned lesson, application, guide mark). A new row locks its training until the commit: a
-/// training deleted at another workstation refuses the save instead of leaving the row behind,
-/// and a delete of the training waits for this save.
+/// delete of the training, decided on the details it was shown, waits for this save and then
+/// refuses to take the new row with it. A training deleted at another workstation refuses the
+/// save (the database's key).
 template <class T> class TVisAusbildungDetailWrite : public TVisOwnedQryUpdate
 {
 public:
