@@ -663,6 +663,38 @@ TEST_F(ExportManagerDB, AFileResealedByAnOutsiderIsRefusedAsChanged)
     EXPECT_EQ(Scalar(u"select ORT from FAHRSCHUELER"_s), u"Trägersdorf"_s);
 }
 
+// Every type of an export, the branches' and the users' records included, and the sender's
+// record: none carries the digest of the master password, from which the keys derive.
+TEST_F(ExportManagerDB, NoExchangedRecordCarriesTheMasterPasswordsDigest)
+{
+    TInstallation installation;
+    EnsureInstallation(installation);
+    Exec(u"update INSTALLATION set OID = :P1, FAHRSCHULE_OID = :P2, MASTERPASSWORT = :P3"_s,
+        { MainOID, BranchA, Master });
+    LoadInstallationIntoOptions();
+    SaveFahrschulIdentitaet(
+        { u"Fahrschule Sonnenschein"_s, u"Hauptstraße 12"_s, u"89073"_s, u"Ulm"_s, {}, {} });
+    FillBranchA();
+    TBenutzer benutzer;
+    benutzer.SetOIDAsString(u"A0000000000000B1"_s);
+    benutzer.SetNachname(u"Administrator"_s);
+    benutzer.SetAnmeldename(u"Administrator"_s);
+    benutzer.SetPasswortHash(TBenutzer::MakePasswortHash(u"Start123"_s, "fixed-salt-16byt", 1000));
+    benutzer.UpdatePruefsumme();
+    benutzer.Save();
+    TExportManager manager;
+    SelectAll(manager);
+    const TExchangeEntries entries = entriesOf(Opened(ExportFrom(manager, {})));
+    ASSERT_GE(entries.size(), 30u);
+    const QStringList parts = Master.split(u'$', Qt::SkipEmptyParts);
+    for (const auto &[name, data] : entries) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(data.contains(Master.toUtf8()));
+        for (const QString &part : parts.mid(2)) // the salt and the key
+            EXPECT_FALSE(data.contains(part.toUtf8()));
+    }
+}
+
 // Without a master password nothing is exported and no exchange file is imported; the maker's
 // report package still installs.
 TEST_F(ExportManagerDB, WithoutAMasterPasswordNoExchangeTakesPlace)
