@@ -4,16 +4,19 @@
 # Firebird server of its own (scripts/ci-firebird-server.sh), while every program connection is
 # ended from outside every LENZORA_SOAK_END_EVERY seconds (30), for LENZORA_SOAK_MINUTES (20).
 # Prints each workstation's figures and fails when an action took longer than its bound (30 s),
-# a workstation hung (not done two minutes after the end), or a learner or lesson that a
-# workstation was told is stored is missing.
+# a workstation hung (not done two minutes after the end), a learner or lesson that a
+# workstation was told is stored is missing, or a row names a row that is not there (checked
+# afterwards under every foreign key of the schema, each of which must be in the database).
 #   scripts/soak-connection-loss.sh            uses the build in ./build (scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${LENZORA_SOAK_MINUTES:-20}
 every=${LENZORA_SOAK_END_EVERY:-30}
 program=build/Tests/Models/ModelsTests
-template=$(ls build/test-template/*.fdb 2>/dev/null | head -1 || true)
-if [ ! -x "$program" ] || [ -z "$template" ]; then
+# the tests' empty database of the current schema (the digest of its last version)
+digest=$(sed -n 's/^ *{ *[0-9]*, *"\([0-9a-f]*\)" *},.*/\1/p' Source/Database/u_Schema.h | tail -1)
+template="build/test-template/Daten-$digest-async.fdb"
+if [ ! -x "$program" ] || [ -z "$digest" ] || [ ! -f "$template" ]; then
   echo "soak: build the tests and run them once first (scripts/build.sh, scripts/test.sh)" >&2
   exit 1
 fi
@@ -59,6 +62,48 @@ for i in "${!pids[@]}"; do
 done
 echo "soak: $minutes min, $ends times every connection ended (every $every s), $hung workstations hung"
 grep -h '^SOAK ' "$log"/*.log || true
+
+# every foreign key of the database: the rows whose name finds no row
+isql-fb -q "$LENZORA_TEST_FB_SERVER:$database" >"$log/names.txt" 2>&1 <<'SQL' || true
+set list on;
+set term ^;
+execute block returns (KEYS integer, NAMES_OF_NOTHING integer) as
+  declare naming varchar(63);
+  declare col varchar(63);
+  declare named varchar(63);
+  declare keycol varchar(63);
+  declare n integer;
+begin
+  KEYS = 0;
+  NAMES_OF_NOTHING = 0;
+  for select trim(f.RDB$RELATION_NAME), trim(fs.RDB$FIELD_NAME), trim(p.RDB$RELATION_NAME),
+             trim(ps.RDB$FIELD_NAME)
+      from RDB$RELATION_CONSTRAINTS f
+      join RDB$REF_CONSTRAINTS r on r.RDB$CONSTRAINT_NAME = f.RDB$CONSTRAINT_NAME
+      join RDB$RELATION_CONSTRAINTS p on p.RDB$CONSTRAINT_NAME = r.RDB$CONST_NAME_UQ
+      join RDB$INDEX_SEGMENTS fs on fs.RDB$INDEX_NAME = f.RDB$INDEX_NAME
+      join RDB$INDEX_SEGMENTS ps on ps.RDB$INDEX_NAME = p.RDB$INDEX_NAME
+        and ps.RDB$FIELD_POSITION = fs.RDB$FIELD_POSITION
+      where f.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'
+      into :naming, :col, :named, :keycol
+  do begin
+    execute statement 'select count(*) from "' || naming || '" x where x."' || col || '" is not null '
+      || 'and not exists (select 1 from "' || named || '" y where y."' || keycol || '" = x."' || col || '")'
+      into :n;
+    KEYS = KEYS + 1;
+    NAMES_OF_NOTHING = NAMES_OF_NOTHING + n;
+  end
+  suspend;
+end^
+SQL
+declared=$(cat Source/Database/*.sql | grep -c 'FOREIGN KEY')
+keys=$(awk '$1 == "KEYS" { print $2 }' "$log/names.txt")
+nothing=$(awk '$1 == "NAMES_OF_NOTHING" { print $2 }' "$log/names.txt")
+echo "soak: ${keys:-?} of $declared foreign keys checked, ${nothing:-?} names of rows that are not there"
+if [ "${keys:-}" != "$declared" ] || [ "${nothing:-}" != 0 ]; then
+  echo "soak: the names were not all found ($log/names.txt)" >&2
+  status=1
+fi
 if [ $status -ne 0 ]; then
   echo "soak: failed; the workstations' output is in $log" >&2
   grep -h -B2 -A8 'Failure' "$log"/*.log >&2 || true

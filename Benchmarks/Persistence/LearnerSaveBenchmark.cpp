@@ -17,6 +17,12 @@
 // work of the processor: the visitors of the save, and an update that sends every column of the row (the text
 // fields whose stored text is unchanged left out) with the check of the version read.
 //
+// Measured on the 8-core build machine under the load of another engineer's builds (5 to 10):
+// ratio 0.81-1.15 embedded, 1.11-1.16 on the CI's server, over five runs each; the same as the
+// build whose saves also locked the master rows they name (a learner names none of them).
+// Sending only the changed columns would need the stored value of every column, not only the
+// text fields' digests, and a statement per set of changed columns.
+//
 // On the embedded engine (a database in a temporary folder):
 //   LENZORA_BUILD_TARGETS=LearnerSaveBenchmark bash scripts/build.sh
 //   build/Benchmarks/Persistence/LearnerSaveBenchmark

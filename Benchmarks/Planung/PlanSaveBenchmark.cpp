@@ -1,8 +1,16 @@
 // A plan of 300 new lessons saved in one transaction, as the plan saves it when it closes: 30
 // instructors with their own vehicles, ten lessons each, every lesson another learner's training.
-// Before its first write the save takes its row locks: the lesson's training, instructor and
-// vehicle, and the lock rows of each of them and the day. Each iteration plans another day.
+// Before its first write the save takes its row locks: the lesson's training and the lock rows
+// of the training, the instructor and the vehicle for the day. The instructors and vehicles the
+// lessons name are held by the database's keys, not locked. Each iteration plans another day.
 // ms is a save's median; lessons_per_s the same as a rate.
+//
+// Measured on the 8-core build machine while another engineer's builds and tests ran (load 5 to
+// 10), each run in turns with the build that also locked every instructor and vehicle a lesson
+// named (its saves waited for each other's): ms of six runs each, embedded 88-116 (before:
+// 92-118), on the CI's server 158-196 (before: 154-228). The keys cost the save no time that the
+// noise of the machine shows; what they change is that two saves naming one instructor no longer
+// wait for each other.
 //
 // On the embedded engine (a database in a temporary folder):
 //   LENZORA_BUILD_TARGETS=PlanSaveBenchmark bash scripts/build.sh

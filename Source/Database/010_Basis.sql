@@ -1,8 +1,9 @@
 -- Schema of the database; its version is the last line of SchemaVersions (u_Schema.h). Files
 -- are applied in name order; statements end with ";" (or the terminator set by SET TERM).
 -- Every table gets a change counter VER_<TABLE>, which goes up when a transaction that wrote
--- rows of the table commits (u_Schema.cpp); a table with a column ZEILENVERSION keeps there
--- the transaction that last changed each row.
+-- rows of the table commits (u_Schema.cpp); a table with a column ZEILENVERSION (the learners
+-- and trainings, whose rows the saves of what belongs to them lock) keeps there the transaction
+-- that last changed each row.
 
 -- One row: the schema version, written when the database is created or upgraded.
 CREATE TABLE DBEXTRA (

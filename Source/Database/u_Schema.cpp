@@ -384,6 +384,7 @@ public:
         upgradeTriggers(statements);
         Added << upgradeReferences(FDb, statements, FApply, Cleared);
         dropObsoleteCounters();
+        dropObsoleteRowVersions(statements);
         // The builds before the counters' table stored empty texts as blobs (some of them); a run
         // at every start would read every row for nothing.
         if (FApply && Added.contains(QLatin1String(ChangeCounterTable)))
@@ -491,6 +492,31 @@ private:
                  .isEmpty()) {
             run(QStringLiteral("DROP PROCEDURE TV_NACH_COMMIT"));
             Removed << QStringLiteral("TV_NACH_COMMIT");
+        }
+    }
+
+    /// The builds before the keys kept a version of each row (ZEILENVERSION) also in tables whose
+    /// rows only names held, for the holds' sake: those columns and their triggers go.
+    void dropObsoleteRowVersions(const QStringList &statements)
+    {
+        const QString column = QLatin1String(RowVersionColumn);
+        for (const QString &statement : statements) {
+            const auto m = createTable().match(statement);
+            if (!m.hasMatch() || !rowVersionStatements(statement, m.captured(1).toUpper()).isEmpty())
+                continue;
+            const QString table = m.captured(1).toUpper();
+            if (!columnsOf(FDb, table).contains(column))
+                continue;
+            if (!rows(FDb,
+                    QStringLiteral(
+                        "select RDB$TRIGGER_NAME, '' from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TZ_%1'")
+                        .arg(table))
+                     .isEmpty()) {
+                run(QStringLiteral("DROP TRIGGER TZ_%1").arg(table));
+                Removed << QStringLiteral("TZ_%1").arg(table);
+            }
+            run(QStringLiteral("ALTER TABLE %1 DROP %2").arg(table, column));
+            Removed << table + u'.' + column;
         }
     }
 

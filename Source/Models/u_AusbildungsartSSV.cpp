@@ -12,7 +12,7 @@ namespace {
 constexpr auto SqlAusbildungsartReadList
     = "select OID, AKTIV, NAME, MINDESTALTER, PRAXISVORLAUF, THEORIEVORLAUF, VORGABEN_AKTIV, "
       "AUSBILDUNGSVERTRAG_OID, ZUSATZVERTRAG1_OID, ZUSATZVERTRAG2_OID, BEMERKUNG, POSINDEX "
-      ", ZEILENVERSION from AUSBILDUNGSART";
+      ", RDB$RECORD_VERSION from AUSBILDUNGSART";
 constexpr auto SqlAusbildungsartCreate
     = "insert into AUSBILDUNGSART (OID, AKTIV, NAME, MINDESTALTER, PRAXISVORLAUF, THEORIEVORLAUF, "
       "VORGABEN_AKTIV, AUSBILDUNGSVERTRAG_OID, ZUSATZVERTRAG1_OID, ZUSATZVERTRAG2_OID, BEMERKUNG, POSINDEX) "
@@ -111,7 +111,6 @@ protected:
 
 void RegisterAusbildungsartVisitors()
 {
-    RegisterRowVersionColumn(u"AUSBILDUNGSART"_s);
     RegisterReadVisitor<TAusbildungsartList, TVisAusbildungsart_ReadList>();
     RegisterSaveVisitor<TAusbildungsart, TVisAusbildungsart_Create>();
     RegisterSaveVisitor<TAusbildungsart, TVisAusbildungsart_Update>();

@@ -197,13 +197,13 @@ public:
 
 // The two procedure calls change nothing of the object that a save would have to write:
 // they leave its state alone, so a pending change is not taken for saved.
-class TVisBericht_MakeBerichtAktiv : public TVisOwnedQrySelect
+// The procedure writes the report ids' rows: the run is a write, with its transaction's locks.
+class TVisBericht_MakeBerichtAktiv : public TVisOwnedQryUpdate
 {
 public:
     bool AcceptVisitor() override { return qobject_cast<TBericht *>(Visited()) != nullptr; }
     void Init() override { SetSQL(SqlMakeBerichtAktiv); }
     void SetupParams() override { bindOID(Query(), Visited<TBericht>()); }
-    void OpenQuery() override { Query().ExecSQL(); }
     void Final() override { }
 };
 

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlBuchkontoReadList = "select OID, MANDANT_OID, NAME, ZEILENVERSION from BUCHKONTO";
+constexpr auto SqlBuchkontoReadList = "select OID, MANDANT_OID, NAME, RDB$RECORD_VERSION from BUCHKONTO";
 constexpr auto SqlBuchkontoCreate
     = "insert into BUCHKONTO (OID, MANDANT_OID, NAME) values (:OID, :MANDANT_OID, :NAME)";
 constexpr auto SqlBuchkontoUpdate
@@ -84,7 +84,6 @@ protected:
 
 void RegisterBuchkontoVisitors()
 {
-    RegisterRowVersionColumn(u"BUCHKONTO"_s);
     RegisterReadVisitor<TBuchkontoList, TVisBuchkonto_ReadList>();
     RegisterSaveVisitor<TBuchkonto, TVisBuchkonto_Create>();
     RegisterSaveVisitor<TBuchkonto, TVisBuchkonto_Update>();

@@ -300,8 +300,7 @@ public:
     }
 };
 
-// Runs its update through the reading path; the statement returns no rows.
-class TVisHelperUpdateValue : public TVisOwnedQrySelect
+class TVisHelperUpdateValue : public TVisOwnedQryUpdate
 {
 public:
     bool AcceptVisitor() override
@@ -324,7 +323,6 @@ public:
         bindFieldValue(Query(), h.FieldValue());
         Query().ParamAsString(QStringLiteral("OID"), h.OID().AsString());
     }
-    void OpenQuery() override { Query().ExecSQL(); }
 };
 
 } // namespace

@@ -10,10 +10,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlDruckausrichtungRead
-    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, ZEILENVERSION from   "
+    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, RDB$RECORD_VERSION from   "
       "DRUCKAUSRICHTUNG where   OID = :OID";
 constexpr auto SqlDruckausrichtungReadList
-    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, ZEILENVERSION from   DRUCKAUSRICHTUNG";
+    = "select   OID,   NAME,   VERSATZ_OBEN,   VERSATZ_LINKS, RDB$RECORD_VERSION from   DRUCKAUSRICHTUNG";
 constexpr auto SqlDruckausrichtungCreate
     = "insert into DRUCKAUSRICHTUNG (OID, NAME, VERSATZ_OBEN, VERSATZ_LINKS) "
       "values (:OID, :NAME, :VERSATZ_OBEN, :VERSATZ_LINKS)";
@@ -101,7 +101,6 @@ protected:
 
 void RegisterDruckausrichtungVisitors()
 {
-    RegisterRowVersionColumn(u"DRUCKAUSRICHTUNG"_s);
     RegisterPerObjClass(&TDruckausrichtung::staticMetaObject);
     RegisterReadVisitor<TDruckausrichtung, TVisDruckausrichtung_Read>();
     RegisterReadVisitor<TDruckausrichtungList, TVisDruckausrichtung_ReadList>();

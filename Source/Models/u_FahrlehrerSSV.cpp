@@ -12,11 +12,11 @@ namespace {
 
 constexpr auto SqlFahrlehrerReadList
     = "select OID, AKTIV, VORNAME, NACHNAME, SPITZNAME, GEBURTSDATUM, TELEFON1, MOBILTELEFON, KLASSEN, "
-      "IDXNUMMER, ZEILENVERSION from FAHRLEHRER";
+      "IDXNUMMER, RDB$RECORD_VERSION from FAHRLEHRER";
 constexpr auto SqlReadDetail
     = "select ANREDE, STRASSE, STRASSEZUSATZ, PLZ, ORT, GEBURTSORT, FAMILIENSTAND, TELEFON2, TELEFAX, EMAIL, "
       "KREDITINSTITUT, ZWEIGSTELLE, BANKLEITZAHL, KONTONUMMER, STEUERNUMMER, SOZIALVERSNR, KINDERZAHL, "
-      "BEMERKUNG, ZEILENVERSION from FAHRLEHRER where OID = :OID";
+      "BEMERKUNG, RDB$RECORD_VERSION from FAHRLEHRER where OID = :OID";
 constexpr auto SqlFahrlehrerCreate
     = "insert into FAHRLEHRER (OID, AKTIV, ANREDE, VORNAME, NACHNAME, SPITZNAME, STRASSE, STRASSEZUSATZ, "
       "PLZ, ORT, GEBURTSDATUM, GEBURTSORT, FAMILIENSTAND, TELEFON1, TELEFON2, TELEFAX, MOBILTELEFON, EMAIL, "
@@ -184,7 +184,6 @@ protected:
 
 void RegisterFahrlehrerVisitors()
 {
-    RegisterRowVersionColumn(u"FAHRLEHRER"_s);
     RegisterReadVisitor<TFahrlehrerList, TVisFahrlehrer_ReadListBasic>();
     RegisterReadVisitor<TFahrlehrer, TVisFahrlehrer_ReadDetail>();
     RegisterSaveVisitor<TFahrlehrer, TVisFahrlehrer_Create>();

@@ -13,7 +13,7 @@ namespace {
 constexpr auto SqlFahrprueferReadList
     = "select OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, "
       "EMAIL, KLASSEN, BEMERKUNG "
-      ", ZEILENVERSION from FAHRPRUEFER order by NACHNAME, VORNAME";
+      ", RDB$RECORD_VERSION from FAHRPRUEFER order by NACHNAME, VORNAME";
 constexpr auto SqlFahrprueferCreate
     = "insert into FAHRPRUEFER (OID, VORNAME, NACHNAME, GEBURTSDATUM, TELEFON, MOBILTELEFON, TELEFAX, EMAIL, "
       "KLASSEN, BEMERKUNG) values (:OID, :VORNAME, :NACHNAME, :GEBURTSDATUM, :TELEFON, :MOBILTELEFON, "
@@ -107,7 +107,6 @@ protected:
 
 void RegisterFahrprueferVisitors()
 {
-    RegisterRowVersionColumn(u"FAHRPRUEFER"_s);
     RegisterReadVisitor<TFahrprueferList, TVisFahrpruefer_ReadList>();
     RegisterSaveVisitor<TFahrpruefer, TVisFahrpruefer_Create>();
     RegisterSaveVisitor<TFahrpruefer, TVisFahrpruefer_Update>();

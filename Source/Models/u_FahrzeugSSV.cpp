@@ -11,9 +11,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlFahrzeugReadList
-    = "select OID, AKTIV, BEZEICHNUNG, KENNZEICHEN, KLASSEN, IDXNUMMER, ZEILENVERSION from FAHRZEUG";
+    = "select OID, AKTIV, BEZEICHNUNG, KENNZEICHEN, KLASSEN, IDXNUMMER, RDB$RECORD_VERSION from FAHRZEUG";
 constexpr auto SqlReadDetail = "select HERSTELLER, FAHRZEUGTYP, SCHLUESSELNR, FAHRGESTELLNR, ERSTZULASSUNG "
-                               ", ZEILENVERSION from FAHRZEUG where OID = :OID";
+                               ", RDB$RECORD_VERSION from FAHRZEUG where OID = :OID";
 constexpr auto SqlFahrzeugCreate
     = "insert into FAHRZEUG (OID, AKTIV, BEZEICHNUNG, HERSTELLER, FAHRZEUGTYP, KENNZEICHEN, SCHLUESSELNR, "
       "FAHRGESTELLNR, ERSTZULASSUNG, KLASSEN, IDXNUMMER) values (:OID, :AKTIV, :BEZEICHNUNG, :HERSTELLER, "
@@ -137,7 +137,6 @@ protected:
 
 void RegisterFahrzeugVisitors()
 {
-    RegisterRowVersionColumn(u"FAHRZEUG"_s);
     RegisterReadVisitor<TFahrzeugList, TVisFahrzeug_ReadListBasic>();
     RegisterReadVisitor<TFahrzeug, TVisFahrzeug_ReadDetail>();
     RegisterSaveVisitor<TFahrzeug, TVisFahrzeug_Create>();

@@ -11,7 +11,7 @@ namespace {
 
 constexpr auto SqlKontoReadList
     = "select OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, "
-      "AKTIV, ZEILENVERSION from KONTO";
+      "AKTIV, RDB$RECORD_VERSION from KONTO";
 constexpr auto SqlKontoCreate
     = "insert into KONTO (OID, FAHRSCHULE_OID, ERSTELLDATUM, KONTONAME, STEUERSATZ, KONTOTYP, AKTIV) "
       "values (:OID, :FAHRSCHULE_OID, :ERSTELLDATUM, :KONTONAME, :STEUERSATZ, :KONTOTYP, :AKTIV)";
@@ -97,7 +97,6 @@ protected:
 
 void RegisterKontoVisitors()
 {
-    RegisterRowVersionColumn(u"KONTO"_s);
     RegisterReadVisitor<TKontoList, TVisKonto_ReadList>();
     RegisterSaveVisitor<TKonto, TVisKonto_Create>();
     RegisterSaveVisitor<TKonto, TVisKonto_Update>();

@@ -64,7 +64,6 @@ public:
     }
     void SetupParams() override
     {
-        RequestRowLocks();
         const auto &l = Visited<TLandratsamtsantrag>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, l.OIDAsString());

@@ -11,14 +11,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlLeitfadenReadList
-    = "select   OID,   NAME,   KLASSEN,   BEMERKUNG, ZEILENVERSION from   LEITFADEN";
+    = "select   OID,   NAME,   KLASSEN,   BEMERKUNG, RDB$RECORD_VERSION from   LEITFADEN";
 constexpr auto SqlLeitfadenCreate
     = "insert into LEITFADEN (OID, NAME, KLASSEN, BEMERKUNG) values (:OID, :NAME, :KLASSEN, :BEMERKUNG)";
 constexpr auto SqlLeitfadenUpdate
     = "update LEITFADEN set   NAME = :NAME,   KLASSEN = :KLASSEN,   BEMERKUNG = "
       ":BEMERKUNG where   OID = :OID";
 constexpr auto SqlReadLayoutSource
-    = "select   LAYOUTSOURCE, ZEILENVERSION from   LEITFADEN where   (OID = :OID);";
+    = "select   LAYOUTSOURCE, RDB$RECORD_VERSION from   LEITFADEN where   (OID = :OID);";
 constexpr auto SqlUpdateLayoutSource
     = "update LEITFADEN set   LAYOUTSOURCE = :LAYOUTSOURCE where   (OID = :OID);";
 constexpr auto SqlLeitfadenFullReplication = "select * from LEITFADEN";
@@ -163,7 +163,6 @@ public:
     void Init() override { SetSQL(SqlPunktCreate); }
     void SetupParams() override
     {
-        LockAusbildung();
         const auto &p = Visited<TLeitfadenPunkt>();
         Query().ParamAsString(u"OID"_s, p.OIDAsString());
         Query().ParamAsString(u"LEITFADEN_OID"_s, p.LeitfadenOID());
@@ -198,7 +197,6 @@ public:
 
 void RegisterLeitfadenVisitors()
 {
-    RegisterRowVersionColumn(u"LEITFADEN"_s);
     RegisterPerObjClass(&TLeitfaden::staticMetaObject);
     RegisterPerObjClass(&TLeitfadenPunkt::staticMetaObject);
     RegisterReadVisitor<TLeitfadenList, TVisLeitfaden_ReadList>();

@@ -38,9 +38,6 @@ constexpr auto SqlAusbildungUpdate
 constexpr auto SqlAusbildungDelete = "delete from AUSBILDUNG where OID = :OID";
 constexpr auto SqlAusbildungVersion = "select ZEILENVERSION from AUSBILDUNG where OID = :OID";
 constexpr auto SqlAusbildungReadFullReplication = "select * from AUSBILDUNG";
-const auto FahrschuelerGoneMessage
-    = u"Der Fahrschüler wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
-      u"Die Ausbildung kann nicht mehr gespeichert werden."_s;
 // Deleting a training takes every detail row with it: the rows it was decided on, which
 // TVisAusbildung_DeleteOnlyDecidedDetails has found to be all there are.
 constexpr const char *SqlDeleteDetailsByKey[] = {
@@ -113,7 +110,6 @@ public:
     void RequestRowLocks() override { lockFahrschueler(); }
     void SetupParams() override
     {
-        lockFahrschueler();
         const auto &a = Visited<TAusbildung>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, a.OIDAsString());
@@ -140,7 +136,7 @@ private:
     {
         const auto &a = Visited<TAusbildung>();
         if (a.ObjectState() == posCreate)
-            LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID(), FahrschuelerGoneMessage);
+            LockParentRow(u"FAHRSCHUELER"_s, a.FahrschuelerOID());
     }
 };
 
@@ -160,10 +156,7 @@ class TVisAusbildung_DeleteOnlyDecidedDetails : public TtiPerObjVisitor
 public:
     bool AcceptVisitor() override { return VisitedIs<TAusbildung>(posDelete); }
     void Execute(TPerObjAbs *) override { }
-    void RequestRowLocks() override
-    {
-        LockParentRow(u"AUSBILDUNG"_s, Visited<TAusbildung>().OIDAsString(), {});
-    }
+    void RequestRowLocks() override { LockParentRow(u"AUSBILDUNG"_s, Visited<TAusbildung>().OIDAsString()); }
     void CheckLockedRows() override
     {
         const auto &a = Visited<TAusbildung>();

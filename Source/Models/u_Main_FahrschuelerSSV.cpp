@@ -52,7 +52,6 @@ constexpr auto SqlFahrschuelerUpdate
       "LS_KONTONUMMER = :LS_KONTONUMMER, LS_BLZ = :LS_BLZ, ANLEGEDATUM = :ANLEGEDATUM, FAHRSCHULE_OID = "
       ":FAHRSCHULE_OID, KLASSENVORHANDEN = :KLASSENVORHANDEN, BEMERKUNG = :BEMERKUNG where OID = :OID";
 constexpr auto SqlFahrschuelerDelete = "delete from FAHRSCHUELER where OID = :OID";
-constexpr auto SqlAusbildungOfDeleted = "select first 1 OID from AUSBILDUNG where FAHRSCHUELER_OID = :OID";
 constexpr auto SqlReadData = "select * from FAHRSCHUELER where OID = :OID";
 constexpr auto SqlFahrschuelerReadFullReplication = "select * from FAHRSCHUELER";
 
@@ -211,24 +210,13 @@ public:
     void Init() override { SetSQL(SqlFahrschuelerDelete); }
 
 protected:
-    // only trainings name a learner: one stored meanwhile, or still being stored
+    // Only trainings name a learner: one another workstation stored meanwhile, or is still
+    // storing, refuses the delete (the database's key).
     QString ReferenceRefusal(const EDatabaseReferenceError &e) override
     {
         return e.Kind() == EDatabaseReferenceError::TKind::RowStillNamed ? AusbildungGespeichertMessage()
                                                                          : QString();
     }
-};
-
-// A training that another workstation stored for the learner while this one deleted it (the
-// new training holds the learner's row: the delete waited for it) is left over once the learner's
-// row is gone and the trainings this save deletes are: the delete is refused as stale.
-class TVisFahrschueler_DeleteLeavesNoAusbildung : public TVisOwnedQrySelect
-{
-public:
-    bool AcceptVisitor() override { return VisitedIs<TFahrschueler>(posDelete); }
-    void Init() override { SetSQL(SqlAusbildungOfDeleted); }
-    void SetupParams() override { Query().ParamAsString(u"OID"_s, Visited<TFahrschueler>().OIDAsString()); }
-    void MapRowToObject() override { throw ERecordChanged(AusbildungGespeichertMessage()); }
 };
 
 class TVisFahrschueler_ReadData : public TVisOwnedQrySelect
@@ -260,7 +248,6 @@ void RegisterFahrschuelerVisitors()
     RegisterSaveVisitor<TFahrschueler, TVisFahrschueler_Create>();
     RegisterSaveVisitor<TFahrschueler, TVisFahrschueler_Update>();
     RegisterSaveVisitor<TFahrschueler, TVisFahrschueler_Delete>();
-    RegisterSaveVisitor<TFahrschueler, TVisFahrschueler_DeleteLeavesNoAusbildung>();
     RegisterVisitor<TVisFahrschueler_ReadData>(u"READ_FAHRSCHUELER_DATA"_s);
     RegisterFullReplicationVisitor<TFahrschueler, TVisFahrschueler_ReadFullReplication>();
     RegisterPerObjClass(&TFahrschueler::staticMetaObject);

@@ -79,7 +79,6 @@ public:
     }
     void SetupParams() override
     {
-        RequestRowLocks();
         const auto &k = Visited<TKostenposten>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, k.OIDAsString());

@@ -62,7 +62,6 @@ public:
     void Init() override { SetSQL(SqlPraxisfahrstundeCreate); }
     void SetupParams() override
     {
-        LockAusbildung();
         const auto &f = Visited<TPraxisfahrstunde>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, f.OIDAsString());

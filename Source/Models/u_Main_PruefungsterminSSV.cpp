@@ -63,7 +63,6 @@ public:
     void Init() override { SetSQL(SqlPruefungsterminCreate); }
     void SetupParams() override
     {
-        LockAusbildung();
         const auto &p = Visited<TPruefungstermin>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, p.OIDAsString());

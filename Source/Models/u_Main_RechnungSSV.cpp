@@ -106,7 +106,6 @@ public:
     void Init() override { SetSQL(SqlRechnungCreate); }
     void SetupParams() override
     {
-        LockAusbildung();
         const auto &r = Visited<TRechnung>();
         checkNummerFrei(r);
         TFbQuery &q = Query();
@@ -184,7 +183,7 @@ public:
     void Execute(TPerObjAbs *) override { }
     void RequestRowLocks() override
     {
-        LockParentRow(u"AUSBILDUNG"_s, Visited<TRechnungLoeschung>().AusbildungOID, AusbildungGoneMessage());
+        LockParentRow(u"AUSBILDUNG"_s, Visited<TRechnungLoeschung>().AusbildungOID);
     }
     void CheckLockedRows() override
     {

@@ -92,7 +92,6 @@ public:
     }
     void SetupParams() override
     {
-        RequestRowLocks();
         const auto &t = Visited<TTheorieunterricht>();
         TFbQuery &q = Query();
         q.ParamAsString(u"OID"_s, t.OIDAsString());

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlMandantReadList = "select OID, NAME, ZEILENVERSION from MANDANT";
+constexpr auto SqlMandantReadList = "select OID, NAME, RDB$RECORD_VERSION from MANDANT";
 constexpr auto SqlMandantCreate = "insert into MANDANT (OID, NAME) values (:OID, :NAME)";
 constexpr auto SqlMandantUpdate = "update MANDANT set NAME = :NAME where OID = :OID";
 constexpr auto SqlMandantFullReplication = "select * from MANDANT";
@@ -80,7 +80,6 @@ protected:
 
 void RegisterMandantVisitors()
 {
-    RegisterRowVersionColumn(u"MANDANT"_s);
     RegisterReadVisitor<TMandantList, TVisMandant_ReadList>();
     RegisterSaveVisitor<TMandant, TVisMandant_Create>();
     RegisterSaveVisitor<TMandant, TVisMandant_Update>();

@@ -2,7 +2,6 @@
 
 #include "Core/u_Utilities.h"
 #include "Database/u_Schema.h"
-#include "Platform/Persistence/MasterRowUse.h"
 #include "Platform/Persistence/Reference.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/Rtl/Format.h"
@@ -102,11 +101,8 @@ QString GoneMessageOfMaster(const QString &master)
           u"Der Eintrag kann nicht mehr gespeichert werden."_s;
 }
 
-void RegisterMasterRowUses()
+void RegisterReferences()
 {
-    for (const TMasterKind &kind : MasterKinds())
-        for (const TNamingTable &use : kind.Uses)
-            RegisterMasterRowUse({ kind.Master, use.Table, use.Field, GoneMessageOfMaster(kind.Master) });
     for (const TSchemaReference &key : SchemaReferences())
         RegisterReference(
             { key.Constraint, key.Table, key.Column, key.Master, GoneMessageOfMaster(key.Master) });

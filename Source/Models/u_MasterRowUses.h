@@ -1,8 +1,8 @@
 #pragma once
 // The master records whose delete is refused while records name them, declared once: the
-// rows that name each, the texts of the refusal, and the declaration of the uses to the
-// persistence layer (MasterRowUse.h), from which every save that names a master record takes
-// its row lock and every delete of one counts the names again under that lock.
+// rows that name each and the texts of the refusals. The database's keys hold the names
+// (Reference.h): a delete the guard let through meets a name stored meanwhile there, and a save
+// naming a record deleted meanwhile is refused there.
 #include "Models/u_DeleteGuard.h"
 
 #include <QList>
@@ -21,9 +21,9 @@ struct TMasterKind
 const QList<TMasterKind> &MasterKinds();
 /// The kind of master table; raises for a table that is none.
 const TMasterKind &MasterKindOf(const QString &master);
-/// Declares the uses of every kind and the keys of the schema (with the refusal of a save that
-/// names a row gone meanwhile) to the persistence layer; called with the visitors' registration.
-void RegisterMasterRowUses();
+/// Declares the keys of the schema, with the refusal of a save that names a row gone meanwhile,
+/// to the persistence layer; called with the visitors' registration.
+void RegisterReferences();
 /// The refusal of a save that names a row of master which another workstation deleted.
 QString GoneMessageOfMaster(const QString &master);
 /// The names of oid in the uses of kind, by count (one per use); the use of constraint, a key

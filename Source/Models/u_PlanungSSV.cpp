@@ -291,9 +291,11 @@ private:
 // their one order: the later of two saves that share a lock waits until the earlier one has
 // ended. Its check (TVisPlanungItem_Doppelbelegung) then reads the other's rows, as the saving
 // transaction reads committed rows.
-class TVisPlanungItem_Sperren : public TVisPlanungItemsWritten
+class TVisPlanungItem_Sperren : public TtiPerObjVisitor
 {
 public:
+    // it writes nothing itself: the run takes its locks before any visitor writes
+    void Execute(TPerObjAbs *) override { }
     void RequestRowLocks() override
     {
         if (std::exchange(FRequested, true) || !Visited())
@@ -303,9 +305,6 @@ public:
         lock(written.Entries);
     }
 
-protected:
-    void Run(const std::vector<TCustomPlanungItem *> &entries) override { lock(entries); }
-
 private:
     void lock(const std::vector<TCustomPlanungItem *> &entries)
     {
@@ -314,7 +313,7 @@ private:
             if (const auto *f = qobject_cast<const TPlanungFahrstundeItem *>(entry)) {
                 oids << f->AusbildungOID() << f->FahrzeugOID();
                 if (locksAusbildung(*f))
-                    LockParentRow(u"AUSBILDUNG"_s, f->AusbildungOID(), AusbildungGoneMessage());
+                    LockParentRow(u"AUSBILDUNG"_s, f->AusbildungOID());
             } else if (const auto *u = qobject_cast<const TPlanungUnterrichtItem *>(entry)) {
                 oids << u->TheoriethemaOID();
             }
@@ -389,12 +388,10 @@ TRowLock PlanungssperreLock(const QString &oid, TDateTime day)
 {
     // One key per object and day.
     return { u"PLANUNGSSPERRE"_s, oid + u'\n' + QString::number(static_cast<qint64>(day)),
-        QString::fromLatin1(SqlLockDay),
-        [oid, day](TFbQuery &lock, const QString &prefix) {
+        QString::fromLatin1(SqlLockDay), [oid, day](TFbQuery &lock, const QString &prefix) {
             lock.ParamAsString(prefix + u"OBJEKT_OID"_s, oid);
             lock.ParamAsDateTime(prefix + u"DATUM"_s, day);
-        },
-        {} };
+        } };
 }
 
 void RegisterPlanungVisitors()

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr auto SqlPreislisteReadList
-    = "select OID, AKTIV, NAME, BEMERKUNG, PREISDATEN, ZEILENVERSION from PREIS_PREISLISTE";
+    = "select OID, AKTIV, NAME, BEMERKUNG, PREISDATEN, RDB$RECORD_VERSION from PREIS_PREISLISTE";
 constexpr auto SqlPreislisteCreate = "insert into PREIS_PREISLISTE (OID, AKTIV, NAME, BEMERKUNG, PREISDATEN) "
                                      "values (:OID, :AKTIV, :NAME, :BEMERKUNG, :PREISDATEN)";
 constexpr auto SqlPreislisteUpdate
@@ -87,7 +87,6 @@ protected:
 
 void RegisterPreislisteVisitors()
 {
-    RegisterRowVersionColumn(u"PREIS_PREISLISTE"_s);
     RegisterReadVisitor<TPreislisteList, TVisPreisliste_ReadList>();
     RegisterSaveVisitor<TPreisliste, TVisPreisliste_Create>();
     RegisterSaveVisitor<TPreisliste, TVisPreisliste_Update>();

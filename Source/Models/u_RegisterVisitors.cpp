@@ -82,7 +82,7 @@ void RegisterAllVisitors()
     if (done)
         return;
     done = true;
-    RegisterMasterRowUses();
+    RegisterReferences();
     RegisterDBHelperVisitors();
     RegisterDBItemStateVisitors();
     RegisterPerObjClass(&TDBItemState::staticMetaObject);

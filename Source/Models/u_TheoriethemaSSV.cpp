@@ -9,10 +9,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto SqlTheoriethemaRead = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, ZEILENVERSION from "
-                                     "THEORIETHEMA where OID = :OID";
+constexpr auto SqlTheoriethemaRead
+    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, RDB$RECORD_VERSION from "
+      "THEORIETHEMA where OID = :OID";
 constexpr auto SqlTheoriethemaReadList
-    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, ZEILENVERSION from THEORIETHEMA order by THEMA";
+    = "select OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG, RDB$RECORD_VERSION from THEORIETHEMA order by THEMA";
 constexpr auto SqlTheoriethemaCreate = "insert into THEORIETHEMA (OID, THEMA, KLASSEN, IDXNUMMER, BEMERKUNG) "
                                        "values (:OID, :THEMA, :KLASSEN, :IDXNUMMER, :BEMERKUNG)";
 constexpr auto SqlTheoriethemaUpdate = "update THEORIETHEMA set THEMA = :THEMA, KLASSEN = :KLASSEN, "
@@ -131,7 +132,6 @@ protected:
 
 void RegisterTheoriethemaVisitors()
 {
-    RegisterRowVersionColumn(u"THEORIETHEMA"_s);
     RegisterReadVisitor<TTheoriethema, TVisTheoriethema_Read>();
     RegisterReadVisitor<TTheoriethemaList, TVisTheoriethema_ReadList>();
     RegisterSaveVisitor<TTheoriethema, TVisTheoriethema_Create>();

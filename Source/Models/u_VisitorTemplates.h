@@ -59,17 +59,11 @@ inline QString StoredValueOf(TFbQuery &query, const QString &oid)
     return value;
 }
 
-/// The refusal of a row whose training another workstation deleted.
-inline QString AusbildungGoneMessage()
-{
-    return QStringLiteral("Die Ausbildung wurde inzwischen an einem anderen Arbeitsplatz gelöscht. "
-                          "Der Eintrag kann nicht mehr gespeichert werden.");
-}
-
 /// Writes a row that points at a training (lesson, theory lesson, exam, cost item, invoice,
 /// planned lesson, application, guide mark). A new row locks its training until the commit: a
-/// training deleted at another workstation refuses the save instead of leaving the row behind,
-/// and a delete of the training waits for this save.
+/// delete of the training, decided on the details it was shown, waits for this save and then
+/// refuses to take the new row with it. A training deleted at another workstation refuses the
+/// save (the database's key).
 template <class T> class TVisAusbildungDetailWrite : public TVisOwnedQryUpdate
 {
 public:
@@ -102,10 +96,7 @@ protected:
     }
 
 private:
-    void lockAusbildung(const QString &oid)
-    {
-        LockParentRow(QStringLiteral("AUSBILDUNG"), oid, AusbildungGoneMessage());
-    }
+    void lockAusbildung(const QString &oid) { LockParentRow(QStringLiteral("AUSBILDUNG"), oid); }
 };
 
 /// Deletes the row of a T in posDelete by its OID; the derived class sets the SQL.
@@ -125,11 +116,11 @@ inline QString UsedMeanwhileMessage(const QString &what)
         .arg(what);
 }
 
-/// Deletes a master record T of table by its OID when nothing names it (MasterKindOf(table)),
-/// as its CanDelete decided. A save that names the record holds the record's row until its
-/// commit (TVisOwnedQryUpdate::RequestMasterRowLocks), and so does the delete before it writes:
-/// it counts the names again and refuses when one was stored since the decision, with
-/// UsedMeanwhileMessage of what when given, else with the lines of the uses found.
+/// Deletes a master record T of table by its OID, as its CanDelete decided on nothing naming it.
+/// The database's keys refuse the delete while a record names it, also one that another
+/// workstation stored since the decision or is still saving: the refusal then names the uses
+/// found, with UsedMeanwhileMessage of what when given. A record changed or deleted meanwhile
+/// refuses its own delete, as any changed row.
 template <class T> class TVisDeleteUnusedMaster : public TVisDeleteByOID<T>
 {
 public:
@@ -139,20 +130,6 @@ public:
     {
     }
     void Init() override { this->SetSQL(QStringLiteral("delete from %1 where OID = :OID").arg(FTable)); }
-    void RequestRowLocks() override
-    {
-        this->LockParentRow(FTable, this->template Visited<T>().OIDAsString(), {});
-    }
-    void CheckLockedRows() override
-    {
-        const QString oid = this->template Visited<T>().OIDAsString();
-        // one gone meanwhile refuses its own delete, as any changed row
-        if (!this->Transaction().RowLocks().Holds(FTable, oid.trimmed()))
-            return;
-        const QString refusal = usedMessage({});
-        if (!refusal.isEmpty())
-            throw ERecordChanged(refusal);
-    }
 
 protected:
     /// The engine refuses the delete while rows name the record, also rows another workstation
@@ -164,7 +141,8 @@ protected:
     }
 
 private:
-    /// The refusal that names the record's uses stored by now; empty when there are none.
+    /// The refusal that names the record's uses: those stored by now, and the one of the key
+    /// that refused the delete.
     QString usedMessage(const QString &constraint)
     {
         const TMasterKind &kind = MasterKindOf(FTable);
@@ -181,8 +159,6 @@ private:
             },
             constraint);
         const QStringList lines = MasterUseLines(kind, counts);
-        if (lines.isEmpty())
-            return {};
         return FWhat.isEmpty() ? MasterUsedMeanwhileMessage(kind, lines) : UsedMeanwhileMessage(FWhat);
     }
 

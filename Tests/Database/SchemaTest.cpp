@@ -214,6 +214,28 @@ TEST_F(SchemaUpgrade, GivesAnEarlierDatabaseItsLearnersRowVersionsAndKeepsItsOrp
     EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList()) << "a current database is left as it is";
 }
 
+// A database of the build whose master data kept a row version of its own (the saves naming a
+// record held its row): the column and its trigger go, the rows stay.
+TEST_F(SchemaUpgrade, DropsTheRowVersionsOfMasterDataThatTheHoldsNeeded)
+{
+    gTIPerMgr().DisconnectDatabase();
+    Exec(u"alter table FAHRLEHRER add ZEILENVERSION bigint"_s);
+    Exec(u"create trigger TZ_FAHRLEHRER for FAHRLEHRER active before insert or update position 0 as "
+         "begin NEW.ZEILENVERSION = CURRENT_TRANSACTION; end"_s);
+    Exec(u"update DBEXTRA set DB_TABELLEN_VERSION = 8"_s);
+    Exec(u"insert into FAHRLEHRER (OID, NACHNAME) values ('L000000000000001', 'Öztürk')"_s);
+
+    const TFbConnectParams params { DatabaseName(), u"SYSDBA"_s, u"masterkey"_s };
+    EXPECT_EQ(UpgradeSchemaDatabase(params), QStringList());
+    EXPECT_EQ(Scalar(u"select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FAHRLEHRER' "
+                     "and RDB$FIELD_NAME = 'ZEILENVERSION'"_s),
+        u"0"_s);
+    EXPECT_EQ(
+        Scalar(u"select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TZ_FAHRLEHRER'"_s), u"0"_s);
+    EXPECT_EQ(Scalar(u"select NACHNAME from FAHRLEHRER"_s), u"Öztürk"_s);
+    EXPECT_EQ(Scalar(u"select DB_TABELLEN_VERSION from DBEXTRA"_s), QString::number(SchemaVersion));
+}
+
 // A database of the build before the keys, with names of every kind the program stored: empty
 // ones (all blanks), names of rows that are not there, names of the built-in curriculum's topics
 // and the placeholder of the settings' alignment, which have no row, and the names of its own

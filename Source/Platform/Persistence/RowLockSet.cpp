@@ -138,19 +138,6 @@ void TRowLockSet::TakeRequested()
     takeCollected();
 }
 
-void TRowLockSet::Take(const TRowLock &lock)
-{
-    if (Holds(lock.Table, lock.Key))
-        return;
-    if (!lock.Statement.isEmpty()) {
-        takeLockRow(lock);
-        return;
-    }
-    takeRows({ &lock });
-    if (!Holds(lock.Table, lock.Key))
-        throw ERecordChanged(lock.GoneMessage);
-}
-
 bool TRowLockSet::Holds(const QString &table, const QString &key) const
 {
     return FHeld.contains(heldKey(table, key));

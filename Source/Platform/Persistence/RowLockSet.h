@@ -27,8 +27,6 @@ struct TRowLock
     QString Statement;
     /// Binds the statement's parameters, each under prefix followed by its name.
     std::function<void(TFbQuery &, const QString &prefix)> Bind;
-    /// A parent row that is gone refuses the save with it (ERecordChanged).
-    QString GoneMessage;
 };
 
 /// The row locks of one transaction. A save asks for every row it will lock (Request) before
@@ -48,18 +46,10 @@ public:
     void Request(TRowLock lock);
     /// Takes the requested rows not held yet, sorted; the parent rows of a table in one
     /// statement for up to 256 keys, which takes them in the same order. A parent row that is
-    /// gone now is left out: the write that needs it refuses the save then (Take), unless the
-    /// transaction inserts it first.
+    /// gone now is left out: the database's key refuses the write that names it, unless the
+    /// transaction inserts the row first.
     void TakeRequested();
-    /// Takes the row now unless the transaction holds it; a parent row that is gone raises
-    /// ERecordChanged with its GoneMessage.
-    void Take(const TRowLock &lock);
     bool Holds(const QString &table, const QString &key) const;
-    /// Whether the transaction's saves may name master rows that are gone here (MasterRowUse.h),
-    /// as an import does: it brings another branch's rows in its own order, the named ones
-    /// possibly after those that name them.
-    void SetGoneMasterRowsNamed(bool value) { FGoneMasterRowsNamed = value; }
-    bool GoneMasterRowsNamed() const { return FGoneMasterRowsNamed; }
 
 private:
     void takeLockRow(const TRowLock &lock);
@@ -74,5 +64,4 @@ private:
     std::map<std::pair<QString, QString>, TRowLock> FRequested;
     QSet<QString> FHeld; // "TABLE\nKEY"
     std::unordered_map<QString, std::unique_ptr<TFbQuery>> FQueries; // prepared once per transaction
-    bool FGoneMasterRowsNamed = false;
 };

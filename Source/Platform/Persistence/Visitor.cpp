@@ -1,7 +1,6 @@
 #include "Platform/Persistence/Visitor.h"
 
 #include "Platform/Persistence/Log.h"
-#include "Platform/Persistence/MasterRowUse.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Persistence/Reference.h"
 
@@ -161,6 +160,35 @@ struct TAssignment
     QString Param;
 };
 
+/// The items of an SQL list at its commas outside parentheses and quotes; balanced tells whether
+/// every parenthesis and quote of the list is closed.
+QStringList SplitSqlList(const QString &list, bool &balanced)
+{
+    QStringList items;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            items << list.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    items << list.mid(start);
+    balanced = quote.isNull() && depth == 0;
+    return items;
+}
+
 /// Splits "update <table> set <list> where OID = :OID" into head, assignments and tail; false
 /// when the list holds anything but plain assignments outside of parentheses and quotes.
 bool splitRowUpdate(const QString &sql, QString &head, QStringList &items, QString &tail)
@@ -175,7 +203,7 @@ bool splitRowUpdate(const QString &sql, QString &head, QStringList &items, QStri
     head = m.captured(1);
     tail = m.captured(3);
     bool balanced = false;
-    items = SplitSqlList(m.captured(2), &balanced);
+    items = SplitSqlList(m.captured(2), balanced);
     return balanced;
 }
 
@@ -383,13 +411,8 @@ void TVisOwnedQrySelect::Execute(TPerObjAbs *visited)
             if (visited && versionColumn < 0)
                 versionColumn = Query().FieldIndex(VersionColumn);
             const int oidColumn = versionColumn >= 0 ? Query().FieldIndex(QStringLiteral("OID")) : -1;
-            // the master rows this program met may be named by its saves (IsKnownMasterRow)
-            const QString master = MasterTableRead(Query().SQLText());
-            const int masterOidColumn = master.isEmpty() ? -1 : Query().FieldIndex(QStringLiteral("OID"));
             while (!Query().Eof() && FContinueScan) {
                 anyRow = true;
-                if (masterOidColumn >= 0)
-                    NoteKnownMasterRow(master, Query().FieldAsString(masterOidColumn));
                 const int countBefore = list ? list->Count() : 0;
                 MapRowToObject();
                 if (versionColumn >= 0)
@@ -548,11 +571,8 @@ void TVisOwnedQryUpdate::NoteRowsWritten()
     }
     switch (FEffect) {
     case TRowEffect::Insert:
-        if (const QString oid = Query().ParamStringValue(QStringLiteral("OID")).trimmed(); !oid.isEmpty()) {
+        if (const QString oid = Query().ParamStringValue(QStringLiteral("OID")).trimmed(); !oid.isEmpty())
             Transaction().NoteInsertedRow(FEffectTable, oid);
-            if (IsMasterTable(FEffectTable))
-                NoteKnownMasterRow(FEffectTable, oid);
-        }
         break;
     case TRowEffect::Update:
         break;
@@ -565,7 +585,7 @@ void TVisOwnedQryUpdate::NoteRowsWritten()
     }
 }
 
-void TtiPerObjVisitor::LockParentRow(const QString &table, const QString &oid, const QString &goneMessage)
+void TtiPerObjVisitor::LockParentRow(const QString &table, const QString &oid)
 {
     const QString parent = oid.trimmed();
     if (parent.isEmpty())
@@ -575,16 +595,20 @@ void TtiPerObjVisitor::LockParentRow(const QString &table, const QString &oid, c
     const QString upper = table.toUpper();
     if (RowVersionOf(upper) == VersionColumn)
         throw EDatabaseError(QStringLiteral("Die Tabelle \"%1\" führt keine Zeilenversion.").arg(table));
-    LockRow({ upper, parent, {}, {}, goneMessage });
+    LockRow({ upper, parent, {}, {} });
 }
 
 void TtiPerObjVisitor::LockRow(TRowLock lock)
 {
-    TRowLockSet &locks = Transaction().RowLocks();
-    if (FRequestingLocks)
-        locks.Request(std::move(lock));
-    else
-        locks.Take(lock);
+    // taken now, out of the run's order, the row could close a circle of waits with another save
+    if (!FRequestingLocks) {
+        const QString message
+            = QStringLiteral("Assertion failed: %1 locks the row %2 of %3 outside its request phase")
+                  .arg(ClassName(), lock.Key, lock.Table);
+        LogError(message);
+        throw EDatabaseError(message, ClassName() + QStringLiteral(".LockRow"));
+    }
+    Transaction().RowLocks().Request(std::move(lock));
 }
 
 namespace {
@@ -617,7 +641,7 @@ void TtiPerObjVisitor::RequestRowLocksOf(TPerObjAbs *visited)
         return;
     FRequestingLocks = true;
     const auto done = qScopeGuard([this] { FRequestingLocks = false; });
-    TAcceptedObjects requests(*this, &TtiPerObjVisitor::requestAllRowLocks);
+    TAcceptedObjects requests(*this, &TtiPerObjVisitor::RequestRowLocks);
     visited->Iterate(requests);
 }
 
@@ -625,70 +649,8 @@ void TtiPerObjVisitor::CheckLockedRowsOf(TPerObjAbs *visited)
 {
     if (!visited)
         return;
-    TAcceptedObjects checks(*this, &TtiPerObjVisitor::checkAllLockedRows);
+    TAcceptedObjects checks(*this, &TtiPerObjVisitor::CheckLockedRows);
     visited->Iterate(checks);
-}
-
-void TtiPerObjVisitor::requestAllRowLocks()
-{
-    RequestRowLocks();
-    RequestMasterRowLocks();
-}
-
-void TtiPerObjVisitor::checkAllLockedRows()
-{
-    CheckLockedRows();
-    CheckMasterRowsNamed();
-}
-
-void TVisOwnedQryUpdate::RequestMasterRowLocks()
-{
-    if (!AnyMasterRowUses())
-        return;
-    Init();
-    // a copy: SetupParams may run statements of its own, which add to the cache
-    const TMasterRowNames names = MasterRowNamesOf(Query().SQLText());
-    if (names.Names.isEmpty())
-        return;
-    const TPerObjAbs *visited = Visited();
-    SetupParams();
-    QList<QString> values;
-    for (const TMasterRowName &name : names.Names)
-        values << Query().ParamStringValue(name.Param).trimmed();
-    // An update keeps the names its row holds already: those rows are named and counted.
-    QStringList stored;
-    if (names.RowUpdate && visited && visited->ObjectState() == posUpdate) {
-        QStringList columns;
-        for (const TMasterRowName &name : names.Names)
-            columns << name.Use.Column;
-        TFbQuery &row = HelperQuery(
-            QStringLiteral("select %1 from %2 where OID = :OID").arg(columns.join(u", "), names.Table));
-        row.ParamAsString(QStringLiteral("OID"), visited->OID().AsString());
-        row.Open();
-        if (!row.Eof())
-            for (int i = 0; i < columns.size(); ++i)
-                stored << row.FieldAsString(i).trimmed();
-        row.Close();
-    }
-    for (qsizetype i = 0; i < names.Names.size(); ++i) {
-        const QString &value = values.at(i);
-        if (value.isEmpty() || (i < stored.size() && stored.at(i) == value))
-            continue;
-        const TMasterRowUse &use = names.Names.at(i).Use;
-        LockParentRow(use.Master, value, use.GoneMessage);
-        FNamedMasterRows.insert(visited, { use.Master, value, use.GoneMessage });
-    }
-}
-
-void TVisOwnedQryUpdate::CheckMasterRowsNamed()
-{
-    const TRowLockSet &locks = Transaction().RowLocks();
-    if (locks.GoneMasterRowsNamed())
-        return;
-    for (auto named = FNamedMasterRows.constFind(Visited());
-         named != FNamedMasterRows.cend() && named.key() == Visited(); ++named)
-        if (!locks.Holds(named->Master, named->Key) && IsKnownMasterRow(named->Master, named->Key))
-            throw ERecordChanged(named->GoneMessage);
 }
 
 void TVisOwnedQryUpdate::Final()

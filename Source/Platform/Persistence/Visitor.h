@@ -125,25 +125,20 @@ protected:
     TFbQuery &HelperQuery(const QString &sql);
     /// Rethrows the current exception with the visited object's details.
     [[noreturn]] void RaiseWithDetails(const QString &operation) const;
-    /// Refuses the save with goneMessage when the row oid of table is gone, and locks it until
-    /// the commit, so that no other workstation deletes it meanwhile. An empty oid is no parent.
-    /// The table keeps its rows' versions in RowVersionColumn (RegisterRowVersionColumn): the
-    /// lock gives the row a new record version, which must not make the copies that other
-    /// workstations hold of it stale. Called from RequestRowLocks it asks for the row, which the
-    /// run takes sorted with the others; called while writing it takes the row unless the
-    /// transaction holds it already.
-    void LockParentRow(const QString &table, const QString &oid, const QString &goneMessage);
-    /// The same for a lock row (TRowLock::Statement).
+    /// Asks for the row oid of table, locked until the commit, so that no other workstation
+    /// deletes it meanwhile or decides a delete on what it holds (a parent whose delete takes its
+    /// details with it): the run takes it sorted with its other locks; one that is gone is left,
+    /// and the database's key refuses the write naming it. An empty oid is no parent. The table
+    /// keeps its rows' versions in RowVersionColumn (RegisterRowVersionColumn): the lock gives
+    /// the row a new record version, which must not make the copies that other workstations hold
+    /// of it stale. Only from RequestRowLocks; the names of other rows are the database's keys'
+    /// (Reference.h).
+    void LockParentRow(const QString &table, const QString &oid);
+    /// The same for a lock row (TRowLock::Statement). Called outside RequestRowLocks it raises:
+    /// a row taken while the run writes would be taken out of the one order of every save.
     void LockRow(TRowLock lock);
-    /// The locks of the master rows that the visited object's write names (MasterRowUse.h),
-    /// asked for after RequestRowLocks; checked after CheckLockedRows.
-    virtual void RequestMasterRowLocks() { }
-    virtual void CheckMasterRowsNamed() { }
 
 private:
-    void requestAllRowLocks();
-    void checkAllLockedRows();
-
     TFbDatabase *FDatabase = nullptr;
     TFbTransaction *FTransaction = nullptr;
     std::unique_ptr<TFbQuery> FQuery;
@@ -215,17 +210,6 @@ private:
     /// Tells the transaction which rows the statement just executed inserted, or that it may
     /// have deleted rows.
     void NoteRowsWritten();
-    void RequestMasterRowLocks() override;
-    void CheckMasterRowsNamed() override;
-
-    /// A master row the write of an object names, asked for by RequestMasterRowLocks.
-    struct TNamedMasterRow
-    {
-        QString Master;
-        QString Key;
-        QString GoneMessage;
-    };
-    QMultiHash<const TPerObjAbs *, TNamedMasterRow> FNamedMasterRows;
 
     enum class TRowEffect { Insert, Update, Delete, Other };
     static TRowEffect RowEffectOf(const QString &sql, QString &table);

@@ -404,12 +404,6 @@ void TVisitorBatch::TakeRequestedRowLocks()
     }
 }
 
-void TVisitorBatch::AllowGoneMasterRowsNamed()
-{
-    if (FTransaction)
-        FTransaction->RowLocks().SetGoneMasterRowsNamed(true);
-}
-
 TVisitorBatch *TVisitorBatch::Current()
 {
     return currentBatch;

@@ -78,8 +78,6 @@ public:
     void Commit();
     /// Takes the rows that TtiVisMgr::RequestRowLocks asked for, sorted with one another.
     void TakeRequestedRowLocks();
-    /// Lets the batch's saves name master rows that are gone here (TRowLockSet::SetGoneMasterRowsNamed).
-    void AllowGoneMasterRowsNamed();
 
     /// The batch of the calling thread, nil when none is open.
     static TVisitorBatch *Current();

@@ -19,7 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Table = u"LOCK_TEST"_s;
-const QString GoneMessage = u"Der Datensatz wurde gelöscht."_s;
 constexpr int Rows = 600; // more than one statement takes
 
 // Keys of several widths: a statement takes fewer of the wider ones.
@@ -74,10 +73,7 @@ protected:
         });
     }
 
-    static void request(TRowLockSet &locks, const QString &key)
-    {
-        locks.Request({ Table, key, {}, {}, GoneMessage });
-    }
+    static void request(TRowLockSet &locks, const QString &key) { locks.Request({ Table, key, {}, {} }); }
     // Every row and a gone key beside each tenth, in the order of the rows.
     static QStringList goneKeys(TRowLockSet &locks)
     {
@@ -131,13 +127,6 @@ TEST_P(RowLockSet, ManyRowsAreHeldAndGoneOnesLeftOut)
     for (const QString &key : gone)
         EXPECT_FALSE(locks.Holds(Table, key)) << key.toStdString();
     EXPECT_EQ(heldAtOther(), Rows);
-    // a row asked for on its own
-    try {
-        locks.Take({ Table, gone.first(), {}, {}, GoneMessage });
-        ADD_FAILURE() << "a gone row was taken";
-    } catch (const ERecordChanged &e) {
-        EXPECT_EQ(e.Message(), GoneMessage);
-    }
     t.Rollback();
     EXPECT_EQ(heldAtOther(), 0);
 }
@@ -222,8 +211,7 @@ TEST_P(RowLockSet, LockRowsOfAStatementAreWrittenTogetherEachWithItsValues)
                 [key = keys.last(), x](TFbQuery &q, const QString &prefix) {
                     q.ParamAsString(prefix + u"OID"_s, key);
                     q.ParamAsInteger(prefix + u"X"_s, x);
-                },
-                {} });
+                } });
         }
         EXPECT_NO_THROW(locks.TakeRequested());
         commitLater.join();

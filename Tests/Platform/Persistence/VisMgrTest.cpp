@@ -128,6 +128,20 @@ public:
     void SetupParams() override { SetContinueVisiting(false); }
 };
 
+// Takes a row lock while it writes, out of the run's order of locks: a programming error.
+class TVisLocksWhileWriting : public TVisOwnedQryUpdate
+{
+public:
+    bool AcceptVisitor() override { return VisitedIs<TTestPerson>(posCreate); }
+    void Init() override { SetSQL("insert into PERSON (OID, NAME) values (:OID, :NAME)"); }
+    void SetupParams() override
+    {
+        LockRow({ u"PERSON"_s, u"0000000000000001"_s, {}, {} });
+        Query().ParamAsString(u"OID"_s, Visited()->OID().AsString());
+        Query().ParamAsString(u"NAME"_s, Visited<TTestPerson>().Name());
+    }
+};
+
 void registerOnce()
 {
     static bool done = false;
@@ -146,6 +160,7 @@ void registerOnce()
     RegisterVisitor<TVisCounter>(u"ZWEI_FEHLER_VORN"_s);
     RegisterVisitor<TVisStopper>(u"STOPP"_s);
     RegisterVisitor<TVisCounter>(u"STOPP"_s);
+    RegisterVisitor<TVisLocksWhileWriting>(u"SPERRT_BEIM_SCHREIBEN"_s);
 }
 
 } // namespace
@@ -235,6 +250,20 @@ TEST_F(VisMgrTest, FailedSaveAndReadRaiseWithThePlainMessage)
     }
     EXPECT_EQ(p.ObjectState(), posCreate);
     EXPECT_EQ(Count(u"PERSON"_s), 0);
+}
+
+// A row lock is asked for before the run writes (RequestRowLocks), so that every save takes its
+// rows in one order; one taken while writing is refused, and the run writes nothing.
+TEST_F(VisMgrTest, ALockTakenWhileWritingIsRefusedAsAProgrammingError)
+{
+    TTestPerson p;
+    p.SetName(u"Neu"_s);
+    const QString error = Mgr().Execute(u"SPERRT_BEIM_SCHREIBEN"_s, &p);
+    EXPECT_TRUE(error.contains(
+        u"TVisLocksWhileWriting locks the row 0000000000000001 of PERSON outside its request phase"_s))
+        << error.toStdString();
+    EXPECT_EQ(Count(u"PERSON"_s), 0);
+    EXPECT_EQ(p.ObjectState(), posCreate);
 }
 
 TEST_F(VisMgrTest, CleanObjectsAreNotWritten)
