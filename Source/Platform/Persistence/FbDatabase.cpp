@@ -94,6 +94,9 @@ TConflict conflictOf(const FbException &e, bool duplicateKeyIsHeld = false)
                 if (duplicateKeyIsHeld)
                     found = TConflict::Held;
                 break;
+            case isc_no_cur_rec:
+                // the row a waiting write refetches was deleted, committed and already collected
+                return TConflict::Gone;
             case isc_random:
                 // the engine's texts of a row deleted by a transaction this one waited for
                 if (v[2] == isc_arg_string && v[3]) {
