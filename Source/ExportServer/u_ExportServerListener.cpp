@@ -156,9 +156,13 @@ public:
         Talked = true;
         Progress = now;
     }
-    /// Whether bytes of it wait in the system's buffer that the loop has not read yet.
-    bool HasUnreadBytes() const
+    /// Whether the loop is behind with it: bytes the client sent wait unread in the system's
+    /// buffer, or bytes for the client (a handshake's answer) wait to be handed to the system.
+    bool LoopIsBehind() const
     {
+        const auto *tls = qobject_cast<const QSslSocket *>(Socket);
+        if (Socket->bytesToWrite() > 0 || (tls && tls->encryptedBytesToWrite() > 0))
+            return true;
         int waiting = 0;
         return ::ioctl(static_cast<int>(Socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0;
     }
@@ -334,15 +338,15 @@ bool TExportServerListener::makeRoom(const QHostAddress &peer, bool talking)
         return true;
     const qint64 now = FClock.elapsed();
     const bool trusted = FTrusted.Lately(address, now);
-    // The loop may come late to what a held connection sent (a busy or stalled server): bytes
-    // waiting unread are a step it made by now, not silence. One chosen again with that step
-    // counted makes way.
+    // The loop may be late with a held connection (a busy or stalled server): bytes it sent
+    // that wait unread, or an answer it waits for that was not sent yet, are no silence of it;
+    // they count as a step by now. One chosen again with that step counted makes way.
     for (;;) {
         TAdmissionTicket *victim = FAdmission.MakingWay(address, network, talking, trusted, now);
         if (!victim)
             return false;
         auto *connection = static_cast<TConnection *>(victim);
-        if (connection->Progress == now || !connection->HasUnreadBytes()) {
+        if (connection->Progress == now || !connection->LoopIsBehind()) {
             victim->MakeWay();
             return true;
         }

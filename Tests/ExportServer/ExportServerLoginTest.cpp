@@ -3,6 +3,7 @@
 // before any derivation, a clean address of a busy network and confirmed credentials are
 // served, and every request is derived at most once. The clients speak from threads beside
 // the server's event loop, each from its own loopback address.
+#include "ConnectionFlood.h"
 #include "ExportServer/u_ExportServer.h"
 #include "ExportServer/u_ExportServerListener.h"
 #include "Platform/Rest/DBEProtocol.h"
@@ -251,6 +252,36 @@ TEST_F(ServedLoginsOnABudget, DerivationsBeyondTheBudgetAreToldToWait)
     EXPECT_EQ(FStore->DerivationCount(), 2);
 }
 
+namespace {
+
+/// Serves until done holds, five seconds at most; whether it holds.
+bool ServeUntil(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+/// Takes what came on socket into received; whether the server has closed it.
+bool Ended(int socket, QByteArray *received = nullptr)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t read = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (read <= 0)
+            return read == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        if (received)
+            received->append(buffer, read);
+    }
+}
+
+/// The server stands still, as on a loaded machine, longer than the prompt time.
+void StandStill(const TExportServerLimits &limits)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(limits.Connections.PromptTime * 3 / 2));
+}
+
 // Room for two connections, and a prompt time short enough to be waited out.
 class HeldConnections : public ServedLogins
 {
@@ -261,28 +292,9 @@ protected:
         FLimits.Connections.PromptTime = 500;
         ServedLogins::SetUp();
     }
-
-    /// Serves until done holds, five seconds at most; whether it holds.
-    static bool ServeUntil(const std::function<bool()> &done)
-    {
-        const QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
-    /// Takes what came on socket into received; whether the server has closed it.
-    static bool Ended(int socket, QByteArray *received = nullptr)
-    {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t read = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (read <= 0)
-                return read == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-            if (received)
-                received->append(buffer, read);
-        }
-    }
 };
+
+} // namespace
 
 // The server stands still, as on a loaded machine, longer than the prompt time, while a held
 // client sends its request and a newcomer arrives. What came meanwhile is the client's step: the
@@ -308,13 +320,57 @@ TEST_F(HeldConnections, ARequestThatCameWhileTheServerStoodStillKeepsItsPlace)
     ASSERT_GE(newcomer, 0);
     const QByteArray halfHead = "GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     ASSERT_EQ(::send(newcomer, halfHead.constData(), halfHead.size(), MSG_NOSIGNAL), halfHead.size());
-    std::this_thread::sleep_for(std::chrono::milliseconds(FLimits.Connections.PromptTime * 3 / 2));
+    StandStill(FLimits);
 
     QByteArray answer;
     EXPECT_TRUE(ServeUntil([&] { return Ended(client, &answer); }));
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << answer.left(40).toStdString();
     EXPECT_TRUE(ServeUntil([&] { return Ended(silent); })) << "the silent connection made way";
     EXPECT_FALSE(Ended(newcomer)) << "the newcomer is held";
+}
+
+namespace {
+
+// Room for one connection over TLS.
+class HeldTlsConnection : public ServedLoginsOverTls
+{
+protected:
+    void SetUp() override
+    {
+        FLimits.Connections.MaxConnections = 1;
+        FLimits.Connections.PromptTime = 500;
+        ServedLoginsOverTls::SetUp();
+    }
+};
+
+} // namespace
+
+// The server stands still longer than the prompt time right after it took a client's
+// ClientHello, before its answer went out, while a newcomer arrives. The client waited for the
+// server, not the other way round: it keeps its place, completes its handshake and is answered.
+TEST_F(HeldTlsConnection, AClientWaitingForTheHandshakesAnswerKeepsItsPlaceWhileTheServerStandsStill)
+{
+    const QByteArray hello = RecordedClientHello();
+    ASSERT_GT(hello.size(), 100);
+    std::atomic<int> status = -1;
+    std::thread client([&] { status = TlsGet("127.0.1.20"); });
+    const auto join = qScopeGuard([&] {
+        ServeUntil([&] { return status != -1; });
+        client.join();
+    });
+    // served a turn of the loop at a time: the answer to the hello waits for the next one
+    for (const QDeadlineTimer deadline(5000); FListener->HandshakeCount() == 0 && !deadline.hasExpired();)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(FListener->HandshakeCount(), 1);
+    const int newcomer = ConnectFrom("127.0.3.20", FListener->serverPort());
+    ASSERT_GE(newcomer, 0);
+    const auto closeNewcomer = qScopeGuard([&] { ::close(newcomer); });
+    ASSERT_EQ(::send(newcomer, hello.constData(), hello.size(), MSG_NOSIGNAL), hello.size());
+    StandStill(FLimits);
+
+    EXPECT_TRUE(ServeUntil([&] { return status != -1; }));
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(Ended(newcomer)) << "the newcomer finds no room";
 }
 
 // Thirty addresses of a network send refused logins at once, one of them the address of a school
