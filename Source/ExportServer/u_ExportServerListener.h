@@ -4,18 +4,20 @@
 //
 // Connections are accepted a batch at a time, so that those held are served between batches
 // however fast new ones come; which are held decides TConnectionAdmission, from what this loop
-// has read; one it would push out whose bytes wait unread, or that waits for an answer not yet
-// sent (the loop came late to it), has made a step by then. A new connection that finds no room before it has
-// sent anything waits a moment outside the bounds (a few such; when they are full, the oldest of the address
-// waiting most often makes way) and gets in if it begins its request in time; otherwise it is closed. Each
-// connection has a deadline for its TLS handshake and request head, then an idle timeout. The request head is
-// read here and its credentials checked once per request: credentials confirmed a short while ago at once,
-// others when TLoginThrottle gives them their turn. Only an upload has a body, taken only with valid
-// credentials, a declared length within the limit and room among the bodies received at once (of which one
-// school has only a share); otherwise, and for a body on any other route, the answer goes out before a byte
-// of the body is kept, and what follows is dropped. An upload is written to its file as it arrives, a
-// download sent from its file a piece at a time as the client takes it; either keeps to a least rate after a
-// grace time, or the connection is closed. Each connection carries one request: the first is answered,
+// has read. One it would push out whose bytes wait unread, or that waits for an answer not yet
+// sent (the loop came late to it), has made a step by then. A new connection that finds no
+// room before it has sent anything waits a moment outside the bounds (a few such; when they
+// are full, the oldest of the address waiting most often makes way) and gets in if it begins
+// its request in time; otherwise it is closed.
+// Each connection has a deadline for its TLS handshake and request head, then an idle timeout.
+// The request head is read here and its credentials checked once per request: credentials
+// confirmed a short while ago at once, others when TLoginThrottle gives them their turn. Only
+// an upload has a body, taken only with valid credentials, a declared length within the limit
+// and room among the bodies received at once (of which one school has only a share); otherwise,
+// and for a body on any other route, the answer goes out before a byte of the body is kept, and
+// what follows is dropped. An upload is written to its file as it arrives, a download sent from
+// its file a piece at a time as the client takes it; either keeps to a least rate after a grace
+// time, or the connection is closed. Each connection carries one request: the first is answered,
 // whatever follows it is dropped, and the connection is closed after the answer.
 #include "ExportServer/u_ConnectionAdmission.h"
 #include "ExportServer/u_LoginThrottle.h"
