@@ -9,10 +9,15 @@
 namespace {
 
 // Each test finds the windows as a new user does: none has a size or column widths that an
-// earlier test of the process left behind.
+// earlier test of the process left behind, and no window an earlier test closed is still there
+// (or still the active one).
 class TFreshWindowState : public ::testing::EmptyTestEventListener
 {
-    void OnTestStart(const ::testing::TestInfo &) override { QFile::remove(GetWindowStateFileName()); }
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile::remove(GetWindowStateFileName());
+    }
 };
 
 } // namespace

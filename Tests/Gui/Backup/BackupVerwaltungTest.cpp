@@ -408,6 +408,10 @@ TEST_F(BackupVerwaltung, DeletedBackupsGoToTheTrashByDefault)
     MakeBackups();
     ASSERT_TRUE(GetOptions().DatenBackup()->Verwaltung()->MoveBackupFileToRecycleBin());
     GetOptions().DatenBackup()->Verwaltung()->SetNumberOfProtectedBackupDates(11);
+    // the trash is the process's: an earlier run of the test may have left its file there
+    const QString trash = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(u"Trash/files"_s);
+    const auto trashed = [&] { return QDir(trash).entryList(QDir::Files).filter(u"BE_01122026"_s).size(); };
+    const qsizetype before = trashed();
     TQuestionAnswers messages(
         [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
     OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
@@ -420,9 +424,7 @@ TEST_F(BackupVerwaltung, DeletedBackupsGoToTheTrashByDefault)
     EXPECT_EQ(
         messages.Requests().front().Text, u"Wollen Sie 1 Backup-Datei(en) in den Papierkorb verschieben?"_s);
     EXPECT_FALSE(QFile::exists(QDir(GetBackupFolder()).filePath(u"BE_01122026.fdk"_s)));
-    const QString trash = QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(u"Trash/files"_s);
-    EXPECT_TRUE(QDir(trash).entryList(QDir::Files).filter(u"BE_01122026"_s).size() == 1)
-        << trash.toStdString();
+    EXPECT_EQ(trashed(), before + 1) << trash.toStdString();
 }
 
 TEST_F(BackupVerwaltung, CopiesTheNewestBackupOutsideAndRemembersIt)
