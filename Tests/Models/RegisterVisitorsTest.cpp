@@ -35,9 +35,11 @@ TEST_F(RegisteredVisitors, EveryVisitorOfTheReadingKindOnlyReads)
     TtiVisMgr &visitors = gTIPerMgr().VisMgr();
     QSet<const TVisitorClass *> readers;
     for (const QString &group : visitors.GroupNames())
-        for (const TVisitorClass *visitorClass : visitors.VisitorClasses(group))
-            if (dynamic_cast<TVisOwnedQrySelect *>(visitorClass->Create().get()))
-                readers.insert(visitorClass);
+        // not the program's: groups that other suites of the process register for themselves
+        if (!group.startsWith(u"TEST_"_s))
+            for (const TVisitorClass *visitorClass : visitors.VisitorClasses(group))
+                if (dynamic_cast<TVisOwnedQrySelect *>(visitorClass->Create().get()))
+                    readers.insert(visitorClass);
     std::vector<std::unique_ptr<TPerObjAbs>> objects;
     for (const QMetaObject *cls : RegisteredPerObjClasses()) {
         for (const TPerObjectState state : { posEmpty, posPK, posCreate, posUpdate, posDelete, posClean }) {
