@@ -141,6 +141,9 @@ public:
     void MakeWay() override
     {
         Listener->forget(this);
+        // an answer the loop has not handed to the system yet still goes out: its client was served
+        if (FPhase == TPhase::Answered)
+            Socket->flush();
         Socket->abort();
         Socket->deleteLater();
     }

@@ -331,6 +331,52 @@ TEST_F(HeldConnections, ARequestThatCameWhileTheServerStoodStillKeepsItsPlace)
 
 namespace {
 
+// Room for one connection.
+class OneHeldConnection : public ServedLogins
+{
+protected:
+    void SetUp() override
+    {
+        FLimits.Connections.MaxConnections = 1;
+        FLimits.Connections.PromptTime = 500;
+        ServedLogins::SetUp();
+    }
+};
+
+} // namespace
+
+// A newcomer takes the place of a connection that was answered while its answer waits for the
+// loop's next turn: the answer goes out all the same.
+TEST_F(OneHeldConnection, AnAnswerNotYetSentReachesItsClientWhenItsConnectionMakesWay)
+{
+    const int port = FListener->serverPort();
+    const int client = ConnectFrom("127.0.1.20", port);
+    int newcomer = -1;
+    const auto closeAll = qScopeGuard([&] {
+        for (const int socket : { client, newcomer })
+            if (socket >= 0)
+                ::close(socket);
+    });
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(ServeUntil([&] { return FListener->ConnectionCount() == 1; }));
+    StandStill(FLimits); // it has waited long: any newcomer may take its place once it is answered
+
+    const QByteArray request = "GET /gibt-es-nicht HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    ASSERT_EQ(::send(client, request.constData(), request.size(), MSG_NOSIGNAL), request.size());
+    QCoreApplication::processEvents(); // one turn: the request is read and answered
+    newcomer = ConnectFrom("127.0.3.20", port);
+    ASSERT_GE(newcomer, 0);
+    const QByteArray halfHead = "GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    ASSERT_EQ(::send(newcomer, halfHead.constData(), halfHead.size(), MSG_NOSIGNAL), halfHead.size());
+
+    QByteArray answer;
+    EXPECT_TRUE(ServeUntil([&] { return Ended(client, &answer); }));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 4")) << answer.left(40).toStdString();
+    EXPECT_FALSE(Ended(newcomer)) << "the newcomer is held";
+}
+
+namespace {
+
 // Room for one connection over TLS.
 class HeldTlsConnection : public ServedLoginsOverTls
 {
