@@ -493,7 +493,14 @@ namespace {
 class TLogCapture
 {
 public:
-    TLogCapture() { FPrevious = qInstallMessageHandler(&TLogCapture::Collect); }
+    TLogCapture()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FLines.clear(); // what an earlier capture of the process took is not this one's
+        }
+        FPrevious = qInstallMessageHandler(&TLogCapture::Collect);
+    }
     ~TLogCapture() { qInstallMessageHandler(FPrevious); }
     TLogCapture(const TLogCapture &) = delete;
     TLogCapture &operator=(const TLogCapture &) = delete;
