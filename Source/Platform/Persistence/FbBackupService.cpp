@@ -35,27 +35,9 @@ QString failureText(const FbException &e)
                             : reason;
 }
 
-/// True when the engine's status names one of codes.
-bool hasCode(const FbException &e, std::initializer_list<ISC_STATUS> codes)
-{
-    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v += 2)
-        if (v[0] == isc_arg_gds && std::find(codes.begin(), codes.end(), v[1]) != codes.end())
-            return true;
-    return false;
-}
-
-/// The system error that the engine's status names; 0 when none.
-int systemError(const FbException &e)
-{
-    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v += 2)
-        if (v[0] == isc_arg_unix)
-            return static_cast<int>(v[1]);
-    return 0;
-}
-
 bool backupFileNotOpened(const FbException &e)
 {
-    return hasCode(e, { isc_gbak_open_bkup_error });
+    return FbStatusHas(e, { isc_gbak_open_bkup_error });
 }
 
 // Why a restore failed, for the person at the screen; the engine's text goes to the log.
@@ -63,16 +45,16 @@ QString restoreFailureText(const FbException &e)
 {
     if (const QString reason = FbFailureReason(e, false); !reason.isEmpty())
         return reason;
-    const int errnum = systemError(e);
+    const int errnum = FbSystemError(e);
     if (errnum == ENOSPC || errnum == EDQUOT)
         return QStringLiteral(
             "Auf dem Datenträger ist nicht genug Platz für die wiederhergestellte Datenbank.");
-    if (hasCode(e, { isc_gbak_open_bkup_error, isc_gbak_read_error }))
+    if (FbStatusHas(e, { isc_gbak_open_bkup_error, isc_gbak_read_error }))
         return QStringLiteral("Die Sicherungsdatei kann nicht gelesen werden: %1.")
             .arg(SystemErrorText(errnum));
-    if (hasCode(e, { isc_gbak_missing_bkup_desc, isc_gbak_inv_bkup_ver, isc_gbak_inv_bkup_ver2 }))
+    if (FbStatusHas(e, { isc_gbak_missing_bkup_desc, isc_gbak_inv_bkup_ver, isc_gbak_inv_bkup_ver2 }))
         return QStringLiteral("Die Datei ist keine Datensicherung, die dieses Programm lesen kann.");
-    if (errnum != 0 && !hasCode(e, { isc_gbak_unexp_eof }))
+    if (errnum != 0 && !FbStatusHas(e, { isc_gbak_unexp_eof }))
         return QStringLiteral("Die wiederhergestellte Datenbank kann nicht geschrieben werden: %1.")
             .arg(SystemErrorText(errnum));
     return QString::fromUtf8(BackupIncompleteText);

@@ -68,6 +68,12 @@ QString errorText(const FbException &e)
     return QString::fromUtf8(buffer);
 }
 
+// The next argument of a status vector: a kind and its value, a counted string two values.
+const intptr_t *nextArgument(const intptr_t *v)
+{
+    return v + (v[0] == isc_arg_cstring ? 3 : 2);
+}
+
 // What a failed write met of another transaction: nothing, a row it holds (or held until a
 // commit just now: the engine says the same for both), or a row it deleted and committed.
 // duplicateKeyIsHeld: a unique key the statement met is one an open transaction inserted (the
@@ -109,23 +115,18 @@ TConflict conflictOf(const FbException &e, bool duplicateKeyIsHeld = false)
                 break;
             }
         }
-        v += v[0] == isc_arg_cstring ? 3 : 2;
+        v = nextArgument(v);
     }
     return found;
 }
-
-bool hasCode(const FbException &e, ISC_STATUS code);
 
 // The connection itself broke: the network, a server that restarted or shuts down, an
 // attachment ended from outside (MON$ATTACHMENTS). Every later call on it fails the same way.
 bool isConnectionLost(const FbException &e)
 {
-    for (const ISC_STATUS code :
+    return FbStatusHas(e,
         { isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
-            isc_shutdown, isc_shutinprog, isc_att_shutdown, isc_net_server_shutdown, isc_bad_db_handle })
-        if (hasCode(e, code))
-            return true;
-    return false;
+            isc_shutdown, isc_shutinprog, isc_att_shutdown, isc_net_server_shutdown, isc_bad_db_handle });
 }
 
 // The key a write violated, and how; throws nothing when the status names no key.
@@ -141,7 +142,7 @@ void raiseReferenceError(const FbException &e, const QString &context)
             missing = missing || v[1] == isc_foreign_key_target_doesnt_exist;
             named = named || v[1] == isc_foreign_key_references_present;
         }
-        v += v[0] == isc_arg_cstring ? 3 : 2;
+        v = nextArgument(v);
     }
     if (constraint.isEmpty() || missing == named)
         return;
@@ -169,20 +170,11 @@ void raiseReferenceError(const FbException &e, const QString &context)
     throw EDatabaseError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), context);
 }
 
-bool hasCode(const FbException &e, ISC_STATUS code)
-{
-    const intptr_t *v = e.getStatus()->getErrors();
-    for (; v && v[0] != isc_arg_end; v += 2)
-        if (v[0] == isc_arg_gds && v[1] == code)
-            return true;
-    return false;
-}
-
 // The engine found the database file locked: another engine instance (another program, or a
 // server) has it open.
 bool isHeldElsewhere(const FbException &e)
 {
-    return hasCode(e, isc_already_opened);
+    return FbStatusHas(e, { isc_already_opened });
 }
 
 // Why an attachment failed, for the person at the screen; the engine's own text goes to the log.
@@ -297,8 +289,7 @@ void waitingForLocks(TFbTransaction &transaction, const std::function<bool()> &d
         } catch (const FbException &e) {
             // e holds a copy of its status: the check's own statement leaves it alone
             const bool keyHeld = duplicateKeyCommitted
-                && (hasCode(e, isc_no_dup) || hasCode(e, isc_unique_key_violation))
-                && !duplicateKeyCommitted();
+                && (FbStatusHas(e, { isc_no_dup, isc_unique_key_violation })) && !duplicateKeyCommitted();
             const TConflict conflict = conflictOf(e, keyHeld);
             if (conflict == TConflict::Gone && !std::exchange(goneOnce, true))
                 continue;
@@ -2356,10 +2347,25 @@ IMaster *FbMaster()
     return master();
 }
 
+bool FbStatusHas(const FbException &e, std::initializer_list<intptr_t> codes)
+{
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v = nextArgument(v))
+        if (v[0] == isc_arg_gds && std::find(codes.begin(), codes.end(), v[1]) != codes.end())
+            return true;
+    return false;
+}
+
+int FbSystemError(const FbException &e)
+{
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v = nextArgument(v))
+        if (v[0] == isc_arg_unix)
+            return static_cast<int>(v[1]);
+    return 0;
+}
+
 QString FbFailureReason(const FbException &e, bool opening)
 {
-    const intptr_t *v = e.getStatus()->getErrors();
-    for (; v && v[0] != isc_arg_end; v += 2) {
+    for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end; v = nextArgument(v)) {
         if (v[0] != isc_arg_gds)
             continue;
         switch (v[1]) {

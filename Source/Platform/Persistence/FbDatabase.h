@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -590,3 +591,7 @@ QString FbErrorText(const Firebird::FbException &e);
 /// login or unreachable server, and with opening also a missing, foreign or unavailable database
 /// file. Empty when the status names none of these.
 QString FbFailureReason(const Firebird::FbException &e, bool opening);
+/// True when the engine's status of e names one of codes (isc_…).
+bool FbStatusHas(const Firebird::FbException &e, std::initializer_list<intptr_t> codes);
+/// The system error (errno) that the engine's status of e names; 0 when none.
+int FbSystemError(const Firebird::FbException &e);
