@@ -411,6 +411,17 @@ void TfrmUebersichtRechnungEx::resetDruckdatum()
     updateColors();
 }
 
+bool TfrmUebersichtRechnungEx::inputChanged() const
+{
+    // the amounts are derived from the items and never edited here
+    const TRechnung *r = Rechnung();
+    const TRechnung *stored = storedRechnung();
+    return r && stored
+        && (r->Rechnungsnummer() != stored->Rechnungsnummer()
+            || r->Rechnungsdatum() != stored->Rechnungsdatum() || r->Bemerkung() != stored->Bemerkung()
+            || r->Druckdatum() != stored->Druckdatum());
+}
+
 bool TfrmUebersichtRechnungEx::ConfirmPrint()
 {
     const TRechnung *r = Rechnung();
@@ -419,20 +430,45 @@ bool TfrmUebersichtRechnungEx::ConfirmPrint()
     if (FRechnungGesperrt)
         return true; // a locked invoice prints as it is
     const bool checksChanged = ChecksChanged();
-    if (!IsModified() && !checksChanged)
+    const bool modified = inputChanged();
+    if (!modified && !checksChanged)
         return true;
     if (r->IsGedruckt()
         && !askWarning(u"In einer gedruckten Rechnung wurden Änderungen vorgenommen.\r\n"
                        u"Wollen Sie die geänderte Rechnung neu drucken?"_s,
             mrNo)) // the printed invoice is replaced
         return false;
-    if (!checksChanged)
+    if (isNew()) {
+        // a new invoice is stored on OK with what its print showed, its ticks included
+        if (!checksChanged)
+            return true;
+        if (!askWarning(u"Die Kostenposten der Rechnung wurde geändert. Sie müssen die\r\n"
+                        u"Änderungen speichern, damit Sie die Rechnung drucken können.\r\n\r\n"
+                        u"Wollen Sie die Änderungen speichern?"_s))
+            return false;
+        SaveChecks();
         return true;
-    if (!askWarning(u"Die Kostenposten der Rechnung wurde geändert. Sie müssen die\r\n"
-                    u"Änderungen speichern, damit Sie die Rechnung drucken können.\r\n\r\n"
-                    u"Wollen Sie die Änderungen speichern?"_s))
+    }
+    // A stored invoice goes out only as it is stored: what the paper shows is what the
+    // database holds, also when the dialog is cancelled afterwards.
+    if (!askWarning(modified ? u"Die Rechnung wurde geändert. Sie müssen die\r\n"
+                               u"Änderungen speichern, damit Sie die Rechnung drucken können.\r\n\r\n"
+                               u"Wollen Sie die Änderungen speichern?"_s
+                             : u"Die Kostenposten der Rechnung wurde geändert. Sie müssen die\r\n"
+                               u"Änderungen speichern, damit Sie die Rechnung drucken können.\r\n\r\n"
+                               u"Wollen Sie die Änderungen speichern?"_s))
         return false;
-    SaveChecks();
+    if (!modified) {
+        SaveChecks();
+        return true;
+    }
+    takeChecks();
+    TRechnung *stored = storedRechnung();
+    if (!StoreInput(
+            [this, stored] { applyChecks([this, stored] { FAusbildung->SaveRechnungMitPosten(stored); }); }))
+        return false; // the error is shown, the input stays for another try
+    Rechnung()->SetRecordVersion(stored->RecordVersion());
+    FManager->RefreshTexts();
     return true;
 }
 

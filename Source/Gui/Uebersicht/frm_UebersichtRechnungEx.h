@@ -81,6 +81,8 @@ protected:
 
 private:
     bool isNew() const;
+    /// Number, date, remark or print date differ from the stored invoice.
+    bool inputChanged() const;
     TRechnung *storedRechnung() const { return qobject_cast<TRechnung *>(DataObject()); }
     /// The ticks of the shown rows into the working copies.
     void takeChecks();

@@ -1031,10 +1031,11 @@ TEST_F(RechnungEx, PrintDateOnlyAfterARealPrintAndLockedAfterwards)
     EXPECT_EQ(Texts(Messages), QStringList(2, u"Wollen Sie wirklich die gedruckte Rechnung entsperren?"_s));
 }
 
-// A stored invoice printed and then cancelled keeps its number and remark: the print writes
-// its date alone, the rest waits for OK (which still saves after the print). A cleared number
-// refuses the print and OK alike.
-TEST_F(RechnungEx, PrintThenCancelStoresOnlyThePrintDate)
+// What a stored invoice prints is what it stores: a changed number or remark is stored
+// before the print (after the question, "Nein" prints nothing), so that "Abbruch" afterwards
+// leaves the PDF and the stored row alike. A refused store prints nothing and keeps the input;
+// a cleared number refuses the print and OK alike.
+TEST_F(RechnungEx, AChangedStoredInvoiceIsStoredBeforeItIsPrinted)
 {
     TfmUebersichtKonto *page = Open();
     ASSERT_TRUE(page);
@@ -1049,6 +1050,9 @@ TEST_F(RechnungEx, PrintThenCancelStoresOnlyThePrintDate)
     QTemporaryDir dir;
     Services->PdfDatei = dir.filePath(u"Rechnung.pdf"_s);
     const QString leer = u"Das Eingabefeld \"Rechnungsnummer\" darf nicht leer sein."_s;
+    const QString speichern = u"Die Rechnung wurde geändert. Sie müssen die\r\n"
+                              u"Änderungen speichern, damit Sie die Rechnung drucken können.\r\n\r\n"
+                              u"Wollen Sie die Änderungen speichern?"_s;
     Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
         ShowActive(&dlg);
         // the print date refused by the database: the error shows, nothing is printed as stored
@@ -1060,7 +1064,6 @@ TEST_F(RechnungEx, PrintThenCancelStoresOnlyThePrintDate)
         EXPECT_EQ(dlg.edtDruckdatum->text(), QString());
         EXPECT_FALSE(dlg.RechnungGesperrt());
         EXPECT_EQ(gespeichert(), nummer + u"||offen"_s);
-        Allow(u"RECHNUNG"_s);
         Services->Pdfs.clear();
 
         TypeInto(dlg.edtRechnungsnummer, QString());
@@ -1074,29 +1077,56 @@ TEST_F(RechnungEx, PrintThenCancelStoresOnlyThePrintDate)
 
         TypeInto(dlg.edtRechnungsnummer, u"RE-2024-77"_s);
         TypeInto(dlg.memBemerkung, u"Zahlbar sofort"_s);
+        // "Ja" while the database refuses: the error shows, nothing goes out, the input stays
         dlg.btnPreview->Click();
+        ASSERT_EQ(Messages.Requests().size(), 4);
+        EXPECT_EQ(Messages.Requests().at(2).Text, speichern);
+        EXPECT_TRUE(Messages.Requests().at(3).Text.contains(u"gesperrt"_s));
+        EXPECT_EQ(Services->Pdfs.size(), 0);
+        EXPECT_EQ(gespeichert(), nummer + u"||offen"_s);
+        EXPECT_EQ(dlg.edtRechnungsnummer->Text(), u"RE-2024-77"_s);
+        Allow(u"RECHNUNG"_s);
+
+        Antwort = mrNo; // nothing printed, nothing stored
+        dlg.btnPreview->Click();
+        EXPECT_EQ(Messages.Requests().size(), 5);
+        EXPECT_EQ(Services->Pdfs.size(), 0);
+        EXPECT_EQ(gespeichert(), nummer + u"||offen"_s);
+
+        Antwort = mrYes;
+        dlg.btnPreview->Click();
+        EXPECT_EQ(Messages.Requests().size(), 6);
         EXPECT_EQ(dlg.edtDruckdatum->text(), u"15.03.2024"_s);
-        EXPECT_EQ(gespeichert(), nummer + u"||gedruckt"_s);
+        EXPECT_EQ(gespeichert(), u"RE-2024-77|Zahlbar sofort|gedruckt"_s);
         ClickButton(dlg.btnCancel);
         EXPECT_FALSE(dlg.isVisible());
     };
     InList(page, [&](TfrmUebersichtRechnungList &list) { Edit(list, 0); });
-    EXPECT_EQ(gespeichert(), nummer + u"||gedruckt"_s);
+    const QStringList row = gespeichert().split(u'|');
+    ASSERT_EQ(row, (QStringList { u"RE-2024-77"_s, u"Zahlbar sofort"_s, u"gedruckt"_s }));
     ASSERT_EQ(Services->Pdfs.size(), 1);
-    EXPECT_TRUE(PdfText(Services->Pdfs.last()).contains(u"RE-2024-77"_s));
+    QFile file(Services->PdfDatei);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const QString &pdf : { PdfText(Services->Pdfs.last()), PdfText(file.readAll()) })
+        for (const QString &stored : { row.at(0), row.at(1) })
+            EXPECT_TRUE(pdf.contains(stored)) << stored.toStdString() << "\n" << pdf.toStdString();
 
-    // printed in the same dialog, then OK: the edit is saved over the print date
+    // printed again after unlocking, then OK: stored before the print, OK has nothing left
     Services->PdfDatei = dir.filePath(u"Rechnung2.pdf"_s);
+    Services->Pdfs.clear();
     Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
         ShowActive(&dlg);
         dlg.chkRechnungLock->click(); // unlocked after its question
-        TypeInto(dlg.memBemerkung, u"Zahlbar sofort"_s);
-        dlg.btnPreview->Click();
+        TypeInto(dlg.memBemerkung, u"Zahlbar bis 31.03.2024"_s);
+        dlg.btnPreview->Click(); // "neu drucken?" and "speichern?" answered yes
+        EXPECT_EQ(gespeichert(), u"RE-2024-77|Zahlbar bis 31.03.2024|gedruckt"_s);
         ClickButton(dlg.btnOk);
         EXPECT_FALSE(dlg.isVisible());
     };
     InList(page, [&](TfrmUebersichtRechnungList &list) { Edit(list, 0); });
-    EXPECT_EQ(gespeichert(), nummer + u"|Zahlbar sofort|gedruckt"_s);
+    EXPECT_EQ(gespeichert(), u"RE-2024-77|Zahlbar bis 31.03.2024|gedruckt"_s);
+    ASSERT_EQ(Services->Pdfs.size(), 1);
+    EXPECT_TRUE(PdfText(Services->Pdfs.last()).contains(u"Zahlbar bis 31.03.2024"_s));
 }
 
 // A new invoice printed before OK is not stored; cancelling it asks first and, when
