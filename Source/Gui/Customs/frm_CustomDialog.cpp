@@ -3,6 +3,7 @@
 #include "Core/u_FileUtils.h"
 #include "DataModules/dm_DataBase.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -117,15 +118,41 @@ TcxButton *TfrmCustomDialog::AddStripButton(
     return button;
 }
 
+bool EscapeAsCancel(QDialog &dialog, QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return false;
+    TcxButton *cancel = FindCancelButton(&dialog);
+    if (!cancel)
+        return false;
+    cancel->Click();
+    return true;
+}
+
+bool CloseAsCancel(QDialog &dialog, QCloseEvent *event)
+{
+    if (!dialog.isVisible()) {
+        event->accept();
+        return true;
+    }
+    TcxButton *cancel = FindCancelButton(&dialog);
+    if (!cancel)
+        return false;
+    cancel->Click();
+    event->setAccepted(!dialog.isVisible());
+    return true;
+}
+
 void TfrmCustomDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (TcxButton *cancel = FindCancelButton(this)) {
-            cancel->Click();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!EscapeAsCancel(*this, event))
+        QDialog::keyPressEvent(event);
+}
+
+void TfrmCustomDialog::closeEvent(QCloseEvent *event)
+{
+    if (!CloseAsCancel(*this, event))
+        QDialog::closeEvent(event);
 }
 
 void TfrmCustomDialog::showEvent(QShowEvent *event)

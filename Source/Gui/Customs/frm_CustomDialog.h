@@ -114,6 +114,8 @@ protected:
         const QString &name, const QString &caption, std::function<void()> onClick, bool isDefault = false);
 
     void keyPressEvent(QKeyEvent *event) override;
+    /// The close box and Alt+F4 are "Abbruch" (see CloseAsCancel).
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
     /// Data object, read-only flag, modal show, pending events, then the deferred
@@ -127,6 +129,15 @@ private:
     bool FReadOnly = false;
     int FUpdateCount = 0;
 };
+
+/// Escape, the close box and Alt+F4 of a dialog with a cancel button are that button: its
+/// handler asks what it asks before input is discarded and decides whether the dialog
+/// closes, with the same default button. Every dialog base answers these requests here.
+/// Escape: true when the cancel button took the key.
+bool EscapeAsCancel(QDialog &dialog, QKeyEvent *event);
+/// A close request: false when the dialog has no cancel button to take it (the caller then
+/// closes the dialog as Qt does); otherwise the event is accepted only when the dialog closed.
+bool CloseAsCancel(QDialog &dialog, QCloseEvent *event);
 
 /// The header line of every input-error list.
 inline constexpr auto InputErrorHeader = u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:";

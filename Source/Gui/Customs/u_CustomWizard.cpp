@@ -1,7 +1,9 @@
 #include "Gui/Customs/u_CustomWizard.h"
 
+#include "Gui/Customs/frm_CustomDialog.h"
 #include "Platform/Rtl/Exception.h"
 
+#include <QKeyEvent>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -33,6 +35,17 @@ TCustomWizardPage::TCustomWizardPage(QWidget *parent)
     : TBaseWizardLayoutForm(parent)
 {
     setWindowFlags(Qt::Widget);
+}
+
+void TCustomWizardPage::keyPressEvent(QKeyEvent *event)
+{
+    // A page is part of the wizard's window: Escape is the wizard's "Abbruch", never a close
+    // of the page alone.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    TBaseWizardLayoutForm::keyPressEvent(event);
 }
 
 void TCustomWizardPage::SetSourceData(TBaseWizardSourceData *data)
@@ -200,6 +213,18 @@ void TCustomWizardForm::BuildLayout()
     FinishButton = buttons.value(0);
     b->AddFormBar({ BackButton, NextButton }, { buttons.value(0), buttons.value(1) }, 0, 0).EndGroup();
     b->FormAuto();
+}
+
+void TCustomWizardForm::keyPressEvent(QKeyEvent *event)
+{
+    if (!EscapeAsCancel(*this, event))
+        TBaseWizardLayoutForm::keyPressEvent(event);
+}
+
+void TCustomWizardForm::closeEvent(QCloseEvent *event)
+{
+    if (!CloseAsCancel(*this, event))
+        TBaseWizardLayoutForm::closeEvent(event);
 }
 
 void TCustomWizardForm::showEvent(QShowEvent *event)

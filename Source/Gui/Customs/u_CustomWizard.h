@@ -60,6 +60,9 @@ public:
     /// The page has been the current page.
     bool Visited = false;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QPointer<TBaseWizardSourceData> FSourceData;
     bool FSourceDataSet = false;
@@ -133,6 +136,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    /// Escape, the close box and Alt+F4 are the cancel button, as in every dialog.
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     TCustomWizardPage *moveTo(int index);

@@ -972,15 +972,6 @@ void TfrmCustomPlanung::closeClick()
         SetModalResult(mrCancel);
 }
 
-void TfrmCustomPlanung::closeEvent(QCloseEvent *event)
-{
-    if (ModalResult() == mrNone && !AskSaveItems()) {
-        event->ignore(); // a failed save keeps the plan open with its entries
-        return;
-    }
-    TfrmCustomDialog::closeEvent(event);
-}
-
 void TfrmCustomPlanung::showEvent(QShowEvent *event)
 {
     TfrmCustomDialog::showEvent(event);

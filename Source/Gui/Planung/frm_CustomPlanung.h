@@ -164,8 +164,6 @@ protected:
     static TPlanFahrstundeInfo InfoOf(TPlanungFahrstundeItem *item);
 
     void showEvent(QShowEvent *event) override;
-    /// Closing the window asks to save as "Schließen" does.
-    void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     /// Trainings changed: the training list shows them as they are.
     void SubjectChanged(TCustomSubject *subject) override;
