@@ -250,11 +250,13 @@ void TfrmStammdatenDialog::UsePostleitzahlBoxes(
         view->header()->setStretchLastSection(true);
         box->Combo()->setModel(model);
         box->Combo()->setView(view);
-        // Typing completes from the whole postcode list, never from the list narrowed to the
-        // other half of the address: a place typed exactly as an entry stays as it is typed.
+        // Typing offers the entries of the whole postcode list that begin with the text, never
+        // from the list narrowed to the other half of the address, in a list to pick from: what
+        // is typed stays as typed ("Ulm" never grows into "Ulmxyz" by leaving the box), and a
+        // place the list does not hold is offered as a new entry.
         auto *completer = new QCompleter(new QStringListModel(box), box);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
-        completer->setCompletionMode(QCompleter::InlineCompletion);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
         box->Combo()->setCompleter(completer);
         const TNeuerOrt kind = box == plz ? NeuePLZ : box == ort ? NeuerOrt : NeuerGeburtsort;
         // Leaving a box with a text the postcode list does not hold offers a new entry,

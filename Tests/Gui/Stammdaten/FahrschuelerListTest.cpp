@@ -511,6 +511,60 @@ TEST_F(FahrschuelerLists, PostcodePlaceNationalityAndOccupationOfferTheirListsAn
     EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
 }
 
+// With only "Ulmxyz" listed, "Ulm" typed key by key into "Ort" or "Geburtsort" stays "Ulm":
+// leaving the box offers "Eintrag Postleitzahl" for it (cancelled here) and OK stores what was
+// typed, never the longer place.
+TEST_F(FahrschuelerLists, ATypedPlaceNeverGrowsIntoALongerOne)
+{
+    store<TLkpPostleitzahl>([](TLkpPostleitzahl &p) {
+        p.SetPLZ(u"89999"_s);
+        p.SetOrt(u"Ulmxyz"_s);
+    });
+    const struct
+    {
+        const char *name;
+        QString nachname, column;
+    } cases[] = {
+        { "Ort", u"Erster"_s, u"ORT"_s },
+        { "Geburtsort", u"Zweiter"_s, u"GEBURTSORT"_s },
+    };
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList prefilled;
+        openLearners([&](TfrmFahrschuelerList &list) {
+            ScopedModalPresenter dialogs([&](QDialog &dialog) {
+                if (auto *eintrag = qobject_cast<TfrmLkpPostleitzahl *>(&dialog)) {
+                    prefilled << eintrag->edtPLZ->Text() + u'|' + eintrag->edtOrt->Text();
+                    eintrag->btnCancel->Click();
+                    return;
+                }
+                auto *d = qobject_cast<TfrmFahrschueler *>(&dialog);
+                ASSERT_TRUE(d) << dialog.metaObject()->className();
+                ShowActive(d);
+                TypeInto(d->edtNachname, c.nachname);
+                TcxTIComboBox *box = c.column == u"ORT"_s ? d->edtOrt : d->edtGeburtsort;
+                QTest::mouseClick(KeyTarget(box), Qt::LeftButton);
+                ASSERT_TRUE(HasFocusIn(box));
+                for (const QChar key : u"Ulm"_s) // the list of places opens on the first key
+                    Type(QString(key));
+                Press(Qt::Key_Tab);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(box->Text(), u"Ulm"_s);
+                EXPECT_FALSE(HasFocusIn(box)) << "Tab leaves the box";
+                ClickButton(d->btnOk);
+            });
+            list.actAddItem->Execute();
+            EXPECT_EQ(dialogs.Count(), 2);
+        });
+        EXPECT_EQ(prefilled, QStringList { u"|Ulm"_s });
+        EXPECT_EQ(Scalar(u"select "_s + c.column + u" from FAHRSCHUELER where NACHNAME = :P1"_s, c.nachname),
+            u"Ulm"_s);
+    }
+    EXPECT_EQ(Scalar(u"select count(*) from LKP_POSTLEITZAHL"_s), u"1"_s);
+    EXPECT_TRUE(Texts(messages).isEmpty()) << Texts(messages).join(u'|').toStdString();
+}
+
 // Birth dates sort by the date; equal rows by name (birth-date column) or by birth date
 // (other columns), ascending in both directions.
 TEST_F(FahrschuelerLists, RowsSortByBirthDateAndBreakTiesByNameOrBirthDate)
@@ -551,7 +605,8 @@ TEST_F(FahrschuelerLists, RowsSortByBirthDateAndBreakTiesByNameOrBirthDate)
 }
 
 // A place typed into "Ort" stays as typed when the postcode list holds it, also while the
-// list is narrowed to the postcode of a longer place; a beginning still completes.
+// list is narrowed to the postcode of a longer place; a beginning completes when the longer
+// place is picked from the list that typing opens.
 TEST_F(FahrschuelerLists, ATypedPlaceThatIsAnEntryStaysAsTyped)
 {
     for (const auto &[plz, ort] :
@@ -563,12 +618,14 @@ TEST_F(FahrschuelerLists, ATypedPlaceThatIsAnEntryStaysAsTyped)
     const struct
     {
         const char *name;
-        QString nachname, plz, typed, stored;
+        QString nachname, plz, typed;
+        bool picked;
+        QString stored;
     } cases[] = {
-        { "an entry, the list narrowed to a longer place", u"Erster"_s, u"89999"_s, u"Ulm"_s,
+        { "an entry, the list narrowed to a longer place", u"Erster"_s, u"89999"_s, u"Ulm"_s, false,
             u"Ulm|89999"_s },
-        { "an entry, no postcode", u"Zweiter"_s, {}, u"Ulm"_s, u"Ulm|89073"_s },
-        { "a beginning completes", u"Dritter"_s, {}, u"Ulmx"_s, u"Ulmxyz|89999"_s },
+        { "an entry, no postcode", u"Zweiter"_s, {}, u"Ulm"_s, false, u"Ulm|89073"_s },
+        { "a beginning picked from the list", u"Dritter"_s, {}, u"Ulmx"_s, true, u"Ulmxyz|89999"_s },
     };
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     for (const auto &c : cases) {
@@ -580,16 +637,23 @@ TEST_F(FahrschuelerLists, ATypedPlaceThatIsAnEntryStaysAsTyped)
                     TypeInto(d.edtNachname, c.nachname);
                     if (!c.plz.isEmpty()) {
                         QTest::mouseClick(KeyTarget(d.edtPLZ), Qt::LeftButton);
-                        TypeKeys(KeyTarget(d.edtPLZ), c.plz);
-                        QTest::keyClick(KeyTarget(d.edtPLZ), Qt::Key_Tab);
+                        for (const QChar key : c.plz)
+                            Type(QString(key));
+                        Press(Qt::Key_Tab);
                         EXPECT_EQ(d.edtOrt->Text(), u"Ulmxyz"_s) << "the postcode brings its place";
                     } else {
                         QTest::mouseClick(KeyTarget(d.edtOrt), Qt::LeftButton);
                     }
                     ASSERT_TRUE(HasFocusIn(d.edtOrt));
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-                    TypeKeys(QApplication::focusWidget(), c.typed);
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                    for (const QChar key : c.typed)
+                        Type(QString(key));
+                    if (c.picked) {
+                        ASSERT_TRUE(QApplication::activePopupWidget()) << "typing opens the list";
+                        Press(Qt::Key_Down);
+                        Press(Qt::Key_Return);
+                    }
+                    Press(Qt::Key_Tab);
                     ClickButton(d.btnOk);
                 });
             EXPECT_EQ(shown, 1);
