@@ -718,8 +718,15 @@ void TfrmBuchhaltung::kontotypChosen(int index)
     tbLettersFilter->setVisible(FKontotyp == u"S"_s);
     FLetterFilter->RefreshView(2, false);
     vlvKontoauswahl->ClearFocus();
-    if (FFilter.GegenkontoFilter && !FFilter.GegenkontoOID.isEmpty())
-        vlvKontoauswahl->SelectByOID(FFilter.GegenkontoOID, false);
+    if (!FFilter.GegenkontoFilter || FFilter.GegenkontoOID.isEmpty())
+        return;
+    vlvKontoauswahl->SelectByOID(FFilter.GegenkontoOID, false);
+    if (vlvKontoauswahl->FocusedOID() == FFilter.GegenkontoOID)
+        return;
+    // The journal never filters by an account the chooser does not show: with none chosen,
+    // "Gegenkontoauswahl" shows nothing until an account of the list is picked.
+    FFilter.GegenkontoOID.clear();
+    ApplyFilter();
 }
 
 void TfrmBuchhaltung::kontoFocused()

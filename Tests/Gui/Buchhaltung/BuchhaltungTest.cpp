@@ -520,6 +520,16 @@ TEST_F(Buchhaltung, FilterAndSortRecomputeTheRunningBalanceOfTheShownRows)
         u"Buchungen: 0   |   Einnahmen: 0,00 €    Ausgaben: 0,00 €    Saldo: 0,00 €"_s);
     clickKonto(Miete);
     EXPECT_EQ(columnTexts(journal, jcBuchungstext), (QStringList { u"Miete Februar"_s }));
+    // another account type: the chooser no longer shows Miete, and the journal no longer
+    // filters by it; back among the ledger accounts, Miete is chosen again by a click
+    pick(module->cbKontotyp, u"Schülerkonto"_s);
+    EXPECT_EQ(konten->FocusedOID(), QString());
+    EXPECT_EQ(module->cbFilterGegenkonto->currentText(), u"Gegenkontoauswahl"_s);
+    EXPECT_EQ(journal->RowCount(), 0);
+    pick(module->cbKontotyp, u"-- Alle Sachkonten --"_s);
+    EXPECT_EQ(journal->RowCount(), 0);
+    clickKonto(Miete);
+    EXPECT_EQ(columnTexts(journal, jcBuchungstext), (QStringList { u"Miete Februar"_s }));
 
     module->btnZuruecksetzen->click();
     pick(module->cbFilterKasseBank, u"Girokonto"_s);
