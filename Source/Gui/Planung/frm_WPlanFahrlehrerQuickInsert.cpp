@@ -36,6 +36,11 @@ void TfrmWPlanFahrlehrerQuickInsert::ShowFirstField()
 
 void TfrmWPlanFahrlehrerQuickInsert::ValidateFirstField(TMessageWindow &msg) const
 {
+    // an emptied day leaves the copy on its old day: the editor itself is asked
+    if (edtDatum->Date() == NoDate) {
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Datum"_s });
+        return;
+    }
     const TDateTime tag = DateOf(Copy()->Datum());
     if (FWocheVon == 0 || FWocheBis == 0 || tag < FWocheVon || tag > FWocheBis)
         msg.AddBullet(u"Das Datum muss in der Kalenderwoche liegen!"_s);

@@ -134,12 +134,13 @@ TEST_F(QuickInsertGui, WeekPlanKeepsTheEntryInItsCalendarWeek)
     {
         const char *name;
         QString datum;
-        bool accepted;
+        QString refused;
         int items;
     } const cases[] = {
-        { "Wednesday", u"16.12.2026"_s, true, 1 },
-        { "the Sunday of the week passes and is dropped", u"20.12.2026"_s, true, 1 },
-        { "the next week is refused", u"21.12.2026"_s, false, 1 },
+        { "Wednesday", u"16.12.2026"_s, {}, 1 },
+        { "the Sunday of the week passes and is dropped", u"20.12.2026"_s, {}, 1 },
+        { "the next week is refused", u"21.12.2026"_s, u"Das Datum muss in der Kalenderwoche liegen!"_s, 1 },
+        { "an emptied day is refused", QString(), u"Das Eingabefeld \"Datum\" darf nicht leer sein."_s, 1 },
     };
     TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
     OpenPlan<TfrmWPlanFahrlehrer>(
@@ -161,10 +162,10 @@ TEST_F(QuickInsertGui, WeekPlanKeepsTheEntryInItsCalendarWeek)
                 doubleClickTraining(plan, user, 1, 480, Anna); // Tuesday 08:00
                 EXPECT_EQ(dialogs.Count(), 1);
                 EXPECT_EQ(shownSince(messages, before),
-                    c.accepted ? QStringList {}
-                               : QStringList {
-                                   u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:\n- Das "
-                                   u"Datum muss in der Kalenderwoche liegen!"_s });
+                    c.refused.isEmpty() ? QStringList {}
+                                        : QStringList { u"Bei der Überprüfung der Eingabefelder sind "
+                                                        u"Fehler aufgetreten:\n- "_s
+                                            + c.refused });
                 EXPECT_EQ(plan.Planner->Layout().ItemCount(), c.items);
             }
             EXPECT_TRUE(user.itemAt(2, 480)) << "Wednesday 08:00";
