@@ -107,7 +107,7 @@ TfrmPruefungsvorschlagList::TfrmPruefungsvorschlagList(QWidget *owner)
 
 void TfrmPruefungsvorschlagList::FormCreate()
 {
-    StorePlacementIn(u"TfrmPruefungsvorschlagList"_s);
+    StorePlacementIn(u"PruefungsvorschlagList"_s);
 }
 
 void TfrmPruefungsvorschlagList::PrintDatum(TDateTime datum)
@@ -151,7 +151,7 @@ TfrmAusbildungsabschlussList::TfrmAusbildungsabschlussList(QWidget *owner)
 
 void TfrmAusbildungsabschlussList::FormCreate()
 {
-    StorePlacementIn(u"TfrmAusbildungsabschlussList"_s);
+    StorePlacementIn(u"AusbildungsabschlussList"_s);
 }
 
 void TfrmAusbildungsabschlussList::PrintDatum(TDateTime datum)
