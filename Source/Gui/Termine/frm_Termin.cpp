@@ -127,9 +127,16 @@ bool TfrmTermin::ValidateInput()
     msg.AddLine(QString::fromUtf16(InputErrorHeader));
     if (termin->Betreff().trimmed().isEmpty())
         msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Betreff"_s });
-    if (termin->BeginnDatum() > termin->EndeDatum())
+    // an emptied date editor leaves no day: such an appointment would be shown on no day
+    const bool ohneBeginn = termin->BeginnDatum() <= 0;
+    const bool ohneEnde = termin->EndeDatum() <= 0;
+    if (ohneBeginn)
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Beginnt um"_s });
+    if (ohneEnde)
+        msg.AddBulletFmt(QString::fromUtf16(MsgFieldEmpty), { u"Endet um"_s });
+    if (!ohneBeginn && !ohneEnde && termin->BeginnDatum() > termin->EndeDatum())
         msg.AddBullet(u"- Datum \"Ende\" darf nicht kleiner als Datum \"Beginn\" sein!"_s);
-    if (std::trunc(termin->BeginnDatum()) == std::trunc(termin->EndeDatum())
+    if (!ohneBeginn && !ohneEnde && std::trunc(termin->BeginnDatum()) == std::trunc(termin->EndeDatum())
         && termin->BeginnZeit() > termin->EndeZeit())
         msg.AddBullet(u"- Zeit \"Ende\" darf hier nicht kleiner als Zeit \"Beginn\" sein!"_s);
     if (msg.BulletCount() == 0)

@@ -267,6 +267,44 @@ TEST_F(TermineDB, AppointmentErrorsAreListedTogether)
     EXPECT_EQ(module->fmTermine->vlvList->RowCount(), 0);
 }
 
+// A date emptied in the appointment dialog is refused with its field named, never stored as
+// an appointment on no day.
+TEST_F(TermineDB, AnAppointmentWithAnEmptiedDateIsRefused)
+{
+    auto *module = open<TfrmTermine>(TermineTag);
+    ASSERT_NE(module, nullptr);
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    const struct
+    {
+        const char *name;
+        TcxTIDateEdit *TfrmTermin::*field;
+        QString refused;
+    } cases[] = {
+        { "begin emptied", &TfrmTermin::edtBeginnDatum,
+            u"- Das Eingabefeld \"Beginnt um\" darf nicht leer sein."_s },
+        { "end emptied", &TfrmTermin::edtEndeDatum,
+            u"- Das Eingabefeld \"Endet um\" darf nicht leer sein."_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = messages.Requests().size();
+        runDialog<TfrmTermin>(module->fmTermine, module->fmTermine->actAddListItem, [&](TfrmTermin &d) {
+            ShowActive(&d);
+            TypeInto(d.edtBetreff, u"Prüfung"_s);
+            TypeInto(d.*c.field, QString());
+            LeaveEditor(d.*c.field);
+            ClickButton(d.btnOk);
+            ASSERT_EQ(messages.Requests().size(), before + 1);
+            EXPECT_EQ(messages.Requests().last().Text.trimmed().split(u'\n'),
+                (QStringList {
+                    u"Bei der Überprüfung der Eingabefelder sind Fehler aufgetreten:"_s, c.refused }));
+            EXPECT_TRUE(d.isVisible());
+            ClickButton(d.btnCancel);
+        });
+    }
+    EXPECT_EQ(Count(u"TERMIN"_s), 0);
+}
+
 TEST_F(TermineDB, APeriodInsideTheLoadedRangeIsNotReadAgain)
 {
     storeTermin(u"Theorie"_s, Heute + 2, Heute + 2);
