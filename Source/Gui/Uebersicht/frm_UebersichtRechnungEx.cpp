@@ -563,11 +563,21 @@ void TfrmUebersichtRechnungEx::gedruckt()
 bool TfrmUebersichtRechnungEx::ValidateInput()
 {
     const TRechnung *r = Rechnung();
-    if (r && r->Rechnungsnummer().trimmed().isEmpty()) {
+    if (!r)
+        return true;
+    // an emptied date editor leaves no day: an invoice needs its date as much as its number
+    QStringList empty;
+    if (r->Rechnungsdatum() <= 0)
+        empty << u"Rechnungsdatum"_s;
+    if (r->Rechnungsnummer().trimmed().isEmpty())
+        empty << u"Rechnungsnummer"_s;
+    if (empty.isEmpty())
+        return true;
+    if (r->Rechnungsdatum() <= 0)
+        edtRechnungsdatum->setFocus();
+    else
         edtRechnungsnummer->setFocus();
-        return CheckMandatory({ u"Rechnungsnummer"_s });
-    }
-    return true;
+    return CheckMandatory(empty);
 }
 
 void TfrmUebersichtRechnungEx::OkClick()

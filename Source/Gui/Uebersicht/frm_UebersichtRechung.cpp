@@ -28,11 +28,21 @@ void TfrmUebersichtRechung::FormCreate()
 bool TfrmUebersichtRechung::ValidateInput()
 {
     const auto *rechnung = qobject_cast<const TRechnung *>(EditCopy());
-    if (rechnung && rechnung->Rechnungsnummer().trimmed().isEmpty()) {
+    if (!rechnung)
+        return true;
+    // an emptied date editor leaves no day: an invoice needs its date as much as its number
+    QStringList empty;
+    if (rechnung->Rechnungsdatum() <= 0)
+        empty << u"Rechnungsdatum"_s;
+    if (rechnung->Rechnungsnummer().trimmed().isEmpty())
+        empty << u"Rechnungsnummer"_s;
+    if (empty.isEmpty())
+        return true;
+    if (rechnung->Rechnungsdatum() <= 0)
+        edtRechnungDatum->setFocus();
+    else
         edtRechnungNummer->setFocus();
-        return CheckMandatory({ u"Rechnungsnummer"_s });
-    }
-    return true;
+    return CheckMandatory(empty);
 }
 
 void TfrmUebersichtRechung::SaveFailed()

@@ -912,6 +912,49 @@ TEST_F(RechnungEx, ATakenNumberOnThePageKeepsTheShortDialogOpen)
         u"3"_s);
 }
 
+// An emptied invoice date is refused with its field named, in the short dialog of the page and
+// in the invoice dialog (OK and print alike); typed again, the invoice is stored with it.
+TEST_F(RechnungEx, AnEmptiedInvoiceDateIsRefused)
+{
+    TfmUebersichtKonto *page = Open();
+    ASSERT_TRUE(page);
+    const QString leer = u"Das Eingabefeld \"Rechnungsdatum\" darf nicht leer sein."_s;
+    {
+        ScopedModalPresenter presenter([&](QDialog &d) {
+            auto &dlg = static_cast<TfrmUebersichtRechung &>(d);
+            ShowActive(&dlg);
+            TypeInto(dlg.edtRechnungDatum, QString());
+            ClickButton(dlg.btnOk);
+            EXPECT_TRUE(dlg.isVisible());
+            ASSERT_EQ(Messages.Requests().size(), 1);
+            EXPECT_TRUE(Messages.Requests().last().Text.contains(leer))
+                << Messages.Requests().last().Text.toStdString();
+            TypeInto(dlg.edtRechnungDatum, u"14.03.2024"_s);
+            ClickButton(dlg.btnOk);
+            EXPECT_FALSE(dlg.isVisible());
+        });
+        ASSERT_TRUE(page->actAddRechnung->Execute());
+    }
+    EXPECT_EQ(Scalar1(u"select RECHNUNGDATUM from RECHNUNG where AUSBILDUNG_OID = :P1"_s).left(10),
+        u"14.03.2024"_s);
+    Dialog = [&](TfrmUebersichtRechnungEx &dlg) {
+        ShowActive(&dlg);
+        TypeInto(dlg.edtRechnungsdatum, QString());
+        dlg.btnPreview->Click();
+        EXPECT_EQ(Services->Pdfs.size(), 0) << "no invoice without its date";
+        ClickButton(dlg.btnOk);
+        EXPECT_TRUE(dlg.isVisible());
+        ASSERT_EQ(Messages.Requests().size(), 3);
+        for (int i : { 1, 2 })
+            EXPECT_TRUE(Messages.Requests().at(i).Text.contains(leer))
+                << Messages.Requests().at(i).Text.toStdString();
+        ClickButton(dlg.btnCancel);
+    };
+    InList(page, [&](TfrmUebersichtRechnungList &list) { Edit(list, 0); });
+    EXPECT_EQ(Scalar1(u"select RECHNUNGDATUM from RECHNUNG where AUSBILDUNG_OID = :P1"_s).left(10),
+        u"14.03.2024"_s);
+}
+
 // Both questions that save the ticks of a printed invoice, answered "Ja" while the database
 // refuses the items' save: the error is shown, the ticks stay as the user set them, the
 // invoice stays unlocked, and nothing is printed or written.
