@@ -548,6 +548,10 @@ TEST_F(FahrschuelerLists, ATypedPlaceNeverGrowsIntoALongerOne)
                 ASSERT_TRUE(HasFocusIn(box));
                 for (const QChar key : u"Ulm"_s) // the list of places opens on the first key
                     Type(QString(key));
+                if (QWidget *liste = QApplication::activePopupWidget()) {
+                    SaveShot(d, u"FahrschuelerOrtGetippt"_s);
+                    SaveShot(liste, u"FahrschuelerOrtListe"_s);
+                }
                 Press(Qt::Key_Tab);
                 QCoreApplication::processEvents();
                 EXPECT_EQ(box->Text(), u"Ulm"_s);
