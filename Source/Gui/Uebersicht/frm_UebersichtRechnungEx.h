@@ -3,8 +3,9 @@
 // training's open items and the invoice's own items to tick, a printed invoice locked against
 // changes until it is unlocked, and the normal and the final invoice previewed and printed.
 //
-// Ticks of a stored invoice are written at once when the invoice is locked or printed; all
-// others reach the training's items on OK, where the caller's save stores the invoice with them
+// Ticks of a stored invoice are written at once when the invoice is locked or printed, and its
+// changed number, date or remark before a print (a print shows what is stored); all others
+// reach the training's items on OK, where the caller's save stores the invoice with them
 // in one transaction (TAusbildung::SaveNewRechnung, TAusbildung::SaveRechnungMitPosten) while
 // the dialog is still open: a refused save keeps the input, the ticks and the remark.
 #include "Gui/Stammdaten/u_StammdatenDialog.h"
@@ -51,7 +52,8 @@ public:
     void SaveChecks();
     /// Every row ticked again exactly when its item is on the invoice.
     void RevertChecks();
-    /// Asks what a print of changed input needs; false stops the print.
+    /// Asks what a print of changed input needs (a stored invoice stores it first); false
+    /// stops the print.
     bool ConfirmPrint();
     void PrintNormalrechnung();
     void PrintAbschlussrechnung();
