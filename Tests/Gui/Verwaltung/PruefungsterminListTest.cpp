@@ -427,6 +427,7 @@ TEST_F(PruefungsterminList, TheDateListsPrintTheProposalAndTheCompletionList)
             withDialog<TfrmPruefungsvorschlagList>([&] { list.actTUEVListe->Execute(); },
                 [&](TfrmPruefungsvorschlagList &d) {
                     EXPECT_EQ(d.windowTitle(), u"Prüfungsdatum auswählen"_s);
+                    EXPECT_EQ(d.FormStorage->IniSection, u"PruefungsvorschlagList"_s);
                     EXPECT_TRUE(LayoutProblems(&d).isEmpty())
                         << LayoutProblems(&d).join(u"\n"_s).toStdString();
                     EXPECT_EQ(shownDates(d),
@@ -444,6 +445,7 @@ TEST_F(PruefungsterminList, TheDateListsPrintTheProposalAndTheCompletionList)
                     EXPECT_TRUE(LayoutProblems(&d).isEmpty())
                         << LayoutProblems(&d).join(u"\n"_s).toStdString();
                     SaveShot(&d, u"Ausbildungsabschluss"_s);
+                    EXPECT_EQ(d.FormStorage->IniSection, u"AusbildungsabschlussList"_s);
                     EXPECT_EQ(d.cbPruefungsart->Text(), u"theoretisch"_s);
                     EXPECT_EQ(shownDates(d), (QStringList { u"16.12.2026 1"_s }));
                     Choose(d.cbPruefungsart, 1);
