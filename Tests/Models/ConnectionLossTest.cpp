@@ -518,7 +518,9 @@ TEST_P(ConnectionLoss, TwentyRoundsOfEndedConnectionsWhileSavingReadingAndBookin
     constexpr int Rounds = 20;
     std::atomic<bool> done { false };
     std::atomic<int> ended { 0 };
-    std::thread ending([&] {
+    // a fault here (the server gone) fails the test and ends the rounds
+    std::thread ending = TestThread([&] {
+        const auto finish = qScopeGuard([&] { done = true; });
         TFbDatabase admin;
         admin.Connect(Params());
         for (int round = 0; round < Rounds; ++round) {
@@ -529,11 +531,10 @@ TEST_P(ConnectionLoss, TwentyRoundsOfEndedConnectionsWhileSavingReadingAndBookin
             tr.Commit();
             ++ended;
         }
-        done = true;
     });
     TBusyWorkstation booking { u"Buchung"_s, ausbildung.OIDAsString() };
     TBusyWorkstation other { u"Nebenan"_s, {} };
-    std::thread otherThread([&] {
+    std::thread otherThread = TestThread([&] {
         for (int round = 0; !done; ++round)
             other.Act(round);
     });
