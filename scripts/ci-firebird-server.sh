@@ -99,6 +99,13 @@ stop() {
   # the cases still running are stopped with their runner (their process group)
   for job in $(jobs -p); do kill -- "-$job" 2>/dev/null || kill "$job" 2>/dev/null || true; done
   [ -z "$lock" ] || stop_server
+  # servers that a case started for itself (LENZORA_TEST_FB_SERVER_OWN) and left running
+  for own in "$data"/*/server.pid; do
+    own=$($sudo cat "$own" 2>/dev/null || true)
+    if [ -n "$own" ] && [ "$(cat "/proc/$own/comm" 2>/dev/null)" = firebird ]; then
+      $sudo kill -9 "$own" 2>/dev/null || true
+    fi
+  done
   $sudo rm -rf "$work"
   exit $status
 }
@@ -141,6 +148,29 @@ if [ -z "${LENZORA_FB_SERVER_BIN:-}" ]; then
   printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "${ISC_PASSWORD//\'/\'\'}" |
     $sudo runuser -u firebird -- env FIREBIRD="$root" FIREBIRD_LOCK="$work/lock.users" isql-fb -q -user SYSDBA \
       "$root/security3.fdb" >/dev/null
+  # Another server of the same make, for the case that kills its server and starts it again
+  # (LENZORA_TEST_FB_SERVER_OWN): "start PORT LOCKFOLDER" starts it in the background, its output
+  # in LOCKFOLDER.log, with a Firebird folder of its own (LOCKFOLDER.root, made at its first start:
+  # the security database is this server's); "kill LOCKFOLDER" kills it as a crash would end it.
+  cat >"$work/own-server" <<OWN
+#!/bin/sh
+set -e
+case \$1 in
+  start)
+    $sudo install -d -m 0770 -o firebird -g firebird "\$3"
+    if [ ! -d "\$3.root" ]; then
+      $sudo cp -a "$root" "\$3.root"
+      $sudo sed -i "s|$root/security3.fdb|\$3.root/security3.fdb|" "\$3.root/firebird.conf" "\$3.root/databases.conf"
+    fi
+    $sudo runuser -u firebird -- env FIREBIRD="\$3.root" FIREBIRD_LOCK="\$3" \\
+      sh -c 'echo \$\$ >"\$1/server.pid"; exec /usr/sbin/firebird -p "\$2" -el "\$1"' sh "\$3" "\$2" >"\$3.log" 2>&1 &
+    ;;
+  kill) $sudo kill -9 "\$($sudo cat "\$2/server.pid")" ;;
+  *) exit 2 ;;
+esac
+OWN
+  chmod 0755 "$work/own-server"
+  export LENZORA_TEST_FB_SERVER_OWN="$work/own-server"
 fi
 
 # A free port below the range of outgoing connections' ports: one of those that takes the port
