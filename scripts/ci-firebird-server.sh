@@ -192,7 +192,14 @@ PY
 }
 # milliseconds of the clock (bash's SECONDS counts whole seconds from an unknown fraction)
 millis() { local t=${EPOCHREALTIME//[!0-9]/}; echo $((t / 1000)); }
-answers() { [ -n "$pid" ] && [ -d "/proc/$pid" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+# Whether the server takes up a connection on its port. A server so busy that its port does not
+# take one up within 10 s is alive all the same: only a refusal or its process gone means dead.
+answers() {
+  [ -n "$pid" ] && [ -d "/proc/$pid" ] || return 1
+  local status=0
+  timeout 10 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1"' sh "$port" 2>/dev/null || status=$?
+  [ "$status" -eq 0 ] || { [ "$status" -eq 124 ] && [ "${1:-}" = busy_is_alive ]; }
+}
 
 # The kernel's log so far, to show only its lines written while the server ran.
 kernel_lines() { $sudo dmesg 2>/dev/null || journalctl -k -q -o short-monotonic 2>/dev/null || true; }
@@ -259,7 +266,7 @@ deaths=()
 # Whether the server still answers; when not, tells its death with what ran (the argument) and the
 # lines of the engine and the kernel, and starts a new one.
 check_server() {
-  answers && return 0
+  answers busy_is_alive && return 0
   deaths+=("$1")
   echo "ci-firebird-server: THE FIREBIRD SERVER DIED: process $pid on 127.0.0.1/$port no longer answers" \
     "after $1" >&2
@@ -274,7 +281,7 @@ start_server
 if [ $# -gt 0 ]; then
   status=0
   "$@" || status=$?
-  if ! answers; then
+  if ! answers busy_is_alive; then
     deaths+=("$*")
     echo "ci-firebird-server: THE FIREBIRD SERVER DIED: process $pid on 127.0.0.1/$port no longer answers" \
       "after $*" >&2
@@ -361,7 +368,7 @@ after_case() {
     $sudo kill -9 "$pid" 2>/dev/null || true
     for _ in $(seq 50); do [ -d "/proc/$pid" ] || break; sleep 0.1; done
   fi
-  answers && return 0
+  answers busy_is_alive && return 0
   local again=() running="" job
   [ "$last_status" -eq 0 ] || again+=("$last_index	$last_name")
   for job in "${!names[@]}"; do running+=", ${names[$job]#*	}"; done
@@ -377,7 +384,7 @@ after_case() {
     echo "ci-firebird-server: running again on the new server: ${entry#*	}"
     launch "${entry%%	*}" "${entry#*	}" "${commands[${entry%%	*}]}"
     collect
-    answers || { check_server "${entry#*	}, run again" || true; }
+    answers busy_is_alive || { check_server "${entry#*	}, run again" || true; }
   done
 }
 
