@@ -2,6 +2,7 @@
 // outside (as an administrator, or a server that restarts, ends it) before a save, a read and a
 // refresh of the cached lists; and a workstation whose connection ends right after its commit.
 // Every scenario runs on the embedded engine and on a Firebird server (scripts/ci-firebird-server.sh).
+#include "DatabaseFixture.h"
 #include "TcpProxy.h"
 #include "Workstations.h"
 
@@ -18,12 +19,20 @@
 #include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSet>
 #include <QThread>
+#include <QUuid>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -518,7 +527,9 @@ TEST_P(ConnectionLoss, TwentyRoundsOfEndedConnectionsWhileSavingReadingAndBookin
     constexpr int Rounds = 20;
     std::atomic<bool> done { false };
     std::atomic<int> ended { 0 };
-    std::thread ending([&] {
+    // a fault here (the server gone) fails the test and ends the rounds
+    std::thread ending = TestThread([&] {
+        const auto finish = qScopeGuard([&] { done = true; });
         TFbDatabase admin;
         admin.Connect(Params());
         for (int round = 0; round < Rounds; ++round) {
@@ -529,11 +540,10 @@ TEST_P(ConnectionLoss, TwentyRoundsOfEndedConnectionsWhileSavingReadingAndBookin
             tr.Commit();
             ++ended;
         }
-        done = true;
     });
     TBusyWorkstation booking { u"Buchung"_s, ausbildung.OIDAsString() };
     TBusyWorkstation other { u"Nebenan"_s, {} };
-    std::thread otherThread([&] {
+    std::thread otherThread = TestThread([&] {
         for (int round = 0; !done; ++round)
             other.Act(round);
     });
@@ -700,6 +710,93 @@ TEST_P(ConnectionLoss, TheRowsOfAVanishedWorkstationAreFreeWithinTwoMinutes)
     EXPECT_EQ(message, QString());
     EXPECT_LT(clock.elapsed(), 120000);
     EXPECT_EQ(Value(u"select ORT from FAHRSCHUELER where OID = :OID"_s, oid), u"Hier"_s);
+}
+
+// A free port on 127.0.0.1, for a server to listen on.
+std::uint16_t freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+// Whether something listens on the port of 127.0.0.1.
+bool answers(std::uint16_t port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const bool connected = ::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(s);
+    return connected;
+}
+
+// Waits up to 60 s (a loaded machine starts a server slowly) until the port answers or not.
+bool waitUntil(std::uint16_t port, bool answering)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (answers(port) != answering) {
+        if (clock.elapsed() > 60000)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+// The server falls (killed, as a crash ends it) and is started again, as a service manager does:
+// the program's next actions connect again and go on, at most the first told in German that the
+// connection broke, and what was stored before and after is there. The case kills a server of its
+// own (scripts/ci-firebird-server.sh says how to start one), never the one the others share.
+TEST_P(ConnectionLoss, AfterTheServerFellAndWasStartedAgainTheNextActionsGoOn)
+{
+    const QString own = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_OWN");
+    if (GetParam() != TEngine::FirebirdServer || own.isEmpty())
+        GTEST_SKIP() << "needs a server of its own (scripts/ci-firebird-server.sh)";
+    const QDir data(qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA"));
+    const QString name = QUuid::createUuid().toString(QUuid::Id128);
+    const QString lock = data.filePath(u"lock-"_s + name);
+    const QString path = data.filePath(name + u".fdb"_s);
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    const std::uint16_t port = freePort();
+    const auto start = [&] {
+        return runCommand(own, { u"start"_s, QString::number(port), lock }) && waitUntil(port, true);
+    };
+    ASSERT_TRUE(start()) << "the server of its own did not start";
+    const auto end = qScopeGuard([&] {
+        gTIPerMgr().ConnectDatabase(u"IBX"_s, Params());
+        runCommand(own, { u"kill"_s, lock });
+        QFile::remove(path);
+    });
+    TFbConnectParams params = Params();
+    params.DatabaseName = u"127.0.0.1/%1:%2"_s.arg(port).arg(path);
+    gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
+    ScopedMessagePresenter shown([](const MessageRequest &) { return mrOk; });
+    NewLearner(u"Vorher"_s);
+
+    ASSERT_TRUE(runCommand(own, { u"kill"_s, lock }));
+    ASSERT_TRUE(waitUntil(port, false));
+    ASSERT_TRUE(start()) << "the server did not start again";
+    const QStringList messages = TriedTwice([&] { NewLearner(u"Nachher"_s); });
+    EXPECT_LT(messages.size(), 2) << messages.join(u'\n').toStdString();
+    ExpectNoEngineText(messages);
+    TFahrschuelerList list;
+    EXPECT_EQ(MessageOf([&] { list.Read(); }), QString());
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i)
+        names << list.Items(i)->Nachname();
+    names.sort();
+    EXPECT_EQ(names, QStringList({ u"Nachher"_s, u"Vorher"_s }));
+    EXPECT_TRUE(shown.Requests().isEmpty());
 }
 
 INSTANTIATE_TWO_WORKSTATIONS(ConnectionLoss);

@@ -58,7 +58,7 @@ class TOpenSave
 public:
     explicit TOpenSave(std::function<TSaved()> store)
     {
-        FThread = std::thread([this, store = std::move(store)] {
+        FThread = TestThread([this, store = std::move(store)] {
             FMessage = MessageOf([&] {
                 TVisitorBatch open;
                 const TSaved saved = store();
@@ -401,7 +401,7 @@ TEST_P(References, ARecordNamingAMasterRecordDeletedMeanwhileIsRefused)
             // refused while the delete is still open: a wait for it would end at the lock bound,
             // with another message
             QString message;
-            std::thread other([&] { message = MessageOf([&] { c.nameIt(oid); }); });
+            std::thread other = TestThread([&] { message = MessageOf([&] { c.nameIt(oid); }); });
             other.join();
             if (open)
                 open->Commit();

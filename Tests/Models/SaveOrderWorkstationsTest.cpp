@@ -144,8 +144,8 @@ TEST_P(SaveOrder, BookingsOfTheSameTwoTrainingsInOppositeOrderAreAllStored)
             }
         }
     };
-    std::thread a(workstation, kladden(Lehrer1, { Ausbildung1, Ausbildung2 }, 0));
-    std::thread b(workstation, kladden(Lehrer2, { Ausbildung2, Ausbildung1 }, 1));
+    std::thread a = TestThread(workstation, kladden(Lehrer1, { Ausbildung1, Ausbildung2 }, 0));
+    std::thread b = TestThread(workstation, kladden(Lehrer2, { Ausbildung2, Ausbildung1 }, 1));
     a.join();
     b.join();
     EXPECT_EQ(messages, QStringList()) << messages.join(u'\n').toStdString();
@@ -192,11 +192,11 @@ TEST_P(SaveOrder, ABookingAndAPlanSaveOfTheSamePlannedLessonWaitForEachOther)
         std::barrier together(2);
         QString planMessage;
         QString bookingMessage;
-        std::thread a([&] {
+        std::thread a = TestThread([&] {
             together.arrive_and_wait();
             planMessage = MessageOf([&] { planning->PlanungItems()->Save(); });
         });
-        std::thread b([&] {
+        std::thread b = TestThread([&] {
             together.arrive_and_wait();
             bookingMessage = MessageOf([&] { SpeichereVerbuchung(batch); });
         });

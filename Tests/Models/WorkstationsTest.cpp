@@ -292,7 +292,7 @@ TEST_P(Workstations, ARowWrittenElsewhereWhileTheSaveWaitsEndsInTheMessageOfTheC
             q.ParamAsString(u"OID"_s, oid);
             q.ExecSQL();
         }
-        std::thread finish([&] {
+        std::thread finish = TestThread([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             if (c.otherCommits)
                 open.Commit();
@@ -375,8 +375,8 @@ TEST_P(Workstations, EveryIncrementOfTwoWorkstationsIsStoredOrRefusedNoneLost)
             }
         }
     };
-    std::thread a(workstation);
-    std::thread b(workstation);
+    std::thread a = TestThread(workstation);
+    std::thread b = TestThread(workstation);
     a.join();
     b.join();
     EXPECT_EQ(unexpected.load(), 0);
@@ -420,8 +420,8 @@ TEST_P(Workstations, OfTwoInvoicesWithOneNumberOneIsRefusedAndWritesNothing)
             messages[i] = MessageOf([&] { trainings[i].SaveNewRechnung(std::move(rechnungen[i]), true); });
         };
         if (atOnce) {
-            std::thread a(save, 0);
-            std::thread b(save, 1);
+            std::thread a = TestThread(save, 0);
+            std::thread b = TestThread(save, 1);
             a.join();
             b.join();
         } else {
@@ -490,7 +490,7 @@ TEST_P(Workstations, AnInvoiceNumberAnotherOpenSaveHasJustWrittenIsWaitedFor)
         }
         // the other ends only once this save waits for it (or has given up without waiting)
         std::atomic<bool> saved { false };
-        std::thread finish([&] {
+        std::thread finish = TestThread([&] {
             while (!waiting && !saved)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (c.otherCommits)
@@ -762,7 +762,7 @@ TEST_P(Workstations, ATrainingForALearnerDeletedElsewhereIsRefusedAndNotStored)
         }
         if (committed)
             deleting.Commit();
-        std::thread finish([&] {
+        std::thread finish = TestThread([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             deleting.Commit();
         });
@@ -777,7 +777,8 @@ TEST_P(Workstations, ATrainingForALearnerDeletedElsewhereIsRefusedAndNotStored)
     const QString oid = NewLearner(u"Wagner"_s);
     auto learners = OpenLearners();
     std::atomic<bool> written { false };
-    std::thread other([&] {
+    std::thread other = TestThread([&] {
+        const auto announce = qScopeGuard([&] { written = true; });
         TVisitorBatch transaction; // held open while the learner's delete waits
         TAusbildung training;
         training.SetFahrschuelerOID(oid);
@@ -878,7 +879,7 @@ TEST_P(Workstations, WorkstationsAddingAndDeletingAtOnceLeaveNoRowWithoutItsPare
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t)
-        threads.emplace_back(workstation, t);
+        threads.push_back(TestThread(workstation, t));
     for (std::thread &t : threads)
         t.join();
     EXPECT_EQ(unexpected, QStringList());

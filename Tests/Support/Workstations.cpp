@@ -119,7 +119,7 @@ QString MessageOf(const std::function<void()> &action)
 std::thread SaveMeanwhile(bool stillOpen, std::function<void()> store, QString &message)
 {
     auto written = std::make_shared<std::atomic<bool>>(false);
-    std::thread other([stillOpen, store = std::move(store), &message, written] {
+    std::thread other = TestThread([stillOpen, store = std::move(store), &message, written] {
         message = MessageOf([&] {
             std::optional<TVisitorBatch> open;
             if (stillOpen)

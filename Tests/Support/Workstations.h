@@ -55,6 +55,23 @@ QString MessageOf(const std::function<void()> &action);
 /// in message after the join.
 std::thread SaveMeanwhile(bool stillOpen, std::function<void()> store, QString &message);
 
+/// A thread of a test that runs body(args...): what the body raises is reported as a failure of
+/// the test, never left to end the process (std::terminate) and every case of the run with it.
+/// A flag that the test waits for is set by a scope guard in the body, so that it is set also
+/// when the body raises.
+template <class Body, class... Args> std::thread TestThread(Body body, Args... args)
+{
+    return std::thread([body = std::move(body), ... args = std::move(args)]() mutable {
+        try {
+            body(std::move(args)...);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "raised on a thread of the test: " << e.what();
+        } catch (...) {
+            ADD_FAILURE() << "raised something unknown on a thread of the test";
+        }
+    });
+}
+
 /// "Embedded" or "FirebirdServer".
 std::string EngineName(const ::testing::TestParamInfo<TEngine> &info);
 

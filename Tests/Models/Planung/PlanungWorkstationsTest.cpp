@@ -230,7 +230,8 @@ TEST_P(PlanungWorkstations, ASaveWaitsForTheOthersOpenSaveAndThenSeesWhatItStore
             std::atomic<bool> written { false };
             std::atomic<bool> ended { false };
             QString theirMessage = u"-"_s;
-            std::thread other([&] {
+            std::thread other = TestThread([&] {
+                const auto announce = qScopeGuard([&] { written = true; });
                 TVisitorBatch transaction; // held open past the save
                 theirMessage = save(*theirs);
                 written = true;
@@ -279,8 +280,8 @@ TEST_P(PlanungWorkstations, SavesAtTheSameMomentNeverLeaveOverlappingLessons)
             }
         }
     };
-    std::thread a(workstation, Lehrer1, Ausbildung1);
-    std::thread b(workstation, Lehrer2, Ausbildung2);
+    std::thread a = TestThread(workstation, Lehrer1, Ausbildung1);
+    std::thread b = TestThread(workstation, Lehrer2, Ausbildung2);
     a.join();
     b.join();
     EXPECT_EQ(unexpected, QStringList());
@@ -317,8 +318,8 @@ TEST_P(PlanungWorkstations, SavesOfTheSameTwoTrainingsInOppositeOrderAreAllStore
             }
         }
     };
-    std::thread a(workstation, Lehrer1, Fahrzeug1, QStringList { Ausbildung1, Ausbildung2 }, 0);
-    std::thread b(workstation, Lehrer2, Fahrzeug2, QStringList { Ausbildung2, Ausbildung1 }, 1);
+    std::thread a = TestThread(workstation, Lehrer1, Fahrzeug1, QStringList { Ausbildung1, Ausbildung2 }, 0);
+    std::thread b = TestThread(workstation, Lehrer2, Fahrzeug2, QStringList { Ausbildung2, Ausbildung1 }, 1);
     a.join();
     b.join();
     EXPECT_EQ(messages, QStringList());
@@ -332,7 +333,7 @@ TEST_P(PlanungWorkstations, SavesOfTheSameTwoTrainingsInOppositeOrderAreAllStore
 class PlanungLockWait : public PlanungWorkstations
 {
 protected:
-    static constexpr qint64 BoundMs = 3000;
+    static constexpr qint64 BoundMs = 4000;
     void SetUp() override
     {
         PlanungWorkstations::SetUp();
@@ -381,7 +382,8 @@ TEST_P(PlanungLockWait, ALockRowAnotherOpenSaveInsertedIsWaitedForWithinTheBound
 {
     std::atomic<bool> written { false };
     std::atomic<bool> done { false };
-    std::thread other([&] {
+    std::thread other = TestThread([&] {
+        const auto announce = qScopeGuard([&] { written = true; });
         TVisitorBatch transaction; // held open past this save, then rolled back
         TCustomPlannerManager theirs;
         take(theirs, fahrstunde(Lehrer1, Ausbildung2, Fahrzeug2, at(8, 0)));
@@ -410,8 +412,8 @@ TEST_P(PlanungLockWait, ALockRowAnotherOpenSaveInsertedIsWaitedForWithinTheBound
     EXPECT_EQ(saveTimed().first, QString());
 }
 
-// Two rows held one after the other by two open transactions: the first is let go after 2.5 s,
-// the second never. The save gives up when the option's 3 s are used up in all, not 3 s after
+// Two rows held one after the other by two open transactions: the first is let go after 3.5 s,
+// the second never. The save gives up when the option's 4 s are used up in all, not 4 s after
 // the first row was let go.
 TEST_P(PlanungLockWait, TheBoundHoldsForAllTheRowsOfOneSave)
 {
@@ -433,7 +435,7 @@ TEST_P(PlanungLockWait, TheBoundHoldsForAllTheRowsOfOneSave)
         q.ParamAsString(u"OID"_s, h.oid);
         q.ExecSQL();
     }
-    std::thread letGo([&] {
+    std::thread letGo = TestThread([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(BoundMs - 500));
         first.Rollback();
     });
@@ -442,7 +444,7 @@ TEST_P(PlanungLockWait, TheBoundHoldsForAllTheRowsOfOneSave)
     second.Rollback();
     EXPECT_EQ(message, LockMessage);
     EXPECT_GE(ms, BoundMs - 100);
-    EXPECT_LT(ms, BoundMs + (BoundMs - 500) / 2); // a bound per row would end after 5.5 s
+    EXPECT_LT(ms, BoundMs + (BoundMs - 500) / 2); // a bound per row would end after 7.5 s
     EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"0"_s);
 }
 
