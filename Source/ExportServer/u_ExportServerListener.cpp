@@ -15,6 +15,9 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,6 +75,9 @@ QHostAddress peerOf(qintptr descriptor)
     return peer;
 }
 
+// A transfer's progress is looked at so often while the system sends it on its own.
+constexpr int TransferCheck = 1000;
+
 // New connections that found no room before they talked, kept outside the bounds for a
 // moment: as many at most (accepted() chooses which goes for a newer one).
 constexpr std::size_t MaxUndecided = 64;
@@ -105,6 +111,8 @@ QByteArray reasonPhrase(int status)
         return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 507:
+        return "Insufficient Storage";
     case 503:
         return "Service Unavailable";
     default:
@@ -128,7 +136,12 @@ public:
         Started = now;
         Progress = now;
         Timer.setSingleShot(true);
-        connect(&Timer, &QTimer::timeout, this, [this] { Socket->abort(); });
+        connect(&Timer, &QTimer::timeout, this, [this] {
+            if (Listener)
+                Listener->timedOut(*this);
+            else
+                Socket->abort();
+        });
     }
     ~TConnection() override
     {
@@ -183,6 +196,9 @@ public:
     TUploadTarget Target;
     std::unique_ptr<QFile> Download;
     qint64 DownloadSent = 0; ///< bytes of the file handed to the socket
+    bool CountsDownload = false; ///< among its school's downloads sent at once
+    qint64 Moved = 0; ///< bytes of its transfer that have gone through, as last seen
+    qint64 MovedAt = 0; ///< ms at which Moved last grew
     QTimer Timer;
 
 private:
@@ -244,10 +260,35 @@ void TExportServerListener::acceptBatch()
     for (int i = 0; i < AcceptBatch; ++i) {
         const int descriptor
             = ::accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
-        if (descriptor < 0)
+        if (descriptor < 0) {
+            const int error = errno;
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
+                backOffAccepting(error);
             return;
+        }
+        if (FAcceptPause > 0) {
+            qWarning("Accepting connections again after %lld ms without descriptors",
+                static_cast<long long>(FClock.elapsed() - FAcceptPausedSince));
+            FAcceptPause = 0;
+        }
         accepted(descriptor);
     }
+}
+
+void TExportServerListener::backOffAccepting(int error)
+{
+    // The connection stays in the kernel's queue and the notifier would fire again at once: the
+    // loop pauses accepting while connections it holds end and give their descriptors back.
+    if (FAcceptPause == 0) {
+        FAcceptPausedSince = FClock.elapsed();
+        qWarning("No descriptor for a new connection (%s): accepting pauses", std::strerror(error));
+    }
+    FAcceptPause = std::clamp(FAcceptPause * 2, 10, std::max(10, FLimits.MaxAcceptPause));
+    FAcceptor->setEnabled(false);
+    QTimer::singleShot(FAcceptPause, this, [this] {
+        if (FAcceptor)
+            FAcceptor->setEnabled(true);
+    });
 }
 
 void TExportServerListener::incomingConnection(qintptr descriptor)
@@ -506,8 +547,14 @@ void TExportServerListener::checkCredentials(TConnection &connection)
 void TExportServerListener::admitted(TConnection &connection, QString mainOID)
 {
     connection.Credentials.reset(); // checked: the hash need not stay in memory
-    if (!mainOID.isEmpty())
+    if (!mainOID.isEmpty()) {
         FTrusted.Seen(connection.Address, FClock.elapsed());
+        const quint64 school = mainOID.toULongLong(nullptr, 16);
+        if (FAdmission.SchoolIsFull(school))
+            return refuse(connection, 503, u"Too many connections of the school"_s,
+                "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
+        FAdmission.Assign(connection, school);
+    }
     if (connection.Route == TExportRoute::Upload && !mainOID.isEmpty() && connection.Head.ContentLength > 0)
         return startUpload(connection, mainOID);
     const QUrlQuery query(QUrl(QString::fromLatin1(connection.Head.Target)));
@@ -521,6 +568,8 @@ void TExportServerListener::startUpload(TConnection &connection, const QString &
         QUrlQuery(QUrl(QString::fromLatin1(head.Target))), mainOID, true, connection.Target);
     if (!invalid.isEmpty())
         return refuse(connection, 400, invalid);
+    if (const QString full = FStore.CheckRoom(connection.Target); !full.isEmpty())
+        return refuse(connection, 507, full);
     if (!reserveBody(connection, mainOID))
         return;
     QString error;
@@ -536,6 +585,7 @@ void TExportServerListener::startUpload(TConnection &connection, const QString &
     if (head.ExpectsContinue)
         connection.Socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     connection.TransferStart = FClock.elapsed();
+    connection.MovedAt = connection.TransferStart;
     receive(connection);
 }
 
@@ -560,9 +610,6 @@ void TExportServerListener::receive(TConnection &connection)
         return transferred(connection, connection.Upload->Received());
     case TUploadStream::TResult::Complete:
         return finishUpload(connection);
-    case TUploadStream::TResult::Overrun:
-        connection.Socket->abort(); // a second request on the connection, which no head check has seen
-        return;
     case TUploadStream::TResult::WriteFailed:
         qWarning("Upload not stored: %s", qPrintable(connection.Upload->ErrorString()));
         connection.Upload.reset();
@@ -612,21 +659,58 @@ void TExportServerListener::sendMore(TConnection &connection)
         connection.DownloadSent += n;
         socket->write(FBuffer.constData(), n);
     }
-    transferred(connection, connection.DownloadSent - waiting());
+    transferred(connection, delivered(connection));
+}
+
+qint64 TExportServerListener::delivered(const TConnection &connection) const
+{
+    // What the system still holds to send was not taken: a full send queue of a client that
+    // reads slowly is megabytes. With TLS the queue holds records, a little more than their bytes.
+    const QTcpSocket *socket = connection.Socket;
+    const auto *tls = qobject_cast<const QSslSocket *>(socket);
+    int queued = 0;
+    if (::ioctl(static_cast<int>(socket->socketDescriptor()), SIOCOUTQ, &queued) != 0)
+        queued = 0;
+    return std::max<qint64>(0,
+        connection.DownloadSent - socket->bytesToWrite() - (tls ? tls->encryptedBytesToWrite() : 0) - queued);
 }
 
 void TExportServerListener::transferred(TConnection &connection, qint64 moved)
 {
     // On average the least rate, after a grace time that also covers a slow start; within it
-    // the idle timeout.
+    // the idle timeout, counted from the last byte that went through.
+    const qint64 now = FClock.elapsed();
+    if (moved > connection.Moved) {
+        connection.Moved = moved;
+        connection.MovedAt = now;
+    }
     const qint64 due = connection.TransferStart + FLimits.TransferGrace
-        + moved * 1000 / std::max<qint64>(1, FLimits.MinTransferRate);
-    const qint64 left = due - FClock.elapsed();
-    if (left <= 0) {
+        + connection.Moved * 1000 / std::max<qint64>(1, FLimits.MinTransferRate);
+    const qint64 idle = connection.MovedAt + FLimits.IdleTimeout;
+    const qint64 next = std::min(due, idle);
+    if (next <= now) {
         connection.Socket->abort();
         return;
     }
-    connection.Timer.start(static_cast<int>(std::min<qint64>(left, FLimits.IdleTimeout)));
+    // a download's client takes bytes without a word to the loop: it is looked at again
+    const qint64 look = connection.Phase() == TPhase::Download ? now + TransferCheck : next;
+    connection.Timer.start(static_cast<int>(std::min(next, look) - now));
+}
+
+void TExportServerListener::timedOut(TConnection &connection)
+{
+    switch (connection.Phase()) {
+    case TPhase::Download:
+        return transferred(connection, delivered(connection));
+    case TPhase::Upload:
+        return transferred(connection, connection.Upload->Received());
+    case TPhase::Handshake:
+    case TPhase::Head:
+    case TPhase::Waiting:
+    case TPhase::Answered:
+        break;
+    }
+    connection.Socket->abort();
 }
 
 void TExportServerListener::writeHead(
@@ -644,10 +728,17 @@ void TExportServerListener::respond(TConnection &connection, TExportServerAnswer
     if (connection.Phase() != TPhase::Upload) // which counted when it began
         FAdmission.Served(connection.Address, connection.Network, FClock.elapsed());
     if (answer.File) {
+        const quint64 school = connection.School();
+        if (FDownloads.value(school) >= FLimits.MaxDownloadsPerSchool)
+            return refuse(connection, 503, u"Too many downloads of the school"_s,
+                "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
+        ++FDownloads[school];
+        connection.CountsDownload = true;
         writeHead(connection, answer.Status, type, answer.File->size());
         connection.Download = std::move(answer.File);
         connection.SetPhase(TPhase::Download);
         connection.TransferStart = FClock.elapsed();
+        connection.MovedAt = connection.TransferStart;
         return sendMore(connection);
     }
     connection.SetPhase(TPhase::Answered);
@@ -685,6 +776,11 @@ void TExportServerListener::forget(TConnection *connection)
 {
     if (!FConnections.removeOne(connection))
         return;
+    if (connection->CountsDownload) {
+        connection->CountsDownload = false;
+        if (const auto own = FDownloads.find(connection->School()); own != FDownloads.end() && --*own <= 0)
+            FDownloads.erase(own);
+    }
     FAdmission.Leave(*connection);
     if (connection->Body > 0) {
         FBodies.Release(connection->Body, connection->BodySchool);
