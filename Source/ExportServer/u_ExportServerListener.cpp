@@ -75,6 +75,9 @@ QHostAddress peerOf(qintptr descriptor)
     return peer;
 }
 
+// ms between reports of accepts that failed for want of descriptors.
+constexpr qint64 AcceptFailureReport = 10000;
+
 // A transfer's progress is looked at so often while the system sends it on its own.
 constexpr int TransferCheck = 1000;
 
@@ -87,6 +90,15 @@ constexpr int UndecidedCheck = 10; // ms between looks at what they sent
 // long, and so many at most.
 constexpr qint64 TrustTime = qint64(5) * 60 * 1000;
 constexpr qsizetype MaxTrusted = 4096;
+
+/// Ends a connection at once, with what the system still holds to send for it dropped (a
+/// reset): a client too slow to read it would otherwise be sent it after all.
+void cut(QTcpSocket *socket)
+{
+    const linger now { 1, 0 };
+    ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    socket->abort();
+}
 
 QByteArray reasonPhrase(int status)
 {
@@ -197,6 +209,7 @@ public:
     std::unique_ptr<QFile> Download;
     qint64 DownloadSent = 0; ///< bytes of the file handed to the socket
     bool CountsDownload = false; ///< among its school's downloads sent at once
+    qint64 DropLeft = -1; ///< bytes of a refused request still to come and be dropped; -1: unknown
     qint64 Moved = 0; ///< bytes of its transfer that have gone through, as last seen
     qint64 MovedAt = 0; ///< ms at which Moved last grew
     QTimer Timer;
@@ -262,33 +275,43 @@ void TExportServerListener::acceptBatch()
             = ::accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
         if (descriptor < 0) {
             const int error = errno;
-            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
-                backOffAccepting(error);
+            if ((error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
+                && backOffAccepting(error))
+                continue;
             return;
         }
-        if (FAcceptPause > 0) {
-            qWarning("Accepting connections again after %lld ms without descriptors",
-                static_cast<long long>(FClock.elapsed() - FAcceptPausedSince));
-            FAcceptPause = 0;
-        }
+        FAcceptPause = 0;
         accepted(descriptor);
     }
 }
 
-void TExportServerListener::backOffAccepting(int error)
+bool TExportServerListener::backOffAccepting(int error)
 {
-    // The connection stays in the kernel's queue and the notifier would fire again at once: the
-    // loop pauses accepting while connections it holds end and give their descriptors back.
-    if (FAcceptPause == 0) {
-        FAcceptPausedSince = FClock.elapsed();
-        qWarning("No descriptor for a new connection (%s): accepting pauses", std::strerror(error));
+    // Said once in a while, not at every failure: a flood meets it many times a second.
+    const qint64 now = FClock.elapsed();
+    ++FAcceptFailures;
+    if (FAcceptReportedAt < 0 || now - FAcceptReportedAt >= AcceptFailureReport) {
+        qWarning("No descriptor for a new connection (%s), %lld times since the last report: "
+                 "connections that have not begun their request make way, else accepting pauses",
+            std::strerror(error), static_cast<long long>(FAcceptFailures));
+        FAcceptReportedAt = now;
+        FAcceptFailures = 0;
     }
+    // A connection waiting outside the bounds has sent nothing yet: it gives its descriptor.
+    if (!FUndecided.empty()) {
+        ::close(static_cast<int>(FUndecided.front().Descriptor));
+        FUndecided.pop_front();
+        return true;
+    }
+    // Otherwise the connection stays in the kernel's queue and the notifier would fire again at
+    // once: the loop pauses accepting while connections it holds end and give theirs back.
     FAcceptPause = std::clamp(FAcceptPause * 2, 10, std::max(10, FLimits.MaxAcceptPause));
     FAcceptor->setEnabled(false);
     QTimer::singleShot(FAcceptPause, this, [this] {
         if (FAcceptor)
             FAcceptor->setEnabled(true);
     });
+    return false;
 }
 
 void TExportServerListener::incomingConnection(qintptr descriptor)
@@ -474,11 +497,24 @@ void TExportServerListener::readyRead(TConnection &connection)
     case TPhase::Upload:
         receive(connection);
         return;
-    case TPhase::Download:
     case TPhase::Answered:
+        if (connection.DropLeft > 0)
+            return dropRefused(connection);
+        socket->skip(socket->bytesAvailable()); // no request of its own
+        return;
+    case TPhase::Download:
         socket->skip(socket->bytesAvailable()); // no request of its own
         return;
     }
+}
+
+void TExportServerListener::dropRefused(TConnection &connection)
+{
+    QTcpSocket *socket = connection.Socket;
+    const qint64 dropped = socket->skip(std::min(socket->bytesAvailable(), connection.DropLeft));
+    connection.DropLeft -= std::max<qint64>(0, dropped);
+    if (connection.DropLeft == 0)
+        socket->disconnectFromHost(); // the whole request has come, and what follows is no request of its own
 }
 
 void TExportServerListener::readHead(TConnection &connection)
@@ -612,8 +648,9 @@ void TExportServerListener::receive(TConnection &connection)
         return finishUpload(connection);
     case TUploadStream::TResult::WriteFailed:
         qWarning("Upload not stored: %s", qPrintable(connection.Upload->ErrorString()));
+        refuse(connection, 500, u"Could not store the file"_s);
         connection.Upload.reset();
-        return refuse(connection, 500, u"Could not store the file"_s);
+        return;
     }
 }
 
@@ -689,7 +726,7 @@ void TExportServerListener::transferred(TConnection &connection, qint64 moved)
     const qint64 idle = connection.MovedAt + FLimits.IdleTimeout;
     const qint64 next = std::min(due, idle);
     if (next <= now) {
-        connection.Socket->abort();
+        cut(connection.Socket);
         return;
     }
     // a download's client takes bytes without a word to the loop: it is looked at again
@@ -751,18 +788,31 @@ void TExportServerListener::respond(TConnection &connection, TExportServerAnswer
 void TExportServerListener::refuse(
     TConnection &connection, int status, const QString &text, const QByteArray &headers)
 {
+    // the bytes of the request not read yet: its body, and its head unless an upload took it
+    const bool uploading = connection.Phase() == TPhase::Upload;
+    const TRequestHead &head = connection.Head;
+    const qint64 unread = uploading
+        ? (connection.Upload ? head.ContentLength - connection.Upload->Received() : 0)
+        : head.Length + head.ContentLength;
     connection.SetPhase(TPhase::Answered);
     const TExportServerAnswer answer = FailureAnswer(status, text);
     writeHead(
         connection, status, "Content-Type: " + answer.ContentType + "\r\n" + headers, answer.Body.size());
     QTcpSocket *socket = connection.Socket;
     socket->write(answer.Body);
-    const TRequestHead &head = connection.Head;
     if (head.Length > 0 && head.ContentLength == 0 && !head.HasTransferEncoding) {
         socket->disconnectFromHost(); // the whole request has come
         return;
     }
-    socket->skip(socket->bytesAvailable());
+    if (head.Length > 0 && !head.HasTransferEncoding) {
+        // dropped as it comes; the connection closes when it is whole
+        connection.DropLeft = unread;
+        dropRefused(connection);
+        if (connection.DropLeft == 0)
+            return;
+    } else {
+        socket->skip(socket->bytesAvailable());
+    }
     connection.Timer.start(FLimits.RefusalTimeout);
 }
 

@@ -113,12 +113,15 @@ private:
     qint64 delivered(const TConnection &connection) const;
     /// A connection's timer ran out: a transfer is judged anew, anything else ends.
     void timedOut(TConnection &connection);
-    /// Accepting failed for want of descriptors: pauses, longer each time, and says so.
-    void backOffAccepting(int error);
+    /// Accepting failed for want of descriptors: a connection waiting outside the bounds is
+    /// closed (true: accepting goes on), else accepting pauses, longer each time; says so.
+    bool backOffAccepting(int error);
     void writeHead(TConnection &connection, int status, const QByteArray &headers, qint64 length);
     /// Answers the whole request, which has no body, and closes the connection after it.
     void respond(TConnection &connection, TExportServerAnswer answer);
     void refuse(TConnection &connection, int status, const QString &text, const QByteArray &headers = {});
+    /// Drops what came of a refused request; closes the connection once it has come whole.
+    void dropRefused(TConnection &connection);
     void closed(TConnection &connection);
     void forget(TConnection *connection);
 
@@ -134,8 +137,9 @@ private:
     QList<TConnection *> FConnections;
     TRecentSources FTrusted; // addresses by their last login
     QSocketNotifier *FAcceptor = nullptr;
-    int FAcceptPause = 0; // ms of the current pause; 0 while accepting works
-    qint64 FAcceptPausedSince = 0;
+    int FAcceptPause = 0; // ms of the last pause; 0 while accepting works
+    qint64 FAcceptFailures = 0; // since the last report
+    qint64 FAcceptReportedAt = -1;
     QHash<quint64, int> FDownloads; // downloads sent at once, per school
     QByteArray FBuffer; // one piece of an upload on its way to its file, or of a download from it
     struct TUndecided

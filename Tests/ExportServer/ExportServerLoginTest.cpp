@@ -93,6 +93,8 @@ protected:
         limits.Logins.FirstDelay = 50;
         limits.Logins.MaxDelay = 200;
         limits.Logins.LevelTime = 600000; // no level falls within a test
+        // the levels hold the attempts back here; the shares of the budget have tests of their own
+        limits.Logins.SchoolDerivationBurst = 50;
         return limits;
     }
 
@@ -176,19 +178,16 @@ TEST_F(ServedLogins, RefusedLoginsWaitLongerAndLongerThenGet429WithoutADerivatio
 
     // The network is bounded too, but only for the addresses that sent refused logins: four
     // more addresses of it reach its limit of eight with one attempt each, after which one of
-    // them is told to wait. The refused logins for the school cost their network: a fresh
-    // address of it waits for the school's turn, a clean network is served, and the call
-    // that needs no login is answered anywhere.
+    // them is told to wait; a clean address of the network and another network are served.
     std::vector<int> statuses;
     Clients([&] {
         for (const char *from : { "127.0.0.21", "127.0.0.22", "127.0.0.23", "127.0.0.24", "127.0.0.21" })
             statuses.push_back(Get(from, "/Admin/auth", MainOID, u"falsch"_s).Status);
         statuses.push_back(Get("127.0.0.25", "/Admin/auth").Status);
         statuses.push_back(Get("127.0.0.25", "/Admin/timestamp").Status); // needs no login
-        statuses.push_back(Get("127.0.2.25", "/Admin/auth").Status);
         statuses.push_back(Get("127.0.1.25", "/Admin/auth").Status); // confirmed: no derivation
     });
-    EXPECT_EQ(statuses, (std::vector<int> { 401, 401, 401, 401, 429, 429, 200, 200, 200 }));
+    EXPECT_EQ(statuses, (std::vector<int> { 401, 401, 401, 401, 429, 200, 200, 200 }));
     EXPECT_EQ(FStore->DerivationCount(), 10);
 }
 
