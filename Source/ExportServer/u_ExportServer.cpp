@@ -375,6 +375,12 @@ bool TExportServerStore::Publish(const TUploadTarget &target, QTemporaryFile &up
         error = qt_error_string(errno);
         return false;
     }
+    return PublishSynced(target, upload, error);
+}
+
+bool TExportServerStore::PublishSynced(
+    const TUploadTarget &target, QTemporaryFile &upload, QString &error) const
+{
     // Every receiver's link is made beside its file before any is put in place, so that a
     // failure (a full disk, a folder that cannot be made) leaves every receiver's previous file.
     QStringList staged;

@@ -85,6 +85,8 @@ public:
     /// Makes the complete upload the latest file of the sender for each receiver, one copy on
     /// disk for all: for every receiver or, when one of them fails, for none.
     bool Publish(const TUploadTarget &target, QTemporaryFile &upload, QString &error) const;
+    /// Publish for an upload that the caller has written to the disk (flushed and synced).
+    bool PublishSynced(const TUploadTarget &target, QTemporaryFile &upload, QString &error) const;
     /// The latest file of the sender for the receiver, open for reading; null when there is none.
     std::unique_ptr<QFile> Open(const QString &mainOID, const QString &receiver, const QString &sender) const;
 

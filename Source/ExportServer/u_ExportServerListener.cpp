@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTemporaryFile>
@@ -209,6 +210,7 @@ public:
     std::unique_ptr<QFile> Download;
     qint64 DownloadSent = 0; ///< bytes of the file handed to the socket
     bool CountsDownload = false; ///< among its school's downloads sent at once
+    bool Syncing = false; ///< its complete upload's file is being written to the disk
     qint64 DropLeft = -1; ///< bytes of a refused request still to come and be dropped; -1: unknown
     qint64 Moved = 0; ///< bytes of its transfer that have gone through, as last seen
     qint64 MovedAt = 0; ///< ms at which Moved last grew
@@ -237,6 +239,7 @@ TExportServerListener::TExportServerListener(
 
 TExportServerListener::~TExportServerListener()
 {
+    FSyncs.waitForDone(); // its workers report to this listener
     // The sockets, and with them the connections, go after this body and the members: a socket
     // still open says it closed as it goes, which must not reach the members any more.
     for (TConnection *connection : std::as_const(FConnections)) {
@@ -495,7 +498,8 @@ void TExportServerListener::readyRead(TConnection &connection)
     case TPhase::Waiting:
         return; // the bytes wait, the read buffer bounds them
     case TPhase::Upload:
-        receive(connection);
+        if (!connection.Syncing) // else what came is the next request: it waits, and is dropped
+            receive(connection);
         return;
     case TPhase::Answered:
         if (connection.DropLeft > 0)
@@ -656,11 +660,37 @@ void TExportServerListener::receive(TConnection &connection)
 
 void TExportServerListener::finishUpload(TConnection &connection)
 {
-    QString error;
-    const bool stored = FStore.Publish(connection.Target, connection.Upload->File(), error);
+    // A large file takes a while to reach the disk: the loop serves the others meanwhile. The
+    // worker has a descriptor of its own, so that the connection may go while it runs.
+    QTemporaryFile &file = connection.Upload->File();
+    const int descriptor = file.flush() ? ::dup(file.handle()) : -1;
+    if (descriptor < 0)
+        return synced(connection, errno != 0 ? errno : EIO);
+    connection.Syncing = true;
+    connection.Timer.stop();
+    const QPointer<TConnection> guard(&connection);
+    FSyncs.start([this, guard, descriptor] {
+        const int error = ::fsync(descriptor) == 0 ? 0 : errno;
+        ::close(descriptor);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard, error] {
+                if (guard)
+                    synced(*guard, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TExportServerListener::synced(TConnection &connection, int error)
+{
+    connection.Syncing = false;
+    QString reason = error != 0 ? qt_error_string(error) : QString();
+    const bool stored
+        = error == 0 && FStore.PublishSynced(connection.Target, connection.Upload->File(), reason);
     connection.Upload.reset();
     if (!stored) {
-        qWarning("Upload not stored: %s", qPrintable(error));
+        qWarning("Upload not stored: %s", qPrintable(reason));
         return refuse(connection, 500, u"Could not store the file"_s);
     }
     TExportServerAnswer answer;
@@ -740,6 +770,8 @@ void TExportServerListener::timedOut(TConnection &connection)
     case TPhase::Download:
         return transferred(connection, delivered(connection));
     case TPhase::Upload:
+        if (connection.Syncing)
+            return;
         return transferred(connection, connection.Upload->Received());
     case TPhase::Handshake:
     case TPhase::Head:

@@ -35,6 +35,7 @@
 #include <QList>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <deque>
@@ -104,7 +105,10 @@ private:
     void startUpload(TConnection &connection, const QString &mainOID);
     bool reserveBody(TConnection &connection, const QString &mainOID);
     void receive(TConnection &connection);
+    /// Has the complete upload's file written to the disk off the loop, then published.
     void finishUpload(TConnection &connection);
+    /// The upload's file is on the disk (error 0) or could not be written (errno).
+    void synced(TConnection &connection, int error);
     /// Sends more of a download's file while little of it waits to be sent.
     void sendMore(TConnection &connection);
     /// Keeps a transfer to its least rate: moved bytes of it have gone through so far.
@@ -151,4 +155,5 @@ private:
     };
     std::deque<TUndecided> FUndecided; // oldest first
     QTimer FUndecidedTimer;
+    QThreadPool FSyncs; // writes uploads' files to the disk; waited for before the listener goes
 };
