@@ -318,16 +318,23 @@ TExportServerStore::TSchoolFiles &TExportServerStore::FilesOf(const QString &mai
         counted.Senders.insert(receiver, count);
         counted.Files += count;
     }
+    counted.CountedAt = FClock.elapsed();
     return *FFiles.insert(mainOID, counted);
 }
 
 QString TExportServerStore::CheckRoom(const TUploadTarget &target) const
 {
     // Counted once per school and kept up to date by Publish; counted again before a refusal,
-    // since an administrator may have cleared files meanwhile.
+    // since an administrator may have cleared files meanwhile, but not more than once a minute:
+    // a school at its bound must not have its folder counted at every upload it tries.
+    constexpr qint64 RecountAfter = 60000;
+    QString refusal;
     for (int round = 0; round < 2; ++round) {
-        if (round > 0)
+        if (round > 0) {
+            if (FClock.elapsed() - FFiles.value(target.MainOID).CountedAt < RecountAfter)
+                break;
             FFiles.remove(target.MainOID);
+        }
         const TSchoolFiles &files = FilesOf(target.MainOID);
         int added = 0;
         QString full;
@@ -342,10 +349,9 @@ QString TExportServerStore::CheckRoom(const TUploadTarget &target) const
             full = u"Too many files of the school"_s;
         if (full.isEmpty())
             return {};
-        if (round > 0)
-            return full;
+        refusal = full;
     }
-    return {};
+    return refusal;
 }
 
 std::unique_ptr<QTemporaryFile> TExportServerStore::NewUpload(const QString &mainOID, QString &error) const

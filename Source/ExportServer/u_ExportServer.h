@@ -99,6 +99,7 @@ private:
     {
         QHash<QString, int> Senders; // receiver -> senders with a file for it
         int Files = 0;
+        qint64 CountedAt = 0; // ms on FClock
     };
     TSchoolFiles &FilesOf(const QString &mainOID) const;
     QString FFolder;
