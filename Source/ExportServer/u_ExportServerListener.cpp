@@ -79,6 +79,11 @@ QHostAddress peerOf(qintptr descriptor)
 // ms between reports of accepts that failed for want of descriptors.
 constexpr qint64 AcceptFailureReport = 10000;
 
+// Bytes the system queues for a download's client at most (it doubles the number for its own
+// bookkeeping): what a school's downloads hold in the kernel stays bounded with their number,
+// and a client far away still gets a few megabytes a second.
+constexpr int DownloadSendQueue = 256 * 1024;
+
 // A transfer's progress is looked at so often while the system sends it on its own.
 constexpr int TransferCheck = 1000;
 
@@ -803,6 +808,8 @@ void TExportServerListener::respond(TConnection &connection, TExportServerAnswer
                 "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
         ++FDownloads[school];
         connection.CountsDownload = true;
+        ::setsockopt(static_cast<int>(connection.Socket->socketDescriptor()), SOL_SOCKET, SO_SNDBUF,
+            &DownloadSendQueue, sizeof DownloadSendQueue);
         writeHead(connection, answer.Status, type, answer.File->size());
         connection.Download = std::move(answer.File);
         connection.SetPhase(TPhase::Download);
