@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -368,6 +369,69 @@ TEST_F(SharedServer, BytesBehindAnUploadsBodyLeaveTheUploadStored)
 }
 
 namespace {
+/// What the code under test logs while it lives.
+class TWarnings
+{
+public:
+    TWarnings()
+    {
+        Lines().clear();
+        FPrevious = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { Lines() << message; });
+    }
+    ~TWarnings() { qInstallMessageHandler(FPrevious); }
+    TWarnings(const TWarnings &) = delete;
+    TWarnings &operator=(const TWarnings &) = delete;
+    /// Read after the clients' thread has ended: the server logs from this thread only.
+    static QStringList &Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    QtMessageHandler FPrevious = nullptr;
+};
+} // namespace
+
+// An upload to three receivers whose last receiver's folder cannot be made (a file stands in its
+// place) is answered 500 and logged with the system's reason; none of the three has the new
+// file, the first two keep their previous one.
+TEST_F(SharedServer, AnUploadToSeveralReceiversIsPutInPlaceForAllOrNone)
+{
+    const QStringList receivers { BranchOf(SchoolA, 0xB1), BranchOf(SchoolA, 0xB2), BranchOf(SchoolA, 0xB3) };
+    for (const QString &receiver : receivers.first(2))
+        Store(SchoolA, BranchA, receiver, "vorher");
+    QFile blocker(FDir.filePath(u"files/%1/%2"_s.arg(SchoolA, receivers.last())));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const TWarnings warnings;
+    int status = 0;
+    Clients([&] {
+        status = RawExchange("127.0.0.45", Port(), UploadHead(SchoolA, BranchA, receivers, 7) + "nachher")
+                     .Status;
+    });
+    EXPECT_EQ(status, 500);
+    for (const QString &receiver : receivers.first(2)) {
+        std::unique_ptr<QFile> stored = FStore->Open(SchoolA, receiver, BranchA);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->readAll(), "vorher");
+    }
+    const QStringList logged = TWarnings::Lines();
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged.first().startsWith(u"Upload not stored: "_s));
+    EXPECT_TRUE(
+        logged.first().contains(qt_error_string(ENOTDIR)) || logged.first().contains(qt_error_string(EEXIST)))
+        << logged.first().toStdString();
+    QStringList left; // links made beside the receivers' files, the upload's own file
+    QDirIterator files(FDir.filePath(u"files/"_s + SchoolA), { u"*.new"_s, u".upload-*"_s },
+        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        left << files.next();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+namespace {
 // Every login is checked anew, so that each one meets the throttle.
 class SchoolLogins : public SharedServer
 {
@@ -650,4 +714,38 @@ TEST(LiveRegistrations, RegistrationsWhileTheServerRunsTakeEffectAndAllLand)
     }
     EXPECT_FALSE(QFile::permissions(ini.fileName())
         & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+// The same attack from ever new networks, which no network's cost holds back: the school gets in
+// from the address it logged in from before the attack.
+TEST_F(SchoolLogins, UnderAnAttackFromEverNewNetworksTheSchoolGetsInFromAnAddressItUsedBefore)
+{
+    std::atomic<bool> attacking = true;
+    std::atomic<int> attempts = 0;
+    int before = 0;
+    std::vector<int> logins;
+    Clients([&] {
+        before = RawExchange("127.0.9.200", Port(), GetRequest("/Admin/auth", SchoolA)).Status;
+        std::thread attacker([&] {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; attacking && i < 220; ++i) {
+                const QByteArray from = "127.0." + QByteArray::number(30 + i) + ".5";
+                RawExchange(from.constData(), Port(), GetRequest("/Admin/auth", SchoolA, u"falsch"_s));
+                ++attempts;
+                std::this_thread::sleep_until(std::chrono::steady_clock::now()
+                    + std::chrono::milliseconds(std::max<qint64>(0, qint64(50) * (i + 1) - clock.elapsed())));
+            }
+        });
+        while (attempts < 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 8; ++i) {
+            logins.push_back(RawExchange("127.0.9.200", Port(), GetRequest("/Admin/auth", SchoolA)).Status);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        attacking = false;
+        attacker.join();
+    });
+    EXPECT_EQ(before, 200);
+    EXPECT_EQ(logins, std::vector<int>(8, 200));
 }
