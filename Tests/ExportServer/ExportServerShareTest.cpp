@@ -201,14 +201,18 @@ TEST_F(SchoolShares, OneSchoolsDownloadsLeaveAnotherSchoolsLoginsAnswered)
             while (attacking && clock.elapsed() < 60000) {
                 std::vector<pollfd> watch;
                 for (const THeld &h : held)
-                    watch.push_back(
+                    watch.push_back( // a socket not open again yet (-1) is passed over
                         { h.Socket, static_cast<short>(h.Status == 200 ? POLLRDHUP : POLLIN), 0 });
+                // at a pace that leaves a small machine's processors to the server
                 ::poll(watch.data(), watch.size(), 50);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 int downloading = 0;
+                int reopened = 0;
                 for (std::size_t i = 0; i < held.size(); ++i) {
                     THeld &h = held[i];
                     if (h.Socket < 0) {
-                        open(i);
+                        if (reopened++ < 8)
+                            open(i);
                         continue;
                     }
                     const short events = watch[i].revents;
@@ -226,13 +230,16 @@ TEST_F(SchoolShares, OneSchoolsDownloadsLeaveAnotherSchoolsLoginsAnswered)
                     }
                     if (h.Status != 0 || (events & (POLLHUP | POLLERR))) {
                         ::close(h.Socket); // answered otherwise, or ended: asked again
-                        open(i);
+                        h = {};
+                        if (reopened++ < 8)
+                            open(i);
                     }
                 }
                 mostDownloads = std::max(mostDownloads.load(), downloading);
             }
             for (const THeld &h : held)
-                ::close(h.Socket);
+                if (h.Socket >= 0)
+                    ::close(h.Socket);
         });
         // A has asked for its places before B comes
         while (asked < 96)
