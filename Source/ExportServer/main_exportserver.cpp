@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,25 @@ int fail(const QString &text)
 {
     QTextStream(stderr) << text << Qt::endl;
     return 1;
+}
+
+/// The connections the descriptors allow: the soft limit raised to the hard one, less those kept
+/// for connections that wait to be decided (64), uploads' files and the server's own; each
+/// connection may hold a file besides its socket.
+int connectionsWithinDescriptors(int wanted)
+{
+    rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return wanted;
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        ::getrlimit(RLIMIT_NOFILE, &files);
+    }
+    constexpr rlim_t Kept = 96;
+    if (files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= Kept + 2 * rlim_t(wanted))
+        return wanted;
+    return static_cast<int>(std::max<rlim_t>(8, (std::max(files.rlim_cur, Kept) - Kept) / 2));
 }
 } // namespace
 
@@ -100,6 +120,11 @@ int main(int argc, char **argv)
         return fail(u"--max-school-uploads takes a number from 1 to 1024."_s);
     if (limits.MaxReceiving == 0)
         return fail(u"--max-receiving takes a number of megabytes from 1 to 1048576."_s);
+    if (const int held = connectionsWithinDescriptors(limits.Connections.MaxConnections);
+        held < limits.Connections.MaxConnections) {
+        QTextStream(stderr) << "The descriptor limit allows " << held << " connections at once." << Qt::endl;
+        limits.Connections.MaxConnections = held;
+    }
     TExportServerListener listener(store, limits);
     if (parser.isSet(cert) || parser.isSet(key)) {
         QFile certFile(parser.value(cert));

@@ -28,9 +28,13 @@ public:
     bool Talked = false; ///< a byte of it has been read
     bool Trusted = false; ///< its address logged in a short while ago
     TAdmissionStage Stage = TAdmissionStage::Opening;
+    /// The school whose credentials it carries, by its main OID as a number; set through
+    /// TConnectionAdmission::Assign.
+    quint64 School() const { return FSchool; }
 
 private:
     friend class TConnectionAdmission;
     const int *AddressCount = nullptr;
     const int *NetworkCount = nullptr;
+    quint64 FSchool = 0; ///< 0: none yet
 };

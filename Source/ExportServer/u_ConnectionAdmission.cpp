@@ -146,7 +146,44 @@ TAdmissionTicket *TConnectionAdmission::MakingWay(
             best = rank;
         }
     }
-    return chosen;
+    if (chosen || FPerSchool.empty())
+        return chosen;
+    // Every place that might make way is at work: a school beyond its fair share gives one up.
+    const auto fair
+        = static_cast<int>(FLimits.MaxConnections / static_cast<qsizetype>(FPerSchool.size() + 1));
+    const auto most = std::max_element(FPerSchool.cbegin(), FPerSchool.cend(),
+        [](const auto &a, const auto &b) { return a.second < b.second; });
+    if (most->second <= std::max(1, fair))
+        return nullptr;
+    for (auto it = FTickets.crbegin(); it != FTickets.crend(); ++it) {
+        TAdmissionTicket *t = *it;
+        if (t->FSchool == most->first && (bound != TBound::Address || t->Address == address)
+            && (bound != TBound::Network || t->Network == network))
+            return t;
+    }
+    return nullptr;
+}
+
+void TConnectionAdmission::Assign(TAdmissionTicket &ticket, quint64 school)
+{
+    if (ticket.FSchool == school || !FTickets.contains(&ticket))
+        return;
+    if (ticket.FSchool != 0 && --FPerSchool[ticket.FSchool] == 0)
+        FPerSchool.erase(ticket.FSchool);
+    ticket.FSchool = school;
+    if (school != 0)
+        ++FPerSchool[school];
+}
+
+bool TConnectionAdmission::SchoolIsFull(quint64 school) const
+{
+    return SchoolPlaces(school) >= FLimits.MaxConnectionsPerSchool;
+}
+
+int TConnectionAdmission::SchoolPlaces(quint64 school) const
+{
+    const auto found = FPerSchool.find(school);
+    return found == FPerSchool.end() ? 0 : found->second;
 }
 
 void TConnectionAdmission::Enter(TAdmissionTicket &ticket)
@@ -167,6 +204,9 @@ void TConnectionAdmission::Leave(TAdmissionTicket &ticket)
     };
     drop(FPerAddress, ticket.Address);
     drop(FPerNetwork, ticket.Network);
+    if (ticket.FSchool != 0 && --FPerSchool[ticket.FSchool] == 0)
+        FPerSchool.erase(ticket.FSchool);
+    ticket.FSchool = 0;
     ticket.AddressCount = nullptr;
     ticket.NetworkCount = nullptr;
 }

@@ -17,6 +17,11 @@
 //   ago (Trusted) makes way so only for a newcomer that did as well;
 // - a less crowded source only with a connection that has waited the prompt time without
 //   talking promptly.
+// A connection whose credentials named a school counts against that school's share of the
+// places. When no connection makes way by the rules above, a connection at work makes way if
+// its school holds more places than a fair share: all places divided among the schools holding
+// any and one more, the newcomer's (a newcomer's school is known only from its head). Of the
+// school holding most places, its newest connection goes.
 // A connection talks promptly within the prompt time from its start, and later while each
 // step of its handshake and head follows within as long, up to three prompt times.
 // Everything here is decided from what the event loop has read: no system call.
@@ -31,6 +36,7 @@ struct TAdmissionLimits
     int MaxConnections = 256;
     int MaxConnectionsPerAddress = 32;
     int MaxConnectionsPerNetwork = 128;
+    int MaxConnectionsPerSchool = 64; ///< places held by the connections of one school
     int PromptTime = 1000; ///< ms, see above
     int ArrivalTime = 10000; ///< ms in which an arrival is forgotten
 };
@@ -58,6 +64,12 @@ public:
         const TSourceKey &address, const TSourceKey &network, bool talking, bool trusted, qint64 now) const;
     /// Holds ticket (its sources set), the newest.
     void Enter(TAdmissionTicket &ticket);
+    /// Counts a held ticket against school (not 0), whose credentials it carries.
+    void Assign(TAdmissionTicket &ticket, quint64 school);
+    /// Whether school holds its share of the places already.
+    bool SchoolIsFull(quint64 school) const;
+    /// The places that school holds.
+    int SchoolPlaces(quint64 school) const;
     /// Lets ticket go; nothing when it is not held.
     void Leave(TAdmissionTicket &ticket);
     int Count() const { return static_cast<int>(FTickets.size()); }
@@ -86,6 +98,7 @@ private:
     QList<TAdmissionTicket *> FTickets; // oldest first
     TCounts FPerAddress;
     TCounts FPerNetwork;
+    std::unordered_map<quint64, int> FPerSchool;
     TArrivalTable FAddressArrivals;
     TArrivalTable FNetworkArrivals;
 };

@@ -16,8 +16,12 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +29,7 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int StoreIterations = 10000;
 constexpr auto SchoolsFile = "schools.ini";
+constexpr auto SchoolsLock = "schools.lock";
 
 QString storeEntry(int iterations, const QByteArray &salt, const QByteArray &digest)
 {
@@ -41,21 +46,55 @@ public:
     bool OpenUnbuffered() { return open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
 };
 
-/// Replaces target by a hard link to source (a copy where the file system has none).
-bool linkInPlace(const QString &source, const QString &target)
+/// Puts a hard link to source (a copy where the file system has none) at staging; the
+/// system's reason in error when it fails.
+bool stage(const QString &source, const QString &staging, QString &error)
 {
-    const QString staging = target + u".new"_s;
     const QByteArray stagingName = QFile::encodeName(staging);
     ::unlink(stagingName.constData());
-    if (::link(QFile::encodeName(source).constData(), stagingName.constData()) != 0
-        && !QFile::copy(source, staging))
-        return false;
-    if (::rename(stagingName.constData(), QFile::encodeName(target).constData()) != 0) {
-        ::unlink(stagingName.constData());
-        return false;
-    }
-    return true;
+    if (::link(QFile::encodeName(source).constData(), stagingName.constData()) == 0)
+        return true;
+    error = qt_error_string(errno);
+    if (QFile::copy(source, staging))
+        return true;
+    error = u"%1: %2"_s.arg(staging, error);
+    return false;
 }
+
+/// What stat tells of a file that changes when it is replaced or written; empty when it is not there.
+QByteArray stampOf(const QString &path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(quint64(info.st_ino)) + ':' + QByteArray::number(qint64(info.st_size)) + ':'
+        + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(info.st_mtim.tv_nsec));
+}
+
+/// An exclusive lock on a file, held while the object lives.
+class TFileLock
+{
+public:
+    explicit TFileLock(const QString &path)
+        : FDescriptor(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        while (FDescriptor >= 0 && ::flock(FDescriptor, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~TFileLock()
+    {
+        if (FDescriptor >= 0)
+            ::close(FDescriptor); // which lets the lock go
+    }
+    TFileLock(const TFileLock &) = delete;
+    TFileLock &operator=(const TFileLock &) = delete;
+    bool Held() const { return FDescriptor >= 0; }
+
+private:
+    int FDescriptor;
+};
 } // namespace
 
 TExportRoute RouteOf(const QByteArray &method, const QByteArray &target)
@@ -106,8 +145,10 @@ QString CheckUploadRequest(
     return {};
 }
 
-TExportServerStore::TExportServerStore(const QString &folder, qint64 knownLoginTime)
+TExportServerStore::TExportServerStore(
+    const QString &folder, qint64 knownLoginTime, const TExportStoreLimits &limits)
     : FFolder(folder)
+    , FLimits(limits)
     , FDecoy(storeEntry(StoreIterations, RandomBytes(16), RandomBytes(32)))
     , FKnownLoginTime(knownLoginTime)
 {
@@ -117,18 +158,41 @@ TExportServerStore::TExportServerStore(const QString &folder, qint64 knownLoginT
     LoadSchools();
 }
 
-void TExportServerStore::LoadSchools()
+QString TExportServerStore::SchoolsPath() const
 {
+    return QDir(FFolder).filePath(QString::fromLatin1(SchoolsFile));
+}
+
+void TExportServerStore::LoadSchools() const
+{
+    // the stamp before the reading: a change while it is read is read again next time
+    FSchoolsStamp = stampOf(SchoolsPath());
+    const QHash<QString, QString> before = FSchools;
     FSchools.clear();
-    QFile file(QDir(FFolder).filePath(QString::fromLatin1(SchoolsFile)));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && !line.startsWith(u'#'))
-            FSchools.insert(line.left(eq), line.mid(eq + 1));
+    QFile file(SchoolsPath());
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &raw : file.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0 && !line.startsWith(u'#'))
+                FSchools.insert(line.left(eq), line.mid(eq + 1));
+        }
     }
+    // a school registered anew is known by its new login only
+    for (auto it = FKnown.begin(); it != FKnown.end();)
+        it = FSchools.value(it.key()) == before.value(it.key()) ? std::next(it) : FKnown.erase(it);
+}
+
+void TExportServerStore::Refresh() const
+{
+    if (stampOf(SchoolsPath()) != FSchoolsStamp)
+        LoadSchools();
+}
+
+bool TExportServerStore::IsRegistered(const QString &mainOID) const
+{
+    Refresh();
+    return FSchools.contains(mainOID);
 }
 
 bool TExportServerStore::RegisterSchool(const QString &mainOID, const QString &loginHash, QString &error)
@@ -141,20 +205,32 @@ bool TExportServerStore::RegisterSchool(const QString &mainOID, const QString &l
         error = u"The login hash must be 64 lower-case hexadecimal digits."_s;
         return false;
     }
+    // Read, changed and written under the lock, so that another registration neither reads the
+    // file before this one is in it nor writes over it.
+    const TFileLock lock(QDir(FFolder).filePath(QString::fromLatin1(SchoolsLock)));
+    if (!lock.Held()) {
+        error = u"The lock of %1 cannot be taken: %2"_s.arg(SchoolsPath(), qt_error_string(errno));
+        return false;
+    }
+    LoadSchools();
     const QByteArray salt = RandomBytes(16);
     FSchools.insert(
         mainOID, storeEntry(StoreIterations, salt, Pbkdf2Sha256(loginHash.toUtf8(), salt, StoreIterations)));
+    FKnown.remove(mainOID);
     QByteArray text = "# main OID = PBKDF2-HMAC-SHA256 turns:salt:digest of the login hash\n";
     QStringList keys = FSchools.keys();
     keys.sort();
     for (const QString &key : keys)
         text += (key + u'=' + FSchools.value(key) + u'\n').toUtf8();
-    QSaveFile file(QDir(FFolder).filePath(QString::fromLatin1(SchoolsFile)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    // a new file put in place by a rename: a reader sees the old file or the new one
+    QSaveFile file(SchoolsPath());
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(text) != text.size() || !file.commit()) {
         error = file.errorString();
+        LoadSchools();
         return false;
     }
-    QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    FSchoolsStamp = stampOf(SchoolsPath());
     return true;
 }
 
@@ -164,6 +240,7 @@ bool TExportServerStore::CheckLogin(const QString &mainOID, const QString &login
     // must not change its cost.
     if (!IsLoginHash(loginHash) || !IsHexOID(mainOID))
         return false;
+    Refresh();
     const auto known = FSchools.constFind(mainOID);
     const QStringList parts = (known != FSchools.cend() ? *known : FDecoy).split(u':');
     if (parts.size() != 3)
@@ -177,6 +254,7 @@ bool TExportServerStore::CheckLogin(const QString &mainOID, const QString &login
 
 bool TExportServerStore::KnownLogin(const TLoginCredentials &credentials) const
 {
+    Refresh();
     const auto known = FKnown.find(credentials.MainOID);
     if (known == FKnown.end())
         return false;
@@ -206,13 +284,74 @@ QString TExportServerStore::FilePath(
 QList<TExportServerStore::TWaitingFile> TExportServerStore::WaitingFiles(
     const QString &mainOID, const QString &receiver) const
 {
+    // A folder that holds more than the bound (made by hand, or before there was one) is
+    // listed up to it: a listing costs the same whatever lies there.
     QList<TWaitingFile> files;
-    const QDir dir(QDir(FFolder).filePath(u"files/%1/%2"_s.arg(mainOID, receiver)));
-    for (const QFileInfo &info : dir.entryInfoList({ u"*.dbe"_s }, QDir::Files, QDir::Name)) {
+    QDirIterator entries(QDir(FFolder).filePath(u"files/%1/%2"_s.arg(mainOID, receiver)), { u"*.dbe"_s },
+        QDir::Files | QDir::NoDotAndDotDot);
+    for (int seen = 0; entries.hasNext() && files.size() < FLimits.MaxSendersPerReceiver
+         && seen < 4 * FLimits.MaxSendersPerReceiver;
+         ++seen) {
+        const QFileInfo info = entries.nextFileInfo();
         if (IsHexOID(info.completeBaseName()))
             files.append({ info.completeBaseName(), info.lastModified().toUTC() });
     }
+    std::sort(files.begin(), files.end(),
+        [](const TWaitingFile &a, const TWaitingFile &b) { return a.Sender < b.Sender; });
     return files;
+}
+
+TExportServerStore::TSchoolFiles &TExportServerStore::FilesOf(const QString &mainOID) const
+{
+    const auto known = FFiles.find(mainOID);
+    if (known != FFiles.end())
+        return *known;
+    TSchoolFiles counted;
+    const QDir school(QDir(FFolder).filePath(u"files/"_s + mainOID));
+    for (const QString &receiver : school.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDirIterator senders(school.filePath(receiver), { u"*.dbe"_s }, QDir::Files);
+        int count = 0;
+        while (senders.hasNext()) {
+            senders.next();
+            ++count;
+        }
+        counted.Senders.insert(receiver, count);
+        counted.Files += count;
+    }
+    counted.CountedAt = FClock.elapsed();
+    return *FFiles.insert(mainOID, counted);
+}
+
+QString TExportServerStore::CheckRoom(const TUploadTarget &target) const
+{
+    // Counted once per school and kept up to date by Publish; counted again before a refusal,
+    // since an administrator may have cleared files meanwhile, but not more than once a minute:
+    // a school at its bound must not have its folder counted at every upload it tries.
+    constexpr qint64 RecountAfter = 60000;
+    QString refusal;
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0) {
+            if (FClock.elapsed() - FFiles.value(target.MainOID).CountedAt < RecountAfter)
+                break;
+            FFiles.remove(target.MainOID);
+        }
+        const TSchoolFiles &files = FilesOf(target.MainOID);
+        int added = 0;
+        QString full;
+        for (const QString &receiver : target.Receivers) {
+            if (QFileInfo::exists(FilePath(target.MainOID, receiver, target.Sender)))
+                continue;
+            ++added;
+            if (files.Senders.value(receiver) >= FLimits.MaxSendersPerReceiver)
+                full = u"Too many senders for receiver %1"_s.arg(receiver);
+        }
+        if (full.isEmpty() && files.Files + added > FLimits.MaxFilesPerSchool)
+            full = u"Too many files of the school"_s;
+        if (full.isEmpty())
+            return {};
+        refusal = full;
+    }
+    return refusal;
 }
 
 std::unique_ptr<QTemporaryFile> TExportServerStore::NewUpload(const QString &mainOID, QString &error) const
@@ -242,11 +381,47 @@ bool TExportServerStore::Publish(const TUploadTarget &target, QTemporaryFile &up
         error = qt_error_string(errno);
         return false;
     }
+    return PublishSynced(target, upload, error);
+}
+
+bool TExportServerStore::PublishSynced(
+    const TUploadTarget &target, QTemporaryFile &upload, QString &error) const
+{
+    // Every receiver's link is made beside its file before any is put in place, so that a
+    // failure (a full disk, a folder that cannot be made) leaves every receiver's previous file.
+    QStringList staged;
+    const auto unstage = [&] {
+        for (const QString &path : std::as_const(staged))
+            ::unlink(QFile::encodeName(path + u".new"_s).constData());
+    };
     for (const QString &receiver : target.Receivers) {
         const QString path = FilePath(target.MainOID, receiver, target.Sender);
-        if (!CreatePrivateFolder(QFileInfo(path).path()) || !linkInPlace(upload.fileName(), path)) {
-            error = u"The file %1 cannot be written."_s.arg(path);
+        if (!CreatePrivateFolder(QFileInfo(path).path())) {
+            error = u"The folder %1 cannot be made: %2"_s.arg(QFileInfo(path).path(), qt_error_string(errno));
+            unstage();
             return false;
+        }
+        if (!stage(upload.fileName(), path + u".new"_s, error)) {
+            unstage();
+            return false;
+        }
+        staged << path;
+    }
+    TSchoolFiles *counted = FFiles.contains(target.MainOID) ? &FFiles[target.MainOID] : nullptr;
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        const QString &path = staged.at(i);
+        const bool isNew = counted && !QFileInfo::exists(path);
+        if (::rename(QFile::encodeName(path + u".new"_s).constData(), QFile::encodeName(path).constData())
+            != 0) {
+            // a rename within a folder fails only when the system does (an I/O error)
+            error = u"%1: %2"_s.arg(path, qt_error_string(errno));
+            staged = staged.mid(i);
+            unstage();
+            return false;
+        }
+        if (isNew) {
+            ++counted->Senders[target.Receivers.at(i)];
+            ++counted->Files;
         }
     }
     return true;

@@ -7,6 +7,13 @@
 // school's login hash, never the hash itself) and "files/<main OID>/<receiver>/<sender>.dbe".
 // An upload is written once under a temporary name as it arrives; each receiver's file is a
 // hard link to it, put in place by a rename when complete.
+//
+// "schools.ini" is read again whenever it changed, so that a registration takes effect while
+// the server runs; registrations take a lock on "schools.lock" and write the file by a rename,
+// so that registrations at once all land.
+//
+// One school's files are bounded: so many senders per receiver (which bounds a listing) and so
+// many files in all.
 #include "ExportServer/u_BasicCredentials.h"
 
 #include <QByteArray>
@@ -30,14 +37,22 @@ struct TUploadTarget
     QStringList Receivers;
 };
 
+struct TExportStoreLimits
+{
+    int MaxSendersPerReceiver = 256; ///< senders with a file waiting for one receiver
+    int MaxFilesPerSchool = 16384; ///< files of one school, over all receivers
+};
+
 class TExportServerStore
 {
 public:
     /// knownLoginTime: ms for which confirmed credentials are known without a derivation.
-    explicit TExportServerStore(const QString &folder, qint64 knownLoginTime = qint64(5) * 60 * 1000);
+    explicit TExportServerStore(const QString &folder, qint64 knownLoginTime = qint64(5) * 60 * 1000,
+        const TExportStoreLimits &limits = {});
 
     /// Registers or replaces a school: stores a salted digest of loginHash. False when the
-    /// main OID or the hash is malformed or the file cannot be written.
+    /// main OID or the hash is malformed or the file cannot be written. Other registrations at
+    /// the same time, in this process or another, wait for it and keep it.
     bool RegisterSchool(const QString &mainOID, const QString &loginHash, QString &error);
     /// True when the school is registered with that login hash. An unknown school costs the
     /// same key derivation as a known one, so that the time of the answer tells nothing.
@@ -48,7 +63,10 @@ public:
     /// Whether these credentials were confirmed a short while ago; costs no derivation.
     bool KnownLogin(const TLoginCredentials &credentials) const;
     /// Whether a school is registered under mainOID.
-    bool IsRegistered(const QString &mainOID) const { return FSchools.contains(mainOID); }
+    bool IsRegistered(const QString &mainOID) const;
+    /// Reads "schools.ini" again when it changed since it was read; a school whose entry
+    /// changed or went is no longer known by its confirmed credentials.
+    void Refresh() const;
     /// The key derivations that login checks have made so far.
     qint64 DerivationCount() const { return FDerivations; }
 
@@ -57,21 +75,38 @@ public:
         QString Sender;
         QDateTime ModifiedAt;
     };
+    /// The files waiting for receiver, by sender: MaxSendersPerReceiver at most.
     QList<TWaitingFile> WaitingFiles(const QString &mainOID, const QString &receiver) const;
+    /// Whether the files of target fit within the school's bounds; else the text of the refusal.
+    QString CheckRoom(const TUploadTarget &target) const;
     /// A new, empty file (0600) in the school's folder for an upload to be written into; it
     /// goes with the object unless Publish took it. Null when it cannot be made.
     std::unique_ptr<QTemporaryFile> NewUpload(const QString &mainOID, QString &error) const;
     /// Makes the complete upload the latest file of the sender for each receiver, one copy on
-    /// disk for all.
+    /// disk for all: for every receiver or, when one of them fails, for none.
     bool Publish(const TUploadTarget &target, QTemporaryFile &upload, QString &error) const;
+    /// Publish for an upload that the caller has written to the disk (flushed and synced).
+    bool PublishSynced(const TUploadTarget &target, QTemporaryFile &upload, QString &error) const;
     /// The latest file of the sender for the receiver, open for reading; null when there is none.
     std::unique_ptr<QFile> Open(const QString &mainOID, const QString &receiver, const QString &sender) const;
 
 private:
     QString FilePath(const QString &mainOID, const QString &receiver, const QString &sender) const;
-    void LoadSchools();
+    QString SchoolsPath() const;
+    void LoadSchools() const;
+    /// The senders per receiver of a school, counted from its folder when first asked.
+    struct TSchoolFiles
+    {
+        QHash<QString, int> Senders; // receiver -> senders with a file for it
+        int Files = 0;
+        qint64 CountedAt = 0; // ms on FClock
+    };
+    TSchoolFiles &FilesOf(const QString &mainOID) const;
     QString FFolder;
-    QHash<QString, QString> FSchools; // main OID -> "iterations:salt:digest"
+    TExportStoreLimits FLimits;
+    mutable QHash<QString, QString> FSchools; // main OID -> "iterations:salt:digest"
+    mutable QByteArray FSchoolsStamp; // what stat said of "schools.ini" when it was read
+    mutable QHash<QString, TSchoolFiles> FFiles;
     QString FDecoy; // an entry of the same form that no login matches
     struct TKnownLogin
     {

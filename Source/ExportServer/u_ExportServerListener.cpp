@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTemporaryFile>
@@ -15,6 +16,9 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,6 +76,17 @@ QHostAddress peerOf(qintptr descriptor)
     return peer;
 }
 
+// ms between reports of accepts that failed for want of descriptors.
+constexpr qint64 AcceptFailureReport = 10000;
+
+// Bytes the system queues for a download's client at most (it doubles the number for its own
+// bookkeeping): what a school's downloads hold in the kernel stays bounded with their number,
+// and a client far away still gets a few megabytes a second.
+constexpr int DownloadSendQueue = 256 * 1024;
+
+// A transfer's progress is looked at so often while the system sends it on its own.
+constexpr int TransferCheck = 1000;
+
 // New connections that found no room before they talked, kept outside the bounds for a
 // moment: as many at most (accepted() chooses which goes for a newer one).
 constexpr std::size_t MaxUndecided = 64;
@@ -81,6 +96,15 @@ constexpr int UndecidedCheck = 10; // ms between looks at what they sent
 // long, and so many at most.
 constexpr qint64 TrustTime = qint64(5) * 60 * 1000;
 constexpr qsizetype MaxTrusted = 4096;
+
+/// Ends a connection at once, with what the system still holds to send for it dropped (a
+/// reset): a client too slow to read it would otherwise be sent it after all.
+void cut(QTcpSocket *socket)
+{
+    const linger now { 1, 0 };
+    ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    socket->abort();
+}
 
 QByteArray reasonPhrase(int status)
 {
@@ -105,6 +129,8 @@ QByteArray reasonPhrase(int status)
         return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
+    case 507:
+        return "Insufficient Storage";
     case 503:
         return "Service Unavailable";
     default:
@@ -128,7 +154,12 @@ public:
         Started = now;
         Progress = now;
         Timer.setSingleShot(true);
-        connect(&Timer, &QTimer::timeout, this, [this] { Socket->abort(); });
+        connect(&Timer, &QTimer::timeout, this, [this] {
+            if (Listener)
+                Listener->timedOut(*this);
+            else
+                Socket->abort();
+        });
     }
     ~TConnection() override
     {
@@ -183,6 +214,11 @@ public:
     TUploadTarget Target;
     std::unique_ptr<QFile> Download;
     qint64 DownloadSent = 0; ///< bytes of the file handed to the socket
+    bool CountsDownload = false; ///< among its school's downloads sent at once
+    bool Syncing = false; ///< its complete upload's file is being written to the disk
+    qint64 DropLeft = -1; ///< bytes of a refused request still to come and be dropped; -1: unknown
+    qint64 Moved = 0; ///< bytes of its transfer that have gone through, as last seen
+    qint64 MovedAt = 0; ///< ms at which Moved last grew
     QTimer Timer;
 
 private:
@@ -208,6 +244,7 @@ TExportServerListener::TExportServerListener(
 
 TExportServerListener::~TExportServerListener()
 {
+    FSyncs.waitForDone(); // its workers report to this listener
     // The sockets, and with them the connections, go after this body and the members: a socket
     // still open says it closed as it goes, which must not reach the members any more.
     for (TConnection *connection : std::as_const(FConnections)) {
@@ -244,10 +281,45 @@ void TExportServerListener::acceptBatch()
     for (int i = 0; i < AcceptBatch; ++i) {
         const int descriptor
             = ::accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
-        if (descriptor < 0)
+        if (descriptor < 0) {
+            const int error = errno;
+            if ((error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
+                && backOffAccepting(error))
+                continue;
             return;
+        }
+        FAcceptPause = 0;
         accepted(descriptor);
     }
+}
+
+bool TExportServerListener::backOffAccepting(int error)
+{
+    // Said once in a while, not at every failure: a flood meets it many times a second.
+    const qint64 now = FClock.elapsed();
+    ++FAcceptFailures;
+    if (FAcceptReportedAt < 0 || now - FAcceptReportedAt >= AcceptFailureReport) {
+        qWarning("No descriptor for a new connection (%s), %lld times since the last report: "
+                 "connections that have not begun their request make way, else accepting pauses",
+            std::strerror(error), static_cast<long long>(FAcceptFailures));
+        FAcceptReportedAt = now;
+        FAcceptFailures = 0;
+    }
+    // A connection waiting outside the bounds has sent nothing yet: it gives its descriptor.
+    if (!FUndecided.empty()) {
+        ::close(static_cast<int>(FUndecided.front().Descriptor));
+        FUndecided.pop_front();
+        return true;
+    }
+    // Otherwise the connection stays in the kernel's queue and the notifier would fire again at
+    // once: the loop pauses accepting while connections it holds end and give theirs back.
+    FAcceptPause = std::clamp(FAcceptPause * 2, 10, std::max(10, FLimits.MaxAcceptPause));
+    FAcceptor->setEnabled(false);
+    QTimer::singleShot(FAcceptPause, this, [this] {
+        if (FAcceptor)
+            FAcceptor->setEnabled(true);
+    });
+    return false;
 }
 
 void TExportServerListener::incomingConnection(qintptr descriptor)
@@ -431,13 +503,27 @@ void TExportServerListener::readyRead(TConnection &connection)
     case TPhase::Waiting:
         return; // the bytes wait, the read buffer bounds them
     case TPhase::Upload:
-        receive(connection);
+        if (!connection.Syncing) // else what came is the next request: it waits, and is dropped
+            receive(connection);
+        return;
+    case TPhase::Answered:
+        if (connection.DropLeft > 0)
+            return dropRefused(connection);
+        socket->skip(socket->bytesAvailable()); // no request of its own
         return;
     case TPhase::Download:
-    case TPhase::Answered:
         socket->skip(socket->bytesAvailable()); // no request of its own
         return;
     }
+}
+
+void TExportServerListener::dropRefused(TConnection &connection)
+{
+    QTcpSocket *socket = connection.Socket;
+    const qint64 dropped = socket->skip(std::min(socket->bytesAvailable(), connection.DropLeft));
+    connection.DropLeft -= std::max<qint64>(0, dropped);
+    if (connection.DropLeft == 0)
+        socket->disconnectFromHost(); // the whole request has come, and what follows is no request of its own
 }
 
 void TExportServerListener::readHead(TConnection &connection)
@@ -506,8 +592,14 @@ void TExportServerListener::checkCredentials(TConnection &connection)
 void TExportServerListener::admitted(TConnection &connection, QString mainOID)
 {
     connection.Credentials.reset(); // checked: the hash need not stay in memory
-    if (!mainOID.isEmpty())
+    if (!mainOID.isEmpty()) {
         FTrusted.Seen(connection.Address, FClock.elapsed());
+        const quint64 school = mainOID.toULongLong(nullptr, 16);
+        if (FAdmission.SchoolIsFull(school))
+            return refuse(connection, 503, u"Too many connections of the school"_s,
+                "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
+        FAdmission.Assign(connection, school);
+    }
     if (connection.Route == TExportRoute::Upload && !mainOID.isEmpty() && connection.Head.ContentLength > 0)
         return startUpload(connection, mainOID);
     const QUrlQuery query(QUrl(QString::fromLatin1(connection.Head.Target)));
@@ -521,6 +613,8 @@ void TExportServerListener::startUpload(TConnection &connection, const QString &
         QUrlQuery(QUrl(QString::fromLatin1(head.Target))), mainOID, true, connection.Target);
     if (!invalid.isEmpty())
         return refuse(connection, 400, invalid);
+    if (const QString full = FStore.CheckRoom(connection.Target); !full.isEmpty())
+        return refuse(connection, 507, full);
     if (!reserveBody(connection, mainOID))
         return;
     QString error;
@@ -536,6 +630,7 @@ void TExportServerListener::startUpload(TConnection &connection, const QString &
     if (head.ExpectsContinue)
         connection.Socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     connection.TransferStart = FClock.elapsed();
+    connection.MovedAt = connection.TransferStart;
     receive(connection);
 }
 
@@ -560,23 +655,47 @@ void TExportServerListener::receive(TConnection &connection)
         return transferred(connection, connection.Upload->Received());
     case TUploadStream::TResult::Complete:
         return finishUpload(connection);
-    case TUploadStream::TResult::Overrun:
-        connection.Socket->abort(); // a second request on the connection, which no head check has seen
-        return;
     case TUploadStream::TResult::WriteFailed:
         qWarning("Upload not stored: %s", qPrintable(connection.Upload->ErrorString()));
+        refuse(connection, 500, u"Could not store the file"_s);
         connection.Upload.reset();
-        return refuse(connection, 500, u"Could not store the file"_s);
+        return;
     }
 }
 
 void TExportServerListener::finishUpload(TConnection &connection)
 {
-    QString error;
-    const bool stored = FStore.Publish(connection.Target, connection.Upload->File(), error);
+    // A large file takes a while to reach the disk: the loop serves the others meanwhile. The
+    // worker has a descriptor of its own, so that the connection may go while it runs.
+    QTemporaryFile &file = connection.Upload->File();
+    const int descriptor = file.flush() ? ::dup(file.handle()) : -1;
+    if (descriptor < 0)
+        return synced(connection, errno != 0 ? errno : EIO);
+    connection.Syncing = true;
+    connection.Timer.stop();
+    const QPointer<TConnection> guard(&connection);
+    FSyncs.start([this, guard, descriptor] {
+        const int error = ::fsync(descriptor) == 0 ? 0 : errno;
+        ::close(descriptor);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard, error] {
+                if (guard)
+                    synced(*guard, error);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TExportServerListener::synced(TConnection &connection, int error)
+{
+    connection.Syncing = false;
+    QString reason = error != 0 ? qt_error_string(error) : QString();
+    const bool stored
+        = error == 0 && FStore.PublishSynced(connection.Target, connection.Upload->File(), reason);
     connection.Upload.reset();
     if (!stored) {
-        qWarning("Upload not stored: %s", qPrintable(error));
+        qWarning("Upload not stored: %s", qPrintable(reason));
         return refuse(connection, 500, u"Could not store the file"_s);
     }
     TExportServerAnswer answer;
@@ -612,21 +731,60 @@ void TExportServerListener::sendMore(TConnection &connection)
         connection.DownloadSent += n;
         socket->write(FBuffer.constData(), n);
     }
-    transferred(connection, connection.DownloadSent - waiting());
+    transferred(connection, delivered(connection));
+}
+
+qint64 TExportServerListener::delivered(const TConnection &connection) const
+{
+    // What the system still holds to send was not taken: a full send queue of a client that
+    // reads slowly is megabytes. With TLS the queue holds records, a little more than their bytes.
+    const QTcpSocket *socket = connection.Socket;
+    const auto *tls = qobject_cast<const QSslSocket *>(socket);
+    int queued = 0;
+    if (::ioctl(static_cast<int>(socket->socketDescriptor()), SIOCOUTQ, &queued) != 0)
+        queued = 0;
+    return std::max<qint64>(0,
+        connection.DownloadSent - socket->bytesToWrite() - (tls ? tls->encryptedBytesToWrite() : 0) - queued);
 }
 
 void TExportServerListener::transferred(TConnection &connection, qint64 moved)
 {
     // On average the least rate, after a grace time that also covers a slow start; within it
-    // the idle timeout.
+    // the idle timeout, counted from the last byte that went through.
+    const qint64 now = FClock.elapsed();
+    if (moved > connection.Moved) {
+        connection.Moved = moved;
+        connection.MovedAt = now;
+    }
     const qint64 due = connection.TransferStart + FLimits.TransferGrace
-        + moved * 1000 / std::max<qint64>(1, FLimits.MinTransferRate);
-    const qint64 left = due - FClock.elapsed();
-    if (left <= 0) {
-        connection.Socket->abort();
+        + connection.Moved * 1000 / std::max<qint64>(1, FLimits.MinTransferRate);
+    const qint64 idle = connection.MovedAt + FLimits.IdleTimeout;
+    const qint64 next = std::min(due, idle);
+    if (next <= now) {
+        cut(connection.Socket);
         return;
     }
-    connection.Timer.start(static_cast<int>(std::min<qint64>(left, FLimits.IdleTimeout)));
+    // a download's client takes bytes without a word to the loop: it is looked at again
+    const qint64 look = connection.Phase() == TPhase::Download ? now + TransferCheck : next;
+    connection.Timer.start(static_cast<int>(std::min(next, look) - now));
+}
+
+void TExportServerListener::timedOut(TConnection &connection)
+{
+    switch (connection.Phase()) {
+    case TPhase::Download:
+        return transferred(connection, delivered(connection));
+    case TPhase::Upload:
+        if (connection.Syncing)
+            return;
+        return transferred(connection, connection.Upload->Received());
+    case TPhase::Handshake:
+    case TPhase::Head:
+    case TPhase::Waiting:
+    case TPhase::Answered:
+        break;
+    }
+    connection.Socket->abort();
 }
 
 void TExportServerListener::writeHead(
@@ -644,10 +802,19 @@ void TExportServerListener::respond(TConnection &connection, TExportServerAnswer
     if (connection.Phase() != TPhase::Upload) // which counted when it began
         FAdmission.Served(connection.Address, connection.Network, FClock.elapsed());
     if (answer.File) {
+        const quint64 school = connection.School();
+        if (FDownloads.value(school) >= FLimits.MaxDownloadsPerSchool)
+            return refuse(connection, 503, u"Too many downloads of the school"_s,
+                "Retry-After: " + QByteArray::number(FLimits.BusyRetryAfter) + "\r\n");
+        ++FDownloads[school];
+        connection.CountsDownload = true;
+        ::setsockopt(static_cast<int>(connection.Socket->socketDescriptor()), SOL_SOCKET, SO_SNDBUF,
+            &DownloadSendQueue, sizeof DownloadSendQueue);
         writeHead(connection, answer.Status, type, answer.File->size());
         connection.Download = std::move(answer.File);
         connection.SetPhase(TPhase::Download);
         connection.TransferStart = FClock.elapsed();
+        connection.MovedAt = connection.TransferStart;
         return sendMore(connection);
     }
     connection.SetPhase(TPhase::Answered);
@@ -660,18 +827,31 @@ void TExportServerListener::respond(TConnection &connection, TExportServerAnswer
 void TExportServerListener::refuse(
     TConnection &connection, int status, const QString &text, const QByteArray &headers)
 {
+    // the bytes of the request not read yet: its body, and its head unless an upload took it
+    const bool uploading = connection.Phase() == TPhase::Upload;
+    const TRequestHead &head = connection.Head;
+    const qint64 unread = uploading
+        ? (connection.Upload ? head.ContentLength - connection.Upload->Received() : 0)
+        : head.Length + head.ContentLength;
     connection.SetPhase(TPhase::Answered);
     const TExportServerAnswer answer = FailureAnswer(status, text);
     writeHead(
         connection, status, "Content-Type: " + answer.ContentType + "\r\n" + headers, answer.Body.size());
     QTcpSocket *socket = connection.Socket;
     socket->write(answer.Body);
-    const TRequestHead &head = connection.Head;
     if (head.Length > 0 && head.ContentLength == 0 && !head.HasTransferEncoding) {
         socket->disconnectFromHost(); // the whole request has come
         return;
     }
-    socket->skip(socket->bytesAvailable());
+    if (head.Length > 0 && !head.HasTransferEncoding) {
+        // dropped as it comes; the connection closes when it is whole
+        connection.DropLeft = unread;
+        dropRefused(connection);
+        if (connection.DropLeft == 0)
+            return;
+    } else {
+        socket->skip(socket->bytesAvailable());
+    }
     connection.Timer.start(FLimits.RefusalTimeout);
 }
 
@@ -685,6 +865,11 @@ void TExportServerListener::forget(TConnection *connection)
 {
     if (!FConnections.removeOne(connection))
         return;
+    if (connection->CountsDownload) {
+        connection->CountsDownload = false;
+        if (const auto own = FDownloads.find(connection->School()); own != FDownloads.end() && --*own <= 0)
+            FDownloads.erase(own);
+    }
     FAdmission.Leave(*connection);
     if (connection->Body > 0) {
         FBodies.Release(connection->Body, connection->BodySchool);

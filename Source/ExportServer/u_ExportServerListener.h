@@ -17,17 +17,25 @@
 // and for a body on any other route, the answer goes out before a byte of the body is kept, and
 // what follows is dropped. An upload is written to its file as it arrives, a download sent from
 // its file a piece at a time as the client takes it; either keeps to a least rate after a grace
-// time, or the connection is closed. Each connection carries one request: the first is answered,
-// whatever follows it is dropped, and the connection is closed after the answer.
+// time, or the connection is closed. What a download has moved is what its client took: the
+// bytes handed to the system less those still in its send queue, looked at every second, so
+// that plain and TLS connections are judged alike. Each connection carries one request: the
+// first is answered, whatever follows it (also right behind an upload's body) is dropped, and
+// the connection is closed after the answer.
+// Each school has a share of what the server holds: places (TConnectionAdmission), downloads,
+// uploads (TBodyBudget) and files (TExportServerStore); a request beyond its school's share is
+// answered 503 with Retry-After at its head.
 #include "ExportServer/u_ConnectionAdmission.h"
 #include "ExportServer/u_LoginThrottle.h"
 #include "ExportServer/u_UploadStream.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <deque>
@@ -42,6 +50,7 @@ struct TExportServerLimits
     qint64 MaxUpload = qint64(64) * 1024 * 1024; ///< bytes of a request body
     int MaxBodies = 8; ///< request bodies received at once
     int MaxBodiesPerSchool = 2; ///< of those, the bodies of one school
+    int MaxDownloadsPerSchool = 32; ///< downloads of one school sent at once
     qint64 MaxReceiving = qint64(512) * 1024 * 1024; ///< declared bytes of the bodies received at once
     int BusyRetryAfter = 5; ///< seconds a client is asked to wait when the bodies' bound is full
     TAdmissionLimits Connections;
@@ -52,6 +61,7 @@ struct TExportServerLimits
     qint64 MinTransferRate = qint64(8) * 1024; ///< bytes a second an upload or download keeps to on average
     int TransferGrace = 30000; ///< ms that an upload or download may fall behind that rate
     int RefusalTimeout = 2000; ///< ms a refused body is read and dropped, so the client sees the answer
+    int MaxAcceptPause = 1000; ///< ms accepting pauses at most when the system has no descriptor left
     TLoginThrottleLimits Logins;
 };
 
@@ -95,15 +105,27 @@ private:
     void startUpload(TConnection &connection, const QString &mainOID);
     bool reserveBody(TConnection &connection, const QString &mainOID);
     void receive(TConnection &connection);
+    /// Has the complete upload's file written to the disk off the loop, then published.
     void finishUpload(TConnection &connection);
+    /// The upload's file is on the disk (error 0) or could not be written (errno).
+    void synced(TConnection &connection, int error);
     /// Sends more of a download's file while little of it waits to be sent.
     void sendMore(TConnection &connection);
     /// Keeps a transfer to its least rate: moved bytes of it have gone through so far.
     void transferred(TConnection &connection, qint64 moved);
+    /// Bytes of a download that its client took so far.
+    qint64 delivered(const TConnection &connection) const;
+    /// A connection's timer ran out: a transfer is judged anew, anything else ends.
+    void timedOut(TConnection &connection);
+    /// Accepting failed for want of descriptors: a connection waiting outside the bounds is
+    /// closed (true: accepting goes on), else accepting pauses, longer each time; says so.
+    bool backOffAccepting(int error);
     void writeHead(TConnection &connection, int status, const QByteArray &headers, qint64 length);
     /// Answers the whole request, which has no body, and closes the connection after it.
     void respond(TConnection &connection, TExportServerAnswer answer);
     void refuse(TConnection &connection, int status, const QString &text, const QByteArray &headers = {});
+    /// Drops what came of a refused request; closes the connection once it has come whole.
+    void dropRefused(TConnection &connection);
     void closed(TConnection &connection);
     void forget(TConnection *connection);
 
@@ -119,6 +141,10 @@ private:
     QList<TConnection *> FConnections;
     TRecentSources FTrusted; // addresses by their last login
     QSocketNotifier *FAcceptor = nullptr;
+    int FAcceptPause = 0; // ms of the last pause; 0 while accepting works
+    qint64 FAcceptFailures = 0; // since the last report
+    qint64 FAcceptReportedAt = -1;
+    QHash<quint64, int> FDownloads; // downloads sent at once, per school
     QByteArray FBuffer; // one piece of an upload on its way to its file, or of a download from it
     struct TUndecided
     {
@@ -129,4 +155,5 @@ private:
     };
     std::deque<TUndecided> FUndecided; // oldest first
     QTimer FUndecidedTimer;
+    QThreadPool FSyncs; // writes uploads' files to the disk; waited for before the listener goes
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // Entries beyond this many are let go once they no longer hold anyone back.
@@ -19,6 +20,8 @@ double shareOf(int perSecond)
 TLoginThrottle::TLoginThrottle(const TLoginThrottleLimits &limits)
     : FLimits(limits)
     , FRefused(limits.RefusedMemory, KeptSources)
+    , FRefusedNetworks(limits.RefusedMemory, KeptSources)
+    , FLoggedIn(limits.LoginMemory, KeptSources)
 {
     FClock.start();
 }
@@ -80,15 +83,21 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(
     // cannot have every attempt derived in turn.
     const auto now = static_cast<double>(FClock.elapsed());
     const auto start = now + static_cast<double>(delay);
-    const bool clean = own <= 0 && !FRefused.Lately(AddressKey(address), FClock.elapsed());
-    const auto turn = [clean](double due, int burst, double share) {
-        return due - (std::max(1, burst) - 1) * share / (clean ? 1 : 2);
+    const bool refusedAddress = own > 0 || FRefused.Lately(AddressKey(address), FClock.elapsed());
+    const bool refusedNetwork = FRefusedNetworks.Lately(NetworkKey(address), FClock.elapsed());
+    // the part of a burst that the attempt may take
+    const double part = refusedAddress ? 0.5 : refusedNetwork ? 0.75 : 1;
+    const auto turn = [part](double due, int burst, double share) {
+        return due - (std::max(1, burst) - 1) * share * part;
     };
+    const bool loggedIn = !refusedAddress && FLoggedIn.Lately(AddressKey(address), FClock.elapsed());
     const double share = shareOf(FLimits.DerivationsPerSecond);
     const double schoolShare = shareOf(FLimits.SchoolDerivationsPerSecond);
     const double schoolDue = registered ? FSchoolDue.value(school, 0) : FUnregisteredDue;
-    if (const double next = std::max(turn(FBudgetDue, FLimits.DerivationBurst, share),
-            turn(schoolDue, FLimits.SchoolDerivationBurst, schoolShare));
+    const double schoolTurn = loggedIn && registered
+        ? -std::numeric_limits<double>::infinity()
+        : turn(schoolDue, FLimits.SchoolDerivationBurst, schoolShare);
+    if (const double next = std::max(turn(FBudgetDue, FLimits.DerivationBurst, share), schoolTurn);
         next > start) {
         verdict.RetryAfter = std::max(1, static_cast<int>(std::ceil((next - now) / 1000)));
         return verdict;
@@ -109,6 +118,7 @@ TLoginThrottle::TVerdict TLoginThrottle::Attempt(
 void TLoginThrottle::Succeeded(const QHostAddress &address, TSchoolKey school)
 {
     RaiseAll(address, school, -1);
+    FLoggedIn.Seen(AddressKey(address), FClock.elapsed());
     FBudgetDue -= shareOf(FLimits.DerivationsPerSecond);
     if (const auto due = FSchoolDue.find(school); due != FSchoolDue.end())
         *due -= shareOf(FLimits.SchoolDerivationsPerSecond);
@@ -117,4 +127,5 @@ void TLoginThrottle::Succeeded(const QHostAddress &address, TSchoolKey school)
 void TLoginThrottle::Refused(const QHostAddress &address)
 {
     FRefused.Seen(AddressKey(address), FClock.elapsed());
+    FRefusedNetworks.Seen(NetworkKey(address), FClock.elapsed());
 }

@@ -13,8 +13,12 @@
 //   that school's share only. Names under which no school is registered share one school's
 //   share between them: a spray over ever new names, each from a fresh address, takes no more,
 //   and the rest of the budget stays with the registered schools. Addresses that sent a refused
-//   login in the last minutes may take only half of either burst: the rest is kept for clean
-//   ones. An attempt beyond it is told to wait.
+//   login in the last minutes may take only half of either burst, fresh addresses of networks
+//   that did three quarters: the rest is kept for clean addresses of clean networks, so that
+//   refused logins naming a school, each from a fresh address, cost their networks and not the
+//   school's own login. An address that logged in lately and sent no refused login since is not
+//   held to its school's share at all: a school gets in under an attack from ever new networks
+//   from an address that logged in before. An attempt beyond it is told to wait.
 // A login that succeeds gives its attempt back, and its share of the budgets. Credentials
 // confirmed a short while ago are known without a derivation and never come here; credentials
 // that are no main OID and login hash in their one spelling are refused before they are
@@ -40,7 +44,8 @@ struct TLoginThrottleLimits
     int DerivationBurst = 50; ///< derivations of that budget that may come at once
     int SchoolDerivationsPerSecond = 2; ///< one school's share of the budget, and all unregistered names'
     int SchoolDerivationBurst = 10; ///< derivations of a school's share that may come at once
-    int RefusedMemory = 300000; ///< ms an address counts as having sent a refused login
+    int RefusedMemory = 300000; ///< ms an address or network counts as having sent a refused login
+    int LoginMemory = 24 * 3600 * 1000; ///< ms an address counts as having logged in
 };
 
 class TLoginThrottle
@@ -78,6 +83,8 @@ private:
     QHash<TSourceKey, TLevel> FAddresses;
     QHash<TSourceKey, TLevel> FNetworks;
     TRecentSources FRefused; // addresses by their last refused login
+    TRecentSources FRefusedNetworks; // networks by the last refused login of one of their addresses
+    TRecentSources FLoggedIn; // addresses by their last login that succeeded
     double FBudgetDue = 0; // ms on the clock at which the budget is spent up to now
     QHash<TSchoolKey, double> FSchoolDue; // the same for each registered school's share
     double FUnregisteredDue = 0; // and for the share of all names of no registered school

@@ -37,13 +37,17 @@ std::optional<TRequestHead> ParseRequestHead(QByteArrayView head)
     QByteArray text = head.chopped(4).toByteArray();
     text.removeIf([](char c) { return c == '\r'; }); // each one ends a line, as RequestHeadLength found
     const QList<QByteArray> lines = text.split('\n');
+    // method, target and version, each of them there, with one blank between them
     const QList<QByteArray> request = lines.first().split(' ');
-    if (request.size() != 3)
+    if (request.size() != 3 || request.at(0).isEmpty()
+        || !std::all_of(request.at(0).cbegin(), request.at(0).cend(), isTokenChar) || request.at(1).isEmpty()
+        || (request.at(2) != "HTTP/1.1" && request.at(2) != "HTTP/1.0"))
         return std::nullopt;
     result.Method = request.at(0);
     result.Target = request.at(1);
     bool hasLength = false;
     bool hasHost = false;
+    bool hasAuthorization = false;
     for (const QByteArray &line : lines.mid(1)) {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0 || !std::all_of(line.cbegin(), line.cbegin() + colon, isTokenChar))
@@ -69,10 +73,14 @@ std::optional<TRequestHead> ParseRequestHead(QByteArrayView head)
         } else if (name == "expect") {
             result.ExpectsContinue = value.compare("100-continue", Qt::CaseInsensitive) == 0;
         } else if (name == "authorization") {
-            if (!result.Authorization.isEmpty())
+            if (hasAuthorization) // an empty one too: two readers could take either
                 return std::nullopt;
+            hasAuthorization = true;
             result.Authorization = value;
         }
     }
+    // HTTP/1.1 names its host; a request without one is malformed
+    if (!hasHost && request.at(2) == "HTTP/1.1")
+        return std::nullopt;
     return result;
 }

@@ -23,6 +23,7 @@ struct TRequestHead
 qsizetype RequestHeadLength(QByteArrayView bytes);
 
 /// The fields of a whole head that decide whether its body is taken; nothing when the head
-/// is malformed (also with two lengths, two credentials or two hosts), so that no reader
-/// downstream can understand it otherwise.
+/// is malformed (also with two lengths, two credentials or two hosts, an HTTP/1.1 request
+/// without a host, a version other than HTTP/1.0 or 1.1), so that no reader downstream can
+/// understand it otherwise.
 std::optional<TRequestHead> ParseRequestHead(QByteArrayView head);

@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 TBodyBudget::TBodyBudget(int maxBodies, qint64 maxBytes, int maxPerSchool)
     : FMaxBodies(maxBodies)
     , FMaxBytes(maxBytes)
@@ -38,13 +40,12 @@ TUploadStream::~TUploadStream() = default;
 
 TUploadStream::TResult TUploadStream::Take(QIODevice &source, QByteArray &buffer)
 {
-    while (source.bytesAvailable() > 0) {
-        const qint64 n = source.read(buffer.data(), buffer.size());
+    // Bytes beyond the declared length are the next request: they stay with the source.
+    while (FReceived < FExpected && source.bytesAvailable() > 0) {
+        const qint64 n = source.read(buffer.data(), std::min<qint64>(buffer.size(), FExpected - FReceived));
         if (n <= 0)
             break;
         FReceived += n;
-        if (FReceived > FExpected)
-            return TResult::Overrun;
         // A full disk takes part of a write and tells why only at the next one.
         for (qint64 written = 0; written < n;) {
             const qint64 step = FFile->write(buffer.constData() + written, n - written);

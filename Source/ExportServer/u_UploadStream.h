@@ -42,11 +42,10 @@ public:
 
     enum class TResult {
         More, ///< the body is not complete yet
-        Complete, ///< every declared byte is in the file
-        Overrun, ///< more bytes came than declared: a second request, which no head check has seen
+        Complete, ///< every declared byte is in the file; what follows is left to the source
         WriteFailed ///< the file took not all of them; ErrorString says why
     };
-    /// Writes what source has available into the file, through buffer (kept by the caller so
+    /// Writes what source has available of the body into the file, through buffer (kept by the caller so
     /// that its memory serves every upload).
     TResult Take(QIODevice &source, QByteArray &buffer);
     QTemporaryFile &File() { return *FFile; }

@@ -144,3 +144,67 @@ TEST(ConnectionAdmission, AFullArrivalTableCountsNoSourceAsQuietByDefault)
     admission.Arrived(address("12.0.0.1"), network("12.0.0.1"), now);
     EXPECT_EQ(admission.MakingWay(address("12.0.0.1"), network("12.0.0.1"), true, false, now), nullptr);
 }
+
+// Every place is held by connections at work. A school that holds more than a fair share (the
+// places divided among the schools holding any and the newcomer's) gives up its newest one;
+// schools within it keep theirs, and connections of no school are never pushed out so.
+TEST(ConnectionAdmission, AServedSchoolBeyondItsFairShareMakesWay)
+{
+    TAdmissionLimits limits;
+    limits.MaxConnections = 12;
+    TConnectionAdmission admission(limits);
+    std::deque<TTicket> tickets;
+    const auto atWork = [&](const char *from, quint64 school) {
+        TTicket &t = tickets.emplace_back();
+        t.Address = address(from);
+        t.Network = network(from);
+        t.Stage = TAdmissionStage::AtWork;
+        admission.Enter(t);
+        if (school != 0)
+            admission.Assign(t, school);
+        return &t;
+    };
+    for (int i = 0; i < 10; ++i)
+        atWork("10.1.1.1", 0xA);
+    const TTicket *newestOfA = atWork("10.1.1.2", 0xA);
+    atWork("10.2.1.1", 0xB);
+    EXPECT_EQ(admission.SchoolPlaces(0xA), 11);
+    // A holds 11 of 12 places, more than 12 / 3
+    EXPECT_EQ(admission.MakingWay(address("10.9.1.1"), network("10.9.1.1"), true, false, 0), newestOfA);
+
+    limits.MaxConnectionsPerSchool = 4;
+    TConnectionAdmission shared(limits);
+    std::deque<TTicket> held;
+    for (int i = 0; i < 12; ++i) {
+        const char *from = i < 4 ? "10.1.1.1" : i < 8 ? "10.2.1.1" : "10.3.1.1";
+        TTicket &t = held.emplace_back();
+        t.Address = address(from);
+        t.Network = network(from);
+        t.Stage = TAdmissionStage::AtWork;
+        shared.Enter(t);
+        if (i < 8)
+            shared.Assign(t, i < 4 ? 0xA : 0xB);
+    }
+    // A and B hold 4 each, a third of the places, no more than 12 / 3
+    EXPECT_EQ(shared.MakingWay(address("10.9.1.1"), network("10.9.1.1"), true, false, 0), nullptr);
+    EXPECT_TRUE(shared.SchoolIsFull(0xA)); // its next request is refused at its head
+    EXPECT_FALSE(shared.SchoolIsFull(0xC));
+
+    TConnectionAdmission nobody(limits);
+    std::deque<TTicket> anonymous;
+    for (int i = 0; i < 12; ++i) {
+        TTicket &t = anonymous.emplace_back();
+        t.Address = address("10.3.1.1");
+        t.Network = network("10.3.1.1");
+        t.Stage = TAdmissionStage::AtWork;
+        nobody.Enter(t);
+    }
+    EXPECT_EQ(nobody.MakingWay(address("10.9.1.1"), network("10.9.1.1"), true, false, 0), nullptr);
+    for (TTicket &t : anonymous)
+        nobody.Leave(t);
+    for (TTicket &t : held)
+        shared.Leave(t);
+    for (TTicket &t : tickets)
+        admission.Leave(t);
+    EXPECT_EQ(admission.SchoolPlaces(0xA), 0);
+}

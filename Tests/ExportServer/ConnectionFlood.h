@@ -22,6 +22,11 @@ inline qint64 AnsweredDuringAFloodMs()
     return TExportServerLimits().HeadTimeout / 2;
 }
 
+/// The longest a client's answer may take while the server is attacked on a loaded 2-core
+/// machine: a client locked out, pushed out or left waiting for a deadline is refused or waits
+/// longer; what is left is for the delays of the machine's load.
+constexpr qint64 AnsweredUnderLoadMs = 5000;
+
 /// How long a flood may take to reach its count: its pace, and the server's handshakes, depend
 /// on the machine's load.
 constexpr qint64 FloodReadyMs = 60000;

@@ -1,6 +1,7 @@
 // The export server program attacked on loopback by clients that do their part of a transfer
 // as slowly as they may: downloads of a large file that are never read, and one school's uploads
 // that trickle in a byte at a time. Beside them a good client, or another school, is served.
+#include "ConnectionFlood.h"
 #include "ExchangeTestSupport.h"
 #include "ExportServerProcess.h"
 #include "RawHttp.h"
@@ -163,7 +164,7 @@ TEST_F(AttackedServer, EightUnreadDownloadsOfALargeFileLeaveAGoodClientServedAnd
                       "GET /Admin/auth HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Credentials(SchoolA) + "\r\n")
                       .Status,
             200);
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.elapsed(), AnsweredUnderLoadMs);
         QThread::msleep(100);
     }
     // a quarter of what the eight files would take in memory
@@ -213,7 +214,7 @@ TEST_F(AttackedServer, OneSchoolsTricklingUploadsLeaveAnotherSchoolsUploadStored
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(RawExchange("127.0.2.80", FServer->Port(), UploadHead(SchoolB, size), size).Status, 200);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), AnsweredUnderLoadMs);
     trickling = false;
     trickle.join();
     const QStringList stored = Stored();

@@ -22,8 +22,8 @@ TEST(RequestHead, LengthAndFieldsOfWholeHeadsOnly)
     } cases[] = {
         { "incomplete", "GET / HTTP/1.1\r\nHost: x\r\n", 0, false, 0, {} },
         { "whole with a body following",
-            "PUT /u HTTP/1.1\r\nContent-Length: 12\r\nAuthorization: Basic QQ==\r\n\r\nbody", 1, true, 12,
-            "Basic QQ==" },
+            "PUT /u HTTP/1.1\r\nHost: a\r\nContent-Length: 12\r\nAuthorization: Basic QQ==\r\n\r\nbody", 1,
+            true, 12, "Basic QQ==" },
         { "bare line feed", "GET / HTTP/1.1\nHost: x\r\n\r\n", -1, false, 0, {} },
         { "carriage return inside a line", "GET / HTTP/1.1\rX\r\n\r\n", -1, false, 0, {} },
         { "control character", QByteArray("GET / HTTP/1.1\r\nX: a\0b\r\n\r\n", 26), -1, false, 0, {} },
@@ -40,8 +40,18 @@ TEST(RequestHead, LengthAndFieldsOfWholeHeadsOnly)
         { "waits for 100 Continue",
             "PUT /u HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\nExpect: 100-Continue\r\n\r\n", 1, true, 3, {},
             true },
-        { "expects something else", "PUT /u HTTP/1.1\r\nContent-Length: 3\r\nExpect: 200-ok\r\n\r\n", 1, true,
-            3, {}, false },
+        { "expects something else",
+            "PUT /u HTTP/1.1\r\nHost: a\r\nContent-Length: 3\r\nExpect: 200-ok\r\n\r\n", 1, true, 3, {},
+            false },
+        { "an empty authorization, then one",
+            "GET / HTTP/1.1\r\nHost: a\r\nAuthorization:\r\nAuthorization: b\r\n\r\n", 1, false, 0, {} },
+        { "HTTP/1.1 without a host", "GET / HTTP/1.1\r\n\r\n", 1, false, 0, {} },
+        { "HTTP/1.0 without a host", "GET / HTTP/1.0\r\n\r\n", 1, true, 0, {} },
+        { "another version", "GET / HTTP/2.7\r\nHost: a\r\n\r\n", 1, false, 0, {} },
+        { "a word for a version", "GET / banana\r\nHost: a\r\n\r\n", 1, false, 0, {} },
+        { "a request line of two blanks", "  \r\nHost: a\r\n\r\n", 1, false, 0, {} },
+        { "no target", "GET  HTTP/1.1\r\nHost: a\r\n\r\n", 1, false, 0, {} },
+        { "a method with a separator", "GE(T / HTTP/1.1\r\nHost: a\r\n\r\n", 1, false, 0, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
