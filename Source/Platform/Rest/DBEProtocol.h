@@ -27,8 +27,9 @@
 //   GET  /Admin/DBExportDownload?accessToken=<own branch>~<sender branch>
 //        200 with the sealed file as body.
 //   Errors: 400/401/404/411/413/431/500 with the JSON body {"errorCode": n, "errorText": "..."};
-//   429 (refused logins from the same address or network) and 503 (too many uploads at once)
-//   also name the seconds to wait in "Retry-After".
+//   507 when a receiver already holds files of too many senders or a school too many files;
+//   429 (refused logins from the same address or network) and 503 (the school's share of
+//   connections, downloads or uploads is taken) also name the seconds to wait in "Retry-After".
 // The main OID of the token must be the authenticated one; every OID is 16 upper-case
 // hexadecimal digits. A request with a body declares its length (Content-Length, no chunks)
 // and carries the credentials; the server answers one request per connection and closes it.
