@@ -22,15 +22,18 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct TAddress
+// A server's address as the resolver gives it (a type of the watch's state, so not in the
+// anonymous namespace).
+struct TFbServerSocketAddress
 {
     sockaddr_storage Storage {};
     socklen_t Length = 0;
 };
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using TAddress = TFbServerSocketAddress;
 
 std::vector<TAddress> resolve(const QString &host, const QString &port)
 {
@@ -207,20 +210,29 @@ bool FbServerAddress(const QString &databaseName, QString &host, QString &port)
     return !host.isEmpty();
 }
 
-bool FbServerAnswers(const QString &host, const QString &port, std::chrono::milliseconds within)
+namespace {
+bool answersAtAny(const std::vector<TAddress> &addresses, std::chrono::milliseconds within)
 {
     const Clock::time_point deadline = Clock::now() + within;
-    for (const TAddress &address : resolve(host, port))
-        if (answersAt(address, deadline))
-            return true;
-    return false;
+    return std::any_of(addresses.begin(), addresses.end(),
+        [&](const TAddress &address) { return answersAt(address, deadline); });
+}
+} // namespace
+
+bool FbServerAnswers(const QString &host, const QString &port, std::chrono::milliseconds within)
+{
+    return answersAtAny(resolve(host, port), within);
 }
 
 struct TFbSilenceWatch::TState
 {
+    using TAddress = TFbServerSocketAddress;
     struct TServer
     {
         QString Host, Port;
+        // resolved when a connection to it was made: a probe of a network that is gone finds
+        // no name server either, and a working server is not cut for that
+        std::vector<TAddress> Addresses;
         std::int64_t AnsweredAt = 0; // the last probe answered
         bool Probing = false;
     };
@@ -251,9 +263,10 @@ struct TFbSilenceWatch::TState
                     continue;
                 server.Probing = true;
                 const auto within = std::chrono::nanoseconds(e.Bound - e.Bound / 2);
-                std::thread([this, key = e.Server, host = server.Host, port = server.Port, within, now] {
-                    probe(
-                        key, host, port, std::chrono::duration_cast<std::chrono::milliseconds>(within), now);
+                std::thread([this, key = e.Server, host = server.Host, port = server.Port,
+                                addresses = server.Addresses, within, now] {
+                    probe(key, host, port, addresses,
+                        std::chrono::duration_cast<std::chrono::milliseconds>(within), now);
                 }).detach();
             }
         }
@@ -261,10 +274,13 @@ struct TFbSilenceWatch::TState
 
     // Asks the server once; a silent one has the calls that waited since before the probe began
     // told, and every connection to it cut.
-    void probe(const QString &key, const QString &host, const QString &port, std::chrono::milliseconds within,
-        std::int64_t begun)
+    void probe(const QString &key, const QString &host, const QString &port, std::vector<TAddress> addresses,
+        std::chrono::milliseconds within, std::int64_t begun)
     {
-        const bool answered = FbServerAnswers(host, port, within);
+        // outside the lock, which the connections' own threads take
+        if (addresses.empty())
+            addresses = resolve(host, port);
+        const bool answered = answersAtAny(addresses, within);
         const std::lock_guard lock(Mutex);
         TServer &server = Servers[key];
         server.Probing = false;
@@ -282,7 +298,7 @@ struct TFbSilenceWatch::TState
         }
         if (!waited)
             return;
-        const int cut = shutDownSocketsTo(resolve(host, port));
+        const int cut = shutDownSocketsTo(addresses);
         LogError(QStringLiteral("The database server %1/%2 is silent: no answer on a connection of its "
                                 "own within %3 ms; %4 connections to it are cut")
                      .arg(host, port)
@@ -309,11 +325,22 @@ void TFbSilenceWatch::Add(TFbWaiter *waiter, const QString &databaseName, int se
     if (!FbServerAddress(databaseName, host, port))
         return;
     TState &s = state();
-    const std::lock_guard lock(s.Mutex);
     const QString key = host + u'/' + port;
+    bool known = false;
+    {
+        const std::lock_guard lock(s.Mutex);
+        const auto found = s.Servers.constFind(key);
+        known = found != s.Servers.cend() && !found->Addresses.empty();
+    }
+    std::vector<TAddress> addresses;
+    if (!known)
+        addresses = resolve(host, port);
+    const std::lock_guard lock(s.Mutex);
     TState::TServer &server = s.Servers[key];
     server.Host = host;
     server.Port = port;
+    if (!addresses.empty())
+        server.Addresses = std::move(addresses);
     s.Entries.push_back({ waiter, key, std::int64_t { std::max(1, seconds) } * 1000000000 });
     if (!s.Started) {
         s.Started = true;
