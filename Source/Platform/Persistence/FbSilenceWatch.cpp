@@ -4,6 +4,7 @@
 #include "Platform/Persistence/Log.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -133,15 +134,18 @@ bool answersAt(const TAddress &address, Clock::time_point deadline)
             return false;
         }
     }
+    // the other end closing the connection (at once or on the packet) answers as well
+    const auto closedByPeer = [] { return errno == EPIPE || errno == ECONNRESET; };
     const std::vector<unsigned char> packet = connectPacket();
     if (::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size())) {
+        const bool answered = closedByPeer();
         close();
-        return false;
+        return answered;
     }
     bool answered = false;
     if (waitFor(fd, POLLIN, deadline) & (POLLIN | POLLHUP | POLLERR)) {
         std::array<char, 64> buffer {};
-        answered = ::recv(fd, buffer.data(), buffer.size(), 0) >= 0;
+        answered = ::recv(fd, buffer.data(), buffer.size(), 0) >= 0 || closedByPeer();
     }
     close();
     return answered;
