@@ -17,7 +17,9 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -237,6 +239,42 @@ TEST_P(NetworkSilence, ASaveOrReadWhoseServerIsKilledShowsNoEngineText)
         gTIPerMgr().DisconnectDatabase();
     }
     EXPECT_GT(refused, 0) << "no save met the killed server";
+}
+
+// A connection found lost is made again while the pool's lock is free: a reconnect that waits
+// for a silent server holds up no other thread's use of the pool, and ends with the German
+// message within the bound.
+TEST_P(NetworkSilence, AReconnectToASilentServerHoldsUpNoOtherThread)
+{
+    TTcpProxy proxy(ServerPort());
+    const TFbConnectParams params = Through(proxy);
+    gTIPerMgr().ConnectDatabase(u"IBX"_s, params);
+    const auto disconnect = qScopeGuard([] { gTIPerMgr().DisconnectDatabase(); });
+    TFbDatabase *lost = gTIPerMgr().LockConnection(params.DatabaseName);
+    lost->NoteLost();
+    gTIPerMgr().UnlockConnection(lost);
+    proxy.Freeze();
+
+    const quint64 reconnects = gTIPerMgr().Reconnects();
+    std::atomic<bool> done { false };
+    QString message;
+    qint64 tookMs = 0;
+    std::thread reconnecting([&] {
+        QElapsedTimer clock;
+        clock.start();
+        message = MessageOf([&] { gTIPerMgr().LockConnection(params.DatabaseName); });
+        tookMs = clock.elapsed();
+        done = true;
+    });
+    while (gTIPerMgr().Reconnects() == reconnects && !done)
+        std::this_thread::yield();
+    // the pool's lock, which the reconnect does not hold
+    gTIPerMgr().FreePreparedStatements();
+    EXPECT_FALSE(done) << "the pool waited for the reconnect";
+    reconnecting.join();
+    EXPECT_TRUE(message.startsWith(u"Der Datenbankserver antwortet nicht"_s)) << message.toStdString();
+    ExpectGerman(message);
+    EXPECT_LT(tookMs, ToldWithinMs);
 }
 
 // A healthy server that computes one query for 45 s answers it: the bound measures silence,
