@@ -154,15 +154,14 @@ void TRowLockSet::writeLockRow(const TRowLock &lock)
 
 void TRowLockSet::takeLockRows(const std::vector<const TRowLock *> &rows)
 {
-    writeLockRows(rows);
-    for (const TRowLock *row : rows) {
-        FHeld.insert(heldKey(row->Table, row->Key));
-        if (!row->Release.isEmpty()) {
-            TRowLock release = *row;
+    writeLockRows(rows, [this](const TRowLock &row) {
+        FHeld.insert(heldKey(row.Table, row.Key));
+        if (!row.Release.isEmpty()) {
+            TRowLock release = row;
             release.Statement = release.Release;
-            FReleased.insert_or_assign(std::make_pair(row->Table, row->Key), std::move(release));
+            FReleased.insert_or_assign(std::make_pair(row.Table, row.Key), std::move(release));
         }
-    }
+    });
 }
 
 void TRowLockSet::ReleaseLockRows()
@@ -171,16 +170,17 @@ void TRowLockSet::ReleaseLockRows()
     std::vector<const TRowLock *> rows;
     for (const auto &[key, lock] : released) {
         if (!rows.empty() && rows.front()->Statement != lock.Statement) {
-            writeLockRows(rows);
+            writeLockRows(rows, {});
             rows.clear();
         }
         rows.push_back(&lock);
     }
     if (!rows.empty())
-        writeLockRows(rows);
+        writeLockRows(rows, {});
 }
 
-void TRowLockSet::writeLockRows(const std::vector<const TRowLock *> &rows)
+void TRowLockSet::writeLockRows(
+    const std::vector<const TRowLock *> &rows, const std::function<void(const TRowLock &)> &written)
 {
     const bool inBlocks = blockable(*rows.front());
     for (std::size_t first = 0; first < rows.size();) {
@@ -188,7 +188,10 @@ void TRowLockSet::writeLockRows(const std::vector<const TRowLock *> &rows)
         const auto size = std::find_if(
             LockRowBlockSizes.begin(), LockRowBlockSizes.end(), [left](std::size_t s) { return s <= left; });
         if (!inBlocks || size == LockRowBlockSizes.end()) {
-            writeLockRow(*rows[first++]);
+            writeLockRow(*rows[first]);
+            if (written)
+                written(*rows[first]);
+            ++first;
             continue;
         }
         TFbQuery &write = query(lockRowsBlock(*rows[first], *size));
@@ -196,6 +199,8 @@ void TRowLockSet::writeLockRows(const std::vector<const TRowLock *> &rows)
         for (std::size_t i = 0; i < *size; ++i)
             rows[first + i]->Bind(write, lockRowPrefix(i));
         write.ExecSQL();
+        for (std::size_t i = 0; written && i < *size; ++i)
+            written(*rows[first + i]);
         first += *size;
     }
 }

@@ -61,8 +61,10 @@ private:
     void writeLockRow(const TRowLock &lock);
     /// Writes lock rows of one statement, in their order, in few statements.
     void takeLockRows(const std::vector<const TRowLock *> &rows);
-    /// Runs the statements of rows, of one text, in few statements.
-    void writeLockRows(const std::vector<const TRowLock *> &rows);
+    /// Runs the statements of rows, of one text, in few statements; written learns of each row
+    /// whose statement ran.
+    void writeLockRows(
+        const std::vector<const TRowLock *> &rows, const std::function<void(const TRowLock &)> &written);
     /// Takes parent rows of one table, in their order, in as few statements as their keys fit
     /// into; those gone stay not held.
     void takeRows(const std::vector<const TRowLock *> &rows);
