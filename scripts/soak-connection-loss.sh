@@ -5,8 +5,9 @@
 # ended from outside every LENZORA_SOAK_END_EVERY seconds (30), for LENZORA_SOAK_MINUTES (20).
 # Prints each workstation's figures and fails when an action took longer than its bound (30 s),
 # a workstation hung (not done two minutes after the end), a learner or lesson that a
-# workstation was told is stored is missing, or a row names a row that is not there (checked
-# afterwards under every foreign key of the schema, each of which must be in the database).
+# workstation was told is stored is missing, a row names a row that is not there (checked
+# afterwards under every foreign key of the schema, each of which must be in the database), or
+# lock rows of plan saves (PLANUNGSSPERRE) outlive the saves that took them.
 #   scripts/soak-connection-loss.sh            uses the build in ./build (scripts/build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -102,6 +103,14 @@ nothing=$(awk '$1 == "NAMES_OF_NOTHING" { print $2 }' "$log/names.txt")
 echo "soak: ${keys:-?} of $declared foreign keys checked, ${nothing:-?} names of rows that are not there"
 if [ "${keys:-}" != "$declared" ] || [ "${nothing:-}" != 0 ]; then
   echo "soak: the names were not all found ($log/names.txt)" >&2
+  status=1
+fi
+# every save has ended: the lock rows it took went with it
+locks=$(printf 'set list on;\nselect count(*) as LOCK_ROWS from PLANUNGSSPERRE;\n' |
+  isql-fb -q "$LENZORA_TEST_FB_SERVER:$database" 2>&1 | awk '$1 == "LOCK_ROWS" { print $2 }')
+echo "soak: ${locks:-?} lock rows of plan saves left"
+if [ "${locks:-}" != 0 ]; then
+  echo "soak: lock rows of plan saves are left behind" >&2
   status=1
 fi
 if [ $status -ne 0 ]; then

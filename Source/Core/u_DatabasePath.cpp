@@ -10,6 +10,7 @@
 #include <QDir>
 
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -41,6 +42,8 @@ const TDatabaseSettings &settings()
             v.Password = QString::fromLatin1(DefaultDatabasePassword);
         if (v.ConnectTimeout <= 0)
             v.ConnectTimeout = DefaultConnectTimeout;
+        v.ResponseTimeout = v.ResponseTimeout <= 0 ? DefaultResponseTimeout
+                                                   : std::min(v.ResponseTimeout, MaxResponseTimeout);
         cached = std::move(v);
     }
     return *cached;
@@ -71,6 +74,11 @@ QString GetDatabasePassword()
 int GetDatabaseConnectTimeout()
 {
     return settings().ConnectTimeout;
+}
+
+int GetDatabaseResponseTimeout()
+{
+    return settings().ResponseTimeout;
 }
 
 QString GetBackupFolder()

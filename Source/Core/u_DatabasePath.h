@@ -13,6 +13,11 @@ QString GetDatabasePassword();
 /// Seconds a database server may take to answer the connect; a setting whose default is
 /// DefaultConnectTimeout.
 int GetDatabaseConnectTimeout();
+/// Seconds a database server may stay silent during a call before the call is cut (it answers
+/// neither the call nor a probe): a setting whose default is DefaultResponseTimeout, at most
+/// MaxResponseTimeout.
+int GetDatabaseResponseTimeout();
+inline constexpr int MaxResponseTimeout = 600;
 QString GetBackupFolder();
 /// The folder of exchange files in the data folder.
 QString GetExportFolder();
@@ -33,6 +38,7 @@ struct TDatabaseSettings
     QString UserName;
     QString Password;
     int ConnectTimeout = 0; ///< seconds; 0 or less: the default
+    int ResponseTimeout = 0; ///< seconds of a server's silence; 0 or less: the default
 };
 /// The settings store installs where the configured values come from; asked on first use.
 void SetDatabaseSettingsProvider(std::function<TDatabaseSettings()> provider);

@@ -393,7 +393,7 @@ bool OptionsLoaded()
 TDatabaseSettings DatabaseSettingsFromOptions()
 {
     const TDatenbankSettings &d = *GetOptions().Datenbank();
-    return { d.Datenbankname(), d.Benutzer(), d.Passwort(), d.Verbindungswartezeit() };
+    return { d.Datenbankname(), d.Benutzer(), d.Passwort(), d.Verbindungswartezeit(), d.Antwortwartezeit() };
 }
 
 QString ReadUnlistedSetting(const QString &section, const QString &key)

@@ -604,16 +604,20 @@ public:
     const QString &Passwort() const { return FPasswort; }
     /// Seconds a server may take to answer the connect; 0: the default.
     int Verbindungswartezeit() const { return FVerbindungswartezeit; }
+    /// Seconds a server may stay silent during a call before the call is cut; 0: the default.
+    int Antwortwartezeit() const { return FAntwortwartezeit; }
 
 private:
     QString FDatenbankname;
     QString FBenutzer;
     QString FPasswort;
     int FVerbindungswartezeit = 0;
+    int FAntwortwartezeit = 0;
     LZ_KEY(String, "Datenbankname", FDatenbankname)
     LZ_KEY(String, "Benutzer", FBenutzer)
     LZ_KEY(String, "Passwort", FPasswort)
     LZ_KEY(Integer, "Verbindungswartezeit", FVerbindungswartezeit)
+    LZ_KEY(Integer, "Antwortwartezeit", FAntwortwartezeit)
 };
 
 /// The confirmation switches; held while the program runs, never stored.

@@ -562,7 +562,8 @@ void TdmDataBase::Connect()
     const QString databaseName = GetDatabaseFileName();
     try {
         gTIPerMgr().ConnectDatabase(QStringLiteral("IBX"),
-            { databaseName, GetDatabaseUserName(), GetDatabasePassword(), GetDatabaseConnectTimeout() });
+            { databaseName, GetDatabaseUserName(), GetDatabasePassword(), GetDatabaseConnectTimeout(),
+                GetDatabaseResponseTimeout() });
     } catch (const Exception &e) {
         // The version check names the database that was tried, not one configured later.
         FConnectError = QString::fromUtf8(DBUnreachableMessage).arg(databaseName, e.Message());

@@ -57,6 +57,8 @@ constexpr auto SqlReadEntriesOfDay
     = "select " PLANUNG_COLUMNS " from PLANUNG where (DATUM >= :DATUM_VON) and (DATUM < :DATUM_BIS)";
 constexpr auto SqlLockDay = "update or insert into PLANUNGSSPERRE (OBJEKT_OID, DATUM) "
                             "values (:OBJEKT_OID, :DATUM) matching (OBJEKT_OID, DATUM)";
+// before the commit: the row is held until the transaction ends all the same
+constexpr auto SqlReleaseDay = "delete from PLANUNGSSPERRE where OBJEKT_OID = :OBJEKT_OID and DATUM = :DATUM";
 constexpr auto SqlStoredAusbildung = "select QUELLLINK_OID from PLANUNG where OID = :OID";
 
 #undef PLANUNG_COLUMNS
@@ -388,10 +390,12 @@ TRowLock PlanungssperreLock(const QString &oid, TDateTime day)
 {
     // One key per object and day.
     return { u"PLANUNGSSPERRE"_s, oid + u'\n' + QString::number(static_cast<qint64>(day)),
-        QString::fromLatin1(SqlLockDay), [oid, day](TFbQuery &lock, const QString &prefix) {
+        QString::fromLatin1(SqlLockDay),
+        [oid, day](TFbQuery &lock, const QString &prefix) {
             lock.ParamAsString(prefix + u"OBJEKT_OID"_s, oid);
             lock.ParamAsDateTime(prefix + u"DATUM"_s, day);
-        } };
+        },
+        QString::fromLatin1(SqlReleaseDay) };
 }
 
 void RegisterPlanungVisitors()

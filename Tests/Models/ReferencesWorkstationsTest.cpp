@@ -2,10 +2,10 @@
 // through the program's own save path. A save that names an instructor or a vehicle holds
 // nothing of it: other saves naming it, and an edit of it, are stored beside it at once. A delete
 // of a master record (instructor, examiner, vehicle, topic, account, ledger account, client,
-// guide, print alignment, price list, training type) that a record names, stored or still being
-// saved, is refused with the uses it found; a record naming a master record deleted meanwhile,
-// stored or still being deleted, is refused. On the embedded engine and on the Firebird server of
-// scripts/ci-firebird-server.sh (Workstations.h).
+// guide, print alignment, price list, training type) that a stored record names is refused with
+// the uses it found; a record naming a master record deleted meanwhile is refused. A save or
+// delete still open at the other workstation is waited for, so that one of the two is done. On the embedded
+// engine and on the Firebird server of scripts/ci-firebird-server.sh (Workstations.h).
 #include "Workstations.h"
 
 #include "Core/u_Utilities.h"
@@ -27,7 +27,9 @@
 #include "Models/u_VisitorTemplates.h"
 #include "Platform/Persistence/tiPtnVisMgr.h"
 #include "Platform/Rtl/Exception.h"
+
 #include "Platform/Widgets/u_MessageWindow.h"
+#include <QScopeGuard>
 
 #include <atomic>
 #include <chrono>
@@ -65,7 +67,8 @@ public:
                 FWritten = true;
                 std::unique_lock lock(FMutex);
                 FReleased.wait_for(lock, HeldOpen, [this] { return FRelease; });
-                open.Commit();
+                if (!FRollBack)
+                    open.Commit();
             });
             FWritten = true;
         });
@@ -75,6 +78,12 @@ public:
     TOpenSave(const TOpenSave &) = delete;
     TOpenSave &operator=(const TOpenSave &) = delete;
     ~TOpenSave() { Commit(); }
+    /// Lets the other roll back and waits for it.
+    void RollBack()
+    {
+        FRollBack = true;
+        Commit();
+    }
     /// Lets the other commit and waits for it; gives its message, empty when it stored.
     QString Commit()
     {
@@ -93,6 +102,7 @@ private:
     std::mutex FMutex;
     std::condition_variable FReleased;
     bool FRelease = false;
+    std::atomic<bool> FRollBack { false };
     QString FMessage;
     std::thread FThread;
 };
@@ -333,28 +343,60 @@ TEST_P(References, SavesThatNameOneInstructorAndVehicleAreStoredBesideEachOther)
     }
 }
 
+// How the other workstation's save or delete ends that a write met: committed before the write,
+// committed while the write waits for it, or rolled back while the write waits.
+enum class TOtherEnds { Before, CommittedMeanwhile, RolledBackMeanwhile };
+
+const struct
+{
+    const char *name;
+    TOtherEnds ends;
+} OtherEndings[] = {
+    { "committed before", TOtherEnds::Before },
+    { "committed while waited for", TOtherEnds::CommittedMeanwhile },
+    { "rolled back while waited for", TOtherEnds::RolledBackMeanwhile },
+};
+
 // The delete of a master record that a record names is refused with the uses it found: decided
-// on the guard's count before the other workstation stored the record, stored or still being
-// saved (refused at once, without waiting for the other's commit); and decided after the record
-// was stored, by the guard itself with its count. The record stays, and the deleting
-// workstation's copy of the master record is still current for an edit.
+// on the guard's count before the other workstation stored the record. A record still being
+// saved is waited for: once stored, the delete is refused as for a stored one; rolled back, the
+// delete is done. Either way exactly one of them is done, and no message claims what did not
+// happen. After a refusal the record stays, and the deleting workstation's copy of the master
+// record is still current for an edit; the guard, asked again, counts the use.
 TEST_P(References, ADeleteOfAMasterRecordThatARecordNamesIsRefusedWithItsUses)
 {
     for (const TMasterCase &c : Masters) {
-        for (const bool stillOpen : { false, true }) {
-            SCOPED_TRACE(std::string(c.name) + (stillOpen ? ", still saving" : ", stored"));
+        for (const auto &ending : OtherEndings) {
+            SCOPED_TRACE(std::string(c.name) + ", " + ending.name);
             const std::unique_ptr<TCustomDBObject> mine = c.make();
             const QString oid = mine->OIDAsString();
             ASSERT_TRUE(CanDeleteMaster(QLatin1String(c.master), oid, false));
 
             TOpenSave other([&] { return c.nameIt(oid); });
-            if (!stillOpen) {
+            if (ending.ends == TOtherEnds::Before) {
                 EXPECT_EQ(other.Commit(), QString());
             }
+            // the other ends once the delete waits for it
+            bool waited = false;
+            const TFbLockWait::Observer before = TFbLockWait::SetObserver([&](bool waiting) {
+                if (!waiting || std::exchange(waited, true))
+                    return;
+                if (ending.ends == TOtherEnds::RolledBackMeanwhile)
+                    other.RollBack();
+                else
+                    other.Commit();
+            });
+            const auto restore = qScopeGuard([&] { TFbLockWait::SetObserver(before); });
             mine->SetDeleted(true);
-            EXPECT_EQ(MessageOf([&] { mine->Save(); }), usedMeanwhileMessage(c));
-            // refused while the other's save is still open: it waited for nothing of it
-            EXPECT_EQ(namesOf(c, oid), stillOpen ? u"0"_s : u"1"_s);
+            const QString message = MessageOf([&] { mine->Save(); });
+            EXPECT_EQ(waited, ending.ends != TOtherEnds::Before);
+            if (ending.ends == TOtherEnds::RolledBackMeanwhile) {
+                EXPECT_EQ(message, QString());
+                EXPECT_EQ(rowsOf(c, oid), u"0"_s);
+                EXPECT_EQ(namesOf(c, oid), u"0"_s);
+                continue;
+            }
+            EXPECT_EQ(message, usedMeanwhileMessage(c));
             EXPECT_EQ(other.Commit(), QString());
             EXPECT_EQ(rowsOf(c, oid), u"1"_s);
             EXPECT_EQ(namesOf(c, oid), u"1"_s);
@@ -380,31 +422,53 @@ TEST_P(References, ADeleteOfAMasterRecordThatARecordNamesIsRefusedWithItsUses)
     }
 }
 
-// The master record is deleted first, committed or still open while the other workstation saves
-// a record naming it, chosen before the delete. The save is refused in German at once and
-// writes nothing.
+// The master record is deleted while the other workstation saves a record naming it, chosen
+// before the delete. A delete committed before is refused at once in German and the save writes
+// nothing; a delete still open is waited for: committed, the save is refused as before; rolled
+// back, the save is stored. Exactly one of them is done.
 TEST_P(References, ARecordNamingAMasterRecordDeletedMeanwhileIsRefused)
 {
     for (const TMasterCase &c : Masters) {
-        for (const bool stillOpen : { false, true }) {
-            SCOPED_TRACE(std::string(c.name) + (stillOpen ? ", still deleting" : ", deleted"));
+        for (const auto &ending : OtherEndings) {
+            SCOPED_TRACE(std::string(c.name) + ", " + ending.name);
             const std::unique_ptr<TCustomDBObject> mine = c.make();
             const QString oid = mine->OIDAsString();
             const QString all = u"select count(*) from %1"_s.arg(QLatin1String(c.table));
             const QString before = Value(all);
 
             std::optional<TVisitorBatch> open;
-            if (stillOpen)
+            if (ending.ends != TOtherEnds::Before)
                 open.emplace();
             mine->SetDeleted(true);
             mine->Save();
-            // refused while the delete is still open: a wait for it would end at the lock bound,
-            // with another message
+            std::atomic<bool> waited { false };
+            std::atomic<bool> done { false };
+            const TFbLockWait::Observer previous = TFbLockWait::SetObserver([&](bool waiting) {
+                if (waiting)
+                    waited = true;
+            });
+            const auto restore = qScopeGuard([&] { TFbLockWait::SetObserver(previous); });
             QString message;
-            std::thread other = TestThread([&] { message = MessageOf([&] { c.nameIt(oid); }); });
+            std::thread other = TestThread([&] {
+                const auto finished = qScopeGuard([&] { done = true; });
+                message = MessageOf([&] { c.nameIt(oid); });
+            });
+            if (open) {
+                while (!waited && !done)
+                    std::this_thread::yield();
+                if (ending.ends == TOtherEnds::RolledBackMeanwhile)
+                    open.reset();
+                else
+                    open->Commit();
+            }
             other.join();
-            if (open)
-                open->Commit();
+            EXPECT_EQ(waited.load(), ending.ends != TOtherEnds::Before);
+            if (ending.ends == TOtherEnds::RolledBackMeanwhile) {
+                EXPECT_EQ(message, QString());
+                EXPECT_EQ(rowsOf(c, oid), u"1"_s);
+                EXPECT_EQ(namesOf(c, oid), u"1"_s);
+                continue;
+            }
             EXPECT_EQ(rowsOf(c, oid), u"0"_s);
             EXPECT_EQ(message, GoneMessageOfMaster(QLatin1String(c.master)));
             EXPECT_TRUE(message.contains(u"wurde inzwischen an einem anderen Arbeitsplatz gelöscht"_s));

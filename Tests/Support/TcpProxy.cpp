@@ -74,9 +74,27 @@ void TTcpProxy::acceptLoop()
         const int client = ::accept(FListener, nullptr, nullptr);
         if (client < 0)
             continue;
+        if (FEnded) {
+            ::close(client); // nobody listens behind it any more
+            continue;
+        }
         const std::lock_guard lock(FMutex);
         FPumps.emplace_back([this, client] { pump(client); });
     }
+}
+
+bool TTcpProxy::takeAnswer()
+{
+    for (int left = FAnswersLeft; left >= 0;) {
+        if (left == 0) {
+            if (!FEndWhenOut)
+                FFrozen = true;
+            return false;
+        }
+        if (FAnswersLeft.compare_exchange_weak(left, left - 1))
+            return true;
+    }
+    return true;
 }
 
 void TTcpProxy::pump(int client)
@@ -93,6 +111,8 @@ void TTcpProxy::pump(int client)
     bool open = true;
     bool froze = false;
     while (open && !FStop) {
+        if (FEnded)
+            break;
         // a connection that met the frozen network stays dead after it
         if (FFrozen || froze) {
             froze = true;
@@ -107,6 +127,17 @@ void TTcpProxy::pump(int client)
             if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             const ssize_t got = ::recv(p[i].fd, buffer.data(), buffer.size(), 0);
+            if (got > 0 && i == 1 && !takeAnswer()) {
+                if (FEndWhenOut) {
+                    if (got > 1)
+                        sendAll(client, buffer.data(), got / 2);
+                    FEnded = true;
+                    open = false;
+                } else {
+                    froze = true;
+                }
+                break;
+            }
             open = got > 0 && sendAll(i == 0 ? server : client, buffer.data(), got);
         }
     }

@@ -21,15 +21,32 @@ public:
     /// Carries nothing more, on any connection, until Thaw.
     void Freeze() { FFrozen = true; }
     void Thaw() { FFrozen = false; }
+    /// Carries the server's next answers (what one read from the server gives), count of them
+    /// over all connections, and then freezes: a server or network that stops in the middle of
+    /// an exchange.
+    void FreezeAfterAnswers(int count) { FAnswersLeft = count; }
+    /// Carries the server's next answers, count of them over all connections, and the first half
+    /// of the one after; then closes every connection and each new one at once: a server that
+    /// is killed in the middle of an answer.
+    void EndAfterAnswers(int count)
+    {
+        FEndWhenOut = true;
+        FAnswersLeft = count;
+    }
 
 private:
     void acceptLoop();
     void pump(int client);
+    /// Whether an answer of the server may pass; the last one that may freezes the proxy.
+    bool takeAnswer();
 
     std::uint16_t FTargetPort;
     std::uint16_t FPort = 0;
     int FListener = -1;
     std::atomic<bool> FFrozen { false };
+    std::atomic<int> FAnswersLeft { -1 }; // -1: no limit
+    std::atomic<bool> FEndWhenOut { false };
+    std::atomic<bool> FEnded { false };
     std::atomic<bool> FStop { false };
     std::thread FAcceptor;
     std::mutex FMutex;

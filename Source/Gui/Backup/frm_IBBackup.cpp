@@ -93,14 +93,17 @@ void TfrmIBBackup::StartBackup()
         throw Exception(u"Eine Backupdatei mit diesem Namen existiert bereits!"_s);
     const bool wasEnabled = btnStartBackup->isEnabled();
     btnStartBackup->setEnabled(false);
+    btnCancel->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FRunning = true;
     const auto restore = qScopeGuard([&] {
         FRunning = false;
         QApplication::restoreOverrideCursor();
         btnStartBackup->setEnabled(wasEnabled);
+        btnCancel->setEnabled(true);
     });
-    TBackupManager manager(GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword());
+    TBackupManager manager(
+        GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(), GetDatabaseResponseTimeout());
     manager.OnProgress = [this](TBackupManager &sender, int kind, int index, const QString &text) {
         Progress(sender, kind, index, text);
     };

@@ -74,7 +74,8 @@ bool RunAutomaticBackup()
     const QString fileName = GetDefaultBackupFileName(u"BE"_s);
     if (fileName.isEmpty())
         throw Exception(u"Kein gültiger Backup Dateiname!"_s);
-    TBackupManager manager(GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword());
+    TBackupManager manager(
+        GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(), GetDatabaseResponseTimeout());
     manager.OnProgress
         = [&form](TBackupManager &, int, int index, const QString &) { BackupProgress(form, index); };
     return manager.Backup(fileName, true);

@@ -102,10 +102,12 @@ void RemoveLeftoverBackupParts(const QString &folder, const QDateTime &before)
             QFile::remove(part.absoluteFilePath());
 }
 
-TBackupManager::TBackupManager(const QString &databaseName, const QString &userName, const QString &password)
+TBackupManager::TBackupManager(
+    const QString &databaseName, const QString &userName, const QString &password, int responseTimeout)
     : FDatabaseName(databaseName)
     , FUserName(userName)
     , FPassword(password)
+    , FResponseTimeout(responseTimeout)
 {
 }
 
@@ -148,7 +150,8 @@ bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
     // last queued call ends the wait after every line was handled.
     int index = 0;
     progress(0, 0, QString());
-    const TFbConnectParams params { FDatabaseName, FUserName, FPassword };
+    TFbConnectParams params { FDatabaseName, FUserName, FPassword };
+    params.ResponseTimeout = FResponseTimeout;
     std::exception_ptr failure;
     bool notOpened = false;
     {
@@ -169,7 +172,9 @@ bool TBackupManager::Backup(const QString &fileName, bool ignoreLimbo)
             QMetaObject::invokeMethod(
                 &receiver, [&] { loop.quit(); }, Qt::QueuedConnection);
         });
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The windows take input meanwhile: the caller shows the progress and keeps what must
+        // wait (its own buttons, the other windows) disabled.
+        loop.exec();
         worker.join();
     }
     if (failure) {

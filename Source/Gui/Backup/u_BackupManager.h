@@ -1,5 +1,7 @@
 #pragma once
 // One database backup through the engine's backup service, and the names and order of backup files.
+#include "Platform/Persistence/FbSilenceWatch.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -21,13 +23,17 @@ public:
     using TProgressEvent
         = std::function<void(TBackupManager &sender, int kind, int index, const QString &text)>;
 
-    TBackupManager(const QString &databaseName, const QString &userName, const QString &password);
+    /// responseTimeout: seconds the server may stay silent during the backup (TFbSilenceWatch).
+    TBackupManager(const QString &databaseName, const QString &userName, const QString &password,
+        int responseTimeout = DefaultResponseTimeout);
 
     const QString &DatabaseName() const { return FDatabaseName; }
     const QString &UserName() const { return FUserName; }
     TProgressEvent OnProgress;
 
-    /// Runs one backup into fileName, off the main thread while the caller's windows stay alive.
+    /// Runs one backup into fileName, off the main thread while the caller's windows stay alive:
+    /// they repaint and take input meanwhile, so the caller disables what must wait for the end.
+    /// A server that stays silent for the bound ends the backup with a German message.
     /// An invalid name or missing folder is reported in a message box and gives false. The file
     /// is written under a temporary name and gets its name only when the service ended without
     /// error and the file is not empty; every failure raises with a German message and leaves no
@@ -41,4 +47,5 @@ private:
     QString FDatabaseName;
     QString FUserName;
     QString FPassword;
+    int FResponseTimeout;
 };

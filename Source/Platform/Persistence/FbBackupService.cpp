@@ -166,15 +166,54 @@ TFbServiceTarget FbServiceTarget(const QString &databaseName)
 
 namespace {
 
+QStringList runService(const TFbConnectParams &params, const TFbServiceTarget &target,
+    const std::function<void(IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target)>
+        &fillStart,
+    const std::function<void(const QString &line)> &onLine, const QString &failureTitle,
+    const std::function<void()> &answered);
+
 /// Attaches the service manager of params' database, starts the action that fillStart puts
 /// into the start buffer and hands each line of its verbose output to onLine until it ends;
-/// returns the lines. A failure of the service raises FbException.
+/// returns the lines. A failure of the service raises FbException; a server that stays silent
+/// for params.ResponseTimeout seconds (TFbSilenceWatch) raises EDatabaseError with the German
+/// message.
 QStringList runService(const TFbConnectParams &params,
     const std::function<void(IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target)>
         &fillStart,
     const std::function<void(const QString &line)> &onLine, const QString &failureTitle)
 {
     const TFbServiceTarget target = FbServiceTarget(params.DatabaseName);
+    // armed before the attach: the client library waits for the service manager's answers
+    // without a bound; a server that stays silent has its connections cut
+    std::optional<TFbWatchedCall> watch;
+    if (target.Remote)
+        watch.emplace(params.DatabaseName, params.ResponseTimeout);
+    const auto answered = [&] {
+        if (watch)
+            watch->Answered();
+    };
+    try {
+        return runService(params, target, fillStart, onLine, failureTitle, answered);
+    } catch (const FbException &e) {
+        if (!watch || !watch->WasSilenced())
+            throw;
+        LogError(QStringLiteral("%1: %2").arg(params.DatabaseName, errorText(e)));
+        throw EDatabaseError(
+            QStringLiteral("%1: Der Datenbankserver hat %2 Sekunden lang nicht geantwortet "
+                           "(Netzwerk unterbrochen oder Server angehalten). Bitte prüfen Sie "
+                           "das Netzwerk und versuchen Sie es erneut.")
+                .arg(failureTitle)
+                .arg(watch->Seconds()),
+            QStringLiteral("Backup"));
+    }
+}
+
+QStringList runService(const TFbConnectParams &params, const TFbServiceTarget &target,
+    const std::function<void(IXpbBuilder &start, ThrowStatusWrapper &status, const TFbServiceTarget &target)>
+        &fillStart,
+    const std::function<void(const QString &line)> &onLine, const QString &failureTitle,
+    const std::function<void()> &answered)
+{
     IStatus *rawStatus = FbMaster()->getStatus();
     ThrowStatusWrapper status(rawStatus);
     IService *service = nullptr;
@@ -200,11 +239,13 @@ QStringList runService(const TFbConnectParams &params,
         spb->insertString(&status, isc_spb_password, params.Password.toUtf8().constData());
     service = provider->attachServiceManager(&status, target.ServiceManager.toUtf8().constData(),
         spb->getBufferLength(&status), spb->getBuffer(&status));
+    answered();
 
     IXpbBuilder *start = util->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
     const auto freeStart = qScopeGuard([&] { start->dispose(); });
     fillStart(*start, status, target);
     service->start(&status, start->getBufferLength(&status), start->getBuffer(&status));
+    answered();
 
     // The service answers one line per query; an empty line ends its output, and an error of
     // the service comes back as the status of a query.
@@ -216,6 +257,7 @@ QStringList runService(const TFbConnectParams &params,
     while (!done) {
         service->query(&status, 0, nullptr, sizeof request, request, static_cast<unsigned>(buffer.size()),
             buffer.data());
+        answered();
         const unsigned char *p = buffer.data();
         const unsigned char *end = p + buffer.size();
         while (p < end && *p != isc_info_end) {

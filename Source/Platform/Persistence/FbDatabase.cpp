@@ -2,6 +2,7 @@
 
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/Log.h"
+#include "Platform/Persistence/Reference.h"
 #include "Platform/Persistence/RowLockSet.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/System/ForkHold.h"
@@ -10,6 +11,7 @@
 #include <ibase.h>
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringEncoder>
 #include <algorithm>
@@ -124,16 +126,20 @@ TConflict conflictOf(const FbException &e, bool duplicateKeyIsHeld = false)
 // attachment ended from outside (MON$ATTACHMENTS). Every later call on it fails the same way.
 bool isConnectionLost(const FbException &e)
 {
+    // isc_req_sync: an answer that the broken connection cut in the middle (a commit's, for one)
     return FbStatusHas(e,
         { isc_network_error, isc_net_read_err, isc_net_write_err, isc_conn_lost, isc_lost_db_connection,
+            isc_net_connect_err, isc_net_connect_listen_err, isc_net_event_connect_err,
+            isc_net_event_listen_err, isc_net_event_connect_timeout, isc_net_init_error, isc_req_sync,
             isc_shutdown, isc_shutinprog, isc_att_shutdown, isc_net_server_shutdown, isc_bad_db_handle });
 }
 
-// The key a write violated, and how; throws nothing when the status names no key.
-void raiseReferenceError(const FbException &e, const QString &context)
+// The key a write violated (upper case), and whether the row it names is missing (else: rows
+// still name the row it deletes); false when the status names no key.
+bool referenceRefusal(const FbException &e, QString &constraint, bool &missing)
 {
-    QString constraint;
-    bool missing = false;
+    constraint.clear();
+    missing = false;
     bool named = false;
     for (const intptr_t *v = e.getStatus()->getErrors(); v && v[0] != isc_arg_end;) {
         if (v[0] == isc_arg_gds) {
@@ -144,7 +150,15 @@ void raiseReferenceError(const FbException &e, const QString &context)
         }
         v = nextArgument(v);
     }
-    if (constraint.isEmpty() || missing == named)
+    return !constraint.isEmpty() && missing != named;
+}
+
+// The key a write violated, and how; throws nothing when the status names no key.
+void raiseReferenceError(const FbException &e, const QString &context)
+{
+    QString constraint;
+    bool missing = false;
+    if (!referenceRefusal(e, constraint, missing))
         return;
     throw EDatabaseReferenceError(QStringLiteral("Datenbankfehler: %1").arg(errorText(e)), constraint,
         missing ? EDatabaseReferenceError::TKind::NamedRowMissing
@@ -263,9 +277,13 @@ namespace {
 // would.
 // duplicateKeyCommitted, when given, tells whether a duplicate unique key the statement met is
 // one of a committed row: any other is one an open transaction is inserting, held as above.
+// referenceOpen, when given, tells whether a refusal by a key met a row that an open transaction
+// writes (a delete of the row named, or a row naming the row deleted): the statement waits for
+// that transaction as for a held row, and is refused by the key only once the other committed,
+// or is held when the bound ends first. Either side's message then says what happened.
 template <class F>
 void waitingForLocks(TFbTransaction &transaction, const std::function<bool()> &duplicateKeyCommitted,
-    const QString &context, F &&f)
+    const std::function<bool(const FbException &)> &referenceOpen, const QString &context, F &&f)
 {
     if (transaction.Isolation() != TFbIsolation::ReadCommitted) {
         guarded(&transaction.Database(), context, f);
@@ -293,13 +311,18 @@ void waitingForLocks(TFbTransaction &transaction, const std::function<bool()> &d
             const TConflict conflict = conflictOf(e, keyHeld);
             if (conflict == TConflict::Gone && !std::exchange(goneOnce, true))
                 continue;
-            if (conflict != TConflict::Held)
+            const bool otherOpen = conflict == TConflict::None && referenceOpen && transaction.PollsForLocks()
+                && !isConnectionLost(e) && referenceOpen(e);
+            if (conflict != TConflict::Held && !otherOpen)
                 raiseAt(&transaction.Database(), e, context, keyHeld);
             if (!std::exchange(waiting, true))
                 notifyLockWait(true);
             const Clock::duration left = TFbLockWaitBound::Left(transaction) - (Clock::now() - started);
-            if (left <= Clock::duration::zero())
+            if (left <= Clock::duration::zero()) {
+                if (otherOpen)
+                    throw EDatabaseLockConflict(context);
                 raiseAt(&transaction.Database(), e, context, keyHeld);
+            }
             if (transaction.PollsForLocks())
                 std::this_thread::sleep_for(std::min<Clock::duration>(TFbLockWait::LockPollStep, left));
         }
@@ -308,7 +331,43 @@ void waitingForLocks(TFbTransaction &transaction, const std::function<bool()> &d
 
 template <class F> void waitingForLocks(TFbTransaction &transaction, const QString &context, F &&f)
 {
-    waitingForLocks(transaction, {}, context, std::forward<F>(f));
+    waitingForLocks(transaction, {}, {}, context, std::forward<F>(f));
+}
+
+// Whether the key that refused query's write met a row another transaction writes and has not
+// committed: the row named is still there for this transaction (its delete is open), or no row
+// this transaction sees names the row deleted (the naming row's save is open). Asked on query's
+// transaction after the failed statement was undone; the value is the statement's parameter
+// named after the key's column (a delete: OID), or for a column that a trigger fills from another
+// ("EIGENES_…" from the column without that prefix), after that one.
+bool referenceWrittenElsewhere(TFbQuery &query, const FbException &e)
+{
+    QString constraint;
+    bool missing = false;
+    if (!referenceRefusal(e, constraint, missing))
+        return false;
+    const std::optional<TReference> key = ReferenceNamed(constraint);
+    if (!key || !IsPlainSqlIdentifier(key->Table) || !IsPlainSqlIdentifier(key->Column)
+        || !IsPlainSqlIdentifier(key->Master))
+        return false;
+    QString oid = query.ParamStringValue(missing ? key->Column : QStringLiteral("OID")).trimmed();
+    if (missing && oid.isEmpty()) {
+        static const QRegularExpression own(QStringLiteral("^EIGENES?_"));
+        if (const auto m = own.match(key->Column); m.hasMatch())
+            oid = query.ParamStringValue(key->Column.mid(m.capturedLength())).trimmed();
+    }
+    if (oid.isEmpty())
+        return false;
+    TFbTransaction &transaction = query.Transaction();
+    TFbQuery check(query.Database(), transaction);
+    check.SetSQLText(missing
+            ? QStringLiteral("select 1 from %1 where OID = :OID").arg(key->Master)
+            : QStringLiteral("select first 1 1 from %1 where %2 = :OID").arg(key->Table, key->Column));
+    check.ParamAsString(QStringLiteral("OID"), oid);
+    check.Open();
+    const bool seen = !check.Eof();
+    check.Close();
+    return missing ? seen : !seen;
 }
 
 constexpr int CharsetUtf8 = 4;
@@ -404,52 +463,6 @@ constexpr auto HeldFileRetryPause = std::chrono::milliseconds(50);
 
 } // namespace
 
-// Cuts the connections to a server whose calls wait longer than their bound for an answer: the
-// client library waits for a server's answer without a bound of its own, also on a network that
-// no longer carries anything or for a server that stopped. Its thread looks a few times a second
-// and lives as long as the process.
-class TFbResponseWatch
-{
-public:
-    static TFbResponseWatch &Instance()
-    {
-        static auto *const watch = new TFbResponseWatch; // waits idle at the process's end
-        return *watch;
-    }
-    void Add(TFbDatabase *db)
-    {
-        const std::lock_guard lock(FMutex);
-        FWatched.push_back(db);
-        if (!FStarted) {
-            FStarted = true;
-            std::thread([this] { run(); }).detach();
-        }
-    }
-    /// After it returns, the watch no longer touches db.
-    void Remove(TFbDatabase *db)
-    {
-        const std::lock_guard lock(FMutex);
-        std::erase(FWatched, db);
-    }
-
-private:
-    static constexpr std::chrono::milliseconds Step { 200 };
-    void run()
-    {
-        std::unique_lock lock(FMutex);
-        for (;;) {
-            FWake.wait_for(lock, Step);
-            const std::int64_t now = TFbEngineUse::now();
-            for (TFbDatabase *db : FWatched)
-                db->cutWhenSilent(now);
-        }
-    }
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    std::vector<TFbDatabase *> FWatched;
-    bool FStarted = false;
-};
-
 TFbDatabase::TFbDatabase() = default;
 
 TFbDatabase::~TFbDatabase()
@@ -477,6 +490,15 @@ void TFbDatabase::CreateDatabase(const TFbConnectParams &params, int pageSize)
 void TFbDatabase::Connect(const TFbConnectParams &params)
 {
     Disconnect();
+    // A database on a server is opened by the server; only a file the engine opens here
+    // needs the process's forks held off.
+    const bool remote = FbServiceTarget(params.DatabaseName).Remote;
+    const int silence = std::max(1, params.ResponseTimeout);
+    // armed before the attach: the client library waits for each of the attach's answers
+    // without a bound, and its connect timeout covers only the first
+    std::optional<TFbWatchedCall> watch;
+    if (remote)
+        watch.emplace(params.DatabaseName, silence);
     try {
         Status status;
         IXpbBuilder *dpb = makeDpb(status, params);
@@ -486,13 +508,10 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
             provider->release();
         });
         const QByteArray name = params.DatabaseName.toUtf8();
-        // A database on a server is opened by the server; only a file the engine opens here
-        // needs the process's forks held off.
-        const bool local = !FbServiceTarget(params.DatabaseName).Remote;
         for (int attempt = 1;; ++attempt) {
             try {
                 std::optional<TForkHold> forks;
-                if (local)
+                if (!remote)
                     forks.emplace();
                 FAttachment = provider->attachDatabase(
                     &status, name.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
@@ -505,17 +524,25 @@ void TFbDatabase::Connect(const TFbConnectParams &params)
         }
     } catch (const FbException &e) {
         LogError(QStringLiteral("Connect %1: %2").arg(params.DatabaseName, errorText(e)));
+        if (watch && watch->WasSilenced())
+            throw EDatabaseError(
+                QStringLiteral("Der Datenbankserver antwortet nicht: Er hat beim Verbinden %1 "
+                               "Sekunden lang nicht geantwortet (Netzwerk unterbrochen oder "
+                               "Server angehalten). Bitte prüfen Sie das Netzwerk und "
+                               "versuchen Sie es erneut.")
+                    .arg(silence),
+                QStringLiteral("Connect"));
         throw EDatabaseError(connectFailureText(e), QStringLiteral("Connect"));
     }
     FDatabaseName = params.DatabaseName;
-    FLost = false;
+    // an attach that ended just as its server was found silent lost its connection with it
+    FLost = watch && watch->WasSilenced();
     FNoAnswer = false;
-    FRemote = FbServiceTarget(params.DatabaseName).Remote;
-    FResponseTimeout = std::max(1, params.ResponseTimeout);
+    FRemote = remote;
+    FResponseTimeout = silence;
     if (FRemote) {
-        FAttachment->addRef();
-        FWatched = FAttachment;
-        TFbResponseWatch::Instance().Add(this);
+        FWatched = true;
+        TFbSilenceWatch::Instance().Add(this, FDatabaseName, FResponseTimeout);
     }
 }
 
@@ -555,12 +582,6 @@ void TFbDatabase::NoteLost()
     dropAttachment(FAttachment);
 }
 
-int TFbDatabase::ResponseTimeout() const
-{
-    // a statement of a snapshot waits for a held row in the engine, the bound of such waits
-    return std::max(FResponseTimeout, TFbLockWait::LimitSeconds() + 2);
-}
-
 void TFbDatabase::dropAttachment(IAttachment *attachment)
 {
     try {
@@ -571,28 +592,20 @@ void TFbDatabase::dropAttachment(IAttachment *attachment)
     }
 }
 
-void TFbDatabase::cutWhenSilent(std::int64_t now)
+void TFbDatabase::Silenced()
 {
-    const std::int64_t since = FEngineUse.BusySince();
-    if (since == 0 || FNoAnswer.load(std::memory_order_relaxed))
+    if (FNoAnswer.exchange(true, std::memory_order_relaxed))
         return;
-    const std::int64_t bound = std::int64_t { ResponseTimeout() } * 1000000000;
-    if (now - since < bound)
-        return;
-    FNoAnswer.store(true, std::memory_order_relaxed);
     FLost.store(true, std::memory_order_relaxed);
-    LogError(QStringLiteral("%1: no answer for %2 s, the connection is cut")
+    LogError(QStringLiteral("%1: the server was silent for %2 s, the connection is cut")
                  .arg(FDatabaseName)
-                 .arg(ResponseTimeout()));
-    dropAttachment(FWatched);
+                 .arg(FResponseTimeout));
 }
 
 void TFbDatabase::stopWatching()
 {
-    if (!FWatched)
-        return;
-    TFbResponseWatch::Instance().Remove(this);
-    std::exchange(FWatched, nullptr)->release();
+    if (std::exchange(FWatched, false))
+        TFbSilenceWatch::Instance().Remove(this);
 }
 
 namespace {
@@ -737,8 +750,10 @@ EDatabaseLockConflict::EDatabaseLockConflict(const QString &context)
     : EDatabaseError(
         QStringLiteral("Der Datensatz wird von einem anderen Arbeitsplatz gehalten, der ihn gerade "
                        "speichert. Ihre Eingaben bleiben erhalten; bitte speichern Sie in einem Moment "
-                       "erneut. Ist jener Arbeitsplatz ausgefallen, gibt der Datenbankserver den "
-                       "Datensatz nach kurzer Zeit frei."),
+                       "erneut. Hängt das Programm an jenem Arbeitsplatz, wird der Datensatz frei, sobald "
+                       "es dort beendet wird; ist jener Rechner ausgeschaltet oder vom Netzwerk getrennt, "
+                       "gibt ihn der Datenbankserver frei, sobald er den Ausfall bemerkt (je nach "
+                       "Einrichtung des Servers nach etwa 90 Sekunden oder erst nach über zwei Stunden)."),
         context)
 {
 }
@@ -830,6 +845,9 @@ void TFbTransaction::Commit()
     if (!FTransaction)
         return;
     stopFetchingAhead();
+    // lock rows live only while a save holds them: removed in the transaction that took them
+    if (FRowLocks)
+        FRowLocks->ReleaseLockRows();
     try {
         const std::lock_guard use(FDatabase.EngineUse());
         Status status;
@@ -1933,7 +1951,8 @@ void TFbQuery::ExecSQL()
     Close();
     Prepare();
     PrepareOutput();
-    waitingForLocks(FTransaction, FDuplicateKeyCommitted, QStringLiteral("ExecSQL"), [&] {
+    const auto referenceOpen = [this](const FbException &e) { return referenceWrittenElsewhere(*this, e); };
+    waitingForLocks(FTransaction, FDuplicateKeyCommitted, referenceOpen, QStringLiteral("ExecSQL"), [&] {
         // values that go as blobs of their own are written again for each run
         BuildInput();
         // cleared of an earlier failure first

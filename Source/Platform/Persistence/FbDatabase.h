@@ -2,6 +2,7 @@
 // A thin layer over the Firebird client's object-oriented API: one attachment,
 // transactions, and queries with :Name parameters. It owns every conversion
 // between the database's types and the program's (TDateTime, Currency, texts).
+#include "Platform/Persistence/FbSilenceWatch.h"
 #include "Platform/Rtl/Currency.h"
 #include "Platform/Rtl/DateTime.h"
 #include "Platform/Rtl/Exception.h"
@@ -38,8 +39,6 @@ inline constexpr char EmbeddedEngineConfig[] = "GCPolicy = cooperative";
 
 /// Seconds a database server may take to take up a connection before the attach gives up.
 inline constexpr int DefaultConnectTimeout = 15;
-/// Seconds a database server may take to answer a call on an open connection.
-inline constexpr int DefaultResponseTimeout = 20;
 
 /// Connection parameters of one database; the password is never logged.
 struct TFbConnectParams
@@ -50,15 +49,16 @@ struct TFbConnectParams
     /// Seconds a server may take to answer the connect (1 or more); then the attach fails
     /// with the message that the server does not answer.
     int ConnectTimeout = DefaultConnectTimeout;
-    /// Seconds a server may take to answer a call on an open connection (1 or more, and at
-    /// least the bound of a wait for a held row): then the connection is cut (network gone,
-    /// server stopped) and the call fails as on a lost connection. A database file that the
-    /// embedded engine opens has no such bound.
+    /// Seconds a server may stay silent during a call, the attach included (1 or more): it
+    /// answers neither the call nor a probe on a connection of its own (TFbSilenceWatch). Then
+    /// the connection is cut (network gone, server stopped or hung) and the call fails as on a
+    /// lost connection. A server that works on a long call answers the probe and is waited for.
+    /// A database file that the embedded engine opens has no such bound.
     int ResponseTimeout = DefaultResponseTimeout;
 };
 
 /// The lock of one connection's calls into the client library, which also notes since when
-/// its holder has been inside them: a call that waits too long for its server is cut.
+/// its holder has been inside them: a call whose server stays silent is cut.
 class TFbEngineUse
 {
 public:
@@ -100,7 +100,7 @@ private:
 /// The message a query laid out for the parameters of a prepared statement (TFbQuery).
 struct TFbInputLayout;
 
-class TFbDatabase
+class TFbDatabase final : private TFbWaiter
 {
 public:
     TFbDatabase();
@@ -126,18 +126,18 @@ public:
     /// once, so that nothing done with its handles afterwards waits for an answer: releasing
     /// them costs no round trip.
     void NoteLost();
-    /// The server did not answer a call within the connection's bound, which was then cut.
+    /// The server stayed silent for the connection's bound during a call, and the connection was cut.
     bool NoAnswer() const { return FNoAnswer.load(std::memory_order_relaxed); }
     /// Whether a server holds the database (not the embedded engine).
     bool Remote() const { return FRemote; }
-    /// Seconds a call may wait for the server before the connection is cut.
-    int ResponseTimeout() const;
+    /// Seconds the server may stay silent during a call before the connection is cut.
+    int ResponseTimeout() const { return FResponseTimeout; }
     const QString &DatabaseName() const { return FDatabaseName; }
 
     Firebird::IAttachment *Attachment() const { return FAttachment; }
     /// Held for every call into the client on this connection: the engine takes no two calls
     /// of one attachment at the same time, and a long read fetches ahead on a thread of its own.
-    /// While it is held longer than the connection's bound, the connection is cut.
+    /// While it is held, the connection's server is watched for silence.
     TFbEngineUse &EngineUse() { return FEngineUse; }
 
     /// Text and binary fields (blobs) the process has written so far.
@@ -164,15 +164,13 @@ private:
         Firebird::IStatement *Statement;
         std::shared_ptr<const TFbInputLayout> Input;
     };
-    friend class TFbResponseWatch;
     /// Closes the client's end of the connection; calls waiting on it return with a network error.
     static void dropAttachment(Firebird::IAttachment *attachment);
-    /// The watch's check, under its lock: cuts the connection when a call has waited too long.
-    void cutWhenSilent(std::int64_t now);
+    std::int64_t WaitingSince() const override { return FEngineUse.BusySince(); }
+    void Silenced() override;
     void stopWatching();
     Firebird::IAttachment *FAttachment = nullptr;
-    // A reference of its own while the response watch may cut the connection.
-    Firebird::IAttachment *FWatched = nullptr;
+    bool FWatched = false;
     QString FDatabaseName;
     bool FRemote = false;
     int FResponseTimeout = DefaultResponseTimeout;
@@ -470,6 +468,7 @@ public:
     QByteArray FieldAsBytes(int index) const;
 
     TFbDatabase &Database() const { return FDatabase; }
+    TFbTransaction &Transaction() const { return FTransaction; }
 
 private:
     struct Param;

@@ -56,31 +56,45 @@ void TtiPerMgr::FreePreparedStatements()
 
 TFbDatabase *TtiPerMgr::LockConnection(const QString &databaseName)
 {
-    QMutexLocker lock(&FMutex);
-    if (databaseName != FParams.DatabaseName || FParams.DatabaseName.isEmpty())
-        throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank \"%1\".").arg(databaseName),
-            QStringLiteral("TtiPerMgr.LockConnection"));
-    for (Pooled &p : FPool)
-        if (!p.Locked) {
-            if (p.Database->Lost()) {
-                try {
-                    p.Database->Disconnect();
-                } catch (const Exception &) {
-                    // the handles are let go all the same
-                }
-                Log(QStringLiteral("LockConnection: the lost connection to %1 is made again")
-                        .arg(FParams.DatabaseName));
-                FReconnects.fetch_add(1, std::memory_order_relaxed);
+    TFbDatabase *db = nullptr;
+    TFbConnectParams params;
+    {
+        QMutexLocker lock(&FMutex);
+        if (databaseName != FParams.DatabaseName || FParams.DatabaseName.isEmpty())
+            throw EDatabaseError(QStringLiteral("Keine Verbindung zur Datenbank \"%1\".").arg(databaseName),
+                QStringLiteral("TtiPerMgr.LockConnection"));
+        params = FParams;
+        for (Pooled &p : FPool)
+            if (!p.Locked) {
+                p.Locked = true;
+                db = p.Database.get();
+                break;
             }
-            if (!p.Database->Connected())
-                p.Database->Connect(FParams);
-            p.Locked = true;
-            return p.Database.get();
+        if (!db) {
+            FPool.push_back({ std::make_unique<TFbDatabase>(), true });
+            db = FPool.back().Database.get();
         }
-    auto db = std::make_unique<TFbDatabase>();
-    db->Connect(FParams);
-    FPool.push_back({ std::move(db), true });
-    return FPool.back().Database.get();
+    }
+    // Connecting waits for the server, up to its bound of silence: the connection is the
+    // caller's alone by now, and the pool stays free for the other threads meanwhile.
+    try {
+        if (db->Lost()) {
+            try {
+                db->Disconnect();
+            } catch (const Exception &) {
+                // the handles are let go all the same
+            }
+            Log(QStringLiteral("LockConnection: the lost connection to %1 is made again")
+                    .arg(params.DatabaseName));
+            FReconnects.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (!db->Connected())
+            db->Connect(params);
+    } catch (...) {
+        UnlockConnection(db);
+        throw;
+    }
+    return db;
 }
 
 void TtiPerMgr::UnlockConnection(TFbDatabase *connection)

@@ -27,7 +27,7 @@ public:
     QString DefaultDBConnectionName() const { return FParams.DatabaseName; }
 
     /// A connection of the pool for the run of one visitor group; nested runs get their own. A
-    /// connection found lost (TFbDatabase::Lost) is connected again first.
+    /// connection found lost (TFbDatabase::Lost) is connected again first, outside the pool's lock.
     TFbDatabase *LockConnection(const QString &databaseName);
     void UnlockConnection(TFbDatabase *connection);
     /// Frees the prepared statements the pool keeps for reuse, before a change of the schema

@@ -143,17 +143,44 @@ bool TRowLockSet::Holds(const QString &table, const QString &key) const
     return FHeld.contains(heldKey(table, key));
 }
 
-void TRowLockSet::takeLockRow(const TRowLock &lock)
+void TRowLockSet::writeLockRow(const TRowLock &lock)
 {
     TFbQuery &write = query(lock.Statement);
     write.SetDuplicateKeyIsHeld();
     if (lock.Bind)
         lock.Bind(write, {});
     write.ExecSQL();
-    FHeld.insert(heldKey(lock.Table, lock.Key));
 }
 
 void TRowLockSet::takeLockRows(const std::vector<const TRowLock *> &rows)
+{
+    writeLockRows(rows, [this](const TRowLock &row) {
+        FHeld.insert(heldKey(row.Table, row.Key));
+        if (!row.Release.isEmpty()) {
+            TRowLock release = row;
+            release.Statement = release.Release;
+            FReleased.insert_or_assign(std::make_pair(row.Table, row.Key), std::move(release));
+        }
+    });
+}
+
+void TRowLockSet::ReleaseLockRows()
+{
+    const auto released = std::exchange(FReleased, {});
+    std::vector<const TRowLock *> rows;
+    for (const auto &[key, lock] : released) {
+        if (!rows.empty() && rows.front()->Statement != lock.Statement) {
+            writeLockRows(rows, {});
+            rows.clear();
+        }
+        rows.push_back(&lock);
+    }
+    if (!rows.empty())
+        writeLockRows(rows, {});
+}
+
+void TRowLockSet::writeLockRows(
+    const std::vector<const TRowLock *> &rows, const std::function<void(const TRowLock &)> &written)
 {
     const bool inBlocks = blockable(*rows.front());
     for (std::size_t first = 0; first < rows.size();) {
@@ -161,7 +188,10 @@ void TRowLockSet::takeLockRows(const std::vector<const TRowLock *> &rows)
         const auto size = std::find_if(
             LockRowBlockSizes.begin(), LockRowBlockSizes.end(), [left](std::size_t s) { return s <= left; });
         if (!inBlocks || size == LockRowBlockSizes.end()) {
-            takeLockRow(*rows[first++]);
+            writeLockRow(*rows[first]);
+            if (written)
+                written(*rows[first]);
+            ++first;
             continue;
         }
         TFbQuery &write = query(lockRowsBlock(*rows[first], *size));
@@ -169,8 +199,8 @@ void TRowLockSet::takeLockRows(const std::vector<const TRowLock *> &rows)
         for (std::size_t i = 0; i < *size; ++i)
             rows[first + i]->Bind(write, lockRowPrefix(i));
         write.ExecSQL();
-        for (std::size_t i = 0; i < *size; ++i)
-            FHeld.insert(heldKey(rows[first + i]->Table, rows[first + i]->Key));
+        for (std::size_t i = 0; written && i < *size; ++i)
+            written(*rows[first + i]);
         first += *size;
     }
 }

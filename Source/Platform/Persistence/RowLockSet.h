@@ -27,6 +27,10 @@ struct TRowLock
     QString Statement;
     /// Binds the statement's parameters, each under prefix followed by its name.
     std::function<void(TFbQuery &, const QString &prefix)> Bind;
+    /// For a lock row: the statement that removes it again, with the same parameters. The
+    /// transaction runs it just before its commit and holds the row until its end all the same:
+    /// a lock row lives only while a save needs it, and the table does not grow.
+    QString Release;
 };
 
 /// The row locks of one transaction. A save asks for every row it will lock (Request) before
@@ -50,11 +54,17 @@ public:
     /// transaction inserts the row first.
     void TakeRequested();
     bool Holds(const QString &table, const QString &key) const;
+    /// Removes the lock rows taken that have a Release statement; before the commit.
+    void ReleaseLockRows();
 
 private:
-    void takeLockRow(const TRowLock &lock);
+    void writeLockRow(const TRowLock &lock);
     /// Writes lock rows of one statement, in their order, in few statements.
     void takeLockRows(const std::vector<const TRowLock *> &rows);
+    /// Runs the statements of rows, of one text, in few statements; written learns of each row
+    /// whose statement ran.
+    void writeLockRows(
+        const std::vector<const TRowLock *> &rows, const std::function<void(const TRowLock &)> &written);
     /// Takes parent rows of one table, in their order, in as few statements as their keys fit
     /// into; those gone stay not held.
     void takeRows(const std::vector<const TRowLock *> &rows);
@@ -63,5 +73,6 @@ private:
     TFbTransaction &FTransaction;
     std::map<std::pair<QString, QString>, TRowLock> FRequested;
     QSet<QString> FHeld; // "TABLE\nKEY"
+    std::map<std::pair<QString, QString>, TRowLock> FReleased; // taken lock rows to remove, as removed
     std::unordered_map<QString, std::unique_ptr<TFbQuery>> FQueries; // prepared once per transaction
 };

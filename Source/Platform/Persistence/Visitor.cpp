@@ -595,7 +595,7 @@ void TtiPerObjVisitor::LockParentRow(const QString &table, const QString &oid)
     const QString upper = table.toUpper();
     if (RowVersionOf(upper) == VersionColumn)
         throw EDatabaseError(QStringLiteral("Die Tabelle \"%1\" führt keine Zeilenversion.").arg(table));
-    LockRow({ upper, parent, {}, {} });
+    LockRow({ upper, parent, {}, {}, {} });
 }
 
 void TtiPerObjVisitor::LockRow(TRowLock lock)

@@ -1,14 +1,19 @@
 // The backup manager: real backups of a real embedded database, restored with gbak.
 #include "BackupTestSupport.h"
 #include "QuestionDefaults.h"
+#include "TcpProxy.h"
 
 #include "Gui/Backup/u_BackupManager.h"
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Widgets/u_MessageWindow.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QScopeGuard>
+#include <QTimer>
+#include <QUuid>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -373,6 +378,54 @@ TEST(BackupFirebirdServer, TheServerWritesABackupThatRestoresWithTheSameRows)
     q.SetSQLText(u"select count(*) from MANDANT where OID starting with 'SRV'"_s);
     q.Open();
     EXPECT_EQ(q.FieldAsInteger(0), 7);
+}
+
+// A backup whose server falls silent after a few answers waits off the window's thread: the
+// window's timer ticks all the while, and the backup ends with the German message within the
+// bound of silence, leaving no file.
+TEST(BackupFirebirdServer, TheWindowsTimerTicksWhileABackupWaitsForASilentServer)
+{
+    const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+    const QString folder = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA");
+    if (server.isEmpty() || folder.isEmpty())
+        GTEST_SKIP() << "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+    const QString id = QUuid::createUuid().toString(QUuid::Id128);
+    const QString path = QDir(folder).filePath(id + u".fdb"_s);
+    const QString backup = QDir(folder).filePath(u"BE_05032024_"_s + id + u".fdk"_s);
+    const auto cleanup = qScopeGuard([&] {
+        for (const QString &f : { path, backup, backup + u".part"_s })
+            QFile::remove(f);
+    });
+    ASSERT_TRUE(QFile::copy(TemplateDatabase(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    TTcpProxy proxy(static_cast<std::uint16_t>(server.section(u'/', 1).toUInt()));
+    proxy.FreezeAfterAnswers(6);
+
+    QLineEdit window;
+    window.show();
+    window.activateWindow();
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(50);
+    TBackupManager manager(u"127.0.0.1/%1:%2"_s.arg(proxy.Port()).arg(path), {}, {}, 3);
+    QElapsedTimer took;
+    took.start();
+    QString message;
+    try {
+        manager.Backup(backup, true);
+    } catch (const Exception &e) {
+        message = e.Message();
+    }
+    clock.stop();
+    EXPECT_TRUE(message.startsWith(
+        u"Die Datensicherung ist fehlgeschlagen: Der Datenbankserver hat 3 Sekunden lang nicht geantwortet"_s))
+        << message.toStdString();
+    EXPECT_LT(took.elapsed(), 35000);
+    // the backup waited about 3 s, a tick every 50 ms; a loaded machine skips many
+    EXPECT_GE(ticks, 10);
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_FALSE(QFileInfo::exists(backup + u".part"_s));
 }
 
 } // namespace

@@ -213,7 +213,8 @@ TEST_P(PlanungWorkstations, MovedEntriesAreCheckedAgainstTheDayAsTheSaveLeavesIt
 // The other workstation's save is still open when this one saves a lesson of the same instructor
 // and vehicle at the same time (for another training, whose row no save locks): this save waits
 // until the other's transaction ends and then refuses (the other committed) or stores (it rolled
-// back). Once for lock rows that the day has yet to get, once for those it has.
+// back). Twice over: the lock rows of the first round are gone with its saves, and the table of
+// lock rows is empty after every round.
 TEST_P(PlanungWorkstations, ASaveWaitsForTheOthersOpenSaveAndThenSeesWhatItStored)
 {
     for (const bool lockRowsExist : { false, true }) {
@@ -250,6 +251,7 @@ TEST_P(PlanungWorkstations, ASaveWaitsForTheOthersOpenSaveAndThenSeesWhatItStore
             EXPECT_EQ(Value(u"select OID from PLANUNG"_s).trimmed(),
                 (otherCommits ? theirLesson : myLesson)->OIDAsString().trimmed());
             EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s), u"1"_s);
+            EXPECT_EQ(Value(u"select count(*) from PLANUNGSSPERRE"_s), u"0"_s);
         }
     }
 }
@@ -289,6 +291,8 @@ TEST_P(PlanungWorkstations, SavesAtTheSameMomentNeverLeaveOverlappingLessons)
     EXPECT_GT(refused.load(), 0);
     EXPECT_EQ(Value(u"select count(*) from PLANUNG"_s).toInt(), stored.load());
     EXPECT_EQ(Value(Overlaps), u"0"_s);
+    // each save removed its lock rows again: the table does not grow with the saves
+    EXPECT_EQ(Value(u"select count(*) from PLANUNGSSPERRE"_s), u"0"_s);
 }
 
 // Two workstations save lessons of the same two trainings at the same moment, each on days,

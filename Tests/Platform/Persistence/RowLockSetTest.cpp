@@ -73,7 +73,7 @@ protected:
         });
     }
 
-    static void request(TRowLockSet &locks, const QString &key) { locks.Request({ Table, key, {}, {} }); }
+    static void request(TRowLockSet &locks, const QString &key) { locks.Request({ Table, key, {}, {}, {} }); }
     // Every row and a gone key beside each tenth, in the order of the rows.
     static QStringList goneKeys(TRowLockSet &locks)
     {

@@ -136,7 +136,7 @@ public:
     void Init() override { SetSQL("insert into PERSON (OID, NAME) values (:OID, :NAME)"); }
     void SetupParams() override
     {
-        LockRow({ u"PERSON"_s, u"0000000000000001"_s, {}, {} });
+        LockRow({ u"PERSON"_s, u"0000000000000001"_s, {}, {}, {} });
         Query().ParamAsString(u"OID"_s, Visited()->OID().AsString());
         Query().ParamAsString(u"NAME"_s, Visited<TTestPerson>().Name());
     }
