@@ -49,6 +49,44 @@ const QFontMetricsF &metrics(const TReportFont &font)
 
 constexpr double mmPerPixel = 25.4 / ReferenceDpi;
 
+using TLineRange = std::pair<qsizetype, qsizetype>; // start and length
+
+// Breaks the paragraph [from, to) of text at blanks (or inside over-long words) so that
+// each line fits width; measure(start, length) gives the width of a part of text.
+template <typename Measure>
+void breakParagraph(
+    QStringView text, qsizetype from, qsizetype to, double width, Measure measure, QList<TLineRange> &lines)
+{
+    // A line is always a whole part of the text: the words after its first keep their
+    // leading blanks, so that blanks inside a line survive as written.
+    qsizetype lineStart = from;
+    qsizetype lineEnd = from;
+    for (qsizetype wordStart = from;;) {
+        qsizetype wordEnd = text.indexOf(u' ', wordStart);
+        if (wordEnd < 0 || wordEnd > to)
+            wordEnd = to;
+        if (wordStart == from || measure(lineStart, wordEnd - lineStart) <= width) {
+            lineEnd = wordEnd;
+        } else {
+            lines.append({ lineStart, lineEnd - lineStart });
+            lineStart = wordStart;
+            lineEnd = wordEnd;
+        }
+        // A word wider than the whole line is cut into pieces that fit.
+        while (lineEnd - lineStart > 1 && measure(lineStart, lineEnd - lineStart) > width) {
+            qsizetype fit = 1;
+            while (fit < lineEnd - lineStart && measure(lineStart, fit + 1) <= width)
+                ++fit;
+            lines.append({ lineStart, fit });
+            lineStart += fit;
+        }
+        if (wordEnd >= to)
+            break;
+        wordStart = wordEnd + 1;
+    }
+    lines.append({ lineStart, lineEnd - lineStart });
+}
+
 } // namespace
 
 QFont ToQFont(const TReportFont &font, double scale)
@@ -89,29 +127,48 @@ QStringList BreakLines(const QString &text, const TReportFont &font, double widt
     if (!wordWrap)
         return paragraphs;
     QStringList lines;
+    QList<TLineRange> ranges;
     for (const QString &paragraph : paragraphs) {
-        QString line;
-        // Words keep their leading blanks so that blanks inside a line survive as written.
-        const QStringList words = paragraph.split(u' ');
-        for (qsizetype w = 0; w < words.size(); ++w) {
-            QString word = words.at(w);
-            const QString candidate = w == 0 ? word : line + u' ' + word;
-            if (w == 0 || TextWidth(font, candidate) <= width) {
-                line = candidate;
-            } else {
-                lines.append(line);
-                line = word;
-            }
-            // A word wider than the whole line is cut into pieces that fit.
-            while (TextWidth(font, line) > width && line.size() > 1) {
-                qsizetype fit = 1;
-                while (fit < line.size() && TextWidth(font, line.left(fit + 1)) <= width)
-                    ++fit;
-                lines.append(line.left(fit));
-                line = line.mid(fit);
-            }
+        ranges.clear();
+        breakParagraph(
+            paragraph, 0, paragraph.size(), width,
+            [&](qsizetype start, qsizetype length) { return TextWidth(font, paragraph.mid(start, length)); },
+            ranges);
+        for (const auto &[start, length] : ranges)
+            lines.append(paragraph.mid(start, length));
+    }
+    return lines;
+}
+
+QList<std::pair<qsizetype, qsizetype>> BreakRichLines(
+    const TReportRichText &text, const TReportFont &font, double width, bool wordWrap)
+{
+    // Each run is measured in its own font; a part of the text is the sum of its runs' parts.
+    auto measure = [&](qsizetype start, qsizetype length) {
+        const qsizetype end = start + length;
+        double sum = 0;
+        for (const TReportTextRun &run : text.Runs) {
+            const qsizetype from = std::max(start, run.Start);
+            const qsizetype to = std::min(end, run.Start + run.Length);
+            if (from < to)
+                sum += TextWidth(ReportRichText::FontOf(font, run), text.Text.mid(from, to - from));
         }
-        lines.append(line);
+        return sum;
+    };
+    QList<TLineRange> lines;
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype to = text.Text.indexOf(u'\n', from);
+        const bool last = to < 0;
+        if (last)
+            to = text.Text.size();
+        if (wordWrap)
+            breakParagraph(text.Text, from, to, width, measure, lines);
+        else
+            lines.append({ from, to - from });
+        if (last)
+            break;
+        from = to + 1;
     }
     return lines;
 }
@@ -129,6 +186,25 @@ QStringList TPreparedReport::PageTexts(int page) const
     return texts;
 }
 
+void TPreparedItem::BreakText()
+{
+    const double width = Rect.width() - 2 * ReportTextMetrics::PaddingX;
+    if (!Html) {
+        Runs.clear();
+        LineStarts.clear();
+        Lines = ReportTextMetrics::BreakLines(Text, Font, width, WordWrap);
+        return;
+    }
+    TReportRichText rich = ReportRichText::Parse(Text);
+    Lines.clear();
+    LineStarts.clear();
+    for (const auto &[start, length] : ReportTextMetrics::BreakRichLines(rich, Font, width, WordWrap)) {
+        Lines.append(rich.Text.mid(start, length));
+        LineStarts.append(start);
+    }
+    Runs = std::move(rich.Runs);
+}
+
 void TPreparedReport::SetItemText(int page, int item, const QString &text)
 {
     if (page < 0 || page >= Pages.size())
@@ -139,6 +215,5 @@ void TPreparedReport::SetItemText(int page, int item, const QString &text)
         return;
     TPreparedItem &it = items[item];
     it.Text = text;
-    it.Lines = ReportTextMetrics::BreakLines(
-        text, it.Font, it.Rect.width() - 2 * ReportTextMetrics::PaddingX, it.WordWrap);
+    it.BreakText();
 }

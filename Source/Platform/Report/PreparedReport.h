@@ -2,6 +2,7 @@
 // The result of one layout pass: pages of positioned items in millimetres, with
 // every text already broken into lines. The painter draws exactly this on the
 // screen, the printer and PDF, so the three agree.
+#include "Platform/Report/ReportRichText.h"
 #include "Platform/Report/ReportTemplate.h"
 
 #include <QColor>
@@ -22,8 +23,14 @@ struct TPreparedItem
     bool Printable = true;
 
     // Text
+    /// As evaluated; with Html, the markup.
     QString Text;
+    /// The lines as printed, without markup.
     QStringList Lines;
+    bool Html = false;
+    /// With Html: the formats of the text without markup, and where each of Lines begins in it.
+    QList<TReportTextRun> Runs;
+    QList<qsizetype> LineStarts;
     TReportFont Font;
     QColor Color = Qt::black;
     QColor Fill;
@@ -43,6 +50,9 @@ struct TPreparedItem
     // Picture
     QImage Image;
     TReportFit Fit = TReportFit::Keep;
+
+    /// Breaks Text into Lines to the width of Rect (and reads its markup with Html).
+    void BreakText();
 };
 
 struct TPreparedPage
@@ -82,5 +92,9 @@ double TextWidth(const TReportFont &font, const QString &text);
 /// Splits at line breaks; with wordWrap, also at blanks (or inside over-long words)
 /// so that each line fits width. CR LF, CR and LF all break lines.
 QStringList BreakLines(const QString &text, const TReportFont &font, double width, bool wordWrap);
+/// As BreakLines for a text with formatted runs (ReportRichText::Parse): lines as start and
+/// length in text, measured in the font of each run.
+QList<std::pair<qsizetype, qsizetype>> BreakRichLines(
+    const TReportRichText &text, const TReportFont &font, double width, bool wordWrap);
 
 } // namespace ReportTextMetrics

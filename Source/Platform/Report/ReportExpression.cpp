@@ -994,12 +994,14 @@ TReportText TReportText::Compile(const QString &source)
     return t;
 }
 
-QString TReportText::Evaluate(const TReportEvalContext &context) const
+QString TReportText::Evaluate(const TReportEvalContext &context, QString (*valueForm)(const QString &)) const
 {
     if (FLiterals.isEmpty())
         return {};
     QString out = FLiterals.at(0);
-    for (qsizetype i = 0; i < FExpressions.size(); ++i)
-        out += FExpressions.at(i).Evaluate(context).DisplayText() + FLiterals.at(i + 1);
+    for (qsizetype i = 0; i < FExpressions.size(); ++i) {
+        const QString value = FExpressions.at(i).Evaluate(context).DisplayText();
+        out += (valueForm ? valueForm(value) : value) + FLiterals.at(i + 1);
+    }
     return out;
 }

@@ -144,8 +144,10 @@ public:
 
     const QString &Source() const { return FSource; }
     bool HasExpressions() const { return !FExpressions.isEmpty(); }
-    /// The text with every expression replaced by its value's display text.
-    QString Evaluate(const TReportEvalContext &context) const;
+    /// The text with every expression replaced by its value's display text, in the form
+    /// valueForm gives it when set (the escaped form of a text with markup).
+    QString Evaluate(
+        const TReportEvalContext &context, QString (*valueForm)(const QString &) = nullptr) const;
     /// The compiled expressions, in order.
     const QList<TReportExpression> &Expressions() const { return FExpressions; }
 

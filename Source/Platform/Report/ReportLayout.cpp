@@ -449,7 +449,8 @@ private:
             case TReportObject::Type::Text: {
                 const auto &t = static_cast<const TReportTextItem &>(*item);
                 p.ItemType = TPreparedItem::Type::Text;
-                p.Text = t.Text.Evaluate(*this);
+                p.Html = t.Html;
+                p.Text = t.Html ? t.Text.Evaluate(*this, ReportRichText::Escape) : t.Text.Evaluate(*this);
                 p.Font = t.Font;
                 p.Color = t.Color;
                 p.Fill = t.Fill;
@@ -462,8 +463,7 @@ private:
                 p.Edit = t.Edit;
                 p.EditWidth = t.EditWidth;
                 p.EditHeight = t.EditHeight;
-                p.Lines = ReportTextMetrics::BreakLines(
-                    p.Text, t.Font, t.Width - 2 * ReportTextMetrics::PaddingX, t.WordWrap);
+                p.BreakText();
                 if (t.Grow) {
                     const double needed
                         = static_cast<double>(p.Lines.size()) * ReportTextMetrics::LineHeight(t.Font);

@@ -273,6 +273,15 @@ private:
     const TPaintFonts::Entry *FPainterFont = nullptr;
 };
 
+// A part of a line of a text with markup, in the font of its run.
+struct TLinePiece
+{
+    const TPaintFonts::Entry *Font;
+    QString Text;
+    bool ByGlyphs;
+    double Width; // device pixels
+};
+
 void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, const QRectF &rect,
     TPaintFonts &fonts, TPageText &text)
 {
@@ -299,12 +308,7 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
         bool inside = top >= item.Rect.top() - Epsilon && top + total <= item.Rect.bottom() + Epsilon;
         const double left = rect.left();
         const double right = rect.right();
-        for (qsizetype i = 0; i < count; ++i) {
-            const QString &line = item.Lines.at(i);
-            byGlyphs[i] = TPaintFonts::ByGlyphs(font, line);
-            const double width
-                = (byGlyphs[i] ? TPaintFonts::GlyphsWidth(font, line) : font.Metrics.horizontalAdvance(line))
-                * k;
+        auto place = [&](qsizetype i, double width) {
             double x = 0;
             switch (item.Align) {
             case TReportAlign::Left:
@@ -319,11 +323,54 @@ void paintText(QPainter &p, const TPreparedItem &item, const TPaintOptions &o, c
             }
             inside = inside && x >= left && x + width <= right;
             xs[i] = x;
+        };
+        auto baseline = [&](qsizetype i) {
+            return (top + static_cast<double>(i) * lineHeight + font.Ascent) * ppm + dy;
+        };
+        // A text with markup: each line in pieces of one run each, drawn one after the other.
+        const bool rich = item.Html && item.LineStarts.size() == count;
+        std::vector<std::vector<TLinePiece>> pieces(rich ? count : 0);
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString &line = item.Lines.at(i);
+            if (rich) {
+                double width = 0;
+                const qsizetype start = item.LineStarts.at(i);
+                const qsizetype end = start + line.size();
+                for (const TReportTextRun &run : item.Runs) {
+                    const qsizetype from = std::max(start, run.Start);
+                    const qsizetype to = std::min(end, run.Start + run.Length);
+                    if (from >= to)
+                        continue;
+                    TLinePiece piece { &fonts.Get(ReportRichText::FontOf(item.Font, run)),
+                        line.mid(from - start, to - from), false, 0 };
+                    piece.ByGlyphs = TPaintFonts::ByGlyphs(*piece.Font, piece.Text);
+                    piece.Width = (piece.ByGlyphs ? TPaintFonts::GlyphsWidth(*piece.Font, piece.Text)
+                                                  : piece.Font->Metrics.horizontalAdvance(piece.Text))
+                        * k;
+                    width += piece.Width;
+                    pieces[i].push_back(std::move(piece));
+                }
+                place(i, width);
+                continue;
+            }
+            byGlyphs[i] = TPaintFonts::ByGlyphs(font, line);
+            place(i,
+                (byGlyphs[i] ? TPaintFonts::GlyphsWidth(font, line) : font.Metrics.horizontalAdvance(line))
+                    * k);
         }
         auto addLines = [&] {
             for (qsizetype i = 0; i < count; ++i) {
-                const double baseline = (top + static_cast<double>(i) * lineHeight + font.Ascent) * ppm;
-                text.Add(font, item.Color, QPointF(xs[i], baseline + dy) / k, item.Lines.at(i), byGlyphs[i]);
+                if (!rich) {
+                    text.Add(
+                        font, item.Color, QPointF(xs[i], baseline(i)) / k, item.Lines.at(i), byGlyphs[i]);
+                    continue;
+                }
+                double x = xs[i];
+                for (const TLinePiece &piece : pieces[i]) {
+                    text.Add(
+                        *piece.Font, item.Color, QPointF(x, baseline(i)) / k, piece.Text, piece.ByGlyphs);
+                    x += piece.Width;
+                }
             }
         };
         // Only a text that reaches beyond its box is cut at the box.

@@ -425,6 +425,7 @@ private:
             { { u"top", TReportVAlign::Top }, { u"center", TReportVAlign::Center },
                 { u"bottom", TReportVAlign::Bottom } });
         t->WordWrap = boolean(u"wrap"_s, false);
+        t->Html = boolean(u"html"_s, false);
         t->Grow = boolean(u"grow"_s, false);
         t->Frame = frame(text(u"frame"_s));
         t->FrameWidth = number(u"frameWidth"_s, 0.2, 0);
@@ -766,6 +767,7 @@ private:
         if (t.VAlign != TReportVAlign::Top)
             FXml.writeAttribute(u"valign"_s, t.VAlign == TReportVAlign::Center ? u"center"_s : u"bottom"_s);
         flag(u"wrap"_s, t.WordWrap, false);
+        flag(u"html"_s, t.Html, false);
         flag(u"grow"_s, t.Grow, false);
         if (t.Frame != 0) {
             QStringList sides;

@@ -95,6 +95,9 @@ public:
     TReportAlign Align = TReportAlign::Left;
     TReportVAlign VAlign = TReportVAlign::Top;
     bool WordWrap = false;
+    /// The text carries markup (ReportRichText.h): bold, italic and underlined runs. Values of
+    /// its expressions are text, never markup.
+    bool Html = false;
     /// Grows downwards (and its band with it) to hold all lines of the text.
     bool Grow = false;
     int Frame = 0; // ReportFrame sides

@@ -389,6 +389,43 @@ TEST_F(StatistikDB, TurnoverPerMonthOfTheChosenClientInEuros)
     EXPECT_FALSE(text.contains(u"999"_s)) << text.toStdString();
 }
 
+// The lesson record's summary sums the minutes of every chosen instructor; only "aller" in its
+// caption is set in bold, in the preview's pages and in their PDF.
+TEST_F(StatistikDB, LessonRecordSummarySetsOnlyAllerInBold)
+{
+    TfrmStatistik *module = openStatistik();
+    choose(module, u"Statistik Fahrstundennachweis - Fahrlehrer"_s);
+    TfmCustomStatistik *frame = module->ActiveStatistik();
+    ASSERT_NE(frame, nullptr);
+    int year, month, day;
+    DecodeDate(Today(), year, month, day);
+    auto *bis = frame->findChild<TcxDateEdit *>(u"edtDatumBis"_s);
+    ASSERT_NE(bis, nullptr);
+    TypeInto(bis, u"31.12.%1"_s.arg(year));
+    LeaveEditor(bis);
+    QApplication::processEvents();
+    ASSERT_GT(frame->Preview->PageCount(), 0);
+
+    const QString caption = u"Minuten (Gesamtdauer der Fahrstunden aller Fahrlehrer)"_s;
+    const QByteArray pdf = PdfOf(frame->Preview->Report());
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(u"195  "_s + caption)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"<b>"_s)) << text.toStdString();
+
+    // The sum before the caption is bold and may share its line.
+    const QStringList styled = PdfStyledTexts(pdf);
+    const QString bold = u"Minuten (Gesamtdauer der Fahrstunden <b>aller</b> Fahrlehrer)"_s;
+    const QStringList summary = styled.filter(u"Fahrstunden <b>aller</b> Fahrlehrer)"_s);
+    ASSERT_EQ(summary.size(), 1) << styled.join(u'\n').toStdString();
+    EXPECT_TRUE(summary.first() == bold || summary.first().endsWith(u"</b>"_s + bold))
+        << summary.first().toStdString();
+    // The instructor's own sum keeps its bold caption.
+    const QStringList own = styled.filter(u"für diesen Fahrlehrer"_s);
+    ASSERT_EQ(own.size(), 1) << styled.join(u'\n').toStdString();
+    EXPECT_TRUE(own.first().endsWith(u" Minuten (Gesamtdauer der Fahrstunden für diesen Fahrlehrer)</b>"_s))
+        << own.first().toStdString();
+}
+
 TEST_F(StatistikDB, LessonMinutesOfAMonthAreACrossTableOfInstructorsAndClasses)
 {
     TfrmStatistik *module = openStatistik();

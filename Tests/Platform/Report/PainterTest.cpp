@@ -316,3 +316,136 @@ TEST(ReportPainter, PdfTextLooksAsThroughThePaintersTextLayout)
     EXPECT_EQ(picture, plain);
     EXPECT_EQ(PdfText(ours.data()), PdfText(plainPdf(page)));
 }
+
+namespace {
+
+TPreparedItem markupItem(const QRectF &rect, const QString &markup, TReportAlign align, bool wrap = false)
+{
+    TPreparedItem item;
+    item.Rect = rect;
+    item.Html = true;
+    item.Text = markup;
+    item.Align = align;
+    item.WordWrap = wrap;
+    item.BreakText();
+    return item;
+}
+
+} // namespace
+
+// A text whose markup sets one format throughout paints exactly as the same text in that font,
+// in every alignment, wrapped or not.
+TEST(ReportPainter, MarkupOfAWholeTextPaintsAsItsFont)
+{
+    const struct
+    {
+        const char *Name;
+        const char16_t *Markup;
+        void (*Format)(TReportFont &);
+    } formats[] = {
+        { "no tags", u"Minuten  (Gesamtdauer)", [](TReportFont &) {} },
+        { "bold", u"<b>Minuten  (Gesamtdauer)</b>", [](TReportFont &f) { f.Bold = true; } },
+        { "italic", u"<i>Minuten  (Gesamtdauer)</i>", [](TReportFont &f) { f.Italic = true; } },
+        { "underlined", u"<u>Minuten  (Gesamtdauer)</u>", [](TReportFont &f) { f.Underline = true; } },
+    };
+    for (const auto &f : formats)
+        for (const TReportAlign align : { TReportAlign::Left, TReportAlign::Right, TReportAlign::Center })
+            for (const bool wrap : { false, true }) {
+                SCOPED_TRACE(::testing::Message() << f.Name << ", align " << int(align) << ", wrap " << wrap);
+                TPreparedPage marked;
+                marked.Width = 100;
+                marked.Height = 40;
+                const QRectF box(20, 10, wrap ? 22 : 60, 14);
+                marked.Items.push_back(markupItem(box, QString::fromUtf16(f.Markup), align, wrap));
+                TPreparedPage plain = marked;
+                TPreparedItem &item = plain.Items.front();
+                item.Html = false;
+                item.Text = ReportRichText::Parse(item.Text).Text;
+                f.Format(item.Font);
+                item.BreakText();
+                EXPECT_EQ(marked.Items.front().Lines, item.Lines);
+                EXPECT_EQ(item.Lines.size() > 1, wrap);
+                EXPECT_EQ(RenderPreparedPage(marked, Dpi), RenderPreparedPage(plain, Dpi));
+            }
+}
+
+// Runs of several fonts in one line stand in their item's box as a plain text does: cut at the
+// box where they reach beyond it, whole where they fit, right-aligned against the right edge.
+TEST(ReportPainter, MarkupRunsStayInTheirBox)
+{
+    const QString wide = u"<b>WWWWWWWWWWWW</b>WWWWWW<i>WWWWWWWW</i>"_s;
+    const QString fits = u"A<b>ller</b> <i>un</i><u>d</u>"_s;
+    const struct
+    {
+        const char *Name;
+        const QString &Markup;
+        TReportAlign Align;
+        bool Cut;
+    } cases[] = {
+        { "fits, left", fits, TReportAlign::Left, false },
+        { "fits, right", fits, TReportAlign::Right, false },
+        { "fits, centred", fits, TReportAlign::Center, false },
+        { "wide, left", wide, TReportAlign::Left, true },
+        { "wide, right", wide, TReportAlign::Right, true },
+        { "wide, centred", wide, TReportAlign::Center, true },
+    };
+    const QRectF box(40, 20, 25, 6);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPreparedPage page;
+        page.Width = 100;
+        page.Height = 50;
+        page.Items.push_back(markupItem(box, c.Markup, c.Align));
+        const QImage image = RenderPreparedPage(page, Dpi);
+        EXPECT_TRUE(inked(image, box));
+        const double tolerance = 1.5 / PixelsPerMm;
+        EXPECT_FALSE(inked(image, QRectF(0, 0, box.left() - tolerance, page.Height)));
+        EXPECT_FALSE(inked(image, QRectF(box.right() + tolerance, 0, 100, page.Height)));
+        if (c.Cut)
+            continue;
+        TPreparedPage roomy = page;
+        TPreparedItem &item = roomy.Items.front();
+        item.Rect = QRectF(box.left() - 30, box.top(), box.width() + 60, box.height());
+        if (c.Align == TReportAlign::Left)
+            item.Rect.setLeft(box.left());
+        else if (c.Align == TReportAlign::Right)
+            item.Rect.setRight(box.right());
+        EXPECT_EQ(RenderPreparedPage(roomy, Dpi), image);
+        // The line is as wide as the layout measures its runs.
+        const TInk ink = inkExtent(image, Dpi, box.top(), box.bottom());
+        const TReportRichText rich = ReportRichText::Parse(c.Markup);
+        double width = 0;
+        for (const TReportTextRun &run : rich.Runs)
+            width += ReportTextMetrics::TextWidth(
+                ReportRichText::FontOf(item.Font, run), rich.Text.mid(run.Start, run.Length));
+        const double right = c.Align == TReportAlign::Right ? box.right() - ReportTextMetrics::PaddingX
+            : c.Align == TReportAlign::Left                 ? box.left() + ReportTextMetrics::PaddingX + width
+                                                            : box.center().x() + width / 2;
+        EXPECT_NEAR(ink.Right, right, 0.3);
+    }
+}
+
+// In the PDF the bold run is set in the bold font, and the text reads as without markup.
+TEST(ReportPainter, MarkupRunsGoIntoThePdfInTheirFonts)
+{
+    TPreparedPage page;
+    page.Width = 150;
+    page.Height = 60;
+    page.Items.push_back(markupItem(QRectF(10, 10, 130, 6),
+        u"Minuten  (Gesamtdauer der Fahrstunden <b>aller</b> Fahrlehrer)"_s, TReportAlign::Left));
+    page.Items.push_back(
+        markupItem(QRectF(10, 20, 130, 6), u"<i>kursiv</i> und <b>fett</b>"_s, TReportAlign::Right));
+    page.Items.push_back(markupItem(QRectF(10, 30, 40, 20),
+        u"Gesamtdauer der Fahrstunden <b>aller</b> Fahrlehrer"_s, TReportAlign::Left, true));
+    TPreparedReport report;
+    report.Pages = { page };
+    QBuffer pdf;
+    ExportReportPdf(report, &pdf);
+    EXPECT_EQ(PdfText(pdf.data()).split(u'\n', Qt::SkipEmptyParts),
+        QStringList({ u"Minuten (Gesamtdauer der Fahrstunden aller Fahrlehrer)"_s, u"kursiv und fett"_s,
+            u"Gesamtdauer der"_s, u"Fahrstunden aller"_s, u"Fahrlehrer"_s }));
+    EXPECT_EQ(PdfStyledTexts(pdf.data()),
+        QStringList({ u"Minuten (Gesamtdauer der Fahrstunden <b>aller</b> Fahrlehrer)"_s,
+            u"<i>kursiv</i> und <b>fett</b>"_s, u"Gesamtdauer der"_s, u"Fahrstunden <b>aller</b>"_s,
+            u"Fahrlehrer"_s }));
+}

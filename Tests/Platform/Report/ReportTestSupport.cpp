@@ -2,9 +2,12 @@
 
 #include "Platform/Report/ReportError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +65,55 @@ QString PdfText(const QByteArray &pdf)
         out.append(lines.join(u'\n'));
     }
     return out.join(u"\n--- Seitenwechsel ---\n"_s) + u'\n';
+}
+
+QStringList PdfStyledTexts(const QByteArray &pdf)
+{
+    // pdftohtml reads files only.
+    QTemporaryFile file(QDir::tempPath() + u"/lenzora-styled-XXXXXX.pdf"_s);
+    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush()) {
+        ADD_FAILURE() << "cannot write the PDF for pdftohtml";
+        return {};
+    }
+    QProcess process;
+    process.start(u"pdftohtml"_s, { u"-xml"_s, u"-i"_s, u"-q"_s, u"-stdout"_s, file.fileName() });
+    if (!process.waitForStarted(10000) || !process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftohtml failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    static const QRegularExpression blanks(u"\\s+"_s);
+    QStringList pieces;
+    QString piece;
+    int depth = 0; // inside a text element
+    QXmlStreamReader xml(process.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (xml.name() == u"text")
+                depth = 1;
+            else if (depth > 0 && (xml.name() == u"b" || xml.name() == u"i"))
+                piece += u'<' + xml.name().toString() + u'>';
+            break;
+        case QXmlStreamReader::EndElement:
+            if (xml.name() == u"text") {
+                pieces.append(piece.replace(blanks, u" "_s).trimmed());
+                piece.clear();
+                depth = 0;
+            } else if (depth > 0 && (xml.name() == u"b" || xml.name() == u"i")) {
+                piece += u"</"_s + xml.name().toString() + u'>';
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth > 0)
+                piece += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError())
+        ADD_FAILURE() << "pdftohtml wrote no XML: " << xml.errorString().toStdString();
+    return pieces;
 }
 
 void ExpectGoldenTextIn(const QString &suiteFolder, const QString &name, const QString &text)

@@ -38,6 +38,11 @@ public:
 /// empty line in a row, and the line "--- Seitenwechsel ---" between pages.
 QString PdfText(const QByteArray &pdf);
 
+/// The text pieces of a PDF as pdftohtml -xml reads them, page by page: each piece's text with
+/// its bold and italic parts marked <b> and <i> (poppler tells them by the font's name) and
+/// every run of blanks shortened to one.
+QStringList PdfStyledTexts(const QByteArray &pdf);
+
 /// Compares text with Expected/<name>.txt of the suite's folder and fails with both texts when they
 /// differ or the reference is missing. With LENZORA_WRITE_REFERENCES=1 it writes the
 /// reference instead (the one explicit command for new references).
