@@ -2391,6 +2391,12 @@ QString FbFailureReason(const FbException &e, bool opening)
             if (opening)
                 return QStringLiteral("Die Datei ist keine Firebird-Datenbank oder hat ein fremdes Format.");
             break;
+        case isc_shutdown:
+            if (opening)
+                return QStringLiteral(
+                    "Die Datenbank ist für andere Arbeitsplätze gesperrt: Sie wird gerade "
+                    "aktualisiert oder gewartet. Bitte versuchen Sie es später noch einmal.");
+            break;
         default:
             break;
         }

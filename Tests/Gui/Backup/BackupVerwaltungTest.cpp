@@ -396,7 +396,10 @@ TEST_F(BackupVerwaltung, RefusesABackupCutShortOrDamagedAndAsksBeforeAnotherScho
     restore(u"BE_11122026.fdk"_s);
     const MessageRequest &done = messages.Requests().last();
     EXPECT_TRUE(done.Text.startsWith(u"Die Datenbank ist aus dem Backup vom 11.12.2026 wiederhergestellt.\r\n"
-                                     "Die bisherige Datenbank bleibt erhalten als \""_s))
+                                     "Die Installation ist jetzt die Filiale \"Fahrschule Sonnenschein\" "
+                                     "(Filial-Kennung A00000000000000B, Organisation A00000000000000A)"_s))
+        << done.Text.toStdString();
+    EXPECT_TRUE(done.Text.contains(u"\r\nDie bisherige Datenbank bleibt erhalten als \""_s))
         << done.Text.toStdString();
     EXPECT_TRUE(done.Text.endsWith(u" MB)."_s)) << done.Text.toStdString();
     EXPECT_EQ(Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Sonnenschein"_s);
