@@ -1,0 +1,251 @@
+// Where installations meet: the backups of two branches of one organisation and of another school
+// restored at each of them, a backup holding what an earlier build's set-up added, an upgrade cut
+// off at any moment and run again, and a workstation whose database is on a server.
+#include "DatabaseFixture.h"
+#include "Datenordner.h"
+#include "EarlierBuild.h"
+#include "TestFiles.h"
+
+#include "Core/u_DatabasePath.h"
+#include "Database/u_Schema.h"
+#include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/FbDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SelectBranch = "select FAHRSCHULE_OID from INSTALLATION";
+
+/// The names an output lists under "wurden geleert".
+QStringList listedNames(const QString &output)
+{
+    QStringList names;
+    for (const QString &line : output.split(u'\n'))
+        if (line.startsWith(u"  "_s) && line.contains(u" von "_s))
+            names << line.trimmed();
+    return names;
+}
+
+int foreignKeys(const std::function<QString(const QString &)> &scalar)
+{
+    return scalar(
+        u"select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"_s)
+        .toInt();
+}
+
+} // namespace
+
+TEST(SetupRestore, EachBackupOfTwoBranchesAndAnotherSchoolAtEachInstallation)
+{
+    TDatenordner zentrale;
+    zentrale.Setup({ u"--name=Fahrschule Alpha"_s });
+    ASSERT_EQ(zentrale.ExitCode, 0);
+    zentrale.Setup({ u"--master-passwort"_s }, "Alpha-Zentrale 2026!\n");
+    ASSERT_EQ(zentrale.ExitCode, 0);
+    QTemporaryDir transfer;
+    const QString file = transfer.filePath(u"organisation.lzo"_s);
+    zentrale.Setup({ u"--organisation-speichern"_s, file }, "Alpha 2026 Filialen\n");
+    ASSERT_EQ(zentrale.ExitCode, 0);
+    TDatenordner filiale;
+    const QString joined = filiale.Setup(
+        { u"--organisation"_s, file, u"--name=Fahrschule Alpha Neu-Ulm"_s }, "Alpha 2026 Filialen\n");
+    ASSERT_EQ(filiale.ExitCode, 0) << joined.toStdString();
+    TDatenordner andere;
+    andere.Setup({ u"--name=Fahrschule Beta"_s });
+    ASSERT_EQ(andere.ExitCode, 0);
+
+    struct TInstallation
+    {
+        const char *name;
+        TDatenordner *ordner;
+        QString learner;
+        QString backup;
+        QString branch;
+        QString caption;
+    };
+    QTemporaryDir sicherung;
+    TInstallation installations[] = {
+        { "head office", &zentrale, u"Zentral"_s, {}, {}, {} },
+        { "branch", &filiale, u"Filial"_s, {}, {}, {} },
+        { "other school", &andere, u"Fremd"_s, {}, {}, {} },
+    };
+    for (TInstallation &i : installations) {
+        i.ordner->Exec(
+            u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', '%1')"_s.arg(
+                i.learner));
+        i.backup = sicherung.filePath(u"BE_%1.fdk"_s.arg(i.learner));
+        FbBackupDatabase(i.ordner->params(), i.backup, false, {});
+        i.branch = i.ordner->Scalar(QString::fromLatin1(SelectBranch));
+        i.caption = i.ordner->Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s);
+    }
+    ASSERT_EQ(
+        zentrale.Scalar(u"select OID from INSTALLATION"_s), filiale.Scalar(u"select OID from INSTALLATION"_s))
+        << "one organisation";
+    ASSERT_NE(installations[0].branch, installations[1].branch);
+
+    for (TInstallation &at : installations)
+        for (const TInstallation &from : installations) {
+            SCOPED_TRACE(std::string(from.name) + "'s backup at the " + at.name);
+            const QString output = at.ordner->Setup({ u"--wiederherstellen"_s, from.backup });
+            EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+            if (&at == &from) {
+                EXPECT_EQ(at.ordner->ExitCode, 0) << output.toStdString();
+                EXPECT_FALSE(output.contains(u"Die Installation ist jetzt"_s)) << output.toStdString();
+                continue;
+            }
+            EXPECT_EQ(at.ordner->ExitCode, 2) << output.toStdString();
+            const bool sameOrganisation = &from != &installations[2] && &at != &installations[2];
+            const QString told = sameOrganisation
+                ? u"gehört zu einer anderen Filiale der Organisation: zur Filiale \"%1\" (%2), diese "
+                  "Installation ist die Filiale \"%3\" (%4)."_s.arg(
+                      from.caption, from.branch, at.caption, at.branch)
+                : u"gehört zu einer anderen Organisation: zur Fahrschule \"%1\""_s.arg(from.caption);
+            EXPECT_TRUE(output.contains(told)) << output.toStdString();
+            EXPECT_TRUE(
+                output.contains(sameOrganisation ? u"--andere-filiale"_s : u"--fremde-organisation"_s))
+                << output.toStdString();
+            EXPECT_TRUE(output.contains(u"Die Datenbank bleibt unverändert."_s)) << output.toStdString();
+            EXPECT_EQ(at.ordner->Scalar(QString::fromLatin1(SelectBranch)), at.branch);
+            EXPECT_EQ(at.ordner->Scalar(u"select NACHNAME from FAHRSCHUELER"_s), at.learner);
+        }
+
+    // the branch's backup at the head office, on purpose: the installation becomes that branch, and says so
+    const QString taken
+        = zentrale.Setup({ u"--wiederherstellen"_s, installations[1].backup, u"--andere-filiale"_s });
+    EXPECT_EQ(zentrale.ExitCode, 0) << taken.toStdString();
+    EXPECT_TRUE(taken.contains(u"Die Installation ist jetzt die Filiale \"%1\" (Filial-Kennung %2"_s.arg(
+        installations[1].caption, installations[1].branch)))
+        << taken.toStdString();
+    EXPECT_EQ(zentrale.Scalar(QString::fromLatin1(SelectBranch)), installations[1].branch);
+    EXPECT_EQ(zentrale.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Filial"_s);
+
+    // a new computer: the run command's set-up gave it an organisation of its own, but no data
+    TDatenordner neu;
+    neu.Setup({});
+    ASSERT_EQ(neu.ExitCode, 0);
+    const QString fresh = neu.Setup({ u"--wiederherstellen"_s, installations[0].backup });
+    EXPECT_EQ(neu.ExitCode, 0) << fresh.toStdString();
+    EXPECT_EQ(neu.Scalar(QString::fromLatin1(SelectBranch)), installations[0].branch);
+    EXPECT_EQ(neu.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Zentral"_s);
+}
+
+// What an earlier build's set-up puts back into an upgraded database (a row version and its
+// trigger in a table of master data) is no damage: its backup is restored and the upgrade of the
+// restore removes it. A part that is missing still refuses the backup. What a restore that was
+// cut off left beside the database goes at the next set-up.
+TEST(SetupRestore, ABackupHoldingAnEarlierBuildsLeftoversIsRestoredAndTheyGo)
+{
+    TDatenordner daten;
+    daten.Setup({ u"--name=Fahrschule Weiß"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+    daten.Exec(
+        u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
+    for (const QString &table : { u"AUSBILDUNGSART"_s, u"FAHRLEHRER"_s }) {
+        daten.Exec(u"alter table %1 add ZEILENVERSION bigint"_s.arg(table));
+        daten.Exec(u"create trigger TZ_%1 for %1 active before insert or update position 0 as "
+                   "begin NEW.ZEILENVERSION = CURRENT_TRANSACTION; end"_s.arg(table));
+    }
+    QTemporaryDir sicherung;
+    const QString leftovers = sicherung.filePath(u"BE_16122026.fdk"_s);
+    FbBackupDatabase(daten.params(), leftovers, false, {});
+    daten.Exec(u"drop trigger TV_FAHRZEUG"_s);
+    const QString missing = sicherung.filePath(u"BE_17122026.fdk"_s);
+    FbBackupDatabase(daten.params(), missing, false, {});
+    daten.Exec(u"delete from FAHRSCHUELER"_s);
+
+    const QString refused = daten.Setup({ u"--wiederherstellen"_s, missing });
+    EXPECT_EQ(daten.ExitCode, 2) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(u"Es fehlen Teile der Datenbank: TV_FAHRZEUG."_s)) << refused.toStdString();
+
+    const QString restored = daten.Setup({ u"--wiederherstellen"_s, leftovers });
+    EXPECT_EQ(daten.ExitCode, 0) << restored.toStdString();
+    EXPECT_EQ(daten.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Öztürk"_s);
+    EXPECT_EQ(daten.Scalar(u"select count(*) from RDB$RELATION_FIELDS where RDB$FIELD_NAME = 'ZEILENVERSION' "
+                           "and RDB$RELATION_NAME in ('AUSBILDUNGSART', 'FAHRLEHRER')"_s),
+        u"0"_s);
+    EXPECT_EQ(
+        daten.Scalar(u"select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME in ('TZ_AUSBILDUNGSART', "
+                     "'TZ_FAHRLEHRER')"_s),
+        u"0"_s);
+    EXPECT_EQ(
+        daten.Scalar(u"select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TV_FAHRZEUG'"_s), u"1"_s);
+
+    const QString leftover = daten.Database() + u".wiederherstellung"_s;
+    ASSERT_TRUE(QFile::copy(daten.Database(), leftover));
+    daten.Setup({});
+    EXPECT_EQ(daten.ExitCode, 0);
+    EXPECT_FALSE(QFile::exists(leftover));
+}
+
+// A database of the build before the keys, its upgrade killed at a random moment, then run once
+// more: the rerun completes it and every name cleared is listed, by the killed run or the rerun.
+// In between the database is never at the old version with some of the keys.
+TEST(SetupRestore, AnUpgradeCutOffAtAnyMomentIsCompletedByOneRerunThatListsEveryClearedName)
+{
+    TDatenordner daten;
+    daten.Setup({ u"--name=Fahrschule Weiß"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+    const auto exec = [&](const QString &sql) { daten.Exec(sql); };
+    const auto scalar = [&](const QString &sql) { return daten.Scalar(sql); };
+    const int keysBefore = foreignKeys(scalar);
+    const QStringList keys = MakeEarlierBuild(exec);
+    const QStringList names = AddDanglingNames(exec, 3);
+    ASSERT_EQ(names.size(), 10);
+    // more rows for the keys to check, so that the upgrade takes a while
+    daten.Exec(
+        u"execute block as declare i integer = 0; begin while (i < 20000) do begin "
+        "insert into FAHRSCHUELER (OID, NACHNAME) values (lpad(:i, 16, '0'), 'Schüler'); i = i + 1; end end"_s);
+    QTemporaryDir kopie;
+    const QString earlier = kopie.filePath(u"frueher.fdb"_s);
+    ASSERT_TRUE(QFile::copy(daten.Database(), earlier));
+
+    QElapsedTimer whole;
+    whole.start();
+    const QString complete = daten.Setup({ u"--datenbank-aktualisieren"_s });
+    const qint64 length = whole.elapsed();
+    ASSERT_EQ(daten.ExitCode, 0) << complete.toStdString();
+    EXPECT_EQ(listedNames(complete), names) << complete.toStdString();
+    EXPECT_EQ(foreignKeys(scalar), keysBefore);
+
+    for (int round = 0; round < 6; ++round) {
+        const int delay = QRandomGenerator::global()->bounded(static_cast<int>(length) + 1);
+        SCOPED_TRACE(u"killed after %1 ms of %2"_s.arg(delay).arg(length).toStdString());
+        ASSERT_TRUE(QFile::remove(daten.Database()));
+        ASSERT_TRUE(QFile::copy(earlier, daten.Database()));
+        QProcess killed;
+        killed.setProcessEnvironment(daten.Environment());
+        killed.setProcessChannelMode(QProcess::MergedChannels);
+        killed.start(QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup"), { u"--datenbank-aktualisieren"_s });
+        ASSERT_TRUE(killed.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(delay));
+        killed.kill();
+        killed.waitForFinished();
+        const QString first = QString::fromLocal8Bit(killed.readAll());
+        const int version = scalar(QString::fromLatin1(SchemaVersionQuery)).toInt();
+        if (version == 6)
+            EXPECT_EQ(foreignKeys(scalar), keysBefore - keys.size()) << "untouched, or wholly done";
+        const QString rerun = daten.Setup({ u"--datenbank-aktualisieren"_s });
+        EXPECT_EQ(daten.ExitCode, 0) << rerun.toStdString();
+        QStringList listed = listedNames(first) + listedNames(rerun);
+        listed.removeDuplicates();
+        listed.sort();
+        EXPECT_EQ(listed, names) << first.toStdString() << rerun.toStdString();
+        EXPECT_EQ(scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
+        EXPECT_EQ(foreignKeys(scalar), keysBefore);
+        EXPECT_EQ(scalar(u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '%1'"_s.arg(
+                      QLatin1String(ClearedNamesTable))),
+            u"0"_s);
+    }
+}
