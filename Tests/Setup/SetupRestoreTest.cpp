@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace Qt::StringLiterals;
 
@@ -247,5 +248,165 @@ TEST(SetupRestore, AnUpgradeCutOffAtAnyMomentIsCompletedByOneRerunThatListsEvery
         EXPECT_EQ(scalar(u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '%1'"_s.arg(
                       QLatin1String(ClearedNamesTable))),
             u"0"_s);
+    }
+}
+
+namespace {
+
+/// A database of its own on the CI's server (scripts/ci-firebird-server.sh names the server in
+/// LENZORA_TEST_FB_SERVER and its folder in LENZORA_TEST_FB_SERVER_DATA; the account comes from
+/// ISC_USER and ISC_PASSWORD), and a workstation whose settings name it.
+class TServerWorkstation
+{
+public:
+    bool Start()
+    {
+        const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+        const QString data = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA");
+        if (server.isEmpty() || data.isEmpty())
+            return false;
+        FPath = QDir(data).filePath(QUuid::createUuid().toString(QUuid::Id128) + u".fdb"_s);
+        EXPECT_TRUE(QFile::copy(TemplateDatabase(), FPath));
+        QFile::setPermissions(
+            FPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        Params = { server + u':' + FPath, {}, {} };
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(Workstation.Folder()).path()));
+        WriteBytes(QFileInfo(Workstation.Folder()).path() + u"/lenzora.ini"_s,
+            u"[Datenbank]\nDatenbankname=%1\nBenutzer=%2\nPasswort=\"%3\"\n"_s
+                .arg(Params.DatabaseName, qEnvironmentVariable("ISC_USER"),
+                    qEnvironmentVariable("ISC_PASSWORD"))
+                .toUtf8());
+        return true;
+    }
+    ~TServerWorkstation()
+    {
+        if (!FPath.isEmpty())
+            QFile::remove(FPath);
+    }
+    void Exec(const QString &sql) const
+    {
+        TFbDatabase db;
+        db.Connect(Params);
+        TFbTransaction t(db);
+        t.ExecuteImmediate(sql);
+        t.Commit();
+    }
+    QString Scalar(const QString &sql) const
+    {
+        TFbDatabase db;
+        db.Connect(Params);
+        TFbTransaction t(db);
+        TFbQuery q(db, t);
+        q.SetSQLText(sql);
+        q.Open();
+        return q.Eof() ? QString() : q.FieldAsString(0).trimmed();
+    }
+
+    TDatenordner Workstation;
+    TFbConnectParams Params;
+
+private:
+    QString FPath;
+};
+
+} // namespace
+
+// A workstation whose settings name a server's database: the set-up never restores into a local
+// file (it says where and how the server's database is restored), and "--name" names the school
+// in the server's database, creating no database of its own.
+TEST(SetupRestoreFirebirdServer, AWorkstationOnAServerActsOnTheServersDatabaseOrSaysWhy)
+{
+    TServerWorkstation server;
+    if (!server.Start())
+        GTEST_SKIP() << "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+    TDatenordner local;
+    local.Setup({ u"--name=Fahrschule Lokal"_s });
+    ASSERT_EQ(local.ExitCode, 0);
+    QTemporaryDir sicherung;
+    const QString backup = sicherung.filePath(u"BE_16122026.fdk"_s);
+    FbBackupDatabase(local.params(), backup, false, {});
+
+    const QString restored = server.Workstation.Setup({ u"--wiederherstellen"_s, backup });
+    EXPECT_EQ(server.Workstation.ExitCode, 2) << restored.toStdString();
+    EXPECT_TRUE(restored.contains(
+        u"Die Datenbank liegt auf dem Datenbankserver (\"%1\")"_s.arg(server.Params.DatabaseName)))
+        << restored.toStdString();
+    EXPECT_TRUE(restored.contains(u"Die Datenbank bleibt unverändert."_s)) << restored.toStdString();
+    EXPECT_FALSE(restored.contains(u"wiederhergestellt:"_s)) << restored.toStdString();
+    EXPECT_FALSE(QFile::exists(server.Workstation.Database()));
+
+    const QString named = server.Workstation.Setup({ u"--name=Fahrschule Server"_s });
+    EXPECT_EQ(server.Workstation.ExitCode, 0) << named.toStdString();
+    EXPECT_TRUE(named.contains(u"Datenbank auf dem Datenbankserver: %1"_s.arg(server.Params.DatabaseName)))
+        << named.toStdString();
+    EXPECT_EQ(EnglishLines(named), QStringList()) << named.toStdString();
+    EXPECT_FALSE(QFile::exists(server.Workstation.Database())) << "no database of its own";
+    EXPECT_EQ(server.Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Server"_s);
+}
+
+// The upgrade of a server's database of the build before the keys, with a second connection
+// attaching 0.5, 1 and 2 s after the upgrade's start and holding a read open: the upgrade holds
+// the database alone (shut down for a single user) and completes, the connection being refused in
+// German; or the connection came first and the upgrade is refused with the database unchanged.
+// Never a database at the old version with some of the keys; afterwards it is online.
+TEST(SetupRestoreFirebirdServer, AnUpgradeMeetsASecondConnectionAttachingDuringIt)
+{
+    for (const int delay : { 500, 1000, 2000 }) {
+        SCOPED_TRACE(delay);
+        TServerWorkstation server;
+        if (!server.Start())
+            GTEST_SKIP()
+                << "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+        const auto scalar = [&](const QString &sql) { return server.Scalar(sql); };
+        const int keysBefore = foreignKeys(scalar);
+        const QStringList keys = MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+        server.Exec(
+            u"execute block as declare i integer = 0; begin while (i < 100000) do begin "
+            "insert into FAHRSCHUELER (OID, NACHNAME) values (lpad(:i, 16, '0'), 'Schüler'); "
+            "insert into AUSBILDUNG (OID, FAHRSCHUELER_OID) values (lpad(:i, 16, 'A'), lpad(:i, 16, '0')); "
+            "i = i + 1; end end"_s);
+
+        QProcess upgrade;
+        upgrade.setProcessEnvironment(server.Workstation.Environment());
+        upgrade.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer clock;
+        clock.start();
+        upgrade.start(
+            QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup"), { u"--datenbank-aktualisieren"_s });
+        ASSERT_TRUE(upgrade.waitForStarted());
+        QThread::msleep(delay);
+        QString refusedWith;
+        bool attached = false;
+        try {
+            TFbDatabase second;
+            second.Connect(server.Params);
+            attached = true;
+            TFbTransaction t(second);
+            TFbQuery q(second, t);
+            q.SetSQLText(u"select count(*) from FAHRSCHUELER"_s);
+            q.Open();
+            QThread::msleep(1000);
+        } catch (const Exception &e) {
+            refusedWith = e.Message();
+        }
+        ASSERT_TRUE(upgrade.waitForFinished(240000));
+        const QString output = QString::fromLocal8Bit(upgrade.readAll());
+        std::cout << "upgrade of " << clock.elapsed() << " ms, second connection "
+                  << (attached ? "attached" : "refused") << '\n';
+        EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+        if (!attached)
+            EXPECT_EQ(EnglishLines(refusedWith), QStringList()) << refusedWith.toStdString();
+        const int version = scalar(QString::fromLatin1(SchemaVersionQuery)).toInt();
+        if (upgrade.exitCode() == 0) {
+            EXPECT_EQ(version, SchemaVersion);
+            EXPECT_EQ(foreignKeys(scalar), keysBefore);
+        } else {
+            EXPECT_EQ(upgrade.exitCode(), 2) << output.toStdString();
+            EXPECT_TRUE(attached);
+            EXPECT_TRUE(output.contains(u"wird aber noch verwendet"_s)) << output.toStdString();
+            EXPECT_EQ(version, 6);
+            EXPECT_EQ(foreignKeys(scalar), keysBefore - keys.size());
+        }
+        EXPECT_EQ(scalar(u"select MON$SHUTDOWN_MODE from MON$DATABASE"_s), u"0"_s) << "online again";
     }
 }

@@ -23,7 +23,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -561,3 +563,97 @@ TEST_F(BackupVerwaltung, AMissingTargetFolderIsRefused)
 }
 
 } // namespace
+
+// The backup of another branch of the organisation comes back only after its question (default
+// "Nein"); meanwhile the restore runs beside the window, whose timers keep ticking under a
+// progress window that cannot be closed. Afterwards the title names the restored branch.
+TEST_F(BackupVerwaltung, AnotherBranchsBackupAsksFirstAndTheWindowKeepsTickingMeanwhile)
+{
+    TInstallation installation;
+    EnsureInstallation(installation);
+    FillTables(1);
+    Exec(u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
+    const QString organisation = Scalar(u"select OID from INSTALLATION"_s);
+    const QString otherBranch = CreateDatabaseCopy(u"NeuUlm.fdb"_s);
+    {
+        TFbDatabase db;
+        db.Connect({ otherBranch, u"SYSDBA"_s, u"masterkey"_s });
+        TFbTransaction t(db);
+        TFbQuery q(db, t);
+        q.SetSQLText(
+            u"insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION) values "
+            "(:OID, 'B00000000000000B', 'Fahrschule Neu-Ulm', 'Fahrschule Neu-Ulm')"_s);
+        q.ParamAsString(u"OID"_s, organisation);
+        q.ExecSQL();
+        t.Commit();
+    }
+    FbBackupDatabase({ otherBranch, u"SYSDBA"_s, u"masterkey"_s },
+        QDir(GetBackupFolder()).filePath(u"BE_11122026.fdk"_s), false, {});
+    const ino_t inode = FileInode(DatabaseName());
+
+    int branchAnswer = mrNo;
+    TQuestionAnswers messages([&](const MessageRequest &r) {
+        if (r.Text.contains(u"Wollen Sie das Backup trotzdem wiederherstellen?"_s))
+            return branchAnswer;
+        return r.Buttons.contains(mrYes) ? mrYes : mrOk;
+    });
+    int ticks = 0;
+    int ticksWhileRestoring = 0;
+    bool closeRefused = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"frmRestoreProgress"_s && w->isVisible()) {
+                ++ticksWhileRestoring;
+                w->close();
+                closeRefused = closeRefused || w->isVisible();
+            }
+    });
+    timer.start(5);
+    QString title;
+    const auto restore = [&] {
+        OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+            const QList<QTreeWidgetItem *> items
+                = d.tvBackups->findItems(u"BE_11122026.fdk"_s, Qt::MatchExactly, 2);
+            ASSERT_EQ(items.size(), 1);
+            QTest::mouseClick(d.tvBackups->viewport(), Qt::LeftButton, {},
+                d.tvBackups->visualItemRect(items.first()).center());
+            // the program's main window, as the program registers it
+            TfrmMain *main = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *m = qobject_cast<TfrmMain *>(w))
+                    main = m;
+            ASSERT_NE(main, nullptr);
+            SetMainForm(main);
+            const auto unset = qScopeGuard([] { SetMainForm(nullptr); });
+            QTest::mouseClick(d.btnRestore, Qt::LeftButton);
+            title = main->windowTitle();
+        });
+    };
+    restore();
+    const auto question = std::find_if(messages.Requests().cbegin(), messages.Requests().cend(),
+        [](const MessageRequest &r) { return r.Text.contains(u"trotzdem wiederherstellen"_s); });
+    ASSERT_NE(question, messages.Requests().cend());
+    EXPECT_TRUE(question->Text.startsWith(u"Das Backup gehört zu einer anderen Filiale der Organisation: zur "
+                                          "Filiale \"Fahrschule Neu-Ulm\" (B00000000000000B)"_s))
+        << question->Text.toStdString();
+    EXPECT_EQ(question->DefaultButton, mrNo);
+    EXPECT_TRUE(
+        messages.Requests().last().Text.endsWith(u"Die bisherige Datenbank ist unverändert geöffnet."_s))
+        << messages.Requests().last().Text.toStdString();
+    EXPECT_EQ(FileInode(DatabaseName()), inode);
+    EXPECT_EQ(Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Öztürk"_s);
+
+    branchAnswer = mrYes;
+    ticksWhileRestoring = 0;
+    restore();
+    EXPECT_TRUE(messages.Requests().last().Text.contains(
+        u"Die Installation ist jetzt die Filiale \"Fahrschule Neu-Ulm\" (Filial-Kennung B00000000000000B"_s))
+        << messages.Requests().last().Text.toStdString();
+    EXPECT_EQ(Scalar(u"select FAHRSCHULE_OID from INSTALLATION"_s), u"B00000000000000B"_s);
+    EXPECT_GT(ticksWhileRestoring, 0) << "the window's timers ran while the restore did";
+    EXPECT_TRUE(closeRefused) << "the progress window stays while the database is away";
+    EXPECT_TRUE(title.endsWith(u"Fahrschule Neu-Ulm"_s)) << title.toStdString();
+    EXPECT_GT(ticks, 0);
+}
