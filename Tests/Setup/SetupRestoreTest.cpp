@@ -10,6 +10,7 @@
 #include "Database/u_Schema.h"
 #include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/FbDatabase.h"
+#include "Setup/u_Wiederherstellung.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -408,5 +409,41 @@ TEST(SetupRestoreFirebirdServer, AnUpgradeMeetsASecondConnectionAttachingDuringI
             EXPECT_EQ(foreignKeys(scalar), keysBefore - keys.size());
         }
         EXPECT_EQ(scalar(u"select MON$SHUTDOWN_MODE from MON$DATABASE"_s), u"0"_s) << "online again";
+    }
+}
+
+// What the engine says in English of a failed step reaches the user in German.
+TEST(SetupRestore, TheEnginesFailuresAreToldInGerman)
+{
+    const struct
+    {
+        const char *name;
+        QString engine;
+        QString told;
+    } cases[] = {
+        { "full disk",
+            u"Datenbankfehler: I/O error during \"write\" operation for file \"/daten/Daten.fdb\"\n-Error "
+            u"while "
+            "trying to write to file\n-No space left on device\n\nALTER TABLE FAHRSCHULE ADD ORT VARCHAR(40)"_s,
+            u"Auf dem Datenträger der Datenbank ist kein Platz mehr frei."_s },
+        { "read-only file",
+            u"Datenbankfehler: I/O error during \"open\" operation for file \"x\"\n-Permission denied"_s,
+            u"Die Datenbankdatei kann nicht geschrieben werden (Datenträger und Zugriffsrechte prüfen)."_s },
+        { "in use",
+            u"Datenbankfehler: lock conflict on no wait transaction\n-object TABLE \"FAHRSCHULE\" is in use"_s,
+            u"Die Datenbank wird gerade von einem anderen Arbeitsplatz oder Programm verwendet."_s },
+        { "key",
+            u"Datenbankfehler: violation of FOREIGN KEY constraint \"FK_AUSBILDUNG_FAHRSCHUELER\" on table"_s,
+            u"Einträge verweisen auf Einträge, die es nicht gibt."_s },
+        { "anything else", u"Datenbankfehler: internal Firebird consistency check"_s,
+            u"Die Datenbank hat einen Schritt mit einem Fehler abgelehnt."_s },
+        { "German already", u"Die Verbindung zur Datenbank wurde unterbrochen."_s,
+            u"Die Verbindung zur Datenbank wurde unterbrochen."_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString told = GermanDatabaseFailure(EDatabaseError(c.engine, u"UpgradeSchemaDatabase"_s));
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(EnglishLines(told), QStringList());
     }
 }
