@@ -447,3 +447,30 @@ TEST(SetupRestore, TheEnginesFailuresAreToldInGerman)
         EXPECT_EQ(EnglishLines(told), QStringList());
     }
 }
+
+// A backup of the build before the keys comes back at the current schema, and the set-up lists
+// every name that its upgrade cleared.
+TEST(SetupRestore, ABackupOfAnEarlierBuildListsTheNamesItsUpgradeCleared)
+{
+    TDatenordner daten;
+    daten.Setup({ u"--name=Fahrschule Weiß"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+    const auto exec = [&](const QString &sql) { daten.Exec(sql); };
+    const int keysBefore = foreignKeys([&](const QString &sql) { return daten.Scalar(sql); });
+    MakeEarlierBuild(exec);
+    const QStringList names = AddDanglingNames(exec, 3);
+    QTemporaryDir sicherung;
+    const QString backup = sicherung.filePath(u"BE_16122026.fdk"_s);
+    FbBackupDatabase(daten.params(), backup, false, {});
+    // the database it replaces is of this version
+    daten.Setup({ u"--datenbank-aktualisieren"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+
+    const QString restored = daten.Setup({ u"--wiederherstellen"_s, backup });
+    EXPECT_EQ(daten.ExitCode, 0) << restored.toStdString();
+    EXPECT_TRUE(restored.contains(u"Verweise auf Einträge, die es nicht gibt, wurden geleert (10):"_s))
+        << restored.toStdString();
+    EXPECT_EQ(listedNames(restored), names) << restored.toStdString();
+    EXPECT_EQ(daten.Scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
+    EXPECT_EQ(foreignKeys([&](const QString &sql) { return daten.Scalar(sql); }), keysBefore);
+}

@@ -1,6 +1,7 @@
 // "Backup-Verwaltung" from its menu item and "Backup-Sicherung" from the closing reminder of the
 // main window, on real files in the program's backup folder.
 #include "BackupTestSupport.h"
+#include "EarlierBuild.h"
 #include "QuestionDefaults.h"
 #include "TestFiles.h"
 
@@ -656,4 +657,59 @@ TEST_F(BackupVerwaltung, AnotherBranchsBackupAsksFirstAndTheWindowKeepsTickingMe
     EXPECT_TRUE(closeRefused) << "the progress window stays while the database is away";
     EXPECT_TRUE(title.endsWith(u"Fahrschule Neu-Ulm"_s)) << title.toStdString();
     EXPECT_GT(ticks, 0);
+}
+
+// A backup of the build before the keys is brought to the current schema as it comes back, and
+// the message after the restore lists every name of a row that is not there which was cleared.
+TEST_F(BackupVerwaltung, ARestoredBackupOfAnEarlierBuildListsTheClearedNames)
+{
+    TInstallation installation;
+    EnsureInstallation(installation);
+    FillTables(1);
+    Exec(u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
+    const QString earlier = CreateDatabaseCopy(u"Frueher.fdb"_s);
+    const TFbConnectParams earlierParams { earlier, u"SYSDBA"_s, u"masterkey"_s };
+    const auto exec = [&](const QString &sql) {
+        TFbDatabase db;
+        db.Connect(earlierParams);
+        TFbTransaction t(db);
+        t.ExecuteImmediate(sql);
+        t.Commit();
+    };
+    {
+        // the same installation, of an earlier build
+        TFbDatabase db;
+        db.Connect(earlierParams);
+        TFbTransaction t(db);
+        TFbQuery q(db, t);
+        q.SetSQLText(
+            u"insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME) values (:OID, :FILIALE, "
+            "'Fahrschule Weiß')"_s);
+        q.ParamAsString(u"OID"_s, Scalar(u"select OID from INSTALLATION"_s));
+        q.ParamAsString(u"FILIALE"_s, Scalar(u"select FAHRSCHULE_OID from INSTALLATION"_s));
+        q.ExecSQL();
+        t.Commit();
+    }
+    MakeEarlierBuild(exec);
+    const QStringList names = AddDanglingNames(exec, 3);
+    FbBackupDatabase(earlierParams, QDir(GetBackupFolder()).filePath(u"BE_11122026.fdk"_s), false, {});
+
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+        const QList<QTreeWidgetItem *> items
+            = d.tvBackups->findItems(u"BE_11122026.fdk"_s, Qt::MatchExactly, 2);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(
+            d.tvBackups->viewport(), Qt::LeftButton, {}, d.tvBackups->visualItemRect(items.first()).center());
+        QTest::mouseClick(d.btnRestore, Qt::LeftButton);
+    });
+    const QString told = messages.Requests().last().Text;
+    EXPECT_TRUE(told.startsWith(u"Die Datenbank ist aus dem Backup vom 11.12.2026 wiederhergestellt."_s))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(u"Verweise auf Einträge, die es nicht gibt, wurden geleert (10):"_s))
+        << told.toStdString();
+    for (const QString &name : names)
+        EXPECT_TRUE(told.contains(u"\r\n  "_s + name)) << name.toStdString();
+    EXPECT_EQ(Scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
 }
