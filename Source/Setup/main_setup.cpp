@@ -312,9 +312,21 @@ int upgradeDatabase(const TFbConnectParams &params)
         return ExitRefused;
     } catch (const Exception &e) {
         say(QStringLiteral("Die Datenbank konnte nicht ergänzt werden: %1").arg(GermanDatabaseFailure(e)));
-        say(QStringLiteral("Bis sie ergänzt ist, öffnet keine Version von Lenzora sie. Rufen Sie die "
-                           "Einrichtung noch einmal auf, wenn die Ursache behoben ist: Sie setzt die "
-                           "Ergänzung fort."));
+        // what the upgrade left: its first step marks the database as being upgraded
+        int version = 0;
+        try {
+            TFbDatabase db;
+            db.Connect(params);
+            version = ReadSchemaVersion(db);
+            db.Disconnect();
+        } catch (const Exception &) {
+        }
+        if (SchemaUpgradeUnfinished(version))
+            say(QStringLiteral("Bis sie ergänzt ist, öffnet keine Version von Lenzora sie. Rufen Sie die "
+                               "Einrichtung noch einmal auf, wenn die Ursache behoben ist: Sie setzt die "
+                               "Ergänzung fort."));
+        else if (version > 0)
+            say(QStringLiteral("Die Datenbank bleibt unverändert."));
         return 1;
     }
     return 0;

@@ -475,11 +475,6 @@ QStringList DatabaseFileHolders(const QString &database)
     return holders;
 }
 
-QString DatabaseInUseText(const QString &database)
-{
-    return inUseText(database);
-}
-
 void RemoveRestoreLeftover(const QString &database)
 {
     const QString leftover = database + u".wiederherstellung"_s;

@@ -105,8 +105,6 @@ bool DatabaseFileInUse(const QString &database);
 /// The programs of this user that hold the file open, as "Programm NAME (Prozess PID)"; empty
 /// when none is found (another user's processes cannot be seen).
 QStringList DatabaseFileHolders(const QString &database);
-/// What a database in use is refused with, naming the programs that hold it where they are seen.
-QString DatabaseInUseText(const QString &database);
 /// Removes what a restore that was cut off left beside database (the file it was restoring);
 /// nothing while an engine has it open.
 void RemoveRestoreLeftover(const QString &database);
