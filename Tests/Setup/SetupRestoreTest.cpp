@@ -474,3 +474,54 @@ TEST(SetupRestore, ABackupOfAnEarlierBuildListsTheNamesItsUpgradeCleared)
     EXPECT_EQ(daten.Scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
     EXPECT_EQ(foreignKeys([&](const QString &sql) { return daten.Scalar(sql); }), keysBefore);
 }
+
+// An upgrade of a server's database killed while it holds the database alone leaves it shut down
+// for everyone but the set-up, which a workstation is told in German; the next call completes the
+// upgrade and brings the database online.
+TEST(SetupRestoreFirebirdServer, AnUpgradeKilledOnTheServerIsCompletedByTheNextCall)
+{
+    TServerWorkstation server;
+    if (!server.Start())
+        GTEST_SKIP() << "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+    const auto scalar = [&](const QString &sql) { return server.Scalar(sql); };
+    const int keysBefore = foreignKeys(scalar);
+    MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+    const QStringList names = AddDanglingNames([&](const QString &sql) { server.Exec(sql); }, 3);
+    server.Exec(
+        u"execute block as declare i integer = 0; begin while (i < 100000) do begin "
+        "insert into FAHRSCHUELER (OID, NACHNAME) values (lpad(:i, 16, '0'), 'Schüler'); "
+        "insert into AUSBILDUNG (OID, FAHRSCHUELER_OID) values (lpad(:i, 16, 'A'), lpad(:i, 16, '0')); "
+        "i = i + 1; end end"_s);
+
+    QProcess killed;
+    killed.setProcessEnvironment(server.Workstation.Environment());
+    killed.setProcessChannelMode(QProcess::MergedChannels);
+    killed.start(QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup"), { u"--datenbank-aktualisieren"_s });
+    ASSERT_TRUE(killed.waitForStarted());
+    QThread::msleep(1500);
+    killed.kill();
+    killed.waitForFinished();
+    const QString first = QString::fromLocal8Bit(killed.readAll());
+    try {
+        TFbDatabase workstation;
+        workstation.Connect(server.Params);
+        // the kill came before the upgrade held the database, or after it ended
+        const int version = scalar(QString::fromLatin1(SchemaVersionQuery)).toInt();
+        EXPECT_TRUE(version == 6 || version == SchemaVersion) << version;
+    } catch (const Exception &e) {
+        std::cout << "killed while the upgrade held the database alone\n";
+        EXPECT_TRUE(e.Message().contains(u"Die Datenbank ist für andere Arbeitsplätze gesperrt"_s))
+            << e.Message().toStdString();
+        EXPECT_EQ(EnglishLines(e.Message()), QStringList()) << e.Message().toStdString();
+    }
+
+    const QString rerun = server.Workstation.Setup({ u"--datenbank-aktualisieren"_s });
+    EXPECT_EQ(server.Workstation.ExitCode, 0) << rerun.toStdString();
+    QStringList listed = listedNames(first) + listedNames(rerun);
+    listed.removeDuplicates();
+    listed.sort();
+    EXPECT_EQ(listed, names) << first.toStdString() << rerun.toStdString();
+    EXPECT_EQ(scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
+    EXPECT_EQ(foreignKeys(scalar), keysBefore);
+    EXPECT_EQ(scalar(u"select MON$SHUTDOWN_MODE from MON$DATABASE"_s), u"0"_s) << "online again";
+}

@@ -2395,7 +2395,9 @@ QString FbFailureReason(const FbException &e, bool opening)
             if (opening)
                 return QStringLiteral(
                     "Die Datenbank ist für andere Arbeitsplätze gesperrt: Sie wird gerade "
-                    "aktualisiert oder gewartet. Bitte versuchen Sie es später noch einmal.");
+                    "aktualisiert oder gewartet. Bitte versuchen Sie es später noch einmal; wurde ihre "
+                    "Aktualisierung unterbrochen, setzt \"lenzora-setup --datenbank-aktualisieren\" sie "
+                    "fort.");
             break;
         default:
             break;
