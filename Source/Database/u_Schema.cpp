@@ -916,6 +916,10 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *c
         TSchemaUpgrade dryRun(db, false);
         dryRun.Run(statements);
         if (version == SchemaVersion && dryRun.Added.isEmpty() && dryRun.Removed.isEmpty()) {
+            // the names an upgrade cleared and nobody was shown yet (the set-up ended before)
+            if (cleared && hasTable(db, QLatin1String(ClearedNamesTable)))
+                *cleared = firstColumn(
+                    db, u"SELECT NAME FROM %1 ORDER BY NAME"_s.arg(QLatin1String(ClearedNamesTable)));
             db.Disconnect();
             return {};
         }
@@ -955,16 +959,29 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *c
     upgrade.Run(statements);
     const QStringList names
         = firstColumn(db, u"SELECT NAME FROM %1 ORDER BY NAME"_s.arg(QLatin1String(ClearedNamesTable)));
-    // the last step: a database that an upgrade left half done is upgraded again
-    db.FreePreparedStatements();
-    executeTogether(db,
-        { u"DROP TABLE %1"_s.arg(QLatin1String(ClearedNamesTable)),
-            u"UPDATE DBEXTRA SET DB_TABELLEN_VERSION = %1"_s.arg(SchemaVersion) },
-        context);
+    // the last step: a database that an upgrade left half done is upgraded again; names cleared
+    // stay recorded until they were shown (ForgetClearedNames)
+    QStringList last { u"UPDATE DBEXTRA SET DB_TABELLEN_VERSION = %1"_s.arg(SchemaVersion) };
+    if (names.isEmpty()) {
+        db.FreePreparedStatements();
+        last.prepend(u"DROP TABLE %1"_s.arg(QLatin1String(ClearedNamesTable)));
+    }
+    executeTogether(db, last, context);
     db.Disconnect();
     if (cleared)
         *cleared = names;
     return upgrade.Added;
+}
+
+void ForgetClearedNames(const TFbConnectParams &params)
+{
+    TFbDatabase db;
+    db.Connect(params);
+    if (hasTable(db, QLatin1String(ClearedNamesTable))) {
+        db.FreePreparedStatements();
+        execute(db, u"DROP TABLE %1"_s.arg(QLatin1String(ClearedNamesTable)), u"ForgetClearedNames"_s);
+    }
+    db.Disconnect();
 }
 
 QList<TSchemaReference> SchemaReferences()

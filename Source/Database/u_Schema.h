@@ -62,8 +62,8 @@ inline constexpr bool SchemaUpgradeUnfinished(int version)
 /// How every part of the program reads the schema version: the highest of DBEXTRA's rows.
 inline constexpr char SchemaVersionQuery[] = "select max(DB_TABELLEN_VERSION) from DBEXTRA";
 /// Where an upgrade records each name of a row that is not there before it clears it, in the
-/// transaction that clears it: an upgrade cut off and run again lists them all. The table goes
-/// with the upgrade's last step.
+/// transaction that clears it: an upgrade cut off and run again lists them all, and so does the
+/// next call of the upgrade while they were not shown (ForgetClearedNames drops the table).
 inline constexpr char ClearedNamesTable[] = "AKTUALISIERUNG_GELEERT";
 
 /// The schema version the database's DBEXTRA holds (SchemaVersionQuery); 0 when it holds none.
@@ -88,8 +88,11 @@ QStringList OtherAttachments(TFbDatabase &db);
 /// after a failure; the embedded engine holds the file for the process. Its first step marks the
 /// version as unfinished (UpgradingVersionBase), its last writes SchemaVersion: an upgrade that
 /// fails or is cut off leaves a database that no build opens and that the next upgrade
-/// completes, listing in cleared also the names an earlier run cleared.
+/// completes, listing in cleared also the names an earlier run cleared. The caller that has shown
+/// the names calls ForgetClearedNames; until then every call lists them again.
 QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *cleared = nullptr);
+/// Drops the record of cleared names (ClearedNamesTable) once they were shown.
+void ForgetClearedNames(const TFbConnectParams &params);
 /// What the database lacks of the schema: its tables, columns, sequences, triggers, procedures
 /// and keys that are not there at all. Not what it holds in another text, nor what earlier
 /// builds had besides, which an upgrade changes or removes.

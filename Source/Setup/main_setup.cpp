@@ -235,6 +235,17 @@ int showDbeAnmeldung()
     return 0;
 }
 
+/// The names cleared were shown: the next call does not list them again. Should that fail, they
+/// are listed once more.
+void forgetClearedNames(const TFbConnectParams &params)
+{
+    try {
+        ForgetClearedNames(params);
+    } catch (const Exception &e) {
+        LogError(e.Message());
+    }
+}
+
 int restoreBackup(
     const QString &backupFile, const TFbConnectParams &params, bool otherOrganisation, bool otherBranch)
 {
@@ -260,8 +271,10 @@ int restoreBackup(
             say(owner);
         if (!result.Kept.isEmpty())
             say(KeptDatabaseText(result));
-        if (!result.Cleared.isEmpty())
+        if (!result.Cleared.isEmpty()) {
             say(ClearedNamesText(result.Cleared));
+            forgetClearedNames(params);
+        }
     } catch (const EOtherOrganisation &e) {
         say(e.Message());
         say(QStringLiteral(
@@ -305,8 +318,10 @@ int upgradeDatabase(const TFbConnectParams &params)
         if (!added.isEmpty())
             say(QStringLiteral("Die Datenbank ist ergänzt um: %1").arg(added.join(QStringLiteral(", "))));
         // names of rows that are not there: the keys would refuse them
-        if (!cleared.isEmpty())
+        if (!cleared.isEmpty()) {
             say(ClearedNamesText(cleared));
+            forgetClearedNames(params);
+        }
     } catch (const ESchemaUpgradeRefused &e) {
         say(e.Message());
         return ExitRefused;

@@ -471,6 +471,10 @@ TEST(SetupRestore, ABackupOfAnEarlierBuildListsTheNamesItsUpgradeCleared)
     EXPECT_TRUE(restored.contains(u"Verweise auf Einträge, die es nicht gibt, wurden geleert (10):"_s))
         << restored.toStdString();
     EXPECT_EQ(listedNames(restored), names) << restored.toStdString();
+    EXPECT_EQ(daten.Scalar(u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '%1'"_s.arg(
+                  QLatin1String(ClearedNamesTable))),
+        u"0"_s)
+        << "shown, so not listed again";
     EXPECT_EQ(daten.Scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
     EXPECT_EQ(foreignKeys([&](const QString &sql) { return daten.Scalar(sql); }), keysBefore);
 }

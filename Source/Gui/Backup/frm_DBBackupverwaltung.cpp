@@ -4,6 +4,7 @@
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
+#include "Database/u_Schema.h"
 #include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/BrowseForFolder.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
@@ -12,6 +13,7 @@
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/Exception.h"
@@ -501,4 +503,13 @@ void TfrmDBBackupverwaltung::RestoreClick()
     if (!result.Cleared.isEmpty())
         text += u"\r\n\r\n"_s + ClearedNamesText(result.Cleared).replace(u"\n"_s, u"\r\n"_s);
     ShowMessageDlg(text, mtInformation, mbOK);
+    // shown: the next set-up does not list them again
+    if (!result.Cleared.isEmpty()) {
+        try {
+            ForgetClearedNames({ GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(),
+                GetDatabaseConnectTimeout() });
+        } catch (const Exception &e) {
+            LogError(e.Message()); // listed once more by the next set-up
+        }
+    }
 }

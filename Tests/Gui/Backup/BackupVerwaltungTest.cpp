@@ -712,4 +712,8 @@ TEST_F(BackupVerwaltung, ARestoredBackupOfAnEarlierBuildListsTheClearedNames)
     for (const QString &name : names)
         EXPECT_TRUE(told.contains(u"\r\n  "_s + name)) << name.toStdString();
     EXPECT_EQ(Scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
+    EXPECT_EQ(Scalar(u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '%1'"_s.arg(
+                  QLatin1String(ClearedNamesTable))),
+        u"0"_s)
+        << "shown, so not listed again";
 }
