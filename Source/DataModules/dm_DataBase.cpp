@@ -612,6 +612,12 @@ QString WrongDBVersionText(int version)
     if (version <= 0 || version == SchemaVersion)
         return message;
     const qsizetype firstLine = message.indexOf(u'\n') + 1;
+    if (SchemaUpgradeUnfinished(version))
+        return message.left(firstLine)
+            + u"Ihre Aktualisierung auf die Datenbankversion %1 läuft gerade oder wurde unterbrochen: "
+              "Bitte rufen Sie lenzora-setup --datenbank-aktualisieren auf, wenn sie unterbrochen "
+              "wurde.\n"_s.arg(version - UpgradingVersionBase)
+            + message.mid(firstLine);
     const QString reason = version > SchemaVersion
         ? u"Sie stammt von einer neueren Version von Lenzora (Datenbankversion %1, dieses Programm: %2): "
           u"Bitte "

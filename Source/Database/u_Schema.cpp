@@ -1,5 +1,8 @@
 #include "Database/u_Schema.h"
 
+#include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/FbDatabaseMode.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/Visitor.h"
 #include "Platform/Rtl/Exception.h"
 
@@ -14,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -353,6 +357,20 @@ void execute(TFbDatabase &db, const QString &statement, const QString &context)
     transaction.Commit();
 }
 
+/// Runs statements in one transaction: all of them take effect, or none.
+void executeTogether(TFbDatabase &db, const QStringList &statements, const QString &context)
+{
+    TFbTransaction transaction(db);
+    for (const QString &statement : statements) {
+        try {
+            transaction.ExecuteImmediate(statement);
+        } catch (const Exception &e) {
+            throw EDatabaseError(e.Message() + QStringLiteral("\n\n") + statement.left(200), context);
+        }
+    }
+    transaction.Commit();
+}
+
 /// The first two columns of each row of a query without parameters, the first trimmed.
 QHash<QString, QString> rows(TFbDatabase &db, const QString &sql)
 {
@@ -366,8 +384,7 @@ QHash<QString, QString> rows(TFbDatabase &db, const QString &sql)
 }
 
 /// One pass of the upgrade over a database: it makes each change, or (a dry run) only names it.
-QStringList upgradeReferences(
-    TFbDatabase &db, const QStringList &statements, bool apply, QStringList &cleared);
+QStringList upgradeReferences(TFbDatabase &db, const QStringList &statements, bool apply);
 
 class TSchemaUpgrade
 {
@@ -382,7 +399,9 @@ public:
     {
         upgradeTables(statements);
         upgradeTriggers(statements);
-        Added << upgradeReferences(FDb, statements, FApply, Cleared);
+        const QStringList keys = upgradeReferences(FDb, statements, FApply);
+        Added << keys;
+        Missing << keys;
         dropObsoleteCounters();
         dropObsoleteRowVersions(statements);
         // The builds before the counters' table stored empty texts as blobs (some of them); a run
@@ -395,8 +414,8 @@ public:
     QStringList Added;
     /// What earlier builds had instead and was (or would be) dropped.
     QStringList Removed;
-    /// The names of rows that are not there, cleared for the keys: "TABLE.COLUMN von OID: name".
-    QStringList Cleared;
+    /// What was (or would be) added because the database lacked it: no other text of it was there.
+    QStringList Missing;
 
 private:
     void run(const QString &statement)
@@ -417,6 +436,7 @@ private:
                 for (const QString &sql : tableStatements(statements, table))
                     run(sql);
                 Added << table;
+                Missing << table;
                 continue;
             }
             for (const auto &[column, definition] : ColumnDefinitions(statement)) {
@@ -424,6 +444,7 @@ private:
                     continue;
                 run(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition));
                 Added << table + u'.' + column;
+                Missing << table + u'.' + column;
             }
             if (!rowVersionStatements(statement, table).isEmpty())
                 run(QStringLiteral("UPDATE %1 SET %2 = RDB$RECORD_VERSION WHERE %2 IS NULL")
@@ -446,6 +467,7 @@ private:
             if (m.hasMatch() && !sequences.contains(m.captured(1).toUpper())) {
                 run(statement);
                 Added << m.captured(1).toUpper();
+                Missing << m.captured(1).toUpper();
             }
         }
         const QHash<QString, QString> tables
@@ -471,6 +493,8 @@ private:
                 continue;
             run(statement);
             Added << name;
+            if (stored == existing.cend())
+                Missing << name;
         }
     }
 
@@ -570,11 +594,10 @@ QStringList firstColumn(TFbDatabase &db, const QString &sql)
 /// Gives a database of an earlier build the keys it lacks. First its names are made fit for
 /// them: an empty name (all blanks) becomes NULL, a column derived from a name gets its value,
 /// and the installation's own branch gets its row (its learners, trainings and accounts name it).
-/// A name of a row that is not there is cleared; cleared receives each as "TABLE.COLUMN of row
-/// OID: name". An index that served a name's lookups is handed over to its key. Gives the keys'
-/// names.
-QStringList upgradeReferences(
-    TFbDatabase &db, const QStringList &statements, bool apply, QStringList &cleared)
+/// A name of a row that is not there is cleared, in the transaction that records it in
+/// ClearedNamesTable as "TABLE.COLUMN von OID: name". An index that served a name's lookups is
+/// handed over to its key. Gives the keys' names.
+QStringList upgradeReferences(TFbDatabase &db, const QStringList &statements, bool apply)
 {
     const QString context = QStringLiteral("UpgradeSchemaDatabase");
     const QSet<QString> existing = [&] {
@@ -633,14 +656,12 @@ QStringList upgradeReferences(
         const QString dangling
             = QStringLiteral("%1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM %2 m WHERE m.OID = %3.%1)")
                   .arg(r.Column, r.Master, r.Table);
-        const QStringList gone = firstColumn(db,
-            QStringLiteral("SELECT OID || ': ' || %1 FROM %2 WHERE %3 ORDER BY OID")
-                .arg(r.Column, r.Table, dangling));
-        for (const QString &row : gone)
-            cleared << QStringLiteral("%1.%2 von %3").arg(r.Table, source, row);
-        if (!gone.isEmpty())
-            execute(db, QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3").arg(r.Table, source, dangling),
-                context);
+        executeTogether(db,
+            { QStringLiteral("INSERT INTO %1 (NAME) SELECT '%2.%3 von ' || trim(OID) || ': ' || trim(%4) "
+                             "FROM %2 WHERE %5")
+                    .arg(QLatin1String(ClearedNamesTable), r.Table, source, r.Column, dangling),
+                QStringLiteral("UPDATE %1 SET %2 = NULL WHERE %3").arg(r.Table, source, dangling) },
+            context);
         // an index of the name's lookups becomes the key's
         if (!firstColumn(db,
                 QStringLiteral(
@@ -762,7 +783,7 @@ int ReadSchemaVersion(TFbDatabase &db)
         return 0;
     TFbTransaction transaction(db);
     TFbQuery query(db, transaction);
-    query.SetSQLText(QStringLiteral("select max(DB_TABELLEN_VERSION) from DBEXTRA"));
+    query.SetSQLText(QString::fromLatin1(SchemaVersionQuery));
     query.Open();
     return query.Eof() || query.FieldIsNull(0) ? 0 : static_cast<int>(query.FieldAsInteger(0));
 }
@@ -806,30 +827,99 @@ QStringList SchemaDifferences(TFbDatabase &db)
     return dryRun.Added + dryRun.Removed;
 }
 
+QStringList SchemaMissing(TFbDatabase &db)
+{
+    TSchemaUpgrade dryRun(db, false);
+    dryRun.Run(SchemaStatements());
+    return dryRun.Missing;
+}
+
+namespace {
+
+QString stillInUseText(const QString &name, int version, const QStringList &others)
+{
+    const int from = SchemaUpgradeUnfinished(version) ? version - UpgradingVersionBase : version;
+    QString text
+        = u"Die Datenbank \"%1\" muss für diese Version von Lenzora ergänzt werden (Datenbankversion %2 "
+          "auf %3), wird aber noch verwendet"_s.arg(name)
+              .arg(from)
+              .arg(SchemaVersion);
+    text += others.isEmpty() ? u"."_s : u":\n- "_s + others.join(u"\n- "_s);
+    return text
+        + u"\nBitte beenden Sie Lenzora an allen Arbeitsplätzen und rufen Sie die Einrichtung dann noch "
+          "einmal auf; die Datenbank bleibt bis dahin unverändert."_s;
+}
+
+/// Holds a server's database alone for an upgrade: shut down for a single user while it lives
+/// (a database that an upgrade cut off left shut down stays so), online again afterwards.
+class TSingleUserHold
+{
+public:
+    TSingleUserHold(const TFbConnectParams &params, bool shutDownAlready)
+        : FParams(params)
+    {
+        if (!shutDownAlready)
+            FbShutdownSingleUser(params);
+    }
+    ~TSingleUserHold()
+    {
+        try {
+            FbBringOnline(FParams);
+        } catch (const Exception &e) {
+            LogError(u"UpgradeSchemaDatabase: %1"_s.arg(e.Message()));
+        }
+    }
+    TSingleUserHold(const TSingleUserHold &) = delete;
+    TSingleUserHold &operator=(const TSingleUserHold &) = delete;
+
+private:
+    TFbConnectParams FParams;
+};
+
+bool hasTable(TFbDatabase &db, const QString &table)
+{
+    TFbTransaction transaction(db);
+    TFbQuery query(db, transaction);
+    query.SetSQLText(u"select 1 from RDB$RELATIONS where RDB$RELATION_NAME = :NAME"_s);
+    query.ParamAsString(u"NAME"_s, table);
+    query.Open();
+    return !query.Eof();
+}
+
+} // namespace
+
 QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *cleared)
 {
+    const QString context = u"UpgradeSchemaDatabase"_s;
     const QString name = native(params.DatabaseName);
+    const bool remote = FbServiceTarget(params.DatabaseName).Remote;
     TFbDatabase db;
     db.Connect(params);
     const int version = ReadSchemaVersion(db);
-    if (version > SchemaVersion)
+    const bool unfinished = SchemaUpgradeUnfinished(version);
+    const int target = unfinished ? version - UpgradingVersionBase : version;
+    if (target > SchemaVersion)
         throw ESchemaUpgradeRefused(
             u"Die Datenbank \"%1\" stammt von einer neueren Version von Lenzora (Datenbankversion %2, diese "
             "Version kennt höchstens %3). Bitte aktualisieren Sie Lenzora; die Datenbank bleibt unverändert."_s
                 .arg(name)
-                .arg(version)
+                .arg(target)
                 .arg(SchemaVersion),
-            u"UpgradeSchemaDatabase"_s);
+            context);
     if (version <= 0)
         throw ESchemaUpgradeRefused(
             u"Die Datenbank \"%1\" hat keine Versionsangabe (Tabelle DBEXTRA): Sie ist "
             "keine Datenbank von Lenzora oder beschädigt und bleibt unverändert."_s.arg(name),
-            u"UpgradeSchemaDatabase"_s);
+            context);
     const QStringList statements = SchemaStatements();
-    {
+    if (!unfinished) {
         TSchemaUpgrade dryRun(db, false);
         dryRun.Run(statements);
         if (version == SchemaVersion && dryRun.Added.isEmpty() && dryRun.Removed.isEmpty()) {
+            // the names an upgrade cleared and nobody was shown yet (the set-up ended before)
+            if (cleared && hasTable(db, QLatin1String(ClearedNamesTable)))
+                *cleared = firstColumn(
+                    db, u"SELECT NAME FROM %1 ORDER BY NAME"_s.arg(QLatin1String(ClearedNamesTable)));
             db.Disconnect();
             return {};
         }
@@ -837,25 +927,61 @@ QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *c
     // A workstation that still works on the database would meet tables and triggers changed under
     // it, and one of an earlier build would write its own triggers' counters.
     if (const QStringList others = OtherAttachments(db); !others.isEmpty())
-        throw ESchemaUpgradeRefused(
-            u"Die Datenbank \"%1\" muss für diese Version von Lenzora ergänzt werden (Datenbankversion %2 "
-            u"auf "
-            "%3), wird aber noch verwendet:\n- %4\nBitte beenden Sie Lenzora an allen Arbeitsplätzen und "
-            "rufen Sie die Einrichtung dann noch einmal auf; die Datenbank bleibt bis dahin unverändert."_s
-                .arg(name)
-                .arg(version)
-                .arg(SchemaVersion)
-                .arg(others.join(u"\n- "_s)),
-            u"UpgradeSchemaDatabase"_s);
+        throw ESchemaUpgradeRefused(stillInUseText(name, version, others), context);
+    std::optional<TSingleUserHold> hold;
+    if (remote) {
+        const bool shutDown = FbDatabaseShutDown(db);
+        db.Disconnect();
+        try {
+            hold.emplace(params, shutDown);
+        } catch (const EDatabaseStillAttached &) {
+            // attached since the look above: named if it is still there
+            QStringList others;
+            try {
+                db.Connect(params);
+                others = OtherAttachments(db);
+                db.Disconnect();
+            } catch (const Exception &e) {
+                LogError(u"%1: %2"_s.arg(context, e.Message()));
+            }
+            throw ESchemaUpgradeRefused(stillInUseText(name, version, others), context);
+        }
+        db.Connect(params);
+    }
+    // From here no build opens the database until the last step.
+    if (!unfinished)
+        execute(db,
+            u"UPDATE DBEXTRA SET DB_TABELLEN_VERSION = %1"_s.arg(UpgradingVersionBase + SchemaVersion),
+            context);
+    if (!hasTable(db, QLatin1String(ClearedNamesTable)))
+        execute(db, u"CREATE TABLE %1 (NAME VARCHAR(400))"_s.arg(QLatin1String(ClearedNamesTable)), context);
     TSchemaUpgrade upgrade(db, true);
     upgrade.Run(statements);
-    if (cleared)
-        *cleared = upgrade.Cleared;
-    // the last step: a database that an upgrade left half done is upgraded again
-    execute(
-        db, u"UPDATE DBEXTRA SET DB_TABELLEN_VERSION = %1"_s.arg(SchemaVersion), u"UpgradeSchemaDatabase"_s);
+    const QStringList names
+        = firstColumn(db, u"SELECT NAME FROM %1 ORDER BY NAME"_s.arg(QLatin1String(ClearedNamesTable)));
+    // the last step: a database that an upgrade left half done is upgraded again; names cleared
+    // stay recorded until they were shown (ForgetClearedNames)
+    QStringList last { u"UPDATE DBEXTRA SET DB_TABELLEN_VERSION = %1"_s.arg(SchemaVersion) };
+    if (names.isEmpty()) {
+        db.FreePreparedStatements();
+        last.prepend(u"DROP TABLE %1"_s.arg(QLatin1String(ClearedNamesTable)));
+    }
+    executeTogether(db, last, context);
     db.Disconnect();
+    if (cleared)
+        *cleared = names;
     return upgrade.Added;
+}
+
+void ForgetClearedNames(const TFbConnectParams &params)
+{
+    TFbDatabase db;
+    db.Connect(params);
+    if (hasTable(db, QLatin1String(ClearedNamesTable))) {
+        db.FreePreparedStatements();
+        execute(db, u"DROP TABLE %1"_s.arg(QLatin1String(ClearedNamesTable)), u"ForgetClearedNames"_s);
+    }
+    db.Disconnect();
 }
 
 QList<TSchemaReference> SchemaReferences()

@@ -50,7 +50,23 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
-/// The schema version the database's DBEXTRA holds; 0 when it holds none.
+/// While an upgrade to version v runs, and after one that was cut off, DBEXTRA holds
+/// UpgradingVersionBase + v: no build opens the database (earlier ones take it for a later
+/// version's and ask to be updated), and the set-up completes the upgrade.
+inline constexpr int UpgradingVersionBase = 1000;
+/// True for a version that marks an upgrade that has not ended.
+inline constexpr bool SchemaUpgradeUnfinished(int version)
+{
+    return version > UpgradingVersionBase;
+}
+/// How every part of the program reads the schema version: the highest of DBEXTRA's rows.
+inline constexpr char SchemaVersionQuery[] = "select max(DB_TABELLEN_VERSION) from DBEXTRA";
+/// Where an upgrade records each name of a row that is not there before it clears it, in the
+/// transaction that clears it: an upgrade cut off and run again lists them all, and so does the
+/// next call of the upgrade while they were not shown (ForgetClearedNames drops the table).
+inline constexpr char ClearedNamesTable[] = "AKTUALISIERUNG_GELEERT";
+
+/// The schema version the database's DBEXTRA holds (SchemaVersionQuery); 0 when it holds none.
 int ReadSchemaVersion(TFbDatabase &db);
 /// The other attachments of the database (MON$ATTACHMENTS, without the engine's own and the
 /// caller's), each described for a person: where from, which account and program, since when.
@@ -66,7 +82,21 @@ QStringList OtherAttachments(TFbDatabase &db);
 /// and nothing written, for a database of this version that lacks nothing. Raises
 /// ESchemaUpgradeRefused, with nothing changed, for a database of a later version or without a
 /// version, and while another attachment has the database open.
+///
+/// The upgrade holds the database alone: on a server it shuts the database down for a single
+/// user first (refused while another attachment is there) and brings it online afterwards, also
+/// after a failure; the embedded engine holds the file for the process. Its first step marks the
+/// version as unfinished (UpgradingVersionBase), its last writes SchemaVersion: an upgrade that
+/// fails or is cut off leaves a database that no build opens and that the next upgrade
+/// completes, listing in cleared also the names an earlier run cleared. The caller that has shown
+/// the names calls ForgetClearedNames; until then every call lists them again.
 QStringList UpgradeSchemaDatabase(const TFbConnectParams &params, QStringList *cleared = nullptr);
+/// Drops the record of cleared names (ClearedNamesTable) once they were shown.
+void ForgetClearedNames(const TFbConnectParams &params);
+/// What the database lacks of the schema: its tables, columns, sequences, triggers, procedures
+/// and keys that are not there at all. Not what it holds in another text, nor what earlier
+/// builds had besides, which an upgrade changes or removes.
+QStringList SchemaMissing(TFbDatabase &db);
 /// What UpgradeSchemaDatabase would add or change in the database (the same names), and the
 /// objects of earlier builds it would drop; nothing is written.
 QStringList SchemaDifferences(TFbDatabase &db);

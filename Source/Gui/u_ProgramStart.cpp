@@ -7,11 +7,13 @@
 #include "Database/u_Schema.h"
 #include "Gui/Buchhaltung/frm_KontonameFix.h"
 #include "Gui/frm_Splash.h"
+#include "Platform/Persistence/FbBackupService.h"
 #include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/System/CrashReport.h"
 #include "Platform/Widgets/u_MessageWindow.h"
+#include "Setup/u_Wiederherstellung.h"
 
 #include <firebird/Interface.h>
 
@@ -66,7 +68,8 @@ TDatabaseStart::TDatabaseStart(TdmDataBase &dm, TEngineLoad *engine)
 {
     RestrictDataFolders(); // older versions made them readable for everybody
     // the settings name the database: read here, so that the worker only reads them
-    GetDatabaseFileName();
+    if (const QString database = GetDatabaseFileName(); !FbServiceTarget(database).Remote)
+        RemoveRestoreLeftover(database);
     FWorker = std::async(std::launch::async, [this] { run(); });
 }
 

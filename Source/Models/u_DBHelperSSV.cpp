@@ -15,7 +15,6 @@ constexpr auto SqlTableVersions
 constexpr auto SqlFoldTableVersions = "execute procedure %1";
 constexpr auto SqlRowVersions = "select OID, %1 from %2 where OID in (%3)";
 constexpr auto SqlNamedRows = "select distinct %1 from %2 where %1 is not null%3";
-constexpr auto SqlDBVersion = "select DB_TABELLEN_VERSION from DBEXTRA";
 constexpr auto SqlStandardBerichtVersion = "select BERICHT_VERSION from BERICHT where OID = :OID";
 constexpr auto SqlRowCount = "select count(*) as COUNT_RESULT from %1 where %2 = :FIELDVALUE";
 constexpr auto SqlMaxResult = "select max(%1) as MAX_RESULT from %2";
@@ -217,11 +216,12 @@ class TVisHelperDBVersion : public TVisOwnedQrySelect
 {
 public:
     bool AcceptVisitor() override { return VisitedIs<THelperDBVersion>(posEmpty); }
-    void Init() override { SetSQL(SqlDBVersion); }
+    // the set-up reads it the same way
+    void Init() override { SetSQL(SchemaVersionQuery); }
     void MapRowToObject() override
     {
         auto &h = Visited<THelperDBVersion>();
-        h.SetDBVersion(static_cast<int>(Query().FieldAsInteger(QStringLiteral("DB_TABELLEN_VERSION"))));
+        h.SetDBVersion(Query().FieldIsNull(0) ? 0 : static_cast<int>(Query().FieldAsInteger(0)));
         h.SetObjectState(posClean);
     }
 };

@@ -13,6 +13,8 @@
 #include "Models/u_InstallationBOM.h"
 #include "Models/u_OrganisationKeys.h"
 #include "Models/u_RegisterVisitors.h"
+#include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rest/DBEProtocol.h"
 #include "Platform/Rtl/Exception.h"
@@ -233,30 +235,61 @@ int showDbeAnmeldung()
     return 0;
 }
 
-int restoreBackup(const QString &backupFile, const TFbConnectParams &params, bool otherOrganisation)
+/// The names cleared were shown: the next call does not list them again. Should that fail, they
+/// are listed once more.
+void forgetClearedNames(const TFbConnectParams &params)
+{
+    try {
+        ForgetClearedNames(params);
+    } catch (const Exception &e) {
+        LogError(e.Message());
+    }
+}
+
+int restoreBackup(
+    const QString &backupFile, const TFbConnectParams &params, bool otherOrganisation, bool otherBranch)
 {
     if (MutexExists(QString::fromLatin1(MainMutexName))) {
         say(QStringLiteral("Lenzora läuft noch. Bitte beenden Sie das Programm, bevor Sie ein Backup "
                            "wiederherstellen."));
         return ExitRefused;
     }
+    // never a restore into a file that the program does not use
+    if (FbServiceTarget(params.DatabaseName).Remote) {
+        say(ServerRestoreText(params.DatabaseName).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        say(QStringLiteral("Die Datenbank bleibt unverändert."));
+        return ExitRefused;
+    }
     say(QStringLiteral("Das Backup \"%1\" wird wiederhergestellt ...").arg(backupFile));
     try {
-        const TRestoreResult result = RestoreDatabase(
-            backupFile, params, [otherOrganisation](const TDatabaseOwner &, const TDatabaseOwner &) {
-                return otherOrganisation;
+        const TRestoreResult result = RestoreDatabase(backupFile, params,
+            [otherOrganisation, otherBranch](const TDatabaseOwner &backup, const TDatabaseOwner &database) {
+                return backup.HauptOID == database.HauptOID ? otherBranch : otherOrganisation;
             });
         say(QStringLiteral("Die Datenbank ist wiederhergestellt: %1").arg(params.DatabaseName));
+        if (const QString owner = RestoredOwnerText(result); !owner.isEmpty())
+            say(owner);
         if (!result.Kept.isEmpty())
             say(KeptDatabaseText(result));
+        if (!result.Cleared.isEmpty()) {
+            say(ClearedNamesText(result.Cleared));
+            forgetClearedNames(params);
+        }
     } catch (const EOtherOrganisation &e) {
         say(e.Message());
         say(QStringLiteral(
             "Die Datenbank bleibt unverändert. Soll das Backup trotzdem an ihre Stelle treten, "
             "rufen Sie die Einrichtung zusätzlich mit --fremde-organisation auf."));
         return ExitRefused;
-    } catch (const Exception &e) {
+    } catch (const EOtherBranch &e) {
         say(e.Message());
+        say(QStringLiteral(
+            "Die Datenbank bleibt unverändert. Soll das Backup trotzdem an ihre Stelle treten, rufen Sie "
+            "die Einrichtung zusätzlich mit --andere-filiale auf; die Installation wird dann zu der "
+            "Filiale des Backups."));
+        return ExitRefused;
+    } catch (const Exception &e) {
+        say(GermanDatabaseFailure(e));
         say(QStringLiteral("Die Datenbank bleibt unverändert."));
         return ExitRefused;
     }
@@ -268,11 +301,15 @@ int restoreBackup(const QString &backupFile, const TFbConnectParams &params, boo
 int upgradeDatabase(const TFbConnectParams &params)
 {
     // the embedded engine of a running program holds the file: the set-up could not even read it
-    if (DatabaseFileInUse(params.DatabaseName)) {
-        say(QStringLiteral("Die Datenbank \"%1\" wird gerade von einem anderen Programm verwendet (läuft "
-                           "Lenzora noch?). Bitte beenden Sie es und rufen Sie die Einrichtung dann noch "
-                           "einmal auf; die Datenbank bleibt unverändert.")
-                .arg(params.DatabaseName));
+    if (!FbServiceTarget(params.DatabaseName).Remote && DatabaseFileInUse(params.DatabaseName)) {
+        const QStringList holders = DatabaseFileHolders(params.DatabaseName);
+        say(QStringLiteral(
+            "Die Datenbank \"%1\" wird gerade von einem anderen Programm verwendet (%2). Bitte "
+            "beenden Sie es und rufen Sie die Einrichtung dann noch einmal auf; die Datenbank "
+            "bleibt unverändert.")
+                .arg(params.DatabaseName,
+                    holders.isEmpty() ? QStringLiteral("läuft Lenzora noch?")
+                                      : holders.join(QStringLiteral(", "))));
         return ExitRefused;
     }
     try {
@@ -281,26 +318,38 @@ int upgradeDatabase(const TFbConnectParams &params)
         if (!added.isEmpty())
             say(QStringLiteral("Die Datenbank ist ergänzt um: %1").arg(added.join(QStringLiteral(", "))));
         // names of rows that are not there: the keys would refuse them
-        if (!cleared.isEmpty())
-            say(QStringLiteral("Verweise auf Einträge, die es nicht gibt, wurden geleert:\n  %1")
-                    .arg(cleared.join(QStringLiteral("\n  "))));
+        if (!cleared.isEmpty()) {
+            say(ClearedNamesText(cleared));
+            forgetClearedNames(params);
+        }
     } catch (const ESchemaUpgradeRefused &e) {
         say(e.Message());
         return ExitRefused;
     } catch (const Exception &e) {
-        say(QStringLiteral("Die Datenbank konnte nicht ergänzt werden: %1").arg(e.Message()));
+        say(QStringLiteral("Die Datenbank konnte nicht ergänzt werden: %1").arg(GermanDatabaseFailure(e)));
+        // what the upgrade left: its first step marks the database as being upgraded
+        int version = 0;
+        try {
+            TFbDatabase db;
+            db.Connect(params);
+            version = ReadSchemaVersion(db);
+            db.Disconnect();
+        } catch (const Exception &) {
+        }
+        if (SchemaUpgradeUnfinished(version))
+            say(QStringLiteral("Bis sie ergänzt ist, öffnet keine Version von Lenzora sie. Rufen Sie die "
+                               "Einrichtung noch einmal auf, wenn die Ursache behoben ist: Sie setzt die "
+                               "Ergänzung fort."));
+        else if (version > 0)
+            say(QStringLiteral("Die Datenbank bleibt unverändert."));
         return 1;
     }
     return 0;
 }
 /// Brings the database that the program's settings name (section [Datenbank] of lenzora.ini in
 /// the data folder: a server's database, or a file) to the current schema, and nothing else.
-int upgradeConfiguredDatabase(const QString &folder)
+int upgradeConfiguredDatabase(const TFbConnectParams &params)
 {
-    setOptionsFileName(JoinPath(folder, QStringLiteral("lenzora.ini")));
-    SetDatabaseSettingsProvider(DatabaseSettingsFromOptions);
-    const TFbConnectParams params { GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(),
-        GetDatabaseConnectTimeout() };
     say(QStringLiteral("Datenbank: %1").arg(params.DatabaseName));
     if (const int code = upgradeDatabase(params); code != 0)
         return code;
@@ -335,21 +384,40 @@ int main(int argc, char *argv[])
     }
     const QString folder = UserAppDataFolder();
     const QString databaseFolder = JoinPath(folder, QStringLiteral("Daten"));
-    const QString database = JoinPath(databaseFolder, QStringLiteral("Daten.fdb"));
     for (const QString &dir : { folder, databaseFolder, JoinPath(folder, QStringLiteral("Backup")) })
         if (!CreatePrivateFolder(dir)) {
             say(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.").arg(dir));
             return 1;
         }
-    const TFbConnectParams params { database, GetDatabaseUserName(), GetDatabasePassword(),
+    // The database the program uses: the one that the settings (section [Datenbank] of
+    // lenzora.ini in the data folder) name, a server's or a file, else the data folder's.
+    setOptionsFileName(JoinPath(folder, QStringLiteral("lenzora.ini")));
+    SetDatabaseSettingsProvider(DatabaseSettingsFromOptions);
+    // the engine's own lines of a failure, which the user is told in German
+    TLog::Instance().SetSink(
+        [log = JoinPath(folder, QStringLiteral("lenzora-setup.log"))](const QString &line) {
+            if (line.section(QLatin1Char(' '), 3, 3) != QLatin1String("Error"))
+                return;
+            QFile file(log);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+                file.write(line.toUtf8() + '\n');
+        });
+    const TFbConnectParams params { GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(),
         GetDatabaseConnectTimeout() };
+    const QString database = params.DatabaseName;
+    const bool remote = FbServiceTarget(database).Remote;
+    if (!remote)
+        RemoveRestoreLeftover(database);
     if (befehlszeile.Aktion == TSetupBefehlszeile::aDatenbankAktualisieren)
-        return upgradeConfiguredDatabase(folder);
+        return upgradeConfiguredDatabase(params);
     if (befehlszeile.Aktion == TSetupBefehlszeile::aWiederherstellen)
-        return restoreBackup(befehlszeile.Datei, params, befehlszeile.FremdeOrganisation);
-    const bool created = !QFileInfo::exists(database);
+        return restoreBackup(
+            befehlszeile.Datei, params, befehlszeile.FremdeOrganisation, befehlszeile.AndereFiliale);
+    // a server's database is never created here: the server's administrator puts it in place
+    const bool created = !remote && !QFileInfo::exists(database);
     if (!created) {
-        say(QStringLiteral("Datenbank vorhanden: %1").arg(database));
+        say(remote ? QStringLiteral("Datenbank auf dem Datenbankserver: %1").arg(database)
+                   : QStringLiteral("Datenbank vorhanden: %1").arg(database));
         if (const int code = upgradeDatabase(params); code != 0)
             return code;
     } else {
@@ -357,7 +425,8 @@ int main(int argc, char *argv[])
         try {
             CreateSchemaDatabase(params);
         } catch (const Exception &e) {
-            say(QStringLiteral("Die Datenbank konnte nicht angelegt werden: %1").arg(e.Message()));
+            say(QStringLiteral("Die Datenbank konnte nicht angelegt werden: %1")
+                    .arg(GermanDatabaseFailure(e)));
             return 1;
         }
         QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
@@ -370,7 +439,8 @@ int main(int argc, char *argv[])
         if (EnsureInstallation(installation))
             say(QStringLiteral("Die Installation ist eingerichtet: %1").arg(installation.HauptOID()));
     } catch (const Exception &e) {
-        say(QStringLiteral("Die Installationsdaten konnten nicht angelegt werden: %1").arg(e.Message()));
+        say(QStringLiteral("Die Installationsdaten konnten nicht angelegt werden: %1")
+                .arg(GermanDatabaseFailure(e)));
         return 1;
     }
     if (befehlszeile.Aktion == TSetupBefehlszeile::aOrganisation) {

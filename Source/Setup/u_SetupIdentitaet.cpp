@@ -171,6 +171,10 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
             b.FremdeOrganisation = true;
             continue;
         }
+        if (argument == "--andere-filiale") {
+            b.AndereFiliale = true;
+            continue;
+        }
         if (!argument.startsWith("--")) {
             b.Fehler << u"Unbekanntes Argument \"%1\"."_s.arg(lesbar(argument));
             continue;
@@ -233,6 +237,8 @@ TSetupBefehlszeile ParseSetupBefehlszeile(const QByteArrayList &arguments)
             aktionenListe([](const auto &a) { return !a.MitFahrschule; }));
     if (b.FremdeOrganisation && b.Aktion != TSetupBefehlszeile::aWiederherstellen)
         b.Fehler << u"Die Option \"--fremde-organisation\" gehört zu \"--wiederherstellen\"."_s;
+    if (b.AndereFiliale && b.Aktion != TSetupBefehlszeile::aWiederherstellen)
+        b.Fehler << u"Die Option \"--andere-filiale\" gehört zu \"--wiederherstellen\"."_s;
     return b;
 }
 
@@ -272,6 +278,8 @@ QString SetupHilfe()
            "  --fremde-organisation\n"
            "                    mit --wiederherstellen: auch das Backup einer anderen Organisation\n"
            "                    (Haupt-OID) wiederherstellen\n"
+           "  --andere-filiale  mit --wiederherstellen: auch das Backup einer anderen Filiale der\n"
+           "                    Organisation wiederherstellen; die Installation wird zu dieser Filiale\n"
            "  --datenbank-aktualisieren\n"
            "                    bringt die Datenbank der Einstellungen (Abschnitt [Datenbank] von\n"
            "                    lenzora.ini, auch auf einem Datenbankserver) auf den Stand dieser\n"

@@ -31,6 +31,9 @@ struct TSetupBefehlszeile
     QString Datei;
     /// --fremde-organisation: a backup of another organisation is restored all the same.
     bool FremdeOrganisation = false;
+    /// --andere-filiale: a backup of another branch of the organisation is restored all the same
+    /// (the installation becomes that branch).
+    bool AndereFiliale = false;
     /// German problems of the command line; nothing is done when there are any.
     QStringList Fehler;
 

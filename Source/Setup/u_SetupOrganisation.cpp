@@ -244,3 +244,11 @@ void JoinOrganisation(const TOrganisation &organisation)
         throw Exception(QString::fromUtf16(MsgNoInstallation));
     transaction.Commit();
 }
+
+QStringList EigeneDatenTabellen()
+{
+    QStringList tables;
+    for (const auto &daten : EigeneDaten)
+        tables << QString::fromLatin1(daten.Table);
+    return tables;
+}

@@ -51,3 +51,7 @@ QString JoinRefusal();
 /// valid master password, with JoinRefusal when the database holds data of its own and belongs
 /// to another organisation, or when the change fails (nothing is changed then).
 void JoinOrganisation(const TOrganisation &organisation);
+
+/// The tables whose rows are an installation's own data (learners, trainings, instructors, ...):
+/// an installation without a row in any of them holds no data of its own.
+QStringList EigeneDatenTabellen();

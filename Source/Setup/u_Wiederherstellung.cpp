@@ -5,7 +5,9 @@
 #include "Platform/Persistence/Log.h"
 #include "Platform/Rtl/Exception.h"
 #include "Platform/System/SystemError.h"
+#include "Setup/u_SetupOrganisation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +33,11 @@ QString native(const QString &path)
 
 QString inUseText(const QString &database)
 {
-    return u"Die Datenbank \"%1\" wird gerade verwendet und kann nicht ersetzt werden.\n"
+    const QStringList holders = DatabaseFileHolders(database);
+    return u"Die Datenbank \"%1\" wird gerade verwendet%2 und kann nicht ersetzt werden.\n"
            "Bitte beenden Sie Lenzora und jedes andere Programm, das auf die Datenbank zugreift, "
-           "und versuchen Sie es dann noch einmal."_s.arg(native(database));
+           "und versuchen Sie es dann noch einmal."_s.arg(
+               native(database), holders.isEmpty() ? QString() : u" (von: %1)"_s.arg(holders.join(u", "_s)));
 }
 
 /// The backup cannot be taken: what was found, after the common sentence.
@@ -83,11 +87,23 @@ std::optional<TDatabaseOwner> readOwner(TFbDatabase &db)
 {
     TFbTransaction transaction(db);
     TFbQuery query(db, transaction);
-    query.SetSQLText(u"select OID, FAHRSCHULE_NAME from INSTALLATION order by OID"_s);
+    query.SetSQLText(u"select OID, FAHRSCHULE_NAME, FAHRSCHULE_OID from INSTALLATION order by OID"_s);
     query.Open();
     if (query.Eof())
         return std::nullopt;
-    return TDatabaseOwner { query.FieldAsString(0).trimmed(), query.FieldAsString(1).trimmed() };
+    return TDatabaseOwner { query.FieldAsString(0).trimmed(), query.FieldAsString(1).trimmed(),
+        query.FieldAsString(2).trimmed() };
+}
+
+/// Whether a row of the installation's own data is there; a table the database lacks holds none.
+bool holdsData(TFbDatabase &db)
+{
+    const QStringList tables
+        = column(db, u"select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"_s);
+    for (const QString &table : EigeneDatenTabellen())
+        if (tables.contains(table) && !column(db, u"select first 1 1 from %1"_s.arg(table)).isEmpty())
+            return true;
+    return false;
 }
 
 /// The installation of the database that the restore replaces; nothing when there is none or
@@ -100,6 +116,8 @@ std::optional<TDatabaseOwner> currentOwner(const TFbConnectParams &params)
         TFbDatabase db;
         db.Connect(params);
         std::optional<TDatabaseOwner> owner = readOwner(db);
+        if (owner)
+            owner->HoldsData = holdsData(db);
         db.Disconnect();
         return owner;
     } catch (const Exception &e) {
@@ -130,6 +148,10 @@ TRestoredDatabase checkRestored(const TFbConnectParams &params, const QString &b
         throw Exception(u"Die Datei \"%1\" ist keine Datensicherung von Lenzora."_s.arg(native(backupFile)));
     TRestoredDatabase restored;
     restored.Version = ReadSchemaVersion(db);
+    // a backup made while an upgrade was cut off is completed as the upgrade would be
+    const bool unfinished = SchemaUpgradeUnfinished(restored.Version);
+    if (unfinished)
+        restored.Version -= UpgradingVersionBase;
     if (restored.Version > SchemaVersion)
         throw Exception(
             u"Das Backup \"%1\" stammt von einer neueren Version von Lenzora (Datenbankversion %2, "
@@ -152,15 +174,17 @@ TRestoredDatabase checkRestored(const TFbConnectParams &params, const QString &b
         restored.Owner = *owner;
     else
         throw damaged(u"Die Installationsdaten fehlen."_s);
+    // What an earlier build's set-up added (columns, triggers) is no damage: the upgrade removes it.
     QStringList missing;
-    if (restored.Version == SchemaVersion) {
-        missing = SchemaDifferences(db);
+    if (restored.Version == SchemaVersion && !unfinished) {
+        missing = SchemaMissing(db);
     } else {
         // every build gave each of its tables a trigger for its change counter
         const QStringList triggers = column(
             db, u"select RDB$TRIGGER_NAME from RDB$TRIGGERS where coalesce(RDB$SYSTEM_FLAG, 0) = 0"_s);
         for (const QString &table : tables)
-            if (table != QLatin1String(ChangeCounterTable) && !triggers.contains(u"TV_"_s + table))
+            if (table != QLatin1String(ChangeCounterTable) && table != QLatin1String(ClearedNamesTable)
+                && !triggers.contains(u"TV_"_s + table))
                 missing << u"TV_"_s + table;
     }
     if (!missing.isEmpty()) {
@@ -300,9 +324,14 @@ QString KeptDatabaseText(const TRestoreResult &result)
 }
 
 TRestoreResult RestoreDatabase(const QString &backupFile, const TFbConnectParams &database,
-    const TOtherOrganisationQuestion &otherOrganisation,
-    const std::function<void(const QString &line)> &onLine)
+    const TOtherOrganisationQuestion &otherOrganisationQuestion,
+    const std::function<void(const QString &line)> &onLine,
+    const std::function<void(const QString &phase)> &onPhase)
 {
+    const auto phase = [&](const QString &text) {
+        if (onPhase)
+            onPhase(text);
+    };
     const QString target = database.DatabaseName;
     const QFileInfo backup(backupFile);
     if (!backup.isFile())
@@ -331,6 +360,7 @@ TRestoreResult RestoreDatabase(const QString &backupFile, const TFbConnectParams
             native(backupFile), e.Message()));
     }
     QFile::setPermissions(restored, QFile::ReadOwner | QFile::WriteOwner);
+    phase(u"Die wiederhergestellte Datenbank wird geprüft ..."_s);
     TRestoredDatabase checked;
     try {
         checked = checkRestored(restoredParams, backupFile);
@@ -338,23 +368,34 @@ TRestoreResult RestoreDatabase(const QString &backupFile, const TFbConnectParams
         LogError(u"Restore %1: %2"_s.arg(backupFile, e.Message()));
         throw;
     }
-    if (owner && !owner->HauptOID.isEmpty() && checked.Owner.HauptOID != owner->HauptOID
-        && !(otherOrganisation && otherOrganisation(checked.Owner, *owner)))
-        throw EOtherOrganisation(
-            u"Das Backup \"%1\" gehört zu einer anderen Organisation: zur Fahrschule \"%2\" (%3), diese "
-            "Installation zur Fahrschule \"%4\" (%5)."_s.arg(native(backupFile), checked.Owner.Fahrschule,
-                checked.Owner.HauptOID, owner->Fahrschule, owner->HauptOID));
-    if (checked.Version < SchemaVersion) {
-        try {
-            UpgradeSchemaDatabase(restoredParams);
-        } catch (const Exception &e) {
-            throw Exception(
-                u"Die wiederhergestellte Datenbank konnte nicht ergänzt werden: %1"_s.arg(e.Message()));
+    // A database without data of its own (a new installation) takes any backup; another
+    // organisation's or branch's backup replaces one with data only when asked for.
+    if (owner && owner->HoldsData && !owner->HauptOID.isEmpty()) {
+        const bool otherOrganisation = checked.Owner.HauptOID != owner->HauptOID;
+        const bool otherBranch = !otherOrganisation && !owner->FilialOID.isEmpty()
+            && checked.Owner.FilialOID != owner->FilialOID;
+        if ((otherOrganisation || otherBranch)
+            && !(otherOrganisationQuestion && otherOrganisationQuestion(checked.Owner, *owner))) {
+            const QString text = OtherOwnerText(backupFile, checked.Owner, *owner);
+            if (otherOrganisation)
+                throw EOtherOrganisation(text);
+            throw EOtherBranch(text);
         }
+    }
+    TRestoreResult result;
+    result.Owner = checked.Owner;
+    result.Replaced = owner;
+    // also a backup of this version: what an earlier build's set-up added goes
+    phase(u"Die wiederhergestellte Datenbank wird auf den Stand dieser Version gebracht ..."_s);
+    try {
+        UpgradeSchemaDatabase(restoredParams, &result.Cleared);
+    } catch (const Exception &e) {
+        throw Exception(u"Die wiederhergestellte Datenbank konnte nicht ergänzt werden: %1"_s.arg(
+            GermanDatabaseFailure(e)));
     }
 
     // The lock keeps an engine from opening the database between the check and the exchange.
-    TRestoreResult result;
+    phase(u"Die Datenbank wird ersetzt ..."_s);
     {
         std::optional<TDatabaseFileLock> lock;
         if (QFileInfo::exists(target))
@@ -372,4 +413,112 @@ TRestoreResult RestoreDatabase(const QString &backupFile, const TFbConnectParams
         if (QFile::remove(kept.at(i)))
             result.Removed << kept.at(i);
     return result;
+}
+
+QString OtherOwnerText(
+    const QString &backupFile, const TDatabaseOwner &backup, const TDatabaseOwner &database)
+{
+    if (backup.HauptOID == database.HauptOID)
+        return u"Das Backup \"%1\" gehört zu einer anderen Filiale der Organisation: zur Filiale \"%2\" "
+               u"(%3), "
+               "diese Installation ist die Filiale \"%4\" (%5)."_s.arg(native(backupFile), backup.Fahrschule,
+                   backup.FilialOID, database.Fahrschule, database.FilialOID);
+    return u"Das Backup \"%1\" gehört zu einer anderen Organisation: zur Fahrschule \"%2\" (%3), diese "
+           "Installation zur Fahrschule \"%4\" (%5)."_s.arg(native(backupFile), backup.Fahrschule,
+               backup.HauptOID, database.Fahrschule, database.HauptOID);
+}
+
+QString RestoredOwnerText(const TRestoreResult &result)
+{
+    if (!result.Replaced
+        || (result.Replaced->HauptOID == result.Owner.HauptOID
+            && result.Replaced->FilialOID == result.Owner.FilialOID))
+        return {};
+    return u"Die Installation ist jetzt die Filiale \"%1\" (Filial-Kennung %2, Organisation %3) des Backups; "
+           "bisher war sie die Filiale \"%4\" (%5, Organisation %6)."_s.arg(result.Owner.Fahrschule,
+               result.Owner.FilialOID, result.Owner.HauptOID, result.Replaced->Fahrschule,
+               result.Replaced->FilialOID, result.Replaced->HauptOID);
+}
+
+QString ClearedNamesText(const QStringList &cleared)
+{
+    if (cleared.isEmpty())
+        return {};
+    return u"Verweise auf Einträge, die es nicht gibt, wurden geleert (%1):\n  %2"_s.arg(cleared.size())
+        .arg(cleared.join(u"\n  "_s));
+}
+
+QStringList DatabaseFileHolders(const QString &database)
+{
+    const QFileInfo file(database);
+    if (!file.exists())
+        return {};
+    const QString target = file.canonicalFilePath();
+    QStringList holders;
+    const QDir proc(u"/proc"_s);
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 id = pid.toLongLong(&number);
+        if (!number || id == QCoreApplication::applicationPid())
+            continue;
+        const QDir fds(proc.filePath(pid + u"/fd"_s));
+        const QStringList entries = fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        const bool holds = std::any_of(entries.cbegin(), entries.cend(),
+            [&](const QString &fd) { return QFileInfo(fds.filePath(fd)).symLinkTarget() == target; });
+        if (!holds)
+            continue;
+        QFile comm(proc.filePath(pid + u"/comm"_s));
+        const QString name
+            = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+        holders << u"Programm %1 (Prozess %2)"_s.arg(name.isEmpty() ? u"?"_s : name, pid);
+    }
+    return holders;
+}
+
+void RemoveRestoreLeftover(const QString &database)
+{
+    const QString leftover = database + u".wiederherstellung"_s;
+    if (!QFileInfo::exists(leftover) || DatabaseFileInUse(leftover))
+        return;
+    if (QFile::remove(leftover))
+        Log(u"Restore: the leftover %1 of a restore that was cut off is removed"_s.arg(leftover));
+}
+
+QString ServerRestoreText(const QString &databaseName)
+{
+    return u"Die Datenbank liegt auf dem Datenbankserver (\"%1\"); ein Backup stellt dort der Server "
+           "wieder her, nicht dieses Programm.\r\n\r\n"
+           "Beenden Sie Lenzora an allen Arbeitsplätzen. Stellen Sie das Backup auf dem Rechner des "
+           "Servers mit dem Firebird-Werkzeug gbak als neue Datenbankdatei her (gbak -c BACKUPDATEI "
+           "NEUE_DATEI.fdb), geben Sie sie dem Benutzer \"firebird\" und setzen Sie sie an die Stelle der "
+           "bisherigen Datei, die Sie unter einem anderen Namen aufbewahren."_s.arg(databaseName);
+}
+
+QString GermanDatabaseFailure(const Exception &e)
+{
+    const QString message = e.Message();
+    // the engine's own words come after this prefix of the database layer
+    if (!message.contains(u"Datenbankfehler"_s) && !message.contains(u"error"_s, Qt::CaseInsensitive))
+        return message;
+    LogError(u"Database failure: %1"_s.arg(message));
+    static const struct
+    {
+        const char *Pattern;
+        const char16_t *Text;
+    } known[] = {
+        { "No space left on device|disk full",
+            u"Auf dem Datenträger der Datenbank ist kein Platz mehr frei." },
+        { "I/O error|Permission denied|read-only",
+            u"Die Datenbankdatei kann nicht geschrieben werden (Datenträger und Zugriffsrechte prüfen)." },
+        { "shutdown", u"Die Datenbank ist gesperrt (heruntergefahren): Läuft gerade eine Aktualisierung?" },
+        { "lock conflict|lock time-out|deadlock|in use",
+            u"Die Datenbank wird gerade von einem anderen Arbeitsplatz oder Programm verwendet." },
+        { "FOREIGN KEY", u"Einträge verweisen auf Einträge, die es nicht gibt." },
+    };
+    for (const auto &k : known)
+        if (QRegularExpression(QString::fromLatin1(k.Pattern), QRegularExpression::CaseInsensitiveOption)
+                .match(message)
+                .hasMatch())
+            return QString::fromUtf16(k.Text);
+    return u"Die Datenbank hat einen Schritt mit einem Fehler abgelehnt."_s;
 }

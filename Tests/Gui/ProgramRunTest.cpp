@@ -11,6 +11,7 @@
 #include "Core/u_ViewManager.h"
 #include "DataModules/dm_DataBase.h"
 #include "DataModules/dm_Report.h"
+#include "Database/u_Schema.h"
 #include "Gui/Ersteinrichtung/frm_Ersteinrichtung.h"
 #include "Gui/Stammdaten/frm_Ausbildung.h"
 #include "Gui/Stammdaten/frm_Fahrschueler.h"
@@ -385,40 +386,62 @@ TEST(ProgramRun, AnUnreachableDatabaseIsReportedInFrontOfTheSplash)
 }
 
 // A database that a later build upgraded ends the start with the version message, which asks for
-// the update, before the login.
+// the update, before the login; so does one whose upgrade runs or was cut off, which names the
+// set-up instead, and one whose DBEXTRA holds a second row of a later version (the set-up reads
+// the same version).
 TEST(ProgramRun, ADatabaseOfALaterVersionEndsTheStartAskingForTheUpdate)
 {
-    QTemporaryDir folder;
-    const QString database = folder.filePath(u"Daten.fdb"_s);
-    ASSERT_TRUE(QFile::copy(TemplateDatabase(), database));
-    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    const struct
     {
-        TFbDatabase db;
-        db.Connect({ database, u"SYSDBA"_s, {} });
-        TFbTransaction t(db);
-        t.ExecuteImmediate(u"update DBEXTRA set DB_TABELLEN_VERSION = 99"_s);
-        t.Commit();
+        const char *name;
+        QString sql;
+        int version;
+        QString told;
+    } cases[] = {
+        { "a later version", u"update DBEXTRA set DB_TABELLEN_VERSION = 99"_s, 99,
+            u"(Datenbankversion 99, dieses Programm: "_s },
+        { "an upgrade under way",
+            u"update DBEXTRA set DB_TABELLEN_VERSION = %1"_s.arg(UpgradingVersionBase + SchemaVersion),
+            UpgradingVersionBase + SchemaVersion,
+            u"Ihre Aktualisierung auf die Datenbankversion %1 läuft gerade oder wurde unterbrochen"_s.arg(
+                SchemaVersion) },
+        { "a second row", u"insert into DBEXTRA (DB_TABELLEN_VERSION) values (99)"_s, 99,
+            u"(Datenbankversion 99, dieses Programm: "_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString database = folder.filePath(u"Daten.fdb"_s);
+        ASSERT_TRUE(QFile::copy(TemplateDatabase(), database));
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        {
+            TFbDatabase db;
+            db.Connect({ database, u"SYSDBA"_s, {} });
+            TFbTransaction t(db);
+            t.ExecuteImmediate(c.sql);
+            t.Commit();
+            EXPECT_EQ(ReadSchemaVersion(db), c.version) << "as the set-up reads it";
+        }
+        TTestSettings settings;
+        SetDatabaseSettingsProvider([&database] { return TDatabaseSettings { database, {}, {}, 1 }; });
+        RegisterAllVisitors(); // as the program does before its start
+        int terminations = 0;
+        TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
+        QStringList texts;
+        TQuestionAnswers messages([&](const MessageRequest &r) {
+            texts << r.Text;
+            return mrOk;
+        });
+        {
+            TdmDataBase dm;
+            EXPECT_FALSE(PrepareProgram(dm));
+        }
+        TdmDataBase::SetTerminationHandler({});
+        SetDatabaseSettingsProvider({});
+        EXPECT_EQ(terminations, 1);
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts.first().toStdString(), WrongDBVersionText(c.version).toStdString());
+        EXPECT_TRUE(texts.first().contains(c.told)) << texts.first().toStdString();
+        EXPECT_TRUE(texts.first().endsWith(u"Das Programm wird beendet..."_s));
     }
-    TTestSettings settings;
-    SetDatabaseSettingsProvider([&database] { return TDatabaseSettings { database, {}, {}, 1 }; });
-    RegisterAllVisitors(); // as the program does before its start
-    int terminations = 0;
-    TdmDataBase::SetTerminationHandler([&terminations] { ++terminations; });
-    QStringList texts;
-    TQuestionAnswers messages([&](const MessageRequest &r) {
-        texts << r.Text;
-        return mrOk;
-    });
-    {
-        TdmDataBase dm;
-        EXPECT_FALSE(PrepareProgram(dm));
-    }
-    TdmDataBase::SetTerminationHandler({});
-    SetDatabaseSettingsProvider({});
-    EXPECT_EQ(terminations, 1);
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_EQ(texts.first().toStdString(), WrongDBVersionText(99).toStdString());
-    EXPECT_TRUE(texts.first().contains(u"(Datenbankversion 99, dieses Programm: "_s))
-        << texts.first().toStdString();
-    EXPECT_TRUE(texts.first().endsWith(u"Das Programm wird beendet..."_s));
 }

@@ -323,8 +323,9 @@ TEST(SetupProgram, ADatabaseOfALaterVersionOrInUseIsLeftAsItIs)
         SCOPED_TRACE(arguments.join(u' ').toStdString());
         const QString output = daten.Setup(arguments, "Sonnenschein 2026\n");
         EXPECT_EQ(daten.ExitCode, 2) << output.toStdString();
-        EXPECT_TRUE(
-            output.contains(u"wird gerade von einem anderen Programm verwendet (läuft Lenzora noch?)"_s))
+        // the program that holds the file is named
+        EXPECT_TRUE(output.contains(u"wird gerade von einem anderen Programm verwendet (Programm isql-fb "
+                                    "(Prozess %1))"_s.arg(otherProgram.processId())))
             << output.toStdString();
         EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
         EXPECT_FALSE(QFile::exists(file));

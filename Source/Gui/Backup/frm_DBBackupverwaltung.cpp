@@ -4,6 +4,8 @@
 #include "Core/u_FileUtils.h"
 #include "Core/u_Options.h"
 #include "DataModules/dm_DataBase.h"
+#include "Database/u_Schema.h"
+#include "Gui/Backup/frm_IBBackupProgress.h"
 #include "Gui/BrowseForFolder.h"
 #include "Gui/Customs/u_LayoutBuilder.h"
 #include "Gui/frm_Main.h"
@@ -11,6 +13,7 @@
 #include "Models/u_BenutzerManager.h"
 #include "Models/u_InstallationBOM.h"
 #include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/Log.h"
 #include "Platform/Persistence/PerMgr.h"
 #include "Platform/Rtl/Color.h"
 #include "Platform/Rtl/Exception.h"
@@ -22,13 +25,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTreeWidget>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -344,14 +353,21 @@ void TfrmDBBackupverwaltung::DeleteClick()
             u"Die Datei(en) konnten nicht gelöscht werden: %1"_s.arg(failed.join(u", "_s))));
 }
 
-QString ServerRestoreText(const QString &databaseName)
+QString OtherOwnerQuestion(const TDatabaseOwner &backup, const TDatabaseOwner &own)
 {
-    return u"Die Datenbank liegt auf dem Datenbankserver (\"%1\"); ein Backup stellt dort der Server "
-           "wieder her, nicht dieses Programm.\r\n\r\n"
-           "Beenden Sie Lenzora an allen Arbeitsplätzen. Stellen Sie das Backup auf dem Rechner des "
-           "Servers mit dem Firebird-Werkzeug gbak als neue Datenbankdatei her (gbak -c BACKUPDATEI "
-           "NEUE_DATEI.fdb), geben Sie sie dem Benutzer \"firebird\" und setzen Sie sie an die Stelle der "
-           "bisherigen Datei, die Sie unter einem anderen Namen aufbewahren."_s.arg(databaseName);
+    if (backup.HauptOID == own.HauptOID)
+        return u"Das Backup gehört zu einer anderen Filiale der Organisation: zur Filiale \"%1\" (%2), diese "
+               "Installation ist die Filiale \"%3\" (%4).\r\n\r\nWird es wiederhergestellt, ist diese "
+               "Installation danach die Filiale \"%1\": Ihre Austauschdateien gelten als die dieser Filiale, "
+               "und die jetzigen Daten sind nur noch in der aufbewahrten Datenbank. Arbeitet die Filiale "
+               "\"%1\" an einem anderen Rechner weiter, stellen Sie das Backup dort wieder her. Wollen Sie "
+               "das Backup trotzdem wiederherstellen?"_s.arg(
+                   backup.Fahrschule, backup.FilialOID, own.Fahrschule, own.FilialOID);
+    return u"Das Backup gehört zu einer anderen Organisation: zur Fahrschule \"%1\" (%2), "
+           "diese Installation zur Fahrschule \"%3\" (%4).\r\n\r\nWird es wiederhergestellt, "
+           "gehört die Installation danach zur anderen Organisation, und ihre jetzigen Daten "
+           "sind nur noch in der aufbewahrten Datenbank. Wollen Sie das Backup trotzdem "
+           "wiederherstellen?"_s.arg(backup.Fahrschule, backup.HauptOID, own.Fahrschule, own.HauptOID);
 }
 
 TRestoreResult RestoreProgramDatabase(const QString &backupFile)
@@ -360,8 +376,6 @@ TRestoreResult RestoreProgramDatabase(const QString &backupFile)
         GetDatabaseConnectTimeout() };
     auto *main = qobject_cast<TfrmMain *>(MainForm());
     TdmDataBase *dm = TdmDataBase::Instance();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     if (main)
         main->CloseAllMainModules();
     if (dm) {
@@ -370,37 +384,86 @@ TRestoreResult RestoreProgramDatabase(const QString &backupFile)
     }
     TtiPerMgr &mgr = gTIPerMgr();
     mgr.DisconnectDatabase();
+
+    // The restore runs beside the window's thread, which keeps painting and shows the phase;
+    // the window cannot be closed while the database is away.
+    // a window of its own: the dialog that started the restore may go while it runs
+    TfrmIBBackupProgress progress;
+    progress.setObjectName(u"frmRestoreProgress"_s);
+    progress.setWindowTitle(u"Datenbank wiederherstellen"_s);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.lblInfo->setText(u"Das Backup wird gelesen ..."_s);
+    progress.prbCurrent->setRange(0, 0);
+    progress.show();
+    QPointer<TfrmIBBackupProgress> shown(&progress);
+    const auto phase = [shown](const QString &text) {
+        QMetaObject::invokeMethod(
+            shown,
+            [shown, text] {
+                if (shown)
+                    shown->lblInfo->setText(text);
+            },
+            Qt::QueuedConnection);
+    };
     TRestoreResult result;
     QString failure;
-    try {
-        result = RestoreDatabase(
-            backupFile, params, [](const TDatabaseOwner &backup, const TDatabaseOwner &own) {
-                QApplication::restoreOverrideCursor();
-                const auto busyAgain = qScopeGuard([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
-                return ShowMessageDlg(
-                           u"Das Backup gehört zu einer anderen Organisation: zur Fahrschule \"%1\" (%2), "
-                           "diese Installation zur Fahrschule \"%3\" (%4).\r\n\r\nWird es wiederhergestellt, "
-                           "gehört die Installation danach zur anderen Organisation, und ihre jetzigen Daten "
-                           "sind nur noch in der aufbewahrten Datenbank. Wollen Sie das Backup trotzdem "
-                           "wiederherstellen?"_s.arg(
-                               backup.Fahrschule, backup.HauptOID, own.Fahrschule, own.HauptOID),
-                           mtWarning, TMsgDlgButtons(mbYes) | mbNo, mrNo)
-                    == mrYes;
-            });
-    } catch (const Exception &e) {
-        failure = e.Message();
-    }
+    std::atomic<int> lines = 0;
+    QThread *worker = QThread::create([&] {
+        try {
+            result = RestoreDatabase(
+                backupFile, params,
+                [&](const TDatabaseOwner &backup, const TDatabaseOwner &own) {
+                    bool yes = false;
+                    // asked in the window's thread, which owns every widget
+                    QMetaObject::invokeMethod(
+                        qApp,
+                        [&] {
+                            yes = ShowMessageDlg(OtherOwnerQuestion(backup, own), mtWarning,
+                                      TMsgDlgButtons(mbYes) | mbNo, mrNo)
+                                == mrYes;
+                        },
+                        Qt::BlockingQueuedConnection);
+                    if (yes)
+                        phase(u"Die Datenbank wird geprüft ..."_s);
+                    return yes;
+                },
+                [&](const QString &) {
+                    if (++lines % 50 == 0)
+                        phase(u"Das Backup wird gelesen ... (%1 Zeilen)"_s.arg(lines.load()));
+                },
+                phase);
+        } catch (const Exception &e) {
+            failure = e.Message();
+        } catch (const std::exception &e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    progress.lblInfo->setText(u"Die Datenbank wird geöffnet ..."_s);
+
     // the restored database, or the unchanged one after a failure
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     mgr.ConnectDatabase(u"IBX"_s, params);
     LoadInstallationIntoOptions();
     if (dm) {
         dm->LoadDynamicLookups();
         dm->LoadBuchhaltungLists();
     }
-    if (main && MainModuleClass(0)) {
-        main->SideBar->setCurrentRow(0);
-        main->SideBarItemClick(0);
+    if (main) {
+        // the restored installation may be another school's
+        main->UpdateCaption();
+        if (MainModuleClass(0)) {
+            main->SideBar->setCurrentRow(0);
+            main->SideBarItemClick(0);
+        }
     }
+    progress.hide();
     if (!failure.isEmpty())
         throw Exception(u"Die Datenbank wurde nicht wiederhergestellt.\r\n%1\r\n\r\nDie bisherige "
                         "Datenbank ist unverändert geöffnet."_s.arg(failure));
@@ -422,7 +485,7 @@ void TfrmDBBackupverwaltung::RestoreClick()
             mtError, mbOK);
         return;
     }
-    const TBackupRow &backup = FRows.at(row);
+    const TBackupRow backup = FRows.at(row);
     if (ShowMessageDlg(
             u"Wollen Sie die Datenbank aus dem Backup vom %1 (\"%2\") wiederherstellen?\r\n\r\n"
             "Alle Fenster werden geschlossen, nicht gespeicherte Daten gehen verloren. Was seit "
@@ -433,7 +496,20 @@ void TfrmDBBackupverwaltung::RestoreClick()
         return;
     const TRestoreResult result = RestoreProgramDatabase(QDir(FFolder).filePath(backup.FileName));
     QString text = u"Die Datenbank ist aus dem Backup vom %1 wiederhergestellt."_s.arg(backup.DateText);
+    if (const QString owner = RestoredOwnerText(result); !owner.isEmpty())
+        text += u"\r\n"_s + owner;
     if (!result.Kept.isEmpty())
         text += u"\r\n"_s + KeptDatabaseText(result);
+    if (!result.Cleared.isEmpty())
+        text += u"\r\n\r\n"_s + ClearedNamesText(result.Cleared).replace(u"\n"_s, u"\r\n"_s);
     ShowMessageDlg(text, mtInformation, mbOK);
+    // shown: the next set-up does not list them again
+    if (!result.Cleared.isEmpty()) {
+        try {
+            ForgetClearedNames({ GetDatabaseFileName(), GetDatabaseUserName(), GetDatabasePassword(),
+                GetDatabaseConnectTimeout() });
+        } catch (const Exception &e) {
+            LogError(e.Message()); // listed once more by the next set-up
+        }
+    }
 }

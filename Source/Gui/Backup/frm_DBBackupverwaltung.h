@@ -14,13 +14,15 @@ class QAction;
 /// The text of a copy or delete that failed.
 QString BackupSystemErrorText(const QString &prefix, const QString &reason);
 /// Restores backupFile as the connected embedded database: the main window's modules and the
-/// cached lists are closed, the database is restored (the replaced one kept beside it) and
-/// opened again. A backup of another organisation is restored only after the question, whose
-/// default is "Nein". Returns where the replaced database is kept. A failed or declined restore
+/// cached lists are closed, the database is restored (the replaced one kept beside it) beside
+/// the window's thread under a progress window that cannot be closed, and opened again. A backup
+/// of another organisation or branch is restored only after the question (OtherOwnerQuestion),
+/// whose default is "Nein". Returns where the replaced database is kept. A failed or declined restore
 /// raises with the reason after the current database is open again, unchanged.
 TRestoreResult RestoreProgramDatabase(const QString &backupFile);
-/// What "Wiederherstellen..." says for a database on a server, which only the server restores.
-QString ServerRestoreText(const QString &databaseName);
+
+/// The question before a backup of another organisation or branch replaces the database.
+QString OtherOwnerQuestion(const TDatabaseOwner &backup, const TDatabaseOwner &own);
 
 /// Asks for a target file of backupName with the save-file dialog; empty when cancelled.
 QString ChooseBackupTarget(QWidget *owner, const QString &folder, const QString &backupName);

@@ -2410,6 +2410,14 @@ QString FbFailureReason(const FbException &e, bool opening)
             if (opening)
                 return QStringLiteral("Die Datei ist keine Firebird-Datenbank oder hat ein fremdes Format.");
             break;
+        case isc_shutdown:
+            if (opening)
+                return QStringLiteral(
+                    "Die Datenbank ist für andere Arbeitsplätze gesperrt: Sie wird gerade "
+                    "aktualisiert oder gewartet. Bitte versuchen Sie es später noch einmal; wurde ihre "
+                    "Aktualisierung unterbrochen, setzt \"lenzora-setup --datenbank-aktualisieren\" sie "
+                    "fort.");
+            break;
         default:
             break;
         }

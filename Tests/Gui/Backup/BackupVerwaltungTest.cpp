@@ -1,6 +1,7 @@
 // "Backup-Verwaltung" from its menu item and "Backup-Sicherung" from the closing reminder of the
 // main window, on real files in the program's backup folder.
 #include "BackupTestSupport.h"
+#include "EarlierBuild.h"
 #include "QuestionDefaults.h"
 #include "TestFiles.h"
 
@@ -23,7 +24,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -396,7 +399,10 @@ TEST_F(BackupVerwaltung, RefusesABackupCutShortOrDamagedAndAsksBeforeAnotherScho
     restore(u"BE_11122026.fdk"_s);
     const MessageRequest &done = messages.Requests().last();
     EXPECT_TRUE(done.Text.startsWith(u"Die Datenbank ist aus dem Backup vom 11.12.2026 wiederhergestellt.\r\n"
-                                     "Die bisherige Datenbank bleibt erhalten als \""_s))
+                                     "Die Installation ist jetzt die Filiale \"Fahrschule Sonnenschein\" "
+                                     "(Filial-Kennung A00000000000000B, Organisation A00000000000000A)"_s))
+        << done.Text.toStdString();
+    EXPECT_TRUE(done.Text.contains(u"\r\nDie bisherige Datenbank bleibt erhalten als \""_s))
         << done.Text.toStdString();
     EXPECT_TRUE(done.Text.endsWith(u" MB)."_s)) << done.Text.toStdString();
     EXPECT_EQ(Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Sonnenschein"_s);
@@ -558,3 +564,156 @@ TEST_F(BackupVerwaltung, AMissingTargetFolderIsRefused)
 }
 
 } // namespace
+
+// The backup of another branch of the organisation comes back only after its question (default
+// "Nein"); meanwhile the restore runs beside the window, whose timers keep ticking under a
+// progress window that cannot be closed. Afterwards the title names the restored branch.
+TEST_F(BackupVerwaltung, AnotherBranchsBackupAsksFirstAndTheWindowKeepsTickingMeanwhile)
+{
+    TInstallation installation;
+    EnsureInstallation(installation);
+    FillTables(1);
+    Exec(u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
+    const QString organisation = Scalar(u"select OID from INSTALLATION"_s);
+    const QString otherBranch = CreateDatabaseCopy(u"NeuUlm.fdb"_s);
+    {
+        TFbDatabase db;
+        db.Connect({ otherBranch, u"SYSDBA"_s, u"masterkey"_s });
+        TFbTransaction t(db);
+        TFbQuery q(db, t);
+        q.SetSQLText(
+            u"insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME, FAHRSCHULE_CAPTION) values "
+            "(:OID, 'B00000000000000B', 'Fahrschule Neu-Ulm', 'Fahrschule Neu-Ulm')"_s);
+        q.ParamAsString(u"OID"_s, organisation);
+        q.ExecSQL();
+        t.Commit();
+    }
+    FbBackupDatabase({ otherBranch, u"SYSDBA"_s, u"masterkey"_s },
+        QDir(GetBackupFolder()).filePath(u"BE_11122026.fdk"_s), false, {});
+    const ino_t inode = FileInode(DatabaseName());
+
+    int branchAnswer = mrNo;
+    TQuestionAnswers messages([&](const MessageRequest &r) {
+        if (r.Text.contains(u"Wollen Sie das Backup trotzdem wiederherstellen?"_s))
+            return branchAnswer;
+        return r.Buttons.contains(mrYes) ? mrYes : mrOk;
+    });
+    int ticks = 0;
+    int ticksWhileRestoring = 0;
+    bool closeRefused = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"frmRestoreProgress"_s && w->isVisible()) {
+                ++ticksWhileRestoring;
+                w->close();
+                closeRefused = closeRefused || w->isVisible();
+            }
+    });
+    timer.start(5);
+    QString title;
+    const auto restore = [&] {
+        OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+            const QList<QTreeWidgetItem *> items
+                = d.tvBackups->findItems(u"BE_11122026.fdk"_s, Qt::MatchExactly, 2);
+            ASSERT_EQ(items.size(), 1);
+            QTest::mouseClick(d.tvBackups->viewport(), Qt::LeftButton, {},
+                d.tvBackups->visualItemRect(items.first()).center());
+            // the program's main window, as the program registers it
+            TfrmMain *main = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *m = qobject_cast<TfrmMain *>(w))
+                    main = m;
+            ASSERT_NE(main, nullptr);
+            SetMainForm(main);
+            const auto unset = qScopeGuard([] { SetMainForm(nullptr); });
+            QTest::mouseClick(d.btnRestore, Qt::LeftButton);
+            title = main->windowTitle();
+        });
+    };
+    restore();
+    const auto question = std::find_if(messages.Requests().cbegin(), messages.Requests().cend(),
+        [](const MessageRequest &r) { return r.Text.contains(u"trotzdem wiederherstellen"_s); });
+    ASSERT_NE(question, messages.Requests().cend());
+    EXPECT_TRUE(question->Text.startsWith(u"Das Backup gehört zu einer anderen Filiale der Organisation: zur "
+                                          "Filiale \"Fahrschule Neu-Ulm\" (B00000000000000B)"_s))
+        << question->Text.toStdString();
+    EXPECT_EQ(question->DefaultButton, mrNo);
+    EXPECT_TRUE(
+        messages.Requests().last().Text.endsWith(u"Die bisherige Datenbank ist unverändert geöffnet."_s))
+        << messages.Requests().last().Text.toStdString();
+    EXPECT_EQ(FileInode(DatabaseName()), inode);
+    EXPECT_EQ(Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Öztürk"_s);
+
+    branchAnswer = mrYes;
+    ticksWhileRestoring = 0;
+    restore();
+    EXPECT_TRUE(messages.Requests().last().Text.contains(
+        u"Die Installation ist jetzt die Filiale \"Fahrschule Neu-Ulm\" (Filial-Kennung B00000000000000B"_s))
+        << messages.Requests().last().Text.toStdString();
+    EXPECT_EQ(Scalar(u"select FAHRSCHULE_OID from INSTALLATION"_s), u"B00000000000000B"_s);
+    EXPECT_GT(ticksWhileRestoring, 0) << "the window's timers ran while the restore did";
+    EXPECT_TRUE(closeRefused) << "the progress window stays while the database is away";
+    EXPECT_TRUE(title.endsWith(u"Fahrschule Neu-Ulm"_s)) << title.toStdString();
+    EXPECT_GT(ticks, 0);
+}
+
+// A backup of the build before the keys is brought to the current schema as it comes back, and
+// the message after the restore lists every name of a row that is not there which was cleared.
+TEST_F(BackupVerwaltung, ARestoredBackupOfAnEarlierBuildListsTheClearedNames)
+{
+    TInstallation installation;
+    EnsureInstallation(installation);
+    FillTables(1);
+    Exec(u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
+    const QString earlier = CreateDatabaseCopy(u"Frueher.fdb"_s);
+    const TFbConnectParams earlierParams { earlier, u"SYSDBA"_s, u"masterkey"_s };
+    const auto exec = [&](const QString &sql) {
+        TFbDatabase db;
+        db.Connect(earlierParams);
+        TFbTransaction t(db);
+        t.ExecuteImmediate(sql);
+        t.Commit();
+    };
+    {
+        // the same installation, of an earlier build
+        TFbDatabase db;
+        db.Connect(earlierParams);
+        TFbTransaction t(db);
+        TFbQuery q(db, t);
+        q.SetSQLText(
+            u"insert into INSTALLATION (OID, FAHRSCHULE_OID, FAHRSCHULE_NAME) values (:OID, :FILIALE, "
+            "'Fahrschule Weiß')"_s);
+        q.ParamAsString(u"OID"_s, Scalar(u"select OID from INSTALLATION"_s));
+        q.ParamAsString(u"FILIALE"_s, Scalar(u"select FAHRSCHULE_OID from INSTALLATION"_s));
+        q.ExecSQL();
+        t.Commit();
+    }
+    MakeEarlierBuild(exec);
+    const QStringList names = AddDanglingNames(exec, 3);
+    FbBackupDatabase(earlierParams, QDir(GetBackupFolder()).filePath(u"BE_11122026.fdk"_s), false, {});
+
+    TQuestionAnswers messages(
+        [](const MessageRequest &r) { return r.Buttons.contains(mrYes) ? mrYes : mrOk; });
+    OpenVerwaltung([&](TfrmDBBackupverwaltung &d) {
+        const QList<QTreeWidgetItem *> items
+            = d.tvBackups->findItems(u"BE_11122026.fdk"_s, Qt::MatchExactly, 2);
+        ASSERT_EQ(items.size(), 1);
+        QTest::mouseClick(
+            d.tvBackups->viewport(), Qt::LeftButton, {}, d.tvBackups->visualItemRect(items.first()).center());
+        QTest::mouseClick(d.btnRestore, Qt::LeftButton);
+    });
+    const QString told = messages.Requests().last().Text;
+    EXPECT_TRUE(told.startsWith(u"Die Datenbank ist aus dem Backup vom 11.12.2026 wiederhergestellt."_s))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(u"Verweise auf Einträge, die es nicht gibt, wurden geleert (10):"_s))
+        << told.toStdString();
+    for (const QString &name : names)
+        EXPECT_TRUE(told.contains(u"\r\n  "_s + name)) << name.toStdString();
+    EXPECT_EQ(Scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
+    EXPECT_EQ(Scalar(u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '%1'"_s.arg(
+                  QLatin1String(ClearedNamesTable))),
+        u"0"_s)
+        << "shown, so not listed again";
+}

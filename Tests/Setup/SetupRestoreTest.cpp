@@ -1,0 +1,531 @@
+// Where installations meet: the backups of two branches of one organisation and of another school
+// restored at each of them, a backup holding what an earlier build's set-up added, an upgrade cut
+// off at any moment and run again, and a workstation whose database is on a server.
+#include "DatabaseFixture.h"
+#include "Datenordner.h"
+#include "EarlierBuild.h"
+#include "TestFiles.h"
+
+#include "Core/u_DatabasePath.h"
+#include "Database/u_Schema.h"
+#include "Platform/Persistence/FbBackupService.h"
+#include "Platform/Persistence/FbDatabase.h"
+#include "Setup/u_Wiederherstellung.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <iostream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto SelectBranch = "select FAHRSCHULE_OID from INSTALLATION";
+
+/// The names an output lists under "wurden geleert".
+QStringList listedNames(const QString &output)
+{
+    QStringList names;
+    for (const QString &line : output.split(u'\n'))
+        if (line.startsWith(u"  "_s) && line.contains(u" von "_s))
+            names << line.trimmed();
+    return names;
+}
+
+int foreignKeys(const std::function<QString(const QString &)> &scalar)
+{
+    return scalar(
+        u"select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"_s)
+        .toInt();
+}
+
+} // namespace
+
+TEST(SetupRestore, EachBackupOfTwoBranchesAndAnotherSchoolAtEachInstallation)
+{
+    TDatenordner zentrale;
+    zentrale.Setup({ u"--name=Fahrschule Alpha"_s });
+    ASSERT_EQ(zentrale.ExitCode, 0);
+    zentrale.Setup({ u"--master-passwort"_s }, "Alpha-Zentrale 2026!\n");
+    ASSERT_EQ(zentrale.ExitCode, 0);
+    QTemporaryDir transfer;
+    const QString file = transfer.filePath(u"organisation.lzo"_s);
+    zentrale.Setup({ u"--organisation-speichern"_s, file }, "Alpha 2026 Filialen\n");
+    ASSERT_EQ(zentrale.ExitCode, 0);
+    TDatenordner filiale;
+    const QString joined = filiale.Setup(
+        { u"--organisation"_s, file, u"--name=Fahrschule Alpha Neu-Ulm"_s }, "Alpha 2026 Filialen\n");
+    ASSERT_EQ(filiale.ExitCode, 0) << joined.toStdString();
+    TDatenordner andere;
+    andere.Setup({ u"--name=Fahrschule Beta"_s });
+    ASSERT_EQ(andere.ExitCode, 0);
+
+    struct TInstallation
+    {
+        const char *name;
+        TDatenordner *ordner;
+        QString learner;
+        QString backup;
+        QString branch;
+        QString caption;
+    };
+    QTemporaryDir sicherung;
+    TInstallation installations[] = {
+        { "head office", &zentrale, u"Zentral"_s, {}, {}, {} },
+        { "branch", &filiale, u"Filial"_s, {}, {}, {} },
+        { "other school", &andere, u"Fremd"_s, {}, {}, {} },
+    };
+    for (TInstallation &i : installations) {
+        i.ordner->Exec(
+            u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', '%1')"_s.arg(
+                i.learner));
+        i.backup = sicherung.filePath(u"BE_%1.fdk"_s.arg(i.learner));
+        FbBackupDatabase(i.ordner->params(), i.backup, false, {});
+        i.branch = i.ordner->Scalar(QString::fromLatin1(SelectBranch));
+        i.caption = i.ordner->Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s);
+    }
+    ASSERT_EQ(
+        zentrale.Scalar(u"select OID from INSTALLATION"_s), filiale.Scalar(u"select OID from INSTALLATION"_s))
+        << "one organisation";
+    ASSERT_NE(installations[0].branch, installations[1].branch);
+
+    for (TInstallation &at : installations)
+        for (const TInstallation &from : installations) {
+            SCOPED_TRACE(std::string(from.name) + "'s backup at the " + at.name);
+            const QString output = at.ordner->Setup({ u"--wiederherstellen"_s, from.backup });
+            EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+            if (&at == &from) {
+                EXPECT_EQ(at.ordner->ExitCode, 0) << output.toStdString();
+                EXPECT_FALSE(output.contains(u"Die Installation ist jetzt"_s)) << output.toStdString();
+                continue;
+            }
+            EXPECT_EQ(at.ordner->ExitCode, 2) << output.toStdString();
+            const bool sameOrganisation = &from != &installations[2] && &at != &installations[2];
+            const QString told = sameOrganisation
+                ? u"gehört zu einer anderen Filiale der Organisation: zur Filiale \"%1\" (%2), diese "
+                  "Installation ist die Filiale \"%3\" (%4)."_s.arg(
+                      from.caption, from.branch, at.caption, at.branch)
+                : u"gehört zu einer anderen Organisation: zur Fahrschule \"%1\""_s.arg(from.caption);
+            EXPECT_TRUE(output.contains(told)) << output.toStdString();
+            EXPECT_TRUE(
+                output.contains(sameOrganisation ? u"--andere-filiale"_s : u"--fremde-organisation"_s))
+                << output.toStdString();
+            EXPECT_TRUE(output.contains(u"Die Datenbank bleibt unverändert."_s)) << output.toStdString();
+            EXPECT_EQ(at.ordner->Scalar(QString::fromLatin1(SelectBranch)), at.branch);
+            EXPECT_EQ(at.ordner->Scalar(u"select NACHNAME from FAHRSCHUELER"_s), at.learner);
+        }
+
+    // the branch's backup at the head office, on purpose: the installation becomes that branch, and says so
+    const QString taken
+        = zentrale.Setup({ u"--wiederherstellen"_s, installations[1].backup, u"--andere-filiale"_s });
+    EXPECT_EQ(zentrale.ExitCode, 0) << taken.toStdString();
+    EXPECT_TRUE(taken.contains(u"Die Installation ist jetzt die Filiale \"%1\" (Filial-Kennung %2"_s.arg(
+        installations[1].caption, installations[1].branch)))
+        << taken.toStdString();
+    EXPECT_EQ(zentrale.Scalar(QString::fromLatin1(SelectBranch)), installations[1].branch);
+    EXPECT_EQ(zentrale.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Filial"_s);
+
+    // a new computer: the run command's set-up gave it an organisation of its own, but no data
+    TDatenordner neu;
+    neu.Setup({});
+    ASSERT_EQ(neu.ExitCode, 0);
+    const QString fresh = neu.Setup({ u"--wiederherstellen"_s, installations[0].backup });
+    EXPECT_EQ(neu.ExitCode, 0) << fresh.toStdString();
+    EXPECT_EQ(neu.Scalar(QString::fromLatin1(SelectBranch)), installations[0].branch);
+    EXPECT_EQ(neu.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Zentral"_s);
+}
+
+// What an earlier build's set-up puts back into an upgraded database (a row version and its
+// trigger in a table of master data) is no damage: its backup is restored and the upgrade of the
+// restore removes it. A part that is missing still refuses the backup. What a restore that was
+// cut off left beside the database goes at the next set-up.
+TEST(SetupRestore, ABackupHoldingAnEarlierBuildsLeftoversIsRestoredAndTheyGo)
+{
+    TDatenordner daten;
+    daten.Setup({ u"--name=Fahrschule Weiß"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+    daten.Exec(
+        u"insert into FAHRSCHUELER (OID, AKTIV, NACHNAME) values ('C000000000000111', 'T', 'Öztürk')"_s);
+    for (const QString &table : { u"AUSBILDUNGSART"_s, u"FAHRLEHRER"_s }) {
+        daten.Exec(u"alter table %1 add ZEILENVERSION bigint"_s.arg(table));
+        daten.Exec(u"create trigger TZ_%1 for %1 active before insert or update position 0 as "
+                   "begin NEW.ZEILENVERSION = CURRENT_TRANSACTION; end"_s.arg(table));
+    }
+    QTemporaryDir sicherung;
+    const QString leftovers = sicherung.filePath(u"BE_16122026.fdk"_s);
+    FbBackupDatabase(daten.params(), leftovers, false, {});
+    daten.Exec(u"drop trigger TV_FAHRZEUG"_s);
+    const QString missing = sicherung.filePath(u"BE_17122026.fdk"_s);
+    FbBackupDatabase(daten.params(), missing, false, {});
+    daten.Exec(u"delete from FAHRSCHUELER"_s);
+
+    const QString refused = daten.Setup({ u"--wiederherstellen"_s, missing });
+    EXPECT_EQ(daten.ExitCode, 2) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(u"Es fehlen Teile der Datenbank: TV_FAHRZEUG."_s)) << refused.toStdString();
+
+    const QString restored = daten.Setup({ u"--wiederherstellen"_s, leftovers });
+    EXPECT_EQ(daten.ExitCode, 0) << restored.toStdString();
+    EXPECT_EQ(daten.Scalar(u"select NACHNAME from FAHRSCHUELER"_s), u"Öztürk"_s);
+    EXPECT_EQ(daten.Scalar(u"select count(*) from RDB$RELATION_FIELDS where RDB$FIELD_NAME = 'ZEILENVERSION' "
+                           "and RDB$RELATION_NAME in ('AUSBILDUNGSART', 'FAHRLEHRER')"_s),
+        u"0"_s);
+    EXPECT_EQ(
+        daten.Scalar(u"select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME in ('TZ_AUSBILDUNGSART', "
+                     "'TZ_FAHRLEHRER')"_s),
+        u"0"_s);
+    EXPECT_EQ(
+        daten.Scalar(u"select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TV_FAHRZEUG'"_s), u"1"_s);
+
+    const QString leftover = daten.Database() + u".wiederherstellung"_s;
+    ASSERT_TRUE(QFile::copy(daten.Database(), leftover));
+    daten.Setup({});
+    EXPECT_EQ(daten.ExitCode, 0);
+    EXPECT_FALSE(QFile::exists(leftover));
+}
+
+// A database of the build before the keys, its upgrade killed at a random moment, then run once
+// more: the rerun completes it and every name cleared is listed, by the killed run or the rerun.
+// In between the database is never at the old version with some of the keys.
+TEST(SetupRestore, AnUpgradeCutOffAtAnyMomentIsCompletedByOneRerunThatListsEveryClearedName)
+{
+    TDatenordner daten;
+    daten.Setup({ u"--name=Fahrschule Weiß"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+    const auto exec = [&](const QString &sql) { daten.Exec(sql); };
+    const auto scalar = [&](const QString &sql) { return daten.Scalar(sql); };
+    const int keysBefore = foreignKeys(scalar);
+    const QStringList keys = MakeEarlierBuild(exec);
+    const QStringList names = AddDanglingNames(exec, 3);
+    ASSERT_EQ(names.size(), 10);
+    // more rows for the keys to check, so that the upgrade takes a while
+    daten.Exec(
+        u"execute block as declare i integer = 0; begin while (i < 20000) do begin "
+        "insert into FAHRSCHUELER (OID, NACHNAME) values (lpad(:i, 16, '0'), 'Schüler'); i = i + 1; end end"_s);
+    QTemporaryDir kopie;
+    const QString earlier = kopie.filePath(u"frueher.fdb"_s);
+    ASSERT_TRUE(QFile::copy(daten.Database(), earlier));
+
+    QElapsedTimer whole;
+    whole.start();
+    const QString complete = daten.Setup({ u"--datenbank-aktualisieren"_s });
+    const qint64 length = whole.elapsed();
+    ASSERT_EQ(daten.ExitCode, 0) << complete.toStdString();
+    EXPECT_EQ(listedNames(complete), names) << complete.toStdString();
+    EXPECT_EQ(foreignKeys(scalar), keysBefore);
+
+    for (int round = 0; round < 6; ++round) {
+        const int delay = QRandomGenerator::global()->bounded(static_cast<int>(length) + 1);
+        SCOPED_TRACE(u"killed after %1 ms of %2"_s.arg(delay).arg(length).toStdString());
+        ASSERT_TRUE(QFile::remove(daten.Database()));
+        ASSERT_TRUE(QFile::copy(earlier, daten.Database()));
+        QProcess killed;
+        killed.setProcessEnvironment(daten.Environment());
+        killed.setProcessChannelMode(QProcess::MergedChannels);
+        killed.start(QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup"), { u"--datenbank-aktualisieren"_s });
+        ASSERT_TRUE(killed.waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(delay));
+        killed.kill();
+        killed.waitForFinished();
+        const QString first = QString::fromLocal8Bit(killed.readAll());
+        const int version = scalar(QString::fromLatin1(SchemaVersionQuery)).toInt();
+        if (version == 6)
+            EXPECT_EQ(foreignKeys(scalar), keysBefore - keys.size()) << "untouched, or wholly done";
+        const QString rerun = daten.Setup({ u"--datenbank-aktualisieren"_s });
+        EXPECT_EQ(daten.ExitCode, 0) << rerun.toStdString();
+        QStringList listed = listedNames(first) + listedNames(rerun);
+        listed.removeDuplicates();
+        listed.sort();
+        EXPECT_EQ(listed, names) << first.toStdString() << rerun.toStdString();
+        EXPECT_EQ(scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
+        EXPECT_EQ(foreignKeys(scalar), keysBefore);
+        EXPECT_EQ(scalar(u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '%1'"_s.arg(
+                      QLatin1String(ClearedNamesTable))),
+            u"0"_s);
+    }
+}
+
+namespace {
+
+/// A database of its own on the CI's server (scripts/ci-firebird-server.sh names the server in
+/// LENZORA_TEST_FB_SERVER and its folder in LENZORA_TEST_FB_SERVER_DATA; the account comes from
+/// ISC_USER and ISC_PASSWORD), and a workstation whose settings name it.
+class TServerWorkstation
+{
+public:
+    bool Start()
+    {
+        const QString server = qEnvironmentVariable("LENZORA_TEST_FB_SERVER");
+        const QString data = qEnvironmentVariable("LENZORA_TEST_FB_SERVER_DATA");
+        if (server.isEmpty() || data.isEmpty())
+            return false;
+        FPath = QDir(data).filePath(QUuid::createUuid().toString(QUuid::Id128) + u".fdb"_s);
+        EXPECT_TRUE(QFile::copy(TemplateDatabase(), FPath));
+        QFile::setPermissions(
+            FPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        Params = { server + u':' + FPath, {}, {} };
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(Workstation.Folder()).path()));
+        WriteBytes(QFileInfo(Workstation.Folder()).path() + u"/lenzora.ini"_s,
+            u"[Datenbank]\nDatenbankname=%1\nBenutzer=%2\nPasswort=\"%3\"\n"_s
+                .arg(Params.DatabaseName, qEnvironmentVariable("ISC_USER"),
+                    qEnvironmentVariable("ISC_PASSWORD"))
+                .toUtf8());
+        return true;
+    }
+    ~TServerWorkstation()
+    {
+        if (!FPath.isEmpty())
+            QFile::remove(FPath);
+    }
+    void Exec(const QString &sql) const
+    {
+        TFbDatabase db;
+        db.Connect(Params);
+        TFbTransaction t(db);
+        t.ExecuteImmediate(sql);
+        t.Commit();
+    }
+    QString Scalar(const QString &sql) const
+    {
+        TFbDatabase db;
+        db.Connect(Params);
+        TFbTransaction t(db);
+        TFbQuery q(db, t);
+        q.SetSQLText(sql);
+        q.Open();
+        return q.Eof() ? QString() : q.FieldAsString(0).trimmed();
+    }
+
+    TDatenordner Workstation;
+    TFbConnectParams Params;
+
+private:
+    QString FPath;
+};
+
+} // namespace
+
+// A workstation whose settings name a server's database: the set-up never restores into a local
+// file (it says where and how the server's database is restored), and "--name" names the school
+// in the server's database, creating no database of its own.
+TEST(SetupRestoreFirebirdServer, AWorkstationOnAServerActsOnTheServersDatabaseOrSaysWhy)
+{
+    TServerWorkstation server;
+    if (!server.Start())
+        GTEST_SKIP() << "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+    TDatenordner local;
+    local.Setup({ u"--name=Fahrschule Lokal"_s });
+    ASSERT_EQ(local.ExitCode, 0);
+    QTemporaryDir sicherung;
+    const QString backup = sicherung.filePath(u"BE_16122026.fdk"_s);
+    FbBackupDatabase(local.params(), backup, false, {});
+
+    const QString restored = server.Workstation.Setup({ u"--wiederherstellen"_s, backup });
+    EXPECT_EQ(server.Workstation.ExitCode, 2) << restored.toStdString();
+    EXPECT_TRUE(restored.contains(
+        u"Die Datenbank liegt auf dem Datenbankserver (\"%1\")"_s.arg(server.Params.DatabaseName)))
+        << restored.toStdString();
+    EXPECT_TRUE(restored.contains(u"Die Datenbank bleibt unverändert."_s)) << restored.toStdString();
+    EXPECT_FALSE(restored.contains(u"wiederhergestellt:"_s)) << restored.toStdString();
+    EXPECT_FALSE(QFile::exists(server.Workstation.Database()));
+
+    const QString named = server.Workstation.Setup({ u"--name=Fahrschule Server"_s });
+    EXPECT_EQ(server.Workstation.ExitCode, 0) << named.toStdString();
+    EXPECT_TRUE(named.contains(u"Datenbank auf dem Datenbankserver: %1"_s.arg(server.Params.DatabaseName)))
+        << named.toStdString();
+    EXPECT_EQ(EnglishLines(named), QStringList()) << named.toStdString();
+    EXPECT_FALSE(QFile::exists(server.Workstation.Database())) << "no database of its own";
+    EXPECT_EQ(server.Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Server"_s);
+}
+
+// The upgrade of a server's database of the build before the keys, with a second connection
+// attaching 0.5, 1 and 2 s after the upgrade's start and holding a read open: the upgrade holds
+// the database alone (shut down for a single user) and completes, the connection being refused in
+// German; or the connection came first and the upgrade is refused with the database unchanged.
+// Never a database at the old version with some of the keys; afterwards it is online.
+TEST(SetupRestoreFirebirdServer, AnUpgradeMeetsASecondConnectionAttachingDuringIt)
+{
+    for (const int delay : { 500, 1000, 2000 }) {
+        SCOPED_TRACE(delay);
+        TServerWorkstation server;
+        if (!server.Start())
+            GTEST_SKIP()
+                << "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+        const auto scalar = [&](const QString &sql) { return server.Scalar(sql); };
+        const int keysBefore = foreignKeys(scalar);
+        const QStringList keys = MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+        server.Exec(
+            u"execute block as declare i integer = 0; begin while (i < 100000) do begin "
+            "insert into FAHRSCHUELER (OID, NACHNAME) values (lpad(:i, 16, '0'), 'Schüler'); "
+            "insert into AUSBILDUNG (OID, FAHRSCHUELER_OID) values (lpad(:i, 16, 'A'), lpad(:i, 16, '0')); "
+            "i = i + 1; end end"_s);
+
+        QProcess upgrade;
+        upgrade.setProcessEnvironment(server.Workstation.Environment());
+        upgrade.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer clock;
+        clock.start();
+        upgrade.start(
+            QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup"), { u"--datenbank-aktualisieren"_s });
+        ASSERT_TRUE(upgrade.waitForStarted());
+        QThread::msleep(delay);
+        QString refusedWith;
+        bool attached = false;
+        try {
+            TFbDatabase second;
+            second.Connect(server.Params);
+            attached = true;
+            TFbTransaction t(second);
+            TFbQuery q(second, t);
+            q.SetSQLText(u"select count(*) from FAHRSCHUELER"_s);
+            q.Open();
+            QThread::msleep(1000);
+        } catch (const Exception &e) {
+            refusedWith = e.Message();
+        }
+        ASSERT_TRUE(upgrade.waitForFinished(240000));
+        const QString output = QString::fromLocal8Bit(upgrade.readAll());
+        std::cout << "upgrade of " << clock.elapsed() << " ms, second connection "
+                  << (attached ? "attached" : "refused") << '\n';
+        EXPECT_EQ(EnglishLines(output), QStringList()) << output.toStdString();
+        if (!attached)
+            EXPECT_EQ(EnglishLines(refusedWith), QStringList()) << refusedWith.toStdString();
+        const int version = scalar(QString::fromLatin1(SchemaVersionQuery)).toInt();
+        if (upgrade.exitCode() == 0) {
+            EXPECT_EQ(version, SchemaVersion);
+            EXPECT_EQ(foreignKeys(scalar), keysBefore);
+        } else {
+            EXPECT_EQ(upgrade.exitCode(), 2) << output.toStdString();
+            EXPECT_TRUE(attached);
+            EXPECT_TRUE(output.contains(u"wird aber noch verwendet"_s)) << output.toStdString();
+            EXPECT_EQ(version, 6);
+            EXPECT_EQ(foreignKeys(scalar), keysBefore - keys.size());
+        }
+        EXPECT_EQ(scalar(u"select MON$SHUTDOWN_MODE from MON$DATABASE"_s), u"0"_s) << "online again";
+    }
+}
+
+// What the engine says in English of a failed step reaches the user in German.
+TEST(SetupRestore, TheEnginesFailuresAreToldInGerman)
+{
+    const struct
+    {
+        const char *name;
+        QString engine;
+        QString told;
+    } cases[] = {
+        { "full disk",
+            u"Datenbankfehler: I/O error during \"write\" operation for file \"/daten/Daten.fdb\"\n-Error "
+            u"while "
+            "trying to write to file\n-No space left on device\n\nALTER TABLE FAHRSCHULE ADD ORT VARCHAR(40)"_s,
+            u"Auf dem Datenträger der Datenbank ist kein Platz mehr frei."_s },
+        { "read-only file",
+            u"Datenbankfehler: I/O error during \"open\" operation for file \"x\"\n-Permission denied"_s,
+            u"Die Datenbankdatei kann nicht geschrieben werden (Datenträger und Zugriffsrechte prüfen)."_s },
+        { "in use",
+            u"Datenbankfehler: lock conflict on no wait transaction\n-object TABLE \"FAHRSCHULE\" is in use"_s,
+            u"Die Datenbank wird gerade von einem anderen Arbeitsplatz oder Programm verwendet."_s },
+        { "key",
+            u"Datenbankfehler: violation of FOREIGN KEY constraint \"FK_AUSBILDUNG_FAHRSCHUELER\" on table"_s,
+            u"Einträge verweisen auf Einträge, die es nicht gibt."_s },
+        { "anything else", u"Datenbankfehler: internal Firebird consistency check"_s,
+            u"Die Datenbank hat einen Schritt mit einem Fehler abgelehnt."_s },
+        { "German already", u"Die Verbindung zur Datenbank wurde unterbrochen."_s,
+            u"Die Verbindung zur Datenbank wurde unterbrochen."_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString told = GermanDatabaseFailure(EDatabaseError(c.engine, u"UpgradeSchemaDatabase"_s));
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(EnglishLines(told), QStringList());
+    }
+}
+
+// A backup of the build before the keys comes back at the current schema, and the set-up lists
+// every name that its upgrade cleared.
+TEST(SetupRestore, ABackupOfAnEarlierBuildListsTheNamesItsUpgradeCleared)
+{
+    TDatenordner daten;
+    daten.Setup({ u"--name=Fahrschule Weiß"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+    const auto exec = [&](const QString &sql) { daten.Exec(sql); };
+    const int keysBefore = foreignKeys([&](const QString &sql) { return daten.Scalar(sql); });
+    MakeEarlierBuild(exec);
+    const QStringList names = AddDanglingNames(exec, 3);
+    QTemporaryDir sicherung;
+    const QString backup = sicherung.filePath(u"BE_16122026.fdk"_s);
+    FbBackupDatabase(daten.params(), backup, false, {});
+    // the database it replaces is of this version
+    daten.Setup({ u"--datenbank-aktualisieren"_s });
+    ASSERT_EQ(daten.ExitCode, 0);
+
+    const QString restored = daten.Setup({ u"--wiederherstellen"_s, backup });
+    EXPECT_EQ(daten.ExitCode, 0) << restored.toStdString();
+    EXPECT_TRUE(restored.contains(u"Verweise auf Einträge, die es nicht gibt, wurden geleert (10):"_s))
+        << restored.toStdString();
+    EXPECT_EQ(listedNames(restored), names) << restored.toStdString();
+    EXPECT_EQ(daten.Scalar(u"select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '%1'"_s.arg(
+                  QLatin1String(ClearedNamesTable))),
+        u"0"_s)
+        << "shown, so not listed again";
+    EXPECT_EQ(daten.Scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
+    EXPECT_EQ(foreignKeys([&](const QString &sql) { return daten.Scalar(sql); }), keysBefore);
+}
+
+// An upgrade of a server's database killed while it holds the database alone leaves it shut down
+// for everyone but the set-up, which a workstation is told in German; the next call completes the
+// upgrade and brings the database online.
+TEST(SetupRestoreFirebirdServer, AnUpgradeKilledOnTheServerIsCompletedByTheNextCall)
+{
+    TServerWorkstation server;
+    if (!server.Start())
+        GTEST_SKIP() << "no Firebird server was started: run the tests through scripts/ci-firebird-server.sh";
+    const auto scalar = [&](const QString &sql) { return server.Scalar(sql); };
+    const int keysBefore = foreignKeys(scalar);
+    MakeEarlierBuild([&](const QString &sql) { server.Exec(sql); });
+    const QStringList names = AddDanglingNames([&](const QString &sql) { server.Exec(sql); }, 3);
+    server.Exec(
+        u"execute block as declare i integer = 0; begin while (i < 100000) do begin "
+        "insert into FAHRSCHUELER (OID, NACHNAME) values (lpad(:i, 16, '0'), 'Schüler'); "
+        "insert into AUSBILDUNG (OID, FAHRSCHUELER_OID) values (lpad(:i, 16, 'A'), lpad(:i, 16, '0')); "
+        "i = i + 1; end end"_s);
+
+    QProcess killed;
+    killed.setProcessEnvironment(server.Workstation.Environment());
+    killed.setProcessChannelMode(QProcess::MergedChannels);
+    killed.start(QStringLiteral(LENZORA_BINARY_DIR "/lenzora-setup"), { u"--datenbank-aktualisieren"_s });
+    ASSERT_TRUE(killed.waitForStarted());
+    QThread::msleep(1500);
+    killed.kill();
+    killed.waitForFinished();
+    const QString first = QString::fromLocal8Bit(killed.readAll());
+    try {
+        TFbDatabase workstation;
+        workstation.Connect(server.Params);
+        // the kill came before the upgrade held the database, or after it ended
+        const int version = scalar(QString::fromLatin1(SchemaVersionQuery)).toInt();
+        EXPECT_TRUE(version == 6 || version == SchemaVersion) << version;
+    } catch (const Exception &e) {
+        std::cout << "killed while the upgrade held the database alone\n";
+        EXPECT_TRUE(e.Message().contains(u"Die Datenbank ist für andere Arbeitsplätze gesperrt"_s))
+            << e.Message().toStdString();
+        EXPECT_EQ(EnglishLines(e.Message()), QStringList()) << e.Message().toStdString();
+    }
+
+    const QString rerun = server.Workstation.Setup({ u"--datenbank-aktualisieren"_s });
+    EXPECT_EQ(server.Workstation.ExitCode, 0) << rerun.toStdString();
+    QStringList listed = listedNames(first) + listedNames(rerun);
+    listed.removeDuplicates();
+    listed.sort();
+    EXPECT_EQ(listed, names) << first.toStdString() << rerun.toStdString();
+    EXPECT_EQ(scalar(QString::fromLatin1(SchemaVersionQuery)), QString::number(SchemaVersion));
+    EXPECT_EQ(foreignKeys(scalar), keysBefore);
+    EXPECT_EQ(scalar(u"select MON$SHUTDOWN_MODE from MON$DATABASE"_s), u"0"_s) << "online again";
+}
