@@ -31,6 +31,9 @@ struct TSetupBefehlszeile
     QString Datei;
     /// --fremde-organisation: a backup of another organisation is restored all the same.
     bool FremdeOrganisation = false;
+    /// --aeltere-organisation: an organisation file older than the one taken over is taken all
+    /// the same.
+    bool AeltereOrganisation = false;
     /// German problems of the command line; nothing is done when there are any.
     QStringList Fehler;
 

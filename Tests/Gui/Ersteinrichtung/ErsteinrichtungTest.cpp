@@ -564,6 +564,42 @@ TEST_F(Ersteinrichtung, ABranchTakesOverTheOrganisationOfItsHeadOffice)
     EXPECT_EQ(GetOptions().HauptOID(), u"C0FFEE0000000001"_s);
     EXPECT_EQ(GetOptions().FahrschuleOID(), ownBranch);
     EXPECT_EQ(Scalar(u"select FAHRSCHULE_NAME from INSTALLATION"_s), u"Fahrschule Neu-Ulm"_s);
+    EXPECT_EQ(Scalar(u"select FILIALE from INSTALLATION"_s), u"T"_s) << "a branch from now on";
+}
+
+// A branch that the set-up joined to its organisation: page 4 stores no master password of its
+// own and says that only the head office changes it.
+TEST_F(Ersteinrichtung, ABranchJoinedByTheSetupKeepsTheMasterPasswordOfItsHeadOffice)
+{
+    const QString digest
+        = TBenutzer::MakePasswortHash(MasterPasswort, "Salz der Zentrale", MinMasterPasswortRounds);
+    JoinOrganisation({ u"C0FFEE0000000001"_s, digest, u"Fahrschule Sonnenschein"_s, {}, 3 });
+    LoadInstallationIntoOptions();
+    ASSERT_TRUE(GetOptions().Filiale());
+    TQuestionAnswers messages([](const MessageRequest &) { return mrOk; });
+    EXPECT_TRUE(runWizard([&](TfrmErsteinrichtung &wizard) {
+        passSchoolPage(wizard);
+        enterPasswords(wizard, u"Start123"_s, u"Start123"_s);
+        click(wizard.NextButton);
+        ASSERT_EQ(wizard.PageControl->ActivePageIndex(), SeiteMaster);
+        auto *master = page<TfmEEMasterPasswort>(wizard, SeiteMaster);
+        EXPECT_TRUE(master->lblHinweis->isVisibleTo(master));
+        EXPECT_EQ(master->lblHinweis->text(),
+            u"Diese Filiale hat das Master-Passwort mit der Organisationsdatei ihrer Zentrale übernommen. "
+            u"Ändern kann es nur die Zentrale; die Filiale übernimmt es dann mit deren neuer "
+            u"Organisationsdatei (\"lenzora-setup --organisation DATEI\")."_s);
+        EXPECT_FALSE(master->chkSaveSettings->isEnabled());
+        EXPECT_FALSE(master->chkSaveSettings->Checked());
+        QTest::mouseClick(master->chkSaveSettings, Qt::LeftButton);
+        EXPECT_FALSE(master->chkSaveSettings->Checked()) << "a click changes nothing";
+        EXPECT_FALSE(master->edtPasswort1->isEnabled());
+        click(wizard.NextButton);
+        click(wizard.NextButton);
+        click(wizard.FinishButton);
+    }));
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_EQ(
+        Scalar(u"select MASTERPASSWORT || ' ' || ORGANISATION_STAND from INSTALLATION"_s), digest + u" 3"_s);
 }
 
 // A master password set by lenzora-setup before the first start stays unless its page is ticked.
