@@ -755,6 +755,15 @@ TEST_F(ExportManagerDB, AFileUnderAnotherMasterPasswordSaysThatItChanged)
         }
         EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 0);
     }
+    // a file of the earlier build, which carried the mark alone, is still read
+    Exec(u"delete from FAHRSCHUELER"_s);
+    GetOptions().SetOrganisationStand(0);
+    ScopedMessagePresenter messages([](const MessageRequest &) { return mrOk; });
+    TExportManager importer;
+    importer.FindItem(111)->IncSelectCount();
+    EXPECT_EQ(Import(importer, SealWithHead("LZA1" + Keys().Mark(), plain, Keys().FileKey())), 0);
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_EQ(Count(u"FAHRSCHUELER"_s), 1);
 }
 
 // Damage in the file's header or info, in a sealed file, is named as damage; an entry that
