@@ -41,7 +41,7 @@ public:
         i.SetMasterPasswortHash(Query().FieldAsString(u"MASTERPASSWORT"_s));
         i.SetOrganisationStand(Query().FieldIsNull(u"ORGANISATION_STAND"_s)
                 ? 0
-                : Query().FieldAsInteger(u"ORGANISATION_STAND"_s));
+                : static_cast<int>(Query().FieldAsInteger(u"ORGANISATION_STAND"_s)));
         i.SetFiliale(Query().FieldAsString(u"FILIALE"_s) == u"T"_s);
         i.SetObjectState(posClean);
     }
