@@ -502,6 +502,12 @@ TEST_F(DBExchangeDialogs, AReportPackageFromOutsideIsRefusedAndOneOfTheOrganisat
 
 TEST_F(DBExchangeDialogs, ThePasswordOfAnUploadIsAskedTwiceAndShortOnesAreQuestioned)
 {
+    // both password dialogs name both their buttons
+    for (const bool twice : { true, false }) {
+        TfrmDBTransferPasswort shown(twice);
+        EXPECT_EQ(shown.btnOk->text(), u"OK"_s);
+        EXPECT_EQ(shown.btnCancel->text(), u"&Abbruch"_s);
+    }
     TfrmDBTransferPasswort dialog(true);
     dialog.show();
     const struct
